@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The one list of Debian packages the build, the tests and the program need.
+# Installs only what is missing.
+set -euo pipefail
+pkgs=(
+  g++ cmake ninja-build ccache pkg-config
+  qt6-base-dev libqt6opengl6-dev
+  libsqlcipher-dev sqlcipher
+  libcrypto++-dev
+  libxlsxwriter-dev libminizip-dev libfreexl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-noto-cjk xvfb xauth xdg-utils poppler-utils
+)
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,93 @@
+#include "app/logic/dm.h"
+
+TDM* DM = nullptr;
+
+QString CurrentOperator;
+QString PasswordKey;
+QString SearchWhere;
+QString HandOverKey;
+bool ShowAfterUnlock = false;
+
+bool GhsBillFromMenu = false;
+bool KhBillFromMenu = false;
+bool WxsfInfoForBill = false;
+bool AddKhxxForXsck = false;
+bool GhsyskSkFromBillList = false;
+bool KhytkTkFromBillList = false;
+bool GhsyfkFkFromPayables = false;
+bool KhyskSkFromReceivables = false;
+bool SplbPickForCgrkNewAdd = false;
+bool SplbPickForSpzlAdd = false;
+bool SplbPickForSpzlSearch = false;
+bool FrozenColsForSpzl = false;
+
+bool YsszAddMode = false;
+bool JldwAddMode = false;
+bool KhxxAddMode = false;
+bool GhsxxAddMode = false;
+bool CkxxAddMode = false;
+bool YgxxAddMode = false;
+bool SpzlAddMode = false;
+bool SplbAddMode = false;
+
+QString DatabasePassword() {
+    return qEnvironmentVariableIsSet("QY_DB_PASSWORD") ? qEnvironmentVariable("QY_DB_PASSWORD")
+                                                       : QStringLiteral("qmpkroot_4721");
+}
+
+QString PasswordKeySetting() {
+    return qEnvironmentVariableIsSet("QY_PASSWORD_KEY") ? qEnvironmentVariable("QY_PASSWORD_KEY")
+                                                        : QStringLiteral("41375962");
+}
+
+TDM::TDM(const QString& path, const QString& password) : path_(path), password_(password) {
+    connect();
+}
+
+TDM::~TDM() {
+    disconnect();
+}
+
+void TDM::makeDataSets() {
+    Db& d = *FDCon1;
+    FDQuery1 = std::make_unique<DataSet>(d);
+    FDQuery2 = std::make_unique<DataSet>(d);
+    FDQuery3 = std::make_unique<DataSet>(d);
+    FDQuery4 = std::make_unique<DataSet>(d);
+    FDQuery7 = std::make_unique<DataSet>(d);
+    FDQuery8 = std::make_unique<DataSet>(d);
+    FDQuery9 = std::make_unique<DataSet>(d);
+    FDQy_Temp = std::make_unique<DataSet>(d);
+}
+
+void TDM::connect() {
+    if (FDCon1)
+        return;
+    FDCon1 = std::make_unique<Db>(path_, password_);
+    makeDataSets();
+}
+
+void TDM::disconnect() {
+    FDQuery1.reset();
+    FDQuery2.reset();
+    FDQuery3.reset();
+    FDQuery4.reset();
+    FDQuery7.reset();
+    FDQuery8.reset();
+    FDQuery9.reset();
+    FDQy_Temp.reset();
+    FDCon1.reset();
+}
+
+void ResetGlobals() {
+    CurrentOperator.clear();
+    PasswordKey.clear();
+    SearchWhere.clear();
+    HandOverKey.clear();
+    for (bool* b : {&ShowAfterUnlock, &GhsBillFromMenu, &KhBillFromMenu, &WxsfInfoForBill, &AddKhxxForXsck,
+                    &GhsyskSkFromBillList, &KhytkTkFromBillList, &GhsyfkFkFromPayables, &KhyskSkFromReceivables,
+                    &SplbPickForCgrkNewAdd, &SplbPickForSpzlAdd, &SplbPickForSpzlSearch, &FrozenColsForSpzl,
+                    &YsszAddMode, &JldwAddMode, &KhxxAddMode, &GhsxxAddMode, &CkxxAddMode, &YgxxAddMode,
+                    &SpzlAddMode, &SplbAddMode})
+        *b = false;
+}

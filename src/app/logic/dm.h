@@ -1,0 +1,72 @@
+#pragma once
+// The data module: the one connection to the shop's database and the shared
+// datasets of the windows, with the globals that windows hand to the window
+// they are about to open. Created once at start-up, alive until the end.
+#include "kit/db/dataset.h"
+#include "kit/db/db.h"
+
+#include <memory>
+
+inline constexpr char16_t ProductTitle[] = u"晴岩手机销售管理系统 V4.0";
+inline constexpr char DatabaseFileName[] = "qymobile.db";
+
+// Settings that stand in for built-in secrets; their defaults are the
+// values every shipped database and stored password was made with.
+QString DatabasePassword();   // QY_DB_PASSWORD
+QString PasswordKeySetting(); // QY_PASSWORD_KEY
+
+class TDM {
+public:
+    // Opens the database file with the password; throws DbError.
+    TDM(const QString& path, const QString& password);
+    ~TDM();
+    TDM(const TDM&) = delete;
+    TDM& operator=(const TDM&) = delete;
+
+    Db& db() { return *FDCon1; }
+    bool connected() const { return FDCon1 != nullptr; }
+    void disconnect();
+    void connect();
+
+    std::unique_ptr<Db> FDCon1;
+    // Shared datasets; every user replaces the SQL before it opens one.
+    std::unique_ptr<DataSet> FDQuery1, FDQuery2, FDQuery3, FDQuery4, FDQuery7, FDQuery8, FDQuery9, FDQy_Temp;
+
+private:
+    void makeDataSets();
+    QString path_;
+    QString password_;
+};
+
+extern TDM* DM;
+
+extern QString CurrentOperator;
+extern QString PasswordKey;
+extern QString SearchWhere;
+extern QString HandOverKey;
+extern bool ShowAfterUnlock;
+
+extern bool GhsBillFromMenu;
+extern bool KhBillFromMenu;
+extern bool WxsfInfoForBill;
+extern bool AddKhxxForXsck;
+extern bool GhsyskSkFromBillList;
+extern bool KhytkTkFromBillList;
+extern bool GhsyfkFkFromPayables;
+extern bool KhyskSkFromReceivables;
+extern bool SplbPickForCgrkNewAdd;
+extern bool SplbPickForSpzlAdd;
+extern bool SplbPickForSpzlSearch;
+extern bool FrozenColsForSpzl;
+
+extern bool YsszAddMode;
+extern bool JldwAddMode;
+extern bool KhxxAddMode;
+extern bool GhsxxAddMode;
+extern bool CkxxAddMode;
+extern bool YgxxAddMode;
+extern bool SpzlAddMode;
+extern bool SplbAddMode;
+
+// Puts every global back to empty / false (tests, and a new login session).
+void ResetGlobals();

@@ -1,0 +1,50 @@
+#include "app/startup.h"
+
+#include "app/logic/dm.h"
+#include "app/mainwindow.h"
+#include "kit/os/os.h"
+#include "kit/os/singleinstance.h"
+#include "kit/ui/msg.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+int RunProgram(QApplication& app) {
+    SingleInstance instance(Setting("QY_INSTANCE_NAME", QStringLiteral("qymobile")));
+    if (!instance.isFirst())
+        return 0;
+
+    const QString title = QString::fromUtf16(ProductTitle);
+    QApplication::setApplicationDisplayName(QString());
+    app.setApplicationName(title);
+
+    const QString path = ProgramDir() + QString::fromLatin1(DatabaseFileName);
+    if (!QFileInfo::exists(path)) {
+        Msg::error(QStringLiteral("没有找到数据库文件“qymobile.db”，重新安装软件可能会解决问题。"),
+                   QStringLiteral("错误"));
+        return 1;
+    }
+    std::unique_ptr<TDM> dm;
+    try {
+        dm = std::make_unique<TDM>(path, DatabasePassword());
+    } catch (const DbError& e) {
+        Msg::error(e.text(), title);
+        return 1;
+    }
+    DM = dm.get();
+
+    int code = 0;
+    {
+        TfrmMain mainWindow;
+        QObject::connect(&instance, &SingleInstance::raiseRequested, &mainWindow, [&mainWindow] {
+            if (mainWindow.isMinimized())
+                mainWindow.showNormal();
+            mainWindow.raise();
+            mainWindow.activateWindow();
+        });
+        mainWindow.showMaximized();
+        code = app.exec();
+    }
+    DM = nullptr;
+    return code;
+}

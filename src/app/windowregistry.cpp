@@ -1,0 +1,23 @@
+#include "app/windowregistry.h"
+
+#include <QHash>
+
+namespace {
+QHash<QString, WindowFactory>& registry() {
+    static QHash<QString, WindowFactory> r;
+    return r;
+}
+} // namespace
+
+void RegisterWindow(const QString& className, WindowFactory factory) {
+    registry().insert(className, std::move(factory));
+}
+
+bool IsWindowRegistered(const QString& className) {
+    return registry().contains(className);
+}
+
+QDialog* CreateWindow(const QString& className, QWidget* parent) {
+    auto it = registry().constFind(className);
+    return it == registry().constEnd() ? nullptr : (*it)(parent);
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The windows of the subsystems, by class name. Each subsystem library
+// registers its windows from one function called at start-up, so the main
+// window opens them without knowing their classes.
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+using WindowFactory = std::function<QDialog*(QWidget* parent)>;
+
+void RegisterWindow(const QString& className, WindowFactory factory);
+bool IsWindowRegistered(const QString& className);
+// nullptr when the class is not registered.
+QDialog* CreateWindow(const QString& className, QWidget* parent);

@@ -1,0 +1,119 @@
+#include "kit/db/currency.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+// num / den rounded to the nearest integer, an exact half to the even one.
+std::int64_t divRoundHalfEven(__int128 num, __int128 den) {
+    if (den == 0)
+        throw std::domain_error("division by zero");
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    __int128 q = num / den;
+    __int128 r = num % den;
+    if (r < 0) {
+        q -= 1;
+        r += den;
+    }
+    __int128 twice = 2 * r;
+    if (twice > den || (twice == den && (q & 1) != 0))
+        q += 1;
+    return static_cast<std::int64_t>(q);
+}
+
+} // namespace
+
+Currency Currency::fromDouble(double value) {
+    // Stored values carry four places; the nearest ten-thousandth is meant.
+    return fromRaw(static_cast<std::int64_t>(std::llround(value * Scale)));
+}
+
+std::optional<Currency> Currency::parse(QStringView text) {
+    QStringView t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    bool negative = false;
+    if (t.front() == u'-' || t.front() == u'+') {
+        negative = t.front() == u'-';
+        t = t.mid(1);
+    }
+    if (t.isEmpty())
+        return std::nullopt;
+    std::int64_t whole = 0;
+    std::int64_t frac = 0;
+    int fracDigits = 0;
+    bool seenPoint = false;
+    bool anyDigit = false;
+    for (QChar ch : t) {
+        if (ch == u'.') {
+            if (seenPoint)
+                return std::nullopt;
+            seenPoint = true;
+            continue;
+        }
+        if (ch < u'0' || ch > u'9')
+            return std::nullopt;
+        anyDigit = true;
+        int d = ch.unicode() - u'0';
+        if (seenPoint) {
+            if (++fracDigits > 4)
+                return std::nullopt;
+            frac = frac * 10 + d;
+        } else {
+            if (whole > (INT64_MAX / Scale - 9) / 10)
+                return std::nullopt;
+            whole = whole * 10 + d;
+        }
+    }
+    if (!anyDigit)
+        return std::nullopt;
+    for (int i = fracDigits; i < 4; ++i)
+        frac *= 10;
+    std::int64_t raw = whole * Scale + frac;
+    return fromRaw(negative ? -raw : raw);
+}
+
+QString Currency::toString() const {
+    std::int64_t a = raw_ < 0 ? -raw_ : raw_;
+    QString s = QString::number(a / Scale);
+    std::int64_t frac = a % Scale;
+    if (frac != 0) {
+        QString f = QString::number(frac).rightJustified(4, u'0');
+        while (f.endsWith(u'0'))
+            f.chop(1);
+        s += u'.' + f;
+    }
+    return raw_ < 0 ? u'-' + s : s;
+}
+
+QString Currency::toString2() const {
+    std::int64_t cents = divRoundHalfEven(raw_, 100);
+    std::int64_t a = cents < 0 ? -cents : cents;
+    QString s = QString::number(a / 100) + u'.' + QString::number(a % 100).rightJustified(2, u'0');
+    return cents < 0 ? u'-' + s : s;
+}
+
+Currency operator*(Currency a, Currency b) {
+    return Currency::fromRaw(divRoundHalfEven(static_cast<__int128>(a.raw_) * b.raw_, Currency::Scale));
+}
+
+Currency operator/(Currency a, Currency b) {
+    return Currency::fromRaw(divRoundHalfEven(static_cast<__int128>(a.raw_) * Currency::Scale, b.raw_));
+}
+
+Currency operator/(Currency a, std::int64_t n) {
+    return Currency::fromRaw(divRoundHalfEven(a.raw_, n));
+}
+
+Currency Currency::rounded(int decimals) const {
+    if (decimals >= 4)
+        return *this;
+    std::int64_t step = 1;
+    for (int i = decimals; i < 4; ++i)
+        step *= 10;
+    return fromRaw(divRoundHalfEven(raw_, step) * step);
+}

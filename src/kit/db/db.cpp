@@ -1,0 +1,258 @@
+#include "kit/db/db.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QFileInfo>
+
+Columns::Columns(QStringList names) : names_(std::move(names)) {
+    for (int i = 0; i < names_.size(); ++i) {
+        QString key = names_[i].toLower();
+        if (!byName_.contains(key))
+            byName_.insert(key, i);
+    }
+}
+
+int Columns::find(QStringView name) const {
+    return byName_.value(name.toString().toLower(), -1);
+}
+
+int Columns::index(QStringView name) const {
+    int i = find(name);
+    if (i < 0)
+        throw DbError(QStringLiteral("no such column: ") + name.toString());
+    return i;
+}
+
+Currency Row::money(QStringView name) const {
+    QVariant v = value(name);
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QString) {
+        auto parsed = Currency::parse(v.toString());
+        return parsed ? *parsed : Currency::fromDouble(v.toDouble());
+    }
+    return Currency::fromDouble(v.toDouble());
+}
+
+QVariant bindable(const Currency& c) {
+    return QVariant::fromValue(c);
+}
+
+Db::Db(const QString& path, const QString& password, Mode mode) : path_(path) {
+    if (mode == Mode::OpenExisting && !QFileInfo::exists(path))
+        throw DbError(QStringLiteral("unable to open database file: ") + path);
+    int flags = SQLITE_OPEN_READWRITE | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
+    QByteArray p = path.toUtf8();
+    if (sqlite3_open_v2(p.constData(), &db_, flags, nullptr) != SQLITE_OK) {
+        QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw DbError(msg);
+    }
+    QByteArray key = password.toUtf8();
+    sqlite3_key(db_, key.constData(), static_cast<int>(key.size()));
+    // The key is only checked at the first read.
+    char* err = nullptr;
+    if (sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err) != SQLITE_OK) {
+        QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(db_));
+        sqlite3_free(err);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw DbError(msg);
+    }
+    sqlite3_busy_timeout(db_, 5000);
+}
+
+Db::~Db() {
+    clearCache();
+    if (db_)
+        sqlite3_close(db_);
+}
+
+void Db::clearCache() {
+    for (auto& [sql, st] : cache_)
+        sqlite3_finalize(st);
+    cache_.clear();
+}
+
+void Db::fail(const QString& what) const {
+    throw DbError(QString::fromUtf8(sqlite3_errmsg(db_)) + (what.isEmpty() ? QString() : QStringLiteral("\n") + what));
+}
+
+sqlite3_stmt* Db::prepare(const QString& sql) {
+    std::string key = sql.toStdString();
+    auto it = cache_.find(key);
+    if (it != cache_.end()) {
+        sqlite3_reset(it->second);
+        sqlite3_clear_bindings(it->second);
+        return it->second;
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, key.c_str(), static_cast<int>(key.size()), &st, nullptr) != SQLITE_OK)
+        fail(sql);
+    if (!st)
+        throw DbError(QStringLiteral("empty statement"));
+    // Keep the cache from growing without bound on generated SQL.
+    if (cache_.size() > 200)
+        clearCache();
+    cache_.emplace(std::move(key), st);
+    return st;
+}
+
+void Db::bind(sqlite3_stmt* st, const QVariantList& params, const QString& sql) {
+    int expected = sqlite3_bind_parameter_count(st);
+    if (expected != params.size())
+        throw DbError(QStringLiteral("%1 parameters given, %2 expected\n%3")
+                          .arg(params.size())
+                          .arg(expected)
+                          .arg(sql));
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params[i];
+        int rc = SQLITE_OK;
+        int n = i + 1;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(st, n);
+        } else if (v.metaType() == QMetaType::fromType<Currency>()) {
+            rc = sqlite3_bind_double(st, n, v.value<Currency>().toDouble());
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+                rc = sqlite3_bind_int64(st, n, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(st, n, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob(st, n, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                QByteArray t = v.toString().toUtf8();
+                rc = sqlite3_bind_text(st, n, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            fail(sql);
+    }
+}
+
+namespace {
+
+QVariant columnValue(sqlite3_stmt* st, int i) {
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                          sqlite3_column_bytes(st, i)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
+    default:
+        return QVariant();
+    }
+}
+
+} // namespace
+
+int Db::exec(const QString& sql, const QVariantList& params) {
+    sqlite3_stmt* st = prepare(sql);
+    bind(st, params, sql);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        sqlite3_reset(st);
+        fail(sql);
+    }
+    sqlite3_reset(st);
+    return sqlite3_changes(db_);
+}
+
+void Db::execScript(const QString& sql) {
+    char* err = nullptr;
+    QByteArray s = sql.toUtf8();
+    if (sqlite3_exec(db_, s.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        QString msg = QString::fromUtf8(err ? err : "script failed");
+        sqlite3_free(err);
+        throw DbError(msg);
+    }
+}
+
+Result Db::query(const QString& sql, const QVariantList& params) {
+    sqlite3_stmt* st = prepare(sql);
+    bind(st, params, sql);
+    int n = sqlite3_column_count(st);
+    QStringList names;
+    names.reserve(n);
+    for (int i = 0; i < n; ++i)
+        names << QString::fromUtf8(sqlite3_column_name(st, i));
+    Result r;
+    r.columns = QSharedPointer<const Columns>::create(names);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        QVariantList values;
+        values.reserve(n);
+        for (int i = 0; i < n; ++i)
+            values << columnValue(st, i);
+        r.rows.append(Row(r.columns, std::move(values)));
+    }
+    if (rc != SQLITE_DONE) {
+        sqlite3_reset(st);
+        fail(sql);
+    }
+    sqlite3_reset(st);
+    return r;
+}
+
+std::optional<Row> Db::first(const QString& sql, const QVariantList& params) {
+    Result r = query(sql, params);
+    if (r.rows.isEmpty())
+        return std::nullopt;
+    return r.rows.front();
+}
+
+QVariant Db::scalar(const QString& sql, const QVariantList& params) {
+    auto row = first(sql, params);
+    return row && row->columns().size() > 0 ? row->value(0) : QVariant();
+}
+
+qint64 Db::lastInsertId() const {
+    return sqlite3_last_insert_rowid(db_);
+}
+
+bool Db::inTransaction() const {
+    return sqlite3_get_autocommit(db_) == 0;
+}
+
+Transaction::Transaction(Db& db) : db_(db) {
+    if (!db_.inTransaction()) {
+        db_.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        owner_ = true;
+    }
+}
+
+Transaction::~Transaction() {
+    if (owner_ && !done_ && db_.inTransaction()) {
+        try {
+            db_.exec(QStringLiteral("ROLLBACK"));
+        } catch (...) {
+        }
+    }
+}
+
+void Transaction::commit() {
+    if (owner_ && !done_)
+        db_.exec(QStringLiteral("COMMIT"));
+    done_ = true;
+}

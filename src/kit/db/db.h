@@ -1,0 +1,135 @@
+#pragma once
+// The one connection to the encrypted database file, with bound parameters
+// only. A value is never joined into SQL text: every `?` gets a bound value.
+#include "kit/db/currency.h"
+
+#include <QHash>
+#include <QList>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <unordered_map>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// An error of the database, carrying its own text.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString text() const { return QString::fromStdString(what()); }
+};
+
+// Names of the columns of a result, looked up without regard to case
+// ("ID" and "id" are the same column).
+class Columns {
+public:
+    explicit Columns(QStringList names);
+    const QStringList& names() const { return names_; }
+    int size() const { return static_cast<int>(names_.size()); }
+    // -1 when absent.
+    int find(QStringView name) const;
+    // Throws DbError naming the column when absent.
+    int index(QStringView name) const;
+
+private:
+    QStringList names_;
+    QHash<QString, int> byName_;
+};
+
+// One row of a result: typed access by column name.
+class Row {
+public:
+    Row() = default;
+    Row(QSharedPointer<const Columns> columns, QVariantList values)
+        : columns_(std::move(columns)), values_(std::move(values)) {}
+
+    const Columns& columns() const { return *columns_; }
+    const QVariantList& values() const { return values_; }
+    QVariantList& values() { return values_; }
+    bool has(QStringView name) const { return columns_ && columns_->find(name) >= 0; }
+
+    QVariant value(QStringView name) const { return values_.at(columns_->index(name)); }
+    QVariant value(int i) const { return values_.at(i); }
+    void set(QStringView name, const QVariant& v) { values_[columns_->index(name)] = v; }
+    bool isNull(QStringView name) const { return value(name).isNull(); }
+    // Null reads as the empty text, 0, zero money and false.
+    QString text(QStringView name) const { return value(name).toString(); }
+    qint64 integer(QStringView name) const { return value(name).toLongLong(); }
+    Currency money(QStringView name) const;
+    bool boolean(QStringView name) const { return value(name).toLongLong() != 0; }
+
+private:
+    QSharedPointer<const Columns> columns_;
+    QVariantList values_;
+};
+
+// All rows of a select.
+struct Result {
+    QSharedPointer<const Columns> columns;
+    QList<Row> rows;
+    bool empty() const { return rows.isEmpty(); }
+    qsizetype size() const { return rows.size(); }
+};
+
+class Db {
+public:
+    enum class Mode { OpenExisting, Create };
+    // Opens the file with the password; throws DbError when it does not
+    // open with it (wrong password, not a database, missing).
+    Db(const QString& path, const QString& password, Mode mode = Mode::OpenExisting);
+    ~Db();
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+
+    // Runs one statement; returns the number of rows it changed.
+    int exec(const QString& sql, const QVariantList& params = {});
+    // Runs a script of several statements without parameters (schema, seed).
+    void execScript(const QString& sql);
+    Result query(const QString& sql, const QVariantList& params = {});
+    std::optional<Row> first(const QString& sql, const QVariantList& params = {});
+    // The first column of the first row; a null QVariant when there is none.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    qint64 count(const QString& sql, const QVariantList& params = {}) { return scalar(sql, params).toLongLong(); }
+    qint64 lastInsertId() const;
+    bool inTransaction() const;
+    QString path() const { return path_; }
+    sqlite3* handle() const { return db_; }
+    // Drops prepared statements, as before closing or VACUUM.
+    void clearCache();
+
+private:
+    sqlite3_stmt* prepare(const QString& sql);
+    void bind(sqlite3_stmt* st, const QVariantList& params, const QString& sql);
+    [[noreturn]] void fail(const QString& what) const;
+
+    sqlite3* db_ = nullptr;
+    QString path_;
+    std::unordered_map<std::string, sqlite3_stmt*> cache_;
+};
+
+// Converts a value for binding: Currency becomes its four-place number.
+QVariant bindable(const Currency& c);
+
+// A transaction on the connection. It begins unless one is already open (then
+// it joins it and leaves commit and roll-back to the outer one); it commits
+// only when told and rolls back when left without commit.
+class Transaction {
+public:
+    explicit Transaction(Db& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+    bool owns() const { return owner_; }
+
+private:
+    Db& db_;
+    bool owner_ = false;
+    bool done_ = false;
+};

@@ -1,0 +1,33 @@
+#include "kit/os/singleinstance.h"
+
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent) {
+    lock_ = std::make_unique<QLockFile>(QDir::temp().filePath(name + QStringLiteral(".lock")));
+    lock_->setStaleLockTime(0);
+    first_ = lock_->tryLock(0);
+    QString socketName = name + QStringLiteral(".instance");
+    if (!first_) {
+        QLocalSocket socket;
+        socket.connectToServer(socketName);
+        if (socket.waitForConnected(1000)) {
+            socket.write("raise\n");
+            socket.waitForBytesWritten(1000);
+            socket.disconnectFromServer();
+        }
+        return;
+    }
+    QLocalServer::removeServer(socketName);
+    server_ = new QLocalServer(this);
+    server_->listen(socketName);
+    connect(server_, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* s = server_->nextPendingConnection()) {
+            connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+            emit raiseRequested();
+        }
+    });
+}
+
+SingleInstance::~SingleInstance() = default;

@@ -1,0 +1,97 @@
+#include "kit/ui/msg.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <cstdio>
+
+namespace Msg {
+namespace {
+
+Handler& handler() {
+    static Handler h;
+    return h;
+}
+
+// Without a screen (QY_HEADLESS_MESSAGES set) a message is written to the
+// error output and a question is answered No, so a headless run never hangs.
+Answer headless(const Record& r) {
+    std::fprintf(stderr, "[%s] %s\n", qUtf8Printable(r.caption), qUtf8Printable(r.text));
+    switch (r.buttons) {
+    case Buttons::Ok:
+        return Answer::Ok;
+    case Buttons::YesNo:
+        return Answer::No;
+    case Buttons::YesNoCancel:
+        return Answer::Cancel;
+    }
+    return Answer::Ok;
+}
+
+Answer box(const Record& r) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(r.caption);
+    box.setText(r.text);
+    switch (r.icon) {
+    case Icon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case Icon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Icon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Icon::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case Icon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    }
+    QPushButton* yes = nullptr;
+    QPushButton* no = nullptr;
+    QPushButton* cancel = nullptr;
+    QPushButton* ok = nullptr;
+    if (r.buttons == Buttons::Ok) {
+        ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        box.setDefaultButton(ok);
+    } else {
+        yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
+        no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
+        if (r.buttons == Buttons::YesNoCancel)
+            cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+        box.setDefaultButton(yes);
+        box.setEscapeButton(cancel ? cancel : no);
+    }
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    if (clicked == yes && yes)
+        return Answer::Yes;
+    if (clicked == no && no)
+        return Answer::No;
+    if (clicked == cancel && cancel)
+        return Answer::Cancel;
+    if (r.buttons == Buttons::YesNo)
+        return Answer::No;
+    if (r.buttons == Buttons::YesNoCancel)
+        return Answer::Cancel;
+    return Answer::Ok;
+}
+
+} // namespace
+
+void setHandler(Handler h) {
+    handler() = std::move(h);
+}
+
+Answer show(const Record& record) {
+    if (handler())
+        return handler()(record);
+    if (qEnvironmentVariableIsSet("QY_HEADLESS_MESSAGES"))
+        return headless(record);
+    return box(record);
+}
+
+} // namespace Msg

@@ -1,0 +1,76 @@
+#include "kit/db/currency.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Currency C(const char* s) {
+    return *Currency::parse(QString::fromLatin1(s));
+}
+
+TEST(Currency, Parse) {
+    struct Case {
+        const char* text;
+        std::optional<std::int64_t> raw;
+    } cases[] = {
+        {"5", 50000},     {"1.5", 15000},   {"-0.0001", -1}, {".5", 5000},      {" 12.30 ", 123000},
+        {"0", 0},         {"1,5", {}},      {"1.23456", {}}, {"", {}},          {"abc", {}},
+        {"1.2.3", {}},    {"1e3", {}},      {"-", {}},       {".", {}},         {"+7", 70000},
+        {"999999999999", 9999999999990000},
+    };
+    for (const auto& c : cases) {
+        auto v = Currency::parse(QString::fromLatin1(c.text));
+        ASSERT_EQ(v.has_value(), c.raw.has_value()) << c.text;
+        if (v) {
+            EXPECT_EQ(v->raw(), *c.raw) << c.text;
+        }
+    }
+}
+
+TEST(Currency, ProductsAndQuotientsRoundHalfToEven) {
+    struct Case {
+        const char* a;
+        char op;
+        const char* b;
+        const char* result;
+    } cases[] = {
+        {"0.0001", '*', "0.5", "0"},      // exact half, even digit 0 stays
+        {"0.0003", '*', "0.5", "0.0002"}, // 0.00015 -> 0.0002
+        {"0.0005", '*', "0.5", "0.0002"}, // 0.00025 -> 0.0002
+        {"1.5", '*', "3", "4.5"},
+        {"-0.0003", '*', "0.5", "-0.0002"},
+        {"10", '/', "3", "3.3333"},
+        {"20", '/', "3", "6.6667"},
+        {"0.0005", '/', "2", "0.0002"},
+        {"0.0007", '/', "2", "0.0004"},
+        {"80", '/', "6", "13.3333"},
+    };
+    for (const auto& c : cases) {
+        Currency r = c.op == '*' ? C(c.a) * C(c.b) : C(c.a) / C(c.b);
+        EXPECT_EQ(r, C(c.result)) << c.a << c.op << c.b << " gave " << r.toString().toStdString();
+    }
+    EXPECT_THROW(C("1") / Currency(), std::domain_error);
+}
+
+TEST(Currency, Text) {
+    struct Case {
+        const char* in;
+        const char* shortest;
+        const char* two;
+    } cases[] = {
+        {"5", "5", "5.00"},           {"1.5", "1.5", "1.50"},    {"0", "0", "0.00"},
+        {"-2.25", "-2.25", "-2.25"},  {"0.0025", "0.0025", "0.00"}, {"0.005", "0.005", "0.00"},
+        {"0.015", "0.015", "0.02"},   {"-0.0001", "-0.0001", "0.00"}, {"1234567.8", "1234567.8", "1234567.80"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(C(c.in).toString(), QString::fromLatin1(c.shortest));
+        EXPECT_EQ(C(c.in).toString2(), QString::fromLatin1(c.two)) << c.in;
+    }
+}
+
+TEST(Currency, StoredDoublesComeBackExact) {
+    for (const char* s : {"0.1", "0.7", "10.0025", "13.3333", "-99999.9999", "0.0001"})
+        EXPECT_EQ(Currency::fromDouble(C(s).toDouble()), C(s)) << s;
+}
+
+} // namespace
