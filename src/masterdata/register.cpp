@@ -1,0 +1,4 @@
+#include "masterdata/register.h"
+
+void RegisterMasterdataWindows() {
+}

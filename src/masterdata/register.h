@@ -1,0 +1,3 @@
+#pragma once
+// Puts the windows of the master data into the window registry.
+void RegisterMasterdataWindows();
