@@ -13,6 +13,10 @@ void RegisterWindow(const QString& className, WindowFactory factory) {
     registry().insert(className, std::move(factory));
 }
 
+void UnregisterWindow(const QString& className) {
+    registry().remove(className);
+}
+
 bool IsWindowRegistered(const QString& className) {
     return registry().contains(className);
 }

@@ -10,6 +10,7 @@
 using WindowFactory = std::function<QDialog*(QWidget* parent)>;
 
 void RegisterWindow(const QString& className, WindowFactory factory);
+void UnregisterWindow(const QString& className);
 bool IsWindowRegistered(const QString& className);
 // nullptr when the class is not registered.
 QDialog* CreateWindow(const QString& className, QWidget* parent);

@@ -5,11 +5,13 @@
 namespace {
 
 constexpr std::array<const char16_t*, 25> BaseSetColumns = {
-    u"gs_name",      u"gs_fr",          u"gs_dh",        u"gs_dz",        u"searchdefault",
-    u"spbh_len",     u"spbh_first",     u"spbh_auto",    u"yggh_len",     u"yggh_first",
-    u"yggh_auto",    u"spzl_treeview_width", u"isprint_pos", u"printtitle1", u"printtitle2",
-    u"printend1",    u"printend2",      u"print_name",   u"IsPrintSell",  u"Sellxyinfo",
-    u"IsPrintRepair", u"Repairxyinfo",  u"backpath",     u"LastBackDate", u"back_hint",
+    u"gs_name",       u"gs_fr",        u"gs_dh",       u"gs_dz",
+    u"searchdefault", u"spbh_len",     u"spbh_first",  u"spbh_auto",
+    u"yggh_len",      u"yggh_first",   u"yggh_auto",   u"spzl_treeview_width",
+    u"isprint_pos",   u"printtitle1",  u"printtitle2", u"printend1",
+    u"printend2",     u"print_name",   u"IsPrintSell", u"Sellxyinfo",
+    u"IsPrintRepair", u"Repairxyinfo", u"backpath",    u"LastBackDate",
+    u"back_hint",
 };
 
 QString checkedColumn(QStringView column) {
@@ -42,6 +44,7 @@ std::optional<Row> ReadBaseSetRow(Db& db) {
 }
 
 void WriteBaseSet(Db& db, QStringView column, const QVariant& value) {
-    db.exec(QStringLiteral("update baseset set %1=? where id=(select min(id) from baseset)").arg(checkedColumn(column)),
+    db.exec(QStringLiteral("update baseset set %1=? where id=(select min(id) from baseset)")
+                .arg(checkedColumn(column)),
             {value});
 }

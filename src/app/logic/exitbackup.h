@@ -1,0 +1,30 @@
+#pragma once
+// The copy of the database that closing the program offers: one file per day
+// in the backup folder, replaced by a later exit backup of the same day.
+#include "kit/db/db.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+#include <stdexcept>
+
+// A backup copy that could not be made; the text says what and why.
+class BackupError : public std::runtime_error {
+public:
+    explicit BackupError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString text() const { return QString::fromStdString(what()); }
+};
+
+// The chosen backup folder (`backpath`), or the program's own backup folder
+// while none has been chosen (empty, or still the initial password text).
+QString ExitBackupFolder(const QString& backpath, const QString& programDir);
+// folder + "Qy" + yyyymmdd + ".db".
+QString ExitBackupFileName(const QString& folder, const QDate& day);
+// Copies source to target through a temporary file beside the target, so an
+// earlier target survives any failure; throws BackupError.
+void CopyFileReplacing(const QString& source, const QString& target);
+// Copies the database file into the folder as the backup of now's day, then
+// records now in `LastBackDate`; returns the backup's file name. Throws
+// BackupError when the copy fails (LastBackDate then stays as it was).
+QString RunExitBackup(Db& db, const QString& databaseFile, const QString& folder, const QDateTime& now);
