@@ -1,4 +1,7 @@
 #include "masterdata/register.h"
 
+#include "masterdata/dictionaries.h"
+
 void RegisterMasterdataWindows() {
+    RegisterDictionaryWindows();
 }

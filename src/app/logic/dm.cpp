@@ -5,6 +5,7 @@ TDM* DM = nullptr;
 QString CurrentOperator;
 QString PasswordKey;
 QString SearchWhere;
+QVariantList SearchParams;
 QString HandOverKey;
 bool ShowAfterUnlock = false;
 
@@ -83,6 +84,7 @@ void ResetGlobals() {
     CurrentOperator.clear();
     PasswordKey.clear();
     SearchWhere.clear();
+    SearchParams.clear();
     HandOverKey.clear();
     for (bool* b : {&ShowAfterUnlock, &GhsBillFromMenu, &KhBillFromMenu, &WxsfInfoForBill, &AddKhxxForXsck,
                     &GhsyskSkFromBillList, &KhytkTkFromBillList, &GhsyfkFkFromPayables, &KhyskSkFromReceivables,

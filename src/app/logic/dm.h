@@ -43,6 +43,8 @@ extern TDM* DM;
 extern QString CurrentOperator;
 extern QString PasswordKey;
 extern QString SearchWhere;
+// The values of the `?` marks in SearchWhere, in order.
+extern QVariantList SearchParams;
 extern QString HandOverKey;
 extern bool ShowAfterUnlock;
 

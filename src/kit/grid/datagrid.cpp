@@ -1,0 +1,367 @@
+#include "kit/grid/datagrid.h"
+
+#include "kit/grid/gridmodel.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+// The title row: paints the sort marks and remembers the keyboard
+// modifiers of the click, which decide whether a column joins the sort.
+class SortHeader : public QHeaderView {
+public:
+    explicit SortHeader(DataGrid* grid) : QHeaderView(Qt::Horizontal, grid), grid_(grid) {
+        setSectionsClickable(true);
+        setHighlightSections(false);
+        setSortIndicatorShown(false);
+    }
+    Qt::KeyboardModifiers clickModifiers() const { return modifiers_; }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        modifiers_ = e->modifiers();
+        QHeaderView::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        modifiers_ = e->modifiers();
+        QHeaderView::mouseReleaseEvent(e);
+    }
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+        painter->save();
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        painter->restore();
+        auto mark = grid_->sortMark(logicalIndex);
+        if (!mark || rect.width() < 14)
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(palette().color(QPalette::ButtonText));
+        const int x = rect.right() - 10, y = rect.center().y();
+        QPolygon p;
+        if (mark->ascending)
+            p << QPoint(x - 4, y + 2) << QPoint(x + 4, y + 2) << QPoint(x, y - 3);
+        else
+            p << QPoint(x - 4, y - 2) << QPoint(x + 4, y - 2) << QPoint(x, y + 3);
+        painter->drawPolygon(p);
+        if (grid_->sortKeys().size() > 1) {
+            QFont f = painter->font();
+            f.setPointSizeF(f.pointSizeF() * 0.75);
+            painter->setFont(f);
+            painter->setPen(palette().color(QPalette::ButtonText));
+            painter->drawText(QRect(x - 14, rect.top(), 9, rect.height()), Qt::AlignCenter,
+                              QString::number(mark->order));
+        }
+        painter->restore();
+    }
+
+private:
+    DataGrid* grid_;
+    Qt::KeyboardModifiers modifiers_;
+};
+
+// The footer row under the grid: one cell per visible column, at the
+// column's place and width, moved with the horizontal scroll.
+class GridFooterBar : public QWidget {
+public:
+    explicit GridFooterBar(DataGrid* grid) : QWidget(grid), grid_(grid) {
+        setObjectName(QStringLiteral("GridFooter"));
+    }
+    int rowHeight() const { return fontMetrics().height() + 8; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Button));
+        QHeaderView* h = grid_->horizontalHeader();
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawLine(0, 0, width(), 0);
+        for (int visual = 0; visual < h->count(); ++visual) {
+            int logical = h->logicalIndex(visual);
+            if (h->isSectionHidden(logical))
+                continue;
+            int x = h->sectionViewportPosition(logical);
+            int w = h->sectionSize(logical);
+            if (x + w < 0 || x > width())
+                continue;
+            QRect cell(x, 1, w, height() - 1);
+            p.setPen(palette().color(QPalette::Mid));
+            p.drawLine(cell.right(), cell.top(), cell.right(), cell.bottom());
+            QString text = grid_->footerText(logical);
+            if (text.isEmpty())
+                continue;
+            p.setPen(palette().color(QPalette::ButtonText));
+            p.drawText(cell.adjusted(3, 0, -4, 0), grid_->columns()[logical].alignment | Qt::AlignVCenter,
+                       text);
+        }
+    }
+
+private:
+    DataGrid* grid_;
+};
+
+DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new GridModel(this)) {
+    auto* header = new SortHeader(this);
+    setHorizontalHeader(header);
+    setModel(model_);
+    footer_ = new GridFooterBar(this);
+    footer_->hide();
+
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSortingEnabled(false);
+    setWordWrap(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalHeader()->hide();
+    // Fixed row heights keep scrolling through many rows cheap.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+
+    connect(header, &QHeaderView::sectionClicked, this, [this, header](int logical) {
+        titleClicked(logical, header->clickModifiers().testFlag(Qt::ControlModifier));
+    });
+    auto repaintFooter = [this] { footer_->update(); };
+    connect(header, &QHeaderView::sectionResized, footer_, repaintFooter);
+    connect(header, &QHeaderView::sectionMoved, footer_, repaintFooter);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, footer_, repaintFooter);
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            emit rowDoubleClicked(index.row());
+    });
+}
+
+DataGrid::~DataGrid() = default;
+
+void DataGrid::setDataSet(DataSet* dataSet) {
+    if (dataSet_)
+        disconnect(dataSet_, nullptr, this, nullptr);
+    model_->setDataSet(dataSet);
+    dataSet_ = dataSet;
+    footerSums_.clear();
+    if (dataSet_) {
+        // Connected after the model's, so the model has the change first.
+        connect(dataSet_, &DataSet::reset, this, &DataGrid::onReset);
+        connect(dataSet_, &DataSet::rowInserted, this, &DataGrid::onRowsChanged);
+        connect(dataSet_, &DataSet::rowChanged, this, &DataGrid::onRowsChanged);
+        connect(dataSet_, &DataSet::rowRemoved, this, [this] {
+            footerSums_.clear();
+            footer_->update();
+        });
+        connect(dataSet_, &DataSet::currentChanged, this, &DataGrid::followDataSet);
+        followDataSet(dataSet_->current());
+    }
+    footer_->update();
+}
+
+DataSet* DataGrid::dataSet() const {
+    return dataSet_;
+}
+
+void DataGrid::setColumns(const QList<GridColumn>& columns) {
+    model_->setColumns(columns);
+    for (int i = 0; i < columns.size(); ++i) {
+        horizontalHeader()->resizeSection(i, columns[i].width);
+        setColumnHidden(i, !columns[i].visible);
+    }
+    footerSums_.clear();
+    footer_->setVisible(hasFooter());
+    updateGeometries();
+    if (dataSet_)
+        followDataSet(dataSet_->current());
+}
+
+const QList<GridColumn>& DataGrid::columns() const {
+    return model_->columns();
+}
+
+void DataGrid::setColumnVisible(int column, bool visible) {
+    setColumnHidden(column, !visible);
+    footer_->update();
+}
+
+QList<int> DataGrid::visibleColumns() const {
+    QList<int> out;
+    const QHeaderView* h = horizontalHeader();
+    for (int visual = 0; visual < h->count(); ++visual) {
+        int logical = h->logicalIndex(visual);
+        if (!h->isSectionHidden(logical))
+            out << logical;
+    }
+    return out;
+}
+
+QString DataGrid::cellText(int row, int column) const {
+    return model_->cellText(row, column);
+}
+
+void DataGrid::setRowColors(RowColorRule rule) {
+    model_->setRowColors(std::move(rule));
+}
+
+void DataGrid::setMultiSelect(bool on) {
+    setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+QList<int> DataGrid::selectedRows() const {
+    QList<int> rows;
+    for (const QModelIndex& i : selectionModel()->selectedRows())
+        rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void DataGrid::titleClicked(int column, bool add) {
+    if (!dataSet_ || !dataSet_->isOpen() || column < 0 || column >= columns().size() ||
+        model_->fieldIndex(column) < 0)
+        return;
+    const QString field = columns()[column].field;
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < sortKeys_.size(); ++i)
+        if (sortKeys_[i].column == field)
+            at = i;
+    if (add) {
+        if (at >= 0)
+            sortKeys_[at].ascending = !sortKeys_[at].ascending;
+        else
+            sortKeys_.append({field, true});
+    } else {
+        bool ascending = at >= 0 ? !sortKeys_[at].ascending : true;
+        sortKeys_ = {{field, ascending}};
+    }
+    applySort();
+}
+
+void DataGrid::clearSort() {
+    sortKeys_.clear();
+    horizontalHeader()->viewport()->update();
+}
+
+std::optional<DataGrid::SortMark> DataGrid::sortMark(int column) const {
+    if (column < 0 || column >= columns().size())
+        return std::nullopt;
+    for (qsizetype i = 0; i < sortKeys_.size(); ++i)
+        if (sortKeys_[i].column == columns()[column].field)
+            return SortMark{static_cast<int>(i) + 1, sortKeys_[i].ascending};
+    return std::nullopt;
+}
+
+void DataGrid::applySort() {
+    if (sorting_ || !dataSet_ || !dataSet_->isOpen())
+        return;
+    // A new select may lack a column the sort used.
+    sortKeys_.removeIf([this](const DataSet::SortKey& k) { return dataSet_->columns().find(k.column) < 0; });
+    horizontalHeader()->viewport()->update();
+    if (sortKeys_.isEmpty())
+        return;
+    sorting_ = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    dataSet_->sort(sortKeys_);
+    QApplication::restoreOverrideCursor();
+    sorting_ = false;
+}
+
+void DataGrid::onReset() {
+    footerSums_.clear();
+    footer_->update();
+    // A reloaded list keeps the sort the operator chose.
+    applySort();
+}
+
+void DataGrid::onRowsChanged() {
+    footerSums_.clear();
+    footer_->update();
+    // A new or changed row takes its place in the sort order.
+    applySort();
+}
+
+bool DataGrid::hasFooter() const {
+    for (const GridColumn& c : columns())
+        if (c.footer.kind != GridFooter::Kind::None)
+            return true;
+    return false;
+}
+
+QString DataGrid::footerText(int column) const {
+    if (column < 0 || column >= columns().size())
+        return {};
+    const GridColumn& c = columns()[column];
+    switch (c.footer.kind) {
+    case GridFooter::Kind::None:
+        return {};
+    case GridFooter::Kind::Text:
+        return c.footer.text;
+    case GridFooter::Kind::Count:
+        return QString::number(dataSet_ && dataSet_->isOpen() ? dataSet_->rowCount() : 0);
+    case GridFooter::Kind::Sum: {
+        auto it = footerSums_.constFind(column);
+        if (it != footerSums_.constEnd())
+            return *it;
+        Currency total;
+        if (dataSet_ && dataSet_->isOpen() && model_->fieldIndex(column) >= 0)
+            total = dataSet_->sum(c.field);
+        QString text =
+            c.format.isEmpty() ? total.toString() : DisplayFormat(c.format).apply(total.toDouble());
+        footerSums_.insert(column, text);
+        return text;
+    }
+    }
+    return {};
+}
+
+QWidget* DataGrid::footer() const {
+    return footer_;
+}
+
+void DataGrid::updateGeometries() {
+    QTableView::updateGeometries();
+    // The base lays the viewport out under the titles; the footer takes a
+    // strip at the bottom of it.
+    int h = hasFooter() ? footer_->rowHeight() : 0;
+    QMargins m = viewportMargins();
+    if (m.bottom() != h)
+        setViewportMargins(m.left(), m.top(), m.right(), h);
+    if (h > 0) {
+        QRect vg = viewport()->geometry();
+        footer_->setGeometry(vg.left(), vg.bottom() + 1, vg.width(), h);
+        footer_->update();
+    }
+}
+
+void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (following_ || !dataSet_ || !current.isValid())
+        return;
+    following_ = true;
+    dataSet_->setCurrent(current.row());
+    following_ = false;
+}
+
+void DataGrid::followDataSet(int row) {
+    if (following_)
+        return;
+    following_ = true;
+    if (row < 0 || row >= model_->rowCount()) {
+        if (selectionModel())
+            selectionModel()->clear();
+    } else {
+        int column = currentIndex().isValid() && !isColumnHidden(currentIndex().column())
+                         ? currentIndex().column()
+                         : firstVisibleColumn();
+        if (column >= 0) {
+            QModelIndex index = model_->index(row, column);
+            setCurrentIndex(index);
+            scrollTo(index);
+        }
+    }
+    following_ = false;
+}
+
+int DataGrid::firstVisibleColumn() const {
+    QList<int> v = visibleColumns();
+    return v.isEmpty() ? -1 : v.first();
+}

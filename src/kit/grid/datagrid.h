@@ -1,0 +1,86 @@
+#pragma once
+// The data grid of every list window: a read-only view of a DataSet with
+// configured columns, one footer row (a text, the row count or a column sum)
+// that follows the column widths and the horizontal scroll, title-click
+// sorting of the loaded rows (Ctrl+click adds a column to the sort), row
+// colours from a rule, and a current row that follows the dataset's both
+// ways. The grid owns its model; the dataset belongs to the caller.
+#include "kit/db/dataset.h"
+#include "kit/grid/gridcolumn.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QTableView>
+
+#include <optional>
+
+class GridModel;
+class GridFooterBar;
+
+class DataGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget* parent = nullptr);
+    ~DataGrid() override;
+
+    void setDataSet(DataSet* dataSet);
+    DataSet* dataSet() const;
+    GridModel* gridModel() const { return model_; }
+
+    void setColumns(const QList<GridColumn>& columns);
+    const QList<GridColumn>& columns() const;
+    void setColumnVisible(int column, bool visible);
+    bool isColumnVisible(int column) const { return !isColumnHidden(column); }
+    // Visible columns in the order they are shown.
+    QList<int> visibleColumns() const;
+    // The text shown in a cell.
+    QString cellText(int row, int column) const;
+
+    void setRowColors(RowColorRule rule);
+    // Several rows may be selected (Ctrl and Shift) where a window asks.
+    void setMultiSelect(bool on);
+    // Selected rows, in ascending order.
+    QList<int> selectedRows() const;
+
+    // A click on a column's title. Alone it sorts by that column only (a
+    // second click reverses it); with `add` the column joins the sort as its
+    // last key, or is reversed when it is already a key.
+    void titleClicked(int column, bool add);
+    const QList<DataSet::SortKey>& sortKeys() const { return sortKeys_; }
+    void clearSort();
+    struct SortMark {
+        int order; // 1 for the first key
+        bool ascending;
+    };
+    std::optional<SortMark> sortMark(int column) const;
+
+    bool hasFooter() const;
+    QString footerText(int column) const;
+    QWidget* footer() const;
+
+signals:
+    // A double click on a data row (not on the titles).
+    void rowDoubleClicked(int row);
+
+protected:
+    void updateGeometries() override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    void onReset();
+    void onRowsChanged();
+    void followDataSet(int row);
+    void applySort();
+    int firstVisibleColumn() const;
+
+    GridModel* model_;
+    GridFooterBar* footer_;
+    QPointer<DataSet> dataSet_;
+    QList<DataSet::SortKey> sortKeys_;
+    bool sorting_ = false;
+    bool following_ = false;
+    mutable QHash<int, QString> footerSums_;
+    // Frozen columns, when they come, are a second view over the same model
+    // and selection laid over the left of the viewport in updateGeometries.
+};

@@ -1,0 +1,137 @@
+#include "kit/grid/displayformat.h"
+
+#include <cmath>
+
+namespace {
+
+bool isPlaceholder(QChar c) {
+    return c == u'0' || c == u'#' || c == u'.' || c == u',';
+}
+
+// Literal text of a format section: quoted runs lose their quotes.
+QString literal(QStringView s) {
+    QString out;
+    QChar quote;
+    for (QChar c : s) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            else
+                out += c;
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+DisplayFormat::DisplayFormat(const QString& pattern) {
+    int first = -1, last = -1;
+    QChar quote;
+    for (int i = 0; i < pattern.size(); ++i) {
+        QChar c = pattern[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            quote = c;
+            continue;
+        }
+        if (c == u'0' || c == u'#') {
+            if (first < 0)
+                first = i;
+            last = i;
+        } else if ((c == u'.' || c == u',') && first >= 0) {
+            last = i;
+        } else if (c == u'.' && first < 0) {
+            first = last = i;
+        }
+    }
+    if (first < 0)
+        return;
+    plain_ = false;
+    prefix_ = literal(QStringView(pattern).left(first));
+    suffix_ = literal(QStringView(pattern).mid(last + 1));
+    bool afterPoint = false;
+    for (int i = first; i <= last; ++i) {
+        QChar c = pattern[i];
+        if (!isPlaceholder(c))
+            continue;
+        if (c == u'.') {
+            afterPoint = true;
+        } else if (c == u',') {
+            thousands_ = true;
+        } else if (afterPoint) {
+            ++maxDecimals_;
+            if (c == u'0')
+                minDecimals_ = maxDecimals_;
+        } else if (c == u'0') {
+            ++minIntDigits_;
+        }
+    }
+}
+
+QString DisplayFormat::apply(const QVariant& value) const {
+    if (value.isNull())
+        return {};
+    if (plain_)
+        return PlainText(value);
+    bool ok = false;
+    double d = value.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return value.toString();
+
+    QString digits; // the rounded absolute value without a point
+    bool negative = false;
+    if (maxDecimals_ <= 4) {
+        // Amounts are stored to four places: round from those, a half away
+        // from zero, so 2.675 shows as 2.68 rather than by its binary tail.
+        qint64 raw = std::llround(d * 10000.0);
+        negative = raw < 0;
+        qint64 a = negative ? -raw : raw;
+        qint64 unit = 1;
+        for (int i = maxDecimals_; i < 4; ++i)
+            unit *= 10;
+        qint64 q = (a + unit / 2) / unit;
+        negative = negative && q != 0;
+        digits = QString::number(q);
+    } else {
+        negative = d < 0;
+        digits = QString::number(std::fabs(d), 'f', maxDecimals_);
+        digits.remove(u'.');
+        negative = negative && digits.count(u'0') != digits.size();
+    }
+    while (digits.size() <= maxDecimals_)
+        digits.prepend(u'0');
+    QString intPart = digits.left(digits.size() - maxDecimals_);
+    QString frac = digits.right(maxDecimals_);
+    while (frac.size() > minDecimals_ && frac.endsWith(u'0'))
+        frac.chop(1);
+    // Leading zeros beyond the required integer digits go.
+    int strip = 0;
+    while (strip < intPart.size() && intPart.size() - strip > minIntDigits_ && intPart[strip] == u'0')
+        ++strip;
+    intPart = intPart.mid(strip);
+    if (thousands_) {
+        for (int i = static_cast<int>(intPart.size()) - 3; i > 0; i -= 3)
+            intPart.insert(i, u',');
+    }
+    QString text = intPart;
+    if (!frac.isEmpty())
+        text += u'.' + frac;
+    return (negative ? QStringLiteral("-") : QString()) + prefix_ + text + suffix_;
+}
+
+QString PlainText(const QVariant& value) {
+    if (value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        return QString::number(value.toDouble(), 'g', 15);
+    return value.toString();
+}

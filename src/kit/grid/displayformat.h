@@ -1,0 +1,30 @@
+#pragma once
+// A number's display format as the grids give it ("###0.00", "#0个月",
+// "###0.00%"): digit placeholders 0 and #, a decimal point, an optional
+// thousands comma, and literal text before and after. Literal characters,
+// % included, are copied as they are; an empty format shows the value plainly.
+#include <QString>
+#include <QVariant>
+
+class DisplayFormat {
+public:
+    DisplayFormat() = default;
+    explicit DisplayFormat(const QString& pattern);
+
+    bool isPlain() const { return plain_; }
+    // Null shows as empty; a text that is not a number is shown as it is.
+    QString apply(const QVariant& value) const;
+
+private:
+    bool plain_ = true;
+    QString prefix_;
+    QString suffix_;
+    int minIntDigits_ = 0;
+    int minDecimals_ = 0;
+    int maxDecimals_ = 0;
+    bool thousands_ = false;
+};
+
+// A value as a grid shows it without a format: whole numbers without a
+// fraction, reals with up to 15 significant digits.
+QString PlainText(const QVariant& value);

@@ -1,0 +1,3 @@
+#pragma once
+// Puts the dictionary list windows (colours, units) into the window registry.
+void RegisterDictionaryWindows();

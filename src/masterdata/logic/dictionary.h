@@ -1,0 +1,29 @@
+#pragma once
+// The writes of the dictionaries (colours, units, customers, ...): an entry
+// is appended to or edited in the list's dataset, which writes its table by
+// `id`; an edit runs the dictionary's rename cascade in the same transaction.
+#include "kit/db/dataset.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+using FieldValues = QList<QPair<QString, QVariant>>;
+
+// Rewrites the old key in other tables; runs inside the edit's transaction.
+// `before` is the list row as loaded, `after` the values about to be saved.
+using RenameCascade = std::function<void(Db& db, const Row& before, const FieldValues& after)>;
+
+// Rows of `table` whose `column` equals `value` exactly (case counts).
+qint64 CountByKey(Db& db, const QString& table, const QString& column, const QString& value);
+
+QVariant FieldValue(const FieldValues& values, const QString& column);
+
+// Appends a row with the values and posts it: the row is written at once.
+void AppendEntry(DataSet& list, const FieldValues& values);
+// Edits the list's current row: cascade, then the row, in one transaction.
+// On failure nothing is written and the row stays as it was.
+void SaveEntryEdit(DataSet& list, const FieldValues& values, const RenameCascade& cascade = {});

@@ -1,0 +1,231 @@
+#include "kit/grid/datagrid.h"
+#include "kit/grid/displayformat.h"
+#include "kit/grid/gridmodel.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, mods);
+    QApplication::sendEvent(w, &e);
+}
+
+// A grid over a small stock list, shown offscreen so that clicks land.
+class GridTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db = std::make_unique<Db>(dir.path() + QStringLiteral("/g.db"), QStringLiteral("pw"),
+                                  Db::Mode::Create);
+        db->execScript(QStringLiteral(
+            "create table sp (id integer primary key, spmc text, lb text, je real, bxq integer);"
+            "insert into sp (spmc, lb, je, bxq) values ('N70','手机',1500.5,12),('耳机','配件',20,3),"
+            "('E71','手机',2200,12),('电池','配件',35.25,6),('N95','手机',1500.5,null);"));
+        ds = std::make_unique<DataSet>(*db);
+        ds->setTable(QStringLiteral("sp"));
+        ds->open(QStringLiteral("select id,spmc,lb,je,bxq from sp order by id"));
+        grid.setColumns({
+            {QStringLiteral("spmc"),
+             QStringLiteral("名称"),
+             100,
+             Qt::AlignLeft,
+             {},
+             GridFooter::label(QStringLiteral("合计："))},
+            {QStringLiteral("lb"), QStringLiteral("类别"), 80, Qt::AlignCenter, {}, GridFooter::count()},
+            {QStringLiteral("je"), QStringLiteral("金额"), 90, Qt::AlignRight, QStringLiteral("###0.00"),
+             GridFooter::sum()},
+            {QStringLiteral("bxq"), QStringLiteral("保修期"), 80, Qt::AlignRight, QStringLiteral("#0个月")},
+        });
+        grid.setDataSet(ds.get());
+        grid.resize(420, 300);
+        grid.show();
+        QApplication::processEvents();
+    }
+
+    void clickTitle(int column, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QHeaderView* h = grid.horizontalHeader();
+        QPoint at(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2);
+        mouse(h->viewport(), QEvent::MouseButtonPress, at, mods);
+        mouse(h->viewport(), QEvent::MouseButtonRelease, at, mods);
+    }
+    QStringList names() const {
+        QStringList out;
+        for (int r = 0; r < grid.gridModel()->rowCount(); ++r)
+            out << grid.cellText(r, 0);
+        return out;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<Db> db;
+    std::unique_ptr<DataSet> ds;
+    DataGrid grid;
+};
+
+TEST_F(GridTest, TitleClicksSortByOneColumnThenCtrlAddsASecond) {
+    ds->setCurrent(3); // 电池 stays the current row through every sort
+    clickTitle(1);
+    EXPECT_EQ(names(), (QStringList{u"N70"_s, u"E71"_s, u"N95"_s, u"耳机"_s, u"电池"_s}));
+    clickTitle(2, Qt::ControlModifier);
+    EXPECT_EQ(names(), (QStringList{u"N70"_s, u"N95"_s, u"E71"_s, u"耳机"_s, u"电池"_s}));
+    ASSERT_TRUE(grid.sortMark(2));
+    EXPECT_EQ(grid.sortMark(2)->order, 2);
+    // Ctrl on a key reverses it and keeps the others.
+    clickTitle(2, Qt::ControlModifier);
+    EXPECT_EQ(names(), (QStringList{u"E71"_s, u"N70"_s, u"N95"_s, u"电池"_s, u"耳机"_s}));
+    EXPECT_FALSE(grid.sortMark(2)->ascending);
+    EXPECT_EQ(ds->currentRow().text(u"spmc"), u"电池"_s);
+    EXPECT_EQ(grid.currentIndex().row(), ds->current());
+    // A plain click starts over with that column alone; a second reverses it.
+    clickTitle(3);
+    EXPECT_EQ(grid.sortKeys().size(), 1);
+    EXPECT_FALSE(grid.sortMark(1));
+    EXPECT_EQ(names().first(), u"N95"_s); // null first
+    clickTitle(3);
+    EXPECT_EQ(names().last(), u"N95"_s);
+}
+
+TEST_F(GridTest, SortHoldsForRowsAddedAndForAReload) {
+    clickTitle(0);
+    ds->append();
+    ds->setValue(u"spmc", u"A8"_s);
+    ds->setValue(u"lb", u"手机"_s);
+    ds->post();
+    EXPECT_EQ(names().first(), u"A8"_s);
+    EXPECT_EQ(ds->currentRow().text(u"spmc"), u"A8"_s);
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    ds->refresh();
+    EXPECT_EQ(names().first(), u"A8"_s);
+    grid.clearSort();
+    ds->refresh();
+    EXPECT_EQ(names().first(), u"N70"_s);
+}
+
+TEST_F(GridTest, FooterShowsTextCountAndFormattedSumAndFollowsChanges) {
+    EXPECT_EQ(grid.footerText(0), u"合计："_s);
+    EXPECT_EQ(grid.footerText(1), u"5"_s);
+    EXPECT_EQ(grid.footerText(2), u"5256.25"_s);
+    EXPECT_EQ(grid.footerText(3), QString());
+    ds->setCurrent(0);
+    ds->removeCurrent();
+    EXPECT_EQ(grid.footerText(1), u"4"_s);
+    EXPECT_EQ(grid.footerText(2), u"3755.75"_s);
+    ds->setCurrent(0);
+    ds->edit();
+    ds->setValue(u"je", 100.0);
+    ds->post();
+    EXPECT_EQ(grid.footerText(2), u"3835.75"_s);
+    ds->close();
+    EXPECT_EQ(grid.footerText(1), u"0"_s);
+    EXPECT_EQ(grid.footerText(2), u"0.00"_s);
+}
+
+TEST_F(GridTest, FooterLiesUnderTheColumnsAndFollowsTheirWidths) {
+    QWidget* footer = grid.footer();
+    ASSERT_TRUE(footer->isVisible());
+    EXPECT_EQ(footer->geometry().left(), grid.viewport()->geometry().left());
+    EXPECT_EQ(footer->geometry().top(), grid.viewport()->geometry().bottom() + 1);
+    EXPECT_EQ(footer->width(), grid.viewport()->width());
+    // Hiding a column keeps the grid's visible list and its footer in step.
+    grid.setColumnVisible(1, false);
+    EXPECT_EQ(grid.visibleColumns(), (QList<int>{0, 2, 3}));
+}
+
+TEST_F(GridTest, CellsShowTheColumnFormat) {
+    EXPECT_EQ(grid.cellText(0, 2), u"1500.50"_s);
+    EXPECT_EQ(grid.cellText(0, 3), u"12个月"_s);
+    EXPECT_EQ(grid.cellText(4, 3), QString()); // null
+    auto align = grid.gridModel()->data(grid.gridModel()->index(0, 2), Qt::TextAlignmentRole);
+    EXPECT_EQ(align.value<Qt::Alignment>(), Qt::Alignment(Qt::AlignRight));
+}
+
+TEST(DisplayFormatTest, FormatsAsTheGridsShowThem) {
+    struct Case {
+        const char* format;
+        QVariant value;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"###0.00", 12.5, u"12.50"_s},
+        {"###0.00", 2.675, u"2.68"_s}, // from the four stored places, not the binary tail
+        {"###0.00", -0.004, u"0.00"_s},
+        {"###0.00", -1.005, u"-1.01"_s},
+        {"###0.00", 0, u"0.00"_s},
+        {"###0.00", u"12.5"_s, u"12.50"_s},
+        {"###0.00", u"无"_s, u"无"_s},
+        {"###0.00", QVariant(), QString()},
+        {"#0个月", 12, u"12个月"_s},
+        {"#0个月", 0, u"0个月"_s},
+        {"###0.00%", 12.345, u"12.35%"_s},
+        {"#,##0.00", 1234567.5, u"1,234,567.50"_s},
+        {"0.##", 1.5, u"1.5"_s},
+        {"0.##", 2.0, u"2"_s},
+        {"", 1500.0, u"1500"_s},
+        {"", 0.1, u"0.1"_s},
+        {"", qlonglong(7), u"7"_s},
+        {"", u"红色"_s, u"红色"_s},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DisplayFormat(QString::fromUtf8(c.format)).apply(c.value), c.shown)
+            << c.format << " " << c.value.toString().toStdString();
+}
+
+TEST_F(GridTest, CurrentRowFollowsTheDataSetBothWays) {
+    ds->setCurrent(3);
+    EXPECT_EQ(grid.currentIndex().row(), 3);
+    EXPECT_EQ(grid.selectedRows(), QList<int>{3});
+    QRect cell = grid.visualRect(grid.gridModel()->index(1, 0));
+    mouse(grid.viewport(), QEvent::MouseButtonPress, cell.center());
+    mouse(grid.viewport(), QEvent::MouseButtonRelease, cell.center());
+    EXPECT_EQ(ds->current(), 1);
+    EXPECT_EQ(grid.selectedRows(), QList<int>{1});
+}
+
+TEST_F(GridTest, DoubleClickOnARowSignalsItButNotOnTheTitles) {
+    QList<int> spy;
+    QObject::connect(&grid, &DataGrid::rowDoubleClicked, [&](int row) { spy << row; });
+    QRect cell = grid.visualRect(grid.gridModel()->index(2, 1));
+    mouse(grid.viewport(), QEvent::MouseButtonPress, cell.center());
+    mouse(grid.viewport(), QEvent::MouseButtonRelease, cell.center());
+    mouse(grid.viewport(), QEvent::MouseButtonDblClick, cell.center());
+    mouse(grid.viewport(), QEvent::MouseButtonRelease, cell.center());
+    EXPECT_EQ(spy, QList<int>{2});
+
+    QHeaderView* h = grid.horizontalHeader();
+    QPoint title(h->sectionViewportPosition(1) + 10, h->height() / 2);
+    mouse(h->viewport(), QEvent::MouseButtonPress, title);
+    mouse(h->viewport(), QEvent::MouseButtonRelease, title);
+    mouse(h->viewport(), QEvent::MouseButtonDblClick, title);
+    mouse(h->viewport(), QEvent::MouseButtonRelease, title);
+    // Below the last row there is no row either.
+    QPoint below(10, grid.viewport()->height() - 3);
+    mouse(grid.viewport(), QEvent::MouseButtonPress, below);
+    mouse(grid.viewport(), QEvent::MouseButtonDblClick, below);
+    EXPECT_EQ(spy, QList<int>{2});
+}
+
+TEST_F(GridTest, MultiSelectAndRowColours) {
+    grid.setMultiSelect(true);
+    grid.selectionModel()->select(grid.gridModel()->index(3, 0),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    grid.selectionModel()->select(grid.gridModel()->index(1, 0),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(grid.selectedRows(), (QList<int>{0, 1, 3}));
+
+    grid.setRowColors(
+        [](const Row& r) { return r.text(u"lb") == u"配件"_s ? RowColors{QColor(Qt::red)} : RowColors{}; });
+    auto colour = [&](int row) {
+        return grid.gridModel()->data(grid.gridModel()->index(row, 0), Qt::ForegroundRole);
+    };
+    EXPECT_EQ(colour(1).value<QColor>(), QColor(Qt::red));
+    EXPECT_FALSE(colour(0).isValid());
+}
+
+} // namespace
