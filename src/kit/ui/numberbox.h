@@ -1,0 +1,45 @@
+#pragma once
+// The number boxes of the entry and search dialogs. A money box lets through
+// only digits, the full stop, Backspace and Esc; a whole-number box only
+// digits, Backspace and Esc. Leaving a box empty puts back its default;
+// leaving a money box with a text that is not a money value shows the box's
+// message and takes the focus back.
+#include <QLineEdit>
+
+#include <optional>
+
+class Currency;
+
+class NumberBox : public QLineEdit {
+    Q_OBJECT
+public:
+    enum class Kind { Money, Whole };
+    NumberBox(Kind kind, const QString& defaultText, QWidget* parent = nullptr);
+
+    // Shown (caption "提示", error icon) when a money box is left with a text
+    // that is not a money value, and by the dialogs' saves for any value
+    // that cannot be converted.
+    void setInvalidMessage(const QString& text) { invalidMessage_ = text; }
+    QString invalidMessage() const { return invalidMessage_; }
+    // A click selects the whole text.
+    void setSelectAllOnClick(bool on) { selectAllOnClick_ = on; }
+
+    // The trimmed text as a value; nothing when it does not convert.
+    std::optional<Currency> money() const;
+    std::optional<qint64> whole() const;
+    // Whether the text converts; otherwise shows the message and focuses the
+    // box.
+    bool checkValue();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    Kind kind_;
+    QString defaultText_;
+    QString invalidMessage_;
+    bool selectAllOnClick_ = false;
+    bool checking_ = false;
+};

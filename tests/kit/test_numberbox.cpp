@@ -1,0 +1,93 @@
+#include "kit/ui/numberbox.h"
+#include "support/support.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void press(QWidget* w, Qt::Key key, const QString& text) {
+    QKeyEvent ev(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &ev);
+}
+
+void leave(QWidget* w) {
+    QFocusEvent ev(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(w, &ev);
+}
+
+class NumberBoxTest : public ::testing::Test {
+protected:
+    NumberBoxTest() {
+        auto* layout = new QVBoxLayout(&window);
+        money = new NumberBox(NumberBox::Kind::Money, u"0"_s, &window);
+        money->setInvalidMessage(u"输入的不是货币型数据！请检查。"_s);
+        whole = new NumberBox(NumberBox::Kind::Whole, u"12"_s, &window);
+        layout->addWidget(money);
+        layout->addWidget(whole);
+        window.show();
+        Settle();
+    }
+    MsgScript messages;
+    QDialog window;
+    NumberBox* money = nullptr;
+    NumberBox* whole = nullptr;
+};
+
+TEST_F(NumberBoxTest, OnlyDigitsAndThePointGetThrough) {
+    money->clear();
+    whole->clear();
+    for (auto [key, text] : {std::pair{Qt::Key_1, u"1"_s},
+                             {Qt::Key_A, u"a"_s},
+                             {Qt::Key_Period, u"."_s},
+                             {Qt::Key_Minus, u"-"_s},
+                             {Qt::Key_5, u"5"_s},
+                             {Qt::Key_Space, u" "_s}}) {
+        press(money, key, text);
+        press(whole, key, text);
+    }
+    EXPECT_EQ(money->text(), u"1.5"_s);
+    EXPECT_EQ(whole->text(), u"15"_s);
+    press(money, Qt::Key_Backspace, QString());
+    EXPECT_EQ(money->text(), u"1."_s);
+}
+
+TEST_F(NumberBoxTest, LeavingPutsBackTheDefaultOrRefusesAText) {
+    whole->setText(u" "_s);
+    leave(whole);
+    EXPECT_EQ(whole->text(), u"12"_s);
+    money->setText(u""_s);
+    leave(money);
+    EXPECT_EQ(money->text(), u"0"_s);
+    EXPECT_TRUE(messages.shown().isEmpty());
+
+    money->setText(u"1.2.3"_s);
+    leave(money);
+    ASSERT_EQ(messages.shown().size(), 1);
+    EXPECT_EQ(messages.last().text, u"输入的不是货币型数据！请检查。"_s);
+    EXPECT_EQ(messages.last().caption, u"提示"_s);
+    EXPECT_EQ(messages.last().icon, Msg::Icon::Error);
+    EXPECT_EQ(window.focusWidget(), money);
+    EXPECT_EQ(money->text(), u"1.2.3"_s);
+    EXPECT_EQ(money->money(), std::nullopt);
+    money->setText(u"12.5"_s);
+    EXPECT_EQ(money->money(), Currency::fromRaw(125000));
+}
+
+TEST_F(NumberBoxTest, ClosingTheWindowIsNotLeavingTheBox) {
+    QApplication::setActiveWindow(&window);
+    money->setFocus();
+    Settle();
+    ASSERT_TRUE(money->hasFocus());
+    money->setText(u"abc"_s);
+    window.reject();
+    Settle();
+    EXPECT_TRUE(messages.shown().isEmpty());
+}
+
+} // namespace

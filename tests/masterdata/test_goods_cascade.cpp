@@ -1,0 +1,156 @@
+#include "masterdata/logic/goods.h"
+#include "support/support.h"
+
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool hasUnitAndOrigin(const GoodsCascadeStep& step) {
+    return step.columns.size() == 5;
+}
+
+// A goods item "OLD" with rows in every table that copies it, beside rows of
+// another item "KEEP" that no rename of OLD may touch.
+class GoodsCascadeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db().exec(u"insert into splb (id, pid, lb_name) values (2, 0, '手机')"_s);
+        db().exec(
+            u"insert into kcxx (spbh, spmc, pyjm, peijian, dw, cd, bxsj, lbmc, kcsl, jj, zjjj, zjjhrq, cbj) "
+            u"values ('OLD', '旧名', 'JM', '充电器', '台', '深圳', 12, '手机', 7, 100, 90, '2024-01-02', 95.5)"_s);
+        for (const GoodsCascadeStep& step : GoodsRenameCascade) {
+            const QString t = QString::fromUtf16(step.table);
+            for (const QString& code : {u"OLD"_s, u"KEEP"_s}) {
+                if (hasUnitAndOrigin(step))
+                    db().exec(u"insert into %1 (spbh, spmc, peijian, dw, cd) values (?, ?, ?, ?, ?)"_s.arg(t),
+                              {code, code + u"名"_s, code + u"配件"_s, code + u"单位"_s, code + u"产地"_s});
+                else
+                    db().exec(u"insert into %1 (spbh, spmc, peijian) values (?, ?, ?)"_s.arg(t),
+                              {code, code + u"名"_s, code + u"配件"_s});
+            }
+        }
+        for (const char* t : {"templssp", "temp_xsinfo", "kcxx_temp"})
+            db().exec(u"insert into %1 (spbh, spmc) values ('OLD', '旧名')"_s.arg(QLatin1String(t)));
+        grid().setTable(u"kcxx"_s);
+        grid().open(u"select * from kcxx order by id"_s);
+    }
+
+    Db& db() { return program.db(); }
+    DataSet& grid() { return *DM->FDQuery8; }
+
+    static GoodsItem renamed() {
+        GoodsItem item;
+        item.spbh = u"NEW"_s;
+        item.spmc = u"新名'引号"_s;
+        item.pyjm = u"XM"_s;
+        item.peijian = u"耳机"_s;
+        item.dw = u"部"_s;
+        item.cd = u"东莞"_s;
+        item.lbmc = u"手机"_s;
+        item.bxsj = 6;
+        item.jj = Currency(120);
+        item.sj = Currency(150);
+        item.gdtc = Currency(5);
+        return item;
+    }
+
+    // Every table of the cascade still holds OLD's rows as they were.
+    void expectUntouched() {
+        for (const GoodsCascadeStep& step : GoodsRenameCascade) {
+            const QString t = QString::fromUtf16(step.table);
+            EXPECT_EQ(db().count(u"select count(*) from %1 where spbh='OLD' and spmc='OLD名'"_s.arg(t)), 1)
+                << t.toStdString();
+            EXPECT_EQ(db().count(u"select count(*) from %1 where spbh='NEW'"_s.arg(t)), 0) << t.toStdString();
+        }
+        EXPECT_EQ(db().count(u"select count(*) from kcxx where spbh='OLD' and spmc='旧名'"_s), 1);
+    }
+
+    TempProgram program;
+};
+
+TEST_F(GoodsCascadeTest, CoversEveryTableThatCopiesAGoodsCode) {
+    // The pick staging, the point-of-sale lines and the print copy are
+    // working copies that are rebuilt, not records.
+    QSet<QString> copying;
+    for (const Row& t : db().query(u"select name from sqlite_master where type='table'"_s).rows) {
+        const QString name = t.text(u"name");
+        for (const Row& c : db().query(u"pragma table_info(%1)"_s.arg(name)).rows)
+            if (c.text(u"name") == u"spbh"_s)
+                copying << name;
+    }
+    for (const QString& skipped : {u"kcxx"_s, u"kcxx_temp"_s, u"templssp"_s, u"temp_xsinfo"_s})
+        copying.remove(skipped);
+    QSet<QString> cascaded;
+    for (const GoodsCascadeStep& step : GoodsRenameCascade)
+        cascaded << QString::fromUtf16(step.table);
+    EXPECT_EQ(cascaded, copying);
+    EXPECT_EQ(std::size(GoodsRenameCascade), 17u);
+}
+
+TEST_F(GoodsCascadeTest, RenameMovesEveryCopyAndLeavesOtherItems) {
+    ASSERT_EQ(EditGoods(grid(), renamed()), GoodsSave::Saved);
+    for (const GoodsCascadeStep& step : GoodsRenameCascade) {
+        const QString t = QString::fromUtf16(step.table);
+        SCOPED_TRACE(t.toStdString());
+        EXPECT_EQ(db().count(u"select count(*) from %1 where spbh='OLD'"_s.arg(t)), 0);
+        auto moved = db().first(u"select * from %1 where spbh='NEW'"_s.arg(t));
+        ASSERT_TRUE(moved);
+        EXPECT_EQ(moved->text(u"spmc"), u"新名'引号"_s);
+        EXPECT_EQ(moved->text(u"peijian"), u"耳机"_s);
+        if (hasUnitAndOrigin(step)) {
+            EXPECT_EQ(moved->text(u"dw"), u"部"_s);
+            EXPECT_EQ(moved->text(u"cd"), u"东莞"_s);
+        }
+        auto kept = db().first(u"select * from %1 where spbh='KEEP'"_s.arg(t));
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->text(u"spmc"), u"KEEP名"_s);
+        EXPECT_EQ(kept->text(u"peijian"), u"KEEP配件"_s);
+    }
+    for (const char* t : {"templssp", "temp_xsinfo", "kcxx_temp"})
+        EXPECT_EQ(db().count(u"select count(*) from %1 where spbh='OLD'"_s.arg(QLatin1String(t))), 1) << t;
+
+    auto item = db().first(u"select * from kcxx"_s);
+    EXPECT_EQ(item->text(u"spbh"), u"NEW"_s);
+    EXPECT_EQ(item->integer(u"bxsj"), 6);
+    EXPECT_EQ(item->money(u"jj"), Currency(120));
+    // Stock and purchase figures are not the dialog's.
+    EXPECT_EQ(item->integer(u"kcsl"), 7);
+    EXPECT_EQ(item->money(u"zjjj"), Currency(90));
+    EXPECT_EQ(item->text(u"zjjhrq"), u"2024-01-02"_s);
+    EXPECT_EQ(item->money(u"cbj"), Currency::fromRaw(955000));
+    EXPECT_EQ(grid().currentRow().text(u"spbh"), u"NEW"_s);
+    EXPECT_FALSE(db().inTransaction());
+}
+
+TEST_F(GoodsCascadeTest, FailureMidCascadeLeavesEveryTableAsItWas) {
+    // The repair orders (12th of 17) refuse the update.
+    db().exec(u"create trigger fail_wxd before update on wxd begin select raise(abort, 'wxd locked'); end"_s);
+    EXPECT_THROW(EditGoods(grid(), renamed()), DbError);
+    expectUntouched();
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(grid().state(), DataSet::State::Browse);
+    EXPECT_EQ(grid().currentRow().text(u"spbh"), u"OLD"_s);
+
+    // A second attempt starts again from the stored code.
+    db().exec(u"drop trigger fail_wxd"_s);
+    ASSERT_EQ(EditGoods(grid(), renamed()), GoodsSave::Saved);
+    EXPECT_EQ(db().count(u"select count(*) from wxd where spbh='NEW'"_s), 1);
+}
+
+TEST_F(GoodsCascadeTest, FailureAtThePostRollsTheCascadeBack) {
+    db().exec(
+        u"create trigger fail_kcxx before update on kcxx begin select raise(abort, 'kcxx locked'); end"_s);
+    EXPECT_THROW(EditGoods(grid(), renamed()), DbError);
+    expectUntouched();
+}
+
+TEST_F(GoodsCascadeTest, TakenCodeIsRefusedBeforeAnythingChanges) {
+    db().exec(u"insert into kcxx (spbh, spmc, lbmc) values ('NEW', '别的', '手机')"_s);
+    EXPECT_EQ(EditGoods(grid(), renamed()), GoodsSave::Duplicate);
+    expectUntouched();
+    EXPECT_FALSE(db().inTransaction());
+}
+
+} // namespace
