@@ -1,0 +1,375 @@
+#include "kit/report/designcanvas.h"
+
+#include "kit/report/report.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr double Gutter = 104; // band captions, left of the paper
+constexpr double Pad = 10;
+constexpr double Gap = 8;
+constexpr double MinBandPx = 18;
+constexpr double HandlePx = 7;
+constexpr double MinMemoMm = 1;
+} // namespace
+
+DesignCanvas::DesignCanvas(ReportTemplate& layout, QWidget* parent) : QWidget(parent), layout_(layout) {
+    setObjectName(u"DesignCanvas"_s);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    relayout();
+}
+
+double DesignCanvas::pxPerMm() const {
+    return zoom_ * logicalDpiX() / 25.4;
+}
+
+void DesignCanvas::setZoom(double zoom) {
+    zoom_ = zoom;
+    relayout();
+}
+
+void DesignCanvas::relayout() {
+    if (band_ >= layout_.bands.size())
+        band_ = memo_ = -1;
+    if (band_ >= 0 && memo_ >= layout_.bands[band_].memos.size())
+        memo_ = -1;
+    double w = Gutter + layout_.page.paper().width() * pxPerMm() + 2 * Pad;
+    double h = bandTop(int(layout_.bands.size())) + Pad;
+    setFixedSize(int(std::ceil(w)), int(std::ceil(std::max(h, 120.0))));
+    update();
+}
+
+double DesignCanvas::bandTop(int band) const {
+    double y = Pad;
+    for (int i = 0; i < band && i < layout_.bands.size(); ++i)
+        y += std::max(layout_.bands[i].height * pxPerMm(), MinBandPx) + Gap;
+    return y;
+}
+
+QRectF DesignCanvas::bandRect(int band) const {
+    const Band& b = layout_.bands.at(band);
+    return QRectF(Gutter, bandTop(band), layout_.page.paper().width() * pxPerMm(),
+                  std::max(b.height * pxPerMm(), MinBandPx));
+}
+
+QRectF DesignCanvas::memoRect(int band, int memo) const {
+    const QRectF& r = layout_.bands.at(band).memos.at(memo).rect;
+    double z = pxPerMm();
+    QPointF o = bandRect(band).topLeft();
+    return QRectF(o.x() + r.x() * z, o.y() + r.y() * z, r.width() * z, r.height() * z);
+}
+
+int DesignCanvas::bandAt(double y) const {
+    for (int i = 0; i < layout_.bands.size(); ++i) {
+        QRectF r = bandRect(i);
+        if (y >= r.top() - Gap / 2 && y < r.bottom() + Gap / 2)
+            return i;
+    }
+    return -1;
+}
+
+Band* DesignCanvas::band() {
+    return band_ >= 0 ? &layout_.bands[band_] : nullptr;
+}
+
+Memo* DesignCanvas::memo() {
+    return band_ >= 0 && memo_ >= 0 ? &layout_.bands[band_].memos[memo_] : nullptr;
+}
+
+void DesignCanvas::select(int band, int memo) {
+    if (band < 0 || band >= layout_.bands.size())
+        band = memo = -1;
+    else if (memo >= layout_.bands[band].memos.size())
+        memo = -1;
+    if (band == band_ && memo == memo_)
+        return;
+    band_ = band;
+    memo_ = memo;
+    update();
+    emit selectionChanged();
+}
+
+void DesignCanvas::deleteSelectedMemo() {
+    if (!memo())
+        return;
+    layout_.bands[band_].memos.removeAt(memo_);
+    memo_ = -1;
+    update();
+    emit edited();
+    emit selectionChanged();
+}
+
+QList<QRectF> DesignCanvas::handles(const QRectF& r) const {
+    const double h = HandlePx;
+    QList<QPointF> pts = {r.topLeft(),     QPointF(r.center().x(), r.top()),
+                          r.topRight(),    QPointF(r.right(), r.center().y()),
+                          r.bottomRight(), QPointF(r.center().x(), r.bottom()),
+                          r.bottomLeft(),  QPointF(r.left(), r.center().y())};
+    QList<QRectF> out;
+    for (const QPointF& p : pts)
+        out << QRectF(p.x() - h / 2, p.y() - h / 2, h, h);
+    return out;
+}
+
+int DesignCanvas::handleAt(const QPointF& pos) const {
+    if (band_ < 0 || memo_ < 0)
+        return -1;
+    QList<QRectF> hs = handles(memoRect(band_, memo_));
+    for (int i = 0; i < hs.size(); ++i)
+        if (hs[i].adjusted(-2, -2, 2, 2).contains(pos))
+            return i;
+    return -1;
+}
+
+double DesignCanvas::snap(double mm, Qt::KeyboardModifiers mods) const {
+    // Half millimetres line memos up; Alt places freely.
+    if (mods & Qt::AltModifier)
+        return std::round(mm * 10) / 10;
+    return std::round(mm * 2) / 2;
+}
+
+void DesignCanvas::updateCursor(const QPointF& pos) {
+    static const Qt::CursorShape shapes[] = {Qt::SizeFDiagCursor, Qt::SizeVerCursor,   Qt::SizeBDiagCursor,
+                                             Qt::SizeHorCursor,   Qt::SizeFDiagCursor, Qt::SizeVerCursor,
+                                             Qt::SizeBDiagCursor, Qt::SizeHorCursor};
+    int h = handleAt(pos);
+    if (h >= 0) {
+        setCursor(shapes[h]);
+        return;
+    }
+    for (int b = 0; b < layout_.bands.size(); ++b) {
+        QRectF r = bandRect(b);
+        if (std::abs(pos.y() - r.bottom()) <= 3 && pos.x() >= 4 && pos.x() <= r.right()) {
+            setCursor(Qt::SplitVCursor);
+            return;
+        }
+        for (int m = 0; m < layout_.bands[b].memos.size(); ++m)
+            if (memoRect(b, m).contains(pos)) {
+                setCursor(Qt::SizeAllCursor);
+                return;
+            }
+    }
+    unsetCursor();
+}
+
+void DesignCanvas::mousePressEvent(QMouseEvent* e) {
+    setFocus();
+    if (e->button() != Qt::LeftButton)
+        return;
+    const QPointF pos = e->position();
+    pressPos_ = pos;
+    dragged_ = false;
+    drag_ = Drag::None;
+    if (int h = handleAt(pos); h >= 0) {
+        drag_ = Drag::Resize;
+        handle_ = h;
+        pressRect_ = memo()->rect;
+        return;
+    }
+    for (int b = int(layout_.bands.size()) - 1; b >= 0; --b) {
+        for (int m = int(layout_.bands[b].memos.size()) - 1; m >= 0; --m) {
+            if (memoRect(b, m).contains(pos)) {
+                select(b, m);
+                drag_ = Drag::Move;
+                pressRect_ = memo()->rect;
+                return;
+            }
+        }
+    }
+    for (int b = 0; b < layout_.bands.size(); ++b) {
+        QRectF r = bandRect(b);
+        if (std::abs(pos.y() - r.bottom()) <= 3 && pos.x() >= 4 && pos.x() <= r.right()) {
+            select(b);
+            drag_ = Drag::BandHeight;
+            pressHeight_ = layout_.bands[b].height;
+            return;
+        }
+    }
+    int b = bandAt(pos.y());
+    select(b >= 0 && pos.x() <= bandRect(b).right() ? b : -1);
+}
+
+void DesignCanvas::mouseMoveEvent(QMouseEvent* e) {
+    const QPointF pos = e->position();
+    if (drag_ == Drag::None) {
+        updateCursor(pos);
+        return;
+    }
+    if (!dragged_ && (pos - pressPos_).manhattanLength() < 3)
+        return;
+    dragged_ = true;
+    const double z = pxPerMm();
+    const double dx = (pos.x() - pressPos_.x()) / z, dy = (pos.y() - pressPos_.y()) / z;
+    const auto mods = e->modifiers();
+    if (drag_ == Drag::Move) {
+        QRectF r = pressRect_;
+        r.moveTo(std::max(0.0, snap(r.x() + dx, mods)), snap(r.y() + dy, mods));
+        memo()->rect = r;
+    } else if (drag_ == Drag::Resize) {
+        double l = pressRect_.left(), t = pressRect_.top(), r = pressRect_.right(), b = pressRect_.bottom();
+        if (handle_ == 0 || handle_ == 6 || handle_ == 7)
+            l = std::clamp(snap(l + dx, mods), 0.0, r - MinMemoMm);
+        if (handle_ == 2 || handle_ == 3 || handle_ == 4)
+            r = std::max(snap(r + dx, mods), l + MinMemoMm);
+        if (handle_ == 0 || handle_ == 1 || handle_ == 2)
+            t = std::clamp(snap(t + dy, mods), 0.0, b - MinMemoMm);
+        if (handle_ == 4 || handle_ == 5 || handle_ == 6)
+            b = std::max(snap(b + dy, mods), t + MinMemoMm);
+        memo()->rect = QRectF(QPointF(l, t), QPointF(r, b));
+    } else if (drag_ == Drag::BandHeight) {
+        band()->height = std::max(1.0, snap(pressHeight_ + dy, mods));
+        relayout();
+    }
+    update();
+    emit edited();
+}
+
+void DesignCanvas::mouseReleaseEvent(QMouseEvent* e) {
+    if (drag_ == Drag::Move && dragged_) {
+        int target = bandAt(e->position().y());
+        Memo m = *memo();
+        if (target >= 0 && target != band_) {
+            double absY = bandTop(band_) + m.rect.y() * pxPerMm();
+            m.rect.moveTop(std::max(0.0, snap((absY - bandTop(target)) / pxPerMm(), e->modifiers())));
+            layout_.bands[band_].memos.removeAt(memo_);
+            layout_.bands[target].memos.append(m);
+            band_ = target;
+            memo_ = int(layout_.bands[target].memos.size()) - 1;
+            emit selectionChanged();
+        } else if (m.rect.y() < 0) {
+            memo()->rect.moveTop(0);
+        }
+        emit edited();
+    }
+    drag_ = Drag::None;
+    dragged_ = false;
+    update();
+}
+
+void DesignCanvas::mouseDoubleClickEvent(QMouseEvent* e) {
+    mousePressEvent(e);
+    drag_ = Drag::None;
+    if (memo())
+        emit editTextRequested();
+}
+
+void DesignCanvas::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Delete && memo()) {
+        deleteSelectedMemo();
+        return;
+    }
+    double dx = 0, dy = 0;
+    const double step = (e->modifiers() & Qt::ControlModifier) ? 0.1 : 0.5;
+    switch (e->key()) {
+    case Qt::Key_Left:
+        dx = -step;
+        break;
+    case Qt::Key_Right:
+        dx = step;
+        break;
+    case Qt::Key_Up:
+        dy = -step;
+        break;
+    case Qt::Key_Down:
+        dy = step;
+        break;
+    default:
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    Memo* m = memo();
+    if (!m)
+        return;
+    QRectF r = m->rect;
+    if (e->modifiers() & Qt::ShiftModifier) {
+        r.setWidth(std::max(MinMemoMm, r.width() + dx));
+        r.setHeight(std::max(MinMemoMm, r.height() + dy));
+    } else {
+        r.moveTo(std::max(0.0, r.x() + dx), std::max(0.0, r.y() + dy));
+    }
+    m->rect = r;
+    update();
+    emit edited();
+}
+
+void DesignCanvas::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0xc9, 0xcd, 0xd4));
+    const double z = pxPerMm();
+    const PageSetup& ps = layout_.page;
+    QFont small = font();
+    small.setPixelSize(11);
+
+    for (int b = 0; b < layout_.bands.size(); ++b) {
+        const Band& band = layout_.bands[b];
+        QRectF area = bandRect(b);
+        QRectF gutter(4, area.top(), Gutter - 8, area.height());
+        p.setPen(QColor(0x8a, 0x96, 0xa8));
+        p.setBrush(b == band_ ? QColor(0xa9, 0xc4, 0xe8) : QColor(0xe6, 0xea, 0xf0));
+        p.drawRect(gutter);
+        p.setFont(small);
+        p.setPen(QColor(0x2a, 0x35, 0x45));
+        QString cap = bandCaption(band.kind);
+        if (area.height() >= 30)
+            cap += u"\n%1 毫米"_s.arg(band.height, 0, 'f', 1);
+        p.drawText(gutter.adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, cap);
+
+        p.fillRect(area, Qt::white);
+        // A light 5 mm grid to line memos up by eye.
+        p.setPen(QPen(QColor(0xee, 0xf0, 0xf4), 1));
+        for (double x = 5; x < ps.paper().width(); x += 5)
+            p.drawLine(QPointF(area.left() + x * z, area.top()), QPointF(area.left() + x * z, area.bottom()));
+        for (double y = 5; y < band.height; y += 5)
+            p.drawLine(QPointF(area.left(), area.top() + y * z), QPointF(area.right(), area.top() + y * z));
+        QPen margin(QColor(0x7d, 0xa7, 0xd8), 1, Qt::DashLine);
+        p.setPen(margin);
+        double ml = area.left() + ps.margins.left() * z;
+        double mr = area.left() + (ps.paper().width() - ps.margins.right()) * z;
+        p.drawLine(QPointF(ml, area.top()), QPointF(ml, area.bottom()));
+        p.drawLine(QPointF(mr, area.top()), QPointF(mr, area.bottom()));
+        p.setPen(QPen(QColor(0x6a, 0x76, 0x88), 1));
+        p.drawLine(area.bottomLeft(), area.bottomRight());
+
+        for (int m = 0; m < band.memos.size(); ++m) {
+            const Memo& memo = band.memos[m];
+            QRectF mr2 = memoRect(b, m);
+            p.save();
+            p.translate(area.topLeft());
+            p.scale(z, z);
+            p.setRenderHint(QPainter::Antialiasing);
+            PaintMemo(p, memo.rect, memo, memo.text);
+            p.restore();
+            if (memo.text.isEmpty()) {
+                QFont f = small;
+                f.setItalic(true);
+                p.setFont(f);
+                p.setPen(QColor(0x90, 0x98, 0xa4));
+                p.drawText(mr2.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, memo.name);
+            }
+            if (memo.frame != FrameAll) {
+                p.setPen(QPen(QColor(0xa0, 0xa8, 0xb4), 1, Qt::DotLine));
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(mr2);
+            }
+        }
+    }
+
+    if (memo()) {
+        QRectF r = memoRect(band_, memo_);
+        p.setPen(QPen(QColor(0x1f, 0x6f, 0xd6), 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r);
+        p.setPen(QColor(0x1f, 0x6f, 0xd6));
+        p.setBrush(Qt::white);
+        for (const QRectF& h : handles(r))
+            p.drawRect(h);
+    }
+}

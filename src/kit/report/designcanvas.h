@@ -1,0 +1,68 @@
+#pragma once
+// The drawing surface of the report designer: the template's bands stacked
+// to scale, each with its memos. The operator selects a memo by clicking it,
+// moves it by dragging (also into another band), resizes it by its handles,
+// changes a band's height by dragging its lower edge, nudges with the arrow
+// keys (Shift: resize) and deletes with Delete. The canvas edits the
+// template it is given, which its designer owns.
+#include "kit/report/reporttemplate.h"
+
+#include <QWidget>
+
+class DesignCanvas : public QWidget {
+    Q_OBJECT
+public:
+    explicit DesignCanvas(ReportTemplate& layout, QWidget* parent = nullptr);
+
+    void setZoom(double zoom); // 1.0 = real size on the screen
+    double zoom() const { return zoom_; }
+    // Size and band positions after the template changed outside the canvas.
+    void relayout();
+
+    int selectedBand() const { return band_; }
+    int selectedMemo() const { return memo_; }
+    Band* band();
+    Memo* memo();
+    // -1 for none; a memo index needs its band.
+    void select(int band, int memo = -1);
+    void deleteSelectedMemo();
+
+    // Screen rectangle of a band's area and of a memo, in canvas pixels.
+    QRectF bandRect(int band) const;
+    QRectF memoRect(int band, int memo) const;
+
+signals:
+    void selectionChanged();
+    // The template was edited here (geometry, band, delete).
+    void edited();
+    void editTextRequested();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    enum class Drag { None, Move, Resize, BandHeight };
+    double pxPerMm() const;
+    double bandTop(int band) const;
+    int bandAt(double y) const;
+    int handleAt(const QPointF& pos) const;
+    QList<QRectF> handles(const QRectF& r) const;
+    double snap(double mm, Qt::KeyboardModifiers mods) const;
+    void updateCursor(const QPointF& pos);
+
+    ReportTemplate& layout_;
+    double zoom_ = 1;
+    int band_ = -1;
+    int memo_ = -1;
+    Drag drag_ = Drag::None;
+    int handle_ = -1;
+    QPointF pressPos_;
+    QRectF pressRect_;
+    double pressHeight_ = 0;
+    bool dragged_ = false;
+};

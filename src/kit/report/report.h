@@ -1,0 +1,98 @@
+#pragma once
+// A template with its data: the named memos the program fills, the DataSet
+// of the master band, and the pages laid out from both. The preview, the
+// printer and the PDF file all paint the same prepared pages, so what the
+// operator sees is what is printed.
+#include "kit/report/reporttemplate.h"
+
+#include <QFont>
+#include <QHash>
+
+class DataSet;
+class QPagedPaintDevice;
+class QPainter;
+class QPrinter;
+
+// One memo placed on a page, its text final.
+struct PageItem {
+    QRectF rect; // mm from the paper's top-left corner
+    QString text;
+    Memo style; // font, alignment, frame, wrap of the memo
+};
+
+struct ReportPage {
+    QList<PageItem> items;
+};
+
+// The font of a memo at a size in hundredths of a millimetre, so that text
+// lays out the same on every device and zoom.
+QFont MemoQFont(const MemoFont& font);
+// Paints a memo's frame and text; the painter maps millimetres (1 unit = 1 mm).
+void PaintMemo(QPainter& painter, const QRectF& rectMm, const Memo& style, const QString& text);
+
+class Report {
+public:
+    Report() = default;
+    explicit Report(ReportTemplate layout, QString fileName = {});
+
+    // Throws ReportError.
+    void load(const QString& path);
+    // For layouts kept with a window rather than in a file.
+    void loadFromText(const QString& text);
+    const QString& fileName() const { return fileName_; }
+    ReportTemplate& layout() { return layout_; }
+    const ReportTemplate& layout() const { return layout_; }
+
+    // Fills every memo of that name (compared without regard to case); the
+    // text is printed as given, with no [expressions]. False, and nothing
+    // done, when the template has no such memo.
+    bool setMemo(QStringView name, const QString& text);
+    // What a memo will print before expressions are worked out: the filled
+    // text or the design text; empty when there is no such memo.
+    QString memoText(QStringView name) const;
+    bool hasMemo(QStringView name) const { return layout_.findMemo(name) != nullptr; }
+
+    // The rows of the master band, in their present order. The DataSet must
+    // outlive the report's use of it (preview, print).
+    void setDataSet(const DataSet* data) { data_ = data; }
+    const DataSet* dataSet() const { return data_; }
+
+    // Lays the pages out in two passes: the first finds the page breaks (and
+    // so the page count), the second writes the texts with the page numbers
+    // and totals. Printing prepares first when not done.
+    void prepare();
+    bool isPrepared() const { return prepared_; }
+    const QList<ReportPage>& pages() const { return pages_; }
+    int pageCount() const { return static_cast<int>(pages_.size()); }
+    // The texts of a page from top to bottom, one a line.
+    QString pageText(int page) const;
+
+    // Paints one page; the painter's units are device pixels from the paper's
+    // corner, `pixelsPerMm` of them to a millimetre.
+    void paintPage(QPainter& painter, int page, double pixelsPerMm) const;
+    // Prints on the printer as set up, with the template's paper; honours a
+    // page range chosen in the print dialog. Throws ReportError.
+    void print(QPrinter& printer);
+    void exportPdf(const QString& path);
+    // Straight to the named printer (the default printer for an empty
+    // name), with no dialog. Throws ReportError when it cannot be used.
+    void printDirect(const QString& printerName);
+
+private:
+    struct Placed {
+        const Band* band;
+        int row;    // the row the band's [columns] read, -1 for none
+        double top; // mm
+        double height;
+    };
+    double bandHeight(const Band& band, int row, int page) const;
+    QString memoOutput(const Memo& memo, int row, int page, int total) const;
+    void paintAll(QPagedPaintDevice& device, QPainter& painter, int from, int to);
+
+    ReportTemplate layout_;
+    QString fileName_;
+    QHash<QString, QString> filled_; // lower-case memo name -> text
+    const DataSet* data_ = nullptr;
+    QList<ReportPage> pages_;
+    bool prepared_ = false;
+};

@@ -1,0 +1,274 @@
+#include "kit/report/reportpreview.h"
+
+#include "kit/report/report.h"
+#include "kit/report/reportpagedialog.h"
+#include "kit/ui/modal.h"
+#include "kit/ui/msg.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr double FitWidth = -1;
+constexpr double FitPage = -2;
+} // namespace
+
+ReportPageView::ReportPageView(Report& report, QWidget* parent) : QWidget(parent), report_(report) {
+    setObjectName(u"PageView"_s);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QSizeF ReportPageView::paperPixels() const {
+    QSizeF paper = report_.layout().page.paper();
+    double pxPerMm = logicalDpiX() / 25.4;
+    return paper * pxPerMm;
+}
+
+void ReportPageView::setPage(int page) {
+    page_ = page;
+    cache_ = QImage();
+    update();
+}
+
+void ReportPageView::setZoom(double zoom) {
+    zoom_ = zoom;
+    QSizeF s = paperPixels() * zoom_;
+    setFixedSize(int(std::ceil(s.width())) + 40, int(std::ceil(s.height())) + 40);
+    cache_ = QImage();
+    update();
+}
+
+void ReportPageView::reload() {
+    setZoom(zoom_);
+}
+
+void ReportPageView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(128, 128, 128));
+    QSizeF s = paperPixels() * zoom_;
+    QRect paper(20, 20, int(std::ceil(s.width())), int(std::ceil(s.height())));
+    const qreal dpr = devicePixelRatioF();
+    if (cache_.isNull() || cache_.deviceIndependentSize().toSize() != paper.size()) {
+        cache_ = QImage(paper.size() * dpr, QImage::Format_RGB32);
+        cache_.setDevicePixelRatio(dpr);
+        cache_.fill(Qt::white);
+        QPainter ip(&cache_);
+        report_.paintPage(ip, page_, logicalDpiX() / 25.4 * zoom_);
+    }
+    p.fillRect(paper.translated(4, 4), QColor(60, 60, 60));
+    p.drawImage(paper.topLeft(), cache_);
+}
+
+ReportPreview::ReportPreview(Report& report, QWidget* parent) : QDialog(parent), report_(report) {
+    setWindowTitle(u"打印预览"_s);
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    if (!report_.isPrepared())
+        report_.prepare();
+
+    auto button = [this](const QString& name, const QString& text) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(name);
+        b->setText(text);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    QToolButton* print = button(u"BtnPrint"_s, u"打印(&P)"_s);
+    QToolButton* setup = button(u"BtnPageSetup"_s, u"页面设置(&U)"_s);
+    QToolButton* pdf = button(u"BtnSavePdf"_s, u"保存为PDF(&S)"_s);
+    btnFirst_ = button(u"BtnFirst"_s, u"首页"_s);
+    btnPrior_ = button(u"BtnPrior"_s, u"上一页"_s);
+    btnNext_ = button(u"BtnNext"_s, u"下一页"_s);
+    btnLast_ = button(u"BtnLast"_s, u"末页"_s);
+    QToolButton* close = button(u"BtnClose"_s, u"关闭(&X)"_s);
+
+    cmbZoom_ = new QComboBox(this);
+    cmbZoom_->setObjectName(u"CmbZoom"_s);
+    cmbZoom_->setFocusPolicy(Qt::NoFocus);
+    for (int z : {50, 75, 100, 150, 200})
+        cmbZoom_->addItem(u"%1%"_s.arg(z), z / 100.0);
+    cmbZoom_->addItem(u"页宽"_s, FitWidth);
+    cmbZoom_->addItem(u"整页"_s, FitPage);
+    spnPage_ = new QSpinBox(this);
+    spnPage_->setObjectName(u"SpnPage"_s);
+    lblPages_ = new QLabel(this);
+    lblPages_->setObjectName(u"LblPages"_s);
+
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(print);
+    bar->addWidget(setup);
+    bar->addWidget(pdf);
+    bar->addSpacing(12);
+    bar->addWidget(new QLabel(u"缩放："_s, this));
+    bar->addWidget(cmbZoom_);
+    bar->addSpacing(12);
+    bar->addWidget(btnFirst_);
+    bar->addWidget(btnPrior_);
+    bar->addWidget(new QLabel(u"第"_s, this));
+    bar->addWidget(spnPage_);
+    bar->addWidget(lblPages_);
+    bar->addWidget(btnNext_);
+    bar->addWidget(btnLast_);
+    bar->addStretch();
+    bar->addWidget(close);
+
+    view_ = new ReportPageView(report_, this);
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(u"ScrollArea"_s);
+    scroll_->setWidget(view_);
+    scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    scroll_->setBackgroundRole(QPalette::Dark);
+
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(4, 4, 4, 4);
+    v->addLayout(bar);
+    v->addWidget(scroll_, 1);
+
+    connect(print, &QToolButton::clicked, this, &ReportPreview::printReport);
+    connect(setup, &QToolButton::clicked, this, &ReportPreview::pageSetup);
+    connect(pdf, &QToolButton::clicked, this, &ReportPreview::savePdf);
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    connect(btnFirst_, &QToolButton::clicked, this, [this] { showPage(0); });
+    connect(btnPrior_, &QToolButton::clicked, this, [this] { showPage(page_ - 1); });
+    connect(btnNext_, &QToolButton::clicked, this, [this] { showPage(page_ + 1); });
+    connect(btnLast_, &QToolButton::clicked, this, [this] { showPage(report_.pageCount() - 1); });
+    connect(spnPage_, &QSpinBox::valueChanged, this, [this](int n) { showPage(n - 1); });
+    connect(cmbZoom_, &QComboBox::currentIndexChanged, this, &ReportPreview::applyZoom);
+
+    resize(900, 700);
+    cmbZoom_->setCurrentIndex(cmbZoom_->findData(FitWidth));
+    applyZoom();
+    updateNavigation();
+}
+
+void ReportPreview::showPage(int page) {
+    page = std::clamp(page, 0, std::max(0, report_.pageCount() - 1));
+    if (page != page_) {
+        page_ = page;
+        view_->setPage(page_);
+        scroll_->verticalScrollBar()->setValue(0);
+    }
+    updateNavigation();
+}
+
+void ReportPreview::updateNavigation() {
+    int n = std::max(1, report_.pageCount());
+    QSignalBlocker block(spnPage_);
+    spnPage_->setRange(1, n);
+    spnPage_->setValue(page_ + 1);
+    lblPages_->setText(u"页，共 %1 页"_s.arg(n));
+    btnFirst_->setEnabled(page_ > 0);
+    btnPrior_->setEnabled(page_ > 0);
+    btnNext_->setEnabled(page_ < n - 1);
+    btnLast_->setEnabled(page_ < n - 1);
+}
+
+void ReportPreview::applyZoom() {
+    double z = cmbZoom_->currentData().toDouble();
+    QSizeF paper = view_->paperPixels();
+    QSize room = scroll_->viewport()->size() - QSize(44, 44);
+    if (z == FitWidth)
+        z = room.width() / paper.width();
+    else if (z == FitPage)
+        z = std::min(room.width() / paper.width(), room.height() / paper.height());
+    view_->setZoom(std::max(0.1, z));
+}
+
+void ReportPreview::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (cmbZoom_->currentData().toDouble() < 0)
+        applyZoom();
+}
+
+void ReportPreview::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_PageDown:
+        showPage(page_ + 1);
+        return;
+    case Qt::Key_PageUp:
+        showPage(page_ - 1);
+        return;
+    case Qt::Key_Home:
+        if (event->modifiers() & Qt::ControlModifier) {
+            showPage(0);
+            return;
+        }
+        break;
+    case Qt::Key_End:
+        if (event->modifiers() & Qt::ControlModifier) {
+            showPage(report_.pageCount() - 1);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void ReportPreview::printReport() {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(u"打印"_s);
+    dialog.setMinMax(1, std::max(1, report_.pageCount()));
+    if (OpenModal(dialog) != QDialog::Accepted)
+        return;
+    try {
+        report_.print(printer);
+    } catch (const ReportError& e) {
+        Msg::error(e.text());
+    }
+}
+
+void ReportPreview::pageSetup() {
+    ReportPageDialog dialog(report_.layout().page, this);
+    if (OpenModal(dialog) != QDialog::Accepted)
+        return;
+    report_.layout().page = dialog.page();
+    report_.prepare();
+    page_ = std::min(page_, report_.pageCount() - 1);
+    view_->setPage(page_);
+    applyZoom();
+    updateNavigation();
+}
+
+void ReportPreview::savePdf() {
+    QString base =
+        report_.fileName().isEmpty() ? u"report"_s : QFileInfo(report_.fileName()).completeBaseName();
+    QFileDialog dialog(this, u"保存为PDF文件"_s, QDir::home().filePath(base + u".pdf"_s),
+                       u"PDF 文件 (*.pdf)"_s);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(u"pdf"_s);
+    if (OpenModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    try {
+        report_.exportPdf(dialog.selectedFiles().first());
+    } catch (const ReportError& e) {
+        Msg::error(e.text());
+    }
+}
+
+void ShowReportPreview(Report& report, QWidget* parent) {
+    if (!report.isPrepared())
+        report.prepare();
+    ReportPreview preview(report, parent);
+    OpenModal(preview);
+}

@@ -1,0 +1,463 @@
+#include "kit/report/reporttemplate.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct BandName {
+    BandKind kind;
+    const char16_t* keyword;
+    const char16_t* caption;
+};
+
+constexpr BandName BandNames[BandKindCount] = {
+    {BandKind::Title, u"title", u"报表标题"},
+    {BandKind::PageHeader, u"pageheader", u"页眉"},
+    {BandKind::ColumnHeader, u"columnheader", u"栏目头"},
+    {BandKind::MasterData, u"masterdata", u"主数据"},
+    {BandKind::ColumnFooter, u"columnfooter", u"栏目尾"},
+    {BandKind::Summary, u"summary", u"报表合计"},
+    {BandKind::PageFooter, u"pagefooter", u"页脚"},
+};
+
+// Splits a value into blank-separated words; a word in double quotes keeps
+// its blanks and takes the escapes \" \\ \n \t.
+QStringList splitWords(QStringView value, bool* ok) {
+    QStringList words;
+    *ok = true;
+    qsizetype i = 0;
+    const qsizetype n = value.size();
+    while (i < n) {
+        while (i < n && value[i].isSpace())
+            ++i;
+        if (i >= n)
+            break;
+        QString word;
+        if (value[i] == u'"') {
+            ++i;
+            bool closed = false;
+            while (i < n) {
+                QChar c = value[i++];
+                if (c == u'"') {
+                    closed = true;
+                    break;
+                }
+                if (c == u'\\' && i < n) {
+                    QChar e = value[i++];
+                    word += e == u'n' ? QChar(u'\n') : e == u't' ? QChar(u'\t') : e;
+                } else {
+                    word += c;
+                }
+            }
+            if (!closed)
+                *ok = false;
+        } else {
+            while (i < n && !value[i].isSpace())
+                word += value[i++];
+        }
+        words << word;
+    }
+    return words;
+}
+
+QString quoted(const QString& s) {
+    QString out = u"\""_s;
+    for (QChar c : s) {
+        if (c == u'"' || c == u'\\')
+            out += u'\\', out += c;
+        else if (c == u'\n')
+            out += u"\\n"_s;
+        else if (c == u'\t')
+            out += u"\\t"_s;
+        else if (c != u'\r')
+            out += c;
+    }
+    return out + u'"';
+}
+
+QString num(double v) {
+    QString s = QString::number(std::round(v * 1000) / 1000, 'f', 3);
+    while (s.endsWith(u'0'))
+        s.chop(1);
+    if (s.endsWith(u'.'))
+        s.chop(1);
+    return s == u"-0" ? u"0"_s : s;
+}
+
+bool toBool(const QString& w, bool* ok) {
+    QString l = w.toLower();
+    *ok = true;
+    if (l == u"yes" || l == u"true" || l == u"1")
+        return true;
+    if (l == u"no" || l == u"false" || l == u"0")
+        return false;
+    *ok = false;
+    return false;
+}
+
+class Parser {
+public:
+    Parser(const QString& source) : source_(source) {}
+
+    ReportTemplate run(const QString& text) {
+        const QStringList lines = text.split(u'\n');
+        for (int i = 0; i < lines.size(); ++i) {
+            line_ = i + 1;
+            QString l = lines[i].trimmed();
+            if (l.startsWith(u'\uFEFF'))
+                l = l.mid(1).trimmed();
+            if (l.isEmpty() || l.startsWith(u';') || l.startsWith(u'#'))
+                continue;
+            if (l.startsWith(u'['))
+                section(l);
+            else
+                setting(l);
+        }
+        return std::move(t_);
+    }
+
+private:
+    [[noreturn]] void fail(const QString& why) const {
+        QString where = source_.isEmpty() ? QString() : source_ + u" "_s;
+        throw ReportError(u"报表文件格式错误（%1第%2行）：%3"_s.arg(where).arg(line_).arg(why));
+    }
+
+    void section(const QString& l) {
+        if (!l.endsWith(u']'))
+            fail(u"缺少“]”"_s);
+        QStringList parts = l.mid(1, l.size() - 2).trimmed().split(u' ', Qt::SkipEmptyParts);
+        QString kind = parts.value(0).toLower();
+        memo_ = -1;
+        if (kind == u"report" && parts.size() == 1) {
+            where_ = Where::Report;
+        } else if (kind == u"page" && parts.size() == 1) {
+            where_ = Where::Page;
+        } else if (kind == u"band" && parts.size() == 2) {
+            auto k = bandKindFromKeyword(parts[1]);
+            if (!k)
+                fail(u"未知的栏目“%1”"_s.arg(parts[1]));
+            if (t_.band(*k))
+                fail(u"栏目“%1”重复"_s.arg(parts[1]));
+            band_ = *k;
+            t_.addBand(*k);
+            where_ = Where::Band;
+        } else if (kind == u"memo" && parts.size() == 2) {
+            if (!band_)
+                fail(u"文本框“%1”不在任何栏目内"_s.arg(parts[1]));
+            Band* b = t_.band(*band_);
+            Memo m;
+            m.name = parts[1];
+            b->memos.append(m);
+            memo_ = b->memos.size() - 1;
+            where_ = Where::Memo;
+        } else {
+            fail(u"无法识别的段落 %1"_s.arg(l));
+        }
+    }
+
+    void setting(const QString& l) {
+        qsizetype eq = l.indexOf(u'=');
+        if (eq < 0)
+            fail(u"缺少“=”"_s);
+        QString key = l.left(eq).trimmed().toLower();
+        bool ok = true;
+        QStringList w = splitWords(QStringView(l).mid(eq + 1), &ok);
+        if (!ok)
+            fail(u"引号不成对"_s);
+        switch (where_) {
+        case Where::None:
+            fail(u"设置“%1”不在任何段落内"_s.arg(key));
+        case Where::Report:
+            if (key == u"title")
+                t_.title = w.join(u' ');
+            else
+                unknown(key);
+            break;
+        case Where::Page:
+            pageSetting(key, w);
+            break;
+        case Where::Band:
+            if (key == u"height")
+                t_.band(*band_)->height = number(w, 0, 1).at(0);
+            else
+                unknown(key);
+            break;
+        case Where::Memo:
+            memoSetting(key, w, t_.band(*band_)->memos[memo_]);
+            break;
+        }
+    }
+
+    void pageSetting(const QString& key, const QStringList& w) {
+        PageSetup& p = t_.page;
+        if (key == u"size") {
+            if (w.size() == 1) {
+                auto it = std::find_if(paperNames().begin(), paperNames().end(), [&](const PaperName& n) {
+                    return QStringView(n.name).compare(w[0], Qt::CaseInsensitive) == 0;
+                });
+                if (it == paperNames().end())
+                    fail(u"未知的纸张“%1”"_s.arg(w[0]));
+                p.size = it->size;
+            } else {
+                QList<double> v = number(w, 2, 2);
+                p.size = QSizeF(v[0], v[1]);
+            }
+        } else if (key == u"orientation") {
+            QString o = w.value(0).toLower();
+            if (o != u"portrait" && o != u"landscape")
+                fail(u"方向应为 portrait 或 landscape"_s);
+            p.landscape = o == u"landscape";
+        } else if (key == u"margins") {
+            QList<double> v = number(w, 4, 4);
+            p.margins = QMarginsF(v[0], v[1], v[2], v[3]);
+        } else {
+            unknown(key);
+        }
+    }
+
+    void memoSetting(const QString& key, const QStringList& w, Memo& m) {
+        bool ok = true;
+        if (key == u"rect") {
+            QList<double> v = number(w, 4, 4);
+            m.rect = QRectF(v[0], v[1], v[2], v[3]);
+        } else if (key == u"font") {
+            if (w.size() < 2)
+                fail(u"字体应写作：名称 大小 [bold] [italic]"_s);
+            m.font.family = w[0];
+            m.font.size = number(w.mid(1, 1), 1, 1).at(0);
+            m.font.bold = m.font.italic = false;
+            for (const QString& s : w.mid(2)) {
+                if (s.toLower() == u"bold")
+                    m.font.bold = true;
+                else if (s.toLower() == u"italic")
+                    m.font.italic = true;
+                else
+                    fail(u"未知的字形“%1”"_s.arg(s));
+            }
+        } else if (key == u"align") {
+            if (w.size() != 2)
+                fail(u"对齐应写作：水平 垂直"_s);
+            QString h = w[0].toLower(), v = w[1].toLower();
+            if (h == u"left")
+                m.halign = HAlign::Left;
+            else if (h == u"center")
+                m.halign = HAlign::Center;
+            else if (h == u"right")
+                m.halign = HAlign::Right;
+            else
+                fail(u"未知的水平对齐“%1”"_s.arg(w[0]));
+            if (v == u"top")
+                m.valign = VAlign::Top;
+            else if (v == u"center")
+                m.valign = VAlign::Center;
+            else if (v == u"bottom")
+                m.valign = VAlign::Bottom;
+            else
+                fail(u"未知的垂直对齐“%1”"_s.arg(w[1]));
+        } else if (key == u"frame") {
+            m.frame = FrameNone;
+            for (const QString& s : w) {
+                QString l = s.toLower();
+                if (l == u"all")
+                    m.frame |= FrameAll;
+                else if (l == u"left")
+                    m.frame |= FrameLeft;
+                else if (l == u"top")
+                    m.frame |= FrameTop;
+                else if (l == u"right")
+                    m.frame |= FrameRight;
+                else if (l == u"bottom")
+                    m.frame |= FrameBottom;
+                else if (l != u"none")
+                    fail(u"未知的边框“%1”"_s.arg(s));
+            }
+        } else if (key == u"wrap" || key == u"stretch") {
+            bool v = toBool(w.value(0), &ok);
+            if (!ok || w.size() != 1)
+                fail(u"“%1”应为 yes 或 no"_s.arg(key));
+            (key == u"wrap" ? m.wrap : m.stretch) = v;
+        } else if (key == u"format") {
+            m.format = w.join(u' ');
+        } else if (key == u"text") {
+            m.text = w.join(u' ');
+        } else {
+            unknown(key);
+        }
+    }
+
+    QList<double> number(const QStringList& w, int min, int max) {
+        if (w.size() < std::max(min, 1) || w.size() > max)
+            fail(u"数值个数不对"_s);
+        QList<double> out;
+        for (const QString& s : w) {
+            bool ok = false;
+            double v = s.toDouble(&ok);
+            if (!ok || v < 0 || !std::isfinite(v))
+                fail(u"“%1”不是有效的数值"_s.arg(s));
+            out << v;
+        }
+        return out;
+    }
+
+    [[noreturn]] void unknown(const QString& key) const { fail(u"未知的设置“%1”"_s.arg(key)); }
+
+    enum class Where { None, Report, Page, Band, Memo };
+    QString source_;
+    ReportTemplate t_;
+    Where where_ = Where::None;
+    std::optional<BandKind> band_;
+    qsizetype memo_ = -1;
+    int line_ = 0;
+};
+
+} // namespace
+
+QString bandKeyword(BandKind kind) {
+    return QString::fromUtf16(BandNames[int(kind)].keyword);
+}
+
+QString bandCaption(BandKind kind) {
+    return QString::fromUtf16(BandNames[int(kind)].caption);
+}
+
+std::optional<BandKind> bandKindFromKeyword(QStringView word) {
+    for (const BandName& b : BandNames)
+        if (word.compare(QStringView(b.keyword), Qt::CaseInsensitive) == 0)
+            return b.kind;
+    return std::nullopt;
+}
+
+const QList<PaperName>& paperNames() {
+    static const QList<PaperName> names = {
+        {u"A4", {210, 297}},
+        {u"A5", {148, 210}},
+        {u"B5", {176, 250}},
+        {u"Letter", {215.9, 279.4}},
+    };
+    return names;
+}
+
+ReportTemplate ReportTemplate::load(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ReportError(u"无法读取报表文件“%1”：%2"_s.arg(path, f.errorString()));
+    return parse(QString::fromUtf8(f.readAll()), path);
+}
+
+ReportTemplate ReportTemplate::parse(const QString& text, const QString& source) {
+    return Parser(source).run(text);
+}
+
+QString ReportTemplate::toText() const {
+    QStringList out;
+    out << u"; 报表模板，长度单位为毫米"_s;
+    out << u"[report]"_s << u"title = "_s + quoted(title);
+    out << u"[page]"_s;
+    auto named = std::find_if(paperNames().begin(), paperNames().end(),
+                              [&](const PaperName& n) { return n.size == page.size; });
+    out << u"size = "_s + (named != paperNames().end()
+                               ? QString::fromUtf16(named->name)
+                               : num(page.size.width()) + u' ' + num(page.size.height()));
+    out << u"orientation = "_s + (page.landscape ? u"landscape"_s : u"portrait"_s);
+    const QMarginsF& mg = page.margins;
+    out << u"margins = %1 %2 %3 %4"_s.arg(num(mg.left()), num(mg.top()), num(mg.right()), num(mg.bottom()));
+    for (const Band& b : bands) {
+        out << QString() << u"[band %1]"_s.arg(bandKeyword(b.kind)) << u"height = "_s + num(b.height);
+        for (const Memo& m : b.memos) {
+            out << u"[memo %1]"_s.arg(m.name);
+            out << u"rect = %1 %2 %3 %4"_s.arg(num(m.rect.x()), num(m.rect.y()), num(m.rect.width()),
+                                               num(m.rect.height()));
+            QString font = u"font = "_s + quoted(m.font.family) + u' ' + num(m.font.size);
+            if (m.font.bold)
+                font += u" bold"_s;
+            if (m.font.italic)
+                font += u" italic"_s;
+            out << font;
+            static const char16_t* h[] = {u"left", u"center", u"right"};
+            static const char16_t* v[] = {u"top", u"center", u"bottom"};
+            out << u"align = %1 %2"_s.arg(QString::fromUtf16(h[int(m.halign)]),
+                                          QString::fromUtf16(v[int(m.valign)]));
+            QStringList sides;
+            if (m.frame == FrameAll)
+                sides << u"all"_s;
+            else {
+                if (m.frame & FrameLeft)
+                    sides << u"left"_s;
+                if (m.frame & FrameTop)
+                    sides << u"top"_s;
+                if (m.frame & FrameRight)
+                    sides << u"right"_s;
+                if (m.frame & FrameBottom)
+                    sides << u"bottom"_s;
+            }
+            out << u"frame = "_s + (sides.isEmpty() ? u"none"_s : sides.join(u' '));
+            out << u"wrap = "_s + (m.wrap ? u"yes"_s : u"no"_s);
+            out << u"stretch = "_s + (m.stretch ? u"yes"_s : u"no"_s);
+            if (!m.format.isEmpty())
+                out << u"format = "_s + quoted(m.format);
+            out << u"text = "_s + quoted(m.text);
+        }
+    }
+    return out.join(u'\n') + u'\n';
+}
+
+void ReportTemplate::save(const QString& path) const {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(toText().toUtf8()) < 0 || !f.commit())
+        throw ReportError(u"无法保存报表文件“%1”：%2"_s.arg(path, f.errorString()));
+}
+
+Band* ReportTemplate::band(BandKind kind) {
+    for (Band& b : bands)
+        if (b.kind == kind)
+            return &b;
+    return nullptr;
+}
+
+const Band* ReportTemplate::band(BandKind kind) const {
+    return const_cast<ReportTemplate*>(this)->band(kind);
+}
+
+Band& ReportTemplate::addBand(BandKind kind, double height) {
+    if (Band* b = band(kind))
+        return *b;
+    auto at =
+        std::find_if(bands.begin(), bands.end(), [&](const Band& b) { return int(b.kind) > int(kind); });
+    Band b;
+    b.kind = kind;
+    b.height = height;
+    return *bands.insert(at, b);
+}
+
+void ReportTemplate::removeBand(BandKind kind) {
+    bands.removeIf([&](const Band& b) { return b.kind == kind; });
+}
+
+QList<Memo*> ReportTemplate::findMemos(QStringView name) {
+    QList<Memo*> out;
+    for (Band& b : bands)
+        for (Memo& m : b.memos)
+            if (name.compare(m.name, Qt::CaseInsensitive) == 0)
+                out << &m;
+    return out;
+}
+
+const Memo* ReportTemplate::findMemo(QStringView name) const {
+    QList<Memo*> all = const_cast<ReportTemplate*>(this)->findMemos(name);
+    return all.isEmpty() ? nullptr : all.front();
+}
+
+QString ReportTemplate::newMemoName() const {
+    for (int n = 1;; ++n) {
+        QString name = u"Memo%1"_s.arg(n);
+        if (!findMemo(name))
+            return name;
+    }
+}

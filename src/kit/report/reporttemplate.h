@@ -1,0 +1,139 @@
+#pragma once
+// A report template: the page, the bands and the memos (text boxes) of one
+// printed list or bill, kept in a file report/<name>.rmf in the text format
+// below. The program loads a template, fills its named memos, binds one
+// DataSet to the master band and prints (report.h); the designer edits it.
+//
+// The .rmf format (UTF-8 text, one setting per line):
+//
+//   ; a comment (also "#"); blank lines are ignored
+//   [report]
+//   title = "商品资料列表"
+//   [page]
+//   size = A4                  ; A4, A5, B5, Letter, or "width height" in mm
+//   orientation = portrait     ; or landscape
+//   margins = 10 10 10 10      ; left top right bottom, mm
+//   [band title]               ; title, pageheader, columnheader, masterdata,
+//   height = 20                ; columnfooter, summary, pagefooter
+//   [memo Meo_Name]            ; a memo belongs to the band above it
+//   rect = 10 12 120 6         ; left (from the paper's edge), top (from the
+//                              ; band's top), width, height; mm
+//   font = "宋体" 9 bold italic ; family, size in points, optional styles
+//   align = left center        ; left|center|right  top|center|bottom
+//   frame = left top right bottom   ; or all, or none
+//   wrap = yes                 ; break long text into lines (default yes)
+//   stretch = no               ; grow the memo and its band to fit the text;
+//                              ; memos reaching the band's foot grow along
+//   format = "###0.00"         ; display format of numbers (kit/grid/displayformat.h)
+//   text = "单价：[sj] 元"       ; literal text mixed with [expressions]
+//
+// Values are separated by blanks; a value in double quotes keeps its blanks
+// and takes the escapes \" \\ \n \t. Expressions in text: [column] of the
+// bound DataSet, [SUM(column)], [COUNT], [LINE#] (row number in the master
+// band), [PAGE#], [TOTALPAGES], [DATE], [TIME]. A bracketed name that is none
+// of these is printed as written. Memo names are compared without regard to
+// case. Bands are printed in the order of the list above: the title on the
+// first page, page header and footer on every page, the column header above
+// the rows of every page, the master band once per row, the column footer
+// under the rows of every page, the summary after the last row.
+#include <QList>
+#include <QMarginsF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+// A template that cannot be read or written, with the reason for the operator.
+class ReportError : public std::runtime_error {
+public:
+    explicit ReportError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString text() const { return QString::fromStdString(what()); }
+};
+
+enum class BandKind { Title, PageHeader, ColumnHeader, MasterData, ColumnFooter, Summary, PageFooter };
+inline constexpr int BandKindCount = 7;
+
+// The file keyword ("masterdata") and the designer's caption ("主数据").
+QString bandKeyword(BandKind kind);
+QString bandCaption(BandKind kind);
+std::optional<BandKind> bandKindFromKeyword(QStringView word);
+
+enum class HAlign { Left, Center, Right };
+enum class VAlign { Top, Center, Bottom };
+
+enum FrameSide { FrameNone = 0, FrameLeft = 1, FrameTop = 2, FrameRight = 4, FrameBottom = 8, FrameAll = 15 };
+
+struct MemoFont {
+    QString family = QStringLiteral("宋体");
+    double size = 9;
+    bool bold = false;
+    bool italic = false;
+    bool operator==(const MemoFont&) const = default;
+};
+
+struct Memo {
+    QString name;
+    QRectF rect; // mm: x from the paper's left edge, y from the band's top
+    MemoFont font;
+    HAlign halign = HAlign::Left;
+    VAlign valign = VAlign::Center;
+    int frame = FrameNone;
+    bool wrap = true;
+    bool stretch = false;
+    QString format;
+    QString text;
+    bool operator==(const Memo&) const = default;
+};
+
+struct Band {
+    BandKind kind = BandKind::MasterData;
+    double height = 10; // mm
+    QList<Memo> memos;
+    bool operator==(const Band&) const = default;
+};
+
+struct PageSetup {
+    QSizeF size{210, 297}; // mm, as the paper stands in portrait
+    bool landscape = false;
+    QMarginsF margins{10, 10, 10, 10}; // mm
+    // The paper as printed, turned for landscape.
+    QSizeF paper() const { return landscape ? size.transposed() : size; }
+    bool operator==(const PageSetup&) const = default;
+};
+
+// Known paper names of the page setting, with their portrait size in mm.
+struct PaperName {
+    const char16_t* name;
+    QSizeF size;
+};
+const QList<PaperName>& paperNames();
+
+class ReportTemplate {
+public:
+    QString title;
+    PageSetup page;
+    QList<Band> bands; // in print order, at most one band of each kind
+
+    // Throws ReportError naming the file, or the line that is wrong.
+    static ReportTemplate load(const QString& path);
+    static ReportTemplate parse(const QString& text, const QString& source = {});
+    QString toText() const;
+    // Writes the file whole or not at all; throws ReportError.
+    void save(const QString& path) const;
+
+    Band* band(BandKind kind);
+    const Band* band(BandKind kind) const;
+    // Adds the band at its place in print order; returns the one there when present.
+    Band& addBand(BandKind kind, double height = 10);
+    void removeBand(BandKind kind);
+
+    // Every memo of that name, compared without regard to case.
+    QList<Memo*> findMemos(QStringView name);
+    const Memo* findMemo(QStringView name) const;
+    // "Memo<n>" with the first n no memo uses.
+    QString newMemoName() const;
+
+    bool operator==(const ReportTemplate&) const = default;
+};

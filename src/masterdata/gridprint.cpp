@@ -1,0 +1,122 @@
+#include "masterdata/gridprint.h"
+
+#include "app/gatedialog.h"
+#include "app/logic/dm.h"
+#include "app/logic/settings.h"
+#include "kit/os/os.h"
+#include "kit/report/report.h"
+#include "kit/report/reportdesigner.h"
+#include "kit/report/reportpreview.h"
+#include "kit/ui/basedialog.h"
+#include "kit/ui/modal.h"
+#include "kit/ui/msg.h"
+#include "masterdata/logic/goodsprint.h"
+
+#include <QFileInfo>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+QString ReportTemplatePath(const QString& templateName) {
+    return ProgramDir() + u"report/"_s + templateName;
+}
+
+bool CheckReportTemplate(const QString& templateName) {
+    if (QFileInfo::exists(ReportTemplatePath(templateName)))
+        return true;
+    Msg::warning(u"找不到报表文件“%1”，重新安装软件可能会解决问题。"_s.arg(templateName), u"报表文件丢失"_s);
+    return false;
+}
+
+QString CompanyMemoText() {
+    return u"制表单位："_s + ReadBaseSetText(DM->db(), u"gs_name");
+}
+
+void PrintGridReport(DataSet& rows, const GridPrint& member, QWidget* parent, const QString& title) {
+    if (!rows.isOpen() || rows.isEmpty()) {
+        Msg::info(member.emptyMessage, u"提示"_s);
+        return;
+    }
+    if (!CheckReportTemplate(member.templateName))
+        return;
+    Report report;
+    try {
+        std::optional<HourglassGuard> hourglass;
+        if (member.hourglass)
+            hourglass.emplace();
+        report.load(ReportTemplatePath(member.templateName));
+        if (!title.isEmpty())
+            report.setMemo(u"Meo_title", title);
+        report.setMemo(u"Meo_Name", CompanyMemoText());
+        report.setMemo(u"Meo_hj", member.countPrefix + QString::number(rows.rowCount()));
+        report.setDataSet(&rows);
+        report.prepare();
+    } catch (const ReportError& e) {
+        Msg::error(e.text());
+        return;
+    } catch (const DbError& e) {
+        Msg::error(e.text());
+        return;
+    }
+    ShowReportPreview(report, parent);
+}
+
+void PrintSelectedGoods(DataSet& goods, const QList<qint64>& selectedIds, QWidget* parent) {
+    const GridPrint& member = SpzlGridPrint;
+    if (!goods.isOpen() || goods.isEmpty()) {
+        Msg::info(member.emptyMessage, u"提示"_s);
+        return;
+    }
+    if (!CheckReportTemplate(member.templateName))
+        return;
+    if (selectedIds.isEmpty()) {
+        Msg::warning(u"请在表格内选择要打印的行！"_s, u"提示"_s);
+        return;
+    }
+    DataSet& printed = *DM->FDQuery9;
+    Report report;
+    try {
+        HourglassGuard hourglass;
+        Db& db = DM->db();
+        Transaction t(db);
+        FillKcxxTemp(db, selectedIds);
+        report.load(ReportTemplatePath(member.templateName));
+        report.setMemo(u"Meo_Name", CompanyMemoText());
+        printed.open(u"select * from kcxx_temp order by id"_s);
+        report.setMemo(u"Meo_hj", member.countPrefix + QString::number(printed.rowCount()));
+        report.setDataSet(&printed);
+        report.prepare();
+        t.commit();
+    } catch (const ReportError& e) {
+        Msg::error(e.text());
+        return;
+    } catch (const DbError& e) {
+        Msg::error(e.text());
+        return;
+    }
+    if (goods.columns().find(u"id") >= 0) {
+        const qint64 last = selectedIds.last();
+        for (int i = 0; i < goods.rowCount(); ++i)
+            if (goods.row(i).integer(u"id") == last)
+                goods.setCurrent(i);
+    }
+    ShowReportPreview(report, parent);
+}
+
+void DesignReportTemplate(const ReportDesign& member, QWidget* parent, const DataSet* rows) {
+    if (member.order == DesignOrder::TemplateFirst) {
+        if (!CheckReportTemplate(member.templateName) || !CheckPermission(member.permission))
+            return;
+    } else {
+        if (!CheckPermission(member.permission) || !CheckReportTemplate(member.templateName))
+            return;
+    }
+    try {
+        ReportDesigner designer(ReportTemplatePath(member.templateName), parent);
+        designer.setDataSet(rows);
+        OpenModal(designer);
+    } catch (const ReportError& e) {
+        Msg::error(e.text());
+    }
+}

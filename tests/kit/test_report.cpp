@@ -1,0 +1,322 @@
+#include "kit/db/dataset.h"
+#include "kit/report/report.h"
+
+#include <QDir>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Qt writes a PDF's text map from the font's glyphs, and where a radical
+// shares its glyph with an ideograph the radical's code point comes out
+// (⼿ for 手, ⻚ for 页, ⼾ for 户); read them back as the simplified
+// ideographs.
+QString pdfText(const QString& pdf) {
+    QProcess p;
+    p.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QString();
+    static const char16_t simplified[][2] = {{u'⻚', u'页'}, {u'⻔', u'门'}, {u'⻋', u'车'}, {u'⻉', u'贝'},
+                                             {u'⻅', u'见'}, {u'⻓', u'长'}, {u'⻢', u'马'}, {u'⻛', u'风'},
+                                             {u'⻜', u'飞'}, {u'⻩', u'黄'}, {u'⻬', u'齐'}, {u'⻰', u'龙'},
+                                             {u'戶', u'户'}};
+    QString out;
+    for (QChar c : QString::fromUtf8(p.readAllStandardOutput())) {
+        QString piece = c.unicode() >= 0x2F00 && c.unicode() <= 0x2FD5
+                            ? QString(c).normalized(QString::NormalizationForm_KC)
+                            : QString(c);
+        for (QChar& x : piece)
+            for (const auto& m : simplified)
+                if (x == QChar(m[0]))
+                    x = QChar(m[1]);
+        out += piece;
+    }
+    return out;
+}
+
+// Every setting of the format at once, odd values included.
+const QString FullTemplate = uR"(; a comment
+# another
+[report]
+title = "销售单 \"A\""
+[page]
+size = 58 297
+orientation = landscape
+margins = 4.2 1 2 3.5
+
+[band pageheader]
+height = 23.8
+[memo Meo_title]
+rect = 4.2 1.1 50 4.8
+font = "Noto Sans CJK SC" 14 bold italic
+align = center top
+frame = left bottom
+wrap = no
+stretch = yes
+text = "第一行\n第二行 [x] \\ end"
+[band masterdata]
+height = 15.9
+[memo Memo11]
+rect = 10.7 5.3 16.8 4.8
+font = 宋体 9
+align = right bottom
+frame = all
+format = "0.00"
+text = "[dj]"
+)"_s;
+
+class ReportData : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        db = std::make_unique<Db>(dir.filePath(u"t.db"_s), u"pw"_s, Db::Mode::Create);
+        db->execScript(
+            u"create table goods (id integer primary key, spbh text, spmc text, kcsl integer, sj real);"_s);
+        data = std::make_unique<DataSet>(*db);
+    }
+    void fill(int n) {
+        for (int i = 1; i <= n; ++i)
+            db->exec(u"insert into goods (spbh, spmc, kcsl, sj) values (?,?,?,?)"_s,
+                     {u"SP%1"_s.arg(i, 3, 10, QChar(u'0')), u"手机%1号"_s.arg(i), i, 1000 + i + 0.5});
+        data->open(u"select * from goods order by id"_s);
+    }
+    // A list: title, column header, rows, summary, page footer on A5.
+    static QString listTemplate() {
+        return uR"([page]
+size = A5
+margins = 10 10 10 10
+[band title]
+height = 20
+[memo MemoTitle]
+rect = 10 0 128 10
+font = "黑体" 16 bold
+align = center center
+text = "商品资料列表"
+[memo Meo_Name]
+rect = 10 12 100 6
+text = "制表单位："
+[band columnheader]
+height = 8
+[memo H1]
+rect = 10 0 20 8
+frame = all
+text = "序号"
+[memo H2]
+rect = 30 0 60 8
+frame = all
+text = "商品名称"
+[band masterdata]
+height = 7
+[memo D1]
+rect = 10 0 20 7
+frame = all
+text = "[LINE#]"
+[memo D2]
+rect = 30 0 60 7
+frame = all
+text = "[spmc]"
+[memo D3]
+rect = 90 0 30 7
+format = "###0.00"
+text = "[sj]"
+[band summary]
+height = 10
+[memo Meo_hj]
+rect = 10 2 80 6
+text = "共打印记录数："
+[memo Total]
+rect = 90 2 40 6
+text = "库存合计：[SUM(kcsl)]"
+[band pagefooter]
+height = 8
+[memo Page]
+rect = 10 1 128 6
+align = center center
+text = "第 [PAGE#] 页，共 [TOTALPAGES] 页"
+)"_s;
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<Db> db;
+    std::unique_ptr<DataSet> data;
+};
+
+} // namespace
+
+TEST(ReportTemplate, RoundTripKeepsEverySetting) {
+    QTemporaryDir dir;
+    ReportTemplate a = ReportTemplate::parse(FullTemplate);
+    EXPECT_EQ(a.title, u"销售单 \"A\""_s);
+    EXPECT_EQ(a.page.paper(), QSizeF(297, 58));
+    const Memo* m = a.findMemo(u"MEO_TITLE");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->text, u"第一行\n第二行 [x] \\ end"_s);
+    EXPECT_EQ(m->frame, FrameLeft | FrameBottom);
+    EXPECT_TRUE(m->font.bold && m->font.italic && m->stretch && !m->wrap);
+    EXPECT_EQ(a.findMemo(u"memo11")->format, u"0.00"_s);
+
+    const QString path = dir.filePath(u"x.rmf"_s);
+    a.save(path);
+    ReportTemplate b = ReportTemplate::load(path);
+    EXPECT_EQ(a, b);
+    b.save(path);
+    EXPECT_EQ(ReportTemplate::load(path), b);
+}
+
+TEST(ReportTemplate, ShippedTemplatesLoadAndRoundTrip) {
+    QDir reports(QStringLiteral(SOURCE_DIR "/report"));
+    const QStringList files = reports.entryList({u"*.rmf"_s}, QDir::Files);
+    for (const char* name : {"khxx.rmf", "ghsxx.rmf", "ckxx.rmf", "ygxx.rmf", "spzl.rmf", "kcalert.rmf"})
+        EXPECT_TRUE(files.contains(QString::fromLatin1(name))) << name;
+    for (const QString& f : files) {
+        SCOPED_TRACE(f.toStdString());
+        ReportTemplate t = ReportTemplate::load(reports.filePath(f));
+        EXPECT_NE(t.findMemo(u"meo_name"), nullptr);
+        EXPECT_NE(t.findMemo(u"meo_hj"), nullptr);
+        ASSERT_NE(t.band(BandKind::MasterData), nullptr);
+        // Columns stay inside the printable width.
+        for (const Memo& m : t.band(BandKind::MasterData)->memos)
+            EXPECT_LE(m.rect.right(), t.page.paper().width() - t.page.margins.right() + 0.01)
+                << m.name.toStdString();
+        EXPECT_EQ(ReportTemplate::parse(t.toText()), t);
+    }
+}
+
+TEST(ReportTemplate, ErrorsNameTheLine) {
+    struct Case {
+        const char16_t* text;
+        const char16_t* expect;
+    } cases[] = {
+        {u"[memo M]\nrect = 1 2 3 4", u"第1行"},
+        {u"[page]\nsize = 10", u"第2行"},
+        {u"[band masterdata]\nheight = x", u"第2行"},
+        {u"[band masterdata]\n[band masterdata]", u"第2行"},
+        {u"[band footer]", u"未知的栏目"},
+        {u"[band title]\n[memo A]\ntext = \"open", u"引号不成对"},
+        {u"[band title]\n[memo A]\ncolour = red", u"未知的设置"},
+        {u"[band title]\n[memo A]\nalign = middle", u"第3行"},
+        {u"height = 3", u"不在任何段落内"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
+        try {
+            ReportTemplate::parse(QString::fromUtf16(c.text));
+            ADD_FAILURE() << "no error";
+        } catch (const ReportError& e) {
+            EXPECT_TRUE(e.text().contains(QString::fromUtf16(c.expect))) << e.text().toStdString();
+        }
+    }
+    EXPECT_THROW(ReportTemplate::load(u"/nonexistent/x.rmf"_s), ReportError);
+}
+
+TEST_F(ReportData, NamedMemosAreFilledWithoutRegardToCase) {
+    fill(2);
+    Report r;
+    r.loadFromText(listTemplate());
+    EXPECT_TRUE(r.setMemo(u"MEO_NAME", u"制表单位：[晴岩]通讯"_s));
+    EXPECT_FALSE(r.setMemo(u"Meo_title", u"商品资料"_s));
+    r.setDataSet(data.get());
+    r.prepare();
+    const QString text = r.pageText(0);
+    // A filled text is printed as given, brackets and all.
+    EXPECT_TRUE(text.contains(u"制表单位：[晴岩]通讯"_s)) << text.toStdString();
+    EXPECT_EQ(r.memoText(u"meo_name"), u"制表单位：[晴岩]通讯"_s);
+    EXPECT_EQ(r.memoText(u"Meo_hj"), u"共打印记录数："_s);
+    EXPECT_EQ(r.memoText(u"nothing"), QString());
+}
+
+TEST_F(ReportData, RowsBreakIntoPagesWithHeadersFootersAndTotals) {
+    fill(40);
+    Report r;
+    r.loadFromText(listTemplate());
+    r.setDataSet(data.get());
+    r.prepare();
+    // A5: 210 - 20 margin - 8 footer = 182 mm; page 1 takes 20 + 8 + 22 * 7,
+    // later pages 8 + 24 * 7.
+    ASSERT_EQ(r.pageCount(), 2);
+    const QString p1 = r.pageText(0), p2 = r.pageText(1);
+    EXPECT_TRUE(p1.contains(u"商品资料列表"_s));
+    EXPECT_FALSE(p2.contains(u"商品资料列表"_s));
+    EXPECT_TRUE(p1.contains(u"商品名称"_s) && p2.contains(u"商品名称"_s));
+    EXPECT_TRUE(p1.contains(u"手机22号"_s) && !p1.contains(u"手机23号"_s));
+    EXPECT_TRUE(p2.contains(u"手机23号"_s) && p2.contains(u"手机40号"_s));
+    EXPECT_TRUE(p1.contains(u"第 1 页，共 2 页"_s));
+    EXPECT_TRUE(p2.contains(u"第 2 页，共 2 页"_s));
+    EXPECT_TRUE(p2.contains(u"1040.50"_s)); // the display format
+    EXPECT_TRUE(p2.contains(u"\n40\n"_s));  // [LINE#]
+    EXPECT_TRUE(p2.contains(u"库存合计：820"_s));
+    EXPECT_FALSE(p1.contains(u"库存合计"_s));
+    // The footer sits at the foot of the paper on both pages.
+    for (int pg = 0; pg < 2; ++pg)
+        for (const PageItem& i : r.pages()[pg].items) {
+            if (i.style.name == u"Page") {
+                EXPECT_DOUBLE_EQ(i.rect.top(), 210 - 10 - 8 + 1);
+            }
+        }
+}
+
+TEST_F(ReportData, WithoutRowsTheHeadersAndSummaryStillPrint) {
+    data->open(u"select * from goods"_s);
+    Report r;
+    r.loadFromText(listTemplate());
+    r.setDataSet(data.get());
+    r.prepare();
+    ASSERT_EQ(r.pageCount(), 1);
+    EXPECT_TRUE(r.pageText(0).contains(u"商品名称"_s));
+    EXPECT_TRUE(r.pageText(0).contains(u"库存合计：0"_s));
+}
+
+TEST_F(ReportData, StretchingMemoGrowsItsBand) {
+    db->exec(u"insert into goods (spmc) values (?)"_s, {QString(u"很长的商品名称"_s).repeated(12)});
+    db->exec(u"insert into goods (spmc) values (?)"_s, {u"短"_s});
+    data->open(u"select * from goods order by id"_s);
+    Report r;
+    r.loadFromText(
+        u"[band masterdata]\nheight = 7\n[memo D]\nrect = 10 0 40 7\nstretch = yes\ntext = \"[spmc]\"\n"
+        u"[memo E]\nrect = 60 0 20 7\ntext = \"[LINE#]\"\n"_s);
+    r.setDataSet(data.get());
+    r.prepare();
+    const auto& items = r.pages()[0].items;
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_GT(items[0].rect.height(), 14);
+    // The second row starts below the grown first one.
+    EXPECT_DOUBLE_EQ(items[2].rect.top(), items[0].rect.bottom());
+    EXPECT_DOUBLE_EQ(items[2].rect.height(), 7);
+}
+
+TEST_F(ReportData, PdfHoldsMemosRowsAndCount) {
+    fill(3);
+    Report r;
+    r.loadFromText(listTemplate());
+    r.setMemo(u"Meo_Name", u"制表单位：晴岩通讯"_s);
+    r.setMemo(u"Meo_hj", u"    共打印记录数：3"_s);
+    r.setDataSet(data.get());
+    const QString pdf = dir.filePath(u"list.pdf"_s);
+    r.exportPdf(pdf);
+    const QString text = pdfText(pdf);
+    for (const QString& s : {u"商品资料列表"_s, u"制表单位：晴岩通讯"_s, u"手机1号"_s, u"手机3号"_s,
+                             u"1003.50"_s, u"共打印记录数：3"_s, u"第 1 页，共 1 页"_s})
+        EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.toStdString();
+
+    // The printer path paints the same pages.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(u"printed.pdf"_s));
+    r.print(printer);
+    EXPECT_TRUE(pdfText(dir.filePath(u"printed.pdf"_s)).contains(u"手机2号"_s));
+}
+
+TEST(Report, DirectPrintToAnUnknownPrinterFails) {
+    Report r;
+    r.loadFromText(u"[band title]\n[memo A]\nrect = 1 1 10 5\ntext = x\n"_s);
+    try {
+        r.printDirect(u"没有这台打印机"_s);
+        ADD_FAILURE() << "printed";
+    } catch (const ReportError& e) {
+        EXPECT_EQ(e.text(), u"找不到打印机“没有这台打印机”！"_s);
+    }
+}

@@ -1,0 +1,231 @@
+#include "kit/db/dataset.h"
+#include "kit/report/designcanvas.h"
+#include "kit/report/report.h"
+#include "kit/report/reportdesigner.h"
+#include "kit/report/reportpagedialog.h"
+#include "kit/report/reportpreview.h"
+#include "support/support.h"
+
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Layout = uR"([page]
+size = A5
+margins = 10 10 10 10
+[band title]
+height = 20
+[memo MemoTitle]
+rect = 10 0 128 10
+text = "商品资料列表"
+[band masterdata]
+height = 8
+[memo D1]
+rect = 10 0 40 8
+text = "[spmc]"
+[band summary]
+height = 12
+[memo Meo_hj]
+rect = 10 2 80 6
+text = "共打印记录数："
+[band pagefooter]
+height = 8
+[memo Page]
+rect = 10 1 128 6
+text = "第 [PAGE#] 页，共 [TOTALPAGES] 页"
+)"_s;
+
+class ReportWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        db = std::make_unique<Db>(dir.filePath(u"t.db"_s), u"pw"_s, Db::Mode::Create);
+        db->execScript(u"create table goods (id integer primary key, spmc text);"_s);
+        for (int i = 1; i <= 40; ++i)
+            db->exec(u"insert into goods (spmc) values (?)"_s, {u"手机%1号"_s.arg(i)});
+        data = std::make_unique<DataSet>(*db);
+        data->open(u"select * from goods order by id"_s);
+        path = dir.filePath(u"list.rmf"_s);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Layout.toUtf8());
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<Db> db;
+    std::unique_ptr<DataSet> data;
+    QString path;
+    MsgScript msgs;
+};
+
+void mouse(QWidget* w, QEvent::Type type, QPointF pos, Qt::MouseButtons buttons = Qt::LeftButton) {
+    QMouseEvent e(type, pos, w->mapToGlobal(pos), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                  buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+void drag(QWidget* w, QPointF from, QPointF to) {
+    mouse(w, QEvent::MouseButtonPress, from);
+    mouse(w, QEvent::MouseMove, (from + to) / 2);
+    mouse(w, QEvent::MouseMove, to);
+    mouse(w, QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+int bandIndex(const ReportTemplate& t, BandKind kind) {
+    for (int i = 0; i < t.bands.size(); ++i)
+        if (t.bands[i].kind == kind)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+TEST_F(ReportWindows, PreviewPagesThroughAndSetsThePage) {
+    Report report;
+    report.load(path);
+    report.setDataSet(data.get());
+    // The dialog offers the template's name; the test picks the folder.
+    const QString pdf = dir.filePath(u"list.pdf"_s);
+    ModalScript script;
+    script
+        .then([&](QDialog& d) {
+            auto& preview = dynamic_cast<ReportPreview&>(d);
+            EXPECT_EQ(report.pageCount(), 2);
+            EXPECT_EQ(Find<QLabel>(&d, u"LblPages"_s)->text(), u"页，共 2 页"_s);
+            EXPECT_FALSE(Find<QToolButton>(&d, u"BtnPrior"_s)->isEnabled());
+            Click(Find(&d, u"BtnNext"_s));
+            EXPECT_EQ(preview.currentPage(), 1);
+            EXPECT_FALSE(Find<QToolButton>(&d, u"BtnNext"_s)->isEnabled());
+            Click(Find(&d, u"BtnFirst"_s));
+            EXPECT_EQ(preview.currentPage(), 0);
+            Click(Find(&d, u"BtnPageSetup"_s)); // the page dialog, next step
+            EXPECT_TRUE(report.layout().page.landscape);
+            // Landscape A5 holds fewer rows a page.
+            EXPECT_EQ(report.pageCount(), 3);
+            EXPECT_EQ(Find<QLabel>(&d, u"LblPages"_s)->text(), u"页，共 3 页"_s);
+            Click(Find(&d, u"BtnSavePdf"_s)); // the file dialog, next step
+            Click(Find(&d, u"BtnClose"_s));
+        })
+        .then([&](QDialog& d) {
+            ASSERT_NE(dynamic_cast<ReportPageDialog*>(&d), nullptr);
+            Find<QRadioButton>(&d, u"OptLandscape"_s)->setChecked(true);
+            Click(Find(&d, u"BtnOK"_s));
+        })
+        .then([&](QDialog& d) {
+            auto& files = dynamic_cast<QFileDialog&>(d);
+            files.selectFile(pdf);
+            static_cast<QDialog&>(files).accept();
+        });
+    ShowReportPreview(report, nullptr);
+    EXPECT_EQ(script.opened(), (QStringList{u"ReportPreview"_s, u"ReportPageDialog"_s, u"QFileDialog"_s}));
+    EXPECT_TRUE(QFile::exists(pdf));
+}
+
+TEST_F(ReportWindows, DesignerAddsAMemoAndSavesIt) {
+    ModalScript script;
+    script.then([&](QDialog& d) {
+        auto& designer = dynamic_cast<ReportDesigner&>(d);
+        designer.setDataSet(data.get());
+        Click(Find(&d, u"BtnAddMemo"_s));
+        Type(Find(&d, u"EdtMemoText"_s), u"合计：[SUM(id)]"_s);
+        Find<QDoubleSpinBox>(&d, u"SpnFontSize"_s)->setValue(12);
+        Find<QCheckBox>(&d, u"ChkBold"_s)->setChecked(true);
+        Find<QCheckBox>(&d, u"ChkFrameBottom"_s)->setChecked(true);
+        EXPECT_TRUE(designer.isModified());
+        EXPECT_TRUE(d.windowTitle().endsWith(u'*'));
+        Click(Find(&d, u"BtnSave"_s));
+        EXPECT_FALSE(designer.isModified());
+    });
+    ReportDesigner designer(path);
+    OpenModal(designer);
+    EXPECT_TRUE(msgs.shown().isEmpty());
+
+    ReportTemplate saved = ReportTemplate::load(path);
+    const Memo* m = saved.findMemo(u"Memo1");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->text, u"合计：[SUM(id)]"_s);
+    EXPECT_EQ(m->font.size, 12);
+    EXPECT_TRUE(m->font.bold);
+    EXPECT_EQ(m->frame, FrameBottom);
+    // Nothing selected: the memo goes into the master band.
+    EXPECT_TRUE(saved.band(BandKind::MasterData)->memos.contains(*m));
+}
+
+TEST_F(ReportWindows, DesignerMovesResizesAndDeletesWithTheMouseAndKeys) {
+    ReportDesigner designer(path);
+    designer.show();
+    Settle();
+    DesignCanvas* canvas = designer.canvas();
+    const ReportTemplate& t = designer.layout();
+    const int master = bandIndex(t, BandKind::MasterData);
+    const double ppm = canvas->logicalDpiX() / 25.4;
+
+    // Move right by 10 mm within the band.
+    QRectF r = canvas->memoRect(master, 0);
+    drag(canvas, r.center(), r.center() + QPointF(10 * ppm, 0));
+    EXPECT_NEAR(t.bands[master].memos[0].rect.x(), 20, 0.01);
+    EXPECT_NEAR(t.bands[master].memos[0].rect.y(), 0, 0.01);
+
+    // Resize by the lower-right handle: 5 mm wider.
+    r = canvas->memoRect(master, 0);
+    drag(canvas, r.bottomRight(), r.bottomRight() + QPointF(5 * ppm, 0));
+    EXPECT_NEAR(t.bands[master].memos[0].rect.width(), 45, 0.01);
+
+    // The band's lower edge: 4 mm taller.
+    QRectF b = canvas->bandRect(master);
+    drag(canvas, QPointF(b.center().x(), b.bottom()), QPointF(b.center().x(), b.bottom() + 4 * ppm));
+    EXPECT_NEAR(t.bands[master].height, 12, 0.01);
+
+    // Dragged down into the summary band, the memo moves there.
+    const int summary = bandIndex(t, BandKind::Summary);
+    r = canvas->memoRect(master, 0);
+    QRectF s = canvas->bandRect(summary);
+    drag(canvas, r.topLeft() + QPointF(2, 2), QPointF(r.left() + 2, s.top() + 2 + 3 * ppm));
+    ASSERT_TRUE(t.bands[master].memos.isEmpty());
+    ASSERT_EQ(t.bands[summary].memos.size(), 2);
+    EXPECT_EQ(t.bands[summary].memos[1].name, u"D1"_s);
+    EXPECT_NEAR(t.bands[summary].memos[1].rect.y(), 3, 0.01);
+    EXPECT_EQ(canvas->selectedBand(), summary);
+    EXPECT_EQ(canvas->selectedMemo(), 1);
+
+    // Arrow keys nudge, Delete removes.
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas, &right);
+    EXPECT_NEAR(t.bands[summary].memos[1].rect.x(), 20.5, 0.01);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas, &del);
+    EXPECT_EQ(t.bands[summary].memos.size(), 1);
+    EXPECT_EQ(t.findMemo(u"D1"), nullptr);
+
+    // Closing asks about the changes; No leaves the file as it was.
+    msgs.answer(Msg::Answer::No);
+    designer.reject();
+    ASSERT_EQ(msgs.shown().size(), 1);
+    EXPECT_EQ(msgs.last().text, u"报表模板“list.rmf”已修改，是否保存？"_s);
+    EXPECT_NE(ReportTemplate::load(path).findMemo(u"d1"), nullptr);
+}
+
+TEST_F(ReportWindows, DesignerRefusesADuplicateMemoName) {
+    ReportDesigner designer(path);
+    designer.canvas()->select(bandIndex(designer.layout(), BandKind::MasterData), 0);
+    auto* name = Find<QLineEdit>(&designer, u"EdtMemoName"_s);
+    name->setText(u"meo_HJ"_s);
+    emit name->editingFinished();
+    EXPECT_EQ(msgs.last().text, u"文本框名称“meo_HJ”已被使用，请换一个名称！"_s);
+    EXPECT_EQ(name->text(), u"D1"_s);
+    name->setText(u"Meo_khmc"_s);
+    emit name->editingFinished();
+    EXPECT_NE(designer.layout().findMemo(u"Meo_khmc"), nullptr);
+}

@@ -1,0 +1,262 @@
+#include "kit/report/designcanvas.h"
+#include "kit/report/report.h"
+#include "kit/report/reportdesigner.h"
+#include "kit/report/reportpreview.h"
+#include "masterdata/gridprint.h"
+#include "support/support.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Qt writes a PDF's text map from the font's glyphs, and where a radical
+// shares its glyph with an ideograph the radical's code point comes out
+// (⼿ for 手, ⻚ for 页, ⼾ for 户); read them back as the simplified
+// ideographs.
+QString pdfText(const QString& pdf) {
+    QProcess p;
+    p.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QString();
+    static const char16_t simplified[][2] = {{u'⻚', u'页'}, {u'⻔', u'门'}, {u'⻋', u'车'}, {u'⻉', u'贝'},
+                                             {u'⻅', u'见'}, {u'⻓', u'长'}, {u'⻢', u'马'}, {u'⻛', u'风'},
+                                             {u'⻜', u'飞'}, {u'⻩', u'黄'}, {u'⻬', u'齐'}, {u'⻰', u'龙'},
+                                             {u'戶', u'户'}};
+    QString out;
+    for (QChar c : QString::fromUtf8(p.readAllStandardOutput())) {
+        QString piece = c.unicode() >= 0x2F00 && c.unicode() <= 0x2FD5
+                            ? QString(c).normalized(QString::NormalizationForm_KC)
+                            : QString(c);
+        for (QChar& x : piece)
+            for (const auto& m : simplified)
+                if (x == QChar(m[0]))
+                    x = QChar(m[1]);
+        out += piece;
+    }
+    return out;
+}
+
+class GridPrintTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db().exec(u"update baseset set gs_name=?"_s, {u"晴岩通讯"_s});
+        const char16_t* names[] = {u"张三", u"李四", u"王五"};
+        for (const char16_t* n : names)
+            db().exec(u"insert into khxx (khmc, pyjm, dh) values (?, ?, ?)"_s,
+                      {QString::fromUtf16(n), u"PY"_s, u"0571-1234"_s});
+        for (int i = 1; i <= 5; ++i)
+            db().exec(u"insert into kcxx (spbh, spmc, dw, kcsl, sj, sjtc) values (?, ?, '部', ?, ?, 1.5)"_s,
+                      {u"SP00%1"_s.arg(i), u"手机%1号"_s.arg(i), i * 2, 999 + i});
+    }
+    Db& db() { return program.db(); }
+    DataSet& customers() {
+        DM->FDQuery8->open(u"select khmc,pyjm,lxr,dh,cz,yhzh,lxdz,bz from khxx order by id"_s);
+        return *DM->FDQuery8;
+    }
+    DataSet& goods() {
+        DM->FDQuery8->open(u"select id,spbh,spmc,peijian,dw,cd,bxsj,kcsl,jj,sj,pfj,zjjj,zjjhrq,"_s
+                           u"cbj,kcsx,kcxx,gdtc,sjtc,lrtc,bz,pyjm,lbmc from kcxx order by id"_s);
+        return *DM->FDQuery8;
+    }
+    QString reportDir() { return program.dir() + u"report/"_s; }
+
+    TempProgram program;
+    MsgScript msgs;
+    ModalScript modals;
+};
+
+const QString Missing = u"找不到报表文件“%1”，重新安装软件可能会解决问题。"_s;
+
+} // namespace
+
+TEST_F(GridPrintTest, EmptyGridMessageComesBeforeTheTemplateCheck) {
+    const GridPrint* members[] = {&KhxxGridPrint, &GhsxxGridPrint, &CkxxGridPrint,
+                                  &YgxxGridPrint, &SpzlGridPrint,  &KcalertGridPrint};
+    DataSet empty(db());
+    for (const GridPrint* m : members) {
+        SCOPED_TRACE(m->templateName.toStdString());
+        msgs.clear();
+        empty.close();
+        PrintGridReport(empty, *m); // closed
+        empty.open(u"select * from khxx where 0"_s);
+        PrintGridReport(empty, *m); // no rows
+        ASSERT_EQ(msgs.shown().size(), 2);
+        for (const Msg::Record& r : msgs.shown()) {
+            EXPECT_EQ(r.text, m->emptyMessage);
+            EXPECT_EQ(r.caption, u"提示"_s);
+            EXPECT_EQ(r.icon, Msg::Icon::Information);
+        }
+    }
+    EXPECT_TRUE(modals.opened().isEmpty());
+}
+
+TEST_F(GridPrintTest, MissingTemplateNamesTheFile) {
+    PrintGridReport(customers(), KhxxGridPrint);
+    ASSERT_EQ(msgs.shown().size(), 1);
+    EXPECT_EQ(msgs.last().text, u"找不到报表文件“khxx.rmf”，重新安装软件可能会解决问题。"_s);
+    EXPECT_EQ(msgs.last().caption, u"报表文件丢失"_s);
+    EXPECT_EQ(msgs.last().icon, Msg::Icon::Warning);
+    EXPECT_TRUE(modals.opened().isEmpty());
+}
+
+TEST_F(GridPrintTest, PrintsTheRowsWithCompanyAndCount) {
+    program.copyReports();
+    const QString pdf = program.dir() + u"khxx.pdf"_s;
+    modals.then([&](QDialog& d) {
+        Report& r = dynamic_cast<ReportPreview&>(d).report();
+        EXPECT_EQ(r.memoText(u"Meo_Name"), u"制表单位：晴岩通讯"_s);
+        EXPECT_EQ(r.memoText(u"Meo_hj"), u"    共打印记录数：3"_s);
+        r.exportPdf(pdf);
+    });
+    PrintGridReport(customers(), KhxxGridPrint);
+    EXPECT_TRUE(msgs.shown().isEmpty()) << msgs.last().text.toStdString();
+    EXPECT_EQ(modals.opened(), QStringList{u"ReportPreview"_s});
+    const QString text = pdfText(pdf);
+    for (const QString& s : {u"客户资料列表"_s, u"制表单位：晴岩通讯"_s, u"客户名称"_s, u"张三"_s, u"李四"_s,
+                             u"王五"_s, u"0571-1234"_s, u"共打印记录数：3"_s})
+        EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.toStdString();
+}
+
+TEST_F(GridPrintTest, ATemplateWithoutAMemoStillPrintsTheOther) {
+    QDir().mkpath(reportDir());
+    QFile f(reportDir() + u"kcalert.rmf"_s);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(u"[band title]\n[memo MEO_NAME]\nrect = 10 0 100 6\ntext = x\n[band masterdata]\n"_s.toUtf8());
+    f.close();
+    db().exec(u"update baseset set gs_name=null"_s);
+    DM->FDQuery1->open(u"select spbh,spmc,peijian,dw,cd,kcsl,kcsx,kcxx from kcxx"_s);
+    modals.then([&](QDialog& d) {
+        Report& r = dynamic_cast<ReportPreview&>(d).report();
+        EXPECT_FALSE(r.hasMemo(u"Meo_hj"));
+        // No company name: the label alone.
+        EXPECT_EQ(r.pageText(0), u"制表单位："_s);
+    });
+    PrintGridReport(*DM->FDQuery1, KcalertGridPrint);
+    EXPECT_TRUE(msgs.shown().isEmpty());
+    EXPECT_EQ(modals.opened(), QStringList{u"ReportPreview"_s});
+}
+
+TEST_F(GridPrintTest, PrintSelectedCopiesTheSelectionInOrder) {
+    program.copyReports();
+    db().exec(u"insert into kcxx_temp (spbh) values ('OLD')"_s);
+    DataSet& list = goods();
+    const QString pdf = program.dir() + u"spzl.pdf"_s;
+    modals.then([&](QDialog& d) {
+        Report& r = dynamic_cast<ReportPreview&>(d).report();
+        EXPECT_TRUE(r.memoText(u"Meo_hj").endsWith(u'3'));
+        r.exportPdf(pdf);
+    });
+    PrintSelectedGoods(list, {4, 1, 3});
+    EXPECT_TRUE(msgs.shown().isEmpty()) << msgs.last().text.toStdString();
+    Result copied = db().query(u"select * from kcxx_temp order by id"_s);
+    ASSERT_EQ(copied.size(), 3);
+    EXPECT_EQ(copied.rows[0].text(u"spbh"), u"SP004"_s);
+    EXPECT_EQ(copied.rows[1].text(u"spbh"), u"SP001"_s);
+    EXPECT_EQ(copied.rows[2].text(u"spbh"), u"SP003"_s);
+    EXPECT_EQ(copied.rows[0].integer(u"kcsl"), 8);
+    EXPECT_EQ(copied.rows[0].money(u"sj"), Currency(1003));
+    EXPECT_EQ(list.currentRow().integer(u"id"), 3);
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(u"手机4号"_s) && text.contains(u"手机1号"_s) && !text.contains(u"手机2号"_s));
+    EXPECT_TRUE(text.contains(u"1003.00"_s) && text.contains(u"1.50%"_s)) << text.toStdString();
+    EXPECT_TRUE(text.indexOf(u"手机4号"_s) < text.indexOf(u"手机1号"_s));
+}
+
+TEST_F(GridPrintTest, PrintSelectedChecksInOrder) {
+    DataSet empty(db());
+    PrintSelectedGoods(empty, {1});
+    EXPECT_EQ(msgs.last().text, u"表格内没有要打印的商品数据！"_s);
+    PrintSelectedGoods(goods(), {1});
+    EXPECT_EQ(msgs.last().text, Missing.arg(u"spzl.rmf"_s));
+    program.copyReports();
+    PrintSelectedGoods(goods(), {});
+    EXPECT_EQ(msgs.last().text, u"请在表格内选择要打印的行！"_s);
+    EXPECT_EQ(msgs.last().icon, Msg::Icon::Warning);
+    EXPECT_EQ(msgs.shown().size(), 3);
+    EXPECT_TRUE(modals.opened().isEmpty());
+}
+
+TEST_F(GridPrintTest, PrintSelectedRollsTheCopyBackOnError) {
+    QDir().mkpath(reportDir());
+    QFile f(reportDir() + u"spzl.rmf"_s);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[band nonsense]\n");
+    f.close();
+    db().exec(u"insert into kcxx_temp (spbh) values ('OLD')"_s);
+    PrintSelectedGoods(goods(), {1, 2});
+    ASSERT_EQ(msgs.shown().size(), 1);
+    EXPECT_EQ(msgs.last().icon, Msg::Icon::Error);
+    EXPECT_TRUE(msgs.last().text.contains(u"未知的栏目"_s));
+    Result left = db().query(u"select spbh from kcxx_temp"_s);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left.rows[0].text(u"spbh"), u"OLD"_s);
+    EXPECT_FALSE(db().inTransaction());
+}
+
+TEST(GridPrint, DesignEntriesCheckInTheirOrder) {
+    struct Case {
+        const ReportDesign* member;
+        bool permitted;
+        bool present;
+        QString message; // empty: the designer opens
+    } cases[] = {
+        // Goods catalogue: template first.
+        {&SpzlReportDesign, false, false, Missing.arg(u"spzl.rmf"_s)},
+        {&SpzlReportDesign, false, true, u"对不起，您没有这个权限！"_s},
+        {&SpzlReportDesign, true, false, Missing.arg(u"spzl.rmf"_s)},
+        {&SpzlReportDesign, true, true, {}},
+        // Stock alert: permission first.
+        {&KcalertReportDesign, false, false, u"对不起，您没有这个权限！"_s},
+        {&KcalertReportDesign, true, false, Missing.arg(u"kcalert.rmf"_s)},
+        {&KcalertReportDesign, true, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.member->templateName + (c.permitted ? u" permitted"_s : u" refused"_s) +
+                      (c.present ? u" present"_s : u" missing"_s))
+                         .toStdString());
+        TempProgram fresh;
+        MsgScript m;
+        ModalScript dialogs;
+        if (!c.permitted)
+            fresh.db().exec(u"update operator set %1=0 where czy=?"_s.arg(c.member->permission),
+                            {CurrentOperator});
+        if (c.present)
+            fresh.copyReports();
+        DesignReportTemplate(*c.member);
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(m.shown().isEmpty());
+            EXPECT_EQ(dialogs.opened(), QStringList{u"ReportDesigner"_s});
+        } else {
+            ASSERT_EQ(m.shown().size(), 1);
+            EXPECT_EQ(m.last().text, c.message);
+            EXPECT_EQ(m.last().caption,
+                      c.message == Missing.arg(c.member->templateName) ? u"报表文件丢失"_s : u"提示"_s);
+            EXPECT_TRUE(dialogs.opened().isEmpty());
+        }
+    }
+}
+
+TEST_F(GridPrintTest, DesignerOpenedFromTheEntryEditsTheShippedTemplate) {
+    program.copyReports();
+    modals.then([&](QDialog& d) {
+        auto& designer = dynamic_cast<ReportDesigner&>(d);
+        // The goods columns are offered for insertion.
+        EXPECT_GE(Find<QComboBox>(&d, u"CmbField"_s)->findData(u"[spmc]"_s), 0);
+        designer.canvas()->select(0); // the title band
+        Click(Find(&d, u"BtnAddMemo"_s));
+        Type(Find(&d, u"EdtMemoText"_s), u"联系电话：0571-88888888"_s);
+        Click(Find(&d, u"BtnSave"_s));
+    });
+    DesignReportTemplate(SpzlReportDesign, nullptr, &goods());
+    ReportTemplate saved = ReportTemplate::load(reportDir() + u"spzl.rmf"_s);
+    const Memo* m = saved.findMemo(u"Memo1");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->text, u"联系电话：0571-88888888"_s);
+    EXPECT_TRUE(saved.band(BandKind::Title)->memos.contains(*m));
+    EXPECT_TRUE(msgs.shown().isEmpty());
+}
