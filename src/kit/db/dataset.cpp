@@ -58,36 +58,66 @@ QVariant DataSet::value(QStringView column) const {
     return currentRow().value(column);
 }
 
+namespace {
+
+// One sort key of one row, taken out of the QVariant once per sort.
+struct SortValue {
+    enum Kind : quint8 { Null, Number, Text } kind = Null;
+    double number = 0;
+    QString text;
+};
+
+int compareValues(const SortValue& a, const SortValue& b) {
+    if (a.kind == SortValue::Null || b.kind == SortValue::Null)
+        return a.kind == b.kind ? 0 : (a.kind == SortValue::Null ? -1 : 1);
+    if (a.kind == SortValue::Number && b.kind == SortValue::Number)
+        return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+    const QString& x = a.kind == SortValue::Text ? a.text : QString::number(a.number);
+    const QString& y = b.kind == SortValue::Text ? b.text : QString::number(b.number);
+    return QString::compare(x, y);
+}
+
+} // namespace
+
 void DataSet::sort(const QList<SortKey>& keys) {
     if (keys.isEmpty() || rows_.size() < 2)
         return;
-    QList<QPair<int, bool>> idx;
-    for (const SortKey& k : keys)
-        idx.append({columns_->index(k.column), k.ascending});
-    std::vector<int> order(rows_.size());
-    std::iota(order.begin(), order.end(), 0);
-    auto cmp = [](const QVariant& a, const QVariant& b) -> int {
-        if (a.isNull() || b.isNull())
-            return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
-        bool an = a.typeId() != QMetaType::QString, bn = b.typeId() != QMetaType::QString;
-        if (an && bn) {
-            double x = a.toDouble(), y = b.toDouble();
-            return x < y ? -1 : (x > y ? 1 : 0);
+    const int n = rowCount();
+    std::vector<std::vector<SortValue>> values(keys.size());
+    std::vector<bool> ascending(keys.size());
+    for (qsizetype k = 0; k < keys.size(); ++k) {
+        int col = columns_->index(keys[k].column);
+        ascending[k] = keys[k].ascending;
+        auto& column = values[k];
+        column.resize(n);
+        for (int r = 0; r < n; ++r) {
+            const QVariant& v = rows_[r].values().at(col);
+            SortValue& sv = column[r];
+            if (v.isNull()) {
+                sv.kind = SortValue::Null;
+            } else if (v.typeId() == QMetaType::QString) {
+                sv.kind = SortValue::Text;
+                sv.text = v.toString();
+            } else {
+                sv.kind = SortValue::Number;
+                sv.number = v.toDouble();
+            }
         }
-        return QString::compare(a.toString(), b.toString());
-    };
+    }
+    std::vector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int l, int r) {
-        for (const auto& [col, asc] : idx) {
-            int c = cmp(rows_[l].value(col), rows_[r].value(col));
+        for (size_t k = 0; k < values.size(); ++k) {
+            int c = compareValues(values[k][l], values[k][r]);
             if (c != 0)
-                return asc ? c < 0 : c > 0;
+                return ascending[k] ? c < 0 : c > 0;
         }
         return false;
     });
     QList<Row> sorted;
-    sorted.reserve(rows_.size());
+    sorted.reserve(n);
     int newCurrent = current_ < 0 ? -1 : 0;
-    for (int i = 0; i < static_cast<int>(order.size()); ++i) {
+    for (int i = 0; i < n; ++i) {
         if (order[i] == current_)
             newCurrent = i;
         sorted.append(std::move(rows_[order[i]]));
