@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QScreen>
 
 int RunProgram(QApplication& app) {
     SingleInstance instance(Setting("QY_INSTANCE_NAME", QStringLiteral("qymobile")));
@@ -42,6 +43,10 @@ int RunProgram(QApplication& app) {
             mainWindow.raise();
             mainWindow.activateWindow();
         });
+        // Without a window manager (a bare X server) maximising does
+        // nothing, so start from the whole screen.
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            mainWindow.setGeometry(screen->availableGeometry());
         mainWindow.showMaximized();
         code = app.exec();
     }
