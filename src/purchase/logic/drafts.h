@@ -1,0 +1,47 @@
+#pragma once
+// Draft lines: the lines of a bill being entered, stored at once in the
+// bill's own line table under the draft key, outside any transaction. The
+// goods picker stages its choices in `templssp` and copies them in here.
+#include "kit/db/db.h"
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <optional>
+
+// A bill's line table with its number, draft-key and amount columns. The
+// names are joined into the statements, so they come from constants only.
+struct DraftTable {
+    QStringView table;
+    QStringView numberColumn;
+    QStringView keyColumn;
+    QStringView amountColumn;
+};
+
+inline constexpr DraftTable ReceiptDrafts{u"rkinfo", u"rkid", u"rkid_bak", u"zje"};
+
+// Copies every staged row, in staging order, into the receipt's draft lines
+// (number and draft key set, the other save columns left empty) and empties
+// the staging table, in one transaction. Returns the number of lines added.
+int CopyStagedReceiptLines(Db& db, const QString& billNo, const QString& draftKey);
+
+// Deletes the draft lines of the key; returns how many.
+int DeleteDraftLines(Db& db, const DraftTable& drafts, const QString& draftKey);
+
+// The sum of the draft lines' amounts (0 without lines).
+Currency DraftTotal(Db& db, const DraftTable& drafts, const QString& draftKey);
+
+// A new bill date gives a new number: the window's draft lines follow it, so
+// the grid, the part-payment total, delete-all and the close question keep
+// working on the same rows. Returns how many lines moved.
+int MoveDraftLines(Db& db, const DraftTable& drafts, const QString& oldKey, const QString& newBillNo,
+                   const QString& newKey);
+
+// The serial checks made before a bill is saved, on the serials of its lines
+// in line order (empty for lines without one).
+// The first serial that a later line repeats exactly (case and blanks count;
+// an empty later serial repeats nothing).
+std::optional<QString> FirstDuplicateSerial(const QStringList& serials);
+// The first serial, trimmed, that is in stock already (`spch`).
+std::optional<QString> FirstSerialInStock(Db& db, const QStringList& serials);

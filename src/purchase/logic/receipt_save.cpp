@@ -1,0 +1,169 @@
+#include "purchase/logic/receipt_save.h"
+
+#include "purchase/logic/billno.h"
+#include "purchase/logic/saverefused.h"
+
+#include <QHash>
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Line {
+    qint64 id = 0;
+    QString spbh, spmc, peijian, ys, dw, cd, chId;
+    Currency jhj, zje;
+    qint64 sl = 0;
+    bool serial() const { return !chId.trimmed().isEmpty(); }
+};
+
+QList<Line> readLines(Db& db, const QList<qint64>& ids) {
+    QList<Line> lines;
+    lines.reserve(ids.size());
+    for (qint64 id : ids) {
+        const auto r = db.first(u"select * from rkinfo where id=?"_s, {id});
+        if (!r)
+            throw DbError(u"入库明细（id %1）已不存在，请重新打开入库单。"_s.arg(id));
+        lines.append({id, r->text(u"spbh"), r->text(u"spmc"), r->text(u"peijian"), r->text(u"ys"),
+                      r->text(u"dw"), r->text(u"cd"), r->text(u"ch_id"), r->money(u"jhj"), r->money(u"zje"),
+                      r->integer(u"sl")});
+    }
+    return lines;
+}
+
+// The total stock of a goods item as the cost price reads it.
+qint64 totalStock(Db& db, const QString& code) {
+    return db.count(
+        u"select (case when count(*)>0 then sum(kcsl) else 0 end) as rkzsl from kcxx where spbh=?"_s, {code});
+}
+
+// A stock of -S receiving S leaves nothing to divide by: refuse the bill
+// before anything is written, naming the item. Lines of one item build on
+// each other, as they do in the save.
+void refuseUncomputableCost(Db& db, const QList<Line>& lines) {
+    struct Stock {
+        qint64 total = 0;
+        qint64 rows = 0; // the stock update adds to every row of the code
+    };
+    QHash<QString, Stock> stocks;
+    for (const Line& l : lines) {
+        if (!stocks.contains(l.spbh)) {
+            const auto r = db.first(
+                u"select count(*) as n, coalesce(sum(kcsl),0) as s from kcxx where spbh=?"_s, {l.spbh});
+            stocks.insert(l.spbh, {r->integer(u"s"), r->integer(u"n")});
+        }
+        Stock& s = stocks[l.spbh];
+        if (s.total != 0 && s.total + l.sl == 0)
+            throw SaveRefused(
+                u"商品“%1”（编号：%2）的库存总数为%3，入库%4后为0，无法计算成本价，不能保存！"_s.arg(
+                    l.spmc, l.spbh, QString::number(s.total), QString::number(l.sl)),
+                u"错误"_s, SaveRefused::Kind::Warning);
+        s.total += l.sl * s.rows;
+    }
+}
+
+// Moving average over the stock before the line; rounded once.
+Currency newCostPrice(Db& db, const Line& l) {
+    const qint64 stock = totalStock(db, l.spbh);
+    if (stock == 0)
+        return l.jhj;
+    const auto cost = db.first(u"select cbj from kcxx where spbh=?"_s, {l.spbh});
+    const Currency oldCost = cost ? cost->money(u"cbj") : Currency();
+    return (l.zje + oldCost * stock) / (l.sl + stock);
+}
+
+} // namespace
+
+Currency CheckPartPaid(const QString& text, Currency total) {
+    const QString t = text.trimmed();
+    const auto part = t.isEmpty() ? std::optional<Currency>(Currency()) : Currency::parse(t);
+    if (!part || *part < Currency())
+        throw SaveRefused(u"输入的不是货币型数据！请检查。"_s, u"提示"_s, SaveRefused::Kind::Error);
+    if (*part > total)
+        throw SaveRefused(u"部分付款金额不能大于总应付金额！"_s, u"错误"_s, SaveRefused::Kind::Warning);
+    return *part;
+}
+
+ReceiptSaved saveReceipt(Db& db, const ReceiptHeader& header, const QList<qint64>& lineIds) {
+    const QString supplier = header.supplier.trimmed();
+    const QString warehouse = header.warehouse.trimmed();
+    const QString handler = header.handler.trimmed();
+    const QString mode = header.paymentMode.trimmed();
+    const QString remark = header.remark.trimmed();
+    const QString date = header.date.toString(u"yyyy-MM-dd"_s);
+    if (mode != PayCash && mode != PayOnAccount)
+        throw std::invalid_argument("unknown payment mode: " + mode.toStdString());
+
+    Transaction tx(db);
+
+    // Everything that can refuse the bill comes before the first write.
+    const QList<Line> lines = readLines(db, lineIds);
+    if (lines.isEmpty())
+        throw SaveRefused(u"还没有选择入库明细商品！"_s);
+    Currency total;
+    for (const Line& l : lines)
+        total += l.zje;
+    const Currency part = CheckPartPaid(header.partPaid, total);
+    refuseUncomputableCost(db, lines);
+    const Currency paid = mode == PayCash ? total : part;
+    const Currency unpaid = total - paid;
+    // Cash writes a record also for a total of 0; on account only a part.
+    const bool paymentRecord = mode == PayCash || part > Currency();
+
+    ReceiptSaved saved;
+    saved.total = total;
+    saved.billNo = BumpBillNoIfTaken(db, ReceiptNo, header.billNo);
+    if (paymentRecord)
+        saved.paymentNo = BumpBillNoIfTaken(db, SupplierPaymentNo, header.paymentNo);
+    const QString finalKey = saved.billNo + header.computerName;
+
+    for (const Line& l : lines) {
+        if (l.serial())
+            db.exec(u"insert into spch (spbh, spmc, peijian, ys, dw, cd, ch_id, rq, ck, ghs) "
+                    u"values (?,?,?,?,?,?,?,?,?,?)"_s,
+                    {l.spbh, l.spmc, l.peijian, l.ys, l.dw, l.cd, l.chId, date, warehouse, supplier});
+
+        const Currency cost = newCostPrice(db, l);
+        db.exec(u"update kcxx set kcsl=kcsl+?, zjjhrq=?, zjjj=?, cbj=? where spbh=?"_s,
+                {l.sl, date, bindable(l.jhj), bindable(cost), l.spbh});
+
+        if (db.exec(u"update sprkinfo set rksl=rksl+? where spbh=? and ck=? and ghs=?"_s,
+                    {l.sl, l.spbh, warehouse, supplier}) == 0)
+            db.exec(u"insert into sprkinfo (spbh, spmc, peijian, ys, cd, dw, rksl, ck, ghs) "
+                    u"values (?,?,?,?,?,?,?,?,?)"_s,
+                    {l.spbh, l.spmc, l.peijian, l.ys, l.cd, l.dw, l.sl, warehouse, supplier});
+
+        db.exec(u"insert into spzhd (bj, djlx, djh, kdrq, spbh, spmc, peijian, ys, dw, cd, dj, sl, zje, jsr, "
+                u"czy, "
+                u"ck, ghs, ch_id) values ('rk','采购入库',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
+                {saved.billNo, date, l.spbh, l.spmc, l.peijian, l.ys, l.dw, l.cd, bindable(l.jhj), l.sl,
+                 bindable(l.zje), handler, header.operatorName, warehouse, supplier,
+                 l.serial() ? QVariant(l.chId) : QVariant()});
+
+        db.exec(u"update rkinfo set rkid=?, rkid_bak=?, rkrq=?, rkjsr=?, czy=?, ck=?, ghs=? where id=?"_s,
+                {saved.billNo, finalKey, date, handler, header.operatorName, warehouse, supplier, l.id});
+    }
+
+    db.exec(u"insert into rkd (rkid, rkrq, rkjsr, ghs, shck, fkfs, czy, bz, yfje, yf, wfje) "
+            u"values (?,?,?,?,?,?,?,?,?,?,?)"_s,
+            {saved.billNo, date, handler, supplier, warehouse, mode, header.operatorName, remark,
+             bindable(total), bindable(paid), bindable(unpaid)});
+
+    if (paymentRecord)
+        db.exec(
+            u"insert into ghsyfkinfo (fkid, fkrq, ghs, fkje, jsr, czy, bz, rkid) values (?,?,?,?,?,?,?,?)"_s,
+            {saved.paymentNo, date, supplier, bindable(paid), handler, header.operatorName, remark,
+             saved.billNo});
+
+    if (db.count(u"select count(*) as Ghs_Count from ghsyfyt where ghs=?"_s, {supplier}) > 0)
+        db.exec(u"update ghsyfyt set yfje=yfje+?, yf=yf+?, wfje=wfje+? where ghs=?"_s,
+                {bindable(total), bindable(paid), bindable(unpaid), supplier});
+    else
+        db.exec(u"insert into ghsyfyt (ghs, yfje, yf, wfje) values (?,?,?,?)"_s,
+                {supplier, bindable(total), bindable(paid), bindable(unpaid)});
+
+    tx.commit();
+    return saved;
+}
