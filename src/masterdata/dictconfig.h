@@ -8,6 +8,7 @@
 #include "kit/ui/msg.h"
 #include "kit/xlsx/exportgrid.h"
 #include "masterdata/logic/dictionary.h"
+#include "masterdata/logic/parties.h"
 
 #include <QDialog>
 #include <QList>
@@ -16,6 +17,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <span>
 
 class DictListWindow;
 
@@ -33,12 +35,15 @@ struct DictMessage {
 
 // A box of the add/edit dialog, bound to a column of the list.
 struct EditField {
-    enum class Kind { Line, Combo };
+    // Date: a picker, today for a new entry, stored as yyyy-mm-dd. Money: a
+    // money box, "0" for a new entry, stored as an amount.
+    enum class Kind { Line, Combo, Date, Money };
     QString column;
     QString name; // objectName
     QString label;
     Kind kind = Kind::Line;
-    QStringList items = {}; // Combo: the entries of an editable list
+    QStringList items = {};    // Combo: the entries of an editable list
+    bool keepAfterAdd = false; // not emptied for the next entry
 };
 
 // A key of the entry: required, free of quotes, unique in the table. Keys
@@ -57,7 +62,8 @@ struct EditorConfig {
     // In tab order. The edit dialog fills them in this order, so a pinyin
     // target after its source shows the stored initials.
     QList<EditField> fields;
-    QList<EditKey> keys;  // the first names the entry in messages
+    QList<EditKey> keys;  // checked in this order
+    QString nameColumn;   // names the entry in messages; the first key when empty
     QString pinyinSource; // column whose every change refills pinyinTarget
     QString pinyinTarget;
     DictMessage added;  // %1: the name
@@ -80,7 +86,8 @@ struct SearchField {
 
 struct SearchConfig {
     QString caption = QStringLiteral("查询");
-    QList<SearchField> fields; // visited in this order
+    QString buttonName = QStringLiteral("BtnSave"); // the search button's objectName
+    QList<SearchField> fields;                      // visited in this order
 };
 
 // A button of the list's tool bar.
@@ -88,6 +95,8 @@ struct ListTool {
     QString name;
     QString caption;
     std::function<void(DictListWindow&)> run;
+    // Asked when the list is built; none: always enabled.
+    std::function<bool()> enabled = {};
 };
 
 struct DictionaryConfig {
@@ -114,5 +123,11 @@ struct DictionaryConfig {
     SearchConfig search;
 };
 
-// 新增 修改 删除 查找 刷新 <export> 关闭, as most lists have them.
-QList<ListTool> StandardTools(const QString& exportCaption);
+// 新增 修改 删除 查找 刷新 <export> 关闭, as most lists have them; `more`
+// stand before 关闭.
+QList<ListTool> StandardTools(const QString& exportCaption, const QList<ListTool>& more = {});
+
+// A delete guard that refuses, with `refusal`, an entry named in any of the
+// tables (the current row's `keyColumn` is the name looked for).
+std::function<bool(const Row&)> UsageGuard(std::span<const UsageCheck> checks, const QString& keyColumn,
+                                           const DictMessage& refusal);

@@ -3,8 +3,10 @@
 #include "app/logic/dm.h"
 #include "app/logic/pinyin.h"
 #include "kit/text/countsubstr.h"
+#include "kit/ui/numberbox.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,37 +16,64 @@
 
 #include <optional>
 
+namespace {
+
+const QString DateFormat = QStringLiteral("yyyy-MM-dd");
+
+} // namespace
+
 DictEditDialog::DictEditDialog(const DictionaryConfig& config, QWidget* parent)
-    : BaseDialog(parent), config_(config) {
+    : DictEditDialog(config, config.editor, parent) {}
+
+DictEditDialog::DictEditDialog(const DictionaryConfig& config, const EditorConfig& editor, QWidget* parent)
+    : BaseDialog(parent), config_(config), editor_(editor) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    auto* form = new QGridLayout;
+    form_ = new QGridLayout;
     int row = 0;
-    for (const EditField& f : config_.editor.fields) {
+    for (const EditField& f : editor_.fields) {
         QWidget* w;
-        if (f.kind == EditField::Kind::Combo) {
+        switch (f.kind) {
+        case EditField::Kind::Combo: {
             auto* c = new QComboBox(this);
             c->setEditable(true);
             c->addItems(f.items);
             c->setCurrentIndex(-1);
             w = c;
-        } else {
+            break;
+        }
+        case EditField::Kind::Date: {
+            auto* d = new QDateEdit(QDate::currentDate(), this);
+            d->setCalendarPopup(true);
+            d->setDisplayFormat(DateFormat);
+            w = d;
+            break;
+        }
+        case EditField::Kind::Money: {
+            auto* m = new NumberBox(NumberBox::Kind::Money, QStringLiteral("0"), this);
+            m->setInvalidMessage(QStringLiteral("输入的不是货币型数据！请检查。"));
+            w = m;
+            break;
+        }
+        case EditField::Kind::Line:
+        default:
             w = new QLineEdit(this);
+            break;
         }
         w->setObjectName(f.name);
         w->setMinimumWidth(180);
         auto* label = new QLabel(f.label, this);
         label->setBuddy(w);
-        form->addWidget(label, row, 0, Qt::AlignRight);
-        form->addWidget(w, row, 1);
+        form_->addWidget(label, row, 0, Qt::AlignRight);
+        form_->addWidget(w, row, 1);
         boxes_.insert(f.column, w);
+        rows_.insert(f.column, row);
         ++row;
     }
-    if (auto* source = qobject_cast<QLineEdit*>(box(config_.editor.pinyinSource))) {
+    if (auto* source = qobject_cast<QLineEdit*>(box(editor_.pinyinSource))) {
         // Any change of the name, typed or set, proposes its initials.
-        connect(source, &QLineEdit::textChanged, this, [this](const QString& text) {
-            setBoxText(config_.editor.pinyinTarget, pinyinShortCode(text));
-        });
+        connect(source, &QLineEdit::textChanged, this,
+                [this](const QString& text) { setBoxText(editor_.pinyinTarget, pinyinShortCode(text)); });
     }
 
     save_ = new QPushButton(QStringLiteral("保存(&S)"), this);
@@ -59,7 +88,7 @@ DictEditDialog::DictEditDialog(const DictionaryConfig& config, QWidget* parent)
     buttons->addWidget(exit_);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
+    layout->addLayout(form_);
     layout->addSpacing(8);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -69,50 +98,93 @@ DataSet& DictEditDialog::list() const {
     return *DM->FDQuery8;
 }
 
+void DictEditDialog::addBeside(const QString& column, QWidget* control) {
+    if (rows_.contains(column))
+        form_->addWidget(control, rows_.value(column), 2);
+}
+
 QString DictEditDialog::boxText(const QString& column) const {
     QWidget* w = box(column);
     if (auto* e = qobject_cast<QLineEdit*>(w))
         return e->text();
     if (auto* c = qobject_cast<QComboBox*>(w))
         return c->currentText();
+    if (auto* d = qobject_cast<QDateEdit*>(w))
+        return d->date().toString(DateFormat);
     return {};
 }
 
 void DictEditDialog::setBoxText(const QString& column, const QString& text) {
     QWidget* w = box(column);
-    if (auto* e = qobject_cast<QLineEdit*>(w))
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
         e->setText(text);
-    else if (auto* c = qobject_cast<QComboBox*>(w))
+    } else if (auto* c = qobject_cast<QComboBox*>(w)) {
         c->setEditText(text);
+    } else if (auto* d = qobject_cast<QDateEdit*>(w)) {
+        const QDate date = QDate::fromString(text, DateFormat);
+        if (date.isValid())
+            d->setDate(date);
+    }
+}
+
+bool DictEditDialog::readAddMode() const {
+    return *config_.addMode;
 }
 
 void DictEditDialog::showEvent(QShowEvent* event) {
     BaseDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    adding_ = *config_.addMode;
-    setWindowTitle(adding_ ? config_.editor.addCaption : config_.editor.editCaption);
+    adding_ = readAddMode();
+    setWindowTitle(adding_ ? editor_.addCaption : editor_.editCaption);
     if (!adding_ && list().current() >= 0) {
         const Row& current = list().currentRow();
-        for (const EditField& f : config_.editor.fields)
-            setBoxText(f.column, current.text(f.column));
+        for (const EditField& f : editor_.fields) {
+            if (f.kind == EditField::Kind::Money)
+                setBoxText(f.column, current.money(f.column).toString());
+            else
+                setBoxText(f.column, current.text(f.column));
+        }
     }
-    if (!config_.editor.fields.isEmpty())
-        box(config_.editor.fields.first().column)->setFocus();
+    if (!editor_.fields.isEmpty())
+        box(editor_.fields.first().column)->setFocus();
 }
 
 FieldValues DictEditDialog::values() const {
     FieldValues v;
-    for (const EditField& f : config_.editor.fields)
-        v.append({f.column, boxText(f.column).trimmed()});
+    for (const EditField& f : editor_.fields) {
+        if (f.kind == EditField::Kind::Money) {
+            auto amount = static_cast<NumberBox*>(box(f.column))->money();
+            // A plain number, so the list shows and sorts it like a loaded one.
+            v.append({f.column, amount ? QVariant(amount->toDouble()) : QVariant()});
+        } else {
+            v.append({f.column, boxText(f.column).trimmed()});
+        }
+    }
     return v;
 }
 
 void DictEditDialog::clearAfterAdd() {
-    for (const EditField& f : config_.editor.fields)
-        setBoxText(f.column, QString());
-    if (!config_.editor.keys.isEmpty())
-        focusKey(config_.editor.keys.first());
+    for (const EditField& f : editor_.fields) {
+        if (f.keepAfterAdd)
+            continue;
+        if (f.kind == EditField::Kind::Money)
+            setBoxText(f.column, QStringLiteral("0"));
+        else if (f.kind == EditField::Kind::Date)
+            static_cast<QDateEdit*>(box(f.column))->setDate(QDate::currentDate());
+        else
+            setBoxText(f.column, QString());
+    }
+    if (!editor_.keys.isEmpty())
+        focusKey(editor_.keys.first());
+}
+
+void DictEditDialog::afterAdd(const QString&) {
+    clearAfterAdd();
+}
+
+void DictEditDialog::insertEntry(const FieldValues& values) {
+    AppendEntry(list(), values);
 }
 
 void DictEditDialog::focusKey(const EditKey& key) {
@@ -120,9 +192,16 @@ void DictEditDialog::focusKey(const EditKey& key) {
         w->setFocus();
 }
 
+bool DictEditDialog::checkMoneyBoxes() {
+    for (const EditField& f : editor_.fields)
+        if (f.kind == EditField::Kind::Money && !static_cast<NumberBox*>(box(f.column))->checkValue())
+            return false;
+    return true;
+}
+
 void DictEditDialog::save() {
     const FieldValues v = values();
-    const EditorConfig& ed = config_.editor;
+    const EditorConfig& ed = editor_;
     auto keyText = [&](const EditKey& k) { return FieldValue(v, k.column).toString(); };
     for (const EditKey& k : ed.keys) {
         if (keyText(k).isEmpty()) {
@@ -136,8 +215,12 @@ void DictEditDialog::save() {
             return;
         }
     }
-    const QString name = ed.keys.isEmpty() ? QString() : keyText(ed.keys.first());
-    Db& db = list().db();
+    if (!checkMoneyBoxes())
+        return;
+    const QString name = !ed.nameColumn.isEmpty() ? FieldValue(v, ed.nameColumn).toString()
+                         : ed.keys.isEmpty()      ? QString()
+                                                  : keyText(ed.keys.first());
+    Db& db = DM->db();
     std::optional<HourglassGuard> hourglass;
     try {
         hourglass.emplace();
@@ -150,10 +233,10 @@ void DictEditDialog::save() {
                     return;
                 }
             }
-            AppendEntry(list(), v);
+            insertEntry(v);
             hourglass.reset();
             ed.added.show(name);
-            clearAfterAdd();
+            afterAdd(name);
         } else {
             const Row current = list().currentRow();
             // An unchanged key is not counted: it would find itself.

@@ -33,6 +33,8 @@ DictListWindow::DictListWindow(const DictionaryConfig& config, QWidget* parent)
         b->setObjectName(tool.name);
         b->setText(tool.caption);
         b->setAutoRaise(true);
+        if (tool.enabled)
+            b->setEnabled(tool.enabled());
         auto run = tool.run;
         connect(b, &QToolButton::clicked, this, [this, run] { run(*this); });
         bar->addWidget(b);

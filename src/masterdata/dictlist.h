@@ -24,13 +24,14 @@ public:
     void remove();
     void search();
     void exportGrid();
+    // The list is open and holds rows.
+    bool hasRows() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
 
 private:
-    bool hasRows() const;
     void openDialog(QDialog* dialog);
 
     const DictionaryConfig& config_;

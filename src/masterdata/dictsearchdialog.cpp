@@ -72,7 +72,7 @@ DictSearchDialog::DictSearchDialog(const DictionaryConfig& config, QWidget* pare
     modes->addStretch();
 
     auto* ok = new QPushButton(QStringLiteral("查询(&S)"), this);
-    ok->setObjectName(QStringLiteral("BtnSave"));
+    ok->setObjectName(config_.search.buttonName);
     auto* exit = new QPushButton(QStringLiteral("退出(&X)"), this);
     exit->setObjectName(QStringLiteral("BtnExit"));
     connect(ok, &QPushButton::clicked, this, &DictSearchDialog::search);

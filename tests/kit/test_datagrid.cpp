@@ -218,6 +218,16 @@ TEST_F(GridTest, MultiSelectAndRowColours) {
     grid.selectionModel()->select(grid.gridModel()->index(1, 0),
                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_EQ(grid.selectedRows(), (QList<int>{0, 1, 3}));
+    // The order of selecting is kept; moving the current row onto a
+    // selected row keeps the others selected.
+    EXPECT_EQ(grid.selectionOrder(), (QList<int>{0, 3, 1}));
+    ds->setCurrent(3);
+    EXPECT_EQ(grid.selectionOrder(), (QList<int>{0, 3, 1}));
+    grid.selectionModel()->select(grid.gridModel()->index(0, 0),
+                                  QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    grid.selectionModel()->select(grid.gridModel()->index(0, 0),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(grid.selectionOrder(), (QList<int>{3, 1, 0}));
 
     grid.setRowColors(
         [](const Row& r) { return r.text(u"lb") == u"配件"_s ? RowColors{QColor(Qt::red)} : RowColors{}; });

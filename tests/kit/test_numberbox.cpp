@@ -2,6 +2,7 @@
 #include "support/support.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -55,6 +56,22 @@ TEST_F(NumberBoxTest, OnlyDigitsAndThePointGetThrough) {
     EXPECT_EQ(whole->text(), u"15"_s);
     press(money, Qt::Key_Backspace, QString());
     EXPECT_EQ(money->text(), u"1."_s);
+}
+
+TEST_F(NumberBoxTest, AWholeNumberBoxRefusesAPastedText) {
+    whole->setText(u"12"_s);
+    whole->end(false);
+    QApplication::clipboard()->setText(u"3 OR 1=1"_s);
+    whole->paste();
+    EXPECT_EQ(whole->text(), u"12"_s);
+    QApplication::clipboard()->setText(u"34"_s);
+    whole->paste();
+    EXPECT_EQ(whole->text(), u"1234"_s);
+    // A money box takes the paste and checks it on leaving.
+    money->setText(QString());
+    QApplication::clipboard()->setText(u"1x"_s);
+    money->paste();
+    EXPECT_EQ(money->text(), u"1x"_s);
 }
 
 TEST_F(NumberBoxTest, LeavingPutsBackTheDefaultOrRefusesAText) {

@@ -21,6 +21,8 @@ bool SplbPickForCgrkNewAdd = false;
 bool SplbPickForSpzlAdd = false;
 bool SplbPickForSpzlSearch = false;
 bool FrozenColsForSpzl = false;
+QString CgrkPickBillNo;
+bool RkspEditFromBill = false;
 
 bool YsszAddMode = false;
 bool JldwAddMode = false;
@@ -86,10 +88,11 @@ void ResetGlobals() {
     SearchWhere.clear();
     SearchParams.clear();
     HandOverKey.clear();
+    CgrkPickBillNo.clear();
     for (bool* b : {&ShowAfterUnlock, &GhsBillFromMenu, &KhBillFromMenu, &WxsfInfoForBill, &AddKhxxForXsck,
                     &GhsyskSkFromBillList, &KhytkTkFromBillList, &GhsyfkFkFromPayables, &KhyskSkFromReceivables,
                     &SplbPickForCgrkNewAdd, &SplbPickForSpzlAdd, &SplbPickForSpzlSearch, &FrozenColsForSpzl,
-                    &YsszAddMode, &JldwAddMode, &KhxxAddMode, &GhsxxAddMode, &CkxxAddMode, &YgxxAddMode,
-                    &SpzlAddMode, &SplbAddMode})
+                    &RkspEditFromBill, &YsszAddMode, &JldwAddMode, &KhxxAddMode, &GhsxxAddMode, &CkxxAddMode,
+                    &YgxxAddMode, &SpzlAddMode, &SplbAddMode})
         *b = false;
 }

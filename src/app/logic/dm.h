@@ -60,6 +60,10 @@ extern bool SplbPickForCgrkNewAdd;
 extern bool SplbPickForSpzlAdd;
 extern bool SplbPickForSpzlSearch;
 extern bool FrozenColsForSpzl;
+// The purchase receipt's shown number for its picker and new-goods dialog,
+// and whether the line edit dialog works on a draft line (else a staged one).
+extern QString CgrkPickBillNo;
+extern bool RkspEditFromBill;
 
 extern bool YsszAddMode;
 extern bool JldwAddMode;

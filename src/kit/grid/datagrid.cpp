@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSet>
 
 // The title row: paints the sort marks and remembers the keyboard
 // modifiers of the click, which decide whether a column joins the sort.
@@ -133,6 +134,8 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new GridModel(t
         if (index.isValid())
             emit rowDoubleClicked(index.row());
     });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &DataGrid::noteSelection);
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { selectionOrder_.clear(); });
 }
 
 DataGrid::~DataGrid() = default;
@@ -212,6 +215,36 @@ QList<int> DataGrid::selectedRows() const {
     for (const QModelIndex& i : selectionModel()->selectedRows())
         rows << i.row();
     std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void DataGrid::noteSelection(const QItemSelection& selected, const QItemSelection& deselected) {
+    if (!deselected.isEmpty())
+        selectionOrder_.removeIf([this](const QPersistentModelIndex& i) {
+            return !i.isValid() || !selectionModel()->isRowSelected(i.row());
+        });
+    QSet<int> known;
+    for (const QPersistentModelIndex& i : std::as_const(selectionOrder_))
+        known.insert(i.row());
+    for (const QItemSelectionRange& range : selected)
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            if (!known.contains(row)) {
+                known.insert(row);
+                selectionOrder_.append(QPersistentModelIndex(model_->index(row, 0)));
+            }
+}
+
+QList<int> DataGrid::selectionOrder() const {
+    QList<int> rows;
+    QSet<int> seen;
+    for (const QPersistentModelIndex& i : selectionOrder_)
+        if (i.isValid() && selectionModel()->isRowSelected(i.row()) && !seen.contains(i.row())) {
+            seen.insert(i.row());
+            rows << i.row();
+        }
+    for (int row : selectedRows())
+        if (!seen.contains(row))
+            rows << row;
     return rows;
 }
 
@@ -354,7 +387,13 @@ void DataGrid::followDataSet(int row) {
                          : firstVisibleColumn();
         if (column >= 0) {
             QModelIndex index = model_->index(row, column);
-            setCurrentIndex(index);
+            // Moving the current row onto a selected one keeps the
+            // selection of several rows.
+            if (selectionMode() == QAbstractItemView::ExtendedSelection &&
+                selectionModel()->isRowSelected(row))
+                selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+            else
+                setCurrentIndex(index);
             scrollTo(index);
         }
     }

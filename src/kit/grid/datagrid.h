@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QTableView>
 
@@ -42,6 +43,9 @@ public:
     void setMultiSelect(bool on);
     // Selected rows, in ascending order.
     QList<int> selectedRows() const;
+    // Selected rows in the order the operator selected them; a range
+    // selected at once comes top to bottom.
+    QList<int> selectionOrder() const;
 
     // A click on a column's title. Alone it sorts by that column only (a
     // second click reverses it); with `add` the column joins the sort as its
@@ -73,6 +77,7 @@ private:
     void followDataSet(int row);
     void applySort();
     int firstVisibleColumn() const;
+    void noteSelection(const QItemSelection& selected, const QItemSelection& deselected);
 
     GridModel* model_;
     GridFooterBar* footer_;
@@ -81,6 +86,7 @@ private:
     bool sorting_ = false;
     bool following_ = false;
     mutable QHash<int, QString> footerSums_;
+    QList<QPersistentModelIndex> selectionOrder_;
     // Frozen columns, when they come, are a second view over the same model
     // and selection laid over the left of the viewport in updateGeometries.
 };

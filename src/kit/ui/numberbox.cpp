@@ -5,9 +5,17 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 
 NumberBox::NumberBox(Kind kind, const QString& defaultText, QWidget* parent)
-    : QLineEdit(defaultText, parent), kind_(kind), defaultText_(defaultText) {}
+    : QLineEdit(defaultText, parent), kind_(kind), defaultText_(defaultText) {
+    // The key filter does not see a paste or a drop; the validator refuses
+    // any edit that would leave something other than digits. Money boxes
+    // check their text on leaving instead.
+    if (kind_ == Kind::Whole)
+        setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+}
 
 std::optional<Currency> NumberBox::money() const {
     return Currency::parse(text().trimmed());

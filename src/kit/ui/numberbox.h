@@ -1,7 +1,8 @@
 #pragma once
 // The number boxes of the entry and search dialogs. A money box lets through
 // only digits, the full stop, Backspace and Esc; a whole-number box only
-// digits, Backspace and Esc. Leaving a box empty puts back its default;
+// digits, Backspace and Esc, and refuses a pasted or dropped text that is
+// not all digits. Leaving a box empty puts back its default;
 // leaving a money box with a text that is not a money value shows the box's
 // message and takes the focus back.
 #include <QLineEdit>

@@ -43,3 +43,14 @@ CategorySave EditCategory(Db& db, const QString& oldName, const CategoryValues& 
     t.commit();
     return CategorySave::Saved;
 }
+
+void DeleteCategory(Db& db, const QString& parentName, const QString& name) {
+    Transaction t(db);
+    // The root is no row: its children have pid 0.
+    auto parent = db.first(QStringLiteral("select id from splb where lb_name=?"), {parentName});
+    const qint64 pid = parent ? parent->integer(u"id") : 0;
+    if (db.count(QStringLiteral("select count(*) as id_count from splb where \npid=?"), {pid}) <= 1)
+        db.exec(QStringLiteral("update splb set haschild=0 where lb_name=?"), {parentName});
+    db.exec(QStringLiteral("delete from splb where lb_name=?"), {name});
+    t.commit();
+}

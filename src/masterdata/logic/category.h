@@ -41,3 +41,8 @@ CategorySave AddCategory(Db& db, const QString& parentName, const CategoryValues
 // The goods of the category follow the new name in the same transaction, so
 // they stay under their node and can still be saved.
 CategorySave EditCategory(Db& db, const QString& oldName, const CategoryValues& values);
+// Deletes the category named `name`, a child of `parentName` (the root label
+// for a top-level one). When it was its parent's last child the parent no
+// longer has children. The goods that carry its name keep it. One
+// transaction.
+void DeleteCategory(Db& db, const QString& parentName, const QString& name);

@@ -1,5 +1,7 @@
 #include "masterdata/logic/dictionary.h"
 
+#include <QStringList>
+
 qint64 CountByKey(Db& db, const QString& table, const QString& column, const QString& value) {
     // Table and column come from the dictionary's own description, never from input.
     return db.count(QStringLiteral("select count(*) from %1 where %2=?").arg(table, column), {value});
@@ -30,6 +32,20 @@ void postValues(DataSet& list, const FieldValues& values) {
 void AppendEntry(DataSet& list, const FieldValues& values) {
     list.append();
     postValues(list, values);
+}
+
+void InsertEntry(Db& db, const QString& table, const FieldValues& values) {
+    QStringList columns, marks;
+    QVariantList params;
+    for (const auto& [column, value] : values) {
+        columns << column;
+        marks << QStringLiteral("?");
+        params << value;
+    }
+    // Table and columns come from the dictionary's own description.
+    db.exec(
+        QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns.join(u','), marks.join(u',')),
+        params);
 }
 
 void SaveEntryEdit(DataSet& list, const FieldValues& values, const RenameCascade& cascade) {

@@ -24,6 +24,9 @@ QVariant FieldValue(const FieldValues& values, const QString& column);
 
 // Appends a row with the values and posts it: the row is written at once.
 void AppendEntry(DataSet& list, const FieldValues& values);
+// Inserts one row straight into the table, as the quick-add dialogs do
+// (their caller's list is not this table's).
+void InsertEntry(Db& db, const QString& table, const FieldValues& values);
 // Edits the list's current row: cascade, then the row, in one transaction.
 // On failure nothing is written and the row stays as it was.
 void SaveEntryEdit(DataSet& list, const FieldValues& values, const RenameCascade& cascade = {});

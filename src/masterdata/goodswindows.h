@@ -1,0 +1,3 @@
+#pragma once
+// Puts the goods catalogue into the window registry.
+void RegisterGoodsWindows();

@@ -1,0 +1,26 @@
+#include "masterdata/logic/goodsdelete.h"
+
+#include "masterdata/logic/goods.h"
+
+using namespace Qt::StringLiterals;
+
+bool GoodsHasBusiness(Db& db, const QString& spbh) {
+    // The tables the rename cascade rewrites are exactly those that keep a
+    // copy of the code.
+    for (const GoodsCascadeStep& step : GoodsRenameCascade) {
+        const QString sql = u"select count(*) from %1 where spbh=?"_s.arg(QString::fromUtf16(step.table));
+        if (db.count(sql, {spbh}) > 0)
+            return true;
+    }
+    return false;
+}
+
+GoodsDelete DeleteCurrentGoods(DataSet& grid) {
+    Db& db = grid.db();
+    Transaction t(db);
+    if (GoodsHasBusiness(db, grid.currentRow().text(u"spbh")))
+        return GoodsDelete::HasBusiness;
+    grid.removeCurrent();
+    t.commit();
+    return GoodsDelete::Deleted;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Tool-bar buttons that the customer, supplier, warehouse and employee lists
+// add to the dictionary pattern: printing the grid and opening an account
+// enquiry for the current entry.
+#include "masterdata/dictconfig.h"
+#include "masterdata/gridprint.h"
+
+// A grid column of these lists: centred, as every dictionary list shows them.
+GridColumn CentredColumn(const QString& field, const QString& title, int width, const GridFooter& footer = {},
+                         const QString& format = {});
+
+// 打印(&P): the list's rows through the member's template.
+ListTool PrintTool(const GridPrint& member);
+
+// A button that opens an account enquiry window for the current entry.
+struct EnquiryTool {
+    QString name;
+    QString caption;
+    QString windowClass; // as registered
+    QString permission;  // operator column of the gate
+    bool* fromMenu;      // the window's context flag, set false: opened from a list
+    DictMessage empty;   // the list holds no entry
+    QString keyColumn;
+    int page;
+    bool load; // load the page before the window shows
+};
+
+// Disabled until the window class is registered. Gate, empty list, the
+// flag, then the window on the page for the current entry.
+ListTool MakeEnquiryTool(const EnquiryTool& tool);
