@@ -1,10 +1,12 @@
 #include "app/startup.h"
 #include "masterdata/register.h"
+#include "purchase/register.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     RegisterMasterdataWindows();
+    RegisterPurchaseWindows();
     return RunProgram(app);
 }

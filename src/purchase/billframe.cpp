@@ -1,0 +1,631 @@
+#include "purchase/billframe.h"
+
+#include "app/logic/dm.h"
+#include "app/logic/settings.h"
+#include "kit/grid/datagrid.h"
+#include "kit/os/os.h"
+#include "kit/report/report.h"
+#include "kit/report/reportpreview.h"
+#include "kit/ui/modal.h"
+#include "kit/ui/msg.h"
+#include "masterdata/gridprint.h"
+#include "masterdata/quicklocate.h"
+#include "purchase/logic/chinesemoney.h"
+#include "purchase/logic/receipt_save.h"
+#include "purchase/logic/saverefused.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption, const QString& hint = {}) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setToolTip(hint);
+    return b;
+}
+
+QLabel* caption(QWidget* parent, const QString& text) {
+    auto* l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+} // namespace
+
+BillFrame::BillFrame(const BillConfig& config, QWidget* parent) : BaseDialog(parent), config_(config) {
+    setObjectName(config.objectName);
+    setWindowTitle(config.caption);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+    resize(900, 580);
+
+    auto* heading = new QLabel(config.heading, this);
+    heading->setObjectName(u"Label1"_s);
+    heading->setAlignment(Qt::AlignCenter);
+    QFont big = heading->font();
+    big.setPointSize(big.pointSize() + 8);
+    big.setBold(true);
+    heading->setFont(big);
+
+    number_ = new QLabel(this);
+    number_->setObjectName(config.numberName);
+    number_->setMinimumWidth(130);
+    QFont bold = number_->font();
+    bold.setBold(true);
+    number_->setFont(bold);
+    number_->setStyleSheet(u"color: #b00000;"_s);
+    date_ = new QDateEdit(this);
+    date_->setObjectName(config.dateName);
+    date_->setCalendarPopup(true);
+    date_->setDisplayFormat(u"yyyy-MM-dd"_s);
+    mode_ = new QComboBox(this);
+    mode_->setObjectName(config.modeName);
+    mode_->addItems({PayCash.toString(), PayOnAccount.toString()});
+    partButton_ = button(this, config.partButtonName, config.partButtonCaption, config.partButtonHint);
+    Edtbz = new QLineEdit(this);
+    Edtbz->setObjectName(u"Edtbz"_s);
+    moneyNo_ = new QLabel(this);
+    moneyNo_->setObjectName(config.moneyNoName);
+    moneyNo_->hide();
+    part_ = new QLabel(u"0"_s, this);
+    part_->setObjectName(config.partName);
+    part_->hide();
+
+    // Three columns of caption, box and quick-add button.
+    header_ = new QGridLayout;
+    header_->setHorizontalSpacing(6);
+    header_->setVerticalSpacing(8);
+    header_->addWidget(caption(this, config.numberCaption), 0, 0);
+    header_->addWidget(number_, 0, 1, 1, 2);
+    header_->addWidget(caption(this, config.dateCaption), 0, 3);
+    header_->addWidget(date_, 0, 4, 1, 2);
+    header_->addWidget(caption(this, config.modeCaption), 0, 6);
+    header_->addWidget(mode_, 0, 7);
+    header_->addWidget(partButton_, 0, 8);
+    for (int i = 0; i < config.boxes.size(); ++i) {
+        const BillNameBox& b = config.boxes[i];
+        auto* box = new QComboBox(this);
+        box->setObjectName(b.name);
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        box->setToolTip(b.hint);
+        box->setMinimumWidth(150);
+        boxes_ << box;
+        const int row = 1 + i / 3, col = (i % 3) * 3;
+        header_->addWidget(caption(this, b.label), row, col);
+        header_->addWidget(box, row, col + 1);
+        if (!b.addName.isEmpty()) {
+            auto* add = button(this, b.addName, u"新增"_s, b.addHint);
+            add->setMaximumWidth(48);
+            header_->addWidget(add, row, col + 2);
+            connect(add, &QPushButton::clicked, this, [this, i] {
+                std::unique_ptr<QDialog> dlg(config_.boxes[i].makeQuickAdd(*this, this));
+                OpenModal(*dlg);
+            });
+        }
+        AttachQuickLocate({b.locate, box, b.quoteMessage, u"定位失败"_s, nullptr, nullptr, nullptr});
+    }
+    const int remarkRow = 1 + (static_cast<int>(config.boxes.size()) + 2) / 3;
+    header_->addWidget(caption(this, u"备　　注："_s), remarkRow, 0);
+    header_->addWidget(Edtbz, remarkRow, 1, 1, 8);
+    for (int col : {1, 4, 7})
+        header_->setColumnStretch(col, 1);
+
+    grid_ = new DataGrid(this);
+    grid_->setObjectName(u"DBGridEh1"_s);
+    grid_->setToolTip(config.gridHint);
+    grid_->setColumns(config.columns);
+    grid_->setDataSet(&lines());
+    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    BtnAddSP = button(this, u"BtnAddSP"_s, u"添加明细(&A)"_s);
+    auto* BtnEdtSP = button(this, u"BtnEdtSP"_s, u"修改明细(&E)"_s);
+    auto* BtnDeleteSP = button(this, u"BtnDeleteSP"_s, u"删除明细(&D)"_s);
+    auto* BtnPrintSP = button(this, u"BtnPrintSP"_s, u"打印单据(&P)"_s);
+    auto* BtnSure = button(this, u"BtnSure"_s, u"完成(&S)"_s);
+    auto* BtnClose = button(this, u"BtnClose"_s, u"关闭(&C)"_s);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* b : {BtnAddSP, BtnEdtSP, BtnDeleteSP, BtnPrintSP})
+        buttons->addWidget(b);
+    if (config.newGoodsButton) {
+        auto* BtnAddNew = button(this, u"BtnAddNew"_s, u"新商品(&N)"_s);
+        buttons->addWidget(BtnAddNew);
+        connect(BtnAddNew, &QPushButton::clicked, this, &BillFrame::addNewGoods);
+    }
+    buttons->addWidget(BtnSure);
+    buttons->addWidget(BtnClose);
+
+    menu_ = new QMenu(this);
+    menu_->setObjectName(u"PopupMenu1"_s);
+    auto item = [this](const QString& name, const QString& text, void (BillFrame::*run)()) {
+        QAction* a = menu_->addAction(text);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, run);
+    };
+    item(u"SubMenu_Add"_s, u"添加明细(&A)"_s, &BillFrame::addLines);
+    item(u"SubMenu_Edit"_s, u"修改明细(&E)"_s, &BillFrame::editLine);
+    item(u"SubMenu_Delete"_s, u"删除单个明细(&D)"_s, &BillFrame::deleteLine);
+    item(u"SubMenu_DeleteAll"_s, u"删除所有明细"_s, &BillFrame::deleteAllLines);
+    menu_->addSeparator();
+    item(u"SubMenu_Print"_s, u"打印单据(&P)"_s, &BillFrame::printBill);
+    if (config.newGoodsButton) {
+        menu_->addSeparator();
+        item(u"SubMenu_AddNew"_s, u"新商品(&N)"_s, &BillFrame::addNewGoods);
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 8, 10, 10);
+    layout->addWidget(heading);
+    layout->addLayout(header_);
+    layout->addWidget(grid_, 1);
+    layout->addLayout(buttons);
+
+    QWidget* previous = nullptr;
+    for (const QString& name : config.tabOrder) {
+        auto* w = findChild<QWidget*>(name);
+        if (!w)
+            continue;
+        if (previous)
+            setTabOrder(previous, w);
+        previous = w;
+    }
+
+    connect(date_, &QDateEdit::dateChanged, this, &BillFrame::dateChanged);
+    connect(partButton_, &QPushButton::clicked, this, &BillFrame::partPayment);
+    connect(BtnAddSP, &QPushButton::clicked, this, &BillFrame::addLines);
+    connect(BtnEdtSP, &QPushButton::clicked, this, &BillFrame::editLine);
+    connect(BtnDeleteSP, &QPushButton::clicked, this, &BillFrame::deleteLine);
+    connect(BtnPrintSP, &QPushButton::clicked, this, &BillFrame::printBill);
+    connect(BtnSure, &QPushButton::clicked, this, &BillFrame::finish);
+    connect(BtnClose, &QPushButton::clicked, this, &QDialog::close);
+    connect(grid_, &DataGrid::rowDoubleClicked, this, &BillFrame::editLine);
+    connect(grid_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { menu_->popup(grid_->viewport()->mapToGlobal(at)); });
+}
+
+DataSet& BillFrame::lines() const {
+    // Every bill window shows its lines through the data module's grid query.
+    return *DM->FDQuery1;
+}
+
+QString BillFrame::billNo() const {
+    return number_->text();
+}
+
+QString BillFrame::moneyNo() const {
+    return moneyNo_->text();
+}
+
+QDate BillFrame::billDate() const {
+    return date_->date();
+}
+
+QString BillFrame::draftKey() const {
+    return DraftKey(billNo(), LocalComputerName());
+}
+
+QComboBox* BillFrame::nameBox(const QString& name) const {
+    for (QComboBox* box : boxes_)
+        if (box->objectName() == name)
+            return box;
+    return nullptr;
+}
+
+QString BillFrame::nameText(const QString& name) const {
+    QComboBox* box = nameBox(name);
+    return box ? box->currentText().trimmed() : QString();
+}
+
+QString BillFrame::paymentMode() const {
+    return mode_->currentText();
+}
+
+QString BillFrame::remark() const {
+    return Edtbz->text().trimmed();
+}
+
+QString BillFrame::partText() const {
+    return part_->text();
+}
+
+QComboBox* BillFrame::quickAddBox(QuickAddBox kind) {
+    for (int i = 0; i < config_.boxes.size(); ++i)
+        if (!config_.boxes[i].addName.isEmpty() && config_.boxes[i].quickAdd == kind)
+            return boxes_[i];
+    return nullptr;
+}
+
+void BillFrame::showError(const std::exception& e) {
+    if (const auto* db = dynamic_cast<const DbError*>(&e))
+        Msg::error(db->text());
+    else
+        Msg::error(QString::fromUtf8(e.what()));
+}
+
+void BillFrame::showEvent(QShowEvent* event) {
+    BaseDialog::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        open();
+    }
+}
+
+void BillFrame::open() {
+    try {
+        HourglassGuard hourglass;
+        number_->clear();
+        {
+            const QSignalBlocker block(date_);
+            date_->setDate(QDate::currentDate());
+        }
+        mode_->setCurrentIndex(0);
+        part_->setText(u"0"_s);
+        numberBill();
+        fillNameBoxes();
+        openLines();
+    } catch (const std::exception& e) {
+        showError(e);
+    }
+}
+
+void BillFrame::numberBill() {
+    Db& db = DM->db();
+    number_->setText(NextBillNo(db, config_.billSeries, billDate()));
+    moneyNo_->setText(NextMoneyRecordNo(db, config_.moneySeries, billDate()));
+}
+
+void BillFrame::fillNameBoxes() {
+    for (int i = 0; i < boxes_.size(); ++i) {
+        QComboBox* box = boxes_[i];
+        box->clear();
+        for (const Row& r : DM->db().query(config_.boxes[i].listSql).rows)
+            box->addItem(r.value(0).toString());
+        box->setCurrentIndex(-1);
+        box->setEditText(QString());
+    }
+}
+
+void BillFrame::openLines() {
+    const DraftTable& d = config_.drafts;
+    lines().close();
+    lines().setTable(d.table.toString());
+    lines().open(u"select * from %1 where %2=?"_s.arg(d.table, d.keyColumn), {draftKey()});
+}
+
+void BillFrame::dateChanged() {
+    if (!shown_)
+        return;
+    try {
+        // The lines already entered follow the new number, so the grid, the
+        // part-payment total, delete-all and the close question keep
+        // addressing the same rows.
+        const QString oldKey = draftKey();
+        numberBill();
+        MoveDraftLines(DM->db(), config_.drafts, oldKey, billNo(), draftKey());
+        openLines();
+    } catch (const std::exception& e) {
+        showError(e);
+    }
+}
+
+bool BillFrame::hasRows() const {
+    return lines().isOpen() && !lines().isEmpty();
+}
+
+void BillFrame::afterLinesChanged() {
+    if (lines().isOpen())
+        lines().refresh();
+    else
+        openLines();
+}
+
+void BillFrame::addLines() {
+    try {
+        pickLines();
+        afterLinesChanged();
+    } catch (const std::exception& e) {
+        showError(e);
+    }
+}
+
+void BillFrame::addNewGoods() {
+    try {
+        openNewGoods();
+        afterLinesChanged();
+    } catch (const std::exception& e) {
+        showError(e);
+    }
+}
+
+void BillFrame::editLine() {
+    if (!hasRows()) {
+        Msg::info(config_.editEmpty, u"提示"_s);
+        return;
+    }
+    try {
+        editCurrentLine();
+    } catch (const std::exception& e) {
+        showError(e);
+    }
+}
+
+void BillFrame::resetHeader() {
+    mode_->setEnabled(true);
+    mode_->setCurrentIndex(0);
+    part_->setText(u"0"_s);
+    linesEmptied();
+}
+
+void BillFrame::deleteLine() {
+    if (!hasRows()) {
+        Msg::info(config_.deleteEmpty, u"提示"_s);
+        return;
+    }
+    if (!Msg::yesNo(u"确实要删除当前明细商品？"_s, u"提示"_s))
+        return;
+    try {
+        lines().removeCurrent();
+        if (lines().isEmpty())
+            resetHeader();
+    } catch (const std::exception& e) {
+        showError(e);
+    }
+}
+
+void BillFrame::deleteAllLines() {
+    if (!hasRows()) {
+        Msg::info(config_.deleteAllEmpty, u"提示"_s);
+        return;
+    }
+    if (!Msg::yesNo(u"确实要删除所有明细商品？"_s, u"提示"_s))
+        return;
+    try {
+        DeleteDraftLines(DM->db(), config_.drafts, draftKey());
+        openLines();
+        if (lines().isEmpty())
+            resetHeader();
+    } catch (const std::exception& e) {
+        showError(e);
+    }
+}
+
+void BillFrame::partPayment() {
+    if (!hasRows()) {
+        Msg::info(config_.partEmpty, u"提示"_s);
+        return;
+    }
+    try {
+        const Currency total = DraftTotal(DM->db(), config_.drafts, draftKey());
+        std::unique_ptr<PartPaymentDialog> dlg(makePartPayment({part_, mode_}));
+        dlg->setBill(billNo(), total, part_->text());
+        OpenModal(*dlg);
+    } catch (const std::exception& e) {
+        showError(e);
+    }
+}
+
+bool BillFrame::headerChecks(Mode mode) {
+    for (int i = 0; i < boxes_.size(); ++i) {
+        const BillNameBox& b = config_.boxes[i];
+        QComboBox* box = boxes_[i];
+        const QString name = box->currentText().trimmed();
+        if (name.isEmpty()) {
+            Msg::info(b.emptyMessage, u"提示"_s);
+            box->setFocus();
+            return false;
+        }
+        if (DM->db().count(b.existsSql, {name}) > 0)
+            continue;
+        if (b.missing == BillNameBox::Missing::Refuse) {
+            Msg::warning(b.missingMessage, u"错误"_s);
+            box->setFocus();
+            return false;
+        }
+        if (!Msg::yesNo(b.missingMessage, u"提示"_s)) {
+            if (mode == Mode::Close)
+                box->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+BillFrame::Walk BillFrame::walkLines() const {
+    Walk walk;
+    for (const Row& r : lines().rows()) {
+        walk.serials << r.text(u"ch_id");
+        walk.total += r.money(config_.drafts.amountColumn);
+    }
+    return walk;
+}
+
+bool BillFrame::serialChecks(const Walk& walk) {
+    const bool anySerial = std::any_of(walk.serials.begin(), walk.serials.end(),
+                                       [](const QString& s) { return !s.trimmed().isEmpty(); });
+    if (!anySerial)
+        return true;
+    if (const auto twice = FirstDuplicateSerial(walk.serials)) {
+        Msg::info(config_.duplicateSerial.arg(*twice), u"提示"_s);
+        return false;
+    }
+    if (config_.serialsMustBeNew) {
+        if (const auto inStock = FirstSerialInStock(DM->db(), walk.serials)) {
+            Msg::info(u"串号：%1与数据库中已有串号重复！请检查。"_s.arg(*inStock), u"提示"_s);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool BillFrame::partCheck(const Walk& walk) {
+    const auto part = Currency::parse(part_->text().trimmed());
+    if (part && *part > walk.total) {
+        Msg::warning(config_.partAbove, u"错误"_s);
+        partPayment();
+        return false;
+    }
+    return true;
+}
+
+void BillFrame::finish() {
+    try {
+        if (!headerChecks(Mode::Finish))
+            return;
+        if (!hasRows()) {
+            Msg::info(config_.noLines, u"提示"_s);
+            BtnAddSP->setFocus();
+            return;
+        }
+        const Walk walk = walkLines();
+        if (!serialChecks(walk) || !partCheck(walk))
+            return;
+        confirmAndSave();
+    } catch (const std::exception& e) {
+        showError(e);
+    }
+}
+
+bool BillFrame::confirmAndSave() {
+    if (!Msg::yesNo(config_.confirm.arg(billNo()), u"提示"_s))
+        return false;
+    return save();
+}
+
+bool BillFrame::save() {
+    QList<qint64> ids;
+    for (const Row& r : lines().rows())
+        ids << r.integer(u"id");
+    try {
+        HourglassGuard hourglass;
+        saveBill(ids);
+    } catch (const SaveRefused& e) {
+        const Msg::Icon icon = e.kind() == SaveRefused::Kind::Information ? Msg::Icon::Information
+                               : e.kind() == SaveRefused::Kind::Warning   ? Msg::Icon::Warning
+                                                                          : Msg::Icon::Error;
+        Msg::show({e.text(), e.caption(), icon, Msg::Buttons::Ok});
+        return false;
+    } catch (const std::exception& e) {
+        // Rolled back: the window keeps its bill and lines.
+        showError(e);
+        return false;
+    }
+    // Committed: only now does the window take the next bill.
+    try {
+        HourglassGuard hourglass;
+        numberBill();
+        openLines();
+        Edtbz->clear();
+        for (QComboBox* box : boxes_)
+            box->setEditText(QString());
+        resetHeader();
+    } catch (const std::exception& e) {
+        showError(e);
+    }
+    Msg::info(config_.saved, u"提示"_s);
+    return true;
+}
+
+bool BillFrame::closeQuestion() {
+    if (!hasRows())
+        return true;
+    switch (Msg::yesNoCancel(config_.closeQuestion, u"提示"_s)) {
+    case Msg::Answer::No:
+        DeleteDraftLines(DM->db(), config_.drafts, draftKey());
+        return true;
+    case Msg::Answer::Yes: {
+        if (!headerChecks(Mode::Close))
+            return false;
+        const Walk walk = walkLines();
+        // A save that failed keeps the window open on its bill, as a failed
+        // finish does.
+        return partCheck(walk) && serialChecks(walk) && confirmAndSave();
+    }
+    default:
+        return false;
+    }
+}
+
+void BillFrame::done(int result) {
+    if (!closing_ && isVisible()) {
+        bool close = false;
+        try {
+            close = closeQuestion();
+        } catch (const std::exception& e) {
+            showError(e);
+        }
+        if (!close)
+            return;
+    }
+    closing_ = true;
+    grid_->clearSort();
+    lines().close();
+    DM->FDQuery9->close();
+    BaseDialog::done(result);
+}
+
+void BillFrame::printBill() {
+    Report report;
+    try {
+        if (!headerChecks(Mode::Print))
+            return;
+        if (!hasRows()) {
+            Msg::info(config_.printEmpty, u"提示"_s);
+            BtnAddSP->setFocus();
+            return;
+        }
+        const Walk walk = walkLines();
+        if (!serialChecks(walk) || !partCheck(walk))
+            return;
+        if (!CheckReportTemplate(config_.printTemplate))
+            return;
+        HourglassGuard hourglass;
+        lines().setCurrent(0);
+        report.load(ReportTemplatePath(config_.printTemplate));
+        fillPrintMemos(report, walk);
+        report.setDataSet(&lines());
+        report.prepare();
+    } catch (const ReportError& e) {
+        Msg::error(e.text());
+        return;
+    } catch (const std::exception& e) {
+        showError(e);
+        return;
+    }
+    ShowReportPreview(report, this);
+}
+
+void BillFrame::fillPrintMemos(Report& report, const Walk& walk) {
+    report.setMemo(u"Meo_Name", ReadBaseSetText(DM->db(), u"gs_name"));
+    for (const BillNameBox& b : config_.boxes)
+        if (!b.printMemo.isEmpty())
+            report.setMemo(b.printMemo, nameText(b.name));
+    report.setMemo(config_.numberMemo, billNo());
+    const Currency total = walk.total;
+    report.setMemo(u"Meo_Hj",
+                   total.isZero() ? u"零元整"_s : MoneyToChineseUpper(total < Currency() ? -total : total));
+    report.setMemo(u"Meo_Bz", remark());
+    report.setMemo(config_.modeMemo, paymentMode());
+    report.setMemo(u"Meo_czy", CurrentOperator);
+    const Currency part = Currency::parse(part_->text().trimmed()).value_or(Currency());
+    Currency settled = total;
+    if (mode_->currentIndex() != 0)
+        settled = part > Currency() ? part : Currency();
+    report.setMemo(config_.dueMemo, total.toString2());
+    report.setMemo(config_.settledMemo, settled.toString2());
+    report.setMemo(config_.openMemo, (total - settled).toString2());
+}

@@ -1,0 +1,198 @@
+#include "purchase/frmcgrk.h"
+
+#include "app/gatedialog.h"
+#include "app/logic/dm.h"
+#include "kit/os/os.h"
+#include "kit/ui/modal.h"
+#include "masterdata/frmaddckxx.h"
+#include "masterdata/frmaddghs.h"
+#include "masterdata/frmaddygxx.h"
+#include "purchase/frmcgrk_new_add.h"
+#include "purchase/frmrksp_select.h"
+#include "purchase/frmrksp_select_edit.h"
+#include "purchase/logic/receipt_save.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+BillConfig makeReceiptConfig() {
+    const auto centre = Qt::AlignCenter;
+    const auto left = Qt::AlignLeft | Qt::AlignVCenter;
+    const auto right = Qt::AlignRight | Qt::AlignVCenter;
+    BillConfig c;
+    c.objectName = u"frmcgrk"_s;
+    c.caption = u"采购入库"_s;
+    c.heading = u"采购入库单"_s;
+    c.numberName = u"Lblrkdh"_s;
+    c.numberCaption = u"入库单号："_s;
+    c.dateName = u"DTrkrq"_s;
+    c.dateCaption = u"入库日期："_s;
+    c.modeName = u"Cmbfkfs"_s;
+    c.modeCaption = u"付款方式："_s;
+    c.partButtonName = u"Btnzhifubufen"_s;
+    c.partButtonCaption = u"部分支付"_s;
+    c.partButtonHint = u"采购入库部分支付货款"_s;
+    c.moneyNoName = u"Lblfkdh"_s;
+    c.partName = u"Lblyifu"_s;
+    c.billSeries = ReceiptNo;
+    c.moneySeries = SupplierPaymentNo;
+    c.drafts = ReceiptDrafts;
+
+    BillNameBox supplier;
+    supplier.name = u"Cmbgys"_s;
+    supplier.label = u"供 货 商："_s;
+    supplier.hint = u"输入供货商拼音简码快速定位"_s;
+    supplier.listSql = u"select ghsmc from ghsxx order by id"_s;
+    supplier.locate = LocateKind::SupplierInitials;
+    supplier.quoteMessage = u"供货商名称栏里不能出现引号，否则无法快速查找！"_s;
+    supplier.existsSql = u"select count(*) as Ghs_Sum from ghsxx where ghsmc=?"_s;
+    supplier.emptyMessage = u"请选择供货商！"_s;
+    supplier.missingMessage = u"所填写的供货商不存在！"_s;
+    supplier.printMemo = u"Meo_Ghs"_s;
+    supplier.addName = u"Btngys_add"_s;
+    supplier.addHint = u"新增供货商资料"_s;
+    supplier.quickAdd = QuickAddBox::Supplier;
+    supplier.makeQuickAdd = [](QuickAddTarget& t, QWidget* p) -> QDialog* { return new Tfrmaddghs(&t, p); };
+
+    BillNameBox warehouse;
+    warehouse.name = u"Cmbshck"_s;
+    warehouse.label = u"收货仓库："_s;
+    warehouse.hint = u"输入仓库拼音简码快速定位"_s;
+    warehouse.listSql = u"select ckmc from ckxx order by id"_s;
+    warehouse.locate = LocateKind::WarehouseInitials;
+    warehouse.quoteMessage = u"仓库名称栏里不能出现引号，否则无法快速查找！"_s;
+    warehouse.existsSql = u"select count(*) as Ck_Sum from ckxx where ckmc=?"_s;
+    warehouse.emptyMessage = u"请选择收货仓库！"_s;
+    warehouse.missingMessage = u"所填写的仓库不存在！"_s;
+    warehouse.printMemo = u"Meo_Shck"_s;
+    warehouse.addName = u"Btnck_add"_s;
+    warehouse.addHint = u"新增收货仓库资料"_s;
+    warehouse.quickAdd = QuickAddBox::Warehouse;
+    warehouse.makeQuickAdd = [](QuickAddTarget& t, QWidget* p) -> QDialog* { return new Tfrmaddckxx(&t, p); };
+
+    BillNameBox handler;
+    handler.name = u"Cmbjsr"_s;
+    handler.label = u"经 手 人："_s;
+    handler.hint = u"输入员工编号或者姓名的拼音简码快速定位"_s;
+    handler.listSql = u"select xm from ygxx order by gh"_s;
+    handler.locate = LocateKind::Employee;
+    handler.quoteMessage = u"姓名栏里不能出现引号，否则无法快速查找！"_s;
+    handler.existsSql = u"select count(*) as Xm_Sum from ygxx where xm=?"_s;
+    handler.emptyMessage = u"请选择经手人！"_s;
+    handler.missing = BillNameBox::Missing::Ask;
+    handler.missingMessage =
+        u"所填写的经手人不存在！如果执意填写该经手人，\n\n将影响到相关信息的准确，确定要这样吗？"_s;
+    handler.printMemo = u"Meo_jsr"_s;
+    handler.addName = u"Btnjsr_add"_s;
+    handler.addHint = u"新增经手人员工资料"_s;
+    handler.quickAdd = QuickAddBox::Handler;
+    handler.makeQuickAdd = [](QuickAddTarget& t, QWidget* p) -> QDialog* { return new Tfrmaddygxx(&t, p); };
+    c.boxes = {supplier, warehouse, handler};
+
+    c.columns = {
+        {u"spbh"_s, u"商品编号"_s, 80, centre, {}, GridFooter::label(u"合计："_s)},
+        {u"spmc"_s, u"商品名称"_s, 130, left, {}, GridFooter::count()},
+        {u"peijian"_s, u"附带配件"_s, 100, left},
+        {u"ys"_s, u"颜色"_s, 50, centre},
+        {u"jhj"_s, u"进价"_s, 70, right, u"###0.00"_s},
+        {u"sl"_s, u"数量"_s, 50, centre, {}, GridFooter::sum()},
+        {u"zje"_s, u"总金额"_s, 80, right, u"###0.00"_s, GridFooter::sum()},
+        {u"ch_id"_s, u"串号"_s, 130, left},
+        {u"dw"_s, u"单位"_s, 46, centre},
+        {u"cd"_s, u"产地"_s, 66, centre},
+    };
+    c.gridHint = u"双击修改商品，单击鼠标右键，弹出快捷菜单！"_s;
+    c.newGoodsButton = true;
+    c.tabOrder = {u"Cmbgys"_s,    u"Cmbshck"_s,       u"Cmbjsr"_s,      u"Edtbz"_s,      u"Cmbfkfs"_s,
+                  u"BtnAddSP"_s,  u"BtnEdtSP"_s,      u"BtnDeleteSP"_s, u"BtnPrintSP"_s, u"BtnAddNew"_s,
+                  u"BtnSure"_s,   u"BtnClose"_s,      u"Btngys_add"_s,  u"Btnck_add"_s,  u"Btnjsr_add"_s,
+                  u"DBGridEh1"_s, u"Btnzhifubufen"_s, u"DTrkrq"_s};
+
+    c.noLines = u"还没有选择入库明细商品！"_s;
+    c.duplicateSerial = u"选择的入库商品中有重复串号：%1，请检查！"_s;
+    c.serialsMustBeNew = true;
+    c.partAbove = u"部分付款金额不能大于总应付金额！"_s;
+    c.confirm = u"入库单：%1，保存后将不能再修改，是否确认？"_s;
+    c.closeQuestion = u"当前入库单据还未保存，是否要保存？"_s;
+    c.editEmpty = u"表格里没有可修改的商品明细信息！"_s;
+    c.deleteEmpty = u"表格里没有可删除的商品明细信息！"_s;
+    c.deleteAllEmpty = u"表格里没有可删除的商品明细信息！"_s;
+    c.partEmpty = u"还没有选择好要入库的商品！"_s;
+    c.printEmpty = u"没有要打印的入库明细数据！"_s;
+    c.saved = u"保存成功！如要查询请通过采购入库单管理查询。"_s;
+
+    c.printTemplate = u"cgrkd.rmf"_s;
+    c.numberMemo = u"Meo_Rkdh"_s;
+    c.modeMemo = u"Meo_fkfs"_s;
+    c.dueMemo = u"Meo_yfje"_s;
+    c.settledMemo = u"Meo_yf"_s;
+    c.openMemo = u"Meo_wfje"_s;
+    return c;
+}
+
+} // namespace
+
+const BillConfig& ReceiptBillConfig() {
+    static const BillConfig config = makeReceiptConfig();
+    return config;
+}
+
+Tfrmcgrk::Tfrmcgrk(QWidget* parent) : BillFrame(ReceiptBillConfig(), parent) {}
+
+void Tfrmcgrk::pickLines() {
+    CgrkPickBillNo = billNo();
+    Tfrmrksp_select picker(this);
+    OpenModal(picker);
+}
+
+void Tfrmcgrk::editCurrentLine() {
+    RkspEditFromBill = true;
+    const Row& line = lines().currentRow();
+    ReceiptLineValues v;
+    v.spbh = line.text(u"spbh");
+    v.spmc = line.text(u"spmc");
+    v.peijian = line.text(u"peijian");
+    v.ys = line.text(u"ys");
+    v.dw = line.text(u"dw");
+    v.cd = line.text(u"cd");
+    v.serial = line.text(u"ch_id");
+    v.price = line.money(u"jhj").toString();
+    v.quantity = QString::number(line.integer(u"sl"));
+    if (const auto item = DM->db().first(u"select zjjj,zjjhrq,kcsl from kcxx where spbh=?"_s, {v.spbh})) {
+        v.stock = QString::number(item->integer(u"kcsl"));
+        v.lastPrice = item->money(u"zjjj").toString2();
+        v.lastDate = item->text(u"zjjhrq");
+    }
+    Tfrmrksp_select_edit dlg(this);
+    dlg.fill(v);
+    OpenModal(dlg);
+}
+
+void Tfrmcgrk::openNewGoods() {
+    if (!CheckPermission(u"cggl_cgrk_addnew"))
+        return;
+    CgrkPickBillNo = billNo();
+    Tfrmcgrk_new_add dlg(this);
+    OpenModal(dlg);
+}
+
+void Tfrmcgrk::saveBill(const QList<qint64>& lineIds) {
+    ReceiptHeader h;
+    h.billNo = billNo();
+    h.paymentNo = moneyNo();
+    h.date = billDate();
+    h.supplier = nameText(u"Cmbgys"_s);
+    h.warehouse = nameText(u"Cmbshck"_s);
+    h.handler = nameText(u"Cmbjsr"_s);
+    h.paymentMode = paymentMode();
+    h.remark = remark();
+    h.partPaid = partText();
+    h.computerName = LocalComputerName();
+    h.operatorName = CurrentOperator;
+    saveReceipt(DM->db(), h, lineIds);
+}
+
+PartPaymentDialog* Tfrmcgrk::makePartPayment(PartPaymentTarget target) {
+    return new Tfrmzhifubufen(target, this);
+}

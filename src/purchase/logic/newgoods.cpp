@@ -1,0 +1,26 @@
+#include "purchase/logic/newgoods.h"
+
+using namespace Qt::StringLiterals;
+
+void AddNewGoodsWithDrafts(Db& db, const GoodsItem& item, const NewGoodsLine& line, const QString& billNo,
+                           const QString& draftKey) {
+    Transaction tx(db);
+    db.exec(
+        u"insert into kcxx (spbh, spmc, pyjm, peijian, dw, cd, bxsj, lbmc, kcsl, jj, sj, pfj, kcsx, kcxx, "
+        u"gdtc, sjtc, lrtc, bz) values (?,?,?,?,?,?,?,?,0,?,?,?,?,?,?,?,?,?)"_s,
+        {item.spbh, item.spmc, item.pyjm, item.peijian, item.dw, item.cd, item.bxsj, item.lbmc,
+         bindable(item.jj), bindable(item.sj), bindable(item.pfj), item.kcsx, item.kcxx, bindable(item.gdtc),
+         bindable(item.sjtc), bindable(item.lrtc), item.bz});
+    const QString insert =
+        u"insert into rkinfo (rkid, rkid_bak, spbh, spmc, peijian, dw, cd, ys, jhj, sl, zje, ch_id) "
+        u"values (?,?,?,?,?,?,?,?,?,?,?,?)"_s;
+    auto draft = [&](qint64 quantity, const QVariant& serial) {
+        db.exec(insert, {billNo, draftKey, item.spbh, item.spmc, item.peijian, item.dw, item.cd, line.colour,
+                         bindable(line.price), quantity, bindable(line.price * quantity), serial});
+    };
+    if (line.serials.isEmpty())
+        draft(line.quantity, QVariant());
+    for (const QString& serial : line.serials)
+        draft(1, serial.trimmed());
+    tx.commit();
+}

@@ -1,0 +1,160 @@
+#include "purchase/partpayment.h"
+
+#include "kit/ui/msg.h"
+#include "kit/ui/numberbox.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString NotMoney = u"输入的不是货币型数据！请检查。"_s;
+
+QString str(const char16_t* s) {
+    return QString::fromUtf16(s);
+}
+
+} // namespace
+
+PartPaymentDialog::PartPaymentDialog(const PartPaymentMember& member, PartPaymentTarget target,
+                                     QWidget* parent)
+    : BaseDialog(parent), member_(member), target_(target) {
+    setWindowTitle(str(member.caption));
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+
+    Lblid = new QLabel(this);
+    Lblid->setObjectName(u"Lblid"_s);
+    QFont bold = Lblid->font();
+    bold.setBold(true);
+    Lblid->setFont(bold);
+    Lblid->setStyleSheet(u"color: red;"_s);
+    due = new QLabel(this);
+    due->setObjectName(str(member.dueName));
+    Edtbenci = new NumberBox(NumberBox::Kind::Money, u"0"_s, this);
+    Edtbenci->setObjectName(u"Edtbenci"_s);
+    Edtbenci->setInvalidMessage(NotMoney);
+    Edtbenci->setSelectAllOnClick(true);
+    open = new QLabel(this);
+    open->setObjectName(str(member.openName));
+    Btnok = new QPushButton(u"确定(&O)"_s, this);
+    Btnok->setObjectName(u"Btnok"_s);
+    Btnclose = new QPushButton(u"退出(&X)"_s, this);
+    Btnclose->setObjectName(u"Btnclose"_s);
+
+    auto* form = new QGridLayout;
+    form->setHorizontalSpacing(8);
+    form->setVerticalSpacing(10);
+    const struct {
+        const char16_t* caption;
+        QWidget* value;
+    } rows[] = {{member.numberCaption, Lblid},
+                {member.dueCaption, due},
+                {member.nowCaption, Edtbenci},
+                {member.openCaption, open}};
+    int row = 0;
+    for (const auto& r : rows) {
+        form->addWidget(new QLabel(str(r.caption), this), row, 0, Qt::AlignRight | Qt::AlignVCenter);
+        form->addWidget(r.value, row++, 1);
+    }
+    form->setColumnMinimumWidth(1, 160);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Btnok);
+    buttons->addWidget(Btnclose);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(18, 16, 18, 12);
+    layout->addLayout(form);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    setTabOrder(Edtbenci, Btnok);
+    setTabOrder(Btnok, Btnclose);
+    Edtbenci->setFocus();
+    Edtbenci->installEventFilter(this);
+    connect(Edtbenci, &QLineEdit::textChanged, this, &PartPaymentDialog::amountChanged);
+    connect(Btnok, &QPushButton::clicked, this, &PartPaymentDialog::confirm);
+    connect(Btnclose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void PartPaymentDialog::setBill(const QString& billNo, Currency dueAmount, const QString& partText) {
+    due_ = dueAmount;
+    Lblid->setText(billNo);
+    due->setText(dueAmount.toString2());
+    const Currency part = Currency::parse(partText.trimmed()).value_or(Currency());
+    open->setText((part > Currency() ? dueAmount - part : dueAmount).toString2());
+    // After the open label, whose text the change would otherwise rewrite.
+    const QSignalBlocker block(Edtbenci);
+    Edtbenci->setText(partText);
+}
+
+void PartPaymentDialog::amountChanged() {
+    const QString t = Edtbenci->text().trimmed();
+    if (t.isEmpty())
+        return;
+    if (const auto amount = Currency::parse(t))
+        open->setText((due_ - *amount).toString2());
+}
+
+bool PartPaymentDialog::eventFilter(QObject* watched, QEvent* event) {
+    // Runs before the box's own check (blank, not money): this one adds the
+    // amount due as the upper bound.
+    if (watched == Edtbenci && event->type() == QEvent::FocusOut && isVisible()) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            const auto amount = Currency::parse(Edtbenci->text().trimmed());
+            if (amount && *amount > due_) {
+                Msg::error(str(member_.aboveDue), u"错误"_s);
+                Edtbenci->setText(due->text());
+                Edtbenci->setFocus();
+            }
+        }
+    }
+    return BaseDialog::eventFilter(watched, event);
+}
+
+std::optional<Currency> PartPaymentDialog::checkAmount() {
+    if (Edtbenci->text().trimmed().isEmpty())
+        Edtbenci->setText(u"0"_s);
+    const auto amount = Currency::parse(Edtbenci->text().trimmed());
+    if (!amount || *amount < Currency()) {
+        Msg::error(NotMoney, u"提示"_s);
+        Edtbenci->setFocus();
+        return std::nullopt;
+    }
+    if (*amount > due_) {
+        Msg::error(str(member_.aboveDue), u"错误"_s);
+        Edtbenci->setText(due->text());
+        Edtbenci->setFocus();
+        return std::nullopt;
+    }
+    return amount;
+}
+
+void PartPaymentDialog::confirm() {
+    // The amount is checked again here: OK reached by its accelerator never
+    // left the box.
+    const auto amount = checkAmount();
+    if (!amount)
+        return;
+    const QString typed = Edtbenci->text().trimmed();
+    const QString question = str(member_.confirm[0]) + due->text() + str(member_.confirm[1]) + typed +
+                             str(member_.confirm[2]) + open->text() + str(member_.confirm[3]);
+    if (!Msg::yesNo(question, u"提示"_s))
+        return;
+    if (target_.part)
+        target_.part->setText(typed);
+    if (target_.mode) {
+        target_.mode->setCurrentIndex(*amount != due_ ? 1 : 0);
+        target_.mode->setEnabled(false);
+    }
+    accept();
+}

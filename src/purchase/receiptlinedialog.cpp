@@ -1,0 +1,165 @@
+#include "purchase/receiptlinedialog.h"
+
+#include "app/logic/dm.h"
+#include "kit/ui/msg.h"
+#include "kit/ui/numberbox.h"
+#include "masterdata/quicklocate.h"
+#include "purchase/frmrksp_select_rkinfo.h"
+#include "purchase/linefields.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QLabel* value(QWidget* parent, const QString& name) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setMinimumWidth(120);
+    l->setFrameShape(QFrame::StyledPanel);
+    l->setFrameShadow(QFrame::Sunken);
+    return l;
+}
+
+} // namespace
+
+ReceiptLineDialog::ReceiptLineDialog(const QString& caption, QWidget* parent) : BaseDialog(parent) {
+    setWindowTitle(caption);
+    auto* group = new QGroupBox(u"商品信息"_s, this);
+    Lblspbh = value(group, u"Lblspbh"_s);
+    Lblspmc = value(group, u"Lblspmc"_s);
+    Edtpeijian = new QLineEdit(group);
+    Edtpeijian->setObjectName(u"Edtpeijian"_s);
+    SelectAllOnClick(Edtpeijian);
+    Cmbys = new QComboBox(group);
+    Cmbys->setObjectName(u"Cmbys"_s);
+    Cmbys->setEditable(true);
+    Cmbys->setInsertPolicy(QComboBox::NoInsert);
+    Cmbys->setToolTip(u"输入颜色的首拼快速定位"_s);
+    SelectAllOnClick(Cmbys->lineEdit());
+    Lbldw = value(group, u"Lbldw"_s);
+    Lblcd = value(group, u"Lblcd"_s);
+    Lbldqkc = value(group, u"Lbldqkc"_s);
+    Lblscjj = value(group, u"Lblscjj"_s);
+    Lblscjhrq = value(group, u"Lblscjhrq"_s);
+    Edtjhjg = MakePriceBox(group, u"Edtjhjg"_s);
+    Edtjhsl = MakeQuantityBox(group, u"Edtjhsl"_s);
+
+    form_ = new QGridLayout(group);
+    form_->setHorizontalSpacing(8);
+    form_->setVerticalSpacing(8);
+    const struct {
+        const char16_t* caption;
+        QWidget* box;
+    } cells[] = {
+        {u"商品编号：", Lblspbh}, {u"商品名称：", Lblspmc}, {u"附带配件：", Edtpeijian},
+        {u"颜　　色：", Cmbys},   {u"单　　位：", Lbldw},   {u"产　　地：", Lblcd},
+        {u"当前库存：", Lbldqkc}, {u"上次进价：", Lblscjj}, {u"上次进货日期：", Lblscjhrq},
+        {u"进货价格：", Edtjhjg}, {u"进货数量：", Edtjhsl},
+    };
+    int i = 0;
+    for (const auto& c : cells) {
+        const int row = i / 2, col = (i % 2) * 2;
+        auto* label = new QLabel(QString::fromUtf16(c.caption), group);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        form_->addWidget(label, row, col);
+        form_->addWidget(c.box, row, col + 1);
+        // The line's own values start on a row of their own.
+        i += c.box == Lblscjhrq ? 2 : 1;
+    }
+    form_->setColumnStretch(1, 1);
+    form_->setColumnStretch(3, 1);
+
+    Btnok = new QPushButton(u"确定(&O)"_s, this);
+    Btnok->setObjectName(u"Btnok"_s);
+    BtnJhinfo = new QPushButton(u"该商品进货记录(&H)"_s, this);
+    BtnJhinfo->setObjectName(u"BtnJhinfo"_s);
+    Btnclose = new QPushButton(u"取消(&C)"_s, this);
+    Btnclose->setObjectName(u"Btnclose"_s);
+    buttons_ = new QHBoxLayout;
+    buttons_->addWidget(BtnJhinfo);
+    buttons_->addStretch();
+    buttons_->addWidget(Btnok);
+    buttons_->addWidget(Btnclose);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(buttons_);
+
+    AttachQuickLocate({LocateKind::ColourInitials, Cmbys, u"颜色名称栏里不能出现引号，否则无法快速查找！"_s,
+                       u"定位失败"_s, nullptr, nullptr, nullptr});
+    connect(Btnok, &QPushButton::clicked, this, [this] { ok(); });
+    connect(Btnclose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BtnJhinfo, &QPushButton::clicked, this,
+            [this] { OpenPurchaseHistory(Lblspbh->text(), Lblspmc->text(), this); });
+}
+
+void ReceiptLineDialog::fill(const ReceiptLineValues& v) {
+    Lblspbh->setText(v.spbh);
+    Lblspmc->setText(v.spmc);
+    Edtpeijian->setText(v.peijian);
+    Cmbys->setEditText(v.ys);
+    Lbldw->setText(v.dw);
+    Lblcd->setText(v.cd);
+    Lbldqkc->setText(v.stock);
+    Lblscjj->setText(v.lastPrice);
+    Lblscjhrq->setText(v.lastDate);
+    Edtjhjg->setText(v.price);
+    Edtjhsl->setText(v.quantity);
+}
+
+void ReceiptLineDialog::showEvent(QShowEvent* event) {
+    BaseDialog::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    try {
+        const QString colour = Cmbys->currentText();
+        Cmbys->clear();
+        for (const Row& r : DM->db().query(u"select ysmc from ys order by id"_s).rows)
+            Cmbys->addItem(r.text(u"ysmc"));
+        Cmbys->setCurrentIndex(-1);
+        Cmbys->setEditText(colour);
+    } catch (const DbError& e) {
+        Msg::error(e.text());
+    }
+}
+
+void ReceiptLineDialog::done(int result) {
+    DM->FDQuery9->close();
+    DM->FDQuery7->close();
+    BaseDialog::done(result);
+}
+
+std::optional<Currency> ReceiptLineDialog::checkedPrice() {
+    if (Edtjhjg->text().trimmed().isEmpty())
+        Edtjhjg->setText(u"0"_s);
+    const auto price = Edtjhjg->money();
+    if (!price || *price < Currency()) {
+        Msg::error(Edtjhjg->invalidMessage(), u"提示"_s);
+        Edtjhjg->setFocus();
+        return std::nullopt;
+    }
+    return price;
+}
+
+std::optional<qint64> ReceiptLineDialog::checkedQuantity() {
+    const QString t = Edtjhsl->text().trimmed();
+    if (t.isEmpty() || t == u"0"_s)
+        Edtjhsl->setText(u"1"_s);
+    const auto quantity = Edtjhsl->whole();
+    if (!quantity || *quantity < 1) {
+        Msg::error(Edtjhsl->invalidMessage(), u"提示"_s);
+        Edtjhsl->setFocus();
+        return std::nullopt;
+    }
+    return quantity;
+}
