@@ -7,6 +7,7 @@
 #include "kit/text/countsubstr.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/numberbox.h"
+#include "kit/ui/widgets.h"
 #include "masterdata/frmspzl_select_lb.h"
 #include "masterdata/logic/goods.h"
 #include "masterdata/logic/goodscode.h"
@@ -28,39 +29,16 @@ namespace {
 const QString MoneyInvalid = QStringLiteral("输入的不是货币型数据！请检查。");
 const QString RateInvalid = QStringLiteral("输入的数据不合法！请检查。");
 
-template <typename T> T* named(T* w, const char16_t* name) {
-    w->setObjectName(QString::fromUtf16(name));
-    return w;
-}
-
 NumberBox* moneyBox(QWidget* parent, const char16_t* name, const QString& invalid) {
-    auto* box = named(new NumberBox(NumberBox::Kind::Money, QStringLiteral("0"), parent), name);
+    auto* box = Named(new NumberBox(NumberBox::Kind::Money, QStringLiteral("0"), parent), name);
     box->setInvalidMessage(invalid);
     return box;
 }
 
 NumberBox* wholeBox(QWidget* parent, const char16_t* name, const QString& defaultText) {
-    auto* box = named(new NumberBox(NumberBox::Kind::Whole, defaultText, parent), name);
+    auto* box = Named(new NumberBox(NumberBox::Kind::Whole, defaultText, parent), name);
     box->setInvalidMessage(RateInvalid);
     return box;
-}
-
-QComboBox* nameList(QWidget* parent, const char16_t* name, const QString& hint) {
-    auto* box = named(new QComboBox(parent), name);
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    box->setToolTip(hint);
-    return box;
-}
-
-// Replaces the items and keeps the text shown.
-void setItems(QComboBox* box, const Result& rows) {
-    const QString text = box->currentText();
-    box->clear();
-    for (const Row& r : rows.rows)
-        box->addItem(r.value(0).toString());
-    box->setCurrentIndex(-1);
-    box->setEditText(text);
 }
 
 } // namespace
@@ -68,13 +46,13 @@ void setItems(QComboBox* box, const Result& rows) {
 Tfrmspzl_add::Tfrmspzl_add(DataSet& grid, QWidget* parent) : BaseDialog(parent), grid_(grid) {
     setObjectName(QStringLiteral("frmspzl_add"));
 
-    Edtspbh = named(new QLineEdit(this), u"Edtspbh");
-    Edtspmc = named(new QLineEdit(this), u"Edtspmc");
-    Edtpyjm = named(new QLineEdit(this), u"Edtpyjm");
-    Edtpeijian = named(new QLineEdit(this), u"Edtpeijian");
-    Edtlb = nameList(this, u"Edtlb", QStringLiteral("输入类别的拼音简码，软件自动识别。"));
-    Edtdw = nameList(this, u"Edtdw", QStringLiteral("输入单位的拼音简码，软件自动识别。"));
-    Edtcd = named(new QLineEdit(this), u"Edtcd");
+    Edtspbh = Named(new QLineEdit(this), u"Edtspbh");
+    Edtspmc = Named(new QLineEdit(this), u"Edtspmc");
+    Edtpyjm = Named(new QLineEdit(this), u"Edtpyjm");
+    Edtpeijian = Named(new QLineEdit(this), u"Edtpeijian");
+    Edtlb = NameCombo(this, u"Edtlb", QStringLiteral("输入类别的拼音简码，软件自动识别。"));
+    Edtdw = NameCombo(this, u"Edtdw", QStringLiteral("输入单位的拼音简码，软件自动识别。"));
+    Edtcd = Named(new QLineEdit(this), u"Edtcd");
     Edtbxsj = wholeBox(this, u"Edtbxsj", QStringLiteral("12"));
     Edtjj = moneyBox(this, u"Edtjj", MoneyInvalid);
     Edtsj = moneyBox(this, u"Edtsj", MoneyInvalid);
@@ -87,13 +65,13 @@ Tfrmspzl_add::Tfrmspzl_add(DataSet& grid, QWidget* parent) : BaseDialog(parent),
     Edtsjtcl->setToolTip(QStringLiteral("每销售出一件此商品，按售价的百分比给提成。"));
     Edtlrtcl = moneyBox(this, u"Edtlrtcl", RateInvalid);
     Edtlrtcl->setToolTip(QStringLiteral("每销售出一件此商品，按利润的百分比给提成。"));
-    Edtbz = named(new QLineEdit(this), u"Edtbz");
-    BtnSave = named(new QPushButton(QStringLiteral("保存(&S)"), this), u"BtnSave");
-    BtnExit = named(new QPushButton(QStringLiteral("退出(&X)"), this), u"BtnExit");
-    BtnSelectSplb = named(new QToolButton(this), u"BtnSelectSplb");
+    Edtbz = Named(new QLineEdit(this), u"Edtbz");
+    BtnSave = Named(new QPushButton(QStringLiteral("保存(&S)"), this), u"BtnSave");
+    BtnExit = Named(new QPushButton(QStringLiteral("退出(&X)"), this), u"BtnExit");
+    BtnSelectSplb = Named(new QToolButton(this), u"BtnSelectSplb");
     BtnSelectSplb->setText(QStringLiteral("..."));
     BtnSelectSplb->setToolTip(QStringLiteral("点击选择类别"));
-    BitBtn1 = named(new QToolButton(this), u"BitBtn1");
+    BitBtn1 = Named(new QToolButton(this), u"BitBtn1");
     BitBtn1->setText(QStringLiteral("..."));
     BitBtn1->setToolTip(QStringLiteral("自动生成商品编号"));
 
@@ -198,8 +176,8 @@ void Tfrmspzl_add::showEvent(QShowEvent* event) {
 
 void Tfrmspzl_add::fillLists() {
     Db& db = DM->db();
-    setItems(Edtdw, db.query(QStringLiteral("select dwmc from jldw order by id")));
-    setItems(Edtlb, db.query(QStringLiteral("select lb_name from splb where lb_name<>'所有类别' and "
+    SetComboItems(Edtdw, db.query(QStringLiteral("select dwmc from jldw order by id")));
+    SetComboItems(Edtlb, db.query(QStringLiteral("select lb_name from splb where lb_name<>'所有类别' and "
                                             "lb_name<>'配件类' order by id")));
 }
 

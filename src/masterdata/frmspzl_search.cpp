@@ -6,6 +6,7 @@
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/numberbox.h"
+#include "kit/ui/widgets.h"
 #include "masterdata/frmspzl_select_lb.h"
 #include "masterdata/logic/goodsgrid.h"
 #include "masterdata/logic/searchwhere.h"
@@ -29,13 +30,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template <typename T> T* named(T* w, const QString& name) {
-    w->setObjectName(name);
-    return w;
-}
-
 QComboBox* typedList(QWidget* parent, const QString& name, const QString& hint) {
-    auto* box = named(new QComboBox(parent), name);
+    auto* box = Named(new QComboBox(parent), name);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setToolTip(hint);
@@ -67,17 +63,17 @@ Tfrmspzl_search::Tfrmspzl_search(QWidget* parent) : BaseDialog(parent) {
             texts->addWidget(extra, row, 2);
         ++row;
     };
-    Edtspbh = named(new QLineEdit(this), u"Edtspbh"_s);
-    Edtspmc = named(new QLineEdit(this), u"Edtspmc"_s);
-    Edtpyjm = named(new QLineEdit(this), u"Edtpyjm"_s);
-    Edtpeijian = named(new QLineEdit(this), u"Edtpeijian"_s);
+    Edtspbh = Named(new QLineEdit(this), u"Edtspbh"_s);
+    Edtspmc = Named(new QLineEdit(this), u"Edtspmc"_s);
+    Edtpyjm = Named(new QLineEdit(this), u"Edtpyjm"_s);
+    Edtpeijian = Named(new QLineEdit(this), u"Edtpeijian"_s);
     Cmbsplb = typedList(this, u"Cmbsplb"_s, u"输入类别名称的拼音简码，软件自动识别。"_s);
-    BtnSelectSplb = named(new QToolButton(this), u"BtnSelectSplb"_s);
+    BtnSelectSplb = Named(new QToolButton(this), u"BtnSelectSplb"_s);
     BtnSelectSplb->setText(u"..."_s);
     BtnSelectSplb->setToolTip(u"点击选择类别"_s);
     Cmbdw = typedList(this, u"Cmbdw"_s, u"输入单位的拼音简码，软件自动识别。"_s);
-    Edtcd = named(new QLineEdit(this), u"Edtcd"_s);
-    Edtbz = named(new QLineEdit(this), u"Edtbz"_s);
+    Edtcd = Named(new QLineEdit(this), u"Edtcd"_s);
+    Edtbz = Named(new QLineEdit(this), u"Edtbz"_s);
     addText(u"商品编号"_s, Edtspbh);
     addText(u"商品名称"_s, Edtspmc);
     addText(u"拼音简码"_s, Edtpyjm);
@@ -87,9 +83,9 @@ Tfrmspzl_search::Tfrmspzl_search(QWidget* parent) : BaseDialog(parent) {
     addText(u"产    地"_s, Edtcd);
     addText(u"备    注"_s, Edtbz);
 
-    Check1 = named(new QCheckBox(u"最近进货"_s, this), u"Check1"_s);
-    DT_Zjjhrq_1 = named(new QDateEdit(this), u"DT_Zjjhrq_1"_s);
-    DT_Zjjhrq_2 = named(new QDateEdit(this), u"DT_Zjjhrq_2"_s);
+    Check1 = Named(new QCheckBox(u"最近进货"_s, this), u"Check1"_s);
+    DT_Zjjhrq_1 = Named(new QDateEdit(this), u"DT_Zjjhrq_1"_s);
+    DT_Zjjhrq_2 = Named(new QDateEdit(this), u"DT_Zjjhrq_2"_s);
     auto* dates = new QHBoxLayout;
     for (QDateEdit* d : {DT_Zjjhrq_1, DT_Zjjhrq_2}) {
         d->setCalendarPopup(true);
@@ -118,16 +114,16 @@ Tfrmspzl_search::Tfrmspzl_search(QWidget* parent) : BaseDialog(parent) {
     addNumber(numbers, u"利润提成率"_s, u"lrtc"_s, false, u"0"_s, u"请输入利润提成率！"_s, rate);
 
     auto* modeBox = new QGroupBox(u"查询方式"_s, this);
-    Opt1 = named(new QRadioButton(u"模糊查询"_s, modeBox), u"Opt1"_s);
-    Opt2 = named(new QRadioButton(u"精确查询"_s, modeBox), u"Opt2"_s);
+    Opt1 = Named(new QRadioButton(u"模糊查询"_s, modeBox), u"Opt1"_s);
+    Opt2 = Named(new QRadioButton(u"精确查询"_s, modeBox), u"Opt2"_s);
     Opt1->setChecked(true);
     auto* modes = new QHBoxLayout(modeBox);
     modes->addWidget(Opt1);
     modes->addWidget(Opt2);
     modes->addStretch();
 
-    BtnSearch = named(new QPushButton(u"查询(&S)"_s, this), u"BtnSearch"_s);
-    CancelBtn = named(new QPushButton(u"取消(&C)"_s, this), u"CancelBtn"_s);
+    BtnSearch = Named(new QPushButton(u"查询(&S)"_s, this), u"BtnSearch"_s);
+    CancelBtn = Named(new QPushButton(u"取消(&C)"_s, this), u"CancelBtn"_s);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(modeBox, 1);
     buttons->addWidget(BtnSearch);

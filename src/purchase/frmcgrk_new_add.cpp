@@ -7,6 +7,7 @@
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/numberbox.h"
+#include "kit/ui/widgets.h"
 #include "masterdata/frmspzl_select_lb.h"
 #include "masterdata/logic/category.h"
 #include "masterdata/logic/goods.h"
@@ -37,33 +38,11 @@ namespace {
 const QString NotMoney = u"输入的不是货币型数据！请检查。"_s;
 const QString RateInvalid = u"输入的数据不合法！请检查。"_s;
 
-template <typename T> T* named(T* w, const QString& name) {
-    w->setObjectName(name);
-    return w;
-}
-
 NumberBox* numberBox(QWidget* parent, const QString& name, NumberBox::Kind kind, const QString& defaultText,
                      const QString& invalid) {
-    auto* box = named(new NumberBox(kind, defaultText, parent), name);
+    auto* box = Named(new NumberBox(kind, defaultText, parent), name);
     box->setInvalidMessage(invalid);
     return box;
-}
-
-QComboBox* nameList(QWidget* parent, const QString& name, const QString& hint) {
-    auto* box = named(new QComboBox(parent), name);
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    box->setToolTip(hint);
-    return box;
-}
-
-void setItems(QComboBox* box, const Result& rows) {
-    const QString text = box->currentText();
-    box->clear();
-    for (const Row& r : rows.rows)
-        box->addItem(r.value(0).toString());
-    box->setCurrentIndex(-1);
-    box->setEditText(text);
 }
 
 } // namespace
@@ -73,20 +52,20 @@ Tfrmcgrk_new_add::Tfrmcgrk_new_add(QWidget* parent) : BaseDialog(parent) {
     setWindowTitle(u"添加商品明细"_s);
     auto* group = new QGroupBox(this);
 
-    Edtspbh = named(new QLineEdit(group), u"Edtspbh"_s);
-    BitBtn1 = named(new QToolButton(group), u"BitBtn1"_s);
+    Edtspbh = Named(new QLineEdit(group), u"Edtspbh"_s);
+    BitBtn1 = Named(new QToolButton(group), u"BitBtn1"_s);
     BitBtn1->setText(u"..."_s);
     BitBtn1->setToolTip(u"自动生成商品编号"_s);
-    Edtspmc = named(new QLineEdit(group), u"Edtspmc"_s);
-    Edtpyjm = named(new QLineEdit(group), u"Edtpyjm"_s);
-    Edtpeijian = named(new QLineEdit(group), u"Edtpeijian"_s);
-    Cmblb = nameList(group, u"Cmblb"_s, u"输入类别的拼音简码，软件自动识别。"_s);
-    btnBtnSelectSplb = named(new QToolButton(group), u"btnBtnSelectSplb"_s);
+    Edtspmc = Named(new QLineEdit(group), u"Edtspmc"_s);
+    Edtpyjm = Named(new QLineEdit(group), u"Edtpyjm"_s);
+    Edtpeijian = Named(new QLineEdit(group), u"Edtpeijian"_s);
+    Cmblb = NameCombo(group, u"Cmblb"_s, u"输入类别的拼音简码，软件自动识别。"_s);
+    btnBtnSelectSplb = Named(new QToolButton(group), u"btnBtnSelectSplb"_s);
     btnBtnSelectSplb->setText(u"..."_s);
     btnBtnSelectSplb->setToolTip(u"点击选择类别"_s);
-    Cmbdw = nameList(group, u"Cmbdw"_s, u"输入单位的拼音简码，软件自动识别。"_s);
-    Cmbys = nameList(group, u"Cmbys"_s, u"输入颜色的拼音简码，软件自动识别。"_s);
-    Edtcd = named(new QLineEdit(group), u"Edtcd"_s);
+    Cmbdw = NameCombo(group, u"Cmbdw"_s, u"输入单位的拼音简码，软件自动识别。"_s);
+    Cmbys = NameCombo(group, u"Cmbys"_s, u"输入颜色的拼音简码，软件自动识别。"_s);
+    Edtcd = Named(new QLineEdit(group), u"Edtcd"_s);
     const auto whole = NumberBox::Kind::Whole;
     const auto money = NumberBox::Kind::Money;
     const QString notWhole = u"输入的不是整数！请检查。"_s;
@@ -102,15 +81,15 @@ Tfrmcgrk_new_add::Tfrmcgrk_new_add(QWidget* parent) : BaseDialog(parent) {
     Edtsjtcl->setToolTip(u"每销售出一件此商品，按售价的百分比给提成。"_s);
     Edtlrtcl = numberBox(group, u"Edtlrtcl"_s, money, u"0"_s, RateInvalid);
     Edtlrtcl->setToolTip(u"每销售出一件此商品，按利润的百分比给提成。"_s);
-    Edtbz = named(new QLineEdit(group), u"Edtbz"_s);
+    Edtbz = Named(new QLineEdit(group), u"Edtbz"_s);
     Edtjhjg = MakePriceBox(group, u"Edtjhjg"_s);
     Edtjhsl = MakeQuantityBox(group, u"Edtjhsl"_s);
-    Meoch = named(new QPlainTextEdit(group), u"Meoch"_s);
+    Meoch = Named(new QPlainTextEdit(group), u"Meoch"_s);
     Meoch->setToolTip(u"在此栏内输入要入库的手机串号"_s);
     Meoch->setTabChangesFocus(true);
     Meoch->setMinimumHeight(90);
-    Btnsave = named(new QPushButton(u"保存(&S)"_s, this), u"Btnsave"_s);
-    Btnexit = named(new QPushButton(u"退出(&X)"_s, this), u"Btnexit"_s);
+    Btnsave = Named(new QPushButton(u"保存(&S)"_s, this), u"Btnsave"_s);
+    Btnexit = Named(new QPushButton(u"退出(&X)"_s, this), u"Btnexit"_s);
 
     // Two columns of caption, box and an optional tool button or unit.
     auto* form = new QGridLayout(group);
@@ -200,9 +179,9 @@ void Tfrmcgrk_new_add::showEvent(QShowEvent* event) {
     shown_ = true;
     try {
         Db& db = DM->db();
-        setItems(Cmbys, db.query(u"select ysmc from ys order by id"_s));
-        setItems(Cmbdw, db.query(u"select dwmc from jldw order by id"_s));
-        setItems(Cmblb, db.query(u"select lb_name from splb where lb_name<>'所有类别' and "
+        SetComboItems(Cmbys, db.query(u"select ysmc from ys order by id"_s));
+        SetComboItems(Cmbdw, db.query(u"select dwmc from jldw order by id"_s));
+        SetComboItems(Cmblb, db.query(u"select lb_name from splb where lb_name<>'所有类别' and "
                                  u"lb_name<>'配件类' order by id"_s));
         if (GoodsCodeIsAutomatic(db)) {
             proposeCode();
