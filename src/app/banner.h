@@ -3,6 +3,11 @@
 // title on a gradient, painted rather than loaded so nothing can go missing.
 #include <QWidget>
 
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
 class SignInBanner : public QWidget {
     Q_OBJECT
 public:
@@ -12,3 +17,25 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+// The body the sign-in and lock windows share: under the banner, a group box
+// with the operator row, the password row, the red reminder (hidden, keeping
+// its place) and the two buttons.
+struct SignInForm {
+    QLineEdit* password;
+    QLabel* hint;
+    QPushButton* sure;
+    QPushButton* leave;
+};
+
+struct SignInFormText {
+    QString userCaption;
+    QString passCaption;
+    QString passName;
+    QString hint;
+    QString hintName;
+    QString leaveCaption;
+    QString leaveName;
+};
+
+SignInForm BuildSignInForm(QDialog* dialog, QWidget* userBox, const SignInFormText& text);

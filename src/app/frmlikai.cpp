@@ -16,71 +16,23 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-namespace {
-
-Db& connectedDb() {
-    if (!DM || !DM->connected())
-        throw DbError(QStringLiteral("数据库没有连接。"));
-    return DM->db();
-}
-
-} // namespace
-
 Tfrmlikai::Tfrmlikai(QWidget* parent) : BaseDialog(parent) {
     setWindowTitle(QStringLiteral("暂时离开，系统锁定..."));
     // A title without any buttons: the two buttons below are the only ways out.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
-    auto* group = new QGroupBox(this);
-    group->setObjectName(QStringLiteral("GroupBox1"));
-
-    auto* userLabel = new QLabel(QStringLiteral("操 作 员"), group);
-    EdtUserName = new QLineEdit(group);
+    EdtUserName = new QLineEdit(this);
     EdtUserName->setObjectName(QStringLiteral("EdtUserName"));
     EdtUserName->setEnabled(false);
-    EdtUserName->setMinimumWidth(180);
-
-    auto* passLabel = new QLabel(QStringLiteral("密    码"), group);
-    EdtPass = new QLineEdit(group);
-    EdtPass->setObjectName(QStringLiteral("EdtPass"));
-    EdtPass->setEchoMode(QLineEdit::Password);
-    EdtPass->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
-    passLabel->setBuddy(EdtPass);
-
-    LblHint = new QLabel(
-        QStringLiteral("管理员初始密码为：%1，请及时修改。").arg(QString::fromUtf16(InitialPassword)), group);
-    LblHint->setObjectName(QStringLiteral("LblHint"));
-    LblHint->setStyleSheet(QStringLiteral("color: red;"));
-    QSizePolicy keep = LblHint->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    LblHint->setSizePolicy(keep);
-    LblHint->hide();
-
-    SureBtn = new QPushButton(QStringLiteral("确定(&O)"), group);
-    SureBtn->setObjectName(QStringLiteral("SureBtn"));
-    CloseBtn = new QPushButton(QStringLiteral("关闭(&C)"), group);
-    CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
-
-    auto* grid = new QGridLayout(group);
-    grid->addWidget(userLabel, 0, 0);
-    grid->addWidget(EdtUserName, 0, 1);
-    grid->addWidget(passLabel, 1, 0);
-    grid->addWidget(EdtPass, 1, 1);
-    grid->addWidget(LblHint, 2, 0, 1, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(SureBtn);
-    buttons->addWidget(CloseBtn);
-    grid->addLayout(buttons, 3, 0, 1, 2);
-
-    auto* top = new QVBoxLayout(this);
-    top->setContentsMargins(0, 0, 0, 8);
-    top->addWidget(new SignInBanner(this));
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(10, 0, 10, 0);
-    body->addWidget(group);
-    top->addLayout(body);
-    top->setSizeConstraint(QLayout::SetFixedSize);
+    SignInForm form = BuildSignInForm(
+        this, EdtUserName,
+        {QStringLiteral("操 作 员"), QStringLiteral("密    码"), QStringLiteral("EdtPass"),
+         QStringLiteral("管理员初始密码为：%1，请及时修改。").arg(QString::fromUtf16(InitialPassword)),
+         QStringLiteral("LblHint"), QStringLiteral("关闭(&C)"), QStringLiteral("CloseBtn")});
+    EdtPass = form.password;
+    LblHint = form.hint;
+    SureBtn = form.sure;
+    CloseBtn = form.leave;
 
     setTabOrder(EdtPass, SureBtn);
     setTabOrder(SureBtn, CloseBtn);
@@ -99,7 +51,7 @@ void Tfrmlikai::showEvent(QShowEvent* event) {
     EdtUserName->setText(CurrentOperator);
     EdtPass->setFocus();
     try {
-        LblHint->setVisible(HasInitialPassword(connectedDb(), EdtUserName->text().trimmed()));
+        LblHint->setVisible(HasInitialPassword(ConnectedDb(), EdtUserName->text().trimmed()));
     } catch (const std::exception& e) {
         Msg::error(QString::fromStdString(e.what()));
     }
@@ -121,7 +73,7 @@ void Tfrmlikai::closeEvent(QCloseEvent* event) {
 
 void Tfrmlikai::sureClicked() {
     try {
-        if (!CheckOperatorPassword(connectedDb(), EdtUserName->text().trimmed(), EdtPass->text())) {
+        if (!CheckOperatorPassword(ConnectedDb(), EdtUserName->text().trimmed(), EdtPass->text())) {
             Msg::warning(QStringLiteral("请输入正确的登陆密码解除锁定！"), QStringLiteral("密码错误"));
             EdtPass->setFocus();
             return;

@@ -27,3 +27,9 @@ bool HasInitialPassword(Db& db, const QString& czy) {
     std::optional<QString> stored = StoredPassword(db, czy);
     return stored && DecodePassword(*stored, PasswordKey) == QString::fromUtf16(InitialPassword);
 }
+
+Db& ConnectedDb() {
+    if (!DM || !DM->connected())
+        throw DbError(QStringLiteral("数据库没有连接。"));
+    return DM->db();
+}
