@@ -460,26 +460,32 @@ void Tfrmspzl::addCategory() {
     OpenModal(dlg);
 }
 
+QTreeWidgetItem* Tfrmspzl::changeableCategory(const QString& emptyMessage, const QString& verb) {
+    if (DM->db().count(u"select count(*) as fl_Sum from splb"_s) == 0) {
+        Msg::info(emptyMessage, u"提示"_s);
+        return nullptr;
+    }
+    QTreeWidgetItem* node = TreeView1->currentItem();
+    if (!node)
+        return nullptr;
+    const QString name = node->text(0);
+    for (const char16_t* fixed : {RootCategoryName, AccessoryCategoryName}) {
+        if (name == QStringView(fixed)) {
+            Msg::error(u"【"_s + name + u"】为系统默认类别，不能被"_s + verb + u"！"_s, u"错误"_s);
+            return nullptr;
+        }
+    }
+    return node;
+}
+
 void Tfrmspzl::editCategory() {
     if (!CheckPermission(u"jbsz_spzl_editlb"))
         return;
     try {
-        if (DM->db().count(u"select count(*) as fl_Sum from splb"_s) == 0) {
-            Msg::info(u"没有要修改的商品类别数据！"_s, u"提示"_s);
-            return;
-        }
-        QTreeWidgetItem* node = TreeView1->currentItem();
+        QTreeWidgetItem* node = changeableCategory(u"没有要修改的商品类别数据！"_s, u"修改"_s);
         if (!node)
             return;
         const QString name = node->text(0);
-        if (name == QStringView(RootCategoryName)) {
-            Msg::error(u"【所有类别】为系统默认类别，不能被修改！"_s, u"错误"_s);
-            return;
-        }
-        if (name == QStringView(AccessoryCategoryName)) {
-            Msg::error(u"【配件类】为系统默认类别，不能被修改！"_s, u"错误"_s);
-            return;
-        }
         SplbAddMode = false;
         Tfrmspzl_lb_add dlg;
         dlg.setTree(TreeView1);
@@ -496,22 +502,10 @@ void Tfrmspzl::deleteCategory() {
     if (!CheckPermission(u"jbsz_spzl_deletelb"))
         return;
     try {
-        if (DM->db().count(u"select count(*) as fl_Sum from splb"_s) == 0) {
-            Msg::info(u"没有要删除的类别数据！"_s, u"提示"_s);
-            return;
-        }
-        QTreeWidgetItem* node = TreeView1->currentItem();
+        QTreeWidgetItem* node = changeableCategory(u"没有要删除的类别数据！"_s, u"删除"_s);
         if (!node)
             return;
         const QString name = node->text(0);
-        if (name == QStringView(RootCategoryName)) {
-            Msg::error(u"【所有类别】为系统默认类别，不能被删除！"_s, u"错误"_s);
-            return;
-        }
-        if (name == QStringView(AccessoryCategoryName)) {
-            Msg::error(u"【配件类】为系统默认类别，不能被删除！"_s, u"错误"_s);
-            return;
-        }
         if (node->childCount() > 0 || node->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator) {
             Msg::error(u"准备删除的分类下还有子分类，不能被删除！"_s, u"错误"_s);
             return;

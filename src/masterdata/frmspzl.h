@@ -46,6 +46,8 @@ public:
     void addCategory();
     void editCategory();
     void deleteCategory();
+    // The selected category when it may be changed; otherwise says why and gives null.
+    QTreeWidgetItem* changeableCategory(const QString& emptyMessage, const QString& verb);
     void viewSerials();
     void setRates();
     void importGoods();
