@@ -1,7 +1,10 @@
 // The real program binary, started from a temporary folder.
 #include "support/support.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -58,8 +61,12 @@ TEST_F(Startup, SecondInstanceEndsAtOnceAndLeavesTheFirstRunning) {
     copyDatabase();
     QProcess first;
     start(first);
-    // The first one holds the lock once it has started; give it the time.
-    ASSERT_FALSE(first.waitForFinished(1500)) << first.readAllStandardError().toStdString();
+    // Wait until the first one holds the lock (a slow machine may take a while).
+    const QString lock = QDir::temp().filePath(instance + u".lock"_s);
+    QDeadlineTimer deadline(20000);
+    while (!QFileInfo::exists(lock) && !deadline.hasExpired())
+        ASSERT_FALSE(first.waitForFinished(100)) << first.readAllStandardError().toStdString();
+    ASSERT_TRUE(QFileInfo::exists(lock));
     QFile::remove(dir.path() + u"/qymobile.db"_s); // the second must not need it
     QProcess second;
     start(second);
@@ -70,6 +77,7 @@ TEST_F(Startup, SecondInstanceEndsAtOnceAndLeavesTheFirstRunning) {
     EXPECT_FALSE(first.readAllStandardError().contains("[")); // no message box in either
     first.kill();
     first.waitForFinished();
+    QFile::remove(lock); // a killed process leaves its lock file behind
 }
 
 } // namespace
