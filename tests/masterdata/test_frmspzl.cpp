@@ -189,6 +189,14 @@ TEST_F(CatalogueTest, CategorySearchExpandsToTheMatchAndRefusesQuotes) {
     EXPECT_EQ(msgs.last().text, u"类别名称栏内不能出现引号，否则无法快速查找！"_s);
     EXPECT_EQ(msgs.last().caption, u"失败"_s);
     EXPECT_EQ(msgs.last().icon, Msg::Icon::Warning);
+
+    // An emptied box folds the tree up again; the empty text matches every
+    // category and the first one the table returns is selected.
+    box->setText(QString());
+    ASSERT_EQ(msgs.shown().size(), 1);
+    EXPECT_FALSE(node(u"手机"_s)->isExpanded());
+    EXPECT_EQ(tree()->currentItem()->text(0), u"配件类"_s);
+    EXPECT_EQ(codes(), QStringList{u"SP004"_s});
 }
 
 TEST_F(CatalogueTest, AddsGoodsWithTheSelectedCategoryAndItsRates) {
