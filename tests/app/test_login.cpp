@@ -85,6 +85,31 @@ TEST_F(SignIn, LoginShowPreparesFolderConnectionKeyAndList) {
     EXPECT_FALSE(dlg.windowFlags() & Qt::WindowMinMaxButtonsHint);
 }
 
+// Tab walks the controls in the order of the form and comes round again;
+// the lock screen's disabled operator box is never reached.
+TEST_F(SignIn, TabWalksTheControlsInFormOrder) {
+    const std::pair<const char*, std::function<std::unique_ptr<QDialog>()>> kinds[] = {
+        {"Tfrmlogin", [] { return std::make_unique<Tfrmlogin>(); }},
+        {"Tfrmrelogin", [] { return std::make_unique<Tfrmrelogin>(); }},
+        {"Tfrmlikai", [] { return std::make_unique<Tfrmlikai>(); }},
+    };
+    const QStringList signIn = {u"UserCmb"_s, u"PasswordEdt"_s, u"SureBtn"_s, u"BitBtn1"_s, u"UserCmb"_s};
+    const QStringList lock = {u"EdtPass"_s, u"SureBtn"_s, u"CloseBtn"_s, u"EdtPass"_s};
+    for (const auto& [kind, make] : kinds) {
+        SCOPED_TRACE(kind);
+        std::unique_ptr<QDialog> dlg = make();
+        dlg->show();
+        Settle();
+        const QStringList& order = std::string(kind) == "Tfrmlikai" ? lock : signIn;
+        Find(dlg.get(), order.first())->setFocus();
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            press(dlg->focusWidget(), Qt::Key_Tab);
+            ASSERT_TRUE(dlg->focusWidget());
+            EXPECT_EQ(dlg->focusWidget()->objectName(), order[i]) << "step " << i;
+        }
+    }
+}
+
 // The check is the same for both windows: trimmed typed text against the
 // stored password, exactly.
 TEST_F(SignIn, PasswordDecidesAcceptance) {

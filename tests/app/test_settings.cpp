@@ -1,6 +1,8 @@
 // The settings row: every read goes to the database, writes land in the
 // first row only, and a column name never reaches SQL unless it is one of
 // the row's own.
+#include "app/logic/dm.h"
+#include "app/logic/password.h"
 #include "app/logic/settings.h"
 #include "support/support.h"
 
@@ -66,6 +68,17 @@ TEST_F(Settings, FirstRowIsTheOneReadAndWritten) {
     EXPECT_FALSE(ReadBaseSetRow(tp.db()));
     EXPECT_NO_THROW(WriteBaseSet(tp.db(), u"gs_name", u"无行"_s));
     EXPECT_EQ(tp.db().count(u"select count(*) from baseset"_s), 0);
+}
+
+// The shipped operator's password and the "no backup folder" marker are the
+// same three digits: the login reminder and the backup window both rely on it.
+TEST_F(Settings, ShippedRowsShareTheInitialPassword) {
+    const QString initial = QString::fromUtf16(InitialPassword);
+    EXPECT_EQ(initial.size(), 3);
+    EXPECT_EQ(ReadBaseSetText(tp.db(), u"backpath"), initial);
+    const QString stored =
+        tp.db().scalar(u"select pass from operator where czy=?"_s, {u"系统管理员"_s}).toString();
+    EXPECT_EQ(DecodePassword(stored, PasswordKeySetting()), initial);
 }
 
 } // namespace

@@ -13,6 +13,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Without a screen every message box is one "[caption] text" line on the error output.
+qsizetype messageCount(const QString& err) {
+    qsizetype n = 0;
+    for (QStringView line : QStringView(err).split(u'\n'))
+        n += line.startsWith(u'[');
+    return n;
+}
+
 class Startup : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -44,6 +52,7 @@ TEST_F(Startup, MissingDatabaseIsReportedAndEnds) {
     QString err = QString::fromUtf8(p.readAllStandardError());
     EXPECT_TRUE(err.contains(u"[错误] 没有找到数据库文件“qymobile.db”，重新安装软件可能会解决问题。"_s))
         << err.toStdString();
+    EXPECT_EQ(messageCount(err), 1) << err.toStdString(); // only that message
     EXPECT_NE(p.exitCode(), 0);
 }
 
@@ -54,6 +63,9 @@ TEST_F(Startup, WrongPasswordShowsTheConnectionErrorAndEnds) {
     ASSERT_TRUE(p.waitForFinished(20000));
     QString err = QString::fromUtf8(p.readAllStandardError());
     EXPECT_TRUE(err.contains(u"not a database"_s)) << err.toStdString();
+    // The standard error box: the program's title as caption, and nothing else shown.
+    EXPECT_TRUE(err.contains(u"[晴岩手机销售管理系统 V4.0] "_s)) << err.toStdString();
+    EXPECT_EQ(messageCount(err), 1) << err.toStdString();
     EXPECT_NE(p.exitCode(), 0);
 }
 

@@ -74,5 +74,5 @@ extern bool YgxxAddMode;
 extern bool SpzlAddMode;
 extern bool SplbAddMode;
 
-// Puts every global back to empty / false (tests, and a new login session).
+// Puts every global back to empty / false (tests start from a clean state).
 void ResetGlobals();

@@ -7,9 +7,9 @@
 
 #include <optional>
 
-// Every `czy`, in `id` order.
 // The data module's connection; throws when it is closed.
 Db& ConnectedDb();
+// Every `czy`, in `id` order.
 QStringList OperatorNames(Db& db);
 // The stored (encoded) `pass` of the operator; nullopt when there is no such operator.
 std::optional<QString> StoredPassword(Db& db, const QString& czy);
