@@ -8,6 +8,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -73,6 +74,7 @@ DictSearchDialog::DictSearchDialog(const DictionaryConfig& config, QWidget* pare
 
     auto* ok = new QPushButton(QStringLiteral("查询(&S)"), this);
     ok->setObjectName(config_.search.buttonName);
+    searchButton_ = ok;
     auto* exit = new QPushButton(QStringLiteral("退出(&X)"), this);
     exit->setObjectName(QStringLiteral("BtnExit"));
     connect(ok, &QPushButton::clicked, this, &DictSearchDialog::search);
@@ -100,6 +102,7 @@ void DictSearchDialog::addRow(const QString& label, QWidget* control) {
 
 void DictSearchDialog::showEvent(QShowEvent* event) {
     BaseDialog::showEvent(event);
+    searchButton_->setDefault(true);
     if (event->spontaneous())
         return;
     try {
@@ -110,6 +113,17 @@ void DictSearchDialog::showEvent(QShowEvent* event) {
     } catch (const std::exception& e) {
         Msg::error(QString::fromUtf8(e.what()));
     }
+}
+
+void DictSearchDialog::keyPressEvent(QKeyEvent* event) {
+    // 查询 is the default button: Enter searches from any box, check box or
+    // radio; only another push button takes Enter for itself.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto* pressed = qobject_cast<QPushButton*>(focusWidget());
+        (pressed ? pressed : searchButton_)->click();
+        return;
+    }
+    BaseDialog::keyPressEvent(event);
 }
 
 MatchMode DictSearchDialog::mode() const {

@@ -7,6 +7,7 @@
 #include "masterdata/logic/searchwhere.h"
 
 class QGridLayout;
+class QPushButton;
 class QRadioButton;
 
 class DictSearchDialog : public BaseDialog {
@@ -19,6 +20,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     // Criteria a dictionary adds after the configured ones (amount
     // comparisons, ...); false refuses the search, the dialog stays open.
     virtual bool addCriteria(SearchWhereBuilder& builder);
@@ -32,4 +34,5 @@ private:
     QList<QWidget*> inputs_; // one per configured criterion
     QRadioButton* fuzzy_;
     QRadioButton* exact_;
+    QPushButton* searchButton_;
 };

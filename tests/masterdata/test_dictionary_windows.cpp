@@ -10,7 +10,9 @@
 #include "masterdata/frmyssz.h"
 #include "support/support.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,6 +48,7 @@ struct Dict {
     QString deleteQuestion; // %1: name
     QString exportName;
     int exportAddend;
+    Shown exportEmpty;
     bool* flag;
 };
 
@@ -76,6 +79,7 @@ const Dict dicts[] = {
      .deleteQuestion = u"确实要删除颜色信息〖%1〗吗？"_s,
      .exportName = u"颜色信息资料"_s,
      .exportAddend = 20,
+     .exportEmpty = {u"表格内没有要导出的颜色信息！"_s},
      .flag = &YsszAddMode},
     {.id = "units",
      .makeList = [] { return new Tfrmjldw; },
@@ -103,6 +107,7 @@ const Dict dicts[] = {
      .deleteQuestion = u"确实要删除计量单位〖%1〗吗？"_s,
      .exportName = u"计量单位名称"_s,
      .exportAddend = 30,
+     .exportEmpty = {u"表格内没有要导出的计量单位名称数据！"_s},
      .flag = &JldwAddMode},
 };
 
@@ -311,6 +316,7 @@ TEST_P(DictionaryWindowTest, EmptyListRefusesModifyDeleteAndExport) {
     ASSERT_EQ(msgs.shown().size(), 3);
     expectShown(msgs.shown()[0], d().modifyEmpty);
     expectShown(msgs.shown()[1], d().deleteEmpty);
+    expectShown(msgs.shown()[2], d().exportEmpty);
     EXPECT_TRUE(modal.opened().isEmpty());
 }
 
@@ -370,6 +376,38 @@ TEST_P(DictionaryWindowTest, SearchFiltersByTheSettingsModeAndRefreshShowsAllAga
     click(u"TBtnRefresh"_s);
     EXPECT_EQ(shownNames(), (QStringList{u"红色"_s, u"黑色"_s, u"白色"_s, u"粉红"_s}));
     EXPECT_TRUE(msgs.texts().filter(u"错误"_s).isEmpty());
+}
+
+// 查询 is the search dialog's default button: Enter on a box or a radio
+// searches; on 退出 it leaves without searching.
+TEST_P(DictionaryWindowTest, EnterInTheSearchDialogPressesTheDefaultButton) {
+    seed({{u"红色"_s, u"HS"_s}, {u"白色"_s, u"BS"_s}});
+    const struct {
+        const char* focus;
+        QStringList shown;
+    } cases[] = {
+        {"box", {u"白色"_s}},
+        {"Opt1", {u"白色"_s}},
+        {"BtnExit", {u"红色"_s, u"白色"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.focus);
+        open();
+        bool closed = false;
+        modal.then([&](QDialog& dlg) {
+            Type(Find<QLineEdit>(&dlg, d().searchBox), u"白"_s);
+            const QString focus = QString::fromLatin1(c.focus);
+            QWidget* w = focus == u"box"_s ? Find<QWidget>(&dlg, d().searchBox) : Find<QWidget>(&dlg, focus);
+            w->setFocus();
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(w, &enter);
+            Settle();
+            closed = !dlg.isVisible();
+        });
+        click(u"TBtnSearch"_s);
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(shownNames(), c.shown);
+    }
 }
 
 TEST_P(DictionaryWindowTest, ExportWritesTheListAndCloseClearsTheSort) {
