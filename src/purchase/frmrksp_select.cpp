@@ -208,7 +208,7 @@ void Tfrmrksp_select::showEvent(QShowEvent* event) {
         goods().setTable(u"kcxx"_s);
         goods().open(u"select * from kcxx order by id"_s);
         // Lines left staged by an earlier picker of any kind are thrown away.
-        DM->db().exec(u"delete from templssp"_s);
+        ClearStaging(DM->db());
         openStaged();
     } catch (const DbError& e) {
         Msg::error(e.text());
@@ -335,7 +335,7 @@ void Tfrmrksp_select::deleteAllStaged() {
     if (!Msg::yesNo(u"确实要删除所有明细商品？"_s, u"提示"_s))
         return;
     try {
-        DM->db().exec(u"delete from templssp"_s);
+        ClearStaging(DM->db());
         openStaged();
     } catch (const DbError& e) {
         Msg::error(e.text());
@@ -390,7 +390,7 @@ bool Tfrmrksp_select::closeQuery() {
         case Msg::Answer::Yes:
             return copyStagedLines();
         case Msg::Answer::No:
-            DM->db().exec(u"delete from templssp"_s);
+            ClearStaging(DM->db());
             return true;
         default:
             return false;

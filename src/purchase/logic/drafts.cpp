@@ -54,3 +54,7 @@ std::optional<QString> FirstSerialInStock(Db& db, const QStringList& serials) {
     }
     return std::nullopt;
 }
+
+void ClearStaging(Db& db) {
+    db.exec(QStringLiteral("delete from templssp"));
+}

@@ -25,6 +25,8 @@ inline constexpr DraftTable ReceiptDrafts{u"rkinfo", u"rkid", u"rkid_bak", u"zje
 // (number and draft key set, the other save columns left empty) and empties
 // the staging table, in one transaction. Returns the number of lines added.
 int CopyStagedReceiptLines(Db& db, const QString& billNo, const QString& draftKey);
+// Empties the pickers' staging table.
+void ClearStaging(Db& db);
 
 // Deletes the draft lines of the key; returns how many.
 int DeleteDraftLines(Db& db, const DraftTable& drafts, const QString& draftKey);
