@@ -4,10 +4,10 @@
 #include "app/logic/pinyin.h"
 #include "kit/db/dataset.h"
 #include "kit/ui/modal.h"
-#include "kit/text/countsubstr.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/numberbox.h"
 #include "kit/ui/widgets.h"
+#include "masterdata/goodsboxes.h"
 #include "masterdata/frmspzl_select_lb.h"
 #include "masterdata/logic/goods.h"
 #include "masterdata/logic/goodscode.h"
@@ -220,51 +220,9 @@ void Tfrmspzl_add::pickCategory() {
 }
 
 bool Tfrmspzl_add::checkBoxes(GoodsItem& item) {
-    item.spbh = Edtspbh->text().trimmed();
-    item.spmc = Edtspmc->text().trimmed();
-    item.lbmc = Edtlb->currentText().trimmed();
-    struct Check {
-        QWidget* box;
-        bool failed;
-        const char16_t* message;
-    };
-    const Check checks[] = {
-        {Edtspbh, item.spbh.isEmpty(), u"请填写商品的编号！"},
-        {Edtspbh, CountSubStr(item.spbh, QStringLiteral("'")) > 0, u"商品编号中不能出现引号！"},
-        {Edtspmc, item.spmc.isEmpty(), u"商品名称不能为空！"},
-        {Edtlb, item.lbmc.isEmpty(), u"所属类别不能为空！"},
-    };
-    for (const Check& c : checks) {
-        if (c.failed) {
-            Msg::info(QString::fromUtf16(c.message), QStringLiteral("提示"));
-            c.box->setFocus();
-            return false;
-        }
-    }
-    if (!CategoryExists(DM->db(), item.lbmc)) {
-        Msg::warning(QStringLiteral("所填写的商品类别名称不存在！"), QStringLiteral("提示"));
-        Edtlb->setFocus();
-        return false;
-    }
-    // A text pasted into a number box is refused before anything is written.
-    for (NumberBox* box : {Edtbxsj, Edtjj, Edtsj, Edtpfj, Edtkcsx, Edtkcxx, Edtgdtcje, Edtsjtcl, Edtlrtcl})
-        if (!box->checkValue())
-            return false;
-    item.pyjm = Edtpyjm->text().trimmed();
-    item.peijian = Edtpeijian->text().trimmed();
-    item.dw = Edtdw->currentText().trimmed();
-    item.cd = Edtcd->text().trimmed();
-    item.bz = Edtbz->text().trimmed();
-    item.bxsj = *Edtbxsj->whole();
-    item.kcsx = *Edtkcsx->whole();
-    item.kcxx = *Edtkcxx->whole();
-    item.jj = *Edtjj->money();
-    item.sj = *Edtsj->money();
-    item.pfj = *Edtpfj->money();
-    item.gdtc = *Edtgdtcje->money();
-    item.sjtc = *Edtsjtcl->money();
-    item.lrtc = *Edtlrtcl->money();
-    return true;
+    return CheckGoodsBoxes({Edtspbh, Edtspmc, Edtlb, Edtpyjm, Edtpeijian, Edtdw, Edtcd, Edtbz, Edtbxsj, Edtkcsx,
+                            Edtkcxx, Edtjj, Edtsj, Edtpfj, Edtgdtcje, Edtsjtcl, Edtlrtcl},
+                           DM->db(), item);
 }
 
 void Tfrmspzl_add::clearForNext() {

@@ -3,11 +3,11 @@
 #include "app/logic/dm.h"
 #include "app/logic/pinyin.h"
 #include "kit/os/os.h"
-#include "kit/text/countsubstr.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/numberbox.h"
 #include "kit/ui/widgets.h"
+#include "masterdata/goodsboxes.h"
 #include "masterdata/frmspzl_select_lb.h"
 #include "masterdata/logic/category.h"
 #include "masterdata/logic/goods.h"
@@ -224,39 +224,12 @@ void Tfrmcgrk_new_add::setPickedCategory(const QString& name, const std::optiona
 
 void Tfrmcgrk_new_add::save() {
     GoodsItem item;
-    item.spbh = Edtspbh->text().trimmed();
-    item.spmc = Edtspmc->text().trimmed();
-    item.lbmc = Cmblb->currentText().trimmed();
-    struct Check {
-        QWidget* box;
-        bool failed;
-        const char16_t* message;
-    };
-    const Check checks[] = {
-        {Edtspbh, item.spbh.isEmpty(), u"请填写商品的编号！"},
-        {Edtspbh, CountSubStr(item.spbh, u"'"_s) > 0, u"商品编号中不能出现引号！"},
-        {Edtspmc, item.spmc.isEmpty(), u"商品名称不能为空！"},
-        {Cmblb, item.lbmc.isEmpty(), u"所属类别不能为空！"},
-    };
-    for (const Check& c : checks) {
-        if (c.failed) {
-            Msg::info(QString::fromUtf16(c.message), u"提示"_s);
-            c.box->setFocus();
-            return;
-        }
-    }
     try {
         Db& db = DM->db();
-        if (!CategoryExists(db, item.lbmc)) {
-            Msg::warning(u"所填写的商品类别名称不存在！"_s, u"提示"_s);
-            Cmblb->setFocus();
+        if (!CheckGoodsBoxes({Edtspbh, Edtspmc, Cmblb, Edtpyjm, Edtpeijian, Cmbdw, Edtcd, Edtbz, Edtbxsj, Edtkcsx,
+                              Edtkcxx, Edtjj, Edtsj, Edtpfj, Edtgdtcje, Edtsjtcl, Edtlrtcl},
+                             db, item))
             return;
-        }
-        // A text pasted into a number box is refused before anything is written.
-        for (NumberBox* box :
-             {Edtbxsj, Edtjj, Edtsj, Edtpfj, Edtkcsx, Edtkcxx, Edtgdtcje, Edtsjtcl, Edtlrtcl})
-            if (!box->checkValue())
-                return;
         for (NumberBox* box : {Edtjhjg, Edtjhsl}) {
             if (box->text().trimmed().isEmpty() || (box == Edtjhsl && box->text().trimmed() == u"0"_s))
                 box->setText(box == Edtjhsl ? u"1"_s : u"0"_s);
@@ -274,20 +247,6 @@ void Tfrmcgrk_new_add::save() {
         }
         if (serials.isEmpty() && !Msg::yesNo(u"确实不输入串号吗？"_s, u"提示"_s))
             return;
-        item.pyjm = Edtpyjm->text().trimmed();
-        item.peijian = Edtpeijian->text().trimmed();
-        item.dw = Cmbdw->currentText().trimmed();
-        item.cd = Edtcd->text().trimmed();
-        item.bz = Edtbz->text().trimmed();
-        item.bxsj = *Edtbxsj->whole();
-        item.kcsx = *Edtkcsx->whole();
-        item.kcxx = *Edtkcxx->whole();
-        item.jj = *Edtjj->money();
-        item.sj = *Edtsj->money();
-        item.pfj = *Edtpfj->money();
-        item.gdtc = *Edtgdtcje->money();
-        item.sjtc = *Edtsjtcl->money();
-        item.lrtc = *Edtlrtcl->money();
         NewGoodsLine line;
         line.colour = Cmbys->currentText().trimmed();
         line.price = *Edtjhjg->money();
