@@ -148,22 +148,7 @@ void Tfrmcgrk::pickLines() {
 
 void Tfrmcgrk::editCurrentLine() {
     RkspEditFromBill = true;
-    const Row& line = lines().currentRow();
-    ReceiptLineValues v;
-    v.spbh = line.text(u"spbh");
-    v.spmc = line.text(u"spmc");
-    v.peijian = line.text(u"peijian");
-    v.ys = line.text(u"ys");
-    v.dw = line.text(u"dw");
-    v.cd = line.text(u"cd");
-    v.serial = line.text(u"ch_id");
-    v.price = line.money(u"jhj").toString();
-    v.quantity = QString::number(line.integer(u"sl"));
-    if (const auto item = DM->db().first(u"select zjjj,zjjhrq,kcsl from kcxx where spbh=?"_s, {v.spbh})) {
-        v.stock = QString::number(item->integer(u"kcsl"));
-        v.lastPrice = item->money(u"zjjj").toString2();
-        v.lastDate = item->text(u"zjjhrq");
-    }
+    const ReceiptLineValues v = ReceiptLineValuesOf(DM->db(), lines().currentRow());
     Tfrmrksp_select_edit dlg(this);
     dlg.fill(v);
     OpenModal(dlg);

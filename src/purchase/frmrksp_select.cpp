@@ -289,22 +289,7 @@ void Tfrmrksp_select::editStagedLine() {
     }
     try {
         RkspEditFromBill = false;
-        const Row& s = staged().currentRow();
-        ReceiptLineValues v;
-        v.spbh = s.text(u"spbh");
-        v.spmc = s.text(u"spmc");
-        v.peijian = s.text(u"peijian");
-        v.ys = s.text(u"ys");
-        v.dw = s.text(u"dw");
-        v.cd = s.text(u"cd");
-        if (const auto item = DM->db().first(u"select zjjj,zjjhrq,kcsl from kcxx where spbh=?"_s, {v.spbh})) {
-            v.stock = QString::number(item->integer(u"kcsl"));
-            v.lastPrice = item->money(u"zjjj").toString2();
-            v.lastDate = item->text(u"zjjhrq");
-        }
-        v.price = s.money(u"jhj").toString();
-        v.quantity = QString::number(s.integer(u"sl"));
-        v.serial = s.text(u"ch_id");
+        const ReceiptLineValues v = ReceiptLineValuesOf(DM->db(), staged().currentRow());
         Tfrmrksp_select_edit dlg(this);
         dlg.fill(v);
         OpenModal(dlg);

@@ -163,3 +163,22 @@ std::optional<qint64> ReceiptLineDialog::checkedQuantity() {
     }
     return quantity;
 }
+
+ReceiptLineValues ReceiptLineValuesOf(Db& db, const Row& line) {
+    ReceiptLineValues v;
+    v.spbh = line.text(u"spbh");
+    v.spmc = line.text(u"spmc");
+    v.peijian = line.text(u"peijian");
+    v.ys = line.text(u"ys");
+    v.dw = line.text(u"dw");
+    v.cd = line.text(u"cd");
+    v.serial = line.text(u"ch_id");
+    v.price = line.money(u"jhj").toString();
+    v.quantity = QString::number(line.integer(u"sl"));
+    if (const auto item = db.first(QStringLiteral("select zjjj,zjjhrq,kcsl from kcxx where spbh=?"), {v.spbh})) {
+        v.stock = QString::number(item->integer(u"kcsl"));
+        v.lastPrice = item->money(u"zjjj").toString2();
+        v.lastDate = item->text(u"zjjhrq");
+    }
+    return v;
+}

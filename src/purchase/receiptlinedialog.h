@@ -4,6 +4,7 @@
 // purchase price and quantity, and the button to the goods item's purchase
 // history. The entry dialog adds the serial memo, the edit dialog one serial.
 #include "kit/db/currency.h"
+#include "kit/db/db.h"
 #include "kit/ui/basedialog.h"
 
 #include <optional>
@@ -27,6 +28,10 @@ struct ReceiptLineValues {
     QString quantity = QStringLiteral("1");
     QString serial; // the edit dialog's serial
 };
+
+// The values of a receipt line (a draft or a staged row: both carry spbh …
+// cd, jhj, sl, ch_id) with the goods item's stock and last purchase.
+ReceiptLineValues ReceiptLineValuesOf(Db& db, const Row& line);
 
 class ReceiptLineDialog : public BaseDialog {
     Q_OBJECT
