@@ -12,7 +12,7 @@
 #include "masterdata/quicklocate.h"
 #include "purchase/logic/chinesemoney.h"
 #include "purchase/logic/receipt_save.h"
-#include "purchase/logic/saverefused.h"
+#include "kit/db/saverefused.h"
 
 #include <QComboBox>
 #include <QDateEdit>

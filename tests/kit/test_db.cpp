@@ -138,4 +138,79 @@ TEST_F(DataSetTest, RemoveDeletesTheCurrentRowAndSumAddsAColumn) {
     EXPECT_EQ(ds->currentRow().text(u"name"), u"a"_s);
 }
 
+// A dialog posts what its boxes give: text, money, whole numbers, a flag.
+// The row must read back as a load of the same row would, or the grid shows
+// it blank and the sums and checks read 0.
+TEST_F(DataSetTest, PostedValuesReadBackAsTheStoredRow) {
+    struct Case {
+        const char* what;
+        bool append;
+        QVariant m, n;
+    };
+    const Case cases[] = {
+        {"money on edit", false, QVariant::fromValue(Currency::parse(u"33.5"_s).value()), QVariant(4)},
+        {"text on edit", false, QVariant(u"33.5"_s), QVariant(u"4"_s)},
+        {"money on append", true, QVariant::fromValue(Currency::parse(u"33.5"_s).value()), QVariant(true)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ds->setCurrent(0);
+        if (c.append)
+            ds->append();
+        else
+            ds->edit();
+        ds->setValue(u"m", c.m);
+        ds->setValue(u"n", c.n);
+        ds->post();
+        auto stored = db->first(u"select * from t where id=?"_s, {ds->currentRow().value(u"id")});
+        ASSERT_TRUE(stored);
+        for (const char* col : {"m", "n"}) {
+            const QString name = QString::fromLatin1(col);
+            EXPECT_EQ(ds->currentRow().value(name).typeId(), stored->value(name).typeId()) << col;
+            EXPECT_EQ(ds->currentRow().value(name), stored->value(name)) << col;
+        }
+        EXPECT_DOUBLE_EQ(ds->currentRow().value(u"m").toDouble(), 33.5);
+    }
+    // Row 0 was edited twice, one row appended.
+    EXPECT_EQ(ds->sum(u"m"), Currency::parse(u"67"_s).value());
+}
+
+// A post or a removal inside a save that rolls back later leaves the list as
+// it was, with no refresh by the window.
+TEST_F(DataSetTest, RolledBackWritesLeaveTheListAsItWas) {
+    const QStringList before = names();
+    try {
+        Transaction t(*db);
+        ds->setCurrent(0);
+        ds->edit();
+        ds->setValue(u"name", u"x"_s);
+        ds->post();
+        ds->append();
+        ds->setValue(u"name", u"y"_s);
+        ds->post();
+        ds->setCurrent(1);
+        ds->removeCurrent();
+        EXPECT_EQ(names(), (QStringList{u"x"_s, u"c"_s, u"-"_s, u"y"_s}));
+        throw std::runtime_error("the save fails after the posts");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(names(), before);
+    EXPECT_EQ(db->count(u"select count(*) from t"_s), 4);
+    // A committed post stays, and a later rollback does not undo it.
+    {
+        Transaction t(*db);
+        ds->setCurrent(0);
+        ds->edit();
+        ds->setValue(u"name", u"kept"_s);
+        ds->post();
+        t.commit();
+    }
+    try {
+        Transaction t(*db);
+        throw std::runtime_error("another save fails");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(ds->row(0).text(u"name"), u"kept"_s);
+}
+
 } // namespace

@@ -1,5 +1,5 @@
 #include "purchase/logic/billno.h"
-#include "purchase/logic/saverefused.h"
+#include "kit/db/saverefused.h"
 #include "support/support.h"
 
 #include <stdexcept>

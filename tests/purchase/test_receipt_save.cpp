@@ -1,7 +1,7 @@
 #include "purchase/logic/billno.h"
 #include "purchase/logic/drafts.h"
 #include "purchase/logic/receipt_save.h"
-#include "purchase/logic/saverefused.h"
+#include "kit/db/saverefused.h"
 #include "support/support.h"
 
 #include <sqlcipher/sqlite3.h>

@@ -1,5 +1,7 @@
 #include "kit/db/dataset.h"
 
+#include <QPointer>
+
 #include <algorithm>
 #include <numeric>
 
@@ -188,11 +190,15 @@ void DataSet::post() {
                                      : QStringLiteral("insert into %1 (%2) values (%3)")
                                            .arg(table_, cols.join(u','), marks.join(u','));
         db_.exec(sql, params);
-        if (idCol >= 0)
+        if (idCol >= 0) {
             pending_.values()[idCol] = db_.lastInsertId();
+            readBack(pending_);
+        }
         rows_.append(pending_);
         current_ = rowCount() - 1;
         state_ = State::Browse;
+        if (idCol >= 0)
+            undoOnRollback(pending_.value(idCol), std::nullopt);
         emit rowInserted(current_);
         emit currentChanged(current_);
         return;
@@ -209,10 +215,56 @@ void DataSet::post() {
     if (!sets.isEmpty()) {
         params << pending_.value(idCol);
         db_.exec(QStringLiteral("update %1 set %2 where id=?").arg(table_, sets.join(u',')), params);
+        readBack(pending_);
     }
+    Row before = rows_[current_];
     rows_[current_] = pending_;
     state_ = State::Browse;
+    undoOnRollback(pending_.value(idCol), before);
     emit rowChanged(current_);
+}
+
+// What a dialog posts is whatever type its box gave (text, money, a bool);
+// the row must hold what a load from the table would hold, or the grid, the
+// footer sums and every later check read it differently.
+void DataSet::readBack(Row& row) {
+    auto stored = db_.first(QStringLiteral("select * from %1 where id=?").arg(table_), {row.value(u"id")});
+    if (!stored)
+        return;
+    const Columns& from = stored->columns();
+    for (int i = 0; i < from.size(); ++i) {
+        int to = columns_->find(from.names().at(i));
+        if (to >= 0)
+            row.values()[to] = stored->value(i);
+    }
+}
+
+// A post inside a transaction that later rolls back must not stay in the
+// list: the row goes back to what it was, or away when it was appended.
+void DataSet::undoOnRollback(const QVariant& id, std::optional<Row> before) {
+    QPointer<DataSet> self(this);
+    db_.onRollback([self, id, before = std::move(before)]() {
+        if (!self)
+            return;
+        int idCol = self->columns_ ? self->columns_->find(u"id") : -1;
+        if (idCol < 0)
+            return;
+        for (int i = 0; i < self->rowCount(); ++i) {
+            if (self->rows_[i].value(idCol) != id)
+                continue;
+            if (before) {
+                self->rows_[i] = *before;
+                emit self->rowChanged(i);
+            } else {
+                self->rows_.removeAt(i);
+                if (self->current_ >= self->rowCount())
+                    self->current_ = self->rowCount() - 1;
+                emit self->rowRemoved(i);
+                emit self->currentChanged(self->current_);
+            }
+            return;
+        }
+    });
 }
 
 void DataSet::cancel() {
@@ -226,6 +278,16 @@ void DataSet::removeCurrent() {
         throw DbError(QStringLiteral("the list has no table to write to"));
     db_.exec(QStringLiteral("delete from %1 where id=?").arg(table_), {r.value(u"id")});
     int gone = current_;
+    QPointer<DataSet> self(this);
+    db_.onRollback([self, gone, row = r]() {
+        if (!self)
+            return;
+        int at = std::min(gone, self->rowCount());
+        self->rows_.insert(at, row);
+        self->current_ = at;
+        emit self->rowInserted(at);
+        emit self->currentChanged(at);
+    });
     rows_.removeAt(gone);
     current_ = rows_.isEmpty() ? -1 : std::min(gone, rowCount() - 1);
     emit rowRemoved(gone);

@@ -7,6 +7,8 @@
 
 #include <QObject>
 
+#include <optional>
+
 class DataSet : public QObject {
     Q_OBJECT
 public:
@@ -55,7 +57,9 @@ public:
     void edit();
     void setValue(QStringView column, const QVariant& v);
     // Writes the pending row: INSERT of the columns set, or UPDATE of the
-    // columns changed WHERE id = the row's id. Throws DbError.
+    // columns changed WHERE id = the row's id, and takes the table's columns
+    // back as stored. Inside a transaction that rolls back later, the list
+    // returns to what it held. Throws DbError.
     void post();
     void cancel();
     // Deletes the current row from its table and from the list.
@@ -69,6 +73,9 @@ signals:
     void currentChanged(int row);
 
 private:
+    void readBack(Row& row);
+    void undoOnRollback(const QVariant& id, std::optional<Row> before);
+
     Db& db_;
     QString table_;
     QString sql_;

@@ -235,9 +235,26 @@ bool Db::inTransaction() const {
     return sqlite3_get_autocommit(db_) == 0;
 }
 
+void Db::onRollback(std::function<void()> undo) {
+    if (inTransaction())
+        undo_.push_back(std::move(undo));
+}
+
+void Db::rolledBack() {
+    auto undo = std::move(undo_);
+    undo_.clear();
+    for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
+        try {
+            (*it)();
+        } catch (...) {
+        }
+    }
+}
+
 Transaction::Transaction(Db& db) : db_(db) {
     if (!db_.inTransaction()) {
         db_.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        db_.undo_.clear();
         owner_ = true;
     }
 }
@@ -248,11 +265,14 @@ Transaction::~Transaction() {
             db_.exec(QStringLiteral("ROLLBACK"));
         } catch (...) {
         }
+        db_.rolledBack();
     }
 }
 
 void Transaction::commit() {
-    if (owner_ && !done_)
+    if (owner_ && !done_) {
         db_.exec(QStringLiteral("COMMIT"));
+        db_.undo_.clear();
+    }
     done_ = true;
 }

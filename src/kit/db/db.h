@@ -10,10 +10,12 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -102,8 +104,14 @@ public:
     sqlite3* handle() const { return db_; }
     // Drops prepared statements, as before closing or VACUUM.
     void clearCache();
+    // Runs `undo` when the open transaction rolls back, so that what was
+    // kept in memory of its writes goes back too; forgotten at commit.
+    // Outside a transaction there is nothing to undo and nothing is kept.
+    void onRollback(std::function<void()> undo);
 
 private:
+    friend class Transaction;
+    void rolledBack();
     sqlite3_stmt* prepare(const QString& sql);
     void bind(sqlite3_stmt* st, const QVariantList& params, const QString& sql);
     [[noreturn]] void fail(const QString& what) const;
@@ -111,6 +119,7 @@ private:
     sqlite3* db_ = nullptr;
     QString path_;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
+    std::vector<std::function<void()>> undo_;
 };
 
 // Converts a value for binding: Currency becomes its four-place number.

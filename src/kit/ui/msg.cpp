@@ -1,5 +1,8 @@
 #include "kit/ui/msg.h"
 
+#include "kit/db/db.h"
+#include "kit/db/saverefused.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -92,6 +95,23 @@ Answer show(const Record& record) {
     if (qEnvironmentVariableIsSet("QY_HEADLESS_MESSAGES"))
         return headless(record);
     return box(record);
+}
+
+void exception(const std::exception& e) {
+    if (const auto* refused = dynamic_cast<const SaveRefused*>(&e)) {
+        Icon icon = Icon::Information;
+        if (refused->kind() == SaveRefused::Kind::Warning)
+            icon = Icon::Warning;
+        else if (refused->kind() == SaveRefused::Kind::Error)
+            icon = Icon::Error;
+        show({refused->text(), refused->caption(), icon, Buttons::Ok});
+        return;
+    }
+    if (const auto* db = dynamic_cast<const DbError*>(&e)) {
+        error(db->text());
+        return;
+    }
+    error(QString::fromUtf8(e.what()));
 }
 
 } // namespace Msg

@@ -3,6 +3,7 @@
 // tests can answer questions and record what was shown.
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 namespace Msg {
@@ -44,6 +45,24 @@ inline bool yesNo(const QString& text, const QString& caption = QStringLiteral("
 inline Answer yesNoCancel(const QString& text, const QString& caption = QStringLiteral("提示"),
                           Icon icon = Icon::Question) {
     return show({text, caption, icon, Buttons::YesNoCancel});
+}
+
+// Shows an exception the one way every window does: a refused save with its
+// own text, caption and icon; a database error or any other exception with
+// the error icon under "错误".
+void exception(const std::exception& e);
+
+// Runs `action`; an exception it throws is shown as above (any transaction it
+// opened has already rolled back by then). True when it returned normally.
+template <class F>
+bool guard(F&& action) {
+    try {
+        action();
+        return true;
+    } catch (const std::exception& e) {
+        exception(e);
+        return false;
+    }
 }
 
 } // namespace Msg

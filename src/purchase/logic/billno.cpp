@@ -1,6 +1,6 @@
 #include "purchase/logic/billno.h"
 
-#include "purchase/logic/saverefused.h"
+#include "kit/db/saverefused.h"
 
 #include <stdexcept>
 

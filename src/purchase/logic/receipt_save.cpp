@@ -1,7 +1,7 @@
 #include "purchase/logic/receipt_save.h"
 
 #include "purchase/logic/billno.h"
-#include "purchase/logic/saverefused.h"
+#include "kit/db/saverefused.h"
 
 #include <QHash>
 

@@ -1,0 +1,39 @@
+#include "kit/db/db.h"
+#include "kit/db/saverefused.h"
+#include "kit/ui/msg.h"
+#include "support/support.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Every handler shows what it caught the same way; the icon follows the kind.
+TEST(MsgException, ShowsEachKindWithItsCaptionAndIcon) {
+    struct Case {
+        std::function<void()> fail;
+        QString text, caption;
+        Msg::Icon icon;
+    };
+    const Case cases[] = {
+        {[] { throw SaveRefused(u"请选择供货商！"_s); }, u"请选择供货商！"_s, u"提示"_s, Msg::Icon::Information},
+        {[] { throw SaveRefused(u"串号重复"_s, u"错误"_s, SaveRefused::Kind::Warning); }, u"串号重复"_s, u"错误"_s,
+         Msg::Icon::Warning},
+        {[] { throw SaveRefused(u"单号用完"_s, u"错误"_s, SaveRefused::Kind::Error); }, u"单号用完"_s, u"错误"_s,
+         Msg::Icon::Error},
+        {[] { throw DbError(u"no such table: 库存"_s); }, u"no such table: 库存"_s, u"错误"_s, Msg::Icon::Error},
+        {[] { throw std::runtime_error("磁盘已满"); }, u"磁盘已满"_s, u"错误"_s, Msg::Icon::Error},
+    };
+    for (const Case& c : cases) {
+        MsgScript msgs;
+        EXPECT_FALSE(Msg::guard(c.fail));
+        ASSERT_EQ(msgs.shown().size(), 1);
+        EXPECT_EQ(msgs.last().text, c.text);
+        EXPECT_EQ(msgs.last().caption, c.caption);
+        EXPECT_EQ(msgs.last().icon, c.icon);
+    }
+    MsgScript msgs;
+    EXPECT_TRUE(Msg::guard([] {}));
+    EXPECT_TRUE(msgs.shown().isEmpty());
+}
+
+} // namespace
