@@ -11,8 +11,7 @@
 #include "masterdata/gridprint.h"
 #include "masterdata/quicklocate.h"
 #include "purchase/logic/chinesemoney.h"
-#include "purchase/logic/receipt_save.h"
-#include "kit/db/saverefused.h"
+#include "purchase/logic/paymode.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -72,18 +71,20 @@ BillFrame::BillFrame(const BillConfig& config, QWidget* parent) : BaseDialog(par
     date_->setObjectName(config.dateName);
     date_->setCalendarPopup(true);
     date_->setDisplayFormat(u"yyyy-MM-dd"_s);
-    mode_ = new QComboBox(this);
-    mode_->setObjectName(config.modeName);
-    mode_->addItems({PayCash.toString(), PayOnAccount.toString()});
-    partButton_ = button(this, config.partButtonName, config.partButtonCaption, config.partButtonHint);
-    Edtbz = new QLineEdit(this);
-    Edtbz->setObjectName(u"Edtbz"_s);
-    moneyNo_ = new QLabel(this);
-    moneyNo_->setObjectName(config.moneyNoName);
-    moneyNo_->hide();
-    part_ = new QLabel(u"0"_s, this);
-    part_->setObjectName(config.partName);
-    part_->hide();
+    remark_ = new QLineEdit(this);
+    remark_->setObjectName(config.remarkName);
+    if (config.payment) {
+        mode_ = new QComboBox(this);
+        mode_->setObjectName(config.modeName);
+        mode_->addItems({PayCash.toString(), PayOnAccount.toString()});
+        partButton_ = button(this, config.partButtonName, config.partButtonCaption, config.partButtonHint);
+        moneyNo_ = new QLabel(this);
+        moneyNo_->setObjectName(config.moneyNoName);
+        moneyNo_->hide();
+        part_ = new QLabel(u"0"_s, this);
+        part_->setObjectName(config.partName);
+        part_->hide();
+    }
 
     // Three columns of caption, box and quick-add button.
     header_ = new QGridLayout;
@@ -93,9 +94,11 @@ BillFrame::BillFrame(const BillConfig& config, QWidget* parent) : BaseDialog(par
     header_->addWidget(number_, 0, 1, 1, 2);
     header_->addWidget(caption(this, config.dateCaption), 0, 3);
     header_->addWidget(date_, 0, 4, 1, 2);
-    header_->addWidget(caption(this, config.modeCaption), 0, 6);
-    header_->addWidget(mode_, 0, 7);
-    header_->addWidget(partButton_, 0, 8);
+    if (config.payment) {
+        header_->addWidget(caption(this, config.modeCaption), 0, 6);
+        header_->addWidget(mode_, 0, 7);
+        header_->addWidget(partButton_, 0, 8);
+    }
     for (int i = 0; i < config.boxes.size(); ++i) {
         const BillNameBox& b = config.boxes[i];
         auto* box = new QComboBox(this);
@@ -121,7 +124,7 @@ BillFrame::BillFrame(const BillConfig& config, QWidget* parent) : BaseDialog(par
     }
     const int remarkRow = 1 + (static_cast<int>(config.boxes.size()) + 2) / 3;
     header_->addWidget(caption(this, u"备　　注："_s), remarkRow, 0);
-    header_->addWidget(Edtbz, remarkRow, 1, 1, 8);
+    header_->addWidget(remark_, remarkRow, 1, 1, 8);
     for (int col : {1, 4, 7})
         header_->setColumnStretch(col, 1);
 
@@ -136,7 +139,7 @@ BillFrame::BillFrame(const BillConfig& config, QWidget* parent) : BaseDialog(par
     auto* BtnEdtSP = button(this, u"BtnEdtSP"_s, u"修改明细(&E)"_s);
     auto* BtnDeleteSP = button(this, u"BtnDeleteSP"_s, u"删除明细(&D)"_s);
     auto* BtnPrintSP = button(this, u"BtnPrintSP"_s, u"打印单据(&P)"_s);
-    auto* BtnSure = button(this, u"BtnSure"_s, u"完成(&S)"_s);
+    auto* BtnSure = button(this, u"BtnSure"_s, config.finishCaption);
     auto* BtnClose = button(this, u"BtnClose"_s, u"关闭(&C)"_s);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -186,7 +189,8 @@ BillFrame::BillFrame(const BillConfig& config, QWidget* parent) : BaseDialog(par
     }
 
     connect(date_, &QDateEdit::dateChanged, this, &BillFrame::dateChanged);
-    connect(partButton_, &QPushButton::clicked, this, &BillFrame::partPayment);
+    if (partButton_)
+        connect(partButton_, &QPushButton::clicked, this, &BillFrame::partPayment);
     connect(BtnAddSP, &QPushButton::clicked, this, &BillFrame::addLines);
     connect(BtnEdtSP, &QPushButton::clicked, this, &BillFrame::editLine);
     connect(BtnDeleteSP, &QPushButton::clicked, this, &BillFrame::deleteLine);
@@ -208,7 +212,7 @@ QString BillFrame::billNo() const {
 }
 
 QString BillFrame::moneyNo() const {
-    return moneyNo_->text();
+    return moneyNo_ ? moneyNo_->text() : QString();
 }
 
 QDate BillFrame::billDate() const {
@@ -232,15 +236,15 @@ QString BillFrame::nameText(const QString& name) const {
 }
 
 QString BillFrame::paymentMode() const {
-    return mode_->currentText();
+    return mode_ ? mode_->currentText() : QString();
 }
 
 QString BillFrame::remark() const {
-    return Edtbz->text().trimmed();
+    return remark_->text().trimmed();
 }
 
 QString BillFrame::partText() const {
-    return part_->text();
+    return part_ ? part_->text() : u"0"_s;
 }
 
 QComboBox* BillFrame::quickAddBox(QuickAddBox kind) {
@@ -248,13 +252,6 @@ QComboBox* BillFrame::quickAddBox(QuickAddBox kind) {
         if (!config_.boxes[i].addName.isEmpty() && config_.boxes[i].quickAdd == kind)
             return boxes_[i];
     return nullptr;
-}
-
-void BillFrame::showError(const std::exception& e) {
-    if (const auto* db = dynamic_cast<const DbError*>(&e))
-        Msg::error(db->text());
-    else
-        Msg::error(QString::fromUtf8(e.what()));
 }
 
 void BillFrame::showEvent(QShowEvent* event) {
@@ -266,27 +263,28 @@ void BillFrame::showEvent(QShowEvent* event) {
 }
 
 void BillFrame::open() {
-    try {
+    Msg::guard([&] {
         HourglassGuard hourglass;
         number_->clear();
         {
             const QSignalBlocker block(date_);
             date_->setDate(QDate::currentDate());
         }
-        mode_->setCurrentIndex(0);
-        part_->setText(u"0"_s);
+        if (mode_) {
+            mode_->setCurrentIndex(0);
+            part_->setText(u"0"_s);
+        }
         numberBill();
         fillNameBoxes();
         openLines();
-    } catch (const std::exception& e) {
-        showError(e);
-    }
+    });
 }
 
 void BillFrame::numberBill() {
     Db& db = DM->db();
     number_->setText(NextBillNo(db, config_.billSeries, billDate()));
-    moneyNo_->setText(NextMoneyRecordNo(db, config_.moneySeries, billDate()));
+    if (moneyNo_)
+        moneyNo_->setText(NextMoneyRecordNo(db, config_.moneySeries, billDate()));
 }
 
 void BillFrame::fillNameBoxes() {
@@ -310,7 +308,7 @@ void BillFrame::openLines() {
 void BillFrame::dateChanged() {
     if (!shown_)
         return;
-    try {
+    Msg::guard([&] {
         // The lines already entered follow the new number, so the grid, the
         // part-payment total, delete-all and the close question keep
         // addressing the same rows.
@@ -318,9 +316,7 @@ void BillFrame::dateChanged() {
         numberBill();
         MoveDraftLines(DM->db(), config_.drafts, oldKey, billNo(), draftKey());
         openLines();
-    } catch (const std::exception& e) {
-        showError(e);
-    }
+    });
 }
 
 bool BillFrame::hasRows() const {
@@ -335,21 +331,24 @@ void BillFrame::afterLinesChanged() {
 }
 
 void BillFrame::addLines() {
-    try {
+    Msg::guard([&] {
         pickLines();
         afterLinesChanged();
-    } catch (const std::exception& e) {
-        showError(e);
-    }
+        applyPickLocks();
+    });
+}
+
+void BillFrame::applyPickLocks() {
+    for (const QString& name : config_.pickLocks)
+        if (auto* w = findChild<QWidget*>(name))
+            w->setEnabled(!hasRows());
 }
 
 void BillFrame::addNewGoods() {
-    try {
+    Msg::guard([&] {
         openNewGoods();
         afterLinesChanged();
-    } catch (const std::exception& e) {
-        showError(e);
-    }
+    });
 }
 
 void BillFrame::editLine() {
@@ -357,17 +356,18 @@ void BillFrame::editLine() {
         Msg::info(config_.editEmpty, u"提示"_s);
         return;
     }
-    try {
-        editCurrentLine();
-    } catch (const std::exception& e) {
-        showError(e);
-    }
+    Msg::guard([&] { editCurrentLine(); });
 }
 
 void BillFrame::resetHeader() {
-    mode_->setEnabled(true);
-    mode_->setCurrentIndex(0);
-    part_->setText(u"0"_s);
+    if (mode_) {
+        mode_->setEnabled(true);
+        mode_->setCurrentIndex(0);
+        part_->setText(u"0"_s);
+    }
+    for (const QString& name : config_.pickLocks)
+        if (auto* w = findChild<QWidget*>(name))
+            w->setEnabled(true);
     linesEmptied();
 }
 
@@ -378,13 +378,11 @@ void BillFrame::deleteLine() {
     }
     if (!Msg::yesNo(u"确实要删除当前明细商品？"_s, u"提示"_s))
         return;
-    try {
+    Msg::guard([&] {
         lines().removeCurrent();
         if (lines().isEmpty())
             resetHeader();
-    } catch (const std::exception& e) {
-        showError(e);
-    }
+    });
 }
 
 void BillFrame::deleteAllLines() {
@@ -394,32 +392,30 @@ void BillFrame::deleteAllLines() {
     }
     if (!Msg::yesNo(u"确实要删除所有明细商品？"_s, u"提示"_s))
         return;
-    try {
+    Msg::guard([&] {
         DeleteDraftLines(DM->db(), config_.drafts, draftKey());
         openLines();
         if (lines().isEmpty())
             resetHeader();
-    } catch (const std::exception& e) {
-        showError(e);
-    }
+    });
 }
 
 void BillFrame::partPayment() {
+    if (!part_)
+        return;
     if (!hasRows()) {
         Msg::info(config_.partEmpty, u"提示"_s);
         return;
     }
-    try {
+    Msg::guard([&] {
         const Currency total = DraftTotal(DM->db(), config_.drafts, draftKey());
         std::unique_ptr<PartPaymentDialog> dlg(makePartPayment({part_, mode_}));
         dlg->setBill(billNo(), total, part_->text());
         OpenModal(*dlg);
-    } catch (const std::exception& e) {
-        showError(e);
-    }
+    });
 }
 
-bool BillFrame::headerChecks(Mode mode) {
+bool BillFrame::headerChecks(Check check) {
     for (int i = 0; i < boxes_.size(); ++i) {
         const BillNameBox& b = config_.boxes[i];
         QComboBox* box = boxes_[i];
@@ -432,24 +428,28 @@ bool BillFrame::headerChecks(Mode mode) {
         if (DM->db().count(b.existsSql, {name}) > 0)
             continue;
         if (b.missing == BillNameBox::Missing::Refuse) {
-            Msg::warning(b.missingMessage, u"错误"_s);
+            Msg::show({b.missingMessage, u"错误"_s, b.missingIcon, Msg::Buttons::Ok});
             box->setFocus();
             return false;
         }
         if (!Msg::yesNo(b.missingMessage, u"提示"_s)) {
-            if (mode == Mode::Close)
+            if (check == Check::Close)
                 box->setFocus();
             return false;
         }
     }
-    return true;
+    return extraHeaderChecks(check);
 }
 
 BillFrame::Walk BillFrame::walkLines() const {
     Walk walk;
+    const bool serials = !config_.serialColumn.isEmpty();
+    const bool amounts = !config_.drafts.amountColumn.isEmpty();
     for (const Row& r : lines().rows()) {
-        walk.serials << r.text(u"ch_id");
-        walk.total += r.money(config_.drafts.amountColumn);
+        if (serials)
+            walk.serials << r.text(config_.serialColumn);
+        if (amounts)
+            walk.total += r.money(config_.drafts.amountColumn);
     }
     return walk;
 }
@@ -473,6 +473,8 @@ bool BillFrame::serialChecks(const Walk& walk) {
 }
 
 bool BillFrame::partCheck(const Walk& walk) {
+    if (!part_)
+        return true;
     const auto part = Currency::parse(part_->text().trimmed());
     if (part && *part > walk.total) {
         Msg::warning(config_.partAbove, u"错误"_s);
@@ -483,8 +485,8 @@ bool BillFrame::partCheck(const Walk& walk) {
 }
 
 void BillFrame::finish() {
-    try {
-        if (!headerChecks(Mode::Finish))
+    Msg::guard([&] {
+        if (!headerChecks(Check::Finish))
             return;
         if (!hasRows()) {
             Msg::info(config_.noLines, u"提示"_s);
@@ -495,9 +497,7 @@ void BillFrame::finish() {
         if (!serialChecks(walk) || !partCheck(walk))
             return;
         confirmAndSave();
-    } catch (const std::exception& e) {
-        showError(e);
-    }
+    });
 }
 
 bool BillFrame::confirmAndSave() {
@@ -510,32 +510,22 @@ bool BillFrame::save() {
     QList<qint64> ids;
     for (const Row& r : lines().rows())
         ids << r.integer(u"id");
-    try {
-        HourglassGuard hourglass;
-        saveBill(ids);
-    } catch (const SaveRefused& e) {
-        const Msg::Icon icon = e.kind() == SaveRefused::Kind::Information ? Msg::Icon::Information
-                               : e.kind() == SaveRefused::Kind::Warning   ? Msg::Icon::Warning
-                                                                          : Msg::Icon::Error;
-        Msg::show({e.text(), e.caption(), icon, Msg::Buttons::Ok});
+    // Refused or rolled back: the window keeps its bill and lines.
+    if (!Msg::guard([&] {
+            HourglassGuard hourglass;
+            saveBill(ids);
+        }))
         return false;
-    } catch (const std::exception& e) {
-        // Rolled back: the window keeps its bill and lines.
-        showError(e);
-        return false;
-    }
     // Committed: only now does the window take the next bill.
-    try {
+    Msg::guard([&] {
         HourglassGuard hourglass;
         numberBill();
         openLines();
-        Edtbz->clear();
+        remark_->clear();
         for (QComboBox* box : boxes_)
             box->setEditText(QString());
         resetHeader();
-    } catch (const std::exception& e) {
-        showError(e);
-    }
+    });
     Msg::info(config_.saved, u"提示"_s);
     return true;
 }
@@ -548,7 +538,7 @@ bool BillFrame::closeQuestion() {
         DeleteDraftLines(DM->db(), config_.drafts, draftKey());
         return true;
     case Msg::Answer::Yes: {
-        if (!headerChecks(Mode::Close))
+        if (!headerChecks(Check::Close))
             return false;
         const Walk walk = walkLines();
         // A save that failed keeps the window open on its bill, as a failed
@@ -563,11 +553,7 @@ bool BillFrame::closeQuestion() {
 void BillFrame::done(int result) {
     if (!closing_ && isVisible()) {
         bool close = false;
-        try {
-            close = closeQuestion();
-        } catch (const std::exception& e) {
-            showError(e);
-        }
+        Msg::guard([&] { close = closeQuestion(); });
         if (!close)
             return;
     }
@@ -580,8 +566,9 @@ void BillFrame::done(int result) {
 
 void BillFrame::printBill() {
     Report report;
-    try {
-        if (!headerChecks(Mode::Print))
+    bool ready = false;
+    Msg::guard([&] {
+        if (!headerChecks(Check::Print))
             return;
         if (!hasRows()) {
             Msg::info(config_.printEmpty, u"提示"_s);
@@ -599,14 +586,10 @@ void BillFrame::printBill() {
         fillPrintMemos(report, walk);
         report.setDataSet(&lines());
         report.prepare();
-    } catch (const ReportError& e) {
-        Msg::error(e.text());
-        return;
-    } catch (const std::exception& e) {
-        showError(e);
-        return;
-    }
-    ShowReportPreview(report, this);
+        ready = true;
+    });
+    if (ready)
+        ShowReportPreview(report, this);
 }
 
 void BillFrame::fillPrintMemos(Report& report, const Walk& walk) {
@@ -615,17 +598,21 @@ void BillFrame::fillPrintMemos(Report& report, const Walk& walk) {
         if (!b.printMemo.isEmpty())
             report.setMemo(b.printMemo, nameText(b.name));
     report.setMemo(config_.numberMemo, billNo());
-    const Currency total = walk.total;
-    report.setMemo(u"Meo_Hj",
-                   total.isZero() ? u"零元整"_s : MoneyToChineseUpper(total < Currency() ? -total : total));
     report.setMemo(u"Meo_Bz", remark());
-    report.setMemo(config_.modeMemo, paymentMode());
     report.setMemo(u"Meo_czy", CurrentOperator);
-    const Currency part = Currency::parse(part_->text().trimmed()).value_or(Currency());
-    Currency settled = total;
-    if (mode_->currentIndex() != 0)
-        settled = part > Currency() ? part : Currency();
-    report.setMemo(config_.dueMemo, total.toString2());
-    report.setMemo(config_.settledMemo, settled.toString2());
-    report.setMemo(config_.openMemo, (total - settled).toString2());
+    const Currency total = walk.total;
+    if (!config_.drafts.amountColumn.isEmpty())
+        report.setMemo(u"Meo_Hj", total.isZero() ? u"零元整"_s
+                                                 : MoneyToChineseUpper(total < Currency() ? -total : total));
+    if (mode_) {
+        report.setMemo(config_.modeMemo, paymentMode());
+        const Currency part = Currency::parse(part_->text().trimmed()).value_or(Currency());
+        Currency settled = total;
+        if (mode_->currentIndex() != 0)
+            settled = part > Currency() ? part : Currency();
+        report.setMemo(config_.dueMemo, total.toString2());
+        report.setMemo(config_.settledMemo, settled.toString2());
+        report.setMemo(config_.openMemo, (total - settled).toString2());
+    }
+    extraPrintMemos(report);
 }

@@ -6,14 +6,16 @@
 // edit, delete and print lines; the part-payment dialog; the finish checks,
 // the save and the close question. What differs between bills is data
 // (BillConfig) and a few hooks that a small subclass fills in: its picker,
-// its line edit dialog, its save and its part-payment member.
+// its line edit dialog, its save and its part-payment member. A bill without
+// money (stock transfer, stocktaking) turns the payment part off; a bill
+// whose lines carry no amount or no serial leaves those columns empty.
 #include "kit/db/currency.h"
 #include "kit/grid/gridcolumn.h"
 #include "kit/ui/basedialog.h"
-#include "masterdata/logic/quicklocate.h"
 #include "masterdata/quickaddtarget.h"
 #include "purchase/logic/billno.h"
 #include "purchase/logic/drafts.h"
+#include "purchase/nameboxes.h"
 #include "purchase/partpayment.h"
 
 #include <QList>
@@ -33,47 +35,37 @@ class QMenu;
 class QPushButton;
 class Report;
 
-// A name box of the header (supplier, warehouse, handler, customer).
-struct BillNameBox {
-    QString name;  // objectName of the combo, "Cmbgys"
-    QString label; // "供 货 商："
-    QString hint;
-    QString listSql; // its items, in order
-    LocateKind locate;
-    QString quoteMessage; // a quote refused on leaving the box ("定位失败")
-    QString existsSql;    // one `?`: the trimmed name; counts its rows
-    QString emptyMessage; // information, "提示"
-    // A name not in its table is refused (warning, "错误"), or let through
-    // after a Yes to the question (caption "提示").
-    enum class Missing { Refuse, Ask } missing = Missing::Refuse;
-    QString missingMessage;
-    QString printMemo; // "Meo_Ghs"
-    // The quick-add button beside the box; none when addName is empty.
-    QString addName;
-    QString addHint;
-    QuickAddBox quickAdd = QuickAddBox::Supplier;
-    std::function<QDialog*(QuickAddTarget&, QWidget*)> makeQuickAdd;
-};
-
 struct BillConfig {
     QString objectName;
     QString caption;                   // "采购入库"
     QString heading;                   // "采购入库单"
     QString numberName, numberCaption; // "Lblrkdh", "入库单号："
     QString dateName, dateCaption;     // "DTrkrq", "入库日期："
-    QString modeName, modeCaption;     // "Cmbfkfs", "付款方式："
-    QString partButtonName, partButtonCaption, partButtonHint;
-    QString moneyNoName; // hidden label of the money-record number, "Lblfkdh"
-    QString partName;    // hidden label of the part settled now, "Lblyifu"
     BillSeries billSeries;
-    BillSeries moneySeries;
-    DraftTable drafts;
+    DraftTable drafts; // an empty amountColumn: the lines carry no amount
+    // The column of the line's serial; empty: the serial checks are off.
+    QString serialColumn = QStringLiteral("ch_id");
     QList<BillNameBox> boxes;
+    // Boxes (objectNames) disabled once a pick leaves lines in the bill, and
+    // enabled again when the lines are emptied or the bill is saved.
+    QStringList pickLocks;
+    QString remarkName = QStringLiteral("Edtbz");
     QList<GridColumn> columns;
     QString gridHint;
     bool newGoodsButton = false; // BtnAddNew and SubMenu_AddNew
+    QString finishCaption = QStringLiteral("完成(&S)");
     // objectNames in tab order.
     QStringList tabOrder;
+
+    // The payment part: mode box, part-payment button, the hidden labels of
+    // the money-record number and of the part settled now. Off: none of
+    // them, no money-record number, no part check, no money memos.
+    bool payment = true;
+    QString modeName, modeCaption; // "Cmbfkfs", "付款方式："
+    QString partButtonName, partButtonCaption, partButtonHint;
+    QString moneyNoName; // "Lblfkdh"
+    QString partName;    // "Lblyifu"
+    BillSeries moneySeries;
 
     // Messages. %1 in confirm is the bill number, in duplicateSerial the serial.
     QString noLines; // finish without lines
@@ -106,14 +98,17 @@ public:
     DataGrid* grid() const { return grid_; }
 
     QString billNo() const;
+    // Empty without the payment part.
     QString moneyNo() const;
     QDate billDate() const;
     QString draftKey() const;
     QComboBox* nameBox(const QString& name) const;
     // Trimmed.
     QString nameText(const QString& name) const;
+    // Empty without the payment part.
     QString paymentMode() const;
     QString remark() const;
+    // "0" without the payment part.
     QString partText() const;
     QComboBox* quickAddBox(QuickAddBox box) override;
 
@@ -137,9 +132,16 @@ protected:
     // `lineIds` in the order shown. Throws SaveRefused or DbError, having
     // written nothing.
     virtual void saveBill(const QList<qint64>& lineIds) = 0;
-    virtual PartPaymentDialog* makePartPayment(PartPaymentTarget target) = 0;
+    // Asked for only when the payment part is on.
+    virtual PartPaymentDialog* makePartPayment(PartPaymentTarget) { return nullptr; }
     // The last line went: the header locks of the bill come off.
     virtual void linesEmptied() {}
+    // The bill's own header checks, after those of its name boxes; false
+    // after a message stops the finish, the print or the save on closing.
+    enum class Check { Finish, Close, Print };
+    virtual bool extraHeaderChecks(Check) { return true; }
+    // The bill's own memos of the print, after the frame's.
+    virtual void extraPrintMemos(Report&) {}
 
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
@@ -147,7 +149,6 @@ protected:
     QGridLayout* headerLayout() const { return header_; }
 
 private:
-    enum class Mode { Finish, Close, Print };
     struct Walk {
         QStringList serials;
         Currency total;
@@ -161,7 +162,7 @@ private:
     bool hasRows() const;
     void afterLinesChanged();
     void resetHeader();
-    bool headerChecks(Mode mode);
+    bool headerChecks(Check check);
     Walk walkLines() const;
     bool serialChecks(const Walk& walk);
     bool partCheck(const Walk& walk);
@@ -169,16 +170,16 @@ private:
     bool save();
     bool closeQuestion();
     void fillPrintMemos(Report& report, const Walk& walk);
-    void showError(const std::exception& e);
+    void applyPickLocks();
 
     const BillConfig& config_;
     QLabel* number_;
     QDateEdit* date_;
-    QComboBox* mode_;
-    QPushButton* partButton_;
-    QLineEdit* Edtbz;
-    QLabel* moneyNo_;
-    QLabel* part_;
+    QComboBox* mode_ = nullptr;
+    QPushButton* partButton_ = nullptr;
+    QLineEdit* remark_;
+    QLabel* moneyNo_ = nullptr;
+    QLabel* part_ = nullptr;
     QList<QComboBox*> boxes_;
     QGridLayout* header_;
     DataGrid* grid_;

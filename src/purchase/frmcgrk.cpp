@@ -4,9 +4,6 @@
 #include "app/logic/dm.h"
 #include "kit/os/os.h"
 #include "kit/ui/modal.h"
-#include "masterdata/frmaddckxx.h"
-#include "masterdata/frmaddghs.h"
-#include "masterdata/frmaddygxx.h"
 #include "purchase/frmcgrk_new_add.h"
 #include "purchase/frmrksp_select.h"
 #include "purchase/frmrksp_select_edit.h"
@@ -39,56 +36,14 @@ BillConfig makeReceiptConfig() {
     c.moneySeries = SupplierPaymentNo;
     c.drafts = ReceiptDrafts;
 
-    BillNameBox supplier;
-    supplier.name = u"Cmbgys"_s;
-    supplier.label = u"供 货 商："_s;
-    supplier.hint = u"输入供货商拼音简码快速定位"_s;
-    supplier.listSql = u"select ghsmc from ghsxx order by id"_s;
-    supplier.locate = LocateKind::SupplierInitials;
-    supplier.quoteMessage = u"供货商名称栏里不能出现引号，否则无法快速查找！"_s;
-    supplier.existsSql = u"select count(*) as Ghs_Sum from ghsxx where ghsmc=?"_s;
-    supplier.emptyMessage = u"请选择供货商！"_s;
-    supplier.missingMessage = u"所填写的供货商不存在！"_s;
-    supplier.printMemo = u"Meo_Ghs"_s;
-    supplier.addName = u"Btngys_add"_s;
-    supplier.addHint = u"新增供货商资料"_s;
-    supplier.quickAdd = QuickAddBox::Supplier;
-    supplier.makeQuickAdd = [](QuickAddTarget& t, QWidget* p) -> QDialog* { return new Tfrmaddghs(&t, p); };
-
-    BillNameBox warehouse;
-    warehouse.name = u"Cmbshck"_s;
-    warehouse.label = u"收货仓库："_s;
-    warehouse.hint = u"输入仓库拼音简码快速定位"_s;
-    warehouse.listSql = u"select ckmc from ckxx order by id"_s;
-    warehouse.locate = LocateKind::WarehouseInitials;
-    warehouse.quoteMessage = u"仓库名称栏里不能出现引号，否则无法快速查找！"_s;
-    warehouse.existsSql = u"select count(*) as Ck_Sum from ckxx where ckmc=?"_s;
-    warehouse.emptyMessage = u"请选择收货仓库！"_s;
-    warehouse.missingMessage = u"所填写的仓库不存在！"_s;
-    warehouse.printMemo = u"Meo_Shck"_s;
-    warehouse.addName = u"Btnck_add"_s;
-    warehouse.addHint = u"新增收货仓库资料"_s;
-    warehouse.quickAdd = QuickAddBox::Warehouse;
-    warehouse.makeQuickAdd = [](QuickAddTarget& t, QWidget* p) -> QDialog* { return new Tfrmaddckxx(&t, p); };
-
-    BillNameBox handler;
-    handler.name = u"Cmbjsr"_s;
-    handler.label = u"经 手 人："_s;
-    handler.hint = u"输入员工编号或者姓名的拼音简码快速定位"_s;
-    handler.listSql = u"select xm from ygxx order by gh"_s;
-    handler.locate = LocateKind::Employee;
-    handler.quoteMessage = u"姓名栏里不能出现引号，否则无法快速查找！"_s;
-    handler.existsSql = u"select count(*) as Xm_Sum from ygxx where xm=?"_s;
-    handler.emptyMessage = u"请选择经手人！"_s;
-    handler.missing = BillNameBox::Missing::Ask;
-    handler.missingMessage =
-        u"所填写的经手人不存在！如果执意填写该经手人，\n\n将影响到相关信息的准确，确定要这样吗？"_s;
-    handler.printMemo = u"Meo_jsr"_s;
-    handler.addName = u"Btnjsr_add"_s;
-    handler.addHint = u"新增经手人员工资料"_s;
-    handler.quickAdd = QuickAddBox::Handler;
-    handler.makeQuickAdd = [](QuickAddTarget& t, QWidget* p) -> QDialog* { return new Tfrmaddygxx(&t, p); };
-    c.boxes = {supplier, warehouse, handler};
+    c.boxes = {
+        WithQuickAdd(SupplierBox({u"Cmbgys"_s, u"供 货 商："_s, u"请选择供货商！"_s, u"Meo_Ghs"_s}),
+                     u"Btngys_add"_s, u"新增供货商资料"_s),
+        WithQuickAdd(WarehouseBox({u"Cmbshck"_s, u"收货仓库："_s, u"请选择收货仓库！"_s, u"Meo_Shck"_s}),
+                     u"Btnck_add"_s, u"新增收货仓库资料"_s),
+        WithQuickAdd(EmployeeBox({u"Cmbjsr"_s, u"经 手 人："_s, u"请选择经手人！"_s, u"Meo_jsr"_s}),
+                     u"Btnjsr_add"_s, u"新增经手人员工资料"_s),
+    };
 
     c.columns = {
         {u"spbh"_s, u"商品编号"_s, 80, centre, {}, GridFooter::label(u"合计："_s)},

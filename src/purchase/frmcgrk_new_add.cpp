@@ -177,7 +177,7 @@ void Tfrmcgrk_new_add::showEvent(QShowEvent* event) {
     if (shown_)
         return;
     shown_ = true;
-    try {
+    Msg::guard([&] {
         Db& db = DM->db();
         SetComboItems(Cmbys, db.query(u"select ysmc from ys order by id"_s));
         SetComboItems(Cmbdw, db.query(u"select dwmc from jldw order by id"_s));
@@ -187,9 +187,7 @@ void Tfrmcgrk_new_add::showEvent(QShowEvent* event) {
             proposeCode();
             Edtspmc->setFocus();
         }
-    } catch (const DbError& e) {
-        Msg::error(e.text());
-    }
+    });
 }
 
 void Tfrmcgrk_new_add::done(int result) {
@@ -198,12 +196,10 @@ void Tfrmcgrk_new_add::done(int result) {
 }
 
 void Tfrmcgrk_new_add::proposeCode() {
-    try {
+    Msg::guard([&] {
         if (const auto code = NextGoodsCode(DM->db()))
             Edtspbh->setText(*code);
-    } catch (const DbError& e) {
-        Msg::error(e.text());
-    }
+    });
 }
 
 void Tfrmcgrk_new_add::pickCategory() {
@@ -224,7 +220,8 @@ void Tfrmcgrk_new_add::setPickedCategory(const QString& name, const std::optiona
 
 void Tfrmcgrk_new_add::save() {
     GoodsItem item;
-    try {
+    bool saved = false;
+    Msg::guard([&] {
         Db& db = DM->db();
         if (!CheckGoodsBoxes({Edtspbh, Edtspmc, Cmblb, Edtpyjm, Edtpeijian, Cmbdw, Edtcd, Edtbz, Edtbxsj, Edtkcsx,
                               Edtkcxx, Edtjj, Edtsj, Edtpfj, Edtgdtcje, Edtsjtcl, Edtlrtcl},
@@ -254,9 +251,8 @@ void Tfrmcgrk_new_add::save() {
         line.serials = serials;
         HourglassGuard hourglass;
         AddNewGoodsWithDrafts(db, item, line, CgrkPickBillNo, DraftKey(CgrkPickBillNo, computer));
-    } catch (const DbError& e) {
-        Msg::error(e.text());
-        return;
-    }
-    accept();
+        saved = true;
+    });
+    if (saved)
+        accept();
 }

@@ -42,44 +42,43 @@ void Tfrmrksp_select_add::ok() {
     if (!quantity)
         return;
     const QStringList serials = MemoLines(MeoCh->toPlainText());
-    try {
+    bool staged = false;
+    Msg::guard([&] {
         if (!CheckSerialMemo(serials, Edtjhsl))
             return;
         if (serials.isEmpty() && !Msg::yesNo(u"确实不输入串号吗？"_s, u"提示"_s))
             return;
-        DataSet& staged = *DM->FDQy_Temp;
+        DataSet& lines = *DM->FDQy_Temp;
         auto stage = [&](qint64 sl, const QString& serial) {
-            staged.append();
-            staged.setValue(u"spbh", Lblspbh->text());
-            staged.setValue(u"spmc", Lblspmc->text());
-            staged.setValue(u"peijian", Edtpeijian->text().trimmed());
-            staged.setValue(u"ys", Cmbys->currentText().trimmed());
-            staged.setValue(u"dw", Lbldw->text());
-            staged.setValue(u"cd", Lblcd->text());
-            staged.setValue(u"jhj", bindable(*price));
-            staged.setValue(u"sl", sl);
-            staged.setValue(u"zje", bindable(*price * sl));
+            lines.append();
+            lines.setValue(u"spbh", Lblspbh->text());
+            lines.setValue(u"spmc", Lblspmc->text());
+            lines.setValue(u"peijian", Edtpeijian->text().trimmed());
+            lines.setValue(u"ys", Cmbys->currentText().trimmed());
+            lines.setValue(u"dw", Lbldw->text());
+            lines.setValue(u"cd", Lblcd->text());
+            lines.setValue(u"jhj", bindable(*price));
+            lines.setValue(u"sl", sl);
+            lines.setValue(u"zje", bindable(*price * sl));
             if (!serial.isEmpty())
-                staged.setValue(u"ch_id", serial);
-            staged.post();
+                lines.setValue(u"ch_id", serial);
+            try {
+                lines.post();
+            } catch (...) {
+                lines.cancel();
+                throw;
+            }
         };
-        // All the serials of the line or none of them.
-        try {
-            Transaction tx(DM->db());
-            if (serials.isEmpty())
-                stage(*quantity, {});
-            for (const QString& s : serials)
-                stage(1, s.trimmed());
-            tx.commit();
-        } catch (const DbError&) {
-            // Rolled back: the staged grid drops what it had taken.
-            staged.cancel();
-            staged.refresh();
-            throw;
-        }
-    } catch (const DbError& e) {
-        Msg::error(e.text());
-        return;
-    }
-    accept();
+        // All the serials of the line or none of them: a failed post rolls
+        // back, and the staged grid drops what it had taken with it.
+        Transaction tx(DM->db());
+        if (serials.isEmpty())
+            stage(*quantity, {});
+        for (const QString& s : serials)
+            stage(1, s.trimmed());
+        tx.commit();
+        staged = true;
+    });
+    if (staged)
+        accept();
 }

@@ -61,7 +61,8 @@ bool Tfrmrksp_select_edit::eventFilter(QObject* watched, QEvent* event) {
 
 void Tfrmrksp_select_edit::ok() {
     DataSet& rows = RkspEditFromBill ? *DM->FDQuery1 : *DM->FDQy_Temp;
-    try {
+    bool posted = false;
+    Msg::guard([&] {
         const QString serial = Edtch->text().trimmed();
         if (!serial.isEmpty()) {
             if (Edtjhsl->whole().value_or(0) > 1)
@@ -89,11 +90,14 @@ void Tfrmrksp_select_edit::ok() {
         rows.setValue(u"sl", *quantity);
         rows.setValue(u"zje", bindable(*price * *quantity));
         rows.setValue(u"ch_id", serial);
-        rows.post();
-    } catch (const DbError& e) {
-        rows.cancel();
-        Msg::error(e.text());
-        return;
-    }
-    accept();
+        try {
+            rows.post();
+        } catch (...) {
+            rows.cancel();
+            throw;
+        }
+        posted = true;
+    });
+    if (posted)
+        accept();
 }

@@ -91,40 +91,34 @@ void Tfrmrksp_select_rkinfo::showEvent(QShowEvent* event) {
     if (shown_)
         return;
     shown_ = true;
-    try {
+    Msg::guard([&] {
         const QSignalBlocker block(Cmbghs);
         for (const Row& r : DM->db().query(u"select ghsmc from ghsxx order by id"_s).rows)
             Cmbghs->addItem(r.text(u"ghsmc"));
         Cmbghs->setCurrentIndex(-1);
         Cmbghs->setEditText(QString());
-    } catch (const DbError& e) {
-        Msg::error(e.text());
-    }
+    });
 }
 
 void Tfrmrksp_select_rkinfo::filter() {
     if (!shown_)
         return;
-    try {
+    Msg::guard([&] {
         HourglassGuard hourglass;
         history().open(u"select * from spzhd where ghs like ? and spbh=? and (bj='rk' or bj='tk')"_s,
                        {u"%"_s + Cmbghs->currentText().trimmed() + u"%"_s, HandOverKey});
-    } catch (const DbError& e) {
-        Msg::error(e.text());
-    }
+    });
 }
 
 void Tfrmrksp_select_rkinfo::refresh() {
-    try {
+    Msg::guard([&] {
         HourglassGuard hourglass;
         {
             const QSignalBlocker block(Cmbghs);
             Cmbghs->setEditText(QString());
         }
         history().open(HistorySql, {HandOverKey});
-    } catch (const DbError& e) {
-        Msg::error(e.text());
-    }
+    });
 }
 
 void Tfrmrksp_select_rkinfo::done(int result) {
@@ -135,7 +129,7 @@ void Tfrmrksp_select_rkinfo::done(int result) {
 }
 
 void OpenPurchaseHistory(const QString& code, const QString& name, QWidget* parent) {
-    try {
+    Msg::guard([&] {
         {
             HourglassGuard hourglass;
             history().open(HistorySql, {code});
@@ -148,7 +142,5 @@ void OpenPurchaseHistory(const QString& code, const QString& name, QWidget* pare
         Tfrmrksp_select_rkinfo dlg(parent);
         dlg.setWindowTitle(u"商品“%1”的进货历史记录"_s.arg(name));
         OpenModal(dlg);
-    } catch (const DbError& e) {
-        Msg::error(e.text());
-    }
+    });
 }

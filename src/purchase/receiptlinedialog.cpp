@@ -121,16 +121,14 @@ void ReceiptLineDialog::showEvent(QShowEvent* event) {
     if (shown_)
         return;
     shown_ = true;
-    try {
+    Msg::guard([&] {
         const QString colour = Cmbys->currentText();
         Cmbys->clear();
         for (const Row& r : DM->db().query(u"select ysmc from ys order by id"_s).rows)
             Cmbys->addItem(r.text(u"ysmc"));
         Cmbys->setCurrentIndex(-1);
         Cmbys->setEditText(colour);
-    } catch (const DbError& e) {
-        Msg::error(e.text());
-    }
+    });
 }
 
 void ReceiptLineDialog::done(int result) {

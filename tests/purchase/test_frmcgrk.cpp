@@ -456,6 +456,57 @@ TEST_F(ReceiptWindowTest, EditingALineOfTheBill) {
     EXPECT_EQ(messages.texts(), QStringList{u"表格里没有可修改的商品明细信息！"_s});
 }
 
+// An edited line holds what the table holds: the grid, its footer, the
+// part-payment check at finish and the print all read 33.50 x 4 = 134.00.
+TEST_F(ReceiptWindowTest, AnEditedLineReadsAsStoredEverywhereTheBillUsesIt) {
+    program.copyReports();
+    open();
+    header();
+    draft(u"A1"_s, u"33.5"_s, 3);
+    modals.then([](QDialog& d) {
+        EXPECT_EQ(Find<QLineEdit>(&d, u"Edtjhjg"_s)->text(), u"33.5"_s);
+        Type(Find(&d, u"Edtjhsl"_s), u"4"_s);
+        Click(Find(&d, u"Btnok"_s)); // Yes: no serial
+    });
+    click(u"BtnEdtSP"_s);
+    auto* grid = find<DataGrid>(u"DBGridEh1"_s);
+    EXPECT_EQ(grid->cellText(0, 4), u"33.50"_s);
+    EXPECT_EQ(grid->cellText(0, 6), u"134.00"_s);
+    EXPECT_EQ(grid->footerText(6), u"134.00"_s);
+
+    modals.then([](QDialog& d) {
+        EXPECT_EQ(Find<QLabel>(&d, u"Lblyingfu"_s)->text(), u"134.00"_s);
+        Type(Find(&d, u"Edtbenci"_s), u"100"_s);
+        Click(Find(&d, u"Btnok"_s));
+    });
+    click(u"Btnzhifubufen"_s);
+    EXPECT_EQ(find<QLabel>(u"Lblyifu"_s)->text(), u"100"_s);
+
+    QString pages;
+    modals.then([&](QDialog& d) {
+        auto* preview = qobject_cast<ReportPreview*>(&d);
+        ASSERT_TRUE(preview);
+        Report& r = preview->report();
+        EXPECT_EQ(r.memoText(u"Meo_yfje"), u"134.00"_s);
+        EXPECT_EQ(r.memoText(u"Meo_Hj"), u"壹佰叁拾肆元整"_s);
+        EXPECT_EQ(r.memoText(u"Meo_yf"), u"100.00"_s);
+        EXPECT_EQ(r.memoText(u"Meo_wfje"), u"34.00"_s);
+        pages = r.pageText(0);
+    });
+    messages.clear();
+    click(u"BtnPrintSP"_s);
+    EXPECT_TRUE(pages.contains(u"33.50"_s));
+    EXPECT_TRUE(messages.shown().isEmpty());
+
+    const QString number = billNo();
+    click(u"BtnSure"_s);
+    EXPECT_EQ(messages.texts(), (QStringList{u"入库单：%1，保存后将不能再修改，是否确认？"_s.arg(number),
+                                             u"保存成功！如要查询请通过采购入库单管理查询。"_s}));
+    auto bill = db().first(u"select * from rkd where rkid=?"_s, {number});
+    ASSERT_TRUE(bill);
+    EXPECT_EQ(bill->money(u"wfje"), Currency(34));
+}
+
 TEST_F(ReceiptWindowTest, PrintsTheBillBeingEntered) {
     program.copyReports();
     db().exec(u"update baseset set gs_name='晴岩通讯'"_s);

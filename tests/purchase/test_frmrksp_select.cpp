@@ -188,6 +188,37 @@ TEST_F(ReceiptPickerTest, OkRefusesASerialStagedTwiceAndAnEmptyPick) {
     EXPECT_EQ(db().scalar(u"select ch_id from rkinfo order by id desc"_s).toString(), u"SN2"_s);
 }
 
+// A staged line holds what the table holds: its grid cells and footer, the
+// edit dialog opened on it and the line copied into the receipt.
+TEST_F(ReceiptPickerTest, AStagedLineKeepsItsPriceThroughGridEditAndCopy) {
+    modals.then(enter(u"33.5"_s, {}, u"3"_s));
+    auto p = picker();
+    pick(*p, 1);
+    auto* grid = Find<DataGrid>(p.get(), u"DBGridEh2"_s);
+    EXPECT_EQ(grid->cellText(0, 5), u"33.50"_s);
+    EXPECT_EQ(grid->cellText(0, 7), u"100.50"_s);
+    EXPECT_EQ(grid->footerText(7), u"100.50"_s);
+
+    // Only the quantity changes: the price stays.
+    modals.then([](QDialog& d) {
+        EXPECT_EQ(Find<QLineEdit>(&d, u"Edtjhjg"_s)->text(), u"33.5"_s);
+        Type(Find(&d, u"Edtjhsl"_s), u"4"_s);
+        Click(Find(&d, u"Btnok"_s));
+    });
+    Find<QAction>(p.get(), u"SubMenu_Edit"_s)->trigger();
+    EXPECT_EQ(grid->cellText(0, 5), u"33.50"_s);
+    EXPECT_EQ(grid->cellText(0, 7), u"134.00"_s);
+    EXPECT_EQ(grid->footerText(7), u"134.00"_s);
+
+    Click(Find(p.get(), u"Btnok"_s));
+    EXPECT_FALSE(p->isVisible());
+    auto line = db().first(u"select * from rkinfo"_s);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->money(u"jhj"), Currency::fromRaw(335000));
+    EXPECT_EQ(line->integer(u"sl"), 4);
+    EXPECT_EQ(line->money(u"zje"), Currency(134));
+}
+
 TEST_F(ReceiptPickerTest, SearchMatchesEveryFilledBoxAsPartOfItsColumn) {
     db().exec(u"update kcxx set lbmc='手机配件' where spbh='A1'"_s);
     db().exec(u"update kcxx set lbmc='手机', cd='O''Neill' where spbh='P1'"_s);

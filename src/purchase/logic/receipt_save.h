@@ -5,14 +5,12 @@
 // (`rkinfo`, from draft to final), the header (`rkd`), the payment record
 // (`ghsyfkinfo`) and the supplier's running account (`ghsyfyt`).
 #include "kit/db/db.h"
+#include "purchase/logic/paymode.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringView>
-
-inline constexpr QStringView PayCash = u"现付";
-inline constexpr QStringView PayOnAccount = u"挂帐";
 
 // What the receipt window holds when it saves. Texts are trimmed by the save.
 struct ReceiptHeader {

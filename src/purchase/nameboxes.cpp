@@ -1,0 +1,92 @@
+#include "purchase/nameboxes.h"
+
+#include "masterdata/frmaddckxx.h"
+#include "masterdata/frmaddghs.h"
+#include "masterdata/frmaddkhxx.h"
+#include "masterdata/frmaddygxx.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+BillNameBox box(const NameBoxWords& w) {
+    BillNameBox b;
+    b.name = w.name;
+    b.label = w.label;
+    b.emptyMessage = w.emptyMessage;
+    b.printMemo = w.printMemo;
+    return b;
+}
+
+} // namespace
+
+BillNameBox SupplierBox(const NameBoxWords& words) {
+    BillNameBox b = box(words);
+    b.hint = u"输入供货商拼音简码快速定位"_s;
+    b.listSql = u"select ghsmc from ghsxx order by id"_s;
+    b.locate = LocateKind::SupplierInitials;
+    b.quoteMessage = u"供货商名称栏里不能出现引号，否则无法快速查找！"_s;
+    b.existsSql = u"select count(*) as Ghs_Sum from ghsxx where ghsmc=?"_s;
+    b.missingMessage = u"所填写的供货商不存在！"_s;
+    b.quickAdd = QuickAddBox::Supplier;
+    return b;
+}
+
+BillNameBox CustomerBox(const NameBoxWords& words) {
+    BillNameBox b = box(words);
+    b.hint = u"输入客户名称的首拼可以快速定位！"_s;
+    b.listSql = u"select khmc from khxx order by id"_s;
+    b.locate = LocateKind::CustomerInitials;
+    b.quoteMessage = u"客户名称栏里不能出现引号，否则无法快速查找！"_s;
+    b.existsSql = u"select count(*) as KH_Count from khxx where khmc=?"_s;
+    b.missingMessage = u"所填写的客户不存在！"_s;
+    b.quickAdd = QuickAddBox::SalesCustomer;
+    return b;
+}
+
+BillNameBox WarehouseBox(const NameBoxWords& words) {
+    BillNameBox b = box(words);
+    b.hint = u"输入仓库拼音简码快速定位"_s;
+    b.listSql = u"select ckmc from ckxx order by id"_s;
+    b.locate = LocateKind::WarehouseInitials;
+    b.quoteMessage = u"仓库名称栏里不能出现引号，否则无法快速查找！"_s;
+    b.existsSql = u"select count(*) as Ck_Sum from ckxx where ckmc=?"_s;
+    b.missingMessage = u"所填写的仓库不存在！"_s;
+    b.quickAdd = QuickAddBox::Warehouse;
+    return b;
+}
+
+BillNameBox EmployeeBox(const NameBoxWords& words, const QString& role) {
+    BillNameBox b = box(words);
+    b.hint = u"输入员工编号或者姓名的拼音简码快速定位"_s;
+    b.listSql = u"select xm from ygxx order by gh"_s;
+    b.locate = LocateKind::Employee;
+    b.quoteMessage = u"姓名栏里不能出现引号，否则无法快速查找！"_s;
+    b.existsSql = u"select count(*) as Xm_Sum from ygxx where xm=?"_s;
+    b.missing = BillNameBox::Missing::Ask;
+    b.missingMessage =
+        u"所填写的%1不存在！如果执意填写该%1，\n\n将影响到相关信息的准确，确定要这样吗？"_s.arg(role);
+    b.quickAdd = QuickAddBox::Handler;
+    return b;
+}
+
+BillNameBox WithQuickAdd(BillNameBox b, const QString& addName, const QString& addHint) {
+    b.addName = addName;
+    b.addHint = addHint;
+    switch (b.quickAdd) {
+    case QuickAddBox::Supplier:
+        b.makeQuickAdd = [](QuickAddTarget& t, QWidget* p) -> QDialog* { return new Tfrmaddghs(&t, p); };
+        break;
+    case QuickAddBox::Warehouse:
+        b.makeQuickAdd = [](QuickAddTarget& t, QWidget* p) -> QDialog* { return new Tfrmaddckxx(&t, p); };
+        break;
+    case QuickAddBox::Handler:
+        b.makeQuickAdd = [](QuickAddTarget& t, QWidget* p) -> QDialog* { return new Tfrmaddygxx(&t, p); };
+        break;
+    case QuickAddBox::SalesCustomer:
+    case QuickAddBox::PosCustomer:
+        b.makeQuickAdd = [](QuickAddTarget& t, QWidget* p) -> QDialog* { return new Tfrmaddkhxx(&t, p); };
+        break;
+    }
+    return b;
+}

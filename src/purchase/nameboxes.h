@@ -1,0 +1,59 @@
+#pragma once
+// The name boxes of bill headers (supplier, customer, warehouse, employee),
+// written once: a bill takes the box it needs under its own name, caption
+// and messages, with or without its quick-add button.
+#include "kit/ui/msg.h"
+#include "masterdata/logic/quicklocate.h"
+#include "masterdata/quickaddtarget.h"
+
+#include <QString>
+
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+// A name box of the header.
+struct BillNameBox {
+    QString name;  // objectName of the combo, "Cmbgys"
+    QString label; // "供 货 商："
+    QString hint;
+    QString listSql; // its items, in order
+    LocateKind locate = LocateKind::SupplierInitials;
+    QString quoteMessage; // a quote refused on leaving the box ("定位失败")
+    QString existsSql;    // one `?`: the trimmed name; counts its rows
+    QString emptyMessage; // information, "提示"
+    // A name not in its table is refused (caption "错误"), or let through
+    // after a Yes to the question (caption "提示").
+    enum class Missing { Refuse, Ask } missing = Missing::Refuse;
+    QString missingMessage;
+    Msg::Icon missingIcon = Msg::Icon::Warning; // of the refusal
+    QString printMemo;                          // "Meo_Ghs"; empty: not printed
+    // The quick-add button beside the box; none when addName is empty.
+    QString addName;
+    QString addHint;
+    QuickAddBox quickAdd = QuickAddBox::Supplier;
+    std::function<QDialog*(QuickAddTarget&, QWidget*)> makeQuickAdd;
+};
+
+// What a bill calls its box.
+struct NameBoxWords {
+    QString name;         // "Cmbshck"
+    QString label;        // "收货仓库："
+    QString emptyMessage; // "请选择收货仓库！"
+    QString printMemo;    // "Meo_Shck"
+};
+
+// A supplier unknown to `ghsxx` is refused.
+BillNameBox SupplierBox(const NameBoxWords& words);
+// A customer unknown to `khxx` is refused.
+BillNameBox CustomerBox(const NameBoxWords& words);
+// A warehouse unknown to `ckxx` is refused.
+BillNameBox WarehouseBox(const NameBoxWords& words);
+// An employee unknown to `ygxx` is let through after a question that names
+// the role ("经手人", "盘点人").
+BillNameBox EmployeeBox(const NameBoxWords& words, const QString& role = QStringLiteral("经手人"));
+
+// The box with its quick-add button, which opens the quick-add dialog of the
+// box's kind (supplier, customer, warehouse, employee).
+BillNameBox WithQuickAdd(BillNameBox box, const QString& addName, const QString& addHint);

@@ -1,0 +1,396 @@
+#include "purchase/pickerframe.h"
+
+#include "app/logic/dm.h"
+#include "kit/grid/datagrid.h"
+#include "kit/ui/basedialog.h"
+#include "kit/ui/msg.h"
+#include "masterdata/goodsgridview.h"
+#include "masterdata/quicklocate.h"
+
+#include <algorithm>
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& text) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+QAction* menuItem(QMenu* menu, const QString& name, const QString& text) {
+    QAction* a = menu->addAction(text);
+    a->setObjectName(name);
+    return a;
+}
+
+QString boxText(QWidget* box) {
+    if (auto* combo = qobject_cast<QComboBox*>(box))
+        return combo->currentText();
+    return static_cast<QLineEdit*>(box)->text();
+}
+
+} // namespace
+
+PickerFrame::PickerFrame(const PickerConfig& config, QWidget* parent) : QDialog(parent), config_(config) {
+    setObjectName(config.objectName);
+    setWindowTitle(config.caption);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    resize(940, 620);
+
+    auto* conditions = new QGridLayout;
+    for (int i = 0; i < config.searchBoxes.size(); ++i) {
+        const PickerSearchBox& s = config.searchBoxes[i];
+        QWidget* box;
+        if (s.listSql.isEmpty()) {
+            box = new QLineEdit(this);
+        } else {
+            auto* combo = new QComboBox(this);
+            combo->setEditable(true);
+            combo->setInsertPolicy(QComboBox::NoInsert);
+            combo->setToolTip(s.locateHint);
+            AttachQuickLocate({s.locate, combo, s.quoteMessage, u"定位失败"_s, nullptr, nullptr, nullptr});
+            box = combo;
+        }
+        box->setObjectName(s.name);
+        boxes_ << box;
+        const int row = i / 3, col = (i % 3) * 2;
+        auto* label = new QLabel(s.caption, this);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        conditions->addWidget(label, row, col);
+        conditions->addWidget(box, row, col + 1);
+    }
+    for (int col : {1, 3, 5})
+        conditions->setColumnStretch(col, 1);
+
+    auto* Btnsearch = button(this, u"Btnsearch"_s, u"查询(&S)"_s);
+    Btnsearch->setDefault(true);
+    auto* Btnclear = button(this, u"Btnclear"_s, u"清空条件"_s);
+    auto* Btnok = button(this, u"Btnok"_s, u"确定(&O)"_s);
+    auto* Btnclose = button(this, u"Btnclose"_s, u"取消(&C)"_s);
+    for (QPushButton* b : {Btnclear, Btnok, Btnclose})
+        b->setAutoDefault(false);
+    auto* buttons = new QGridLayout;
+    buttons->addWidget(Btnsearch, 0, 0);
+    buttons->addWidget(Btnclear, 0, 1);
+    buttons->addWidget(Btnok, 1, 0);
+    buttons->addWidget(Btnclose, 1, 1);
+    auto* top = new QHBoxLayout;
+    top->addLayout(conditions, 1);
+    top->addSpacing(12);
+    top->addLayout(buttons);
+
+    DBGridEh1 = new DataGrid(this);
+    DBGridEh1->setObjectName(u"DBGridEh1"_s);
+    DBGridEh1->setToolTip(config.goodsHint);
+    if (config.catalogueColumns)
+        SetupGoodsGrid(*DBGridEh1);
+    else
+        DBGridEh1->setColumns(config.goodsColumns);
+    DBGridEh1->setDataSet(&goods());
+    DBGridEh2 = new DataGrid(this);
+    DBGridEh2->setObjectName(u"DBGridEh2"_s);
+    DBGridEh2->setToolTip(config.linesHint);
+    DBGridEh2->setColumns(config.lineColumns);
+    DBGridEh2->setDataSet(&lines());
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName(u"Splitter1"_s);
+    splitter->addWidget(DBGridEh1);
+    splitter->addWidget(DBGridEh2);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(u"PopupMenu2"_s);
+    connect(menuItem(PopupMenu2, u"SubMenu_Select"_s, u"选取商品(&S)"_s), &QAction::triggered, this,
+            &PickerFrame::pickGoodsLine);
+    connect(menuItem(PopupMenu2, u"SubMenu_ShowAll"_s, u"显示所有(&A)"_s), &QAction::triggered, this,
+            &PickerFrame::showAll);
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(u"PopupMenu1"_s);
+    connect(menuItem(PopupMenu1, u"SubMenu_Edit"_s, u"修改(&E)"_s), &QAction::triggered, this,
+            &PickerFrame::editPickedLine);
+    connect(menuItem(PopupMenu1, u"SubMenu_Delete"_s, u"删除当前(&D)"_s), &QAction::triggered, this,
+            &PickerFrame::deletePickedLine);
+    connect(menuItem(PopupMenu1, u"SubMenu_DeleteAll"_s, u"删除所有(&A)"_s), &QAction::triggered, this,
+            &PickerFrame::deleteAllPicked);
+    for (auto [grid, menu] : {std::pair{DBGridEh1, PopupMenu2}, std::pair{DBGridEh2, PopupMenu1}}) {
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid, &QWidget::customContextMenuRequested, this,
+                [grid, menu](const QPoint& at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(splitter, 1);
+
+    connect(Btnsearch, &QPushButton::clicked, this, &PickerFrame::search);
+    connect(Btnclear, &QPushButton::clicked, this, &PickerFrame::clearConditions);
+    connect(Btnok, &QPushButton::clicked, this, &PickerFrame::confirm);
+    connect(Btnclose, &QPushButton::clicked, this, [this] {
+        confirmed_ = false;
+        close();
+    });
+    connect(DBGridEh1, &DataGrid::rowDoubleClicked, this, &PickerFrame::pickGoodsLine);
+    connect(DBGridEh2, &DataGrid::rowDoubleClicked, this, &PickerFrame::editPickedLine);
+}
+
+DataSet& PickerFrame::goods() const {
+    return *DM->FDQuery8;
+}
+
+DataSet& PickerFrame::lines() const {
+    return config_.staging ? *DM->FDQy_Temp : *DM->FDQuery2;
+}
+
+void PickerFrame::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    confirmed_ = false;
+    Msg::guard([&] {
+        HourglassGuard hourglass;
+        for (int i = 0; i < boxes_.size(); ++i) {
+            auto* combo = qobject_cast<QComboBox*>(boxes_[i]);
+            if (!combo)
+                continue;
+            combo->clear();
+            for (const Row& r : DM->db().query(config_.searchBoxes[i].listSql).rows)
+                combo->addItem(r.value(0).toString());
+            combo->setCurrentIndex(-1);
+            combo->setEditText(QString());
+        }
+        if (config_.catalogueColumns)
+            LoadGirdView(*DBGridEh1);
+        goods().close();
+        goods().setTable(config_.goodsTable);
+        openGoods({});
+        // Lines left staged by an earlier picker of any kind are thrown away.
+        if (config_.staging)
+            ClearStaging(DM->db());
+        openLines();
+    });
+}
+
+void PickerFrame::openGoods(const SearchCondition& condition) {
+    const SearchCondition fixed = fixedCondition();
+    QStringList where;
+    QVariantList params = fixed.params;
+    if (!fixed.isEmpty())
+        where << fixed.where;
+    if (!condition.isEmpty()) {
+        where << condition.where;
+        params << condition.params;
+    }
+    goods().close();
+    goods().open(FilteredQuery(config_.goodsSelect, where.join(u" and "_s), {}, config_.goodsOrder), params);
+}
+
+void PickerFrame::openLines() {
+    lines().close();
+    if (config_.staging) {
+        lines().setTable(u"templssp"_s);
+        lines().open(u"select * from templssp order by id"_s);
+    } else {
+        const DraftTable& d = config_.drafts;
+        lines().setTable(d.table.toString());
+        lines().open(u"select * from %1 where %2=? order by id"_s.arg(d.table, d.keyColumn), {draftKey()});
+    }
+}
+
+bool PickerFrame::hasLines() const {
+    return lines().isOpen() && !lines().isEmpty();
+}
+
+qint64 PickerFrame::storedLines() {
+    if (config_.staging)
+        return DM->db().count(u"select count(*) from templssp"_s);
+    const DraftTable& d = config_.drafts;
+    return DM->db().count(u"select count(*) from %1 where %2=?"_s.arg(d.table, d.keyColumn), {draftKey()});
+}
+
+QStringList PickerFrame::storedSerials() {
+    // In picking order, whatever order the grid shows.
+    const QString& column = config_.serialColumn;
+    const Result rows =
+        config_.staging
+            ? DM->db().query(u"select %1 from templssp order by id"_s.arg(column))
+            : DM->db().query(u"select %1 from %2 where %3=? order by id"_s.arg(column, config_.drafts.table,
+                                                                              config_.drafts.keyColumn),
+                             {draftKey()});
+    QStringList serials;
+    for (const Row& r : rows.rows)
+        serials << r.value(0).toString();
+    return serials;
+}
+
+void PickerFrame::emptyLines() {
+    if (config_.staging)
+        ClearStaging(DM->db());
+    else
+        DeleteDraftLines(DM->db(), config_.drafts, draftKey());
+}
+
+void PickerFrame::search() {
+    SearchWhereBuilder where;
+    for (int i = 0; i < boxes_.size(); ++i)
+        where.text(config_.searchBoxes[i].column, boxText(boxes_[i]));
+    const SearchCondition condition = where.result();
+    SetSearchWhere(condition);
+    Msg::guard([&] {
+        HourglassGuard hourglass;
+        openGoods(condition);
+    });
+}
+
+void PickerFrame::clearConditions() {
+    for (QWidget* box : boxes_) {
+        if (auto* combo = qobject_cast<QComboBox*>(box))
+            combo->setEditText(QString());
+        else
+            static_cast<QLineEdit*>(box)->clear();
+    }
+}
+
+void PickerFrame::showAll() {
+    Msg::guard([&] {
+        HourglassGuard hourglass;
+        openGoods({});
+    });
+}
+
+void PickerFrame::pickGoodsLine() {
+    if (!goods().isOpen() || goods().isEmpty()) {
+        Msg::info(config_.noGoods, u"提示"_s);
+        return;
+    }
+    Msg::guard([&] { pickGoods(goods().currentRow()); });
+}
+
+void PickerFrame::editPickedLine() {
+    if (!hasLines()) {
+        Msg::info(config_.editEmpty, u"提示"_s);
+        return;
+    }
+    Msg::guard([&] { editLine(lines().currentRow()); });
+}
+
+void PickerFrame::deletePickedLine() {
+    if (!hasLines()) {
+        Msg::info(config_.deleteEmpty, u"提示"_s);
+        return;
+    }
+    if (!Msg::yesNo(config_.deleteQuestion, u"提示"_s))
+        return;
+    Msg::guard([&] { lines().removeCurrent(); });
+}
+
+void PickerFrame::deleteAllPicked() {
+    if (!hasLines()) {
+        Msg::info(config_.deleteEmpty, u"提示"_s);
+        return;
+    }
+    if (!Msg::yesNo(config_.deleteAllQuestion, u"提示"_s))
+        return;
+    Msg::guard([&] {
+        emptyLines();
+        openLines();
+    });
+}
+
+void PickerFrame::confirm() {
+    if (!config_.serialColumn.isEmpty()) {
+        bool twice = false;
+        if (!Msg::guard([&] {
+                const QStringList serials = storedSerials();
+                if (std::none_of(serials.begin(), serials.end(),
+                                 [](const QString& s) { return !s.trimmed().isEmpty(); }))
+                    return;
+                if (const auto serial = FirstDuplicateSerial(serials)) {
+                    Msg::info(config_.duplicateSerial.arg(*serial), u"提示"_s);
+                    twice = true;
+                }
+            }) ||
+            twice)
+            return;
+    }
+    confirmed_ = true;
+    if (hasLines())
+        accept();
+    else
+        Msg::info(config_.okEmpty, u"提示"_s);
+}
+
+bool PickerFrame::copyLines() {
+    if (!config_.staging)
+        return true;
+    // Rolled back on a failure: the staged lines are all still there.
+    return Msg::guard([&] {
+        HourglassGuard hourglass;
+        Transaction tx(DM->db());
+        copyStaged();
+        tx.commit();
+        if (DM->FDQuery1->isOpen())
+            DM->FDQuery1->refresh();
+    });
+}
+
+bool PickerFrame::closeQuery() {
+    if (confirmed_)
+        return copyLines();
+    bool close = false;
+    Msg::guard([&] {
+        if (storedLines() == 0) {
+            close = true;
+            return;
+        }
+        switch (Msg::yesNoCancel(config_.keepQuestion, u"提示"_s)) {
+        case Msg::Answer::Yes:
+            close = copyLines();
+            break;
+        case Msg::Answer::No:
+            emptyLines();
+            close = true;
+            break;
+        default:
+            break;
+        }
+    });
+    return close;
+}
+
+void PickerFrame::keyPressEvent(QKeyEvent* event) {
+    // Esc is the key of 取消(&C).
+    if (event->key() == Qt::Key_Escape) {
+        confirmed_ = false;
+        close();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void PickerFrame::done(int result) {
+    if (!closed_ && isVisible() && !closeQuery())
+        return;
+    closed_ = true;
+    DBGridEh1->clearSort();
+    DBGridEh2->clearSort();
+    goods().close();
+    lines().close();
+    DM->FDQuery9->close();
+    QDialog::done(result);
+}

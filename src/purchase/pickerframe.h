@@ -1,0 +1,132 @@
+#pragma once
+// The goods picker of every bill: search boxes over an upper grid of goods
+// or stock holdings (FDQuery8), a lower grid of the lines picked so far,
+// pop-up menus on both, OK and Cancel, and the question on closing with
+// lines. What a bill's picker differs in is data (PickerConfig) and a few
+// hooks: the line dialog a pick opens, the one that edits a picked line and
+// the copy of staged lines into the bill.
+//
+// With staging, the lines gather in `templssp` (FDQy_Temp), emptied at every
+// opening, and are copied into the bill's draft lines on closing, in one
+// transaction. Without, the line dialogs write the bill's draft lines
+// directly and the lower grid (FDQuery2) shows them all, picked at this
+// opening or an earlier one.
+#include "kit/grid/gridcolumn.h"
+#include "masterdata/logic/quicklocate.h"
+#include "masterdata/logic/searchwhere.h"
+#include "purchase/logic/drafts.h"
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+class DataGrid;
+class DataSet;
+class QMenu;
+class QPushButton;
+class QWidget;
+class Row;
+
+struct PickerSearchBox {
+    QString name;    // "Edtspbh"
+    QString caption; // "商品编号："
+    QString column;  // the typed text is looked for as part of it
+    // A combo box of these items, quick-located on leaving; empty: an edit.
+    QString listSql;
+    LocateKind locate = LocateKind::Category;
+    QString locateHint;
+    QString quoteMessage;
+};
+
+struct PickerConfig {
+    QString objectName;
+    QString caption;
+    QList<PickerSearchBox> searchBoxes; // three to a row
+
+    // The upper grid.
+    QString goodsTable;  // "kcxx"
+    QString goodsSelect; // "select * from kcxx"
+    QString goodsOrder;  // "order by id"
+    // The catalogue's goods columns with their stored layout, or these.
+    bool catalogueColumns = false;
+    QList<GridColumn> goodsColumns;
+    QString goodsHint = QStringLiteral("双击选取商品，单击鼠标右键，弹出快捷菜单！");
+
+    // The lower grid.
+    bool staging = true;
+    DraftTable drafts; // without staging: the bill's line table
+    QList<GridColumn> lineColumns;
+    QString linesHint = QStringLiteral("双击修改商品，单击鼠标右键，弹出快捷菜单！");
+    // OK refuses a serial picked twice; empty: lines carry no serial.
+    QString serialColumn;
+
+    // Messages; %1 in duplicateSerial is the serial.
+    QString noGoods;
+    QString editEmpty;
+    QString deleteEmpty;
+    QString deleteQuestion = QStringLiteral("确实要删除当前明细商品？");
+    QString deleteAllQuestion = QStringLiteral("确实要删除所有明细商品？");
+    QString duplicateSerial;
+    QString okEmpty;
+    QString keepQuestion; // closing with lines, not confirmed
+};
+
+class PickerFrame : public QDialog {
+    Q_OBJECT
+public:
+    explicit PickerFrame(const PickerConfig& config, QWidget* parent = nullptr);
+
+    const PickerConfig& config() const { return config_; }
+    DataSet& goods() const;
+    // The staged lines, or the bill's draft lines without staging.
+    DataSet& lines() const;
+
+    void search();
+    void clearConditions();
+    void showAll();
+    void pickGoodsLine();
+    void editPickedLine();
+    void deletePickedLine();
+    void deleteAllPicked();
+    void confirm();
+
+protected:
+    // The line dialog on the current goods row.
+    virtual void pickGoods(const Row& goods) = 0;
+    // The line dialog on the current picked line (there is one).
+    virtual void editLine(const Row& line) = 0;
+    // With staging: the staged lines into the bill's draft lines and the
+    // staging table emptied. The frame holds the transaction.
+    virtual void copyStaged() {}
+    // Without staging: the draft key of the bill's lines.
+    virtual QString draftKey() const { return {}; }
+    // A condition every listing of the upper grid keeps (a warehouse).
+    virtual SearchCondition fixedCondition() const { return {}; }
+
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void openGoods(const SearchCondition& condition);
+    void openLines();
+    bool hasLines() const;
+    qint64 storedLines();
+    QStringList storedSerials();
+    void emptyLines();
+    // Whether the close may go on.
+    bool closeQuery();
+    bool copyLines();
+
+    const PickerConfig& config_;
+    QList<QWidget*> boxes_;
+    DataGrid* DBGridEh1;
+    DataGrid* DBGridEh2;
+    QMenu* PopupMenu1;
+    QMenu* PopupMenu2;
+    // Set by OK, cleared by Cancel and at every opening: a confirmed picker
+    // keeps its lines on closing without asking.
+    bool confirmed_ = false;
+    bool shown_ = false;
+    bool closed_ = false;
+};
