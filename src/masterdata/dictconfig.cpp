@@ -15,18 +15,32 @@ bool DictMessage::ask(const QString& name) const {
     return Msg::show({format(name), caption, Msg::Icon::Question, Msg::Buttons::YesNo}) == Msg::Answer::Yes;
 }
 
+DictionaryConfig::DictionaryConfig() {
+    // Every dictionary list shows the data module's grid query in entry order.
+    data = &TDM::FDQuery8;
+    order = QStringLiteral("order by id");
+    activate = [](ListWindow& w) { static_cast<DictListWindow&>(w).modify(); };
+}
+
+namespace {
+
+ListTool dictTool(const QString& name, const QString& caption, void (DictListWindow::*run)()) {
+    return {name, caption, [run](ListWindow& w) { (static_cast<DictListWindow&>(w).*run)(); }};
+}
+
+} // namespace
+
 QList<ListTool> StandardTools(const QString& exportCaption, const QList<ListTool>& more) {
     QList<ListTool> tools{
-        {QStringLiteral("TBtnAdd"), QStringLiteral("新增(&N)"), &DictListWindow::add},
-        {QStringLiteral("TBtnModify"), QStringLiteral("修改(&M)"), &DictListWindow::modify},
-        {QStringLiteral("TBtnDelete"), QStringLiteral("删除(&D)"), &DictListWindow::remove},
-        {QStringLiteral("TBtnSearch"), QStringLiteral("查找(&S)"), &DictListWindow::search},
-        {QStringLiteral("TBtnRefresh"), QStringLiteral("刷新(&R)"), &DictListWindow::load},
-        {QStringLiteral("TBtnExport"), exportCaption, &DictListWindow::exportGrid},
+        dictTool(QStringLiteral("TBtnAdd"), QStringLiteral("新增(&N)"), &DictListWindow::add),
+        dictTool(QStringLiteral("TBtnModify"), QStringLiteral("修改(&M)"), &DictListWindow::modify),
+        dictTool(QStringLiteral("TBtnDelete"), QStringLiteral("删除(&D)"), &DictListWindow::remove),
+        SearchTool(),
+        RefreshTool(),
+        ExportTool(exportCaption),
     };
     tools << more;
-    tools.append(
-        {QStringLiteral("TBtnClose"), QStringLiteral("关闭(&X)"), [](DictListWindow& w) { w.close(); }});
+    tools << CloseTool();
     return tools;
 }
 

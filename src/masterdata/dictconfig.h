@@ -1,25 +1,22 @@
 #pragma once
 // What one dictionary is (colours, units, customers, suppliers, warehouses,
-// employees): its table and list query, the grid's columns, the tool bar,
-// the add/edit dialog's boxes, keys and messages, the search criteria. The
-// three pattern windows (DictListWindow, DictEditDialog, DictSearchDialog)
-// read everything that differs from here.
-#include "kit/grid/gridcolumn.h"
+// employees): its list (query, columns, tool bar), the add/edit dialog's
+// boxes, keys and messages, the search criteria. The three pattern windows
+// (DictListWindow, DictEditDialog, DictSearchDialog) read everything that
+// differs from here.
 #include "kit/ui/msg.h"
-#include "kit/xlsx/exportgrid.h"
+#include "masterdata/listwindow.h"
 #include "masterdata/logic/dictionary.h"
 #include "masterdata/logic/parties.h"
+#include "masterdata/searchdialog.h"
 
 #include <QDialog>
 #include <QList>
-#include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <span>
-
-class DictListWindow;
 
 // A message of a dictionary; "%1" in the text stands for the entry's name.
 struct DictMessage {
@@ -71,60 +68,27 @@ struct EditorConfig {
     RenameCascade cascade;
 };
 
-// A criterion of the search dialog.
-struct SearchField {
-    enum class Kind { Text, DateRange };
-    Kind kind = Kind::Text;
-    QString column; // as the list query names it ("ysmc", "rkd.ghs")
-    QString name;   // objectName of the box, or of the check box of a range
-    QString label;
-    QStringList items = {}; // Text: an editable list instead of a box
-    QString fromName = {};  // DateRange: the two pickers
-    QString toName = {};
-    int fromDaysBack = 7; // DateRange: the first picker starts this many days before today
-};
+// A dictionary is a list window plus what is its own: the add/edit dialog
+// with its keys and rename cascade, the delete guard and the messages of
+// modify and delete. The list's own fields (table, select, columns, tools,
+// export, print, search) come from ListConfig.
+struct DictionaryConfig : ListConfig {
+    DictionaryConfig();
 
-struct SearchConfig {
-    QString caption = QStringLiteral("查询");
-    QString buttonName = QStringLiteral("BtnSave"); // the search button's objectName
-    QList<SearchField> fields;                      // visited in this order
-};
-
-// A button of the list's tool bar.
-struct ListTool {
-    QString name;
-    QString caption;
-    std::function<void(DictListWindow&)> run;
-    // Asked when the list is built; none: always enabled.
-    std::function<bool()> enabled = {};
-};
-
-struct DictionaryConfig {
-    QString caption;
-    QString table;  // what the list's posts and deletes write
-    QString select; // the list query without where and order; carries `id` for the writes
-    QString order = QStringLiteral("order by id");
     QString keyColumn; // names the entry in the delete question
-    QList<GridColumn> columns;
-    QString gridHint;
-    bool resizable = false; // fixed single border otherwise
-    QSize size;
     bool* addMode = nullptr; // the data module's flag of this dictionary
-    QList<ListTool> tools;
     DictMessage modifyEmpty;
     DictMessage deleteEmpty;
     DictMessage deleteQuestion; // %1: the name; asked with Yes and No
     // Refuses a delete with its own message; none: every entry may go.
     std::function<bool(const Row& current)> deleteGuard;
-    GridExport exporting;
     std::function<QDialog*()> makeEditor;
-    std::function<QDialog*()> makeSearch;
     EditorConfig editor;
     SearchConfig search;
 };
 
-// 新增 修改 删除 查找 刷新 <export> 关闭, as most lists have them; `more`
-// stand before 关闭.
+// 新增 修改 删除 查找 刷新 <export> 关闭, as most dictionaries have them;
+// `more` stand before 关闭.
 QList<ListTool> StandardTools(const QString& exportCaption, const QList<ListTool>& more = {});
 
 // A delete guard that refuses, with `refusal`, an entry named in any of the

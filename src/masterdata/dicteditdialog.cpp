@@ -95,7 +95,7 @@ DictEditDialog::DictEditDialog(const DictionaryConfig& config, const EditorConfi
 }
 
 DataSet& DictEditDialog::list() const {
-    return *DM->FDQuery8;
+    return RoleDataSet(config_.data);
 }
 
 void DictEditDialog::addBeside(const QString& column, QWidget* control) {

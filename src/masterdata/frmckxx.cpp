@@ -19,16 +19,17 @@ const DictionaryConfig& WarehouseDictionary() {
             CentredColumn(u"lxdh"_s, u"联系电话"_s, 110),
             CentredColumn(u"bz"_s, u"备注"_s, 200),
         };
-        c.gridHint = u"双击仓库所在栏进行修改，单击列表头进行排序！"_s;
+        c.hint = u"双击仓库所在栏进行修改，单击列表头进行排序！"_s;
         c.size = QSize(680, 460);
         c.addMode = &CkxxAddMode;
-        c.tools = StandardTools(u"导出Excel"_s, {PrintTool(CkxxGridPrint)});
+        c.tools = StandardTools(u"导出Excel"_s, {PrintTool()});
         c.modifyEmpty = {u"没有要修改的仓库信息数据！"_s};
         c.deleteEmpty = {u"表格里没有可删除的仓库数据！"_s};
         c.deleteQuestion = {u"确实要删除仓库信息〖%1〗吗？"_s};
         // Bills keep the name of a deleted warehouse; a stock lot would be lost.
         c.deleteGuard = UsageGuard(WarehouseUsage, u"ckmc"_s,
                                    {u"该仓库还存有商品，暂时不能删除！"_s, u"删除错误"_s, Msg::Icon::Error});
+        c.printing = CkxxGridPrint;
         c.exporting = {
             .emptyMessage = u"表格内没有要导出的仓库数据！"_s, .fileName = u"仓库资料"_s, .widthAddend = 20};
         c.makeEditor = [] { return new Tfrmckxx_add; };

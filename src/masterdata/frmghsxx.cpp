@@ -39,13 +39,13 @@ const DictionaryConfig& SupplierDictionary() {
             CentredColumn(u"lxdz"_s, u"联系地址"_s, 150),
             CentredColumn(u"bz"_s, u"备注"_s, 150),
         };
-        c.gridHint = u"双击供货商所在栏进行修改，单击列表头进行排序！"_s;
+        c.hint = u"双击供货商所在栏进行修改，单击列表头进行排序！"_s;
         c.resizable = true;
         c.size = QSize(1060, 560);
         c.addMode = &GhsxxAddMode;
         // The accounts are the enquiry's third page.
         c.tools = StandardTools(u"导出Excel"_s,
-                                {PrintTool(GhsxxGridPrint),
+                                {PrintTool(),
                                  MakeEnquiryTool(enquiry(u"TBtnGhinfo"_s, u"供货情况(&I)"_s, 0, false)),
                                  MakeEnquiryTool(enquiry(u"TBtnBill"_s, u"往来帐务(&B)"_s, 2, true))});
         c.modifyEmpty = {u"表格内没有要修改的供货商数据！"_s};
@@ -54,6 +54,7 @@ const DictionaryConfig& SupplierDictionary() {
         c.deleteGuard =
             UsageGuard(SupplierUsage, u"ghsmc"_s,
                        {u"该供货商已产生过业务，暂时不能删除！"_s, u"删除错误"_s, Msg::Icon::Error});
+        c.printing = GhsxxGridPrint;
         c.exporting = {.emptyMessage = u"表格内没有要导出的供货商数据！"_s,
                        .fileName = u"供应商资料"_s,
                        .widthAddend = 20};

@@ -23,7 +23,7 @@ const DictionaryConfig& UnitDictionary() {
              .alignment = Qt::AlignCenter,
              .footer = GridFooter::count()},
         };
-        c.gridHint = u"双击修改，单击列表头进行排序！"_s;
+        c.hint = u"双击修改，单击列表头进行排序！"_s;
         c.size = QSize(560, 420);
         c.addMode = &JldwAddMode;
         c.tools = StandardTools(u"导出(&E)"_s);

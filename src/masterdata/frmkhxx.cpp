@@ -38,12 +38,12 @@ const DictionaryConfig& CustomerDictionary() {
             CentredColumn(u"lxdz"_s, u"联系地址"_s, 150),
             CentredColumn(u"bz"_s, u"备注"_s, 150),
         };
-        c.gridHint = u"双击客户所在栏进行修改，单击列表头进行排序！"_s;
+        c.hint = u"双击客户所在栏进行修改，单击列表头进行排序！"_s;
         c.resizable = true;
         c.size = QSize(980, 560);
         c.addMode = &KhxxAddMode;
         c.tools = StandardTools(u"导出Excel"_s,
-                                {PrintTool(KhxxGridPrint),
+                                {PrintTool(),
                                  MakeEnquiryTool(enquiry(u"TBtnBuyinfo"_s, u"消费情况(&I)"_s, 0, false)),
                                  MakeEnquiryTool(enquiry(u"TBtnBill"_s, u"往来帐务(&B)"_s, 1, true))});
         c.modifyEmpty = {u"表格内没有要修改的客户数据！"_s};
@@ -52,6 +52,7 @@ const DictionaryConfig& CustomerDictionary() {
         c.deleteGuard =
             UsageGuard(CustomerUsage, u"khmc"_s,
                        {u"该客户已产生过业务，暂时不能删除！"_s, u"删除错误"_s, Msg::Icon::Error});
+        c.printing = KhxxGridPrint;
         c.exporting = {
             .emptyMessage = u"表格内没有要导出的客户数据！"_s, .fileName = u"客户资料"_s, .widthAddend = 20};
         c.makeEditor = [] { return new Tfrmkhxx_add; };

@@ -1,11 +1,8 @@
 #include "masterdata/frmygxx.h"
 
 #include "app/logic/dm.h"
-#include "kit/ui/numberbox.h"
 #include "masterdata/partytools.h"
 
-#include <QComboBox>
-#include <QHBoxLayout>
 #include <QShowEvent>
 #include <QStyle>
 #include <QToolButton>
@@ -33,16 +30,17 @@ const DictionaryConfig& EmployeeDictionary() {
             CentredColumn(u"btgz"_s, u"补贴工资"_s, 70, {}, u"###0.00"_s),
             CentredColumn(u"bz"_s, u"备注"_s, 120),
         };
-        c.gridHint = u"双击员工所在栏进行修改，单击列表头进行排序！"_s;
+        c.hint = u"双击员工所在栏进行修改，单击列表头进行排序！"_s;
         c.size = QSize(1040, 520);
         c.addMode = &YgxxAddMode;
-        c.tools = StandardTools(u"导出Excel(&E)"_s, {PrintTool(YgxxGridPrint)});
+        c.tools = StandardTools(u"导出Excel(&E)"_s, {PrintTool()});
         c.modifyEmpty = {u"表格内没有要修改的员工数据！"_s};
         c.deleteEmpty = {u"表格里没有可删除的员工数据！"_s};
         c.deleteQuestion = {u"确实要删除员工〖%1〗吗？"_s};
         c.deleteGuard =
             UsageGuard(EmployeeUsage, u"xm"_s,
                        {u"该员工已参与过业务，暂时不能删除！"_s, u"删除错误"_s, Msg::Icon::Error});
+        c.printing = YgxxGridPrint;
         c.exporting = {
             .emptyMessage = u"表格内没有要导出的员工数据！"_s, .fileName = u"员工资料"_s, .widthAddend = 20};
         c.makeEditor = [] { return new Tfrmygxx_add; };
@@ -117,6 +115,18 @@ const DictionaryConfig& EmployeeDictionary() {
              .label = u"入职日期："_s,
              .fromName = u"DT_Rzrq1"_s,
              .toName = u"DT_Rzrq2"_s},
+            {.kind = SearchField::Kind::Compare,
+             .column = u"jbgz"_s,
+             .name = u"Cmbjbgz_tj"_s,
+             .label = u"基本工资："_s,
+             .amountName = u"Edtjbgz"_s,
+             .missing = u"请输入基本工资查询！"_s},
+            {.kind = SearchField::Kind::Compare,
+             .column = u"btgz"_s,
+             .name = u"Cmbbtgz_tj"_s,
+             .label = u"补贴工资："_s,
+             .amountName = u"Edtbtgz"_s,
+             .missing = u"请输入补贴工资查询！"_s},
         };
         return c;
     }();
@@ -165,54 +175,4 @@ void Tfrmygxx_add::clearAfterAdd() {
     DictEditDialog::clearAfterAdd();
     if (autoNumber())
         proposeNumber();
-}
-
-Tfrmygxx_search::Tfrmygxx_search(QWidget* parent) : DictSearchDialog(EmployeeDictionary(), parent) {
-    comparisons_ = {
-        comparison(u"jbgz"_s, u"基本工资："_s, u"Cmbjbgz_tj"_s, u"Edtjbgz"_s, u"请输入基本工资查询！"_s),
-        comparison(u"btgz"_s, u"补贴工资："_s, u"Cmbbtgz_tj"_s, u"Edtbtgz"_s, u"请输入补贴工资查询！"_s)};
-}
-
-Tfrmygxx_search::Comparison Tfrmygxx_search::comparison(const QString& column, const QString& label,
-                                                        const QString& opName, const QString& amountName,
-                                                        const QString& missing) {
-    auto* op = new QComboBox(this);
-    op->setObjectName(opName);
-    op->addItems({QString(), u"="_s, u"<>"_s, u">"_s, u"<"_s, u">="_s, u"<="_s});
-    auto* amount = new NumberBox(NumberBox::Kind::Money, u"0"_s, this);
-    amount->setObjectName(amountName);
-    amount->setInvalidMessage(u"输入的不是货币型数据！请检查。"_s);
-    auto* row = new QWidget(this);
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(op);
-    h->addWidget(amount, 1);
-    addRow(label, row);
-    return {column, op, amount, missing};
-}
-
-void Tfrmygxx_search::showEvent(QShowEvent* event) {
-    DictSearchDialog::showEvent(event);
-    if (event->spontaneous())
-        return;
-    for (const Comparison& c : comparisons_)
-        c.amount->setText(u"0"_s);
-}
-
-bool Tfrmygxx_search::addCriteria(SearchWhereBuilder& builder) {
-    for (const Comparison& c : comparisons_) {
-        const QString op = c.op->currentText();
-        if (op.isEmpty())
-            continue;
-        if (c.amount->text().trimmed().isEmpty()) {
-            Msg::info(c.missing, u"提示"_s);
-            c.amount->setFocus();
-            return false;
-        }
-        // The amount is compared as a number, never joined into the text.
-        if (!c.amount->checkValue())
-            return false;
-        builder.compare(c.column, op, bindable(*c.amount->money()));
-    }
-    return true;
 }

@@ -5,9 +5,6 @@
 #include "masterdata/dictlist.h"
 #include "masterdata/dictsearchdialog.h"
 
-class QComboBox;
-class NumberBox;
-
 const DictionaryConfig& EmployeeDictionary();
 
 class Tfrmygxx : public DictListWindow {
@@ -38,21 +35,5 @@ private:
 class Tfrmygxx_search : public DictSearchDialog {
     Q_OBJECT
 public:
-    explicit Tfrmygxx_search(QWidget* parent = nullptr);
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    bool addCriteria(SearchWhereBuilder& builder) override;
-
-private:
-    struct Comparison {
-        QString column;
-        QComboBox* op;
-        NumberBox* amount;
-        QString missing; // no amount for a chosen comparison
-    };
-    Comparison comparison(const QString& column, const QString& label, const QString& opName,
-                          const QString& amountName, const QString& missing);
-
-    QList<Comparison> comparisons_;
+    explicit Tfrmygxx_search(QWidget* parent = nullptr) : DictSearchDialog(EmployeeDictionary(), parent) {}
 };

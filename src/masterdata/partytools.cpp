@@ -3,7 +3,7 @@
 #include "app/gatedialog.h"
 #include "app/windowregistry.h"
 #include "kit/ui/modal.h"
-#include "masterdata/dictlist.h"
+#include "masterdata/listwindow.h"
 #include "masterdata/partyenquiry.h"
 
 #include <memory>
@@ -18,13 +18,8 @@ GridColumn CentredColumn(const QString& field, const QString& title, int width, 
             .footer = footer};
 }
 
-ListTool PrintTool(const GridPrint& member) {
-    return {QStringLiteral("TBtnPrint"), QStringLiteral("打印(&P)"),
-            [member](DictListWindow& w) { PrintGridReport(w.list(), member, &w); }};
-}
-
 ListTool MakeEnquiryTool(const EnquiryTool& tool) {
-    ListTool t{tool.name, tool.caption, [tool](DictListWindow& w) {
+    ListTool t{tool.name, tool.caption, [tool](ListWindow& w) {
                    if (!CheckPermission(tool.permission))
                        return;
                    if (!w.hasRows()) {

@@ -1,16 +1,12 @@
 #pragma once
-// Tool-bar buttons that the customer, supplier, warehouse and employee lists
-// add to the dictionary pattern: printing the grid and opening an account
+// What the customer, supplier, warehouse and employee lists add to the
+// dictionary pattern: centred columns and a button that opens an account
 // enquiry for the current entry.
 #include "masterdata/dictconfig.h"
-#include "masterdata/gridprint.h"
 
 // A grid column of these lists: centred, as every dictionary list shows them.
 GridColumn CentredColumn(const QString& field, const QString& title, int width, const GridFooter& footer = {},
                          const QString& format = {});
-
-// 打印(&P): the list's rows through the member's template.
-ListTool PrintTool(const GridPrint& member);
 
 // A button that opens an account enquiry window for the current entry.
 struct EnquiryTool {

@@ -4,9 +4,9 @@
 
 #include <stdexcept>
 
-SearchWhereBuilder& SearchWhereBuilder::text(const QString& column, const QString& input) {
+SearchWhereBuilder& SearchWhereBuilder::text(const QString& column, const QString& input, EmptyInput empty) {
     const QString value = input.trimmed();
-    if (value.isEmpty())
+    if (value.isEmpty() && empty == EmptyInput::Skip)
         return *this;
     if (mode_ == MatchMode::Fuzzy) {
         pieces_ += QStringLiteral(" and ") + column + QStringLiteral(" like ?");
@@ -15,6 +15,15 @@ SearchWhereBuilder& SearchWhereBuilder::text(const QString& column, const QStrin
         pieces_ += QStringLiteral(" and ") + column + QStringLiteral("=?");
         params_ << value;
     }
+    return *this;
+}
+
+SearchWhereBuilder& SearchWhereBuilder::equals(const QString& column, const QString& input) {
+    const QString value = input.trimmed();
+    if (value.isEmpty())
+        return *this;
+    pieces_ += QStringLiteral(" and ") + column + QStringLiteral("=?");
+    params_ << value;
     return *this;
 }
 

@@ -1,0 +1,84 @@
+#pragma once
+// The search dialog of a list: its fields build the search condition (bound
+// values, fuzzy or exact as the radios say, preset from the settings), which
+// is kept in SearchWhere and handed to the opener to load its list. The
+// dialog then closes, also when the load fails: the list stays empty until
+// it is refreshed.
+#include "kit/ui/basedialog.h"
+#include "masterdata/logic/searchwhere.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class NumberBox;
+class QComboBox;
+class QGridLayout;
+class QPushButton;
+class QRadioButton;
+
+// A criterion of the dialog.
+struct SearchField {
+    // Text: a box, or an editable list when `items` are given. DateRange: a
+    // check box and two pickers, applied when checked. Compare: an operator
+    // list (empty, = <> > < >= <=) and a number box, applied when an
+    // operator is chosen.
+    enum class Kind { Text, DateRange, Compare };
+    Kind kind = Kind::Text;
+    QString column; // as the list query names it ("ysmc", "rkd.ghs")
+    QString name;   // objectName of the box, the range's check box or the operator list
+    QString label;
+    QStringList items = {};
+    QString fromName = {}; // DateRange: the pickers
+    QString toName = {};
+    int fromDaysBack = 7; // DateRange: the first picker starts this many days before today
+    QString amountName = {}; // Compare: the number box, "0" at first
+    bool wholeNumber = false; // Compare: a whole-number box instead of a money box
+    QString missing = {};     // Compare: an operator without a number ("提示")
+};
+
+struct SearchConfig {
+    QString caption = QStringLiteral("查询");
+    QString buttonName = QStringLiteral("BtnSave"); // the search button's objectName
+    QList<SearchField> fields;                      // visited in this order
+};
+
+class SearchDialog : public BaseDialog {
+    Q_OBJECT
+public:
+    // `apply` loads the opener's list with the condition.
+    using Apply = std::function<bool(const SearchCondition&)>;
+    SearchDialog(const SearchConfig& config, Apply apply, QWidget* parent = nullptr);
+
+    MatchMode mode() const;
+    // Builds the condition from the fields; nothing when a field refuses.
+    std::optional<SearchCondition> condition();
+    void search();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // Criteria a dialog adds after the configured ones; false refuses the
+    // search, the dialog stays open.
+    virtual bool addCriteria(SearchWhereBuilder& builder);
+    // Puts a labelled control under the configured criteria.
+    void addRow(const QString& label, QWidget* control);
+
+    const SearchConfig& searchConfig_;
+
+private:
+    struct Input {
+        QWidget* box = nullptr; // box, list, check box or operator list
+        NumberBox* amount = nullptr;
+    };
+    bool addField(const SearchField& f, const Input& in, SearchWhereBuilder& builder);
+
+    Apply apply_;
+    QGridLayout* form_;
+    QList<Input> inputs_; // one per configured field
+    QRadioButton* fuzzy_;
+    QRadioButton* exact_;
+    QPushButton* searchButton_;
+};
