@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
+#include <string>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -81,6 +84,69 @@ TEST(LunarTables, MonthWordsAndLeapMonthsOfTheKnownYears) {
     EXPECT_EQ(sum, 384);
 }
 
+// Every lunar month from 1899-12 to 2056-12 as the official calendar has it (made by
+// gen_lunar_months.mjs). A computed calendar goes wrong where the new moon falls within minutes
+// of midnight in China (2012-08-17, 2027-02-06, 2030-02-03) and in the leap months of 1917,
+// 1922 and 1987.
+struct OfficialMonth {
+    int year;
+    int month;
+    bool leap;
+    int startYear, startMonth, startDay;
+    int days;
+};
+
+const OfficialMonth OfficialMonths[] = {
+#include "app/data/lunar_months.inc"
+};
+
+std::string monthName(const OfficialMonth& m) {
+    return std::to_string(m.year) + (m.leap ? " leap " : " ") + std::to_string(m.month);
+}
+
+TEST(LunarTables, EveryMonthStartsAndEndsOnTheOfficialDay) {
+    TTransDate td;
+    QDate next(1900, 1, 1);
+    for (const OfficialMonth& m : OfficialMonths) {
+        SCOPED_TRACE(monthName(m));
+        const QDate start(m.startYear, m.startMonth, m.startDay);
+        ASSERT_EQ(start, next) << "the list has a gap";
+        next = start.addDays(m.days);
+
+        TLunarDate first;
+        td.DateToLunarDate(start, first);
+        EXPECT_EQ(first.lYear(), m.year);
+        EXPECT_EQ(first.lMonth(), m.month);
+        EXPECT_EQ(first.FlagLeapMonth(), m.leap);
+        EXPECT_EQ(first.lDay(), 1);
+        EXPECT_EQ(td.LunarDateToDate(first), start);
+
+        TLunarDate last;
+        td.DateToLunarDate(start.addDays(m.days - 1), last);
+        EXPECT_EQ(last.lYear(), m.year);
+        EXPECT_EQ(last.lMonth(), m.month);
+        EXPECT_EQ(last.FlagLeapMonth(), m.leap);
+        EXPECT_EQ(last.lDay(), m.days);
+    }
+    EXPECT_EQ(next, QDate(2057, 2, 4));
+}
+
+// A leap month is the month without a principal term (大寒, 雨水, ... 冬至, the second term of each
+// calendar month), so the system's own term table must not put one inside a leap month.
+TEST(LunarTables, NoLeapMonthHoldsAPrincipalTerm) {
+    const QStringList principal = {u"大寒"_s, u"雨水"_s, u"春分"_s, u"谷雨"_s, u"小满"_s, u"夏至"_s,
+                                   u"大暑"_s, u"处暑"_s, u"秋分"_s, u"霜降"_s, u"小雪"_s, u"冬至"_s};
+    TTransDate td;
+    for (QDate d(1900, 1, 31); d <= QDate(2056, 12, 31); d = d.addDays(1)) {
+        td.setDate(d);
+        const TLunarDate& l = *td.LunarDate();
+        if (l.FlagLeapMonth())
+            EXPECT_FALSE(principal.contains(l.SolarTerm()))
+                << td.LunarDateToStr().toStdString() << " (" << d.toString(Qt::ISODate).toStdString()
+                << ") is " << l.SolarTerm().toStdString();
+    }
+}
+
 TEST(LunarTables, GetMonthDaysReadsTheLeapMonthOnlyWithTheFlag) {
     TLunarDate l;
     EXPECT_EQ(l.GetMonthDays(2020, 4), 30); // regular fourth month
@@ -141,6 +207,9 @@ TEST(LunarConversion, CalendarToLunarAndBack) {
         {QDate(2020, 6, 21), 2020, 5, 1, false, u"2020年 5月 1日"_s},
         {QDate(2023, 3, 22), 2023, 2, 1, true, u"2023年 闰2月 1日"_s},
         {QDate(2033, 12, 22), 2033, 11, 1, true, u"2033年 闰11月 1日"_s},
+        {QDate(1987, 7, 26), 1987, 6, 1, true, u"1987年 闰6月 1日"_s},
+        {QDate(1987, 8, 24), 1987, 7, 1, false, u"1987年 7月 1日"_s},    // 处暑 on the first day
+        {QDate(2030, 2, 3), 2030, 1, 1, false, u"2030年 1月 1日"_s},     // new moon at 00:07
         {QDate(2057, 2, 3), 2056, 12, 30, false, u"2056年 12月 30日"_s}, // last day of the range
     };
     for (const Conversion& r : rows) {
@@ -269,6 +338,8 @@ TEST(LunarFestivals, LunarAndCalendarFestivals) {
         {QDate(2022, 1, 31), u"除夕"_s, QString()},  // 12-29 of a 29-day month
         {QDate(2019, 4, 5), u"清明节"_s, QString()}, // 清明 on lunar 3-1
         {QDate(2019, 8, 7), u"七夕情人节"_s, QString()},
+        {QDate(2012, 8, 23), u"七夕情人节"_s, QString()},
+        {QDate(2027, 2, 6), u"春节"_s, QString()}, // new moon at 23:56 on 2027-02-06
         {QDate(2019, 3, 24), QString(), u"复活节 Easter Sunday世界防治结核病日"_s},
         {QDate(2019, 3, 31), QString(), u"安全教育日"_s},
         {QDate(2020, 4, 12), QString(), u"复活节 Easter Sunday"_s},

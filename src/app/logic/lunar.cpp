@@ -7,7 +7,8 @@
 
 namespace {
 
-#include "app/logic/data/lunar_tables.inc"
+#include "app/logic/data/lunar_months.inc"
+#include "app/logic/data/solar_terms.inc"
 
 constexpr int FirstYear = 1900;
 constexpr int LastYear = 2056;

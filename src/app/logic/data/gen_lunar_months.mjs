@@ -1,0 +1,164 @@
+// Generates the lunar months of 1900..2056 as the official Chinese calendar has them:
+//   src/app/logic/data/lunar_months.inc  the month-length words and the leap-month table
+//   tests/app/data/lunar_months.inc      every month (lunar 1899-12 to 2056-12) with its first
+//                                        calendar day and length, which the tests walk
+//
+// Not part of the build. The months come from the npm package lunar-javascript (version 1.7.7
+// was used), whose new moons and leap months follow the published calendar, including the
+// years where the new moon falls within minutes of midnight in China. Run:
+//   mkdir -p /tmp/lunargen && cd /tmp/lunargen && npm install lunar-javascript@1.7.7
+//   node <repo>/src/app/logic/data/gen_lunar_months.mjs      (from /tmp/lunargen)
+//
+// It also reads solar_terms.inc (made by gen_solar_terms.cpp) and
+// - reports on stderr every term whose day differs from the package's terms;
+// - fails when a leap month holds a principal term (大寒, 雨水, ... 冬至) by that table: the
+//   leap month is by definition the one without, so the two tables would contradict each other.
+
+import { createRequire } from 'node:module';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const require = createRequire(path.join(process.cwd(), 'package.json'));
+const { LunarYear, Solar } = require('lunar-javascript');
+
+const FirstYear = 1900;
+const LastYear = 2056;
+const here = path.dirname(fileURLToPath(import.meta.url));
+const repo = path.resolve(here, '../../../..');
+
+const TermNames = ['小寒', '大寒', '立春', '雨水', '惊蛰', '春分', '清明', '谷雨', '立夏', '小满', '芒种', '夏至',
+                   '小暑', '大暑', '立秋', '处暑', '白露', '秋分', '寒露', '霜降', '立冬', '小雪', '大雪', '冬至'];
+
+const ymd = (s) => ({ y: s.getYear(), m: s.getMonth(), d: s.getDay() });
+// Leading blanks, not zeros: 08 would be an octal literal in C++.
+const pad = (n) => String(n).padStart(2, ' ');
+
+// Every month from lunar 1899-12 (it starts on 1900-01-01) to 2056-12, in order.
+function months() {
+    const out = [];
+    for (let y = FirstYear - 1; y <= LastYear; ++y) {
+        for (const m of LunarYear.fromYear(y).getMonthsInYear()) {
+            const start = Solar.fromJulianDay(m.getFirstJulianDay());
+            if (y === FirstYear - 1 && m.getMonth() !== 12)
+                continue;
+            out.push({ year: y, month: Math.abs(m.getMonth()), leap: m.isLeap(), days: m.getDayCount(),
+                       start: ymd(start) });
+        }
+    }
+    return out;
+}
+
+function fail(text) {
+    console.error(text);
+    process.exit(1);
+}
+
+// Bytes of the solar-term table: one per calendar month from January 1900.
+function readTermTable() {
+    const inc = fs.readFileSync(path.join(here, 'solar_terms.inc'), 'utf8');
+    const body = inc.slice(inc.indexOf('SolarTermTable['));
+    const bytes = [...body.matchAll(/0x([0-9A-Fa-f]{2})\b/g)].map((x) => parseInt(x[1], 16));
+    if (bytes.length !== (LastYear - FirstYear + 1) * 12)
+        fail(`solar_terms.inc: ${bytes.length} bytes`);
+    return bytes;
+}
+
+// Index into TermNames of the term the table puts on a day, or -1.
+function termOn(table, date) {
+    if (date.y < FirstYear || date.y > LastYear)
+        return -1;
+    const b = table[(date.y - FirstYear) * 12 + date.m - 1];
+    if (date.d === 15 - (b >> 4))
+        return 2 * date.m - 2;
+    if (date.d === 15 + (b & 15))
+        return 2 * date.m - 1;
+    return -1;
+}
+
+function compareTerms(table) {
+    let differences = 0;
+    for (let y = FirstYear; y <= LastYear; ++y) {
+        // The year's list starts with 大雪 and 冬至 of the year before.
+        const jds = LunarYear.fromYear(y).getJieQiJulianDays();
+        for (let k = 0; k < 24; ++k) {
+            const s = Solar.fromJulianDay(jds[k + 2]);
+            const d = ymd(s);
+            if (d.y !== y || d.m !== Math.floor(k / 2) + 1)
+                fail(`${TermNames[k]} ${y} falls on ${s.toYmdHms()}`);
+            if (termOn(table, d) !== k) {
+                ++differences;
+                console.error(`${TermNames[k]} ${y}: the table differs from ${s.toYmdHms()} (UTC+8)`);
+            }
+        }
+    }
+    console.error(`solar terms differing from lunar-javascript: ${differences}`);
+}
+
+function checkLeapMonths(list, table) {
+    for (const m of list.filter((x) => x.leap)) {
+        const first = Date.UTC(m.start.y, m.start.m - 1, m.start.d);
+        for (let i = 0; i < m.days; ++i) {
+            const t = new Date(first + i * 86400000);
+            const k = termOn(table, { y: t.getUTCFullYear(), m: t.getUTCMonth() + 1, d: t.getUTCDate() });
+            if (k % 2 === 1)
+                fail(`leap month ${m.month} of ${m.year} holds ${TermNames[k]} on ${t.toISOString().slice(0, 10)}`);
+        }
+    }
+}
+
+function monthTables(list) {
+    const words = [];
+    const leaps = [];
+    for (let y = FirstYear; y <= LastYear; ++y) {
+        const ofYear = list.filter((x) => x.year === y);
+        let word = 0;
+        let bit = 15;
+        let leap = 0;
+        for (const m of ofYear) {
+            if (m.days === 30)
+                word |= 1 << bit;
+            if (m.leap)
+                leap = m.month;
+            --bit;
+        }
+        if (ofYear.length < 12 || ofYear[0].month !== 1 || ofYear[ofYear.length - 1].month !== 12)
+            fail(`lunar year ${y} incomplete`);
+        words.push(word);
+        leaps.push(leap);
+    }
+    if (leaps[leaps.length - 1] !== 0)
+        fail(`lunar ${LastYear} has a leap month the table cannot hold`);
+
+    const hex = (n, w) => '0x' + n.toString(16).toUpperCase().padStart(w, '0');
+    let out = '// Generated by gen_lunar_months.mjs from lunar-javascript. Do not edit by hand: change the\n' +
+              '// generator and run it again.\n\n' +
+              '// One word per lunar year 1900..2056: bit 15 is month 1, a leap month\'s bit follows the\n' +
+              '// bit of the month it repeats; set = 30 days, clear = 29.\n' +
+              `const uint16_t LunarMonthWords[${words.length}] = {`;
+    words.forEach((w, i) => { out += (i % 10 === 0 ? '\n    ' : ' ') + hex(w, 4) + ','; });
+    out += '\n};\n\n// Leap month of each lunar year 1900..2055, two years to a byte (even offset high).\n' +
+           `const uint8_t LeapMonthTable[${(leaps.length - 1) / 2}] = {`;
+    for (let i = 0; i + 1 < leaps.length; i += 2)
+        out += ((i / 2) % 12 === 0 ? '\n    ' : ' ') + hex((leaps[i] << 4) | leaps[i + 1], 2) + ',';
+    return out + '\n};\n';
+}
+
+function referenceList(list) {
+    let out = '// Generated by src/app/logic/data/gen_lunar_months.mjs from lunar-javascript: every lunar\n' +
+              '// month from 1899-12 to 2056-12 with its first calendar day and its length.\n' +
+              '// {lunar year, month, leap, first day (year, month, day), days}\n';
+    for (const m of list)
+        out += `{${m.year}, ${pad(m.month)}, ${m.leap ? 'true ' : 'false'}, ${m.start.y}, ${pad(m.start.m)}, ` +
+               `${pad(m.start.d)}, ${m.days}},\n`;
+    return out;
+}
+
+const list = months();
+const table = readTermTable();
+compareTerms(table);
+checkLeapMonths(list, table);
+fs.writeFileSync(path.join(here, 'lunar_months.inc'), monthTables(list));
+fs.mkdirSync(path.join(repo, 'tests/app/data'), { recursive: true });
+fs.writeFileSync(path.join(repo, 'tests/app/data/lunar_months.inc'), referenceList(list));
+console.error(`${list.length} months written`);
