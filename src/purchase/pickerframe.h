@@ -28,14 +28,14 @@ class QWidget;
 class Row;
 
 struct PickerSearchBox {
-    QString name;    // "Edtspbh"
-    QString caption; // "商品编号："
-    QString column;  // the typed text is looked for as part of it
+    QString name = {};    // "Edtspbh"
+    QString caption = {}; // "商品编号："
+    QString column = {};  // the typed text is looked for as part of it
     // A combo box of these items, quick-located on leaving; empty: an edit.
-    QString listSql;
+    QString listSql = {};
     LocateKind locate = LocateKind::Category;
-    QString locateHint;
-    QString quoteMessage;
+    QString locateHint = {};
+    QString quoteMessage = {};
 };
 
 struct PickerConfig {
