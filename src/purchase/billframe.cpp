@@ -123,7 +123,7 @@ BillFrame::BillFrame(const BillConfig& config, QWidget* parent) : BaseDialog(par
         AttachQuickLocate({b.locate, box, b.quoteMessage, u"定位失败"_s, nullptr, nullptr, nullptr});
     }
     const int remarkRow = 1 + (static_cast<int>(config.boxes.size()) + 2) / 3;
-    header_->addWidget(caption(this, u"备　　注："_s), remarkRow, 0);
+    header_->addWidget(caption(this, config.remarkCaption), remarkRow, 0);
     header_->addWidget(remark_, remarkRow, 1, 1, 8);
     for (int col : {1, 4, 7})
         header_->setColumnStretch(col, 1);

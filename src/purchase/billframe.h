@@ -50,6 +50,7 @@ struct BillConfig {
     // enabled again when the lines are emptied or the bill is saved.
     QStringList pickLocks;
     QString remarkName = QStringLiteral("Edtbz");
+    QString remarkCaption = QStringLiteral("备　　注：");
     QList<GridColumn> columns;
     QString gridHint;
     bool newGoodsButton = false; // BtnAddNew and SubMenu_AddNew
