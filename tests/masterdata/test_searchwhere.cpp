@@ -9,7 +9,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 struct Criterion {
-    enum Kind { Text, Range, Compare } kind;
+    // TextOrEmpty: an empty input matches too; Equal: = whatever the mode.
+    enum Kind { Text, TextOrEmpty, Equal, Range, Compare } kind;
     QString column;
     QString a;      // text, from date, or operator
     QString b = {}; // to date, or amount
@@ -104,6 +105,27 @@ const Case cases[] = {
      u"ysmc like ? and ysmc like ?"_s,
      {u"%红_%"_s, u"%%%"_s},
      {u"红色"_s}},
+    {"an empty input that must match, fuzzy: every non-null text",
+     colours,
+     fuzzy,
+     {{Criterion::TextOrEmpty, u"pyjm"_s, u"  "_s}},
+     u"pyjm like ?"_s,
+     {u"%%"_s},
+     {u"红色"_s, u"黑色"_s, u"白色"_s, u"O'Neil蓝"_s, u"粉红"_s, u"50%棉"_s}},
+    {"an empty input that must match, exact: only empty texts",
+     colours,
+     exact,
+     {{Criterion::TextOrEmpty, u"pyjm"_s, u""_s}},
+     u"pyjm=?"_s,
+     {u""_s},
+     {}},
+    {"equality ignores the fuzzy mode; empty adds nothing",
+     colours,
+     fuzzy,
+     {{Criterion::Equal, u"pyjm"_s, u" HS "_s}, {Criterion::Equal, u"ysmc"_s, u""_s}},
+     u"pyjm=?"_s,
+     {u"HS"_s},
+     {u"红色"_s, u"黑色"_s}},
     {"date range, whatever the mode",
      staff,
      exact,
@@ -146,6 +168,10 @@ TEST_P(SearchWhereTest, BuildsTheConditionAndFindsTheRows) {
     for (const Criterion& k : c.criteria) {
         if (k.kind == Criterion::Text)
             b.text(k.column, k.a);
+        else if (k.kind == Criterion::TextOrEmpty)
+            b.text(k.column, k.a, EmptyInput::Match);
+        else if (k.kind == Criterion::Equal)
+            b.equals(k.column, k.a);
         else if (k.kind == Criterion::Range)
             b.dateRange(k.column, QDate::fromString(k.a, Qt::ISODate), QDate::fromString(k.b, Qt::ISODate));
         else
