@@ -140,10 +140,11 @@ TEST(LunarTables, NoLeapMonthHoldsAPrincipalTerm) {
     for (QDate d(1900, 1, 31); d <= QDate(2056, 12, 31); d = d.addDays(1)) {
         td.setDate(d);
         const TLunarDate& l = *td.LunarDate();
-        if (l.FlagLeapMonth())
-            EXPECT_FALSE(principal.contains(l.SolarTerm()))
-                << td.LunarDateToStr().toStdString() << " (" << d.toString(Qt::ISODate).toStdString()
-                << ") is " << l.SolarTerm().toStdString();
+        if (!l.FlagLeapMonth())
+            continue;
+        EXPECT_FALSE(principal.contains(l.SolarTerm()))
+            << td.LunarDateToStr().toStdString() << " (" << d.toString(Qt::ISODate).toStdString() << ") is "
+            << l.SolarTerm().toStdString();
     }
 }
 
