@@ -69,6 +69,21 @@ TEST_F(Startup, WrongPasswordShowsTheConnectionErrorAndEnds) {
     EXPECT_NE(p.exitCode(), 0);
 }
 
+TEST_F(Startup, EmptyDatabaseFileIsAConnectionFailureAndStaysUntouched) {
+    const QString db = dir.path() + u"/qymobile.db"_s;
+    QFile empty(db);
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    QProcess p;
+    start(p);
+    ASSERT_TRUE(p.waitForFinished(20000));
+    QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(err.contains(u"[晴岩手机销售管理系统 V4.0] 文件“qymobile.db”不是本系统的数据库"_s)) << err.toStdString();
+    EXPECT_EQ(messageCount(err), 1) << err.toStdString(); // no login, no "no such table"
+    EXPECT_NE(p.exitCode(), 0);
+    EXPECT_EQ(QFileInfo(db).size(), 0);
+}
+
 TEST_F(Startup, SecondInstanceEndsAtOnceAndLeavesTheFirstRunning) {
     copyDatabase();
     QProcess first;
@@ -90,6 +105,35 @@ TEST_F(Startup, SecondInstanceEndsAtOnceAndLeavesTheFirstRunning) {
     first.kill();
     first.waitForFinished();
     QFile::remove(lock); // a killed process leaves its lock file behind
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Files that open with the password but are not this system's database.
+TEST(DataModule, RefusesAFileWithoutTheOperatorTable) {
+    QTemporaryDir dir;
+    const QString empty = dir.filePath(u"empty.db"_s);
+    const QString foreign = dir.filePath(u"foreign.db"_s);
+    {
+        QFile f(empty);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        Db other(foreign, DatabasePassword(), Db::Mode::Create);
+        other.exec(u"create table goods (id integer primary key)"_s);
+    }
+    for (const QString& path : {empty, foreign}) {
+        SCOPED_TRACE(path.toStdString());
+        const QByteArray before = bytesOf(path);
+        try {
+            TDM dm(path, DatabasePassword());
+            ADD_FAILURE() << "opened";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.text().contains(u"不是本系统的数据库"_s)) << e.what();
+        }
+        EXPECT_EQ(bytesOf(path), before);
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "app/logic/dm.h"
 
+#include <QFileInfo>
+
 TDM* DM = nullptr;
 
 QString CurrentOperator;
@@ -66,7 +68,14 @@ void TDM::makeDataSets() {
 void TDM::connect() {
     if (FDCon1)
         return;
-    FDCon1 = std::make_unique<Db>(path_, password_);
+    auto db = std::make_unique<Db>(path_, password_);
+    // An empty or foreign file opens like a database without tables; taking
+    // it would only fail later, at the login, with nobody able to sign in.
+    if (db->count(QStringLiteral("select count(*) from sqlite_master where type='table' and name=?"),
+                  {QStringLiteral("operator")}) == 0)
+        throw DbError(QStringLiteral("文件“%1”不是本系统的数据库：其中没有操作员表 operator。")
+                          .arg(QFileInfo(path_).fileName()));
+    FDCon1 = std::move(db);
     makeDataSets();
 }
 

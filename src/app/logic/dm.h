@@ -17,7 +17,8 @@ QString PasswordKeySetting(); // QY_PASSWORD_KEY
 
 class TDM {
 public:
-    // Opens the database file with the password; throws DbError.
+    // Opens the database file with the password; throws DbError, also for a
+    // file that opens but holds no operator table (empty or foreign).
     TDM(const QString& path, const QString& password);
     ~TDM();
     TDM(const TDM&) = delete;
@@ -26,6 +27,7 @@ public:
     Db& db() { return *FDCon1; }
     bool connected() const { return FDCon1 != nullptr; }
     void disconnect();
+    // Opens again after a disconnect, with the same checks; throws DbError.
     void connect();
 
     std::unique_ptr<Db> FDCon1;
