@@ -78,7 +78,8 @@ TEST_F(Startup, EmptyDatabaseFileIsAConnectionFailureAndStaysUntouched) {
     start(p);
     ASSERT_TRUE(p.waitForFinished(20000));
     QString err = QString::fromUtf8(p.readAllStandardError());
-    EXPECT_TRUE(err.contains(u"[晴岩手机销售管理系统 V4.0] 文件“qymobile.db”不是本系统的数据库"_s)) << err.toStdString();
+    EXPECT_TRUE(err.contains(u"[晴岩手机销售管理系统 V4.0] 文件“qymobile.db”不是本系统的数据库"_s))
+        << err.toStdString();
     EXPECT_EQ(messageCount(err), 1) << err.toStdString(); // no login, no "no such table"
     EXPECT_NE(p.exitCode(), 0);
     EXPECT_EQ(QFileInfo(db).size(), 0);
