@@ -6,6 +6,12 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <sys/resource.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -54,6 +60,50 @@ TEST_F(ExitBackupCopy, FailureLeavesTheEarlierCopyAndNoTemporaryFile) {
     EXPECT_THROW(CopyFileReplacing(folder() + u"Qy.db"_s, folder() + u"nowhere/Qy.db"_s), BackupError);
     EXPECT_EQ(read(folder() + u"Qy.db"_s), "this morning's data");
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Qy.db"_s});
+}
+
+// Files this process writes may grow to `bytes` only; a write past it fails
+// with EFBIG, as one on a full disk fails with ENOSPC.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+TEST_F(ExitBackupCopy, FailedWriteReportsTheSystemsReason) {
+    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+    // Larger than the write buffer, and small enough to sit in it until the commit.
+    for (qsizetype size : {qsizetype(64 * 1024), qsizetype(12 * 1024)}) {
+        SCOPED_TRACE(size);
+        write(folder() + u"src.db"_s, QByteArray(size, 'x'));
+        write(folder() + u"Qy.db"_s, "this morning's data");
+        QString text;
+        {
+            FileSizeLimit limit(8 * 1024);
+            try {
+                CopyFileReplacing(folder() + u"src.db"_s, folder() + u"Qy.db"_s);
+            } catch (const BackupError& e) {
+                text = e.text();
+            }
+        }
+        EXPECT_TRUE(text.contains(reason)) << text.toStdString();
+        EXPECT_EQ(read(folder() + u"Qy.db"_s), "this morning's data");
+        EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{u"Qy.db"_s, u"src.db"_s}));
+    }
 }
 
 TEST(ExitBackupRun, RecordsTheTimeOnlyAfterTheCopy) {
