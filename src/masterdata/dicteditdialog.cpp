@@ -256,6 +256,6 @@ void DictEditDialog::save() {
         }
     } catch (const std::exception& e) {
         hourglass.reset();
-        Msg::error(QString::fromUtf8(e.what()));
+        Msg::exception(e);
     }
 }

@@ -146,7 +146,7 @@ bool Tfrmygxx_add::autoNumber() const {
     try {
         return EmployeeNumberAuto(DM->db());
     } catch (const std::exception& e) {
-        Msg::error(QString::fromUtf8(e.what()));
+        Msg::exception(e);
         return false;
     }
 }
@@ -156,7 +156,7 @@ void Tfrmygxx_add::NextEmployeeNumber() {
         if (auto number = ProposeEmployeeNumber(DM->db()))
             setBoxText(u"gh"_s, *number);
     } catch (const std::exception& e) {
-        Msg::error(QString::fromUtf8(e.what()));
+        Msg::exception(e);
     }
 }
 
