@@ -7,8 +7,8 @@
 #include "kit/ui/msg.h"
 #include "kit/ui/numberbox.h"
 #include "kit/ui/widgets.h"
-#include "masterdata/goodsboxes.h"
 #include "masterdata/frmspzl_select_lb.h"
+#include "masterdata/goodsboxes.h"
 #include "masterdata/logic/category.h"
 #include "masterdata/logic/goods.h"
 #include "masterdata/logic/goodscode.h"
@@ -182,7 +182,7 @@ void Tfrmcgrk_new_add::showEvent(QShowEvent* event) {
         SetComboItems(Cmbys, db.query(u"select ysmc from ys order by id"_s));
         SetComboItems(Cmbdw, db.query(u"select dwmc from jldw order by id"_s));
         SetComboItems(Cmblb, db.query(u"select lb_name from splb where lb_name<>'所有类别' and "
-                                 u"lb_name<>'配件类' order by id"_s));
+                                      u"lb_name<>'配件类' order by id"_s));
         if (GoodsCodeIsAutomatic(db)) {
             proposeCode();
             Edtspmc->setFocus();
@@ -223,8 +223,8 @@ void Tfrmcgrk_new_add::save() {
     bool saved = false;
     Msg::guard([&] {
         Db& db = DM->db();
-        if (!CheckGoodsBoxes({Edtspbh, Edtspmc, Cmblb, Edtpyjm, Edtpeijian, Cmbdw, Edtcd, Edtbz, Edtbxsj, Edtkcsx,
-                              Edtkcxx, Edtjj, Edtsj, Edtpfj, Edtgdtcje, Edtsjtcl, Edtlrtcl},
+        if (!CheckGoodsBoxes({Edtspbh, Edtspmc, Cmblb, Edtpyjm, Edtpeijian, Cmbdw, Edtcd, Edtbz, Edtbxsj,
+                              Edtkcsx, Edtkcxx, Edtjj, Edtsj, Edtpfj, Edtgdtcje, Edtsjtcl, Edtlrtcl},
                              db, item))
             return;
         for (NumberBox* box : {Edtjhjg, Edtjhsl}) {

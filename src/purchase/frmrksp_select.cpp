@@ -27,7 +27,8 @@ PickerConfig makeReceiptPickerConfig() {
     c.objectName = u"frmrksp_select"_s;
     c.caption = u"选择入库商品      (双击第一个表格选取入库商品)"_s;
     PickerSearchBox category = searchBox(u"Cmbsplb"_s, u"商品类别："_s, u"lbmc"_s);
-    category.listSql = u"select lb_name from splb where lb_name<>'所有类别' and lb_name<>'配件类' order by id"_s;
+    category.listSql =
+        u"select lb_name from splb where lb_name<>'所有类别' and lb_name<>'配件类' order by id"_s;
     category.locate = LocateKind::Category;
     category.locateHint = u"输入商品类别首拼快速定位"_s;
     category.quoteMessage = u"商品类别名称栏里不能出现引号，否则无法快速查找！"_s;

@@ -47,8 +47,8 @@ QString boxText(QWidget* box) {
 PickerFrame::PickerFrame(const PickerConfig& config, QWidget* parent) : QDialog(parent), config_(config) {
     setObjectName(config.objectName);
     setWindowTitle(config.caption);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     resize(940, 620);
 
     auto* conditions = new QGridLayout;
@@ -226,12 +226,11 @@ qint64 PickerFrame::storedLines() {
 QStringList PickerFrame::storedSerials() {
     // In picking order, whatever order the grid shows.
     const QString& column = config_.serialColumn;
-    const Result rows =
-        config_.staging
-            ? DM->db().query(u"select %1 from templssp order by id"_s.arg(column))
-            : DM->db().query(u"select %1 from %2 where %3=? order by id"_s.arg(column, config_.drafts.table,
-                                                                              config_.drafts.keyColumn),
-                             {draftKey()});
+    const Result rows = config_.staging
+                            ? DM->db().query(u"select %1 from templssp order by id"_s.arg(column))
+                            : DM->db().query(u"select %1 from %2 where %3=? order by id"_s.arg(
+                                                 column, config_.drafts.table, config_.drafts.keyColumn),
+                                             {draftKey()});
     QStringList serials;
     for (const Row& r : rows.rows)
         serials << r.value(0).toString();

@@ -173,7 +173,8 @@ ReceiptLineValues ReceiptLineValuesOf(Db& db, const Row& line) {
     v.serial = line.text(u"ch_id");
     v.price = line.money(u"jhj").toString();
     v.quantity = QString::number(line.integer(u"sl"));
-    if (const auto item = db.first(QStringLiteral("select zjjj,zjjhrq,kcsl from kcxx where spbh=?"), {v.spbh})) {
+    if (const auto item =
+            db.first(QStringLiteral("select zjjj,zjjhrq,kcsl from kcxx where spbh=?"), {v.spbh})) {
         v.stock = QString::number(item->integer(u"kcsl"));
         v.lastPrice = item->money(u"zjjj").toString2();
         v.lastDate = item->text(u"zjjhrq");

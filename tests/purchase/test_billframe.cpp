@@ -29,7 +29,8 @@ PickerConfig makePickerConfig() {
     c.goodsColumns = {{u"spbh"_s, u"商品编号"_s, 80}, {u"kcsl"_s, u"库存"_s, 50}};
     c.staging = false;
     c.drafts = TransferDrafts;
-    c.lineColumns = {{u"spbh"_s, u"商品编号"_s, 80}, {u"sl"_s, u"数量"_s, 50, Qt::AlignCenter, {}, GridFooter::sum()}};
+    c.lineColumns = {{u"spbh"_s, u"商品编号"_s, 80},
+                     {u"sl"_s, u"数量"_s, 50, Qt::AlignCenter, {}, GridFooter::sum()}};
     c.serialColumn = u"ch_id"_s;
     c.noGoods = u"没有商品！"_s;
     c.editEmpty = u"没有要修改的商品！"_s;
@@ -143,7 +144,9 @@ protected:
         return *bill;
     }
     template <typename T = QWidget> T* in(const QString& name) { return Find<T>(bill.get(), name); }
-    qint64 drafts(const QString& key) { return count(u"select count(*) from dbinfo where dbid_bak=?"_s, {key}); }
+    qint64 drafts(const QString& key) {
+        return count(u"select count(*) from dbinfo where dbid_bak=?"_s, {key});
+    }
 
     std::unique_ptr<TestBill> bill;
 };
@@ -193,8 +196,8 @@ TEST_F(BillFrameTest, ABillWithoutMoneyPicksLocksChecksPrintsAndSaves) {
     const QString number = in<QLabel>(u"Lbldbdh"_s)->text();
     const QList<qint64> ids{lines().row(0).integer(u"id"), lines().row(1).integer(u"id")};
     Click(in(u"BtnSure"_s));
-    EXPECT_EQ(messages.texts(), (QStringList{u"调拨单：%1，保存后将不能再修改，是否确认？"_s.arg(number),
-                                             u"保存成功！"_s}));
+    EXPECT_EQ(messages.texts(),
+              (QStringList{u"调拨单：%1，保存后将不能再修改，是否确认？"_s.arg(number), u"保存成功！"_s}));
     EXPECT_EQ(bill->saved, ids);
     EXPECT_TRUE(in(u"Cmbdcck"_s)->isEnabled());
     EXPECT_NE(in<QLabel>(u"Lbldbdh"_s)->text(), number);
@@ -203,8 +206,9 @@ TEST_F(BillFrameTest, ABillWithoutMoneyPicksLocksChecksPrintsAndSaves) {
 TEST_F(BillFrameTest, APickerWithoutStagingWritesAndKeepsTheBillsDraftLines) {
     const QString number = u"DB201810080001"_s;
     const QString key = DraftKey(number, LocalComputerName());
-    db().exec(u"insert into dbinfo (dbid, dbid_bak, spbh, sl) values (?, ?, 'A1', 1), ('X', 'other', 'A1', 1)"_s,
-              {number, key});
+    db().exec(
+        u"insert into dbinfo (dbid, dbid_bak, spbh, sl) values (?, ?, 'A1', 1), ('X', 'other', 'A1', 1)"_s,
+        {number, key});
     auto open = [&] {
         auto p = std::make_unique<TestPicker>(number);
         p->show();
