@@ -25,6 +25,15 @@ void setBoxText(QWidget* box, const QString& text) {
         edit->setText(text);
 }
 
+// An editable combo box completes typed text from its items (and matches
+// them without regard to case when left), so "B" would already read "Box"
+// before the lookup could find the unit whose short code is B. The lookup
+// alone decides what the typed text stands for.
+void stopCompletion(QWidget* box) {
+    if (auto* combo = qobject_cast<QComboBox*>(box); combo && combo->isEditable())
+        combo->setCompleter(nullptr);
+}
+
 class QuickLocateFilter : public QObject {
 public:
     QuickLocateFilter(const QuickLocateConfig& config) : QObject(config.box), config_(config) {}
@@ -48,6 +57,7 @@ private:
 } // namespace
 
 void AttachQuickLocate(const QuickLocateConfig& config) {
+    stopCompletion(config.box);
     config.box->installEventFilter(new QuickLocateFilter(config));
 }
 

@@ -11,7 +11,7 @@
 
 struct QuickLocateConfig {
     LocateKind kind = LocateKind::UnitExact;
-    // A QLineEdit or an editable QComboBox.
+    // A QLineEdit or an editable QComboBox (made editable before the attach).
     QWidget* box = nullptr;
     // When set, a text with a single quote is refused with this message
     // (warning icon) before any lookup.
@@ -22,6 +22,8 @@ struct QuickLocateConfig {
 };
 
 // The lookup runs whenever the box is left, for as long as the box lives.
+// A combo box no longer completes typed text from its items: the lookup
+// decides what the text stands for.
 void AttachQuickLocate(const QuickLocateConfig& config);
 // What leaving the box does.
 void RunQuickLocate(const QuickLocateConfig& config);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTreeWidget>
 
@@ -46,6 +47,21 @@ protected:
         Settle();
     }
     static void click(QWidget* dlg, const QString& name) { Click(Find(dlg, name)); }
+    // Key by key, as the operator types, so that whatever the box does
+    // while typing happens.
+    static void press(QWidget* dlg, const QString& name, const QString& keys) {
+        QWidget* box = Find(dlg, name);
+        QApplication::setActiveWindow(dlg);
+        box->setFocus();
+        Settle();
+        for (QChar ch : keys) {
+            const int key = ch.toUpper().unicode();
+            QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(box, &down);
+            QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(box, &up);
+        }
+    }
 
     void addItem(const QString& code) {
         db().exec(
@@ -131,6 +147,32 @@ struct SaveCheck {
     Msg::Icon icon;
     const char* focus;
 };
+
+// "Box" starts with B, but B is the short code of 部: the lookup decides, the
+// box's own completion from its items must not.
+TEST_F(GoodsDialogTest, TypedUnitIsResolvedByTheLookupOnly) {
+    db().exec(u"insert into jldw (id, dwmc, pyjm) values (3, 'Box', 'BOX')"_s);
+    const std::pair<QString, QString> cases[] = {
+        {u"B"_s, u"部"_s},
+        {u"b"_s, u"b"_s}, // short codes compare case-sensitively: no match, kept as typed
+        {u"BOX"_s, u"Box"_s},
+    };
+    SpzlAddMode = true;
+    for (const auto& [typed, unit] : cases) {
+        SCOPED_TRACE(typed.toStdString());
+        Tfrmspzl_add dlg(grid());
+        dlg.presetCategory(u"手机"_s, {Currency(5), Currency::fromRaw(15000), Currency(2)});
+        dlg.show();
+        Settle();
+        type(&dlg, u"Edtspmc"_s, u"华为手机"_s);
+        press(&dlg, u"Edtdw"_s, typed);
+        leave(&dlg, u"Edtdw"_s);
+        EXPECT_EQ(text(&dlg, u"Edtdw"_s), unit);
+        click(&dlg, u"BtnSave"_s);
+        EXPECT_EQ(messages.last().text, u"商品添加成功！"_s);
+        EXPECT_EQ(db().scalar(u"select dw from kcxx order by id desc limit 1"_s).toString(), unit);
+    }
+}
 
 TEST_F(GoodsDialogTest, SaveChecksInOrder) {
     const SaveCheck checks[] = {
