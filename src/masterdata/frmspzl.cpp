@@ -433,13 +433,20 @@ void Tfrmspzl::deleteGoods() {
         Msg::info(u"表格内没有要删除的商品资料！"_s, u"提示"_s);
         return;
     }
+    const QString refusal = u"该商品已产生过业务，暂时不能删除！"_s;
     try {
-        const QString name = goods().currentRow().text(u"spmc");
-        if (!Msg::yesNo(u"确实要删除商品〖%1〗吗？"_s.arg(name), u"提示"_s))
+        // Refused before the question, as the dictionaries do: a "是" must
+        // not be answered with "cannot".
+        const Row current = goods().currentRow();
+        if (GoodsHasBusiness(goods().db(), current.text(u"spbh"))) {
+            Msg::error(refusal, u"删除错误"_s);
+            return;
+        }
+        if (!Msg::yesNo(u"确实要删除商品〖%1〗吗？"_s.arg(current.text(u"spmc")), u"提示"_s))
             return;
         HourglassGuard hourglass;
         if (DeleteCurrentGoods(goods()) == GoodsDelete::HasBusiness)
-            Msg::error(u"该商品已产生过业务，暂时不能删除！"_s, u"删除错误"_s);
+            Msg::error(refusal, u"删除错误"_s);
     } catch (const std::exception& e) {
         showError(e);
     }

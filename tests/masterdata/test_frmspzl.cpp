@@ -277,13 +277,11 @@ TEST(Catalogue, DeleteRefusesGoodsWithBusiness) {
         Settle();
         ASSERT_EQ(w.goods().rowCount(), 1);
         Click(Find(&w, u"TBtnDelete"_s));
-        ASSERT_EQ(m.shown().size(), 2);
-        EXPECT_EQ(m.shown()[0].text, u"确实要删除商品〖样机〗吗？"_s);
-        EXPECT_EQ(m.shown()[0].caption, u"提示"_s);
-        EXPECT_EQ(m.shown()[0].buttons, Msg::Buttons::YesNo);
-        EXPECT_EQ(m.shown()[1].text, u"该商品已产生过业务，暂时不能删除！"_s);
-        EXPECT_EQ(m.shown()[1].caption, u"删除错误"_s);
-        EXPECT_EQ(m.shown()[1].icon, Msg::Icon::Error);
+        // Refused at once: no question whose "是" would then be turned down.
+        ASSERT_EQ(m.shown().size(), 1);
+        EXPECT_EQ(m.shown()[0].text, u"该商品已产生过业务，暂时不能删除！"_s);
+        EXPECT_EQ(m.shown()[0].caption, u"删除错误"_s);
+        EXPECT_EQ(m.shown()[0].icon, Msg::Icon::Error);
         EXPECT_EQ(fresh.db().count(u"select count(*) from kcxx"_s), 1);
         EXPECT_EQ(w.goods().rowCount(), 1);
         w.close();

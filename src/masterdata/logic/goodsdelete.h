@@ -7,8 +7,10 @@
 
 enum class GoodsDelete { Deleted, HasBusiness };
 
-// Rows of the tables that copy goods codes which hold this code.
+// Rows of the tables that copy goods codes which hold this code. Asked
+// before the delete question, so that a refusal never follows a yes.
 bool GoodsHasBusiness(Db& db, const QString& spbh);
 
-// Deletes the grid's current item unless it has business; one transaction.
+// Deletes the grid's current item unless it has business (checked again
+// inside the delete's transaction); one transaction.
 GoodsDelete DeleteCurrentGoods(DataSet& grid);
