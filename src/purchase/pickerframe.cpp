@@ -311,20 +311,20 @@ void PickerFrame::deleteAllPicked() {
     });
 }
 
+bool PickerFrame::serialPickedTwice() {
+    const QStringList serials = storedSerials();
+    if (std::none_of(serials.begin(), serials.end(), [](const QString& s) { return !s.trimmed().isEmpty(); }))
+        return false;
+    const auto serial = FirstDuplicateSerial(serials);
+    if (serial)
+        Msg::info(config_.duplicateSerial.arg(*serial), u"提示"_s);
+    return serial.has_value();
+}
+
 void PickerFrame::confirm() {
     if (!config_.serialColumn.isEmpty()) {
         bool twice = false;
-        if (!Msg::guard([&] {
-                const QStringList serials = storedSerials();
-                if (std::none_of(serials.begin(), serials.end(),
-                                 [](const QString& s) { return !s.trimmed().isEmpty(); }))
-                    return;
-                if (const auto serial = FirstDuplicateSerial(serials)) {
-                    Msg::info(config_.duplicateSerial.arg(*serial), u"提示"_s);
-                    twice = true;
-                }
-            }) ||
-            twice)
+        if (!Msg::guard([&] { twice = serialPickedTwice(); }) || twice)
             return;
     }
     confirmed_ = true;

@@ -113,6 +113,8 @@ private:
     bool hasLines() const;
     qint64 storedLines();
     QStringList storedSerials();
+    // Shows the first serial picked twice; true then.
+    bool serialPickedTwice();
     void emptyLines();
     // Whether the close may go on.
     bool closeQuery();
