@@ -1,5 +1,6 @@
 #include "masterdata/listwindow.h"
 
+#include "app/gatedialog.h"
 #include "kit/grid/datagrid.h"
 #include "kit/ui/basedialog.h"
 #include "kit/ui/modal.h"
@@ -51,6 +52,28 @@ ListTool CloseTool() {
     return {QStringLiteral("TBtnClose"), QStringLiteral("关闭(&X)"), [](ListWindow& w) { w.close(); }};
 }
 
+ListTool Separator() {
+    return {};
+}
+
+ListTool DesignTool(const QString& name, const QString& caption, const ReportDesign& design) {
+    return {name, caption, [design](ListWindow& w) { DesignReportTemplate(design, &w, &w.list()); }};
+}
+
+namespace {
+
+// The tool's handler behind its gate.
+std::function<void()> gated(ListWindow& w, const ListTool& tool) {
+    return [&w, run = tool.run, permission = tool.permission] {
+        if (!permission.isEmpty() && !CheckPermission(permission))
+            return;
+        if (run)
+            run(w);
+    };
+}
+
+} // namespace
+
 ListWindow::ListWindow(const ListConfig& config, QWidget* parent) : QDialog(parent), config_(config) {
     setWindowTitle(config_.caption);
     if (config_.resizable) {
@@ -68,6 +91,10 @@ ListWindow::ListWindow(const ListConfig& config, QWidget* parent) : QDialog(pare
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
     for (const ListTool& tool : config_.tools) {
+        if (tool.name.isEmpty()) {
+            bar->addSeparator();
+            continue;
+        }
         auto* b = new QToolButton(bar);
         b->setObjectName(tool.name);
         b->setText(tool.caption);
@@ -80,12 +107,12 @@ ListWindow::ListWindow(const ListConfig& config, QWidget* parent) : QDialog(pare
             for (const ListTool& item : tool.menu) {
                 QAction* a = menu->addAction(item.caption);
                 a->setObjectName(item.name);
-                connect(a, &QAction::triggered, this, [this, run = item.run] { run(*this); });
+                connect(a, &QAction::triggered, this, gated(*this, item));
             }
             b->setMenu(menu);
             b->setPopupMode(QToolButton::InstantPopup);
         } else {
-            connect(b, &QToolButton::clicked, this, [this, run = tool.run] { run(*this); });
+            connect(b, &QToolButton::clicked, this, gated(*this, tool));
         }
         bar->addWidget(b);
     }

@@ -70,7 +70,7 @@ struct ListPage {
 };
 
 // A button of the tool bar. With a menu, the button opens it and the items
-// run instead (print one bill or all).
+// run instead (print one bill or all). A tool without a name is a separator.
 struct ListTool {
     QString name;
     QString caption;
@@ -79,6 +79,8 @@ struct ListTool {
     std::function<bool()> enabled = {};
     QString hint = {};
     QList<ListTool> menu = {};
+    // The operator column the gate asks before `run`; none: no gate.
+    QString permission = {};
 };
 
 // The master grid is the config's own ListGrid part; it is not shown when
@@ -102,6 +104,10 @@ ListTool RefreshTool();
 ListTool ExportTool(const QString& caption);
 ListTool PrintTool(const QString& caption = QStringLiteral("打印(&P)"));
 ListTool CloseTool();
+ListTool Separator();
+// A menu item that opens the template in the designer, with the list's
+// columns offered.
+ListTool DesignTool(const QString& name, const QString& caption, const ReportDesign& design);
 
 class ListWindow : public QDialog {
     Q_OBJECT

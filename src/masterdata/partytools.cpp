@@ -1,6 +1,5 @@
 #include "masterdata/partytools.h"
 
-#include "app/gatedialog.h"
 #include "app/windowregistry.h"
 #include "kit/ui/modal.h"
 #include "masterdata/listwindow.h"
@@ -20,8 +19,6 @@ GridColumn CentredColumn(const QString& field, const QString& title, int width, 
 
 ListTool MakeEnquiryTool(const EnquiryTool& tool) {
     ListTool t{tool.name, tool.caption, [tool](ListWindow& w) {
-                   if (!CheckPermission(tool.permission))
-                       return;
                    if (!w.hasRows()) {
                        tool.empty.show();
                        return;
@@ -36,5 +33,6 @@ ListTool MakeEnquiryTool(const EnquiryTool& tool) {
                    OpenModal(*window);
                }};
     t.enabled = [cls = tool.windowClass] { return IsWindowRegistered(cls); };
+    t.permission = tool.permission;
     return t;
 }

@@ -23,6 +23,9 @@ namespace {
 // on account in red, the lines of the current bill below.
 const SearchConfig& receiptSearch();
 
+// Bills the gated delete tool was run on.
+QStringList deleted;
+
 const ListConfig& receiptList() {
     static const ListConfig config = [] {
         ListConfig c;
@@ -43,7 +46,12 @@ const ListConfig& receiptList() {
         c.printing = {u"cgrkd_all.rmf"_s, u"表格内没有要打印的入库单数据！"_s, u"单据总数："_s};
         ListTool printAll = PrintTool(u"打印所有入库单"_s);
         printAll.name = u"cgrkmanage_printall"_s;
-        c.tools = {SearchTool(),
+        c.tools = {{.name = u"TBtnDelete"_s,
+                    .caption = u"删除单据(&D)"_s,
+                    .run = [](ListWindow& w) { deleted << w.list().currentRow().text(u"rkid"); },
+                    .permission = u"cggl_cgrk_manage_delete"_s},
+                   Separator(),
+                   SearchTool(),
                    RefreshTool(),
                    ExportTool(u"导出Excel(&E)"_s),
                    {.name = u"TBtnPrint"_s, .caption = u"报表打印(&P)"_s, .menu = {printAll}},
@@ -229,6 +237,18 @@ TEST_F(ListWindowTest, EmptyListRefusesExportAndPrintFromItsMenu) {
 
     click(u"TBtnClose"_s);
     EXPECT_FALSE(tp.dm().FDQuery1->isOpen());
+}
+
+TEST_F(ListWindowTest, AGatedToolRunsOnlyWithThePermission) {
+    deleted.clear();
+    open(receiptList());
+    tp.db().exec(u"update operator set cggl_cgrk_manage_delete=0 where czy=?"_s, {CurrentOperator});
+    click(u"TBtnDelete"_s);
+    EXPECT_EQ(msgs.texts(), QStringList{u"对不起，您没有这个权限！"_s});
+    EXPECT_TRUE(deleted.isEmpty());
+    tp.db().exec(u"update operator set cggl_cgrk_manage_delete=1 where czy=?"_s, {CurrentOperator});
+    click(u"TBtnDelete"_s);
+    EXPECT_EQ(deleted, QStringList{u"RK003"_s});
 }
 
 TEST_F(ListWindowTest, PagesHaveTheirOwnGridsFootersAndTools) {
