@@ -2,6 +2,8 @@
 #include "kit/report/report.h"
 
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -12,31 +14,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Qt writes a PDF's text map from the font's glyphs, and where a radical
-// shares its glyph with an ideograph the radical's code point comes out
-// (⼿ for 手, ⻚ for 页, ⼾ for 户); read them back as the simplified
-// ideographs.
-QString pdfText(const QString& pdf) {
+// The text layer of a PDF as a reader copies it.
+QString pdfText(const QString& pdf, const QString& mode = u"-layout"_s) {
     QProcess p;
-    p.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
+    p.start(u"pdftotext"_s, {mode, pdf, u"-"_s});
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return QString();
-    static const char16_t simplified[][2] = {{u'⻚', u'页'}, {u'⻔', u'门'}, {u'⻋', u'车'}, {u'⻉', u'贝'},
-                                             {u'⻅', u'见'}, {u'⻓', u'长'}, {u'⻢', u'马'}, {u'⻛', u'风'},
-                                             {u'⻜', u'飞'}, {u'⻩', u'黄'}, {u'⻬', u'齐'}, {u'⻰', u'龙'},
-                                             {u'戶', u'户'}};
-    QString out;
-    for (QChar c : QString::fromUtf8(p.readAllStandardOutput())) {
-        QString piece = c.unicode() >= 0x2F00 && c.unicode() <= 0x2FD5
-                            ? QString(c).normalized(QString::NormalizationForm_KC)
-                            : QString(c);
-        for (QChar& x : piece)
-            for (const auto& m : simplified)
-                if (x == QChar(m[0]))
-                    x = QChar(m[1]);
-        out += piece;
-    }
-    return out;
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // Every setting of the format at once, odd values included.
@@ -318,5 +302,127 @@ TEST(Report, DirectPrintToAnUnknownPrinterFails) {
         ADD_FAILURE() << "printed";
     } catch (const ReportError& e) {
         EXPECT_EQ(e.text(), u"找不到打印机“没有这台打印机”！"_s);
+    }
+}
+
+TEST(ReportPdf, TextReadsBackAsPrinted) {
+    // Ideographs that share their glyph with a radical, Latin with digits
+    // and the two mixed, in the desktop's font names, in CFF faces a
+    // designer may pick, and in a Latin face with Chinese in it.
+    const QStringList samples = {u"HW0001"_s,         u"Mate 60 Pro"_s,      u"客户资料列表"_s,
+                                 u"户 音 人 日 页"_s, u"第 1 页，共 2 页"_s, u"手机X9 售价1999.00元"_s};
+    const QStringList fonts = {u"宋体 9"_s, u"黑体 12 bold"_s, u"\"Noto Sans CJK SC\" 9"_s,
+                               u"\"Noto Serif CJK SC\" 9 italic"_s, u"\"DejaVu Serif\" 10"_s};
+    QString layout = u"[band title]\nheight = 270\n"_s;
+    QStringList expected;
+    int n = 0;
+    for (const QString& font : fonts)
+        for (const QString& text : samples) {
+            layout += u"[memo M%1]\nrect = 10 %2 150 6\nfont = %3\ntext = \"%4\"\n"_s.arg(n).arg(n * 7).arg(
+                font, text);
+            expected << text;
+            ++n;
+        }
+    Report r;
+    r.loadFromText(layout);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"fonts.pdf"_s);
+    r.exportPdf(pdf);
+    // Read in the order drawn: the layout modes judge word gaps by eye and
+    // can drop the narrow space of a sans face between two ideographs.
+    QStringList lines;
+    for (const QString& l : pdfText(pdf, u"-raw"_s).split(u'\n'))
+        if (!l.trimmed().isEmpty())
+            lines << l.trimmed();
+    EXPECT_EQ(lines.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+}
+
+TEST_F(ReportData, ARowTallerThanAPageGoesOnOverTheNextPages) {
+    const QString longName = u"超长商品名称ABC123"_s.repeated(420);
+    for (const QString& name : {u"短一"_s, longName, u"短三"_s})
+        db->exec(u"insert into goods (spmc, kcsl) values (?, 1)"_s, {name});
+    data->open(u"select * from goods order by id"_s);
+    Report r;
+    r.loadFromText(listTemplate().replace(u"text = \"[spmc]\""_s, u"stretch = yes\ntext = \"[spmc]\""_s));
+    r.setDataSet(data.get());
+    r.prepare();
+    EXPECT_GT(r.pageCount(), 3);
+
+    // A5 with a 10 mm margin and an 8 mm page footer.
+    const double footerTop = 210 - 10 - 8;
+    // The long row does not fit under the first one, so it starts on page 2.
+    QString printed;
+    for (int pg = 0; pg < r.pageCount(); ++pg) {
+        SCOPED_TRACE(pg);
+        const QString text = r.pageText(pg);
+        EXPECT_TRUE(text.contains(u"商品名称"_s));
+        EXPECT_TRUE(text.contains(u"第 %1 页，共 %2 页"_s.arg(pg + 1).arg(r.pageCount())));
+        const PageItem* name = nullptr;
+        for (const PageItem& i : r.pages()[pg].items) {
+            if (i.style.name == u"Page") {
+                EXPECT_DOUBLE_EQ(i.rect.top(), footerTop + 1);
+                continue;
+            }
+            EXPECT_LE(i.rect.bottom(), footerTop + 1e-6) << i.style.name.toStdString();
+            if (i.style.name == u"D2" && i.text != u"短一" && i.text != u"短三")
+                name = &i;
+        }
+        if (pg == 0)
+            continue;
+        ASSERT_NE(name, nullptr);
+        printed += name->text;
+        // The row's other cells go on beside it, so the frames meet.
+        const PageItem* line = nullptr;
+        for (const PageItem& i : r.pages()[pg].items)
+            if (i.style.name == u"D1" && i.rect.top() == name->rect.top())
+                line = &i;
+        ASSERT_NE(line, nullptr);
+        EXPECT_DOUBLE_EQ(line->rect.bottom(), name->rect.bottom());
+        EXPECT_EQ(line->text, pg == 1 ? u"2"_s : QString());
+    }
+    // Every character once, in order, split only between lines.
+    EXPECT_EQ(printed.remove(u'\n'), longName);
+    const QString first = r.pageText(0), last = r.pageText(r.pageCount() - 1);
+    EXPECT_TRUE(first.contains(u"短一"_s) && !first.contains(u"短三"_s));
+    EXPECT_TRUE(last.contains(u"短三"_s) && last.contains(u"库存合计：3"_s));
+}
+
+TEST(ReportPaint, TextKeepsClearOfItsFrame) {
+    // Full blocks ink the whole height of a line and wrap to its right end.
+    Memo m;
+    m.rect = QRectF(0, 0, 30, 5);
+    m.frame = FrameAll;
+    m.stretch = true;
+    m.valign = VAlign::Top;
+    for (const char16_t* family : {u"宋体", u"黑体"}) {
+        SCOPED_TRACE(QString::fromUtf16(family).toStdString());
+        m.font.family = QString::fromUtf16(family);
+        Report r;
+        r.layout().addBand(BandKind::Title, 5).memos.append(m);
+        r.layout().band(BandKind::Title)->memos[0].text = u"\u2588\u2588\u2588 "_s.repeated(20);
+        r.prepare();
+        const PageItem& item = r.pages()[0].items[0];
+        ASSERT_GT(item.rect.height(), 10); // grown to several lines
+        const double ppm = 40;
+        QImage img(QSizeF((item.rect.width() + 2) * ppm, (item.rect.height() + 2) * ppm).toSize(),
+                   QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.scale(ppm, ppm);
+        PaintMemo(p, QRectF(QPointF(1, 1), item.rect.size()), item.style, item.text);
+        p.end();
+        // Between the frame's inner edge and a quarter millimetre inside it,
+        // on all four sides, no ink.
+        const QRectF outer(1 + 0.15, 1 + 0.15, item.rect.width() - 0.3, item.rect.height() - 0.3);
+        const QRectF inner = outer.adjusted(0.15, 0.15, -0.15, -0.15);
+        int inked = 0;
+        for (int y = int(outer.top() * ppm); y < int(outer.bottom() * ppm); ++y)
+            for (int x = int(outer.left() * ppm); x < int(outer.right() * ppm); ++x)
+                if (!inner.contains(QPointF((x + 0.5) / ppm, (y + 0.5) / ppm)) &&
+                    qGray(img.pixel(x, y)) < 160)
+                    ++inked;
+        EXPECT_EQ(inked, 0);
+        // And the text is there.
+        EXPECT_LT(qGray(img.pixel(QPointF((1 + 3) * ppm, (1 + 2) * ppm).toPoint())), 100);
     }
 }

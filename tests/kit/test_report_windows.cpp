@@ -7,6 +7,7 @@
 #include "support/support.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
@@ -16,6 +17,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -131,6 +134,39 @@ TEST_F(ReportWindows, PreviewPagesThroughAndSetsThePage) {
     ShowReportPreview(report, nullptr);
     EXPECT_EQ(script.opened(), (QStringList{u"ReportPreview"_s, u"ReportPageDialog"_s, u"QFileDialog"_s}));
     EXPECT_TRUE(QFile::exists(pdf));
+}
+
+TEST_F(ReportWindows, PreviewShowsThePageAtPageWidth) {
+    Report report;
+    report.load(path);
+    report.setDataSet(data.get());
+    ModalScript script;
+    script.then([&](QDialog& d) {
+        auto* zoom = Find<QComboBox>(&d, u"CmbZoom"_s);
+        auto* view = Find(&d, u"PageView"_s);
+        auto* scroll = Find<QScrollArea>(&d, u"ScrollArea"_s);
+        ASSERT_EQ(zoom->currentText(), u"页宽"_s);
+        // The page (with its grey border) takes the viewport's width.
+        auto fitted = [&] {
+            Settle();
+            const int room = scroll->viewport()->width();
+            EXPECT_LE(view->width(), room);
+            EXPECT_GE(view->width(), room - 8);
+            EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+        };
+        fitted();
+        d.resize(1200, 640);
+        fitted();
+        // Picking 页宽 again fits the page again.
+        zoom->setCurrentIndex(zoom->findText(u"50%"_s));
+        ASSERT_LT(view->width(), scroll->viewport()->width() / 2 + 40);
+        zoom->setCurrentIndex(zoom->findText(u"页宽"_s));
+        fitted();
+        static_cast<ReportPageView*>(view)->setZoom(0.2);
+        emit zoom->activated(zoom->currentIndex());
+        fitted();
+    });
+    ShowReportPreview(report, nullptr);
 }
 
 TEST_F(ReportWindows, DesignerAddsAMemoAndSavesIt) {

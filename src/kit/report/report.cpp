@@ -10,6 +10,8 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRawFont>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -24,25 +26,67 @@ constexpr double Units = 100;
 constexpr double Padding = 0.4;
 constexpr double FrameWidth = 0.2;
 
-// Templates name the fonts of a Chinese desktop; where those are missing the
-// CJK fonts of the system stand in, so Chinese never falls to a box.
+// Qt's PDF writer maps each glyph back to text through the font's character
+// map. With CFF-outlined CJK faces that goes wrong: a glyph an ideograph
+// shares with a radical reads back as the radical (户 as ⼾), and the digits
+// that shaping picks among Latin letters read back as nothing. TrueType-
+// outlined faces read back as drawn, so reports print with them: for the
+// fonts a Chinese desktop names, in place of a CFF face, and for characters
+// the chosen face lacks. The CFF faces stay last so Chinese never falls to
+// a box where the others are missing.
+const QStringList& songFaces() {
+    static const QStringList f = {u"AR PL UMing CN"_s,      u"WenQuanYi Zen Hei"_s, u"WenQuanYi Micro Hei"_s,
+                                  u"Droid Sans Fallback"_s, u"Noto Serif CJK SC"_s, u"Noto Sans CJK SC"_s};
+    return f;
+}
+const QStringList& heiFaces() {
+    static const QStringList f = {u"WenQuanYi Zen Hei"_s, u"WenQuanYi Micro Hei"_s, u"Droid Sans Fallback"_s,
+                                  u"AR PL UMing CN"_s,    u"Noto Sans CJK SC"_s,    u"Noto Serif CJK SC"_s};
+    return f;
+}
+
+bool isSongStyle(const QString& family) {
+    const QString f = family.toLower();
+    for (const char16_t* w : {u"serif", u"song", u"ming", u"kai", u"宋", u"明", u"楷"})
+        if (f.contains(QStringView(w)))
+            return true;
+    return false;
+}
+
 void substituteFonts() {
     static bool done = false;
     if (done)
         return;
     done = true;
-    const QStringList serif = {u"Noto Serif CJK SC"_s, u"Noto Sans CJK SC"_s, u"WenQuanYi Zen Hei"_s};
-    const QStringList sans = {u"Noto Sans CJK SC"_s, u"WenQuanYi Zen Hei"_s, u"Noto Serif CJK SC"_s};
     const QStringList serifNames = {u"宋体"_s, u"SimSun"_s, u"新宋体"_s, u"NSimSun"_s,
                                     u"楷体"_s, u"KaiTi"_s,  u"仿宋"_s,   u"FangSong"_s};
     const QStringList sansNames = {u"黑体"_s, u"SimHei"_s, u"微软雅黑"_s, u"Microsoft YaHei"_s};
     const QStringList families = QFontDatabase::families();
     for (const QString& n : serifNames)
         if (!families.contains(n))
-            QFont::insertSubstitutions(n, serif);
+            QFont::insertSubstitutions(n, songFaces());
     for (const QString& n : sansNames)
         if (!families.contains(n))
-            QFont::insertSubstitutions(n, sans);
+            QFont::insertSubstitutions(n, heiFaces());
+}
+
+// The families a memo font prints with: its own (or a TrueType stand-in for
+// a CFF face), then the TrueType CJK faces for what it lacks.
+QStringList printFamilies(const MemoFont& font) {
+    static QHash<QString, QStringList> known;
+    const QString key = u"%1|%2|%3"_s.arg(font.family).arg(font.bold).arg(font.italic);
+    auto it = known.find(key);
+    if (it != known.end())
+        return *it;
+    const QStringList& faces = isSongStyle(font.family) ? songFaces() : heiFaces();
+    QFont probe(font.family);
+    probe.setBold(font.bold);
+    probe.setItalic(font.italic);
+    QRawFont raw = QRawFont::fromFont(probe);
+    const bool cff = raw.isValid() && raw.fontTable("glyf").isEmpty();
+    QStringList out = cff ? faces : QStringList{font.family} + faces;
+    out.removeDuplicates();
+    return *known.insert(key, out);
 }
 
 int textFlags(const Memo& m) {
@@ -58,6 +102,47 @@ int textFlags(const Memo& m) {
     return f;
 }
 
+// The width text is broken to inside a memo, in layout units; painting and
+// measuring use the same figure so both break the same lines.
+double textWidth(double memoWidthMm) {
+    return std::max(1.0, memoWidthMm * Units - 2 * Padding * Units);
+}
+
+// A line of a memo's text and where it sits below the text's top, mm.
+struct TextLine {
+    QString text;
+    double top;
+    double bottom;
+};
+
+// Breaks the text into lines as QPainter::drawText does for the memo, so a
+// page can end between two lines.
+QList<TextLine> layoutLines(const Memo& m, const QString& text) {
+    const QFont font = MemoQFont(m.font);
+    QString t = text;
+    t.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(t, font);
+    QTextOption option;
+    option.setWrapMode(m.wrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    layout.setTextOption(option);
+    const double leading = QFontMetrics(font).leading();
+    const double width = textWidth(m.rect.width());
+    QList<TextLine> out;
+    double y = -leading;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        y = std::ceil(y + leading);
+        QString piece = t.mid(line.textStart(), line.textLength());
+        if (piece.endsWith(QChar::LineSeparator))
+            piece.chop(1);
+        out.append({piece, y / Units, (y + line.height()) / Units});
+        y += line.height();
+    }
+    layout.endLayout();
+    return out;
+}
+
 QString valueText(const QVariant& v, const QString& format) {
     return format.isEmpty() ? PlainText(v) : DisplayFormat(format).apply(v);
 }
@@ -66,7 +151,8 @@ QString valueText(const QVariant& v, const QString& format) {
 
 QFont MemoQFont(const MemoFont& font) {
     substituteFonts();
-    QFont f(font.family);
+    QFont f;
+    f.setFamilies(printFamilies(font));
     f.setPixelSize(std::max(1, int(std::lround(font.size * 25.4 / 72.0 * Units))));
     f.setBold(font.bold);
     f.setItalic(font.italic);
@@ -93,8 +179,14 @@ void PaintMemo(QPainter& p, const QRectF& r, const Memo& style, const QString& t
     }
     if (!text.isEmpty()) {
         p.setPen(Qt::black);
-        p.setFont(MemoQFont(style.font));
-        QRectF inner = ru.adjusted(Padding * Units, 0, -Padding * Units, 0);
+        const QFont font = MemoQFont(style.font);
+        p.setFont(font);
+        QRectF inner(ru.x() + Padding * Units, ru.y(), textWidth(r.width()), ru.height());
+        // Room above and below the text too, as far as the memo has it to
+        // spare: a line that only just fits keeps its place.
+        const double need = QFontMetricsF(font).boundingRect(inner, textFlags(style), text).height();
+        const double pad = std::clamp((ru.height() - need) / 2, 0.0, Padding * Units);
+        inner.adjust(0, pad, 0, -pad);
         p.setClipRect(ru, Qt::IntersectClip);
         p.drawText(inner, textFlags(style), text);
     }
@@ -190,10 +282,9 @@ double Report::bandHeight(const Band& band, int row, int page) const {
         QString text = memoOutput(m, row, page, 0);
         if (text.isEmpty())
             continue;
-        QFontMetricsF fm(MemoQFont(m.font));
-        double w = std::max(1.0, (m.rect.width() - 2 * Padding) * Units);
-        double need = fm.boundingRect(QRectF(0, 0, w, 1e9), textFlags(m), text).height() / Units;
-        h = std::max(h, m.rect.y() + need);
+        const QList<TextLine> lines = layoutLines(m, text);
+        if (!lines.isEmpty())
+            h = std::max(h, m.rect.y() + lines.last().bottom + 2 * Padding);
     }
     return h;
 }
@@ -212,18 +303,20 @@ void Report::prepare() {
     const Band* pageFooter = layout_.band(BandKind::PageFooter);
     const int rows = master && data_ && data_->isOpen() ? data_->rowCount() : 0;
     const double limit = bottom - (pageFooter ? pageFooter->height : 0);
+    const double footerH = columnFooter ? columnFooter->height : 0;
+    constexpr double Slack = 1e-6;
 
     QList<QList<Placed>> layout;
     double y = 0;
     int lastRow = -1;
     bool pageHasContent = false;
+    auto pageIndex = [&] { return int(layout.size()) - 1; };
     auto place = [&](const Band* b, int row) {
-        double h = bandHeight(*b, row, int(layout.size()) - 1);
-        layout.back().append({b, row, y, h});
+        double h = bandHeight(*b, row, pageIndex());
+        layout.back().append({b, row, y, h, -1, 0, {}});
         y += h;
         pageHasContent = true;
     };
-    auto fits = [&](double h) { return !pageHasContent || y + h <= limit + 1e-6; };
     auto newPage = [&](int nextRow) {
         layout.append(QList<Placed>());
         y = top;
@@ -235,63 +328,147 @@ void Report::prepare() {
             place(pageHeader, headerRow);
         if (columnHeader && (nextRow >= 0 || layout.size() == 1))
             place(columnHeader, headerRow);
-        // Headers alone do not make a page full: a row too tall for any page
-        // still goes on this one.
+        // Headers alone do not make a page full.
         pageHasContent = false;
     };
     auto endPage = [&]() {
         if (pageFooter)
-            layout.back().append({pageFooter, lastRow, limit, pageFooter->height});
+            layout.back().append({pageFooter, lastRow, limit, pageFooter->height, -1, 0, {}});
+    };
+    // Ends the page under a row (or the summary, row -1 for the next page)
+    // and starts the next.
+    auto breakPage = [&](int nextRow) {
+        if (nextRow >= 0 && columnFooter)
+            place(columnFooter, lastRow);
+        endPage();
+        newPage(nextRow);
+    };
+
+    // A band taller than the room a page has goes on over the next pages:
+    // each piece takes the lines of its flowing memos that fit above the
+    // page's foot, so nothing is printed over the footer or off the paper.
+    auto placeInPieces = [&](const Band* b, int row, double reserve) {
+        struct Flow {
+            int memo;
+            QList<TextLine> lines;
+            int next = 0;
+        };
+        QList<Flow> flows;
+        for (int i = 0; i < b->memos.size(); ++i) {
+            const Memo& m = b->memos[i];
+            if (m.stretch) {
+                QList<TextLine> lines = layoutLines(m, memoOutput(m, row, pageIndex(), 0));
+                flows.append({i, lines});
+            }
+        }
+        double from = 0;
+        for (int n = 0;; ++n) {
+            const bool first = n == 0;
+            Placed piece{b, row, y, 0, n, from, {}};
+            const double room = limit - reserve - y;
+            double need = first ? b->height : 0;
+            bool done = true, moved = false;
+            for (Flow& f : flows) {
+                const double off = first ? b->memos[f.memo].rect.y() : 0;
+                const int start = f.next;
+                const double base = start < f.lines.size() ? f.lines[start].top : 0;
+                while (f.next < f.lines.size() &&
+                       off + 2 * Padding + f.lines[f.next].bottom - base <= room + Slack)
+                    ++f.next;
+                // A page too small for even one line still takes one.
+                if (f.next == start && start < f.lines.size() && !pageHasContent && !moved)
+                    ++f.next;
+                moved = moved || f.next > start;
+                QStringList text;
+                for (int k = start; k < f.next; ++k)
+                    text << f.lines[k].text;
+                piece.lines.insert(f.memo, text.join(u'\n'));
+                if (f.next > start)
+                    need = std::max(need, off + 2 * Padding + f.lines[f.next - 1].bottom - base);
+                done = done && f.next >= f.lines.size();
+            }
+            piece.height = done ? need : std::max(room, need);
+            layout.back().append(piece);
+            y += piece.height;
+            pageHasContent = true;
+            if (done)
+                return;
+            from += piece.height;
+            if (b == master)
+                lastRow = row;
+            breakPage(b == master ? row : -1);
+        }
+    };
+    // Places a band below what the page holds, on a new page when it does
+    // not fit, in pieces when no page holds it.
+    auto flow = [&](const Band* b, int row, double reserve) {
+        auto fits = [&] { return y + bandHeight(*b, row, pageIndex()) + reserve <= limit + Slack; };
+        if (!fits() && pageHasContent)
+            breakPage(b == master ? row : -1);
+        if (fits())
+            place(b, row);
+        else
+            placeInPieces(b, row, reserve);
     };
 
     newPage(rows > 0 ? 0 : -1);
-    const double footerH = columnFooter ? columnFooter->height : 0;
     for (int r = 0; r < rows; ++r) {
-        double h = bandHeight(*master, r, int(layout.size()) - 1);
-        if (!fits(h + footerH)) {
-            if (columnFooter)
-                place(columnFooter, lastRow);
-            endPage();
-            newPage(r);
-        }
-        place(master, r);
+        flow(master, r, footerH);
         lastRow = r;
     }
     if (columnFooter && rows > 0)
         place(columnFooter, lastRow);
-    if (summary) {
-        double h = bandHeight(*summary, lastRow, int(layout.size()) - 1);
-        if (!fits(h)) {
-            endPage();
-            newPage(-1);
-        }
-        place(summary, lastRow);
-    }
+    if (summary)
+        flow(summary, lastRow, 0);
     endPage();
 
     // Pass 2: the texts, now that the page count is known.
     const int total = int(layout.size());
     pages_.clear();
-    for (int pg = 0; pg < total; ++pg) {
-        ReportPage page;
-        for (const Placed& pl : layout[pg]) {
-            for (const Memo& m : pl.band->memos) {
-                PageItem item;
-                item.style = m;
+    for (int pg = 0; pg < total; ++pg)
+        pages_.append(pageItems(layout[pg], pg, total));
+    prepared_ = true;
+}
+
+ReportPage Report::pageItems(const QList<Placed>& placed, int pg, int total) const {
+    ReportPage page;
+    for (const Placed& pl : placed) {
+        for (int i = 0; i < pl.band->memos.size(); ++i) {
+            const Memo& m = pl.band->memos[i];
+            // A stretching memo fills its grown band, and so does a memo
+            // that reaches the band's foot, so the cells of a row keep one
+            // height and their frames meet.
+            const bool fills = m.stretch || m.rect.bottom() >= pl.band->height - 0.01;
+            PageItem item;
+            item.style = m;
+            if (pl.piece < 0) {
                 item.text = memoOutput(m, pl.row, pg, total);
                 QRectF r = m.rect.translated(0, pl.top);
-                // A stretching memo fills its grown band, and so does a memo
-                // that reaches the band's foot, so the cells of a row keep
-                // one height and their frames meet.
-                if (m.stretch || m.rect.bottom() >= pl.band->height - 0.01)
+                if (fills)
                     r.setHeight(std::max(r.height(), pl.height - m.rect.y()));
                 item.rect = r;
-                page.items.append(item);
+            } else if (auto text = pl.lines.find(i); text != pl.lines.end()) {
+                // A flowing memo's lines for this piece, from its top.
+                const double off = pl.piece == 0 ? m.rect.y() : 0;
+                item.text = *text;
+                item.rect = QRectF(m.rect.x(), pl.top + off, m.rect.width(), pl.height - off);
+                item.style.valign = VAlign::Top;
+                item.style.wrap = false;
+            } else {
+                // Any other memo prints on the piece that holds its top; its
+                // frame goes on along the pieces it reaches.
+                const double y0 = std::max(m.rect.y(), pl.from);
+                const double y1 = std::min(fills ? 1e9 : m.rect.bottom(), pl.from + pl.height);
+                if (y1 <= y0 + 1e-9)
+                    continue;
+                const bool holdsTop = m.rect.y() >= pl.from && m.rect.y() < pl.from + pl.height;
+                item.text = holdsTop ? memoOutput(m, pl.row, pg, total) : QString();
+                item.rect = QRectF(m.rect.x(), pl.top + y0 - pl.from, m.rect.width(), y1 - y0);
             }
+            page.items.append(item);
         }
-        pages_.append(page);
     }
-    prepared_ = true;
+    return page;
 }
 
 QString Report::pageText(int page) const {

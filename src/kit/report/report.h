@@ -84,8 +84,16 @@ private:
         int row;    // the row the band's [columns] read, -1 for none
         double top; // mm
         double height;
+        // A band too tall for a page goes on in pieces: `piece` counts them
+        // from 0 (-1 for a whole band), `from` is where this one starts
+        // within the band (mm), and `lines` holds, for each of the band's
+        // memos whose text flows on, the lines it prints here.
+        int piece = -1;
+        double from = 0;
+        QHash<int, QString> lines = {};
     };
     double bandHeight(const Band& band, int row, int page) const;
+    ReportPage pageItems(const QList<Placed>& placed, int page, int total) const;
     QString memoOutput(const Memo& memo, int row, int page, int total) const;
     void paintAll(QPagedPaintDevice& device, QPainter& painter, int from, int to);
 

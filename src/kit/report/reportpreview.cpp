@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -152,6 +153,8 @@ ReportPreview::ReportPreview(Report& report, QWidget* parent) : QDialog(parent),
     connect(btnLast_, &QToolButton::clicked, this, [this] { showPage(report_.pageCount() - 1); });
     connect(spnPage_, &QSpinBox::valueChanged, this, [this](int n) { showPage(n - 1); });
     connect(cmbZoom_, &QComboBox::currentIndexChanged, this, &ReportPreview::applyZoom);
+    // Picking the zoom already chosen fits the page again.
+    connect(cmbZoom_, &QComboBox::activated, this, &ReportPreview::applyZoom);
 
     resize(900, 700);
     cmbZoom_->setCurrentIndex(cmbZoom_->findData(FitWidth));
@@ -183,17 +186,37 @@ void ReportPreview::updateNavigation() {
 
 void ReportPreview::applyZoom() {
     double z = cmbZoom_->currentData().toDouble();
-    QSizeF paper = view_->paperPixels();
-    QSize room = scroll_->viewport()->size() - QSize(44, 44);
-    if (z == FitWidth)
-        z = room.width() / paper.width();
-    else if (z == FitPage)
-        z = std::min(room.width() / paper.width(), room.height() / paper.height());
+    if (z < 0) {
+        // Fitted to the scroll area's whole inside, which does not change as
+        // the scroll bars come and go; a page left taller than that at page
+        // width makes room for the vertical bar.
+        const QSizeF paper = view_->paperPixels();
+        const QSize full = scroll_->maximumViewportSize();
+        const QSizeF room = QSizeF(full - QSize(44, 44)).expandedTo(QSizeF(1, 1));
+        if (z == FitWidth) {
+            z = room.width() / paper.width();
+            if (paper.height() * z > room.height()) {
+                const int bar = scroll_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                              scroll_->verticalScrollBar());
+                z = (room.width() - bar) / paper.width();
+            }
+        } else {
+            z = std::min(room.width() / paper.width(), room.height() / paper.height());
+        }
+    }
     view_->setZoom(std::max(0.1, z));
 }
 
 void ReportPreview::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
+    if (cmbZoom_->currentData().toDouble() < 0)
+        applyZoom();
+}
+
+// The scroll area has its real size only once the dialog is laid out for
+// showing; a fit worked out before that draws the page as a thumbnail.
+void ReportPreview::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
     if (cmbZoom_->currentData().toDouble() < 0)
         applyZoom();
 }
