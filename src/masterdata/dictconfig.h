@@ -75,7 +75,7 @@ struct EditorConfig {
 struct DictionaryConfig : ListConfig {
     DictionaryConfig();
 
-    QString keyColumn; // names the entry in the delete question
+    QString keyColumn;       // names the entry in the delete question
     bool* addMode = nullptr; // the data module's flag of this dictionary
     DictMessage modifyEmpty;
     DictMessage deleteEmpty;

@@ -234,7 +234,8 @@ void ListWindow::reloadDetail() {
         RoleDataSet(detail.data).close();
         return;
     }
-    LoadGrid(detail, {detail.column + QStringLiteral("=?"), {master.currentRow().value(detail.masterColumn)}});
+    LoadGrid(detail,
+             {detail.column + QStringLiteral("=?"), {master.currentRow().value(detail.masterColumn)}});
 }
 
 void ListWindow::load() {

@@ -37,10 +37,10 @@ DataSet& RoleDataSet(DataRole role);
 struct ListGrid {
     QString name = QStringLiteral("DBGridEh1"); // the grid's objectName
     DataRole data = &TDM::FDQuery8;
-    QString table;      // what posts and deletes on the dataset write
-    QString select;     // the query without where and order
-    QStringList fixed;  // conditions that always hold, after a search's
-    QString order;      // "order by ..."
+    QString table;                      // what posts and deletes on the dataset write
+    QString select;                     // the query without where and order
+    QStringList fixed;                  // conditions that always hold, after a search's
+    QString order;                      // "order by ..."
     QString key = QStringLiteral("id"); // finds a row again after a refresh
     QList<GridColumn> columns;
     QString hint;

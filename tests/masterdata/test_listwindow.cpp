@@ -35,10 +35,14 @@ const ListConfig& receiptList() {
         c.select = u"select id,rkid,rkrq,ghs,fkfs,yfje from rkd"_s;
         c.order = u"order by rkid desc"_s;
         c.key = u"rkid"_s;
-        c.columns = {{.field = u"rkid"_s, .title = u"入库单号"_s, .footer = GridFooter::label(u"单据合计："_s)},
-                     {.field = u"ghs"_s, .title = u"供货商"_s, .footer = GridFooter::count()},
-                     {.field = u"fkfs"_s, .title = u"付款方式"_s},
-                     {.field = u"yfje"_s, .title = u"应付金额"_s, .format = u"###0.00"_s, .footer = GridFooter::sum()}};
+        c.columns = {
+            {.field = u"rkid"_s, .title = u"入库单号"_s, .footer = GridFooter::label(u"单据合计："_s)},
+            {.field = u"ghs"_s, .title = u"供货商"_s, .footer = GridFooter::count()},
+            {.field = u"fkfs"_s, .title = u"付款方式"_s},
+            {.field = u"yfje"_s,
+             .title = u"应付金额"_s,
+             .format = u"###0.00"_s,
+             .footer = GridFooter::sum()}};
         c.rowColors = [](const Row& r) {
             return RowColors{r.text(u"fkfs") == u"挂帐"_s ? QColor(Qt::red) : QColor()};
         };
@@ -57,9 +61,8 @@ const ListConfig& receiptList() {
                    {.name = u"TBtnPrint"_s, .caption = u"报表打印(&P)"_s, .menu = {printAll}},
                    CloseTool()};
         c.makeSearch = [] {
-            return new SearchDialog(receiptSearch(), [](const SearchCondition& cond) {
-                return LoadGrid(receiptList(), cond);
-            });
+            return new SearchDialog(
+                receiptSearch(), [](const SearchCondition& cond) { return LoadGrid(receiptList(), cond); });
         };
         DetailGrid d;
         d.name = u"DBGridEh2"_s;
@@ -77,23 +80,25 @@ const ListConfig& receiptList() {
 }
 
 const SearchConfig& receiptSearch() {
-    static const SearchConfig config{
-        .fields = {
-            {.column = u"ghs"_s, .name = u"Edtghs"_s, .label = u"供货商："_s},
-            {.column = u"fkfs"_s, .name = u"Cmbfkfs"_s, .label = u"付款方式："_s, .items = {u"现付"_s, u"挂帐"_s}},
-            {.kind = SearchField::Kind::DateRange,
-             .column = u"rkrq"_s,
-             .name = u"ChkRkrq"_s,
-             .label = u"入库日期："_s,
-             .fromName = u"DTP1"_s,
-             .toName = u"DTP2"_s},
-            {.kind = SearchField::Kind::Compare,
-             .column = u"yfje"_s,
-             .name = u"Cmbyfje"_s,
-             .label = u"应付金额："_s,
-             .amountName = u"Edtyfje"_s,
-             .missing = u"请输入应付金额！"_s},
-        }};
+    static const SearchConfig config{.fields = {
+                                         {.column = u"ghs"_s, .name = u"Edtghs"_s, .label = u"供货商："_s},
+                                         {.column = u"fkfs"_s,
+                                          .name = u"Cmbfkfs"_s,
+                                          .label = u"付款方式："_s,
+                                          .items = {u"现付"_s, u"挂帐"_s}},
+                                         {.kind = SearchField::Kind::DateRange,
+                                          .column = u"rkrq"_s,
+                                          .name = u"ChkRkrq"_s,
+                                          .label = u"入库日期："_s,
+                                          .fromName = u"DTP1"_s,
+                                          .toName = u"DTP2"_s},
+                                         {.kind = SearchField::Kind::Compare,
+                                          .column = u"yfje"_s,
+                                          .name = u"Cmbyfje"_s,
+                                          .label = u"应付金额："_s,
+                                          .amountName = u"Edtyfje"_s,
+                                          .missing = u"请输入应付金额！"_s},
+                                     }};
     return config;
 }
 
@@ -116,8 +121,9 @@ const ListConfig& stockEnquiry() {
         bills.name = u"GridBills"_s;
         bills.data = &TDM::FDQuery2;
         bills.select = u"select rkid,yfje from rkd"_s;
-        bills.columns = {{.field = u"rkid"_s, .title = u"单号"_s, .footer = GridFooter::count()},
-                         {.field = u"yfje"_s, .title = u"金额"_s, .format = u"###0.00"_s, .footer = GridFooter::sum()}};
+        bills.columns = {
+            {.field = u"rkid"_s, .title = u"单号"_s, .footer = GridFooter::count()},
+            {.field = u"yfje"_s, .title = u"金额"_s, .format = u"###0.00"_s, .footer = GridFooter::sum()}};
         bills.exporting = {.emptyMessage = u"没有单据数据！"_s};
         bills.printing = {u"none.rmf"_s, u"没有可打印的单据数据！"_s, {}};
         c.pages = {{u"TabStock"_s, u"库存"_s, stock}, {u"TabBills"_s, u"单据"_s, bills}};
@@ -233,7 +239,8 @@ TEST_F(ListWindowTest, EmptyListRefusesExportAndPrintFromItsMenu) {
     EXPECT_FALSE(tp.dm().FDQuery2->isOpen());
     click(u"TBtnExport"_s);
     Find<QAction>(window.get(), u"cgrkmanage_printall"_s)->trigger();
-    EXPECT_EQ(msgs.texts(), (QStringList{u"表格内没有要导出的数据！"_s, u"表格内没有要打印的入库单数据！"_s}));
+    EXPECT_EQ(msgs.texts(),
+              (QStringList{u"表格内没有要导出的数据！"_s, u"表格内没有要打印的入库单数据！"_s}));
 
     click(u"TBtnClose"_s);
     EXPECT_FALSE(tp.dm().FDQuery1->isOpen());

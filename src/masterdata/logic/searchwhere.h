@@ -28,7 +28,8 @@ public:
 
     // Fuzzy: column like '%value%'; exact: column = 'value'. The value is the
     // trimmed input as typed; an empty one adds nothing unless told.
-    SearchWhereBuilder& text(const QString& column, const QString& input, EmptyInput empty = EmptyInput::Skip);
+    SearchWhereBuilder& text(const QString& column, const QString& input,
+                             EmptyInput empty = EmptyInput::Skip);
     // column = value whatever the mode (a choice from a fixed list); the
     // trimmed input, an empty one adds nothing.
     SearchWhereBuilder& equals(const QString& column, const QString& input);
