@@ -33,7 +33,7 @@ const DictionaryConfig& WarehouseDictionary() {
         c.exporting = {
             .emptyMessage = u"表格内没有要导出的仓库数据！"_s, .fileName = u"仓库资料"_s, .widthAddend = 20};
         c.makeEditor = [] { return new Tfrmckxx_add; };
-        c.makeSearch = [] { return new Tfrmckxx_search; };
+        c.makeSearch = [](ListWindow&) { return new Tfrmckxx_search; };
 
         EditorConfig& e = c.editor;
         e.addCaption = u"新增仓库信息"_s;

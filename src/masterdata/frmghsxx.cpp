@@ -59,7 +59,7 @@ const DictionaryConfig& SupplierDictionary() {
                        .fileName = u"供应商资料"_s,
                        .widthAddend = 20};
         c.makeEditor = [] { return new Tfrmghsxx_add; };
-        c.makeSearch = [] { return new Tfrmghsxx_search; };
+        c.makeSearch = [](ListWindow&) { return new Tfrmghsxx_search; };
 
         EditorConfig& e = c.editor;
         e.addCaption = u"新增供货商资料"_s;

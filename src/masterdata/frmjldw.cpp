@@ -33,7 +33,7 @@ const DictionaryConfig& UnitDictionary() {
         // No file name: the save dialog offers the first column's title.
         c.exporting = {.emptyMessage = u"表格内没有要导出的计量单位名称数据！"_s, .widthAddend = 30};
         c.makeEditor = [] { return new Tfrmjldw_add; };
-        c.makeSearch = [] { return new Tfrmjldw_search; };
+        c.makeSearch = [](ListWindow&) { return new Tfrmjldw_search; };
 
         EditorConfig& e = c.editor;
         e.addCaption = u"新增计量单位"_s;

@@ -56,7 +56,7 @@ const DictionaryConfig& CustomerDictionary() {
         c.exporting = {
             .emptyMessage = u"表格内没有要导出的客户数据！"_s, .fileName = u"客户资料"_s, .widthAddend = 20};
         c.makeEditor = [] { return new Tfrmkhxx_add; };
-        c.makeSearch = [] { return new Tfrmkhxx_search; };
+        c.makeSearch = [](ListWindow&) { return new Tfrmkhxx_search; };
 
         EditorConfig& e = c.editor;
         e.addCaption = u"新增客户信息"_s;

@@ -44,7 +44,7 @@ const DictionaryConfig& EmployeeDictionary() {
         c.exporting = {
             .emptyMessage = u"表格内没有要导出的员工数据！"_s, .fileName = u"员工资料"_s, .widthAddend = 20};
         c.makeEditor = [] { return new Tfrmygxx_add; };
-        c.makeSearch = [] { return new Tfrmygxx_search; };
+        c.makeSearch = [](ListWindow&) { return new Tfrmygxx_search; };
 
         EditorConfig& e = c.editor;
         e.addCaption = u"新增员工资料"_s;

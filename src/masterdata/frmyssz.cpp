@@ -34,7 +34,7 @@ const DictionaryConfig& ColourDictionary() {
                        .fileName = u"颜色信息资料"_s,
                        .widthAddend = 20};
         c.makeEditor = [] { return new Tfrmyssz_add; };
-        c.makeSearch = [] { return new Tfrmyssz_search; };
+        c.makeSearch = [](ListWindow&) { return new Tfrmyssz_search; };
 
         EditorConfig& e = c.editor;
         e.addCaption = u"新增颜色信息"_s;

@@ -286,7 +286,7 @@ void ListWindow::openDialog(QDialog* dialog) {
 
 void ListWindow::search() {
     if (config_.makeSearch)
-        openDialog(config_.makeSearch());
+        openDialog(config_.makeSearch(*this));
 }
 
 void ListWindow::exportGrid() {

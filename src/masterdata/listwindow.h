@@ -92,7 +92,8 @@ struct ListConfig : ListGrid {
     QList<ListTool> tools;
     // A double click on a data row of the master grid.
     std::function<void(ListWindow&)> activate;
-    std::function<QDialog*()> makeSearch;
+    // The search dialog, handed the window to load (applySearch).
+    std::function<QDialog*(ListWindow&)> makeSearch;
     std::optional<DetailGrid> detail;
     QList<ListPage> pages;
     bool loadOnShow = true;

@@ -211,8 +211,8 @@ void SearchDialog::search() {
     if (!found)
         return;
     SetSearchWhere(*found);
-    // A failed load has shown its error; the list stays closed until refreshed.
-    if (apply_)
-        apply_(*found);
-    accept();
+    // A failed load has shown its error and left the list closed.
+    const bool loaded = !apply_ || apply_(*found);
+    if (loaded || !searchConfig_.stayOpenOnError)
+        accept();
 }

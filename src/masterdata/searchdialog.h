@@ -2,8 +2,8 @@
 // The search dialog of a list: its fields build the search condition (bound
 // values, fuzzy or exact as the radios say, preset from the settings), which
 // is kept in SearchWhere and handed to the opener to load its list. The
-// dialog then closes, also when the load fails: the list stays empty until
-// it is refreshed.
+// dialog then closes; when the load fails, as configured, either closes too
+// (the list stays empty until it is refreshed) or stays for another try.
 #include "kit/ui/basedialog.h"
 #include "masterdata/logic/searchwhere.h"
 
@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class NumberBox;
 class QComboBox;
@@ -43,6 +44,7 @@ struct SearchConfig {
     QString caption = QStringLiteral("查询");
     QString buttonName = QStringLiteral("BtnSave"); // the search button's objectName
     QList<SearchField> fields;                      // visited in this order
+    bool stayOpenOnError = false;
 };
 
 class SearchDialog : public BaseDialog {

@@ -60,9 +60,9 @@ const ListConfig& receiptList() {
                    ExportTool(u"导出Excel(&E)"_s),
                    {.name = u"TBtnPrint"_s, .caption = u"报表打印(&P)"_s, .menu = {printAll}},
                    CloseTool()};
-        c.makeSearch = [] {
+        c.makeSearch = [](ListWindow& w) {
             return new SearchDialog(
-                receiptSearch(), [](const SearchCondition& cond) { return LoadGrid(receiptList(), cond); });
+                receiptSearch(), [&w](const SearchCondition& cond) { return w.applySearch(cond); }, &w);
         };
         DetailGrid d;
         d.name = u"DBGridEh2"_s;
@@ -80,25 +80,28 @@ const ListConfig& receiptList() {
 }
 
 const SearchConfig& receiptSearch() {
-    static const SearchConfig config{.fields = {
-                                         {.column = u"ghs"_s, .name = u"Edtghs"_s, .label = u"供货商："_s},
-                                         {.column = u"fkfs"_s,
-                                          .name = u"Cmbfkfs"_s,
-                                          .label = u"付款方式："_s,
-                                          .items = {u"现付"_s, u"挂帐"_s}},
-                                         {.kind = SearchField::Kind::DateRange,
-                                          .column = u"rkrq"_s,
-                                          .name = u"ChkRkrq"_s,
-                                          .label = u"入库日期："_s,
-                                          .fromName = u"DTP1"_s,
-                                          .toName = u"DTP2"_s},
-                                         {.kind = SearchField::Kind::Compare,
-                                          .column = u"yfje"_s,
-                                          .name = u"Cmbyfje"_s,
-                                          .label = u"应付金额："_s,
-                                          .amountName = u"Edtyfje"_s,
-                                          .missing = u"请输入应付金额！"_s},
-                                     }};
+    static const SearchConfig config{
+        .fields =
+            {
+                {.column = u"ghs"_s, .name = u"Edtghs"_s, .label = u"供货商："_s},
+                {.column = u"fkfs"_s,
+                 .name = u"Cmbfkfs"_s,
+                 .label = u"付款方式："_s,
+                 .items = {u"现付"_s, u"挂帐"_s}},
+                {.kind = SearchField::Kind::DateRange,
+                 .column = u"rkrq"_s,
+                 .name = u"ChkRkrq"_s,
+                 .label = u"入库日期："_s,
+                 .fromName = u"DTP1"_s,
+                 .toName = u"DTP2"_s},
+                {.kind = SearchField::Kind::Compare,
+                 .column = u"yfje"_s,
+                 .name = u"Cmbyfje"_s,
+                 .label = u"应付金额："_s,
+                 .amountName = u"Edtyfje"_s,
+                 .missing = u"请输入应付金额！"_s},
+            },
+        .stayOpenOnError = true};
     return config;
 }
 
@@ -221,6 +224,14 @@ TEST_F(ListWindowTest, TheSearchDialogHandsItsBoundConditionToTheList) {
         Find<QCheckBox>(&d, u"ChkRkrq"_s)->setChecked(true);
         Find<QDateEdit>(&d, u"DTP1"_s)->setDate(QDate(2024, 1, 1));
         Find<QDateEdit>(&d, u"DTP2"_s)->setDate(QDate(2024, 2, 29));
+        // A failed load is shown and the dialog stays for another try.
+        tp.db().exec(u"alter table rkd rename to rkd_away"_s);
+        Click(Find<QPushButton>(&d, u"BtnSave"_s));
+        EXPECT_TRUE(d.isVisible());
+        ASSERT_EQ(msgs.shown().size(), 1);
+        EXPECT_EQ(msgs.last().caption, u"错误"_s);
+        tp.db().exec(u"alter table rkd_away rename to rkd"_s);
+        msgs.clear();
         Click(Find<QPushButton>(&d, u"BtnSave"_s));
         EXPECT_FALSE(d.isVisible());
     });
