@@ -88,39 +88,10 @@ ListWindow::ListWindow(const ListConfig& config, QWidget* parent) : QDialog(pare
             setFixedSize(config_.size);
     }
 
-    auto* bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("ToolBar1"));
-    for (const ListTool& tool : config_.tools) {
-        if (tool.name.isEmpty()) {
-            bar->addSeparator();
-            continue;
-        }
-        auto* b = new QToolButton(bar);
-        b->setObjectName(tool.name);
-        b->setText(tool.caption);
-        b->setToolTip(tool.hint);
-        b->setAutoRaise(true);
-        if (tool.enabled)
-            b->setEnabled(tool.enabled());
-        if (!tool.menu.isEmpty()) {
-            auto* menu = new QMenu(b);
-            for (const ListTool& item : tool.menu) {
-                QAction* a = menu->addAction(item.caption);
-                a->setObjectName(item.name);
-                connect(a, &QAction::triggered, this, gated(*this, item));
-            }
-            b->setMenu(menu);
-            b->setPopupMode(QToolButton::InstantPopup);
-        } else {
-            connect(b, &QToolButton::clicked, this, gated(*this, tool));
-        }
-        bar->addWidget(b);
-    }
-
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
-    layout_->addWidget(bar);
+    layout_->addWidget(makeToolBar());
 
     if (!config_.pages.isEmpty()) {
         tabs_ = new QTabWidget(this);
@@ -162,6 +133,38 @@ ListWindow::ListWindow(const ListConfig& config, QWidget* parent) : QDialog(pare
         if (row == master.current())
             reloadDetail();
     });
+}
+
+QToolBar* ListWindow::makeToolBar() {
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    for (const ListTool& tool : config_.tools) {
+        if (tool.name.isEmpty()) {
+            bar->addSeparator();
+            continue;
+        }
+        auto* b = new QToolButton(bar);
+        b->setObjectName(tool.name);
+        b->setText(tool.caption);
+        b->setToolTip(tool.hint);
+        b->setAutoRaise(true);
+        if (tool.enabled)
+            b->setEnabled(tool.enabled());
+        if (!tool.menu.isEmpty()) {
+            auto* menu = new QMenu(b);
+            for (const ListTool& item : tool.menu) {
+                QAction* a = menu->addAction(item.caption);
+                a->setObjectName(item.name);
+                connect(a, &QAction::triggered, this, gated(*this, item));
+            }
+            b->setMenu(menu);
+            b->setPopupMode(QToolButton::InstantPopup);
+        } else {
+            connect(b, &QToolButton::clicked, this, gated(*this, tool));
+        }
+        bar->addWidget(b);
+    }
+    return bar;
 }
 
 DataGrid* ListWindow::makeGrid(const ListGrid& spec, QWidget* parent) {

@@ -25,6 +25,7 @@
 class DataGrid;
 class ListWindow;
 class QTabWidget;
+class QToolBar;
 class QVBoxLayout;
 
 // A shared dataset of the data module by its role (&TDM::FDQuery1 for a
@@ -150,6 +151,7 @@ protected:
     void openDialog(QDialog* dialog);
 
 private:
+    QToolBar* makeToolBar();
     DataGrid* makeGrid(const ListGrid& spec, QWidget* parent);
     void reloadDetail();
     QList<DataSet*> dataSets() const;
