@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
+source scripts/ccache-env.sh
 cmake -S . -B build -G Ninja -DQY_BENCH=OFF >/dev/null
 cmake --build build --target qymobile shipped
 exec build/bin/qymobile "$@"

@@ -1,49 +1,11 @@
 #include "support/support.h"
 
-#include "app/logic/createdb.h"
-#include "kit/os/os.h"
-
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
-
-QString BuiltProgramDir() {
-    return QStringLiteral(QY_BIN_DIR);
-}
-
-QString SqlDir() {
-    return QStringLiteral(QY_DB_DIR);
-}
-
-TempProgram::TempProgram() {
-    ResetGlobals();
-    CreateDatabase(dbPath(), DatabasePassword(), SqlDir());
-    dm_ = std::make_unique<TDM>(dbPath(), DatabasePassword());
-    DM = dm_.get();
-    setProgramDir(dir());
-    PasswordKey = PasswordKeySetting();
-    CurrentOperator = QStringLiteral("系统管理员");
-}
-
-TempProgram::~TempProgram() {
-    if (DM == dm_.get())
-        DM = nullptr;
-    dm_.reset();
-    setProgramDir(QString());
-    ResetGlobals();
-}
-
-void TempProgram::copyReports() {
-    QDir src(QStringLiteral(SOURCE_DIR "/report"));
-    QDir().mkpath(dir() + QStringLiteral("report"));
-    for (const QString& f : src.entryList(QDir::Files))
-        QFile::copy(src.filePath(f), dir() + QStringLiteral("report/") + f);
-}
 
 MsgScript::MsgScript() {
     Msg::setHandler([this](const Msg::Record& r) {

@@ -1,45 +1,20 @@
 #pragma once
-// What every test of the program needs: a temporary program folder with a
-// fresh database, a script for the message boxes, a script for the modal
-// dialogs, and finding controls by name.
-#include "app/logic/dm.h"
+// What every test of the windows needs: the logic tests' temporary program
+// (here also the program's folder), a script for the message boxes, a script
+// for the modal dialogs, and finding controls by name.
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
+#include "support/logic/support.h"
 
 #include <QDialog>
 #include <QList>
 #include <QString>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <deque>
 #include <functional>
-#include <memory>
 
 #include <gtest/gtest.h>
-
-// Folder of the built program (with qymobile.db and report/ beside it).
-QString BuiltProgramDir();
-// Folder of schema.sql and seed.sql.
-QString SqlDir();
-
-// A temporary program folder holding a fresh database, opened as DM; the
-// globals are reset and the operator is "系统管理员" unless changed.
-class TempProgram {
-public:
-    TempProgram();
-    ~TempProgram();
-    QString dir() const { return dir_.path() + QStringLiteral("/"); }
-    QString dbPath() const { return dir() + QStringLiteral("qymobile.db"); }
-    Db& db() { return dm_->db(); }
-    TDM& dm() { return *dm_; }
-    // Copies the report templates beside the program.
-    void copyReports();
-
-private:
-    QTemporaryDir dir_;
-    std::unique_ptr<TDM> dm_;
-};
 
 // Records every message; answers questions from a queue (Yes when empty).
 class MsgScript {

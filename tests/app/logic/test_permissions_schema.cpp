@@ -1,6 +1,7 @@
 // The permission tree against itself and against the operator table of the
 // schema: the gate and the permission window rely on both agreeing.
 #include "app/logic/permissions.h"
+#include "support/logic/support.h"
 
 #ifndef SQLITE_HAS_CODEC
 #define SQLITE_HAS_CODEC
@@ -69,7 +70,7 @@ TEST(PermissionTree, OnlyExactColumnNamesPass) {
 class OperatorSchema : public ::testing::Test {
 protected:
     void SetUp() override {
-        QFile file(QStringLiteral(SOURCE_DIR "/db/schema.sql"));
+        QFile file(SqlDir() + QStringLiteral("/schema.sql"));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "cannot read db/schema.sql";
         const QByteArray sql = file.readAll();
         ASSERT_EQ(sqlite3_open(":memory:", &db_), SQLITE_OK);

@@ -4,7 +4,7 @@
 #include "app/logic/dm.h"
 #include "app/logic/password.h"
 #include "app/logic/settings.h"
-#include "support/support.h"
+#include "support/logic/support.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,5 +1,5 @@
 #include "masterdata/logic/goods.h"
-#include "support/support.h"
+#include "support/logic/support.h"
 
 #include <QSet>
 

@@ -1,7 +1,7 @@
 #include "app/logic/settings.h"
 #include "masterdata/logic/category.h"
 #include "masterdata/logic/goodscode.h"
-#include "support/support.h"
+#include "support/logic/support.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,5 +1,5 @@
 #include "masterdata/logic/category.h"
-#include "support/support.h"
+#include "support/logic/support.h"
 
 using namespace Qt::StringLiterals;
 

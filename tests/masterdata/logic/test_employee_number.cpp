@@ -1,6 +1,6 @@
 #include "app/logic/settings.h"
 #include "masterdata/logic/parties.h"
-#include "support/support.h"
+#include "support/logic/support.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,0 +1,44 @@
+#include "support/logic/support.h"
+
+#include "app/logic/createdb.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+TempProgram::FolderHook& folderHook() {
+    static TempProgram::FolderHook hook;
+    return hook;
+}
+} // namespace
+
+void TempProgram::setFolderHook(FolderHook hook) {
+    folderHook() = std::move(hook);
+}
+
+TempProgram::TempProgram() {
+    ResetGlobals();
+    CreateDatabase(dbPath(), DatabasePassword(), SqlDir());
+    dm_ = std::make_unique<TDM>(dbPath(), DatabasePassword());
+    DM = dm_.get();
+    if (folderHook())
+        folderHook()(dir());
+    PasswordKey = PasswordKeySetting();
+    CurrentOperator = QStringLiteral("系统管理员");
+}
+
+TempProgram::~TempProgram() {
+    if (DM == dm_.get())
+        DM = nullptr;
+    dm_.reset();
+    if (folderHook())
+        folderHook()(QString());
+    ResetGlobals();
+}
+
+void TempProgram::copyReports() {
+    QDir src(SourceDir() + QStringLiteral("/report"));
+    QDir().mkpath(dir() + QStringLiteral("report"));
+    for (const QString& f : src.entryList(QDir::Files))
+        QFile::copy(src.filePath(f), dir() + QStringLiteral("report/") + f);
+}

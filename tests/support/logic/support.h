@@ -1,0 +1,46 @@
+#pragma once
+// What every logic test needs, without a widget: the folders of the sources
+// and of the built program, and a temporary program folder with a fresh
+// database.
+#include "app/logic/dm.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+// Root of the sources.
+QString SourceDir();
+// Folder of the built program (with qymobile.db and report/ beside it).
+QString BuiltProgramDir();
+// Folder of schema.sql and seed.sql.
+QString SqlDir();
+
+// A temporary program folder holding a fresh database, opened as DM; the
+// globals are reset and the operator is "系统管理员" unless changed.
+class TempProgram {
+public:
+    TempProgram();
+    ~TempProgram();
+    TempProgram(const TempProgram&) = delete;
+    TempProgram& operator=(const TempProgram&) = delete;
+    QString dir() const { return dir_.path() + QStringLiteral("/"); }
+    QString dbPath() const { return dir() + QStringLiteral("qymobile.db"); }
+    Db& db() { return dm_->db(); }
+    TDM& dm() { return *dm_; }
+    // Copies the report templates beside the program.
+    void copyReports();
+
+    // Called with the folder when a temporary program opens and with an
+    // empty string when it closes: the windows' tests make it the program's
+    // folder, which lives in the window kit.
+    using FolderHook = std::function<void(const QString&)>;
+    static void setFolderHook(FolderHook hook);
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<TDM> dm_;
+};
