@@ -3,14 +3,18 @@
 #include "kit/db/dataset.h"
 #include "kit/grid/datagrid.h"
 #include "kit/grid/gridmodel.h"
+#include "limit.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
+
+#include <sqlcipher/sqlite3.h>
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <random>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -53,6 +57,45 @@ QList<GridColumn> gridColumns() {
         {u"rq"_s, u"日期"_s, 90},
     };
 }
+
+// The limit of a load: the same select on the same connection, stepped with
+// the C API, every column read into a plain value a program could hold.
+struct PlainRow {
+    qint64 id;
+    QString spbh, spmc, lb;
+    double je;
+    qint64 sl;
+    QString rq;
+};
+
+QString columnText(sqlite3_stmt* st, int i) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+}
+
+void BM_BareSelect(benchmark::State& state) {
+    Db& db = bigDb();
+    const QByteArray sql = ListSql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db.handle(), sql.constData(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK) {
+        state.SkipWithError(sqlite3_errmsg(db.handle()));
+        return;
+    }
+    for (auto _ : state) {
+        std::vector<PlainRow> rows;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            rows.push_back({sqlite3_column_int64(st, 0), columnText(st, 1), columnText(st, 2), columnText(st, 3),
+                            sqlite3_column_double(st, 4), sqlite3_column_int64(st, 5), columnText(st, 6)});
+        sqlite3_reset(st);
+        if (rows.size() != Rows)
+            state.SkipWithError("the select did not return every row");
+        benchmark::DoNotOptimize(rows.data());
+    }
+    sqlite3_finalize(st);
+    state.SetItemsProcessed(state.iterations() * Rows);
+}
+BENCHMARK(BM_BareSelect)->Unit(benchmark::kMillisecond);
+[[maybe_unused]] const bool loadLimit = CompareWithLimit("BM_LoadDataSet", "BM_BareSelect");
+[[maybe_unused]] const bool gridLimit = CompareWithLimit("BM_LoadThroughGrid", "BM_BareSelect");
 
 void BM_LoadDataSet(benchmark::State& state) {
     Db& db = bigDb();
@@ -154,16 +197,3 @@ void BM_GridTitleSortTwoColumns(benchmark::State& state) {
 BENCHMARK(BM_GridTitleSortTwoColumns)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-// Our own main: the grid needs a QApplication.
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
