@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -311,8 +312,8 @@ void Report::prepare() {
     int lastRow = -1;
     bool pageHasContent = false;
     auto pageIndex = [&] { return int(layout.size()) - 1; };
-    auto place = [&](const Band* b, int row) {
-        double h = bandHeight(*b, row, pageIndex());
+    auto place = [&](const Band* b, int row, std::optional<double> height = std::nullopt) {
+        double h = height ? *height : bandHeight(*b, row, pageIndex());
         layout.back().append({b, row, y, h, -1, 0, {}});
         y += h;
         pageHasContent = true;
@@ -356,10 +357,9 @@ void Report::prepare() {
         QList<Flow> flows;
         for (int i = 0; i < b->memos.size(); ++i) {
             const Memo& m = b->memos[i];
-            if (m.stretch) {
-                QList<TextLine> lines = layoutLines(m, memoOutput(m, row, pageIndex(), 0));
-                flows.append({i, lines});
-            }
+            const QString text = m.stretch ? memoOutput(m, row, pageIndex(), 0) : QString();
+            if (!text.isEmpty())
+                flows.append({i, layoutLines(m, text)});
         }
         double from = 0;
         for (int n = 0;; ++n) {
@@ -402,11 +402,13 @@ void Report::prepare() {
     // Places a band below what the page holds, on a new page when it does
     // not fit, in pieces when no page holds it.
     auto flow = [&](const Band* b, int row, double reserve) {
-        auto fits = [&] { return y + bandHeight(*b, row, pageIndex()) + reserve <= limit + Slack; };
-        if (!fits() && pageHasContent)
+        double h = bandHeight(*b, row, pageIndex());
+        if (y + h + reserve > limit + Slack && pageHasContent) {
             breakPage(b == master ? row : -1);
-        if (fits())
-            place(b, row);
+            h = bandHeight(*b, row, pageIndex());
+        }
+        if (y + h + reserve <= limit + Slack)
+            place(b, row, h);
         else
             placeInPieces(b, row, reserve);
     };

@@ -23,7 +23,9 @@
 //   frame = left top right bottom   ; or all, or none
 //   wrap = yes                 ; break long text into lines (default yes)
 //   stretch = no               ; grow the memo and its band to fit the text;
-//                              ; memos reaching the band's foot grow along
+//                              ; memos reaching the band's foot grow along;
+//                              ; a band grown taller than a page goes on
+//                              ; over the next pages, split between lines
 //   format = "###0.00"         ; display format of numbers (kit/grid/displayformat.h)
 //   text = "单价：[sj] 元"       ; literal text mixed with [expressions]
 //
