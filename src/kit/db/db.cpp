@@ -3,6 +3,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QFileInfo>
+#include <QStringEncoder>
 
 Columns::Columns(QStringList names) : names_(std::move(names)) {
     for (int i = 0; i < names_.size(); ++i) {
@@ -13,6 +14,11 @@ Columns::Columns(QStringList names) : names_(std::move(names)) {
 }
 
 int Columns::find(QStringView name) const {
+    // Callers name a column as the select does, mostly in lower case: look
+    // the name up as it is without copying it, and lower it only on a miss.
+    auto it = byName_.constFind(QString::fromRawData(name.data(), name.size()));
+    if (it != byName_.constEnd())
+        return *it;
     return byName_.value(name.toString().toLower(), -1);
 }
 
@@ -80,7 +86,12 @@ void Db::fail(const QString& what) const {
 }
 
 sqlite3_stmt* Db::prepare(const QString& sql) {
-    std::string key = sql.toStdString();
+    // A save runs a thousand statements: encode the text into a buffer kept
+    // between calls, so that finding a cached statement allocates nothing.
+    thread_local std::string key;
+    QStringEncoder utf8(QStringEncoder::Utf8);
+    key.resize(static_cast<size_t>(utf8.requiredSpace(sql.size())));
+    key.resize(static_cast<size_t>(utf8.appendToBuffer(key.data(), sql) - key.data()));
     auto it = cache_.find(key);
     if (it != cache_.end()) {
         sqlite3_reset(it->second);
@@ -95,7 +106,7 @@ sqlite3_stmt* Db::prepare(const QString& sql) {
     // Keep the cache from growing without bound on generated SQL.
     if (cache_.size() > 200)
         clearCache();
-    cache_.emplace(std::move(key), st);
+    cache_.emplace(key, st);
     return st;
 }
 

@@ -23,7 +23,8 @@ QList<Line> readLines(Db& db, const QList<qint64>& ids) {
     QList<Line> lines;
     lines.reserve(ids.size());
     for (qint64 id : ids) {
-        const auto r = db.first(u"select * from rkinfo where id=?"_s, {id});
+        const auto r =
+            db.first(u"select spbh, spmc, peijian, ys, dw, cd, ch_id, jhj, zje, sl from rkinfo where id=?"_s, {id});
         if (!r)
             throw DbError(u"入库明细（id %1）已不存在，请重新打开入库单。"_s.arg(id));
         lines.append({id, r->text(u"spbh"), r->text(u"spmc"), r->text(u"peijian"), r->text(u"ys"),
@@ -31,12 +32,6 @@ QList<Line> readLines(Db& db, const QList<qint64>& ids) {
                       r->integer(u"sl")});
     }
     return lines;
-}
-
-// The total stock of a goods item as the cost price reads it.
-qint64 totalStock(Db& db, const QString& code) {
-    return db.count(
-        u"select (case when count(*)>0 then sum(kcsl) else 0 end) as rkzsl from kcxx where spbh=?"_s, {code});
 }
 
 // A stock of -S receiving S leaves nothing to divide by: refuse the bill
@@ -64,14 +59,16 @@ void refuseUncomputableCost(Db& db, const QList<Line>& lines) {
     }
 }
 
-// Moving average over the stock before the line; rounded once.
+// Moving average over the stock before the line; rounded once. The stock
+// and the old cost come in one statement: it runs for every line.
 Currency newCostPrice(Db& db, const Line& l) {
-    const qint64 stock = totalStock(db, l.spbh);
+    const auto r = db.first(u"select (case when count(*)>0 then sum(kcsl) else 0 end) as rkzsl, "
+                            u"(select cbj from kcxx where spbh=?) as cbj from kcxx where spbh=?"_s,
+                            {l.spbh, l.spbh});
+    const qint64 stock = r->integer(u"rkzsl");
     if (stock == 0)
         return l.jhj;
-    const auto cost = db.first(u"select cbj from kcxx where spbh=?"_s, {l.spbh});
-    const Currency oldCost = cost ? cost->money(u"cbj") : Currency();
-    return (l.zje + oldCost * stock) / (l.sl + stock);
+    return (l.zje + r->money(u"cbj") * stock) / (l.sl + stock);
 }
 
 } // namespace
