@@ -94,8 +94,11 @@ sqlite3_stmt* Db::prepare(const QString& sql) {
     key.resize(static_cast<size_t>(utf8.appendToBuffer(key.data(), sql) - key.data()));
     auto it = cache_.find(key);
     if (it != cache_.end()) {
-        sqlite3_reset(it->second);
-        sqlite3_clear_bindings(it->second);
+        // Every run resets its statement when it ends; only one left by an
+        // exception is still busy. Bindings need no clearing: bind() sets
+        // every parameter.
+        if (sqlite3_stmt_busy(it->second))
+            sqlite3_reset(it->second);
         return it->second;
     }
     sqlite3_stmt* st = nullptr;
@@ -109,6 +112,20 @@ sqlite3_stmt* Db::prepare(const QString& sql) {
     cache_.emplace(key, st);
     return st;
 }
+
+namespace {
+
+// SQLite copies the text; encoding it into a buffer kept between calls
+// spares an allocation per parameter.
+int bindText(sqlite3_stmt* st, int n, const QString& text) {
+    thread_local std::string utf8;
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    utf8.resize(static_cast<size_t>(encoder.requiredSpace(text.size())));
+    const auto size = encoder.appendToBuffer(utf8.data(), text) - utf8.data();
+    return sqlite3_bind_text(st, n, utf8.data(), static_cast<int>(size), SQLITE_TRANSIENT);
+}
+
+} // namespace
 
 void Db::bind(sqlite3_stmt* st, const QVariantList& params, const QString& sql) {
     int expected = sqlite3_bind_parameter_count(st);
@@ -144,11 +161,12 @@ void Db::bind(sqlite3_stmt* st, const QVariantList& params, const QString& sql) 
                 rc = sqlite3_bind_blob(st, n, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
                 break;
             }
-            default: {
-                QByteArray t = v.toString().toUtf8();
-                rc = sqlite3_bind_text(st, n, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+            case QMetaType::QString:
+                rc = bindText(st, n, *static_cast<const QString*>(v.constData()));
                 break;
-            }
+            default:
+                rc = bindText(st, n, v.toString());
+                break;
             }
         }
         if (rc != SQLITE_OK)
@@ -158,17 +176,25 @@ void Db::bind(sqlite3_stmt* st, const QVariantList& params, const QString& sql) 
 
 namespace {
 
+// One cell as its stored type. The value is taken once and read through
+// sqlite3_value_*, which skip the locking that every sqlite3_column_* call
+// repeats; a list of 100,000 rows reads 700,000 cells. The connection is
+// used by one thread only, which is what the value functions ask.
 QVariant columnValue(sqlite3_stmt* st, int i) {
-    switch (sqlite3_column_type(st, i)) {
+    sqlite3_value* v = sqlite3_column_value(st, i);
+    switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
-        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(st, i)));
+        return QVariant(static_cast<qlonglong>(sqlite3_value_int64(v)));
     case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(st, i));
-    case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                          sqlite3_column_bytes(st, i)));
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
+        return QVariant(sqlite3_value_double(v));
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        return QVariant(QString::fromUtf8(text, sqlite3_value_bytes(v)));
+    }
+    case SQLITE_BLOB: {
+        const auto* blob = static_cast<const char*>(sqlite3_value_blob(v));
+        return QVariant(QByteArray(blob, sqlite3_value_bytes(v)));
+    }
     default:
         return QVariant();
     }
@@ -200,16 +226,47 @@ void Db::execScript(const QString& sql) {
     }
 }
 
-Result Db::query(const QString& sql, const QVariantList& params) {
-    sqlite3_stmt* st = prepare(sql);
-    bind(st, params, sql);
-    int n = sqlite3_column_count(st);
+namespace {
+
+// The columns of a statement's result. A save runs the same few selects a
+// few hundred times; their names and lookup table are made once and shared
+// while the statement returns the same names.
+QSharedPointer<const Columns> resultColumns(sqlite3_stmt* st) {
+    struct Recent {
+        sqlite3_stmt* statement = nullptr;
+        QSharedPointer<const Columns> columns;
+    };
+    thread_local Recent recent[8];
+    thread_local int next = 0;
+    const int n = sqlite3_column_count(st);
+    for (const Recent& r : recent) {
+        if (r.statement != st || r.columns->size() != n)
+            continue;
+        // A finalized statement's address may come back for another select.
+        bool same = true;
+        for (int i = 0; same && i < n; ++i)
+            same = QAnyStringView::equal(r.columns->names().at(i), QUtf8StringView(sqlite3_column_name(st, i)));
+        if (same)
+            return r.columns;
+    }
     QStringList names;
     names.reserve(n);
     for (int i = 0; i < n; ++i)
         names << QString::fromUtf8(sqlite3_column_name(st, i));
+    Recent& slot = recent[next];
+    next = (next + 1) % std::size(recent);
+    slot = {st, QSharedPointer<const Columns>::create(std::move(names))};
+    return slot.columns;
+}
+
+} // namespace
+
+Result Db::query(const QString& sql, const QVariantList& params) {
+    sqlite3_stmt* st = prepare(sql);
+    bind(st, params, sql);
+    const int n = sqlite3_column_count(st);
     Result r;
-    r.columns = QSharedPointer<const Columns>::create(names);
+    r.columns = resultColumns(st);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         QVariantList values;
