@@ -1,5 +1,6 @@
 // The list windows on a big shop: 100,000 rows loaded into a DataSet, shown
-// through the grid's model, and sorted by two columns from the titles.
+// through the grid's model, and sorted by two columns from the titles. The
+// load is printed over a bare select of the same rows after the run.
 #include "kit/db/dataset.h"
 #include "kit/grid/datagrid.h"
 #include "kit/grid/gridmodel.h"

@@ -2,6 +2,7 @@
 // has years behind it: 100,000 goods items, 500,000 ledger rows and 200,000
 // serials in stock, beside a shop that has almost nothing. The two times
 // must be alike: every statement of the save finds its rows by an index.
+// Each is printed over the same rows written bare after the run.
 #include "app/logic/createdb.h"
 #include "app/logic/dm.h"
 #include "purchase/logic/billno.h"
