@@ -1,6 +1,6 @@
 #include "masterdata/logic/searchwhere.h"
 
-#include "support/support.h"
+#include "support/logic/support.h"
 
 #include <gtest/gtest.h>
 

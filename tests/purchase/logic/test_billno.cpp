@@ -1,6 +1,6 @@
 #include "purchase/logic/billno.h"
 #include "kit/db/saverefused.h"
-#include "support/support.h"
+#include "support/logic/support.h"
 
 #include <stdexcept>
 

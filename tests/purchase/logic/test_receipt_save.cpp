@@ -2,7 +2,7 @@
 #include "purchase/logic/drafts.h"
 #include "purchase/logic/receipt_save.h"
 #include "kit/db/saverefused.h"
-#include "support/support.h"
+#include "support/logic/support.h"
 
 #include <sqlcipher/sqlite3.h>
 

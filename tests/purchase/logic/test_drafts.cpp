@@ -1,6 +1,6 @@
 #include "purchase/logic/billno.h"
 #include "purchase/logic/drafts.h"
-#include "support/support.h"
+#include "support/logic/support.h"
 
 using namespace Qt::StringLiterals;
 
