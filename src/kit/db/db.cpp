@@ -261,33 +261,49 @@ QSharedPointer<const Columns> resultColumns(sqlite3_stmt* st) {
 
 } // namespace
 
-Result Db::query(const QString& sql, const QVariantList& params) {
-    sqlite3_stmt* st = prepare(sql);
-    bind(st, params, sql);
+namespace {
+
+// Steps `st` for at most `limit` rows (all when negative) into `r`; returns
+// the last step's code, SQLITE_ROW when stopped at the limit.
+int readRows(sqlite3_stmt* st, Result& r, qsizetype limit) {
     const int n = sqlite3_column_count(st);
-    Result r;
     r.columns = resultColumns(st);
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    int rc = SQLITE_ROW;
+    while ((limit < 0 || r.rows.size() < limit) && (rc = sqlite3_step(st)) == SQLITE_ROW) {
         QVariantList values;
         values.reserve(n);
         for (int i = 0; i < n; ++i)
             values << columnValue(st, i);
         r.rows.append(Row(r.columns, std::move(values)));
     }
-    if (rc != SQLITE_DONE) {
-        sqlite3_reset(st);
-        fail(sql);
-    }
+    return rc;
+}
+
+} // namespace
+
+Result Db::query(const QString& sql, const QVariantList& params) {
+    sqlite3_stmt* st = prepare(sql);
+    bind(st, params, sql);
+    Result r;
+    const int rc = readRows(st, r, -1);
     sqlite3_reset(st);
+    if (rc != SQLITE_DONE)
+        fail(sql);
     return r;
 }
 
+// Stops at the first row: a lookup need not step through the rest.
 std::optional<Row> Db::first(const QString& sql, const QVariantList& params) {
-    Result r = query(sql, params);
+    sqlite3_stmt* st = prepare(sql);
+    bind(st, params, sql);
+    Result r;
+    const int rc = readRows(st, r, 1);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        fail(sql);
     if (r.rows.isEmpty())
         return std::nullopt;
-    return r.rows.front();
+    return std::move(r.rows.front());
 }
 
 QVariant Db::scalar(const QString& sql, const QVariantList& params) {
