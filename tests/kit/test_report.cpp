@@ -1,5 +1,6 @@
 #include "kit/db/dataset.h"
 #include "kit/report/report.h"
+#include "support/logic/support.h"
 
 #include <QDir>
 #include <QImage>
@@ -152,7 +153,7 @@ TEST(ReportTemplate, RoundTripKeepsEverySetting) {
 }
 
 TEST(ReportTemplate, ShippedTemplatesLoadAndRoundTrip) {
-    QDir reports(QStringLiteral(SOURCE_DIR "/report"));
+    QDir reports(SourceDir() + QStringLiteral("/report"));
     const QStringList files = reports.entryList({u"*.rmf"_s}, QDir::Files);
     for (const char* name : {"khxx.rmf", "ghsxx.rmf", "ckxx.rmf", "ygxx.rmf", "spzl.rmf", "kcalert.rmf"})
         EXPECT_TRUE(files.contains(QString::fromLatin1(name))) << name;
