@@ -77,6 +77,28 @@ TEST_F(DbTest, WrongParameterCountIsAnError) {
     EXPECT_THROW(db->exec(QStringLiteral("insert into t(name) values(?)"), {}), DbError);
 }
 
+// Results share their column list while one statement keeps its names; a
+// statement prepared again, perhaps at the same address, for another select
+// must not read under the old names.
+TEST_F(DbTest, ColumnNamesFollowEachSelect) {
+    db->execScript(QStringLiteral("insert into t(name,n,m) values('a',1,1.5),('b',2,2.5);"));
+    for (int round = 0; round < 3; ++round) {
+        auto first = db->query(QStringLiteral("select id, name from t order by id"));
+        EXPECT_EQ(first.columns->names(), (QStringList{u"id"_s, u"name"_s}));
+        db->clearCache();
+        auto second = db->query(QStringLiteral("select n as x, m from t order by id"));
+        EXPECT_EQ(second.columns->names(), (QStringList{u"x"_s, u"m"_s}));
+        EXPECT_EQ(second.rows.at(1).integer(u"x"), 2);
+        db->clearCache();
+    }
+    auto row = db->first(QStringLiteral("select name from t order by id"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text(u"name"), u"a"_s);
+    // Reading only the first row leaves the statement ready for the next run.
+    EXPECT_EQ(db->first(QStringLiteral("select name from t order by id desc"))->text(u"name"), u"b"_s);
+    EXPECT_EQ(db->first(QStringLiteral("select name from t order by id"))->text(u"name"), u"a"_s);
+}
+
 class DataSetTest : public DbTest {
 protected:
     void SetUp() override {
