@@ -36,7 +36,8 @@ QList<ListTool> StandardTools(const QString& exportCaption, const QList<ListTool
         dictTool(QStringLiteral("TBtnModify"), QStringLiteral("修改(&M)"), &DictListWindow::modify),
         dictTool(QStringLiteral("TBtnDelete"), QStringLiteral("删除(&D)"), &DictListWindow::remove),
         SearchTool(),
-        RefreshTool(),
+        // A dictionary's refresh loads the list afresh from its first row.
+        {QStringLiteral("TBtnRefresh"), QStringLiteral("刷新(&R)"), &ListWindow::load},
         ExportTool(exportCaption),
     };
     tools << more;
