@@ -20,6 +20,7 @@ struct DraftTable {
 };
 
 inline constexpr DraftTable ReceiptDrafts{u"rkinfo", u"rkid", u"rkid_bak", u"zje"};
+inline constexpr DraftTable ReturnDrafts{u"thinfo", u"thid", u"thid_bak", u"zje"};
 
 // Copies every staged row, in staging order, into the receipt's draft lines
 // (number and draft key set, the other save columns left empty) and empties
