@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -75,6 +76,11 @@ PickerFrame::PickerFrame(const PickerConfig& config, QWidget* parent) : QDialog(
     }
     for (int col : {1, 3, 5})
         conditions->setColumnStretch(col, 1);
+    if (!config.stockCheckName.isEmpty()) {
+        stockOnly_ = new QCheckBox(config.stockCheckCaption, this);
+        stockOnly_->setObjectName(config.stockCheckName);
+        conditions->addWidget(stockOnly_, conditions->rowCount(), 1);
+    }
 
     auto* Btnsearch = button(this, u"Btnsearch"_s, u"查询(&S)"_s);
     Btnsearch->setDefault(true);
@@ -139,6 +145,8 @@ PickerFrame::PickerFrame(const PickerConfig& config, QWidget* parent) : QDialog(
 
     connect(Btnsearch, &QPushButton::clicked, this, &PickerFrame::search);
     connect(Btnclear, &QPushButton::clicked, this, &PickerFrame::clearConditions);
+    if (stockOnly_)
+        connect(stockOnly_, &QCheckBox::toggled, this, &PickerFrame::stockOnlyChanged);
     connect(Btnok, &QPushButton::clicked, this, &PickerFrame::confirm);
     connect(Btnclose, &QPushButton::clicked, this, [this] {
         confirmed_ = false;
@@ -248,7 +256,10 @@ void PickerFrame::search() {
     SearchWhereBuilder where;
     for (int i = 0; i < boxes_.size(); ++i)
         where.text(config_.searchBoxes[i].column, boxText(boxes_[i]));
-    const SearchCondition condition = where.result();
+    SearchCondition condition = where.result();
+    if (stockOnly_ && stockOnly_->isChecked())
+        condition.where = condition.isEmpty() ? config_.stockCondition
+                                              : condition.where + u" and "_s + config_.stockCondition;
     SetSearchWhere(condition);
     Msg::guard([&] {
         HourglassGuard hourglass;
@@ -263,9 +274,26 @@ void PickerFrame::clearConditions() {
         else
             static_cast<QLineEdit*>(box)->clear();
     }
+    if (stockOnly_)
+        stockOnly_->setChecked(false);
+}
+
+void PickerFrame::stockOnlyChanged(bool on) {
+    if (!on) {
+        showAll();
+        return;
+    }
+    Msg::guard([&] {
+        HourglassGuard hourglass;
+        openGoods({config_.stockCondition, {}});
+    });
 }
 
 void PickerFrame::showAll() {
+    if (stockOnly_) {
+        const QSignalBlocker block(stockOnly_);
+        stockOnly_->setChecked(false);
+    }
     Msg::guard([&] {
         HourglassGuard hourglass;
         openGoods({});

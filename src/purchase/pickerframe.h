@@ -22,6 +22,7 @@
 
 class DataGrid;
 class DataSet;
+class QCheckBox;
 class QMenu;
 class QPushButton;
 class QWidget;
@@ -51,6 +52,13 @@ struct PickerConfig {
     bool catalogueColumns = false;
     QList<GridColumn> goodsColumns;
     QString goodsHint = QStringLiteral("双击选取商品，单击鼠标右键，弹出快捷菜单！");
+    // A check box beside the search boxes that lists only the rows with
+    // stock: ticked, the list ignores the search boxes; a search keeps the
+    // condition while it is ticked; unticked, everything is listed again.
+    // No box when the name is empty.
+    QString stockCheckName;    // "CheckBox1"
+    QString stockCheckCaption; // "只显示有库存"
+    QString stockCondition;    // "sprkinfo.rksl>0", constant text
 
     // The lower grid.
     bool staging = true;
@@ -89,6 +97,8 @@ public:
     void deletePickedLine();
     void deleteAllPicked();
     void confirm();
+    // Ticking the stock check box; unticking lists everything.
+    void stockOnlyChanged(bool on);
 
 protected:
     // The line dialog on the current goods row.
@@ -122,6 +132,7 @@ private:
 
     const PickerConfig& config_;
     QList<QWidget*> boxes_;
+    QCheckBox* stockOnly_ = nullptr;
     DataGrid* DBGridEh1;
     DataGrid* DBGridEh2;
     QMenu* PopupMenu1;

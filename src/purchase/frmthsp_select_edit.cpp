@@ -1,0 +1,132 @@
+#include "purchase/frmthsp_select_edit.h"
+
+#include "app/logic/dm.h"
+#include "kit/ui/msg.h"
+#include "kit/ui/numberbox.h"
+#include "purchase/linefields.h"
+
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+Tfrmthsp_select_edit::Tfrmthsp_select_edit(QWidget* parent)
+    : ReturnLineDialog(u"修改退货商品信息"_s, QString(), parent) {
+    setObjectName(u"frmthsp_select_edit"_s);
+    Edtch = new QLineEdit(this);
+    Edtch->setObjectName(u"Edtch"_s);
+    SelectAllOnClick(Edtch);
+    Lblch = new QLabel(this);
+    Lblch->setObjectName(u"Lblch"_s);
+    Lblch->hide();
+    auto* caption = new QLabel(u"退货手机串号："_s, this);
+    caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const int row = form_->rowCount();
+    form_->addWidget(caption, row, 0);
+    form_->addWidget(Edtch, row, 1, 1, 3);
+    setTabOrder(Edtthjg, Edtthsl);
+    setTabOrder(Edtthsl, Edtch);
+    setTabOrder(Edtch, Btnok);
+    Edtthsl->installEventFilter(this);
+}
+
+void Tfrmthsp_select_edit::fill(const ReturnLineValues& values) {
+    ReturnLineDialog::fill(values);
+    Edtch->setText(values.serial);
+    Lblch->setText(values.serial);
+}
+
+bool Tfrmthsp_select_edit::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Edtthsl && event->type() == QEvent::FocusOut && isVisible()) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        const auto quantity = Edtthsl->whole();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && quantity &&
+            *quantity > available()) {
+            Msg::info(u"退货数量不能大于库存数量！"_s, u"提示"_s);
+            Edtthsl->setFocus();
+        }
+    }
+    return ReturnLineDialog::eventFilter(watched, event);
+}
+
+void Tfrmthsp_select_edit::ok() {
+    DataSet& rows = ThspEditFromBill ? *DM->FDQuery1 : *DM->FDQy_Temp;
+    bool posted = false;
+    Msg::guard([&] {
+        if (Edtthsl->text().trimmed().isEmpty()) {
+            Msg::info(u"退货数量不能为空！"_s, u"提示"_s);
+            Edtthsl->setFocus();
+            return;
+        }
+        auto quantity = Edtthsl->whole();
+        if (!quantity) {
+            Msg::error(Edtthsl->invalidMessage(), u"提示"_s);
+            Edtthsl->setFocus();
+            return;
+        }
+        if (*quantity == 0) {
+            Msg::info(u"退货数量不能为0！"_s, u"提示"_s);
+            Edtthsl->setFocus();
+            return;
+        }
+        const QString serial = Edtch->text().trimmed();
+        const QString previous = Lblch->text().trimmed();
+        const QString code = Lblspbh->text();
+        if (serial.isEmpty() && previous.isEmpty()) {
+            if (!Msg::yesNo(u"确实不输入串号吗？"_s, u"提示"_s))
+                return;
+        } else if (serial.isEmpty()) {
+            Msg::error(u"如果不输入串号，而之前入库又有串号，那么本次不输入\r\n\r\n串号将可能导致软件出现错误！"_s,
+                       u"提示"_s);
+            return;
+        } else {
+            // A serial line is one handset.
+            if (*quantity > 1) {
+                Edtthsl->setText(u"1"_s);
+                quantity = 1;
+            }
+            if (serial != previous &&
+                DM->db().count(u"select count(*) as CH_Count from spch where ch_id=? and ck=? and ghs=? and "
+                               "spbh=?"_s,
+                               {serial, CgthPickWarehouse, CgthPickSupplier, code}) == 0) {
+                Msg::warning(u"您输入的串号：%1 与该商品信息不对应，\r\n\r\n请核查仓库、供货商等信息！"_s.arg(serial),
+                             u"提示"_s);
+                Edtch->setFocus();
+                return;
+            }
+        }
+        if (available() < *quantity) {
+            Msg::info(u"退货数量不能大于库存数量！"_s, u"提示"_s);
+            Edtthsl->setFocus();
+            return;
+        }
+        const qint64 others =
+            (ThspEditFromBill ? ReturnDrafted(DM->db(), code) : ReturnStaged(DM->db(), code)) -
+            rows.currentRow().integer(u"sl");
+        if (available() < others + *quantity) {
+            Msg::info(u"本次退货数量与已退货数量之和不能大于库存数量！"_s, u"提醒"_s);
+            Edtthsl->setFocus();
+            return;
+        }
+        const auto price = checkedPrice();
+        if (!price)
+            return;
+        rows.edit();
+        rows.setValue(ThspEditFromBill ? u"dj" : u"jhj", bindable(*price));
+        rows.setValue(u"sl", *quantity);
+        rows.setValue(u"zje", bindable(*price * *quantity));
+        rows.setValue(u"ch_id", serial);
+        try {
+            rows.post();
+        } catch (...) {
+            rows.cancel();
+            throw;
+        }
+        posted = true;
+    });
+    if (posted)
+        accept();
+}
