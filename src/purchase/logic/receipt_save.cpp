@@ -73,13 +73,13 @@ Currency newCostPrice(Db& db, const Line& l) {
 
 } // namespace
 
-Currency CheckPartPaid(const QString& text, Currency total) {
+Currency CheckPartPaid(const QString& text, Currency total, const QString& aboveTotal) {
     const QString t = text.trimmed();
     const auto part = t.isEmpty() ? std::optional<Currency>(Currency()) : Currency::parse(t);
     if (!part || *part < Currency())
         throw SaveRefused(u"输入的不是货币型数据！请检查。"_s, u"提示"_s, SaveRefused::Kind::Error);
     if (*part > total)
-        throw SaveRefused(u"部分付款金额不能大于总应付金额！"_s, u"错误"_s, SaveRefused::Kind::Warning);
+        throw SaveRefused(aboveTotal, u"错误"_s, SaveRefused::Kind::Warning);
     return *part;
 }
 
