@@ -10,6 +10,7 @@
 #include "kit/ui/msg.h"
 #include "masterdata/gridprint.h"
 #include "masterdata/quicklocate.h"
+#include "purchase/billprint.h"
 #include "purchase/logic/chinesemoney.h"
 #include "purchase/logic/paymode.h"
 
@@ -564,9 +565,28 @@ void BillFrame::done(int result) {
     BaseDialog::done(result);
 }
 
+namespace {
+
+// The frame's print member: the memos its configuration names; the sales
+// agreement where the bill's own member prints it.
+BillPrint printMember(const BillConfig& c) {
+    BillPrint m;
+    m.templateName = c.printTemplate;
+    m.numberMemo = c.numberMemo;
+    m.modeMemo = c.modeMemo;
+    m.dueMemo = c.dueMemo;
+    m.settledMemo = c.settledMemo;
+    m.openMemo = c.openMemo;
+    for (const BillPrint* known :
+         {&ReceiptBillPrint, &ReturnBillPrint, &SalesOutBillPrint, &SalesReturnBillPrint})
+        if (known->templateName.compare(c.printTemplate, Qt::CaseInsensitive) == 0)
+            m.sellAgreement = known->sellAgreement;
+    return m;
+}
+
+} // namespace
+
 void BillFrame::printBill() {
-    Report report;
-    bool ready = false;
     Msg::guard([&] {
         if (!headerChecks(Check::Print))
             return;
@@ -578,41 +598,28 @@ void BillFrame::printBill() {
         const Walk walk = walkLines();
         if (!serialChecks(walk) || !partCheck(walk))
             return;
-        if (!CheckReportTemplate(config_.printTemplate))
-            return;
-        HourglassGuard hourglass;
-        lines().setCurrent(0);
-        report.load(ReportTemplatePath(config_.printTemplate));
-        fillPrintMemos(report, walk);
-        report.setDataSet(&lines());
-        report.prepare();
-        ready = true;
+        DraftBill bill;
+        bill.number = billNo();
+        bill.remark = remark();
+        for (const BillNameBox& b : config_.boxes)
+            if (!b.printMemo.isEmpty())
+                bill.memos.append({b.printMemo, nameText(b.name)});
+        if (!config_.drafts.amountColumn.isEmpty())
+            bill.total = walk.total;
+        bill.payment = mode_ != nullptr;
+        if (mode_) {
+            bill.mode = paymentMode();
+            const Currency part = Currency::parse(part_->text().trimmed()).value_or(Currency());
+            bill.settled = walk.total;
+            if (mode_->currentIndex() != 0)
+                bill.settled = part > Currency() ? part : Currency();
+        }
+        PrintDraftBillReport(printMember(config_), bill, lines(), this,
+                             [&](Report& report) { fillPrintMemos(report, walk); });
     });
-    if (ready)
-        ShowReportPreview(report, this);
 }
 
-void BillFrame::fillPrintMemos(Report& report, const Walk& walk) {
-    report.setMemo(u"Meo_Name", ReadBaseSetText(DM->db(), u"gs_name"));
-    for (const BillNameBox& b : config_.boxes)
-        if (!b.printMemo.isEmpty())
-            report.setMemo(b.printMemo, nameText(b.name));
-    report.setMemo(config_.numberMemo, billNo());
-    report.setMemo(u"Meo_Bz", remark());
-    report.setMemo(u"Meo_czy", CurrentOperator);
-    const Currency total = walk.total;
-    if (!config_.drafts.amountColumn.isEmpty())
-        report.setMemo(u"Meo_Hj", total.isZero() ? u"零元整"_s
-                                                 : MoneyToChineseUpper(total < Currency() ? -total : total));
-    if (mode_) {
-        report.setMemo(config_.modeMemo, paymentMode());
-        const Currency part = Currency::parse(part_->text().trimmed()).value_or(Currency());
-        Currency settled = total;
-        if (mode_->currentIndex() != 0)
-            settled = part > Currency() ? part : Currency();
-        report.setMemo(config_.dueMemo, total.toString2());
-        report.setMemo(config_.settledMemo, settled.toString2());
-        report.setMemo(config_.openMemo, (total - settled).toString2());
-    }
+// The bill's own memos, after the shared ones.
+void BillFrame::fillPrintMemos(Report& report, const Walk&) {
     extraPrintMemos(report);
 }
