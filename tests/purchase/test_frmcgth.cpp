@@ -1,5 +1,7 @@
 #include "app/windowregistry.h"
 #include "kit/grid/datagrid.h"
+#include "kit/report/report.h"
+#include "kit/report/reportpreview.h"
 #include "purchase/register.h"
 #include "returnwindow.h"
 
@@ -167,6 +169,50 @@ TEST_F(ReturnWindowTest, EditingALineOfTheReturn) {
     EXPECT_EQ(row->integer(u"sl"), 6);
     EXPECT_EQ(row->money(u"dj"), *Currency::parse(u"11.5"_s));
     EXPECT_EQ(row->money(u"zje"), Currency(69));
+}
+
+// A draft line of the shown return, as the picker leaves it.
+void addDraft(Db& db, const QString& key, const QString& number, const QString& code,
+              const QString& price, qint64 qty, const QString& serial = {}) {
+    const Currency p = *Currency::parse(price);
+    db.exec(u"insert into thinfo (thid, thid_bak, spbh, spmc, peijian, ys, dw, cd, dj, sl, zje, ch_id) "
+            "select ?, ?, spbh, spmc, peijian, '黑', dw, cd, ?, ?, ?, ? from kcxx where spbh=?"_s,
+            {number, key, bindable(p), qty, bindable(p * qty), serial, code});
+}
+
+TEST_F(ReturnWindowTest, PrintsTheReturnBeingEntered) {
+    program.copyReports();
+    open();
+    header();
+    addDraft(db(), key(), billNo(), u"P1"_s, u"790"_s, 1, u"A"_s);
+    addDraft(db(), key(), billNo(), u"P1"_s, u"790"_s, 1, u"A"_s);
+    lines().refresh();
+    click(u"BtnPrintSP"_s);
+    EXPECT_EQ(messages.texts(), QStringList{u"选择的退货商品中有重复串号：A，请检查！"_s});
+    EXPECT_TRUE(modals.opened().isEmpty());
+
+    db().exec(u"update thinfo set ch_id='B' where id=(select max(id) from thinfo)"_s);
+    addDraft(db(), key(), billNo(), u"G1"_s, u"12.5"_s, 5);
+    lines().refresh();
+    find<QComboBox>(u"Cmbtkfs"_s)->setCurrentIndex(1);
+    find<QLabel>(u"Lblyitui"_s)->setText(u"100"_s);
+    modals.then([&](QDialog& d) {
+        auto* preview = qobject_cast<ReportPreview*>(&d);
+        ASSERT_TRUE(preview);
+        Report& r = preview->report();
+        EXPECT_EQ(r.memoText(u"Meo_thdh"), billNo());
+        EXPECT_EQ(r.memoText(u"Meo_Ghs"), u"甲"_s);
+        EXPECT_EQ(r.memoText(u"Meo_thck"), u"总仓"_s);
+        EXPECT_EQ(r.memoText(u"Meo_tkfs"), u"挂帐"_s);
+        EXPECT_EQ(r.memoText(u"Meo_Hj"), u"壹仟陆佰肆拾贰元伍角整"_s);
+        EXPECT_EQ(r.memoText(u"Meo_ytje"), u"1642.50"_s);
+        EXPECT_EQ(r.memoText(u"Meo_yt"), u"100.00"_s);
+        EXPECT_EQ(r.memoText(u"Meo_wtje"), u"1542.50"_s);
+    });
+    messages.clear();
+    click(u"BtnPrintSP"_s);
+    EXPECT_EQ(modals.opened(), QStringList{u"ReportPreview"_s});
+    EXPECT_TRUE(messages.shown().isEmpty());
 }
 
 } // namespace
