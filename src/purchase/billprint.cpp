@@ -53,7 +53,7 @@ const BillPrint SalesOutBillPrint{
      {u"Meo_jsr"_s, u"xsjsr"_s},
      {u"Meo_xslx"_s, u"xslx"_s}},
     true,
-    u"表格内没有要打印的销售单数据！"_s,
+    u"表格内没有要打印的销售出库单数据！"_s,
 };
 
 const BillPrint SalesReturnBillPrint{
