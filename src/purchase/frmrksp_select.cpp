@@ -101,5 +101,5 @@ void Tfrmrksp_select::editLine(const Row& line) {
 }
 
 void Tfrmrksp_select::copyStaged() {
-    CopyStagedReceiptLines(DM->db(), CgrkPickBillNo, DraftKey(CgrkPickBillNo, LocalComputerName()));
+    CopyStagedLines(DM->db(), ReceiptDrafts, CgrkPickBillNo, DraftKey(CgrkPickBillNo, LocalComputerName()));
 }

@@ -7,6 +7,7 @@
 #include "purchase/frmthsp_select_add.h"
 #include "purchase/frmthsp_select_edit.h"
 #include "purchase/logic/billno.h"
+#include "purchase/logic/drafts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -141,9 +142,5 @@ void Tfrmthsp_select::editLine(const Row& line) {
 }
 
 void Tfrmthsp_select::copyStaged() {
-    Db& db = DM->db();
-    db.exec(u"insert into thinfo (thid, thid_bak, spbh, spmc, peijian, ys, dw, cd, dj, sl, zje, ch_id) "
-            "select ?, ?, spbh, spmc, peijian, ys, dw, cd, jhj, sl, zje, coalesce(ch_id, '') from templssp order by id"_s,
-            {CgthPickBillNo, DraftKey(CgthPickBillNo, LocalComputerName())});
-    ClearStaging(db);
+    CopyStagedLines(DM->db(), ReturnDrafts, CgthPickBillNo, DraftKey(CgthPickBillNo, LocalComputerName()));
 }

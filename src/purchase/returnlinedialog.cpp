@@ -6,6 +6,7 @@
 #include "kit/ui/numberbox.h"
 #include "purchase/linefields.h"
 #include "purchase/logic/billno.h"
+#include "purchase/logic/drafts.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,20 +23,15 @@ QString CgthPickSupplier;
 bool ThspEditFromBill = false;
 
 qint64 ReturnHolding(Db& db, const QString& code) {
-    const auto row = db.first(u"select rksl from sprkinfo where spbh=? and ghs=? and ck=?"_s,
-                              {code, CgthPickSupplier, CgthPickWarehouse});
-    return row ? row->integer(u"rksl") : 0;
+    return HoldingQuantity(db, code, CgthPickSupplier, CgthPickWarehouse);
 }
 
 qint64 ReturnStaged(Db& db, const QString& code) {
-    return db.count(u"select (case when count(*)>0 then sum(sl) else 0 end) as sl from templssp where spbh=?"_s,
-                    {code});
+    return StagedQuantity(db, code);
 }
 
 qint64 ReturnDrafted(Db& db, const QString& code) {
-    return db.count(u"select (case when count(*)>0 then sum(sl) else 0 end) as sl from thinfo "
-                    "where spbh=? and thid_bak=?"_s,
-                    {code, DraftKey(CgthPickBillNo, LocalComputerName())});
+    return DraftedQuantity(db, ReturnDrafts, code, DraftKey(CgthPickBillNo, LocalComputerName()));
 }
 
 namespace {

@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const DraftTable TransferDrafts{u"dbinfo", u"dbid", u"dbid_bak", {}};
+const DraftTable TransferDrafts{u"dbinfo", u"dbid", u"dbid_bak", {}, {}};
 
 PickerConfig makePickerConfig() {
     PickerConfig c;

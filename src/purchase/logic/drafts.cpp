@@ -2,17 +2,34 @@
 
 using namespace Qt::StringLiterals;
 
-int CopyStagedReceiptLines(Db& db, const QString& billNo, const QString& draftKey) {
+int CopyStagedLines(Db& db, const DraftTable& drafts, const QString& billNo, const QString& draftKey) {
     Transaction tx(db);
     // Rows are numbered in the order the select yields them: staging order.
     const int copied =
-        db.exec(u"insert into rkinfo (rkid, rkid_bak, spbh, spmc, peijian, ys, dw, cd, jhj, sl, zje, ch_id) "
+        db.exec(u"insert into %1 (%2, %3, spbh, spmc, peijian, ys, dw, cd, %4, sl, zje, ch_id) "
                 u"select ?, ?, spbh, spmc, peijian, ys, dw, cd, jhj, sl, zje, coalesce(ch_id, '') "
-                u"from templssp order by id"_s,
+                u"from templssp order by id"_s.arg(drafts.table, drafts.numberColumn, drafts.keyColumn,
+                                                   drafts.priceColumn),
                 {billNo, draftKey});
     db.exec(u"delete from templssp"_s);
     tx.commit();
     return copied;
+}
+
+qint64 HoldingQuantity(Db& db, const QString& code, const QString& supplier, const QString& warehouse) {
+    const auto row =
+        db.first(u"select rksl from sprkinfo where spbh=? and ghs=? and ck=?"_s, {code, supplier, warehouse});
+    return row ? row->integer(u"rksl") : 0;
+}
+
+qint64 StagedQuantity(Db& db, const QString& code) {
+    return db.count(u"select (case when count(*)>0 then sum(sl) else 0 end) from templssp where spbh=?"_s, {code});
+}
+
+qint64 DraftedQuantity(Db& db, const DraftTable& drafts, const QString& code, const QString& draftKey) {
+    return db.count(u"select (case when count(*)>0 then sum(sl) else 0 end) from %1 where spbh=? and %2=?"_s.arg(
+                        drafts.table, drafts.keyColumn),
+                    {code, draftKey});
 }
 
 int DeleteDraftLines(Db& db, const DraftTable& drafts, const QString& draftKey) {

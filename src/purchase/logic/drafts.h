@@ -10,24 +10,32 @@
 
 #include <optional>
 
-// A bill's line table with its number, draft-key and amount columns. The
-// names are joined into the statements, so they come from constants only.
+// A bill's line table with its number, draft-key, amount and price columns.
+// The names are joined into the statements, so they come from constants only.
 struct DraftTable {
     QStringView table;
     QStringView numberColumn;
     QStringView keyColumn;
     QStringView amountColumn;
+    QStringView priceColumn; // where a staged line's price (`jhj`) goes
 };
 
-inline constexpr DraftTable ReceiptDrafts{u"rkinfo", u"rkid", u"rkid_bak", u"zje"};
-inline constexpr DraftTable ReturnDrafts{u"thinfo", u"thid", u"thid_bak", u"zje"};
+inline constexpr DraftTable ReceiptDrafts{u"rkinfo", u"rkid", u"rkid_bak", u"zje", u"jhj"};
+inline constexpr DraftTable ReturnDrafts{u"thinfo", u"thid", u"thid_bak", u"zje", u"dj"};
 
-// Copies every staged row, in staging order, into the receipt's draft lines
+// Copies every staged row, in staging order, into the bill's draft lines
 // (number and draft key set, the other save columns left empty) and empties
 // the staging table, in one transaction. Returns the number of lines added.
-int CopyStagedReceiptLines(Db& db, const QString& billNo, const QString& draftKey);
+int CopyStagedLines(Db& db, const DraftTable& drafts, const QString& billNo, const QString& draftKey);
 // Empties the pickers' staging table.
 void ClearStaging(Db& db);
+
+// Quantities of a goods item that a picker weighs against each other: in the
+// holding of a supplier in a warehouse (0 without one), staged in the picker,
+// and on the draft lines of a bill.
+qint64 HoldingQuantity(Db& db, const QString& code, const QString& supplier, const QString& warehouse);
+qint64 StagedQuantity(Db& db, const QString& code);
+qint64 DraftedQuantity(Db& db, const DraftTable& drafts, const QString& code, const QString& draftKey);
 
 // Deletes the draft lines of the key; returns how many.
 int DeleteDraftLines(Db& db, const DraftTable& drafts, const QString& draftKey);

@@ -37,7 +37,7 @@ TEST_F(DraftsTest, StagedLinesBecomeDraftLinesInStagingOrder) {
     stage(u"A1"_s, u"2.25"_s, 4, QVariant());
     stage(u"P1"_s, u"999.5"_s, 1, u"SN2"_s);
 
-    EXPECT_EQ(CopyStagedReceiptLines(db(), No1, Key1), 3);
+    EXPECT_EQ(CopyStagedLines(db(), ReceiptDrafts, No1, Key1), 3);
 
     EXPECT_EQ(codesUnder(Key1), (QStringList{u"OLD"_s, u"P1"_s, u"A1"_s, u"P1"_s}));
     EXPECT_EQ(db().count(u"select count(*) from templssp"_s), 0);
@@ -65,7 +65,7 @@ TEST_F(DraftsTest, AFailedCopyKeepsTheStagedLinesAndAddsNoDraft) {
     stage(u"P1"_s, u"10"_s, 1, u"SN1"_s);
     db().execScript(
         u"create trigger keep before delete on templssp begin select raise(abort, 'locked'); end;"_s);
-    EXPECT_THROW(CopyStagedReceiptLines(db(), No1, Key1), DbError);
+    EXPECT_THROW(CopyStagedLines(db(), ReceiptDrafts, No1, Key1), DbError);
     EXPECT_EQ(db().count(u"select count(*) from templssp"_s), 1);
     EXPECT_EQ(db().count(u"select count(*) from rkinfo"_s), 0);
 }
