@@ -565,28 +565,9 @@ void BillFrame::done(int result) {
     BaseDialog::done(result);
 }
 
-namespace {
-
-// The frame's print member: the memos its configuration names; the sales
-// agreement where the bill's own member prints it.
-BillPrint printMember(const BillConfig& c) {
-    BillPrint m;
-    m.templateName = c.printTemplate;
-    m.numberMemo = c.numberMemo;
-    m.modeMemo = c.modeMemo;
-    m.dueMemo = c.dueMemo;
-    m.settledMemo = c.settledMemo;
-    m.openMemo = c.openMemo;
-    for (const BillPrint* known :
-         {&ReceiptBillPrint, &ReturnBillPrint, &SalesOutBillPrint, &SalesReturnBillPrint})
-        if (known->templateName.compare(c.printTemplate, Qt::CaseInsensitive) == 0)
-            m.sellAgreement = known->sellAgreement;
-    return m;
-}
-
-} // namespace
-
 void BillFrame::printBill() {
+    if (!config_.print)
+        return;
     Msg::guard([&] {
         if (!headerChecks(Check::Print))
             return;
@@ -614,7 +595,7 @@ void BillFrame::printBill() {
             if (mode_->currentIndex() != 0)
                 bill.settled = part > Currency() ? part : Currency();
         }
-        PrintDraftBillReport(printMember(config_), bill, lines(), this,
+        PrintDraftBillReport(*config_.print, bill, lines(), this,
                              [&](Report& report) { fillPrintMemos(report, walk); });
     });
 }

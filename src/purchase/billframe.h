@@ -34,6 +34,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class Report;
+struct BillPrint;
 
 struct BillConfig {
     QString objectName;
@@ -83,10 +84,7 @@ struct BillConfig {
     QString saved;
 
     // The print of the bill being entered.
-    QString printTemplate;                  // "cgrkd.rmf"
-    QString numberMemo;                     // "Meo_Rkdh"
-    QString modeMemo;                       // "Meo_fkfs"
-    QString dueMemo, settledMemo, openMemo; // "Meo_yfje", "Meo_yf", "Meo_wfje"
+    const BillPrint* print = nullptr; // &ReceiptBillPrint
 };
 
 class BillFrame : public BaseDialog, public QuickAddTarget {

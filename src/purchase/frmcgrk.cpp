@@ -4,6 +4,7 @@
 #include "app/logic/dm.h"
 #include "kit/os/os.h"
 #include "kit/ui/modal.h"
+#include "purchase/billprint.h"
 #include "purchase/frmcgrk_new_add.h"
 #include "purchase/frmrksp_select.h"
 #include "purchase/frmrksp_select_edit.h"
@@ -77,12 +78,7 @@ BillConfig makeReceiptConfig() {
     c.printEmpty = u"没有要打印的入库明细数据！"_s;
     c.saved = u"保存成功！如要查询请通过采购入库单管理查询。"_s;
 
-    c.printTemplate = u"cgrkd.rmf"_s;
-    c.numberMemo = u"Meo_Rkdh"_s;
-    c.modeMemo = u"Meo_fkfs"_s;
-    c.dueMemo = u"Meo_yfje"_s;
-    c.settledMemo = u"Meo_yf"_s;
-    c.openMemo = u"Meo_wfje"_s;
+    c.print = &ReceiptBillPrint;
     return c;
 }
 

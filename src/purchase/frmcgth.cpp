@@ -4,6 +4,7 @@
 #include "kit/os/os.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
+#include "purchase/billprint.h"
 #include "purchase/frmthsp_select.h"
 #include "purchase/frmthsp_select_edit.h"
 #include "purchase/logic/return_save.h"
@@ -73,12 +74,7 @@ BillConfig makeReturnConfig() {
     c.printEmpty = u"没有要打印的退货明细数据！"_s;
     c.saved = u"保存成功！如要查询请通过采购退货单管理查询。"_s;
 
-    c.printTemplate = u"cgthd.rmf"_s;
-    c.numberMemo = u"Meo_thdh"_s;
-    c.modeMemo = u"Meo_tkfs"_s;
-    c.dueMemo = u"Meo_ytje"_s;
-    c.settledMemo = u"Meo_yt"_s;
-    c.openMemo = u"Meo_wtje"_s;
+    c.print = &ReturnBillPrint;
     return c;
 }
 

@@ -3,6 +3,7 @@
 // staging, writing the bill's draft lines directly.
 #include "kit/report/report.h"
 #include "kit/report/reportpreview.h"
+#include "purchase/billprint.h"
 #include "purchase/pickerframe.h"
 #include "receiptwindow.h"
 
@@ -98,8 +99,7 @@ BillConfig makeBillConfig() {
     c.confirm = u"调拨单：%1，保存后将不能再修改，是否确认？"_s;
     c.closeQuestion = u"当前调拨单据还未保存，是否要保存？"_s;
     c.saved = u"保存成功！"_s;
-    c.printTemplate = u"cgrkd.rmf"_s;
-    c.numberMemo = u"Meo_Rkdh"_s;
+    c.print = &ReceiptBillPrint;
     return c;
 }
 
