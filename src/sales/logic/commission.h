@@ -1,0 +1,53 @@
+#pragma once
+// The salesman's commission on one sales line (`ygz_tc_info`), shared by the
+// sales-out bill, the point of sale and the sales return.
+#include "kit/db/db.h"
+
+#include <QDate>
+#include <QString>
+
+// The goods item's commission terms (`kcxx`): a fixed amount per line, and
+// percentages of the line amount and of the line profit; its cost price.
+struct CommissionRates {
+    Currency fixed;      // gdtc
+    Currency onSales;    // sjtc, percent
+    Currency onProfit;   // lrtc, percent
+    Currency costPrice;  // cbj
+};
+
+struct CommissionAmounts {
+    Currency profit;   // lr = zje - sl * cbj
+    Currency fixed;    // gdtcje, once per line whatever the quantity
+    Currency onSales;  // sjtcje
+    Currency onProfit; // lrtcje
+    Currency total;    // ztcje, rounded once from the unrounded parts
+};
+
+// Products and quotients are taken exactly from the stored values and
+// rounded once to 0.0001, half to even.
+CommissionAmounts ComputeCommission(const CommissionRates& rates, qint64 quantity, Currency amount);
+
+// One sales line as it is credited.
+struct CommissionLine {
+    QDate date;
+    QString warehouse;
+    QString employee; // who is credited
+    QString customer;
+    QString billNo;
+    QString code;        // spbh
+    QString name;        // spmc
+    QString accessories; // peijian
+    QString colour;      // ys
+    qint64 quantity = 0; // as sold, positive
+    Currency price;      // dj
+    Currency amount;     // zje, as sold, positive
+};
+
+// A return takes the commission back: quantity, amount, profit and every
+// commission amount are written negated; the unit price stays positive.
+enum class CommissionSign { Sale, Return };
+
+// Reads the goods item's rates and cost price from `kcxx` and appends the
+// line's row; returns what it wrote (before the sign).
+CommissionAmounts AppendCommissionRow(Db& db, const CommissionLine& line,
+                                      CommissionSign sign = CommissionSign::Sale);

@@ -1,0 +1,52 @@
+#pragma once
+// The save of a sales-out bill: in one transaction the serials out of stock
+// (`spch` into `xsspinfo`), the stock holdings (`sprkinfo`) and each goods
+// item's stock (`kcxx`), the lines (`xsinfo`, from draft to final), the
+// commission rows (`ygz_tc_info`), the ledger (`spzhd`), the returnable
+// lines (`xsjl`), the header (`xsd`), the collection record (`khyskinfo`)
+// and the customer's running account (`khysyf`).
+#include "kit/db/db.h"
+#include "purchase/logic/drafts.h"
+#include "purchase/logic/paymode.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+// The sales-out bill's draft lines; a staged line's price goes into `dj`.
+inline constexpr DraftTable SalesDrafts{u"xsinfo", u"xsid", u"xsid_bak", u"zje", u"dj"};
+
+// The two sale types: which preset price a picked line proposes.
+inline const QString SaleRetail = QStringLiteral("零售");
+inline const QString SaleWholesale = QStringLiteral("批发");
+
+// What the sales-out window holds when it saves. Texts are trimmed by the save.
+struct SalesHeader {
+    QString billNo;       // shown number, "XS"...
+    QString collectionNo; // shown collection-record number, "SK"...
+    QDate date;
+    QString customer;
+    QString warehouse; // shipping warehouse
+    QString handler;   // salesman
+    QString paymentMode; // PayCash or PayOnAccount
+    QString saleType;    // SaleRetail or SaleWholesale
+    QString remark;
+    QString partCollected = QStringLiteral("0"); // collected now, as typed
+    QString computerName;
+    QString operatorName; // CurrentOperator
+};
+
+struct SalesSaved {
+    QString billNo;       // the number saved under (a taken one is replaced)
+    QString collectionNo; // empty when no collection record was written
+    Currency total;
+};
+
+// Saves the sales-out bill whose lines are the draft rows `lineIds`, in the
+// order the window shows them. Every refusal (no lines, part collected, a
+// serial no longer in stock of the line's holding, a holding short of the
+// quantity, no number left for the day) comes as SaveRefused before anything
+// is written; a database fault as DbError after the transaction has been
+// rolled back. Commits before it returns (or leaves the commit to the
+// caller's open transaction).
+SalesSaved saveSalesOut(Db& db, const SalesHeader& header, const QList<qint64>& lineIds);
