@@ -73,16 +73,6 @@ Currency newCostPrice(Db& db, const Line& l) {
 
 } // namespace
 
-Currency CheckPartPaid(const QString& text, Currency total, const QString& aboveTotal) {
-    const QString t = text.trimmed();
-    const auto part = t.isEmpty() ? std::optional<Currency>(Currency()) : Currency::parse(t);
-    if (!part || *part < Currency())
-        throw SaveRefused(u"输入的不是货币型数据！请检查。"_s, u"提示"_s, SaveRefused::Kind::Error);
-    if (*part > total)
-        throw SaveRefused(aboveTotal, u"错误"_s, SaveRefused::Kind::Warning);
-    return *part;
-}
-
 ReceiptSaved saveReceipt(Db& db, const ReceiptHeader& header, const QList<qint64>& lineIds) {
     const QString supplier = header.supplier.trimmed();
     const QString warehouse = header.warehouse.trimmed();
@@ -90,8 +80,6 @@ ReceiptSaved saveReceipt(Db& db, const ReceiptHeader& header, const QList<qint64
     const QString mode = header.paymentMode.trimmed();
     const QString remark = header.remark.trimmed();
     const QString date = header.date.toString(u"yyyy-MM-dd"_s);
-    if (mode != PayCash && mode != PayOnAccount)
-        throw std::invalid_argument("unknown payment mode: " + mode.toStdString());
 
     Transaction tx(db);
 
@@ -102,17 +90,13 @@ ReceiptSaved saveReceipt(Db& db, const ReceiptHeader& header, const QList<qint64
     Currency total;
     for (const Line& l : lines)
         total += l.zje;
-    const Currency part = CheckPartPaid(header.partPaid, total);
+    const BillMoney money = SplitBillMoney(mode, header.partPaid, total, u"部分付款金额不能大于总应付金额！"_s);
     refuseUncomputableCost(db, lines);
-    const Currency paid = mode == PayCash ? total : part;
-    const Currency unpaid = total - paid;
-    // Cash writes a record also for a total of 0; on account only a part.
-    const bool paymentRecord = mode == PayCash || part > Currency();
 
     ReceiptSaved saved;
     saved.total = total;
     saved.billNo = BumpBillNoIfTaken(db, ReceiptNo, header.billNo);
-    if (paymentRecord)
+    if (money.record)
         saved.paymentNo = BumpBillNoIfTaken(db, SupplierPaymentNo, header.paymentNo);
     const QString finalKey = saved.billNo + header.computerName;
 
@@ -146,20 +130,15 @@ ReceiptSaved saveReceipt(Db& db, const ReceiptHeader& header, const QList<qint64
     db.exec(u"insert into rkd (rkid, rkrq, rkjsr, ghs, shck, fkfs, czy, bz, yfje, yf, wfje) "
             u"values (?,?,?,?,?,?,?,?,?,?,?)"_s,
             {saved.billNo, date, handler, supplier, warehouse, mode, header.operatorName, remark,
-             bindable(total), bindable(paid), bindable(unpaid)});
+             bindable(money.due), bindable(money.settled), bindable(money.open)});
 
-    if (paymentRecord)
+    if (money.record)
         db.exec(
             u"insert into ghsyfkinfo (fkid, fkrq, ghs, fkje, jsr, czy, bz, rkid) values (?,?,?,?,?,?,?,?)"_s,
-            {saved.paymentNo, date, supplier, bindable(paid), handler, header.operatorName, remark,
+            {saved.paymentNo, date, supplier, bindable(money.settled), handler, header.operatorName, remark,
              saved.billNo});
 
-    if (db.count(u"select count(*) as Ghs_Count from ghsyfyt where ghs=?"_s, {supplier}) > 0)
-        db.exec(u"update ghsyfyt set yfje=yfje+?, yf=yf+?, wfje=wfje+? where ghs=?"_s,
-                {bindable(total), bindable(paid), bindable(unpaid), supplier});
-    else
-        db.exec(u"insert into ghsyfyt (ghs, yfje, yf, wfje) values (?,?,?,?)"_s,
-                {supplier, bindable(total), bindable(paid), bindable(unpaid)});
+    AddToRunningAccount(db, SupplierPayables, supplier, money);
 
     tx.commit();
     return saved;

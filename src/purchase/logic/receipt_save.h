@@ -5,6 +5,7 @@
 // (`rkinfo`, from draft to final), the header (`rkd`), the payment record
 // (`ghsyfkinfo`) and the supplier's running account (`ghsyfyt`).
 #include "kit/db/db.h"
+#include "purchase/logic/billmoney.h"
 #include "purchase/logic/paymode.h"
 
 #include <QDate>
@@ -32,12 +33,6 @@ struct ReceiptSaved {
     QString paymentNo; // empty when no payment record was written
     Currency total;
 };
-
-// The part paid (or refunded) now, checked as money against the bill's
-// total: blank is 0; a text that is no amount (a negative one included) and
-// a part above the total throw SaveRefused, the latter with `aboveTotal`.
-Currency CheckPartPaid(const QString& text, Currency total,
-                       const QString& aboveTotal = QStringLiteral("部分付款金额不能大于总应付金额！"));
 
 // Saves the receipt whose lines are the draft rows `lineIds`, in the order
 // the window shows them. Every refusal (no lines, part paid, a cost price

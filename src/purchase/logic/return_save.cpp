@@ -3,7 +3,7 @@
 #include "kit/db/saverefused.h"
 #include "purchase/logic/billno.h"
 #include "purchase/logic/drafts.h"
-#include "purchase/logic/receipt_save.h"
+#include "purchase/logic/billmoney.h"
 
 #include <QHash>
 
@@ -88,8 +88,6 @@ ReturnSaved saveReturn(Db& db, const ReturnHeader& header, const QList<qint64>& 
     const QString mode = header.paymentMode.trimmed();
     const QString remark = header.remark.trimmed();
     const QString date = header.date.toString(u"yyyy-MM-dd"_s);
-    if (mode != PayCash && mode != PayOnAccount)
-        throw std::invalid_argument("unknown refund mode: " + mode.toStdString());
 
     Transaction tx(db);
 
@@ -100,17 +98,13 @@ ReturnSaved saveReturn(Db& db, const ReturnHeader& header, const QList<qint64>& 
     Currency total;
     for (const Line& l : lines)
         total += l.zje;
-    const Currency part = CheckPartPaid(header.partRefunded, total, u"部分退款金额不能大于总应退金额！"_s);
+    const BillMoney money = SplitBillMoney(mode, header.partRefunded, total, u"部分退款金额不能大于总应退金额！"_s);
     refuseGoodsNoLongerHeld(db, lines, warehouse, supplier);
-    const Currency refunded = mode == PayCash ? total : part;
-    const Currency open = total - refunded;
-    // Cash writes a record also for a total of 0; on account only a part.
-    const bool refundRecord = mode == PayCash || part > Currency();
 
     ReturnSaved saved;
     saved.total = total;
     saved.billNo = BumpBillNoIfTaken(db, PurchaseReturnNo, header.billNo);
-    if (refundRecord)
+    if (money.record)
         saved.refundNo = BumpBillNoIfTaken(db, SupplierRefundNo, header.refundNo);
     const QString finalKey = DraftKey(saved.billNo, header.computerName);
 
@@ -137,25 +131,20 @@ ReturnSaved saveReturn(Db& db, const ReturnHeader& header, const QList<qint64>& 
     db.exec(u"insert into thd (thid, thrq, thjsr, ghs, thck, tkfs, czy, bz, ytje, yt, wtje) "
             u"values (?,?,?,?,?,?,?,?,?,?,?)"_s,
             {saved.billNo, date, handler, supplier, warehouse, mode, header.operatorName, remark,
-             bindable(total), bindable(refunded), bindable(open)});
+             bindable(money.due), bindable(money.settled), bindable(money.open)});
 
-    if (refundRecord)
+    if (money.record)
         db.exec(
             u"insert into ghsytkinfo (tkid, tkrq, ghs, tkje, jsr, czy, bz, djid) values (?,?,?,?,?,?,?,?)"_s,
-            {saved.refundNo, date, supplier, bindable(refunded), handler, header.operatorName, remark,
+            {saved.refundNo, date, supplier, bindable(money.settled), handler, header.operatorName, remark,
              saved.billNo});
 
     db.exec(u"insert into ghsytk (djlx, djid, kdrq, ghs, tkfs, ytje, yt, wtje, jsr, czy, bz) "
             u"values ('退货单',?,?,?,?,?,?,?,?,?,?)"_s,
-            {saved.billNo, date, supplier, mode, bindable(total), bindable(refunded), bindable(open), handler,
+            {saved.billNo, date, supplier, mode, bindable(money.due), bindable(money.settled), bindable(money.open), handler,
              header.operatorName, remark});
 
-    if (db.count(u"select count(*) as Ghs_Count from ghsyfyt where ghs=?"_s, {supplier}) > 0)
-        db.exec(u"update ghsyfyt set ytje=ytje+?, yt=yt+?, wtje=wtje+? where ghs=?"_s,
-                {bindable(total), bindable(refunded), bindable(open), supplier});
-    else
-        db.exec(u"insert into ghsyfyt (ghs, ytje, yt, wtje) values (?,?,?,?)"_s,
-                {supplier, bindable(total), bindable(refunded), bindable(open)});
+    AddToRunningAccount(db, SupplierRefunds, supplier, money);
 
     tx.commit();
     return saved;

@@ -1,0 +1,42 @@
+#include "purchase/logic/billmoney.h"
+
+#include "kit/db/saverefused.h"
+#include "purchase/logic/paymode.h"
+
+#include <optional>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+Currency CheckPartPaid(const QString& text, Currency total, const QString& aboveTotal) {
+    const QString t = text.trimmed();
+    const auto part = t.isEmpty() ? std::optional<Currency>(Currency()) : Currency::parse(t);
+    if (!part || *part < Currency())
+        throw SaveRefused(u"输入的不是货币型数据！请检查。"_s, u"提示"_s, SaveRefused::Kind::Error);
+    if (*part > total)
+        throw SaveRefused(aboveTotal, u"错误"_s, SaveRefused::Kind::Warning);
+    return *part;
+}
+
+BillMoney SplitBillMoney(const QString& mode, const QString& partText, Currency total, const QString& aboveTotal) {
+    if (mode != PayCash && mode != PayOnAccount)
+        throw std::invalid_argument("unknown payment mode: " + mode.toStdString());
+    const Currency part = CheckPartPaid(partText, total, aboveTotal);
+    BillMoney m;
+    m.due = total;
+    m.settled = mode == PayCash ? total : part;
+    m.open = total - m.settled;
+    m.record = mode == PayCash || part > Currency();
+    return m;
+}
+
+void AddToRunningAccount(Db& db, const RunningAccount& a, const QString& party, const BillMoney& money) {
+    const QVariantList values{bindable(money.due), bindable(money.settled), bindable(money.open), party};
+    if (db.exec(u"update %1 set %3=%3+?, %4=%4+?, %5=%5+? where %2=?"_s.arg(a.table, a.partyColumn, a.dueColumn,
+                                                                          a.doneColumn, a.openColumn),
+                values) > 0)
+        return;
+    db.exec(u"insert into %1 (%3, %4, %5, %2) values (?,?,?,?)"_s.arg(a.table, a.partyColumn, a.dueColumn,
+                                                                     a.doneColumn, a.openColumn),
+            values);
+}

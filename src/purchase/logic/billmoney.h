@@ -1,0 +1,46 @@
+#pragma once
+// The money of a bill as every save with money works it out before its first
+// write, and the party's running account it adds to afterwards. The receipt
+// and return, the sales bills and the rebate bills all go through here.
+#include "kit/db/db.h"
+
+#include <QString>
+#include <QStringView>
+
+// The part settled now, checked as money against the bill's total: blank is
+// 0; a text that is no amount (a negative one included) and a part above the
+// total (`aboveTotal`, caption "错误") throw SaveRefused.
+Currency CheckPartPaid(const QString& text, Currency total,
+                       const QString& aboveTotal = QStringLiteral("部分付款金额不能大于总应付金额！"));
+
+// What a bill is due, what its mode settles now (all of it in cash, the part
+// on account) and what stays open; cash writes a money record also for a
+// total of 0, on account only for a part above 0.
+struct BillMoney {
+    Currency due;
+    Currency settled;
+    Currency open;
+    bool record = false;
+};
+// Throws std::invalid_argument on a mode other than PayCash or PayOnAccount,
+// and SaveRefused as CheckPartPaid does.
+BillMoney SplitBillMoney(const QString& mode, const QString& partText, Currency total, const QString& aboveTotal);
+
+// A party's running totals: due, done and open. The names are joined into
+// the statements, so they come from the constants below only.
+struct RunningAccount {
+    QStringView table;
+    QStringView partyColumn;
+    QStringView dueColumn;
+    QStringView doneColumn;
+    QStringView openColumn;
+};
+
+inline constexpr RunningAccount SupplierPayables{u"ghsyfyt", u"ghs", u"yfje", u"yf", u"wfje"};
+inline constexpr RunningAccount SupplierRefunds{u"ghsyfyt", u"ghs", u"ytje", u"yt", u"wtje"};
+inline constexpr RunningAccount CustomerReceivables{u"khysyf", u"khmc", u"ysje", u"ys", u"wsje"};
+inline constexpr RunningAccount CustomerPayables{u"khysyf", u"khmc", u"yfje", u"yf", u"wfje"};
+
+// Adds the bill's money to the party's row of the account, creating the row
+// when the party has none.
+void AddToRunningAccount(Db& db, const RunningAccount& account, const QString& party, const BillMoney& money);
