@@ -1,6 +1,7 @@
 #include "app/startup.h"
 #include "masterdata/register.h"
 #include "purchase/register.h"
+#include "sales/register.h"
 
 #include <QApplication>
 
@@ -8,5 +9,6 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     RegisterMasterdataWindows();
     RegisterPurchaseWindows();
+    RegisterSalesWindows();
     return RunProgram(app);
 }

@@ -123,7 +123,19 @@ BillFrame::BillFrame(const BillConfig& config, QWidget* parent) : BaseDialog(par
         }
         AttachQuickLocate({b.locate, box, b.quoteMessage, u"定位失败"_s, nullptr, nullptr, nullptr});
     }
-    const int remarkRow = 1 + (static_cast<int>(config.boxes.size()) + 2) / 3;
+    for (int j = 0; j < config.choices.size(); ++j) {
+        const BillChoice& c = config.choices[j];
+        auto* box = new QComboBox(this);
+        box->setObjectName(c.name);
+        box->addItems(c.items);
+        choices_ << box;
+        const int i = static_cast<int>(config.boxes.size()) + j;
+        const int row = 1 + i / 3, col = (i % 3) * 3;
+        header_->addWidget(caption(this, c.caption), row, col);
+        header_->addWidget(box, row, col + 1);
+    }
+    const int cells = static_cast<int>(config.boxes.size() + config.choices.size());
+    const int remarkRow = 1 + (cells + 2) / 3;
     header_->addWidget(caption(this, config.remarkCaption), remarkRow, 0);
     header_->addWidget(remark_, remarkRow, 1, 1, 8);
     for (int col : {1, 4, 7})
@@ -231,6 +243,13 @@ QComboBox* BillFrame::nameBox(const QString& name) const {
     return nullptr;
 }
 
+QComboBox* BillFrame::choiceBox(const QString& name) const {
+    for (QComboBox* box : choices_)
+        if (box->objectName() == name)
+            return box;
+    return nullptr;
+}
+
 QString BillFrame::nameText(const QString& name) const {
     QComboBox* box = nameBox(name);
     return box ? box->currentText().trimmed() : QString();
@@ -275,6 +294,8 @@ void BillFrame::open() {
             mode_->setCurrentIndex(0);
             part_->setText(u"0"_s);
         }
+        for (QComboBox* box : choices_)
+            box->setCurrentIndex(0);
         numberBill();
         fillNameBoxes();
         openLines();
@@ -429,7 +450,7 @@ bool BillFrame::headerChecks(Check check) {
         if (DM->db().count(b.existsSql, {name}) > 0)
             continue;
         if (b.missing == BillNameBox::Missing::Refuse) {
-            Msg::show({b.missingMessage, u"错误"_s, b.missingIcon, Msg::Buttons::Ok});
+            Msg::show({b.missingMessage, b.missingCaption, b.missingIcon, Msg::Buttons::Ok});
             box->setFocus();
             return false;
         }
@@ -525,6 +546,8 @@ bool BillFrame::save() {
         remark_->clear();
         for (QComboBox* box : boxes_)
             box->setEditText(QString());
+        for (QComboBox* box : choices_)
+            box->setCurrentIndex(0);
         resetHeader();
     });
     Msg::info(config_.saved, u"提示"_s);
@@ -585,6 +608,9 @@ void BillFrame::printBill() {
         for (const BillNameBox& b : config_.boxes)
             if (!b.printMemo.isEmpty())
                 bill.memos.append({b.printMemo, nameText(b.name)});
+        for (int j = 0; j < config_.choices.size(); ++j)
+            if (!config_.choices[j].printMemo.isEmpty())
+                bill.memos.append({config_.choices[j].printMemo, choices_[j]->currentText()});
         if (!config_.drafts.amountColumn.isEmpty())
             bill.total = walk.total;
         bill.payment = mode_ != nullptr;

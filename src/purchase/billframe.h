@@ -36,6 +36,15 @@ class QPushButton;
 class Report;
 struct BillPrint;
 
+// A drop-down list of the header besides the name boxes (the sale type): on
+// its first item at show and after a save.
+struct BillChoice {
+    QString name;    // "Cmbxslx"
+    QString caption; // "销售类型："
+    QStringList items;
+    QString printMemo; // "Meo_xslx"; empty: not printed
+};
+
 struct BillConfig {
     QString objectName;
     QString caption;                   // "采购入库"
@@ -47,6 +56,8 @@ struct BillConfig {
     // The column of the line's serial; empty: the serial checks are off.
     QString serialColumn = QStringLiteral("ch_id");
     QList<BillNameBox> boxes;
+    // Laid out after the name boxes.
+    QList<BillChoice> choices;
     // Boxes (objectNames) disabled once a pick leaves lines in the bill, and
     // enabled again when the lines are emptied or the bill is saved.
     QStringList pickLocks;
@@ -102,6 +113,7 @@ public:
     QDate billDate() const;
     QString draftKey() const;
     QComboBox* nameBox(const QString& name) const;
+    QComboBox* choiceBox(const QString& name) const;
     // Trimmed.
     QString nameText(const QString& name) const;
     // Empty without the payment part.
@@ -180,6 +192,7 @@ private:
     QLabel* moneyNo_ = nullptr;
     QLabel* part_ = nullptr;
     QList<QComboBox*> boxes_;
+    QList<QComboBox*> choices_;
     QGridLayout* header_;
     DataGrid* grid_;
     QMenu* menu_;

@@ -1,5 +1,6 @@
 #include "purchase/nameboxes.h"
 
+#include "app/logic/dm.h"
 #include "masterdata/frmaddckxx.h"
 #include "masterdata/frmaddghs.h"
 #include "masterdata/frmaddkhxx.h"
@@ -84,9 +85,15 @@ BillNameBox WithQuickAdd(BillNameBox b, const QString& addName, const QString& a
         b.makeQuickAdd = [](QuickAddTarget& t, QWidget* p) -> QDialog* { return new Tfrmaddygxx(&t, p); };
         break;
     case QuickAddBox::SalesCustomer:
-    case QuickAddBox::PosCustomer:
-        b.makeQuickAdd = [](QuickAddTarget& t, QWidget* p) -> QDialog* { return new Tfrmaddkhxx(&t, p); };
+    case QuickAddBox::PosCustomer: {
+        // The customer dialog writes into the box its flag names.
+        const bool salesOut = b.quickAdd == QuickAddBox::SalesCustomer;
+        b.makeQuickAdd = [salesOut](QuickAddTarget& t, QWidget* p) -> QDialog* {
+            AddKhxxForXsck = salesOut;
+            return new Tfrmaddkhxx(&t, p);
+        };
         break;
+    }
     }
     return b;
 }

@@ -28,6 +28,7 @@ struct BillNameBox {
     enum class Missing { Refuse, Ask } missing = Missing::Refuse;
     QString missingMessage;
     Msg::Icon missingIcon = Msg::Icon::Warning; // of the refusal
+    QString missingCaption = QStringLiteral("错误"); // of the refusal
     QString printMemo;                          // "Meo_Ghs"; empty: not printed
     // The quick-add button beside the box; none when addName is empty.
     QString addName;

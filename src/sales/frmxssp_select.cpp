@@ -1,0 +1,163 @@
+#include "sales/frmxssp_select.h"
+
+#include "app/logic/dm.h"
+#include "kit/os/os.h"
+#include "kit/ui/modal.h"
+#include "kit/ui/msg.h"
+#include "purchase/logic/drafts.h"
+#include "sales/frmxssp_select_add.h"
+#include "sales/frmxssp_select_edit.h"
+#include "sales/logic/sales_save.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+PickerSearchBox searchBox(const QString& name, const QString& caption, const QString& column) {
+    PickerSearchBox b;
+    b.name = name;
+    b.caption = caption;
+    b.column = column;
+    return b;
+}
+
+PickerConfig makeSalesPickerConfig() {
+    const auto centre = Qt::AlignCenter;
+    const auto left = Qt::AlignLeft | Qt::AlignVCenter;
+    const auto right = Qt::AlignRight | Qt::AlignVCenter;
+    PickerConfig c;
+    c.objectName = u"frmxssp_select"_s;
+    c.caption = u"选择销售商品   (双击第一个表格选取要销售的商品)"_s;
+    PickerSearchBox colour = searchBox(u"Cmbys"_s, u"颜　　色："_s, u"sprkinfo.ys"_s);
+    colour.listSql = u"select ysmc from ys order by id"_s;
+    colour.locate = LocateKind::ColourInitials;
+    colour.locateHint = u"输入颜色拼音简码快速定位"_s;
+    colour.quoteMessage = u"颜色名称栏里不能出现引号，否则无法快速查找！"_s;
+    c.searchBoxes = {
+        searchBox(u"Edtspbh"_s, u"商品编号："_s, u"sprkinfo.spbh"_s),
+        searchBox(u"Edtspmc"_s, u"商品名称："_s, u"sprkinfo.spmc"_s),
+        searchBox(u"Edtpyjm"_s, u"拼音简码："_s, u"kcxx.pyjm"_s),
+        searchBox(u"Edtpeijian"_s, u"附带配件："_s, u"sprkinfo.peijian"_s),
+        colour,
+        searchBox(u"Edtcd"_s, u"产　　地："_s, u"sprkinfo.cd"_s),
+    };
+    c.stockCheckName = u"CheckBox1"_s;
+    c.stockCheckCaption = u"只显示有库存"_s;
+    c.stockCondition = u"sprkinfo.rksl>0"_s;
+    c.goodsTable = u"sprkinfo"_s;
+    c.goodsSelect = u"select sprkinfo.spbh,sprkinfo.spmc,sprkinfo.peijian,sprkinfo.ys,\n"
+                    "sprkinfo.dw,sprkinfo.cd,kcxx.bxsj,sprkinfo.rksl,kcxx.sj,kcxx.pfj,\n"
+                    "kcxx.zjjhrq,sprkinfo.ghs from sprkinfo,kcxx"_s;
+    c.goodsColumns = {
+        {u"spbh"_s, u"商品编号"_s, 80, centre, {}, GridFooter::label(u"合计："_s)},
+        {u"spmc"_s, u"商品名称"_s, 130, left, {}, GridFooter::count()},
+        {u"peijian"_s, u"附带配件"_s, 100, left},
+        {u"ys"_s, u"颜色"_s, 50, centre},
+        {u"dw"_s, u"单位"_s, 46, centre},
+        {u"cd"_s, u"产地"_s, 66, centre},
+        {u"bxsj"_s, u"保修时间(月)"_s, 80, centre, u"##个月"_s},
+        {u"rksl"_s, u"库存数量"_s, 60, centre, {}, GridFooter::sum()},
+        {u"sj"_s, u"预设售价"_s, 70, right, u"###0.00"_s},
+        {u"pfj"_s, u"预设批发价"_s, 70, right, u"###0.00"_s},
+        {u"zjjhrq"_s, u"最近进货日期"_s, 90, centre},
+        {u"ghs"_s, u"供货商"_s, 110, left},
+    };
+    c.staging = true;
+    c.lineColumns = {
+        {u"ch_id"_s, u"串号"_s, 130, left, {}, GridFooter::label(u"合计："_s)},
+        {u"spbh"_s, u"商品编号"_s, 80, centre, {}, GridFooter::count()},
+        {u"spmc"_s, u"商品名称"_s, 130, left},
+        {u"peijian"_s, u"附带配件"_s, 100, left},
+        {u"ys"_s, u"颜色"_s, 50, centre},
+        {u"jhj"_s, u"单价"_s, 70, right, u"###0.00"_s},
+        {u"sl"_s, u"数量"_s, 50, centre, {}, GridFooter::sum()},
+        {u"zje"_s, u"总金额"_s, 80, right, u"###0.00"_s, GridFooter::sum()},
+        {u"dw"_s, u"单位"_s, 46, centre},
+        {u"cd"_s, u"产地"_s, 66, centre},
+    };
+    c.serialColumn = u"ch_id"_s;
+    c.noGoods = u"表格内没有要选择的商品！"_s;
+    c.editEmpty = u"没有要修改销售明细商品！"_s;
+    c.deleteEmpty = u"表格里没有可删除的明细数据！"_s;
+    c.duplicateSerial = u"选择的销售商品中有重复串号：%1，请检查！"_s;
+    c.okEmpty = u"还没有选择明细商品，请在第一个表格内双击选取！"_s;
+    c.keepQuestion = u"表格内所选商品是否要保存？"_s;
+    return c;
+}
+
+SaleLineValues valuesOf(const Row& r) {
+    SaleLineValues v;
+    v.spbh = r.text(u"spbh");
+    v.spmc = r.text(u"spmc");
+    v.peijian = r.text(u"peijian");
+    v.ys = r.text(u"ys");
+    v.dw = r.text(u"dw");
+    v.cd = r.text(u"cd");
+    v.supplier = r.text(u"ghs");
+    return v;
+}
+
+} // namespace
+
+const PickerConfig& SalesPickerConfig() {
+    static const PickerConfig config = makeSalesPickerConfig();
+    return config;
+}
+
+Tfrmxssp_select::Tfrmxssp_select(QWidget* parent) : PickerFrame(SalesPickerConfig(), parent) {}
+
+SearchCondition Tfrmxssp_select::fixedCondition() const {
+    return {u"sprkinfo.ck=? and sprkinfo.spbh=kcxx.spbh"_s, {XsckPickWarehouse}};
+}
+
+void Tfrmxssp_select::pickGoods(const Row& holding) {
+    if (holding.integer(u"rksl") <= 0) {
+        Msg::info(u"库存数量为0，暂时不能售出！"_s, u"提示"_s);
+        return;
+    }
+    Db& db = DM->db();
+    SaleLineValues v = valuesOf(holding);
+    // What is neither staged now nor on the bill already, from any holding
+    // of the goods item.
+    v.available = holding.integer(u"rksl") - StagedQuantity(db, v.spbh) -
+                  DraftedQuantity(db, SalesDrafts, v.spbh, SalesDraftKey());
+    v.price = holding.money(XsckPickWholesale ? u"pfj" : u"sj").toString();
+    QStringList serials;
+    for (const Row& r : db.query(u"select ch_id from spch where spbh=? and ck=? and ghs=?"_s,
+                                 {v.spbh, XsckPickWarehouse, v.supplier})
+                            .rows)
+        serials << r.text(u"ch_id");
+    Tfrmxssp_select_add dlg(this);
+    dlg.fill(v);
+    dlg.setSerials(serials);
+    OpenModal(dlg);
+}
+
+void Tfrmxssp_select::editLine(const Row& line) {
+    XsspEditFromBill = false;
+    Db& db = DM->db();
+    SaleLineValues v = valuesOf(line);
+    // The staged line's own holding, less what the bill takes from it; the
+    // dialog's OK counts the staged lines of that holding.
+    v.available = HoldingQuantity(db, v.spbh, v.supplier, XsckPickWarehouse) -
+                  SalesDraftedFrom(db, v.spbh, v.supplier);
+    v.price = line.money(u"jhj").toString2();
+    v.quantity = QString::number(line.integer(u"sl"));
+    v.serial = line.text(u"ch_id");
+    Tfrmxssp_select_edit dlg(this);
+    dlg.fill(v);
+    OpenModal(dlg);
+}
+
+void Tfrmxssp_select::copyStaged() {
+    // Each line keeps the supplier of its holding: the save lowers that
+    // holding and a later return goes back to it.
+    Db& db = DM->db();
+    Transaction tx(db);
+    db.exec(u"insert into xsinfo (xsid, xsid_bak, spbh, spmc, peijian, ys, dw, cd, dj, sl, zje, ch_id, ghs) "
+            "select ?, ?, spbh, spmc, peijian, ys, dw, cd, jhj, sl, zje, coalesce(ch_id, ''), ghs "
+            "from templssp order by id"_s,
+            {XsckPickBillNo, SalesDraftKey()});
+    ClearStaging(db);
+    tx.commit();
+}

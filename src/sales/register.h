@@ -1,0 +1,3 @@
+#pragma once
+// Puts the sales windows into the main window's registry.
+void RegisterSalesWindows();
