@@ -1,0 +1,146 @@
+#include "salewindow.h"
+
+using namespace Qt::StringLiterals;
+using namespace sale_steps;
+
+namespace {
+
+// Each holding offers its own supplier's serials; what is free counts what
+// is staged and drafted of the goods item already.
+TEST_F(SaleWindowTest, PickerOffersEachHoldingsOwnSerials) {
+    open();
+    header();
+    QStringList fromJia, fromYi;
+    QString freeJia, freeYi;
+    modals
+        .then([](QDialog& picker) {
+            EXPECT_EQ(DM->FDQuery8->rowCount(), 5); // 总仓's holdings, the empty X1 too
+            pick(picker, u"P1"_s, u"甲"_s);
+            pick(picker, u"P1"_s, u"乙"_s);
+            Click(Find(&picker, u"Btnok"_s));
+        })
+        .then([&](QDialog& d) {
+            fromJia = listed(d);
+            freeJia = Find<QLabel>(&d, u"Lbldqkc"_s)->text();
+            enter(u"999"_s, {u"A"_s, u"C"_s})(d);
+        })
+        .then([&](QDialog& d) {
+            fromYi = listed(d);
+            freeYi = Find<QLabel>(&d, u"Lbldqkc"_s)->text();
+            EXPECT_EQ(Find<QLabel>(&d, u"Lblghs"_s)->text(), u"乙"_s);
+            Click(Find(&d, u"Btnclose"_s));
+        });
+    click(u"BtnAddSP"_s);
+    EXPECT_EQ(fromJia, (QStringList{u"A"_s, u"B"_s, u"C"_s}));
+    EXPECT_EQ(fromYi, QStringList{u"D"_s});
+    EXPECT_EQ(freeJia, u"3"_s);
+    EXPECT_EQ(freeYi, u"-1"_s); // 1 held by 乙 less the 2 staged from 甲
+    ASSERT_EQ(lines().rowCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(lines().row(i).integer(u"sl"), 1);
+        EXPECT_EQ(lines().row(i).money(u"zje"), Currency(999));
+        EXPECT_EQ(lines().row(i).text(u"ghs"), u"甲"_s);
+        EXPECT_EQ(lines().row(i).text(u"xsid"), billNo());
+    }
+    EXPECT_EQ(count(u"select count(*) from templssp"_s), 0);
+}
+
+TEST_F(SaleWindowTest, SaleTypeProposesTheRetailOrTheWholesalePrice) {
+    const struct {
+        int saleType;
+        QString code, price;
+    } cases[] = {
+        {0, u"P1"_s, u"999"_s},
+        {1, u"P1"_s, u"950"_s},
+        {0, u"G1"_s, u"20"_s},
+        {1, u"G1"_s, u"15"_s},
+    };
+    open();
+    header();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.price.toStdString());
+        find<QComboBox>(u"Cmbxslx"_s)->setCurrentIndex(c.saleType);
+        QString proposed;
+        modals.then([&](QDialog& picker) { pick(picker, c.code); })
+            .then([&](QDialog& d) { proposed = Find<QLineEdit>(&d, u"Edtxsjg"_s)->text(); });
+        click(u"BtnAddSP"_s);
+        EXPECT_EQ(proposed, c.price);
+    }
+}
+
+TEST_F(SaleWindowTest, EntryRefusesWhatTheHoldingCannotGive) {
+    open();
+    header();
+    const struct {
+        const char* what;
+        QString code, qty;
+        QStringList ticked;
+        QString message;
+    } cases[] = {
+        {"an empty holding", u"X1"_s, {}, {}, u"库存数量为0，暂时不能售出！"_s},
+        {"more than held", u"G1"_s, u"11"_s, {}, u"销售数量不能大于库存数量！"_s},
+        {"serials not ticked", u"P1"_s, u"1"_s, {}, u"请选择要售出的手机串号！"_s},
+        {"ticked and quantity differ", u"P1"_s, u"1"_s, {u"A"_s, u"B"_s},
+         u"选取销售的手机串号数量与销售手机数量不相等！"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        modals.then([&](QDialog& picker) { pick(picker, c.code); });
+        if (!c.qty.isEmpty()) // the entry dialog opens
+            modals.then([&](QDialog& d) {
+                tick(d, c.ticked);
+                Type(Find(&d, u"Edtxssl"_s), c.qty);
+                Click(Find(&d, u"Btnok"_s));
+                EXPECT_TRUE(d.isVisible());
+            });
+        click(u"BtnAddSP"_s);
+        EXPECT_EQ(messages.texts(), QStringList{c.message});
+    }
+    EXPECT_EQ(lines().rowCount(), 0);
+}
+
+// A staged line is weighed against its own supplier's holding, not the
+// first holding of the goods item found in the warehouse (甲 holds 10 G1,
+// 乙 holds 2).
+TEST_F(SaleWindowTest, EditingAStagedLineWeighsItsOwnHolding) {
+    const struct {
+        QString supplier, shown;
+        bool accepted;
+    } cases[] = {
+        {u"乙"_s, u"2"_s, false},
+        {u"甲"_s, u"10"_s, true},
+    };
+    open();
+    header();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.supplier.toStdString());
+        QString shown;
+        bool refused = false;
+        modals
+            .then([&](QDialog& picker) {
+                pick(picker, u"G1"_s, c.supplier);
+                DM->FDQy_Temp->setCurrent(0);
+                Find<QAction>(&picker, u"SubMenu_Edit"_s)->trigger();
+                Click(Find(&picker, u"Btnok"_s));
+            })
+            .then(enter(u"20"_s, {}, u"2"_s))
+            .then([&](QDialog& d) {
+                shown = Find<QLabel>(&d, u"Lbldqkc"_s)->text();
+                Type(Find(&d, u"Edtxssl"_s), u"3"_s);
+                Click(Find(&d, u"Btnok"_s));
+                refused = d.isVisible();
+            });
+        messages.clear();
+        click(u"BtnAddSP"_s);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(refused, !c.accepted);
+        const auto line = db().first(u"select * from xsinfo where ghs=?"_s, {c.supplier});
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->integer(u"sl"), c.accepted ? 3 : 2);
+        if (!c.accepted)
+            EXPECT_EQ(messages.texts(), (QStringList{u"确实不输入串号吗？"_s, u"销售数量不能大于库存数量！"_s}));
+    }
+}
+
+} // namespace
