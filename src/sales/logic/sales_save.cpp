@@ -50,7 +50,9 @@ void refuseGoodsNoLongerHeld(Db& db, const QList<Line>& lines, const QString& wa
     QHash<QPair<QString, QString>, qint64> wanted;
     QList<const Line*> firstOfHolding;
     for (const Line& l : lines) {
-        if (l.serial() && db.count(u"select count(*) from spch where ch_id=? and spbh=? and ck=? and ghs=?"_s,
+        // "+" keeps the planner on the serial's index: one model in one
+        // warehouse can have thousands of handsets in stock.
+        if (l.serial() && db.count(u"select count(*) from spch where ch_id=? and +spbh=? and +ck=? and +ghs=?"_s,
                                    {l.chId, l.spbh, warehouse, l.ghs}) == 0)
             throw SaveRefused(
                 u"串号“%1”（商品编号：%2）已不在仓库“%3”中供货商“%4”的库存里，可能已售出或调出，不能保存！"_s
@@ -114,7 +116,7 @@ SalesSaved saveSalesOut(Db& db, const SalesHeader& header, const QList<qint64>& 
     for (const Line& l : lines) {
         const QVariant serial = l.serial() ? QVariant(l.chId) : QVariant();
         if (l.serial()) {
-            db.exec(u"delete from spch where ch_id=? and spbh=? and ck=?"_s, {l.chId, l.spbh, warehouse});
+            db.exec(u"delete from spch where ch_id=? and +spbh=? and +ck=?"_s, {l.chId, l.spbh, warehouse});
             db.exec(u"insert into xsspinfo (xsid, xsrq, xsjsr, khmc, chck, spbh, spmc, peijian, ys, dw, cd, "
                     u"ch_id, dj) values (?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
                     {saved.billNo, date, handler, customer, warehouse, l.spbh, l.spmc, l.peijian, l.ys, l.dw,

@@ -471,6 +471,9 @@ int traceStatement(unsigned, void* ctx, void* stmt, void*) {
     return 0;
 }
 
+// The plan's lines that walk a table, and those that find serials in stock
+// other than by the serial (by model and warehouse, a near-scan in a shop
+// with thousands of one model).
 QStringList tableScans(sqlite3* h, const QString& sql) {
     QStringList scans;
     sqlite3_stmt* st = nullptr;
@@ -478,7 +481,8 @@ QStringList tableScans(sqlite3* h, const QString& sql) {
     EXPECT_EQ(sqlite3_prepare_v2(h, text.constData(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
     while (st && sqlite3_step(st) == SQLITE_ROW) {
         const QString detail = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
-        if (detail.startsWith(u"SCAN"_s))
+        if (detail.startsWith(u"SCAN"_s) ||
+            (detail.contains(u"TABLE spch"_s) && !detail.contains(u"idx_spch_ch_id"_s)))
             scans << detail;
     }
     sqlite3_finalize(st);
@@ -499,7 +503,7 @@ TEST_F(SalesSaveTest, EveryStatementOfTheSaveUsesAnIndex) {
     for (const QString& sql : statements) {
         if (sql.startsWith(u"BEGIN"_s) || sql.startsWith(u"COMMIT"_s))
             continue;
-        EXPECT_EQ(tableScans(db().handle(), sql), QStringList()) << sql.toStdString();
+        EXPECT_EQ(tableScans(db().handle(), sql).join(u"; "_s).toStdString(), "") << sql.toStdString();
     }
 }
 
