@@ -447,6 +447,8 @@ bool BillFrame::headerChecks(Check check) {
             box->setFocus();
             return false;
         }
+        if (check == Check::Print && !config_.printLooksUpNames)
+            continue;
         if (DM->db().count(b.existsSql, {name}) > 0)
             continue;
         if (b.missing == BillNameBox::Missing::Refuse) {

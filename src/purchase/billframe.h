@@ -96,6 +96,9 @@ struct BillConfig {
 
     // The print of the bill being entered.
     const BillPrint* print = nullptr; // &ReceiptBillPrint
+    // The print also refuses names not in their tables; off: it only wants
+    // them filled in.
+    bool printLooksUpNames = true;
 };
 
 class BillFrame : public BaseDialog, public QuickAddTarget {

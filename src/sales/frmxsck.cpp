@@ -85,6 +85,7 @@ BillConfig makeSalesOutConfig() {
     c.saved = u"保存成功！如要查询请通过销售出库单管理查询。"_s;
 
     c.print = &SalesOutBillPrint;
+    c.printLooksUpNames = false;
     return c;
 }
 

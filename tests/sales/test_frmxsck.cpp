@@ -1,5 +1,8 @@
 #include "app/windowregistry.h"
+#include "app/logic/settings.h"
 #include "kit/grid/datagrid.h"
+#include "kit/report/report.h"
+#include "kit/report/reportpreview.h"
 #include "sales/register.h"
 #include "salewindow.h"
 
@@ -218,6 +221,45 @@ TEST_F(SaleWindowTest, EditingALineWeighsTheBillsLinesOnItsHolding) {
                                              u"确实不输入串号吗？"_s}));
     EXPECT_EQ(lines().row(1).integer(u"sl"), 6);
     EXPECT_EQ(lines().row(1).money(u"zje"), Currency(120));
+}
+
+// The bill being entered prints with its sale type and, when the settings
+// ask for it, the sales agreement; the names need only be filled in.
+TEST_F(SaleWindowTest, PrintsTheBillBeingEntered) {
+    program.copyReports();
+    WriteBaseSet(db(), u"IsPrintSell", 1);
+    WriteBaseSet(db(), u"Sellxyinfo", u"七日包换"_s);
+    open();
+    header(u"路人"_s);
+    find<QComboBox>(u"Cmbxslx"_s)->setCurrentIndex(1);
+    addDraft(db(), key(), billNo(), u"P1"_s, u"甲"_s, u"950"_s, 1, u"A"_s);
+    addDraft(db(), key(), billNo(), u"P1"_s, u"甲"_s, u"950"_s, 1, u"A"_s);
+    lines().refresh();
+    click(u"BtnPrintSP"_s);
+    EXPECT_EQ(messages.texts(), QStringList{u"选择的销售商品中有重复串号：A，请检查！"_s});
+    EXPECT_TRUE(modals.opened().isEmpty());
+
+    db().exec(u"update xsinfo set ch_id='B' where id=(select max(id) from xsinfo)"_s);
+    lines().refresh();
+    find<QComboBox>(u"Cmbfkfs"_s)->setCurrentIndex(1);
+    find<QLabel>(u"Lblyishou"_s)->setText(u"100"_s);
+    modals.then([&](QDialog& d) {
+        auto* preview = qobject_cast<ReportPreview*>(&d);
+        ASSERT_TRUE(preview);
+        Report& r = preview->report();
+        EXPECT_EQ(r.memoText(u"Meo_xsdh"), billNo());
+        EXPECT_EQ(r.memoText(u"Meo_khmc"), u"路人"_s);
+        EXPECT_EQ(r.memoText(u"Meo_xslx"), u"批发"_s);
+        EXPECT_EQ(r.memoText(u"Meosellxy"), u"七日包换"_s);
+        EXPECT_EQ(r.memoText(u"Meo_Hj"), u"壹仟玖佰元整"_s);
+        EXPECT_EQ(r.memoText(u"Meo_ysje"), u"1900.00"_s);
+        EXPECT_EQ(r.memoText(u"Meo_ys"), u"100.00"_s);
+        EXPECT_EQ(r.memoText(u"Meo_wsje"), u"1800.00"_s);
+    });
+    messages.clear();
+    click(u"BtnPrintSP"_s);
+    EXPECT_EQ(modals.opened(), QStringList{u"ReportPreview"_s});
+    EXPECT_TRUE(messages.shown().isEmpty());
 }
 
 } // namespace

@@ -138,8 +138,9 @@ TEST_F(SaleWindowTest, EditingAStagedLineWeighsItsOwnHolding) {
         const auto line = db().first(u"select * from xsinfo where ghs=?"_s, {c.supplier});
         ASSERT_TRUE(line);
         EXPECT_EQ(line->integer(u"sl"), c.accepted ? 3 : 2);
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_EQ(messages.texts(), (QStringList{u"确实不输入串号吗？"_s, u"销售数量不能大于库存数量！"_s}));
+        }
     }
 }
 
