@@ -27,9 +27,9 @@ struct BillNameBox {
     // after a Yes to the question (caption "提示").
     enum class Missing { Refuse, Ask } missing = Missing::Refuse;
     QString missingMessage;
-    Msg::Icon missingIcon = Msg::Icon::Warning; // of the refusal
+    Msg::Icon missingIcon = Msg::Icon::Warning;      // of the refusal
     QString missingCaption = QStringLiteral("错误"); // of the refusal
-    QString printMemo;                          // "Meo_Ghs"; empty: not printed
+    QString printMemo;                               // "Meo_Ghs"; empty: not printed
     // The quick-add button beside the box; none when addName is empty.
     QString addName;
     QString addHint;

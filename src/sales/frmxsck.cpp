@@ -40,9 +40,9 @@ BillConfig makeSalesOutConfig() {
     c.moneySeries = CustomerCollectionNo;
     c.drafts = SalesDrafts;
 
-    BillNameBox customer = WithQuickAdd(
-        CustomerBox({u"Cmbkhmc"_s, u"客户名称："_s, u"请选择或填写客户名称！"_s, u"Meo_khmc"_s}), u"Btnkh_add"_s,
-        u"新增客户资料"_s);
+    BillNameBox customer =
+        WithQuickAdd(CustomerBox({u"Cmbkhmc"_s, u"客户名称："_s, u"请选择或填写客户名称！"_s, u"Meo_khmc"_s}),
+                     u"Btnkh_add"_s, u"新增客户资料"_s);
     customer.missingMessage = u"所填写的客户名称未登记，请在下拉列表中选取或点击“新增”按钮录入！"_s;
     customer.missingCaption = u"提醒"_s;
     customer.missingIcon = Msg::Icon::Information;
@@ -67,10 +67,10 @@ BillConfig makeSalesOutConfig() {
         {u"cd"_s, u"产地"_s, 66, centre},
     };
     c.gridHint = u"双击修改要销售的商品，单击鼠标右键，弹出快捷菜单！"_s;
-    c.tabOrder = {u"Cmbkhmc"_s,    u"Cmbchck"_s,    u"Cmbfkfs"_s,   u"Cmbjsr"_s,      u"Cmbxslx"_s,
-                  u"Edtbz"_s,      u"BtnAddSP"_s,   u"BtnEdtSP"_s,  u"BtnDeleteSP"_s, u"BtnPrintSP"_s,
-                  u"BtnSure"_s,    u"BtnClose"_s,   u"Btnkh_add"_s, u"Btnzhifubufen"_s, u"DTxsrq"_s,
-                  u"DBGridEh1"_s};
+    c.tabOrder = {u"Cmbkhmc"_s,     u"Cmbchck"_s,       u"Cmbfkfs"_s,  u"Cmbjsr"_s,
+                  u"Cmbxslx"_s,     u"Edtbz"_s,         u"BtnAddSP"_s, u"BtnEdtSP"_s,
+                  u"BtnDeleteSP"_s, u"BtnPrintSP"_s,    u"BtnSure"_s,  u"BtnClose"_s,
+                  u"Btnkh_add"_s,   u"Btnzhifubufen"_s, u"DTxsrq"_s,   u"DBGridEh1"_s};
 
     c.noLines = u"还没有选择销售明细商品！"_s;
     c.duplicateSerial = u"选择的销售商品中有重复串号：%1，请检查！"_s;

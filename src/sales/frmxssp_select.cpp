@@ -139,8 +139,8 @@ void Tfrmxssp_select::editLine(const Row& line) {
     SaleLineValues v = valuesOf(line);
     // The staged line's own holding, less what the bill takes from it; the
     // dialog's OK counts the staged lines of that holding.
-    v.available = HoldingQuantity(db, v.spbh, v.supplier, XsckPickWarehouse) -
-                  SalesDraftedFrom(db, v.spbh, v.supplier);
+    v.available =
+        HoldingQuantity(db, v.spbh, v.supplier, XsckPickWarehouse) - SalesDraftedFrom(db, v.spbh, v.supplier);
     v.price = line.money(u"jhj").toString2();
     v.quantity = QString::number(line.integer(u"sl"));
     v.serial = line.text(u"ch_id");

@@ -18,7 +18,8 @@
 
 using namespace Qt::StringLiterals;
 
-Tfrmxssp_select_add::Tfrmxssp_select_add(QWidget* parent) : SaleLineDialog(u"填写销售商品信息"_s, u"1"_s, parent) {
+Tfrmxssp_select_add::Tfrmxssp_select_add(QWidget* parent)
+    : SaleLineDialog(u"填写销售商品信息"_s, u"1"_s, parent) {
     setObjectName(u"frmxssp_select_add"_s);
     Lblghs = new QLabel(this);
     Lblghs->setObjectName(u"Lblghs"_s);
@@ -55,8 +56,8 @@ Tfrmxssp_select_add::Tfrmxssp_select_add(QWidget* parent) : SaleLineDialog(u"填
     setTabOrder(Edtxssl, CheckList);
     setTabOrder(CheckList, Edtch);
     setTabOrder(Edtch, Btnok);
-    for (QWidget* w : {static_cast<QWidget*>(Edtch), static_cast<QWidget*>(Edtxsjg),
-                       static_cast<QWidget*>(Edtxssl)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(Edtch), static_cast<QWidget*>(Edtxsjg), static_cast<QWidget*>(Edtxssl)})
         w->installEventFilter(this);
 
     connect(CheckList, &QListWidget::itemChanged, this, [this] { countTicked(); });

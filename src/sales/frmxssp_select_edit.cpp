@@ -79,8 +79,9 @@ void Tfrmxssp_select_edit::ok() {
             if (!Msg::yesNo(u"确实不输入串号吗？"_s, u"提示"_s))
                 return;
         } else if (serial.isEmpty()) {
-            Msg::error(u"如果不输入串号，而之前入库又有串号，那么本次不输入\r\n\r\n串号将可能导致软件出现错误！"_s,
-                       u"提示"_s);
+            Msg::error(
+                u"如果不输入串号，而之前入库又有串号，那么本次不输入\r\n\r\n串号将可能导致软件出现错误！"_s,
+                u"提示"_s);
             return;
         } else {
             // A serial line is one handset.

@@ -76,8 +76,9 @@ Tfrmxssp_select_xsinfo::Tfrmxssp_select_xsinfo(QWidget* parent) : QDialog(parent
     layout->addLayout(top);
     layout->addWidget(DBGridEh1, 1);
 
-    AttachQuickLocate({LocateKind::CustomerInitials, Cmbkhmc, u"客户名称栏里不能出现引号，否则无法快速查找！"_s,
-                       u"定位失败"_s, nullptr, nullptr, nullptr});
+    AttachQuickLocate({LocateKind::CustomerInitials, Cmbkhmc,
+                       u"客户名称栏里不能出现引号，否则无法快速查找！"_s, u"定位失败"_s, nullptr, nullptr,
+                       nullptr});
     connect(Cmbkhmc, &QComboBox::editTextChanged, this, &Tfrmxssp_select_xsinfo::filter);
     connect(SpeedButton3, &QToolButton::clicked, this, &Tfrmxssp_select_xsinfo::refresh);
     connect(SpeedButton1, &QToolButton::clicked, this, &QDialog::reject);

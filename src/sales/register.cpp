@@ -4,5 +4,6 @@
 #include "sales/frmxsck.h"
 
 void RegisterSalesWindows() {
-    RegisterWindow(QStringLiteral("Tfrmxsck"), [](QWidget* parent) -> QDialog* { return new Tfrmxsck(parent); });
+    RegisterWindow(QStringLiteral("Tfrmxsck"),
+                   [](QWidget* parent) -> QDialog* { return new Tfrmxsck(parent); });
 }

@@ -29,14 +29,16 @@ QString SalesDraftKey() {
 }
 
 qint64 SalesStagedFrom(Db& db, const QString& code, const QString& supplier) {
-    return db.count(u"select (case when count(*)>0 then sum(sl) else 0 end) from templssp where spbh=? and ghs=?"_s,
-                    {code, supplier});
+    return db.count(
+        u"select (case when count(*)>0 then sum(sl) else 0 end) from templssp where spbh=? and ghs=?"_s,
+        {code, supplier});
 }
 
 qint64 SalesDraftedFrom(Db& db, const QString& code, const QString& supplier) {
-    return db.count(u"select (case when count(*)>0 then sum(sl) else 0 end) from xsinfo where spbh=? and ghs=? "
-                    "and xsid_bak=?"_s,
-                    {code, supplier, SalesDraftKey()});
+    return db.count(
+        u"select (case when count(*)>0 then sum(sl) else 0 end) from xsinfo where spbh=? and ghs=? "
+        "and xsid_bak=?"_s,
+        {code, supplier, SalesDraftKey()});
 }
 
 namespace {

@@ -39,11 +39,11 @@ protected:
             insert into sprkinfo (spbh, spmc, rksl, ck, ghs) values ('X1', '旧款', 0, '总仓', '甲');
         )"));
         receive(QStringLiteral("甲"), {{QStringLiteral("P1"), QStringLiteral("800"), 1, QStringLiteral("A")},
-                                      {QStringLiteral("P1"), QStringLiteral("800"), 1, QStringLiteral("B")},
-                                      {QStringLiteral("P1"), QStringLiteral("800"), 1, QStringLiteral("C")},
-                                      {QStringLiteral("G1"), QStringLiteral("12"), 10, {}}});
+                                       {QStringLiteral("P1"), QStringLiteral("800"), 1, QStringLiteral("B")},
+                                       {QStringLiteral("P1"), QStringLiteral("800"), 1, QStringLiteral("C")},
+                                       {QStringLiteral("G1"), QStringLiteral("12"), 10, {}}});
         receive(QStringLiteral("乙"), {{QStringLiteral("P1"), QStringLiteral("800"), 1, QStringLiteral("D")},
-                                      {QStringLiteral("G1"), QStringLiteral("12"), 2, {}}});
+                                       {QStringLiteral("G1"), QStringLiteral("12"), 2, {}}});
     }
 
     struct Received {
@@ -65,11 +65,12 @@ protected:
         QList<qint64> ids;
         for (const Received& l : lines) {
             const Currency p = *Currency::parse(l.price);
-            db().exec(QStringLiteral("insert into rkinfo (rkid, rkid_bak, spbh, spmc, peijian, ys, dw, cd, jhj, "
-                                     "sl, zje, ch_id) select ?, ?, spbh, spmc, peijian, '黑', dw, cd, ?, ?, ?, ? "
-                                     "from kcxx where spbh=?"),
-                      {h.billNo, DraftKey(h.billNo, h.computerName), bindable(p), l.qty, bindable(p * l.qty),
-                       l.serial, l.code});
+            db().exec(
+                QStringLiteral("insert into rkinfo (rkid, rkid_bak, spbh, spmc, peijian, ys, dw, cd, jhj, "
+                               "sl, zje, ch_id) select ?, ?, spbh, spmc, peijian, '黑', dw, cd, ?, ?, ?, ? "
+                               "from kcxx where spbh=?"),
+                {h.billNo, DraftKey(h.billNo, h.computerName), bindable(p), l.qty, bindable(p * l.qty),
+                 l.serial, l.code});
             ids << db().lastInsertId();
         }
         saveReceipt(db(), h, ids);
@@ -91,7 +92,8 @@ protected:
     DataSet& lines() { return *DM->FDQuery1; }
     void click(const QString& name) { Click(find(name)); }
 
-    void header(const QString& customer = QStringLiteral("王五"), const QString& warehouse = QStringLiteral("总仓"),
+    void header(const QString& customer = QStringLiteral("王五"),
+                const QString& warehouse = QStringLiteral("总仓"),
                 const QString& handler = QStringLiteral("张三")) {
         find<QComboBox>(QStringLiteral("Cmbkhmc"))->setEditText(customer);
         find<QComboBox>(QStringLiteral("Cmbchck"))->setEditText(warehouse);

@@ -1,5 +1,5 @@
-#include "app/windowregistry.h"
 #include "app/logic/settings.h"
+#include "app/windowregistry.h"
 #include "kit/grid/datagrid.h"
 #include "kit/report/report.h"
 #include "kit/report/reportpreview.h"
@@ -192,7 +192,8 @@ TEST_F(SaleWindowTest, EditingALineKeepsItsSupplierHolding) {
             EXPECT_TRUE(messages.texts().isEmpty());
             EXPECT_EQ(stored, c.serial);
         } else {
-            EXPECT_EQ(messages.texts(), QStringList{u"您输入的串号：%1 在数据库中不存在，不能销售！"_s.arg(c.serial)});
+            EXPECT_EQ(messages.texts(),
+                      QStringList{u"您输入的串号：%1 在数据库中不存在，不能销售！"_s.arg(c.serial)});
             EXPECT_EQ(stored, u"A"_s);
         }
     }
@@ -216,9 +217,9 @@ TEST_F(SaleWindowTest, EditingALineWeighsTheBillsLinesOnItsHolding) {
         Click(Find(&d, u"Btnok"_s));
     });
     click(u"BtnEdtSP"_s);
-    EXPECT_EQ(messages.texts(), (QStringList{u"确实不输入串号吗？"_s,
-                                             u"本次销售数量与已销售数量之和不能大于当前库存数量！"_s,
-                                             u"确实不输入串号吗？"_s}));
+    EXPECT_EQ(messages.texts(),
+              (QStringList{u"确实不输入串号吗？"_s, u"本次销售数量与已销售数量之和不能大于当前库存数量！"_s,
+                           u"确实不输入串号吗？"_s}));
     EXPECT_EQ(lines().row(1).integer(u"sl"), 6);
     EXPECT_EQ(lines().row(1).money(u"zje"), Currency(120));
 }

@@ -1,5 +1,7 @@
 #include "salewindow.h"
 
+#include <QApplication>
+
 using namespace Qt::StringLiterals;
 using namespace sale_steps;
 
@@ -61,8 +63,9 @@ TEST_F(SaleWindowTest, SaleTypeProposesTheRetailOrTheWholesalePrice) {
         SCOPED_TRACE(c.price.toStdString());
         find<QComboBox>(u"Cmbxslx"_s)->setCurrentIndex(c.saleType);
         QString proposed;
-        modals.then([&](QDialog& picker) { pick(picker, c.code); })
-            .then([&](QDialog& d) { proposed = Find<QLineEdit>(&d, u"Edtxsjg"_s)->text(); });
+        modals.then([&](QDialog& picker) { pick(picker, c.code); }).then([&](QDialog& d) {
+            proposed = Find<QLineEdit>(&d, u"Edtxsjg"_s)->text();
+        });
         click(u"BtnAddSP"_s);
         EXPECT_EQ(proposed, c.price);
     }
@@ -80,7 +83,10 @@ TEST_F(SaleWindowTest, EntryRefusesWhatTheHoldingCannotGive) {
         {"an empty holding", u"X1"_s, {}, {}, u"库存数量为0，暂时不能售出！"_s},
         {"more than held", u"G1"_s, u"11"_s, {}, u"销售数量不能大于库存数量！"_s},
         {"serials not ticked", u"P1"_s, u"1"_s, {}, u"请选择要售出的手机串号！"_s},
-        {"ticked and quantity differ", u"P1"_s, u"1"_s, {u"A"_s, u"B"_s},
+        {"ticked and quantity differ",
+         u"P1"_s,
+         u"1"_s,
+         {u"A"_s, u"B"_s},
          u"选取销售的手机串号数量与销售手机数量不相等！"_s},
     };
     for (const auto& c : cases) {
@@ -139,8 +145,41 @@ TEST_F(SaleWindowTest, EditingAStagedLineWeighsItsOwnHolding) {
         ASSERT_TRUE(line);
         EXPECT_EQ(line->integer(u"sl"), c.accepted ? 3 : 2);
         if (!c.accepted) {
-            EXPECT_EQ(messages.texts(), (QStringList{u"确实不输入串号吗？"_s, u"销售数量不能大于库存数量！"_s}));
+            EXPECT_EQ(messages.texts(),
+                      (QStringList{u"确实不输入串号吗？"_s, u"销售数量不能大于库存数量！"_s}));
         }
+    }
+}
+
+// Leaving the price box below the cost price (800 after the receipts) only
+// points it out: the line is still entered at that price.
+TEST_F(SaleWindowTest, PriceBelowCostIsPointedOutAndAccepted) {
+    const struct {
+        QString price;
+        bool warned;
+    } cases[] = {{u"799.99"_s, true}, {u"800"_s, false}, {u"0"_s, true}};
+    open();
+    header();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.price.toStdString());
+        messages.clear();
+        modals.then([](QDialog& picker) { pick(picker, u"P1"_s, u"乙"_s); }).then([&](QDialog& d) {
+            auto* price = Find<QLineEdit>(&d, u"Edtxsjg"_s);
+            QApplication::setActiveWindow(&d);
+            price->setFocus();
+            Settle();
+            Type(price, c.price);
+            price->clearFocus();
+            Settle();
+            tick(d, {u"D"_s});
+            Click(Find(&d, u"Btnok"_s));
+        });
+        click(u"BtnAddSP"_s);
+        EXPECT_EQ(messages.texts().contains(u"提醒：当前这个销售单价低于成本价！"_s), c.warned);
+        const auto line = db().first(u"select * from xsinfo where ch_id='D'"_s);
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->money(u"dj"), *Currency::parse(c.price));
+        window->findChild<QAction*>(u"SubMenu_DeleteAll"_s)->trigger();
     }
 }
 
