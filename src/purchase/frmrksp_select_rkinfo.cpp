@@ -1,146 +1,51 @@
 #include "purchase/frmrksp_select_rkinfo.h"
 
-#include "app/logic/dm.h"
-#include "kit/grid/datagrid.h"
-#include "kit/ui/basedialog.h"
-#include "kit/ui/modal.h"
-#include "kit/ui/msg.h"
-#include "masterdata/quicklocate.h"
-
-#include <QComboBox>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QToolButton>
-#include <QVBoxLayout>
-
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString HistorySql = u"select * from spzhd where spbh=? and (bj='rk' or bj='tk')"_s;
-
-DataSet& history() {
-    return *DM->FDQuery7;
-}
-
-QList<GridColumn> historyColumns() {
-    const auto centre = Qt::AlignCenter;
-    const auto left = Qt::AlignLeft | Qt::AlignVCenter;
-    const auto right = Qt::AlignRight | Qt::AlignVCenter;
-    return {
-        {u"kdrq"_s, u"开单日期"_s, 80, centre, {}, GridFooter::label(u"合计："_s)},
-        {u"djh"_s, u"单据编号"_s, 110, centre, {}, GridFooter::count()},
-        {u"ghs"_s, u"供货商"_s, 120, left},
-        {u"dj"_s, u"单价"_s, 70, right, u"###0.00"_s},
-        {u"sl"_s, u"数量"_s, 50, centre, {}, GridFooter::sum()},
-        {u"zje"_s, u"总金额"_s, 80, right, u"###0.00"_s, GridFooter::sum()},
-        {u"ch_id"_s, u"串号"_s, 120, left},
-        {u"ys"_s, u"颜色"_s, 50, centre},
-        {u"ck"_s, u"仓库名称"_s, 80, left},
-        {u"jsr"_s, u"经手人"_s, 60, centre},
-        {u"czy"_s, u"操作员"_s, 70, centre},
-    };
+const GoodsHistoryConfig& purchaseHistory() {
+    static const GoodsHistoryConfig c = [] {
+        const auto centre = Qt::AlignCenter;
+        const auto left = Qt::AlignLeft | Qt::AlignVCenter;
+        const auto right = Qt::AlignRight | Qt::AlignVCenter;
+        GoodsHistoryConfig h;
+        h.objectName = u"frmrksp_select_rkinfo"_s;
+        h.title = u"商品进货历史记录"_s;
+        h.titleOfGoods = u"商品“%1”的进货历史记录"_s;
+        h.kinds = u"(bj='rk' or bj='tk')"_s;
+        h.partyColumn = u"ghs"_s;
+        h.partyBox = u"Cmbghs"_s;
+        h.partyLabel = u"查询供货商名称："_s;
+        h.partyHint = u"输入供货商拼音简码快速定位"_s;
+        h.partyListSql = u"select ghsmc from ghsxx order by id"_s;
+        h.partyListColumn = u"ghsmc"_s;
+        h.locate = LocateKind::SupplierInitials;
+        h.locateQuoteMessage = u"供货商名称栏里不能出现引号，否则无法快速查找！"_s;
+        h.columns = {
+            {u"kdrq"_s, u"开单日期"_s, 80, centre, {}, GridFooter::label(u"合计："_s)},
+            {u"djh"_s, u"单据编号"_s, 110, centre, {}, GridFooter::count()},
+            {u"ghs"_s, u"供货商"_s, 120, left},
+            {u"dj"_s, u"单价"_s, 70, right, u"###0.00"_s},
+            {u"sl"_s, u"数量"_s, 50, centre, {}, GridFooter::sum()},
+            {u"zje"_s, u"总金额"_s, 80, right, u"###0.00"_s, GridFooter::sum()},
+            {u"ch_id"_s, u"串号"_s, 120, left},
+            {u"ys"_s, u"颜色"_s, 50, centre},
+            {u"ck"_s, u"仓库名称"_s, 80, left},
+            {u"jsr"_s, u"经手人"_s, 60, centre},
+            {u"czy"_s, u"操作员"_s, 70, centre},
+        };
+        h.noHistory = u"没有该商品的进货记录！"_s;
+        return h;
+    }();
+    return c;
 }
 
 } // namespace
 
-Tfrmrksp_select_rkinfo::Tfrmrksp_select_rkinfo(QWidget* parent) : QDialog(parent) {
-    setObjectName(u"frmrksp_select_rkinfo"_s);
-    setWindowTitle(u"商品进货历史记录"_s);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    resize(860, 420);
-
-    Cmbghs = new QComboBox(this);
-    Cmbghs->setObjectName(u"Cmbghs"_s);
-    Cmbghs->setEditable(true);
-    Cmbghs->setInsertPolicy(QComboBox::NoInsert);
-    Cmbghs->setToolTip(u"输入供货商拼音简码快速定位"_s);
-    Cmbghs->setMinimumWidth(180);
-    SpeedButton3 = new QToolButton(this);
-    SpeedButton3->setObjectName(u"SpeedButton3"_s);
-    SpeedButton3->setText(u"刷新(&R)"_s);
-    SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setObjectName(u"SpeedButton1"_s);
-    SpeedButton1->setText(u"关闭(&X)"_s);
-    DBGridEh1 = new DataGrid(this);
-    DBGridEh1->setObjectName(u"DBGridEh1"_s);
-    DBGridEh1->setColumns(historyColumns());
-    DBGridEh1->setDataSet(&history());
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(u"查询供货商名称："_s, this));
-    top->addWidget(Cmbghs);
-    top->addWidget(SpeedButton3);
-    top->addStretch();
-    top->addWidget(SpeedButton1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(DBGridEh1, 1);
-
-    AttachQuickLocate({LocateKind::SupplierInitials, Cmbghs,
-                       u"供货商名称栏里不能出现引号，否则无法快速查找！"_s, u"定位失败"_s, nullptr, nullptr,
-                       nullptr});
-    connect(Cmbghs, &QComboBox::editTextChanged, this, &Tfrmrksp_select_rkinfo::filter);
-    connect(SpeedButton3, &QToolButton::clicked, this, &Tfrmrksp_select_rkinfo::refresh);
-    connect(SpeedButton1, &QToolButton::clicked, this, &QDialog::reject);
-}
-
-void Tfrmrksp_select_rkinfo::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (shown_)
-        return;
-    shown_ = true;
-    Msg::guard([&] {
-        const QSignalBlocker block(Cmbghs);
-        for (const Row& r : DM->db().query(u"select ghsmc from ghsxx order by id"_s).rows)
-            Cmbghs->addItem(r.text(u"ghsmc"));
-        Cmbghs->setCurrentIndex(-1);
-        Cmbghs->setEditText(QString());
-    });
-}
-
-void Tfrmrksp_select_rkinfo::filter() {
-    if (!shown_)
-        return;
-    Msg::guard([&] {
-        HourglassGuard hourglass;
-        history().open(u"select * from spzhd where ghs like ? and spbh=? and (bj='rk' or bj='tk')"_s,
-                       {u"%"_s + Cmbghs->currentText().trimmed() + u"%"_s, HandOverKey});
-    });
-}
-
-void Tfrmrksp_select_rkinfo::refresh() {
-    Msg::guard([&] {
-        HourglassGuard hourglass;
-        {
-            const QSignalBlocker block(Cmbghs);
-            Cmbghs->setEditText(QString());
-        }
-        history().open(HistorySql, {HandOverKey});
-    });
-}
-
-void Tfrmrksp_select_rkinfo::done(int result) {
-    DBGridEh1->clearSort();
-    history().close();
-    DM->FDQuery9->close();
-    QDialog::done(result);
-}
+Tfrmrksp_select_rkinfo::Tfrmrksp_select_rkinfo(QWidget* parent) : GoodsHistoryDialog(purchaseHistory(), parent) {}
 
 void OpenPurchaseHistory(const QString& code, const QString& name, QWidget* parent) {
-    Msg::guard([&] {
-        {
-            HourglassGuard hourglass;
-            history().open(HistorySql, {code});
-        }
-        if (history().isEmpty()) {
-            Msg::info(u"没有该商品的进货记录！"_s, u"提示"_s);
-            return;
-        }
-        HandOverKey = code;
-        Tfrmrksp_select_rkinfo dlg(parent);
-        dlg.setWindowTitle(u"商品“%1”的进货历史记录"_s.arg(name));
-        OpenModal(dlg);
-    });
+    OpenGoodsHistory(purchaseHistory(), code, name,
+                     [parent] { return std::make_unique<Tfrmrksp_select_rkinfo>(parent); });
 }
