@@ -22,6 +22,7 @@ constexpr int SerialLines = 100;
 const QString Supplier = u"供货商S"_s;
 const QString Warehouse = u"仓库1"_s;
 const QString Customer = u"客户7"_s;
+constexpr qint64 SalesStock = 10000000;
 
 QString goodsCode(int line) {
     return u"SP%1"_s.arg(line < SerialLines ? line % 10 + 1 : 100 + line, 6, 10, QChar(u'0'));
@@ -34,9 +35,12 @@ void stockForSales(Shop& s) {
         return;
     Transaction tx(*s.db);
     for (int i = 0; i < Lines; ++i)
-        if (i < 10 || i >= SerialLines)
-            s.db->exec(u"insert into sprkinfo (spbh, spmc, ys, rksl, ck, ghs) values (?, '商品', '黑', 10000000, ?, ?)"_s,
-                       {goodsCode(i), Warehouse, Supplier});
+        if (i < 10 || i >= SerialLines) {
+            s.db->exec(u"insert into sprkinfo (spbh, spmc, ys, rksl, ck, ghs) values (?, '商品', '黑', ?, ?, ?)"_s,
+                       {goodsCode(i), SalesStock, Warehouse, Supplier});
+            // The total stock stays the sum of the holdings, for the receipts saved into the same shop.
+            s.db->exec(u"update kcxx set kcsl=kcsl+? where spbh=?"_s, {SalesStock, goodsCode(i)});
+        }
     tx.commit();
     s.salesStock = true;
 }
