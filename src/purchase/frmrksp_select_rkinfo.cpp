@@ -43,7 +43,8 @@ const GoodsHistoryConfig& purchaseHistory() {
 
 } // namespace
 
-Tfrmrksp_select_rkinfo::Tfrmrksp_select_rkinfo(QWidget* parent) : GoodsHistoryDialog(purchaseHistory(), parent) {}
+Tfrmrksp_select_rkinfo::Tfrmrksp_select_rkinfo(QWidget* parent)
+    : GoodsHistoryDialog(purchaseHistory(), parent) {}
 
 void OpenPurchaseHistory(const QString& code, const QString& name, QWidget* parent) {
     OpenGoodsHistory(purchaseHistory(), code, name,

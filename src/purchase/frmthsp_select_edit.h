@@ -5,19 +5,8 @@
 // staged line (FDQy_Temp, price in `jhj`).
 #include "purchase/returnlinedialog.h"
 
-class QLineEdit;
-
-class Tfrmthsp_select_edit : public ReturnLineDialog {
+class Tfrmthsp_select_edit : public StockLineEditDialog {
     Q_OBJECT
 public:
     explicit Tfrmthsp_select_edit(QWidget* parent = nullptr);
-    void fill(const ReturnLineValues& values) override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void ok() override;
-
-private:
-    QLineEdit* Edtch;
-    QLabel* Lblch; // the serial the line had
 };

@@ -62,7 +62,8 @@ GoodsHistoryDialog::GoodsHistoryDialog(const GoodsHistoryConfig& config, QWidget
     layout->addLayout(top);
     layout->addWidget(DBGridEh1, 1);
 
-    AttachQuickLocate({config_.locate, party_, config_.locateQuoteMessage, u"定位失败"_s, nullptr, nullptr, nullptr});
+    AttachQuickLocate(
+        {config_.locate, party_, config_.locateQuoteMessage, u"定位失败"_s, nullptr, nullptr, nullptr});
     connect(party_, &QComboBox::editTextChanged, this, &GoodsHistoryDialog::filter);
     connect(SpeedButton3, &QToolButton::clicked, this, &GoodsHistoryDialog::refresh);
     connect(SpeedButton1, &QToolButton::clicked, this, &QDialog::reject);

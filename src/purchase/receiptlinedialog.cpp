@@ -6,6 +6,7 @@
 #include "masterdata/quicklocate.h"
 #include "purchase/frmrksp_select_rkinfo.h"
 #include "purchase/linefields.h"
+#include "purchase/lineform.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -18,24 +19,11 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QLabel* value(QWidget* parent, const QString& name) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(name);
-    l->setMinimumWidth(120);
-    l->setFrameShape(QFrame::StyledPanel);
-    l->setFrameShadow(QFrame::Sunken);
-    return l;
-}
-
-} // namespace
-
 ReceiptLineDialog::ReceiptLineDialog(const QString& caption, QWidget* parent) : BaseDialog(parent) {
     setWindowTitle(caption);
     auto* group = new QGroupBox(u"商品信息"_s, this);
-    Lblspbh = value(group, u"Lblspbh"_s);
-    Lblspmc = value(group, u"Lblspmc"_s);
+    Lblspbh = MakeValueLabel(group, u"Lblspbh"_s);
+    Lblspmc = MakeValueLabel(group, u"Lblspmc"_s);
     Edtpeijian = new QLineEdit(group);
     Edtpeijian->setObjectName(u"Edtpeijian"_s);
     SelectAllOnClick(Edtpeijian);
@@ -45,38 +33,29 @@ ReceiptLineDialog::ReceiptLineDialog(const QString& caption, QWidget* parent) : 
     Cmbys->setInsertPolicy(QComboBox::NoInsert);
     Cmbys->setToolTip(u"输入颜色的首拼快速定位"_s);
     SelectAllOnClick(Cmbys->lineEdit());
-    Lbldw = value(group, u"Lbldw"_s);
-    Lblcd = value(group, u"Lblcd"_s);
-    Lbldqkc = value(group, u"Lbldqkc"_s);
-    Lblscjj = value(group, u"Lblscjj"_s);
-    Lblscjhrq = value(group, u"Lblscjhrq"_s);
+    Lbldw = MakeValueLabel(group, u"Lbldw"_s);
+    Lblcd = MakeValueLabel(group, u"Lblcd"_s);
+    Lbldqkc = MakeValueLabel(group, u"Lbldqkc"_s);
+    Lblscjj = MakeValueLabel(group, u"Lblscjj"_s);
+    Lblscjhrq = MakeValueLabel(group, u"Lblscjhrq"_s);
     Edtjhjg = MakePriceBox(group, u"Edtjhjg"_s);
     Edtjhsl = MakeQuantityBox(group, u"Edtjhsl"_s);
 
-    form_ = new QGridLayout(group);
-    form_->setHorizontalSpacing(8);
-    form_->setVerticalSpacing(8);
-    const struct {
-        const char16_t* caption;
-        QWidget* box;
-    } cells[] = {
-        {u"商品编号：", Lblspbh}, {u"商品名称：", Lblspmc}, {u"附带配件：", Edtpeijian},
-        {u"颜　　色：", Cmbys},   {u"单　　位：", Lbldw},   {u"产　　地：", Lblcd},
-        {u"当前库存：", Lbldqkc}, {u"上次进价：", Lblscjj}, {u"上次进货日期：", Lblscjhrq},
-        {u"进货价格：", Edtjhjg}, {u"进货数量：", Edtjhsl},
-    };
-    int i = 0;
-    for (const auto& c : cells) {
-        const int row = i / 2, col = (i % 2) * 2;
-        auto* label = new QLabel(QString::fromUtf16(c.caption), group);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        form_->addWidget(label, row, col);
-        form_->addWidget(c.box, row, col + 1);
-        // The line's own values start on a row of their own.
-        i += c.box == Lblscjhrq ? 2 : 1;
-    }
-    form_->setColumnStretch(1, 1);
-    form_->setColumnStretch(3, 1);
+    form_ = LayOutLineForm(group,
+                           {
+                               {u"商品编号："_s, Lblspbh},
+                               {u"商品名称："_s, Lblspmc},
+                               {u"附带配件："_s, Edtpeijian},
+                               {u"颜　　色："_s, Cmbys},
+                               {u"单　　位："_s, Lbldw},
+                               {u"产　　地："_s, Lblcd},
+                               {u"当前库存："_s, Lbldqkc},
+                               {u"上次进价："_s, Lblscjj},
+                               {u"上次进货日期："_s, Lblscjhrq},
+                               {u"进货价格："_s, Edtjhjg},
+                               {u"进货数量："_s, Edtjhsl},
+                           },
+                           Lblscjhrq);
 
     Btnok = new QPushButton(u"确定(&O)"_s, this);
     Btnok->setObjectName(u"Btnok"_s);
@@ -138,15 +117,7 @@ void ReceiptLineDialog::done(int result) {
 }
 
 std::optional<Currency> ReceiptLineDialog::checkedPrice() {
-    if (Edtjhjg->text().trimmed().isEmpty())
-        Edtjhjg->setText(u"0"_s);
-    const auto price = Edtjhjg->money();
-    if (!price || *price < Currency()) {
-        Msg::error(Edtjhjg->invalidMessage(), u"提示"_s);
-        Edtjhjg->setFocus();
-        return std::nullopt;
-    }
-    return price;
+    return CheckedLinePrice(Edtjhjg);
 }
 
 std::optional<qint64> ReceiptLineDialog::checkedQuantity() {

@@ -6,19 +6,8 @@
 // the line's own holding: the supplier whose stock the line lowers.
 #include "sales/salelinedialog.h"
 
-class QLineEdit;
-
-class Tfrmxssp_select_edit : public SaleLineDialog {
+class Tfrmxssp_select_edit : public StockLineEditDialog {
     Q_OBJECT
 public:
     explicit Tfrmxssp_select_edit(QWidget* parent = nullptr);
-    void fill(const SaleLineValues& values) override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void ok() override;
-
-private:
-    QLineEdit* Edtch;
-    QLabel* Lblch; // the serial the line had
 };

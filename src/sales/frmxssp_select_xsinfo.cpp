@@ -42,8 +42,10 @@ const GoodsHistoryConfig& salesHistory() {
 
 } // namespace
 
-Tfrmxssp_select_xsinfo::Tfrmxssp_select_xsinfo(QWidget* parent) : GoodsHistoryDialog(salesHistory(), parent) {}
+Tfrmxssp_select_xsinfo::Tfrmxssp_select_xsinfo(QWidget* parent)
+    : GoodsHistoryDialog(salesHistory(), parent) {}
 
 void OpenSalesHistory(const QString& code, const QString& name, QWidget* parent) {
-    OpenGoodsHistory(salesHistory(), code, name, [parent] { return std::make_unique<Tfrmxssp_select_xsinfo>(parent); });
+    OpenGoodsHistory(salesHistory(), code, name,
+                     [parent] { return std::make_unique<Tfrmxssp_select_xsinfo>(parent); });
 }

@@ -1,0 +1,488 @@
+#include "purchase/stocklinedialog.h"
+
+#include "app/logic/dm.h"
+#include "kit/ui/msg.h"
+#include "kit/ui/numberbox.h"
+#include "purchase/linefields.h"
+#include "purchase/lineform.h"
+
+#include <QAction>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A focus change inside the dialog, not a switch of window or a popup.
+bool leftByOperator(QEvent* event) {
+    const auto reason = static_cast<QFocusEvent*>(event)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+} // namespace
+
+StockLineDialog::StockLineDialog(const StockLineConfig& config, const QString& caption,
+                                 const QString& quantityDefault, QWidget* parent)
+    : BaseDialog(parent), config_(config) {
+    setWindowTitle(caption);
+    auto* group = new QGroupBox(u"商品信息"_s, this);
+    Lblspbh = MakeValueLabel(group, u"Lblspbh"_s);
+    Lblspmc = MakeValueLabel(group, u"Lblspmc"_s);
+    Lblpeijian = MakeValueLabel(group, u"Lblpeijian"_s);
+    Lblys = MakeValueLabel(group, u"Lblys"_s);
+    Lbldw = MakeValueLabel(group, u"Lbldw"_s);
+    Lblcd = MakeValueLabel(group, u"Lblcd"_s);
+    available_ = MakeValueLabel(group, config_.availableBox);
+    QFont bold = available_->font();
+    bold.setBold(true);
+    available_->setFont(bold);
+    available_->setStyleSheet(u"color: red;"_s);
+    price_ = MakePriceBox(group, config_.priceBox);
+    if (quantityDefault.isEmpty()) {
+        // The edit dialog keeps a blank quantity blank: its OK names it.
+        quantity_ = new NumberBox(NumberBox::Kind::Whole, QString(), group);
+        quantity_->setObjectName(config_.quantityBox);
+        quantity_->setInvalidMessage(u"输入的不是整数！请检查。"_s);
+        quantity_->setSelectAllOnClick(true);
+    } else {
+        quantity_ = MakeQuantityBox(group, config_.quantityBox);
+    }
+    if (config_.warnBelowCost)
+        price_->installEventFilter(this);
+
+    form_ = LayOutLineForm(group,
+                           {
+                               {u"商品编号："_s, Lblspbh},
+                               {u"商品名称："_s, Lblspmc},
+                               {u"附带配件："_s, Lblpeijian},
+                               {u"颜　　色："_s, Lblys},
+                               {u"单　　位："_s, Lbldw},
+                               {u"产　　地："_s, Lblcd},
+                               {config_.availableCaption, available_},
+                               {config_.priceCaption, price_},
+                               {config_.quantityCaption, quantity_},
+                           },
+                           available_);
+
+    Btnok = new QPushButton(u"确定(&O)"_s, this);
+    Btnok->setObjectName(u"Btnok"_s);
+    Btnclose = new QPushButton(u"取消(&C)"_s, this);
+    Btnclose->setObjectName(u"Btnclose"_s);
+    buttons_ = new QHBoxLayout;
+    buttons_->addStretch();
+    buttons_->addWidget(Btnok);
+    buttons_->addWidget(Btnclose);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(buttons_);
+
+    connect(Btnok, &QPushButton::clicked, this, [this] { ok(); });
+    connect(Btnclose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void StockLineDialog::fill(const StockLineValues& v) {
+    Lblspbh->setText(v.spbh);
+    Lblspmc->setText(v.spmc);
+    Lblpeijian->setText(v.peijian);
+    Lblys->setText(v.ys);
+    Lbldw->setText(v.dw);
+    Lblcd->setText(v.cd);
+    available_->setText(QString::number(v.available));
+    price_->setText(v.price);
+    quantity_->setText(v.quantity);
+    supplier_ = v.supplier;
+}
+
+bool StockLineDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (config_.warnBelowCost && watched == price_ && event->type() == QEvent::FocusOut && isVisible() &&
+        leftByOperator(event))
+        warnBelowCost();
+    return BaseDialog::eventFilter(watched, event);
+}
+
+void StockLineDialog::warnBelowCost() {
+    const QString text = price_->text().trimmed();
+    const auto price = text.isEmpty() ? std::optional<Currency>(Currency()) : price_->money();
+    if (!price)
+        return; // the box refuses it itself
+    Msg::guard([&] {
+        const auto cost = DM->db().first(u"select cbj from kcxx where spbh=?"_s, {Lblspbh->text()});
+        if (cost && *price < cost->money(u"cbj"))
+            Msg::info(u"提醒：当前这个销售单价低于成本价！"_s, u"提醒"_s);
+    });
+}
+
+void StockLineDialog::done(int result) {
+    DM->FDQuery9->close();
+    DM->FDQuery7->close();
+    BaseDialog::done(result);
+}
+
+qint64 StockLineDialog::available() const {
+    return available_->text().toLongLong();
+}
+
+QString StockLineDialog::holdingSupplier() const {
+    return config_.supplier ? *config_.supplier : supplier_;
+}
+
+std::optional<Currency> StockLineDialog::checkedPrice() {
+    return CheckedLinePrice(price_);
+}
+
+StockLineEntryDialog::StockLineEntryDialog(const StockLineConfig& config, QWidget* parent)
+    : StockLineDialog(config, config.entryCaption, u"1"_s, parent) {
+    setObjectName(config_.entryName);
+    if (!config_.supplier) {
+        Lblghs = new QLabel(this);
+        Lblghs->setObjectName(u"Lblghs"_s);
+        Lblghs->hide();
+    }
+    Edtch = new QLineEdit(this);
+    Edtch->setObjectName(u"Edtch"_s);
+    SelectAllOnClick(Edtch);
+    CheckList = new QListWidget(this);
+    CheckList->setObjectName(u"CheckList"_s);
+    CheckList->setToolTip(u"单击鼠标右键，弹出高级菜单！"_s);
+    CheckList->setMinimumHeight(120);
+    CheckList->setContextMenuPolicy(Qt::CustomContextMenu);
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(u"PopupMenu1"_s);
+    QAction* all = PopupMenu1->addAction(u"全部选中"_s);
+    all->setObjectName(u"SubMenu_Select_all"_s);
+    QAction* none = PopupMenu1->addAction(u"全部取消"_s);
+    none->setObjectName(u"SubMenu_UnSelect_all"_s);
+
+    int row = form_->rowCount();
+    auto* chCaption = new QLabel(config_.serialBoxCaption, this);
+    chCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    form_->addWidget(chCaption, row, 0, 1, 2);
+    form_->addWidget(Edtch, row, 2, 1, 2);
+    form_->addWidget(new QLabel(config_.serialListCaption, this), ++row, 0, 1, 4);
+    form_->addWidget(CheckList, ++row, 0, 1, 4);
+
+    BitBtn1 = new QPushButton(config_.historyButton, this);
+    BitBtn1->setObjectName(u"BitBtn1"_s);
+    if (!config_.historyTip.isEmpty())
+        BitBtn1->setToolTip(config_.historyTip);
+    buttons_->insertWidget(0, BitBtn1);
+
+    if (config_.serialBoxFirst) {
+        setTabOrder(Edtch, price_);
+        setTabOrder(price_, quantity_);
+        setTabOrder(quantity_, CheckList);
+        setTabOrder(CheckList, Btnok);
+    } else {
+        setTabOrder(price_, quantity_);
+        setTabOrder(quantity_, CheckList);
+        setTabOrder(CheckList, Edtch);
+        setTabOrder(Edtch, Btnok);
+    }
+    for (QWidget* w :
+         {static_cast<QWidget*>(Edtch), static_cast<QWidget*>(price_), static_cast<QWidget*>(quantity_)})
+        w->installEventFilter(this);
+
+    connect(CheckList, &QListWidget::itemChanged, this, [this] { countTicked(); });
+    connect(CheckList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(CheckList->viewport()->mapToGlobal(at)); });
+    connect(all, &QAction::triggered, this, [this] { tickAll(true); });
+    connect(none, &QAction::triggered, this, [this] { tickAll(false); });
+    connect(BitBtn1, &QPushButton::clicked, this,
+            [this] { config_.openHistory(Lblspbh->text(), Lblspmc->text(), this); });
+}
+
+void StockLineEntryDialog::fill(const StockLineValues& values) {
+    StockLineDialog::fill(values);
+    if (Lblghs)
+        Lblghs->setText(values.supplier);
+}
+
+void StockLineEntryDialog::setSerials(const QStringList& serials) {
+    const QSignalBlocker block(CheckList);
+    CheckList->clear();
+    for (const QString& s : serials) {
+        auto* item = new QListWidgetItem(s, CheckList);
+        item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        item->setCheckState(Qt::Unchecked);
+    }
+}
+
+void StockLineEntryDialog::showEvent(QShowEvent* event) {
+    StockLineDialog::showEvent(event);
+    if (config_.serialBoxFirst)
+        Edtch->setFocus();
+    else
+        price_->setFocus();
+}
+
+bool StockLineEntryDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == Edtch) {
+                findSerial();
+                return true;
+            }
+            if (watched == price_) {
+                quantity_->setFocus();
+                return true;
+            }
+            if (watched == quantity_) {
+                CheckList->setFocus();
+                return true;
+            }
+        }
+    }
+    return StockLineDialog::eventFilter(watched, event);
+}
+
+void StockLineEntryDialog::findSerial() {
+    const QString serial = Edtch->text().trimmed();
+    bool found = false;
+    {
+        const QSignalBlocker block(CheckList);
+        for (int i = 0; i < CheckList->count(); ++i) {
+            QListWidgetItem* item = CheckList->item(i);
+            if (!serial.isEmpty() && item->text() == serial) {
+                item->setCheckState(Qt::Checked);
+                found = true;
+            }
+        }
+    }
+    if (!found)
+        Msg::info(u"没有找到这个串号：%1！"_s.arg(serial), u"提醒"_s);
+    Edtch->clear();
+    countTicked();
+}
+
+int StockLineEntryDialog::ticked() const {
+    int n = 0;
+    for (int i = 0; i < CheckList->count(); ++i)
+        if (CheckList->item(i)->checkState() == Qt::Checked)
+            ++n;
+    return n;
+}
+
+void StockLineEntryDialog::countTicked() {
+    quantity_->setText(QString::number(ticked()));
+}
+
+void StockLineEntryDialog::tickAll(bool on) {
+    if (CheckList->count() == 0) {
+        Msg::info(on ? config_.nothingToTick : config_.nothingToUntick, u"提示"_s);
+        return;
+    }
+    {
+        const QSignalBlocker block(CheckList);
+        for (int i = 0; i < CheckList->count(); ++i)
+            CheckList->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    }
+    countTicked();
+}
+
+void StockLineEntryDialog::ok() {
+    const auto quantity = quantity_->whole();
+    if (!quantity) {
+        Msg::error(quantity_->invalidMessage(), u"提示"_s);
+        quantity_->setFocus();
+        return;
+    }
+    if (*quantity == 0) {
+        Msg::info(config_.zeroQuantity, u"提示"_s);
+        quantity_->setFocus();
+        return;
+    }
+    if (available() < *quantity) {
+        Msg::info(config_.overStock, u"提示"_s);
+        quantity_->setFocus();
+        return;
+    }
+    QStringList serials;
+    for (int i = 0; i < CheckList->count(); ++i)
+        if (CheckList->item(i)->checkState() == Qt::Checked)
+            serials << CheckList->item(i)->text().trimmed();
+    if (CheckList->count() > 0) {
+        // A holding of phones goes out serial by serial.
+        if (serials.isEmpty()) {
+            Msg::info(config_.noSerialTicked, u"提示"_s);
+            CheckList->setFocus();
+            return;
+        }
+        if (serials.size() != *quantity) {
+            Msg::info(config_.serialCountDiffers, u"提示"_s);
+            if (config_.focusListOnCountDiffers)
+                CheckList->setFocus();
+            return;
+        }
+    }
+    const auto price = checkedPrice();
+    if (!price)
+        return;
+    bool staged = false;
+    Msg::guard([&] {
+        // All the serials of the line or none of them.
+        Transaction tx(DM->db());
+        if (serials.isEmpty())
+            stage(*price, *quantity, {});
+        for (const QString& s : serials)
+            stage(*price, 1, s);
+        tx.commit();
+        staged = true;
+    });
+    if (staged)
+        accept();
+}
+
+void StockLineEntryDialog::stage(Currency price, qint64 quantity, const QString& serial) {
+    DataSet& lines = *DM->FDQy_Temp;
+    lines.append();
+    lines.setValue(u"spbh", Lblspbh->text());
+    lines.setValue(u"spmc", Lblspmc->text());
+    lines.setValue(u"peijian", Lblpeijian->text());
+    lines.setValue(u"ys", Lblys->text());
+    lines.setValue(u"dw", Lbldw->text());
+    lines.setValue(u"cd", Lblcd->text());
+    lines.setValue(u"jhj", bindable(price));
+    lines.setValue(u"sl", quantity);
+    lines.setValue(u"zje", bindable(price * quantity));
+    if (Lblghs)
+        lines.setValue(u"ghs", Lblghs->text());
+    if (!serial.isEmpty())
+        lines.setValue(u"ch_id", serial);
+    try {
+        lines.post();
+    } catch (...) {
+        lines.cancel();
+        throw;
+    }
+}
+
+StockLineEditDialog::StockLineEditDialog(const StockLineConfig& config, QWidget* parent)
+    : StockLineDialog(config, config.editCaption, QString(), parent) {
+    setObjectName(config_.editName);
+    Edtch = new QLineEdit(this);
+    Edtch->setObjectName(u"Edtch"_s);
+    SelectAllOnClick(Edtch);
+    Lblch = new QLabel(this);
+    Lblch->setObjectName(u"Lblch"_s);
+    Lblch->hide();
+    auto* caption = new QLabel(config_.editSerialCaption, this);
+    caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const int row = form_->rowCount();
+    form_->addWidget(caption, row, 0);
+    form_->addWidget(Edtch, row, 1, 1, 3);
+    setTabOrder(price_, quantity_);
+    setTabOrder(quantity_, Edtch);
+    setTabOrder(Edtch, Btnok);
+    quantity_->installEventFilter(this);
+}
+
+void StockLineEditDialog::fill(const StockLineValues& values) {
+    StockLineDialog::fill(values);
+    Edtch->setText(values.serial);
+    Lblch->setText(values.serial);
+}
+
+bool StockLineEditDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == quantity_ && event->type() == QEvent::FocusOut && isVisible() && leftByOperator(event)) {
+        const auto quantity = quantity_->whole();
+        if (quantity && *quantity > available()) {
+            Msg::info(config_.overStock, u"提示"_s);
+            quantity_->setFocus();
+        }
+    }
+    return StockLineDialog::eventFilter(watched, event);
+}
+
+void StockLineEditDialog::ok() {
+    const bool fromBill = *config_.editFromBill;
+    DataSet& rows = fromBill ? *DM->FDQuery1 : *DM->FDQy_Temp;
+    bool posted = false;
+    Msg::guard([&] {
+        if (quantity_->text().trimmed().isEmpty()) {
+            Msg::info(config_.emptyQuantity, u"提示"_s);
+            quantity_->setFocus();
+            return;
+        }
+        auto quantity = quantity_->whole();
+        if (!quantity) {
+            Msg::error(quantity_->invalidMessage(), u"提示"_s);
+            quantity_->setFocus();
+            return;
+        }
+        if (*quantity == 0) {
+            Msg::info(config_.zeroQuantity, u"提示"_s);
+            quantity_->setFocus();
+            return;
+        }
+        const QString serial = Edtch->text().trimmed();
+        const QString previous = Lblch->text().trimmed();
+        const QString code = Lblspbh->text();
+        if (serial.isEmpty() && previous.isEmpty()) {
+            if (!Msg::yesNo(u"确实不输入串号吗？"_s, u"提示"_s))
+                return;
+        } else if (serial.isEmpty()) {
+            Msg::error(
+                u"如果不输入串号，而之前入库又有串号，那么本次不输入\r\n\r\n串号将可能导致软件出现错误！"_s,
+                u"提示"_s);
+            return;
+        } else {
+            // A serial line is one handset.
+            if (*quantity > 1) {
+                quantity_->setText(u"1"_s);
+                quantity = 1;
+            }
+            // Another holding's handset would lower the wrong holding and
+            // send a later return to the wrong supplier.
+            if (serial != previous &&
+                DM->db().count(u"select count(*) as CH_Count from spch where ch_id=? and ck=? and ghs=? and "
+                               "spbh=?"_s,
+                               {serial, *config_.warehouse, holdingSupplier(), code}) == 0) {
+                Msg::warning(config_.serialNotHeld.arg(serial), u"提示"_s);
+                Edtch->setFocus();
+                return;
+            }
+        }
+        if (available() < *quantity) {
+            Msg::info(config_.overStock, u"提示"_s);
+            quantity_->setFocus();
+            return;
+        }
+        // The other lines taken from the same holding.
+        const qint64 others = config_.linesOfHolding(DM->db(), code, holdingSupplier(), fromBill) -
+                              rows.currentRow().integer(u"sl");
+        if (available() < others + *quantity) {
+            Msg::info(config_.overStockWithOthers, u"提醒"_s);
+            quantity_->setFocus();
+            return;
+        }
+        const auto price = checkedPrice();
+        if (!price)
+            return;
+        rows.edit();
+        rows.setValue(fromBill ? u"dj" : u"jhj", bindable(*price));
+        rows.setValue(u"sl", *quantity);
+        rows.setValue(u"zje", bindable(*price * *quantity));
+        rows.setValue(u"ch_id", serial);
+        try {
+            rows.post();
+        } catch (...) {
+            rows.cancel();
+            throw;
+        }
+        posted = true;
+    });
+    if (posted)
+        accept();
+}
