@@ -137,6 +137,21 @@ QString StockLineDialog::holdingSupplier() const {
     return config_.supplier ? *config_.supplier : supplier_;
 }
 
+std::optional<qint64> StockLineDialog::checkedQuantity() {
+    const auto quantity = quantity_->whole();
+    if (!quantity) {
+        Msg::error(quantity_->invalidMessage(), u"提示"_s);
+        quantity_->setFocus();
+        return std::nullopt;
+    }
+    if (*quantity == 0) {
+        Msg::info(config_.zeroQuantity, u"提示"_s);
+        quantity_->setFocus();
+        return std::nullopt;
+    }
+    return quantity;
+}
+
 std::optional<Currency> StockLineDialog::checkedPrice() {
     return CheckedLinePrice(price_);
 }
@@ -292,17 +307,9 @@ void StockLineEntryDialog::tickAll(bool on) {
 }
 
 void StockLineEntryDialog::ok() {
-    const auto quantity = quantity_->whole();
-    if (!quantity) {
-        Msg::error(quantity_->invalidMessage(), u"提示"_s);
-        quantity_->setFocus();
+    const auto quantity = checkedQuantity();
+    if (!quantity)
         return;
-    }
-    if (*quantity == 0) {
-        Msg::info(config_.zeroQuantity, u"提示"_s);
-        quantity_->setFocus();
-        return;
-    }
     if (available() < *quantity) {
         Msg::info(config_.overStock, u"提示"_s);
         quantity_->setFocus();
@@ -415,17 +422,9 @@ void StockLineEditDialog::ok() {
             quantity_->setFocus();
             return;
         }
-        auto quantity = quantity_->whole();
-        if (!quantity) {
-            Msg::error(quantity_->invalidMessage(), u"提示"_s);
-            quantity_->setFocus();
+        auto quantity = checkedQuantity();
+        if (!quantity)
             return;
-        }
-        if (*quantity == 0) {
-            Msg::info(config_.zeroQuantity, u"提示"_s);
-            quantity_->setFocus();
-            return;
-        }
         const QString serial = Edtch->text().trimmed();
         const QString previous = Lblch->text().trimmed();
         const QString code = Lblspbh->text();

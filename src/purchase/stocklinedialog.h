@@ -82,6 +82,9 @@ protected:
     void done(int result) override;
     // The price typed (a blank price is 0); nothing after a message.
     std::optional<Currency> checkedPrice();
+    // The quantity typed, a whole number other than 0; nothing after a
+    // message.
+    std::optional<qint64> checkedQuantity();
     qint64 available() const;
     QString holdingSupplier() const;
     virtual void ok() = 0;
