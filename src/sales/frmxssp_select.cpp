@@ -152,12 +152,5 @@ void Tfrmxssp_select::editLine(const Row& line) {
 void Tfrmxssp_select::copyStaged() {
     // Each line keeps the supplier of its holding: the save lowers that
     // holding and a later return goes back to it.
-    Db& db = DM->db();
-    Transaction tx(db);
-    db.exec(u"insert into xsinfo (xsid, xsid_bak, spbh, spmc, peijian, ys, dw, cd, dj, sl, zje, ch_id, ghs) "
-            "select ?, ?, spbh, spmc, peijian, ys, dw, cd, jhj, sl, zje, coalesce(ch_id, ''), ghs "
-            "from templssp order by id"_s,
-            {XsckPickBillNo, SalesDraftKey()});
-    ClearStaging(db);
-    tx.commit();
+    CopyStagedLines(DM->db(), SalesDrafts, XsckPickBillNo, SalesDraftKey());
 }

@@ -5,11 +5,14 @@ using namespace Qt::StringLiterals;
 int CopyStagedLines(Db& db, const DraftTable& drafts, const QString& billNo, const QString& draftKey) {
     Transaction tx(db);
     // Rows are numbered in the order the select yields them: staging order.
+    const bool supplier = !drafts.supplierColumn.isEmpty();
     const int copied =
-        db.exec(u"insert into %1 (%2, %3, spbh, spmc, peijian, ys, dw, cd, %4, sl, zje, ch_id) "
-                u"select ?, ?, spbh, spmc, peijian, ys, dw, cd, jhj, sl, zje, coalesce(ch_id, '') "
+        db.exec(u"insert into %1 (%2, %3, spbh, spmc, peijian, ys, dw, cd, %4, sl, zje, ch_id%5) "
+                u"select ?, ?, spbh, spmc, peijian, ys, dw, cd, jhj, sl, zje, coalesce(ch_id, '')%6 "
                 u"from templssp order by id"_s.arg(drafts.table, drafts.numberColumn, drafts.keyColumn,
-                                                   drafts.priceColumn),
+                                                   drafts.priceColumn,
+                                                   supplier ? u", "_s + drafts.supplierColumn.toString() : QString(),
+                                                   supplier ? u", ghs"_s : QString()),
                 {billNo, draftKey});
     db.exec(u"delete from templssp"_s);
     tx.commit();

@@ -18,6 +18,9 @@ struct DraftTable {
     QStringView keyColumn;
     QStringView amountColumn;
     QStringView priceColumn; // where a staged line's price (`jhj`) goes
+    // Where a staged line's supplier goes, for bills whose lines each come
+    // from one supplier's holding (sales); empty: the save sets it.
+    QStringView supplierColumn = {};
 };
 
 inline constexpr DraftTable ReceiptDrafts{u"rkinfo", u"rkid", u"rkid_bak", u"zje", u"jhj"};

@@ -14,7 +14,7 @@
 #include <QString>
 
 // The sales-out bill's draft lines; a staged line's price goes into `dj`.
-inline constexpr DraftTable SalesDrafts{u"xsinfo", u"xsid", u"xsid_bak", u"zje", u"dj"};
+inline constexpr DraftTable SalesDrafts{u"xsinfo", u"xsid", u"xsid_bak", u"zje", u"dj", u"ghs"};
 
 // The two sale types: which preset price a picked line proposes.
 inline const QString SaleRetail = QStringLiteral("零售");
