@@ -52,7 +52,9 @@ void refuseGoodsNoLongerHeld(Db& db, const QList<Line>& lines, const QString& wa
     QHash<QString, qint64> wanted; // goods code -> quantity of all its lines
     QStringList order;
     for (const Line& l : lines) {
-        if (l.serial() && db.count(u"select count(*) from spch where ch_id=? and spbh=? and ck=? and ghs=?"_s,
+        // "+" keeps the planner on the serial's index: one model in one
+        // warehouse can have thousands of handsets in stock.
+        if (l.serial() && db.count(u"select count(*) from spch where ch_id=? and +spbh=? and +ck=? and +ghs=?"_s,
                                    {l.chId, l.spbh, warehouse, supplier}) == 0)
             throw SaveRefused(
                 u"串号“%1”（商品编号：%2）已不在仓库“%3”中供货商“%4”的库存里，可能已售出或调出，不能保存！"_s
@@ -110,7 +112,7 @@ ReturnSaved saveReturn(Db& db, const ReturnHeader& header, const QList<qint64>& 
 
     for (const Line& l : lines) {
         if (l.serial())
-            db.exec(u"delete from spch where ch_id=? and spbh=? and ck=? and ghs=?"_s,
+            db.exec(u"delete from spch where ch_id=? and +spbh=? and +ck=? and +ghs=?"_s,
                     {l.chId, l.spbh, warehouse, supplier});
         db.exec(u"update sprkinfo set rksl=rksl-? where spbh=? and ck=? and ghs=?"_s,
                 {l.sl, l.spbh, warehouse, supplier});

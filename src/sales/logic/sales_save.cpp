@@ -2,7 +2,7 @@
 
 #include "kit/db/saverefused.h"
 #include "purchase/logic/billno.h"
-#include "purchase/logic/receipt_save.h"
+#include "purchase/logic/billmoney.h"
 #include "sales/logic/commission.h"
 
 #include <QHash>
@@ -87,8 +87,6 @@ SalesSaved saveSalesOut(Db& db, const SalesHeader& header, const QList<qint64>& 
     const QString saleType = header.saleType.trimmed();
     const QString remark = header.remark.trimmed();
     const QString date = header.date.toString(u"yyyy-MM-dd"_s);
-    if (mode != PayCash && mode != PayOnAccount)
-        throw std::invalid_argument("unknown payment mode: " + mode.toStdString());
 
     Transaction tx(db);
 
@@ -99,17 +97,14 @@ SalesSaved saveSalesOut(Db& db, const SalesHeader& header, const QList<qint64>& 
     Currency total;
     for (const Line& l : lines)
         total += l.zje;
-    const Currency part = CheckPartPaid(header.partCollected, total, u"部分收款金额不能大于总应收金额！"_s);
+    const BillMoney money =
+        SplitBillMoney(mode, header.partCollected, total, u"部分收款金额不能大于总应收金额！"_s);
     refuseGoodsNoLongerHeld(db, lines, warehouse);
-    const Currency collected = mode == PayCash ? total : part;
-    const Currency open = total - collected;
-    // Cash writes a record also for a total of 0; on account only a part.
-    const bool collectionRecord = mode == PayCash || part > Currency();
 
     SalesSaved saved;
     saved.total = total;
     saved.billNo = BumpBillNoIfTaken(db, SalesNo, header.billNo);
-    if (collectionRecord)
+    if (money.record)
         saved.collectionNo = BumpBillNoIfTaken(db, CustomerCollectionNo, header.collectionNo);
     const QString finalKey = DraftKey(saved.billNo, header.computerName);
 
@@ -148,20 +143,15 @@ SalesSaved saveSalesOut(Db& db, const SalesHeader& header, const QList<qint64>& 
 
     db.exec(u"insert into xsd (xsid, xsrq, xsjsr, khmc, chck, fkfs, xslx, ysje, ys, wsje, czy, bz) "
             u"values (?,?,?,?,?,?,?,?,?,?,?,?)"_s,
-            {saved.billNo, date, handler, customer, warehouse, mode, saleType, bindable(total),
-             bindable(collected), bindable(open), header.operatorName, remark});
+            {saved.billNo, date, handler, customer, warehouse, mode, saleType, bindable(money.due),
+             bindable(money.settled), bindable(money.open), header.operatorName, remark});
 
-    if (collectionRecord)
+    if (money.record)
         db.exec(u"insert into khyskinfo (skid, skrq, khmc, skje, jsr, czy, bz, xsid) values (?,?,?,?,?,?,?,?)"_s,
-                {saved.collectionNo, date, customer, bindable(collected), handler, header.operatorName, remark,
+                {saved.collectionNo, date, customer, bindable(money.settled), handler, header.operatorName, remark,
                  saved.billNo});
 
-    if (db.count(u"select count(*) from khysyf where khmc=?"_s, {customer}) > 0)
-        db.exec(u"update khysyf set ysje=ysje+?, ys=ys+?, wsje=wsje+? where khmc=?"_s,
-                {bindable(total), bindable(collected), bindable(open), customer});
-    else
-        db.exec(u"insert into khysyf (khmc, ysje, ys, wsje) values (?,?,?,?)"_s,
-                {customer, bindable(total), bindable(collected), bindable(open)});
+    AddToRunningAccount(db, CustomerReceivables, customer, money);
 
     tx.commit();
     return saved;

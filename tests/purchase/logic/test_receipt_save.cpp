@@ -4,7 +4,7 @@
 #include "kit/db/saverefused.h"
 #include "support/logic/support.h"
 
-#include <sqlcipher/sqlite3.h>
+#include "support/logic/queryplan.h"
 
 using namespace Qt::StringLiterals;
 
@@ -414,43 +414,18 @@ TEST_F(ReceiptSaveTest, ADayWithoutNumbersLeftRefusesTheSave) {
 
 // ---- every statement of the save finds its rows through an index
 
-int traceStatement(unsigned, void* ctx, void* stmt, void*) {
-    static_cast<QStringList*>(ctx)->append(QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt))));
-    return 0;
-}
-
-QStringList tableScans(sqlite3* h, const QString& sql) {
-    QStringList scans;
-    sqlite3_stmt* st = nullptr;
-    const QByteArray text = (u"EXPLAIN QUERY PLAN "_s + sql).toUtf8();
-    EXPECT_EQ(sqlite3_prepare_v2(h, text.constData(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
-    while (st && sqlite3_step(st) == SQLITE_ROW) {
-        const QString detail = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
-        if (detail.startsWith(u"SCAN"_s))
-            scans << detail;
-    }
-    sqlite3_finalize(st);
-    return scans;
-}
-
 TEST_F(ReceiptSaveTest, EveryStatementOfTheSaveUsesAnIndex) {
     db().exec(u"insert into ghsyfyt (ghs) values (?)"_s, {Supplier});
     const ReceiptHeader h = header();
     const QList<qint64> ids = usualLines(h);
-    QStringList statements;
-    sqlite3_trace_v2(db().handle(), SQLITE_TRACE_STMT, traceStatement, &statements);
-    saveReceipt(db(), h, ids);
-    NextBillNo(db(), ReceiptNo, Oct8);
-    NextMoneyRecordNo(db(), SupplierPaymentNo, Oct8);
-    sqlite3_trace_v2(db().handle(), 0, nullptr, nullptr);
-
-    statements.removeDuplicates();
+    const QStringList statements = TracedStatements(db(), [&] {
+        saveReceipt(db(), h, ids);
+        NextBillNo(db(), ReceiptNo, Oct8);
+        NextMoneyRecordNo(db(), SupplierPaymentNo, Oct8);
+    });
     EXPECT_GT(statements.size(), 10);
-    for (const QString& sql : statements) {
-        if (sql.startsWith(u"BEGIN"_s) || sql.startsWith(u"COMMIT"_s))
-            continue;
-        EXPECT_EQ(tableScans(db().handle(), sql), QStringList()) << sql.toStdString();
-    }
+    for (const QString& sql : statements)
+        EXPECT_EQ(SlowPlanLines(db(), sql), QStringList()) << sql.toStdString();
 }
 
 } // namespace

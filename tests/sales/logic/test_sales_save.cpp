@@ -6,7 +6,7 @@
 #include "sales/logic/sales_save.h"
 #include "support/logic/support.h"
 
-#include <sqlcipher/sqlite3.h>
+#include "support/logic/queryplan.h"
 
 #include <functional>
 
@@ -466,45 +466,14 @@ TEST_F(SalesSaveTest, NumbersTakenMeanwhileAreReplaced) {
 
 // ---- every statement of the save finds its rows through an index
 
-int traceStatement(unsigned, void* ctx, void* stmt, void*) {
-    static_cast<QStringList*>(ctx)->append(QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt))));
-    return 0;
-}
-
-// The plan's lines that walk a table, and those that find serials in stock
-// other than by the serial (by model and warehouse, a near-scan in a shop
-// with thousands of one model).
-QStringList tableScans(sqlite3* h, const QString& sql) {
-    QStringList scans;
-    sqlite3_stmt* st = nullptr;
-    const QByteArray text = (u"EXPLAIN QUERY PLAN "_s + sql).toUtf8();
-    EXPECT_EQ(sqlite3_prepare_v2(h, text.constData(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
-    while (st && sqlite3_step(st) == SQLITE_ROW) {
-        const QString detail = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
-        if (detail.startsWith(u"SCAN"_s) ||
-            (detail.contains(u"TABLE spch"_s) && !detail.contains(u"idx_spch_ch_id"_s)))
-            scans << detail;
-    }
-    sqlite3_finalize(st);
-    return scans;
-}
-
 TEST_F(SalesSaveTest, EveryStatementOfTheSaveUsesAnIndex) {
     db().exec(u"insert into khysyf (khmc) values ('王五')"_s); // the update path too
     const SalesHeader h = header(PayOnAccount.toString(), u"30"_s);
     const QList<qint64> ids{line(h, u"P1"_s, u"999"_s, 1, u"A"_s), line(h, u"G1"_s, u"10"_s, 2)};
-    QStringList statements;
-    sqlite3_trace_v2(db().handle(), SQLITE_TRACE_STMT, traceStatement, &statements);
-    saveSalesOut(db(), h, ids);
-    sqlite3_trace_v2(db().handle(), 0, nullptr, nullptr);
-
-    statements.removeDuplicates();
+    const QStringList statements = TracedStatements(db(), [&] { saveSalesOut(db(), h, ids); });
     EXPECT_GT(statements.size(), 10);
-    for (const QString& sql : statements) {
-        if (sql.startsWith(u"BEGIN"_s) || sql.startsWith(u"COMMIT"_s))
-            continue;
-        EXPECT_EQ(tableScans(db().handle(), sql).join(u"; "_s).toStdString(), "") << sql.toStdString();
-    }
+    for (const QString& sql : statements)
+        EXPECT_EQ(SlowPlanLines(db(), sql), QStringList()) << sql.toStdString();
 }
 
 } // namespace

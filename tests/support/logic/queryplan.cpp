@@ -1,0 +1,40 @@
+#include "support/logic/queryplan.h"
+
+#include <sqlcipher/sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int traceStatement(unsigned, void* ctx, void* stmt, void*) {
+    static_cast<QStringList*>(ctx)->append(QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt))));
+    return 0;
+}
+
+} // namespace
+
+QStringList TracedStatements(Db& db, const std::function<void()>& work) {
+    QStringList statements;
+    sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, traceStatement, &statements);
+    try {
+        work();
+    } catch (...) {
+        sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+        throw;
+    }
+    sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+    statements.removeDuplicates();
+    statements.removeIf([](const QString& sql) { return sql.startsWith(u"BEGIN"_s) || sql.startsWith(u"COMMIT"_s); });
+    return statements;
+}
+
+QStringList SlowPlanLines(Db& db, const QString& sql) {
+    QStringList slow;
+    const Result plan = db.query(u"EXPLAIN QUERY PLAN "_s + sql, QVariantList(sql.count(u'?')));
+    for (const Row& r : plan.rows) {
+        const QString detail = r.text(u"detail");
+        if (detail.startsWith(u"SCAN"_s) || (detail.contains(u"TABLE spch"_s) && !detail.contains(u"idx_spch_ch_id"_s)))
+            slow << detail;
+    }
+    return slow;
+}

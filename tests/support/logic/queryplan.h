@@ -1,0 +1,17 @@
+#pragma once
+// Proof that a save finds its rows through indexes: the statements it runs,
+// and the lines of their query plans that would slow down on a big shop.
+#include "kit/db/db.h"
+
+#include <QStringList>
+
+#include <functional>
+
+// The statements `work` runs on the connection, each once, in the order
+// first run, without BEGIN and COMMIT.
+QStringList TracedStatements(Db& db, const std::function<void()>& work);
+
+// The plan lines of `sql` that walk a whole table, or that find serials in
+// stock (`spch`) other than by the serial itself: by goods item and
+// warehouse that is nearly a walk in a shop with thousands of one model.
+QStringList SlowPlanLines(Db& db, const QString& sql);
