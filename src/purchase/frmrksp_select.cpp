@@ -20,9 +20,6 @@ PickerSearchBox searchBox(const QString& name, const QString& caption, const QSt
 }
 
 PickerConfig makeReceiptPickerConfig() {
-    const auto centre = Qt::AlignCenter;
-    const auto left = Qt::AlignLeft | Qt::AlignVCenter;
-    const auto right = Qt::AlignRight | Qt::AlignVCenter;
     PickerConfig c;
     c.objectName = u"frmrksp_select"_s;
     c.caption = u"选择入库商品      (双击第一个表格选取入库商品)"_s;
@@ -45,18 +42,7 @@ PickerConfig makeReceiptPickerConfig() {
     c.goodsOrder = u"order by id"_s;
     c.catalogueColumns = true;
     c.staging = true;
-    c.lineColumns = {
-        {u"ch_id"_s, u"串号"_s, 130, left, {}, GridFooter::label(u"合计："_s)},
-        {u"spbh"_s, u"商品编号"_s, 80, centre, {}, GridFooter::count()},
-        {u"spmc"_s, u"商品名称"_s, 130, left},
-        {u"peijian"_s, u"附带配件"_s, 100, left},
-        {u"ys"_s, u"颜色"_s, 50, centre},
-        {u"jhj"_s, u"进货单价"_s, 70, right, u"###0.00"_s},
-        {u"sl"_s, u"数量"_s, 50, centre, {}, GridFooter::sum()},
-        {u"zje"_s, u"总金额"_s, 80, right, u"###0.00"_s, GridFooter::sum()},
-        {u"dw"_s, u"单位"_s, 46, centre},
-        {u"cd"_s, u"产地"_s, 66, centre},
-    };
+    c.lineColumns = PickedLineColumns(u"进货单价"_s);
     c.serialColumn = u"ch_id"_s;
     c.noGoods = u"表格里没有可选择的商品数据！"_s;
     c.editEmpty = u"没有要修改入库明细商品！"_s;

@@ -59,18 +59,7 @@ PickerConfig makeReturnPickerConfig() {
         {u"zjjhrq"_s, u"最近进货日期"_s, 90, centre},
     };
     c.staging = true;
-    c.lineColumns = {
-        {u"ch_id"_s, u"串号"_s, 130, left, {}, GridFooter::label(u"合计："_s)},
-        {u"spbh"_s, u"商品编号"_s, 80, centre, {}, GridFooter::count()},
-        {u"spmc"_s, u"商品名称"_s, 130, left},
-        {u"peijian"_s, u"附带配件"_s, 100, left},
-        {u"ys"_s, u"颜色"_s, 50, centre},
-        {u"jhj"_s, u"单价"_s, 70, right, u"###0.00"_s},
-        {u"sl"_s, u"数量"_s, 50, centre, {}, GridFooter::sum()},
-        {u"zje"_s, u"总金额"_s, 80, right, u"###0.00"_s, GridFooter::sum()},
-        {u"dw"_s, u"单位"_s, 46, centre},
-        {u"cd"_s, u"产地"_s, 66, centre},
-    };
+    c.lineColumns = PickedLineColumns(u"单价"_s);
     c.serialColumn = u"ch_id"_s;
     c.noGoods = u"表格内没有要选择的商品！"_s;
     c.editEmpty = u"没有要修改退货明细商品！"_s;
@@ -81,16 +70,6 @@ PickerConfig makeReturnPickerConfig() {
     return c;
 }
 
-ReturnLineValues valuesOf(const Row& r) {
-    ReturnLineValues v;
-    v.spbh = r.text(u"spbh");
-    v.spmc = r.text(u"spmc");
-    v.peijian = r.text(u"peijian");
-    v.ys = r.text(u"ys");
-    v.dw = r.text(u"dw");
-    v.cd = r.text(u"cd");
-    return v;
-}
 
 } // namespace
 
@@ -112,7 +91,7 @@ void Tfrmthsp_select::pickGoods(const Row& holding) {
         return;
     }
     Db& db = DM->db();
-    ReturnLineValues v = valuesOf(holding);
+    ReturnLineValues v = StockLineValuesOf(holding);
     // What is neither staged now nor on the return already.
     v.available = holding.integer(u"rksl") - ReturnStaged(db, v.spbh) - ReturnDrafted(db, v.spbh);
     v.price = holding.money(u"cbj").toString();
@@ -130,7 +109,7 @@ void Tfrmthsp_select::pickGoods(const Row& holding) {
 void Tfrmthsp_select::editLine(const Row& line) {
     ThspEditFromBill = false;
     Db& db = DM->db();
-    ReturnLineValues v = valuesOf(line);
+    ReturnLineValues v = StockLineValuesOf(line);
     // The staged lines are counted by the dialog's OK.
     v.available = ReturnHolding(db, v.spbh) - ReturnDrafted(db, v.spbh);
     v.price = line.money(u"jhj").toString();

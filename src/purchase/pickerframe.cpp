@@ -421,3 +421,21 @@ void PickerFrame::done(int result) {
     DM->FDQuery9->close();
     QDialog::done(result);
 }
+
+QList<GridColumn> PickedLineColumns(const QString& priceTitle) {
+    const auto centre = Qt::AlignCenter;
+    const auto left = Qt::AlignLeft | Qt::AlignVCenter;
+    const auto right = Qt::AlignRight | Qt::AlignVCenter;
+    return {
+        {u"ch_id"_s, u"串号"_s, 130, left, {}, GridFooter::label(u"合计："_s)},
+        {u"spbh"_s, u"商品编号"_s, 80, centre, {}, GridFooter::count()},
+        {u"spmc"_s, u"商品名称"_s, 130, left},
+        {u"peijian"_s, u"附带配件"_s, 100, left},
+        {u"ys"_s, u"颜色"_s, 50, centre},
+        {u"jhj"_s, priceTitle, 70, right, u"###0.00"_s},
+        {u"sl"_s, u"数量"_s, 50, centre, {}, GridFooter::sum()},
+        {u"zje"_s, u"总金额"_s, 80, right, u"###0.00"_s, GridFooter::sum()},
+        {u"dw"_s, u"单位"_s, 46, centre},
+        {u"cd"_s, u"产地"_s, 66, centre},
+    };
+}

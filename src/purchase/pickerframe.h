@@ -79,6 +79,10 @@ struct PickerConfig {
     QString keepQuestion; // closing with lines, not confirmed
 };
 
+// The lower grid of a picker whose lines carry goods, price, quantity and
+// serial (receipt, return, sale); `priceTitle` names the price column.
+QList<GridColumn> PickedLineColumns(const QString& priceTitle);
+
 class PickerFrame : public QDialog {
     Q_OBJECT
 public:

@@ -21,6 +21,19 @@
 
 using namespace Qt::StringLiterals;
 
+StockLineValues StockLineValuesOf(const Row& r, bool withSupplier) {
+    StockLineValues v;
+    v.spbh = r.text(u"spbh");
+    v.spmc = r.text(u"spmc");
+    v.peijian = r.text(u"peijian");
+    v.ys = r.text(u"ys");
+    v.dw = r.text(u"dw");
+    v.cd = r.text(u"cd");
+    if (withSupplier)
+        v.supplier = r.text(u"ghs");
+    return v;
+}
+
 namespace {
 
 // A focus change inside the dialog, not a switch of window or a popup.

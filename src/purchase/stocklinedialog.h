@@ -31,6 +31,10 @@ struct StockLineValues {
     QString serial; // the edit dialog's serial
 };
 
+// The goods of a holding or line row; the supplier too where the row's
+// holding decides it (the sale).
+StockLineValues StockLineValuesOf(const Row& row, bool withSupplier = false);
+
 struct StockLineConfig {
     // The group box: the available stock label, the price and quantity
     // boxes, by objectName and caption.

@@ -63,18 +63,7 @@ PickerConfig makeSalesPickerConfig() {
         {u"ghs"_s, u"供货商"_s, 110, left},
     };
     c.staging = true;
-    c.lineColumns = {
-        {u"ch_id"_s, u"串号"_s, 130, left, {}, GridFooter::label(u"合计："_s)},
-        {u"spbh"_s, u"商品编号"_s, 80, centre, {}, GridFooter::count()},
-        {u"spmc"_s, u"商品名称"_s, 130, left},
-        {u"peijian"_s, u"附带配件"_s, 100, left},
-        {u"ys"_s, u"颜色"_s, 50, centre},
-        {u"jhj"_s, u"单价"_s, 70, right, u"###0.00"_s},
-        {u"sl"_s, u"数量"_s, 50, centre, {}, GridFooter::sum()},
-        {u"zje"_s, u"总金额"_s, 80, right, u"###0.00"_s, GridFooter::sum()},
-        {u"dw"_s, u"单位"_s, 46, centre},
-        {u"cd"_s, u"产地"_s, 66, centre},
-    };
+    c.lineColumns = PickedLineColumns(u"单价"_s);
     c.serialColumn = u"ch_id"_s;
     c.noGoods = u"表格内没有要选择的商品！"_s;
     c.editEmpty = u"没有要修改销售明细商品！"_s;
@@ -85,17 +74,6 @@ PickerConfig makeSalesPickerConfig() {
     return c;
 }
 
-SaleLineValues valuesOf(const Row& r) {
-    SaleLineValues v;
-    v.spbh = r.text(u"spbh");
-    v.spmc = r.text(u"spmc");
-    v.peijian = r.text(u"peijian");
-    v.ys = r.text(u"ys");
-    v.dw = r.text(u"dw");
-    v.cd = r.text(u"cd");
-    v.supplier = r.text(u"ghs");
-    return v;
-}
 
 } // namespace
 
@@ -116,7 +94,7 @@ void Tfrmxssp_select::pickGoods(const Row& holding) {
         return;
     }
     Db& db = DM->db();
-    SaleLineValues v = valuesOf(holding);
+    SaleLineValues v = StockLineValuesOf(holding, true);
     // What is neither staged now nor on the bill already, from any holding
     // of the goods item.
     v.available = holding.integer(u"rksl") - StagedQuantity(db, v.spbh) -
@@ -136,7 +114,7 @@ void Tfrmxssp_select::pickGoods(const Row& holding) {
 void Tfrmxssp_select::editLine(const Row& line) {
     XsspEditFromBill = false;
     Db& db = DM->db();
-    SaleLineValues v = valuesOf(line);
+    SaleLineValues v = StockLineValuesOf(line, true);
     // The staged line's own holding, less what the bill takes from it; the
     // dialog's OK counts the staged lines of that holding.
     v.available =
