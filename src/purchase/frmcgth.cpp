@@ -122,13 +122,7 @@ void Tfrmcgth::editCurrentLine() {
     handOver();
     ThspEditFromBill = true;
     const Row& line = lines().currentRow();
-    ReturnLineValues v;
-    v.spbh = line.text(u"spbh");
-    v.spmc = line.text(u"spmc");
-    v.peijian = line.text(u"peijian");
-    v.ys = line.text(u"ys");
-    v.dw = line.text(u"dw");
-    v.cd = line.text(u"cd");
+    ReturnLineValues v = StockLineValuesOf(line);
     v.price = line.money(u"dj").toString();
     v.quantity = QString::number(line.integer(u"sl"));
     v.serial = line.text(u"ch_id");

@@ -127,14 +127,7 @@ void Tfrmxsck::editCurrentLine() {
     XsckPickBillNo = billNo();
     XsckPickWarehouse = nameText(u"Cmbchck"_s);
     const Row& line = lines().currentRow();
-    SaleLineValues v;
-    v.spbh = line.text(u"spbh");
-    v.spmc = line.text(u"spmc");
-    v.peijian = line.text(u"peijian");
-    v.ys = line.text(u"ys");
-    v.dw = line.text(u"dw");
-    v.cd = line.text(u"cd");
-    v.supplier = line.text(u"ghs");
+    SaleLineValues v = StockLineValuesOf(line, true);
     v.price = line.money(u"dj").toString2();
     v.quantity = QString::number(line.integer(u"sl"));
     v.serial = line.text(u"ch_id");
