@@ -1,0 +1,407 @@
+#include "kit/db/saverefused.h"
+#include "purchase/logic/billno.h"
+#include "purchase/logic/drafts.h"
+#include "purchase/logic/receipt_save.h"
+#include "sales/logic/sales_return_save.h"
+#include "sales/logic/sales_save.h"
+#include "support/logic/queryplan.h"
+#include "support/logic/support.h"
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDate Oct8(2018, 10, 8);
+const QDate Oct9(2018, 10, 9);
+const QDate Oct10(2018, 10, 10);
+const QString Pc = u"PC-A"_s;
+
+Currency money(const char* text) {
+    return *Currency::parse(QString::fromLatin1(text));
+}
+
+// One line of a receipt or a sale.
+struct Goods {
+    QString code;
+    const char* price;
+    qint64 qty;
+    QString serial;
+    QString supplier = u"甲"_s;
+};
+
+// Stock received on Oct 8 into 总仓: phone P1 with serials A and B at 800 and
+// two more P1 without serial, ten G1 at 6, all from 甲; five G1 from 乙.
+// P1 earns 5 a line, 1% of the amount and 10% of the profit. Customer 王五
+// buys on Oct 9 from salesman 李四; returns come on Oct 10, handled by 赵六.
+class SalesReturnSaveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const QString& code : {u"P1"_s, u"G1"_s})
+            db().exec(u"insert into kcxx (spbh, spmc, dw, kcsl, cbj) values (?, ?, '个', 0, 0)"_s,
+                      {code, code == u"P1"_s ? u"手机甲"_s : u"配件乙"_s});
+        receive(u"甲"_s, {{u"P1"_s, "800", 1, u"A"_s},
+                          {u"P1"_s, "800", 1, u"B"_s},
+                          {u"P1"_s, "800", 2, {}},
+                          {u"G1"_s, "6", 10, {}}});
+        receive(u"乙"_s, {{u"G1"_s, "6", 5, {}}});
+        db().exec(u"update kcxx set gdtc=5, sjtc=1, lrtc=10 where spbh='P1'"_s);
+    }
+
+    Db& db() { return program.db(); }
+
+    void receive(const QString& supplier, const QList<Goods>& goods) {
+        ReceiptHeader h;
+        h.date = Oct8;
+        h.billNo = NextBillNo(db(), ReceiptNo, Oct8);
+        h.paymentNo = NextMoneyRecordNo(db(), SupplierPaymentNo, Oct8);
+        h.supplier = supplier;
+        h.warehouse = u"总仓"_s;
+        h.handler = u"张三"_s;
+        h.paymentMode = PayOnAccount.toString();
+        h.computerName = Pc;
+        h.operatorName = u"系统管理员"_s;
+        QList<qint64> ids;
+        for (const Goods& g : goods) {
+            const Currency p = money(g.price);
+            db().exec(u"insert into rkinfo (rkid, rkid_bak, spbh, spmc, dw, jhj, sl, zje, ch_id) "
+                      u"values (?, ?, ?, ?, '个', ?, ?, ?, ?)"_s,
+                      {h.billNo, DraftKey(h.billNo, Pc), g.code, g.code, bindable(p), g.qty, bindable(p * g.qty),
+                       g.serial});
+            ids << db().lastInsertId();
+        }
+        saveReceipt(db(), h, ids);
+    }
+
+    // Sells the goods to 王五 in cash; returns the sales number.
+    QString sell(const QList<Goods>& goods) {
+        SalesHeader h;
+        h.date = Oct9;
+        h.billNo = NextBillNo(db(), SalesNo, Oct9);
+        h.collectionNo = NextMoneyRecordNo(db(), CustomerCollectionNo, Oct9);
+        h.customer = u"王五"_s;
+        h.warehouse = u"总仓"_s;
+        h.handler = u"李四"_s;
+        h.paymentMode = PayCash.toString();
+        h.saleType = SaleRetail;
+        h.computerName = Pc;
+        h.operatorName = u"系统管理员"_s;
+        QList<qint64> ids;
+        for (const Goods& g : goods) {
+            const Currency p = money(g.price);
+            db().exec(u"insert into xsinfo (xsid, xsid_bak, spbh, spmc, dw, dj, sl, zje, ch_id, ghs) "
+                      u"values (?, ?, ?, ?, '个', ?, ?, ?, ?, ?)"_s,
+                      {h.billNo, DraftKey(h.billNo, Pc), g.code, g.code, bindable(p), g.qty, bindable(p * g.qty),
+                       g.serial, g.supplier});
+            ids << db().lastInsertId();
+        }
+        return saveSalesOut(db(), h, ids).billNo;
+    }
+
+    SalesReturnHeader header(const QString& mode = PayCash.toString(), const QString& part = u"0"_s) {
+        SalesReturnHeader h;
+        h.date = Oct10;
+        h.billNo = NextBillNo(db(), SalesReturnNo, Oct10);
+        h.refundNo = NextMoneyRecordNo(db(), CustomerPaymentNo, Oct10);
+        h.customer = u" 王五"_s;
+        h.warehouse = u"分店 "_s;
+        h.handler = u"赵六"_s;
+        h.paymentMode = mode;
+        h.remark = u" 退货 "_s;
+        h.partRefunded = part;
+        h.computerName = Pc;
+        h.operatorName = u"系统管理员"_s;
+        return h;
+    }
+
+    // A draft line of the return as the picker stages it from sale `xsid`; returns its id.
+    qint64 line(const SalesReturnHeader& h, const QString& xsid, const QString& code, const char* price, qint64 qty,
+                const QString& serial = {}) {
+        const Currency p = money(price);
+        db().exec(u"insert into xsthinfo (tsid, tsid_bak, spbh, spmc, peijian, ys, dw, cd, dj, sl, zje, ch_id, "
+                  u"gmjsr, chck, xsid) values (?, ?, ?, ?, '充电器', '黑', '个', '深圳', ?, ?, ?, ?, '李四', '总仓', ?)"_s,
+                  {h.billNo, DraftKey(h.billNo, h.computerName), code, code, bindable(p), qty, bindable(p * qty),
+                   serial, xsid});
+        return db().lastInsertId();
+    }
+
+    Row one(const QString& sql, const QVariantList& params = {}) {
+        const Result r = db().query(sql, params);
+        EXPECT_EQ(r.size(), 1) << sql.toStdString();
+        return r.empty() ? Row() : r.rows.front();
+    }
+
+    qint64 holding(const QString& code, const QString& warehouse, const QString& supplier) {
+        return db().count(u"select coalesce(sum(rksl),0) from sprkinfo where spbh=? and ck=? and ghs=?"_s,
+                          {code, warehouse, supplier});
+    }
+
+    // Every row of the tables a save writes, as text.
+    QString snapshot() {
+        QString s;
+        for (const char* t : {"spch", "xsspinfo", "sprkinfo", "kcxx", "xsthinfo", "ygz_tc_info", "spzhd", "xsjl",
+                              "xsthd", "khyfkinfo", "khyfk", "khysyf"})
+            for (const Row& r : db().query(u"select * from %1 order by id"_s.arg(QLatin1String(t))).rows) {
+                s += QLatin1String(t);
+                for (const QVariant& v : r.values())
+                    s += u'|' + (v.isNull() ? u"<null>"_s : v.toString());
+                s += u'\n';
+            }
+        return s;
+    }
+
+    TempProgram program;
+};
+
+TEST_F(SalesReturnSaveTest, ASerialReturnedOnAccountWritesEveryTable) {
+    const QString sale = sell({{u"P1"_s, "999", 1, u"A"_s}});
+    const SalesReturnHeader h = header(PayOnAccount.toString());
+    const SalesReturnSaved saved = saveSalesReturn(db(), h, {line(h, sale, u"P1"_s, "999", 1, u"A"_s)});
+
+    const QString no = u"TS201810100001"_s;
+    EXPECT_EQ(saved.billNo, no);
+    EXPECT_EQ(saved.refundNo, QString());
+    EXPECT_EQ(saved.total, Currency(999));
+    EXPECT_FALSE(db().inTransaction());
+
+    // A is back in stock where it was received, under the supplier it was sold from, dated today.
+    const Row a = one(u"select * from spch where ch_id='A'"_s);
+    EXPECT_EQ(a.text(u"ck"), u"分店"_s);
+    EXPECT_EQ(a.text(u"ghs"), u"甲"_s);
+    EXPECT_EQ(a.text(u"rq"), QDate::currentDate().toString(u"yyyy-MM-dd"_s));
+    EXPECT_EQ(a.text(u"spbh"), u"P1"_s);
+    EXPECT_EQ(db().count(u"select count(*) from xsspinfo"_s), 0);
+    EXPECT_EQ(db().count(u"select count(*) from xsjl"_s), 0);
+    EXPECT_EQ(holding(u"P1"_s, u"分店"_s, u"甲"_s), 1);
+    EXPECT_EQ(one(u"select kcsl from kcxx where spbh='P1'"_s).integer(u"kcsl"), 4);
+
+    EXPECT_EQ(db().count(u"select count(*) from xsthinfo where tsid=? and tsid_bak=? and tsrq='2018-10-10' "
+                         u"and thjsr='赵六' and czy='系统管理员' and shck='分店' and khmc='王五'"_s,
+                         {no, no + Pc}),
+              1);
+
+    const Row tc = one(u"select * from ygz_tc_info where dh=?"_s, {no});
+    EXPECT_EQ(tc.text(u"jsr"), u"李四"_s);
+    EXPECT_EQ(tc.text(u"rq"), u"2018-10-10"_s);
+    EXPECT_EQ(tc.text(u"chck"), u"分店"_s);
+    EXPECT_EQ(tc.integer(u"sl"), -1);
+    EXPECT_EQ(tc.money(u"dj"), Currency(999));
+    EXPECT_EQ(tc.money(u"zje"), Currency(-999));
+    EXPECT_EQ(tc.money(u"lr"), Currency(-199));
+    EXPECT_EQ(tc.money(u"gdtcje"), Currency(-5));
+    EXPECT_EQ(tc.money(u"ztcje"), money("-34.89"));
+
+    const Row ledger = one(u"select * from spzhd where bj='ts'"_s);
+    EXPECT_EQ(ledger.text(u"djlx"), u"销售退货"_s);
+    EXPECT_EQ(ledger.text(u"djh"), no);
+    EXPECT_EQ(ledger.integer(u"sl"), -1);
+    EXPECT_EQ(ledger.money(u"dj"), Currency(999));
+    EXPECT_EQ(ledger.money(u"zje"), Currency(-999));
+    EXPECT_EQ(ledger.money(u"lr"), Currency(-199));
+    EXPECT_EQ(ledger.text(u"jsr"), u"赵六"_s);
+    EXPECT_EQ(ledger.text(u"kh"), u"王五"_s);
+    EXPECT_EQ(ledger.text(u"ck"), u"分店"_s);
+    EXPECT_EQ(ledger.text(u"ch_id"), u"A"_s);
+    EXPECT_EQ(ledger.text(u"ghs"), u"甲"_s);
+
+    const Row xsthd = one(u"select * from xsthd"_s);
+    EXPECT_EQ(xsthd.text(u"tsid"), no);
+    EXPECT_EQ(xsthd.text(u"fkfs"), u"挂帐"_s);
+    EXPECT_EQ(xsthd.text(u"bz"), u"退货"_s);
+    EXPECT_EQ(xsthd.money(u"yfje"), Currency(999));
+    EXPECT_EQ(xsthd.money(u"yf"), Currency());
+    EXPECT_EQ(xsthd.money(u"wfje"), Currency(999));
+    const Row book = one(u"select * from khyfk"_s);
+    EXPECT_EQ(book.text(u"djlx"), u"退货单"_s);
+    EXPECT_EQ(book.text(u"djid"), no);
+    EXPECT_EQ(book.money(u"yfje"), Currency(999));
+    EXPECT_EQ(book.money(u"yf"), Currency());
+    EXPECT_EQ(book.money(u"wfje"), Currency(999));
+    EXPECT_EQ(db().count(u"select count(*) from khyfkinfo"_s), 0);
+    const Row account = one(u"select * from khysyf where khmc='王五'"_s);
+    EXPECT_EQ(account.money(u"yfje"), Currency(999));
+    EXPECT_EQ(account.money(u"wfje"), Currency(999));
+    EXPECT_EQ(account.money(u"ysje"), Currency(999)); // the sale's receivable stays
+}
+
+// A part of a line comes back at a lower price: the returnable line keeps the
+// rest, and the cash refund is recorded.
+TEST_F(SalesReturnSaveTest, APartialReturnLowersTheReturnableLine) {
+    const QString sale = sell({{u"G1"_s, "20", 5, {}}});
+    const SalesReturnHeader h = header();
+    const SalesReturnSaved saved = saveSalesReturn(db(), h, {line(h, sale, u"G1"_s, "18", 2)});
+
+    const Row left = one(u"select sl, zje from xsjl"_s);
+    EXPECT_EQ(left.integer(u"sl"), 3);
+    EXPECT_EQ(left.money(u"zje"), Currency(64));
+    EXPECT_EQ(holding(u"G1"_s, u"分店"_s, u"甲"_s), 2);
+    EXPECT_EQ(one(u"select kcsl from kcxx where spbh='G1'"_s).integer(u"kcsl"), 12);
+    EXPECT_TRUE(one(u"select ch_id from spzhd where bj='ts'"_s).isNull(u"ch_id"));
+    EXPECT_EQ(saved.refundNo, u"FK201810100001"_s);
+    const Row record = one(u"select * from khyfkinfo"_s);
+    EXPECT_EQ(record.money(u"fkje"), Currency(36));
+    EXPECT_EQ(record.text(u"djid"), saved.billNo);
+    EXPECT_EQ(record.text(u"fkrq"), u"2018-10-10"_s);
+    const Row account = one(u"select * from khysyf where khmc='王五'"_s);
+    EXPECT_EQ(account.money(u"yfje"), Currency(36));
+    EXPECT_EQ(account.money(u"yf"), Currency(36));
+}
+
+// A sale holds P1 with a serial and without, and G1 from two suppliers: a
+// line without serial reduces only the rows without serial, in id order,
+// and puts the stock back under each row's own supplier.
+TEST_F(SalesReturnSaveTest, ALineWithoutSerialReducesOnlyTheRowsWithoutSerial) {
+    const QString sale = sell({{u"P1"_s, "999", 1, u"A"_s},
+                               {u"P1"_s, "900", 2, {}},
+                               {u"G1"_s, "10", 3, {}, u"甲"_s},
+                               {u"G1"_s, "10", 2, {}, u"乙"_s}});
+    const SalesReturnHeader h = header(PayOnAccount.toString(), u"50"_s);
+    saveSalesReturn(db(), h, {line(h, sale, u"P1"_s, "900", 1), line(h, sale, u"G1"_s, "10", 4)});
+
+    const Row serialRow = one(u"select sl, zje from xsjl where ch_id='A'"_s);
+    EXPECT_EQ(serialRow.integer(u"sl"), 1);
+    EXPECT_EQ(serialRow.money(u"zje"), Currency(999));
+    EXPECT_EQ(db().count(u"select count(*) from xsspinfo where ch_id='A'"_s), 1);
+    EXPECT_EQ(one(u"select sl from xsjl where spbh='P1' and ch_id is null"_s).integer(u"sl"), 1);
+
+    const Result g1 = db().query(u"select ghs, sl, zje from xsjl where spbh='G1' order by id"_s);
+    ASSERT_EQ(g1.size(), 2);
+    EXPECT_EQ(g1.rows[0].text(u"ghs"), u"甲"_s);
+    EXPECT_EQ(g1.rows[0].integer(u"sl"), 0);
+    EXPECT_EQ(g1.rows[0].money(u"zje"), Currency());
+    EXPECT_EQ(g1.rows[1].text(u"ghs"), u"乙"_s);
+    EXPECT_EQ(g1.rows[1].integer(u"sl"), 1);
+    EXPECT_EQ(g1.rows[1].money(u"zje"), Currency(10));
+    EXPECT_EQ(holding(u"G1"_s, u"分店"_s, u"甲"_s), 3);
+    EXPECT_EQ(holding(u"G1"_s, u"分店"_s, u"乙"_s), 1);
+    EXPECT_EQ(one(u"select kcsl from kcxx where spbh='G1'"_s).integer(u"kcsl"), 14);
+
+    const Row account = one(u"select * from khysyf where khmc='王五'"_s);
+    EXPECT_EQ(account.money(u"yfje"), Currency(940));
+    EXPECT_EQ(account.money(u"yf"), Currency(50));
+    EXPECT_EQ(account.money(u"wfje"), Currency(890));
+}
+
+// ---- refusals and failures leave no trace
+
+TEST_F(SalesReturnSaveTest, RefusalsComeBeforeAnyWrite) {
+    const QString sale = sell({{u"P1"_s, "999", 1, u"A"_s}, {u"P1"_s, "999", 1, u"B"_s}, {u"G1"_s, "20", 5, {}}});
+    {
+        // 2 of the 5 G1 came back already.
+        const SalesReturnHeader h = header();
+        saveSalesReturn(db(), h, {line(h, sale, u"G1"_s, "18", 2)});
+    }
+    struct RefusalCase {
+        const char* name;
+        std::function<QList<qint64>(SalesReturnHeader&)> prepare;
+        const char16_t* text;
+        const char16_t* caption;
+    };
+    const RefusalCase cases[] = {
+        {"no lines", [](SalesReturnHeader&) { return QList<qint64>{}; }, u"还没有选择销售退货明细商品！", u"提示"},
+        {"part refunded above the total",
+         [&](SalesReturnHeader& h) {
+             h.paymentMode = PayOnAccount.toString();
+             h.partRefunded = u"999.0001"_s;
+             return QList<qint64>{line(h, sale, u"P1"_s, "999", 1, u"A"_s)};
+         },
+         u"部分付款金额不能大于总应付金额！", u"错误"},
+        {"a serial twice",
+         [&](SalesReturnHeader& h) {
+             return QList<qint64>{line(h, sale, u"P1"_s, "999", 1, u"A"_s), line(h, sale, u"P1"_s, "999", 1, u"A"_s)};
+         },
+         u"选择的退货商品中有重复串号：A，请检查！", u"提示"},
+        {"more than is left",
+         [&](SalesReturnHeader& h) { return QList<qint64>{line(h, sale, u"G1"_s, "18", 4)}; },
+         u"商品“G1”（编号：G1）在销售单“XS201810090001”中的可退数量为3，少于退货数量4，不能保存！", u"错误"},
+        // Two lines of the same sold line count together.
+        {"two lines more than is left",
+         [&](SalesReturnHeader& h) {
+             return QList<qint64>{line(h, sale, u"G1"_s, "18", 2), line(h, sale, u"G1"_s, "18", 2)};
+         },
+         u"商品“G1”（编号：G1）在销售单“XS201810090001”中的可退数量为3，少于退货数量4，不能保存！", u"错误"},
+        // Returned meanwhile from another computer.
+        {"serial back in stock",
+         [&](SalesReturnHeader& h) {
+             db().exec(u"insert into spch (spbh, ch_id, ck, ghs) values ('P1', 'B', '分店', '甲')"_s);
+             return QList<qint64>{line(h, sale, u"G1"_s, "18", 1), line(h, sale, u"P1"_s, "999", 1, u"B"_s)};
+         },
+         u"串号“B”（商品编号：P1）已在库存中，可能已经退货，不能保存！", u"错误"},
+        {"serial's returnable row gone",
+         [&](SalesReturnHeader& h) {
+             db().exec(u"delete from xsjl where ch_id='B'"_s);
+             return QList<qint64>{line(h, sale, u"P1"_s, "999", 1, u"B"_s)};
+         },
+         u"串号“B”（商品编号：P1）在客户“王五”的销售单“XS201810090001”中已没有可退记录，不能保存！", u"错误"},
+        {"another customer's sale",
+         [&](SalesReturnHeader& h) {
+             h.customer = u"钱七"_s;
+             return QList<qint64>{line(h, sale, u"G1"_s, "18", 1)};
+         },
+         u"商品“G1”（编号：G1）在客户“钱七”的销售单“XS201810090001”中已没有可退记录，不能保存！", u"错误"},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SalesReturnHeader h = header();
+        const QList<qint64> ids = c.prepare(h);
+        const QString before = snapshot();
+        try {
+            saveSalesReturn(db(), h, ids);
+            ADD_FAILURE() << "saved";
+        } catch (const SaveRefused& e) {
+            EXPECT_EQ(e.text(), QString::fromUtf16(c.text));
+            EXPECT_EQ(e.caption(), QString::fromUtf16(c.caption));
+        }
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_FALSE(db().inTransaction());
+        // Back to the state before the case's own changes.
+        db().exec(u"delete from xsthinfo where tsid_bak=?"_s, {DraftKey(h.billNo, Pc)});
+        db().exec(u"delete from spch where ck='分店'"_s);
+        if (db().count(u"select count(*) from xsjl where ch_id='B'"_s) == 0)
+            db().exec(u"insert into xsjl (xsid, khmc, chck, spbh, ch_id, dj, sl, zje, ghs, xsjsr) "
+                      u"values (?, '王五', '总仓', 'P1', 'B', 999, 1, 999, '甲', '李四')"_s,
+                      {sale});
+    }
+}
+
+TEST_F(SalesReturnSaveTest, AFailureAtTheLastWriteLeavesNoTrace) {
+    const QString sale = sell({{u"P1"_s, "999", 1, u"A"_s}, {u"G1"_s, "20", 5, {}}});
+    const SalesReturnHeader h = header(PayOnAccount.toString(), u"30"_s);
+    const QList<qint64> ids{line(h, sale, u"P1"_s, "999", 1, u"A"_s), line(h, sale, u"G1"_s, "18", 2)};
+    db().execScript(u"create trigger fail before update on khysyf begin select raise(abort, 'disk full'); end;"_s);
+    const QString before = snapshot();
+
+    EXPECT_THROW(saveSalesReturn(db(), h, ids), DbError);
+
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(DraftTotal(db(), SalesReturnDrafts, DraftKey(h.billNo, Pc)), Currency(1035));
+}
+
+TEST_F(SalesReturnSaveTest, EveryValueIsBound) {
+    const QString sale = sell({{u"G1"_s, "20", 5, {}}});
+    db().exec(u"update xsjl set khmc=?"_s, {u"O'Neil"_s});
+    SalesReturnHeader h = header(PayOnAccount.toString(), u"10"_s);
+    h.customer = u"O'Neil"_s;
+    h.warehouse = u"仓'库"_s;
+    h.handler = u"李'四"_s;
+    h.remark = u"'); drop table xsthd; --"_s;
+    saveSalesReturn(db(), h, {line(h, sale, u"G1"_s, "20", 3)});
+    EXPECT_EQ(one(u"select bz from xsthd"_s).text(u"bz"), h.remark);
+    EXPECT_EQ(holding(u"G1"_s, h.warehouse, u"甲"_s), 3);
+    EXPECT_EQ(one(u"select wfje from khysyf where khmc=?"_s, {h.customer}).money(u"wfje"), Currency(50));
+}
+
+TEST_F(SalesReturnSaveTest, EveryStatementOfTheSaveUsesAnIndex) {
+    const QString sale = sell({{u"P1"_s, "999", 1, u"A"_s}, {u"G1"_s, "20", 5, {}}});
+    db().exec(u"insert into khysyf (khmc) values ('王五')"_s);
+    const SalesReturnHeader h = header(PayOnAccount.toString(), u"30"_s);
+    const QList<qint64> ids{line(h, sale, u"P1"_s, "999", 1, u"A"_s), line(h, sale, u"G1"_s, "18", 2)};
+    const QStringList statements = TracedStatements(db(), [&] { saveSalesReturn(db(), h, ids); });
+    EXPECT_GT(statements.size(), 10);
+    for (const QString& sql : statements)
+        EXPECT_EQ(SlowPlanLines(db(), sql), QStringList()) << sql.toStdString();
+}
+
+} // namespace
