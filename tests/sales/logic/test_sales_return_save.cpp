@@ -393,6 +393,26 @@ TEST_F(SalesReturnSaveTest, EveryValueIsBound) {
     EXPECT_EQ(one(u"select wfje from khysyf where khmc=?"_s, {h.customer}).money(u"wfje"), Currency(50));
 }
 
+TEST_F(SalesReturnSaveTest, NumbersTakenMeanwhileAreReplaced) {
+    const QString sale = sell({{u"P1"_s, "999", 1, u"A"_s}, {u"G1"_s, "20", 5, {}}});
+    const SalesReturnHeader h = header(PayOnAccount.toString(), u"30"_s);
+    const QList<qint64> ids{line(h, sale, u"P1"_s, "999", 1, u"A"_s), line(h, sale, u"G1"_s, "18", 2)};
+    // Meanwhile another computer saved return 0001 and a settle dialog wrote payment 0001.
+    db().exec(u"insert into xsthd (tsid) values ('TS201810100001')"_s);
+    db().exec(u"insert into khyfkinfo (fkid, fkrq) values ('FK201810100001', '2018-10-10')"_s);
+
+    const SalesReturnSaved saved = saveSalesReturn(db(), h, ids);
+
+    const QString no = u"TS201810100002"_s;
+    EXPECT_EQ(saved.billNo, no);
+    EXPECT_EQ(saved.refundNo, u"FK201810100002"_s);
+    for (const char* sql : {"select count(*) from xsthinfo where tsid=?", "select count(*) from ygz_tc_info where dh=?",
+                            "select count(*) from spzhd where djh=?"})
+        EXPECT_EQ(db().count(QString::fromLatin1(sql), {no}), 2) << sql;
+    EXPECT_EQ(one(u"select djid from khyfkinfo where fkid='FK201810100002'"_s).text(u"djid"), no);
+    EXPECT_EQ(one(u"select djid from khyfk"_s).text(u"djid"), no);
+}
+
 TEST_F(SalesReturnSaveTest, EveryStatementOfTheSaveUsesAnIndex) {
     const QString sale = sell({{u"P1"_s, "999", 1, u"A"_s}, {u"G1"_s, "20", 5, {}}});
     db().exec(u"insert into khysyf (khmc) values ('王五')"_s);
