@@ -1,0 +1,236 @@
+#include "app/windowregistry.h"
+#include "sales/frmxsth.h"
+#include "sales/frmxsth_select_add.h"
+#include "sales/logic/sales_save.h"
+#include "sales/register.h"
+#include "salewindow.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString today(const char* prefix) {
+    return QString::fromLatin1(prefix) + QDate::currentDate().toString(u"yyyyMMdd"_s);
+}
+
+// The shop of the sales-out tests after two sales from 总仓: 王五 bought
+// phone P1 serial A at 999 and earphones G1 3 at 20; 李四 bought G1 1.
+// 赵六 is a customer who bought nothing.
+class SalesReturnTest : public SaleWindowTest {
+protected:
+    void SetUp() override {
+        SaleWindowTest::SetUp();
+        db().execScript(u"insert into khxx (khmc, pyjm) values ('李四', 'LS'), ('赵六', 'ZL');"_s);
+        sell(u"王五"_s, {{u"P1"_s, u"999"_s, 1, u"A"_s}, {u"G1"_s, u"20"_s, 3, {}}});
+        sell(u"李四"_s, {{u"G1"_s, u"20"_s, 1, {}}});
+    }
+
+    // A sale from 甲's holdings in 总仓, saved as the sales-out window saves it.
+    void sell(const QString& customer, const QList<Received>& lines) {
+        SalesHeader h;
+        h.date = QDate(2018, 10, 9);
+        h.billNo = NextBillNo(db(), SalesNo, h.date);
+        h.collectionNo = NextMoneyRecordNo(db(), CustomerCollectionNo, h.date);
+        h.customer = customer;
+        h.warehouse = u"总仓"_s;
+        h.handler = u"张三"_s;
+        h.paymentMode = PayCash.toString();
+        h.saleType = SaleRetail;
+        h.computerName = u"PC"_s;
+        QList<qint64> ids;
+        for (const Received& l : lines) {
+            const Currency p = *Currency::parse(l.price);
+            db().exec(u"insert into xsinfo (xsid, xsid_bak, spbh, spmc, peijian, ys, dw, cd, dj, sl, zje, "
+                      "ch_id, ghs) select ?, ?, spbh, spmc, peijian, '黑', dw, cd, ?, ?, ?, ?, '甲' "
+                      "from kcxx where spbh=?"_s,
+                      {h.billNo, DraftKey(h.billNo, h.computerName), bindable(p), l.qty, bindable(p * l.qty),
+                       l.serial, l.code});
+            ids << db().lastInsertId();
+        }
+        saveSalesOut(db(), h, ids);
+    }
+
+    Tfrmxsth& openReturn() {
+        ret = std::make_unique<Tfrmxsth>();
+        ret->show();
+        Settle();
+        return *ret;
+    }
+    template <typename T = QWidget> T* at(const QString& name) { return Find<T>(ret.get(), name); }
+    QString returnNo() { return at<QLabel>(u"Lbltsdh"_s)->text(); }
+    void press(const QString& name) { Click(at(name)); }
+    void returnHeader(const QString& customer = u"王五"_s) {
+        at<QComboBox>(u"Cmbkhmc"_s)->setEditText(customer);
+        at<QComboBox>(u"Cmbshck"_s)->setEditText(u"分仓"_s);
+        at<QComboBox>(u"Cmbjsr"_s)->setEditText(u"张三"_s);
+    }
+
+    std::unique_ptr<Tfrmxsth> ret;
+};
+
+// The returnable row of `code` (and serial) in the open picker's upper grid.
+int soldRow(const QString& code, const QString& serial = {}) {
+    DataSet& sold = *DM->FDQuery8;
+    for (int i = 0; i < sold.rowCount(); ++i)
+        if (sold.row(i).text(u"spbh") == code && sold.row(i).text(u"ch_id") == serial)
+            return i;
+    ADD_FAILURE() << "no sold line " << code.toStdString();
+    return -1;
+}
+
+void pickSold(QDialog& picker, const QString& code, const QString& serial = {}) {
+    DM->FDQuery8->setCurrent(soldRow(code, serial));
+    Find<QAction>(&picker, u"SubMenu_Select"_s)->trigger();
+}
+
+ModalScript::Step returnQuantity(QString qty) {
+    return [=](QDialog& d) {
+        Type(Find(&d, u"Edttssl"_s), qty);
+        Click(Find(&d, u"Btnok"_s));
+    };
+}
+
+TEST_F(SalesReturnTest, OpensFromTheRegistryOnTheNextNumbers) {
+    RegisterSalesWindows();
+    std::unique_ptr<QDialog> made(CreateWindow(u"Tfrmxsth"_s, nullptr));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(QString::fromLatin1(made->metaObject()->className()), u"Tfrmxsth"_s);
+    made.reset();
+    UnregisterWindow(u"Tfrmxsth"_s);
+    UnregisterWindow(u"Tfrmxsck"_s);
+
+    openReturn();
+    EXPECT_EQ(ret->windowTitle(), u"销售退货"_s);
+    EXPECT_EQ(returnNo(), today("TS") + u"0001"_s);
+    EXPECT_EQ(at<QLabel>(u"Lblfkdh"_s)->text(), today("FK") + u"0001"_s);
+    EXPECT_EQ(at<QLabel>(u"Lblyifu"_s)->text(), u"0"_s);
+    EXPECT_EQ(at<QComboBox>(u"Cmbfkfs"_s)->currentText(), u"现付"_s);
+}
+
+TEST_F(SalesReturnTest, AddNeedsACustomerWhoBoughtSomething) {
+    openReturn();
+    const struct {
+        const char* what;
+        QString customer, message, caption;
+    } cases[] = {
+        {"no customer", u" "_s, u"请选择要退货的客户名称！也可以输入客户的拼音简码来快速定位。"_s, u"提示"_s},
+        {"unknown customer", u"无名"_s, u"填写的客户名称不存在，请在下拉框中选取！"_s, u"错误"_s},
+        {"bought nothing", u"赵六"_s, u"客户“赵六”中没有购买有商品！请重新选择客户。"_s, u"提示"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        returnHeader(c.customer);
+        messages.clear();
+        press(u"BtnAddSP"_s);
+        EXPECT_EQ(messages.texts(), QStringList{c.message});
+        EXPECT_EQ(messages.last().caption, c.caption);
+    }
+    EXPECT_TRUE(modals.opened().isEmpty());
+}
+
+// The picker lists the customer's own sold lines; a line takes back no more
+// than was sold and cannot be chosen twice.
+TEST_F(SalesReturnTest, PickerListsTheCustomersLinesAndLimitsTheQuantity) {
+    openReturn();
+    returnHeader();
+    QStringList customers;
+    modals
+        .then([&](QDialog& picker) {
+            for (const Row& r : DM->FDQuery8->rows())
+                customers << r.text(u"khmc");
+            pickSold(picker, u"G1"_s);
+            pickSold(picker, u"G1"_s);
+            Click(Find(&picker, u"Btnok"_s));
+        })
+        .then([](QDialog& d) {
+            EXPECT_EQ(Find<QLabel>(&d, u"Lblxssl"_s)->text(), u"3"_s);
+            EXPECT_EQ(Find<QLabel>(&d, u"Lbljsr"_s)->text(), u"张三"_s);
+            EXPECT_TRUE(Find(&d, u"BtnViewSellInfo"_s)->isVisible());
+            returnQuantity(u"4"_s)(d);
+            EXPECT_TRUE(d.isVisible());
+            returnQuantity(u"2"_s)(d);
+        })
+        .then([](QDialog& d) {
+            returnQuantity(u"1"_s)(d);
+            EXPECT_TRUE(d.isVisible());
+            Click(Find(&d, u"Btnclose"_s));
+        });
+    press(u"BtnAddSP"_s);
+    EXPECT_EQ(customers, (QStringList{u"王五"_s, u"王五"_s}));
+    EXPECT_EQ(messages.texts(), (QStringList{u"退售数量不能大于销售数量！"_s,
+                                             u"不要重复选择选过的商品，可以修改其退售数量！"_s}));
+    DataSet& lines = *DM->FDQuery1;
+    ASSERT_EQ(lines.rowCount(), 1);
+    const Row& line = lines.row(0);
+    EXPECT_EQ(line.integer(u"sl"), 2);
+    EXPECT_EQ(line.money(u"zje"), Currency(40));
+    EXPECT_EQ(line.text(u"gmjsr"), u"张三"_s);
+    EXPECT_EQ(line.text(u"chck"), u"总仓"_s);
+    EXPECT_TRUE(line.text(u"xsid").startsWith(u"XS"_s));
+    EXPECT_EQ(line.text(u"tsid_bak"), returnNo() + LocalComputerName());
+    EXPECT_FALSE(at(u"Cmbkhmc"_s)->isEnabled());
+}
+
+// A serial line and part of a line without serial, the quantity edited on
+// the bill, a part refunded now, finished: the save runs and the window is
+// ready for the next return.
+TEST_F(SalesReturnTest, AReturnPickedRefundedInPartAndFinished) {
+    openReturn();
+    returnHeader();
+    modals
+        .then([](QDialog& picker) {
+            pickSold(picker, u"P1"_s, u"A"_s);
+            pickSold(picker, u"G1"_s);
+            Click(Find(&picker, u"Btnok"_s));
+        })
+        .then([](QDialog& d) {
+            EXPECT_EQ(Find<QLineEdit>(&d, u"Edttsdj"_s)->text(), u"999.00"_s);
+            Type(Find(&d, u"Edttsdj"_s), u"900"_s);
+            Click(Find(&d, u"Btnok"_s));
+        })
+        .then(returnQuantity(u"1"_s));
+    press(u"BtnAddSP"_s);
+    DataSet& lines = *DM->FDQuery1;
+    ASSERT_EQ(lines.rowCount(), 2);
+
+    // From the bill the line weighs against its own sold row.
+    lines.setCurrent(1);
+    modals.then([](QDialog& d) {
+        EXPECT_EQ(Find<QLabel>(&d, u"Lblxssl"_s)->text(), u"3"_s);
+        EXPECT_FALSE(Find(&d, u"BtnViewSellInfo"_s)->isVisible());
+        returnQuantity(u"2"_s)(d);
+    });
+    press(u"BtnEdtSP"_s);
+    EXPECT_EQ(lines.row(1).money(u"zje"), Currency(40));
+
+    modals.then([](QDialog& d) {
+        Type(Find(&d, u"Edtbenci"_s), u"500"_s);
+        Click(Find(&d, u"Btnok"_s));
+    });
+    press(u"Btnzhifubufen"_s);
+    EXPECT_EQ(at<QComboBox>(u"Cmbfkfs"_s)->currentText(), u"挂帐"_s);
+    EXPECT_FALSE(at(u"Cmbfkfs"_s)->isEnabled());
+
+    const QString number = returnNo();
+    messages.clear();
+    press(u"BtnSure"_s);
+    EXPECT_EQ(messages.texts(), (QStringList{u"销售退货单：%1，保存后将不能再修改，是否确认？"_s.arg(number),
+                                             u"保存成功！如要查询请通过销售退货单管理查询。"_s}));
+    const auto saved = db().first(u"select * from xsthd where tsid=?"_s, {number});
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->text(u"khmc"), u"王五"_s);
+    EXPECT_EQ(saved->text(u"shck"), u"分仓"_s);
+    EXPECT_EQ(saved->money(u"yfje"), Currency(940));
+    EXPECT_EQ(saved->money(u"yf"), Currency(500));
+    EXPECT_EQ(count(u"select sl from xsjl where khmc='王五' and spbh='G1'"_s), 1);
+
+    EXPECT_EQ(lines.rowCount(), 0);
+    EXPECT_EQ(returnNo(), today("TS") + u"0002"_s);
+    EXPECT_TRUE(at(u"Cmbkhmc"_s)->isEnabled());
+    EXPECT_TRUE(at(u"Cmbfkfs"_s)->isEnabled());
+    EXPECT_EQ(at<QComboBox>(u"Cmbkhmc"_s)->currentText(), QString());
+    EXPECT_EQ(at<QComboBox>(u"Cmbfkfs"_s)->currentText(), u"现付"_s);
+    EXPECT_EQ(at<QLabel>(u"Lblyifu"_s)->text(), u"0"_s);
+}
+
+} // namespace
