@@ -1,4 +1,6 @@
 #include "app/windowregistry.h"
+#include "kit/report/report.h"
+#include "kit/report/reportpreview.h"
 #include "sales/frmxsth.h"
 #include "sales/frmxsth_select_add.h"
 #include "sales/logic/sales_save.h"
@@ -231,6 +233,43 @@ TEST_F(SalesReturnTest, AReturnPickedRefundedInPartAndFinished) {
     EXPECT_EQ(at<QComboBox>(u"Cmbkhmc"_s)->currentText(), QString());
     EXPECT_EQ(at<QComboBox>(u"Cmbfkfs"_s)->currentText(), u"现付"_s);
     EXPECT_EQ(at<QLabel>(u"Lblyifu"_s)->text(), u"0"_s);
+}
+
+// The return being entered prints under its own number and customer; two
+// lines of one serial are refused first.
+TEST_F(SalesReturnTest, PrintsTheReturnBeingEntered) {
+    program.copyReports();
+    openReturn();
+    returnHeader();
+    for (int i = 0; i < 2; ++i)
+        db().exec(u"insert into xsthinfo (tsid, tsid_bak, spbh, spmc, dj, sl, zje, ch_id, gmjsr, chck, xsid) "
+                  "select ?, ?, spbh, spmc, 999, 1, 999, 'A', xsjsr, chck, xsid from xsjl where ch_id='A'"_s,
+                  {returnNo(), returnNo() + LocalComputerName()});
+    DataSet& lines = *DM->FDQuery1;
+    lines.refresh();
+    press(u"BtnPrintSP"_s);
+    EXPECT_EQ(messages.texts(), QStringList{u"选择的退货商品中有重复串号：A，请检查！"_s});
+    EXPECT_TRUE(modals.opened().isEmpty());
+
+    db().exec(u"delete from xsthinfo where id=(select max(id) from xsthinfo)"_s);
+    lines.refresh();
+    at<QComboBox>(u"Cmbfkfs"_s)->setCurrentIndex(1);
+    at<QLabel>(u"Lblyifu"_s)->setText(u"100"_s);
+    modals.then([&](QDialog& d) {
+        auto* preview = qobject_cast<ReportPreview*>(&d);
+        ASSERT_TRUE(preview);
+        Report& r = preview->report();
+        EXPECT_EQ(r.memoText(u"Meo_tsdh"), returnNo());
+        EXPECT_EQ(r.memoText(u"Meo_Khmc"), u"王五"_s);
+        EXPECT_EQ(r.memoText(u"Meo_Shck"), u"分仓"_s);
+        EXPECT_EQ(r.memoText(u"Meo_yfje"), u"999.00"_s);
+        EXPECT_EQ(r.memoText(u"Meo_yf"), u"100.00"_s);
+        EXPECT_EQ(r.memoText(u"Meo_wfje"), u"899.00"_s);
+    });
+    messages.clear();
+    press(u"BtnPrintSP"_s);
+    EXPECT_EQ(modals.opened(), QStringList{u"ReportPreview"_s});
+    EXPECT_TRUE(messages.shown().isEmpty());
 }
 
 } // namespace
