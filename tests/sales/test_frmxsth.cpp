@@ -272,4 +272,39 @@ TEST_F(SalesReturnTest, PrintsTheReturnBeingEntered) {
     EXPECT_TRUE(messages.shown().isEmpty());
 }
 
+// A sale of phones has a row per serial, its other goods one row without:
+// an edited line weighs against its own row, not the first of the goods.
+TEST_F(SalesReturnTest, EditingAStagedLineReadsItsOwnSoldRow) {
+    db().execScript(uR"(
+        insert into xsjl (xsid, khmc, chck, xsjsr, spbh, spmc, ch_id, dj, sl, zje) values
+            ('XS9', '王五', '总仓', '张三', 'P1', '手机甲', 'S8', 999, 0, 0),
+            ('XS9', '王五', '总仓', '张三', 'P1', '手机甲', 'S9', 999, 1, 999),
+            ('XS9', '王五', '总仓', '张三', 'P1', '手机甲', '', 999, 5, 4995);
+    )"_s);
+    openReturn();
+    returnHeader();
+    QStringList returnable;
+    const auto editStaged = [&](QDialog& picker, int row) {
+        DM->FDQy_Temp->setCurrent(row);
+        modals.then([&](QDialog& d) {
+            returnable << Find<QLabel>(&d, u"Lblxssl"_s)->text();
+            Click(Find(&d, u"Btnclose"_s));
+        });
+        Find<QAction>(&picker, u"SubMenu_Edit"_s)->trigger();
+    };
+    modals
+        .then([&](QDialog& picker) {
+            pickSold(picker, u"P1"_s);
+            pickSold(picker, u"P1"_s, u"S9"_s);
+            editStaged(picker, 0);
+            editStaged(picker, 1);
+            Click(Find(&picker, u"Btnclose"_s));
+        })
+        .then(returnQuantity(u"4"_s))
+        .then(returnQuantity(u"1"_s));
+    messages.answer(Msg::Answer::No);
+    press(u"BtnAddSP"_s);
+    EXPECT_EQ(returnable, (QStringList{u"5"_s, u"1"_s}));
+}
+
 } // namespace
