@@ -2,7 +2,9 @@
 
 #include "app/logic/dm.h"
 #include "kit/ui/modal.h"
+#include "purchase/logic/drafts.h"
 #include "sales/frmxsth_select_add.h"
+#include "sales/logic/sales_return_save.h"
 
 using namespace Qt::StringLiterals;
 
@@ -121,10 +123,5 @@ void Tfrmxsth_select::editLine(const Row& line) {
 void Tfrmxsth_select::copyStaged() {
     // Each line keeps its sale: the save takes the goods back into the
     // holding it left and the commission back from the salesman.
-    Db& db = DM->db();
-    db.exec(u"insert into xsthinfo (tsid, tsid_bak, spbh, spmc, peijian, ys, dw, cd, dj, sl, zje, ch_id, "
-            "gmjsr, chck, xsid) select ?, ?, spbh, spmc, peijian, ys, dw, cd, jhj, sl, zje, "
-            "coalesce(ch_id, ''), jsr, ckmc, djh from templssp order by id"_s,
-            {XsthPickBillNo, SalesReturnDraftKey()});
-    ClearStaging(db);
+    CopyStagedLines(DM->db(), SalesReturnDrafts, XsthPickBillNo, SalesReturnDraftKey());
 }

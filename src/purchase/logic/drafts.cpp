@@ -5,14 +5,14 @@ using namespace Qt::StringLiterals;
 int CopyStagedLines(Db& db, const DraftTable& drafts, const QString& billNo, const QString& draftKey) {
     Transaction tx(db);
     // Rows are numbered in the order the select yields them: staging order.
-    const bool supplier = !drafts.supplierColumn.isEmpty();
+    const bool carried = !drafts.carriedColumns.isEmpty();
     const int copied =
         db.exec(u"insert into %1 (%2, %3, spbh, spmc, peijian, ys, dw, cd, %4, sl, zje, ch_id%5) "
                 u"select ?, ?, spbh, spmc, peijian, ys, dw, cd, jhj, sl, zje, coalesce(ch_id, '')%6 "
-                u"from templssp order by id"_s.arg(drafts.table, drafts.numberColumn, drafts.keyColumn,
-                                                   drafts.priceColumn,
-                                                   supplier ? u", "_s + drafts.supplierColumn.toString() : QString(),
-                                                   supplier ? u", ghs"_s : QString()),
+                u"from templssp order by id"_s.arg(
+                    drafts.table, drafts.numberColumn, drafts.keyColumn, drafts.priceColumn,
+                    carried ? u", "_s + drafts.carriedColumns.toString() : QString(),
+                    carried ? u", "_s + drafts.carriedFrom.toString() : QString()),
                 {billNo, draftKey});
     db.exec(u"delete from templssp"_s);
     tx.commit();
@@ -26,13 +26,15 @@ qint64 HoldingQuantity(Db& db, const QString& code, const QString& supplier, con
 }
 
 qint64 StagedQuantity(Db& db, const QString& code) {
-    return db.count(u"select (case when count(*)>0 then sum(sl) else 0 end) from templssp where spbh=?"_s, {code});
+    return db.count(u"select (case when count(*)>0 then sum(sl) else 0 end) from templssp where spbh=?"_s,
+                    {code});
 }
 
 qint64 DraftedQuantity(Db& db, const DraftTable& drafts, const QString& code, const QString& draftKey) {
-    return db.count(u"select (case when count(*)>0 then sum(sl) else 0 end) from %1 where spbh=? and %2=?"_s.arg(
-                        drafts.table, drafts.keyColumn),
-                    {code, draftKey});
+    return db.count(
+        u"select (case when count(*)>0 then sum(sl) else 0 end) from %1 where spbh=? and %2=?"_s.arg(
+            drafts.table, drafts.keyColumn),
+        {code, draftKey});
 }
 
 int DeleteDraftLines(Db& db, const DraftTable& drafts, const QString& draftKey) {

@@ -18,9 +18,11 @@ struct DraftTable {
     QStringView keyColumn;
     QStringView amountColumn;
     QStringView priceColumn; // where a staged line's price (`jhj`) goes
-    // Where a staged line's supplier goes, for bills whose lines each come
-    // from one supplier's holding (sales); empty: the save sets it.
-    QStringView supplierColumn = {};
+    // What else a staged line carries into the bill's line: the sale's lines
+    // their holding's supplier, the sales return's lines the sale they undo.
+    // Columns of the line table, and the staging columns they take, in order.
+    QStringView carriedColumns = {}; // "gmjsr, chck, xsid"
+    QStringView carriedFrom = {};    // "jsr, ckmc, djh"
 };
 
 inline constexpr DraftTable ReceiptDrafts{u"rkinfo", u"rkid", u"rkid_bak", u"zje", u"jhj"};

@@ -16,7 +16,8 @@
 
 // The sales return's draft lines; a staged line's price goes into `dj`. The
 // lines carry no supplier: the save takes it from the sold line (`xsjl`).
-inline constexpr DraftTable SalesReturnDrafts{u"xsthinfo", u"tsid", u"tsid_bak", u"zje", u"dj"};
+inline constexpr DraftTable SalesReturnDrafts{
+    u"xsthinfo", u"tsid", u"tsid_bak", u"zje", u"dj", u"gmjsr, chck, xsid", u"jsr, ckmc, djh"};
 
 // What the sales return window holds when it saves. Texts are trimmed by the save.
 struct SalesReturnHeader {

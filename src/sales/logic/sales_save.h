@@ -14,7 +14,7 @@
 #include <QString>
 
 // The sales-out bill's draft lines; a staged line's price goes into `dj`.
-inline constexpr DraftTable SalesDrafts{u"xsinfo", u"xsid", u"xsid_bak", u"zje", u"dj", u"ghs"};
+inline constexpr DraftTable SalesDrafts{u"xsinfo", u"xsid", u"xsid_bak", u"zje", u"dj", u"ghs", u"ghs"};
 
 // The two sale types: which preset price a picked line proposes.
 inline const QString SaleRetail = QStringLiteral("零售");
@@ -26,8 +26,8 @@ struct SalesHeader {
     QString collectionNo; // shown collection-record number, "SK"...
     QDate date;
     QString customer;
-    QString warehouse; // shipping warehouse
-    QString handler;   // salesman
+    QString warehouse;   // shipping warehouse
+    QString handler;     // salesman
     QString paymentMode; // PayCash or PayOnAccount
     QString saleType;    // SaleRetail or SaleWholesale
     QString remark;
