@@ -11,19 +11,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-PickerSearchBox searchBox(const QString& name, const QString& caption, const QString& column) {
-    PickerSearchBox b;
-    b.name = name;
-    b.caption = caption;
-    b.column = column;
-    return b;
-}
-
 PickerConfig makeReceiptPickerConfig() {
     PickerConfig c;
     c.objectName = u"frmrksp_select"_s;
     c.caption = u"选择入库商品      (双击第一个表格选取入库商品)"_s;
-    PickerSearchBox category = searchBox(u"Cmbsplb"_s, u"商品类别："_s, u"lbmc"_s);
+    PickerSearchBox category = SearchBox(u"Cmbsplb"_s, u"商品类别："_s, u"lbmc"_s);
     category.listSql =
         u"select lb_name from splb where lb_name<>'所有类别' and lb_name<>'配件类' order by id"_s;
     category.locate = LocateKind::Category;
@@ -31,11 +23,11 @@ PickerConfig makeReceiptPickerConfig() {
     category.quoteMessage = u"商品类别名称栏里不能出现引号，否则无法快速查找！"_s;
     c.searchBoxes = {
         category,
-        searchBox(u"Edtspbh"_s, u"商品编号："_s, u"spbh"_s),
-        searchBox(u"Edtspmc"_s, u"商品名称："_s, u"spmc"_s),
-        searchBox(u"Edtpeijian"_s, u"附带配件："_s, u"peijian"_s),
-        searchBox(u"Edtpyjm"_s, u"拼音简码："_s, u"pyjm"_s),
-        searchBox(u"Edtcd"_s, u"产    地："_s, u"cd"_s),
+        SearchBox(u"Edtspbh"_s, u"商品编号："_s, u"spbh"_s),
+        SearchBox(u"Edtspmc"_s, u"商品名称："_s, u"spmc"_s),
+        SearchBox(u"Edtpeijian"_s, u"附带配件："_s, u"peijian"_s),
+        SearchBox(u"Edtpyjm"_s, u"拼音简码："_s, u"pyjm"_s),
+        SearchBox(u"Edtcd"_s, u"产    地："_s, u"cd"_s),
     };
     c.goodsTable = u"kcxx"_s;
     c.goodsSelect = u"select * from kcxx"_s;

@@ -439,3 +439,11 @@ QList<GridColumn> PickedLineColumns(const QString& priceTitle) {
         {u"cd"_s, u"产地"_s, 66, centre},
     };
 }
+
+PickerSearchBox SearchBox(const QString& name, const QString& caption, const QString& column) {
+    PickerSearchBox b;
+    b.name = name;
+    b.caption = caption;
+    b.column = column;
+    return b;
+}

@@ -39,6 +39,9 @@ struct PickerSearchBox {
     QString quoteMessage = {};
 };
 
+// An edit box that finds the typed text as part of `column`.
+PickerSearchBox SearchBox(const QString& name, const QString& caption, const QString& column);
+
 struct PickerConfig {
     QString objectName;
     QString caption;

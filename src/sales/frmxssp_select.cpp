@@ -13,14 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-PickerSearchBox searchBox(const QString& name, const QString& caption, const QString& column) {
-    PickerSearchBox b;
-    b.name = name;
-    b.caption = caption;
-    b.column = column;
-    return b;
-}
-
 PickerConfig makeSalesPickerConfig() {
     const auto centre = Qt::AlignCenter;
     const auto left = Qt::AlignLeft | Qt::AlignVCenter;
@@ -28,18 +20,18 @@ PickerConfig makeSalesPickerConfig() {
     PickerConfig c;
     c.objectName = u"frmxssp_select"_s;
     c.caption = u"选择销售商品   (双击第一个表格选取要销售的商品)"_s;
-    PickerSearchBox colour = searchBox(u"Cmbys"_s, u"颜　　色："_s, u"sprkinfo.ys"_s);
+    PickerSearchBox colour = SearchBox(u"Cmbys"_s, u"颜　　色："_s, u"sprkinfo.ys"_s);
     colour.listSql = u"select ysmc from ys order by id"_s;
     colour.locate = LocateKind::ColourInitials;
     colour.locateHint = u"输入颜色拼音简码快速定位"_s;
     colour.quoteMessage = u"颜色名称栏里不能出现引号，否则无法快速查找！"_s;
     c.searchBoxes = {
-        searchBox(u"Edtspbh"_s, u"商品编号："_s, u"sprkinfo.spbh"_s),
-        searchBox(u"Edtspmc"_s, u"商品名称："_s, u"sprkinfo.spmc"_s),
-        searchBox(u"Edtpyjm"_s, u"拼音简码："_s, u"kcxx.pyjm"_s),
-        searchBox(u"Edtpeijian"_s, u"附带配件："_s, u"sprkinfo.peijian"_s),
+        SearchBox(u"Edtspbh"_s, u"商品编号："_s, u"sprkinfo.spbh"_s),
+        SearchBox(u"Edtspmc"_s, u"商品名称："_s, u"sprkinfo.spmc"_s),
+        SearchBox(u"Edtpyjm"_s, u"拼音简码："_s, u"kcxx.pyjm"_s),
+        SearchBox(u"Edtpeijian"_s, u"附带配件："_s, u"sprkinfo.peijian"_s),
         colour,
-        searchBox(u"Edtcd"_s, u"产　　地："_s, u"sprkinfo.cd"_s),
+        SearchBox(u"Edtcd"_s, u"产　　地："_s, u"sprkinfo.cd"_s),
     };
     c.stockCheckName = u"CheckBox1"_s;
     c.stockCheckCaption = u"只显示有库存"_s;
@@ -73,7 +65,6 @@ PickerConfig makeSalesPickerConfig() {
     c.keepQuestion = u"表格内所选商品是否要保存？"_s;
     return c;
 }
-
 
 } // namespace
 

@@ -122,21 +122,8 @@ void Tfrmxsth::editCurrentLine() {
     XsthPickBillNo = billNo();
     // The lines were picked for the customer the box is locked on.
     XsthPickCustomer = nameText(u"Cmbkhmc"_s);
-    const Row& line = lines().currentRow();
-    SoldLineValues v;
-    v.goods = StockLineValuesOf(line);
-    v.goods.price = line.money(u"dj").toString2();
-    v.goods.quantity = QString::number(line.integer(u"sl"));
-    v.goods.serial = line.text(u"ch_id");
-    v.goods.available = 0;
-    if (const auto sold = ReturnableRow(DM->db(), v.goods.spbh, line.text(u"xsid"), v.goods.serial)) {
-        v.goods.available = sold->integer(u"sl");
-        v.salesman = sold->text(u"xsjsr");
-        v.saleNo = sold->text(u"xsid");
-        v.warehouse = sold->text(u"chck");
-    }
     Tfrmxsth_select_add dlg(this);
-    dlg.fillSold(v);
+    dlg.fillSold(PickedLineOf(lines().currentRow(), u"dj"_s, u"xsid"_s));
     OpenModal(dlg);
 }
 

@@ -10,14 +10,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-PickerSearchBox searchBox(const QString& name, const QString& caption, const QString& column) {
-    PickerSearchBox b;
-    b.name = name;
-    b.caption = caption;
-    b.column = column;
-    return b;
-}
-
 PickerConfig makeSalesReturnPickerConfig() {
     const auto centre = Qt::AlignCenter;
     const auto left = Qt::AlignLeft | Qt::AlignVCenter;
@@ -25,23 +17,23 @@ PickerConfig makeSalesReturnPickerConfig() {
     PickerConfig c;
     c.objectName = u"frmxsth_select"_s;
     c.caption = u"选择销售退货商品     (双击第一个表格选取要退货的商品)"_s;
-    PickerSearchBox warehouse = searchBox(u"Cmbchck"_s, u"出货仓库："_s, u"chck"_s);
+    PickerSearchBox warehouse = SearchBox(u"Cmbchck"_s, u"出货仓库："_s, u"chck"_s);
     warehouse.listSql = u"select ckmc from ckxx order by id"_s;
     warehouse.locate = LocateKind::WarehouseInitials;
     warehouse.locateHint = u"输入仓库拼音简码快速定位"_s;
     warehouse.quoteMessage = u"仓库名称栏里不能出现引号，否则无法快速查找！"_s;
-    PickerSearchBox colour = searchBox(u"Cmbys"_s, u"颜　　色："_s, u"ys"_s);
+    PickerSearchBox colour = SearchBox(u"Cmbys"_s, u"颜　　色："_s, u"ys"_s);
     colour.listSql = u"select ysmc from ys order by id"_s;
     colour.locate = LocateKind::ColourInitials;
     colour.locateHint = u"输入颜色拼音简码快速定位"_s;
     colour.quoteMessage = u"颜色名称栏里不能出现引号，否则无法快速查找！"_s;
     c.searchBoxes = {
-        searchBox(u"Edtspbh"_s, u"商品编号："_s, u"spbh"_s),
-        searchBox(u"Edtspmc"_s, u"商品名称："_s, u"spmc"_s),
+        SearchBox(u"Edtspbh"_s, u"商品编号："_s, u"spbh"_s),
+        SearchBox(u"Edtspmc"_s, u"商品名称："_s, u"spmc"_s),
         warehouse,
-        searchBox(u"Edtpeijian"_s, u"附带配件："_s, u"peijian"_s),
+        SearchBox(u"Edtpeijian"_s, u"附带配件："_s, u"peijian"_s),
         colour,
-        searchBox(u"Edtch"_s, u"串　　号："_s, u"ch_id"_s),
+        SearchBox(u"Edtch"_s, u"串　　号："_s, u"ch_id"_s),
     };
     // Lines returned in full stay listed with quantity 0.
     c.goodsTable = u"xsjl"_s;
@@ -103,20 +95,8 @@ void Tfrmxsth_select::editLine(const Row& line) {
     XsthAddFromPicker = false;
     XsthEditFromPicker = true;
     XsthEditFromBill = false;
-    SoldLineValues v;
-    v.goods = StockLineValuesOf(line);
-    v.goods.price = line.money(u"jhj").toString2();
-    v.goods.quantity = QString::number(line.integer(u"sl"));
-    v.goods.serial = line.text(u"ch_id");
-    v.goods.available = 0;
-    if (const auto sold = ReturnableRow(DM->db(), v.goods.spbh, line.text(u"djh"), v.goods.serial)) {
-        v.goods.available = sold->integer(u"sl");
-        v.salesman = sold->text(u"xsjsr");
-        v.saleNo = sold->text(u"xsid");
-        v.warehouse = sold->text(u"chck");
-    }
     Tfrmxsth_select_add dlg(this);
-    dlg.fillSold(v);
+    dlg.fillSold(PickedLineOf(line, u"jhj"_s, u"djh"_s));
     OpenModal(dlg);
 }
 

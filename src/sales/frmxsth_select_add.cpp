@@ -39,6 +39,22 @@ SoldLineValues SoldLineOf(const Row& sold) {
     return v;
 }
 
+SoldLineValues PickedLineOf(const Row& line, const QString& priceColumn, const QString& saleNoColumn) {
+    SoldLineValues v;
+    v.goods = StockLineValuesOf(line);
+    v.goods.price = line.money(priceColumn).toString2();
+    v.goods.quantity = QString::number(line.integer(u"sl"));
+    v.goods.serial = line.text(u"ch_id");
+    v.goods.available = 0;
+    if (const auto sold = ReturnableRow(DM->db(), v.goods.spbh, line.text(saleNoColumn), v.goods.serial)) {
+        v.goods.available = sold->integer(u"sl");
+        v.salesman = sold->text(u"xsjsr");
+        v.saleNo = sold->text(u"xsid");
+        v.warehouse = sold->text(u"chck");
+    }
+    return v;
+}
+
 std::optional<Row> ReturnableRow(Db& db, const QString& code, const QString& saleNo, const QString& serial) {
     // A sale of phones has a row per serial; its other goods have none, and
     // a serial row must not lend its quantity to them.

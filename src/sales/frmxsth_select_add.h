@@ -33,6 +33,11 @@ SoldLineValues SoldLineOf(const Row& sold);
 // no longer has it.
 std::optional<Row> ReturnableRow(Db& db, const QString& code, const QString& saleNo, const QString& serial);
 
+// A staged or draft line of the return as the dialog edits it: its goods,
+// price (`priceColumn`), quantity and serial, and what its sale (the number
+// in `saleNoColumn`) still has to return.
+SoldLineValues PickedLineOf(const Row& line, const QString& priceColumn, const QString& saleNoColumn);
+
 const StockLineConfig& SalesReturnLineConfig();
 
 class Tfrmxsth_select_add : public StockLineDialog {
