@@ -632,3 +632,21 @@ void BillFrame::printBill() {
 void BillFrame::fillPrintMemos(Report& report, const Walk&) {
     extraPrintMemos(report);
 }
+
+QList<GridColumn> BillLineColumns(const QString& priceColumn, const QString& priceTitle) {
+    const auto centre = Qt::AlignCenter;
+    const auto left = Qt::AlignLeft | Qt::AlignVCenter;
+    const auto right = Qt::AlignRight | Qt::AlignVCenter;
+    return {
+        {u"spbh"_s, u"商品编号"_s, 80, centre, {}, GridFooter::label(u"合计："_s)},
+        {u"spmc"_s, u"商品名称"_s, 130, left, {}, GridFooter::count()},
+        {u"peijian"_s, u"附带配件"_s, 100, left},
+        {u"ys"_s, u"颜色"_s, 50, centre},
+        {priceColumn, priceTitle, 70, right, u"###0.00"_s},
+        {u"sl"_s, u"数量"_s, 50, centre, {}, GridFooter::sum()},
+        {u"zje"_s, u"总金额"_s, 80, right, u"###0.00"_s, GridFooter::sum()},
+        {u"ch_id"_s, u"串号"_s, 130, left},
+        {u"dw"_s, u"单位"_s, 46, centre},
+        {u"cd"_s, u"产地"_s, 66, centre},
+    };
+}

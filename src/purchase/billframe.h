@@ -101,6 +101,10 @@ struct BillConfig {
     bool printLooksUpNames = true;
 };
 
+// The line grid of a bill of goods lines; `priceColumn` and `priceTitle`
+// name its price ("jhj" 进价 on a receipt, "dj" 单价 elsewhere).
+QList<GridColumn> BillLineColumns(const QString& priceColumn, const QString& priceTitle);
+
 class BillFrame : public BaseDialog, public QuickAddTarget {
     Q_OBJECT
 public:

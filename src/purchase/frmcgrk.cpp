@@ -15,9 +15,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 BillConfig makeReceiptConfig() {
-    const auto centre = Qt::AlignCenter;
-    const auto left = Qt::AlignLeft | Qt::AlignVCenter;
-    const auto right = Qt::AlignRight | Qt::AlignVCenter;
     BillConfig c;
     c.objectName = u"frmcgrk"_s;
     c.caption = u"采购入库"_s;
@@ -46,18 +43,7 @@ BillConfig makeReceiptConfig() {
                      u"Btnjsr_add"_s, u"新增经手人员工资料"_s),
     };
 
-    c.columns = {
-        {u"spbh"_s, u"商品编号"_s, 80, centre, {}, GridFooter::label(u"合计："_s)},
-        {u"spmc"_s, u"商品名称"_s, 130, left, {}, GridFooter::count()},
-        {u"peijian"_s, u"附带配件"_s, 100, left},
-        {u"ys"_s, u"颜色"_s, 50, centre},
-        {u"jhj"_s, u"进价"_s, 70, right, u"###0.00"_s},
-        {u"sl"_s, u"数量"_s, 50, centre, {}, GridFooter::sum()},
-        {u"zje"_s, u"总金额"_s, 80, right, u"###0.00"_s, GridFooter::sum()},
-        {u"ch_id"_s, u"串号"_s, 130, left},
-        {u"dw"_s, u"单位"_s, 46, centre},
-        {u"cd"_s, u"产地"_s, 66, centre},
-    };
+    c.columns = BillLineColumns(u"jhj"_s, u"进价"_s);
     c.gridHint = u"双击修改商品，单击鼠标右键，弹出快捷菜单！"_s;
     c.newGoodsButton = true;
     c.tabOrder = {u"Cmbgys"_s,    u"Cmbshck"_s,       u"Cmbjsr"_s,      u"Edtbz"_s,      u"Cmbfkfs"_s,

@@ -86,6 +86,12 @@ struct PickerConfig {
 // serial (receipt, return, sale); `priceTitle` names the price column.
 QList<GridColumn> PickedLineColumns(const QString& priceTitle);
 
+// A picker over the stock holdings of a warehouse (`sprkinfo` with its
+// goods item): the six search boxes, "只显示有库存", staged lines with
+// serials and the messages such pickers share. The bill adds its caption,
+// query, upper columns and its own messages.
+PickerConfig HoldingPickerConfig();
+
 class PickerFrame : public QDialog {
     Q_OBJECT
 public:

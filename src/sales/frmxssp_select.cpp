@@ -17,26 +17,9 @@ PickerConfig makeSalesPickerConfig() {
     const auto centre = Qt::AlignCenter;
     const auto left = Qt::AlignLeft | Qt::AlignVCenter;
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
-    PickerConfig c;
+    PickerConfig c = HoldingPickerConfig();
     c.objectName = u"frmxssp_select"_s;
     c.caption = u"选择销售商品   (双击第一个表格选取要销售的商品)"_s;
-    PickerSearchBox colour = SearchBox(u"Cmbys"_s, u"颜　　色："_s, u"sprkinfo.ys"_s);
-    colour.listSql = u"select ysmc from ys order by id"_s;
-    colour.locate = LocateKind::ColourInitials;
-    colour.locateHint = u"输入颜色拼音简码快速定位"_s;
-    colour.quoteMessage = u"颜色名称栏里不能出现引号，否则无法快速查找！"_s;
-    c.searchBoxes = {
-        SearchBox(u"Edtspbh"_s, u"商品编号："_s, u"sprkinfo.spbh"_s),
-        SearchBox(u"Edtspmc"_s, u"商品名称："_s, u"sprkinfo.spmc"_s),
-        SearchBox(u"Edtpyjm"_s, u"拼音简码："_s, u"kcxx.pyjm"_s),
-        SearchBox(u"Edtpeijian"_s, u"附带配件："_s, u"sprkinfo.peijian"_s),
-        colour,
-        SearchBox(u"Edtcd"_s, u"产　　地："_s, u"sprkinfo.cd"_s),
-    };
-    c.stockCheckName = u"CheckBox1"_s;
-    c.stockCheckCaption = u"只显示有库存"_s;
-    c.stockCondition = u"sprkinfo.rksl>0"_s;
-    c.goodsTable = u"sprkinfo"_s;
     c.goodsSelect = u"select sprkinfo.spbh,sprkinfo.spmc,sprkinfo.peijian,sprkinfo.ys,\n"
                     "sprkinfo.dw,sprkinfo.cd,kcxx.bxsj,sprkinfo.rksl,kcxx.sj,kcxx.pfj,\n"
                     "kcxx.zjjhrq,sprkinfo.ghs from sprkinfo,kcxx"_s;
@@ -54,15 +37,8 @@ PickerConfig makeSalesPickerConfig() {
         {u"zjjhrq"_s, u"最近进货日期"_s, 90, centre},
         {u"ghs"_s, u"供货商"_s, 110, left},
     };
-    c.staging = true;
-    c.lineColumns = PickedLineColumns(u"单价"_s);
-    c.serialColumn = u"ch_id"_s;
-    c.noGoods = u"表格内没有要选择的商品！"_s;
     c.editEmpty = u"没有要修改销售明细商品！"_s;
-    c.deleteEmpty = u"表格里没有可删除的明细数据！"_s;
     c.duplicateSerial = u"选择的销售商品中有重复串号：%1，请检查！"_s;
-    c.okEmpty = u"还没有选择明细商品，请在第一个表格内双击选取！"_s;
-    c.keepQuestion = u"表格内所选商品是否要保存？"_s;
     return c;
 }
 
