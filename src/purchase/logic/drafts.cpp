@@ -80,3 +80,40 @@ std::optional<QString> FirstSerialInStock(Db& db, const QStringList& serials) {
 void ClearStaging(Db& db) {
     db.exec(QStringLiteral("delete from templssp"));
 }
+
+QList<DraftLine> ReadDraftLines(Db& db, const DraftTable& drafts, const QList<qint64>& ids,
+                                const QString& goneMessage, bool withSupplier) {
+    const QString sql =
+        u"select spbh, spmc, peijian, ys, dw, cd, ch_id, %2 as price, zje, sl%3 from %1 where id=?"_s.arg(
+            drafts.table, drafts.priceColumn, withSupplier ? u", ghs"_s : QString());
+    QList<DraftLine> lines;
+    lines.reserve(ids.size());
+    for (qint64 id : ids) {
+        const auto r = db.first(sql, {id});
+        if (!r)
+            throw DbError(goneMessage.arg(id));
+        DraftLine l;
+        l.id = id;
+        l.spbh = r->text(u"spbh");
+        l.spmc = r->text(u"spmc");
+        l.peijian = r->text(u"peijian");
+        l.ys = r->text(u"ys");
+        l.dw = r->text(u"dw");
+        l.cd = r->text(u"cd");
+        l.chId = r->text(u"ch_id");
+        if (withSupplier)
+            l.ghs = r->text(u"ghs");
+        l.price = r->money(u"price");
+        l.zje = r->money(u"zje");
+        l.sl = r->integer(u"sl");
+        lines.append(l);
+    }
+    return lines;
+}
+
+Currency LinesTotal(const QList<DraftLine>& lines) {
+    Currency total;
+    for (const DraftLine& l : lines)
+        total += l.zje;
+    return total;
+}

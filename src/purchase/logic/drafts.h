@@ -32,6 +32,23 @@ inline constexpr DraftTable ReturnDrafts{u"thinfo", u"thid", u"thid_bak", u"zje"
 // (number and draft key set, the other save columns left empty) and empties
 // the staging table, in one transaction. Returns the number of lines added.
 int CopyStagedLines(Db& db, const DraftTable& drafts, const QString& billNo, const QString& draftKey);
+// A draft line as a save reads it.
+struct DraftLine {
+    qint64 id = 0;
+    QString spbh, spmc, peijian, ys, dw, cd, chId;
+    QString ghs; // read only where the line brings its own supplier
+    Currency price, zje;
+    qint64 sl = 0;
+    bool serial() const { return !chId.trimmed().isEmpty(); }
+};
+// The draft rows `ids` in that order, the price from the table's price
+// column; a row gone since the window showed it throws DbError with
+// `goneMessage` (%1: its id).
+QList<DraftLine> ReadDraftLines(Db& db, const DraftTable& drafts, const QList<qint64>& ids,
+                                const QString& goneMessage, bool withSupplier = false);
+// The sum of the lines' amounts.
+Currency LinesTotal(const QList<DraftLine>& lines);
+
 // Empties the pickers' staging table.
 void ClearStaging(Db& db);
 

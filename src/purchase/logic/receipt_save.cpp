@@ -1,7 +1,8 @@
 #include "purchase/logic/receipt_save.h"
 
-#include "purchase/logic/billno.h"
 #include "kit/db/saverefused.h"
+#include "purchase/logic/billno.h"
+#include "purchase/logic/drafts.h"
 
 #include <QHash>
 
@@ -11,39 +12,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Line {
-    qint64 id = 0;
-    QString spbh, spmc, peijian, ys, dw, cd, chId;
-    Currency jhj, zje;
-    qint64 sl = 0;
-    bool serial() const { return !chId.trimmed().isEmpty(); }
-};
-
-QList<Line> readLines(Db& db, const QList<qint64>& ids) {
-    QList<Line> lines;
-    lines.reserve(ids.size());
-    for (qint64 id : ids) {
-        const auto r =
-            db.first(u"select spbh, spmc, peijian, ys, dw, cd, ch_id, jhj, zje, sl from rkinfo where id=?"_s, {id});
-        if (!r)
-            throw DbError(u"入库明细（id %1）已不存在，请重新打开入库单。"_s.arg(id));
-        lines.append({id, r->text(u"spbh"), r->text(u"spmc"), r->text(u"peijian"), r->text(u"ys"),
-                      r->text(u"dw"), r->text(u"cd"), r->text(u"ch_id"), r->money(u"jhj"), r->money(u"zje"),
-                      r->integer(u"sl")});
-    }
-    return lines;
-}
-
 // A stock of -S receiving S leaves nothing to divide by: refuse the bill
 // before anything is written, naming the item. Lines of one item build on
 // each other, as they do in the save.
-void refuseUncomputableCost(Db& db, const QList<Line>& lines) {
+void refuseUncomputableCost(Db& db, const QList<DraftLine>& lines) {
     struct Stock {
         qint64 total = 0;
         qint64 rows = 0; // the stock update adds to every row of the code
     };
     QHash<QString, Stock> stocks;
-    for (const Line& l : lines) {
+    for (const DraftLine& l : lines) {
         if (!stocks.contains(l.spbh)) {
             const auto r = db.first(
                 u"select count(*) as n, coalesce(sum(kcsl),0) as s from kcxx where spbh=?"_s, {l.spbh});
@@ -61,13 +39,13 @@ void refuseUncomputableCost(Db& db, const QList<Line>& lines) {
 
 // Moving average over the stock before the line; rounded once. The stock
 // and the old cost come in one statement: it runs for every line.
-Currency newCostPrice(Db& db, const Line& l) {
+Currency newCostPrice(Db& db, const DraftLine& l) {
     const auto r = db.first(u"select (case when count(*)>0 then sum(kcsl) else 0 end) as rkzsl, "
                             u"(select cbj from kcxx where spbh=?) as cbj from kcxx where spbh=?"_s,
                             {l.spbh, l.spbh});
     const qint64 stock = r->integer(u"rkzsl");
     if (stock == 0)
-        return l.jhj;
+        return l.price;
     return (l.zje + r->money(u"cbj") * stock) / (l.sl + stock);
 }
 
@@ -84,13 +62,13 @@ ReceiptSaved saveReceipt(Db& db, const ReceiptHeader& header, const QList<qint64
     Transaction tx(db);
 
     // Everything that can refuse the bill comes before the first write.
-    const QList<Line> lines = readLines(db, lineIds);
+    const QList<DraftLine> lines =
+        ReadDraftLines(db, ReceiptDrafts, lineIds, u"入库明细（id %1）已不存在，请重新打开入库单。"_s);
     if (lines.isEmpty())
         throw SaveRefused(u"还没有选择入库明细商品！"_s);
-    Currency total;
-    for (const Line& l : lines)
-        total += l.zje;
-    const BillMoney money = SplitBillMoney(mode, header.partPaid, total, u"部分付款金额不能大于总应付金额！"_s);
+    const Currency total = LinesTotal(lines);
+    const BillMoney money =
+        SplitBillMoney(mode, header.partPaid, total, u"部分付款金额不能大于总应付金额！"_s);
     refuseUncomputableCost(db, lines);
 
     ReceiptSaved saved;
@@ -100,7 +78,7 @@ ReceiptSaved saveReceipt(Db& db, const ReceiptHeader& header, const QList<qint64
         saved.paymentNo = BumpBillNoIfTaken(db, SupplierPaymentNo, header.paymentNo);
     const QString finalKey = saved.billNo + header.computerName;
 
-    for (const Line& l : lines) {
+    for (const DraftLine& l : lines) {
         if (l.serial())
             db.exec(u"insert into spch (spbh, spmc, peijian, ys, dw, cd, ch_id, rq, ck, ghs) "
                     u"values (?,?,?,?,?,?,?,?,?,?)"_s,
@@ -108,7 +86,7 @@ ReceiptSaved saveReceipt(Db& db, const ReceiptHeader& header, const QList<qint64
 
         const Currency cost = newCostPrice(db, l);
         db.exec(u"update kcxx set kcsl=kcsl+?, zjjhrq=?, zjjj=?, cbj=? where spbh=?"_s,
-                {l.sl, date, bindable(l.jhj), bindable(cost), l.spbh});
+                {l.sl, date, bindable(l.price), bindable(cost), l.spbh});
 
         if (db.exec(u"update sprkinfo set rksl=rksl+? where spbh=? and ck=? and ghs=?"_s,
                     {l.sl, l.spbh, warehouse, supplier}) == 0)
@@ -119,7 +97,7 @@ ReceiptSaved saveReceipt(Db& db, const ReceiptHeader& header, const QList<qint64
         db.exec(u"insert into spzhd (bj, djlx, djh, kdrq, spbh, spmc, peijian, ys, dw, cd, dj, sl, zje, jsr, "
                 u"czy, "
                 u"ck, ghs, ch_id) values ('rk','采购入库',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
-                {saved.billNo, date, l.spbh, l.spmc, l.peijian, l.ys, l.dw, l.cd, bindable(l.jhj), l.sl,
+                {saved.billNo, date, l.spbh, l.spmc, l.peijian, l.ys, l.dw, l.cd, bindable(l.price), l.sl,
                  bindable(l.zje), handler, header.operatorName, warehouse, supplier,
                  l.serial() ? QVariant(l.chId) : QVariant()});
 

@@ -1,9 +1,9 @@
 #include "purchase/logic/return_save.h"
 
 #include "kit/db/saverefused.h"
+#include "purchase/logic/billmoney.h"
 #include "purchase/logic/billno.h"
 #include "purchase/logic/drafts.h"
-#include "purchase/logic/billmoney.h"
 
 #include <QHash>
 
@@ -15,47 +15,25 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Line {
-    qint64 id = 0;
-    QString spbh, spmc, peijian, ys, dw, cd, chId;
-    Currency dj, zje;
-    qint64 sl = 0;
-    bool serial() const { return !chId.trimmed().isEmpty(); }
-};
-
-QList<Line> readLines(Db& db, const QList<qint64>& ids) {
-    QList<Line> lines;
-    lines.reserve(ids.size());
-    for (qint64 id : ids) {
-        const auto r = db.first(
-            u"select spbh, spmc, peijian, ys, dw, cd, ch_id, dj, zje, sl from thinfo where id=?"_s, {id});
-        if (!r)
-            throw DbError(u"退货明细（id %1）已不存在，请重新打开退货单。"_s.arg(id));
-        lines.append({id, r->text(u"spbh"), r->text(u"spmc"), r->text(u"peijian"), r->text(u"ys"),
-                      r->text(u"dw"), r->text(u"cd"), r->text(u"ch_id"), r->money(u"dj"), r->money(u"zje"),
-                      r->integer(u"sl")});
-    }
-    return lines;
-}
-
 // The lines were picked from stock that may have moved since (a sale, a
 // transfer, another return of the same handset): what is returned must
 // still be here, from this supplier, in this warehouse.
-void refuseGoodsNoLongerHeld(Db& db, const QList<Line>& lines, const QString& warehouse,
+void refuseGoodsNoLongerHeld(Db& db, const QList<DraftLine>& lines, const QString& warehouse,
                              const QString& supplier) {
     QStringList serials;
-    for (const Line& l : lines)
+    for (const DraftLine& l : lines)
         serials << (l.serial() ? l.chId : QString());
     if (const auto dup = FirstDuplicateSerial(serials))
         throw SaveRefused(u"选择的退货商品中有重复串号：%1，请检查！"_s.arg(*dup));
 
     QHash<QString, qint64> wanted; // goods code -> quantity of all its lines
     QStringList order;
-    for (const Line& l : lines) {
+    for (const DraftLine& l : lines) {
         // "+" keeps the planner on the serial's index: one model in one
         // warehouse can have thousands of handsets in stock.
-        if (l.serial() && db.count(u"select count(*) from spch where ch_id=? and +spbh=? and +ck=? and +ghs=?"_s,
-                                   {l.chId, l.spbh, warehouse, supplier}) == 0)
+        if (l.serial() &&
+            db.count(u"select count(*) from spch where ch_id=? and +spbh=? and +ck=? and +ghs=?"_s,
+                     {l.chId, l.spbh, warehouse, supplier}) == 0)
             throw SaveRefused(
                 u"串号“%1”（商品编号：%2）已不在仓库“%3”中供货商“%4”的库存里，可能已售出或调出，不能保存！"_s
                     .arg(l.chId, l.spbh, warehouse, supplier),
@@ -70,8 +48,8 @@ void refuseGoodsNoLongerHeld(Db& db, const QList<Line>& lines, const QString& wa
                                 {code, warehouse, supplier});
         const qint64 held = r->integer(u"s");
         if (r->integer(u"n") == 0 || held < wanted[code]) {
-            const Line& l =
-                *std::find_if(lines.begin(), lines.end(), [&](const Line& x) { return x.spbh == code; });
+            const DraftLine& l =
+                *std::find_if(lines.begin(), lines.end(), [&](const DraftLine& x) { return x.spbh == code; });
             throw SaveRefused(
                 u"商品“%1”（编号：%2）在仓库“%3”中供货商“%4”的库存为%5，少于退货数量%6，不能保存！"_s.arg(
                     l.spmc, code, warehouse, supplier, QString::number(r->integer(u"n") ? held : 0),
@@ -94,13 +72,13 @@ ReturnSaved saveReturn(Db& db, const ReturnHeader& header, const QList<qint64>& 
     Transaction tx(db);
 
     // Everything that can refuse the bill comes before the first write.
-    const QList<Line> lines = readLines(db, lineIds);
+    const QList<DraftLine> lines =
+        ReadDraftLines(db, ReturnDrafts, lineIds, u"退货明细（id %1）已不存在，请重新打开退货单。"_s);
     if (lines.isEmpty())
         throw SaveRefused(u"还没有选择要退货的明细商品！"_s);
-    Currency total;
-    for (const Line& l : lines)
-        total += l.zje;
-    const BillMoney money = SplitBillMoney(mode, header.partRefunded, total, u"部分退款金额不能大于总应退金额！"_s);
+    const Currency total = LinesTotal(lines);
+    const BillMoney money =
+        SplitBillMoney(mode, header.partRefunded, total, u"部分退款金额不能大于总应退金额！"_s);
     refuseGoodsNoLongerHeld(db, lines, warehouse, supplier);
 
     ReturnSaved saved;
@@ -110,7 +88,7 @@ ReturnSaved saveReturn(Db& db, const ReturnHeader& header, const QList<qint64>& 
         saved.refundNo = BumpBillNoIfTaken(db, SupplierRefundNo, header.refundNo);
     const QString finalKey = DraftKey(saved.billNo, header.computerName);
 
-    for (const Line& l : lines) {
+    for (const DraftLine& l : lines) {
         if (l.serial())
             db.exec(u"delete from spch where ch_id=? and +spbh=? and +ck=? and +ghs=?"_s,
                     {l.chId, l.spbh, warehouse, supplier});
@@ -122,7 +100,7 @@ ReturnSaved saveReturn(Db& db, const ReturnHeader& header, const QList<qint64>& 
         // Quantity and amount negated so that the ledger sums give net figures.
         db.exec(u"insert into spzhd (bj, djlx, djh, kdrq, spbh, spmc, peijian, ys, dw, cd, dj, sl, zje, jsr, "
                 u"czy, ck, ghs, ch_id) values ('tk','采购退货',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
-                {saved.billNo, date, l.spbh, l.spmc, l.peijian, l.ys, l.dw, l.cd, bindable(l.dj), -l.sl,
+                {saved.billNo, date, l.spbh, l.spmc, l.peijian, l.ys, l.dw, l.cd, bindable(l.price), -l.sl,
                  bindable(-l.zje), handler, header.operatorName, warehouse, supplier,
                  l.serial() ? QVariant(l.chId) : QVariant()});
 
@@ -143,8 +121,8 @@ ReturnSaved saveReturn(Db& db, const ReturnHeader& header, const QList<qint64>& 
 
     db.exec(u"insert into ghsytk (djlx, djid, kdrq, ghs, tkfs, ytje, yt, wtje, jsr, czy, bz) "
             u"values ('退货单',?,?,?,?,?,?,?,?,?,?)"_s,
-            {saved.billNo, date, supplier, mode, bindable(money.due), bindable(money.settled), bindable(money.open), handler,
-             header.operatorName, remark});
+            {saved.billNo, date, supplier, mode, bindable(money.due), bindable(money.settled),
+             bindable(money.open), handler, header.operatorName, remark});
 
     AddToRunningAccount(db, SupplierRefunds, supplier, money);
 

@@ -1,8 +1,8 @@
 #include "sales/logic/sales_save.h"
 
 #include "kit/db/saverefused.h"
-#include "purchase/logic/billno.h"
 #include "purchase/logic/billmoney.h"
+#include "purchase/logic/billno.h"
 #include "sales/logic/commission.h"
 
 #include <QHash>
@@ -13,47 +13,25 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Line {
-    qint64 id = 0;
-    QString spbh, spmc, peijian, ys, dw, cd, chId, ghs;
-    Currency dj, zje;
-    qint64 sl = 0;
-    bool serial() const { return !chId.trimmed().isEmpty(); }
-};
-
-QList<Line> readLines(Db& db, const QList<qint64>& ids) {
-    QList<Line> lines;
-    lines.reserve(ids.size());
-    for (qint64 id : ids) {
-        const auto r = db.first(
-            u"select spbh, spmc, peijian, ys, dw, cd, ch_id, ghs, dj, zje, sl from xsinfo where id=?"_s, {id});
-        if (!r)
-            throw DbError(u"销售明细（id %1）已不存在，请重新打开销售出库单。"_s.arg(id));
-        lines.append({id, r->text(u"spbh"), r->text(u"spmc"), r->text(u"peijian"), r->text(u"ys"),
-                      r->text(u"dw"), r->text(u"cd"), r->text(u"ch_id"), r->text(u"ghs"), r->money(u"dj"),
-                      r->money(u"zje"), r->integer(u"sl")});
-    }
-    return lines;
-}
-
 // The lines were picked from stock that may have moved since (another sale,
 // a transfer, a purchase return): a handset sold twice cannot be undone, so
 // what is sold must still be here, in the holding it was picked from.
-void refuseGoodsNoLongerHeld(Db& db, const QList<Line>& lines, const QString& warehouse) {
+void refuseGoodsNoLongerHeld(Db& db, const QList<DraftLine>& lines, const QString& warehouse) {
     QStringList serials;
-    for (const Line& l : lines)
+    for (const DraftLine& l : lines)
         serials << (l.serial() ? l.chId : QString());
     if (const auto dup = FirstDuplicateSerial(serials))
         throw SaveRefused(u"选择的销售商品中有重复串号：%1，请检查！"_s.arg(*dup));
 
     // Holding (goods code, supplier) -> quantity of all its lines, in line order.
     QHash<QPair<QString, QString>, qint64> wanted;
-    QList<const Line*> firstOfHolding;
-    for (const Line& l : lines) {
+    QList<const DraftLine*> firstOfHolding;
+    for (const DraftLine& l : lines) {
         // "+" keeps the planner on the serial's index: one model in one
         // warehouse can have thousands of handsets in stock.
-        if (l.serial() && db.count(u"select count(*) from spch where ch_id=? and +spbh=? and +ck=? and +ghs=?"_s,
-                                   {l.chId, l.spbh, warehouse, l.ghs}) == 0)
+        if (l.serial() &&
+            db.count(u"select count(*) from spch where ch_id=? and +spbh=? and +ck=? and +ghs=?"_s,
+                     {l.chId, l.spbh, warehouse, l.ghs}) == 0)
             throw SaveRefused(
                 u"串号“%1”（商品编号：%2）已不在仓库“%3”中供货商“%4”的库存里，可能已售出或调出，不能保存！"_s
                     .arg(l.chId, l.spbh, warehouse, l.ghs),
@@ -63,7 +41,7 @@ void refuseGoodsNoLongerHeld(Db& db, const QList<Line>& lines, const QString& wa
             firstOfHolding << &l;
         wanted[key] += l.sl;
     }
-    for (const Line* l : firstOfHolding) {
+    for (const DraftLine* l : firstOfHolding) {
         const qint64 qty = wanted[{l->spbh, l->ghs}];
         const auto r = db.first(u"select count(*) as n, coalesce(sum(rksl),0) as s from sprkinfo "
                                 u"where spbh=? and ck=? and ghs=?"_s,
@@ -91,12 +69,11 @@ SalesSaved saveSalesOut(Db& db, const SalesHeader& header, const QList<qint64>& 
     Transaction tx(db);
 
     // Everything that can refuse the bill comes before the first write.
-    const QList<Line> lines = readLines(db, lineIds);
+    const QList<DraftLine> lines = ReadDraftLines(
+        db, SalesDrafts, lineIds, u"销售明细（id %1）已不存在，请重新打开销售出库单。"_s, true);
     if (lines.isEmpty())
         throw SaveRefused(u"还没有选择销售明细商品！"_s);
-    Currency total;
-    for (const Line& l : lines)
-        total += l.zje;
+    const Currency total = LinesTotal(lines);
     const BillMoney money =
         SplitBillMoney(mode, header.partCollected, total, u"部分收款金额不能大于总应收金额！"_s);
     refuseGoodsNoLongerHeld(db, lines, warehouse);
@@ -108,14 +85,14 @@ SalesSaved saveSalesOut(Db& db, const SalesHeader& header, const QList<qint64>& 
         saved.collectionNo = BumpBillNoIfTaken(db, CustomerCollectionNo, header.collectionNo);
     const QString finalKey = DraftKey(saved.billNo, header.computerName);
 
-    for (const Line& l : lines) {
+    for (const DraftLine& l : lines) {
         const QVariant serial = l.serial() ? QVariant(l.chId) : QVariant();
         if (l.serial()) {
             db.exec(u"delete from spch where ch_id=? and +spbh=? and +ck=?"_s, {l.chId, l.spbh, warehouse});
             db.exec(u"insert into xsspinfo (xsid, xsrq, xsjsr, khmc, chck, spbh, spmc, peijian, ys, dw, cd, "
                     u"ch_id, dj) values (?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
                     {saved.billNo, date, handler, customer, warehouse, l.spbh, l.spmc, l.peijian, l.ys, l.dw,
-                     l.cd, l.chId, bindable(l.dj)});
+                     l.cd, l.chId, bindable(l.price)});
         }
         db.exec(u"update sprkinfo set rksl=rksl-? where spbh=? and ck=? and ghs=?"_s,
                 {l.sl, l.spbh, warehouse, l.ghs});
@@ -125,20 +102,22 @@ SalesSaved saveSalesOut(Db& db, const SalesHeader& header, const QList<qint64>& 
         db.exec(u"update xsinfo set xsid=?, xsid_bak=?, xsrq=?, xsjsr=?, czy=?, chck=?, khmc=? where id=?"_s,
                 {saved.billNo, finalKey, date, handler, header.operatorName, warehouse, customer, l.id});
 
-        const CommissionAmounts c = AppendCommissionRow(
-            db, {header.date, warehouse, handler, customer, saved.billNo, l.spbh, l.spmc, l.peijian, l.ys, l.sl,
-                 l.dj, l.zje});
+        const CommissionAmounts c =
+            AppendCommissionRow(db, {header.date, warehouse, handler, customer, saved.billNo, l.spbh, l.spmc,
+                                     l.peijian, l.ys, l.sl, l.price, l.zje});
 
-        db.exec(u"insert into spzhd (bj, djlx, djh, kdrq, spbh, spmc, peijian, ys, dw, cd, dj, sl, zje, lr, "
-                u"jsr, czy, ck, kh, ch_id, ghs) values ('xs','销售出库',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
-                {saved.billNo, date, l.spbh, l.spmc, l.peijian, l.ys, l.dw, l.cd, bindable(l.dj), l.sl,
-                 bindable(l.zje), bindable(c.profit), handler, header.operatorName, warehouse, customer, serial,
-                 l.ghs});
+        db.exec(
+            u"insert into spzhd (bj, djlx, djh, kdrq, spbh, spmc, peijian, ys, dw, cd, dj, sl, zje, lr, "
+            u"jsr, czy, ck, kh, ch_id, ghs) values ('xs','销售出库',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
+            {saved.billNo, date, l.spbh, l.spmc, l.peijian, l.ys, l.dw, l.cd, bindable(l.price), l.sl,
+             bindable(l.zje), bindable(c.profit), handler, header.operatorName, warehouse, customer, serial,
+             l.ghs});
 
-        db.exec(u"insert into xsjl (xsid, xsrq, xsjsr, khmc, chck, spbh, spmc, peijian, ys, dw, cd, ch_id, dj, "
-                u"sl, zje, czy, ghs) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
-                {saved.billNo, date, handler, customer, warehouse, l.spbh, l.spmc, l.peijian, l.ys, l.dw, l.cd,
-                 serial, bindable(l.dj), l.sl, bindable(l.zje), header.operatorName, l.ghs});
+        db.exec(
+            u"insert into xsjl (xsid, xsrq, xsjsr, khmc, chck, spbh, spmc, peijian, ys, dw, cd, ch_id, dj, "
+            u"sl, zje, czy, ghs) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
+            {saved.billNo, date, handler, customer, warehouse, l.spbh, l.spmc, l.peijian, l.ys, l.dw, l.cd,
+             serial, bindable(l.price), l.sl, bindable(l.zje), header.operatorName, l.ghs});
     }
 
     db.exec(u"insert into xsd (xsid, xsrq, xsjsr, khmc, chck, fkfs, xslx, ysje, ys, wsje, czy, bz) "
@@ -147,9 +126,10 @@ SalesSaved saveSalesOut(Db& db, const SalesHeader& header, const QList<qint64>& 
              bindable(money.settled), bindable(money.open), header.operatorName, remark});
 
     if (money.record)
-        db.exec(u"insert into khyskinfo (skid, skrq, khmc, skje, jsr, czy, bz, xsid) values (?,?,?,?,?,?,?,?)"_s,
-                {saved.collectionNo, date, customer, bindable(money.settled), handler, header.operatorName, remark,
-                 saved.billNo});
+        db.exec(
+            u"insert into khyskinfo (skid, skrq, khmc, skje, jsr, czy, bz, xsid) values (?,?,?,?,?,?,?,?)"_s,
+            {saved.collectionNo, date, customer, bindable(money.settled), handler, header.operatorName,
+             remark, saved.billNo});
 
     AddToRunningAccount(db, CustomerReceivables, customer, money);
 
