@@ -1,7 +1,9 @@
+#include "accounts/register.h"
 #include "app/startup.h"
 #include "masterdata/register.h"
 #include "purchase/register.h"
 #include "sales/register.h"
+#include "stock/register.h"
 
 #include <QApplication>
 
@@ -10,5 +12,7 @@ int main(int argc, char* argv[]) {
     RegisterMasterdataWindows();
     RegisterPurchaseWindows();
     RegisterSalesWindows();
+    RegisterStockWindows();
+    RegisterAccountsWindows();
     return RunProgram(app);
 }

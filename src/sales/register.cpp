@@ -9,4 +9,6 @@ void RegisterSalesWindows() {
                    [](QWidget* parent) -> QDialog* { return new Tfrmxsck(parent); });
     RegisterWindow(QStringLiteral("Tfrmxsth"),
                    [](QWidget* parent) -> QDialog* { return new Tfrmxsth(parent); });
+    RegisterPosWindows();
+    RegisterSalesListWindows();
 }

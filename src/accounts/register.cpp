@@ -1,0 +1,3 @@
+#include "accounts/register.h"
+
+void RegisterAccountsWindows() {}

@@ -1,0 +1,7 @@
+#include "purchase/logic/settle.h"
+
+#include <stdexcept>
+
+Settled SettleBill(Db&, const Settlement&, const QDate&) {
+    throw std::logic_error("SettleBill: not written yet");
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The settle dialogs belong to the accounts, which come after the bill lists
+// that open them; both reach the dialogs through this hook, which the
+// accounts fill at start-up.
+#include "purchase/logic/settle.h"
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// What the opener shows of the bill on its current row, for the dialog's
+// labels: amounts exact as stored, the date as the opener shows it.
+struct SettleRequest {
+    SettleKind kind = SettleKind::SupplierPayment;
+    QString billNo;
+    QString billDate;
+    QString party;
+    QString fourth; // the warehouse (payment, collection) or the bill type (the refund side)
+    Currency due;
+    Currency done;
+    Currency open;
+    // Called after a settlement has been committed: the opener shows the
+    // row's new amounts and reloads its lower grid.
+    std::function<void()> settled;
+};
+
+using SettleOpener = std::function<void(const SettleRequest&, QWidget* parent)>;
+void SetSettleOpener(SettleOpener opener);
+// Shows the settle dialog modally; false when no dialog is registered.
+bool OpenSettleDialog(const SettleRequest& request, QWidget* parent);

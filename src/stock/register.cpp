@@ -1,0 +1,3 @@
+#include "stock/register.h"
+
+void RegisterStockWindows() {}

@@ -1,0 +1,3 @@
+#pragma once
+// Puts the stock windows into the main window's registry.
+void RegisterStockWindows();
