@@ -1,0 +1,169 @@
+#pragma once
+// The point of sale's rules and writes: the working lines of the sale on the
+// screen (`temp_xsinfo`, keyed by the sale number alone), held sales
+// (`gdinfo`), the screen's sale numbers and the checkout, which saves the
+// working lines as a cash retail sales-out bill.
+#include "kit/db/db.h"
+#include "kit/db/saverefused.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// The working lines of one sale, in entry order, for the screen's grid.
+inline const QString PosLinesSql = QStringLiteral("select * from temp_xsinfo where xsid=? order by id");
+// The held-orders list.
+inline const QString HeldOrdersSql = QStringLiteral("select * from gdinfo order by id");
+
+// One working line.
+struct PosLine {
+    qint64 id = 0;
+    QString xsid, spbh, spmc, peijian, ys, dw, cd;
+    Currency dj; // list price, before discount
+    qint64 sl = 0;
+    Currency zk = Currency(100); // percent of the price charged
+    Currency zje;                // sl * dj * zk / 100, rounded once
+    QString chId, ghs, jsr, czy;
+    bool serial() const { return !chId.trimmed().isEmpty(); }
+};
+
+// sl * dj * zk / 100 to 0.0001, half to even, rounded once.
+Currency PosLineAmount(qint64 sl, Currency dj, Currency zk);
+
+// The lines of `saleNo` in entry order.
+QList<PosLine> PosLines(Db& db, const QString& saleNo);
+std::optional<PosLine> ReadPosLine(Db& db, qint64 lineId);
+// Sum of the line amounts and of the quantities of a sale (0 without lines).
+Currency PosTotal(Db& db, const QString& saleNo);
+qint64 PosQuantity(Db& db, const QString& saleNo);
+
+// The number for a new sale on the screen: the next "XS" number of `date`
+// over the saved bills, moved on past numbers that a held order carries, so
+// a new sale never shows (nor sells) a held order's lines.
+QString NextPosSaleNo(Db& db, const QDate& date);
+
+// What the screen shows that a new line records.
+struct PosContext {
+    QString saleNo;
+    QString warehouse; // shipping warehouse, trimmed by the callee
+    QString handler;   // trimmed by the callee
+    QString cashier;   // the cashier label
+};
+
+// A refusal the screen shows; `keep` keeps the entry text (serial entry) or
+// keeps the picker open (a holding without stock).
+struct PosRefusal {
+    QString text;
+    QString caption = QStringLiteral("提醒");
+    SaveRefused::Kind icon = SaveRefused::Kind::Information;
+    bool keep = false;
+};
+
+// A stock holding the name-or-code search found, with the preset retail price.
+struct PosHolding {
+    qint64 id = 0; // sprkinfo.id
+    QString spbh, spmc, peijian, ys, dw, cd, ghs;
+    qint64 rksl = 0;
+    Currency sj;
+};
+
+// The checks of the warehouse before an entry: empty, a quote, no holding
+// in it ("请选择出货仓库！", ...). Nothing when it may be used.
+std::optional<PosRefusal> CheckPosWarehouse(Db& db, const QString& warehouse);
+
+// Enter in the entry box. A serial in stock in the warehouse is added as a
+// serial line; otherwise the text is searched in goods names and codes of
+// the warehouse's holdings: one holding is added (with the picker's checks),
+// two or more are handed back for the picker.
+struct PosEntryResult {
+    enum class Kind { Added, Refused, Choose };
+    Kind kind = Kind::Added;
+    PosRefusal refusal;         // Refused
+    QList<PosHolding> holdings; // Choose: what the picker lists
+    qint64 lineId = 0;          // Added
+};
+PosEntryResult EnterPosItem(Db& db, const PosContext& ctx, const QString& entry);
+
+// The picker's confirm on one holding: refused without stock (keep: the
+// picker stays open), for goods with serials from that supplier, and for
+// goods already on the sale; otherwise adds the line.
+PosEntryResult PickPosHolding(Db& db, const PosContext& ctx, const PosHolding& holding);
+
+// Line edits; each recomputes zje. The quantity checks weigh against the
+// holding of the line's own supplier in `warehouse`, the one the checkout lowers.
+void SetPosDiscount(Db& db, qint64 lineId, Currency zk);
+// Returns true when the price is below the goods item's cost price (the
+// screen says so; the price is taken all the same).
+bool SetPosPrice(Db& db, qint64 lineId, Currency dj);
+// A refusal when the quantity is not taken: below 0, 2 or more on a serial
+// line, above the holding.
+std::optional<PosRefusal> SetPosQuantity(Db& db, qint64 lineId, qint64 sl, const QString& warehouse);
+// Numpad + (delta 1) and - (delta -1).
+std::optional<PosRefusal> StepPosQuantity(Db& db, qint64 lineId, int delta, const QString& warehouse);
+
+// Deletes one line and the held-order row of its sale (the sale is then no
+// longer held; its other lines stay).
+void DeletePosLine(Db& db, qint64 lineId);
+// End key and closing the screen: every working line and every held order.
+void ClearPos(Db& db);
+
+// Held orders.
+struct HeldOrder {
+    qint64 id = 0;
+    QString xsid, xsrq, khmc, spmcinfo, ck, jsr, czy, bz;
+};
+struct PosHold {
+    QString saleNo;
+    QString clock;                                // "yyyy-mm-dd hh:mm:ss"
+    QString customer, warehouse, handler, remark; // trimmed by the callee
+    QString cashier;
+    QDate date; // today, for the next number
+};
+qint64 HeldOrderCount(Db& db);
+bool IsHeld(Db& db, const QString& saleNo);
+// F6 is open when the sale has lines and is not held already.
+bool CanHoldSale(Db& db, const QString& saleNo);
+// "品名：<spmc>  串号：<ch_id>，" per line, in line order.
+QString HeldSummary(Db& db, const QString& saleNo);
+// Appends the held row and returns the screen's next sale number; nothing
+// (nullopt) when CanHoldSale is false.
+std::optional<QString> HoldSale(Db& db, const PosHold& hold);
+std::optional<HeldOrder> ReadHeldOrder(Db& db, qint64 id);
+// Deletes the held row and its working lines, in one transaction.
+void DeleteHeldOrder(Db& db, qint64 id);
+
+// The checkout.
+struct PosSale {
+    QString saleNo;                               // shown number
+    QString collectionNo;                         // shown collection number, "SK"...
+    QDate date;                                   // today
+    QString customer, warehouse, handler, remark; // trimmed by the save
+    QString cashier;                              // the cashier label, into xsinfo.czy
+    QString computerName;
+    QString operatorName; // CurrentOperator
+};
+struct PosSaved {
+    QString billNo; // the number saved under (a taken one is replaced)
+    QString collectionNo;
+    Currency total;
+    qint64 quantity = 0;
+    QList<PosLine> lines; // what was sold, for the ticket
+    QString nextSaleNo;   // the screen's number for the next sale
+};
+
+// The tendered text against the amount due: empty ("请输入实收金额！"), no
+// money ("输入的数据不合法！请检查。"), short ("实收金额不能少于应收款！")
+// throw SaveRefused; returns the amount tendered.
+Currency CheckTendered(const QString& text, Currency due);
+
+// Saves the sale's working lines as a cash retail sales-out bill in one
+// transaction, and removes the working lines and the held row of the shown
+// number, so a held order is sold once. `beforeCommit` (the ticket) runs
+// after every write and before the commit; a throw from it rolls all back.
+// Refusals (no lines, a line of quantity 0, a serial no longer in stock, a
+// holding short) throw SaveRefused before the first write.
+PosSaved savePosSale(Db& db, const PosSale& sale,
+                     const std::function<void(const PosSaved&)>& beforeCommit = {});
