@@ -6,14 +6,17 @@ int CopyStagedLines(Db& db, const DraftTable& drafts, const QString& billNo, con
     Transaction tx(db);
     // Rows are numbered in the order the select yields them: staging order.
     const bool carried = !drafts.carriedColumns.isEmpty();
-    const int copied =
-        db.exec(u"insert into %1 (%2, %3, spbh, spmc, peijian, ys, dw, cd, %4, sl, zje, ch_id%5) "
-                u"select ?, ?, spbh, spmc, peijian, ys, dw, cd, jhj, sl, zje, coalesce(ch_id, '')%6 "
-                u"from templssp order by id"_s.arg(
-                    drafts.table, drafts.numberColumn, drafts.keyColumn, drafts.priceColumn,
-                    carried ? u", "_s + drafts.carriedColumns.toString() : QString(),
-                    carried ? u", "_s + drafts.carriedFrom.toString() : QString()),
-                {billNo, draftKey});
+    // Lines without money (a transfer) have no price or amount column.
+    const bool priced = !drafts.priceColumn.isEmpty();
+    const int copied = db.exec(
+        u"insert into %1 (%2, %3, spbh, spmc, peijian, ys, dw, cd, %4sl, ch_id%5) "
+        u"select ?, ?, spbh, spmc, peijian, ys, dw, cd, %7sl, coalesce(ch_id, '')%6 "
+        u"from templssp order by id"_s.arg(drafts.table, drafts.numberColumn, drafts.keyColumn,
+                                           priced ? drafts.priceColumn.toString() + u", zje, "_s : QString(),
+                                           carried ? u", "_s + drafts.carriedColumns.toString() : QString(),
+                                           carried ? u", "_s + drafts.carriedFrom.toString() : QString(),
+                                           priced ? u"jhj, zje, "_s : QString()),
+        {billNo, draftKey});
     db.exec(u"delete from templssp"_s);
     tx.commit();
     return copied;
@@ -83,9 +86,11 @@ void ClearStaging(Db& db) {
 
 QList<DraftLine> ReadDraftLines(Db& db, const DraftTable& drafts, const QList<qint64>& ids,
                                 const QString& goneMessage, bool withSupplier) {
+    const bool priced = !drafts.priceColumn.isEmpty();
     const QString sql =
-        u"select spbh, spmc, peijian, ys, dw, cd, ch_id, %2 as price, zje, sl%3 from %1 where id=?"_s.arg(
-            drafts.table, drafts.priceColumn, withSupplier ? u", ghs"_s : QString());
+        u"select spbh, spmc, peijian, ys, dw, cd, ch_id, %2 as price, %4 as zje, sl%3 from %1 where id=?"_s
+            .arg(drafts.table, priced ? drafts.priceColumn.toString() : u"0"_s,
+                 withSupplier ? u", ghs"_s : QString(), priced ? u"zje"_s : u"0"_s);
     QList<DraftLine> lines;
     lines.reserve(ids.size());
     for (qint64 id : ids) {

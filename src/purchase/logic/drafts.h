@@ -17,7 +17,7 @@ struct DraftTable {
     QStringView numberColumn;
     QStringView keyColumn;
     QStringView amountColumn;
-    QStringView priceColumn; // where a staged line's price (`jhj`) goes
+    QStringView priceColumn; // where a staged line's price (`jhj`) goes; empty: lines without money
     // What else a staged line carries into the bill's line: the sale's lines
     // their holding's supplier, the sales return's lines the sale they undo.
     // Columns of the line table, and the staging columns they take, in order.

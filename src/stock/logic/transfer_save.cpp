@@ -1,0 +1,53 @@
+#include "stock/logic/transfer_save.h"
+
+#include "kit/db/saverefused.h"
+#include "purchase/logic/billno.h"
+#include "stock/logic/transfer_moves.h"
+
+using namespace Qt::StringLiterals;
+
+QString saveTransfer(Db& db, const TransferHeader& header, const QList<qint64>& lineIds) {
+    const QString source = header.source.trimmed();
+    const QString destination = header.destination.trimmed();
+    const QString handler = header.handler.trimmed();
+    const QString remark = header.remark.trimmed();
+    const QString date = header.date.toString(u"yyyy-MM-dd"_s);
+
+    Transaction tx(db);
+
+    // Everything that can refuse the bill comes before the first write.
+    if (source.isEmpty())
+        throw SaveRefused(u"请选择要调出的仓库！"_s);
+    if (destination.isEmpty())
+        throw SaveRefused(u"请选择要调入的仓库！"_s);
+    if (source == destination)
+        throw SaveRefused(u"调出仓库与调入仓库不能相同！"_s);
+    const QList<DraftLine> lines =
+        ReadDraftLines(db, TransferDrafts, lineIds, u"调拨明细（id %1）已不存在，请重新打开调拨单。"_s, true);
+    if (lines.isEmpty())
+        throw SaveRefused(u"还没有选择调拨明细商品！"_s);
+    QStringList serials;
+    for (const DraftLine& l : lines)
+        serials << (l.serial() ? l.chId.trimmed() : QString());
+    if (const auto dup = FirstDuplicateSerial(serials))
+        throw SaveRefused(u"选择的调拨商品中有重复串号：%1，请检查！"_s.arg(*dup));
+    RefuseSerialsNotIn(db, lines, source,
+                       u"串号“%1”（商品编号：%2）已不在调出仓库“%3”中，可能已售出或调出，不能保存！"_s);
+    RefuseShortHoldings(
+        db, lines, source,
+        u"商品“%1”（编号：%2）在调出仓库“%3”中供货商“%4”的库存为%5，少于调拨数量%6，不能保存！"_s);
+
+    const QString billNo = BumpBillNoIfTaken(db, TransferNo, header.billNo);
+    const QString finalKey = DraftKey(billNo, header.computerName);
+
+    for (const DraftLine& l : lines) {
+        MoveTransferLine(db, l, source, destination);
+        db.exec(u"update dbinfo set dbid=?, dbid_bak=?, dbrq=?, jsr=?, czy=? where id=?"_s,
+                {billNo, finalKey, date, handler, header.operatorName, l.id});
+    }
+    db.exec(u"insert into dbd (dbid, dbrq, dcck, drck, jsr, bz, czy) values (?,?,?,?,?,?,?)"_s,
+            {billNo, date, source, destination, handler, remark, header.operatorName});
+
+    tx.commit();
+    return billNo;
+}
