@@ -40,3 +40,16 @@ void AddToRunningAccount(Db& db, const RunningAccount& a, const QString& party, 
                                                                      a.doneColumn, a.openColumn),
             values);
 }
+
+void SettleRunningAccount(Db& db, const RunningAccount& a, const QString& party, Currency amount,
+                          const BillMoney& bill) {
+    // Rounded in place: REAL arithmetic would leave a trace such as 1e-14
+    // open, which a "still open" filter would count.
+    if (db.exec(u"update %1 set %3=round(%3+?,4), %4=round(%4-?,4) where %2=?"_s.arg(
+                    a.table, a.partyColumn, a.doneColumn, a.openColumn),
+                {bindable(amount), bindable(amount), party}) > 0)
+        return;
+    db.exec(u"insert into %1 (%3, %4, %5, %2) values (?,?,?,?)"_s.arg(a.table, a.partyColumn, a.dueColumn,
+                                                                      a.doneColumn, a.openColumn),
+            {bindable(bill.due), bindable(bill.settled + amount), bindable(bill.open - amount), party});
+}

@@ -44,3 +44,9 @@ inline constexpr RunningAccount CustomerPayables{u"khysyf", u"khmc", u"yfje", u"
 // Adds the bill's money to the party's row of the account, creating the row
 // when the party has none.
 void AddToRunningAccount(Db& db, const RunningAccount& account, const QString& party, const BillMoney& money);
+
+// A settlement of `amount` on a bill whose money was `bill` before it: moves
+// the amount from open to done on the party's row; a party without a row
+// gets one holding the bill's due and the bill's done and open after it.
+void SettleRunningAccount(Db& db, const RunningAccount& account, const QString& party, Currency amount,
+                          const BillMoney& bill);

@@ -1,7 +1,201 @@
 #include "purchase/logic/settle.h"
 
-#include <stdexcept>
+#include "app/logic/dm.h"
+#include "kit/db/saverefused.h"
+#include "purchase/logic/billmoney.h"
+#include "purchase/logic/billno.h"
+#include "purchase/logic/paymode.h"
 
-Settled SettleBill(Db&, const Settlement&, const QDate&) {
-    throw std::logic_error("SettleBill: not written yet");
+#include <QStringView>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The money columns of a row that carries a bill's amounts: the bill or book
+// row itself, or its twin. Names are joined into the statements, so they come
+// from the constants below only.
+struct MoneyRow {
+    QStringView table;
+    QStringView numberColumn;
+    QStringView modeColumn;
+    QStringView dueColumn;
+    QStringView doneColumn;
+    QStringView openColumn;
+};
+
+// Where one kind of settlement reads and writes.
+struct SettleBook {
+    MoneyRow row;
+    QStringView partyColumn;
+    BillSeries records;
+    QStringView recordDate, recordParty, recordAmount, recordBill;
+    RunningAccount account;
+    // Refund side only: the twin by the book row's type.
+    std::optional<MoneyRow> returnTwin, comboTwin;
+    const char16_t* notOpen;
+    const char16_t* aboveOpen;
+};
+
+constexpr MoneyRow SupplierReturnTwin{u"thd", u"thid", u"tkfs", u"ytje", u"yt", u"wtje"};
+constexpr MoneyRow SupplierComboTwin{u"ghsjbfldtemp", u"djid", u"tkfs", u"ytje", u"yt", u"wtje"};
+constexpr MoneyRow CustomerReturnTwin{u"xsthd", u"tsid", u"fkfs", u"yfje", u"yf", u"wfje"};
+constexpr MoneyRow CustomerComboTwin{u"khjbfldtemp", u"djid", u"fkfs", u"yfje", u"yf", u"wfje"};
+
+constexpr QStringView BookTypeColumn = u"djlx";
+constexpr QStringView ReturnBill = u"退货单";
+constexpr QStringView PriceProtectionBill = u"价保单";
+constexpr QStringView RebateBill = u"返利单";
+
+const SettleBook& bookOf(SettleKind kind) {
+    static const SettleBook supplierPayment{{u"rkd", u"rkid", u"fkfs", u"yfje", u"yf", u"wfje"},
+                                            u"ghs",
+                                            SupplierPaymentNo,
+                                            u"fkrq",
+                                            u"ghs",
+                                            u"fkje",
+                                            u"rkid",
+                                            SupplierPayables,
+                                            std::nullopt,
+                                            std::nullopt,
+                                            u"该笔入库单已经付过款了！",
+                                            u"本次付款金额不能超过未付金额！"};
+    static const SettleBook supplierRefund{{u"ghsytk", u"djid", u"tkfs", u"ytje", u"yt", u"wtje"},
+                                           u"ghs",
+                                           SupplierRefundNo,
+                                           u"tkrq",
+                                           u"ghs",
+                                           u"tkje",
+                                           u"djid",
+                                           SupplierRefunds,
+                                           SupplierReturnTwin,
+                                           SupplierComboTwin,
+                                           u"该笔单据已经退过款了！",
+                                           u"本次退款金额不能超过未退金额！"};
+    static const SettleBook customerCollection{{u"xsd", u"xsid", u"fkfs", u"ysje", u"ys", u"wsje"},
+                                               u"khmc",
+                                               CustomerCollectionNo,
+                                               u"skrq",
+                                               u"khmc",
+                                               u"skje",
+                                               u"xsid",
+                                               CustomerReceivables,
+                                               std::nullopt,
+                                               std::nullopt,
+                                               u"该笔销售单已经收过款了！",
+                                               u"本次收款金额不能超过未收金额！"};
+    static const SettleBook customerPayment{{u"khyfk", u"djid", u"fkfs", u"yfje", u"yf", u"wfje"},
+                                            u"khmc",
+                                            CustomerPaymentNo,
+                                            u"fkrq",
+                                            u"khmc",
+                                            u"fkje",
+                                            u"djid",
+                                            CustomerPayables,
+                                            CustomerReturnTwin,
+                                            CustomerComboTwin,
+                                            u"该笔单据已经付过款了！",
+                                            u"本次付款金额不能超过未付金额！"};
+    switch (kind) {
+    case SettleKind::SupplierPayment:
+        return supplierPayment;
+    case SettleKind::SupplierRefund:
+        return supplierRefund;
+    case SettleKind::CustomerCollection:
+        return customerCollection;
+    case SettleKind::CustomerPayment:
+        break;
+    }
+    return customerPayment;
+}
+
+// The twin that moves with a refund-side book row, by the row's bill type.
+const MoneyRow& twinOf(const SettleBook& book, const QString& billNo, const QString& type) {
+    if (type == ReturnBill)
+        return *book.returnTwin;
+    if (type == PriceProtectionBill || type == RebateBill)
+        return *book.comboTwin;
+    throw SaveRefused(u"单据“%1”的类型“%2”无法结算！"_s.arg(billNo, type), u"错误"_s,
+                      SaveRefused::Kind::Warning);
+}
+
+// Moves the amount from open to done on the bill's one row; a bill settled
+// in full turns to cash. Rounded in place so that no REAL trace stays open.
+void settleRow(Db& db, const MoneyRow& r, const QString& billNo, Currency amount, bool inFull) {
+    QString sql =
+        u"update %1 set %2=round(%2+?,4), %3=round(%3-?,4)"_s.arg(r.table, r.doneColumn, r.openColumn);
+    QVariantList params{bindable(amount), bindable(amount)};
+    if (inFull) {
+        sql += u", %1=?"_s.arg(r.modeColumn);
+        params << PayCash.toString();
+    }
+    sql += u" where %1=?"_s.arg(r.numberColumn);
+    params << billNo;
+    const int changed = db.exec(sql, params);
+    if (changed != 1)
+        throw SaveRefused(
+            u"单据“%1”在%2中有%3条记录，应为一条，本次结算没有保存！"_s.arg(billNo, r.table.toString())
+                .arg(changed),
+            u"错误"_s, SaveRefused::Kind::Warning);
+}
+
+// The amount to write: an amount from the open amount as shown (two
+// decimals) up to the exact open amount settles the exact open amount, so a
+// full settlement leaves no fraction of a cent behind.
+Currency amountToSettle(const SettleBook& book, Currency entered, Currency open) {
+    if (entered < Currency())
+        throw SaveRefused(u"输入的不是货币型数据！请检查。"_s, u"提示"_s, SaveRefused::Kind::Error);
+    const Currency shown = open.rounded(2);
+    const Currency low = std::min(shown, open);
+    const Currency high = std::max(shown, open);
+    if (entered > high)
+        throw SaveRefused(QString::fromUtf16(book.aboveOpen));
+    return entered >= low ? open : entered;
+}
+
+} // namespace
+
+SettleTexts SettleTextsOf(SettleKind kind) {
+    const SettleBook& b = bookOf(kind);
+    return {QString::fromUtf16(b.notOpen), QString::fromUtf16(b.aboveOpen)};
+}
+
+Settled SettleBill(Db& db, const Settlement& s, const QDate& today) {
+    const SettleBook& book = bookOf(s.kind);
+    const MoneyRow& r = book.row;
+    const bool refundSide = book.returnTwin.has_value();
+
+    Transaction tx(db);
+
+    const auto row = db.first(
+        u"select %2 as party, %3 as mode, %4 as due, %5 as done, %6 as open%7 from %1 "
+        u"where %8=?"_s.arg(r.table, book.partyColumn, r.modeColumn, r.dueColumn, r.doneColumn, r.openColumn,
+                            refundSide ? u", "_s + BookTypeColumn.toString() : QString(), r.numberColumn),
+        {s.billNo});
+    if (!row || row->text(u"mode") != PayOnAccount)
+        throw SaveRefused(QString::fromUtf16(book.notOpen));
+    const BillMoney before{row->money(u"due"), row->money(u"done"), row->money(u"open")};
+    const QString party = row->text(u"party");
+    const MoneyRow* twin = refundSide ? &twinOf(book, s.billNo, row->text(BookTypeColumn)) : nullptr;
+
+    Settled done;
+    done.amount = amountToSettle(book, s.amount, before.open);
+    done.open = before.open - done.amount;
+    done.inFull = done.open.isZero();
+    done.recordNo = BumpBillNoIfTaken(db, book.records, s.recordNo);
+
+    db.exec(u"insert into %1 (%2, %3, %4, %5, jsr, czy, bz, %6) values (?,?,?,?,?,?,?,?)"_s.arg(
+                book.records.table, book.records.column, book.recordDate, book.recordParty, book.recordAmount,
+                book.recordBill),
+            {done.recordNo, today.toString(u"yyyy-MM-dd"_s), party, bindable(done.amount), s.handler,
+             CurrentOperator, s.remark.trimmed(), s.billNo});
+    SettleRunningAccount(db, book.account, party, done.amount, before);
+    settleRow(db, r, s.billNo, done.amount, done.inFull);
+    if (twin)
+        settleRow(db, *twin, s.billNo, done.amount, done.inFull);
+
+    tx.commit();
+    return done;
 }

@@ -31,6 +31,14 @@ struct Settled {
     bool inFull = false;
 };
 
+// The words a settlement of the kind is refused with (caption "提示"): the
+// bill is no longer on account, the amount is above what is open.
+struct SettleTexts {
+    QString notOpen;
+    QString aboveOpen;
+};
+SettleTexts SettleTextsOf(SettleKind kind);
+
 // Checks before its first write that the bill is still on account and open
 // by at least the amount (SaveRefused with the member's message otherwise),
 // then writes everything or nothing. The record carries `today`.
