@@ -1270,3 +1270,8 @@ CREATE TABLE tempygb (
   bz   TEXT
 );
 CREATE INDEX idx_tempygb_djh ON tempygb (djh);
+
+-- Point of sale: a serial waits on one working line at a time, whatever the
+-- sale; goods with serials from a supplier are sold only by their serials.
+CREATE INDEX idx_temp_xsinfo_ch_id ON temp_xsinfo (ch_id);
+CREATE INDEX idx_spch_spbh_ghs ON spch (spbh, ghs);

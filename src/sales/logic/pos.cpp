@@ -1,79 +1,397 @@
 #include "sales/logic/pos.h"
 
-#include <stdexcept>
+#include "purchase/logic/billno.h"
+#include "purchase/logic/drafts.h"
+#include "purchase/logic/paymode.h"
+#include "sales/logic/sales_save.h"
 
-Currency PosLineAmount(qint64 /*sl*/, Currency /*dj*/, Currency /*zk*/) {
-    throw std::logic_error("pos: not yet built");
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Remind = u"提醒"_s;
+const QString Hint = u"提示"_s;
+
+PosLine lineFrom(const Row& r) {
+    PosLine l;
+    l.id = r.integer(u"id");
+    l.xsid = r.text(u"xsid");
+    l.spbh = r.text(u"spbh");
+    l.spmc = r.text(u"spmc");
+    l.peijian = r.text(u"peijian");
+    l.ys = r.text(u"ys");
+    l.dw = r.text(u"dw");
+    l.cd = r.text(u"cd");
+    l.dj = r.money(u"dj");
+    l.sl = r.integer(u"sl");
+    l.zk = r.money(u"zk");
+    l.zje = r.money(u"zje");
+    l.chId = r.text(u"ch_id");
+    l.ghs = r.text(u"ghs");
+    l.jsr = r.text(u"jsr");
+    l.czy = r.text(u"czy");
+    return l;
 }
-QList<PosLine> PosLines(Db& /*db*/, const QString& /*saleNo*/) {
-    throw std::logic_error("pos: not yet built");
+
+PosLine requireLine(Db& db, qint64 lineId) {
+    const auto l = ReadPosLine(db, lineId);
+    if (!l)
+        throw DbError(u"销售明细（id %1）已不存在。"_s.arg(lineId));
+    return *l;
 }
-std::optional<PosLine> ReadPosLine(Db& /*db*/, qint64 /*lineId*/) {
-    throw std::logic_error("pos: not yet built");
+
+void writeAmounts(Db& db, const PosLine& l) {
+    db.exec(u"update temp_xsinfo set dj=?, sl=?, zk=?, zje=? where id=?"_s,
+            {bindable(l.dj), l.sl, bindable(l.zk), bindable(PosLineAmount(l.sl, l.dj, l.zk)), l.id});
 }
-Currency PosTotal(Db& /*db*/, const QString& /*saleNo*/) {
-    throw std::logic_error("pos: not yet built");
+
+// A new line: quantity 1 at the preset retail price, no discount.
+qint64 appendLine(Db& db, const PosContext& ctx, const Row& source, const QString& serial) {
+    const Currency price = source.money(u"sj");
+    db.exec(
+        u"insert into temp_xsinfo (xsid, spbh, spmc, peijian, ys, dw, cd, dj, sl, zk, zje, ch_id, ghs, jsr, "
+        u"czy) values (?,?,?,?,?,?,?,?,1,100,?,?,?,?,?)"_s,
+        {ctx.saleNo, source.text(u"spbh"), source.text(u"spmc"), source.text(u"peijian"), source.text(u"ys"),
+         source.text(u"dw"), source.text(u"cd"), bindable(price), bindable(price), serial,
+         source.text(u"ghs"), ctx.handler.trimmed(), ctx.cashier});
+    return db.lastInsertId();
 }
-qint64 PosQuantity(Db& /*db*/, const QString& /*saleNo*/) {
-    throw std::logic_error("pos: not yet built");
+
+PosEntryResult refused(const QString& text, const QString& caption = Remind,
+                       SaveRefused::Kind icon = SaveRefused::Kind::Information, bool keep = false) {
+    PosEntryResult r;
+    r.kind = PosEntryResult::Kind::Refused;
+    r.refusal = {text, caption, icon, keep};
+    return r;
 }
-QString NextPosSaleNo(Db& /*db*/, const QDate& /*date*/) {
-    throw std::logic_error("pos: not yet built");
+
+PosRefusal refusal(const QString& text, SaveRefused::Kind icon = SaveRefused::Kind::Information) {
+    return {text, Remind, icon, false};
 }
-std::optional<PosRefusal> CheckPosWarehouse(Db& /*db*/, const QString& /*warehouse*/) {
-    throw std::logic_error("pos: not yet built");
+
+const QString AlreadyEntered = u"该商品已经输入了！如需增加数量，请用小键盘上的“+”和“-”键"_s;
+
+} // namespace
+
+Currency PosLineAmount(qint64 sl, Currency dj, Currency zk) {
+    // dj and zk carry four places each and zk is a percentage: one division
+    // by 10^6 brings the product back to four places, rounded half to even.
+    constexpr __int128 divisor = __int128{Currency::Scale} * 100;
+    const __int128 product = __int128{dj.raw()} * sl * zk.raw();
+    __int128 q = product / divisor;
+    const __int128 rest = product % divisor;
+    const __int128 twice = (rest < 0 ? -rest : rest) * 2;
+    if (twice > divisor || (twice == divisor && q % 2 != 0))
+        q += product < 0 ? -1 : 1;
+    return Currency::fromRaw(static_cast<std::int64_t>(q));
 }
-PosEntryResult EnterPosItem(Db& /*db*/, const PosContext& /*ctx*/, const QString& /*entry*/) {
-    throw std::logic_error("pos: not yet built");
+
+QList<PosLine> PosLines(Db& db, const QString& saleNo) {
+    QList<PosLine> lines;
+    for (const Row& r : db.query(PosLinesSql, {saleNo}).rows)
+        lines << lineFrom(r);
+    return lines;
 }
-PosEntryResult PickPosHolding(Db& /*db*/, const PosContext& /*ctx*/, const PosHolding& /*holding*/) {
-    throw std::logic_error("pos: not yet built");
+
+std::optional<PosLine> ReadPosLine(Db& db, qint64 lineId) {
+    const auto r = db.first(u"select * from temp_xsinfo where id=?"_s, {lineId});
+    if (!r)
+        return std::nullopt;
+    return lineFrom(*r);
 }
-void SetPosDiscount(Db& /*db*/, qint64 /*lineId*/, Currency /*zk*/) {
-    throw std::logic_error("pos: not yet built");
+
+Currency PosTotal(Db& db, const QString& saleNo) {
+    return Currency::fromDouble(
+        db.scalar(u"select coalesce(sum(zje),0) from temp_xsinfo where xsid=?"_s, {saleNo}).toDouble());
 }
-bool SetPosPrice(Db& /*db*/, qint64 /*lineId*/, Currency /*dj*/) {
-    throw std::logic_error("pos: not yet built");
+
+qint64 PosQuantity(Db& db, const QString& saleNo) {
+    return db.count(u"select coalesce(sum(sl),0) from temp_xsinfo where xsid=?"_s, {saleNo});
 }
-std::optional<PosRefusal> SetPosQuantity(Db& /*db*/, qint64 /*lineId*/, qint64 /*sl*/,
-                                         const QString& /*warehouse*/) {
-    throw std::logic_error("pos: not yet built");
+
+QString NextPosSaleNo(Db& db, const QDate& date) {
+    QString no = NextBillNo(db, SalesNo, date);
+    // Held numbers lie above the saved ones (the next number is the highest
+    // saved + 1), so stepping on from there finds a free one.
+    const int head = static_cast<int>(SalesNo.prefix.size()) + 8;
+    while (IsHeld(db, no))
+        no = no.left(head) + QString::number(no.mid(head).toLongLong() + 1).rightJustified(4, u'0');
+    return no;
 }
-std::optional<PosRefusal> StepPosQuantity(Db& /*db*/, qint64 /*lineId*/, int /*delta*/,
-                                          const QString& /*warehouse*/) {
-    throw std::logic_error("pos: not yet built");
+
+std::optional<PosRefusal> CheckPosWarehouse(Db& db, const QString& warehouse) {
+    const QString ck = warehouse.trimmed();
+    if (ck.isEmpty())
+        return PosRefusal{u"请选择出货仓库！"_s, Hint};
+    if (ck.contains(u'\''))
+        return PosRefusal{u"出货仓库栏内不能出现引号！"_s, Hint};
+    if (db.count(u"select count(*) as SP_Count from sprkinfo where ck=?"_s, {ck}) == 0)
+        return PosRefusal{u"出货仓库“%1”中没有库存商品！请重新选择仓库。"_s.arg(ck), Hint};
+    return std::nullopt;
 }
-void DeletePosLine(Db& /*db*/, qint64 /*lineId*/) {
-    throw std::logic_error("pos: not yet built");
+
+PosEntryResult EnterPosItem(Db& db, const PosContext& ctx, const QString& entry) {
+    const QString text = entry.trimmed();
+    const QString ck = ctx.warehouse.trimmed();
+    if (text.isEmpty())
+        return refused(u"请输入要售出的手机串号/商品名称/商品编号！"_s, Remind,
+                       SaveRefused::Kind::Information, true);
+    if (text.contains(u'\''))
+        return refused(u"手机串号等信息查找栏内不能出现引号！"_s, Hint, SaveRefused::Kind::Information, true);
+
+    if (const auto serial =
+            db.first(u"select spch.*, kcxx.sj from spch, kcxx where spch.ch_id=? and spch.ck=? "
+                     u"and spch.spbh=kcxx.spbh"_s,
+                     {text, ck})) {
+        // Held sales count too: a handset waits on one sale at a time.
+        if (db.count(u"select count(*) as CH_Sum from temp_xsinfo where ch_id=?"_s, {text}) > 0)
+            return refused(u"该串号的商品已经输入了！"_s, Remind, SaveRefused::Kind::Information, true);
+        PosEntryResult r;
+        r.lineId = appendLine(db, ctx, *serial, serial->text(u"ch_id"));
+        return r;
+    }
+
+    const QString like = u"%"_s + text + u"%"_s;
+    const Result found =
+        db.query(u"select sprkinfo.*, kcxx.sj from sprkinfo, kcxx where (sprkinfo.spmc like ? "
+                 u"or sprkinfo.spbh like ?) and sprkinfo.ck=? and sprkinfo.spbh=kcxx.spbh "
+                 u"order by sprkinfo.id"_s,
+                 {like, like, ck});
+    QList<PosHolding> holdings;
+    for (const Row& row : found.rows)
+        holdings << PosHolding{
+            row.integer(u"id"), row.text(u"spbh"), row.text(u"spmc"), row.text(u"peijian"), row.text(u"ys"),
+            row.text(u"dw"),    row.text(u"cd"),   row.text(u"ghs"),  row.integer(u"rksl"), row.money(u"sj")};
+    if (holdings.isEmpty())
+        return refused(u"找不到符合条件的商品资料！"_s);
+    if (holdings.size() == 1) {
+        // One match passes the same checks as a choice in the picker: no
+        // line from an empty holding, no serial goods without their serial.
+        PosEntryResult r = PickPosHolding(db, ctx, holdings.first());
+        r.refusal.keep = false;
+        return r;
+    }
+    PosEntryResult r;
+    r.kind = PosEntryResult::Kind::Choose;
+    r.holdings = holdings;
+    return r;
 }
-void ClearPos(Db& /*db*/) {
-    throw std::logic_error("pos: not yet built");
+
+PosEntryResult PickPosHolding(Db& db, const PosContext& ctx, const PosHolding& h) {
+    if (h.rksl <= 0)
+        return refused(u"数量不足，请另选！"_s, Remind, SaveRefused::Kind::Warning, true);
+    // Serials of this goods item from this supplier, in any warehouse.
+    if (db.first(u"select 1 from spch where spbh=? and ghs=? and spmc=? limit 1"_s, {h.spbh, h.ghs, h.spmc}))
+        return refused(u"该商品有串号，请直接输入串号销售！"_s, Remind, SaveRefused::Kind::Warning);
+    if (db.count(u"select count(*) as SP_Sum from temp_xsinfo where xsid=? and spbh=? and spmc=?"_s,
+                 {ctx.saleNo, h.spbh, h.spmc}) > 0)
+        return refused(AlreadyEntered);
+
+    const auto source = db.first(u"select sprkinfo.*, kcxx.sj from sprkinfo, kcxx where sprkinfo.id=? "
+                                 u"and sprkinfo.spbh=kcxx.spbh"_s,
+                                 {h.id});
+    if (!source)
+        throw DbError(u"库存记录（id %1）已不存在，请重新查找。"_s.arg(h.id));
+    PosEntryResult r;
+    r.lineId = appendLine(db, ctx, *source, QString());
+    return r;
 }
-qint64 HeldOrderCount(Db& /*db*/) {
-    throw std::logic_error("pos: not yet built");
+
+void SetPosDiscount(Db& db, qint64 lineId, Currency zk) {
+    PosLine l = requireLine(db, lineId);
+    l.zk = zk;
+    writeAmounts(db, l);
 }
-bool IsHeld(Db& /*db*/, const QString& /*saleNo*/) {
-    throw std::logic_error("pos: not yet built");
+
+bool SetPosPrice(Db& db, qint64 lineId, Currency dj) {
+    PosLine l = requireLine(db, lineId);
+    const auto cost = db.first(u"select cbj from kcxx where spbh=?"_s, {l.spbh});
+    l.dj = dj;
+    writeAmounts(db, l);
+    return cost && dj < cost->money(u"cbj");
 }
-bool CanHoldSale(Db& /*db*/, const QString& /*saleNo*/) {
-    throw std::logic_error("pos: not yet built");
+
+std::optional<PosRefusal> SetPosQuantity(Db& db, qint64 lineId, qint64 sl, const QString& warehouse) {
+    PosLine l = requireLine(db, lineId);
+    if (sl < 0)
+        return refusal(u"商品数量不能小于零！"_s);
+    if (l.serial()) {
+        if (sl >= 2)
+            return refusal(u"一个串号只对应一个商品，不能修改销售数量"_s, SaveRefused::Kind::Warning);
+    } else if (sl > HoldingQuantity(db, l.spbh, l.ghs, warehouse.trimmed())) {
+        return refusal(u"再增加该商品的数量就要超过库存了！"_s);
+    }
+    l.sl = sl;
+    writeAmounts(db, l);
+    return std::nullopt;
 }
-QString HeldSummary(Db& /*db*/, const QString& /*saleNo*/) {
-    throw std::logic_error("pos: not yet built");
+
+std::optional<PosRefusal> StepPosQuantity(Db& db, qint64 lineId, int delta, const QString& warehouse) {
+    PosLine l = requireLine(db, lineId);
+    if (l.serial())
+        return refusal(delta > 0 ? u"一个串号只对应一个商品，不能增加销售数量"_s
+                                 : u"一个串号只对应一个商品，不能减少销售数量"_s,
+                       SaveRefused::Kind::Warning);
+    if (delta > 0 && HoldingQuantity(db, l.spbh, l.ghs, warehouse.trimmed()) < l.sl + delta)
+        return refusal(u"该商品的数量要超过库存了！不能增加"_s);
+    // A line typed down to 0 is not stepped below it either.
+    if (delta < 0 && l.sl + delta < 1)
+        return refusal(u"再减就要到 0 了！不能减少了"_s);
+    l.sl += delta;
+    writeAmounts(db, l);
+    return std::nullopt;
 }
-std::optional<QString> HoldSale(Db& /*db*/, const PosHold& /*hold*/) {
-    throw std::logic_error("pos: not yet built");
+
+void DeletePosLine(Db& db, qint64 lineId) {
+    const PosLine l = requireLine(db, lineId);
+    Transaction tx(db);
+    db.exec(u"delete from gdinfo where xsid=?"_s, {l.xsid});
+    db.exec(u"delete from temp_xsinfo where id=?"_s, {lineId});
+    tx.commit();
 }
-std::optional<HeldOrder> ReadHeldOrder(Db& /*db*/, qint64 /*id*/) {
-    throw std::logic_error("pos: not yet built");
+
+void ClearPos(Db& db) {
+    Transaction tx(db);
+    db.exec(u"delete from temp_xsinfo"_s);
+    db.exec(u"delete from gdinfo"_s);
+    tx.commit();
 }
-void DeleteHeldOrder(Db& /*db*/, qint64 /*id*/) {
-    throw std::logic_error("pos: not yet built");
+
+qint64 HeldOrderCount(Db& db) {
+    return db.count(u"select count(*) as sum_gd from gdinfo"_s);
 }
-Currency CheckTendered(const QString& /*text*/, Currency /*due*/) {
-    throw std::logic_error("pos: not yet built");
+
+bool IsHeld(Db& db, const QString& saleNo) {
+    return db.count(u"select count(*) as sum_gd from gdinfo where xsid=?"_s, {saleNo}) > 0;
 }
-PosSaved savePosSale(Db& /*db*/, const PosSale& /*sale*/,
-                     const std::function<void(const PosSaved&)>& /*beforeCommit*/) {
-    throw std::logic_error("pos: not yet built");
+
+bool CanHoldSale(Db& db, const QString& saleNo) {
+    return !IsHeld(db, saleNo) && db.count(u"select count(*) from temp_xsinfo where xsid=?"_s, {saleNo}) > 0;
+}
+
+QString HeldSummary(Db& db, const QString& saleNo) {
+    QString summary;
+    for (const PosLine& l : PosLines(db, saleNo))
+        summary += u"品名："_s + l.spmc + u"  串号："_s + l.chId + u"，"_s;
+    return summary;
+}
+
+std::optional<QString> HoldSale(Db& db, const PosHold& hold) {
+    Transaction tx(db);
+    if (!CanHoldSale(db, hold.saleNo))
+        return std::nullopt;
+    db.exec(u"insert into gdinfo (xsid, xsrq, khmc, spmcinfo, ck, jsr, czy, bz) values (?,?,?,?,?,?,?,?)"_s,
+            {hold.saleNo, hold.clock, hold.customer.trimmed(), HeldSummary(db, hold.saleNo),
+             hold.warehouse.trimmed(), hold.handler.trimmed(), hold.cashier, hold.remark.trimmed()});
+    const QString next = NextPosSaleNo(db, hold.date);
+    tx.commit();
+    return next;
+}
+
+std::optional<HeldOrder> ReadHeldOrder(Db& db, qint64 id) {
+    const auto r = db.first(u"select * from gdinfo where id=?"_s, {id});
+    if (!r)
+        return std::nullopt;
+    return HeldOrder{r->integer(u"id"), r->text(u"xsid"),     r->text(u"xsrq"),
+                     r->text(u"khmc"),  r->text(u"spmcinfo"), r->text(u"ck"),
+                     r->text(u"jsr"),   r->text(u"czy"),      r->text(u"bz")};
+}
+
+void DeleteHeldOrder(Db& db, qint64 id) {
+    Transaction tx(db);
+    if (const auto held = ReadHeldOrder(db, id))
+        db.exec(u"delete from temp_xsinfo where xsid=?"_s, {held->xsid});
+    db.exec(u"delete from gdinfo where id=?"_s, {id});
+    tx.commit();
+}
+
+Currency CheckTendered(const QString& text, Currency due) {
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        throw SaveRefused(u"请输入实收金额！"_s, Remind);
+    const auto tendered = Currency::parse(t);
+    if (!tendered)
+        throw SaveRefused(u"输入的数据不合法！请检查。"_s, Hint, SaveRefused::Kind::Error);
+    if (*tendered < due)
+        throw SaveRefused(u"实收金额不能少于应收款！"_s, u"请检查"_s, SaveRefused::Kind::Error);
+    return *tendered;
+}
+
+PosSaved savePosSale(Db& db, const PosSale& sale, const std::function<void(const PosSaved&)>& beforeCommit) {
+    Transaction tx(db);
+
+    const QList<PosLine> lines = PosLines(db, sale.saleNo);
+    if (lines.isEmpty())
+        throw SaveRefused(u"表格里还没有要销售的商品！"_s);
+    QList<DraftLine> sold;
+    qint64 quantity = 0;
+    for (const PosLine& l : lines) {
+        // The screen lets a quantity be typed down to 0; such a line would
+        // write a bill line that sells nothing.
+        if (l.sl <= 0)
+            throw SaveRefused(u"商品“%1”的销售数量为 0，请修改数量或删除该商品后再结账！"_s.arg(l.spmc));
+        if (l.serial() && l.sl != 1)
+            throw SaveRefused(u"一个串号只对应一个商品，串号“%1”的销售数量只能是 1！"_s.arg(l.chId));
+        DraftLine d;
+        d.id = l.id;
+        d.spbh = l.spbh;
+        d.spmc = l.spmc;
+        d.peijian = l.peijian;
+        d.ys = l.ys;
+        d.dw = l.dw;
+        d.cd = l.cd;
+        d.chId = l.chId;
+        d.ghs = l.ghs;
+        d.price = l.dj;
+        d.zje = l.zje;
+        d.sl = l.sl;
+        sold << d;
+        quantity += l.sl;
+    }
+
+    SalesHeader header;
+    header.billNo = sale.saleNo;
+    header.collectionNo = sale.collectionNo.trimmed().isEmpty()
+                              ? NextMoneyRecordNo(db, CustomerCollectionNo, sale.date)
+                              : sale.collectionNo;
+    header.date = sale.date;
+    header.customer = sale.customer;
+    header.warehouse = sale.warehouse;
+    header.handler = sale.handler;
+    header.paymentMode = PayCash.toString();
+    header.saleType = SaleRetail;
+    header.remark = sale.remark;
+    header.computerName = sale.computerName;
+    header.operatorName = sale.operatorName;
+
+    const QString date = sale.date.toString(u"yyyy-MM-dd"_s);
+    const QString customer = sale.customer.trimmed();
+    const QString warehouse = sale.warehouse.trimmed();
+    const QString handler = sale.handler.trimmed();
+    const SalesSaved written =
+        WriteSalesOut(db, header, sold, [&](const DraftLine& l, const QString& billNo) {
+            db.exec(u"insert into xsinfo (xsid, xsid_bak, xsrq, xsjsr, khmc, chck, spbh, spmc, peijian, ys, "
+                    u"dw, cd, "
+                    u"dj, sl, zje, ch_id, ghs, czy) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
+                    {billNo, DraftKey(billNo, sale.computerName), date, handler, customer, warehouse, l.spbh,
+                     l.spmc, l.peijian, l.ys, l.dw, l.cd, bindable(l.price), l.sl, bindable(l.zje),
+                     l.serial() ? QVariant(l.chId) : QVariant(), l.ghs, sale.cashier});
+        });
+
+    // The sale is gone from the screen and from the held orders: a held
+    // order retrieved and sold can't be retrieved and sold again.
+    db.exec(u"delete from temp_xsinfo where xsid=?"_s, {sale.saleNo});
+    db.exec(u"delete from gdinfo where xsid=?"_s, {sale.saleNo});
+
+    PosSaved saved;
+    saved.billNo = written.billNo;
+    saved.collectionNo = written.collectionNo;
+    saved.total = written.total;
+    saved.quantity = quantity;
+    saved.lines = lines;
+    saved.nextSaleNo = NextPosSaleNo(db, sale.date);
+    if (beforeCommit)
+        beforeCommit(saved);
+    tx.commit();
+    return saved;
 }

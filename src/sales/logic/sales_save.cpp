@@ -57,7 +57,8 @@ void refuseGoodsNoLongerHeld(Db& db, const QList<DraftLine>& lines, const QStrin
 
 } // namespace
 
-SalesSaved saveSalesOut(Db& db, const SalesHeader& header, const QList<qint64>& lineIds) {
+SalesSaved WriteSalesOut(Db& db, const SalesHeader& header, const QList<DraftLine>& lines,
+                         const SalesLineWriter& writeLine) {
     const QString customer = header.customer.trimmed();
     const QString warehouse = header.warehouse.trimmed();
     const QString handler = header.handler.trimmed();
@@ -66,13 +67,7 @@ SalesSaved saveSalesOut(Db& db, const SalesHeader& header, const QList<qint64>& 
     const QString remark = header.remark.trimmed();
     const QString date = header.date.toString(u"yyyy-MM-dd"_s);
 
-    Transaction tx(db);
-
     // Everything that can refuse the bill comes before the first write.
-    const QList<DraftLine> lines = ReadDraftLines(
-        db, SalesDrafts, lineIds, u"销售明细（id %1）已不存在，请重新打开销售出库单。"_s, true);
-    if (lines.isEmpty())
-        throw SaveRefused(u"还没有选择销售明细商品！"_s);
     const Currency total = LinesTotal(lines);
     const BillMoney money =
         SplitBillMoney(mode, header.partCollected, total, u"部分收款金额不能大于总应收金额！"_s);
@@ -83,7 +78,6 @@ SalesSaved saveSalesOut(Db& db, const SalesHeader& header, const QList<qint64>& 
     saved.billNo = BumpBillNoIfTaken(db, SalesNo, header.billNo);
     if (money.record)
         saved.collectionNo = BumpBillNoIfTaken(db, CustomerCollectionNo, header.collectionNo);
-    const QString finalKey = DraftKey(saved.billNo, header.computerName);
 
     for (const DraftLine& l : lines) {
         const QVariant serial = l.serial() ? QVariant(l.chId) : QVariant();
@@ -99,8 +93,7 @@ SalesSaved saveSalesOut(Db& db, const SalesHeader& header, const QList<qint64>& 
         // A sale leaves the cost price as it is.
         db.exec(u"update kcxx set kcsl=kcsl-? where spbh=?"_s, {l.sl, l.spbh});
 
-        db.exec(u"update xsinfo set xsid=?, xsid_bak=?, xsrq=?, xsjsr=?, czy=?, chck=?, khmc=? where id=?"_s,
-                {saved.billNo, finalKey, date, handler, header.operatorName, warehouse, customer, l.id});
+        writeLine(l, saved.billNo);
 
         const CommissionAmounts c =
             AppendCommissionRow(db, {header.date, warehouse, handler, customer, saved.billNo, l.spbh, l.spmc,
@@ -132,7 +125,26 @@ SalesSaved saveSalesOut(Db& db, const SalesHeader& header, const QList<qint64>& 
              remark, saved.billNo});
 
     AddToRunningAccount(db, CustomerReceivables, customer, money);
+    return saved;
+}
 
+SalesSaved saveSalesOut(Db& db, const SalesHeader& header, const QList<qint64>& lineIds) {
+    Transaction tx(db);
+    const QList<DraftLine> lines = ReadDraftLines(
+        db, SalesDrafts, lineIds, u"销售明细（id %1）已不存在，请重新打开销售出库单。"_s, true);
+    if (lines.isEmpty())
+        throw SaveRefused(u"还没有选择销售明细商品！"_s);
+
+    const QString warehouse = header.warehouse.trimmed();
+    const QString handler = header.handler.trimmed();
+    const QString customer = header.customer.trimmed();
+    const QString date = header.date.toString(u"yyyy-MM-dd"_s);
+    // The draft rows become the bill's lines.
+    const SalesSaved saved = WriteSalesOut(db, header, lines, [&](const DraftLine& l, const QString& billNo) {
+        db.exec(u"update xsinfo set xsid=?, xsid_bak=?, xsrq=?, xsjsr=?, czy=?, chck=?, khmc=? where id=?"_s,
+                {billNo, DraftKey(billNo, header.computerName), date, handler, header.operatorName, warehouse,
+                 customer, l.id});
+    });
     tx.commit();
     return saved;
 }

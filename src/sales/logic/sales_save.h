@@ -13,6 +13,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // The sales-out bill's draft lines; a staged line's price goes into `dj`.
 inline constexpr DraftTable SalesDrafts{u"xsinfo", u"xsid", u"xsid_bak", u"zje", u"dj", u"ghs", u"ghs"};
 
@@ -50,3 +52,12 @@ struct SalesSaved {
 // rolled back. Commits before it returns (or leaves the commit to the
 // caller's open transaction).
 SalesSaved saveSalesOut(Db& db, const SalesHeader& header, const QList<qint64>& lineIds);
+
+// The body of the sales-out save, shared with the point of sale's checkout:
+// inside the caller's transaction it refuses what is no longer in stock,
+// takes the numbers and writes everything but the line's own `xsinfo` row,
+// which `writeLine` writes (or turns from draft to final) under the number
+// saved. The caller refuses an empty bill and commits.
+using SalesLineWriter = std::function<void(const DraftLine& line, const QString& billNo)>;
+SalesSaved WriteSalesOut(Db& db, const SalesHeader& header, const QList<DraftLine>& lines,
+                         const SalesLineWriter& writeLine);

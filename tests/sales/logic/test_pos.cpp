@@ -1,0 +1,447 @@
+#include "kit/db/saverefused.h"
+#include "purchase/logic/billno.h"
+#include "purchase/logic/drafts.h"
+#include "purchase/logic/paymode.h"
+#include "purchase/logic/receipt_save.h"
+#include "sales/logic/pos.h"
+#include "support/logic/queryplan.h"
+#include "support/logic/support.h"
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDate Oct8(2018, 10, 8);
+const QDate Oct9(2018, 10, 9);
+const QString Pc = u"PC-A"_s;
+const QString Cashier = u"收银甲"_s;
+
+Currency money(const char* text) {
+    return *Currency::parse(QString::fromLatin1(text));
+}
+
+QString saleNo(int sequence) {
+    return u"XS20181009"_s + QString::number(sequence).rightJustified(4, u'0');
+}
+
+TEST(PosLineAmount, RoundsOnceHalfToEven) {
+    const struct {
+        qint64 sl;
+        const char *dj, *zk, *zje;
+    } cases[] = {
+        {1, "1999", "90", "1799.1"},
+        {3, "1999", "90", "5397.3"},
+        {0, "1999", "90", "0"},
+        {1, "1999", "100", "1999"},
+        {1, "0.0003", "50", "0.0002"}, // 0.00015: half, up to even
+        {1, "0.0001", "50", "0"},      // 0.00005: half, down to even
+        // Rounded once: 0.3333 x 0.3333 per piece would round to 0.1111 and give 0.3333.
+        {3, "0.3333", "33.33", "0.3333"},
+        {2, "0.0001", "75", "0.0002"}, // 0.00015 from two pieces, not twice 0.0001 rounded
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zje);
+        EXPECT_EQ(PosLineAmount(c.sl, money(c.dj), money(c.zk)), money(c.zje));
+    }
+}
+
+// Stock received on Oct 8: phone P1 with serials A, B and C at 800 (retail
+// 999) and ten G1 at 6 (retail 1999) from supplier 甲 into 总仓; serial D of
+// P1 into 分店. G1 earns 1% of the amount.
+class PosTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        receive(u"甲"_s, u"总仓"_s, {u"A"_s, u"B"_s, u"C"_s}, 10);
+        receive(u"甲"_s, u"分店"_s, {u"D"_s}, 0);
+        db().exec(u"update kcxx set sj=999 where spbh='P1'"_s);
+        db().exec(u"update kcxx set sj=1999, sjtc=1 where spbh='G1'"_s);
+    }
+
+    Db& db() { return program.db(); }
+
+    void receive(const QString& supplier, const QString& warehouse, const QStringList& serials, qint64 g1) {
+        for (const QString& code : {u"P1"_s, u"G1"_s})
+            if (db().count(u"select count(*) from kcxx where spbh=?"_s, {code}) == 0)
+                db().exec(u"insert into kcxx (spbh, spmc, dw, kcsl, cbj) values (?, ?, '个', 0, 0)"_s,
+                          {code, code == u"P1"_s ? u"手机甲"_s : u"配件乙"_s});
+        ReceiptHeader h;
+        h.date = Oct8;
+        h.billNo = NextBillNo(db(), ReceiptNo, Oct8);
+        h.paymentNo = NextMoneyRecordNo(db(), SupplierPaymentNo, Oct8);
+        h.supplier = supplier;
+        h.warehouse = warehouse;
+        h.handler = u"张三"_s;
+        h.paymentMode = PayOnAccount.toString();
+        h.computerName = Pc;
+        h.operatorName = u"系统管理员"_s;
+        QList<qint64> ids;
+        auto add = [&](const QString& code, qint64 qty, const QString& serial) {
+            const Currency p = code == u"P1"_s ? Currency(800) : Currency(6);
+            db().exec(u"insert into rkinfo (rkid, rkid_bak, spbh, spmc, dw, jhj, sl, zje, ch_id) "
+                      u"values (?, ?, ?, ?, '个', ?, ?, ?, ?)"_s,
+                      {h.billNo, DraftKey(h.billNo, Pc), code, code == u"P1"_s ? u"手机甲"_s : u"配件乙"_s,
+                       bindable(p), qty, bindable(p * qty), serial});
+            ids << db().lastInsertId();
+        };
+        for (const QString& serial : serials)
+            add(u"P1"_s, 1, serial);
+        if (g1 > 0)
+            add(u"G1"_s, g1, {});
+        saveReceipt(db(), h, ids);
+    }
+
+    PosContext context(const QString& no = saleNo(1)) { return {no, u" 总仓"_s, u"李四 "_s, Cashier}; }
+
+    qint64 enter(const QString& text, const QString& no = saleNo(1)) {
+        const PosEntryResult r = EnterPosItem(db(), context(no), text);
+        EXPECT_EQ(r.kind, PosEntryResult::Kind::Added) << r.refusal.text.toStdString();
+        return r.lineId;
+    }
+
+    PosSale sale(const QString& no = saleNo(1)) {
+        PosSale s;
+        s.saleNo = no;
+        s.collectionNo = NextMoneyRecordNo(db(), CustomerCollectionNo, Oct9);
+        s.date = Oct9;
+        s.customer = u" 王五"_s;
+        s.warehouse = u"总仓 "_s;
+        s.handler = u"李四"_s;
+        s.remark = u" 门店 "_s;
+        s.cashier = Cashier;
+        s.computerName = Pc;
+        s.operatorName = u"系统管理员"_s;
+        return s;
+    }
+
+    PosHold hold(const QString& no) {
+        return {no, u"2018-10-09 10:00:00"_s, u"王五"_s, u"总仓"_s, u"李四"_s, u"备注"_s, Cashier, Oct9};
+    }
+
+    Row one(const QString& sql, const QVariantList& params = {}) {
+        const Result r = db().query(sql, params);
+        EXPECT_EQ(r.size(), 1) << sql.toStdString();
+        return r.empty() ? Row() : r.rows.front();
+    }
+
+    QString snapshot() {
+        QString s;
+        for (const char* t : {"spch", "xsspinfo", "sprkinfo", "kcxx", "xsinfo", "ygz_tc_info", "spzhd",
+                              "xsjl", "xsd", "khyskinfo", "khysyf", "temp_xsinfo", "gdinfo"})
+            for (const Row& r : db().query(u"select * from %1 order by id"_s.arg(QLatin1String(t))).rows) {
+                s += QLatin1String(t);
+                for (const QVariant& v : r.values())
+                    s += u'|' + (v.isNull() ? u"<null>"_s : v.toString());
+                s += u'\n';
+            }
+        return s;
+    }
+
+    TempProgram program;
+};
+
+// ---- the entry box and the picker
+
+TEST_F(PosTest, ASerialAndAGoodsItemBecomeLinesAtTheirRetailPrice) {
+    enter(u" A "_s);
+    enter(u"配件"_s);
+
+    const QList<PosLine> lines = PosLines(db(), saleNo(1));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].chId, u"A"_s);
+    EXPECT_EQ(lines[0].spbh, u"P1"_s);
+    EXPECT_EQ(lines[0].ghs, u"甲"_s);
+    EXPECT_EQ(lines[0].dj, Currency(999));
+    EXPECT_EQ(lines[0].zje, Currency(999));
+    EXPECT_EQ(lines[0].jsr, u"李四"_s);
+    EXPECT_EQ(lines[0].czy, Cashier);
+    EXPECT_EQ(lines[1].spbh, u"G1"_s);
+    EXPECT_FALSE(lines[1].serial());
+    EXPECT_EQ(lines[1].sl, 1);
+    EXPECT_EQ(lines[1].zk, Currency(100));
+    EXPECT_EQ(PosTotal(db(), saleNo(1)), Currency(2998));
+    EXPECT_EQ(PosQuantity(db(), saleNo(1)), 2);
+}
+
+TEST_F(PosTest, EntryRefusals) {
+    enter(u"A"_s, saleNo(7)); // a held or other sale's serial counts too
+    enter(u"G1"_s);
+    receive(u"乙"_s, u"总仓"_s, {}, 2); // a second holding of G1
+    db().exec(u"insert into kcxx (spbh, spmc, kcsl, sj) values ('E1', '耳机', 0, 50)"_s);
+    db().exec(u"insert into sprkinfo (spbh, spmc, rksl, ck, ghs) values ('E1', '耳机', 0, '总仓', '甲')"_s);
+
+    const struct {
+        const char16_t* entry;
+        const char16_t* text;
+        bool keep;
+    } cases[] = {
+        {u"  ", u"请输入要售出的手机串号/商品名称/商品编号！", true},
+        {u"A'", u"手机串号等信息查找栏内不能出现引号！", true},
+        {u"A", u"该串号的商品已经输入了！", true},
+        // D is in stock in another warehouse: no serial here, nor a goods name.
+        {u"D", u"找不到符合条件的商品资料！", false},
+        {u"耳机", u"数量不足，请另选！", false},
+        {u"手机甲", u"该商品有串号，请直接输入串号销售！", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.entry).toStdString());
+        const PosEntryResult r = EnterPosItem(db(), context(), QString::fromUtf16(c.entry));
+        EXPECT_EQ(r.kind, PosEntryResult::Kind::Refused);
+        EXPECT_EQ(r.refusal.text, QString::fromUtf16(c.text));
+        EXPECT_EQ(r.refusal.keep, c.keep);
+    }
+
+    // Two holdings go to the picker, which refuses the goods already on the sale.
+    const PosEntryResult several = EnterPosItem(db(), context(), u"配件"_s);
+    ASSERT_EQ(several.kind, PosEntryResult::Kind::Choose);
+    ASSERT_EQ(several.holdings.size(), 2);
+    const PosEntryResult picked = PickPosHolding(db(), context(), several.holdings[1]);
+    EXPECT_EQ(picked.kind, PosEntryResult::Kind::Refused);
+    EXPECT_EQ(picked.refusal.text, u"该商品已经输入了！如需增加数量，请用小键盘上的“+”和“-”键"_s);
+    EXPECT_EQ(PosLines(db(), saleNo(1)).size(), 1);
+
+    // On another sale the picker adds the second supplier's holding.
+    const PosEntryResult added = PickPosHolding(db(), context(saleNo(2)), several.holdings[1]);
+    ASSERT_EQ(added.kind, PosEntryResult::Kind::Added);
+    EXPECT_EQ(ReadPosLine(db(), added.lineId)->ghs, u"乙"_s);
+}
+
+TEST_F(PosTest, QuantityEdits) {
+    const qint64 serial = enter(u"A"_s);
+    const qint64 goods = enter(u"G1"_s);
+
+    const struct {
+        const char* name;
+        qint64 line;
+        qint64 sl;
+        const char16_t* refusal; // nullptr: taken
+    } cases[] = {
+        {"below zero", goods, -1, u"商品数量不能小于零！"},
+        {"serial of two", serial, 2, u"一个串号只对应一个商品，不能修改销售数量"},
+        {"above the holding", goods, 11, u"再增加该商品的数量就要超过库存了！"},
+        {"all of the holding", goods, 10, nullptr},
+        {"zero", goods, 0, nullptr},
+        {"serial of zero", serial, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 before = ReadPosLine(db(), c.line)->sl;
+        const auto r = SetPosQuantity(db(), c.line, c.sl, u"总仓"_s);
+        EXPECT_EQ(r ? r->text : QString(), c.refusal ? QString::fromUtf16(c.refusal) : QString());
+        EXPECT_EQ(ReadPosLine(db(), c.line)->sl, c.refusal ? before : c.sl);
+    }
+
+    // The numpad keys never go below 1 nor above the holding.
+    EXPECT_EQ(StepPosQuantity(db(), goods, -1, u"总仓"_s)->text, u"再减就要到 0 了！不能减少了"_s);
+    ASSERT_FALSE(SetPosQuantity(db(), goods, 9, u"总仓"_s));
+    EXPECT_FALSE(StepPosQuantity(db(), goods, 1, u"总仓"_s));
+    EXPECT_EQ(StepPosQuantity(db(), goods, 1, u"总仓"_s)->text, u"该商品的数量要超过库存了！不能增加"_s);
+    EXPECT_EQ(StepPosQuantity(db(), serial, 1, u"总仓"_s)->text,
+              u"一个串号只对应一个商品，不能增加销售数量"_s);
+
+    ASSERT_FALSE(SetPosQuantity(db(), goods, 3, u"总仓"_s));
+    SetPosDiscount(db(), goods, Currency(90));
+    EXPECT_EQ(ReadPosLine(db(), goods)->zje, money("5397.3"));
+    EXPECT_TRUE(SetPosPrice(db(), goods, Currency(5))); // cost is 6
+    EXPECT_EQ(ReadPosLine(db(), goods)->zje, money("13.5"));
+}
+
+// ---- the checkout
+
+TEST_F(PosTest, CheckoutWritesACashRetailSaleAtTheDiscountedAmount) {
+    const qint64 g1 = enter(u"G1"_s);
+    SetPosDiscount(db(), g1, Currency(90));
+    enter(u"A"_s);
+
+    const PosSaved saved = savePosSale(db(), sale());
+
+    const QString no = saleNo(1);
+    EXPECT_EQ(saved.billNo, no);
+    EXPECT_EQ(saved.collectionNo, u"SK201810090001"_s);
+    const Currency total = money("1799.1") + Currency(999);
+    EXPECT_EQ(saved.total, total);
+    EXPECT_EQ(saved.quantity, 2);
+    EXPECT_EQ(saved.lines.size(), 2);
+    EXPECT_EQ(saved.nextSaleNo, saleNo(2));
+    EXPECT_FALSE(db().inTransaction());
+
+    const Row xsd = one(u"select * from xsd"_s);
+    EXPECT_EQ(xsd.text(u"xsid"), no);
+    EXPECT_EQ(xsd.text(u"xsrq"), u"2018-10-09"_s);
+    EXPECT_EQ(xsd.text(u"fkfs"), u"现付"_s);
+    EXPECT_EQ(xsd.text(u"xslx"), u"零售"_s);
+    EXPECT_EQ(xsd.text(u"khmc"), u"王五"_s);
+    EXPECT_EQ(xsd.text(u"bz"), u"门店"_s);
+    EXPECT_EQ(xsd.money(u"ysje"), total);
+    EXPECT_EQ(xsd.money(u"ys"), total);
+    EXPECT_EQ(xsd.money(u"wsje"), Currency());
+
+    const Row line = one(u"select * from xsinfo where spbh='G1'"_s);
+    EXPECT_EQ(line.money(u"dj"), Currency(1999));
+    EXPECT_EQ(line.money(u"zje"), money("1799.1"));
+    EXPECT_EQ(line.text(u"xsid_bak"), no + Pc);
+    EXPECT_EQ(line.text(u"czy"), Cashier);
+    EXPECT_EQ(line.text(u"ghs"), u"甲"_s);
+    EXPECT_TRUE(line.isNull(u"ch_id"));
+    EXPECT_EQ(one(u"select ch_id from xsinfo where spbh='P1'"_s).text(u"ch_id"), u"A"_s);
+
+    const Row record = one(u"select * from khyskinfo"_s);
+    EXPECT_EQ(record.text(u"skrq"), u"2018-10-09"_s);
+    EXPECT_EQ(record.money(u"skje"), total);
+    EXPECT_EQ(record.text(u"xsid"), no);
+    const Row account = one(u"select * from khysyf where khmc='王五'"_s);
+    EXPECT_EQ(account.money(u"ysje"), total);
+    EXPECT_EQ(account.money(u"ys"), total);
+    EXPECT_EQ(account.money(u"wsje"), Currency());
+
+    const Row tc = one(u"select * from ygz_tc_info where spbh='G1'"_s);
+    EXPECT_EQ(tc.money(u"zje"), money("1799.1"));
+    EXPECT_EQ(tc.money(u"sjtcje"), money("17.991"));
+    EXPECT_EQ(tc.money(u"lr"), money("1793.1"));
+
+    EXPECT_EQ(db().count(u"select count(*) from spch where ch_id='A'"_s), 0);
+    EXPECT_EQ(one(u"select rksl from sprkinfo where spbh='G1' and ck='总仓'"_s).integer(u"rksl"), 9);
+    EXPECT_EQ(one(u"select kcsl from kcxx where spbh='G1'"_s).integer(u"kcsl"), 9);
+    EXPECT_EQ(db().count(u"select count(*) from temp_xsinfo"_s), 0);
+}
+
+TEST_F(PosTest, ATakenNumberSavesUnderTheNextAndTheTicketSeesIt) {
+    enter(u"G1"_s);
+    db().exec(u"insert into xsd (xsid) values (?)"_s, {saleNo(1)});
+    QString printed;
+    const PosSaved saved = savePosSale(db(), sale(), [&](const PosSaved& s) {
+        EXPECT_TRUE(db().inTransaction());
+        printed = s.billNo;
+    });
+    EXPECT_EQ(saved.billNo, saleNo(2));
+    EXPECT_EQ(printed, saleNo(2));
+    EXPECT_EQ(saved.nextSaleNo, saleNo(3));
+    EXPECT_EQ(db().count(u"select count(*) from temp_xsinfo"_s), 0);
+}
+
+TEST_F(PosTest, AFailedTicketUndoesTheSale) {
+    const qint64 g1 = enter(u"G1"_s);
+    SetPosDiscount(db(), g1, Currency(90));
+    enter(u"A"_s);
+    ASSERT_TRUE(HoldSale(db(), hold(saleNo(1))));
+    const QString before = snapshot();
+
+    EXPECT_THROW(savePosSale(db(), sale(), [](const PosSaved&) { throw std::runtime_error("no printer"); }),
+                 std::runtime_error);
+
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(db().inTransaction());
+}
+
+TEST_F(PosTest, CheckoutRefusesBeforeItsFirstWrite) {
+    const struct {
+        const char* name;
+        std::function<void()> setUp;
+        const char16_t* text;
+    } cases[] = {
+        {"no lines", [] {}, u"表格里还没有要销售的商品！"},
+        {"quantity 0",
+         [this] {
+             enter(u"A"_s);
+             ASSERT_FALSE(SetPosQuantity(db(), enter(u"G1"_s), 0, u"总仓"_s));
+         },
+         u"商品“配件乙”的销售数量为 0，请修改数量或删除该商品后再结账！"},
+        {"serial sold meanwhile",
+         [this] {
+             enter(u"A"_s);
+             db().exec(u"delete from spch where ch_id='A'"_s);
+         },
+         u"串号“A”（商品编号：P1）已不在仓库“总仓”中供货商“甲”的库存里，可能已售出或调出，不能保存！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(u"delete from temp_xsinfo"_s);
+        c.setUp();
+        const QString before = snapshot();
+        try {
+            savePosSale(db(), sale());
+            ADD_FAILURE() << "saved";
+        } catch (const SaveRefused& e) {
+            EXPECT_EQ(e.text(), QString::fromUtf16(c.text));
+        }
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_FALSE(db().inTransaction());
+    }
+}
+
+// ---- held orders
+
+TEST_F(PosTest, AHeldOrderRetrievedAndSoldIsGoneAndItsNumberIsNotReused) {
+    enter(u"A"_s, saleNo(1));
+    ASSERT_EQ(HoldSale(db(), hold(saleNo(1))), saleNo(2));
+    enter(u"B"_s, saleNo(2));
+    ASSERT_EQ(HoldSale(db(), hold(saleNo(2))), saleNo(3));
+    EXPECT_FALSE(HoldSale(db(), hold(saleNo(2)))) << "held already";
+    EXPECT_FALSE(HoldSale(db(), hold(saleNo(3)))) << "no lines";
+    EXPECT_EQ(one(u"select spmcinfo from gdinfo where xsid=?"_s, {saleNo(1)}).text(u"spmcinfo"),
+              u"品名：手机甲  串号：A，"_s);
+
+    // Retrieve 0001 (the screen takes its number and lines) and check it out.
+    const qint64 first = db().query(HeldOrdersSql).rows.front().integer(u"id");
+    const HeldOrder held = *ReadHeldOrder(db(), first);
+    ASSERT_EQ(held.xsid, saleNo(1));
+    const PosSaved saved = savePosSale(db(), sale(held.xsid));
+
+    EXPECT_EQ(saved.billNo, saleNo(1));
+    EXPECT_EQ(saved.nextSaleNo, saleNo(3));
+    EXPECT_TRUE(PosLines(db(), saved.nextSaleNo).isEmpty());
+    const Result list = db().query(HeldOrdersSql);
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list.rows.front().text(u"xsid"), saleNo(2));
+    EXPECT_EQ(HeldOrderCount(db()), 1);
+    EXPECT_EQ(PosLines(db(), saleNo(2)).size(), 1);
+}
+
+TEST_F(PosTest, DeletingALineOrAHeldOrderOrEverything) {
+    const qint64 a = enter(u"A"_s, saleNo(1));
+    enter(u"G1"_s, saleNo(1));
+    ASSERT_TRUE(HoldSale(db(), hold(saleNo(1))));
+    enter(u"B"_s, saleNo(2));
+    ASSERT_TRUE(HoldSale(db(), hold(saleNo(2))));
+
+    // A line deleted: its sale is no longer held, the other line stays.
+    DeletePosLine(db(), a);
+    EXPECT_FALSE(IsHeld(db(), saleNo(1)));
+    EXPECT_EQ(PosLines(db(), saleNo(1)).size(), 1);
+    // The serial can be entered again.
+    enter(u"A"_s, saleNo(3));
+
+    // A held order deleted with its lines.
+    DeleteHeldOrder(db(), one(u"select id from gdinfo where xsid=?"_s, {saleNo(2)}).integer(u"id"));
+    EXPECT_EQ(HeldOrderCount(db()), 0);
+    EXPECT_TRUE(PosLines(db(), saleNo(2)).isEmpty());
+
+    ClearPos(db());
+    EXPECT_EQ(db().count(u"select count(*) from temp_xsinfo"_s), 0);
+}
+
+TEST_F(PosTest, StatementsUseIndexes) {
+    const QStringList statements = TracedStatements(db(), [&] {
+        EXPECT_FALSE(CheckPosWarehouse(db(), u"总仓"_s));
+        enter(u"A"_s);
+        enter(u"G1"_s);
+        ASSERT_TRUE(HoldSale(db(), hold(saleNo(1))));
+        savePosSale(db(), sale());
+    });
+    for (const QString& sql : statements) {
+        // The name-or-code search is a "like" on both, which no index serves;
+        // it is bounded by the warehouse's holdings. The picker's serial check
+        // stops at the first serial of the goods item and supplier.
+        if (sql.contains(u"like"_s))
+            continue;
+        if (sql.contains(u"from spch where spbh=? and ghs=?"_s)) {
+            const Result plan = db().query(u"EXPLAIN QUERY PLAN "_s + sql, QVariantList(sql.count(u'?')));
+            EXPECT_TRUE(plan.rows.front().text(u"detail").contains(u"idx_spch_spbh_ghs"_s));
+            continue;
+        }
+        EXPECT_EQ(SlowPlanLines(db(), sql), QStringList()) << sql.toStdString();
+    }
+}
+
+} // namespace
