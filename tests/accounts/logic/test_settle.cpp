@@ -160,16 +160,9 @@ protected:
 
     // Every row of the tables a settlement writes, as text.
     QString snapshot() {
-        QString out;
-        for (const char* t : {"rkd", "xsd", "ghsytk", "khyfk", "thd", "xsthd", "ghsjbfldtemp", "khjbfldtemp",
-                              "ghsyfyt", "khysyf", "ghsyfkinfo", "ghsytkinfo", "khyskinfo", "khyfkinfo"})
-            for (const Row& r : db().query(u"select * from %1 order by 1"_s.arg(QLatin1String(t))).rows) {
-                out += QLatin1String(t);
-                for (const QVariant& v : r.values())
-                    out += u'|' + (v.isNull() ? u"<null>"_s : v.toString());
-                out += u'\n';
-            }
-        return out;
+        return TablesSnapshot(db(),
+                              {"rkd", "xsd", "ghsytk", "khyfk", "thd", "xsthd", "ghsjbfldtemp", "khjbfldtemp",
+                               "ghsyfyt", "khysyf", "ghsyfkinfo", "ghsytkinfo", "khyskinfo", "khyfkinfo"});
     }
 
     TempProgram program;

@@ -42,3 +42,16 @@ void TempProgram::copyReports() {
     for (const QString& f : src.entryList(QDir::Files))
         QFile::copy(src.filePath(f), dir() + QStringLiteral("report/") + f);
 }
+
+QString TablesSnapshot(Db& db, std::initializer_list<const char*> tables) {
+    QString out;
+    for (const char* t : tables)
+        for (const Row& r :
+             db.query(QStringLiteral("select * from %1 order by 1").arg(QLatin1String(t))).rows) {
+            out += QLatin1String(t);
+            for (const QVariant& v : r.values())
+                out += u'|' + (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            out += u'\n';
+        }
+    return out;
+}

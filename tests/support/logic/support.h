@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -44,3 +45,7 @@ private:
     QTemporaryDir dir_;
     std::unique_ptr<TDM> dm_;
 };
+
+// Every row of the tables, in order of the first column, as text: taken
+// before and after a write that must leave nothing behind.
+QString TablesSnapshot(Db& db, std::initializer_list<const char*> tables);
