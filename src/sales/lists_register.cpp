@@ -1,3 +1,12 @@
 #include "sales/register.h"
 
-void RegisterSalesListWindows() {}
+#include "app/windowregistry.h"
+#include "sales/frmxsck_manage.h"
+#include "sales/frmxsth_manage.h"
+
+void RegisterSalesListWindows() {
+    RegisterWindow(QStringLiteral("Tfrmxsck_manage"),
+                   [](QWidget* parent) -> QDialog* { return new Tfrmxsck_manage(parent); });
+    RegisterWindow(QStringLiteral("Tfrmxsth_manage"),
+                   [](QWidget* parent) -> QDialog* { return new Tfrmxsth_manage(parent); });
+}

@@ -1,0 +1,273 @@
+#include "purchase/billlist.h"
+
+#include "app/gatedialog.h"
+#include "app/logic/dm.h"
+#include "kit/db/dataset.h"
+#include "kit/ui/msg.h"
+#include "purchase/logic/movementcheck.h"
+#include "purchase/logic/paymode.h"
+#include "purchase/settleopen.h"
+
+using namespace Qt::StringLiterals;
+
+QString BillListCaption(const QString& title) {
+    return title + u"     (红色行表示“挂帐”)"_s;
+}
+
+GridColumn BillNumberColumn(const QString& field, const QString& title, const QString& footer, bool centred) {
+    GridColumn c{.field = field, .title = title, .width = 90, .footer = GridFooter::label(footer)};
+    if (centred)
+        c.alignment = Qt::AlignCenter;
+    return c;
+}
+
+GridColumn BillCountColumn(const QString& field, const QString& title, int width) {
+    return {.field = field,
+            .title = title,
+            .width = width,
+            .alignment = Qt::AlignCenter,
+            .footer = GridFooter::count()};
+}
+
+GridColumn BillTextColumn(const QString& field, const QString& title, int width, bool centred) {
+    GridColumn c{.field = field, .title = title, .width = width};
+    if (centred)
+        c.alignment = Qt::AlignCenter;
+    return c;
+}
+
+GridColumn BillMoneyColumn(const QString& field, const QString& title, int width, bool sum) {
+    return {.field = field,
+            .title = title,
+            .width = width,
+            .alignment = Qt::AlignCenter,
+            .format = u"###0.00"_s,
+            .footer = sum ? GridFooter::sum() : GridFooter::none()};
+}
+
+QList<GridColumn> BillTailColumns(const QString& handlerField) {
+    return {BillTextColumn(handlerField, u"经手人"_s, 70, true),
+            BillTextColumn(u"czy"_s, u"操作员"_s, 70, true), BillTextColumn(u"bz"_s, u"备注"_s, 150)};
+}
+
+QList<GridColumn> BillLineColumns(const BillLineLayout& l) {
+    return {BillNumberColumn(l.numberField, l.numberTitle, u"商品合计："_s, l.numberCentred),
+            BillCountColumn(u"spbh"_s, u"商品编号"_s, l.codeWidth),
+            BillTextColumn(u"spmc"_s, u"商品名称"_s, l.nameWidth),
+            BillTextColumn(u"peijian"_s, u"附带配件"_s, 100),
+            BillTextColumn(u"ys"_s, u"颜色"_s, 56, true),
+            BillTextColumn(u"ch_id"_s, u"串号"_s, 110, l.serialCentred),
+            BillMoneyColumn(l.priceField, l.priceTitle, l.priceWidth, false),
+            {.field = u"sl"_s,
+             .title = u"数量"_s,
+             .width = l.quantityWidth,
+             .alignment = Qt::AlignCenter,
+             .footer = GridFooter::sum()},
+            BillMoneyColumn(u"zje"_s, u"总金额"_s, 70),
+            BillTextColumn(u"dw"_s, u"单位"_s, 46, true),
+            BillTextColumn(u"cd"_s, u"产地"_s, 66, true)};
+}
+
+QList<Criterion> BillLineCriteria(const QString& headerTable, const QString& lineTable) {
+    const QString l = lineTable + u"."_s;
+    return {{u"商品编号"_s, l + u"spbh"_s},
+            {u"商品名称"_s, l + u"spmc"_s},
+            {u"附带配件"_s, l + u"peijian"_s},
+            NameCriterion(u"颜色"_s, l + u"ys"_s, u"select ysmc from ys order by id"_s),
+            NameCriterion(u"单位"_s, l + u"dw"_s, u"select dwmc from jldw order by id"_s),
+            {u"产地"_s, l + u"cd"_s},
+            {u"串号"_s, l + u"ch_id"_s},
+            NameCriterion(u"操作员"_s, l + u"czy"_s, u"select czy from operator order by id"_s),
+            {u"备注"_s, headerTable + u".bz"_s}};
+}
+
+Criterion NameCriterion(const QString& caption, const QString& column, const QString& itemsQuery) {
+    return {.caption = caption, .column = column, .kind = Criterion::Kind::Choice, .itemsQuery = itemsQuery};
+}
+
+Criterion PayModeCriterion(const QString& caption, const QString& column) {
+    return {.caption = caption,
+            .column = column,
+            .kind = Criterion::Kind::Choice,
+            .items = {PayCash.toString(), PayOnAccount.toString()}};
+}
+
+namespace {
+
+// The detail grid's query: the lines of the current bill.
+DataSet& billLines() {
+    return *DM->FDQuery2;
+}
+
+QString currentNumber(ListWindow& w, const BillListSpec& spec) {
+    return w.list().currentRow().text(spec.numberColumn);
+}
+
+void settleCurrent(ListWindow& w, const BillListSpec& spec) {
+    const BillSettleAction& a = *spec.settle;
+    if (!CheckPermission(a.permission))
+        return;
+    if (!w.hasRows()) {
+        Msg::info(a.emptyMessage);
+        return;
+    }
+    const Row& bill = w.list().currentRow();
+    if (bill.text(spec.modeColumn) != PayOnAccount.toString()) {
+        Msg::info(a.doneMessage);
+        return;
+    }
+    SettleRequest request;
+    request.kind = a.kind;
+    request.billNo = bill.text(spec.numberColumn);
+    request.billDate = bill.text(spec.dateColumn);
+    request.party = bill.text(spec.partyColumn);
+    request.fourth = a.fourthColumn.isEmpty() ? a.fourthText : bill.text(a.fourthColumn);
+    request.due = bill.money(spec.dueColumn);
+    request.done = bill.money(spec.doneColumn);
+    request.open = bill.money(spec.openColumn);
+    // The same query again: a search in force stays, and so does the row.
+    request.settled = [&w] { Msg::guard([&w] { w.list().refresh(); }); };
+    OpenSettleDialog(request, &w);
+}
+
+void showRecords(ListWindow& w, const BillListSpec& spec) {
+    const BillRecordsAction& a = *spec.records;
+    if (!w.hasRows()) {
+        Msg::info(a.emptyMessage);
+        return;
+    }
+    a.show(currentNumber(w, spec), &w);
+}
+
+// The first line whose goods have moved on since, with the message to show.
+std::optional<QString> blockedLine(const BillListSpec& spec) {
+    const DataSet& lines = billLines();
+    if (!lines.isOpen())
+        return std::nullopt;
+    for (const Row& line : lines.rows()) {
+        for (const BillLineCheck& check : spec.removal.lineChecks) {
+            if (HasMovement(lines.db(), check.mark, line.text(u"spbh"), line.text(u"ch_id")))
+                return u"商品编号："_s + line.text(u"spbh") + u"，商品名称："_s + line.text(u"spmc") +
+                       check.business + u"\n\n"_s + check.tail;
+        }
+    }
+    return std::nullopt;
+}
+
+void deleteCurrent(ListWindow& w, const BillListSpec& spec) {
+    const BillDeleteAction& a = spec.removal;
+    if (!w.hasRows()) {
+        Msg::info(a.emptyMessage, u"提醒"_s);
+        return;
+    }
+    if (const auto blocked = blockedLine(spec)) {
+        Msg::error(*blocked, u"提示"_s);
+        return;
+    }
+    const QString number = currentNumber(w, spec);
+    if (!Msg::yesNo(u"如删除本单据，将会一并删除与本单据相关联的"_s + a.records + u"，"_s + u"\n\n"_s +
+                    u"确实要删除本单据【"_s + number + u"】吗？"_s))
+        return;
+    if (!a.remove || !Msg::guard([&] { a.remove(DM->db(), number); }))
+        return;
+    Msg::info(u"单据删除成功！"_s);
+    Msg::guard([&w] { w.list().refresh(); });
+}
+
+ListTool menuItem(const BillMenuItem& item, std::function<void(ListWindow&)> run) {
+    return {.name = item.name, .caption = item.caption, .run = std::move(run)};
+}
+
+} // namespace
+
+ListGrid BillSearchGrid(const BillListSpec& spec) {
+    ListGrid grid = BillListConfig(spec);
+    QStringList fields;
+    for (const QString& f : spec.headerFields)
+        fields << spec.headerTable + u"."_s + f;
+    grid.select =
+        u"select distinct "_s + fields.join(u',') + u" from "_s + spec.headerTable + u","_s + spec.lineTable;
+    grid.fixed = {spec.headerTable + u"."_s + spec.numberColumn + u"="_s + spec.lineTable + u"."_s +
+                  spec.numberColumn};
+    grid.order = u"order by "_s + spec.headerTable + u"."_s + spec.numberColumn + u" desc"_s;
+    return grid;
+}
+
+ListConfig BillListConfig(const BillListSpec& spec) {
+    ListConfig c;
+    c.caption = spec.caption;
+    c.resizable = true;
+    c.size = spec.size;
+    c.name = u"DBGridEh1"_s;
+    c.data = &TDM::FDQuery1;
+    c.table = spec.headerTable;
+    c.select = u"select "_s + spec.headerFields.join(u',') + u" from "_s + spec.headerTable;
+    c.order = u"order by "_s + spec.numberColumn + u" desc"_s;
+    c.key = spec.numberColumn;
+    c.columns = spec.columns;
+    c.hint = spec.hint;
+    c.rowColors = [mode = spec.modeColumn](const Row& r) {
+        return RowColors{r.text(mode) == PayOnAccount.toString() ? QColor(Qt::red) : QColor()};
+    };
+    c.exporting = spec.exporting;
+    c.printing = spec.printing;
+
+    DetailGrid d;
+    d.name = u"DBGridEh2"_s;
+    d.data = &TDM::FDQuery2;
+    d.table = spec.lineTable;
+    d.select = u"select "_s + spec.lineFields.join(u',') + u" from "_s + spec.lineTable;
+    d.masterColumn = spec.numberColumn;
+    d.column = spec.numberColumn;
+    d.columns = spec.lineColumns;
+    c.detail = d;
+
+    QList<ListTool> tools;
+    if (spec.settle) {
+        tools << ListTool{.name = spec.settle->name,
+                          .caption = spec.settle->caption,
+                          .run = [spec](ListWindow& w) { settleCurrent(w, spec); },
+                          .hint = spec.settle->hint};
+        c.activate = [spec](ListWindow& w) { settleCurrent(w, spec); };
+    }
+    if (spec.records)
+        tools << ListTool{.name = spec.records->name,
+                          .caption = spec.records->caption,
+                          .run = [spec](ListWindow& w) { showRecords(w, spec); },
+                          .hint = spec.records->hint};
+    if (!tools.isEmpty())
+        tools << Separator();
+    tools << ListTool{.name = u"TBtnDelete"_s,
+                      .caption = u"删除单据(&D)"_s,
+                      .run = [spec](ListWindow& w) { deleteCurrent(w, spec); },
+                      .hint = spec.removal.hint,
+                      .permission = spec.removal.permission};
+    tools << Separator() << SearchTool() << RefreshTool() << Separator() << ExportTool(u"导出Excel(&E)"_s);
+
+    ListTool print{.name = u"TBtnPrint"_s, .caption = u"报表打印(&P)"_s};
+    print.menu << menuItem(spec.printOne, [spec](ListWindow& w) {
+        Msg::guard([&] { PrintBillReport(*spec.billPrint, w.list(), billLines(), &w); });
+    });
+    print.menu << menuItem(spec.printAll, &ListWindow::print);
+    ListTool design{.name = u"TBtnDesigner"_s, .caption = u"报表设计(&G)"_s};
+    const ReportDesign one{spec.billPrint->templateName, spec.designOnePermission,
+                           DesignOrder::PermissionFirst};
+    const ReportDesign all{spec.printing.templateName, spec.designAllPermission,
+                           DesignOrder::PermissionFirst};
+    // The single bill's template prints the lines; the list's the bills.
+    design.menu << menuItem(spec.designOne,
+                            [one](ListWindow& w) { DesignReportTemplate(one, &w, &billLines()); });
+    design.menu << menuItem(spec.designAll,
+                            [all](ListWindow& w) { DesignReportTemplate(all, &w, &w.list()); });
+    tools << print << design << Separator() << CloseTool();
+    c.tools = tools;
+
+    if (spec.makeSearch)
+        c.makeSearch = [spec](ListWindow& w) -> QDialog* {
+            const ListGrid grid = BillSearchGrid(spec);
+            return spec.makeSearch(
+                spec.search, [grid](const SearchCondition& condition) { return LoadGrid(grid, condition); },
+                &w);
+        };
+    return c;
+}

@@ -1,0 +1,94 @@
+#include "purchase/frmcgrk_manage.h"
+
+#include "purchase/moneyhistory.h"
+
+using namespace Qt::StringLiterals;
+
+const BillListSpec& ReceiptListSpec() {
+    static const BillListSpec spec = [] {
+        BillListSpec s;
+        s.caption = BillListCaption(u"采购入库单管理"_s);
+        s.size = QSize(819, 492);
+        s.hint = u"双击未付款的入库单所在行进行付款操作！"_s;
+        s.headerTable = u"rkd"_s;
+        s.headerFields = {u"rkid"_s, u"rkrq"_s, u"ghs"_s,   u"fkfs"_s, u"shck"_s, u"yfje"_s,
+                          u"yf"_s,   u"wfje"_s, u"rkjsr"_s, u"czy"_s,  u"bz"_s};
+        s.numberColumn = u"rkid"_s;
+        s.dateColumn = u"rkrq"_s;
+        s.partyColumn = u"ghs"_s;
+        s.modeColumn = u"fkfs"_s;
+        s.dueColumn = u"yfje"_s;
+        s.doneColumn = u"yf"_s;
+        s.openColumn = u"wfje"_s;
+        s.columns = {BillNumberColumn(u"rkid"_s, u"入库单号"_s, u"单据合计："_s),
+                     BillCountColumn(u"rkrq"_s, u"入库日期"_s, 80),
+                     BillTextColumn(u"ghs"_s, u"供货商"_s, 150),
+                     BillTextColumn(u"fkfs"_s, u"付款方式"_s, 60, true),
+                     BillTextColumn(u"shck"_s, u"收货仓库"_s, 120),
+                     BillMoneyColumn(u"yfje"_s, u"应付金额"_s, 70),
+                     BillMoneyColumn(u"yf"_s, u"已付金额"_s, 70),
+                     BillMoneyColumn(u"wfje"_s, u"未付金额"_s, 70)};
+        s.columns << BillTailColumns(u"rkjsr"_s);
+
+        s.lineTable = u"rkinfo"_s;
+        s.lineFields = {u"rkid"_s, u"spbh"_s, u"spmc"_s, u"peijian"_s, u"ys"_s, u"ch_id"_s,
+                        u"jhj"_s,  u"sl"_s,   u"zje"_s,  u"dw"_s,      u"cd"_s};
+        s.lineColumns = BillLineColumns({.numberField = u"rkid"_s,
+                                         .numberTitle = u"入库单号"_s,
+                                         .serialCentred = true,
+                                         .priceField = u"jhj"_s,
+                                         .priceTitle = u"进货价"_s});
+
+        s.settle = BillSettleAction{.name = u"TBtnFukuan"_s,
+                                    .caption = u"付款(&F)"_s,
+                                    .hint = u"给供货商付款"_s,
+                                    .permission = u"cggl_cgrk_manage_fukuan"_s,
+                                    .kind = SettleKind::SupplierPayment,
+                                    .fourthColumn = u"shck"_s,
+                                    .emptyMessage = u"表格内没有要付款的入库单数据！"_s,
+                                    .doneMessage = u"该笔入库单已经付过款了！"_s};
+        s.records = BillRecordsAction{.name = u"TBtnFukuan_history"_s,
+                                      .caption = u"付款记录(&I)"_s,
+                                      .hint = u"查看当前选中入库单的付款历史记录"_s,
+                                      .emptyMessage = u"没有采购入库单据！"_s,
+                                      .show = &ShowMoneyHistory<Tfrmcgrk_fk_history>};
+        s.removal = {
+            .hint = u"删除当前选中的入库单据！"_s,
+            .permission = u"cggl_cgrk_manage_delete"_s,
+            .emptyMessage = u"没有要删除的入库单据！"_s,
+            .lineChecks = {{u"tk"_s, u" 已产生了采购退货业务，"_s, u"暂时不能删除与该商品相关的入库单！"_s},
+                           {u"xs"_s, u" 已产生了销售出库业务，"_s, u"暂时不能删除与该商品相关的入库单！"_s}},
+            .records = u"付款记录"_s,
+            .remove = {}};
+
+        s.billPrint = &ReceiptBillPrint;
+        s.printOne = {u"cgrkmanage_print"_s, u"打印单个入库单"_s};
+        s.printAll = {u"cgrkmanage_printall"_s, u"打印所有入库单"_s};
+        s.designOne = {u"pop_desinger_single"_s, u"设计单个入库单"_s};
+        s.designAll = {u"pop_desinger_all"_s, u"设计所有入库单"_s};
+        s.designOnePermission = u"cggl_cgrk_manage_designer_single"_s;
+        s.designAllPermission = u"cggl_cgrk_manage_designer_all"_s;
+        s.printing = {u"cgrkd_all.rmf"_s, u"表格内没有要打印的入库单数据！"_s, u"单据总数："_s, true};
+        s.exporting = {.emptyMessage = u"表格内没有要导出的数据！"_s,
+                       .confirmQuestion = u"确实要导出采购入库单数据到EXCEL文件吗？"_s,
+                       .fileName = u"采购入库单"_s};
+
+        s.search.groupCaption = u"采购入库查询"_s;
+        s.search.criteria = {
+            {u"入库单号"_s, u"rkd.rkid"_s},
+            NameCriterion(u"供货商"_s, u"rkd.ghs"_s, u"select ghsmc from ghsxx order by id"_s),
+            NameCriterion(u"收货仓库"_s, u"rkd.shck"_s, u"select ckmc from ckxx order by id"_s),
+            {.caption = u"入库日期"_s, .column = u"rkd.rkrq"_s, .kind = Criterion::Kind::Dates},
+            PayModeCriterion(u"付款方式"_s, u"rkd.fkfs"_s),
+            NameCriterion(u"经手人"_s, u"rkd.rkjsr"_s, u"select xm from ygxx order by id"_s)};
+        s.search.criteria << BillLineCriteria(u"rkd"_s, u"rkinfo"_s);
+        s.makeSearch = BillSearchDialog<Tfrmcgrk_manage_search>();
+        return s;
+    }();
+    return spec;
+}
+
+const ListConfig& ReceiptListConfig() {
+    static const ListConfig config = BillListConfig(ReceiptListSpec());
+    return config;
+}
