@@ -53,3 +53,11 @@ void SettleRunningAccount(Db& db, const RunningAccount& a, const QString& party,
                                                                       a.doneColumn, a.openColumn),
             {bindable(bill.due), bindable(bill.settled + amount), bindable(bill.open - amount), party});
 }
+
+void TakeFromRunningAccount(Db& db, const RunningAccount& a, const QString& party, const BillMoney& money) {
+    // Rounded in place, as the settlements write, so that no trace of REAL
+    // arithmetic stays open.
+    db.exec(u"update %1 set %3=round(%3-?,4), %4=round(%4-?,4), %5=round(%5-?,4) where %2=?"_s.arg(
+                a.table, a.partyColumn, a.dueColumn, a.doneColumn, a.openColumn),
+            {bindable(money.due), bindable(money.settled), bindable(money.open), party});
+}

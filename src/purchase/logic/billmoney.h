@@ -50,3 +50,8 @@ void AddToRunningAccount(Db& db, const RunningAccount& account, const QString& p
 // gets one holding the bill's due and the bill's done and open after it.
 void SettleRunningAccount(Db& db, const RunningAccount& account, const QString& party, Currency amount,
                           const BillMoney& bill);
+
+// A removed bill's money out of the party's row again: what its save and any
+// later settlements added, i.e. the bill's due, done and open as they stand.
+void TakeFromRunningAccount(Db& db, const RunningAccount& account, const QString& party,
+                            const BillMoney& money);

@@ -1,0 +1,158 @@
+#pragma once
+// A small shop for the tests of removing saved bills: goods items, and
+// receipts and purchase returns saved the way their windows save them.
+// The sales logic tests add their bills on top.
+#include "kit/db/saverefused.h"
+#include "purchase/logic/billno.h"
+#include "purchase/logic/drafts.h"
+#include "purchase/logic/receipt_save.h"
+#include "purchase/logic/return_save.h"
+#include "support/logic/support.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace billfixture {
+
+using namespace Qt::StringLiterals;
+
+inline const QDate Oct8(2018, 10, 8);
+inline const QDate Oct9(2018, 10, 9);
+inline const QDate Oct10(2018, 10, 10);
+inline const QString Pc = u"PC-A"_s;
+inline const QString Store = u"总仓"_s;
+
+inline Currency money(const char* text) {
+    return *Currency::parse(QString::fromLatin1(text));
+}
+
+// One line of a bill.
+struct Goods {
+    QString code;
+    const char* price;
+    qint64 qty;
+    QString serial = {};
+    QString supplier = u"甲"_s;
+};
+
+// How a bill is settled when saved.
+struct Pay {
+    QString mode = PayCash.toString();
+    QString part = u"0"_s;
+};
+inline Pay OnAccount(const QString& part = u"0"_s) {
+    return {PayOnAccount.toString(), part};
+}
+
+// Phone P1 (5 a line, 1% of the amount, 10% of the profit) and accessory G1,
+// with nothing in stock.
+class ShopTest : public ::testing::Test {
+public: // the cases of a table act on it too
+    void SetUp() override {
+        for (const QString& code : {u"P1"_s, u"G1"_s})
+            db().exec(u"insert into kcxx (spbh, spmc, dw, kcsl) values (?, ?, '个', 0)"_s,
+                      {code, code == u"P1"_s ? u"手机甲"_s : u"配件乙"_s});
+        db().exec(u"update kcxx set gdtc=5, sjtc=1, lrtc=10 where spbh='P1'"_s);
+    }
+
+    Db& db() { return program.db(); }
+
+    QList<qint64> drafts(QStringView table, QStringView priceColumn, const QString& no,
+                         const QList<Goods>& goods, const QString& extraColumns = {},
+                         const QVariantList& extra = {}) {
+        QList<qint64> ids;
+        for (const Goods& g : goods) {
+            const Currency p = money(g.price);
+            QVariantList values{no,    DraftKey(no, Pc),    g.code,  g.code, bindable(p),
+                                g.qty, bindable(p * g.qty), g.serial};
+            values += extra;
+            QString marks = u"?,?,?,?,'个',?,?,?,?"_s;
+            for (int i = 0; i < extra.size(); ++i)
+                marks += u",?"_s;
+            const QString number = table.left(2) == u"rk" ? u"rkid"_s
+                                   : table == u"thinfo"   ? u"thid"_s
+                                   : table == u"xsinfo"   ? u"xsid"_s
+                                                          : u"tsid"_s;
+            db().exec(u"insert into %1 (%2, %2_bak, spbh, spmc, dw, %3, sl, zje, ch_id%4) values (%5)"_s.arg(
+                          table, number, priceColumn, extraColumns, marks),
+                      values);
+            ids << db().lastInsertId();
+        }
+        return ids;
+    }
+
+    QString receive(const QString& supplier, const QList<Goods>& goods, const Pay& pay = {},
+                    const QDate& date = Oct8) {
+        ReceiptHeader h{NextBillNo(db(), ReceiptNo, date),
+                        NextMoneyRecordNo(db(), SupplierPaymentNo, date),
+                        date,
+                        supplier,
+                        Store,
+                        u"张三"_s,
+                        pay.mode,
+                        {},
+                        pay.part,
+                        Pc,
+                        u"系统管理员"_s};
+        return saveReceipt(db(), h, drafts(u"rkinfo", u"jhj", h.billNo, goods)).billNo;
+    }
+
+    QString returnToSupplier(const QString& supplier, const QList<Goods>& goods, const Pay& pay = {}) {
+        ReturnHeader h{NextBillNo(db(), PurchaseReturnNo, Oct9),
+                       NextMoneyRecordNo(db(), SupplierRefundNo, Oct9),
+                       Oct9,
+                       supplier,
+                       Store,
+                       u"张三"_s,
+                       pay.mode,
+                       {},
+                       pay.part,
+                       Pc,
+                       u"系统管理员"_s};
+        return saveReturn(db(), h, drafts(u"thinfo", u"dj", h.billNo, goods)).billNo;
+    }
+
+    // The rows of the tables, as text, without their ids (a row put back is
+    // a new row) and in a stable order.
+    QString snapshot(const QStringList& tables) {
+        QStringList rows;
+        for (const QString& t : tables) {
+            const Result r = db().query(u"select * from %1"_s.arg(t));
+            for (const Row& row : r.rows) {
+                QString s = t;
+                for (int i = 0; i < row.columns().size(); ++i)
+                    if (row.columns().names()[i] != u"id"_s)
+                        s += u'|' + (row.value(i).isNull() ? u"<null>"_s : row.value(i).toString());
+                rows << s;
+            }
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows.join(u'\n');
+    }
+
+    // Runs a removal that must be refused, and proves it wrote nothing.
+    template <typename Remove> SaveRefused refused(const QStringList& tables, Remove remove) {
+        const QString before = snapshot(tables);
+        try {
+            remove();
+        } catch (const SaveRefused& e) {
+            EXPECT_FALSE(db().inTransaction());
+            EXPECT_EQ(snapshot(tables), before);
+            return e;
+        }
+        ADD_FAILURE() << "not refused";
+        return SaveRefused({});
+    }
+
+    TempProgram program;
+};
+
+// Every table a bill, its money and its stock touch.
+inline const QStringList AllTables{
+    u"spch"_s,     u"kcxx"_s,      u"sprkinfo"_s,   u"spzhd"_s,      u"rkd"_s,         u"rkinfo"_s,
+    u"thd"_s,      u"thinfo"_s,    u"ghsyfkinfo"_s, u"ghsytkinfo"_s, u"ghsytk"_s,      u"ghsyfyt"_s,
+    u"xsd"_s,      u"xsinfo"_s,    u"xsspinfo"_s,   u"xsjl"_s,       u"ygz_tc_info"_s, u"xsthd"_s,
+    u"xsthinfo"_s, u"khyskinfo"_s, u"khyfkinfo"_s,  u"khyfk"_s,      u"khysyf"_s};
+
+} // namespace billfixture
