@@ -114,6 +114,18 @@ ListWindow::ListWindow(const ListConfig& config, QWidget* parent) : QDialog(pare
         if (config_.activate)
             config_.activate(*this);
     });
+    if (!config_.popup.isEmpty()) {
+        auto* menu = new QMenu(this);
+        menu->setObjectName(QStringLiteral("PopupMenu1"));
+        for (const ListTool& item : config_.popup) {
+            QAction* a = menu->addAction(item.caption);
+            a->setObjectName(item.name);
+            connect(a, &QAction::triggered, this, gated(*this, item));
+        }
+        grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid_, &QWidget::customContextMenuRequested, this,
+                [this, menu](const QPoint& at) { menu->popup(grid_->viewport()->mapToGlobal(at)); });
+    }
     if (!config_.detail) {
         layout_->addWidget(grid_, 1);
         return;
@@ -267,6 +279,14 @@ void ListWindow::refresh() {
             return;
         }
     }
+}
+
+void ListWindow::refreshCurrent() {
+    DataSet& rows = list();
+    bool read = false;
+    Msg::guard([&] { read = rows.isOpen() && rows.current() >= 0 && rows.refreshCurrent(config_.key); });
+    if (!read)
+        refresh();
 }
 
 bool ListWindow::applySearch(const SearchCondition& condition) {

@@ -93,6 +93,8 @@ struct ListConfig : ListGrid {
     QList<ListTool> tools;
     // A double click on a data row of the master grid.
     std::function<void(ListWindow&)> activate;
+    // The master grid's right-click menu (PopupMenu1); none: no menu.
+    QList<ListTool> popup;
     // The search dialog, handed the window to load (applySearch).
     std::function<QDialog*(ListWindow&)> makeSearch;
     std::optional<DetailGrid> detail;
@@ -135,6 +137,10 @@ public:
     // load(), then the row that was current is current again where it is
     // still listed.
     void refresh();
+    // The master's current row read again (after a dialog wrote to it),
+    // the rest of the list, a search in force and the order left alone; its
+    // detail follows. Falls back to refresh() when the row is gone.
+    void refreshCurrent();
     // The master with the condition in force (the search dialogs).
     bool applySearch(const SearchCondition& condition);
     bool loadPage(int page, const SearchCondition& condition = {});

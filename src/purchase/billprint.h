@@ -39,6 +39,9 @@ struct BillPrint {
     // The sales agreement of the settings row under the bill, when switched on there.
     bool sellAgreement = false;
     QString emptyList; // the list has no bill to print
+    // The amount of a line, summed into the capital-words total (an account
+    // book prints a bill with its money records as the lines).
+    QString lineAmountColumn = QStringLiteral("zje");
 };
 
 extern const BillPrint ReceiptBillPrint;

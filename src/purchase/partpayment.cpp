@@ -24,6 +24,18 @@ QString str(const char16_t* s) {
 
 } // namespace
 
+NumberBox* NewAmountBox(const QString& name, const QString& defaultText, QWidget* parent) {
+    auto* box = new NumberBox(NumberBox::Kind::Money, defaultText, parent);
+    box->setObjectName(name);
+    box->setInvalidMessage(NotMoney);
+    box->setSelectAllOnClick(true);
+    return box;
+}
+
+QString NotMoneyMessage() {
+    return NotMoney;
+}
+
 PartPaymentDialog::PartPaymentDialog(const PartPaymentMember& member, PartPaymentTarget target,
                                      QWidget* parent)
     : BaseDialog(parent), member_(member), target_(target) {
@@ -38,10 +50,7 @@ PartPaymentDialog::PartPaymentDialog(const PartPaymentMember& member, PartPaymen
     Lblid->setStyleSheet(u"color: red;"_s);
     due = new QLabel(this);
     due->setObjectName(str(member.dueName));
-    Edtbenci = new NumberBox(NumberBox::Kind::Money, u"0"_s, this);
-    Edtbenci->setObjectName(u"Edtbenci"_s);
-    Edtbenci->setInvalidMessage(NotMoney);
-    Edtbenci->setSelectAllOnClick(true);
+    Edtbenci = NewAmountBox(u"Edtbenci"_s, u"0"_s, this);
     open = new QLabel(this);
     open->setObjectName(str(member.openName));
     Btnok = new QPushButton(u"确定(&O)"_s, this);

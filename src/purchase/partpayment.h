@@ -15,6 +15,13 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 
+// The amount box of the part-payment and settle dialogs: a money box that
+// takes digits and the point only, selects its text on a click and, left
+// with a text that is no amount, says "输入的不是货币型数据！请检查。".
+NumberBox* NewAmountBox(const QString& name, const QString& defaultText, QWidget* parent);
+// That message, for the dialogs' own checks at OK.
+QString NotMoneyMessage();
+
 struct PartPaymentMember {
     const char16_t* caption;
     const char16_t* numberCaption; // before the bill number
