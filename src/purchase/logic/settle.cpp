@@ -141,9 +141,10 @@ void settleRow(Db& db, const MoneyRow& r, const QString& billNo, Currency amount
             u"错误"_s, SaveRefused::Kind::Warning);
 }
 
-// The amount to write: an amount from the open amount as shown (two
-// decimals) up to the exact open amount settles the exact open amount, so a
-// full settlement leaves no fraction of a cent behind.
+// The amount to write. The dialog shows the open amount with two decimals
+// while the row keeps four: an amount from the shown to the exact open
+// amount (either may be the larger) settles the exact one, so a full
+// settlement is never refused and leaves no fraction of a cent open.
 Currency amountToSettle(const SettleBook& book, Currency entered, Currency open) {
     if (entered < Currency())
         throw SaveRefused(u"输入的不是货币型数据！请检查。"_s, u"提示"_s, SaveRefused::Kind::Error);
