@@ -7,6 +7,7 @@
 // when the load succeeds and stays for another try when it fails.
 #include "kit/ui/basedialog.h"
 #include "masterdata/logic/searchwhere.h"
+#include "masterdata/searchdialog.h"
 
 #include <QList>
 #include <QString>
@@ -23,7 +24,8 @@ class QRadioButton;
 
 struct Criterion {
     // Text: the edit box. Choice: the value list, filled with `items` or with
-    // the rows of `itemsQuery` (one column) when chosen; typing is allowed.
+    // the rows of `itemsQuery` (one column) when chosen; typing is allowed
+    // unless the dialog says otherwise.
     // Dates: the two pickers, both ends included.
     enum class Kind { Text, Choice, Dates };
     QString caption; // as listed in TiaoJianCmb ("入库单号")
@@ -35,10 +37,11 @@ struct Criterion {
 
 struct CriterionSearchConfig {
     QString caption = QStringLiteral("查询");
-    QString groupCaption;                            // GroupBox1, "采购入库查询"
-    QList<Criterion> criteria;                       // in the order of the list
-    QString comboName = QStringLiteral("Cmbfkfs");   // the value list's objectName
-    int fromDaysBack = 7;                            // DTP1 starts this many days before today
+    QString groupCaption;                          // GroupBox1, "采购入库查询"
+    QList<Criterion> criteria;                     // in the order of the list
+    QString comboName = QStringLiteral("Cmbfkfs"); // the value list's objectName
+    int fromDaysBack = 7;                          // DTP1 starts this many days before today
+    bool comboEditable = true;                     // false: a value must be chosen from the list
 };
 
 class CriterionSearchDialog : public BaseDialog {
@@ -52,4 +55,25 @@ public:
     // "请选择查询依据！" when no criterion is chosen; otherwise builds the
     // condition, keeps it in SearchWhere, applies it and closes on success.
     void search();
+    MatchMode mode() const { return radios_.mode(); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Shows the value control that fits the criterion and fills its list.
+    void chooseCriterion(int index);
+
+    CriterionSearchConfig config_;
+    Apply apply_;
+    MatchRadios radios_;
+    QComboBox* criteria_;
+    QLineEdit* edit_;
+    QComboBox* values_;
+    QDateEdit* from_;
+    QLabel* toLabel_;
+    QDateEdit* to_;
+    QPushButton* searchButton_;
+    bool shown_ = false;
 };

@@ -18,6 +18,29 @@
 #include <QRadioButton>
 #include <QShowEvent>
 
+MatchRadios MatchRadios::make(QWidget* parent) {
+    MatchRadios r{new QRadioButton(QStringLiteral("模糊查询"), parent),
+                  new QRadioButton(QStringLiteral("精确查询"), parent)};
+    r.fuzzy->setObjectName(QStringLiteral("Opt1"));
+    r.exact->setObjectName(QStringLiteral("Opt2"));
+    r.fuzzy->setChecked(true);
+    return r;
+}
+
+MatchMode MatchRadios::mode() const {
+    return exact->isChecked() ? MatchMode::Exact : MatchMode::Fuzzy;
+}
+
+void MatchRadios::preset() {
+    try {
+        HourglassGuard hourglass;
+        const bool exactFirst = ReadBaseSetBool(DM->db(), u"searchdefault");
+        (exactFirst ? exact : fuzzy)->setChecked(true);
+    } catch (const std::exception& e) {
+        Msg::exception(e);
+    }
+}
+
 SearchDialog::SearchDialog(const SearchConfig& config, Apply apply, QWidget* parent)
     : BaseDialog(parent), searchConfig_(config), apply_(std::move(apply)) {
     setWindowTitle(searchConfig_.caption);
@@ -91,15 +114,11 @@ SearchDialog::SearchDialog(const SearchConfig& config, Apply apply, QWidget* par
         inputs_.append(in);
     }
 
-    fuzzy_ = new QRadioButton(QStringLiteral("模糊查询"), this);
-    fuzzy_->setObjectName(QStringLiteral("Opt1"));
-    exact_ = new QRadioButton(QStringLiteral("精确查询"), this);
-    exact_->setObjectName(QStringLiteral("Opt2"));
-    fuzzy_->setChecked(true);
+    radios_ = MatchRadios::make(this);
     auto* modes = new QHBoxLayout;
     modes->addWidget(new QLabel(QStringLiteral("查询方式："), this));
-    modes->addWidget(fuzzy_);
-    modes->addWidget(exact_);
+    modes->addWidget(radios_.fuzzy);
+    modes->addWidget(radios_.exact);
     modes->addStretch();
 
     searchButton_ = new QPushButton(QStringLiteral("查询(&S)"), this);
@@ -134,14 +153,7 @@ void SearchDialog::showEvent(QShowEvent* event) {
     searchButton_->setDefault(true);
     if (event->spontaneous())
         return;
-    try {
-        HourglassGuard hourglass;
-        // The settings say which mode an operator usually wants.
-        const bool exact = ReadBaseSetBool(DM->db(), u"searchdefault");
-        (exact ? exact_ : fuzzy_)->setChecked(true);
-    } catch (const std::exception& e) {
-        Msg::exception(e);
-    }
+    radios_.preset();
 }
 
 void SearchDialog::keyPressEvent(QKeyEvent* event) {
@@ -156,7 +168,7 @@ void SearchDialog::keyPressEvent(QKeyEvent* event) {
 }
 
 MatchMode SearchDialog::mode() const {
-    return exact_->isChecked() ? MatchMode::Exact : MatchMode::Fuzzy;
+    return radios_.mode();
 }
 
 bool SearchDialog::addCriteria(SearchWhereBuilder&) {

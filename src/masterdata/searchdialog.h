@@ -20,6 +20,19 @@ class QGridLayout;
 class QPushButton;
 class QRadioButton;
 
+// The fuzzy and exact radios of the search dialogs.
+struct MatchRadios {
+    // Makes `Opt1` "模糊查询" and `Opt2` "精确查询", fuzzy on.
+    static MatchRadios make(QWidget* parent);
+    MatchMode mode() const;
+    // The settings say which mode an operator usually wants (searchdefault
+    // true: exact). A failed read is shown and leaves the radios as they are.
+    void preset();
+
+    QRadioButton* fuzzy = nullptr;
+    QRadioButton* exact = nullptr;
+};
+
 // A criterion of the dialog.
 struct SearchField {
     // Text: a box, or an editable list when `items` are given. DateRange: a
@@ -80,7 +93,6 @@ private:
     Apply apply_;
     QGridLayout* form_;
     QList<Input> inputs_; // one per configured field
-    QRadioButton* fuzzy_;
-    QRadioButton* exact_;
+    MatchRadios radios_;
     QPushButton* searchButton_;
 };
