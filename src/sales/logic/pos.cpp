@@ -332,20 +332,8 @@ PosSaved savePosSale(Db& db, const PosSale& sale, const std::function<void(const
             throw SaveRefused(u"商品“%1”的销售数量为 0，请修改数量或删除该商品后再结账！"_s.arg(l.spmc));
         if (l.serial() && l.sl != 1)
             throw SaveRefused(u"一个串号只对应一个商品，串号“%1”的销售数量只能是 1！"_s.arg(l.chId));
-        DraftLine d;
-        d.id = l.id;
-        d.spbh = l.spbh;
-        d.spmc = l.spmc;
-        d.peijian = l.peijian;
-        d.ys = l.ys;
-        d.dw = l.dw;
-        d.cd = l.cd;
-        d.chId = l.chId;
-        d.ghs = l.ghs;
-        d.price = l.dj;
-        d.zje = l.zje;
-        d.sl = l.sl;
-        sold << d;
+        sold << DraftLine{l.id, l.spbh, l.spmc, l.peijian, l.ys,  l.dw,
+                          l.cd, l.chId, l.ghs,  l.dj,      l.zje, l.sl};
         quantity += l.sl;
     }
 

@@ -1,11 +1,8 @@
 #include "kit/db/saverefused.h"
-#include "purchase/logic/billno.h"
-#include "purchase/logic/drafts.h"
+#include "purchase/logic/billfixture.h"
 #include "purchase/logic/paymode.h"
-#include "purchase/logic/receipt_save.h"
 #include "sales/logic/pos.h"
 #include "support/logic/queryplan.h"
-#include "support/logic/support.h"
 
 #include <stdexcept>
 
@@ -13,14 +10,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QDate Oct8(2018, 10, 8);
-const QDate Oct9(2018, 10, 9);
-const QString Pc = u"PC-A"_s;
-const QString Cashier = u"收银甲"_s;
+using billfixture::money;
+using billfixture::Oct9;
+using billfixture::Pc;
 
-Currency money(const char* text) {
-    return *Currency::parse(QString::fromLatin1(text));
-}
+const QString Cashier = u"收银甲"_s;
 
 QString saleNo(int sequence) {
     return u"XS20181009"_s + QString::number(sequence).rightJustified(4, u'0');
@@ -49,47 +43,18 @@ TEST(PosLineAmount, RoundsOnceHalfToEven) {
 
 // Stock received on Oct 8: phone P1 with serials A, B and C at 800 (retail
 // 999) and ten G1 at 6 (retail 1999) from supplier 甲 into 总仓; serial D of
-// P1 into 分店. G1 earns 1% of the amount.
-class PosTest : public ::testing::Test {
+// P1 in 分店. G1 earns 1% of the amount.
+class PosTest : public billfixture::ShopTest {
 protected:
     void SetUp() override {
-        receive(u"甲"_s, u"总仓"_s, {u"A"_s, u"B"_s, u"C"_s}, 10);
-        receive(u"甲"_s, u"分店"_s, {u"D"_s}, 0);
+        ShopTest::SetUp();
+        receive(u"甲"_s, {{u"P1"_s, "800", 1, u"A"_s},
+                          {u"P1"_s, "800", 1, u"B"_s},
+                          {u"P1"_s, "800", 1, u"C"_s},
+                          {u"G1"_s, "6", 10}});
+        db().exec(u"insert into spch (spbh, spmc, ch_id, ck, ghs) values ('P1', 'P1', 'D', '分店', '甲')"_s);
         db().exec(u"update kcxx set sj=999 where spbh='P1'"_s);
         db().exec(u"update kcxx set sj=1999, sjtc=1 where spbh='G1'"_s);
-    }
-
-    Db& db() { return program.db(); }
-
-    void receive(const QString& supplier, const QString& warehouse, const QStringList& serials, qint64 g1) {
-        for (const QString& code : {u"P1"_s, u"G1"_s})
-            if (db().count(u"select count(*) from kcxx where spbh=?"_s, {code}) == 0)
-                db().exec(u"insert into kcxx (spbh, spmc, dw, kcsl, cbj) values (?, ?, '个', 0, 0)"_s,
-                          {code, code == u"P1"_s ? u"手机甲"_s : u"配件乙"_s});
-        ReceiptHeader h;
-        h.date = Oct8;
-        h.billNo = NextBillNo(db(), ReceiptNo, Oct8);
-        h.paymentNo = NextMoneyRecordNo(db(), SupplierPaymentNo, Oct8);
-        h.supplier = supplier;
-        h.warehouse = warehouse;
-        h.handler = u"张三"_s;
-        h.paymentMode = PayOnAccount.toString();
-        h.computerName = Pc;
-        h.operatorName = u"系统管理员"_s;
-        QList<qint64> ids;
-        auto add = [&](const QString& code, qint64 qty, const QString& serial) {
-            const Currency p = code == u"P1"_s ? Currency(800) : Currency(6);
-            db().exec(u"insert into rkinfo (rkid, rkid_bak, spbh, spmc, dw, jhj, sl, zje, ch_id) "
-                      u"values (?, ?, ?, ?, '个', ?, ?, ?, ?)"_s,
-                      {h.billNo, DraftKey(h.billNo, Pc), code, code == u"P1"_s ? u"手机甲"_s : u"配件乙"_s,
-                       bindable(p), qty, bindable(p * qty), serial});
-            ids << db().lastInsertId();
-        };
-        for (const QString& serial : serials)
-            add(u"P1"_s, 1, serial);
-        if (g1 > 0)
-            add(u"G1"_s, g1, {});
-        saveReceipt(db(), h, ids);
     }
 
     PosContext context(const QString& no = saleNo(1)) { return {no, u" 总仓"_s, u"李四 "_s, Cashier}; }
@@ -126,26 +91,15 @@ protected:
     }
 
     QString snapshot() {
-        QString s;
-        for (const char* t : {"spch", "xsspinfo", "sprkinfo", "kcxx", "xsinfo", "ygz_tc_info", "spzhd",
-                              "xsjl", "xsd", "khyskinfo", "khysyf", "temp_xsinfo", "gdinfo"})
-            for (const Row& r : db().query(u"select * from %1 order by id"_s.arg(QLatin1String(t))).rows) {
-                s += QLatin1String(t);
-                for (const QVariant& v : r.values())
-                    s += u'|' + (v.isNull() ? u"<null>"_s : v.toString());
-                s += u'\n';
-            }
-        return s;
+        return ShopTest::snapshot(billfixture::AllTables + QStringList{u"temp_xsinfo"_s, u"gdinfo"_s});
     }
-
-    TempProgram program;
 };
 
 // ---- the entry box and the picker
 
 TEST_F(PosTest, ASerialAndAGoodsItemBecomeLinesAtTheirRetailPrice) {
     enter(u" A "_s);
-    enter(u"配件"_s);
+    enter(u"G1"_s);
 
     const QList<PosLine> lines = PosLines(db(), saleNo(1));
     ASSERT_EQ(lines.size(), 2);
@@ -167,7 +121,7 @@ TEST_F(PosTest, ASerialAndAGoodsItemBecomeLinesAtTheirRetailPrice) {
 TEST_F(PosTest, EntryRefusals) {
     enter(u"A"_s, saleNo(7)); // a held or other sale's serial counts too
     enter(u"G1"_s);
-    receive(u"乙"_s, u"总仓"_s, {}, 2); // a second holding of G1
+    receive(u"乙"_s, {{u"G1"_s, "6", 2}}); // a second holding of G1
     db().exec(u"insert into kcxx (spbh, spmc, kcsl, sj) values ('E1', '耳机', 0, 50)"_s);
     db().exec(u"insert into sprkinfo (spbh, spmc, rksl, ck, ghs) values ('E1', '耳机', 0, '总仓', '甲')"_s);
 
@@ -182,7 +136,7 @@ TEST_F(PosTest, EntryRefusals) {
         // D is in stock in another warehouse: no serial here, nor a goods name.
         {u"D", u"找不到符合条件的商品资料！", false},
         {u"耳机", u"数量不足，请另选！", false},
-        {u"手机甲", u"该商品有串号，请直接输入串号销售！", false},
+        {u"P1", u"该商品有串号，请直接输入串号销售！", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.entry).toStdString());
@@ -193,7 +147,7 @@ TEST_F(PosTest, EntryRefusals) {
     }
 
     // Two holdings go to the picker, which refuses the goods already on the sale.
-    const PosEntryResult several = EnterPosItem(db(), context(), u"配件"_s);
+    const PosEntryResult several = EnterPosItem(db(), context(), u"G1"_s);
     ASSERT_EQ(several.kind, PosEntryResult::Kind::Choose);
     ASSERT_EQ(several.holdings.size(), 2);
     const PosEntryResult picked = PickPosHolding(db(), context(), several.holdings[1]);
@@ -346,7 +300,7 @@ TEST_F(PosTest, CheckoutRefusesBeforeItsFirstWrite) {
              enter(u"A"_s);
              ASSERT_FALSE(SetPosQuantity(db(), enter(u"G1"_s), 0, u"总仓"_s));
          },
-         u"商品“配件乙”的销售数量为 0，请修改数量或删除该商品后再结账！"},
+         u"商品“G1”的销售数量为 0，请修改数量或删除该商品后再结账！"},
         {"serial sold meanwhile",
          [this] {
              enter(u"A"_s);
@@ -380,7 +334,7 @@ TEST_F(PosTest, AHeldOrderRetrievedAndSoldIsGoneAndItsNumberIsNotReused) {
     EXPECT_FALSE(HoldSale(db(), hold(saleNo(2)))) << "held already";
     EXPECT_FALSE(HoldSale(db(), hold(saleNo(3)))) << "no lines";
     EXPECT_EQ(one(u"select spmcinfo from gdinfo where xsid=?"_s, {saleNo(1)}).text(u"spmcinfo"),
-              u"品名：手机甲  串号：A，"_s);
+              u"品名：P1  串号：A，"_s);
 
     // Retrieve 0001 (the screen takes its number and lines) and check it out.
     const qint64 first = db().query(HeldOrdersSql).rows.front().integer(u"id");
