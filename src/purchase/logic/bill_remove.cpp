@@ -1,63 +1,51 @@
 #include "purchase/logic/bill_remove.h"
 
-#include "kit/db/saverefused.h"
-#include "purchase/logic/billmoney.h"
-
 #include <QHash>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-SaveRefused refusal(const QString& text) {
-    return SaveRefused(text, u"错误"_s, SaveRefused::Kind::Warning);
-}
+const BillTables Receipts{.header = u"rkd",
+                          .number = u"rkid",
+                          .lines = u"rkinfo",
+                          .lineDate = u"rkrq",
+                          .lineWarehouse = u"ck",
+                          .lineSupplier = u"ghs",
+                          .linePrice = u"jhj",
+                          .lineSale = u"null",
+                          .ledgerMark = u"rk",
+                          .records = u"ghsyfkinfo",
+                          .recordsBill = u"rkid",
+                          .book = {},
+                          .party = u"ghs",
+                          .account = SupplierPayables};
+const BillTables PurchaseReturns{.header = u"thd",
+                                 .number = u"thid",
+                                 .lines = u"thinfo",
+                                 .lineDate = u"thrq",
+                                 .lineWarehouse = u"ck",
+                                 .lineSupplier = u"ghs",
+                                 .linePrice = u"dj",
+                                 .lineSale = u"null",
+                                 .ledgerMark = u"tk",
+                                 .records = u"ghsytkinfo",
+                                 .recordsBill = u"djid",
+                                 .book = u"ghsytk",
+                                 .party = u"ghs",
+                                 .account = SupplierRefunds};
 
-// A saved line of a purchase bill with what its removal needs.
-struct PurchaseLine {
-    qint64 id = 0;
-    StockMove move;
-    Currency zje;
-};
-
-// Only saved lines: another computer's draft can carry the same number until
-// its own save moves it on, and a draft has no date yet.
-QList<PurchaseLine> readSavedLines(Db& db, QStringView table, QStringView numberColumn,
-                                   QStringView dateColumn, const QString& number) {
-    QList<PurchaseLine> lines;
-    for (const Row& r :
-         db.query(u"select id, spbh, spmc, peijian, ys, dw, cd, ch_id, ck, ghs, sl, zje from %1 "
-                  u"where %2=? and coalesce(%3,'')<>'' order by id"_s.arg(table, numberColumn, dateColumn),
-                  {number})
-             .rows)
-        lines.append(
-            {r.integer(u"id"),
-             {r.text(u"spbh"), r.text(u"spmc"), r.text(u"peijian"), r.text(u"ys"), r.text(u"dw"),
-              r.text(u"cd"), r.text(u"ch_id").trimmed(), r.text(u"ck"), r.text(u"ghs"), r.integer(u"sl")},
-             r.money(u"zje")});
-    return lines;
-}
-
-QList<StockMove> moves(const QList<PurchaseLine>& lines) {
+QList<StockMove> moves(const QList<SavedLine>& lines) {
     QList<StockMove> m;
-    for (const PurchaseLine& l : lines)
+    for (const SavedLine& l : lines)
         m << l.move;
     return m;
-}
-
-void deleteRows(Db& db, QStringView table, const QList<PurchaseLine>& lines) {
-    for (const PurchaseLine& l : lines)
-        db.exec(u"delete from %1 where id=?"_s.arg(table), {l.id});
-}
-
-BillMoney headerMoney(const Row& header, QStringView due, QStringView done, QStringView open) {
-    return {header.money(due), header.money(done), header.money(open), false};
 }
 
 // The receipt's line raised the moving average from the stock before it;
 // going back needs that stock to be above 0, else there is no cost to go
 // back to and the cost price stays.
-void takeBackCostPrice(Db& db, const PurchaseLine& l) {
+void takeBackCostPrice(Db& db, const SavedLine& l) {
     const auto r = db.first(u"select coalesce(sum(kcsl),0) as s, (select cbj from kcxx where spbh=?) as cbj "
                             u"from kcxx where spbh=?"_s,
                             {l.move.spbh, l.move.spbh});
@@ -70,11 +58,47 @@ void takeBackCostPrice(Db& db, const PurchaseLine& l) {
 
 } // namespace
 
-Row ReadBillHeader(Db& db, QStringView table, QStringView numberColumn, const QString& number) {
-    const auto r = db.first(u"select * from %1 where %2=?"_s.arg(table, numberColumn), {number});
+SaveRefused RemovalRefused(const QString& text) {
+    return SaveRefused(text, u"错误"_s, SaveRefused::Kind::Warning);
+}
+
+Row ReadBillHeader(Db& db, const BillTables& bill, const QString& number) {
+    const auto r = db.first(u"select * from %1 where %2=?"_s.arg(bill.header, bill.number), {number});
     if (!r)
-        throw refusal(u"单据【%1】已不存在，可能已被删除！"_s.arg(number));
+        throw RemovalRefused(u"单据【%1】已不存在，可能已被删除！"_s.arg(number));
     return *r;
+}
+
+QList<SavedLine> ReadSavedLines(Db& db, const BillTables& bill, const QString& number) {
+    QList<SavedLine> lines;
+    const QString sql = u"select id, spbh, spmc, peijian, ys, dw, cd, ch_id, sl, zje, %4 as ck, %5 as ghs, "
+                        u"%6 as dj, %7 as sale from %1 where %2=? and coalesce(%3,'')<>'' order by id"_s.arg(
+                            bill.lines, bill.number, bill.lineDate, bill.lineWarehouse, bill.lineSupplier,
+                            bill.linePrice, bill.lineSale);
+    for (const Row& r : db.query(sql, {number}).rows)
+        lines.append(
+            {r.integer(u"id"),
+             {r.text(u"spbh"), r.text(u"spmc"), r.text(u"peijian"), r.text(u"ys"), r.text(u"dw"),
+              r.text(u"cd"), r.text(u"ch_id").trimmed(), r.text(u"ck"), r.text(u"ghs"), r.integer(u"sl")},
+             r.text(u"sale"),
+             r.money(u"dj"),
+             r.money(u"zje")});
+    return lines;
+}
+
+void DeleteBillRows(Db& db, const BillTables& bill, const Row& header, const QList<SavedLine>& lines) {
+    const QString number = header.text(bill.number);
+    db.exec(u"delete from spzhd where djh=? and bj=?"_s, {number, bill.ledgerMark.toString()});
+    db.exec(u"delete from %1 where %2=?"_s.arg(bill.records, bill.recordsBill), {number});
+    if (!bill.book.isEmpty())
+        db.exec(u"delete from %1 where djid=? and djlx='退货单'"_s.arg(bill.book), {number});
+    const RunningAccount& a = bill.account;
+    TakeFromRunningAccount(
+        db, a, header.text(bill.party),
+        {header.money(a.dueColumn), header.money(a.doneColumn), header.money(a.openColumn), false});
+    for (const SavedLine& l : lines)
+        db.exec(u"delete from %1 where id=?"_s.arg(bill.lines), {l.id});
+    db.exec(u"delete from %1 where id=?"_s.arg(bill.header), {header.integer(u"id")});
 }
 
 void RefuseStockMovedOn(Db& db, const QList<StockMove>& out) {
@@ -89,7 +113,7 @@ void RefuseStockMovedOn(Db& db, const QList<StockMove>& out) {
         if (m.serial() &&
             db.count(u"select count(*) from spch where ch_id=? and +spbh=? and +ck=? and +ghs=?"_s,
                      {m.chId, m.spbh, m.warehouse, m.supplier}) == 0)
-            throw refusal(
+            throw RemovalRefused(
                 u"串号“%1”（商品编号：%2）已不在仓库“%3”中供货商“%4”的库存里，可能已售出、退货或调出，"
                 u"不能删除本单据！"_s.arg(m.chId, m.spbh, m.warehouse, m.supplier));
         const QString key = m.spbh + u'\x1f' + m.warehouse + u'\x1f' + m.supplier;
@@ -106,10 +130,10 @@ void RefuseStockMovedOn(Db& db, const QList<StockMove>& out) {
                       {h.first->spbh, h.first->warehouse, h.first->supplier})
                 .toLongLong();
         if (held < h.sl)
-            throw refusal(u"商品“%1”（编号：%2）在仓库“%3”中供货商“%4”的库存为%5，少于本单据的数量%6，"
-                          u"可能已售出、退货或调出，不能删除本单据！"_s.arg(
-                              h.first->spmc, h.first->spbh, h.first->warehouse, h.first->supplier,
-                              QString::number(held), QString::number(h.sl)));
+            throw RemovalRefused(u"商品“%1”（编号：%2）在仓库“%3”中供货商“%4”的库存为%5，少于本单据的数量%6，"
+                                 u"可能已售出、退货或调出，不能删除本单据！"_s.arg(
+                                     h.first->spmc, h.first->spbh, h.first->warehouse, h.first->supplier,
+                                     QString::number(held), QString::number(h.sl)));
     }
 }
 
@@ -117,7 +141,8 @@ void RefuseSerialsBackInStock(Db& db, const QList<StockMove>& in) {
     for (const StockMove& m : in)
         if (m.serial() &&
             db.count(u"select count(*) from spch where ch_id=? and +spbh=?"_s, {m.chId, m.spbh}) > 0)
-            throw refusal(u"串号“%1”（商品编号：%2）已重新入库，不能删除本单据！"_s.arg(m.chId, m.spbh));
+            throw RemovalRefused(
+                u"串号“%1”（商品编号：%2）已重新入库，不能删除本单据！"_s.arg(m.chId, m.spbh));
 }
 
 void TakeOutOfStock(Db& db, const StockMove& m) {
@@ -151,8 +176,8 @@ void PutBackIntoStock(Db& db, const StockMove& m, const QString& fallbackDate) {
 void RemoveReceipt(Db& db, const QString& rkid) {
     Transaction tx(db);
 
-    const Row header = ReadBillHeader(db, u"rkd", u"rkid", rkid);
-    const QList<PurchaseLine> lines = readSavedLines(db, u"rkinfo", u"rkid", u"rkrq", rkid);
+    const Row header = ReadBillHeader(db, Receipts, rkid);
+    const QList<SavedLine> lines = ReadSavedLines(db, Receipts, rkid);
     RefuseStockMovedOn(db, moves(lines));
 
     // Backwards: each line's cost goes back from the stock the later lines left.
@@ -163,7 +188,7 @@ void RemoveReceipt(Db& db, const QString& rkid) {
         if (!codes.contains(l->move.spbh))
             codes << l->move.spbh;
     }
-    db.exec(u"delete from spzhd where djh=? and bj='rk'"_s, {rkid});
+    DeleteBillRows(db, Receipts, header, lines);
     // The last purchase is the newest receipt left; an item never received has none.
     for (const QString& code : codes) {
         const auto last = db.first(
@@ -174,31 +199,19 @@ void RemoveReceipt(Db& db, const QString& rkid) {
                  last ? last->value(u"kdrq") : QVariant(), code});
     }
 
-    db.exec(u"delete from ghsyfkinfo where rkid=?"_s, {rkid});
-    TakeFromRunningAccount(db, SupplierPayables, header.text(u"ghs"),
-                           headerMoney(header, u"yfje", u"yf", u"wfje"));
-    deleteRows(db, u"rkinfo", lines);
-    db.exec(u"delete from rkd where id=?"_s, {header.integer(u"id")});
-
     tx.commit();
 }
 
 void RemovePurchaseReturn(Db& db, const QString& thid) {
     Transaction tx(db);
 
-    const Row header = ReadBillHeader(db, u"thd", u"thid", thid);
-    const QList<PurchaseLine> lines = readSavedLines(db, u"thinfo", u"thid", u"thrq", thid);
+    const Row header = ReadBillHeader(db, PurchaseReturns, thid);
+    const QList<SavedLine> lines = ReadSavedLines(db, PurchaseReturns, thid);
     RefuseSerialsBackInStock(db, moves(lines));
 
-    for (const PurchaseLine& l : lines)
+    for (const SavedLine& l : lines)
         PutBackIntoStock(db, l.move, header.text(u"thrq"));
-    db.exec(u"delete from spzhd where djh=? and bj='tk'"_s, {thid});
-    db.exec(u"delete from ghsytkinfo where djid=?"_s, {thid});
-    db.exec(u"delete from ghsytk where djid=? and djlx='退货单'"_s, {thid});
-    TakeFromRunningAccount(db, SupplierRefunds, header.text(u"ghs"),
-                           headerMoney(header, u"ytje", u"yt", u"wtje"));
-    deleteRows(db, u"thinfo", lines);
-    db.exec(u"delete from thd where id=?"_s, {header.integer(u"id")});
+    DeleteBillRows(db, PurchaseReturns, header, lines);
 
     tx.commit();
 }

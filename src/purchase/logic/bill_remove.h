@@ -6,6 +6,8 @@
 // SaveRefused before the first write. The sales removals share the stock
 // pieces below.
 #include "kit/db/db.h"
+#include "kit/db/saverefused.h"
+#include "purchase/logic/billmoney.h"
 
 #include <QList>
 #include <QString>
@@ -29,9 +31,40 @@ struct StockMove {
     bool serial() const { return !chId.isEmpty(); }
 };
 
-// A bill's header row by its number; refuses a number that has none (the
-// bill was removed meanwhile, maybe on another computer).
-Row ReadBillHeader(Db& db, QStringView table, QStringView numberColumn, const QString& number);
+// A refusal of a removal, shown as a warning.
+SaveRefused RemovalRefused(const QString& text);
+
+// What a kind of bill wrote where. The names are joined into the
+// statements, so they come from constants only.
+struct BillTables {
+    QStringView header, number;
+    // Its lines: their date (empty on a draft), warehouse, supplier and
+    // price columns, and the sale a line came from ("null" where none).
+    QStringView lines, lineDate, lineWarehouse, lineSupplier, linePrice, lineSale;
+    QStringView ledgerMark;           // spzhd.bj of its ledger rows, djh its number
+    QStringView records, recordsBill; // its money records and their bill-number column
+    QStringView book;                 // its book row (djid), empty when the header is the book row
+    QStringView party;                // the header's party column
+    RunningAccount account;           // the header's money columns are the account's
+};
+
+// A saved line of a bill as its removal reads it.
+struct SavedLine {
+    qint64 id = 0;
+    StockMove move;
+    QString sale;
+    Currency price, zje;
+};
+
+// The bill's header row; refuses a number that has none (the bill was
+// removed meanwhile, maybe on another computer).
+Row ReadBillHeader(Db& db, const BillTables& bill, const QString& number);
+// Its saved lines, in the order saved. Another computer's draft can carry
+// the same number until its own save moves on, but has no date yet.
+QList<SavedLine> ReadSavedLines(Db& db, const BillTables& bill, const QString& number);
+// Its ledger rows, money records, book row, lines and header, and its
+// money as it stands out of the party's running account.
+void DeleteBillRows(Db& db, const BillTables& bill, const Row& header, const QList<SavedLine>& lines);
 
 // Before taking goods back out of stock: each serial must still be in its
 // warehouse from its supplier, and each holding must still hold what the

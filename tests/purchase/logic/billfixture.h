@@ -82,34 +82,31 @@ public: // the cases of a table act on it too
         return ids;
     }
 
+    // The receipt and the purchase return share one header layout.
+    template <typename Header>
+    Header purchaseHeader(const BillSeries& bills, const BillSeries& records, const QDate& date,
+                          const QString& supplier, const Pay& pay) {
+        return {NextBillNo(db(), bills, date),
+                NextMoneyRecordNo(db(), records, date),
+                date,
+                supplier,
+                Store,
+                u"张三"_s,
+                pay.mode,
+                {},
+                pay.part,
+                Pc,
+                u"系统管理员"_s};
+    }
+
     QString receive(const QString& supplier, const QList<Goods>& goods, const Pay& pay = {},
                     const QDate& date = Oct8) {
-        ReceiptHeader h{NextBillNo(db(), ReceiptNo, date),
-                        NextMoneyRecordNo(db(), SupplierPaymentNo, date),
-                        date,
-                        supplier,
-                        Store,
-                        u"张三"_s,
-                        pay.mode,
-                        {},
-                        pay.part,
-                        Pc,
-                        u"系统管理员"_s};
+        const auto h = purchaseHeader<ReceiptHeader>(ReceiptNo, SupplierPaymentNo, date, supplier, pay);
         return saveReceipt(db(), h, drafts(u"rkinfo", u"jhj", h.billNo, goods)).billNo;
     }
 
     QString returnToSupplier(const QString& supplier, const QList<Goods>& goods, const Pay& pay = {}) {
-        ReturnHeader h{NextBillNo(db(), PurchaseReturnNo, Oct9),
-                       NextMoneyRecordNo(db(), SupplierRefundNo, Oct9),
-                       Oct9,
-                       supplier,
-                       Store,
-                       u"张三"_s,
-                       pay.mode,
-                       {},
-                       pay.part,
-                       Pc,
-                       u"系统管理员"_s};
+        const auto h = purchaseHeader<ReturnHeader>(PurchaseReturnNo, SupplierRefundNo, Oct9, supplier, pay);
         return saveReturn(db(), h, drafts(u"thinfo", u"dj", h.billNo, goods)).billNo;
     }
 

@@ -58,6 +58,17 @@ TEST_F(BillRemoveTest, ARemovedReceiptLeavesEverythingAsBeforeItButAnotherComput
     EXPECT_EQ(snapshot(AllTables), before);
 }
 
+TEST_F(BillRemoveTest, AFaultAtTheLastWriteLeavesTheReceiptWhole) {
+    const QString rkid = receiveUsual();
+    db().exec(u"create trigger fail_last before delete on rkd begin select raise(abort, 'disk full'); end"_s);
+    const QString before = snapshot(AllTables);
+
+    EXPECT_THROW(RemoveReceipt(db(), rkid), DbError);
+
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(snapshot(AllTables), before);
+}
+
 class FreshShopTest : public ShopTest {};
 
 TEST_F(FreshShopTest, WithoutStockBeforeTheReceiptTheCostPriceStaysAndTheLastPurchaseIsEmpty) {

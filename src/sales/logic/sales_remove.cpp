@@ -1,0 +1,256 @@
+#include "sales/logic/sales_remove.h"
+
+#include "purchase/logic/bill_remove.h"
+
+#include <QHash>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const BillTables Sales{.header = u"xsd",
+                       .number = u"xsid",
+                       .lines = u"xsinfo",
+                       .lineDate = u"xsrq",
+                       .lineWarehouse = u"chck",
+                       .lineSupplier = u"ghs",
+                       .linePrice = u"dj",
+                       .lineSale = u"null",
+                       .ledgerMark = u"xs",
+                       .records = u"khyskinfo",
+                       .recordsBill = u"xsid",
+                       .book = {},
+                       .party = u"khmc",
+                       .account = CustomerReceivables};
+const BillTables SalesReturns{.header = u"xsthd",
+                              .number = u"tsid",
+                              .lines = u"xsthinfo",
+                              .lineDate = u"tsrq",
+                              .lineWarehouse = u"shck",
+                              .lineSupplier = u"null",
+                              .linePrice = u"dj",
+                              .lineSale = u"xsid",
+                              .ledgerMark = u"ts",
+                              .records = u"khyfkinfo",
+                              .recordsBill = u"djid",
+                              .book = u"khyfk",
+                              .party = u"khmc",
+                              .account = CustomerPayables};
+
+SaveRefused returnedAlready(const StockMove& m) {
+    return SaveRefused(u"商品编号："_s + m.spbh + u"，商品名称："_s + m.spmc + u" 已产生了销售退货业务，"_s +
+                           u"\n\n"_s + u"暂时不能删除与该商品相关的销售出库单！"_s,
+                       u"提示"_s, SaveRefused::Kind::Error);
+}
+
+// Whatever came back of the sale shows in its returnable lines: a serial's
+// row is gone, a line without serial has less left than was sold.
+void refuseReturned(Db& db, const QString& xsid, const QList<SavedLine>& lines) {
+    QHash<QString, qint64> sold; // goods code -> quantity of its lines without serial
+    QList<const SavedLine*> firstOfCode;
+    for (const SavedLine& l : lines) {
+        if (l.move.serial()) {
+            if (db.count(u"select count(*) from xsjl where ch_id=? and +xsid=? and +spbh=?"_s,
+                         {l.move.chId, xsid, l.move.spbh}) == 0)
+                throw returnedAlready(l.move);
+            continue;
+        }
+        if (!sold.contains(l.move.spbh))
+            firstOfCode << &l;
+        sold[l.move.spbh] += l.move.sl;
+    }
+    for (const SavedLine* l : firstOfCode)
+        if (db.scalar(
+                  u"select coalesce(sum(sl),0) from xsjl where xsid=? and spbh=? and trim(coalesce(ch_id,''))=''"_s,
+                  {xsid, l->move.spbh})
+                .toLongLong() != sold[l->move.spbh])
+            throw returnedAlready(l->move);
+}
+
+// The part of a returned line given back to one returnable sales line.
+struct Portion {
+    qint64 soldId = 0;
+    QString supplier;
+    qint64 sl = 0;
+    Currency zje;
+};
+
+struct ReturnedLine {
+    SavedLine line;
+    Row sale;                // the sale's line of a serial
+    QList<Portion> portions; // lines without serial, in the order of the sold lines' ids
+};
+
+// The return took each line without serial from the sale's rows without
+// serial in id order, each row at most what was left of it. What a row gave
+// is what was sold on it (the sale's lines of its supplier, in order) less
+// what is left; the newest return gave last, so it is given back from the
+// last rows, and its amounts split as the return split them.
+void assignPortions(Db& db, QList<ReturnedLine>& lines, const QString& customer) {
+    struct Sold {
+        qint64 id;
+        QString supplier;
+        qint64 given;
+    };
+    QHash<QPair<QString, QString>, QList<Sold>> rows; // (sale, goods code) -> its rows
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        SavedLine& l = it->line;
+        if (l.move.serial())
+            continue;
+        const QPair<QString, QString> key{l.sale, l.move.spbh};
+        if (!rows.contains(key)) {
+            QHash<QString, QList<qint64>> soldBySupplier;
+            for (const Row& r :
+                 db.query(u"select ghs, sl from xsinfo where xsid=? and spbh=? and "
+                          u"trim(coalesce(ch_id,''))='' and coalesce(xsrq,'')<>'' order by id"_s,
+                          {l.sale, l.move.spbh})
+                     .rows)
+                soldBySupplier[r.text(u"ghs")] << r.integer(u"sl");
+            QList<Sold> sold;
+            for (const Row& r : db.query(u"select id, ghs, sl from xsjl where xsid=? and spbh=? and +khmc=? "
+                                         u"and trim(coalesce(ch_id,''))='' order by id"_s,
+                                         {l.sale, l.move.spbh, customer})
+                                    .rows) {
+                QList<qint64>& q = soldBySupplier[r.text(u"ghs")];
+                const qint64 original = q.isEmpty() ? r.integer(u"sl") : q.takeFirst();
+                sold.append({r.integer(u"id"), r.text(u"ghs"), qMax<qint64>(0, original - r.integer(u"sl"))});
+            }
+            if (sold.isEmpty())
+                throw RemovalRefused(
+                    u"销售单“%1”中已没有商品“%2”（编号：%3）的销售记录，不能删除本退货单！"_s.arg(
+                        l.sale, l.move.spmc, l.move.spbh));
+            rows.insert(key, sold);
+        }
+
+        QList<Sold>& sold = rows[key];
+        QList<Portion> portions;
+        qint64 toGive = l.move.sl;
+        for (auto s = sold.rbegin(); s != sold.rend() && toGive > 0; ++s) {
+            const qint64 give = qMin(toGive, s->given);
+            if (give <= 0)
+                continue;
+            s->given -= give;
+            toGive -= give;
+            portions.prepend({s->id, s->supplier, give, {}});
+        }
+        if (toGive > 0)
+            throw RemovalRefused(
+                u"销售单“%1”中商品“%2”（编号：%3）的可退记录与本退货单不符，不能删除本退货单！"_s.arg(
+                    l.sale, l.move.spmc, l.move.spbh));
+        // A line of no quantity took its amount from the first row.
+        if (portions.isEmpty())
+            portions.append({sold.front().id, sold.front().supplier, 0, {}});
+        Currency amountLeft = l.zje;
+        for (int i = 0; i < portions.size(); ++i) {
+            portions[i].zje = i + 1 == portions.size() ? amountLeft : l.price * portions[i].sl;
+            amountLeft -= portions[i].zje;
+        }
+        it->portions = portions;
+    }
+}
+
+} // namespace
+
+void RemoveSalesOut(Db& db, const QString& xsid) {
+    Transaction tx(db);
+
+    const Row header = ReadBillHeader(db, Sales, xsid);
+    const QList<SavedLine> lines = ReadSavedLines(db, Sales, xsid);
+    refuseReturned(db, xsid, lines);
+    QList<StockMove> moves;
+    for (const SavedLine& l : lines)
+        moves << l.move;
+    RefuseSerialsBackInStock(db, moves);
+
+    for (const SavedLine& l : lines) {
+        PutBackIntoStock(db, l.move, header.text(u"xsrq"));
+        if (l.move.serial())
+            db.exec(u"delete from xsspinfo where ch_id=? and +spbh=? and +xsid=?"_s,
+                    {l.move.chId, l.move.spbh, xsid});
+    }
+    db.exec(u"delete from xsjl where xsid=?"_s, {xsid});
+    db.exec(u"delete from ygz_tc_info where dh=?"_s, {xsid});
+    DeleteBillRows(db, Sales, header, lines);
+
+    tx.commit();
+}
+
+void RemoveSalesReturn(Db& db, const QString& tsid) {
+    Transaction tx(db);
+
+    const Row header = ReadBillHeader(db, SalesReturns, tsid);
+    const QString customer = header.text(u"khmc");
+    const QString warehouse = header.text(u"shck");
+    QList<ReturnedLine> lines;
+    for (const SavedLine& l : ReadSavedLines(db, SalesReturns, tsid))
+        lines.append({l, {}, {}});
+
+    // Everything that can refuse the removal comes before the first write.
+    QList<StockMove> out;
+    for (ReturnedLine& r : lines) {
+        StockMove& m = r.line.move;
+        if (!m.serial())
+            continue;
+        const auto inStock = db.first(u"select ghs from spch where ch_id=? and +spbh=? and +ck=?"_s,
+                                      {m.chId, m.spbh, warehouse});
+        if (!inStock)
+            throw RemovalRefused(
+                u"串号“%1”（商品编号：%2）已不在仓库“%3”的库存里，可能已再次售出或调出，不能删除本退货单！"_s
+                    .arg(m.chId, m.spbh, warehouse));
+        m.supplier = inStock->text(u"ghs");
+        const auto sale = db.first(u"select * from xsinfo where ch_id=? and +xsid=? and +spbh=? and "
+                                   u"coalesce(xsrq,'')<>'' order by id limit 1"_s,
+                                   {m.chId, r.line.sale, m.spbh});
+        if (!sale)
+            throw RemovalRefused(
+                u"销售单“%1”中已没有串号“%2”（商品编号：%3）的销售明细，不能删除本退货单！"_s.arg(
+                    r.line.sale, m.chId, m.spbh));
+        r.sale = *sale;
+        out << m;
+    }
+    assignPortions(db, lines, customer);
+    for (const ReturnedLine& r : lines)
+        for (const Portion& p : r.portions) {
+            StockMove m = r.line.move;
+            m.supplier = p.supplier;
+            m.sl = p.sl;
+            out << m;
+        }
+    RefuseStockMovedOn(db, out);
+
+    for (const ReturnedLine& r : lines) {
+        const StockMove& m = r.line.move;
+        if (m.serial()) {
+            TakeOutOfStock(db, m);
+            // Sold again as the sale sold it (its texts as the save wrote them, never null).
+            const Row& s = r.sale;
+            db.exec(u"insert into xsspinfo (xsid, xsrq, xsjsr, khmc, chck, spbh, spmc, peijian, ys, dw, cd, "
+                    u"ch_id, dj) values (?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
+                    {s.text(u"xsid"), s.text(u"xsrq"), s.text(u"xsjsr"), s.text(u"khmc"), s.text(u"chck"),
+                     s.text(u"spbh"), s.text(u"spmc"), s.text(u"peijian"), s.text(u"ys"), s.text(u"dw"),
+                     s.text(u"cd"), s.text(u"ch_id"), bindable(s.money(u"dj"))});
+            db.exec(u"insert into xsjl (xsid, xsrq, xsjsr, khmc, chck, spbh, spmc, peijian, ys, dw, cd, "
+                    u"ch_id, dj, sl, zje, czy, ghs) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
+                    {s.text(u"xsid"), s.text(u"xsrq"), s.text(u"xsjsr"), s.text(u"khmc"), s.text(u"chck"),
+                     s.text(u"spbh"), s.text(u"spmc"), s.text(u"peijian"), s.text(u"ys"), s.text(u"dw"),
+                     s.text(u"cd"), s.text(u"ch_id"), bindable(s.money(u"dj")), s.integer(u"sl"),
+                     bindable(s.money(u"zje")), s.text(u"czy"), s.text(u"ghs")});
+            continue;
+        }
+        for (const Portion& p : r.portions) {
+            StockMove part = m;
+            part.supplier = p.supplier;
+            part.sl = p.sl;
+            TakeOutOfStock(db, part);
+            db.exec(u"update xsjl set sl=sl+?, zje=round(zje+?,4) where id=?"_s,
+                    {p.sl, bindable(p.zje), p.soldId});
+        }
+    }
+    db.exec(u"delete from ygz_tc_info where dh=?"_s, {tsid});
+    QList<SavedLine> saved;
+    for (const ReturnedLine& r : lines)
+        saved << r.line;
+    DeleteBillRows(db, SalesReturns, header, saved);
+
+    tx.commit();
+}
