@@ -125,8 +125,8 @@ void settleCurrent(ListWindow& w, const BillListSpec& spec) {
     request.due = bill.money(spec.dueColumn);
     request.done = bill.money(spec.doneColumn);
     request.open = bill.money(spec.openColumn);
-    // The same query again: a search in force stays, and so does the row.
-    request.settled = [&w] { Msg::guard([&w] { w.list().refresh(); }); };
+    // The row's new amounts, a search in force and the order left alone.
+    request.settled = [&w] { w.refreshCurrent(); };
     OpenSettleDialog(request, &w);
 }
 
@@ -171,6 +171,7 @@ void deleteCurrent(ListWindow& w, const BillListSpec& spec) {
     if (!a.remove || !Msg::guard([&] { a.remove(DM->db(), number); }))
         return;
     Msg::info(u"单据删除成功！"_s);
+    // The same query again: a search in force stays.
     Msg::guard([&w] { w.list().refresh(); });
 }
 

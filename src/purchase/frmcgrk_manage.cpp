@@ -1,5 +1,6 @@
 #include "purchase/frmcgrk_manage.h"
 
+#include "purchase/logic/bill_remove.h"
 #include "purchase/moneyhistory.h"
 
 using namespace Qt::StringLiterals;
@@ -59,7 +60,7 @@ const BillListSpec& ReceiptListSpec() {
             .lineChecks = {{u"tk"_s, u" 已产生了采购退货业务，"_s, u"暂时不能删除与该商品相关的入库单！"_s},
                            {u"xs"_s, u" 已产生了销售出库业务，"_s, u"暂时不能删除与该商品相关的入库单！"_s}},
             .records = u"付款记录"_s,
-            .remove = {}};
+            .remove = &RemoveReceipt};
 
         s.billPrint = &ReceiptBillPrint;
         s.printOne = {u"cgrkmanage_print"_s, u"打印单个入库单"_s};

@@ -1,5 +1,6 @@
 #include "purchase/frmcgth_manage.h"
 
+#include "purchase/logic/bill_remove.h"
 #include "purchase/moneyhistory.h"
 
 using namespace Qt::StringLiterals;
@@ -59,7 +60,7 @@ const BillListSpec& PurchaseReturnListSpec() {
                      .emptyMessage = u"没有要删除的退货单据！"_s,
                      .lineChecks = {},
                      .records = u"退款记录"_s,
-                     .remove = {}};
+                     .remove = &RemovePurchaseReturn};
 
         s.billPrint = &ReturnBillPrint;
         s.printOne = {u"cgthmanage_print"_s, u"打印单个退货单"_s};

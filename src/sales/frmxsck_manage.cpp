@@ -1,6 +1,7 @@
 #include "sales/frmxsck_manage.h"
 
 #include "purchase/moneyhistory.h"
+#include "sales/logic/sales_remove.h"
 
 using namespace Qt::StringLiterals;
 
@@ -60,7 +61,7 @@ const BillListSpec& SalesOutListSpec() {
                      .lineChecks = {{u"ts"_s, u" 已产生了销售退货业务，"_s,
                                      u"暂时不能删除与该商品相关的销售出库单！"_s}},
                      .records = u"收款记录"_s,
-                     .remove = {}};
+                     .remove = &RemoveSalesOut};
 
         s.billPrint = &SalesOutBillPrint;
         s.printOne = {u"xsckmanage_print"_s, u"打印单个销售单"_s};

@@ -1,6 +1,7 @@
 #include "sales/frmxsth_manage.h"
 
 #include "purchase/moneyhistory.h"
+#include "sales/logic/sales_remove.h"
 
 using namespace Qt::StringLiterals;
 
@@ -60,7 +61,7 @@ const BillListSpec& SalesReturnListSpec() {
                      .emptyMessage = u"没有要删除的销售退货单据！"_s,
                      .lineChecks = {},
                      .records = u"付款记录"_s,
-                     .remove = {}};
+                     .remove = &RemoveSalesReturn};
 
         s.billPrint = &SalesReturnBillPrint;
         s.printOne = {u"cgthmanage_print"_s, u"打印单个销售退货单"_s};

@@ -1,3 +1,4 @@
+#include "accounts/register.h"
 #include "kit/grid/datagrid.h"
 #include "kit/grid/gridmodel.h"
 #include "kit/report/report.h"
@@ -32,17 +33,20 @@ public:
         db().execScript(uR"(
             update baseset set gs_name='晴岩通讯';
             insert into ghsxx (ghsmc, pyjm) values ('华南通讯', 'HNTX'), ('华北数码', 'HBSM');
+            insert into ygxx (gh, xm, pyjm) values ('001', '张三', 'ZS');
+            insert into ghsyfyt (ghs, yfje, yf, wfje, ytje, yt, wtje) values
+                ('华南通讯', 1036, 1000, 36, 12, 12, 0), ('华北数码', 2400.5, 400, 2000.5, 1000, 0, 1000);
             insert into rkd (rkid, rkrq, ghs, fkfs, shck, yfje, yf, wfje, rkjsr, czy, bz) values
                 ('RK2018100801', '2018-10-08', '华南通讯', '现付', '主仓库', 1000, 1000, 0, '张三', '系统管理员', ''),
                 ('RK2018100901', '2018-10-09', '华北数码', '挂帐', '主仓库', 2400.5, 400, 2000.5, '张三', '系统管理员', '首批'),
                 ('RK2018101001', '2018-10-10', '华南通讯', '挂帐', '二仓', 36, 0, 36, '李四', '系统管理员', ''),
                 ('RK2018101101', '2018-10-11', '华南通讯', '现付', '二仓', 0, 0, 0, '李四', '系统管理员', '');
-            insert into rkinfo (rkid, spbh, spmc, ys, ch_id, jhj, sl, zje, dw, czy) values
-                ('RK2018100801', 'P1', '手机甲', '黑', 'A1', 1000, 1, 1000, '台', '系统管理员'),
-                ('RK2018100901', 'P1', '手机甲', '黑', 'S1', 1000, 1, 1000, '台', '系统管理员'),
-                ('RK2018100901', 'P1', '手机甲', '白', 'S2', 1000, 1, 1000, '台', '系统管理员'),
-                ('RK2018100901', 'G1', '耳机乙', '', '', 40.05, 10, 400.5, '个', '系统管理员'),
-                ('RK2018101001', 'G2', 'O''Neil 数据线', '', '', 12, 3, 36, '条', '录入员');
+            insert into rkinfo (rkid, rkrq, ck, ghs, spbh, spmc, ys, ch_id, jhj, sl, zje, dw, czy) values
+                ('RK2018100801', '2018-10-08', '主仓库', '华南通讯', 'P1', '手机甲', '黑', 'A1', 1000, 1, 1000, '台', '系统管理员'),
+                ('RK2018100901', '2018-10-09', '主仓库', '华北数码', 'P1', '手机甲', '黑', 'S1', 1000, 1, 1000, '台', '系统管理员'),
+                ('RK2018100901', '2018-10-09', '主仓库', '华北数码', 'P1', '手机甲', '白', 'S2', 1000, 1, 1000, '台', '系统管理员'),
+                ('RK2018100901', '2018-10-09', '主仓库', '华北数码', 'G1', '耳机乙', '', '', 40.05, 10, 400.5, '个', '系统管理员'),
+                ('RK2018101001', '2018-10-10', '二仓', '华南通讯', 'G2', 'O''Neil 数据线', '', '', 12, 3, 36, '条', '录入员');
             insert into ghsyfkinfo (fkid, fkrq, ghs, fkje, jsr, czy, bz, rkid) values
                 ('FK201810080001', '2018-10-08', '华南通讯', 1000, '张三', '系统管理员', '', 'RK2018100801'),
                 ('FK201810090001', '2018-10-09', '华北数码', 100, '张三', '系统管理员', '', 'RK2018100901'),
@@ -50,9 +54,9 @@ public:
             insert into thd (thid, thrq, ghs, tkfs, thck, ytje, yt, wtje, thjsr, czy, bz) values
                 ('TH2018101201', '2018-10-12', '华北数码', '挂帐', '主仓库', 1000, 0, 1000, '张三', '系统管理员', ''),
                 ('TH2018101301', '2018-10-13', '华南通讯', '现付', '主仓库', 12, 12, 0, '张三', '系统管理员', '');
-            insert into thinfo (thid, spbh, spmc, ch_id, dj, sl, zje) values
-                ('TH2018101201', 'P1', '手机甲', 'S1', 1000, 1, 1000),
-                ('TH2018101301', 'G2', 'O''Neil 数据线', '', 12, 1, 12);
+            insert into thinfo (thid, thrq, ck, ghs, spbh, spmc, ch_id, dj, sl, zje) values
+                ('TH2018101201', '2018-10-12', '主仓库', '华北数码', 'P1', '手机甲', 'S1', 1000, 1, 1000),
+                ('TH2018101301', '2018-10-13', '主仓库', '华南通讯', 'G2', 'O''Neil 数据线', '', 12, 1, 12);
         )"_s);
     }
     void TearDown() override { SetSettleOpener({}); }
@@ -366,6 +370,59 @@ TEST_F(BillListsTest, DeleteStopsAtTheFirstLineWhoseGoodsMovedOn) {
         }
         EXPECT_EQ(db().count(u"select count(*) from rkd where rkid='RK2018100901'"_s), 1);
     }
+}
+
+// Once the accounts are there the pay button's dialog writes the payment,
+// and the row turns black in place, the search in force kept.
+TEST_F(BillListsTest, APaymentThroughTheSettleDialogTurnsTheRowBlack) {
+    RegisterAccountsWindows();
+    open<Tfrmcgrk_manage>();
+    ASSERT_TRUE(window->applySearch({u"rkd.ghs=?"_s, {u"华南通讯"_s}}));
+    select(numbers().indexOf(u"RK2018101001"_s));
+    modals.then([](QDialog& d) {
+        Find<QComboBox>(&d, u"Cmbjsr"_s)->setCurrentIndex(0);
+        Click(Find(&d, u"Btnok"_s));
+    });
+    click(u"TBtnFukuan"_s);
+    EXPECT_EQ(modals.opened(), QStringList{u"Tfrmghsyfk_fk"_s});
+    EXPECT_EQ(messages.last().text, u"本次付款操作成功！"_s);
+    EXPECT_EQ(db().count(u"select count(*) from ghsyfkinfo where rkid='RK2018101001' and fkje=36"_s), 1);
+    EXPECT_EQ(numbers(), (QStringList{u"RK2018101101"_s, u"RK2018101001"_s, u"RK2018100801"_s}));
+    EXPECT_EQ(window->list().currentRow().text(u"rkid"), u"RK2018101001"_s);
+    EXPECT_EQ(window->list().currentRow().text(u"fkfs"), u"现付"_s);
+    EXPECT_TRUE(red().isEmpty());
+    EXPECT_EQ(column(window->detailGrid(), 1), QStringList{u"G2"_s});
+}
+
+// After the question the removal runs; its refusal is shown and leaves the
+// list as it was.
+TEST_F(BillListsTest, DeleteRemovesTheBillOrShowsWhyNot) {
+    open<Tfrmcgrk_manage>();
+    const QStringList before = numbers();
+    select(before.indexOf(u"RK2018101001"_s));
+    // The three cables it received are no longer in stock.
+    click(u"TBtnDelete"_s);
+    ASSERT_EQ(messages.shown().size(), 2) << messages.texts().join(u'|').toStdString();
+    EXPECT_NE(messages.last().text, u"单据删除成功！"_s);
+    EXPECT_NE(messages.last().icon, Msg::Icon::Information) << messages.last().text.toStdString();
+    EXPECT_EQ(numbers(), before);
+    EXPECT_EQ(window->list().currentRow().text(u"rkid"), u"RK2018101001"_s);
+    EXPECT_EQ(db().count(u"select count(*) from rkinfo where rkid='RK2018101001'"_s), 1);
+
+    db().execScript(
+        u"insert into kcxx (spbh, spmc, kcsl) values ('G2', 'O''Neil 数据线', 3);"
+        u"insert into sprkinfo (spbh, spmc, rksl, ck, ghs) values ('G2', 'O''Neil 数据线', 3, '二仓', "
+        u"'华南通讯');"_s);
+    messages.clear();
+    click(u"TBtnDelete"_s);
+    EXPECT_EQ(
+        messages.texts(),
+        (QStringList{
+            u"如删除本单据，将会一并删除与本单据相关联的付款记录，\n\n确实要删除本单据【RK2018101001】吗？"_s,
+            u"单据删除成功！"_s}));
+    EXPECT_EQ(numbers(), (QStringList{u"RK2018101101"_s, u"RK2018100901"_s, u"RK2018100801"_s}));
+    EXPECT_EQ(db().count(u"select count(*) from rkinfo where rkid='RK2018101001'"_s), 0);
+    EXPECT_EQ(db().count(u"select kcsl from kcxx where spbh='G2'"_s), 0);
 }
 
 } // namespace
