@@ -425,4 +425,66 @@ TEST_F(BillListsTest, DeleteRemovesTheBillOrShowsWhyNot) {
     EXPECT_EQ(db().count(u"select kcsl from kcxx where spbh='G2'"_s), 0);
 }
 
+// One search through the receipt list's dialog: the criterion, then the
+// value typed (or the two dates), fuzzy unless told.
+struct Search {
+    QString criterion;
+    QString value = {};
+    QDate from = {}, to = {};
+    bool exact = false;
+};
+
+TEST_F(BillListsTest, SearchFindsEachMatchingBillOnceAndValuesAreNeverSql) {
+    struct Case {
+        Search search;
+        QStringList found;
+    };
+    const Case cases[] = {
+        // A quote is looked for like any other character.
+        {{u"商品名称"_s, u"O'N"_s}, {u"RK2018101001"_s}},
+        {{u"供货商"_s, u"O'N"_s}, {}},
+        // A goods criterion finds each bill once, however many lines match.
+        {{u"商品编号"_s, u"P1"_s, {}, {}, true}, {u"RK2018100901"_s, u"RK2018100801"_s}},
+        {{u"供货商"_s, u"华南"_s}, {u"RK2018101001"_s, u"RK2018100801"_s}},
+        {{u"付款方式"_s, u"挂帐"_s, {}, {}, true}, {u"RK2018101001"_s, u"RK2018100901"_s}},
+        {{u"操作员"_s, u"录入员"_s, {}, {}, true}, {u"RK2018101001"_s}},
+        // Both ends of the range are in it; a bill without lines is never found.
+        {{u"入库日期"_s, {}, QDate(2018, 10, 9), QDate(2018, 10, 11)},
+         {u"RK2018101001"_s, u"RK2018100901"_s}},
+        {{u"入库日期"_s, {}, QDate(2018, 10, 10), QDate(2018, 10, 9)}, {}},
+    };
+    open<Tfrmcgrk_manage>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search.criterion.toStdString() + " " + c.search.value.toStdString());
+        const Search s = c.search;
+        modals.then([s](QDialog& d) {
+            EXPECT_EQ(Find(&d, u"GroupBox1"_s)->property("title").toString(), u"采购入库查询"_s);
+            auto* criteria = Find<QComboBox>(&d, u"TiaoJianCmb"_s);
+            criteria->setCurrentIndex(criteria->findText(s.criterion));
+            Find<QRadioButton>(&d, s.exact ? u"Opt2"_s : u"Opt1"_s)->setChecked(true);
+            if (s.from.isValid()) {
+                Find<QDateEdit>(&d, u"DTP1"_s)->setDate(s.from);
+                Find<QDateEdit>(&d, u"DTP2"_s)->setDate(s.to);
+            } else if (auto* box = Find<QLineEdit>(&d, u"SearchStrEdt"_s); box->isVisible()) {
+                box->setText(s.value);
+            } else {
+                Find<QComboBox>(&d, u"Cmbfkfs"_s)->setEditText(s.value);
+            }
+            Click(Find(&d, u"SearchBtn"_s));
+            EXPECT_FALSE(d.isVisible());
+        });
+        click(u"TBtnSearch"_s);
+        EXPECT_EQ(numbers(), c.found);
+        // The lines of the first bill found; none when nothing was.
+        EXPECT_EQ(DM->FDQuery2->isOpen(), !c.found.isEmpty());
+        if (!c.found.isEmpty())
+            EXPECT_EQ(DM->FDQuery2->currentRow().text(u"rkid"), c.found.first());
+    }
+    EXPECT_TRUE(messages.shown().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(modals.opened(), QStringList(std::size(cases), u"Tfrmcgrk_manage_search"_s));
+
+    click(u"TBtnRefresh"_s);
+    EXPECT_EQ(numbers().size(), 4);
+}
+
 } // namespace
