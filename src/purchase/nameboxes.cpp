@@ -5,6 +5,9 @@
 #include "masterdata/frmaddghs.h"
 #include "masterdata/frmaddkhxx.h"
 #include "masterdata/frmaddygxx.h"
+#include "masterdata/quicklocate.h"
+
+#include <QComboBox>
 
 using namespace Qt::StringLiterals;
 
@@ -96,4 +99,35 @@ BillNameBox WithQuickAdd(BillNameBox b, const QString& addName, const QString& a
     }
     }
     return b;
+}
+
+QComboBox* MakeNameBox(QWidget* parent, const BillNameBox& b) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(b.name);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setToolTip(b.hint);
+    AttachQuickLocate({b.locate, box, b.quoteMessage, u"定位失败"_s, nullptr, nullptr, nullptr});
+    return box;
+}
+
+bool CheckNameBox(const BillNameBox& b, QComboBox* box, bool lookUp, bool focusOnNo) {
+    const QString name = box->currentText().trimmed();
+    if (name.isEmpty()) {
+        Msg::info(b.emptyMessage, u"提示"_s);
+        box->setFocus();
+        return false;
+    }
+    if (!lookUp || DM->db().count(b.existsSql, {name}) > 0)
+        return true;
+    if (b.missing == BillNameBox::Missing::Refuse) {
+        Msg::show({b.missingMessage, b.missingCaption, b.missingIcon, Msg::Buttons::Ok});
+        box->setFocus();
+        return false;
+    }
+    if (Msg::yesNo(b.missingMessage, u"提示"_s))
+        return true;
+    if (focusOnNo)
+        box->setFocus();
+    return false;
 }

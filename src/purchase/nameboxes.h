@@ -58,3 +58,13 @@ BillNameBox EmployeeBox(const NameBoxWords& words, const QString& role = QString
 // The box with its quick-add button, which opens the quick-add dialog of the
 // box's kind (supplier, customer, warehouse, employee).
 BillNameBox WithQuickAdd(BillNameBox box, const QString& addName, const QString& addHint);
+
+class QComboBox;
+
+// An editable combo box for the name box, quick-located on leaving.
+QComboBox* MakeNameBox(QWidget* parent, const BillNameBox& box);
+// The box's own check: filled in and known to its table, or let through
+// after a Yes to the question. False after the message; a refusal focuses
+// the box, a No to the question only when `focusOnNo`. With `lookUp` off it
+// only wants the box filled in.
+bool CheckNameBox(const BillNameBox& b, QComboBox* box, bool lookUp = true, bool focusOnNo = false);

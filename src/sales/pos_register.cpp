@@ -1,3 +1,9 @@
 #include "sales/register.h"
 
-void RegisterPosWindows() {}
+#include "app/windowregistry.h"
+#include "sales/frmxsck_pos.h"
+
+void RegisterPosWindows() {
+    RegisterWindow(QStringLiteral("Tfrmxsck_pos"),
+                   [](QWidget* parent) -> QDialog* { return new Tfrmxsck_pos(parent); });
+}

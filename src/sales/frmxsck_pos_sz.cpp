@@ -1,0 +1,82 @@
+#include "sales/frmxsck_pos_sz.h"
+
+#include "app/logic/dm.h"
+#include "kit/ui/msg.h"
+#include "kit/ui/widgets.h"
+#include "sales/logic/ticketsettings.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+Tfrmxsck_pos_sz::Tfrmxsck_pos_sz(QWidget* parent) : BaseDialog(parent) {
+    setObjectName(u"frmxsck_pos_sz"_s);
+    setWindowTitle(u"小票打印相关参数设置"_s);
+    CmbPrinters = Named(new QComboBox(this), u"CmbPrinters");
+    CmbPrinters->setEditable(true);
+    CmbPrinters->setInsertPolicy(QComboBox::NoInsert);
+    Edttitle_1 = Named(new QLineEdit(this), u"Edttitle_1");
+    Edttitle_2 = Named(new QLineEdit(this), u"Edttitle_2");
+    Edtend_1 = Named(new QLineEdit(this), u"Edtend_1");
+    Edtend_2 = Named(new QLineEdit(this), u"Edtend_2");
+
+    auto* group = Named(new QGroupBox(u"小票打印设置"_s, this), u"GroupBox1");
+    auto* form = new QFormLayout(group);
+    form->addRow(u"默认小票打印机："_s, CmbPrinters);
+    form->addRow(u"首行文字一："_s, Edttitle_1);
+    form->addRow(u"首行文字二："_s, Edttitle_2);
+    form->addRow(u"结束行文字一："_s, Edtend_1);
+    form->addRow(u"结束行文字二："_s, Edtend_2);
+
+    auto* BtnSave = Named(new QPushButton(u"保存(&S)"_s, this), u"BtnSave");
+    auto* BtnExit = Named(new QPushButton(u"退出(&X)"_s, this), u"BtnExit");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BtnSave);
+    buttons->addWidget(BtnExit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(buttons);
+    resize(420, 260);
+
+    connect(BtnSave, &QPushButton::clicked, this, &Tfrmxsck_pos_sz::save);
+    connect(BtnExit, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void Tfrmxsck_pos_sz::showEvent(QShowEvent* event) {
+    BaseDialog::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    Msg::guard([&] {
+        const TicketSettings s = ReadTicketSettings(DM->db());
+        Edttitle_1->setText(s.title1);
+        Edttitle_2->setText(s.title2);
+        Edtend_1->setText(s.end1);
+        Edtend_2->setText(s.end2);
+        CmbPrinters->clear();
+        CmbPrinters->addItems(QPrinterInfo::availablePrinterNames());
+        // No printer named yet: the default one is offered, so a save names it.
+        if (s.printer.isEmpty())
+            CmbPrinters->setCurrentIndex(CmbPrinters->findText(QPrinterInfo::defaultPrinterName()));
+        else
+            CmbPrinters->setEditText(s.printer);
+    });
+}
+
+void Tfrmxsck_pos_sz::save() {
+    if (!Msg::guard([&] {
+            SaveTicketSettings(DM->db(), {CmbPrinters->currentText(), Edttitle_1->text(), Edttitle_2->text(),
+                                          Edtend_1->text(), Edtend_2->text()});
+        }))
+        return;
+    Msg::info(u"小票打印机参数设置成功！"_s, u"提醒"_s);
+    accept();
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The ticket settings of the point of sale: the ticket's printer (any of
+// the installed ones, or a typed name) and its header and footer lines.
+#include "kit/ui/basedialog.h"
+
+class QComboBox;
+class QLineEdit;
+
+class Tfrmxsck_pos_sz : public BaseDialog {
+    Q_OBJECT
+public:
+    explicit Tfrmxsck_pos_sz(QWidget* parent = nullptr);
+
+    void save();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QComboBox* CmbPrinters;
+    QLineEdit* Edttitle_1;
+    QLineEdit* Edttitle_2;
+    QLineEdit* Edtend_1;
+    QLineEdit* Edtend_2;
+    bool shown_ = false;
+};

@@ -1,0 +1,105 @@
+#include "sales/salesticket.h"
+
+#include "sales/logic/ticketsettings.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct TicketMemo {
+    const char16_t* name;
+    double left, top, width, height;
+    const char16_t* text; // design text; the Meo_ memos are filled at print
+    double points = 9;
+    const char16_t* format = u"";
+};
+
+Band band(BandKind kind, double height, std::initializer_list<TicketMemo> memos) {
+    Band b;
+    b.kind = kind;
+    b.height = height;
+    for (const TicketMemo& t : memos) {
+        Memo m;
+        m.name = QString::fromUtf16(t.name);
+        m.rect = QRectF(t.left, t.top, t.width, t.height);
+        m.font.family = u"宋体"_s;
+        m.font.size = t.points;
+        m.text = QString::fromUtf16(t.text);
+        m.format = QString::fromUtf16(t.format);
+        // The rules of "=" and "-" fill the width exactly; never break them.
+        m.wrap = !m.text.startsWith(u'=') && !m.text.startsWith(u'-');
+        b.memos << m;
+    }
+    return b;
+}
+
+} // namespace
+
+ReportTemplate SalesTicketLayout() {
+    const QString equals(31, u'='), dashes(31, u'-');
+    const auto eq = reinterpret_cast<const char16_t*>(equals.utf16());
+    const auto dash = reinterpret_cast<const char16_t*>(dashes.utf16());
+    ReportTemplate t;
+    t.title = u"手机销售小票打印"_s;
+    t.page.size = QSizeF(58, 297);
+    t.page.margins = QMarginsF(0, 0, 0, 0);
+    t.bands = {
+        band(BandKind::PageHeader, 23.8,
+             {{u"Meo_title", 4.2, 1.1, 50.0, 4.8, u"", 14},
+              {u"Meo_title2", 4.2, 6.9, 50.0, 4.8, u"", 11},
+              {u"Memo2", 4.2, 11.6, 50.0, 1.6, eq},
+              {u"Meo_date1", 4.2, 13.2, 14.8, 4.8, u"销售单号:"},
+              {u"Meo_xsdh", 19.5, 13.2, 35.0, 4.8, u""},
+              {u"Memo4", 4.2, 18.5, 14.8, 4.8, u"客户名称:"},
+              {u"Meo_khmc", 19.5, 18.5, 35.0, 4.8, u""}}),
+        band(BandKind::ColumnHeader, 7.1,
+             {{u"Memo7", 4.2, 0.5, 50.0, 1.1, dash},
+              {u"Memo5", 4.2, 1.6, 49.9, 4.8, u"商品名称  单价  数量 金额"},
+              {u"Memo9", 4.2, 6.4, 50.0, 0.5, dash}}),
+        band(BandKind::MasterData, 15.9,
+             {{u"Memo1", 4.2, 0.0, 49.9, 4.8, u"[spmc]"},
+              {u"Memo11", 10.7, 5.3, 16.8, 4.8, u"[dj]", 9, u"0.00"},
+              {u"Memo15", 28.6, 5.3, 7.3, 4.8, u"[sl]"},
+              {u"Memo14", 36.7, 5.3, 17.2, 4.8, u"[zje]", 9, u"0.00"},
+              {u"Memo17", 4.2, 10.6, 9.0, 4.8, u"串号:"},
+              {u"Memo16", 12.6, 10.6, 41.9, 4.8, u"[ch_id]"}}),
+        band(BandKind::ColumnFooter, 55.0,
+             {{u"Memo3", 4.2, 0.0, 50.0, 1.1, dash},
+              {u"Meo_hjxf", 4.2, 1.6, 50.0, 4.8, u""},
+              {u"Meo_xf_and_zl", 4.2, 6.9, 50.0, 4.8, u""},
+              {u"Memo6", 4.2, 11.6, 50.0, 1.6, eq},
+              {u"Memo8", 4.2, 13.8, 11.6, 4.8, u"操作员:"},
+              {u"Meo_czy", 16.3, 13.8, 37.7, 4.8, u""},
+              {u"Meo_jsr1", 4.2, 19.1, 11.6, 4.8, u"经办人:"},
+              {u"Meo_jsr", 16.3, 19.1, 37.7, 4.8, u""},
+              {u"Meo_date", 4.2, 24.3, 50.0, 4.8, u""},
+              {u"Meo_endstr1", 4.2, 29.6, 50.0, 4.8, u"", 10},
+              {u"Meo_endstr2", 4.2, 34.9, 50.0, 4.8, u"", 10},
+              {u"Memo10", 4.2, 40.2, 50.0, 8.2, u".\n."}}),
+    };
+    return t;
+}
+
+Report SalesTicketReport(Db& db, const SalesTicket& ticket, const DataSet& lines) {
+    Report report(SalesTicketLayout());
+    const TicketSettings settings = ReadTicketSettings(db);
+    report.setMemo(u"Meo_title", settings.title1);
+    report.setMemo(u"Meo_title2", settings.title2);
+    report.setMemo(u"Meo_endstr1", settings.end1);
+    report.setMemo(u"Meo_endstr2", settings.end2);
+    report.setMemo(u"Meo_xsdh", ticket.saleNo);
+    report.setMemo(u"Meo_khmc", ticket.customer.trimmed());
+    report.setMemo(u"Meo_hjxf", u"消费%1项,合计：%2"_s.arg(ticket.quantity).arg(ticket.due));
+    report.setMemo(u"Meo_xf_and_zl",
+                   u"付款金额:%1,找零:%2"_s.arg(ticket.tendered.toString2(), ticket.change));
+    report.setMemo(u"Meo_czy", ticket.cashier);
+    report.setMemo(u"Meo_jsr", ticket.handler.trimmed());
+    report.setMemo(u"Meo_date", u"出单时间："_s + ticket.clock);
+    report.setDataSet(&lines);
+    return report;
+}
+
+void PrintSalesTicket(Db& db, const SalesTicket& ticket, const DataSet& lines) {
+    const QString printer = ReadTicketSettings(db).printer.trimmed();
+    SalesTicketReport(db, ticket, lines).printDirect(printer);
+}

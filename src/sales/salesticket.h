@@ -1,0 +1,33 @@
+#pragma once
+// The small paper ticket of a point-of-sale checkout: a 58 mm layout kept
+// here rather than as a file beside the program, so it cannot be lost and
+// the designer never offers it. Four texts and the printer come from the
+// settings row; the rest from the sale just saved.
+#include "kit/db/currency.h"
+#include "kit/report/report.h"
+
+#include <QString>
+
+class DataSet;
+class Db;
+
+struct SalesTicket {
+    QString saleNo;
+    QString customer;
+    QString handler;
+    QString cashier; // the signed-in operator
+    QString clock;   // the screen's clock text
+    qint64 quantity = 0;
+    QString due; // the amount due as shown, two decimals
+    Currency tendered;
+    QString change; // as shown, two decimals
+};
+
+// The layout, for the checkout's report.
+ReportTemplate SalesTicketLayout();
+// The layout with its memos filled from the settings row and the ticket;
+// `lines` (the sale's working lines) feeds the line band and must outlive it.
+Report SalesTicketReport(Db& db, const SalesTicket& ticket, const DataSet& lines);
+// Fills and prints straight to the settings' printer (the system default when
+// none is named), with no dialog. Throws ReportError when it cannot print.
+void PrintSalesTicket(Db& db, const SalesTicket& ticket, const DataSet& lines);

@@ -1,0 +1,427 @@
+#include "app/logic/settings.h"
+#include "app/windowregistry.h"
+#include "kit/grid/datagrid.h"
+#include "kit/report/report.h"
+#include "sales/frmxsck_pos.h"
+#include "sales/logic/pos.h"
+#include "sales/register.h"
+#include "sales/salesticket.h"
+#include "salewindow.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString today(const char* prefix, int sequence) {
+    return QString::fromLatin1(prefix) + QDate::currentDate().toString(u"yyyyMMdd"_s) +
+           QString::number(sequence).rightJustified(4, u'0');
+}
+
+// Presses a key on whatever control of the window has the focus, as the
+// keyboard would.
+void press(QWidget* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+    QKeyEvent down(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(target, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(target, &up);
+    Settle();
+}
+
+// The shop of the sales-out tests (serials A B C of 甲 and D of 乙 for P1 at
+// 999, earphones G1 at 20 from both, X1 with an empty holding), sold over
+// the point-of-sale screen.
+class PosTest : public SaleWindowTest {
+protected:
+    void TearDown() override {
+        if (pos) {
+            messages.answer(Msg::Answer::Yes);
+            pos->close();
+        }
+        pos.reset();
+    }
+
+    Tfrmxsck_pos& openPos() {
+        pos = std::make_unique<Tfrmxsck_pos>();
+        pos->show();
+        pos->activateWindow();
+        Settle();
+        return *pos;
+    }
+    template <typename T = QWidget> T* at(const QString& name) { return Find<T>(pos.get(), name); }
+    QString number() { return at<QLabel>(u"Lblxsdh"_s)->text(); }
+    void posHeader() {
+        at<QComboBox>(u"Cmbkhmc"_s)->setEditText(u"王五"_s);
+        at<QComboBox>(u"Cmbchck"_s)->setEditText(u"总仓"_s);
+        at<QComboBox>(u"Cmbjsr"_s)->setEditText(u"张三"_s);
+    }
+    // Types into the entry box and presses Enter there.
+    void enter(const QString& text) {
+        Type(at(u"Edtch"_s), text);
+        press(pos.get(), Qt::Key_Return);
+    }
+    DataSet& shown() { return *DM->FDQy_Temp; }
+    QStringList shownSerials() {
+        QStringList out;
+        for (const Row& r : shown().rows())
+            out << r.text(u"ch_id");
+        return out;
+    }
+    // A checkout step: types the amount and presses F5.
+    static ModalScript::Step payWith(QString amount) {
+        return [amount](QDialog& d) {
+            Type(Find(&d, u"Edtshishou"_s), amount);
+            press(&d, Qt::Key_F5);
+        };
+    }
+
+    std::unique_ptr<Tfrmxsck_pos> pos;
+};
+
+TEST(SalesTicket, PrintsTheSaleAndItsAmounts) {
+    TempProgram program;
+    Db& db = program.db();
+    db.exec(u"update baseset set printtitle1=?, printend1=?"_s, {u"晴岩通讯"_s, u"谢谢惠顾"_s});
+    db.execScript(uR"(
+        insert into temp_xsinfo (xsid, spbh, spmc, dj, sl, zk, zje, ch_id) values
+            ('XS201810080001', 'P1', '手机甲', 1999, 1, 100, 1999, 'A'),
+            ('XS201810080001', 'G1', '耳机', 1999, 1, 100, 1999, '');
+    )"_s);
+    DataSet lines(db);
+    lines.open(PosLinesSql, {u"XS201810080001"_s});
+    Report ticket = SalesTicketReport(db,
+                                      {u"XS201810080001"_s, u" 王五 "_s, u"张三"_s, u"系统管理员"_s,
+                                       u"2018-10-08 09:30:00"_s, 2, u"3998.00"_s, Currency(4000), u"2.00"_s},
+                                      lines);
+    ticket.prepare();
+    ASSERT_EQ(ticket.pageCount(), 1);
+    const QString text = ticket.pageText(0);
+    for (const QString& s :
+         {u"晴岩通讯"_s, u"XS201810080001"_s, u"\n王五\n"_s, u"消费2项,合计：3998.00"_s,
+          u"付款金额:4000.00,找零:2.00"_s, u"出单时间：2018-10-08 09:30:00"_s, u"谢谢惠顾"_s, u"1999.00"_s})
+        EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.toStdString();
+    // Every line prints its serial caption, also the line without serial.
+    EXPECT_EQ(text.count(u"串号:"_s), 2);
+    EXPECT_EQ(ticket.layout().page.size, QSizeF(58, 297));
+}
+
+TEST_F(PosTest, OpensFromTheRegistryOnTheDaysNextNumber) {
+    RegisterSalesWindows();
+    std::unique_ptr<QDialog> made(CreateWindow(u"Tfrmxsck_pos"_s, nullptr));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(QString::fromLatin1(made->metaObject()->className()), u"Tfrmxsck_pos"_s);
+    made.reset();
+    UnregisterWindow(u"Tfrmxsck_pos"_s);
+
+    openPos();
+    EXPECT_EQ(number(), today("XS", 1));
+    EXPECT_EQ(at<QLabel>(u"Lblsyy"_s)->text(), CurrentOperator);
+    EXPECT_EQ(at<QLabel>(u"Lblzje"_s)->text(), u"0.00"_s);
+    EXPECT_EQ(at<QComboBox>(u"Cmbchck"_s)->count(), 2);
+    EXPECT_TRUE(at<QComboBox>(u"Cmbchck"_s)->currentText().isEmpty());
+}
+
+TEST_F(PosTest, EntryAddsSerialsAndSingleHoldingsWithThePickersChecks) {
+    openPos();
+    posHeader();
+    enter(u"A"_s);
+    EXPECT_EQ(shownSerials(), QStringList{u"A"_s});
+    EXPECT_EQ(at<QLabel>(u"Lblzje"_s)->text(), u"999.00"_s);
+    EXPECT_TRUE(at<QLineEdit>(u"Edtch"_s)->text().isEmpty());
+
+    const struct {
+        const char* what;
+        QString entry, message, entryAfter;
+    } cases[] = {
+        {"serial twice", u"A"_s, u"该串号的商品已经输入了！"_s, u"A"_s},
+        {"nothing found", u"没有"_s, u"找不到符合条件的商品资料！"_s, {}},
+        // One holding, empty: refused as the picker refuses it.
+        {"empty holding", u"旧款"_s, u"数量不足，请另选！"_s, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        enter(c.entry);
+        EXPECT_EQ(messages.texts(), QStringList{c.message});
+        EXPECT_EQ(at<QLineEdit>(u"Edtch"_s)->text(), c.entryAfter);
+    }
+    EXPECT_EQ(shown().rowCount(), 1);
+}
+
+TEST_F(PosTest, PickerAddsAHoldingWithoutSerialsAndRefusesSerialGoods) {
+    openPos();
+    posHeader();
+    // 耳机 is held from 甲 and 乙: the picker lists both.
+    modals.then([](QDialog& d) {
+        EXPECT_EQ(DM->FDQuery8->rowCount(), 2);
+        DM->FDQuery8->setCurrent(sale_steps::holdingRow(u"G1"_s, u"乙"_s));
+        press(&d, Qt::Key_Return);
+    });
+    enter(u"耳机"_s);
+    EXPECT_EQ(modals.opened(), QStringList{u"Tfrmxsck_pos_select"_s});
+    ASSERT_EQ(shown().rowCount(), 1);
+    EXPECT_EQ(shown().row(0).text(u"ghs"), u"乙"_s);
+    EXPECT_EQ(at<QLabel>(u"Lblzje"_s)->text(), u"20.00"_s);
+
+    // Phones have serials from 甲: sold by serial only; the picker closes.
+    messages.clear();
+    modals.then([](QDialog& d) {
+        DM->FDQuery8->setCurrent(sale_steps::holdingRow(u"P1"_s, u"甲"_s));
+        Click(Find(&d, u"SpeedButton1"_s));
+        EXPECT_FALSE(d.isVisible());
+    });
+    enter(u"P1"_s);
+    EXPECT_EQ(messages.texts(), QStringList{u"该商品有串号，请直接输入串号销售！"_s});
+    EXPECT_EQ(shown().rowCount(), 1);
+    EXPECT_TRUE(at<QLineEdit>(u"Edtch"_s)->text().isEmpty());
+}
+
+TEST_F(PosTest, KeysActWhereverTheFocusIs) {
+    openPos();
+    posHeader();
+    enter(u"耳机"_s); // two holdings: the picker takes 甲's
+    modals.then([](QDialog& d) { press(&d, Qt::Key_Return); });
+    enter(u"耳机"_s);
+    enter(u"B"_s);
+    ASSERT_EQ(shown().rowCount(), 2);
+
+    // Up from a combo puts the focus into the grid.
+    at(u"Cmbjsr"_s)->setFocus();
+    press(pos.get(), Qt::Key_Up);
+    EXPECT_EQ(pos->focusWidget(), at(u"DBGridEh1"_s));
+
+    // The numeric pad's + and - step the current line's quantity, typed
+    // anywhere; the - key never goes below 1.
+    shown().setCurrent(0);
+    at(u"Edtbz"_s)->setFocus();
+    press(pos.get(), Qt::Key_Plus, Qt::KeypadModifier);
+    press(pos.get(), Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(shown().row(0).integer(u"sl"), 3);
+    EXPECT_EQ(at<QLabel>(u"Lblzje"_s)->text(), u"1059.00"_s);
+    messages.clear();
+    for (int i = 0; i < 3; ++i)
+        press(pos.get(), Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_EQ(shown().row(0).integer(u"sl"), 1);
+    EXPECT_EQ(messages.texts(), QStringList{u"再减就要到 0 了！不能减少了"_s});
+    // On a serial line the keys refuse.
+    shown().setCurrent(1);
+    messages.clear();
+    press(pos.get(), Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(messages.last().text, u"一个串号只对应一个商品，不能增加销售数量"_s);
+    EXPECT_EQ(messages.last().icon, Msg::Icon::Warning);
+
+    // Delete in the entry box asks for the current line; No keeps it.
+    at(u"Edtch"_s)->setFocus();
+    messages.clear();
+    messages.answer(Msg::Answer::No);
+    press(pos.get(), Qt::Key_Delete);
+    ASSERT_EQ(messages.shown().size(), 1);
+    EXPECT_EQ(messages.last().text, u"确实要删除当前明细商品 “ 串号：B，\r\r商品名称：手机甲” 吗？"_s);
+    EXPECT_EQ(shown().rowCount(), 2);
+    press(pos.get(), Qt::Key_Delete);
+    EXPECT_EQ(shownSerials(), QStringList{QString()});
+
+    // Space in the remark checks the sale out (the dialog opens).
+    at(u"Edtbz"_s)->setFocus();
+    press(pos.get(), Qt::Key_Space);
+    EXPECT_EQ(modals.opened().last(), u"Tfrmxsck_pos_jz"_s);
+    press(pos.get(), Qt::Key_F8);
+    EXPECT_EQ(modals.opened().size(), 4);
+
+    // End empties every line after one question.
+    messages.clear();
+    press(pos.get(), Qt::Key_End);
+    EXPECT_EQ(messages.texts(), QStringList{u"确实要删除当前的所有明细商品吗？"_s});
+    EXPECT_EQ(count(u"select count(*) from temp_xsinfo"_s), 0);
+    EXPECT_EQ(at<QLabel>(u"Lblzje"_s)->text(), u"0.00"_s);
+}
+
+TEST_F(PosTest, LineBoxesApplyOnEnter) {
+    openPos();
+    posHeader();
+    modals.then([](QDialog& d) { press(&d, Qt::Key_Return); });
+    enter(u"耳机"_s);
+    // Discount 90 on 20.00, then quantity 3: 54.00.
+    Type(at(u"Edtzhekou"_s), u"90"_s);
+    press(pos.get(), Qt::Key_Return);
+    EXPECT_EQ(pos->focusWidget(), at(u"Edtdj"_s));
+    Type(at(u"Edtsl"_s), u"3"_s);
+    press(pos.get(), Qt::Key_Return);
+    EXPECT_EQ(pos->focusWidget(), at(u"Edtch"_s));
+    EXPECT_EQ(shown().row(0).money(u"zje"), Currency(54));
+    EXPECT_EQ(at<QLabel>(u"Lblzje"_s)->text(), u"54.00"_s);
+    // More than 甲's 10 on hand is refused and the box keeps the focus.
+    messages.clear();
+    Type(at(u"Edtsl"_s), u"11"_s);
+    press(pos.get(), Qt::Key_Return);
+    EXPECT_EQ(messages.texts(), QStringList{u"再增加该商品的数量就要超过库存了！"_s});
+    EXPECT_EQ(pos->focusWidget(), at(u"Edtsl"_s));
+    EXPECT_EQ(shown().row(0).integer(u"sl"), 3);
+}
+
+TEST_F(PosTest, AFailedTicketUndoesTheSaleAndF1LetsItSaveWithoutOne) {
+    WriteBaseSet(db(), u"isprint_pos", 1);
+    WriteBaseSet(db(), u"print_name", u"NoSuchPrinter"_s);
+    openPos();
+    posHeader();
+    enter(u"A"_s);
+    enter(u"C"_s);
+    const QString sold = number();
+    bool stayedOpen = false;
+    modals.then([&](QDialog& d) {
+        EXPECT_EQ(Find<QLabel>(&d, u"Lblyingshou"_s)->text(), u"1998.00"_s);
+        EXPECT_EQ(Find<QLabel>(&d, u"Lblhjsl"_s)->text(), u"2"_s);
+        auto* print = Find<QCheckBox>(&d, u"CheckBox1"_s);
+        EXPECT_TRUE(print->isChecked());
+        Type(Find(&d, u"Edtshishou"_s), u"2000"_s);
+        EXPECT_EQ(Find<QLabel>(&d, u"Lblzhaoling"_s)->text(), u"2.00"_s);
+        press(&d, Qt::Key_F5);
+        EXPECT_EQ(messages.last().text, u"找不到打印机“NoSuchPrinter”！"_s);
+        EXPECT_EQ(count(u"select count(*) from xsd"_s), 0);
+        EXPECT_EQ(count(u"select count(*) from spch where ch_id in ('A', 'C')"_s), 2);
+        EXPECT_EQ(count(u"select count(*) from khyskinfo"_s), 0);
+        stayedOpen = d.isVisible();
+        EXPECT_EQ(number(), sold);
+        press(&d, Qt::Key_F1);
+        EXPECT_FALSE(print->isChecked());
+        press(&d, Qt::Key_F5);
+    });
+    press(pos.get(), Qt::Key_F8);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(messages.last().text, u"保存成功！如要查询请通过销售出库单管理查询。"_s);
+    EXPECT_EQ(count(u"select count(*) from xsd where xsid=? and fkfs='现付' and xslx='零售' and ysje=1998"_s,
+                    {sold}),
+              1);
+    EXPECT_EQ(count(u"select count(*) from spch where ch_id in ('A', 'C')"_s), 0);
+    // The box's state is remembered for the next checkout.
+    EXPECT_FALSE(ReadBaseSetBool(db(), u"isprint_pos"));
+    // The screen moved on only after the commit.
+    EXPECT_EQ(number(), today("XS", 2));
+    EXPECT_EQ(shown().rowCount(), 0);
+    EXPECT_TRUE(at<QComboBox>(u"Cmbkhmc"_s)->currentText().isEmpty());
+    EXPECT_EQ(at<QLabel>(u"Lblyinfu"_s)->text(), u"1998.00"_s);
+    EXPECT_EQ(at<QLabel>(u"Lblshifu"_s)->text(), u"2000.00"_s);
+    EXPECT_EQ(at<QLabel>(u"Lblzhaoling"_s)->text(), u"2.00"_s);
+}
+
+TEST_F(PosTest, CheckoutRefusesShortMoneyAndAQuantityOfNothing) {
+    openPos();
+    posHeader();
+    modals.then([](QDialog& d) { press(&d, Qt::Key_Return); });
+    enter(u"耳机"_s);
+    Type(at(u"Edtsl"_s), u"0"_s);
+    press(pos.get(), Qt::Key_Return);
+    EXPECT_EQ(shown().row(0).integer(u"sl"), 0);
+    enter(u"A"_s);
+    modals.then([&](QDialog& d) {
+        messages.clear();
+        Type(Find(&d, u"Edtshishou"_s), u"998.99"_s);
+        press(&d, Qt::Key_F5);
+        EXPECT_EQ(messages.texts(), QStringList{u"实收金额不能少于应收款！"_s});
+        Type(Find(&d, u"Edtshishou"_s), u"999"_s);
+        press(&d, Qt::Key_F5);
+        EXPECT_TRUE(d.isVisible());
+    });
+    press(pos.get(), Qt::Key_F8);
+    EXPECT_EQ(messages.shown().size(), 2);
+    EXPECT_EQ(count(u"select count(*) from xsd"_s), 0);
+    EXPECT_EQ(shown().rowCount(), 2);
+}
+
+TEST_F(PosTest, AHeldOrderIsSoldOnceAndItsNumberNotReused) {
+    openPos();
+    posHeader();
+    enter(u"A"_s);
+    press(pos.get(), Qt::Key_F6);
+    EXPECT_EQ(messages.texts(), (QStringList{u"确实要挂单吗？"_s, u"挂单成功！"_s}));
+    EXPECT_EQ(number(), today("XS", 2));
+    enter(u"B"_s);
+    press(pos.get(), Qt::Key_F6);
+    EXPECT_EQ(number(), today("XS", 3));
+    EXPECT_EQ(shown().rowCount(), 0);
+
+    // F7 lists both; Enter takes back the first.
+    modals.then([](QDialog& d) {
+        EXPECT_EQ(DM->FDQuery7->rowCount(), 2);
+        DM->FDQuery7->setCurrent(0);
+        press(&d, Qt::Key_Return);
+    });
+    press(pos.get(), Qt::Key_F7);
+    EXPECT_EQ(number(), today("XS", 1));
+    EXPECT_EQ(shownSerials(), QStringList{u"A"_s});
+    EXPECT_EQ(at<QComboBox>(u"Cmbkhmc"_s)->currentText(), u"王五"_s);
+
+    modals.then(payWith(u"999"_s));
+    press(pos.get(), Qt::Key_F8);
+    EXPECT_EQ(count(u"select count(*) from xsd"_s), 1);
+    EXPECT_NE(number(), today("XS", 2));
+    EXPECT_EQ(shown().rowCount(), 0);
+
+    QStringList listed;
+    modals.then([&](QDialog&) {
+        for (const Row& r : DM->FDQuery7->rows())
+            listed << r.text(u"xsid");
+    });
+    press(pos.get(), Qt::Key_F7);
+    EXPECT_EQ(listed, QStringList{today("XS", 2)});
+}
+
+TEST_F(PosTest, HeldOrderDeletedWithItsLines) {
+    openPos();
+    posHeader();
+    messages.clear();
+    press(pos.get(), Qt::Key_F7);
+    EXPECT_EQ(messages.texts(), QStringList{u"系统之前没有挂单！"_s});
+    enter(u"A"_s);
+    press(pos.get(), Qt::Key_F6);
+    modals.then([&](QDialog& d) {
+        messages.clear();
+        press(&d, Qt::Key_F4);
+        EXPECT_EQ(messages.texts(), QStringList{u"确实要删除当前的挂单“品名：手机甲  串号：A，”吗？"_s});
+        EXPECT_EQ(DM->FDQuery7->rowCount(), 0);
+    });
+    press(pos.get(), Qt::Key_F7);
+    EXPECT_EQ(count(u"select count(*) from temp_xsinfo"_s), 0);
+    // The serial may be entered again.
+    enter(u"A"_s);
+    EXPECT_EQ(shownSerials(), QStringList{u"A"_s});
+}
+
+TEST_F(PosTest, TicketSettingsStoreTextsAsTypedAndTheTrimmedPrinter) {
+    openPos();
+    modals.then([](QDialog& d) {
+        Type(Find(&d, u"CmbPrinters"_s), u"  小票机  "_s);
+        Type(Find(&d, u"Edttitle_1"_s), u" 晴岩通讯 "_s);
+        Type(Find(&d, u"Edtend_2"_s), u"欢迎再来"_s);
+        Click(Find(&d, u"BtnSave"_s));
+    });
+    Click(at(u"Button2"_s));
+    EXPECT_EQ(modals.opened(), QStringList{u"Tfrmxsck_pos_sz"_s});
+    EXPECT_EQ(messages.texts(), QStringList{u"小票打印机参数设置成功！"_s});
+    EXPECT_EQ(ReadBaseSetText(db(), u"print_name"), u"小票机"_s);
+    EXPECT_EQ(ReadBaseSetText(db(), u"printtitle1"), u" 晴岩通讯 "_s);
+    EXPECT_EQ(ReadBaseSetText(db(), u"printend2"), u"欢迎再来"_s);
+}
+
+TEST_F(PosTest, ClosingAsksAndThenDiscardsEveryLineAndHeldOrder) {
+    openPos();
+    posHeader();
+    enter(u"A"_s);
+    press(pos.get(), Qt::Key_F6);
+    enter(u"B"_s);
+    messages.answer(Msg::Answer::No);
+    press(pos.get(), Qt::Key_Escape);
+    EXPECT_TRUE(pos->isVisible());
+    EXPECT_EQ(count(u"select count(*) from temp_xsinfo"_s), 2);
+    messages.answer(Msg::Answer::Yes);
+    press(pos.get(), Qt::Key_Escape);
+    EXPECT_FALSE(pos->isVisible());
+    EXPECT_EQ(count(u"select count(*) from temp_xsinfo"_s), 0);
+    EXPECT_EQ(count(u"select count(*) from gdinfo"_s), 0);
+    pos.reset();
+}
+
+} // namespace
