@@ -284,7 +284,15 @@ void ListWindow::refresh() {
 void ListWindow::refreshCurrent() {
     DataSet& rows = list();
     bool read = false;
-    Msg::guard([&] { read = rows.isOpen() && rows.current() >= 0 && rows.refreshCurrent(config_.key); });
+    Msg::guard([&] {
+        if (!rows.isOpen() || rows.current() < 0)
+            return;
+        // By its key alone: the row stays listed even when it no longer
+        // matches the search that listed it.
+        read = rows.refreshCurrent(
+            FilteredQuery(config_.select, config_.key + QStringLiteral("=?"), config_.fixed, {}),
+            {rows.currentRow().value(config_.key)});
+    });
     if (!read)
         refresh();
 }

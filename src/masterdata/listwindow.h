@@ -137,9 +137,9 @@ public:
     // load(), then the row that was current is current again where it is
     // still listed.
     void refresh();
-    // The master's current row read again (after a dialog wrote to it),
-    // the rest of the list, a search in force and the order left alone; its
-    // detail follows. Falls back to refresh() when the row is gone.
+    // The master's current row read again by its key (after a dialog wrote
+    // to it), the rest of the list, a search in force and the order left
+    // alone; its detail follows. Falls back to refresh() when the row is gone.
     void refreshCurrent();
     // The master with the condition in force (the search dialogs).
     bool applySearch(const SearchCondition& condition);

@@ -32,19 +32,14 @@ void DataSet::refresh() {
     emit currentChanged(current_);
 }
 
-bool DataSet::refreshCurrent(QStringView keyColumn) {
-    if (sql_.isEmpty() || current_ < 0 || state_ != State::Browse)
+bool DataSet::refreshCurrent(const QString& sql, const QVariantList& params) {
+    if (current_ < 0 || state_ != State::Browse)
         return false;
-    // The name is one of the select's own columns, so it may be joined.
-    const int key = columns_->find(keyColumn);
-    if (key < 0)
-        throw DbError(QStringLiteral("the list has no column %1").arg(keyColumn));
-    QVariantList params = params_;
-    params << rows_.at(current_).value(key);
-    Result r = db_.query(QStringLiteral("select * from (%1) where %2=?").arg(sql_, columns_->names().at(key)),
-                         params);
-    if (r.rows.isEmpty() || r.columns->names() != columns_->names())
+    Result r = db_.query(sql, params);
+    if (r.rows.isEmpty())
         return false;
+    if (r.columns->names() != columns_->names())
+        throw DbError(QStringLiteral("the row read again has other columns than the list"));
     rows_[current_] = Row(columns_, r.rows.first().values());
     emit rowChanged(current_);
     return true;

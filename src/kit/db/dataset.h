@@ -28,11 +28,11 @@ public:
     void open(const QString& sql, const QVariantList& params = {});
     // Runs the last select again, keeping the current row where it can.
     void refresh();
-    // Reads the current row again through the last select, narrowed to the
-    // row whose `keyColumn` holds the current value, so a search in force
-    // and the grid's order stay as they are. False when the select no longer
-    // returns the row (it is left as it was).
-    bool refreshCurrent(QStringView keyColumn);
+    // Puts the first row of `sql` (a select of the same columns that finds
+    // the current row again) in place of the current row, so the rest of the
+    // list, its order and the condition it was loaded with stay. False when
+    // the select finds nothing; the row is then left as it was.
+    bool refreshCurrent(const QString& sql, const QVariantList& params);
     void close();
     bool isOpen() const { return !columns_.isNull(); }
     QString sql() const { return sql_; }
