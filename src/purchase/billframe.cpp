@@ -299,6 +299,8 @@ void BillFrame::open() {
         numberBill();
         fillNameBoxes();
         openLines();
+        if (config_.pickLocksAtOpen)
+            applyPickLocks();
     });
 }
 
@@ -398,7 +400,7 @@ void BillFrame::deleteLine() {
         Msg::info(config_.deleteEmpty, u"提示"_s);
         return;
     }
-    if (!Msg::yesNo(u"确实要删除当前明细商品？"_s, u"提示"_s))
+    if (!Msg::yesNo(config_.deleteQuestion, u"提示"_s))
         return;
     Msg::guard([&] {
         lines().removeCurrent();
@@ -412,7 +414,7 @@ void BillFrame::deleteAllLines() {
         Msg::info(config_.deleteAllEmpty, u"提示"_s);
         return;
     }
-    if (!Msg::yesNo(u"确实要删除所有明细商品？"_s, u"提示"_s))
+    if (!Msg::yesNo(config_.deleteAllQuestion, u"提示"_s))
         return;
     Msg::guard([&] {
         DeleteDraftLines(DM->db(), config_.drafts, draftKey());
@@ -449,8 +451,11 @@ bool BillFrame::headerChecks(Check check) {
         }
         if (check == Check::Print && !config_.printLooksUpNames)
             continue;
-        if (DM->db().count(b.existsSql, {name}) > 0)
+        if (DM->db().count(b.existsSql, {name}) > 0) {
+            if (!distinctFromEarlier(i))
+                return false;
             continue;
+        }
         if (b.missing == BillNameBox::Missing::Refuse) {
             Msg::show({b.missingMessage, b.missingCaption, b.missingIcon, Msg::Buttons::Ok});
             box->setFocus();
@@ -463,6 +468,17 @@ bool BillFrame::headerChecks(Check check) {
         }
     }
     return extraHeaderChecks(check);
+}
+
+bool BillFrame::distinctFromEarlier(int box) {
+    for (const BillConfig::Distinct& d : config_.distinctBoxes) {
+        if (d.second != boxes_[box]->objectName() || nameText(d.first) != nameText(d.second))
+            continue;
+        Msg::info(d.message, u"提示"_s);
+        boxes_[box]->setFocus();
+        return false;
+    }
+    return true;
 }
 
 BillFrame::Walk BillFrame::walkLines() const {

@@ -61,6 +61,15 @@ struct BillConfig {
     // Boxes (objectNames) disabled once a pick leaves lines in the bill, and
     // enabled again when the lines are emptied or the bill is saved.
     QStringList pickLocks;
+    // The locks also hold when the window opens on lines left from earlier.
+    bool pickLocksAtOpen = false;
+    // Two name boxes that may not name the same (trimmed text): checked when
+    // the second passes its own checks; information, "提示", focus on it.
+    struct Distinct {
+        QString first, second; // objectNames
+        QString message;
+    };
+    QList<Distinct> distinctBoxes;
     QString remarkName = QStringLiteral("Edtbz");
     QString remarkCaption = QStringLiteral("备　　注：");
     QList<GridColumn> columns;
@@ -90,6 +99,8 @@ struct BillConfig {
     QString editEmpty;
     QString deleteEmpty;
     QString deleteAllEmpty;
+    QString deleteQuestion = QStringLiteral("确实要删除当前明细商品？");
+    QString deleteAllQuestion = QStringLiteral("确实要删除所有明细商品？");
     QString partEmpty; // part payment without lines
     QString printEmpty;
     QString saved;
@@ -181,6 +192,8 @@ private:
     void afterLinesChanged();
     void resetHeader();
     bool headerChecks(Check check);
+    // False after the message when box `box` names what an earlier one does.
+    bool distinctFromEarlier(int box);
     Walk walkLines() const;
     bool serialChecks(const Walk& walk);
     bool partCheck(const Walk& walk);

@@ -60,7 +60,10 @@ StockLineDialog::StockLineDialog(const StockLineConfig& config, const QString& c
     bold.setBold(true);
     available_->setFont(bold);
     available_->setStyleSheet(u"color: red;"_s);
-    price_ = MakePriceBox(group, config_.priceBox);
+    if (!config_.priceBox.isEmpty())
+        price_ = MakePriceBox(group, config_.priceBox);
+    if (!config_.supplierCaption.isEmpty())
+        supplierLabel_ = MakeValueLabel(group, u"Lblghs"_s);
     if (quantityDefault.isEmpty()) {
         // The edit dialog keeps a blank quantity blank: its OK names it.
         quantity_ = new NumberBox(NumberBox::Kind::Whole, QString(), group);
@@ -70,22 +73,20 @@ StockLineDialog::StockLineDialog(const StockLineConfig& config, const QString& c
     } else {
         quantity_ = MakeQuantityBox(group, config_.quantityBox);
     }
-    if (config_.warnBelowCost)
+    if (config_.warnBelowCost && price_)
         price_->installEventFilter(this);
 
-    form_ = LayOutLineForm(group,
-                           {
-                               {u"商品编号："_s, Lblspbh},
-                               {u"商品名称："_s, Lblspmc},
-                               {u"附带配件："_s, Lblpeijian},
-                               {u"颜　　色："_s, Lblys},
-                               {u"单　　位："_s, Lbldw},
-                               {u"产　　地："_s, Lblcd},
-                               {config_.availableCaption, available_},
-                               {config_.priceCaption, price_},
-                               {config_.quantityCaption, quantity_},
-                           },
-                           available_);
+    QList<LineFormCell> cells{
+        {u"商品编号："_s, Lblspbh}, {u"商品名称："_s, Lblspmc}, {u"附带配件："_s, Lblpeijian},
+        {u"颜　　色："_s, Lblys},   {u"单　　位："_s, Lbldw},   {u"产　　地："_s, Lblcd},
+    };
+    if (supplierLabel_)
+        cells.append({config_.supplierCaption, supplierLabel_});
+    cells.append({config_.availableCaption, available_});
+    if (price_)
+        cells.append({config_.priceCaption, price_});
+    cells.append({config_.quantityCaption, quantity_});
+    form_ = LayOutLineForm(group, cells, available_);
 
     Btnok = new QPushButton(u"确定(&O)"_s, this);
     Btnok->setObjectName(u"Btnok"_s);
@@ -112,14 +113,17 @@ void StockLineDialog::fill(const StockLineValues& v) {
     Lbldw->setText(v.dw);
     Lblcd->setText(v.cd);
     available_->setText(QString::number(v.available));
-    price_->setText(v.price);
+    if (price_)
+        price_->setText(v.price);
+    if (supplierLabel_)
+        supplierLabel_->setText(v.supplier);
     quantity_->setText(v.quantity);
     supplier_ = v.supplier;
 }
 
 bool StockLineDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (config_.warnBelowCost && watched == price_ && event->type() == QEvent::FocusOut && isVisible() &&
-        leftByOperator(event))
+    if (config_.warnBelowCost && price_ && watched == price_ && event->type() == QEvent::FocusOut &&
+        isVisible() && leftByOperator(event))
         warnBelowCost();
     return BaseDialog::eventFilter(watched, event);
 }
@@ -146,6 +150,18 @@ qint64 StockLineDialog::available() const {
     return available_->text().toLongLong();
 }
 
+StockLineValues StockLineDialog::shownGoods() const {
+    StockLineValues v;
+    v.spbh = Lblspbh->text();
+    v.spmc = Lblspmc->text();
+    v.peijian = Lblpeijian->text();
+    v.ys = Lblys->text();
+    v.dw = Lbldw->text();
+    v.cd = Lblcd->text();
+    v.supplier = holdingSupplier();
+    return v;
+}
+
 QString StockLineDialog::holdingSupplier() const {
     return config_.supplier ? *config_.supplier : supplier_;
 }
@@ -166,13 +182,17 @@ std::optional<qint64> StockLineDialog::checkedQuantity() {
 }
 
 std::optional<Currency> StockLineDialog::checkedPrice() {
+    if (!price_)
+        return Currency();
     return CheckedLinePrice(price_);
 }
 
 StockLineEntryDialog::StockLineEntryDialog(const StockLineConfig& config, QWidget* parent)
     : StockLineDialog(config, config.entryCaption, u"1"_s, parent) {
     setObjectName(config_.entryName);
-    if (!config_.supplier) {
+    if (supplierLabel_) {
+        Lblghs = supplierLabel_;
+    } else if (!config_.supplier) {
         Lblghs = new QLabel(this);
         Lblghs->setObjectName(u"Lblghs"_s);
         Lblghs->hide();
@@ -205,21 +225,20 @@ StockLineEntryDialog::StockLineEntryDialog(const StockLineConfig& config, QWidge
     if (!config_.historyTip.isEmpty())
         BitBtn1->setToolTip(config_.historyTip);
     buttons_->insertWidget(0, BitBtn1);
+    BitBtn1->setVisible(config_.openHistory != nullptr);
 
-    if (config_.serialBoxFirst) {
-        setTabOrder(Edtch, price_);
-        setTabOrder(price_, quantity_);
-        setTabOrder(quantity_, CheckList);
-        setTabOrder(CheckList, Btnok);
-    } else {
-        setTabOrder(price_, quantity_);
-        setTabOrder(quantity_, CheckList);
-        setTabOrder(CheckList, Edtch);
-        setTabOrder(Edtch, Btnok);
-    }
+    QWidgetList order;
+    if (config_.serialBoxFirst)
+        order = {Edtch, price_, quantity_, CheckList, Btnok};
+    else
+        order = {price_, quantity_, CheckList, Edtch, Btnok};
+    order.removeAll(nullptr);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
     for (QWidget* w :
          {static_cast<QWidget*>(Edtch), static_cast<QWidget*>(price_), static_cast<QWidget*>(quantity_)})
-        w->installEventFilter(this);
+        if (w)
+            w->installEventFilter(this);
 
     connect(CheckList, &QListWidget::itemChanged, this, [this] { countTicked(); });
     connect(CheckList, &QWidget::customContextMenuRequested, this,
@@ -244,14 +263,20 @@ void StockLineEntryDialog::setSerials(const QStringList& serials) {
         item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         item->setCheckState(Qt::Unchecked);
     }
+    if (config_.tickSingleSerial && serials.size() == 1) {
+        CheckList->item(0)->setCheckState(Qt::Checked);
+        quantity_->setText(u"1"_s);
+    }
 }
 
 void StockLineEntryDialog::showEvent(QShowEvent* event) {
     StockLineDialog::showEvent(event);
     if (config_.serialBoxFirst)
         Edtch->setFocus();
-    else
+    else if (price_)
         price_->setFocus();
+    else
+        quantity_->setFocus();
 }
 
 bool StockLineEntryDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -262,7 +287,7 @@ bool StockLineEntryDialog::eventFilter(QObject* watched, QEvent* event) {
                 findSerial();
                 return true;
             }
-            if (watched == price_) {
+            if (price_ && watched == price_) {
                 quantity_->setFocus();
                 return true;
             }
@@ -349,6 +374,15 @@ void StockLineEntryDialog::ok() {
     const auto price = checkedPrice();
     if (!price)
         return;
+    if (config_.entryRefusal) {
+        QString refusal;
+        if (!Msg::guard([&] { refusal = config_.entryRefusal(DM->db(), shownGoods(), serials); }))
+            return;
+        if (!refusal.isEmpty()) {
+            Msg::info(refusal, u"提醒"_s);
+            return;
+        }
+    }
     bool staged = false;
     Msg::guard([&] {
         // All the serials of the line or none of them.
@@ -373,9 +407,11 @@ void StockLineEntryDialog::stage(Currency price, qint64 quantity, const QString&
     lines.setValue(u"ys", Lblys->text());
     lines.setValue(u"dw", Lbldw->text());
     lines.setValue(u"cd", Lblcd->text());
-    lines.setValue(u"jhj", bindable(price));
+    if (price_) {
+        lines.setValue(u"jhj", bindable(price));
+        lines.setValue(u"zje", bindable(price * quantity));
+    }
     lines.setValue(u"sl", quantity);
-    lines.setValue(u"zje", bindable(price * quantity));
     if (Lblghs)
         lines.setValue(u"ghs", Lblghs->text());
     if (!serial.isEmpty())
@@ -395,14 +431,15 @@ StockLineEditDialog::StockLineEditDialog(const StockLineConfig& config, QWidget*
     Edtch->setObjectName(u"Edtch"_s);
     SelectAllOnClick(Edtch);
     Lblch = new QLabel(this);
-    Lblch->setObjectName(u"Lblch"_s);
+    Lblch->setObjectName(config_.previousSerialName);
     Lblch->hide();
     auto* caption = new QLabel(config_.editSerialCaption, this);
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const int row = form_->rowCount();
     form_->addWidget(caption, row, 0);
     form_->addWidget(Edtch, row, 1, 1, 3);
-    setTabOrder(price_, quantity_);
+    if (price_)
+        setTabOrder(price_, quantity_);
     setTabOrder(quantity_, Edtch);
     setTabOrder(Edtch, Btnok);
     quantity_->installEventFilter(this);
@@ -445,9 +482,7 @@ void StockLineEditDialog::ok() {
             if (!Msg::yesNo(u"确实不输入串号吗？"_s, u"提示"_s))
                 return;
         } else if (serial.isEmpty()) {
-            Msg::error(
-                u"如果不输入串号，而之前入库又有串号，那么本次不输入\r\n\r\n串号将可能导致软件出现错误！"_s,
-                u"提示"_s);
+            Msg::error(config_.serialRequired, u"提示"_s);
             return;
         } else {
             // A serial line is one handset.
@@ -471,6 +506,14 @@ void StockLineEditDialog::ok() {
             quantity_->setFocus();
             return;
         }
+        if (config_.editRefusal && serial != previous) {
+            const QString refusal = config_.editRefusal(DM->db(), code, holdingSupplier(), serial, fromBill);
+            if (!refusal.isEmpty()) {
+                Msg::info(refusal, u"提醒"_s);
+                Edtch->setFocus();
+                return;
+            }
+        }
         // The other lines taken from the same holding.
         const qint64 others = config_.linesOfHolding(DM->db(), code, holdingSupplier(), fromBill) -
                               rows.currentRow().integer(u"sl");
@@ -483,9 +526,11 @@ void StockLineEditDialog::ok() {
         if (!price)
             return;
         rows.edit();
-        rows.setValue(fromBill ? u"dj" : u"jhj", bindable(*price));
+        if (price_) {
+            rows.setValue(fromBill ? u"dj" : u"jhj", bindable(*price));
+            rows.setValue(u"zje", bindable(*price * *quantity));
+        }
         rows.setValue(u"sl", *quantity);
-        rows.setValue(u"zje", bindable(*price * *quantity));
         rows.setValue(u"ch_id", serial);
         try {
             rows.post();

@@ -39,10 +39,12 @@ struct StockLineConfig {
     // The group box: the available stock label, the price and quantity
     // boxes, by objectName and caption.
     QString availableBox, availableCaption;
-    QString priceBox, priceCaption;
+    QString priceBox, priceCaption; // no price box when empty: lines without money
     QString quantityBox, quantityCaption;
     // Leaving the price box points out a price below the cost price.
     bool warnBelowCost = false;
+    // The holding's supplier shown among the goods (Lblghs); none when empty.
+    QString supplierCaption;
 
     // The entry dialog.
     QString entryName, entryCaption;
@@ -52,12 +54,25 @@ struct StockLineConfig {
     QString historyButton, historyTip;
     void (*openHistory)(const QString& code, const QString& name, QWidget* parent) = nullptr;
     QString nothingToTick, nothingToUntick;
+    // A holding with one serial opens with it ticked.
+    bool tickSingleSerial = false;
     QString zeroQuantity, overStock, noSerialTicked, serialCountDiffers;
     bool focusListOnCountDiffers = true;
+    // The bill's refusal of the ticked serials (or, without serials, of the
+    // holding) already on its lines or staged: the message ("提醒"), or
+    // empty. None: nothing refused here.
+    QString (*entryRefusal)(Db& db, const StockLineValues& goods, const QStringList& serials) = nullptr;
 
     // The edit dialog.
     QString editName, editCaption, editSerialCaption;
     QString emptyQuantity, serialNotHeld /* %1: the serial */, overStockWithOthers;
+    QString previousSerialName = QStringLiteral("Lblch"); // hidden label of the line's serial
+    QString serialRequired = QStringLiteral(
+        "如果不输入串号，而之前入库又有串号，那么本次不输入\r\n\r\n串号将可能导致软件出现错误！");
+    // The bill's refusal of a changed serial already on its lines or staged
+    // ("提醒"), or empty. None: nothing refused here.
+    QString (*editRefusal)(Db& db, const QString& code, const QString& supplier, const QString& serial,
+                           bool fromBill) = nullptr;
 
     // The stock context the bill sets before it opens a dialog: whether the
     // edit dialog edits a draft line of the bill (FDQuery1, price in `dj`)
@@ -91,6 +106,8 @@ protected:
     std::optional<qint64> checkedQuantity();
     qint64 available() const;
     QString holdingSupplier() const;
+    // The goods shown, with the holding's supplier.
+    StockLineValues shownGoods() const;
     virtual void ok() = 0;
 
     const StockLineConfig& config_;
@@ -103,7 +120,8 @@ protected:
     QLabel* Lbldw;
     QLabel* Lblcd;
     QLabel* available_;
-    NumberBox* price_;
+    QLabel* supplierLabel_ = nullptr; // with a supplier caption
+    NumberBox* price_ = nullptr;      // none without a price caption
     NumberBox* quantity_;
     QPushButton* Btnok;
     QPushButton* Btnclose;

@@ -1,3 +1,10 @@
 #include "stock/register.h"
 
-void RegisterStockWindows() {}
+#include "app/windowregistry.h"
+#include "stock/frmkcdb.h"
+#include "stock/frmkcdb_manage.h"
+
+void RegisterStockWindows() {
+    RegisterWindow(QStringLiteral("Tfrmkcdb"),
+                   [](QWidget* parent) -> QDialog* { return new Tfrmkcdb(parent); });
+}

@@ -71,26 +71,16 @@ protected:
         return db().first(u"select ck from spch where ch_id=?"_s, {serial})->text(u"ck");
     }
 
-    // Every row of the given tables, as text.
-    QString snapshot(const QStringList& tables) {
-        QString s;
-        for (const QString& t : tables)
-            for (const Row& r : db().query(u"select * from %1 order by id"_s.arg(t)).rows) {
-                s += t;
-                for (const QVariant& v : r.values())
-                    s += u'|' + (v.isNull() ? u"<null>"_s : v.toString());
-                s += u'\n';
-            }
-        return s;
-    }
-    const QStringList untouched{u"kcxx"_s, u"spzhd"_s, u"ghsyfyt"_s, u"ghsyfkinfo"_s, u"khysyf"_s};
-    const QStringList moved{u"sprkinfo"_s, u"spch"_s, u"dbinfo"_s, u"dbd"_s};
+    // Tables a transfer must leave as they are, and those it moves goods in.
+    QString untouched() { return TablesSnapshot(db(), {"kcxx", "spzhd", "ghsyfyt", "ghsyfkinfo", "khysyf"}); }
+    QString moved() { return TablesSnapshot(db(), {"sprkinfo", "spch", "dbinfo", "dbd"}); }
+    QString everything() { return untouched() + moved(); }
 
     TempProgram program;
 };
 
 TEST_F(TransferTest, ASerialMovesWithItsQuantityIntoANewHolding) {
-    const QString before = snapshot(untouched);
+    const QString before = untouched();
     const TransferHeader h = header();
     const QString no = saveTransfer(db(), h, {line(h, u"P1"_s, 1, u"X1"_s)});
 
@@ -124,7 +114,7 @@ TEST_F(TransferTest, ASerialMovesWithItsQuantityIntoANewHolding) {
     EXPECT_EQ(bill.text(u"czy"), u"系统管理员"_s);
 
     // Total stock, cost, ledger and money stay as they were.
-    EXPECT_EQ(snapshot(untouched), before);
+    EXPECT_EQ(untouched(), before);
 }
 
 TEST_F(TransferTest, ASecondTransferAddsToTheDestinationHolding) {
@@ -179,14 +169,14 @@ TEST_F(TransferTest, RefusalsWriteNothing) {
         QList<qint64> ids;
         for (const auto& [qty, serial] : c.lines)
             ids << (serial.isEmpty() ? line(h, u"G1"_s, qty) : line(h, u"P1"_s, qty, serial));
-        const QString before = snapshot(untouched + moved);
+        const QString before = everything();
         try {
             saveTransfer(db(), h, ids);
             ADD_FAILURE() << "saved";
         } catch (const SaveRefused& e) {
             EXPECT_EQ(e.text(), c.message);
         }
-        EXPECT_EQ(snapshot(untouched + moved), before);
+        EXPECT_EQ(everything(), before);
         EXPECT_FALSE(db().inTransaction());
         db().exec(u"delete from dbinfo"_s);
     }
@@ -195,16 +185,16 @@ TEST_F(TransferTest, RefusalsWriteNothing) {
 TEST_F(TransferTest, AFailingLastWriteLeavesNothingBehind) {
     const TransferHeader h = header();
     const QList<qint64> ids{line(h, u"P1"_s, 1, u"X1"_s), line(h, u"G1"_s, 2)};
-    const QString before = snapshot(moved);
+    const QString before = moved();
     db().execScript(
         u"create trigger fail before insert on dbd begin select raise(abort, 'disk full'); end;"_s);
     EXPECT_THROW(saveTransfer(db(), h, ids), DbError);
-    EXPECT_EQ(snapshot(moved), before);
+    EXPECT_EQ(moved(), before);
 }
 
 TEST_F(TransferTest, RemovingRestoresBothHoldingsAndTheSerials) {
     const TransferHeader h = header();
-    const QString original = snapshot(untouched + QStringList{u"spch"_s});
+    const QString original = untouched() + TablesSnapshot(db(), {"spch"});
     const QString no = saveTransfer(db(), h, {line(h, u"P1"_s, 1, u"X1"_s), line(h, u"G1"_s, 2)});
 
     removeTransfer(db(), no);
@@ -213,7 +203,7 @@ TEST_F(TransferTest, RemovingRestoresBothHoldingsAndTheSerials) {
     EXPECT_EQ(held(u"P1"_s, u"分仓"_s), 0);
     EXPECT_EQ(held(u"G1"_s, u"主仓"_s), 3);
     EXPECT_EQ(held(u"G1"_s, u"分仓"_s), 0);
-    EXPECT_EQ(snapshot(untouched + QStringList{u"spch"_s}), original);
+    EXPECT_EQ(untouched() + TablesSnapshot(db(), {"spch"}), original);
     EXPECT_EQ(db().count(u"select count(*) from dbd"_s), 0);
     EXPECT_EQ(db().count(u"select count(*) from dbinfo"_s), 0);
 }
@@ -234,17 +224,16 @@ TEST_F(TransferTest, RemovalIsRefusedWhenTheGoodsLeftTheDestination) {
         const TransferHeader h = header();
         const QString no = saveTransfer(db(), h, {line(h, u"P1"_s, 1, u"X1"_s), line(h, u"G1"_s, 2)});
         db().exec(c.sql);
-        const QString before = snapshot(untouched + moved);
+        const QString before = everything();
         try {
             removeTransfer(db(), no);
             ADD_FAILURE() << "removed";
         } catch (const SaveRefused& e) {
             EXPECT_EQ(e.text(), c.message);
         }
-        EXPECT_EQ(snapshot(untouched + moved), before);
+        EXPECT_EQ(everything(), before);
         // The fixture again for the next case.
-        for (const QString& t : moved)
-            db().exec(u"delete from %1"_s.arg(t));
+        db().execScript(u"delete from sprkinfo; delete from spch; delete from dbinfo; delete from dbd;"_s);
         stock();
     }
 }

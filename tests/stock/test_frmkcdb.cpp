@@ -1,0 +1,202 @@
+#include "app/windowregistry.h"
+#include "kit/report/report.h"
+#include "kit/report/reportpreview.h"
+#include "stock/register.h"
+#include "transferwindow.h"
+
+using namespace Qt::StringLiterals;
+using namespace transfer_steps;
+
+namespace {
+
+TEST_F(TransferWindowTest, OpensFromTheRegistryOnTheNextNumber) {
+    RegisterStockWindows();
+    std::unique_ptr<QDialog> made(CreateWindow(u"Tfrmkcdb"_s, nullptr));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(QString::fromLatin1(made->metaObject()->className()), u"Tfrmkcdb"_s);
+    made.reset();
+    UnregisterWindow(u"Tfrmkcdb"_s);
+
+    open();
+    EXPECT_EQ(window->windowTitle(), u"库存调拨"_s);
+    EXPECT_EQ(billNo(), u"DB"_s + QDate::currentDate().toString(u"yyyyMMdd"_s) + u"0001"_s);
+    EXPECT_EQ(find<QComboBox>(u"Cmbdcck"_s)->count(), 3);
+    EXPECT_EQ(window->findChild<QWidget*>(u"Cmbfkfs"_s), nullptr);
+}
+
+// Serial X1 ticked and two G1 typed, then finished: the goods are in 分仓
+// and the window is ready for the next transfer.
+TEST_F(TransferWindowTest, ATransferPickedAndFinished) {
+    open();
+    header();
+    modals
+        .then([](QDialog& picker) {
+            pick(picker, u"P1"_s);
+            pick(picker, u"G1"_s);
+            Click(Find(&picker, u"Btnok"_s));
+        })
+        .then([](QDialog& d) {
+            EXPECT_EQ(listed(d), (QStringList{u"X1"_s, u"X2"_s}));
+            EXPECT_EQ(Find<QLabel>(&d, u"Lbldqkc"_s)->text(), u"5"_s);
+            EXPECT_EQ(Find<QLabel>(&d, u"Lblghs"_s)->text(), u"S1"_s);
+            enter({u"X1"_s})(d);
+        })
+        .then(enter({}, u"2"_s));
+    click(u"BtnAddSP"_s);
+    ASSERT_EQ(lines().rowCount(), 2);
+    EXPECT_EQ(lines().row(0).text(u"ch_id"), u"X1"_s);
+    EXPECT_EQ(lines().row(1).integer(u"sl"), 2);
+    EXPECT_EQ(lines().row(1).text(u"ghs"), u"S1"_s);
+    EXPECT_FALSE(find(u"Cmbdcck"_s)->isEnabled());
+
+    const QString no = billNo();
+    messages.answer(Msg::Answer::Yes);
+    click(u"BtnSure"_s);
+    EXPECT_EQ(messages.texts(), (QStringList{u"库存调拨单：%1，保存后将不能再修改，是否确认？"_s.arg(no),
+                                             u"保存成功！如要查询请通过库存调拨单管理查询。"_s}));
+    EXPECT_EQ(held(u"P1"_s, u"分仓"_s), 1);
+    EXPECT_EQ(held(u"G1"_s, u"主仓"_s), 1);
+    EXPECT_EQ(count(u"select count(*) from spch where ch_id='X1' and ck='分仓'"_s), 1);
+    EXPECT_EQ(count(u"select count(*) from dbd where dbid=? and dcck='主仓' and drck='分仓'"_s, {no}), 1);
+    EXPECT_TRUE(find(u"Cmbdcck"_s)->isEnabled());
+    EXPECT_TRUE(lines().isEmpty());
+    EXPECT_EQ(find<QComboBox>(u"Cmbdcck"_s)->currentText(), QString());
+    EXPECT_NE(billNo(), no);
+}
+
+TEST_F(TransferWindowTest, FinishChecksTheHeaderInOrder) {
+    open();
+    draft(u"G1"_s, 1);
+    lines().refresh();
+    const struct {
+        const char* what;
+        QString source, destination, handler, text, caption;
+    } cases[] = {
+        {"no source", u" "_s, u"分仓"_s, u"张三"_s, u"请选择要调出的仓库！"_s, u"提示"_s},
+        {"unknown source", u"西仓"_s, u"分仓"_s, u"张三"_s, u"所填写的仓库不存在！"_s, u"错误"_s},
+        {"no destination", u"主仓"_s, {}, u"张三"_s, u"请选择要调入的仓库！"_s, u"提示"_s},
+        {"same warehouse", u"主仓 "_s, u"主仓"_s, {}, u"调出仓库与调入仓库不能相同！"_s, u"提示"_s},
+        {"no handler", u"主仓"_s, u"分仓"_s, {}, u"请选择经手人！"_s, u"提示"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        header(c.source, c.destination, c.handler);
+        messages.clear();
+        click(u"BtnSure"_s);
+        ASSERT_EQ(messages.shown().size(), 1);
+        EXPECT_EQ(messages.last().text, c.text);
+        EXPECT_EQ(messages.last().caption, c.caption);
+    }
+    EXPECT_EQ(count(u"select count(*) from dbd"_s), 0);
+}
+
+TEST_F(TransferWindowTest, ARefusedSaveKeepsTheBill) {
+    open();
+    header();
+    draft(u"G1"_s, 2);
+    draft(u"G1"_s, 2); // two openings of the picker, more than the 3 held
+    lines().refresh();
+    messages.answer(Msg::Answer::Yes);
+    click(u"BtnSure"_s);
+    EXPECT_EQ(messages.last().text,
+              u"商品“耳机”（编号：G1）在调出仓库“主仓”中供货商“S1”的库存为3，少于调拨数量4，不能保存！"_s);
+    EXPECT_EQ(lines().rowCount(), 2);
+    EXPECT_EQ(held(u"G1"_s, u"主仓"_s), 3);
+    EXPECT_EQ(count(u"select count(*) from dbd"_s), 0);
+}
+
+TEST_F(TransferWindowTest, DraftsLeftEarlierReappearWithTheSourceLocked) {
+    open();
+    draft(u"G1"_s, 1);
+    window.reset();
+    open();
+    EXPECT_EQ(lines().rowCount(), 1);
+    EXPECT_FALSE(find(u"Cmbdcck"_s)->isEnabled());
+
+    messages.answer(Msg::Answer::Yes);
+    click(u"BtnDeleteSP"_s);
+    EXPECT_TRUE(find(u"Cmbdcck"_s)->isEnabled());
+}
+
+TEST_F(TransferWindowTest, AddNeedsASourceWithHoldings) {
+    open();
+    const struct {
+        const char* what;
+        QString source, message;
+    } cases[] = {
+        {"no source", u" "_s, u"请选择要调出的仓库！"_s},
+        {"nothing held there", u"空仓"_s, u"调出仓库“空仓”中没有商品！请重新选择调出仓库。"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        header(c.source);
+        messages.clear();
+        click(u"BtnAddSP"_s);
+        EXPECT_EQ(messages.texts(), QStringList{c.message});
+    }
+    EXPECT_TRUE(modals.opened().isEmpty());
+}
+
+// The entry dialog refuses a serial already on the transfer, and a quantity
+// that is no whole number, staging nothing.
+TEST_F(TransferWindowTest, TheEntryDialogRefusesWhatCannotBeStaged) {
+    open();
+    header();
+    draft(u"P1"_s, 1, u"X1"_s);
+    lines().refresh();
+    modals
+        .then([](QDialog& picker) {
+            pick(picker, u"P1"_s);
+            pick(picker, u"G1"_s);
+        })
+        .then([](QDialog& d) {
+            enter({u"X1"_s})(d);
+            EXPECT_TRUE(d.isVisible());
+        })
+        .then([](QDialog& d) {
+            Find<QLineEdit>(&d, u"Edtdbsl"_s)->setText(u"1.5"_s);
+            Click(Find(&d, u"Btnok"_s));
+            EXPECT_TRUE(d.isVisible());
+        });
+    click(u"BtnAddSP"_s);
+    EXPECT_EQ(messages.texts(),
+              (QStringList{u"串号：X1 的商品已经选过了，不能再反复选择！"_s, u"输入的不是整数！请检查。"_s}));
+    EXPECT_EQ(count(u"select count(*) from templssp"_s), 0);
+    EXPECT_EQ(lines().rowCount(), 1);
+}
+
+TEST_F(TransferWindowTest, APickWithOneSerialStartsTicked) {
+    db().exec(u"delete from spch where ch_id='X2'"_s);
+    open();
+    header();
+    modals.then([](QDialog& picker) { pick(picker, u"P1"_s); }).then([](QDialog& d) {
+        EXPECT_EQ(listed(d), QStringList{u"X1✓"_s});
+        EXPECT_EQ(Find<QLineEdit>(&d, u"Edtdbsl"_s)->text(), u"1"_s);
+    });
+    click(u"BtnAddSP"_s);
+}
+
+TEST_F(TransferWindowTest, PrintsTheTransferBeingEntered) {
+    program.copyReports();
+    open();
+    header();
+    find<QLineEdit>(u"Edtdbsm"_s)->setText(u" 补货 "_s);
+    draft(u"P1"_s, 1, u"X1"_s);
+    lines().refresh();
+    modals.then([&](QDialog& d) {
+        auto* preview = qobject_cast<ReportPreview*>(&d);
+        ASSERT_TRUE(preview);
+        Report& r = preview->report();
+        EXPECT_EQ(r.memoText(u"Meo_dbdh"), billNo());
+        EXPECT_EQ(r.memoText(u"Meo_dcck"), u"主仓"_s);
+        EXPECT_EQ(r.memoText(u"Meo_drck"), u"分仓"_s);
+        EXPECT_EQ(r.memoText(u"Meo_jsr"), u"张三"_s);
+        EXPECT_EQ(r.memoText(u"Meo_Bz"), u"补货"_s);
+        EXPECT_EQ(r.memoText(u"Meo_dbrq"), QDate::currentDate().toString(u"yyyy-MM-dd"_s));
+    });
+    click(u"BtnPrintSP"_s);
+    EXPECT_EQ(modals.opened(), QStringList{u"ReportPreview"_s});
+    EXPECT_TRUE(messages.shown().isEmpty());
+}
+
+} // namespace
