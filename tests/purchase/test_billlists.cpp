@@ -7,6 +7,7 @@
 #include "purchase/frmcgth_manage.h"
 #include "purchase/moneyhistory.h"
 #include "purchase/settleopen.h"
+#include "support/logic/queryplan.h"
 #include "support/support.h"
 
 #include <QAction>
@@ -485,6 +486,40 @@ TEST_F(BillListsTest, SearchFindsEachMatchingBillOnceAndValuesAreNeverSql) {
 
     click(u"TBtnRefresh"_s);
     EXPECT_EQ(numbers().size(), 4);
+}
+
+// What a list reads at every row change (the lines), for the records and
+// for the delete checks finds its rows through an index; the bills
+// themselves come in the order of the number's index.
+TEST_F(BillListsTest, ListStatementsFindTheirRowsThroughIndexes) {
+    for (int list = 0; list < 2; ++list) {
+        QString master;
+        const QStringList statements = TracedStatements(db(), [&] {
+            if (list == 0)
+                open<Tfrmcgrk_manage>();
+            else
+                open<Tfrmcgth_manage>();
+            master = window->list().sql();
+            select(1);
+            click(list == 0 ? u"TBtnFukuan_history"_s : u"TBtnTuikuan_History"_s);
+            messages.answer(Msg::Answer::No);
+            click(u"TBtnDelete"_s);
+        });
+        const QString all = statements.join(u'\n');
+        EXPECT_TRUE(all.contains(list == 0 ? u"from ghsyfkinfo"_s : u"from ghsytkinfo"_s))
+            << all.toStdString();
+        if (list == 0)
+            EXPECT_TRUE(all.contains(u"from spzhd"_s)) << all.toStdString();
+        for (const QString& sql : statements) {
+            if (sql == master) {
+                const Result plan = db().query(u"explain query plan "_s + sql);
+                for (const Row& r : plan.rows)
+                    EXPECT_FALSE(r.text(u"detail").contains(u"TEMP B-TREE"_s)) << sql.toStdString();
+            } else {
+                EXPECT_EQ(SlowPlanLines(db(), sql), QStringList()) << sql.toStdString();
+            }
+        }
+    }
 }
 
 } // namespace
