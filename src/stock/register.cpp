@@ -7,4 +7,6 @@
 void RegisterStockWindows() {
     RegisterWindow(QStringLiteral("Tfrmkcdb"),
                    [](QWidget* parent) -> QDialog* { return new Tfrmkcdb(parent); });
+    RegisterWindow(QStringLiteral("Tfrmkcdb_manage"),
+                   [](QWidget* parent) -> QDialog* { return new Tfrmkcdb_manage(parent); });
 }
