@@ -10,6 +10,7 @@
 #include "sales/frmxsck_pos.h"
 #include "sales/logic/pos.h"
 #include "sales/logic/ticketsettings.h"
+#include "sales/poschooser.h"
 #include "sales/salesticket.h"
 
 #include <QCheckBox>
@@ -26,12 +27,7 @@ Tfrmxsck_pos_jz::Tfrmxsck_pos_jz(Tfrmxsck_pos& screen, qint64 quantity, QWidget*
     : QDialog(parent), screen_(screen) {
     setObjectName(u"frmxsck_pos_jz"_s);
     setWindowTitle(u"结账"_s);
-    auto* heading = Named(new QLabel(u"结 账 收 款"_s, this), u"Panel1");
-    heading->setAlignment(Qt::AlignCenter);
-    QFont big = heading->font();
-    big.setPointSize(big.pointSize() + 6);
-    big.setBold(true);
-    heading->setFont(big);
+    QLabel* heading = PosTitlePanel(this, u"结 账 收 款"_s);
     Lbldate = Named(new QLabel(this), u"Lbldate");
     Lbldate->setAlignment(Qt::AlignRight);
     Lblyingshou = Named(new QLabel(this), u"Lblyingshou");

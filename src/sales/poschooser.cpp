@@ -11,18 +11,23 @@
 
 using namespace Qt::StringLiterals;
 
+QLabel* PosTitlePanel(QWidget* parent, const QString& title) {
+    auto* heading = Named(new QLabel(title, parent), u"Panel1");
+    heading->setAlignment(Qt::AlignCenter);
+    QFont big = heading->font();
+    big.setPointSize(big.pointSize() + 6);
+    big.setBold(true);
+    heading->setFont(big);
+    return heading;
+}
+
 PosChooser::PosChooser(const QString& objectName, const QString& caption, const QString& title, DataSet& rows,
                        const QList<GridColumn>& columns, QWidget* parent)
     : QDialog(parent), rows_(rows) {
     setObjectName(objectName);
     setWindowTitle(caption);
     resize(720, 420);
-    auto* heading = Named(new QLabel(title, this), u"Panel1");
-    heading->setAlignment(Qt::AlignCenter);
-    QFont big = heading->font();
-    big.setPointSize(big.pointSize() + 6);
-    big.setBold(true);
-    heading->setFont(big);
+    QLabel* heading = PosTitlePanel(this, title);
     DBGridEh1 = Named(new DataGrid(this), u"DBGridEh1");
     DBGridEh1->setColumns(columns);
     DBGridEh1->setDataSet(&rows);

@@ -12,6 +12,10 @@ class DataGrid;
 class DataSet;
 class QHBoxLayout;
 class QKeyEvent;
+class QLabel;
+
+// The big centred title panel of the point of sale's dialogs.
+QLabel* PosTitlePanel(QWidget* parent, const QString& title);
 
 class PosChooser : public QDialog {
     Q_OBJECT

@@ -7,6 +7,7 @@
 #include "sales/register.h"
 #include "sales/salesticket.h"
 #include "salewindow.h"
+#include "support/logic/queryplan.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -160,8 +161,13 @@ TEST_F(PosTest, PickerAddsAHoldingWithoutSerialsAndRefusesSerialGoods) {
         DM->FDQuery8->setCurrent(sale_steps::holdingRow(u"G1"_s, u"乙"_s));
         press(&d, Qt::Key_Return);
     });
-    enter(u"耳机"_s);
+    const QStringList run = TracedStatements(db(), [&] { enter(u"耳机"_s); });
     EXPECT_EQ(modals.opened(), QStringList{u"Tfrmxsck_pos_select"_s});
+    // The picker lists the holdings found through the warehouse's index.
+    const QStringList listing = run.filter(u"instr("_s);
+    ASSERT_EQ(listing.size(), 1);
+    EXPECT_EQ(SlowPlanLines(db(), listing[0]), QStringList()) << listing[0].toStdString();
+
     ASSERT_EQ(shown().rowCount(), 1);
     EXPECT_EQ(shown().row(0).text(u"ghs"), u"乙"_s);
     EXPECT_EQ(at<QLabel>(u"Lblzje"_s)->text(), u"20.00"_s);
