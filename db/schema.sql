@@ -1275,3 +1275,7 @@ CREATE INDEX idx_tempygb_djh ON tempygb (djh);
 -- sale; goods with serials from a supplier are sold only by their serials.
 CREATE INDEX idx_temp_xsinfo_ch_id ON temp_xsinfo (ch_id);
 CREATE INDEX idx_spch_spbh_ghs ON spch (spbh, ghs);
+
+-- Account book searches: the supplier payables book is searched by its
+-- receipts' handler like the other books by theirs.
+CREATE INDEX idx_rkd_rkjsr ON rkd (rkjsr);

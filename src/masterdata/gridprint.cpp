@@ -33,7 +33,8 @@ QString CompanyMemoText() {
     return u"制表单位："_s + ReadBaseSetText(DM->db(), u"gs_name");
 }
 
-void PrintGridReport(DataSet& rows, const GridPrint& member, QWidget* parent, const QString& title) {
+void PrintGridReport(DataSet& rows, const GridPrint& member, QWidget* parent, const QString& title,
+                     const QList<std::pair<QString, QString>>& memos) {
     if (!rows.isOpen() || rows.isEmpty()) {
         Msg::info(member.emptyMessage, u"提示"_s);
         return;
@@ -50,6 +51,8 @@ void PrintGridReport(DataSet& rows, const GridPrint& member, QWidget* parent, co
             report.setMemo(u"Meo_title", title);
         report.setMemo(u"Meo_Name", CompanyMemoText());
         report.setMemo(u"Meo_hj", member.countPrefix + QString::number(rows.rowCount()));
+        for (const auto& [name, text] : memos)
+            report.setMemo(name, text);
         report.setDataSet(&rows);
         report.prepare();
     } catch (const ReportError& e) {

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
+
 class QWidget;
 
 // What differs between the windows that print their grid.
@@ -63,9 +65,10 @@ QString CompanyMemoText();
 
 // Prints the rows of the dataset as they are listed (sorted as the grid
 // shows them): empty-grid message, template check, Meo_Name, Meo_title (when
-// `title` is given), Meo_hj, then the preview. Errors are shown, not thrown.
+// `title` is given), Meo_hj and the window's own `memos` (name, text), each
+// where the template has it, then the preview. Errors are shown, not thrown.
 void PrintGridReport(DataSet& rows, const GridPrint& member, QWidget* parent = nullptr,
-                     const QString& title = {});
+                     const QString& title = {}, const QList<std::pair<QString, QString>>& memos = {});
 
 // The goods catalogue's "print selected": the goods of `selectedIds`, in
 // that order, are copied into kcxx_temp in one transaction and printed from
