@@ -478,8 +478,9 @@ TEST_F(BillListsTest, SearchFindsEachMatchingBillOnceAndValuesAreNeverSql) {
         EXPECT_EQ(numbers(), c.found);
         // The lines of the first bill found; none when nothing was.
         EXPECT_EQ(DM->FDQuery2->isOpen(), !c.found.isEmpty());
-        if (!c.found.isEmpty())
+        if (!c.found.isEmpty()) {
             EXPECT_EQ(DM->FDQuery2->currentRow().text(u"rkid"), c.found.first());
+        }
     }
     EXPECT_TRUE(messages.shown().isEmpty()) << messages.texts().join(u'|').toStdString();
     EXPECT_EQ(modals.opened(), QStringList(std::size(cases), u"Tfrmcgrk_manage_search"_s));
@@ -508,8 +509,9 @@ TEST_F(BillListsTest, ListStatementsFindTheirRowsThroughIndexes) {
         const QString all = statements.join(u'\n');
         EXPECT_TRUE(all.contains(list == 0 ? u"from ghsyfkinfo"_s : u"from ghsytkinfo"_s))
             << all.toStdString();
-        if (list == 0)
+        if (list == 0) {
             EXPECT_TRUE(all.contains(u"from spzhd"_s)) << all.toStdString();
+        }
         for (const QString& sql : statements) {
             if (sql == master) {
                 const Result plan = db().query(u"explain query plan "_s + sql);
