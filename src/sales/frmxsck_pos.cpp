@@ -220,6 +220,7 @@ Tfrmxsck_pos::Tfrmxsck_pos(QWidget* parent) : QDialog(parent), nameBoxes_(posNam
     connect(Button2, &QPushButton::clicked, this, &Tfrmxsck_pos::ticketSettings);
     connect(&lines(), &DataSet::currentChanged, this, &Tfrmxsck_pos::showCurrentLine);
     connect(&lines(), &DataSet::reset, this, &Tfrmxsck_pos::showCurrentLine);
+    Edtch->installEventFilter(this);
     for (QLineEdit* box : {Edtzhekou, Edtdj, Edtsl}) {
         box->installEventFilter(this);
         connect(box, &QLineEdit::textEdited, this, [box] { box->setProperty("dirty", true); });
@@ -454,12 +455,15 @@ bool Tfrmxsck_pos::applyBox(QLineEdit* box) {
 }
 
 bool Tfrmxsck_pos::eventFilter(QObject* watched, QEvent* event) {
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (!box)
+        return QDialog::eventFilter(watched, event);
     // Leaving a line box applies what was typed into it.
-    if (event->type() == QEvent::FocusOut && !closing_) {
-        auto* box = qobject_cast<QLineEdit*>(watched);
-        if (box && box->property("dirty").toBool())
-            applyBox(box);
-    }
+    if (event->type() == QEvent::FocusOut && !closing_ && box->property("dirty").toBool())
+        applyBox(box);
+    // A click takes the whole text, ready to be typed over.
+    if (event->type() == QEvent::MouseButtonRelease)
+        box->selectAll();
     return QDialog::eventFilter(watched, event);
 }
 
