@@ -1,6 +1,8 @@
 #include "masterdata/register.h"
 
+#include "app/windowregistry.h"
 #include "masterdata/dictionaries.h"
+#include "masterdata/frmspzl_chinfo.h"
 #include "masterdata/goodswindows.h"
 #include "masterdata/parties.h"
 
@@ -8,4 +10,7 @@ void RegisterMasterdataWindows() {
     RegisterDictionaryWindows();
     RegisterGoodsWindows();
     RegisterPartyWindows();
+    // The catalogue's "查看串号" opens it through the registry.
+    RegisterWindow(QStringLiteral("Tfrmspzl_chinfo"),
+                   [](QWidget* parent) -> QDialog* { return new Tfrmspzl_chinfo(parent); });
 }
