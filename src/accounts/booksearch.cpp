@@ -2,6 +2,7 @@
 
 #include "masterdata/criterionsearch.h"
 #include "masterdata/listwindow.h"
+#include "purchase/billlist.h"
 
 #include <QHash>
 
@@ -9,65 +10,64 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Kind = Criterion::Kind;
-
 const QString Suppliers = u"select ghsmc from ghsxx order by id"_s;
 const QString Customers = u"select khmc from khxx order by id"_s;
 const QString Warehouses = u"select ckmc from ckxx order by id"_s;
-const QString Employees = u"select xm from ygxx order by gh"_s;
-const QString Operators = u"select czy from operator order by id"_s;
-const QStringList Modes = {u"现付"_s, u"挂帐"_s};
-const QStringList BillKinds = {u"退货单"_s, u"价保单"_s, u"返利单"_s};
 
-Criterion edit(const QString& caption, const QString& column) {
-    return {.caption = caption, .column = column};
+// Every book starts with its bill's number, date and party...
+QList<Criterion> head(const QString& number, const QString& numberColumn, const QString& date,
+                      const QString& dateColumn, const QString& party, const QString& partyColumn,
+                      const QString& parties) {
+    return {{.caption = number, .column = numberColumn},
+            {.caption = date, .column = dateColumn, .kind = Criterion::Kind::Dates},
+            NameCriterion(party, partyColumn, parties)};
 }
-Criterion dates(const QString& caption, const QString& column) {
-    return {.caption = caption, .column = column, .kind = Kind::Dates};
+
+// ... and ends with its handler, operator and remark.
+QList<Criterion> tail(const QString& handlerColumn) {
+    return {NameCriterion(u"经手人"_s, handlerColumn, u"select xm from ygxx order by gh"_s),
+            NameCriterion(u"操作员"_s, u"czy"_s, u"select czy from operator order by id"_s),
+            {.caption = u"备注"_s, .column = u"bz"_s}};
 }
-Criterion listed(const QString& caption, const QString& column, const QString& query) {
-    return {.caption = caption, .column = column, .kind = Kind::Choice, .itemsQuery = query};
+
+Criterion fixedList(const QString& caption, const QString& column, const QStringList& items) {
+    return {.caption = caption, .column = column, .kind = Criterion::Kind::Choice, .items = items};
 }
-Criterion fixed(const QString& caption, const QString& column, const QStringList& items) {
-    return {.caption = caption, .column = column, .kind = Kind::Choice, .items = items};
+
+// The refunds-due and customer-payables books hold returns, price
+// protection and rebates.
+Criterion billKind() {
+    return fixedList(u"单据类型"_s, u"djlx"_s, {u"退货单"_s, u"价保单"_s, u"返利单"_s});
 }
 
 const QHash<QString, CriterionSearchConfig>& configs() {
     static const QHash<QString, CriterionSearchConfig> all = {
         {u"Tfrmghsyfk_search"_s,
-         {u"查询"_s,
-          u"供货商应付款查询"_s,
-          {edit(u"入库单号"_s, u"rkid"_s), dates(u"入库日期"_s, u"rkrq"_s),
-           listed(u"供货商名称"_s, u"ghs"_s, Suppliers), fixed(u"付款方式"_s, u"fkfs"_s, Modes),
-           listed(u"收货仓库"_s, u"shck"_s, Warehouses), listed(u"经手人"_s, u"rkjsr"_s, Employees),
-           listed(u"操作员"_s, u"czy"_s, Operators), edit(u"备注"_s, u"bz"_s)}}},
+         {.groupCaption = u"供货商应付款查询"_s,
+          .criteria =
+              head(u"入库单号"_s, u"rkid"_s, u"入库日期"_s, u"rkrq"_s, u"供货商名称"_s, u"ghs"_s, Suppliers)
+              << PayModeCriterion(u"付款方式"_s, u"fkfs"_s)
+              << NameCriterion(u"收货仓库"_s, u"shck"_s, Warehouses) << tail(u"rkjsr"_s)}},
         {u"Tfrmghsysk_search"_s,
-         {u"查询"_s,
-          u"供货商应退款查询"_s,
-          {edit(u"单据编号"_s, u"djid"_s), dates(u"开单日期"_s, u"kdrq"_s),
-           listed(u"供货商名称"_s, u"ghs"_s, Suppliers), fixed(u"退款方式"_s, u"tkfs"_s, Modes),
-           fixed(u"单据类型"_s, u"djlx"_s, BillKinds), listed(u"经手人"_s, u"jsr"_s, Employees),
-           listed(u"操作员"_s, u"czy"_s, Operators), edit(u"备注"_s, u"bz"_s)}}},
+         {.groupCaption = u"供货商应退款查询"_s,
+          .criteria =
+              head(u"单据编号"_s, u"djid"_s, u"开单日期"_s, u"kdrq"_s, u"供货商名称"_s, u"ghs"_s, Suppliers)
+              << PayModeCriterion(u"退款方式"_s, u"tkfs"_s) << billKind() << tail(u"jsr"_s)}},
         {u"Tfrmkhysk_search"_s,
-         {u"查询"_s,
-          u"客户应收款查询"_s,
-          {edit(u"销售单号"_s, u"xsid"_s), dates(u"销售日期"_s, u"xsrq"_s),
-           listed(u"客户名称"_s, u"khmc"_s, Customers), fixed(u"付款方式"_s, u"fkfs"_s, Modes),
-           fixed(u"销售类型"_s, u"xslx"_s, {u"零售"_s, u"批发"_s}),
-           listed(u"出货仓库"_s, u"chck"_s, Warehouses), listed(u"经手人"_s, u"xsjsr"_s, Employees),
-           listed(u"操作员"_s, u"czy"_s, Operators), edit(u"备注"_s, u"bz"_s)},
-          u"Cmblx"_s}},
+         {.groupCaption = u"客户应收款查询"_s,
+          .criteria =
+              head(u"销售单号"_s, u"xsid"_s, u"销售日期"_s, u"xsrq"_s, u"客户名称"_s, u"khmc"_s, Customers)
+              << PayModeCriterion(u"付款方式"_s, u"fkfs"_s)
+              << fixedList(u"销售类型"_s, u"xslx"_s, {u"零售"_s, u"批发"_s})
+              << NameCriterion(u"出货仓库"_s, u"chck"_s, Warehouses) << tail(u"xsjsr"_s),
+          .comboName = u"Cmblx"_s}},
         // The payables dialog takes its values from the lists only.
         {u"Tfrmkhytk_search"_s,
-         {u"查询"_s,
-          u"客户应退款查询"_s,
-          {edit(u"单据编号"_s, u"djid"_s), dates(u"开单日期"_s, u"kdrq"_s),
-           listed(u"客户名称"_s, u"khmc"_s, Customers), fixed(u"付款方式"_s, u"fkfs"_s, Modes),
-           fixed(u"单据类型"_s, u"djlx"_s, BillKinds), listed(u"经手人"_s, u"jsr"_s, Employees),
-           listed(u"操作员"_s, u"czy"_s, Operators), edit(u"备注"_s, u"bz"_s)},
-          u"Cmbfkfs"_s,
-          7,
-          false}},
+         {.groupCaption = u"客户应退款查询"_s,
+          .criteria =
+              head(u"单据编号"_s, u"djid"_s, u"开单日期"_s, u"kdrq"_s, u"客户名称"_s, u"khmc"_s, Customers)
+              << PayModeCriterion(u"付款方式"_s, u"fkfs"_s) << billKind() << tail(u"jsr"_s),
+          .comboEditable = false}},
     };
     return all;
 }

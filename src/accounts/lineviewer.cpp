@@ -27,8 +27,8 @@ GridColumn price(const QString& field, const QString& title) {
     return {field, title, 70, Right, u"###0.00"_s};
 }
 
-// number, party, goods (with the serial when the bill has one), price,
-// quantity, total, unit, origin, then the bill's own tail.
+// number, party (and date), goods (with the serial when the bill has one),
+// price, quantity, total, unit, origin, then the bill's own tail.
 QList<GridColumn> lineColumns(const QList<GridColumn>& head, bool serial, const GridColumn& priceColumn,
                               const QList<GridColumn>& tail) {
     QList<GridColumn> c = head;
@@ -43,6 +43,14 @@ QList<GridColumn> lineColumns(const QList<GridColumn>& head, bool serial, const 
       << text(u"dw"_s, u"单位"_s, 46) << text(u"cd"_s, u"产地"_s, 66) << tail
       << text(u"czy"_s, u"操作员"_s, 70);
     return c;
+}
+
+// The lines' select: the columns' fields, `dj` read from `priceSource`.
+QString linesSelect(const QList<GridColumn>& columns, const QString& table, const QString& priceSource) {
+    QStringList fields;
+    for (const GridColumn& c : columns)
+        fields << (c.field == u"dj"_s && priceSource != u"dj"_s ? priceSource + u" as dj"_s : c.field);
+    return u"select "_s + fields.join(u',') + u" from "_s + table;
 }
 
 // What one viewer reads, shows, prints and exports.
@@ -68,21 +76,40 @@ ListConfig viewerConfig(const QString& caption, const QString& select, const QLi
     return c;
 }
 
-Viewer billViewer(const QString& caption, const QString& select, const QString& key,
-                  const QList<GridColumn>& columns, const GridPrint& printing, const GridExport& exporting) {
-    return {viewerConfig(caption, select, columns, printing, exporting), key};
+// The lines of a receipt, a return or a sale.
+struct BillLines {
+    QString className, caption, table;
+    QString key, keyTitle, party, partyTitle, price, priceTitle, warehouse, warehouseTitle, handler;
+    QString templateName, printEmpty, exportEmpty, exportQuestion, fileName;
+};
+
+Viewer billViewer(const BillLines& b) {
+    const QList<GridColumn> columns =
+        lineColumns({text(b.key, b.keyTitle, 100), text(b.party, b.partyTitle, 110, Left)}, true,
+                    price(b.price, b.priceTitle),
+                    {text(b.warehouse, b.warehouseTitle, 80), text(b.handler, u"经手人"_s, 70)});
+    return {viewerConfig(
+                b.caption, linesSelect(columns, b.table, b.price), columns,
+                {b.templateName, b.printEmpty, u"    共打印记录数："_s},
+                {.emptyMessage = b.exportEmpty, .confirmQuestion = b.exportQuestion, .fileName = b.fileName}),
+            b.key};
 }
 
-// The price-protection and rebate viewers: one table each, the price column
-// titled after it; the printout and the export follow the caption the book set.
-Viewer priceViewer(const QString& caption, const QString& select, const QString& priceTitle,
-                   const QList<GridColumn>& head, const QString& templateName,
-                   const QString& exportQuestion) {
+// The lines of a price-protection or rebate bill: the price column titled
+// after the kind; the printout and the export follow the caption the book set.
+struct PriceLines {
+    QString caption, table, priceSource, priceTitle, party, partyTitle, templateName, exportQuestion;
+};
+
+Viewer priceViewer(const PriceLines& p) {
+    const QList<GridColumn> columns =
+        lineColumns({text(u"djid"_s, u"单据单号"_s, 100), text(u"kdrq"_s, u"开单日期"_s, 80),
+                     text(p.party, p.partyTitle, 110, Left)},
+                    false, price(u"dj"_s, p.priceTitle), {text(u"jsr"_s, u"经手人"_s, 70)});
     ListConfig c =
-        viewerConfig(caption, select,
-                     lineColumns(head, false, price(u"dj"_s, priceTitle), {text(u"jsr"_s, u"经手人"_s, 70)}),
-                     {templateName, u"表格内没有要打印的数据！"_s, u"    共打印记录数："_s},
-                     {.emptyMessage = u"表格内没有要导出的数据！"_s, .confirmQuestion = exportQuestion});
+        viewerConfig(p.caption, linesSelect(columns, p.table, p.priceSource), columns,
+                     {p.templateName, u"表格内没有要打印的数据！"_s, u"    共打印记录数："_s},
+                     {.emptyMessage = u"表格内没有要导出的数据！"_s, .confirmQuestion = p.exportQuestion});
     c.tools[0].run = [](ListWindow& w) {
         GridExport e = w.config().exporting;
         e.fileName = w.windowTitle();
@@ -98,94 +125,45 @@ Viewer priceViewer(const QString& caption, const QString& select, const QString&
 
 const QHash<QString, Viewer>& viewers() {
     static const QHash<QString, Viewer> all = [] {
-        const QList<GridColumn> supplierPriceHead = {text(u"djid"_s, u"单据单号"_s, 100),
-                                                     text(u"kdrq"_s, u"开单日期"_s, 80),
-                                                     text(u"ghsmc"_s, u"供货商"_s, 110, Left)};
-        const QList<GridColumn> customerPriceHead = {text(u"djid"_s, u"单据单号"_s, 100),
-                                                     text(u"kdrq"_s, u"开单日期"_s, 80),
-                                                     text(u"khmc"_s, u"客户名称"_s, 110, Left)};
-        QHash<QString, Viewer> v;
-        v.insert(
-            u"Tfrmghsfk_rkinfo"_s,
-            billViewer(
-                u"供货商应付款单据_采购入库明细详单"_s,
-                u"select rkid,ghs,spbh,spmc,peijian,ys,ch_id,jhj,sl,zje,dw,cd,ck,rkjsr,czy from rkinfo"_s,
-                u"rkid"_s,
-                lineColumns({text(u"rkid"_s, u"入库单号"_s, 100), text(u"ghs"_s, u"供货商"_s, 110, Left)},
-                            true, price(u"jhj"_s, u"进货价"_s),
-                            {text(u"ck"_s, u"收货仓库"_s, 80), text(u"rkjsr"_s, u"经手人"_s, 70)}),
-                {u"cgrkinfo.rmf"_s, u"没有要打印的采购商品入库明细数据！"_s, u"    共打印记录数："_s},
-                {.emptyMessage = u"表格内没有要导出的入库明细数据！"_s,
-                 .confirmQuestion = u"确实要导出采购商品入库明细数据到EXCEL文件吗？"_s,
-                 .fileName = u"采购商品入库明细数据"_s}));
-        v.insert(
-            u"Tfrmghsysk_thinfo"_s,
-            billViewer(
-                u"供货商应退款单据_采购退货明细详单"_s,
-                u"select thid,ghs,spbh,spmc,peijian,ys,ch_id,dj,sl,zje,dw,cd,ck,thjsr,czy from thinfo"_s,
-                u"thid"_s,
-                lineColumns({text(u"thid"_s, u"退货单号"_s, 100), text(u"ghs"_s, u"供货商"_s, 110, Left)},
-                            true, price(u"dj"_s, u"单价"_s),
-                            {text(u"ck"_s, u"退货仓库"_s, 80), text(u"thjsr"_s, u"经手人"_s, 70)}),
-                {u"cgthinfo.rmf"_s, u"没有要打印的采购商品退货明细数据！"_s, u"    共打印记录数："_s},
-                {.emptyMessage = u"表格内没有要导出的采购退货明细数据！"_s,
-                 .confirmQuestion = u"确实要导出采购退货明细数据到EXCEL文件吗？"_s,
-                 .fileName = u"采购退货商品明细数据"_s}));
-        v.insert(
-            u"Tfrmkhytk_thinfo"_s,
-            billViewer(
-                u"客户应退款单据_销售退货明细详单"_s,
-                u"select tsid,khmc,spbh,spmc,peijian,ys,ch_id,dj,sl,zje,dw,cd,shck,thjsr,czy from xsthinfo"_s,
-                u"tsid"_s,
-                lineColumns(
-                    {text(u"tsid"_s, u"销售退货单号"_s, 100), text(u"khmc"_s, u"退货客户"_s, 110, Left)},
-                    true, price(u"dj"_s, u"单价"_s),
-                    {text(u"shck"_s, u"收货仓库"_s, 80), text(u"thjsr"_s, u"经手人"_s, 70)}),
-                {u"xsthinfo.rmf"_s, u"没有要打印的销售商品退货明细数据！"_s, u"    共打印记录数："_s},
-                {.emptyMessage = u"表格内没有要导出的销售退货明细数据！"_s,
-                 .confirmQuestion = u"确实要导出销售退货明细数据到EXCEL文件吗？"_s,
-                 .fileName = u"销售退货商品明细数据"_s}));
-        v.insert(
-            u"Tfrmkhysk_xsinfo"_s,
-            billViewer(
-                u"客户应收款单据_销售出库明细详单"_s,
-                u"select xsid,khmc,spbh,spmc,peijian,ys,ch_id,dj,sl,zje,dw,cd,chck,xsjsr,czy from xsinfo"_s,
-                u"xsid"_s,
-                lineColumns({text(u"xsid"_s, u"销售单号"_s, 100), text(u"khmc"_s, u"客户名称"_s, 110, Left)},
-                            true, price(u"dj"_s, u"单价"_s),
-                            {text(u"chck"_s, u"出货仓库"_s, 80), text(u"xsjsr"_s, u"经手人"_s, 70)}),
-                {u"xsckinfo.rmf"_s, u"没有要打印的商品销售明细数据！"_s, u"    共打印记录数："_s},
-                {.emptyMessage = u"表格内没有要导出的销售明细数据！"_s,
-                 .confirmQuestion = u"确实要导出商品销售明细数据到EXCEL文件吗？"_s,
-                 .fileName = u"商品销售明细数据"_s}));
+        const BillLines bills[] = {
+            {u"Tfrmghsfk_rkinfo"_s, u"供货商应付款单据_采购入库明细详单"_s, u"rkinfo"_s, u"rkid"_s,
+             u"入库单号"_s, u"ghs"_s, u"供货商"_s, u"jhj"_s, u"进货价"_s, u"ck"_s, u"收货仓库"_s, u"rkjsr"_s,
+             u"cgrkinfo.rmf"_s, u"没有要打印的采购商品入库明细数据！"_s,
+             u"表格内没有要导出的入库明细数据！"_s, u"确实要导出采购商品入库明细数据到EXCEL文件吗？"_s,
+             u"采购商品入库明细数据"_s},
+            {u"Tfrmghsysk_thinfo"_s, u"供货商应退款单据_采购退货明细详单"_s, u"thinfo"_s, u"thid"_s,
+             u"退货单号"_s, u"ghs"_s, u"供货商"_s, u"dj"_s, u"单价"_s, u"ck"_s, u"退货仓库"_s, u"thjsr"_s,
+             u"cgthinfo.rmf"_s, u"没有要打印的采购商品退货明细数据！"_s,
+             u"表格内没有要导出的采购退货明细数据！"_s, u"确实要导出采购退货明细数据到EXCEL文件吗？"_s,
+             u"采购退货商品明细数据"_s},
+            {u"Tfrmkhytk_thinfo"_s, u"客户应退款单据_销售退货明细详单"_s, u"xsthinfo"_s, u"tsid"_s,
+             u"销售退货单号"_s, u"khmc"_s, u"退货客户"_s, u"dj"_s, u"单价"_s, u"shck"_s, u"收货仓库"_s,
+             u"thjsr"_s, u"xsthinfo.rmf"_s, u"没有要打印的销售商品退货明细数据！"_s,
+             u"表格内没有要导出的销售退货明细数据！"_s, u"确实要导出销售退货明细数据到EXCEL文件吗？"_s,
+             u"销售退货商品明细数据"_s},
+            {u"Tfrmkhysk_xsinfo"_s, u"客户应收款单据_销售出库明细详单"_s, u"xsinfo"_s, u"xsid"_s,
+             u"销售单号"_s, u"khmc"_s, u"客户名称"_s, u"dj"_s, u"单价"_s, u"chck"_s, u"出货仓库"_s,
+             u"xsjsr"_s, u"xsckinfo.rmf"_s, u"没有要打印的商品销售明细数据！"_s,
+             u"表格内没有要导出的销售明细数据！"_s, u"确实要导出商品销售明细数据到EXCEL文件吗？"_s,
+             u"商品销售明细数据"_s},
+        };
         // The price-protection lines show their difference `djc` as `dj`, so
         // one column serves both kinds.
-        v.insert(
-            SupplierPriceCaption,
-            priceViewer(
-                SupplierPriceCaption,
-                u"select djid,kdrq,ghsmc,spbh,spmc,peijian,ys,djc as dj,sl,zje,dw,cd,jsr,czy from ghsjbinfo"_s,
-                u"单价差"_s, supplierPriceHead, u"ghsjbflinfo.rmf"_s,
-                u"确实要导出供货商价保明细数据到EXCEL文件吗？"_s));
-        v.insert(SupplierRebateCaption,
-                 priceViewer(
-                     SupplierRebateCaption,
-                     u"select djid,kdrq,ghsmc,spbh,spmc,peijian,ys,dj,sl,zje,dw,cd,jsr,czy from ghsflinfo"_s,
-                     u"返利单价"_s, supplierPriceHead, u"ghsjbflinfo.rmf"_s,
-                     u"确实要导出供货商返利明细数据到EXCEL文件吗？"_s));
-        v.insert(
-            CustomerPriceCaption,
-            priceViewer(
-                CustomerPriceCaption,
-                u"select djid,kdrq,khmc,spbh,spmc,peijian,ys,djc as dj,sl,zje,dw,cd,jsr,czy from khjbinfo"_s,
-                u"单价差"_s, customerPriceHead, u"khjbflinfo.rmf"_s,
-                u"确实要导出客户价保明细数据到Excel文件吗？"_s));
-        v.insert(
-            CustomerRebateCaption,
-            priceViewer(CustomerRebateCaption,
-                        u"select djid,kdrq,khmc,spbh,spmc,peijian,ys,dj,sl,zje,dw,cd,jsr,czy from khflinfo"_s,
-                        u"返利单价"_s, customerPriceHead, u"khjbflinfo.rmf"_s,
-                        u"确实要导出客户返利明细数据到Excel文件吗？"_s));
+        const PriceLines prices[] = {
+            {SupplierPriceCaption, u"ghsjbinfo"_s, u"djc"_s, u"单价差"_s, u"ghsmc"_s, u"供货商"_s,
+             u"ghsjbflinfo.rmf"_s, u"确实要导出供货商价保明细数据到EXCEL文件吗？"_s},
+            {SupplierRebateCaption, u"ghsflinfo"_s, u"dj"_s, u"返利单价"_s, u"ghsmc"_s, u"供货商"_s,
+             u"ghsjbflinfo.rmf"_s, u"确实要导出供货商返利明细数据到EXCEL文件吗？"_s},
+            {CustomerPriceCaption, u"khjbinfo"_s, u"djc"_s, u"单价差"_s, u"khmc"_s, u"客户名称"_s,
+             u"khjbflinfo.rmf"_s, u"确实要导出客户价保明细数据到Excel文件吗？"_s},
+            {CustomerRebateCaption, u"khflinfo"_s, u"dj"_s, u"返利单价"_s, u"khmc"_s, u"客户名称"_s,
+             u"khjbflinfo.rmf"_s, u"确实要导出客户返利明细数据到Excel文件吗？"_s},
+        };
+        QHash<QString, Viewer> v;
+        for (const BillLines& b : bills)
+            v.insert(b.className, billViewer(b));
+        for (const PriceLines& p : prices)
+            v.insert(p.caption, priceViewer(p));
         return v;
     }();
     return all;
