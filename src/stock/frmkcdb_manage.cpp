@@ -22,6 +22,21 @@ GridColumn centred(const QString& field, const QString& title, int width) {
     return BillTextColumn(field, title, width, true);
 }
 
+// The goods of a line after its code, in both modes.
+QList<GridColumn> lineGoodsColumns() {
+    return {BillTextColumn(u"spmc"_s, u"商品名称"_s, 120),
+            BillTextColumn(u"peijian"_s, u"附带配件"_s, 100),
+            centred(u"ys"_s, u"颜色"_s, 56),
+            BillTextColumn(u"ch_id"_s, u"串号"_s, 110),
+            {.field = u"sl"_s,
+             .title = u"数量"_s,
+             .width = 46,
+             .alignment = Qt::AlignCenter,
+             .footer = GridFooter::sum()},
+            centred(u"dw"_s, u"单位"_s, 46),
+            centred(u"cd"_s, u"产地"_s, 66)};
+}
+
 template <class F> std::function<void(ListWindow&)> onList(F member) {
     return [member](ListWindow& w) { (static_cast<Tfrmkcdb_manage&>(w).*member)(); };
 }
@@ -51,18 +66,8 @@ ListConfig makeTransferListConfig() {
     d.masterColumn = u"dbid"_s;
     d.column = u"dbid"_s;
     d.columns = {BillNumberColumn(u"dbid"_s, u"调拨单号"_s, u"商品合计："_s),
-                 BillCountColumn(u"spbh"_s, u"商品编号"_s, 78),
-                 BillTextColumn(u"spmc"_s, u"商品名称"_s, 120),
-                 BillTextColumn(u"peijian"_s, u"附带配件"_s, 100),
-                 centred(u"ys"_s, u"颜色"_s, 56),
-                 BillTextColumn(u"ch_id"_s, u"串号"_s, 110),
-                 {.field = u"sl"_s,
-                  .title = u"数量"_s,
-                  .width = 46,
-                  .alignment = Qt::AlignCenter,
-                  .footer = GridFooter::sum()},
-                 centred(u"dw"_s, u"单位"_s, 46),
-                 centred(u"cd"_s, u"产地"_s, 66)};
+                 BillCountColumn(u"spbh"_s, u"商品编号"_s, 78)};
+    d.columns << lineGoodsColumns();
     c.detail = d;
 
     ListTool change{.name = u"TBtnChange"_s, .caption = u"切换显示模式"_s};
@@ -131,21 +136,9 @@ ListGrid makeDetailGrid() {
     g.order = u"order by dbd.dbid desc, dbinfo.id"_s;
     g.key = u"dbid"_s;
     g.columns = {BillNumberColumn(u"dbid"_s, u"调拨单号"_s, u"合计："_s),
-                 BillCountColumn(u"dbrq"_s, u"调拨日期"_s, 80),
-                 BillTextColumn(u"dcck"_s, u"调出仓库"_s, 100),
-                 BillTextColumn(u"drck"_s, u"调入仓库"_s, 100),
-                 centred(u"spbh"_s, u"商品编号"_s, 78),
-                 BillTextColumn(u"spmc"_s, u"商品名称"_s, 120),
-                 BillTextColumn(u"peijian"_s, u"附带配件"_s, 100),
-                 centred(u"ys"_s, u"颜色"_s, 56),
-                 BillTextColumn(u"ch_id"_s, u"串号"_s, 110),
-                 {.field = u"sl"_s,
-                  .title = u"数量"_s,
-                  .width = 46,
-                  .alignment = Qt::AlignCenter,
-                  .footer = GridFooter::sum()},
-                 centred(u"dw"_s, u"单位"_s, 46),
-                 centred(u"cd"_s, u"产地"_s, 66)};
+                 BillCountColumn(u"dbrq"_s, u"调拨日期"_s, 80), BillTextColumn(u"dcck"_s, u"调出仓库"_s, 100),
+                 BillTextColumn(u"drck"_s, u"调入仓库"_s, 100), centred(u"spbh"_s, u"商品编号"_s, 78)};
+    g.columns << lineGoodsColumns();
     g.columns << BillTailColumns(u"jsr"_s);
     g.exporting = {.emptyMessage = u"表格内没有要导出的库存调拨数据！"_s,
                    .confirmQuestion = u"确实要导出库存调拨数据到EXCEL文件吗？"_s,

@@ -1,5 +1,8 @@
 #include "purchase/logic/drafts.h"
 
+#include <QHash>
+#include <QPair>
+
 using namespace Qt::StringLiterals;
 
 int CopyStagedLines(Db& db, const DraftTable& drafts, const QString& billNo, const QString& draftKey) {
@@ -121,4 +124,26 @@ Currency LinesTotal(const QList<DraftLine>& lines) {
     for (const DraftLine& l : lines)
         total += l.zje;
     return total;
+}
+
+std::optional<ShortHolding> FirstShortHolding(Db& db, const QList<DraftLine>& lines,
+                                              const QString& warehouse) {
+    QHash<QPair<QString, QString>, qint64> wanted;
+    QList<const DraftLine*> firstOfHolding;
+    for (const DraftLine& l : lines) {
+        const QPair<QString, QString> key{l.spbh, l.ghs};
+        if (!wanted.contains(key))
+            firstOfHolding << &l;
+        wanted[key] += l.sl;
+    }
+    for (const DraftLine* l : firstOfHolding) {
+        const qint64 qty = wanted[{l->spbh, l->ghs}];
+        const auto r = db.first(u"select count(*) as n, coalesce(sum(rksl),0) as s from sprkinfo "
+                                u"where spbh=? and ck=? and ghs=?"_s,
+                                {l->spbh, warehouse, l->ghs});
+        const qint64 held = r->integer(u"n") ? r->integer(u"s") : 0;
+        if (r->integer(u"n") == 0 || held < qty)
+            return ShortHolding{l->spbh, l->spmc, l->ghs, held, qty};
+    }
+    return std::nullopt;
 }

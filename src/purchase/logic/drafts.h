@@ -78,3 +78,15 @@ int MoveDraftLines(Db& db, const DraftTable& drafts, const QString& oldKey, cons
 std::optional<QString> FirstDuplicateSerial(const QStringList& serials);
 // The first serial, trimmed, that is in stock already (`spch`).
 std::optional<QString> FirstSerialInStock(Db& db, const QStringList& serials);
+
+// A holding in a warehouse that the lines of its goods code and supplier
+// (`DraftLine::ghs`), summed, take more from than it holds, or that is
+// missing: lines entered apart may not add up past it.
+struct ShortHolding {
+    QString spbh, spmc, ghs; // of the holding's first line
+    qint64 held = 0;         // 0 when missing
+    qint64 wanted = 0;
+};
+// The first such holding, in line order.
+std::optional<ShortHolding> FirstShortHolding(Db& db, const QList<DraftLine>& lines,
+                                              const QString& warehouse);

@@ -5,8 +5,6 @@
 #include "purchase/logic/billno.h"
 #include "sales/logic/commission.h"
 
-#include <QHash>
-
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -23,9 +21,6 @@ void refuseGoodsNoLongerHeld(Db& db, const QList<DraftLine>& lines, const QStrin
     if (const auto dup = FirstDuplicateSerial(serials))
         throw SaveRefused(u"选择的销售商品中有重复串号：%1，请检查！"_s.arg(*dup));
 
-    // Holding (goods code, supplier) -> quantity of all its lines, in line order.
-    QHash<QPair<QString, QString>, qint64> wanted;
-    QList<const DraftLine*> firstOfHolding;
     for (const DraftLine& l : lines) {
         // "+" keeps the planner on the serial's index: one model in one
         // warehouse can have thousands of handsets in stock.
@@ -36,23 +31,13 @@ void refuseGoodsNoLongerHeld(Db& db, const QList<DraftLine>& lines, const QStrin
                 u"串号“%1”（商品编号：%2）已不在仓库“%3”中供货商“%4”的库存里，可能已售出或调出，不能保存！"_s
                     .arg(l.chId, l.spbh, warehouse, l.ghs),
                 u"错误"_s, SaveRefused::Kind::Warning);
-        const QPair<QString, QString> key{l.spbh, l.ghs};
-        if (!wanted.contains(key))
-            firstOfHolding << &l;
-        wanted[key] += l.sl;
     }
-    for (const DraftLine* l : firstOfHolding) {
-        const qint64 qty = wanted[{l->spbh, l->ghs}];
-        const auto r = db.first(u"select count(*) as n, coalesce(sum(rksl),0) as s from sprkinfo "
-                                u"where spbh=? and ck=? and ghs=?"_s,
-                                {l->spbh, warehouse, l->ghs});
-        const qint64 held = r->integer(u"n") ? r->integer(u"s") : 0;
-        if (r->integer(u"n") == 0 || held < qty)
-            throw SaveRefused(
-                u"商品“%1”（编号：%2）在仓库“%3”中供货商“%4”的库存为%5，少于销售数量%6，不能保存！"_s.arg(
-                    l->spmc, l->spbh, warehouse, l->ghs, QString::number(held), QString::number(qty)),
-                u"错误"_s, SaveRefused::Kind::Warning);
-    }
+    // The lines of one holding, summed.
+    if (const auto s = FirstShortHolding(db, lines, warehouse))
+        throw SaveRefused(
+            u"商品“%1”（编号：%2）在仓库“%3”中供货商“%4”的库存为%5，少于销售数量%6，不能保存！"_s.arg(
+                s->spmc, s->spbh, warehouse, s->ghs, QString::number(s->held), QString::number(s->wanted)),
+            u"错误"_s, SaveRefused::Kind::Warning);
 }
 
 } // namespace

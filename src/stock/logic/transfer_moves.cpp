@@ -2,9 +2,6 @@
 
 #include "kit/db/saverefused.h"
 
-#include <QHash>
-#include <QPair>
-
 using namespace Qt::StringLiterals;
 
 static SaveRefused refusal(const QString& text) {
@@ -27,24 +24,9 @@ void RefuseSerialsNotIn(Db& db, const QList<DraftLine>& lines, const QString& wa
 // several lines (from several picker openings) may not add up past it.
 void RefuseShortHoldings(Db& db, const QList<DraftLine>& lines, const QString& warehouse,
                          const QString& message) {
-    QHash<QPair<QString, QString>, qint64> wanted;
-    QList<const DraftLine*> firstOfHolding;
-    for (const DraftLine& l : lines) {
-        const QPair<QString, QString> key{l.spbh, l.ghs};
-        if (!wanted.contains(key))
-            firstOfHolding << &l;
-        wanted[key] += l.sl;
-    }
-    for (const DraftLine* l : firstOfHolding) {
-        const qint64 qty = wanted[{l->spbh, l->ghs}];
-        const auto r = db.first(u"select count(*) as n, coalesce(sum(rksl),0) as s from sprkinfo "
-                                u"where spbh=? and ck=? and ghs=?"_s,
-                                {l->spbh, warehouse, l->ghs});
-        const qint64 held = r->integer(u"n") ? r->integer(u"s") : 0;
-        if (r->integer(u"n") == 0 || held < qty)
-            throw refusal(message.arg(l->spmc, l->spbh, warehouse, l->ghs, QString::number(held),
-                                      QString::number(qty)));
-    }
+    if (const auto s = FirstShortHolding(db, lines, warehouse))
+        throw refusal(message.arg(s->spmc, s->spbh, warehouse, s->ghs, QString::number(s->held),
+                                  QString::number(s->wanted)));
 }
 
 // One line's goods from one warehouse's holding to another's; the serial
