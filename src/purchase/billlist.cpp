@@ -211,7 +211,7 @@ ListConfig BillListConfig(const BillListSpec& spec) {
         return RowColors{r.text(mode) == PayOnAccount.toString() ? QColor(Qt::red) : QColor()};
     };
     c.exporting = spec.exporting;
-    c.printing = spec.printing;
+    c.printing = {spec.printAllTemplate, spec.billPrint->emptyList, u"单据总数："_s, true};
 
     DetailGrid d;
     d.name = u"DBGridEh2"_s;
@@ -242,7 +242,7 @@ ListConfig BillListConfig(const BillListSpec& spec) {
                       .caption = u"删除单据(&D)"_s,
                       .run = [spec](ListWindow& w) { deleteCurrent(w, spec); },
                       .hint = spec.removal.hint,
-                      .permission = spec.removal.permission};
+                      .permission = spec.permissions + u"_delete"_s};
     tools << Separator() << SearchTool() << RefreshTool() << Separator() << ExportTool(u"导出Excel(&E)"_s);
 
     ListTool print{.name = u"TBtnPrint"_s, .caption = u"报表打印(&P)"_s};
@@ -251,9 +251,9 @@ ListConfig BillListConfig(const BillListSpec& spec) {
     });
     print.menu << menuItem(spec.printAll, &ListWindow::print);
     ListTool design{.name = u"TBtnDesigner"_s, .caption = u"报表设计(&G)"_s};
-    const ReportDesign one{spec.billPrint->templateName, spec.designOnePermission,
+    const ReportDesign one{spec.billPrint->templateName, spec.permissions + u"_designer_single"_s,
                            DesignOrder::PermissionFirst};
-    const ReportDesign all{spec.printing.templateName, spec.designAllPermission,
+    const ReportDesign all{spec.printAllTemplate, spec.permissions + u"_designer_all"_s,
                            DesignOrder::PermissionFirst};
     // The single bill's template prints the lines; the list's the bills.
     design.menu << menuItem(spec.designOne,

@@ -56,7 +56,6 @@ struct BillLineCheck {
 
 struct BillDeleteAction {
     QString hint = {};
-    QString permission = {};
     QString emptyMessage = {}; // caption "提醒"
     QList<BillLineCheck> lineChecks = {};
     QString records = {}; // "付款记录": what the removal takes along, for the question
@@ -96,10 +95,15 @@ struct BillListSpec {
     BillDeleteAction removal;
 
     const BillPrint* billPrint = nullptr;
-    BillMenuItem printOne, printAll, designOne, designAll;
-    QString designOnePermission = {}, designAllPermission = {};
-    GridPrint printing; // the whole list
-    GridExport exporting;
+    BillMenuItem printOne, printAll;
+    BillMenuItem designOne{QStringLiteral("pop_desinger_single")},
+        designAll{QStringLiteral("pop_desinger_all")};
+    // The operator columns of the list's gates: its delete and its two
+    // design entries are this + "_delete", "_designer_single", "_designer_all".
+    QString permissions = {};
+    // The whole list's template; its empty message is the single bill's.
+    QString printAllTemplate = {};
+    GridExport exporting{.emptyMessage = QStringLiteral("表格内没有要导出的数据！")};
 
     CriterionSearchConfig search;
     // Makes the list's search dialog (its own class) over the config.

@@ -11,6 +11,7 @@ const BillListSpec& ReceiptListSpec() {
         s.caption = BillListCaption(u"采购入库单管理"_s);
         s.size = QSize(819, 492);
         s.hint = u"双击未付款的入库单所在行进行付款操作！"_s;
+        s.permissions = u"cggl_cgrk_manage"_s;
         s.headerTable = u"rkd"_s;
         s.headerFields = {u"rkid"_s, u"rkrq"_s, u"ghs"_s,   u"fkfs"_s, u"shck"_s, u"yfje"_s,
                           u"yf"_s,   u"wfje"_s, u"rkjsr"_s, u"czy"_s,  u"bz"_s};
@@ -55,7 +56,6 @@ const BillListSpec& ReceiptListSpec() {
                                       .show = &ShowMoneyHistory<Tfrmcgrk_fk_history>};
         s.removal = {
             .hint = u"删除当前选中的入库单据！"_s,
-            .permission = u"cggl_cgrk_manage_delete"_s,
             .emptyMessage = u"没有要删除的入库单据！"_s,
             .lineChecks = {{u"tk"_s, u" 已产生了采购退货业务，"_s, u"暂时不能删除与该商品相关的入库单！"_s},
                            {u"xs"_s, u" 已产生了销售出库业务，"_s, u"暂时不能删除与该商品相关的入库单！"_s}},
@@ -65,14 +65,11 @@ const BillListSpec& ReceiptListSpec() {
         s.billPrint = &ReceiptBillPrint;
         s.printOne = {u"cgrkmanage_print"_s, u"打印单个入库单"_s};
         s.printAll = {u"cgrkmanage_printall"_s, u"打印所有入库单"_s};
-        s.designOne = {u"pop_desinger_single"_s, u"设计单个入库单"_s};
-        s.designAll = {u"pop_desinger_all"_s, u"设计所有入库单"_s};
-        s.designOnePermission = u"cggl_cgrk_manage_designer_single"_s;
-        s.designAllPermission = u"cggl_cgrk_manage_designer_all"_s;
-        s.printing = {u"cgrkd_all.rmf"_s, u"表格内没有要打印的入库单数据！"_s, u"单据总数："_s, true};
-        s.exporting = {.emptyMessage = u"表格内没有要导出的数据！"_s,
-                       .confirmQuestion = u"确实要导出采购入库单数据到EXCEL文件吗？"_s,
-                       .fileName = u"采购入库单"_s};
+        s.designOne.caption = u"设计单个入库单"_s;
+        s.designAll.caption = u"设计所有入库单"_s;
+        s.printAllTemplate = u"cgrkd_all.rmf"_s;
+        s.exporting.confirmQuestion = u"确实要导出采购入库单数据到EXCEL文件吗？"_s;
+        s.exporting.fileName = u"采购入库单"_s;
 
         s.search.groupCaption = u"采购入库查询"_s;
         s.search.criteria = {

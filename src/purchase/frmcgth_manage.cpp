@@ -11,6 +11,7 @@ const BillListSpec& PurchaseReturnListSpec() {
         s.caption = BillListCaption(u"采购退货单管理"_s);
         s.size = QSize(784, 449);
         s.hint = u"双击未退款的退货单所在行进行退款操作！"_s;
+        s.permissions = u"cggl_cgth_manage"_s;
         s.headerTable = u"thd"_s;
         s.headerFields = {u"thid"_s, u"thrq"_s, u"ghs"_s,   u"tkfs"_s, u"thck"_s, u"ytje"_s,
                           u"yt"_s,   u"wtje"_s, u"thjsr"_s, u"czy"_s,  u"bz"_s};
@@ -56,7 +57,6 @@ const BillListSpec& PurchaseReturnListSpec() {
                                       .emptyMessage = u"没有采购退货单据！"_s,
                                       .show = &ShowMoneyHistory<Tfrmcgth_tk_history>};
         s.removal = {.hint = u"删除当前选中的退货单据！"_s,
-                     .permission = u"cggl_cgth_manage_delete"_s,
                      .emptyMessage = u"没有要删除的退货单据！"_s,
                      .lineChecks = {},
                      .records = u"退款记录"_s,
@@ -65,14 +65,11 @@ const BillListSpec& PurchaseReturnListSpec() {
         s.billPrint = &ReturnBillPrint;
         s.printOne = {u"cgthmanage_print"_s, u"打印单个退货单"_s};
         s.printAll = {u"cgthmanage_printall"_s, u"打印所有退货单"_s};
-        s.designOne = {u"pop_desinger_single"_s, u"设计单个退货单"_s};
-        s.designAll = {u"pop_desinger_all"_s, u"设计所有退货单"_s};
-        s.designOnePermission = u"cggl_cgth_manage_designer_single"_s;
-        s.designAllPermission = u"cggl_cgth_manage_designer_all"_s;
-        s.printing = {u"cgthd_all.rmf"_s, u"表格内没有要打印的退货单数据！"_s, u"单据总数："_s, true};
-        s.exporting = {.emptyMessage = u"表格内没有要导出的数据！"_s,
-                       .confirmQuestion = u"确实要导出采购退货单数据到EXCEL文件吗？"_s,
-                       .fileName = u"采购退货单"_s};
+        s.designOne.caption = u"设计单个退货单"_s;
+        s.designAll.caption = u"设计所有退货单"_s;
+        s.printAllTemplate = u"cgthd_all.rmf"_s;
+        s.exporting.confirmQuestion = u"确实要导出采购退货单数据到EXCEL文件吗？"_s;
+        s.exporting.fileName = u"采购退货单"_s;
 
         s.search.groupCaption = u"采购退货查询"_s;
         s.search.comboName = u"Cmbtkfs"_s;

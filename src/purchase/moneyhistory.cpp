@@ -59,74 +59,68 @@ MoneyHistory makeHistory(const RecordKind& k) {
     return h;
 }
 
+// In the order of MoneyHistoryKind.
+const RecordKind kinds[] = {
+    {u"向供货商付款记录"_s,
+     QSize(724, 390),
+     u"ghsyfkinfo"_s,
+     {u"fkid"_s, u"付款单号"_s},
+     {u"fkrq"_s, u"付款日期"_s},
+     {u"ghs"_s, u"供货商名称"_s},
+     {u"fkje"_s, u"付款金额"_s},
+     {u"rkid"_s, u"入库单号"_s},
+     {.emptyMessage = u"表格内没有要导出的向供货商付款记录！"_s,
+      .confirmQuestion = u"确实要导出供货商付款记录到EXCEL文件吗？"_s,
+      .fileName = u"向供货商付款记录"_s},
+     u"cgrk_fkinfo.rmf"_s},
+    {u"供货商给我公司退款记录"_s,
+     QSize(680, 391),
+     u"ghsytkinfo"_s,
+     {u"tkid"_s, u"退款单号"_s},
+     {u"tkrq"_s, u"退款日期"_s},
+     {u"ghs"_s, u"供货商名称"_s},
+     {u"tkje"_s, u"退款金额"_s},
+     {u"djid"_s, u"单据编号"_s},
+     {.emptyMessage = u"表格内没有要导出的供货商退款记录！"_s,
+      .confirmQuestion = u"确实要导出供货商给我公司退款数据到EXCEL文件吗？"_s,
+      .fileName = u"供货商退款记录"_s},
+     u"cgth_tkinfo.rmf"_s},
+    {u"向客户收款记录"_s,
+     QSize(680, 391),
+     u"khyskinfo"_s,
+     {u"skid"_s, u"收款单号"_s},
+     {u"skrq"_s, u"收款日期"_s},
+     {u"khmc"_s, u"客户名称"_s},
+     {u"skje"_s, u"收款金额"_s},
+     {u"xsid"_s, u"销售单号"_s},
+     {.emptyMessage = u"表格内没有要导出的数据！"_s,
+      .confirmQuestion = u"确实要导出向客户收款的数据记录到EXCEL文件吗？"_s,
+      .fileName = u"向客户收款记录"_s},
+     u"xsck_skinfo.rmf"_s},
+    {u"向客户付款记录"_s,
+     QSize(680, 391),
+     u"khyfkinfo"_s,
+     {u"fkid"_s, u"付款单号"_s},
+     {u"fkrq"_s, u"付款日期"_s},
+     {u"khmc"_s, u"客户名称"_s},
+     {u"fkje"_s, u"付款金额"_s},
+     {u"djid"_s, u"单据编号"_s},
+     {.emptyMessage = u"表格内没有要导出的数据！"_s,
+      .confirmQuestion = u"确实要导出向客户付款的数据记录到EXCEL文件吗？"_s,
+      .fileName = u"向客户付款记录"_s},
+     u"xsth_fkinfo.rmf"_s},
+};
+
 } // namespace
 
-const MoneyHistory& ReceiptPaymentHistory() {
-    static const MoneyHistory h =
-        makeHistory({u"向供货商付款记录"_s,
-                     QSize(724, 390),
-                     u"ghsyfkinfo"_s,
-                     {u"fkid"_s, u"付款单号"_s},
-                     {u"fkrq"_s, u"付款日期"_s},
-                     {u"ghs"_s, u"供货商名称"_s},
-                     {u"fkje"_s, u"付款金额"_s},
-                     {u"rkid"_s, u"入库单号"_s},
-                     {.emptyMessage = u"表格内没有要导出的向供货商付款记录！"_s,
-                      .confirmQuestion = u"确实要导出供货商付款记录到EXCEL文件吗？"_s,
-                      .fileName = u"向供货商付款记录"_s},
-                     u"cgrk_fkinfo.rmf"_s});
-    return h;
-}
-
-const MoneyHistory& ReturnRefundHistory() {
-    static const MoneyHistory h =
-        makeHistory({u"供货商给我公司退款记录"_s,
-                     QSize(680, 391),
-                     u"ghsytkinfo"_s,
-                     {u"tkid"_s, u"退款单号"_s},
-                     {u"tkrq"_s, u"退款日期"_s},
-                     {u"ghs"_s, u"供货商名称"_s},
-                     {u"tkje"_s, u"退款金额"_s},
-                     {u"djid"_s, u"单据编号"_s},
-                     {.emptyMessage = u"表格内没有要导出的供货商退款记录！"_s,
-                      .confirmQuestion = u"确实要导出供货商给我公司退款数据到EXCEL文件吗？"_s,
-                      .fileName = u"供货商退款记录"_s},
-                     u"cgth_tkinfo.rmf"_s});
-    return h;
-}
-
-const MoneyHistory& SalesCollectionHistory() {
-    static const MoneyHistory h =
-        makeHistory({u"向客户收款记录"_s,
-                     QSize(680, 391),
-                     u"khyskinfo"_s,
-                     {u"skid"_s, u"收款单号"_s},
-                     {u"skrq"_s, u"收款日期"_s},
-                     {u"khmc"_s, u"客户名称"_s},
-                     {u"skje"_s, u"收款金额"_s},
-                     {u"xsid"_s, u"销售单号"_s},
-                     {.emptyMessage = u"表格内没有要导出的数据！"_s,
-                      .confirmQuestion = u"确实要导出向客户收款的数据记录到EXCEL文件吗？"_s,
-                      .fileName = u"向客户收款记录"_s},
-                     u"xsck_skinfo.rmf"_s});
-    return h;
-}
-
-const MoneyHistory& SalesReturnPaymentHistory() {
-    static const MoneyHistory h =
-        makeHistory({u"向客户付款记录"_s,
-                     QSize(680, 391),
-                     u"khyfkinfo"_s,
-                     {u"fkid"_s, u"付款单号"_s},
-                     {u"fkrq"_s, u"付款日期"_s},
-                     {u"khmc"_s, u"客户名称"_s},
-                     {u"fkje"_s, u"付款金额"_s},
-                     {u"djid"_s, u"单据编号"_s},
-                     {.emptyMessage = u"表格内没有要导出的数据！"_s,
-                      .confirmQuestion = u"确实要导出向客户付款的数据记录到EXCEL文件吗？"_s,
-                      .fileName = u"向客户付款记录"_s},
-                     u"xsth_fkinfo.rmf"_s});
-    return h;
+const MoneyHistory& MoneyHistoryOf(MoneyHistoryKind kind) {
+    static const QList<MoneyHistory> histories = [] {
+        QList<MoneyHistory> all;
+        for (const RecordKind& k : kinds)
+            all << makeHistory(k);
+        return all;
+    }();
+    return histories.at(static_cast<int>(kind));
 }
 
 bool LoadMoneyRecords(const MoneyHistory& history, const QString& billNo) {

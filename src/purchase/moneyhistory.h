@@ -17,36 +17,34 @@ struct MoneyHistory {
     QString billColumn; // "rkid"
 };
 
-const MoneyHistory& ReceiptPaymentHistory();
-const MoneyHistory& ReturnRefundHistory();
-const MoneyHistory& SalesCollectionHistory();
-const MoneyHistory& SalesReturnPaymentHistory();
+enum class MoneyHistoryKind { ReceiptPayments, ReturnRefunds, SalesCollections, SalesReturnPayments };
+const MoneyHistory& MoneyHistoryOf(MoneyHistoryKind kind);
 
 class Tfrmcgrk_fk_history : public ListWindow {
     Q_OBJECT
 public:
-    static const MoneyHistory& history() { return ReceiptPaymentHistory(); }
+    static const MoneyHistory& history() { return MoneyHistoryOf(MoneyHistoryKind::ReceiptPayments); }
     explicit Tfrmcgrk_fk_history(QWidget* parent = nullptr) : ListWindow(history().config, parent) {}
 };
 
 class Tfrmcgth_tk_history : public ListWindow {
     Q_OBJECT
 public:
-    static const MoneyHistory& history() { return ReturnRefundHistory(); }
+    static const MoneyHistory& history() { return MoneyHistoryOf(MoneyHistoryKind::ReturnRefunds); }
     explicit Tfrmcgth_tk_history(QWidget* parent = nullptr) : ListWindow(history().config, parent) {}
 };
 
 class Tfrmxsck_sk_history : public ListWindow {
     Q_OBJECT
 public:
-    static const MoneyHistory& history() { return SalesCollectionHistory(); }
+    static const MoneyHistory& history() { return MoneyHistoryOf(MoneyHistoryKind::SalesCollections); }
     explicit Tfrmxsck_sk_history(QWidget* parent = nullptr) : ListWindow(history().config, parent) {}
 };
 
 class Tfrmxsth_fk_history : public ListWindow {
     Q_OBJECT
 public:
-    static const MoneyHistory& history() { return SalesReturnPaymentHistory(); }
+    static const MoneyHistory& history() { return MoneyHistoryOf(MoneyHistoryKind::SalesReturnPayments); }
     explicit Tfrmxsth_fk_history(QWidget* parent = nullptr) : ListWindow(history().config, parent) {}
 };
 

@@ -11,6 +11,7 @@ const BillListSpec& SalesOutListSpec() {
         s.caption = BillListCaption(u"销售出库单管理"_s);
         s.size = QSize(819, 492);
         s.hint = u"双击未收款的销售单所在行进行收款操作！"_s;
+        s.permissions = u"xsgl_xsck_manage"_s;
         s.headerTable = u"xsd"_s;
         s.headerFields = {u"xsid"_s, u"xsrq"_s, u"chck"_s, u"fkfs"_s,  u"khmc"_s, u"xslx"_s,
                           u"ysje"_s, u"ys"_s,   u"wsje"_s, u"xsjsr"_s, u"czy"_s,  u"bz"_s};
@@ -56,7 +57,6 @@ const BillListSpec& SalesOutListSpec() {
                                       .emptyMessage = u"没有销售出库单据！"_s,
                                       .show = &ShowMoneyHistory<Tfrmxsck_sk_history>};
         s.removal = {.hint = u"删除当前选中的销售单据！"_s,
-                     .permission = u"xsgl_xsck_manage_delete"_s,
                      .emptyMessage = u"没有要删除的销售出库单据！"_s,
                      .lineChecks = {{u"ts"_s, u" 已产生了销售退货业务，"_s,
                                      u"暂时不能删除与该商品相关的销售出库单！"_s}},
@@ -66,14 +66,11 @@ const BillListSpec& SalesOutListSpec() {
         s.billPrint = &SalesOutBillPrint;
         s.printOne = {u"xsckmanage_print"_s, u"打印单个销售单"_s};
         s.printAll = {u"xsckmanage_printall"_s, u"打印所有销售单"_s};
-        s.designOne = {u"pop_desinger_single"_s, u"设计单个销售单"_s};
-        s.designAll = {u"pop_desinger_all"_s, u"设计所有销售单"_s};
-        s.designOnePermission = u"xsgl_xsck_manage_designer_single"_s;
-        s.designAllPermission = u"xsgl_xsck_manage_designer_all"_s;
-        s.printing = {u"xsckd_all.rmf"_s, u"表格内没有要打印的销售出库单数据！"_s, u"单据总数："_s, true};
-        s.exporting = {.emptyMessage = u"表格内没有要导出的数据！"_s,
-                       .confirmQuestion = u"确实要导出销售出库单数据到EXCEL文件吗？"_s,
-                       .fileName = u"销售出库单"_s};
+        s.designOne.caption = u"设计单个销售单"_s;
+        s.designAll.caption = u"设计所有销售单"_s;
+        s.printAllTemplate = u"xsckd_all.rmf"_s;
+        s.exporting.confirmQuestion = u"确实要导出销售出库单数据到EXCEL文件吗？"_s;
+        s.exporting.fileName = u"销售出库单"_s;
 
         s.search.groupCaption = u"销售出库查询"_s;
         s.search.criteria = {

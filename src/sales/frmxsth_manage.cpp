@@ -11,6 +11,7 @@ const BillListSpec& SalesReturnListSpec() {
         s.caption = BillListCaption(u"销售退货单管理"_s);
         s.size = QSize(788, 442);
         s.hint = u"双击未付款的销售退货单所在行进行付款操作！"_s;
+        s.permissions = u"xsgl_xsth_manage"_s;
         s.headerTable = u"xsthd"_s;
         s.headerFields = {u"tsid"_s, u"tsrq"_s, u"khmc"_s,  u"shck"_s, u"fkfs"_s, u"yfje"_s,
                           u"yf"_s,   u"wfje"_s, u"tsjsr"_s, u"czy"_s,  u"bz"_s};
@@ -57,7 +58,6 @@ const BillListSpec& SalesReturnListSpec() {
                                       .emptyMessage = u"没有销售退货单据！"_s,
                                       .show = &ShowMoneyHistory<Tfrmxsth_fk_history>};
         s.removal = {.hint = u"删除当前选中的销售退货单据！"_s,
-                     .permission = u"xsgl_xsth_manage_delete"_s,
                      .emptyMessage = u"没有要删除的销售退货单据！"_s,
                      .lineChecks = {},
                      .records = u"付款记录"_s,
@@ -66,14 +66,11 @@ const BillListSpec& SalesReturnListSpec() {
         s.billPrint = &SalesReturnBillPrint;
         s.printOne = {u"cgthmanage_print"_s, u"打印单个销售退货单"_s};
         s.printAll = {u"cgthmanage_printall"_s, u"打印所有销售退货单"_s};
-        s.designOne = {u"pop_desinger_single"_s, u"设计单个销售退货单"_s};
-        s.designAll = {u"pop_desinger_all"_s, u"设计所有销售退货单"_s};
-        s.designOnePermission = u"xsgl_xsth_manage_designer_single"_s;
-        s.designAllPermission = u"xsgl_xsth_manage_designer_all"_s;
-        s.printing = {u"xsthd_all.rmf"_s, u"表格内没有要打印的销售退货单数据！"_s, u"单据总数："_s, true};
-        s.exporting = {.emptyMessage = u"表格内没有要导出的数据！"_s,
-                       .confirmQuestion = u"确实要导出销售退货单数据到EXCEL文件吗？"_s,
-                       .fileName = u"销售退货单"_s};
+        s.designOne.caption = u"设计单个销售退货单"_s;
+        s.designAll.caption = u"设计所有销售退货单"_s;
+        s.printAllTemplate = u"xsthd_all.rmf"_s;
+        s.exporting.confirmQuestion = u"确实要导出销售退货单数据到EXCEL文件吗？"_s;
+        s.exporting.fileName = u"销售退货单"_s;
 
         s.search.groupCaption = u"销售退货查询"_s;
         s.search.criteria = {

@@ -1,6 +1,5 @@
 #include "accounts/register.h"
-#include "kit/grid/datagrid.h"
-#include "kit/grid/gridmodel.h"
+#include "billlistwindow.h"
 #include "kit/report/report.h"
 #include "kit/report/reportpreview.h"
 #include "purchase/frmcgrk_manage.h"
@@ -27,7 +26,7 @@ namespace {
 
 // Four receipts (the newest without lines) and two returns, with the money
 // records written at save and by a later payment.
-class BillListsTest : public ::testing::Test {
+class BillListsTest : public BillListWindowTest {
 public:
     void SetUp() override {
         program.copyReports();
@@ -60,41 +59,9 @@ public:
                 ('TH2018101301', '2018-10-13', '主仓库', '华南通讯', 'G2', 'O''Neil 数据线', '', 12, 1, 12);
         )"_s);
     }
-    void TearDown() override { SetSettleOpener({}); }
-
-    Db& db() { return program.db(); }
-    template <class W> W& open() {
-        window = std::make_unique<W>();
-        window->show();
-        Settle();
-        return static_cast<W&>(*window);
-    }
-    QStringList column(DataGrid* g, int c) const {
-        QStringList out;
-        for (int r = 0; r < g->gridModel()->rowCount(); ++r)
-            out << g->cellText(r, c);
-        return out;
-    }
-    QStringList numbers() const { return column(window->grid(), 0); }
-    QStringList red() const {
-        const GridModel* m = window->grid()->gridModel();
-        QStringList out;
-        for (int r = 0; r < m->rowCount(); ++r)
-            if (m->data(m->index(r, 1), Qt::ForegroundRole).value<QColor>() == QColor(Qt::red))
-                out << window->grid()->cellText(r, 0);
-        return out;
-    }
-    void select(int row) { window->grid()->setCurrentIndex(window->grid()->gridModel()->index(row, 0)); }
-    void click(const QString& name) { Click(Find<QToolButton>(window.get(), name)); }
-    void trigger(const QString& name) { Find<QAction>(window.get(), name)->trigger(); }
     void deny(const QString& permission) {
         db().exec(u"update operator set %1=0 where czy=?"_s.arg(permission), {CurrentOperator});
     }
-
-    TempProgram program;
-    MsgScript messages;
-    ModalScript modals;
-    std::unique_ptr<ListWindow> window;
 };
 
 TEST_F(BillListsTest, ListsShowTheBillsNewestFirstRedOnAccountWithTheCurrentBillsLines) {

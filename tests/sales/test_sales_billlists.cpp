@@ -1,8 +1,7 @@
 #include "accounts/register.h"
-#include "kit/grid/datagrid.h"
-#include "kit/grid/gridmodel.h"
 #include "kit/report/report.h"
 #include "kit/report/reportpreview.h"
+#include "purchase/billlistwindow.h"
 #include "purchase/moneyhistory.h"
 #include "purchase/settleopen.h"
 #include "sales/frmxsck_manage.h"
@@ -25,7 +24,7 @@ namespace {
 // Three sales-out bills (a retail sale paid at the counter, a wholesale on
 // account with a partial collection, one more on account) and two sales
 // returns, one of them still owed to the customer.
-class SalesBillListsTest : public ::testing::Test {
+class SalesBillListsTest : public BillListWindowTest {
 public:
     void SetUp() override {
         program.copyReports();
@@ -55,39 +54,6 @@ public:
                 ('TS2018101301', 'G1', '耳机乙', '', 0, 1, 0, 'XS2018101001');
         )"_s);
     }
-    void TearDown() override { SetSettleOpener({}); }
-
-    Db& db() { return program.db(); }
-    template <class W> void open() {
-        window = std::make_unique<W>();
-        window->show();
-        Settle();
-    }
-    QStringList column(DataGrid* g, int c) const {
-        QStringList out;
-        for (int r = 0; r < g->gridModel()->rowCount(); ++r)
-            out << g->cellText(r, c);
-        return out;
-    }
-    QStringList numbers() const { return column(window->grid(), 0); }
-    QStringList red() const {
-        const GridModel* m = window->grid()->gridModel();
-        QStringList out;
-        for (int r = 0; r < m->rowCount(); ++r)
-            if (m->data(m->index(r, 1), Qt::ForegroundRole).value<QColor>() == QColor(Qt::red))
-                out << window->grid()->cellText(r, 0);
-        return out;
-    }
-    void select(const QString& number) {
-        window->grid()->setCurrentIndex(window->grid()->gridModel()->index(numbers().indexOf(number), 0));
-    }
-    void click(const QString& name) { Click(Find<QToolButton>(window.get(), name)); }
-    void trigger(const QString& name) { Find<QAction>(window.get(), name)->trigger(); }
-
-    TempProgram program;
-    MsgScript messages;
-    ModalScript modals;
-    std::unique_ptr<ListWindow> window;
 };
 
 TEST_F(SalesBillListsTest, ListsShowTheBillsNewestFirstRedOnAccountWithTheirLines) {
