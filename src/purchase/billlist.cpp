@@ -182,7 +182,10 @@ ListTool menuItem(const BillMenuItem& item, std::function<void(ListWindow&)> run
 } // namespace
 
 ListGrid BillSearchGrid(const BillListSpec& spec) {
-    ListGrid grid = BillListConfig(spec);
+    // What a load reads; the grid's look stays the list's own.
+    ListGrid grid;
+    grid.data = &TDM::FDQuery1;
+    grid.table = spec.headerTable;
     QStringList fields;
     for (const QString& f : spec.headerFields)
         fields << spec.headerTable + u"."_s + f;
