@@ -210,9 +210,10 @@ ListConfig BillListConfig(const BillListSpec& spec) {
     c.key = spec.numberColumn;
     c.columns = spec.columns;
     c.hint = spec.hint;
-    c.rowColors = [mode = spec.modeColumn](const Row& r) {
-        return RowColors{r.text(mode) == PayOnAccount.toString() ? QColor(Qt::red) : QColor()};
-    };
+    if (!spec.modeColumn.isEmpty())
+        c.rowColors = [mode = spec.modeColumn](const Row& r) {
+            return RowColors{r.text(mode) == PayOnAccount.toString() ? QColor(Qt::red) : QColor()};
+        };
     c.exporting = spec.exporting;
     c.printing = {spec.printAllTemplate, spec.billPrint->emptyList, u"单据总数："_s, true};
 

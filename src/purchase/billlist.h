@@ -81,7 +81,7 @@ struct BillListSpec {
     QString numberColumn = {};
     QString dateColumn = {};
     QString partyColumn = {};
-    QString modeColumn = {}; // "挂帐" rows are drawn in red
+    QString modeColumn = {}; // "挂帐" rows are drawn in red; none without money
     QString dueColumn = {}, doneColumn = {}, openColumn = {};
     QList<GridColumn> columns = {};
 
