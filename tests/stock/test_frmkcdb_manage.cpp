@@ -2,6 +2,8 @@
 #include "kit/grid/datagrid.h"
 #include "kit/report/report.h"
 #include "kit/report/reportpreview.h"
+#include "kit/xlsx/exportgrid.h"
+#include "kit/xlsxread.h"
 #include "stock/frmkcdb_manage.h"
 #include "stock/logic/transfer_save.h"
 #include "stock/register.h"
@@ -210,6 +212,34 @@ TEST_F(TransferListTest, PrintsOneTransferOrTheWholeList) {
     deny(u"ckgl_kcdb_manage_designer_dbdinfo"_s);
     trigger(u"pop_designer_dbdinfo"_s);
     EXPECT_EQ(messages.texts(), QStringList{u"对不起，您没有这个权限！"_s});
+}
+
+TEST_F(TransferListTest, ExportsTheGridOfTheModeShown) {
+    openList();
+    const QString path = program.dir() + u"out.xlsx"_s;
+    QString offered;
+    setSaveFileChooser([&](QWidget*, const QString&, const QString& name) {
+        offered = name;
+        return path;
+    });
+    messages.answer(Msg::Answer::Yes).answer(Msg::Answer::No);
+    clickTool(u"TBtnExport"_s);
+    XlsxSheet bills = ReadXlsx(path);
+    ASSERT_TRUE(bills.ok);
+    EXPECT_EQ(bills.rows, 3);
+    EXPECT_EQ(bills.row(0).value(0), u"调拨单号"_s);
+    EXPECT_EQ(bills.row(0).size(), 7);
+
+    trigger(u"pop_show_xiangxi"_s);
+    messages.answer(Msg::Answer::Yes).answer(Msg::Answer::No);
+    clickTool(u"TBtnExport"_s);
+    setSaveFileChooser({});
+    XlsxSheet lines = ReadXlsx(path);
+    ASSERT_TRUE(lines.ok);
+    EXPECT_EQ(lines.rows, 4);
+    EXPECT_EQ(lines.row(0).size(), 15);
+    EXPECT_EQ(offered, u"库存调拨数据"_s);
+    EXPECT_EQ(messages.texts().first(), u"确实要导出库存调拨数据到EXCEL文件吗？"_s);
 }
 
 TEST_F(TransferListTest, ListStatementsFindTheirRowsThroughIndexes) {
