@@ -78,38 +78,17 @@ QList<GridColumn> withFooters(QList<GridColumn> columns, const QString& label, b
     return columns;
 }
 
-QString billDate(const Book& b, const Row& r) {
-    const QString stored = r.text(b.date);
-    if (b.dateAsStored)
-        return stored;
-    const QDate d = QDate::fromString(stored.left(10), Qt::ISODate);
-    return d.isValid() ? d.toString(u"yyyy-MM-dd"_s) : stored;
-}
-
 void settle(ListWindow& w, const Book& b) {
-    if (!CheckPermission(b.settlePermission))
-        return;
-    if (!w.hasRows()) {
-        Msg::info(b.settleEmpty);
-        return;
-    }
-    const Row& r = w.list().currentRow();
-    if (r.text(b.mode) != OnAccount) {
-        Msg::info(b.notOpen);
-        return;
-    }
-    SettleRequest request;
-    request.kind = b.kind;
-    request.billNo = r.text(b.key);
-    request.billDate = billDate(b, r);
-    request.party = r.text(b.party);
-    request.fourth = r.text(b.fourth);
-    request.due = r.money(b.due);
-    request.done = r.money(b.done);
-    request.open = r.money(b.open);
-    // The row shows its new amounts and mode; its records below follow it.
-    request.settled = [&w] { w.refreshCurrent(); };
-    OpenSettleDialog(request, &w);
+    SettleCurrentRow(w, {b.kind, b.settlePermission, b.settleEmpty, b.notOpen},
+                     {.number = b.key,
+                      .date = b.date,
+                      .party = b.party,
+                      .mode = b.mode,
+                      .due = b.due,
+                      .done = b.done,
+                      .open = b.open,
+                      .fourthColumn = b.fourth,
+                      .dateAsStored = b.dateAsStored});
 }
 
 void showDetails(ListWindow& w, const Book& b) {

@@ -105,29 +105,16 @@ QString currentNumber(ListWindow& w, const BillListSpec& spec) {
 
 void settleCurrent(ListWindow& w, const BillListSpec& spec) {
     const BillSettleAction& a = *spec.settle;
-    if (!CheckPermission(a.permission))
-        return;
-    if (!w.hasRows()) {
-        Msg::info(a.emptyMessage);
-        return;
-    }
-    const Row& bill = w.list().currentRow();
-    if (bill.text(spec.modeColumn) != PayOnAccount.toString()) {
-        Msg::info(a.doneMessage);
-        return;
-    }
-    SettleRequest request;
-    request.kind = a.kind;
-    request.billNo = bill.text(spec.numberColumn);
-    request.billDate = bill.text(spec.dateColumn);
-    request.party = bill.text(spec.partyColumn);
-    request.fourth = a.fourthColumn.isEmpty() ? a.fourthText : bill.text(a.fourthColumn);
-    request.due = bill.money(spec.dueColumn);
-    request.done = bill.money(spec.doneColumn);
-    request.open = bill.money(spec.openColumn);
-    // The row's new amounts, a search in force and the order left alone.
-    request.settled = [&w] { w.refreshCurrent(); };
-    OpenSettleDialog(request, &w);
+    SettleCurrentRow(w, {a.kind, a.permission, a.emptyMessage, a.doneMessage},
+                     {.number = spec.numberColumn,
+                      .date = spec.dateColumn,
+                      .party = spec.partyColumn,
+                      .mode = spec.modeColumn,
+                      .due = spec.dueColumn,
+                      .done = spec.doneColumn,
+                      .open = spec.openColumn,
+                      .fourthColumn = a.fourthColumn,
+                      .fourthText = a.fourthText});
 }
 
 void showRecords(ListWindow& w, const BillListSpec& spec) {

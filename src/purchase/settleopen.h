@@ -30,3 +30,25 @@ using SettleOpener = std::function<void(const SettleRequest&, QWidget* parent)>;
 void SetSettleOpener(SettleOpener opener);
 // Shows the settle dialog modally; false when no dialog is registered.
 bool OpenSettleDialog(const SettleRequest& request, QWidget* parent);
+
+class ListWindow;
+
+// Where a list keeps what the settle dialog needs on its current row.
+struct SettleRowColumns {
+    QString number, date, party, mode, due, done, open;
+    // The dialog's fourth label: this column, or the fixed text when empty.
+    QString fourthColumn = {};
+    QString fourthText = {};
+    bool dateAsStored = false; // shown as stored instead of as yyyy-mm-dd
+};
+
+// The settle action of a bill list or book: its gate, its empty-list and
+// not-on-account messages, then the dialog on the current row, which the
+// list re-reads after a settlement (a search in force stays).
+struct SettleAction {
+    SettleKind kind = SettleKind::SupplierPayment;
+    QString permission;
+    QString emptyMessage;
+    QString notOpenMessage;
+};
+void SettleCurrentRow(ListWindow& list, const SettleAction& action, const SettleRowColumns& columns);

@@ -18,7 +18,8 @@ Currency CheckPartPaid(const QString& text, Currency total, const QString& above
     return *part;
 }
 
-BillMoney SplitBillMoney(const QString& mode, const QString& partText, Currency total, const QString& aboveTotal) {
+BillMoney SplitBillMoney(const QString& mode, const QString& partText, Currency total,
+                         const QString& aboveTotal) {
     if (mode != PayCash && mode != PayOnAccount)
         throw std::invalid_argument("unknown payment mode: " + mode.toStdString());
     const Currency part = CheckPartPaid(partText, total, aboveTotal);
@@ -32,12 +33,12 @@ BillMoney SplitBillMoney(const QString& mode, const QString& partText, Currency 
 
 void AddToRunningAccount(Db& db, const RunningAccount& a, const QString& party, const BillMoney& money) {
     const QVariantList values{bindable(money.due), bindable(money.settled), bindable(money.open), party};
-    if (db.exec(u"update %1 set %3=%3+?, %4=%4+?, %5=%5+? where %2=?"_s.arg(a.table, a.partyColumn, a.dueColumn,
-                                                                          a.doneColumn, a.openColumn),
+    if (db.exec(u"update %1 set %3=round(%3+?,4), %4=round(%4+?,4), %5=round(%5+?,4) where %2=?"_s.arg(
+                    a.table, a.partyColumn, a.dueColumn, a.doneColumn, a.openColumn),
                 values) > 0)
         return;
     db.exec(u"insert into %1 (%3, %4, %5, %2) values (?,?,?,?)"_s.arg(a.table, a.partyColumn, a.dueColumn,
-                                                                     a.doneColumn, a.openColumn),
+                                                                      a.doneColumn, a.openColumn),
             values);
 }
 

@@ -346,6 +346,15 @@ TEST_F(SettleTest, CentAmountsLeaveNoTraceOfRealArithmetic) {
     EXPECT_EQ(db().count(u"select count(*) from khysyf where wsje<>0 or ys<>300.3"_s), 0);
 }
 
+TEST_F(SettleTest, BillSavesAddToTheRunningAccountWithoutRealTraces) {
+    // 70.07 + 12.345 is 82.41499999999999 in REAL arithmetic.
+    BillMoney first{Currency::parse(u"70.07"_s).value(), Currency(), Currency::parse(u"70.07"_s).value()};
+    BillMoney second{Currency::parse(u"12.345"_s).value(), Currency(), Currency::parse(u"12.345"_s).value()};
+    AddToRunningAccount(db(), SupplierPayables, u"S9"_s, first);
+    AddToRunningAccount(db(), SupplierPayables, u"S9"_s, second);
+    EXPECT_EQ(db().count(u"select count(*) from ghsyfyt where ghs='S9' and yfje=82.415 and wfje=82.415"_s), 1);
+}
+
 TEST_F(SettleTest, ZeroWritesARecordOfZeroAndMovesNothing) {
     const QString no = u"RK201903010001"_s;
     seedBill(Payment, no, u"S1"_s, "100");
