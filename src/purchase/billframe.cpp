@@ -9,7 +9,6 @@
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
 #include "masterdata/gridprint.h"
-#include "masterdata/quicklocate.h"
 #include "purchase/billprint.h"
 #include "purchase/logic/chinesemoney.h"
 #include "purchase/logic/paymode.h"
@@ -102,11 +101,7 @@ BillFrame::BillFrame(const BillConfig& config, QWidget* parent) : BaseDialog(par
     }
     for (int i = 0; i < config.boxes.size(); ++i) {
         const BillNameBox& b = config.boxes[i];
-        auto* box = new QComboBox(this);
-        box->setObjectName(b.name);
-        box->setEditable(true);
-        box->setInsertPolicy(QComboBox::NoInsert);
-        box->setToolTip(b.hint);
+        QComboBox* box = MakeNameBox(this, b);
         box->setMinimumWidth(150);
         boxes_ << box;
         const int row = 1 + i / 3, col = (i % 3) * 3;
@@ -121,7 +116,6 @@ BillFrame::BillFrame(const BillConfig& config, QWidget* parent) : BaseDialog(par
                 OpenModal(*dlg);
             });
         }
-        AttachQuickLocate({b.locate, box, b.quoteMessage, u"定位失败"_s, nullptr, nullptr, nullptr});
     }
     for (int j = 0; j < config.choices.size(); ++j) {
         const BillChoice& c = config.choices[j];
@@ -440,32 +434,12 @@ void BillFrame::partPayment() {
 }
 
 bool BillFrame::headerChecks(Check check) {
+    const bool lookUp = check != Check::Print || config_.printLooksUpNames;
     for (int i = 0; i < boxes_.size(); ++i) {
-        const BillNameBox& b = config_.boxes[i];
-        QComboBox* box = boxes_[i];
-        const QString name = box->currentText().trimmed();
-        if (name.isEmpty()) {
-            Msg::info(b.emptyMessage, u"提示"_s);
-            box->setFocus();
+        if (!CheckNameBox(config_.boxes[i], boxes_[i], lookUp, check == Check::Close))
             return false;
-        }
-        if (check == Check::Print && !config_.printLooksUpNames)
-            continue;
-        if (DM->db().count(b.existsSql, {name}) > 0) {
-            if (!distinctFromEarlier(i))
-                return false;
-            continue;
-        }
-        if (b.missing == BillNameBox::Missing::Refuse) {
-            Msg::show({b.missingMessage, b.missingCaption, b.missingIcon, Msg::Buttons::Ok});
-            box->setFocus();
+        if (lookUp && !distinctFromEarlier(i))
             return false;
-        }
-        if (!Msg::yesNo(b.missingMessage, u"提示"_s)) {
-            if (check == Check::Close)
-                box->setFocus();
-            return false;
-        }
     }
     return extraHeaderChecks(check);
 }
