@@ -15,7 +15,7 @@ QString BillListCaption(const QString& title) {
 }
 
 GridColumn BillNumberColumn(const QString& field, const QString& title, const QString& footer, bool centred) {
-    GridColumn c{.field = field, .title = title, .width = 90, .footer = GridFooter::label(footer)};
+    GridColumn c{.field = field, .title = title, .width = 120, .footer = GridFooter::label(footer)};
     if (centred)
         c.alignment = Qt::AlignCenter;
     return c;
