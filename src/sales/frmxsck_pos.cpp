@@ -64,7 +64,7 @@ QList<GridColumn> lineColumns() {
         {u"ys"_s, u"颜色"_s, 50, centre},
         {u"dj"_s, u"单价"_s, 70, right, u"###0.00"_s},
         {u"sl"_s, u"数量"_s, 50, centre, {}, GridFooter::sum()},
-        {u"zk"_s, u"折扣 %"_s, 60, centre, u"###0.00%"_s},
+        {u"zk"_s, u"折扣 %"_s, 72, centre, u"###0.00%"_s},
         {u"zje"_s, u"总金额"_s, 80, right, u"###0.00"_s, GridFooter::sum()},
         {u"cd"_s, u"产地"_s, 66, centre},
     };
