@@ -1279,3 +1279,8 @@ CREATE INDEX idx_spch_spbh_ghs ON spch (spbh, ghs);
 -- Account book searches: the supplier payables book is searched by its
 -- receipts' handler like the other books by theirs.
 CREATE INDEX idx_rkd_rkjsr ON rkd (rkjsr);
+
+-- Supplier price protection and rebates: the pickers list a supplier's
+-- receipt lines over a date range, and the bills first ask whether the
+-- supplier has received anything at all.
+CREATE INDEX idx_rkinfo_ghs_rkrq ON rkinfo (ghs, rkrq);

@@ -65,10 +65,11 @@ inline const QString PartAboveTotal = QStringLiteral("部分退款金额不能�
 SupplierPpSaved saveSupplierPriceProtection(Db& db, const SupplierPpHeader& header);
 SupplierPpSaved saveSupplierRebate(Db& db, const SupplierPpHeader& header);
 
-// Removes a saved bill of either kind (told apart by its number's prefix),
+// Removes a saved bill of either kind (told apart by its combined-list row),
 // refunded or not: its cost-price changes, lines, header, combined-list row,
 // book row, refund records and its amounts in the supplier's running
-// account. Refused (SaveRefused, warning) when the bill is gone.
+// account, all read inside the removal's transaction. Refused (SaveRefused,
+// warning) when the bill is gone.
 void removeSupplierPpBill(Db& db, const QString& billNo);
 
 // ---- Line dialog rules -----------------------------------------------------
@@ -108,7 +109,9 @@ std::optional<qint64> DraftLineOf(Db& db, const DraftTable& drafts, const QStrin
                                   const QString& spbh, const QString& supplier);
 
 // Appends a draft line; returns its id. The old price is the receipt line's
-// purchase price and stays as picked.
+// purchase price and stays as picked. The adds and edits refuse as the line
+// dialogs do (SaveRefused with the dialog's message and caption): a quantity
+// of 0, a protected quantity above the stock, goods already in the bill.
 qint64 AddPriceProtectionLine(Db& db, const QString& billNo, const QString& draftKey, const QString& supplier,
                               const PpGoods& goods, Currency oldPrice, Currency newPrice, qint64 quantity);
 // Rewrites a line's new price and quantity, its difference and amount from
