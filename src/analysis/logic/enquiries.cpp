@@ -1,0 +1,380 @@
+#include "analysis/logic/enquiries.h"
+
+#include "kit/db/db.h"
+
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// "bj in (?,?)" with the codes bound.
+QString codesIn(const QString& column, const QStringList& codes, QVariantList& params) {
+    QStringList marks;
+    for (const QString& c : codes) {
+        marks << u"?"_s;
+        params << c;
+    }
+    return column + u" in ("_s + marks.join(u',') + u')';
+}
+
+// The party, else the held condition, else nothing; then the codes.
+QString ledgerWhere(const LedgerView& view, const QString& party, const SearchCondition& held,
+                    QVariantList& params) {
+    QString where;
+    const QString name = party.trimmed();
+    if (!name.isEmpty()) {
+        where = u"spzhd."_s + view.partyColumn + u"=? and "_s;
+        params << name;
+    } else if (!held.isEmpty()) {
+        where = held.where + u" and "_s;
+        params << held.params;
+    }
+    return where + codesIn(u"spzhd.bj"_s, view.codes, params);
+}
+
+const QString LedgerLineFields = u"djh,kdrq,kh,spbh,spmc,peijian,ys,ch_id,dj,sl,zje,lr,dw,cd,jsr,czy"_s;
+
+} // namespace
+
+const LedgerView CustomerSalesView{{u"xs"_s, u"ts"_s}, u"kh"_s, LedgerLineFields, true};
+const LedgerView SupplierSupplyView{{u"rk"_s, u"tk"_s},
+                                    u"ghs"_s,
+                                    u"djh,kdrq,ghs,spbh,spmc,peijian,ys,ch_id,dj,sl,zje,dw,cd,jsr,czy"_s,
+                                    false};
+const LedgerView SupplierSalesView{{u"xs"_s, u"ts"_s}, u"ghs"_s, LedgerLineFields, true};
+
+Statement LedgerItemised(const LedgerView& view, const QString& party, const SearchCondition& held) {
+    Statement s;
+    const QString where = ledgerWhere(view, party, held, s.params);
+    s.sql =
+        u"select "_s + view.itemisedFields + u" from spzhd where "_s + where + u" order by spzhd.id desc"_s;
+    return s;
+}
+
+Statement LedgerSummary(const LedgerView& view, const QString& party, const SearchCondition& held) {
+    Statement s;
+    const QString where = ledgerWhere(view, party, held, s.params);
+    // The catalogue's stock once per goods code, 0 when the code is gone.
+    s.sql = u"select spzhd.spbh,spzhd.spmc,spzhd.peijian,spzhd.ys,spzhd.dw,"
+            u"coalesce(sum(spzhd.sl),0) as sl,coalesce(sum(spzhd.zje),0.0) as zje,"_s +
+            (view.summaryProfit ? u"coalesce(sum(spzhd.lr),0.0) as lr,"_s : QString()) +
+            u"coalesce((select sum(kcsl) from kcxx where kcxx.spbh=spzhd.spbh),0) as kcsl "
+            u"from spzhd where "_s +
+            where + u" group by spzhd.spbh"_s;
+    return s;
+}
+
+namespace {
+
+struct AccountSpec {
+    QString keyTable, keyColumn; // khxx.khmc
+    QString ledgerColumn;        // spzhd.kh
+    QString accountTable, accountKey;
+    QList<std::pair<QString, QString>> figures; // account column -> alias
+};
+
+Statement account(const AccountSpec& a, const QString& party) {
+    Statement s;
+    const QString name = party.trimmed();
+    const bool one = !name.isEmpty();
+    QString sql = u"select %1.%2"_s.arg(a.keyTable, a.keyColumn) +
+                  u",coalesce(l.xszje,0.0) as xszje,coalesce(l.tszje,0.0) as tszje,"
+                  u"coalesce(l.xs_ts_zje,0.0) as xs_ts_zje"_s;
+    QStringList sums;
+    for (const auto& [column, alias] : a.figures) {
+        sql += u",coalesce(a.%1,0.0) as %1"_s.arg(alias);
+        sums << u"sum(%1) as %2"_s.arg(column, alias);
+    }
+    // One pass over the ledger and one over the accounts, each grouped by
+    // party, instead of a subquery per party and figure.
+    sql += u" from %1 left join (select %2 as party,"
+           u"sum(case when bj='xs' then zje else 0.0 end) as xszje,"
+           u"sum(case when bj='ts' then zje else 0.0 end) as tszje,"
+           u"sum(zje) as xs_ts_zje from spzhd where bj in ('xs','ts')"_s.arg(a.keyTable, a.ledgerColumn);
+    if (one) {
+        sql += u" and %1=?"_s.arg(a.ledgerColumn);
+        s.params << name;
+    }
+    sql += u" group by %1) l on l.party=%2.%3"_s.arg(a.ledgerColumn, a.keyTable, a.keyColumn);
+    sql += u" left join (select %1 as party,%2 from %3"_s.arg(a.accountKey, sums.join(u','), a.accountTable);
+    if (one) {
+        sql += u" where %1=?"_s.arg(a.accountKey);
+        s.params << name;
+    }
+    sql += u" group by %1) a on a.party=%2.%3"_s.arg(a.accountKey, a.keyTable, a.keyColumn);
+    if (one) {
+        sql += u" where %1.%2=?"_s.arg(a.keyTable, a.keyColumn);
+        s.params << name;
+    }
+    sql += u" order by %1.id"_s.arg(a.keyTable);
+    s.sql = sql;
+    return s;
+}
+
+} // namespace
+
+Statement CustomerAccount(const QString& party) {
+    static const AccountSpec spec{u"khxx"_s,
+                                  u"khmc"_s,
+                                  u"kh"_s,
+                                  u"khysyf"_s,
+                                  u"khmc"_s,
+                                  {{u"ysje"_s, u"yszje"_s},
+                                   {u"ys"_s, u"ys"_s},
+                                   {u"wsje"_s, u"wszje"_s},
+                                   {u"yfje"_s, u"yfzje"_s},
+                                   {u"yf"_s, u"yf"_s},
+                                   {u"wfje"_s, u"wfzje"_s}}};
+    return account(spec, party);
+}
+
+Statement SupplierAccount(const QString& party) {
+    static const AccountSpec spec{u"ghsxx"_s,
+                                  u"ghsmc"_s,
+                                  u"ghs"_s,
+                                  u"ghsyfyt"_s,
+                                  u"ghs"_s,
+                                  {{u"yfje"_s, u"jhzje"_s},
+                                   {u"yf"_s, u"yfzje"_s},
+                                   {u"wfje"_s, u"wfzje"_s},
+                                   {u"ytje"_s, u"thzje"_s},
+                                   {u"yt"_s, u"ytzje"_s},
+                                   {u"wtje"_s, u"wtzje"_s}}};
+    return account(spec, party);
+}
+
+const GoodsLedger PurchaseLedger{
+    {u"rk"_s, u"tk"_s}, u"djh,djlx,kdrq,ghs,ck,spbh,spmc,peijian,ys,ch_id,dj,sl,zje,dw,cd,jsr,czy"_s, false};
+const GoodsLedger SalesLedger{
+    {u"xs"_s, u"ts"_s}, u"djh,djlx,kdrq,kh,ck,spbh,spmc,peijian,ys,ch_id,dj,sl,zje,lr,dw,cd,jsr,czy"_s, true};
+
+namespace {
+
+QString goodsWhere(const GoodsLedger& ledger, const SearchCondition& condition, QVariantList& params) {
+    QString where;
+    if (!condition.isEmpty()) {
+        where = condition.where + u" and "_s;
+        params << condition.params;
+    }
+    return where + codesIn(u"bj"_s, ledger.codes, params);
+}
+
+} // namespace
+
+Statement GoodsDetails(const GoodsLedger& ledger, const SearchCondition& condition) {
+    Statement s;
+    const QString where = goodsWhere(ledger, condition, s.params);
+    s.sql = u"select "_s + ledger.detailFields + u" from spzhd where "_s + where + u" order by id desc"_s;
+    return s;
+}
+
+Statement GoodsSummary(const GoodsLedger& ledger, const SearchCondition& condition) {
+    Statement s;
+    const QString where = goodsWhere(ledger, condition, s.params);
+    s.sql = u"select spbh,spmc,peijian,ys,dj,coalesce(sum(sl),0) as sl,coalesce(sum(zje),0.0) as zje"_s +
+            (ledger.profit ? u",coalesce(sum(lr),0.0) as lr"_s : QString()) + u" from spzhd where "_s +
+            where + u" group by spbh"_s;
+    return s;
+}
+
+Statement LedgerBillLines(const QString& djh, bool receipt) {
+    return {u"select spbh,spmc,peijian,ys,dw,dj%1,sl,zje,ch_id,bj from spzhd where djh=? order by id"_s.arg(
+                receipt ? u" as jhj"_s : QString()),
+            {djh}};
+}
+
+QString LedgerBillKind(Db& db, const QString& djh) {
+    const auto row = db.first(u"select bj from spzhd where djh=? limit 1"_s, {djh});
+    return row ? row->text(u"bj") : QString();
+}
+
+// --- Rankings
+
+namespace {
+
+struct RankingSpec {
+    QString keyTable;
+    QString keyColumns;   // selected from the key table
+    QString keyMatch;     // the key table's column the ledger matches
+    QString ledgerColumn; // the ledger's column it matches
+    QString group;        // the key table's grouping
+    QString nameFilter;   // the key table's column the name filters
+    bool fuzzyName = false;
+    bool margin = false;
+    bool commission = false;
+};
+
+const RankingSpec& rankingSpec(RankingKind kind) {
+    static const RankingSpec goods{u"kcxx"_s,
+                                   u"kcxx.spbh,kcxx.spmc,kcxx.peijian"_s,
+                                   u"spbh"_s,
+                                   u"spbh"_s,
+                                   u"kcxx.spbh"_s,
+                                   u"spmc"_s,
+                                   true,
+                                   false,
+                                   true};
+    static const RankingSpec customers{u"khxx"_s, u"khxx.khmc"_s, u"khmc"_s, u"khmc"_s, u"khxx.khmc"_s,
+                                       u"khmc"_s, false,          true,      false};
+    static const RankingSpec salesmen{u"ygxx"_s, u"ygxx.xm"_s, u"xm"_s, u"jsr"_s, u"ygxx.gh"_s,
+                                      u"xm"_s,   false,        true,    true};
+    switch (kind) {
+    case RankingKind::Goods:
+        return goods;
+    case RankingKind::Customers:
+        return customers;
+    case RankingKind::Salesmen:
+        break;
+    }
+    return salesmen;
+}
+
+} // namespace
+
+int RankingCount(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        throw RankingCountError{u"请输入要排行的值！"_s};
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    static const QRegularExpression digits(u"^[0-9]+$"_s);
+    if (!ok || !digits.match(t).hasMatch())
+        throw RankingCountError{u"输入的不是整数！请检查。"_s};
+    if (n == 0)
+        throw RankingCountError{u"输入的排行数值不能为0！"_s};
+    return n;
+}
+
+Statement Ranking(RankingKind kind, const RankingCriteria& criteria, int count) {
+    const RankingSpec& r = rankingSpec(kind);
+    Statement s;
+    QString sql = u"select "_s + r.keyColumns +
+                  u",coalesce(t.sl,0) as sl,coalesce(t.zje,0.0) as zje,"
+                  u"coalesce(t.lr,0.0) as lr"_s;
+    // No ledger row: 0; rows whose amounts sum to 0: no value.
+    if (r.margin)
+        sql += u",(case when t.party is null then 0.0 else t.lr*1.0/round(t.zje,4)*1.0*100 end) as mll"_s;
+    if (r.commission)
+        sql += u",coalesce(t.gdtcje,0.0) as gdtcje,coalesce(t.sjtcje,0.0) as sjtcje,"
+               u"coalesce(t.lrtcje,0.0) as lrtcje,coalesce(t.ztcje,0.0) as ztcje"_s;
+    sql += u" from "_s + r.keyTable + u" left join (select "_s + r.ledgerColumn +
+           u" as party,sum(sl) as sl,sum(zje) as zje,sum(lr) as lr,sum(gdtcje) as gdtcje,"
+           u"sum(sjtcje) as sjtcje,sum(lrtcje) as lrtcje,sum(ztcje) as ztcje from ygz_tc_info"_s;
+    if (criteria.dated) {
+        sql += u" where rq between ? and ?"_s;
+        s.params << criteria.from.toString(u"yyyy-MM-dd"_s) << criteria.to.toString(u"yyyy-MM-dd"_s);
+        if (!criteria.warehouse.trimmed().isEmpty()) {
+            sql += u" and chck=?"_s;
+            s.params << criteria.warehouse.trimmed();
+        }
+    }
+    sql += u" group by "_s + r.ledgerColumn + u") t on t.party="_s + r.keyTable + u'.' + r.keyMatch;
+    const QString name = criteria.name.trimmed();
+    if (!name.isEmpty()) {
+        sql += u" where "_s + r.keyTable + u'.' + r.nameFilter + (r.fuzzyName ? u" like ?"_s : u"=?"_s);
+        s.params << (r.fuzzyName ? u"%"_s + name + u"%"_s : name);
+    }
+    sql += u" group by "_s + r.group + u" order by coalesce(t.sl,0) desc limit ?"_s;
+    s.params << count;
+    s.sql = sql;
+    return s;
+}
+
+// --- Purchase-sales-stock summary
+
+Statement StockSummary(const SearchCondition& condition) {
+    Statement s;
+    QString lots = u"select spbh,spmc,peijian,ys from sprkinfo"_s;
+    if (!condition.isEmpty()) {
+        lots += u" where "_s + condition.where;
+        s.params << condition.params;
+    }
+    lots += u" group by spbh"_s;
+    // Lines count once their bill is saved: a line whose number has no
+    // header yet belongs to a bill still being entered.
+    auto lines = [](const QString& lineTable, const QString& header, const QString& number,
+                    const QString& alias) {
+        return u" left join (select l.spbh,sum(l.sl) as sl,sum(l.zje) as zje from %1 l join %2 h on "
+               u"h.%3=l.%3 "
+               u"group by l.spbh) %4 on %4.spbh=s.spbh"_s.arg(lineTable, header, number, alias);
+    };
+    s.sql = u"select s.spbh,s.spmc,s.peijian,s.ys,coalesce(k.kcsl,0) as kcsl,coalesce(k.kccb,0.0) as kccb,"
+            u"coalesce(r.sl,0) as jhsl,coalesce(r.zje,0.0) as jhzje,coalesce(t.sl,0) as thsl,"
+            u"coalesce(t.zje,0.0) as thzje,coalesce(x.sl,0) as xssl,coalesce(x.zje,0.0) as xszje,"
+            u"coalesce(b.sl,0) as tssl,coalesce(b.zje,0.0) as tszje,coalesce(c.lr,0.0) as xslr from ("_s +
+            lots +
+            u") s left join (select spbh,sum(kcsl) as kcsl,sum(kcsl*cbj) as kccb from kcxx group by spbh) k "
+            u"on k.spbh=s.spbh"_s +
+            lines(u"rkinfo"_s, u"rkd"_s, u"rkid"_s, u"r"_s) +
+            lines(u"thinfo"_s, u"thd"_s, u"thid"_s, u"t"_s) +
+            lines(u"xsinfo"_s, u"xsd"_s, u"xsid"_s, u"x"_s) +
+            lines(u"xsthinfo"_s, u"xsthd"_s, u"tsid"_s, u"b"_s) +
+            u" left join (select spbh,sum(lr) as lr from ygz_tc_info group by spbh) c on c.spbh=s.spbh"_s;
+    return s;
+}
+
+// --- Employee bill enquiries
+
+QString EmployeeBillOut(EmployeeBills kind) {
+    return kind == EmployeeBills::Sales ? u"销售出库"_s : u"采购入库"_s;
+}
+
+QString EmployeeBillBack(EmployeeBills kind) {
+    return kind == EmployeeBills::Sales ? u"销售退货"_s : u"采购退货"_s;
+}
+
+void RebuildEmployeeBills(Db& db, EmployeeBills kind) {
+    Transaction t(db);
+    db.exec(u"delete from tempygb"_s);
+    // One statement per bill kind; the profit of a bill is its ledger rows' sum.
+    if (kind == EmployeeBills::Sales) {
+        db.exec(
+            u"insert into tempygb (djh,kdrq,djlx,fkfs,jsr,kh,ck,ysje,ys,wsje,lr,czy,bz) "
+            u"select xsid,xsrq,?,fkfs,xsjsr,khmc,chck,ysje,ys,wsje,"
+            u"coalesce((select sum(lr) from spzhd where spzhd.djh=xsd.xsid),0),czy,bz from xsd order by id"_s,
+            {EmployeeBillOut(kind)});
+        db.exec(
+            u"insert into tempygb (djh,kdrq,djlx,fkfs,jsr,kh,ck,ysje,ys,wsje,lr,czy,bz) "
+            u"select tsid,tsrq,?,fkfs,tsjsr,khmc,shck,-yfje,-yf,-wfje,"
+            u"coalesce((select sum(lr) from spzhd where spzhd.djh=xsthd.tsid),0),czy,bz from xsthd order by id"_s,
+            {EmployeeBillBack(kind)});
+    } else {
+        db.exec(u"insert into tempygb (djh,kdrq,djlx,fkfs,jsr,ghs,ck,ysje,ys,wsje,czy,bz) "
+                u"select rkid,rkrq,?,fkfs,rkjsr,ghs,shck,yfje,yf,wfje,czy,bz from rkd order by id"_s,
+                {EmployeeBillOut(kind)});
+        db.exec(u"insert into tempygb (djh,kdrq,djlx,fkfs,jsr,ghs,ck,ysje,ys,wsje,czy,bz) "
+                u"select thid,thrq,?,tkfs,thjsr,ghs,thck,-ytje,-yt,-wtje,czy,bz from thd order by id"_s,
+                {EmployeeBillBack(kind)});
+    }
+    t.commit();
+}
+
+Statement EmployeeBillList(EmployeeBills kind, const SearchCondition& condition) {
+    Statement s;
+    QString sql = kind == EmployeeBills::Sales
+                      ? u"select id,djh,kdrq,jsr,djlx,fkfs,kh,ck,ysje,ys,wsje,lr,czy,bz from tempygb where "_s
+                      : u"select id,djh,kdrq,jsr,djlx,fkfs,ghs,ck,ysje,ys,wsje,czy,bz from tempygb where "_s;
+    if (!condition.isEmpty()) {
+        sql += condition.where + u" and "_s;
+        s.params << condition.params;
+    }
+    // Only this window's kinds: after a failed rebuild the other window's rows stay hidden.
+    sql += codesIn(u"djlx"_s, {EmployeeBillOut(kind), EmployeeBillBack(kind)}, s.params) +
+           u" order by id desc"_s;
+    s.sql = sql;
+    return s;
+}
+
+Statement EmployeeBillLines(EmployeeBills kind, const QString& djlx, const QString& djh) {
+    const bool out = djlx == EmployeeBillOut(kind);
+    if (kind == EmployeeBills::Sales)
+        return {
+            out ? u"select xsid as djid,spbh,spmc,peijian,ys,ch_id,dj,sl,zje,dw,cd from xsinfo where xsid=?"_s
+                : u"select tsid as djid,spbh,spmc,peijian,ys,ch_id,dj,sl,zje,dw,cd from xsthinfo where tsid=?"_s,
+            {djh}};
+    return {
+        out ? u"select rkid as djid,spbh,spmc,peijian,ys,ch_id,jhj as dj,sl,zje,dw,cd from rkinfo where rkid=?"_s
+            : u"select thid as djid,spbh,spmc,peijian,ys,ch_id,dj,sl,zje,dw,cd from thinfo where thid=?"_s,
+        {djh}};
+}

@@ -1,0 +1,241 @@
+#include "analysis/logic/enquiries.h"
+#include "support/logic/queryplan.h"
+#include "support/logic/support.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A small shop: a receipt of 10 P1 from S1 with 3 returned, a sale of 2 P1
+// to 甲 with one returned, a point-of-sale sale of 3 P2 to 乙, and a receipt
+// and a sale still being entered.
+class EnquiryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db().execScript(
+            u"insert into kcxx (spbh, spmc, peijian, kcsl, cbj) values ('P1','手机甲','充电器',7,800),"
+            u"('P2','配件乙','',0,50),('P3','手机丙','',0,900);"
+            u"insert into khxx (khmc, pyjm) values ('甲','J'),('乙','Y'),('丙','B');"
+            u"insert into ghsxx (ghsmc, pyjm) values ('S1','S'),('S2','S');"
+            u"insert into ygxx (gh, xm, pyjm) values ('001','张三','ZS'),('002','李四','LS');"
+            u"insert into sprkinfo (spbh, spmc, peijian, ys, rksl, ck, ghs) values "
+            u"('P1','手机甲','充电器','黑',4,'主仓','S1'),('P1','手机甲','充电器','白',3,'分仓','S2'),"
+            u"('P2','配件乙','','',0,'主仓','S1');"
+            u"insert into rkd (rkid, rkrq, ghs, shck, fkfs, rkjsr, czy, yfje, yf, wfje) values "
+            u"('RK1','2024-01-02','S1','主仓','挂帐','张三','管理员',8000,3000,5000);"
+            u"insert into rkinfo (rkid, spbh, jhj, sl, zje) values ('RK1','P1',800,10,8000),"
+            u"('RK9','P1',800,5,4000);"
+            u"insert into thd (thid, thrq, ghs, thck, tkfs, thjsr, czy, ytje, yt, wtje) values "
+            u"('TH1','2024-01-03','S1','主仓','现付','张三','管理员',2400,2400,0);"
+            u"insert into thinfo (thid, spbh, dj, sl, zje) values ('TH1','P1',800,3,2400);"
+            u"insert into xsd (xsid, xsrq, khmc, chck, fkfs, xsjsr, czy, ysje, ys, wsje) values "
+            u"('XS1','2024-01-05','甲','主仓','现付','张三','管理员',2000,2000,0),"
+            u"('XS2','2024-01-06','乙','主仓','挂帐','李四','管理员',300,0,300);"
+            u"insert into xsinfo (xsid, spbh, dj, sl, zje) values ('XS1','P1',1000,2,2000),"
+            u"('XS2','P2',100,3,300),('XS9','P1',1000,1,1000);"
+            u"insert into xsthd (tsid, tsrq, khmc, shck, fkfs, tsjsr, czy, yfje, yf, wfje) values "
+            u"('TS1','2024-01-07','甲','主仓','现付','张三','管理员',1000,1000,0);"
+            u"insert into xsthinfo (tsid, spbh, dj, sl, zje) values ('TS1','P1',1000,1,1000);"
+            u"insert into spzhd (bj, djlx, djh, kdrq, spbh, spmc, dj, sl, zje, lr, ck, ghs, kh) values "
+            u"('rk','采购入库','RK1','2024-01-02','P1','手机甲',800,10,8000,0,'主仓','S1',''),"
+            u"('tk','采购退货','TH1','2024-01-03','P1','手机甲',800,-3,-2400,0,'主仓','S1',''),"
+            u"('xs','销售出库','XS1','2024-01-05','P1','手机甲',1000,2,2000,400,'主仓','S1','甲'),"
+            u"('xs','销售出库','XS2','2024-01-06','P2','配件乙',100,3,300,150,'主仓','S1','乙'),"
+            u"('ts','销售退货','TS1','2024-01-07','P1','手机甲',1000,-1,-1000,-200,'主仓','S1','甲');"
+            u"insert into ygz_tc_info (rq, chck, jsr, khmc, spbh, sl, zje, lr, gdtcje, ztcje) values "
+            u"('2024-01-05','主仓','张三','甲','P1',2,2000,400,10,10),"
+            u"('2024-01-06','分仓','李四','乙','P2',3,300,150,5,5),"
+            u"('2024-01-07','主仓','张三','甲','P1',-1,-1000,-200,-5,-5);"
+            u"insert into khysyf (khmc, ysje, ys, wsje, yfje, yf, wfje) values "
+            u"('甲',2000,2000,0,1000,1000,0);"
+            u"insert into ghsyfyt (ghs, yfje, yf, wfje, ytje, yt, wtje) values ('S1',8000,3000,5000,2400,2400,0);"_s);
+    }
+
+    Db& db() { return program.db(); }
+
+    // Every row of the statement, its columns joined with |, money with two decimals.
+    QStringList rows(const Statement& s, const QStringList& columns) {
+        QStringList out;
+        for (const Row& r : db().query(s.sql, s.params).rows) {
+            QStringList cells;
+            for (const QString& c : columns) {
+                const QVariant v = r.value(c);
+                cells << (v.typeId() == QMetaType::Double ? r.money(c).toString2() : v.toString());
+            }
+            out << cells.join(u'|');
+        }
+        return out;
+    }
+
+    TempProgram program;
+};
+
+TEST_F(EnquiryTest, CustomerPurchasesByPartyConditionOrAll) {
+    const QStringList cols = {u"djh"_s, u"sl"_s, u"zje"_s, u"lr"_s};
+    EXPECT_EQ(rows(LedgerItemised(CustomerSalesView, u" 甲 "_s, {}), cols),
+              (QStringList{u"TS1|-1|-1000.00|-200.00"_s, u"XS1|2|2000.00|400.00"_s}));
+    // The party wins over a held condition; without one the condition applies.
+    const SearchCondition held = SearchWhereBuilder(MatchMode::Exact).text(u"spzhd.spbh"_s, u"P2"_s).result();
+    EXPECT_EQ(rows(LedgerItemised(CustomerSalesView, u"甲"_s, held), cols).size(), 2);
+    EXPECT_EQ(rows(LedgerItemised(CustomerSalesView, {}, held), cols), QStringList{u"XS2|3|300.00|150.00"_s});
+    EXPECT_EQ(rows(LedgerItemised(CustomerSalesView, {}, {}), cols).size(), 3);
+
+    // Net of the return, with the catalogue's stock once.
+    EXPECT_EQ(rows(LedgerSummary(CustomerSalesView, u"甲"_s, {}),
+                   {u"spbh"_s, u"sl"_s, u"zje"_s, u"lr"_s, u"kcsl"_s}),
+              QStringList{u"P1|1|1000.00|200.00|7"_s});
+    EXPECT_EQ(rows(LedgerSummary(SupplierSupplyView, u"S1"_s, {}), {u"spbh"_s, u"sl"_s, u"zje"_s, u"kcsl"_s}),
+              QStringList{u"P1|7|5600.00|7"_s});
+    EXPECT_EQ(rows(LedgerSummary(SupplierSalesView, u"S1"_s, {}), {u"spbh"_s, u"sl"_s, u"lr"_s}),
+              (QStringList{u"P1|1|200.00"_s, u"P2|3|150.00"_s}));
+}
+
+TEST_F(EnquiryTest, AccountsListEveryPartyWithZerosOrTheOneNamed) {
+    const QStringList cols = {u"khmc"_s,  u"xszje"_s, u"tszje"_s, u"xs_ts_zje"_s, u"yszje"_s,
+                              u"wszje"_s, u"yfzje"_s, u"yf"_s,    u"wfzje"_s};
+    EXPECT_EQ(rows(CustomerAccount({}), cols),
+              (QStringList{u"甲|2000.00|-1000.00|1000.00|2000.00|0.00|1000.00|1000.00|0.00"_s,
+                           u"乙|300.00|0.00|300.00|0.00|0.00|0.00|0.00|0.00"_s,
+                           u"丙|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00"_s}));
+    EXPECT_EQ(rows(CustomerAccount(u"乙"_s), {u"khmc"_s}), QStringList{u"乙"_s});
+    EXPECT_EQ(rows(SupplierAccount({}), {u"ghsmc"_s, u"xs_ts_zje"_s, u"jhzje"_s, u"wfzje"_s, u"ytzje"_s}),
+              (QStringList{u"S1|1300.00|8000.00|5000.00|2400.00"_s, u"S2|0.00|0.00|0.00|0.00"_s}));
+}
+
+TEST_F(EnquiryTest, GoodsEnquiriesAreNetAndReprintTheWholeBill) {
+    EXPECT_EQ(rows(GoodsDetails(PurchaseLedger, {}), {u"djh"_s, u"djlx"_s, u"sl"_s}),
+              (QStringList{u"TH1|采购退货|-3"_s, u"RK1|采购入库|10"_s}));
+    EXPECT_EQ(rows(GoodsSummary(SalesLedger, {}), {u"spbh"_s, u"sl"_s, u"zje"_s, u"lr"_s}),
+              (QStringList{u"P1|1|1000.00|200.00"_s, u"P2|3|300.00|150.00"_s}));
+    const SearchCondition fuzzyKind =
+        SearchWhereBuilder(MatchMode::Fuzzy).text(u"djlx"_s, u"退货"_s).result();
+    EXPECT_EQ(rows(GoodsDetails(SalesLedger, fuzzyKind), {u"djh"_s}), QStringList{u"TS1"_s});
+    EXPECT_EQ(LedgerBillKind(db(), u"TH1"_s), u"tk"_s);
+    EXPECT_EQ(rows(LedgerBillLines(u"RK1"_s, true), {u"jhj"_s, u"sl"_s}), QStringList{u"800.00|10"_s});
+}
+
+TEST_F(EnquiryTest, RankingsAreNetWithMarginAndFillUpToN) {
+    EXPECT_EQ(
+        rows(Ranking(RankingKind::Goods, {}, 3), {u"spbh"_s, u"sl"_s, u"zje"_s, u"lr"_s, u"ztcje"_s}),
+        (QStringList{u"P2|3|300.00|150.00|5.00"_s, u"P1|1|1000.00|200.00|5.00"_s, u"P3|0|0.00|0.00|0.00"_s}));
+    EXPECT_EQ(rows(Ranking(RankingKind::Customers, {}, 10), {u"khmc"_s, u"sl"_s, u"mll"_s}),
+              (QStringList{u"乙|3|50.00"_s, u"甲|1|20.00"_s, u"丙|0|0.00"_s}));
+    EXPECT_EQ(rows(Ranking(RankingKind::Salesmen, {}, 1), {u"xm"_s, u"sl"_s, u"zje"_s}),
+              QStringList{u"李四|3|300.00"_s});
+
+    struct Case {
+        const char* name;
+        RankingCriteria criteria;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"warehouse",
+         {true, QDate(2024, 1, 1), QDate(2024, 1, 31), u"主仓"_s, {}},
+         {u"甲|1"_s, u"乙|0"_s, u"丙|0"_s}},
+        {"both ends",
+         {true, QDate(2024, 1, 5), QDate(2024, 1, 5), {}, {}},
+         {u"甲|2"_s, u"乙|0"_s, u"丙|0"_s}},
+        {"reversed", {true, QDate(2024, 2, 1), QDate(2024, 1, 1), {}, {}}, {u"甲|0"_s, u"乙|0"_s, u"丙|0"_s}},
+        {"name", {true, QDate(2024, 1, 1), QDate(2024, 1, 31), {}, u"乙"_s}, {u"乙|3"_s}},
+        {"unknown name", {false, {}, {}, {}, u"丁"_s}, {}},
+    };
+    for (const Case& c : cases) {
+        QStringList got = rows(Ranking(RankingKind::Customers, c.criteria, 10), {u"khmc"_s, u"sl"_s});
+        // Keys of equal quantity come in no set order.
+        got.sort();
+        QStringList want = c.expected;
+        want.sort();
+        EXPECT_EQ(got, want) << c.name;
+    }
+    // Goods names are contained.
+    EXPECT_EQ(rows(Ranking(RankingKind::Goods, {false, {}, {}, {}, u"手机"_s}, 5), {u"spbh"_s}).size(), 2);
+}
+
+TEST_F(EnquiryTest, RankingCountIsCheckedBeforeItReachesTheQuery) {
+    const std::pair<const char*, QString> refused[] = {{"", u"请输入要排行的值！"_s},
+                                                       {"1a", u"输入的不是整数！请检查。"_s},
+                                                       {"-3", u"输入的不是整数！请检查。"_s},
+                                                       {"00", u"输入的排行数值不能为0！"_s}};
+    for (const auto& [text, message] : refused) {
+        try {
+            RankingCount(QString::fromUtf8(text));
+            ADD_FAILURE() << text;
+        } catch (const RankingCountError& e) {
+            EXPECT_EQ(e.message, message) << text;
+        }
+    }
+    EXPECT_EQ(RankingCount(u" 12 "_s), 12);
+}
+
+TEST_F(EnquiryTest, StockSummaryCountsSavedLinesOnly) {
+    const QStringList cols = {u"spbh"_s, u"kcsl"_s,  u"kccb"_s, u"jhsl"_s,  u"jhzje"_s, u"thsl"_s,
+                              u"xssl"_s, u"xszje"_s, u"tssl"_s, u"tszje"_s, u"xslr"_s};
+    const QStringList all = rows(StockSummary({}), cols);
+    // P3 never had a lot; the drafts RK9 and XS9 do not count.
+    EXPECT_EQ(all, (QStringList{u"P1|7|5600.00|10|8000.00|3|2|2000.00|1|1000.00|200.00"_s,
+                                u"P2|0|0.00|0|0.00|0|3|300.00|0|0.00|150.00"_s}));
+    const SearchCondition white =
+        SearchWhereBuilder(MatchMode::Exact).text(u"sprkinfo.ys"_s, u"白"_s).result();
+    EXPECT_EQ(rows(StockSummary(white), cols), QStringList{all.first()});
+}
+
+TEST_F(EnquiryTest, EmployeeBillsRebuildTheirOwnRowsOnly) {
+    RebuildEmployeeBills(db(), EmployeeBills::Sales);
+    EXPECT_EQ(
+        rows(EmployeeBillList(EmployeeBills::Sales, {}), {u"djh"_s, u"ysje"_s, u"ys"_s, u"wsje"_s, u"lr"_s}),
+        (QStringList{u"TS1|-1000.00|-1000.00|0.00|-200.00"_s, u"XS2|300.00|0.00|300.00|150.00"_s,
+                     u"XS1|2000.00|2000.00|0.00|400.00"_s}));
+    // The other window's list shows none of these rows.
+    EXPECT_TRUE(rows(EmployeeBillList(EmployeeBills::Purchases, {}), {u"djh"_s}).isEmpty());
+    EXPECT_EQ(rows(EmployeeBillLines(EmployeeBills::Sales, u"销售退货"_s, u"TS1"_s), {u"djid"_s, u"sl"_s}),
+              QStringList{u"TS1|1"_s});
+
+    RebuildEmployeeBills(db(), EmployeeBills::Purchases);
+    EXPECT_EQ(rows(EmployeeBillList(EmployeeBills::Purchases, {}), {u"djh"_s, u"ghs"_s, u"ysje"_s}),
+              (QStringList{u"TH1|S1|-2400.00"_s, u"RK1|S1|8000.00"_s}));
+    EXPECT_EQ(rows(EmployeeBillLines(EmployeeBills::Purchases, u"采购入库"_s, u"RK1"_s), {u"dj"_s}),
+              QStringList{u"800.00"_s});
+    const SearchCondition kind = SearchWhereBuilder(MatchMode::Exact).text(u"djlx"_s, u"采购退货"_s).result();
+    EXPECT_EQ(rows(EmployeeBillList(EmployeeBills::Purchases, kind), {u"djh"_s}), QStringList{u"TH1"_s});
+}
+
+TEST_F(EnquiryTest, AQuoteInEveryValueIsSearchedForAsTyped) {
+    const QString quote = u"a'b"_s;
+    const SearchCondition c = SearchWhereBuilder(MatchMode::Fuzzy)
+                                  .text(u"spbh"_s, quote)
+                                  .text(u"spmc"_s, quote)
+                                  .text(u"djh"_s, quote)
+                                  .result();
+    const SearchCondition lots =
+        SearchWhereBuilder(MatchMode::Exact).text(u"sprkinfo.spmc"_s, quote).result();
+    const SearchCondition bills = SearchWhereBuilder(MatchMode::Exact).text(u"czy"_s, quote).result();
+    const RankingCriteria named{true, QDate(2024, 1, 1), QDate(2024, 1, 2), quote, quote};
+    const Statement statements[] = {LedgerItemised(CustomerSalesView, quote, {}),
+                                    LedgerSummary(SupplierSalesView, {}, c),
+                                    CustomerAccount(quote),
+                                    SupplierAccount(quote),
+                                    GoodsDetails(PurchaseLedger, c),
+                                    GoodsSummary(SalesLedger, c),
+                                    LedgerBillLines(quote, true),
+                                    Ranking(RankingKind::Goods, named, 5),
+                                    Ranking(RankingKind::Customers, named, 5),
+                                    Ranking(RankingKind::Salesmen, named, 5),
+                                    StockSummary(lots),
+                                    EmployeeBillList(EmployeeBills::Sales, bills),
+                                    EmployeeBillLines(EmployeeBills::Purchases, u"采购退货"_s, quote)};
+    for (const Statement& s : statements)
+        EXPECT_NO_THROW(db().query(s.sql, s.params)) << s.sql.toStdString();
+}
+
+TEST_F(EnquiryTest, OnePartyStatementsUseIndexes) {
+    const Statement statements[] = {LedgerItemised(CustomerSalesView, u"甲"_s, {}),
+                                    LedgerSummary(SupplierSupplyView, u"S1"_s, {}),
+                                    CustomerAccount(u"甲"_s),
+                                    SupplierAccount(u"S1"_s),
+                                    LedgerBillLines(u"RK1"_s, true),
+                                    EmployeeBillLines(EmployeeBills::Sales, u"销售出库"_s, u"XS1"_s)};
+    for (const Statement& s : statements)
+        EXPECT_EQ(SlowPlanLines(db(), s.sql), QStringList()) << s.sql.toStdString();
+}
+
+} // namespace
