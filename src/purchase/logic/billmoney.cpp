@@ -62,3 +62,16 @@ void TakeFromRunningAccount(Db& db, const RunningAccount& a, const QString& part
                 a.table, a.partyColumn, a.dueColumn, a.doneColumn, a.openColumn),
             {bindable(money.due), bindable(money.settled), bindable(money.open), party});
 }
+
+void WriteSupplierRefundDue(Db& db, const SupplierRefundDue& b, const BillMoney& money) {
+    if (money.record)
+        db.exec(
+            u"insert into ghsytkinfo (tkid, tkrq, ghs, tkje, jsr, czy, bz, djid) values (?,?,?,?,?,?,?,?)"_s,
+            {b.refundNo, b.date, b.supplier, bindable(money.settled), b.handler, b.operatorName, b.remark,
+             b.billNo});
+    db.exec(u"insert into ghsytk (djlx, djid, kdrq, ghs, tkfs, ytje, yt, wtje, jsr, czy, bz) "
+            u"values (?,?,?,?,?,?,?,?,?,?,?)"_s,
+            {b.bookType, b.billNo, b.date, b.supplier, b.mode, bindable(money.due), bindable(money.settled),
+             bindable(money.open), b.handler, b.operatorName, b.remark});
+    AddToRunningAccount(db, SupplierRefunds, b.supplier, money);
+}

@@ -24,7 +24,8 @@ struct BillMoney {
 };
 // Throws std::invalid_argument on a mode other than PayCash or PayOnAccount,
 // and SaveRefused as CheckPartPaid does.
-BillMoney SplitBillMoney(const QString& mode, const QString& partText, Currency total, const QString& aboveTotal);
+BillMoney SplitBillMoney(const QString& mode, const QString& partText, Currency total,
+                         const QString& aboveTotal);
 
 // A party's running totals: due, done and open. The names are joined into
 // the statements, so they come from the constants below only.
@@ -55,3 +56,21 @@ void SettleRunningAccount(Db& db, const RunningAccount& account, const QString& 
 // later settlements added, i.e. the bill's due, done and open as they stand.
 void TakeFromRunningAccount(Db& db, const RunningAccount& account, const QString& party,
                             const BillMoney& money);
+
+// A supplier bill that the supplier owes money back on (a return, price
+// protection, a rebate), as its save ends: the refund record of what comes
+// back now when the money calls for one (`ghsytkinfo`, dated with the bill),
+// the refunds-due book row of its type (`ghsytk`) and the supplier's running
+// account.
+struct SupplierRefundDue {
+    QString bookType; // "退货单", "价保单", "返利单"
+    QString billNo;
+    QString refundNo; // the record's number, used only with a record
+    QString date;     // yyyy-MM-dd
+    QString supplier;
+    QString mode;
+    QString handler;
+    QString operatorName;
+    QString remark;
+};
+void WriteSupplierRefundDue(Db& db, const SupplierRefundDue& bill, const BillMoney& money);

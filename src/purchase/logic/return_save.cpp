@@ -113,18 +113,10 @@ ReturnSaved saveReturn(Db& db, const ReturnHeader& header, const QList<qint64>& 
             {saved.billNo, date, handler, supplier, warehouse, mode, header.operatorName, remark,
              bindable(money.due), bindable(money.settled), bindable(money.open)});
 
-    if (money.record)
-        db.exec(
-            u"insert into ghsytkinfo (tkid, tkrq, ghs, tkje, jsr, czy, bz, djid) values (?,?,?,?,?,?,?,?)"_s,
-            {saved.refundNo, date, supplier, bindable(money.settled), handler, header.operatorName, remark,
-             saved.billNo});
-
-    db.exec(u"insert into ghsytk (djlx, djid, kdrq, ghs, tkfs, ytje, yt, wtje, jsr, czy, bz) "
-            u"values ('退货单',?,?,?,?,?,?,?,?,?,?)"_s,
-            {saved.billNo, date, supplier, mode, bindable(money.due), bindable(money.settled),
-             bindable(money.open), handler, header.operatorName, remark});
-
-    AddToRunningAccount(db, SupplierRefunds, supplier, money);
+    WriteSupplierRefundDue(db,
+                           {u"退货单"_s, saved.billNo, saved.refundNo, date, supplier, mode, handler,
+                            header.operatorName, remark},
+                           money);
 
     tx.commit();
     return saved;

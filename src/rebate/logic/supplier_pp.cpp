@@ -115,16 +115,10 @@ SupplierPpSaved save(Db& db, const PpBill& bill, const SupplierPpHeader& h) {
             u"values (?,?,?,?,?,?,?,?,?,?,?)"_s,
             {saved.billNo, date, supplier, mode, bill.listKind.toString(), handler, remark, h.operatorName,
              bindable(money.due), bindable(money.settled), bindable(money.open)});
-    if (money.record)
-        db.exec(
-            u"insert into ghsytkinfo (tkid, tkrq, ghs, tkje, jsr, czy, bz, djid) values (?,?,?,?,?,?,?,?)"_s,
-            {saved.refundNo, date, supplier, bindable(money.settled), handler, h.operatorName, remark,
-             saved.billNo});
-    db.exec(u"insert into ghsytk (djlx, djid, kdrq, ghs, tkfs, ytje, yt, wtje, jsr, czy, bz) "
-            u"values (?,?,?,?,?,?,?,?,?,?,?)"_s,
-            {bill.bookKind.toString(), saved.billNo, date, supplier, mode, bindable(money.due),
-             bindable(money.settled), bindable(money.open), handler, h.operatorName, remark});
-    AddToRunningAccount(db, SupplierRefunds, supplier, money);
+    WriteSupplierRefundDue(db,
+                           {bill.bookKind.toString(), saved.billNo, saved.refundNo, date, supplier, mode,
+                            handler, h.operatorName, remark},
+                           money);
 
     tx.commit();
     return saved;
