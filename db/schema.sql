@@ -1280,6 +1280,10 @@ CREATE INDEX idx_spch_spbh_ghs ON spch (spbh, ghs);
 -- receipts' handler like the other books by theirs.
 CREATE INDEX idx_rkd_rkjsr ON rkd (rkjsr);
 
+-- Staff pay: generating a month sums each salesman's commission from the
+-- index alone, without reading the ledger rows.
+CREATE INDEX idx_ygz_tc_info_yf_jsr_ztcje ON ygz_tc_info (yf, jsr, ztcje);
+
 -- Supplier price protection and rebates: the pickers list a supplier's
 -- receipt lines over a date range, and the bills first ask whether the
 -- supplier has received anything at all.

@@ -1,6 +1,7 @@
 #include "accounts/register.h"
 #include "app/startup.h"
 #include "masterdata/register.h"
+#include "payroll/register.h"
 #include "purchase/register.h"
 #include "sales/register.h"
 #include "stock/register.h"
@@ -14,5 +15,6 @@ int main(int argc, char* argv[]) {
     RegisterSalesWindows();
     RegisterStockWindows();
     RegisterAccountsWindows();
+    RegisterPayrollWindows();
     return RunProgram(app);
 }
