@@ -1288,3 +1288,7 @@ CREATE INDEX idx_ygz_tc_info_yf_jsr_ztcje ON ygz_tc_info (yf, jsr, ztcje);
 -- receipt lines over a date range, and the bills first ask whether the
 -- supplier has received anything at all.
 CREATE INDEX idx_rkinfo_ghs_rkrq ON rkinfo (ghs, rkrq);
+
+-- Stock statistics: the holdings that hold goods, found without walking the
+-- sold-out holdings a shop gathers over the years.
+CREATE INDEX idx_sprkinfo_rksl ON sprkinfo (rksl);

@@ -2,6 +2,7 @@
 
 #include "app/windowregistry.h"
 #include "masterdata/dictionaries.h"
+#include "masterdata/frmspzl_alert.h"
 #include "masterdata/frmspzl_chinfo.h"
 #include "masterdata/goodswindows.h"
 #include "masterdata/parties.h"
@@ -13,4 +14,6 @@ void RegisterMasterdataWindows() {
     // The catalogue's "查看串号" opens it through the registry.
     RegisterWindow(QStringLiteral("Tfrmspzl_chinfo"),
                    [](QWidget* parent) -> QDialog* { return new Tfrmspzl_chinfo(parent); });
+    RegisterWindow(QStringLiteral("Tfrmspzl_alert"),
+                   [](QWidget* parent) -> QDialog* { return new Tfrmspzl_alert(parent); });
 }

@@ -4,6 +4,8 @@
 #include "stock/frmchsearch.h"
 #include "stock/frmkcdb.h"
 #include "stock/frmkcdb_manage.h"
+#include "stock/frmkctj.h"
+#include "stock/frmviewch_history.h"
 
 void RegisterStockWindows() {
     RegisterWindow(QStringLiteral("Tfrmkcdb"),
@@ -12,4 +14,8 @@ void RegisterStockWindows() {
                    [](QWidget* parent) -> QDialog* { return new Tfrmkcdb_manage(parent); });
     RegisterWindow(QStringLiteral("Tfrmchsearch"),
                    [](QWidget* parent) -> QDialog* { return new Tfrmchsearch(parent); });
+    RegisterWindow(QStringLiteral("Tfrmkctj"),
+                   [](QWidget* parent) -> QDialog* { return new Tfrmkctj(parent); });
+    RegisterWindow(QStringLiteral("Tfrmviewch_history"),
+                   [](QWidget* parent) -> QDialog* { return new Tfrmviewch_history(parent); });
 }

@@ -1,0 +1,44 @@
+#pragma once
+// The stock statistics: every holding that holds goods, valued at its goods
+// item's one cost price, narrowed by the statistics window's filter boxes;
+// and the hand-set cost price, the one thing the window writes.
+#include "kit/db/currency.h"
+#include "kit/db/db.h"
+#include "masterdata/logic/searchwhere.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The holdings listed with their cost (`kccb` = quantity × cost price); a
+// holding whose goods code has no goods item is not listed.
+inline const QString StockValueSelect =
+    QStringLiteral("select sprkinfo.id,sprkinfo.spbh,sprkinfo.spmc,sprkinfo.peijian,sprkinfo.ys,"
+                   "kcxx.cbj,sprkinfo.ck,sprkinfo.ghs,sprkinfo.rksl,"
+                   "(sprkinfo.rksl*kcxx.cbj) as kccb,sprkinfo.dw,sprkinfo.cd from sprkinfo,kcxx");
+inline const QStringList StockValueFixed = {QStringLiteral("sprkinfo.rksl>0"),
+                                            QStringLiteral("sprkinfo.spbh=kcxx.spbh")};
+// By the quantity index, which keeps sold-out holdings out of the walk.
+inline const QString StockValueOrder = QString();
+
+// The texts of the six filter boxes.
+struct StockFilter {
+    QString spbh = {}, spmc = {}, ys = {}, cd = {}, ck = {}, ghs = {};
+};
+
+// Each filled box asks for holdings whose column contains its trimmed text
+// (bound); an empty box asks nothing, so a holding with that column empty
+// (NULL) is still listed.
+SearchCondition StockValueCondition(const StockFilter& filter);
+
+// The cost price as typed into the cost-price box: a plain non-negative
+// amount; nothing for any other text ("1.2.3", "-1", "").
+std::optional<Currency> ParseCostPrice(const QString& text);
+
+// Sets the goods item's cost price, for all its holdings at once, in one
+// transaction. Refuses (SaveRefused) when the goods item is gone.
+void SetCostPrice(Db& db, const QString& spbh, Currency cbj);
+
+// The serials of the goods item in stock in the warehouse, in stock order.
+QStringList SerialsInWarehouse(Db& db, const QString& spbh, const QString& ck);
