@@ -3,6 +3,7 @@
 #include "masterdata/register.h"
 #include "payroll/register.h"
 #include "purchase/register.h"
+#include "rebate/register.h"
 #include "sales/register.h"
 #include "stock/register.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char* argv[]) {
     RegisterSalesWindows();
     RegisterStockWindows();
     RegisterAccountsWindows();
+    RegisterRebateWindows();
     RegisterPayrollWindows();
     return RunProgram(app);
 }

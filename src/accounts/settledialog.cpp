@@ -108,6 +108,28 @@ const SettleMember Members[] = {
      u"本次付款金额不能超过未付金额！",
      {u"本次付款【", u"】元，剩余【", u"】元未付，是否确认？"},
      u"本次付款操作成功！"},
+    // The refund of a supplier price-protection or rebate bill from its
+    // combined list: the refund member under its own caption.
+    {SettleKind::SupplierComboRefund,
+     u"Tfrmghsytk_tk",
+     u"供货商退款",
+     u"商品信息",
+     SupplierRefundNo,
+     {u"lbltkdh", u"退款单号："},
+     {u"Lbldjid", u"单据编号："},
+     {u"Lblkdrq", u"开单日期："},
+     {u"Lblghs", u"供 货 商："},
+     {u"Lbldjlx", u"单据类型："},
+     {u"Lblytje", u"应退金额："},
+     {u"Lblyt", u"已退金额："},
+     {u"Lblwtje", u"未退金额："},
+     {u"Edtbctk", u"本次退款："},
+     {u"Lblsywt", u"剩余未退："},
+     true,
+     u"请填写本次退款金额！",
+     u"本次退款金额不能超过未退金额！",
+     {u"本次退款【", u"】元，剩余【", u"】元未退，是否确认？"},
+     u"本次退款操作成功！"},
 };
 
 QLabel* valueLabel(QWidget* parent, const SettleMember::Field& field, const QString& style, bool bold) {
@@ -343,6 +365,8 @@ SettleDialog* NewSettleDialog(SettleKind kind, QWidget* parent) {
         return new Tfrmkhysk_sk(parent);
     case SettleKind::CustomerPayment:
         return new Tfrmkhytk_tk(parent);
+    case SettleKind::SupplierComboRefund:
+        return new Tfrmghsytk_tk(parent);
     }
     return nullptr;
 }

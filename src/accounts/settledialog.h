@@ -109,6 +109,13 @@ public:
         : SettleDialog(SettleMemberOf(SettleKind::CustomerPayment), parent) {}
 };
 
+class Tfrmghsytk_tk : public SettleDialog {
+    Q_OBJECT
+public:
+    explicit Tfrmghsytk_tk(QWidget* parent = nullptr)
+        : SettleDialog(SettleMemberOf(SettleKind::SupplierComboRefund), parent) {}
+};
+
 // The member's dialog for the kind; the caller owns it.
 SettleDialog* NewSettleDialog(SettleKind kind, QWidget* parent = nullptr);
 // Fills the member's dialog from the request, shows it modally and frees it.

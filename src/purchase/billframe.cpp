@@ -428,6 +428,9 @@ void BillFrame::partPayment() {
     Msg::guard([&] {
         const Currency total = DraftTotal(DM->db(), config_.drafts, draftKey());
         std::unique_ptr<PartPaymentDialog> dlg(makePartPayment({part_, mode_}));
+        // None: the bill refused the part payment with its own message.
+        if (!dlg)
+            return;
         dlg->setBill(billNo(), total, part_->text());
         OpenModal(*dlg);
     });
@@ -490,7 +493,9 @@ bool BillFrame::partCheck(const Walk& walk) {
     if (!part_)
         return true;
     const auto part = Currency::parse(part_->text().trimmed());
-    if (part && *part > walk.total) {
+    // Nothing settled now passes whatever the total (a bill below zero paid
+    // at once has a total below its part of 0).
+    if (part && *part > Currency() && *part > walk.total) {
         Msg::warning(config_.partAbove, u"错误"_s);
         partPayment();
         return false;

@@ -161,7 +161,8 @@ protected:
     // `lineIds` in the order shown. Throws SaveRefused or DbError, having
     // written nothing.
     virtual void saveBill(const QList<qint64>& lineIds) = 0;
-    // Asked for only when the payment part is on.
+    // Asked for only when the payment part is on; none after the bill's
+    // own refusal was shown.
     virtual PartPaymentDialog* makePartPayment(PartPaymentTarget) { return nullptr; }
     // The last line went: the header locks of the bill come off.
     virtual void linesEmptied() {}

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -80,6 +81,28 @@ PickerFrame::PickerFrame(const PickerConfig& config, QWidget* parent) : QDialog(
         stockOnly_ = new QCheckBox(config.stockCheckCaption, this);
         stockOnly_->setObjectName(config.stockCheckName);
         conditions->addWidget(stockOnly_, conditions->rowCount(), 1);
+    }
+    if (!config.dateColumn.isEmpty()) {
+        const int row = conditions->rowCount();
+        auto* label = new QLabel(config.dateCaption, this);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        conditions->addWidget(label, row, 0);
+        auto* range = new QHBoxLayout;
+        for (QDateEdit** edit : {&from_, &to_}) {
+            *edit = new QDateEdit(this);
+            (*edit)->setCalendarPopup(true);
+            (*edit)->setDisplayFormat(u"yyyy-MM-dd"_s);
+        }
+        from_->setObjectName(u"DT1"_s);
+        to_->setObjectName(u"DT2"_s);
+        range->addWidget(from_);
+        range->addWidget(new QLabel(u"至"_s, this));
+        range->addWidget(to_);
+        auto* note = new QLabel(config.dateNote, this);
+        note->setStyleSheet(u"color: red;"_s);
+        range->addWidget(note);
+        range->addStretch();
+        conditions->addLayout(range, row, 1, 1, 5);
     }
 
     auto* Btnsearch = button(this, u"Btnsearch"_s, u"查询(&S)"_s);
@@ -170,6 +193,10 @@ void PickerFrame::showEvent(QShowEvent* event) {
         return;
     shown_ = true;
     confirmed_ = false;
+    if (from_) {
+        to_->setDate(QDate::currentDate());
+        from_->setDate(QDate::currentDate().addDays(-config_.dateDaysBack));
+    }
     Msg::guard([&] {
         HourglassGuard hourglass;
         for (int i = 0; i < boxes_.size(); ++i) {
@@ -200,6 +227,10 @@ void PickerFrame::openGoods(const SearchCondition& condition) {
     QVariantList params = fixed.params;
     if (!fixed.isEmpty())
         where << fixed.where;
+    if (from_) {
+        where << config_.dateColumn + u" between ? and ?"_s;
+        params << from_->date().toString(u"yyyy-MM-dd"_s) << to_->date().toString(u"yyyy-MM-dd"_s);
+    }
     if (!condition.isEmpty()) {
         where << condition.where;
         params << condition.params;

@@ -23,6 +23,7 @@
 class DataGrid;
 class DataSet;
 class QCheckBox;
+class QDateEdit;
 class QMenu;
 class QPushButton;
 class QWidget;
@@ -62,6 +63,13 @@ struct PickerConfig {
     QString stockCheckName;    // "CheckBox1"
     QString stockCheckCaption; // "只显示有库存"
     QString stockCondition;    // "sprkinfo.rksl>0", constant text
+    // A date range under the search boxes (DT1 "至" DT2, both ends included)
+    // that every listing of the upper grid keeps; from `dateDaysBack` days
+    // ago to today at every opening. No range when the column is empty.
+    QString dateColumn;  // "rkrq", constant text
+    QString dateCaption; // "进货日期："
+    QString dateNote;    // "←可选择时间段", in red
+    int dateDaysBack = 30;
 
     // The lower grid.
     bool staging = true;
@@ -146,6 +154,8 @@ private:
     const PickerConfig& config_;
     QList<QWidget*> boxes_;
     QCheckBox* stockOnly_ = nullptr;
+    QDateEdit* from_ = nullptr;
+    QDateEdit* to_ = nullptr;
     DataGrid* DBGridEh1;
     DataGrid* DBGridEh2;
     QMenu* PopupMenu1;

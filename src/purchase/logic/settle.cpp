@@ -102,6 +102,7 @@ const SettleBook& bookOf(SettleKind kind) {
     case SettleKind::SupplierPayment:
         return supplierPayment;
     case SettleKind::SupplierRefund:
+    case SettleKind::SupplierComboRefund:
         return supplierRefund;
     case SettleKind::CustomerCollection:
         return customerCollection;

@@ -1,0 +1,70 @@
+#pragma once
+// The supplier rebate bill: the supplier grants a sum per unit on goods it
+// delivered, touching no cost price. Its picker lists what the supplier
+// delivered over a date range, one row per goods code; its line dialog takes
+// the rebate quantity and the rebate per unit.
+#include "purchase/pickerframe.h"
+#include "rebate/supplierppframe.h"
+
+class QLabel;
+
+const BillConfig& RebateBillConfig();
+
+class Tfrmghsfl : public SupplierPpFrame {
+    Q_OBJECT
+public:
+    explicit Tfrmghsfl(QWidget* parent = nullptr);
+
+protected:
+    void openPicker(const PpLineContext& context) override;
+    void openLineEditor(const PpLineContext& context, const Row& line) override;
+    SupplierPpSaved saveWith(Db& db, const SupplierPpHeader& header) override;
+    const PartPaymentMember& partMember() const override { return GhsflBufenshoukuanMember; }
+};
+
+class Tfrmghsfl_bufenshoukuan : public PartPaymentDialog {
+    Q_OBJECT
+public:
+    explicit Tfrmghsfl_bufenshoukuan(PartPaymentTarget target, QWidget* parent = nullptr)
+        : PartPaymentDialog(GhsflBufenshoukuanMember, target, parent) {}
+};
+
+class Tfrmghsfl_select : public PickerFrame {
+    Q_OBJECT
+public:
+    explicit Tfrmghsfl_select(const PpLineContext& context, QWidget* parent = nullptr);
+
+protected:
+    void pickGoods(const Row& goods) override;
+    void editLine(const Row& line) override;
+    QString draftKey() const override { return context_.draftKey; }
+    SearchCondition fixedCondition() const override;
+
+private:
+    PpLineContext context_;
+};
+
+// Rebate quantity and rebate per unit of one line.
+class Tfrmghsfl_select_add : public SupplierLineDialog {
+    Q_OBJECT
+public:
+    explicit Tfrmghsfl_select_add(const PpLineContext& context, QWidget* parent = nullptr);
+
+    // A new line from a goods row of the picker: quantity 1, nothing per unit.
+    void fillFromGoods(const Row& goods);
+    // A draft line of the bill; the received quantity is the supplier's
+    // whole delivery of the goods code.
+    void fillFromLine(const Row& line);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void confirm() override;
+
+private:
+    void showAmount();
+
+    QLabel* Lblrksl;
+    QLabel* Lblzje;
+    NumberBox* Edtflsl;
+    NumberBox* Edtfldj;
+};

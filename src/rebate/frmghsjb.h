@@ -1,0 +1,78 @@
+#pragma once
+// The supplier price-protection bill: the supplier lowers the price of goods
+// it delivered and refunds the difference. Its picker lists the supplier's
+// receipt lines; its line dialog takes the new unit price and the quantity
+// protected (up to the stock) and writes the bill's draft line.
+#include "purchase/pickerframe.h"
+#include "rebate/supplierppframe.h"
+
+class QLabel;
+
+const BillConfig& PriceProtectionBillConfig();
+
+class Tfrmghsjb : public SupplierPpFrame {
+    Q_OBJECT
+public:
+    explicit Tfrmghsjb(QWidget* parent = nullptr);
+
+protected:
+    void openPicker(const PpLineContext& context) override;
+    void openLineEditor(const PpLineContext& context, const Row& line) override;
+    SupplierPpSaved saveWith(Db& db, const SupplierPpHeader& header) override;
+    const PartPaymentMember& partMember() const override { return GhsjbBufentuikuanMember; }
+};
+
+class Tfrmghsjb_bufentuikuan : public PartPaymentDialog {
+    Q_OBJECT
+public:
+    explicit Tfrmghsjb_bufentuikuan(PartPaymentTarget target, QWidget* parent = nullptr)
+        : PartPaymentDialog(GhsjbBufentuikuanMember, target, parent) {}
+};
+
+// The receipt lines of the bill's supplier over a date range; the bill's
+// draft lines below.
+class Tfrmghsjb_select : public PickerFrame {
+    Q_OBJECT
+public:
+    explicit Tfrmghsjb_select(const PpLineContext& context, QWidget* parent = nullptr);
+
+protected:
+    void pickGoods(const Row& goods) override;
+    void editLine(const Row& line) override;
+    QString draftKey() const override { return context_.draftKey; }
+    SearchCondition fixedCondition() const override;
+
+private:
+    PpLineContext context_;
+};
+
+// New unit price and quantity of one protected line.
+class Tfrmghsjb_select_add : public SupplierLineDialog {
+    Q_OBJECT
+public:
+    explicit Tfrmghsjb_select_add(const PpLineContext& context, QWidget* parent = nullptr);
+
+    // A new line from a receipt line: its price is the old and, at first,
+    // the new price; quantity 1.
+    void fillFromReceipt(const Row& receiptLine);
+    // A draft line of the bill.
+    void fillFromLine(const Row& line);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void confirm() override;
+
+private:
+    void showDifference();
+    // The quantity when above 0 and not above the stock; otherwise the
+    // message has been shown and the box has the focus.
+    std::optional<qint64> checkedQuantity();
+
+    Currency oldPrice_;
+    qint64 stock_ = 0;
+    QLabel* Lbldqkc;
+    QLabel* Lblyjj;
+    QLabel* Lbljjc;
+    NumberBox* Edtxjj;
+    NumberBox* Edtjbsl;
+};

@@ -1,0 +1,3 @@
+#pragma once
+// Puts the price-protection and rebate windows into the main window's registry.
+void RegisterRebateWindows();

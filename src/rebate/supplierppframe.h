@@ -1,0 +1,139 @@
+#pragma once
+// What the supplier price-protection and rebate bills share: the bill frame
+// with a supplier, a handler and a refund mode, lines picked from what the
+// supplier delivered, a save through the logic of supplier_pp, and the line
+// dialog base that adds or edits one draft line. Each bill gives its words,
+// its picker, its line dialog and its save.
+#include "kit/db/currency.h"
+#include "kit/ui/basedialog.h"
+#include "purchase/billframe.h"
+#include "purchase/billprint.h"
+#include "purchase/lineform.h"
+#include "rebate/logic/supplier_pp.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class NumberBox;
+class QLabel;
+class Row;
+
+// What a picker and a line dialog need of the bill being entered.
+struct PpLineContext {
+    QString billNo;
+    QString draftKey;
+    QString supplier;
+};
+
+// A saved bill printed from the combined list, and the bill being entered.
+extern const BillPrint PriceProtectionBillPrint;
+extern const BillPrint RebateBillPrint;
+
+// The part refunded at once, of the two bills.
+inline constexpr PartPaymentMember GhsjbBufentuikuanMember{
+    u"供货商价保--部分退款",
+    u"价保单号：",
+    u"应退金额：",
+    u"Lblyingtui",
+    u"本次实退：",
+    u"未退金额：",
+    u"Lblweitui",
+    u"本次实退金额不得大于应退金额！",
+    {u"应退金额【", u"】元，本次实退〖", u"〗元，还有〖", u"〗元未退，是否确认？"}};
+inline constexpr PartPaymentMember GhsflBufenshoukuanMember{
+    u"供货商返利--部分退款",
+    u"返利单号：",
+    u"应退金额：",
+    u"Lblyingtui",
+    u"本次实退：",
+    u"未退金额：",
+    u"Lblweitui",
+    u"本次实退金额不得大于应退金额！",
+    {u"应退金额【", u"】元，本次实退〖", u"〗元，还有〖", u"〗元未退，是否确认？"}};
+
+// The words of one of the two bills; the rest of its BillConfig is shared.
+struct SupplierPpWords {
+    QString objectName, caption, heading;
+    QString numberName, numberCaption;
+    BillSeries series;
+    DraftTable drafts;
+    QList<GridColumn> columns;
+    QString gridHint, partHint;
+    QString noLines, confirm, closeQuestion, deleteAllEmpty, deleteAllQuestion, partEmpty, printEmpty;
+    const BillPrint* print = nullptr;
+};
+BillConfig SupplierPpConfig(const SupplierPpWords& words);
+
+class SupplierPpFrame : public BillFrame {
+    Q_OBJECT
+public:
+    // `noReceipts` (%1: the supplier as typed) refuses a supplier that never delivered.
+    SupplierPpFrame(const BillConfig& config, const QString& noReceipts, QWidget* parent = nullptr);
+
+    PpLineContext context() const;
+
+protected:
+    void pickLines() override;
+    void editCurrentLine() override;
+    void saveBill(const QList<qint64>& lineIds) override;
+    PartPaymentDialog* makePartPayment(PartPaymentTarget target) override;
+    bool extraHeaderChecks(Check check) override;
+
+    // The bill's picker, shown modally.
+    virtual void openPicker(const PpLineContext& context) = 0;
+    // The bill's line dialog on the line, shown modally.
+    virtual void openLineEditor(const PpLineContext& context, const Row& line) = 0;
+    virtual SupplierPpSaved saveWith(Db& db, const SupplierPpHeader& header) = 0;
+    virtual const PartPaymentMember& partMember() const = 0;
+
+private:
+    // A total below zero can never be refunded: refused (with the message)
+    // on account, and for a part refunded now.
+    bool totalBelowZero();
+
+    QString noReceipts_;
+};
+
+// The line dialog of the two bills: the goods of one line, shown in the
+// group box, and the bill's own boxes below them. It adds a line from a
+// picked row or edits a draft line, writing it through the logic, and
+// closes; the opener reads its lines again.
+class SupplierLineDialog : public BaseDialog {
+    Q_OBJECT
+public:
+    const PpLineContext& context() const { return context_; }
+    // The draft line edited; none when the dialog adds one.
+    std::optional<qint64> lineId() const { return lineId_; }
+
+protected:
+    SupplierLineDialog(const PpLineContext& context, const QString& name, const QString& caption,
+                       QWidget* parent);
+    // The goods labels from a picked row or a line.
+    void setGoods(const Row& row);
+    PpGoods goods() const;
+    void setLineId(qint64 id) { lineId_ = id; }
+    // The group box `group` of the goods (accessories captioned as given)
+    // and then the bill's own cells; OK runs `confirm`.
+    void layOut(const QString& group, const QString& accessoriesCaption, const QList<LineFormCell>& own);
+    // The goods are on the bill already: the warning naming `what` ("价保")
+    // has been shown; true then.
+    bool pickedBefore(const QString& what);
+    // Leaving a quantity box with nothing or "0" in it puts "1".
+    static void oneForNothing(NumberBox* box);
+    // The operator moves the focus out of `box` (not a switch of window or
+    // a popup) while the dialog is shown.
+    bool leaves(QObject* watched, const QWidget* box, QEvent* event) const;
+    virtual void confirm() = 0;
+
+private:
+    PpLineContext context_;
+    std::optional<qint64> lineId_;
+    QLabel *Lblspbh, *Lblspmc, *Lblpeijian, *Lblys, *Lbldw, *Lblcd;
+};
+
+// The quantity box of a line dialog: digits only, "1" when left empty.
+NumberBox* NewQuantityBox(const QString& name, QWidget* parent);
+// "输入的不是整数！请检查。"
+QString NotWholeMessage();
