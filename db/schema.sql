@@ -799,10 +799,13 @@ CREATE INDEX idx_pdd_pddh ON pdd (pddh);
 CREATE INDEX idx_pdd_pdrq_pddh ON pdd (pdrq, pddh);
 
 -- Stocktaking lines, drafts included; the warehouse is the header's pdck.
+-- A line also keeps the warehouse it was counted in (ck), so that a draft
+-- left from an earlier opening can only be applied there.
 CREATE TABLE pddinfo (
   id       INTEGER PRIMARY KEY,
   pddh     TEXT,
   pddh_bak TEXT,
+  ck       TEXT,
   spbh     TEXT,
   spmc     TEXT,
   peijian  TEXT,

@@ -1,0 +1,27 @@
+#include "stock/logic/stocktaking_remove.h"
+
+#include "kit/db/saverefused.h"
+#include "stock/logic/stocktaking_apply.h"
+
+using namespace Qt::StringLiterals;
+
+void removeStocktaking(Db& db, const QString& billNo) {
+    Transaction tx(db);
+
+    const auto bill = db.first(u"select pdck from pdd where pddh=?"_s, {billNo});
+    if (!bill)
+        throw SaveRefused(u"库存盘点单【%1】已不存在，请刷新后再试。"_s.arg(billNo));
+    const QString warehouse = bill->text(u"pdck");
+    QList<qint64> ids;
+    for (const Row& r : db.query(u"select id from pddinfo where pddh=? order by id"_s, {billNo}).rows)
+        ids << r.integer(u"id");
+    const QList<StocktakingLine> lines = ReadStocktakingLines(db, ids, u"盘点明细（id %1）已不存在。"_s);
+    RefuseUnmatchedLines(db, lines, warehouse, u"不能删除本盘点单！"_s);
+
+    for (const StocktakingLine& l : lines)
+        ApplyStocktakingLine(db, l, warehouse, -1);
+    db.exec(u"delete from pddinfo where pddh=?"_s, {billNo});
+    db.exec(u"delete from pdd where pddh=?"_s, {billNo});
+
+    tx.commit();
+}

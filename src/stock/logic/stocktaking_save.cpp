@@ -1,0 +1,58 @@
+#include "stock/logic/stocktaking_save.h"
+
+#include "kit/db/saverefused.h"
+#include "purchase/logic/billno.h"
+#include "stock/logic/stocktaking_apply.h"
+
+using namespace Qt::StringLiterals;
+
+QString saveStocktaking(Db& db, const StocktakingHeader& header, const QList<qint64>& lineIds) {
+    const QString warehouse = header.warehouse.trimmed();
+    const QString taker = header.taker.trimmed();
+    const QString date = header.date.toString(u"yyyy-MM-dd"_s);
+
+    Transaction tx(db);
+
+    // Everything that can refuse the bill comes before the first write.
+    if (warehouse.isEmpty())
+        throw SaveRefused(u"请选择要盘点的仓库！"_s);
+    if (db.count(u"select count(*) as Ck_Sum from ckxx where ckmc=?"_s, {warehouse}) == 0)
+        throw SaveRefused(u"所填写的仓库不存在！"_s, u"错误"_s, SaveRefused::Kind::Warning);
+    const QList<StocktakingLine> lines =
+        ReadStocktakingLines(db, lineIds, u"盘点明细（id %1）已不存在，请重新打开盘点单。"_s);
+    if (lines.isEmpty())
+        throw SaveRefused(u"还没有选择要盘点的明细商品！"_s);
+    // A count only says something about the warehouse it was taken in.
+    for (const StocktakingLine& l : lines)
+        if (l.warehouse != warehouse)
+            throw SaveRefused(
+                u"盘点明细商品“%1”（编号：%2）不是在仓库“%3”中盘点的，请删除该明细后重新选取！"_s.arg(
+                    l.spmc, l.spbh, warehouse),
+                u"错误"_s, SaveRefused::Kind::Warning);
+    RefuseUnmatchedLines(db, lines, warehouse, u"不能执行盘点！"_s);
+
+    const QString billNo = BumpBillNoIfTaken(db, StocktakingNo, header.billNo);
+    const QString finalKey = billNo + header.computerName;
+
+    for (const StocktakingLine& l : lines) {
+        db.exec(u"update pddinfo set pddh=?, pddh_bak=?, pdrq=?, pdr=?, czy=? where id=?"_s,
+                {billNo, finalKey, date, taker, header.operatorName, l.id});
+        ApplyStocktakingLine(db, l, warehouse, +1);
+    }
+    db.exec(u"insert into pdd (pddh, pdrq, pdck, pdr, bz, czy) values (?,?,?,?,?,?)"_s,
+            {billNo, date, warehouse, taker, header.remark.trimmed(), header.operatorName});
+
+    tx.commit();
+    return billNo;
+}
+
+QStringList StocktakingLinesWithSerials(Db& db, const QList<qint64>& lineIds, const QString& warehouse) {
+    QStringList found;
+    for (qint64 id : lineIds) {
+        const auto l = db.first(u"select spbh, spmc, ghs from pddinfo where id=? and yksl<>0"_s, {id});
+        if (l && db.first(u"select 1 from spch where spbh=? and ghs=? and ck=? limit 1"_s,
+                          {l->text(u"spbh"), l->text(u"ghs"), warehouse.trimmed()}))
+            found << u"%1（%2）"_s.arg(l->text(u"spmc"), l->text(u"spbh"));
+    }
+    return found;
+}

@@ -1,0 +1,287 @@
+#include "kit/db/saverefused.h"
+#include "purchase/logic/billno.h"
+#include "stock/logic/stocktaking_lines.h"
+#include "stock/logic/stocktaking_remove.h"
+#include "stock/logic/stocktaking_save.h"
+#include "support/logic/queryplan.h"
+#include "support/logic/support.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDate Oct9(2018, 10, 9);
+const QString Pc = u"PC-A"_s;
+
+// Phone P1 from supplier S1: 5 in 主仓 (serial X1 among them) and 3 in 分仓,
+// 8 in all, at a cost price of four decimals; earphones G1 3 in 主仓.
+class StocktakingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db().execScript(uR"(
+            insert into ckxx (ckmc, pyjm) values ('主仓', 'ZC'), ('分仓', 'FC');
+            insert into kcxx (spbh, spmc, dw, kcsl, cbj) values ('P1', '手机甲', '台', 8, 12.3456),
+                ('G1', '耳机', '个', 3, 6);
+            insert into sprkinfo (spbh, spmc, peijian, ys, cd, dw, rksl, ck, ghs) values
+                ('P1', '手机甲', '充电器', '黑', '深圳', '台', 5, '主仓', 'S1'),
+                ('P1', '手机甲', '充电器', '黑', '深圳', '台', 3, '分仓', 'S1'),
+                ('G1', '耳机', '', '白', '东莞', '个', 3, '主仓', 'S1');
+            insert into spch (spbh, spmc, ch_id, rq, ck, ghs) values ('P1', '手机甲', 'X1', '2018-10-01', '主仓', 'S1');
+            insert into spzhd (bj, djlx, djh, kdrq, ch_id, ghs, spbh) values ('rk', '入库单', 'RK1', '2018-10-01', 'X1', 'S1', 'P1');
+        )"_s);
+    }
+
+    Db& db() { return program.db(); }
+
+    StocktakingHeader header(const QString& warehouse = u" 主仓 "_s) {
+        StocktakingHeader h;
+        h.billNo = NextBillNo(db(), StocktakingNo, Oct9);
+        h.date = Oct9;
+        h.warehouse = warehouse;
+        h.taker = u" 张三"_s;
+        h.remark = u" 月末 "_s;
+        h.computerName = Pc;
+        h.operatorName = u"系统管理员"_s;
+        return h;
+    }
+
+    // The holding of `code` in the warehouse counted as the dialog does; returns the line's id.
+    qint64 count(const StocktakingHeader& h, const QString& code, qint64 counted,
+                 const QString& warehouse = u"主仓"_s) {
+        const auto r = db().first(u"select sprkinfo.*, kcxx.cbj from sprkinfo, kcxx where sprkinfo.spbh=? "
+                                  u"and sprkinfo.ck=? and kcxx.spbh=sprkinfo.spbh"_s,
+                                  {code, warehouse});
+        StocktakingPick p;
+        p.billNo = h.billNo;
+        p.draftKey = DraftKey(h.billNo, Pc);
+        p.warehouse = warehouse;
+        p.spbh = code;
+        p.spmc = r->text(u"spmc");
+        p.ghs = r->text(u"ghs");
+        p.cost = r->money(u"cbj");
+        p.book = r->integer(u"rksl");
+        p.counted = counted;
+        return addStocktakingDraft(db(), p);
+    }
+
+    qint64 total(const QString& code) {
+        return db().first(u"select kcsl from kcxx where spbh=?"_s, {code})->integer(u"kcsl");
+    }
+    qint64 held(const QString& code, const QString& warehouse = u"主仓"_s) {
+        const auto r = db().first(u"select rksl from sprkinfo where spbh=? and ck=?"_s, {code, warehouse});
+        return r ? r->integer(u"rksl") : -999;
+    }
+
+    // Tables a stocktaking must leave as they are, and those it writes.
+    QString untouched() { return TablesSnapshot(db(), {"spch", "spzhd", "ghsyfyt", "ghsyfkinfo"}); }
+    QString written() { return TablesSnapshot(db(), {"kcxx", "sprkinfo", "pddinfo", "pdd"}); }
+    QString everything() { return untouched() + written(); }
+
+    TempProgram program;
+};
+
+TEST_F(StocktakingTest, ACountFixesItsCostAndGainOrLoss) {
+    const struct {
+        const char* name;
+        QString cost;
+        qint64 book, counted;
+        QString cbj;
+        qint64 yksl;
+        QString ykje;
+    } cases[] = {
+        {"shortage on a cost of four decimals", u"12.3456"_s, 5, 3, u"12.35"_s, -2, u"-24.70"_s},
+        {"gain", u"6"_s, 3, 7, u"6.00"_s, 4, u"24.00"_s},
+        {"as booked", u"6"_s, 3, 3, u"6.00"_s, 0, u"0.00"_s},
+        {"a half cent goes to the even cent", u"10.005"_s, 0, 1, u"10.00"_s, 1, u"10.00"_s},
+        {"a held quantity below zero", u"1.5"_s, -2, 0, u"1.50"_s, 2, u"3.00"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StocktakingCount n = CountOf(*Currency::parse(c.cost), c.book, c.counted);
+        EXPECT_EQ(n.cost.toString2(), c.cbj);
+        EXPECT_EQ(n.difference(), c.yksl);
+        EXPECT_EQ(n.value().toString2(), c.ykje);
+    }
+}
+
+TEST_F(StocktakingTest, ApplyingCorrectsTotalAndHoldingAndRemovalRestoresThem) {
+    const StocktakingHeader h = header();
+    const qint64 id = count(h, u"P1"_s, 3);
+    const auto draft = db().first(u"select * from pddinfo where id=?"_s, {id});
+    EXPECT_EQ(draft->money(u"cbj").toString(), u"12.35"_s);
+    EXPECT_EQ(draft->integer(u"kcsl"), 5);
+    EXPECT_EQ(draft->integer(u"pdsl"), 3);
+    EXPECT_EQ(draft->integer(u"yksl"), -2);
+    EXPECT_EQ(draft->money(u"ykje").toString2(), u"-24.70"_s);
+    EXPECT_EQ(draft->text(u"ck"), u"主仓"_s);
+
+    const QString others = untouched();
+    const QString cost = db().scalar(u"select cbj from kcxx where spbh='P1'"_s).toString();
+    const QString no = saveStocktaking(db(), h, {id});
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(no, u"PD201810090001"_s);
+    EXPECT_EQ(total(u"P1"_s), 6);
+    EXPECT_EQ(held(u"P1"_s), 3);
+    EXPECT_EQ(held(u"P1"_s, u"分仓"_s), 3);
+    EXPECT_EQ(db().scalar(u"select cbj from kcxx where spbh='P1'"_s).toString(), cost);
+    EXPECT_EQ(untouched(), others);
+    const auto bill = db().first(u"select * from pdd"_s);
+    EXPECT_EQ(bill->text(u"pddh"), no);
+    EXPECT_EQ(bill->text(u"pdck"), u"主仓"_s);
+    EXPECT_EQ(bill->text(u"pdr"), u"张三"_s);
+    EXPECT_EQ(bill->text(u"bz"), u"月末"_s);
+    EXPECT_EQ(bill->text(u"pdrq"), u"2018-10-09"_s);
+    const auto saved = db().first(u"select * from pddinfo where id=?"_s, {id});
+    EXPECT_EQ(saved->text(u"pddh"), no);
+    EXPECT_EQ(saved->text(u"pddh_bak"), no + Pc);
+    EXPECT_EQ(saved->text(u"pdr"), u"张三"_s);
+    EXPECT_EQ(saved->text(u"czy"), u"系统管理员"_s);
+
+    removeStocktaking(db(), no);
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(total(u"P1"_s), 8);
+    EXPECT_EQ(held(u"P1"_s), 5);
+    EXPECT_EQ(db().count(u"select count(*) from pdd"_s), 0);
+    EXPECT_EQ(db().count(u"select count(*) from pddinfo"_s), 0);
+}
+
+TEST_F(StocktakingTest, RemovingAnOldCountTakesItsGainOutOfTheQuantityNow) {
+    const StocktakingHeader h = header();
+    const QString no = saveStocktaking(db(), h, {count(h, u"G1"_s, 5)}); // +2: 5 held, 5 in all
+    db().exec(u"update sprkinfo set rksl=0 where spbh='G1'"_s);          // sold since
+    db().exec(u"update kcxx set kcsl=0 where spbh='G1'"_s);
+    removeStocktaking(db(), no);
+    EXPECT_EQ(held(u"G1"_s), -2);
+    EXPECT_EQ(total(u"G1"_s), -2);
+}
+
+TEST_F(StocktakingTest, RefusalsWriteNothing) {
+    const struct {
+        const char* name;
+        QString warehouse;
+        QString before; // what happens after the count, before applying
+        QString message;
+    } cases[] = {
+        {"the holding removed", u"主仓"_s, u"delete from sprkinfo where spbh='P1' and ck='主仓'"_s,
+         u"商品“手机甲”（编号：P1）在仓库“主仓”中没有供货商“S1”的库存记录，不能执行盘点！"_s},
+        {"the holding twice", u"主仓"_s,
+         u"insert into sprkinfo (spbh, spmc, rksl, ck, ghs) values ('P1', '手机甲', 0, '主仓', 'S1')"_s,
+         u"商品“手机甲”（编号：P1）在仓库“主仓”中供货商“S1”的库存记录有2条，不能执行盘点！"_s},
+        {"the goods item removed", u"主仓"_s, u"delete from kcxx where spbh='P1'"_s,
+         u"商品“手机甲”（编号：P1）在商品库存资料中不存在，不能执行盘点！"_s},
+        {"counted in another warehouse",
+         u"分仓"_s,
+         {},
+         u"盘点明细商品“手机甲”（编号：P1）不是在仓库“分仓”中盘点的，请删除该明细后重新选取！"_s},
+        {"a line without its warehouse", u"主仓"_s, u"update pddinfo set ck=null"_s,
+         u"盘点明细商品“手机甲”（编号：P1）不是在仓库“主仓”中盘点的，请删除该明细后重新选取！"_s},
+        {"no warehouse", u" "_s, {}, u"请选择要盘点的仓库！"_s},
+        {"an unknown warehouse", u"后仓"_s, {}, u"所填写的仓库不存在！"_s},
+        {"the line gone", u"主仓"_s, u"delete from pddinfo"_s,
+         u"盘点明细（id 1）已不存在，请重新打开盘点单。"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(u"delete from pddinfo"_s);
+        const StocktakingHeader h = header(c.warehouse);
+        const qint64 id = count(h, u"P1"_s, 3);
+        ASSERT_EQ(id, 1);
+        if (!c.before.isEmpty())
+            db().exec(c.before);
+        const QString before = everything();
+        try {
+            saveStocktaking(db(), h, {id});
+            ADD_FAILURE() << "saved";
+        } catch (const SaveRefused& e) {
+            EXPECT_EQ(e.text(), c.message);
+        }
+        EXPECT_EQ(everything(), before);
+        EXPECT_FALSE(db().inTransaction());
+        // The fixture again for the next case.
+        db().execScript(u"delete from kcxx; delete from sprkinfo; delete from spch; delete from spzhd;"
+                        u"delete from ckxx;"_s);
+        SetUp();
+    }
+}
+
+TEST_F(StocktakingTest, NoLinesAreRefused) {
+    try {
+        saveStocktaking(db(), header(), {});
+        ADD_FAILURE() << "saved";
+    } catch (const SaveRefused& e) {
+        EXPECT_EQ(e.text(), u"还没有选择要盘点的明细商品！"_s);
+    }
+}
+
+TEST_F(StocktakingTest, RemovalIsRefusedWhenTheHoldingWentAway) {
+    const StocktakingHeader h = header();
+    const QString no = saveStocktaking(db(), h, {count(h, u"P1"_s, 3)});
+    db().exec(u"delete from sprkinfo where spbh='P1' and ck='主仓'"_s);
+    const QString before = everything();
+    try {
+        removeStocktaking(db(), no);
+        ADD_FAILURE() << "removed";
+    } catch (const SaveRefused& e) {
+        EXPECT_EQ(e.text(),
+                  u"商品“手机甲”（编号：P1）在仓库“主仓”中没有供货商“S1”的库存记录，不能删除本盘点单！"_s);
+    }
+    EXPECT_EQ(everything(), before);
+}
+
+TEST_F(StocktakingTest, AFailingLastWriteLeavesNothingBehind) {
+    const StocktakingHeader h = header();
+    const QList<qint64> ids{count(h, u"P1"_s, 3), count(h, u"G1"_s, 4)};
+    const QString before = written();
+    db().execScript(
+        u"create trigger fail before insert on pdd begin select raise(abort, 'disk full'); end;"_s);
+    EXPECT_THROW(saveStocktaking(db(), h, ids), DbError);
+    EXPECT_EQ(written(), before);
+}
+
+TEST_F(StocktakingTest, AHoldingIsCountedOncePerBillAndRecountedFromItsOwnValues) {
+    const StocktakingHeader h = header();
+    const qint64 id = count(h, u"P1"_s, 3);
+    try {
+        count(h, u"P1"_s, 4);
+        ADD_FAILURE() << "counted twice";
+    } catch (const SaveRefused& e) {
+        EXPECT_EQ(e.text(), u"商品编号：P1，名称：手机甲 \r\n\r\n已经选中了，请直接修改其盘点数量！"_s);
+        EXPECT_EQ(e.caption(), u"提醒"_s);
+    }
+    // The book quantity stays the one counted against, whatever the holding holds now.
+    db().exec(u"update sprkinfo set rksl=1 where spbh='P1' and ck='主仓'"_s);
+    recountStocktakingDraft(db(), id, 9);
+    const auto line = db().first(u"select * from pddinfo where id=?"_s, {id});
+    EXPECT_EQ(line->integer(u"pdsl"), 9);
+    EXPECT_EQ(line->integer(u"yksl"), 4);
+    EXPECT_EQ(line->money(u"ykje").toString2(), u"49.40"_s);
+    EXPECT_THROW(recountStocktakingDraft(db(), id, -1), SaveRefused);
+    EXPECT_EQ(db().count(u"select count(*) from pddinfo"_s), 1);
+}
+
+TEST_F(StocktakingTest, LinesWithAGainOrLossOnHoldingsWithSerialsAreNamed) {
+    const StocktakingHeader h = header();
+    const QList<qint64> ids{count(h, u"P1"_s, 4), count(h, u"G1"_s, 1)};
+    EXPECT_EQ(StocktakingLinesWithSerials(db(), ids, u"主仓"_s), QStringList{u"手机甲（P1）"_s});
+    recountStocktakingDraft(db(), ids[0], 5); // as booked: the serials stay right
+    EXPECT_EQ(StocktakingLinesWithSerials(db(), ids, u"主仓"_s), QStringList());
+}
+
+TEST_F(StocktakingTest, AShownNumberTakenMeanwhileIsReplaced) {
+    const StocktakingHeader first = header();
+    const StocktakingHeader second = header(); // the same number shown on another computer
+    saveStocktaking(db(), first, {count(first, u"G1"_s, 3)});
+    EXPECT_EQ(saveStocktaking(db(), second, {count(second, u"P1"_s, 5)}), u"PD201810090002"_s);
+}
+
+TEST_F(StocktakingTest, SaveAndRemovalFindTheirRowsThroughIndexes) {
+    const StocktakingHeader h = header();
+    const QList<qint64> ids{count(h, u"P1"_s, 3), count(h, u"G1"_s, 4)};
+    QString no;
+    QStringList statements = TracedStatements(db(), [&] { no = saveStocktaking(db(), h, ids); });
+    statements << TracedStatements(db(), [&] { removeStocktaking(db(), no); });
+    for (const QString& sql : statements)
+        EXPECT_EQ(SlowPlanLines(db(), sql), QStringList()) << sql.toStdString();
+}
+
+} // namespace
