@@ -1,0 +1,61 @@
+#pragma once
+// The employee bill enquiries: every saved sales-out bill and sales return
+// (or purchase receipt and purchase return) with its handler, read from the
+// scratch list tempygb that each opening rebuilds, with the lines of the
+// current bill below, the bills on account in red, the reprint of one bill,
+// the print of the list and its export. One class, configured twice.
+#include "analysis/enquirykit.h"
+#include "kit/ui/basedialog.h"
+#include "purchase/billprint.h"
+
+#include <memory>
+
+struct EmployeeBillsConfig {
+    EmployeeBills kind = EmployeeBills::Sales;
+    QString caption;
+    EnquiryView list;
+    ListGrid lines;
+    const BillPrint* outPrint = nullptr;
+    const BillPrint* backPrint = nullptr;
+    QString printOneName, printAllName;
+    std::function<EnquirySearch()> search;
+    QString searchClass;
+};
+
+const EmployeeBillsConfig& EmployeeSalesConfig();
+const EmployeeBillsConfig& EmployeePurchasesConfig();
+
+class EmployeeBillWindow : public BaseDialog {
+    Q_OBJECT
+public:
+    EmployeeBillWindow(const EmployeeBillsConfig& config, QWidget* parent = nullptr);
+
+    bool load(const SearchCondition& condition = {});
+    void search();
+    void printOne();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+private:
+    void reloadLines();
+
+    const EmployeeBillsConfig& config_;
+    std::unique_ptr<ViewSwitch> views_;
+    bool shown_ = false;
+};
+
+class Tfrmygxs_bill_info : public EmployeeBillWindow {
+    Q_OBJECT
+public:
+    explicit Tfrmygxs_bill_info(QWidget* parent = nullptr)
+        : EmployeeBillWindow(EmployeeSalesConfig(), parent) {}
+};
+
+class Tfrmygcg_info : public EmployeeBillWindow {
+    Q_OBJECT
+public:
+    explicit Tfrmygcg_info(QWidget* parent = nullptr)
+        : EmployeeBillWindow(EmployeePurchasesConfig(), parent) {}
+};

@@ -1,0 +1,3 @@
+#pragma once
+// Puts the enquiries and rankings into the main window's registry.
+void RegisterAnalysisWindows();

@@ -1,0 +1,25 @@
+#pragma once
+// The purchase-sales-stock summary: one row per goods code of the stock
+// lots with its stock, its value at cost, and what was bought, returned,
+// sold and taken back on saved bills, with the sales profit.
+#include "analysis/enquirykit.h"
+#include "kit/ui/basedialog.h"
+
+#include <memory>
+
+class Tfrmspjxczhinfo : public BaseDialog {
+    Q_OBJECT
+public:
+    explicit Tfrmspjxczhinfo(QWidget* parent = nullptr);
+
+    bool load(const SearchCondition& condition = {});
+    void search();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+private:
+    std::unique_ptr<ViewSwitch> views_;
+    bool shown_ = false;
+};
