@@ -3,6 +3,7 @@
 #include "masterdata/register.h"
 #include "payroll/register.h"
 #include "purchase/register.h"
+#include "repair/register.h"
 #include "rebate/register.h"
 #include "sales/register.h"
 #include "stock/register.h"
@@ -17,6 +18,7 @@ int main(int argc, char* argv[]) {
     RegisterStockWindows();
     RegisterAccountsWindows();
     RegisterRebateWindows();
+    RegisterRepairWindows();
     RegisterPayrollWindows();
     return RunProgram(app);
 }

@@ -24,7 +24,8 @@ bool LoadGrid(const ListGrid& grid, const SearchCondition& condition) {
         HourglassGuard hourglass;
         data.close();
         data.setTable(grid.table);
-        data.open(FilteredQuery(grid.select, condition.where, grid.fixed, grid.order), condition.params);
+        data.open(FilteredQuery(grid.select, condition.where, grid.fixed, grid.order),
+                  condition.params + grid.fixedParams);
         return true;
     } catch (const std::exception& e) {
         Msg::exception(e);
@@ -114,18 +115,7 @@ ListWindow::ListWindow(const ListConfig& config, QWidget* parent) : QDialog(pare
         if (config_.activate)
             config_.activate(*this);
     });
-    if (!config_.popup.isEmpty()) {
-        auto* menu = new QMenu(this);
-        menu->setObjectName(QStringLiteral("PopupMenu1"));
-        for (const ListTool& item : config_.popup) {
-            QAction* a = menu->addAction(item.caption);
-            a->setObjectName(item.name);
-            connect(a, &QAction::triggered, this, gated(*this, item));
-        }
-        grid_->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(grid_, &QWidget::customContextMenuRequested, this,
-                [this, menu](const QPoint& at) { menu->popup(grid_->viewport()->mapToGlobal(at)); });
-    }
+    addPopup(grid_, config_.popup, QStringLiteral("PopupMenu1"));
     if (!config_.detail) {
         layout_->addWidget(grid_, 1);
         return;
@@ -134,6 +124,11 @@ ListWindow::ListWindow(const ListConfig& config, QWidget* parent) : QDialog(pare
     split->setChildrenCollapsible(false);
     split->addWidget(grid_);
     detailGrid_ = makeGrid(*config_.detail, split);
+    connect(detailGrid_, &DataGrid::rowDoubleClicked, this, [this] {
+        if (config_.detail->activate)
+            config_.detail->activate(*this);
+    });
+    addPopup(detailGrid_, config_.detail->popup, QStringLiteral("PopupMenu2"));
     split->addWidget(detailGrid_);
     split->setStretchFactor(0, 1);
     split->setSizes({qMax(height() - config_.detail->height, 100), config_.detail->height});
@@ -145,6 +140,25 @@ ListWindow::ListWindow(const ListConfig& config, QWidget* parent) : QDialog(pare
         if (row == master.current())
             reloadDetail();
     });
+}
+
+void ListWindow::addPopup(DataGrid* grid, const QList<ListTool>& items, const QString& name) {
+    if (items.isEmpty())
+        return;
+    auto* menu = new QMenu(this);
+    menu->setObjectName(name);
+    for (const ListTool& item : items) {
+        if (item.name.isEmpty()) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* a = menu->addAction(item.caption);
+        a->setObjectName(item.name);
+        connect(a, &QAction::triggered, this, gated(*this, item));
+    }
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid, &QWidget::customContextMenuRequested, this,
+            [grid, menu](const QPoint& at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
 }
 
 QToolBar* ListWindow::makeToolBar() {
@@ -291,7 +305,7 @@ void ListWindow::refreshCurrent() {
         // matches the search that listed it.
         read = rows.refreshCurrent(
             FilteredQuery(config_.select, config_.key + QStringLiteral("=?"), config_.fixed, {}),
-            {rows.currentRow().value(config_.key)});
+            QVariantList{rows.currentRow().value(config_.key)} + config_.fixedParams);
     });
     if (!read)
         refresh();

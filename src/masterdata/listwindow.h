@@ -41,6 +41,7 @@ struct ListGrid {
     QString table;                      // what posts and deletes on the dataset write
     QString select;                     // the query without where and order
     QStringList fixed;                  // conditions that always hold, after a search's
+    QVariantList fixedParams;           // the values of the `?` marks in `fixed`, in order
     QString order;                      // "order by ..."
     QString key = QStringLiteral("id"); // finds a row again after a refresh
     QList<GridColumn> columns;
@@ -55,21 +56,6 @@ struct ListGrid {
 // next load; false then.
 bool LoadGrid(const ListGrid& grid, const SearchCondition& condition = {});
 
-// The lines of the master's current row, read again whenever that row
-// changes: `column` = the master's `masterColumn`, bound.
-struct DetailGrid : ListGrid {
-    QString masterColumn;
-    QString column;
-    int height = 141;
-};
-
-// A tab of an enquiry.
-struct ListPage {
-    QString name; // the tab page's objectName
-    QString caption;
-    ListGrid grid;
-};
-
 // A button of the tool bar. With a menu, the button opens it and the items
 // run instead (print one bill or all). A tool without a name is a separator.
 struct ListTool {
@@ -82,6 +68,24 @@ struct ListTool {
     QList<ListTool> menu = {};
     // The operator column the gate asks before `run`; none: no gate.
     QString permission = {};
+};
+
+// The lines of the master's current row, read again whenever that row
+// changes: `column` = the master's `masterColumn`, bound.
+struct DetailGrid : ListGrid {
+    QString masterColumn;
+    QString column;
+    int height = 141;
+    // A double click on a data row, and the right-click menu (PopupMenu2).
+    std::function<void(ListWindow&)> activate = {};
+    QList<ListTool> popup = {};
+};
+
+// A tab of an enquiry.
+struct ListPage {
+    QString name; // the tab page's objectName
+    QString caption;
+    ListGrid grid;
 };
 
 // The master grid is the config's own ListGrid part; it is not shown when
@@ -158,6 +162,8 @@ protected:
 
 private:
     QToolBar* makeToolBar();
+    // The grid's right-click menu of these items; none without items.
+    void addPopup(DataGrid* grid, const QList<ListTool>& items, const QString& name);
     DataGrid* makeGrid(const ListGrid& spec, QWidget* parent);
     void reloadDetail();
     QList<DataSet*> dataSets() const;
