@@ -136,6 +136,10 @@ SupplierPpSaved Tfrmghsfl::saveWith(Db& db, const SupplierPpHeader& header) {
     return saveSupplierRebate(db, header);
 }
 
+PartPaymentDialog* Tfrmghsfl::makePartDialog(PartPaymentTarget target) {
+    return new Tfrmghsfl_bufenshoukuan(target, this);
+}
+
 Tfrmghsfl_select::Tfrmghsfl_select(const PpLineContext& context, QWidget* parent)
     : PickerFrame(pickerConfig(), parent), context_(context) {}
 

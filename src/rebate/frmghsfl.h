@@ -19,7 +19,7 @@ protected:
     void openPicker(const PpLineContext& context) override;
     void openLineEditor(const PpLineContext& context, const Row& line) override;
     SupplierPpSaved saveWith(Db& db, const SupplierPpHeader& header) override;
-    const PartPaymentMember& partMember() const override { return GhsflBufenshoukuanMember; }
+    PartPaymentDialog* makePartDialog(PartPaymentTarget target) override;
 };
 
 class Tfrmghsfl_bufenshoukuan : public PartPaymentDialog {

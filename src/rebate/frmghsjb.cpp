@@ -130,6 +130,10 @@ SupplierPpSaved Tfrmghsjb::saveWith(Db& db, const SupplierPpHeader& header) {
     return saveSupplierPriceProtection(db, header);
 }
 
+PartPaymentDialog* Tfrmghsjb::makePartDialog(PartPaymentTarget target) {
+    return new Tfrmghsjb_bufentuikuan(target, this);
+}
+
 Tfrmghsjb_select::Tfrmghsjb_select(const PpLineContext& context, QWidget* parent)
     : PickerFrame(pickerConfig(), parent), context_(context) {}
 

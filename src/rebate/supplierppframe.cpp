@@ -142,7 +142,7 @@ bool SupplierPpFrame::totalBelowZero() {
 PartPaymentDialog* SupplierPpFrame::makePartPayment(PartPaymentTarget target) {
     if (totalBelowZero())
         return nullptr;
-    return new PartPaymentDialog(partMember(), target, this);
+    return makePartDialog(target);
 }
 
 bool SupplierPpFrame::extraHeaderChecks(Check check) {

@@ -86,7 +86,8 @@ protected:
     // The bill's line dialog on the line, shown modally.
     virtual void openLineEditor(const PpLineContext& context, const Row& line) = 0;
     virtual SupplierPpSaved saveWith(Db& db, const SupplierPpHeader& header) = 0;
-    virtual const PartPaymentMember& partMember() const = 0;
+    // The bill's part-refund dialog.
+    virtual PartPaymentDialog* makePartDialog(PartPaymentTarget target) = 0;
 
 private:
     // A total below zero can never be refunded: refused (with the message)
