@@ -92,6 +92,10 @@ TEST_F(StockValueWindowTest, SerialsOfTheHoldingsItemInItsWarehouseWhateverTheSu
         EXPECT_EQ(Find<QLabel>(&d, u"Lbl_ch"_s)->text(), u"【主仓】里的串号信息："_s);
         EXPECT_EQ(Find<QPlainTextEdit>(&d, u"MeoCh"_s)->toPlainText(), u"35001\n35002"_s);
     });
+    DataSet& rows = *DM->FDQuery1;
+    for (int i = 0; i < rows.rowCount(); ++i)
+        if (rows.row(i).text(u"ck") == u"主仓"_s)
+            rows.setCurrent(i);
     Find<QAction>(window.get(), u"C1"_s)->trigger();
     EXPECT_EQ(modals.opened(), QStringList{u"Tfrmkcdb_chinfo"_s});
 
