@@ -262,30 +262,45 @@ bool Tfrmyggz::applyMonthSearch(const SearchCondition& condition) {
 
 // ---- generating a month
 
-Tfrmyggz_build::Tfrmyggz_build(QWidget* parent) : BaseDialog(parent) {
-    fixedDialog(this, u"生成月工资表"_s);
-    boxes_ = PayMonthBoxes::make(this, u"DTDate"_s);
-    auto* ok = button(this, u"BtnOk"_s, u"确定(&O)"_s);
-    auto* cancel = button(this, u"BtnCancel"_s, u"取消(&C)"_s);
-    connect(ok, &QPushButton::clicked, this, &Tfrmyggz_build::generate);
+PayMonthDialog::PayMonthDialog(const QString& caption, const QString& yearName, QWidget* parent)
+    : BaseDialog(parent) {
+    fixedDialog(this, caption);
+    boxes_ = PayMonthBoxes::make(this, yearName);
+}
+
+void PayMonthDialog::arrange(QWidget* month, const QString& okName, const QString& okCaption,
+                             const QString& cancelName, void (PayMonthDialog::*run)()) {
+    auto* ok = button(this, okName, okCaption);
+    auto* cancel = button(this, cancelName, u"取消(&C)"_s);
+    connect(ok, &QPushButton::clicked, this, run);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(u"要生成工资表的月份："_s, this));
-    layout->addWidget(monthRow(this, boxes_, u"月份的工资表"_s));
+    layout->addWidget(month);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // Enter walks from the year to the month and on to the button.
     setTabOrder(boxes_.year, boxes_.monthBox);
     setTabOrder(boxes_.monthBox, ok);
 }
 
-void Tfrmyggz_build::showEvent(QShowEvent* event) {
+void PayMonthDialog::showEvent(QShowEvent* event) {
     BaseDialog::showEvent(event);
     if (!event->spontaneous())
         boxes_.reset();
+}
+
+Tfrmyggz_build::Tfrmyggz_build(QWidget* parent) : PayMonthDialog(u"生成月工资表"_s, u"DTDate"_s, parent) {
+    auto* month = new QWidget(this);
+    auto* v = new QVBoxLayout(month);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(new QLabel(u"要生成工资表的月份："_s, month));
+    v->addWidget(monthRow(month, boxes_, u"月份的工资表"_s));
+    arrange(month, u"BtnOk"_s, u"确定(&O)"_s, u"BtnCancel"_s,
+            static_cast<void (PayMonthDialog::*)()>(&Tfrmyggz_build::runGenerate));
 }
 
 bool Tfrmyggz_build::generate() {
@@ -409,34 +424,14 @@ bool Tfrmyggz_jc_add::save() {
 // ---- the month search
 
 Tfrmyggz_search::Tfrmyggz_search(Apply apply, QWidget* parent)
-    : BaseDialog(parent), apply_(std::move(apply)) {
-    fixedDialog(this, u"查询"_s);
-    boxes_ = PayMonthBoxes::make(this, u"DTYear"_s);
+    : PayMonthDialog(u"查询"_s, u"DTYear"_s, parent), apply_(std::move(apply)) {
     auto* group = new QGroupBox(u"员工工资查询"_s, this);
     group->setObjectName(u"GroupBox1"_s);
     auto* g = new QHBoxLayout(group);
     g->addWidget(new QLabel(u"查询年月份"_s, group));
     g->addWidget(monthRow(group, boxes_, u"月份"_s));
-    auto* searchButton = button(this, u"SearchBtn"_s, u"查询(&S)"_s);
-    auto* cancel = button(this, u"CancelBtn"_s, u"取消(&C)"_s);
-    connect(searchButton, &QPushButton::clicked, this, &Tfrmyggz_search::search);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(searchButton);
-    buttons->addWidget(cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(group);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    setTabOrder(boxes_.year, boxes_.monthBox);
-    setTabOrder(boxes_.monthBox, searchButton);
-}
-
-void Tfrmyggz_search::showEvent(QShowEvent* event) {
-    BaseDialog::showEvent(event);
-    if (!event->spontaneous())
-        boxes_.reset();
+    arrange(group, u"SearchBtn"_s, u"查询(&S)"_s, u"CancelBtn"_s,
+            static_cast<void (PayMonthDialog::*)()>(&Tfrmyggz_search::search));
 }
 
 void Tfrmyggz_search::search() {

@@ -30,20 +30,33 @@ public:
     bool applyMonthSearch(const SearchCondition& condition);
 };
 
+// A dialog of one pay month: the year and month boxes, back on today at
+// every showing, over an action button and 取消(&C).
+class PayMonthDialog : public BaseDialog {
+    Q_OBJECT
+public:
+    QString month() const { return boxes_.month(); }
+
+protected:
+    PayMonthDialog(const QString& caption, const QString& yearName, QWidget* parent);
+    // Lays the month's panel over the buttons; the action button runs `run`.
+    void arrange(QWidget* month, const QString& okName, const QString& okCaption, const QString& cancelName,
+                 void (PayMonthDialog::*run)());
+    void showEvent(QShowEvent* event) override;
+
+    PayMonthBoxes boxes_;
+};
+
 // Generates the payroll of the chosen month after its questions.
-class Tfrmyggz_build : public BaseDialog {
+class Tfrmyggz_build : public PayMonthDialog {
     Q_OBJECT
 public:
     explicit Tfrmyggz_build(QWidget* parent = nullptr);
-    QString month() const { return boxes_.month(); }
     // True when the month was generated; the dialog then closes.
     bool generate();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    PayMonthBoxes boxes_;
+    void runGenerate() { generate(); }
 };
 
 // Enters bonuses and penalties for one employee, one after the other.
@@ -67,17 +80,13 @@ private:
 };
 
 // Picks the month the pay window shows.
-class Tfrmyggz_search : public BaseDialog {
+class Tfrmyggz_search : public PayMonthDialog {
     Q_OBJECT
 public:
     using Apply = std::function<bool(const SearchCondition&)>;
     Tfrmyggz_search(Apply apply, QWidget* parent = nullptr);
     void search();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     Apply apply_;
-    PayMonthBoxes boxes_;
 };
