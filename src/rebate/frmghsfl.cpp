@@ -55,15 +55,9 @@ BillConfig makeConfig() {
 }
 
 PickerConfig makePickerConfig() {
-    PickerConfig c;
+    PickerConfig c = SupplierPpPickerConfig(SupplierRebateDrafts);
     c.objectName = u"frmghsfl_select"_s;
     c.caption = u"选择供货商返利手机        (双击第一个表格选取要返利的商品)"_s;
-    c.searchBoxes = {SearchBox(u"Edtspbh"_s, u"商品编号："_s, u"spbh"_s),
-                     SearchBox(u"Edtspmc"_s, u"商品名称："_s, u"spmc"_s)};
-    c.dateColumn = u"rkrq"_s;
-    c.dateCaption = u"进货日期："_s;
-    c.dateNote = u"←可选择时间段"_s;
-    c.goodsTable = u"rkinfo"_s;
     // One row per goods code: what the supplier delivered of it in the range.
     c.goodsSelect = u"select spbh,spmc,peijian,ys,cd,dw,"
                     u"(case when count(*)>0 then sum(sl) else 0 end) as rksl,"
@@ -80,13 +74,10 @@ PickerConfig makePickerConfig() {
         {u"rkzje"_s, u"入库总金额"_s, 80, right, u"###0.00"_s, GridFooter::sum()},
         {u"ghs"_s, u"供货商"_s, 120, left},
     };
-    c.staging = false;
-    c.drafts = SupplierRebateDrafts;
     c.lineColumns = goodsColumns(u"数量"_s);
     c.lineColumns << GridColumn{u"cd"_s, u"产地"_s, 66, centre};
     c.noGoods = u"表格内没有要选择的返利手机！"_s;
     c.editEmpty = u"表格内没有要修改的商品明细！"_s;
-    c.deleteEmpty = u"没有要删除的明细数据！"_s;
     c.deleteQuestion = u"确实要删除当前返利手机？"_s;
     c.deleteAllQuestion = u"确实要删除所有选好的返利手机？"_s;
     c.okEmpty = u"还没有选择要返利的手机，请在第一个表格内双击选取！"_s;
@@ -99,18 +90,19 @@ const PickerConfig& pickerConfig() {
     return c;
 }
 
-void editDraftLine(const PpLineContext& context, const Row& line, QWidget* parent) {
-    Tfrmghsfl_select_add dlg(context, parent);
-    dlg.fillFromLine(line);
-    OpenModal(dlg);
-}
-
 QLabel* redBold(QLabel* label) {
     QFont f = label->font();
     f.setBold(true);
     label->setFont(f);
     label->setStyleSheet(u"color: red;"_s);
     return label;
+}
+
+const SupplierPpParts& parts() {
+    static const SupplierPpParts p{u"从供货商“%1”中没有进货该商品！请重新选择供货商。"_s,
+                                   &ShowPicker<Tfrmghsfl_select>, &ShowLineDialog<Tfrmghsfl_select_add>,
+                                   &saveSupplierRebate, &NewPartDialog<Tfrmghsfl_bufenshoukuan>};
+    return p;
 }
 
 } // namespace
@@ -120,44 +112,10 @@ const BillConfig& RebateBillConfig() {
     return c;
 }
 
-Tfrmghsfl::Tfrmghsfl(QWidget* parent)
-    : SupplierPpFrame(RebateBillConfig(), u"从供货商“%1”中没有进货该商品！请重新选择供货商。"_s, parent) {}
-
-void Tfrmghsfl::openPicker(const PpLineContext& context) {
-    Tfrmghsfl_select picker(context, this);
-    OpenModal(picker);
-}
-
-void Tfrmghsfl::openLineEditor(const PpLineContext& context, const Row& line) {
-    editDraftLine(context, line, this);
-}
-
-SupplierPpSaved Tfrmghsfl::saveWith(Db& db, const SupplierPpHeader& header) {
-    return saveSupplierRebate(db, header);
-}
-
-PartPaymentDialog* Tfrmghsfl::makePartDialog(PartPaymentTarget target) {
-    return new Tfrmghsfl_bufenshoukuan(target, this);
-}
+Tfrmghsfl::Tfrmghsfl(QWidget* parent) : SupplierPpFrame(RebateBillConfig(), parts(), parent) {}
 
 Tfrmghsfl_select::Tfrmghsfl_select(const PpLineContext& context, QWidget* parent)
-    : PickerFrame(pickerConfig(), parent), context_(context) {}
-
-SearchCondition Tfrmghsfl_select::fixedCondition() const {
-    return {u"ghs=?"_s, {context_.supplier}};
-}
-
-void Tfrmghsfl_select::pickGoods(const Row& goods) {
-    Tfrmghsfl_select_add dlg(context_, this);
-    dlg.fillFromGoods(goods);
-    OpenModal(dlg);
-    lines().refresh();
-}
-
-void Tfrmghsfl_select::editLine(const Row& line) {
-    editDraftLine(context_, line, this);
-    lines().refresh();
-}
+    : SupplierPpPicker(pickerConfig(), &ShowLineDialog<Tfrmghsfl_select_add>, context, parent) {}
 
 Tfrmghsfl_select_add::Tfrmghsfl_select_add(const PpLineContext& context, QWidget* parent)
     : SupplierLineDialog(context, u"frmghsfl_select_add"_s, u"填写供货商返利商品信息"_s, parent) {
@@ -177,7 +135,7 @@ Tfrmghsfl_select_add::Tfrmghsfl_select_add(const PpLineContext& context, QWidget
     connect(Edtfldj, &QLineEdit::textChanged, this, &Tfrmghsfl_select_add::showAmount);
 }
 
-void Tfrmghsfl_select_add::fillFromGoods(const Row& goods) {
+void Tfrmghsfl_select_add::fillFromPicked(const Row& goods) {
     setGoods(goods);
     Lblrksl->setText(QString::number(goods.integer(u"rksl")));
     Edtflsl->setText(u"1"_s);

@@ -3,7 +3,6 @@
 // delivered, touching no cost price. Its picker lists what the supplier
 // delivered over a date range, one row per goods code; its line dialog takes
 // the rebate quantity and the rebate per unit.
-#include "purchase/pickerframe.h"
 #include "rebate/supplierppframe.h"
 
 class QLabel;
@@ -14,12 +13,6 @@ class Tfrmghsfl : public SupplierPpFrame {
     Q_OBJECT
 public:
     explicit Tfrmghsfl(QWidget* parent = nullptr);
-
-protected:
-    void openPicker(const PpLineContext& context) override;
-    void openLineEditor(const PpLineContext& context, const Row& line) override;
-    SupplierPpSaved saveWith(Db& db, const SupplierPpHeader& header) override;
-    PartPaymentDialog* makePartDialog(PartPaymentTarget target) override;
 };
 
 class Tfrmghsfl_bufenshoukuan : public PartPaymentDialog {
@@ -29,19 +22,10 @@ public:
         : PartPaymentDialog(GhsflBufenshoukuanMember, target, parent) {}
 };
 
-class Tfrmghsfl_select : public PickerFrame {
+class Tfrmghsfl_select : public SupplierPpPicker {
     Q_OBJECT
 public:
     explicit Tfrmghsfl_select(const PpLineContext& context, QWidget* parent = nullptr);
-
-protected:
-    void pickGoods(const Row& goods) override;
-    void editLine(const Row& line) override;
-    QString draftKey() const override { return context_.draftKey; }
-    SearchCondition fixedCondition() const override;
-
-private:
-    PpLineContext context_;
 };
 
 // Rebate quantity and rebate per unit of one line.
@@ -51,7 +35,7 @@ public:
     explicit Tfrmghsfl_select_add(const PpLineContext& context, QWidget* parent = nullptr);
 
     // A new line from a goods row of the picker: quantity 1, nothing per unit.
-    void fillFromGoods(const Row& goods);
+    void fillFromPicked(const Row& goods);
     // A draft line of the bill; the received quantity is the supplier's
     // whole delivery of the goods code.
     void fillFromLine(const Row& line);

@@ -58,15 +58,9 @@ BillConfig makeConfig() {
 }
 
 PickerConfig makePickerConfig() {
-    PickerConfig c;
+    PickerConfig c = SupplierPpPickerConfig(SupplierPriceProtectionDrafts);
     c.objectName = u"frmghsjb_select"_s;
     c.caption = u"选择供货商价保手机        (双击第一个表格选取要价保的商品)"_s;
-    c.searchBoxes = {SearchBox(u"Edtspbh"_s, u"商品编号："_s, u"spbh"_s),
-                     SearchBox(u"Edtspmc"_s, u"商品名称："_s, u"spmc"_s)};
-    c.dateColumn = u"rkrq"_s;
-    c.dateCaption = u"进货日期："_s;
-    c.dateNote = u"←可选择时间段"_s;
-    c.goodsTable = u"rkinfo"_s;
     c.goodsSelect = u"select id,rkid,rkrq,spbh,spmc,peijian,ys,sl,jhj,dw,cd from rkinfo"_s;
     c.goodsOrder = u"order by id"_s;
     c.goodsColumns = {
@@ -81,12 +75,9 @@ PickerConfig makePickerConfig() {
         {u"dw"_s, u"单位"_s, 46, centre},
         {u"cd"_s, u"产地"_s, 66, centre},
     };
-    c.staging = false;
-    c.drafts = SupplierPriceProtectionDrafts;
     c.lineColumns = lineColumns();
     c.noGoods = u"表格内没有要选择的价保手机！"_s;
     c.editEmpty = u"没有可修改的价保明细商品！"_s;
-    c.deleteEmpty = u"没有要删除的明细数据！"_s;
     c.deleteQuestion = u"确实要删除当前供货商价保手机？"_s;
     c.deleteAllQuestion = u"确实要删除所有选好的供货商价保手机？"_s;
     c.okEmpty = u"还没有选择要价保的手机，请在第一个表格内双击选取！"_s;
@@ -99,11 +90,11 @@ const PickerConfig& pickerConfig() {
     return c;
 }
 
-// Opens the line dialog on a draft line and shows it.
-void editDraftLine(const PpLineContext& context, const Row& line, QWidget* parent) {
-    Tfrmghsjb_select_add dlg(context, parent);
-    dlg.fillFromLine(line);
-    OpenModal(dlg);
+const SupplierPpParts& parts() {
+    static const SupplierPpParts p{u"从供货商“%1”中没有进货有商品！请重新选择供货商。"_s,
+                                   &ShowPicker<Tfrmghsjb_select>, &ShowLineDialog<Tfrmghsjb_select_add>,
+                                   &saveSupplierPriceProtection, &NewPartDialog<Tfrmghsjb_bufentuikuan>};
+    return p;
 }
 
 } // namespace
@@ -113,45 +104,10 @@ const BillConfig& PriceProtectionBillConfig() {
     return c;
 }
 
-Tfrmghsjb::Tfrmghsjb(QWidget* parent)
-    : SupplierPpFrame(PriceProtectionBillConfig(), u"从供货商“%1”中没有进货有商品！请重新选择供货商。"_s,
-                      parent) {}
-
-void Tfrmghsjb::openPicker(const PpLineContext& context) {
-    Tfrmghsjb_select picker(context, this);
-    OpenModal(picker);
-}
-
-void Tfrmghsjb::openLineEditor(const PpLineContext& context, const Row& line) {
-    editDraftLine(context, line, this);
-}
-
-SupplierPpSaved Tfrmghsjb::saveWith(Db& db, const SupplierPpHeader& header) {
-    return saveSupplierPriceProtection(db, header);
-}
-
-PartPaymentDialog* Tfrmghsjb::makePartDialog(PartPaymentTarget target) {
-    return new Tfrmghsjb_bufentuikuan(target, this);
-}
+Tfrmghsjb::Tfrmghsjb(QWidget* parent) : SupplierPpFrame(PriceProtectionBillConfig(), parts(), parent) {}
 
 Tfrmghsjb_select::Tfrmghsjb_select(const PpLineContext& context, QWidget* parent)
-    : PickerFrame(pickerConfig(), parent), context_(context) {}
-
-SearchCondition Tfrmghsjb_select::fixedCondition() const {
-    return {u"ghs=?"_s, {context_.supplier}};
-}
-
-void Tfrmghsjb_select::pickGoods(const Row& goods) {
-    Tfrmghsjb_select_add dlg(context_, this);
-    dlg.fillFromReceipt(goods);
-    OpenModal(dlg);
-    lines().refresh();
-}
-
-void Tfrmghsjb_select::editLine(const Row& line) {
-    editDraftLine(context_, line, this);
-    lines().refresh();
-}
+    : SupplierPpPicker(pickerConfig(), &ShowLineDialog<Tfrmghsjb_select_add>, context, parent) {}
 
 Tfrmghsjb_select_add::Tfrmghsjb_select_add(const PpLineContext& context, QWidget* parent)
     : SupplierLineDialog(context, u"frmghsjb_select_add"_s, u"填写供货商价保商品信息"_s, parent) {
@@ -172,7 +128,7 @@ Tfrmghsjb_select_add::Tfrmghsjb_select_add(const PpLineContext& context, QWidget
     connect(Edtxjj, &QLineEdit::textChanged, this, &Tfrmghsjb_select_add::showDifference);
 }
 
-void Tfrmghsjb_select_add::fillFromReceipt(const Row& receiptLine) {
+void Tfrmghsjb_select_add::fillFromPicked(const Row& receiptLine) {
     setGoods(receiptLine);
     oldPrice_ = receiptLine.money(u"jhj");
     stock_ = GoodsStock(DM->db(), receiptLine.text(u"spbh"));

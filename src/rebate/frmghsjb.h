@@ -3,7 +3,6 @@
 // it delivered and refunds the difference. Its picker lists the supplier's
 // receipt lines; its line dialog takes the new unit price and the quantity
 // protected (up to the stock) and writes the bill's draft line.
-#include "purchase/pickerframe.h"
 #include "rebate/supplierppframe.h"
 
 class QLabel;
@@ -14,12 +13,6 @@ class Tfrmghsjb : public SupplierPpFrame {
     Q_OBJECT
 public:
     explicit Tfrmghsjb(QWidget* parent = nullptr);
-
-protected:
-    void openPicker(const PpLineContext& context) override;
-    void openLineEditor(const PpLineContext& context, const Row& line) override;
-    SupplierPpSaved saveWith(Db& db, const SupplierPpHeader& header) override;
-    PartPaymentDialog* makePartDialog(PartPaymentTarget target) override;
 };
 
 class Tfrmghsjb_bufentuikuan : public PartPaymentDialog {
@@ -31,19 +24,10 @@ public:
 
 // The receipt lines of the bill's supplier over a date range; the bill's
 // draft lines below.
-class Tfrmghsjb_select : public PickerFrame {
+class Tfrmghsjb_select : public SupplierPpPicker {
     Q_OBJECT
 public:
     explicit Tfrmghsjb_select(const PpLineContext& context, QWidget* parent = nullptr);
-
-protected:
-    void pickGoods(const Row& goods) override;
-    void editLine(const Row& line) override;
-    QString draftKey() const override { return context_.draftKey; }
-    SearchCondition fixedCondition() const override;
-
-private:
-    PpLineContext context_;
 };
 
 // New unit price and quantity of one protected line.
@@ -54,7 +38,7 @@ public:
 
     // A new line from a receipt line: its price is the old and, at first,
     // the new price; quantity 1.
-    void fillFromReceipt(const Row& receiptLine);
+    void fillFromPicked(const Row& receiptLine);
     // A draft line of the bill.
     void fillFromLine(const Row& line);
 

@@ -89,8 +89,8 @@ BillConfig SupplierPpConfig(const SupplierPpWords& w) {
     return c;
 }
 
-SupplierPpFrame::SupplierPpFrame(const BillConfig& config, const QString& noReceipts, QWidget* parent)
-    : BillFrame(config, parent), noReceipts_(noReceipts) {}
+SupplierPpFrame::SupplierPpFrame(const BillConfig& config, const SupplierPpParts& parts, QWidget* parent)
+    : BillFrame(config, parent), parts_(parts) {}
 
 PpLineContext SupplierPpFrame::context() const {
     return {billNo(), draftKey(), nameText(u"Cmbghs"_s)};
@@ -104,15 +104,15 @@ void SupplierPpFrame::pickLines() {
         return;
     }
     if (!SupplierHasReceipts(DM->db(), supplier->currentText().trimmed())) {
-        Msg::info(noReceipts_.arg(supplier->currentText()), u"提示"_s);
+        Msg::info(parts_.noReceipts.arg(supplier->currentText()), u"提示"_s);
         supplier->setFocus();
         return;
     }
-    openPicker(context());
+    parts_.showPicker(context(), this);
 }
 
 void SupplierPpFrame::editCurrentLine() {
-    openLineEditor(context(), lines().currentRow());
+    parts_.showLineDialog(context(), lines().currentRow(), false, this);
     lines().refresh();
 }
 
@@ -129,7 +129,7 @@ void SupplierPpFrame::saveBill(const QList<qint64>&) {
     h.partRefunded = partText();
     h.computerName = LocalComputerName();
     h.operatorName = CurrentOperator;
-    saveWith(DM->db(), h);
+    parts_.save(DM->db(), h);
 }
 
 bool SupplierPpFrame::totalBelowZero() {
@@ -142,7 +142,7 @@ bool SupplierPpFrame::totalBelowZero() {
 PartPaymentDialog* SupplierPpFrame::makePartPayment(PartPaymentTarget target) {
     if (totalBelowZero())
         return nullptr;
-    return makePartDialog(target);
+    return parts_.makePartDialog(target, this);
 }
 
 bool SupplierPpFrame::extraHeaderChecks(Check check) {
@@ -151,6 +151,38 @@ bool SupplierPpFrame::extraHeaderChecks(Check check) {
     if (check == Check::Print || paymentMode() != PayOnAccount)
         return true;
     return !totalBelowZero();
+}
+
+PickerConfig SupplierPpPickerConfig(const DraftTable& drafts) {
+    PickerConfig c;
+    c.searchBoxes = {SearchBox(u"Edtspbh"_s, u"商品编号："_s, u"spbh"_s),
+                     SearchBox(u"Edtspmc"_s, u"商品名称："_s, u"spmc"_s)};
+    c.dateColumn = u"rkrq"_s;
+    c.dateCaption = u"进货日期："_s;
+    c.dateNote = u"←可选择时间段"_s;
+    c.goodsTable = u"rkinfo"_s;
+    c.staging = false;
+    c.drafts = drafts;
+    c.deleteEmpty = u"没有要删除的明细数据！"_s;
+    return c;
+}
+
+SupplierPpPicker::SupplierPpPicker(const PickerConfig& config, LineDialogOpener showLineDialog,
+                                   const PpLineContext& context, QWidget* parent)
+    : PickerFrame(config, parent), showLineDialog_(showLineDialog), context_(context) {}
+
+SearchCondition SupplierPpPicker::fixedCondition() const {
+    return {u"ghs=?"_s, {context_.supplier}};
+}
+
+void SupplierPpPicker::pickGoods(const Row& goods) {
+    showLineDialog_(context_, goods, true, this);
+    lines().refresh();
+}
+
+void SupplierPpPicker::editLine(const Row& line) {
+    showLineDialog_(context_, line, false, this);
+    lines().refresh();
 }
 
 SupplierLineDialog::SupplierLineDialog(const PpLineContext& context, const QString& name,

@@ -6,9 +6,11 @@
 // its picker, its line dialog and its save.
 #include "kit/db/currency.h"
 #include "kit/ui/basedialog.h"
+#include "kit/ui/modal.h"
 #include "purchase/billframe.h"
 #include "purchase/billprint.h"
 #include "purchase/lineform.h"
+#include "purchase/pickerframe.h"
 #include "rebate/logic/supplier_pp.h"
 
 #include <QList>
@@ -66,11 +68,40 @@ struct SupplierPpWords {
 };
 BillConfig SupplierPpConfig(const SupplierPpWords& words);
 
+// Shows the bill's line dialog D modally: on a row picked in the picker
+// (a new line) or on a draft line.
+using LineDialogOpener = void (*)(const PpLineContext& context, const Row& row, bool picked, QWidget* parent);
+template <class D>
+void ShowLineDialog(const PpLineContext& context, const Row& row, bool picked, QWidget* parent) {
+    D dialog(context, parent);
+    if (picked)
+        dialog.fillFromPicked(row);
+    else
+        dialog.fillFromLine(row);
+    OpenModal(dialog);
+}
+
+// What a bill brings to the frame besides its config.
+struct SupplierPpParts {
+    QString noReceipts; // %1: the supplier as typed, who never delivered
+    void (*showPicker)(const PpLineContext& context, QWidget* parent);
+    LineDialogOpener showLineDialog;
+    SupplierPpSaved (*save)(Db& db, const SupplierPpHeader& header);
+    PartPaymentDialog* (*makePartDialog)(PartPaymentTarget target, QWidget* parent);
+};
+
+template <class D> void ShowPicker(const PpLineContext& context, QWidget* parent) {
+    D picker(context, parent);
+    OpenModal(picker);
+}
+template <class D> PartPaymentDialog* NewPartDialog(PartPaymentTarget target, QWidget* parent) {
+    return new D(target, parent);
+}
+
 class SupplierPpFrame : public BillFrame {
     Q_OBJECT
 public:
-    // `noReceipts` (%1: the supplier as typed) refuses a supplier that never delivered.
-    SupplierPpFrame(const BillConfig& config, const QString& noReceipts, QWidget* parent = nullptr);
+    SupplierPpFrame(const BillConfig& config, const SupplierPpParts& parts, QWidget* parent = nullptr);
 
     PpLineContext context() const;
 
@@ -81,20 +112,36 @@ protected:
     PartPaymentDialog* makePartPayment(PartPaymentTarget target) override;
     bool extraHeaderChecks(Check check) override;
 
-    // The bill's picker, shown modally.
-    virtual void openPicker(const PpLineContext& context) = 0;
-    // The bill's line dialog on the line, shown modally.
-    virtual void openLineEditor(const PpLineContext& context, const Row& line) = 0;
-    virtual SupplierPpSaved saveWith(Db& db, const SupplierPpHeader& header) = 0;
-    // The bill's part-refund dialog.
-    virtual PartPaymentDialog* makePartDialog(PartPaymentTarget target) = 0;
-
 private:
     // A total below zero can never be refunded: refused (with the message)
     // on account, and for a part refunded now.
     bool totalBelowZero();
 
-    QString noReceipts_;
+    const SupplierPpParts& parts_;
+};
+
+// The picker of the two bills: what the bill's supplier delivered, over a
+// date range, and the bill's draft lines below, both through the bill's
+// line dialog.
+// What the two pickers share: the search boxes, the date range, the
+// supplier's receipt lines above and the bill's draft lines below.
+PickerConfig SupplierPpPickerConfig(const DraftTable& drafts);
+
+class SupplierPpPicker : public PickerFrame {
+    Q_OBJECT
+public:
+    SupplierPpPicker(const PickerConfig& config, LineDialogOpener showLineDialog,
+                     const PpLineContext& context, QWidget* parent = nullptr);
+
+protected:
+    void pickGoods(const Row& goods) override;
+    void editLine(const Row& line) override;
+    QString draftKey() const override { return context_.draftKey; }
+    SearchCondition fixedCondition() const override;
+
+private:
+    LineDialogOpener showLineDialog_;
+    PpLineContext context_;
 };
 
 // The line dialog of the two bills: the goods of one line, shown in the
