@@ -2,6 +2,7 @@
 
 #include "analysis/employeebills.h"
 #include "analysis/goodsenquiry.h"
+#include "analysis/partyenquiry.h"
 #include "analysis/rankings.h"
 #include "analysis/stocksummary.h"
 #include "app/windowregistry.h"
@@ -15,6 +16,8 @@ template <class W> void add(const char16_t* name) {
 } // namespace
 
 void RegisterAnalysisWindows() {
+    add<Tfrmkhxs_bill_info>(u"Tfrmkhxs_bill_info");
+    add<Tfrmghsgh_bill_info>(u"Tfrmghsgh_bill_info");
     add<Tfrmsprkinfo>(u"Tfrmsprkinfo");
     add<Tfrmxsspinfo>(u"Tfrmxsspinfo");
     add<Tfrmspxs_index>(u"Tfrmspxs_index");

@@ -13,6 +13,7 @@ bool ShowAfterUnlock = false;
 
 bool GhsBillFromMenu = false;
 bool KhBillFromMenu = false;
+bool KhBillItemisedView = false, GhsBillSupplyItemisedView = false, GhsBillSalesItemisedView = false;
 bool WxsfInfoForBill = false;
 bool AddKhxxForXsck = false;
 bool GhsyskSkFromBillList = false;

@@ -52,6 +52,8 @@ extern bool ShowAfterUnlock;
 
 extern bool GhsBillFromMenu;
 extern bool KhBillFromMenu;
+// The view of the account enquiries' ledger pages: itemised (true) or summed.
+extern bool KhBillItemisedView, GhsBillSupplyItemisedView, GhsBillSalesItemisedView;
 extern bool WxsfInfoForBill;
 extern bool AddKhxxForXsck;
 extern bool GhsyskSkFromBillList;

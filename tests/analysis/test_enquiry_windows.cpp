@@ -1,0 +1,188 @@
+#include "analysis/employeebills.h"
+#include "analysis/goodsenquiry.h"
+#include "analysis/logic/enquiryshop.h"
+#include "analysis/partyenquiry.h"
+#include "analysis/rankings.h"
+#include "analysis/stocksummary.h"
+#include "app/logic/dm.h"
+#include "kit/grid/datagrid.h"
+#include "kit/report/report.h"
+#include "kit/report/reportpreview.h"
+#include "support/support.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class EnquiryWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SeedEnquiryShop(program.db());
+        program.copyReports();
+    }
+
+    // Column `field` of every row of the dataset, in grid order.
+    static QStringList column(DataSet& rows, const QString& field) {
+        QStringList out;
+        for (int i = 0; rows.isOpen() && i < rows.rowCount(); ++i)
+            out << rows.row(i).text(field);
+        return out;
+    }
+
+    template <class W> std::unique_ptr<W> open() {
+        auto w = std::make_unique<W>();
+        w->show();
+        Settle();
+        return w;
+    }
+
+    // Types `text` into every box of the search dialog and searches.
+    void searchWithEverywhere(QWidget* window, const QString& button, const QString& text) {
+        modals.then([text](QDialog& d) {
+            for (auto* e : d.findChildren<QLineEdit*>())
+                if (!qobject_cast<QComboBox*>(e->parentWidget()))
+                    e->setText(text);
+            for (auto* c : d.findChildren<QComboBox*>())
+                if (c->isEditable())
+                    c->setEditText(text);
+            for (auto* c : d.findChildren<QCheckBox*>())
+                c->setChecked(true);
+            Click(Find(&d, u"SearchBtn"_s));
+        });
+        Click(Find(window, button));
+    }
+
+    TempProgram program;
+    MsgScript messages;
+    ModalScript modals;
+};
+
+TEST_F(EnquiryWindowTest, CustomerEnquiryFromTheListShowsTheAccountOfThatCustomer) {
+    KhBillFromMenu = false;
+    auto w = std::make_unique<Tfrmkhxs_bill_info>();
+    w->showParty(u"甲"_s, 1, true);
+    EXPECT_EQ(column(*DM->FDQuery3, u"khmc"_s), QStringList{u"甲"_s});
+    w->show();
+    Settle();
+    EXPECT_EQ(w->pages()->currentIndex(), 1);
+    // The purchases page already lists that customer's lines.
+    EXPECT_EQ(column(*DM->FDQuery1, u"djh"_s), (QStringList{u"TS1"_s, u"XS1"_s}));
+    // Clearing the account box lists every customer at once.
+    Find<QComboBox>(w.get(), u"Cmbkh_1"_s)->setEditText({});
+    EXPECT_EQ(column(*DM->FDQuery3, u"khmc"_s), (QStringList{u"甲"_s, u"乙"_s, u"丙"_s}));
+}
+
+TEST_F(EnquiryWindowTest, CustomerEnquiryKeepsItsSearchAcrossViews) {
+    KhBillFromMenu = true;
+    auto w = open<Tfrmkhxs_bill_info>();
+    EXPECT_EQ(w->pages()->currentIndex(), 0);
+    EXPECT_EQ(column(*DM->FDQuery1, u"djh"_s).size(), 3);
+    modals.then([](QDialog& d) {
+        Find<QRadioButton>(&d, u"Opt2"_s)->setChecked(true);
+        Find<QLineEdit>(&d, u"Edtspbh"_s)->setText(u"P1"_s);
+        Click(Find(&d, u"SearchBtn"_s));
+    });
+    Click(Find(w.get(), u"TBtnSearch"_s));
+    EXPECT_EQ(column(*DM->FDQuery1, u"djh"_s), (QStringList{u"TS1"_s, u"XS1"_s}));
+    Click(Find(w.get(), u"Rdo2"_s));
+    EXPECT_EQ(column(*DM->FDQuery2, u"sl"_s), QStringList{u"1"_s});
+    EXPECT_TRUE(Find(w.get(), u"DBGridEh2"_s)->isVisible());
+    // A party typed wins over the held search.
+    Find<QComboBox>(w.get(), u"Cmbkh"_s)->setEditText(u"乙"_s);
+    EXPECT_EQ(column(*DM->FDQuery2, u"spbh"_s), QStringList{u"P2"_s});
+}
+
+TEST_F(EnquiryWindowTest, SupplierSalesPageListsTheSalesOfTheSuppliersGoods) {
+    GhsBillFromMenu = false;
+    auto w = std::make_unique<Tfrmghsgh_bill_info>();
+    w->showParty(u"S1"_s, 0, false);
+    w->show();
+    Settle();
+    EXPECT_EQ(column(*DM->FDQuery1, u"djh"_s), (QStringList{u"TH1"_s, u"RK1"_s}));
+    w->pages()->setCurrentIndex(1);
+    EXPECT_EQ(column(*DM->FDQuery3, u"djh"_s), (QStringList{u"TS1"_s, u"XS2"_s, u"XS1"_s}));
+    w->pages()->setCurrentIndex(2);
+    EXPECT_EQ(column(*DM->FDQuery7, u"ghsmc"_s), QStringList{u"S1"_s});
+}
+
+TEST_F(EnquiryWindowTest, GoodsEnquiryReprintsTheWholeReturnFromItsLine) {
+    auto w = open<Tfrmsprkinfo>();
+    EXPECT_EQ(column(*DM->FDQuery1, u"djh"_s), (QStringList{u"TH1"_s, u"RK1"_s}));
+    QString words, number;
+    modals.then([&](QDialog& d) {
+        Report& r = qobject_cast<ReportPreview*>(&d)->report();
+        words = r.memoText(u"Meo_Hj");
+        number = r.memoText(u"Meo_Thdh");
+    });
+    Click(Find(w.get(), u"TBtnDJinfo"_s));
+    EXPECT_EQ(words, u"贰仟肆佰元整"_s);
+    EXPECT_EQ(number, u"TH1"_s);
+
+    Click(Find(w.get(), u"Rdo2"_s));
+    EXPECT_EQ(column(*DM->FDQuery2, u"sl"_s), QStringList{u"7"_s});
+    Click(Find(w.get(), u"TBtnDJinfo"_s));
+    EXPECT_EQ(messages.last().text, u"汇总显示下不能查看详单！请转到“采购明细”显示。"_s);
+}
+
+TEST_F(EnquiryWindowTest, RankingChecksItsCountAndRanksAfterASearch) {
+    auto w = open<Tfrmkhxs_index>();
+    EXPECT_EQ(w->countBox()->text(), u"10"_s);
+    EXPECT_EQ(column(*DM->FDQuery1, u"khmc"_s).first(), u"乙"_s);
+    w->countBox()->setText(u"00"_s);
+    Click(Find(w.get(), u"BtnSearch"_s));
+    EXPECT_EQ(messages.last().text, u"输入的排行数值不能为0！"_s);
+    w->countBox()->setText(u"1"_s);
+    modals.then([](QDialog& d) {
+        Find<QDateEdit>(&d, u"DTP1"_s)->setDate(QDate(2024, 1, 1));
+        Find<QDateEdit>(&d, u"DTP2"_s)->setDate(QDate(2024, 1, 5));
+        Click(Find(&d, u"BtnSave"_s));
+    });
+    Click(Find(w.get(), u"TBtnSearch"_s));
+    EXPECT_EQ(column(*DM->FDQuery1, u"khmc"_s), QStringList{u"甲"_s});
+    EXPECT_EQ(column(*DM->FDQuery1, u"sl"_s), QStringList{u"2"_s});
+}
+
+TEST_F(EnquiryWindowTest, EmployeeSalesListFollowsItsCurrentBillAndPrintsIt) {
+    auto w = open<Tfrmygxs_bill_info>();
+    EXPECT_EQ(column(*DM->FDQuery1, u"djh"_s), (QStringList{u"TS1"_s, u"XS2"_s, u"XS1"_s}));
+    EXPECT_EQ(column(*DM->FDQuery2, u"djid"_s), QStringList{u"TS1"_s});
+    DM->FDQuery1->setCurrent(1);
+    EXPECT_EQ(column(*DM->FDQuery2, u"spbh"_s), QStringList{u"P2"_s});
+    // On account: red.
+    auto* grid = Find<DataGrid>(w.get(), u"DBGridEh1"_s);
+    EXPECT_EQ(grid->model()->data(grid->model()->index(1, 0), Qt::ForegroundRole).value<QColor>(),
+              QColor(255, 0, 0));
+}
+
+TEST_F(EnquiryWindowTest, AQuoteInEverySearchBoxIsSearchedForWithoutAnError) {
+    {
+        auto w = open<Tfrmkhxs_bill_info>();
+        searchWithEverywhere(w.get(), u"TBtnSearch"_s, u"a'b"_s);
+    }
+    {
+        auto w = open<Tfrmxsspinfo>();
+        searchWithEverywhere(w.get(), u"TBtnSearch"_s, u"a'b"_s);
+    }
+    {
+        auto w = open<Tfrmspjxczhinfo>();
+        searchWithEverywhere(w.get(), u"TBtnSearch"_s, u"a'b"_s);
+    }
+    {
+        auto w = open<Tfrmygcg_info>();
+        searchWithEverywhere(w.get(), u"TBtnSearch"_s, u"a'b"_s);
+    }
+    // Leaving a quick-locate box with a quote is refused; nothing else is said.
+    for (const Msg::Record& r : messages.shown())
+        EXPECT_EQ(r.caption, u"定位失败"_s) << r.text.toStdString();
+    EXPECT_TRUE(modals.done());
+}
+
+} // namespace
