@@ -210,8 +210,12 @@ void Tfrmyggz::addBonus() {
 
 void Tfrmyggz::showAllBonuses() {
     JcInfoForEmployee = false;
-    Tfrmyggz_jc_info records(this);
-    OpenModal(records);
+    {
+        Tfrmyggz_jc_info records(this);
+        OpenModal(records);
+    }
+    // A deleted entry changed its month's figures.
+    refresh();
 }
 
 void Tfrmyggz::showEmployeeBonuses() {
@@ -222,9 +226,10 @@ void Tfrmyggz::showEmployeeBonuses() {
     }
     JcInfoForEmployee = true;
     JcInfoEmployeeNo = lines.currentRow().text(u"gh");
-    Tfrmyggz_jc_info records(this);
-    OpenModal(records);
-    // A deleted entry changed its month's figures.
+    {
+        Tfrmyggz_jc_info records(this);
+        OpenModal(records);
+    }
     refresh();
 }
 
