@@ -10,6 +10,7 @@
 #include "rebate/frmghsfl.h"
 #include "rebate/frmghsjb.h"
 #include "rebate/frmghsjb_fl_manage.h"
+#include "support/logic/queryplan.h"
 #include "support/support.h"
 
 #include <QAction>
@@ -355,6 +356,42 @@ TEST_F(SupplierPpTest, DraftPrintFillsTheRefundMemosByMode) {
     Click(find(u"Btnzhifubufen"_s));
     Click(find(u"BtnPrintSP"_s));
     EXPECT_EQ(modals.opened().last(), u"ReportPreview"_s) << messages.texts().join(u'|').toStdString();
+}
+
+TEST_F(SupplierPpTest, PickersAndListFindTheirRowsThroughIndexes) {
+    priceProtection(u"50"_s);
+    open<Tfrmghsfl>();
+    header();
+    modals.then(pick(u"C1"_s)).then(enter({}));
+    Click(find(u"BtnAddSP"_s));
+    finish();
+    QString master;
+    const QStringList statements = TracedStatements(db(), [&] {
+        for (bool rebate : {false, true}) {
+            if (rebate)
+                open<Tfrmghsfl>();
+            else
+                open<Tfrmghsjb>();
+            header();
+            modals.then([](QDialog&) {});
+            Click(find(u"BtnAddSP"_s));
+        }
+        openList();
+        master = DM->FDQuery1->sql();
+        DM->FDQuery1->setCurrent(1);
+        modals.then([](QDialog&) {});
+        Click(find(u"TBtnTuikuaninfo"_s));
+    });
+    const QString all = statements.join(u'\n');
+    for (const QString& table :
+         {u"from rkinfo"_s, u"from ghsjbinfo"_s, u"from ghsflinfo"_s, u"from ghsytkinfo"_s})
+        EXPECT_TRUE(all.contains(table)) << table.toStdString();
+    for (const QString& sql : statements) {
+        // The list shows every bill, newest first, by its key; the name
+        // boxes list their whole dictionaries.
+        if (sql != master && sql.contains(u" where "_s))
+            EXPECT_EQ(SlowPlanLines(db(), sql), QStringList()) << sql.toStdString();
+    }
 }
 
 } // namespace
