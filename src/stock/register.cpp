@@ -4,6 +4,8 @@
 #include "stock/frmchsearch.h"
 #include "stock/frmkcdb.h"
 #include "stock/frmkcdb_manage.h"
+#include "stock/frmkcpd.h"
+#include "stock/frmkcpdmanage.h"
 #include "stock/frmkctj.h"
 #include "stock/frmviewch_history.h"
 
@@ -18,4 +20,8 @@ void RegisterStockWindows() {
                    [](QWidget* parent) -> QDialog* { return new Tfrmkctj(parent); });
     RegisterWindow(QStringLiteral("Tfrmviewch_history"),
                    [](QWidget* parent) -> QDialog* { return new Tfrmviewch_history(parent); });
+    RegisterWindow(QStringLiteral("Tfrmkcpd"),
+                   [](QWidget* parent) -> QDialog* { return new Tfrmkcpd(parent); });
+    RegisterWindow(QStringLiteral("Tfrmkcpdmanage"),
+                   [](QWidget* parent) -> QDialog* { return new Tfrmkcpdmanage(parent); });
 }

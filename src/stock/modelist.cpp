@@ -1,0 +1,196 @@
+#include "stock/modelist.h"
+
+#include "app/logic/dm.h"
+#include "kit/db/dataset.h"
+#include "kit/grid/datagrid.h"
+#include "kit/report/report.h"
+#include "kit/ui/basedialog.h"
+#include "purchase/billprint.h"
+
+#include <QShowEvent>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString BillModeOnly = u"请点击左上角按钮，切换到“单据模式”下再打印！"_s;
+const QString DetailModeOnly = u"请点击左上角按钮，切换到“详细模式”下再打印！"_s;
+
+template <class F> std::function<void(ListWindow&)> onList(F member) {
+    return [member](ListWindow& w) { (static_cast<ModeList&>(w).*member)(); };
+}
+
+ListTool item(const BillMenuItem& i, std::function<void(ListWindow&)> run) {
+    return {.name = i.name, .caption = i.caption, .run = std::move(run)};
+}
+
+} // namespace
+
+ModeListSpec FinishModeList(ModeListSpec spec) {
+    ListTool change{.name = u"TBtnChange"_s, .caption = u"切换显示模式"_s};
+    change.menu = {item({u"pop_show_danju"_s, u"单据模式"_s}, onList(&ModeList::showBills)),
+                   item({u"pop_show_xiangxi"_s, u"详细模式"_s}, onList(&ModeList::showDetails))};
+    ListTool print{.name = u"TBtnPrint"_s, .caption = u"报表打印(&P)"_s};
+    print.menu = {item(spec.printOne, onList(&ModeList::printOne)),
+                  item(spec.printAll, onList(&ModeList::printAll)),
+                  item(spec.printDetails, onList(&ModeList::printDetails))};
+    ListTool designer{.name = u"TBtnDesigner"_s, .caption = u"报表设计(&G)"_s};
+    for (const ModeListSpec::Design& d : spec.designs)
+        designer.menu << item(d.item, [design = d.design, rows = d.rows](ListWindow& w) {
+            DesignReportTemplate(design, &w, &RoleDataSet(rows));
+        });
+
+    spec.list.tools = {
+        change,
+        Separator(),
+        SearchTool(),
+        {.name = u"TBtnRefresh"_s, .caption = u"刷新(&R)"_s, .run = onList(&ModeList::reload)},
+        {.name = u"TBtnDelete"_s,
+         .caption = u"删除(&D)"_s,
+         .run = onList(&ModeList::removeCurrent),
+         .permission = spec.deletePermission},
+        Separator(),
+        {.name = u"TBtnExport"_s, .caption = u"导出Excel(&E)"_s, .run = onList(&ModeList::exportShown)},
+        print,
+        designer,
+        Separator(),
+        CloseTool()};
+    spec.list.makeSearch = [config = spec.search, make = spec.makeSearch](ListWindow& w) -> QDialog* {
+        auto& list = static_cast<ModeList&>(w);
+        return make(
+            config, [&list](const SearchCondition& condition) { return list.applyModeSearch(condition); },
+            &w);
+    };
+    return spec;
+}
+
+ModeList::ModeList(const ModeListSpec& spec, QWidget* parent) : ListWindow(spec.list, parent), spec_(spec) {
+    DBGridEh3 = new DataGrid(this);
+    DBGridEh3->setObjectName(spec.details.name);
+    DBGridEh3->setColumns(spec.details.columns);
+    DBGridEh3->setDataSet(&RoleDataSet(spec.details.data));
+    DBGridEh3->hide();
+    addAboveGrids(DBGridEh3);
+}
+
+void ModeList::showEvent(QShowEvent* event) {
+    ListWindow::showEvent(event);
+    if (!detailsLoaded_) {
+        detailsLoaded_ = true;
+        LoadGrid(spec_.details);
+    }
+}
+
+void ModeList::done(int result) {
+    DBGridEh3->clearSort();
+    RoleDataSet(spec_.details.data).close();
+    ListWindow::done(result);
+}
+
+void ModeList::setMode(bool details) {
+    detailMode_ = details;
+    // The bill grid and its lines share one splitter.
+    grid()->parentWidget()->setVisible(!details);
+    DBGridEh3->setVisible(details);
+}
+
+bool ModeList::inMode(bool details, const QString& message, Msg::Icon icon) {
+    if (detailMode_ == details)
+        return true;
+    Msg::show({message, u"提示"_s, icon, Msg::Buttons::Ok});
+    return false;
+}
+
+void ModeList::showBills() {
+    if (!detailMode_) {
+        Msg::info(u"已经是单据模式显示了！"_s, u"提示"_s);
+        return;
+    }
+    setMode(false);
+}
+
+void ModeList::showDetails() {
+    if (detailMode_) {
+        Msg::info(u"已经是详细模式显示了！"_s, u"提示"_s);
+        return;
+    }
+    setMode(true);
+}
+
+void ModeList::reload() {
+    if (detailMode_)
+        LoadGrid(spec_.details);
+    else
+        load();
+}
+
+bool ModeList::applyModeSearch(const SearchCondition& condition) {
+    return LoadGrid(spec_.details, condition) && LoadGrid(spec_.searchedBills, condition);
+}
+
+void ModeList::removeCurrent() {
+    if (!inMode(false, spec_.deleteInDetailMode, Msg::Icon::Warning))
+        return;
+    if (!hasRows()) {
+        Msg::info(spec_.deleteEmpty, u"提示"_s);
+        return;
+    }
+    const QString number = list().currentRow().text(spec_.list.key);
+    if (!Msg::yesNo(spec_.deleteQuestion.arg(number), u"提示"_s))
+        return;
+    if (!Msg::guard([&] {
+            HourglassGuard hourglass;
+            spec_.remove(DM->db(), number);
+        }))
+        return;
+    Msg::info(u"单据删除成功！"_s, u"提示"_s);
+    // The same queries again: a search in force stays.
+    Msg::guard([this] {
+        list().refresh();
+        DataSet& details = RoleDataSet(spec_.details.data);
+        if (details.isOpen())
+            details.refresh();
+    });
+}
+
+void ModeList::printOne() {
+    if (!inMode(false, BillModeOnly, spec_.wrongModeIcon))
+        return;
+    const BillPrint& member = *spec_.billPrint;
+    if (!hasRows()) {
+        Msg::info(member.emptyList, u"提示"_s);
+        return;
+    }
+    const Row bill = list().currentRow();
+    DraftBill d;
+    d.number = bill.text(member.numberColumn);
+    d.remark = bill.text(u"bz");
+    d.payment = false;
+    for (const BillPrintColumn& c : member.headerMemos)
+        d.memos.append({c.memo, bill.text(c.column)});
+    Msg::guard([&] {
+        PrintDraftBillReport(member, d, RoleDataSet(spec_.list.detail->data), this,
+                             [&](Report& r) { r.setMemo(u"Meo_czy", bill.text(u"czy")); });
+    });
+}
+
+void ModeList::printAll() {
+    if (!inMode(false, BillModeOnly, spec_.wrongModeIcon))
+        return;
+    Msg::guard([&] { PrintGridReport(list(), spec_.printAllGrid, this); });
+}
+
+void ModeList::printDetails() {
+    if (!inMode(true, DetailModeOnly, spec_.wrongModeIcon))
+        return;
+    Msg::guard([&] { PrintGridReport(RoleDataSet(spec_.details.data), spec_.details.printing, this); });
+}
+
+void ModeList::exportShown() {
+    Msg::guard([&] {
+        if (detailMode_)
+            ExportGridToExcel(*DBGridEh3, spec_.details.exporting);
+        else
+            ExportGridToExcel(*grid(), spec_.billExport);
+    });
+}
