@@ -674,3 +674,16 @@ void TTransDate::computeFeast() {
             break;
         }
 }
+
+QString HeavenlyStem(int i) {
+    return Stems[static_cast<size_t>(positiveMod(i, 10))].toString();
+}
+QString EarthlyBranch(int i) {
+    return Branches[static_cast<size_t>(positiveMod(i, 12))].toString();
+}
+QString ZodiacAnimal(int i) {
+    return Animals[static_cast<size_t>(positiveMod(i, 12))].toString();
+}
+QString SolarTermName(int i) {
+    return SolarTerms[static_cast<size_t>(positiveMod(i, 24))].toString();
+}

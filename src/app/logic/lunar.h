@@ -137,3 +137,10 @@ private:
     QString FFeast;
     bool FBookOfChanges = false;
 };
+
+// The name tables the perpetual calendar shares: stem 0..9, branch 0..11, animal 0..11 in branch
+// order, solar term 0..23 from 小寒 to 冬至. An index outside the table wraps round.
+QString HeavenlyStem(int i);
+QString EarthlyBranch(int i);
+QString ZodiacAnimal(int i);
+QString SolarTermName(int i);
