@@ -101,16 +101,8 @@ const EmployeeBillsConfig& EmployeePurchasesConfig() {
 }
 
 EmployeeBillWindow::EmployeeBillWindow(const EmployeeBillsConfig& config, QWidget* parent)
-    : BaseDialog(parent), config_(config) {
-    setWindowTitle(config_.caption);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                   Qt::WindowCloseButtonHint);
-    resize(900, 580);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QToolBar(this);
-    bar->setObjectName(u"ToolBar1"_s);
-    layout->addWidget(bar);
+    : EnquiryWindow(config.caption, QSize(900, 580), parent), config_(config) {
+    QToolBar* bar = toolBar();
     AddTool(bar, u"TBtnSearch"_s, u"查找(&S)"_s, [this] { search(); });
     AddTool(bar, u"TBtnRefresh"_s, u"刷新(&R)"_s, [this] { load(); });
     AddTool(bar, u"TBtnExport"_s, u"导出Excel(&E)"_s, [this] { views_->exportGrid(); });
@@ -133,31 +125,23 @@ EmployeeBillWindow::EmployeeBillWindow(const EmployeeBillsConfig& config, QWidge
     split->addWidget(top);
     split->addWidget(MakeEnquiryGrid(config_.lines, split));
     split->setStretchFactor(0, 1);
-    layout->addWidget(split, 1);
+    body()->addWidget(split, 1);
+    closeOnDone(views_.get());
+    for (DataRole r : {config_.lines.data, &TDM::FDQuery8, &TDM::FDQuery9})
+        closeOnDone(r);
 
     DataSet& list = views_->data(0);
     connect(&list, &DataSet::currentChanged, this, [this] { reloadLines(); });
     connect(&list, &DataSet::reset, this, [this] { reloadLines(); });
 }
 
-void EmployeeBillWindow::showEvent(QShowEvent* event) {
-    BaseDialog::showEvent(event);
-    if (shown_)
-        return;
-    shown_ = true;
+void EmployeeBillWindow::firstShow() {
     // A failed rebuild keeps the earlier rows and leaves the list closed.
     if (Msg::guard([this] {
             HourglassGuard hourglass;
             RebuildEmployeeBills(DM->db(), config_.kind);
         }))
         load();
-}
-
-void EmployeeBillWindow::done(int result) {
-    views_->clear();
-    for (DataRole r : {&TDM::FDQuery2, &TDM::FDQuery8, &TDM::FDQuery9})
-        RoleDataSet(r).close();
-    BaseDialog::done(result);
 }
 
 bool EmployeeBillWindow::load(const SearchCondition& condition) {

@@ -5,7 +5,6 @@
 // current bill below, the bills on account in red, the reprint of one bill,
 // the print of the list and its export. One class, configured twice.
 #include "analysis/enquirykit.h"
-#include "kit/ui/basedialog.h"
 #include "purchase/billprint.h"
 
 #include <memory>
@@ -25,7 +24,7 @@ struct EmployeeBillsConfig {
 const EmployeeBillsConfig& EmployeeSalesConfig();
 const EmployeeBillsConfig& EmployeePurchasesConfig();
 
-class EmployeeBillWindow : public BaseDialog {
+class EmployeeBillWindow : public EnquiryWindow {
     Q_OBJECT
 public:
     EmployeeBillWindow(const EmployeeBillsConfig& config, QWidget* parent = nullptr);
@@ -35,15 +34,13 @@ public:
     void printOne();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void done(int result) override;
+    void firstShow() override;
 
 private:
     void reloadLines();
 
     const EmployeeBillsConfig& config_;
     std::unique_ptr<ViewSwitch> views_;
-    bool shown_ = false;
 };
 
 class Tfrmygxs_bill_info : public EmployeeBillWindow {

@@ -11,8 +11,10 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -218,4 +220,43 @@ EnquirySearchDialog::EnquirySearchDialog(const EnquirySearch& search, Apply appl
     }
     if (!search.groupCaption.isEmpty())
         setAccessibleDescription(search.groupCaption);
+}
+
+EnquiryWindow::EnquiryWindow(const QString& caption, QSize size, QWidget* parent) : BaseDialog(parent) {
+    setWindowTitle(caption);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+    resize(size);
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+}
+
+QToolBar* EnquiryWindow::toolBar() {
+    if (!bar_) {
+        bar_ = new QToolBar(this);
+        bar_->setObjectName(u"ToolBar1"_s);
+        layout_->insertWidget(0, bar_);
+    }
+    return bar_;
+}
+
+QToolButton* EnquiryWindow::tool(const QString& name, const QString& caption, std::function<void()> run) {
+    return AddTool(toolBar(), name, caption, std::move(run));
+}
+
+void EnquiryWindow::showEvent(QShowEvent* event) {
+    BaseDialog::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    firstShow();
+}
+
+void EnquiryWindow::done(int result) {
+    // The next window that uses these datasets starts unsorted and closed.
+    for (ViewSwitch* v : views_)
+        v->clear();
+    for (DataRole r : roles_)
+        RoleDataSet(r).close();
+    BaseDialog::done(result);
 }

@@ -6,6 +6,7 @@
 // dictionary lists and quick-locate boxes. The windows (party, goods,
 // ranking, summary, employee bills) only configure these.
 #include "analysis/logic/enquiries.h"
+#include "kit/ui/basedialog.h"
 #include "masterdata/listwindow.h"
 #include "masterdata/logic/quicklocate.h"
 #include "masterdata/searchdialog.h"
@@ -21,6 +22,7 @@ class QComboBox;
 class QRadioButton;
 class QToolBar;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 // Opens the statement on the dataset, with the hourglass. A failure is shown
@@ -120,4 +122,33 @@ public:
 
 private:
     static const SearchConfig& keep(const EnquirySearch& search);
+};
+
+// The frame of an enquiry window: a resizable window with a tool bar over
+// its grids; loads once when first shown and, when it closes, drops the
+// sort of its grids and closes the datasets it used.
+class EnquiryWindow : public BaseDialog {
+    Q_OBJECT
+public:
+    EnquiryWindow(const QString& caption, QSize size, QWidget* parent = nullptr);
+
+protected:
+    // The tool bar "ToolBar1", made when first asked for.
+    QToolBar* toolBar();
+    QToolButton* tool(const QString& name, const QString& caption, std::function<void()> run);
+    QVBoxLayout* body() const { return layout_; }
+    void closeOnDone(ViewSwitch* views) { views_ << views; }
+    void closeOnDone(DataRole role) { roles_ << role; }
+    // What the window lists when it is first shown.
+    virtual void firstShow() {}
+
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+private:
+    QVBoxLayout* layout_;
+    QToolBar* bar_ = nullptr;
+    QList<ViewSwitch*> views_;
+    QList<DataRole> roles_;
+    bool shown_ = false;
 };

@@ -183,16 +183,8 @@ const GoodsEnquiryConfig& SalesEnquiryConfig() {
 }
 
 GoodsEnquiry::GoodsEnquiry(const GoodsEnquiryConfig& config, QWidget* parent)
-    : BaseDialog(parent), config_(config) {
-    setWindowTitle(config_.caption);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                   Qt::WindowCloseButtonHint);
-    resize(900, 560);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QToolBar(this);
-    bar->setObjectName(u"ToolBar1"_s);
-    layout->addWidget(bar);
+    : EnquiryWindow(config.caption, QSize(900, 560), parent), config_(config) {
+    QToolBar* bar = toolBar();
     AddTool(bar, u"TBtnSearch"_s, u"查找(&S)"_s, [this] { search(); });
     AddTool(bar, u"TBtnRefresh"_s, u"刷新(&R)"_s, [this] { refresh(); });
     AddTool(bar, u"TBtnExport"_s, u"导出Excel(&E)"_s, [this] { views_->exportGrid(); });
@@ -204,7 +196,10 @@ GoodsEnquiry::GoodsEnquiry(const GoodsEnquiryConfig& config, QWidget* parent)
     auto* radioPanel = new QWidget(bar);
     radioPanel->setLayout(radios);
     bar->addWidget(radioPanel);
-    views_ = std::make_unique<ViewSwitch>(config_.views, this, radios, layout);
+    views_ = std::make_unique<ViewSwitch>(config_.views, this, radios, body());
+    closeOnDone(views_.get());
+    closeOnDone(&TDM::FDQuery8);
+    closeOnDone(&TDM::FDQuery9);
     views_->changed = [this](int view) {
         // The summary is read afresh, all goods; the details keep what they show.
         if (view == 1)
@@ -213,20 +208,9 @@ GoodsEnquiry::GoodsEnquiry(const GoodsEnquiryConfig& config, QWidget* parent)
     connect(views_->grid(0), &DataGrid::rowDoubleClicked, this, [this] { reprint(); });
 }
 
-void GoodsEnquiry::showEvent(QShowEvent* event) {
-    BaseDialog::showEvent(event);
-    if (shown_)
-        return;
-    shown_ = true;
+void GoodsEnquiry::firstShow() {
     views_->show(0);
     loadDetails();
-}
-
-void GoodsEnquiry::done(int result) {
-    views_->clear();
-    for (DataRole r : {&TDM::FDQuery8, &TDM::FDQuery9})
-        RoleDataSet(r).close();
-    BaseDialog::done(result);
 }
 
 void GoodsEnquiry::loadDetails(const SearchCondition& condition) {

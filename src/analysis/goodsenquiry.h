@@ -4,7 +4,6 @@
 // search dialog per view; the reprint of the bill of a line. One class,
 // configured for purchases and for sales.
 #include "analysis/enquirykit.h"
-#include "kit/ui/basedialog.h"
 #include "purchase/billprint.h"
 
 #include <memory>
@@ -25,7 +24,7 @@ struct GoodsEnquiryConfig {
 const GoodsEnquiryConfig& PurchaseEnquiryConfig();
 const GoodsEnquiryConfig& SalesEnquiryConfig();
 
-class GoodsEnquiry : public BaseDialog {
+class GoodsEnquiry : public EnquiryWindow {
     Q_OBJECT
 public:
     GoodsEnquiry(const GoodsEnquiryConfig& config, QWidget* parent = nullptr);
@@ -38,13 +37,11 @@ public:
     ViewSwitch& views() { return *views_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void done(int result) override;
+    void firstShow() override;
 
 private:
     const GoodsEnquiryConfig& config_;
     std::unique_ptr<ViewSwitch> views_;
-    bool shown_ = false;
 };
 
 class Tfrmsprkinfo : public GoodsEnquiry {

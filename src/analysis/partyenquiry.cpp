@@ -260,16 +260,11 @@ const PartyEnquiryConfig& SupplierEnquiryConfig() {
 }
 
 PartyEnquiryWindow::PartyEnquiryWindow(const PartyEnquiryConfig& config, QWidget* parent)
-    : BaseDialog(parent), config_(config) {
-    setWindowTitle(config_.caption);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                   Qt::WindowCloseButtonHint);
-    resize(960, 580);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    : EnquiryWindow(config.caption, QSize(960, 580), parent), config_(config) {
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(u"RzPageControl1"_s);
-    layout->addWidget(tabs_);
+    body()->addWidget(tabs_);
+    closeOnDone(&TDM::FDQuery9);
 
     for (int i = 0; i < config_.ledgers.size(); ++i) {
         const LedgerPageConfig& pc = config_.ledgers.at(i);
@@ -308,6 +303,7 @@ PartyEnquiryWindow::PartyEnquiryWindow(const PartyEnquiryConfig& config, QWidget
         bar->addWidget(radioPanel);
         page->views = std::make_unique<ViewSwitch>(pc.views, tab, radios, v);
         page->views->changed = [this, i](int) { loadView(i); };
+        closeOnDone(page->views.get());
         connect(page->box, &QComboBox::editTextChanged, this, [this, i, page](const QString& text) {
             // Each keystroke lists the text typed so far; a cleared box keeps the rows.
             if (text.trimmed().isEmpty())
@@ -342,6 +338,7 @@ PartyEnquiryWindow::PartyEnquiryWindow(const PartyEnquiryConfig& config, QWidget
     accountBox_->setMinimumWidth(160);
     bar->addWidget(accountBox_);
     account_ = std::make_unique<ViewSwitch>(QList<EnquiryView>{ac.view}, tab, nullptr, v);
+    closeOnDone(account_.get());
     connect(accountBox_, &QComboBox::editTextChanged, this, [this] { pageChanged(); });
     tabs_->addTab(tab, ac.caption);
     connect(tabs_, &QTabWidget::currentChanged, this, [this] { pageChanged(); });
@@ -364,11 +361,7 @@ void PartyEnquiryWindow::showParty(const QString& name, int page, bool load) {
         pageChanged();
 }
 
-void PartyEnquiryWindow::showEvent(QShowEvent* event) {
-    BaseDialog::showEvent(event);
-    if (shown_)
-        return;
-    shown_ = true;
+void PartyEnquiryWindow::firstShow() {
     HourglassGuard hourglass;
     if (*config_.fromMenu) {
         const QSignalBlocker quietTabs(tabs_);
@@ -390,14 +383,6 @@ void PartyEnquiryWindow::showEvent(QShowEvent* event) {
     }
     ledgers_.first()->views->show(0);
     loadView(0);
-}
-
-void PartyEnquiryWindow::done(int result) {
-    for (const auto& p : ledgers_)
-        p->views->clear();
-    account_->clear();
-    RoleDataSet(&TDM::FDQuery9).close();
-    BaseDialog::done(result);
 }
 
 void PartyEnquiryWindow::loadView(int page) {

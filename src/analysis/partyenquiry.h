@@ -5,7 +5,6 @@
 // totals. The customer and supplier lists open them on one party through
 // PartyEnquiry. One class, configured for customers and for suppliers.
 #include "analysis/enquirykit.h"
-#include "kit/ui/basedialog.h"
 #include "masterdata/partyenquiry.h"
 
 #include <memory>
@@ -42,7 +41,7 @@ struct PartyEnquiryConfig {
 const PartyEnquiryConfig& CustomerEnquiryConfig();
 const PartyEnquiryConfig& SupplierEnquiryConfig();
 
-class PartyEnquiryWindow : public BaseDialog, public PartyEnquiry {
+class PartyEnquiryWindow : public EnquiryWindow, public PartyEnquiry {
     Q_OBJECT
 public:
     PartyEnquiryWindow(const PartyEnquiryConfig& config, QWidget* parent = nullptr);
@@ -57,8 +56,7 @@ public:
     QTabWidget* pages() const { return tabs_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void done(int result) override;
+    void firstShow() override;
 
 private:
     struct LedgerPage {
@@ -73,7 +71,6 @@ private:
     QList<std::shared_ptr<LedgerPage>> ledgers_;
     QComboBox* accountBox_ = nullptr;
     std::unique_ptr<ViewSwitch> account_;
-    bool shown_ = false;
 };
 
 class Tfrmkhxs_bill_info : public PartyEnquiryWindow {

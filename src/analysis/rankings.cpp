@@ -108,16 +108,8 @@ const RankingConfig& SalesmanRankingConfig() {
 }
 
 RankingWindow::RankingWindow(const RankingConfig& config, QWidget* parent)
-    : BaseDialog(parent), config_(config) {
-    setWindowTitle(config_.caption);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                   Qt::WindowCloseButtonHint);
-    resize(820, 520);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QToolBar(this);
-    bar->setObjectName(u"ToolBar1"_s);
-    layout->addWidget(bar);
+    : EnquiryWindow(config.caption, QSize(820, 520), parent), config_(config) {
+    QToolBar* bar = toolBar();
     AddTool(bar, u"TBtnSearch"_s, u"查找(&S)"_s, [this] { search(); });
     AddTool(bar, u"TBtnRefresh"_s, u"刷新(&R)"_s, [this] { refresh(); });
     AddTool(bar, u"TBtnExport"_s, u"导出Excel(&E)"_s, [this] {
@@ -138,20 +130,8 @@ RankingWindow::RankingWindow(const RankingConfig& config, QWidget* parent)
     bar->addWidget(new QLabel(u"名"_s, bar));
     QToolButton* top = AddTool(bar, u"BtnSearch"_s, u"查询"_s, [this] { topN(); });
     top->setToolTip(config_.buttonHint);
-    views_ = std::make_unique<ViewSwitch>(QList<EnquiryView>{config_.view}, this, nullptr, layout);
-}
-
-void RankingWindow::showEvent(QShowEvent* event) {
-    BaseDialog::showEvent(event);
-    if (shown_)
-        return;
-    shown_ = true;
-    refresh();
-}
-
-void RankingWindow::done(int result) {
-    views_->clear();
-    BaseDialog::done(result);
+    views_ = std::make_unique<ViewSwitch>(QList<EnquiryView>{config_.view}, this, nullptr, body());
+    closeOnDone(views_.get());
 }
 
 bool RankingWindow::eventFilter(QObject* watched, QEvent* event) {

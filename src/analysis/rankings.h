@@ -4,7 +4,6 @@
 // and commission, over everything or over a date range and warehouse. One
 // class, configured three times.
 #include "analysis/enquirykit.h"
-#include "kit/ui/basedialog.h"
 
 #include <memory>
 
@@ -27,7 +26,7 @@ const RankingConfig& GoodsRankingConfig();
 const RankingConfig& CustomerRankingConfig();
 const RankingConfig& SalesmanRankingConfig();
 
-class RankingWindow : public BaseDialog {
+class RankingWindow : public EnquiryWindow {
     Q_OBJECT
 public:
     RankingWindow(const RankingConfig& config, QWidget* parent = nullptr);
@@ -40,8 +39,7 @@ public:
     QLineEdit* countBox() const { return count_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void done(int result) override;
+    void firstShow() override { refresh(); }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -50,7 +48,6 @@ private:
     const RankingConfig& config_;
     std::unique_ptr<ViewSwitch> views_;
     QLineEdit* count_;
-    bool shown_ = false;
 };
 
 // The search of a ranking: a date range, a shipping warehouse and a name.

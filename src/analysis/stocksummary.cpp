@@ -57,36 +57,16 @@ EnquirySearch summarySearch() {
 
 } // namespace
 
-Tfrmspjxczhinfo::Tfrmspjxczhinfo(QWidget* parent) : BaseDialog(parent) {
-    setWindowTitle(Caption);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                   Qt::WindowCloseButtonHint);
-    resize(960, 540);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QToolBar(this);
-    bar->setObjectName(u"ToolBar1"_s);
-    layout->addWidget(bar);
+Tfrmspjxczhinfo::Tfrmspjxczhinfo(QWidget* parent) : EnquiryWindow(Caption, QSize(960, 540), parent) {
+    QToolBar* bar = toolBar();
     AddTool(bar, u"TBtnSearch"_s, u"查找(&S)"_s, [this] { search(); });
     AddTool(bar, u"TBtnRefresh"_s, u"刷新(&R)"_s, [this] { load(); });
     AddTool(bar, u"TBtnExport"_s, u"导出Excel(&E)"_s, [this] { views_->exportGrid(); });
     AddTool(bar, u"TBtnPrint"_s, u"报表打印(&P)"_s, [this] { views_->print(this, {}, Caption); });
     AddTool(bar, u"TBtnDesigner"_s, u"报表设计(&D)"_s, [this] { views_->design(this); });
     AddTool(bar, u"TBtnClose"_s, u"关闭(&X)"_s, [this] { close(); });
-    views_ = std::make_unique<ViewSwitch>(QList<EnquiryView>{summaryView()}, this, nullptr, layout);
-}
-
-void Tfrmspjxczhinfo::showEvent(QShowEvent* event) {
-    BaseDialog::showEvent(event);
-    if (shown_)
-        return;
-    shown_ = true;
-    load();
-}
-
-void Tfrmspjxczhinfo::done(int result) {
-    views_->clear();
-    BaseDialog::done(result);
+    views_ = std::make_unique<ViewSwitch>(QList<EnquiryView>{summaryView()}, this, nullptr, body());
+    closeOnDone(views_.get());
 }
 
 bool Tfrmspjxczhinfo::load(const SearchCondition& condition) {

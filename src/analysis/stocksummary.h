@@ -3,11 +3,10 @@
 // lots with its stock, its value at cost, and what was bought, returned,
 // sold and taken back on saved bills, with the sales profit.
 #include "analysis/enquirykit.h"
-#include "kit/ui/basedialog.h"
 
 #include <memory>
 
-class Tfrmspjxczhinfo : public BaseDialog {
+class Tfrmspjxczhinfo : public EnquiryWindow {
     Q_OBJECT
 public:
     explicit Tfrmspjxczhinfo(QWidget* parent = nullptr);
@@ -16,10 +15,8 @@ public:
     void search();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void done(int result) override;
+    void firstShow() override { load(); }
 
 private:
     std::unique_ptr<ViewSwitch> views_;
-    bool shown_ = false;
 };
