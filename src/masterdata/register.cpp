@@ -1,5 +1,6 @@
 #include "masterdata/register.h"
 
+#include "app/adminwindows.h"
 #include "app/windowregistry.h"
 #include "masterdata/dictionaries.h"
 #include "masterdata/frmspzl_alert.h"
@@ -8,6 +9,8 @@
 #include "masterdata/parties.h"
 
 void RegisterMasterdataWindows() {
+    // The shell registers nothing of its own from main; its windows come here.
+    RegisterAdminWindows();
     RegisterDictionaryWindows();
     RegisterGoodsWindows();
     RegisterPartyWindows();

@@ -1,0 +1,3 @@
+#pragma once
+// Registers the administration windows of the application shell.
+void RegisterAdminWindows();

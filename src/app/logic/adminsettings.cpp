@@ -1,0 +1,85 @@
+#include "app/logic/adminsettings.h"
+
+#include "app/logic/settings.h"
+
+using namespace Qt::StringLiterals;
+
+void SaveCompanyInfo(Db& db, const CompanyInfo& info) {
+    Transaction t(db);
+    db.exec(
+        u"update baseset set gs_name=?, gs_fr=?, gs_dh=?, gs_dz=? where id=(select min(id) from baseset)"_s,
+        {info.name.trimmed(), info.legal.trimmed(), info.phone.trimmed(), info.address.trimmed()});
+    t.commit();
+}
+
+void SaveAgreement(Db& db, Agreement which, bool print, const QString& text) {
+    const bool sales = which == Agreement::Sales;
+    Transaction t(db);
+    WriteBaseSet(db, sales ? u"IsPrintSell" : u"IsPrintRepair", print ? 1 : 0);
+    WriteBaseSet(db, sales ? u"Sellxyinfo" : u"Repairxyinfo", text.trimmed());
+    t.commit();
+}
+
+namespace {
+
+std::optional<int> wholeNumber(const QString& typed) {
+    const QString s = typed.trimmed();
+    if (s.isEmpty())
+        return std::nullopt;
+    for (QChar c : s)
+        if (!c.isDigit() || c.unicode() > 127)
+            return -1;
+    bool ok = false;
+    const qlonglong n = s.toLongLong(&ok);
+    return ok ? int(std::min<qlonglong>(n, 1000)) : 1000;
+}
+
+} // namespace
+
+std::optional<QString> LengthTooLong(const QString& typed, bool goods) {
+    const auto n = wholeNumber(typed);
+    if (n && *n > 10)
+        return goods ? u"商品编号的自动编号位数最多只能到10位！"_s
+                     : u"员工工号的自动编号位数最多只能到10位！"_s;
+    return std::nullopt;
+}
+
+std::optional<NumberingRefusal> CheckNumberingRules(const NumberingRules& r) {
+    struct Part {
+        const QString& length;
+        const QString& prefix;
+        QString what, lengthBox, prefixBox;
+    };
+    const Part parts[] = {
+        {r.goodsLength, r.goodsPrefix, u"商品编号"_s, u"Edtspbh_len"_s, u"Edtspbh_first"_s},
+        {r.staffLength, r.staffPrefix, u"员工工号"_s, u"Edtyggh_len"_s, u"Edtyggh_first"_s},
+    };
+    for (const Part& p : parts) {
+        const auto n = wholeNumber(p.length);
+        if (!n)
+            return NumberingRefusal{u"请输入%1的自动编号位数！"_s.arg(p.what), false, p.lengthBox};
+        if (*n < 0)
+            return NumberingRefusal{u"%1的自动编号位数必须为整数！"_s.arg(p.what), false, p.lengthBox};
+        if (*n > 10)
+            return NumberingRefusal{u"%1的自动编号位数最多只能到10位！"_s.arg(p.what), false, p.lengthBox};
+        if (*n == 0)
+            return NumberingRefusal{u"%1的自动编号位数不能为0！"_s.arg(p.what), true, p.lengthBox};
+        if (p.prefix.trimmed().size() > 10)
+            return NumberingRefusal{u"%1的编号前缀字符最多只能10个字符！"_s.arg(p.what), false, p.prefixBox};
+    }
+    return std::nullopt;
+}
+
+std::optional<NumberingRefusal> SaveNumberingRules(Db& db, const NumberingRules& r) {
+    if (auto refusal = CheckNumberingRules(r))
+        return refusal;
+    Transaction t(db);
+    WriteBaseSet(db, u"spbh_len", *wholeNumber(r.goodsLength));
+    WriteBaseSet(db, u"spbh_first", r.goodsPrefix.trimmed());
+    WriteBaseSet(db, u"spbh_auto", r.goodsAuto ? 1 : 0);
+    WriteBaseSet(db, u"yggh_len", *wholeNumber(r.staffLength));
+    WriteBaseSet(db, u"yggh_first", r.staffPrefix.trimmed());
+    WriteBaseSet(db, u"yggh_auto", r.staffAuto ? 1 : 0);
+    t.commit();
+    return std::nullopt;
+}

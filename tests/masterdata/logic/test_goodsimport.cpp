@@ -1,0 +1,148 @@
+// The goods import: every cell checked before the first write, the fault
+// named by its spreadsheet row, then all rows in one transaction; and the
+// batch commission rates of one category.
+#include "kit/db/saverefused.h"
+#include "masterdata/logic/batchrates.h"
+#include "masterdata/logic/fieldvisibility.h"
+#include "masterdata/logic/goodsimport.h"
+#include "support/logic/queryplan.h"
+#include "support/logic/support.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList Header = {u"商品编号"_s,   u"商品名称"_s, u"类别名称"_s, u"预设进价"_s, u"预设售价"_s,
+                            u"预设批发价"_s, u"库存上限"_s, u"库存下限"_s, u"保修时间"_s};
+
+QStringList goodRow(int i) {
+    return {u"P%1"_s.arg(i), u"诺基亚%1"_s.arg(i), u"手机"_s, u"100.5"_s, u"120"_s, u"110"_s, u"50"_s, u"2"_s,
+            u"12"_s};
+}
+
+class GoodsImport : public ::testing::Test {
+protected:
+    GoodsImport() {
+        db().exec(
+            u"insert into splb (id, pid, lb_name, gdtc, sjtc, lrtc) values (100, 0, '手机', 5, 2.5, 1)"_s);
+    }
+    TempProgram tp;
+    Db& db() { return tp.db(); }
+    SheetRows sheet(int n) {
+        SheetRows rows{Header};
+        for (int i = 1; i <= n; ++i)
+            rows << goodRow(i);
+        return rows;
+    }
+    qint64 goods() { return db().count(u"select count(*) from kcxx"_s); }
+};
+
+TEST_F(GoodsImport, FaultsNameTheirSpreadsheetRowAndWriteNothing) {
+    struct Case {
+        int column;
+        QString value;
+        QString message;
+    };
+    // Data row 6 is spreadsheet row 7.
+    const Case cases[] = {
+        {3, u"12元"_s, u"要导入的EXCEL数据中，第7行的预设进价格式不是货币型数据！"_s},
+        {4, u""_s, u"要导入的EXCEL数据中，第7行的预设售价栏为空，不能导入！"_s},
+        {1, u""_s, u"要导入的EXCEL数据中，第7行的商品名称栏为空，不能导入！"_s},
+        {0, u"P'1"_s, u"要导入的EXCEL数据中，第7行的商品编号中出现了引号，不能导入！"_s},
+        {0, u"P2"_s, u"要导入的EXCEL数据中，第3行和第7行的商品编号重复，请检查！"_s},
+        {2, u"平板"_s,
+         u"要导入的EXCEL数据中，第7行的类别名称不存在！\r\r将无法得到其提成信息，请先在软件中录入该类别名称：平板"_s},
+        {6, u"1.5"_s, u"要导入的EXCEL数据中，第7行的库存上限格式不是整数型数据！"_s},
+        {8, u"一年"_s, u"要导入的EXCEL数据中，第7行的保修时间必须为整数型！"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        SheetRows rows = sheet(10);
+        rows[6][c.column] = c.value;
+        try {
+            ImportGoodsSheet(db(), rows);
+            ADD_FAILURE() << "imported";
+        } catch (const SaveRefused& e) {
+            EXPECT_EQ(e.text(), c.message);
+        }
+        EXPECT_EQ(goods(), 0);
+    }
+}
+
+TEST_F(GoodsImport, FaultsAreFoundColumnByColumnFromTheLeft) {
+    SheetRows rows = sheet(10);
+    rows[6][1] = QString(); // name, row 7
+    rows[2][3] = u"x"_s;    // cost, row 3, a later column
+    EXPECT_EQ(CheckGoodsSheet(db(), rows), u"要导入的EXCEL数据中，第7行的商品名称栏为空，不能导入！"_s);
+}
+
+TEST_F(GoodsImport, StoredCodesMissingColumnsAndHeadersWithBlanks) {
+    db().exec(u"insert into kcxx (spbh, spmc) values ('P3', 'x')"_s);
+    EXPECT_EQ(CheckGoodsSheet(db(), sheet(5)),
+              u"要导入的EXCEL数据中，第4行的商品编号在数据库中重复，请检查！"_s);
+    SheetRows rows = sheet(2);
+    rows[0][3] = u"预设进价 "_s; // not recognised
+    EXPECT_EQ(CheckGoodsSheet(db(), rows), u"要导入的EXCEL数据中没有“预设进价”列，不能导入！"_s);
+    EXPECT_EQ(ImportGoodsSheet(db(), SheetRows{Header}), 0);
+}
+
+TEST_F(GoodsImport, GoodRowsArriveWithZeroStockShortCodesAndCategoryRates) {
+    SheetRows rows = sheet(25);
+    rows[1][0] = QString(); // empty codes pass
+    rows[2][0] = QString();
+    rows[3][8] = QString(); // empty warranty imports as 0
+    rows[4][1] = u"  三星 Galaxy "_s;
+    QList<int> progress;
+    EXPECT_EQ(ImportGoodsSheet(db(), rows, [&](int r) { progress << r; }), 25);
+    EXPECT_EQ(progress.size(), 25);
+    EXPECT_EQ(goods(), 25);
+    const auto row = db().first(u"select * from kcxx where spmc=?"_s, {u"三星 Galaxy"_s});
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text(u"pyjm"), u"SX GALAXY"_s);
+    EXPECT_EQ(row->integer(u"kcsl"), 0);
+    EXPECT_EQ(row->money(u"jj").toString2(), u"100.50"_s);
+    EXPECT_EQ(row->money(u"gdtc").toString2(), u"5.00"_s);
+    EXPECT_EQ(row->money(u"sjtc").toString2(), u"2.50"_s);
+    EXPECT_TRUE(row->isNull(u"cbj"));
+    EXPECT_EQ(db().count(u"select count(*) from kcxx where spbh=''"_s), 2);
+    EXPECT_EQ(db().count(u"select bxsj from kcxx where spmc='诺基亚3'"_s), 0);
+}
+
+TEST_F(GoodsImport, ThousandRowsThroughIndexesAndAFailureLeavesNone) {
+    int imported = 0;
+    const QStringList statements =
+        TracedStatements(db(), [&] { imported = ImportGoodsSheet(db(), sheet(1000)); });
+    EXPECT_EQ(imported, 1000);
+    for (const QString& sql : statements)
+        EXPECT_TRUE(SlowPlanLines(db(), sql).isEmpty()) << sql.toStdString();
+    db().exec(u"delete from kcxx"_s);
+    db().exec(u"create trigger stop_import before insert on kcxx when new.spbh='P10' "
+              "begin select raise(abort, 'disk full'); end"_s);
+    EXPECT_THROW(ImportGoodsSheet(db(), sheet(20)), DbError);
+    EXPECT_EQ(goods(), 0);
+}
+
+TEST_F(GoodsImport, BatchRatesTouchOnlyTheExactCategory) {
+    db().exec(u"insert into splb (id, pid, lb_name) values (101, 100, '智能机')"_s);
+    db().exec(u"insert into kcxx (spbh, lbmc) values ('A', '手机'), ('B', '智能机')"_s);
+    EXPECT_EQ(TopCategoryNames(db()), (QStringList{u"配件类"_s, u"手机"_s}));
+    EXPECT_EQ(SubCategoryNames(db(), u"手机"_s), QStringList{u"智能机"_s});
+    EXPECT_EQ(SetCategoryGoodsRates(db(), u"手机"_s, {u"3"_s, u"1.5"_s, u"8"_s}), 1);
+    EXPECT_EQ(db().scalar(u"select sjtc||'/'||lrtc||'/'||gdtc from kcxx where spbh='A'"_s).toString(),
+              u"3.0/1.5/8.0"_s);
+    EXPECT_EQ(db().scalar(u"select sjtc from kcxx where spbh='B'"_s).toDouble(), 0);
+    EXPECT_EQ(db().scalar(u"select sjtc from splb where lb_name='手机'"_s).toDouble(), 2.5);
+    EXPECT_EQ(SetCategoryGoodsRates(db(), u"空类"_s, {u"1"_s, u"1"_s, u"1"_s}), 0);
+    EXPECT_THROW(SetCategoryGoodsRates(db(), u"手机"_s, {u"3"_s, u"1.5.1"_s, u"8"_s}), SaveRefused);
+}
+
+TEST_F(GoodsImport, FieldVisibilityRoundTrip) {
+    QStringList shown = GoodsFieldNames(db(), true);
+    ASSERT_GE(shown.size(), 2);
+    const QString hidden = shown.takeLast();
+    SaveGoodsFieldVisibility(db(), shown, {hidden});
+    EXPECT_EQ(GoodsFieldNames(db(), true), shown);
+    EXPECT_TRUE(GoodsFieldNames(db(), false).contains(hidden));
+}
+
+} // namespace
