@@ -3,6 +3,7 @@
 #include "kit/grid/datagrid.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
+#include "purchase/billlist.h"
 #include "repair/frmwxsl_js.h"
 #include "repair/frmwxsl_sf.h"
 #include "repair/frmwxsl_sl.h"
@@ -85,19 +86,6 @@ void printSheet(ListWindow& w) {
     Msg::guard([&] { PrintRepairSheet(w.list().db(), w.list().currentRow().text(u"wxdh"), charges(w), &w); });
 }
 
-GridColumn text(const QString& field, const QString& title, int width, GridFooter footer = {}) {
-    return {.field = field, .title = title, .width = width, .footer = footer};
-}
-
-GridColumn amount(const QString& field, const QString& title, int width, bool sum) {
-    return {.field = field,
-            .title = title,
-            .width = width,
-            .alignment = Qt::AlignRight | Qt::AlignVCenter,
-            .format = u"###0.00"_s,
-            .footer = sum ? GridFooter::sum() : GridFooter::none()};
-}
-
 } // namespace
 
 const ListConfig& RepairOrderListConfig() {
@@ -113,29 +101,29 @@ const ListConfig& RepairOrderListConfig() {
                    u"gzxx,bz from wxd"_s;
         c.order = u"order by id desc"_s;
         c.columns = {
-            text(u"wxzt"_s, u"维修状态"_s, 60, GridFooter::label(u"单据合计："_s)),
-            text(u"sxqk"_s, u"送修情况"_s, 64, GridFooter::count()),
-            text(u"wxdh"_s, u"维修单号"_s, 110),
-            text(u"sxrq"_s, u"送修日期"_s, 76),
-            text(u"khmc"_s, u"客户名称"_s, 90),
-            text(u"lxdh"_s, u"联系电话"_s, 90),
-            text(u"spbh"_s, u"送修商品编号"_s, 90),
-            text(u"spmc"_s, u"送修商品名称"_s, 110),
-            text(u"peijian"_s, u"附带配件"_s, 80),
-            text(u"ys"_s, u"颜色"_s, 50),
-            text(u"ch_id"_s, u"串号"_s, 120),
-            amount(u"sj"_s, u"售价"_s, 70, false),
-            text(u"gmrq"_s, u"购买日期"_s, 76),
-            text(u"chck"_s, u"出货仓库"_s, 70),
-            text(u"sfgb"_s, u"是否过保"_s, 76),
-            text(u"gmjsr"_s, u"购买经手人"_s, 70),
-            text(u"sxjsr"_s, u"送修经手人"_s, 70),
-            amount(u"yswxfy"_s, u"预收维修费用"_s, 84, true),
-            amount(u"wxzfy"_s, u"维修总费用"_s, 84, true),
-            text(u"qjrq"_s, u"取机日期"_s, 76),
-            text(u"qjjsr"_s, u"取机经手人"_s, 70),
-            text(u"gzxx"_s, u"故障现象"_s, 160),
-            text(u"bz"_s, u"备注"_s, 120),
+            BillNumberColumn(u"wxzt"_s, u"维修状态"_s, u"单据合计："_s, true),
+            BillCountColumn(u"sxqk"_s, u"送修情况"_s, 64),
+            BillTextColumn(u"wxdh"_s, u"维修单号"_s, 110),
+            BillTextColumn(u"sxrq"_s, u"送修日期"_s, 76),
+            BillTextColumn(u"khmc"_s, u"客户名称"_s, 90),
+            BillTextColumn(u"lxdh"_s, u"联系电话"_s, 90),
+            BillTextColumn(u"spbh"_s, u"送修商品编号"_s, 90),
+            BillTextColumn(u"spmc"_s, u"送修商品名称"_s, 110),
+            BillTextColumn(u"peijian"_s, u"附带配件"_s, 80),
+            BillTextColumn(u"ys"_s, u"颜色"_s, 50),
+            BillTextColumn(u"ch_id"_s, u"串号"_s, 120),
+            BillMoneyColumn(u"sj"_s, u"售价"_s, 70, false),
+            BillTextColumn(u"gmrq"_s, u"购买日期"_s, 76),
+            BillTextColumn(u"chck"_s, u"出货仓库"_s, 70),
+            BillTextColumn(u"sfgb"_s, u"是否过保"_s, 76),
+            BillTextColumn(u"gmjsr"_s, u"购买经手人"_s, 70),
+            BillTextColumn(u"sxjsr"_s, u"送修经手人"_s, 70),
+            BillMoneyColumn(u"yswxfy"_s, u"预收维修费用"_s, 84, true),
+            BillMoneyColumn(u"wxzfy"_s, u"维修总费用"_s, 84, true),
+            BillTextColumn(u"qjrq"_s, u"取机日期"_s, 76),
+            BillTextColumn(u"qjjsr"_s, u"取机经手人"_s, 70),
+            BillTextColumn(u"gzxx"_s, u"故障现象"_s, 160),
+            BillTextColumn(u"bz"_s, u"备注"_s, 120),
         };
         c.hint = u"双击进行维修收费，单击右键弹出高级菜单！"_s;
         c.rowColors = [](const Row& r) {
@@ -183,12 +171,12 @@ const ListConfig& RepairOrderListConfig() {
         d.masterColumn = u"wxdh"_s;
         d.column = u"wxdh"_s;
         d.columns = {
-            text(u"wxrq"_s, u"维修日期"_s, 80, GridFooter::label(u"维修记录合计："_s)),
-            text(u"wxdh"_s, u"维修单号"_s, 110, GridFooter::count()),
-            amount(u"wxfy"_s, u"维修费用"_s, 80, true),
-            text(u"wxr"_s, u"维修人"_s, 70),
-            text(u"czy"_s, u"操作员"_s, 70),
-            text(u"wxxm"_s, u"维修项目"_s, 260),
+            BillNumberColumn(u"wxrq"_s, u"维修日期"_s, u"维修记录合计："_s, true),
+            BillCountColumn(u"wxdh"_s, u"维修单号"_s, 110),
+            BillMoneyColumn(u"wxfy"_s, u"维修费用"_s, 80, true),
+            BillTextColumn(u"wxr"_s, u"维修人"_s, 70),
+            BillTextColumn(u"czy"_s, u"操作员"_s, 70),
+            BillTextColumn(u"wxxm"_s, u"维修项目"_s, 260),
         };
         d.hint = u"双击修改维修收费记录，单击右键弹出高级菜单！"_s;
         d.height = 170;
