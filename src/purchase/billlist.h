@@ -154,6 +154,8 @@ QList<GridColumn> BillLineColumns(const BillLineLayout& layout);
 // The search criteria every bill search ends with: the goods of its lines,
 // the operator of its lines and the bill's remark.
 QList<Criterion> BillLineCriteria(const QString& headerTable, const QString& lineTable);
+// The goods of the lines alone: code, name, accessories, colour, unit, origin.
+QList<Criterion> BillGoodsCriteria(const QString& lineTable);
 // A criterion whose value is picked from the names of a dictionary.
 Criterion NameCriterion(const QString& caption, const QString& column, const QString& itemsQuery);
 // The payment (refund) mode: "现付" or "挂帐".

@@ -33,25 +33,13 @@ ListConfig makeBills() {
     c.caption = u"库存调拨单管理"_s;
     c.resizable = true;
     c.size = QSize(819, 492);
-    c.name = u"DBGridEh1"_s;
-    c.data = &TDM::FDQuery1;
-    c.table = u"dbd"_s;
-    c.select = u"select dbid,dbrq,dcck,drck,jsr,czy,bz from dbd"_s;
-    c.order = u"order by dbid desc"_s;
-    c.key = u"dbid"_s;
     c.columns = {BillNumberColumn(u"dbid"_s, u"调拨单号"_s, u"单据合计："_s),
                  BillCountColumn(u"dbrq"_s, u"调拨日期"_s, 80), BillTextColumn(u"dcck"_s, u"调出仓库"_s, 110),
                  BillTextColumn(u"drck"_s, u"调入仓库"_s, 110)};
     c.columns << BillTailColumns(u"jsr"_s);
 
     DetailGrid d;
-    d.name = u"DBGridEh2"_s;
-    d.data = &TDM::FDQuery2;
-    d.table = u"dbinfo"_s;
     d.select = u"select dbid,spbh,spmc,peijian,ys,ch_id,sl,dw,cd,ghs from dbinfo"_s;
-    d.order = u"order by id"_s;
-    d.masterColumn = u"dbid"_s;
-    d.column = u"dbid"_s;
     d.columns = {BillNumberColumn(u"dbid"_s, u"调拨单号"_s, u"商品合计："_s),
                  BillCountColumn(u"spbh"_s, u"商品编号"_s, 78)};
     d.columns << lineGoodsColumns();
@@ -61,13 +49,8 @@ ListConfig makeBills() {
 
 ListGrid makeDetails() {
     ListGrid g;
-    g.name = u"DBGridEh3"_s;
-    g.data = &TDM::FDQuery3;
     g.select = u"select dbd.dbid,dbd.dbrq,dbd.dcck,dbd.drck,dbinfo.spbh,dbinfo.spmc,dbinfo.peijian,dbinfo.ys,"
                u"dbinfo.ch_id,dbinfo.sl,dbinfo.dw,dbinfo.cd,dbd.jsr,dbd.czy,dbd.bz from dbd,dbinfo"_s;
-    g.fixed = {u"dbd.dbid=dbinfo.dbid"_s};
-    g.order = u"order by dbd.dbid desc, dbinfo.id"_s;
-    g.key = u"dbid"_s;
     g.columns = {BillNumberColumn(u"dbid"_s, u"调拨单号"_s, u"合计："_s),
                  BillCountColumn(u"dbrq"_s, u"调拨日期"_s, 80), BillTextColumn(u"dcck"_s, u"调出仓库"_s, 100),
                  BillTextColumn(u"drck"_s, u"调入仓库"_s, 100), centred(u"spbh"_s, u"商品编号"_s, 78)};
@@ -91,12 +74,9 @@ CriterionSearchConfig makeSearch() {
         NameCriterion(u"调入仓库"_s, u"dbd.drck"_s, u"select ckmc from ckxx order by id"_s),
         {.caption = u"调拨日期"_s, .column = u"dbd.dbrq"_s, .kind = Criterion::Kind::Dates},
         NameCriterion(u"经手人"_s, u"dbd.jsr"_s, u"select xm from ygxx order by gh"_s),
-        {u"商品编号"_s, u"dbinfo.spbh"_s},
-        {u"商品名称"_s, u"dbinfo.spmc"_s},
-        {u"附带配件"_s, u"dbinfo.peijian"_s},
-        NameCriterion(u"颜色"_s, u"dbinfo.ys"_s, u"select ysmc from ys order by id"_s),
-        NameCriterion(u"单位"_s, u"dbinfo.dw"_s, u"select dwmc from jldw order by id"_s),
-        {u"产地"_s, u"dbinfo.cd"_s},
+    };
+    c.criteria << BillGoodsCriteria(u"dbinfo"_s);
+    c.criteria << QList<Criterion>{
         {u"串号"_s, u"dbinfo.ch_id"_s},
         NameCriterion(u"操作员"_s, u"dbd.czy"_s, u"select czy from operator order by id"_s),
         {u"备注"_s, u"dbd.bz"_s},
@@ -106,13 +86,12 @@ CriterionSearchConfig makeSearch() {
 
 ModeListSpec makeSpec() {
     ModeListSpec s;
+    s.headerTable = u"dbd"_s;
+    s.lineTable = u"dbinfo"_s;
+    s.numberColumn = u"dbid"_s;
+    s.headerFields = u"dbid,dbrq,dcck,drck,jsr,czy,bz"_s.split(u',');
     s.list = makeBills();
     s.details = makeDetails();
-    s.searchedBills = s.list;
-    s.searchedBills.select =
-        u"select distinct dbd.dbid,dbd.dbrq,dbd.dcck,dbd.drck,dbd.jsr,dbd.czy,dbd.bz from dbd,dbinfo"_s;
-    s.searchedBills.fixed = {u"dbd.dbid=dbinfo.dbid"_s};
-    s.searchedBills.order = u"order by dbd.dbid desc"_s;
     s.search = makeSearch();
     s.makeSearch = BillSearchDialog<Tfrmkcdb_manage_search>();
 
@@ -121,16 +100,12 @@ ModeListSpec makeSpec() {
     s.printAll = {u"pop_printall"_s, u"打印所有调拨单"_s};
     s.printDetails = {u"pop_print_dbinfo"_s, u"打印调拨详单数据"_s};
     s.printAllGrid = {u"kcdbd_all.rmf"_s, u"表格内没有要打印的调拨单数据！"_s, u"    单据总数："_s, true};
-    auto design = [](const QString& name, const QString& caption, const QString& file,
-                     const QString& permission, DataRole rows) {
-        return ModeListSpec::Design{{name, caption}, {file, permission, DesignOrder::PermissionFirst}, rows};
-    };
-    s.designs = {design(u"pop_designer_dbd"_s, u"设计调拨单报表"_s, u"kcdbd.rmf"_s,
-                        u"ckgl_kcdb_manage_designer_dbd"_s, &TDM::FDQuery2),
-                 design(u"pop_designer_dbdall"_s, u"设计调拨单报表总表"_s, u"kcdbd_all.rmf"_s,
-                        u"ckgl_kcdb_manage_designer_dbdhz"_s, &TDM::FDQuery1),
-                 design(u"pop_designer_dbdinfo"_s, u"设计调拨详单报表"_s, u"kcdbd_info.rmf"_s,
-                        u"ckgl_kcdb_manage_designer_dbdinfo"_s, &TDM::FDQuery3)};
+    s.designs = {ModeListDesign(u"pop_designer_dbd"_s, u"设计调拨单报表"_s, u"kcdbd.rmf"_s,
+                                u"ckgl_kcdb_manage_designer_dbd"_s, &TDM::FDQuery2),
+                 ModeListDesign(u"pop_designer_dbdall"_s, u"设计调拨单报表总表"_s, u"kcdbd_all.rmf"_s,
+                                u"ckgl_kcdb_manage_designer_dbdhz"_s, &TDM::FDQuery1),
+                 ModeListDesign(u"pop_designer_dbdinfo"_s, u"设计调拨详单报表"_s, u"kcdbd_info.rmf"_s,
+                                u"ckgl_kcdb_manage_designer_dbdinfo"_s, &TDM::FDQuery3)};
     s.billExport = {.emptyMessage = u"表格内没有要导出的库存调拨单数据！"_s,
                     .confirmQuestion = u"确实要导出库存调拨数据到EXCEL文件吗？"_s,
                     .confirmFirst = true,

@@ -23,8 +23,6 @@ const QString Taker = u"Cmbpdr"_s;
 
 BillConfig makeStocktakingConfig() {
     const auto centre = Qt::AlignCenter;
-    const auto left = Qt::AlignLeft | Qt::AlignVCenter;
-    const auto right = Qt::AlignRight | Qt::AlignVCenter;
     BillConfig c;
     c.objectName = u"frmkcpd"_s;
     c.caption = u"库存盘点"_s;
@@ -47,19 +45,8 @@ BillConfig makeStocktakingConfig() {
     c.remarkName = u"Edtbz"_s;
     c.remarkCaption = u"备    注："_s;
 
-    c.columns = {
-        {u"spbh"_s, u"商品编号"_s, 80, centre, {}, GridFooter::label(u"合计："_s)},
-        {u"spmc"_s, u"商品名称"_s, 130, left, {}, GridFooter::count()},
-        {u"peijian"_s, u"附带配件"_s, 100, left},
-        {u"ys"_s, u"颜色"_s, 50, centre},
-        {u"cbj"_s, u"成本价"_s, 70, right, u"###0.00"_s},
-        {u"kcsl"_s, u"库存数量"_s, 60, centre, {}, GridFooter::sum()},
-        {u"pdsl"_s, u"盘点数量"_s, 60, centre, {}, GridFooter::sum()},
-        {u"yksl"_s, u"盈亏数量"_s, 60, centre, {}, GridFooter::sum()},
-        {u"ykje"_s, u"盈亏金额"_s, 80, right, u"###0.00"_s, GridFooter::sum()},
-        {u"cd"_s, u"产地"_s, 66, centre},
-        {u"dw"_s, u"单位"_s, 46, centre},
-    };
+    c.columns = CountedLineColumns();
+    c.columns << GridColumn{u"cd"_s, u"产地"_s, 66, centre} << GridColumn{u"dw"_s, u"单位"_s, 46, centre};
     c.gridHint = u"单击鼠标右键，弹出快捷菜单！"_s;
     c.finishCaption = u"执行盘点(&S)"_s;
     c.tabOrder = {u"DTpdrq"_s,   Warehouse,        Taker,           u"Edtbz"_s,   u"BtnAddSP"_s,

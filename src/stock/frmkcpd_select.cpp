@@ -38,20 +38,9 @@ PickerConfig makeStocktakingPickerConfig() {
     c.staging = false;
     c.drafts = StocktakingDrafts;
     c.serialColumn.clear();
-    c.lineColumns = {
-        {u"spbh"_s, u"商品编号"_s, 80, centre, {}, GridFooter::label(u"合计："_s)},
-        {u"spmc"_s, u"商品名称"_s, 130, left, {}, GridFooter::count()},
-        {u"peijian"_s, u"附带配件"_s, 100, left},
-        {u"ys"_s, u"颜色"_s, 50, centre},
-        {u"cbj"_s, u"成本价"_s, 70, right, u"###0.00"_s},
-        {u"kcsl"_s, u"库存数量"_s, 60, centre, {}, GridFooter::sum()},
-        {u"pdsl"_s, u"盘点数量"_s, 60, centre, {}, GridFooter::sum()},
-        {u"yksl"_s, u"盈亏数量"_s, 60, centre, {}, GridFooter::sum()},
-        {u"ykje"_s, u"盈亏金额"_s, 80, right, u"###0.00"_s, GridFooter::sum()},
-        {u"ghs"_s, u"供货商"_s, 110, left},
-        {u"dw"_s, u"单位"_s, 46, centre},
-        {u"cd"_s, u"产地"_s, 66, centre},
-    };
+    c.lineColumns = CountedLineColumns();
+    c.lineColumns << GridColumn{u"ghs"_s, u"供货商"_s, 110, left}
+                  << GridColumn{u"dw"_s, u"单位"_s, 46, centre} << GridColumn{u"cd"_s, u"产地"_s, 66, centre};
     c.noGoods = u"表格内没有要选择的盘点商品！"_s;
     c.editEmpty = u"没有要修改库存盘点明细商品！"_s;
     c.deleteEmpty = u"没有要删除的明细数据！"_s;
@@ -63,6 +52,23 @@ PickerConfig makeStocktakingPickerConfig() {
 }
 
 } // namespace
+
+QList<GridColumn> CountedLineColumns() {
+    const auto centre = Qt::AlignCenter;
+    const auto left = Qt::AlignLeft | Qt::AlignVCenter;
+    const auto right = Qt::AlignRight | Qt::AlignVCenter;
+    return {
+        {u"spbh"_s, u"商品编号"_s, 80, centre, {}, GridFooter::label(u"合计："_s)},
+        {u"spmc"_s, u"商品名称"_s, 130, left, {}, GridFooter::count()},
+        {u"peijian"_s, u"附带配件"_s, 100, left},
+        {u"ys"_s, u"颜色"_s, 50, centre},
+        {u"cbj"_s, u"成本价"_s, 70, right, u"###0.00"_s},
+        {u"kcsl"_s, u"库存数量"_s, 60, centre, {}, GridFooter::sum()},
+        {u"pdsl"_s, u"盘点数量"_s, 60, centre, {}, GridFooter::sum()},
+        {u"yksl"_s, u"盈亏数量"_s, 60, centre, {}, GridFooter::sum()},
+        {u"ykje"_s, u"盈亏金额"_s, 80, right, u"###0.00"_s, GridFooter::sum()},
+    };
+}
 
 const PickerConfig& StocktakingPickerConfig() {
     static const PickerConfig config = makeStocktakingPickerConfig();

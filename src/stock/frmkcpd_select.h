@@ -7,6 +7,9 @@
 #include "purchase/pickerframe.h"
 
 const PickerConfig& StocktakingPickerConfig();
+// The goods and the count of a counted line, as the stocktaking window and
+// the picker's lower grid show them first.
+QList<GridColumn> CountedLineColumns();
 
 class Tfrmkcpd_select : public PickerFrame {
     Q_OBJECT

@@ -38,12 +38,6 @@ ListConfig makeBills() {
     c.caption = u"库存盘点单管理"_s;
     c.resizable = true;
     c.size = QSize(819, 492);
-    c.name = u"DBGridEh1"_s;
-    c.data = &TDM::FDQuery1;
-    c.table = u"pdd"_s;
-    c.select = u"select pddh,pdrq,pdck,pdr,czy,bz from pdd"_s;
-    c.order = u"order by pddh desc"_s;
-    c.key = u"pddh"_s;
     c.columns = {BillNumberColumn(u"pddh"_s, u"盘点单号"_s, u"单据合计："_s),
                  BillCountColumn(u"pdrq"_s, u"盘点日期"_s, 80),
                  BillTextColumn(u"pdck"_s, u"盘点仓库"_s, 110),
@@ -52,13 +46,7 @@ ListConfig makeBills() {
                  BillTextColumn(u"bz"_s, u"备注"_s, 150)};
 
     DetailGrid d;
-    d.name = u"DBGridEh2"_s;
-    d.data = &TDM::FDQuery2;
-    d.table = u"pddinfo"_s;
     d.select = u"select pddh,spbh,spmc,peijian,ys,cbj,kcsl,pdsl,yksl,ykje,cd,dw,ghs from pddinfo"_s;
-    d.order = u"order by id"_s;
-    d.masterColumn = u"pddh"_s;
-    d.column = u"pddh"_s;
     d.columns = {BillNumberColumn(u"pddh"_s, u"盘点单号"_s, u"商品合计："_s),
                  BillCountColumn(u"spbh"_s, u"商品编号"_s, 78)};
     d.columns << lineCountColumns() << centred(u"cd"_s, u"产地"_s, 66) << centred(u"dw"_s, u"单位"_s, 46);
@@ -68,15 +56,10 @@ ListConfig makeBills() {
 
 ListGrid makeDetails() {
     ListGrid g;
-    g.name = u"DBGridEh3"_s;
-    g.data = &TDM::FDQuery3;
     g.select =
         u"select pdd.pddh,pdd.pdrq,pdd.pdck,pddinfo.spbh,pddinfo.spmc,pddinfo.peijian,pddinfo.ys,"
         u"pddinfo.cbj,pddinfo.kcsl,pddinfo.pdsl,pddinfo.yksl,pddinfo.ykje,pddinfo.dw,pddinfo.cd,pdd.pdr,"
         u"pdd.czy,pdd.bz from pdd,pddinfo"_s;
-    g.fixed = {u"pdd.pddh=pddinfo.pddh"_s};
-    g.order = u"order by pdd.pddh desc, pddinfo.id"_s;
-    g.key = u"pddh"_s;
     g.columns = {BillNumberColumn(u"pddh"_s, u"盘点单号"_s, u"合计："_s),
                  BillCountColumn(u"pdrq"_s, u"盘点日期"_s, 80), BillTextColumn(u"pdck"_s, u"盘点仓库"_s, 100),
                  centred(u"spbh"_s, u"商品编号"_s, 78)};
@@ -101,12 +84,9 @@ CriterionSearchConfig makeSearch() {
         {.caption = u"盘点日期"_s, .column = u"pdd.pdrq"_s, .kind = Criterion::Kind::Dates},
         NameCriterion(u"盘点仓库"_s, u"pdd.pdck"_s, u"select ckmc from ckxx order by id"_s),
         NameCriterion(u"盘点人"_s, u"pdd.pdr"_s, u"select xm from ygxx order by gh"_s),
-        {u"商品编号"_s, u"pddinfo.spbh"_s},
-        {u"商品名称"_s, u"pddinfo.spmc"_s},
-        {u"附带配件"_s, u"pddinfo.peijian"_s},
-        NameCriterion(u"颜色"_s, u"pddinfo.ys"_s, u"select ysmc from ys order by id"_s),
-        NameCriterion(u"单位"_s, u"pddinfo.dw"_s, u"select dwmc from jldw order by id"_s),
-        {u"产地"_s, u"pddinfo.cd"_s},
+    };
+    c.criteria << BillGoodsCriteria(u"pddinfo"_s);
+    c.criteria << QList<Criterion>{
         NameCriterion(u"操作员"_s, u"pdd.czy"_s, u"select czy from operator order by id"_s),
         {u"备注"_s, u"pdd.bz"_s},
     };
@@ -115,13 +95,12 @@ CriterionSearchConfig makeSearch() {
 
 ModeListSpec makeSpec() {
     ModeListSpec s;
+    s.headerTable = u"pdd"_s;
+    s.lineTable = u"pddinfo"_s;
+    s.numberColumn = u"pddh"_s;
+    s.headerFields = u"pddh,pdrq,pdck,pdr,czy,bz"_s.split(u',');
     s.list = makeBills();
     s.details = makeDetails();
-    s.searchedBills = s.list;
-    s.searchedBills.select =
-        u"select distinct pdd.pddh,pdd.pdrq,pdd.pdck,pdd.pdr,pdd.czy,pdd.bz from pdd,pddinfo"_s;
-    s.searchedBills.fixed = {u"pdd.pddh=pddinfo.pddh"_s};
-    s.searchedBills.order = u"order by pdd.pddh desc"_s;
     s.search = makeSearch();
     s.makeSearch = BillSearchDialog<Tfrmkcpdmanage_search>();
 
@@ -130,16 +109,12 @@ ModeListSpec makeSpec() {
     s.printAll = {u"pop_printall"_s, u"打印所有盘点单"_s};
     s.printDetails = {u"pop_print_pddinfo"_s, u"打印盘点详单数据"_s};
     s.printAllGrid = {u"kcpdd_all.rmf"_s, u"表格内没有要打印的盘点单数据！"_s, u"    单据总数："_s, true};
-    auto design = [](const QString& name, const QString& caption, const QString& file,
-                     const QString& permission, DataRole rows) {
-        return ModeListSpec::Design{{name, caption}, {file, permission, DesignOrder::PermissionFirst}, rows};
-    };
-    s.designs = {design(u"pop_designer_pdd"_s, u"设计盘点单报表"_s, u"kcpdd.rmf"_s,
-                        u"ckgl_kcpd_manage_designer_pdd"_s, &TDM::FDQuery2),
-                 design(u"pop_designer_pddall"_s, u"设计盘点单报表总表"_s, u"kcpdd_all.rmf"_s,
-                        u"ckgl_kcpd_manage_designer_pddhz"_s, &TDM::FDQuery1),
-                 design(u"pop_designer_pddinfo"_s, u"设计盘点详单报表"_s, u"kcpdd_info.rmf"_s,
-                        u"ckgl_kcpd_manage_designer_pddinfo"_s, &TDM::FDQuery3)};
+    s.designs = {ModeListDesign(u"pop_designer_pdd"_s, u"设计盘点单报表"_s, u"kcpdd.rmf"_s,
+                                u"ckgl_kcpd_manage_designer_pdd"_s, &TDM::FDQuery2),
+                 ModeListDesign(u"pop_designer_pddall"_s, u"设计盘点单报表总表"_s, u"kcpdd_all.rmf"_s,
+                                u"ckgl_kcpd_manage_designer_pddhz"_s, &TDM::FDQuery1),
+                 ModeListDesign(u"pop_designer_pddinfo"_s, u"设计盘点详单报表"_s, u"kcpdd_info.rmf"_s,
+                                u"ckgl_kcpd_manage_designer_pddinfo"_s, &TDM::FDQuery3)};
     s.billExport = {.emptyMessage = u"表格内没有要导出的库存盘点数据！"_s,
                     .confirmQuestion = u"确实要导出盘点数据到EXCEL文件吗？"_s,
                     .confirmFirst = true,

@@ -26,7 +26,45 @@ ListTool item(const BillMenuItem& i, std::function<void(ListWindow&)> run) {
 
 } // namespace
 
+ModeListSpec::Design ModeListDesign(const QString& name, const QString& caption, const QString& file,
+                                    const QString& permission, DataRole rows) {
+    return {{name, caption}, {file, permission, DesignOrder::PermissionFirst}, rows};
+}
+
 ModeListSpec FinishModeList(ModeListSpec spec) {
+    const QString header = spec.headerTable + u"."_s;
+    const QString join = header + spec.numberColumn + u"="_s + spec.lineTable + u"."_s + spec.numberColumn;
+    ListConfig& bills = spec.list;
+    bills.name = u"DBGridEh1"_s;
+    bills.data = &TDM::FDQuery1;
+    bills.table = spec.headerTable;
+    bills.select = u"select "_s + spec.headerFields.join(u',') + u" from "_s + spec.headerTable;
+    bills.order = u"order by "_s + spec.numberColumn + u" desc"_s;
+    bills.key = spec.numberColumn;
+    DetailGrid& lines = *bills.detail;
+    lines.name = u"DBGridEh2"_s;
+    lines.data = &TDM::FDQuery2;
+    lines.table = spec.lineTable;
+    lines.order = u"order by id"_s;
+    lines.masterColumn = spec.numberColumn;
+    lines.column = spec.numberColumn;
+
+    spec.searchedBills = bills;
+    QStringList fields;
+    for (const QString& f : spec.headerFields)
+        fields << header + f;
+    spec.searchedBills.select =
+        u"select distinct "_s + fields.join(u',') + u" from "_s + spec.headerTable + u","_s + spec.lineTable;
+    spec.searchedBills.fixed = {join};
+    spec.searchedBills.order = u"order by "_s + header + spec.numberColumn + u" desc"_s;
+
+    ListGrid& details = spec.details;
+    details.name = u"DBGridEh3"_s;
+    details.data = &TDM::FDQuery3;
+    details.fixed = {join};
+    details.order = u"order by "_s + header + spec.numberColumn + u" desc, "_s + spec.lineTable + u".id"_s;
+    details.key = spec.numberColumn;
+
     ListTool change{.name = u"TBtnChange"_s, .caption = u"切换显示模式"_s};
     change.menu = {item({u"pop_show_danju"_s, u"单据模式"_s}, onList(&ModeList::showBills)),
                    item({u"pop_show_xiangxi"_s, u"详细模式"_s}, onList(&ModeList::showDetails))};

@@ -17,12 +17,17 @@ class Db;
 struct BillPrint;
 
 struct ModeListSpec {
-    // Caption, size, the bills and their lines; the tools and the search are
-    // made by FinishModeList.
+    // The bills and their lines, joined by the number column both carry.
+    // Names reach the statements, so they come from constants only.
+    QString headerTable, lineTable, numberColumn;
+    QStringList headerFields; // in the bill grid's order
+    // Caption, size and the columns of the bills and their lines (the lines'
+    // select too); the queries, tools and search are made by FinishModeList.
     ListConfig list;
-    // The detail mode's grid, unfiltered, with its export and print.
+    // The detail mode's grid: its select, columns, export and print.
     ListGrid details;
-    // The bills as a search lists them: those with a line matching, once each.
+    // Made by FinishModeList: the bills as a search lists them, those with a
+    // line matching, once each.
     ListGrid searchedBills;
     CriterionSearchConfig search;
     std::function<QDialog*(const CriterionSearchConfig&, CriterionSearchDialog::Apply, QWidget*)> makeSearch;
@@ -50,7 +55,12 @@ struct ModeListSpec {
     std::function<void(Db&, const QString& billNo)> remove;
 };
 
-// The spec with its list's tool bar and search made from the rest.
+// A design item: the template opens in the designer after the gate on
+// `permission`, with the columns of `rows` offered.
+ModeListSpec::Design ModeListDesign(const QString& name, const QString& caption, const QString& file,
+                                    const QString& permission, DataRole rows);
+
+// The spec with its queries, tool bar and search made from the rest.
 ModeListSpec FinishModeList(ModeListSpec spec);
 
 class ModeList : public ListWindow {
