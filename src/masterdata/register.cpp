@@ -5,6 +5,7 @@
 #include "masterdata/dictionaries.h"
 #include "masterdata/frmspzl_alert.h"
 #include "masterdata/frmspzl_chinfo.h"
+#include "masterdata/goodsadmin.h"
 #include "masterdata/goodswindows.h"
 #include "masterdata/parties.h"
 
@@ -19,4 +20,10 @@ void RegisterMasterdataWindows() {
                    [](QWidget* parent) -> QDialog* { return new Tfrmspzl_chinfo(parent); });
     RegisterWindow(QStringLiteral("Tfrmspzl_alert"),
                    [](QWidget* parent) -> QDialog* { return new Tfrmspzl_alert(parent); });
+    RegisterWindow(QStringLiteral("Tfrmspzl_tj"),
+                   [](QWidget* parent) -> QDialog* { return new Tfrmspzl_tj(parent); });
+    RegisterWindow(QStringLiteral("Tfrmspzl_in_excel"),
+                   [](QWidget* parent) -> QDialog* { return new Tfrmspzl_in_excel(parent); });
+    RegisterWindow(QStringLiteral("Tfrmspzlfieldviewset"),
+                   [](QWidget* parent) -> QDialog* { return new Tfrmspzlfieldviewset(parent); });
 }

@@ -1,0 +1,58 @@
+#pragma once
+// The catalogue's administration windows: batch commission rates of a
+// category (`Tfrmspzl_tj`), the goods import from a workbook
+// (`Tfrmspzl_in_excel`) and the shown columns of the goods grid
+// (`Tfrmspzlfieldviewset`). Their writes are in masterdata/logic.
+#include "kit/ui/basedialog.h"
+
+class NumberBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+
+class Tfrmspzl_tj : public BaseDialog {
+    Q_OBJECT
+public:
+    explicit Tfrmspzl_tj(QWidget* parent = nullptr);
+    void BtnokClick();
+
+private:
+    void reset();
+    void categoryChosen(const QString& name);
+    void showRates(const QString& category);
+    QComboBox *Cmbsplb, *Cmbsplb_xl;
+    NumberBox *Edtsjtcl, *Edtlrtcl, *Edtgdtcje;
+    QPushButton *Btnok, *Btnclose;
+    bool filling_ = false;
+};
+
+class Tfrmspzl_in_excel : public BaseDialog {
+    Q_OBJECT
+public:
+    explicit Tfrmspzl_in_excel(QWidget* parent = nullptr);
+    void BitBtn1Click();
+    void BtnOpenClick();
+    void BtnokClick();
+
+private:
+    QLineEdit* Edtexcelpath;
+    QPushButton *BitBtn1, *Btnok, *BtnOpen, *Btnexit;
+    QLabel *Lblhint_1, *Lblcount, *Lblhint;
+    QProgressBar* ProgressBar1;
+};
+
+class Tfrmspzlfieldviewset : public BaseDialog {
+    Q_OBJECT
+public:
+    explicit Tfrmspzlfieldviewset(QWidget* parent = nullptr);
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void SureBtnClick();
+
+private:
+    QListWidget *ListBox1, *CheckList;
+    QPushButton *BitBtn1, *BitBtn2, *SureBtn, *CancelBtn;
+};
