@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 
 #include <memory>
 
@@ -356,6 +357,48 @@ TEST_F(SupplierPpTest, DraftPrintFillsTheRefundMemosByMode) {
     Click(find(u"Btnzhifubufen"_s));
     Click(find(u"BtnPrintSP"_s));
     EXPECT_EQ(modals.opened().last(), u"ReportPreview"_s) << messages.texts().join(u'|').toStdString();
+}
+
+TEST_F(SupplierPpTest, ListSearchesByKindModeAndNumber) {
+    const QString jb = priceProtection(u"50"_s);
+    open<Tfrmghsfl>();
+    header();
+    const QString fl = billNo(u"Lblfldh"_s);
+    modals.then(pick(u"C1"_s)).then(enter({}));
+    Click(find(u"BtnAddSP"_s));
+    finish();
+    auto& list = openList();
+    messages.clear();
+    const struct {
+        QString criterion, value;
+        bool exact;
+        QStringList found;
+    } cases[] = {
+        {u"单据类型"_s, u"返利"_s, true, {fl}}, {u"退款方式"_s, u"挂帐"_s, true, {jb}},
+        {u"单据编号"_s, u"GJB"_s, false, {jb}}, {u"备注"_s, u""_s, false, {fl, jb}},
+        {u"供货商名称"_s, u"S2"_s, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.criterion.toStdString());
+        modals.then([&c](QDialog& d) {
+            auto* criteria = Find<QComboBox>(&d, u"TiaoJianCmb"_s);
+            criteria->setCurrentIndex(criteria->findText(c.criterion));
+            Find<QRadioButton>(&d, c.exact ? u"Opt2"_s : u"Opt1"_s)->setChecked(true);
+            if (auto* box = Find<QLineEdit>(&d, u"SearchStrEdt"_s); box->isVisible())
+                box->setText(c.value);
+            else
+                Find<QComboBox>(&d, u"Cmbdjlx"_s)->setEditText(c.value);
+            Click(Find(&d, u"SearchBtn"_s));
+        });
+        Click(find(u"TBtnSearch"_s));
+        QStringList found;
+        for (int i = 0; i < DM->FDQuery1->rowCount(); ++i)
+            found << DM->FDQuery1->row(i).text(u"djid");
+        EXPECT_EQ(found, c.found);
+        // The grid of the first bill's kind.
+        EXPECT_EQ(list.rebateGrid()->isVisible(), found.value(0) == fl);
+    }
+    EXPECT_TRUE(messages.shown().isEmpty()) << messages.texts().join(u'|').toStdString();
 }
 
 TEST_F(SupplierPpTest, PickersAndListFindTheirRowsThroughIndexes) {
