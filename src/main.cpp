@@ -1,4 +1,5 @@
 #include "accounts/register.h"
+#include "analysis/register.h"
 #include "app/startup.h"
 #include "masterdata/register.h"
 #include "payroll/register.h"
@@ -20,5 +21,6 @@ int main(int argc, char* argv[]) {
     RegisterRebateWindows();
     RegisterRepairWindows();
     RegisterPayrollWindows();
+    RegisterAnalysisWindows();
     return RunProgram(app);
 }
