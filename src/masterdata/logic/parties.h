@@ -73,6 +73,7 @@ inline constexpr RenameStep WarehouseRename[] = {
     {u"dbd", u"dcck", u"ckmc"},
     {u"dbd", u"drck", u"ckmc"},
     {u"pdd", u"pdck", u"ckmc"},
+    {u"pddinfo", u"ck", u"ckmc"},
     {u"rkd", u"shck", u"ckmc"},
     {u"rkinfo", u"ck", u"ckmc"},
     {u"spch", u"ck", u"ckmc"},
