@@ -10,6 +10,7 @@ pkgs=(
   libxlsxwriter-dev libminizip-dev libfreexl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-arphic-uming fonts-wqy-zenhei xvfb xauth xdg-utils poppler-utils
+  adwaita-icon-theme
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,5 +1,6 @@
 #include "accounts/register.h"
 #include "analysis/register.h"
+#include "app/frmnavigation.h"
 #include "app/startup.h"
 #include "masterdata/register.h"
 #include "payroll/register.h"
@@ -13,6 +14,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    RegisterNavigationWindows();
     RegisterMasterdataWindows();
     RegisterPurchaseWindows();
     RegisterSalesWindows();
