@@ -30,6 +30,8 @@ public:
     // Shows the page of category n (1..10) and marks its button as chosen.
     void getactive(int n);
     int activeCategory() const { return active_; }
+    // The work area opens the panel at its designed size.
+    QSize sizeHint() const override { return {849, 514}; }
 
 private:
     void loadPicture(QLabel* button, const QString& prefix);

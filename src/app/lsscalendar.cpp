@@ -174,38 +174,26 @@ void TLssCalendar::setDay(int value) {
 }
 
 void TLssCalendar::setLunarCalStyle(TLssCalStyle value) {
-    if (value != FLunarCalStyle) {
-        FLunarCalStyle = value;
-        calcLayout();
-    }
+    relayoutOn(FLunarCalStyle, value);
 }
 
 void TLssCalendar::setFtvCalStyle(TLssCalStyle value) {
-    if (value != FFtvCalStyle) {
-        FFtvCalStyle = value;
-        calcLayout();
-    }
+    relayoutOn(FFtvCalStyle, value);
 }
 
+// A scale near zero would make the parts of a cell endless.
 void TLssCalendar::setVerticalScale(double value) {
-    if (std::abs(value) >= 0.001 && value != FVerticalScale) {
-        FVerticalScale = value;
-        calcLayout();
-    }
+    if (std::abs(value) >= 0.001)
+        relayoutOn(FVerticalScale, value);
 }
 
 void TLssCalendar::setHorizonScale(double value) {
-    if (std::abs(value) >= 0.001 && value != FHorizonScale) {
-        FHorizonScale = value;
-        calcLayout();
-    }
+    if (std::abs(value) >= 0.001)
+        relayoutOn(FHorizonScale, value);
 }
 
 void TLssCalendar::setAutoFontSize(bool value) {
-    if (value != FAutoFontSize) {
-        FAutoFontSize = value;
-        calcLayout();
-    }
+    relayoutOn(FAutoFontSize, value);
 }
 
 void TLssCalendar::setUseISO8601(bool value) {

@@ -134,6 +134,13 @@ protected:
 
 private:
     void setFlag(bool& flag, bool value);
+    // Stores a new value of a setting that shapes the cells and lays them out again.
+    template <typename T> void relayoutOn(T& field, T value) {
+        if (field != value) {
+            field = value;
+            calcLayout();
+        }
+    }
     void calcLayout();
     void fitFonts();
     void moveMonths(int months);
