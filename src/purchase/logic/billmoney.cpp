@@ -63,15 +63,16 @@ void TakeFromRunningAccount(Db& db, const RunningAccount& a, const QString& part
             {bindable(money.due), bindable(money.settled), bindable(money.open), party});
 }
 
-void WriteSupplierRefundDue(Db& db, const SupplierRefundDue& b, const BillMoney& money) {
+void WriteMoneyDue(Db& db, const DueBooks& k, const MoneyDue& b, const BillMoney& money) {
     if (money.record)
-        db.exec(
-            u"insert into ghsytkinfo (tkid, tkrq, ghs, tkje, jsr, czy, bz, djid) values (?,?,?,?,?,?,?,?)"_s,
-            {b.refundNo, b.date, b.supplier, bindable(money.settled), b.handler, b.operatorName, b.remark,
-             b.billNo});
-    db.exec(u"insert into ghsytk (djlx, djid, kdrq, ghs, tkfs, ytje, yt, wtje, jsr, czy, bz) "
-            u"values (?,?,?,?,?,?,?,?,?,?,?)"_s,
-            {b.bookType, b.billNo, b.date, b.supplier, b.mode, bindable(money.due), bindable(money.settled),
+        db.exec(u"insert into %1 (%2, %3, %4, %5, jsr, czy, bz, djid) values (?,?,?,?,?,?,?,?)"_s.arg(
+                    k.recordTable, k.recordNumber, k.recordDate, k.recordParty, k.recordAmount),
+                {b.recordNo, b.date, b.party, bindable(money.settled), b.handler, b.operatorName, b.remark,
+                 b.billNo});
+    db.exec(u"insert into %1 (djlx, djid, kdrq, %2, %3, %4, %5, %6, jsr, czy, bz) "
+            u"values (?,?,?,?,?,?,?,?,?,?,?)"_s.arg(k.book, k.bookParty, k.bookMode, k.bookDue, k.bookDone,
+                                                    k.bookOpen),
+            {b.bookType, b.billNo, b.date, b.party, b.mode, bindable(money.due), bindable(money.settled),
              bindable(money.open), b.handler, b.operatorName, b.remark});
-    AddToRunningAccount(db, SupplierRefunds, b.supplier, money);
+    AddToRunningAccount(db, *k.account, b.party, money);
 }

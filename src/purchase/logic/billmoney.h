@@ -57,20 +57,44 @@ void SettleRunningAccount(Db& db, const RunningAccount& account, const QString& 
 void TakeFromRunningAccount(Db& db, const RunningAccount& account, const QString& party,
                             const BillMoney& money);
 
-// A supplier bill that the supplier owes money back on (a return, price
-// protection, a rebate), as its save ends: the refund record of what comes
-// back now when the money calls for one (`ghsytkinfo`, dated with the bill),
-// the refunds-due book row of its type (`ghsytk`) and the supplier's running
-// account.
-struct SupplierRefundDue {
+// A bill that the shop is owed or owes money on, as its save ends: the money
+// record of what is settled now when the money calls for one (dated with
+// the bill), the book row of its type and the party's running account.
+struct MoneyDue {
     QString bookType; // "退货单", "价保单", "返利单"
     QString billNo;
-    QString refundNo; // the record's number, used only with a record
+    QString recordNo; // the record's number, used only with a record
     QString date;     // yyyy-MM-dd
-    QString supplier;
+    QString party;
     QString mode;
     QString handler;
     QString operatorName;
     QString remark;
 };
-void WriteSupplierRefundDue(Db& db, const SupplierRefundDue& bill, const BillMoney& money);
+using SupplierRefundDue = MoneyDue;
+
+// Where one side writes: the record table (number, date, party, amount,
+// jsr, czy, bz, djid), the book (djlx, djid, kdrq, party, mode, due, done,
+// open, jsr, czy, bz) and the running account. Names are joined into the
+// statements, so they come from the constants below only.
+struct DueBooks {
+    QStringView recordTable, recordNumber, recordDate, recordParty, recordAmount;
+    QStringView book, bookParty, bookMode, bookDue, bookDone, bookOpen;
+    const RunningAccount* account;
+};
+// What suppliers owe back (`ghsytkinfo`, `ghsytk`) and what the shop owes
+// customers (`khyfkinfo`, `khyfk`).
+inline constexpr DueBooks SupplierRefundBooks{u"ghsytkinfo", u"tkid",   u"tkrq", u"ghs",
+                                              u"tkje",       u"ghsytk", u"ghs",  u"tkfs",
+                                              u"ytje",       u"yt",     u"wtje", &SupplierRefunds};
+inline constexpr DueBooks CustomerPaymentBooks{u"khyfkinfo", u"fkid",  u"fkrq", u"khmc",
+                                               u"fkje",      u"khyfk", u"khmc", u"fkfs",
+                                               u"yfje",      u"yf",    u"wfje", &CustomerPayables};
+
+void WriteMoneyDue(Db& db, const DueBooks& books, const MoneyDue& bill, const BillMoney& money);
+inline void WriteSupplierRefundDue(Db& db, const SupplierRefundDue& bill, const BillMoney& money) {
+    WriteMoneyDue(db, SupplierRefundBooks, bill, money);
+}
+inline void WriteCustomerPaymentDue(Db& db, const MoneyDue& bill, const BillMoney& money) {
+    WriteMoneyDue(db, CustomerPaymentBooks, bill, money);
+}

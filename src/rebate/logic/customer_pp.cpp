@@ -1,43 +1,108 @@
 #include "rebate/logic/customer_pp.h"
 
-#include <stdexcept>
+#include "rebate/logic/pp_bill.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
-[[noreturn]] void notYet() {
-    throw std::logic_error("customer price protection: not built yet");
+
+const PpSide Customers{u"khmc",
+                       u"fkfs",
+                       u"khjbfldtemp",
+                       u"yfje",
+                       u"yf",
+                       u"wfje",
+                       CustomerPaymentNo,
+                       CustomerPaymentBooks,
+                       CustomerNegativeTotalOnAccount,
+                       CustomerPartAboveTotal,
+                       u"请选择支付方式！"};
+
+// Neither bill checks the stock: a customer may be protected on more than
+// the shop holds now.
+const PpBill PriceProtection{Customers,
+                             CustomerPriceProtectionDrafts,
+                             CustomerPriceProtectionNo,
+                             u"khjbd",
+                             u"jbid",
+                             u"jbrq",
+                             PriceProtectionKind,
+                             PriceProtectionBookKind,
+                             u"ysj",
+                             u"xsj",
+                             false,
+                             false,
+                             u"价保手机数量不能为0！",
+                             u"还没有选择要价保的明细商品！",
+                             u"商品编号：%1，名称：%2 \r\r已经选中了，请直接修改其价保信息！"};
+const PpBill Rebate{Customers,
+                    CustomerRebateDrafts,
+                    CustomerRebateNo,
+                    u"khfld",
+                    u"flid",
+                    u"flrq",
+                    RebateKind,
+                    RebateBookKind,
+                    {},
+                    {},
+                    false,
+                    false,
+                    u"返利手机数量不能为0！",
+                    u"还没有选择要返利的明细商品！",
+                    u"商品编号：%1，名称：%2 \r\r已经选中了，请直接修改其返利信息！"};
+
+CustomerPpSaved save(Db& db, const PpBill& bill, const CustomerPpHeader& h) {
+    const PpSaved s = SavePpBill(db, bill,
+                                 {h.billNo, h.paymentNo, h.date, h.customer, h.handler, h.remark,
+                                  h.paymentMode, h.partPaid, h.computerName, h.operatorName});
+    return {s.billNo, s.recordNo, s.total, s.settled, s.open};
 }
+
 } // namespace
 
-CustomerPpSaved saveCustomerPriceProtection(Db&, const CustomerPpHeader&) {
-    notYet();
+CustomerPpSaved saveCustomerPriceProtection(Db& db, const CustomerPpHeader& header) {
+    return save(db, PriceProtection, header);
 }
-CustomerPpSaved saveCustomerRebate(Db&, const CustomerPpHeader&) {
-    notYet();
+
+CustomerPpSaved saveCustomerRebate(Db& db, const CustomerPpHeader& header) {
+    return save(db, Rebate, header);
 }
-void removeCustomerPpBill(Db&, const QString&) {
-    notYet();
+
+void removeCustomerPpBill(Db& db, const QString& billNo) {
+    RemovePpBill(db, Customers, {&PriceProtection, &Rebate}, billNo);
 }
-bool CustomerHasSales(Db&, const QString&) {
-    notYet();
+
+bool CustomerHasSales(Db& db, const QString& customer) {
+    return db.first(u"select 1 from xsinfo where khmc=? limit 1"_s, {customer}).has_value();
 }
-qint64 SoldQuantity(Db&, const QString&, const QString&) {
-    notYet();
+
+qint64 SoldQuantity(Db& db, const QString& customer, const QString& spbh) {
+    return db.count(
+        u"select (case when count(*)>0 then sum(sl) else 0 end) from xsinfo where khmc=? and spbh=?"_s,
+        {customer, spbh});
 }
-std::optional<qint64> CustomerDraftLineOf(Db&, const DraftTable&, const QString&, const QString&,
-                                          const QString&) {
-    notYet();
+
+std::optional<qint64> CustomerDraftLineOf(Db& db, const DraftTable& drafts, const QString& draftKey,
+                                          const QString& spbh, const QString& customer) {
+    return PpDraftLineOf(db, Customers, drafts, draftKey, spbh, customer);
 }
-qint64 AddCustomerPriceProtectionLine(Db&, const QString&, const QString&, const QString&, const PpGoods&,
-                                      Currency, Currency, qint64) {
-    notYet();
+
+qint64 AddCustomerPriceProtectionLine(Db& db, const QString& billNo, const QString& draftKey,
+                                      const QString& customer, const PpGoods& goods, Currency oldPrice,
+                                      Currency newPrice, qint64 quantity) {
+    return AddPpPriceLine(db, PriceProtection, billNo, draftKey, customer, goods, oldPrice, newPrice,
+                          quantity);
 }
-void EditCustomerPriceProtectionLine(Db&, qint64, Currency, qint64) {
-    notYet();
+
+void EditCustomerPriceProtectionLine(Db& db, qint64 lineId, Currency newPrice, qint64 quantity) {
+    EditPpPriceLine(db, PriceProtection, lineId, newPrice, quantity);
 }
-qint64 AddCustomerRebateLine(Db&, const QString&, const QString&, const QString&, const PpGoods&, qint64,
-                             Currency) {
-    notYet();
+
+qint64 AddCustomerRebateLine(Db& db, const QString& billNo, const QString& draftKey, const QString& customer,
+                             const PpGoods& goods, qint64 quantity, Currency perUnit) {
+    return AddPpRebateLine(db, Rebate, billNo, draftKey, customer, goods, quantity, perUnit);
 }
-void EditCustomerRebateLine(Db&, qint64, qint64, Currency) {
-    notYet();
+
+void EditCustomerRebateLine(Db& db, qint64 lineId, qint64 quantity, Currency perUnit) {
+    EditPpRebateLine(db, Rebate, lineId, quantity, perUnit);
 }

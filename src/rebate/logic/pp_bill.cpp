@@ -1,0 +1,204 @@
+#include "rebate/logic/pp_bill.h"
+
+#include "kit/db/saverefused.h"
+#include "purchase/logic/bill_remove.h"
+#include "purchase/logic/paymode.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct PpLine {
+    qint64 id = 0;
+    QString spbh;
+    Currency difference, amount;
+};
+
+// The bill's money by its mode. Cash settles the whole total, whatever its
+// sign (a price rise settled at once). On account a total below zero could
+// never be settled, and a part settled now is checked against any total,
+// 0 included; an account left with nothing open is cash.
+std::pair<QString, BillMoney> splitMoney(const PpSide& side, const QString& mode, const QString& part,
+                                         Currency total) {
+    if (mode != PayCash && mode != PayOnAccount)
+        throw SaveRefused(QString::fromUtf16(side.noMode));
+    if (mode == PayOnAccount) {
+        if (total < Currency())
+            throw SaveRefused(side.negativeOnAccount, u"提示"_s, SaveRefused::Kind::Warning);
+        const BillMoney m = SplitBillMoney(mode, part, total, side.partAboveTotal);
+        if (!m.open.isZero())
+            return {mode, m};
+    }
+    return {PayCash.toString(), BillMoney{total, total, Currency(), true}};
+}
+
+// The line must not repeat goods of the bill, and refuses as the dialog does.
+void refusePickedTwice(Db& db, const PpBill& bill, const QString& draftKey, const QString& party,
+                       const PpGoods& goods) {
+    if (PpDraftLineOf(db, bill.side, bill.drafts, draftKey, goods.spbh, party))
+        throw SaveRefused(QString::fromUtf16(bill.picked).arg(goods.spbh, goods.spmc), u"提醒"_s,
+                          SaveRefused::Kind::Warning);
+}
+
+void refuseQuantity(Db& db, const PpBill& bill, const QString& spbh, qint64 quantity) {
+    if (quantity == 0)
+        throw SaveRefused(QString::fromUtf16(bill.zeroQuantity));
+    if (bill.checksStock)
+        if (const auto no = PriceProtectionQuantityRefusal(quantity, GoodsStock(db, spbh)))
+            throw SaveRefused(*no, u"提示"_s, SaveRefused::Kind::Warning);
+}
+
+} // namespace
+
+PpSaved SavePpBill(Db& db, const PpBill& bill, const PpEntry& h) {
+    const PpSide& side = bill.side;
+    const QString party = h.party.trimmed();
+    const QString handler = h.handler.trimmed();
+    const QString remark = h.remark.trimmed();
+    const QString date = h.date.toString(u"yyyy-MM-dd"_s);
+
+    Transaction tx(db);
+
+    // Everything that can refuse the bill comes before the first write.
+    QList<PpLine> lines;
+    Currency total;
+    const QString select = bill.lowersCost
+                               ? u"select id, spbh, djc, zje from %1 where %2=? order by id"_s
+                               : u"select id, spbh, 0 as djc, zje from %1 where %2=? order by id"_s;
+    for (const Row& r :
+         db.query(select.arg(bill.drafts.table, bill.drafts.keyColumn), {DraftKey(h.billNo, h.computerName)})
+             .rows) {
+        lines.append({r.integer(u"id"), r.text(u"spbh"), r.money(u"djc"), r.money(u"zje")});
+        total += r.money(u"zje");
+    }
+    if (lines.isEmpty())
+        throw SaveRefused(QString::fromUtf16(bill.noLines));
+    const auto [mode, money] = splitMoney(side, h.mode.trimmed(), h.part, total);
+
+    PpSaved saved;
+    saved.total = total;
+    saved.settled = money.settled;
+    saved.open = money.open;
+    saved.billNo = BumpBillNoIfTaken(db, bill.series, h.billNo);
+    if (money.record)
+        saved.recordNo = BumpBillNoIfTaken(db, side.records, h.recordNo);
+    const QString finalKey = DraftKey(saved.billNo, h.computerName);
+
+    for (const PpLine& l : lines) {
+        db.exec(u"update %1 set kdrq=?, djid=?, djid_bak=?, %2=?, jsr=?, czy=? where id=?"_s.arg(
+                    bill.drafts.table, side.party),
+                {date, saved.billNo, finalKey, party, handler, h.operatorName, l.id});
+        // Once per line, not per unit: the cost price is a unit price.
+        if (bill.lowersCost)
+            db.exec(u"update kcxx set cbj=round(cbj-?,4) where spbh=?"_s, {bindable(l.difference), l.spbh});
+    }
+
+    db.exec(u"insert into %1 (%2, %3, %4, %5, jsr, bz, czy) values (?,?,?,?,?,?,?)"_s.arg(
+                bill.header, bill.headerNumber, bill.headerDate, side.party, side.mode),
+            {saved.billNo, date, party, mode, handler, remark, h.operatorName});
+    db.exec(u"insert into %1 (djid, kdrq, %2, %3, djlx, jsr, bz, czy, %4, %5, %6) "
+            u"values (?,?,?,?,?,?,?,?,?,?,?)"_s.arg(side.combo, side.party, side.mode, side.comboDue,
+                                                    side.comboDone, side.comboOpen),
+            {saved.billNo, date, party, mode, bill.listKind.toString(), handler, remark, h.operatorName,
+             bindable(money.due), bindable(money.settled), bindable(money.open)});
+    WriteMoneyDue(db, side.books,
+                  {bill.bookKind.toString(), saved.billNo, saved.recordNo, date, party, mode, handler,
+                   h.operatorName, remark},
+                  money);
+
+    tx.commit();
+    return saved;
+}
+
+void RemovePpBill(Db& db, const PpSide& side, std::initializer_list<const PpBill*> bills,
+                  const QString& billNo) {
+    Transaction tx(db);
+
+    const auto row = db.first(u"select * from %1 where djid=?"_s.arg(side.combo), {billNo});
+    if (!row)
+        throw RemovalRefused(u"单据【%1】已不存在，可能已被删除！"_s.arg(billNo));
+    const QString kind = row->text(u"djlx");
+    const PpBill* bill = nullptr;
+    for (const PpBill* b : bills)
+        if (kind == b->listKind)
+            bill = b;
+
+    if (bill) {
+        // Read here, inside the removal: the list's lines may be older. Another
+        // computer's draft can carry the same number, but has no date yet.
+        const Result lines =
+            db.query(u"select id, spbh%2 from %1 where djid=? and coalesce(kdrq,'')<>'' "
+                     u"order by id"_s.arg(bill->drafts.table, bill->lowersCost ? u", djc"_s : QString()),
+                     {billNo});
+        for (const Row& l : lines.rows) {
+            if (bill->lowersCost)
+                db.exec(u"update kcxx set cbj=round(cbj+?,4) where spbh=?"_s,
+                        {bindable(l.money(u"djc")), l.text(u"spbh")});
+            db.exec(u"delete from %1 where id=?"_s.arg(bill->drafts.table), {l.integer(u"id")});
+        }
+        db.exec(u"delete from %1 where %2=?"_s.arg(bill->header, bill->headerNumber), {billNo});
+    }
+    db.exec(u"delete from %1 where djid=?"_s.arg(side.books.book), {billNo});
+    db.exec(u"delete from %1 where djid=?"_s.arg(side.books.recordTable), {billNo});
+    TakeFromRunningAccount(
+        db, *side.books.account, row->text(side.party),
+        {row->money(side.comboDue), row->money(side.comboDone), row->money(side.comboOpen), false});
+    db.exec(u"delete from %1 where ID=?"_s.arg(side.combo), {row->integer(u"ID")});
+
+    tx.commit();
+}
+
+std::optional<qint64> PpDraftLineOf(Db& db, const PpSide& side, const DraftTable& drafts,
+                                    const QString& draftKey, const QString& spbh, const QString& party) {
+    const QVariant id =
+        db.scalar(u"select id from %1 where %2=? and spbh=? and %3=? order by id limit 1"_s.arg(
+                      drafts.table, drafts.keyColumn, side.party),
+                  {draftKey, spbh, party});
+    if (id.isNull())
+        return std::nullopt;
+    return id.toLongLong();
+}
+
+qint64 AddPpPriceLine(Db& db, const PpBill& bill, const QString& billNo, const QString& draftKey,
+                      const QString& party, const PpGoods& goods, Currency oldPrice, Currency newPrice,
+                      qint64 quantity) {
+    refuseQuantity(db, bill, goods.spbh, quantity);
+    refusePickedTwice(db, bill, draftKey, party, goods);
+    const PpLineMoney m = PriceProtectionLineMoney(oldPrice, newPrice, quantity);
+    db.exec(u"insert into %1 (djid, djid_bak, spbh, spmc, peijian, ys, dw, cd, sl, djc, zje, %2, %3, %4) "
+            u"values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s.arg(bill.drafts.table, bill.oldPrice, bill.newPrice,
+                                                          bill.side.party),
+            {billNo, draftKey, goods.spbh, goods.spmc, goods.peijian, goods.ys, goods.dw, goods.cd, quantity,
+             bindable(m.difference), bindable(m.amount), bindable(oldPrice), bindable(newPrice), party});
+    return db.lastInsertId();
+}
+
+void EditPpPriceLine(Db& db, const PpBill& bill, qint64 lineId, Currency newPrice, qint64 quantity) {
+    const auto line = db.first(
+        u"select spbh, %2 as old from %1 where id=?"_s.arg(bill.drafts.table, bill.oldPrice), {lineId});
+    if (!line)
+        throw SaveRefused(u"价保明细已不存在，请重新打开单据。"_s, u"错误"_s, SaveRefused::Kind::Warning);
+    refuseQuantity(db, bill, line->text(u"spbh"), quantity);
+    const PpLineMoney m = PriceProtectionLineMoney(line->money(u"old"), newPrice, quantity);
+    db.exec(u"update %1 set sl=?, djc=?, zje=?, %2=? where id=?"_s.arg(bill.drafts.table, bill.newPrice),
+            {quantity, bindable(m.difference), bindable(m.amount), bindable(newPrice), lineId});
+}
+
+qint64 AddPpRebateLine(Db& db, const PpBill& bill, const QString& billNo, const QString& draftKey,
+                       const QString& party, const PpGoods& goods, qint64 quantity, Currency perUnit) {
+    refuseQuantity(db, bill, goods.spbh, quantity);
+    refusePickedTwice(db, bill, draftKey, party, goods);
+    db.exec(u"insert into %1 (djid, djid_bak, spbh, spmc, peijian, ys, dw, cd, sl, dj, zje, %2) "
+            u"values (?,?,?,?,?,?,?,?,?,?,?,?)"_s.arg(bill.drafts.table, bill.side.party),
+            {billNo, draftKey, goods.spbh, goods.spmc, goods.peijian, goods.ys, goods.dw, goods.cd, quantity,
+             bindable(perUnit), bindable(RebateLineAmount(quantity, perUnit)), party});
+    return db.lastInsertId();
+}
+
+void EditPpRebateLine(Db& db, const PpBill& bill, qint64 lineId, qint64 quantity, Currency perUnit) {
+    if (quantity == 0)
+        throw SaveRefused(QString::fromUtf16(bill.zeroQuantity));
+    if (db.exec(u"update %1 set sl=?, dj=?, zje=? where id=?"_s.arg(bill.drafts.table),
+                {quantity, bindable(perUnit), bindable(RebateLineAmount(quantity, perUnit)), lineId}) == 0)
+        throw SaveRefused(u"返利明细已不存在，请重新打开单据。"_s, u"错误"_s, SaveRefused::Kind::Warning);
+}
