@@ -1295,3 +1295,8 @@ CREATE INDEX idx_rkinfo_ghs_rkrq ON rkinfo (ghs, rkrq);
 -- Stock statistics: the holdings that hold goods, found without walking the
 -- sold-out holdings a shop gathers over the years.
 CREATE INDEX idx_sprkinfo_rksl ON sprkinfo (rksl);
+
+-- Customer price protection and rebates: the pickers list a customer's
+-- sales lines over a date range, and the bills first ask whether the
+-- customer has bought anything at all.
+CREATE INDEX idx_xsinfo_khmc_xsrq ON xsinfo (khmc, xsrq);
