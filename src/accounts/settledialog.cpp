@@ -130,6 +130,28 @@ const SettleMember Members[] = {
      u"本次退款金额不能超过未退金额！",
      {u"本次退款【", u"】元，剩余【", u"】元未退，是否确认？"},
      u"本次退款操作成功！"},
+    // The payment of a customer price-protection or rebate bill from its
+    // combined list: the payment member under its own caption.
+    {SettleKind::CustomerComboPayment,
+     u"Tfrmkhyfk_fk",
+     u"给客户付款",
+     u"商品信息",
+     CustomerPaymentNo,
+     {u"lblfkdh", u"付款单号："},
+     {u"Lbldjid", u"单据编号："},
+     {u"Lblkdrq", u"开单日期："},
+     {u"Lblkh", u"客    户："},
+     {u"Lbldjlx", u"单据类型："},
+     {u"Lblyfje", u"应付金额："},
+     {u"Lblyf", u"已付金额："},
+     {u"Lblwfje", u"未付金额："},
+     {u"Edtbcfk", u"本次付款："},
+     {u"Lblsywf", u"剩余未付："},
+     true,
+     u"请填写本次付款金额！",
+     u"本次付款金额不能超过未付金额！",
+     {u"本次付款【", u"】元，剩余【", u"】元未付，是否确认？"},
+     u"本次付款操作成功！"},
 };
 
 QLabel* valueLabel(QWidget* parent, const SettleMember::Field& field, const QString& style, bool bold) {
@@ -367,6 +389,8 @@ SettleDialog* NewSettleDialog(SettleKind kind, QWidget* parent) {
         return new Tfrmkhytk_tk(parent);
     case SettleKind::SupplierComboRefund:
         return new Tfrmghsytk_tk(parent);
+    case SettleKind::CustomerComboPayment:
+        return new Tfrmkhyfk_fk(parent);
     }
     return nullptr;
 }

@@ -116,6 +116,13 @@ public:
         : SettleDialog(SettleMemberOf(SettleKind::SupplierComboRefund), parent) {}
 };
 
+class Tfrmkhyfk_fk : public SettleDialog {
+    Q_OBJECT
+public:
+    explicit Tfrmkhyfk_fk(QWidget* parent = nullptr)
+        : SettleDialog(SettleMemberOf(SettleKind::CustomerComboPayment), parent) {}
+};
+
 // The member's dialog for the kind; the caller owns it.
 SettleDialog* NewSettleDialog(SettleKind kind, QWidget* parent = nullptr);
 // Fills the member's dialog from the request, shows it modally and frees it.

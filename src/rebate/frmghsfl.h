@@ -3,13 +3,11 @@
 // delivered, touching no cost price. Its picker lists what the supplier
 // delivered over a date range, one row per goods code; its line dialog takes
 // the rebate quantity and the rebate per unit.
-#include "rebate/supplierppframe.h"
-
-class QLabel;
+#include "rebate/ppframe.h"
 
 const BillConfig& RebateBillConfig();
 
-class Tfrmghsfl : public SupplierPpFrame {
+class Tfrmghsfl : public PpFrame {
     Q_OBJECT
 public:
     explicit Tfrmghsfl(QWidget* parent = nullptr);
@@ -22,33 +20,16 @@ public:
         : PartPaymentDialog(GhsflBufenshoukuanMember, target, parent) {}
 };
 
-class Tfrmghsfl_select : public SupplierPpPicker {
+class Tfrmghsfl_select : public PpPicker {
     Q_OBJECT
 public:
     explicit Tfrmghsfl_select(const PpLineContext& context, QWidget* parent = nullptr);
 };
 
-// Rebate quantity and rebate per unit of one line.
-class Tfrmghsfl_select_add : public SupplierLineDialog {
+// Rebate quantity and rebate per unit of one line; the received quantity is
+// the supplier's delivery of the goods code.
+class Tfrmghsfl_select_add : public RebateLineDialog {
     Q_OBJECT
 public:
     explicit Tfrmghsfl_select_add(const PpLineContext& context, QWidget* parent = nullptr);
-
-    // A new line from a goods row of the picker: quantity 1, nothing per unit.
-    void fillFromPicked(const Row& goods);
-    // A draft line of the bill; the received quantity is the supplier's
-    // whole delivery of the goods code.
-    void fillFromLine(const Row& line);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void confirm() override;
-
-private:
-    void showAmount();
-
-    QLabel* Lblrksl;
-    QLabel* Lblzje;
-    NumberBox* Edtflsl;
-    NumberBox* Edtfldj;
 };

@@ -35,7 +35,8 @@ QList<GridColumn> lineColumns() {
 }
 
 BillConfig makeConfig() {
-    SupplierPpWords w;
+    PpWords w;
+    w.side = &SupplierSide;
     w.objectName = u"frmghsjb"_s;
     w.caption = u"供货商价保"_s;
     w.heading = u"供货商价保单"_s;
@@ -54,11 +55,11 @@ BillConfig makeConfig() {
     w.partEmpty = u"还没有选择好要价保的商品！"_s;
     w.printEmpty = u"没有要打印的价保明细数据！"_s;
     w.print = &PriceProtectionBillPrint;
-    return SupplierPpConfig(w);
+    return PpConfig(w);
 }
 
 PickerConfig makePickerConfig() {
-    PickerConfig c = SupplierPpPickerConfig(SupplierPriceProtectionDrafts);
+    PickerConfig c = PpPickerConfig(SupplierPriceProtectionDrafts, SupplierSide);
     c.objectName = u"frmghsjb_select"_s;
     c.caption = u"选择供货商价保手机        (双击第一个表格选取要价保的商品)"_s;
     c.goodsSelect = u"select id,rkid,rkrq,spbh,spmc,peijian,ys,sl,jhj,dw,cd from rkinfo"_s;
@@ -90,11 +91,35 @@ const PickerConfig& pickerConfig() {
     return c;
 }
 
-const SupplierPpParts& parts() {
-    static const SupplierPpParts p{u"从供货商“%1”中没有进货有商品！请重新选择供货商。"_s,
-                                   &ShowPicker<Tfrmghsjb_select>, &ShowLineDialog<Tfrmghsjb_select_add>,
-                                   &saveSupplierPriceProtection, &NewPartDialog<Tfrmghsjb_bufentuikuan>};
+const PpParts& parts() {
+    static const PpParts p{
+        &SupplierSide,
+        u"从供货商“%1”中没有进货有商品！请重新选择供货商。"_s,
+        &ShowPicker<Tfrmghsjb_select>,
+        &ShowLineDialog<Tfrmghsjb_select_add>,
+        [](Db& db, const PpEntry& e) { saveSupplierPriceProtection(db, SupplierHeader(e)); },
+        &NewPartDialog<Tfrmghsjb_bufentuikuan>};
     return p;
+}
+
+const PriceProtectionLineWords& lineWords() {
+    static const PriceProtectionLineWords w{u"frmghsjb_select_add"_s,
+                                            u"填写供货商价保商品信息"_s,
+                                            u"Lblyjj"_s,
+                                            u"原 单 价："_s,
+                                            u"Edtxjj"_s,
+                                            u"现 单 价："_s,
+                                            u"Lbljjc"_s,
+                                            u"单 价 差："_s,
+                                            u"jhj"_s,
+                                            u"yjj"_s,
+                                            u"xjj"_s,
+                                            true,
+                                            u"价保数量不能为0！"_s,
+                                            &AddPriceProtectionLine,
+                                            &EditPriceProtectionLine,
+                                            &SupplierPriceProtectionDrafts};
+    return w;
 }
 
 } // namespace
@@ -104,101 +129,10 @@ const BillConfig& PriceProtectionBillConfig() {
     return c;
 }
 
-Tfrmghsjb::Tfrmghsjb(QWidget* parent) : SupplierPpFrame(PriceProtectionBillConfig(), parts(), parent) {}
+Tfrmghsjb::Tfrmghsjb(QWidget* parent) : PpFrame(PriceProtectionBillConfig(), parts(), parent) {}
 
 Tfrmghsjb_select::Tfrmghsjb_select(const PpLineContext& context, QWidget* parent)
-    : SupplierPpPicker(pickerConfig(), &ShowLineDialog<Tfrmghsjb_select_add>, context, parent) {}
+    : PpPicker(pickerConfig(), &ShowLineDialog<Tfrmghsjb_select_add>, context, parent) {}
 
 Tfrmghsjb_select_add::Tfrmghsjb_select_add(const PpLineContext& context, QWidget* parent)
-    : SupplierLineDialog(context, u"frmghsjb_select_add"_s, u"填写供货商价保商品信息"_s, parent) {
-    Lbldqkc = MakeValueLabel(this, u"Lbldqkc"_s);
-    Lblyjj = MakeValueLabel(this, u"Lblyjj"_s);
-    Lbljjc = MakeValueLabel(this, u"Lbljjc"_s);
-    Lbljjc->setText(u"0.00"_s);
-    Edtxjj = NewAmountBox(u"Edtxjj"_s, u"0"_s, this);
-    Edtjbsl = NewQuantityBox(u"Edtjbsl"_s, this);
-    layOut(u"价保商品信息"_s, u"附带配件："_s,
-           {{u"库存数量："_s, Lbldqkc},
-            {u"原 单 价："_s, Lblyjj},
-            {u"现 单 价："_s, Edtxjj},
-            {u"单 价 差："_s, Lbljjc},
-            {u"价保数量："_s, Edtjbsl}});
-    setTabOrder(Edtxjj, Edtjbsl);
-    Edtjbsl->installEventFilter(this);
-    connect(Edtxjj, &QLineEdit::textChanged, this, &Tfrmghsjb_select_add::showDifference);
-}
-
-void Tfrmghsjb_select_add::fillFromPicked(const Row& receiptLine) {
-    setGoods(receiptLine);
-    oldPrice_ = receiptLine.money(u"jhj");
-    stock_ = GoodsStock(DM->db(), receiptLine.text(u"spbh"));
-    Lbldqkc->setText(QString::number(stock_));
-    Lblyjj->setText(oldPrice_.toString());
-    Edtxjj->setText(oldPrice_.toString());
-    Edtjbsl->setText(u"1"_s);
-}
-
-void Tfrmghsjb_select_add::fillFromLine(const Row& line) {
-    setGoods(line);
-    setLineId(line.integer(u"id"));
-    oldPrice_ = line.money(u"yjj");
-    stock_ = GoodsStock(DM->db(), line.text(u"spbh"));
-    Lbldqkc->setText(QString::number(stock_));
-    Lblyjj->setText(oldPrice_.toString());
-    Edtxjj->setText(line.money(u"xjj").toString());
-    Edtjbsl->setText(QString::number(line.integer(u"sl")));
-    Lbljjc->setText(line.money(u"djc").toString2());
-}
-
-void Tfrmghsjb_select_add::showDifference() {
-    if (const auto price = Edtxjj->money())
-        Lbljjc->setText((oldPrice_ - *price).toString2());
-}
-
-bool Tfrmghsjb_select_add::eventFilter(QObject* watched, QEvent* event) {
-    if (leaves(watched, Edtjbsl, event)) {
-        oneForNothing(Edtjbsl);
-        const auto quantity = Edtjbsl->whole();
-        if (quantity && *quantity > stock_) {
-            Msg::warning(u"价保数量不能大于库存数量！"_s, u"提示"_s);
-            Edtjbsl->setFocus();
-        }
-    }
-    return SupplierLineDialog::eventFilter(watched, event);
-}
-
-std::optional<qint64> Tfrmghsjb_select_add::checkedQuantity() {
-    const auto quantity = Edtjbsl->whole();
-    if (!quantity) {
-        Msg::error(NotWholeMessage(), u"提示"_s);
-        Edtjbsl->setFocus();
-        return std::nullopt;
-    }
-    if (const auto refusal = PriceProtectionQuantityRefusal(*quantity, stock_)) {
-        if (*quantity == 0)
-            Msg::info(*refusal, u"提示"_s);
-        else
-            Msg::warning(*refusal, u"提示"_s);
-        Edtjbsl->setFocus();
-        return std::nullopt;
-    }
-    return quantity;
-}
-
-void Tfrmghsjb_select_add::confirm() {
-    const auto quantity = checkedQuantity();
-    if (!quantity)
-        return;
-    const auto newPrice = CheckedLinePrice(Edtxjj);
-    if (!newPrice)
-        return;
-    if (lineId()) {
-        EditPriceProtectionLine(DM->db(), *lineId(), *newPrice, *quantity);
-    } else {
-        if (pickedBefore(PriceProtectionKind.toString()))
-            return;
-        AddPriceProtectionLine(DM->db(), context().billNo, context().draftKey, context().supplier, goods(),
-                               oldPrice_, *newPrice, *quantity);
-    }
-    accept();
-}
+    : PriceProtectionLineDialog(lineWords(), context, parent) {}

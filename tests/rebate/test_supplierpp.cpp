@@ -432,8 +432,9 @@ TEST_F(SupplierPpTest, PickersAndListFindTheirRowsThroughIndexes) {
     for (const QString& sql : statements) {
         // The list shows every bill, newest first, by its key; the name
         // boxes list their whole dictionaries.
-        if (sql != master && sql.contains(u" where "_s))
+        if (sql != master && sql.contains(u" where "_s)) {
             EXPECT_EQ(SlowPlanLines(db(), sql), QStringList()) << sql.toStdString();
+        }
     }
 }
 

@@ -107,6 +107,7 @@ const SettleBook& bookOf(SettleKind kind) {
     case SettleKind::CustomerCollection:
         return customerCollection;
     case SettleKind::CustomerPayment:
+    case SettleKind::CustomerComboPayment:
         break;
     }
     return customerPayment;

@@ -16,6 +16,9 @@ enum class SettleKind {
     // A supplier price-protection or rebate bill refunded from its combined
     // list: written as SupplierRefund, in a dialog of its own.
     SupplierComboRefund,
+    // A customer price-protection or rebate bill paid from its combined
+    // list: written as CustomerPayment, in a dialog of its own.
+    CustomerComboPayment,
 };
 
 struct Settlement {

@@ -1,0 +1,80 @@
+#include "rebate/frmkhfl.h"
+
+#include "purchase/partpayment.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+BillConfig makeConfig() {
+    PpWords w;
+    w.side = &CustomerSide;
+    w.objectName = u"frmkhfl"_s;
+    w.caption = u"客户返利"_s;
+    w.heading = u"客户返利单"_s;
+    w.numberName = u"Lblfldh"_s;
+    w.numberCaption = u"返利单号："_s;
+    w.series = CustomerRebateNo;
+    w.drafts = CustomerRebateDrafts;
+    w.columns = RebateLineColumns(u"返利数量"_s);
+    w.gridHint = u"双击修改要返利的商品！单击鼠标右键，弹出快捷菜单！"_s;
+    w.partHint = u"客户返利款部分支付"_s;
+    w.noLines = u"还没有选择要返利的明细商品！"_s;
+    w.confirm = u"客户返利单：%1，保存后将不能再修改，是否确认？"_s;
+    w.closeQuestion = u"当前客户返利单据还未保存，是否要保存？"_s;
+    w.deleteAllEmpty = u"表格内没有要删除的返利明细商品！"_s;
+    w.deleteAllQuestion = u"确实要删除所有返利明细商品？"_s;
+    w.partEmpty = u"还没有选择好要返利的商品！"_s;
+    w.printEmpty = u"没有要打印的返利明细数据！"_s;
+    w.print = &CustomerRebateBillPrint;
+    BillConfig c = PpConfig(w);
+    c.modeCaption = u"付款方式："_s;
+    return c;
+}
+
+PickerConfig makePickerConfig() {
+    PickerConfig c =
+        RebatePickerConfig(CustomerRebateDrafts, CustomerSide, u"xs"_s, u"销售"_s, u"客户名称"_s);
+    c.objectName = u"frmkhfl_select"_s;
+    c.caption = u"选择客户返利手机        (双击第一个表格选取要返利的商品)"_s;
+    return c;
+}
+
+const PickerConfig& pickerConfig() {
+    static const PickerConfig c = makePickerConfig();
+    return c;
+}
+
+const PpParts& parts() {
+    static const PpParts p{&CustomerSide,
+                           u"客户“%1”没有购买过商品！请重新选择客户。"_s,
+                           &ShowPicker<Tfrmkhfl_select>,
+                           &ShowLineDialog<Tfrmkhfl_select_add>,
+                           [](Db& db, const PpEntry& e) { saveCustomerRebate(db, CustomerHeader(e)); },
+                           &NewPartDialog<Tfrmkhfl_bufenzhifu>};
+    return p;
+}
+
+const RebateLineWords& lineWords() {
+    static const RebateLineWords w{u"frmkhfl_select_add"_s, u"填写客户返利商品信息"_s,
+                                   u"附带配件："_s,         u"Lblxssl"_s,
+                                   u"销售数量："_s,         u"xssl"_s,
+                                   &SoldQuantity,           &AddCustomerRebateLine,
+                                   &EditCustomerRebateLine, &CustomerRebateDrafts};
+    return w;
+}
+
+} // namespace
+
+const BillConfig& CustomerRebateBillConfig() {
+    static const BillConfig c = makeConfig();
+    return c;
+}
+
+Tfrmkhfl::Tfrmkhfl(QWidget* parent) : PpFrame(CustomerRebateBillConfig(), parts(), parent) {}
+
+Tfrmkhfl_select::Tfrmkhfl_select(const PpLineContext& context, QWidget* parent)
+    : PpPicker(pickerConfig(), &ShowLineDialog<Tfrmkhfl_select_add>, context, parent) {}
+
+Tfrmkhfl_select_add::Tfrmkhfl_select_add(const PpLineContext& context, QWidget* parent)
+    : RebateLineDialog(lineWords(), context, parent) {}

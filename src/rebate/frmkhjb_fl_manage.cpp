@@ -1,0 +1,84 @@
+#include "rebate/frmkhjb_fl_manage.h"
+
+#include "rebate/logic/customer_pp.h"
+#include "rebate/ppframe.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const PpManageWords& words() {
+    static const PpManageWords w = [] {
+        PpManageWords m;
+        m.party = u"客户"_s;
+        m.partyTitle = u"客户名称"_s;
+        m.settleWord = u"付款"_s;
+        m.prefix = u"khjbfl"_s;
+        m.headerTable = u"khjbfldtemp"_s;
+        m.partyColumn = u"khmc"_s;
+        m.modeColumn = u"fkfs"_s;
+        m.dueColumn = u"yfje"_s;
+        m.doneColumn = u"yf"_s;
+        m.openColumn = u"wfje"_s;
+        m.modeTitle = u"付款方式"_s;
+        m.dueTitle = u"应付金额"_s;
+        m.doneTitle = u"已付金额"_s;
+        m.openTitle = u"未付金额"_s;
+        m.hint = u"双击未付款的单据所在行进行付款操作！"_s;
+        m.partyItems = u"select khmc from khxx order by id"_s;
+        m.ppLineTable = u"khjbinfo"_s;
+        m.rebateLineTable = u"khflinfo"_s;
+        m.prices = {BillMoneyColumn(u"ysj"_s, u"原售价"_s, 62, false),
+                    BillMoneyColumn(u"xsj"_s, u"现售价"_s, 62, false),
+                    BillMoneyColumn(u"djc"_s, u"售价差"_s, 62, false)};
+        m.rebateAccessoriesTitle = u"型号规格"_s;
+        m.ppPrint = &CustomerPriceProtectionBillPrint;
+        m.rebatePrint = &CustomerRebateBillPrint;
+        m.settle = BillSettleAction{.name = u"TBtnFukuan"_s,
+                                    .caption = u"付款(&F)"_s,
+                                    .hint = u"给客户付款"_s,
+                                    .permission = u"jbfl_khjbfl_manage_fk"_s,
+                                    .kind = SettleKind::CustomerComboPayment,
+                                    .fourthColumn = u"djlx"_s,
+                                    .emptyMessage = u"表格内没有要付款的单据！"_s,
+                                    .doneMessage = u"该单据已经付过款了！"_s};
+        m.recordsHint = u"查看当前选中单据的付款历史记录"_s;
+        m.showRecords = [](const QString& billNo, QWidget* parent) {
+            return ShowPpMoneyRecords<Tfrmkhjbfl_fk_history>(words(), billNo, parent);
+        };
+        m.remove = &removeCustomerPpBill;
+        return m;
+    }();
+    return w;
+}
+
+const DetailGrid& rebateDetail() {
+    static const DetailGrid d = PpRebateDetail(words());
+    return d;
+}
+
+} // namespace
+
+const BillListSpec& CustomerPpListSpec() {
+    static const BillListSpec spec = PpManageSpec(words());
+    return spec;
+}
+
+const ListConfig& CustomerPpListConfig() {
+    static const ListConfig config =
+        PpManageConfig(words(), CustomerPpListSpec(), [](ListWindow& w) -> QDialog* {
+            return new Tfrmkhjb_fl_manage_search(
+                CustomerPpListSpec().search,
+                [&w](const SearchCondition& condition) { return w.applySearch(condition); }, &w);
+        });
+    return config;
+}
+
+const MoneyHistory& CustomerPpPaymentHistory() {
+    static const MoneyHistory history =
+        PpMoneyHistory(words(), MoneyHistoryKind::SalesReturnPayments, u"khjbfl_fkinfo.rmf"_s);
+    return history;
+}
+
+Tfrmkhjb_fl_manage::Tfrmkhjb_fl_manage(QWidget* parent)
+    : PpManageWindow(CustomerPpListConfig(), rebateDetail(), parent) {}

@@ -1,0 +1,594 @@
+#include "rebate/ppframe.h"
+
+#include "app/logic/dm.h"
+#include "kit/db/dataset.h"
+#include "kit/os/os.h"
+#include "kit/ui/msg.h"
+#include "kit/ui/numberbox.h"
+#include "purchase/logic/paymode.h"
+#include "purchase/partpayment.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+BillPrint supplierPpPrint(const QString& templateName, const QString& numberMemo, const QString& lineTable) {
+    BillPrint p;
+    p.templateName = templateName;
+    p.numberMemo = numberMemo;
+    p.modeMemo = u"Meo_tkfs"_s;
+    p.dueMemo = u"Meo_ytje"_s;
+    p.settledMemo = u"Meo_yt"_s;
+    p.openMemo = u"Meo_wtje"_s;
+    // A saved bill prints from its combined-list row, which holds its amounts.
+    p.headerTable = u"ghsjbfldtemp"_s;
+    p.numberColumn = u"djid"_s;
+    p.lineTable = lineTable;
+    p.modeColumn = u"tkfs"_s;
+    p.dueColumn = u"ytje"_s;
+    p.settledColumn = u"yt"_s;
+    p.openColumn = u"wtje"_s;
+    p.headerMemos = {{u"Meo_Ghs"_s, u"ghsmc"_s}, {u"Meo_jsr"_s, u"jsr"_s}};
+    p.emptyList = u"没有要打印的供货商价保、返利商品明细数据！"_s;
+    return p;
+}
+
+BillPrint customerPpPrint(const QString& templateName, const QString& numberMemo, const QString& lineTable) {
+    BillPrint p;
+    p.templateName = templateName;
+    p.numberMemo = numberMemo;
+    p.modeMemo = u"Meo_fkfs"_s;
+    p.dueMemo = u"Meo_yfje"_s;
+    p.settledMemo = u"Meo_yf"_s;
+    p.openMemo = u"Meo_wfje"_s;
+    p.headerTable = u"khjbfldtemp"_s;
+    p.numberColumn = u"djid"_s;
+    p.lineTable = lineTable;
+    p.modeColumn = u"fkfs"_s;
+    p.dueColumn = u"yfje"_s;
+    p.settledColumn = u"yf"_s;
+    p.openColumn = u"wfje"_s;
+    p.headerMemos = {{u"Meo_Khmc"_s, u"khmc"_s}, {u"Meo_jsr"_s, u"jsr"_s}};
+    p.emptyList = u"没有要打印的客户价保、返利商品明细数据！"_s;
+    return p;
+}
+
+} // namespace
+
+const BillPrint PriceProtectionBillPrint = supplierPpPrint(u"ghsjbd.rmf"_s, u"Meo_jbdh"_s, u"ghsjbinfo"_s);
+const BillPrint RebateBillPrint = supplierPpPrint(u"ghsfld.rmf"_s, u"Meo_fldh"_s, u"ghsflinfo"_s);
+const BillPrint CustomerPriceProtectionBillPrint =
+    customerPpPrint(u"khjbd.rmf"_s, u"Meo_jbdh"_s, u"khjbinfo"_s);
+const BillPrint CustomerRebateBillPrint = customerPpPrint(u"khfld.rmf"_s, u"Meo_fldh"_s, u"khflinfo"_s);
+
+const PpSide SupplierSide{&SupplierBox,
+                          {u"Cmbghs"_s, u"供 货 商："_s, u"请选择供货商！"_s, u"Meo_Ghs"_s},
+                          u"Cmbtkfs"_s,
+                          u"退款方式："_s,
+                          u"部分退款"_s,
+                          u"Lbltkdh"_s,
+                          u"Lblyitui"_s,
+                          SupplierRefundNo,
+                          PartAboveTotal,
+                          NegativeTotalOnAccount,
+                          u"保存成功！如要查询请通过供货商价保返利综合记录查询。"_s,
+                          u"rkinfo"_s,
+                          u"ghs"_s,
+                          u"rkrq"_s,
+                          u"进货日期："_s,
+                          &SupplierHasReceipts,
+                          &DraftLineOf};
+const PpSide CustomerSide{&CustomerBox,
+                          {u"Cmbkhmc"_s, u"客户名称："_s, u"请选择客户！"_s, u"Meo_Khmc"_s},
+                          u"Cmbfkfs"_s,
+                          u"支付方式："_s,
+                          u"部分支付"_s,
+                          u"Lblfkdh"_s,
+                          u"Lblyifu"_s,
+                          CustomerPaymentNo,
+                          CustomerPartAboveTotal,
+                          CustomerNegativeTotalOnAccount,
+                          u"保存成功！如要查询请通过客户价保返利综合记录查询。"_s,
+                          u"xsinfo"_s,
+                          u"khmc"_s,
+                          u"xsrq"_s,
+                          u"销售日期："_s,
+                          &CustomerHasSales,
+                          &CustomerDraftLineOf};
+
+SupplierPpHeader SupplierHeader(const PpEntry& e) {
+    return {e.billNo, e.moneyNo, e.date,     e.party,        e.handler,
+            e.remark, e.mode,    e.partText, e.computerName, e.operatorName};
+}
+
+CustomerPpHeader CustomerHeader(const PpEntry& e) {
+    return {e.billNo, e.moneyNo, e.date,     e.party,        e.handler,
+            e.remark, e.mode,    e.partText, e.computerName, e.operatorName};
+}
+
+BillConfig PpConfig(const PpWords& w) {
+    const PpSide& side = *w.side;
+    BillConfig c;
+    c.objectName = w.objectName;
+    c.caption = w.caption;
+    c.heading = w.heading;
+    c.numberName = w.numberName;
+    c.numberCaption = w.numberCaption;
+    c.dateName = u"DTkdrq"_s;
+    c.dateCaption = u"开单日期："_s;
+    c.billSeries = w.series;
+    c.drafts = w.drafts;
+    c.serialColumn.clear();
+    c.boxes = {side.partyBox(side.party),
+               EmployeeBox({u"Cmbjsr"_s, u"经 手 人："_s, u"请选择经手人！"_s, u"Meo_jsr"_s})};
+    c.pickLocks = {side.party.name};
+    c.remarkCaption = u"备    注："_s;
+    c.columns = w.columns;
+    c.gridHint = w.gridHint;
+    c.tabOrder = {side.party.name,    u"Cmbjsr"_s,      u"Edtbz"_s,      side.modeName, u"BtnAddSP"_s,
+                  u"BtnEdtSP"_s,      u"BtnDeleteSP"_s, u"BtnPrintSP"_s, u"BtnSure"_s,  u"BtnClose"_s,
+                  u"Btnzhifubufen"_s, u"DTkdrq"_s,      u"DBGridEh1"_s};
+    c.modeName = side.modeName;
+    c.modeCaption = side.modeCaption;
+    c.partButtonName = u"Btnzhifubufen"_s;
+    c.partButtonCaption = side.partButtonCaption;
+    c.partButtonHint = w.partHint;
+    c.moneyNoName = side.moneyNoName;
+    c.partName = side.partName;
+    c.moneySeries = side.moneySeries;
+
+    c.noLines = w.noLines;
+    c.partAbove = side.partAbove;
+    c.confirm = w.confirm;
+    c.closeQuestion = w.closeQuestion;
+    c.editEmpty = u"表格内没有要修改的商品明细信息！"_s;
+    c.deleteEmpty = u"表格内没有要删除的明细商品！"_s;
+    c.deleteAllEmpty = w.deleteAllEmpty;
+    c.deleteAllQuestion = w.deleteAllQuestion;
+    c.partEmpty = w.partEmpty;
+    c.printEmpty = w.printEmpty;
+    c.saved = side.saved;
+    c.print = w.print;
+    return c;
+}
+
+PpFrame::PpFrame(const BillConfig& config, const PpParts& parts, QWidget* parent)
+    : BillFrame(config, parent), parts_(parts) {}
+
+PpLineContext PpFrame::context() const {
+    return {billNo(), draftKey(), nameText(parts_.side->party.name), parts_.side};
+}
+
+void PpFrame::pickLines() {
+    const PpSide& side = *parts_.side;
+    QComboBox* party = nameBox(side.party.name);
+    if (party->currentText().trimmed().isEmpty()) {
+        Msg::info(side.party.emptyMessage, u"提示"_s);
+        party->setFocus();
+        return;
+    }
+    if (!side.hasGoods(DM->db(), party->currentText().trimmed())) {
+        Msg::info(parts_.noGoods.arg(party->currentText()), u"提示"_s);
+        party->setFocus();
+        return;
+    }
+    parts_.showPicker(context(), this);
+}
+
+void PpFrame::editCurrentLine() {
+    parts_.showLineDialog(context(), lines().currentRow(), false, this);
+    lines().refresh();
+}
+
+void PpFrame::saveBill(const QList<qint64>&) {
+    // The save reads the lines by the draft key, in the order entered.
+    PpEntry e;
+    e.billNo = billNo();
+    e.moneyNo = moneyNo();
+    e.date = billDate();
+    e.party = nameText(parts_.side->party.name);
+    e.handler = nameText(u"Cmbjsr"_s);
+    e.remark = remark();
+    e.mode = paymentMode();
+    e.partText = partText();
+    e.computerName = LocalComputerName();
+    e.operatorName = CurrentOperator;
+    parts_.save(DM->db(), e);
+}
+
+bool PpFrame::totalBelowZero() {
+    if (DraftTotal(DM->db(), config().drafts, draftKey()) >= Currency())
+        return false;
+    Msg::warning(parts_.side->negativeTotal, u"提示"_s);
+    return true;
+}
+
+PartPaymentDialog* PpFrame::makePartPayment(PartPaymentTarget target) {
+    if (totalBelowZero())
+        return nullptr;
+    return parts_.makePartDialog(target, this);
+}
+
+bool PpFrame::extraHeaderChecks(Check check) {
+    // A bill on account below zero would stay open for ever; a price rise
+    // settled at once is a bill like any other.
+    if (check == Check::Print || paymentMode() != PayOnAccount)
+        return true;
+    return !totalBelowZero();
+}
+
+PickerConfig PpPickerConfig(const DraftTable& drafts, const PpSide& side) {
+    PickerConfig c;
+    c.searchBoxes = {SearchBox(u"Edtspbh"_s, u"商品编号："_s, u"spbh"_s),
+                     SearchBox(u"Edtspmc"_s, u"商品名称："_s, u"spmc"_s)};
+    c.dateColumn = side.dateColumn;
+    c.dateCaption = side.dateCaption;
+    c.dateNote = u"←可选择时间段"_s;
+    c.goodsTable = side.goodsTable;
+    c.staging = false;
+    c.drafts = drafts;
+    c.deleteEmpty = u"没有要删除的明细数据！"_s;
+    return c;
+}
+
+namespace {
+const auto centre = Qt::AlignCenter;
+const auto left = Qt::AlignLeft | Qt::AlignVCenter;
+const auto right = Qt::AlignRight | Qt::AlignVCenter;
+} // namespace
+
+QList<GridColumn> RebateLineColumns(const QString& quantityTitle) {
+    return {
+        {u"spbh"_s, u"商品编号"_s, 80, centre, {}, GridFooter::label(u"合计："_s)},
+        {u"spmc"_s, u"商品名称"_s, 130, left, {}, GridFooter::count()},
+        {u"peijian"_s, u"附带配件"_s, 100, left},
+        {u"ys"_s, u"颜色"_s, 50, centre},
+        {u"dj"_s, u"返利单价"_s, 70, right, u"###0.00"_s},
+        {u"sl"_s, quantityTitle, 60, centre, {}, GridFooter::sum()},
+        {u"zje"_s, u"返利总金额"_s, 80, right, u"###0.00"_s, GridFooter::sum()},
+        {u"dw"_s, u"单位"_s, 46, centre},
+    };
+}
+
+PickerConfig RebatePickerConfig(const DraftTable& drafts, const PpSide& side, const QString& prefix,
+                                const QString& what, const QString& partyTitle) {
+    PickerConfig c = PpPickerConfig(drafts, side);
+    const QString quantity = prefix + u"sl"_s;
+    const QString amount = prefix + u"zje"_s;
+    c.goodsSelect = u"select spbh,spmc,peijian,ys,cd,dw,"
+                    u"(case when count(*)>0 then sum(sl) else 0 end) as %1,"
+                    u"(case when count(*)>0 then sum(zje) else 0 end) as %2,%3 from %4"_s.arg(
+                        quantity, amount, side.goodsPartyColumn, side.goodsTable);
+    c.goodsOrder = u"group by spbh order by spbh"_s;
+    c.goodsColumns = {
+        {u"spbh"_s, u"商品编号"_s, 80, centre, {}, GridFooter::label(u"合计："_s)},
+        {u"spmc"_s, u"商品名称"_s, 130, left, {}, GridFooter::count()},
+        {u"peijian"_s, u"附带配件"_s, 100, left},
+        {u"ys"_s, u"颜色"_s, 50, centre},
+        {u"cd"_s, u"产地"_s, 66, centre},
+        {u"dw"_s, u"单位"_s, 46, centre},
+        {quantity, what + u"数量"_s, 60, centre, {}, GridFooter::sum()},
+        {amount, what + u"总金额"_s, 80, right, u"###0.00"_s, GridFooter::sum()},
+        {side.goodsPartyColumn, partyTitle, 120, left},
+    };
+    c.lineColumns = RebateLineColumns(u"数量"_s);
+    c.lineColumns << GridColumn{u"cd"_s, u"产地"_s, 66, centre};
+    c.noGoods = u"表格内没有要选择的返利手机！"_s;
+    c.editEmpty = u"表格内没有要修改的商品明细！"_s;
+    c.deleteQuestion = u"确实要删除当前返利手机？"_s;
+    c.deleteAllQuestion = u"确实要删除所有选好的返利手机？"_s;
+    c.okEmpty = u"还没有选择要返利的手机，请在第一个表格内双击选取！"_s;
+    c.keepQuestion = u"表格内所选要返利的手机是否保存？"_s;
+    return c;
+}
+
+PpPicker::PpPicker(const PickerConfig& config, LineDialogOpener showLineDialog, const PpLineContext& context,
+                   QWidget* parent)
+    : PickerFrame(config, parent), showLineDialog_(showLineDialog), context_(context) {}
+
+SearchCondition PpPicker::fixedCondition() const {
+    return {context_.side->goodsPartyColumn + u"=?"_s, {context_.party}};
+}
+
+void PpPicker::pickGoods(const Row& goods) {
+    showLineDialog_(context_, goods, true, this);
+    lines().refresh();
+}
+
+void PpPicker::editLine(const Row& line) {
+    showLineDialog_(context_, line, false, this);
+    lines().refresh();
+}
+
+PpLineDialog::PpLineDialog(const PpLineContext& context, const QString& name, const QString& caption,
+                           QWidget* parent)
+    : BaseDialog(parent), context_(context) {
+    setObjectName(name);
+    setWindowTitle(caption);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    Lblspbh = MakeValueLabel(this, u"Lblspbh"_s);
+    Lblspmc = MakeValueLabel(this, u"Lblspmc"_s);
+    Lblpeijian = MakeValueLabel(this, u"Lblpeijian"_s);
+    Lblys = MakeValueLabel(this, u"Lblys"_s);
+    Lbldw = MakeValueLabel(this, u"Lbldw"_s);
+    Lblcd = MakeValueLabel(this, u"Lblcd"_s);
+}
+
+void PpLineDialog::setGoods(const Row& row) {
+    Lblspbh->setText(row.text(u"spbh"));
+    Lblspmc->setText(row.text(u"spmc"));
+    Lblpeijian->setText(row.text(u"peijian"));
+    Lblys->setText(row.text(u"ys"));
+    Lbldw->setText(row.text(u"dw"));
+    Lblcd->setText(row.text(u"cd"));
+}
+
+PpGoods PpLineDialog::goods() const {
+    return {Lblspbh->text(), Lblspmc->text(), Lblpeijian->text(),
+            Lblys->text(),   Lbldw->text(),   Lblcd->text()};
+}
+
+void PpLineDialog::layOut(const QString& group, const QString& accessoriesCaption,
+                          const QList<LineFormCell>& own) {
+    auto* box = new QGroupBox(group, this);
+    QList<LineFormCell> cells{{u"商品编号："_s, Lblspbh},       {u"商品名称："_s, Lblspmc},
+                              {accessoriesCaption, Lblpeijian}, {u"颜　　色："_s, Lblys},
+                              {u"单　　位："_s, Lbldw},         {u"产　　地："_s, Lblcd}};
+    for (const LineFormCell& c : own) {
+        c.box->setParent(box);
+        cells << c;
+    }
+    for (QLabel* l : {Lblspbh, Lblspmc, Lblpeijian, Lblys, Lbldw, Lblcd})
+        l->setParent(box);
+    LayOutLineForm(box, cells, Lblcd);
+
+    auto* Btnok = new QPushButton(u"确定(&O)"_s, this);
+    Btnok->setObjectName(u"Btnok"_s);
+    auto* Btnclose = new QPushButton(u"取消(&C)"_s, this);
+    Btnclose->setObjectName(u"Btnclose"_s);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Btnok);
+    buttons->addWidget(Btnclose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(box);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    connect(Btnok, &QPushButton::clicked, this, [this] { Msg::guard([this] { confirm(); }); });
+    connect(Btnclose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool PpLineDialog::pickedBefore(const DraftTable& drafts, const QString& what) {
+    const PpGoods g = goods();
+    if (!context_.side->draftLineOf(DM->db(), drafts, context_.draftKey, g.spbh, context_.party))
+        return false;
+    Msg::warning(u"商品编号："_s + g.spbh + u"，名称："_s + g.spmc + u" \r\r已经选中了，请直接修改其"_s +
+                     what + u"信息！"_s,
+                 u"提醒"_s);
+    return true;
+}
+
+void PpLineDialog::oneForNothing(NumberBox* box) {
+    const QString t = box->text().trimmed();
+    if (t.isEmpty() || t == u"0")
+        box->setText(u"1"_s);
+}
+
+bool PpLineDialog::leaves(QObject* watched, const QWidget* box, QEvent* event) const {
+    if (watched != box || event->type() != QEvent::FocusOut || !isVisible())
+        return false;
+    const auto reason = static_cast<QFocusEvent*>(event)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+NumberBox* NewQuantityBox(const QString& name, QWidget* parent) {
+    auto* box = new NumberBox(NumberBox::Kind::Whole, u"1"_s, parent);
+    box->setObjectName(name);
+    box->setInvalidMessage(NotWholeMessage());
+    box->setSelectAllOnClick(true);
+    return box;
+}
+
+QString NotWholeMessage() {
+    return u"输入的不是整数！请检查。"_s;
+}
+
+namespace {
+
+QLabel* redBold(QLabel* label) {
+    QFont f = label->font();
+    f.setBold(true);
+    label->setFont(f);
+    label->setStyleSheet(u"color: red;"_s);
+    return label;
+}
+
+} // namespace
+
+PriceProtectionLineDialog::PriceProtectionLineDialog(const PriceProtectionLineWords& words,
+                                                     const PpLineContext& context, QWidget* parent)
+    : PpLineDialog(context, words.name, words.caption, parent), words_(words) {
+    Lbldqkc = MakeValueLabel(this, u"Lbldqkc"_s);
+    oldLabel_ = MakeValueLabel(this, words.oldName);
+    differenceLabel_ = MakeValueLabel(this, words.differenceName);
+    differenceLabel_->setText(u"0.00"_s);
+    newBox_ = NewAmountBox(words.newName, u"0"_s, this);
+    Edtjbsl = NewQuantityBox(u"Edtjbsl"_s, this);
+    layOut(u"价保商品信息"_s, u"附带配件："_s,
+           {{u"库存数量："_s, Lbldqkc},
+            {words.oldCaption, oldLabel_},
+            {words.newCaption, newBox_},
+            {words.differenceCaption, differenceLabel_},
+            {u"价保数量："_s, Edtjbsl}});
+    setTabOrder(newBox_, Edtjbsl);
+    Edtjbsl->installEventFilter(this);
+    connect(newBox_, &QLineEdit::textChanged, this, &PriceProtectionLineDialog::showDifference);
+}
+
+void PriceProtectionLineDialog::showStock(const QString& spbh) {
+    stock_ = GoodsStock(DM->db(), spbh);
+    Lbldqkc->setText(QString::number(stock_));
+}
+
+void PriceProtectionLineDialog::fillFromPicked(const Row& picked) {
+    setGoods(picked);
+    oldPrice_ = picked.money(words_.pickedOldColumn);
+    showStock(picked.text(u"spbh"));
+    oldLabel_->setText(oldPrice_.toString());
+    newBox_->setText(oldPrice_.toString());
+    Edtjbsl->setText(u"1"_s);
+}
+
+void PriceProtectionLineDialog::fillFromLine(const Row& line) {
+    setGoods(line);
+    setLineId(line.integer(u"id"));
+    oldPrice_ = line.money(words_.oldColumn);
+    showStock(line.text(u"spbh"));
+    oldLabel_->setText(oldPrice_.toString());
+    newBox_->setText(line.money(words_.newColumn).toString());
+    Edtjbsl->setText(QString::number(line.integer(u"sl")));
+    differenceLabel_->setText(line.money(u"djc").toString2());
+}
+
+void PriceProtectionLineDialog::showDifference() {
+    if (const auto price = newBox_->money())
+        differenceLabel_->setText((oldPrice_ - *price).toString2());
+}
+
+bool PriceProtectionLineDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (leaves(watched, Edtjbsl, event)) {
+        oneForNothing(Edtjbsl);
+        const auto quantity = Edtjbsl->whole();
+        if (words_.stockCaps && quantity && *quantity > stock_) {
+            Msg::warning(u"价保数量不能大于库存数量！"_s, u"提示"_s);
+            Edtjbsl->setFocus();
+        }
+    }
+    return PpLineDialog::eventFilter(watched, event);
+}
+
+std::optional<qint64> PriceProtectionLineDialog::checkedQuantity() {
+    const auto quantity = Edtjbsl->whole();
+    if (!quantity) {
+        Msg::error(NotWholeMessage(), u"提示"_s);
+        Edtjbsl->setFocus();
+        return std::nullopt;
+    }
+    if (*quantity == 0) {
+        Msg::info(words_.zeroQuantity, u"提示"_s);
+        Edtjbsl->setFocus();
+        return std::nullopt;
+    }
+    if (words_.stockCaps) {
+        if (const auto refusal = PriceProtectionQuantityRefusal(*quantity, stock_)) {
+            Msg::warning(*refusal, u"提示"_s);
+            Edtjbsl->setFocus();
+            return std::nullopt;
+        }
+    }
+    return quantity;
+}
+
+void PriceProtectionLineDialog::confirm() {
+    const auto quantity = checkedQuantity();
+    if (!quantity)
+        return;
+    const auto newPrice = CheckedLinePrice(newBox_);
+    if (!newPrice)
+        return;
+    if (lineId()) {
+        words_.edit(DM->db(), *lineId(), *newPrice, *quantity);
+    } else {
+        if (pickedBefore(*words_.drafts, PriceProtectionKind.toString()))
+            return;
+        words_.add(DM->db(), context().billNo, context().draftKey, context().party, goods(), oldPrice_,
+                   *newPrice, *quantity);
+    }
+    accept();
+}
+
+RebateLineDialog::RebateLineDialog(const RebateLineWords& words, const PpLineContext& context,
+                                   QWidget* parent)
+    : PpLineDialog(context, words.name, words.caption, parent), words_(words) {
+    partyQuantity_ = redBold(MakeValueLabel(this, words.partyQuantityName));
+    Lblzje = redBold(MakeValueLabel(this, u"Lblzje"_s));
+    Lblzje->setText(u"0.00"_s);
+    Edtflsl = NewQuantityBox(u"Edtflsl"_s, this);
+    Edtfldj = NewAmountBox(u"Edtfldj"_s, u"0"_s, this);
+    layOut(u"返利商品信息"_s, words.accessoriesCaption,
+           {{words.partyQuantityCaption, partyQuantity_},
+            {u"数    量："_s, Edtflsl},
+            {u"返利单价："_s, Edtfldj},
+            {u"总 金 额："_s, Lblzje}});
+    setTabOrder(Edtflsl, Edtfldj);
+    Edtflsl->installEventFilter(this);
+    connect(Edtflsl, &QLineEdit::textChanged, this, &RebateLineDialog::showAmount);
+    connect(Edtfldj, &QLineEdit::textChanged, this, &RebateLineDialog::showAmount);
+}
+
+void RebateLineDialog::fillFromPicked(const Row& goodsRow) {
+    setGoods(goodsRow);
+    partyQuantity_->setText(QString::number(goodsRow.integer(words_.pickedQuantityColumn)));
+    Edtflsl->setText(u"1"_s);
+    Edtfldj->setText(u"0"_s);
+    Lblzje->setText(u"0.00"_s);
+}
+
+void RebateLineDialog::fillFromLine(const Row& line) {
+    setGoods(line);
+    setLineId(line.integer(u"id"));
+    partyQuantity_->setText(
+        QString::number(words_.partyQuantity(DM->db(), context().party, line.text(u"spbh"))));
+    Edtflsl->setText(QString::number(line.integer(u"sl")));
+    // Shown, and stored again on OK, with two decimals.
+    Edtfldj->setText(line.money(u"dj").toString2());
+    Lblzje->setText(line.money(u"zje").toString2());
+}
+
+void RebateLineDialog::showAmount() {
+    const auto quantity = Edtflsl->whole();
+    const auto perUnit = Edtfldj->money();
+    if (quantity && perUnit)
+        Lblzje->setText(RebateLineAmount(*quantity, *perUnit).toString2());
+}
+
+bool RebateLineDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (leaves(watched, Edtflsl, event))
+        oneForNothing(Edtflsl);
+    return PpLineDialog::eventFilter(watched, event);
+}
+
+void RebateLineDialog::confirm() {
+    const auto quantity = Edtflsl->whole();
+    if (!quantity) {
+        Msg::error(NotWholeMessage(), u"提示"_s);
+        Edtflsl->setFocus();
+        return;
+    }
+    if (*quantity == 0) {
+        Msg::info(u"返利手机数量不能为0！"_s, u"提示"_s);
+        Edtflsl->setFocus();
+        return;
+    }
+    const auto perUnit = CheckedLinePrice(Edtfldj);
+    if (!perUnit)
+        return;
+    if (lineId()) {
+        words_.edit(DM->db(), *lineId(), *quantity, *perUnit);
+    } else {
+        if (pickedBefore(*words_.drafts, RebateKind.toString()))
+            return;
+        words_.add(DM->db(), context().billNo, context().draftKey, context().party, goods(), *quantity,
+                   *perUnit);
+    }
+    accept();
+}
