@@ -1,0 +1,108 @@
+// The four price-protection and rebate record windows and their searches.
+#include "app/logic/dm.h"
+#include "rebate/ppinfo.h"
+#include "support/support.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct RecordCase {
+    const char* name;
+    std::function<PpRecordWindow*()> make;
+    QString table, party, amountBox, amountList;
+};
+
+class PpInfoTest : public ::testing::TestWithParam<RecordCase> {
+protected:
+    // A saved line of 200 for X1 and, newer, a draft line of 50 for X2 with
+    // no date, handler or operator yet.
+    void SetUp() override {
+        const RecordCase& c = GetParam();
+        db().exec(u"insert into %1 (djid, djid_bak, kdrq, %2, spbh, spmc, sl, zje, jsr, czy) values "
+                  u"('B1', 'B1PC', '2026-01-05', 'X1', 'P1', '手机甲', 2, 200, '张三', 'admin'), "
+                  u"('B2', 'B2PC', null, 'X2', 'P2', '手机''乙', 1, 50, null, null)"_s.arg(c.table, c.party));
+        window.reset(c.make());
+        window->show();
+        Settle();
+    }
+    Db& db() { return program.db(); }
+    QStringList shown() {
+        QStringList out;
+        for (int i = 0; i < DM->FDQuery1->rowCount(); ++i)
+            out << DM->FDQuery1->row(i).text(u"djid");
+        return out;
+    }
+    // Runs the search dialog with `fill`.
+    void search(std::function<void(QDialog&)> fill) {
+        modals.then([fill](QDialog& d) {
+            fill(d);
+            Click(Find(&d, u"BtnSearch"_s));
+        });
+        Click(Find(window.get(), u"TBtnSearch"_s));
+    }
+
+    TempProgram program;
+    MsgScript messages;
+    ModalScript modals;
+    std::unique_ptr<QDialog> window;
+};
+
+TEST_P(PpInfoTest, ListsEveryLineNewestFirstDraftsIncluded) {
+    EXPECT_EQ(shown(), (QStringList{u"B2"_s, u"B1"_s}));
+    EXPECT_EQ(DM->FDQuery1->row(0).text(u"kdrq"), QString());
+    EXPECT_EQ(DM->FDQuery1->sum(u"zje").toString2(), u"250.00"_s);
+}
+
+TEST_P(PpInfoTest, SearchesBindQuotesAndRefuseABadNumber) {
+    const RecordCase& c = GetParam();
+    // A quote in a text box is a value like any other.
+    search([](QDialog& d) { Type(Find(&d, u"Edtspmc"_s), u"手机'乙"_s); });
+    EXPECT_EQ(shown(), QStringList{u"B2"_s}) << messages.texts().join(u'|').toStdString();
+
+    // A number that is no amount stops the search with the box's message.
+    search([&](QDialog& d) {
+        Find<QComboBox>(&d, c.amountList)->setCurrentText(u">"_s);
+        Type(Find(&d, c.amountBox), u"1.2.3"_s);
+        Click(Find(&d, u"BtnSearch"_s));
+        EXPECT_EQ(messages.last().text, u"输入的不是货币型数据！请检查。"_s);
+        EXPECT_TRUE(d.isVisible());
+        Type(Find(&d, c.amountBox), u"100"_s);
+    });
+    EXPECT_EQ(shown(), QStringList{u"B1"_s}) << messages.texts().join(u'|').toStdString();
+
+    // An operator without a number names the missing value.
+    search([&](QDialog& d) {
+        Find<QComboBox>(&d, c.amountList)->setCurrentText(u"="_s);
+        Type(Find(&d, c.amountBox), QString());
+        Click(Find(&d, u"BtnSearch"_s));
+        EXPECT_TRUE(messages.last().text.startsWith(u"请输入"_s)) << messages.last().text.toStdString();
+        Find<QComboBox>(&d, c.amountList)->setCurrentIndex(0);
+        Find<QCheckBox>(&d, u"Check1"_s)->setChecked(true);
+    });
+    // The draft line has no date: a date range never finds it.
+    EXPECT_TRUE(shown().isEmpty());
+
+    Click(Find(window.get(), u"TBtnRefresh"_s));
+    EXPECT_EQ(shown(), (QStringList{u"B2"_s, u"B1"_s}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, PpInfoTest,
+    ::testing::Values(RecordCase{"SupplierPriceProtection", [] { return new Tfrmghsjbinfo; }, u"ghsjbinfo"_s,
+                                 u"ghsmc"_s, u"Edtjbzje"_s, u"Cmbjbzje_tj"_s},
+                      RecordCase{"SupplierRebate", [] { return new Tfrmghsflinfo; }, u"ghsflinfo"_s,
+                                 u"ghsmc"_s, u"Edtflzje"_s, u"Cmbflzje_tj"_s},
+                      RecordCase{"CustomerRebate", [] { return new Tfrmkhflinfo; }, u"khflinfo"_s, u"khmc"_s,
+                                 u"Edtflzje"_s, u"Cmbflzje_tj"_s},
+                      RecordCase{"CustomerPriceProtection", [] { return new Tfrmkhjbinfo; }, u"khjbinfo"_s,
+                                 u"khmc"_s, u"Edtjbzje"_s, u"Cmbjbzje_tj"_s}),
+    [](const ::testing::TestParamInfo<RecordCase>& p) { return std::string(p.param.name); });
+
+} // namespace
