@@ -10,6 +10,7 @@
 #include "rebate/frmghsfl.h"
 #include "rebate/frmghsjb.h"
 #include "rebate/frmghsjb_fl_manage.h"
+#include "rebate/ppfixture.h"
 #include "support/logic/queryplan.h"
 #include "support/support.h"
 
@@ -27,7 +28,7 @@ namespace {
 
 // Supplier S1 delivered phone P1 at 1000 (5 in stock, cost 1000) and case C1
 // at 0 (10 in stock); handler 张三.
-class SupplierPpTest : public ::testing::Test {
+class SupplierPpTest : public PpWindowTest {
 protected:
     void SetUp() override {
         db().execScript(uR"(
@@ -41,19 +42,8 @@ protected:
                   u"('RK1', ?, 'S1', 'P1', '手机甲', 1000, 5, 5000, '台'), "
                   u"('RK1', ?, 'S1', 'C1', '手机套', 0, 10, 0, '个')"_s,
                   {today, today});
-        RegisterAccountsWindows();
     }
 
-    Db& db() { return program.db(); }
-    QVariant value(const QString& sql, const QVariantList& params = {}) {
-        const auto r = db().first(sql, params);
-        return r ? r->value(0) : QVariant();
-    }
-    // `sql` selects the amount as v.
-    QString money(const QString& sql, const QVariantList& params = {}) {
-        const auto r = db().first(sql, params);
-        return r ? r->money(u"v").toString2() : u"none"_s;
-    }
     QString cost() { return money(u"select cbj as v from kcxx where spbh='P1'"_s); }
     // ytje / yt / wtje / tkfs of the bill's row in `table`.
     QString amounts(const QString& table, const QString& billNo) {
@@ -73,54 +63,10 @@ protected:
             .join(u" / "_s);
     }
 
-    template <class W> W& open() {
-        auto w = std::make_unique<W>();
-        W& ref = *w;
-        window = std::move(w);
-        window->show();
-        Settle();
-        return ref;
-    }
-    template <typename T = QWidget> T* find(const QString& name) { return Find<T>(window.get(), name); }
     void header() {
         find<QComboBox>(u"Cmbghs"_s)->setEditText(u"S1"_s);
         find<QComboBox>(u"Cmbjsr"_s)->setEditText(u"张三"_s);
     }
-    QString billNo(const QString& label) { return find<QLabel>(label)->text(); }
-
-    // The picker step: picks the goods row of `code`, whose line dialog takes
-    // the next step, then confirms.
-    static ModalScript::Step pick(const QString& code) {
-        return [code](QDialog& picker) {
-            DataSet& goods = *DM->FDQuery8;
-            for (int i = 0; i < goods.rowCount(); ++i)
-                if (goods.row(i).text(u"spbh") == code)
-                    goods.setCurrent(i);
-            Find<QAction>(&picker, u"SubMenu_Select"_s)->trigger();
-            Click(Find(&picker, u"Btnok"_s));
-        };
-    }
-    // A line dialog step: types into the boxes and presses OK.
-    static ModalScript::Step enter(QList<std::pair<QString, QString>> boxes) {
-        return [boxes](QDialog& d) {
-            for (const auto& [name, text] : boxes)
-                Type(Find(&d, name), text);
-            Click(Find(&d, u"Btnok"_s));
-        };
-    }
-    // The part refund dialog: the amount, then Yes to its question.
-    ModalScript::Step partRefund(const QString& amount) {
-        return [this, amount](QDialog& d) {
-            Type(Find(&d, u"Edtbenci"_s), amount);
-            messages.answer(Msg::Answer::Yes);
-            Click(Find(&d, u"Btnok"_s));
-        };
-    }
-    void finish() {
-        messages.answer(Msg::Answer::Yes);
-        Click(find(u"BtnSure"_s));
-    }
-
     // A price-protection bill of two P1 at 900, on account with `part`
     // refunded now (cash without one); its number.
     QString priceProtection(const QString& part = {}) {
@@ -130,7 +76,7 @@ protected:
         modals.then(pick(u"P1"_s)).then(enter({{u"Edtxjj"_s, u"900"_s}, {u"Edtjbsl"_s, u"2"_s}}));
         Click(find(u"BtnAddSP"_s));
         if (!part.isEmpty()) {
-            modals.then(partRefund(part));
+            modals.then(partPayment(part));
             Click(find(u"Btnzhifubufen"_s));
         }
         finish();
@@ -138,12 +84,6 @@ protected:
     }
 
     Tfrmghsjb_fl_manage& openList() { return open<Tfrmghsjb_fl_manage>(); }
-    void trigger(const QString& name) { Find<QAction>(window.get(), name)->trigger(); }
-
-    TempProgram program;
-    MsgScript messages;
-    ModalScript modals;
-    std::unique_ptr<QDialog> window;
 };
 
 TEST_F(SupplierPpTest, PriceProtectionOnAccountWithAPartRefundedNow) {
@@ -345,7 +285,7 @@ TEST_F(SupplierPpTest, DraftPrintFillsTheRefundMemosByMode) {
     header();
     modals.then(pick(u"P1"_s)).then(enter({{u"Edtxjj"_s, u"900"_s}, {u"Edtjbsl"_s, u"2"_s}}));
     Click(find(u"BtnAddSP"_s));
-    modals.then(partRefund(u"50"_s)).then([&](QDialog& d) {
+    modals.then(partPayment(u"50"_s)).then([&](QDialog& d) {
         Report& r = qobject_cast<ReportPreview*>(&d)->report();
         EXPECT_EQ(r.memoText(u"Meo_jbdh"), billNo(u"Lbljbdh"_s));
         EXPECT_EQ(r.memoText(u"Meo_tkfs"), u"挂帐"_s);
