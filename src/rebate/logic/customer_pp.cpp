@@ -6,66 +6,59 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const PpSide Customers{u"khmc",
-                       u"fkfs",
-                       u"khjbfldtemp",
-                       u"yfje",
-                       u"yf",
-                       u"wfje",
-                       CustomerPaymentNo,
-                       CustomerPaymentBooks,
-                       CustomerNegativeTotalOnAccount,
-                       CustomerPartAboveTotal,
-                       u"请选择支付方式！"};
+const PpPartyTables Customers{u"khmc",
+                              u"fkfs",
+                              u"khjbfldtemp",
+                              u"yfje",
+                              u"yf",
+                              u"wfje",
+                              CustomerPaymentNo,
+                              CustomerPaymentBooks,
+                              CustomerNegativeTotalOnAccount,
+                              CustomerPartAboveTotal,
+                              u"请选择支付方式！"};
 
 // Neither bill checks the stock: a customer may be protected on more than
 // the shop holds now.
-const PpBill PriceProtection{Customers,
-                             CustomerPriceProtectionDrafts,
-                             CustomerPriceProtectionNo,
-                             u"khjbd",
-                             u"jbid",
-                             u"jbrq",
-                             PriceProtectionKind,
-                             PriceProtectionBookKind,
-                             u"ysj",
-                             u"xsj",
-                             false,
-                             false,
-                             u"价保手机数量不能为0！",
-                             u"还没有选择要价保的明细商品！",
-                             u"商品编号：%1，名称：%2 \r\r已经选中了，请直接修改其价保信息！"};
-const PpBill Rebate{Customers,
-                    CustomerRebateDrafts,
-                    CustomerRebateNo,
-                    u"khfld",
-                    u"flid",
-                    u"flrq",
-                    RebateKind,
-                    RebateBookKind,
-                    {},
-                    {},
-                    false,
-                    false,
-                    u"返利手机数量不能为0！",
-                    u"还没有选择要返利的明细商品！",
-                    u"商品编号：%1，名称：%2 \r\r已经选中了，请直接修改其返利信息！"};
-
-CustomerPpSaved save(Db& db, const PpBill& bill, const CustomerPpHeader& h) {
-    const PpSaved s = SavePpBill(db, bill,
-                                 {h.billNo, h.paymentNo, h.date, h.customer, h.handler, h.remark,
-                                  h.paymentMode, h.partPaid, h.computerName, h.operatorName});
-    return {s.billNo, s.recordNo, s.total, s.settled, s.open};
-}
+const PpBillTables PriceProtection{Customers,
+                                   CustomerPriceProtectionDrafts,
+                                   CustomerPriceProtectionNo,
+                                   u"khjbd",
+                                   u"jbid",
+                                   u"jbrq",
+                                   PriceProtectionKind,
+                                   PriceProtectionBookKind,
+                                   u"ysj",
+                                   u"xsj",
+                                   false,
+                                   false,
+                                   u"价保手机数量不能为0！",
+                                   u"还没有选择要价保的明细商品！",
+                                   u"商品编号：%1，名称：%2 \r\r已经选中了，请直接修改其价保信息！"};
+const PpBillTables Rebate{Customers,
+                          CustomerRebateDrafts,
+                          CustomerRebateNo,
+                          u"khfld",
+                          u"flid",
+                          u"flrq",
+                          RebateKind,
+                          RebateBookKind,
+                          {},
+                          {},
+                          false,
+                          false,
+                          u"返利手机数量不能为0！",
+                          u"还没有选择要返利的明细商品！",
+                          u"商品编号：%1，名称：%2 \r\r已经选中了，请直接修改其返利信息！"};
 
 } // namespace
 
 CustomerPpSaved saveCustomerPriceProtection(Db& db, const CustomerPpHeader& header) {
-    return save(db, PriceProtection, header);
+    return SavePpBill(db, PriceProtection, header);
 }
 
 CustomerPpSaved saveCustomerRebate(Db& db, const CustomerPpHeader& header) {
-    return save(db, Rebate, header);
+    return SavePpBill(db, Rebate, header);
 }
 
 void removeCustomerPpBill(Db& db, const QString& billNo) {

@@ -26,27 +26,10 @@ inline constexpr DraftTable CustomerRebateDrafts{u"khflinfo", u"djid", u"djid_ba
 // (`khyfk.djlx`) are the supplier side's: PriceProtectionKind, RebateKind,
 // PriceProtectionBookKind, RebateBookKind.
 
-// What the bill window holds when it saves. Texts are trimmed by the save.
-struct CustomerPpHeader {
-    QString billNo;    // shown number, "KJB..." or "KFL..."
-    QString paymentNo; // shown payment-record number, "FK..."
-    QDate date;
-    QString customer;
-    QString handler;
-    QString remark;
-    QString paymentMode;                    // PayCash or PayOnAccount
-    QString partPaid = QStringLiteral("0"); // the part paid now, as typed
-    QString computerName;                   // the draft key is DraftKey(billNo, computerName)
-    QString operatorName;                   // CurrentOperator
-};
-
-struct CustomerPpSaved {
-    QString billNo;    // the number saved under (a taken one is moved on)
-    QString paymentNo; // empty when no payment record was written
-    Currency total;
-    Currency paid; // paid now
-    Currency open; // left open
-};
+// The header and the result are the supplier bills' (PpBillHeader,
+// PpBillSaved): the party is the customer, the money record a payment.
+using CustomerPpHeader = PpBillHeader;
+using CustomerPpSaved = PpBillSaved;
 
 // The messages of the save's own refusals.
 inline const QString CustomerNegativeTotalOnAccount =

@@ -18,7 +18,7 @@ struct PpLine {
 // sign (a price rise settled at once). On account a total below zero could
 // never be settled, and a part settled now is checked against any total,
 // 0 included; an account left with nothing open is cash.
-std::pair<QString, BillMoney> splitMoney(const PpSide& side, const QString& mode, const QString& part,
+std::pair<QString, BillMoney> splitMoney(const PpPartyTables& side, const QString& mode, const QString& part,
                                          Currency total) {
     if (mode != PayCash && mode != PayOnAccount)
         throw SaveRefused(QString::fromUtf16(side.noMode));
@@ -33,14 +33,14 @@ std::pair<QString, BillMoney> splitMoney(const PpSide& side, const QString& mode
 }
 
 // The line must not repeat goods of the bill, and refuses as the dialog does.
-void refusePickedTwice(Db& db, const PpBill& bill, const QString& draftKey, const QString& party,
+void refusePickedTwice(Db& db, const PpBillTables& bill, const QString& draftKey, const QString& party,
                        const PpGoods& goods) {
     if (PpDraftLineOf(db, bill.side, bill.drafts, draftKey, goods.spbh, party))
         throw SaveRefused(QString::fromUtf16(bill.picked).arg(goods.spbh, goods.spmc), u"提醒"_s,
                           SaveRefused::Kind::Warning);
 }
 
-void refuseQuantity(Db& db, const PpBill& bill, const QString& spbh, qint64 quantity) {
+void refuseQuantity(Db& db, const PpBillTables& bill, const QString& spbh, qint64 quantity) {
     if (quantity == 0)
         throw SaveRefused(QString::fromUtf16(bill.zeroQuantity));
     if (bill.checksStock)
@@ -50,8 +50,8 @@ void refuseQuantity(Db& db, const PpBill& bill, const QString& spbh, qint64 quan
 
 } // namespace
 
-PpSaved SavePpBill(Db& db, const PpBill& bill, const PpEntry& h) {
-    const PpSide& side = bill.side;
+PpBillSaved SavePpBill(Db& db, const PpBillTables& bill, const PpBillHeader& h) {
+    const PpPartyTables& side = bill.side;
     const QString party = h.party.trimmed();
     const QString handler = h.handler.trimmed();
     const QString remark = h.remark.trimmed();
@@ -73,15 +73,15 @@ PpSaved SavePpBill(Db& db, const PpBill& bill, const PpEntry& h) {
     }
     if (lines.isEmpty())
         throw SaveRefused(QString::fromUtf16(bill.noLines));
-    const auto [mode, money] = splitMoney(side, h.mode.trimmed(), h.part, total);
+    const auto [mode, money] = splitMoney(side, h.mode.trimmed(), h.partText, total);
 
-    PpSaved saved;
+    PpBillSaved saved;
     saved.total = total;
     saved.settled = money.settled;
     saved.open = money.open;
     saved.billNo = BumpBillNoIfTaken(db, bill.series, h.billNo);
     if (money.record)
-        saved.recordNo = BumpBillNoIfTaken(db, side.records, h.recordNo);
+        saved.moneyNo = BumpBillNoIfTaken(db, side.records, h.moneyNo);
     const QString finalKey = DraftKey(saved.billNo, h.computerName);
 
     for (const PpLine& l : lines) {
@@ -102,7 +102,7 @@ PpSaved SavePpBill(Db& db, const PpBill& bill, const PpEntry& h) {
             {saved.billNo, date, party, mode, bill.listKind.toString(), handler, remark, h.operatorName,
              bindable(money.due), bindable(money.settled), bindable(money.open)});
     WriteMoneyDue(db, side.books,
-                  {bill.bookKind.toString(), saved.billNo, saved.recordNo, date, party, mode, handler,
+                  {bill.bookKind.toString(), saved.billNo, saved.moneyNo, date, party, mode, handler,
                    h.operatorName, remark},
                   money);
 
@@ -110,7 +110,7 @@ PpSaved SavePpBill(Db& db, const PpBill& bill, const PpEntry& h) {
     return saved;
 }
 
-void RemovePpBill(Db& db, const PpSide& side, std::initializer_list<const PpBill*> bills,
+void RemovePpBill(Db& db, const PpPartyTables& side, std::initializer_list<const PpBillTables*> bills,
                   const QString& billNo) {
     Transaction tx(db);
 
@@ -118,8 +118,8 @@ void RemovePpBill(Db& db, const PpSide& side, std::initializer_list<const PpBill
     if (!row)
         throw RemovalRefused(u"单据【%1】已不存在，可能已被删除！"_s.arg(billNo));
     const QString kind = row->text(u"djlx");
-    const PpBill* bill = nullptr;
-    for (const PpBill* b : bills)
+    const PpBillTables* bill = nullptr;
+    for (const PpBillTables* b : bills)
         if (kind == b->listKind)
             bill = b;
 
@@ -148,7 +148,7 @@ void RemovePpBill(Db& db, const PpSide& side, std::initializer_list<const PpBill
     tx.commit();
 }
 
-std::optional<qint64> PpDraftLineOf(Db& db, const PpSide& side, const DraftTable& drafts,
+std::optional<qint64> PpDraftLineOf(Db& db, const PpPartyTables& side, const DraftTable& drafts,
                                     const QString& draftKey, const QString& spbh, const QString& party) {
     const QVariant id =
         db.scalar(u"select id from %1 where %2=? and spbh=? and %3=? order by id limit 1"_s.arg(
@@ -159,7 +159,7 @@ std::optional<qint64> PpDraftLineOf(Db& db, const PpSide& side, const DraftTable
     return id.toLongLong();
 }
 
-qint64 AddPpPriceLine(Db& db, const PpBill& bill, const QString& billNo, const QString& draftKey,
+qint64 AddPpPriceLine(Db& db, const PpBillTables& bill, const QString& billNo, const QString& draftKey,
                       const QString& party, const PpGoods& goods, Currency oldPrice, Currency newPrice,
                       qint64 quantity) {
     refuseQuantity(db, bill, goods.spbh, quantity);
@@ -173,7 +173,7 @@ qint64 AddPpPriceLine(Db& db, const PpBill& bill, const QString& billNo, const Q
     return db.lastInsertId();
 }
 
-void EditPpPriceLine(Db& db, const PpBill& bill, qint64 lineId, Currency newPrice, qint64 quantity) {
+void EditPpPriceLine(Db& db, const PpBillTables& bill, qint64 lineId, Currency newPrice, qint64 quantity) {
     const auto line = db.first(
         u"select spbh, %2 as old from %1 where id=?"_s.arg(bill.drafts.table, bill.oldPrice), {lineId});
     if (!line)
@@ -184,7 +184,7 @@ void EditPpPriceLine(Db& db, const PpBill& bill, qint64 lineId, Currency newPric
             {quantity, bindable(m.difference), bindable(m.amount), bindable(newPrice), lineId});
 }
 
-qint64 AddPpRebateLine(Db& db, const PpBill& bill, const QString& billNo, const QString& draftKey,
+qint64 AddPpRebateLine(Db& db, const PpBillTables& bill, const QString& billNo, const QString& draftKey,
                        const QString& party, const PpGoods& goods, qint64 quantity, Currency perUnit) {
     refuseQuantity(db, bill, goods.spbh, quantity);
     refusePickedTwice(db, bill, draftKey, party, goods);
@@ -195,7 +195,7 @@ qint64 AddPpRebateLine(Db& db, const PpBill& bill, const QString& billNo, const 
     return db.lastInsertId();
 }
 
-void EditPpRebateLine(Db& db, const PpBill& bill, qint64 lineId, qint64 quantity, Currency perUnit) {
+void EditPpRebateLine(Db& db, const PpBillTables& bill, qint64 lineId, qint64 quantity, Currency perUnit) {
     if (quantity == 0)
         throw SaveRefused(QString::fromUtf16(bill.zeroQuantity));
     if (db.exec(u"update %1 set sl=?, dj=?, zje=? where id=?"_s.arg(bill.drafts.table),

@@ -16,7 +16,7 @@
 
 // What sets a supplier bill apart from a customer one. Names are joined into
 // the statements, so they come from constants only.
-struct PpSide {
+struct PpPartyTables {
     QStringView party; // the party column of the lines, the header and the combined list
     QStringView mode;  // the header's and the combined list's mode column
     QStringView combo; // the combined list
@@ -29,8 +29,8 @@ struct PpSide {
 };
 
 // What sets one bill apart on its side.
-struct PpBill {
-    const PpSide& side;
+struct PpBillTables {
+    const PpPartyTables& side;
     const DraftTable& drafts;
     const BillSeries& series;
     QStringView header, headerNumber, headerDate;
@@ -44,33 +44,20 @@ struct PpBill {
     const char16_t* picked; // %1 code, %2 name: the goods are in the bill already
 };
 
-// A bill as its window saves it, either side. Texts are trimmed by the save.
-struct PpEntry {
-    QString billNo, recordNo;
-    QDate date;
-    QString party, handler, remark, mode, part, computerName, operatorName;
-};
-
-struct PpSaved {
-    QString billNo;
-    QString recordNo; // empty without a record
-    Currency total, settled, open;
-};
-
-PpSaved SavePpBill(Db& db, const PpBill& bill, const PpEntry& entry);
+PpBillSaved SavePpBill(Db& db, const PpBillTables& bill, const PpBillHeader& header);
 
 // Removes a saved bill of the side, its kind told by its combined-list row
 // among `bills`.
-void RemovePpBill(Db& db, const PpSide& side, std::initializer_list<const PpBill*> bills,
+void RemovePpBill(Db& db, const PpPartyTables& side, std::initializer_list<const PpBillTables*> bills,
                   const QString& billNo);
 
-std::optional<qint64> PpDraftLineOf(Db& db, const PpSide& side, const DraftTable& drafts,
+std::optional<qint64> PpDraftLineOf(Db& db, const PpPartyTables& side, const DraftTable& drafts,
                                     const QString& draftKey, const QString& spbh, const QString& party);
 
-qint64 AddPpPriceLine(Db& db, const PpBill& bill, const QString& billNo, const QString& draftKey,
+qint64 AddPpPriceLine(Db& db, const PpBillTables& bill, const QString& billNo, const QString& draftKey,
                       const QString& party, const PpGoods& goods, Currency oldPrice, Currency newPrice,
                       qint64 quantity);
-void EditPpPriceLine(Db& db, const PpBill& bill, qint64 lineId, Currency newPrice, qint64 quantity);
-qint64 AddPpRebateLine(Db& db, const PpBill& bill, const QString& billNo, const QString& draftKey,
+void EditPpPriceLine(Db& db, const PpBillTables& bill, qint64 lineId, Currency newPrice, qint64 quantity);
+qint64 AddPpRebateLine(Db& db, const PpBillTables& bill, const QString& billNo, const QString& draftKey,
                        const QString& party, const PpGoods& goods, qint64 quantity, Currency perUnit);
-void EditPpRebateLine(Db& db, const PpBill& bill, qint64 lineId, qint64 quantity, Currency perUnit);
+void EditPpRebateLine(Db& db, const PpBillTables& bill, qint64 lineId, qint64 quantity, Currency perUnit);

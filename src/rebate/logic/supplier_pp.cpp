@@ -6,64 +6,57 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const PpSide Suppliers{u"ghsmc",
-                       u"tkfs",
-                       u"ghsjbfldtemp",
-                       u"ytje",
-                       u"yt",
-                       u"wtje",
-                       SupplierRefundNo,
-                       SupplierRefundBooks,
-                       NegativeTotalOnAccount,
-                       PartAboveTotal,
-                       u"请选择退款方式！"};
+const PpPartyTables Suppliers{u"ghsmc",
+                              u"tkfs",
+                              u"ghsjbfldtemp",
+                              u"ytje",
+                              u"yt",
+                              u"wtje",
+                              SupplierRefundNo,
+                              SupplierRefundBooks,
+                              NegativeTotalOnAccount,
+                              PartAboveTotal,
+                              u"请选择退款方式！"};
 
-const PpBill PriceProtection{Suppliers,
-                             SupplierPriceProtectionDrafts,
-                             SupplierPriceProtectionNo,
-                             u"ghsjbd",
-                             u"jbid",
-                             u"jbrq",
-                             PriceProtectionKind,
-                             PriceProtectionBookKind,
-                             u"yjj",
-                             u"xjj",
-                             true,
-                             true,
-                             u"价保数量不能为0！",
-                             u"还没有选择要价保的明细商品！",
-                             u"商品编号：%1，名称：%2 \r\r已经选中了，请直接修改其价保信息！"};
-const PpBill Rebate{Suppliers,
-                    SupplierRebateDrafts,
-                    SupplierRebateNo,
-                    u"ghsfld",
-                    u"flid",
-                    u"flrq",
-                    RebateKind,
-                    RebateBookKind,
-                    {},
-                    {},
-                    false,
-                    false,
-                    u"返利手机数量不能为0！",
-                    u"还没有选择要返利的明细商品！",
-                    u"商品编号：%1，名称：%2 \r\r已经选中了，请直接修改其返利信息！"};
-
-SupplierPpSaved save(Db& db, const PpBill& bill, const SupplierPpHeader& h) {
-    const PpSaved s = SavePpBill(db, bill,
-                                 {h.billNo, h.refundNo, h.date, h.supplier, h.handler, h.remark, h.refundMode,
-                                  h.partRefunded, h.computerName, h.operatorName});
-    return {s.billNo, s.recordNo, s.total, s.settled, s.open};
-}
+const PpBillTables PriceProtection{Suppliers,
+                                   SupplierPriceProtectionDrafts,
+                                   SupplierPriceProtectionNo,
+                                   u"ghsjbd",
+                                   u"jbid",
+                                   u"jbrq",
+                                   PriceProtectionKind,
+                                   PriceProtectionBookKind,
+                                   u"yjj",
+                                   u"xjj",
+                                   true,
+                                   true,
+                                   u"价保数量不能为0！",
+                                   u"还没有选择要价保的明细商品！",
+                                   u"商品编号：%1，名称：%2 \r\r已经选中了，请直接修改其价保信息！"};
+const PpBillTables Rebate{Suppliers,
+                          SupplierRebateDrafts,
+                          SupplierRebateNo,
+                          u"ghsfld",
+                          u"flid",
+                          u"flrq",
+                          RebateKind,
+                          RebateBookKind,
+                          {},
+                          {},
+                          false,
+                          false,
+                          u"返利手机数量不能为0！",
+                          u"还没有选择要返利的明细商品！",
+                          u"商品编号：%1，名称：%2 \r\r已经选中了，请直接修改其返利信息！"};
 
 } // namespace
 
 SupplierPpSaved saveSupplierPriceProtection(Db& db, const SupplierPpHeader& header) {
-    return save(db, PriceProtection, header);
+    return SavePpBill(db, PriceProtection, header);
 }
 
 SupplierPpSaved saveSupplierRebate(Db& db, const SupplierPpHeader& header) {
-    return save(db, Rebate, header);
+    return SavePpBill(db, Rebate, header);
 }
 
 void removeSupplierPpBill(Db& db, const QString& billNo) {

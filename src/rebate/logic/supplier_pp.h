@@ -28,27 +28,31 @@ inline constexpr QStringView RebateKind = u"返利";
 inline constexpr QStringView PriceProtectionBookKind = u"价保单";
 inline constexpr QStringView RebateBookKind = u"返利单";
 
-// What the bill window holds when it saves. Texts are trimmed by the save.
-struct SupplierPpHeader {
-    QString billNo;   // shown number, "GJB..." or "GFL..."
-    QString refundNo; // shown refund-record number, "TK..."
+// What the bill window holds when it saves, supplier or customer bill
+// alike. Texts are trimmed by the save.
+struct PpBillHeader {
+    QString billNo;  // shown number, "GJB...", "GFL...", "KJB..." or "KFL..."
+    QString moneyNo; // shown money-record number: refund "TK..." or payment "FK..."
     QDate date;
-    QString supplier;
+    QString party; // supplier or customer
     QString handler;
     QString remark;
-    QString refundMode;                         // PayCash or PayOnAccount
-    QString partRefunded = QStringLiteral("0"); // the part refunded now, as typed
-    QString computerName;                       // the draft key is DraftKey(billNo, computerName)
-    QString operatorName;                       // CurrentOperator
+    QString mode;                           // PayCash or PayOnAccount
+    QString partText = QStringLiteral("0"); // the part settled now, as typed
+    QString computerName;                   // the draft key is DraftKey(billNo, computerName)
+    QString operatorName;                   // CurrentOperator
 };
 
-struct SupplierPpSaved {
-    QString billNo;   // the number saved under (a taken one is replaced)
-    QString refundNo; // empty when no refund record was written
+struct PpBillSaved {
+    QString billNo;  // the number saved under (a taken one is moved on)
+    QString moneyNo; // empty when no money record was written
     Currency total;
-    Currency refunded; // settled now
-    Currency open;     // left open
+    Currency settled; // refunded or paid now
+    Currency open;    // left open
 };
+
+using SupplierPpHeader = PpBillHeader;
+using SupplierPpSaved = PpBillSaved;
 
 // The messages of the save's own refusals.
 inline const QString NegativeTotalOnAccount =

@@ -1,27 +1,20 @@
 // Customer price protection and rebates: the saves' money by mode, the
 // payments from the combined list, the removal that undoes all of it, and
 // the line dialogs' rules.
-#include "purchase/logic/billfixture.h"
 #include "purchase/logic/settle.h"
 #include "rebate/logic/customer_pp.h"
+#include "rebate/logic/ppfixture.h"
 #include "support/logic/queryplan.h"
 
 namespace {
 
 using namespace Qt::StringLiterals;
 using namespace billfixture;
+using namespace ppfixture;
 
 const QString C1 = u"C1"_s;
-const PpGoods P1{u"P1"_s, u"手机甲"_s, {}, {}, u"个"_s, {}};
 const QStringList PpTables{u"kcxx"_s,     u"xsinfo"_s,      u"khjbd"_s, u"khjbinfo"_s,  u"khfld"_s,
                            u"khflinfo"_s, u"khjbfldtemp"_s, u"khyfk"_s, u"khyfkinfo"_s, u"khysyf"_s};
-
-struct Amounts {
-    Currency due, done, open;
-};
-Amounts A(const char* due, const char* done, const char* open) {
-    return {money(due), money(done), money(open)};
-}
 
 // C1 bought P1 at 2000; P1 has 3 in stock at cost 1500. C1's running
 // account holds money owed on another bill, so the saves add to its row.
@@ -61,11 +54,7 @@ protected:
 
     void expectAmounts(const QString& table, const QString& where, const QVariantList& key,
                        const Amounts& a) {
-        const auto r = db().first(u"select * from %1 where %2"_s.arg(table, where), key);
-        ASSERT_TRUE(r) << table.toStdString();
-        EXPECT_EQ(r->money(u"yfje"), a.due) << table.toStdString();
-        EXPECT_EQ(r->money(u"yf"), a.done) << table.toStdString();
-        EXPECT_EQ(r->money(u"wfje"), a.open) << table.toStdString();
+        ppfixture::expectAmounts(db(), CustomerPayables, table, where, key, a);
     }
 };
 
@@ -120,13 +109,13 @@ TEST_F(CustomerPpTest, PriceProtectionWritesItsMoneyByMode) {
         if (c.record) {
             ASSERT_EQ(records.size(), 1);
             EXPECT_EQ(records.rows[0].money(u"fkje"), money(c.record));
-            EXPECT_EQ(records.rows[0].text(u"fkid"), saved.paymentNo);
-            EXPECT_TRUE(saved.paymentNo.startsWith(u"FK20181009"_s));
+            EXPECT_EQ(records.rows[0].text(u"fkid"), saved.moneyNo);
+            EXPECT_TRUE(saved.moneyNo.startsWith(u"FK20181009"_s));
             EXPECT_EQ(records.rows[0].text(u"fkrq"), u"2018-10-09"_s);
             EXPECT_EQ(records.rows[0].text(u"khmc"), C1);
         } else {
             EXPECT_TRUE(records.empty());
-            EXPECT_TRUE(saved.paymentNo.isEmpty());
+            EXPECT_TRUE(saved.moneyNo.isEmpty());
         }
         // No stock, cost or sale moves.
         EXPECT_EQ(snapshot({u"kcxx"_s, u"xsinfo"_s}), goods);
@@ -234,11 +223,11 @@ TEST_F(CustomerPpTest, ATakenNumberMovesOnWithItsLines) {
                                    money("1800"), 1);
     // Another computer saves under the shown bill and payment numbers first.
     db().exec(u"insert into khjbd (jbid) values (?)"_s, {h.billNo});
-    db().exec(u"insert into khyfkinfo (fkid) values (?)"_s, {h.paymentNo});
+    db().exec(u"insert into khyfkinfo (fkid) values (?)"_s, {h.moneyNo});
 
     const CustomerPpSaved saved = saveCustomerPriceProtection(db(), h);
     EXPECT_EQ(saved.billNo, u"KJB201810090002"_s);
-    EXPECT_EQ(saved.paymentNo, u"FK201810090002"_s);
+    EXPECT_EQ(saved.moneyNo, u"FK201810090002"_s);
     EXPECT_EQ(db().count(u"select count(*) from khjbinfo where djid=? and djid_bak=?"_s,
                          {saved.billNo, DraftKey(saved.billNo, Pc)}),
               1);

@@ -1,8 +1,8 @@
 // Supplier price protection and rebates: the saves' money by mode, the
 // refund from the combined list, the removal that undoes all of it, and the
 // line dialogs' rules.
-#include "purchase/logic/billfixture.h"
 #include "purchase/logic/settle.h"
+#include "rebate/logic/ppfixture.h"
 #include "rebate/logic/supplier_pp.h"
 #include "support/logic/queryplan.h"
 
@@ -10,18 +10,11 @@ namespace {
 
 using namespace Qt::StringLiterals;
 using namespace billfixture;
+using namespace ppfixture;
 
 const QString S1 = u"S1"_s;
-const PpGoods P1{u"P1"_s, u"手机甲"_s, {}, {}, u"个"_s, {}};
 const QStringList PpTables{u"kcxx"_s,         u"ghsjbd"_s, u"ghsjbinfo"_s,  u"ghsfld"_s, u"ghsflinfo"_s,
                            u"ghsjbfldtemp"_s, u"ghsytk"_s, u"ghsytkinfo"_s, u"ghsyfyt"_s};
-
-struct Amounts {
-    Currency due, done, open;
-};
-Amounts A(const char* due, const char* done, const char* open) {
-    return {money(due), money(done), money(open)};
-}
 
 // P1 received from S1 at 1000: cost 1000, stock 5. S1 already has a refund
 // open elsewhere, so that the save adds to its running account.
@@ -62,11 +55,7 @@ protected:
 
     void expectAmounts(const QString& table, const QString& where, const QVariantList& key,
                        const Amounts& a) {
-        const auto r = db().first(u"select * from %1 where %2"_s.arg(table, where), key);
-        ASSERT_TRUE(r) << table.toStdString();
-        EXPECT_EQ(r->money(u"ytje"), a.due) << table.toStdString();
-        EXPECT_EQ(r->money(u"yt"), a.done) << table.toStdString();
-        EXPECT_EQ(r->money(u"wtje"), a.open) << table.toStdString();
+        ppfixture::expectAmounts(db(), SupplierRefunds, table, where, key, a);
     }
 };
 
@@ -122,11 +111,11 @@ TEST_F(SupplierPpTest, PriceProtectionWritesItsMoneyByMode) {
         if (c.record) {
             ASSERT_EQ(records.size(), 1);
             EXPECT_EQ(records.rows[0].money(u"tkje"), money(c.record));
-            EXPECT_EQ(records.rows[0].text(u"tkid"), saved.refundNo);
+            EXPECT_EQ(records.rows[0].text(u"tkid"), saved.moneyNo);
             EXPECT_EQ(records.rows[0].text(u"tkrq"), u"2018-10-09"_s);
         } else {
             EXPECT_TRUE(records.empty());
-            EXPECT_TRUE(saved.refundNo.isEmpty());
+            EXPECT_TRUE(saved.moneyNo.isEmpty());
         }
 
         removeSupplierPpBill(db(), saved.billNo);
@@ -231,11 +220,11 @@ TEST_F(SupplierPpTest, ATakenNumberMovesOnWithItsLines) {
     AddPriceProtectionLine(db(), h.billNo, DraftKey(h.billNo, Pc), S1, P1, money("1000"), money("900"), 1);
     // Another computer saves under the shown bill and refund numbers first.
     db().exec(u"insert into ghsjbd (jbid) values (?)"_s, {h.billNo});
-    db().exec(u"insert into ghsytkinfo (tkid) values (?)"_s, {h.refundNo});
+    db().exec(u"insert into ghsytkinfo (tkid) values (?)"_s, {h.moneyNo});
 
     const SupplierPpSaved saved = saveSupplierPriceProtection(db(), h);
     EXPECT_EQ(saved.billNo, u"GJB201810090002"_s);
-    EXPECT_EQ(saved.refundNo, u"TK201810090002"_s);
+    EXPECT_EQ(saved.moneyNo, u"TK201810090002"_s);
     EXPECT_EQ(db().count(u"select count(*) from ghsjbinfo where djid=? and djid_bak=?"_s,
                          {saved.billNo, DraftKey(saved.billNo, Pc)}),
               1);
