@@ -6,6 +6,7 @@
 #include "accounts/register.h"
 #include "app/logic/dm.h"
 #include "kit/db/dataset.h"
+#include "support/logic/queryplan.h"
 #include "support/support.h"
 
 #include <QAction>
@@ -85,6 +86,20 @@ protected:
     void finish() {
         messages.answer(Msg::Answer::Yes);
         Click(find(QStringLiteral("BtnSure")));
+    }
+
+    // Every table of `tables` was read, and every statement with a
+    // condition found its rows through an index; the list's own statement
+    // shows every bill, newest first, by its key.
+    void expectIndexed(const QStringList& statements, const QString& master, const QStringList& tables) {
+        const QString all = statements.join(u'\n');
+        for (const QString& table : tables)
+            EXPECT_TRUE(all.contains(QStringLiteral("from ") + table)) << table.toStdString();
+        for (const QString& sql : statements) {
+            if (sql != master && sql.contains(QStringLiteral(" where "))) {
+                EXPECT_EQ(SlowPlanLines(db(), sql), QStringList()) << sql.toStdString();
+            }
+        }
     }
 
     TempProgram program;

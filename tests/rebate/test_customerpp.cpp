@@ -190,4 +190,28 @@ TEST_F(CustomerPpTest, RebateRoundsToTheCentAndTakesAGoodsItemOnce) {
     EXPECT_EQ(account(), u"0.00 / 0.00 / 0.00"_s);
 }
 
+TEST_F(CustomerPpTest, PickersAndListFindTheirRowsThroughIndexes) {
+    priceProtection(u"1800"_s, false);
+    QString master;
+    const QStringList statements = TracedStatements(db(), [&] {
+        open<Tfrmkhfl>();
+        header();
+        modals.then(pick(u"P1"_s)).then(enter({{u"Edtfldj"_s, u"5"_s}}));
+        Click(find(u"BtnAddSP"_s));
+        finish();
+        open<Tfrmkhjb>();
+        header();
+        modals.then([](QDialog&) {});
+        Click(find(u"BtnAddSP"_s));
+        open<Tfrmkhjb_fl_manage>();
+        master = DM->FDQuery1->sql();
+        DM->FDQuery1->setCurrent(1);
+        pay(u"100"_s);
+        modals.then([](QDialog&) {});
+        Click(find(u"TBtnFukuaninfo"_s));
+    });
+    expectIndexed(statements, master,
+                  {u"xsinfo"_s, u"khjbinfo"_s, u"khflinfo"_s, u"khyfkinfo"_s, u"khjbfldtemp"_s});
+}
+
 } // namespace

@@ -365,17 +365,7 @@ TEST_F(SupplierPpTest, PickersAndListFindTheirRowsThroughIndexes) {
         modals.then([](QDialog&) {});
         Click(find(u"TBtnTuikuaninfo"_s));
     });
-    const QString all = statements.join(u'\n');
-    for (const QString& table :
-         {u"from rkinfo"_s, u"from ghsjbinfo"_s, u"from ghsflinfo"_s, u"from ghsytkinfo"_s})
-        EXPECT_TRUE(all.contains(table)) << table.toStdString();
-    for (const QString& sql : statements) {
-        // The list shows every bill, newest first, by its key; the name
-        // boxes list their whole dictionaries.
-        if (sql != master && sql.contains(u" where "_s)) {
-            EXPECT_EQ(SlowPlanLines(db(), sql), QStringList()) << sql.toStdString();
-        }
-    }
+    expectIndexed(statements, master, {u"rkinfo"_s, u"ghsjbinfo"_s, u"ghsflinfo"_s, u"ghsytkinfo"_s});
 }
 
 } // namespace
