@@ -4,6 +4,7 @@
 // them under the column names of a running account.
 #include "purchase/logic/billfixture.h"
 #include "purchase/logic/billmoney.h"
+#include "purchase/logic/billno.h"
 #include "rebate/logic/supplier_pp.h"
 
 namespace ppfixture {
@@ -26,6 +27,23 @@ inline void expectAmounts(Db& db, const RunningAccount& columns, const QString& 
     EXPECT_EQ(r->money(columns.dueColumn), a.due) << table.toStdString();
     EXPECT_EQ(r->money(columns.doneColumn), a.done) << table.toStdString();
     EXPECT_EQ(r->money(columns.openColumn), a.open) << table.toStdString();
+}
+
+// A bill of the party dated Oct9 with the next numbers, as a window saves
+// it; the remark carries blanks for the save to trim.
+inline PpBillHeader BillHeader(Db& db, const BillSeries& series, const BillSeries& money,
+                               const QString& party, const QString& mode, const QString& part) {
+    using namespace billfixture;
+    return {NextBillNo(db, series, Oct9),
+            NextMoneyRecordNo(db, money, Oct9),
+            Oct9,
+            party,
+            u"张三"_s,
+            u" 降价 "_s,
+            mode,
+            part,
+            Pc,
+            u"系统管理员"_s};
 }
 
 } // namespace ppfixture

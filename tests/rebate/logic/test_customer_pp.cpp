@@ -30,16 +30,7 @@ protected:
     }
 
     CustomerPpHeader header(const BillSeries& series, const QString& mode, const QString& part) {
-        return {NextBillNo(db(), series, Oct9),
-                NextMoneyRecordNo(db(), CustomerPaymentNo, Oct9),
-                Oct9,
-                C1,
-                u"张三"_s,
-                u" 降价 "_s,
-                mode,
-                part,
-                Pc,
-                u"系统管理员"_s};
+        return BillHeader(db(), series, CustomerPaymentNo, C1, mode, part);
     }
 
     // A price-protection bill of P1 from 2000 to the new price, as the

@@ -27,16 +27,7 @@ protected:
     }
 
     SupplierPpHeader header(const BillSeries& series, const QString& mode, const QString& part) {
-        return {NextBillNo(db(), series, Oct9),
-                NextMoneyRecordNo(db(), SupplierRefundNo, Oct9),
-                Oct9,
-                S1,
-                u"张三"_s,
-                u" 降价 "_s,
-                mode,
-                part,
-                Pc,
-                u"系统管理员"_s};
+        return BillHeader(db(), series, SupplierRefundNo, S1, mode, part);
     }
 
     // A price-protection bill of P1 × quantity at the new price, as the
