@@ -1,52 +1,36 @@
 #include "rebate/frmghsfl.h"
 
-#include "app/logic/dm.h"
-#include "kit/db/dataset.h"
-#include "kit/ui/modal.h"
-#include "kit/ui/msg.h"
-#include "kit/ui/numberbox.h"
 #include "purchase/partpayment.h"
-
-#include <QEvent>
-#include <QLabel>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-BillConfig makeConfig() {
+PpWords makeWords() {
     PpWords w;
     w.side = &SupplierSide;
+    w.rebate = true;
     w.objectName = u"frmghsfl"_s;
-    w.caption = u"供货商返利"_s;
-    w.heading = u"供货商返利单"_s;
-    w.numberName = u"Lblfldh"_s;
-    w.numberCaption = u"返利单号："_s;
     w.series = SupplierRebateNo;
     w.drafts = SupplierRebateDrafts;
     w.columns = RebateLineColumns(u"返利数量"_s);
-    w.gridHint = u"双击修改要返利的商品！单击鼠标右键，弹出快捷菜单！"_s;
     w.partHint = u"供货商返利部分退款"_s;
-    w.noLines = u"还没有选择要返利的明细商品！"_s;
-    w.confirm = u"供货商返利单：%1，保存后将不能再修改，是否确认？"_s;
-    w.closeQuestion = u"当前供货商返利单据还未保存，是否要保存？"_s;
-    w.deleteAllEmpty = u"表格内没有要删除的返利明细商品！"_s;
-    w.deleteAllQuestion = u"确实要删除所有返利明细商品？"_s;
-    w.partEmpty = u"还没有选择好要返利的商品！"_s;
-    w.printEmpty = u"没有要打印的返利明细数据！"_s;
     w.print = &RebateBillPrint;
-    return PpConfig(w);
+    return w;
 }
 
-PickerConfig makePickerConfig() {
-    PickerConfig c = RebatePickerConfig(SupplierRebateDrafts, SupplierSide, u"rk"_s, u"入库"_s, u"供货商"_s);
-    c.objectName = u"frmghsfl_select"_s;
-    c.caption = u"选择供货商返利手机        (双击第一个表格选取要返利的商品)"_s;
+const PpWords& words() {
+    static const PpWords w = makeWords();
+    return w;
+}
+
+BillConfig makeConfig() {
+    BillConfig c = PpConfig(words());
     return c;
 }
 
 const PickerConfig& pickerConfig() {
-    static const PickerConfig c = makePickerConfig();
+    static const PickerConfig c = RebatePickerConfig(words());
     return c;
 }
 

@@ -6,42 +6,32 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-BillConfig makeConfig() {
+PpWords makeWords() {
     PpWords w;
     w.side = &CustomerSide;
+    w.rebate = true;
     w.objectName = u"frmkhfl"_s;
-    w.caption = u"客户返利"_s;
-    w.heading = u"客户返利单"_s;
-    w.numberName = u"Lblfldh"_s;
-    w.numberCaption = u"返利单号："_s;
     w.series = CustomerRebateNo;
     w.drafts = CustomerRebateDrafts;
     w.columns = RebateLineColumns(u"返利数量"_s);
-    w.gridHint = u"双击修改要返利的商品！单击鼠标右键，弹出快捷菜单！"_s;
     w.partHint = u"客户返利款部分支付"_s;
-    w.noLines = u"还没有选择要返利的明细商品！"_s;
-    w.confirm = u"客户返利单：%1，保存后将不能再修改，是否确认？"_s;
-    w.closeQuestion = u"当前客户返利单据还未保存，是否要保存？"_s;
-    w.deleteAllEmpty = u"表格内没有要删除的返利明细商品！"_s;
-    w.deleteAllQuestion = u"确实要删除所有返利明细商品？"_s;
-    w.partEmpty = u"还没有选择好要返利的商品！"_s;
-    w.printEmpty = u"没有要打印的返利明细数据！"_s;
     w.print = &CustomerRebateBillPrint;
-    BillConfig c = PpConfig(w);
+    return w;
+}
+
+const PpWords& words() {
+    static const PpWords w = makeWords();
+    return w;
+}
+
+BillConfig makeConfig() {
+    BillConfig c = PpConfig(words());
     c.modeCaption = u"付款方式："_s;
     return c;
 }
 
-PickerConfig makePickerConfig() {
-    PickerConfig c =
-        RebatePickerConfig(CustomerRebateDrafts, CustomerSide, u"xs"_s, u"销售"_s, u"客户名称"_s);
-    c.objectName = u"frmkhfl_select"_s;
-    c.caption = u"选择客户返利手机        (双击第一个表格选取要返利的商品)"_s;
-    return c;
-}
-
 const PickerConfig& pickerConfig() {
-    static const PickerConfig c = makePickerConfig();
+    static const PickerConfig c = RebatePickerConfig(words());
     return c;
 }
 

@@ -80,10 +80,17 @@ const PpSide SupplierSide{&SupplierBox,
                           PartAboveTotal,
                           NegativeTotalOnAccount,
                           u"保存成功！如要查询请通过供货商价保返利综合记录查询。"_s,
+                          u"供货商"_s,
                           u"rkinfo"_s,
                           u"ghs"_s,
                           u"rkrq"_s,
                           u"进货日期："_s,
+                          u"入库"_s,
+                          u"rk"_s,
+                          u"供货商"_s,
+                          u"jhj"_s,
+                          u"进货单价"_s,
+                          u"没有可修改的价保明细商品！"_s,
                           &SupplierHasReceipts,
                           &DraftLineOf};
 const PpSide CustomerSide{&CustomerBox,
@@ -97,10 +104,17 @@ const PpSide CustomerSide{&CustomerBox,
                           CustomerPartAboveTotal,
                           CustomerNegativeTotalOnAccount,
                           u"保存成功！如要查询请通过客户价保返利综合记录查询。"_s,
+                          u"客户"_s,
                           u"xsinfo"_s,
                           u"khmc"_s,
                           u"xsrq"_s,
                           u"销售日期："_s,
+                          u"销售"_s,
+                          u"xs"_s,
+                          u"客户名称"_s,
+                          u"dj"_s,
+                          u"销售单价"_s,
+                          u"没有要修改的价保明细商品！"_s,
                           &CustomerHasSales,
                           &CustomerDraftLineOf};
 
@@ -114,14 +128,26 @@ CustomerPpHeader CustomerHeader(const PpEntry& e) {
             e.remark, e.mode,    e.partText, e.computerName, e.operatorName};
 }
 
+namespace {
+// "价保", "返利"
+QString kindWord(const PpWords& w) {
+    return w.rebate ? u"返利"_s : u"价保"_s;
+}
+// "供货商价保"
+QString billWords(const PpWords& w) {
+    return w.side->partyWord + kindWord(w);
+}
+} // namespace
+
 BillConfig PpConfig(const PpWords& w) {
     const PpSide& side = *w.side;
+    const QString what = kindWord(w);
     BillConfig c;
     c.objectName = w.objectName;
-    c.caption = w.caption;
-    c.heading = w.heading;
-    c.numberName = w.numberName;
-    c.numberCaption = w.numberCaption;
+    c.caption = billWords(w);
+    c.heading = c.caption + u"单"_s;
+    c.numberName = w.rebate ? u"Lblfldh"_s : u"Lbljbdh"_s;
+    c.numberCaption = what + u"单号："_s;
     c.dateName = u"DTkdrq"_s;
     c.dateCaption = u"开单日期："_s;
     c.billSeries = w.series;
@@ -132,7 +158,7 @@ BillConfig PpConfig(const PpWords& w) {
     c.pickLocks = {side.party.name};
     c.remarkCaption = u"备    注："_s;
     c.columns = w.columns;
-    c.gridHint = w.gridHint;
+    c.gridHint = u"双击修改要"_s + what + u"的商品！单击鼠标右键，弹出快捷菜单！"_s;
     c.tabOrder = {side.party.name,    u"Cmbjsr"_s,      u"Edtbz"_s,      side.modeName, u"BtnAddSP"_s,
                   u"BtnEdtSP"_s,      u"BtnDeleteSP"_s, u"BtnPrintSP"_s, u"BtnSure"_s,  u"BtnClose"_s,
                   u"Btnzhifubufen"_s, u"DTkdrq"_s,      u"DBGridEh1"_s};
@@ -145,16 +171,16 @@ BillConfig PpConfig(const PpWords& w) {
     c.partName = side.partName;
     c.moneySeries = side.moneySeries;
 
-    c.noLines = w.noLines;
+    c.noLines = u"还没有选择要"_s + what + u"的明细商品！"_s;
     c.partAbove = side.partAbove;
-    c.confirm = w.confirm;
-    c.closeQuestion = w.closeQuestion;
+    c.confirm = c.heading + u"：%1，保存后将不能再修改，是否确认？"_s;
+    c.closeQuestion = u"当前"_s + c.caption + u"单据还未保存，是否要保存？"_s;
     c.editEmpty = u"表格内没有要修改的商品明细信息！"_s;
     c.deleteEmpty = u"表格内没有要删除的明细商品！"_s;
-    c.deleteAllEmpty = w.deleteAllEmpty;
-    c.deleteAllQuestion = w.deleteAllQuestion;
-    c.partEmpty = w.partEmpty;
-    c.printEmpty = w.printEmpty;
+    c.deleteAllEmpty = u"表格内没有要删除的"_s + what + u"明细商品！"_s;
+    c.deleteAllQuestion = u"确实要删除所有"_s + what + u"明细商品？"_s;
+    c.partEmpty = u"还没有选择好要"_s + what + u"的商品！"_s;
+    c.printEmpty = u"没有要打印的"_s + what + u"明细数据！"_s;
     c.saved = side.saved;
     c.print = w.print;
     return c;
@@ -258,11 +284,67 @@ QList<GridColumn> RebateLineColumns(const QString& quantityTitle) {
     };
 }
 
-PickerConfig RebatePickerConfig(const DraftTable& drafts, const PpSide& side, const QString& prefix,
-                                const QString& what, const QString& partyTitle) {
-    PickerConfig c = PpPickerConfig(drafts, side);
-    const QString quantity = prefix + u"sl"_s;
-    const QString amount = prefix + u"zje"_s;
+namespace {
+// What the two pickers of a side and kind share.
+PickerConfig billPicker(const PpWords& w) {
+    const QString what = kindWord(w);
+    PickerConfig c = PpPickerConfig(w.drafts, *w.side);
+    c.objectName = w.objectName + u"_select"_s;
+    c.caption = u"选择"_s + billWords(w) + u"手机        (双击第一个表格选取要"_s + what + u"的商品)"_s;
+    c.noGoods = u"表格内没有要选择的"_s + what + u"手机！"_s;
+    c.okEmpty = u"还没有选择要"_s + what + u"的手机，请在第一个表格内双击选取！"_s;
+    c.keepQuestion = u"表格内所选要"_s + what + u"的手机是否保存？"_s;
+    return c;
+}
+} // namespace
+
+QList<GridColumn> PriceProtectionLineColumns(const QString& oldColumn, const QString& newColumn,
+                                             const QString& priceWord, const QString& amountTitle) {
+    return {
+        {u"spbh"_s, u"商品编号"_s, 80, centre, {}, GridFooter::label(u"合计："_s)},
+        {u"spmc"_s, u"商品名称"_s, 130, left, {}, GridFooter::count()},
+        {u"peijian"_s, u"附带配件"_s, 100, left},
+        {u"ys"_s, u"颜色"_s, 50, centre},
+        {oldColumn, u"原"_s + priceWord, 70, right, u"###0.00"_s},
+        {newColumn, u"现"_s + priceWord, 70, right, u"###0.00"_s},
+        {u"djc"_s, priceWord.left(1) + u"价差"_s, 70, right, u"###0.00"_s},
+        {u"sl"_s, u"价保数量"_s, 60, centre, {}, GridFooter::sum()},
+        {u"zje"_s, amountTitle, 80, right, u"###0.00"_s, GridFooter::sum()},
+        {u"dw"_s, u"单位"_s, 46, centre},
+    };
+}
+
+PickerConfig PriceProtectionPickerConfig(const PpWords& w) {
+    const PpSide& side = *w.side;
+    PickerConfig c = billPicker(w);
+    const QString number = side.goodsPrefix + u"id"_s;
+    c.goodsSelect = u"select id,%1,%2,spbh,spmc,peijian,ys,sl,%3,dw,cd from %4"_s.arg(
+        number, side.dateColumn, side.goodsPrice, side.goodsTable);
+    c.goodsOrder = u"order by id"_s;
+    c.goodsColumns = {
+        {number, side.goodsWord + u"单号"_s, 110, centre, {}, GridFooter::label(u"合计："_s)},
+        {side.dateColumn, side.goodsWord + u"日期"_s, 80, centre, {}, GridFooter::count()},
+        {u"spbh"_s, u"商品编号"_s, 80, centre},
+        {u"spmc"_s, u"商品名称"_s, 130, left},
+        {u"peijian"_s, u"附带配件"_s, 100, left},
+        {u"ys"_s, u"颜色"_s, 50, centre},
+        {u"sl"_s, side.goodsWord + u"数量"_s, 60, centre, {}, GridFooter::sum()},
+        {side.goodsPrice, side.goodsPriceTitle, 70, right, u"###0.00"_s},
+        {u"dw"_s, u"单位"_s, 46, centre},
+        {u"cd"_s, u"产地"_s, 66, centre},
+    };
+    c.lineColumns = w.columns;
+    c.editEmpty = side.ppEditEmpty;
+    c.deleteQuestion = u"确实要删除当前"_s + billWords(w) + u"手机？"_s;
+    c.deleteAllQuestion = u"确实要删除所有选好的"_s + billWords(w) + u"手机？"_s;
+    return c;
+}
+
+PickerConfig RebatePickerConfig(const PpWords& w) {
+    const PpSide& side = *w.side;
+    PickerConfig c = billPicker(w);
+    const QString quantity = side.goodsPrefix + u"sl"_s;
+    const QString amount = side.goodsPrefix + u"zje"_s;
     c.goodsSelect = u"select spbh,spmc,peijian,ys,cd,dw,"
                     u"(case when count(*)>0 then sum(sl) else 0 end) as %1,"
                     u"(case when count(*)>0 then sum(zje) else 0 end) as %2,%3 from %4"_s.arg(
@@ -275,18 +357,15 @@ PickerConfig RebatePickerConfig(const DraftTable& drafts, const PpSide& side, co
         {u"ys"_s, u"颜色"_s, 50, centre},
         {u"cd"_s, u"产地"_s, 66, centre},
         {u"dw"_s, u"单位"_s, 46, centre},
-        {quantity, what + u"数量"_s, 60, centre, {}, GridFooter::sum()},
-        {amount, what + u"总金额"_s, 80, right, u"###0.00"_s, GridFooter::sum()},
-        {side.goodsPartyColumn, partyTitle, 120, left},
+        {quantity, side.goodsWord + u"数量"_s, 60, centre, {}, GridFooter::sum()},
+        {amount, side.goodsWord + u"总金额"_s, 80, right, u"###0.00"_s, GridFooter::sum()},
+        {side.goodsPartyColumn, side.goodsPartyTitle, 120, left},
     };
     c.lineColumns = RebateLineColumns(u"数量"_s);
     c.lineColumns << GridColumn{u"cd"_s, u"产地"_s, 66, centre};
-    c.noGoods = u"表格内没有要选择的返利手机！"_s;
     c.editEmpty = u"表格内没有要修改的商品明细！"_s;
     c.deleteQuestion = u"确实要删除当前返利手机？"_s;
     c.deleteAllQuestion = u"确实要删除所有选好的返利手机？"_s;
-    c.okEmpty = u"还没有选择要返利的手机，请在第一个表格内双击选取！"_s;
-    c.keepQuestion = u"表格内所选要返利的手机是否保存？"_s;
     return c;
 }
 

@@ -35,8 +35,14 @@ struct PpSide {
     QString partAbove;     // the part settled now is above the total
     QString negativeTotal; // a total below zero can never be settled
     QString saved;
-    // The picker's candidates: the goods table and its party and date columns.
+    QString partyWord; // "供货商", "客户": in the bills' words
+    // The picker's candidates: the goods table and its party and date
+    // columns; what the party did with the goods ("入库") and the prefix of
+    // the candidates' number and summed columns ("rk"); the price the
+    // party paid or was paid ("jhj", "进货单价").
     QString goodsTable, goodsPartyColumn, dateColumn, dateCaption;
+    QString goodsWord, goodsPrefix, goodsPartyTitle, goodsPrice, goodsPriceTitle;
+    QString ppEditEmpty; // the price-protection picker has no line to edit
     bool (*hasGoods)(Db& db, const QString& party);
     std::optional<qint64> (*draftLineOf)(Db& db, const DraftTable& drafts, const QString& draftKey,
                                          const QString& spbh, const QString& party);
@@ -100,19 +106,26 @@ inline constexpr PartPaymentMember KhflBufenzhifuMember{
     u"本次实付金额不得大于应付金额！",
     {u"应付金额【", u"】元，本次实付〖", u"〗元，还有〖", u"〗元未付，是否确认？"}};
 
-// The words of one of the bills; the rest of its BillConfig is its side's.
+// One of the four bills; the rest of its BillConfig, its words included,
+// follows from its side and its kind.
 struct PpWords {
     const PpSide* side = nullptr;
-    QString objectName, caption, heading;
-    QString numberName, numberCaption;
+    bool rebate = false;
+    QString objectName; // "frmghsjb"; the picker's is "<objectName>_select"
     BillSeries series;
     DraftTable drafts;
     QList<GridColumn> columns;
-    QString gridHint, partHint;
-    QString noLines, confirm, closeQuestion, deleteAllEmpty, deleteAllQuestion, partEmpty, printEmpty;
+    QString partHint;
     const BillPrint* print = nullptr;
 };
 BillConfig PpConfig(const PpWords& words);
+
+// The line columns of a price-protection bill and its picker: old and new
+// price (`priceWord` "单价": "原单价", "现单价", "单价差").
+QList<GridColumn> PriceProtectionLineColumns(const QString& oldColumn, const QString& newColumn,
+                                             const QString& priceWord, const QString& amountTitle);
+// The price-protection picker: one row per line the party bought or delivered.
+PickerConfig PriceProtectionPickerConfig(const PpWords& words);
 
 // Shows the bill's line dialog D modally: on a row picked in the picker
 // (a new line) or on a draft line.
@@ -185,10 +198,8 @@ PickerConfig PpPickerConfig(const DraftTable& drafts, const PpSide& side);
 // The line columns of a rebate bill and of its picker's lower grid.
 QList<GridColumn> RebateLineColumns(const QString& quantityTitle);
 // A rebate picker: one row per goods code, what the party bought or
-// delivered of it in the range, summed as `<prefix>sl` and `<prefix>zje`
-// ("rk", "入库": received; "xs", "销售": sold).
-PickerConfig RebatePickerConfig(const DraftTable& drafts, const PpSide& side, const QString& prefix,
-                                const QString& what, const QString& partyTitle);
+// delivered of it in the range, summed as `<goodsPrefix>sl` and `zje`.
+PickerConfig RebatePickerConfig(const PpWords& words);
 
 class PpPicker : public PickerFrame {
     Q_OBJECT
