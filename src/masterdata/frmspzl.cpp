@@ -634,6 +634,8 @@ void Tfrmspzl::freezeColumns() {
 }
 
 void Tfrmspzl::unfreezeColumns() {
-    // The grid has frozen columns only once the freeze dialog has given it some.
-    Msg::info(u"表格未设置冻结列！"_s, u"提醒"_s);
+    if (DBGridEh1->frozenColumns() > 0)
+        DBGridEh1->setFrozenColumns(0);
+    else
+        Msg::info(u"表格未设置冻结列！"_s, u"提醒"_s);
 }

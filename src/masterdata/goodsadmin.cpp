@@ -3,6 +3,7 @@
 #include "app/logic/dm.h"
 #include "app/pathchooser.h"
 #include "kit/db/saverefused.h"
+#include "kit/grid/datagrid.h"
 #include "kit/os/os.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/numberbox.h"
@@ -348,4 +349,54 @@ void Tfrmspzlfieldviewset::SureBtnClick() {
     if (Tfrmspzl* c = Tfrmspzl::current())
         c->LoadGirdView();
     accept();
+}
+
+TfrmfrozenCols::TfrmfrozenCols(QWidget* parent) : BaseDialog(parent) {
+    setWindowTitle(u"冻结表格列"_s);
+    // Whole-number box: only digits are typed, a pasted non-number is
+    // refused, and leaving it empty puts back "0".
+    Edtdjls = Named(new NumberBox(NumberBox::Kind::Whole, u"0"_s, this), u"Edtdjls");
+    Edtdjls->setSelectAllOnClick(true);
+    Edtdjls->setInvalidMessage(u"请输入具体的冻结列数！"_s);
+    BtnSave = Named(new QPushButton(u"保存(&S)"_s, this), u"BtnSave");
+    BtnExit = Named(new QPushButton(u"退出(&X)"_s, this), u"BtnExit");
+    auto* g = new QGridLayout(this);
+    g->addWidget(new QLabel(u"请输入需要冻结的列数："_s, this), 0, 0);
+    g->addWidget(Edtdjls, 0, 1);
+    g->addWidget(new QLabel(u"(0为不冻结)"_s, this), 0, 2);
+    g->addWidget(BtnSave, 1, 1);
+    g->addWidget(BtnExit, 1, 2);
+    connect(BtnSave, &QPushButton::clicked, this, &TfrmfrozenCols::BtnSaveClick);
+    connect(BtnExit, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void TfrmfrozenCols::BtnSaveClick() {
+    if (!FrozenColsForSpzl) {
+        close();
+        return;
+    }
+    if (Edtdjls->text().trimmed().isEmpty()) {
+        Msg::info(u"请输入具体的冻结列数！"_s, u"提醒"_s);
+        Edtdjls->setFocus();
+        return;
+    }
+    const auto count = Edtdjls->whole();
+    if (!count) {
+        Edtdjls->checkValue();
+        return;
+    }
+    if (*count > 8) {
+        Msg::info(u"商品资料表格最多只能冻结8列！"_s, u"提醒"_s);
+        Edtdjls->setText(u"8"_s);
+        Edtdjls->setFocus();
+        return;
+    }
+    if (Tfrmspzl* c = Tfrmspzl::current())
+        c->grid()->setFrozenColumns(int(*count));
+    close();
+}
+
+void TfrmfrozenCols::done(int result) {
+    FrozenColsForSpzl = false;
+    BaseDialog::done(result);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The catalogue's administration windows: batch commission rates of a
 // category (`Tfrmspzl_tj`), the goods import from a workbook
-// (`Tfrmspzl_in_excel`) and the shown columns of the goods grid
-// (`Tfrmspzlfieldviewset`). Their writes are in masterdata/logic.
+// (`Tfrmspzl_in_excel`), the shown columns of the goods grid
+// (`Tfrmspzlfieldviewset`) and its frozen leading columns
+// (`TfrmfrozenCols`). Their writes are in masterdata/logic.
 #include "kit/ui/basedialog.h"
 
 class NumberBox;
@@ -55,4 +56,20 @@ public:
 private:
     QListWidget *ListBox1, *CheckList;
     QPushButton *BitBtn1, *BitBtn2, *SureBtn, *CancelBtn;
+};
+
+// How many leading columns of the goods grid stay in place; it serves the
+// goods grid while `FrozenColsForSpzl` is set and otherwise only closes.
+class TfrmfrozenCols : public BaseDialog {
+    Q_OBJECT
+public:
+    explicit TfrmfrozenCols(QWidget* parent = nullptr);
+    void BtnSaveClick();
+
+protected:
+    void done(int result) override;
+
+private:
+    NumberBox* Edtdjls;
+    QPushButton *BtnSave, *BtnExit;
 };

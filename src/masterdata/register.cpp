@@ -26,4 +26,6 @@ void RegisterMasterdataWindows() {
                    [](QWidget* parent) -> QDialog* { return new Tfrmspzl_in_excel(parent); });
     RegisterWindow(QStringLiteral("Tfrmspzlfieldviewset"),
                    [](QWidget* parent) -> QDialog* { return new Tfrmspzlfieldviewset(parent); });
+    RegisterWindow(QStringLiteral("TfrmfrozenCols"),
+                   [](QWidget* parent) -> QDialog* { return new TfrmfrozenCols(parent); });
 }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -79,14 +80,21 @@ protected:
         QHeaderView* h = grid_->horizontalHeader();
         p.setPen(palette().color(QPalette::Mid));
         p.drawLine(0, 0, width(), 0);
+        // Scrolled cells pass under the frozen ones, which keep their place.
+        const int frozenWidth = grid_->frozenWidth();
         for (int visual = 0; visual < h->count(); ++visual) {
             int logical = h->logicalIndex(visual);
             if (h->isSectionHidden(logical))
                 continue;
-            int x = h->sectionViewportPosition(logical);
+            const bool frozen = grid_->isColumnFrozen(logical);
+            int x = grid_->columnShownX(logical);
             int w = h->sectionSize(logical);
-            if (x + w < 0 || x > width())
+            if (x + w < 0 || x > width() || (!frozen && x + w <= frozenWidth))
                 continue;
+            if (frozen)
+                p.setClipping(false);
+            else
+                p.setClipRect(QRect(frozenWidth, 0, width() - frozenWidth, height()));
             QRect cell(x, 1, w, height() - 1);
             p.setPen(palette().color(QPalette::Mid));
             p.drawLine(cell.right(), cell.top(), cell.right(), cell.bottom());
@@ -136,6 +144,57 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new GridModel(t
     });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &DataGrid::noteSelection);
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { selectionOrder_.clear(); });
+
+    frozen_ = new QTableView(this);
+    frozen_->setObjectName(QStringLiteral("FrozenColumns"));
+    auto* frozenHeader = new SortHeader(this);
+    frozen_->setHorizontalHeader(frozenHeader);
+    frozen_->setModel(model_);
+    QItemSelectionModel* own = frozen_->selectionModel();
+    frozen_->setSelectionModel(selectionModel());
+    delete own;
+    frozen_->setFocusPolicy(Qt::NoFocus);
+    frozen_->setFrameShape(QFrame::NoFrame);
+    frozen_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    frozen_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    frozen_->setSelectionMode(selectionMode());
+    frozen_->setWordWrap(false);
+    frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->verticalHeader()->hide();
+    frozen_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    frozenHeader->setStretchLastSection(false);
+    frozenHeader->setDefaultAlignment(Qt::AlignCenter);
+    frozen_->hide();
+    viewport()->stackUnder(frozen_);
+    connect(frozenHeader, &QHeaderView::sectionClicked, this, [this, frozenHeader](int logical) {
+        titleClicked(logical, frozenHeader->clickModifiers().testFlag(Qt::ControlModifier));
+    });
+    // A frozen column resized by its own title resizes the grid's column.
+    connect(frozenHeader, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        if (!syncing_)
+            horizontalHeader()->resizeSection(logical, size);
+    });
+    connect(header, &QHeaderView::sectionResized, this, &DataGrid::syncFrozen);
+    connect(header, &QHeaderView::sectionMoved, this, &DataGrid::syncFrozen);
+    connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::syncFrozen);
+    connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(frozen_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            emit rowDoubleClicked(index.row());
+    });
+    // The grid's context menu opens over the frozen columns as well.
+    frozen_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(frozen_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        const QPoint global = frozen_->viewport()->mapToGlobal(pos);
+        if (contextMenuPolicy() == Qt::ActionsContextMenu && !actions().isEmpty())
+            QMenu::exec(actions(), global, nullptr, this);
+        else if (contextMenuPolicy() == Qt::CustomContextMenu)
+            emit customContextMenuRequested(viewport()->mapFromGlobal(global));
+    });
 }
 
 DataGrid::~DataGrid() = default;
@@ -173,6 +232,7 @@ void DataGrid::setColumns(const QList<GridColumn>& columns) {
     }
     footerSums_.clear();
     footer_->setVisible(hasFooter());
+    syncFrozen();
     updateGeometries();
     if (dataSet_)
         followDataSet(dataSet_->current());
@@ -184,6 +244,7 @@ const QList<GridColumn>& DataGrid::columns() const {
 
 void DataGrid::setColumnVisible(int column, bool visible) {
     setColumnHidden(column, !visible);
+    syncFrozen();
     footer_->update();
 }
 
@@ -208,6 +269,7 @@ void DataGrid::setRowColors(RowColorRule rule) {
 
 void DataGrid::setMultiSelect(bool on) {
     setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    frozen_->setSelectionMode(selectionMode());
 }
 
 QList<int> DataGrid::selectedRows() const {
@@ -312,6 +374,91 @@ void DataGrid::onRowsChanged() {
     applySort();
 }
 
+void DataGrid::setFrozenColumns(int count) {
+    frozenCount_ = std::max(0, count);
+    syncFrozen();
+}
+
+bool DataGrid::isColumnFrozen(int column) const {
+    if (frozenCount_ == 0 || isColumnHidden(column))
+        return false;
+    return visibleColumns().indexOf(column) < frozenCount_;
+}
+
+int DataGrid::frozenWidth() const {
+    if (frozenCount_ == 0)
+        return 0;
+    int w = 0;
+    for (int column : visibleColumns().mid(0, frozenCount_))
+        w += horizontalHeader()->sectionSize(column);
+    return w;
+}
+
+int DataGrid::columnShownX(int column) const {
+    if (isColumnFrozen(column))
+        return frozen_->horizontalHeader()->sectionViewportPosition(column);
+    return columnViewportPosition(column);
+}
+
+int DataGrid::columnShownAt(int x) const {
+    if (x < frozenWidth())
+        return frozen_->horizontalHeader()->logicalIndexAt(x);
+    return columnAt(x);
+}
+
+// The frozen view shows the frozen columns in the grid's order and widths,
+// with the grid's row height, and hides every other column.
+void DataGrid::syncFrozen() {
+    if (syncing_ || !frozen_)
+        return;
+    syncing_ = true;
+    QHeaderView* mine = horizontalHeader();
+    QHeaderView* theirs = frozen_->horizontalHeader();
+    for (int visual = 0; visual < mine->count() && visual < theirs->count(); ++visual) {
+        const int logical = mine->logicalIndex(visual);
+        if (theirs->visualIndex(logical) != visual)
+            theirs->moveSection(theirs->visualIndex(logical), visual);
+    }
+    for (int logical = 0; logical < theirs->count(); ++logical) {
+        const bool frozen = isColumnFrozen(logical);
+        theirs->setSectionHidden(logical, !frozen);
+        if (frozen)
+            theirs->resizeSection(logical, mine->sectionSize(logical));
+    }
+    frozen_->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    frozen_->setVisible(frozenWidth() > 0);
+    syncing_ = false;
+    placeFrozen();
+    footer_->update();
+}
+
+void DataGrid::placeFrozen() {
+    if (!frozen_ || !frozen_->isVisibleTo(this))
+        return;
+    const QRect vg = viewport()->geometry();
+    const int top = horizontalHeader()->isVisibleTo(this) ? horizontalHeader()->geometry().top() : vg.top();
+    frozen_->horizontalHeader()->setFixedHeight(vg.top() - top);
+    frozen_->horizontalHeader()->setVisible(vg.top() > top);
+    frozen_->setGeometry(vg.left(), top, std::min(frozenWidth(), vg.width()), vg.bottom() + 1 - top);
+    frozen_->verticalScrollBar()->setValue(verticalScrollBar()->value());
+}
+
+void DataGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    const int across = horizontalScrollBar()->value();
+    QTableView::scrollTo(index, hint);
+    if (frozenCount_ == 0 || !index.isValid())
+        return;
+    // A frozen column is always in sight; another one must not end up
+    // under the frozen strip.
+    if (isColumnFrozen(index.column())) {
+        horizontalScrollBar()->setValue(across);
+        return;
+    }
+    const int hidden = frozenWidth() - columnViewportPosition(index.column());
+    if (hidden > 0)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - hidden);
+}
+
 bool DataGrid::hasFooter() const {
     for (const GridColumn& c : columns())
         if (c.footer.kind != GridFooter::Kind::None)
@@ -363,6 +510,7 @@ void DataGrid::updateGeometries() {
         footer_->setGeometry(vg.left(), vg.bottom() + 1, vg.width(), h);
         footer_->update();
     }
+    placeFrozen();
 }
 
 void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {

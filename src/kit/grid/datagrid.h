@@ -3,8 +3,9 @@
 // configured columns, one footer row (a text, the row count or a column sum)
 // that follows the column widths and the horizontal scroll, title-click
 // sorting of the loaded rows (Ctrl+click adds a column to the sort), row
-// colours from a rule, and a current row that follows the dataset's both
-// ways. The grid owns its model; the dataset belongs to the caller.
+// colours from a rule, a current row that follows the dataset's both ways,
+// and frozen leading columns that stay in place while the rest scroll
+// sideways. The grid owns its model; the dataset belongs to the caller.
 #include "kit/db/dataset.h"
 #include "kit/grid/gridcolumn.h"
 
@@ -59,6 +60,19 @@ public:
     };
     std::optional<SortMark> sortMark(int column) const;
 
+    // The first `count` shown columns (in the order shown, hidden ones not
+    // counted) stay at the left while the others scroll sideways; 0
+    // unfreezes. Not stored: a layout is saved without it.
+    void setFrozenColumns(int count);
+    int frozenColumns() const { return frozenCount_; }
+    bool isColumnFrozen(int column) const;
+    // Width of the frozen strip at the left of the viewport.
+    int frozenWidth() const;
+    // Where a column is drawn in the viewport, and which column is drawn at
+    // a viewport x: a frozen column's place does not move with the scroll.
+    int columnShownX(int column) const;
+    int columnShownAt(int x) const;
+
     bool hasFooter() const;
     QString footerText(int column) const;
     QWidget* footer() const;
@@ -69,6 +83,7 @@ signals:
 
 protected:
     void updateGeometries() override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
@@ -78,6 +93,8 @@ private:
     void applySort();
     int firstVisibleColumn() const;
     void noteSelection(const QItemSelection& selected, const QItemSelection& deselected);
+    void syncFrozen();
+    void placeFrozen();
 
     GridModel* model_;
     GridFooterBar* footer_;
@@ -87,6 +104,10 @@ private:
     bool following_ = false;
     mutable QHash<int, QString> footerSums_;
     QList<QPersistentModelIndex> selectionOrder_;
-    // Frozen columns, when they come, are a second view over the same model
-    // and selection laid over the left of the viewport in updateGeometries.
+    // The frozen columns are a second view over the same model and
+    // selection, laid over the left of the titles and the viewport; it shows
+    // only the frozen columns and scrolls with the rows.
+    QTableView* frozen_ = nullptr;
+    int frozenCount_ = 0;
+    bool syncing_ = false;
 };

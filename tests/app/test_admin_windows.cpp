@@ -1,0 +1,302 @@
+// The administration windows as the operator uses them: the rights tree,
+// operators and passwords, backup, restore and initialisation, the company
+// name in the main caption and the numbering rules.
+#include "app/adminwindows.h"
+#include "app/frmdatamaint.h"
+#include "app/frmsetquanxian.h"
+#include "app/logic/datamaint.h"
+#include "app/logic/dm.h"
+#include "app/logic/operators.h"
+#include "app/logic/password.h"
+#include "app/logic/settings.h"
+#include "app/mainwindow.h"
+#include "app/pathchooser.h"
+#include "app/windowregistry.h"
+#include "kit/db/dataset.h"
+#include "kit/grid/datagrid.h"
+#include "support/support.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Refused = u"对不起，您没有这个权限！"_s;
+
+class AdminWindows : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterAdminWindows(); }
+    void TearDown() override { setPathChooser({}); }
+
+    // Opens a registered window as its entry does, shown but not run.
+    template <class W> std::unique_ptr<W> open(const QString& className) {
+        std::unique_ptr<W> w(qobject_cast<W*>(CreateWindow(className, nullptr)));
+        EXPECT_NE(w, nullptr) << className.toStdString();
+        if (w) {
+            w->show();
+            Settle();
+        }
+        return w;
+    }
+    void answerPath(const QString& path) {
+        setPathChooser([path](QWidget*, const PathRequest&) { return path; });
+    }
+    Db& db() { return tp.db(); }
+    qint64 count(const QString& sql) { return db().count(sql); }
+
+    TempProgram tp;
+    MsgScript msgs;
+    ModalScript modals;
+};
+
+TEST_F(AdminWindows, RightsFromTheTreeOpenGrantedEntriesAndRefuseTheRest) {
+    ASSERT_FALSE(AddOperator(db(), u"小王"_s, u"abc"_s));
+    auto w = open<Tfrmsetquanxian>(u"Tfrmsetquanxian"_s);
+    DataSet& list = *DM->FDQuery8;
+    ASSERT_EQ(list.rowCount(), 2);
+    EXPECT_EQ(w->findChild<DataGrid*>(u"DBGridEh1"_s)->footerText(0), u"  共 2 人"_s);
+    // The new operator has no rights; choosing the row loads them.
+    list.setCurrent(1);
+    w->LoadPermissions();
+    EXPECT_TRUE(w->checkedColumns().isEmpty());
+
+    // Checking the group checks its six children.
+    w->node(0)->setCheckState(0, Qt::Checked);
+    for (int p = 1; p <= 6; ++p)
+        EXPECT_EQ(w->node(p)->checkState(0), Qt::Checked) << p;
+    // One child of another group leaves that group partly checked.
+    w->node(12)->setCheckState(0, Qt::Checked); // 颜色设置
+    EXPECT_EQ(w->node(7)->checkState(0), Qt::PartiallyChecked);
+
+    msgs.answer(Msg::Answer::No);
+    Click(Find(w.get(), u"BitBtn1"_s));
+    EXPECT_EQ(msgs.texts(), QStringList{u"确实要给操作员【小王】授权吗？"_s});
+    EXPECT_EQ(count(u"select count(*) from operator where czy='小王' and xtgl_gsxx=1"_s), 0);
+    msgs.clear();
+    Click(Find(w.get(), u"BitBtn1"_s));
+    EXPECT_EQ(msgs.texts(), (QStringList{u"确实要给操作员【小王】授权吗？"_s, u"该操作员授权成功！"_s}));
+    EXPECT_EQ(ReadGrantedPermissions(db(), u"小王"_s),
+              (QSet<QString>{u"xtgl_pwd_edit"_s, u"xtgl_user_add"_s, u"xtgl_user_setquxian"_s, u"xtgl_gsxx"_s,
+                             u"xtgl_printinfo"_s, u"xtgl_bhgz_set"_s, u"jbsz_yssz"_s}));
+    w.reset();
+
+    // The gate reads what the tree wrote.
+    CurrentOperator = u"小王"_s;
+    TfrmMain main;
+    main.refreshEntries();
+    msgs.clear();
+    main.runEntry("Menu_system_editgsClick");
+    main.runEntry("Menu_data_backupClick");
+    EXPECT_EQ(modals.opened(), QStringList{u"Tfrmgsxx"_s});
+    EXPECT_EQ(msgs.texts(), QStringList{Refused});
+}
+
+TEST_F(AdminWindows, AddingAndDeletingOperatorsKeepTheirGuards) {
+    auto w = open<Tfrmsetquanxian_add>(u"Tfrmsetquanxian_add"_s);
+    auto* user = Find<QLineEdit>(w.get(), u"UserEdt"_s);
+    auto* pass = Find<QLineEdit>(w.get(), u"PassEdt"_s);
+    struct Case {
+        QString name, password, message, focus;
+    };
+    const Case refusals[] = {
+        {u"  "_s, u"1"_s, u"请填写操作员名！"_s, u"UserEdt"_s},
+        {u"O'Neil"_s, u"1"_s, u"操作员名称中不能出现引号！"_s, u"UserEdt"_s},
+        {u"小李"_s, u"  "_s, u"请填写该操作员的登陆密码！"_s, u"PassEdt"_s},
+        {u" 系统管理员 "_s, u"1"_s, u"操作员名称重复，请检查！"_s, u"UserEdt"_s},
+    };
+    for (const Case& c : refusals) {
+        SCOPED_TRACE(c.message.toStdString());
+        msgs.clear();
+        user->setText(c.name);
+        pass->setText(c.password);
+        Click(Find(w.get(), u"AddBtn"_s));
+        EXPECT_EQ(msgs.texts(), QStringList{c.message});
+        EXPECT_EQ(QApplication::focusWidget(), Find(w.get(), c.focus));
+    }
+    EXPECT_EQ(count(u"select count(*) from operator"_s), 1);
+
+    msgs.clear();
+    user->setText(u" 小李 "_s);
+    pass->setText(u" p1 "_s);
+    Click(Find(w.get(), u"AddBtn"_s));
+    EXPECT_EQ(msgs.texts(), QStringList{u"操作员添加成功！"_s});
+    EXPECT_TRUE(user->text().isEmpty() && pass->text().isEmpty());
+    EXPECT_EQ(DecodePassword(db().scalar(u"select pass from operator where czy='小李'"_s).toString()),
+              u" p1 "_s);
+    // The count stays as the window opened.
+    EXPECT_EQ(w->findChild<DataGrid*>(u"DBGridEh1"_s)->footerText(0), u"    共  1  人"_s);
+
+    DataSet& list = *DM->FDQuery8;
+    ASSERT_EQ(list.rowCount(), 2);
+    msgs.clear();
+    list.setCurrent(0); // 系统管理员, also the signed-in operator
+    Click(Find(w.get(), u"DeleteBtn"_s));
+    CurrentOperator = u"小李"_s;
+    Click(Find(w.get(), u"DeleteBtn"_s));
+    list.setCurrent(1);
+    Click(Find(w.get(), u"DeleteBtn"_s));
+    EXPECT_EQ(msgs.texts(), (QStringList{u"不能删除当前登陆操作员！"_s, u"不能删除超级用户——系统管理员！"_s,
+                                         u"不能删除当前登陆操作员！"_s}));
+    CurrentOperator = u"系统管理员"_s;
+    msgs.clear();
+    list.setCurrent(1);
+    Click(Find(w.get(), u"DeleteBtn"_s));
+    EXPECT_EQ(msgs.texts(), QStringList{u"确实要删除操作员〖小李〗吗？"_s});
+    EXPECT_EQ(count(u"select count(*) from operator where czy='小李'"_s), 0);
+    EXPECT_EQ(list.rowCount(), 1);
+}
+
+TEST_F(AdminWindows, PasswordChangeChecksTheOldOneAndTheConfirmation) {
+    db().exec(u"update operator set pass=? where czy='系统管理员'"_s, {EncodePassword(u"old"_s)});
+    struct Case {
+        QString old, new1, new2, message;
+    };
+    const Case cases[] = {
+        {u"wrong"_s, u"n"_s, u"n"_s, u"输入的旧密码错误，您无权修改！"_s},
+        {u"old"_s, u" "_s, u"n"_s, u"请输入要修改的新密码！"_s},
+        {u"old"_s, u"n"_s, u""_s, u"请输入确认密码！"_s},
+        {u"old"_s, u"n1"_s, u"n2"_s, u"两次输入的密码不一致！"_s},
+        {u" old "_s, u" new "_s, u"new"_s, u"操作员密码修改成功！请牢记新密码。"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        msgs.clear();
+        auto w = open<Tfrmsetquanxian_edit>(u"Tfrmsetquanxian_edit"_s);
+        Find<QLineEdit>(w.get(), u"EdtName"_s)->setText(CurrentOperator);
+        Find<QLineEdit>(w.get(), u"Edtoldpass"_s)->setText(c.old);
+        Find<QLineEdit>(w.get(), u"Edtnewpass1"_s)->setText(c.new1);
+        Find<QLineEdit>(w.get(), u"Edtnewpass2"_s)->setText(c.new2);
+        Click(Find(w.get(), u"BtnOk"_s));
+        EXPECT_EQ(msgs.texts(), QStringList{c.message});
+    }
+    // The first box is stored as typed, blanks kept.
+    EXPECT_EQ(DecodePassword(db().scalar(u"select pass from operator where czy='系统管理员'"_s).toString()),
+              u" new "_s);
+}
+
+TEST_F(AdminWindows, BackupGoesIntoTheChosenFolderAndIsRemembered) {
+    QTemporaryDir folder;
+    answerPath(folder.path());
+    auto w = open<Tfrmdatabackup>(u"Tfrmdatabackup"_s);
+    Click(Find(w.get(), u"PathSearchBtn"_s));
+    const QString chosen = folder.path() + u"/"_s;
+    EXPECT_EQ(Find<QLineEdit>(w.get(), u"BackPathEdt"_s)->text(), chosen);
+    db().exec(u"insert into kcxx (spbh, spmc) values ('B1', '备份的商品')"_s);
+
+    Click(Find(w.get(), u"BackBtn"_s));
+    const QString target = ManualBackupFileName(chosen, QDate::currentDate());
+    EXPECT_EQ(msgs.texts(),
+              (QStringList{u"确实要开始备份数据吗？"_s, u"数据已成功备份为〖"_s + target + u"〗文件！"_s}));
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(ReadBaseSetText(db(), u"backpath"), chosen);
+    ASSERT_TRUE(QFile::exists(target));
+    Db copy(target, DatabasePassword());
+    EXPECT_EQ(copy.count(u"select count(*) from kcxx where spbh='B1'"_s), 1);
+
+    // The next opening starts in that folder with the time of this backup.
+    auto again = open<Tfrmdatabackup>(u"Tfrmdatabackup"_s);
+    EXPECT_EQ(Find<QLineEdit>(again.get(), u"BackPathEdt"_s)->text(), chosen);
+    EXPECT_EQ(Find<QLabel>(again.get(), u"Lbllastback"_s)->text(), ReadBaseSetText(db(), u"LastBackDate"));
+}
+
+TEST_F(AdminWindows, RestoreRefusesAForeignFileAndLeavesTheDataAsItWas) {
+    db().exec(u"insert into kcxx (spbh, spmc) values ('K1', '现有的商品')"_s);
+    QTemporaryDir folder;
+    const QString foreign = folder.path() + u"/Mo_20240101.db"_s;
+    QFile f(foreign);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a database at all, only some text that came from elsewhere");
+    f.close();
+    bool ended = false;
+    Tfrmdatarestore::setProgramEnder([&] { ended = true; });
+
+    auto w = open<Tfrmdatarestore>(u"Tfrmdatarestore"_s);
+    // A path without "MO" anywhere is refused before the question.
+    Find<QLineEdit>(w.get(), u"RestorePathEdt"_s)->setText(u"/tmp/copy.db"_s);
+    Click(Find(w.get(), u"BackBtn"_s));
+    EXPECT_EQ(msgs.texts(), QStringList{u"准备恢复的备份数据文件可能不合法，不能恢复！"_s});
+
+    msgs.clear();
+    answerPath(foreign);
+    Click(Find(w.get(), u"PathSearchBtn"_s));
+    EXPECT_EQ(Find<QLineEdit>(w.get(), u"RestorePathEdt"_s)->text(), foreign);
+    Click(Find(w.get(), u"BackBtn"_s));
+    ASSERT_EQ(msgs.shown().size(), 2);
+    EXPECT_EQ(msgs.shown()[0].text, u"恢复数据将导致现在的数据文件被覆盖，确认吗？"_s);
+    EXPECT_FALSE(msgs.shown()[1].text.startsWith(u"数据恢复成功"_s)) << msgs.shown()[1].text.toStdString();
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_TRUE(DM->connected());
+    EXPECT_EQ(count(u"select count(*) from kcxx where spbh='K1'"_s), 1);
+    Tfrmdatarestore::setProgramEnder({});
+}
+
+TEST_F(AdminWindows, InitialisationAsksFirstThenEmptiesTheBusinessTables) {
+    db().exec(u"insert into kcxx (spbh, spmc) values ('C1', '商品')"_s);
+    db().exec(u"insert into ys (ysmc) values ('黑色')"_s);
+    auto w = open<Tfrmdataclearall>(u"Tfrmdataclearall"_s);
+    const QString question =
+        u"数据库初始化后，将删除上述所有数据表资料！\r\r但保留基本设置信息！是否确认？"_s;
+    msgs.answer(Msg::Answer::No);
+    Click(Find(w.get(), u"BitBtn1"_s));
+    EXPECT_EQ(msgs.texts(), QStringList{question});
+    EXPECT_EQ(count(u"select count(*) from kcxx"_s), 1);
+
+    msgs.clear();
+    Click(Find(w.get(), u"BitBtn1"_s));
+    EXPECT_EQ(msgs.texts(), (QStringList{question, u"数据初始化成功!"_s}));
+    EXPECT_EQ(count(u"select count(*) from kcxx"_s), 0);
+    EXPECT_EQ(count(u"select count(*) from ys"_s), 1);
+    EXPECT_EQ(count(u"select count(*) from operator"_s), 1);
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(AdminWindows, CompanyNameGoesIntoTheMainCaption) {
+    TfrmMain main;
+    auto w = open<QDialog>(u"Tfrmgsxx"_s);
+    auto* name = Find<QLineEdit>(w.get(), u"Edtgsmc"_s);
+    name->setText(u"晴岩'店"_s);
+    Click(Find(w.get(), u"SureBtn"_s));
+    EXPECT_EQ(msgs.texts(), QStringList{u"公司名称中不能出现引号！"_s});
+    EXPECT_TRUE(ReadBaseSetText(db(), u"gs_name").isEmpty());
+
+    msgs.clear();
+    name->setText(u"  晴岩通讯  "_s);
+    Find<QLineEdit>(w.get(), u"Edtdz"_s)->setText(u"东门'路 "_s);
+    Click(Find(w.get(), u"SureBtn"_s));
+    EXPECT_EQ(msgs.texts(), QStringList{u"公司信息修改成功！"_s});
+    EXPECT_EQ(ReadBaseSetText(db(), u"gs_name"), u"晴岩通讯"_s);
+    EXPECT_EQ(ReadBaseSetText(db(), u"gs_dz"), u"东门'路"_s);
+    EXPECT_EQ(main.windowTitle(), u"晴岩手机销售管理系统 V4.0    [晴岩通讯]"_s);
+}
+
+TEST_F(AdminWindows, NumberingRulesRefuseAPastedNonNumber) {
+    auto w = open<QDialog>(u"Tfrmbianhaoguize_set"_s);
+    auto* length = Find<QLineEdit>(w.get(), u"Edtspbh_len"_s);
+    // A paste is not filtered like typing is.
+    length->setText(u"4x"_s);
+    Click(Find(w.get(), u"BtnSave"_s));
+    ASSERT_EQ(msgs.shown().size(), 1);
+    EXPECT_EQ(msgs.last().caption, u"提醒"_s);
+    EXPECT_EQ(QApplication::focusWidget(), length);
+
+    msgs.clear();
+    length->setText(u"06"_s);
+    Find<QLineEdit>(w.get(), u"Edtyggh_len"_s)->setText(u"3"_s);
+    Click(Find(w.get(), u"BtnSave"_s));
+    EXPECT_EQ(msgs.texts(), QStringList{u"编号规则参数设置成功！"_s});
+    EXPECT_EQ(db().scalar(u"select spbh_len from baseset"_s).toInt(), 6);
+}
+
+} // namespace
