@@ -39,7 +39,7 @@ const PpParts& parts() {
                            u"从供货商“%1”中没有进货该商品！请重新选择供货商。"_s,
                            &ShowPicker<Tfrmghsfl_select>,
                            &ShowLineDialog<Tfrmghsfl_select_add>,
-                           [](Db& db, const PpEntry& e) { saveSupplierRebate(db, SupplierHeader(e)); },
+                           &saveSupplierRebate,
                            &NewPartDialog<Tfrmghsfl_bufenshoukuan>};
     return p;
 }

@@ -35,13 +35,12 @@ const PickerConfig& pickerConfig() {
 }
 
 const PpParts& parts() {
-    static const PpParts p{
-        &SupplierSide,
-        u"从供货商“%1”中没有进货有商品！请重新选择供货商。"_s,
-        &ShowPicker<Tfrmghsjb_select>,
-        &ShowLineDialog<Tfrmghsjb_select_add>,
-        [](Db& db, const PpEntry& e) { saveSupplierPriceProtection(db, SupplierHeader(e)); },
-        &NewPartDialog<Tfrmghsjb_bufentuikuan>};
+    static const PpParts p{&SupplierSide,
+                           u"从供货商“%1”中没有进货有商品！请重新选择供货商。"_s,
+                           &ShowPicker<Tfrmghsjb_select>,
+                           &ShowLineDialog<Tfrmghsjb_select_add>,
+                           &saveSupplierPriceProtection,
+                           &NewPartDialog<Tfrmghsjb_bufentuikuan>};
     return p;
 }
 

@@ -40,7 +40,7 @@ const PpParts& parts() {
                            u"客户“%1”没有购买过商品！请重新选择客户。"_s,
                            &ShowPicker<Tfrmkhfl_select>,
                            &ShowLineDialog<Tfrmkhfl_select_add>,
-                           [](Db& db, const PpEntry& e) { saveCustomerRebate(db, CustomerHeader(e)); },
+                           &saveCustomerRebate,
                            &NewPartDialog<Tfrmkhfl_bufenzhifu>};
     return p;
 }

@@ -35,13 +35,12 @@ const PickerConfig& pickerConfig() {
 }
 
 const PpParts& parts() {
-    static const PpParts p{
-        &CustomerSide,
-        u"客户“%1”没有购买过该商品！请重新选择客户。"_s,
-        &ShowPicker<Tfrmkhjb_select>,
-        &ShowLineDialog<Tfrmkhjb_select_add>,
-        [](Db& db, const PpEntry& e) { saveCustomerPriceProtection(db, CustomerHeader(e)); },
-        &NewPartDialog<Tfrmkhjb_bufenzhifu>};
+    static const PpParts p{&CustomerSide,
+                           u"客户“%1”没有购买过该商品！请重新选择客户。"_s,
+                           &ShowPicker<Tfrmkhjb_select>,
+                           &ShowLineDialog<Tfrmkhjb_select_add>,
+                           &saveCustomerPriceProtection,
+                           &NewPartDialog<Tfrmkhjb_bufenzhifu>};
     return p;
 }
 

@@ -118,16 +118,6 @@ const PpSide CustomerSide{&CustomerBox,
                           &CustomerHasSales,
                           &CustomerDraftLineOf};
 
-SupplierPpHeader SupplierHeader(const PpEntry& e) {
-    return {e.billNo, e.moneyNo, e.date,     e.party,        e.handler,
-            e.remark, e.mode,    e.partText, e.computerName, e.operatorName};
-}
-
-CustomerPpHeader CustomerHeader(const PpEntry& e) {
-    return {e.billNo, e.moneyNo, e.date,     e.party,        e.handler,
-            e.remark, e.mode,    e.partText, e.computerName, e.operatorName};
-}
-
 namespace {
 // "价保", "返利"
 QString kindWord(const PpWords& w) {
@@ -216,7 +206,7 @@ void PpFrame::editCurrentLine() {
 
 void PpFrame::saveBill(const QList<qint64>&) {
     // The save reads the lines by the draft key, in the order entered.
-    PpEntry e;
+    PpBillHeader e;
     e.billNo = billNo();
     e.moneyNo = moneyNo();
     e.date = billDate();

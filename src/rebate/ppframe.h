@@ -140,23 +140,13 @@ void ShowLineDialog(const PpLineContext& context, const Row& row, bool picked, Q
     OpenModal(dialog);
 }
 
-// The header of the bill being saved, whichever its side.
-struct PpEntry {
-    QString billNo, moneyNo;
-    QDate date;
-    QString party, handler, remark, mode, partText;
-    QString computerName, operatorName;
-};
-SupplierPpHeader SupplierHeader(const PpEntry& entry);
-CustomerPpHeader CustomerHeader(const PpEntry& entry);
-
 // What a bill brings to the frame besides its config.
 struct PpParts {
     const PpSide* side;
     QString noGoods; // %1: the party as typed, who never bought or delivered
     void (*showPicker)(const PpLineContext& context, QWidget* parent);
     LineDialogOpener showLineDialog;
-    void (*save)(Db& db, const PpEntry& entry);
+    PpBillSaved (*save)(Db& db, const PpBillHeader& header);
     PartPaymentDialog* (*makePartDialog)(PartPaymentTarget target, QWidget* parent);
 };
 
