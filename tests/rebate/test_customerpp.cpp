@@ -1,5 +1,7 @@
 // The customer price-protection and rebate bills entered through their
 // windows, and the combined list paying, showing and deleting them.
+#include "kit/report/report.h"
+#include "kit/report/reportpreview.h"
 #include "rebate/frmkhfl.h"
 #include "rebate/frmkhjb.h"
 #include "rebate/frmkhjb_fl_manage.h"
@@ -188,6 +190,45 @@ TEST_F(CustomerPpTest, RebateRoundsToTheCentAndTakesAGoodsItemOnce) {
     EXPECT_EQ(value(u"select count(*) from khflinfo"_s).toInt(), 0);
     EXPECT_EQ(value(u"select count(*) from khfld"_s).toInt(), 0);
     EXPECT_EQ(account(), u"0.00 / 0.00 / 0.00"_s);
+}
+
+TEST_F(CustomerPpTest, EachKindPrintsWithItsTemplateAndPaymentMemos) {
+    program.copyReports();
+    open<Tfrmkhjb>();
+    header();
+    modals.then(pick(u"P1"_s)).then(enter({{u"Edtxsj"_s, u"1800"_s}}));
+    Click(find(u"BtnAddSP"_s));
+    modals.then(partPayment(u"50"_s)).then([&](QDialog& d) {
+        Report& r = qobject_cast<ReportPreview*>(&d)->report();
+        EXPECT_EQ(r.memoText(u"Meo_jbdh"), billNo(u"Lbljbdh"_s));
+        EXPECT_EQ(r.memoText(u"Meo_Khmc"), u"C1"_s);
+        EXPECT_EQ(r.memoText(u"Meo_fkfs"), u"挂帐"_s);
+        EXPECT_EQ(r.memoText(u"Meo_yfje"), u"200.00"_s);
+        EXPECT_EQ(r.memoText(u"Meo_yf"), u"50.00"_s);
+        EXPECT_EQ(r.memoText(u"Meo_wfje"), u"150.00"_s);
+    });
+    Click(find(u"Btnzhifubufen"_s));
+    Click(find(u"BtnPrintSP"_s));
+    EXPECT_EQ(modals.opened().last(), u"ReportPreview"_s) << messages.texts().join(u'|').toStdString();
+    finish();
+
+    open<Tfrmkhfl>();
+    header();
+    const QString fl = billNo(u"Lblfldh"_s);
+    modals.then(pick(u"P1"_s)).then(enter({{u"Edtfldj"_s, u"5"_s}}));
+    Click(find(u"BtnAddSP"_s));
+    finish();
+
+    open<Tfrmkhjb_fl_manage>();
+    ASSERT_EQ(DM->FDQuery1->rowCount(), 2);
+    modals.then([&](QDialog& d) {
+        Report& r = qobject_cast<ReportPreview*>(&d)->report();
+        EXPECT_EQ(r.memoText(u"Meo_fldh"), fl);
+        EXPECT_EQ(r.memoText(u"Meo_Hj"), u"伍元整"_s);
+        EXPECT_EQ(r.memoText(u"Meo_yf"), u"5.00"_s);
+    });
+    trigger(u"khjbfl_manage_print"_s);
+    EXPECT_EQ(modals.opened().last(), u"ReportPreview"_s) << messages.texts().join(u'|').toStdString();
 }
 
 TEST_F(CustomerPpTest, PickersAndListFindTheirRowsThroughIndexes) {
