@@ -6,31 +6,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-PpWords makeWords() {
-    PpWords w;
-    w.side = &SupplierSide;
-    w.rebate = true;
-    w.objectName = u"frmghsfl"_s;
-    w.series = SupplierRebateNo;
-    w.drafts = SupplierRebateDrafts;
-    w.columns = RebateLineColumns(u"返利数量"_s);
-    w.partHint = u"供货商返利部分退款"_s;
-    w.print = &RebateBillPrint;
-    return w;
-}
-
-const PpWords& words() {
-    static const PpWords w = makeWords();
-    return w;
-}
-
-BillConfig makeConfig() {
-    BillConfig c = PpConfig(words());
-    return c;
-}
-
-const PickerConfig& pickerConfig() {
-    static const PickerConfig c = RebatePickerConfig(words());
+const PpBillConfigs& configs() {
+    static const PpBillConfigs c = [] {
+        PpWords w;
+        w.side = &SupplierSide;
+        w.rebate = true;
+        w.objectName = u"frmghsfl"_s;
+        w.series = SupplierRebateNo;
+        w.drafts = SupplierRebateDrafts;
+        w.columns = RebateLineColumns(u"返利数量"_s);
+        w.partHint = u"供货商返利部分退款"_s;
+        w.print = &RebateBillPrint;
+        return MakePpBillConfigs(w);
+    }();
     return c;
 }
 
@@ -56,14 +44,13 @@ const RebateLineWords& lineWords() {
 } // namespace
 
 const BillConfig& RebateBillConfig() {
-    static const BillConfig c = makeConfig();
-    return c;
+    return configs().bill;
 }
 
 Tfrmghsfl::Tfrmghsfl(QWidget* parent) : PpFrame(RebateBillConfig(), parts(), parent) {}
 
 Tfrmghsfl_select::Tfrmghsfl_select(const PpLineContext& context, QWidget* parent)
-    : PpPicker(pickerConfig(), &ShowLineDialog<Tfrmghsfl_select_add>, context, parent) {}
+    : PpPicker(configs().picker, &ShowLineDialog<Tfrmghsfl_select_add>, context, parent) {}
 
 Tfrmghsfl_select_add::Tfrmghsfl_select_add(const PpLineContext& context, QWidget* parent)
     : RebateLineDialog(lineWords(), context, parent) {}

@@ -6,31 +6,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-PpWords makeWords() {
-    PpWords w;
-    w.side = &SupplierSide;
-    w.rebate = false;
-    w.objectName = u"frmghsjb"_s;
-    w.series = SupplierPriceProtectionNo;
-    w.drafts = SupplierPriceProtectionDrafts;
-    w.columns = PriceProtectionLineColumns(u"yjj"_s, u"xjj"_s, u"单价"_s, u"价保总金额"_s);
-    w.partHint = u"供货商价保部分退款"_s;
-    w.print = &PriceProtectionBillPrint;
-    return w;
-}
-
-const PpWords& words() {
-    static const PpWords w = makeWords();
-    return w;
-}
-
-BillConfig makeConfig() {
-    BillConfig c = PpConfig(words());
-    return c;
-}
-
-const PickerConfig& pickerConfig() {
-    static const PickerConfig c = PriceProtectionPickerConfig(words());
+const PpBillConfigs& configs() {
+    static const PpBillConfigs c = [] {
+        PpWords w;
+        w.side = &SupplierSide;
+        w.rebate = false;
+        w.objectName = u"frmghsjb"_s;
+        w.series = SupplierPriceProtectionNo;
+        w.drafts = SupplierPriceProtectionDrafts;
+        w.columns = PriceProtectionLineColumns(u"yjj"_s, u"xjj"_s, u"单价"_s, u"价保总金额"_s);
+        w.partHint = u"供货商价保部分退款"_s;
+        w.print = &PriceProtectionBillPrint;
+        return MakePpBillConfigs(w);
+    }();
     return c;
 }
 
@@ -67,14 +55,13 @@ const PriceProtectionLineWords& lineWords() {
 } // namespace
 
 const BillConfig& PriceProtectionBillConfig() {
-    static const BillConfig c = makeConfig();
-    return c;
+    return configs().bill;
 }
 
 Tfrmghsjb::Tfrmghsjb(QWidget* parent) : PpFrame(PriceProtectionBillConfig(), parts(), parent) {}
 
 Tfrmghsjb_select::Tfrmghsjb_select(const PpLineContext& context, QWidget* parent)
-    : PpPicker(pickerConfig(), &ShowLineDialog<Tfrmghsjb_select_add>, context, parent) {}
+    : PpPicker(configs().picker, &ShowLineDialog<Tfrmghsjb_select_add>, context, parent) {}
 
 Tfrmghsjb_select_add::Tfrmghsjb_select_add(const PpLineContext& context, QWidget* parent)
     : PriceProtectionLineDialog(lineWords(), context, parent) {}

@@ -6,32 +6,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-PpWords makeWords() {
-    PpWords w;
-    w.side = &CustomerSide;
-    w.rebate = true;
-    w.objectName = u"frmkhfl"_s;
-    w.series = CustomerRebateNo;
-    w.drafts = CustomerRebateDrafts;
-    w.columns = RebateLineColumns(u"返利数量"_s);
-    w.partHint = u"客户返利款部分支付"_s;
-    w.print = &CustomerRebateBillPrint;
-    return w;
-}
-
-const PpWords& words() {
-    static const PpWords w = makeWords();
-    return w;
-}
-
-BillConfig makeConfig() {
-    BillConfig c = PpConfig(words());
-    c.modeCaption = u"付款方式："_s;
-    return c;
-}
-
-const PickerConfig& pickerConfig() {
-    static const PickerConfig c = RebatePickerConfig(words());
+const PpBillConfigs& configs() {
+    static const PpBillConfigs c = [] {
+        PpWords w;
+        w.side = &CustomerSide;
+        w.rebate = true;
+        w.objectName = u"frmkhfl"_s;
+        w.series = CustomerRebateNo;
+        w.drafts = CustomerRebateDrafts;
+        w.columns = RebateLineColumns(u"返利数量"_s);
+        w.partHint = u"客户返利款部分支付"_s;
+        w.modeCaption = u"付款方式："_s;
+        w.print = &CustomerRebateBillPrint;
+        return MakePpBillConfigs(w);
+    }();
     return c;
 }
 
@@ -57,14 +45,13 @@ const RebateLineWords& lineWords() {
 } // namespace
 
 const BillConfig& CustomerRebateBillConfig() {
-    static const BillConfig c = makeConfig();
-    return c;
+    return configs().bill;
 }
 
 Tfrmkhfl::Tfrmkhfl(QWidget* parent) : PpFrame(CustomerRebateBillConfig(), parts(), parent) {}
 
 Tfrmkhfl_select::Tfrmkhfl_select(const PpLineContext& context, QWidget* parent)
-    : PpPicker(pickerConfig(), &ShowLineDialog<Tfrmkhfl_select_add>, context, parent) {}
+    : PpPicker(configs().picker, &ShowLineDialog<Tfrmkhfl_select_add>, context, parent) {}
 
 Tfrmkhfl_select_add::Tfrmkhfl_select_add(const PpLineContext& context, QWidget* parent)
     : RebateLineDialog(lineWords(), context, parent) {}

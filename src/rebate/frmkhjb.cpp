@@ -6,31 +6,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-PpWords makeWords() {
-    PpWords w;
-    w.side = &CustomerSide;
-    w.rebate = false;
-    w.objectName = u"frmkhjb"_s;
-    w.series = CustomerPriceProtectionNo;
-    w.drafts = CustomerPriceProtectionDrafts;
-    w.columns = PriceProtectionLineColumns(u"ysj"_s, u"xsj"_s, u"售价"_s, u"总金额"_s);
-    w.partHint = u"客户价保款部分支付"_s;
-    w.print = &CustomerPriceProtectionBillPrint;
-    return w;
-}
-
-const PpWords& words() {
-    static const PpWords w = makeWords();
-    return w;
-}
-
-BillConfig makeConfig() {
-    BillConfig c = PpConfig(words());
-    return c;
-}
-
-const PickerConfig& pickerConfig() {
-    static const PickerConfig c = PriceProtectionPickerConfig(words());
+const PpBillConfigs& configs() {
+    static const PpBillConfigs c = [] {
+        PpWords w;
+        w.side = &CustomerSide;
+        w.rebate = false;
+        w.objectName = u"frmkhjb"_s;
+        w.series = CustomerPriceProtectionNo;
+        w.drafts = CustomerPriceProtectionDrafts;
+        w.columns = PriceProtectionLineColumns(u"ysj"_s, u"xsj"_s, u"售价"_s, u"总金额"_s);
+        w.partHint = u"客户价保款部分支付"_s;
+        w.print = &CustomerPriceProtectionBillPrint;
+        return MakePpBillConfigs(w);
+    }();
     return c;
 }
 
@@ -67,14 +55,13 @@ const PriceProtectionLineWords& lineWords() {
 } // namespace
 
 const BillConfig& CustomerPriceProtectionBillConfig() {
-    static const BillConfig c = makeConfig();
-    return c;
+    return configs().bill;
 }
 
 Tfrmkhjb::Tfrmkhjb(QWidget* parent) : PpFrame(CustomerPriceProtectionBillConfig(), parts(), parent) {}
 
 Tfrmkhjb_select::Tfrmkhjb_select(const PpLineContext& context, QWidget* parent)
-    : PpPicker(pickerConfig(), &ShowLineDialog<Tfrmkhjb_select_add>, context, parent) {}
+    : PpPicker(configs().picker, &ShowLineDialog<Tfrmkhjb_select_add>, context, parent) {}
 
 Tfrmkhjb_select_add::Tfrmkhjb_select_add(const PpLineContext& context, QWidget* parent)
     : PriceProtectionLineDialog(lineWords(), context, parent) {}

@@ -153,7 +153,7 @@ BillConfig PpConfig(const PpWords& w) {
                   u"BtnEdtSP"_s,      u"BtnDeleteSP"_s, u"BtnPrintSP"_s, u"BtnSure"_s,  u"BtnClose"_s,
                   u"Btnzhifubufen"_s, u"DTkdrq"_s,      u"DBGridEh1"_s};
     c.modeName = side.modeName;
-    c.modeCaption = side.modeCaption;
+    c.modeCaption = w.modeCaption.isEmpty() ? side.modeCaption : w.modeCaption;
     c.partButtonName = u"Btnzhifubufen"_s;
     c.partButtonCaption = side.partButtonCaption;
     c.partButtonHint = w.partHint;
@@ -357,6 +357,10 @@ PickerConfig RebatePickerConfig(const PpWords& w) {
     c.deleteQuestion = u"确实要删除当前返利手机？"_s;
     c.deleteAllQuestion = u"确实要删除所有选好的返利手机？"_s;
     return c;
+}
+
+PpBillConfigs MakePpBillConfigs(const PpWords& w) {
+    return {PpConfig(w), w.rebate ? RebatePickerConfig(w) : PriceProtectionPickerConfig(w)};
 }
 
 PpPicker::PpPicker(const PickerConfig& config, LineDialogOpener showLineDialog, const PpLineContext& context,

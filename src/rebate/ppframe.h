@@ -116,9 +116,17 @@ struct PpWords {
     DraftTable drafts;
     QList<GridColumn> columns;
     QString partHint;
+    QString modeCaption; // none: the side's
     const BillPrint* print = nullptr;
 };
 BillConfig PpConfig(const PpWords& words);
+
+// A bill's configs, made once from its words: the window's and its picker's.
+struct PpBillConfigs {
+    BillConfig bill;
+    PickerConfig picker;
+};
+PpBillConfigs MakePpBillConfigs(const PpWords& words);
 
 // The line columns of a price-protection bill and its picker: old and new
 // price (`priceWord` "单价": "原单价", "现单价", "单价差").
