@@ -52,33 +52,26 @@ const PpManageWords& words() {
     return w;
 }
 
-const DetailGrid& rebateDetail() {
-    static const DetailGrid d = PpRebateDetail(words());
-    return d;
+const PpManageConfigs& configs() {
+    static const PpManageConfigs c =
+        MakePpManageConfigs(words(), MoneyHistoryKind::ReturnRefunds, u"ghsjbfl_tkinfo.rmf"_s,
+                            BillSearchDialog<Tfrmghsjb_fl_manage_search>());
+    return c;
 }
 
 } // namespace
 
 const BillListSpec& SupplierPpListSpec() {
-    static const BillListSpec spec = PpManageSpec(words());
-    return spec;
+    return configs().spec;
 }
 
 const ListConfig& SupplierPpListConfig() {
-    static const ListConfig config =
-        PpManageConfig(words(), SupplierPpListSpec(), [](ListWindow& w) -> QDialog* {
-            return new Tfrmghsjb_fl_manage_search(
-                SupplierPpListSpec().search,
-                [&w](const SearchCondition& condition) { return w.applySearch(condition); }, &w);
-        });
-    return config;
+    return configs().list;
 }
 
 const MoneyHistory& SupplierPpRefundHistory() {
-    static const MoneyHistory history =
-        PpMoneyHistory(words(), MoneyHistoryKind::ReturnRefunds, u"ghsjbfl_tkinfo.rmf"_s);
-    return history;
+    return configs().history;
 }
 
 Tfrmghsjb_fl_manage::Tfrmghsjb_fl_manage(QWidget* parent)
-    : PpManageWindow(SupplierPpListConfig(), rebateDetail(), parent) {}
+    : PpManageWindow(SupplierPpListConfig(), configs().rebate, parent) {}

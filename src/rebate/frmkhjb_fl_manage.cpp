@@ -52,33 +52,26 @@ const PpManageWords& words() {
     return w;
 }
 
-const DetailGrid& rebateDetail() {
-    static const DetailGrid d = PpRebateDetail(words());
-    return d;
+const PpManageConfigs& configs() {
+    static const PpManageConfigs c =
+        MakePpManageConfigs(words(), MoneyHistoryKind::SalesReturnPayments, u"khjbfl_fkinfo.rmf"_s,
+                            BillSearchDialog<Tfrmkhjb_fl_manage_search>());
+    return c;
 }
 
 } // namespace
 
 const BillListSpec& CustomerPpListSpec() {
-    static const BillListSpec spec = PpManageSpec(words());
-    return spec;
+    return configs().spec;
 }
 
 const ListConfig& CustomerPpListConfig() {
-    static const ListConfig config =
-        PpManageConfig(words(), CustomerPpListSpec(), [](ListWindow& w) -> QDialog* {
-            return new Tfrmkhjb_fl_manage_search(
-                CustomerPpListSpec().search,
-                [&w](const SearchCondition& condition) { return w.applySearch(condition); }, &w);
-        });
-    return config;
+    return configs().list;
 }
 
 const MoneyHistory& CustomerPpPaymentHistory() {
-    static const MoneyHistory history =
-        PpMoneyHistory(words(), MoneyHistoryKind::SalesReturnPayments, u"khjbfl_fkinfo.rmf"_s);
-    return history;
+    return configs().history;
 }
 
 Tfrmkhjb_fl_manage::Tfrmkhjb_fl_manage(QWidget* parent)
-    : PpManageWindow(CustomerPpListConfig(), rebateDetail(), parent) {}
+    : PpManageWindow(CustomerPpListConfig(), configs().rebate, parent) {}

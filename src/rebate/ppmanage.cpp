@@ -140,7 +140,6 @@ ListConfig PpManageConfig(const PpManageWords& w, const BillListSpec& spec,
     c.order = u"order by id desc"_s;
     c.printing.emptyMessage = u"表格内没有要打印的"_s + kinds(w) + u"单据！"_s;
     c.printing.countPrefix = u"      单据总数："_s;
-    // The list is one table: its search needs no join with the lines.
     c.makeSearch = std::move(search);
     const QString gates = spec.permissions;
     const BillPrint* pp = w.ppPrint;
@@ -184,6 +183,20 @@ MoneyHistory PpMoneyHistory(const PpManageWords& w, MoneyHistoryKind kind, const
                           .fileName = kinds(w) + w.settleWord + u"记录"_s};
     h.config.printing.templateName = templateName;
     return h;
+}
+
+PpManageConfigs MakePpManageConfigs(const PpManageWords& w, MoneyHistoryKind records,
+                                    const QString& recordsTemplate, PpSearchMaker makeSearch) {
+    PpManageConfigs c;
+    c.spec = PpManageSpec(w);
+    // The list is one table: its search needs no join with the lines.
+    c.list = PpManageConfig(w, c.spec, [search = c.spec.search, makeSearch](ListWindow& lw) -> QDialog* {
+        return makeSearch(
+            search, [&lw](const SearchCondition& condition) { return lw.applySearch(condition); }, &lw);
+    });
+    c.rebate = PpRebateDetail(w);
+    c.history = PpMoneyHistory(w, records, recordsTemplate);
+    return c;
 }
 
 bool NoPpMoneyRecords(const PpManageWords& w) {

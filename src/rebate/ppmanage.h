@@ -45,6 +45,18 @@ MoneyHistory PpMoneyHistory(const PpManageWords& words, MoneyHistoryKind kind, c
 template <class Window>
 bool ShowPpMoneyRecords(const PpManageWords& words, const QString& billNo, QWidget* parent);
 
+// A side's list, its rebate lines and its money records, made once.
+struct PpManageConfigs {
+    BillListSpec spec;
+    ListConfig list;
+    DetailGrid rebate;
+    MoneyHistory history;
+};
+using PpSearchMaker =
+    std::function<QDialog*(const CriterionSearchConfig&, CriterionSearchDialog::Apply, QWidget*)>;
+PpManageConfigs MakePpManageConfigs(const PpManageWords& words, MoneyHistoryKind records,
+                                    const QString& recordsTemplate, PpSearchMaker makeSearch);
+
 class PpManageWindow : public ListWindow {
     Q_OBJECT
 public:
