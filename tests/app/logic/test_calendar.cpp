@@ -3,6 +3,7 @@
 // numbers and festivals.
 #include "app/logic/calendar.h"
 #include "app/logic/lunar.h"
+#include "app/logic/officialmonths.h"
 
 #include <gtest/gtest.h>
 
@@ -14,22 +15,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct OfficialMonth {
-    int year, month;
-    bool leap;
-    int startYear, startMonth, startDay;
-    int days;
-};
-
 // Every lunar month from 1899-12 to 2100-12 (made by gen_lunar_months.mjs).
 const OfficialMonth OfficialMonths[] = {
 #include "app/data/lunar_months.inc"
 #include "app/data/lunar_months_2057.inc"
 };
-
-std::string monthName(const OfficialMonth& m) {
-    return std::to_string(m.year) + (m.leap ? " leap " : " ") + std::to_string(m.month);
-}
 
 TEST(CalendarLunar, EveryMonthStartsAndEndsOnTheOfficialDayAndAgreesWithTheStatusBar) {
     TTransDate statusBar;

@@ -1,4 +1,5 @@
 #include "app/logic/lunar.h"
+#include "app/logic/officialmonths.h"
 
 #include <gtest/gtest.h>
 
@@ -88,21 +89,9 @@ TEST(LunarTables, MonthWordsAndLeapMonthsOfTheKnownYears) {
 // gen_lunar_months.mjs). A computed calendar goes wrong where the new moon falls within minutes
 // of midnight in China (2012-08-17, 2027-02-06, 2030-02-03) and in the leap months of 1917,
 // 1922 and 1987.
-struct OfficialMonth {
-    int year;
-    int month;
-    bool leap;
-    int startYear, startMonth, startDay;
-    int days;
-};
-
 const OfficialMonth OfficialMonths[] = {
 #include "app/data/lunar_months.inc"
 };
-
-std::string monthName(const OfficialMonth& m) {
-    return std::to_string(m.year) + (m.leap ? " leap " : " ") + std::to_string(m.month);
-}
 
 TEST(LunarTables, EveryMonthStartsAndEndsOnTheOfficialDay) {
     TTransDate td;
