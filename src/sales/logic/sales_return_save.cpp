@@ -87,13 +87,16 @@ void assignSoldLines(Db& db, QList<Line>& lines, const QString& customer) {
     for (Line& l : lines) {
         if (l.serial()) {
             if (db.count(u"select count(*) from spch where ch_id=? and +spbh=?"_s, {l.chId, l.spbh}) > 0)
-                throw refusal(u"串号“%1”（商品编号：%2）已在库存中，可能已经退货，不能保存！"_s.arg(l.chId, l.spbh));
-            const auto r = db.first(u"select id, ghs from xsjl where ch_id=? and +xsid=? and +spbh=? and +khmc=? "
-                                    u"order by id limit 1"_s,
-                                    {l.chId, l.xsid, l.spbh, customer});
+                throw refusal(
+                    u"串号“%1”（商品编号：%2）已在库存中，可能已经退货，不能保存！"_s.arg(l.chId, l.spbh));
+            const auto r =
+                db.first(u"select id, ghs from xsjl where ch_id=? and +xsid=? and +spbh=? and +khmc=? "
+                         u"order by id limit 1"_s,
+                         {l.chId, l.xsid, l.spbh, customer});
             if (!r)
-                throw refusal(u"串号“%1”（商品编号：%2）在客户“%3”的销售单“%4”中已没有可退记录，不能保存！"_s.arg(
-                    l.chId, l.spbh, customer, l.xsid));
+                throw refusal(
+                    u"串号“%1”（商品编号：%2）在客户“%3”的销售单“%4”中已没有可退记录，不能保存！"_s.arg(
+                        l.chId, l.spbh, customer, l.xsid));
             l.portions = {{r->integer(u"id"), r->text(u"ghs"), l.sl, l.zje}};
             continue;
         }
@@ -113,8 +116,9 @@ void assignSoldLines(Db& db, QList<Line>& lines, const QString& customer) {
                 throw refusal(u"商品“%1”（编号：%2）在客户“%3”的销售单“%4”中已没有可退记录，不能保存！"_s.arg(
                     l.spmc, l.spbh, customer, l.xsid));
             if (left < wanted[key])
-                throw refusal(u"商品“%1”（编号：%2）在销售单“%3”中的可退数量为%4，少于退货数量%5，不能保存！"_s.arg(
-                    l.spmc, l.spbh, l.xsid, QString::number(left), QString::number(wanted[key])));
+                throw refusal(
+                    u"商品“%1”（编号：%2）在销售单“%3”中的可退数量为%4，少于退货数量%5，不能保存！"_s.arg(
+                        l.spmc, l.spbh, l.xsid, QString::number(left), QString::number(wanted[key])));
             unserialised.insert(key, rows);
         }
 
@@ -161,7 +165,8 @@ SalesReturnSaved saveSalesReturn(Db& db, const SalesReturnHeader& header, const 
     Currency total;
     for (const Line& l : lines)
         total += l.zje;
-    const BillMoney money = SplitBillMoney(mode, header.partRefunded, total, u"部分付款金额不能大于总应付金额！"_s);
+    const BillMoney money =
+        SplitBillMoney(mode, header.partRefunded, total, u"部分付款金额不能大于总应付金额！"_s);
     assignSoldLines(db, lines, customer);
 
     SalesReturnSaved saved;
@@ -189,45 +194,49 @@ SalesReturnSaved saveSalesReturn(Db& db, const SalesReturnHeader& header, const 
         // A return leaves the cost price as it is.
         db.exec(u"update kcxx set kcsl=kcsl+? where spbh=?"_s, {l.sl, l.spbh});
 
-        db.exec(u"update xsthinfo set tsid=?, tsid_bak=?, tsrq=?, thjsr=?, czy=?, shck=?, khmc=? where id=?"_s,
-                {saved.billNo, finalKey, date, handler, header.operatorName, warehouse, customer, l.id});
+        db.exec(
+            u"update xsthinfo set tsid=?, tsid_bak=?, tsrq=?, thjsr=?, czy=?, shck=?, khmc=? where id=?"_s,
+            {saved.billNo, finalKey, date, handler, header.operatorName, warehouse, customer, l.id});
 
         // The commission goes back from the salesman of the sale.
-        const CommissionAmounts c = AppendCommissionRow(db,
-                                                        {header.date, warehouse, l.gmjsr, customer, saved.billNo,
-                                                         l.spbh, l.spmc, l.peijian, l.ys, l.sl, l.dj, l.zje},
-                                                        CommissionSign::Return);
+        const CommissionAmounts c =
+            AppendCommissionRow(db,
+                                {header.date, warehouse, l.gmjsr, customer, saved.billNo, l.spbh, l.spmc,
+                                 l.peijian, l.ys, l.sl, l.dj, l.zje},
+                                CommissionSign::Return);
 
-        db.exec(u"insert into spzhd (bj, djlx, djh, kdrq, spbh, spmc, peijian, ys, dw, cd, dj, sl, zje, lr, "
-                u"jsr, czy, ck, kh, ch_id, ghs) values ('ts','销售退货',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
-                {saved.billNo, date, l.spbh, l.spmc, l.peijian, l.ys, l.dw, l.cd, bindable(l.dj), -l.sl,
-                 bindable(-l.zje), bindable(-c.profit), handler, header.operatorName, warehouse, customer,
-                 l.serial() ? QVariant(l.chId) : QVariant(), supplier});
+        db.exec(
+            u"insert into spzhd (bj, djlx, djh, kdrq, spbh, spmc, peijian, ys, dw, cd, dj, sl, zje, lr, "
+            u"jsr, czy, ck, kh, ch_id, ghs) values ('ts','销售退货',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
+            {saved.billNo, date, l.spbh, l.spmc, l.peijian, l.ys, l.dw, l.cd, bindable(l.dj), -l.sl,
+             bindable(-l.zje), bindable(-c.profit), handler, header.operatorName, warehouse, customer,
+             l.serial() ? QVariant(l.chId) : QVariant(), supplier});
 
         if (l.serial())
             db.exec(u"delete from xsjl where id=?"_s, {l.portions.front().soldId});
         else
             // The row stays at 0 when all of it has come back.
             for (const Portion& p : l.portions)
-                db.exec(u"update xsjl set sl=sl-?, zje=zje-? where id=?"_s, {p.sl, bindable(p.zje), p.soldId});
+                db.exec(u"update xsjl set sl=sl-?, zje=zje-? where id=?"_s,
+                        {p.sl, bindable(p.zje), p.soldId});
     }
 
     db.exec(u"insert into xsthd (tsid, tsrq, tsjsr, khmc, shck, fkfs, yfje, yf, wfje, czy, bz) "
             u"values (?,?,?,?,?,?,?,?,?,?,?)"_s,
-            {saved.billNo, date, handler, customer, warehouse, mode, bindable(money.due), bindable(money.settled),
-             bindable(money.open), header.operatorName, remark});
+            {saved.billNo, date, handler, customer, warehouse, mode, bindable(money.due),
+             bindable(money.settled), bindable(money.open), header.operatorName, remark});
 
-    if (money.record)
-        db.exec(u"insert into khyfkinfo (fkid, fkrq, khmc, fkje, jsr, czy, bz, djid) values (?,?,?,?,?,?,?,?)"_s,
-                {saved.refundNo, date, customer, bindable(money.settled), handler, header.operatorName, remark,
-                 saved.billNo});
-
-    db.exec(u"insert into khyfk (djlx, djid, kdrq, khmc, fkfs, yfje, yf, wfje, jsr, bz, czy) "
-            u"values ('退货单',?,?,?,?,?,?,?,?,?,?)"_s,
-            {saved.billNo, date, customer, mode, bindable(money.due), bindable(money.settled),
-             bindable(money.open), handler, remark, header.operatorName});
-
-    AddToRunningAccount(db, CustomerPayables, customer, money);
+    WriteCustomerPaymentDue(db,
+                            {.bookType = u"退货单"_s,
+                             .billNo = saved.billNo,
+                             .recordNo = saved.refundNo,
+                             .date = date,
+                             .party = customer,
+                             .mode = mode,
+                             .handler = handler,
+                             .operatorName = header.operatorName,
+                             .remark = remark},
+                            money);
 
     tx.commit();
     return saved;
