@@ -1,0 +1,199 @@
+// Every list window and enquiry opened on the five-year shop: each loads its
+// master query and the detail of its first row as it does when shown, timed
+// beside the same statements stepped bare on the same connection in the same
+// run. Printed after the run, worst ratio first, with the plan lines of the
+// statements the windows ran that walk a whole table. One pass, long:
+//   qybench --benchmark_filter=BM_ListWindows
+#include "accounts/register.h"
+#include "analysis/register.h"
+#include "app/windowregistry.h"
+#include "bigshop.h"
+#include "masterdata/listwindow.h"
+#include "masterdata/logic/searchwhere.h"
+#include "masterdata/register.h"
+#include "payroll/register.h"
+#include "purchase/register.h"
+#include "rebate/register.h"
+#include "repair/register.h"
+#include "sales/register.h"
+#include "stock/register.h"
+#include "support/logic/queryplan.h"
+#include "support/support.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+#include <sqlcipher/sqlite3.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int Rounds = 3;
+
+// The statement prepared once and stepped to its end; returns the rows.
+qint64 stepBare(Db& db, const QString& sql, const QVariantList& params) {
+    sqlite3_stmt* st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db.handle(), text.constData(), -1, &st, nullptr) != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(db.handle())));
+    std::vector<QByteArray> texts;
+    texts.reserve(params.size());
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& p = params[i];
+        if (p.isNull())
+            sqlite3_bind_null(st, i + 1);
+        else if (p.typeId() == QMetaType::Int || p.typeId() == QMetaType::LongLong)
+            sqlite3_bind_int64(st, i + 1, p.toLongLong());
+        else if (p.typeId() == QMetaType::Double)
+            sqlite3_bind_double(st, i + 1, p.toDouble());
+        else {
+            texts.push_back(p.toString().toUtf8());
+            sqlite3_bind_text(st, i + 1, texts.back().constData(), static_cast<int>(texts.back().size()),
+                              SQLITE_STATIC);
+        }
+    }
+    qint64 n = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        ++n;
+    sqlite3_finalize(st);
+    return n;
+}
+
+struct Query {
+    QString sql;
+    QVariantList params;
+};
+
+// What the window's load runs: the master (or every page) and the detail of
+// the master's first row.
+std::vector<Query> loadQueries(const ListWindow& w) {
+    const ListConfig& c = w.config();
+    std::vector<Query> out;
+    auto add = [&](const ListGrid& g, const QString& where, const QVariantList& params) {
+        out.push_back({FilteredQuery(g.select, where, g.fixed, g.order), params + g.fixedParams});
+    };
+    if (!c.pages.isEmpty()) {
+        for (const ListPage& p : c.pages)
+            add(p.grid, {}, {});
+        return out;
+    }
+    add(c, {}, {});
+    const DataSet& master = w.list();
+    if (c.detail && master.isOpen() && master.current() >= 0)
+        add(*c.detail, c.detail->column + u"=?"_s, {master.currentRow().value(c.detail->masterColumn)});
+    return out;
+}
+
+struct Figure {
+    QString window;
+    qint64 rows = 0;
+    double load = std::numeric_limits<double>::max(), bare = std::numeric_limits<double>::max();
+    QStringList slow;
+};
+
+// A scan of the table a whole list shows is the list itself; any other is a
+// table the statement could have reached by an index.
+bool avoidable(const QString& sql, const QString& plan) {
+    static const QRegularExpression from(u"\\bfrom\\s+(\\w+)"_s, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression scan(u"^SCAN TABLE (\\w+)"_s);
+    const auto s = scan.match(plan);
+    const auto f = from.match(sql);
+    if (!s.hasMatch())
+        return true;
+    return sql.contains(u'?') || !f.hasMatch() ||
+           f.captured(1).compare(s.captured(1), Qt::CaseInsensitive) != 0;
+}
+
+void BM_ListWindows(benchmark::State& state) {
+    RegisterMasterdataWindows();
+    RegisterPurchaseWindows();
+    RegisterSalesWindows();
+    RegisterStockWindows();
+    RegisterAccountsWindows();
+    RegisterRebateWindows();
+    RegisterRepairWindows();
+    RegisterPayrollWindows();
+    RegisterAnalysisWindows();
+    const QString path = BigShopPath();
+    TDM dm(path, DatabasePassword());
+    DM = &dm;
+    CurrentOperator = u"系统管理员"_s;
+    PasswordKey = PasswordKeySetting();
+    MsgScript messages;
+    ModalScript dialogs;
+    Db& db = dm.db();
+
+    std::vector<Figure> figures;
+    QStringList others;
+    for (auto _ : state) {
+        figures.clear();
+        others.clear();
+        for (const QString& name : RegisteredWindows()) {
+            std::unique_ptr<QDialog> dialog(CreateWindow(name, nullptr));
+            auto* list = qobject_cast<ListWindow*>(dialog.get());
+            if (!list) {
+                others << name;
+                continue;
+            }
+            Figure f;
+            f.window = name;
+            const QStringList ran = TracedStatements(db, [&] { list->load(); });
+            for (const QString& sql : ran)
+                for (const QString& line : SlowPlanLines(db, sql))
+                    if (avoidable(sql, line))
+                        f.slow << line + u"  <- "_s + sql.simplified().left(160);
+            f.slow.removeDuplicates();
+            const std::vector<Query> queries = loadQueries(*list);
+            for (int round = 0; round < Rounds; ++round) {
+                QElapsedTimer t;
+                t.start();
+                list->load();
+                f.load = std::min(f.load, t.nsecsElapsed() / 1e6);
+                t.restart();
+                qint64 rows = 0;
+                for (const Query& q : queries)
+                    rows += stepBare(db, q.sql, q.params);
+                f.bare = std::min(f.bare, t.nsecsElapsed() / 1e6);
+                f.rows = rows;
+            }
+            figures.push_back(f);
+            for (const Msg::Record& m : messages.shown())
+                std::fprintf(stderr, "%s: message %s\n", qPrintable(name), qPrintable(m.text));
+            messages.clear();
+        }
+    }
+    DM = nullptr;
+
+    std::sort(figures.begin(), figures.end(),
+              [](const Figure& a, const Figure& b) { return a.load / a.bare > b.load / b.bare; });
+    std::printf("\n%-28s %10s %12s %12s %8s\n", "list window", "rows", "window ms", "bare ms", "ratio");
+    for (const Figure& f : figures)
+        std::printf("%-28s %10lld %12.1f %12.1f %8.2f\n", qPrintable(f.window),
+                    static_cast<long long>(f.rows), f.load, f.bare, f.load / f.bare);
+    std::printf("\nplan lines that walk a table an index could reach:\n");
+    int slow = 0;
+    for (const Figure& f : figures)
+        for (const QString& line : f.slow) {
+            std::printf("  %s: %s\n", qPrintable(f.window), qPrintable(line));
+            ++slow;
+        }
+    if (slow == 0)
+        std::printf("  none\n");
+    std::printf("\nregistered windows that are not lists (%lld): %s\n", static_cast<long long>(others.size()),
+                qPrintable(others.join(u", "_s)));
+    std::fflush(stdout);
+    state.counters["lists"] = static_cast<double>(figures.size());
+    state.counters["slow_plans"] = slow;
+}
+BENCHMARK(BM_ListWindows)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
+
+} // namespace

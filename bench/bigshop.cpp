@@ -1,0 +1,501 @@
+#include "bigshop.h"
+
+#include "app/logic/createdb.h"
+#include "app/logic/dm.h"
+#include "support/logic/support.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QFile>
+
+#include <sqlcipher/sqlite3.h>
+
+#include <array>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <random>
+#include <tuple>
+#include <variant>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int Goods = 20000, Handsets = 12000, Customers = 5000, Suppliers = 200, Employees = 100,
+              Warehouses = 5;
+const QDate First(2019, 6, 1), Last(2024, 5, 31);
+
+using Value = std::variant<std::monostate, qint64, double, QByteArray>;
+
+// One insert prepared once and run per row, the values bound by position.
+class Insert {
+public:
+    Insert(sqlite3* db, const char* table, const char* columns) : db_(db) {
+        const int n = static_cast<int>(QByteArray(columns).count(',')) + 1;
+        QByteArray sql = QByteArray("insert into ") + table + " (" + columns + ") values (?";
+        for (int i = 1; i < n; ++i)
+            sql += ",?";
+        sql += ')';
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st_, nullptr) != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    ~Insert() { sqlite3_finalize(st_); }
+    Insert(const Insert&) = delete;
+    Insert& operator=(const Insert&) = delete;
+
+    void row(std::initializer_list<Value> values) {
+        int i = 0;
+        for (const Value& v : values) {
+            ++i;
+            if (auto p = std::get_if<qint64>(&v))
+                sqlite3_bind_int64(st_, i, *p);
+            else if (auto d = std::get_if<double>(&v))
+                sqlite3_bind_double(st_, i, *d);
+            else if (auto t = std::get_if<QByteArray>(&v))
+                sqlite3_bind_text(st_, i, t->constData(), static_cast<int>(t->size()), SQLITE_TRANSIENT);
+            else
+                sqlite3_bind_null(st_, i);
+        }
+        const int rc = sqlite3_step(st_);
+        sqlite3_reset(st_);
+        if (rc != SQLITE_DONE)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(db_)));
+        ++rows;
+    }
+    qint64 rows = 0;
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* st_ = nullptr;
+};
+
+QByteArray u8(const QString& s) {
+    return s.toUtf8();
+}
+QByteArray goodsCode(int g) {
+    return QByteArray("SP") + QByteArray::number(g + 1).rightJustified(6, '0');
+}
+QByteArray goodsName(int g) {
+    return u8((g < Handsets ? u"手机%1"_s : u"配件%1"_s).arg(g + 1));
+}
+QByteArray supplier(int s) {
+    return u8(u"供货商%1"_s.arg(s));
+}
+QByteArray customer(int c) {
+    return u8(u"客户%1"_s.arg(c));
+}
+QByteArray warehouse(int w) {
+    return u8(u"仓库%1"_s.arg(w));
+}
+QByteArray employee(int e) {
+    return u8(u"员工%1"_s.arg(e));
+}
+QByteArray serial(qint64 n) {
+    return QByteArray("IMEI") + QByteArray::number(860000000000000LL + n);
+}
+QByteArray billNo(const char* prefix, const QDate& d, int n) {
+    return prefix + d.toString(u"yyyyMMdd"_s).toLatin1() + QByteArray::number(n).rightJustified(4, '0');
+}
+// A goods item's own supplier and the warehouse its receipts go to.
+int supplierOf(int g) {
+    return g % Suppliers;
+}
+int homeOf(int g) {
+    return g % Warehouses;
+}
+double cost(int g) {
+    return g < Handsets ? 800 + (g % 40) * 50 : 10 + g % 90;
+}
+double price(int g) {
+    return cost(g) * 1.2;
+}
+
+struct Accounts {
+    double due = 0, done = 0;
+};
+
+} // namespace
+
+BigShopCounts BuildBigShop(const QString& path) {
+    QFile::remove(path);
+    CreateDatabase(path, DatabasePassword(), SqlDir());
+    Db db(path, DatabasePassword());
+    db.exec(u"pragma synchronous=off"_s);
+    sqlite3* h = db.handle();
+    const QByteArray op = u8(u"系统管理员"_s), unit = u8(u"台"_s), black = u8(u"黑"_s),
+                     origin = u8(u"深圳"_s);
+    const QByteArray cash = u8(u"现付"_s), onAccount = u8(u"挂账"_s), retail = u8(u"零售"_s);
+    std::mt19937 rnd(28);
+    auto pick = [&](int n) { return static_cast<int>(rnd() % static_cast<unsigned>(n)); };
+
+    Transaction tx(db);
+    {
+        Insert kh(h, "khxx", "khmc,pyjm,dh"), gh(h, "ghsxx", "ghsmc,pyjm,dh"),
+            yg(h, "ygxx", "gh,xm,pyjm,jbgz,btgz"), ck(h, "ckxx", "ckmc,pyjm");
+        for (int c = 0; c < Customers; ++c)
+            kh.row({customer(c), QByteArray("KH") + QByteArray::number(c),
+                    QByteArray::number(13800000000LL + c)});
+        for (int s = 0; s < Suppliers; ++s)
+            gh.row({supplier(s), QByteArray("GHS") + QByteArray::number(s),
+                    QByteArray::number(13900000000LL + s)});
+        for (int e = 0; e < Employees; ++e)
+            yg.row({QByteArray::number(e + 1).rightJustified(4, '0'), employee(e), QByteArray("YG"), 2000.0,
+                    300.0});
+        for (int w = 0; w < Warehouses; ++w)
+            ck.row({warehouse(w), QByteArray("CK")});
+    }
+
+    Insert rkd(h, "rkd", "rkid,rkrq,ghs,shck,fkfs,yfje,yf,wfje,rkjsr,czy"),
+        rkinfo(h, "rkinfo",
+               "rkid,rkid_bak,spbh,spmc,peijian,ys,dw,cd,jhj,sl,zje,ch_id,rkrq,rkjsr,czy,ck,ghs"),
+        spzhd(h, "spzhd", "bj,djlx,djh,kdrq,spbh,spmc,peijian,ys,dw,cd,dj,sl,zje,lr,jsr,czy,ck,ghs,kh,ch_id"),
+        fk(h, "ghsyfkinfo", "fkid,fkrq,ghs,fkje,jsr,czy,rkid"),
+        thd(h, "thd", "thid,thrq,ghs,thck,tkfs,ytje,yt,wtje,thjsr,czy"),
+        thinfo(h, "thinfo", "thid,thid_bak,spbh,spmc,peijian,ys,dw,cd,dj,sl,zje,ch_id,thrq,thjsr,czy,ck,ghs"),
+        tk(h, "ghsytkinfo", "tkid,tkrq,ghs,tkje,jsr,czy,djid"),
+        ghsytk(h, "ghsytk", "djlx,djid,kdrq,ghs,tkfs,ytje,yt,wtje,jsr,czy"),
+        xsd(h, "xsd", "xsid,xsrq,xsjsr,khmc,chck,fkfs,xslx,ysje,ys,wsje,czy"),
+        xsinfo(h, "xsinfo",
+               "xsid,xsid_bak,xsrq,xsjsr,khmc,chck,spbh,spmc,peijian,ys,dw,cd,dj,sl,zje,ch_id,ghs,czy"),
+        xsjl(h, "xsjl", "xsid,xsrq,xsjsr,khmc,chck,spbh,spmc,peijian,ys,dw,cd,ch_id,dj,sl,zje,czy,ghs"),
+        xssp(h, "xsspinfo", "xsid,xsrq,xsjsr,khmc,chck,spbh,spmc,peijian,ys,dw,cd,ch_id,dj"),
+        tc(h, "ygz_tc_info",
+           "yf,rq,chck,jsr,khmc,spbh,spmc,peijian,ys,sl,dj,zje,lr,gdtcje,sjtcje,lrtcje,ztcje,dh"),
+        sk(h, "khyskinfo", "skid,skrq,khmc,skje,jsr,czy,xsid"),
+        xsthd(h, "xsthd", "tsid,tsrq,tsjsr,khmc,shck,fkfs,yfje,yf,wfje,czy"),
+        xsthinfo(h, "xsthinfo",
+                 "tsid,tsid_bak,tsrq,thjsr,czy,shck,khmc,spbh,spmc,peijian,ys,dw,cd,dj,sl,zje,ch_id,gmjsr,"
+                 "chck,xsid"),
+        khfk(h, "khyfkinfo", "fkid,fkrq,khmc,fkje,jsr,czy,djid"),
+        khyfk(h, "khyfk", "djlx,djid,kdrq,khmc,fkfs,yfje,yf,wfje,jsr,czy"),
+        dbd(h, "dbd", "dbid,dbrq,dcck,drck,jsr,czy"),
+        dbinfo(h, "dbinfo", "dbid,dbid_bak,spbh,spmc,peijian,ys,dw,cd,ch_id,sl,ghs,dbrq,jsr,czy"),
+        pdd(h, "pdd", "pddh,pdrq,pdck,pdr,czy"),
+        pddinfo(h, "pddinfo",
+                "pddh,pddh_bak,ck,spbh,spmc,peijian,ys,dw,cd,ghs,cbj,kcsl,pdsl,yksl,ykje,pdrq,pdr,czy"),
+        jbd(h, "ghsjbd", "jbid,jbrq,ghsmc,tkfs,jsr,czy"),
+        jbinfo(h, "ghsjbinfo",
+               "djid,djid_bak,kdrq,ghsmc,spbh,spmc,peijian,ys,dw,cd,yjj,xjj,djc,sl,zje,jsr,czy"),
+        kjbd(h, "khjbd", "jbid,jbrq,khmc,fkfs,jsr,czy"),
+        kjbinfo(h, "khjbinfo",
+                "djid,djid_bak,kdrq,khmc,spbh,spmc,peijian,ys,dw,cd,ysj,xsj,djc,sl,zje,jsr,czy"),
+        fld(h, "ghsfld", "flid,flrq,ghsmc,tkfs,jsr,czy"),
+        flinfo(h, "ghsflinfo", "djid,djid_bak,kdrq,ghsmc,spbh,spmc,peijian,ys,dw,cd,dj,sl,zje,jsr,czy"),
+        kfld(h, "khfld", "flid,flrq,khmc,fkfs,jsr,czy"),
+        kflinfo(h, "khflinfo", "djid,djid_bak,kdrq,khmc,spbh,spmc,peijian,ys,dw,cd,dj,sl,zje,jsr,czy"),
+        wxd(h, "wxd",
+            "wxdh,sxrq,sxjsr,khmc,lxdh,spbh,spmc,ys,ch_id,gmrq,chck,gmjsr,sfgb,wxzt,wxzfy,qjrq,qjjsr"),
+        wxdinfo(h, "wxdinfo", "wxdh,wxrq,wxfy,wxr,czy,wxxm"), ygz(h, "ygz", "yf,jbgz,btgz,jcje,tcje,hjje"),
+        ygzInfo(h, "ygz_info", "yf,gh,xm,jbgz,btgz,jcje,tcje,hjje");
+
+    // What is in stock as the days go by: quantities per goods item and
+    // warehouse (the supplier is the item's own), and the serials of each
+    // handset model at its home warehouse.
+    std::vector<std::array<qint64, Warehouses>> held(Goods);
+    std::vector<std::deque<qint64>> serials(Handsets);
+    std::map<int, Accounts> supplierPay, supplierRefund, customerDue, customerRefund;
+    std::map<std::pair<QString, int>, double> commission; // (month, employee) -> total
+    qint64 nextSerial = 0;
+    BigShopCounts made;
+    const QByteArray rkType = u8(u"采购入库"_s), thType = u8(u"采购退货"_s), xsType = u8(u"销售出库"_s),
+                     tsType = u8(u"销售退货"_s);
+
+    for (QDate d = First; d <= Last; d = d.addDays(1)) {
+        const QByteArray day = d.toString(u"yyyy-MM-dd"_s).toLatin1();
+        const QString month = d.toString(u"yyyy-MM"_s);
+        // Receipts: 12 a day of 20 lines, 6 of 7 lines a handset with its serial.
+        for (int b = 0; b < 12; ++b) {
+            const int s = pick(Suppliers);
+            const QByteArray no = billNo("RK", d, b + 1), who = employee(pick(Employees));
+            double total = 0;
+            for (int l = 0; l < 20; ++l) {
+                const bool handset = l % 7 != 0;
+                int g = (handset ? pick(Handsets / Suppliers) * Suppliers
+                                 : Handsets + pick((Goods - Handsets) / Suppliers) * Suppliers) +
+                        s;
+                const int w = homeOf(g);
+                const qint64 qty = handset ? 1 : 10;
+                const Value ch = handset ? Value(serial(nextSerial)) : Value();
+                if (handset)
+                    serials[g].push_back(nextSerial++);
+                held[g][w] += qty;
+                total += cost(g) * qty;
+                rkinfo.row({no, no + "PC", goodsCode(g), goodsName(g), QByteArray(), black, unit, origin,
+                            cost(g), qty, cost(g) * qty, ch, day, who, op, warehouse(w), supplier(s)});
+                spzhd.row({QByteArray("rk"), rkType, no,   day,    goodsCode(g), goodsName(g),
+                           QByteArray(),     black,  unit, origin, cost(g),      qty,
+                           cost(g) * qty,    0.0,    who,  op,     warehouse(w), supplier(s),
+                           Value(),          ch});
+            }
+            const bool paid = b % 3 != 0;
+            rkd.row({no, day, supplier(s), warehouse(s % Warehouses), paid ? cash : onAccount, total,
+                     paid ? total : 0.0, paid ? 0.0 : total, who, op});
+            if (paid)
+                fk.row({billNo("FK", d, b + 1), day, supplier(s), total, who, op, no});
+            supplierPay[s].due += total;
+            supplierPay[s].done += paid ? total : 0.0;
+        }
+        // Sales: 62 a day of 5 lines, 1 in 10 a handset.
+        for (int b = 0; b < 62; ++b) {
+            const int c = pick(Customers), e = pick(Employees);
+            const QByteArray no = billNo("XS", d, b + 1), who = employee(e), cu = customer(c);
+            const int w = pick(Warehouses);
+            double total = 0;
+            int lines = 0;
+            for (int l = 0; l < 5; ++l) {
+                const bool handset = (b * 5 + l) % 10 == 0;
+                int g = -1;
+                for (int tries = 0; tries < 30 && g < 0; ++tries) {
+                    const int t = handset ? pick(Handsets / Warehouses) * Warehouses + w
+                                          : Handsets + pick((Goods - Handsets) / Warehouses) * Warehouses + w;
+                    if (handset ? !serials[t].empty() : held[t][w] > 0)
+                        g = t;
+                }
+                if (g < 0)
+                    continue;
+                Value ch;
+                if (handset) {
+                    ch = serial(serials[g].front());
+                    serials[g].pop_front();
+                }
+                --held[g][w];
+                ++lines;
+                const double p = price(g), profit = p - cost(g);
+                total += p;
+                xsinfo.row({no, no + "PC", day, who, cu, warehouse(w), goodsCode(g), goodsName(g),
+                            QByteArray(), black, unit, origin, p, qint64(1), p, ch, supplier(supplierOf(g)),
+                            op});
+                xsjl.row({no, day, who, cu, warehouse(w), goodsCode(g), goodsName(g), QByteArray(), black,
+                          unit, origin, ch, p, qint64(1), p, op, supplier(supplierOf(g))});
+                if (handset)
+                    xssp.row({no, day, who, cu, warehouse(w), goodsCode(g), goodsName(g), QByteArray(), black,
+                              unit, origin, ch, p});
+                const double fixed = handset ? 5 : 0, onSales = p * 0.01, onProfit = profit * 0.1;
+                tc.row({u8(month), day, warehouse(w), who, cu, goodsCode(g), goodsName(g), QByteArray(),
+                        black, qint64(1), p, p, profit, fixed, onSales, onProfit, fixed + onSales + onProfit,
+                        no});
+                commission[{month, e}] += fixed + onSales + onProfit;
+                spzhd.row({QByteArray("xs"),
+                           xsType,
+                           no,
+                           day,
+                           goodsCode(g),
+                           goodsName(g),
+                           QByteArray(),
+                           black,
+                           unit,
+                           origin,
+                           p,
+                           qint64(1),
+                           p,
+                           profit,
+                           who,
+                           op,
+                           warehouse(w),
+                           supplier(supplierOf(g)),
+                           cu,
+                           ch});
+            }
+            if (lines == 0)
+                continue;
+            const bool paid = b % 4 != 0;
+            xsd.row({no, day, who, cu, warehouse(w), paid ? cash : onAccount, retail, total,
+                     paid ? total : 0.0, paid ? 0.0 : total, op});
+            if (paid)
+                sk.row({billNo("SK", d, b + 1), day, cu, total, who, op, no});
+            customerDue[c].due += total;
+            customerDue[c].done += paid ? total : 0.0;
+        }
+        // Every other day a purchase return of accessories, and 3 sales returns.
+        if (d.day() % 2 == 0) {
+            const int g = Handsets + pick(Goods - Handsets), w = homeOf(g), s = supplierOf(g);
+            if (held[g][w] >= 2) {
+                const QByteArray no = billNo("TH", d, 1), who = employee(pick(Employees));
+                held[g][w] -= 2;
+                const double amount = cost(g) * 2;
+                thinfo.row({no, no + "PC", goodsCode(g), goodsName(g), QByteArray(), black, unit, origin,
+                            cost(g), qint64(2), amount, Value(), day, who, op, warehouse(w), supplier(s)});
+                spzhd.row({QByteArray("tk"), thType, no,   day,    goodsCode(g), goodsName(g),
+                           QByteArray(),     black,  unit, origin, cost(g),      qint64(-2),
+                           -amount,          0.0,    who,  op,     warehouse(w), supplier(s),
+                           Value(),          Value()});
+                thd.row({no, day, supplier(s), warehouse(w), cash, amount, amount, 0.0, who, op});
+                tk.row({billNo("TK", d, 1), day, supplier(s), amount, who, op, no});
+                ghsytk.row({thType, no, day, supplier(s), cash, amount, amount, 0.0, who, op});
+                supplierRefund[s].due += amount;
+                supplierRefund[s].done += amount;
+            }
+        }
+        for (int b = 0; b < 3; ++b) {
+            const int g = Handsets + pick(Goods - Handsets), w = homeOf(g), c = pick(Customers);
+            const QByteArray no = billNo("TS", d, b + 1), who = employee(pick(Employees)), cu = customer(c);
+            const double p = price(g), amount = p;
+            ++held[g][w];
+            xsthinfo.row({no,           no + "PC",    day,          who,   op,           warehouse(w), cu,
+                          goodsCode(g), goodsName(g), QByteArray(), black, unit,         origin,       p,
+                          qint64(1),    amount,       Value(),      who,   warehouse(w), QByteArray()});
+            spzhd.row({QByteArray("ts"),
+                       tsType,
+                       no,
+                       day,
+                       goodsCode(g),
+                       goodsName(g),
+                       QByteArray(),
+                       black,
+                       unit,
+                       origin,
+                       p,
+                       qint64(-1),
+                       -amount,
+                       cost(g) - p,
+                       who,
+                       op,
+                       warehouse(w),
+                       supplier(supplierOf(g)),
+                       cu,
+                       Value()});
+            xsthd.row({no, day, who, cu, warehouse(w), cash, amount, amount, 0.0, op});
+            khfk.row({billNo("FK", d, 100 + b), day, cu, amount, who, op, no});
+            khyfk.row({tsType, no, day, cu, cash, amount, amount, 0.0, who, op});
+            customerRefund[c].due += amount;
+            customerRefund[c].done += amount;
+        }
+        // A transfer of accessories and a repair every day; each week a
+        // stocktaking that found the count right, a price protection and a
+        // rebate each way.
+        {
+            const int g = Handsets + pick(Goods - Handsets), from = homeOf(g), to = (from + 1) % Warehouses;
+            if (held[g][from] >= 3) {
+                const QByteArray no = billNo("DB", d, 1), who = employee(pick(Employees));
+                held[g][from] -= 3;
+                held[g][to] += 3;
+                dbinfo.row({no, no + "PC", goodsCode(g), goodsName(g), QByteArray(), black, unit, origin,
+                            Value(), qint64(3), supplier(supplierOf(g)), day, who, op});
+                dbd.row({no, day, warehouse(from), warehouse(to), who, op});
+            }
+            const QByteArray wx = billNo("WX", d, 1);
+            const int c = pick(Customers);
+            const bool done = d.daysTo(Last) > 30;
+            wxd.row({wx, day, employee(pick(Employees)), customer(c), QByteArray("13800000000"),
+                     goodsCode(c % Handsets), goodsName(c % Handsets), black,
+                     serial(1000000000LL + d.toJulianDay()), day, warehouse(0), employee(0), u8(u"否"_s),
+                     u8(done ? u"已取机"_s : u"维修中"_s), done ? 80.0 : 0.0,
+                     done ? Value(u8(d.addDays(7).toString(u"yyyy-MM-dd"_s))) : Value(),
+                     done ? Value(employee(1)) : Value()});
+            if (done)
+                wxdinfo.row({wx, day, 80.0, employee(2), op, u8(u"换屏"_s)});
+        }
+        if (d.dayOfWeek() == 1) {
+            const int w = pick(Warehouses);
+            const QByteArray no = billNo("PD", d, 1), who = employee(pick(Employees));
+            pdd.row({no, day, warehouse(w), who, op});
+            for (int l = 0; l < 20; ++l) {
+                const int g = pick(Goods);
+                pddinfo.row({no, no + "PC", warehouse(w), goodsCode(g), goodsName(g), QByteArray(), black,
+                             unit, origin, supplier(supplierOf(g)), cost(g), held[g][w], held[g][w],
+                             qint64(0), 0.0, day, who, op});
+            }
+            const int s = pick(Suppliers), c = pick(Customers);
+            const QByteArray jb = billNo("JB", d, 1), kj = billNo("KJ", d, 1), fl = billNo("FL", d, 1),
+                             kf = billNo("KF", d, 1);
+            const int g = pick(Handsets / Suppliers) * Suppliers + s;
+            jbd.row({jb, day, supplier(s), cash, who, op});
+            jbinfo.row({jb, jb + "PC", day, supplier(s), goodsCode(g), goodsName(g), QByteArray(), black,
+                        unit, origin, cost(g), cost(g) - 50, 50.0, qint64(4), 200.0, who, op});
+            fld.row({fl, day, supplier(s), cash, who, op});
+            flinfo.row({fl, fl + "PC", day, supplier(s), goodsCode(g), goodsName(g), QByteArray(), black,
+                        unit, origin, 20.0, qint64(10), 200.0, who, op});
+            for (const QByteArray& no2 : {jb, fl}) {
+                ghsytk.row({u8(no2 == jb ? u"价格保护"_s : u"返利"_s), no2, day, supplier(s), cash, 200.0,
+                            200.0, 0.0, who, op});
+                tk.row({"TK" + no2.mid(2), day, supplier(s), 200.0, who, op, no2});
+                supplierRefund[s].due += 200;
+                supplierRefund[s].done += 200;
+            }
+            kjbd.row({kj, day, customer(c), cash, who, op});
+            kjbinfo.row({kj, kj + "PC", day, customer(c), goodsCode(g), goodsName(g), QByteArray(), black,
+                         unit, origin, price(g), price(g) - 30, 30.0, qint64(2), 60.0, who, op});
+            kfld.row({kf, day, customer(c), cash, who, op});
+            kflinfo.row({kf, kf + "PC", day, customer(c), goodsCode(g), goodsName(g), QByteArray(), black,
+                         unit, origin, 10.0, qint64(6), 60.0, who, op});
+            for (const QByteArray& no2 : {kj, kf}) {
+                khyfk.row({u8(no2 == kj ? u"价格保护"_s : u"返利"_s), no2, day, customer(c), cash, 60.0, 60.0,
+                           0.0, who, op});
+                khfk.row({"FK" + no2.mid(2), day, customer(c), 60.0, who, op, no2});
+                customerRefund[c].due += 60;
+                customerRefund[c].done += 60;
+            }
+        }
+        // Pay at the end of each month, with the month's commission.
+        if (d.day() == d.daysInMonth()) {
+            double jb = 0, bt = 0, tcSum = 0;
+            for (int e = 0; e < Employees; ++e) {
+                const double t = commission[{month, e}];
+                ygzInfo.row({u8(month), QByteArray::number(e + 1).rightJustified(4, '0'), employee(e), 2000.0,
+                             300.0, 0.0, t, 2300.0 + t});
+                jb += 2000;
+                bt += 300;
+                tcSum += t;
+            }
+            ygz.row({u8(month), jb, bt, 0.0, tcSum, jb + bt + tcSum});
+        }
+    }
+
+    // What is left: holdings, the goods' totals, the serials in stock and the running accounts.
+    {
+        Insert kcxx(h, "kcxx", "spbh,spmc,pyjm,peijian,dw,cd,lbmc,kcsl,jj,sj,pfj,zjjj,cbj,gdtc,sjtc,lrtc"),
+            sprk(h, "sprkinfo", "spbh,spmc,peijian,ys,rksl,ck,ghs"),
+            spch(h, "spch", "spbh,spmc,ch_id,rq,ck,ghs"), yfyt(h, "ghsyfyt", "ghs,yfje,yf,wfje,ytje,yt,wtje"),
+            ysyf(h, "khysyf", "khmc,ysje,ys,wsje,yfje,yf,wfje");
+        const QByteArray handsetKind = u8(u"手机"_s), partKind = u8(u"配件"_s), lastDay = "2024-05-31";
+        for (int g = 0; g < Goods; ++g) {
+            qint64 total = 0;
+            for (int w = 0; w < Warehouses; ++w)
+                if (held[g][w] != 0) {
+                    sprk.row({goodsCode(g), goodsName(g), QByteArray(), black, held[g][w], warehouse(w),
+                              supplier(supplierOf(g))});
+                    total += held[g][w];
+                }
+            kcxx.row({goodsCode(g), goodsName(g), QByteArray("SP") + QByteArray::number(g + 1), QByteArray(),
+                      unit, origin, g < Handsets ? handsetKind : partKind, total, cost(g), price(g), price(g),
+                      cost(g), cost(g), 5.0, 1.0, 10.0});
+            if (g < Handsets)
+                for (qint64 n : serials[g]) {
+                    spch.row({goodsCode(g), goodsName(g), serial(n), lastDay, warehouse(homeOf(g)),
+                              supplier(supplierOf(g))});
+                    ++made.serials;
+                }
+        }
+        for (int s = 0; s < Suppliers; ++s) {
+            const Accounts p = supplierPay[s], r = supplierRefund[s];
+            yfyt.row({supplier(s), p.due, p.done, p.due - p.done, r.due, r.done, r.due - r.done});
+        }
+        for (int c = 0; c < Customers; ++c) {
+            const Accounts due = customerDue[c], r = customerRefund[c];
+            ysyf.row({customer(c), due.due, due.done, due.due - due.done, r.due, r.done, r.due - r.done});
+        }
+    }
+    tx.commit();
+    db.exec(u"analyze"_s);
+    made.ledger = spzhd.rows;
+    made.bills = rkd.rows + thd.rows + xsd.rows + xsthd.rows + dbd.rows + pdd.rows + jbd.rows + kjbd.rows +
+                 fld.rows + kfld.rows + wxd.rows;
+    made.lines = rkinfo.rows + thinfo.rows + xsinfo.rows + xsthinfo.rows + dbinfo.rows + pddinfo.rows;
+    return made;
+}
+
+QString BigShopPath() {
+    const QString path = QCoreApplication::applicationDirPath() + u"/bigshop.db"_s;
+    if (!QFile::exists(path)) {
+        // Built under another name and renamed, so that a run stopped half way leaves no shop behind.
+        const QString building = path + u".building"_s;
+        const BigShopCounts c = BuildBigShop(building);
+        QFile::rename(building, path);
+        std::fprintf(stderr, "big shop: %lld ledger rows, %lld serials in stock, %lld bills, %lld lines\n",
+                     static_cast<long long>(c.ledger), static_cast<long long>(c.serials),
+                     static_cast<long long>(c.bills), static_cast<long long>(c.lines));
+    }
+    return path;
+}
