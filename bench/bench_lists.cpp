@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -93,6 +94,26 @@ std::vector<Query> loadQueries(const ListWindow& w) {
     return out;
 }
 
+// The selects run on the connection while `work` runs, with their values
+// written in, so that they can be stepped again without knowing the binding.
+int traceExpanded(unsigned, void* ctx, void* stmt, void*) {
+    if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt))) {
+        const QString text = QString::fromUtf8(sql);
+        sqlite3_free(sql);
+        if (text.trimmed().startsWith(u"select"_s, Qt::CaseInsensitive))
+            static_cast<QStringList*>(ctx)->append(text);
+    }
+    return 0;
+}
+
+QStringList tracedSelects(Db& db, const std::function<void()>& work) {
+    QStringList statements;
+    sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, traceExpanded, &statements);
+    work();
+    sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+    return statements;
+}
+
 struct Figure {
     QString window;
     qint64 rows = 0;
@@ -102,15 +123,16 @@ struct Figure {
 
 // A scan of the table a whole list shows is the list itself; any other is a
 // table the statement could have reached by an index.
-bool avoidable(const QString& sql, const QString& plan) {
+// `literal`: the values are written into the text, so a condition is a where.
+bool avoidable(const QString& sql, const QString& plan, bool literal = false) {
     static const QRegularExpression from(u"\\bfrom\\s+(\\w+)"_s, QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression scan(u"^SCAN TABLE (\\w+)"_s);
     const auto s = scan.match(plan);
     const auto f = from.match(sql);
     if (!s.hasMatch())
         return true;
-    return sql.contains(u'?') || !f.hasMatch() ||
-           f.captured(1).compare(s.captured(1), Qt::CaseInsensitive) != 0;
+    const bool keyed = literal ? sql.contains(u" where "_s, Qt::CaseInsensitive) : sql.contains(u'?');
+    return keyed || !f.hasMatch() || f.captured(1).compare(s.captured(1), Qt::CaseInsensitive) != 0;
 }
 
 void BM_ListWindows(benchmark::State& state) {
@@ -140,11 +162,40 @@ void BM_ListWindows(benchmark::State& state) {
         for (const QString& name : RegisteredWindows()) {
             std::unique_ptr<QDialog> dialog(CreateWindow(name, nullptr));
             auto* list = qobject_cast<ListWindow*>(dialog.get());
+            Figure f;
+            f.window = name;
             if (!list) {
+                // A window of its own make (an enquiry, a bill): shown, as the
+                // operator opens it, beside the selects it ran while showing.
+                dialog.reset();
+                QStringList ran;
+                for (int round = 0; round < Rounds; ++round) {
+                    QElapsedTimer t;
+                    t.start();
+                    ran = tracedSelects(db, [&] {
+                        dialog.reset(CreateWindow(name, nullptr));
+                        dialog->show();
+                        Settle();
+                    });
+                    f.load = std::min(f.load, t.nsecsElapsed() / 1e6);
+                    dialog.reset();
+                    t.restart();
+                    qint64 rows = 0;
+                    for (const QString& sql : ran)
+                        rows += stepBare(db, sql, {});
+                    f.bare = std::min(f.bare, t.nsecsElapsed() / 1e6);
+                    f.rows = rows;
+                }
+                for (const QString& sql : ran)
+                    for (const QString& line : SlowPlanLines(db, sql))
+                        if (avoidable(sql, line, true))
+                            f.slow << line + u"  <- "_s + sql.simplified().left(160);
+                f.slow.removeDuplicates();
                 others << name;
+                figures.push_back(f);
+                messages.clear();
                 continue;
             }
-            Figure f;
             f.window = name;
             const QStringList ran = TracedStatements(db, [&] { list->load(); });
             for (const QString& sql : ran)
@@ -188,8 +239,8 @@ void BM_ListWindows(benchmark::State& state) {
         }
     if (slow == 0)
         std::printf("  none\n");
-    std::printf("\nregistered windows that are not lists (%lld): %s\n", static_cast<long long>(others.size()),
-                qPrintable(others.join(u", "_s)));
+    std::printf("\nwindows of their own make, timed from opening to shown (%lld): %s\n",
+                static_cast<long long>(others.size()), qPrintable(others.join(u", "_s)));
     std::fflush(stdout);
     state.counters["lists"] = static_cast<double>(figures.size());
     state.counters["slow_plans"] = slow;

@@ -145,6 +145,13 @@ BigShopCounts BuildBigShop(const QString& path) {
                     300.0});
         for (int w = 0; w < Warehouses; ++w)
             ck.row({warehouse(w), QByteArray("CK")});
+        Insert ys(h, "ys", "ysmc,pyjm"), dw(h, "jldw", "dwmc,pyjm"), gz(h, "wxgzlx", "gzmc,pyjm");
+        for (const char16_t* c : {u"黑", u"白", u"金", u"蓝"})
+            ys.row({u8(QString::fromUtf16(c)), QByteArray("YS")});
+        for (const char16_t* c : {u"台", u"个", u"条"})
+            dw.row({u8(QString::fromUtf16(c)), QByteArray("DW")});
+        for (const char16_t* c : {u"不开机", u"屏幕损坏", u"无信号"})
+            gz.row({u8(QString::fromUtf16(c)), QByteArray("GZ")});
     }
 
     Insert rkd(h, "rkd", "rkid,rkrq,ghs,shck,fkfs,yfje,yf,wfje,rkjsr,czy"),
@@ -156,6 +163,8 @@ BigShopCounts BuildBigShop(const QString& path) {
         thinfo(h, "thinfo", "thid,thid_bak,spbh,spmc,peijian,ys,dw,cd,dj,sl,zje,ch_id,thrq,thjsr,czy,ck,ghs"),
         tk(h, "ghsytkinfo", "tkid,tkrq,ghs,tkje,jsr,czy,djid"),
         ghsytk(h, "ghsytk", "djlx,djid,kdrq,ghs,tkfs,ytje,yt,wtje,jsr,czy"),
+        ghsCombined(h, "ghsjbfldtemp", "djlx,djid,kdrq,ghsmc,tkfs,ytje,yt,wtje,jsr,czy"),
+        khCombined(h, "khjbfldtemp", "djlx,djid,kdrq,khmc,fkfs,yfje,yf,wfje,jsr,czy"),
         xsd(h, "xsd", "xsid,xsrq,xsjsr,khmc,chck,fkfs,xslx,ysje,ys,wsje,czy"),
         xsinfo(h, "xsinfo",
                "xsid,xsid_bak,xsrq,xsjsr,khmc,chck,spbh,spmc,peijian,ys,dw,cd,dj,sl,zje,ch_id,ghs,czy"),
@@ -408,8 +417,9 @@ BigShopCounts BuildBigShop(const QString& path) {
             flinfo.row({fl, fl + "PC", day, supplier(s), goodsCode(g), goodsName(g), QByteArray(), black,
                         unit, origin, 20.0, qint64(10), 200.0, who, op});
             for (const QByteArray& no2 : {jb, fl}) {
-                ghsytk.row({u8(no2 == jb ? u"价格保护"_s : u"返利"_s), no2, day, supplier(s), cash, 200.0,
-                            200.0, 0.0, who, op});
+                const QByteArray kind = u8(no2 == jb ? u"价格保护"_s : u"返利"_s);
+                ghsytk.row({kind, no2, day, supplier(s), cash, 200.0, 200.0, 0.0, who, op});
+                ghsCombined.row({kind, no2, day, supplier(s), cash, 200.0, 200.0, 0.0, who, op});
                 tk.row({"TK" + no2.mid(2), day, supplier(s), 200.0, who, op, no2});
                 supplierRefund[s].due += 200;
                 supplierRefund[s].done += 200;
@@ -421,8 +431,9 @@ BigShopCounts BuildBigShop(const QString& path) {
             kflinfo.row({kf, kf + "PC", day, customer(c), goodsCode(g), goodsName(g), QByteArray(), black,
                          unit, origin, 10.0, qint64(6), 60.0, who, op});
             for (const QByteArray& no2 : {kj, kf}) {
-                khyfk.row({u8(no2 == kj ? u"价格保护"_s : u"返利"_s), no2, day, customer(c), cash, 60.0, 60.0,
-                           0.0, who, op});
+                const QByteArray kind = u8(no2 == kj ? u"价格保护"_s : u"返利"_s);
+                khyfk.row({kind, no2, day, customer(c), cash, 60.0, 60.0, 0.0, who, op});
+                khCombined.row({kind, no2, day, customer(c), cash, 60.0, 60.0, 0.0, who, op});
                 khfk.row({"FK" + no2.mid(2), day, customer(c), 60.0, who, op, no2});
                 customerRefund[c].due += 60;
                 customerRefund[c].done += 60;
