@@ -21,6 +21,12 @@ bool IsWindowRegistered(const QString& className) {
     return registry().contains(className);
 }
 
+QStringList RegisteredWindows() {
+    QStringList names = registry().keys();
+    names.sort();
+    return names;
+}
+
 QDialog* CreateWindow(const QString& className, QWidget* parent) {
     auto it = registry().constFind(className);
     return it == registry().constEnd() ? nullptr : (*it)(parent);
