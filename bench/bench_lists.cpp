@@ -4,19 +4,11 @@
 // run. Printed after the run, worst ratio first, with the plan lines of the
 // statements the windows ran that walk a whole table. One pass, long:
 //   qybench --benchmark_filter=BM_ListWindows
-#include "accounts/register.h"
-#include "analysis/register.h"
 #include "app/windowregistry.h"
 #include "bigshop.h"
 #include "masterdata/listwindow.h"
 #include "masterdata/logic/searchwhere.h"
-#include "masterdata/register.h"
-#include "payroll/register.h"
-#include "purchase/register.h"
-#include "rebate/register.h"
-#include "repair/register.h"
-#include "sales/register.h"
-#include "stock/register.h"
+#include "support/allwindows.h"
 #include "support/logic/queryplan.h"
 #include "support/support.h"
 
@@ -136,15 +128,7 @@ bool avoidable(const QString& sql, const QString& plan, bool literal = false) {
 }
 
 void BM_ListWindows(benchmark::State& state) {
-    RegisterMasterdataWindows();
-    RegisterPurchaseWindows();
-    RegisterSalesWindows();
-    RegisterStockWindows();
-    RegisterAccountsWindows();
-    RegisterRebateWindows();
-    RegisterRepairWindows();
-    RegisterPayrollWindows();
-    RegisterAnalysisWindows();
+    RegisterEveryWindow();
     const QString path = BigShopPath();
     TDM dm(path, DatabasePassword());
     DM = &dm;
