@@ -32,14 +32,14 @@ bool OpenStatement(DataRole role, const Statement& statement) {
     }
 }
 
-DataGrid* MakeEnquiryGrid(const ListGrid& spec, QWidget* parent) {
+DataGrid* MakeEnquiryGrid(const ListGrid& shape, QWidget* parent) {
     auto* g = new DataGrid(parent);
-    g->setObjectName(spec.name);
-    g->setToolTip(spec.hint);
-    g->setColumns(spec.columns);
-    if (spec.rowColors)
-        g->setRowColors(spec.rowColors);
-    g->setDataSet(&RoleDataSet(spec.data));
+    g->setObjectName(shape.name);
+    g->setToolTip(shape.hint);
+    g->setColumns(shape.columns);
+    if (shape.rowColors)
+        g->setRowColors(shape.rowColors);
+    g->setDataSet(&RoleDataSet(shape.data));
     return g;
 }
 

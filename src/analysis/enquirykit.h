@@ -30,7 +30,7 @@ class QWidget;
 bool OpenStatement(DataRole role, const Statement& statement);
 
 // The grid of a ListGrid's name, columns, colours and dataset.
-DataGrid* MakeEnquiryGrid(const ListGrid& spec, QWidget* parent);
+DataGrid* MakeEnquiryGrid(const ListGrid& shape, QWidget* parent);
 
 // A tool button of a bar.
 QToolButton* AddTool(QToolBar* bar, const QString& name, const QString& caption, std::function<void()> run);

@@ -193,14 +193,14 @@ QToolBar* ListWindow::makeToolBar() {
     return bar;
 }
 
-DataGrid* ListWindow::makeGrid(const ListGrid& spec, QWidget* parent) {
+DataGrid* ListWindow::makeGrid(const ListGrid& shape, QWidget* parent) {
     auto* g = new DataGrid(parent);
-    g->setObjectName(spec.name);
-    g->setToolTip(spec.hint);
-    g->setColumns(spec.columns);
-    if (spec.rowColors)
-        g->setRowColors(spec.rowColors);
-    g->setDataSet(&RoleDataSet(spec.data));
+    g->setObjectName(shape.name);
+    g->setToolTip(shape.hint);
+    g->setColumns(shape.columns);
+    if (shape.rowColors)
+        g->setRowColors(shape.rowColors);
+    g->setDataSet(&RoleDataSet(shape.data));
     return g;
 }
 

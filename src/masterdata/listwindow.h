@@ -164,7 +164,7 @@ private:
     QToolBar* makeToolBar();
     // The grid's right-click menu of these items; none without items.
     void addPopup(DataGrid* grid, const QList<ListTool>& items, const QString& name);
-    DataGrid* makeGrid(const ListGrid& spec, QWidget* parent);
+    DataGrid* makeGrid(const ListGrid& shape, QWidget* parent);
     void reloadDetail();
     QList<DataSet*> dataSets() const;
 

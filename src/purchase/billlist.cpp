@@ -104,40 +104,40 @@ DataSet& billLines() {
     return *DM->FDQuery2;
 }
 
-QString currentNumber(ListWindow& w, const BillListSpec& spec) {
-    return w.list().currentRow().text(spec.numberColumn);
+QString currentNumber(ListWindow& w, const BillListShape& shape) {
+    return w.list().currentRow().text(shape.numberColumn);
 }
 
-void settleCurrent(ListWindow& w, const BillListSpec& spec) {
-    const BillSettleAction& a = *spec.settle;
+void settleCurrent(ListWindow& w, const BillListShape& shape) {
+    const BillSettleAction& a = *shape.settle;
     SettleCurrentRow(w, {a.kind, a.permission, a.emptyMessage, a.doneMessage},
-                     {.number = spec.numberColumn,
-                      .date = spec.dateColumn,
-                      .party = spec.partyColumn,
-                      .mode = spec.modeColumn,
-                      .due = spec.dueColumn,
-                      .done = spec.doneColumn,
-                      .open = spec.openColumn,
+                     {.number = shape.numberColumn,
+                      .date = shape.dateColumn,
+                      .party = shape.partyColumn,
+                      .mode = shape.modeColumn,
+                      .due = shape.dueColumn,
+                      .done = shape.doneColumn,
+                      .open = shape.openColumn,
                       .fourthColumn = a.fourthColumn,
                       .fourthText = a.fourthText});
 }
 
-void showRecords(ListWindow& w, const BillListSpec& spec) {
-    const BillRecordsAction& a = *spec.records;
+void showRecords(ListWindow& w, const BillListShape& shape) {
+    const BillRecordsAction& a = *shape.records;
     if (!w.hasRows()) {
         Msg::info(a.emptyMessage);
         return;
     }
-    a.show(currentNumber(w, spec), &w);
+    a.show(currentNumber(w, shape), &w);
 }
 
 // The first line whose goods have moved on since, with the message to show.
-std::optional<QString> blockedLine(const BillListSpec& spec) {
+std::optional<QString> blockedLine(const BillListShape& shape) {
     const DataSet& lines = billLines();
     if (!lines.isOpen())
         return std::nullopt;
     for (const Row& line : lines.rows()) {
-        for (const BillLineCheck& check : spec.removal.lineChecks) {
+        for (const BillLineCheck& check : shape.removal.lineChecks) {
             if (HasMovement(lines.db(), check.mark, line.text(u"spbh"), line.text(u"ch_id")))
                 return u"商品编号："_s + line.text(u"spbh") + u"，商品名称："_s + line.text(u"spmc") +
                        check.business + u"\n\n"_s + check.tail;
@@ -146,17 +146,17 @@ std::optional<QString> blockedLine(const BillListSpec& spec) {
     return std::nullopt;
 }
 
-void deleteCurrent(ListWindow& w, const BillListSpec& spec) {
-    const BillDeleteAction& a = spec.removal;
+void deleteCurrent(ListWindow& w, const BillListShape& shape) {
+    const BillDeleteAction& a = shape.removal;
     if (!w.hasRows()) {
         Msg::info(a.emptyMessage, u"提醒"_s);
         return;
     }
-    if (const auto blocked = blockedLine(spec)) {
+    if (const auto blocked = blockedLine(shape)) {
         Msg::error(*blocked, u"提示"_s);
         return;
     }
-    const QString number = currentNumber(w, spec);
+    const QString number = currentNumber(w, shape);
     if (!Msg::yesNo(u"如删除本单据，将会一并删除与本单据相关联的"_s + a.records + u"，"_s + u"\n\n"_s +
                     u"确实要删除本单据【"_s + number + u"】吗？"_s))
         return;
@@ -173,97 +173,97 @@ ListTool menuItem(const BillMenuItem& item, std::function<void(ListWindow&)> run
 
 } // namespace
 
-ListGrid BillSearchGrid(const BillListSpec& spec) {
+ListGrid BillSearchGrid(const BillListShape& shape) {
     // What a load reads; the grid's look stays the list's own.
     ListGrid grid;
     grid.data = &TDM::FDQuery1;
-    grid.table = spec.headerTable;
+    grid.table = shape.headerTable;
     QStringList fields;
-    for (const QString& f : spec.headerFields)
-        fields << spec.headerTable + u"."_s + f;
-    grid.select =
-        u"select distinct "_s + fields.join(u',') + u" from "_s + spec.headerTable + u","_s + spec.lineTable;
-    grid.fixed = {spec.headerTable + u"."_s + spec.numberColumn + u"="_s + spec.lineTable + u"."_s +
-                  spec.numberColumn};
-    grid.order = u"order by "_s + spec.headerTable + u"."_s + spec.numberColumn + u" desc"_s;
+    for (const QString& f : shape.headerFields)
+        fields << shape.headerTable + u"."_s + f;
+    grid.select = u"select distinct "_s + fields.join(u',') + u" from "_s + shape.headerTable + u","_s +
+                  shape.lineTable;
+    grid.fixed = {shape.headerTable + u"."_s + shape.numberColumn + u"="_s + shape.lineTable + u"."_s +
+                  shape.numberColumn};
+    grid.order = u"order by "_s + shape.headerTable + u"."_s + shape.numberColumn + u" desc"_s;
     return grid;
 }
 
-ListConfig BillListConfig(const BillListSpec& spec) {
+ListConfig BillListConfig(const BillListShape& shape) {
     ListConfig c;
-    c.caption = spec.caption;
+    c.caption = shape.caption;
     c.resizable = true;
-    c.size = spec.size;
+    c.size = shape.size;
     c.name = u"DBGridEh1"_s;
     c.data = &TDM::FDQuery1;
-    c.table = spec.headerTable;
-    c.select = u"select "_s + spec.headerFields.join(u',') + u" from "_s + spec.headerTable;
-    c.order = u"order by "_s + spec.numberColumn + u" desc"_s;
-    c.key = spec.numberColumn;
-    c.columns = spec.columns;
-    c.hint = spec.hint;
-    if (!spec.modeColumn.isEmpty())
-        c.rowColors = [mode = spec.modeColumn](const Row& r) {
+    c.table = shape.headerTable;
+    c.select = u"select "_s + shape.headerFields.join(u',') + u" from "_s + shape.headerTable;
+    c.order = u"order by "_s + shape.numberColumn + u" desc"_s;
+    c.key = shape.numberColumn;
+    c.columns = shape.columns;
+    c.hint = shape.hint;
+    if (!shape.modeColumn.isEmpty())
+        c.rowColors = [mode = shape.modeColumn](const Row& r) {
             return RowColors{r.text(mode) == PayOnAccount.toString() ? QColor(Qt::red) : QColor()};
         };
-    c.exporting = spec.exporting;
-    c.printing = {spec.printAllTemplate, spec.billPrint->emptyList, u"单据总数："_s, true};
+    c.exporting = shape.exporting;
+    c.printing = {shape.printAllTemplate, shape.billPrint->emptyList, u"单据总数："_s, true};
 
     DetailGrid d;
     d.name = u"DBGridEh2"_s;
     d.data = &TDM::FDQuery2;
-    d.table = spec.lineTable;
-    d.select = u"select "_s + spec.lineFields.join(u',') + u" from "_s + spec.lineTable;
-    d.masterColumn = spec.numberColumn;
-    d.column = spec.numberColumn;
-    d.columns = spec.lineColumns;
+    d.table = shape.lineTable;
+    d.select = u"select "_s + shape.lineFields.join(u',') + u" from "_s + shape.lineTable;
+    d.masterColumn = shape.numberColumn;
+    d.column = shape.numberColumn;
+    d.columns = shape.lineColumns;
     c.detail = d;
 
     QList<ListTool> tools;
-    if (spec.settle) {
-        tools << ListTool{.name = spec.settle->name,
-                          .caption = spec.settle->caption,
-                          .run = [spec](ListWindow& w) { settleCurrent(w, spec); },
-                          .hint = spec.settle->hint};
-        c.activate = [spec](ListWindow& w) { settleCurrent(w, spec); };
+    if (shape.settle) {
+        tools << ListTool{.name = shape.settle->name,
+                          .caption = shape.settle->caption,
+                          .run = [shape](ListWindow& w) { settleCurrent(w, shape); },
+                          .hint = shape.settle->hint};
+        c.activate = [shape](ListWindow& w) { settleCurrent(w, shape); };
     }
-    if (spec.records)
-        tools << ListTool{.name = spec.records->name,
-                          .caption = spec.records->caption,
-                          .run = [spec](ListWindow& w) { showRecords(w, spec); },
-                          .hint = spec.records->hint};
+    if (shape.records)
+        tools << ListTool{.name = shape.records->name,
+                          .caption = shape.records->caption,
+                          .run = [shape](ListWindow& w) { showRecords(w, shape); },
+                          .hint = shape.records->hint};
     if (!tools.isEmpty())
         tools << Separator();
     tools << ListTool{.name = u"TBtnDelete"_s,
                       .caption = u"删除单据(&D)"_s,
-                      .run = [spec](ListWindow& w) { deleteCurrent(w, spec); },
-                      .hint = spec.removal.hint,
-                      .permission = spec.permissions + u"_delete"_s};
+                      .run = [shape](ListWindow& w) { deleteCurrent(w, shape); },
+                      .hint = shape.removal.hint,
+                      .permission = shape.permissions + u"_delete"_s};
     tools << Separator() << SearchTool() << RefreshTool() << Separator() << ExportTool(u"导出Excel(&E)"_s);
 
     ListTool print{.name = u"TBtnPrint"_s, .caption = u"报表打印(&P)"_s};
-    print.menu << menuItem(spec.printOne, [spec](ListWindow& w) {
-        Msg::guard([&] { PrintBillReport(*spec.billPrint, w.list(), billLines(), &w); });
+    print.menu << menuItem(shape.printOne, [shape](ListWindow& w) {
+        Msg::guard([&] { PrintBillReport(*shape.billPrint, w.list(), billLines(), &w); });
     });
-    print.menu << menuItem(spec.printAll, &ListWindow::print);
+    print.menu << menuItem(shape.printAll, &ListWindow::print);
     ListTool design{.name = u"TBtnDesigner"_s, .caption = u"报表设计(&G)"_s};
-    const ReportDesign one{spec.billPrint->templateName, spec.permissions + u"_designer_single"_s,
+    const ReportDesign one{shape.billPrint->templateName, shape.permissions + u"_designer_single"_s,
                            DesignOrder::PermissionFirst};
-    const ReportDesign all{spec.printAllTemplate, spec.permissions + u"_designer_all"_s,
+    const ReportDesign all{shape.printAllTemplate, shape.permissions + u"_designer_all"_s,
                            DesignOrder::PermissionFirst};
     // The single bill's template prints the lines; the list's the bills.
-    design.menu << menuItem(spec.designOne,
+    design.menu << menuItem(shape.designOne,
                             [one](ListWindow& w) { DesignReportTemplate(one, &w, &billLines()); });
-    design.menu << menuItem(spec.designAll,
+    design.menu << menuItem(shape.designAll,
                             [all](ListWindow& w) { DesignReportTemplate(all, &w, &w.list()); });
     tools << print << design << Separator() << CloseTool();
     c.tools = tools;
 
-    if (spec.makeSearch)
-        c.makeSearch = [spec](ListWindow& w) -> QDialog* {
-            const ListGrid grid = BillSearchGrid(spec);
-            return spec.makeSearch(
-                spec.search, [grid](const SearchCondition& condition) { return LoadGrid(grid, condition); },
+    if (shape.makeSearch)
+        c.makeSearch = [shape](ListWindow& w) -> QDialog* {
+            const ListGrid grid = BillSearchGrid(shape);
+            return shape.makeSearch(
+                shape.search, [grid](const SearchCondition& condition) { return LoadGrid(grid, condition); },
                 &w);
         };
     return c;

@@ -1,7 +1,7 @@
 #pragma once
 // The bill lists: the shared master–detail list over a bill's headers and
 // lines, with the settle, records, delete, search, print, design and export
-// actions every bill list has. A list is a BillListSpec (tables, columns,
+// actions every bill list has. A list is a BillListShape (tables, columns,
 // messages, permissions); BillListConfig turns it into the ListConfig that
 // the window shows. A bill without money (a stock transfer, a stocktaking)
 // leaves `settle` and `records` out.
@@ -69,7 +69,7 @@ struct BillMenuItem {
     QString caption = {};
 };
 
-struct BillListSpec {
+struct BillListShape {
     QString caption = {};
     QSize size;
     QString hint = {}; // of the master grid
@@ -111,12 +111,12 @@ struct BillListSpec {
         {};
 };
 
-// The list window's configuration. The spec is copied into the handlers.
-ListConfig BillListConfig(const BillListSpec& spec);
+// The list window's configuration; the handlers keep their own copy of the description.
+ListConfig BillListConfig(const BillListShape& shape);
 
 // The master as a search shows it: the bills with at least one line
 // matching, once each, newest first.
-ListGrid BillSearchGrid(const BillListSpec& spec);
+ListGrid BillSearchGrid(const BillListShape& shape);
 
 // "采购入库单管理     (红色行表示“挂帐”)"
 QString BillListCaption(const QString& title);

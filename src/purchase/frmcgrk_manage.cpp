@@ -5,9 +5,9 @@
 
 using namespace Qt::StringLiterals;
 
-const BillListSpec& ReceiptListSpec() {
-    static const BillListSpec spec = [] {
-        BillListSpec s;
+const BillListShape& ReceiptListShape() {
+    static const BillListShape shape = [] {
+        BillListShape s;
         s.caption = BillListCaption(u"采购入库单管理"_s);
         s.size = QSize(819, 492);
         s.hint = u"双击未付款的入库单所在行进行付款操作！"_s;
@@ -83,10 +83,10 @@ const BillListSpec& ReceiptListSpec() {
         s.makeSearch = BillSearchDialog<Tfrmcgrk_manage_search>();
         return s;
     }();
-    return spec;
+    return shape;
 }
 
 const ListConfig& ReceiptListConfig() {
-    static const ListConfig config = BillListConfig(ReceiptListSpec());
+    static const ListConfig config = BillListConfig(ReceiptListShape());
     return config;
 }

@@ -2,7 +2,7 @@
 // The purchase receipt list and its search dialog.
 #include "purchase/billlist.h"
 
-const BillListSpec& ReceiptListSpec();
+const BillListShape& ReceiptListShape();
 const ListConfig& ReceiptListConfig();
 
 class Tfrmcgrk_manage : public ListWindow {

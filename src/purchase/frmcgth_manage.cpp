@@ -5,9 +5,9 @@
 
 using namespace Qt::StringLiterals;
 
-const BillListSpec& PurchaseReturnListSpec() {
-    static const BillListSpec spec = [] {
-        BillListSpec s;
+const BillListShape& PurchaseReturnListShape() {
+    static const BillListShape shape = [] {
+        BillListShape s;
         s.caption = BillListCaption(u"采购退货单管理"_s);
         s.size = QSize(784, 449);
         s.hint = u"双击未退款的退货单所在行进行退款操作！"_s;
@@ -84,10 +84,10 @@ const BillListSpec& PurchaseReturnListSpec() {
         s.makeSearch = BillSearchDialog<Tfrmcgth_manage_search>();
         return s;
     }();
-    return spec;
+    return shape;
 }
 
 const ListConfig& PurchaseReturnListConfig() {
-    static const ListConfig config = BillListConfig(PurchaseReturnListSpec());
+    static const ListConfig config = BillListConfig(PurchaseReturnListShape());
     return config;
 }

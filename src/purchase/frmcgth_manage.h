@@ -2,7 +2,7 @@
 // The purchase return list and its search dialog.
 #include "purchase/billlist.h"
 
-const BillListSpec& PurchaseReturnListSpec();
+const BillListShape& PurchaseReturnListShape();
 const ListConfig& PurchaseReturnListConfig();
 
 class Tfrmcgth_manage : public ListWindow {

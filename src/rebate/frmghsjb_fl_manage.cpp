@@ -61,8 +61,8 @@ const PpManageConfigs& configs() {
 
 } // namespace
 
-const BillListSpec& SupplierPpListSpec() {
-    return configs().spec;
+const BillListShape& SupplierPpListShape() {
+    return configs().shape;
 }
 
 const ListConfig& SupplierPpListConfig() {

@@ -4,7 +4,7 @@
 // that reverses the whole save.
 #include "rebate/ppmanage.h"
 
-const BillListSpec& SupplierPpListSpec();
+const BillListShape& SupplierPpListShape();
 const ListConfig& SupplierPpListConfig();
 
 class Tfrmghsjb_fl_manage : public PpManageWindow {

@@ -61,8 +61,8 @@ const PpManageConfigs& configs() {
 
 } // namespace
 
-const BillListSpec& CustomerPpListSpec() {
-    return configs().spec;
+const BillListShape& CustomerPpListShape() {
+    return configs().shape;
 }
 
 const ListConfig& CustomerPpListConfig() {

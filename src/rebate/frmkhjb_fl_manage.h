@@ -4,7 +4,7 @@
 // and the delete that reverses the whole save.
 #include "rebate/ppmanage.h"
 
-const BillListSpec& CustomerPpListSpec();
+const BillListShape& CustomerPpListShape();
 const ListConfig& CustomerPpListConfig();
 
 class Tfrmkhjb_fl_manage : public PpManageWindow {

@@ -65,8 +65,8 @@ DetailGrid PpRebateDetail(const PpManageWords& w) {
     return g;
 }
 
-BillListSpec PpManageSpec(const PpManageWords& w) {
-    BillListSpec s;
+BillListShape PpManageShape(const PpManageWords& w) {
+    BillListShape s;
     s.caption = BillListCaption(kinds(w) + u"综合查询"_s);
     s.size = QSize(900, 560);
     s.hint = w.hint;
@@ -133,15 +133,15 @@ BillListSpec PpManageSpec(const PpManageWords& w) {
     return s;
 }
 
-ListConfig PpManageConfig(const PpManageWords& w, const BillListSpec& spec,
+ListConfig PpManageConfig(const PpManageWords& w, const BillListShape& shape,
                           std::function<QDialog*(ListWindow&)> search) {
-    ListConfig c = BillListConfig(spec);
+    ListConfig c = BillListConfig(shape);
     // Newest first over both kinds, whatever their numbers.
     c.order = u"order by id desc"_s;
     c.printing.emptyMessage = u"表格内没有要打印的"_s + kinds(w) + u"单据！"_s;
     c.printing.countPrefix = u"      单据总数："_s;
     c.makeSearch = std::move(search);
-    const QString gates = spec.permissions;
+    const QString gates = shape.permissions;
     const BillPrint* pp = w.ppPrint;
     const BillPrint* rebate = w.rebatePrint;
     for (ListTool& tool : c.tools) {
@@ -167,7 +167,7 @@ ListConfig PpManageConfig(const PpManageWords& w, const BillListSpec& spec,
                     {rebate->templateName, gates + u"_designer_single_fld"_s, DesignOrder::PermissionFirst},
                     [](ListWindow&) -> const DataSet* { return DM->FDQuery3.get(); }),
                 designItem(u"pop_designer_all"_s, u"设计所有价保、返利单"_s,
-                           {spec.printAllTemplate, gates + u"_designer_all"_s, DesignOrder::PermissionFirst},
+                           {shape.printAllTemplate, gates + u"_designer_all"_s, DesignOrder::PermissionFirst},
                            [](ListWindow& lw) -> const DataSet* { return &lw.list(); })};
     }
     return c;
@@ -188,9 +188,9 @@ MoneyHistory PpMoneyHistory(const PpManageWords& w, MoneyHistoryKind kind, const
 PpManageConfigs MakePpManageConfigs(const PpManageWords& w, MoneyHistoryKind records,
                                     const QString& recordsTemplate, PpSearchMaker makeSearch) {
     PpManageConfigs c;
-    c.spec = PpManageSpec(w);
+    c.shape = PpManageShape(w);
     // The list is one table: its search needs no join with the lines.
-    c.list = PpManageConfig(w, c.spec, [search = c.spec.search, makeSearch](ListWindow& lw) -> QDialog* {
+    c.list = PpManageConfig(w, c.shape, [search = c.shape.search, makeSearch](ListWindow& lw) -> QDialog* {
         return makeSearch(
             search, [&lw](const SearchCondition& condition) { return lw.applySearch(condition); }, &lw);
     });

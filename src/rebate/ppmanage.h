@@ -32,9 +32,9 @@ struct PpManageWords {
     std::function<void(Db&, const QString& billNo)> remove;
 };
 
-BillListSpec PpManageSpec(const PpManageWords& words);
+BillListShape PpManageShape(const PpManageWords& words);
 // The list's config; `search` makes its search dialog.
-ListConfig PpManageConfig(const PpManageWords& words, const BillListSpec& spec,
+ListConfig PpManageConfig(const PpManageWords& words, const BillListShape& shape,
                           std::function<QDialog*(ListWindow&)> search);
 // The rebate lines of the side.
 DetailGrid PpRebateDetail(const PpManageWords& words);
@@ -47,7 +47,7 @@ bool ShowPpMoneyRecords(const PpManageWords& words, const QString& billNo, QWidg
 
 // A side's list, its rebate lines and its money records, made once.
 struct PpManageConfigs {
-    BillListSpec spec;
+    BillListShape shape;
     ListConfig list;
     DetailGrid rebate;
     MoneyHistory history;

@@ -5,9 +5,9 @@
 
 using namespace Qt::StringLiterals;
 
-const BillListSpec& SalesOutListSpec() {
-    static const BillListSpec spec = [] {
-        BillListSpec s;
+const BillListShape& SalesOutListShape() {
+    static const BillListShape shape = [] {
+        BillListShape s;
         s.caption = BillListCaption(u"销售出库单管理"_s);
         s.size = QSize(819, 492);
         s.hint = u"双击未收款的销售单所在行进行收款操作！"_s;
@@ -88,10 +88,10 @@ const BillListSpec& SalesOutListSpec() {
         s.makeSearch = BillSearchDialog<Tfrmxsck_manage_search>();
         return s;
     }();
-    return spec;
+    return shape;
 }
 
 const ListConfig& SalesOutListConfig() {
-    static const ListConfig config = BillListConfig(SalesOutListSpec());
+    static const ListConfig config = BillListConfig(SalesOutListShape());
     return config;
 }

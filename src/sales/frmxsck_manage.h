@@ -2,7 +2,7 @@
 // The sales-out list and its search dialog.
 #include "purchase/billlist.h"
 
-const BillListSpec& SalesOutListSpec();
+const BillListShape& SalesOutListShape();
 const ListConfig& SalesOutListConfig();
 
 class Tfrmxsck_manage : public ListWindow {

@@ -5,9 +5,9 @@
 
 using namespace Qt::StringLiterals;
 
-const BillListSpec& SalesReturnListSpec() {
-    static const BillListSpec spec = [] {
-        BillListSpec s;
+const BillListShape& SalesReturnListShape() {
+    static const BillListShape shape = [] {
+        BillListShape s;
         s.caption = BillListCaption(u"销售退货单管理"_s);
         s.size = QSize(788, 442);
         s.hint = u"双击未付款的销售退货单所在行进行付款操作！"_s;
@@ -84,10 +84,10 @@ const BillListSpec& SalesReturnListSpec() {
         s.makeSearch = BillSearchDialog<Tfrmxsth_manage_search>();
         return s;
     }();
-    return spec;
+    return shape;
 }
 
 const ListConfig& SalesReturnListConfig() {
-    static const ListConfig config = BillListConfig(SalesReturnListSpec());
+    static const ListConfig config = BillListConfig(SalesReturnListShape());
     return config;
 }

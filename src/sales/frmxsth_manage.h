@@ -2,7 +2,7 @@
 // The sales-return list and its search dialog.
 #include "purchase/billlist.h"
 
-const BillListSpec& SalesReturnListSpec();
+const BillListShape& SalesReturnListShape();
 const ListConfig& SalesReturnListConfig();
 
 class Tfrmxsth_manage : public ListWindow {

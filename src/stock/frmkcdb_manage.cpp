@@ -84,8 +84,8 @@ CriterionSearchConfig makeSearch() {
     return c;
 }
 
-ModeListSpec makeSpec() {
-    ModeListSpec s;
+ModeListShape makeShape() {
+    ModeListShape s;
     s.headerTable = u"dbd"_s;
     s.lineTable = u"dbinfo"_s;
     s.numberColumn = u"dbid"_s;
@@ -121,9 +121,9 @@ ModeListSpec makeSpec() {
 
 } // namespace
 
-const ModeListSpec& TransferListSpec() {
-    static const ModeListSpec spec = makeSpec();
-    return spec;
+const ModeListShape& TransferListShape() {
+    static const ModeListShape shape = makeShape();
+    return shape;
 }
 
-Tfrmkcdb_manage::Tfrmkcdb_manage(QWidget* parent) : ModeList(TransferListSpec(), parent) {}
+Tfrmkcdb_manage::Tfrmkcdb_manage(QWidget* parent) : ModeList(TransferListShape(), parent) {}

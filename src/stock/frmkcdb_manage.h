@@ -4,7 +4,7 @@
 #include "masterdata/criterionsearch.h"
 #include "stock/modelist.h"
 
-const ModeListSpec& TransferListSpec();
+const ModeListShape& TransferListShape();
 
 class Tfrmkcdb_manage : public ModeList {
     Q_OBJECT

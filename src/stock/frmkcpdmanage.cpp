@@ -93,8 +93,8 @@ CriterionSearchConfig makeSearch() {
     return c;
 }
 
-ModeListSpec makeSpec() {
-    ModeListSpec s;
+ModeListShape makeShape() {
+    ModeListShape s;
     s.headerTable = u"pdd"_s;
     s.lineTable = u"pddinfo"_s;
     s.numberColumn = u"pddh"_s;
@@ -131,9 +131,9 @@ ModeListSpec makeSpec() {
 
 } // namespace
 
-const ModeListSpec& StocktakingListSpec() {
-    static const ModeListSpec spec = makeSpec();
-    return spec;
+const ModeListShape& StocktakingListShape() {
+    static const ModeListShape shape = makeShape();
+    return shape;
 }
 
-Tfrmkcpdmanage::Tfrmkcpdmanage(QWidget* parent) : ModeList(StocktakingListSpec(), parent) {}
+Tfrmkcpdmanage::Tfrmkcpdmanage(QWidget* parent) : ModeList(StocktakingListShape(), parent) {}

@@ -5,7 +5,7 @@
 #include "masterdata/criterionsearch.h"
 #include "stock/modelist.h"
 
-const ModeListSpec& StocktakingListSpec();
+const ModeListShape& StocktakingListShape();
 
 class Tfrmkcpdmanage : public ModeList {
     Q_OBJECT

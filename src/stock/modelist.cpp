@@ -26,59 +26,59 @@ ListTool item(const BillMenuItem& i, std::function<void(ListWindow&)> run) {
 
 } // namespace
 
-ModeListSpec::Design ModeListDesign(const QString& name, const QString& caption, const QString& file,
-                                    const QString& permission, DataRole rows) {
+ModeListShape::Design ModeListDesign(const QString& name, const QString& caption, const QString& file,
+                                     const QString& permission, DataRole rows) {
     return {{name, caption}, {file, permission, DesignOrder::PermissionFirst}, rows};
 }
 
-ModeListSpec FinishModeList(ModeListSpec spec) {
-    const QString header = spec.headerTable + u"."_s;
-    const QString join = header + spec.numberColumn + u"="_s + spec.lineTable + u"."_s + spec.numberColumn;
-    ListConfig& bills = spec.list;
+ModeListShape FinishModeList(ModeListShape shape) {
+    const QString header = shape.headerTable + u"."_s;
+    const QString join = header + shape.numberColumn + u"="_s + shape.lineTable + u"."_s + shape.numberColumn;
+    ListConfig& bills = shape.list;
     bills.name = u"DBGridEh1"_s;
     bills.data = &TDM::FDQuery1;
-    bills.table = spec.headerTable;
-    bills.select = u"select "_s + spec.headerFields.join(u',') + u" from "_s + spec.headerTable;
-    bills.order = u"order by "_s + spec.numberColumn + u" desc"_s;
-    bills.key = spec.numberColumn;
+    bills.table = shape.headerTable;
+    bills.select = u"select "_s + shape.headerFields.join(u',') + u" from "_s + shape.headerTable;
+    bills.order = u"order by "_s + shape.numberColumn + u" desc"_s;
+    bills.key = shape.numberColumn;
     DetailGrid& lines = *bills.detail;
     lines.name = u"DBGridEh2"_s;
     lines.data = &TDM::FDQuery2;
-    lines.table = spec.lineTable;
+    lines.table = shape.lineTable;
     lines.order = u"order by id"_s;
-    lines.masterColumn = spec.numberColumn;
-    lines.column = spec.numberColumn;
+    lines.masterColumn = shape.numberColumn;
+    lines.column = shape.numberColumn;
 
-    spec.searchedBills = bills;
+    shape.searchedBills = bills;
     QStringList fields;
-    for (const QString& f : spec.headerFields)
+    for (const QString& f : shape.headerFields)
         fields << header + f;
-    spec.searchedBills.select =
-        u"select distinct "_s + fields.join(u',') + u" from "_s + spec.headerTable + u","_s + spec.lineTable;
-    spec.searchedBills.fixed = {join};
-    spec.searchedBills.order = u"order by "_s + header + spec.numberColumn + u" desc"_s;
+    shape.searchedBills.select = u"select distinct "_s + fields.join(u',') + u" from "_s + shape.headerTable +
+                                 u","_s + shape.lineTable;
+    shape.searchedBills.fixed = {join};
+    shape.searchedBills.order = u"order by "_s + header + shape.numberColumn + u" desc"_s;
 
-    ListGrid& details = spec.details;
+    ListGrid& details = shape.details;
     details.name = u"DBGridEh3"_s;
     details.data = &TDM::FDQuery3;
     details.fixed = {join};
-    details.order = u"order by "_s + header + spec.numberColumn + u" desc, "_s + spec.lineTable + u".id"_s;
-    details.key = spec.numberColumn;
+    details.order = u"order by "_s + header + shape.numberColumn + u" desc, "_s + shape.lineTable + u".id"_s;
+    details.key = shape.numberColumn;
 
     ListTool change{.name = u"TBtnChange"_s, .caption = u"切换显示模式"_s};
     change.menu = {item({u"pop_show_danju"_s, u"单据模式"_s}, onList(&ModeList::showBills)),
                    item({u"pop_show_xiangxi"_s, u"详细模式"_s}, onList(&ModeList::showDetails))};
     ListTool print{.name = u"TBtnPrint"_s, .caption = u"报表打印(&P)"_s};
-    print.menu = {item(spec.printOne, onList(&ModeList::printOne)),
-                  item(spec.printAll, onList(&ModeList::printAll)),
-                  item(spec.printDetails, onList(&ModeList::printDetails))};
+    print.menu = {item(shape.printOne, onList(&ModeList::printOne)),
+                  item(shape.printAll, onList(&ModeList::printAll)),
+                  item(shape.printDetails, onList(&ModeList::printDetails))};
     ListTool designer{.name = u"TBtnDesigner"_s, .caption = u"报表设计(&G)"_s};
-    for (const ModeListSpec::Design& d : spec.designs)
+    for (const ModeListShape::Design& d : shape.designs)
         designer.menu << item(d.item, [design = d.design, rows = d.rows](ListWindow& w) {
             DesignReportTemplate(design, &w, &RoleDataSet(rows));
         });
 
-    spec.list.tools = {
+    shape.list.tools = {
         change,
         Separator(),
         SearchTool(),
@@ -86,27 +86,28 @@ ModeListSpec FinishModeList(ModeListSpec spec) {
         {.name = u"TBtnDelete"_s,
          .caption = u"删除(&D)"_s,
          .run = onList(&ModeList::removeCurrent),
-         .permission = spec.deletePermission},
+         .permission = shape.deletePermission},
         Separator(),
         {.name = u"TBtnExport"_s, .caption = u"导出Excel(&E)"_s, .run = onList(&ModeList::exportShown)},
         print,
         designer,
         Separator(),
         CloseTool()};
-    spec.list.makeSearch = [config = spec.search, make = spec.makeSearch](ListWindow& w) -> QDialog* {
+    shape.list.makeSearch = [config = shape.search, make = shape.makeSearch](ListWindow& w) -> QDialog* {
         auto& list = static_cast<ModeList&>(w);
         return make(
             config, [&list](const SearchCondition& condition) { return list.applyModeSearch(condition); },
             &w);
     };
-    return spec;
+    return shape;
 }
 
-ModeList::ModeList(const ModeListSpec& spec, QWidget* parent) : ListWindow(spec.list, parent), spec_(spec) {
+ModeList::ModeList(const ModeListShape& shape, QWidget* parent)
+    : ListWindow(shape.list, parent), shape_(shape) {
     DBGridEh3 = new DataGrid(this);
-    DBGridEh3->setObjectName(spec.details.name);
-    DBGridEh3->setColumns(spec.details.columns);
-    DBGridEh3->setDataSet(&RoleDataSet(spec.details.data));
+    DBGridEh3->setObjectName(shape.details.name);
+    DBGridEh3->setColumns(shape.details.columns);
+    DBGridEh3->setDataSet(&RoleDataSet(shape.details.data));
     DBGridEh3->hide();
     addAboveGrids(DBGridEh3);
 }
@@ -115,13 +116,13 @@ void ModeList::showEvent(QShowEvent* event) {
     ListWindow::showEvent(event);
     if (!detailsLoaded_) {
         detailsLoaded_ = true;
-        LoadGrid(spec_.details);
+        LoadGrid(shape_.details);
     }
 }
 
 void ModeList::done(int result) {
     DBGridEh3->clearSort();
-    RoleDataSet(spec_.details.data).close();
+    RoleDataSet(shape_.details.data).close();
     ListWindow::done(result);
 }
 
@@ -157,44 +158,44 @@ void ModeList::showDetails() {
 
 void ModeList::reload() {
     if (detailMode_)
-        LoadGrid(spec_.details);
+        LoadGrid(shape_.details);
     else
         load();
 }
 
 bool ModeList::applyModeSearch(const SearchCondition& condition) {
-    return LoadGrid(spec_.details, condition) && LoadGrid(spec_.searchedBills, condition);
+    return LoadGrid(shape_.details, condition) && LoadGrid(shape_.searchedBills, condition);
 }
 
 void ModeList::removeCurrent() {
-    if (!inMode(false, spec_.deleteInDetailMode, Msg::Icon::Warning))
+    if (!inMode(false, shape_.deleteInDetailMode, Msg::Icon::Warning))
         return;
     if (!hasRows()) {
-        Msg::info(spec_.deleteEmpty, u"提示"_s);
+        Msg::info(shape_.deleteEmpty, u"提示"_s);
         return;
     }
-    const QString number = list().currentRow().text(spec_.list.key);
-    if (!Msg::yesNo(spec_.deleteQuestion.arg(number), u"提示"_s))
+    const QString number = list().currentRow().text(shape_.list.key);
+    if (!Msg::yesNo(shape_.deleteQuestion.arg(number), u"提示"_s))
         return;
     if (!Msg::guard([&] {
             HourglassGuard hourglass;
-            spec_.remove(DM->db(), number);
+            shape_.remove(DM->db(), number);
         }))
         return;
     Msg::info(u"单据删除成功！"_s, u"提示"_s);
     // The same queries again: a search in force stays.
     Msg::guard([this] {
         list().refresh();
-        DataSet& details = RoleDataSet(spec_.details.data);
+        DataSet& details = RoleDataSet(shape_.details.data);
         if (details.isOpen())
             details.refresh();
     });
 }
 
 void ModeList::printOne() {
-    if (!inMode(false, BillModeOnly, spec_.wrongModeIcon))
+    if (!inMode(false, BillModeOnly, shape_.wrongModeIcon))
         return;
-    const BillPrint& member = *spec_.billPrint;
+    const BillPrint& member = *shape_.billPrint;
     if (!hasRows()) {
         Msg::info(member.emptyList, u"提示"_s);
         return;
@@ -207,28 +208,28 @@ void ModeList::printOne() {
     for (const BillPrintColumn& c : member.headerMemos)
         d.memos.append({c.memo, bill.text(c.column)});
     Msg::guard([&] {
-        PrintDraftBillReport(member, d, RoleDataSet(spec_.list.detail->data), this,
+        PrintDraftBillReport(member, d, RoleDataSet(shape_.list.detail->data), this,
                              [&](Report& r) { r.setMemo(u"Meo_czy", bill.text(u"czy")); });
     });
 }
 
 void ModeList::printAll() {
-    if (!inMode(false, BillModeOnly, spec_.wrongModeIcon))
+    if (!inMode(false, BillModeOnly, shape_.wrongModeIcon))
         return;
-    Msg::guard([&] { PrintGridReport(list(), spec_.printAllGrid, this); });
+    Msg::guard([&] { PrintGridReport(list(), shape_.printAllGrid, this); });
 }
 
 void ModeList::printDetails() {
-    if (!inMode(true, DetailModeOnly, spec_.wrongModeIcon))
+    if (!inMode(true, DetailModeOnly, shape_.wrongModeIcon))
         return;
-    Msg::guard([&] { PrintGridReport(RoleDataSet(spec_.details.data), spec_.details.printing, this); });
+    Msg::guard([&] { PrintGridReport(RoleDataSet(shape_.details.data), shape_.details.printing, this); });
 }
 
 void ModeList::exportShown() {
     Msg::guard([&] {
         if (detailMode_)
-            ExportGridToExcel(*DBGridEh3, spec_.details.exporting);
+            ExportGridToExcel(*DBGridEh3, shape_.details.exporting);
         else
-            ExportGridToExcel(*grid(), spec_.billExport);
+            ExportGridToExcel(*grid(), shape_.billExport);
     });
 }

@@ -5,7 +5,7 @@
 // row per line joined with its bill (DBGridEh3, FDQuery3). Both are loaded
 // at opening and by a search; refresh, print and export act on the mode
 // shown; a delete, in bill mode, removes the current bill through the
-// list's removal. What a list differs in is data (ModeListSpec).
+// list's removal. What a list differs in is data (ModeListShape).
 #include "kit/ui/msg.h"
 #include "masterdata/criterionsearch.h"
 #include "masterdata/listwindow.h"
@@ -16,7 +16,7 @@
 class Db;
 struct BillPrint;
 
-struct ModeListSpec {
+struct ModeListShape {
     // The bills and their lines, joined by the number column both carry.
     // Names reach the statements, so they come from constants only.
     QString headerTable, lineTable, numberColumn;
@@ -57,17 +57,17 @@ struct ModeListSpec {
 
 // A design item: the template opens in the designer after the gate on
 // `permission`, with the columns of `rows` offered.
-ModeListSpec::Design ModeListDesign(const QString& name, const QString& caption, const QString& file,
-                                    const QString& permission, DataRole rows);
+ModeListShape::Design ModeListDesign(const QString& name, const QString& caption, const QString& file,
+                                     const QString& permission, DataRole rows);
 
-// The spec with its queries, tool bar and search made from the rest.
-ModeListSpec FinishModeList(ModeListSpec spec);
+// The list's configuration, its queries, tool bar and search made from the description.
+ModeListShape FinishModeList(ModeListShape shape);
 
 class ModeList : public ListWindow {
     Q_OBJECT
 public:
-    // `spec` has been through FinishModeList and outlives the window.
-    ModeList(const ModeListSpec& spec, QWidget* parent = nullptr);
+    // `shape` has been through FinishModeList and outlives the window.
+    ModeList(const ModeListShape& shape, QWidget* parent = nullptr);
 
     bool detailMode() const { return detailMode_; }
     void showBills();
@@ -91,7 +91,7 @@ private:
     // False after the message when the mode shown is not the one wanted.
     bool inMode(bool details, const QString& message, Msg::Icon icon);
 
-    const ModeListSpec& spec_;
+    const ModeListShape& shape_;
     DataGrid* DBGridEh3;
     bool detailMode_ = false;
     bool detailsLoaded_ = false;

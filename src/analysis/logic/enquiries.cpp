@@ -67,14 +67,14 @@ Statement LedgerSummary(const LedgerView& view, const QString& party, const Sear
 
 namespace {
 
-struct AccountSpec {
+struct AccountShape {
     QString keyTable, keyColumn; // khxx.khmc
     QString ledgerColumn;        // spzhd.kh
     QString accountTable, accountKey;
     QList<std::pair<QString, QString>> figures; // account column -> alias
 };
 
-Statement account(const AccountSpec& a, const QString& party) {
+Statement account(const AccountShape& a, const QString& party) {
     Statement s;
     const QString name = party.trimmed();
     const bool one = !name.isEmpty();
@@ -115,33 +115,33 @@ Statement account(const AccountSpec& a, const QString& party) {
 } // namespace
 
 Statement CustomerAccount(const QString& party) {
-    static const AccountSpec spec{u"khxx"_s,
-                                  u"khmc"_s,
-                                  u"kh"_s,
-                                  u"khysyf"_s,
-                                  u"khmc"_s,
-                                  {{u"ysje"_s, u"yszje"_s},
-                                   {u"ys"_s, u"ys"_s},
-                                   {u"wsje"_s, u"wszje"_s},
-                                   {u"yfje"_s, u"yfzje"_s},
-                                   {u"yf"_s, u"yf"_s},
-                                   {u"wfje"_s, u"wfzje"_s}}};
-    return account(spec, party);
+    static const AccountShape shape{u"khxx"_s,
+                                    u"khmc"_s,
+                                    u"kh"_s,
+                                    u"khysyf"_s,
+                                    u"khmc"_s,
+                                    {{u"ysje"_s, u"yszje"_s},
+                                     {u"ys"_s, u"ys"_s},
+                                     {u"wsje"_s, u"wszje"_s},
+                                     {u"yfje"_s, u"yfzje"_s},
+                                     {u"yf"_s, u"yf"_s},
+                                     {u"wfje"_s, u"wfzje"_s}}};
+    return account(shape, party);
 }
 
 Statement SupplierAccount(const QString& party) {
-    static const AccountSpec spec{u"ghsxx"_s,
-                                  u"ghsmc"_s,
-                                  u"ghs"_s,
-                                  u"ghsyfyt"_s,
-                                  u"ghs"_s,
-                                  {{u"yfje"_s, u"jhzje"_s},
-                                   {u"yf"_s, u"yfzje"_s},
-                                   {u"wfje"_s, u"wfzje"_s},
-                                   {u"ytje"_s, u"thzje"_s},
-                                   {u"yt"_s, u"ytzje"_s},
-                                   {u"wtje"_s, u"wtzje"_s}}};
-    return account(spec, party);
+    static const AccountShape shape{u"ghsxx"_s,
+                                    u"ghsmc"_s,
+                                    u"ghs"_s,
+                                    u"ghsyfyt"_s,
+                                    u"ghs"_s,
+                                    {{u"yfje"_s, u"jhzje"_s},
+                                     {u"yf"_s, u"yfzje"_s},
+                                     {u"wfje"_s, u"wfzje"_s},
+                                     {u"ytje"_s, u"thzje"_s},
+                                     {u"yt"_s, u"ytzje"_s},
+                                     {u"wtje"_s, u"wtzje"_s}}};
+    return account(shape, party);
 }
 
 const GoodsLedger PurchaseLedger{
@@ -193,7 +193,7 @@ QString LedgerBillKind(Db& db, const QString& djh) {
 
 namespace {
 
-struct RankingSpec {
+struct RankingShape {
     QString keyTable;
     QString keyColumns;   // selected from the key table
     QString keyMatch;     // the key table's column the ledger matches
@@ -205,20 +205,20 @@ struct RankingSpec {
     bool commission = false;
 };
 
-const RankingSpec& rankingSpec(RankingKind kind) {
-    static const RankingSpec goods{u"kcxx"_s,
-                                   u"kcxx.spbh,kcxx.spmc,kcxx.peijian"_s,
-                                   u"spbh"_s,
-                                   u"spbh"_s,
-                                   u"kcxx.spbh"_s,
-                                   u"spmc"_s,
-                                   true,
-                                   false,
-                                   true};
-    static const RankingSpec customers{u"khxx"_s, u"khxx.khmc"_s, u"khmc"_s, u"khmc"_s, u"khxx.khmc"_s,
-                                       u"khmc"_s, false,          true,      false};
-    static const RankingSpec salesmen{u"ygxx"_s, u"ygxx.xm"_s, u"xm"_s, u"jsr"_s, u"ygxx.gh"_s,
-                                      u"xm"_s,   false,        true,    true};
+const RankingShape& rankingShape(RankingKind kind) {
+    static const RankingShape goods{u"kcxx"_s,
+                                    u"kcxx.spbh,kcxx.spmc,kcxx.peijian"_s,
+                                    u"spbh"_s,
+                                    u"spbh"_s,
+                                    u"kcxx.spbh"_s,
+                                    u"spmc"_s,
+                                    true,
+                                    false,
+                                    true};
+    static const RankingShape customers{u"khxx"_s, u"khxx.khmc"_s, u"khmc"_s, u"khmc"_s, u"khxx.khmc"_s,
+                                        u"khmc"_s, false,          true,      false};
+    static const RankingShape salesmen{u"ygxx"_s, u"ygxx.xm"_s, u"xm"_s, u"jsr"_s, u"ygxx.gh"_s,
+                                       u"xm"_s,   false,        true,    true};
     switch (kind) {
     case RankingKind::Goods:
         return goods;
@@ -247,7 +247,7 @@ int RankingCount(const QString& text) {
 }
 
 Statement Ranking(RankingKind kind, const RankingCriteria& criteria, int count) {
-    const RankingSpec& r = rankingSpec(kind);
+    const RankingShape& r = rankingShape(kind);
     Statement s;
     QString sql = u"select "_s + r.keyColumns +
                   u",coalesce(t.sl,0) as sl,coalesce(t.zje,0.0) as zje,"
