@@ -110,7 +110,7 @@ const SettleMember Members[] = {
      u"本次付款操作成功！"},
     // The refund of a supplier price-protection or rebate bill from its
     // combined list: the refund member under its own caption.
-    {SettleKind::SupplierComboRefund,
+    {SettleKind::SupplierRefund,
      u"Tfrmghsytk_tk",
      u"供货商退款",
      u"商品信息",
@@ -132,7 +132,7 @@ const SettleMember Members[] = {
      u"本次退款操作成功！"},
     // The payment of a customer price-protection or rebate bill from its
     // combined list: the payment member under its own caption.
-    {SettleKind::CustomerComboPayment,
+    {SettleKind::CustomerPayment,
      u"Tfrmkhyfk_fk",
      u"给客户付款",
      u"商品信息",
@@ -176,6 +176,13 @@ bool leaves(QEvent* event) {
 }
 
 } // namespace
+
+const SettleMember& SettleMemberNamed(QStringView className) {
+    for (const SettleMember& m : Members)
+        if (m.className == className)
+            return m;
+    return Members[0];
+}
 
 const SettleMember& SettleMemberOf(SettleKind kind) {
     for (const SettleMember& m : Members)
@@ -387,16 +394,15 @@ SettleDialog* NewSettleDialog(SettleKind kind, QWidget* parent) {
         return new Tfrmkhysk_sk(parent);
     case SettleKind::CustomerPayment:
         return new Tfrmkhytk_tk(parent);
-    case SettleKind::SupplierComboRefund:
-        return new Tfrmghsytk_tk(parent);
-    case SettleKind::CustomerComboPayment:
-        return new Tfrmkhyfk_fk(parent);
     }
     return nullptr;
 }
 
 void ShowSettleDialog(const SettleRequest& request, QWidget* parent) {
-    std::unique_ptr<SettleDialog> dialog(NewSettleDialog(request.kind, parent));
+    std::unique_ptr<SettleDialog> dialog(request.dialog == u"Tfrmghsytk_tk"_s ? new Tfrmghsytk_tk(parent)
+                                         : request.dialog == u"Tfrmkhyfk_fk"_s
+                                             ? new Tfrmkhyfk_fk(parent)
+                                             : NewSettleDialog(request.kind, parent));
     dialog->setRequest(request);
     OpenModal(*dialog);
 }

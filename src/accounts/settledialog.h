@@ -43,6 +43,8 @@ struct SettleMember {
 };
 
 const SettleMember& SettleMemberOf(SettleKind kind);
+// A member by its class name (the combined lists' own captions over a kind).
+const SettleMember& SettleMemberNamed(QStringView className);
 
 class SettleDialog : public BaseDialog {
     Q_OBJECT
@@ -113,14 +115,14 @@ class Tfrmghsytk_tk : public SettleDialog {
     Q_OBJECT
 public:
     explicit Tfrmghsytk_tk(QWidget* parent = nullptr)
-        : SettleDialog(SettleMemberOf(SettleKind::SupplierComboRefund), parent) {}
+        : SettleDialog(SettleMemberNamed(u"Tfrmghsytk_tk"), parent) {}
 };
 
 class Tfrmkhyfk_fk : public SettleDialog {
     Q_OBJECT
 public:
     explicit Tfrmkhyfk_fk(QWidget* parent = nullptr)
-        : SettleDialog(SettleMemberOf(SettleKind::CustomerComboPayment), parent) {}
+        : SettleDialog(SettleMemberNamed(u"Tfrmkhyfk_fk"), parent) {}
 };
 
 // The member's dialog for the kind; the caller owns it.

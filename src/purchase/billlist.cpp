@@ -110,7 +110,7 @@ QString currentNumber(ListWindow& w, const BillListShape& shape) {
 
 void settleCurrent(ListWindow& w, const BillListShape& shape) {
     const BillSettleAction& a = *shape.settle;
-    SettleCurrentRow(w, {a.kind, a.permission, a.emptyMessage, a.doneMessage},
+    SettleCurrentRow(w, {a.kind, a.permission, a.emptyMessage, a.doneMessage, a.dialog},
                      {.number = shape.numberColumn,
                       .date = shape.dateColumn,
                       .party = shape.partyColumn,

@@ -28,6 +28,7 @@ struct BillSettleAction {
     QString hint = {};
     QString permission = {};
     SettleKind kind = SettleKind::SupplierPayment;
+    QString dialog = {}; // the settle dialog's class name when not the kind's own
     // The fourth label of the dialog: this column of the bill (the
     // warehouse), or, when empty, the fixed text (the bill type).
     QString fourthColumn = {};

@@ -41,6 +41,7 @@ void SettleCurrentRow(ListWindow& w, const SettleAction& a, const SettleRowColum
     }
     SettleRequest request;
     request.kind = a.kind;
+    request.dialog = a.dialog;
     request.billNo = r.text(c.number);
     const QString stored = r.text(c.date);
     const QDate d = QDate::fromString(stored.left(10), Qt::ISODate);

@@ -21,9 +21,12 @@ struct SettleRequest {
     Currency due;
     Currency done;
     Currency open;
+    // The member's class name when the opener has one of its own (the
+    // combined price-protection and rebate lists); empty: the kind's.
+    QString dialog = {};
     // Called after a settlement has been committed: the opener shows the
     // row's new amounts and reloads its lower grid.
-    std::function<void()> settled;
+    std::function<void()> settled = {};
 };
 
 using SettleOpener = std::function<void(const SettleRequest&, QWidget* parent)>;
@@ -50,5 +53,6 @@ struct SettleAction {
     QString permission;
     QString emptyMessage;
     QString notOpenMessage;
+    QString dialog = {}; // as in SettleRequest
 };
 void SettleCurrentRow(ListWindow& list, const SettleAction& action, const SettleRowColumns& columns);

@@ -38,7 +38,8 @@ const PpManageWords& words() {
                                     .caption = u"退款(&T)"_s,
                                     .hint = u"供货商退款"_s,
                                     .permission = u"jbfl_ghsjbfl_manage_tk"_s,
-                                    .kind = SettleKind::SupplierComboRefund,
+                                    .kind = SettleKind::SupplierRefund,
+                                    .dialog = u"Tfrmghsytk_tk"_s,
                                     .fourthColumn = u"djlx"_s,
                                     .emptyMessage = u"表格内没有要退款的单据！"_s,
                                     .doneMessage = u"该单据已经退过款了！"_s};

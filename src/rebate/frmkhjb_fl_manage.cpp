@@ -38,7 +38,8 @@ const PpManageWords& words() {
                                     .caption = u"付款(&F)"_s,
                                     .hint = u"给客户付款"_s,
                                     .permission = u"jbfl_khjbfl_manage_fk"_s,
-                                    .kind = SettleKind::CustomerComboPayment,
+                                    .kind = SettleKind::CustomerPayment,
+                                    .dialog = u"Tfrmkhyfk_fk"_s,
                                     .fourthColumn = u"djlx"_s,
                                     .emptyMessage = u"表格内没有要付款的单据！"_s,
                                     .doneMessage = u"该单据已经付过款了！"_s};

@@ -102,12 +102,10 @@ const SettleBook& bookOf(SettleKind kind) {
     case SettleKind::SupplierPayment:
         return supplierPayment;
     case SettleKind::SupplierRefund:
-    case SettleKind::SupplierComboRefund:
         return supplierRefund;
     case SettleKind::CustomerCollection:
         return customerCollection;
     case SettleKind::CustomerPayment:
-    case SettleKind::CustomerComboPayment:
         break;
     }
     return customerPayment;

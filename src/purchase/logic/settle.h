@@ -15,10 +15,8 @@ enum class SettleKind {
     CustomerPayment,    // a customer payables row (khyfk) with its twin (xsthd or khjbfldtemp)
     // A supplier price-protection or rebate bill refunded from its combined
     // list: written as SupplierRefund, in a dialog of its own.
-    SupplierComboRefund,
     // A customer price-protection or rebate bill paid from its combined
     // list: written as CustomerPayment, in a dialog of its own.
-    CustomerComboPayment,
 };
 
 struct Settlement {

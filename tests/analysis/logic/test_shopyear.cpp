@@ -218,7 +218,7 @@ TEST_F(ShopYearTest, EveryBillKindKeepsTheShopSound) {
         h = ppHeader(SupplierRebateNo, SupplierRefundNo, u"甲"_s, {});
         AddRebateLine(db(), h.billNo, DraftKey(h.billNo, Pc), u"甲"_s, Phone, 3, money("12.5"));
         supplierRebate = saveSupplierRebate(db(), h).billNo;
-        EXPECT_TRUE(settle(SettleKind::SupplierComboRefund, supplierPp, SupplierRefundNo, "90").inFull);
+        EXPECT_TRUE(settle(SettleKind::SupplierRefund, supplierPp, SupplierRefundNo, "90").inFull);
     });
     step("price protection and rebates to customers", [&] {
         PpBillHeader h = ppHeader(CustomerPriceProtectionNo, CustomerPaymentNo, Customer, OnAccount());
@@ -228,7 +228,7 @@ TEST_F(ShopYearTest, EveryBillKindKeepsTheShopSound) {
         h = ppHeader(CustomerRebateNo, CustomerPaymentNo, Customer, {});
         AddCustomerRebateLine(db(), h.billNo, DraftKey(h.billNo, Pc), Customer, Phone, 1, money("20"));
         customerRebate = saveCustomerRebate(db(), h).billNo;
-        EXPECT_FALSE(settle(SettleKind::CustomerComboPayment, customerPp, CustomerPaymentNo, "20").inFull);
+        EXPECT_FALSE(settle(SettleKind::CustomerPayment, customerPp, CustomerPaymentNo, "20").inFull);
     });
     step("repair", [&] {
         DataSet orders(db());
