@@ -13,10 +13,6 @@ enum class SettleKind {
     SupplierRefund,     // a refunds-due book row (ghsytk) with its twin (thd or ghsjbfldtemp)
     CustomerCollection, // a sales-out bill (xsd)
     CustomerPayment,    // a customer payables row (khyfk) with its twin (xsthd or khjbfldtemp)
-    // A supplier price-protection or rebate bill refunded from its combined
-    // list: written as SupplierRefund, in a dialog of its own.
-    // A customer price-protection or rebate bill paid from its combined
-    // list: written as CustomerPayment, in a dialog of its own.
 };
 
 struct Settlement {
