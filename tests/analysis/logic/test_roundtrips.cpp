@@ -1,18 +1,20 @@
-// The database as a whole on a shop with bills, stock and open amounts:
-// the backup opens with the key and holds the same rows, a restore brings
-// exactly those rows back, and the initialisation leaves an empty shop
-// that is still sound.
+// The database as a whole on a few months of a shop's business (bills of
+// every kind, stock, open amounts, pay): the backup opens with the key and
+// holds the same rows, a restore brings exactly those rows back, and the
+// initialisation leaves an empty shop that is still sound.
 #include "analysis/logic/invariants.h"
 #include "app/logic/datamaint.h"
 #include "app/logic/password.h"
-#include "purchase/logic/billfixture.h"
-#include "purchase/logic/settle.h"
+#include "support/logic/shopdriver.h"
+#include "support/logic/support.h"
 
 #include <QDir>
 #include <QMap>
 
+#include <random>
+
 using namespace Qt::StringLiterals;
-using namespace billfixture;
+using namespace shop;
 
 namespace {
 
@@ -27,59 +29,66 @@ QMap<QString, qint64> RowCounts(Db& db) {
     return counts;
 }
 
+// Every row of every table, as text, by table.
+QMap<QString, QStringList> AllRows(Db& db) {
+    QMap<QString, QStringList> rows;
+    for (const Row& t :
+         db.query(u"select name from sqlite_master where type='table' and name not like 'sqlite_%'"_s).rows) {
+        const QString table = t.text(u"name");
+        QStringList& out = rows[table];
+        for (const Row& r : db.query(u"select * from \"%1\" order by rowid"_s.arg(table)).rows) {
+            QStringList values;
+            for (const QVariant& v : r.values())
+                values << (v.isNull() ? u"<null>"_s : v.toString());
+            out << values.join(u'|');
+        }
+    }
+    return rows;
+}
+
 void ExpectSound(Db& db) {
     EXPECT_EQ(db.scalar(u"pragma integrity_check"_s).toString(), u"ok"_s);
     EXPECT_EQ(CheckShopInvariants(db), QStringList());
 }
 
-class RoundTrips : public ShopTest {
+class RoundTrips : public ::testing::Test {
 protected:
     void SetUp() override {
-        ShopTest::SetUp();
-        db().execScript(uR"(
-            insert into ckxx (ckmc, pyjm) values ('总仓', 'ZC');
-            insert into ghsxx (ghsmc, pyjm) values ('甲', 'J'), ('乙', 'Y');
-        )"_s);
-        receipt =
-            receive(u"甲"_s, {{u"P1"_s, "800", 1, u"A"_s}, {u"P1"_s, "800", 1, u"B"_s}, {u"G1"_s, "6", 20}},
-                    OnAccount(u"300"_s), Oct8);
-        receive(u"乙"_s, {{u"G1"_s, "5", 10, {}, u"乙"_s}}, {}, Oct8);
-        returnToSupplier(u"甲"_s, {{u"P1"_s, "800", 1, u"B"_s}, {u"G1"_s, "6", 2}}, OnAccount());
-        SettleBill(db(),
-                   {SettleKind::SupplierPayment,
-                    receipt,
-                    NextMoneyRecordNo(db(), SupplierPaymentNo, Oct9),
-                    u"张三"_s,
-                    {},
-                    money("200")},
-                   Oct9);
+        shop.seedShop();
+        std::mt19937 rng(11);
+        shop.runMonths(rng, QDate(2019, 1, 1), 3);
         ASSERT_EQ(CheckShopInvariants(db()), QStringList());
         backupDir = program.dir() + u"backup/"_s;
         QDir().mkpath(backupDir);
     }
 
-    QString receipt;
+    Db& db() { return program.db(); }
+
+    TempProgram program;
+    ShopDriver shop{program.db()};
     QString backupDir;
 };
 
 TEST_F(RoundTrips, BackupAndRestoreBringBackTheSameSoundShop) {
     const QMap<QString, qint64> before = RowCounts(db());
+    const QMap<QString, QStringList> rows = AllRows(db());
     ASSERT_GT(before.value(u"spch"_s), 0);
-    const QString copy = RunManualBackup(db(), program.dbPath(), backupDir, QDateTime(Oct9, QTime(18, 0)));
+    const QString copy =
+        RunManualBackup(db(), program.dbPath(), backupDir, QDateTime(QDate(2019, 4, 1), QTime(18, 0)));
     {
         Db backup(copy, DatabasePassword());
         ExpectSound(backup);
-        EXPECT_EQ(RowCounts(backup), before);
+        EXPECT_EQ(AllRows(backup), rows);
     }
 
     // Later business that the restore must undo whole.
-    receive(u"乙"_s, {{u"P1"_s, "780", 1, u"C"_s, u"乙"_s}}, {}, Oct10);
+    shop.receive(u"乙"_s, {{u"P1"_s, "780", 1, u"LATE"_s, u"乙"_s}}, {}, QDate(2019, 4, 2));
     db().exec(u"delete from ghsxx where ghsmc='乙'"_s);
     ASSERT_NE(RowCounts(db()), before);
 
-    RestoreDatabase(program.dm(), copy, program.dbPath(), DatabasePassword(), backupDir, Oct10);
+    RestoreDatabase(program.dm(), copy, program.dbPath(), DatabasePassword(), backupDir, QDate(2019, 4, 2));
     program.dm().connect();
-    EXPECT_EQ(RowCounts(db()), before);
+    EXPECT_EQ(AllRows(db()), rows);
     ExpectSound(db());
 }
 

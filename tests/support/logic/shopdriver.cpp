@@ -1,0 +1,671 @@
+#include "support/logic/shopdriver.h"
+
+#include "kit/db/dataset.h"
+#include "kit/db/db.h"
+#include "kit/db/saverefused.h"
+#include "payroll/logic/payroll.h"
+#include "purchase/logic/bill_remove.h"
+#include "purchase/logic/receipt_save.h"
+#include "purchase/logic/return_save.h"
+#include "rebate/logic/customer_pp.h"
+#include "repair/logic/repair.h"
+#include "sales/logic/pos.h"
+#include "sales/logic/sales_remove.h"
+#include "sales/logic/sales_return_save.h"
+#include "sales/logic/sales_save.h"
+#include "stock/logic/stocktaking_lines.h"
+#include "stock/logic/stocktaking_remove.h"
+#include "stock/logic/stocktaking_save.h"
+#include "stock/logic/transfer_remove.h"
+#include "stock/logic/transfer_save.h"
+
+#include <algorithm>
+
+namespace shop {
+
+namespace {
+
+const QStringList Suppliers{u"甲"_s, u"乙"_s};
+const QStringList Customers{u"王五"_s, u"赵六"_s, u"孙七"_s};
+const QStringList Warehouses{Store, Branch};
+
+int pick(std::mt19937& rng, int n) {
+    return std::uniform_int_distribution<int>(0, n - 1)(rng);
+}
+
+template <typename T> const T& pickOf(std::mt19937& rng, const QList<T>& list) {
+    return list[pick(rng, int(list.size()))];
+}
+
+// Phones carry a serial on every unit; accessories are counted.
+bool isPhone(const QString& code) {
+    return code.startsWith(u'P');
+}
+
+// A part of the amount, in whole cents, never above it.
+Currency partOf(Currency total, int quarters) {
+    return Currency::fromRaw(total.raw() * quarters / 4 / 100 * 100);
+}
+
+BillSeries recordsOf(SettleKind kind) {
+    switch (kind) {
+    case SettleKind::SupplierPayment:
+        return SupplierPaymentNo;
+    case SettleKind::SupplierRefund:
+        return SupplierRefundNo;
+    case SettleKind::CustomerCollection:
+        return CustomerCollectionNo;
+    case SettleKind::CustomerPayment:
+        return CustomerPaymentNo;
+    }
+    return SupplierPaymentNo;
+}
+
+} // namespace
+
+Price::Price(const char* text) : value(text ? *Currency::parse(QString::fromLatin1(text)) : Currency()) {}
+
+ShopDriver::ShopDriver(Db& db, QString computerName) : db_(db), pc_(std::move(computerName)) {}
+
+void ShopDriver::seedShop() {
+    db_.execScript(uR"(
+        insert into ckxx (ckmc, pyjm) values ('总仓', 'ZC'), ('分店', 'FD');
+        insert into ghsxx (ghsmc, pyjm) values ('甲', 'J'), ('乙', 'Y');
+        insert into khxx (khmc, pyjm) values ('王五', 'WW'), ('赵六', 'ZL'), ('孙七', 'SQ');
+        insert into ygxx (gh, xm, zw, rzrq, jbgz, btgz) values ('0001', '张三', '店员', '2018-01-02', 3000, 200),
+            ('0002', '李四', '店员', '2018-01-02', 2500, 0);
+        insert into kcxx (spbh, spmc, dw, kcsl, sj, gdtc, sjtc, lrtc, bxsj) values
+            ('P1', '手机甲', '个', 0, 999, 5, 1, 10, 12),
+            ('G1', '配件乙', '个', 0, 20, 0, 1, 0, 0),
+            ('P2', '手机丙', '个', 0, 1499, 8, 0, 5, 12),
+            ('P3', '手机丁', '个', 0, 1899, 0, 2, 0, 6),
+            ('G2', '配件戊', '个', 0, 35, 0, 0, 3, 0),
+            ('G3', '配件己', '个', 0, 60, 1, 0, 0, 0);
+    )"_s);
+}
+
+QList<qint64> ShopDriver::drafts(QStringView table, QStringView priceColumn, const QString& no,
+                                 const QList<Goods>& goods, const QString& extraColumns,
+                                 const QVariantList& extra) {
+    QList<qint64> ids;
+    for (const Goods& g : goods) {
+        const Currency p = g.price.value;
+        QVariantList values{no,    DraftKey(no, pc_),   g.code,  g.code, bindable(p),
+                            g.qty, bindable(p * g.qty), g.serial};
+        values += extra;
+        QString marks = u"?,?,?,?,'个',?,?,?,?"_s;
+        for (int i = 0; i < extra.size(); ++i)
+            marks += u",?"_s;
+        const QString number = table.left(2) == u"rk" ? u"rkid"_s
+                               : table == u"thinfo"   ? u"thid"_s
+                               : table == u"xsinfo"   ? u"xsid"_s
+                                                      : u"tsid"_s;
+        db_.exec(u"insert into %1 (%2, %2_bak, spbh, spmc, dw, %3, sl, zje, ch_id%4) values (%5)"_s.arg(
+                     table, number, priceColumn, extraColumns, marks),
+                 values);
+        ids << db_.lastInsertId();
+    }
+    return ids;
+}
+
+// The receipt and the purchase return share one header layout.
+template <typename Header>
+Header ShopDriver::purchaseHeader(const BillSeries& bills, const BillSeries& records, const QDate& date,
+                                  const QString& supplier, const QString& warehouse, const Pay& pay) {
+    return {NextBillNo(db_, bills, date),
+            NextMoneyRecordNo(db_, records, date),
+            date,
+            supplier,
+            warehouse,
+            u"张三"_s,
+            pay.mode,
+            {},
+            pay.part,
+            pc_,
+            Admin};
+}
+
+QString ShopDriver::receive(const QString& supplier, const QList<Goods>& goods, const Pay& pay,
+                            const QDate& date, const QString& warehouse) {
+    const auto h =
+        purchaseHeader<ReceiptHeader>(ReceiptNo, SupplierPaymentNo, date, supplier, warehouse, pay);
+    return saveReceipt(db_, h, drafts(u"rkinfo", u"jhj", h.billNo, goods)).billNo;
+}
+
+QString ShopDriver::returnToSupplier(const QString& supplier, const QList<Goods>& goods, const Pay& pay,
+                                     const QDate& date, const QString& warehouse) {
+    const auto h =
+        purchaseHeader<ReturnHeader>(PurchaseReturnNo, SupplierRefundNo, date, supplier, warehouse, pay);
+    return saveReturn(db_, h, drafts(u"thinfo", u"dj", h.billNo, goods)).billNo;
+}
+
+QString ShopDriver::sell(const QList<Goods>& goods, const Pay& pay, const QDate& date,
+                         const QString& customer, const QString& warehouse) {
+    SalesHeader h;
+    h.billNo = NextBillNo(db_, SalesNo, date);
+    h.collectionNo = NextMoneyRecordNo(db_, CustomerCollectionNo, date);
+    h.date = date;
+    h.customer = customer;
+    h.warehouse = warehouse;
+    h.handler = u"李四"_s;
+    h.paymentMode = pay.mode;
+    h.saleType = SaleRetail;
+    h.partCollected = pay.part;
+    h.computerName = pc_;
+    h.operatorName = Admin;
+    QList<qint64> ids;
+    for (const Goods& g : goods)
+        ids += drafts(u"xsinfo", u"dj", h.billNo, {g}, u", ghs"_s, {g.supplier});
+    return saveSalesOut(db_, h, ids).billNo;
+}
+
+QString ShopDriver::takeBack(const QString& sale, const QList<Goods>& goods, const Pay& pay,
+                             const QDate& date, const QString& customer, const QString& warehouse,
+                             const QString& salesman) {
+    SalesReturnHeader h;
+    h.billNo = NextBillNo(db_, SalesReturnNo, date);
+    h.refundNo = NextMoneyRecordNo(db_, CustomerPaymentNo, date);
+    h.date = date;
+    h.customer = customer;
+    h.warehouse = warehouse;
+    h.handler = u"赵六"_s;
+    h.paymentMode = pay.mode;
+    h.partRefunded = pay.part;
+    h.computerName = pc_;
+    h.operatorName = Admin;
+    const QList<qint64> ids =
+        drafts(u"xsthinfo", u"dj", h.billNo, goods, u", gmjsr, chck, xsid"_s, {salesman, warehouse, sale});
+    return saveSalesReturn(db_, h, ids).billNo;
+}
+
+QString ShopDriver::enter(const QString& saleNo, const QString& entry, const QString& warehouse) {
+    const PosContext ctx{saleNo, warehouse, u"李四"_s, u"收银甲"_s};
+    PosEntryResult r = EnterPosItem(db_, ctx, entry);
+    if (r.kind == PosEntryResult::Kind::Choose)
+        r = PickPosHolding(db_, ctx, r.holdings.front());
+    return r.kind == PosEntryResult::Kind::Added ? QString() : r.refusal.text;
+}
+
+std::optional<QString> ShopDriver::hold(const QString& saleNo, const QDate& date, const QString& warehouse) {
+    return HoldSale(db_, {saleNo,
+                          date.toString(u"yyyy-MM-dd"_s) + u" 10:00:00"_s,
+                          Customer,
+                          warehouse,
+                          u"李四"_s,
+                          {},
+                          u"收银甲"_s,
+                          date});
+}
+
+QString ShopDriver::checkout(const QString& saleNo, const QDate& date, const QString& warehouse) {
+    const PosSale s{saleNo,    NextMoneyRecordNo(db_, CustomerCollectionNo, date),
+                    date,      Customer,
+                    warehouse, u"李四"_s,
+                    {},        u"收银甲"_s,
+                    pc_,       Admin};
+    return savePosSale(db_, s).billNo;
+}
+
+QString ShopDriver::transfer(const QList<Goods>& goods, const QDate& date, const QString& from,
+                             const QString& to) {
+    const TransferHeader h{NextBillNo(db_, TransferNo, date), date, from, to, u"张三"_s, {}, pc_, Admin};
+    QList<qint64> ids;
+    for (const Goods& g : goods) {
+        db_.exec(u"insert into dbinfo (dbid, dbid_bak, spbh, spmc, dw, ch_id, sl, ghs) "
+                 u"values (?, ?, ?, ?, '个', ?, ?, ?)"_s,
+                 {h.billNo, DraftKey(h.billNo, pc_), g.code, g.code, g.serial, g.qty, g.supplier});
+        ids << db_.lastInsertId();
+    }
+    return saveTransfer(db_, h, ids);
+}
+
+QString ShopDriver::stocktake(const QString& code, const QString& supplier, qint64 counted, const QDate& date,
+                              const QString& warehouse) {
+    const StocktakingHeader h{
+        NextBillNo(db_, StocktakingNo, date), date, warehouse, u"张三"_s, {}, pc_, Admin};
+    const std::optional<Row> r = db_.first(u"select h.*, k.cbj from sprkinfo h join kcxx k on k.spbh=h.spbh "
+                                           u"where h.spbh=? and h.ck=? and h.ghs=?"_s,
+                                           {code, warehouse, supplier});
+    if (!r)
+        throw SaveRefused(u"no holding"_s);
+    StocktakingPick p;
+    p.billNo = h.billNo;
+    p.draftKey = DraftKey(h.billNo, pc_);
+    p.warehouse = warehouse;
+    p.spbh = code;
+    p.spmc = r->text(u"spmc");
+    p.ghs = supplier;
+    p.cost = r->money(u"cbj");
+    p.book = r->integer(u"rksl");
+    p.counted = counted;
+    return saveStocktaking(db_, h, {addStocktakingDraft(db_, p)});
+}
+
+Settled ShopDriver::settle(SettleKind kind, const QString& billNo, Currency amount, const QDate& date) {
+    return SettleBill(
+        db_, {kind, billNo, NextMoneyRecordNo(db_, recordsOf(kind), date), u"张三"_s, {}, amount}, date);
+}
+
+PpBillHeader ShopDriver::ppHeader(const BillSeries& series, const BillSeries& records, const QString& party,
+                                  const Pay& pay, const QDate& date) {
+    return {NextBillNo(db_, series, date),
+            NextMoneyRecordNo(db_, records, date),
+            date,
+            party,
+            u"张三"_s,
+            {},
+            pay.mode,
+            pay.part,
+            pc_,
+            Admin};
+}
+
+QString ShopDriver::repair(const QString& serial, const QString& code, Currency prepaid, Currency charge,
+                           const QDate& date) {
+    DataSet orders(db_);
+    orders.setTable(u"wxd"_s);
+    orders.open(u"select * from wxd order by id desc"_s);
+    RepairIntake in;
+    in.number = NextBillNo(db_, RepairOrderNo, date);
+    in.intakeDate = date;
+    in.handler = u"张三"_s;
+    in.customer = Customer;
+    in.goodsName = db_.scalar(u"select spmc from kcxx where spbh=?"_s, {code}).toString();
+    in.serial = serial;
+    in.goodsCode = code;
+    in.price = Currency(999);
+    in.purchaseDate = date.addDays(-3);
+    in.warrantyMonths = 12;
+    in.warrantyStatus = QString::fromUtf16(InWarranty);
+    in.prepaid = prepaid;
+    const QString no = SaveRepairIntake(orders, in);
+    const qint64 id = orders.currentRow().integer(u"id");
+    DataSet lines(db_);
+    lines.setTable(u"wxdinfo"_s);
+    lines.open(u"select * from wxdinfo where wxdh=?"_s, {no});
+    AddRepairCharge(lines, no, {date, charge, u"李四"_s, u"换屏"_s, Admin});
+    SettlePickUp(db_, id, date, u"张三"_s);
+    return no;
+}
+
+void ShopDriver::payroll(const QDate& date) {
+    GeneratePayroll(db_, PayMonth(date));
+}
+
+// ---- The random shop ---------------------------------------------------------
+
+void ShopDriver::act(const char* name, const std::function<bool()>& run) {
+    const QString key = QString::fromLatin1(name);
+    if (beforeAction)
+        beforeAction(name);
+    try {
+        if (run())
+            ++done[key];
+        else
+            ++skipped[key];
+    } catch (const SaveRefused&) {
+        ++refused[key];
+    }
+    if (afterAction)
+        afterAction(name);
+}
+
+void ShopDriver::runMonths(std::mt19937& rng, const QDate& first, int months, int actionsPerDay) {
+    using Action = bool (ShopDriver::*)(std::mt19937&, const QDate&);
+    struct Named {
+        const char* name;
+        Action run;
+    };
+    // Every kind each month, in an order of its own, then some at random.
+    const QList<Named> kinds{{"receipt", &ShopDriver::randomReceipt},
+                             {"receipt", &ShopDriver::randomReceipt},
+                             {"purchase return", &ShopDriver::randomPurchaseReturn},
+                             {"sale", &ShopDriver::randomSale},
+                             {"sale", &ShopDriver::randomSale},
+                             {"point of sale", &ShopDriver::randomPos},
+                             {"sales return", &ShopDriver::randomSalesReturn},
+                             {"transfer", &ShopDriver::randomTransfer},
+                             {"stocktaking", &ShopDriver::randomStocktake},
+                             {"settlement", &ShopDriver::randomSettlement},
+                             {"settlement", &ShopDriver::randomSettlement},
+                             {"supplier pp", &ShopDriver::randomSupplierPp},
+                             {"customer pp", &ShopDriver::randomCustomerPp},
+                             {"repair", &ShopDriver::randomRepair},
+                             {"removal", &ShopDriver::randomRemoval}};
+    for (int m = 0; m < months; ++m) {
+        const QDate start = first.addMonths(m);
+        QList<Named> plan = kinds;
+        std::shuffle(plan.begin() + 2, plan.end(), rng); // stock comes in first
+        const int days = start.daysInMonth();
+        const int steps = int(plan.size()) + actionsPerDay;
+        for (int i = 0; i < steps; ++i) {
+            const QDate date = start.addDays(i * (days - 1) / steps);
+            if (i < plan.size())
+                act(plan[i].name, [&] { return (this->*plan[i].run)(rng, date); });
+            else
+                randomAction(rng, date);
+        }
+        act("payroll", [&] {
+            payroll(start.addDays(days - 1));
+            return true;
+        });
+    }
+}
+
+void ShopDriver::randomAction(std::mt19937& rng, const QDate& date) {
+    const int n = pick(rng, 16);
+    switch (n) {
+    case 0:
+    case 1:
+    case 2:
+        act("receipt", [&] { return randomReceipt(rng, date); });
+        break;
+    case 3:
+        act("purchase return", [&] { return randomPurchaseReturn(rng, date); });
+        break;
+    case 4:
+    case 5:
+        act("sale", [&] { return randomSale(rng, date); });
+        break;
+    case 6:
+        act("point of sale", [&] { return randomPos(rng, date); });
+        break;
+    case 7:
+        act("sales return", [&] { return randomSalesReturn(rng, date); });
+        break;
+    case 8:
+        act("transfer", [&] { return randomTransfer(rng, date); });
+        break;
+    case 9:
+        act("stocktaking", [&] { return randomStocktake(rng, date); });
+        break;
+    case 10:
+    case 11:
+        act("settlement", [&] { return randomSettlement(rng, date); });
+        break;
+    case 12:
+        act("supplier pp", [&] { return randomSupplierPp(rng, date); });
+        break;
+    case 13:
+        act("customer pp", [&] { return randomCustomerPp(rng, date); });
+        break;
+    case 14:
+        act("repair", [&] { return randomRepair(rng, date); });
+        break;
+    default:
+        act("removal", [&] { return randomRemoval(rng, date); });
+        break;
+    }
+}
+
+Pay ShopDriver::randomPay(std::mt19937& rng, Currency total) {
+    if (pick(rng, 3) == 0)
+        return {};
+    return OnAccount(partOf(total, pick(rng, 3)).toString2());
+}
+
+QList<Goods> ShopDriver::pickStock(std::mt19937& rng, const QString& warehouse, const QString& supplier,
+                                   int maxLines) {
+    QList<Row> holdings =
+        db_.query(u"select h.spbh, h.ghs, h.rksl, k.sj from sprkinfo h join kcxx k on k.spbh=h.spbh "
+                  u"where h.ck=? and h.rksl > 0 and (?='' or h.ghs=?) order by h.id"_s,
+                  {warehouse, supplier, supplier})
+            .rows;
+    std::shuffle(holdings.begin(), holdings.end(), rng);
+    QList<Goods> out;
+    for (const Row& h : holdings) {
+        if (out.size() >= maxLines)
+            break;
+        const QString code = h.text(u"spbh");
+        const QString ghs = h.text(u"ghs");
+        if (isPhone(code)) {
+            const QList<Row> serials = db_.query(u"select ch_id from spch where spbh=? and ck=? and ghs=? "
+                                                 u"order by id"_s,
+                                                 {code, warehouse, ghs})
+                                           .rows;
+            if (serials.isEmpty())
+                continue;
+            out.append({code, h.money(u"sj"), 1, pickOf(rng, serials).text(u"ch_id"), ghs});
+        } else {
+            const qint64 most = std::min<qint64>(h.integer(u"rksl"), 3);
+            out.append({code, h.money(u"sj"), 1 + pick(rng, int(most)), {}, ghs});
+        }
+    }
+    return out;
+}
+
+bool ShopDriver::randomReceipt(std::mt19937& rng, const QDate& date) {
+    static const QStringList Codes{u"P1"_s, u"P2"_s, u"P3"_s, u"G1"_s, u"G2"_s, u"G3"_s};
+    static const QList<int> Costs{800, 1200, 1500, 6, 15, 30};
+    const QString supplier = pickOf(rng, Suppliers);
+    QList<Goods> goods;
+    Currency total;
+    const int lines = 1 + pick(rng, 4);
+    QStringList counted;
+    for (int i = 0; i < lines; ++i) {
+        const int g = pick(rng, int(Codes.size()));
+        const QString code = Codes[g];
+        // A counted goods item goes on one line of a bill.
+        if (!isPhone(code) && counted.contains(code))
+            continue;
+        counted << code;
+        const Currency price = Currency(Costs[g]) + Currency::fromRaw(100 * pick(rng, 100));
+        if (isPhone(code))
+            goods.append({code, price, 1, u"%1-%2"_s.arg(pc_).arg(++serialNo_), supplier});
+        else
+            goods.append({code, price, 1 + pick(rng, 20), {}, supplier});
+        total += price * goods.back().qty;
+    }
+    receive(supplier, goods, randomPay(rng, total), date, pick(rng, 4) == 0 ? Branch : Store);
+    return true;
+}
+
+bool ShopDriver::randomPurchaseReturn(std::mt19937& rng, const QDate& date) {
+    const QString warehouse = pickOf(rng, Warehouses);
+    const QString supplier = pickOf(rng, Suppliers);
+    QList<Goods> goods = pickStock(rng, warehouse, supplier, 2);
+    if (goods.isEmpty())
+        return false;
+    Currency total;
+    for (Goods& g : goods) {
+        g.price = Currency(db_.scalar(u"select cbj from kcxx where spbh=?"_s, {g.code}).toInt());
+        total += g.price.value * g.qty;
+    }
+    returnToSupplier(supplier, goods, randomPay(rng, total), date, warehouse);
+    return true;
+}
+
+bool ShopDriver::randomSale(std::mt19937& rng, const QDate& date) {
+    const QString warehouse = pickOf(rng, Warehouses);
+    const QList<Goods> goods = pickStock(rng, warehouse, {}, 3);
+    if (goods.isEmpty())
+        return false;
+    Currency total;
+    for (const Goods& g : goods)
+        total += g.price.value * g.qty;
+    sell(goods, randomPay(rng, total), date, pickOf(rng, Customers), warehouse);
+    return true;
+}
+
+bool ShopDriver::randomPos(std::mt19937& rng, const QDate& date) {
+    // The screen closed (or a computer killed) leaves working lines behind;
+    // a fresh screen starts without them.
+    ClearPos(db_);
+    QList<Goods> goods = pickStock(rng, Store, {}, 3);
+    if (goods.isEmpty())
+        return false;
+    auto entry = [](const Goods& g) { return g.serial.isEmpty() ? g.code : g.serial; };
+    const QString first = NextPosSaleNo(db_, date);
+    QString refusal = enter(first, entry(goods.takeFirst()));
+    if (goods.isEmpty() || !refusal.isEmpty() || pick(rng, 2) == 0) {
+        if (refusal.isEmpty())
+            checkout(first, date);
+        ClearPos(db_);
+        if (!refusal.isEmpty())
+            throw SaveRefused(refusal);
+        return true;
+    }
+    // A customer steps aside: the sale is held, the next one served, then
+    // the held one taken up again and sold.
+    const std::optional<QString> next = hold(first, date);
+    if (!next)
+        return false;
+    refusal = enter(*next, entry(goods.takeFirst()));
+    if (refusal.isEmpty())
+        checkout(*next, date);
+    const qint64 held = db_.query(HeldOrdersSql).rows.front().integer(u"id");
+    checkout(ReadHeldOrder(db_, held)->xsid, date);
+    if (!refusal.isEmpty())
+        throw SaveRefused(refusal);
+    return true;
+}
+
+bool ShopDriver::randomSalesReturn(std::mt19937& rng, const QDate& date) {
+    const QList<Row> sold =
+        db_.query(u"select * from xsjl where sl > 0 and (coalesce(ch_id,'')='' or not exists "
+                  u"(select 1 from spch s where s.ch_id=xsjl.ch_id)) "
+                  u"order by id desc limit 20"_s)
+            .rows;
+    if (sold.isEmpty())
+        return false;
+    const Row& r = pickOf(rng, sold);
+    const qint64 qty = 1 + pick(rng, int(r.integer(u"sl")));
+    const Goods g{r.text(u"spbh"), r.money(u"dj"), qty, r.text(u"ch_id"), {}};
+    takeBack(r.text(u"xsid"), {g}, randomPay(rng, g.price.value * qty), date, r.text(u"khmc"),
+             r.text(u"chck"), r.text(u"xsjsr"));
+    return true;
+}
+
+bool ShopDriver::randomTransfer(std::mt19937& rng, const QDate& date) {
+    const int from = pick(rng, 2);
+    const QList<Goods> goods = pickStock(rng, Warehouses[from], {}, 2);
+    if (goods.isEmpty())
+        return false;
+    transfer(goods, date, Warehouses[from], Warehouses[1 - from]);
+    return true;
+}
+
+bool ShopDriver::randomStocktake(std::mt19937& rng, const QDate& date) {
+    // Phones are counted by their serials, which a count does not touch.
+    const QList<Row> holdings =
+        db_.query(u"select spbh, ghs, ck, rksl from sprkinfo where spbh like 'G%' order by id"_s).rows;
+    if (holdings.isEmpty())
+        return false;
+    const Row& h = pickOf(rng, holdings);
+    const qint64 counted = std::max<qint64>(0, h.integer(u"rksl") + pick(rng, 5) - 2);
+    stocktake(h.text(u"spbh"), h.text(u"ghs"), counted, date, h.text(u"ck"));
+    return true;
+}
+
+bool ShopDriver::randomSettlement(std::mt19937& rng, const QDate& date) {
+    struct Open {
+        SettleKind kind;
+        const char* sql;
+    };
+    static const Open Kinds[] = {
+        {SettleKind::SupplierPayment, "select rkid as no, wfje as open from rkd where wfje > 0"},
+        {SettleKind::CustomerCollection, "select xsid as no, wsje as open from xsd where wsje > 0"},
+        {SettleKind::SupplierRefund, "select djid as no, wtje as open from ghsytk where wtje > 0"},
+        {SettleKind::CustomerPayment, "select djid as no, wfje as open from khyfk where wfje > 0"},
+    };
+    const Open& k = Kinds[pick(rng, 4)];
+    const QList<Row> open = db_.query(QString::fromLatin1(k.sql) + u" order by id desc limit 20"_s).rows;
+    if (open.isEmpty())
+        return false;
+    const Row& r = pickOf(rng, open);
+    const Currency amount = r.money(u"open");
+    const Currency half = partOf(amount, 2);
+    settle(k.kind, r.text(u"no"), pick(rng, 2) == 0 || half.isZero() ? amount : half, date);
+    return true;
+}
+
+bool ShopDriver::randomSupplierPp(std::mt19937& rng, const QDate& date) {
+    const QList<Row> received =
+        db_.query(u"select r.*, k.kcsl from rkinfo r join kcxx k on k.spbh=r.spbh "
+                  u"where r.rkrq is not null and k.kcsl > 0 order by r.id desc limit 20"_s)
+            .rows;
+    if (received.isEmpty())
+        return false;
+    const Row& r = pickOf(rng, received);
+    const QString supplier = r.text(u"ghs");
+    const PpGoods goods{r.text(u"spbh"), r.text(u"spmc"), r.text(u"peijian"),
+                        r.text(u"ys"),   r.text(u"dw"),   r.text(u"cd")};
+    const qint64 qty = 1 + pick(rng, int(std::min<qint64>(r.integer(u"kcsl"), 3)));
+    const bool protection = pick(rng, 2) == 0;
+    const Currency each = Currency(1 + pick(rng, 5));
+    const Pay pay = randomPay(rng, each * qty);
+    PpBillHeader h = ppHeader(protection ? SupplierPriceProtectionNo : SupplierRebateNo, SupplierRefundNo,
+                              supplier, pay, date);
+    if (protection) {
+        const Currency old = r.money(u"jhj");
+        AddPriceProtectionLine(db_, h.billNo, DraftKey(h.billNo, pc_), supplier, goods, old, old - each, qty);
+        saveSupplierPriceProtection(db_, h);
+    } else {
+        AddRebateLine(db_, h.billNo, DraftKey(h.billNo, pc_), supplier, goods, qty, each);
+        saveSupplierRebate(db_, h);
+    }
+    return true;
+}
+
+bool ShopDriver::randomCustomerPp(std::mt19937& rng, const QDate& date) {
+    const QList<Row> sold = db_.query(u"select s.* from xsinfo s "
+                                      u"where s.xsrq is not null order by s.id desc limit 20"_s)
+                                .rows;
+    if (sold.isEmpty())
+        return false;
+    const Row& r = pickOf(rng, sold);
+    const QString customer = r.text(u"khmc");
+    const PpGoods goods{r.text(u"spbh"), r.text(u"spmc"), r.text(u"peijian"),
+                        r.text(u"ys"),   r.text(u"dw"),   r.text(u"cd")};
+    const bool protection = pick(rng, 2) == 0;
+    const Currency each = Currency(1 + pick(rng, 5));
+    const Pay pay = randomPay(rng, each);
+    PpBillHeader h = ppHeader(protection ? CustomerPriceProtectionNo : CustomerRebateNo, CustomerPaymentNo,
+                              customer, pay, date);
+    if (protection) {
+        const Currency old = r.money(u"dj");
+        AddCustomerPriceProtectionLine(db_, h.billNo, DraftKey(h.billNo, pc_), customer, goods, old,
+                                       old - each, 1);
+        saveCustomerPriceProtection(db_, h);
+    } else {
+        AddCustomerRebateLine(db_, h.billNo, DraftKey(h.billNo, pc_), customer, goods, 1, each);
+        saveCustomerRebate(db_, h);
+    }
+    return true;
+}
+
+bool ShopDriver::randomRepair(std::mt19937& rng, const QDate& date) {
+    const QList<Row> sold = db_.query(u"select ch_id, spbh from xsspinfo order by id desc limit 20"_s).rows;
+    if (sold.isEmpty())
+        return false;
+    const Row& r = pickOf(rng, sold);
+    repair(r.text(u"ch_id"), r.text(u"spbh"), Currency(pick(rng, 3) * 20), Currency(30 + pick(rng, 70)),
+           date);
+    return true;
+}
+
+bool ShopDriver::randomRemoval(std::mt19937& rng, const QDate&) {
+    struct Kind {
+        const char* sql;
+        void (*remove)(Db&, const QString&);
+    };
+    // The newest bills of a kind: what is still whole enough to take back.
+    static const Kind Kinds[] = {
+        {"select rkid from rkd", &RemoveReceipt},
+        {"select thid from thd", &RemovePurchaseReturn},
+        {"select xsid from xsd", &RemoveSalesOut},
+        {"select tsid from xsthd", &RemoveSalesReturn},
+        {"select dbid from dbd", &removeTransfer},
+        {"select pddh from pdd", &removeStocktaking},
+        {"select djid from ghsjbfldtemp", &removeSupplierPpBill},
+        {"select djid from khjbfldtemp", &removeCustomerPpBill},
+    };
+    const Kind& k = Kinds[pick(rng, 8)];
+    const QList<Row> bills = db_.query(QString::fromLatin1(k.sql) + u" order by id desc limit 5"_s).rows;
+    if (bills.isEmpty())
+        return false;
+    k.remove(db_, pickOf(rng, bills).value(0).toString());
+    return true;
+}
+
+} // namespace shop

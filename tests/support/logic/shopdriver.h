@@ -1,0 +1,144 @@
+#pragma once
+// A small shop driven through the same logic saves, settlements and
+// removals the windows call, without gtest: the year test, the round trips
+// and the crash driver share it. It seeds the shop, performs one bill of any
+// kind on request, and runs a seeded pseudo-random stretch of months whose
+// every action picks only what the database says is in stock or open, so a
+// refusal is the logic's own word (counted, never an error of the driver).
+#include "kit/db/currency.h"
+#include "purchase/logic/billno.h"
+#include "purchase/logic/paymode.h"
+#include "purchase/logic/settle.h"
+#include "rebate/logic/supplier_pp.h"
+
+#include <QDate>
+#include <QMap>
+#include <QStringList>
+
+#include <functional>
+#include <random>
+
+class Db;
+
+namespace shop {
+
+using namespace Qt::StringLiterals;
+
+inline const QString Store = u"总仓"_s;
+inline const QString Branch = u"分店"_s;
+inline const QString Customer = u"王五"_s;
+inline const QString Admin = u"系统管理员"_s;
+
+// A price as the scenarios write it ("800") or as the driver works it out.
+struct Price {
+    Price(const char* text);
+    Price(Currency c) : value(c) {}
+    Currency value;
+};
+
+// One line of a bill.
+struct Goods {
+    QString code;
+    Price price;
+    qint64 qty;
+    QString serial = {};
+    QString supplier = u"甲"_s;
+};
+
+// How a bill is settled when saved.
+struct Pay {
+    QString mode = PayCash.toString();
+    QString part = u"0"_s;
+};
+inline Pay OnAccount(const QString& part = u"0"_s) {
+    return {PayOnAccount.toString(), part};
+}
+
+class ShopDriver {
+public:
+    // `computerName` keys the drafts: two drivers on one database (or a
+    // driver after a killed one) keep their draft lines apart.
+    explicit ShopDriver(Db& db, QString computerName = u"PC-A"_s);
+
+    // Warehouses 总仓 and 分店, suppliers 甲 and 乙, customers, two employees,
+    // phones P1..P3 (serials) and accessories G1..G3, nothing in stock.
+    void seedShop();
+
+    // ---- One bill of each kind, saved as its window saves it -----------------
+    QString receive(const QString& supplier, const QList<Goods>& goods, const Pay& pay, const QDate& date,
+                    const QString& warehouse = Store);
+    QString returnToSupplier(const QString& supplier, const QList<Goods>& goods, const Pay& pay,
+                             const QDate& date, const QString& warehouse = Store);
+    QString sell(const QList<Goods>& goods, const Pay& pay, const QDate& date,
+                 const QString& customer = Customer, const QString& warehouse = Store);
+    // Lines carry the sale's salesman and shipping warehouse.
+    QString takeBack(const QString& sale, const QList<Goods>& goods, const Pay& pay, const QDate& date,
+                     const QString& customer = Customer, const QString& warehouse = Store,
+                     const QString& salesman = u"李四"_s);
+    // Enters a serial or goods code at the point of sale; a goods item held
+    // from several suppliers takes the first holding offered. Returns the
+    // refusal text, empty when the line was added.
+    QString enter(const QString& saleNo, const QString& entry, const QString& warehouse = Store);
+    std::optional<QString> hold(const QString& saleNo, const QDate& date, const QString& warehouse = Store);
+    QString checkout(const QString& saleNo, const QDate& date, const QString& warehouse = Store);
+    QString transfer(const QList<Goods>& goods, const QDate& date, const QString& from = Store,
+                     const QString& to = Branch);
+    // Counts the holding of the goods item from the supplier in the warehouse.
+    QString stocktake(const QString& code, const QString& supplier, qint64 counted, const QDate& date,
+                      const QString& warehouse = Store);
+    Settled settle(SettleKind kind, const QString& billNo, Currency amount, const QDate& date);
+    PpBillHeader ppHeader(const BillSeries& series, const BillSeries& records, const QString& party,
+                          const Pay& pay, const QDate& date);
+    // A repair order taken in, charged and picked up; returns its number.
+    QString repair(const QString& serial, const QString& code, Currency prepaid, Currency charge,
+                   const QDate& date);
+    void payroll(const QDate& date);
+
+    // ---- A pseudo-random shop life --------------------------------------------
+    // Called with the action's name before it runs (the crash driver records
+    // what is in flight) and after it ran (the tests check the shop).
+    std::function<void(const char* action)> beforeAction;
+    std::function<void(const char* action)> afterAction;
+
+    // Months of business from `first`: each day a few actions of every kind,
+    // the month's pay on its last day.
+    void runMonths(std::mt19937& rng, const QDate& first, int months, int actionsPerDay = 4);
+    // One action of a kind chosen at random, dated `date`.
+    void randomAction(std::mt19937& rng, const QDate& date);
+
+    // Actions run and refused (SaveRefused) by kind; "skipped" counts an
+    // action that found nothing to act on.
+    QMap<QString, int> done, refused, skipped;
+
+private:
+    QList<qint64> drafts(QStringView table, QStringView priceColumn, const QString& no,
+                         const QList<Goods>& goods, const QString& extraColumns = {},
+                         const QVariantList& extra = {});
+    template <typename Header>
+    Header purchaseHeader(const BillSeries& bills, const BillSeries& records, const QDate& date,
+                          const QString& supplier, const QString& warehouse, const Pay& pay);
+    void act(const char* name, const std::function<bool()>& run);
+
+    // The random actions; false when there was nothing to act on.
+    bool randomReceipt(std::mt19937& rng, const QDate& date);
+    bool randomPurchaseReturn(std::mt19937& rng, const QDate& date);
+    bool randomSale(std::mt19937& rng, const QDate& date);
+    bool randomPos(std::mt19937& rng, const QDate& date);
+    bool randomSalesReturn(std::mt19937& rng, const QDate& date);
+    bool randomTransfer(std::mt19937& rng, const QDate& date);
+    bool randomStocktake(std::mt19937& rng, const QDate& date);
+    bool randomSettlement(std::mt19937& rng, const QDate& date);
+    bool randomSupplierPp(std::mt19937& rng, const QDate& date);
+    bool randomCustomerPp(std::mt19937& rng, const QDate& date);
+    bool randomRepair(std::mt19937& rng, const QDate& date);
+    bool randomRemoval(std::mt19937& rng, const QDate& date);
+    QList<Goods> pickStock(std::mt19937& rng, const QString& warehouse, const QString& supplier,
+                           int maxLines);
+    Pay randomPay(std::mt19937& rng, Currency total);
+
+    Db& db_;
+    QString pc_;
+    qint64 serialNo_ = 0;
+};
+
+} // namespace shop

@@ -1,0 +1,194 @@
+// Kills a process that saves, settles and removes bills of every kind at
+// random moments, and checks after each kill that the database file is
+// whole and the shop sound: every save is one transaction, so a kill may
+// lose the bill in flight but never leave half of it behind.
+//
+//   crashdriver [--kills N] [--seed S] [--dir D] [--max-ms M]
+//
+// Exits non-zero when a check fails or a child stops by itself.
+#include "analysis/logic/invariants.h"
+#include "app/logic/createdb.h"
+#include "app/logic/dm.h"
+#include "kit/db/db.h"
+#include "support/logic/shopdriver.h"
+#include "support/logic/support.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <map>
+#include <random>
+#include <string>
+
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The page the child and the parent share: what the child is doing when it
+// dies, and how far the business has got (the dates move on with it).
+struct Shared {
+    std::atomic<int> ready;
+    std::atomic<long> actions;
+    char action[64];
+};
+
+struct Options {
+    int kills = 1000;
+    unsigned seed = 1;
+    QString dir;
+    int maxMs = 50;
+};
+
+Options parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string flag = argv[i];
+        const char* value = argv[i + 1];
+        if (flag == "--kills")
+            o.kills = std::atoi(value);
+        else if (flag == "--seed")
+            o.seed = unsigned(std::strtoul(value, nullptr, 10));
+        else if (flag == "--dir")
+            o.dir = QString::fromLocal8Bit(value);
+        else if (flag == "--max-ms")
+            o.maxMs = std::max(1, std::atoi(value));
+        else {
+            std::fprintf(stderr, "unknown option %s\n", argv[i]);
+            std::exit(2);
+        }
+    }
+    return o;
+}
+
+// The child: business forever, until the parent kills it.
+[[noreturn]] void runShop(const QString& path, unsigned seed, Shared* shared) {
+    try {
+        Db db(path, DatabasePassword());
+        CurrentOperator = shop::Admin;
+        // A computer of its own: drafts a killed child left behind stay apart.
+        shop::ShopDriver driver(db, u"K%1"_s.arg(getpid()));
+        std::mt19937 rng(seed);
+        driver.beforeAction = [shared](const char* name) {
+            std::strncpy(shared->action, name, sizeof shared->action - 1);
+        };
+        driver.afterAction = [shared](const char*) {
+            shared->action[0] = 0;
+            ++shared->actions;
+        };
+        shared->ready = 1;
+        const QDate first(2019, 1, 1);
+        for (;;)
+            driver.randomAction(rng, first.addDays(shared->actions / 30));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "child %d: %s\n", int(getpid()), e.what());
+    }
+    _exit(3);
+}
+
+void buildShop(const QString& path) {
+    CreateDatabase(path, DatabasePassword(), SqlDir());
+    Db db(path, DatabasePassword());
+    CurrentOperator = shop::Admin;
+    shop::ShopDriver driver(db, u"SEED"_s);
+    driver.seedShop();
+    std::mt19937 rng(7);
+    driver.runMonths(rng, QDate(2018, 12, 1), 1);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const Options o = parse(argc, argv);
+    QTemporaryDir temp;
+    const QString dir = o.dir.isEmpty() ? temp.path() : o.dir;
+    QDir().mkpath(dir);
+    const QString path = dir + u"/qymobile.db"_s;
+    QFile::remove(path);
+    buildShop(path);
+
+    auto* shared = static_cast<Shared*>(
+        mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    if (shared == MAP_FAILED) {
+        std::perror("mmap");
+        return 2;
+    }
+    new (shared) Shared{};
+
+    std::mt19937 rng(o.seed);
+    std::uniform_int_distribution<int> delay(1, o.maxMs);
+    std::map<std::string, int> inFlight;
+    int kills = 0, violations = 0, integrityFailures = 0, childFailures = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (int k = 0; k < o.kills; ++k) {
+        shared->ready = 0;
+        shared->action[0] = 0;
+        const unsigned childSeed = unsigned(rng());
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid < 0) {
+            std::perror("fork");
+            return 2;
+        }
+        if (pid == 0)
+            runShop(path, childSeed, shared);
+
+        // The kill lands in the business, not in the opening of the file.
+        int status = 0;
+        bool gone = false;
+        while (!shared->ready && !gone) {
+            usleep(200);
+            gone = waitpid(pid, &status, WNOHANG) == pid;
+        }
+        std::string action = "between actions";
+        if (!gone) {
+            usleep(useconds_t(delay(rng)) * 1000);
+            if (shared->action[0])
+                action = shared->action;
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
+                ++kills;
+                ++inFlight[action];
+            } else
+                gone = true;
+        }
+        if (gone) {
+            ++childFailures;
+            std::fprintf(stderr, "round %d: the child stopped by itself (status %d)\n", k, status);
+        }
+
+        Db db(path, DatabasePassword());
+        const QString integrity = db.scalar(u"pragma integrity_check"_s).toString();
+        if (integrity != u"ok"_s) {
+            ++integrityFailures;
+            std::fprintf(stderr, "round %d: integrity_check: %s\n", k, qPrintable(integrity));
+        }
+        const QStringList broken = CheckShopInvariants(db);
+        if (!broken.isEmpty()) {
+            ++violations;
+            std::fprintf(stderr, "round %d (killed in %s): %s\n", k, action.c_str(),
+                         qPrintable(broken.mid(0, 5).join(u"; "_s)));
+        }
+    }
+    const long actions = shared->actions;
+    munmap(shared, sizeof(Shared));
+
+    std::printf("kills: %d\nactions completed: %ld\nviolations: %d\nintegrity failures: %d\n"
+                "children stopped by themselves: %d\nseconds: %.1f\nkilled while running:\n",
+                kills, actions, violations, integrityFailures, childFailures, double(clock.elapsed()) / 1000);
+    for (const auto& [action, n] : inFlight)
+        std::printf("  %-16s %d\n", action.c_str(), n);
+    return violations || integrityFailures || childFailures ? 1 : 0;
+}
