@@ -12,15 +12,18 @@ void removeStocktaking(Db& db, const QString& billNo) {
     if (!bill)
         throw SaveRefused(u"库存盘点单【%1】已不存在，请刷新后再试。"_s.arg(billNo));
     const QString warehouse = bill->text(u"pdck");
+    // Another computer's draft lines can carry the same number until its own
+    // save moves them on; they have no date yet and are not this bill's.
     QList<qint64> ids;
-    for (const Row& r : db.query(u"select id from pddinfo where pddh=? order by id"_s, {billNo}).rows)
+    for (const Row& r :
+         db.query(u"select id from pddinfo where pddh=? and pdrq is not null order by id"_s, {billNo}).rows)
         ids << r.integer(u"id");
     const QList<StocktakingLine> lines = ReadStocktakingLines(db, ids, u"盘点明细（id %1）已不存在。"_s);
     RefuseUnmatchedLines(db, lines, warehouse, u"不能删除本盘点单！"_s);
 
     for (const StocktakingLine& l : lines)
         ApplyStocktakingLine(db, l, warehouse, -1);
-    db.exec(u"delete from pddinfo where pddh=?"_s, {billNo});
+    db.exec(u"delete from pddinfo where pddh=? and pdrq is not null"_s, {billNo});
     db.exec(u"delete from pdd where pddh=?"_s, {billNo});
 
     tx.commit();

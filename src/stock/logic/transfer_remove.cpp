@@ -14,8 +14,11 @@ void removeTransfer(Db& db, const QString& billNo) {
         throw SaveRefused(u"库存调拨单【%1】已不存在，请刷新后再试。"_s.arg(billNo));
     const QString source = bill->text(u"dcck");
     const QString destination = bill->text(u"drck");
+    // Another computer's draft lines can carry the same number until its own
+    // save moves them on; they have no date yet and are not this bill's.
     QList<qint64> ids;
-    for (const Row& r : db.query(u"select id from dbinfo where dbid=? order by id"_s, {billNo}).rows)
+    for (const Row& r :
+         db.query(u"select id from dbinfo where dbid=? and dbrq is not null order by id"_s, {billNo}).rows)
         ids << r.integer(u"id");
     const QList<DraftLine> lines =
         ReadDraftLines(db, TransferDrafts, ids, u"调拨明细（id %1）已不存在。"_s, true);
@@ -30,7 +33,7 @@ void removeTransfer(Db& db, const QString& billNo) {
 
     for (const DraftLine& l : lines)
         MoveTransferLine(db, l, destination, source);
-    db.exec(u"delete from dbinfo where dbid=?"_s, {billNo});
+    db.exec(u"delete from dbinfo where dbid=? and dbrq is not null"_s, {billNo});
     db.exec(u"delete from dbd where dbid=?"_s, {billNo});
 
     tx.commit();

@@ -155,6 +155,28 @@ TEST_F(StocktakingTest, RemovingAnOldCountTakesItsGainOutOfTheQuantityNow) {
     EXPECT_EQ(total(u"G1"_s), -2);
 }
 
+TEST_F(StocktakingTest, RemovalLeavesAnotherComputersDraftUnderTheSameNumberAlone) {
+    const StocktakingHeader h = header();
+    const QString no = saveStocktaking(db(), h, {count(h, u"G1"_s, 5)});
+    // Another computer shows the same number and has counted a loss.
+    StocktakingPick p;
+    p.billNo = no;
+    p.draftKey = DraftKey(no, u"PC-B"_s);
+    p.warehouse = u"主仓"_s;
+    p.spbh = u"P1"_s;
+    p.spmc = u"手机甲"_s;
+    p.ghs = u"S1"_s;
+    p.cost = Currency(12);
+    p.book = 5;
+    p.counted = 4;
+    addStocktakingDraft(db(), p);
+    removeStocktaking(db(), no);
+    EXPECT_EQ(held(u"G1"_s), 3);
+    EXPECT_EQ(total(u"P1"_s), 8);
+    EXPECT_EQ(held(u"P1"_s), 5);
+    EXPECT_EQ(db().count(u"select count(*) from pddinfo where pddh_bak=?"_s, {p.draftKey}), 1);
+}
+
 TEST_F(StocktakingTest, RefusalsWriteNothing) {
     const struct {
         const char* name;

@@ -238,6 +238,20 @@ TEST_F(TransferTest, RemovalIsRefusedWhenTheGoodsLeftTheDestination) {
     }
 }
 
+TEST_F(TransferTest, RemovalLeavesAnotherComputersDraftUnderTheSameNumberAlone) {
+    const TransferHeader h = header();
+    const QString no = saveTransfer(db(), h, {line(h, u"G1"_s, 2)});
+    // Another computer shows the same number and has picked a handset.
+    db().exec(u"insert into dbinfo (dbid, dbid_bak, spbh, spmc, dw, ch_id, sl, ghs) "
+              u"values (?, ?, 'P1', '手机甲', '台', 'X2', 1, 'S1')"_s,
+              {no, DraftKey(no, u"PC-B"_s)});
+    removeTransfer(db(), no);
+    EXPECT_EQ(held(u"G1"_s, u"主仓"_s), 3);
+    EXPECT_EQ(held(u"P1"_s, u"主仓"_s), 5);
+    EXPECT_EQ(serialAt(u"X2"_s), u"主仓"_s);
+    EXPECT_EQ(db().count(u"select count(*) from dbinfo where dbid_bak=?"_s, {DraftKey(no, u"PC-B"_s)}), 1);
+}
+
 TEST_F(TransferTest, AShownNumberTakenMeanwhileIsReplaced) {
     const TransferHeader first = header();
     const TransferHeader second = header(); // the same number shown on another computer
