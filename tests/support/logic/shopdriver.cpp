@@ -310,31 +310,35 @@ void ShopDriver::act(const char* name, const std::function<bool()>& run) {
         afterAction(name);
 }
 
+// The kinds of action, each as often as a month of the shop has it: one
+// list serves the months and the single actions drawn at random.
+const QList<ShopDriver::Named>& ShopDriver::actions() {
+    static const QList<Named> list = [] {
+        const Named kinds[] = {{"receipt", &ShopDriver::randomReceipt, 3},
+                               {"purchase return", &ShopDriver::randomPurchaseReturn, 1},
+                               {"sale", &ShopDriver::randomSale, 2},
+                               {"point of sale", &ShopDriver::randomPos, 1},
+                               {"sales return", &ShopDriver::randomSalesReturn, 1},
+                               {"transfer", &ShopDriver::randomTransfer, 1},
+                               {"stocktaking", &ShopDriver::randomStocktake, 1},
+                               {"settlement", &ShopDriver::randomSettlement, 2},
+                               {"supplier pp", &ShopDriver::randomSupplierPp, 1},
+                               {"customer pp", &ShopDriver::randomCustomerPp, 1},
+                               {"repair", &ShopDriver::randomRepair, 1},
+                               {"removal", &ShopDriver::randomRemoval, 1}};
+        QList<Named> out;
+        for (const Named& k : kinds)
+            for (int i = 0; i < k.times; ++i)
+                out << k;
+        return out;
+    }();
+    return list;
+}
+
 void ShopDriver::runMonths(std::mt19937& rng, const QDate& first, int months, int actionsPerDay) {
-    using Action = bool (ShopDriver::*)(std::mt19937&, const QDate&);
-    struct Named {
-        const char* name;
-        Action run;
-    };
-    // Every kind each month, in an order of its own, then some at random.
-    const QList<Named> kinds{{"receipt", &ShopDriver::randomReceipt},
-                             {"receipt", &ShopDriver::randomReceipt},
-                             {"purchase return", &ShopDriver::randomPurchaseReturn},
-                             {"sale", &ShopDriver::randomSale},
-                             {"sale", &ShopDriver::randomSale},
-                             {"point of sale", &ShopDriver::randomPos},
-                             {"sales return", &ShopDriver::randomSalesReturn},
-                             {"transfer", &ShopDriver::randomTransfer},
-                             {"stocktaking", &ShopDriver::randomStocktake},
-                             {"settlement", &ShopDriver::randomSettlement},
-                             {"settlement", &ShopDriver::randomSettlement},
-                             {"supplier pp", &ShopDriver::randomSupplierPp},
-                             {"customer pp", &ShopDriver::randomCustomerPp},
-                             {"repair", &ShopDriver::randomRepair},
-                             {"removal", &ShopDriver::randomRemoval}};
     for (int m = 0; m < months; ++m) {
         const QDate start = first.addMonths(m);
-        QList<Named> plan = kinds;
+        QList<Named> plan = actions();
         std::shuffle(plan.begin() + 2, plan.end(), rng); // stock comes in first
         const int days = start.daysInMonth();
         const int steps = int(plan.size()) + actionsPerDay;
@@ -353,49 +357,8 @@ void ShopDriver::runMonths(std::mt19937& rng, const QDate& first, int months, in
 }
 
 void ShopDriver::randomAction(std::mt19937& rng, const QDate& date) {
-    const int n = pick(rng, 16);
-    switch (n) {
-    case 0:
-    case 1:
-    case 2:
-        act("receipt", [&] { return randomReceipt(rng, date); });
-        break;
-    case 3:
-        act("purchase return", [&] { return randomPurchaseReturn(rng, date); });
-        break;
-    case 4:
-    case 5:
-        act("sale", [&] { return randomSale(rng, date); });
-        break;
-    case 6:
-        act("point of sale", [&] { return randomPos(rng, date); });
-        break;
-    case 7:
-        act("sales return", [&] { return randomSalesReturn(rng, date); });
-        break;
-    case 8:
-        act("transfer", [&] { return randomTransfer(rng, date); });
-        break;
-    case 9:
-        act("stocktaking", [&] { return randomStocktake(rng, date); });
-        break;
-    case 10:
-    case 11:
-        act("settlement", [&] { return randomSettlement(rng, date); });
-        break;
-    case 12:
-        act("supplier pp", [&] { return randomSupplierPp(rng, date); });
-        break;
-    case 13:
-        act("customer pp", [&] { return randomCustomerPp(rng, date); });
-        break;
-    case 14:
-        act("repair", [&] { return randomRepair(rng, date); });
-        break;
-    default:
-        act("removal", [&] { return randomRemoval(rng, date); });
-        break;
-    }
+    const Named& k = pickOf(rng, actions());
+    act(k.name, [&] { return (this->*k.run)(rng, date); });
 }
 
 Pay ShopDriver::randomPay(std::mt19937& rng, Currency total) {

@@ -119,6 +119,14 @@ private:
                           const QString& supplier, const QString& warehouse, const Pay& pay);
     void act(const char* name, const std::function<bool()>& run);
 
+    using Action = bool (ShopDriver::*)(std::mt19937&, const QDate&);
+    struct Named {
+        const char* name;
+        Action run;
+        int times; // in a month
+    };
+    static const QList<Named>& actions();
+
     // The random actions; false when there was nothing to act on.
     bool randomReceipt(std::mt19937& rng, const QDate& date);
     bool randomPurchaseReturn(std::mt19937& rng, const QDate& date);
