@@ -215,11 +215,17 @@ protected:
         setCombo(window.get(), u"Cmbgys"_s, Supplier);
         setCombo(window.get(), u"Cmbshck"_s, Store);
         setCombo(window.get(), u"Cmbjsr"_s, Clerk);
-        modals.then(pickRows({{{u"spbh"_s, u"P1"_s}}, {{u"spbh"_s, u"G1"_s}}}))
-            .then(fill({{u"Edtjhjg"_s, u"800"_s}, {u"MeoCh"_s, serials.join(u'\n')}}))
-            .then(fill({{u"Edtjhjg"_s, u"6"_s}, {u"Edtjhsl"_s, accessories}}));
+        // Without accessories only the phones are received.
+        const bool both = !accessories.isEmpty();
+        QList<Match> goods{{{u"spbh"_s, u"P1"_s}}};
+        if (both)
+            goods << Match{{u"spbh"_s, u"G1"_s}};
+        modals.then(pickRows(goods))
+            .then(fill({{u"Edtjhjg"_s, u"800"_s}, {u"MeoCh"_s, serials.join(u'\n')}}));
+        if (both)
+            modals.then(fill({{u"Edtjhjg"_s, u"6"_s}, {u"Edtjhsl"_s, accessories}}));
         click(u"BtnAddSP"_s);
-        EXPECT_EQ(DM->FDQuery1->rowCount(), serials.size() + 1); // a line a serial
+        EXPECT_EQ(DM->FDQuery1->rowCount(), serials.size() + (both ? 1 : 0)); // a line a serial
         if (!paidNow.isEmpty()) {
             modals.then(part(paidNow));
             click(u"Btnzhifubufen"_s);
@@ -413,7 +419,7 @@ TEST_F(ShopYearWindowsTest, AYearOfTheShopThroughItsWindowsKeepsItSound) {
     QElapsedTimer clock;
     clock.start();
     QString receipt, purchaseReturn, sale, salesReturn, move, count;
-    QString supplierPp, supplierRebate, customerPp, customerRebate;
+    QString supplierPp, supplierRebate, customerPp, customerRebate, lateReceipt;
 
     // Month 1: every kind once.
     step(u"receipt with serials"_s,
@@ -533,6 +539,11 @@ TEST_F(ShopYearWindowsTest, AYearOfTheShopThroughItsWindowsKeepsItSound) {
                  db().count(u"select count(*) from wxd where ch_id='01C' and wxzt='取机' and wxzfy=80"_s), 1);
          },
          {u"本店售出手机维修受理成功！"_s, u"该笔维修收费记录保存完毕！"_s});
+    step(u"a receipt to be taken back whole"_s,
+         [&] {
+             lateReceipt = receive(day(1, 20), {u"01X"_s, u"01Y"_s}, {}, {});
+         },
+         {Saved.arg(u"采购入库单"_s)});
     step(u"pay of the month"_s, [&] { payroll(1); }, {u"操作成功！"_s});
 
     step(u"removals from the lists"_s,
@@ -546,6 +557,7 @@ TEST_F(ShopYearWindowsTest, AYearOfTheShopThroughItsWindowsKeepsItSound) {
              removeFrom(u"Tfrmxsth_manage"_s, u"xsthd"_s, u"tsid"_s, salesReturn);
              removeFrom(u"Tfrmxsck_manage"_s, u"xsd"_s, u"xsid"_s, sale);
              removeFrom(u"Tfrmcgth_manage"_s, u"thd"_s, u"thid"_s, purchaseReturn);
+             removeFrom(u"Tfrmcgrk_manage"_s, u"rkd"_s, u"rkid"_s, lateReceipt);
          },
          {Removed});
     // The phones sold at the point of sale are gone; the rest are back where received.
