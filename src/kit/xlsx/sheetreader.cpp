@@ -1,5 +1,6 @@
 #include "kit/xlsx/sheetreader.h"
 
+#include <QDataStream>
 #include <QFile>
 #include <QHash>
 #include <QXmlStreamReader>
@@ -7,7 +8,12 @@
 #include <freexl.h>
 #include <unzip.h>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -111,16 +117,29 @@ QStringList sharedStrings(Zip& zip) {
     return out;
 }
 
+// Excel's own bounds of a sheet. A reference outside them (a row 0, a
+// column of ten letters) is not a cell; such a cell goes where the one before
+// it leaves off, as one without a reference does.
+constexpr int MaxRows = 1048576;
+constexpr int MaxColumns = 16384;
+
 // "BC12" -> column 54, row 11.
 bool cellRef(QStringView ref, int& column, int& row) {
     int c = 0;
     qsizetype i = 0;
-    for (; i < ref.size() && ref[i].isLetter(); ++i)
-        c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+    for (; i < ref.size() && c <= MaxColumns; ++i) {
+        const char32_t ch = QChar::toUpper(char32_t(ref[i].unicode()));
+        if (ch < U'A' || ch > U'Z')
+            break;
+        c = c * 26 + int(ch - U'A' + 1);
+    }
     bool ok = false;
-    row = ref.mid(i).toInt(&ok) - 1;
+    const int r = ref.mid(i).toInt(&ok);
+    if (!ok || c < 1 || c > MaxColumns || r < 1 || r > MaxRows)
+        return false;
     column = c - 1;
-    return ok && c > 0 && row >= 0;
+    row = r - 1;
+    return true;
 }
 
 QList<QStringList> readXlsx(const QString& path) {
@@ -141,15 +160,11 @@ QList<QStringList> readXlsx(const QString& path) {
         if (x.name() == u"row") {
             bool ok = false;
             const int r = x.attributes().value(QLatin1String("r")).toInt(&ok);
-            row = ok ? r - 1 : nextRow;
+            row = ok && r >= 1 && r <= MaxRows ? r - 1 : nextRow;
             nextRow = row + 1;
             column = 0;
         } else if (x.name() == u"c") {
-            int c = column, r = row;
-            if (cellRef(x.attributes().value(QLatin1String("r")), c, r)) {
-                column = c;
-                row = r;
-            }
+            cellRef(x.attributes().value(QLatin1String("r")), column, row);
             type = x.attributes().value(QLatin1String("t")).toString();
             QString text;
             while (!(x.readNext() == QXmlStreamReader::EndElement && x.name() == u"c") && !x.atEnd()) {
@@ -182,10 +197,12 @@ QList<QStringList> readXlsx(const QString& path) {
 
 // ---- .xls
 
-QList<QStringList> readXls(const QString& path) {
+enum XlsResult { XlsRead = 0, XlsUnreadable = 1, XlsNoSheet = 2 };
+
+XlsResult readXlsHere(const QByteArray& path, QList<QStringList>& rows) {
     const void* handle = nullptr;
-    if (freexl_open(QFile::encodeName(path).constData(), &handle) != FREEXL_OK)
-        fail(u"无法读取Excel文件〖%1〗。"_s.arg(path));
+    if (freexl_open(path.constData(), &handle) != FREEXL_OK)
+        return XlsUnreadable;
     struct Closer {
         const void* h;
         ~Closer() { freexl_close(h); }
@@ -194,8 +211,7 @@ QList<QStringList> readXls(const QString& path) {
     unsigned short columnCount = 0;
     if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK ||
         freexl_worksheet_dimensions(handle, &rowCount, &columnCount) != FREEXL_OK)
-        fail(u"Excel文件〖%1〗中没有工作表1。"_s.arg(path));
-    QList<QStringList> rows;
+        return XlsNoSheet;
     for (unsigned int r = 0; r < rowCount; ++r)
         for (unsigned short c = 0; c < columnCount; ++c) {
             FreeXL_CellValue v;
@@ -221,6 +237,65 @@ QList<QStringList> readXls(const QString& path) {
             }
             put(rows, int(r), int(c), text);
         }
+    return XlsRead;
+}
+
+// FreeXL believes the lengths a file states: a damaged .xls has made it read
+// far past its own buffers. It therefore reads the file in a child process
+// that hands the rows back through a pipe, so a damaged file costs the child,
+// never the program.
+QList<QStringList> readXls(const QString& path) {
+    const QByteArray file = QFile::encodeName(path);
+    int fds[2];
+    if (pipe(fds) != 0)
+        fail(u"无法读取Excel文件〖%1〗：%2"_s.arg(path, QString::fromLocal8Bit(strerror(errno))));
+    const pid_t child = fork();
+    if (child < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        fail(u"无法读取Excel文件〖%1〗：%2"_s.arg(path, QString::fromLocal8Bit(strerror(errno))));
+    }
+    if (child == 0) {
+        close(fds[0]);
+        QList<QStringList> rows;
+        const XlsResult result = readXlsHere(file, rows);
+        QByteArray out;
+        QDataStream stream(&out, QIODevice::WriteOnly);
+        stream << rows;
+        for (qsizetype done = 0; done < out.size();) {
+            const ssize_t n = write(fds[1], out.constData() + done, size_t(out.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                _exit(XlsUnreadable);
+            done += n;
+        }
+        _exit(result);
+    }
+    close(fds[1]);
+    QByteArray in;
+    char buf[1 << 16];
+    for (;;) {
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        in.append(buf, n);
+    }
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status))
+        fail(u"Excel文件〖%1〗已损坏，无法读取。"_s.arg(path));
+    if (WEXITSTATUS(status) == XlsNoSheet)
+        fail(u"Excel文件〖%1〗中没有工作表1。"_s.arg(path));
+    QList<QStringList> rows;
+    QDataStream stream(in);
+    stream >> rows;
+    if (WEXITSTATUS(status) != XlsRead || stream.status() != QDataStream::Ok)
+        fail(u"无法读取Excel文件〖%1〗。"_s.arg(path));
     return rows;
 }
 
