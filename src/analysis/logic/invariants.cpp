@@ -1,6 +1,14 @@
 #include "analysis/logic/invariants.h"
 
+#include "analysis/logic/enquiries.h"
 #include "kit/db/db.h"
+#include "payroll/logic/payroll.h"
+
+#include <QDate>
+#include <QHash>
+#include <QSet>
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -105,6 +113,92 @@ void serials(Db& db, QStringList& out) {
                                                                r.text(u"n"), r.text(u"rksl"));
 }
 
+// A warehouse move of one serial, in the order of its day.
+struct Move {
+    QString date, from, to;
+};
+
+// The warehouses a serial can be in after its last movement into stock put
+// it in `in` on `day`, given the transfers of it dated that day or later.
+// The ledger and the transfers keep no common order within a day, so a
+// transfer of the same day may have come before that movement (from an
+// earlier stay) or after it; every transfer of a later day came after and
+// must start where the serial was. Empty when no order fits.
+QSet<QString> placesAfter(const QString& in, const QString& day, const QList<Move>& moves) {
+    qsizetype sameDay = 0;
+    while (sameDay < moves.size() && moves[sameDay].date == day)
+        ++sameDay;
+    QSet<QString> out;
+    for (qsizetype first = 0; first <= sameDay; ++first) {
+        QString at = in;
+        bool fits = true;
+        for (qsizetype i = first; i < moves.size() && fits; ++i) {
+            fits = moves[i].from == at;
+            at = moves[i].to;
+        }
+        if (fits)
+            out.insert(at);
+    }
+    return out;
+}
+
+// Each serial in stock where its last movement put it, and each serial whose
+// last movement put it in stock still there. A serial's movements are its
+// ledger rows (receipts and sales returns put it in, purchase returns and
+// sales take it out) and the transfers, which only change its warehouse;
+// stocktaking leaves serials alone.
+void serialMoves(Db& db, QStringList& out) {
+    const Result inStock = db.query(
+        u"select * from (select s.ch_id, s.spbh, s.ck, s.ghs, z.bj, z.djh, z.spbh as zspbh, z.ck as zck, "
+        u"z.ghs as zghs, z.kdrq, (select count(*) from dbinfo i join dbd d on d.dbid=i.dbid "
+        u"where i.ch_id=s.ch_id and d.dbrq>=z.kdrq) as moves from spch s "
+        u"left join spzhd z on z.id=(select max(y.id) from spzhd y where y.ch_id=s.ch_id)) "
+        u"where bj is null or bj not in ('rk','ts') or spbh is not zspbh or ghs is not zghs or moves>0 "
+        u"or ck is not zck"_s);
+    for (const Row& r : inStock.rows) {
+        const QString serial = r.text(u"ch_id");
+        const QString bj = r.text(u"bj");
+        if (bj.isEmpty()) {
+            out << u"spch %1: no movement put it in stock"_s.arg(serial);
+            continue;
+        }
+        const QString last = u"%1 %2"_s.arg(bj, r.text(u"djh"));
+        if (bj != u"rk"_s && bj != u"ts"_s) {
+            out << u"spch %1: in stock after %2 took it out"_s.arg(serial, last);
+            continue;
+        }
+        if (r.text(u"spbh") != r.text(u"zspbh") || r.text(u"ghs") != r.text(u"zghs"))
+            out << u"spch %1: goods %2 from %3, %4 put in goods %5 from %6"_s.arg(
+                serial, r.text(u"spbh"), r.text(u"ghs"), last, r.text(u"zspbh"), r.text(u"zghs"));
+        QSet<QString> places{r.text(u"zck")};
+        if (r.integer(u"moves") > 0) {
+            QList<Move> moves;
+            for (const Row& m :
+                 db.query(u"select d.dbrq, d.dcck, d.drck from dbinfo i join dbd d on "
+                          u"d.dbid=i.dbid where i.ch_id=? and d.dbrq>=? order by d.dbrq, d.id"_s,
+                          {serial, r.text(u"kdrq")})
+                     .rows)
+                moves << Move{m.text(u"dbrq"), m.text(u"dcck"), m.text(u"drck")};
+            places = placesAfter(r.text(u"zck"), r.text(u"kdrq"), moves);
+        }
+        if (places.isEmpty())
+            out << u"spch %1: transfers after %2 do not start where it was"_s.arg(serial, last);
+        else if (!places.contains(r.text(u"ck"))) {
+            QStringList where = places.values();
+            where.sort();
+            out << u"spch %1: in %2, %3 and its transfers put it in %4"_s.arg(serial, r.text(u"ck"), last,
+                                                                              where.join(u'/'));
+        }
+    }
+    for (const Row& r :
+         db.query(u"select z.ch_id, z.bj, z.djh from (select max(id) as last from spzhd where ch_id>'' "
+                  u"group by ch_id) m join spzhd z on z.id=m.last where z.bj in ('rk','ts') and not exists "
+                  u"(select 1 from spch s where s.ch_id=z.ch_id)"_s)
+             .rows)
+        out << u"spzhd %1: %2 %3 put it in stock, not in spch"_s.arg(r.text(u"ch_id"), r.text(u"bj"),
+                                                                     r.text(u"djh"));
+}
+
 void money(Db& db, QStringList& out) {
     for (const Split& s : Splits)
         for (const Row& r :
@@ -168,13 +262,125 @@ void bills(Db& db, QStringList& out) {
     }
 }
 
+// Sales and returns write one commission row per line, signed as the ledger
+// row: per bill both agree in quantity, amount and profit.
+void commissionBills(Db& db, QStringList& out) {
+    for (const Row& r :
+         db.query(
+               u"select c.dh, c.sl, c.zje, c.lr, l.djh, l.sl as lsl, l.zje as lzje, l.lr as llr from "
+               u"(select dh, sum(sl) as sl, sum(zje) as zje, sum(lr) as lr from ygz_tc_info group by dh) c "
+               u"left join (select djh, sum(sl) as sl, sum(zje) as zje, sum(lr) as lr from spzhd "
+               u"where bj in ('xs','ts') group by djh) l on l.djh=c.dh where l.djh is null or c.sl<>l.sl "
+               u"or abs(c.zje-l.zje)>=0.00005 or abs(c.lr-l.lr)>=0.00005"_s)
+             .rows) {
+        if (r.text(u"djh").isEmpty())
+            out << u"ygz_tc_info %1: no sale or return"_s.arg(r.text(u"dh"));
+        else
+            out << u"ygz_tc_info %1: sl %2 zje %3 lr %4, ledger sl %5 zje %6 lr %7"_s.arg(
+                r.text(u"dh"), r.text(u"sl"), r.money(u"zje").toString(), r.money(u"lr").toString(),
+                r.text(u"lsl"), r.money(u"lzje").toString(), r.money(u"llr").toString());
+    }
+    for (const Row& r : db.query(u"select distinct z.djh, z.bj from spzhd z where z.bj in ('xs','ts') and "
+                                 u"not exists (select 1 from ygz_tc_info c where c.dh=z.djh)"_s)
+                            .rows)
+        out << u"spzhd %1 (%2): no commission rows"_s.arg(r.text(u"djh"), r.text(u"bj"));
+}
+
+// A salesman's figures of the month as the rows of the month hold them.
+struct Figures {
+    qint64 sl = 0;
+    Currency zje, lr, ztcje;
+};
+
+QHash<QString, Figures> rowsOfMonth(Db& db, const QString& month) {
+    QHash<QString, Figures> rows;
+    for (const Row& r : db.query(u"select jsr, sum(sl) as sl, sum(zje) as zje, sum(lr) as lr, "
+                                 u"sum(ztcje) as ztcje from ygz_tc_info where yf=? group by jsr"_s,
+                                 {month})
+                            .rows)
+        rows.insert(r.text(u"jsr"), {r.integer(u"sl"), r.money(u"zje"), r.money(u"lr"), r.money(u"ztcje")});
+    return rows;
+}
+
+// The full salesmen ranking over the days of the month (the rows are dated
+// by day, the pay reads them by month) against the rows of the month.
+// False (and reported) when the month is no month.
+bool rankingAgrees(Db& db, const QString& month, const QHash<QString, Figures>& rows, QStringList& out) {
+    const QDate first = QDate::fromString(month + u"-01"_s, u"yyyy-MM-dd"_s);
+    if (!first.isValid()) {
+        out << u"ygz_tc_info: month \u201c%1\u201d is no month"_s.arg(month);
+        return false;
+    }
+    RankingCriteria c;
+    c.dated = true;
+    c.from = first;
+    c.to = first.addMonths(1).addDays(-1);
+    const Statement s = Ranking(RankingKind::Salesmen, c, std::numeric_limits<int>::max());
+    for (const Row& r : db.query(s.sql, s.params).rows) {
+        const Figures f = rows.value(r.text(u"xm"));
+        if (f.sl != r.integer(u"sl") || f.zje != r.money(u"zje") || f.lr != r.money(u"lr") ||
+            f.ztcje != r.money(u"ztcje"))
+            out << u"ygz_tc_info %1 %2: sl %3 zje %4 lr %5 ztcje %6, ranking sl %7 zje %8 lr %9 ztcje %10"_s
+                       .arg(month, r.text(u"xm"), QString::number(f.sl), f.zje.toString(), f.lr.toString(),
+                            f.ztcje.toString(), r.text(u"sl"), r.money(u"zje").toString(),
+                            r.money(u"lr").toString(), r.money(u"ztcje").toString());
+    }
+    return true;
+}
+
+void commissionRankings(Db& db, QStringList& out) {
+    for (const Row& m : db.query(u"select yf as m from ygz_tc_info group by yf union "
+                                 u"select substr(rq,1,7) from ygz_tc_info group by substr(rq,1,7)"_s)
+                            .rows) {
+        const QString month = m.text(u"m");
+        rankingAgrees(db, month, rowsOfMonth(db, month), out);
+    }
+}
+
+// Rolls back to a savepoint whatever was written after it, however left.
+class Probe {
+public:
+    explicit Probe(Db& db) : db_(db) { db_.exec(u"savepoint invariants_probe"_s); }
+    ~Probe() {
+        try {
+            db_.exec(u"rollback to invariants_probe"_s);
+            db_.exec(u"release invariants_probe"_s);
+        } catch (...) {
+        }
+    }
+    Probe(const Probe&) = delete;
+    Probe& operator=(const Probe&) = delete;
+
+private:
+    Db& db_;
+};
+
 } // namespace
 
 QStringList CheckShopInvariants(Db& db) {
     QStringList out;
     stock(db, out);
     serials(db, out);
+    serialMoves(db, out);
     money(db, out);
     bills(db, out);
+    commissionBills(db, out);
+    commissionRankings(db, out);
+    return out;
+}
+
+QStringList CheckCommissionAgreement(Db& db, const QString& month) {
+    QStringList out;
+    const QHash<QString, Figures> rows = rowsOfMonth(db, month);
+    if (!rankingAgrees(db, month, rows, out))
+        return out;
+    const Probe probe(db);
+    GeneratePayroll(db, month);
+    for (const Row& r : db.query(u"select xm, tcje from ygz_info where yf=? order by gh"_s, {month}).rows) {
+        const Currency rowsSum = rows.value(r.text(u"xm")).ztcje;
+        if (r.money(u"tcje") != rowsSum)
+            out << u"ygz_info %1 %2: tcje %3, ygz_tc_info ztcje %4"_s.arg(
+                month, r.text(u"xm"), r.money(u"tcje").toString(), rowsSum.toString());
+    }
     return out;
 }

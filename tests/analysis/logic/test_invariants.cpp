@@ -1,12 +1,25 @@
 // The invariant checker: a shop built by the real saves passes it, and every
 // rule, broken by one hand-made change, is reported.
 #include "analysis/logic/invariants.h"
+#include "payroll/logic/payroll.h"
 #include "purchase/logic/billfixture.h"
+#include "sales/logic/sales_return_save.h"
+#include "sales/logic/sales_save.h"
+#include "stock/logic/transfer_save.h"
+#include "support/logic/queryplan.h"
+
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 using namespace billfixture;
 
 namespace {
+
+struct Broken {
+    const char* name;
+    const char* sql; // %R the receipt's number, %T the return's, %S the sale's
+    const char* reported;
+};
 
 // Two handsets and five accessories received from 甲, two accessories sent back.
 class InvariantsTest : public ShopTest {
@@ -18,21 +31,40 @@ protected:
             OnAccount(u"500"_s));
         refund = returnToSupplier(u"甲"_s, {{u"G1"_s, "10", 2}}, OnAccount());
     }
-    QString receipt, refund;
+    // Each case's change, made inside a savepoint, is reported; the shop is
+    // sound again once it is rolled back.
+    void expectReported(const QList<Broken>& cases) {
+        for (const Broken& c : cases) {
+            SCOPED_TRACE(c.name);
+            const auto fill = [&](const char* s) {
+                return QString::fromUtf8(s)
+                    .replace(u"%R"_s, receipt)
+                    .replace(u"%T"_s, refund)
+                    .replace(u"%S"_s, sale);
+            };
+            db().exec(u"savepoint broken"_s);
+            db().execScript(fill(c.sql));
+            const QStringList found = CheckShopInvariants(db());
+            db().exec(u"rollback to broken"_s);
+            db().exec(u"release broken"_s);
+            const QString expected = fill(c.reported);
+            EXPECT_TRUE(std::any_of(found.begin(), found.end(),
+                                    [&](const QString& v) { return v.startsWith(expected); }))
+                << expected.toStdString() << " not in:\n"
+                << found.join(u'\n').toStdString();
+        }
+        EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+    }
+
+    QString receipt, refund, sale;
 };
 
 TEST_F(InvariantsTest, ShopSavedByTheBillsIsSound) {
     EXPECT_EQ(CheckShopInvariants(db()), QStringList());
 }
 
-struct Broken {
-    const char* name;
-    const char* sql; // %R the receipt's number, %T the return's
-    const char* reported;
-};
-
 TEST_F(InvariantsTest, EachBrokenRuleIsReported) {
-    const Broken cases[] = {
+    const QList<Broken> cases = {
         {"stock total", "update kcxx set kcsl=kcsl+1 where spbh='G1'", "kcxx G1: kcsl 4, holdings 3"},
         {"holding of no goods item",
          "insert into sprkinfo (spbh, rksl, ck, ghs) values ('X9', 1, '总仓', '甲')",
@@ -82,23 +114,167 @@ TEST_F(InvariantsTest, EachBrokenRuleIsReported) {
         {"ledger row without its bill", "insert into spzhd (bj, djh) values ('xs', 'XS404')",
          "spzhd XS404 (xs): no bill"},
     };
-    for (const Broken& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto fill = [&](const char* s) {
-            return QString::fromUtf8(s).replace(u"%R"_s, receipt).replace(u"%T"_s, refund);
-        };
-        db().exec(u"savepoint broken"_s);
-        db().execScript(fill(c.sql));
-        const QStringList found = CheckShopInvariants(db());
-        db().exec(u"rollback to broken"_s);
-        db().exec(u"release broken"_s);
-        const QString expected = fill(c.reported);
-        EXPECT_TRUE(
-            std::any_of(found.begin(), found.end(), [&](const QString& v) { return v.startsWith(expected); }))
-            << expected.toStdString() << " not in:\n"
-            << found.join(u'\n').toStdString();
+    expectReported(cases);
+}
+
+const QString Branch = u"分仓"_s;
+
+// The same shop after SN2 went to the branch and SN1 was sold by 李四.
+class MovesTest : public InvariantsTest {
+protected:
+    void SetUp() override {
+        InvariantsTest::SetUp();
+        db().exec(u"insert into ygxx (gh, xm, jbgz) values ('0001', '李四', 2000), ('0002', '张三', 1000)"_s);
+        transfer(u"SN2"_s, Store, Branch, Oct9);
+        sale = sell(u"SN1"_s, Store, Oct10);
     }
+
+    QString transfer(const QString& serial, const QString& from, const QString& to, const QDate& date) {
+        const TransferHeader h{
+            NextBillNo(db(), TransferNo, date), date, from, to, u"张三"_s, {}, Pc, u"系统管理员"_s};
+        db().exec(u"insert into dbinfo (dbid, dbid_bak, spbh, spmc, dw, ch_id, sl, ghs) "
+                  u"values (?, ?, 'P1', 'P1', '个', ?, 1, '甲')"_s,
+                  {h.billNo, DraftKey(h.billNo, Pc), serial});
+        return saveTransfer(db(), h, {db().lastInsertId()});
+    }
+
+    QString sell(const QString& serial, const QString& warehouse, const QDate& date) {
+        SalesHeader h;
+        h.billNo = NextBillNo(db(), SalesNo, date);
+        h.collectionNo = NextMoneyRecordNo(db(), CustomerCollectionNo, date);
+        h.date = date;
+        h.customer = u"王五"_s;
+        h.warehouse = warehouse;
+        h.handler = u"李四"_s;
+        h.paymentMode = PayCash.toString();
+        h.saleType = SaleRetail;
+        h.computerName = Pc;
+        h.operatorName = u"系统管理员"_s;
+        return saveSalesOut(
+                   db(), h,
+                   drafts(u"xsinfo", u"dj", h.billNo, {{u"P1"_s, "1500", 1, serial}}, u", ghs"_s, {u"甲"_s}))
+            .billNo;
+    }
+
+    // The handset of the sale, shipped from `soldFrom`, back into `warehouse`.
+    QString takeBack(const QString& sold, const QString& serial, const QString& soldFrom,
+                     const QString& warehouse, const QDate& date) {
+        SalesReturnHeader h;
+        h.billNo = NextBillNo(db(), SalesReturnNo, date);
+        h.refundNo = NextMoneyRecordNo(db(), CustomerPaymentNo, date);
+        h.date = date;
+        h.customer = u"王五"_s;
+        h.warehouse = warehouse;
+        h.handler = u"张三"_s;
+        h.paymentMode = PayCash.toString();
+        h.computerName = Pc;
+        h.operatorName = u"系统管理员"_s;
+        return saveSalesReturn(db(), h,
+                               drafts(u"xsthinfo", u"dj", h.billNo, {{u"P1"_s, "1500", 1, serial}},
+                                      u", gmjsr, chck, xsid"_s, {u"李四"_s, soldFrom, sold}))
+            .billNo;
+    }
+
+    QString snapshotPay() { return snapshot({u"ygz"_s, u"ygz_info"_s}); }
+};
+
+TEST_F(MovesTest, SerialMovesAndCommissionRowsAreChecked) {
+    const QList<Broken> cases = {
+        {"serial in the wrong warehouse",
+         "update spch set ck='总仓' where ch_id='SN2'; "
+         "update sprkinfo set rksl=rksl-1 where spbh='P1' and ck='分仓'; "
+         "update sprkinfo set rksl=rksl+1 where spbh='P1' and ck='总仓'",
+         "spch SN2: in 总仓, rk %R and its transfers put it in 分仓"},
+        {"serial under another supplier", "update spch set ghs='乙' where ch_id='SN2'",
+         "spch SN2: goods P1 from 乙, rk %R put in goods P1 from 甲"},
+        {"sold serial still in stock",
+         "insert into spch (spbh, ch_id, ck, ghs) values ('P1', 'SN1', '总仓', '甲'); "
+         "update sprkinfo set rksl=rksl+1 where spbh='P1' and ck='总仓'; "
+         "update kcxx set kcsl=kcsl+1 where spbh='P1'",
+         "spch SN1: in stock after xs %S took it out"},
+        {"received serial gone from stock", "delete from spch where ch_id='SN2'",
+         "spzhd SN2: rk %R put it in stock, not in spch"},
+        {"serial in stock without a movement",
+         "insert into spch (spbh, ch_id, ck, ghs) values ('P1', 'SN9', '分仓', '甲'); "
+         "update sprkinfo set rksl=rksl+1 where spbh='P1' and ck='分仓'; "
+         "update kcxx set kcsl=kcsl+1 where spbh='P1'",
+         "spch SN9: no movement put it in stock"},
+        {"transfer from where the serial was not", "update dbd set dcck='三仓'",
+         "spch SN2: transfers after rk %R do not start where it was"},
+        {"commission row off from its bill", "update ygz_tc_info set zje=zje+1",
+         "ygz_tc_info %S: sl 1 zje 1501"},
+        {"sale without commission rows", "delete from ygz_tc_info", "spzhd %S (xs): no commission rows"},
+        {"commission row of no bill",
+         "insert into ygz_tc_info (yf, rq, jsr, sl, dh) values ('2018-10', '2018-10-10', '张三', 1, 'XS404')",
+         "ygz_tc_info XS404: no sale or return"},
+        {"commission row in another month than its day", "update ygz_tc_info set yf='2018-11'",
+         "ygz_tc_info 2018-10 李四: sl 0"},
+    };
+    expectReported(cases);
+}
+
+// Movements of one day keep no order between the ledger and the transfers:
+// a handset moved to the branch, sold there and taken back into the store
+// the same day is in the store.
+TEST_F(MovesTest, MovesOfOneDayInAnyOrderPass) {
+    const QDate oct11(2018, 10, 11);
+    receive(u"甲"_s, {{u"P1"_s, "1000", 1, u"SN3"_s}}, {}, oct11);
+    transfer(u"SN3"_s, Store, Branch, oct11);
+    const QString sold = sell(u"SN3"_s, Branch, oct11);
+    takeBack(sold, u"SN3"_s, Branch, Store, oct11);
+    transfer(u"SN2"_s, Branch, Store, oct11);
+    EXPECT_EQ(db().first(u"select ck from spch where ch_id='SN3'"_s)->text(u"ck"), Store);
     EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+    EXPECT_EQ(CheckCommissionAgreement(db(), u"2018-10"_s), QStringList());
+}
+
+// The month's pay is generated and rolled back: a payroll saved before the
+// sale stays as it was, and a fault of the pay shows against the rows.
+TEST_F(MovesTest, CommissionAgreesWithRankingAndFreshPay) {
+    const QString month = PayMonth(Oct10);
+    EXPECT_EQ(CheckCommissionAgreement(db(), month), QStringList());
+    EXPECT_EQ(db().count(u"select count(*) from ygz where yf=?"_s, {month}), 0);
+
+    GeneratePayroll(db(), month);
+    sell(u"SN2"_s, Branch, Oct10);
+    const QString stored = snapshotPay();
+    EXPECT_EQ(CheckCommissionAgreement(db(), month), QStringList());
+    EXPECT_EQ(snapshotPay(), stored);
+    EXPECT_FALSE(db().inTransaction());
+
+    db().exec(u"update ygz_tc_info set yf='2018-11'"_s);
+    EXPECT_TRUE(
+        CheckCommissionAgreement(db(), month).join(u'\n').startsWith(u"ygz_tc_info 2018-10 李四: sl 0"_s));
+
+    db().exec(u"update ygz_tc_info set yf='2018-10'"_s);
+    db().exec(u"create trigger pay_fault after insert on ygz_info begin "
+              u"update ygz_info set tcje=tcje+1 where id=new.id; end"_s);
+    const QStringList found = CheckCommissionAgreement(db(), month);
+    ASSERT_EQ(found.size(), 2) << found.join(u'\n').toStdString();
+    EXPECT_TRUE(found[0].startsWith(u"ygz_info 2018-10 李四: tcje"_s)) << found[0].toStdString();
+    EXPECT_EQ(snapshotPay(), stored);
+}
+
+// The checker walks the serials in stock once; a serial's movements and a
+// month's commission rows are looked up by index.
+TEST_F(MovesTest, LookupsUseIndexes) {
+    const QList<std::pair<QString, QStringList>> expected = {
+        {u"from spch s left join spzhd z"_s, {u"SCAN TABLE spch AS s"_s}},
+        {u"where i.ch_id=? and d.dbrq>=?"_s, {}},
+        {u"from ygz_tc_info where yf=? group by jsr"_s, {}},
+    };
+    transfer(u"SN2"_s, Branch, Store, Oct10);
+    QSet<QString> seen;
+    for (const QString& sql : TracedStatements(db(), [&] {
+             CheckShopInvariants(db());
+             CheckCommissionAgreement(db(), u"2018-10"_s);
+         }))
+        for (const auto& [part, walks] : expected)
+            if (sql.contains(part)) {
+                seen.insert(part);
+                EXPECT_EQ(SlowPlanLines(db(), sql), walks) << sql.toStdString();
+            }
+    EXPECT_EQ(seen.size(), expected.size());
 }
 
 } // namespace
