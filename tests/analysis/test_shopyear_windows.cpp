@@ -208,68 +208,83 @@ protected:
 
     // ---- bills entered through their windows; each returns its number ----
 
+    // A bill window: its class, its date box and number label, the header
+    // boxes with what they take.
+    struct Bill {
+        QString window, date, number;
+        QList<std::pair<QString, QString>> header;
+    };
+    // Opens the window on `date` with its header filled and adds the goods:
+    // the picker step, then one entry dialog step a line. The number shown.
+    QString enterBill(const Bill& b, const QDate& date, ModalScript::Step picker,
+                      const QList<ModalScript::Step>& entries) {
+        open(b.window);
+        find<QDateEdit>(b.date)->setDate(date);
+        for (const auto& [box, text] : b.header)
+            setCombo(window.get(), box, text);
+        modals.then(std::move(picker));
+        for (const ModalScript::Step& e : entries)
+            modals.then(e);
+        click(u"BtnAddSP"_s);
+        return find<QLabel>(b.number)->text();
+    }
+    // Part paid now through the part-payment dialog, or the rest on account
+    // by the mode box; then the bill saved.
+    void finishBill(const QString& partPaid = {}, const QString& onAccountBox = {}) {
+        if (!partPaid.isEmpty()) {
+            modals.then(part(partPaid));
+            click(u"Btnzhifubufen"_s);
+        }
+        if (!onAccountBox.isEmpty())
+            chooseItem(window.get(), onAccountBox, u"挂帐"_s);
+        click(u"BtnSure"_s);
+    }
+
     QString receive(const QDate& date, const QStringList& serials, const QString& accessories,
                     const QString& paidNow) {
-        open(u"Tfrmcgrk"_s);
-        find<QDateEdit>(u"DTrkrq"_s)->setDate(date);
-        setCombo(window.get(), u"Cmbgys"_s, Supplier);
-        setCombo(window.get(), u"Cmbshck"_s, Store);
-        setCombo(window.get(), u"Cmbjsr"_s, Clerk);
         // Without accessories only the phones are received.
         const bool both = !accessories.isEmpty();
         QList<Match> goods{{{u"spbh"_s, u"P1"_s}}};
-        if (both)
+        QList<ModalScript::Step> entries{fill({{u"Edtjhjg"_s, u"800"_s}, {u"MeoCh"_s, serials.join(u'\n')}})};
+        if (both) {
             goods << Match{{u"spbh"_s, u"G1"_s}};
-        modals.then(pickRows(goods))
-            .then(fill({{u"Edtjhjg"_s, u"800"_s}, {u"MeoCh"_s, serials.join(u'\n')}}));
-        if (both)
-            modals.then(fill({{u"Edtjhjg"_s, u"6"_s}, {u"Edtjhsl"_s, accessories}}));
-        click(u"BtnAddSP"_s);
-        EXPECT_EQ(DM->FDQuery1->rowCount(), serials.size() + (both ? 1 : 0)); // a line a serial
-        if (!paidNow.isEmpty()) {
-            modals.then(part(paidNow));
-            click(u"Btnzhifubufen"_s);
+            entries << fill({{u"Edtjhjg"_s, u"6"_s}, {u"Edtjhsl"_s, accessories}});
         }
-        const QString no = find<QLabel>(u"Lblrkdh"_s)->text();
-        click(u"BtnSure"_s);
+        const QString no = enterBill({u"Tfrmcgrk"_s,
+                                      u"DTrkrq"_s,
+                                      u"Lblrkdh"_s,
+                                      {{u"Cmbgys"_s, Supplier}, {u"Cmbshck"_s, Store}, {u"Cmbjsr"_s, Clerk}}},
+                                     date, pickRows(goods), entries);
+        EXPECT_EQ(DM->FDQuery1->rowCount(), serials.size() + (both ? 1 : 0)); // a line a serial
+        finishBill(paidNow);
         return no;
     }
 
     QString returnToSupplier(const QDate& date, const QString& serial, const QString& accessories) {
-        open(u"Tfrmcgth"_s);
-        find<QDateEdit>(u"DTthrq"_s)->setDate(date);
-        setCombo(window.get(), u"Cmbgys"_s, Supplier);
-        setCombo(window.get(), u"Cmbthck"_s, Store);
-        setCombo(window.get(), u"Cmbjsr"_s, Clerk);
-        modals.then(pickRows({{{u"spbh"_s, u"P1"_s}}, {{u"spbh"_s, u"G1"_s}}}))
-            .then(fill({{u"Edtthjg"_s, u"800"_s}}, {serial}))
-            .then(fill({{u"Edtthjg"_s, u"6"_s}, {u"Edtthsl"_s, accessories}}));
-        click(u"BtnAddSP"_s);
-        chooseItem(window.get(), u"Cmbtkfs"_s, u"挂帐"_s);
-        const QString no = find<QLabel>(u"Lblthdh"_s)->text();
-        click(u"BtnSure"_s);
+        const QString no = enterBill({u"Tfrmcgth"_s,
+                                      u"DTthrq"_s,
+                                      u"Lblthdh"_s,
+                                      {{u"Cmbgys"_s, Supplier}, {u"Cmbthck"_s, Store}, {u"Cmbjsr"_s, Clerk}}},
+                                     date, pickRows({{{u"spbh"_s, u"P1"_s}}, {{u"spbh"_s, u"G1"_s}}}),
+                                     {fill({{u"Edtthjg"_s, u"800"_s}}, {serial}),
+                                      fill({{u"Edtthjg"_s, u"6"_s}, {u"Edtthsl"_s, accessories}})});
+        finishBill({}, u"Cmbtkfs"_s);
         return no;
     }
 
     QString sell(const QDate& date, const QString& serial, const QString& accessories,
                  const QString& paidNow) {
-        open(u"Tfrmxsck"_s);
-        find<QDateEdit>(u"DTxsrq"_s)->setDate(date);
-        setCombo(window.get(), u"Cmbkhmc"_s, Customer);
-        setCombo(window.get(), u"Cmbchck"_s, Store);
-        setCombo(window.get(), u"Cmbjsr"_s, Clerk);
-        modals
-            .then(pickRows(
-                {{{u"spbh"_s, u"P1"_s}, {u"ghs"_s, Supplier}}, {{u"spbh"_s, u"G1"_s}, {u"ghs"_s, Supplier}}}))
-            .then(fill({{u"Edtxsjg"_s, u"999"_s}}, {serial}))
-            .then(fill({{u"Edtxsjg"_s, u"20"_s}, {u"Edtxssl"_s, accessories}}));
-        click(u"BtnAddSP"_s);
-        if (!paidNow.isEmpty()) {
-            modals.then(part(paidNow));
-            click(u"Btnzhifubufen"_s);
-        }
-        const QString no = find<QLabel>(u"Lblxsdh"_s)->text();
-        click(u"BtnSure"_s);
+        const QString no =
+            enterBill({u"Tfrmxsck"_s,
+                       u"DTxsrq"_s,
+                       u"Lblxsdh"_s,
+                       {{u"Cmbkhmc"_s, Customer}, {u"Cmbchck"_s, Store}, {u"Cmbjsr"_s, Clerk}}},
+                      date,
+                      pickRows({{{u"spbh"_s, u"P1"_s}, {u"ghs"_s, Supplier}},
+                                {{u"spbh"_s, u"G1"_s}, {u"ghs"_s, Supplier}}}),
+                      {fill({{u"Edtxsjg"_s, u"999"_s}}, {serial}),
+                       fill({{u"Edtxsjg"_s, u"20"_s}, {u"Edtxssl"_s, accessories}})});
+        finishBill(paidNow);
         return no;
     }
 
@@ -298,53 +313,41 @@ protected:
     }
 
     QString takeBack(const QDate& date, const QString& serial, const QString& accessories) {
-        open(u"Tfrmxsth"_s);
-        find<QDateEdit>(u"DTtsrq"_s)->setDate(date);
-        setCombo(window.get(), u"Cmbkhmc"_s, Customer);
-        setCombo(window.get(), u"Cmbshck"_s, Store);
-        setCombo(window.get(), u"Cmbjsr"_s, Clerk);
-        modals.then(pickRows({{{u"spbh"_s, u"P1"_s}, {u"ch_id"_s, serial}}, {{u"spbh"_s, u"G1"_s}}}))
-            .then(fill({{u"Edttsdj"_s, u"999"_s}}))
-            .then(fill({{u"Edttssl"_s, accessories}}));
-        click(u"BtnAddSP"_s);
-        chooseItem(window.get(), u"Cmbfkfs"_s, u"挂帐"_s);
-        const QString no = find<QLabel>(u"Lbltsdh"_s)->text();
-        click(u"BtnSure"_s);
+        const QString no =
+            enterBill({u"Tfrmxsth"_s,
+                       u"DTtsrq"_s,
+                       u"Lbltsdh"_s,
+                       {{u"Cmbkhmc"_s, Customer}, {u"Cmbshck"_s, Store}, {u"Cmbjsr"_s, Clerk}}},
+                      date, pickRows({{{u"spbh"_s, u"P1"_s}, {u"ch_id"_s, serial}}, {{u"spbh"_s, u"G1"_s}}}),
+                      {fill({{u"Edttsdj"_s, u"999"_s}}), fill({{u"Edttssl"_s, accessories}})});
+        finishBill({}, u"Cmbfkfs"_s);
         return no;
     }
 
     QString transfer(const QDate& date, const QString& serial, const QString& accessories) {
-        open(u"Tfrmkcdb"_s);
-        find<QDateEdit>(u"DTdbrq"_s)->setDate(date);
-        setCombo(window.get(), u"Cmbdcck"_s, Store);
-        setCombo(window.get(), u"Cmbdrck"_s, Branch);
-        setCombo(window.get(), u"Cmbjsr"_s, Clerk);
-        modals.then(pickRows({{{u"spbh"_s, u"P1"_s}}, {{u"spbh"_s, u"G1"_s}}}))
-            .then(fill({}, {serial}))
-            .then(fill({{u"Edtdbsl"_s, accessories}}));
-        click(u"BtnAddSP"_s);
-        const QString no = find<QLabel>(u"Lbldbdh"_s)->text();
-        click(u"BtnSure"_s);
+        const QString no = enterBill({u"Tfrmkcdb"_s,
+                                      u"DTdbrq"_s,
+                                      u"Lbldbdh"_s,
+                                      {{u"Cmbdcck"_s, Store}, {u"Cmbdrck"_s, Branch}, {u"Cmbjsr"_s, Clerk}}},
+                                     date, pickRows({{{u"spbh"_s, u"P1"_s}}, {{u"spbh"_s, u"G1"_s}}}),
+                                     {fill({}, {serial}), fill({{u"Edtdbsl"_s, accessories}})});
+        finishBill();
         return no;
     }
 
     // Counts the earphones of 甲 in the store one short of the book.
     QString stocktake(const QDate& date) {
-        open(u"Tfrmkcpd"_s);
-        find<QDateEdit>(u"DTpdrq"_s)->setDate(date);
-        setCombo(window.get(), u"Cmbpdck"_s, Store);
-        setCombo(window.get(), u"Cmbpdr"_s, Clerk);
         const qint64 book =
             db().count(u"select rksl from sprkinfo where spbh='G1' and ck=? and ghs=?"_s, {Store, Supplier});
-        modals.then(pickRows({{{u"spbh"_s, u"G1"_s}, {u"ghs"_s, Supplier}}})).then([book](QDialog& d) {
-            auto* box = Find<NumberBox>(&d, u"Edtpdsl"_s);
-            box->clear();
-            Type(box, QString::number(book - 1));
-            Click(Find(&d, u"Btnok"_s));
-        });
-        click(u"BtnAddSP"_s);
-        const QString no = find<QLabel>(u"Lblpddh"_s)->text();
-        click(u"BtnSure"_s);
+        const QString no = enterBill(
+            {u"Tfrmkcpd"_s, u"DTpdrq"_s, u"Lblpddh"_s, {{u"Cmbpdck"_s, Store}, {u"Cmbpdr"_s, Clerk}}}, date,
+            pickRows({{{u"spbh"_s, u"G1"_s}, {u"ghs"_s, Supplier}}}), {[book](QDialog& d) {
+                auto* box = Find<NumberBox>(&d, u"Edtpdsl"_s);
+                box->clear();
+                Type(box, QString::number(book - 1));
+                Click(Find(&d, u"Btnok"_s));
+            }});
+        finishBill();
         return no;
     }
 
@@ -373,15 +376,15 @@ protected:
         return r ? r->integer(u"v") : -1;
     }
 
+    // A price-protection or rebate bill of phone P1 with its line; its
+    // picker looks back over every date.
     QString ppBill(const QString& cls, const QString& numberLabel, const QString& party, const QDate& date,
-                   const QString& code, ModalScript::Step line) {
-        open(cls);
-        find<QDateEdit>(u"DTkdrq"_s)->setDate(date);
-        setCombo(window.get(), party, party == u"Cmbghs"_s ? Supplier : Customer);
-        setCombo(window.get(), u"Cmbjsr"_s, Clerk);
-        modals.then(pickRows({{{u"spbh"_s, code}}}, true)).then(std::move(line));
-        click(u"BtnAddSP"_s);
-        return find<QLabel>(numberLabel)->text();
+                   ModalScript::Step line) {
+        return enterBill({cls,
+                          u"DTkdrq"_s,
+                          numberLabel,
+                          {{party, party == u"Cmbghs"_s ? Supplier : Customer}, {u"Cmbjsr"_s, Clerk}}},
+                         date, pickRows({{{u"spbh"_s, u"P1"_s}}}, true), {std::move(line)});
     }
 
     void payroll(int month) {
@@ -482,29 +485,24 @@ TEST_F(ShopYearWindowsTest, AYearOfTheShopThroughItsWindowsKeepsItSound) {
 
     step(u"price protection and rebate from the supplier"_s,
          [&] {
-             supplierPp = ppBill(u"Tfrmghsjb"_s, u"Lbljbdh"_s, u"Cmbghs"_s, day(1, 10), u"P1"_s,
+             supplierPp = ppBill(u"Tfrmghsjb"_s, u"Lbljbdh"_s, u"Cmbghs"_s, day(1, 10),
                                  fill({{u"Edtxjj"_s, u"750"_s}, {u"Edtjbsl"_s, u"2"_s}}));
-             modals.then(part(u"10"_s));
-             click(u"Btnzhifubufen"_s);
-             click(u"BtnSure"_s);
-             supplierRebate = ppBill(u"Tfrmghsfl"_s, u"Lblfldh"_s, u"Cmbghs"_s, day(1, 10), u"P1"_s,
+             finishBill(u"10"_s);
+             supplierRebate = ppBill(u"Tfrmghsfl"_s, u"Lblfldh"_s, u"Cmbghs"_s, day(1, 10),
                                      fill({{u"Edtflsl"_s, u"3"_s}, {u"Edtfldj"_s, u"12.5"_s}}));
-             chooseItem(window.get(), u"Cmbtkfs"_s, u"挂帐"_s);
-             click(u"BtnSure"_s);
+             finishBill({}, u"Cmbtkfs"_s);
              settleFrom(u"Tfrmghsjb_fl_manage"_s, u"djid"_s, supplierPp, u"TBtnTuikuan"_s, u"Edtbctk"_s);
              EXPECT_EQ(db().count(u"select count(*) from ghsytk where djid=? and wtje=0"_s, {supplierPp}), 1);
          },
          {u"保存成功！如要查询请通过供货商价保返利综合记录查询。"_s, u"本次退款操作成功！"_s});
     step(u"price protection and rebate to the customer"_s,
          [&] {
-             customerPp = ppBill(u"Tfrmkhjb"_s, u"Lbljbdh"_s, u"Cmbkhmc"_s, day(1, 11), u"P1"_s,
+             customerPp = ppBill(u"Tfrmkhjb"_s, u"Lbljbdh"_s, u"Cmbkhmc"_s, day(1, 11),
                                  fill({{u"Edtxsj"_s, u"949"_s}}));
-             chooseItem(window.get(), u"Cmbfkfs"_s, u"挂帐"_s);
-             click(u"BtnSure"_s);
-             customerRebate = ppBill(u"Tfrmkhfl"_s, u"Lblfldh"_s, u"Cmbkhmc"_s, day(1, 11), u"P1"_s,
+             finishBill({}, u"Cmbfkfs"_s);
+             customerRebate = ppBill(u"Tfrmkhfl"_s, u"Lblfldh"_s, u"Cmbkhmc"_s, day(1, 11),
                                      fill({{u"Edtflsl"_s, u"1"_s}, {u"Edtfldj"_s, u"20"_s}}));
-             chooseItem(window.get(), u"Cmbfkfs"_s, u"挂帐"_s);
-             click(u"BtnSure"_s);
+             finishBill({}, u"Cmbfkfs"_s);
              settleFrom(u"Tfrmkhjb_fl_manage"_s, u"djid"_s, customerPp, u"TBtnFukuan"_s, u"Edtbcfk"_s,
                         u"20"_s);
          },
