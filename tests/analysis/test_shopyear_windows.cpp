@@ -395,8 +395,10 @@ protected:
             Click(Find(&d, u"BtnOk"_s));
         });
         click(u"TBtnBuildGzb"_s);
-        // The month's pay credits each employee with the commission rows of the month.
+        // The month's pay credits each employee with the commission rows of
+        // the month, and those agree with the ranking of its days.
         const QString yf = day(month, 1).toString(u"yyyy-MM"_s);
+        EXPECT_EQ(CheckCommissionAgreement(db(), yf).join(u'\n').toStdString(), "");
         for (const Row& r :
              db().query(u"select y.xm, coalesce(i.tcje,0) as pay, (select coalesce(sum(ztcje),0) "
                         u"from ygz_tc_info t where t.yf=? and t.jsr=y.xm) as rows "
@@ -597,6 +599,10 @@ TEST_F(ShopYearWindowsTest, AYearOfTheShopThroughItsWindowsKeepsItSound) {
          {u"thd"_s, u"xsthd"_s, u"dbd"_s, u"pdd"_s, u"ghsjbfldtemp"_s, u"khjbfldtemp"_s})
         EXPECT_EQ(db().count(u"select count(*) from %1"_s.arg(table)), 0) << table.toStdString();
     EXPECT_EQ(db().count(u"select count(distinct yf) from ygz_info"_s), 12);
+    // The point of sale sells today.
+    EXPECT_EQ(
+        CheckCommissionAgreement(db(), QDate::currentDate().toString(u"yyyy-MM"_s)).join(u'\n').toStdString(),
+        "");
     EXPECT_EQ(db().count(u"select count(*) from ygz_tc_info where yf like '2025-%'"_s), 11 * 2);
     std::cout << "[ shop year ] " << steps << " steps through the windows in " << clock.elapsed() << " ms\n";
 }
