@@ -27,6 +27,14 @@ void removeTransfer(Db& db, const QString& billNo) {
     RefuseSerialsNotIn(
         db, lines, destination,
         u"串号“%1”（商品编号：%2）已不在调入仓库“%3”中，可能已售出或调出，不能删除本调拨单！"_s);
+    // A serial a later transfer moved on and back stands where that one put
+    // it: taking this one back would leave it where no movement did.
+    for (const DraftLine& l : lines)
+        if (l.serial() && db.first(u"select 1 from dbinfo where ch_id=? and dbrq is not null and id>?"_s,
+                                   {l.chId.trimmed(), l.id}))
+            throw SaveRefused(u"串号“%1”（商品编号：%2）在本调拨单之后又被调拨过，不能删除本调拨单！"_s.arg(
+                                  l.chId.trimmed(), l.spbh),
+                              u"错误"_s, SaveRefused::Kind::Warning);
     RefuseShortHoldings(
         db, lines, destination,
         u"商品“%1”（编号：%2）在调入仓库“%3”中供货商“%4”的库存为%5，少于调回数量%6，不能删除本调拨单！"_s);

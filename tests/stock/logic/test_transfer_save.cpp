@@ -252,6 +252,25 @@ TEST_F(TransferTest, RemovalLeavesAnotherComputersDraftUnderTheSameNumberAlone) 
     EXPECT_EQ(db().count(u"select count(*) from dbinfo where dbid_bak=?"_s, {DraftKey(no, u"PC-B"_s)}), 1);
 }
 
+TEST_F(TransferTest, RemovalIsRefusedWhenALaterTransferMovedTheSerialOnAndBack) {
+    auto move = [&](const QString& from, const QString& to) {
+        const TransferHeader h = header(from, to);
+        return saveTransfer(db(), h, {line(h, u"P1"_s, 1, u"X1"_s)});
+    };
+    const QString first = move(u"主仓"_s, u"分仓"_s);
+    move(u"分仓"_s, u"主仓"_s);
+    move(u"主仓"_s, u"分仓"_s);
+    const QString before = everything();
+    try {
+        removeTransfer(db(), first);
+        ADD_FAILURE() << "removed";
+    } catch (const SaveRefused& e) {
+        EXPECT_EQ(e.text(), u"串号“X1”（商品编号：P1）在本调拨单之后又被调拨过，不能删除本调拨单！"_s);
+    }
+    EXPECT_EQ(everything(), before);
+    EXPECT_EQ(serialAt(u"X1"_s), u"分仓"_s);
+}
+
 TEST_F(TransferTest, AShownNumberTakenMeanwhileIsReplaced) {
     const TransferHeader first = header();
     const TransferHeader second = header(); // the same number shown on another computer
