@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextEdit>
@@ -289,6 +290,8 @@ class GateTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterEveryWindow();
+        // Some design entries look for their template before they ask for the right.
+        program.copyReports();
         program.db().exec(u"insert into operator (czy) values ('无权者')"_s);
         CurrentOperator = u"无权者"_s;
     }
@@ -363,20 +366,17 @@ TEST_F(GateTest, EveryGuardedEntryAndButtonRefusesAnOperatorWithoutTheRight) {
                 names << o->objectName();
         }
         names.removeDuplicates();
-        for (const QString& name : names) {
-            if (!w)
-                w = open();
-            if (!w)
-                break;
+        // Presses one button or action; the gate columns it asked.
+        const auto press = [&](const QString& name) {
+            QStringList asked;
             QObject* o = w->findChild<QObject*>(name);
             auto* b = qobject_cast<QAbstractButton*>(o);
             auto* a = qobject_cast<QAction*>(o);
             if ((!b && !a) || (b && !b->isEnabled()) || (a && !a->isEnabled()))
-                continue;
+                return asked;
             messages.clear();
             if (qEnvironmentVariableIsSet("QY_TRACE_CLICKS"))
                 std::fprintf(stderr, "%s.%s\n", qPrintable(cls), qPrintable(name));
-            QStringList asked;
             try {
                 for (const QString& sql : TracedStatements(program.db(), [&] {
                          if (b)
@@ -391,7 +391,7 @@ TEST_F(GateTest, EveryGuardedEntryAndButtonRefusesAnOperatorWithoutTheRight) {
                 ADD_FAILURE() << cls.toStdString() << "." << name.toStdString() << ": " << e.what();
             }
             if (asked.isEmpty())
-                continue;
+                return asked;
             EXPECT_TRUE(messages.texts().contains(u"对不起，您没有这个权限！"_s))
                 << cls.toStdString() << "." << name.toStdString() << " asked "
                 << asked.join(u' ').toStdString() << " and showed "
@@ -401,7 +401,34 @@ TEST_F(GateTest, EveryGuardedEntryAndButtonRefusesAnOperatorWithoutTheRight) {
             if (w && w->isVisible())
                 w->reject();
             delete w.data();
+            return asked;
+        };
+        QStringList gated, views;
+        for (const QString& name : names) {
+            if (!w)
+                w = open();
+            if (!w)
+                break;
+            if (qobject_cast<QRadioButton*>(w->findChild<QObject*>(name)))
+                views << name;
+            if (!press(name).isEmpty())
+                gated << name;
         }
+        // A gated button may act on the view the window shows (the summary
+        // page's design entry): press each gate again with every view chosen.
+        for (const QString& view : views)
+            for (const QString& name : gated) {
+                if (!w)
+                    w = open();
+                if (!w)
+                    break;
+                if (auto* r = w->findChild<QRadioButton*>(view); r && r->isEnabled()) {
+                    r->click();
+                    Settle();
+                }
+                if (w)
+                    press(name);
+            }
         delete w.data();
     }
 
@@ -414,8 +441,8 @@ TEST_F(GateTest, EveryGuardedEntryAndButtonRefusesAnOperatorWithoutTheRight) {
         EXPECT_TRUE(all.contains(c)) << "gate asks a column the operator table lacks: " << c.toStdString();
     std::printf("gates: %lld of %lld guarded columns refused through the menus and the windows' buttons\n",
                 static_cast<long long>(covered.size()), static_cast<long long>(all.size()));
-    if (!missing.isEmpty())
-        std::printf("gates: not reached by a button on a fresh shop: %s\n", qPrintable(missing.join(u' ')));
+    EXPECT_TRUE(missing.isEmpty()) << "not reached by a button on a fresh shop: "
+                                   << missing.join(u' ').toStdString();
 }
 
 } // namespace
