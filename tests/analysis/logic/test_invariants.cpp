@@ -3,10 +3,8 @@
 #include "analysis/logic/invariants.h"
 #include "payroll/logic/payroll.h"
 #include "purchase/logic/billfixture.h"
-#include "sales/logic/sales_return_save.h"
-#include "sales/logic/sales_save.h"
-#include "stock/logic/transfer_save.h"
 #include "support/logic/queryplan.h"
+#include "support/logic/shopdriver.h"
 
 #include <QSet>
 
@@ -129,53 +127,22 @@ protected:
         sale = sell(u"SN1"_s, Store, Oct10);
     }
 
+    // One handset of P1 from 甲 moved, sold by 李四 or taken back, through the shared driver.
     QString transfer(const QString& serial, const QString& from, const QString& to, const QDate& date) {
-        const TransferHeader h{
-            NextBillNo(db(), TransferNo, date), date, from, to, u"张三"_s, {}, Pc, u"系统管理员"_s};
-        db().exec(u"insert into dbinfo (dbid, dbid_bak, spbh, spmc, dw, ch_id, sl, ghs) "
-                  u"values (?, ?, 'P1', 'P1', '个', ?, 1, '甲')"_s,
-                  {h.billNo, DraftKey(h.billNo, Pc), serial});
-        return saveTransfer(db(), h, {db().lastInsertId()});
+        return driver.transfer({handset(serial)}, date, from, to);
     }
-
     QString sell(const QString& serial, const QString& warehouse, const QDate& date) {
-        SalesHeader h;
-        h.billNo = NextBillNo(db(), SalesNo, date);
-        h.collectionNo = NextMoneyRecordNo(db(), CustomerCollectionNo, date);
-        h.date = date;
-        h.customer = u"王五"_s;
-        h.warehouse = warehouse;
-        h.handler = u"李四"_s;
-        h.paymentMode = PayCash.toString();
-        h.saleType = SaleRetail;
-        h.computerName = Pc;
-        h.operatorName = u"系统管理员"_s;
-        return saveSalesOut(
-                   db(), h,
-                   drafts(u"xsinfo", u"dj", h.billNo, {{u"P1"_s, "1500", 1, serial}}, u", ghs"_s, {u"甲"_s}))
-            .billNo;
+        return driver.sell({handset(serial)}, {}, date, u"王五"_s, warehouse);
     }
-
-    // The handset of the sale, shipped from `soldFrom`, back into `warehouse`.
-    QString takeBack(const QString& sold, const QString& serial, const QString& soldFrom,
-                     const QString& warehouse, const QDate& date) {
-        SalesReturnHeader h;
-        h.billNo = NextBillNo(db(), SalesReturnNo, date);
-        h.refundNo = NextMoneyRecordNo(db(), CustomerPaymentNo, date);
-        h.date = date;
-        h.customer = u"王五"_s;
-        h.warehouse = warehouse;
-        h.handler = u"张三"_s;
-        h.paymentMode = PayCash.toString();
-        h.computerName = Pc;
-        h.operatorName = u"系统管理员"_s;
-        return saveSalesReturn(db(), h,
-                               drafts(u"xsthinfo", u"dj", h.billNo, {{u"P1"_s, "1500", 1, serial}},
-                                      u", gmjsr, chck, xsid"_s, {u"李四"_s, soldFrom, sold}))
-            .billNo;
+    QString takeBack(const QString& sold, const QString& serial, const QString& warehouse,
+                     const QDate& date) {
+        return driver.takeBack(sold, {handset(serial)}, {}, date, u"王五"_s, warehouse);
     }
+    static shop::Goods handset(const QString& serial) { return {u"P1"_s, "1500", 1, serial}; }
 
     QString snapshotPay() { return snapshot({u"ygz"_s, u"ygz_info"_s}); }
+
+    shop::ShopDriver driver{db()};
 };
 
 TEST_F(MovesTest, SerialMovesAndCommissionRowsAreChecked) {
@@ -221,7 +188,7 @@ TEST_F(MovesTest, MovesOfOneDayInAnyOrderPass) {
     receive(u"甲"_s, {{u"P1"_s, "1000", 1, u"SN3"_s}}, {}, oct11);
     transfer(u"SN3"_s, Store, Branch, oct11);
     const QString sold = sell(u"SN3"_s, Branch, oct11);
-    takeBack(sold, u"SN3"_s, Branch, Store, oct11);
+    takeBack(sold, u"SN3"_s, Store, oct11);
     transfer(u"SN2"_s, Branch, Store, oct11);
     EXPECT_EQ(db().first(u"select ck from spch where ch_id='SN3'"_s)->text(u"ck"), Store);
     EXPECT_EQ(CheckShopInvariants(db()), QStringList());
