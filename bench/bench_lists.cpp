@@ -2,8 +2,13 @@
 // master query and the detail of its first row as it does when shown, timed
 // beside the same statements stepped bare on the same connection in the same
 // run. Printed after the run, worst ratio first, with the plan lines of the
-// statements the windows ran that walk a whole table. One pass, long:
-//   qybench --benchmark_filter=BM_ListWindows
+// statements the windows ran that walk a whole table. One pass, long; run
+// it from an optimised build (the shop is built on first use, ~3 min, and
+// kept beside qybench or where QY_BIGSHOP names; QY_WINDOWS=<pattern> times
+// only the windows whose names match):
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQY_BENCH=ON
+//   cmake --build build-bench --target qybench
+//   build-bench/qybench --benchmark_filter=BM_ListWindows
 #include "app/windowregistry.h"
 #include "bigshop.h"
 #include "masterdata/listwindow.h"
@@ -86,16 +91,25 @@ std::vector<Query> loadQueries(const ListWindow& w) {
     return out;
 }
 
-// The selects run on the connection while `work` runs, with their values
-// written in, so that they can be stepped again without knowing the binding.
+// The statements run on the connection while `work` runs, with their values
+// written in, so that they can be stepped again without knowing the
+// binding: the selects, and the writes a window makes while opening (a
+// scratch table it fills), which are part of its own SQL. Transaction
+// control is left out; the replay brings its own.
 int traceExpanded(unsigned, void* ctx, void* stmt, void*) {
+    static const QRegularExpression control(u"^\\s*(begin|commit|end|rollback|savepoint|release)\\b"_s,
+                                            QRegularExpression::CaseInsensitiveOption);
     if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt))) {
         const QString text = QString::fromUtf8(sql);
         sqlite3_free(sql);
-        if (text.trimmed().startsWith(u"select"_s, Qt::CaseInsensitive))
+        if (!control.match(text).hasMatch())
             static_cast<QStringList*>(ctx)->append(text);
     }
     return 0;
+}
+
+bool isSelect(const QString& sql) {
+    return sql.trimmed().startsWith(u"select"_s, Qt::CaseInsensitive);
 }
 
 QStringList tracedSelects(Db& db, const std::function<void()>& work) {
@@ -137,6 +151,8 @@ void BM_ListWindows(benchmark::State& state) {
     MsgScript messages;
     ModalScript dialogs;
     Db& db = dm.db();
+    // QY_WINDOWS: a pattern of the window names to time, e.g. for a profile of one.
+    const QRegularExpression only(qEnvironmentVariable("QY_WINDOWS"));
 
     std::vector<Figure> figures;
     QStringList others;
@@ -144,6 +160,8 @@ void BM_ListWindows(benchmark::State& state) {
         figures.clear();
         others.clear();
         for (const QString& name : RegisteredWindows()) {
+            if (!only.pattern().isEmpty() && !only.match(name).hasMatch())
+                continue;
             std::unique_ptr<QDialog> dialog(CreateWindow(name, nullptr));
             auto* list = qobject_cast<ListWindow*>(dialog.get());
             Figure f;
@@ -163,15 +181,20 @@ void BM_ListWindows(benchmark::State& state) {
                     });
                     f.load = std::min(f.load, t.nsecsElapsed() / 1e6);
                     dialog.reset();
+                    // The writes are undone after the replay: the window wrote
+                    // the same already.
+                    db.exec(u"savepoint bare"_s);
                     t.restart();
                     qint64 rows = 0;
                     for (const QString& sql : ran)
                         rows += stepBare(db, sql, {});
                     f.bare = std::min(f.bare, t.nsecsElapsed() / 1e6);
+                    db.exec(u"rollback to bare"_s);
+                    db.exec(u"release bare"_s);
                     f.rows = rows;
                 }
                 for (const QString& sql : ran)
-                    for (const QString& line : SlowPlanLines(db, sql))
+                    for (const QString& line : isSelect(sql) ? SlowPlanLines(db, sql) : QStringList())
                         if (avoidable(sql, line, true))
                             f.slow << line + u"  <- "_s + sql.simplified().left(160);
                 f.slow.removeDuplicates();

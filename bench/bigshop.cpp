@@ -6,7 +6,9 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <sqlcipher/sqlite3.h>
 
@@ -497,16 +499,52 @@ BigShopCounts BuildBigShop(const QString& path) {
     return made;
 }
 
+namespace {
+
+// A shop kept from an earlier run gets the indexes the schema gained since,
+// so that the figures are those of the schema as it stands.
+void AddNewIndexes(const QString& path) {
+    QFile file(SqlDir() + u"/schema.sql"_s);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DbError(u"schema.sql not found"_s);
+    const QString schema = QString::fromUtf8(file.readAll());
+    static const QRegularExpression index(u"CREATE\\s+(UNIQUE\\s+)?INDEX\\s+(\\w+)[^;]*;"_s,
+                                          QRegularExpression::CaseInsensitiveOption);
+    Db db(path, DatabasePassword());
+    int added = 0;
+    for (auto it = index.globalMatch(schema); it.hasNext();) {
+        const auto m = it.next();
+        if (db.count(u"select count(*) from sqlite_master where type='index' and name=?"_s, {m.captured(2)}) >
+            0)
+            continue;
+        db.exec(m.captured(0));
+        ++added;
+    }
+    if (added > 0) {
+        db.exec(u"analyze"_s);
+        std::fprintf(stderr, "big shop: %d new indexes added\n", added);
+    }
+}
+
+} // namespace
+
 QString BigShopPath() {
-    const QString path = QCoreApplication::applicationDirPath() + u"/bigshop.db"_s;
+    // QY_BIGSHOP keeps the shop elsewhere, e.g. one file for several build folders.
+    const QString given = qEnvironmentVariable("QY_BIGSHOP");
+    const QString path = given.isEmpty() ? QCoreApplication::applicationDirPath() + u"/bigshop.db"_s : given;
     if (!QFile::exists(path)) {
         // Built under another name and renamed, so that a run stopped half way leaves no shop behind.
         const QString building = path + u".building"_s;
+        QElapsedTimer t;
+        t.start();
         const BigShopCounts c = BuildBigShop(building);
         QFile::rename(building, path);
-        std::fprintf(stderr, "big shop: %lld ledger rows, %lld serials in stock, %lld bills, %lld lines\n",
+        std::fprintf(stderr,
+                     "big shop: %lld ledger rows, %lld serials in stock, %lld bills, %lld lines in %.1f s\n",
                      static_cast<long long>(c.ledger), static_cast<long long>(c.serials),
-                     static_cast<long long>(c.bills), static_cast<long long>(c.lines));
+                     static_cast<long long>(c.bills), static_cast<long long>(c.lines), t.elapsed() / 1e3);
+    } else {
+        AddNewIndexes(path);
     }
     return path;
 }

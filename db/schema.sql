@@ -1300,3 +1300,15 @@ CREATE INDEX idx_sprkinfo_rksl ON sprkinfo (rksl);
 -- sales lines over a date range, and the bills first ask whether the
 -- customer has bought anything at all.
 CREATE INDEX idx_xsinfo_khmc_xsrq ON xsinfo (khmc, xsrq);
+
+-- Goods summary and employee bill enquiries on years of data: the sums per
+-- goods item over every kind of bill line, and each bill's profit from the
+-- ledger, are read from the indexes alone instead of visiting each line's
+-- row in goods order.
+CREATE INDEX idx_rkinfo_spbh_rkid_sl_zje ON rkinfo (spbh, rkid, sl, zje);
+CREATE INDEX idx_thinfo_spbh_thid_sl_zje ON thinfo (spbh, thid, sl, zje);
+CREATE INDEX idx_xsinfo_spbh_xsid_sl_zje ON xsinfo (spbh, xsid, sl, zje);
+CREATE INDEX idx_xsthinfo_spbh_tsid_sl_zje ON xsthinfo (spbh, tsid, sl, zje);
+CREATE INDEX idx_ygz_tc_info_spbh_lr ON ygz_tc_info (spbh, lr);
+CREATE INDEX idx_kcxx_spbh_kcsl_cbj ON kcxx (spbh, kcsl, cbj);
+CREATE INDEX idx_spzhd_djh_lr ON spzhd (djh, lr);

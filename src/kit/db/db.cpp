@@ -5,6 +5,11 @@
 #include <QFileInfo>
 #include <QStringEncoder>
 
+#include <array>
+#include <cstring>
+#include <memory>
+#include <vector>
+
 Columns::Columns(QStringList names) : names_(std::move(names)) {
     for (int i = 0; i < names_.size(); ++i) {
         QString key = names_[i].toLower();
@@ -82,7 +87,8 @@ void Db::clearCache() {
 }
 
 void Db::fail(const QString& what) const {
-    throw DbError(QString::fromUtf8(sqlite3_errmsg(db_)) + (what.isEmpty() ? QString() : QStringLiteral("\n") + what));
+    throw DbError(QString::fromUtf8(sqlite3_errmsg(db_)) +
+                  (what.isEmpty() ? QString() : QStringLiteral("\n") + what));
 }
 
 sqlite3_stmt* Db::prepare(const QString& sql) {
@@ -130,10 +136,8 @@ int bindText(sqlite3_stmt* st, int n, const QString& text) {
 void Db::bind(sqlite3_stmt* st, const QVariantList& params, const QString& sql) {
     int expected = sqlite3_bind_parameter_count(st);
     if (expected != params.size())
-        throw DbError(QStringLiteral("%1 parameters given, %2 expected\n%3")
-                          .arg(params.size())
-                          .arg(expected)
-                          .arg(sql));
+        throw DbError(
+            QStringLiteral("%1 parameters given, %2 expected\n%3").arg(params.size()).arg(expected).arg(sql));
     for (int i = 0; i < params.size(); ++i) {
         const QVariant& v = params[i];
         int rc = SQLITE_OK;
@@ -176,11 +180,61 @@ void Db::bind(sqlite3_stmt* st, const QVariantList& params, const QString& sql) 
 
 namespace {
 
+// Texts met lately, by a hash of their bytes. A list repeats the same few
+// texts down its columns (the bill type, the warehouse, the operator, the
+// day): a text met again is shared instead of decoded and allocated once
+// more, which also shrinks the memory a long list holds. A column whose
+// texts hardly repeat (a serial, a bill number) is read plainly after a
+// while, as looking it up would only cost.
+class TextCache {
+public:
+    explicit TextCache(int columns) : columns_(columns) {}
+
+    QString text(int column, const char* bytes, int size) {
+        const QByteArrayView raw(bytes, size);
+        Column& c = columns_[column];
+        if (size > MaxSize || c.plain)
+            return QString::fromUtf8(raw);
+        // The text above in the same column first: rows come in runs.
+        if (c.last && QByteArrayView(c.last->bytes) == raw) {
+            ++c.hits;
+            return c.last->text;
+        }
+        Slot& slot = slots_[qHash(raw) % Slots];
+        c.last = &slot;
+        if (!slot.text.isNull() && QByteArrayView(slot.bytes) == raw) {
+            ++c.hits;
+            return slot.text;
+        }
+        if (++c.misses == Trial)
+            c.plain = c.hits < Trial;
+        slot.bytes.resize(size);
+        std::memcpy(slot.bytes.data(), bytes, size);
+        slot.text = QString::fromUtf8(raw);
+        return slot.text;
+    }
+
+private:
+    static constexpr int Slots = 512, MaxSize = 48, Trial = 256;
+    struct Slot {
+        QByteArray bytes;
+        QString text;
+    };
+    struct Column {
+        const Slot* last = nullptr;
+        int hits = 0, misses = 0;
+        bool plain = false;
+    };
+    std::array<Slot, Slots> slots_;
+    std::vector<Column> columns_;
+};
+
 // One cell as its stored type. The value is taken once and read through
 // sqlite3_value_*, which skip the locking that every sqlite3_column_* call
 // repeats; a list of 100,000 rows reads 700,000 cells. The connection is
 // used by one thread only, which is what the value functions ask.
-QVariant columnValue(sqlite3_stmt* st, int i) {
+// `texts` is null for a single row, which has nothing to share.
+QVariant columnValue(sqlite3_stmt* st, int i, TextCache* texts) {
     sqlite3_value* v = sqlite3_column_value(st, i);
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
@@ -189,7 +243,8 @@ QVariant columnValue(sqlite3_stmt* st, int i) {
         return QVariant(sqlite3_value_double(v));
     case SQLITE_TEXT: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
-        return QVariant(QString::fromUtf8(text, sqlite3_value_bytes(v)));
+        const int size = sqlite3_value_bytes(v);
+        return QVariant(texts ? texts->text(i, text, size) : QString::fromUtf8(text, size));
     }
     case SQLITE_BLOB: {
         const auto* blob = static_cast<const char*>(sqlite3_value_blob(v));
@@ -245,7 +300,8 @@ QSharedPointer<const Columns> resultColumns(sqlite3_stmt* st) {
         // A finalized statement's address may come back for another select.
         bool same = true;
         for (int i = 0; same && i < n; ++i)
-            same = QAnyStringView::equal(r.columns->names().at(i), QUtf8StringView(sqlite3_column_name(st, i)));
+            same =
+                QAnyStringView::equal(r.columns->names().at(i), QUtf8StringView(sqlite3_column_name(st, i)));
         if (same)
             return r.columns;
     }
@@ -269,11 +325,14 @@ int readRows(sqlite3_stmt* st, Result& r, qsizetype limit) {
     const int n = sqlite3_column_count(st);
     r.columns = resultColumns(st);
     int rc = SQLITE_ROW;
+    std::unique_ptr<TextCache> texts;
     while ((limit < 0 || r.rows.size() < limit) && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-        QVariantList values;
-        values.reserve(n);
+        if (r.rows.size() == 1)
+            texts = std::make_unique<TextCache>(n);
+        QVariantList values(n);
+        QVariant* cell = values.data();
         for (int i = 0; i < n; ++i)
-            values << columnValue(st, i);
+            cell[i] = columnValue(st, i, texts.get());
         r.rows.append(Row(r.columns, std::move(values)));
     }
     return rc;
