@@ -179,6 +179,16 @@ void RemoveReceipt(Db& db, const QString& rkid) {
     const Row header = ReadBillHeader(db, Receipts, rkid);
     const QList<SavedLine> lines = ReadSavedLines(db, Receipts, rkid);
     RefuseStockMovedOn(db, moves(lines));
+    // A handset sold and taken back, or returned and received again, since
+    // stands on those later bills: taking it out here would leave them
+    // pointing at a handset that never came in.
+    for (const SavedLine& l : lines)
+        if (l.move.serial() && db.first(u"select 1 from spzhd where ch_id=? and id > "
+                                        u"(select max(id) from spzhd where ch_id=? and djh=? and bj='rk')"_s,
+                                        {l.move.chId, l.move.chId, rkid}))
+            throw RemovalRefused(
+                u"串号“%1”（商品编号：%2）在本单之后已被售出、退回或再次入库，不能删除本单据！"_s.arg(
+                    l.move.chId, l.move.spbh));
 
     // Backwards: each line's cost goes back from the stock the later lines left.
     QStringList codes;

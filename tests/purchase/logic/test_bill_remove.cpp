@@ -150,6 +150,15 @@ TEST_F(BillRemoveTest, APurchaseReturnWhoseSerialCameInAgainStays) {
     EXPECT_TRUE(e.text().contains(u"串号“C”"_s)) << e.text().toStdString();
 }
 
+TEST_F(BillRemoveTest, AReceiptWhoseSerialMovedOnAndCameBackStays) {
+    const QString first = db().scalar(u"select rkid from rkd order by id limit 1"_s).toString();
+    returnToSupplier(u"甲"_s, {{u"P1"_s, "800", 1, u"C"_s}});
+    receive(u"甲"_s, {{u"P1"_s, "780", 1, u"C"_s}}, {}, Oct10);
+
+    const SaveRefused e = refused(AllTables, [&] { RemoveReceipt(db(), first); });
+    EXPECT_TRUE(e.text().contains(u"串号“C”"_s)) << e.text().toStdString();
+}
+
 TEST_F(BillRemoveTest, ABillThatIsGoneIsRefused) {
     for (const auto& remove :
          {std::function<void()>([&] { RemoveReceipt(db(), u"RK201810099999"_s); }),
