@@ -269,7 +269,10 @@ Statement Ranking(RankingKind kind, const RankingCriteria& criteria, int count) 
             s.params << criteria.warehouse.trimmed();
         }
     }
-    sql += u" group by "_s + r.ledgerColumn + u") t on t.party="_s + r.keyTable + u'.' + r.keyMatch;
+    // Grouped by an expression, not the bare column: the rows are then read
+    // in the table's order and sorted, instead of one by one through the
+    // party's index, which on years of commission rows is several times slower.
+    sql += u" group by +"_s + r.ledgerColumn + u") t on t.party="_s + r.keyTable + u'.' + r.keyMatch;
     const QString name = criteria.name.trimmed();
     if (!name.isEmpty()) {
         sql += u" where "_s + r.keyTable + u'.' + r.nameFilter + (r.fuzzyName ? u" like ?"_s : u"=?"_s);
