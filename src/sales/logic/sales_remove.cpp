@@ -197,6 +197,14 @@ void RemoveSalesReturn(Db& db, const QString& tsid) {
             throw RemovalRefused(
                 u"串号“%1”（商品编号：%2）已不在仓库“%3”的库存里，可能已再次售出或调出，不能删除本退货单！"_s
                     .arg(m.chId, m.spbh, warehouse));
+        // Sold and taken back again since, the handset stands on those later
+        // bills: taking it out here would leave them pointing at nothing.
+        if (db.first(u"select 1 from spzhd where ch_id=? and id > "
+                     u"(select max(id) from spzhd where ch_id=? and djh=? and bj='ts')"_s,
+                     {m.chId, m.chId, tsid}))
+            throw RemovalRefused(
+                u"串号“%1”（商品编号：%2）在本退货单之后已再次售出并退回，不能删除本退货单！"_s.arg(m.chId,
+                                                                                                    m.spbh));
         m.supplier = inStock->text(u"ghs");
         const auto sale = db.first(u"select * from xsinfo where ch_id=? and +xsid=? and +spbh=? and "
                                    u"coalesce(xsrq,'')<>'' order by id limit 1"_s,

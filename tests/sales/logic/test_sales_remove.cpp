@@ -176,6 +176,11 @@ const MovedOnCase MovedOnCases[] = {
          t.sell({{u"P1"_s, "990", 1, u"A"_s}});
      },
      u"串号“A”"_s},
+    {"SerialSoldAgainAndTakenBack",
+     [](SalesRemoveTest& t) {
+         t.takeBack(t.sell({{u"P1"_s, "990", 1, u"A"_s}}), {{u"P1"_s, "990", 1, u"A"_s}});
+     },
+     u"串号“A”"_s},
     {"SerialTransferred",
      [](SalesRemoveTest& t) { t.db().exec(u"update spch set ck='分店' where ch_id='A'"_s); }, u"串号“A”"_s},
     {"HoldingSold",
