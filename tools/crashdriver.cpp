@@ -154,8 +154,9 @@ int main(int argc, char** argv) {
         std::string action = "between actions";
         if (!gone) {
             usleep(useconds_t(delay(rng)) * 1000);
-            if (shared->action[0])
-                action = shared->action;
+            const std::string now = shared->action; // may be cleared meanwhile
+            if (!now.empty())
+                action = now;
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
