@@ -176,7 +176,11 @@ int main(int argc, char** argv) {
             ++integrityFailures;
             std::fprintf(stderr, "round %d: integrity_check: %s\n", k, qPrintable(integrity));
         }
-        const QStringList broken = CheckShopInvariants(db);
+        QStringList broken = CheckShopInvariants(db);
+        // The commission of the month in progress against its ranking and a fresh month of pay.
+        const QString month = db.scalar(u"select max(yf) from ygz_tc_info"_s).toString();
+        if (!month.isEmpty())
+            broken += CheckCommissionAgreement(db, month);
         if (!broken.isEmpty()) {
             ++violations;
             std::fprintf(stderr, "round %d (killed in %s): %s\n", k, action.c_str(),

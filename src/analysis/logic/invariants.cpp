@@ -146,12 +146,13 @@ QSet<QString> placesAfter(const QString& in, const QString& day, const QList<Mov
 // last movement put it in stock still there. A serial's movements are its
 // ledger rows (receipts and sales returns put it in, purchase returns and
 // sales take it out) and the transfers, which only change its warehouse;
-// stocktaking leaves serials alone.
+// stocktaking leaves serials alone. Transfer lines without a date are drafts
+// (another computer's, or a save that never finished) and moved nothing.
 void serialMoves(Db& db, QStringList& out) {
     const Result inStock = db.query(
         u"select * from (select s.ch_id, s.spbh, s.ck, s.ghs, z.bj, z.djh, z.spbh as zspbh, z.ck as zck, "
         u"z.ghs as zghs, z.kdrq, (select count(*) from dbinfo i join dbd d on d.dbid=i.dbid "
-        u"where i.ch_id=s.ch_id and d.dbrq>=z.kdrq) as moves from spch s "
+        u"where i.ch_id=s.ch_id and i.dbrq is not null and d.dbrq>=z.kdrq) as moves from spch s "
         u"left join spzhd z on z.id=(select max(y.id) from spzhd y where y.ch_id=s.ch_id)) "
         u"where bj is null or bj not in ('rk','ts') or spbh is not zspbh or ghs is not zghs or moves>0 "
         u"or ck is not zck"_s);
@@ -175,7 +176,7 @@ void serialMoves(Db& db, QStringList& out) {
             QList<Move> moves;
             for (const Row& m :
                  db.query(u"select d.dbrq, d.dcck, d.drck from dbinfo i join dbd d on "
-                          u"d.dbid=i.dbid where i.ch_id=? and d.dbrq>=? order by d.dbrq, d.id"_s,
+                          u"d.dbid=i.dbid where i.ch_id=? and i.dbrq is not null and d.dbrq>=? order by d.dbrq, d.id"_s,
                           {serial, r.text(u"kdrq")})
                      .rows)
                 moves << Move{m.text(u"dbrq"), m.text(u"dcck"), m.text(u"drck")};

@@ -35,6 +35,16 @@ void removeTransfer(Db& db, const QString& billNo) {
             throw SaveRefused(u"串号“%1”（商品编号：%2）在本调拨单之后又被调拨过，不能删除本调拨单！"_s.arg(
                                   l.chId.trimmed(), l.spbh),
                               u"错误"_s, SaveRefused::Kind::Warning);
+    // A serial sold or returned from the destination and brought back in
+    // since stands where that bill put it. Dates go only to the day: a
+    // ledger row there on the transfer's own day counts as later.
+    for (const DraftLine& l : lines)
+        if (l.serial() && db.first(u"select 1 from spzhd z join dbd d on d.dbid=? where z.ch_id=? and "
+                                   u"z.ck=? and z.kdrq>=d.dbrq"_s,
+                                   {billNo, l.chId.trimmed(), destination}))
+            throw SaveRefused(u"串号“%1”（商品编号：%2）在本调拨单之后又有出入库业务，不能删除本调拨单！"_s.arg(
+                                  l.chId.trimmed(), l.spbh),
+                              u"错误"_s, SaveRefused::Kind::Warning);
     RefuseShortHoldings(
         db, lines, destination,
         u"商品“%1”（编号：%2）在调入仓库“%3”中供货商“%4”的库存为%5，少于调回数量%6，不能删除本调拨单！"_s);

@@ -195,6 +195,15 @@ TEST_F(MovesTest, MovesOfOneDayInAnyOrderPass) {
     EXPECT_EQ(CheckCommissionAgreement(db(), u"2018-10"_s), QStringList());
 }
 
+// A line without a date under a saved transfer's number is another
+// computer's draft, or one a killed save left: it moved nothing.
+TEST_F(MovesTest, TransferDraftsAreNotMoves) {
+    const QString moved = db().first(u"select dbid from dbd"_s)->text(u"dbid");
+    db().exec(u"insert into dbinfo (dbid, dbid_bak, spbh, ch_id, sl, ghs) values (?, ?, 'P1', 'SN2', 1, '甲')"_s,
+              {moved, moved + u"PC-B"_s});
+    EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+}
+
 // The month's pay is generated and rolled back: a payroll saved before the
 // sale stays as it was, and a fault of the pay shows against the rows.
 TEST_F(MovesTest, CommissionAgreesWithRankingAndFreshPay) {
@@ -227,7 +236,7 @@ TEST_F(MovesTest, CommissionAgreesWithRankingAndFreshPay) {
 TEST_F(MovesTest, LookupsUseIndexes) {
     const QList<std::pair<QString, QStringList>> expected = {
         {u"from spch s left join spzhd z"_s, {u"SCAN TABLE spch AS s"_s}},
-        {u"where i.ch_id=? and d.dbrq>=?"_s, {}},
+        {u"where i.ch_id=? and i.dbrq is not null and d.dbrq>=?"_s, {}},
         {u"from ygz_tc_info where yf=? group by jsr"_s, {}},
     };
     transfer(u"SN2"_s, Branch, Store, Oct10);

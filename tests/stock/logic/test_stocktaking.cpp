@@ -145,14 +145,48 @@ TEST_F(StocktakingTest, ApplyingCorrectsTotalAndHoldingAndRemovalRestoresThem) {
     EXPECT_EQ(db().count(u"select count(*) from pddinfo"_s), 0);
 }
 
-TEST_F(StocktakingTest, RemovingAnOldCountTakesItsGainOutOfTheQuantityNow) {
-    const StocktakingHeader h = header();
-    const QString no = saveStocktaking(db(), h, {count(h, u"G1"_s, 5)}); // +2: 5 held, 5 in all
-    db().exec(u"update sprkinfo set rksl=0 where spbh='G1'"_s);          // sold since
-    db().exec(u"update kcxx set kcsl=0 where spbh='G1'"_s);
-    removeStocktaking(db(), no);
-    EXPECT_EQ(held(u"G1"_s), -2);
-    EXPECT_EQ(total(u"G1"_s), -2);
+// Removing an old count takes its gain out of the quantity held now; what
+// was sold since cannot be taken out, nor the handsets still held.
+TEST_F(StocktakingTest, RemovingAnOldCountTakesItsGainOutOfWhatIsHeldNow) {
+    const struct {
+        const char* name;
+        const char* code;
+        qint64 counted, heldSince; // the count, and the holding when it is removed
+        qint64 heldAfter;          // -1: refused
+        QString message;
+    } cases[] = {
+        {"part of the gain sold", "G1", 5, 3, 1, {}},
+        {"all of it sold", "G1", 5, 0, -1,
+         u"商品“耳机”（编号：G1）在仓库“主仓”中供货商“S1”的库存为0（其中串号0个），冲回盘盈数量2后将不足，"
+         u"不能删除本盘点单！"_s},
+        {"only the handset left", "P1", 6, 1, -1,
+         u"商品“手机甲”（编号：P1）在仓库“主仓”中供货商“S1”的库存为1（其中串号1个），冲回盘盈数量1后将不足，"
+         u"不能删除本盘点单！"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execScript(u"update sprkinfo set rksl=case when spbh='G1' then 3 when ck='主仓' then 5 else 3 end; "
+                        u"update kcxx set kcsl=case spbh when 'P1' then 8 else 3 end;"_s);
+        const QString code = QString::fromLatin1(c.code);
+        const StocktakingHeader h = header();
+        const QString no = saveStocktaking(db(), h, {count(h, code, c.counted)});
+        const qint64 sold = held(code) - c.heldSince;
+        db().exec(u"update sprkinfo set rksl=rksl-? where spbh=? and ck='主仓'"_s, {sold, code});
+        db().exec(u"update kcxx set kcsl=kcsl-? where spbh=?"_s, {sold, code});
+        const qint64 totalBefore = total(code);
+        const QString before = everything();
+        try {
+            removeStocktaking(db(), no);
+            EXPECT_EQ(held(code), c.heldAfter);
+            EXPECT_EQ(total(code), totalBefore - (c.heldSince - c.heldAfter));
+        } catch (const SaveRefused& e) {
+            EXPECT_EQ(c.heldAfter, -1);
+            EXPECT_EQ(e.text(), c.message);
+            EXPECT_EQ(everything(), before);
+            db().exec(u"delete from pddinfo where pddh=?"_s, {no});
+            db().exec(u"delete from pdd where pddh=?"_s, {no});
+        }
+    }
 }
 
 TEST_F(StocktakingTest, RemovalLeavesAnotherComputersDraftUnderTheSameNumberAlone) {
@@ -302,8 +336,12 @@ TEST_F(StocktakingTest, SaveAndRemovalFindTheirRowsThroughIndexes) {
     QString no;
     QStringList statements = TracedStatements(db(), [&] { no = saveStocktaking(db(), h, ids); });
     statements << TracedStatements(db(), [&] { removeStocktaking(db(), no); });
-    for (const QString& sql : statements)
-        EXPECT_EQ(SlowPlanLines(db(), sql), QStringList()) << sql.toStdString();
+    // The handsets of one holding are counted through an index on its goods code.
+    for (const QString& sql : statements) {
+        QStringList slow = SlowPlanLines(db(), sql);
+        slow.removeIf([](const QString& l) { return l.contains(u"INDEX idx_spch_spbh_"_s); });
+        EXPECT_EQ(slow, QStringList()) << sql.toStdString();
+    }
 }
 
 } // namespace

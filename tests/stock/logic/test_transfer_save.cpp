@@ -271,6 +271,29 @@ TEST_F(TransferTest, RemovalIsRefusedWhenALaterTransferMovedTheSerialOnAndBack) 
     EXPECT_EQ(serialAt(u"X1"_s), u"分仓"_s);
 }
 
+// The ledger of a handset in the destination after the transfer: sold there
+// and taken back, it stands where the return put it. A receipt into the
+// source the same day came before and does not stand in the way.
+TEST_F(TransferTest, RemovalIsRefusedWhenTheSerialWasSoldAndTakenBackInTheDestination) {
+    const TransferHeader h = header();
+    const QString no = saveTransfer(db(), h, {line(h, u"P1"_s, 1, u"X1"_s), line(h, u"P1"_s, 1, u"X2"_s)});
+    db().exec(u"insert into spzhd (bj, djh, kdrq, spbh, ck, ch_id) values "
+              u"('rk', 'RK1', '2018-10-09', 'P1', '主仓', 'X2'), "
+              u"('xs', 'XS1', '2018-10-09', 'P1', '分仓', 'X1'), ('ts', 'TS1', '2018-10-10', 'P1', '分仓', 'X1')"_s);
+    const QString before = everything();
+    try {
+        removeTransfer(db(), no);
+        ADD_FAILURE() << "removed";
+    } catch (const SaveRefused& e) {
+        EXPECT_EQ(e.text(), u"串号“X1”（商品编号：P1）在本调拨单之后又有出入库业务，不能删除本调拨单！"_s);
+    }
+    EXPECT_EQ(everything(), before);
+
+    db().exec(u"delete from spzhd where ch_id='X1'"_s);
+    removeTransfer(db(), no);
+    EXPECT_EQ(serialAt(u"X2"_s), u"主仓"_s);
+}
+
 TEST_F(TransferTest, AShownNumberTakenMeanwhileIsReplaced) {
     const TransferHeader first = header();
     const TransferHeader second = header(); // the same number shown on another computer

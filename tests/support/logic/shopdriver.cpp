@@ -619,11 +619,7 @@ bool ShopDriver::randomRemoval(std::mt19937& rng, const QDate&) {
         {"select xsid from xsd", &RemoveSalesOut},
         {"select tsid from xsthd", &RemoveSalesReturn},
         {"select dbid from dbd", &removeTransfer},
-        // A count whose gain has been sold since would leave its holding
-        // below zero when taken back; the shop keeps such a count.
-        {"select pddh from pdd p where not exists (select 1 from pddinfo i join sprkinfo h on h.spbh=i.spbh "
-         "and h.ck=p.pdck and h.ghs=i.ghs where i.pddh=p.pddh and i.pdrq is not null and h.rksl < i.yksl)",
-         &removeStocktaking},
+        {"select pddh from pdd", &removeStocktaking},
         {"select djid from ghsjbfldtemp", &removeSupplierPpBill},
         {"select djid from khjbfldtemp", &removeCustomerPpBill},
     };
