@@ -7,6 +7,7 @@
 #include "purchase/logic/drafts.h"
 #include "purchase/logic/receipt_save.h"
 #include "purchase/logic/return_save.h"
+#include "support/logic/billdrafts.h"
 #include "support/logic/support.h"
 
 #include <QStringList>
@@ -27,23 +28,9 @@ inline Currency money(const char* text) {
     return *Currency::parse(QString::fromLatin1(text));
 }
 
-// One line of a bill.
-struct Goods {
-    QString code;
-    const char* price;
-    qint64 qty;
-    QString serial = {};
-    QString supplier = u"甲"_s;
-};
-
-// How a bill is settled when saved.
-struct Pay {
-    QString mode = PayCash.toString();
-    QString part = u"0"_s;
-};
-inline Pay OnAccount(const QString& part = u"0"_s) {
-    return {PayOnAccount.toString(), part};
-}
+using shop::Goods;
+using shop::OnAccount;
+using shop::Pay;
 
 // Phone P1 (5 a line, 1% of the amount, 10% of the profit) and accessory G1,
 // with nothing in stock.
@@ -61,25 +48,7 @@ public: // the cases of a table act on it too
     QList<qint64> drafts(QStringView table, QStringView priceColumn, const QString& no,
                          const QList<Goods>& goods, const QString& extraColumns = {},
                          const QVariantList& extra = {}) {
-        QList<qint64> ids;
-        for (const Goods& g : goods) {
-            const Currency p = money(g.price);
-            QVariantList values{no,    DraftKey(no, Pc),    g.code,  g.code, bindable(p),
-                                g.qty, bindable(p * g.qty), g.serial};
-            values += extra;
-            QString marks = u"?,?,?,?,'个',?,?,?,?"_s;
-            for (int i = 0; i < extra.size(); ++i)
-                marks += u",?"_s;
-            const QString number = table.left(2) == u"rk" ? u"rkid"_s
-                                   : table == u"thinfo"   ? u"thid"_s
-                                   : table == u"xsinfo"   ? u"xsid"_s
-                                                          : u"tsid"_s;
-            db().exec(u"insert into %1 (%2, %2_bak, spbh, spmc, dw, %3, sl, zje, ch_id%4) values (%5)"_s.arg(
-                          table, number, priceColumn, extraColumns, marks),
-                      values);
-            ids << db().lastInsertId();
-        }
-        return ids;
+        return shop::InsertDrafts(db(), Pc, table, priceColumn, no, goods, extraColumns, extra);
     }
 
     // The receipt and the purchase return share one header layout.

@@ -63,8 +63,6 @@ BillSeries recordsOf(SettleKind kind) {
 
 } // namespace
 
-Price::Price(const char* text) : value(text ? *Currency::parse(QString::fromLatin1(text)) : Currency()) {}
-
 ShopDriver::ShopDriver(Db& db, QString computerName) : db_(db), pc_(std::move(computerName)) {}
 
 void ShopDriver::seedShop() {
@@ -87,25 +85,7 @@ void ShopDriver::seedShop() {
 QList<qint64> ShopDriver::drafts(QStringView table, QStringView priceColumn, const QString& no,
                                  const QList<Goods>& goods, const QString& extraColumns,
                                  const QVariantList& extra) {
-    QList<qint64> ids;
-    for (const Goods& g : goods) {
-        const Currency p = g.price.value;
-        QVariantList values{no,    DraftKey(no, pc_),   g.code,  g.code, bindable(p),
-                            g.qty, bindable(p * g.qty), g.serial};
-        values += extra;
-        QString marks = u"?,?,?,?,'个',?,?,?,?"_s;
-        for (int i = 0; i < extra.size(); ++i)
-            marks += u",?"_s;
-        const QString number = table.left(2) == u"rk" ? u"rkid"_s
-                               : table == u"thinfo"   ? u"thid"_s
-                               : table == u"xsinfo"   ? u"xsid"_s
-                                                      : u"tsid"_s;
-        db_.exec(u"insert into %1 (%2, %2_bak, spbh, spmc, dw, %3, sl, zje, ch_id%4) values (%5)"_s.arg(
-                     table, number, priceColumn, extraColumns, marks),
-                 values);
-        ids << db_.lastInsertId();
-    }
-    return ids;
+    return InsertDrafts(db_, pc_, table, priceColumn, no, goods, extraColumns, extra);
 }
 
 // The receipt and the purchase return share one header layout.

@@ -10,6 +10,7 @@
 #include "purchase/logic/paymode.h"
 #include "purchase/logic/settle.h"
 #include "rebate/logic/supplier_pp.h"
+#include "support/logic/billdrafts.h"
 
 #include <QDate>
 #include <QMap>
@@ -28,31 +29,6 @@ inline const QString Store = u"总仓"_s;
 inline const QString Branch = u"分店"_s;
 inline const QString Customer = u"王五"_s;
 inline const QString Admin = u"系统管理员"_s;
-
-// A price as the scenarios write it ("800") or as the driver works it out.
-struct Price {
-    Price(const char* text);
-    Price(Currency c) : value(c) {}
-    Currency value;
-};
-
-// One line of a bill.
-struct Goods {
-    QString code;
-    Price price;
-    qint64 qty;
-    QString serial = {};
-    QString supplier = u"甲"_s;
-};
-
-// How a bill is settled when saved.
-struct Pay {
-    QString mode = PayCash.toString();
-    QString part = u"0"_s;
-};
-inline Pay OnAccount(const QString& part = u"0"_s) {
-    return {PayOnAccount.toString(), part};
-}
 
 class ShopDriver {
 public:
