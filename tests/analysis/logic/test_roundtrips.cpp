@@ -1,4 +1,4 @@
-// The database as a whole on a few months of a shop's business (bills of
+// The database as a whole on a year of a shop's business (bills of
 // every kind, stock, open amounts, pay): the backup opens with the key and
 // holds the same rows, a restore brings exactly those rows back, and the
 // initialisation leaves an empty shop that is still sound.
@@ -56,7 +56,7 @@ protected:
     void SetUp() override {
         shop.seedShop();
         std::mt19937 rng(11);
-        shop.runMonths(rng, QDate(2019, 1, 1), 3);
+        shop.runMonths(rng, QDate(2019, 1, 1), 12);
         ASSERT_EQ(CheckShopInvariants(db()), QStringList());
         backupDir = program.dir() + u"backup/"_s;
         QDir().mkpath(backupDir);
@@ -74,7 +74,7 @@ TEST_F(RoundTrips, BackupAndRestoreBringBackTheSameSoundShop) {
     const QMap<QString, QStringList> rows = AllRows(db());
     ASSERT_GT(before.value(u"spch"_s), 0);
     const QString copy =
-        RunManualBackup(db(), program.dbPath(), backupDir, QDateTime(QDate(2019, 4, 1), QTime(18, 0)));
+        RunManualBackup(db(), program.dbPath(), backupDir, QDateTime(QDate(2020, 1, 1), QTime(18, 0)));
     {
         Db backup(copy, DatabasePassword());
         ExpectSound(backup);
@@ -82,11 +82,11 @@ TEST_F(RoundTrips, BackupAndRestoreBringBackTheSameSoundShop) {
     }
 
     // Later business that the restore must undo whole.
-    shop.receive(u"乙"_s, {{u"P1"_s, "780", 1, u"LATE"_s, u"乙"_s}}, {}, QDate(2019, 4, 2));
+    shop.receive(u"乙"_s, {{u"P1"_s, "780", 1, u"LATE"_s, u"乙"_s}}, {}, QDate(2020, 1, 2));
     db().exec(u"delete from ghsxx where ghsmc='乙'"_s);
     ASSERT_NE(RowCounts(db()), before);
 
-    RestoreDatabase(program.dm(), copy, program.dbPath(), DatabasePassword(), backupDir, QDate(2019, 4, 2));
+    RestoreDatabase(program.dm(), copy, program.dbPath(), DatabasePassword(), backupDir, QDate(2020, 1, 2));
     program.dm().connect();
     EXPECT_EQ(AllRows(db()), rows);
     ExpectSound(db());
