@@ -1,8 +1,10 @@
 // Every list window and enquiry opened on the five-year shop: each loads its
 // master query and the detail of its first row as it does when shown, timed
-// beside the same statements stepped bare on the same connection in the same
-// run. Printed after the run, worst ratio first, with the plan lines of the
-// statements the windows ran that walk a whole table. One pass, long; run
+// beside the same statements run bare on the same connection in the same
+// run. The bare side reads every column of every row as any consumer of the
+// rows must, each with the sqlite3_column_* call of its stored type (text as
+// its bytes, integers, doubles), and nothing more: no Qt types, no copies. Printed after the run, worst ratio
+// first, with the plan lines of the statements the windows ran that walk a whole table. One pass, long; run
 // it from an optimised build (the shop is built on first use, ~3 min, and
 // kept beside qybench or where QY_BIGSHOP names; QY_WINDOWS=<pattern> times
 // only the windows whose names match):
@@ -37,7 +39,8 @@ namespace {
 
 constexpr int Rounds = 3;
 
-// The statement prepared once and stepped to its end; returns the rows.
+// The statement prepared once and stepped to its end, every value of every
+// row read; returns the rows.
 qint64 stepBare(Db& db, const QString& sql, const QVariantList& params) {
     sqlite3_stmt* st = nullptr;
     const QByteArray text = sql.toUtf8();
@@ -59,10 +62,36 @@ qint64 stepBare(Db& db, const QString& sql, const QVariantList& params) {
                               SQLITE_STATIC);
         }
     }
+    const int columns = sqlite3_column_count(st);
     qint64 n = 0;
-    while (sqlite3_step(st) == SQLITE_ROW)
+    // Folded into one figure kept from the optimiser, so that no read is
+    // left out.
+    quint64 seen = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int i = 0; i < columns; ++i) {
+            switch (sqlite3_column_type(st, i)) {
+            case SQLITE_INTEGER:
+                seen += static_cast<quint64>(sqlite3_column_int64(st, i));
+                break;
+            case SQLITE_FLOAT:
+                seen += static_cast<quint64>(sqlite3_column_double(st, i));
+                break;
+            case SQLITE_TEXT:
+                seen += reinterpret_cast<quintptr>(sqlite3_column_text(st, i));
+                seen += static_cast<quint64>(sqlite3_column_bytes(st, i));
+                break;
+            case SQLITE_BLOB:
+                seen += reinterpret_cast<quintptr>(sqlite3_column_blob(st, i));
+                seen += static_cast<quint64>(sqlite3_column_bytes(st, i));
+                break;
+            default:
+                break;
+            }
+        }
         ++n;
+    }
     sqlite3_finalize(st);
+    benchmark::DoNotOptimize(seen);
     return n;
 }
 

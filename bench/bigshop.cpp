@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <sqlcipher/sqlite3.h>
 
@@ -501,9 +502,10 @@ BigShopCounts BuildBigShop(const QString& path) {
 
 namespace {
 
-// A shop kept from an earlier run gets the indexes the schema gained since,
-// so that the figures are those of the schema as it stands.
-void AddNewIndexes(const QString& path) {
+// A shop kept from an earlier run gets the indexes the schema gained since
+// and loses those it dropped, so that the figures are those of the schema as
+// it stands.
+void MatchSchemaIndexes(const QString& path) {
     QFile file(SqlDir() + u"/schema.sql"_s);
     if (!file.open(QIODevice::ReadOnly))
         throw DbError(u"schema.sql not found"_s);
@@ -511,18 +513,29 @@ void AddNewIndexes(const QString& path) {
     static const QRegularExpression index(u"CREATE\\s+(UNIQUE\\s+)?INDEX\\s+(\\w+)[^;]*;"_s,
                                           QRegularExpression::CaseInsensitiveOption);
     Db db(path, DatabasePassword());
-    int added = 0;
+    int added = 0, dropped = 0;
+    QSet<QString> named;
     for (auto it = index.globalMatch(schema); it.hasNext();) {
         const auto m = it.next();
+        named.insert(m.captured(2).toLower());
         if (db.count(u"select count(*) from sqlite_master where type='index' and name=?"_s, {m.captured(2)}) >
             0)
             continue;
         db.exec(m.captured(0));
         ++added;
     }
-    if (added > 0) {
+    // Indexes of constraints have no SQL of their own and stay.
+    for (const Row& r :
+         db.query(u"select name from sqlite_master where type='index' and sql is not null"_s).rows) {
+        if (named.contains(r.text(u"name").toLower()))
+            continue;
+        db.exec(u"drop index \""_s + r.text(u"name") + u"\""_s);
+        ++dropped;
+    }
+    if (added + dropped > 0) {
         db.exec(u"analyze"_s);
-        std::fprintf(stderr, "big shop: %d new indexes added\n", added);
+        std::fprintf(stderr, "big shop: %d new indexes added, %d gone from the schema dropped\n", added,
+                     dropped);
     }
 }
 
@@ -544,7 +557,7 @@ QString BigShopPath() {
                      static_cast<long long>(c.ledger), static_cast<long long>(c.serials),
                      static_cast<long long>(c.bills), static_cast<long long>(c.lines), t.elapsed() / 1e3);
     } else {
-        AddNewIndexes(path);
+        MatchSchemaIndexes(path);
     }
     return path;
 }

@@ -319,7 +319,6 @@ CREATE TABLE kcxx (
   lrtc    REAL DEFAULT 0,
   bz      TEXT
 );
-CREATE INDEX idx_kcxx_spbh ON kcxx (spbh);
 CREATE INDEX idx_kcxx_lbmc ON kcxx (lbmc);
 
 -- Scratch copy of the goods rows selected for printing.
@@ -404,7 +403,6 @@ CREATE TABLE rkinfo (
 );
 CREATE INDEX idx_rkinfo_rkid ON rkinfo (rkid);
 CREATE INDEX idx_rkinfo_rkid_bak ON rkinfo (rkid_bak);
-CREATE INDEX idx_rkinfo_spbh ON rkinfo (spbh);
 CREATE INDEX idx_rkinfo_ch_id ON rkinfo (ch_id);
 CREATE INDEX idx_rkinfo_rkrq ON rkinfo (rkrq);
 
@@ -466,7 +464,6 @@ CREATE TABLE spzhd (
   kh      TEXT,
   ch_id   TEXT
 );
-CREATE INDEX idx_spzhd_djh ON spzhd (djh);
 CREATE INDEX idx_spzhd_spbh_bj ON spzhd (spbh, bj);
 CREATE INDEX idx_spzhd_kdrq ON spzhd (kdrq);
 CREATE INDEX idx_spzhd_ch_id ON spzhd (ch_id);
@@ -537,7 +534,6 @@ CREATE TABLE thinfo (
 );
 CREATE INDEX idx_thinfo_thid ON thinfo (thid);
 CREATE INDEX idx_thinfo_thid_bak ON thinfo (thid_bak);
-CREATE INDEX idx_thinfo_spbh ON thinfo (spbh);
 CREATE INDEX idx_thinfo_ch_id ON thinfo (ch_id);
 
 -- Sales-out header (also point-of-sale sales); its own receivables book row. Here ys is money.
@@ -585,7 +581,6 @@ CREATE TABLE xsinfo (
 );
 CREATE INDEX idx_xsinfo_xsid ON xsinfo (xsid);
 CREATE INDEX idx_xsinfo_xsid_bak ON xsinfo (xsid_bak);
-CREATE INDEX idx_xsinfo_spbh ON xsinfo (spbh);
 CREATE INDEX idx_xsinfo_ch_id ON xsinfo (ch_id);
 CREATE INDEX idx_xsinfo_xsrq ON xsinfo (xsrq);
 
@@ -681,7 +676,6 @@ CREATE TABLE xsthinfo (
 CREATE INDEX idx_xsthinfo_tsid ON xsthinfo (tsid);
 CREATE INDEX idx_xsthinfo_tsid_bak ON xsthinfo (tsid_bak);
 CREATE INDEX idx_xsthinfo_xsid ON xsthinfo (xsid);
-CREATE INDEX idx_xsthinfo_spbh ON xsthinfo (spbh);
 CREATE INDEX idx_xsthinfo_ch_id ON xsthinfo (ch_id);
 
 -- Commission ledger, one row per sold or returned line; yf is the month yyyy-mm.
@@ -710,7 +704,6 @@ CREATE INDEX idx_ygz_tc_info_yf_jsr ON ygz_tc_info (yf, jsr);
 CREATE INDEX idx_ygz_tc_info_rq ON ygz_tc_info (rq);
 CREATE INDEX idx_ygz_tc_info_jsr ON ygz_tc_info (jsr);
 CREATE INDEX idx_ygz_tc_info_dh ON ygz_tc_info (dh);
-CREATE INDEX idx_ygz_tc_info_spbh ON ygz_tc_info (spbh);
 CREATE INDEX idx_ygz_tc_info_khmc ON ygz_tc_info (khmc);
 
 -- Point-of-sale working lines, keyed by the sale number only.
@@ -1304,7 +1297,8 @@ CREATE INDEX idx_xsinfo_khmc_xsrq ON xsinfo (khmc, xsrq);
 -- Goods summary and employee bill enquiries on years of data: the sums per
 -- goods item over every kind of bill line, and each bill's profit from the
 -- ledger, are read from the indexes alone instead of visiting each line's
--- row in goods order.
+-- row in goods order. They also serve every lookup by goods item (by bill
+-- number for the ledger), which needs no index of its own beside them.
 CREATE INDEX idx_rkinfo_spbh_rkid_sl_zje ON rkinfo (spbh, rkid, sl, zje);
 CREATE INDEX idx_thinfo_spbh_thid_sl_zje ON thinfo (spbh, thid, sl, zje);
 CREATE INDEX idx_xsinfo_spbh_xsid_sl_zje ON xsinfo (spbh, xsid, sl, zje);
