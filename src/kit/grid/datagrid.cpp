@@ -21,6 +21,25 @@ public:
     }
     Qt::KeyboardModifiers clickModifiers() const { return modifiers_; }
 
+    // The base measures every title again after each reset of the model,
+    // shaping its text, and a list resets on every load. The titles, the
+    // shown sections and the font decide the hint, so it is kept while they
+    // stay the same.
+    QSize sizeHint() const override {
+        QString key = font().key();
+        key += QChar(u'\x1f');
+        key += QString::number(reinterpret_cast<quintptr>(style()));
+        for (int i = 0; i < count(); ++i) {
+            key += QChar(isSectionHidden(i) ? u'\x1e' : u'\x1d');
+            key += model() ? model()->headerData(i, orientation()).toString() : QString();
+        }
+        if (key != hintKey_) {
+            hint_ = QHeaderView::sizeHint();
+            hintKey_ = key;
+        }
+        return hint_;
+    }
+
 protected:
     void mousePressEvent(QMouseEvent* e) override {
         modifiers_ = e->modifiers();
@@ -62,6 +81,8 @@ protected:
 private:
     DataGrid* grid_;
     Qt::KeyboardModifiers modifiers_;
+    mutable QString hintKey_;
+    mutable QSize hint_;
 };
 
 // The footer row under the grid: one cell per visible column, at the
@@ -411,6 +432,13 @@ int DataGrid::columnShownAt(int x) const {
 void DataGrid::syncFrozen() {
     if (syncing_ || !frozen_)
         return;
+    // Nothing frozen: the view stays hidden, and setFrozenColumns brings it
+    // up to date when columns are frozen.
+    if (frozenCount_ == 0) {
+        frozen_->hide();
+        footer_->update();
+        return;
+    }
     syncing_ = true;
     QHeaderView* mine = horizontalHeader();
     QHeaderView* theirs = frozen_->horizontalHeader();
