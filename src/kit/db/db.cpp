@@ -196,28 +196,32 @@ public:
         if (size > MaxSize || c.plain)
             return QString::fromUtf8(raw);
         // The text above in the same column first: rows come in runs.
-        if (c.last && QByteArrayView(c.last->bytes) == raw) {
+        if (c.last && c.last->view() == raw) {
             ++c.hits;
             return c.last->text;
         }
         Slot& slot = slots_[qHash(raw) % Slots];
         c.last = &slot;
-        if (!slot.text.isNull() && QByteArrayView(slot.bytes) == raw) {
+        if (!slot.text.isNull() && slot.view() == raw) {
             ++c.hits;
             return slot.text;
         }
         if (++c.misses == Trial)
             c.plain = c.hits < Trial;
-        slot.bytes.resize(size);
-        std::memcpy(slot.bytes.data(), bytes, size);
+        slot.size = size;
+        std::memcpy(slot.bytes, bytes, size);
         slot.text = QString::fromUtf8(raw);
         return slot.text;
     }
 
 private:
     static constexpr int Slots = 512, MaxSize = 48, Trial = 256;
+    // The bytes are held in place: a miss then costs no allocation beside
+    // the text's own.
     struct Slot {
-        QByteArray bytes;
+        QByteArrayView view() const { return {bytes, size}; }
+        qsizetype size = 0;
+        char bytes[MaxSize];
         QString text;
     };
     struct Column {
@@ -329,10 +333,10 @@ int readRows(sqlite3_stmt* st, Result& r, qsizetype limit) {
     while ((limit < 0 || r.rows.size() < limit) && (rc = sqlite3_step(st)) == SQLITE_ROW) {
         if (r.rows.size() == 1)
             texts = std::make_unique<TextCache>(n);
-        QVariantList values(n);
-        QVariant* cell = values.data();
+        QVariantList values;
+        values.reserve(n);
         for (int i = 0; i < n; ++i)
-            cell[i] = columnValue(st, i, texts.get());
+            values.emplaceBack(columnValue(st, i, texts.get()));
         r.rows.append(Row(r.columns, std::move(values)));
     }
     return rc;
