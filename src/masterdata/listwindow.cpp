@@ -22,10 +22,9 @@ bool LoadGrid(const ListGrid& grid, const SearchCondition& condition) {
     DataSet& data = RoleDataSet(grid.data);
     try {
         HourglassGuard hourglass;
-        data.close();
         data.setTable(grid.table);
-        data.open(FilteredQuery(grid.select, condition.where, grid.fixed, grid.order),
-                  condition.params + grid.fixedParams);
+        data.reload(FilteredQuery(grid.select, condition.where, grid.fixed, grid.order),
+                    condition.params + grid.fixedParams);
         return true;
     } catch (const std::exception& e) {
         Msg::exception(e);

@@ -19,6 +19,19 @@ void DataSet::open(const QString& sql, const QVariantList& params) {
     emit currentChanged(current_);
 }
 
+void DataSet::reload(const QString& sql, const QVariantList& params) {
+    // Nothing reads the list while the select runs: the views learn of the
+    // new rows from the one reset below, or of none from close().
+    rows_.clear();
+    current_ = -1;
+    try {
+        open(sql, params);
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
 void DataSet::refresh() {
     if (sql_.isEmpty())
         return;

@@ -26,6 +26,10 @@ public:
     QString table() const { return table_; }
 
     void open(const QString& sql, const QVariantList& params = {});
+    // open() of a list on show: the rows held are let go before the select
+    // is read, so a long list is never held twice, and the views hear of the
+    // change once. A failure leaves the dataset closed and throws.
+    void reload(const QString& sql, const QVariantList& params = {});
     // Runs the last select again, keeping the current row where it can.
     void refresh();
     // Puts the first row of `sql` (a select of the same columns that finds

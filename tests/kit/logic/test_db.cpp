@@ -14,7 +14,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         db = std::make_unique<Db>(path(), QStringLiteral("pw"), Db::Mode::Create);
-        db->execScript(QStringLiteral("create table t (id integer primary key, name text, n integer, m real);"));
+        db->execScript(
+            QStringLiteral("create table t (id integer primary key, name text, n integer, m real);"));
     }
     QString path() const { return dir.path() + QStringLiteral("/t.db"); }
     QTemporaryDir dir;
@@ -55,7 +56,8 @@ TEST_F(DbTest, NestedTransactionJoinsTheOuterOne) {
 
 TEST_F(DbTest, QuotedValuesAreStoredAndFoundAsTyped) {
     const QString name = QStringLiteral("O'Brien's \"诺基亚\" ' or 1=1 --");
-    db->exec(QStringLiteral("insert into t(name, n, m) values(?,?,?)"), {name, 7, bindable(Currency::fromRaw(12345))});
+    db->exec(QStringLiteral("insert into t(name, n, m) values(?,?,?)"),
+             {name, 7, bindable(Currency::fromRaw(12345))});
     auto row = db->first(QStringLiteral("select * from t where name=?"), {name});
     ASSERT_TRUE(row);
     EXPECT_EQ(row->text(u"NAME"), name);
@@ -236,3 +238,19 @@ TEST_F(DataSetTest, RolledBackWritesLeaveTheListAsItWas) {
 }
 
 } // namespace
+
+// Loading a list again tells its views once, and a select that fails leaves
+// the list closed rather than showing the rows of the last load.
+TEST_F(DataSetTest, ReloadResetsOnceAndAFailureLeavesTheListClosed) {
+    int resets = 0;
+    QObject::connect(ds.get(), &DataSet::reset, [&] { ++resets; });
+    ds->setCurrent(2);
+    ds->reload(QStringLiteral("select * from t where n=? order by id"), {2});
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(names(), (QStringList{u"b"_s, u"a"_s}));
+    EXPECT_EQ(ds->current(), 0);
+    EXPECT_THROW(ds->reload(QStringLiteral("select * from no_such_table")), DbError);
+    EXPECT_FALSE(ds->isOpen());
+    EXPECT_EQ(ds->rowCount(), 0);
+    EXPECT_EQ(ds->current(), -1);
+}
