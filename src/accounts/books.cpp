@@ -43,7 +43,8 @@ struct Book {
     ListTool details, popup;
     QString detailsEmpty;
     QList<Viewer> viewers;
-    // Print, design, export.
+    // Print, design, export; `printed` fills the bill's table and columns
+    // of `one` from the book's own.
     BillPrint one;
     GridPrint all;
     ListTool printOne, printAll, designOne, designAll;
@@ -105,9 +106,22 @@ void showDetails(ListWindow& w, const Book& b) {
     }
 }
 
+// The bill of the current row, printed with its money records as the lines.
+BillPrint printed(const Book& b) {
+    BillPrint p = b.one;
+    p.headerTable = b.table;
+    p.numberColumn = b.key;
+    p.lineTable = b.recordTable;
+    p.modeColumn = b.mode;
+    p.dueColumn = b.due;
+    p.settledColumn = b.done;
+    p.openColumn = b.open;
+    return p;
+}
+
 void printOne(ListWindow& w, const Book& b) {
     DataGrid* records = w.detailGrid();
-    Msg::guard([&] { PrintBillReport(b.one, w.list(), *records->dataSet(), &w); });
+    Msg::guard([&] { PrintBillReport(printed(b), w.list(), *records->dataSet(), &w); });
 }
 
 ListConfig makeConfig(const Book& b) {
@@ -137,7 +151,7 @@ ListConfig makeConfig(const Book& b) {
     d.key = b.recordColumns.first().field;
     d.columns = withFooters(b.recordColumns, b.recordFooter, false);
     d.masterColumn = b.key;
-    d.column = b.one.numberColumn;
+    d.column = b.key;
     d.height = 180;
     c.detail = d;
 
@@ -221,13 +235,6 @@ Book supplierPayables() {
              .dueMemo = u"Meo_yfje"_s,
              .settledMemo = u"Meo_yf"_s,
              .openMemo = u"Meo_wfje"_s,
-             .headerTable = u"rkd"_s,
-             .numberColumn = u"rkid"_s,
-             .lineTable = u"ghsyfkinfo"_s,
-             .modeColumn = u"fkfs"_s,
-             .dueColumn = u"yfje"_s,
-             .settledColumn = u"yf"_s,
-             .openColumn = u"wfje"_s,
              .headerMemos = {{u"Meo_Ghs"_s, u"ghs"_s}, {u"Meo_Shck"_s, u"shck"_s}},
              .emptyList = u"没有要打印的供货商应付款明细数据！"_s,
              .lineAmountColumn = u"fkje"_s};
@@ -290,13 +297,6 @@ Book supplierRefunds() {
              .dueMemo = u"Meo_ytje"_s,
              .settledMemo = u"Meo_yt"_s,
              .openMemo = u"Meo_wtje"_s,
-             .headerTable = u"ghsytk"_s,
-             .numberColumn = u"djid"_s,
-             .lineTable = u"ghsytkinfo"_s,
-             .modeColumn = u"tkfs"_s,
-             .dueColumn = u"ytje"_s,
-             .settledColumn = u"yt"_s,
-             .openColumn = u"wtje"_s,
              .headerMemos = {{u"Meo_Ghs"_s, u"ghs"_s}, {u"Meo_djlx"_s, u"djlx"_s}},
              .emptyList = u"没有要打印的供货商应退款明细数据！"_s,
              .lineAmountColumn = u"tkje"_s};
@@ -357,13 +357,6 @@ Book customerReceivables() {
              .dueMemo = u"Meo_ysje"_s,
              .settledMemo = u"Meo_ys"_s,
              .openMemo = u"Meo_wsje"_s,
-             .headerTable = u"xsd"_s,
-             .numberColumn = u"xsid"_s,
-             .lineTable = u"khyskinfo"_s,
-             .modeColumn = u"fkfs"_s,
-             .dueColumn = u"ysje"_s,
-             .settledColumn = u"ys"_s,
-             .openColumn = u"wsje"_s,
              .headerMemos = {{u"Meo_Khmc"_s, u"khmc"_s}, {u"Meo_chck"_s, u"chck"_s}},
              .emptyList = u"没有要打印的客户应收款明细数据！"_s,
              .lineAmountColumn = u"skje"_s};
@@ -426,13 +419,6 @@ Book customerPayables() {
              .dueMemo = u"Meo_yfje"_s,
              .settledMemo = u"Meo_yf"_s,
              .openMemo = u"Meo_wfje"_s,
-             .headerTable = u"khyfk"_s,
-             .numberColumn = u"djid"_s,
-             .lineTable = u"khyfkinfo"_s,
-             .modeColumn = u"fkfs"_s,
-             .dueColumn = u"yfje"_s,
-             .settledColumn = u"yf"_s,
-             .openColumn = u"wfje"_s,
              .headerMemos = {{u"Meo_Khmc"_s, u"khmc"_s}, {u"Meo_djlx"_s, u"djlx"_s}},
              .emptyList = u"没有要打印的客户应付款明细数据！"_s,
              .lineAmountColumn = u"fkje"_s};

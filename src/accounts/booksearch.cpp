@@ -2,6 +2,7 @@
 
 #include "masterdata/criterionsearch.h"
 #include "masterdata/listwindow.h"
+#include "masterdata/logic/namelists.h"
 #include "purchase/billlist.h"
 
 #include <QHash>
@@ -10,9 +11,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString Suppliers = u"select ghsmc from ghsxx order by id"_s;
-const QString Customers = u"select khmc from khxx order by id"_s;
-const QString Warehouses = u"select ckmc from ckxx order by id"_s;
+const QString Suppliers = SupplierNamesSql();
+const QString Customers = CustomerNamesSql();
+const QString Warehouses = WarehouseNamesSql();
 
 // Every book starts with its bill's number, date and party...
 QList<Criterion> head(const QString& number, const QString& numberColumn, const QString& date,
@@ -25,7 +26,7 @@ QList<Criterion> head(const QString& number, const QString& numberColumn, const 
 
 // ... and ends with its handler, operator and remark.
 QList<Criterion> tail(const QString& handlerColumn) {
-    return {NameCriterion(u"经手人"_s, handlerColumn, u"select xm from ygxx order by gh"_s),
+    return {NameCriterion(u"经手人"_s, handlerColumn, EmployeeNamesSql()),
             NameCriterion(u"操作员"_s, u"czy"_s, u"select czy from operator order by id"_s),
             {.caption = u"备注"_s, .column = u"bz"_s}};
 }

@@ -4,6 +4,7 @@
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/numberbox.h"
+#include "masterdata/logic/namelists.h"
 #include "purchase/partpayment.h"
 
 #include <QComboBox>
@@ -290,7 +291,7 @@ void SettleDialog::showEvent(QShowEvent* event) {
         Db& db = DM->db();
         number_->setText(NextMoneyRecordNo(db, member_.series, today_));
         Cmbjsr->clear();
-        for (const Row& r : db.query(u"select xm from ygxx order by gh"_s).rows)
+        for (const Row& r : db.query(EmployeeNamesSql()).rows)
             Cmbjsr->addItem(r.text(u"xm"));
         Cmbjsr->setCurrentIndex(-1);
     });

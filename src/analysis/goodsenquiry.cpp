@@ -4,6 +4,7 @@
 #include "kit/grid/datagrid.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
+#include "masterdata/logic/namelists.h"
 
 #include <QRadioButton>
 #include <QShowEvent>
@@ -72,7 +73,7 @@ GoodsEnquiryConfig make(bool sales) {
                                   CustomerLocate,
                                   u"客户名称："_s,
                                   u"kh"_s,
-                                  u"select khmc from khxx order by id"_s}
+                                  CustomerNamesSql()}
                           : Words{u"采购明细"_s,
                                   u"采购汇总"_s,
                                   u"cgrk_th"_s,
@@ -83,7 +84,7 @@ GoodsEnquiryConfig make(bool sales) {
                                   SupplierLocate,
                                   u"供 货 商："_s,
                                   u"ghs"_s,
-                                  u"select ghsmc from ghsxx order by id"_s};
+                                  SupplierNamesSql()};
     GoodsEnquiryConfig c;
     c.caption = sales ? u"商品销售情况查询    (红色行表示“销售退货单”)"_s
                       : u"商品采购情况查询     (红色行表示“采购退货单”)"_s;
@@ -145,8 +146,8 @@ GoodsEnquiryConfig make(bool sales) {
             PickField(u"Cmbdjlx"_s, u"单据类型："_s, u"djlx"_s, kinds),
             TextField(u"Edtcd"_s, u"产    地："_s, u"cd"_s),
             ListField(w.party.name, w.partyLabel, w.partyColumn, w.partySql),
-            ListField(u"Cmbck"_s, u"仓库名称："_s, u"ck"_s, u"select ckmc from ckxx order by id"_s),
-            ListField(u"Cmbjsr"_s, u"经 手 人："_s, u"jsr"_s, u"select xm from ygxx order by gh"_s),
+            ListField(u"Cmbck"_s, u"仓库名称："_s, u"ck"_s, WarehouseNamesSql()),
+            ListField(u"Cmbjsr"_s, u"经 手 人："_s, u"jsr"_s, EmployeeNamesSql()),
             ListField(u"Cmbczy"_s, u"操 作 员："_s, u"czy"_s, u"select czy from operator order by id"_s),
             DatesField(u"开单日期："_s, u"kdrq"_s, 7)};
         s.locates = {ColourLocate, WarehouseLocate, w.party, EmployeeLocate};

@@ -4,6 +4,7 @@
 #include "kit/grid/datagrid.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
+#include "masterdata/logic/namelists.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -93,11 +94,11 @@ EnquirySearch ledgerSearch(const QString& group, const QList<SearchField>& party
 }
 
 SearchField customers(const QString& name) {
-    return ListField(name, u"客户名称："_s, u"spzhd.kh"_s, u"select khmc from khxx order by id"_s);
+    return ListField(name, u"客户名称："_s, u"spzhd.kh"_s, CustomerNamesSql());
 }
 
 SearchField suppliers() {
-    return ListField(u"Cmbghs"_s, u"供 货 商："_s, u"spzhd.ghs"_s, u"select ghsmc from ghsxx order by id"_s);
+    return ListField(u"Cmbghs"_s, u"供 货 商："_s, u"spzhd.ghs"_s, SupplierNamesSql());
 }
 
 QList<GridColumn> accountColumns(const QString& key, const QString& keyTitle,
@@ -112,7 +113,7 @@ PartyEnquiryConfig customerConfig() {
     PartyEnquiryConfig c;
     c.caption = u"客户销售情况及帐务查询"_s;
     c.fromMenu = &KhBillFromMenu;
-    c.partySql = u"select khmc from khxx order by id"_s;
+    c.partySql = CustomerNamesSql();
     LedgerPageConfig p;
     p.tabName = u"TabSheet1"_s;
     p.caption = u"客户商品购买情况"_s;
@@ -170,7 +171,7 @@ PartyEnquiryConfig supplierConfig() {
     PartyEnquiryConfig c;
     c.caption = u"供货商供货情况及帐务查询"_s;
     c.fromMenu = &GhsBillFromMenu;
-    c.partySql = u"select ghsmc from ghsxx order by id"_s;
+    c.partySql = SupplierNamesSql();
     LedgerPageConfig supply;
     supply.tabName = u"TabSheet1"_s;
     supply.caption = u"供货商供货情况"_s;

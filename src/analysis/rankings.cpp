@@ -4,6 +4,7 @@
 #include "kit/grid/datagrid.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
+#include "masterdata/logic/namelists.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -83,7 +84,7 @@ const RankingConfig& CustomerRankingConfig() {
         u"销售日期："_s,
         Renamed(CustomerLocate, u"Cmbkhmc"_s),
         u"客户名称："_s,
-        u"select khmc from khxx order by id"_s};
+        CustomerNamesSql()};
     return c;
 }
 
@@ -103,7 +104,7 @@ const RankingConfig& SalesmanRankingConfig() {
         u"销售日期："_s,
         Renamed(EmployeeLocate, u"Cmbyyy"_s),
         u"营 业 员："_s,
-        u"select xm from ygxx order by gh"_s};
+        EmployeeNamesSql()};
     return c;
 }
 
@@ -213,7 +214,7 @@ RankingSearchDialog::RankingSearchDialog(const RankingConfig& config, RankingWin
     auto* warehouse = new QComboBox(this);
     warehouse->setObjectName(u"Cmbchck"_s);
     warehouse->setEditable(true);
-    warehouse->addItems(NameList(u"select ckmc from ckxx order by id"_s));
+    warehouse->addItems(NameList(WarehouseNamesSql()));
     warehouse->setCurrentIndex(-1);
     AttachLocate(warehouse, Renamed(WarehouseLocate, u"Cmbchck"_s));
     form->addWidget(new QLabel(u"出货仓库："_s, this), 1, 0);

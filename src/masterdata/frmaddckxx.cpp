@@ -1,8 +1,8 @@
 #include "masterdata/frmaddckxx.h"
 
 #include "masterdata/frmckxx.h"
+#include "masterdata/logic/namelists.h"
 
 Tfrmaddckxx::Tfrmaddckxx(QuickAddTarget* opener, QWidget* parent)
     : QuickAddDialog(WarehouseDictionary(), QuickAddWarehouseEditor(), opener,
-                     Reload{QuickAddBox::Warehouse, QStringLiteral("select ckmc from ckxx order by id")},
-                     parent) {}
+                     Reload{QuickAddBox::Warehouse, WarehouseNamesSql()}, parent) {}

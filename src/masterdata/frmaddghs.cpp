@@ -1,8 +1,8 @@
 #include "masterdata/frmaddghs.h"
 
 #include "masterdata/frmghsxx.h"
+#include "masterdata/logic/namelists.h"
 
 Tfrmaddghs::Tfrmaddghs(QuickAddTarget* opener, QWidget* parent)
     : QuickAddDialog(SupplierDictionary(), QuickAddSupplierEditor(), opener,
-                     Reload{QuickAddBox::Supplier, QStringLiteral("select ghsmc from ghsxx order by id")},
-                     parent) {}
+                     Reload{QuickAddBox::Supplier, SupplierNamesSql()}, parent) {}

@@ -1,5 +1,6 @@
 #include "payroll/frmyggz_tc_info.h"
 
+#include "masterdata/logic/namelists.h"
 #include "purchase/billlist.h"
 
 using namespace Qt::StringLiterals;
@@ -64,9 +65,9 @@ CriterionSearchConfig makeSearchConfig() {
     c.groupCaption = u"员工业绩及提成信息查询"_s;
     c.comboName = u"Cmbtj"_s;
     c.criteria = {{.caption = u"提成日期"_s, .column = u"rq"_s, .kind = Criterion::Kind::Dates},
-                  NameCriterion(u"经手员工"_s, u"jsr"_s, u"select xm from ygxx order by gh"_s),
-                  NameCriterion(u"出货仓库"_s, u"chck"_s, u"select ckmc from ckxx order by id"_s),
-                  NameCriterion(u"客户名称"_s, u"khmc"_s, u"select khmc from khxx order by id"_s),
+                  NameCriterion(u"经手员工"_s, u"jsr"_s, EmployeeNamesSql()),
+                  NameCriterion(u"出货仓库"_s, u"chck"_s, WarehouseNamesSql()),
+                  NameCriterion(u"客户名称"_s, u"khmc"_s, CustomerNamesSql()),
                   {u"商品编号"_s, u"spbh"_s},
                   {u"商品名称"_s, u"spmc"_s},
                   {u"附带配件"_s, u"peijian"_s},

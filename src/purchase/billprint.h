@@ -30,11 +30,11 @@ struct BillPrint {
     QString dueMemo, settledMemo, openMemo;
     // The saved bill. Table and column names reach the statements, so they
     // come from the constants below only.
-    QString headerTable;  // "rkd"
-    QString numberColumn; // "rkid", also in the line table
-    QString lineTable;    // "rkinfo"
-    QString modeColumn;   // "fkfs"
-    QString dueColumn, settledColumn, openColumn;
+    QString headerTable = {};  // "rkd"
+    QString numberColumn = {}; // "rkid", also in the line table
+    QString lineTable = {};    // "rkinfo"
+    QString modeColumn = {};   // "fkfs"
+    QString dueColumn = {}, settledColumn = {}, openColumn = {};
     QList<BillPrintColumn> headerMemos; // parties, warehouse, handler, ...
     // The sales agreement of the settings row under the bill, when switched on there.
     bool sellAgreement = false;

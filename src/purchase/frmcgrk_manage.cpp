@@ -1,5 +1,6 @@
 #include "purchase/frmcgrk_manage.h"
 
+#include "masterdata/logic/namelists.h"
 #include "purchase/logic/bill_remove.h"
 #include "purchase/moneyhistory.h"
 
@@ -74,8 +75,8 @@ const BillListShape& ReceiptListShape() {
         s.search.groupCaption = u"采购入库查询"_s;
         s.search.criteria = {
             {u"入库单号"_s, u"rkd.rkid"_s},
-            NameCriterion(u"供货商"_s, u"rkd.ghs"_s, u"select ghsmc from ghsxx order by id"_s),
-            NameCriterion(u"收货仓库"_s, u"rkd.shck"_s, u"select ckmc from ckxx order by id"_s),
+            NameCriterion(u"供货商"_s, u"rkd.ghs"_s, SupplierNamesSql()),
+            NameCriterion(u"收货仓库"_s, u"rkd.shck"_s, WarehouseNamesSql()),
             {.caption = u"入库日期"_s, .column = u"rkd.rkrq"_s, .kind = Criterion::Kind::Dates},
             PayModeCriterion(u"付款方式"_s, u"rkd.fkfs"_s),
             NameCriterion(u"经手人"_s, u"rkd.rkjsr"_s, u"select xm from ygxx order by id"_s)};

@@ -1,5 +1,6 @@
 #include "purchase/frmcgth_manage.h"
 
+#include "masterdata/logic/namelists.h"
 #include "purchase/logic/bill_remove.h"
 #include "purchase/moneyhistory.h"
 
@@ -75,11 +76,11 @@ const BillListShape& PurchaseReturnListShape() {
         s.search.comboName = u"Cmbtkfs"_s;
         s.search.criteria = {
             {u"退货单号"_s, u"thd.thid"_s},
-            NameCriterion(u"供货商"_s, u"thd.ghs"_s, u"select ghsmc from ghsxx order by id"_s),
-            NameCriterion(u"退货仓库"_s, u"thd.thck"_s, u"select ckmc from ckxx order by id"_s),
+            NameCriterion(u"供货商"_s, u"thd.ghs"_s, SupplierNamesSql()),
+            NameCriterion(u"退货仓库"_s, u"thd.thck"_s, WarehouseNamesSql()),
             {.caption = u"退货日期"_s, .column = u"thd.thrq"_s, .kind = Criterion::Kind::Dates},
             PayModeCriterion(u"退款方式"_s, u"thd.tkfs"_s),
-            NameCriterion(u"经手人"_s, u"thd.thjsr"_s, u"select xm from ygxx order by gh"_s)};
+            NameCriterion(u"经手人"_s, u"thd.thjsr"_s, EmployeeNamesSql())};
         s.search.criteria << BillLineCriteria(u"thd"_s, u"thinfo"_s);
         s.makeSearch = BillSearchDialog<Tfrmcgth_manage_search>();
         return s;

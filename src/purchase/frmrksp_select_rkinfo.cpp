@@ -1,5 +1,6 @@
 #include "purchase/frmrksp_select_rkinfo.h"
 
+#include "masterdata/logic/namelists.h"
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -18,7 +19,7 @@ const GoodsHistoryConfig& purchaseHistory() {
         h.partyBox = u"Cmbghs"_s;
         h.partyLabel = u"查询供货商名称："_s;
         h.partyHint = u"输入供货商拼音简码快速定位"_s;
-        h.partyListSql = u"select ghsmc from ghsxx order by id"_s;
+        h.partyListSql = SupplierNamesSql();
         h.partyListColumn = u"ghsmc"_s;
         h.locate = LocateKind::SupplierInitials;
         h.locateQuoteMessage = u"供货商名称栏里不能出现引号，否则无法快速查找！"_s;

@@ -5,6 +5,7 @@
 #include "masterdata/frmaddghs.h"
 #include "masterdata/frmaddkhxx.h"
 #include "masterdata/frmaddygxx.h"
+#include "masterdata/logic/namelists.h"
 #include "masterdata/quicklocate.h"
 
 #include <QComboBox>
@@ -27,7 +28,7 @@ BillNameBox box(const NameBoxWords& w) {
 BillNameBox SupplierBox(const NameBoxWords& words) {
     BillNameBox b = box(words);
     b.hint = u"输入供货商拼音简码快速定位"_s;
-    b.listSql = u"select ghsmc from ghsxx order by id"_s;
+    b.listSql = SupplierNamesSql();
     b.locate = LocateKind::SupplierInitials;
     b.quoteMessage = u"供货商名称栏里不能出现引号，否则无法快速查找！"_s;
     b.existsSql = u"select count(*) as Ghs_Sum from ghsxx where ghsmc=?"_s;
@@ -39,7 +40,7 @@ BillNameBox SupplierBox(const NameBoxWords& words) {
 BillNameBox CustomerBox(const NameBoxWords& words) {
     BillNameBox b = box(words);
     b.hint = u"输入客户名称的首拼可以快速定位！"_s;
-    b.listSql = u"select khmc from khxx order by id"_s;
+    b.listSql = CustomerNamesSql();
     b.locate = LocateKind::CustomerInitials;
     b.quoteMessage = u"客户名称栏里不能出现引号，否则无法快速查找！"_s;
     b.existsSql = u"select count(*) as KH_Count from khxx where khmc=?"_s;
@@ -51,7 +52,7 @@ BillNameBox CustomerBox(const NameBoxWords& words) {
 BillNameBox WarehouseBox(const NameBoxWords& words) {
     BillNameBox b = box(words);
     b.hint = u"输入仓库拼音简码快速定位"_s;
-    b.listSql = u"select ckmc from ckxx order by id"_s;
+    b.listSql = WarehouseNamesSql();
     b.locate = LocateKind::WarehouseInitials;
     b.quoteMessage = u"仓库名称栏里不能出现引号，否则无法快速查找！"_s;
     b.existsSql = u"select count(*) as Ck_Sum from ckxx where ckmc=?"_s;
@@ -63,7 +64,7 @@ BillNameBox WarehouseBox(const NameBoxWords& words) {
 BillNameBox EmployeeBox(const NameBoxWords& words, const QString& role) {
     BillNameBox b = box(words);
     b.hint = u"输入员工编号或者姓名的拼音简码快速定位"_s;
-    b.listSql = u"select xm from ygxx order by gh"_s;
+    b.listSql = EmployeeNamesSql();
     b.locate = LocateKind::Employee;
     b.quoteMessage = u"姓名栏里不能出现引号，否则无法快速查找！"_s;
     b.existsSql = u"select count(*) as Xm_Sum from ygxx where xm=?"_s;

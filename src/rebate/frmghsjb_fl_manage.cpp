@@ -1,5 +1,6 @@
 #include "rebate/frmghsjb_fl_manage.h"
 
+#include "masterdata/logic/namelists.h"
 #include "rebate/logic/supplier_pp.h"
 #include "rebate/ppframe.h"
 
@@ -25,7 +26,7 @@ const PpManageWords& words() {
         m.doneTitle = u"已退金额"_s;
         m.openTitle = u"未退金额"_s;
         m.hint = u"双击未退款的单据所在行进行退款操作！"_s;
-        m.partyItems = u"select ghsmc from ghsxx order by id"_s;
+        m.partyItems = SupplierNamesSql();
         m.ppLineTable = u"ghsjbinfo"_s;
         m.rebateLineTable = u"ghsflinfo"_s;
         m.prices = {BillMoneyColumn(u"yjj"_s, u"原单价"_s, 62, false),

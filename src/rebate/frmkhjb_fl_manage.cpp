@@ -1,5 +1,6 @@
 #include "rebate/frmkhjb_fl_manage.h"
 
+#include "masterdata/logic/namelists.h"
 #include "rebate/logic/customer_pp.h"
 #include "rebate/ppframe.h"
 
@@ -25,7 +26,7 @@ const PpManageWords& words() {
         m.doneTitle = u"已付金额"_s;
         m.openTitle = u"未付金额"_s;
         m.hint = u"双击未付款的单据所在行进行付款操作！"_s;
-        m.partyItems = u"select khmc from khxx order by id"_s;
+        m.partyItems = CustomerNamesSql();
         m.ppLineTable = u"khjbinfo"_s;
         m.rebateLineTable = u"khflinfo"_s;
         m.prices = {BillMoneyColumn(u"ysj"_s, u"原售价"_s, 62, false),

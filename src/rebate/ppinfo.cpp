@@ -2,6 +2,7 @@
 
 #include "kit/ui/msg.h"
 #include "kit/ui/widgets.h"
+#include "masterdata/logic/namelists.h"
 #include "masterdata/quicklocate.h"
 #include "purchase/billlist.h"
 
@@ -240,15 +241,15 @@ PpRecordSearch::PpRecordSearch(PpRecords kind, Apply apply, QWidget* parent)
         std::optional<LocateKind> locate;
     };
     const QList<Names> names{
-        {u"Cmbghs"_s, u"select ghsmc from ghsxx order by id"_s, u"输入供货商拼音简码快速定位"_s,
+        {u"Cmbghs"_s, SupplierNamesSql(), u"输入供货商拼音简码快速定位"_s,
          u"供货商名称栏里不能出现引号，否则无法快速查找！"_s, LocateKind::SupplierInitials},
-        {u"Cmbkhmc"_s, u"select khmc from khxx order by id"_s, k.customerHint,
-         u"客户名称栏里不能出现引号，否则无法快速查找！"_s, LocateKind::CustomerInitials},
+        {u"Cmbkhmc"_s, CustomerNamesSql(), k.customerHint, u"客户名称栏里不能出现引号，否则无法快速查找！"_s,
+         LocateKind::CustomerInitials},
         {u"Cmbys"_s, u"select ysmc from ys order by id"_s, u"输入颜色拼音简码快速定位"_s,
          u"颜色名称栏里不能出现引号，否则无法快速查找！"_s, LocateKind::ColourInitials},
         {u"Cmbdw"_s, u"select dwmc from jldw order by id"_s, u"输入单位拼音简码快速定位"_s,
          u"单位名称栏里不能出现引号，否则无法快速查找！"_s, LocateKind::UnitInitials},
-        {u"Cmbjsr"_s, u"select xm from ygxx order by gh"_s, u"输入经手人拼音简码快速定位"_s,
+        {u"Cmbjsr"_s, EmployeeNamesSql(), u"输入经手人拼音简码快速定位"_s,
          u"经手人栏里不能出现引号，否则无法快速查找！"_s, LocateKind::Employee},
         {u"Cmbczy"_s, u"select czy from operator order by id"_s, {}, {}, std::nullopt}};
     for (const Names& n : names) {

@@ -3,6 +3,7 @@
 #include "kit/grid/datagrid.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
+#include "masterdata/logic/namelists.h"
 #include "purchase/billlist.h"
 #include "repair/frmwxsl_js.h"
 #include "repair/frmwxsl_sf.h"
@@ -194,7 +195,7 @@ Tfrmwxsl_search::Tfrmwxsl_search(Apply apply, QWidget* parent)
     : CriterionSearchDialog(
           [] {
               using K = Criterion::Kind;
-              const QString employees = u"select xm from ygxx order by gh"_s;
+              const QString employees = EmployeeNamesSql();
               CriterionSearchConfig c;
               c.groupCaption = u"售后维修受理与结算查询"_s;
               c.criteria = {
@@ -206,7 +207,7 @@ Tfrmwxsl_search::Tfrmwxsl_search(Apply apply, QWidget* parent)
                   {u"维修单号"_s, u"wxdh"_s},
                   {u"送修日期"_s, u"sxrq"_s, K::Dates},
                   {u"送修经手"_s, u"sxjsr"_s, K::Choice, {}, employees},
-                  {u"客户名称"_s, u"khmc"_s, K::Choice, {}, u"select khmc from khxx order by id"_s},
+                  {u"客户名称"_s, u"khmc"_s, K::Choice, {}, CustomerNamesSql()},
                   {u"联系电话"_s, u"lxdh"_s},
                   {u"商品编号"_s, u"spbh"_s},
                   {u"商品名称"_s, u"spmc"_s},
@@ -215,7 +216,7 @@ Tfrmwxsl_search::Tfrmwxsl_search(Apply apply, QWidget* parent)
                   {u"串号"_s, u"ch_id"_s},
                   {u"购买日期"_s, u"gmrq"_s, K::Dates},
                   {u"购买经手"_s, u"gmjsr"_s, K::Choice, {}, employees},
-                  {u"出货仓库"_s, u"chck"_s, K::Choice, {}, u"select ckmc from ckxx order by id"_s},
+                  {u"出货仓库"_s, u"chck"_s, K::Choice, {}, WarehouseNamesSql()},
                   {u"是否过保"_s,
                    u"sfgb"_s,
                    K::Choice,

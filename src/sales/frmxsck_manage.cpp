@@ -1,5 +1,6 @@
 #include "sales/frmxsck_manage.h"
 
+#include "masterdata/logic/namelists.h"
 #include "purchase/moneyhistory.h"
 #include "sales/logic/sales_remove.h"
 
@@ -75,15 +76,15 @@ const BillListShape& SalesOutListShape() {
         s.search.groupCaption = u"销售出库查询"_s;
         s.search.criteria = {
             {u"销售单号"_s, u"xsd.xsid"_s},
-            NameCriterion(u"客户名称"_s, u"xsd.khmc"_s, u"select khmc from khxx order by id"_s),
-            NameCriterion(u"出货仓库"_s, u"xsd.chck"_s, u"select ckmc from ckxx order by id"_s),
+            NameCriterion(u"客户名称"_s, u"xsd.khmc"_s, CustomerNamesSql()),
+            NameCriterion(u"出货仓库"_s, u"xsd.chck"_s, WarehouseNamesSql()),
             {.caption = u"销售日期"_s, .column = u"xsd.xsrq"_s, .kind = Criterion::Kind::Dates},
             PayModeCriterion(u"付款方式"_s, u"xsd.fkfs"_s),
             {.caption = u"销售类型"_s,
              .column = u"xsd.xslx"_s,
              .kind = Criterion::Kind::Choice,
              .items = {u"零售"_s, u"批发"_s}},
-            NameCriterion(u"经手人"_s, u"xsd.xsjsr"_s, u"select xm from ygxx order by gh"_s)};
+            NameCriterion(u"经手人"_s, u"xsd.xsjsr"_s, EmployeeNamesSql())};
         s.search.criteria << BillLineCriteria(u"xsd"_s, u"xsinfo"_s);
         s.makeSearch = BillSearchDialog<Tfrmxsck_manage_search>();
         return s;

@@ -1,5 +1,6 @@
 #include "sales/frmxssp_select_xsinfo.h"
 
+#include "masterdata/logic/namelists.h"
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -17,7 +18,7 @@ const GoodsHistoryConfig& salesHistory() {
         h.partyColumn = u"kh"_s;
         h.partyBox = u"Cmbkhmc"_s;
         h.partyLabel = u"查询客户名称："_s;
-        h.partyListSql = u"select khmc from khxx order by id"_s;
+        h.partyListSql = CustomerNamesSql();
         h.partyListColumn = u"khmc"_s;
         h.locate = LocateKind::CustomerInitials;
         h.locateQuoteMessage = u"客户名称栏里不能出现引号，否则无法快速查找！"_s;

@@ -1,5 +1,6 @@
 #include "sales/frmxsth_manage.h"
 
+#include "masterdata/logic/namelists.h"
 #include "purchase/moneyhistory.h"
 #include "sales/logic/sales_remove.h"
 
@@ -75,11 +76,11 @@ const BillListShape& SalesReturnListShape() {
         s.search.groupCaption = u"销售退货查询"_s;
         s.search.criteria = {
             {u"退售单号"_s, u"xsthd.tsid"_s},
-            NameCriterion(u"客户名称"_s, u"xsthd.khmc"_s, u"select khmc from khxx order by id"_s),
-            NameCriterion(u"收货仓库"_s, u"xsthd.shck"_s, u"select ckmc from ckxx order by id"_s),
+            NameCriterion(u"客户名称"_s, u"xsthd.khmc"_s, CustomerNamesSql()),
+            NameCriterion(u"收货仓库"_s, u"xsthd.shck"_s, WarehouseNamesSql()),
             {.caption = u"退售日期"_s, .column = u"xsthd.tsrq"_s, .kind = Criterion::Kind::Dates},
             PayModeCriterion(u"付款方式"_s, u"xsthd.fkfs"_s),
-            NameCriterion(u"经手人"_s, u"xsthd.tsjsr"_s, u"select xm from ygxx order by gh"_s)};
+            NameCriterion(u"经手人"_s, u"xsthd.tsjsr"_s, EmployeeNamesSql())};
         s.search.criteria << BillLineCriteria(u"xsthd"_s, u"xsthinfo"_s);
         s.makeSearch = BillSearchDialog<Tfrmxsth_manage_search>();
         return s;

@@ -2,6 +2,7 @@
 
 #include "app/logic/dm.h"
 #include "kit/ui/modal.h"
+#include "masterdata/logic/namelists.h"
 #include "purchase/logic/drafts.h"
 #include "sales/frmxsth_select_add.h"
 #include "sales/logic/sales_return_save.h"
@@ -18,7 +19,7 @@ PickerConfig makeSalesReturnPickerConfig() {
     c.objectName = u"frmxsth_select"_s;
     c.caption = u"选择销售退货商品     (双击第一个表格选取要退货的商品)"_s;
     PickerSearchBox warehouse = SearchBox(u"Cmbchck"_s, u"出货仓库："_s, u"chck"_s);
-    warehouse.listSql = u"select ckmc from ckxx order by id"_s;
+    warehouse.listSql = WarehouseNamesSql();
     warehouse.locate = LocateKind::WarehouseInitials;
     warehouse.locateHint = u"输入仓库拼音简码快速定位"_s;
     warehouse.quoteMessage = u"仓库名称栏里不能出现引号，否则无法快速查找！"_s;

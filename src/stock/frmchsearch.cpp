@@ -1,6 +1,7 @@
 #include "stock/frmchsearch.h"
 
 #include "app/logic/dm.h"
+#include "masterdata/logic/namelists.h"
 #include "masterdata/quicklocate.h"
 
 #include <QComboBox>
@@ -91,10 +92,10 @@ SearchConfig serialSearchConfig() {
     c.fields = {text(u"Edtspbh"_s, u"商品编号"_s, u"spbh"_s),
                 text(u"Edtspmc"_s, u"商品名称"_s, u"spmc"_s),
                 text(u"Edtpeijian"_s, u"附带配件"_s, u"peijian"_s),
-                list(u"Cmbckmc"_s, u"所在仓库"_s, u"ck"_s, u"select ckmc from ckxx order by id"_s),
+                list(u"Cmbckmc"_s, u"所在仓库"_s, u"ck"_s, WarehouseNamesSql()),
                 list(u"Cmbys"_s, u"颜　　色"_s, u"ys"_s, u"select ysmc from ys order by id"_s),
                 text(u"Edtcd"_s, u"产　　地"_s, u"cd"_s),
-                list(u"Cmbghs"_s, u"供 货 商"_s, u"ghs"_s, u"select ghsmc from ghsxx order by id"_s),
+                list(u"Cmbghs"_s, u"供 货 商"_s, u"ghs"_s, SupplierNamesSql()),
                 text(u"Edtch"_s, u"手机串号"_s, u"ch_id"_s),
                 dates};
     return c;

@@ -1,5 +1,6 @@
 #include "stock/frmkcdb_manage.h"
 
+#include "masterdata/logic/namelists.h"
 #include "purchase/billlist.h"
 #include "purchase/billprint.h"
 #include "stock/frmkcdb.h"
@@ -70,10 +71,10 @@ CriterionSearchConfig makeSearch() {
     c.comboName = u"Cmbtj"_s;
     c.criteria = {
         {u"调拨单号"_s, u"dbd.dbid"_s},
-        NameCriterion(u"调出仓库"_s, u"dbd.dcck"_s, u"select ckmc from ckxx order by id"_s),
-        NameCriterion(u"调入仓库"_s, u"dbd.drck"_s, u"select ckmc from ckxx order by id"_s),
+        NameCriterion(u"调出仓库"_s, u"dbd.dcck"_s, WarehouseNamesSql()),
+        NameCriterion(u"调入仓库"_s, u"dbd.drck"_s, WarehouseNamesSql()),
         {.caption = u"调拨日期"_s, .column = u"dbd.dbrq"_s, .kind = Criterion::Kind::Dates},
-        NameCriterion(u"经手人"_s, u"dbd.jsr"_s, u"select xm from ygxx order by gh"_s),
+        NameCriterion(u"经手人"_s, u"dbd.jsr"_s, EmployeeNamesSql()),
     };
     c.criteria << BillGoodsCriteria(u"dbinfo"_s);
     c.criteria << QList<Criterion>{

@@ -1,5 +1,6 @@
 #include "stock/frmkcpdmanage.h"
 
+#include "masterdata/logic/namelists.h"
 #include "purchase/billlist.h"
 #include "purchase/billprint.h"
 #include "stock/frmkcpd.h"
@@ -82,8 +83,8 @@ CriterionSearchConfig makeSearch() {
     c.criteria = {
         {u"盘点单号"_s, u"pdd.pddh"_s},
         {.caption = u"盘点日期"_s, .column = u"pdd.pdrq"_s, .kind = Criterion::Kind::Dates},
-        NameCriterion(u"盘点仓库"_s, u"pdd.pdck"_s, u"select ckmc from ckxx order by id"_s),
-        NameCriterion(u"盘点人"_s, u"pdd.pdr"_s, u"select xm from ygxx order by gh"_s),
+        NameCriterion(u"盘点仓库"_s, u"pdd.pdck"_s, WarehouseNamesSql()),
+        NameCriterion(u"盘点人"_s, u"pdd.pdr"_s, EmployeeNamesSql()),
     };
     c.criteria << BillGoodsCriteria(u"pddinfo"_s);
     c.criteria << QList<Criterion>{

@@ -7,6 +7,7 @@
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/numberbox.h"
+#include "masterdata/logic/namelists.h"
 #include "masterdata/quicklocate.h"
 #include "purchase/lineform.h"
 #include "stock/frmkcdb_chinfo.h"
@@ -149,8 +150,8 @@ void Tfrmkctj::fillLists() {
         HourglassGuard hourglass;
         const std::pair<QComboBox*, QString> lists[] = {
             {Cmbys, u"select ysmc from ys order by id"_s},
-            {Cmbck, u"select ckmc from ckxx order by id"_s},
-            {Cmbghs, u"select ghsmc from ghsxx order by id"_s},
+            {Cmbck, WarehouseNamesSql()},
+            {Cmbghs, SupplierNamesSql()},
         };
         for (const auto& [box, sql] : lists) {
             const QString typed = box->currentText();

@@ -1,0 +1,17 @@
+#pragma once
+// The statements that fill the windows' pick lists of names, in the order
+// the dictionaries keep them.
+#include <QString>
+
+inline QString SupplierNamesSql() {
+    return QStringLiteral("select ghsmc from ghsxx order by id");
+}
+inline QString CustomerNamesSql() {
+    return QStringLiteral("select khmc from khxx order by id");
+}
+inline QString WarehouseNamesSql() {
+    return QStringLiteral("select ckmc from ckxx order by id");
+}
+inline QString EmployeeNamesSql() {
+    return QStringLiteral("select xm from ygxx order by gh");
+}
