@@ -13,9 +13,9 @@
 //   build-bench/qybench --benchmark_filter=BM_ListWindows
 #include "app/windowregistry.h"
 #include "bigshop.h"
+#include "everywindow.h"
 #include "masterdata/listwindow.h"
 #include "masterdata/logic/searchwhere.h"
-#include "support/allwindows.h"
 #include "support/logic/queryplan.h"
 #include "support/support.h"
 

@@ -123,7 +123,7 @@ EmployeeBillWindow::EmployeeBillWindow(const EmployeeBillsConfig& config, QWidge
     topLayout->setContentsMargins(0, 0, 0, 0);
     views_ = std::make_unique<ViewSwitch>(QList<EnquiryView>{config_.list}, top, nullptr, topLayout);
     split->addWidget(top);
-    split->addWidget(MakeEnquiryGrid(config_.lines, split));
+    split->addWidget(MakeListGrid(config_.lines, split));
     split->setStretchFactor(0, 1);
     body()->addWidget(split, 1);
     closeOnDone(views_.get());

@@ -22,25 +22,13 @@ bool OpenStatement(DataRole role, const Statement& statement) {
     DataSet& data = RoleDataSet(role);
     try {
         HourglassGuard hourglass;
-        data.close();
         data.setTable({});
-        data.open(statement.sql, statement.params);
+        data.reload(statement.sql, statement.params);
         return true;
     } catch (const std::exception& e) {
         Msg::exception(e);
         return false;
     }
-}
-
-DataGrid* MakeEnquiryGrid(const ListGrid& shape, QWidget* parent) {
-    auto* g = new DataGrid(parent);
-    g->setObjectName(shape.name);
-    g->setToolTip(shape.hint);
-    g->setColumns(shape.columns);
-    if (shape.rowColors)
-        g->setRowColors(shape.rowColors);
-    g->setDataSet(&RoleDataSet(shape.data));
-    return g;
 }
 
 QToolButton* AddTool(QToolBar* bar, const QString& name, const QString& caption, std::function<void()> run) {
@@ -90,7 +78,7 @@ ViewSwitch::ViewSwitch(const QList<EnquiryView>& views, QWidget* parent, QBoxLay
             });
             radios_ << r;
         }
-        grids_ << MakeEnquiryGrid(v.grid, parent);
+        grids_ << MakeListGrid(v.grid, parent);
         grids->addWidget(grids_.last(), 1);
         grids_.last()->setVisible(i == 0);
     }

@@ -29,9 +29,6 @@ class QWidget;
 // and leaves the dataset closed, so the grid stays empty until the next load.
 bool OpenStatement(DataRole role, const Statement& statement);
 
-// The grid of a ListGrid's name, columns, colours and dataset.
-DataGrid* MakeEnquiryGrid(const ListGrid& shape, QWidget* parent);
-
 // A tool button of a bar.
 QToolButton* AddTool(QToolBar* bar, const QString& name, const QString& caption, std::function<void()> run);
 

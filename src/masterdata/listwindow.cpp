@@ -101,7 +101,7 @@ ListWindow::ListWindow(const ListConfig& config, QWidget* parent) : QDialog(pare
             tab->setObjectName(page.name);
             auto* v = new QVBoxLayout(tab);
             v->setContentsMargins(0, 0, 0, 0);
-            pageGrids_.append(makeGrid(page.grid, tab));
+            pageGrids_.append(MakeListGrid(page.grid, tab));
             v->addWidget(pageGrids_.last());
             tabs_->addTab(tab, page.caption);
         }
@@ -109,7 +109,7 @@ ListWindow::ListWindow(const ListConfig& config, QWidget* parent) : QDialog(pare
         return;
     }
 
-    grid_ = makeGrid(config_, this);
+    grid_ = MakeListGrid(config_, this);
     connect(grid_, &DataGrid::rowDoubleClicked, this, [this] {
         if (config_.activate)
             config_.activate(*this);
@@ -122,7 +122,7 @@ ListWindow::ListWindow(const ListConfig& config, QWidget* parent) : QDialog(pare
     auto* split = new QSplitter(Qt::Vertical, this);
     split->setChildrenCollapsible(false);
     split->addWidget(grid_);
-    detailGrid_ = makeGrid(*config_.detail, split);
+    detailGrid_ = MakeListGrid(*config_.detail, split);
     connect(detailGrid_, &DataGrid::rowDoubleClicked, this, [this] {
         if (config_.detail->activate)
             config_.detail->activate(*this);
@@ -192,7 +192,7 @@ QToolBar* ListWindow::makeToolBar() {
     return bar;
 }
 
-DataGrid* ListWindow::makeGrid(const ListGrid& shape, QWidget* parent) {
+DataGrid* MakeListGrid(const ListGrid& shape, QWidget* parent) {
     auto* g = new DataGrid(parent);
     g->setObjectName(shape.name);
     g->setToolTip(shape.hint);

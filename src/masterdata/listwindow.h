@@ -56,6 +56,9 @@ struct ListGrid {
 // next load; false then.
 bool LoadGrid(const ListGrid& grid, const SearchCondition& condition = {});
 
+// The grid of a ListGrid's name, hint, columns, colours and dataset.
+DataGrid* MakeListGrid(const ListGrid& shape, QWidget* parent);
+
 // A button of the tool bar. With a menu, the button opens it and the items
 // run instead (print one bill or all). A tool without a name is a separator.
 struct ListTool {
@@ -164,7 +167,6 @@ private:
     QToolBar* makeToolBar();
     // The grid's right-click menu of these items; none without items.
     void addPopup(DataGrid* grid, const QList<ListTool>& items, const QString& name);
-    DataGrid* makeGrid(const ListGrid& shape, QWidget* parent);
     void reloadDetail();
     QList<DataSet*> dataSets() const;
 

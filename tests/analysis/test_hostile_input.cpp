@@ -5,8 +5,8 @@
 #include "app/mainwindow.h"
 #include "app/pathchooser.h"
 #include "app/windowregistry.h"
+#include "everywindow.h"
 #include "kit/xlsx/exportgrid.h"
-#include "support/allwindows.h"
 #include "support/logic/queryplan.h"
 #include "support/support.h"
 

@@ -8,13 +8,13 @@
 #include "app/logic/dm.h"
 #include "app/logic/settings.h"
 #include "app/windowregistry.h"
+#include "everywindow.h"
 #include "kit/db/dataset.h"
 #include "kit/ui/numberbox.h"
 #include "masterdata/listwindow.h"
 #include "repair/frmwxsl_js.h"
 #include "repair/frmwxsl_sf.h"
 #include "repair/frmwxsl_sl.h"
-#include "support/allwindows.h"
 #include "support/support.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "support/allwindows.h"
+#include "everywindow.h"
 
 #include "accounts/register.h"
 #include "analysis/register.h"
