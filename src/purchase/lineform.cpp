@@ -1,5 +1,6 @@
 #include "purchase/lineform.h"
 
+#include "kit/db/db.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/numberbox.h"
 
@@ -15,6 +16,32 @@ QLabel* MakeValueLabel(QWidget* parent, const QString& name) {
     l->setFrameShape(QFrame::StyledPanel);
     l->setFrameShadow(QFrame::Sunken);
     return l;
+}
+
+GoodsLabels GoodsLabels::make(QWidget* parent) {
+    return {MakeValueLabel(parent, u"Lblspbh"_s),    MakeValueLabel(parent, u"Lblspmc"_s),
+            MakeValueLabel(parent, u"Lblpeijian"_s), MakeValueLabel(parent, u"Lblys"_s),
+            MakeValueLabel(parent, u"Lbldw"_s),      MakeValueLabel(parent, u"Lblcd"_s)};
+}
+
+QList<LineFormCell> GoodsLabels::cells(const QString& accessoriesCaption) const {
+    return {{u"商品编号："_s, spbh}, {u"商品名称："_s, spmc}, {accessoriesCaption, peijian},
+            {u"颜　　色："_s, ys},   {u"单　　位："_s, dw},   {u"产　　地："_s, cd}};
+}
+
+void GoodsLabels::show(const Row& row) const {
+    show(row.text(u"spbh"), row.text(u"spmc"), row.text(u"peijian"), row.text(u"ys"), row.text(u"dw"),
+         row.text(u"cd"));
+}
+
+void GoodsLabels::show(const QString& code, const QString& name, const QString& accessories,
+                       const QString& colour, const QString& unit, const QString& origin) const {
+    spbh->setText(code);
+    spmc->setText(name);
+    peijian->setText(accessories);
+    ys->setText(colour);
+    dw->setText(unit);
+    cd->setText(origin);
 }
 
 QGridLayout* LayOutLineForm(QWidget* group, const QList<LineFormCell>& cells, const QWidget* lastGoodsBox) {

@@ -11,6 +11,7 @@ class NumberBox;
 class QGridLayout;
 class QLabel;
 class QWidget;
+class Row;
 
 // A sunken read-only value.
 QLabel* MakeValueLabel(QWidget* parent, const QString& name);
@@ -18,6 +19,25 @@ QLabel* MakeValueLabel(QWidget* parent, const QString& name);
 struct LineFormCell {
     QString caption;
     QWidget* box;
+};
+
+// The goods item a line dialog shows: code, name, accessories, colour, unit
+// and origin, each a value named as its box (Lblspbh ... Lblcd).
+struct GoodsLabels {
+    QLabel *spbh = nullptr, *spmc = nullptr, *peijian = nullptr, *ys = nullptr, *dw = nullptr, *cd = nullptr;
+
+    static GoodsLabels make(QWidget* parent);
+    // Their cells of the line form, in that order.
+    QList<LineFormCell> cells(const QString& accessoriesCaption = QStringLiteral("附带配件：")) const;
+    // The goods of a row or of any value with the six fields.
+    void show(const Row& row) const;
+    template <typename Goods> void show(const Goods& g) const {
+        show(g.spbh, g.spmc, g.peijian, g.ys, g.dw, g.cd);
+    }
+
+private:
+    void show(const QString& spbh, const QString& spmc, const QString& peijian, const QString& ys,
+              const QString& dw, const QString& cd) const;
 };
 // The cells two to a row, caption right-aligned before its box; the cells
 // after `lastGoodsBox` (the line's own values) start on a row of their own.

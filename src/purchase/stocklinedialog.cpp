@@ -49,12 +49,7 @@ StockLineDialog::StockLineDialog(const StockLineConfig& config, const QString& c
     : BaseDialog(parent), config_(config) {
     setWindowTitle(caption);
     auto* group = new QGroupBox(u"商品信息"_s, this);
-    Lblspbh = MakeValueLabel(group, u"Lblspbh"_s);
-    Lblspmc = MakeValueLabel(group, u"Lblspmc"_s);
-    Lblpeijian = MakeValueLabel(group, u"Lblpeijian"_s);
-    Lblys = MakeValueLabel(group, u"Lblys"_s);
-    Lbldw = MakeValueLabel(group, u"Lbldw"_s);
-    Lblcd = MakeValueLabel(group, u"Lblcd"_s);
+    goods_ = GoodsLabels::make(group);
     available_ = MakeValueLabel(group, config_.availableBox);
     QFont bold = available_->font();
     bold.setBold(true);
@@ -76,10 +71,7 @@ StockLineDialog::StockLineDialog(const StockLineConfig& config, const QString& c
     if (config_.warnBelowCost && price_)
         price_->installEventFilter(this);
 
-    QList<LineFormCell> cells{
-        {u"商品编号："_s, Lblspbh}, {u"商品名称："_s, Lblspmc}, {u"附带配件："_s, Lblpeijian},
-        {u"颜　　色："_s, Lblys},   {u"单　　位："_s, Lbldw},   {u"产　　地："_s, Lblcd},
-    };
+    QList<LineFormCell> cells = goods_.cells();
     if (supplierLabel_)
         cells.append({config_.supplierCaption, supplierLabel_});
     cells.append({config_.availableCaption, available_});
@@ -106,12 +98,7 @@ StockLineDialog::StockLineDialog(const StockLineConfig& config, const QString& c
 }
 
 void StockLineDialog::fill(const StockLineValues& v) {
-    Lblspbh->setText(v.spbh);
-    Lblspmc->setText(v.spmc);
-    Lblpeijian->setText(v.peijian);
-    Lblys->setText(v.ys);
-    Lbldw->setText(v.dw);
-    Lblcd->setText(v.cd);
+    goods_.show(v);
     available_->setText(QString::number(v.available));
     if (price_)
         price_->setText(v.price);
@@ -134,7 +121,7 @@ void StockLineDialog::warnBelowCost() {
     if (!price)
         return; // the box refuses it itself
     Msg::guard([&] {
-        const auto cost = DM->db().first(u"select cbj from kcxx where spbh=?"_s, {Lblspbh->text()});
+        const auto cost = DM->db().first(u"select cbj from kcxx where spbh=?"_s, {goods_.spbh->text()});
         if (cost && *price < cost->money(u"cbj"))
             Msg::info(u"提醒：当前这个销售单价低于成本价！"_s, u"提醒"_s);
     });
@@ -152,12 +139,12 @@ qint64 StockLineDialog::available() const {
 
 StockLineValues StockLineDialog::shownGoods() const {
     StockLineValues v;
-    v.spbh = Lblspbh->text();
-    v.spmc = Lblspmc->text();
-    v.peijian = Lblpeijian->text();
-    v.ys = Lblys->text();
-    v.dw = Lbldw->text();
-    v.cd = Lblcd->text();
+    v.spbh = goods_.spbh->text();
+    v.spmc = goods_.spmc->text();
+    v.peijian = goods_.peijian->text();
+    v.ys = goods_.ys->text();
+    v.dw = goods_.dw->text();
+    v.cd = goods_.cd->text();
     v.supplier = holdingSupplier();
     return v;
 }
@@ -246,7 +233,7 @@ StockLineEntryDialog::StockLineEntryDialog(const StockLineConfig& config, QWidge
     connect(all, &QAction::triggered, this, [this] { tickAll(true); });
     connect(none, &QAction::triggered, this, [this] { tickAll(false); });
     connect(BitBtn1, &QPushButton::clicked, this,
-            [this] { config_.openHistory(Lblspbh->text(), Lblspmc->text(), this); });
+            [this] { config_.openHistory(goods_.spbh->text(), goods_.spmc->text(), this); });
 }
 
 void StockLineEntryDialog::fill(const StockLineValues& values) {
@@ -401,12 +388,12 @@ void StockLineEntryDialog::ok() {
 void StockLineEntryDialog::stage(Currency price, qint64 quantity, const QString& serial) {
     DataSet& lines = *DM->FDQy_Temp;
     lines.append();
-    lines.setValue(u"spbh", Lblspbh->text());
-    lines.setValue(u"spmc", Lblspmc->text());
-    lines.setValue(u"peijian", Lblpeijian->text());
-    lines.setValue(u"ys", Lblys->text());
-    lines.setValue(u"dw", Lbldw->text());
-    lines.setValue(u"cd", Lblcd->text());
+    lines.setValue(u"spbh", goods_.spbh->text());
+    lines.setValue(u"spmc", goods_.spmc->text());
+    lines.setValue(u"peijian", goods_.peijian->text());
+    lines.setValue(u"ys", goods_.ys->text());
+    lines.setValue(u"dw", goods_.dw->text());
+    lines.setValue(u"cd", goods_.cd->text());
     if (price_) {
         lines.setValue(u"jhj", bindable(price));
         lines.setValue(u"zje", bindable(price * quantity));
@@ -477,7 +464,7 @@ void StockLineEditDialog::ok() {
             return;
         const QString serial = Edtch->text().trimmed();
         const QString previous = Lblch->text().trimmed();
-        const QString code = Lblspbh->text();
+        const QString code = goods_.spbh->text();
         if (serial.isEmpty() && previous.isEmpty()) {
             if (!Msg::yesNo(u"确实不输入串号吗？"_s, u"提示"_s))
                 return;

@@ -8,6 +8,7 @@
 #include "kit/db/currency.h"
 #include "kit/db/db.h"
 #include "kit/ui/basedialog.h"
+#include "purchase/lineform.h"
 
 #include <QStringList>
 #include <optional>
@@ -113,12 +114,7 @@ protected:
     const StockLineConfig& config_;
     QGridLayout* form_;    // the group box's rows; subclasses add the serial rows
     QHBoxLayout* buttons_; // Btnok, Btnclose
-    QLabel* Lblspbh;
-    QLabel* Lblspmc;
-    QLabel* Lblpeijian;
-    QLabel* Lblys;
-    QLabel* Lbldw;
-    QLabel* Lblcd;
+    GoodsLabels goods_;
     QLabel* available_;
     QLabel* supplierLabel_ = nullptr; // with a supplier caption
     NumberBox* price_ = nullptr;      // none without a price caption

@@ -388,41 +388,29 @@ PpLineDialog::PpLineDialog(const PpLineContext& context, const QString& name, co
     setWindowTitle(caption);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    Lblspbh = MakeValueLabel(this, u"Lblspbh"_s);
-    Lblspmc = MakeValueLabel(this, u"Lblspmc"_s);
-    Lblpeijian = MakeValueLabel(this, u"Lblpeijian"_s);
-    Lblys = MakeValueLabel(this, u"Lblys"_s);
-    Lbldw = MakeValueLabel(this, u"Lbldw"_s);
-    Lblcd = MakeValueLabel(this, u"Lblcd"_s);
+    goods_ = GoodsLabels::make(this);
 }
 
 void PpLineDialog::setGoods(const Row& row) {
-    Lblspbh->setText(row.text(u"spbh"));
-    Lblspmc->setText(row.text(u"spmc"));
-    Lblpeijian->setText(row.text(u"peijian"));
-    Lblys->setText(row.text(u"ys"));
-    Lbldw->setText(row.text(u"dw"));
-    Lblcd->setText(row.text(u"cd"));
+    goods_.show(row);
 }
 
 PpGoods PpLineDialog::goods() const {
-    return {Lblspbh->text(), Lblspmc->text(), Lblpeijian->text(),
-            Lblys->text(),   Lbldw->text(),   Lblcd->text()};
+    return {goods_.spbh->text(), goods_.spmc->text(), goods_.peijian->text(),
+            goods_.ys->text(),   goods_.dw->text(),   goods_.cd->text()};
 }
 
 void PpLineDialog::layOut(const QString& group, const QString& accessoriesCaption,
                           const QList<LineFormCell>& own) {
     auto* box = new QGroupBox(group, this);
-    QList<LineFormCell> cells{{u"商品编号："_s, Lblspbh},       {u"商品名称："_s, Lblspmc},
-                              {accessoriesCaption, Lblpeijian}, {u"颜　　色："_s, Lblys},
-                              {u"单　　位："_s, Lbldw},         {u"产　　地："_s, Lblcd}};
+    QList<LineFormCell> cells = goods_.cells(accessoriesCaption);
     for (const LineFormCell& c : own) {
         c.box->setParent(box);
         cells << c;
     }
-    for (QLabel* l : {Lblspbh, Lblspmc, Lblpeijian, Lblys, Lbldw, Lblcd})
-        l->setParent(box);
-    LayOutLineForm(box, cells, Lblcd);
+    for (const LineFormCell& c : goods_.cells())
+        c.box->setParent(box);
+    LayOutLineForm(box, cells, goods_.cd);
 
     auto* Btnok = new QPushButton(u"确定(&O)"_s, this);
     Btnok->setObjectName(u"Btnok"_s);

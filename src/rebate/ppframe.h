@@ -249,7 +249,7 @@ protected:
 private:
     PpLineContext context_;
     std::optional<qint64> lineId_;
-    QLabel *Lblspbh, *Lblspmc, *Lblpeijian, *Lblys, *Lbldw, *Lblcd;
+    GoodsLabels goods_;
 };
 
 // The price-protection line dialog, supplier and customer: the new price

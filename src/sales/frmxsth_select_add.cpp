@@ -88,7 +88,7 @@ const StockLineConfig& SalesReturnLineConfig() {
 Tfrmxsth_select_add::Tfrmxsth_select_add(QWidget* parent)
     : StockLineDialog(SalesReturnLineConfig(), SalesReturnLineConfig().entryCaption, u"1"_s, parent) {
     setObjectName(config_.entryName);
-    auto* group = Lblspbh->parentWidget();
+    auto* group = goods_.spbh->parentWidget();
     Lbljsr = MakeValueLabel(group, u"Lbljsr"_s);
     Lblxsid = MakeValueLabel(group, u"Lblxsid"_s);
     Lblchck = MakeValueLabel(group, u"Lblchck"_s);
@@ -111,7 +111,7 @@ Tfrmxsth_select_add::Tfrmxsth_select_add(QWidget* parent)
     BtnViewSellInfo->setToolTip(config_.historyTip);
     buttons_->insertWidget(0, BtnViewSellInfo);
     connect(BtnViewSellInfo, &QPushButton::clicked, this,
-            [this] { Msg::guard([&] { config_.openHistory(Lblspbh->text(), Lblspmc->text(), this); }); });
+            [this] { Msg::guard([&] { config_.openHistory(goods_.spbh->text(), goods_.spmc->text(), this); }); });
 }
 
 void Tfrmxsth_select_add::fillSold(const SoldLineValues& v) {
@@ -134,7 +134,7 @@ void Tfrmxsth_select_add::done(int result) {
 
 bool Tfrmxsth_select_add::chosenAlready() {
     Db& db = DM->db();
-    const QString code = Lblspbh->text();
+    const QString code = goods_.spbh->text();
     const QString serial = Lblch->text().trimmed();
     const QString again = u"不要重复选择选过的商品，可以修改其退售数量！"_s;
     if (serial.isEmpty()) {
@@ -163,12 +163,12 @@ bool Tfrmxsth_select_add::chosenAlready() {
 void Tfrmxsth_select_add::stage(Currency price, qint64 quantity) {
     DataSet& lines = *DM->FDQy_Temp;
     lines.append();
-    lines.setValue(u"spbh", Lblspbh->text());
-    lines.setValue(u"spmc", Lblspmc->text());
-    lines.setValue(u"peijian", Lblpeijian->text());
-    lines.setValue(u"ys", Lblys->text());
-    lines.setValue(u"dw", Lbldw->text());
-    lines.setValue(u"cd", Lblcd->text());
+    lines.setValue(u"spbh", goods_.spbh->text());
+    lines.setValue(u"spmc", goods_.spmc->text());
+    lines.setValue(u"peijian", goods_.peijian->text());
+    lines.setValue(u"ys", goods_.ys->text());
+    lines.setValue(u"dw", goods_.dw->text());
+    lines.setValue(u"cd", goods_.cd->text());
     lines.setValue(u"jhj", bindable(price));
     lines.setValue(u"sl", quantity);
     lines.setValue(u"zje", bindable(price * quantity));

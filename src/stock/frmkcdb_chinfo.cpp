@@ -16,20 +16,8 @@ Tfrmkcdb_chinfo::Tfrmkcdb_chinfo(QWidget* parent) : BaseDialog(parent) {
     setWindowTitle(u"手机串号信息"_s);
     resize(440, 420);
     auto* group = new QGroupBox(u"商品信息"_s, this);
-    Lblspbh = MakeValueLabel(group, u"Lblspbh"_s);
-    Lblspmc = MakeValueLabel(group, u"Lblspmc"_s);
-    Lblpeijian = MakeValueLabel(group, u"Lblpeijian"_s);
-    Lblys = MakeValueLabel(group, u"Lblys"_s);
-    Lbldw = MakeValueLabel(group, u"Lbldw"_s);
-    Lblcd = MakeValueLabel(group, u"Lblcd"_s);
-    LayOutLineForm(group,
-                   {{u"商品编号："_s, Lblspbh},
-                    {u"商品名称："_s, Lblspmc},
-                    {u"附带配件："_s, Lblpeijian},
-                    {u"颜　　色："_s, Lblys},
-                    {u"单　　位："_s, Lbldw},
-                    {u"产　　地："_s, Lblcd}},
-                   Lblcd);
+    goods_ = GoodsLabels::make(group);
+    LayOutLineForm(group, goods_.cells(), goods_.cd);
     Lbl_ch = new QLabel(this);
     Lbl_ch->setObjectName(u"Lbl_ch"_s);
     Lbl_ch->setStyleSheet(u"color: red"_s);
@@ -51,12 +39,7 @@ Tfrmkcdb_chinfo::Tfrmkcdb_chinfo(QWidget* parent) : BaseDialog(parent) {
 }
 
 void Tfrmkcdb_chinfo::setSerials(const Goods& goods, const QString& warehouse, const QStringList& serials) {
-    Lblspbh->setText(goods.spbh);
-    Lblspmc->setText(goods.spmc);
-    Lblpeijian->setText(goods.peijian);
-    Lblys->setText(goods.ys);
-    Lbldw->setText(goods.dw);
-    Lblcd->setText(goods.cd);
+    goods_.show(goods);
     Lbl_ch->setText(u"【"_s + warehouse + u"】里的串号信息："_s);
     MeoCh->setPlainText(serials.join(u'\n'));
 }

@@ -2,6 +2,7 @@
 // The serials of one goods item in one warehouse, as the stock statistics
 // shows them for its current holding; only shows what it is given.
 #include "kit/ui/basedialog.h"
+#include "purchase/lineform.h"
 
 #include <QStringList>
 
@@ -18,12 +19,7 @@ public:
     void setSerials(const Goods& goods, const QString& warehouse, const QStringList& serials);
 
 private:
-    QLabel* Lblspbh;
-    QLabel* Lblspmc;
-    QLabel* Lblpeijian;
-    QLabel* Lblys;
-    QLabel* Lbldw;
-    QLabel* Lblcd;
+    GoodsLabels goods_;
     QLabel* Lbl_ch;
     QPlainTextEdit* MeoCh;
 };

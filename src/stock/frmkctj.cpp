@@ -212,27 +212,16 @@ Tfrmkctj_cbj::Tfrmkctj_cbj(QWidget* parent) : BaseDialog(parent) {
     setObjectName(u"frmkctj_cbj"_s);
     setWindowTitle(u"修改商品成本价"_s);
     auto* group = new QGroupBox(u"商品信息"_s, this);
-    Lblspbh = MakeValueLabel(group, u"Lblspbh"_s);
-    Lblspmc = MakeValueLabel(group, u"Lblspmc"_s);
-    Lblpeijian = MakeValueLabel(group, u"Lblpeijian"_s);
-    Lblys = MakeValueLabel(group, u"Lblys"_s);
-    Lbldw = MakeValueLabel(group, u"Lbldw"_s);
-    Lblcd = MakeValueLabel(group, u"Lblcd"_s);
+    goods_ = GoodsLabels::make(group);
     Lblcbj = MakeValueLabel(group, u"Lblcbj"_s);
     EdtCbj = new NumberBox(NumberBox::Kind::Money, QString(), this);
     EdtCbj->setObjectName(u"EdtCbj"_s);
     EdtCbj->setInvalidMessage(u"输入的不是货币型数据！请检查。"_s);
     EdtCbj->setSelectAllOnClick(true);
     LayOutLineForm(group,
-                   {{u"商品编号："_s, Lblspbh},
-                    {u"商品名称："_s, Lblspmc},
-                    {u"附带配件："_s, Lblpeijian},
-                    {u"颜　　色："_s, Lblys},
-                    {u"单　　位："_s, Lbldw},
-                    {u"产　　地："_s, Lblcd},
-                    {u"原成本价："_s, Lblcbj},
-                    {u"现成本价："_s, EdtCbj}},
-                   Lblcd);
+                   goods_.cells() << LineFormCell{u"原成本价："_s, Lblcbj}
+                                  << LineFormCell{u"现成本价："_s, EdtCbj},
+                   goods_.cd);
 
     auto* sure = new QPushButton(u"确定(&O)"_s, this);
     sure->setObjectName(u"BtnSure"_s);
@@ -250,12 +239,7 @@ Tfrmkctj_cbj::Tfrmkctj_cbj(QWidget* parent) : BaseDialog(parent) {
 }
 
 void Tfrmkctj_cbj::setGoods(const Row& row) {
-    Lblspbh->setText(row.text(u"spbh"));
-    Lblspmc->setText(row.text(u"spmc"));
-    Lblpeijian->setText(row.text(u"peijian"));
-    Lblys->setText(row.text(u"ys"));
-    Lbldw->setText(row.text(u"dw"));
-    Lblcd->setText(row.text(u"cd"));
+    goods_.show(row);
     Lblcbj->setText(row.money(u"cbj").toString2());
 }
 
@@ -278,7 +262,7 @@ void Tfrmkctj_cbj::save() {
         return;
     const bool done = Msg::guard([&] {
         HourglassGuard hourglass;
-        SetCostPrice(DM->db(), Lblspbh->text(), *cbj);
+        SetCostPrice(DM->db(), goods_.spbh->text(), *cbj);
     });
     if (!done)
         return;

@@ -6,6 +6,7 @@
 // warehouse (Tfrmkcdb_chinfo).
 #include "kit/ui/basedialog.h"
 #include "masterdata/listwindow.h"
+#include "purchase/lineform.h"
 
 class NumberBox;
 class QComboBox;
@@ -51,12 +52,7 @@ public:
     void save();
 
 private:
-    QLabel* Lblspbh;
-    QLabel* Lblspmc;
-    QLabel* Lblpeijian;
-    QLabel* Lblys;
-    QLabel* Lbldw;
-    QLabel* Lblcd;
+    GoodsLabels goods_;
     QLabel* Lblcbj;
     NumberBox* EdtCbj;
 };
