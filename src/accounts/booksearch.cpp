@@ -27,7 +27,7 @@ QList<Criterion> head(const QString& number, const QString& numberColumn, const 
 // ... and ends with its handler, operator and remark.
 QList<Criterion> tail(const QString& handlerColumn) {
     return {NameCriterion(u"经手人"_s, handlerColumn, EmployeeNamesSql()),
-            NameCriterion(u"操作员"_s, u"czy"_s, u"select czy from operator order by id"_s),
+            NameCriterion(u"操作员"_s, u"czy"_s, OperatorNamesSql()),
             {.caption = u"备注"_s, .column = u"bz"_s}};
 }
 

@@ -71,16 +71,15 @@ EmployeeBillsConfig make(EmployeeBills kind) {
         s.groupCaption = sales ? u"员工经手销售明细信息查询"_s : u"员工经手商品采购情况查询"_s;
         s.config.buttonName = u"SearchBtn"_s;
         s.config.stayOpenOnError = true;
-        s.config.fields = {
-            ListField(u"Cmbjsr"_s, u"经手员工："_s, u"jsr"_s, EmployeeNamesSql()),
-            sales ? ListField(u"Cmbkh"_s, u"客户名称："_s, u"kh"_s, CustomerNamesSql())
-                  : ListField(u"Cmbghs"_s, u"供 货 商："_s, u"ghs"_s, SupplierNamesSql()),
-            TextField(u"Edtdjh"_s, u"单 据 号："_s, u"djh"_s),
-            PickField(u"Cmbdjlx"_s, u"单据类型："_s, u"djlx"_s,
-                      {EmployeeBillOut(kind), EmployeeBillBack(kind)}),
-            ListField(u"Cmbck"_s, u"仓库名称："_s, u"ck"_s, WarehouseNamesSql()),
-            ListField(u"Cmbczy"_s, u"操 作 员："_s, u"czy"_s, u"select czy from operator order by id"_s),
-            DatesField(u"开单日期："_s, u"kdrq"_s, 7)};
+        s.config.fields = {ListField(u"Cmbjsr"_s, u"经手员工："_s, u"jsr"_s, EmployeeNamesSql()),
+                           sales ? ListField(u"Cmbkh"_s, u"客户名称："_s, u"kh"_s, CustomerNamesSql())
+                                 : ListField(u"Cmbghs"_s, u"供 货 商："_s, u"ghs"_s, SupplierNamesSql()),
+                           TextField(u"Edtdjh"_s, u"单 据 号："_s, u"djh"_s),
+                           PickField(u"Cmbdjlx"_s, u"单据类型："_s, u"djlx"_s,
+                                     {EmployeeBillOut(kind), EmployeeBillBack(kind)}),
+                           ListField(u"Cmbck"_s, u"仓库名称："_s, u"ck"_s, WarehouseNamesSql()),
+                           ListField(u"Cmbczy"_s, u"操 作 员："_s, u"czy"_s, OperatorNamesSql()),
+                           DatesField(u"开单日期："_s, u"kdrq"_s, 7)};
         s.locates = {EmployeeLocate, sales ? CustomerLocate : SupplierLocate, WarehouseLocate};
         s.pickOnly = {u"Cmbdjlx"_s};
         return s;

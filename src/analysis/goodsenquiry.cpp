@@ -136,20 +136,19 @@ GoodsEnquiryConfig make(bool sales) {
         s.groupCaption = w.detailGroup;
         s.config.buttonName = u"SearchBtn"_s;
         s.config.stayOpenOnError = true;
-        s.config.fields = {
-            TextField(u"Edtspbh"_s, u"商品编号："_s, u"spbh"_s),
-            TextField(u"Edtspmc"_s, u"商品名称："_s, u"spmc"_s),
-            TextField(u"Edtpeijian"_s, u"附带配件："_s, u"peijian"_s),
-            ListField(u"Cmbys"_s, u"颜    色："_s, u"ys"_s, u"select ysmc from ys order by id"_s),
-            TextField(u"Edtch"_s, u"串    号："_s, u"ch_id"_s),
-            TextField(u"Edtdjh"_s, u"单 据 号："_s, u"djh"_s),
-            PickField(u"Cmbdjlx"_s, u"单据类型："_s, u"djlx"_s, kinds),
-            TextField(u"Edtcd"_s, u"产    地："_s, u"cd"_s),
-            ListField(w.party.name, w.partyLabel, w.partyColumn, w.partySql),
-            ListField(u"Cmbck"_s, u"仓库名称："_s, u"ck"_s, WarehouseNamesSql()),
-            ListField(u"Cmbjsr"_s, u"经 手 人："_s, u"jsr"_s, EmployeeNamesSql()),
-            ListField(u"Cmbczy"_s, u"操 作 员："_s, u"czy"_s, u"select czy from operator order by id"_s),
-            DatesField(u"开单日期："_s, u"kdrq"_s, 7)};
+        s.config.fields = {TextField(u"Edtspbh"_s, u"商品编号："_s, u"spbh"_s),
+                           TextField(u"Edtspmc"_s, u"商品名称："_s, u"spmc"_s),
+                           TextField(u"Edtpeijian"_s, u"附带配件："_s, u"peijian"_s),
+                           ListField(u"Cmbys"_s, u"颜    色："_s, u"ys"_s, ColourNamesSql()),
+                           TextField(u"Edtch"_s, u"串    号："_s, u"ch_id"_s),
+                           TextField(u"Edtdjh"_s, u"单 据 号："_s, u"djh"_s),
+                           PickField(u"Cmbdjlx"_s, u"单据类型："_s, u"djlx"_s, kinds),
+                           TextField(u"Edtcd"_s, u"产    地："_s, u"cd"_s),
+                           ListField(w.party.name, w.partyLabel, w.partyColumn, w.partySql),
+                           ListField(u"Cmbck"_s, u"仓库名称："_s, u"ck"_s, WarehouseNamesSql()),
+                           ListField(u"Cmbjsr"_s, u"经 手 人："_s, u"jsr"_s, EmployeeNamesSql()),
+                           ListField(u"Cmbczy"_s, u"操 作 员："_s, u"czy"_s, OperatorNamesSql()),
+                           DatesField(u"开单日期："_s, u"kdrq"_s, 7)};
         s.locates = {ColourLocate, WarehouseLocate, w.party, EmployeeLocate};
         s.pickOnly = {u"Cmbdjlx"_s};
         return s;
@@ -159,12 +158,11 @@ GoodsEnquiryConfig make(bool sales) {
         s.groupCaption = w.summaryGroup;
         s.config.buttonName = u"SearchBtn"_s;
         s.config.stayOpenOnError = true;
-        s.config.fields = {
-            TextField(u"Edtspbh"_s, u"商品编号："_s, u"spbh"_s),
-            TextField(u"Edtspmc"_s, u"商品名称："_s, u"spmc"_s),
-            TextField(u"Edtpeijian"_s, u"附带配件："_s, u"peijian"_s),
-            ListField(u"Cmbys"_s, u"颜    色："_s, u"ys"_s, u"select ysmc from ys order by id"_s),
-            DatesField(u"开单日期："_s, u"kdrq"_s, 7)};
+        s.config.fields = {TextField(u"Edtspbh"_s, u"商品编号："_s, u"spbh"_s),
+                           TextField(u"Edtspmc"_s, u"商品名称："_s, u"spmc"_s),
+                           TextField(u"Edtpeijian"_s, u"附带配件："_s, u"peijian"_s),
+                           ListField(u"Cmbys"_s, u"颜    色："_s, u"ys"_s, ColourNamesSql()),
+                           DatesField(u"开单日期："_s, u"kdrq"_s, 7)};
         s.locates = {ColourLocate};
         return s;
     };

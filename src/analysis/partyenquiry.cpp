@@ -74,7 +74,7 @@ SearchField dates(const QString& label) {
 }
 
 SearchField colours() {
-    return ListField(u"Cmbys"_s, u"颜    色："_s, u"spzhd.ys"_s, u"select ysmc from ys order by id"_s);
+    return ListField(u"Cmbys"_s, u"颜    色："_s, u"spzhd.ys"_s, ColourNamesSql());
 }
 
 EnquirySearch ledgerSearch(const QString& group, const QList<SearchField>& partyFields,

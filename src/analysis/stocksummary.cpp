@@ -3,6 +3,7 @@
 #include "app/logic/dm.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
+#include "masterdata/logic/namelists.h"
 
 #include <QShowEvent>
 #include <QToolBar>
@@ -46,11 +47,10 @@ EnquirySearch summarySearch() {
     s.groupCaption = Caption;
     s.config.buttonName = u"SearchBtn"_s;
     s.config.stayOpenOnError = true;
-    s.config.fields = {
-        TextField(u"Edtspbh"_s, u"商品编号："_s, u"sprkinfo.spbh"_s),
-        TextField(u"Edtspmc"_s, u"商品名称："_s, u"sprkinfo.spmc"_s),
-        TextField(u"Edtpeijian"_s, u"附带配件："_s, u"sprkinfo.peijian"_s),
-        ListField(u"Cmbys"_s, u"颜    色："_s, u"sprkinfo.ys"_s, u"select ysmc from ys order by id"_s)};
+    s.config.fields = {TextField(u"Edtspbh"_s, u"商品编号："_s, u"sprkinfo.spbh"_s),
+                       TextField(u"Edtspmc"_s, u"商品名称："_s, u"sprkinfo.spmc"_s),
+                       TextField(u"Edtpeijian"_s, u"附带配件："_s, u"sprkinfo.peijian"_s),
+                       ListField(u"Cmbys"_s, u"颜    色："_s, u"sprkinfo.ys"_s, ColourNamesSql())};
     s.locates = {ColourLocate};
     return s;
 }

@@ -7,10 +7,11 @@
 #include "kit/ui/msg.h"
 #include "kit/ui/numberbox.h"
 #include "kit/ui/widgets.h"
-#include "masterdata/goodsboxes.h"
 #include "masterdata/frmspzl_select_lb.h"
+#include "masterdata/goodsboxes.h"
 #include "masterdata/logic/goods.h"
 #include "masterdata/logic/goodscode.h"
+#include "masterdata/logic/namelists.h"
 #include "masterdata/quicklocate.h"
 
 #include <QComboBox>
@@ -176,9 +177,9 @@ void Tfrmspzl_add::showEvent(QShowEvent* event) {
 
 void Tfrmspzl_add::fillLists() {
     Db& db = DM->db();
-    SetComboItems(Edtdw, db.query(QStringLiteral("select dwmc from jldw order by id")));
+    SetComboItems(Edtdw, db.query(UnitNamesSql()));
     SetComboItems(Edtlb, db.query(QStringLiteral("select lb_name from splb where lb_name<>'所有类别' and "
-                                            "lb_name<>'配件类' order by id")));
+                                                 "lb_name<>'配件类' order by id")));
 }
 
 void Tfrmspzl_add::fillFromGrid() {
@@ -220,8 +221,8 @@ void Tfrmspzl_add::pickCategory() {
 }
 
 bool Tfrmspzl_add::checkBoxes(GoodsItem& item) {
-    return CheckGoodsBoxes({Edtspbh, Edtspmc, Edtlb, Edtpyjm, Edtpeijian, Edtdw, Edtcd, Edtbz, Edtbxsj, Edtkcsx,
-                            Edtkcxx, Edtjj, Edtsj, Edtpfj, Edtgdtcje, Edtsjtcl, Edtlrtcl},
+    return CheckGoodsBoxes({Edtspbh, Edtspmc, Edtlb, Edtpyjm, Edtpeijian, Edtdw, Edtcd, Edtbz, Edtbxsj,
+                            Edtkcsx, Edtkcxx, Edtjj, Edtsj, Edtpfj, Edtgdtcje, Edtsjtcl, Edtlrtcl},
                            DM->db(), item);
 }
 

@@ -9,6 +9,7 @@
 #include "kit/ui/widgets.h"
 #include "masterdata/frmspzl_select_lb.h"
 #include "masterdata/logic/goodsgrid.h"
+#include "masterdata/logic/namelists.h"
 #include "masterdata/logic/searchwhere.h"
 #include "masterdata/quicklocate.h"
 
@@ -190,7 +191,7 @@ void Tfrmspzl_search::showEvent(QShowEvent* event) {
         (ReadBaseSetBool(db, u"searchdefault") ? Opt2 : Opt1)->setChecked(true);
         fillList(Cmbsplb, db.query(u"select lb_name from splb where lb_name<>'所有类别' and \n"
                                    u"lb_name<>'配件类' order by id"_s));
-        fillList(Cmbdw, db.query(u"select dwmc from jldw order by id"_s));
+        fillList(Cmbdw, db.query(UnitNamesSql()));
     } catch (const std::exception& e) {
         Msg::error(QString::fromUtf8(e.what()));
     }

@@ -2,6 +2,7 @@
 
 #include "kit/ui/basedialog.h"
 #include "kit/ui/msg.h"
+#include "masterdata/logic/namelists.h"
 #include "payroll/logic/payroll.h"
 #include "purchase/billlist.h"
 
@@ -62,13 +63,12 @@ CriterionSearchConfig makeSearchConfig() {
     CriterionSearchConfig c;
     c.groupCaption = u"员工奖惩信息查询"_s;
     c.comboName = u"Cmbczy"_s;
-    c.criteria = {
-        {.caption = u"奖惩日期"_s, .column = u"ygz_jc_info.jcrq"_s, .kind = Criterion::Kind::Dates},
-        {u"工号"_s, u"ygz_jc_info.gh"_s},
-        {u"姓名"_s, u"ygxx.xm"_s},
-        {u"职务"_s, u"ygxx.zw"_s},
-        {u"奖惩事由"_s, u"ygz_jc_info.jcsy"_s},
-        NameCriterion(u"操作员"_s, u"ygz_jc_info.czy"_s, u"select czy from operator order by id"_s)};
+    c.criteria = {{.caption = u"奖惩日期"_s, .column = u"ygz_jc_info.jcrq"_s, .kind = Criterion::Kind::Dates},
+                  {u"工号"_s, u"ygz_jc_info.gh"_s},
+                  {u"姓名"_s, u"ygxx.xm"_s},
+                  {u"职务"_s, u"ygxx.zw"_s},
+                  {u"奖惩事由"_s, u"ygz_jc_info.jcsy"_s},
+                  NameCriterion(u"操作员"_s, u"ygz_jc_info.czy"_s, OperatorNamesSql())};
     return c;
 }
 

@@ -71,7 +71,7 @@ CriterionSearchConfig makeSearchConfig() {
                   {u"商品编号"_s, u"spbh"_s},
                   {u"商品名称"_s, u"spmc"_s},
                   {u"附带配件"_s, u"peijian"_s},
-                  NameCriterion(u"颜色"_s, u"ys"_s, u"select ysmc from ys order by id"_s)};
+                  NameCriterion(u"颜色"_s, u"ys"_s, ColourNamesSql())};
     return c;
 }
 

@@ -4,6 +4,7 @@
 #include "app/logic/dm.h"
 #include "kit/db/dataset.h"
 #include "kit/ui/msg.h"
+#include "masterdata/logic/namelists.h"
 #include "purchase/logic/movementcheck.h"
 #include "purchase/logic/paymode.h"
 #include "purchase/settleopen.h"
@@ -73,17 +74,17 @@ QList<Criterion> BillGoodsCriteria(const QString& lineTable) {
     return {{u"商品编号"_s, l + u"spbh"_s},
             {u"商品名称"_s, l + u"spmc"_s},
             {u"附带配件"_s, l + u"peijian"_s},
-            NameCriterion(u"颜色"_s, l + u"ys"_s, u"select ysmc from ys order by id"_s),
-            NameCriterion(u"单位"_s, l + u"dw"_s, u"select dwmc from jldw order by id"_s),
+            NameCriterion(u"颜色"_s, l + u"ys"_s, ColourNamesSql()),
+            NameCriterion(u"单位"_s, l + u"dw"_s, UnitNamesSql()),
             {u"产地"_s, l + u"cd"_s}};
 }
 
 QList<Criterion> BillLineCriteria(const QString& headerTable, const QString& lineTable) {
     const QString l = lineTable + u"."_s;
-    return BillGoodsCriteria(lineTable) << QList<Criterion>{
-               {u"串号"_s, l + u"ch_id"_s},
-               NameCriterion(u"操作员"_s, l + u"czy"_s, u"select czy from operator order by id"_s),
-               {u"备注"_s, headerTable + u".bz"_s}};
+    return BillGoodsCriteria(lineTable)
+           << QList<Criterion>{{u"串号"_s, l + u"ch_id"_s},
+                               NameCriterion(u"操作员"_s, l + u"czy"_s, OperatorNamesSql()),
+                               {u"备注"_s, headerTable + u".bz"_s}};
 }
 
 Criterion NameCriterion(const QString& caption, const QString& column, const QString& itemsQuery) {

@@ -12,6 +12,7 @@
 #include "masterdata/logic/category.h"
 #include "masterdata/logic/goods.h"
 #include "masterdata/logic/goodscode.h"
+#include "masterdata/logic/namelists.h"
 #include "masterdata/quicklocate.h"
 #include "purchase/linefields.h"
 #include "purchase/logic/billno.h"
@@ -179,8 +180,8 @@ void Tfrmcgrk_new_add::showEvent(QShowEvent* event) {
     shown_ = true;
     Msg::guard([&] {
         Db& db = DM->db();
-        SetComboItems(Cmbys, db.query(u"select ysmc from ys order by id"_s));
-        SetComboItems(Cmbdw, db.query(u"select dwmc from jldw order by id"_s));
+        SetComboItems(Cmbys, db.query(ColourNamesSql()));
+        SetComboItems(Cmbdw, db.query(UnitNamesSql()));
         SetComboItems(Cmblb, db.query(u"select lb_name from splb where lb_name<>'所有类别' and "
                                       u"lb_name<>'配件类' order by id"_s));
         if (GoodsCodeIsAutomatic(db)) {

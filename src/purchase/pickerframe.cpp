@@ -5,6 +5,7 @@
 #include "kit/ui/basedialog.h"
 #include "kit/ui/msg.h"
 #include "masterdata/goodsgridview.h"
+#include "masterdata/logic/namelists.h"
 #include "masterdata/quicklocate.h"
 
 #include <algorithm>
@@ -482,7 +483,7 @@ PickerSearchBox SearchBox(const QString& name, const QString& caption, const QSt
 PickerConfig HoldingPickerConfig() {
     PickerConfig c;
     PickerSearchBox colour = SearchBox(u"Cmbys"_s, u"颜　　色："_s, u"sprkinfo.ys"_s);
-    colour.listSql = u"select ysmc from ys order by id"_s;
+    colour.listSql = ColourNamesSql();
     colour.locate = LocateKind::ColourInitials;
     colour.locateHint = u"输入颜色拼音简码快速定位"_s;
     colour.quoteMessage = u"颜色名称栏里不能出现引号，否则无法快速查找！"_s;

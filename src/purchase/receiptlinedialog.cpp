@@ -3,6 +3,7 @@
 #include "app/logic/dm.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/numberbox.h"
+#include "masterdata/logic/namelists.h"
 #include "masterdata/quicklocate.h"
 #include "purchase/frmrksp_select_rkinfo.h"
 #include "purchase/linefields.h"
@@ -103,7 +104,7 @@ void ReceiptLineDialog::showEvent(QShowEvent* event) {
     Msg::guard([&] {
         const QString colour = Cmbys->currentText();
         Cmbys->clear();
-        for (const Row& r : DM->db().query(u"select ysmc from ys order by id"_s).rows)
+        for (const Row& r : DM->db().query(ColourNamesSql()).rows)
             Cmbys->addItem(r.text(u"ysmc"));
         Cmbys->setCurrentIndex(-1);
         Cmbys->setEditText(colour);

@@ -245,13 +245,13 @@ PpRecordSearch::PpRecordSearch(PpRecords kind, Apply apply, QWidget* parent)
          u"供货商名称栏里不能出现引号，否则无法快速查找！"_s, LocateKind::SupplierInitials},
         {u"Cmbkhmc"_s, CustomerNamesSql(), k.customerHint, u"客户名称栏里不能出现引号，否则无法快速查找！"_s,
          LocateKind::CustomerInitials},
-        {u"Cmbys"_s, u"select ysmc from ys order by id"_s, u"输入颜色拼音简码快速定位"_s,
+        {u"Cmbys"_s, ColourNamesSql(), u"输入颜色拼音简码快速定位"_s,
          u"颜色名称栏里不能出现引号，否则无法快速查找！"_s, LocateKind::ColourInitials},
-        {u"Cmbdw"_s, u"select dwmc from jldw order by id"_s, u"输入单位拼音简码快速定位"_s,
+        {u"Cmbdw"_s, UnitNamesSql(), u"输入单位拼音简码快速定位"_s,
          u"单位名称栏里不能出现引号，否则无法快速查找！"_s, LocateKind::UnitInitials},
         {u"Cmbjsr"_s, EmployeeNamesSql(), u"输入经手人拼音简码快速定位"_s,
          u"经手人栏里不能出现引号，否则无法快速查找！"_s, LocateKind::Employee},
-        {u"Cmbczy"_s, u"select czy from operator order by id"_s, {}, {}, std::nullopt}};
+        {u"Cmbczy"_s, OperatorNamesSql(), {}, {}, std::nullopt}};
     for (const Names& n : names) {
         auto* box = findChild<QComboBox*>(n.box);
         if (!box)

@@ -4,6 +4,7 @@
 #include "kit/db/dataset.h"
 #include "kit/grid/datagrid.h"
 #include "kit/ui/msg.h"
+#include "masterdata/logic/namelists.h"
 #include "rebate/logic/supplier_pp.h"
 
 #include <QSplitter>
@@ -128,7 +129,7 @@ BillListShape PpManageShape(const PpManageWords& w) {
                           .items = {PriceProtectionKind.toString(), RebateKind.toString()}},
                          PayModeCriterion(w.modeTitle, w.modeColumn),
                          NameCriterion(u"经手人"_s, u"jsr"_s, u"select xm from ygxx order by id"_s),
-                         NameCriterion(u"操作员"_s, u"czy"_s, u"select czy from operator order by id"_s),
+                         NameCriterion(u"操作员"_s, u"czy"_s, OperatorNamesSql()),
                          {u"备注"_s, u"bz"_s}};
     return s;
 }

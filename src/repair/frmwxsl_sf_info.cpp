@@ -67,7 +67,7 @@ Tfrmwxsl_sf_info_search::Tfrmwxsl_sf_info_search(Apply apply, QWidget* parent)
                   {u"维修单号"_s, u"wxdh"_s},
                   {u"维修项目"_s, u"wxxm"_s},
                   {u"维修人"_s, u"wxr"_s, K::Choice, {}, EmployeeNamesSql()},
-                  {u"操作员"_s, u"czy"_s, K::Choice, {}, u"select czy from operator order by id"_s},
+                  {u"操作员"_s, u"czy"_s, K::Choice, {}, OperatorNamesSql()},
               };
               return c;
           }(),

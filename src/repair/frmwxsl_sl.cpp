@@ -5,6 +5,7 @@
 #include "kit/ui/msg.h"
 #include "kit/ui/numberbox.h"
 #include "kit/ui/widgets.h"
+#include "masterdata/logic/namelists.h"
 #include "masterdata/quicklocate.h"
 #include "purchase/logic/billno.h"
 #include "purchase/nameboxes.h"
@@ -256,7 +257,7 @@ void Tfrmwxsl_sl::showEvent(QShowEvent* event) {
             SetComboItems(box, employees);
             box->setCurrentText({});
         }
-        SetComboItems(Cmbqtys, db.query(u"select ysmc from ys order by id"_s));
+        SetComboItems(Cmbqtys, db.query(ColourNamesSql()));
         Cmbqtys->setCurrentText({});
         const Result types = db.query(u"select gzmc from wxgzlx order by id"_s);
         for (QListWidget* list : {soldFaults_.types, otherFaults_.types}) {

@@ -24,7 +24,7 @@ PickerConfig makeSalesReturnPickerConfig() {
     warehouse.locateHint = u"输入仓库拼音简码快速定位"_s;
     warehouse.quoteMessage = u"仓库名称栏里不能出现引号，否则无法快速查找！"_s;
     PickerSearchBox colour = SearchBox(u"Cmbys"_s, u"颜　　色："_s, u"ys"_s);
-    colour.listSql = u"select ysmc from ys order by id"_s;
+    colour.listSql = ColourNamesSql();
     colour.locate = LocateKind::ColourInitials;
     colour.locateHint = u"输入颜色拼音简码快速定位"_s;
     colour.quoteMessage = u"颜色名称栏里不能出现引号，否则无法快速查找！"_s;

@@ -93,7 +93,7 @@ SearchConfig serialSearchConfig() {
                 text(u"Edtspmc"_s, u"商品名称"_s, u"spmc"_s),
                 text(u"Edtpeijian"_s, u"附带配件"_s, u"peijian"_s),
                 list(u"Cmbckmc"_s, u"所在仓库"_s, u"ck"_s, WarehouseNamesSql()),
-                list(u"Cmbys"_s, u"颜　　色"_s, u"ys"_s, u"select ysmc from ys order by id"_s),
+                list(u"Cmbys"_s, u"颜　　色"_s, u"ys"_s, ColourNamesSql()),
                 text(u"Edtcd"_s, u"产　　地"_s, u"cd"_s),
                 list(u"Cmbghs"_s, u"供 货 商"_s, u"ghs"_s, SupplierNamesSql()),
                 text(u"Edtch"_s, u"手机串号"_s, u"ch_id"_s),

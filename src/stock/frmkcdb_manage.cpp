@@ -79,7 +79,7 @@ CriterionSearchConfig makeSearch() {
     c.criteria << BillGoodsCriteria(u"dbinfo"_s);
     c.criteria << QList<Criterion>{
         {u"串号"_s, u"dbinfo.ch_id"_s},
-        NameCriterion(u"操作员"_s, u"dbd.czy"_s, u"select czy from operator order by id"_s),
+        NameCriterion(u"操作员"_s, u"dbd.czy"_s, OperatorNamesSql()),
         {u"备注"_s, u"dbd.bz"_s},
     };
     return c;

@@ -88,7 +88,7 @@ CriterionSearchConfig makeSearch() {
     };
     c.criteria << BillGoodsCriteria(u"pddinfo"_s);
     c.criteria << QList<Criterion>{
-        NameCriterion(u"操作员"_s, u"pdd.czy"_s, u"select czy from operator order by id"_s),
+        NameCriterion(u"操作员"_s, u"pdd.czy"_s, OperatorNamesSql()),
         {u"备注"_s, u"pdd.bz"_s},
     };
     return c;

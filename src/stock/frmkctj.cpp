@@ -149,7 +149,7 @@ void Tfrmkctj::fillLists() {
     Msg::guard([this] {
         HourglassGuard hourglass;
         const std::pair<QComboBox*, QString> lists[] = {
-            {Cmbys, u"select ysmc from ys order by id"_s},
+            {Cmbys, ColourNamesSql()},
             {Cmbck, WarehouseNamesSql()},
             {Cmbghs, SupplierNamesSql()},
         };

@@ -15,3 +15,12 @@ inline QString WarehouseNamesSql() {
 inline QString EmployeeNamesSql() {
     return QStringLiteral("select xm from ygxx order by gh");
 }
+inline QString ColourNamesSql() {
+    return QStringLiteral("select ysmc from ys order by id");
+}
+inline QString UnitNamesSql() {
+    return QStringLiteral("select dwmc from jldw order by id");
+}
+inline QString OperatorNamesSql() {
+    return QStringLiteral("select czy from operator order by id");
+}
