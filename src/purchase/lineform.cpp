@@ -1,5 +1,6 @@
 #include "purchase/lineform.h"
 
+#include "kit/db/dataset.h"
 #include "kit/db/db.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/numberbox.h"
@@ -32,6 +33,15 @@ QList<LineFormCell> GoodsLabels::cells(const QString& accessoriesCaption) const 
 void GoodsLabels::show(const Row& row) const {
     show(row.text(u"spbh"), row.text(u"spmc"), row.text(u"peijian"), row.text(u"ys"), row.text(u"dw"),
          row.text(u"cd"));
+}
+
+void GoodsLabels::stage(DataSet& lines) const {
+    lines.setValue(u"spbh", spbh->text());
+    lines.setValue(u"spmc", spmc->text());
+    lines.setValue(u"peijian", peijian->text());
+    lines.setValue(u"ys", ys->text());
+    lines.setValue(u"dw", dw->text());
+    lines.setValue(u"cd", cd->text());
 }
 
 void GoodsLabels::show(const QString& code, const QString& name, const QString& accessories,

@@ -11,6 +11,7 @@ class NumberBox;
 class QGridLayout;
 class QLabel;
 class QWidget;
+class DataSet;
 class Row;
 
 // A sunken read-only value.
@@ -34,6 +35,8 @@ struct GoodsLabels {
     template <typename Goods> void show(const Goods& g) const {
         show(g.spbh, g.spmc, g.peijian, g.ys, g.dw, g.cd);
     }
+    // The shown goods into the current row of a staging list.
+    void stage(DataSet& lines) const;
 
 private:
     void show(const QString& spbh, const QString& spmc, const QString& peijian, const QString& ys,

@@ -388,12 +388,7 @@ void StockLineEntryDialog::ok() {
 void StockLineEntryDialog::stage(Currency price, qint64 quantity, const QString& serial) {
     DataSet& lines = *DM->FDQy_Temp;
     lines.append();
-    lines.setValue(u"spbh", goods_.spbh->text());
-    lines.setValue(u"spmc", goods_.spmc->text());
-    lines.setValue(u"peijian", goods_.peijian->text());
-    lines.setValue(u"ys", goods_.ys->text());
-    lines.setValue(u"dw", goods_.dw->text());
-    lines.setValue(u"cd", goods_.cd->text());
+    goods_.stage(lines);
     if (price_) {
         lines.setValue(u"jhj", bindable(price));
         lines.setValue(u"zje", bindable(price * quantity));

@@ -110,8 +110,9 @@ Tfrmxsth_select_add::Tfrmxsth_select_add(QWidget* parent)
     BtnViewSellInfo->setObjectName(u"BtnViewSellInfo"_s);
     BtnViewSellInfo->setToolTip(config_.historyTip);
     buttons_->insertWidget(0, BtnViewSellInfo);
-    connect(BtnViewSellInfo, &QPushButton::clicked, this,
-            [this] { Msg::guard([&] { config_.openHistory(goods_.spbh->text(), goods_.spmc->text(), this); }); });
+    connect(BtnViewSellInfo, &QPushButton::clicked, this, [this] {
+        Msg::guard([&] { config_.openHistory(goods_.spbh->text(), goods_.spmc->text(), this); });
+    });
 }
 
 void Tfrmxsth_select_add::fillSold(const SoldLineValues& v) {
@@ -163,12 +164,7 @@ bool Tfrmxsth_select_add::chosenAlready() {
 void Tfrmxsth_select_add::stage(Currency price, qint64 quantity) {
     DataSet& lines = *DM->FDQy_Temp;
     lines.append();
-    lines.setValue(u"spbh", goods_.spbh->text());
-    lines.setValue(u"spmc", goods_.spmc->text());
-    lines.setValue(u"peijian", goods_.peijian->text());
-    lines.setValue(u"ys", goods_.ys->text());
-    lines.setValue(u"dw", goods_.dw->text());
-    lines.setValue(u"cd", goods_.cd->text());
+    goods_.stage(lines);
     lines.setValue(u"jhj", bindable(price));
     lines.setValue(u"sl", quantity);
     lines.setValue(u"zje", bindable(price * quantity));
