@@ -1,9 +1,12 @@
 // Kills a process that saves, settles and removes bills of every kind at
 // random moments, and checks after each kill that the database file is
 // whole and the shop sound: every save is one transaction, so a kill may
-// lose the bill in flight but never leave half of it behind.
+// lose the bill in flight but never leave half of it behind. Each child
+// goes on from the shop the last one left and runs a few actions unkilled
+// before its kill window opens, so the business moves on even when the
+// windows are a few milliseconds short.
 //
-//   crashdriver [--kills N] [--seed S] [--dir D] [--max-ms M]
+//   crashdriver [--kills N] [--seed S] [--dir D] [--max-ms M] [--warm A]
 //
 // Exits non-zero when a check fails or a child stops by itself.
 #include "analysis/logic/invariants.h"
@@ -16,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -35,11 +39,26 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The kinds of action the shop driver runs, as it names them.
+const char* const Kinds[] = {"receipt",     "purchase return", "sale",        "point of sale",
+                             "sales return", "transfer",        "stocktaking", "settlement",
+                             "supplier pp",  "customer pp",     "repair",      "removal"};
+constexpr int KindCount = int(std::size(Kinds));
+
+int kindOf(const char* name) {
+    for (int i = 0; i < KindCount; ++i)
+        if (std::strcmp(Kinds[i], name) == 0)
+            return i;
+    return -1;
+}
+
 // The page the child and the parent share: what the child is doing when it
-// dies, and how far the business has got (the dates move on with it).
+// dies, how far the business has got (the dates move on with it) and what
+// it has completed of each kind.
 struct Shared {
     std::atomic<int> ready;
     std::atomic<long> actions;
+    std::atomic<long> completed[KindCount];
     char action[64];
 };
 
@@ -48,6 +67,7 @@ struct Options {
     unsigned seed = 1;
     QString dir;
     int maxMs = 50;
+    int warm = 3; // actions a child runs before it may be killed
 };
 
 Options parse(int argc, char** argv) {
@@ -63,6 +83,8 @@ Options parse(int argc, char** argv) {
             o.dir = QString::fromLocal8Bit(value);
         else if (flag == "--max-ms")
             o.maxMs = std::max(1, std::atoi(value));
+        else if (flag == "--warm")
+            o.warm = std::max(0, std::atoi(value));
         else {
             std::fprintf(stderr, "unknown option %s\n", argv[i]);
             std::exit(2);
@@ -72,22 +94,29 @@ Options parse(int argc, char** argv) {
 }
 
 // The child: business forever, until the parent kills it.
-[[noreturn]] void runShop(const QString& path, unsigned seed, Shared* shared) {
+[[noreturn]] void runShop(const QString& path, unsigned seed, int warm, Shared* shared) {
     try {
         Db db(path, DatabasePassword());
         CurrentOperator = shop::Admin;
         // A computer of its own: drafts a killed child left behind stay apart.
         shop::ShopDriver driver(db, u"K%1"_s.arg(getpid()));
         std::mt19937 rng(seed);
-        driver.beforeAction = [shared](const char* name) {
+        int doneBefore = 0;
+        driver.beforeAction = [&driver, &doneBefore, shared](const char* name) {
+            doneBefore = driver.done.value(QString::fromLatin1(name));
             std::strncpy(shared->action, name, sizeof shared->action - 1);
         };
-        driver.afterAction = [shared](const char*) {
+        driver.afterAction = [&driver, &doneBefore, shared](const char* name) {
             shared->action[0] = 0;
             ++shared->actions;
+            const int kind = kindOf(name);
+            if (kind >= 0 && driver.done.value(QString::fromLatin1(name)) > doneBefore)
+                ++shared->completed[kind];
         };
-        shared->ready = 1;
         const QDate first(2019, 1, 1);
+        for (int i = 0; i < warm; ++i)
+            driver.randomAction(rng, first.addDays(shared->actions / 30));
+        shared->ready = 1;
         for (;;)
             driver.randomAction(rng, first.addDays(shared->actions / 30));
     } catch (const std::exception& e) {
@@ -128,7 +157,8 @@ int main(int argc, char** argv) {
     std::mt19937 rng(o.seed);
     std::uniform_int_distribution<int> delay(1, o.maxMs);
     std::map<std::string, int> inFlight;
-    int kills = 0, violations = 0, integrityFailures = 0, childFailures = 0;
+    int kills = 0, violations = 0, integrityFailures = 0, childFailures = 0, hotJournals = 0;
+    const QString journal = path + u"-journal"_s;
     QElapsedTimer clock;
     clock.start();
     for (int k = 0; k < o.kills; ++k) {
@@ -142,7 +172,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         if (pid == 0)
-            runShop(path, childSeed, shared);
+            runShop(path, childSeed, o.warm, shared);
 
         // The kill lands in the business, not in the opening of the file.
         int status = 0;
@@ -162,6 +192,11 @@ int main(int argc, char** argv) {
             if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
                 ++kills;
                 ++inFlight[action];
+                // A journal left behind is a write transaction the kill cut
+                // short; the next open rolls it back.
+                const QFileInfo hot(journal);
+                if (hot.exists() && hot.size() > 0)
+                    ++hotJournals;
             } else
                 gone = true;
         }
@@ -188,11 +223,19 @@ int main(int argc, char** argv) {
         }
     }
     const long actions = shared->actions;
+    long completed[KindCount];
+    for (int i = 0; i < KindCount; ++i)
+        completed[i] = shared->completed[i];
     munmap(shared, sizeof(Shared));
 
-    std::printf("kills: %d\nactions completed: %ld\nviolations: %d\nintegrity failures: %d\n"
-                "children stopped by themselves: %d\nseconds: %.1f\nkilled while running:\n",
-                kills, actions, violations, integrityFailures, childFailures, double(clock.elapsed()) / 1000);
+    std::printf("kills: %d\nkills with a hot journal (write transaction in progress): %d\n"
+                "kills between actions: %d\nactions run: %ld\nviolations: %d\nintegrity failures: %d\n"
+                "children stopped by themselves: %d\nseconds: %.1f\nactions completed by kind:\n",
+                kills, hotJournals, inFlight["between actions"], actions, violations, integrityFailures,
+                childFailures, double(clock.elapsed()) / 1000);
+    for (int i = 0; i < KindCount; ++i)
+        std::printf("  %-16s %ld\n", Kinds[i], completed[i]);
+    std::printf("killed while running:\n");
     for (const auto& [action, n] : inFlight)
         std::printf("  %-16s %d\n", action.c_str(), n);
     return violations || integrityFailures || childFailures ? 1 : 0;

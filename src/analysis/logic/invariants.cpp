@@ -3,11 +3,15 @@
 #include "analysis/logic/enquiries.h"
 #include "kit/db/db.h"
 #include "payroll/logic/payroll.h"
+#include "purchase/logic/paymode.h"
 
 #include <QDate>
 #include <QHash>
+#include <QMap>
 #include <QSet>
 
+#include <algorithm>
+#include <array>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -338,6 +342,504 @@ void commissionRankings(Db& db, QStringList& out) {
     }
 }
 
+// ---- Figures recomputed from the rows that produce them ----------------------
+//
+// The rules below never compare a row with a copy of itself: each figure is
+// worked out again from the movements, lines and records it comes from, with
+// the same formulas and the same single rounding as the saves use.
+
+// Lines saved are the rows with their date set; another computer's drafts
+// carry the bill's number too, but no date.
+QString dated(const char* column) {
+    return u"coalesce(%1,'')<>''"_s.arg(S(column));
+}
+
+QString joined(std::initializer_list<QString> parts) {
+    return QStringList(parts).join(u'/');
+}
+
+// n / d to the nearest whole number, an exact half to the even one.
+qint64 roundHalfEven(__int128 n, __int128 d) {
+    if (d < 0) {
+        n = -n;
+        d = -d;
+    }
+    __int128 q = n / d;
+    __int128 r = n % d;
+    if (r < 0) {
+        q -= 1;
+        r += d;
+    }
+    if (2 * r > d || (2 * r == d && (q & 1) != 0))
+        q += 1;
+    return static_cast<qint64>(q);
+}
+
+// Each holding (goods, warehouse, supplier) is the sum of every saved
+// movement into and out of it: receipts in and purchase returns out (their
+// ledger rows carry the signed quantity), sales out and sales returns in
+// (their rows count what left the shop), dated transfer lines out of the
+// source and into the destination, and the differences of saved counts.
+// A holding may go below zero only as the other rules allow; here only the
+// replay counts.
+void holdingsReplay(Db& db, QStringList& out) {
+    QMap<QString, qint64> moved;
+    const auto add = [&](const QString& sql) {
+        for (const Row& r : db.query(sql).rows)
+            moved[joined({r.text(u"spbh"), r.text(u"ck"), r.text(u"ghs")})] += r.integer(u"q");
+    };
+    add(u"select spbh, ck, ghs, sum(case when bj in ('rk','tk') then sl else -sl end) as q from spzhd "
+        u"where bj in ('rk','tk','xs','ts') group by spbh, ck, ghs"_s);
+    add(u"select i.spbh, d.dcck as ck, i.ghs, -sum(i.sl) as q from dbinfo i join dbd d on d.dbid=i.dbid "
+        u"where "_s +
+        dated("i.dbrq") + u" group by i.spbh, d.dcck, i.ghs"_s);
+    add(u"select i.spbh, d.drck as ck, i.ghs, sum(i.sl) as q from dbinfo i join dbd d on d.dbid=i.dbid "
+        u"where "_s +
+        dated("i.dbrq") + u" group by i.spbh, d.drck, i.ghs"_s);
+    add(u"select i.spbh, p.pdck as ck, i.ghs, sum(i.yksl) as q from pddinfo i join pdd p on p.pddh=i.pddh "
+        u"where "_s +
+        dated("i.pdrq") + u" group by i.spbh, p.pdck, i.ghs"_s);
+    QMap<QString, qint64> held;
+    for (const Row& r :
+         db.query(u"select spbh, ck, ghs, sum(rksl) as q from sprkinfo group by spbh, ck, ghs"_s).rows)
+        held[joined({r.text(u"spbh"), r.text(u"ck"), r.text(u"ghs")})] = r.integer(u"q");
+    for (auto it = moved.cbegin(); it != moved.cend(); ++it)
+        if (!held.contains(it.key()) && it.value() != 0)
+            out << u"sprkinfo %1: no holding, its movements %2"_s.arg(it.key()).arg(it.value());
+    for (auto it = held.cbegin(); it != held.cend(); ++it)
+        if (it.value() != moved.value(it.key()))
+            out << u"sprkinfo %1: rksl %2, its movements %3"_s.arg(it.key()).arg(it.value()).arg(
+                moved.value(it.key()));
+    // A dated line moved stock; without its bill nothing says from where.
+    for (const Row& r : db.query(u"select i.id, i.dbid from dbinfo i where "_s + dated("i.dbrq") +
+                                 u" and not exists (select 1 from dbd d where d.dbid=i.dbid)"_s)
+                            .rows)
+        out << u"dbinfo %1 (%2): no bill"_s.arg(r.text(u"id"), r.text(u"dbid"));
+    for (const Row& r : db.query(u"select i.id, i.pddh from pddinfo i where "_s + dated("i.pdrq") +
+                                 u" and not exists (select 1 from pdd p where p.pddh=i.pddh)"_s)
+                            .rows)
+        out << u"pddinfo %1 (%2): no bill"_s.arg(r.text(u"id"), r.text(u"pddh"));
+}
+
+// A bill that moves stock: its saved lines, what its header is due, and the
+// ledger rows its save wrote.
+struct StockBill {
+    const char* header;
+    const char* number;
+    const char* due;
+    const char* lines;
+    const char* lineDate;
+    const char* price;     // null: the line may carry a discount it does not keep
+    const char* warehouse; // the line's
+    const char* supplier;  // the line's; null: a return line splits over suppliers
+    const char* ledgerMark;
+    int sign; // ledger quantity and amount = sign × the line's
+};
+
+const StockBill StockBills[] = {
+    {"rkd", "rkid", "yfje", "rkinfo", "rkrq", "jhj", "ck", "ghs", "rk", 1},
+    {"thd", "thid", "ytje", "thinfo", "thrq", "dj", "ck", "ghs", "tk", -1},
+    {"xsd", "xsid", "ysje", "xsinfo", "xsrq", nullptr, "chck", "ghs", "xs", 1},
+    {"xsthd", "tsid", "yfje", "xsthinfo", "tsrq", "dj", "shck", nullptr, "ts", -1},
+};
+
+// What one side says of a goods item of a bill.
+struct Sums {
+    qint64 sl = 0;
+    Currency zje, value; // value: Σ price × quantity
+    bool operator==(const Sums&) const = default;
+};
+
+QString sumsText(const Sums& s) {
+    return u"sl %1 zje %2 dj×sl %3"_s.arg(s.sl).arg(s.zje.toString(), s.value.toString());
+}
+
+void billLines(Db& db, QStringList& out) {
+    for (const StockBill& b : StockBills) {
+        const QString number = S(b.number);
+        QHash<QString, Currency> lineTotals;
+        QMap<QString, Sums> fromLines, fromLedger;
+        for (const Row& r :
+             db.query(u"select id, %1 as no, spbh, %2 as dj, sl, zje, %3 as ck, %4 as ghs, trim(coalesce(ch_id,'')) "
+                      u"as ch from %5 where coalesce(%6,'')<>''"_s.arg(
+                          number, b.price ? S(b.price) : u"dj"_s, S(b.warehouse),
+                          b.supplier ? S(b.supplier) : u"''"_s, S(b.lines), S(b.lineDate)))
+                 .rows) {
+            const Currency price = r.money(u"dj");
+            const Currency amount = r.money(u"zje");
+            const qint64 sl = r.integer(u"sl");
+            if (b.price && price * sl != amount)
+                out << u"%1 %2 (%3): zje %4, %5 × sl %6"_s.arg(S(b.lines), r.text(u"id"), r.text(u"no"),
+                                                              amount.toString(), S(b.price),
+                                                              (price * sl).toString());
+            lineTotals[r.text(u"no")] += amount;
+            Sums& s = fromLines[joined({r.text(u"no"), r.text(u"spbh"), r.text(u"ck"), r.text(u"ghs"),
+                                        r.text(u"ch")})];
+            s.sl += b.sign * sl;
+            s.zje += amount * b.sign;
+            s.value += price * sl * b.sign;
+        }
+        QSet<QString> headers;
+        for (const Row& r : db.query(u"select %1 as no, %2 as due from %3"_s.arg(number, S(b.due), S(b.header))).rows) {
+            const QString no = r.text(u"no");
+            headers.insert(no);
+            if (r.money(u"due") != lineTotals.value(no))
+                out << u"%1 %2: %3 %4, its lines %5"_s.arg(S(b.header), no, S(b.due), r.money(u"due").toString(),
+                                                          lineTotals.value(no).toString());
+        }
+        for (auto it = lineTotals.cbegin(); it != lineTotals.cend(); ++it)
+            if (!headers.contains(it.key()))
+                out << u"%1 (%2): saved lines without a bill"_s.arg(S(b.lines), it.key());
+        for (const Row& r :
+             db.query(u"select djh, spbh, ck, %1 as ghs, trim(coalesce(ch_id,'')) as ch, dj, sl, zje from spzhd "
+                      u"where bj=?"_s.arg(b.supplier ? u"ghs"_s : u"''"_s),
+                      {S(b.ledgerMark)})
+                 .rows) {
+            Sums& s = fromLedger[joined(
+                {r.text(u"djh"), r.text(u"spbh"), r.text(u"ck"), r.text(u"ghs"), r.text(u"ch")})];
+            s.sl += r.integer(u"sl");
+            s.zje += r.money(u"zje");
+            s.value += r.money(u"dj") * r.integer(u"sl");
+        }
+        QSet<QString> keys;
+        for (auto it = fromLines.cbegin(); it != fromLines.cend(); ++it)
+            keys.insert(it.key());
+        for (auto it = fromLedger.cbegin(); it != fromLedger.cend(); ++it)
+            keys.insert(it.key());
+        QStringList sorted = keys.values();
+        sorted.sort();
+        for (const QString& k : sorted)
+            if (!(fromLines.value(k) == fromLedger.value(k)))
+                out << u"spzhd %1 (%2): %3, its lines %4"_s.arg(k, S(b.ledgerMark), sumsText(fromLedger.value(k)),
+                                                               sumsText(fromLines.value(k)));
+    }
+}
+
+// Price protection and rebate bills: each line's amount from its prices, and
+// the bill's amount due (kept on the row both kinds share) from its lines.
+struct PpLines {
+    const char* combined;
+    const char* due;
+    const char* lines;
+    const char* oldPrice; // null: a rebate line, amount = per unit × quantity to the cent
+    const char* newPrice;
+};
+
+const PpLines PpBills[] = {
+    {"ghsjbfldtemp", "ytje", "ghsjbinfo", "yjj", "xjj"},
+    {"ghsjbfldtemp", "ytje", "ghsflinfo", nullptr, nullptr},
+    {"khjbfldtemp", "yfje", "khjbinfo", "ysj", "xsj"},
+    {"khjbfldtemp", "yfje", "khflinfo", nullptr, nullptr},
+};
+
+void ppLines(Db& db, QStringList& out) {
+    QHash<QString, QHash<QString, Currency>> totals; // combined table -> bill -> its lines
+    for (const PpLines& p : PpBills) {
+        QHash<QString, Currency>& bills = totals[S(p.combined)];
+        const QString prices =
+            p.oldPrice ? u"%1 as old, %2 as new, djc"_s.arg(S(p.oldPrice), S(p.newPrice)) : u"dj"_s;
+        for (const Row& r : db.query(u"select id, djid, sl, zje, %1 from %2 where coalesce(kdrq,'')<>''"_s.arg(
+                                         prices, S(p.lines)))
+                                .rows) {
+            const qint64 sl = r.integer(u"sl");
+            Currency expected;
+            if (p.oldPrice) {
+                const Currency difference = r.money(u"old") - r.money(u"new");
+                if (r.money(u"djc") != difference)
+                    out << u"%1 %2 (%3): djc %4, %5 - %6 = %7"_s.arg(S(p.lines), r.text(u"id"), r.text(u"djid"),
+                                                                    r.money(u"djc").toString(), S(p.oldPrice),
+                                                                    S(p.newPrice), difference.toString());
+                expected = difference * sl;
+            } else
+                expected = (r.money(u"dj") * sl).rounded(2);
+            if (r.money(u"zje") != expected)
+                out << u"%1 %2 (%3): zje %4, its prices give %5"_s.arg(S(p.lines), r.text(u"id"), r.text(u"djid"),
+                                                                       r.money(u"zje").toString(),
+                                                                       expected.toString());
+            bills[r.text(u"djid")] += r.money(u"zje");
+        }
+    }
+    for (const char* combined : {"ghsjbfldtemp", "khjbfldtemp"}) {
+        const QHash<QString, Currency>& bills = totals[S(combined)];
+        const char* due = S(combined) == u"ghsjbfldtemp"_s ? "ytje" : "yfje";
+        QSet<QString> seen;
+        for (const Row& r : db.query(u"select djid, %1 as due from %2"_s.arg(S(due), S(combined))).rows) {
+            seen.insert(r.text(u"djid"));
+            if (r.money(u"due") != bills.value(r.text(u"djid")))
+                out << u"%1 %2: %3 %4, its lines %5"_s.arg(S(combined), r.text(u"djid"), S(due),
+                                                          r.money(u"due").toString(),
+                                                          bills.value(r.text(u"djid")).toString());
+        }
+        for (auto it = bills.cbegin(); it != bills.cend(); ++it)
+            if (!seen.contains(it.key()))
+                out << u"%1 (%2): saved lines without a bill"_s.arg(S(combined), it.key());
+    }
+}
+
+// What each bill has had settled is the sum of its money records: the part
+// its save settled and every settlement since. A bill settled in cash has at
+// least one record (a cash bill of 0 too); a record names a bill that exists.
+struct Records {
+    const char* bill;
+    const char* number;
+    const char* done;
+    const char* mode;
+    const char* records;
+    const char* amount;
+    const char* billColumn;
+};
+
+const Records MoneyRecords[] = {
+    {"rkd", "rkid", "yf", "fkfs", "ghsyfkinfo", "fkje", "rkid"},
+    {"xsd", "xsid", "ys", "fkfs", "khyskinfo", "skje", "xsid"},
+    {"ghsytk", "djid", "yt", "tkfs", "ghsytkinfo", "tkje", "djid"},
+    {"khyfk", "djid", "yf", "fkfs", "khyfkinfo", "fkje", "djid"},
+};
+
+void moneyRecords(Db& db, QStringList& out) {
+    for (const Records& m : MoneyRecords) {
+        QHash<QString, std::pair<Currency, qint64>> paid;
+        for (const Row& r : db.query(u"select %1 as no, sum(%2) as s, count(*) as n from %3 group by %1"_s.arg(
+                                         S(m.billColumn), S(m.amount), S(m.records)))
+                                .rows)
+            paid.insert(r.text(u"no"), {r.money(u"s"), r.integer(u"n")});
+        QSet<QString> bills;
+        for (const Row& r : db.query(u"select %1 as no, %2 as done, %3 as mode from %4"_s.arg(
+                                         S(m.number), S(m.done), S(m.mode), S(m.bill)))
+                                .rows) {
+            const QString no = r.text(u"no");
+            bills.insert(no);
+            const auto p = paid.value(no);
+            if (r.money(u"done") != p.first)
+                out << u"%1 %2: %3 %4, its %5 rows %6"_s.arg(S(m.bill), no, S(m.done), r.money(u"done").toString(),
+                                                            S(m.records), p.first.toString());
+            if (r.text(u"mode") == PayCash && p.second == 0)
+                out << u"%1 %2: settled in cash, no %3 row"_s.arg(S(m.bill), no, S(m.records));
+        }
+        for (auto it = paid.cbegin(); it != paid.cend(); ++it)
+            if (!bills.contains(it.key()))
+                out << u"%1 (%2): no bill %3"_s.arg(S(m.records), it.key(), S(m.bill));
+    }
+    // The mode says how much is open: cash leaves nothing open.
+    for (const auto& [table, key, mode, open] :
+         {std::array<const char*, 4>{"rkd", "rkid", "fkfs", "wfje"}, {"thd", "thid", "tkfs", "wtje"},
+          {"xsd", "xsid", "fkfs", "wsje"}, {"xsthd", "tsid", "fkfs", "wfje"}, {"ghsytk", "djid", "tkfs", "wtje"},
+          {"khyfk", "djid", "fkfs", "wfje"}, {"ghsjbfldtemp", "djid", "tkfs", "wtje"},
+          {"khjbfldtemp", "djid", "fkfs", "wfje"}})
+        for (const Row& r :
+             db.query(u"select %1 as k, %2 as mode, %3 as open from %4 where %2 is null or %2 not in (?,?) or "
+                      u"(%2=? and abs(coalesce(%3,0)) >= 0.00005)"_s.arg(S(key), S(mode), S(open), S(table)),
+                      {PayOnAccount.toString(), PayCash.toString(), PayCash.toString()})
+                 .rows)
+            out << u"%1 %2: %3 \u201c%4\u201d with %5 %6 open"_s.arg(S(table), r.text(u"k"), S(mode),
+                                                                   r.text(u"mode"), S(open),
+                                                                   r.money(u"open").toString());
+}
+
+// A party's running account holds the sums of its bills' due, done and open.
+struct Account {
+    const char* table;
+    const char* party;
+    const char* cols[3];
+    const char* bills;
+    const char* billParty;
+    const char* billCols[3];
+};
+
+const Account Accounts[] = {
+    {"ghsyfyt", "ghs", {"yfje", "yf", "wfje"}, "rkd", "ghs", {"yfje", "yf", "wfje"}},
+    {"ghsyfyt", "ghs", {"ytje", "yt", "wtje"}, "ghsytk", "ghs", {"ytje", "yt", "wtje"}},
+    {"khysyf", "khmc", {"ysje", "ys", "wsje"}, "xsd", "khmc", {"ysje", "ys", "wsje"}},
+    {"khysyf", "khmc", {"yfje", "yf", "wfje"}, "khyfk", "khmc", {"yfje", "yf", "wfje"}},
+};
+
+void runningAccounts(Db& db, QStringList& out) {
+    using Three = std::array<Currency, 3>;
+    const auto sums = [&](const char* table, const char* party, const char* const cols[3]) {
+        QMap<QString, Three> m;
+        for (const Row& r : db.query(u"select %1 as p, sum(%2) as a, sum(%3) as b, sum(%4) as c from %5 group by %1"_s.arg(
+                                         S(party), S(cols[0]), S(cols[1]), S(cols[2]), S(table)))
+                                .rows)
+            m.insert(r.text(u"p"), {r.money(u"a"), r.money(u"b"), r.money(u"c")});
+        return m;
+    };
+    const auto text = [](const Three& t) {
+        return u"%1/%2/%3"_s.arg(t[0].toString(), t[1].toString(), t[2].toString());
+    };
+    for (const Account& a : Accounts) {
+        const QMap<QString, Three> rows = sums(a.table, a.party, a.cols);
+        const QMap<QString, Three> bills = sums(a.bills, a.billParty, a.billCols);
+        const QString cols = u"%1/%2/%3"_s.arg(S(a.cols[0]), S(a.cols[1]), S(a.cols[2]));
+        for (auto it = bills.cbegin(); it != bills.cend(); ++it)
+            if (!rows.contains(it.key()))
+                out << u"%1 %2: no row, %3 of its %4 %5"_s.arg(S(a.table), it.key(), cols, S(a.bills),
+                                                              text(it.value()));
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+            if (it.value() != bills.value(it.key()))
+                out << u"%1 %2: %3 %4, its %5 %6"_s.arg(S(a.table), it.key(), cols, text(it.value()), S(a.bills),
+                                                       text(bills.value(it.key())));
+    }
+    for (const auto& [table, party] : {std::pair{"ghsyfyt", "ghs"}, std::pair{"khysyf", "khmc"}})
+        for (const Row& r : db.query(u"select %1 as p from %2 group by %1 having count(*) > 1"_s.arg(S(party), S(table))).rows)
+            out << u"%1 %2: several rows"_s.arg(S(table), r.text(u"p"));
+}
+
+// Each sales and sales-return line has one commission row, under the bill's
+// salesman (a return's line names the salesman of the sale), signed as the
+// ledger; its amounts come from the line's amount and profit and the goods
+// item's rates: the fixed amount once per line, percentages of amount and
+// profit each rounded once, and the total rounded once from the unrounded
+// parts. Rates are read as the goods item holds them now.
+void commissionLines(Db& db, QStringList& out) {
+    QMap<QString, qint64> lines;
+    const auto lineKey = [](const Row& r) {
+        return joined({r.text(u"dh"), r.text(u"spbh"), r.text(u"sl"), r.money(u"dj").toString(),
+                       r.money(u"zje").toString(), r.text(u"jsr")});
+    };
+    for (const Row& r : db.query(u"select i.xsid as dh, i.spbh, i.sl, i.dj, i.zje, d.xsjsr as jsr from xsinfo i "
+                                 u"join xsd d on d.xsid=i.xsid where coalesce(i.xsrq,'')<>''"_s)
+                            .rows)
+        ++lines[lineKey(r)];
+    for (const Row& r : db.query(u"select tsid as dh, spbh, -sl as sl, dj, -zje as zje, gmjsr as jsr from xsthinfo "
+                                 u"where coalesce(tsrq,'')<>''"_s)
+                            .rows)
+        ++lines[lineKey(r)];
+    QMap<QString, qint64> rows;
+    constexpr __int128 PercentScale = __int128{Currency::Scale} * 100;
+    for (const Row& r :
+         db.query(u"select c.id, c.dh, c.spbh, c.sl, c.dj, c.zje, c.lr, c.jsr, c.gdtcje, c.sjtcje, c.lrtcje, "
+                  u"c.ztcje, coalesce(k.gdtc,0) as gdtc, coalesce(k.sjtc,0) as sjtc, coalesce(k.lrtc,0) as lrtc, "
+                  u"exists (select 1 from xsthd t where t.tsid=c.dh) as back from ygz_tc_info c "
+                  u"left join kcxx k on k.spbh=c.spbh"_s)
+             .rows) {
+        ++rows[lineKey(r)];
+        const Currency zje = r.money(u"zje"), lr = r.money(u"lr");
+        const Currency fixed = r.money(u"gdtc") * (r.boolean(u"back") ? -1 : 1);
+        const __int128 onSales = __int128{zje.raw()} * r.money(u"sjtc").raw();
+        const __int128 onProfit = __int128{lr.raw()} * r.money(u"lrtc").raw();
+        const Currency expected[4] = {
+            fixed, Currency::fromRaw(roundHalfEven(onSales, PercentScale)),
+            Currency::fromRaw(roundHalfEven(onProfit, PercentScale)),
+            Currency::fromRaw(roundHalfEven(__int128{fixed.raw()} * PercentScale + onSales + onProfit, PercentScale))};
+        const Currency found[4] = {r.money(u"gdtcje"), r.money(u"sjtcje"), r.money(u"lrtcje"), r.money(u"ztcje")};
+        if (!std::equal(std::begin(found), std::end(found), std::begin(expected)))
+            out << u"ygz_tc_info %1 (%2): gdtcje/sjtcje/lrtcje/ztcje %3/%4/%5/%6, its rates give %7/%8/%9/%10"_s
+                       .arg(r.text(u"id"), r.text(u"dh"), found[0].toString(), found[1].toString(),
+                            found[2].toString(), found[3].toString(), expected[0].toString(),
+                            expected[1].toString(), expected[2].toString(), expected[3].toString());
+    }
+    QSet<QString> keys;
+    for (auto it = lines.cbegin(); it != lines.cend(); ++it)
+        keys.insert(it.key());
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        keys.insert(it.key());
+    QStringList sorted = keys.values();
+    sorted.sort();
+    for (const QString& k : sorted)
+        if (lines.value(k) != rows.value(k))
+            out << u"ygz_tc_info %1: %2 rows, %3 lines"_s.arg(k).arg(rows.value(k)).arg(lines.value(k));
+    // The profit of each goods item of a bill as its ledger rows have it.
+    for (const Row& r :
+         db.query(u"select c.dh as dh, c.spbh as spbh, c.lr as lr, l.lr as llr from (select dh, spbh, sum(lr) as lr from ygz_tc_info "
+                  u"group by dh, spbh) c left join (select djh, spbh, sum(lr) as lr from spzhd where bj in "
+                  u"('xs','ts') group by djh, spbh) l on l.djh=c.dh and l.spbh=c.spbh where "
+                  u"abs(coalesce(c.lr,0)-coalesce(l.lr,0)) >= 0.00005"_s)
+             .rows)
+        out << u"ygz_tc_info %1/%2: lr %3, ledger lr %4"_s.arg(r.text(u"dh"), r.text(u"spbh"),
+                                                               r.money(u"lr").toString(), r.money(u"llr").toString());
+}
+
+// What a customer may still return of a sale without serials, per goods item
+// and supplier: what was sold less what came back. A return's ledger rows
+// name the supplier of each portion; a return of one goods item from several
+// sales in one bill gives back only a total per sale, checked per sale.
+void returnable(Db& db, QStringList& out) {
+    QMap<QString, Sums> left; // sale/goods/supplier: sold - returned
+    QMap<QString, Sums> leftOfSale; // sale/goods: sold - returned lines
+    for (const Row& r : db.query(u"select xsid, spbh, ghs, sum(sl) as sl, sum(zje) as zje from xsinfo where "
+                                 u"coalesce(xsrq,'')<>'' and trim(coalesce(ch_id,''))='' group by xsid, spbh, ghs"_s)
+                            .rows) {
+        Sums& s = left[joined({r.text(u"xsid"), r.text(u"spbh"), r.text(u"ghs")})];
+        s.sl += r.integer(u"sl");
+        s.zje += r.money(u"zje");
+        Sums& t = leftOfSale[joined({r.text(u"xsid"), r.text(u"spbh")})];
+        t.sl += r.integer(u"sl");
+        t.zje += r.money(u"zje");
+    }
+    QHash<QString, QStringList> salesOfReturn; // return/goods -> the sales its lines name
+    for (const Row& r : db.query(u"select tsid, xsid, spbh, sum(sl) as sl, sum(zje) as zje from xsthinfo where "
+                                 u"coalesce(tsrq,'')<>'' and trim(coalesce(ch_id,''))='' group by tsid, xsid, spbh"_s)
+                            .rows) {
+        Sums& t = leftOfSale[joined({r.text(u"xsid"), r.text(u"spbh")})];
+        t.sl -= r.integer(u"sl");
+        t.zje -= r.money(u"zje");
+        salesOfReturn[joined({r.text(u"tsid"), r.text(u"spbh")})] << r.text(u"xsid");
+    }
+    QSet<QString> perSaleOnly;
+    for (const Row& r : db.query(u"select djh, spbh, ghs, sum(sl) as sl, sum(zje) as zje from spzhd where bj='ts' "
+                                 u"and trim(coalesce(ch_id,''))='' group by djh, spbh, ghs"_s)
+                            .rows) {
+        const QStringList sales = salesOfReturn.value(joined({r.text(u"djh"), r.text(u"spbh")}));
+        if (sales.size() != 1) {
+            for (const QString& sale : sales)
+                perSaleOnly.insert(joined({sale, r.text(u"spbh")}));
+            continue;
+        }
+        Sums& s = left[joined({sales.front(), r.text(u"spbh"), r.text(u"ghs")})];
+        s.sl += r.integer(u"sl"); // negative on the ledger
+        s.zje += r.money(u"zje");
+    }
+    QMap<QString, Sums> rows, rowsOfSale;
+    for (const Row& r : db.query(u"select xsid, spbh, ghs, sum(sl) as sl, sum(zje) as zje from xsjl where "
+                                 u"trim(coalesce(ch_id,''))='' group by xsid, spbh, ghs"_s)
+                            .rows) {
+        Sums& s = rows[joined({r.text(u"xsid"), r.text(u"spbh"), r.text(u"ghs")})];
+        s.sl = r.integer(u"sl");
+        s.zje = r.money(u"zje");
+        Sums& t = rowsOfSale[joined({r.text(u"xsid"), r.text(u"spbh")})];
+        t.sl += r.integer(u"sl");
+        t.zje += r.money(u"zje");
+    }
+    const auto text = [](const Sums& s) { return u"sl %1 zje %2"_s.arg(s.sl).arg(s.zje.toString()); };
+    QStringList keys = left.keys() + rows.keys();
+    keys.removeDuplicates();
+    keys.sort();
+    for (const QString& k : keys) {
+        const QString sale = k.section(u'/', 0, 1);
+        if (!perSaleOnly.contains(sale) && !(left.value(k) == rows.value(k)))
+            out << u"xsjl %1: %2, sold less returned %3"_s.arg(k, text(rows.value(k)), text(left.value(k)));
+    }
+    keys = leftOfSale.keys() + rowsOfSale.keys();
+    keys.removeDuplicates();
+    keys.sort();
+    for (const QString& k : keys)
+        if (!(leftOfSale.value(k) == rowsOfSale.value(k)))
+            out << u"xsjl %1: %2, sold less returned lines %3"_s.arg(k, text(rowsOfSale.value(k)),
+                                                                    text(leftOfSale.value(k)));
+}
+
+// A serial whose last movement sold it has the sold rows of that sale, once
+// each; no other serial has any.
+void soldSerials(Db& db, QStringList& out) {
+    const QString last = u"(select z.ch_id, z.bj, z.djh from (select max(id) as id from spzhd where "
+                         u"trim(coalesce(ch_id,''))<>'' group by ch_id) m join spzhd z on z.id=m.id)"_s;
+    for (const char* table : {"xsspinfo", "xsjl"}) {
+        const QString t = S(table);
+        const QString serialRows = t == u"xsjl"_s ? u" and trim(coalesce(s.ch_id,''))<>''"_s : QString();
+        for (const Row& r : db.query(u"select l.ch_id as ch_id, l.djh as djh from "_s + last +
+                                     u" l where l.bj='xs' and (select count(*) from %1 s where s.ch_id=l.ch_id and "
+                                     u"s.xsid=l.djh) <> 1"_s.arg(t))
+                                .rows)
+            out << u"%1 %2: sold by %3, not once in %1"_s.arg(t, r.text(u"ch_id"), r.text(u"djh"));
+        for (const Row& r :
+             db.query(u"select s.id as id, s.ch_id as ch_id, s.xsid as xsid from %1 s left join "_s.arg(t) + last +
+                      u" l on l.ch_id=s.ch_id where (l.bj is not 'xs' or l.djh is not s.xsid)"_s + serialRows)
+                 .rows)
+            out << u"%1 %2: %3 sold by %4, its last movement is no such sale"_s.arg(t, r.text(u"id"),
+                                                                                  r.text(u"ch_id"), r.text(u"xsid"));
+    }
+}
+
 // Rolls back to a savepoint whatever was written after it, however left.
 class Probe {
 public:
@@ -367,6 +869,14 @@ QStringList CheckShopInvariants(Db& db) {
     bills(db, out);
     commissionBills(db, out);
     commissionRankings(db, out);
+    holdingsReplay(db, out);
+    billLines(db, out);
+    ppLines(db, out);
+    moneyRecords(db, out);
+    runningAccounts(db, out);
+    commissionLines(db, out);
+    returnable(db, out);
+    soldSerials(db, out);
     return out;
 }
 

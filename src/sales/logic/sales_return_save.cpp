@@ -205,12 +205,23 @@ SalesReturnSaved saveSalesReturn(Db& db, const SalesReturnHeader& header, const 
                                  l.peijian, l.ys, l.sl, l.dj, l.zje},
                                 CommissionSign::Return);
 
-        db.exec(
-            u"insert into spzhd (bj, djlx, djh, kdrq, spbh, spmc, peijian, ys, dw, cd, dj, sl, zje, lr, "
-            u"jsr, czy, ck, kh, ch_id, ghs) values ('ts','销售退货',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
-            {saved.billNo, date, l.spbh, l.spmc, l.peijian, l.ys, l.dw, l.cd, bindable(l.dj), -l.sl,
-             bindable(-l.zje), bindable(-c.profit), handler, header.operatorName, warehouse, customer,
-             l.serial() ? QVariant(l.chId) : QVariant(), supplier});
+        // One ledger row per portion, under the supplier whose holding it went
+        // back into: the ledger and the holdings agree per supplier. The
+        // line's cost splits with the quantity; the last portion takes the rest.
+        const Currency cost = l.zje - c.profit;
+        Currency profitLeft = c.profit;
+        for (qsizetype i = 0; i < l.portions.size(); ++i) {
+            const Portion& p = l.portions[i];
+            const Currency profit =
+                i + 1 == l.portions.size() ? profitLeft : p.zje - cost * p.sl / (l.sl ? l.sl : 1);
+            profitLeft -= profit;
+            db.exec(
+                u"insert into spzhd (bj, djlx, djh, kdrq, spbh, spmc, peijian, ys, dw, cd, dj, sl, zje, lr, "
+                u"jsr, czy, ck, kh, ch_id, ghs) values ('ts','销售退货',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
+                {saved.billNo, date, l.spbh, l.spmc, l.peijian, l.ys, l.dw, l.cd, bindable(l.dj), -p.sl,
+                 bindable(-p.zje), bindable(-profit), handler, header.operatorName, warehouse, customer,
+                 l.serial() ? QVariant(l.chId) : QVariant(), p.supplier});
+        }
 
         if (l.serial())
             db.exec(u"delete from xsjl where id=?"_s, {l.portions.front().soldId});

@@ -276,6 +276,14 @@ TEST_F(SalesReturnSaveTest, ALineWithoutSerialReducesOnlyTheRowsWithoutSerial) {
     EXPECT_EQ(holding(u"G1"_s, u"分店"_s, u"甲"_s), 3);
     EXPECT_EQ(holding(u"G1"_s, u"分店"_s, u"乙"_s), 1);
     EXPECT_EQ(one(u"select kcsl from kcxx where spbh='G1'"_s).integer(u"kcsl"), 14);
+    // The ledger names each portion's supplier, as the holdings got it back;
+    // the line's profit (40 - 4 x 6) splits with the quantity.
+    QStringList ledger;
+    for (const Row& r :
+         db().query(u"select ghs, sl, zje, lr from spzhd where bj='ts' and spbh='G1' order by id"_s).rows)
+        ledger << u"%1 %2 %3 %4"_s.arg(r.text(u"ghs"), r.text(u"sl"), r.money(u"zje").toString(),
+                                       r.money(u"lr").toString());
+    EXPECT_EQ(ledger, QStringList({u"甲 -3 -30 -12"_s, u"乙 -1 -10 -4"_s}));
 
     const Row account = one(u"select * from khysyf where khmc='王五'"_s);
     EXPECT_EQ(account.money(u"yfje"), Currency(940));

@@ -1,0 +1,214 @@
+// The shop checker as an oracle: a shop driven through every kind of bill,
+// settlement, price protection, rebate, repair, pay and removal is sound,
+// and each single-row fault of the catalogue, planted in it, is named.
+#include "analysis/logic/invariants.h"
+#include "support/logic/shopdriver.h"
+#include "support/logic/support.h"
+
+#include <random>
+
+using namespace Qt::StringLiterals;
+using namespace shop;
+
+namespace {
+
+struct Fault {
+    const char* name;
+    const char* sql;   // one statement that changes one row
+    const char* named; // a reported line contains it
+};
+
+// Newest rows of a kind, as the statements below pick them.
+#define SAVED_RK "coalesce(rkrq,'')<>''"
+#define SAVED_XS "coalesce(xsrq,'')<>''"
+#define OTHER_CK "case when ck='总仓' then '分店' else '总仓' end"
+#define OTHER_GHS "case when ghs='甲' then '乙' else '甲' end"
+
+const Fault Catalogue[] = {
+    // Bills and their lines.
+    {"receipt line deleted from a multi-line receipt",
+     "delete from rkinfo where id=(select max(id) from rkinfo where " SAVED_RK " and rkid in "
+     "(select rkid from rkinfo where " SAVED_RK " group by rkid having count(*)>1))",
+     "rk"},
+    {"sale line deleted from a multi-line sale",
+     "delete from xsinfo where id=(select max(id) from xsinfo where " SAVED_XS " and xsid in "
+     "(select xsid from xsinfo where " SAVED_XS " group by xsid having count(*)>1))",
+     "xs"},
+    {"receipt line amount", "update rkinfo set zje=zje+1 where id=(select max(id) from rkinfo where " SAVED_RK ")",
+     "rk"},
+    {"receipt line quantity", "update rkinfo set sl=sl+1 where id=(select max(id) from rkinfo where " SAVED_RK
+                              " and coalesce(ch_id,'')='')",
+     "rk"},
+    {"receipt line price", "update rkinfo set jhj=jhj+1 where id=(select max(id) from rkinfo where " SAVED_RK ")",
+     "rk"},
+    {"sale line amount", "update xsinfo set zje=zje+1 where id=(select max(id) from xsinfo where " SAVED_XS ")",
+     "xs"},
+    {"sale line quantity", "update xsinfo set sl=sl+1 where id=(select max(id) from xsinfo where " SAVED_XS
+                           " and coalesce(ch_id,'')='')",
+     "xs"},
+    {"sale line price", "update xsinfo set dj=dj+1 where id=(select max(id) from xsinfo where " SAVED_XS ")",
+     "xs"},
+    {"purchase return line quantity",
+     "update thinfo set sl=sl+1 where id=(select max(id) from thinfo where coalesce(thrq,'')<>'' and "
+     "coalesce(ch_id,'')='')",
+     "t"},
+    {"sales return line amount",
+     "update xsthinfo set zje=zje+1 where id=(select max(id) from xsthinfo where coalesce(tsrq,'')<>'')", "ts"},
+    {"rebate line amount",
+     "update ghsflinfo set zje=zje+1 where id=(select max(id) from ghsflinfo where coalesce(kdrq,'')<>'')",
+     "ghs"},
+    {"price protection line amount",
+     "update khjbinfo set zje=zje+1 where id=(select max(id) from khjbinfo where coalesce(kdrq,'')<>'')", "kh"},
+    {"receipt header due and open moved together",
+     "update rkd set yfje=yfje+1, wfje=wfje+1 where id=(select max(id) from rkd)", "rk"},
+    {"sale header due and done moved together",
+     "update xsd set ysje=ysje+1, ys=ys+1 where id=(select max(id) from xsd where ys>0)", "xs"},
+    {"sale on account turned cash", "update xsd set fkfs='现付' where id=(select max(id) from xsd where wsje>0)",
+     "xsd"},
+    // Money records and running accounts.
+    {"receipt header done and open moved", "update rkd set yf=yf+1, wfje=wfje-1 where id=(select max(id) from rkd)",
+     "rk"},
+    {"supplier payment record deleted", "delete from ghsyfkinfo where id=(select max(id) from ghsyfkinfo)", "rk"},
+    {"customer collection record deleted",
+     "delete from khyskinfo where id=(select max(id) from khyskinfo where skje>0)", "xs"},
+    {"supplier refund record deleted", "delete from ghsytkinfo where id=(select max(id) from ghsytkinfo)",
+     "ghsytk"},
+    {"customer payment record deleted",
+     "delete from khyfkinfo where id=(select max(id) from khyfkinfo where fkje>0)", "khyfk"},
+    {"collection record pointed at a missing bill",
+     "update khyskinfo set xsid='XS-missing' where id=(select max(id) from khyskinfo)", "khyskinfo"},
+    {"collection record amount", "update khyskinfo set skje=skje+1 where id=(select max(id) from khyskinfo)",
+     "xs"},
+    {"supplier account moved together",
+     "update ghsyfyt set yfje=yfje+2, yf=yf+1, wfje=wfje+1 where id=(select max(id) from ghsyfyt)", "ghsyfyt"},
+    {"supplier refund account moved together",
+     "update ghsyfyt set ytje=ytje+1, wtje=wtje+1 where id=(select min(id) from ghsyfyt)", "ghsyfyt"},
+    {"customer account moved together",
+     "update khysyf set ysje=ysje+1, ys=ys+1 where id=(select max(id) from khysyf)", "khysyf"},
+    {"customer payable account moved together",
+     "update khysyf set yfje=yfje+1, wfje=wfje+1 where id=(select min(id) from khysyf)", "khysyf"},
+    {"purchase return twin changed",
+     "update ghsytk set yt=yt+1, wtje=wtje-1 where id=(select max(id) from ghsytk where djlx='退货单')", "thd"},
+    {"customer rebate twin changed",
+     "update khjbfldtemp set yfje=yfje+1, wfje=wfje+1 where id=(select max(id) from khjbfldtemp)", "khjbfldtemp"},
+    // Commission and returnable rows.
+    {"commission on sales off by 0.0001",
+     "update ygz_tc_info set sjtcje=sjtcje+0.0001, ztcje=ztcje+0.0001 where id=(select max(id) from ygz_tc_info "
+     "where sjtcje<>0)",
+     "ygz_tc_info"},
+    {"commission on profit off by 1",
+     "update ygz_tc_info set lrtcje=lrtcje+1, ztcje=ztcje+1 where id=(select max(id) from ygz_tc_info where "
+     "lrtcje<>0)",
+     "ygz_tc_info"},
+    {"fixed commission off by 1", "update ygz_tc_info set gdtcje=gdtcje+1 where id=(select max(id) from ygz_tc_info)",
+     "ygz_tc_info"},
+    {"commission total off by 0.0001",
+     "update ygz_tc_info set ztcje=ztcje+0.0001 where id=(select max(id) from ygz_tc_info)", "ygz_tc_info"},
+    {"commission row under another salesman",
+     "update ygz_tc_info set jsr=case when jsr='李四' then '张三' else '李四' end where id=(select max(id) from "
+     "ygz_tc_info where sl>0)",
+     "ygz_tc_info"},
+    {"return's commission row under another salesman",
+     "update ygz_tc_info set jsr=case when jsr='李四' then '张三' else '李四' end where id=(select max(id) from "
+     "ygz_tc_info where sl<0)",
+     "ygz_tc_info"},
+    {"returnable quantity", "update xsjl set sl=sl-1 where id=(select max(id) from xsjl where sl>0 and "
+                            "coalesce(ch_id,'')='')",
+     "xsjl"},
+    {"returnable amount", "update xsjl set zje=zje+1 where id=(select max(id) from xsjl where coalesce(ch_id,'')='')",
+     "xsjl"},
+    {"returnable row under another supplier",
+     "update xsjl set ghs=" OTHER_GHS " where id=(select max(id) from xsjl where coalesce(ch_id,'')='' and sl>0)",
+     "xsjl"},
+    {"sold-serial row deleted", "delete from xsspinfo where id=(select max(id) from xsspinfo)", "xsspinfo"},
+    {"returnable serial row deleted", "delete from xsjl where id=(select max(id) from xsjl where ch_id>'')",
+     "xsjl"},
+    {"serial in stock with a sold row",
+     "insert into xsspinfo (xsid, spbh, ch_id) select 'XS-x', spbh, ch_id from spch where id=(select max(id) "
+     "from spch)",
+     "xsspinfo"},
+    // Ledger, holdings and serials.
+    {"ledger row quantity", "update spzhd set sl=sl+1 where id=(select max(id) from spzhd where bj='rk' and "
+                            "coalesce(ch_id,'')='')",
+     "sprkinfo"},
+    {"ledger row warehouse", "update spzhd set ck=" OTHER_CK " where id=(select max(id) from spzhd where bj='xs' "
+                             "and coalesce(ch_id,'')='')",
+     "sprkinfo"},
+    {"ledger row supplier", "update spzhd set ghs=" OTHER_GHS " where id=(select max(id) from spzhd where "
+                            "bj='rk' and coalesce(ch_id,'')='')",
+     "sprkinfo"},
+    {"sales return ledger row supplier",
+     "update spzhd set ghs=" OTHER_GHS " where id=(select max(id) from spzhd where bj='ts' and "
+     "coalesce(ch_id,'')='')",
+     "sprkinfo"},
+    {"ledger row deleted", "delete from spzhd where id=(select max(id) from spzhd where bj='tk')", "t"},
+    {"holding changed by one", "update sprkinfo set rksl=rksl+1 where id=(select max(id) from sprkinfo)",
+     "sprkinfo"},
+    {"serial moved to another warehouse",
+     "update spch set ck=" OTHER_CK " where id=(select max(id) from spch)", "spch"},
+    {"transfer line's date cleared",
+     "update dbinfo set dbrq=null where id=(select max(id) from dbinfo where dbrq is not null)", "sprkinfo"},
+    {"transfer line's quantity",
+     "update dbinfo set sl=sl+1 where id=(select max(id) from dbinfo where dbrq is not null and "
+     "coalesce(ch_id,'')='')",
+     "sprkinfo"},
+    {"stocktaking line's date cleared",
+     "update pddinfo set pdrq=null where id=(select max(id) from pddinfo where pdrq is not null and yksl<>0)",
+     "p"},
+    {"stocktaking difference", "update pddinfo set yksl=yksl+1 where id=(select max(id) from pddinfo where "
+                               "pdrq is not null)",
+     "sprkinfo"},
+};
+
+#undef SAVED_RK
+#undef SAVED_XS
+#undef OTHER_CK
+#undef OTHER_GHS
+
+class MutationTest : public ::testing::Test {
+protected:
+    // A quarter of business at random, then a sale of one accessory from
+    // both suppliers' holdings taken back in one line.
+    void SetUp() override {
+        shop.seedShop();
+        std::mt19937 rng(33);
+        shop.runMonths(rng, QDate(2019, 1, 1), 3, 6);
+        const QDate day(2019, 4, 2);
+        shop.receive(u"甲"_s, {{u"G2"_s, "15", 4, {}, u"甲"_s}}, {}, day);
+        shop.receive(u"乙"_s, {{u"G2"_s, "16", 4, {}, u"乙"_s}}, {}, day);
+        const QString sale = shop.sell({{u"G2"_s, "35", 1, {}, u"甲"_s}, {u"G2"_s, "35", 2, {}, u"乙"_s}},
+                                       OnAccount(), day);
+        shop.takeBack(sale, {{u"G2"_s, "35", 2}}, OnAccount(), day);
+    }
+
+    Db& db() { return program.db(); }
+
+    TempProgram program;
+    ShopDriver shop{program.db()};
+};
+
+TEST_F(MutationTest, EveryFaultOfTheCatalogueIsNamed) {
+    ASSERT_EQ(CheckShopInvariants(db()), QStringList());
+    QStringList missed;
+    int flagged = 0;
+    for (const Fault& f : Catalogue) {
+        db().exec(u"savepoint fault"_s);
+        const int changed = db().exec(QString::fromUtf8(f.sql));
+        const QStringList found = changed == 1 ? CheckShopInvariants(db()) : QStringList();
+        db().exec(u"rollback to fault"_s);
+        db().exec(u"release fault"_s);
+        if (changed != 1) {
+            ADD_FAILURE() << f.name << ": changed " << changed << " rows";
+            continue;
+        }
+        flagged += found.isEmpty() ? 0 : 1;
+        const QString named = QString::fromUtf8(f.named);
+        if (!std::any_of(found.begin(), found.end(), [&](const QString& v) { return v.contains(named); }))
+            missed << u"%1 (reported: %2)"_s.arg(QString::fromUtf8(f.name), found.mid(0, 3).join(u"; "_s));
+    }
+    std::printf("catalogue: %d faults, %d flagged\n", int(std::size(Catalogue)), flagged);
+    EXPECT_TRUE(missed.isEmpty()) << "not named:\n" << missed.join(u'\n').toStdString();
+    EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+}
+
+} // namespace
