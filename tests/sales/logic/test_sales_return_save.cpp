@@ -283,7 +283,7 @@ TEST_F(SalesReturnSaveTest, ALineWithoutSerialReducesOnlyTheRowsWithoutSerial) {
          db().query(u"select ghs, sl, zje, lr from spzhd where bj='ts' and spbh='G1' order by id"_s).rows)
         ledger << u"%1 %2 %3 %4"_s.arg(r.text(u"ghs"), r.text(u"sl"), r.money(u"zje").toString(),
                                        r.money(u"lr").toString());
-    EXPECT_EQ(ledger, QStringList({u"甲 -3 -30 -12"_s, u"乙 -1 -10 -4"_s}));
+    EXPECT_EQ(ledger.join(u"; "_s).toStdString(), "甲 -3 -30 -12; 乙 -1 -10 -4");
 
     const Row account = one(u"select * from khysyf where khmc='王五'"_s);
     EXPECT_EQ(account.money(u"yfje"), Currency(940));
