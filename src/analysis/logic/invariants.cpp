@@ -380,8 +380,7 @@ qint64 roundHalfEven(__int128 n, __int128 d) {
 // ledger rows carry the signed quantity), sales out and sales returns in
 // (their rows count what left the shop), dated transfer lines out of the
 // source and into the destination, and the differences of saved counts.
-// A holding may go below zero only as the other rules allow; here only the
-// replay counts.
+// Whether a holding may be below zero is another rule's business.
 void holdingsReplay(Db& db, QStringList& out) {
     QMap<QString, qint64> moved;
     const auto add = [&](const QString& sql) {
@@ -408,8 +407,9 @@ void holdingsReplay(Db& db, QStringList& out) {
             out << u"sprkinfo %1: no holding, its movements %2"_s.arg(it.key()).arg(it.value());
     for (auto it = held.cbegin(); it != held.cend(); ++it)
         if (it.value() != moved.value(it.key()))
-            out << u"sprkinfo %1: rksl %2, its movements %3"_s.arg(it.key()).arg(it.value()).arg(
-                moved.value(it.key()));
+            out << u"sprkinfo %1: rksl %2, its movements %3"_s.arg(it.key())
+                       .arg(it.value())
+                       .arg(moved.value(it.key()));
     // A dated line moved stock; without its bill nothing says from where.
     for (const Row& r : db.query(u"select i.id, i.dbid from dbinfo i where "_s + dated("i.dbrq") +
                                  u" and not exists (select 1 from dbd d where d.dbid=i.dbid)"_s)
@@ -459,41 +459,43 @@ void billLines(Db& db, QStringList& out) {
         const QString number = S(b.number);
         QHash<QString, Currency> lineTotals;
         QMap<QString, Sums> fromLines, fromLedger;
-        for (const Row& r :
-             db.query(u"select id, %1 as no, spbh, %2 as dj, sl, zje, %3 as ck, %4 as ghs, trim(coalesce(ch_id,'')) "
-                      u"as ch from %5 where coalesce(%6,'')<>''"_s.arg(
-                          number, b.price ? S(b.price) : u"dj"_s, S(b.warehouse),
-                          b.supplier ? S(b.supplier) : u"''"_s, S(b.lines), S(b.lineDate)))
-                 .rows) {
+        for (const Row& r : db.query(u"select id, %1 as no, spbh, %2 as dj, sl, zje, %3 as ck, %4 as ghs, "
+                                     u"trim(coalesce(ch_id,'')) "
+                                     u"as ch from %5 where coalesce(%6,'')<>''"_s.arg(
+                                         number, b.price ? S(b.price) : u"dj"_s, S(b.warehouse),
+                                         b.supplier ? S(b.supplier) : u"''"_s, S(b.lines), S(b.lineDate)))
+                                .rows) {
             const Currency price = r.money(u"dj");
             const Currency amount = r.money(u"zje");
             const qint64 sl = r.integer(u"sl");
             if (b.price && price * sl != amount)
                 out << u"%1 %2 (%3): zje %4, %5 × sl %6"_s.arg(S(b.lines), r.text(u"id"), r.text(u"no"),
-                                                              amount.toString(), S(b.price),
-                                                              (price * sl).toString());
+                                                               amount.toString(), S(b.price),
+                                                               (price * sl).toString());
             lineTotals[r.text(u"no")] += amount;
-            Sums& s = fromLines[joined({r.text(u"no"), r.text(u"spbh"), r.text(u"ck"), r.text(u"ghs"),
-                                        r.text(u"ch")})];
+            Sums& s = fromLines[joined(
+                {r.text(u"no"), r.text(u"spbh"), r.text(u"ck"), r.text(u"ghs"), r.text(u"ch")})];
             s.sl += b.sign * sl;
             s.zje += amount * b.sign;
             s.value += price * sl * b.sign;
         }
         QSet<QString> headers;
-        for (const Row& r : db.query(u"select %1 as no, %2 as due from %3"_s.arg(number, S(b.due), S(b.header))).rows) {
+        for (const Row& r :
+             db.query(u"select %1 as no, %2 as due from %3"_s.arg(number, S(b.due), S(b.header))).rows) {
             const QString no = r.text(u"no");
             headers.insert(no);
             if (r.money(u"due") != lineTotals.value(no))
-                out << u"%1 %2: %3 %4, its lines %5"_s.arg(S(b.header), no, S(b.due), r.money(u"due").toString(),
-                                                          lineTotals.value(no).toString());
+                out << u"%1 %2: %3 %4, its lines %5"_s.arg(
+                    S(b.header), no, S(b.due), r.money(u"due").toString(), lineTotals.value(no).toString());
         }
         for (auto it = lineTotals.cbegin(); it != lineTotals.cend(); ++it)
             if (!headers.contains(it.key()))
                 out << u"%1 (%2): saved lines without a bill"_s.arg(S(b.lines), it.key());
         for (const Row& r :
-             db.query(u"select djh, spbh, ck, %1 as ghs, trim(coalesce(ch_id,'')) as ch, dj, sl, zje from spzhd "
-                      u"where bj=?"_s.arg(b.supplier ? u"ghs"_s : u"''"_s),
-                      {S(b.ledgerMark)})
+             db.query(
+                   u"select djh, spbh, ck, %1 as ghs, trim(coalesce(ch_id,'')) as ch, dj, sl, zje from spzhd "
+                   u"where bj=?"_s.arg(b.supplier ? u"ghs"_s : u"''"_s),
+                   {S(b.ledgerMark)})
                  .rows) {
             Sums& s = fromLedger[joined(
                 {r.text(u"djh"), r.text(u"spbh"), r.text(u"ck"), r.text(u"ghs"), r.text(u"ch")})];
@@ -510,8 +512,8 @@ void billLines(Db& db, QStringList& out) {
         sorted.sort();
         for (const QString& k : sorted)
             if (!(fromLines.value(k) == fromLedger.value(k)))
-                out << u"spzhd %1 (%2): %3, its lines %4"_s.arg(k, S(b.ledgerMark), sumsText(fromLedger.value(k)),
-                                                               sumsText(fromLines.value(k)));
+                out << u"spzhd %1 (%2): %3, its lines %4"_s.arg(
+                    k, S(b.ledgerMark), sumsText(fromLedger.value(k)), sumsText(fromLines.value(k)));
     }
 }
 
@@ -538,24 +540,25 @@ void ppLines(Db& db, QStringList& out) {
         QHash<QString, Currency>& bills = totals[S(p.combined)];
         const QString prices =
             p.oldPrice ? u"%1 as old, %2 as new, djc"_s.arg(S(p.oldPrice), S(p.newPrice)) : u"dj"_s;
-        for (const Row& r : db.query(u"select id, djid, sl, zje, %1 from %2 where coalesce(kdrq,'')<>''"_s.arg(
-                                         prices, S(p.lines)))
-                                .rows) {
+        for (const Row& r :
+             db.query(u"select id, djid, sl, zje, %1 from %2 where coalesce(kdrq,'')<>''"_s.arg(prices,
+                                                                                                S(p.lines)))
+                 .rows) {
             const qint64 sl = r.integer(u"sl");
             Currency expected;
             if (p.oldPrice) {
                 const Currency difference = r.money(u"old") - r.money(u"new");
                 if (r.money(u"djc") != difference)
-                    out << u"%1 %2 (%3): djc %4, %5 - %6 = %7"_s.arg(S(p.lines), r.text(u"id"), r.text(u"djid"),
-                                                                    r.money(u"djc").toString(), S(p.oldPrice),
-                                                                    S(p.newPrice), difference.toString());
+                    out << u"%1 %2 (%3): djc %4, %5 - %6 = %7"_s.arg(
+                        S(p.lines), r.text(u"id"), r.text(u"djid"), r.money(u"djc").toString(), S(p.oldPrice),
+                        S(p.newPrice), difference.toString());
                 expected = difference * sl;
             } else
                 expected = (r.money(u"dj") * sl).rounded(2);
             if (r.money(u"zje") != expected)
-                out << u"%1 %2 (%3): zje %4, its prices give %5"_s.arg(S(p.lines), r.text(u"id"), r.text(u"djid"),
-                                                                       r.money(u"zje").toString(),
-                                                                       expected.toString());
+                out << u"%1 %2 (%3): zje %4, its prices give %5"_s.arg(
+                    S(p.lines), r.text(u"id"), r.text(u"djid"), r.money(u"zje").toString(),
+                    expected.toString());
             bills[r.text(u"djid")] += r.money(u"zje");
         }
     }
@@ -567,8 +570,8 @@ void ppLines(Db& db, QStringList& out) {
             seen.insert(r.text(u"djid"));
             if (r.money(u"due") != bills.value(r.text(u"djid")))
                 out << u"%1 %2: %3 %4, its lines %5"_s.arg(S(combined), r.text(u"djid"), S(due),
-                                                          r.money(u"due").toString(),
-                                                          bills.value(r.text(u"djid")).toString());
+                                                           r.money(u"due").toString(),
+                                                           bills.value(r.text(u"djid")).toString());
         }
         for (auto it = bills.cbegin(); it != bills.cend(); ++it)
             if (!seen.contains(it.key()))
@@ -599,9 +602,10 @@ const Records MoneyRecords[] = {
 void moneyRecords(Db& db, QStringList& out) {
     for (const Records& m : MoneyRecords) {
         QHash<QString, std::pair<Currency, qint64>> paid;
-        for (const Row& r : db.query(u"select %1 as no, sum(%2) as s, count(*) as n from %3 group by %1"_s.arg(
-                                         S(m.billColumn), S(m.amount), S(m.records)))
-                                .rows)
+        for (const Row& r :
+             db.query(u"select %1 as no, sum(%2) as s, count(*) as n from %3 group by %1"_s.arg(
+                          S(m.billColumn), S(m.amount), S(m.records)))
+                 .rows)
             paid.insert(r.text(u"no"), {r.money(u"s"), r.integer(u"n")});
         QSet<QString> bills;
         for (const Row& r : db.query(u"select %1 as no, %2 as done, %3 as mode from %4"_s.arg(
@@ -611,8 +615,8 @@ void moneyRecords(Db& db, QStringList& out) {
             bills.insert(no);
             const auto p = paid.value(no);
             if (r.money(u"done") != p.first)
-                out << u"%1 %2: %3 %4, its %5 rows %6"_s.arg(S(m.bill), no, S(m.done), r.money(u"done").toString(),
-                                                            S(m.records), p.first.toString());
+                out << u"%1 %2: %3 %4, its %5 rows %6"_s.arg(
+                    S(m.bill), no, S(m.done), r.money(u"done").toString(), S(m.records), p.first.toString());
             if (r.text(u"mode") == PayCash && p.second == 0)
                 out << u"%1 %2: settled in cash, no %3 row"_s.arg(S(m.bill), no, S(m.records));
         }
@@ -621,19 +625,22 @@ void moneyRecords(Db& db, QStringList& out) {
                 out << u"%1 (%2): no bill %3"_s.arg(S(m.records), it.key(), S(m.bill));
     }
     // The mode says how much is open: cash leaves nothing open.
-    for (const auto& [table, key, mode, open] :
-         {std::array<const char*, 4>{"rkd", "rkid", "fkfs", "wfje"}, {"thd", "thid", "tkfs", "wtje"},
-          {"xsd", "xsid", "fkfs", "wsje"}, {"xsthd", "tsid", "fkfs", "wfje"}, {"ghsytk", "djid", "tkfs", "wtje"},
-          {"khyfk", "djid", "fkfs", "wfje"}, {"ghsjbfldtemp", "djid", "tkfs", "wtje"},
-          {"khjbfldtemp", "djid", "fkfs", "wfje"}})
+    for (const auto& [table, key, mode, open] : {std::array<const char*, 4>{"rkd", "rkid", "fkfs", "wfje"},
+                                                 {"thd", "thid", "tkfs", "wtje"},
+                                                 {"xsd", "xsid", "fkfs", "wsje"},
+                                                 {"xsthd", "tsid", "fkfs", "wfje"},
+                                                 {"ghsytk", "djid", "tkfs", "wtje"},
+                                                 {"khyfk", "djid", "fkfs", "wfje"},
+                                                 {"ghsjbfldtemp", "djid", "tkfs", "wtje"},
+                                                 {"khjbfldtemp", "djid", "fkfs", "wfje"}})
         for (const Row& r :
-             db.query(u"select %1 as k, %2 as mode, %3 as open from %4 where %2 is null or %2 not in (?,?) or "
-                      u"(%2=? and abs(coalesce(%3,0)) >= 0.00005)"_s.arg(S(key), S(mode), S(open), S(table)),
-                      {PayOnAccount.toString(), PayCash.toString(), PayCash.toString()})
+             db.query(
+                   u"select %1 as k, %2 as mode, %3 as open from %4 where %2 is null or %2 not in (?,?) or "
+                   u"(%2=? and abs(coalesce(%3,0)) >= 0.00005)"_s.arg(S(key), S(mode), S(open), S(table)),
+                   {PayOnAccount.toString(), PayCash.toString(), PayCash.toString()})
                  .rows)
-            out << u"%1 %2: %3 \u201c%4\u201d with %5 %6 open"_s.arg(S(table), r.text(u"k"), S(mode),
-                                                                   r.text(u"mode"), S(open),
-                                                                   r.money(u"open").toString());
+            out << u"%1 %2: %3 \u201c%4\u201d with %5 %6 open"_s.arg(
+                S(table), r.text(u"k"), S(mode), r.text(u"mode"), S(open), r.money(u"open").toString());
 }
 
 // A party's running account holds the sums of its bills' due, done and open.
@@ -657,9 +664,10 @@ void runningAccounts(Db& db, QStringList& out) {
     using Three = std::array<Currency, 3>;
     const auto sums = [&](const char* table, const char* party, const char* const cols[3]) {
         QMap<QString, Three> m;
-        for (const Row& r : db.query(u"select %1 as p, sum(%2) as a, sum(%3) as b, sum(%4) as c from %5 group by %1"_s.arg(
-                                         S(party), S(cols[0]), S(cols[1]), S(cols[2]), S(table)))
-                                .rows)
+        for (const Row& r :
+             db.query(u"select %1 as p, sum(%2) as a, sum(%3) as b, sum(%4) as c from %5 group by %1"_s.arg(
+                          S(party), S(cols[0]), S(cols[1]), S(cols[2]), S(table)))
+                 .rows)
             m.insert(r.text(u"p"), {r.money(u"a"), r.money(u"b"), r.money(u"c")});
         return m;
     };
@@ -673,14 +681,16 @@ void runningAccounts(Db& db, QStringList& out) {
         for (auto it = bills.cbegin(); it != bills.cend(); ++it)
             if (!rows.contains(it.key()))
                 out << u"%1 %2: no row, %3 of its %4 %5"_s.arg(S(a.table), it.key(), cols, S(a.bills),
-                                                              text(it.value()));
+                                                               text(it.value()));
         for (auto it = rows.cbegin(); it != rows.cend(); ++it)
             if (it.value() != bills.value(it.key()))
-                out << u"%1 %2: %3 %4, its %5 %6"_s.arg(S(a.table), it.key(), cols, text(it.value()), S(a.bills),
-                                                       text(bills.value(it.key())));
+                out << u"%1 %2: %3 %4, its %5 %6"_s.arg(S(a.table), it.key(), cols, text(it.value()),
+                                                        S(a.bills), text(bills.value(it.key())));
     }
     for (const auto& [table, party] : {std::pair{"ghsyfyt", "ghs"}, std::pair{"khysyf", "khmc"}})
-        for (const Row& r : db.query(u"select %1 as p from %2 group by %1 having count(*) > 1"_s.arg(S(party), S(table))).rows)
+        for (const Row& r :
+             db.query(u"select %1 as p from %2 group by %1 having count(*) > 1"_s.arg(S(party), S(table)))
+                 .rows)
             out << u"%1 %2: several rows"_s.arg(S(table), r.text(u"p"));
 }
 
@@ -696,19 +706,22 @@ void commissionLines(Db& db, QStringList& out) {
         return joined({r.text(u"dh"), r.text(u"spbh"), r.text(u"sl"), r.money(u"dj").toString(),
                        r.money(u"zje").toString(), r.text(u"jsr")});
     };
-    for (const Row& r : db.query(u"select i.xsid as dh, i.spbh, i.sl, i.dj, i.zje, d.xsjsr as jsr from xsinfo i "
-                                 u"join xsd d on d.xsid=i.xsid where coalesce(i.xsrq,'')<>''"_s)
-                            .rows)
+    for (const Row& r :
+         db.query(u"select i.xsid as dh, i.spbh, i.sl, i.dj, i.zje, d.xsjsr as jsr from xsinfo i "
+                  u"join xsd d on d.xsid=i.xsid where coalesce(i.xsrq,'')<>''"_s)
+             .rows)
         ++lines[lineKey(r)];
-    for (const Row& r : db.query(u"select tsid as dh, spbh, -sl as sl, dj, -zje as zje, gmjsr as jsr from xsthinfo "
-                                 u"where coalesce(tsrq,'')<>''"_s)
-                            .rows)
+    for (const Row& r :
+         db.query(u"select tsid as dh, spbh, -sl as sl, dj, -zje as zje, gmjsr as jsr from xsthinfo "
+                  u"where coalesce(tsrq,'')<>''"_s)
+             .rows)
         ++lines[lineKey(r)];
     QMap<QString, qint64> rows;
     constexpr __int128 PercentScale = __int128{Currency::Scale} * 100;
     for (const Row& r :
          db.query(u"select c.id, c.dh, c.spbh, c.sl, c.dj, c.zje, c.lr, c.jsr, c.gdtcje, c.sjtcje, c.lrtcje, "
-                  u"c.ztcje, coalesce(k.gdtc,0) as gdtc, coalesce(k.sjtc,0) as sjtc, coalesce(k.lrtc,0) as lrtc, "
+                  u"c.ztcje, coalesce(k.gdtc,0) as gdtc, coalesce(k.sjtc,0) as sjtc, coalesce(k.lrtc,0) as "
+                  u"lrtc, "
                   u"exists (select 1 from xsthd t where t.tsid=c.dh) as back from ygz_tc_info c "
                   u"left join kcxx k on k.spbh=c.spbh"_s)
              .rows) {
@@ -720,8 +733,10 @@ void commissionLines(Db& db, QStringList& out) {
         const Currency expected[4] = {
             fixed, Currency::fromRaw(roundHalfEven(onSales, PercentScale)),
             Currency::fromRaw(roundHalfEven(onProfit, PercentScale)),
-            Currency::fromRaw(roundHalfEven(__int128{fixed.raw()} * PercentScale + onSales + onProfit, PercentScale))};
-        const Currency found[4] = {r.money(u"gdtcje"), r.money(u"sjtcje"), r.money(u"lrtcje"), r.money(u"ztcje")};
+            Currency::fromRaw(
+                roundHalfEven(__int128{fixed.raw()} * PercentScale + onSales + onProfit, PercentScale))};
+        const Currency found[4] = {r.money(u"gdtcje"), r.money(u"sjtcje"), r.money(u"lrtcje"),
+                                   r.money(u"ztcje")};
         if (!std::equal(std::begin(found), std::end(found), std::begin(expected)))
             out << u"ygz_tc_info %1 (%2): gdtcje/sjtcje/lrtcje/ztcje %3/%4/%5/%6, its rates give %7/%8/%9/%10"_s
                        .arg(r.text(u"id"), r.text(u"dh"), found[0].toString(), found[1].toString(),
@@ -740,13 +755,14 @@ void commissionLines(Db& db, QStringList& out) {
             out << u"ygz_tc_info %1: %2 rows, %3 lines"_s.arg(k).arg(rows.value(k)).arg(lines.value(k));
     // The profit of each goods item of a bill as its ledger rows have it.
     for (const Row& r :
-         db.query(u"select c.dh as dh, c.spbh as spbh, c.lr as lr, l.lr as llr from (select dh, spbh, sum(lr) as lr from ygz_tc_info "
+         db.query(u"select c.dh as dh, c.spbh as spbh, c.lr as lr, l.lr as llr from (select dh, spbh, "
+                  u"sum(lr) as lr from ygz_tc_info "
                   u"group by dh, spbh) c left join (select djh, spbh, sum(lr) as lr from spzhd where bj in "
                   u"('xs','ts') group by djh, spbh) l on l.djh=c.dh and l.spbh=c.spbh where "
                   u"abs(coalesce(c.lr,0)-coalesce(l.lr,0)) >= 0.00005"_s)
              .rows)
-        out << u"ygz_tc_info %1/%2: lr %3, ledger lr %4"_s.arg(r.text(u"dh"), r.text(u"spbh"),
-                                                               r.money(u"lr").toString(), r.money(u"llr").toString());
+        out << u"ygz_tc_info %1/%2: lr %3, ledger lr %4"_s.arg(
+            r.text(u"dh"), r.text(u"spbh"), r.money(u"lr").toString(), r.money(u"llr").toString());
 }
 
 // What a customer may still return of a sale without serials, per goods item
@@ -754,11 +770,12 @@ void commissionLines(Db& db, QStringList& out) {
 // name the supplier of each portion; a return of one goods item from several
 // sales in one bill gives back only a total per sale, checked per sale.
 void returnable(Db& db, QStringList& out) {
-    QMap<QString, Sums> left; // sale/goods/supplier: sold - returned
+    QMap<QString, Sums> left;       // sale/goods/supplier: sold - returned
     QMap<QString, Sums> leftOfSale; // sale/goods: sold - returned lines
-    for (const Row& r : db.query(u"select xsid, spbh, ghs, sum(sl) as sl, sum(zje) as zje from xsinfo where "
-                                 u"coalesce(xsrq,'')<>'' and trim(coalesce(ch_id,''))='' group by xsid, spbh, ghs"_s)
-                            .rows) {
+    for (const Row& r :
+         db.query(u"select xsid, spbh, ghs, sum(sl) as sl, sum(zje) as zje from xsinfo where "
+                  u"coalesce(xsrq,'')<>'' and trim(coalesce(ch_id,''))='' group by xsid, spbh, ghs"_s)
+             .rows) {
         Sums& s = left[joined({r.text(u"xsid"), r.text(u"spbh"), r.text(u"ghs")})];
         s.sl += r.integer(u"sl");
         s.zje += r.money(u"zje");
@@ -767,18 +784,20 @@ void returnable(Db& db, QStringList& out) {
         t.zje += r.money(u"zje");
     }
     QHash<QString, QStringList> salesOfReturn; // return/goods -> the sales its lines name
-    for (const Row& r : db.query(u"select tsid, xsid, spbh, sum(sl) as sl, sum(zje) as zje from xsthinfo where "
-                                 u"coalesce(tsrq,'')<>'' and trim(coalesce(ch_id,''))='' group by tsid, xsid, spbh"_s)
-                            .rows) {
+    for (const Row& r :
+         db.query(u"select tsid, xsid, spbh, sum(sl) as sl, sum(zje) as zje from xsthinfo where "
+                  u"coalesce(tsrq,'')<>'' and trim(coalesce(ch_id,''))='' group by tsid, xsid, spbh"_s)
+             .rows) {
         Sums& t = leftOfSale[joined({r.text(u"xsid"), r.text(u"spbh")})];
         t.sl -= r.integer(u"sl");
         t.zje -= r.money(u"zje");
         salesOfReturn[joined({r.text(u"tsid"), r.text(u"spbh")})] << r.text(u"xsid");
     }
     QSet<QString> perSaleOnly;
-    for (const Row& r : db.query(u"select djh, spbh, ghs, sum(sl) as sl, sum(zje) as zje from spzhd where bj='ts' "
-                                 u"and trim(coalesce(ch_id,''))='' group by djh, spbh, ghs"_s)
-                            .rows) {
+    for (const Row& r :
+         db.query(u"select djh, spbh, ghs, sum(sl) as sl, sum(zje) as zje from spzhd where bj='ts' "
+                  u"and trim(coalesce(ch_id,''))='' group by djh, spbh, ghs"_s)
+             .rows) {
         const QStringList sales = salesOfReturn.value(joined({r.text(u"djh"), r.text(u"spbh")}));
         if (sales.size() != 1) {
             for (const QString& sale : sales)
@@ -815,7 +834,7 @@ void returnable(Db& db, QStringList& out) {
     for (const QString& k : keys)
         if (!(leftOfSale.value(k) == rowsOfSale.value(k)))
             out << u"xsjl %1: %2, sold less returned lines %3"_s.arg(k, text(rowsOfSale.value(k)),
-                                                                    text(leftOfSale.value(k)));
+                                                                     text(leftOfSale.value(k)));
 }
 
 // A serial whose last movement sold it has the sold rows of that sale, once
@@ -826,17 +845,19 @@ void soldSerials(Db& db, QStringList& out) {
     for (const char* table : {"xsspinfo", "xsjl"}) {
         const QString t = S(table);
         const QString serialRows = t == u"xsjl"_s ? u" and trim(coalesce(s.ch_id,''))<>''"_s : QString();
-        for (const Row& r : db.query(u"select l.ch_id as ch_id, l.djh as djh from "_s + last +
-                                     u" l where l.bj='xs' and (select count(*) from %1 s where s.ch_id=l.ch_id and "
-                                     u"s.xsid=l.djh) <> 1"_s.arg(t))
-                                .rows)
+        for (const Row& r :
+             db.query(u"select l.ch_id as ch_id, l.djh as djh from "_s + last +
+                      u" l where l.bj='xs' and (select count(*) from %1 s where s.ch_id=l.ch_id and "
+                      u"s.xsid=l.djh) <> 1"_s.arg(t))
+                 .rows)
             out << u"%1 %2: sold by %3, not once in %1"_s.arg(t, r.text(u"ch_id"), r.text(u"djh"));
         for (const Row& r :
-             db.query(u"select s.id as id, s.ch_id as ch_id, s.xsid as xsid from %1 s left join "_s.arg(t) + last +
-                      u" l on l.ch_id=s.ch_id where (l.bj is not 'xs' or l.djh is not s.xsid)"_s + serialRows)
+             db.query(u"select s.id as id, s.ch_id as ch_id, s.xsid as xsid from %1 s left join "_s.arg(t) +
+                      last + u" l on l.ch_id=s.ch_id where (l.bj is not 'xs' or l.djh is not s.xsid)"_s +
+                      serialRows)
                  .rows)
-            out << u"%1 %2: %3 sold by %4, its last movement is no such sale"_s.arg(t, r.text(u"id"),
-                                                                                  r.text(u"ch_id"), r.text(u"xsid"));
+            out << u"%1 %2: %3 sold by %4, its last movement is no such sale"_s.arg(
+                t, r.text(u"id"), r.text(u"ch_id"), r.text(u"xsid"));
     }
 }
 

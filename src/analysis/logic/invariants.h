@@ -4,8 +4,14 @@
 // where its last movement put it, every amount owed splits into what is done
 // and what is open (and a book row agrees with its twin), every bill has its
 // lines and its ledger rows, and the commission rows agree with their bills
-// and with the salesmen ranking of each month. Read-only; used by the tests
-// after every step and by the crash and load drivers.
+// and with the salesmen ranking of each month. Beyond comparing rows with
+// their copies, it works every figure out again from the rows that produce
+// it: each holding from the movements into and out of it, each bill's amount
+// from its saved lines, what is done from the money records, each running
+// account from the party's bills, each commission row from its line and the
+// goods item's rates, what is left to return from what was sold and taken
+// back, and the sold rows of each serial from its last movement. Read-only;
+// used by the tests after every step and by the crash and load drivers.
 #include <QString>
 #include <QStringList>
 
