@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -158,6 +159,11 @@ int main(int argc, char** argv) {
     std::uniform_int_distribution<int> delay(1, o.maxMs);
     std::map<std::string, int> inFlight;
     int kills = 0, violations = 0, integrityFailures = 0, childFailures = 0, hotJournals = 0;
+    // A fault stays in the shop once made: a round counts as a violation when
+    // a row breaks that did not in the round before (named by the text before
+    // the colon); the rounds that still show an earlier one are counted apart.
+    int carried = 0;
+    QSet<QString> brokenBefore;
     const QString journal = path + u"-journal"_s;
     QElapsedTimer clock;
     clock.start();
@@ -216,7 +222,14 @@ int main(int argc, char** argv) {
         const QString month = db.scalar(u"select max(yf) from ygz_tc_info"_s).toString();
         if (!month.isEmpty())
             broken += CheckCommissionAgreement(db, month);
-        if (!broken.isEmpty()) {
+        QSet<QString> brokenNow;
+        for (const QString& b : broken)
+            brokenNow.insert(b.section(u':', 0, 0));
+        const bool fresh = !(brokenNow - brokenBefore).isEmpty();
+        brokenBefore = brokenNow;
+        if (!broken.isEmpty() && !fresh)
+            ++carried;
+        else if (!broken.isEmpty()) {
             ++violations;
             std::fprintf(stderr, "round %d (killed in %s): %s\n", k, action.c_str(),
                          qPrintable(broken.mid(0, 5).join(u"; "_s)));
@@ -229,9 +242,10 @@ int main(int argc, char** argv) {
     munmap(shared, sizeof(Shared));
 
     std::printf("kills: %d\nkills with a hot journal (write transaction in progress): %d\n"
-                "kills between actions: %d\nactions run: %ld\nviolations: %d\nintegrity failures: %d\n"
+                "kills between actions: %d\nactions run: %ld\nviolations: %d\nrounds still showing an earlier one: %d\n"
+                "integrity failures: %d\n"
                 "children stopped by themselves: %d\nseconds: %.1f\nactions completed by kind:\n",
-                kills, hotJournals, inFlight["between actions"], actions, violations, integrityFailures,
+                kills, hotJournals, inFlight["between actions"], actions, violations, carried, integrityFailures,
                 childFailures, double(clock.elapsed()) / 1000);
     for (int i = 0; i < KindCount; ++i)
         std::printf("  %-16s %ld\n", Kinds[i], completed[i]);

@@ -210,6 +210,11 @@ protected:
 };
 
 TEST_F(MutationTest, EveryFaultOfTheCatalogueIsNamed) {
+    // The business really happened, not only its refusals.
+    for (const char* kind :
+         {"receipt", "purchase return", "sale", "point of sale", "sales return", "transfer", "stocktaking",
+          "settlement", "supplier pp", "customer pp", "repair", "removal", "payroll"})
+        EXPECT_GT(shop.done.value(QString::fromLatin1(kind)), 0) << kind;
     ASSERT_EQ(CheckShopInvariants(db()), QStringList());
     QStringList missed;
     int flagged = 0;
