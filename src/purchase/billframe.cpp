@@ -273,6 +273,12 @@ void BillFrame::showEvent(QShowEvent* event) {
     if (!shown_) {
         shown_ = true;
         open();
+        // The cursor starts where the tab order does, not in the first box made.
+        for (const QString& name : config_.tabOrder)
+            if (auto* w = findChild<QWidget*>(name); w && w->isEnabled() && w->focusPolicy() != Qt::NoFocus) {
+                w->setFocus();
+                break;
+            }
     }
 }
 

@@ -103,6 +103,8 @@ Tfrmviewch_history::Tfrmviewch_history(QWidget* parent) : ListWindow(SerialHisto
     addAboveGrids(panel);
     connect(find, &QPushButton::clicked, this, &Tfrmviewch_history::findSerial);
     connect(EdtCh, &QLineEdit::returnPressed, this, &Tfrmviewch_history::findSerial);
+    // The serial is what the operator comes to type.
+    EdtCh->setFocus();
 }
 
 void Tfrmviewch_history::findSerial() {

@@ -427,3 +427,77 @@ TEST(ReportPaint, TextKeepsClearOfItsFrame) {
         EXPECT_LT(qGray(img.pixel(QPointF((1 + 3) * ppm, (1 + 2) * ppm).toPoint())), 100);
     }
 }
+
+TEST(ReportTemplate, ACutOrForeignFileIsRefused) {
+    QTemporaryDir dir;
+    const QString source = SourceDir() + u"/report/khxx.rmf"_s;
+    QFile in(source);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = in.readAll().split('\n');
+    const QString path = dir.filePath(u"cut.rmf"_s);
+    auto write = [&](const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    auto refused = [&](const QString& why) {
+        try {
+            ReportTemplate::load(path);
+            ADD_FAILURE() << "loaded";
+        } catch (const ReportError& e) {
+            EXPECT_TRUE(e.text().startsWith(u"报表文件格式错误（%1"_s.arg(path))) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(why)) << e.text().toStdString();
+        }
+    };
+    // Every cut at a line boundary, the empty file included; only the whole file loads.
+    const int last = int(lines.lastIndexOf("[end]"));
+    ASSERT_GT(last, 0);
+    for (int n = 0; n <= last; ++n) {
+        SCOPED_TRACE(n);
+        QList<QByteArray> head = lines.mid(0, n);
+        write(head.join('\n') + (n ? "\n" : ""));
+        refused(u"缺少结尾的“[end]”"_s);
+    }
+    write(lines.mid(0, last + 1).join('\n'));
+    EXPECT_NO_THROW(ReportTemplate::load(path));
+
+    QByteArray binary;
+    for (int i = 0; i < 512; ++i)
+        binary += char((i * 37 + 11) % 256);
+    write(binary);
+    refused(u"这不是报表模板文件"_s);
+    const QString text = QString::fromUtf8(lines.join('\n'));
+    write(QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+    refused(u"这不是报表模板文件"_s);
+
+    // Pages that cannot print.
+    for (const char* page : {"size = 0 0", "size = 58 297\nmargins = 30 5 30 5", "size = A4\nmargins = 5 200 5 100"}) {
+        SCOPED_TRACE(page);
+        write(QByteArray("[page]\n") + page + "\n[band title]\nheight = 5\n[end]\n");
+        refused(u"无法打印"_s);
+    }
+}
+
+TEST(ReportTemplate, ReSavingKeepsEveryComment) {
+    QTemporaryDir dir;
+    const QString source = SourceDir() + u"/report/xsckd.rmf"_s;
+    auto comments = [](const QString& file) {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        QStringList out;
+        for (const QByteArray& l : f.readAll().split('\n'))
+            if (l.trimmed().startsWith(';') || l.trimmed().startsWith('#'))
+                out << QString::fromUtf8(l.trimmed());
+        return out;
+    };
+    const QStringList before = comments(source);
+    ASSERT_GE(before.size(), 2);
+    EXPECT_EQ(before.first(), u"; 销售出库单，长度单位为毫米"_s);
+    const QString copy = dir.filePath(u"xsckd.rmf"_s);
+    ReportTemplate::load(source).save(copy);
+    EXPECT_EQ(comments(copy), before);
+    // Each stays before the section it belongs to.
+    const ReportTemplate t = ReportTemplate::load(copy);
+    EXPECT_EQ(t.comments, QStringList{before.first()});
+    EXPECT_EQ(t.findMemo(u"Meosellxy")->comments, QStringList{before[1]});
+}

@@ -22,6 +22,10 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -49,6 +53,7 @@ height = 8
 [memo Page]
 rect = 10 1 128 6
 text = "第 [PAGE#] 页，共 [TOTALPAGES] 页"
+[end]
 )"_s;
 
 class ReportWindows : public ::testing::Test {
@@ -264,4 +269,204 @@ TEST_F(ReportWindows, DesignerRefusesADuplicateMemoName) {
     name->setText(u"Meo_khmc"_s);
     emit name->editingFinished();
     EXPECT_NE(designer.layout().findMemo(u"Meo_khmc"), nullptr);
+}
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Lowers this process's file-size limit while it lives; a write past it then
+// fails (SIGXFSZ ignored, as the program does) instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lower = old_;
+        lower.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+} // namespace
+
+TEST_F(ReportWindows, AFailedSaveKeepsTheTemplateAndItsUnsavedMark) {
+    const QByteArray before = fileBytes(path);
+    ASSERT_GT(before.size(), 300);
+    ReportDesigner designer(path);
+    designer.addMemo();
+    ASSERT_TRUE(designer.isModified());
+    {
+        FileSizeLimit limit(300);
+        EXPECT_FALSE(designer.save());
+    }
+    EXPECT_TRUE(designer.isModified());
+    EXPECT_EQ(fileBytes(path), before);
+    ASSERT_EQ(msgs.shown().size(), 1);
+    EXPECT_EQ(msgs.last().icon, Msg::Icon::Error);
+    // The system's reason, not a silent success.
+    EXPECT_TRUE(msgs.last().text.startsWith(u"无法保存报表文件“"_s)) << msgs.last().text.toStdString();
+    EXPECT_GT(msgs.last().text.size(), u"无法保存报表文件“”："_s.size() + path.size());
+    EXPECT_EQ(QDir(dir.path()).entryList({u"list.rmf*"_s}, QDir::Files), QStringList{u"list.rmf"_s});
+    // Saved again with room, it is whole.
+    EXPECT_TRUE(designer.save());
+    EXPECT_NE(ReportTemplate::load(path).findMemo(u"Memo1"), nullptr);
+}
+
+TEST_F(ReportWindows, MemosStayOnTheirPageAndBand) {
+    ReportDesigner designer(path);
+    designer.show();
+    Settle();
+    DesignCanvas* canvas = designer.canvas();
+    const ReportTemplate& t = designer.layout();
+    const int master = bandIndex(t, BandKind::MasterData);
+    const double paper = t.page.paper().width(); // A5: 148 mm
+    canvas->select(master, 0);
+
+    // Typed past the edge: the memo ends at the paper's edge and the box says so.
+    auto* left = Find<QDoubleSpinBox>(&designer, u"SpnLeft"_s);
+    left->setValue(500);
+    EXPECT_NEAR(t.bands[master].memos[0].rect.right(), paper, 0.01);
+    EXPECT_NEAR(left->value(), paper - 40, 0.01);
+    Find<QDoubleSpinBox>(&designer, u"SpnHeight"_s)->setValue(50);
+    EXPECT_NEAR(t.bands[master].memos[0].rect.bottom(), t.bands[master].height, 0.01);
+
+    // Dragged far to the right and up, and nudged further: still on the page.
+    const double ppm = canvas->logicalDpiX() / 25.4;
+    left->setValue(10);
+    const QRectF r = canvas->memoRect(master, 0);
+    drag(canvas, r.center(), r.center() + QPointF(400 * ppm, -3 * ppm));
+    EXPECT_NEAR(t.bands[master].memos[0].rect.right(), paper, 0.01);
+    EXPECT_GE(t.bands[master].memos[0].rect.top(), 0);
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas, &right);
+    EXPECT_NEAR(t.bands[master].memos[0].rect.right(), paper, 0.01);
+    QKeyEvent wider(QEvent::KeyPress, Qt::Key_Right, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(canvas, &wider);
+    EXPECT_LE(t.bands[master].memos[0].rect.right(), paper + 0.01);
+}
+
+TEST_F(ReportWindows, AMemoLoadedOffThePageIsBroughtIntoView) {
+    QString text = Layout;
+    text.replace(u"[memo D1]\nrect = 10 0 40 8"_s, u"[memo D1]\nrect = 500 30 40 8"_s);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text.toUtf8());
+    f.close();
+    ReportDesigner designer(path);
+    const ReportTemplate& t = designer.layout();
+    const int master = bandIndex(t, BandKind::MasterData);
+    const Memo& d1 = t.bands[master].memos[0];
+    EXPECT_LE(d1.rect.right(), t.page.paper().width());
+    EXPECT_LE(d1.rect.bottom(), t.bands[master].height);
+    EXPECT_TRUE(designer.isModified());
+    EXPECT_TRUE(Find<QLabel>(&designer, u"LblStatus"_s)->text().contains(u"1 个文本框"_s));
+    // It can be picked with the mouse where it now stands.
+    designer.show();
+    Settle();
+    DesignCanvas* canvas = designer.canvas();
+    mouse(canvas, QEvent::MouseButtonPress, canvas->memoRect(master, 0).center());
+    mouse(canvas, QEvent::MouseButtonRelease, canvas->memoRect(master, 0).center(), Qt::NoButton);
+    EXPECT_EQ(canvas->selectedBand(), master);
+    EXPECT_EQ(canvas->selectedMemo(), 0);
+}
+
+TEST_F(ReportWindows, FindShowsEachHitInTurnOnLaterPages) {
+    Report report;
+    report.load(path);
+    report.setDataSet(data.get());
+    ModalScript script;
+    script.then([&](QDialog& d) {
+        auto& preview = dynamic_cast<ReportPreview&>(d);
+        auto* view = static_cast<ReportPageView*>(Find(&d, u"PageView"_s));
+        ASSERT_EQ(report.pageCount(), 2);
+        Type(Find(&d, u"EdtFind"_s), u"手机40号"_s);
+        Click(Find(&d, u"BtnFind"_s));
+        EXPECT_EQ(preview.currentPage(), 1);
+        EXPECT_FALSE(view->highlight().isEmpty());
+        // "手机3" is on both pages: each hit in turn, then round to the first.
+        Find<QLineEdit>(&d, u"EdtFind"_s)->setText(u"手机3"_s);
+        QList<int> pages;
+        for (int i = 0; i < 13; ++i) {
+            Click(Find(&d, u"BtnFind"_s));
+            pages << preview.currentPage();
+        }
+        EXPECT_EQ(pages.count(0) + pages.count(1), 13);
+        // 手机3号 and 手机30号..39号: eleven hits, then round to the first again.
+        EXPECT_EQ(pages[11], pages[0]);
+        EXPECT_TRUE(pages.contains(0) && pages.contains(1));
+        Find<QLineEdit>(&d, u"EdtFind"_s)->setText(u"没有这个"_s);
+        Click(Find(&d, u"BtnFind"_s));
+        EXPECT_EQ(msgs.last().text, u"没有找到“没有这个”。"_s);
+        EXPECT_TRUE(view->highlight().isEmpty());
+    });
+    ShowReportPreview(report, nullptr);
+}
+
+TEST_F(ReportWindows, ASavedReportOpensAgainAsItWasPrepared) {
+    Report report;
+    report.load(path);
+    report.setDataSet(data.get());
+    report.setMemo(u"Meo_hj", u"共打印记录数：40"_s);
+    report.prepare();
+    const QString kept = dir.filePath(u"list.rmp"_s);
+    ModalScript script;
+    script
+        .then([&](QDialog& d) {
+            Click(Find(&d, u"BtnSave"_s)); // the file dialog, next step
+        })
+        .then([&](QDialog& d) {
+            dynamic_cast<QFileDialog&>(d).selectFile(kept);
+            static_cast<QDialog&>(d).accept();
+        });
+    ShowReportPreview(report, nullptr);
+    ASSERT_TRUE(QFile::exists(kept));
+
+    // Another report's preview opens the saved one, without template or data.
+    Report other;
+    other.loadFromText(u"[band title]\nheight = 10\n[memo A]\nrect = 1 1 30 5\ntext = other\n"_s);
+    script
+        .then([&](QDialog& d) {
+            Click(Find(&d, u"BtnOpen"_s)); // the file dialog, next step
+            auto& preview = dynamic_cast<ReportPreview&>(d);
+            ASSERT_EQ(preview.report().pageCount(), report.pageCount());
+            for (int p = 0; p < report.pageCount(); ++p)
+                EXPECT_EQ(preview.report().pageText(p), report.pageText(p));
+            EXPECT_EQ(preview.report().layout().page, report.layout().page);
+            EXPECT_EQ(Find<QLabel>(&d, u"LblPages"_s)->text(), u"页，共 2 页"_s);
+            Click(Find(&d, u"BtnLast"_s));
+            EXPECT_EQ(preview.currentPage(), 1);
+        })
+        .then([&](QDialog& d) {
+            // Typed into the name box, as an operator picks a file to open.
+            Find<QLineEdit>(&d, u"fileNameEdit"_s)->setText(kept);
+            static_cast<QDialog&>(d).accept();
+        });
+    ShowReportPreview(other, nullptr);
+    EXPECT_EQ(other.pageText(0), u"other"_s);
+
+    // Anything else is refused with a message, the report shown stays.
+    const QString junk = dir.filePath(u"junk.rmp"_s);
+    QFile j(junk);
+    ASSERT_TRUE(j.open(QIODevice::WriteOnly));
+    j.write(fileBytes(kept).left(fileBytes(kept).size() / 2));
+    j.close();
+    script.then([&](QDialog& d) {
+        auto& preview = dynamic_cast<ReportPreview&>(d);
+        preview.openPrepared(junk);
+        EXPECT_EQ(msgs.last().text, u"文件“%1”不是保存的报表，或已经损坏。"_s.arg(junk));
+        EXPECT_EQ(preview.report().pageText(0), u"other"_s);
+    });
+    ShowReportPreview(other, nullptr);
 }

@@ -126,7 +126,7 @@ TEST_F(GridPrintTest, ATemplateWithoutAMemoStillPrintsTheOther) {
     QDir().mkpath(reportDir());
     QFile f(reportDir() + u"kcalert.rmf"_s);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(u"[band title]\n[memo MEO_NAME]\nrect = 10 0 100 6\ntext = x\n[band masterdata]\n"_s.toUtf8());
+    f.write(u"[band title]\n[memo MEO_NAME]\nrect = 10 0 100 6\ntext = x\n[band masterdata]\n[end]\n"_s.toUtf8());
     f.close();
     db().exec(u"update baseset set gs_name=null"_s);
     DM->FDQuery1->open(u"select spbh,spmc,peijian,dw,cd,kcsl,kcsx,kcxx from kcxx"_s);

@@ -581,3 +581,9 @@ TEST_F(ReceiptWindowTest, ANewGoodsItemReceivedFromTheBill) {
 }
 
 } // namespace
+
+TEST_F(ReceiptWindowTest, OpensWithTheCursorInTheSupplierBox) {
+    Tfrmcgrk& w = open();
+    QWidget* supplier = find(QStringLiteral("Cmbgys"));
+    EXPECT_TRUE(w.focusWidget() == supplier || w.focusWidget()->parentWidget() == supplier);
+}

@@ -113,3 +113,7 @@ TEST_F(SerialHistoryTest, ReprintsTheWholeReceiptBehindARowWithItsCapitalWords) 
 }
 
 } // namespace
+
+TEST_F(SerialHistoryTest, OpensReadyForASerialToBeTyped) {
+    EXPECT_EQ(window->focusWidget(), Find(window.get(), u"EdtCh"_s));
+}

@@ -17,7 +17,6 @@ constexpr double Pad = 10;
 constexpr double Gap = 8;
 constexpr double MinBandPx = 18;
 constexpr double HandlePx = 7;
-constexpr double MinMemoMm = 1;
 } // namespace
 
 DesignCanvas::DesignCanvas(ReportTemplate& layout, QWidget* parent) : QWidget(parent), layout_(layout) {
@@ -160,6 +159,10 @@ void DesignCanvas::updateCursor(const QPointF& pos) {
     unsetCursor();
 }
 
+QRectF DesignCanvas::fit(const QRectF& rect, int band) const {
+    return FitMemoRect(rect, layout_.page.paper().width(), layout_.bands[band].height);
+}
+
 void DesignCanvas::mousePressEvent(QMouseEvent* e) {
     setFocus();
     if (e->button() != Qt::LeftButton)
@@ -211,8 +214,13 @@ void DesignCanvas::mouseMoveEvent(QMouseEvent* e) {
     const auto mods = e->modifiers();
     if (drag_ == Drag::Move) {
         QRectF r = pressRect_;
-        r.moveTo(std::max(0.0, snap(r.x() + dx, mods)), snap(r.y() + dy, mods));
-        memo()->rect = r;
+        r.moveTo(snap(r.x() + dx, mods), snap(r.y() + dy, mods));
+        // Dragged below its band, a memo may land in another band on release.
+        const int target = bandAt(pos.y());
+        if (target >= 0 && target != band_)
+            memo()->rect = r;
+        else
+            memo()->rect = fit(r, band_);
     } else if (drag_ == Drag::Resize) {
         double l = pressRect_.left(), t = pressRect_.top(), r = pressRect_.right(), b = pressRect_.bottom();
         if (handle_ == 0 || handle_ == 6 || handle_ == 7)
@@ -223,7 +231,7 @@ void DesignCanvas::mouseMoveEvent(QMouseEvent* e) {
             t = std::clamp(snap(t + dy, mods), 0.0, b - MinMemoMm);
         if (handle_ == 4 || handle_ == 5 || handle_ == 6)
             b = std::max(snap(b + dy, mods), t + MinMemoMm);
-        memo()->rect = QRectF(QPointF(l, t), QPointF(r, b));
+        memo()->rect = fit(QRectF(QPointF(l, t), QPointF(r, b)), band_);
     } else if (drag_ == Drag::BandHeight) {
         band()->height = std::max(1.0, snap(pressHeight_ + dy, mods));
         relayout();
@@ -238,14 +246,15 @@ void DesignCanvas::mouseReleaseEvent(QMouseEvent* e) {
         Memo m = *memo();
         if (target >= 0 && target != band_) {
             double absY = bandTop(band_) + m.rect.y() * pxPerMm();
-            m.rect.moveTop(std::max(0.0, snap((absY - bandTop(target)) / pxPerMm(), e->modifiers())));
+            m.rect.moveTop(snap((absY - bandTop(target)) / pxPerMm(), e->modifiers()));
+            m.rect = fit(m.rect, target);
             layout_.bands[band_].memos.removeAt(memo_);
             layout_.bands[target].memos.append(m);
             band_ = target;
             memo_ = int(layout_.bands[target].memos.size()) - 1;
             emit selectionChanged();
-        } else if (m.rect.y() < 0) {
-            memo()->rect.moveTop(0);
+        } else {
+            memo()->rect = fit(m.rect, band_);
         }
         emit edited();
     }
@@ -293,9 +302,9 @@ void DesignCanvas::keyPressEvent(QKeyEvent* e) {
         r.setWidth(std::max(MinMemoMm, r.width() + dx));
         r.setHeight(std::max(MinMemoMm, r.height() + dy));
     } else {
-        r.moveTo(std::max(0.0, r.x() + dx), std::max(0.0, r.y() + dy));
+        r.moveTo(r.x() + dx, r.y() + dy);
     }
-    m->rect = r;
+    m->rect = fit(r, band_);
     update();
     emit edited();
 }

@@ -53,6 +53,8 @@ private:
     int handleAt(const QPointF& pos) const;
     QList<QRectF> handles(const QRectF& r) const;
     double snap(double mm, Qt::KeyboardModifiers mods) const;
+    // Keeps a memo of the band on the paper and inside the band.
+    QRectF fit(const QRectF& rect, int band) const;
     void updateCursor(const QPointF& pos);
 
     ReportTemplate& layout_;

@@ -3,7 +3,9 @@
 #include "kit/db/dataset.h"
 #include "kit/grid/displayformat.h"
 
+#include <QDataStream>
 #include <QDateTime>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -291,6 +293,10 @@ double Report::bandHeight(const Band& band, int row, int page) const {
 }
 
 void Report::prepare() {
+    if (fixed_) {
+        prepared_ = true;
+        return;
+    }
     // Pass 1: where each band goes.
     const PageSetup& ps = layout_.page;
     const double top = ps.margins.top();
@@ -483,6 +489,91 @@ QString Report::pageText(int page) const {
         if (!i.text.isEmpty())
             out << i.text;
     return out.join(u'\n');
+}
+
+namespace {
+
+// "QYRP" and the version of the saved-report layout below.
+constexpr quint32 PreparedMagic = 0x51595250;
+constexpr quint32 PreparedVersion = 1;
+
+void writeStyle(QDataStream& out, const Memo& m) {
+    out << m.name << m.font.family << m.font.size << m.font.bold << m.font.italic << qint32(m.halign)
+        << qint32(m.valign) << qint32(m.frame) << m.wrap << m.stretch << m.format;
+}
+
+bool readStyle(QDataStream& in, Memo& m) {
+    qint32 h = 0, v = 0, frame = 0;
+    in >> m.name >> m.font.family >> m.font.size >> m.font.bold >> m.font.italic >> h >> v >> frame >> m.wrap >>
+        m.stretch >> m.format;
+    if (h < 0 || h > 2 || v < 0 || v > 2 || frame < 0 || frame > FrameAll)
+        return false;
+    m.halign = HAlign(h);
+    m.valign = VAlign(v);
+    m.frame = frame;
+    return true;
+}
+
+} // namespace
+
+void Report::savePrepared(const QString& path) {
+    if (!prepared_)
+        prepare();
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_4);
+    const PageSetup& ps = layout_.page;
+    out << PreparedMagic << PreparedVersion << layout_.title << ps.size << ps.landscape << ps.margins
+        << qint32(pages_.size());
+    for (const ReportPage& page : pages_) {
+        out << qint32(page.items.size());
+        for (const PageItem& item : page.items) {
+            out << item.rect << item.text;
+            writeStyle(out, item.style);
+        }
+    }
+    WriteFileWhole(path, bytes, u"报表"_s);
+}
+
+Report Report::openPrepared(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ReportError(u"无法读取报表“%1”：%2"_s.arg(path, f.errorString()));
+    const QByteArray bytes = f.readAll();
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_6_4);
+    const ReportError notOurs(u"文件“%1”不是保存的报表，或已经损坏。"_s.arg(path));
+    quint32 magic = 0, version = 0;
+    in >> magic >> version;
+    if (magic != PreparedMagic || version != PreparedVersion)
+        throw notOurs;
+    Report r;
+    PageSetup& ps = r.layout_.page;
+    qint32 pages = 0;
+    in >> r.layout_.title >> ps.size >> ps.landscape >> ps.margins >> pages;
+    // Every item takes at least a few dozen bytes: a count beyond that is damage.
+    if (in.status() != QDataStream::Ok || pages < 0 || pages > bytes.size() / 4 || ps.size.isEmpty())
+        throw notOurs;
+    for (qint32 p = 0; p < pages; ++p) {
+        qint32 items = 0;
+        in >> items;
+        if (in.status() != QDataStream::Ok || items < 0 || items > bytes.size() / 16)
+            throw notOurs;
+        ReportPage page;
+        for (qint32 i = 0; i < items; ++i) {
+            PageItem item;
+            in >> item.rect >> item.text;
+            if (!readStyle(in, item.style) || in.status() != QDataStream::Ok)
+                throw notOurs;
+            page.items.append(std::move(item));
+        }
+        r.pages_.append(std::move(page));
+    }
+    if (!in.atEnd())
+        throw notOurs;
+    r.fileName_ = path;
+    r.fixed_ = r.prepared_ = true;
+    return r;
 }
 
 void Report::paintPage(QPainter& painter, int page, double pixelsPerMm) const {

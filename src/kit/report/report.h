@@ -67,6 +67,12 @@ public:
     // The texts of a page from top to bottom, one a line.
     QString pageText(int page) const;
 
+    // The prepared pages kept in a file of their own (*.rmp), to be shown and
+    // printed again later as they were, without the template or the data.
+    // Both throw ReportError; a report opened so keeps its pages as read.
+    void savePrepared(const QString& path);
+    static Report openPrepared(const QString& path);
+
     // Paints one page; the painter's units are device pixels from the paper's
     // corner, `pixelsPerMm` of them to a millimetre.
     void paintPage(QPainter& painter, int page, double pixelsPerMm) const;
@@ -103,4 +109,5 @@ private:
     const DataSet* data_ = nullptr;
     QList<ReportPage> pages_;
     bool prepared_ = false;
+    bool fixed_ = false; // pages read from a saved report: nothing to lay out
 };

@@ -254,10 +254,15 @@ ReportDesigner::ReportDesigner(const QString& path, QWidget* parent)
         edtText_->setFocus();
     });
     auto geometry = [this] {
-        changeMemo([this](Memo& m) {
-            m.rect = QRectF(spnLeft_->value(), spnTop_->value(), std::max(1.0, spnWidth_->value()),
-                            std::max(1.0, spnHeight_->value()));
-        });
+        if (loading_ || !canvas_->memo())
+            return;
+        const QRectF typed(spnLeft_->value(), spnTop_->value(), spnWidth_->value(), spnHeight_->value());
+        const QRectF fitted =
+            FitMemoRect(typed, layout_.page.paper().width(), canvas_->band()->height);
+        changeMemo([&](Memo& m) { m.rect = fitted; });
+        // The boxes show where the memo could go, not what was typed past the edge.
+        if (fitted != typed)
+            loadProperties();
     };
     for (QDoubleSpinBox* s : {spnLeft_, spnTop_, spnWidth_, spnHeight_})
         connect(s, &QDoubleSpinBox::valueChanged, this, geometry);
@@ -298,9 +303,25 @@ ReportDesigner::ReportDesigner(const QString& path, QWidget* parent)
     setDataSet(nullptr);
     updateBandMenu();
     cmbZoom->setCurrentIndex(1);
-    setModified(false);
+    const int outside = bringMemosIntoView();
+    setModified(outside > 0);
     loadProperties();
+    if (outside > 0)
+        lblStatus_->setText(u"有 %1 个文本框在页面或栏目之外，已移到可见处，可选中调整。"_s.arg(outside));
     resize(1180, 760);
+}
+
+int ReportDesigner::bringMemosIntoView() {
+    const double paperWidth = layout_.page.paper().width();
+    int moved = 0;
+    for (Band& b : layout_.bands)
+        for (Memo& m : b.memos)
+            if (m.rect.left() >= paperWidth || m.rect.top() >= b.height) {
+                m.rect = FitMemoRect(m.rect, paperWidth, b.height);
+                ++moved;
+            }
+    canvas_->relayout();
+    return moved;
 }
 
 void ReportDesigner::setDataSet(const DataSet* rows) {

@@ -42,6 +42,9 @@ public:
 
 private:
     void loadProperties();
+    // A memo the file puts beyond the paper or below its band could be neither
+    // seen nor selected: it is moved to the nearest place inside. Returns how many.
+    int bringMemosIntoView();
     void setModified(bool modified = true);
     void addBand(BandKind kind);
     void deleteBand();

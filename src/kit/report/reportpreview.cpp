@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -32,20 +33,32 @@ constexpr double FitWidth = -1;
 constexpr double FitPage = -2;
 } // namespace
 
-ReportPageView::ReportPageView(Report& report, QWidget* parent) : QWidget(parent), report_(report) {
+ReportPageView::ReportPageView(Report& report, QWidget* parent) : QWidget(parent), report_(&report) {
     setObjectName(u"PageView"_s);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 QSizeF ReportPageView::paperPixels() const {
-    QSizeF paper = report_.layout().page.paper();
+    QSizeF paper = report_->layout().page.paper();
     double pxPerMm = logicalDpiX() / 25.4;
     return paper * pxPerMm;
+}
+
+void ReportPageView::setReport(Report& report) {
+    report_ = &report;
+    page_ = 0;
+    highlight_ = QRectF();
+    reload();
 }
 
 void ReportPageView::setPage(int page) {
     page_ = page;
     cache_ = QImage();
+    update();
+}
+
+void ReportPageView::setHighlight(const QRectF& rectMm) {
+    highlight_ = rectMm;
     update();
 }
 
@@ -72,17 +85,25 @@ void ReportPageView::paintEvent(QPaintEvent*) {
         cache_.setDevicePixelRatio(dpr);
         cache_.fill(Qt::white);
         QPainter ip(&cache_);
-        report_.paintPage(ip, page_, logicalDpiX() / 25.4 * zoom_);
+        report_->paintPage(ip, page_, logicalDpiX() / 25.4 * zoom_);
     }
     p.fillRect(paper.translated(4, 4), QColor(60, 60, 60));
     p.drawImage(paper.topLeft(), cache_);
+    if (!highlight_.isEmpty()) {
+        const double z = logicalDpiX() / 25.4 * zoom_;
+        const QRectF r(paper.left() + highlight_.left() * z, paper.top() + highlight_.top() * z,
+                       highlight_.width() * z, highlight_.height() * z);
+        p.setPen(QPen(QColor(0xe0, 0x40, 0x20), 2));
+        p.setBrush(QColor(0xff, 0xd0, 0x40, 70));
+        p.drawRect(r.adjusted(-1, -1, 1, 1));
+    }
 }
 
-ReportPreview::ReportPreview(Report& report, QWidget* parent) : QDialog(parent), report_(report) {
+ReportPreview::ReportPreview(Report& report, QWidget* parent) : QDialog(parent), report_(&report) {
     setWindowTitle(u"打印预览"_s);
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
-    if (!report_.isPrepared())
-        report_.prepare();
+    if (!report_->isPrepared())
+        report_->prepare();
 
     auto button = [this](const QString& name, const QString& text) {
         auto* b = new QToolButton(this);
@@ -92,9 +113,17 @@ ReportPreview::ReportPreview(Report& report, QWidget* parent) : QDialog(parent),
         b->setFocusPolicy(Qt::NoFocus);
         return b;
     };
+    QToolButton* open = button(u"BtnOpen"_s, u"打开(&O)"_s);
+    QToolButton* save = button(u"BtnSave"_s, u"保存(&S)"_s);
     QToolButton* print = button(u"BtnPrint"_s, u"打印(&P)"_s);
     QToolButton* setup = button(u"BtnPageSetup"_s, u"页面设置(&U)"_s);
-    QToolButton* pdf = button(u"BtnSavePdf"_s, u"保存为PDF(&S)"_s);
+    QToolButton* pdf = button(u"BtnSavePdf"_s, u"导出PDF(&E)"_s);
+    edtFind_ = new QLineEdit(this);
+    edtFind_->setObjectName(u"EdtFind"_s);
+    edtFind_->setPlaceholderText(u"查找的文字"_s);
+    edtFind_->setClearButtonEnabled(true);
+    edtFind_->setMaximumWidth(160);
+    QToolButton* find = button(u"BtnFind"_s, u"查找(&F)"_s);
     btnFirst_ = button(u"BtnFirst"_s, u"首页"_s);
     btnPrior_ = button(u"BtnPrior"_s, u"上一页"_s);
     btnNext_ = button(u"BtnNext"_s, u"下一页"_s);
@@ -114,9 +143,14 @@ ReportPreview::ReportPreview(Report& report, QWidget* parent) : QDialog(parent),
     lblPages_->setObjectName(u"LblPages"_s);
 
     auto* bar = new QHBoxLayout;
+    bar->addWidget(open);
+    bar->addWidget(save);
     bar->addWidget(print);
     bar->addWidget(setup);
     bar->addWidget(pdf);
+    bar->addSpacing(12);
+    bar->addWidget(edtFind_);
+    bar->addWidget(find);
     bar->addSpacing(12);
     bar->addWidget(new QLabel(u"缩放："_s, this));
     bar->addWidget(cmbZoom_);
@@ -131,7 +165,7 @@ ReportPreview::ReportPreview(Report& report, QWidget* parent) : QDialog(parent),
     bar->addStretch();
     bar->addWidget(close);
 
-    view_ = new ReportPageView(report_, this);
+    view_ = new ReportPageView(*report_, this);
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(u"ScrollArea"_s);
     scroll_->setWidget(view_);
@@ -143,6 +177,10 @@ ReportPreview::ReportPreview(Report& report, QWidget* parent) : QDialog(parent),
     v->addLayout(bar);
     v->addWidget(scroll_, 1);
 
+    connect(open, &QToolButton::clicked, this, &ReportPreview::openFile);
+    connect(save, &QToolButton::clicked, this, &ReportPreview::saveFile);
+    connect(find, &QToolButton::clicked, this, &ReportPreview::findNext);
+    connect(edtFind_, &QLineEdit::returnPressed, this, &ReportPreview::findNext);
     connect(print, &QToolButton::clicked, this, &ReportPreview::printReport);
     connect(setup, &QToolButton::clicked, this, &ReportPreview::pageSetup);
     connect(pdf, &QToolButton::clicked, this, &ReportPreview::savePdf);
@@ -150,7 +188,7 @@ ReportPreview::ReportPreview(Report& report, QWidget* parent) : QDialog(parent),
     connect(btnFirst_, &QToolButton::clicked, this, [this] { showPage(0); });
     connect(btnPrior_, &QToolButton::clicked, this, [this] { showPage(page_ - 1); });
     connect(btnNext_, &QToolButton::clicked, this, [this] { showPage(page_ + 1); });
-    connect(btnLast_, &QToolButton::clicked, this, [this] { showPage(report_.pageCount() - 1); });
+    connect(btnLast_, &QToolButton::clicked, this, [this] { showPage(report_->pageCount() - 1); });
     connect(spnPage_, &QSpinBox::valueChanged, this, [this](int n) { showPage(n - 1); });
     connect(cmbZoom_, &QComboBox::currentIndexChanged, this, &ReportPreview::applyZoom);
     // Picking the zoom already chosen fits the page again.
@@ -162,18 +200,62 @@ ReportPreview::ReportPreview(Report& report, QWidget* parent) : QDialog(parent),
     updateNavigation();
 }
 
+ReportPreview::~ReportPreview() = default;
+
 void ReportPreview::showPage(int page) {
-    page = std::clamp(page, 0, std::max(0, report_.pageCount() - 1));
+    page = std::clamp(page, 0, std::max(0, report_->pageCount() - 1));
     if (page != page_) {
         page_ = page;
         view_->setPage(page_);
+        view_->setHighlight(QRectF());
         scroll_->verticalScrollBar()->setValue(0);
     }
     updateNavigation();
 }
 
+void ReportPreview::findNext() {
+    const QString text = edtFind_->text().trimmed();
+    if (text.isEmpty()) {
+        Msg::info(u"请输入要查找的文字！"_s);
+        edtFind_->setFocus();
+        return;
+    }
+    // A new text starts from the page shown; the same text goes on after the last hit.
+    int page = page_, item = -1;
+    if (text == found_ && foundPage_ >= 0) {
+        page = foundPage_;
+        item = foundItem_;
+    }
+    const QList<ReportPage>& pages = report_->pages();
+    const int n = int(pages.size());
+    for (int step = 0; step <= n; ++step) {
+        const int p = (page + step) % std::max(1, n);
+        if (p >= n)
+            break;
+        const QList<PageItem>& items = pages[p].items;
+        for (int i = step == 0 ? item + 1 : 0; i < items.size(); ++i) {
+            if (!items[i].text.contains(text, Qt::CaseInsensitive))
+                continue;
+            found_ = text;
+            foundPage_ = p;
+            foundItem_ = i;
+            showPage(p);
+            view_->setHighlight(items[i].rect);
+            const double z = view_->logicalDpiX() / 25.4 * view_->zoom();
+            scroll_->ensureVisible(int(20 + items[i].rect.center().x() * z),
+                                   int(20 + items[i].rect.center().y() * z), 40, 60);
+            return;
+        }
+        item = -1;
+    }
+    found_.clear();
+    foundPage_ = foundItem_ = -1;
+    view_->setHighlight(QRectF());
+    Msg::info(u"没有找到“%1”。"_s.arg(text));
+}
+
 void ReportPreview::updateNavigation() {
-    int n = std::max(1, report_.pageCount());
+    int n = std::max(1, report_->pageCount());
     QSignalBlocker block(spnPage_);
     spnPage_->setRange(1, n);
     spnPage_->setValue(page_ + 1);
@@ -237,7 +319,7 @@ void ReportPreview::keyPressEvent(QKeyEvent* event) {
         break;
     case Qt::Key_End:
         if (event->modifiers() & Qt::ControlModifier) {
-            showPage(report_.pageCount() - 1);
+            showPage(report_->pageCount() - 1);
             return;
         }
         break;
@@ -251,23 +333,23 @@ void ReportPreview::printReport() {
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(u"打印"_s);
-    dialog.setMinMax(1, std::max(1, report_.pageCount()));
+    dialog.setMinMax(1, std::max(1, report_->pageCount()));
     if (OpenModal(dialog) != QDialog::Accepted)
         return;
     try {
-        report_.print(printer);
+        report_->print(printer);
     } catch (const ReportError& e) {
         Msg::error(e.text());
     }
 }
 
 void ReportPreview::pageSetup() {
-    ReportPageDialog dialog(report_.layout().page, this);
+    ReportPageDialog dialog(report_->layout().page, this);
     if (OpenModal(dialog) != QDialog::Accepted)
         return;
-    report_.layout().page = dialog.page();
-    report_.prepare();
-    page_ = std::min(page_, report_.pageCount() - 1);
+    report_->layout().page = dialog.page();
+    report_->prepare();
+    page_ = std::min(page_, report_->pageCount() - 1);
     view_->setPage(page_);
     applyZoom();
     updateNavigation();
@@ -275,7 +357,7 @@ void ReportPreview::pageSetup() {
 
 void ReportPreview::savePdf() {
     QString base =
-        report_.fileName().isEmpty() ? u"report"_s : QFileInfo(report_.fileName()).completeBaseName();
+        report_->fileName().isEmpty() ? u"report"_s : QFileInfo(report_->fileName()).completeBaseName();
     QFileDialog dialog(this, u"保存为PDF文件"_s, QDir::home().filePath(base + u".pdf"_s),
                        u"PDF 文件 (*.pdf)"_s);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -283,10 +365,54 @@ void ReportPreview::savePdf() {
     if (OpenModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     try {
-        report_.exportPdf(dialog.selectedFiles().first());
+        report_->exportPdf(dialog.selectedFiles().first());
     } catch (const ReportError& e) {
         Msg::error(e.text());
     }
+}
+
+void ReportPreview::saveFile() {
+    QString base =
+        report_->fileName().isEmpty() ? u"report"_s : QFileInfo(report_->fileName()).completeBaseName();
+    QFileDialog dialog(this, u"保存报表"_s, QDir::home().filePath(base + u".rmp"_s), u"报表文件 (*.rmp)"_s);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(u"rmp"_s);
+    if (OpenModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    savePrepared(dialog.selectedFiles().first());
+}
+
+void ReportPreview::openFile() {
+    QFileDialog dialog(this, u"打开报表"_s, QDir::homePath(), u"报表文件 (*.rmp)"_s);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (OpenModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    openPrepared(dialog.selectedFiles().first());
+}
+
+void ReportPreview::savePrepared(const QString& path) {
+    try {
+        report_->savePrepared(path);
+    } catch (const ReportError& e) {
+        Msg::error(e.text());
+    }
+}
+
+void ReportPreview::openPrepared(const QString& path) {
+    try {
+        auto opened = std::make_unique<Report>(Report::openPrepared(path));
+        opened_ = std::move(opened);
+    } catch (const ReportError& e) {
+        Msg::error(e.text());
+        return;
+    }
+    report_ = opened_.get();
+    page_ = 0;
+    found_.clear();
+    foundPage_ = foundItem_ = -1;
+    view_->setReport(*report_);
+    applyZoom();
+    updateNavigation();
 }
 
 void ShowReportPreview(Report& report, QWidget* parent) {

@@ -1,13 +1,17 @@
 #pragma once
 // The print preview of a prepared report: zoom, page navigation, print
-// (with the print dialog), page setup, save as PDF, close. It works on the
-// caller's Report, which must outlive it.
+// (with the print dialog), page setup, save and open the prepared pages, find
+// a text, export to PDF, close. It works on the caller's Report, which must
+// outlive it, until another report is opened in it.
 #include <QDialog>
 #include <QImage>
 #include <QWidget>
 
+#include <memory>
+
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QScrollArea;
 class QSpinBox;
 class QToolButton;
@@ -18,7 +22,11 @@ class ReportPageView : public QWidget {
     Q_OBJECT
 public:
     explicit ReportPageView(Report& report, QWidget* parent = nullptr);
+    void setReport(Report& report);
     void setPage(int page);
+    // A found text, framed on the page (mm from the paper's corner); empty for none.
+    void setHighlight(const QRectF& rectMm);
+    QRectF highlight() const { return highlight_; }
     void setZoom(double zoom); // 1.0 = the paper's real size on the screen
     double zoom() const { return zoom_; }
     // The paper at zoom 1, in screen pixels.
@@ -29,19 +37,27 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    Report& report_;
+    Report* report_;
     int page_ = 0;
     double zoom_ = 1;
     QImage cache_;
+    QRectF highlight_;
 };
 
 class ReportPreview : public QDialog {
     Q_OBJECT
 public:
     explicit ReportPreview(Report& report, QWidget* parent = nullptr);
-    Report& report() { return report_; }
+    ~ReportPreview() override;
+    Report& report() { return *report_; }
     int currentPage() const { return page_; }
     void showPage(int page);
+    // Shows the next page item holding the text of the find box after the
+    // one shown last, going round to the first; says so when there is none.
+    void findNext();
+    // Keeps the prepared pages in a file / shows a file kept so.
+    void savePrepared(const QString& path);
+    void openPrepared(const QString& path);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -53,10 +69,18 @@ private:
     void printReport();
     void pageSetup();
     void savePdf();
+    void saveFile();
+    void openFile();
     void updateNavigation();
 
-    Report& report_;
+    Report* report_;
+    std::unique_ptr<Report> opened_; // a report opened from a file replaces the caller's
     int page_ = 0;
+    // The last find: its text and the page and item shown.
+    QString found_;
+    int foundPage_ = -1;
+    int foundItem_ = -1;
+    QLineEdit* edtFind_;
     ReportPageView* view_;
     QScrollArea* scroll_;
     QComboBox* cmbZoom_;

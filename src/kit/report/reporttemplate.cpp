@@ -1,11 +1,18 @@
 #include "kit/report/reporttemplate.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QStringDecoder>
 #include <QStringList>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -106,20 +113,32 @@ class Parser {
 public:
     Parser(const QString& source) : source_(source) {}
 
-    ReportTemplate run(const QString& text) {
+    ReportTemplate run(const QString& text, bool requireEnd) {
         const QStringList lines = text.split(u'\n');
         for (int i = 0; i < lines.size(); ++i) {
             line_ = i + 1;
             QString l = lines[i].trimmed();
             if (l.startsWith(u'\uFEFF'))
                 l = l.mid(1).trimmed();
-            if (l.isEmpty() || l.startsWith(u';') || l.startsWith(u'#'))
+            if (l.isEmpty())
                 continue;
+            if (l.startsWith(u';') || l.startsWith(u'#')) {
+                comments_ << l;
+                continue;
+            }
+            if (ended_)
+                fail(u"“[end]”之后不应再有内容"_s);
             if (l.startsWith(u'['))
                 section(l);
             else
                 setting(l);
         }
+        if (requireEnd && !ended_) {
+            line_ = int(lines.size());
+            fail(u"文件不完整，缺少结尾的“[end]”"_s);
+        }
+        t_.endComments = std::move(comments_);
+        checkPage();
         return std::move(t_);
     }
 
@@ -135,10 +154,15 @@ private:
         QStringList parts = l.mid(1, l.size() - 2).trimmed().split(u' ', Qt::SkipEmptyParts);
         QString kind = parts.value(0).toLower();
         memo_ = -1;
-        if (kind == u"report" && parts.size() == 1) {
+        if (kind == u"end" && parts.size() == 1) {
+            ended_ = true;
+            where_ = Where::None;
+        } else if (kind == u"report" && parts.size() == 1) {
             where_ = Where::Report;
+            t_.comments << std::exchange(comments_, {});
         } else if (kind == u"page" && parts.size() == 1) {
             where_ = Where::Page;
+            t_.pageComments << std::exchange(comments_, {});
         } else if (kind == u"band" && parts.size() == 2) {
             auto k = bandKindFromKeyword(parts[1]);
             if (!k)
@@ -146,7 +170,7 @@ private:
             if (t_.band(*k))
                 fail(u"栏目“%1”重复"_s.arg(parts[1]));
             band_ = *k;
-            t_.addBand(*k);
+            t_.addBand(*k).comments = std::exchange(comments_, {});
             where_ = Where::Band;
         } else if (kind == u"memo" && parts.size() == 2) {
             if (!band_)
@@ -154,6 +178,7 @@ private:
             Band* b = t_.band(*band_);
             Memo m;
             m.name = parts[1];
+            m.comments = std::exchange(comments_, {});
             b->memos.append(m);
             memo_ = b->memos.size() - 1;
             where_ = Where::Memo;
@@ -308,8 +333,23 @@ private:
 
     [[noreturn]] void unknown(const QString& key) const { fail(u"未知的设置“%1”"_s.arg(key)); }
 
+    // A page with no room inside its margins prints nothing, or endless pages.
+    void checkPage() {
+        const PageSetup& p = t_.page;
+        const QSizeF paper = p.paper();
+        if (p.size.width() < 10 || p.size.height() < 10 ||
+            paper.width() - p.margins.left() - p.margins.right() < 5 ||
+            paper.height() - p.margins.top() - p.margins.bottom() < 5)
+            throw ReportError(u"报表文件格式错误（%1）：纸张大小 %2×%3 毫米减去页边距后无法打印"_s
+                                  .arg(source_.isEmpty() ? u"页面设置"_s : source_)
+                                  .arg(p.size.width())
+                                  .arg(p.size.height()));
+    }
+
     enum class Where { None, Report, Page, Band, Memo };
     QString source_;
+    QStringList comments_; // waiting for the section they stand before
+    bool ended_ = false;
     ReportTemplate t_;
     Where where_ = Where::None;
     std::optional<BandKind> band_;
@@ -344,21 +384,74 @@ const QList<PaperName>& paperNames() {
     return names;
 }
 
+QRectF FitMemoRect(const QRectF& rect, double paperWidth, double bandHeight) {
+    const double maxH = std::max(MinMemoMm, bandHeight);
+    const double w = std::clamp(rect.width(), MinMemoMm, std::max(MinMemoMm, paperWidth));
+    const double h = std::clamp(rect.height(), MinMemoMm, maxH);
+    const double x = std::clamp(rect.x(), 0.0, std::max(0.0, paperWidth - w));
+    const double y = std::clamp(rect.y(), 0.0, std::max(0.0, maxH - h));
+    return QRectF(x, y, w, h);
+}
+
+void WriteFileWhole(const QString& path, const QByteArray& bytes, const QString& what) {
+    // Written here rather than through QSaveFile, whose buffered flush takes a
+    // short write (a full disk, a file-size limit) for success.
+    const QByteArray target = QFile::encodeName(path);
+    QByteArray temp = target + ".XXXXXX";
+    auto failed = [&](int error, bool created) {
+        if (created)
+            ::unlink(temp.constData());
+        throw ReportError(u"无法保存%1“%2”：%3"_s.arg(what, path, QString::fromLocal8Bit(std::strerror(error))));
+    };
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        failed(errno, false);
+    struct stat old {};
+    const mode_t mode = ::stat(target.constData(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            failed(error, true);
+        }
+        done += n;
+    }
+    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        failed(error, true);
+    }
+    if (::close(fd) != 0)
+        failed(errno, true);
+    // Only a complete file replaces the old one, in one step.
+    if (::rename(temp.constData(), target.constData()) != 0)
+        failed(errno, true);
+}
+
 ReportTemplate ReportTemplate::load(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw ReportError(u"无法读取报表文件“%1”：%2"_s.arg(path, f.errorString()));
-    return parse(QString::fromUtf8(f.readAll()), path);
+    const QByteArray bytes = f.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    if (utf8.hasError() || bytes.contains('\0'))
+        throw ReportError(u"报表文件格式错误（%1）：这不是报表模板文件"_s.arg(path));
+    return parse(text, path, true);
 }
 
-ReportTemplate ReportTemplate::parse(const QString& text, const QString& source) {
-    return Parser(source).run(text);
+ReportTemplate ReportTemplate::parse(const QString& text, const QString& source, bool requireEnd) {
+    return Parser(source).run(text, requireEnd);
 }
 
 QString ReportTemplate::toText() const {
     QStringList out;
-    out << u"; 报表模板，长度单位为毫米"_s;
+    out << comments;
     out << u"[report]"_s << u"title = "_s + quoted(title);
+    out << pageComments;
     out << u"[page]"_s;
     auto named = std::find_if(paperNames().begin(), paperNames().end(),
                               [&](const PaperName& n) { return n.size == page.size; });
@@ -369,9 +462,9 @@ QString ReportTemplate::toText() const {
     const QMarginsF& mg = page.margins;
     out << u"margins = %1 %2 %3 %4"_s.arg(num(mg.left()), num(mg.top()), num(mg.right()), num(mg.bottom()));
     for (const Band& b : bands) {
-        out << QString() << u"[band %1]"_s.arg(bandKeyword(b.kind)) << u"height = "_s + num(b.height);
+        out << QString() << b.comments << u"[band %1]"_s.arg(bandKeyword(b.kind)) << u"height = "_s + num(b.height);
         for (const Memo& m : b.memos) {
-            out << u"[memo %1]"_s.arg(m.name);
+            out << m.comments << u"[memo %1]"_s.arg(m.name);
             out << u"rect = %1 %2 %3 %4"_s.arg(num(m.rect.x()), num(m.rect.y()), num(m.rect.width()),
                                                num(m.rect.height()));
             QString font = u"font = "_s + quoted(m.font.family) + u' ' + num(m.font.size);
@@ -405,13 +498,12 @@ QString ReportTemplate::toText() const {
             out << u"text = "_s + quoted(m.text);
         }
     }
+    out << QString() << endComments << u"[end]"_s;
     return out.join(u'\n') + u'\n';
 }
 
 void ReportTemplate::save(const QString& path) const {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(toText().toUtf8()) < 0 || !f.commit())
-        throw ReportError(u"无法保存报表文件“%1”：%2"_s.arg(path, f.errorString()));
+    WriteFileWhole(path, toText().toUtf8(), u"报表文件"_s);
 }
 
 Band* ReportTemplate::band(BandKind kind) {

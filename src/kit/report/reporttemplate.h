@@ -28,13 +28,15 @@
 //                              ; over the next pages, split between lines
 //   format = "###0.00"         ; display format of numbers (kit/grid/displayformat.h)
 //   text = "单价：[sj] 元"       ; literal text mixed with [expressions]
+//   [end]                      ; the last line of every complete file
 //
 // Values are separated by blanks; a value in double quotes keeps its blanks
 // and takes the escapes \" \\ \n \t. Expressions in text: [column] of the
 // bound DataSet, [SUM(column)], [COUNT], [LINE#] (row number in the master
 // band), [PAGE#], [TOTALPAGES], [DATE], [TIME]. A bracketed name that is none
 // of these is printed as written. Memo names are compared without regard to
-// case. Bands are printed in the order of the list above: the title on the
+// case. Comments are kept with the section they stand before. A file
+// without its [end] line was cut short and is refused. Bands are printed in the order of the list above: the title on the
 // first page, page header and footer on every page, the column header above
 // the rows of every page, the master band once per row, the column footer
 // under the rows of every page, the summary after the last row.
@@ -43,6 +45,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <stdexcept>
@@ -86,6 +89,7 @@ struct Memo {
     bool stretch = false;
     QString format;
     QString text;
+    QStringList comments; // the comment lines before the memo's section
     bool operator==(const Memo&) const = default;
 };
 
@@ -93,6 +97,7 @@ struct Band {
     BandKind kind = BandKind::MasterData;
     double height = 10; // mm
     QList<Memo> memos;
+    QStringList comments;
     bool operator==(const Band&) const = default;
 };
 
@@ -112,15 +117,33 @@ struct PaperName {
 };
 const QList<PaperName>& paperNames();
 
+// Memos may not be made smaller than this, in mm.
+inline constexpr double MinMemoMm = 1;
+// The rectangle moved and cut so that it lies on the paper's width and within
+// its band's height, keeping its size where it fits.
+QRectF FitMemoRect(const QRectF& rect, double paperWidth, double bandHeight);
+
+// Writes the file through a temporary one that replaces it only once every
+// byte is written and flushed to the disk; on any failure the file stays as it
+// was and ReportError says why, in the system's words. `what` names the file
+// for the operator ("报表文件").
+void WriteFileWhole(const QString& path, const QByteArray& bytes, const QString& what);
+
 class ReportTemplate {
 public:
     QString title;
     PageSetup page;
     QList<Band> bands; // in print order, at most one band of each kind
+    // Comment lines before [report], before [page], and after the last section.
+    QStringList comments;
+    QStringList pageComments;
+    QStringList endComments;
 
-    // Throws ReportError naming the file, or the line that is wrong.
+    // Throws ReportError naming the file, or the line that is wrong; a file
+    // must end with its [end] line.
     static ReportTemplate load(const QString& path);
-    static ReportTemplate parse(const QString& text, const QString& source = {});
+    // Text kept by a caller rather than read from a file needs no [end].
+    static ReportTemplate parse(const QString& text, const QString& source = {}, bool requireEnd = false);
     QString toText() const;
     // Writes the file whole or not at all; throws ReportError.
     void save(const QString& path) const;
