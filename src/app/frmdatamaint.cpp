@@ -105,7 +105,8 @@ void Tfrmdatabackup::BackBtnClick() {
         PathSearchBtn->setFocus();
         return;
     }
-    if (folder.size() <= 2) {
+    // The root folder is this system's drive root: short, yet a folder.
+    if (folder.size() <= 2 && folder != u"/"_s) {
         Msg::warning(u"备份路径不合法，请重新选择！"_s);
         PathSearchBtn->setFocus();
         return;

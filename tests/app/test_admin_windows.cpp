@@ -210,6 +210,21 @@ TEST_F(AdminWindows, BackupGoesIntoTheChosenFolderAndIsRemembered) {
     EXPECT_EQ(Find<QLabel>(again.get(), u"Lbllastback"_s)->text(), ReadBaseSetText(db(), u"LastBackDate"));
 }
 
+// The root folder stands for a drive root; other paths of two characters
+// or fewer are refused before the folder is looked for.
+TEST_F(AdminWindows, BackupTakesTheRootFolderAndRefusesOtherShortPaths) {
+    auto w = open<Tfrmdatabackup>(u"Tfrmdatabackup"_s);
+    auto* path = Find<QLineEdit>(w.get(), u"BackPathEdt"_s);
+    path->setText(u"/"_s);
+    msgs.answer(Msg::Answer::No);
+    Click(Find(w.get(), u"BackBtn"_s));
+    EXPECT_EQ(msgs.texts(), QStringList{u"确实要开始备份数据吗？"_s});
+    msgs.clear();
+    path->setText(u"a/"_s);
+    Click(Find(w.get(), u"BackBtn"_s));
+    EXPECT_EQ(msgs.texts(), QStringList{u"备份路径不合法，请重新选择！"_s});
+}
+
 TEST_F(AdminWindows, RestoreRefusesAForeignFileAndLeavesTheDataAsItWas) {
     db().exec(u"insert into kcxx (spbh, spmc) values ('K1', '现有的商品')"_s);
     QTemporaryDir folder;

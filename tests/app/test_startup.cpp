@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -106,6 +109,42 @@ TEST_F(Startup, SecondInstanceEndsAtOnceAndLeavesTheFirstRunning) {
     first.kill();
     first.waitForFinished();
     QFile::remove(lock); // a killed process leaves its lock file behind
+}
+
+// A database the program may read but not write: the file itself, or its
+// folder (no journal can be made there). Root writes whatever the modes
+// say, so as root the program runs as nobody.
+TEST_F(Startup, ADatabaseThatCannotBeWrittenIsRefusedAtStart) {
+    constexpr uid_t Nobody = 65534;
+    const bool root = geteuid() == 0;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QByteArray db = QFile::encodeName(dir.path() + u"/qymobile.db"_s);
+    for (const bool readOnlyFolder : {false, true}) {
+        SCOPED_TRACE(readOnlyFolder ? "folder" : "file");
+        QFile::remove(dir.path() + u"/qymobile.db"_s);
+        copyDatabase();
+        if (root) {
+            ASSERT_EQ(chown(db.constData(), Nobody, Nobody), 0);
+        }
+        ASSERT_EQ(chmod(db.constData(), readOnlyFolder ? 0644 : 0444), 0);
+        ASSERT_EQ(chmod(folder.constData(), readOnlyFolder ? 0555 : 0755), 0);
+        QProcess p;
+        if (root)
+            p.setChildProcessModifier([] {
+                if (setgid(Nobody) != 0 || setuid(Nobody) != 0)
+                    _exit(99);
+            });
+        start(p);
+        ASSERT_TRUE(p.waitForFinished(20000));
+        chmod(folder.constData(), 0755);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_TRUE(err.contains(u"[晴岩手机销售管理系统 V4.0] 数据库文件“qymobile.db”"_s))
+            << err.toStdString();
+        EXPECT_TRUE(err.contains(u"不能写入"_s)) << err.toStdString();
+        EXPECT_EQ(messageCount(err), 1) << err.toStdString(); // no login follows
+        EXPECT_NE(p.exitCode(), 0);
+        EXPECT_NE(p.exitCode(), 99);
+    }
 }
 
 QByteArray bytesOf(const QString& path) {

@@ -1,6 +1,10 @@
 #include "app/logic/dm.h"
 
+#include <sqlcipher/sqlite3.h>
+
+#include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 TDM* DM = nullptr;
 
@@ -46,6 +50,30 @@ QString PasswordKeySetting() {
                                                         : QStringLiteral("41375962");
 }
 
+namespace {
+
+// Refuses a database that could be read but not written: a read-only file
+// or a folder where no journal can be made.
+void checkWritable(Db& db, const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    // SQLite opens a file it may not write for reading only, without a word;
+    // the first save would then fail.
+    if (sqlite3_db_readonly(db.handle(), "main") == 1)
+        throw DbError(
+            QStringLiteral(
+                "数据库文件“%1”是只读的，不能写入数据，程序无法运行。请允许写入该文件后再启动软件。")
+                .arg(name));
+    // A write also needs a journal file beside the database.
+    const QString folder = QFileInfo(path).absolutePath();
+    QTemporaryFile probe(folder + QStringLiteral("/.qywrite-XXXXXX"));
+    if (!probe.open())
+        throw DbError(
+            QStringLiteral("数据库文件“%1”所在的文件夹“%2”不能写入（%3），数据库不能写入数据，程序无法运行。")
+                .arg(name, QDir::toNativeSeparators(folder), probe.errorString()));
+}
+
+} // namespace
+
 TDM::TDM(const QString& path, const QString& password) : path_(path), password_(password) {
     connect();
 }
@@ -76,6 +104,7 @@ void TDM::connect() {
                   {QStringLiteral("operator")}) == 0)
         throw DbError(QStringLiteral("文件“%1”不是本系统的数据库：其中没有操作员表 operator。")
                           .arg(QFileInfo(path_).fileName()));
+    checkWritable(*db, path_);
     FDCon1 = std::move(db);
     makeDataSets();
 }

@@ -1,5 +1,7 @@
 #include "kit/xlsx/sheetreader.h"
 
+#include "kit/xlsx/cellformat.h"
+
 #include <QDataStream>
 #include <QFile>
 #include <QHash>
@@ -10,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 #include <sys/wait.h>
@@ -117,6 +120,46 @@ QStringList sharedStrings(Zip& zip) {
     return out;
 }
 
+// The number format of each cell style (the s attribute of a cell), and
+// whether dates count from 1904.
+struct XlsxStyles {
+    QStringList formats;
+    bool date1904 = false;
+    QString format(int style) const {
+        return style >= 0 && style < formats.size() ? formats.at(style) : u"General"_s;
+    }
+};
+
+XlsxStyles xlsxStyles(Zip& zip) {
+    XlsxStyles out;
+    QHash<int, QString> custom;
+    QXmlStreamReader x(zip.part(u"xl/styles.xml"_s));
+    bool inCellXfs = false;
+    while (!x.atEnd()) {
+        const auto t = x.readNext();
+        if (t == QXmlStreamReader::StartElement) {
+            if (x.name() == u"numFmt") {
+                custom.insert(x.attributes().value(QLatin1String("numFmtId")).toInt(),
+                              x.attributes().value(QLatin1String("formatCode")).toString());
+            } else if (x.name() == u"cellXfs") {
+                inCellXfs = true;
+            } else if (x.name() == u"xf" && inCellXfs) {
+                const int id = x.attributes().value(QLatin1String("numFmtId")).toInt();
+                out.formats << custom.value(id, BuiltInNumberFormat(id));
+            }
+        } else if (t == QXmlStreamReader::EndElement && x.name() == u"cellXfs") {
+            inCellXfs = false;
+        }
+    }
+    QXmlStreamReader wb(zip.part(u"xl/workbook.xml"_s));
+    while (!wb.atEnd())
+        if (wb.readNext() == QXmlStreamReader::StartElement && wb.name() == u"workbookPr") {
+            const auto v = wb.attributes().value(QLatin1String("date1904"));
+            out.date1904 = v == u"1" || v == u"true";
+        }
+    return out;
+}
+
 // Excel's own bounds of a sheet. A reference outside them (a row 0, a
 // column of ten letters) is not a cell; such a cell goes where the one before
 // it leaves off, as one without a reference does.
@@ -145,6 +188,7 @@ bool cellRef(QStringView ref, int& column, int& row) {
 QList<QStringList> readXlsx(const QString& path) {
     Zip zip(path);
     const QStringList strings = sharedStrings(zip);
+    const XlsxStyles styles = xlsxStyles(zip);
     const QByteArray sheet = zip.part(firstSheetPart(zip));
     if (sheet.isEmpty())
         fail(u"Excel文件〖%1〗中没有工作表1。"_s.arg(path));
@@ -154,6 +198,7 @@ QList<QStringList> readXlsx(const QString& path) {
     int column = 0;
     int row = 0;
     QString type;
+    int style = 0;
     while (!x.atEnd()) {
         if (x.readNext() != QXmlStreamReader::StartElement)
             continue;
@@ -166,6 +211,7 @@ QList<QStringList> readXlsx(const QString& path) {
         } else if (x.name() == u"c") {
             cellRef(x.attributes().value(QLatin1String("r")), column, row);
             type = x.attributes().value(QLatin1String("t")).toString();
+            style = x.attributes().value(QLatin1String("s")).toInt();
             QString text;
             while (!(x.readNext() == QXmlStreamReader::EndElement && x.name() == u"c") && !x.atEnd()) {
                 if (!x.isStartElement())
@@ -177,9 +223,11 @@ QList<QStringList> readXlsx(const QString& path) {
                     else if (type == u"b")
                         text = v == u"1" ? u"TRUE"_s : u"FALSE"_s;
                     else if (type.isEmpty() || type == u"n") {
+                        // A number, or the kept result of a formula: shown
+                        // in the cell's format.
                         bool ok = false;
                         const double d = v.toDouble(&ok);
-                        text = ok ? number(d) : v;
+                        text = ok ? FormatNumber(d, styles.format(style), styles.date1904) : v;
                     } else
                         text = v;
                 } else if (x.name() == u"t") {
@@ -196,6 +244,244 @@ QList<QStringList> readXlsx(const QString& path) {
 }
 
 // ---- .xls
+
+// FreeXL gives a number without its cell's format and a formula cell not at
+// all; the workbook stream is read here for those: the compound file's
+// sectors, then the records of the number formats, the cell styles and the
+// number and formula cells of the first worksheet.
+
+int u8(const QByteArray& b, qsizetype at) {
+    return at >= 0 && at < b.size() ? uchar(b[at]) : 0;
+}
+
+quint16 u16(const QByteArray& b, qsizetype at) {
+    return at >= 0 && at + 2 <= b.size() ? quint16(uchar(b[at]) | uchar(b[at + 1]) << 8) : 0;
+}
+
+quint32 u32(const QByteArray& b, qsizetype at) {
+    return at >= 0 && at + 4 <= b.size() ? quint32(u16(b, at)) | quint32(u16(b, at + 2)) << 16 : 0;
+}
+
+double f64(const QByteArray& b, qsizetype at) {
+    const quint64 bits = quint64(u32(b, at)) | quint64(u32(b, at + 4)) << 32;
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+// The "Workbook" stream of a compound file; empty when there is none.
+QByteArray workbookStream(const QByteArray& f) {
+    static const QByteArray magic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    if (f.size() < 512 || !f.startsWith(magic))
+        return {};
+    const int shift = u16(f, 0x1E), miniShift = u16(f, 0x20);
+    if ((shift != 9 && shift != 12) || miniShift < 6 || miniShift > shift)
+        return {};
+    const qsizetype size = qsizetype(1) << shift, miniSize = qsizetype(1) << miniShift;
+    const quint32 sectors = quint32((f.size() - size) / size);
+    constexpr quint32 End = 0xFFFFFFFA; // this and above: no sector
+    auto sector = [&](quint32 n) {
+        return n < sectors ? f.mid((qsizetype(n) + 1) * size, size) : QByteArray();
+    };
+
+    QList<quint32> fatSectors;
+    for (int i = 0; i < 109; ++i)
+        if (const quint32 v = u32(f, 0x4C + 4 * i); v < End)
+            fatSectors << v;
+    quint32 difat = u32(f, 0x44);
+    for (quint32 k = 0; k < u32(f, 0x48) && difat < sectors && k <= sectors; ++k) {
+        const QByteArray s = sector(difat);
+        for (qsizetype j = 0; j + 4 < size; j += 4)
+            if (const quint32 v = u32(s, j); v < End)
+                fatSectors << v;
+        difat = u32(s, size - 4);
+    }
+    QByteArray fat;
+    for (quint32 n : fatSectors.mid(0, qsizetype(u32(f, 0x2C))))
+        fat += sector(n);
+    // A chain that loops or leaves the file ends where it goes wrong.
+    auto chain = [&](quint32 start, const QByteArray& table, const std::function<QByteArray(quint32)>& block,
+                     quint32 limit) {
+        QByteArray out;
+        for (quint32 n = start, steps = 0; n < End && steps <= limit; ++steps) {
+            const QByteArray b = block(n);
+            if (b.isEmpty())
+                break;
+            out += b;
+            n = qsizetype(n) * 4 + 4 <= table.size() ? u32(table, qsizetype(n) * 4) : End;
+        }
+        return out;
+    };
+    const QByteArray dir = chain(u32(f, 0x30), fat, sector, sectors);
+    quint32 rootStart = End, bookStart = End, bookSize = 0;
+    bool found = false;
+    for (qsizetype at = 0; at + 128 <= dir.size(); at += 128) {
+        const int type = uchar(dir[at + 66]);
+        QString name;
+        for (qsizetype i = 0; i + 2 < std::min<qsizetype>(u16(dir, at + 64), 64); i += 2)
+            name += QChar(u16(dir, at + i));
+        if (type == 5)
+            rootStart = u32(dir, at + 116);
+        else if (type == 2 && !found && (name == u"Workbook" || name == u"Book")) {
+            bookStart = u32(dir, at + 116);
+            bookSize = u32(dir, at + 120);
+            found = true;
+        }
+    }
+    if (!found)
+        return {};
+    if (bookSize >= u32(f, 0x38)) // at or above the cutoff: in the sectors themselves
+        return chain(bookStart, fat, sector, sectors).left(bookSize);
+    const QByteArray miniStream = chain(rootStart, fat, sector, sectors);
+    const QByteArray miniFat = chain(u32(f, 0x3C), fat, sector, sectors);
+    const quint32 miniCount = quint32(miniStream.size() / miniSize);
+    auto mini = [&](quint32 n) {
+        return n < miniCount ? miniStream.mid(qsizetype(n) * miniSize, miniSize) : QByteArray();
+    };
+    return chain(bookStart, miniFat, mini, miniCount).left(bookSize);
+}
+
+QString biffString(const QByteArray& data, qsizetype at) {
+    const int count = u16(data, at);
+    const bool wide = u8(data, at + 2) & 1;
+    QString out;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype p = at + 3 + (wide ? 2 * i : i);
+        if (p + (wide ? 2 : 1) > data.size())
+            break;
+        out += QChar(wide ? u16(data, p) : char16_t(u8(data, p)));
+    }
+    return out;
+}
+
+double rkValue(quint32 rk) {
+    double v;
+    if (rk & 2) {
+        v = double(qint32(rk) >> 2);
+    } else {
+        const quint64 bits = quint64(rk & 0xFFFFFFFC) << 32;
+        std::memcpy(&v, &bits, sizeof v);
+    }
+    return rk & 1 ? v / 100 : v;
+}
+
+QString biffError(int code) {
+    switch (code) {
+    case 0x00:
+        return u"#NULL!"_s;
+    case 0x07:
+        return u"#DIV/0!"_s;
+    case 0x0F:
+        return u"#VALUE!"_s;
+    case 0x17:
+        return u"#REF!"_s;
+    case 0x1D:
+        return u"#NAME?"_s;
+    case 0x24:
+        return u"#NUM!"_s;
+    default:
+        return u"#N/A"_s;
+    }
+}
+
+struct XlsCell {
+    int row, column;
+    QString text;
+};
+
+// The number cells and formula results of the first worksheet as shown;
+// empty when the stream is not one this reads (then FreeXL's values stand).
+QList<XlsCell> xlsShownCells(const QByteArray& stream) {
+    QList<XlsCell> cells;
+    if (u16(stream, 0) != 0x0809 || u16(stream, 4) != 0x0600) // BIFF8 only
+        return cells;
+    QHash<int, QString> formats;
+    QList<int> xfFormats;
+    bool date1904 = false;
+    qsizetype sheetAt = -1;
+    qsizetype at = 0;
+    auto next = [&](quint16& type, QByteArray& data) {
+        if (at + 4 > stream.size())
+            return false;
+        type = u16(stream, at);
+        const quint16 length = u16(stream, at + 2);
+        data = stream.mid(at + 4, length);
+        at += 4 + length;
+        return true;
+    };
+    quint16 type;
+    QByteArray data;
+    next(type, data); // BOF of the globals
+    while (next(type, data) && type != 0x000A) {
+        if (type == 0x0022)
+            date1904 = u16(data, 0) == 1;
+        else if (type == 0x041E)
+            formats.insert(u16(data, 0), biffString(data, 2));
+        else if (type == 0x00E0)
+            xfFormats << u16(data, 2);
+        else if (type == 0x0085 && sheetAt < 0 && data.size() > 5 && uchar(data[5]) == 0)
+            sheetAt = u32(data, 0);
+    }
+    if (sheetAt < 0 || sheetAt >= stream.size())
+        return cells;
+    auto shown = [&](int xf, double v) {
+        const int id = xf >= 0 && xf < xfFormats.size() ? xfFormats.at(xf) : 0;
+        return FormatNumber(v, formats.value(id, BuiltInNumberFormat(id)), date1904);
+    };
+    at = sheetAt;
+    if (!next(type, data) || type != 0x0809)
+        return cells;
+    int depth = 0;                           // charts and the like nest their own BOF..EOF
+    int pendingRow = -1, pendingColumn = -1; // a formula whose text result follows
+    while (next(type, data)) {
+        if (type == 0x0809) {
+            ++depth;
+            continue;
+        }
+        if (type == 0x000A) {
+            if (depth-- == 0)
+                break;
+            continue;
+        }
+        if (depth > 0)
+            continue;
+        const int row = u16(data, 0), column = u16(data, 2), xf = u16(data, 4);
+        switch (type) {
+        case 0x0203: // NUMBER
+            cells.append({row, column, shown(xf, f64(data, 6))});
+            break;
+        case 0x027E: // RK
+            cells.append({row, column, shown(xf, rkValue(u32(data, 6)))});
+            break;
+        case 0x00BD: // MULRK
+            for (qsizetype i = 0; 6 + 6 * i + 6 <= data.size(); ++i)
+                cells.append(
+                    {row, column + int(i), shown(u16(data, 4 + 6 * i), rkValue(u32(data, 6 + 6 * i)))});
+            break;
+        case 0x0006: // FORMULA, with the result kept when it was last worked out
+            if (u16(data, 12) != 0xFFFF)
+                cells.append({row, column, shown(xf, f64(data, 6))});
+            else if (u8(data, 6) == 0) {
+                pendingRow = row;
+                pendingColumn = column;
+            } else if (u8(data, 6) == 1)
+                cells.append({row, column, u8(data, 8) ? u"TRUE"_s : u"FALSE"_s});
+            else if (u8(data, 6) == 2)
+                cells.append({row, column, biffError(u8(data, 8))});
+            else
+                cells.append({row, column, QString()});
+            break;
+        case 0x0207: // STRING: the text result of the formula before it
+            if (pendingRow >= 0)
+                cells.append({pendingRow, pendingColumn, biffString(data, 0)});
+            pendingRow = -1;
+            break;
+        default:
+            break;
+        }
+    }
+    return cells;
+}
 
 enum XlsResult { XlsRead = 0, XlsUnreadable = 1, XlsNoSheet = 2 };
 
@@ -236,6 +522,14 @@ XlsResult readXlsHere(const QByteArray& path, QList<QStringList>& rows) {
                 break;
             }
             put(rows, int(r), int(c), text);
+        }
+    QFile f(QFile::decodeName(path));
+    if (f.open(QIODevice::ReadOnly))
+        for (const XlsCell& cell : xlsShownCells(workbookStream(f.readAll()))) {
+            if (cell.row < rows.size() && cell.column < rows.at(cell.row).size())
+                rows[cell.row][cell.column] = cell.text;
+            else
+                put(rows, cell.row, cell.column, cell.text);
         }
     return XlsRead;
 }

@@ -7,7 +7,8 @@
 #include <QStringList>
 
 // Rows from the first down to the last used one; each row as long as it has
-// cells up to its last used one. Numbers come in their shortest decimal
-// text. Throws std::runtime_error with the reason when the file cannot be
-// read.
+// cells up to its last used one. Every cell comes as the sheet shows it:
+// a number, or the result a formula kept, in its cell's number format
+// (FormatNumber). Throws std::runtime_error with the reason when the file
+// cannot be read.
 QList<QStringList> ReadFirstSheet(const QString& path);

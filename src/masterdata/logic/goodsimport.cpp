@@ -5,6 +5,7 @@
 #include "kit/text/countsubstr.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <array>
 #include <optional>
@@ -84,6 +85,26 @@ std::optional<qint64> integer(const QString& text) {
     return ok ? std::optional<qint64>(n) : std::nullopt;
 }
 
+// A money cell as the sheet shows it; more than four decimals (a price
+// worked out by a formula, shown in General) are rounded to four, an exact
+// half to the even digit.
+std::optional<Currency> moneyOf(const QString& text) {
+    static const QRegularExpression longDecimal(uR"(^\s*([+-]?)(\d*)\.(\d{4})(\d+)\s*$)"_s);
+    const QRegularExpressionMatch m = longDecimal.match(text);
+    if (!m.hasMatch())
+        return Currency::parse(text);
+    const QString whole = m.captured(2).isEmpty() ? u"0"_s : m.captured(2);
+    const std::optional<Currency> kept = Currency::parse(whole + u'.' + m.captured(3));
+    if (!kept)
+        return kept;
+    const QString rest = m.captured(4);
+    const bool overHalf =
+        rest[0] > u'5' || (rest[0] == u'5' && rest.mid(1).contains(QRegularExpression(u"[1-9]"_s)));
+    const bool up = overHalf || (rest[0] == u'5' && kept->raw() % 2 != 0);
+    const Currency amount = up ? *kept + Currency::fromRaw(1) : *kept;
+    return m.captured(1) == u"-"_s ? -amount : amount;
+}
+
 QString fault(int dataRow, const QString& ending) {
     // The header is spreadsheet row 1.
     return u"要导入的EXCEL数据中，第"_s + QString::number(dataRow + 1) + ending;
@@ -106,7 +127,7 @@ QString checkCell(Db& db, Field field, const QString& v, int row, QHash<QString,
     auto money = [&](const QString& what) -> QString {
         if (v.isEmpty())
             return fault(row, u"行的"_s + what + u"栏为空，不能导入！"_s);
-        if (!Currency::parse(v))
+        if (!moneyOf(v))
             return fault(row, u"行的"_s + what + u"格式不是货币型数据！"_s);
         return {};
     };
@@ -218,8 +239,8 @@ int ImportGoodsSheet(Db& db, const SheetRows& rows, const ImportProgress& progre
                 "gdtc,sjtc,lrtc,bz) values (?,?,?,?,?,?,?,?,0,?,?,?,?,?,?,?,?,?)"_s,
                 {v(Field::Code), name, pinyinShortCode(name), v(Field::Accessories), v(Field::Unit),
                  v(Field::Origin), integer(v(Field::Warranty)).value_or(0), category,
-                 bindable(*Currency::parse(v(Field::Cost))), bindable(*Currency::parse(v(Field::Retail))),
-                 bindable(*Currency::parse(v(Field::Wholesale))), *integer(v(Field::Upper)),
+                 bindable(*moneyOf(v(Field::Cost))), bindable(*moneyOf(v(Field::Retail))),
+                 bindable(*moneyOf(v(Field::Wholesale))), *integer(v(Field::Upper)),
                  *integer(v(Field::Lower)), rate(u"gdtc"), rate(u"sjtc"), rate(u"lrtc"), v(Field::Remark)});
         if (progress)
             progress(r);

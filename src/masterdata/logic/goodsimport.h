@@ -17,7 +17,8 @@ using ImportProgress = std::function<void(int row)>;
 // The first fault, column by column from the left, each column top to
 // bottom: the message naming the spreadsheet row; empty when the sheet
 // passes. Also refuses a code repeated within the sheet and a sheet lacking
-// a column the goods need.
+// a column the goods need. A money cell with more than four decimals is
+// taken rounded to four, an exact half to the even digit.
 QString CheckGoodsSheet(Db& db, const SheetRows& rows);
 // Checks, then appends every data row in one transaction; `progress` gets
 // each row's index. A fault is thrown as SaveRefused ("提示", warning)

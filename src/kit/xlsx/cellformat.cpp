@@ -1,0 +1,506 @@
+#include "kit/xlsx/cellformat.h"
+
+#include <QDate>
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+QString BuiltInNumberFormat(int id) {
+    static const QHash<int, QString> formats = {
+        {0, u"General"_s},
+        {1, u"0"_s},
+        {2, u"0.00"_s},
+        {3, u"#,##0"_s},
+        {4, u"#,##0.00"_s},
+        {5, u"\"¥\"#,##0;\"¥\"-#,##0"_s},
+        {6, u"\"¥\"#,##0;[Red]\"¥\"-#,##0"_s},
+        {7, u"\"¥\"#,##0.00;\"¥\"-#,##0.00"_s},
+        {8, u"\"¥\"#,##0.00;[Red]\"¥\"-#,##0.00"_s},
+        {9, u"0%"_s},
+        {10, u"0.00%"_s},
+        {11, u"0.00E+00"_s},
+        {12, u"General"_s}, // fractions: the value itself is clearer than "1/3"
+        {13, u"General"_s},
+        {14, u"yyyy/m/d"_s},
+        {15, u"d-mmm-yy"_s},
+        {16, u"d-mmm"_s},
+        {17, u"mmm-yy"_s},
+        {18, u"h:mm AM/PM"_s},
+        {19, u"h:mm:ss AM/PM"_s},
+        {20, u"h:mm"_s},
+        {21, u"h:mm:ss"_s},
+        {22, u"yyyy/m/d h:mm"_s},
+        {27, u"yyyy\"年\"m\"月\""_s},
+        {28, u"m\"月\"d\"日\""_s},
+        {29, u"m\"月\"d\"日\""_s},
+        {30, u"m-d-yy"_s},
+        {31, u"yyyy\"年\"m\"月\"d\"日\""_s},
+        {32, u"h\"时\"mm\"分\""_s},
+        {33, u"h\"时\"mm\"分\"ss\"秒\""_s},
+        {34, u"上午/下午h\"时\"mm\"分\""_s},
+        {35, u"上午/下午h\"时\"mm\"分\"ss\"秒\""_s},
+        {36, u"yyyy\"年\"m\"月\""_s},
+        {37, u"#,##0;-#,##0"_s},
+        {38, u"#,##0;[Red]-#,##0"_s},
+        {39, u"#,##0.00;-#,##0.00"_s},
+        {40, u"#,##0.00;[Red]-#,##0.00"_s},
+        {45, u"mm:ss"_s},
+        {46, u"[h]:mm:ss"_s},
+        {47, u"mm:ss.0"_s},
+        {48, u"##0.0E+0"_s},
+        {49, u"@"_s},
+        {50, u"yyyy\"年\"m\"月\""_s},
+        {51, u"m\"月\"d\"日\""_s},
+        {52, u"yyyy\"年\"m\"月\""_s},
+        {53, u"m\"月\"d\"日\""_s},
+        {54, u"m\"月\"d\"日\""_s},
+        {55, u"上午/下午h\"时\"mm\"分\""_s},
+        {56, u"上午/下午h\"时\"mm\"分\"ss\"秒\""_s},
+        {57, u"yyyy\"年\"m\"月\""_s},
+        {58, u"m\"月\"d\"日\""_s},
+    };
+    return formats.value(id, u"General"_s);
+}
+
+namespace {
+
+QString general(double v) {
+    return QString::number(v, 'g', 15).replace(u'e', u'E');
+}
+
+// One piece of a format section: a literal text or a code character.
+struct Piece {
+    bool literal;
+    QString text;
+};
+
+// Quotes, escapes, padding and fill characters become literals; brackets
+// go, except the elapsed-time ones, which count as their letters.
+QList<Piece> pieces(QStringView section) {
+    QList<Piece> out;
+    auto lit = [&](const QString& t) {
+        if (!out.isEmpty() && out.last().literal)
+            out.last().text += t;
+        else
+            out.append({true, t});
+    };
+    for (qsizetype i = 0; i < section.size(); ++i) {
+        const QChar c = section[i];
+        if (c == u'"') {
+            const qsizetype end = section.indexOf(u'"', i + 1);
+            lit(section.mid(i + 1, (end < 0 ? section.size() : end) - i - 1).toString());
+            i = end < 0 ? section.size() : end;
+        } else if (c == u'\\' && i + 1 < section.size()) {
+            lit(QString(section[++i]));
+        } else if (c == u'_' && i + 1 < section.size()) {
+            lit(u" "_s);
+            ++i;
+        } else if (c == u'*' && i + 1 < section.size()) {
+            ++i;
+        } else if (c == u'[') {
+            const qsizetype end = section.indexOf(u']', i + 1);
+            const QString inside =
+                section.mid(i + 1, (end < 0 ? section.size() : end) - i - 1).toString().toLower();
+            if (!inside.isEmpty() && (inside[0] == u'h' || inside[0] == u'm' || inside[0] == u's') &&
+                inside.count(inside[0]) == inside.size())
+                out.append({false, inside});
+            i = end < 0 ? section.size() : end;
+        } else {
+            out.append({false, QString(c)});
+        }
+    }
+    return out;
+}
+
+QStringList sections(const QString& format) {
+    QStringList out;
+    QString current;
+    bool quoted = false, bracket = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c == u'\\' && !quoted && i + 1 < format.size()) {
+            current += c;
+            current += format[++i];
+            continue;
+        }
+        if (c == u'"')
+            quoted = !quoted;
+        else if (c == u'[' && !quoted)
+            bracket = true;
+        else if (c == u']' && !quoted)
+            bracket = false;
+        if (c == u';' && !quoted && !bracket) {
+            out << current;
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    out << current;
+    return out;
+}
+
+bool isDateSection(const QList<Piece>& ps) {
+    for (const Piece& p : ps)
+        if (!p.literal) {
+            const QChar c = p.text[0].toLower();
+            if (c == u'y' || c == u'm' || c == u'd' || c == u'h' || c == u's')
+                return true;
+        }
+    return false;
+}
+
+// ---- dates and times
+
+QString dateText(double serial, const QList<Piece>& ps, bool date1904) {
+    double whole = std::floor(serial);
+    qint64 seconds = std::llround((serial - whole) * 86400.0);
+    if (seconds >= 86400) {
+        whole += 1;
+        seconds -= 86400;
+    }
+    const qint64 days = qint64(whole);
+    QDate date;
+    if (date1904)
+        date = QDate(1904, 1, 1).addDays(days);
+    else if (days < 60) // the 1900 system counts a 29 February 1900 that never was
+        date = QDate(1899, 12, 31).addDays(days);
+    else
+        date = QDate(1899, 12, 30).addDays(days);
+    const int hour = int(seconds / 3600), minute = int(seconds / 60 % 60), second = int(seconds % 60);
+
+    // Runs of the same code letter, lower case; literals as they are.
+    struct Token {
+        bool literal;
+        QString text;
+    };
+    QList<Token> tokens;
+    bool twelveHour = false;
+    for (qsizetype i = 0; i < ps.size(); ++i) {
+        if (ps[i].literal) {
+            tokens.append({true, ps[i].text});
+            continue;
+        }
+        const QString t = ps[i].text.toLower();
+        if (t.size() > 1) { // elapsed [h], [mm], [ss]
+            tokens.append({false, t});
+            continue;
+        }
+        // AM/PM, A/P and 上午/下午 switch to a twelve-hour clock.
+        auto ahead = [&](QStringView word) {
+            QString s;
+            for (qsizetype j = i; j < ps.size() && s.size() < word.size(); ++j)
+                s += ps[j].text;
+            return s.startsWith(word, Qt::CaseInsensitive);
+        };
+        if (ahead(u"am/pm") || ahead(u"上午/下午")) {
+            twelveHour = true;
+            tokens.append({false, u"ampm"_s});
+            i += 4; // the five characters of either
+            continue;
+        }
+        if (ahead(u"a/p")) {
+            twelveHour = true;
+            tokens.append({false, u"ap"_s});
+            i += 2;
+            continue;
+        }
+        if (!tokens.isEmpty() && !tokens.last().literal && tokens.last().text[0] == t[0] &&
+            QStringView(u"ymdhsae").contains(t[0]))
+            tokens.last().text += t;
+        else if (QStringView(u"ymdhsae").contains(t[0]))
+            tokens.append({false, t});
+        else
+            tokens.append({true, ps[i].text});
+    }
+    // An m right after an hour or right before a second is a minute.
+    auto isMinute = [&](qsizetype k) {
+        for (qsizetype j = k - 1; j >= 0; --j)
+            if (!tokens[j].literal) {
+                if (tokens[j].text[0] == u'h')
+                    return true;
+                break;
+            }
+        for (qsizetype j = k + 1; j < tokens.size(); ++j)
+            if (!tokens[j].literal)
+                return tokens[j].text[0] == u's';
+        return false;
+    };
+    static const char* const months[] = {"January",   "February", "March",    "April",
+                                         "May",       "June",     "July",     "August",
+                                         "September", "October",  "November", "December"};
+    static const char* const weekdays[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                           "Friday", "Saturday", "Sunday"};
+    static const char16_t* const chineseDays[] = {u"一", u"二", u"三", u"四", u"五", u"六", u"日"};
+    auto two = [](int n) { return QString::number(n).rightJustified(2, u'0'); };
+    QString out;
+    for (qsizetype k = 0; k < tokens.size(); ++k) {
+        const Token& tk = tokens[k];
+        if (tk.literal) {
+            out += tk.text;
+            continue;
+        }
+        const QString& t = tk.text;
+        const qsizetype n = t.size();
+        if (t == u"ampm")
+            out += hour < 12 ? u"上午"_s : u"下午"_s;
+        else if (t == u"ap")
+            out += hour < 12 ? u"A"_s : u"P"_s;
+        else if (t[0] == u'y' || t[0] == u'e')
+            out += n <= 2 && t[0] == u'y' ? two(date.year() % 100) : QString::number(date.year());
+        else if (t[0] == u'm' && (n <= 2 && isMinute(k)))
+            out += n == 1 ? QString::number(minute) : two(minute);
+        else if (t[0] == u'm')
+            out += n == 1   ? QString::number(date.month())
+                   : n == 2 ? two(date.month())
+                   : n == 3 ? QString::fromLatin1(months[date.month() - 1]).left(3)
+                   : n == 5 ? QString::fromLatin1(months[date.month() - 1]).left(1)
+                            : QString::fromLatin1(months[date.month() - 1]);
+        else if (t[0] == u'd')
+            out += n == 1   ? QString::number(date.day())
+                   : n == 2 ? two(date.day())
+                   : n == 3 ? QString::fromLatin1(weekdays[date.dayOfWeek() - 1]).left(3)
+                            : QString::fromLatin1(weekdays[date.dayOfWeek() - 1]);
+        else if (t[0] == u'a')
+            out += (n >= 4 ? u"星期"_s : QString()) + QString::fromUtf16(chineseDays[date.dayOfWeek() - 1]);
+        else if (t[0] == u'h') {
+            if (n > 2) // elapsed hours
+                out += QString::number(qint64(whole) * 24 + hour);
+            else {
+                const int h = twelveHour ? (hour % 12 == 0 ? 12 : hour % 12) : hour;
+                out += n == 1 ? QString::number(h) : two(h);
+            }
+        } else if (t[0] == u's')
+            out += n == 1 ? QString::number(second) : two(second);
+    }
+    return out;
+}
+
+// ---- numbers
+
+// |v| to `decimals` places, an exact half away from zero as a spreadsheet
+// shows it, taken from its 15 significant digits (2.675 shows 2.68).
+void roundedDigits(double v, int decimals, QString& whole, QString& fraction) {
+    const QString e = QString::number(std::abs(v), 'e', 14); // d.ddddddddddddddde±xx
+    const qsizetype at = e.indexOf(u'e');
+    const QString digits = e.left(1) + e.mid(2, at - 2);
+    const int exponent = e.mid(at + 1).toInt();
+    const int point = exponent + 1; // digits before the decimal point
+    if (point <= 0) {
+        whole = u"0"_s;
+        fraction = QString(-point, u'0') + digits;
+    } else if (point >= digits.size()) {
+        whole = digits + QString(point - digits.size(), u'0');
+        fraction.clear();
+    } else {
+        whole = digits.left(point);
+        fraction = digits.mid(point);
+    }
+    if (fraction.size() > decimals) {
+        const bool up = fraction[decimals] >= u'5';
+        fraction.truncate(decimals);
+        if (up) {
+            QString all = whole + fraction;
+            qsizetype i = all.size() - 1;
+            for (; i >= 0 && all[i] == u'9'; --i)
+                all[i] = u'0';
+            if (i < 0)
+                all.prepend(u'1');
+            else
+                all[i] = QChar(all[i].unicode() + 1);
+            whole = all.left(all.size() - decimals);
+            fraction = all.right(decimals);
+        }
+    }
+    fraction = fraction.leftJustified(decimals, u'0');
+    while (whole.size() > 1 && whole[0] == u'0')
+        whole.remove(0, 1);
+}
+
+QString numberText(double v, const QList<Piece>& ps, bool withSign) {
+    // The layout of the section: placeholders before and after the point,
+    // the exponent, and the literals around them.
+    QString intPattern, fracPattern, expPattern;
+    QString prefix, suffix;
+    bool point = false, grouping = false, exponent = false, expPlus = false;
+    int percent = 0, scaling = 0;
+    bool seenDigit = false;
+    QList<QPair<int, QString>> inner; // literals between integer placeholders: (placeholders after, text)
+    for (qsizetype i = 0; i < ps.size(); ++i) {
+        const Piece& p = ps[i];
+        const QChar c = p.literal ? QChar() : p.text[0];
+        const bool digit = !p.literal && (c == u'0' || c == u'#' || c == u'?');
+        if (digit) {
+            if (exponent)
+                expPattern += c;
+            else if (point)
+                fracPattern += c;
+            else
+                intPattern += c;
+            seenDigit = true;
+            continue;
+        }
+        if (!p.literal && c == u'.' && !point && !exponent) {
+            point = true;
+            seenDigit = true;
+            continue;
+        }
+        if (!p.literal && c == u',' && seenDigit && !point && !exponent) {
+            // Between placeholders it groups thousands; after the last one it
+            // divides by a thousand.
+            bool digitFollows = false;
+            for (qsizetype j = i + 1; j < ps.size() && !ps[j].literal; ++j) {
+                const QChar d = ps[j].text[0];
+                if (d == u'0' || d == u'#' || d == u'?') {
+                    digitFollows = true;
+                    break;
+                }
+                if (d != u',')
+                    break;
+            }
+            if (digitFollows)
+                grouping = true;
+            else
+                ++scaling;
+            continue;
+        }
+        if (!p.literal && (c == u'E' || c == u'e') && seenDigit && i + 1 < ps.size() && !ps[i + 1].literal &&
+            (ps[i + 1].text[0] == u'+' || ps[i + 1].text[0] == u'-')) {
+            exponent = true;
+            expPlus = ps[i + 1].text[0] == u'+';
+            ++i;
+            continue;
+        }
+        const QString& text = p.text;
+        if (!p.literal && c == u'%')
+            ++percent;
+        if (!seenDigit)
+            prefix += text;
+        else if (!point && !exponent && !p.literal && c == u'%')
+            suffix += text;
+        else if (!point && !exponent) {
+            // A literal inside the integer digits ("000-0000") keeps its place;
+            // one after them all is a suffix, known once the section ends.
+            inner.append({int(intPattern.size()), text});
+        } else
+            suffix += text;
+    }
+    // Literals after the last integer placeholder belong to the suffix.
+    QString tail;
+    while (!inner.isEmpty() && inner.last().first == intPattern.size()) {
+        tail.prepend(inner.last().second);
+        inner.removeLast();
+    }
+    suffix.prepend(tail);
+
+    if (intPattern.isEmpty() && fracPattern.isEmpty() && !point)
+        return (withSign && v < 0 ? u"-"_s : QString()) + prefix + suffix; // literals only
+
+    double x = std::abs(v) * std::pow(100.0, percent) / std::pow(1000.0, scaling);
+    const int decimals = int(fracPattern.size());
+    QString whole, fraction, expText;
+    if (exponent) {
+        int e = x == 0 ? 0 : int(std::floor(std::log10(x)));
+        // Engineering layouts (##0.0E+0) keep the exponent a multiple of
+        // their integer placeholders.
+        const int step = intPattern.size() > 1 && intPattern[0] == u'#' ? int(intPattern.size()) : 1;
+        if (step > 1)
+            e = int(std::floor(double(e) / step)) * step;
+        roundedDigits(x / std::pow(10.0, e), decimals, whole, fraction);
+        if (step == 1 && whole.size() > 1) { // 9.99 rounded to 10.0
+            ++e;
+            roundedDigits(x / std::pow(10.0, e), decimals, whole, fraction);
+        }
+        const int minExp = int(expPattern.count(u'0'));
+        expText = u"E"_s +
+                  (e < 0     ? u"-"_s
+                   : expPlus ? u"+"_s
+                             : QString()) +
+                  QString::number(std::abs(e)).rightJustified(minExp, u'0');
+    } else {
+        roundedDigits(x, decimals, whole, fraction);
+    }
+    // Trailing '#' places drop their zeros; '?' ones show a blank.
+    for (qsizetype i = fracPattern.size() - 1; i >= 0 && fraction[i] == u'0' && fracPattern[i] != u'0'; --i)
+        fraction[i] = fracPattern[i] == u'?' ? u' ' : QChar();
+    fraction.remove(QChar());
+    // Placeholders from the first 0 or ? on always show a digit.
+    qsizetype forced = intPattern.size();
+    for (qsizetype i = 0; i < intPattern.size(); ++i)
+        if (intPattern[i] != u'#') {
+            forced = i;
+            break;
+        }
+    const int minDigits = int(intPattern.size() - forced);
+    if (whole == u"0"_s && minDigits == 0)
+        whole.clear();
+    whole = whole.rightJustified(minDigits, u'0');
+    if (!inner.isEmpty()) {
+        // Digits fill the placeholders from the right, literals between them.
+        QString placed;
+        qsizetype d = whole.size();
+        int slot = int(intPattern.size());
+        qsizetype lit = inner.size() - 1;
+        while (slot > 0) {
+            while (lit >= 0 && inner[lit].first == slot)
+                placed.prepend(inner[lit--].second);
+            --slot;
+            if (d > 0)
+                placed.prepend(whole[--d]);
+        }
+        while (lit >= 0)
+            placed.prepend(inner[lit--].second);
+        whole = whole.left(d) + placed;
+    } else if (grouping) {
+        for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
+            whole.insert(i, u',');
+    }
+    const bool negative = withSign && v < 0 && (whole + fraction).contains(QRegularExpression(u"[1-9]"_s));
+    return (negative ? u"-"_s : QString()) + prefix + whole + (point ? u"."_s : QString()) + fraction +
+           expText + suffix;
+}
+
+} // namespace
+
+QString FormatNumber(double value, const QString& format, bool date1904) {
+    if (!std::isfinite(value))
+        return general(value);
+    const QStringList secs = sections(format);
+    // positive;negative;zero;text - a lone section serves every number.
+    qsizetype index = 0;
+    if (value < 0 && secs.size() >= 2)
+        index = 1;
+    else if (value == 0 && secs.size() >= 3)
+        index = 2;
+    const QString section = secs.at(index);
+    const bool withSign = index == 0;
+    const QString plain = section.trimmed();
+    if (plain.compare(u"General"_s, Qt::CaseInsensitive) == 0 || plain == u"@"_s ||
+        (plain.isEmpty() && secs.size() == 1))
+        return general(withSign ? value : std::abs(value));
+    QList<Piece> ps = pieces(section);
+    // "General" inside a section with literals around it.
+    for (qsizetype i = 0; i + 6 < ps.size(); ++i) {
+        QString word;
+        for (qsizetype j = i; j < i + 7; ++j)
+            word += ps[j].text;
+        if (word.compare(u"General"_s, Qt::CaseInsensitive) == 0) {
+            QString out;
+            for (qsizetype j = 0; j < ps.size(); ++j)
+                out += j == i               ? general(withSign ? value : std::abs(value))
+                       : j > i && j < i + 7 ? QString()
+                                            : ps[j].text;
+            return out;
+        }
+    }
+    if (isDateSection(ps)) {
+        if (value < 0)
+            return general(value); // a spreadsheet shows ##### here
+        return dateText(value, ps, date1904);
+    }
+    return numberText(value, ps, withSign);
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The text a spreadsheet shows for a number in a cell's number format: the
+// sheet readers give every cell as it is displayed ("00123" for 123 in
+// 00000, "2024/5/1" for a date, "88.50" for 88.4955... in 0.00).
+#include <QString>
+
+// The format code of a built-in number format id, as a Chinese spreadsheet
+// program shows it (14 is "yyyy/m/d"); "General" for an unknown id.
+QString BuiltInNumberFormat(int id);
+
+// `value` shown in the format code. Sections (positive;negative;zero;text),
+// quoted and escaped literals, digit placeholders 0 # ?, grouping, percent,
+// exponent, and the date and time codes are honoured; colours, locales and
+// conditions in brackets are passed over. General (and text "@") gives the
+// shortest text of 15 significant digits. date1904 picks the workbook's date
+// system.
+QString FormatNumber(double value, const QString& format, bool date1904 = false);

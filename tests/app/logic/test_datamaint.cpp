@@ -1,0 +1,231 @@
+// Backup and restore of the database file: a restore never loses the copy
+// it restores from nor an earlier safety copy, takes only whole files, and
+// leaves a whole database whenever it is stopped; a backup carries its own
+// settings and finds damage on the day it happens.
+#include "app/logic/datamaint.h"
+#include "app/logic/dm.h"
+#include "app/logic/settings.h"
+#include "support/logic/support.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <array>
+#include <csignal>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+class DataMaint : public ::testing::Test {
+protected:
+    DataMaint() { QDir().mkpath(backupDir()); }
+    TempProgram tp;
+    Db& db() { return tp.db(); }
+    QString backupDir() const { return tp.dir() + u"backup/"_s; }
+    void addGoods(int from, int to) {
+        Transaction t(db());
+        for (int i = from; i <= to; ++i)
+            db().exec(u"insert into kcxx (spbh, spmc, lbmc) values (?, ?, '手机')"_s,
+                      {u"G%1"_s.arg(i), u"商品%1"_s.arg(i)});
+        t.commit();
+    }
+    qint64 goods() { return db().count(u"select count(*) from kcxx"_s); }
+    QString restore(const QString& source) {
+        return RestoreDatabase(tp.dm(), source, tp.dbPath(), DatabasePassword(), backupDir(), Today);
+    }
+    static inline const QDate Today{2026, 3, 5};
+};
+
+TEST_F(DataMaint, TheSafetyCopyOfAMistakenRestoreGetsTheDataBack) {
+    addGoods(1, 6);
+    const QString older =
+        RunManualBackup(db(), tp.dbPath(), tp.dir(), QDateTime(QDate(2026, 3, 1), QTime(18, 0)));
+    addGoods(7, 10);
+
+    const QString safety = restore(older); // the mistake
+    EXPECT_EQ(safety, backupDir() + u"Mo_0305_bak.db"_s);
+    tp.dm().connect();
+    EXPECT_EQ(goods(), 6);
+
+    const QByteArray safetyBytes = bytesOf(safety);
+    const QString second = restore(safety);
+    EXPECT_EQ(second, backupDir() + u"Mo_0305_bak_2.db"_s); // a name of its own
+    EXPECT_EQ(bytesOf(safety), safetyBytes);                // the source is only read
+    tp.dm().connect();
+    EXPECT_EQ(goods(), 10);
+    Db mistaken(second, DatabasePassword());
+    EXPECT_EQ(mistaken.count(u"select count(*) from kcxx"_s), 6);
+    EXPECT_EQ(QDir(tp.dir()).entryList({u"qymobile.db.*"_s}, QDir::Files), QStringList());
+}
+
+// 100 bytes changed in one 4 KiB block, for every block of a good backup.
+TEST_F(DataMaint, EveryOneBlockDamageOfABackupIsRefusedWithTheDatabaseUntouched) {
+    addGoods(1, 200);
+    const QString good =
+        RunManualBackup(db(), tp.dbPath(), tp.dir(), QDateTime(QDate(2026, 3, 1), QTime(18, 0)));
+    addGoods(201, 202);
+    const QByteArray original = bytesOf(good);
+    const QByteArray database = bytesOf(tp.dbPath());
+    const QString damaged = tp.dir() + u"Mo_damaged.db"_s;
+    const qsizetype blocks = (original.size() + 4095) / 4096;
+    ASSERT_GT(blocks, 20);
+    int accepted = 0;
+    for (qsizetype b = 0; b < blocks; ++b) {
+        QByteArray bytes = original;
+        const qsizetype from = std::min(b * 4096 + 1500, bytes.size() - 100);
+        for (qsizetype i = from; i < from + 100; ++i)
+            bytes[i] = char(bytes[i] ^ 0x5a);
+        writeBytes(damaged, bytes);
+        try {
+            restore(damaged);
+            ++accepted;
+            ADD_FAILURE() << "block " << b << " restored";
+            tp.dm().connect();
+            writeBytes(tp.dbPath(), database);
+        } catch (const BackupError&) {
+        }
+        ASSERT_TRUE(tp.dm().connected());
+    }
+    EXPECT_EQ(accepted, 0);
+    EXPECT_EQ(bytesOf(tp.dbPath()), database);
+    EXPECT_EQ(goods(), 202);
+    EXPECT_EQ(QDir(backupDir()).entryList(QDir::Files), QStringList()); // refused before the safety copy
+}
+
+// Restores in child processes killed with SIGKILL at random moments: the
+// database file is the old one or the restored one, whole, every time. Four
+// program folders take their kills side by side to keep the test short.
+TEST_F(DataMaint, AKillDuringARestoreLeavesTheOldDatabaseOrTheRestoredOneWhole) {
+    addGoods(1, 50);
+    const QString source =
+        RunManualBackup(db(), tp.dbPath(), tp.dir(), QDateTime(QDate(2026, 3, 1), QTime(18, 0)));
+    addGoods(51, 60);
+    tp.dm().disconnect();
+    const QByteArray old = bytesOf(tp.dbPath());
+
+    struct Lane {
+        QTemporaryDir dir;
+        QString db() const { return dir.filePath(u"qymobile.db"_s); }
+        QString backup() const { return dir.filePath(u"backup/"_s); }
+        pid_t child = 0;
+        qint64 killAt = 0;
+    };
+    std::array<Lane, 4> lanes;
+    auto startAll = [&] {
+        for (Lane& lane : lanes) {
+            writeBytes(lane.db(), old);
+            QDir(lane.backup()).removeRecursively();
+            QDir().mkpath(lane.backup());
+            lane.child = fork();
+            if (lane.child == 0) {
+                int code = 0;
+                try {
+                    TDM dm(lane.db(), DatabasePassword());
+                    RestoreDatabase(dm, source, lane.db(), DatabasePassword(), lane.backup(), Today);
+                } catch (...) {
+                    code = 1;
+                }
+                _exit(code);
+            }
+        }
+    };
+    // How long the four restores take side by side, to spread the kills over.
+    QElapsedTimer timer;
+    timer.start();
+    startAll();
+    for (Lane& lane : lanes) {
+        int status = 0;
+        waitpid(lane.child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const qint64 span = std::max<qint64>(timer.nsecsElapsed() / 1000, 1000); // microseconds
+
+    int oldSeen = 0, newSeen = 0;
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        for (Lane& lane : lanes)
+            lane.killAt = QRandomGenerator::global()->bounded(span * 11 / 10);
+        timer.restart();
+        startAll();
+        std::array<Lane*, 4> order = {&lanes[0], &lanes[1], &lanes[2], &lanes[3]};
+        std::sort(order.begin(), order.end(), [](Lane* a, Lane* b) { return a->killAt < b->killAt; });
+        for (Lane* lane : order) {
+            const qint64 wait = lane->killAt - timer.nsecsElapsed() / 1000;
+            if (wait > 0)
+                usleep(useconds_t(wait));
+            kill(lane->child, SIGKILL);
+        }
+        for (Lane& lane : lanes) {
+            int status = 0;
+            waitpid(lane.child, &status, 0);
+            Db after(lane.db(), DatabasePassword());
+            ASSERT_EQ(after.scalar(u"pragma integrity_check"_s).toString(), u"ok"_s);
+            const qint64 n = after.count(u"select count(*) from kcxx"_s);
+            ASSERT_TRUE(n == 60 || n == 50) << n;
+            (n == 60 ? oldSeen : newSeen)++;
+        }
+    }
+    // Both ends were reached, so the kills fell all over the restore.
+    EXPECT_GT(oldSeen, 0);
+    EXPECT_GT(newSeen, 0);
+    tp.dm().connect();
+}
+
+TEST_F(DataMaint, ABackupCarriesItsOwnFolderAndTime) {
+    const QString folder = tp.dir() + u"copies/"_s;
+    QDir().mkpath(folder);
+    const QDateTime now(QDate(2026, 3, 5), QTime(9, 30, 15));
+    const QString file = RunManualBackup(db(), tp.dbPath(), folder, now);
+    Db copy(file, DatabasePassword());
+    EXPECT_EQ(ReadBaseSetText(copy, u"backpath"), folder);
+    EXPECT_EQ(ReadBaseSetText(copy, u"LastBackDate"), u"2026-03-05 09:30:15"_s);
+}
+
+TEST_F(DataMaint, ABackupOfADamagedDatabaseSaysSoAndKeepsTheDaysCopy) {
+    const QString folder = tp.dir() + u"copies/"_s;
+    QDir().mkpath(folder);
+    addGoods(1, 400);
+    const QDateTime morning(QDate(2026, 3, 5), QTime(9, 0));
+    const QString file = RunManualBackup(db(), tp.dbPath(), folder, morning);
+    const QByteArray daysCopy = bytesOf(file);
+
+    // A page of goods near the end of the working file goes bad.
+    tp.dm().disconnect();
+    QByteArray bytes = bytesOf(tp.dbPath());
+    for (qsizetype i = bytes.size() - 3000; i < bytes.size() - 2900; ++i)
+        bytes[i] = char(bytes[i] ^ 0x5a);
+    writeBytes(tp.dbPath(), bytes);
+    tp.dm().connect();
+
+    try {
+        RunManualBackup(db(), tp.dbPath(), folder, morning.addSecs(3600));
+        ADD_FAILURE() << "backed up";
+    } catch (const BackupError& e) {
+        EXPECT_TRUE(e.text().contains(u"已损坏"_s)) << e.what();
+    }
+    EXPECT_EQ(bytesOf(file), daysCopy);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{u"Mo_20260305.db"_s});
+    EXPECT_EQ(ReadBaseSetText(db(), u"LastBackDate"), u"2026-03-05 09:00:00"_s);
+}
+
+} // namespace

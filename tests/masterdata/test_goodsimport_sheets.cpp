@@ -1,0 +1,139 @@
+// The goods import reads a workbook as the sheet shows it: codes with
+// leading zeros, dates, the kept results of formulas, in .xlsx and in .xls;
+// money with more than four decimals is rounded, an exact half to even.
+#include "kit/xlsx/sheetreader.h"
+#include "masterdata/logic/goodsimport.h"
+#include "support/support.h"
+
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The sheet of tools/mk_formatted_cells.py (committed as .xls), built
+// here as .xlsx: each cell a value with its number format, or a formula
+// with the result a spreadsheet program keeps.
+struct Cell {
+    QString text; // a formula when it starts with "="
+    double number = 0;
+    const char* format = nullptr;
+    bool isNumber = false;
+};
+Cell num(double v, const char* format = nullptr) {
+    return {QString(), v, format, true};
+}
+Cell str(const QString& t) {
+    return {t, 0, nullptr, false};
+}
+Cell formula(const QString& f, double result, const char* format = nullptr) {
+    return {f, result, format, false};
+}
+
+const QStringList Header = {u"商品编号"_s,   u"商品名称"_s, u"类别名称"_s, u"预设进价"_s, u"预设售价"_s,
+                            u"预设批发价"_s, u"库存上限"_s, u"库存下限"_s, u"备注"_s};
+
+QList<QList<Cell>> formattedRows() {
+    return {
+        {num(123, "00000"), str(u"诺基亚"_s), str(u"手机"_s), formula(u"=100/1.13"_s, 100 / 1.13, "0.00"),
+         num(12.34565), formula(u"=150*0.8"_s, 150 * 0.8), num(50), num(2, "0"), num(45413, "yyyy-mm-dd")},
+        {num(7, "00000"), str(u"摩托罗拉"_s), str(u"手机"_s), num(12.34575), num(0.5, "0.00"),
+         formula(u"=10/3"_s, 10.0 / 3), num(1234), num(3), num(45413, "m/d/yy")},
+        {str(u"ABC"_s), str(u"三星"_s), str(u"手机"_s), str(u"5.00005"_s), str(u"5.00015"_s),
+         num(100, "0.00"), num(10), num(1), num(0.5, "h:mm")},
+    };
+}
+
+void writeXlsx(const QString& path) {
+    lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    for (int c = 0; c < Header.size(); ++c)
+        worksheet_write_string(sheet, 0, lxw_col_t(c), Header[c].toUtf8().constData(), nullptr);
+    const auto rows = formattedRows();
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c) {
+            const Cell& cell = rows[r][c];
+            lxw_format* format = nullptr;
+            if (cell.format) {
+                format = workbook_add_format(book);
+                // The short date is the built-in format 14, which a
+                // spreadsheet shows in the local way.
+                if (qstrcmp(cell.format, "m/d/yy") == 0)
+                    format_set_num_format_index(format, 14);
+                else
+                    format_set_num_format(format, cell.format);
+            }
+            const auto row = lxw_row_t(r + 1);
+            const auto col = lxw_col_t(c);
+            if (cell.isNumber)
+                worksheet_write_number(sheet, row, col, cell.number, format);
+            else if (cell.text.startsWith(u'='))
+                worksheet_write_formula_num(sheet, row, col, cell.text.toUtf8().constData(), format,
+                                            cell.number);
+            else
+                worksheet_write_string(sheet, row, col, cell.text.toUtf8().constData(), format);
+        }
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+}
+
+class GoodsImportSheets : public ::testing::Test {
+protected:
+    GoodsImportSheets() {
+        db().exec(
+            u"insert into splb (id, pid, lb_name, gdtc, sjtc, lrtc) values (100, 0, '手机', 5, 2.5, 1)"_s);
+    }
+    TempProgram tp;
+    Db& db() { return tp.db(); }
+    QTemporaryDir dir;
+};
+
+TEST_F(GoodsImportSheets, CellsReadAsTheSheetShowsThemInBothFormats) {
+    const QString xlsx = dir.filePath(u"formatted.xlsx"_s);
+    writeXlsx(xlsx);
+    const QString xls = SourceDir() + u"/tests/masterdata/data/formatted_cells.xls"_s;
+    const SheetRows shown = {
+        Header,
+        {u"00123"_s, u"诺基亚"_s, u"手机"_s, u"88.50"_s, u"12.34565"_s, u"120"_s, u"50"_s, u"2"_s,
+         u"2024-05-01"_s},
+        {u"00007"_s, u"摩托罗拉"_s, u"手机"_s, u"12.34575"_s, u"0.50"_s, u"3.33333333333333"_s, u"1234"_s,
+         u"3"_s, u"2024/5/1"_s},
+        {u"ABC"_s, u"三星"_s, u"手机"_s, u"5.00005"_s, u"5.00015"_s, u"100.00"_s, u"10"_s, u"1"_s,
+         u"12:00"_s},
+    };
+    for (const QString& file : {xlsx, xls}) {
+        SCOPED_TRACE(file.toStdString());
+        const SheetRows rows = ReadFirstSheet(file);
+        EXPECT_EQ(rows, shown);
+    }
+}
+
+TEST_F(GoodsImportSheets, FormattedCellsAreStoredAsShownAndMoneyKeepsFourDecimals) {
+    const QString xlsx = dir.filePath(u"formatted.xlsx"_s);
+    writeXlsx(xlsx);
+    const QString xls = SourceDir() + u"/tests/masterdata/data/formatted_cells.xls"_s;
+    for (const QString& file : {xlsx, xls}) {
+        SCOPED_TRACE(file.toStdString());
+        db().exec(u"delete from kcxx"_s);
+        EXPECT_EQ(ImportGoodsSheet(db(), ReadFirstSheet(file)), 3);
+        const Result stored = db().query(u"select spbh, jj, sj, pfj, kcsx, kcxx, bz from kcxx order by id"_s);
+        QStringList got;
+        for (const Row& r : stored.rows)
+            got << QStringList{r.text(u"spbh"),
+                               r.money(u"jj").toString(),
+                               r.money(u"sj").toString(),
+                               r.money(u"pfj").toString(),
+                               r.text(u"kcsx"),
+                               r.text(u"kcxx"),
+                               r.text(u"bz")}
+                       .join(u'|');
+        EXPECT_EQ(got, (QStringList{
+                           u"00123|88.5|12.3456|120|50|2|2024-05-01"_s,   // 12.3456|5: half, 6 is even
+                           u"00007|12.3458|0.5|3.3333|1234|3|2024/5/1"_s, // 12.3457|5: half, 7 goes up
+                           u"ABC|5|5.0002|100|10|1|12:00"_s,              // texts rounded the same way
+                       }));
+    }
+}
+
+} // namespace
