@@ -229,6 +229,27 @@ const CostCase CostCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, CostPriceTest, ::testing::ValuesIn(CostCases),
                          [](const auto& c) { return std::string(c.param.name); });
 
+// A receipt into another holding since averaged over the removed one's
+// stock: it is worked again as if saved alone; a sale since has its profit
+// from the cost of its day, which then stays, so the removal is refused.
+TEST_F(RemovalHistoryTest, ALaterReceiptIsWorkedAgainWithoutTheRemovedOneUntilASaleUsedTheCost) {
+    shop.receive(u"甲"_s, {{u"G1"_s, "11", 5}}, {}, Oct8);
+    const QString removed = shop.receive(u"甲"_s, {{u"G1"_s, "12", 10}}, {}, Oct9);
+    shop.receive(u"乙"_s, {{u"G1"_s, "20", 3, {}, u"乙"_s}}, {}, Oct10);
+    const QString sale = shop.sell({{u"G1"_s, "30", 1, {}, u"乙"_s}}, {}, Oct11);
+    expectRefused([&] { RemoveReceipt(db(), removed); }, {u"编号：G1"_s, sale});
+
+    RemoveSalesOut(db(), sale);
+    RemoveReceipt(db(), removed);
+
+    // (5 × 11 + 3 × 20) / 8, the later receipt's ledger row keeping what it met.
+    EXPECT_EQ(db().first(u"select cbj from kcxx where spbh='G1'"_s)->money(u"cbj"), *Currency::parse(u"14.375"_s));
+    const Row later = *db().first(u"select qcbj, qkcsl from spzhd where bj='rk' and ghs='乙'"_s);
+    EXPECT_EQ(later.money(u"qcbj"), *Currency::parse(u"11"_s));
+    EXPECT_EQ(later.integer(u"qkcsl"), 5);
+    EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+}
+
 TEST_F(RemovalHistoryTest, ARemovedReturnOfAPointOfSaleSaleRebuildsTheReturnableLineByItsOperator) {
     shop.receive(u"甲"_s, {{u"P1"_s, "800", 1, u"A"_s}}, {}, Oct8);
     const QString till = NextPosSaleNo(db(), Oct9);
