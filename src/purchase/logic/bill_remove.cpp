@@ -149,9 +149,10 @@ void DropUnusedHoldings(Db& db, const QList<MovedGoods>& moved) {
             continue;
         const QVariantList h{g.spbh, g.warehouse, g.supplier};
         if (db.first(u"select 1 from spzhd where spbh=? and ck=? and ghs=? limit 1"_s, h) ||
-            db.first(u"select 1 from dbinfo i join dbd d on d.dbid=i.dbid where i.spbh=? and i.dbrq is not null "
-                     u"and (d.dcck=? or d.drck=?) and i.ghs=? limit 1"_s,
-                     {g.spbh, g.warehouse, g.warehouse, g.supplier}) ||
+            db.first(
+                u"select 1 from dbinfo i join dbd d on d.dbid=i.dbid where i.spbh=? and i.dbrq is not null "
+                u"and (d.dcck=? or d.drck=?) and i.ghs=? limit 1"_s,
+                {g.spbh, g.warehouse, g.warehouse, g.supplier}) ||
             db.first(u"select 1 from pddinfo i join pdd p on p.pddh=i.pddh where i.spbh=? and p.pdck=? and "
                      u"i.ghs=? and i.pdrq is not null limit 1"_s,
                      h))
@@ -180,9 +181,9 @@ QString SerialDateBefore(Db& db, QStringView mark, const QString& billNo, const 
                                     {m.chId, m.spbh, billNo, mark.toString()});
     if (!kept.isNull())
         return kept.toString();
-    const QVariant received = db.scalar(
-        u"select kdrq from spzhd where ch_id=? and +spbh=? and +bj='rk' order by id desc limit 1"_s,
-        {m.chId, m.spbh});
+    const QVariant received =
+        db.scalar(u"select kdrq from spzhd where ch_id=? and +spbh=? and +bj='rk' order by id desc limit 1"_s,
+                  {m.chId, m.spbh});
     return received.isNull() ? fallbackDate : received.toString();
 }
 
@@ -195,7 +196,8 @@ CostRework PlanCostRework(Db& db, const QString& spbh, QStringView mark, const Q
     // order written.
     const QList<Row> rows =
         db.query(u"select z.id, z.djh, z.dj, z.sl, z.zje, z.qcbj, z.qkcsl, "
-                 u"(select x.id from djxh x where x.djh=z.djh and x.bj='rk') as xh from spzhd z where z.spbh=? and "
+                 u"(select x.id from djxh x where x.djh=z.djh and x.bj='rk') as xh from spzhd z where "
+                 u"z.spbh=? and "
                  u"z.bj='rk' and ((z.djh=? and ?=1) or "
                  u"(select x.id from djxh x where x.djh=z.djh and x.bj='rk')>?) order by z.id"_s,
                  {spbh, billNo, receipt ? 1 : 0, order})
@@ -259,9 +261,10 @@ CostRework PlanCostRework(Db& db, const QString& spbh, QStringView mark, const Q
             {spbh, *changedFrom, spbh, *changedFrom});
         if (used)
             throw RemovalRefused(u"商品（编号：%1）的成本价在本单之后已被%2“%3”使用，不能删除本单据！"_s.arg(
-                spbh, used->text(u"bj") == u"xs"_s   ? u"销售出库单"_s
-                      : used->text(u"bj") == u"ts"_s ? u"销售退货单"_s
-                                                     : u"库存盘点单"_s,
+                spbh,
+                used->text(u"bj") == u"xs"_s   ? u"销售出库单"_s
+                : used->text(u"bj") == u"ts"_s ? u"销售退货单"_s
+                                               : u"库存盘点单"_s,
                 used->text(u"djh")));
     }
     Currency cost = without + (now - with);
@@ -337,8 +340,9 @@ void RemovePurchaseReturn(Db& db, const QString& thid) {
 
     for (const SavedLine& l : lines)
         PutBackIntoStock(db, l.move,
-                         l.move.serial() ? SerialDateBefore(db, PurchaseReturnMark, thid, l.move, header.text(u"thrq"))
-                                         : QString());
+                         l.move.serial()
+                             ? SerialDateBefore(db, PurchaseReturnMark, thid, l.move, header.text(u"thrq"))
+                             : QString());
     for (const CostRework& c : costs)
         ApplyCostRework(db, c);
     DeleteBillRows(db, PurchaseReturns, header, lines);

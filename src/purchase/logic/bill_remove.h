@@ -111,7 +111,7 @@ struct CostRework {
         Currency cbj;
         qint64 stock = 0;
     };
-    QList<Receipt> receipts;    // later receipts' ledger rows, as they would have met the goods
+    QList<Receipt> receipts;     // later receipts' ledger rows, as they would have met the goods
     std::optional<Currency> cbj; // the cost price, when it changes
     bool noCbj = false;          // back to none: the receipt was the item's first, nothing after it
 };
@@ -119,8 +119,7 @@ struct CostRework {
 // goods item's stock (a receipt's own quantity is read from its rows).
 // Refuses when a later receipt would have met a stock it could not average
 // over.
-CostRework PlanCostRework(Db& db, const QString& spbh, QStringView mark, const QString& billNo,
-                          qint64 added);
+CostRework PlanCostRework(Db& db, const QString& spbh, QStringView mark, const QString& billNo, qint64 added);
 void ApplyCostRework(Db& db, const CostRework& plan);
 // The plans of every goods item of the moves, each with what the bill
 // added (`sign` +1 when the bill put the moves into stock, -1 when it took

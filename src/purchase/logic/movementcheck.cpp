@@ -44,7 +44,8 @@ std::optional<Later> laterMovement(Db& db, const QString& mark, const QString& b
                            (serial ? u"z.ch_id=? and +z.spbh=?"_s : u"z.spbh=? and z.ck=? and z.ghs=?"_s) +
                            u" and not (z.bj=? and z.djh=?) and "_s + afterBill(u"z.kdrq"_s, ledgerOrder) +
                            u" order by z.id limit 1"_s;
-    QVariantList params = serial ? QVariantList{g.chId, g.spbh} : QVariantList{g.spbh, g.warehouse, g.supplier};
+    QVariantList params =
+        serial ? QVariantList{g.chId, g.spbh} : QVariantList{g.spbh, g.warehouse, g.supplier};
     params << mark << billNo << after;
     if (const auto r = db.first(ledger, params))
         return Later{r->text(u"bj"), r->text(u"djh")};
@@ -56,7 +57,8 @@ std::optional<Later> laterMovement(Db& db, const QString& mark, const QString& b
         (serial ? u"i.ch_id=? and +i.spbh=?"_s : u"i.spbh=? and i.ghs=? and (d.dcck=? or d.drck=?)"_s) +
         u" and not ('db'=? and d.dbid=?) and "_s + afterBill(u"d.dbrq"_s, transferOrder) +
         u" order by i.id limit 1"_s;
-    params = serial ? QVariantList{g.chId, g.spbh} : QVariantList{g.spbh, g.supplier, g.warehouse, g.warehouse};
+    params =
+        serial ? QVariantList{g.chId, g.spbh} : QVariantList{g.spbh, g.supplier, g.warehouse, g.warehouse};
     params << mark << billNo << after;
     if (const auto r = db.first(transfers, params))
         return Later{TransferMark.toString(), r->text(u"dbid")};
@@ -99,9 +101,8 @@ void RefuseLaterMovements(Db& db, QStringView markView, const QString& billNo, c
     const qint64 order = BillOrder(db, markView, billNo);
     QSet<QString> asked;
     for (const MovedGoods& g : moved) {
-        const QString key = g.chId.isEmpty()
-                                ? u"h"_s + g.spbh + u'\x1f' + g.warehouse + u'\x1f' + g.supplier
-                                : u"s"_s + g.spbh + u'\x1f' + g.chId;
+        const QString key = g.chId.isEmpty() ? u"h"_s + g.spbh + u'\x1f' + g.warehouse + u'\x1f' + g.supplier
+                                             : u"s"_s + g.spbh + u'\x1f' + g.chId;
         if (asked.contains(key))
             continue;
         asked.insert(key);
@@ -113,8 +114,8 @@ void RefuseLaterMovements(Db& db, QStringView markView, const QString& billNo, c
             g.chId.isEmpty()
                 ? u"商品“%1”（编号：%2）在仓库“%3”中供货商“%4”的库存在本单之后已有%5的出入库业务，不能删除本单据！"_s
                       .arg(g.spmc, g.spbh, g.warehouse, g.supplier, bill)
-                : u"串号“%1”（商品编号：%2）在本单之后已有%3的出入库业务，不能删除本单据！"_s.arg(g.chId, g.spbh,
-                                                                                                  bill),
+                : u"串号“%1”（商品编号：%2）在本单之后已有%3的出入库业务，不能删除本单据！"_s.arg(
+                      g.chId, g.spbh, bill),
             u"错误"_s, SaveRefused::Kind::Warning);
     }
 }

@@ -104,12 +104,13 @@ ReceiptSaved saveReceipt(Db& db, const ReceiptHeader& header, const QList<qint64
                     u"values (?,?,?,?,?,?,?,?,?)"_s,
                     {l.spbh, l.spmc, l.peijian, l.ys, l.cd, l.dw, l.sl, warehouse, supplier});
 
-        db.exec(u"insert into spzhd (bj, djlx, djh, kdrq, spbh, spmc, peijian, ys, dw, cd, dj, sl, zje, jsr, "
-                u"czy, "
-                u"ck, ghs, ch_id, qcbj, qkcsl) values ('rk','采购入库',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
-                {saved.billNo, date, l.spbh, l.spmc, l.peijian, l.ys, l.dw, l.cd, bindable(l.price), l.sl,
-                 bindable(l.zje), handler, header.operatorName, warehouse, supplier,
-                 l.serial() ? QVariant(l.chId) : QVariant(), before.cbj, before.stock});
+        db.exec(
+            u"insert into spzhd (bj, djlx, djh, kdrq, spbh, spmc, peijian, ys, dw, cd, dj, sl, zje, jsr, "
+            u"czy, "
+            u"ck, ghs, ch_id, qcbj, qkcsl) values ('rk','采购入库',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
+            {saved.billNo, date, l.spbh, l.spmc, l.peijian, l.ys, l.dw, l.cd, bindable(l.price), l.sl,
+             bindable(l.zje), handler, header.operatorName, warehouse, supplier,
+             l.serial() ? QVariant(l.chId) : QVariant(), before.cbj, before.stock});
 
         db.exec(u"update rkinfo set rkid=?, rkid_bak=?, rkrq=?, rkjsr=?, czy=?, ck=?, ghs=? where id=?"_s,
                 {saved.billNo, finalKey, date, handler, header.operatorName, warehouse, supplier, l.id});

@@ -217,9 +217,9 @@ void RemoveSalesReturn(Db& db, const QString& tsid) {
     for (ReturnedLine& r : lines) {
         StockMove m = r.line.move;
         if (m.serial()) {
-            m.supplier = db.scalar(u"select ghs from spzhd where ch_id=? and +djh=? and +bj='ts'"_s,
-                                   {m.chId, tsid})
-                             .toString();
+            m.supplier =
+                db.scalar(u"select ghs from spzhd where ch_id=? and +djh=? and +bj='ts'"_s, {m.chId, tsid})
+                    .toString();
             moved << m;
         }
         for (const Portion& p : r.portions) {

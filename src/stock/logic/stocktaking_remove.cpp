@@ -39,9 +39,10 @@ void removeStocktaking(Db& db, const QString& billNo) {
     for (const StocktakingLine& l : lines) {
         if (l.yksl <= 0)
             continue;
-        const Row h = *db.first(u"select rksl, (select count(*) from spch s where s.spbh=h.spbh and s.ck=h.ck "
-                                u"and s.ghs=h.ghs) as serials from sprkinfo h where spbh=? and ck=? and ghs=?"_s,
-                                {l.spbh, warehouse, l.ghs});
+        const Row h =
+            *db.first(u"select rksl, (select count(*) from spch s where s.spbh=h.spbh and s.ck=h.ck "
+                      u"and s.ghs=h.ghs) as serials from sprkinfo h where spbh=? and ck=? and ghs=?"_s,
+                      {l.spbh, warehouse, l.ghs});
         const qint64 held = h.integer(u"rksl"), serials = h.integer(u"serials");
         if (held - l.yksl < serials)
             throw SaveRefused(

@@ -26,19 +26,19 @@ namespace {
 const QDate Oct8(2018, 10, 8), Oct9(2018, 10, 9), Oct10(2018, 10, 10), Oct11(2018, 10, 11);
 
 // Every table whose rows a bill, its stock or its money write.
-const QStringList Tables{u"kcxx"_s,       u"sprkinfo"_s,   u"spch"_s,    u"spzhd"_s,       u"rkd"_s,
-                         u"rkinfo"_s,     u"thd"_s,        u"thinfo"_s,  u"xsd"_s,         u"xsinfo"_s,
-                         u"xsthd"_s,      u"xsthinfo"_s,   u"xsjl"_s,    u"xsspinfo"_s,    u"xsthjl"_s,
-                         u"dbd"_s,        u"dbinfo"_s,     u"pdd"_s,     u"pddinfo"_s,     u"ygz_tc_info"_s,
-                         u"ghsyfyt"_s,    u"khysyf"_s,     u"ghsyfkinfo"_s, u"ghsytkinfo"_s, u"ghsytk"_s,
-                         u"khyskinfo"_s,  u"khyfkinfo"_s,  u"khyfk"_s,   u"djxh"_s};
+const QStringList Tables{u"kcxx"_s,      u"sprkinfo"_s,  u"spch"_s,       u"spzhd"_s,      u"rkd"_s,
+                         u"rkinfo"_s,    u"thd"_s,       u"thinfo"_s,     u"xsd"_s,        u"xsinfo"_s,
+                         u"xsthd"_s,     u"xsthinfo"_s,  u"xsjl"_s,       u"xsspinfo"_s,   u"xsthjl"_s,
+                         u"dbd"_s,       u"dbinfo"_s,    u"pdd"_s,        u"pddinfo"_s,    u"ygz_tc_info"_s,
+                         u"ghsyfyt"_s,   u"khysyf"_s,    u"ghsyfkinfo"_s, u"ghsytkinfo"_s, u"ghsytk"_s,
+                         u"khyskinfo"_s, u"khyfkinfo"_s, u"khyfk"_s,      u"djxh"_s};
 
 // Columns that hold row ids or bill and record numbers: a shop saved again
 // numbers its bills afresh.
 bool isNumber(const QString& column) {
-    static const QSet<QString> Numbers{u"id"_s,   u"rkid"_s,  u"thid"_s,   u"xsid"_s,   u"tsid"_s,
-                                       u"dbid"_s, u"pddh"_s,  u"djh"_s,    u"djid"_s,   u"fkid"_s,
-                                       u"skid"_s, u"tkid"_s,  u"dh"_s,     u"thmxid"_s, u"xsjlid"_s};
+    static const QSet<QString> Numbers{u"id"_s,   u"rkid"_s, u"thid"_s, u"xsid"_s,   u"tsid"_s,
+                                       u"dbid"_s, u"pddh"_s, u"djh"_s,  u"djid"_s,   u"fkid"_s,
+                                       u"skid"_s, u"tkid"_s, u"dh"_s,   u"thmxid"_s, u"xsjlid"_s};
     return Numbers.contains(column.toLower()) || column.endsWith(u"_bak"_s);
 }
 
@@ -110,8 +110,9 @@ protected:
     }
 
     qint64 held(const QString& code, const QString& warehouse, const QString& supplier) {
-        return db().scalar(u"select coalesce(sum(rksl),0) from sprkinfo where spbh=? and ck=? and ghs=?"_s,
-                           {code, warehouse, supplier})
+        return db()
+            .scalar(u"select coalesce(sum(rksl),0) from sprkinfo where spbh=? and ck=? and ghs=?"_s,
+                    {code, warehouse, supplier})
             .toLongLong();
     }
 
@@ -243,7 +244,8 @@ TEST_F(RemovalHistoryTest, ALaterReceiptIsWorkedAgainWithoutTheRemovedOneUntilAS
     RemoveReceipt(db(), removed);
 
     // (5 × 11 + 3 × 20) / 8, the later receipt's ledger row keeping what it met.
-    EXPECT_EQ(db().first(u"select cbj from kcxx where spbh='G1'"_s)->money(u"cbj"), *Currency::parse(u"14.375"_s));
+    EXPECT_EQ(db().first(u"select cbj from kcxx where spbh='G1'"_s)->money(u"cbj"),
+              *Currency::parse(u"14.375"_s));
     const Row later = *db().first(u"select qcbj, qkcsl from spzhd where bj='rk' and ghs='乙'"_s);
     EXPECT_EQ(later.money(u"qcbj"), *Currency::parse(u"11"_s));
     EXPECT_EQ(later.integer(u"qkcsl"), 5);

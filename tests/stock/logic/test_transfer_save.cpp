@@ -265,7 +265,9 @@ TEST_F(TransferTest, RemovalIsRefusedWhenALaterTransferMovedTheSerialOnAndBack) 
         removeTransfer(db(), first);
         ADD_FAILURE() << "removed";
     } catch (const SaveRefused& e) {
-        EXPECT_EQ(e.text(), u"串号“X1”（商品编号：P1）在本单之后已有库存调拨单“%1”的出入库业务，不能删除本单据！"_s.arg(back));
+        EXPECT_EQ(e.text(),
+                  u"串号“X1”（商品编号：P1）在本单之后已有库存调拨单“%1”的出入库业务，不能删除本单据！"_s.arg(
+                      back));
     }
     EXPECT_EQ(everything(), before);
     EXPECT_EQ(serialAt(u"X1"_s), u"分仓"_s);
@@ -277,9 +279,10 @@ TEST_F(TransferTest, RemovalIsRefusedWhenALaterTransferMovedTheSerialOnAndBack) 
 TEST_F(TransferTest, RemovalIsRefusedWhenTheSerialWasSoldAndTakenBackInTheDestination) {
     const TransferHeader h = header();
     const QString no = saveTransfer(db(), h, {line(h, u"P1"_s, 1, u"X1"_s), line(h, u"P1"_s, 1, u"X2"_s)});
-    db().exec(u"insert into spzhd (bj, djh, kdrq, spbh, ck, ch_id) values "
-              u"('rk', 'RK1', '2018-10-09', 'P1', '主仓', 'X2'), "
-              u"('xs', 'XS1', '2018-10-09', 'P1', '分仓', 'X1'), ('ts', 'TS1', '2018-10-10', 'P1', '分仓', 'X1')"_s);
+    db().exec(
+        u"insert into spzhd (bj, djh, kdrq, spbh, ck, ch_id) values "
+        u"('rk', 'RK1', '2018-10-09', 'P1', '主仓', 'X2'), "
+        u"('xs', 'XS1', '2018-10-09', 'P1', '分仓', 'X1'), ('ts', 'TS1', '2018-10-10', 'P1', '分仓', 'X1')"_s);
     db().exec(u"insert into djxh (id, bj, djh) values (-1, 'rk', 'RK1')"_s);
     db().exec(u"insert into djxh (bj, djh) values ('xs', 'XS1'), ('ts', 'TS1')"_s);
     const QString before = everything();
@@ -287,7 +290,8 @@ TEST_F(TransferTest, RemovalIsRefusedWhenTheSerialWasSoldAndTakenBackInTheDestin
         removeTransfer(db(), no);
         ADD_FAILURE() << "removed";
     } catch (const SaveRefused& e) {
-        EXPECT_EQ(e.text(), u"串号“X1”（商品编号：P1）在本单之后已有销售出库单“XS1”的出入库业务，不能删除本单据！"_s);
+        EXPECT_EQ(e.text(),
+                  u"串号“X1”（商品编号：P1）在本单之后已有销售出库单“XS1”的出入库业务，不能删除本单据！"_s);
     }
     EXPECT_EQ(everything(), before);
 

@@ -91,9 +91,9 @@ public:
     // driver: `save` gets the number there of the bill it refers to (the sale
     // taken back, the bill settled) and returns the new bill's number.
     struct Step {
-        QString mark;      // the kind as the movement history names it, "settle" for a settlement
-        QString billNo;    // its number here
-        QString refersTo;  // the number here of the bill it refers to, empty when none
+        QString mark;     // the kind as the movement history names it, "settle" for a settlement
+        QString billNo;   // its number here
+        QString refersTo; // the number here of the bill it refers to, empty when none
         std::function<QString(ShopDriver& other, const QString& refersTo)> save;
     };
     // When set, every receipt, purchase return, sale (the point of sale's
