@@ -462,7 +462,13 @@ CREATE TABLE spzhd (
   ck      TEXT,
   ghs     TEXT,
   kh      TEXT,
-  ch_id   TEXT
+  ch_id   TEXT,
+  -- What a removal of the row's bill needs to put back as it was: a
+  -- receipt row's cost price and goods stock before it, the date the
+  -- serial of a row that took it out of stock carried there.
+  qcbj    REAL,
+  qkcsl   INTEGER,
+  qrq     TEXT
 );
 CREATE INDEX idx_spzhd_spbh_bj ON spzhd (spbh, bj);
 CREATE INDEX idx_spzhd_kdrq ON spzhd (kdrq);
@@ -754,6 +760,30 @@ CREATE TABLE dbd (
 );
 CREATE INDEX idx_dbd_dbid ON dbd (dbid);
 CREATE INDEX idx_dbd_dbrq_dbid ON dbd (dbrq, dbid);
+
+-- The order in which the bills that move stock were saved, across their
+-- kinds (bj as in spzhd, "db" transfer, "pd" stocktaking): a removal is
+-- judged by what was saved after its bill.
+CREATE TABLE djxh (
+  id  INTEGER PRIMARY KEY,
+  bj  TEXT,
+  djh TEXT
+);
+CREATE INDEX idx_djxh_djh ON djxh (djh, bj);
+
+-- The parts of a sales return's lines: which returnable line each part was
+-- taken from, its supplier, quantity and amount, so that a removal gives
+-- back exactly these.
+CREATE TABLE xsthjl (
+  id     INTEGER PRIMARY KEY,
+  tsid   TEXT,
+  thmxid INTEGER,
+  xsjlid INTEGER,
+  ghs    TEXT,
+  sl     INTEGER DEFAULT 0,
+  zje    REAL DEFAULT 0
+);
+CREATE INDEX idx_xsthjl_tsid ON xsthjl (tsid);
 
 -- Stock transfer lines, drafts included.
 CREATE TABLE dbinfo (

@@ -115,7 +115,8 @@ TEST_F(TransferListTest, ActionsOfTheOtherModeAreRefused) {
 
 TEST_F(TransferListTest, DeleteReversesTheTransfer) {
     openList();
-    DM->FDQuery1->setCurrent(1); // DB201810090001, X1 to 分仓
+    // The newest, DB201810090002: the older one's 主仓 holding of P1 moved since.
+    DM->FDQuery1->setCurrent(0);
     deny(u"ckgl_kcdb_manage_delete"_s);
     clickTool(u"TBtnDelete"_s);
     EXPECT_EQ(messages.texts(), QStringList{u"对不起，您没有这个权限！"_s});
@@ -125,12 +126,12 @@ TEST_F(TransferListTest, DeleteReversesTheTransfer) {
     messages.answer(Msg::Answer::Yes);
     clickTool(u"TBtnDelete"_s);
     EXPECT_EQ(messages.texts(),
-              (QStringList{u"确实要删除本库存调拨单【DB201810090001】的数据吗？"_s, u"单据删除成功！"_s}));
-    EXPECT_EQ(bills(), QStringList{u"DB201810090002"_s});
-    EXPECT_EQ(column(*DM->FDQuery3, u"dbid"_s), (QStringList{u"DB201810090002"_s, u"DB201810090002"_s}));
+              (QStringList{u"确实要删除本库存调拨单【DB201810090002】的数据吗？"_s, u"单据删除成功！"_s}));
+    EXPECT_EQ(bills(), QStringList{u"DB201810090001"_s});
+    EXPECT_EQ(column(*DM->FDQuery3, u"dbid"_s), (QStringList{u"DB201810090001"_s}));
     EXPECT_EQ(held(u"P1"_s, u"主仓"_s), 4);
-    EXPECT_EQ(held(u"P1"_s, u"分仓"_s), 0);
-    EXPECT_EQ(count(u"select count(*) from spch where ch_id='X1' and ck='主仓'"_s), 1);
+    EXPECT_EQ(count(u"select count(*) from sprkinfo where ck='空仓'"_s), 0);
+    EXPECT_EQ(count(u"select count(*) from spch where ch_id='X2' and ck='主仓'"_s), 1);
 }
 
 TEST_F(TransferListTest, DeleteIsRefusedWhenASerialWasSoldFromTheDestination) {

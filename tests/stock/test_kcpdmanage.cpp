@@ -130,7 +130,8 @@ TEST_F(StocktakingListTest, DeleteTakesTheCountBackOut) {
     ASSERT_EQ(total(u"P1"_s), 7);
     ASSERT_EQ(held(u"P1"_s), 4);
     openList();
-    DM->FDQuery1->setCurrent(1); // the first stocktaking, P1 −2
+    // The newest, G1 +2 and P1 +1: the first one's holding was counted again since.
+    DM->FDQuery1->setCurrent(0);
     deny(u"ckgl_kcpd_manage_delete"_s);
     clickTool(u"TBtnDelete"_s);
     EXPECT_EQ(messages.texts(), QStringList{u"对不起，您没有这个权限！"_s});
@@ -140,11 +141,11 @@ TEST_F(StocktakingListTest, DeleteTakesTheCountBackOut) {
     messages.answer(Msg::Answer::Yes);
     clickTool(u"TBtnDelete"_s);
     EXPECT_EQ(messages.texts(),
-              (QStringList{u"确实要删除本库存盘点单【%1】的数据吗？"_s.arg(first), u"单据删除成功！"_s}));
-    EXPECT_EQ(bills(), QStringList{second});
-    EXPECT_EQ(column(*DM->FDQuery3, u"pddh"_s), (QStringList{second, second}));
-    EXPECT_EQ(total(u"P1"_s), 9);
-    EXPECT_EQ(held(u"P1"_s), 6);
+              (QStringList{u"确实要删除本库存盘点单【%1】的数据吗？"_s.arg(second), u"单据删除成功！"_s}));
+    EXPECT_EQ(bills(), QStringList{first});
+    EXPECT_EQ(column(*DM->FDQuery3, u"pddh"_s), (QStringList{first}));
+    EXPECT_EQ(total(u"P1"_s), 6);
+    EXPECT_EQ(held(u"P1"_s), 3);
 }
 
 TEST_F(StocktakingListTest, SearchFillsBothModesAndRefreshDropsIt) {

@@ -42,20 +42,6 @@ QList<StockMove> moves(const QList<SavedLine>& lines) {
     return m;
 }
 
-// The receipt's line raised the moving average from the stock before it;
-// going back needs that stock to be above 0, else there is no cost to go
-// back to and the cost price stays.
-void takeBackCostPrice(Db& db, const SavedLine& l) {
-    const auto r = db.first(u"select coalesce(sum(kcsl),0) as s, (select cbj from kcxx where spbh=?) as cbj "
-                            u"from kcxx where spbh=?"_s,
-                            {l.move.spbh, l.move.spbh});
-    const qint64 before = r->integer(u"s") - l.move.sl;
-    if (before <= 0)
-        return;
-    const Currency cost = (r->money(u"cbj") * r->integer(u"s") - l.zje) / before;
-    db.exec(u"update kcxx set cbj=? where spbh=?"_s, {bindable(cost), l.move.spbh});
-}
-
 } // namespace
 
 SaveRefused RemovalRefused(const QString& text) {
@@ -89,6 +75,7 @@ QList<SavedLine> ReadSavedLines(Db& db, const BillTables& bill, const QString& n
 void DeleteBillRows(Db& db, const BillTables& bill, const Row& header, const QList<SavedLine>& lines) {
     const QString number = header.text(bill.number);
     db.exec(u"delete from spzhd where djh=? and bj=?"_s, {number, bill.ledgerMark.toString()});
+    db.exec(u"delete from djxh where djh=? and bj=?"_s, {number, bill.ledgerMark.toString()});
     db.exec(u"delete from %1 where %2=?"_s.arg(bill.records, bill.recordsBill), {number});
     if (!bill.book.isEmpty())
         db.exec(u"delete from %1 where djid=? and djlx='退货单'"_s.arg(bill.book), {number});
@@ -137,14 +124,6 @@ void RefuseStockMovedOn(Db& db, const QList<StockMove>& out) {
     }
 }
 
-void RefuseSerialsBackInStock(Db& db, const QList<StockMove>& in) {
-    for (const StockMove& m : in)
-        if (m.serial() &&
-            db.count(u"select count(*) from spch where ch_id=? and +spbh=?"_s, {m.chId, m.spbh}) > 0)
-            throw RemovalRefused(
-                u"串号“%1”（商品编号：%2）已重新入库，不能删除本单据！"_s.arg(m.chId, m.spbh));
-}
-
 void TakeOutOfStock(Db& db, const StockMove& m) {
     if (m.serial())
         db.exec(u"delete from spch where ch_id=? and +spbh=? and +ck=? and +ghs=?"_s,
@@ -154,17 +133,39 @@ void TakeOutOfStock(Db& db, const StockMove& m) {
     db.exec(u"update kcxx set kcsl=kcsl-? where spbh=?"_s, {m.sl, m.spbh});
 }
 
-void PutBackIntoStock(Db& db, const StockMove& m, const QString& fallbackDate) {
-    if (m.serial()) {
-        // The date a serial carries in stock is the day it was received.
-        const QVariant received = db.scalar(
-            u"select kdrq from spzhd where ch_id=? and +spbh=? and +bj='rk' order by id desc limit 1"_s,
-            {m.chId, m.spbh});
+QList<MovedGoods> MovedBy(const QList<StockMove>& moves) {
+    QList<MovedGoods> out;
+    for (const StockMove& m : moves) {
+        if (m.serial())
+            out.append({m.spbh, m.spmc, m.chId, m.warehouse, m.supplier});
+        out.append({m.spbh, m.spmc, {}, m.warehouse, m.supplier});
+    }
+    return out;
+}
+
+void DropUnusedHoldings(Db& db, const QList<MovedGoods>& moved) {
+    for (const MovedGoods& g : moved) {
+        if (!g.chId.isEmpty())
+            continue;
+        const QVariantList h{g.spbh, g.warehouse, g.supplier};
+        if (db.first(u"select 1 from spzhd where spbh=? and ck=? and ghs=? limit 1"_s, h) ||
+            db.first(
+                u"select 1 from dbinfo i join dbd d on d.dbid=i.dbid where i.spbh=? and i.dbrq is not null "
+                u"and (d.dcck=? or d.drck=?) and i.ghs=? limit 1"_s,
+                {g.spbh, g.warehouse, g.warehouse, g.supplier}) ||
+            db.first(u"select 1 from pddinfo i join pdd p on p.pddh=i.pddh where i.spbh=? and p.pdck=? and "
+                     u"i.ghs=? and i.pdrq is not null limit 1"_s,
+                     h))
+            continue;
+        db.exec(u"delete from sprkinfo where spbh=? and ck=? and ghs=? and rksl=0"_s, h);
+    }
+}
+
+void PutBackIntoStock(Db& db, const StockMove& m, const QString& serialDate) {
+    if (m.serial())
         db.exec(u"insert into spch (spbh, spmc, peijian, ys, dw, cd, ch_id, rq, ck, ghs) "
                 u"values (?,?,?,?,?,?,?,?,?,?)"_s,
-                {m.spbh, m.spmc, m.peijian, m.ys, m.dw, m.cd, m.chId,
-                 received.isNull() ? QVariant(fallbackDate) : received, m.warehouse, m.supplier});
-    }
+                {m.spbh, m.spmc, m.peijian, m.ys, m.dw, m.cd, m.chId, serialDate, m.warehouse, m.supplier});
     if (db.exec(u"update sprkinfo set rksl=rksl+? where spbh=? and ck=? and ghs=?"_s,
                 {m.sl, m.spbh, m.warehouse, m.supplier}) == 0)
         db.exec(
@@ -173,32 +174,149 @@ void PutBackIntoStock(Db& db, const StockMove& m, const QString& fallbackDate) {
     db.exec(u"update kcxx set kcsl=kcsl+? where spbh=?"_s, {m.sl, m.spbh});
 }
 
+QString SerialDateBefore(Db& db, QStringView mark, const QString& billNo, const StockMove& m,
+                         const QString& fallbackDate) {
+    const QVariant kept = db.scalar(u"select qrq from spzhd where ch_id=? and +spbh=? and +djh=? and +bj=? "
+                                    u"order by id limit 1"_s,
+                                    {m.chId, m.spbh, billNo, mark.toString()});
+    if (!kept.isNull())
+        return kept.toString();
+    const QVariant received =
+        db.scalar(u"select kdrq from spzhd where ch_id=? and +spbh=? and +bj='rk' order by id desc limit 1"_s,
+                  {m.chId, m.spbh});
+    return received.isNull() ? fallbackDate : received.toString();
+}
+
+CostRework PlanCostRework(Db& db, const QString& spbh, QStringView mark, const QString& billNo,
+                          qint64 added) {
+    CostRework plan{spbh, {}, std::nullopt};
+    const bool receipt = mark == ReceiptMark;
+    const qint64 order = BillOrder(db, mark, billNo);
+    // The bill's own receipt rows and every receipt saved after it, in the
+    // order written.
+    const QList<Row> rows =
+        db.query(u"select z.id, z.djh, z.dj, z.sl, z.zje, z.qcbj, z.qkcsl, "
+                 u"(select x.id from djxh x where x.djh=z.djh and x.bj='rk') as xh from spzhd z where "
+                 u"z.spbh=? and "
+                 u"z.bj='rk' and ((z.djh=? and ?=1) or "
+                 u"(select x.id from djxh x where x.djh=z.djh and x.bj='rk')>?) order by z.id"_s,
+                 {spbh, billNo, receipt ? 1 : 0, order})
+            .rows;
+    const auto current = db.first(u"select cbj from kcxx where spbh=?"_s, {spbh});
+    if (rows.isEmpty() || !current)
+        return plan;
+    if (receipt) {
+        added = 0;
+        for (const Row& r : rows)
+            if (r.text(u"djh") == billNo)
+                added += r.integer(u"sl");
+    }
+
+    const Currency now = current->money(u"cbj");
+    Currency lowest = now, highest = now;
+    // The chain as saved (it gives the cost price of today, but for what
+    // else moved it) and the chain without the bill.
+    Currency with = rows.front().money(u"qcbj"), without = with;
+    std::optional<qint64> changedFrom; // the first receipt after which the cost is not what it was
+    lowest = qMin(lowest, with);
+    highest = qMax(highest, with);
+    for (const Row& r : rows) {
+        if (r.value(u"qkcsl").isNull()) {
+            // Written before the ledger kept it: nothing to work from.
+            plan.receipts.clear();
+            return plan;
+        }
+        const Currency price = r.money(u"dj"), amount = r.money(u"zje");
+        const qint64 sl = r.integer(u"sl"), stock = r.integer(u"qkcsl");
+        lowest = qMin(lowest, price);
+        highest = qMax(highest, price);
+        if (stock == 0)
+            with = price;
+        else if (stock + sl != 0)
+            with = (amount + with * stock) / (sl + stock);
+        if (receipt && r.text(u"djh") == billNo) {
+            if (with != without && !changedFrom)
+                changedFrom = order;
+            continue;
+        }
+
+        const qint64 met = stock - added;
+        if (met != 0 && met + sl == 0)
+            throw RemovalRefused(
+                u"删除本单后，入库单“%1”入库时商品（编号：%2）的库存总数将为%3，入库%4后为0，无法计算成本价，"
+                u"不能删除本单据！"_s.arg(r.text(u"djh"), spbh, QString::number(met), QString::number(sl)));
+        plan.receipts.append({r.integer(u"id"), without, met});
+        without = met == 0 ? price : (amount + without * met) / (sl + met);
+        if (with != without && !changedFrom)
+            changedFrom = r.integer(u"xh");
+    }
+    // A sale, a sales return or a count saved since worked its profit or
+    // value from the cost price of its day: that cost stays.
+    if (changedFrom) {
+        const auto used = db.first(
+            u"select z.bj as bj, z.djh as djh from spzhd z join djxh x on x.djh=z.djh and x.bj=z.bj "
+            u"where z.spbh=? and z.bj in ('xs','ts') and x.id>? "
+            u"union all select 'pd', i.pddh from pddinfo i join djxh x on x.djh=i.pddh and x.bj='pd' "
+            u"where i.spbh=? and i.pdrq is not null and x.id>? limit 1"_s,
+            {spbh, *changedFrom, spbh, *changedFrom});
+        if (used)
+            throw RemovalRefused(u"商品（编号：%1）的成本价在本单之后已被%2“%3”使用，不能删除本单据！"_s.arg(
+                spbh,
+                used->text(u"bj") == u"xs"_s   ? u"销售出库单"_s
+                : used->text(u"bj") == u"ts"_s ? u"销售退货单"_s
+                                               : u"库存盘点单"_s,
+                used->text(u"djh")));
+    }
+    Currency cost = without + (now - with);
+    if (now != with)
+        cost = qBound(lowest, cost, highest);
+    plan.cbj = cost;
+    plan.noCbj = receipt && plan.receipts.isEmpty() && now == with && rows.front().isNull(u"qcbj");
+    return plan;
+}
+
+void ApplyCostRework(Db& db, const CostRework& plan) {
+    for (const CostRework::Receipt& r : plan.receipts)
+        db.exec(u"update spzhd set qcbj=?, qkcsl=? where id=?"_s, {bindable(r.cbj), r.stock, r.id});
+    if (plan.cbj)
+        db.exec(u"update kcxx set cbj=? where spbh=?"_s,
+                {plan.noCbj ? QVariant() : QVariant(bindable(*plan.cbj)), plan.spbh});
+}
+
+QList<CostRework> PlanCostReworks(Db& db, const QList<StockMove>& moves, int sign, QStringView mark,
+                                  const QString& billNo) {
+    QStringList codes;
+    QHash<QString, qint64> added;
+    for (const StockMove& m : moves) {
+        if (!codes.contains(m.spbh))
+            codes << m.spbh;
+        added[m.spbh] += sign * m.sl;
+    }
+    QList<CostRework> plans;
+    for (const QString& code : codes)
+        plans << PlanCostRework(db, code, mark, billNo, added[code]);
+    return plans;
+}
+
 void RemoveReceipt(Db& db, const QString& rkid) {
     Transaction tx(db);
 
     const Row header = ReadBillHeader(db, Receipts, rkid);
     const QList<SavedLine> lines = ReadSavedLines(db, Receipts, rkid);
+    RefuseLaterMovements(db, ReceiptMark, rkid, header.text(u"rkrq"), MovedBy(moves(lines)));
     RefuseStockMovedOn(db, moves(lines));
-    // A handset sold and taken back, or returned and received again, since
-    // stands on those later bills: taking it out here would leave them
-    // pointing at a handset that never came in.
-    for (const SavedLine& l : lines)
-        if (l.move.serial() && db.first(u"select 1 from spzhd where ch_id=? and id > "
-                                        u"(select max(id) from spzhd where ch_id=? and djh=? and bj='rk')"_s,
-                                        {l.move.chId, l.move.chId, rkid}))
-            throw RemovalRefused(
-                u"串号“%1”（商品编号：%2）在本单之后已被售出、退回或再次入库，不能删除本单据！"_s.arg(
-                    l.move.chId, l.move.spbh));
+    const QList<CostRework> costs = PlanCostReworks(db, moves(lines), +1, ReceiptMark, rkid);
 
-    // Backwards: each line's cost goes back from the stock the later lines left.
     QStringList codes;
-    for (auto l = lines.crbegin(); l != lines.crend(); ++l) {
-        takeBackCostPrice(db, *l);
-        TakeOutOfStock(db, l->move);
-        if (!codes.contains(l->move.spbh))
-            codes << l->move.spbh;
+    for (const SavedLine& l : lines) {
+        TakeOutOfStock(db, l.move);
+        if (!codes.contains(l.move.spbh))
+            codes << l.move.spbh;
     }
+    for (const CostRework& c : costs)
+        ApplyCostRework(db, c);
     DeleteBillRows(db, Receipts, header, lines);
+    DropUnusedHoldings(db, MovedBy(moves(lines)));
     // The last purchase is the newest receipt left; an item never received has none.
     for (const QString& code : codes) {
         const auto last = db.first(
@@ -217,11 +335,18 @@ void RemovePurchaseReturn(Db& db, const QString& thid) {
 
     const Row header = ReadBillHeader(db, PurchaseReturns, thid);
     const QList<SavedLine> lines = ReadSavedLines(db, PurchaseReturns, thid);
-    RefuseSerialsBackInStock(db, moves(lines));
+    RefuseLaterMovements(db, PurchaseReturnMark, thid, header.text(u"thrq"), MovedBy(moves(lines)));
+    const QList<CostRework> costs = PlanCostReworks(db, moves(lines), -1, PurchaseReturnMark, thid);
 
     for (const SavedLine& l : lines)
-        PutBackIntoStock(db, l.move, header.text(u"thrq"));
+        PutBackIntoStock(db, l.move,
+                         l.move.serial()
+                             ? SerialDateBefore(db, PurchaseReturnMark, thid, l.move, header.text(u"thrq"))
+                             : QString());
+    for (const CostRework& c : costs)
+        ApplyCostRework(db, c);
     DeleteBillRows(db, PurchaseReturns, header, lines);
+    DropUnusedHoldings(db, MovedBy(moves(lines)));
 
     tx.commit();
 }

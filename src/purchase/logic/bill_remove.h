@@ -8,18 +8,23 @@
 #include "kit/db/db.h"
 #include "kit/db/saverefused.h"
 #include "purchase/logic/billmoney.h"
+#include "purchase/logic/movementcheck.h"
 
 #include <QList>
 #include <QString>
 #include <QStringView>
 
-// A purchase receipt: its serials, holdings and stock out again, the last
-// purchase price and date from the newest receipt left, the moving-average
-// cost taken back line by line while stock is left (kept otherwise), ledger
-// rows, payment records, the supplier's payables, lines and header.
+#include <optional>
+
+// A purchase receipt: refused when anything saved after it moved one of its
+// serials or holdings; its serials, holdings and stock out again, the last
+// purchase price and date from the newest receipt left, the cost price as
+// PlanCostRework says, ledger rows, payment records, the supplier's
+// payables, lines and header.
 void RemoveReceipt(Db& db, const QString& rkid);
-// A purchase return: refused when one of its serials has been received
-// again; its serials, holdings and stock back, ledger rows, refund records,
+// A purchase return: refused when anything saved after it moved one of its
+// serials or holdings; its serials (with the dates they had), holdings and
+// stock back, ledger rows, refund records,
 // the refunds-due book row, the supplier's refunds, lines and header.
 void RemovePurchaseReturn(Db& db, const QString& thid);
 
@@ -68,14 +73,56 @@ void DeleteBillRows(Db& db, const BillTables& bill, const Row& header, const QLi
 
 // Before taking goods back out of stock: each serial must still be in its
 // warehouse from its supplier, and each holding must still hold what the
-// lines take from it (transfers and stocktaking write no ledger rows, so
-// only the stock itself tells).
+// lines take from it. The movement history decides first; this guards a
+// shop whose rows were written before it was kept.
 void RefuseStockMovedOn(Db& db, const QList<StockMove>& out);
-// Before putting goods back: none of the serials may be in stock again.
-void RefuseSerialsBackInStock(Db& db, const QList<StockMove>& in);
+
+// The serials and holdings the moves touched, as the movement check asks.
+QList<MovedGoods> MovedBy(const QList<StockMove>& moves);
+
+// A holding at nothing that no bill left moved was made by the removed
+// bill's save: it goes with it. Called after the bill's rows are deleted.
+void DropUnusedHoldings(Db& db, const QList<MovedGoods>& moved);
 
 // The serial out of stock, the holding and the goods item's stock down.
 void TakeOutOfStock(Db& db, const StockMove& m);
-// The serial back in stock (dated by its newest receipt, else `fallbackDate`),
-// the holding (created when gone) and the goods item's stock up.
-void PutBackIntoStock(Db& db, const StockMove& m, const QString& fallbackDate);
+// The serial back in stock dated `serialDate`, the holding (created when
+// gone) and the goods item's stock up.
+void PutBackIntoStock(Db& db, const StockMove& m, const QString& serialDate);
+// The date a serial carried in stock before the bill's ledger row (`mark`,
+// `billNo`) took it out; bills saved before that was kept fall back on the
+// serial's newest receipt, else on `fallbackDate`.
+QString SerialDateBefore(Db& db, QStringView mark, const QString& billNo, const StockMove& m,
+                         const QString& fallbackDate);
+
+// The cost price of one goods item as a removal leaves it. The moving
+// average is worked out at each receipt from the stock before it; a removed
+// bill that changed that stock, or a removed receipt, changes what every
+// receipt saved after it would have worked out. So the receipts after the
+// bill are worked again from the cost and stock each met (kept on its
+// ledger row), less the bill: a receipt removed with none after it puts
+// back exactly the cost before it. What else moved the cost since (a price
+// protection, a cost set by hand) is kept as the difference it made, and
+// the result never leaves the range of the prices involved.
+struct CostRework {
+    QString spbh;
+    struct Receipt {
+        qint64 id = 0;
+        Currency cbj;
+        qint64 stock = 0;
+    };
+    QList<Receipt> receipts;     // later receipts' ledger rows, as they would have met the goods
+    std::optional<Currency> cbj; // the cost price, when it changes
+    bool noCbj = false;          // back to none: the receipt was the item's first, nothing after it
+};
+// Works it out before the first write: `added` is what the bill added to the
+// goods item's stock (a receipt's own quantity is read from its rows).
+// Refuses when a later receipt would have met a stock it could not average
+// over.
+CostRework PlanCostRework(Db& db, const QString& spbh, QStringView mark, const QString& billNo, qint64 added);
+void ApplyCostRework(Db& db, const CostRework& plan);
+// The plans of every goods item of the moves, each with what the bill
+// added (`sign` +1 when the bill put the moves into stock, -1 when it took
+// them out).
+QList<CostRework> PlanCostReworks(Db& db, const QList<StockMove>& moves, int sign, QStringView mark,
+                                  const QString& billNo);

@@ -1,10 +1,121 @@
 #include "purchase/logic/movementcheck.h"
 
+#include "kit/db/saverefused.h"
+
+#include <QSet>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+QString kindName(const QString& mark) {
+    if (mark == ReceiptMark)
+        return u"采购入库单"_s;
+    if (mark == PurchaseReturnMark)
+        return u"采购退货单"_s;
+    if (mark == SalesMark)
+        return u"销售出库单"_s;
+    if (mark == SalesReturnMark)
+        return u"销售退货单"_s;
+    if (mark == TransferMark)
+        return u"库存调拨单"_s;
+    return u"库存盘点单"_s;
+}
+
+// "After the bill" in SQL: %1 is the movement's date, %2 its bill's place in
+// the order (null when it has none, then a movement on the bill's own day
+// counts as after it). Binds date, date, order, order.
+QString afterBill(const QString& date, const QString& order) {
+    return u"(%1>? or coalesce(%2, case when %1=? then ?+1 else 0 end)>?)"_s.arg(date, order);
+}
+
+struct Later {
+    QString mark, number;
+};
+
+std::optional<Later> laterMovement(Db& db, const QString& mark, const QString& billNo, const QString& date,
+                                   qint64 order, const MovedGoods& g) {
+    const QVariantList after{date, date, order, order};
+    const bool serial = !g.chId.isEmpty();
+    // The ledger: receipts, returns and sales of either side. "+" keeps the
+    // planner on the serial's index.
+    const QString ledgerOrder = u"(select x.id from djxh x where x.djh=z.djh and x.bj=z.bj)"_s;
+    const QString ledger = u"select z.bj, z.djh from spzhd z where "_s +
+                           (serial ? u"z.ch_id=? and +z.spbh=?"_s : u"z.spbh=? and z.ck=? and z.ghs=?"_s) +
+                           u" and not (z.bj=? and z.djh=?) and "_s + afterBill(u"z.kdrq"_s, ledgerOrder) +
+                           u" order by z.id limit 1"_s;
+    QVariantList params =
+        serial ? QVariantList{g.chId, g.spbh} : QVariantList{g.spbh, g.warehouse, g.supplier};
+    params << mark << billNo << after;
+    if (const auto r = db.first(ledger, params))
+        return Later{r->text(u"bj"), r->text(u"djh")};
+
+    // Saved transfer lines, from or into the warehouse.
+    const QString transferOrder = u"(select x.id from djxh x where x.djh=d.dbid and x.bj='db')"_s;
+    const QString transfers =
+        u"select d.dbid from dbinfo i join dbd d on d.dbid=i.dbid where i.dbrq is not null and "_s +
+        (serial ? u"i.ch_id=? and +i.spbh=?"_s : u"i.spbh=? and i.ghs=? and (d.dcck=? or d.drck=?)"_s) +
+        u" and not ('db'=? and d.dbid=?) and "_s + afterBill(u"d.dbrq"_s, transferOrder) +
+        u" order by i.id limit 1"_s;
+    params =
+        serial ? QVariantList{g.chId, g.spbh} : QVariantList{g.spbh, g.supplier, g.warehouse, g.warehouse};
+    params << mark << billNo << after;
+    if (const auto r = db.first(transfers, params))
+        return Later{TransferMark.toString(), r->text(u"dbid")};
+
+    // Stocktakings that counted the holding; they count no serials.
+    if (serial)
+        return std::nullopt;
+    const QString countOrder = u"(select x.id from djxh x where x.djh=p.pddh and x.bj='pd')"_s;
+    const QString counts =
+        u"select p.pddh from pddinfo i join pdd p on p.pddh=i.pddh where i.pdrq is not null "
+        u"and i.spbh=? and i.ghs=? and p.pdck=? and not ('pd'=? and p.pddh=?) and "_s +
+        afterBill(u"p.pdrq"_s, countOrder) + u" order by i.id limit 1"_s;
+    params = {g.spbh, g.supplier, g.warehouse, mark, billNo};
+    params << after;
+    if (const auto r = db.first(counts, params))
+        return Later{StocktakingMark.toString(), r->text(u"pddh")};
+    return std::nullopt;
+}
+
+} // namespace
 
 bool HasMovement(Db& db, const QString& mark, const QString& code, const QString& serial) {
     if (serial.isEmpty())
         return db.count(u"select count(*) from spzhd where bj=? and spbh=?"_s, {mark, code}) > 0;
     return db.count(u"select count(*) from spzhd where bj=? and spbh=? and ch_id=?"_s, {mark, code, serial}) >
            0;
+}
+
+void RecordBillOrder(Db& db, QStringView mark, const QString& billNo) {
+    db.exec(u"insert into djxh (bj, djh) values (?,?)"_s, {mark.toString(), billNo});
+}
+
+qint64 BillOrder(Db& db, QStringView mark, const QString& billNo) {
+    return db.scalar(u"select id from djxh where djh=? and bj=?"_s, {billNo, mark.toString()}).toLongLong();
+}
+
+void RefuseLaterMovements(Db& db, QStringView markView, const QString& billNo, const QString& billDate,
+                          const QList<MovedGoods>& moved) {
+    const QString mark = markView.toString();
+    const qint64 order = BillOrder(db, markView, billNo);
+    QSet<QString> asked;
+    for (const MovedGoods& g : moved) {
+        const QString key = g.chId.isEmpty() ? u"h"_s + g.spbh + u'\x1f' + g.warehouse + u'\x1f' + g.supplier
+                                             : u"s"_s + g.spbh + u'\x1f' + g.chId;
+        if (asked.contains(key))
+            continue;
+        asked.insert(key);
+        const auto later = laterMovement(db, mark, billNo, billDate, order, g);
+        if (!later)
+            continue;
+        const QString bill = kindName(later->mark) + u"“"_s + later->number + u"”"_s;
+        throw SaveRefused(
+            g.chId.isEmpty()
+                ? u"商品“%1”（编号：%2）在仓库“%3”中供货商“%4”的库存在本单之后已有%5的出入库业务，不能删除本单据！"_s
+                      .arg(g.spmc, g.spbh, g.warehouse, g.supplier, bill)
+                : u"串号“%1”（商品编号：%2）在本单之后已有%3的出入库业务，不能删除本单据！"_s.arg(
+                      g.chId, g.spbh, bill),
+            u"错误"_s, SaveRefused::Kind::Warning);
+    }
 }

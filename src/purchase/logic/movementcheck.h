@@ -1,12 +1,42 @@
 #pragma once
-// Whether goods of a saved bill have moved on since: the bill lists look in
+// Whether goods of a saved bill have moved on since. The bill lists look in
 // the goods movement ledger before they remove a bill whose goods a later
-// bill took (a receipt returned or sold, a sale taken back).
+// bill took (a receipt returned or sold, a sale taken back); every removal
+// then asks the movement history whether anything saved after its bill
+// touched one of its serials or holdings, whatever stands in stock now: a
+// handset that went away and came back still stands on the bills between.
 #include "kit/db/db.h"
 
+#include <QList>
 #include <QString>
 
 // A movement of the kind (spzhd.bj: "tk", "xs", "ts") of the goods code,
 // and, when a serial is given, of that serial. The ledger is not asked which
 // bill the movement drew from.
 bool HasMovement(Db& db, const QString& mark, const QString& code, const QString& serial);
+
+// The kinds of bill that move stock, as the movement history names them
+// (spzhd.bj for the ledger's own, "db" a transfer, "pd" a stocktaking).
+inline constexpr QStringView ReceiptMark = u"rk", PurchaseReturnMark = u"tk", SalesMark = u"xs",
+                             SalesReturnMark = u"ts", TransferMark = u"db", StocktakingMark = u"pd";
+
+// Every save of a bill that moves stock notes that it was saved, so that
+// bills of different kinds on one day can be told apart by what came first.
+void RecordBillOrder(Db& db, QStringView mark, const QString& billNo);
+// Where the bill stands in that order; 0 for a bill saved before the order
+// was kept (then everything with a known place counts as after it).
+qint64 BillOrder(Db& db, QStringView mark, const QString& billNo);
+
+// One serial or one holding (goods item, warehouse, supplier) a bill moved.
+struct MovedGoods {
+    QString spbh, spmc, chId, warehouse, supplier; // chId empty for a holding
+};
+
+// Refuses the removal of the bill (a SaveRefused warning naming the serial
+// or goods item and the later bill) when any movement after it touched one
+// of the serials or holdings: a ledger row of another bill, a saved transfer
+// line, a stocktaking line that counted it. After means dated after
+// the bill, or saved after it (a back-dated bill saved later may have used
+// its goods).
+void RefuseLaterMovements(Db& db, QStringView mark, const QString& billNo, const QString& billDate,
+                          const QList<MovedGoods>& moved);

@@ -3,6 +3,7 @@
 #include "kit/db/saverefused.h"
 #include "purchase/logic/billno.h"
 #include "purchase/logic/drafts.h"
+#include "purchase/logic/movementcheck.h"
 
 #include <QHash>
 
@@ -37,13 +38,21 @@ void refuseUncomputableCost(Db& db, const QList<DraftLine>& lines) {
     }
 }
 
+// What the goods item stood at before the line: the ledger keeps it, so that
+// removing the receipt can put the cost price back.
+struct CostBefore {
+    QVariant cbj; // null for an item that never had one
+    qint64 stock = 0;
+};
+
 // Moving average over the stock before the line; rounded once. The stock
 // and the old cost come in one statement: it runs for every line.
-Currency newCostPrice(Db& db, const DraftLine& l) {
+Currency newCostPrice(Db& db, const DraftLine& l, CostBefore& before) {
     const auto r = db.first(u"select (case when count(*)>0 then sum(kcsl) else 0 end) as rkzsl, "
                             u"(select cbj from kcxx where spbh=?) as cbj from kcxx where spbh=?"_s,
                             {l.spbh, l.spbh});
     const qint64 stock = r->integer(u"rkzsl");
+    before = {r->isNull(u"cbj") ? QVariant() : QVariant(bindable(r->money(u"cbj"))), stock};
     if (stock == 0)
         return l.price;
     return (l.zje + r->money(u"cbj") * stock) / (l.sl + stock);
@@ -84,7 +93,8 @@ ReceiptSaved saveReceipt(Db& db, const ReceiptHeader& header, const QList<qint64
                     u"values (?,?,?,?,?,?,?,?,?,?)"_s,
                     {l.spbh, l.spmc, l.peijian, l.ys, l.dw, l.cd, l.chId, date, warehouse, supplier});
 
-        const Currency cost = newCostPrice(db, l);
+        CostBefore before;
+        const Currency cost = newCostPrice(db, l, before);
         db.exec(u"update kcxx set kcsl=kcsl+?, zjjhrq=?, zjjj=?, cbj=? where spbh=?"_s,
                 {l.sl, date, bindable(l.price), bindable(cost), l.spbh});
 
@@ -94,12 +104,13 @@ ReceiptSaved saveReceipt(Db& db, const ReceiptHeader& header, const QList<qint64
                     u"values (?,?,?,?,?,?,?,?,?)"_s,
                     {l.spbh, l.spmc, l.peijian, l.ys, l.cd, l.dw, l.sl, warehouse, supplier});
 
-        db.exec(u"insert into spzhd (bj, djlx, djh, kdrq, spbh, spmc, peijian, ys, dw, cd, dj, sl, zje, jsr, "
-                u"czy, "
-                u"ck, ghs, ch_id) values ('rk','采购入库',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
-                {saved.billNo, date, l.spbh, l.spmc, l.peijian, l.ys, l.dw, l.cd, bindable(l.price), l.sl,
-                 bindable(l.zje), handler, header.operatorName, warehouse, supplier,
-                 l.serial() ? QVariant(l.chId) : QVariant()});
+        db.exec(
+            u"insert into spzhd (bj, djlx, djh, kdrq, spbh, spmc, peijian, ys, dw, cd, dj, sl, zje, jsr, "
+            u"czy, "
+            u"ck, ghs, ch_id, qcbj, qkcsl) values ('rk','采购入库',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
+            {saved.billNo, date, l.spbh, l.spmc, l.peijian, l.ys, l.dw, l.cd, bindable(l.price), l.sl,
+             bindable(l.zje), handler, header.operatorName, warehouse, supplier,
+             l.serial() ? QVariant(l.chId) : QVariant(), before.cbj, before.stock});
 
         db.exec(u"update rkinfo set rkid=?, rkid_bak=?, rkrq=?, rkjsr=?, czy=?, ck=?, ghs=? where id=?"_s,
                 {saved.billNo, finalKey, date, handler, header.operatorName, warehouse, supplier, l.id});
@@ -117,6 +128,7 @@ ReceiptSaved saveReceipt(Db& db, const ReceiptHeader& header, const QList<qint64
              saved.billNo});
 
     AddToRunningAccount(db, SupplierPayables, supplier, money);
+    RecordBillOrder(db, ReceiptMark, saved.billNo);
 
     tx.commit();
     return saved;

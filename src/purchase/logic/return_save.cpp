@@ -4,6 +4,7 @@
 #include "purchase/logic/billmoney.h"
 #include "purchase/logic/billno.h"
 #include "purchase/logic/drafts.h"
+#include "purchase/logic/movementcheck.h"
 
 #include <QHash>
 
@@ -89,6 +90,11 @@ ReturnSaved saveReturn(Db& db, const ReturnHeader& header, const QList<qint64>& 
     const QString finalKey = DraftKey(saved.billNo, header.computerName);
 
     for (const DraftLine& l : lines) {
+        // The serial's date in stock, for a removal of the return to put back.
+        const QVariant serialDate =
+            l.serial() ? db.scalar(u"select rq from spch where ch_id=? and +spbh=? and +ck=? and +ghs=?"_s,
+                                   {l.chId, l.spbh, warehouse, supplier})
+                       : QVariant();
         if (l.serial())
             db.exec(u"delete from spch where ch_id=? and +spbh=? and +ck=? and +ghs=?"_s,
                     {l.chId, l.spbh, warehouse, supplier});
@@ -99,10 +105,10 @@ ReturnSaved saveReturn(Db& db, const ReturnHeader& header, const QList<qint64>& 
 
         // Quantity and amount negated so that the ledger sums give net figures.
         db.exec(u"insert into spzhd (bj, djlx, djh, kdrq, spbh, spmc, peijian, ys, dw, cd, dj, sl, zje, jsr, "
-                u"czy, ck, ghs, ch_id) values ('tk','采购退货',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
+                u"czy, ck, ghs, ch_id, qrq) values ('tk','采购退货',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
                 {saved.billNo, date, l.spbh, l.spmc, l.peijian, l.ys, l.dw, l.cd, bindable(l.price), -l.sl,
                  bindable(-l.zje), handler, header.operatorName, warehouse, supplier,
-                 l.serial() ? QVariant(l.chId) : QVariant()});
+                 l.serial() ? QVariant(l.chId) : QVariant(), serialDate});
 
         db.exec(u"update thinfo set thid=?, thid_bak=?, thrq=?, thjsr=?, czy=?, ck=?, ghs=? where id=?"_s,
                 {saved.billNo, finalKey, date, handler, header.operatorName, warehouse, supplier, l.id});
@@ -117,6 +123,7 @@ ReturnSaved saveReturn(Db& db, const ReturnHeader& header, const QList<qint64>& 
                            {u"退货单"_s, saved.billNo, saved.refundNo, date, supplier, mode, handler,
                             header.operatorName, remark},
                            money);
+    RecordBillOrder(db, PurchaseReturnMark, saved.billNo);
 
     tx.commit();
     return saved;

@@ -1,6 +1,7 @@
 #include "sales/logic/sales_remove.h"
 
 #include "purchase/logic/bill_remove.h"
+#include "purchase/logic/movementcheck.h"
 
 #include <QHash>
 
@@ -160,19 +161,36 @@ void RemoveSalesOut(Db& db, const QString& xsid) {
     QList<StockMove> moves;
     for (const SavedLine& l : lines)
         moves << l.move;
-    RefuseSerialsBackInStock(db, moves);
+    RefuseLaterMovements(db, SalesMark, xsid, header.text(u"xsrq"), MovedBy(moves));
+    const QList<CostRework> costs = PlanCostReworks(db, moves, -1, SalesMark, xsid);
 
     for (const SavedLine& l : lines) {
-        PutBackIntoStock(db, l.move, header.text(u"xsrq"));
+        PutBackIntoStock(db, l.move,
+                         l.move.serial() ? SerialDateBefore(db, SalesMark, xsid, l.move, header.text(u"xsrq"))
+                                         : QString());
         if (l.move.serial())
             db.exec(u"delete from xsspinfo where ch_id=? and +spbh=? and +xsid=?"_s,
                     {l.move.chId, l.move.spbh, xsid});
     }
+    for (const CostRework& c : costs)
+        ApplyCostRework(db, c);
     db.exec(u"delete from xsjl where xsid=?"_s, {xsid});
     db.exec(u"delete from ygz_tc_info where dh=?"_s, {xsid});
     DeleteBillRows(db, Sales, header, lines);
+    DropUnusedHoldings(db, MovedBy(moves));
 
     tx.commit();
+}
+
+// The parts the save recorded for the return's lines, by line id; empty for
+// a return saved before they were kept.
+static QHash<qint64, QList<Portion>> recordedPortions(Db& db, const QString& tsid) {
+    QHash<qint64, QList<Portion>> parts;
+    for (const Row& r :
+         db.query(u"select thmxid, xsjlid, ghs, sl, zje from xsthjl where tsid=? order by id"_s, {tsid}).rows)
+        parts[r.integer(u"thmxid")].append(
+            {r.integer(u"xsjlid"), r.text(u"ghs"), r.integer(u"sl"), r.money(u"zje")});
+    return parts;
 }
 
 void RemoveSalesReturn(Db& db, const QString& tsid) {
@@ -186,6 +204,32 @@ void RemoveSalesReturn(Db& db, const QString& tsid) {
         lines.append({l, {}, {}});
 
     // Everything that can refuse the removal comes before the first write.
+    // First what was saved after it, judged on the serials and holdings the
+    // return moved.
+    const QHash<qint64, QList<Portion>> recorded = recordedPortions(db, tsid);
+    if (recorded.isEmpty())
+        assignPortions(db, lines, customer);
+    else
+        for (ReturnedLine& r : lines)
+            if (!r.line.move.serial())
+                r.portions = recorded.value(r.line.id);
+    QList<StockMove> moved;
+    for (ReturnedLine& r : lines) {
+        StockMove m = r.line.move;
+        if (m.serial()) {
+            m.supplier =
+                db.scalar(u"select ghs from spzhd where ch_id=? and +djh=? and +bj='ts'"_s, {m.chId, tsid})
+                    .toString();
+            moved << m;
+        }
+        for (const Portion& p : r.portions) {
+            m.supplier = p.supplier;
+            m.sl = p.sl;
+            moved << m;
+        }
+    }
+    RefuseLaterMovements(db, SalesReturnMark, tsid, header.text(u"tsrq"), MovedBy(moved));
+
     QList<StockMove> out;
     for (ReturnedLine& r : lines) {
         StockMove& m = r.line.move;
@@ -197,14 +241,6 @@ void RemoveSalesReturn(Db& db, const QString& tsid) {
             throw RemovalRefused(
                 u"串号“%1”（商品编号：%2）已不在仓库“%3”的库存里，可能已再次售出或调出，不能删除本退货单！"_s
                     .arg(m.chId, m.spbh, warehouse));
-        // Sold and taken back again since, the handset stands on those later
-        // bills: taking it out here would leave them pointing at nothing.
-        if (db.first(u"select 1 from spzhd where ch_id=? and id > "
-                     u"(select max(id) from spzhd where ch_id=? and djh=? and bj='ts')"_s,
-                     {m.chId, m.chId, tsid}))
-            throw RemovalRefused(
-                u"串号“%1”（商品编号：%2）在本退货单之后已再次售出并退回，不能删除本退货单！"_s.arg(m.chId,
-                                                                                                    m.spbh));
         m.supplier = inStock->text(u"ghs");
         const auto sale = db.first(u"select * from xsinfo where ch_id=? and +xsid=? and +spbh=? and "
                                    u"coalesce(xsrq,'')<>'' order by id limit 1"_s,
@@ -216,7 +252,6 @@ void RemoveSalesReturn(Db& db, const QString& tsid) {
         r.sale = *sale;
         out << m;
     }
-    assignPortions(db, lines, customer);
     for (const ReturnedLine& r : lines)
         for (const Portion& p : r.portions) {
             StockMove m = r.line.move;
@@ -225,13 +260,17 @@ void RemoveSalesReturn(Db& db, const QString& tsid) {
             out << m;
         }
     RefuseStockMovedOn(db, out);
+    const QList<CostRework> costs = PlanCostReworks(db, out, +1, SalesReturnMark, tsid);
 
     for (const ReturnedLine& r : lines) {
         const StockMove& m = r.line.move;
         if (m.serial()) {
             TakeOutOfStock(db, m);
-            // Sold again as the sale sold it (its texts as the save wrote them, never null).
+            // Sold again as the sale sold it (its texts as the save wrote them,
+            // never null), its returnable line by the sale's operator.
             const Row& s = r.sale;
+            const QString operatorName =
+                db.scalar(u"select czy from xsd where xsid=?"_s, {s.text(u"xsid")}).toString();
             db.exec(u"insert into xsspinfo (xsid, xsrq, xsjsr, khmc, chck, spbh, spmc, peijian, ys, dw, cd, "
                     u"ch_id, dj) values (?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
                     {s.text(u"xsid"), s.text(u"xsrq"), s.text(u"xsjsr"), s.text(u"khmc"), s.text(u"chck"),
@@ -242,7 +281,7 @@ void RemoveSalesReturn(Db& db, const QString& tsid) {
                     {s.text(u"xsid"), s.text(u"xsrq"), s.text(u"xsjsr"), s.text(u"khmc"), s.text(u"chck"),
                      s.text(u"spbh"), s.text(u"spmc"), s.text(u"peijian"), s.text(u"ys"), s.text(u"dw"),
                      s.text(u"cd"), s.text(u"ch_id"), bindable(s.money(u"dj")), s.integer(u"sl"),
-                     bindable(s.money(u"zje")), s.text(u"czy"), s.text(u"ghs")});
+                     bindable(s.money(u"zje")), operatorName, s.text(u"ghs")});
             continue;
         }
         for (const Portion& p : r.portions) {
@@ -254,11 +293,15 @@ void RemoveSalesReturn(Db& db, const QString& tsid) {
                     {p.sl, bindable(p.zje), p.soldId});
         }
     }
+    for (const CostRework& c : costs)
+        ApplyCostRework(db, c);
     db.exec(u"delete from ygz_tc_info where dh=?"_s, {tsid});
+    db.exec(u"delete from xsthjl where tsid=?"_s, {tsid});
     QList<SavedLine> saved;
     for (const ReturnedLine& r : lines)
         saved << r.line;
     DeleteBillRows(db, SalesReturns, header, saved);
+    DropUnusedHoldings(db, MovedBy(moved));
 
     tx.commit();
 }

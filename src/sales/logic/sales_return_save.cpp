@@ -3,6 +3,7 @@
 #include "kit/db/saverefused.h"
 #include "purchase/logic/billmoney.h"
 #include "purchase/logic/billno.h"
+#include "purchase/logic/movementcheck.h"
 #include "sales/logic/commission.h"
 
 #include <QHash>
@@ -231,6 +232,13 @@ SalesReturnSaved saveSalesReturn(Db& db, const SalesReturnHeader& header, const 
                 db.exec(u"update xsjl set sl=sl-?, zje=zje-? where id=?"_s,
                         {p.sl, bindable(p.zje), p.soldId});
     }
+
+    // Which returnable lines each line came from, for a removal to give back.
+    for (const Line& l : lines)
+        for (const Portion& p : l.portions)
+            db.exec(u"insert into xsthjl (tsid, thmxid, xsjlid, ghs, sl, zje) values (?,?,?,?,?,?)"_s,
+                    {saved.billNo, l.id, p.soldId, p.supplier, p.sl, bindable(p.zje)});
+    RecordBillOrder(db, SalesReturnMark, saved.billNo);
 
     db.exec(u"insert into xsthd (tsid, tsrq, tsjsr, khmc, shck, fkfs, yfje, yf, wfje, czy, bz) "
             u"values (?,?,?,?,?,?,?,?,?,?,?)"_s,

@@ -3,6 +3,7 @@
 #include "kit/db/saverefused.h"
 #include "purchase/logic/billmoney.h"
 #include "purchase/logic/billno.h"
+#include "purchase/logic/movementcheck.h"
 #include "sales/logic/commission.h"
 
 #include <stdexcept>
@@ -66,6 +67,11 @@ SalesSaved WriteSalesOut(Db& db, const SalesHeader& header, const QList<DraftLin
 
     for (const DraftLine& l : lines) {
         const QVariant serial = l.serial() ? QVariant(l.chId) : QVariant();
+        // The serial's date in stock, for a removal of the sale to put back.
+        const QVariant serialDate =
+            l.serial() ? db.scalar(u"select rq from spch where ch_id=? and +spbh=? and +ck=?"_s,
+                                   {l.chId, l.spbh, warehouse})
+                       : QVariant();
         if (l.serial()) {
             db.exec(u"delete from spch where ch_id=? and +spbh=? and +ck=?"_s, {l.chId, l.spbh, warehouse});
             db.exec(u"insert into xsspinfo (xsid, xsrq, xsjsr, khmc, chck, spbh, spmc, peijian, ys, dw, cd, "
@@ -86,10 +92,10 @@ SalesSaved WriteSalesOut(Db& db, const SalesHeader& header, const QList<DraftLin
 
         db.exec(
             u"insert into spzhd (bj, djlx, djh, kdrq, spbh, spmc, peijian, ys, dw, cd, dj, sl, zje, lr, "
-            u"jsr, czy, ck, kh, ch_id, ghs) values ('xs','销售出库',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
+            u"jsr, czy, ck, kh, ch_id, ghs, qrq) values ('xs','销售出库',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
             {saved.billNo, date, l.spbh, l.spmc, l.peijian, l.ys, l.dw, l.cd, bindable(l.price), l.sl,
              bindable(l.zje), bindable(c.profit), handler, header.operatorName, warehouse, customer, serial,
-             l.ghs});
+             l.ghs, serialDate});
 
         db.exec(
             u"insert into xsjl (xsid, xsrq, xsjsr, khmc, chck, spbh, spmc, peijian, ys, dw, cd, ch_id, dj, "
@@ -110,6 +116,7 @@ SalesSaved WriteSalesOut(Db& db, const SalesHeader& header, const QList<DraftLin
              remark, saved.billNo});
 
     AddToRunningAccount(db, CustomerReceivables, customer, money);
+    RecordBillOrder(db, SalesMark, saved.billNo);
     return saved;
 }
 

@@ -1,6 +1,7 @@
 #include "stock/logic/stocktaking_remove.h"
 
 #include "kit/db/saverefused.h"
+#include "purchase/logic/bill_remove.h"
 #include "stock/logic/stocktaking_apply.h"
 
 using namespace Qt::StringLiterals;
@@ -8,7 +9,7 @@ using namespace Qt::StringLiterals;
 void removeStocktaking(Db& db, const QString& billNo) {
     Transaction tx(db);
 
-    const auto bill = db.first(u"select pdck from pdd where pddh=?"_s, {billNo});
+    const auto bill = db.first(u"select pdck, pdrq from pdd where pddh=?"_s, {billNo});
     if (!bill)
         throw SaveRefused(u"库存盘点单【%1】已不存在，请刷新后再试。"_s.arg(billNo));
     const QString warehouse = bill->text(u"pdck");
@@ -20,14 +21,28 @@ void removeStocktaking(Db& db, const QString& billNo) {
         ids << r.integer(u"id");
     const QList<StocktakingLine> lines = ReadStocktakingLines(db, ids, u"盘点明细（id %1）已不存在。"_s);
     RefuseUnmatchedLines(db, lines, warehouse, u"不能删除本盘点单！"_s);
+    // Nothing saved after it may have moved a holding it counted.
+    QList<MovedGoods> moved;
+    QList<StockMove> changes;
+    for (const StocktakingLine& l : lines) {
+        moved.append({l.spbh, l.spmc, {}, warehouse, l.ghs});
+        if (l.yksl != 0) {
+            StockMove m;
+            m.spbh = l.spbh;
+            m.sl = l.yksl;
+            changes << m;
+        }
+    }
+    RefuseLaterMovements(db, StocktakingMark, billNo, bill->text(u"pdrq"), moved);
     // Taking a gain back takes goods out of the holding: what was sold since
     // is no longer there, and the handsets still in it stay counted.
     for (const StocktakingLine& l : lines) {
         if (l.yksl <= 0)
             continue;
-        const Row h = *db.first(u"select rksl, (select count(*) from spch s where s.spbh=h.spbh and s.ck=h.ck "
-                                u"and s.ghs=h.ghs) as serials from sprkinfo h where spbh=? and ck=? and ghs=?"_s,
-                                {l.spbh, warehouse, l.ghs});
+        const Row h =
+            *db.first(u"select rksl, (select count(*) from spch s where s.spbh=h.spbh and s.ck=h.ck "
+                      u"and s.ghs=h.ghs) as serials from sprkinfo h where spbh=? and ck=? and ghs=?"_s,
+                      {l.spbh, warehouse, l.ghs});
         const qint64 held = h.integer(u"rksl"), serials = h.integer(u"serials");
         if (held - l.yksl < serials)
             throw SaveRefused(
@@ -37,10 +52,16 @@ void removeStocktaking(Db& db, const QString& billNo) {
                 u"错误"_s, SaveRefused::Kind::Warning);
     }
 
+    const QList<CostRework> costs = PlanCostReworks(db, changes, +1, StocktakingMark, billNo);
+
     for (const StocktakingLine& l : lines)
         ApplyStocktakingLine(db, l, warehouse, -1);
+    for (const CostRework& c : costs)
+        ApplyCostRework(db, c);
     db.exec(u"delete from pddinfo where pddh=? and pdrq is not null"_s, {billNo});
     db.exec(u"delete from pdd where pddh=?"_s, {billNo});
+    db.exec(u"delete from djxh where djh=? and bj=?"_s, {billNo, StocktakingMark.toString()});
+    DropUnusedHoldings(db, moved);
 
     tx.commit();
 }

@@ -2,6 +2,7 @@
 
 #include "kit/db/saverefused.h"
 #include "purchase/logic/billno.h"
+#include "purchase/logic/movementcheck.h"
 #include "stock/logic/stocktaking_apply.h"
 
 using namespace Qt::StringLiterals;
@@ -41,6 +42,7 @@ QString saveStocktaking(Db& db, const StocktakingHeader& header, const QList<qin
     }
     db.exec(u"insert into pdd (pddh, pdrq, pdck, pdr, bz, czy) values (?,?,?,?,?,?)"_s,
             {billNo, date, warehouse, taker, header.remark.trimmed(), header.operatorName});
+    RecordBillOrder(db, StocktakingMark, billNo);
 
     tx.commit();
     return billNo;

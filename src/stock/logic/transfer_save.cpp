@@ -2,6 +2,7 @@
 
 #include "kit/db/saverefused.h"
 #include "purchase/logic/billno.h"
+#include "purchase/logic/movementcheck.h"
 #include "stock/logic/transfer_moves.h"
 
 using namespace Qt::StringLiterals;
@@ -47,6 +48,7 @@ QString saveTransfer(Db& db, const TransferHeader& header, const QList<qint64>& 
     }
     db.exec(u"insert into dbd (dbid, dbrq, dcck, drck, jsr, bz, czy) values (?,?,?,?,?,?,?)"_s,
             {billNo, date, source, destination, handler, remark, header.operatorName});
+    RecordBillOrder(db, TransferMark, billNo);
 
     tx.commit();
     return billNo;

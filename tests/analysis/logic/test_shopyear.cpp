@@ -155,9 +155,11 @@ TEST_F(ShopYearTest, EveryBillKindKeepsTheShopSound) {
         removeSupplierPpBill(db(), supplierPp);
         removeStocktaking(db(), count);
         removeTransfer(db(), move);
+        // Newest first: a bill is removed only while nothing after it moved its goods.
         RemoveSalesReturn(db(), salesReturn);
-        RemoveSalesOut(db(), sale);
+        RemoveSalesOut(db(), heldSale);
         RemoveSalesOut(db(), posSale);
+        RemoveSalesOut(db(), sale);
         RemovePurchaseReturn(db(), purchaseReturn);
     });
     step("a later receipt, sold and taken back whole", [&] {
@@ -168,12 +170,13 @@ TEST_F(ShopYearTest, EveryBillKindKeepsTheShopSound) {
         RemoveSalesOut(db(), s);
         RemoveReceipt(db(), late);
     });
-    // B stays sold at the point of sale; every other handset is back where it was received.
+    // Every handset is back where it was received.
     QStringList serials;
     for (const Row& r : db().query(u"select ch_id, ck, ghs from spch order by ch_id"_s).rows)
         serials << r.text(u"ch_id") + u'/' + r.text(u"ck") + u'/' + r.text(u"ghs");
-    EXPECT_EQ(serials, QStringList({u"A/总仓/甲"_s, u"C/总仓/甲"_s, u"D/总仓/甲"_s, u"E/总仓/甲"_s}));
-    EXPECT_EQ(db().count(u"select count(*) from xsd"_s), 1);
+    EXPECT_EQ(serials,
+              QStringList({u"A/总仓/甲"_s, u"B/总仓/甲"_s, u"C/总仓/甲"_s, u"D/总仓/甲"_s, u"E/总仓/甲"_s}));
+    EXPECT_EQ(db().count(u"select count(*) from xsd"_s), 0);
 }
 
 // A seeded stretch of the shop's life at random: each month every kind of

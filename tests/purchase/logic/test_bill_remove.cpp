@@ -71,13 +71,13 @@ TEST_F(BillRemoveTest, AFaultAtTheLastWriteLeavesTheReceiptWhole) {
 
 class FreshShopTest : public ShopTest {};
 
-TEST_F(FreshShopTest, WithoutStockBeforeTheReceiptTheCostPriceStaysAndTheLastPurchaseIsEmpty) {
+TEST_F(FreshShopTest, TheFirstReceiptRemovedLeavesNoCostPriceAndNoLastPurchase) {
     const QString rkid = receive(u"乙"_s, {{u"P1"_s, "500", 2}});
 
     RemoveReceipt(db(), rkid);
 
     const auto p1 = db().first(u"select cbj, zjjj, zjjhrq, kcsl from kcxx where spbh='P1'"_s);
-    EXPECT_EQ(p1->money(u"cbj"), money("500"));
+    EXPECT_TRUE(p1->isNull(u"cbj"));
     EXPECT_TRUE(p1->isNull(u"zjjj"));
     EXPECT_TRUE(p1->isNull(u"zjjhrq"));
     EXPECT_EQ(p1->integer(u"kcsl"), 0);

@@ -200,9 +200,9 @@ TEST_F(TransferTest, RemovingRestoresBothHoldingsAndTheSerials) {
     removeTransfer(db(), no);
     EXPECT_FALSE(db().inTransaction());
     EXPECT_EQ(held(u"P1"_s, u"主仓"_s), 5);
-    EXPECT_EQ(held(u"P1"_s, u"分仓"_s), 0);
     EXPECT_EQ(held(u"G1"_s, u"主仓"_s), 3);
-    EXPECT_EQ(held(u"G1"_s, u"分仓"_s), 0);
+    // The holdings the transfer made go with it.
+    EXPECT_EQ(db().count(u"select count(*) from sprkinfo where ck='分仓'"_s), 0);
     EXPECT_EQ(untouched() + TablesSnapshot(db(), {"spch"}), original);
     EXPECT_EQ(db().count(u"select count(*) from dbd"_s), 0);
     EXPECT_EQ(db().count(u"select count(*) from dbinfo"_s), 0);
@@ -258,14 +258,16 @@ TEST_F(TransferTest, RemovalIsRefusedWhenALaterTransferMovedTheSerialOnAndBack) 
         return saveTransfer(db(), h, {line(h, u"P1"_s, 1, u"X1"_s)});
     };
     const QString first = move(u"主仓"_s, u"分仓"_s);
-    move(u"分仓"_s, u"主仓"_s);
+    const QString back = move(u"分仓"_s, u"主仓"_s);
     move(u"主仓"_s, u"分仓"_s);
     const QString before = everything();
     try {
         removeTransfer(db(), first);
         ADD_FAILURE() << "removed";
     } catch (const SaveRefused& e) {
-        EXPECT_EQ(e.text(), u"串号“X1”（商品编号：P1）在本调拨单之后又被调拨过，不能删除本调拨单！"_s);
+        EXPECT_EQ(e.text(),
+                  u"串号“X1”（商品编号：P1）在本单之后已有库存调拨单“%1”的出入库业务，不能删除本单据！"_s.arg(
+                      back));
     }
     EXPECT_EQ(everything(), before);
     EXPECT_EQ(serialAt(u"X1"_s), u"分仓"_s);
@@ -273,19 +275,23 @@ TEST_F(TransferTest, RemovalIsRefusedWhenALaterTransferMovedTheSerialOnAndBack) 
 
 // The ledger of a handset in the destination after the transfer: sold there
 // and taken back, it stands where the return put it. A receipt into the
-// source the same day came before and does not stand in the way.
+// source the same day saved before it does not stand in the way.
 TEST_F(TransferTest, RemovalIsRefusedWhenTheSerialWasSoldAndTakenBackInTheDestination) {
     const TransferHeader h = header();
     const QString no = saveTransfer(db(), h, {line(h, u"P1"_s, 1, u"X1"_s), line(h, u"P1"_s, 1, u"X2"_s)});
-    db().exec(u"insert into spzhd (bj, djh, kdrq, spbh, ck, ch_id) values "
-              u"('rk', 'RK1', '2018-10-09', 'P1', '主仓', 'X2'), "
-              u"('xs', 'XS1', '2018-10-09', 'P1', '分仓', 'X1'), ('ts', 'TS1', '2018-10-10', 'P1', '分仓', 'X1')"_s);
+    db().exec(
+        u"insert into spzhd (bj, djh, kdrq, spbh, ck, ch_id) values "
+        u"('rk', 'RK1', '2018-10-09', 'P1', '主仓', 'X2'), "
+        u"('xs', 'XS1', '2018-10-09', 'P1', '分仓', 'X1'), ('ts', 'TS1', '2018-10-10', 'P1', '分仓', 'X1')"_s);
+    db().exec(u"insert into djxh (id, bj, djh) values (-1, 'rk', 'RK1')"_s);
+    db().exec(u"insert into djxh (bj, djh) values ('xs', 'XS1'), ('ts', 'TS1')"_s);
     const QString before = everything();
     try {
         removeTransfer(db(), no);
         ADD_FAILURE() << "removed";
     } catch (const SaveRefused& e) {
-        EXPECT_EQ(e.text(), u"串号“X1”（商品编号：P1）在本调拨单之后又有出入库业务，不能删除本调拨单！"_s);
+        EXPECT_EQ(e.text(),
+                  u"串号“X1”（商品编号：P1）在本单之后已有销售出库单“XS1”的出入库业务，不能删除本单据！"_s);
     }
     EXPECT_EQ(everything(), before);
 

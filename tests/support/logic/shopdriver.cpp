@@ -19,6 +19,8 @@
 #include "stock/logic/transfer_remove.h"
 #include "stock/logic/transfer_save.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace shop {
@@ -109,14 +111,24 @@ QString ShopDriver::receive(const QString& supplier, const QList<Goods>& goods, 
                             const QDate& date, const QString& warehouse) {
     const auto h =
         purchaseHeader<ReceiptHeader>(ReceiptNo, SupplierPaymentNo, date, supplier, warehouse, pay);
-    return saveReceipt(db_, h, drafts(u"rkinfo", u"jhj", h.billNo, goods)).billNo;
+    const QString no = saveReceipt(db_, h, drafts(u"rkinfo", u"jhj", h.billNo, goods)).billNo;
+    if (journal)
+        journal->append({u"rk"_s, no, {}, [=](ShopDriver& d, const QString&) {
+                             return d.receive(supplier, goods, pay, date, warehouse);
+                         }});
+    return no;
 }
 
 QString ShopDriver::returnToSupplier(const QString& supplier, const QList<Goods>& goods, const Pay& pay,
                                      const QDate& date, const QString& warehouse) {
     const auto h =
         purchaseHeader<ReturnHeader>(PurchaseReturnNo, SupplierRefundNo, date, supplier, warehouse, pay);
-    return saveReturn(db_, h, drafts(u"thinfo", u"dj", h.billNo, goods)).billNo;
+    const QString no = saveReturn(db_, h, drafts(u"thinfo", u"dj", h.billNo, goods)).billNo;
+    if (journal)
+        journal->append({u"tk"_s, no, {}, [=](ShopDriver& d, const QString&) {
+                             return d.returnToSupplier(supplier, goods, pay, date, warehouse);
+                         }});
+    return no;
 }
 
 QString ShopDriver::sell(const QList<Goods>& goods, const Pay& pay, const QDate& date,
@@ -136,7 +148,12 @@ QString ShopDriver::sell(const QList<Goods>& goods, const Pay& pay, const QDate&
     QList<qint64> ids;
     for (const Goods& g : goods)
         ids += drafts(u"xsinfo", u"dj", h.billNo, {g}, u", ghs"_s, {g.supplier});
-    return saveSalesOut(db_, h, ids).billNo;
+    const QString no = saveSalesOut(db_, h, ids).billNo;
+    if (journal)
+        journal->append({u"xs"_s, no, {}, [=](ShopDriver& d, const QString&) {
+                             return d.sell(goods, pay, date, customer, warehouse);
+                         }});
+    return no;
 }
 
 QString ShopDriver::takeBack(const QString& sale, const QList<Goods>& goods, const Pay& pay,
@@ -155,7 +172,12 @@ QString ShopDriver::takeBack(const QString& sale, const QList<Goods>& goods, con
     h.operatorName = Admin;
     const QList<qint64> ids =
         drafts(u"xsthinfo", u"dj", h.billNo, goods, u", gmjsr, chck, xsid"_s, {salesman, warehouse, sale});
-    return saveSalesReturn(db_, h, ids).billNo;
+    const QString no = saveSalesReturn(db_, h, ids).billNo;
+    if (journal)
+        journal->append({u"ts"_s, no, sale, [=](ShopDriver& d, const QString& other) {
+                             return d.takeBack(other, goods, pay, date, customer, warehouse, salesman);
+                         }});
+    return no;
 }
 
 QString ShopDriver::enter(const QString& saleNo, const QString& entry, const QString& warehouse) {
@@ -183,7 +205,26 @@ QString ShopDriver::checkout(const QString& saleNo, const QDate& date, const QSt
                     warehouse, u"李四"_s,
                     {},        u"收银甲"_s,
                     pc_,       Admin};
-    return savePosSale(db_, s).billNo;
+    // The working lines as entered, to enter again on a replay.
+    const QList<Row> entered =
+        journal ? db_.query(u"select * from temp_xsinfo where xsid=? order by id"_s, {saleNo}).rows
+                : QList<Row>();
+    const QString no = savePosSale(db_, s).billNo;
+    if (journal)
+        journal->append({u"xs"_s, no, {}, [=](ShopDriver& d, const QString&) {
+                             const QString next = NextPosSaleNo(d.db_, date);
+                             for (const Row& r : entered)
+                                 d.db_.exec(
+                                     u"insert into temp_xsinfo (xsid, spbh, spmc, peijian, ys, dw, cd, dj, "
+                                     u"sl, zk, zje, ch_id, ghs, jsr, czy) "
+                                     u"values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
+                                     {next, r.value(u"spbh"), r.value(u"spmc"), r.value(u"peijian"),
+                                      r.value(u"ys"), r.value(u"dw"), r.value(u"cd"), r.value(u"dj"),
+                                      r.value(u"sl"), r.value(u"zk"), r.value(u"zje"), r.value(u"ch_id"),
+                                      r.value(u"ghs"), r.value(u"jsr"), r.value(u"czy")});
+                             return d.checkout(next, date, warehouse);
+                         }});
+    return no;
 }
 
 QString ShopDriver::transfer(const QList<Goods>& goods, const QDate& date, const QString& from,
@@ -196,7 +237,12 @@ QString ShopDriver::transfer(const QList<Goods>& goods, const QDate& date, const
                  {h.billNo, DraftKey(h.billNo, pc_), g.code, g.code, g.serial, g.qty, g.supplier});
         ids << db_.lastInsertId();
     }
-    return saveTransfer(db_, h, ids);
+    const QString no = saveTransfer(db_, h, ids);
+    if (journal)
+        journal->append({u"db"_s, no, {}, [=](ShopDriver& d, const QString&) {
+                             return d.transfer(goods, date, from, to);
+                         }});
+    return no;
 }
 
 QString ShopDriver::stocktake(const QString& code, const QString& supplier, qint64 counted, const QDate& date,
@@ -218,12 +264,32 @@ QString ShopDriver::stocktake(const QString& code, const QString& supplier, qint
     p.cost = r->money(u"cbj");
     p.book = r->integer(u"rksl");
     p.counted = counted;
-    return saveStocktaking(db_, h, {addStocktakingDraft(db_, p)});
+    const QString no = saveStocktaking(db_, h, {addStocktakingDraft(db_, p)});
+    if (journal)
+        journal->append({u"pd"_s, no, {}, [=](ShopDriver& d, const QString&) {
+                             return d.stocktake(code, supplier, counted, date, warehouse);
+                         }});
+    return no;
 }
 
 Settled ShopDriver::settle(SettleKind kind, const QString& billNo, Currency amount, const QDate& date) {
-    return SettleBill(
+    const Settled s = SettleBill(
         db_, {kind, billNo, NextMoneyRecordNo(db_, recordsOf(kind), date), u"张三"_s, {}, amount}, date);
+    if (journal)
+        journal->append({u"settle"_s, {}, billNo, [=](ShopDriver& d, const QString& other) {
+                             d.settle(kind, other, amount, date);
+                             return QString();
+                         }});
+    return s;
+}
+
+void ShopDriver::replay(const QList<Step>& steps) {
+    QHash<QString, QString> numbers; // the original's number -> this driver's
+    for (const Step& s : steps) {
+        const QString no = s.save(*this, numbers.value(s.refersTo, s.refersTo));
+        if (!s.billNo.isEmpty())
+            numbers.insert(s.billNo, no);
+    }
 }
 
 PpBillHeader ShopDriver::ppHeader(const BillSeries& series, const BillSeries& records, const QString& party,
@@ -334,6 +400,19 @@ void ShopDriver::runMonths(std::mt19937& rng, const QDate& first, int months, in
             return true;
         });
     }
+}
+
+void ShopDriver::randomStockAction(std::mt19937& rng, const QDate& date) {
+    static const QList<Named> kinds = [] {
+        QList<Named> out;
+        for (const Named& k : actions())
+            if (k.run != &ShopDriver::randomRemoval && k.run != &ShopDriver::randomSupplierPp &&
+                k.run != &ShopDriver::randomCustomerPp && k.run != &ShopDriver::randomRepair)
+                out << k;
+        return out;
+    }();
+    const Named& k = pickOf(rng, kinds);
+    act(k.name, [&] { return (this->*k.run)(rng, date); });
 }
 
 void ShopDriver::randomAction(std::mt19937& rng, const QDate& date) {

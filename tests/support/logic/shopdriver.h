@@ -86,6 +86,27 @@ public:
     // action that found nothing to act on.
     QMap<QString, int> done, refused, skipped;
 
+    // ---- Replaying what was saved -----------------------------------------------
+    // A bill saved by this driver, as a step that saves it again on another
+    // driver: `save` gets the number there of the bill it refers to (the sale
+    // taken back, the bill settled) and returns the new bill's number.
+    struct Step {
+        QString mark;     // the kind as the movement history names it, "settle" for a settlement
+        QString billNo;   // its number here
+        QString refersTo; // the number here of the bill it refers to, empty when none
+        std::function<QString(ShopDriver& other, const QString& refersTo)> save;
+    };
+    // When set, every receipt, purchase return, sale (the point of sale's
+    // too), sales return, transfer, stocktaking and settlement saved is
+    // appended to it.
+    QList<Step>* journal = nullptr;
+    // Saves the steps on this driver, in order, each reference mapped to the
+    // number its bill got here.
+    void replay(const QList<Step>& steps);
+    // One action drawn at random among the bills that move stock and the
+    // settlements (no removal, price protection, repair or pay).
+    void randomStockAction(std::mt19937& rng, const QDate& date);
+
 private:
     QList<qint64> drafts(QStringView table, QStringView priceColumn, const QString& no,
                          const QList<Goods>& goods, const QString& extraColumns = {},
