@@ -5,6 +5,7 @@
 #include "kit/xlsx/exportgrid.h"
 #include "masterdata/listwindow.h"
 #include "support/logic/queryplan.h"
+#include "support/logic/savedlines_fixture.h"
 #include "support/support.h"
 
 #include <QKeyEvent>
@@ -51,6 +52,7 @@ protected:
                         .arg(QString::fromLatin1(t)),
                     {u"FL"_s + no});
         }
+        FileFixtureLinesAsSaved(db());
     }
     Db& db() { return program.db(); }
 

@@ -7,6 +7,7 @@
 #include "purchase/moneyhistory.h"
 #include "purchase/settleopen.h"
 #include "support/logic/queryplan.h"
+#include "support/logic/savedlines_fixture.h"
 #include "support/support.h"
 
 #include <QAction>
@@ -58,6 +59,7 @@ public:
                 ('TH2018101201', '2018-10-12', '主仓库', '华北数码', 'P1', '手机甲', 'S1', 1000, 1, 1000),
                 ('TH2018101301', '2018-10-13', '主仓库', '华南通讯', 'G2', 'O''Neil 数据线', '', 12, 1, 12);
         )"_s);
+        FileFixtureLinesAsSaved(db());
     }
     void deny(const QString& permission) {
         db().exec(u"update operator set %1=0 where czy=?"_s.arg(permission), {CurrentOperator});

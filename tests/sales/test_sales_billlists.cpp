@@ -6,6 +6,7 @@
 #include "purchase/settleopen.h"
 #include "sales/frmxsck_manage.h"
 #include "sales/frmxsth_manage.h"
+#include "support/logic/savedlines_fixture.h"
 #include "support/support.h"
 
 #include <QAction>
@@ -53,6 +54,7 @@ public:
                 ('TS2018101201', 'P1', '手机甲', 'S2', 800, 1, 800, 'XS2018100901'),
                 ('TS2018101301', 'G1', '耳机乙', '', 0, 1, 0, 'XS2018101001');
         )"_s);
+        FileFixtureLinesAsSaved(db());
     }
 };
 

@@ -3,6 +3,7 @@
 #include "kit/report/report.h"
 #include "kit/report/reportpreview.h"
 #include "stock/frmviewch_history.h"
+#include "support/logic/savedlines_fixture.h"
 #include "support/support.h"
 
 #include <QCheckBox>
@@ -34,6 +35,7 @@ protected:
                 ('xs', '销售出库', 'XS201810020001', '2018-10-02', '35001', '', 'K1', 'P1', '手机甲', '李四'),
                 ('ts', '销售退货', 'TS201810030001', '2018-10-03', '35001', '', 'K1', 'P1', '手机甲', '李四');
         )"_s);
+        FileFixtureLinesAsSaved(program.db());
         window = std::make_unique<Tfrmviewch_history>();
         window->show();
         Settle();

@@ -1,5 +1,7 @@
 #include "purchase/logic/bill_remove.h"
 
+#include "app/logic/savedlines.h"
+
 #include <QHash>
 
 using namespace Qt::StringLiterals;
@@ -73,7 +75,7 @@ QList<SavedLine> ReadSavedLines(Db& db, const BillTables& bill, const QString& n
     QList<SavedLine> lines;
     const QString sql = u"select id, spbh, spmc, peijian, ys, dw, cd, ch_id, sl, zje, %4 as ck, %5 as ghs, "
                         u"%6 as dj, %7 as sale from %1 where %2=? and coalesce(%3,'')<>'' order by id"_s.arg(
-                            bill.lines, bill.number, bill.lineDate, bill.lineWarehouse, bill.lineSupplier,
+                            SavedLinesOf(bill.lines).name, bill.number, bill.lineDate, bill.lineWarehouse, bill.lineSupplier,
                             bill.linePrice, bill.lineSale);
     for (const Row& r : db.query(sql, {number}).rows)
         lines.append(

@@ -18,7 +18,7 @@ void removeTransfer(Db& db, const QString& billNo) {
     // save moves them on; they have no date yet and are not this bill's.
     QList<qint64> ids;
     for (const Row& r :
-         db.query(u"select id from dbinfo where dbid=? and dbrq is not null order by id"_s, {billNo}).rows)
+         db.query(u"select id from saved_dbinfo where dbid=? order by id"_s, {billNo}).rows)
         ids << r.integer(u"id");
     const QList<DraftLine> lines =
         ReadDraftLines(db, TransferDrafts, ids, u"调拨明细（id %1）已不存在。"_s, true);
@@ -30,7 +30,7 @@ void removeTransfer(Db& db, const QString& billNo) {
     // A serial a later transfer moved on and back stands where that one put
     // it: taking this one back would leave it where no movement did.
     for (const DraftLine& l : lines)
-        if (l.serial() && db.first(u"select 1 from dbinfo where ch_id=? and dbrq is not null and id>?"_s,
+        if (l.serial() && db.first(u"select 1 from saved_dbinfo where ch_id=? and id>?"_s,
                                    {l.chId.trimmed(), l.id}))
             throw SaveRefused(u"串号“%1”（商品编号：%2）在本调拨单之后又被调拨过，不能删除本调拨单！"_s.arg(
                                   l.chId.trimmed(), l.spbh),
@@ -51,7 +51,7 @@ void removeTransfer(Db& db, const QString& billNo) {
 
     for (const DraftLine& l : lines)
         MoveTransferLine(db, l, destination, source);
-    db.exec(u"delete from dbinfo where dbid=? and dbrq is not null"_s, {billNo});
+    db.exec(u"delete from dbinfo where id in (select id from saved_dbinfo where dbid=?)"_s, {billNo});
     db.exec(u"delete from dbd where dbid=?"_s, {billNo});
 
     tx.commit();
