@@ -139,8 +139,8 @@ TEST(TwoComputersTest, ARandomYearWithASecondComputerReadsOnlyTheSavedLines) {
         if (::testing::Test::HasFailure())
             return;
         EXPECT_FALSE(db.inTransaction()) << action;
-        EXPECT_EQ(CheckShopInvariants(db), QStringList()) << action;
-        EXPECT_EQ(CheckSavedLineReaders(db, written), QStringList()) << action;
+        EXPECT_EQ(CheckShopInvariants(db).join(u'\n').toStdString(), "") << action;
+        EXPECT_EQ(CheckSavedLineReaders(db, written).join(u'\n').toStdString(), "") << action;
     };
     first.beforeAction = [&](const char*) { written.before(db); };
     second.beforeAction = first.beforeAction;

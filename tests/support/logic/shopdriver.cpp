@@ -634,9 +634,11 @@ const QString Rival = u"second computer"_s;
 
 void ShopDriver::startRivalBills(std::mt19937& rng, const QDate& date) {
     // Now and then a bill of a kind or two, under the number the other
-    // computer would give its next bill of that kind.
+    // computer would give its next bill of that kind; one window of a kind
+    // is open at a time.
     for (int kind = 0; kind < int(std::size(RivalKinds)); ++kind)
-        if (pick(rng, 6) == 0)
+        if (pick(rng, 6) == 0 &&
+            std::none_of(rivalBills_.begin(), rivalBills_.end(), [&](const RivalBill& b) { return b.kind == kind; }))
             startRivalBill(rng, kind, date);
 }
 
