@@ -2,7 +2,7 @@
 // A small shop for the enquiries: a receipt of 10 P1 from S1 with 3 returned,
 // a sale of 2 P1 to 甲 (salesman 张三) with one returned, a point-of-sale sale
 // of 3 P2 to 乙 (李四), and a receipt (RK9) and a sale (XS9) still being entered,
-// besides another computer's drafts left under the numbers RK1 and XS1 saved.
+// besides another computer's drafts left under the numbers RK1, TH1 and XS1 saved.
 #include "kit/db/db.h"
 #include "support/logic/savedlines_fixture.h"
 
@@ -23,7 +23,8 @@ inline void SeedEnquiryShop(Db& db) {
         u"('RK9','RK9PC-B','P1',800,5,4000),('RK1','RK1PC-B','P1',800,7,5600);"
         u"insert into thd (thid, thrq, ghs, thck, tkfs, thjsr, czy, ytje, yt, wtje) values "
         u"('TH1','2024-01-03','S1','主仓','现付','张三','管理员',2400,2400,0);"
-        u"insert into thinfo (thid, spbh, dj, sl, zje) values ('TH1','P1',800,3,2400);"
+        u"insert into thinfo (thid, thid_bak, spbh, dj, sl, zje) values ('TH1',null,'P1',800,3,2400),"
+        u"('TH1','TH1PC-B','P1',800,1,800);"
         u"insert into xsd (xsid, xsrq, khmc, chck, fkfs, xsjsr, czy, ysje, ys, wsje) values "
         u"('XS1','2024-01-05','甲','主仓','现付','张三','管理员',2000,2000,0),"
         u"('XS2','2024-01-06','乙','主仓','挂帐','李四','管理员',300,0,300);"
