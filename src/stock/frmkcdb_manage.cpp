@@ -51,8 +51,9 @@ ListConfig makeBills() {
 
 ListGrid makeDetails() {
     ListGrid g;
-    g.select = u"select dbd.dbid,dbd.dbrq,dbd.dcck,dbd.drck,%1.spbh,%1.spmc,%1.peijian,%1.ys,"
-               u"%1.ch_id,%1.sl,%1.dw,%1.cd,dbd.jsr,dbd.czy,dbd.bz from dbd,%1"_s.arg(SavedTransferLines.name);
+    g.select = u"select dbd.dbid as dbid,dbd.dbrq as dbrq,dbd.dcck as dcck,dbd.drck as drck,%1.spbh as spbh,"
+               u"%1.spmc as spmc,%1.peijian as peijian,%1.ys as ys,%1.ch_id as ch_id,%1.sl as sl,%1.dw as dw,"
+               u"%1.cd as cd,dbd.jsr as jsr,dbd.czy as czy,dbd.bz as bz from dbd,%1"_s.arg(SavedTransferLines.name);
     g.columns = {BillNumberColumn(u"dbid"_s, u"调拨单号"_s, u"合计："_s),
                  BillCountColumn(u"dbrq"_s, u"调拨日期"_s, 80), BillTextColumn(u"dcck"_s, u"调出仓库"_s, 100),
                  BillTextColumn(u"drck"_s, u"调入仓库"_s, 100), centred(u"spbh"_s, u"商品编号"_s, 78)};

@@ -60,9 +60,10 @@ ListConfig makeBills() {
 ListGrid makeDetails() {
     ListGrid g;
     g.select =
-        u"select pdd.pddh,pdd.pdrq,pdd.pdck,%1.spbh,%1.spmc,%1.peijian,%1.ys,"
-        u"%1.cbj,%1.kcsl,%1.pdsl,%1.yksl,%1.ykje,%1.dw,%1.cd,pdd.pdr,"
-        u"pdd.czy,pdd.bz from pdd,%1"_s.arg(SavedStocktakingLines.name);
+        u"select pdd.pddh as pddh,pdd.pdrq as pdrq,pdd.pdck as pdck,%1.spbh as spbh,%1.spmc as spmc,"
+        u"%1.peijian as peijian,%1.ys as ys,%1.cbj as cbj,%1.kcsl as kcsl,%1.pdsl as pdsl,%1.yksl as yksl,"
+        u"%1.ykje as ykje,%1.dw as dw,%1.cd as cd,pdd.pdr as pdr,pdd.czy as czy,pdd.bz as bz "
+        u"from pdd,%1"_s.arg(SavedStocktakingLines.name);
     g.columns = {BillNumberColumn(u"pddh"_s, u"盘点单号"_s, u"合计："_s),
                  BillCountColumn(u"pdrq"_s, u"盘点日期"_s, 80), BillTextColumn(u"pdck"_s, u"盘点仓库"_s, 100),
                  centred(u"spbh"_s, u"商品编号"_s, 78)};
