@@ -254,7 +254,7 @@ TEST_F(CustomerPpTest, PickersAndListFindTheirRowsThroughIndexes) {
         Click(find(u"TBtnFukuaninfo"_s));
     });
     expectIndexed(statements, master,
-                  {u"xsinfo"_s, u"khjbinfo"_s, u"khflinfo"_s, u"khyfkinfo"_s, u"khjbfldtemp"_s});
+                  {u"saved_xsinfo"_s, u"khjbinfo"_s, u"khflinfo"_s, u"khyfkinfo"_s, u"khjbfldtemp"_s});
 }
 
 } // namespace

@@ -367,7 +367,7 @@ TEST_F(SupplierPpTest, PickersAndListFindTheirRowsThroughIndexes) {
         modals.then([](QDialog&) {});
         Click(find(u"TBtnTuikuaninfo"_s));
     });
-    expectIndexed(statements, master, {u"rkinfo"_s, u"ghsjbinfo"_s, u"ghsflinfo"_s, u"ghsytkinfo"_s});
+    expectIndexed(statements, master, {u"saved_rkinfo"_s, u"ghsjbinfo"_s, u"ghsflinfo"_s, u"ghsytkinfo"_s});
 }
 
 } // namespace
