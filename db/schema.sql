@@ -1336,3 +1336,13 @@ CREATE INDEX idx_xsthinfo_spbh_tsid_sl_zje ON xsthinfo (spbh, tsid, sl, zje);
 CREATE INDEX idx_ygz_tc_info_spbh_lr ON ygz_tc_info (spbh, lr);
 CREATE INDEX idx_kcxx_spbh_kcsl_cbj ON kcxx (spbh, kcsl, cbj);
 CREATE INDEX idx_spzhd_djh_lr ON spzhd (djh, lr);
+
+-- Saved bill lines: each line table above also holds the draft lines of bills
+-- still being entered on every computer. The views saved_<line table> (made
+-- by the program, src/app/logic/savedlines.cpp, so that an older file gets
+-- them too) hold only the rows a save wrote, and every reader of a saved
+-- bill's lines goes through them.
+--
+-- A transfer's draft line keeps the source warehouse it was picked from, so
+-- that drafts left from an earlier opening bring their source back with them.
+ALTER TABLE dbinfo ADD COLUMN dcck TEXT;

@@ -1,5 +1,6 @@
 #include "accounts/lineviewer.h"
 
+#include "app/logic/savedlines.h"
 #include "kit/grid/datagrid.h"
 #include "kit/ui/modal.h"
 #include "masterdata/listwindow.h"
@@ -126,22 +127,22 @@ Viewer priceViewer(const PriceLines& p) {
 const QHash<QString, Viewer>& viewers() {
     static const QHash<QString, Viewer> all = [] {
         const BillLines bills[] = {
-            {u"Tfrmghsfk_rkinfo"_s, u"供货商应付款单据_采购入库明细详单"_s, u"rkinfo"_s, u"rkid"_s,
+            {u"Tfrmghsfk_rkinfo"_s, u"供货商应付款单据_采购入库明细详单"_s, SavedReceiptLines.view(), u"rkid"_s,
              u"入库单号"_s, u"ghs"_s, u"供货商"_s, u"jhj"_s, u"进货价"_s, u"ck"_s, u"收货仓库"_s, u"rkjsr"_s,
              u"cgrkinfo.rmf"_s, u"没有要打印的采购商品入库明细数据！"_s,
              u"表格内没有要导出的入库明细数据！"_s, u"确实要导出采购商品入库明细数据到EXCEL文件吗？"_s,
              u"采购商品入库明细数据"_s},
-            {u"Tfrmghsysk_thinfo"_s, u"供货商应退款单据_采购退货明细详单"_s, u"thinfo"_s, u"thid"_s,
+            {u"Tfrmghsysk_thinfo"_s, u"供货商应退款单据_采购退货明细详单"_s, SavedReturnLines.view(), u"thid"_s,
              u"退货单号"_s, u"ghs"_s, u"供货商"_s, u"dj"_s, u"单价"_s, u"ck"_s, u"退货仓库"_s, u"thjsr"_s,
              u"cgthinfo.rmf"_s, u"没有要打印的采购商品退货明细数据！"_s,
              u"表格内没有要导出的采购退货明细数据！"_s, u"确实要导出采购退货明细数据到EXCEL文件吗？"_s,
              u"采购退货商品明细数据"_s},
-            {u"Tfrmkhytk_thinfo"_s, u"客户应退款单据_销售退货明细详单"_s, u"xsthinfo"_s, u"tsid"_s,
+            {u"Tfrmkhytk_thinfo"_s, u"客户应退款单据_销售退货明细详单"_s, SavedSalesReturnLines.view(), u"tsid"_s,
              u"销售退货单号"_s, u"khmc"_s, u"退货客户"_s, u"dj"_s, u"单价"_s, u"shck"_s, u"收货仓库"_s,
              u"thjsr"_s, u"xsthinfo.rmf"_s, u"没有要打印的销售商品退货明细数据！"_s,
              u"表格内没有要导出的销售退货明细数据！"_s, u"确实要导出销售退货明细数据到EXCEL文件吗？"_s,
              u"销售退货商品明细数据"_s},
-            {u"Tfrmkhysk_xsinfo"_s, u"客户应收款单据_销售出库明细详单"_s, u"xsinfo"_s, u"xsid"_s,
+            {u"Tfrmkhysk_xsinfo"_s, u"客户应收款单据_销售出库明细详单"_s, SavedSalesLines.view(), u"xsid"_s,
              u"销售单号"_s, u"khmc"_s, u"客户名称"_s, u"dj"_s, u"单价"_s, u"chck"_s, u"出货仓库"_s,
              u"xsjsr"_s, u"xsckinfo.rmf"_s, u"没有要打印的商品销售明细数据！"_s,
              u"表格内没有要导出的销售明细数据！"_s, u"确实要导出商品销售明细数据到EXCEL文件吗？"_s,
@@ -150,13 +151,13 @@ const QHash<QString, Viewer>& viewers() {
         // The price-protection lines show their difference `djc` as `dj`, so
         // one column serves both kinds.
         const PriceLines prices[] = {
-            {SupplierPriceCaption, u"ghsjbinfo"_s, u"djc"_s, u"单价差"_s, u"ghsmc"_s, u"供货商"_s,
+            {SupplierPriceCaption, SavedSupplierPpLines.view(), u"djc"_s, u"单价差"_s, u"ghsmc"_s, u"供货商"_s,
              u"ghsjbflinfo.rmf"_s, u"确实要导出供货商价保明细数据到EXCEL文件吗？"_s},
-            {SupplierRebateCaption, u"ghsflinfo"_s, u"dj"_s, u"返利单价"_s, u"ghsmc"_s, u"供货商"_s,
+            {SupplierRebateCaption, SavedSupplierRebateLines.view(), u"dj"_s, u"返利单价"_s, u"ghsmc"_s, u"供货商"_s,
              u"ghsjbflinfo.rmf"_s, u"确实要导出供货商返利明细数据到EXCEL文件吗？"_s},
-            {CustomerPriceCaption, u"khjbinfo"_s, u"djc"_s, u"单价差"_s, u"khmc"_s, u"客户名称"_s,
+            {CustomerPriceCaption, SavedCustomerPpLines.view(), u"djc"_s, u"单价差"_s, u"khmc"_s, u"客户名称"_s,
              u"khjbflinfo.rmf"_s, u"确实要导出客户价保明细数据到Excel文件吗？"_s},
-            {CustomerRebateCaption, u"khflinfo"_s, u"dj"_s, u"返利单价"_s, u"khmc"_s, u"客户名称"_s,
+            {CustomerRebateCaption, SavedCustomerRebateLines.view(), u"dj"_s, u"返利单价"_s, u"khmc"_s, u"客户名称"_s,
              u"khjbflinfo.rmf"_s, u"确实要导出客户返利明细数据到Excel文件吗？"_s},
         };
         QHash<QString, Viewer> v;

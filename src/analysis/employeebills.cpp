@@ -1,6 +1,7 @@
 #include "analysis/employeebills.h"
 
 #include "app/logic/dm.h"
+#include "app/logic/savedlines.h"
 #include "kit/grid/datagrid.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
@@ -184,7 +185,8 @@ void EmployeeBillWindow::printOne() {
             lines = &RoleDataSet(&TDM::FDQuery8);
             lines->close();
             lines->open(
-                u"select rkid as djid,spbh,spmc,peijian,ys,ch_id,jhj,sl,zje,dw,cd from rkinfo where rkid=?"_s,
+                u"select rkid as djid,spbh,spmc,peijian,ys,ch_id,jhj,sl,zje,dw,cd from %1 where rkid=?"_s.arg(
+                    SavedReceiptLines.name),
                 {djh});
         }
         PrintBillReport(member, header, *lines, this);

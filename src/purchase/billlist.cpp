@@ -181,7 +181,8 @@ ListGrid BillSearchGrid(const BillListShape& shape) {
     grid.table = shape.headerTable;
     QStringList fields;
     for (const QString& f : shape.headerFields)
-        fields << shape.headerTable + u"."_s + f;
+        // Named plainly: joined with a view, a qualified column keeps its table in its name.
+        fields << shape.headerTable + u"."_s + f + u" as "_s + f;
     grid.select = u"select distinct "_s + fields.join(u',') + u" from "_s + shape.headerTable + u","_s +
                   shape.lineTable;
     grid.fixed = {shape.headerTable + u"."_s + shape.numberColumn + u"="_s + shape.lineTable + u"."_s +

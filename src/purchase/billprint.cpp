@@ -1,6 +1,7 @@
 #include "purchase/billprint.h"
 
 #include "app/logic/dm.h"
+#include "app/logic/savedlines.h"
 #include "app/logic/settings.h"
 #include "kit/db/dataset.h"
 #include "kit/report/report.h"
@@ -17,7 +18,7 @@ const BillPrint ReceiptBillPrint{
     u"Meo_fkfs"_s,  u"Meo_yfje"_s,
     u"Meo_yf"_s,    u"Meo_wfje"_s,
     u"rkd"_s,       u"rkid"_s,
-    u"rkinfo"_s,    u"fkfs"_s,
+    SavedReceiptLines.view(),    u"fkfs"_s,
     u"yfje"_s,      u"yf"_s,
     u"wfje"_s,      {{u"Meo_Ghs"_s, u"ghs"_s}, {u"Meo_Shck"_s, u"shck"_s}, {u"Meo_jsr"_s, u"rkjsr"_s}},
     false,          u"表格内没有要打印的入库单数据！"_s,
@@ -28,7 +29,7 @@ const BillPrint ReturnBillPrint{
     u"Meo_tkfs"_s,  u"Meo_ytje"_s,
     u"Meo_yt"_s,    u"Meo_wtje"_s,
     u"thd"_s,       u"thid"_s,
-    u"thinfo"_s,    u"tkfs"_s,
+    SavedReturnLines.view(),    u"tkfs"_s,
     u"ytje"_s,      u"yt"_s,
     u"wtje"_s,      {{u"Meo_Ghs"_s, u"ghs"_s}, {u"Meo_thck"_s, u"thck"_s}, {u"Meo_jsr"_s, u"thjsr"_s}},
     false,          u"表格内没有要打印的退货单数据！"_s,
@@ -43,7 +44,7 @@ const BillPrint SalesOutBillPrint{
     u"Meo_wsje"_s,
     u"xsd"_s,
     u"xsid"_s,
-    u"xsinfo"_s,
+    SavedSalesLines.view(),
     u"fkfs"_s,
     u"ysje"_s,
     u"ys"_s,
@@ -61,7 +62,7 @@ const BillPrint SalesReturnBillPrint{
     u"Meo_fkfs"_s,  u"Meo_yfje"_s,
     u"Meo_yf"_s,    u"Meo_wfje"_s,
     u"xsthd"_s,     u"tsid"_s,
-    u"xsthinfo"_s,  u"fkfs"_s,
+    SavedSalesReturnLines.view(),  u"fkfs"_s,
     u"yfje"_s,      u"yf"_s,
     u"wfje"_s,      {{u"Meo_Khmc"_s, u"khmc"_s}, {u"Meo_Shck"_s, u"shck"_s}, {u"Meo_jsr"_s, u"tsjsr"_s}},
     false,          u"表格内没有要打印的销售退货单数据！"_s,

@@ -32,7 +32,7 @@ struct BillPrint {
     // come from the constants below only.
     QString headerTable = {};  // "rkd"
     QString numberColumn = {}; // "rkid", also in the line table
-    QString lineTable = {};    // "rkinfo"
+    QString lineTable = {};    // "saved_rkinfo": the saved lines only
     QString modeColumn = {};   // "fkfs"
     QString dueColumn = {}, settledColumn = {}, openColumn = {};
     QList<BillPrintColumn> headerMemos; // parties, warehouse, handler, ...

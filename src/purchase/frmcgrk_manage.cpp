@@ -1,5 +1,6 @@
 #include "purchase/frmcgrk_manage.h"
 
+#include "app/logic/savedlines.h"
 #include "masterdata/logic/namelists.h"
 #include "purchase/logic/bill_remove.h"
 #include "purchase/moneyhistory.h"
@@ -33,7 +34,7 @@ const BillListShape& ReceiptListShape() {
                      BillMoneyColumn(u"wfje"_s, u"未付金额"_s, 70)};
         s.columns << BillTailColumns(u"rkjsr"_s);
 
-        s.lineTable = u"rkinfo"_s;
+        s.lineTable = SavedReceiptLines.view();
         s.lineFields = {u"rkid"_s, u"spbh"_s, u"spmc"_s, u"peijian"_s, u"ys"_s, u"ch_id"_s,
                         u"jhj"_s,  u"sl"_s,   u"zje"_s,  u"dw"_s,      u"cd"_s};
         s.lineColumns = BillLineColumns({.numberField = u"rkid"_s,
@@ -80,7 +81,7 @@ const BillListShape& ReceiptListShape() {
             {.caption = u"入库日期"_s, .column = u"rkd.rkrq"_s, .kind = Criterion::Kind::Dates},
             PayModeCriterion(u"付款方式"_s, u"rkd.fkfs"_s),
             NameCriterion(u"经手人"_s, u"rkd.rkjsr"_s, u"select xm from ygxx order by id"_s)};
-        s.search.criteria << BillLineCriteria(u"rkd"_s, u"rkinfo"_s);
+        s.search.criteria << BillLineCriteria(u"rkd"_s, SavedReceiptLines.view());
         s.makeSearch = BillSearchDialog<Tfrmcgrk_manage_search>();
         return s;
     }();

@@ -1,5 +1,6 @@
 #include "purchase/frmcgth_manage.h"
 
+#include "app/logic/savedlines.h"
 #include "masterdata/logic/namelists.h"
 #include "purchase/logic/bill_remove.h"
 #include "purchase/moneyhistory.h"
@@ -33,7 +34,7 @@ const BillListShape& PurchaseReturnListShape() {
                      BillMoneyColumn(u"wtje"_s, u"未退金额"_s, 70)};
         s.columns << BillTailColumns(u"thjsr"_s);
 
-        s.lineTable = u"thinfo"_s;
+        s.lineTable = SavedReturnLines.view();
         s.lineFields = {u"thid"_s, u"spbh"_s, u"spmc"_s, u"peijian"_s, u"ys"_s, u"ch_id"_s,
                         u"dj"_s,   u"sl"_s,   u"zje"_s,  u"dw"_s,      u"cd"_s};
         s.lineColumns = BillLineColumns({.numberField = u"thid"_s,
@@ -81,7 +82,7 @@ const BillListShape& PurchaseReturnListShape() {
             {.caption = u"退货日期"_s, .column = u"thd.thrq"_s, .kind = Criterion::Kind::Dates},
             PayModeCriterion(u"退款方式"_s, u"thd.tkfs"_s),
             NameCriterion(u"经手人"_s, u"thd.thjsr"_s, EmployeeNamesSql())};
-        s.search.criteria << BillLineCriteria(u"thd"_s, u"thinfo"_s);
+        s.search.criteria << BillLineCriteria(u"thd"_s, SavedReturnLines.view());
         s.makeSearch = BillSearchDialog<Tfrmcgth_manage_search>();
         return s;
     }();

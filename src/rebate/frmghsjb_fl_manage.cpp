@@ -1,5 +1,6 @@
 #include "rebate/frmghsjb_fl_manage.h"
 
+#include "app/logic/savedlines.h"
 #include "masterdata/logic/namelists.h"
 #include "rebate/logic/supplier_pp.h"
 #include "rebate/ppframe.h"
@@ -27,8 +28,8 @@ const PpManageWords& words() {
         m.openTitle = u"未退金额"_s;
         m.hint = u"双击未退款的单据所在行进行退款操作！"_s;
         m.partyItems = SupplierNamesSql();
-        m.ppLineTable = u"ghsjbinfo"_s;
-        m.rebateLineTable = u"ghsflinfo"_s;
+        m.ppLineTable = SavedSupplierPpLines.view();
+        m.rebateLineTable = SavedSupplierRebateLines.view();
         m.prices = {BillMoneyColumn(u"yjj"_s, u"原单价"_s, 62, false),
                     BillMoneyColumn(u"xjj"_s, u"现单价"_s, 62, false),
                     BillMoneyColumn(u"djc"_s, u"单价差"_s, 62, false)};

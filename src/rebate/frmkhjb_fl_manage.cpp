@@ -1,5 +1,6 @@
 #include "rebate/frmkhjb_fl_manage.h"
 
+#include "app/logic/savedlines.h"
 #include "masterdata/logic/namelists.h"
 #include "rebate/logic/customer_pp.h"
 #include "rebate/ppframe.h"
@@ -27,8 +28,8 @@ const PpManageWords& words() {
         m.openTitle = u"未付金额"_s;
         m.hint = u"双击未付款的单据所在行进行付款操作！"_s;
         m.partyItems = CustomerNamesSql();
-        m.ppLineTable = u"khjbinfo"_s;
-        m.rebateLineTable = u"khflinfo"_s;
+        m.ppLineTable = SavedCustomerPpLines.view();
+        m.rebateLineTable = SavedCustomerRebateLines.view();
         m.prices = {BillMoneyColumn(u"ysj"_s, u"原售价"_s, 62, false),
                     BillMoneyColumn(u"xsj"_s, u"现售价"_s, 62, false),
                     BillMoneyColumn(u"djc"_s, u"售价差"_s, 62, false)};

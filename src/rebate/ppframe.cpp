@@ -1,6 +1,7 @@
 #include "rebate/ppframe.h"
 
 #include "app/logic/dm.h"
+#include "app/logic/savedlines.h"
 #include "kit/db/dataset.h"
 #include "kit/os/os.h"
 #include "kit/ui/msg.h"
@@ -63,11 +64,11 @@ BillPrint customerPpPrint(const QString& templateName, const QString& numberMemo
 
 } // namespace
 
-const BillPrint PriceProtectionBillPrint = supplierPpPrint(u"ghsjbd.rmf"_s, u"Meo_jbdh"_s, u"ghsjbinfo"_s);
-const BillPrint RebateBillPrint = supplierPpPrint(u"ghsfld.rmf"_s, u"Meo_fldh"_s, u"ghsflinfo"_s);
+const BillPrint PriceProtectionBillPrint = supplierPpPrint(u"ghsjbd.rmf"_s, u"Meo_jbdh"_s, SavedSupplierPpLines.view());
+const BillPrint RebateBillPrint = supplierPpPrint(u"ghsfld.rmf"_s, u"Meo_fldh"_s, SavedSupplierRebateLines.view());
 const BillPrint CustomerPriceProtectionBillPrint =
-    customerPpPrint(u"khjbd.rmf"_s, u"Meo_jbdh"_s, u"khjbinfo"_s);
-const BillPrint CustomerRebateBillPrint = customerPpPrint(u"khfld.rmf"_s, u"Meo_fldh"_s, u"khflinfo"_s);
+    customerPpPrint(u"khjbd.rmf"_s, u"Meo_jbdh"_s, SavedCustomerPpLines.view());
+const BillPrint CustomerRebateBillPrint = customerPpPrint(u"khfld.rmf"_s, u"Meo_fldh"_s, SavedCustomerRebateLines.view());
 
 const PpSide SupplierSide{&SupplierBox,
                           {u"Cmbghs"_s, u"供 货 商："_s, u"请选择供货商！"_s, u"Meo_Ghs"_s},
@@ -81,7 +82,7 @@ const PpSide SupplierSide{&SupplierBox,
                           NegativeTotalOnAccount,
                           u"保存成功！如要查询请通过供货商价保返利综合记录查询。"_s,
                           u"供货商"_s,
-                          u"rkinfo"_s,
+                          SavedReceiptLines.view(),
                           u"ghs"_s,
                           u"rkrq"_s,
                           u"进货日期："_s,
@@ -105,7 +106,7 @@ const PpSide CustomerSide{&CustomerBox,
                           CustomerNegativeTotalOnAccount,
                           u"保存成功！如要查询请通过客户价保返利综合记录查询。"_s,
                           u"客户"_s,
-                          u"xsinfo"_s,
+                          SavedSalesLines.view(),
                           u"khmc"_s,
                           u"xsrq"_s,
                           u"销售日期："_s,

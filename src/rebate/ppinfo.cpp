@@ -1,5 +1,6 @@
 #include "rebate/ppinfo.h"
 
+#include "app/logic/savedlines.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/widgets.h"
 #include "masterdata/logic/namelists.h"
@@ -133,9 +134,8 @@ ListConfig makeConfig(PpRecords kind) {
     for (const GridColumn& p : k.prices)
         fields << p.field;
     fields << u"sl"_s << u"zje"_s << u"dw"_s << u"cd"_s << u"jsr"_s << u"czy"_s;
-    // Draft lines of a bill being entered are listed too, with their number
-    // and nothing yet in date, handler and operator.
-    c.select = u"select id,"_s + fields.join(u',') + u" from "_s + k.table;
+    // Saved lines only: a draft belongs to the bill window that entered it.
+    c.select = u"select id,"_s + fields.join(u',') + u" from "_s + SavedLinesOf(k.table).view();
     c.order = u"order by id desc"_s;
     c.columns = {BillNumberColumn(u"djid"_s, k.numberTitle, u"合计："_s, true),
                  BillCountColumn(u"kdrq"_s, u"开单日期"_s, 70),

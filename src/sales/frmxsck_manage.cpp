@@ -1,5 +1,6 @@
 #include "sales/frmxsck_manage.h"
 
+#include "app/logic/savedlines.h"
 #include "masterdata/logic/namelists.h"
 #include "purchase/moneyhistory.h"
 #include "sales/logic/sales_remove.h"
@@ -35,7 +36,7 @@ const BillListShape& SalesOutListShape() {
         s.columns << BillTailColumns(u"xsjsr"_s);
 
         // The supplier and warehouse of each line are read for the printed bill.
-        s.lineTable = u"xsinfo"_s;
+        s.lineTable = SavedSalesLines.view();
         s.lineFields = {u"xsid"_s, u"spbh"_s, u"spmc"_s, u"peijian"_s, u"ys"_s,  u"ch_id"_s, u"dj"_s,
                         u"sl"_s,   u"zje"_s,  u"dw"_s,   u"cd"_s,      u"ghs"_s, u"chck"_s};
         s.lineColumns = BillLineColumns({.numberField = u"xsid"_s,
@@ -85,7 +86,7 @@ const BillListShape& SalesOutListShape() {
              .kind = Criterion::Kind::Choice,
              .items = {u"零售"_s, u"批发"_s}},
             NameCriterion(u"经手人"_s, u"xsd.xsjsr"_s, EmployeeNamesSql())};
-        s.search.criteria << BillLineCriteria(u"xsd"_s, u"xsinfo"_s);
+        s.search.criteria << BillLineCriteria(u"xsd"_s, SavedSalesLines.view());
         s.makeSearch = BillSearchDialog<Tfrmxsck_manage_search>();
         return s;
     }();

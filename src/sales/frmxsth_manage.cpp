@@ -1,5 +1,6 @@
 #include "sales/frmxsth_manage.h"
 
+#include "app/logic/savedlines.h"
 #include "masterdata/logic/namelists.h"
 #include "purchase/moneyhistory.h"
 #include "sales/logic/sales_remove.h"
@@ -34,7 +35,7 @@ const BillListShape& SalesReturnListShape() {
         s.columns << BillTailColumns(u"tsjsr"_s);
 
         // The sale each line came from is read for the printed return.
-        s.lineTable = u"xsthinfo"_s;
+        s.lineTable = SavedSalesReturnLines.view();
         s.lineFields = {u"tsid"_s, u"spbh"_s, u"spmc"_s, u"peijian"_s, u"ys"_s, u"ch_id"_s,
                         u"dj"_s,   u"sl"_s,   u"zje"_s,  u"dw"_s,      u"cd"_s, u"xsid"_s};
         s.lineColumns = BillLineColumns({.numberField = u"tsid"_s,
@@ -81,7 +82,7 @@ const BillListShape& SalesReturnListShape() {
             {.caption = u"退售日期"_s, .column = u"xsthd.tsrq"_s, .kind = Criterion::Kind::Dates},
             PayModeCriterion(u"付款方式"_s, u"xsthd.fkfs"_s),
             NameCriterion(u"经手人"_s, u"xsthd.tsjsr"_s, EmployeeNamesSql())};
-        s.search.criteria << BillLineCriteria(u"xsthd"_s, u"xsthinfo"_s);
+        s.search.criteria << BillLineCriteria(u"xsthd"_s, SavedSalesReturnLines.view());
         s.makeSearch = BillSearchDialog<Tfrmxsth_manage_search>();
         return s;
     }();

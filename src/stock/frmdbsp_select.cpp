@@ -94,5 +94,5 @@ void Tfrmdbsp_select::editLine(const Row& line) {
 }
 
 void Tfrmdbsp_select::copyStaged() {
-    CopyStagedLines(DM->db(), TransferDrafts, DbBillNo, TransferDraftKey());
+    CopyTransferPicks(DM->db(), DbBillNo, TransferDraftKey(), DbSourceWarehouse);
 }

@@ -1,6 +1,7 @@
 #include "stock/frmkcdb.h"
 
 #include "app/logic/dm.h"
+#include "app/logic/savedlines.h"
 #include "kit/db/dataset.h"
 #include "kit/os/os.h"
 #include "kit/report/report.h"
@@ -83,7 +84,7 @@ BillPrint makeTransferPrint() {
     p.numberMemo = u"Meo_dbdh"_s;
     p.headerTable = u"dbd"_s;
     p.numberColumn = u"dbid"_s;
-    p.lineTable = u"dbinfo"_s;
+    p.lineTable = SavedTransferLines.view();
     p.headerMemos = {{u"Meo_dcck"_s, u"dcck"_s},
                      {u"Meo_drck"_s, u"drck"_s},
                      {u"Meo_jsr"_s, u"jsr"_s},
@@ -105,6 +106,14 @@ const BillPrint& TransferBillPrint() {
 }
 
 Tfrmkcdb::Tfrmkcdb(QWidget* parent) : BillFrame(TransferBillConfig(), parent) {}
+
+void Tfrmkcdb::showEvent(QShowEvent* event) {
+    BillFrame::showEvent(event);
+    // Lines left from an earlier opening come out of the warehouse they were
+    // picked from: the box shows it, locked, so they can be saved from there.
+    if (lines().isOpen() && !lines().isEmpty())
+        nameBox(Source)->setEditText(lines().row(0).text(u"dcck"));
+}
 
 void Tfrmkcdb::pickLines() {
     const QString source = nameText(Source);

@@ -1,5 +1,6 @@
 #include "stock/frmkcdb_manage.h"
 
+#include "app/logic/savedlines.h"
 #include "masterdata/logic/namelists.h"
 #include "purchase/billlist.h"
 #include "purchase/billprint.h"
@@ -40,7 +41,7 @@ ListConfig makeBills() {
     c.columns << BillTailColumns(u"jsr"_s);
 
     DetailGrid d;
-    d.select = u"select dbid,spbh,spmc,peijian,ys,ch_id,sl,dw,cd,ghs from dbinfo"_s;
+    d.select = u"select dbid,spbh,spmc,peijian,ys,ch_id,sl,dw,cd,ghs from "_s + SavedTransferLines.view();
     d.columns = {BillNumberColumn(u"dbid"_s, u"调拨单号"_s, u"商品合计："_s),
                  BillCountColumn(u"spbh"_s, u"商品编号"_s, 78)};
     d.columns << lineGoodsColumns();
@@ -50,8 +51,9 @@ ListConfig makeBills() {
 
 ListGrid makeDetails() {
     ListGrid g;
-    g.select = u"select dbd.dbid,dbd.dbrq,dbd.dcck,dbd.drck,dbinfo.spbh,dbinfo.spmc,dbinfo.peijian,dbinfo.ys,"
-               u"dbinfo.ch_id,dbinfo.sl,dbinfo.dw,dbinfo.cd,dbd.jsr,dbd.czy,dbd.bz from dbd,dbinfo"_s;
+    g.select = u"select dbd.dbid as dbid,dbd.dbrq as dbrq,dbd.dcck as dcck,dbd.drck as drck,%1.spbh as spbh,"
+               u"%1.spmc as spmc,%1.peijian as peijian,%1.ys as ys,%1.ch_id as ch_id,%1.sl as sl,%1.dw as dw,"
+               u"%1.cd as cd,dbd.jsr as jsr,dbd.czy as czy,dbd.bz as bz from dbd,%1"_s.arg(SavedTransferLines.name);
     g.columns = {BillNumberColumn(u"dbid"_s, u"调拨单号"_s, u"合计："_s),
                  BillCountColumn(u"dbrq"_s, u"调拨日期"_s, 80), BillTextColumn(u"dcck"_s, u"调出仓库"_s, 100),
                  BillTextColumn(u"drck"_s, u"调入仓库"_s, 100), centred(u"spbh"_s, u"商品编号"_s, 78)};
@@ -76,9 +78,9 @@ CriterionSearchConfig makeSearch() {
         {.caption = u"调拨日期"_s, .column = u"dbd.dbrq"_s, .kind = Criterion::Kind::Dates},
         NameCriterion(u"经手人"_s, u"dbd.jsr"_s, EmployeeNamesSql()),
     };
-    c.criteria << BillGoodsCriteria(u"dbinfo"_s);
+    c.criteria << BillGoodsCriteria(SavedTransferLines.view());
     c.criteria << QList<Criterion>{
-        {u"串号"_s, u"dbinfo.ch_id"_s},
+        {u"串号"_s, SavedTransferLines.view() + u".ch_id"_s},
         NameCriterion(u"操作员"_s, u"dbd.czy"_s, OperatorNamesSql()),
         {u"备注"_s, u"dbd.bz"_s},
     };
@@ -88,7 +90,7 @@ CriterionSearchConfig makeSearch() {
 ModeListShape makeShape() {
     ModeListShape s;
     s.headerTable = u"dbd"_s;
-    s.lineTable = u"dbinfo"_s;
+    s.lineTable = SavedTransferLines.view();
     s.numberColumn = u"dbid"_s;
     s.headerFields = u"dbid,dbrq,dcck,drck,jsr,czy,bz"_s.split(u',');
     s.list = makeBills();

@@ -1,6 +1,7 @@
 #include "stock/frmkcpd.h"
 
 #include "app/logic/dm.h"
+#include "app/logic/savedlines.h"
 #include "kit/db/dataset.h"
 #include "kit/os/os.h"
 #include "kit/report/report.h"
@@ -73,7 +74,7 @@ BillPrint makeStocktakingPrint() {
     p.numberMemo = u"Meo_pddh"_s;
     p.headerTable = u"pdd"_s;
     p.numberColumn = u"pddh"_s;
-    p.lineTable = u"pddinfo"_s;
+    p.lineTable = SavedStocktakingLines.view();
     p.headerMemos = {{u"Meo_pdck"_s, u"pdck"_s}, {u"Meo_pdr"_s, u"pdr"_s}, {u"Meo_pdrq"_s, u"pdrq"_s}};
     p.emptyList = u"没有要打印的盘点数据！"_s;
     return p;

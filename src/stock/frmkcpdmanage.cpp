@@ -1,5 +1,6 @@
 #include "stock/frmkcpdmanage.h"
 
+#include "app/logic/savedlines.h"
 #include "masterdata/logic/namelists.h"
 #include "purchase/billlist.h"
 #include "purchase/billprint.h"
@@ -47,7 +48,8 @@ ListConfig makeBills() {
                  BillTextColumn(u"bz"_s, u"备注"_s, 150)};
 
     DetailGrid d;
-    d.select = u"select pddh,spbh,spmc,peijian,ys,cbj,kcsl,pdsl,yksl,ykje,cd,dw,ghs from pddinfo"_s;
+    d.select = u"select pddh,spbh,spmc,peijian,ys,cbj,kcsl,pdsl,yksl,ykje,cd,dw,ghs from "_s +
+               SavedStocktakingLines.view();
     d.columns = {BillNumberColumn(u"pddh"_s, u"盘点单号"_s, u"商品合计："_s),
                  BillCountColumn(u"spbh"_s, u"商品编号"_s, 78)};
     d.columns << lineCountColumns() << centred(u"cd"_s, u"产地"_s, 66) << centred(u"dw"_s, u"单位"_s, 46);
@@ -58,9 +60,10 @@ ListConfig makeBills() {
 ListGrid makeDetails() {
     ListGrid g;
     g.select =
-        u"select pdd.pddh,pdd.pdrq,pdd.pdck,pddinfo.spbh,pddinfo.spmc,pddinfo.peijian,pddinfo.ys,"
-        u"pddinfo.cbj,pddinfo.kcsl,pddinfo.pdsl,pddinfo.yksl,pddinfo.ykje,pddinfo.dw,pddinfo.cd,pdd.pdr,"
-        u"pdd.czy,pdd.bz from pdd,pddinfo"_s;
+        u"select pdd.pddh as pddh,pdd.pdrq as pdrq,pdd.pdck as pdck,%1.spbh as spbh,%1.spmc as spmc,"
+        u"%1.peijian as peijian,%1.ys as ys,%1.cbj as cbj,%1.kcsl as kcsl,%1.pdsl as pdsl,%1.yksl as yksl,"
+        u"%1.ykje as ykje,%1.dw as dw,%1.cd as cd,pdd.pdr as pdr,pdd.czy as czy,pdd.bz as bz "
+        u"from pdd,%1"_s.arg(SavedStocktakingLines.name);
     g.columns = {BillNumberColumn(u"pddh"_s, u"盘点单号"_s, u"合计："_s),
                  BillCountColumn(u"pdrq"_s, u"盘点日期"_s, 80), BillTextColumn(u"pdck"_s, u"盘点仓库"_s, 100),
                  centred(u"spbh"_s, u"商品编号"_s, 78)};
@@ -86,7 +89,7 @@ CriterionSearchConfig makeSearch() {
         NameCriterion(u"盘点仓库"_s, u"pdd.pdck"_s, WarehouseNamesSql()),
         NameCriterion(u"盘点人"_s, u"pdd.pdr"_s, EmployeeNamesSql()),
     };
-    c.criteria << BillGoodsCriteria(u"pddinfo"_s);
+    c.criteria << BillGoodsCriteria(SavedStocktakingLines.view());
     c.criteria << QList<Criterion>{
         NameCriterion(u"操作员"_s, u"pdd.czy"_s, OperatorNamesSql()),
         {u"备注"_s, u"pdd.bz"_s},
@@ -97,7 +100,7 @@ CriterionSearchConfig makeSearch() {
 ModeListShape makeShape() {
     ModeListShape s;
     s.headerTable = u"pdd"_s;
-    s.lineTable = u"pddinfo"_s;
+    s.lineTable = SavedStocktakingLines.view();
     s.numberColumn = u"pddh"_s;
     s.headerFields = u"pddh,pdrq,pdck,pdr,czy,bz"_s.split(u',');
     s.list = makeBills();

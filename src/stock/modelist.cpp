@@ -52,7 +52,8 @@ ModeListShape FinishModeList(ModeListShape shape) {
     shape.searchedBills = bills;
     QStringList fields;
     for (const QString& f : shape.headerFields)
-        fields << header + f;
+        // Named plainly: joined with a view, a qualified column keeps its table in its name.
+        fields << header + f + u" as "_s + f;
     shape.searchedBills.select = u"select distinct "_s + fields.join(u',') + u" from "_s + shape.headerTable +
                                  u","_s + shape.lineTable;
     shape.searchedBills.fixed = {join};

@@ -5,6 +5,7 @@
 #include "kit/xlsx/exportgrid.h"
 #include "masterdata/listwindow.h"
 #include "support/logic/queryplan.h"
+#include "support/logic/savedlines_fixture.h"
 #include "support/support.h"
 
 #include <QKeyEvent>
@@ -51,6 +52,7 @@ protected:
                         .arg(QString::fromLatin1(t)),
                     {u"FL"_s + no});
         }
+        FileFixtureLinesAsSaved(db());
     }
     Db& db() { return program.db(); }
 
@@ -78,36 +80,36 @@ TEST_F(LineViewerTest, ShowsTheLinesOfTheOneBillFromItsTable) {
          u"供货商应付款单据_采购入库明细详单"_s,
          u"进货价"_s,
          u"2000"_s,
-         u"select rkid,ghs,spbh,spmc,peijian,ys,ch_id,jhj,sl,zje,dw,cd,ck,rkjsr,czy from rkinfo where rkid=?"_s},
+         u"select rkid,ghs,spbh,spmc,peijian,ys,ch_id,jhj,sl,zje,dw,cd,ck,rkjsr,czy from saved_rkinfo where rkid=?"_s},
         {u"Tfrmghsysk_thinfo"_s,
          {},
          u"THA"_s,
          u"供货商应退款单据_采购退货明细详单"_s,
          u"单价"_s,
          u"900"_s,
-         u"select thid,ghs,spbh,spmc,peijian,ys,ch_id,dj,sl,zje,dw,cd,ck,thjsr,czy from thinfo where thid=?"_s},
+         u"select thid,ghs,spbh,spmc,peijian,ys,ch_id,dj,sl,zje,dw,cd,ck,thjsr,czy from saved_thinfo where thid=?"_s},
         {u"Tfrmkhytk_thinfo"_s,
          {},
          u"TSA"_s,
          u"客户应退款单据_销售退货明细详单"_s,
          u"单价"_s,
          u"1200"_s,
-         u"select tsid,khmc,spbh,spmc,peijian,ys,ch_id,dj,sl,zje,dw,cd,shck,thjsr,czy from xsthinfo where tsid=?"_s},
+         u"select tsid,khmc,spbh,spmc,peijian,ys,ch_id,dj,sl,zje,dw,cd,shck,thjsr,czy from saved_xsthinfo where tsid=?"_s},
         {u"Tfrmkhysk_xsinfo"_s,
          {},
          u"XSA"_s,
          u"客户应收款单据_销售出库明细详单"_s,
          u"单价"_s,
          u"3900"_s,
-         u"select xsid,khmc,spbh,spmc,peijian,ys,ch_id,dj,sl,zje,dw,cd,chck,xsjsr,czy from xsinfo where xsid=?"_s},
+         u"select xsid,khmc,spbh,spmc,peijian,ys,ch_id,dj,sl,zje,dw,cd,chck,xsjsr,czy from saved_xsinfo where xsid=?"_s},
         {u"Tfrmghsysk_jbinfo"_s, SupplierPrice, u"JBA"_s, SupplierPrice, u"单价差"_s, u"200"_s,
-         u"select djid,kdrq,ghsmc,spbh,spmc,peijian,ys,djc as dj,sl,zje,dw,cd,jsr,czy from ghsjbinfo where djid=?"_s},
+         u"select djid,kdrq,ghsmc,spbh,spmc,peijian,ys,djc as dj,sl,zje,dw,cd,jsr,czy from saved_ghsjbinfo where djid=?"_s},
         {u"Tfrmghsysk_jbinfo"_s, SupplierRebate, u"FLA"_s, SupplierRebate, u"返利单价"_s, u"150"_s,
-         u"select djid,kdrq,ghsmc,spbh,spmc,peijian,ys,dj,sl,zje,dw,cd,jsr,czy from ghsflinfo where djid=?"_s},
+         u"select djid,kdrq,ghsmc,spbh,spmc,peijian,ys,dj,sl,zje,dw,cd,jsr,czy from saved_ghsflinfo where djid=?"_s},
         {u"Tfrmkhytk_jbinfo"_s, CustomerPrice, u"JBA"_s, CustomerPrice, u"单价差"_s, u"200"_s,
-         u"select djid,kdrq,khmc,spbh,spmc,peijian,ys,djc as dj,sl,zje,dw,cd,jsr,czy from khjbinfo where djid=?"_s},
+         u"select djid,kdrq,khmc,spbh,spmc,peijian,ys,djc as dj,sl,zje,dw,cd,jsr,czy from saved_khjbinfo where djid=?"_s},
         {u"Tfrmkhytk_jbinfo"_s, CustomerRebate, u"FLA"_s, CustomerRebate, u"返利单价"_s, u"150"_s,
-         u"select djid,kdrq,khmc,spbh,spmc,peijian,ys,dj,sl,zje,dw,cd,jsr,czy from khflinfo where djid=?"_s},
+         u"select djid,kdrq,khmc,spbh,spmc,peijian,ys,dj,sl,zje,dw,cd,jsr,czy from saved_khflinfo where djid=?"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.className.toStdString() + " " + c.caption2.toStdString());

@@ -156,6 +156,9 @@ TEST_F(EnquiryWindowTest, EmployeeSalesListFollowsItsCurrentBillAndPrintsIt) {
     EXPECT_EQ(column(*DM->FDQuery2, u"djid"_s), QStringList{u"TS1"_s});
     DM->FDQuery1->setCurrent(1);
     EXPECT_EQ(column(*DM->FDQuery2, u"spbh"_s), QStringList{u"P2"_s});
+    // Another computer's draft under XS1 is no line of it.
+    DM->FDQuery1->setCurrent(2);
+    EXPECT_EQ(column(*DM->FDQuery2, u"spbh"_s), QStringList{u"P1"_s});
     // On account: red.
     auto* grid = Find<DataGrid>(w.get(), u"DBGridEh1"_s);
     EXPECT_EQ(grid->model()->data(grid->model()->index(1, 0), Qt::ForegroundRole).value<QColor>(),

@@ -4,9 +4,11 @@
 #include "kit/report/reportpreview.h"
 #include "purchase/frmcgrk_manage.h"
 #include "purchase/frmcgth_manage.h"
+#include "purchase/logic/chinesemoney.h"
 #include "purchase/moneyhistory.h"
 #include "purchase/settleopen.h"
 #include "support/logic/queryplan.h"
+#include "support/logic/savedlines_fixture.h"
 #include "support/support.h"
 
 #include <QAction>
@@ -58,6 +60,7 @@ public:
                 ('TH2018101201', '2018-10-12', '主仓库', '华北数码', 'P1', '手机甲', 'S1', 1000, 1, 1000),
                 ('TH2018101301', '2018-10-13', '主仓库', '华南通讯', 'G2', 'O''Neil 数据线', '', 12, 1, 12);
         )"_s);
+        FileFixtureLinesAsSaved(db());
     }
     void deny(const QString& permission) {
         db().exec(u"update operator set %1=0 where czy=?"_s.arg(permission), {CurrentOperator});
@@ -84,6 +87,33 @@ TEST_F(BillListsTest, ListsShowTheBillsNewestFirstRedOnAccountWithTheCurrentBill
     EXPECT_EQ(red(), QStringList{u"TH2018101201"_s});
     EXPECT_EQ(column(window->detailGrid(), 2), QStringList{u"O'Neil 数据线"_s});
     EXPECT_TRUE(messages.shown().isEmpty());
+}
+
+// Another computer's drafts under numbers saved meanwhile (it is still
+// entering, or was killed while entering) are no lines of those bills: not
+// in the detail grid, nor in the single bill's print and its words.
+TEST_F(BillListsTest, AnotherComputersDraftsUnderASavedNumberAreNoLinesOfIt) {
+    db().exec(u"insert into rkinfo (rkid, rkid_bak, spbh, spmc, jhj, sl, zje) values "
+              u"('RK2018100901', 'RK2018100901PC-B', 'G1', '耳机乙', 20, 2, 40)"_s);
+    db().exec(u"insert into thinfo (thid, thid_bak, spbh, spmc, dj, sl, zje) values "
+              u"('TH2018101201', 'TH2018101201PC-B', 'G1', '耳机乙', 234.56, 1, 234.56)"_s);
+    open<Tfrmcgrk_manage>();
+    select(u"RK2018100901"_s);
+    EXPECT_EQ(column(window->detailGrid(), 5), (QStringList{u"S1"_s, u"S2"_s, u""_s}));
+    EXPECT_EQ(window->detailGrid()->footerText(8), u"2400.50"_s);
+    QString words;
+    modals.then(
+        [&](QDialog& d) { words = qobject_cast<ReportPreview*>(&d)->report().memoText(u"Meo_Hj"_s); });
+    trigger(u"cgrkmanage_print"_s);
+    EXPECT_EQ(words, MoneyToChineseUpper(*Currency::parse(u"2400.5"_s)));
+
+    open<Tfrmcgth_manage>();
+    select(u"TH2018101201"_s);
+    EXPECT_EQ(column(window->detailGrid(), 5), QStringList{u"S1"_s});
+    modals.then(
+        [&](QDialog& d) { words = qobject_cast<ReportPreview*>(&d)->report().memoText(u"Meo_Hj"_s); });
+    trigger(u"cgthmanage_print"_s);
+    EXPECT_EQ(words, u"壹仟元整"_s);
 }
 
 // Pay on the receipt list and refund on the return list: the gate, the bill

@@ -6,6 +6,7 @@
 #include "rebate/frmkhjb.h"
 #include "rebate/frmkhjb_fl_manage.h"
 #include "rebate/ppfixture.h"
+#include "support/logic/savedlines_fixture.h"
 
 #include <QLineEdit>
 
@@ -25,6 +26,7 @@ protected:
         db().exec(u"insert into xsinfo (xsid, xsrq, khmc, spbh, spmc, dj, sl, zje, dw) values "
                   u"('XS1', ?, 'C1', 'P1', '手机甲', 2000, 1, 2000, '台')"_s,
                   {QDate::currentDate().toString(u"yyyy-MM-dd"_s)});
+        FileFixtureLinesAsSaved(db());
     }
 
     void header() {
@@ -252,7 +254,7 @@ TEST_F(CustomerPpTest, PickersAndListFindTheirRowsThroughIndexes) {
         Click(find(u"TBtnFukuaninfo"_s));
     });
     expectIndexed(statements, master,
-                  {u"xsinfo"_s, u"khjbinfo"_s, u"khflinfo"_s, u"khyfkinfo"_s, u"khjbfldtemp"_s});
+                  {u"saved_xsinfo"_s, u"khjbinfo"_s, u"khflinfo"_s, u"khyfkinfo"_s, u"khjbfldtemp"_s});
 }
 
 } // namespace

@@ -21,13 +21,16 @@ struct RecordCase {
 
 class PpInfoTest : public ::testing::TestWithParam<RecordCase> {
 protected:
-    // A saved line of 200 for X1 and, newer, a draft line of 50 for X2 with
-    // no date, handler or operator yet.
+    // A saved line of 200 for X1 and, newer, one of 50 for X2; newest, a
+    // draft line of a bill still being entered (no date, handler or
+    // operator yet) and another computer's draft under B1's number.
     void SetUp() override {
         const RecordCase& c = GetParam();
         db().exec(u"insert into %1 (djid, djid_bak, kdrq, %2, spbh, spmc, sl, zje, jsr, czy) values "
                   u"('B1', 'B1PC', '2026-01-05', 'X1', 'P1', '手机甲', 2, 200, '张三', 'admin'), "
-                  u"('B2', 'B2PC', null, 'X2', 'P2', '手机''乙', 1, 50, null, null)"_s.arg(c.table, c.party));
+                  u"('B2', 'B2PC', '2026-01-06', 'X2', 'P2', '手机''乙', 1, 50, '李四', 'admin'), "
+                  u"('B3', 'B3PC', null, 'X2', 'P2', '手机''乙', 1, 70, null, null), "
+                  u"('B1', 'B1PC-B', null, 'X1', 'P2', '手机''乙', 1, 90, null, null)"_s.arg(c.table, c.party));
         window.reset(c.make());
         window->show();
         Settle();
@@ -54,9 +57,11 @@ protected:
     std::unique_ptr<QDialog> window;
 };
 
-TEST_P(PpInfoTest, ListsEveryLineNewestFirstDraftsIncluded) {
+// The records are what saved bills recorded: a draft line belongs to the
+// bill window that entered it.
+TEST_P(PpInfoTest, ListsEverySavedLineNewestFirst) {
     EXPECT_EQ(shown(), (QStringList{u"B2"_s, u"B1"_s}));
-    EXPECT_EQ(DM->FDQuery1->row(0).text(u"kdrq"), QString());
+    EXPECT_EQ(DM->FDQuery1->row(0).text(u"kdrq"), u"2026-01-06"_s);
     EXPECT_EQ(DM->FDQuery1->sum(u"zje").toString2(), u"250.00"_s);
 }
 
@@ -86,7 +91,6 @@ TEST_P(PpInfoTest, SearchesBindQuotesAndRefuseABadNumber) {
         Find<QComboBox>(&d, c.amountList)->setCurrentIndex(0);
         Find<QCheckBox>(&d, u"Check1"_s)->setChecked(true);
     });
-    // The draft line has no date: a date range never finds it.
     EXPECT_TRUE(shown().isEmpty());
 
     Click(Find(window.get(), u"TBtnRefresh"_s));

@@ -12,6 +12,7 @@
 #include "rebate/frmghsjb_fl_manage.h"
 #include "rebate/ppfixture.h"
 #include "support/logic/queryplan.h"
+#include "support/logic/savedlines_fixture.h"
 #include "support/support.h"
 
 #include <QAction>
@@ -42,6 +43,7 @@ protected:
                   u"('RK1', ?, 'S1', 'P1', '手机甲', 1000, 5, 5000, '台'), "
                   u"('RK1', ?, 'S1', 'C1', '手机套', 0, 10, 0, '个')"_s,
                   {today, today});
+        FileFixtureLinesAsSaved(db());
     }
 
     QString cost() { return money(u"select cbj as v from kcxx where spbh='P1'"_s); }
@@ -365,7 +367,7 @@ TEST_F(SupplierPpTest, PickersAndListFindTheirRowsThroughIndexes) {
         modals.then([](QDialog&) {});
         Click(find(u"TBtnTuikuaninfo"_s));
     });
-    expectIndexed(statements, master, {u"rkinfo"_s, u"ghsjbinfo"_s, u"ghsflinfo"_s, u"ghsytkinfo"_s});
+    expectIndexed(statements, master, {u"saved_rkinfo"_s, u"ghsjbinfo"_s, u"ghsflinfo"_s, u"ghsytkinfo"_s});
 }
 
 } // namespace

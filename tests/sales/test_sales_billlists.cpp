@@ -6,6 +6,7 @@
 #include "purchase/settleopen.h"
 #include "sales/frmxsck_manage.h"
 #include "sales/frmxsth_manage.h"
+#include "support/logic/savedlines_fixture.h"
 #include "support/support.h"
 
 #include <QAction>
@@ -53,6 +54,7 @@ public:
                 ('TS2018101201', 'P1', '手机甲', 'S2', 800, 1, 800, 'XS2018100901'),
                 ('TS2018101301', 'G1', '耳机乙', '', 0, 1, 0, 'XS2018101001');
         )"_s);
+        FileFixtureLinesAsSaved(db());
     }
 };
 
@@ -171,6 +173,41 @@ TEST_F(SalesBillListsTest, CollectionRecordsAndTheSalesBillsPrints) {
     EXPECT_EQ(words, u"零元整"_s);
     EXPECT_EQ(count, u"单据总数：2"_s);
     EXPECT_TRUE(messages.shown().isEmpty()) << messages.texts().join(u'|').toStdString();
+}
+
+// Another computer's drafts under numbers saved meanwhile (it is still
+// entering, or was killed while entering) are no lines of those bills: not
+// in the detail grid, the single bill's print, its words, nor a search.
+TEST_F(SalesBillListsTest, AnotherComputersDraftsUnderASavedNumberAreNoLinesOfIt) {
+    db().exec(u"insert into xsinfo (xsid, xsid_bak, spbh, spmc, ch_id, dj, sl, zje, ghs) values "
+              u"('XS2018100901', 'XS2018100901PC-B', 'P1', '手机甲', 'S9', 39, 1, 39, '华南通讯')"_s);
+    db().exec(u"insert into xsthinfo (tsid, tsid_bak, spbh, spmc, ch_id, dj, sl, zje, xsid) values "
+              u"('TS2018101201', 'TS2018101201PC-B', 'P1', '手机甲', 'S9', 39, 1, 39, 'XS2018100901')"_s);
+    open<Tfrmxsck_manage>();
+    select(u"XS2018100901"_s);
+    EXPECT_EQ(column(window->detailGrid(), 5), (QStringList{u"S2"_s, u"S3"_s}));
+    QString words;
+    modals.then(
+        [&](QDialog& d) { words = qobject_cast<ReportPreview*>(&d)->report().memoText(u"Meo_Hj"_s); });
+    trigger(u"xsckmanage_print"_s);
+    EXPECT_EQ(words, u"贰仟元整"_s);
+
+    open<Tfrmxsth_manage>();
+    select(u"TS2018101201"_s);
+    EXPECT_EQ(column(window->detailGrid(), 5), QStringList{u"S2"_s});
+    modals.then(
+        [&](QDialog& d) { words = qobject_cast<ReportPreview*>(&d)->report().memoText(u"Meo_Hj"_s); });
+    trigger(u"cgthmanage_print"_s);
+    EXPECT_EQ(words, u"捌佰元整"_s);
+    modals.then([](QDialog& d) {
+        auto* criteria = Find<QComboBox>(&d, u"TiaoJianCmb"_s);
+        criteria->setCurrentIndex(criteria->findText(u"串号"_s));
+        Find<QLineEdit>(&d, u"SearchStrEdt"_s)->setText(u"S9"_s);
+        Find<QRadioButton>(&d, u"Opt1"_s)->setChecked(true);
+        Click(Find(&d, u"SearchBtn"_s));
+    });
+    click(u"TBtnSearch"_s);
+    EXPECT_TRUE(numbers().isEmpty());
 }
 
 // A sales-out line whose goods came back on any return blocks the removal:

@@ -118,6 +118,41 @@ TEST_F(TransferWindowTest, DraftsLeftEarlierReappearWithTheSourceLocked) {
     EXPECT_TRUE(find(u"Cmbdcck"_s)->isEnabled());
 }
 
+// Lines picked, then the window gone without its close question (or the
+// program killed): they come back with the source they were picked from,
+// locked, and the transfer can be finished from there.
+TEST_F(TransferWindowTest, PickedLinesLeftEarlierComeBackWithTheirSourceAndSave) {
+    open();
+    header();
+    modals
+        .then([](QDialog& picker) {
+            pick(picker, u"G1"_s);
+            Click(Find(&picker, u"Btnok"_s));
+        })
+        .then(enter({}, u"2"_s));
+    click(u"BtnAddSP"_s);
+    ASSERT_EQ(lines().rowCount(), 1);
+    window.reset();
+
+    open();
+    ASSERT_EQ(lines().rowCount(), 1);
+    EXPECT_EQ(find<QComboBox>(u"Cmbdcck"_s)->currentText(), u"主仓"_s);
+    EXPECT_FALSE(find(u"Cmbdcck"_s)->isEnabled());
+    modals.then([](QDialog& d) {
+        EXPECT_EQ(Find<QLabel>(&d, u"Lbldqkc"_s)->text(), u"3"_s);
+        d.reject();
+    });
+    click(u"BtnEdtSP"_s);
+
+    find<QComboBox>(u"Cmbdrck"_s)->setEditText(u"分仓"_s);
+    find<QComboBox>(u"Cmbjsr"_s)->setEditText(u"张三"_s);
+    messages.answer(Msg::Answer::Yes);
+    click(u"BtnSure"_s);
+    EXPECT_EQ(messages.last().text, u"保存成功！如要查询请通过库存调拨单管理查询。"_s);
+    EXPECT_EQ(held(u"G1"_s, u"主仓"_s), 1);
+    EXPECT_EQ(held(u"G1"_s, u"分仓"_s), 2);
+}
+
 TEST_F(TransferWindowTest, AddNeedsASourceWithHoldings) {
     open();
     const struct {

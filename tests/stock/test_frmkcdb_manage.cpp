@@ -215,6 +215,23 @@ TEST_F(TransferListTest, PrintsOneTransferOrTheWholeList) {
     EXPECT_EQ(messages.texts(), QStringList{u"对不起，您没有这个权限！"_s});
 }
 
+// Another computer's draft under a number saved meanwhile never moved
+// anything: it is in neither mode's grid, nor on the transfer's print.
+TEST_F(TransferListTest, AnotherComputersDraftUnderASavedNumberIsNoLineOfIt) {
+    program.copyReports();
+    db().exec(u"insert into dbinfo (dbid, dbid_bak, spbh, spmc, sl, ghs, dcck) values "
+              u"('DB201810090001', 'DB201810090001PC-B', 'G1', '耳机', 1, 'S1', '主仓')"_s);
+    openList();
+    DM->FDQuery1->setCurrent(1);
+    EXPECT_EQ(column(*DM->FDQuery2, u"spbh"_s), QStringList{u"P1"_s});
+    EXPECT_EQ(column(*DM->FDQuery3, u"ch_id"_s), (QStringList{QString(), u"X2"_s, u"X1"_s}));
+    QString page;
+    modals.then([&](QDialog& d) { page = qobject_cast<ReportPreview*>(&d)->report().pageText(0); });
+    trigger(u"pop_printsingle"_s);
+    EXPECT_TRUE(page.contains(u"X1"_s)) << page.toStdString();
+    EXPECT_FALSE(page.contains(u"耳机"_s)) << page.toStdString();
+}
+
 TEST_F(TransferListTest, ExportsTheGridOfTheModeShown) {
     openList();
     const QString path = program.dir() + u"out.xlsx"_s;

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 
 #include <memory>
@@ -222,6 +223,37 @@ TEST_F(StocktakingWindowTest, DraftsLeftEarlierReappearInTheirWarehouseLocked) {
     click(u"BtnSure"_s);
     EXPECT_EQ(held(u"P1"_s, u"S1"_s, u"分仓"_s), 2);
     EXPECT_EQ(held(u"P1"_s), 5);
+}
+
+// A count left under tomorrow's number (the program killed mid-entry) and
+// today's count of the same holding meet when the date moves to tomorrow:
+// the bill shows both, and applying it is refused instead of counting the
+// holding twice.
+TEST_F(StocktakingWindowTest, AHoldingCountedTwiceAfterADateChangeIsNotApplied) {
+    const QDate tomorrow = QDate::currentDate().addDays(1);
+    open();
+    header();
+    find<QDateEdit>(u"DTpdrq"_s)->setDate(tomorrow);
+    modals.then(pickOne(u"G1"_s)).then(counted(u"16"_s));
+    click(u"BtnAddSP"_s);
+    window->hide();
+    window.reset();
+
+    open();
+    EXPECT_TRUE(lines().isEmpty());
+    header();
+    modals.then(pickOne(u"G1"_s)).then(counted(u"13"_s));
+    click(u"BtnAddSP"_s);
+    find<QDateEdit>(u"DTpdrq"_s)->setDate(tomorrow);
+    ASSERT_EQ(lines().rowCount(), 2);
+    messages.answer(Msg::Answer::Yes);
+    click(u"BtnSure"_s);
+    EXPECT_EQ(messages.last().text,
+              u"盘点明细商品“耳机”（编号：G1，供货商：S1）被盘点了两次，请删除其中一条后再执行盘点！"_s);
+    EXPECT_EQ(held(u"G1"_s), 3);
+    EXPECT_EQ(total(u"G1"_s), 3);
+    EXPECT_EQ(count(u"select count(*) from pdd"_s), 0);
+    EXPECT_EQ(lines().rowCount(), 2);
 }
 
 TEST_F(StocktakingWindowTest, ClosingWithLinesAndNoDeletesTheDrafts) {

@@ -126,6 +126,23 @@ TEST_F(StocktakingListTest, OpensInBillModeAndSwitchesModes) {
     EXPECT_EQ(db().count(u"select count(*) from pdd"_s), 2);
 }
 
+// Another computer's count under a number saved meanwhile was never
+// applied: it is in neither mode's grid, nor on the stocktaking's print.
+TEST_F(StocktakingListTest, AnotherComputersDraftUnderASavedNumberIsNoLineOfIt) {
+    program.copyReports();
+    db().exec(u"insert into pddinfo (pddh, pddh_bak, ck, spbh, spmc, ghs, cbj, kcsl, pdsl, yksl, ykje) values "
+              u"(?, ?, '主仓', 'G1', '耳机', 'S2', 6, 0, 7, 7, 42)"_s,
+              {second, second + u"PC-B"_s});
+    openList();
+    EXPECT_EQ(column(*DM->FDQuery2, u"ghs"_s), (QStringList{u"S1"_s, u"S1"_s}));
+    EXPECT_EQ(column(*DM->FDQuery3, u"yksl"_s), (QStringList{u"2"_s, u"1"_s, u"-2"_s}));
+    QString page;
+    modals.then([&](QDialog& d) { page = qobject_cast<ReportPreview*>(&d)->report().pageText(0); });
+    trigger(u"pop_printsingle"_s);
+    EXPECT_FALSE(page.isEmpty());
+    EXPECT_FALSE(page.contains(u"42.00"_s)) << page.toStdString();
+}
+
 TEST_F(StocktakingListTest, DeleteTakesTheCountBackOut) {
     ASSERT_EQ(total(u"P1"_s), 7);
     ASSERT_EQ(held(u"P1"_s), 4);

@@ -3,6 +3,7 @@
 #include "kit/report/report.h"
 #include "kit/report/reportpreview.h"
 #include "stock/frmviewch_history.h"
+#include "support/logic/savedlines_fixture.h"
 #include "support/support.h"
 
 #include <QCheckBox>
@@ -15,6 +16,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Two handsets received on one receipt; the first sold, then taken back.
+// Another computer left a draft under the receipt's number.
 class SerialHistoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -34,6 +36,10 @@ protected:
                 ('xs', '销售出库', 'XS201810020001', '2018-10-02', '35001', '', 'K1', 'P1', '手机甲', '李四'),
                 ('ts', '销售退货', 'TS201810030001', '2018-10-03', '35001', '', 'K1', 'P1', '手机甲', '李四');
         )"_s);
+        FileFixtureLinesAsSaved(program.db());
+        // Another computer's draft under the receipt's number, saved meanwhile.
+        program.db().exec(u"insert into rkinfo (rkid, rkid_bak, spbh, spmc, ch_id, jhj, sl, zje) values "
+                          u"('RK201810010001', 'RK201810010001PC-B', 'P1', '手机甲', '35009', 700, 1, 700)"_s);
         window = std::make_unique<Tfrmviewch_history>();
         window->show();
         Settle();

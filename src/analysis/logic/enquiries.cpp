@@ -1,5 +1,6 @@
 #include "analysis/logic/enquiries.h"
 
+#include "app/logic/savedlines.h"
 #include "kit/db/db.h"
 
 #include <QRegularExpression>
@@ -294,13 +295,11 @@ Statement StockSummary(const SearchCondition& condition) {
         s.params << condition.params;
     }
     lots += u" group by spbh"_s;
-    // Lines count once their bill is saved: a line whose number has no
-    // header yet belongs to a bill still being entered.
-    auto lines = [](const QString& lineTable, const QString& header, const QString& number,
-                    const QString& alias) {
-        return u" left join (select l.spbh,sum(l.sl) as sl,sum(l.zje) as zje from %1 l join %2 h on "
-               u"h.%3=l.%3 "
-               u"group by l.spbh) %4 on %4.spbh=s.spbh"_s.arg(lineTable, header, number, alias);
+    // The saved lines only: a draft under a number another computer has
+    // saved since is no line of that bill.
+    auto lines = [](const SavedLineView& saved, const QString& alias) {
+        return u" left join (select spbh,sum(sl) as sl,sum(zje) as zje from %1 group by spbh) %2 on "
+               u"%2.spbh=s.spbh"_s.arg(saved.name, alias);
     };
     s.sql = u"select s.spbh,s.spmc,s.peijian,s.ys,coalesce(k.kcsl,0) as kcsl,coalesce(k.kccb,0.0) as kccb,"
             u"coalesce(r.sl,0) as jhsl,coalesce(r.zje,0.0) as jhzje,coalesce(t.sl,0) as thsl,"
@@ -309,10 +308,8 @@ Statement StockSummary(const SearchCondition& condition) {
             lots +
             u") s left join (select spbh,sum(kcsl) as kcsl,sum(kcsl*cbj) as kccb from kcxx group by spbh) k "
             u"on k.spbh=s.spbh"_s +
-            lines(u"rkinfo"_s, u"rkd"_s, u"rkid"_s, u"r"_s) +
-            lines(u"thinfo"_s, u"thd"_s, u"thid"_s, u"t"_s) +
-            lines(u"xsinfo"_s, u"xsd"_s, u"xsid"_s, u"x"_s) +
-            lines(u"xsthinfo"_s, u"xsthd"_s, u"tsid"_s, u"b"_s) +
+            lines(SavedReceiptLines, u"r"_s) + lines(SavedReturnLines, u"t"_s) + lines(SavedSalesLines, u"x"_s) +
+            lines(SavedSalesReturnLines, u"b"_s) +
             u" left join (select spbh,sum(lr) as lr from ygz_tc_info group by spbh) c on c.spbh=s.spbh"_s;
     return s;
 }
@@ -371,13 +368,10 @@ Statement EmployeeBillList(EmployeeBills kind, const SearchCondition& condition)
 
 Statement EmployeeBillLines(EmployeeBills kind, const QString& djlx, const QString& djh) {
     const bool out = djlx == EmployeeBillOut(kind);
-    if (kind == EmployeeBills::Sales)
-        return {
-            out ? u"select xsid as djid,spbh,spmc,peijian,ys,ch_id,dj,sl,zje,dw,cd from xsinfo where xsid=?"_s
-                : u"select tsid as djid,spbh,spmc,peijian,ys,ch_id,dj,sl,zje,dw,cd from xsthinfo where tsid=?"_s,
+    const SavedLineView& saved = kind == EmployeeBills::Sales ? (out ? SavedSalesLines : SavedSalesReturnLines)
+                                                               : (out ? SavedReceiptLines : SavedReturnLines);
+    const QString price = saved.table == u"rkinfo" ? u"jhj as dj"_s : u"dj"_s;
+    return {u"select %2 as djid,spbh,spmc,peijian,ys,ch_id,%3,sl,zje,dw,cd from %1 where %2=?"_s.arg(
+                saved.name, saved.number, price),
             {djh}};
-    return {
-        out ? u"select rkid as djid,spbh,spmc,peijian,ys,ch_id,jhj as dj,sl,zje,dw,cd from rkinfo where rkid=?"_s
-            : u"select thid as djid,spbh,spmc,peijian,ys,ch_id,dj,sl,zje,dw,cd from thinfo where thid=?"_s,
-        {djh}};
 }

@@ -1,5 +1,6 @@
 #include "app/logic/createdb.h"
 
+#include "app/logic/savedlines.h"
 #include "kit/db/db.h"
 
 #include <QFile>
@@ -21,5 +22,6 @@ void CreateDatabase(const QString& path, const QString& password, const QString&
     Transaction t(db);
     db.execScript(readAll(sqlDir + QStringLiteral("/schema.sql")));
     db.execScript(readAll(sqlDir + QStringLiteral("/seed.sql")));
+    CreateSavedLineViews(db);
     t.commit();
 }

@@ -8,7 +8,7 @@
 
 static_assert(std::size(CustomerRename) == 20);
 static_assert(std::size(SupplierRename) == 22);
-static_assert(std::size(WarehouseRename) == 21);
+static_assert(std::size(WarehouseRename) == 22);
 static_assert(std::size(EmployeeRename) == 41);
 
 namespace {

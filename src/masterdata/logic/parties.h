@@ -72,6 +72,7 @@ inline constexpr RenameStep SupplierRename[] = {
 inline constexpr RenameStep WarehouseRename[] = {
     {u"dbd", u"dcck", u"ckmc"},
     {u"dbd", u"drck", u"ckmc"},
+    {u"dbinfo", u"dcck", u"ckmc"},
     {u"pdd", u"pdck", u"ckmc"},
     {u"pddinfo", u"ck", u"ckmc"},
     {u"rkd", u"shck", u"ckmc"},

@@ -1,5 +1,7 @@
 #include "purchase/logic/bill_remove.h"
 
+#include "app/logic/savedlines.h"
+
 #include <QHash>
 
 using namespace Qt::StringLiterals;
@@ -59,7 +61,7 @@ QList<SavedLine> ReadSavedLines(Db& db, const BillTables& bill, const QString& n
     QList<SavedLine> lines;
     const QString sql = u"select id, spbh, spmc, peijian, ys, dw, cd, ch_id, sl, zje, %4 as ck, %5 as ghs, "
                         u"%6 as dj, %7 as sale from %1 where %2=? and coalesce(%3,'')<>'' order by id"_s.arg(
-                            bill.lines, bill.number, bill.lineDate, bill.lineWarehouse, bill.lineSupplier,
+                            SavedLinesOf(bill.lines).name, bill.number, bill.lineDate, bill.lineWarehouse, bill.lineSupplier,
                             bill.linePrice, bill.lineSale);
     for (const Row& r : db.query(sql, {number}).rows)
         lines.append(
@@ -150,11 +152,11 @@ void DropUnusedHoldings(Db& db, const QList<MovedGoods>& moved) {
         const QVariantList h{g.spbh, g.warehouse, g.supplier};
         if (db.first(u"select 1 from spzhd where spbh=? and ck=? and ghs=? limit 1"_s, h) ||
             db.first(
-                u"select 1 from dbinfo i join dbd d on d.dbid=i.dbid where i.spbh=? and i.dbrq is not null "
+                u"select 1 from saved_dbinfo i join dbd d on d.dbid=i.dbid where i.spbh=? "
                 u"and (d.dcck=? or d.drck=?) and i.ghs=? limit 1"_s,
                 {g.spbh, g.warehouse, g.warehouse, g.supplier}) ||
-            db.first(u"select 1 from pddinfo i join pdd p on p.pddh=i.pddh where i.spbh=? and p.pdck=? and "
-                     u"i.ghs=? and i.pdrq is not null limit 1"_s,
+            db.first(u"select 1 from saved_pddinfo i join pdd p on p.pddh=i.pddh where i.spbh=? and p.pdck=? and "
+                     u"i.ghs=? limit 1"_s,
                      h))
             continue;
         db.exec(u"delete from sprkinfo where spbh=? and ck=? and ghs=? and rksl=0"_s, h);
@@ -256,8 +258,8 @@ CostRework PlanCostRework(Db& db, const QString& spbh, QStringView mark, const Q
         const auto used = db.first(
             u"select z.bj as bj, z.djh as djh from spzhd z join djxh x on x.djh=z.djh and x.bj=z.bj "
             u"where z.spbh=? and z.bj in ('xs','ts') and x.id>? "
-            u"union all select 'pd', i.pddh from pddinfo i join djxh x on x.djh=i.pddh and x.bj='pd' "
-            u"where i.spbh=? and i.pdrq is not null and x.id>? limit 1"_s,
+            u"union all select 'pd', i.pddh from saved_pddinfo i join djxh x on x.djh=i.pddh and x.bj='pd' "
+            u"where i.spbh=? and x.id>? limit 1"_s,
             {spbh, *changedFrom, spbh, *changedFrom});
         if (used)
             throw RemovalRefused(u"商品（编号：%1）的成本价在本单之后已被%2“%3”使用，不能删除本单据！"_s.arg(

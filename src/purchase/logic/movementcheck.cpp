@@ -53,7 +53,7 @@ std::optional<Later> laterMovement(Db& db, const QString& mark, const QString& b
     // Saved transfer lines, from or into the warehouse.
     const QString transferOrder = u"(select x.id from djxh x where x.djh=d.dbid and x.bj='db')"_s;
     const QString transfers =
-        u"select d.dbid from dbinfo i join dbd d on d.dbid=i.dbid where i.dbrq is not null and "_s +
+        u"select d.dbid from saved_dbinfo i join dbd d on d.dbid=i.dbid where "_s +
         (serial ? u"i.ch_id=? and +i.spbh=?"_s : u"i.spbh=? and i.ghs=? and (d.dcck=? or d.drck=?)"_s) +
         u" and not ('db'=? and d.dbid=?) and "_s + afterBill(u"d.dbrq"_s, transferOrder) +
         u" order by i.id limit 1"_s;
@@ -68,8 +68,8 @@ std::optional<Later> laterMovement(Db& db, const QString& mark, const QString& b
         return std::nullopt;
     const QString countOrder = u"(select x.id from djxh x where x.djh=p.pddh and x.bj='pd')"_s;
     const QString counts =
-        u"select p.pddh from pddinfo i join pdd p on p.pddh=i.pddh where i.pdrq is not null "
-        u"and i.spbh=? and i.ghs=? and p.pdck=? and not ('pd'=? and p.pddh=?) and "_s +
+        u"select p.pddh from saved_pddinfo i join pdd p on p.pddh=i.pddh where "
+        u"i.spbh=? and i.ghs=? and p.pdck=? and not ('pd'=? and p.pddh=?) and "_s +
         afterBill(u"p.pdrq"_s, countOrder) + u" order by i.id limit 1"_s;
     params = {g.spbh, g.supplier, g.warehouse, mark, billNo};
     params << after;

@@ -1,5 +1,6 @@
 #include "rebate/logic/customer_pp.h"
 
+#include "app/logic/savedlines.h"
 #include "rebate/logic/pp_bill.h"
 
 using namespace Qt::StringLiterals;
@@ -66,12 +67,13 @@ void removeCustomerPpBill(Db& db, const QString& billNo) {
 }
 
 bool CustomerHasSales(Db& db, const QString& customer) {
-    return db.first(u"select 1 from xsinfo where khmc=? limit 1"_s, {customer}).has_value();
+    return db.first(u"select 1 from %1 where khmc=? limit 1"_s.arg(SavedSalesLines.name), {customer}).has_value();
 }
 
 qint64 SoldQuantity(Db& db, const QString& customer, const QString& spbh) {
     return db.count(
-        u"select (case when count(*)>0 then sum(sl) else 0 end) from xsinfo where khmc=? and spbh=?"_s,
+        u"select (case when count(*)>0 then sum(sl) else 0 end) from %1 where khmc=? and spbh=?"_s.arg(
+            SavedSalesLines.name),
         {customer, spbh});
 }
 

@@ -1,5 +1,6 @@
 #include "rebate/logic/pp_bill.h"
 
+#include "app/logic/savedlines.h"
 #include "kit/db/saverefused.h"
 #include "purchase/logic/bill_remove.h"
 #include "purchase/logic/paymode.h"
@@ -125,11 +126,11 @@ void RemovePpBill(Db& db, const PpPartyTables& side, std::initializer_list<const
 
     if (bill) {
         // Read here, inside the removal: the list's lines may be older. Another
-        // computer's draft can carry the same number, but has no date yet.
-        const Result lines =
-            db.query(u"select id, spbh%2 from %1 where djid=? and coalesce(kdrq,'')<>'' "
-                     u"order by id"_s.arg(bill->drafts.table, bill->lowersCost ? u", djc"_s : QString()),
-                     {billNo});
+        // computer's draft can carry the same number, but is no saved line.
+        const Result lines = db.query(
+            u"select id, spbh%2 from %1 where djid=? order by id"_s.arg(
+                SavedLinesOf(bill->drafts.table).name, bill->lowersCost ? u", djc"_s : QString()),
+            {billNo});
         for (const Row& l : lines.rows) {
             if (bill->lowersCost)
                 db.exec(u"update kcxx set cbj=round(cbj+?,4) where spbh=?"_s,

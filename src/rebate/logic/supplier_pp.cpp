@@ -1,5 +1,6 @@
 #include "rebate/logic/supplier_pp.h"
 
+#include "app/logic/savedlines.h"
 #include "rebate/logic/pp_bill.h"
 
 using namespace Qt::StringLiterals;
@@ -85,12 +86,13 @@ Currency RebateLineAmount(qint64 quantity, Currency perUnit) {
 }
 
 bool SupplierHasReceipts(Db& db, const QString& supplier) {
-    return db.first(u"select 1 from rkinfo where ghs=? limit 1"_s, {supplier}).has_value();
+    return db.first(u"select 1 from %1 where ghs=? limit 1"_s.arg(SavedReceiptLines.name), {supplier}).has_value();
 }
 
 qint64 ReceivedQuantity(Db& db, const QString& supplier, const QString& spbh) {
     return db.count(
-        u"select (case when count(*)>0 then sum(sl) else 0 end) from rkinfo where ghs=? and spbh=?"_s,
+        u"select (case when count(*)>0 then sum(sl) else 0 end) from %1 where ghs=? and spbh=?"_s.arg(
+            SavedReceiptLines.name),
         {supplier, spbh});
 }
 

@@ -102,7 +102,7 @@ void assignPortions(Db& db, QList<ReturnedLine>& lines, const QString& customer)
         if (!rows.contains(key)) {
             QHash<QString, QList<qint64>> soldBySupplier;
             for (const Row& r :
-                 db.query(u"select ghs, sl from xsinfo where xsid=? and spbh=? and "
+                 db.query(u"select ghs, sl from saved_xsinfo where xsid=? and spbh=? and "
                           u"trim(coalesce(ch_id,''))='' and coalesce(xsrq,'')<>'' order by id"_s,
                           {l.sale, l.move.spbh})
                      .rows)
@@ -242,7 +242,7 @@ void RemoveSalesReturn(Db& db, const QString& tsid) {
                 u"串号“%1”（商品编号：%2）已不在仓库“%3”的库存里，可能已再次售出或调出，不能删除本退货单！"_s
                     .arg(m.chId, m.spbh, warehouse));
         m.supplier = inStock->text(u"ghs");
-        const auto sale = db.first(u"select * from xsinfo where ch_id=? and +xsid=? and +spbh=? and "
+        const auto sale = db.first(u"select * from saved_xsinfo where ch_id=? and +xsid=? and +spbh=? and "
                                    u"coalesce(xsrq,'')<>'' order by id limit 1"_s,
                                    {m.chId, r.line.sale, m.spbh});
         if (!sale)

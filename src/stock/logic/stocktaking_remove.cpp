@@ -17,7 +17,7 @@ void removeStocktaking(Db& db, const QString& billNo) {
     // save moves them on; they have no date yet and are not this bill's.
     QList<qint64> ids;
     for (const Row& r :
-         db.query(u"select id from pddinfo where pddh=? and pdrq is not null order by id"_s, {billNo}).rows)
+         db.query(u"select id from saved_pddinfo where pddh=? order by id"_s, {billNo}).rows)
         ids << r.integer(u"id");
     const QList<StocktakingLine> lines = ReadStocktakingLines(db, ids, u"盘点明细（id %1）已不存在。"_s);
     RefuseUnmatchedLines(db, lines, warehouse, u"不能删除本盘点单！"_s);
@@ -58,7 +58,7 @@ void removeStocktaking(Db& db, const QString& billNo) {
         ApplyStocktakingLine(db, l, warehouse, -1);
     for (const CostRework& c : costs)
         ApplyCostRework(db, c);
-    db.exec(u"delete from pddinfo where pddh=? and pdrq is not null"_s, {billNo});
+    db.exec(u"delete from pddinfo where id in (select id from saved_pddinfo where pddh=?)"_s, {billNo});
     db.exec(u"delete from pdd where pddh=?"_s, {billNo});
     db.exec(u"delete from djxh where djh=? and bj=?"_s, {billNo, StocktakingMark.toString()});
     DropUnusedHoldings(db, moved);

@@ -5,6 +5,9 @@
 #include "purchase/logic/movementcheck.h"
 #include "stock/logic/stocktaking_apply.h"
 
+#include <QPair>
+#include <QSet>
+
 using namespace Qt::StringLiterals;
 
 QString saveStocktaking(Db& db, const StocktakingHeader& header, const QList<qint64>& lineIds) {
@@ -30,6 +33,19 @@ QString saveStocktaking(Db& db, const StocktakingHeader& header, const QList<qin
                 u"盘点明细商品“%1”（编号：%2）不是在仓库“%3”中盘点的，请删除该明细后重新选取！"_s.arg(
                     l.spmc, l.spbh, warehouse),
                 u"错误"_s, SaveRefused::Kind::Warning);
+    // A holding is counted at most once per bill, whatever brought two of its
+    // counts together (drafts of another opening joining on a date change):
+    // both would be applied.
+    QSet<QPair<QString, QString>> counted;
+    for (const StocktakingLine& l : lines) {
+        const QPair<QString, QString> holding{l.spbh, l.ghs};
+        if (counted.contains(holding))
+            throw SaveRefused(
+                u"盘点明细商品“%1”（编号：%2，供货商：%3）被盘点了两次，请删除其中一条后再执行盘点！"_s.arg(
+                    l.spmc, l.spbh, l.ghs),
+                u"错误"_s, SaveRefused::Kind::Warning);
+        counted.insert(holding);
+    }
     RefuseUnmatchedLines(db, lines, warehouse, u"不能执行盘点！"_s);
 
     const QString billNo = BumpBillNoIfTaken(db, StocktakingNo, header.billNo);

@@ -27,7 +27,8 @@ struct StocktakingHeader {
 // order the window shows them; returns the number saved under (a taken one
 // is replaced). Refused before anything is written (SaveRefused): no
 // warehouse or one not in `ckxx`, no lines, a line counted in another
-// warehouse, a line whose goods item is missing or whose holding is not
+// warehouse, a holding counted on two lines, a line whose goods item is
+// missing or whose holding is not
 // exactly one row, no number left for the day. Commits before it returns
 // (or leaves the commit to the caller's open transaction).
 QString saveStocktaking(Db& db, const StocktakingHeader& header, const QList<qint64>& lineIds);

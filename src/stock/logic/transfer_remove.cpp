@@ -20,7 +20,7 @@ void removeTransfer(Db& db, const QString& billNo) {
     // save moves them on; they have no date yet and are not this bill's.
     QList<qint64> ids;
     for (const Row& r :
-         db.query(u"select id from dbinfo where dbid=? and dbrq is not null order by id"_s, {billNo}).rows)
+         db.query(u"select id from saved_dbinfo where dbid=? order by id"_s, {billNo}).rows)
         ids << r.integer(u"id");
     const QList<DraftLine> lines =
         ReadDraftLines(db, TransferDrafts, ids, u"调拨明细（id %1）已不存在。"_s, true);
@@ -45,7 +45,7 @@ void removeTransfer(Db& db, const QString& billNo) {
 
     for (const DraftLine& l : lines)
         MoveTransferLine(db, l, destination, source);
-    db.exec(u"delete from dbinfo where dbid=? and dbrq is not null"_s, {billNo});
+    db.exec(u"delete from dbinfo where id in (select id from saved_dbinfo where dbid=?)"_s, {billNo});
     db.exec(u"delete from dbd where dbid=?"_s, {billNo});
     db.exec(u"delete from djxh where djh=? and bj=?"_s, {billNo, TransferMark.toString()});
     DropUnusedHoldings(db, moved);

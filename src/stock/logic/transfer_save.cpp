@@ -53,3 +53,11 @@ QString saveTransfer(Db& db, const TransferHeader& header, const QList<qint64>& 
     tx.commit();
     return billNo;
 }
+
+int CopyTransferPicks(Db& db, const QString& billNo, const QString& draftKey, const QString& source) {
+    Transaction tx(db);
+    const int copied = CopyStagedLines(db, TransferDrafts, billNo, draftKey);
+    db.exec(u"update dbinfo set dcck=? where dbid_bak=? and dcck is null"_s, {source.trimmed(), draftKey});
+    tx.commit();
+    return copied;
+}

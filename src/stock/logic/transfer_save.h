@@ -15,6 +15,12 @@
 // supplier of the holding it was picked from.
 inline constexpr DraftTable TransferDrafts{u"dbinfo", u"dbid", u"dbid_bak", u"", u"", u"ghs", u"ghs"};
 
+// Copies the picker's staged lines into the transfer's draft lines (see
+// CopyStagedLines), each marked with the source warehouse they were picked
+// from (`dcck`), in one transaction: drafts left from an earlier opening
+// bring their source back with them. Returns the number of lines added.
+int CopyTransferPicks(Db& db, const QString& billNo, const QString& draftKey, const QString& source);
+
 // What the transfer window holds when it saves. Texts are trimmed by the save.
 struct TransferHeader {
     QString billNo; // shown number, "DB"...

@@ -131,7 +131,8 @@ TEST_F(EnquiryTest, StockSummaryCountsSavedLinesOnly) {
     const QStringList cols = {u"spbh"_s, u"kcsl"_s,  u"kccb"_s, u"jhsl"_s,  u"jhzje"_s, u"thsl"_s,
                               u"xssl"_s, u"xszje"_s, u"tssl"_s, u"tszje"_s, u"xslr"_s};
     const QStringList all = rows(StockSummary({}), cols);
-    // P3 never had a lot; the drafts RK9 and XS9 do not count.
+    // P3 never had a lot; the drafts RK9 and XS9 do not count, nor another
+    // computer's drafts under the saved numbers RK1, TH1 and XS1.
     EXPECT_EQ(all, (QStringList{u"P1|7|5600.00|10|8000.00|3|2|2000.00|1|1000.00|200.00"_s,
                                 u"P2|0|0.00|0|0.00|0|3|300.00|0|0.00|150.00"_s}));
     const SearchCondition white =

@@ -5,6 +5,7 @@
 #include "rebate/logic/customer_pp.h"
 #include "rebate/logic/ppfixture.h"
 #include "support/logic/queryplan.h"
+#include "support/logic/savedlines_fixture.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ protected:
         db().exec(u"insert into xsinfo (xsid, xsrq, khmc, spbh, spmc, dj, sl, zje) "
                   u"values ('XS201810010001', '2018-10-01', ?, 'P1', '手机甲', 2000, 1, 2000)"_s,
                   {C1});
+        FileFixtureLinesAsSaved(db());
         db().exec(u"insert into khysyf (khmc, yfje, yf, wfje) values (?, 10, 4, 6)"_s, {C1});
     }
 

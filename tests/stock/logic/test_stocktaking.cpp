@@ -284,6 +284,36 @@ TEST_F(StocktakingTest, RemovalIsRefusedWhenTheHoldingWentAway) {
     EXPECT_EQ(everything(), before);
 }
 
+// Counts left under tomorrow's number by a program killed mid-entry join
+// today's when the date moves to tomorrow: the holding is on two lines, and
+// applying both would count it twice.
+TEST_F(StocktakingTest, AHoldingOnTwoLinesJoinedByADateChangeIsRefused) {
+    StocktakingHeader tomorrow = header();
+    tomorrow.date = Oct9.addDays(1);
+    tomorrow.billNo = NextBillNo(db(), StocktakingNo, tomorrow.date);
+    count(tomorrow, u"G1"_s, 16);
+    const StocktakingHeader today = header();
+    count(today, u"G1"_s, 13);
+    MoveDraftLines(db(), StocktakingDrafts, DraftKey(today.billNo, Pc), tomorrow.billNo,
+                   DraftKey(tomorrow.billNo, Pc));
+    QList<qint64> ids;
+    for (const Row& r : db().query(u"select id from pddinfo where pddh_bak=? order by id"_s,
+                                   {DraftKey(tomorrow.billNo, Pc)})
+                            .rows)
+        ids << r.integer(u"id");
+    ASSERT_EQ(ids.size(), 2);
+    const QString before = everything();
+    try {
+        saveStocktaking(db(), tomorrow, ids);
+        ADD_FAILURE() << "saved";
+    } catch (const SaveRefused& e) {
+        EXPECT_EQ(e.text(),
+                  u"盘点明细商品“耳机”（编号：G1，供货商：S1）被盘点了两次，请删除其中一条后再执行盘点！"_s);
+        EXPECT_EQ(e.caption(), u"错误"_s);
+    }
+    EXPECT_EQ(everything(), before);
+}
+
 TEST_F(StocktakingTest, AFailingLastWriteLeavesNothingBehind) {
     const StocktakingHeader h = header();
     const QList<qint64> ids{count(h, u"P1"_s, 3), count(h, u"G1"_s, 4)};

@@ -390,6 +390,8 @@ void ShopDriver::runMonths(std::mt19937& rng, const QDate& first, int months, in
         const int steps = int(plan.size()) + actionsPerDay;
         for (int i = 0; i < steps; ++i) {
             const QDate date = start.addDays(i * (days - 1) / steps);
+            if (i < plan.size() && beforeDatedAction)
+                beforeDatedAction(date);
             if (i < plan.size())
                 act(plan[i].name, [&] { return (this->*plan[i].run)(rng, date); });
             else
@@ -416,6 +418,8 @@ void ShopDriver::randomStockAction(std::mt19937& rng, const QDate& date) {
 }
 
 void ShopDriver::randomAction(std::mt19937& rng, const QDate& date) {
+    if (beforeDatedAction)
+        beforeDatedAction(date);
     const Named& k = pickOf(rng, actions());
     act(k.name, [&] { return (this->*k.run)(rng, date); });
 }
@@ -688,6 +692,200 @@ bool ShopDriver::randomRemoval(std::mt19937& rng, const QDate&) {
         return false;
     k.remove(db_, pickOf(rng, bills).value(0).toString());
     return true;
+}
+
+// ---- A second computer ---------------------------------------------------------
+
+namespace {
+
+struct RivalKind {
+    const BillSeries* series;
+    const DraftTable* drafts;
+};
+
+const RivalKind RivalKinds[] = {
+    {&ReceiptNo, &ReceiptDrafts},   {&PurchaseReturnNo, &ReturnDrafts},     {&SalesNo, &SalesDrafts},
+    {&TransferNo, &TransferDrafts}, {&StocktakingNo, &StocktakingDrafts}, {&SupplierRebateNo, &SupplierRebateDrafts},
+};
+const QString Rival = u"second computer"_s;
+
+} // namespace
+
+void ShopDriver::startRivalBills(std::mt19937& rng, const QDate& date) {
+    // Now and then a bill of a kind or two, under the number the other
+    // computer would give its next bill of that kind; one window of a kind
+    // is open at a time.
+    for (int kind = 0; kind < int(std::size(RivalKinds)); ++kind)
+        if (pick(rng, 6) == 0 &&
+            std::none_of(rivalBills_.begin(), rivalBills_.end(), [&](const RivalBill& b) { return b.kind == kind; }))
+            startRivalBill(rng, kind, date);
+}
+
+void ShopDriver::startRivalBill(std::mt19937& rng, int kind, const QDate& date) {
+    RivalBill b;
+    b.kind = kind;
+    b.date = date;
+    b.billNo = NextBillNo(db_, *RivalKinds[kind].series, date);
+    const QString key = DraftKey(b.billNo, pc_);
+    try {
+        switch (kind) {
+        case 0: {
+            b.party = pickOf(rng, Suppliers);
+            QList<Goods> goods{{u"G1"_s, "6", 1 + pick(rng, 5), {}, b.party}};
+            if (pick(rng, 2) == 0)
+                goods.append({u"P1"_s, "800", 1, u"%1-%2"_s.arg(pc_).arg(++serialNo_), b.party});
+            drafts(u"rkinfo", u"jhj", b.billNo, goods);
+            break;
+        }
+        case 1: {
+            b.party = pickOf(rng, Suppliers);
+            const QList<Goods> goods = pickStock(rng, Store, b.party, 1);
+            if (goods.isEmpty())
+                return;
+            drafts(u"thinfo", u"dj", b.billNo, goods);
+            break;
+        }
+        case 2:
+            for (const Goods& g : pickStock(rng, Store, {}, 2))
+                drafts(u"xsinfo", u"dj", b.billNo, {g}, u", ghs"_s, {g.supplier});
+            break;
+        case 3:
+            for (const Goods& g : pickStock(rng, Store, {}, 1))
+                db_.exec(u"insert into dbinfo (dbid, dbid_bak, spbh, spmc, dw, ch_id, sl, ghs, dcck) "
+                         u"values (?, ?, ?, ?, '个', ?, ?, ?, ?)"_s,
+                         {b.billNo, key, g.code, g.code, g.serial, g.qty, g.supplier, Store});
+            break;
+        case 4: {
+            const QList<Row> holdings =
+                db_.query(u"select h.*, k.cbj from sprkinfo h join kcxx k on k.spbh=h.spbh "
+                          u"where h.spbh like 'G%' and h.ck=? order by h.id"_s,
+                          {Store})
+                    .rows;
+            if (holdings.isEmpty())
+                return;
+            const Row& h = pickOf(rng, holdings);
+            StocktakingPick p;
+            p.billNo = b.billNo;
+            p.draftKey = key;
+            p.warehouse = Store;
+            p.spbh = h.text(u"spbh");
+            p.spmc = h.text(u"spmc");
+            p.ghs = h.text(u"ghs");
+            p.cost = h.money(u"cbj");
+            p.book = h.integer(u"rksl");
+            p.counted = std::max<qint64>(0, p.book + pick(rng, 5) - 2);
+            addStocktakingDraft(db_, p);
+            break;
+        }
+        case 5: {
+            const std::optional<Row> r =
+                db_.first(u"select ghs, spbh, spmc from rkinfo where rkrq is not null order by id desc limit 1"_s);
+            if (!r)
+                return;
+            b.party = r->text(u"ghs");
+            AddRebateLine(db_, b.billNo, key, b.party,
+                          {r->text(u"spbh"), r->text(u"spmc"), {}, {}, u"个"_s, {}}, 1, Currency(1 + pick(rng, 5)));
+            break;
+        }
+        }
+    } catch (const SaveRefused&) {
+        // A line the picker or its dialog would not take: nothing was added.
+        ++skipped[Rival];
+        return;
+    }
+    if (db_.count(u"select count(*) from %1 where %2=?"_s.arg(RivalKinds[kind].drafts->table,
+                                                               RivalKinds[kind].drafts->keyColumn),
+                  {key}) > 0)
+        rivalBills_.append(b);
+}
+
+void ShopDriver::finishRivalBills(std::mt19937& rng) {
+    QList<RivalBill> open;
+    for (RivalBill b : std::as_const(rivalBills_)) {
+        const int what = pick(rng, b.moved ? 2 : 3);
+        if (what == 0) {
+            saveRivalBill(b);
+        } else if (what == 2) {
+            // The date moves on: the window numbers the bill anew and its
+            // lines follow the number, joining what waits under it.
+            const DraftTable& d = *RivalKinds[b.kind].drafts;
+            const QDate next = b.date.addDays(1);
+            const QString no = NextBillNo(db_, *RivalKinds[b.kind].series, next);
+            MoveDraftLines(db_, d, DraftKey(b.billNo, pc_), no, DraftKey(no, pc_));
+            b.billNo = no;
+            b.date = next;
+            b.moved = true;
+            open.append(b);
+        }
+        // else left as drafts: the program was killed with the bill open.
+    }
+    rivalBills_ = open;
+}
+
+void ShopDriver::saveRivalBill(const RivalBill& b) {
+    const DraftTable& d = *RivalKinds[b.kind].drafts;
+    // The window saves every line it shows: all the drafts under its key.
+    QList<qint64> ids;
+    for (const Row& r : db_.query(u"select id from %1 where %2=? order by id"_s.arg(d.table, d.keyColumn),
+                                  {DraftKey(b.billNo, pc_)})
+                            .rows)
+        ids << r.integer(u"id");
+    if (ids.isEmpty()) {
+        ++skipped[Rival];
+        return;
+    }
+    if (beforeAction)
+        beforeAction("second computer");
+    try {
+        switch (b.kind) {
+        case 0: {
+            auto h = purchaseHeader<ReceiptHeader>(ReceiptNo, SupplierPaymentNo, b.date, b.party, Store, {});
+            h.billNo = b.billNo;
+            saveReceipt(db_, h, ids);
+            break;
+        }
+        case 1: {
+            auto h = purchaseHeader<ReturnHeader>(PurchaseReturnNo, SupplierRefundNo, b.date, b.party, Store, {});
+            h.billNo = b.billNo;
+            saveReturn(db_, h, ids);
+            break;
+        }
+        case 2: {
+            SalesHeader h;
+            h.billNo = b.billNo;
+            h.collectionNo = NextMoneyRecordNo(db_, CustomerCollectionNo, b.date);
+            h.date = b.date;
+            h.customer = Customer;
+            h.warehouse = Store;
+            h.handler = u"李四"_s;
+            h.paymentMode = PayCash.toString();
+            h.saleType = SaleRetail;
+            h.partCollected = u"0"_s;
+            h.computerName = pc_;
+            h.operatorName = Admin;
+            saveSalesOut(db_, h, ids);
+            break;
+        }
+        case 3:
+            saveTransfer(db_, {b.billNo, b.date, Store, Branch, u"张三"_s, {}, pc_, Admin}, ids);
+            break;
+        case 4:
+            saveStocktaking(db_, {b.billNo, b.date, Store, u"张三"_s, {}, pc_, Admin}, ids);
+            break;
+        case 5: {
+            PpBillHeader h = ppHeader(SupplierRebateNo, SupplierRefundNo, b.party, {}, b.date);
+            h.billNo = b.billNo;
+            saveSupplierRebate(db_, h);
+            break;
+        }
+        }
+        ++done[Rival];
+    } catch (const SaveRefused&) {
+        // Refused as the window would refuse it; its lines stay where they are.
+        ++refused[Rival];
+    }
+    if (afterAction)
+        afterAction("second computer");
 }
 
 } // namespace shop

@@ -107,6 +107,21 @@ public:
     // settlements (no removal, price protection, repair or pay).
     void randomStockAction(std::mt19937& rng, const QDate& date);
 
+    // ---- A second computer on the same file -----------------------------------
+    // Called with the date before each random action: a second computer
+    // starts its bills then.
+    std::function<void(const QDate& date)> beforeDatedAction;
+    // This driver as another computer entering bills beside the one running
+    // the year. Before that one's action it starts bills (receipt, purchase
+    // return, sale, transfer, stocktaking, supplier rebate) under the numbers
+    // that one is about to save; after it, each bill is saved (bumped to the
+    // next free number), left as drafts (a program killed mid-entry) or moved
+    // to the next day's number (a date change), where drafts of an earlier
+    // opening under this computer's key may wait and join it. Counted under
+    // "second computer" in done, refused and skipped.
+    void startRivalBills(std::mt19937& rng, const QDate& date);
+    void finishRivalBills(std::mt19937& rng);
+
 private:
     QList<qint64> drafts(QStringView table, QStringView priceColumn, const QString& no,
                          const QList<Goods>& goods, const QString& extraColumns = {},
@@ -140,6 +155,17 @@ private:
     QList<Goods> pickStock(std::mt19937& rng, const QString& warehouse, const QString& supplier,
                            int maxLines);
     Pay randomPay(std::mt19937& rng, Currency total);
+
+    struct RivalBill {
+        int kind = 0; // index into the rival kinds
+        QString billNo;
+        QDate date;
+        QString party; // the supplier of a return or rebate
+        bool moved = false;
+    };
+    void startRivalBill(std::mt19937& rng, int kind, const QDate& date);
+    void saveRivalBill(const RivalBill& bill);
+    QList<RivalBill> rivalBills_;
 
     Db& db_;
     QString pc_;
