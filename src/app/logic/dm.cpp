@@ -1,5 +1,7 @@
 #include "app/logic/dm.h"
 
+#include "app/logic/createdb.h"
+
 #include <QFileInfo>
 
 TDM* DM = nullptr;
@@ -76,6 +78,7 @@ void TDM::connect() {
                   {QStringLiteral("operator")}) == 0)
         throw DbError(QStringLiteral("文件“%1”不是本系统的数据库：其中没有操作员表 operator。")
                           .arg(QFileInfo(path_).fileName()));
+    AddMissingColumns(*db);
     FDCon1 = std::move(db);
     makeDataSets();
 }
