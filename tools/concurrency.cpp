@@ -100,10 +100,10 @@ Options parse(int argc, char** argv) {
 }
 
 QString tableOf(const BillSeries& s) {
-    return QString::fromUtf16(s.table.data(), qsizetype(s.table.size()));
+    return s.table.toString();
 }
 QString columnOf(const BillSeries& s) {
-    return QString::fromUtf16(s.column.data(), qsizetype(s.column.size()));
+    return s.column.toString();
 }
 
 // Temporary triggers of this connection write every number inserted into or
