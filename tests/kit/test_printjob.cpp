@@ -17,7 +17,7 @@ QString fakeLp(const QTemporaryDir& dir, const QString& script) {
     const QString path = dir.filePath(u"lp"_s);
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + dir.filePath(u"args"_s) + "\"\n").toUtf8());
+    f.write((u"#!/bin/sh\nprintf '%s\\n' \"$@\" > \""_s + dir.filePath(u"args"_s) + u"\"\n"_s).toUtf8());
     f.write(script.toUtf8());
     f.close();
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
