@@ -729,7 +729,10 @@ CREATE TABLE temp_xsinfo (
   ch_id   TEXT,
   ghs     TEXT,
   jsr     TEXT,
-  czy     TEXT
+  czy     TEXT,
+  -- the computer whose till entered the line; null on lines kept from
+  -- before tills kept their own
+  computer TEXT
 );
 CREATE INDEX idx_temp_xsinfo_xsid ON temp_xsinfo (xsid);
 
@@ -743,7 +746,8 @@ CREATE TABLE gdinfo (
   ck       TEXT,
   jsr      TEXT,
   czy      TEXT,
-  bz       TEXT
+  bz       TEXT,
+  computer TEXT -- the till's computer, as in temp_xsinfo
 );
 CREATE INDEX idx_gdinfo_xsid ON gdinfo (xsid);
 

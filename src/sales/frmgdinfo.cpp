@@ -43,7 +43,7 @@ void Tfrmgdinfo::showEvent(QShowEvent* event) {
         HourglassGuard hourglass;
         rows().close();
         rows().setTable(u"gdinfo"_s);
-        rows().open(HeldOrdersSql);
+        rows().open(HeldOrdersSql, {screen_.computer()});
     });
 }
 

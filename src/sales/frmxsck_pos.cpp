@@ -4,6 +4,7 @@
 #include "app/logic/dm.h"
 #include "kit/db/dataset.h"
 #include "kit/grid/datagrid.h"
+#include "kit/os/os.h"
 #include "kit/ui/basedialog.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
@@ -104,6 +105,7 @@ QLineEdit* lineBox(QWidget* parent, QStringView name, const QString& allowed) {
 
 Tfrmxsck_pos::Tfrmxsck_pos(QWidget* parent) : QDialog(parent), nameBoxes_(posNameBoxes()) {
     setObjectName(u"frmxsck_pos"_s);
+    computer_ = LocalComputerName();
     setWindowTitle(u"POS 销售    (只能销售有串号的商品)"_s);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
@@ -262,7 +264,7 @@ QComboBox* Tfrmxsck_pos::quickAddBox(QuickAddBox box) {
 }
 
 PosContext Tfrmxsck_pos::context() const {
-    return {saleNo(), warehouse(), handler(), cashier()};
+    return {saleNo(), warehouse(), handler(), cashier(), computer_};
 }
 
 void Tfrmxsck_pos::showEvent(QShowEvent* event) {
@@ -282,7 +284,7 @@ void Tfrmxsck_pos::showEvent(QShowEvent* event) {
             box->setCurrentIndex(-1);
             box->setEditText(QString());
         }
-        openLines(NextPosSaleNo(DM->db(), QDate::currentDate()));
+        openLines(NextPosSaleNo(DM->db(), QDate::currentDate(), computer_));
         refreshTotal();
     });
     Edtch->setFocus();
@@ -292,7 +294,7 @@ void Tfrmxsck_pos::openLines(const QString& number) {
     Lblxsdh->setText(number);
     lines().close();
     lines().setTable(u"temp_xsinfo"_s);
-    lines().open(PosLinesSql, {number});
+    lines().open(PosLinesSql, {number, computer_});
 }
 
 void Tfrmxsck_pos::reloadLines() {
@@ -303,7 +305,7 @@ void Tfrmxsck_pos::reloadLines() {
 }
 
 void Tfrmxsck_pos::refreshTotal() {
-    Lblzje->setText(PosTotal(DM->db(), saleNo()).toString2());
+    Lblzje->setText(PosTotal(DM->db(), saleNo(), computer_).toString2());
 }
 
 void Tfrmxsck_pos::clearEntry() {
@@ -510,7 +512,7 @@ void Tfrmxsck_pos::deleteAll() {
     if (!Msg::yesNo(u"确实要删除当前的所有明细商品吗？"_s, u"提示"_s))
         return;
     Msg::guard([&] {
-        ClearPos(DM->db());
+        ClearPos(DM->db(), computer_);
         openLines(saleNo());
         Lblzje->setText(u"0.00"_s);
     });
@@ -519,12 +521,12 @@ void Tfrmxsck_pos::deleteAll() {
 void Tfrmxsck_pos::holdSale() {
     Msg::guard([&] {
         Db& db = DM->db();
-        if (!CanHoldSale(db, saleNo()))
+        if (!CanHoldSale(db, saleNo(), computer_))
             return;
         if (!Msg::yesNo(u"确实要挂单吗？"_s, u"提示"_s))
             return;
         const auto next = HoldSale(db, {saleNo(), clockText(), customer(), warehouse(), handler(), remark(),
-                                        cashier(), QDate::currentDate()});
+                                        cashier(), QDate::currentDate(), computer_});
         if (!next)
             return;
         openLines(*next);
@@ -536,7 +538,7 @@ void Tfrmxsck_pos::holdSale() {
 
 void Tfrmxsck_pos::retrieveHeld() {
     Msg::guard([&] {
-        if (HeldOrderCount(DM->db()) == 0) {
+        if (HeldOrderCount(DM->db(), computer_) == 0) {
             Msg::info(u"系统之前没有挂单！"_s, u"提醒"_s);
             return;
         }
@@ -581,7 +583,7 @@ void Tfrmxsck_pos::openCheckout() {
     Msg::guard([&] {
         if (!checkoutChecks())
             return;
-        Tfrmxsck_pos_jz dlg(*this, PosQuantity(DM->db(), saleNo()));
+        Tfrmxsck_pos_jz dlg(*this, PosQuantity(DM->db(), saleNo(), computer_));
         OpenModal(dlg);
     });
 }
@@ -688,7 +690,7 @@ void Tfrmxsck_pos::done(int result) {
         return;
     closing_ = true;
     Timer1->stop();
-    Msg::guard([&] { ClearPos(DM->db()); });
+    Msg::guard([&] { ClearPos(DM->db(), computer_); });
     DBGridEh1->clearSort();
     lines().close();
     DM->FDQuery8->close();

@@ -37,6 +37,8 @@ public:
     QString cashier() const;
     QString clockText() const;
     QString totalText() const;
+    // The computer this till runs on: its working lines and held orders.
+    const QString& computer() const { return computer_; }
     PosContext context() const;
     DataSet& lines() const;
     QComboBox* quickAddBox(QuickAddBox box) override;
@@ -103,6 +105,7 @@ private:
     QLabel* Lblzje;
     QLabel* Lbltime;
     QTimer* Timer1;
+    QString computer_;
     bool shown_ = false;
     bool closing_ = false;
     bool applying_ = false;

@@ -1,7 +1,6 @@
 #include "sales/frmxsck_pos_jz.h"
 
 #include "app/logic/dm.h"
-#include "kit/os/os.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/numberbox.h"
 #include "kit/ui/widgets.h"
@@ -157,7 +156,7 @@ bool Tfrmxsck_pos_jz::save() {
     sale.handler = screen_.handler();
     sale.remark = screen_.remark();
     sale.cashier = screen_.cashier();
-    sale.computerName = LocalComputerName();
+    sale.computerName = screen_.computer();
     sale.operatorName = CurrentOperator;
     PosSaved saved;
     const bool ok = Msg::guard([&] {
@@ -167,11 +166,16 @@ bool Tfrmxsck_pos_jz::save() {
             if (!print)
                 return;
             // The screen's lines were read before the save; the ticket
-            // prints them under the number the sale was saved with.
-            PrintSalesTicket(db,
-                             {s.billNo, sale.customer, sale.handler, CurrentOperator, screen_.clockText(),
-                              s.quantity, dueText, tendered, change},
-                             screen_.lines());
+            // prints them under the number the sale was saved with. A ticket
+            // not printed undoes the sale, and the operator is told both.
+            try {
+                PrintSalesTicket(db,
+                                 {s.billNo, sale.customer, sale.handler, CurrentOperator, screen_.clockText(),
+                                  s.quantity, dueText, tendered, change},
+                                 screen_.lines());
+            } catch (const ReportError& e) {
+                throw ReportError(u"小票打印失败，本单没有保存：%1"_s.arg(e.text()));
+            }
         });
     });
     if (!ok) {

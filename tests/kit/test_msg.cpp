@@ -21,6 +21,8 @@ TEST(MsgException, ShowsEachKindWithItsCaptionAndIcon) {
         {[] { throw SaveRefused(u"单号用完"_s, u"错误"_s, SaveRefused::Kind::Error); }, u"单号用完"_s, u"错误"_s,
          Msg::Icon::Error},
         {[] { throw DbError(u"no such table: 库存"_s); }, u"no such table: 库存"_s, u"错误"_s, Msg::Icon::Error},
+        // Another computer saving past the busy timeout: said plainly, no statement.
+        {[] { throw DbError(DbBusyText, 5, u"COMMIT"_s); }, DbBusyText, u"提示"_s, Msg::Icon::Warning},
         {[] { throw std::runtime_error("磁盘已满"); }, u"磁盘已满"_s, u"错误"_s, Msg::Icon::Error},
     };
     for (const Case& c : cases) {

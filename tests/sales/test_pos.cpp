@@ -1,6 +1,8 @@
+#include "app/logic/dm.h"
 #include "app/logic/settings.h"
 #include "app/windowregistry.h"
 #include "kit/grid/datagrid.h"
+#include "kit/os/os.h"
 #include "kit/report/report.h"
 #include "sales/frmxsck_pos.h"
 #include "sales/logic/pos.h"
@@ -9,7 +11,10 @@
 #include "salewindow.h"
 #include "support/logic/queryplan.h"
 
+#include <sqlcipher/sqlite3.h>
+
 #include <QApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 
 using namespace Qt::StringLiterals;
@@ -92,7 +97,7 @@ TEST(SalesTicket, PrintsTheSaleAndItsAmounts) {
             ('XS201810080001', 'G1', '耳机', 1999, 1, 100, 1999, '');
     )"_s);
     DataSet lines(db);
-    lines.open(PosLinesSql, {u"XS201810080001"_s});
+    lines.open(PosLinesSql, {u"XS201810080001"_s, LocalComputerName()});
     Report ticket = SalesTicketReport(db,
                                       {u"XS201810080001"_s, u" 王五 "_s, u"张三"_s, u"系统管理员"_s,
                                        u"2018-10-08 09:30:00"_s, 2, u"3998.00"_s, Currency(4000), u"2.00"_s},
@@ -285,7 +290,7 @@ TEST_F(PosTest, AFailedTicketUndoesTheSaleAndF1LetsItSaveWithoutOne) {
         Type(Find(&d, u"Edtshishou"_s), u"2000"_s);
         EXPECT_EQ(Find<QLabel>(&d, u"Lblzhaoling"_s)->text(), u"2.00"_s);
         press(&d, Qt::Key_F5);
-        EXPECT_EQ(messages.last().text, u"找不到打印机“NoSuchPrinter”！"_s);
+        EXPECT_EQ(messages.last().text, u"小票打印失败，本单没有保存：找不到打印机“NoSuchPrinter”！"_s);
         EXPECT_EQ(count(u"select count(*) from xsd"_s), 0);
         EXPECT_EQ(count(u"select count(*) from spch where ch_id in ('A', 'C')"_s), 2);
         EXPECT_EQ(count(u"select count(*) from khyskinfo"_s), 0);
@@ -311,6 +316,99 @@ TEST_F(PosTest, AFailedTicketUndoesTheSaleAndF1LetsItSaveWithoutOne) {
     EXPECT_EQ(at<QLabel>(u"Lblyinfu"_s)->text(), u"1998.00"_s);
     EXPECT_EQ(at<QLabel>(u"Lblshifu"_s)->text(), u"2000.00"_s);
     EXPECT_EQ(at<QLabel>(u"Lblzhaoling"_s)->text(), u"2.00"_s);
+}
+
+// The ticket printer's queue refuses the job (a queue set to reject, a
+// stopped scheduler): the print system says so at submission, and the sale
+// is undone with that reason instead of being reported saved.
+TEST_F(PosTest, ATicketTheQueueRefusesUndoesTheSaleAndSaysWhy) {
+    WriteBaseSet(db(), u"isprint_pos", 1);
+    WriteBaseSet(db(), u"print_name", u"小票机"_s);
+    QString refusal = u"打印机“小票机”没有接受打印任务：lp: Destination \"小票机\" is not accepting jobs."_s;
+    QStringList submitted;
+    SetPrintJobSubmitter([&](const QString& printer, const QString& pdf, const QString&) {
+        if (!refusal.isEmpty())
+            throw ReportError(refusal);
+        submitted << printer << QString::number(QFileInfo(pdf).size() > 0);
+    });
+    struct Restore {
+        ~Restore() { SetPrintJobSubmitter({}); }
+    } restore;
+    openPos();
+    posHeader();
+    enter(u"A"_s);
+    const QString sold = number();
+    modals.then([&](QDialog& d) {
+        Type(Find(&d, u"Edtshishou"_s), u"999"_s);
+        press(&d, Qt::Key_F5);
+        EXPECT_EQ(messages.last().text, u"小票打印失败，本单没有保存："_s + refusal);
+        EXPECT_EQ(messages.last().icon, Msg::Icon::Error);
+        EXPECT_EQ(count(u"select count(*) from xsd"_s), 0);
+        EXPECT_EQ(count(u"select count(*) from spch where ch_id='A'"_s), 1);
+        EXPECT_TRUE(d.isVisible());
+        refusal.clear();
+        press(&d, Qt::Key_F5);
+    });
+    press(pos.get(), Qt::Key_F8);
+    EXPECT_EQ(messages.last().text, u"保存成功！如要查询请通过销售出库单管理查询。"_s);
+    EXPECT_EQ(submitted, (QStringList{u"小票机"_s, u"1"_s}));
+    EXPECT_EQ(count(u"select count(*) from xsd where xsid=?"_s, {sold}), 1);
+}
+
+// Another computer is saving past the busy timeout: the checkout says so in
+// the program's words, saves nothing and keeps the sale for another try.
+TEST_F(PosTest, ABusyDatabaseSaysAnotherComputerIsSavingAndKeepsTheSale) {
+    openPos();
+    posHeader();
+    enter(u"A"_s);
+    enter(u"C"_s);
+    Db other(db().path(), DatabasePassword());
+    other.exec(u"BEGIN IMMEDIATE"_s);
+    sqlite3_busy_timeout(db().handle(), 100);
+    modals.then([&](QDialog& d) {
+        Type(Find(&d, u"Edtshishou"_s), u"2000"_s);
+        press(&d, Qt::Key_F5);
+        EXPECT_EQ(messages.last().text, DbBusyText);
+        EXPECT_EQ(messages.last().caption, u"提示"_s);
+        EXPECT_TRUE(d.isVisible());
+        other.exec(u"ROLLBACK"_s);
+        press(&d, Qt::Key_F5);
+    });
+    const QString sold = number();
+    press(pos.get(), Qt::Key_F8);
+    EXPECT_EQ(messages.texts().filter(DbBusyText).size(), 1);
+    EXPECT_EQ(messages.last().text, u"保存成功！如要查询请通过销售出库单管理查询。"_s);
+    EXPECT_EQ(count(u"select count(*) from xsinfo where xsid=?"_s, {sold}), 2);
+}
+
+// Two tills on one file: this screen lists, takes back and clears only its
+// own held orders and working lines; the other computer's stay.
+TEST_F(PosTest, TheHeldOrdersOfAnotherComputerAreNotListedNorCleared) {
+    db().execScript(uR"(
+        insert into temp_xsinfo (xsid, spbh, spmc, dj, sl, zk, zje, ch_id, computer)
+            values ('XS201810080001', 'P1', '手机甲', 999, 1, 100, 999, 'B', 'OTHER-PC');
+        insert into gdinfo (xsid, spmcinfo, computer) values ('XS201810080001', '品名：手机甲  串号：B，', 'OTHER-PC');
+    )"_s);
+    openPos();
+    posHeader();
+    messages.clear();
+    press(pos.get(), Qt::Key_F7);
+    EXPECT_EQ(messages.texts(), QStringList{u"系统之前没有挂单！"_s});
+    enter(u"A"_s);
+    press(pos.get(), Qt::Key_F6);
+    QStringList listed;
+    modals.then([&](QDialog&) {
+        for (const Row& r : DM->FDQuery7->rows())
+            listed << r.text(u"spmcinfo");
+    });
+    press(pos.get(), Qt::Key_F7);
+    EXPECT_EQ(listed, QStringList{u"品名：手机甲  串号：A，"_s});
+    messages.answer(Msg::Answer::Yes);
+    pos->close();
+    pos.reset();
+    EXPECT_EQ(count(u"select count(*) from gdinfo"_s), 1);
+    EXPECT_EQ(count(u"select count(*) from temp_xsinfo where computer='OTHER-PC'"_s), 1);
+    EXPECT_EQ(count(u"select count(*) from temp_xsinfo"_s), 1);
 }
 
 TEST_F(PosTest, CheckoutRefusesShortMoneyAndAQuantityOfNothing) {

@@ -25,3 +25,34 @@ void CreateDatabase(const QString& path, const QString& password, const QString&
     CreateSavedLineViews(db);
     t.commit();
 }
+
+void AddMissingColumns(Db& db) {
+    struct Added {
+        const char16_t* table;
+        const char16_t* column;
+        const char16_t* type;
+    };
+    // Columns added to tables that files in use already have, in the order added.
+    static const Added added[] = {
+        {u"pddinfo", u"ck", u"TEXT"},      {u"temp_xsinfo", u"computer", u"TEXT"},
+        {u"gdinfo", u"computer", u"TEXT"}, {u"dbinfo", u"dcck", u"TEXT"},
+        {u"spzhd", u"qcbj", u"REAL"},      {u"spzhd", u"qkcsl", u"INTEGER"},
+        {u"spzhd", u"qrq", u"TEXT"},
+    };
+    for (const Added& a : added) {
+        const QString table = QString::fromUtf16(a.table);
+        const QString column = QString::fromUtf16(a.column);
+        bool present = false;
+        for (const Row& r : db.query(QStringLiteral("pragma table_info(%1)").arg(table)).rows)
+            present = present || r.text(u"name").compare(column, Qt::CaseInsensitive) == 0;
+        if (!present)
+            db.exec(QStringLiteral("alter table %1 add column %2 %3").arg(table, column, QString::fromUtf16(a.type)));
+    }
+    // Tables added since, as the schema makes them.
+    db.execScript(QStringLiteral(
+        "create table if not exists djxh (id INTEGER PRIMARY KEY, bj TEXT, djh TEXT);"
+        "create index if not exists idx_djxh_djh on djxh (djh, bj);"
+        "create table if not exists xsthjl (id INTEGER PRIMARY KEY, tsid TEXT, thmxid INTEGER, xsjlid INTEGER,"
+        " ghs TEXT, sl INTEGER DEFAULT 0, zje REAL DEFAULT 0);"
+        "create index if not exists idx_xsthjl_tsid on xsthjl (tsid);"));
+}

@@ -1,4 +1,5 @@
 #include "app/logic/dm.h"
+#include "app/logic/createdb.h"
 #include "app/logic/savedlines.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -106,6 +107,7 @@ void TDM::connect() {
         throw DbError(QStringLiteral("文件“%1”不是本系统的数据库：其中没有操作员表 operator。")
                           .arg(QFileInfo(path_).fileName()));
     checkWritable(*db, path_);
+    AddMissingColumns(*db);
     // A file made before the saved-line views gets them here, before any reader needs them.
     CreateSavedLineViews(*db);
     FDCon1 = std::move(db);

@@ -3,6 +3,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringEncoder>
 
 #include <array>
@@ -62,16 +63,22 @@ Db::Db(const QString& path, const QString& password, Mode mode) : path_(path) {
     }
     QByteArray key = password.toUtf8();
     sqlite3_key(db_, key.constData(), static_cast<int>(key.size()));
-    // The key is only checked at the first read.
+    // Wait for another computer's write before the first read too: the key
+    // is only checked there, and a file another computer is committing to
+    // is locked for that moment.
+    sqlite3_busy_timeout(db_, 5000);
     char* err = nullptr;
     if (sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err) != SQLITE_OK) {
-        QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(db_));
+        const int code = sqlite3_errcode(db_) & 0xff;
+        QString reason = QString::fromUtf8(err ? err : sqlite3_errmsg(db_));
         sqlite3_free(err);
         sqlite3_close(db_);
         db_ = nullptr;
-        throw DbError(msg);
+        throw DbError(code == SQLITE_BUSY || code == SQLITE_LOCKED
+                          ? QStringLiteral("另一台电脑正在保存数据，数据库忙，请稍后再打开。")
+                          : QStringLiteral("打开数据库失败：") + reason,
+                      code, QString());
     }
-    sqlite3_busy_timeout(db_, 5000);
 }
 
 Db::~Db() {
@@ -86,9 +93,25 @@ void Db::clearCache() {
     cache_.clear();
 }
 
-void Db::fail(const QString& what) const {
-    throw DbError(QString::fromUtf8(sqlite3_errmsg(db_)) +
-                  (what.isEmpty() ? QString() : QStringLiteral("\n") + what));
+bool DbError::busy() const {
+    return code_ == SQLITE_BUSY || code_ == SQLITE_LOCKED;
+}
+
+void Db::fail(const QString& sql, sqlite3_stmt* st) const {
+    const int code = sqlite3_errcode(db_) & 0xff;
+    const QString reason = QString::fromUtf8(sqlite3_errmsg(db_));
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        throw DbError(DbBusyText, code, sql);
+    // A statement that began, ended or undid a transaction wrote as much as
+    // any insert: only a select is a read.
+    static const QRegularExpression control(QStringLiteral("^\\s*(begin|commit|end|rollback)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QString what = QStringLiteral("数据库操作失败：");
+    if (st && !control.match(sql).hasMatch())
+        what = sqlite3_stmt_readonly(st) ? QStringLiteral("读取数据失败：") : QStringLiteral("写入数据失败：");
+    else if (st)
+        what = QStringLiteral("写入数据失败：");
+    throw DbError(what + reason, code, sql);
 }
 
 sqlite3_stmt* Db::prepare(const QString& sql) {
@@ -136,8 +159,8 @@ int bindText(sqlite3_stmt* st, int n, const QString& text) {
 void Db::bind(sqlite3_stmt* st, const QVariantList& params, const QString& sql) {
     int expected = sqlite3_bind_parameter_count(st);
     if (expected != params.size())
-        throw DbError(
-            QStringLiteral("%1 parameters given, %2 expected\n%3").arg(params.size()).arg(expected).arg(sql));
+        throw DbError(QStringLiteral("数据库语句的参数个数不对：给了 %1 个，需要 %2 个。").arg(params.size()).arg(expected),
+                      SQLITE_MISUSE, sql);
     for (int i = 0; i < params.size(); ++i) {
         const QVariant& v = params[i];
         int rc = SQLITE_OK;
@@ -174,7 +197,7 @@ void Db::bind(sqlite3_stmt* st, const QVariantList& params, const QString& sql) 
             }
         }
         if (rc != SQLITE_OK)
-            fail(sql);
+            fail(sql, st);
     }
 }
 
@@ -269,7 +292,7 @@ int Db::exec(const QString& sql, const QVariantList& params) {
     }
     if (rc != SQLITE_DONE) {
         sqlite3_reset(st);
-        fail(sql);
+        fail(sql, st);
     }
     sqlite3_reset(st);
     return sqlite3_changes(db_);
@@ -279,9 +302,12 @@ void Db::execScript(const QString& sql) {
     char* err = nullptr;
     QByteArray s = sql.toUtf8();
     if (sqlite3_exec(db_, s.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
-        QString msg = QString::fromUtf8(err ? err : "script failed");
+        const int code = sqlite3_errcode(db_) & 0xff;
+        QString reason = QString::fromUtf8(err ? err : "script failed");
         sqlite3_free(err);
-        throw DbError(msg);
+        throw DbError(code == SQLITE_BUSY || code == SQLITE_LOCKED ? DbBusyText
+                                                                   : QStringLiteral("数据库操作失败：") + reason,
+                      code, sql);
     }
 }
 
@@ -351,7 +377,7 @@ Result Db::query(const QString& sql, const QVariantList& params) {
     const int rc = readRows(st, r, -1);
     sqlite3_reset(st);
     if (rc != SQLITE_DONE)
-        fail(sql);
+        fail(sql, st);
     return r;
 }
 
@@ -363,7 +389,7 @@ std::optional<Row> Db::first(const QString& sql, const QVariantList& params) {
     const int rc = readRows(st, r, 1);
     sqlite3_reset(st);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-        fail(sql);
+        fail(sql, st);
     if (r.rows.isEmpty())
         return std::nullopt;
     return std::move(r.rows.front());

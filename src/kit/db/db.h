@@ -20,12 +20,29 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// An error of the database, carrying its own text.
+// An error of the database, carrying its own text. One the engine raised
+// says what failed in the program's words with the database's reason; the
+// statement is kept apart (sql()), for the developer, never for a box.
 class DbError : public std::runtime_error {
 public:
     explicit DbError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    DbError(const QString& message, int code, const QString& sql)
+        : std::runtime_error(message.toStdString()), code_(code), sql_(sql) {}
     QString text() const { return QString::fromStdString(what()); }
+    // The engine's primary result code; 0 for the program's own errors.
+    int code() const { return code_; }
+    const QString& sql() const { return sql_; }
+    // Another connection held the file past the busy timeout.
+    bool busy() const;
+
+private:
+    int code_ = 0;
+    QString sql_;
 };
+
+// What a save that waited in vain for another computer says.
+inline const QString DbBusyText =
+    QStringLiteral("另一台电脑正在保存数据，数据库忙，本单没有保存。请稍后再保存一次。");
 
 // Names of the columns of a result, looked up without regard to case
 // ("ID" and "id" are the same column).
@@ -114,7 +131,8 @@ private:
     void rolledBack();
     sqlite3_stmt* prepare(const QString& sql);
     void bind(sqlite3_stmt* st, const QVariantList& params, const QString& sql);
-    [[noreturn]] void fail(const QString& what) const;
+    // Throws the connection's last error for `sql`; `st` tells a read from a write.
+    [[noreturn]] void fail(const QString& sql, sqlite3_stmt* st = nullptr) const;
 
     sqlite3* db_ = nullptr;
     QString path_;

@@ -8,6 +8,8 @@
 #include <QFont>
 #include <QHash>
 
+#include <functional>
+
 class DataSet;
 class QPagedPaintDevice;
 class QPainter;
@@ -23,6 +25,19 @@ struct PageItem {
 struct ReportPage {
     QList<PageItem> items;
 };
+
+// Hands a file laid out for printing (PDF) to the print system as one job
+// for the named printer (empty: the default one); throws ReportError when
+// the job is refused or cannot be handed over. Direct printing goes through
+// it, so a job the printer's queue refuses is seen, not taken for printed.
+using PrintJobSubmitter =
+    std::function<void(const QString& printerName, const QString& pdfPath, const QString& title)>;
+// Replaces the print system (tests); an empty one puts it back.
+void SetPrintJobSubmitter(PrintJobSubmitter submitter);
+// The print system's own job submission: the `lp` program at `lp`, whose
+// exit status says whether the queue took the job; its reason otherwise.
+void SubmitPrintJobWithLp(const QString& lp, const QString& printerName, const QString& pdfPath,
+                          const QString& title);
 
 // The font of a memo at a size in hundredths of a millimetre, so that text
 // lays out the same on every device and zoom.
@@ -81,7 +96,8 @@ public:
     void print(QPrinter& printer);
     void exportPdf(const QString& path);
     // Straight to the named printer (the default printer for an empty
-    // name), with no dialog. Throws ReportError when it cannot be used.
+    // name), with no dialog, as one job of the print system. Throws
+    // ReportError when the printer cannot be used or its queue refuses the job.
     void printDirect(const QString& printerName);
 
 private:

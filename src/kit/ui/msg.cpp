@@ -108,7 +108,11 @@ void exception(const std::exception& e) {
         return;
     }
     if (const auto* db = dynamic_cast<const DbError*>(&e)) {
-        error(db->text());
+        // Another computer saving is no fault: the operator only saves again.
+        if (db->busy())
+            warning(db->text());
+        else
+            error(db->text());
         return;
     }
     error(QString::fromUtf8(e.what()));

@@ -48,8 +48,9 @@ inline Answer yesNoCancel(const QString& text, const QString& caption = QStringL
 }
 
 // Shows an exception the one way every window does: a refused save with its
-// own text, caption and icon; a database error or any other exception with
-// the error icon under "错误".
+// own text, caption and icon; a busy database (another computer saving) as a
+// warning under "提示"; a database error or any other exception with the
+// error icon under "错误". A database error's text never holds its statement.
 void exception(const std::exception& e);
 
 // Runs `action`; an exception it throws is shown as above (any transaction it

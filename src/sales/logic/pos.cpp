@@ -10,6 +10,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString Remind = u"提醒"_s;
+
+// The rows of one till: its own and those from before tills kept their own.
+const QString Own = u"(computer=? or computer is null)"_s;
 const QString Hint = u"提示"_s;
 
 PosLine lineFrom(const Row& r) {
@@ -30,6 +33,7 @@ PosLine lineFrom(const Row& r) {
     l.ghs = r.text(u"ghs");
     l.jsr = r.text(u"jsr");
     l.czy = r.text(u"czy");
+    l.computer = r.text(u"computer");
     return l;
 }
 
@@ -50,10 +54,10 @@ qint64 appendLine(Db& db, const PosContext& ctx, const Row& source, const QStrin
     const Currency price = source.money(u"sj");
     db.exec(
         u"insert into temp_xsinfo (xsid, spbh, spmc, peijian, ys, dw, cd, dj, sl, zk, zje, ch_id, ghs, jsr, "
-        u"czy) values (?,?,?,?,?,?,?,?,1,100,?,?,?,?,?)"_s,
+        u"czy, computer) values (?,?,?,?,?,?,?,?,1,100,?,?,?,?,?,?)"_s,
         {ctx.saleNo, source.text(u"spbh"), source.text(u"spmc"), source.text(u"peijian"), source.text(u"ys"),
          source.text(u"dw"), source.text(u"cd"), bindable(price), bindable(price), serial,
-         source.text(u"ghs"), ctx.handler.trimmed(), ctx.cashier});
+         source.text(u"ghs"), ctx.handler.trimmed(), ctx.cashier, ctx.computer});
     return db.lastInsertId();
 }
 
@@ -86,9 +90,9 @@ Currency PosLineAmount(qint64 sl, Currency dj, Currency zk) {
     return Currency::fromRaw(static_cast<std::int64_t>(q));
 }
 
-QList<PosLine> PosLines(Db& db, const QString& saleNo) {
+QList<PosLine> PosLines(Db& db, const QString& saleNo, const QString& computer) {
     QList<PosLine> lines;
-    for (const Row& r : db.query(PosLinesSql, {saleNo}).rows)
+    for (const Row& r : db.query(PosLinesSql, {saleNo, computer}).rows)
         lines << lineFrom(r);
     return lines;
 }
@@ -100,21 +104,22 @@ std::optional<PosLine> ReadPosLine(Db& db, qint64 lineId) {
     return lineFrom(*r);
 }
 
-Currency PosTotal(Db& db, const QString& saleNo) {
+Currency PosTotal(Db& db, const QString& saleNo, const QString& computer) {
     return Currency::fromDouble(
-        db.scalar(u"select coalesce(sum(zje),0) from temp_xsinfo where xsid=?"_s, {saleNo}).toDouble());
+        db.scalar(u"select coalesce(sum(zje),0) from temp_xsinfo where xsid=? and "_s + Own, {saleNo, computer})
+            .toDouble());
 }
 
-qint64 PosQuantity(Db& db, const QString& saleNo) {
-    return db.count(u"select coalesce(sum(sl),0) from temp_xsinfo where xsid=?"_s, {saleNo});
+qint64 PosQuantity(Db& db, const QString& saleNo, const QString& computer) {
+    return db.count(u"select coalesce(sum(sl),0) from temp_xsinfo where xsid=? and "_s + Own, {saleNo, computer});
 }
 
-QString NextPosSaleNo(Db& db, const QDate& date) {
+QString NextPosSaleNo(Db& db, const QDate& date, const QString& computer) {
     QString no = NextBillNo(db, SalesNo, date);
     // Held numbers lie above the saved ones (the next number is the highest
     // saved + 1), so stepping on from there finds a free one.
     const int head = static_cast<int>(SalesNo.prefix.size()) + 8;
-    while (IsHeld(db, no))
+    while (IsHeld(db, no, computer))
         no = no.left(head) + QString::number(no.mid(head).toLongLong() + 1).rightJustified(4, u'0');
     return no;
 }
@@ -183,8 +188,8 @@ PosEntryResult PickPosHolding(Db& db, const PosContext& ctx, const PosHolding& h
     // Serials of this goods item from this supplier, in any warehouse.
     if (db.first(u"select 1 from spch where spbh=? and ghs=? and spmc=? limit 1"_s, {h.spbh, h.ghs, h.spmc}))
         return refused(u"该商品有串号，请直接输入串号销售！"_s, Remind, SaveRefused::Kind::Warning);
-    if (db.count(u"select count(*) as SP_Sum from temp_xsinfo where xsid=? and spbh=? and spmc=?"_s,
-                 {ctx.saleNo, h.spbh, h.spmc}) > 0)
+    if (db.count(u"select count(*) as SP_Sum from temp_xsinfo where xsid=? and spbh=? and spmc=? and "_s + Own,
+                 {ctx.saleNo, h.spbh, h.spmc, ctx.computer}) > 0)
         return refused(AlreadyEntered);
 
     const auto source = db.first(u"select sprkinfo.*, kcxx.sj from sprkinfo, kcxx where sprkinfo.id=? "
@@ -245,45 +250,48 @@ std::optional<PosRefusal> StepPosQuantity(Db& db, qint64 lineId, int delta, cons
 void DeletePosLine(Db& db, qint64 lineId) {
     const PosLine l = requireLine(db, lineId);
     Transaction tx(db);
-    db.exec(u"delete from gdinfo where xsid=?"_s, {l.xsid});
+    db.exec(u"delete from gdinfo where xsid=? and "_s + Own, {l.xsid, l.computer});
     db.exec(u"delete from temp_xsinfo where id=?"_s, {lineId});
     tx.commit();
 }
 
-void ClearPos(Db& db) {
+void ClearPos(Db& db, const QString& computer) {
     Transaction tx(db);
-    db.exec(u"delete from temp_xsinfo"_s);
-    db.exec(u"delete from gdinfo"_s);
+    db.exec(u"delete from temp_xsinfo where "_s + Own, {computer});
+    db.exec(u"delete from gdinfo where "_s + Own, {computer});
     tx.commit();
 }
 
-qint64 HeldOrderCount(Db& db) {
-    return db.count(u"select count(*) as sum_gd from gdinfo"_s);
+qint64 HeldOrderCount(Db& db, const QString& computer) {
+    return db.count(u"select count(*) as sum_gd from gdinfo where "_s + Own, {computer});
 }
 
-bool IsHeld(Db& db, const QString& saleNo) {
-    return db.count(u"select count(*) as sum_gd from gdinfo where xsid=?"_s, {saleNo}) > 0;
+bool IsHeld(Db& db, const QString& saleNo, const QString& computer) {
+    return db.count(u"select count(*) as sum_gd from gdinfo where xsid=? and "_s + Own, {saleNo, computer}) > 0;
 }
 
-bool CanHoldSale(Db& db, const QString& saleNo) {
-    return !IsHeld(db, saleNo) && db.count(u"select count(*) from temp_xsinfo where xsid=?"_s, {saleNo}) > 0;
+bool CanHoldSale(Db& db, const QString& saleNo, const QString& computer) {
+    return !IsHeld(db, saleNo, computer) &&
+           db.count(u"select count(*) from temp_xsinfo where xsid=? and "_s + Own, {saleNo, computer}) > 0;
 }
 
-QString HeldSummary(Db& db, const QString& saleNo) {
+QString HeldSummary(Db& db, const QString& saleNo, const QString& computer) {
     QString summary;
-    for (const PosLine& l : PosLines(db, saleNo))
+    for (const PosLine& l : PosLines(db, saleNo, computer))
         summary += u"品名："_s + l.spmc + u"  串号："_s + l.chId + u"，"_s;
     return summary;
 }
 
 std::optional<QString> HoldSale(Db& db, const PosHold& hold) {
     Transaction tx(db);
-    if (!CanHoldSale(db, hold.saleNo))
+    if (!CanHoldSale(db, hold.saleNo, hold.computer))
         return std::nullopt;
-    db.exec(u"insert into gdinfo (xsid, xsrq, khmc, spmcinfo, ck, jsr, czy, bz) values (?,?,?,?,?,?,?,?)"_s,
-            {hold.saleNo, hold.clock, hold.customer.trimmed(), HeldSummary(db, hold.saleNo),
-             hold.warehouse.trimmed(), hold.handler.trimmed(), hold.cashier, hold.remark.trimmed()});
-    const QString next = NextPosSaleNo(db, hold.date);
+    db.exec(u"insert into gdinfo (xsid, xsrq, khmc, spmcinfo, ck, jsr, czy, bz, computer) "
+            u"values (?,?,?,?,?,?,?,?,?)"_s,
+            {hold.saleNo, hold.clock, hold.customer.trimmed(), HeldSummary(db, hold.saleNo, hold.computer),
+             hold.warehouse.trimmed(), hold.handler.trimmed(), hold.cashier, hold.remark.trimmed(),
+             hold.computer});
+    const QString next = NextPosSaleNo(db, hold.date, hold.computer);
     tx.commit();
     return next;
 }
@@ -294,13 +302,14 @@ std::optional<HeldOrder> ReadHeldOrder(Db& db, qint64 id) {
         return std::nullopt;
     return HeldOrder{r->integer(u"id"), r->text(u"xsid"),     r->text(u"xsrq"),
                      r->text(u"khmc"),  r->text(u"spmcinfo"), r->text(u"ck"),
-                     r->text(u"jsr"),   r->text(u"czy"),      r->text(u"bz")};
+                     r->text(u"jsr"),   r->text(u"czy"),      r->text(u"bz"),
+                     r->text(u"computer")};
 }
 
 void DeleteHeldOrder(Db& db, qint64 id) {
     Transaction tx(db);
     if (const auto held = ReadHeldOrder(db, id))
-        db.exec(u"delete from temp_xsinfo where xsid=?"_s, {held->xsid});
+        db.exec(u"delete from temp_xsinfo where xsid=? and "_s + Own, {held->xsid, held->computer});
     db.exec(u"delete from gdinfo where id=?"_s, {id});
     tx.commit();
 }
@@ -320,7 +329,8 @@ Currency CheckTendered(const QString& text, Currency due) {
 PosSaved savePosSale(Db& db, const PosSale& sale, const std::function<void(const PosSaved&)>& beforeCommit) {
     Transaction tx(db);
 
-    const QList<PosLine> lines = PosLines(db, sale.saleNo);
+    const QString& pc = sale.computerName;
+    const QList<PosLine> lines = PosLines(db, sale.saleNo, pc);
     if (lines.isEmpty())
         throw SaveRefused(u"表格里还没有要销售的商品！"_s);
     QList<DraftLine> sold;
@@ -368,8 +378,17 @@ PosSaved savePosSale(Db& db, const PosSale& sale, const std::function<void(const
 
     // The sale is gone from the screen and from the held orders: a held
     // order retrieved and sold can't be retrieved and sold again.
-    db.exec(u"delete from temp_xsinfo where xsid=?"_s, {sale.saleNo});
-    db.exec(u"delete from gdinfo where xsid=?"_s, {sale.saleNo});
+    db.exec(u"delete from temp_xsinfo where xsid=? and "_s + Own, {sale.saleNo, pc});
+    db.exec(u"delete from gdinfo where xsid=? and "_s + Own, {sale.saleNo, pc});
+    // Another computer took the number meanwhile and the sale went to the
+    // next one: what this till keeps under that number (a sale entered and
+    // not held, or held) moves on, or it would sit under a saved bill, out
+    // of every list, its serials refused as entered already.
+    if (written.billNo != sale.saleNo) {
+        const QString free = NextPosSaleNo(db, sale.date, pc);
+        db.exec(u"update temp_xsinfo set xsid=? where xsid=? and "_s + Own, {free, written.billNo, pc});
+        db.exec(u"update gdinfo set xsid=? where xsid=? and "_s + Own, {free, written.billNo, pc});
+    }
 
     PosSaved saved;
     saved.billNo = written.billNo;
@@ -377,7 +396,7 @@ PosSaved savePosSale(Db& db, const PosSale& sale, const std::function<void(const
     saved.total = written.total;
     saved.quantity = quantity;
     saved.lines = lines;
-    saved.nextSaleNo = NextPosSaleNo(db, sale.date);
+    saved.nextSaleNo = NextPosSaleNo(db, sale.date, pc);
     if (beforeCommit)
         beforeCommit(saved);
     tx.commit();

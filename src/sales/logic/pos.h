@@ -1,8 +1,11 @@
 #pragma once
 // The point of sale's rules and writes: the working lines of the sale on the
-// screen (`temp_xsinfo`, keyed by the sale number alone), held sales
-// (`gdinfo`), the screen's sale numbers and the checkout, which saves the
-// working lines as a cash retail sales-out bill.
+// screen (`temp_xsinfo`, under the sale number), held sales (`gdinfo`), the
+// screen's sale numbers and the checkout, which saves the working lines as a
+// cash retail sales-out bill. Several computers may each run a till on one
+// file: working lines and held sales belong to the computer that entered
+// them (`computer`), and a till reads, clears, holds and retrieves only its
+// own. Rows from before tills kept their own (no computer) are every till's.
 #include "kit/db/db.h"
 #include "kit/db/saverefused.h"
 
@@ -13,10 +16,13 @@
 #include <functional>
 #include <optional>
 
-// The working lines of one sale, in entry order, for the screen's grid.
-inline const QString PosLinesSql = QStringLiteral("select * from temp_xsinfo where xsid=? order by id");
-// The held-orders list.
-inline const QString HeldOrdersSql = QStringLiteral("select * from gdinfo order by id");
+// The working lines of one sale of one till, in entry order, for the
+// screen's grid; bound to the sale number and the computer.
+inline const QString PosLinesSql =
+    QStringLiteral("select * from temp_xsinfo where xsid=? and (computer=? or computer is null) order by id");
+// The held-orders list of one till; bound to the computer.
+inline const QString HeldOrdersSql =
+    QStringLiteral("select * from gdinfo where computer=? or computer is null order by id");
 
 // One working line.
 struct PosLine {
@@ -27,23 +33,24 @@ struct PosLine {
     Currency zk = Currency(100); // percent of the price charged
     Currency zje;                // sl * dj * zk / 100, rounded once
     QString chId, ghs, jsr, czy;
+    QString computer; // empty on a line from before tills kept their own
     bool serial() const { return !chId.trimmed().isEmpty(); }
 };
 
 // sl * dj * zk / 100 to 0.0001, half to even, rounded once.
 Currency PosLineAmount(qint64 sl, Currency dj, Currency zk);
 
-// The lines of `saleNo` in entry order.
-QList<PosLine> PosLines(Db& db, const QString& saleNo);
+// The lines of `saleNo` on the till of `computer`, in entry order.
+QList<PosLine> PosLines(Db& db, const QString& saleNo, const QString& computer);
 std::optional<PosLine> ReadPosLine(Db& db, qint64 lineId);
 // Sum of the line amounts and of the quantities of a sale (0 without lines).
-Currency PosTotal(Db& db, const QString& saleNo);
-qint64 PosQuantity(Db& db, const QString& saleNo);
+Currency PosTotal(Db& db, const QString& saleNo, const QString& computer);
+qint64 PosQuantity(Db& db, const QString& saleNo, const QString& computer);
 
 // The number for a new sale on the screen: the next "XS" number of `date`
-// over the saved bills, moved on past numbers that a held order carries, so
-// a new sale never shows (nor sells) a held order's lines.
-QString NextPosSaleNo(Db& db, const QDate& date);
+// over the saved bills, moved on past numbers that a held order of this
+// till carries, so a new sale never shows (nor sells) a held order's lines.
+QString NextPosSaleNo(Db& db, const QDate& date, const QString& computer);
 
 // What the screen shows that a new line records.
 struct PosContext {
@@ -51,6 +58,7 @@ struct PosContext {
     QString warehouse; // shipping warehouse, trimmed by the callee
     QString handler;   // trimmed by the callee
     QString cashier;   // the cashier label
+    QString computer;  // the till's computer, which owns the line
 };
 
 // A refusal the screen shows; `keep` keeps the entry text (serial entry) or
@@ -107,13 +115,15 @@ std::optional<PosRefusal> StepPosQuantity(Db& db, qint64 lineId, int delta, cons
 // Deletes one line and the held-order row of its sale (the sale is then no
 // longer held; its other lines stay).
 void DeletePosLine(Db& db, qint64 lineId);
-// End key and closing the screen: every working line and every held order.
-void ClearPos(Db& db);
+// End key and closing the screen: every working line and every held order
+// of this till; another computer's till keeps its own.
+void ClearPos(Db& db, const QString& computer);
 
 // Held orders.
 struct HeldOrder {
     qint64 id = 0;
     QString xsid, xsrq, khmc, spmcinfo, ck, jsr, czy, bz;
+    QString computer;
 };
 struct PosHold {
     QString saleNo;
@@ -121,18 +131,21 @@ struct PosHold {
     QString customer, warehouse, handler, remark; // trimmed by the callee
     QString cashier;
     QDate date; // today, for the next number
+    QString computer;
 };
-qint64 HeldOrderCount(Db& db);
-bool IsHeld(Db& db, const QString& saleNo);
+// Held orders of this till.
+qint64 HeldOrderCount(Db& db, const QString& computer);
+bool IsHeld(Db& db, const QString& saleNo, const QString& computer);
 // F6 is open when the sale has lines and is not held already.
-bool CanHoldSale(Db& db, const QString& saleNo);
+bool CanHoldSale(Db& db, const QString& saleNo, const QString& computer);
 // "品名：<spmc>  串号：<ch_id>，" per line, in line order.
-QString HeldSummary(Db& db, const QString& saleNo);
+QString HeldSummary(Db& db, const QString& saleNo, const QString& computer);
 // Appends the held row and returns the screen's next sale number; nothing
 // (nullopt) when CanHoldSale is false.
 std::optional<QString> HoldSale(Db& db, const PosHold& hold);
 std::optional<HeldOrder> ReadHeldOrder(Db& db, qint64 id);
-// Deletes the held row and its working lines, in one transaction.
+// Deletes the held row and its working lines (those of its till), in one
+// transaction.
 void DeleteHeldOrder(Db& db, qint64 id);
 
 // The checkout.
@@ -142,7 +155,7 @@ struct PosSale {
     QDate date;                                   // today
     QString customer, warehouse, handler, remark; // trimmed by the save
     QString cashier;                              // the cashier label, into xsinfo.czy
-    QString computerName;
+    QString computerName; // the till's computer, whose working lines are sold
     QString operatorName; // CurrentOperator
 };
 struct PosSaved {
@@ -161,7 +174,9 @@ Currency CheckTendered(const QString& text, Currency due);
 
 // Saves the sale's working lines as a cash retail sales-out bill in one
 // transaction, and removes the working lines and the held row of the shown
-// number, so a held order is sold once. `beforeCommit` (the ticket) runs
+// number, so a held order is sold once. When the number was taken meanwhile
+// and the sale went to the next one, lines this till keeps under that next
+// number move on to a free number, so none stays under a saved bill. `beforeCommit` (the ticket) runs
 // after every write and before the commit; a throw from it rolls all back.
 // Refusals (no lines, a line of quantity 0, a serial no longer in stock, a
 // holding short) throw SaveRefused before the first write.

@@ -80,16 +80,16 @@ TEST_F(ShopYearTest, EveryBillKindKeepsTheShopSound) {
         sale = shop.sell({{u"P1"_s, "999", 1, u"A"_s}, {u"G1"_s, "20", 3}}, OnAccount(u"500"_s), Oct9);
     });
     step("point of sale with a held order", [&] {
-        const QString first = NextPosSaleNo(db(), Oct10);
+        const QString first = NextPosSaleNo(db(), Oct10, Pc);
         enter(first, u"B"_s);
         const std::optional<QString> next = shop.hold(first, Oct10);
         ASSERT_TRUE(next);
         enter(*next, u"G1"_s);
         posSale = shop.checkout(*next, Oct10);
-        const HeldOrder held = *ReadHeldOrder(db(), db().query(HeldOrdersSql).rows.front().integer(u"id"));
+        const HeldOrder held = *ReadHeldOrder(db(), db().query(HeldOrdersSql, {Pc}).rows.front().integer(u"id"));
         heldSale = shop.checkout(held.xsid, Oct10);
         EXPECT_EQ(heldSale, first);
-        EXPECT_EQ(HeldOrderCount(db()), 0);
+        EXPECT_EQ(HeldOrderCount(db(), Pc), 0);
     });
     step("sales return", [&] {
         salesReturn =

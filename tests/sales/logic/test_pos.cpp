@@ -57,7 +57,7 @@ protected:
         db().exec(u"update kcxx set sj=1999, sjtc=1 where spbh='G1'"_s);
     }
 
-    PosContext context(const QString& no = saleNo(1)) { return {no, u" 总仓"_s, u"李四 "_s, Cashier}; }
+    PosContext context(const QString& no = saleNo(1)) { return {no, u" 总仓"_s, u"李四 "_s, Cashier, Pc}; }
 
     qint64 enter(const QString& text, const QString& no = saleNo(1)) {
         const PosEntryResult r = EnterPosItem(db(), context(no), text);
@@ -81,7 +81,7 @@ protected:
     }
 
     PosHold hold(const QString& no) {
-        return {no, u"2018-10-09 10:00:00"_s, u"王五"_s, u"总仓"_s, u"李四"_s, u"备注"_s, Cashier, Oct9};
+        return {no, u"2018-10-09 10:00:00"_s, u"王五"_s, u"总仓"_s, u"李四"_s, u"备注"_s, Cashier, Oct9, Pc};
     }
 
     Row one(const QString& sql, const QVariantList& params = {}) {
@@ -101,7 +101,7 @@ TEST_F(PosTest, ASerialAndAGoodsItemBecomeLinesAtTheirRetailPrice) {
     enter(u" A "_s);
     enter(u"G1"_s);
 
-    const QList<PosLine> lines = PosLines(db(), saleNo(1));
+    const QList<PosLine> lines = PosLines(db(), saleNo(1), Pc);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0].chId, u"A"_s);
     EXPECT_EQ(lines[0].spbh, u"P1"_s);
@@ -114,8 +114,8 @@ TEST_F(PosTest, ASerialAndAGoodsItemBecomeLinesAtTheirRetailPrice) {
     EXPECT_FALSE(lines[1].serial());
     EXPECT_EQ(lines[1].sl, 1);
     EXPECT_EQ(lines[1].zk, Currency(100));
-    EXPECT_EQ(PosTotal(db(), saleNo(1)), Currency(2998));
-    EXPECT_EQ(PosQuantity(db(), saleNo(1)), 2);
+    EXPECT_EQ(PosTotal(db(), saleNo(1), Pc), Currency(2998));
+    EXPECT_EQ(PosQuantity(db(), saleNo(1), Pc), 2);
 }
 
 TEST_F(PosTest, EntryRefusals) {
@@ -153,7 +153,7 @@ TEST_F(PosTest, EntryRefusals) {
     const PosEntryResult picked = PickPosHolding(db(), context(), several.holdings[1]);
     EXPECT_EQ(picked.kind, PosEntryResult::Kind::Refused);
     EXPECT_EQ(picked.refusal.text, u"该商品已经输入了！如需增加数量，请用小键盘上的“+”和“-”键"_s);
-    EXPECT_EQ(PosLines(db(), saleNo(1)).size(), 1);
+    EXPECT_EQ(PosLines(db(), saleNo(1), Pc).size(), 1);
 
     // On another sale the picker adds the second supplier's holding.
     const PosEntryResult added = PickPosHolding(db(), context(saleNo(2)), several.holdings[1]);
@@ -337,19 +337,19 @@ TEST_F(PosTest, AHeldOrderRetrievedAndSoldIsGoneAndItsNumberIsNotReused) {
               u"品名：P1  串号：A，"_s);
 
     // Retrieve 0001 (the screen takes its number and lines) and check it out.
-    const qint64 first = db().query(HeldOrdersSql).rows.front().integer(u"id");
+    const qint64 first = db().query(HeldOrdersSql, {Pc}).rows.front().integer(u"id");
     const HeldOrder held = *ReadHeldOrder(db(), first);
     ASSERT_EQ(held.xsid, saleNo(1));
     const PosSaved saved = savePosSale(db(), sale(held.xsid));
 
     EXPECT_EQ(saved.billNo, saleNo(1));
     EXPECT_EQ(saved.nextSaleNo, saleNo(3));
-    EXPECT_TRUE(PosLines(db(), saved.nextSaleNo).isEmpty());
-    const Result list = db().query(HeldOrdersSql);
+    EXPECT_TRUE(PosLines(db(), saved.nextSaleNo, Pc).isEmpty());
+    const Result list = db().query(HeldOrdersSql, {Pc});
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list.rows.front().text(u"xsid"), saleNo(2));
-    EXPECT_EQ(HeldOrderCount(db()), 1);
-    EXPECT_EQ(PosLines(db(), saleNo(2)).size(), 1);
+    EXPECT_EQ(HeldOrderCount(db(), Pc), 1);
+    EXPECT_EQ(PosLines(db(), saleNo(2), Pc).size(), 1);
 }
 
 TEST_F(PosTest, DeletingALineOrAHeldOrderOrEverything) {
@@ -361,18 +361,117 @@ TEST_F(PosTest, DeletingALineOrAHeldOrderOrEverything) {
 
     // A line deleted: its sale is no longer held, the other line stays.
     DeletePosLine(db(), a);
-    EXPECT_FALSE(IsHeld(db(), saleNo(1)));
-    EXPECT_EQ(PosLines(db(), saleNo(1)).size(), 1);
+    EXPECT_FALSE(IsHeld(db(), saleNo(1), Pc));
+    EXPECT_EQ(PosLines(db(), saleNo(1), Pc).size(), 1);
     // The serial can be entered again.
     enter(u"A"_s, saleNo(3));
 
     // A held order deleted with its lines.
     DeleteHeldOrder(db(), one(u"select id from gdinfo where xsid=?"_s, {saleNo(2)}).integer(u"id"));
-    EXPECT_EQ(HeldOrderCount(db()), 0);
-    EXPECT_TRUE(PosLines(db(), saleNo(2)).isEmpty());
+    EXPECT_EQ(HeldOrderCount(db(), Pc), 0);
+    EXPECT_TRUE(PosLines(db(), saleNo(2), Pc).isEmpty());
 
-    ClearPos(db());
+    ClearPos(db(), Pc);
     EXPECT_EQ(db().count(u"select count(*) from temp_xsinfo"_s), 0);
+}
+
+// Two computers run a till each on one file: each lists, holds, clears and
+// sells its own working lines and held orders, though both show the same
+// next number; rows from before tills kept their own are every till's.
+TEST_F(PosTest, TwoTillsKeepTheirOwnLinesAndHeldOrders) {
+    const QString other = u"PC-B"_s;
+    auto on = [&](const QString& pc, const QString& no) {
+        PosContext c = context(no);
+        c.computer = pc;
+        return c;
+    };
+    enter(u"A"_s, saleNo(1));
+    ASSERT_EQ(HoldSale(db(), hold(saleNo(1))), saleNo(2));
+    // The other till starts on the same number: this till's held order is not its own.
+    EXPECT_EQ(NextPosSaleNo(db(), Oct9, other), saleNo(1));
+    EXPECT_EQ(HeldOrderCount(db(), other), 0);
+    ASSERT_EQ(EnterPosItem(db(), on(other, saleNo(1)), u"B"_s).kind, PosEntryResult::Kind::Added);
+    // A handset waits on one sale of one till at a time.
+    EXPECT_EQ(EnterPosItem(db(), on(other, saleNo(2)), u"A"_s).refusal.text, u"该串号的商品已经输入了！"_s);
+    EXPECT_EQ(PosLines(db(), saleNo(1), other).size(), 1);
+    EXPECT_EQ(PosLines(db(), saleNo(1), Pc).front().chId, u"A"_s);
+
+    // The other till opened and closed again: this till's held sale stays.
+    ClearPos(db(), other);
+    EXPECT_TRUE(PosLines(db(), saleNo(1), other).isEmpty());
+    EXPECT_EQ(HeldOrderCount(db(), Pc), 1);
+    ASSERT_EQ(PosLines(db(), saleNo(1), Pc).size(), 1);
+
+    // The other till holds a sale of its own and sells another under 0001.
+    ASSERT_EQ(EnterPosItem(db(), on(other, saleNo(1)), u"B"_s).kind, PosEntryResult::Kind::Added);
+    PosHold h = hold(saleNo(1));
+    h.computer = other;
+    ASSERT_EQ(HoldSale(db(), h), saleNo(2));
+    ASSERT_EQ(EnterPosItem(db(), on(other, saleNo(2)), u"C"_s).kind, PosEntryResult::Kind::Added);
+    PosSale theirs = sale(saleNo(2));
+    theirs.computerName = other;
+    EXPECT_EQ(savePosSale(db(), theirs).billNo, saleNo(2));
+    const Result mine = db().query(HeldOrdersSql, {Pc});
+    ASSERT_EQ(mine.size(), 1);
+    EXPECT_EQ(mine.rows.front().text(u"spmcinfo"), u"品名：P1  串号：A，"_s);
+    EXPECT_EQ(db().query(HeldOrdersSql, {other}).size(), 1);
+
+    // This till sells its held 0001; the other till's held 0001 stays.
+    EXPECT_EQ(savePosSale(db(), sale(saleNo(1))).billNo, saleNo(1));
+    EXPECT_EQ(HeldOrderCount(db(), Pc), 0);
+    EXPECT_EQ(HeldOrderCount(db(), other), 1);
+    EXPECT_EQ(PosLines(db(), saleNo(1), other).front().chId, u"B"_s);
+
+    // A held order kept from before tills kept their own shows on both.
+    db().exec(u"insert into gdinfo (xsid, spmcinfo) values (?, '旧挂单')"_s, {saleNo(7)});
+    EXPECT_EQ(HeldOrderCount(db(), Pc), 1);
+    EXPECT_EQ(HeldOrderCount(db(), other), 2);
+}
+
+// Sale 0001 held with A; B entered on 0002; 0001 taken back; another
+// computer saves 0001, so this checkout goes to 0002. What this till kept
+// under 0002 (B, held or not) moves on to a free number: none of its lines
+// stays under a saved bill, and B is still on the screen or in the list.
+TEST_F(PosTest, ABumpedCheckoutLeavesNoLineUnderASavedNumber) {
+    receive(u"甲"_s, {{u"P1"_s, "800", 1, u"E"_s}, {u"P1"_s, "800", 1, u"F"_s}});
+    const struct {
+        bool heldB;
+        const char16_t *a, *b;
+    } cases[] = {{false, u"A", u"B"}, {true, u"E", u"F"}};
+    for (const auto& c : cases) {
+        const bool heldB = c.heldB;
+        SCOPED_TRACE(heldB ? "B held" : "B on the screen");
+        const QString one = NextPosSaleNo(db(), Oct9, Pc);
+        const int n = one.right(4).toInt();
+        enter(QString::fromUtf16(c.a), one);
+        const QString two = *HoldSale(db(), hold(one));
+        ASSERT_EQ(two, saleNo(n + 1));
+        enter(QString::fromUtf16(c.b), two);
+        if (heldB) {
+            ASSERT_TRUE(HoldSale(db(), hold(two)));
+        }
+
+        PosContext theirs = context(one);
+        theirs.computer = u"PC-B"_s;
+        ASSERT_EQ(EnterPosItem(db(), theirs, u"G1"_s).kind, PosEntryResult::Kind::Added);
+        PosSale s = sale(one);
+        s.computerName = theirs.computer;
+        ASSERT_EQ(savePosSale(db(), s).billNo, one);
+
+        const PosSaved saved = savePosSale(db(), sale(one));
+        EXPECT_EQ(saved.billNo, two);
+        EXPECT_EQ(db().count(u"select count(*) from temp_xsinfo where xsid in (select xsid from xsd)"_s), 0);
+        EXPECT_EQ(db().count(u"select count(*) from gdinfo where xsid in (select xsid from xsd)"_s), 0);
+        const QString moved = saleNo(n + 2);
+        const QList<PosLine> lines = PosLines(db(), moved, Pc);
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_EQ(lines.front().chId, QString::fromUtf16(c.b));
+        EXPECT_EQ(IsHeld(db(), moved, Pc), heldB);
+        // Held, B waits in the list and the screen goes on past it; not
+        // held, the screen shows B under its new number.
+        EXPECT_EQ(saved.nextSaleNo, heldB ? saleNo(n + 3) : moved);
+        EXPECT_EQ(savePosSale(db(), sale(moved)).billNo, moved);
+    }
 }
 
 TEST_F(PosTest, StatementsUseIndexes) {

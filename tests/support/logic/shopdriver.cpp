@@ -181,7 +181,7 @@ QString ShopDriver::takeBack(const QString& sale, const QList<Goods>& goods, con
 }
 
 QString ShopDriver::enter(const QString& saleNo, const QString& entry, const QString& warehouse) {
-    const PosContext ctx{saleNo, warehouse, u"李四"_s, u"收银甲"_s};
+    const PosContext ctx{saleNo, warehouse, u"李四"_s, u"收银甲"_s, pc_};
     PosEntryResult r = EnterPosItem(db_, ctx, entry);
     if (r.kind == PosEntryResult::Kind::Choose)
         r = PickPosHolding(db_, ctx, r.holdings.front());
@@ -196,7 +196,8 @@ std::optional<QString> ShopDriver::hold(const QString& saleNo, const QDate& date
                           u"李四"_s,
                           {},
                           u"收银甲"_s,
-                          date});
+                          date,
+                          pc_});
 }
 
 QString ShopDriver::checkout(const QString& saleNo, const QDate& date, const QString& warehouse) {
@@ -424,6 +425,15 @@ void ShopDriver::randomAction(std::mt19937& rng, const QDate& date) {
     act(k.name, [&] { return (this->*k.run)(rng, date); });
 }
 
+bool ShopDriver::randomActionOf(std::mt19937& rng, const QDate& date, const QString& kind) {
+    for (const Named& k : actions())
+        if (kind == QLatin1String(k.name)) {
+            act(k.name, [&] { return (this->*k.run)(rng, date); });
+            return true;
+        }
+    return false;
+}
+
 Pay ShopDriver::randomPay(std::mt19937& rng, Currency total) {
     if (pick(rng, 3) == 0)
         return {};
@@ -516,17 +526,17 @@ bool ShopDriver::randomSale(std::mt19937& rng, const QDate& date) {
 bool ShopDriver::randomPos(std::mt19937& rng, const QDate& date) {
     // The screen closed (or a computer killed) leaves working lines behind;
     // a fresh screen starts without them.
-    ClearPos(db_);
+    ClearPos(db_, pc_);
     QList<Goods> goods = pickStock(rng, Store, {}, 3);
     if (goods.isEmpty())
         return false;
     auto entry = [](const Goods& g) { return g.serial.isEmpty() ? g.code : g.serial; };
-    const QString first = NextPosSaleNo(db_, date);
+    const QString first = NextPosSaleNo(db_, date, pc_);
     QString refusal = enter(first, entry(goods.takeFirst()));
     if (goods.isEmpty() || !refusal.isEmpty() || pick(rng, 2) == 0) {
         if (refusal.isEmpty())
             checkout(first, date);
-        ClearPos(db_);
+        ClearPos(db_, pc_);
         if (!refusal.isEmpty())
             throw SaveRefused(refusal);
         return true;
@@ -539,7 +549,7 @@ bool ShopDriver::randomPos(std::mt19937& rng, const QDate& date) {
     refusal = enter(*next, entry(goods.takeFirst()));
     if (refusal.isEmpty())
         checkout(*next, date);
-    const qint64 held = db_.query(HeldOrdersSql).rows.front().integer(u"id");
+    const qint64 held = db_.query(HeldOrdersSql, {pc_}).rows.front().integer(u"id");
     checkout(ReadHeldOrder(db_, held)->xsid, date);
     if (!refusal.isEmpty())
         throw SaveRefused(refusal);

@@ -81,6 +81,9 @@ public:
     void runMonths(std::mt19937& rng, const QDate& first, int months, int actionsPerDay = 4);
     // One action of a kind chosen at random, dated `date`.
     void randomAction(std::mt19937& rng, const QDate& date);
+    // One action of the named kind ("point of sale", ...), dated `date`;
+    // false when there is no such kind.
+    bool randomActionOf(std::mt19937& rng, const QDate& date, const QString& kind);
 
     // Actions run and refused (SaveRefused) by kind; "skipped" counts an
     // action that found nothing to act on.

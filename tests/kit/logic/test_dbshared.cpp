@@ -1,0 +1,124 @@
+// One file shared by several computers: opening while another writes, and
+// what a failed statement says.
+#include "kit/db/db.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Password = u"pw"_s;
+
+class SharedFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        Db db(path(), Password, Db::Mode::Create);
+        db.execScript(u"create table t (id integer primary key, name text unique);"_s);
+    }
+    QString path() const { return dir.path() + u"/t.db"_s; }
+    QTemporaryDir dir;
+};
+
+// Another process commits for three seconds (a long save, an import): the
+// file is locked for reading all that time, and opening waits for it as a
+// save does instead of ending at once.
+TEST_F(SharedFile, OpensWhileAnotherProcessHoldsTheWriteLock) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ready[0]);
+        int status = 1;
+        try {
+            Db other(path(), Password);
+            other.exec(u"BEGIN EXCLUSIVE"_s);
+            other.exec(u"insert into t (name) values ('written meanwhile')"_s);
+            const char c = 'x';
+            if (write(ready[1], &c, 1) == 1) {
+                sleep(3);
+                other.exec(u"COMMIT"_s);
+                status = 0;
+            }
+        } catch (...) {
+        }
+        _exit(status);
+    }
+    close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+
+    QElapsedTimer waited;
+    waited.start();
+    std::unique_ptr<Db> db;
+    EXPECT_NO_THROW(db = std::make_unique<Db>(path(), Password));
+    const qint64 ms = waited.elapsed();
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(db);
+    EXPECT_GE(ms, 2000) << "the lock was not held while opening";
+    EXPECT_EQ(db->count(u"select count(*) from t"_s), 1);
+}
+
+// A box shows the error's text: the program's words and the database's
+// reason, never the statement; a busy file says another computer is saving.
+TEST_F(SharedFile, AFailedStatementSaysWhatFailedWithoutItsSql) {
+    Db db(path(), Password);
+    Db other(path(), Password);
+    db.exec(u"insert into t (name) values ('a')"_s);
+    sqlite3_busy_timeout(db.handle(), 100);
+    other.exec(u"BEGIN IMMEDIATE"_s);
+
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        QString text; // the whole text, or its start when `starts`
+        bool starts;
+        bool busy;
+    };
+    const Case cases[] = {
+        {"busy at begin", [&] { Transaction t(db); }, DbBusyText, false, true},
+        {"busy at a single write", [&] { db.exec(u"insert into t (name) values ('b')"_s); }, DbBusyText, false,
+         true},
+        {"a write refused", [&] { other.exec(u"insert into t (name) values ('a')"_s); },
+         u"写入数据失败：UNIQUE constraint failed: t.name"_s, false, false},
+        {"a read of what is not there", [&] { db.query(u"select nothing from t"_s); },
+         u"数据库操作失败：no such column: nothing"_s, false, false},
+        {"parameters missing", [&] { db.exec(u"insert into t (name) values (?)"_s); },
+         u"数据库语句的参数个数不对"_s, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.run();
+            ADD_FAILURE() << "no error";
+        } catch (const DbError& e) {
+            if (c.starts)
+                EXPECT_TRUE(e.text().startsWith(c.text)) << e.what();
+            else
+                EXPECT_EQ(e.text(), c.text);
+            EXPECT_EQ(e.busy(), c.busy);
+            EXPECT_FALSE(e.sql().isEmpty());
+            for (const QString& sql : {u"insert"_s, u"select"_s, u"BEGIN"_s})
+                EXPECT_FALSE(e.text().contains(sql, Qt::CaseInsensitive)) << e.what();
+        }
+    }
+    other.exec(u"ROLLBACK"_s);
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(db.count(u"select count(*) from t"_s), 1);
+}
+
+} // namespace

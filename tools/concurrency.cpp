@@ -1,0 +1,355 @@
+// Several computers on one database file at once: each child process is a
+// computer of its own name that runs the shop's random actions of every kind
+// for a given time, logging every bill and money record its committed
+// transactions wrote or removed. Afterwards the file is checked: integrity,
+// the shop's invariants, and every process's log against the file (no number
+// twice, every committed bill and record present, none that no process
+// committed, none left of a transaction that rolled back).
+//
+//   concurrency [--procs N] [--seconds S] [--seed S] [--dir D] [--pos-every K]
+//
+// --pos-every K makes every K-th action of each process a point-of-sale
+// sale, so the tills meet. Exits non-zero when a check fails or a process
+// met an error other than a busy database.
+#include "analysis/logic/invariants.h"
+#include "app/logic/createdb.h"
+#include "app/logic/dm.h"
+#include "kit/db/db.h"
+#include "purchase/logic/billno.h"
+#include "support/logic/shopdriver.h"
+#include "support/logic/support.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The numbered tables: every bill and money record has its number here.
+const BillSeries Numbered[] = {ReceiptNo,
+                               PurchaseReturnNo,
+                               SalesNo,
+                               SalesReturnNo,
+                               TransferNo,
+                               StocktakingNo,
+                               SupplierPriceProtectionNo,
+                               SupplierRebateNo,
+                               CustomerPriceProtectionNo,
+                               CustomerRebateNo,
+                               RepairOrderNo,
+                               SupplierPaymentNo,
+                               SupplierRefundNo,
+                               CustomerCollectionNo,
+                               CustomerPaymentNo};
+
+// The business date moves on with the actions of all processes together.
+struct Shared {
+    std::atomic<long> actions;
+};
+
+struct Options {
+    int procs = 4;
+    double seconds = 120;
+    unsigned seed = 1;
+    QString dir;
+    int posEvery = 0;
+};
+
+Options parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string flag = argv[i];
+        const char* value = argv[i + 1];
+        if (flag == "--procs")
+            o.procs = std::max(1, std::atoi(value));
+        else if (flag == "--seconds")
+            o.seconds = std::atof(value);
+        else if (flag == "--seed")
+            o.seed = unsigned(std::strtoul(value, nullptr, 10));
+        else if (flag == "--dir")
+            o.dir = QString::fromLocal8Bit(value);
+        else if (flag == "--pos-every")
+            o.posEvery = std::max(0, std::atoi(value));
+        else {
+            std::fprintf(stderr, "unknown option %s\n", argv[i]);
+            std::exit(2);
+        }
+    }
+    return o;
+}
+
+QString tableOf(const BillSeries& s) {
+    return s.table.toString();
+}
+QString columnOf(const BillSeries& s) {
+    return s.column.toString();
+}
+
+// Temporary triggers of this connection write every number inserted into or
+// deleted from a numbered table into a temporary table, inside the same
+// transaction: what a rolled-back transaction wrote there goes with it, so
+// what is left after an action is exactly what was committed.
+void watchNumbers(Db& db) {
+    db.exec(u"create temp table qy_numbers (op text, tbl text, no text)"_s);
+    QSet<QString> done;
+    for (const BillSeries& s : Numbered) {
+        const QString t = tableOf(s), c = columnOf(s);
+        if (done.contains(t))
+            continue;
+        done << t;
+        db.exec(u"create temp trigger qy_add_%1 after insert on %1 begin "
+                u"insert into qy_numbers values ('+', '%1', new.%2); end"_s.arg(t, c));
+        db.exec(u"create temp trigger qy_del_%1 after delete on %1 begin "
+                u"insert into qy_numbers values ('-', '%1', old.%2); end"_s.arg(t, c));
+    }
+}
+
+// Waits for another computer as the program's busy timeout does (5 s) and
+// notes the longest wait.
+struct Waits {
+    QElapsedTimer since;
+    qint64 longest = 0;
+};
+
+int busyHandler(void* data, int tries) {
+    auto* w = static_cast<Waits*>(data);
+    if (tries == 0)
+        w->since.start();
+    const qint64 waited = w->since.elapsed();
+    w->longest = std::max(w->longest, waited);
+    if (waited >= 5000)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(1 + tries, 20)));
+    return 1;
+}
+
+// A computer: business until the time is up, then a summary at the end of its log.
+[[noreturn]] void runComputer(const QString& path, const QString& logPath, int index, const Options& o,
+                              Shared* shared) {
+    int status = 0;
+    QFile file(logPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        _exit(4);
+    QTextStream log(&file);
+    long busy = 0, errors = 0, actions = 0;
+    Waits waits;
+    try {
+        Db db(path, DatabasePassword());
+        sqlite3_busy_handler(db.handle(), &busyHandler, &waits);
+        watchNumbers(db);
+        CurrentOperator = shop::Admin;
+        shop::ShopDriver driver(db, u"PC-%1"_s.arg(index + 1));
+        std::mt19937 rng(o.seed * 1000 + unsigned(index));
+        const QDate first(2019, 1, 1);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < qint64(o.seconds * 1000)) {
+            const QDate date = first.addDays(shared->actions / 40);
+            try {
+                if (o.posEvery > 0 && actions % o.posEvery == 0)
+                    driver.randomActionOf(rng, date, u"point of sale"_s);
+                else
+                    driver.randomAction(rng, date);
+            } catch (const DbError& e) {
+                if (e.busy()) {
+                    ++busy;
+                } else {
+                    ++errors;
+                    log << "error\t" << e.text().replace(u'\n', u' ') << '\t' << e.sql().simplified() << '\n';
+                }
+            } catch (const std::exception& e) {
+                ++errors;
+                log << "error\t" << QString::fromUtf8(e.what()).replace(u'\n', u' ') << '\n';
+            }
+            ++actions;
+            ++shared->actions;
+            // What the action committed; a failed one left nothing here.
+            for (const Row& r : db.query(u"select op, tbl, no from qy_numbers order by rowid"_s).rows)
+                log << r.text(u"op") << '\t' << r.text(u"tbl") << '\t' << r.text(u"no") << '\n';
+            db.exec(u"delete from qy_numbers"_s);
+        }
+        const std::pair<const char*, const QMap<QString, int>*> outcomes[] = {
+            {"done", &driver.done}, {"refused", &driver.refused}, {"skipped", &driver.skipped}};
+        for (const auto& [what, counts] : outcomes)
+            for (auto it = counts->cbegin(); it != counts->cend(); ++it)
+                log << what << '\t' << it.key() << '\t' << it.value() << '\n';
+    } catch (const std::exception& e) {
+        ++errors;
+        log << "error\t" << QString::fromUtf8(e.what()).replace(u'\n', u' ') << '\n';
+        status = 3;
+    }
+    log << "actions\t" << actions << "\nbusy\t" << busy << "\nerrors\t" << errors << "\nlongest wait ms\t"
+        << waits.longest << '\n';
+    log.flush();
+    file.close();
+    _exit(status);
+}
+
+void buildShop(const QString& path) {
+    CreateDatabase(path, DatabasePassword(), SqlDir());
+    Db db(path, DatabasePassword());
+    CurrentOperator = shop::Admin;
+    shop::ShopDriver driver(db, u"SEED"_s);
+    driver.seedShop();
+    std::mt19937 rng(7);
+    driver.runMonths(rng, QDate(2018, 12, 1), 1);
+}
+
+using Counts = std::map<std::pair<QString, QString>, long>; // (table, number) -> rows
+
+Counts numbersIn(Db& db) {
+    Counts out;
+    for (const BillSeries& s : Numbered) {
+        const QString t = tableOf(s);
+        for (const Row& r : db.query(u"select %1 from %2"_s.arg(columnOf(s), t)).rows)
+            ++out[{t, r.value(0).toString()}];
+    }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const Options o = parse(argc, argv);
+    QTemporaryDir temp;
+    const QString dir = o.dir.isEmpty() ? temp.path() : o.dir;
+    QDir().mkpath(dir);
+    const QString path = dir + u"/qymobile.db"_s;
+    QFile::remove(path);
+    buildShop(path);
+    Counts expected;
+    {
+        Db db(path, DatabasePassword());
+        expected = numbersIn(db);
+    }
+
+    auto* shared = static_cast<Shared*>(
+        mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    if (shared == MAP_FAILED) {
+        std::perror("mmap");
+        return 2;
+    }
+    new (shared) Shared{};
+
+    QElapsedTimer clock;
+    clock.start();
+    QStringList logs;
+    QList<pid_t> children;
+    for (int i = 0; i < o.procs; ++i) {
+        logs << dir + u"/computer-%1.log"_s.arg(i + 1);
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid < 0) {
+            std::perror("fork");
+            return 2;
+        }
+        if (pid == 0)
+            runComputer(path, logs.back(), i, o, shared);
+        children << pid;
+    }
+    int failedChildren = 0;
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            ++failedChildren;
+    }
+    const double seconds = double(clock.elapsed()) / 1000;
+    munmap(shared, sizeof(Shared));
+
+    // The logs: what each computer committed, and how its actions went.
+    std::map<std::string, std::map<std::string, long>> kinds; // kind -> done/refused/skipped
+    long actions = 0, busy = 0, errors = 0, longest = 0, committed = 0;
+    for (const QString& logPath : logs) {
+        QFile f(logPath);
+        if (!f.open(QIODevice::ReadOnly)) {
+            ++failedChildren;
+            continue;
+        }
+        QTextStream in(&f);
+        while (!in.atEnd()) {
+            const QStringList parts = in.readLine().split(u'\t');
+            const QString& what = parts.value(0);
+            if (what == u"+"_s || what == u"-"_s) {
+                expected[{parts.value(1), parts.value(2)}] += what == u"+"_s ? 1 : -1;
+                ++committed;
+            } else if (what == u"done"_s || what == u"refused"_s || what == u"skipped"_s) {
+                kinds[parts.value(1).toStdString()][what.toStdString()] += parts.value(2).toLong();
+            } else if (what == u"actions"_s) {
+                actions += parts.value(1).toLong();
+            } else if (what == u"busy"_s) {
+                busy += parts.value(1).toLong();
+            } else if (what == u"errors"_s) {
+                errors += parts.value(1).toLong();
+            } else if (what == u"longest wait ms"_s) {
+                longest = std::max(longest, parts.value(1).toLong());
+            } else if (what == u"error"_s) {
+                std::fprintf(stderr, "%s: %s\n", qPrintable(QFileInfo(logPath).fileName()),
+                             qPrintable(parts.mid(1).join(u" | "_s)));
+            }
+        }
+    }
+
+    Db db(path, DatabasePassword());
+    const QString integrity = db.scalar(u"pragma integrity_check"_s).toString();
+    QStringList broken = CheckShopInvariants(db);
+    const QString month = db.scalar(u"select max(yf) from ygz_tc_info"_s).toString();
+    if (!month.isEmpty())
+        broken += CheckCommissionAgreement(db, month);
+    // Each number once in the file, and exactly what the logs say.
+    QStringList mismatches;
+    const Counts found = numbersIn(db);
+    for (const auto& [key, n] : found)
+        if (n > 1)
+            mismatches << u"%1 %2 is in the file %3 times"_s.arg(key.first, key.second).arg(n);
+    for (const auto& [key, n] : expected) {
+        const auto it = found.find(key);
+        const long inFile = it == found.end() ? 0 : it->second;
+        if (n != inFile)
+            mismatches << u"%1 %2: the logs leave %3, the file holds %4"_s.arg(key.first, key.second).arg(n).arg(
+                inFile);
+    }
+    for (const auto& [key, n] : found)
+        if (!expected.count(key))
+            mismatches << u"%1 %2 is in the file, committed by no process"_s.arg(key.first, key.second);
+    const long open = db.count(u"select count(*) from temp_xsinfo"_s) + db.count(u"select count(*) from gdinfo"_s);
+
+    std::printf("processes: %d\nseconds: %.1f\nactions: %ld\nnumbers committed (written or removed): %ld\n"
+                "busy errors: %ld\nlongest wait: %ld ms\nother errors: %ld\nprocesses failed: %d\n"
+                "integrity_check: %s\nshop checker: %s\nlogs against the file: %s\n"
+                "till rows left open: %ld\nactions by kind (done / refused / nothing to do):\n",
+                o.procs, seconds, actions, committed, busy, longest, errors, failedChildren,
+                qPrintable(integrity), broken.isEmpty() ? "sound" : qPrintable(u"%1 faults"_s.arg(broken.size())),
+                mismatches.isEmpty() ? "agree" : qPrintable(u"%1 mismatches"_s.arg(mismatches.size())), open);
+    for (const auto& [kind, n] : kinds)
+        std::printf("  %-16s %6ld %6ld %6ld\n", kind.c_str(), n.count("done") ? n.at("done") : 0,
+                    n.count("refused") ? n.at("refused") : 0, n.count("skipped") ? n.at("skipped") : 0);
+    for (const QString& b : broken.mid(0, 10))
+        std::fprintf(stderr, "checker: %s\n", qPrintable(b));
+    for (const QString& m : mismatches.mid(0, 10))
+        std::fprintf(stderr, "log: %s\n", qPrintable(m));
+    const bool ok = integrity == u"ok"_s && broken.isEmpty() && mismatches.isEmpty() && errors == 0 &&
+                    failedChildren == 0 && actions > 0;
+    return ok ? 0 : 1;
+}
