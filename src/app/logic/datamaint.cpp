@@ -60,7 +60,7 @@ QString RestoreDatabase(TDM& dm, const QString& source, const QString& databaseF
         CopyFileReplacing(source, databaseFile);
     } catch (const BackupError& e) {
         dm.connect();
-        throw BackupError(e.text() + u"\r\r数据恢复失败，现在的数据文件保持不变。"_s);
+        throw BackupError(u"%1\r\r数据恢复失败，现在的数据文件保持不变。"_s.arg(e.text()));
     }
     return safety;
 }
