@@ -47,7 +47,7 @@ const SettleMember Members[] = {
      false,
      u"请填写本次付款金额！",
      u"本次付款金额不能超过未付金额！",
-     {u"本次付款【", u"】元，剩余【", u"】元未付，是否确认？"},
+     u"本次付款【%1】元，剩余【%2】元未付，是否确认？",
      u"本次付款操作成功！"},
     {SettleKind::SupplierRefund,
      u"Tfrmghsysk_sk",
@@ -67,7 +67,7 @@ const SettleMember Members[] = {
      true,
      u"请填写本次退款金额！",
      u"本次退款金额不能超过未退金额！",
-     {u"本次退款【", u"】元，剩余【", u"】元未退，是否确认？"},
+     u"本次退款【%1】元，剩余【%2】元未退，是否确认？",
      u"本次退款操作成功！"},
     {SettleKind::CustomerCollection,
      u"Tfrmkhysk_sk",
@@ -87,7 +87,7 @@ const SettleMember Members[] = {
      false,
      u"请填写本次收款金额！",
      u"本次收款金额不能超过未收金额！",
-     {u"本次收款【", u"】元，剩余【", u"】元未收，是否确认？"},
+     u"本次收款【%1】元，剩余【%2】元未收，是否确认？",
      u"本次收款操作成功！"},
     {SettleKind::CustomerPayment,
      u"Tfrmkhytk_tk",
@@ -107,7 +107,7 @@ const SettleMember Members[] = {
      true,
      u"请填写本次付款金额！",
      u"本次付款金额不能超过未付金额！",
-     {u"本次付款【", u"】元，剩余【", u"】元未付，是否确认？"},
+     u"本次付款【%1】元，剩余【%2】元未付，是否确认？",
      u"本次付款操作成功！"},
     // The refund of a supplier price-protection or rebate bill from its
     // combined list: the refund member under its own caption.
@@ -129,7 +129,7 @@ const SettleMember Members[] = {
      true,
      u"请填写本次退款金额！",
      u"本次退款金额不能超过未退金额！",
-     {u"本次退款【", u"】元，剩余【", u"】元未退，是否确认？"},
+     u"本次退款【%1】元，剩余【%2】元未退，是否确认？",
      u"本次退款操作成功！"},
     // The payment of a customer price-protection or rebate bill from its
     // combined list: the payment member under its own caption.
@@ -151,7 +151,7 @@ const SettleMember Members[] = {
      true,
      u"请填写本次付款金额！",
      u"本次付款金额不能超过未付金额！",
-     {u"本次付款【", u"】元，剩余【", u"】元未付，是否确认？"},
+     u"本次付款【%1】元，剩余【%2】元未付，是否确认？",
      u"本次付款操作成功！"},
 };
 
@@ -359,8 +359,7 @@ void SettleDialog::confirm() {
     // The remainder of the amount in the box now, whether or not the box
     // was left since it was typed.
     remaining_->setText(remainderAfter(*amount).toString2());
-    const QString question = str(member_.confirm[0]) + amount_->text().trimmed() + str(member_.confirm[1]) +
-                             remaining_->text() + str(member_.confirm[2]);
+    const QString question = str(member_.confirm).arg(amount_->text().trimmed(), remaining_->text());
     if (!Msg::yesNo(question))
         return;
     Settlement s;

@@ -37,8 +37,8 @@ struct SettleMember {
     bool remarkSelectsOnClick;
     const char16_t* missing;
     const char16_t* above;
-    // The confirmation: [0] amount [1] remainder [2].
-    const char16_t* confirm[3];
+    // The confirmation: %1 the amount, %2 the remainder.
+    const char16_t* confirm;
     const char16_t* success;
 };
 

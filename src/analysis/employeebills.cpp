@@ -3,6 +3,7 @@
 #include "app/logic/dm.h"
 #include "app/logic/savedlines.h"
 #include "kit/grid/datagrid.h"
+#include "kit/report/report.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
 #include "masterdata/logic/namelists.h"
@@ -45,10 +46,10 @@ EmployeeBillsConfig make(EmployeeBills kind) {
     };
     c.list.grid.printing = {sales ? u"ygspxsck.rmf"_s : u"ygspcgrk.rmf"_s, u"表格内没有要打印的单据！"_s,
                             u"      单据总数："_s, true};
-    const QString what = sales ? u"员工经手商品销售情况"_s : u"员工经手商品采购情况"_s;
     c.list.grid.exporting = {.emptyMessage = u"表格内没有要导出的数据！"_s,
-                             .confirmQuestion = u"确实要导出%1到EXCEL文件吗？"_s.arg(what),
-                             .fileName = what};
+                             .confirmQuestion = sales ? u"确实要导出员工经手商品销售情况到EXCEL文件吗？"_s
+                                                      : u"确实要导出员工经手商品采购情况到EXCEL文件吗？"_s,
+                             .fileName = sales ? u"员工经手商品销售情况"_s : u"员工经手商品采购情况"_s};
     c.lines.name = u"DBGridEh2"_s;
     c.lines.data = &TDM::FDQuery2;
     c.lines.columns = {TextColumn(u"djid"_s, u"单据编号"_s, 120, GridFooter::label(u"商品合计："_s)),
@@ -165,6 +166,23 @@ void EmployeeBillWindow::search() {
     OpenModal(dialog);
 }
 
+void NoSalesTypeOnBill(Report& report) {
+    report.setMemo(u"Memo15", QString());
+    report.setMemo(u"Meo_xslx", u"-----"_s);
+    ReportTemplate& layout = report.layout();
+    const QList<Memo*> label = layout.findMemos(u"Memo15");
+    const QList<Memo*> type = layout.findMemos(u"Meo_xslx");
+    if (label.isEmpty() || type.isEmpty())
+        return;
+    // The dashes run across the label's place too, and the label goes.
+    const QRectF place = label.first()->rect;
+    QRectF& rect = type.first()->rect;
+    rect = QRectF(place.left(), rect.top(), rect.width() + place.width(), rect.height());
+    for (Band& band : layout.bands)
+        band.memos.removeIf(
+            [](const Memo& m) { return m.name.compare(u"Memo15", Qt::CaseInsensitive) == 0; });
+}
+
 void EmployeeBillWindow::printOne() {
     DataSet& list = views_->data(0);
     if (!list.isOpen() || list.isEmpty()) {
@@ -189,6 +207,9 @@ void EmployeeBillWindow::printOne() {
                     SavedReceiptLines.name),
                 {djh});
         }
-        PrintBillReport(member, header, *lines, this);
+        if (out && config_.kind == EmployeeBills::Sales)
+            PrintBillReport(member, header, *lines, this, &NoSalesTypeOnBill);
+        else
+            PrintBillReport(member, header, *lines, this);
     });
 }

@@ -24,6 +24,11 @@ struct EmployeeBillsConfig {
 const EmployeeBillsConfig& EmployeeSalesConfig();
 const EmployeeBillsConfig& EmployeePurchasesConfig();
 
+// The enquiry's list has no sales type: a sales-out bill printed from it
+// shows "-----" for the type, across the place of the type's label when the
+// template has one (Memo15), which then goes.
+void NoSalesTypeOnBill(Report& report);
+
 class EmployeeBillWindow : public EnquiryWindow {
     Q_OBJECT
 public:

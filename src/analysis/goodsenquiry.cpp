@@ -55,7 +55,6 @@ struct Words {
     QString detail, summary;  // "采购明细", "采购汇总"
     QString printTemplate;    // "cgrk_th"
     QString designPermission; // "tjcx_cgqk_designer"
-    QString what;             // "商品采购"
     QString detailGroup, summaryGroup;
     LocateBox party; // supplier or customer box of the details search
     QString partyLabel, partyColumn;
@@ -67,7 +66,6 @@ GoodsEnquiryConfig make(bool sales) {
                                   u"销售汇总"_s,
                                   u"xsck_ts"_s,
                                   u"tjcx_xsqk_designer"_s,
-                                  u"商品销售"_s,
                                   u"商品销售明细信息查询"_s,
                                   u"商品销售汇总信息查询"_s,
                                   CustomerLocate,
@@ -78,7 +76,6 @@ GoodsEnquiryConfig make(bool sales) {
                                   u"采购汇总"_s,
                                   u"cgrk_th"_s,
                                   u"tjcx_cgqk_designer"_s,
-                                  u"商品采购"_s,
                                   u"商品采购明细信息查询"_s,
                                   u"商品采购汇总信息查询"_s,
                                   SupplierLocate,
@@ -93,8 +90,9 @@ GoodsEnquiryConfig make(bool sales) {
     c.returnType = sales ? u"销售退货"_s : u"采购退货"_s;
     c.outPrint = sales ? &SalesOutBillPrint : &ReceiptBillPrint;
     c.backPrint = sales ? &SalesReturnBillPrint : &ReturnBillPrint;
-    c.summaryGuard = u"汇总显示下不能查看详单！请转到“%1”显示。"_s.arg(w.detail);
-    c.emptyGuard = w.detail + u"中没有数据！"_s;
+    c.summaryGuard = sales ? u"汇总显示下不能查看详单！请转到“销售明细”显示。"_s
+                           : u"汇总显示下不能查看详单！请转到“采购明细”显示。"_s;
+    c.emptyGuard = sales ? u"销售明细中没有数据！"_s : u"采购明细中没有数据！"_s;
 
     EnquiryView details;
     details.radioName = u"Rdo1"_s;
@@ -106,11 +104,15 @@ GoodsEnquiryConfig make(bool sales) {
     details.grid.rowColors = [red = c.returnType](const Row& r) {
         return RowColors{r.has(u"djlx") && r.text(u"djlx") == red ? QColor(255, 0, 0) : QColor()};
     };
-    details.grid.printing = {w.printTemplate + u"_ls.rmf"_s, w.detail + u"表格内没有要打印的数据！"_s,
+    details.grid.printing = {w.printTemplate + u"_ls.rmf"_s,
+                             sales ? u"销售明细表格内没有要打印的数据！"_s
+                                   : u"采购明细表格内没有要打印的数据！"_s,
                              u"      单据总数："_s, true};
-    details.grid.exporting = {.emptyMessage = w.detail + u"表格内没有要导出的数据！"_s,
-                              .confirmQuestion = u"确实要导出%1明细数据到EXCEL文件吗？"_s.arg(w.what),
-                              .fileName = w.what + u"明细数据"_s};
+    details.grid.exporting = {.emptyMessage = sales ? u"销售明细表格内没有要导出的数据！"_s
+                                                    : u"采购明细表格内没有要导出的数据！"_s,
+                              .confirmQuestion = sales ? u"确实要导出商品销售明细数据到EXCEL文件吗？"_s
+                                                       : u"确实要导出商品采购明细数据到EXCEL文件吗？"_s,
+                              .fileName = sales ? u"商品销售明细数据"_s : u"商品采购明细数据"_s};
     details.design = {w.printTemplate + u"_ls.rmf"_s, w.designPermission + u"_ls"_s,
                       DesignOrder::PermissionFirst};
 
@@ -120,11 +122,15 @@ GoodsEnquiryConfig make(bool sales) {
     summary.grid.name = u"DBGridEh2"_s;
     summary.grid.data = &TDM::FDQuery2;
     summary.grid.columns = summaryColumns(sales);
-    summary.grid.printing = {w.printTemplate + u"_hz.rmf"_s, w.summary + u"表格内没有要打印的数据！"_s,
+    summary.grid.printing = {w.printTemplate + u"_hz.rmf"_s,
+                             sales ? u"销售汇总表格内没有要打印的数据！"_s
+                                   : u"采购汇总表格内没有要打印的数据！"_s,
                              u"      单据总数："_s, true};
-    summary.grid.exporting = {.emptyMessage = w.summary + u"表格内没有要导出的数据！"_s,
-                              .confirmQuestion = u"确实要导出%1汇总数据到EXCEL文件吗？"_s.arg(w.what),
-                              .fileName = w.what + u"汇总数据"_s};
+    summary.grid.exporting = {.emptyMessage = sales ? u"销售汇总表格内没有要导出的数据！"_s
+                                                    : u"采购汇总表格内没有要导出的数据！"_s,
+                              .confirmQuestion = sales ? u"确实要导出商品销售汇总数据到EXCEL文件吗？"_s
+                                                       : u"确实要导出商品采购汇总数据到EXCEL文件吗？"_s,
+                              .fileName = sales ? u"商品销售汇总数据"_s : u"商品采购汇总数据"_s};
     summary.design = {w.printTemplate + u"_hz.rmf"_s, w.designPermission + u"_hz"_s,
                       DesignOrder::PermissionFirst};
     c.views = {details, summary};

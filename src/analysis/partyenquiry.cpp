@@ -38,14 +38,15 @@ QList<GridColumn> ledgerColumns(const QString& partyField, const QString& partyT
     return c;
 }
 
-QList<GridColumn> summaryColumns(const QString& what, bool profit) {
+// `quantity` and `amount`: the titles of the summed quantity and amount ("销售数量", "销售总金额").
+QList<GridColumn> summaryColumns(const QString& quantity, const QString& amount, bool profit) {
     QList<GridColumn> c = {TextColumn(u"spbh"_s, u"商品编号"_s, 90, GridFooter::label(u"商品合计："_s)),
                            TextColumn(u"spmc"_s, u"商品名称"_s, 140, GridFooter::count()),
                            TextColumn(u"peijian"_s, u"附带配件"_s, 100),
                            TextColumn(u"ys"_s, u"颜色"_s, 50),
                            TextColumn(u"dw"_s, u"单位"_s, 40),
-                           SumColumn(u"sl"_s, what + u"数量"_s, 70),
-                           MoneyColumn(u"zje"_s, what + u"总金额"_s, 90)};
+                           SumColumn(u"sl"_s, quantity, 70),
+                           MoneyColumn(u"zje"_s, amount, 90)};
     // The customer's page shows the stock before the profit, the supplier's sales page after it.
     if (profit)
         c << MoneyColumn(u"lr"_s, u"销售利润"_s, 90);
@@ -130,7 +131,7 @@ PartyEnquiryConfig customerConfig() {
                    u"Rdo2"_s, u"汇总显示"_s, u"DBGridEh2"_s, &TDM::FDQuery2,
                    [] {
                        // The stock column comes before the profit here.
-                       QList<GridColumn> s = summaryColumns(u"销售"_s, false);
+                       QList<GridColumn> s = summaryColumns(u"销售数量"_s, u"销售总金额"_s, false);
                        s << MoneyColumn(u"lr"_s, u"销售利润"_s, 90);
                        return s;
                    }(),
@@ -163,7 +164,7 @@ PartyEnquiryConfig customerConfig() {
                       u"表格内没有要打印的客户帐务情况数据！"_s, u"表格内没有要导出的客户帐务情况数据！"_s,
                       u"确实要导出客户帐务情况数据到EXCEL文件吗？"_s, u"客户帐务情况数据"_s),
                  &CustomerAccount};
-    c.account.view.grid.printing.countPrefix.clear();
+    c.account.view.grid.printing.countMemo = false;
     return c;
 }
 
@@ -185,7 +186,7 @@ PartyEnquiryConfig supplierConfig() {
                          u"表格内没有要打印的供货流水数据！"_s, u"表格内没有要导出的供货流水数据！"_s,
                          u"确实要导出供货商供货流水数据到EXCEL文件吗？"_s, u"供货商供货流水数据"_s),
                     view(u"Rdo2"_s, u"汇总显示"_s, u"DBGridEh2"_s, &TDM::FDQuery2,
-                         summaryColumns(u"供货"_s, false), u"ghsghinfo_hz.rmf"_s,
+                         summaryColumns(u"供货数量"_s, u"供货总金额"_s, false), u"ghsghinfo_hz.rmf"_s,
                          u"tjcx_ghsbill_designer_gh_hz"_s, u"表格内没有要打印的供货汇总数据！"_s,
                          u"表格内没有要导出的供货汇总数据！"_s,
                          u"确实要导出供货商供货汇总数据到EXCEL文件吗？"_s, u"供货商供货汇总数据"_s)};
@@ -208,7 +209,7 @@ PartyEnquiryConfig supplierConfig() {
                         u"表格内没有要导出的销售流水数据！"_s, u"确实要导出销售流水数据到EXCEL文件吗？"_s,
                         u"商品销售流水数据"_s),
                    view(u"Rdo4"_s, u"汇总显示"_s, u"DBGridEh4"_s, &TDM::FDQuery4,
-                        summaryColumns(u"销售"_s, true), u"ghsxsinfo_hz.rmf"_s,
+                        summaryColumns(u"销售数量"_s, u"销售总金额"_s, true), u"ghsxsinfo_hz.rmf"_s,
                         u"tjcx_ghsbill_designer_xs_hz"_s, u"表格内没有要打印的销售汇总数据！"_s,
                         u"表格内没有要导出的销售汇总数据！"_s, u"确实要导出商品销售汇总数据到EXCEL文件吗？"_s,
                         u"商品销售汇总数据"_s)};
@@ -238,7 +239,7 @@ PartyEnquiryConfig supplierConfig() {
                       u"表格内没有要导出的供货商帐务情况数据！"_s,
                       u"确实要导出供货商帐务情况数据到EXCEL文件吗？"_s, u"供货商帐务情况数据"_s),
                  &SupplierAccount};
-    c.account.view.grid.printing.countPrefix.clear();
+    c.account.view.grid.printing.countMemo = false;
     return c;
 }
 

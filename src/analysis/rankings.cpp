@@ -29,7 +29,7 @@ EnquiryView rankingView(const QString& templateName, const QList<GridColumn>& co
     v.grid.name = u"DBGridEh1"_s;
     v.grid.data = &TDM::FDQuery1;
     v.grid.columns = columns;
-    v.grid.printing = {templateName, u"没有可打印的数据！"_s, QString(), true};
+    v.grid.printing = {templateName, u"没有可打印的数据！"_s, QString(), true, false};
     v.grid.exporting = {.emptyMessage = u"表格内没有可导出的数据！"_s};
     return v;
 }

@@ -129,7 +129,7 @@ void Tfrmdatabackup::BackBtnClick() {
     }
     if (!ok)
         return;
-    Msg::info(u"数据已成功备份为〖"_s + target + u"〗文件！"_s);
+    Msg::info(u"数据已成功备份为〖%1〗文件！"_s.arg(target));
     accept();
 }
 
@@ -201,8 +201,8 @@ void Tfrmdatarestore::BackBtnClick() {
     if (!ok)
         return;
     Msg::info(
-        u"数据恢复成功！请重新登陆软件。。。为保证您的数据安全，软件在恢复数据前\r\r已备份了一次数据，存放在："_s +
-        safety);
+        u"数据恢复成功！请重新登陆软件。。。为保证您的数据安全，软件在恢复数据前\r\r已备份了一次数据，存放在：%1"_s
+            .arg(safety));
     accept();
     programEnder()();
 }

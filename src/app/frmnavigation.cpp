@@ -227,7 +227,7 @@ void TfrmNavigation::loadPicture(QLabel* button, const QString& prefix) {
     const QImage image = reader.read();
     if (image.isNull())
         throw std::runtime_error(
-            (u"无法打开图片文件〖"_s + QFileInfo(file).absoluteFilePath() + u"〗："_s + reader.errorString())
+            u"无法打开图片文件〖%1〗：%2"_s.arg(QFileInfo(file).absoluteFilePath(), reader.errorString())
                 .toStdString());
     button->setPixmap(QPixmap::fromImage(image));
 }

@@ -155,7 +155,7 @@ void Tfrmsetquanxian::BitBtn1Click() {
         Msg::info(u"表格内没有要授权的操作员！"_s);
         return;
     }
-    if (!Msg::yesNo(u"确实要给操作员【"_s + loaded_ + u"】授权吗？"_s))
+    if (!Msg::yesNo(u"确实要给操作员【%1】授权吗？"_s.arg(loaded_)))
         return;
     bool ok = false;
     {
@@ -230,7 +230,7 @@ void Tfrmsetquanxian_add::DeleteBtnClick() {
         showRefusal(*refusal, this);
         return;
     }
-    if (!Msg::yesNo(u"确实要删除操作员〖"_s + name + u"〗吗？"_s))
+    if (!Msg::yesNo(u"确实要删除操作员〖%1〗吗？"_s.arg(name)))
         return;
     Msg::guard([&] {
         DeleteOperator(DM->db(), name);

@@ -413,8 +413,7 @@ void TfrmMain::offerExitBackup() {
     if (!ReadBaseSetBool(db, u"back_hint"))
         return;
     const QString folder = ExitBackupFolder(ReadBaseSetText(db, u"backpath"), ProgramDir());
-    if (!Msg::yesNo(QStringLiteral("您确实要备份数据吗？备份数据将存放\n\n在〖") + folder +
-                        QStringLiteral("〗中！"),
+    if (!Msg::yesNo(QStringLiteral("您确实要备份数据吗？备份数据将存放\n\n在〖%1〗中！").arg(folder),
                     QStringLiteral("提示")))
         return;
     QString file;
@@ -424,8 +423,7 @@ void TfrmMain::offerExitBackup() {
         file = RunExitBackup(db, ProgramDir() + QLatin1StringView(DatabaseFileName), folder,
                              QDateTime::currentDateTime());
     }
-    Msg::info(QStringLiteral("数据已成功备份为〖") + file + QStringLiteral("〗文件！"),
-              QStringLiteral("退出备份提示"));
+    Msg::info(QStringLiteral("数据已成功备份为〖%1〗文件！").arg(file), QStringLiteral("退出备份提示"));
 }
 
 void TfrmMain::Menu_data_compressClick() {
@@ -446,13 +444,11 @@ void TfrmMain::Menu_data_compressClick() {
 void TfrmMain::Menu_help_shumingClick() {
     const QString file = ProgramDir() + QStringLiteral("help.chm");
     if (!QFileInfo::exists(file)) {
-        Msg::warning(QStringLiteral("没有找到帮助文件〖") + file + QStringLiteral("〗！"),
-                     QStringLiteral("提示"));
+        Msg::warning(QStringLiteral("没有找到帮助文件〖%1〗！").arg(file), QStringLiteral("提示"));
         return;
     }
     if (!OpenWithDesktop(file))
-        Msg::warning(QStringLiteral("无法打开帮助文件〖") + file +
-                         QStringLiteral("〗，请确认本机装有可以打开它的程序。"),
+        Msg::warning(QStringLiteral("无法打开帮助文件〖%1〗，请确认本机装有可以打开它的程序。").arg(file),
                      QStringLiteral("提示"));
 }
 

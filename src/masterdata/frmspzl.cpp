@@ -467,7 +467,7 @@ void Tfrmspzl::addCategory() {
     OpenModal(dlg);
 }
 
-QTreeWidgetItem* Tfrmspzl::changeableCategory(const QString& emptyMessage, const QString& verb) {
+QTreeWidgetItem* Tfrmspzl::changeableCategory(const QString& emptyMessage, const QString& fixedMessage) {
     if (DM->db().count(u"select count(*) as fl_Sum from splb"_s) == 0) {
         Msg::info(emptyMessage, u"提示"_s);
         return nullptr;
@@ -478,7 +478,7 @@ QTreeWidgetItem* Tfrmspzl::changeableCategory(const QString& emptyMessage, const
     const QString name = node->text(0);
     for (const char16_t* fixed : {RootCategoryName, AccessoryCategoryName}) {
         if (name == QStringView(fixed)) {
-            Msg::error(u"【"_s + name + u"】为系统默认类别，不能被"_s + verb + u"！"_s, u"错误"_s);
+            Msg::error(fixedMessage.arg(name), u"错误"_s);
             return nullptr;
         }
     }
@@ -489,7 +489,8 @@ void Tfrmspzl::editCategory() {
     if (!CheckPermission(u"jbsz_spzl_editlb"))
         return;
     try {
-        QTreeWidgetItem* node = changeableCategory(u"没有要修改的商品类别数据！"_s, u"修改"_s);
+        QTreeWidgetItem* node =
+            changeableCategory(u"没有要修改的商品类别数据！"_s, u"【%1】为系统默认类别，不能被修改！"_s);
         if (!node)
             return;
         const QString name = node->text(0);
@@ -509,7 +510,8 @@ void Tfrmspzl::deleteCategory() {
     if (!CheckPermission(u"jbsz_spzl_deletelb"))
         return;
     try {
-        QTreeWidgetItem* node = changeableCategory(u"没有要删除的类别数据！"_s, u"删除"_s);
+        QTreeWidgetItem* node =
+            changeableCategory(u"没有要删除的类别数据！"_s, u"【%1】为系统默认类别，不能被删除！"_s);
         if (!node)
             return;
         const QString name = node->text(0);

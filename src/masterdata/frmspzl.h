@@ -47,7 +47,7 @@ public:
     void editCategory();
     void deleteCategory();
     // The selected category when it may be changed; otherwise says why and gives null.
-    QTreeWidgetItem* changeableCategory(const QString& emptyMessage, const QString& verb);
+    QTreeWidgetItem* changeableCategory(const QString& emptyMessage, const QString& fixedMessage);
     void viewSerials();
     void setRates();
     void importGoods();

@@ -141,10 +141,13 @@ void Tfrmspzl_tj::BtnokClick() {
     const RateTexts rates{Edtsjtcl->text().trimmed(), Edtlrtcl->text().trimmed(),
                           Edtgdtcje->text().trimmed()};
     const QString target = accessory ? x : c;
-    const QString head = accessory ? u"确实要调整商品类别【"_s + c + u"】，小类【"_s + x + u"】的\r\r"_s
-                                   : u"确实要调整商品类别【"_s + c + u"】的\r\r"_s;
-    if (!Msg::yesNo(head + u"售价提成率为〖"_s + rates.sjtc + u"%〗，利润提成率为〖"_s + rates.lrtc +
-                    u"%〗，\r\r固定提成金额为〖"_s + rates.gdtc + u"〗元吗？"_s))
+    const QString question =
+        accessory
+            ? u"确实要调整商品类别【%1】，小类【%2】的\r\r售价提成率为〖%3%〗，利润提成率为〖%4%〗，\r\r固定提成金额为〖%5〗元吗？"_s
+                  .arg(c, x, rates.sjtc, rates.lrtc, rates.gdtc)
+            : u"确实要调整商品类别【%1】的\r\r售价提成率为〖%2%〗，利润提成率为〖%3%〗，\r\r固定提成金额为〖%4〗元吗？"_s
+                  .arg(c, rates.sjtc, rates.lrtc, rates.gdtc);
+    if (!Msg::yesNo(question))
         return;
     bool ok = false;
     {
@@ -154,7 +157,7 @@ void Tfrmspzl_tj::BtnokClick() {
     if (!ok)
         return;
     refreshCatalogue();
-    Msg::info(u"商品类别【"_s + target + u"】提成率批量调整成功！"_s);
+    Msg::info(u"商品类别【%1】提成率批量调整成功！"_s.arg(target));
     reset();
 }
 
@@ -255,7 +258,7 @@ void Tfrmspzl_in_excel::BtnokClick() {
         return;
     }
     refreshCatalogue();
-    Msg::info(u"数据导入成功！本次共导入数据 "_s + QString::number(imported) + u" 条。"_s, u"提醒"_s);
+    Msg::info(u"数据导入成功！本次共导入数据 %1 条。"_s.arg(imported), u"提醒"_s);
     Lblhint_1->setVisible(false);
     Lblcount->setText(u"0"_s);
     Lblcount->setVisible(false);

@@ -50,7 +50,8 @@ void PrintGridReport(DataSet& rows, const GridPrint& member, QWidget* parent, co
         if (!title.isEmpty())
             report.setMemo(u"Meo_title", title);
         report.setMemo(u"Meo_Name", CompanyMemoText());
-        report.setMemo(u"Meo_hj", member.countPrefix + QString::number(rows.rowCount()));
+        if (member.countMemo)
+            report.setMemo(u"Meo_hj", member.countPrefix + QString::number(rows.rowCount()));
         for (const auto& [name, text] : memos)
             report.setMemo(name, text);
         report.setDataSet(&rows);

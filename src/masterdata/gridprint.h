@@ -19,6 +19,7 @@ struct GridPrint {
     QString emptyMessage; // shown when the grid has nothing to print
     QString countPrefix;  // put before the number of rows in Meo_hj
     bool hourglass = true;
+    bool countMemo = true; // off: Meo_hj keeps its design text
 };
 
 inline const GridPrint KhxxGridPrint{QStringLiteral("khxx.rmf"),

@@ -65,7 +65,7 @@ SearchDialog::SearchDialog(const SearchConfig& config, Apply apply, QWidget* par
             auto* h = new QHBoxLayout(range);
             h->setContentsMargins(0, 0, 0, 0);
             h->addWidget(from);
-            h->addWidget(new QLabel(QStringLiteral("~"), range));
+            h->addWidget(new QLabel(f.between, range));
             h->addWidget(to);
             const int row = form_->rowCount();
             form_->addWidget(check, row, 0, Qt::AlignRight);

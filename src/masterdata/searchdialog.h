@@ -48,6 +48,7 @@ struct SearchField {
     QString fromName = {}; // DateRange: the pickers
     QString toName = {};
     int fromDaysBack = 7;     // DateRange: the first picker starts this many days before today
+    QString between = QStringLiteral("~"); // DateRange: the text between the pickers
     QString amountName = {};  // Compare: the number box, "0" at first
     bool wholeNumber = false; // Compare: a whole-number box instead of a money box
     QString missing = {};     // Compare: an operator without a number ("提示")

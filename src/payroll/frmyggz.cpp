@@ -318,7 +318,7 @@ bool Tfrmyggz_build::generate() {
             m +
             u"月份的工资表已经存在，确实要重新生成该月份的工资表吗？\r\r如果重新生成工资表，则以员工当前工资为依据！"_s))
         return false;
-    if (!Msg::yesNo(u"确实要生成"_s + m + u"月份的工资表吗？"_s, u"提示"_s, Msg::Icon::Information))
+    if (!Msg::yesNo(u"确实要生成%1月份的工资表吗？"_s.arg(m), u"提示"_s, Msg::Icon::Information))
         return false;
     const bool done = Msg::guard([&] {
         HourglassGuard hourglass;

@@ -170,7 +170,7 @@ BillFrame::BillFrame(const BillConfig& config, QWidget* parent) : BaseDialog(par
     item(u"SubMenu_Add"_s, u"添加明细(&A)"_s, &BillFrame::addLines);
     item(u"SubMenu_Edit"_s, u"修改明细(&E)"_s, &BillFrame::editLine);
     item(u"SubMenu_Delete"_s, u"删除单个明细(&D)"_s, &BillFrame::deleteLine);
-    item(u"SubMenu_DeleteAll"_s, u"删除所有明细"_s, &BillFrame::deleteAllLines);
+    item(u"SubMenu_DeleteAll"_s, config.deleteAllItem, &BillFrame::deleteAllLines);
     menu_->addSeparator();
     item(u"SubMenu_Print"_s, u"打印单据(&P)"_s, &BillFrame::printBill);
     if (config.newGoodsButton) {
@@ -445,7 +445,14 @@ void BillFrame::partPayment() {
 bool BillFrame::headerChecks(Check check) {
     const bool lookUp = check != Check::Print || config_.printLooksUpNames;
     for (int i = 0; i < boxes_.size(); ++i) {
-        if (!CheckNameBox(config_.boxes[i], boxes_[i], lookUp, check == Check::Close))
+        const BillNameBox& words = config_.boxes[i];
+        if (check == Check::Print && !words.printEmptyMessage.isEmpty() &&
+            boxes_[i]->currentText().trimmed().isEmpty()) {
+            Msg::info(words.printEmptyMessage, u"提示"_s);
+            boxes_[i]->setFocus();
+            return false;
+        }
+        if (!CheckNameBox(words, boxes_[i], lookUp, check == Check::Close))
             return false;
         if (lookUp && !distinctFromEarlier(i))
             return false;
@@ -570,7 +577,7 @@ bool BillFrame::closeQuestion() {
         const Walk walk = walkLines();
         // A save that failed keeps the window open on its bill, as a failed
         // finish does.
-        return partCheck(walk) && serialChecks(walk) && confirmAndSave();
+        return serialChecks(walk) && partCheck(walk) && confirmAndSave();
     }
     default:
         return false;

@@ -101,6 +101,7 @@ struct BillConfig {
     QString deleteAllEmpty;
     QString deleteQuestion = QStringLiteral("确实要删除当前明细商品？");
     QString deleteAllQuestion = QStringLiteral("确实要删除所有明细商品？");
+    QString deleteAllItem = QStringLiteral("删除所有明细"); // the grid menu's item
     QString partEmpty; // part payment without lines
     QString printEmpty;
     QString saved;

@@ -11,10 +11,6 @@
 
 using namespace Qt::StringLiterals;
 
-QString BillListCaption(const QString& title) {
-    return title + u"     (红色行表示“挂帐”)"_s;
-}
-
 GridColumn BillNumberColumn(const QString& field, const QString& title, const QString& footer, bool centred) {
     GridColumn c{.field = field, .title = title, .width = 120, .footer = GridFooter::label(footer)};
     if (centred)
@@ -140,8 +136,7 @@ std::optional<QString> blockedLine(const BillListShape& shape) {
     for (const Row& line : lines.rows()) {
         for (const BillLineCheck& check : shape.removal.lineChecks) {
             if (HasMovement(lines.db(), check.mark, line.text(u"spbh"), line.text(u"ch_id")))
-                return u"商品编号："_s + line.text(u"spbh") + u"，商品名称："_s + line.text(u"spmc") +
-                       check.business + u"\n\n"_s + check.tail;
+                return check.message.arg(line.text(u"spbh"), line.text(u"spmc"));
         }
     }
     return std::nullopt;
@@ -150,7 +145,7 @@ std::optional<QString> blockedLine(const BillListShape& shape) {
 void deleteCurrent(ListWindow& w, const BillListShape& shape) {
     const BillDeleteAction& a = shape.removal;
     if (!w.hasRows()) {
-        Msg::info(a.emptyMessage, u"提醒"_s);
+        Msg::info(a.emptyMessage, a.emptyCaption);
         return;
     }
     if (const auto blocked = blockedLine(shape)) {
@@ -158,8 +153,7 @@ void deleteCurrent(ListWindow& w, const BillListShape& shape) {
         return;
     }
     const QString number = currentNumber(w, shape);
-    if (!Msg::yesNo(u"如删除本单据，将会一并删除与本单据相关联的"_s + a.records + u"，"_s + u"\n\n"_s +
-                    u"确实要删除本单据【"_s + number + u"】吗？"_s))
+    if (!Msg::yesNo(a.question.arg(number)))
         return;
     if (!a.remove || !Msg::guard([&] { a.remove(DM->db(), number); }))
         return;

@@ -50,16 +50,16 @@ struct BillRecordsAction {
 // A line of the bill blocks the removal when the goods movement ledger holds
 // a movement of this kind for its goods code (and serial, on a serial line).
 struct BillLineCheck {
-    QString mark = {};     // spzhd.bj: "tk", "xs", "ts"
-    QString business = {}; // " 已产生了采购退货业务，"
-    QString tail = {};     // "暂时不能删除与该商品相关的入库单！"
+    QString mark = {};    // spzhd.bj: "tk", "xs", "ts"
+    QString message = {}; // %1 the goods code, %2 its name
 };
 
 struct BillDeleteAction {
     QString hint = {};
-    QString emptyMessage = {}; // caption "提醒"
+    QString emptyMessage = {};
+    QString emptyCaption = QStringLiteral("提醒");
     QList<BillLineCheck> lineChecks = {};
-    QString records = {}; // "付款记录": what the removal takes along, for the question
+    QString question = {}; // %1: the bill number
     // One transaction; throws SaveRefused when the bill may not go.
     std::function<void(Db&, const QString& billNo)> remove = {};
 };
@@ -118,9 +118,6 @@ ListConfig BillListConfig(const BillListShape& shape);
 // The master as a search shows it: the bills with at least one line
 // matching, once each, newest first.
 ListGrid BillSearchGrid(const BillListShape& shape);
-
-// "采购入库单管理     (红色行表示“挂帐”)"
-QString BillListCaption(const QString& title);
 
 // The makeSearch of a list whose search dialog is the class D.
 template <class D> auto BillSearchDialog() {

@@ -124,7 +124,8 @@ bool PrintDraftBillReport(const BillPrint& member, const DraftBill& bill, DataSe
     return true;
 }
 
-bool PrintBillReport(const BillPrint& member, const DataSet& bills, DataSet& lines, QWidget* parent) {
+bool PrintBillReport(const BillPrint& member, const DataSet& bills, DataSet& lines, QWidget* parent,
+                     const std::function<void(Report&)>& extra) {
     if (!bills.isOpen() || bills.isEmpty()) {
         Msg::info(member.emptyList, u"提示"_s);
         return false;
@@ -157,6 +158,8 @@ bool PrintBillReport(const BillPrint& member, const DataSet& bills, DataSet& lin
         report.setMemo(u"Meo_czy", row->text(u"czy"));
         fillMoneyMemos(report, member, row->text(member.modeColumn), row->money(member.dueColumn),
                        row->money(member.settledColumn), row->money(member.openColumn));
+        if (extra)
+            extra(report);
     }
     showPreview(report, lines, parent);
     return true;

@@ -74,6 +74,7 @@ bool PrintDraftBillReport(const BillPrint& member, const DraftBill& bill, DataSe
 // Prints the current bill of a bill list, `bills` (its row carries the
 // member's number column), with `lines` its detail query; an empty list
 // shows the member's message. The header and the money come from the bill
-// as saved now, so payments made since print. False when nothing printed.
-bool PrintBillReport(const BillPrint& member, const DataSet& bills, DataSet& lines,
-                     QWidget* parent = nullptr);
+// as saved now, so payments made since print. `extra` fills what the caller
+// adds, last. False when nothing printed.
+bool PrintBillReport(const BillPrint& member, const DataSet& bills, DataSet& lines, QWidget* parent = nullptr,
+                     const std::function<void(Report&)>& extra = {});

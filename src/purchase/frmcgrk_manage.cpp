@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 const BillListShape& ReceiptListShape() {
     static const BillListShape shape = [] {
         BillListShape s;
-        s.caption = BillListCaption(u"采购入库单管理"_s);
+        s.caption = u"采购入库单管理     (红色行表示“挂帐”)"_s;
         s.size = QSize(819, 492);
         s.hint = u"双击未付款的入库单所在行进行付款操作！"_s;
         s.permissions = u"cggl_cgrk_manage"_s;
@@ -59,9 +59,13 @@ const BillListShape& ReceiptListShape() {
         s.removal = {
             .hint = u"删除当前选中的入库单据！"_s,
             .emptyMessage = u"没有要删除的入库单据！"_s,
-            .lineChecks = {{u"tk"_s, u" 已产生了采购退货业务，"_s, u"暂时不能删除与该商品相关的入库单！"_s},
-                           {u"xs"_s, u" 已产生了销售出库业务，"_s, u"暂时不能删除与该商品相关的入库单！"_s}},
-            .records = u"付款记录"_s,
+            .lineChecks =
+                {{u"tk"_s,
+                  u"商品编号：%1，商品名称：%2 已产生了采购退货业务，\n\n暂时不能删除与该商品相关的入库单！"_s},
+                 {u"xs"_s,
+                  u"商品编号：%1，商品名称：%2 已产生了销售出库业务，\n\n暂时不能删除与该商品相关的入库单！"_s}},
+            .question =
+                u"如删除本单据，将会一并删除与本单据相关联的付款记录，\n\n确实要删除本单据【%1】吗？"_s,
             .remove = &RemoveReceipt};
 
         s.billPrint = &ReceiptBillPrint;

@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 const BillListShape& PurchaseReturnListShape() {
     static const BillListShape shape = [] {
         BillListShape s;
-        s.caption = BillListCaption(u"采购退货单管理"_s);
+        s.caption = u"采购退货单管理     (红色行表示“挂帐”)"_s;
         s.size = QSize(784, 449);
         s.hint = u"双击未退款的退货单所在行进行退款操作！"_s;
         s.permissions = u"cggl_cgth_manage"_s;
@@ -58,11 +58,13 @@ const BillListShape& PurchaseReturnListShape() {
                                       .hint = u"查看当前选中退货单的退款历史记录"_s,
                                       .emptyMessage = u"没有采购退货单据！"_s,
                                       .show = &ShowMoneyHistory<Tfrmcgth_tk_history>};
-        s.removal = {.hint = u"删除当前选中的退货单据！"_s,
-                     .emptyMessage = u"没有要删除的退货单据！"_s,
-                     .lineChecks = {},
-                     .records = u"退款记录"_s,
-                     .remove = &RemovePurchaseReturn};
+        s.removal = {
+            .hint = u"删除当前选中的退货单据！"_s,
+            .emptyMessage = u"没有要删除的退货单据！"_s,
+            .lineChecks = {},
+            .question =
+                u"如删除本单据，将会一并删除与本单据相关联的退款记录，\n\n确实要删除本单据【%1】吗？"_s,
+            .remove = &RemovePurchaseReturn};
 
         s.billPrint = &ReturnBillPrint;
         s.printOne = {u"cgthmanage_print"_s, u"打印单个退货单"_s};

@@ -61,7 +61,7 @@ BillNameBox WarehouseBox(const NameBoxWords& words) {
     return b;
 }
 
-BillNameBox EmployeeBox(const NameBoxWords& words, const QString& role) {
+BillNameBox EmployeeBox(const NameBoxWords& words, const QString& missing) {
     BillNameBox b = box(words);
     b.hint = u"输入员工编号或者姓名的拼音简码快速定位"_s;
     b.listSql = EmployeeNamesSql();
@@ -69,8 +69,7 @@ BillNameBox EmployeeBox(const NameBoxWords& words, const QString& role) {
     b.quoteMessage = u"姓名栏里不能出现引号，否则无法快速查找！"_s;
     b.existsSql = u"select count(*) as Xm_Sum from ygxx where xm=?"_s;
     b.missing = BillNameBox::Missing::Ask;
-    b.missingMessage =
-        u"所填写的%1不存在！如果执意填写该%1，\n\n将影响到相关信息的准确，确定要这样吗？"_s.arg(role);
+    b.missingMessage = missing;
     b.quickAdd = QuickAddBox::Handler;
     return b;
 }

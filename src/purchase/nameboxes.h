@@ -23,6 +23,7 @@ struct BillNameBox {
     QString quoteMessage; // a quote refused on leaving the box ("定位失败")
     QString existsSql;    // one `?`: the trimmed name; counts its rows
     QString emptyMessage; // information, "提示"
+    QString printEmptyMessage; // the bill printed with the box empty; none: emptyMessage
     // A name not in its table is refused (caption "错误"), or let through
     // after a Yes to the question (caption "提示").
     enum class Missing { Refuse, Ask } missing = Missing::Refuse;
@@ -51,9 +52,11 @@ BillNameBox SupplierBox(const NameBoxWords& words);
 BillNameBox CustomerBox(const NameBoxWords& words);
 // A warehouse unknown to `ckxx` is refused.
 BillNameBox WarehouseBox(const NameBoxWords& words);
-// An employee unknown to `ygxx` is let through after a question that names
-// the role ("经手人", "盘点人").
-BillNameBox EmployeeBox(const NameBoxWords& words, const QString& role = QStringLiteral("经手人"));
+// An employee unknown to `ygxx` is let through after the question `missing`,
+// which names the role ("经手人", "盘点人").
+inline const QString UnknownHandlerQuestion =
+    QStringLiteral("所填写的经手人不存在！如果执意填写该经手人，\n\n将影响到相关信息的准确，确定要这样吗？");
+BillNameBox EmployeeBox(const NameBoxWords& words, const QString& missing = UnknownHandlerQuestion);
 
 // The box with its quick-add button, which opens the quick-add dialog of the
 // box's kind (supplier, customer, warehouse, employee).

@@ -155,8 +155,7 @@ void PartPaymentDialog::confirm() {
     if (!amount)
         return;
     const QString typed = Edtbenci->text().trimmed();
-    const QString question = str(member_.confirm[0]) + due->text() + str(member_.confirm[1]) + typed +
-                             str(member_.confirm[2]) + open->text() + str(member_.confirm[3]);
+    const QString question = str(member_.confirm).arg(due->text(), typed, open->text());
     if (!Msg::yesNo(question, u"提示"_s))
         return;
     if (target_.part)

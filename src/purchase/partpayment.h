@@ -31,8 +31,8 @@ struct PartPaymentMember {
     const char16_t* openCaption;
     const char16_t* openName;
     const char16_t* aboveDue; // the amount typed is above the amount due
-    // The confirmation: [0] due [1] amount [2] open [3].
-    const char16_t* confirm[4];
+    // The confirmation: %1 the amount due, %2 the amount typed, %3 what stays open.
+    const char16_t* confirm;
 };
 
 inline constexpr PartPaymentMember ZhifubufenMember{
@@ -44,7 +44,7 @@ inline constexpr PartPaymentMember ZhifubufenMember{
     u"未付金额：",
     u"Lblweifu",
     u"本次实付金额不得大于应付金额！",
-    {u"应付金额【", u"】元，本次实付〖", u"〗元，还有〖", u"〗元未付，是否确认？"}};
+    u"应付金额【%1】元，本次实付〖%2〗元，还有〖%3〗元未付，是否确认？"};
 inline constexpr PartPaymentMember TuikuanbufenMember{
     u"采购退货--供货商部分退款",
     u"退货单号：",
@@ -54,7 +54,7 @@ inline constexpr PartPaymentMember TuikuanbufenMember{
     u"未退金额：",
     u"Lblweitui",
     u"本次实退金额不得大于应退金额！",
-    {u"应退金额【", u"】元，本次实退〖", u"〗元，还有〖", u"〗元未退，是否确认？"}};
+    u"应退金额【%1】元，本次实退〖%2〗元，还有〖%3〗元未退，是否确认？"};
 inline constexpr PartPaymentMember ShoukuanbufenMember{
     u"销售出库--收取客户部分销售款",
     u"销售单号：",
@@ -64,7 +64,7 @@ inline constexpr PartPaymentMember ShoukuanbufenMember{
     u"未收金额：",
     u"Lblweishou",
     u"本次实收金额不得大于应收金额！",
-    {u"应收金额【", u"】元，本次实收〖", u"〗元，还有〖", u"〗元未收，是否确认？"}};
+    u"应收金额【%1】元，本次实收〖%2〗元，还有〖%3〗元未收，是否确认？"};
 inline constexpr PartPaymentMember XsthbufentuikuanMember{
     u"销售退货--支付部分退货款",
     u"退售单号：",
@@ -74,7 +74,7 @@ inline constexpr PartPaymentMember XsthbufentuikuanMember{
     u"未付金额：",
     u"Lblweifu",
     u"本次实付金额不得大于应付金额！",
-    {u"应付金额【", u"】元，本次实付〖", u"〗元，还有〖", u"〗元未付，是否确认？"}};
+    u"应付金额【%1】元，本次实付〖%2〗元，还有〖%3〗元未付，是否确认？"};
 
 // Where OK writes: the bill window's hidden part label and its payment-mode
 // combo (first item cash, second on account), which it also disables.

@@ -12,9 +12,7 @@ namespace {
 const PpManageWords& words() {
     static const PpManageWords w = [] {
         PpManageWords m;
-        m.party = u"供货商"_s;
         m.partyTitle = u"供货商名称"_s;
-        m.settleWord = u"退款"_s;
         m.prefix = u"ghsjbfl"_s;
         m.headerTable = u"ghsjbfldtemp"_s;
         m.partyColumn = u"ghsmc"_s;
@@ -50,6 +48,21 @@ const PpManageWords& words() {
             return ShowPpMoneyRecords<Tfrmghsjbfl_tk_history>(words(), billNo, parent);
         };
         m.remove = &removeSupplierPpBill;
+        m.recordsCaption = u"退款记录(&I)"_s;
+        m.caption = u"供货商价保、返利综合查询     (红色行表示“挂帐”)"_s;
+        m.noBills = u"没有供货商价保、返利单据，无法查询！"_s;
+        m.noRecords = u"该供货商价保、返利单没有退款记录！"_s;
+        m.deleteEmpty = u"没有要删除的供货商价保、返利单数据！"_s;
+        m.deleteQuestion =
+            u"如删除本单据，将会一并删除与本单据相关联的退款记录，\n\n确实要删除本单据【%1】吗？"_s;
+        m.printEmpty = u"表格内没有要打印的供货商价保、返利单据！"_s;
+        m.exportQuestion = u"确实要导出供货商价保、返利单数据到EXCEL文件吗？"_s;
+        m.exportFileName = u"供货商价保返利数据"_s;
+        m.searchGroup = u"供货商价保、返利查询"_s;
+        m.historyCaption = u"供货商价保、返利退款记录"_s;
+        m.historyFooter = u"退款单合计："_s;
+        m.historyExportQuestion = u"确实要导出供货商价保、返利退款数据到EXCEL文件吗？"_s;
+        m.historyFileName = u"供货商价保、返利退款记录"_s;
         return m;
     }();
     return w;

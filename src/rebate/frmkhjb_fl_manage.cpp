@@ -12,9 +12,7 @@ namespace {
 const PpManageWords& words() {
     static const PpManageWords w = [] {
         PpManageWords m;
-        m.party = u"客户"_s;
         m.partyTitle = u"客户名称"_s;
-        m.settleWord = u"付款"_s;
         m.prefix = u"khjbfl"_s;
         m.headerTable = u"khjbfldtemp"_s;
         m.partyColumn = u"khmc"_s;
@@ -50,6 +48,21 @@ const PpManageWords& words() {
             return ShowPpMoneyRecords<Tfrmkhjbfl_fk_history>(words(), billNo, parent);
         };
         m.remove = &removeCustomerPpBill;
+        m.recordsCaption = u"付款记录(&I)"_s;
+        m.caption = u"客户价保、返利综合查询     (红色行表示“挂帐”)"_s;
+        m.noBills = u"没有客户价保、返利单据，无法查询！"_s;
+        m.noRecords = u"该客户价保、返利单没有付款记录！"_s;
+        m.deleteEmpty = u"没有要删除的客户价保、返利单数据！"_s;
+        m.deleteQuestion =
+            u"如删除本单据，将会一并删除与本单据相关联的付款记录，\n\n确实要删除本单据【%1】吗？"_s;
+        m.printEmpty = u"表格内没有要打印的客户价保、返利单据！"_s;
+        m.exportQuestion = u"确实要导出客户价保、返利单数据到EXCEL文件吗？"_s;
+        m.exportFileName = u"客户价保返利数据"_s;
+        m.searchGroup = u"客户价保、返利查询"_s;
+        m.historyCaption = u"客户价保、返利付款记录"_s;
+        m.historyFooter = u"付款单合计："_s;
+        m.historyExportQuestion = u"确实要导出客户价保、返利付款数据到EXCEL文件吗？"_s;
+        m.historyFileName = u"客户价保、返利付款记录"_s;
         return m;
     }();
     return w;

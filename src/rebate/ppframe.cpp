@@ -81,19 +81,20 @@ const PpSide SupplierSide{&SupplierBox,
                           PartAboveTotal,
                           NegativeTotalOnAccount,
                           u"保存成功！如要查询请通过供货商价保返利综合记录查询。"_s,
-                          u"供货商"_s,
                           SavedReceiptLines.view(),
                           u"ghs"_s,
                           u"rkrq"_s,
                           u"进货日期："_s,
-                          u"入库"_s,
                           u"rk"_s,
+                          u"入库单号"_s,
+                          u"入库日期"_s,
+                          u"入库数量"_s,
+                          u"入库总金额"_s,
                           u"供货商"_s,
                           u"jhj"_s,
                           u"进货单价"_s,
                           u"没有可修改的价保明细商品！"_s,
-                          &SupplierHasReceipts,
-                          &DraftLineOf};
+                          &SupplierHasReceipts};
 const PpSide CustomerSide{&CustomerBox,
                           {u"Cmbkhmc"_s, u"客户名称："_s, u"请选择客户！"_s, u"Meo_Khmc"_s},
                           u"Cmbfkfs"_s,
@@ -105,40 +106,29 @@ const PpSide CustomerSide{&CustomerBox,
                           CustomerPartAboveTotal,
                           CustomerNegativeTotalOnAccount,
                           u"保存成功！如要查询请通过客户价保返利综合记录查询。"_s,
-                          u"客户"_s,
                           SavedSalesLines.view(),
                           u"khmc"_s,
                           u"xsrq"_s,
                           u"销售日期："_s,
-                          u"销售"_s,
                           u"xs"_s,
+                          u"销售单号"_s,
+                          u"销售日期"_s,
+                          u"销售数量"_s,
+                          u"销售总金额"_s,
                           u"客户名称"_s,
                           u"dj"_s,
                           u"销售单价"_s,
                           u"没有要修改的价保明细商品！"_s,
-                          &CustomerHasSales,
-                          &CustomerDraftLineOf};
-
-namespace {
-// "价保", "返利"
-QString kindWord(const PpWords& w) {
-    return w.rebate ? u"返利"_s : u"价保"_s;
-}
-// "供货商价保"
-QString billWords(const PpWords& w) {
-    return w.side->partyWord + kindWord(w);
-}
-} // namespace
+                          &CustomerHasSales};
 
 BillConfig PpConfig(const PpWords& w) {
     const PpSide& side = *w.side;
-    const QString what = kindWord(w);
     BillConfig c;
     c.objectName = w.objectName;
-    c.caption = billWords(w);
-    c.heading = c.caption + u"单"_s;
+    c.caption = w.caption;
+    c.heading = w.heading;
     c.numberName = w.rebate ? u"Lblfldh"_s : u"Lbljbdh"_s;
-    c.numberCaption = what + u"单号："_s;
+    c.numberCaption = w.numberCaption;
     c.dateName = u"DTkdrq"_s;
     c.dateCaption = u"开单日期："_s;
     c.billSeries = w.series;
@@ -146,10 +136,12 @@ BillConfig PpConfig(const PpWords& w) {
     c.serialColumn.clear();
     c.boxes = {side.partyBox(side.party),
                EmployeeBox({u"Cmbjsr"_s, u"经 手 人："_s, u"请选择经手人！"_s, u"Meo_jsr"_s})};
+    c.boxes[0].printEmptyMessage = w.printPartyEmpty;
     c.pickLocks = {side.party.name};
     c.remarkCaption = u"备    注："_s;
     c.columns = w.columns;
-    c.gridHint = u"双击修改要"_s + what + u"的商品！单击鼠标右键，弹出快捷菜单！"_s;
+    c.gridHint = w.gridHint;
+    c.deleteAllItem = u"删除所有明细(&Z)"_s;
     c.tabOrder = {side.party.name,    u"Cmbjsr"_s,      u"Edtbz"_s,      side.modeName, u"BtnAddSP"_s,
                   u"BtnEdtSP"_s,      u"BtnDeleteSP"_s, u"BtnPrintSP"_s, u"BtnSure"_s,  u"BtnClose"_s,
                   u"Btnzhifubufen"_s, u"DTkdrq"_s,      u"DBGridEh1"_s};
@@ -162,16 +154,16 @@ BillConfig PpConfig(const PpWords& w) {
     c.partName = side.partName;
     c.moneySeries = side.moneySeries;
 
-    c.noLines = u"还没有选择要"_s + what + u"的明细商品！"_s;
+    c.noLines = w.noLines;
     c.partAbove = side.partAbove;
-    c.confirm = c.heading + u"：%1，保存后将不能再修改，是否确认？"_s;
-    c.closeQuestion = u"当前"_s + c.caption + u"单据还未保存，是否要保存？"_s;
+    c.confirm = w.confirm;
+    c.closeQuestion = w.closeQuestion;
     c.editEmpty = u"表格内没有要修改的商品明细信息！"_s;
     c.deleteEmpty = u"表格内没有要删除的明细商品！"_s;
-    c.deleteAllEmpty = u"表格内没有要删除的"_s + what + u"明细商品！"_s;
-    c.deleteAllQuestion = u"确实要删除所有"_s + what + u"明细商品？"_s;
-    c.partEmpty = u"还没有选择好要"_s + what + u"的商品！"_s;
-    c.printEmpty = u"没有要打印的"_s + what + u"明细数据！"_s;
+    c.deleteAllEmpty = w.deleteAllEmpty;
+    c.deleteAllQuestion = w.deleteAllQuestion;
+    c.partEmpty = w.partEmpty;
+    c.printEmpty = w.printEmpty;
     c.saved = side.saved;
     c.print = w.print;
     return c;
@@ -278,29 +270,29 @@ QList<GridColumn> RebateLineColumns(const QString& quantityTitle) {
 namespace {
 // What the two pickers of a side and kind share.
 PickerConfig billPicker(const PpWords& w) {
-    const QString what = kindWord(w);
     PickerConfig c = PpPickerConfig(w.drafts, *w.side);
     c.objectName = w.objectName + u"_select"_s;
-    c.caption = u"选择"_s + billWords(w) + u"手机        (双击第一个表格选取要"_s + what + u"的商品)"_s;
-    c.noGoods = u"表格内没有要选择的"_s + what + u"手机！"_s;
-    c.okEmpty = u"还没有选择要"_s + what + u"的手机，请在第一个表格内双击选取！"_s;
-    c.keepQuestion = u"表格内所选要"_s + what + u"的手机是否保存？"_s;
+    c.caption = w.pickerCaption;
+    c.noGoods = w.pickerNoGoods;
+    c.okEmpty = w.pickerOkEmpty;
+    c.keepQuestion = w.pickerKeepQuestion;
+    c.deleteQuestion = w.pickerDeleteQuestion;
+    c.deleteAllQuestion = w.pickerDeleteAllQuestion;
     return c;
 }
 } // namespace
 
-QList<GridColumn> PriceProtectionLineColumns(const QString& oldColumn, const QString& newColumn,
-                                             const QString& priceWord, const QString& amountTitle) {
+QList<GridColumn> PriceProtectionLineColumns(const PriceColumns& p) {
     return {
         {u"spbh"_s, u"商品编号"_s, 80, centre, {}, GridFooter::label(u"合计："_s)},
         {u"spmc"_s, u"商品名称"_s, 130, left, {}, GridFooter::count()},
         {u"peijian"_s, u"附带配件"_s, 100, left},
         {u"ys"_s, u"颜色"_s, 50, centre},
-        {oldColumn, u"原"_s + priceWord, 70, right, u"###0.00"_s},
-        {newColumn, u"现"_s + priceWord, 70, right, u"###0.00"_s},
-        {u"djc"_s, priceWord.left(1) + u"价差"_s, 70, right, u"###0.00"_s},
+        {p.oldColumn, p.oldTitle, 70, right, u"###0.00"_s},
+        {p.newColumn, p.newTitle, 70, right, u"###0.00"_s},
+        {u"djc"_s, p.differenceTitle, 70, right, u"###0.00"_s},
         {u"sl"_s, u"价保数量"_s, 60, centre, {}, GridFooter::sum()},
-        {u"zje"_s, amountTitle, 80, right, u"###0.00"_s, GridFooter::sum()},
+        {u"zje"_s, p.amountTitle, 80, right, u"###0.00"_s, GridFooter::sum()},
         {u"dw"_s, u"单位"_s, 46, centre},
     };
 }
@@ -313,21 +305,19 @@ PickerConfig PriceProtectionPickerConfig(const PpWords& w) {
         number, side.dateColumn, side.goodsPrice, side.goodsTable);
     c.goodsOrder = u"order by id"_s;
     c.goodsColumns = {
-        {number, side.goodsWord + u"单号"_s, 110, centre, {}, GridFooter::label(u"合计："_s)},
-        {side.dateColumn, side.goodsWord + u"日期"_s, 80, centre, {}, GridFooter::count()},
+        {number, side.goodsNumberTitle, 110, centre, {}, GridFooter::label(u"合计："_s)},
+        {side.dateColumn, side.goodsDateTitle, 80, centre, {}, GridFooter::count()},
         {u"spbh"_s, u"商品编号"_s, 80, centre},
         {u"spmc"_s, u"商品名称"_s, 130, left},
         {u"peijian"_s, u"附带配件"_s, 100, left},
         {u"ys"_s, u"颜色"_s, 50, centre},
-        {u"sl"_s, side.goodsWord + u"数量"_s, 60, centre, {}, GridFooter::sum()},
+        {u"sl"_s, side.goodsQuantityTitle, 60, centre, {}, GridFooter::sum()},
         {side.goodsPrice, side.goodsPriceTitle, 70, right, u"###0.00"_s},
         {u"dw"_s, u"单位"_s, 46, centre},
         {u"cd"_s, u"产地"_s, 66, centre},
     };
     c.lineColumns = w.columns;
     c.editEmpty = side.ppEditEmpty;
-    c.deleteQuestion = u"确实要删除当前"_s + billWords(w) + u"手机？"_s;
-    c.deleteAllQuestion = u"确实要删除所有选好的"_s + billWords(w) + u"手机？"_s;
     return c;
 }
 
@@ -348,15 +338,13 @@ PickerConfig RebatePickerConfig(const PpWords& w) {
         {u"ys"_s, u"颜色"_s, 50, centre},
         {u"cd"_s, u"产地"_s, 66, centre},
         {u"dw"_s, u"单位"_s, 46, centre},
-        {quantity, side.goodsWord + u"数量"_s, 60, centre, {}, GridFooter::sum()},
-        {amount, side.goodsWord + u"总金额"_s, 80, right, u"###0.00"_s, GridFooter::sum()},
+        {quantity, side.goodsQuantityTitle, 60, centre, {}, GridFooter::sum()},
+        {amount, side.goodsAmountTitle, 80, right, u"###0.00"_s, GridFooter::sum()},
         {side.goodsPartyColumn, side.goodsPartyTitle, 120, left},
     };
     c.lineColumns = RebateLineColumns(u"数量"_s);
     c.lineColumns << GridColumn{u"cd"_s, u"产地"_s, 66, centre};
     c.editEmpty = u"表格内没有要修改的商品明细！"_s;
-    c.deleteQuestion = u"确实要删除当前返利手机？"_s;
-    c.deleteAllQuestion = u"确实要删除所有选好的返利手机？"_s;
     return c;
 }
 
@@ -427,16 +415,6 @@ void PpLineDialog::layOut(const QString& group, const QString& accessoriesCaptio
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(Btnok, &QPushButton::clicked, this, [this] { Msg::guard([this] { confirm(); }); });
     connect(Btnclose, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-bool PpLineDialog::pickedBefore(const DraftTable& drafts, const QString& what) {
-    const PpGoods g = goods();
-    if (!context_.side->draftLineOf(DM->db(), drafts, context_.draftKey, g.spbh, context_.party))
-        return false;
-    Msg::warning(u"商品编号："_s + g.spbh + u"，名称："_s + g.spmc + u" \r\r已经选中了，请直接修改其"_s +
-                     what + u"信息！"_s,
-                 u"提醒"_s);
-    return true;
 }
 
 void PpLineDialog::oneForNothing(NumberBox* box) {
@@ -570,8 +548,7 @@ void PriceProtectionLineDialog::confirm() {
     if (lineId()) {
         words_.edit(DM->db(), *lineId(), *newPrice, *quantity);
     } else {
-        if (pickedBefore(*words_.drafts, PriceProtectionKind.toString()))
-            return;
+        // Goods already on the bill are refused by the add, with their message.
         words_.add(DM->db(), context().billNo, context().draftKey, context().party, goods(), oldPrice_,
                    *newPrice, *quantity);
     }
@@ -647,8 +624,7 @@ void RebateLineDialog::confirm() {
     if (lineId()) {
         words_.edit(DM->db(), *lineId(), *quantity, *perUnit);
     } else {
-        if (pickedBefore(*words_.drafts, RebateKind.toString()))
-            return;
+        // Goods already on the bill are refused by the add, with their message.
         words_.add(DM->db(), context().billNo, context().draftKey, context().party, goods(), *quantity,
                    *perUnit);
     }

@@ -35,17 +35,15 @@ struct PpSide {
     QString partAbove;     // the part settled now is above the total
     QString negativeTotal; // a total below zero can never be settled
     QString saved;
-    QString partyWord; // "供货商", "客户": in the bills' words
     // The picker's candidates: the goods table and its party and date
-    // columns; what the party did with the goods ("入库") and the prefix of
-    // the candidates' number and summed columns ("rk"); the price the
-    // party paid or was paid ("jhj", "进货单价").
+    // columns; the prefix of the candidates' number and summed columns
+    // ("rk") and their titles ("入库单号", ...); the price the party paid or
+    // was paid ("jhj", "进货单价").
     QString goodsTable, goodsPartyColumn, dateColumn, dateCaption;
-    QString goodsWord, goodsPrefix, goodsPartyTitle, goodsPrice, goodsPriceTitle;
+    QString goodsPrefix, goodsNumberTitle, goodsDateTitle, goodsQuantityTitle, goodsAmountTitle;
+    QString goodsPartyTitle, goodsPrice, goodsPriceTitle;
     QString ppEditEmpty; // the price-protection picker has no line to edit
     bool (*hasGoods)(Db& db, const QString& party);
-    std::optional<qint64> (*draftLineOf)(Db& db, const DraftTable& drafts, const QString& draftKey,
-                                         const QString& spbh, const QString& party);
 };
 extern const PpSide SupplierSide;
 extern const PpSide CustomerSide;
@@ -74,7 +72,7 @@ inline constexpr PartPaymentMember GhsjbBufentuikuanMember{
     u"未退金额：",
     u"Lblweitui",
     u"本次实退金额不得大于应退金额！",
-    {u"应退金额【", u"】元，本次实退〖", u"〗元，还有〖", u"〗元未退，是否确认？"}};
+    u"应退金额【%1】元，本次实退〖%2〗元，还有〖%3〗元未退，是否确认？"};
 inline constexpr PartPaymentMember GhsflBufenshoukuanMember{
     u"供货商返利--部分退款",
     u"返利单号：",
@@ -84,7 +82,7 @@ inline constexpr PartPaymentMember GhsflBufenshoukuanMember{
     u"未退金额：",
     u"Lblweitui",
     u"本次实退金额不得大于应退金额！",
-    {u"应退金额【", u"】元，本次实退〖", u"〗元，还有〖", u"〗元未退，是否确认？"}};
+    u"应退金额【%1】元，本次实退〖%2〗元，还有〖%3〗元未退，是否确认？"};
 inline constexpr PartPaymentMember KhjbBufenzhifuMember{
     u"客户价保--部分支付",
     u"价保单号：",
@@ -94,7 +92,7 @@ inline constexpr PartPaymentMember KhjbBufenzhifuMember{
     u"未付金额：",
     u"Lblweifu",
     u"本次实付金额不得大于应付金额！",
-    {u"应付金额【", u"】元，本次实付〖", u"〗元，还有〖", u"〗元未付，是否确认？"}};
+    u"应付金额【%1】元，本次实付〖%2〗元，还有〖%3〗元未付，是否确认？"};
 inline constexpr PartPaymentMember KhflBufenzhifuMember{
     u"客户返利--部分支付",
     u"返利单号：",
@@ -104,7 +102,7 @@ inline constexpr PartPaymentMember KhflBufenzhifuMember{
     u"未付金额：",
     u"Lblweifu",
     u"本次实付金额不得大于应付金额！",
-    {u"应付金额【", u"】元，本次实付〖", u"〗元，还有〖", u"〗元未付，是否确认？"}};
+    u"应付金额【%1】元，本次实付〖%2〗元，还有〖%3〗元未付，是否确认？"};
 
 // One of the four bills; the rest of its BillConfig, its words included,
 // follows from its side and its kind.
@@ -118,6 +116,16 @@ struct PpWords {
     QString partHint;
     QString modeCaption; // none: the side's
     const BillPrint* print = nullptr;
+    // The bill's own texts, each whole.
+    QString caption;       // "供货商价保"
+    QString heading;       // "供货商价保单"
+    QString numberCaption; // "价保单号："
+    QString gridHint, noLines, closeQuestion, deleteAllEmpty, deleteAllQuestion, partEmpty, printEmpty;
+    QString confirm;         // %1: the bill number
+    QString printPartyEmpty; // the party box is empty when the bill is printed
+    // Its picker's texts.
+    QString pickerCaption, pickerNoGoods, pickerOkEmpty, pickerKeepQuestion;
+    QString pickerDeleteQuestion, pickerDeleteAllQuestion;
 };
 BillConfig PpConfig(const PpWords& words);
 
@@ -129,9 +137,12 @@ struct PpBillConfigs {
 PpBillConfigs MakePpBillConfigs(const PpWords& words);
 
 // The line columns of a price-protection bill and its picker: old and new
-// price (`priceWord` "单价": "原单价", "现单价", "单价差").
-QList<GridColumn> PriceProtectionLineColumns(const QString& oldColumn, const QString& newColumn,
-                                             const QString& priceWord, const QString& amountTitle);
+// price, titled as given ("原单价", "现单价", "单价差").
+struct PriceColumns {
+    QString oldColumn, newColumn;
+    QString oldTitle, newTitle, differenceTitle, amountTitle;
+};
+QList<GridColumn> PriceProtectionLineColumns(const PriceColumns& price);
 // The price-protection picker: one row per line the party bought or delivered.
 PickerConfig PriceProtectionPickerConfig(const PpWords& words);
 
@@ -236,9 +247,6 @@ protected:
     // The group box `group` of the goods (accessories captioned as given)
     // and then the bill's own cells; OK runs `confirm`.
     void layOut(const QString& group, const QString& accessoriesCaption, const QList<LineFormCell>& own);
-    // The goods are on the bill already: the warning naming `what` ("价保")
-    // has been shown; true then.
-    bool pickedBefore(const DraftTable& drafts, const QString& what);
     // Leaving a quantity box with nothing or "0" in it puts "1".
     static void oneForNothing(NumberBox* box);
     // The operator moves the focus out of `box` (not a switch of window or

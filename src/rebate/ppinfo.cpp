@@ -24,7 +24,8 @@ struct RecordKind {
     QString className;
     QString caption;
     QString table;
-    QString numberTitle;  // the first column and the search's number box
+    QString numberTitle;  // the first column
+    QString numberLabel;  // the search's number box
     QString partyColumn;  // ghsmc or khmc
     QString permission;   // to open; "_designer" added to design
     QString templateName; // the report of the rows shown
@@ -55,6 +56,7 @@ RecordKind makeKind(PpRecords kind) {
     const bool customer = kind == PpRecords::CustomerRebate || kind == PpRecords::CustomerPriceProtection;
     k.partyColumn = customer ? u"khmc"_s : u"ghsmc"_s;
     k.numberTitle = rebate ? u"返利单号"_s : u"价保单号"_s;
+    k.numberLabel = rebate ? u"返利编号"_s : u"价保编号"_s;
     k.quantityTitle = rebate ? u"返利数量"_s : u"价保数量"_s;
     k.amountTitle = rebate ? u"返利总金额"_s : u"价保总金额"_s;
     k.exportCaption = u"导出Excel(&E)"_s;
@@ -67,6 +69,9 @@ RecordKind makeKind(PpRecords kind) {
         k.className = u"frmghsjbinfo"_s;
         k.table = u"ghsjbinfo"_s;
         k.caption = u"供货商价保信息查询"_s;
+        k.printEmpty = u"表格内没有要打印的供货商价保信息！"_s;
+        k.exportQuestion = u"确实要导出供货商价保数据到EXCEL文件吗？"_s;
+        k.exportFile = u"供货商价保数据"_s;
         k.prices = {BillMoneyColumn(u"yjj"_s, u"原单价"_s, 60, false),
                     BillMoneyColumn(u"xjj"_s, u"现单价"_s, 60, false),
                     BillMoneyColumn(u"djc"_s, u"单价差"_s, 60, false)};
@@ -81,17 +86,26 @@ RecordKind makeKind(PpRecords kind) {
         k.className = u"frmghsflinfo"_s;
         k.table = u"ghsflinfo"_s;
         k.caption = u"供货商返利信息查询"_s;
+        k.printEmpty = u"表格内没有要打印的供货商返利信息！"_s;
+        k.exportQuestion = u"确实要导出供货商返利数据到EXCEL文件吗？"_s;
+        k.exportFile = u"供货商返利数据"_s;
         break;
     case PpRecords::CustomerRebate:
         k.className = u"frmkhflinfo"_s;
         k.table = u"khflinfo"_s;
         k.caption = u"客户返利信息查询"_s;
+        k.printEmpty = u"表格内没有要打印的客户返利信息！"_s;
+        k.exportQuestion = u"确实要导出客户返利数据到EXCEL文件吗？"_s;
+        k.exportFile = u"客户返利数据"_s;
         k.customerHint = u"输入客户名称拼音简码快速定位"_s;
         break;
     case PpRecords::CustomerPriceProtection:
         k.className = u"frmkhjbinfo"_s;
         k.table = u"khjbinfo"_s;
         k.caption = u"客户价保信息查询"_s;
+        k.printEmpty = u"表格内没有要打印的客户价保信息！"_s;
+        k.exportQuestion = u"确实要导出客户价保数据到EXCEL文件吗？"_s;
+        k.exportFile = u"客户价保数据"_s;
         k.customerHint = u"输入客户名称的拼音简码快速定位"_s;
         k.exportCaption = u"导出 Excel(&E)"_s;
         k.prices = {BillMoneyColumn(u"ysj"_s, u"原售价"_s, 60, false),
@@ -105,13 +119,8 @@ RecordKind makeKind(PpRecords kind) {
             {u"Cmbjbzje_tj"_s, u"Edtjbzje"_s, u"价保总金额"_s, u"zje"_s, u"请输入价保总金额！"_s}};
         break;
     }
-    // The words below name the kind as the caption does.
-    const QString what = k.caption.chopped(4);
     k.permission = u"jbfl_"_s + k.table.chopped(4) + u"_info"_s;
     k.templateName = k.table + u".rmf"_s;
-    k.printEmpty = u"表格内没有要打印的"_s + what + u"信息！"_s;
-    k.exportQuestion = u"确实要导出"_s + what + u"数据到EXCEL文件吗？"_s;
-    k.exportFile = what + u"数据"_s;
     return k;
 }
 
@@ -183,7 +192,7 @@ SearchConfig makeSearch(PpRecords kind) {
     c.caption = k.caption;
     c.buttonName = u"BtnSearch"_s;
     c.stayOpenOnError = true;
-    c.fields = {{.column = u"djid"_s, .name = u"Edtjbbh"_s, .label = k.numberTitle.left(2) + u"编号"_s},
+    c.fields = {{.column = u"djid"_s, .name = u"Edtjbbh"_s, .label = k.numberLabel},
                 customer ? list(u"Cmbkhmc"_s, u"客户名称"_s, u"khmc"_s)
                          : list(u"Cmbghs"_s, u"供货商名称"_s, u"ghsmc"_s),
                 {.column = u"spbh"_s, .name = u"Edtspbh"_s, .label = u"商品编号"_s},
@@ -200,7 +209,8 @@ SearchConfig makeSearch(PpRecords kind) {
                  .label = u"开单日期"_s,
                  .fromName = u"DT_kdrq_1"_s,
                  .toName = u"DT_kdrq_2"_s,
-                 .fromDaysBack = 30}};
+                 .fromDaysBack = 30,
+                 .between = u"至"_s}};
     for (const Comparison& m : k.comparisons)
         c.fields << SearchField{.kind = SearchField::Kind::Compare,
                                 .column = m.column,

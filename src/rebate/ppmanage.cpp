@@ -46,11 +46,6 @@ ListTool designItem(const QString& name, const QString& caption, const ReportDes
             }};
 }
 
-// "供货商价保、返利"
-QString kinds(const PpManageWords& w) {
-    return w.party + u"价保、返利"_s;
-}
-
 } // namespace
 
 DetailGrid PpRebateDetail(const PpManageWords& w) {
@@ -68,7 +63,7 @@ DetailGrid PpRebateDetail(const PpManageWords& w) {
 
 BillListShape PpManageShape(const PpManageWords& w) {
     BillListShape s;
-    s.caption = BillListCaption(kinds(w) + u"综合查询"_s);
+    s.caption = w.caption;
     s.size = QSize(900, 560);
     s.hint = w.hint;
     s.permissions = u"jbfl_"_s + w.prefix + u"_manage"_s;
@@ -101,24 +96,25 @@ BillListShape PpManageShape(const PpManageWords& w) {
 
     s.settle = w.settle;
     s.records = BillRecordsAction{.name = w.settle.name + u"info"_s,
-                                  .caption = w.settleWord + u"记录(&I)"_s,
+                                  .caption = w.recordsCaption,
                                   .hint = w.recordsHint,
-                                  .emptyMessage = u"没有"_s + kinds(w) + u"单据，无法查询！"_s,
+                                  .emptyMessage = w.noBills,
                                   .show = w.showRecords};
     s.removal = {.hint = u"删除当前选中的单据！"_s,
-                 .emptyMessage = u"没有要删除的"_s + kinds(w) + u"单数据！"_s,
+                 .emptyMessage = w.deleteEmpty,
+                 .emptyCaption = u"提示"_s,
                  .lineChecks = {},
-                 .records = w.settleWord + u"记录"_s,
+                 .question = w.deleteQuestion,
                  .remove = w.remove};
 
     s.billPrint = w.ppPrint;
     s.printOne = {w.prefix + u"_manage_print"_s, u"打印单个价保、返利单"_s};
     s.printAll = {w.prefix + u"_manage_printall"_s, u"打印所有价保、返利单"_s};
     s.printAllTemplate = w.prefix + u"_all.rmf"_s;
-    s.exporting.confirmQuestion = u"确实要导出"_s + kinds(w) + u"单数据到EXCEL文件吗？"_s;
-    s.exporting.fileName = w.party + u"价保返利数据"_s;
+    s.exporting.confirmQuestion = w.exportQuestion;
+    s.exporting.fileName = w.exportFileName;
 
-    s.search.groupCaption = kinds(w) + u"查询"_s;
+    s.search.groupCaption = w.searchGroup;
     s.search.comboName = u"Cmbdjlx"_s;
     s.search.criteria = {{u"单据编号"_s, u"djid"_s},
                          {.caption = u"开单日期"_s, .column = u"kdrq"_s, .kind = Criterion::Kind::Dates},
@@ -139,7 +135,7 @@ ListConfig PpManageConfig(const PpManageWords& w, const BillListShape& shape,
     ListConfig c = BillListConfig(shape);
     // Newest first over both kinds, whatever their numbers.
     c.order = u"order by id desc"_s;
-    c.printing.emptyMessage = u"表格内没有要打印的"_s + kinds(w) + u"单据！"_s;
+    c.printing.emptyMessage = w.printEmpty;
     c.printing.countPrefix = u"      单据总数："_s;
     c.makeSearch = std::move(search);
     const QString gates = shape.permissions;
@@ -176,12 +172,11 @@ ListConfig PpManageConfig(const PpManageWords& w, const BillListShape& shape,
 
 MoneyHistory PpMoneyHistory(const PpManageWords& w, MoneyHistoryKind kind, const QString& templateName) {
     MoneyHistory h = MoneyHistoryOf(kind);
-    h.config.caption = kinds(w) + w.settleWord + u"记录"_s;
-    h.config.columns[0].footer = GridFooter::label(w.settleWord + u"单合计："_s);
+    h.config.caption = w.historyCaption;
+    h.config.columns[0].footer = GridFooter::label(w.historyFooter);
     h.config.exporting = {.emptyMessage = u"表格内没有要导出的数据！"_s,
-                          .confirmQuestion =
-                              u"确实要导出"_s + kinds(w) + w.settleWord + u"数据到EXCEL文件吗？"_s,
-                          .fileName = kinds(w) + w.settleWord + u"记录"_s};
+                          .confirmQuestion = w.historyExportQuestion,
+                          .fileName = w.historyFileName};
     h.config.printing.templateName = templateName;
     return h;
 }
@@ -203,7 +198,7 @@ PpManageConfigs MakePpManageConfigs(const PpManageWords& w, MoneyHistoryKind rec
 bool NoPpMoneyRecords(const PpManageWords& w) {
     if (!DM->FDQuery8->isEmpty())
         return false;
-    Msg::info(u"该"_s + kinds(w) + u"单没有"_s + w.settleWord + u"记录！"_s);
+    Msg::info(w.noRecords);
     return true;
 }
 

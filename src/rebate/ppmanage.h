@@ -12,9 +12,7 @@ class DataGrid;
 
 // What one side's list is made of.
 struct PpManageWords {
-    QString party;       // "供货商", "客户": in the list's texts
     QString partyTitle;  // "供货商名称"
-    QString settleWord;  // "退款", "付款": the money that runs
     QString prefix;      // "ghsjbfl": permissions, templates, print menu
     QString headerTable; // the combined-list table
     QString partyColumn, modeColumn, dueColumn, doneColumn, openColumn;
@@ -27,8 +25,19 @@ struct PpManageWords {
     const BillPrint* ppPrint = nullptr;
     const BillPrint* rebatePrint = nullptr;
     BillSettleAction settle;
-    QString recordsHint;
+    QString recordsCaption, recordsHint; // "退款记录(&I)"
     std::function<bool(const QString& billNo, QWidget* parent)> showRecords;
+    // The list's texts, each whole.
+    QString caption;        // "供货商价保、返利综合查询     (红色行表示“挂帐”)"
+    QString noBills;        // records asked of an empty list
+    QString noRecords;      // the bill has no money records
+    QString deleteEmpty;    // caption "提示"
+    QString deleteQuestion; // %1: the bill number
+    QString printEmpty;
+    QString exportQuestion, exportFileName;
+    QString searchGroup; // "供货商价保、返利查询"
+    // The money records' window.
+    QString historyCaption, historyFooter, historyExportQuestion, historyFileName;
     std::function<void(Db&, const QString& billNo)> remove;
 };
 

@@ -78,8 +78,9 @@ Tfrmwxsl_js::Tfrmwxsl_js(ListWindow& list, QWidget* parent) : BaseDialog(parent)
     DTqjrq = Named(new QDateEdit(QDate::currentDate(), this), u"DTqjrq");
     DTqjrq->setDisplayFormat(u"yyyy-MM-dd"_s);
     DTqjrq->setCalendarPopup(true);
-    const BillNameBox handler =
-        EmployeeBox({u"Cmbqjjsr"_s, u"取机经手人："_s, u"请选择取机经手人！"_s, {}}, u"取机经手人"_s);
+    const BillNameBox handler = EmployeeBox(
+        {u"Cmbqjjsr"_s, u"取机经手人："_s, u"请选择取机经手人！"_s, {}},
+        u"所填写的取机经手人不存在！如果执意填写该取机经手人，\n\n将影响到相关信息的准确，确定要这样吗？"_s);
     Cmbqjjsr = MakeNameBox(this, handler);
     Msg::guard([&] { SetComboItems(Cmbqjjsr, db.query(handler.listSql)); });
     Cmbqjjsr->setCurrentText({});

@@ -42,8 +42,9 @@ Tfrmwxsl_sf::Tfrmwxsl_sf(DataSet& lines, const QString& orderNo, QWidget* parent
     DTwxrq = Named(new QDateEdit(QDate::currentDate(), this), u"DTwxrq");
     DTwxrq->setDisplayFormat(u"yyyy-MM-dd"_s);
     DTwxrq->setCalendarPopup(true);
-    const BillNameBox repairer =
-        EmployeeBox({u"Cmbjsr"_s, u"维 修 人："_s, u"请选择维修人！"_s, {}}, u"维修人"_s);
+    const BillNameBox repairer = EmployeeBox(
+        {u"Cmbjsr"_s, u"维 修 人："_s, u"请选择维修人！"_s, {}},
+        u"所填写的维修人不存在！如果执意填写该维修人，\n\n将影响到相关信息的准确，确定要这样吗？"_s);
     Cmbjsr = MakeNameBox(this, repairer);
     Edtwxfy = Named(new NumberBox(NumberBox::Kind::Money, u"0"_s, this), u"Edtwxfy");
     Edtwxfy->setInvalidMessage(u"输入的不是货币型数据！请检查。"_s);

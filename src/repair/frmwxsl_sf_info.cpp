@@ -5,7 +5,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const GridPrint ChargePrint{u"wxsfinfo.rmf"_s, u"没有要打印的维修收费数据！"_s, {}, true};
+const GridPrint ChargePrint{u"wxsfinfo.rmf"_s, u"没有要打印的维修收费数据！"_s, {}, true, false};
 
 } // namespace
 

@@ -42,7 +42,9 @@ const struct {
 };
 
 const BillNameBox IntakeHandler(const QString& name) {
-    return EmployeeBox({name, u"送修经手："_s, u"请选择送修受理经手人！"_s, {}}, u"送修经手人"_s);
+    return EmployeeBox(
+        {name, u"送修经手："_s, u"请选择送修受理经手人！"_s, {}},
+        u"所填写的送修经手人不存在！如果执意填写该送修经手人，\n\n将影响到相关信息的准确，确定要这样吗？"_s);
 }
 
 QDateEdit* datePicker(QWidget* parent, QStringView name) {

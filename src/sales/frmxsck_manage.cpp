@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 const BillListShape& SalesOutListShape() {
     static const BillListShape shape = [] {
         BillListShape s;
-        s.caption = BillListCaption(u"销售出库单管理"_s);
+        s.caption = u"销售出库单管理     (红色行表示“挂帐”)"_s;
         s.size = QSize(819, 492);
         s.hint = u"双击未收款的销售单所在行进行收款操作！"_s;
         s.permissions = u"xsgl_xsck_manage"_s;
@@ -58,12 +58,15 @@ const BillListShape& SalesOutListShape() {
                                       .hint = u"查看当前选中销售单的收款历史记录"_s,
                                       .emptyMessage = u"没有销售出库单据！"_s,
                                       .show = &ShowMoneyHistory<Tfrmxsck_sk_history>};
-        s.removal = {.hint = u"删除当前选中的销售单据！"_s,
-                     .emptyMessage = u"没有要删除的销售出库单据！"_s,
-                     .lineChecks = {{u"ts"_s, u" 已产生了销售退货业务，"_s,
-                                     u"暂时不能删除与该商品相关的销售出库单！"_s}},
-                     .records = u"收款记录"_s,
-                     .remove = &RemoveSalesOut};
+        s.removal = {
+            .hint = u"删除当前选中的销售单据！"_s,
+            .emptyMessage = u"没有要删除的销售出库单据！"_s,
+            .lineChecks =
+                {{u"ts"_s,
+                  u"商品编号：%1，商品名称：%2 已产生了销售退货业务，\n\n暂时不能删除与该商品相关的销售出库单！"_s}},
+            .question =
+                u"如删除本单据，将会一并删除与本单据相关联的收款记录，\n\n确实要删除本单据【%1】吗？"_s,
+            .remove = &RemoveSalesOut};
 
         s.billPrint = &SalesOutBillPrint;
         s.printOne = {u"xsckmanage_print"_s, u"打印单个销售单"_s};

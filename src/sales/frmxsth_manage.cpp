@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 const BillListShape& SalesReturnListShape() {
     static const BillListShape shape = [] {
         BillListShape s;
-        s.caption = BillListCaption(u"销售退货单管理"_s);
+        s.caption = u"销售退货单管理     (红色行表示“挂帐”)"_s;
         s.size = QSize(788, 442);
         s.hint = u"双击未付款的销售退货单所在行进行付款操作！"_s;
         s.permissions = u"xsgl_xsth_manage"_s;
@@ -59,11 +59,13 @@ const BillListShape& SalesReturnListShape() {
                                       .hint = u"查看当前选中销售退货单的付款历史记录"_s,
                                       .emptyMessage = u"没有销售退货单据！"_s,
                                       .show = &ShowMoneyHistory<Tfrmxsth_fk_history>};
-        s.removal = {.hint = u"删除当前选中的销售退货单据！"_s,
-                     .emptyMessage = u"没有要删除的销售退货单据！"_s,
-                     .lineChecks = {},
-                     .records = u"付款记录"_s,
-                     .remove = &RemoveSalesReturn};
+        s.removal = {
+            .hint = u"删除当前选中的销售退货单据！"_s,
+            .emptyMessage = u"没有要删除的销售退货单据！"_s,
+            .lineChecks = {},
+            .question =
+                u"如删除本单据，将会一并删除与本单据相关联的付款记录，\n\n确实要删除本单据【%1】吗？"_s,
+            .remove = &RemoveSalesReturn};
 
         s.billPrint = &SalesReturnBillPrint;
         s.printOne = {u"cgthmanage_print"_s, u"打印单个销售退货单"_s};

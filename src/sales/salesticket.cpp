@@ -26,8 +26,9 @@ Band band(BandKind kind, double height, std::initializer_list<TicketMemo> memos)
         m.font.size = t.points;
         m.text = QString::fromUtf16(t.text);
         m.format = QString::fromUtf16(t.format);
-        // The rules of "=" and "-" fill the width exactly; never break them.
-        m.wrap = !m.text.startsWith(u'=') && !m.text.startsWith(u'-');
+        // The rules of "=" and "-" fill the width exactly, and a label
+        // ("销售单号:") has just its own width: never break them.
+        m.wrap = !m.text.startsWith(u'=') && !m.text.startsWith(u'-') && !m.text.endsWith(u':');
         b.memos << m;
     }
     return b;
@@ -48,10 +49,10 @@ ReportTemplate SalesTicketLayout() {
              {{u"Meo_title", 4.2, 1.1, 50.0, 4.8, u"", 14},
               {u"Meo_title2", 4.2, 6.9, 50.0, 4.8, u"", 11},
               {u"Memo2", 4.2, 11.6, 50.0, 1.6, eq},
-              {u"Meo_date1", 4.2, 13.2, 17.5, 4.8, u"销售单号:"},
-              {u"Meo_xsdh", 21.7, 13.2, 32.8, 4.8, u""},
-              {u"Memo4", 4.2, 18.5, 17.5, 4.8, u"客户名称:"},
-              {u"Meo_khmc", 21.7, 18.5, 32.8, 4.8, u""}}),
+              {u"Meo_date1", 4.2, 13.2, 14.8, 4.8, u"销售单号:"},
+              {u"Meo_xsdh", 19.5, 13.2, 35.0, 4.8, u""},
+              {u"Memo4", 4.2, 18.5, 14.8, 4.8, u"客户名称:"},
+              {u"Meo_khmc", 19.5, 18.5, 35.0, 4.8, u""}}),
         band(BandKind::ColumnHeader, 7.1,
              {{u"Memo7", 4.2, 0.5, 50.0, 1.1, dash},
               {u"Memo5", 4.2, 1.6, 49.9, 4.8, u"商品名称  单价  数量 金额"},
@@ -68,10 +69,10 @@ ReportTemplate SalesTicketLayout() {
               {u"Meo_hjxf", 4.2, 1.6, 50.0, 4.8, u""},
               {u"Meo_xf_and_zl", 4.2, 6.9, 50.0, 4.8, u""},
               {u"Memo6", 4.2, 11.6, 50.0, 1.6, eq},
-              {u"Memo8", 4.2, 13.8, 14.0, 4.8, u"操作员:"},
-              {u"Meo_czy", 18.2, 13.8, 35.8, 4.8, u""},
-              {u"Meo_jsr1", 4.2, 19.1, 14.0, 4.8, u"经办人:"},
-              {u"Meo_jsr", 18.2, 19.1, 35.8, 4.8, u""},
+              {u"Memo8", 4.2, 13.8, 11.6, 4.8, u"操作员:"},
+              {u"Meo_czy", 16.3, 13.8, 37.7, 4.8, u""},
+              {u"Meo_jsr1", 4.2, 19.1, 11.6, 4.8, u"经办人:"},
+              {u"Meo_jsr", 16.3, 19.1, 37.7, 4.8, u""},
               {u"Meo_date", 4.2, 24.3, 50.0, 4.8, u""},
               {u"Meo_endstr1", 4.2, 29.6, 50.0, 4.8, u"", 10},
               {u"Meo_endstr2", 4.2, 34.9, 50.0, 4.8, u"", 10},

@@ -40,6 +40,6 @@ Tfrmkcdb_chinfo::Tfrmkcdb_chinfo(QWidget* parent) : BaseDialog(parent) {
 
 void Tfrmkcdb_chinfo::setSerials(const Goods& goods, const QString& warehouse, const QStringList& serials) {
     goods_.show(goods);
-    Lbl_ch->setText(u"【"_s + warehouse + u"】里的串号信息："_s);
+    Lbl_ch->setText(u"【%1】里的串号信息："_s.arg(warehouse));
     MeoCh->setPlainText(serials.join(u'\n'));
 }

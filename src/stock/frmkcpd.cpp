@@ -39,7 +39,9 @@ BillConfig makeStocktakingConfig() {
 
     c.boxes = {
         WarehouseBox({Warehouse, u"盘点仓库："_s, u"请选择要盘点的仓库！"_s, u"Meo_pdck"_s}),
-        EmployeeBox({Taker, u"盘 点 人："_s, u"请选择盘点人！"_s, u"Meo_pdr"_s}, u"盘点人"_s),
+        EmployeeBox(
+            {Taker, u"盘 点 人："_s, u"请选择盘点人！"_s, u"Meo_pdr"_s},
+            u"所填写的盘点人不存在！如果执意填写该盘点人，\n\n将影响到相关信息的准确，确定要这样吗？"_s),
     };
     c.pickLocks = {Warehouse};
     c.pickLocksAtOpen = true;
@@ -146,10 +148,10 @@ bool Tfrmkcpd::extraHeaderChecks(Check check) {
     const QStringList withSerials = StocktakingLinesWithSerials(DM->db(), lineIds(), nameText(Warehouse));
     if (withSerials.isEmpty())
         return true;
-    return Msg::yesNo(u"以下盘点商品有手机串号：\r\n"_s + withSerials.join(u"\r\n"_s) +
-                          u"\r\n\r\n执行盘点只调整库存数量，不会增减手机串号，请另行核对这些商品的串号。"_s +
-                          u"确定要执行盘点吗？"_s,
-                      u"提示"_s, Msg::Icon::Warning);
+    return Msg::yesNo(
+        u"以下盘点商品有手机串号：\r\n%1\r\n\r\n执行盘点只调整库存数量，不会增减手机串号，请另行核对这些商品的串号。确定要执行盘点吗？"_s
+            .arg(withSerials.join(u"\r\n"_s)),
+        u"提示"_s, Msg::Icon::Warning);
 }
 
 void Tfrmkcpd::saveBill(const QList<qint64>& ids) {

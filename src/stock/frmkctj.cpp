@@ -257,8 +257,8 @@ void Tfrmkctj_cbj::save() {
         EdtCbj->setFocus();
         return;
     }
-    if (!Msg::yesNo(u"确实要该商品将成本价由原来的【"_s + Lblcbj->text() + u"】元调整为现在的【"_s + typed +
-                    u"】吗？"_s))
+    if (!Msg::yesNo(
+            u"确实要该商品将成本价由原来的【%1】元调整为现在的【%2】吗？"_s.arg(Lblcbj->text(), typed)))
         return;
     const bool done = Msg::guard([&] {
         HourglassGuard hourglass;

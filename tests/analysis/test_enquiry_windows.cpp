@@ -10,6 +10,7 @@
 #include "kit/report/reportpreview.h"
 #include "support/support.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -163,6 +164,75 @@ TEST_F(EnquiryWindowTest, EmployeeSalesListFollowsItsCurrentBillAndPrintsIt) {
     auto* grid = Find<DataGrid>(w.get(), u"DBGridEh1"_s);
     EXPECT_EQ(grid->model()->data(grid->model()->index(1, 0), Qt::ForegroundRole).value<QColor>(),
               QColor(255, 0, 0));
+}
+
+// The rankings and the account pages print their rows without a count;
+// the employee bill enquiry reprints a sales-out bill without its type.
+TEST_F(EnquiryWindowTest, PrintsFillOnlyTheMemosTheyOwn) {
+    QString count = u"unset"_s, company;
+    auto capture = [&](QDialog& d) {
+        Report& r = qobject_cast<ReportPreview*>(&d)->report();
+        count = r.memoText(u"Meo_hj");
+        company = r.memoText(u"Meo_Name");
+    };
+    {
+        auto w = open<Tfrmkhxs_index>();
+        modals.then(capture);
+        Click(Find(w.get(), u"TBtnPrint"_s));
+        EXPECT_EQ(count, QString());
+        EXPECT_TRUE(company.startsWith(u"制表单位："_s));
+    }
+    {
+        KhBillFromMenu = false;
+        auto w = std::make_unique<Tfrmkhxs_bill_info>();
+        w->showParty(u"甲"_s, 1, true);
+        w->show();
+        Settle();
+        ASSERT_EQ(w->pages()->currentIndex(), 1);
+        QWidget* print = nullptr;
+        for (auto* b : w->pages()->currentWidget()->findChildren<QWidget*>())
+            if (b->objectName().startsWith(u"TBtnPrint"_s))
+                print = b;
+        ASSERT_NE(print, nullptr);
+        count = u"unset"_s;
+        modals.then(capture);
+        Click(print);
+        EXPECT_EQ(count, QString());
+    }
+    {
+        auto w = open<Tfrmygxs_bill_info>();
+        DM->FDQuery1->setCurrent(1); // XS2, a sales-out bill
+        QString type;
+        modals.then(
+            [&](QDialog& d) { type = qobject_cast<ReportPreview*>(&d)->report().memoText(u"Meo_xslx"); });
+        Find<QAction>(w.get(), u"pop_ygxs_bill_info_print_single"_s)->trigger();
+        EXPECT_EQ(type, u"-----"_s);
+    }
+    EXPECT_TRUE(modals.done());
+}
+
+// A sales-out template with a label before the type: the dashes run across
+// both places and the label goes.
+TEST(EmployeeBillPrint, TheTypesDashesTakeTheLabelsPlace) {
+    Report r;
+    r.loadFromText(uR"([report]
+title = "t"
+[page]
+size = A4
+[band title]
+height = 20
+[memo Memo15]
+rect = 150 10 18 6
+text = "销售类型："
+[memo Meo_xslx]
+rect = 168 10 32 6
+text = ""
+)"_s);
+    NoSalesTypeOnBill(r);
+    EXPECT_FALSE(r.hasMemo(u"Memo15"));
+    ASSERT_TRUE(r.hasMemo(u"Meo_xslx"));
+    EXPECT_EQ(r.layout().findMemo(u"Meo_xslx")->rect, QRectF(150, 10, 50, 6));
+    EXPECT_EQ(r.memoText(u"Meo_xslx"), u"-----"_s);
 }
 
 TEST_F(EnquiryWindowTest, AQuoteInEverySearchBoxIsSearchedForWithoutAnError) {

@@ -278,6 +278,29 @@ TEST_F(ReceiptWindowTest, ClosingWithYesStopsAtAFailedCheckAndKeepsTheWindow) {
     window->close();
 }
 
+// Yes to the close question runs the finish's checks in the finish's order:
+// a serial twice is named before a part paid above the total.
+TEST_F(ReceiptWindowTest, ClosingWithYesChecksInTheFinishOrder) {
+    open();
+    header();
+    draft(u"P1"_s, u"1000"_s, 1, u"SN1"_s);
+    draft(u"P1"_s, u"1000"_s, 1, u"SN1"_s);
+    find<QLabel>(u"Lblyifu"_s)->setText(u"5000"_s);
+    messages.clear();
+    click(u"BtnSure"_s);
+    const QStringList finish = messages.texts();
+    EXPECT_EQ(finish, QStringList{u"选择的入库商品中有重复串号：SN1，请检查！"_s});
+
+    messages.clear();
+    messages.answer(Msg::Answer::Yes);
+    window->close();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(messages.texts(), QStringList{u"当前入库单据还未保存，是否要保存？"_s} + finish);
+    EXPECT_TRUE(modals.opened().isEmpty());
+    messages.answer(Msg::Answer::No);
+    window->close();
+}
+
 TEST_F(ReceiptWindowTest, APartPaidAboveTheTotalIsRefused) {
     open();
     header();

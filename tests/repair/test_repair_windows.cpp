@@ -6,6 +6,7 @@
 #include "repair/frmwxsl.h"
 #include "repair/frmwxsl_js.h"
 #include "repair/frmwxsl_sf.h"
+#include "repair/frmwxsl_sf_info.h"
 #include "repair/frmwxsl_sl.h"
 #include "repair/logic/repair.h"
 #include "support/support.h"
@@ -182,6 +183,23 @@ TEST_F(RepairWindowTest, PickUpStoresTheExactTotalShowsWhatIsToPayAndPrintsTheSh
         Click(find(list.get(), QString::fromUtf16(button)));
     EXPECT_EQ(messages.texts(), QStringList({u"该维修单客户已取机结算，不能再收费！"_s,
                                              u"该维修单已经修完，客户已取机结算！"_s}));
+}
+
+TEST_F(RepairWindowTest, ChargeRecordsPrintWithTheirCaptionAndNoCount) {
+    order(u"WX201810090001"_s, "0", {"80", "20"});
+    Tfrmwxsl_sf_info charges;
+    charges.show();
+    Settle();
+    QString title, count = u"unset"_s;
+    modals.then([&](QDialog& d) {
+        Report& r = qobject_cast<ReportPreview*>(&d)->report();
+        title = r.memoText(u"Meo_title");
+        count = r.memoText(u"Meo_hj");
+    });
+    Click(find(&charges, u"TBtnPrint"_s));
+    EXPECT_TRUE(modals.done());
+    EXPECT_EQ(title, charges.windowTitle());
+    EXPECT_EQ(count, QString());
 }
 
 TEST_F(RepairWindowTest, DeletingAnOrderTakesItsLinesAndTheDetailFollows) {

@@ -114,6 +114,41 @@ TEST(SalesTicket, PrintsTheSaleAndItsAmounts) {
     EXPECT_EQ(ticket.layout().page.size, QSizeF(58, 297));
 }
 
+// The labels and values of the ticket's head and foot sit where the ticket
+// paper expects them, and each label prints on one line in its narrow box.
+TEST(SalesTicket, HeadAndFootMemosKeepTheirPlaces) {
+    const ReportTemplate layout = SalesTicketLayout();
+    const struct {
+        const char16_t* name;
+        QRectF rect;
+    } memos[] = {
+        {u"Meo_date1", {4.2, 13.2, 14.8, 4.8}}, {u"Meo_xsdh", {19.5, 13.2, 35.0, 4.8}},
+        {u"Memo4", {4.2, 18.5, 14.8, 4.8}},     {u"Meo_khmc", {19.5, 18.5, 35.0, 4.8}},
+        {u"Memo8", {4.2, 13.8, 11.6, 4.8}},     {u"Meo_czy", {16.3, 13.8, 37.7, 4.8}},
+        {u"Meo_jsr1", {4.2, 19.1, 11.6, 4.8}},  {u"Meo_jsr", {16.3, 19.1, 37.7, 4.8}},
+    };
+    for (const auto& m : memos) {
+        const Memo* memo = layout.findMemo(m.name);
+        ASSERT_NE(memo, nullptr);
+        EXPECT_EQ(memo->rect, m.rect) << QString::fromUtf16(m.name).toStdString();
+    }
+
+    TempProgram program;
+    program.db().exec(u"insert into temp_xsinfo (xsid, spbh, spmc, dj, sl, zk, zje, ch_id) values "
+                      u"('XS201810080001', 'G1', '耳机', 20, 1, 100, 20, '')"_s);
+    DataSet lines(program.db());
+    lines.open(PosLinesSql, {u"XS201810080001"_s});
+    Report ticket = SalesTicketReport(program.db(),
+                                      {u"XS201810080001"_s, u"王五"_s, u"张三"_s, u"系统管理员"_s,
+                                       u"2018-10-08 09:30:00"_s, 1, u"20.00"_s, Currency(20), u"0.00"_s},
+                                      lines);
+    ticket.prepare();
+    ASSERT_EQ(ticket.pageCount(), 1);
+    const QString text = ticket.pageText(0);
+    for (const QString& label : {u"销售单号:"_s, u"客户名称:"_s, u"操作员:"_s, u"经办人:"_s})
+        EXPECT_TRUE(text.contains(label)) << label.toStdString() << "\n" << text.toStdString();
+}
+
 TEST_F(PosTest, OpensFromTheRegistryOnTheDaysNextNumber) {
     RegisterSalesWindows();
     std::unique_ptr<QDialog> made(CreateWindow(u"Tfrmxsck_pos"_s, nullptr));

@@ -45,27 +45,35 @@ std::optional<QString> LengthTooLong(const QString& typed, bool goods) {
 }
 
 std::optional<NumberingRefusal> CheckNumberingRules(const NumberingRules& r) {
+    // Each number's refusals, whole: no length, not whole, above 10, 0, prefix too long.
     struct Part {
         const QString& length;
         const QString& prefix;
-        QString what, lengthBox, prefixBox;
+        QString lengthBox, prefixBox;
+        QString missing, notWhole, tooLong, zero, prefixTooLong;
     };
     const Part parts[] = {
-        {r.goodsLength, r.goodsPrefix, u"商品编号"_s, u"Edtspbh_len"_s, u"Edtspbh_first"_s},
-        {r.staffLength, r.staffPrefix, u"员工工号"_s, u"Edtyggh_len"_s, u"Edtyggh_first"_s},
+        {r.goodsLength, r.goodsPrefix, u"Edtspbh_len"_s, u"Edtspbh_first"_s,
+         u"请输入商品编号的自动编号位数！"_s, u"商品编号的自动编号位数必须为整数！"_s,
+         u"商品编号的自动编号位数最多只能到10位！"_s, u"商品编号的自动编号位数不能为0！"_s,
+         u"商品编号的编号前缀字符最多只能10个字符！"_s},
+        {r.staffLength, r.staffPrefix, u"Edtyggh_len"_s, u"Edtyggh_first"_s,
+         u"请输入员工工号的自动编号位数！"_s, u"员工工号的自动编号位数必须为整数！"_s,
+         u"员工工号的自动编号位数最多只能到10位！"_s, u"员工工号的自动编号位数不能为0！"_s,
+         u"员工工号的编号前缀字符最多只能10个字符！"_s},
     };
     for (const Part& p : parts) {
         const auto n = wholeNumber(p.length);
         if (!n)
-            return NumberingRefusal{u"请输入%1的自动编号位数！"_s.arg(p.what), false, p.lengthBox};
+            return NumberingRefusal{p.missing, false, p.lengthBox};
         if (*n < 0)
-            return NumberingRefusal{u"%1的自动编号位数必须为整数！"_s.arg(p.what), false, p.lengthBox};
+            return NumberingRefusal{p.notWhole, false, p.lengthBox};
         if (*n > 10)
-            return NumberingRefusal{u"%1的自动编号位数最多只能到10位！"_s.arg(p.what), false, p.lengthBox};
+            return NumberingRefusal{p.tooLong, false, p.lengthBox};
         if (*n == 0)
-            return NumberingRefusal{u"%1的自动编号位数不能为0！"_s.arg(p.what), true, p.lengthBox};
+            return NumberingRefusal{p.zero, true, p.lengthBox};
         if (p.prefix.trimmed().size() > 10)
-            return NumberingRefusal{u"%1的编号前缀字符最多只能10个字符！"_s.arg(p.what), false, p.prefixBox};
+            return NumberingRefusal{p.prefixTooLong, false, p.prefixBox};
     }
     return std::nullopt;
 }

@@ -334,27 +334,28 @@ QDateTime sTerm(int y, int n) {
 }
 
 QString GetJQ(const QDate& TheDate) {
-    const int m = TheDate.month();
-    for (int n : {2 * m - 2, 2 * m - 1})
-        if (sTerm(TheDate.year(), n).date() == TheDate)
-            return SolarTermName(n);
-    return {};
+    const int n = SolarTermOn(TheDate);
+    return n < 0 ? QString() : SolarTermName(n);
 }
 
 TGzDate GetGZ(const QDate& TheDate) {
+    TGzDate gz;
+    gz.Day = static_cast<int>(QDate(1900, 1, 1).daysTo(TheDate)) + 10;
+    if (const auto byTerms = StemBranchByTerms(TheDate)) {
+        gz.Year = byTerms->year;
+        gz.Month = byTerms->month;
+        return gz;
+    }
+    // Beyond the term table (the grid's last days of 2100 run into 2101) the mean-year rule.
     const int y = TheDate.year();
     const int m = TheDate.month();
     const QDateTime t = sTerm(y, 2 * m - 2);
-    const QDateTime midnight(TheDate, QTime(0, 0), Qt::UTC);
-    TGzDate gz;
     gz.Year = y - 1900 + 36;
-    // The year turns at 立春, the first term of February.
-    if (m == 1 || (m == 2 && midnight < t))
+    if (m == 1 || (m == 2 && QDateTime(TheDate, QTime(0, 0), Qt::UTC) < t))
         --gz.Year;
     gz.Month = (y - 1900) * 12 + m + 11;
     if (TheDate >= t.date())
         ++gz.Month;
-    gz.Day = static_cast<int>(QDate(1900, 1, 1).daysTo(TheDate)) + 10;
     return gz;
 }
 

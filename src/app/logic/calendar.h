@@ -1,8 +1,9 @@
 #pragma once
 // What the perpetual calendar knows: lunar dates from 1900-01-31 to 2100-12-31 (the same
-// official months as the status bar's lunar date, in a table of their own), solar terms by
-// their mean minutes, stem-branch dates, the text forms of a lunar date, week numbers and the
-// festival lists. The calendar control draws from it; nothing here touches a widget.
+// official months as the status bar's lunar date, in a table of their own), solar terms and the
+// stem-branch months and years they divide from the status bar's term table, stem-branch dates, the text
+// forms of a lunar date, week numbers and the festival lists. The calendar control draws from it; nothing
+// here touches a widget.
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -77,11 +78,13 @@ int DaysOfLunarYear(int y);
 // All zeros before 1900-01-31 and from 2101-01-01 on.
 THzDate ToLunar(const QDate& TheDate);
 
-// Moment of solar term n (0 小寒 .. 23 冬至) of calendar year y, by the mean-year rule.
+// Moment of solar term n (0 小寒 .. 23 冬至) of calendar year y, by the mean-year rule: an
+// approximation, a day off for some terms; the days shown come from the term table.
 QDateTime sTerm(int y, int n);
-// Name of the solar term on the date, or empty.
+// Name of the solar term on the date by the term table (1900..2100), or empty.
 QString GetJQ(const QDate& TheDate);
-// Valid from 1900-01-01 on.
+// Valid from 1900-01-01 on. Year and month are counted by the term table's days of 立春 and of
+// each month's first term; after 2100 by the mean-year rule.
 TGzDate GetGZ(const QDate& TheDate);
 QString cyclical(int num);
 QString GetAnimal(int y);

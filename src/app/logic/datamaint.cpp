@@ -197,14 +197,14 @@ QString RestoreDatabase(TDM& dm, const QString& source, const QString& databaseF
         CheckDatabaseFile(incoming, password);
     } catch (const BackupError& e) {
         QFile::remove(incoming);
-        throw BackupError(e.text() + u"\r\r数据恢复失败，现在的数据文件保持不变。"_s);
+        throw BackupError(u"%1\r\r数据恢复失败，现在的数据文件保持不变。"_s.arg(e.text()));
     }
     if (dm.connected())
         dm.disconnect();
     auto giveUp = [&](const QString& why) {
         QFile::remove(incoming);
         dm.connect();
-        return BackupError(why + u"\r\r数据恢复失败，现在的数据文件保持不变。"_s);
+        return BackupError(u"%1\r\r数据恢复失败，现在的数据文件保持不变。"_s.arg(why));
     };
     // The previous file stays reachable under a second name until the
     // restored one has passed its check in place.
@@ -228,7 +228,7 @@ QString RestoreDatabase(TDM& dm, const QString& source, const QString& databaseF
     } catch (const BackupError& e) {
         renameOver(previous, databaseFile);
         dm.connect();
-        throw BackupError(e.text() + u"\r\r数据恢复失败，原来的数据文件已放回。"_s);
+        throw BackupError(u"%1\r\r数据恢复失败，原来的数据文件已放回。"_s.arg(e.text()));
     }
     QFile::remove(previous);
     syncFolder(folderOf(databaseFile));

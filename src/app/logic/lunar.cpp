@@ -12,6 +12,9 @@ namespace {
 
 constexpr int FirstYear = 1900;
 constexpr int LastYear = 2056;
+// The solar terms reach further than the lunar months: the perpetual calendar shows them to 2100.
+constexpr int LastTermYear = 2100;
+static_assert(sizeof(SolarTermTable) == (LastTermYear - FirstYear + 1) * 12);
 
 constexpr std::array<QStringView, 10> Stems = {u"甲", u"乙", u"丙", u"丁", u"戊",
                                                u"己", u"庚", u"辛", u"壬", u"癸"};
@@ -302,10 +305,11 @@ int lunarDayNumber(int y, int m, int d, bool leap) {
     return n + d - 1;
 }
 
-// Index into SolarTerms of the term falling on the date, or -1.
-int solarTermOf(const QDate& date) {
+} // namespace
+
+int SolarTermOn(const QDate& date) {
     const int y = date.year();
-    if (y < FirstYear || y > LastYear)
+    if (y < FirstYear || y > LastTermYear)
         return -1;
     const int b = SolarTermTable[(y - FirstYear) * 12 + date.month() - 1];
     if (date.day() == 15 - (b >> 4))
@@ -315,10 +319,26 @@ int solarTermOf(const QDate& date) {
     return -1;
 }
 
+namespace {
 // Day of the first term (小寒, 立春, 惊蛰, ...) of a calendar month in range.
 int firstTermDay(int y, int m) {
     return 15 - (SolarTermTable[(y - FirstYear) * 12 + m - 1] >> 4);
 }
+} // namespace
+
+std::optional<TermStemBranch> StemBranchByTerms(const QDate& date) {
+    const int y = date.year();
+    if (y < FirstYear || y > LastTermYear)
+        return std::nullopt;
+    // The month runs from the first term of a calendar month (小寒, 立春, 惊蛰, ...) to the next;
+    // 1900's 小寒 month is 丁丑 (13).
+    const int m = date.day() >= firstTermDay(y, date.month()) ? date.month() : date.month() - 1;
+    // The year turns on the day of 立春; 1900 is 庚子 (36).
+    const bool beforeSpring = date.month() < 2 || (date.month() == 2 && date.day() < firstTermDay(y, 2));
+    return TermStemBranch{(beforeSpring ? y - 1 : y) - FirstYear + 36, (y - FirstYear) * 12 + 12 + m};
+}
+
+namespace {
 
 QString stemBranch(int k) {
     return Stems[static_cast<size_t>(positiveMod(k, 10))].toString() +
@@ -412,28 +432,18 @@ void TLunarDate::computeNames() {
     FcDay = stemBranch(t + 8);
 
     const int y = date.year();
-    // Counting by terms needs the terms of the date's own year; the last days of lunar 2056 fall in
-    // 2057, beyond the table, and keep the names counted by months.
-    if (FBookOfChanges && y >= FirstYear && y <= LastYear) {
-        // The month runs from the first term of a calendar month (小寒, 立春, 惊蛰, ...) to the next.
-        int j = date.day() >= firstTermDay(y, date.month()) ? date.month() : date.month() - 1;
-        int y2 = y;
-        if (j == 0) {
-            j = 12;
-            y2 = y - 1;
-        }
-        FcMonth = stemBranch((y2 - FirstYear) * 12 + 12 + j);
-        const bool beforeSpring = date.month() < 2 || (date.month() == 2 && date.day() < firstTermDay(y, 2));
-        const int y3 = beforeSpring ? y - 1 : y;
-        FcYear = yearName(y3);
-        FAnimlYear = Animals[static_cast<size_t>(positiveMod(y3 + 8, 12))].toString();
+    // Counting by terms needs the terms of the date's own year, which the table holds to 2100.
+    if (const auto gz = FBookOfChanges ? StemBranchByTerms(date) : std::nullopt) {
+        FcMonth = stemBranch(gz->month);
+        FcYear = stemBranch(gz->year);
+        FAnimlYear = Animals[static_cast<size_t>(positiveMod(gz->year, 12))].toString();
     } else {
         FcMonth = stemBranch((FlYear - FirstYear) * 12 + FlMonth + 13);
         FcYear = yearName(FlYear);
         FAnimlYear = Animals[static_cast<size_t>(positiveMod(FlYear + 8, 12))].toString();
     }
 
-    const int term = solarTermOf(date);
+    const int term = SolarTermOn(date);
     FSolarTerm = term < 0 ? QString() : SolarTerms[static_cast<size_t>(term)].toString();
 }
 
@@ -642,7 +652,7 @@ void TTransDate::computeFeast() {
         const QDate from(y, 3, 16);
         for (int i = 0; i < 36; ++i) {
             const QDate day = from.addDays(i);
-            if (solarTermOf(day) != 5)
+            if (SolarTermOn(day) != 5)
                 continue;
             TLunarDate lunar;
             DateToLunarDate(day, lunar);

@@ -105,9 +105,9 @@ std::optional<Currency> moneyOf(const QString& text) {
     return m.captured(1) == u"-"_s ? -amount : amount;
 }
 
-QString fault(int dataRow, const QString& ending) {
-    // The header is spreadsheet row 1.
-    return u"要导入的EXCEL数据中，第"_s + QString::number(dataRow + 1) + ending;
+// `message` names the spreadsheet row as %1; the header is row 1.
+QString fault(int dataRow, const QString& message) {
+    return message.arg(dataRow + 1);
 }
 
 struct Required {
@@ -124,18 +124,19 @@ const Required RequiredColumns[] = {
 };
 
 QString checkCell(Db& db, Field field, const QString& v, int row, QHash<QString, int>& codesSeen) {
-    auto money = [&](const QString& what) -> QString {
+    // The two refusals of a money or a whole-number column: empty, and not a number.
+    auto money = [&](const QString& empty, const QString& notMoney) -> QString {
         if (v.isEmpty())
-            return fault(row, u"行的"_s + what + u"栏为空，不能导入！"_s);
+            return fault(row, empty);
         if (!moneyOf(v))
-            return fault(row, u"行的"_s + what + u"格式不是货币型数据！"_s);
+            return fault(row, notMoney);
         return {};
     };
-    auto limit = [&](const QString& what) -> QString {
+    auto limit = [&](const QString& empty, const QString& notWhole) -> QString {
         if (v.isEmpty())
-            return fault(row, u"行的"_s + what + u"栏为空，不能导入！"_s);
+            return fault(row, empty);
         if (!integer(v))
-            return fault(row, u"行的"_s + what + u"格式不是整数型数据！"_s);
+            return fault(row, notWhole);
         return {};
     };
     switch (field) {
@@ -143,37 +144,45 @@ QString checkCell(Db& db, Field field, const QString& v, int row, QHash<QString,
         if (v.isEmpty())
             return {};
         if (CountSubStr(v, u"'"_s) > 0)
-            return fault(row, u"行的商品编号中出现了引号，不能导入！"_s);
+            return fault(row, u"要导入的EXCEL数据中，第%1行的商品编号中出现了引号，不能导入！"_s);
         if (db.count(u"select count(*) as bh_count from kcxx where spbh=?"_s, {v}) > 0)
-            return fault(row, u"行的商品编号在数据库中重复，请检查！"_s);
+            return fault(row, u"要导入的EXCEL数据中，第%1行的商品编号在数据库中重复，请检查！"_s);
         if (const auto it = codesSeen.constFind(v); it != codesSeen.cend())
-            return u"要导入的EXCEL数据中，第"_s + QString::number(*it + 1) + u"行和第"_s +
-                   QString::number(row + 1) + u"行的商品编号重复，请检查！"_s;
+            return u"要导入的EXCEL数据中，第%1行和第%2行的商品编号重复，请检查！"_s.arg(*it + 1).arg(row + 1);
         codesSeen.insert(v, row);
         return {};
     case Field::Name:
-        return v.isEmpty() ? fault(row, u"行的商品名称栏为空，不能导入！"_s) : QString();
+        return v.isEmpty() ? fault(row, u"要导入的EXCEL数据中，第%1行的商品名称栏为空，不能导入！"_s)
+                           : QString();
     case Field::Warranty:
-        return !v.isEmpty() && !integer(v) ? fault(row, u"行的保修时间必须为整数型！"_s) : QString();
+        return !v.isEmpty() && !integer(v)
+                   ? fault(row, u"要导入的EXCEL数据中，第%1行的保修时间必须为整数型！"_s)
+                   : QString();
     case Field::Category:
         if (v.isEmpty())
-            return fault(row, u"行的类别名称栏为空，不能导入！"_s);
+            return fault(row, u"要导入的EXCEL数据中，第%1行的类别名称栏为空，不能导入！"_s);
         if (CountSubStr(v, u"'"_s) > 0)
-            return fault(row, u"行的类别名称中出现了引号，不能导入！"_s);
+            return fault(row, u"要导入的EXCEL数据中，第%1行的类别名称中出现了引号，不能导入！"_s);
         if (db.count(u"select count(*) as lb_count from splb where lb_name=?"_s, {v}) == 0)
-            return fault(row,
-                         u"行的类别名称不存在！\r\r将无法得到其提成信息，请先在软件中录入该类别名称："_s + v);
+            return u"要导入的EXCEL数据中，第%1行的类别名称不存在！\r\r将无法得到其提成信息，请先在软件中录入该类别名称：%2"_s
+                .arg(row + 1)
+                .arg(v);
         return {};
     case Field::Cost:
-        return money(u"预设进价"_s);
+        return money(u"要导入的EXCEL数据中，第%1行的预设进价栏为空，不能导入！"_s,
+                     u"要导入的EXCEL数据中，第%1行的预设进价格式不是货币型数据！"_s);
     case Field::Retail:
-        return money(u"预设售价"_s);
+        return money(u"要导入的EXCEL数据中，第%1行的预设售价栏为空，不能导入！"_s,
+                     u"要导入的EXCEL数据中，第%1行的预设售价格式不是货币型数据！"_s);
     case Field::Wholesale:
-        return money(u"预设批发价"_s);
+        return money(u"要导入的EXCEL数据中，第%1行的预设批发价栏为空，不能导入！"_s,
+                     u"要导入的EXCEL数据中，第%1行的预设批发价格式不是货币型数据！"_s);
     case Field::Upper:
-        return limit(u"库存上限"_s);
+        return limit(u"要导入的EXCEL数据中，第%1行的库存上限栏为空，不能导入！"_s,
+                     u"要导入的EXCEL数据中，第%1行的库存上限格式不是整数型数据！"_s);
     case Field::Lower:
-        return limit(u"库存下限"_s);
+        return limit(u"要导入的EXCEL数据中，第%1行的库存下限栏为空，不能导入！"_s,
+                     u"要导入的EXCEL数据中，第%1行的库存下限格式不是整数型数据！"_s);
     default:
         return {};
     }

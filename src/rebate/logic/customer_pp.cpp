@@ -16,8 +16,7 @@ const PpPartyTables Customers{u"khmc",
                               CustomerPaymentNo,
                               CustomerPaymentBooks,
                               CustomerNegativeTotalOnAccount,
-                              CustomerPartAboveTotal,
-                              u"请选择支付方式！"};
+                              CustomerPartAboveTotal};
 
 // Neither bill checks the stock: a customer may be protected on more than
 // the shop holds now.
@@ -35,7 +34,8 @@ const PpBillTables PriceProtection{Customers,
                                    false,
                                    u"价保手机数量不能为0！",
                                    u"还没有选择要价保的明细商品！",
-                                   u"商品编号：%1，名称：%2 \r\r已经选中了，请直接修改其价保信息！"};
+                                   u"商品编号：%1，名称：%2 \r\r已经选中了，请直接修改其价保信息！",
+                                   u"请选择支付方式！"};
 const PpBillTables Rebate{Customers,
                           CustomerRebateDrafts,
                           CustomerRebateNo,
@@ -50,7 +50,8 @@ const PpBillTables Rebate{Customers,
                           false,
                           u"返利手机数量不能为0！",
                           u"还没有选择要返利的明细商品！",
-                          u"商品编号：%1，名称：%2 \r\r已经选中了，请直接修改其返利信息！"};
+                          u"商品编号：%1，名称：%2 \r\r已经选中了，请直接修改其返利信息！",
+                          u"请选择付款方式！"};
 
 } // namespace
 

@@ -19,10 +19,11 @@ struct PpLine {
 // sign (a price rise settled at once). On account a total below zero could
 // never be settled, and a part settled now is checked against any total,
 // 0 included; an account left with nothing open is cash.
-std::pair<QString, BillMoney> splitMoney(const PpPartyTables& side, const QString& mode, const QString& part,
+std::pair<QString, BillMoney> splitMoney(const PpBillTables& bill, const QString& mode, const QString& part,
                                          Currency total) {
+    const PpPartyTables& side = bill.side;
     if (mode != PayCash && mode != PayOnAccount)
-        throw SaveRefused(QString::fromUtf16(side.noMode));
+        throw SaveRefused(QString::fromUtf16(bill.noMode));
     if (mode == PayOnAccount) {
         if (total < Currency())
             throw SaveRefused(side.negativeOnAccount, u"提示"_s, SaveRefused::Kind::Warning);
@@ -74,7 +75,7 @@ PpBillSaved SavePpBill(Db& db, const PpBillTables& bill, const PpBillHeader& h) 
     }
     if (lines.isEmpty())
         throw SaveRefused(QString::fromUtf16(bill.noLines));
-    const auto [mode, money] = splitMoney(side, h.mode.trimmed(), h.partText, total);
+    const auto [mode, money] = splitMoney(bill, h.mode.trimmed(), h.partText, total);
 
     PpBillSaved saved;
     saved.total = total;

@@ -25,7 +25,6 @@ struct PpPartyTables {
     const DueBooks& books;
     const QString& negativeOnAccount;
     const QString& partAboveTotal;
-    const char16_t* noMode;
 };
 
 // What sets one bill apart on its side.
@@ -42,6 +41,7 @@ struct PpBillTables {
     const char16_t* zeroQuantity;
     const char16_t* noLines;
     const char16_t* picked; // %1 code, %2 name: the goods are in the bill already
+    const char16_t* noMode; // the header has no payment mode
 };
 
 PpBillSaved SavePpBill(Db& db, const PpBillTables& bill, const PpBillHeader& header);

@@ -16,8 +16,7 @@ const PpPartyTables Suppliers{u"ghsmc",
                               SupplierRefundNo,
                               SupplierRefundBooks,
                               NegativeTotalOnAccount,
-                              PartAboveTotal,
-                              u"请选择退款方式！"};
+                              PartAboveTotal};
 
 const PpBillTables PriceProtection{Suppliers,
                                    SupplierPriceProtectionDrafts,
@@ -33,7 +32,8 @@ const PpBillTables PriceProtection{Suppliers,
                                    true,
                                    u"价保数量不能为0！",
                                    u"还没有选择要价保的明细商品！",
-                                   u"商品编号：%1，名称：%2 \r\r已经选中了，请直接修改其价保信息！"};
+                                   u"商品编号：%1，名称：%2 \r\r已经选中了，请直接修改其价保信息！",
+                                   u"请选择退款方式！"};
 const PpBillTables Rebate{Suppliers,
                           SupplierRebateDrafts,
                           SupplierRebateNo,
@@ -48,7 +48,8 @@ const PpBillTables Rebate{Suppliers,
                           false,
                           u"返利手机数量不能为0！",
                           u"还没有选择要返利的明细商品！",
-                          u"商品编号：%1，名称：%2 \r\r已经选中了，请直接修改其返利信息！"};
+                          u"商品编号：%1，名称：%2 \r\r已经选中了，请直接修改其返利信息！",
+                          u"请选择退款方式！"};
 
 } // namespace
 

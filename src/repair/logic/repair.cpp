@@ -136,14 +136,15 @@ QString BalanceHint(Currency balance) {
 }
 
 QString PickUpQuestion(const PickUpFigures& f) {
-    const QString head =
-        u"总维修费【%1】元，预收维修费〖%2〗元，"_s.arg(f.total.toString2(), f.prepaid.toString2());
+    const QString total = f.total.toString2(), prepaid = f.prepaid.toString2();
     const Currency b = f.balance();
     if (b > Currency())
-        return head + u"需退还顾客〖%1〗元，是否确认？"_s.arg(b.toString2());
+        return u"总维修费【%1】元，预收维修费〖%2〗元，需退还顾客〖%3〗元，是否确认？"_s.arg(total, prepaid,
+                                                                                             b.toString2());
     if (b < Currency())
-        return head + u"需再补交〖%1〗元，是否确认？"_s.arg((-b).toString2());
-    return head + u"结余金额 0.00 元，是否确认？"_s;
+        return u"总维修费【%1】元，预收维修费〖%2〗元，需再补交〖%3〗元，是否确认？"_s.arg(total, prepaid,
+                                                                                           (-b).toString2());
+    return u"总维修费【%1】元，预收维修费〖%2〗元，结余金额 0.00 元，是否确认？"_s.arg(total, prepaid);
 }
 
 PickUpFigures SettlePickUp(Db& db, qint64 id, const QDate& date, const QString& handler) {

@@ -39,9 +39,10 @@ const BillTables SalesReturns{.header = u"xsthd",
                               .account = CustomerPayables};
 
 SaveRefused returnedAlready(const StockMove& m) {
-    return SaveRefused(u"商品编号："_s + m.spbh + u"，商品名称："_s + m.spmc + u" 已产生了销售退货业务，"_s +
-                           u"\n\n"_s + u"暂时不能删除与该商品相关的销售出库单！"_s,
-                       u"提示"_s, SaveRefused::Kind::Error);
+    return SaveRefused(
+        u"商品编号：%1，商品名称：%2 已产生了销售退货业务，\n\n暂时不能删除与该商品相关的销售出库单！"_s.arg(
+            m.spbh, m.spmc),
+        u"提示"_s, SaveRefused::Kind::Error);
 }
 
 // Whatever came back of the sale shows in its returnable lines: a serial's

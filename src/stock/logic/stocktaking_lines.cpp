@@ -21,9 +21,9 @@ qint64 addStocktakingDraft(Db& db, const StocktakingPick& p) {
     refuseNegative(p.counted);
     if (db.count(u"select count(*) as PD_Count from pddinfo where pddh_bak=? and spbh=? and ghs=?"_s,
                  {p.draftKey, p.spbh, p.ghs}) > 0)
-        throw SaveRefused(u"商品编号："_s + p.spbh + u"，名称："_s + p.spmc + u" \r\n\r\n"_s +
-                              u"已经选中了，请直接修改其盘点数量！"_s,
-                          u"提醒"_s, SaveRefused::Kind::Warning);
+        throw SaveRefused(
+            u"商品编号：%1，名称：%2 \r\n\r\n已经选中了，请直接修改其盘点数量！"_s.arg(p.spbh, p.spmc),
+            u"提醒"_s, SaveRefused::Kind::Warning);
     const StocktakingCount c = CountOf(p.cost, p.book, p.counted);
     db.exec(
         u"insert into pddinfo (pddh, pddh_bak, ck, spbh, spmc, peijian, ys, dw, cd, ghs, cbj, kcsl, pdsl, "

@@ -70,14 +70,30 @@ TEST(CalendarLunar, TableRowsAndTheEndsOfTheRange) {
     EXPECT_EQ(Calendar::ToLunar(QDate(2019, 3, 20)), (THzDate{2019, 2, 14, false}));
 }
 
-TEST(CalendarTerms, TheMeanYearRuleGivesTheDayOfEachTerm) {
+TEST(CalendarTerms, TheTermTableGivesTheDayOfEachTerm) {
     struct Case {
         QDate day;
         QString term;
     } cases[] = {
-        {QDate(2019, 1, 5), u"小寒"_s},  {QDate(2019, 1, 20), u"大寒"_s}, {QDate(2019, 2, 4), u"立春"_s},
-        {QDate(2019, 3, 21), u"春分"_s}, {QDate(2019, 3, 20), QString()}, {QDate(2019, 12, 22), u"冬至"_s},
-        {QDate(2023, 3, 6), u"惊蛰"_s},  {QDate(2023, 4, 5), u"清明"_s},
+        {QDate(2019, 1, 5), u"小寒"_s},
+        {QDate(2019, 1, 20), u"大寒"_s},
+        {QDate(2019, 2, 4), u"立春"_s},
+        {QDate(2019, 3, 21), u"春分"_s},
+        {QDate(2019, 3, 20), QString()},
+        {QDate(2019, 12, 22), u"冬至"_s},
+        {QDate(2023, 3, 6), u"惊蛰"_s},
+        {QDate(2023, 4, 5), u"清明"_s},
+        // Days where the mean-year rule is a day off.
+        {QDate(2020, 7, 6), u"小暑"_s},
+        {QDate(2020, 7, 7), QString()},
+        {QDate(2020, 12, 7), u"大雪"_s},
+        {QDate(2020, 12, 6), QString()},
+        {QDate(2022, 2, 19), u"雨水"_s},
+        {QDate(2022, 2, 18), QString()},
+        // Both ends of the table.
+        {QDate(1900, 1, 6), u"小寒"_s},
+        {QDate(2100, 12, 22), u"冬至"_s},
+        {QDate(2101, 1, 5), QString()},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Calendar::GetJQ(c.day), c.term) << c.day.toString(Qt::ISODate).toStdString();
@@ -91,9 +107,9 @@ TEST(CalendarNames, StemBranchDatesAndTextForms) {
     EXPECT_EQ(Calendar::GetAnimal(gz.Year), u"猪"_s);
     EXPECT_EQ(Calendar::cyclical(gz.Month), u"丁卯"_s);
     EXPECT_EQ(Calendar::cyclical(gz.Day), u"丙辰"_s);
-    // The year turns at 立春 (2019-02-04 11:14 by the rule): that day still belongs to 戊戌.
-    EXPECT_EQ(Calendar::cyclical(Calendar::GetGZ(QDate(2019, 2, 4)).Year), u"戊戌"_s);
-    EXPECT_EQ(Calendar::cyclical(Calendar::GetGZ(QDate(2019, 2, 5)).Year), u"己亥"_s);
+    // The year turns on the day of 立春, 2019-02-04.
+    EXPECT_EQ(Calendar::cyclical(Calendar::GetGZ(QDate(2019, 2, 3)).Year), u"戊戌"_s);
+    EXPECT_EQ(Calendar::cyclical(Calendar::GetGZ(QDate(2019, 2, 4)).Year), u"己亥"_s);
     EXPECT_EQ(Calendar::cyclical(Calendar::GetGZ(QDate(2019, 1, 31)).Year), u"戊戌"_s);
 
     const std::pair<int, QString> days[] = {{1, u"初一"_s},  {10, u"初十"_s}, {11, u"十一"_s},
@@ -264,3 +280,27 @@ TEST(CalendarHint, ThreeLinesAndTheFestivalsWhenThereAreAny) {
 }
 
 } // namespace
+
+// The calendar shows the status bar's solar terms, and the stem-branch month and year counted by
+// them, on every day both know; the terms of the calendar's later years come from the same table.
+TEST(CalendarTerms, AgreeWithTheStatusBarOnEveryDay) {
+    TTransDate status;
+    status.setBookOfChanges(true);
+    QDate last;
+    for (QDate d(1900, 1, 31); d <= QDate(2100, 12, 31); d = d.addDays(1)) {
+        status.setDate(d);
+        const TLunarDate& lunar = *status.LunarDate();
+        // The status bar's lunar months end with lunar 2056.
+        if (status.LunarDateToDate(lunar) != d) {
+            EXPECT_EQ(Calendar::GetJQ(d), SolarTermOn(d) < 0 ? QString() : SolarTermName(SolarTermOn(d)));
+            continue;
+        }
+        const std::string day = d.toString(Qt::ISODate).toStdString();
+        const TGzDate gz = Calendar::GetGZ(d);
+        ASSERT_EQ(Calendar::GetJQ(d), lunar.SolarTerm()) << day;
+        ASSERT_EQ(Calendar::cyclical(gz.Month), lunar.cMonth()) << day;
+        ASSERT_EQ(Calendar::cyclical(gz.Year), lunar.cYear()) << day;
+        last = d;
+    }
+    EXPECT_GE(last, QDate(2057, 1, 1));
+}
