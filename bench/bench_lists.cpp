@@ -11,7 +11,10 @@
 // memory: the bytes of its values as the bare side reads them (a text's
 // bytes, 8 for a number), the heap its loaded lists hold (the heap in use
 // after the load less before it, the lists closed), and their ratio; and the
-// process's peak resident memory at the end:
+// process's peak resident memory at the end. For a list window the same
+// selects are also read as Db::query results, a QVariant per value, timed
+// and weighed the same way: that is how lists held their rows before they
+// kept them by column:
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQY_BENCH=ON
 //   cmake --build build-bench --target qybench
 //   build-bench/qybench --benchmark_filter=BM_ListWindows
@@ -204,6 +207,10 @@ struct Figure {
     QString window;
     qint64 rows = 0;
     qint64 bytes = 0, held = 0;
+    // The same selects read as Db::query results, a QVariant per value:
+    // what a list held when it kept the rows so.
+    qint64 variants = 0;
+    double query = std::numeric_limits<double>::max();
     double load = std::numeric_limits<double>::max(), bare = std::numeric_limits<double>::max();
     QStringList slow;
 };
@@ -237,6 +244,7 @@ void BM_ListWindows(benchmark::State& state) {
 
     std::vector<Figure> figures;
     QStringList others;
+    qint64 listsPeak = 0;
     for (auto _ : state) {
         figures.clear();
         others.clear();
@@ -319,6 +327,18 @@ void BM_ListWindows(benchmark::State& state) {
                 f.rows = stepped.rows;
                 f.bytes = stepped.bytes;
             }
+            // Before the selects are read as variants, which take more.
+            listsPeak = std::max(listsPeak, peakResident());
+            for (int round = 0; round < Rounds; ++round) {
+                QElapsedTimer t;
+                const qint64 before = heapInUse();
+                t.start();
+                std::vector<Result> results;
+                for (const Query& q : queries)
+                    results.push_back(db.query(q.sql, q.params));
+                f.query = std::min(f.query, t.nsecsElapsed() / 1e6);
+                f.variants = heapInUse() - before;
+            }
             // The next window starts from a heap without these rows.
             for (DataSet* d : lists)
                 d->close();
@@ -332,12 +352,21 @@ void BM_ListWindows(benchmark::State& state) {
 
     std::sort(figures.begin(), figures.end(),
               [](const Figure& a, const Figure& b) { return a.load / a.bare > b.load / b.bare; });
-    std::printf("\n%-28s %10s %12s %12s %8s %12s %12s %8s\n", "list window", "rows", "window ms", "bare ms",
-                "ratio", "values MB", "held MB", "ratio");
-    for (const Figure& f : figures)
-        std::printf("%-28s %10lld %12.1f %12.1f %8.2f %12.2f %12.2f %8.2f\n", qPrintable(f.window),
+    std::printf("\n%-28s %10s %10s %10s %6s %10s %10s %6s %10s %6s %10s %6s\n", "list window", "rows",
+                "window ms", "bare ms", "ratio", "values MB", "held MB", "ratio", "query ms", "ratio",
+                "variants MB", "ratio");
+    auto over = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+    for (const Figure& f : figures) {
+        const bool queried = f.query < std::numeric_limits<double>::max();
+        std::printf("%-28s %10lld %10.1f %10.1f %6.2f %10.2f %10.2f %6.2f", qPrintable(f.window),
                     static_cast<long long>(f.rows), f.load, f.bare, f.load / f.bare, f.bytes / 1e6,
-                    f.held / 1e6, f.bytes > 0 ? static_cast<double>(f.held) / f.bytes : 0.0);
+                    f.held / 1e6, over(f.held, f.bytes));
+        if (queried)
+            std::printf(" %10.1f %6.2f %10.2f %6.2f\n", f.query, f.query / f.bare, f.variants / 1e6,
+                        over(f.variants, f.bytes));
+        else
+            std::printf(" %10s %6s %10s %6s\n", "-", "-", "-", "-");
+    }
     std::printf("\nplan lines that walk a table an index could reach:\n");
     int slow = 0;
     for (const Figure& f : figures)
@@ -349,7 +378,9 @@ void BM_ListWindows(benchmark::State& state) {
         std::printf("  none\n");
     std::printf("\nwindows of their own make, timed from opening to shown (%lld): %s\n",
                 static_cast<long long>(others.size()), qPrintable(others.join(u", "_s)));
-    std::printf("\npeak resident memory of the process: %.1f MB\n", peakResident() / 1e6);
+    std::printf("\npeak resident memory of the process: %.1f MB with the windows loaded, %.1f MB after the "
+                "selects were also read as variants\n",
+                listsPeak / 1e6, peakResident() / 1e6);
     std::fflush(stdout);
     state.counters["lists"] = static_cast<double>(figures.size());
     state.counters["slow_plans"] = slow;

@@ -404,8 +404,14 @@ int DataSet::appendStored(const Row& row) {
 
 void DataSet::setStored(int at, const Row& row) {
     const int n = std::min(static_cast<int>(store_.size()), row.columns().size());
-    for (int c = 0; c < n; ++c)
-        store_[c].setValue(at, stored_, row.value(c));
+    for (int c = 0; c < n; ++c) {
+        // A text written again would take new bytes of its column's buffer.
+        const QVariant now = store_[c].value(at);
+        const QVariant v = row.value(c);
+        if (now.typeId() == v.typeId() && now == v)
+            continue;
+        store_[c].setValue(at, stored_, v);
+    }
 }
 
 // Row `at` of the store, just appended, is shown at `i`.
