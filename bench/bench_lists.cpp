@@ -331,13 +331,13 @@ void BM_ListWindows(benchmark::State& state) {
             listsPeak = std::max(listsPeak, peakResident());
             for (int round = 0; round < Rounds; ++round) {
                 QElapsedTimer t;
-                const qint64 before = heapInUse();
+                const qint64 heapBefore = heapInUse();
                 t.start();
                 std::vector<Result> results;
                 for (const Query& q : queries)
                     results.push_back(db.query(q.sql, q.params));
                 f.query = std::min(f.query, t.nsecsElapsed() / 1e6);
-                f.variants = heapInUse() - before;
+                f.variants = heapInUse() - heapBefore;
             }
             // The next window starts from a heap without these rows.
             for (DataSet* d : lists)
