@@ -7,19 +7,28 @@
 // first, with the plan lines of the statements the windows ran that walk a whole table. One pass, long; run
 // it from an optimised build (the shop is built on first use, ~3 min, and
 // kept beside qybench or where QY_BIGSHOP names; QY_WINDOWS=<pattern> times
-// only the windows whose names match):
+// only the windows whose names match). Beside the times, each window's
+// memory: the bytes of its values as the bare side reads them (a text's
+// bytes, 8 for a number), the heap its loaded lists hold (the heap in use
+// after the load less before it, the lists closed), and their ratio; and the
+// process's peak resident memory at the end. For a list window the same
+// selects are also read as Db::query results, a QVariant per value, timed
+// and weighed the same way: that is how lists held their rows before they
+// kept them by column:
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQY_BENCH=ON
 //   cmake --build build-bench --target qybench
 //   build-bench/qybench --benchmark_filter=BM_ListWindows
 #include "app/windowregistry.h"
 #include "bigshop.h"
 #include "everywindow.h"
+#include "kit/grid/datagrid.h"
 #include "masterdata/listwindow.h"
 #include "masterdata/logic/searchwhere.h"
 #include "support/logic/queryplan.h"
 #include "support/support.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <sqlcipher/sqlite3.h>
@@ -30,6 +39,7 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <malloc.h>
 #include <memory>
 #include <vector>
 
@@ -39,9 +49,37 @@ namespace {
 
 constexpr int Rounds = 3;
 
+struct Stepped {
+    qint64 rows = 0;
+    // The bytes of the values read: a text's or blob's, 8 for a number.
+    qint64 bytes = 0;
+    Stepped& operator+=(const Stepped& o) {
+        rows += o.rows;
+        bytes += o.bytes;
+        return *this;
+    }
+};
+
+// The heap in use, every arena.
+qint64 heapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<qint64>(m.uordblks + m.hblkhd);
+}
+
+// The process's peak resident memory, in bytes.
+qint64 peakResident() {
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    return 0;
+}
+
 // The statement prepared once and stepped to its end, every value of every
-// row read; returns the rows.
-qint64 stepBare(Db& db, const QString& sql, const QVariantList& params) {
+// row read; returns the rows and the bytes of their values.
+Stepped stepBare(Db& db, const QString& sql, const QVariantList& params) {
     sqlite3_stmt* st = nullptr;
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(db.handle(), text.constData(), -1, &st, nullptr) != SQLITE_OK)
@@ -63,7 +101,7 @@ qint64 stepBare(Db& db, const QString& sql, const QVariantList& params) {
         }
     }
     const int columns = sqlite3_column_count(st);
-    qint64 n = 0;
+    qint64 n = 0, bytes = 0;
     // Folded into one figure kept from the optimiser, so that no read is
     // left out.
     quint64 seen = 0;
@@ -72,17 +110,21 @@ qint64 stepBare(Db& db, const QString& sql, const QVariantList& params) {
             switch (sqlite3_column_type(st, i)) {
             case SQLITE_INTEGER:
                 seen += static_cast<quint64>(sqlite3_column_int64(st, i));
+                bytes += 8;
                 break;
             case SQLITE_FLOAT:
                 seen += static_cast<quint64>(sqlite3_column_double(st, i));
+                bytes += 8;
                 break;
             case SQLITE_TEXT:
                 seen += reinterpret_cast<quintptr>(sqlite3_column_text(st, i));
                 seen += static_cast<quint64>(sqlite3_column_bytes(st, i));
+                bytes += sqlite3_column_bytes(st, i);
                 break;
             case SQLITE_BLOB:
                 seen += reinterpret_cast<quintptr>(sqlite3_column_blob(st, i));
                 seen += static_cast<quint64>(sqlite3_column_bytes(st, i));
+                bytes += sqlite3_column_bytes(st, i);
                 break;
             default:
                 break;
@@ -92,7 +134,7 @@ qint64 stepBare(Db& db, const QString& sql, const QVariantList& params) {
     }
     sqlite3_finalize(st);
     benchmark::DoNotOptimize(seen);
-    return n;
+    return {n, bytes};
 }
 
 struct Query {
@@ -149,9 +191,26 @@ QStringList tracedSelects(Db& db, const std::function<void()>& work) {
     return statements;
 }
 
+// The lists a list window loads: the master and its detail, or its pages.
+QList<DataSet*> listsOf(const ListWindow& w) {
+    QList<DataSet*> all;
+    for (DataGrid* g : {w.grid(), w.detailGrid()})
+        if (g && g->dataSet())
+            all << g->dataSet();
+    for (int i = 0; w.pageGrid(i); ++i)
+        if (w.pageGrid(i)->dataSet())
+            all << w.pageGrid(i)->dataSet();
+    return all;
+}
+
 struct Figure {
     QString window;
     qint64 rows = 0;
+    qint64 bytes = 0, held = 0;
+    // The same selects read as Db::query results, a QVariant per value:
+    // what a list held when it kept the rows so.
+    qint64 variants = 0;
+    double query = std::numeric_limits<double>::max();
     double load = std::numeric_limits<double>::max(), bare = std::numeric_limits<double>::max();
     QStringList slow;
 };
@@ -185,6 +244,7 @@ void BM_ListWindows(benchmark::State& state) {
 
     std::vector<Figure> figures;
     QStringList others;
+    qint64 listsPeak = 0;
     for (auto _ : state) {
         figures.clear();
         others.clear();
@@ -203,24 +263,30 @@ void BM_ListWindows(benchmark::State& state) {
                 for (int round = 0; round < Rounds; ++round) {
                     QElapsedTimer t;
                     t.start();
+                    const qint64 before = heapInUse();
                     ran = tracedSelects(db, [&] {
                         dialog.reset(CreateWindow(name, nullptr));
                         dialog->show();
                         Settle();
                     });
                     f.load = std::min(f.load, t.nsecsElapsed() / 1e6);
+                    // What the window holds, its widgets too; from the
+                    // second round, when the connection's caches are warm.
+                    if (round == 1)
+                        f.held = heapInUse() - before;
                     dialog.reset();
                     // The writes are undone after the replay: the window wrote
                     // the same already.
                     db.exec(u"savepoint bare"_s);
                     t.restart();
-                    qint64 rows = 0;
+                    Stepped stepped;
                     for (const QString& sql : ran)
-                        rows += stepBare(db, sql, {});
+                        stepped += stepBare(db, sql, {});
                     f.bare = std::min(f.bare, t.nsecsElapsed() / 1e6);
                     db.exec(u"rollback to bare"_s);
                     db.exec(u"release bare"_s);
-                    f.rows = rows;
+                    f.rows = stepped.rows;
+                    f.bytes = stepped.bytes;
                 }
                 for (const QString& sql : ran)
                     for (const QString& line : isSelect(sql) ? SlowPlanLines(db, sql) : QStringList())
@@ -240,18 +306,42 @@ void BM_ListWindows(benchmark::State& state) {
                         f.slow << line + u"  <- "_s + sql.simplified().left(160);
             f.slow.removeDuplicates();
             const std::vector<Query> queries = loadQueries(*list);
+            // The heap the loaded lists hold: loaded once with the caches
+            // of the connection warm, from closed.
+            const QList<DataSet*> lists = listsOf(*list);
+            for (DataSet* d : lists)
+                d->close();
+            const qint64 before = heapInUse();
+            list->load();
+            f.held = heapInUse() - before;
             for (int round = 0; round < Rounds; ++round) {
                 QElapsedTimer t;
                 t.start();
                 list->load();
                 f.load = std::min(f.load, t.nsecsElapsed() / 1e6);
                 t.restart();
-                qint64 rows = 0;
+                Stepped stepped;
                 for (const Query& q : queries)
-                    rows += stepBare(db, q.sql, q.params);
+                    stepped += stepBare(db, q.sql, q.params);
                 f.bare = std::min(f.bare, t.nsecsElapsed() / 1e6);
-                f.rows = rows;
+                f.rows = stepped.rows;
+                f.bytes = stepped.bytes;
             }
+            // Before the selects are read as variants, which take more.
+            listsPeak = std::max(listsPeak, peakResident());
+            for (int round = 0; round < Rounds; ++round) {
+                QElapsedTimer t;
+                const qint64 heapBefore = heapInUse();
+                t.start();
+                std::vector<Result> results;
+                for (const Query& q : queries)
+                    results.push_back(db.query(q.sql, q.params));
+                f.query = std::min(f.query, t.nsecsElapsed() / 1e6);
+                f.variants = heapInUse() - heapBefore;
+            }
+            // The next window starts from a heap without these rows.
+            for (DataSet* d : lists)
+                d->close();
             figures.push_back(f);
             for (const Msg::Record& m : messages.shown())
                 std::fprintf(stderr, "%s: message %s\n", qPrintable(name), qPrintable(m.text));
@@ -262,10 +352,21 @@ void BM_ListWindows(benchmark::State& state) {
 
     std::sort(figures.begin(), figures.end(),
               [](const Figure& a, const Figure& b) { return a.load / a.bare > b.load / b.bare; });
-    std::printf("\n%-28s %10s %12s %12s %8s\n", "list window", "rows", "window ms", "bare ms", "ratio");
-    for (const Figure& f : figures)
-        std::printf("%-28s %10lld %12.1f %12.1f %8.2f\n", qPrintable(f.window),
-                    static_cast<long long>(f.rows), f.load, f.bare, f.load / f.bare);
+    std::printf("\n%-28s %10s %10s %10s %6s %10s %10s %6s %10s %6s %10s %6s\n", "list window", "rows",
+                "window ms", "bare ms", "ratio", "values MB", "held MB", "ratio", "query ms", "ratio",
+                "variants MB", "ratio");
+    auto over = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+    for (const Figure& f : figures) {
+        const bool queried = f.query < std::numeric_limits<double>::max();
+        std::printf("%-28s %10lld %10.1f %10.1f %6.2f %10.2f %10.2f %6.2f", qPrintable(f.window),
+                    static_cast<long long>(f.rows), f.load, f.bare, f.load / f.bare, f.bytes / 1e6,
+                    f.held / 1e6, over(f.held, f.bytes));
+        if (queried)
+            std::printf(" %10.1f %6.2f %10.2f %6.2f\n", f.query, f.query / f.bare, f.variants / 1e6,
+                        over(f.variants, f.bytes));
+        else
+            std::printf(" %10s %6s %10s %6s\n", "-", "-", "-", "-");
+    }
     std::printf("\nplan lines that walk a table an index could reach:\n");
     int slow = 0;
     for (const Figure& f : figures)
@@ -277,6 +378,9 @@ void BM_ListWindows(benchmark::State& state) {
         std::printf("  none\n");
     std::printf("\nwindows of their own make, timed from opening to shown (%lld): %s\n",
                 static_cast<long long>(others.size()), qPrintable(others.join(u", "_s)));
+    std::printf("\npeak resident memory of the process: %.1f MB with the windows loaded, %.1f MB after the "
+                "selects were also read as variants\n",
+                listsPeak / 1e6, peakResident() / 1e6);
     std::fflush(stdout);
     state.counters["lists"] = static_cast<double>(figures.size());
     state.counters["slow_plans"] = slow;

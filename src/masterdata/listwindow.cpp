@@ -287,7 +287,7 @@ void ListWindow::refresh() {
     // After load: a sort of the grid is in force again, so the index is the one shown.
     const int at = rows->columns().find(key);
     for (int i = 0; at >= 0 && i < rows->rowCount(); ++i) {
-        if (rows->row(i).value(at) == current) {
+        if (rows->cell(i, at) == current) {
             rows->setCurrent(i);
             return;
         }

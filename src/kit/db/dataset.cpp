@@ -1,20 +1,345 @@
 #include "kit/db/dataset.h"
 
+#include <sqlcipher/sqlite3.h>
+
 #include <QPointer>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
 #include <numeric>
+#include <unordered_map>
+
+// One column of the store. Every value not null is of the column's one
+// kind, until a value of a second kind comes: then each row keeps its kind
+// in a byte. Numbers keep their bits in `wide`, texts the offset of their
+// bytes in `narrow`; a column of both kinds keeps both. A text is a varint
+// of (length << 1 | UTF-16) and the text itself, as UTF-16 (two-byte
+// aligned) where that is shorter than its UTF-8, as with Chinese, else as
+// UTF-8. What is none of these (a blob, or a type a dialog posted) is kept
+// as its QVariant.
+struct DataSet::Column {
+    enum Kind : quint8 { Null, Integer, Real, Text, Other };
+
+    Kind kind = Null;
+    bool mixed = false;
+    bool hasWide = false, hasNarrow = false;
+    std::vector<quint64> wide;
+    std::vector<quint32> narrow;
+    std::vector<quint8> kinds;
+    std::vector<quint64> nulls;
+    std::vector<char> bytes;
+    QHash<int, QVariant> others;
+
+    bool isNull(int r) const {
+        const auto w = static_cast<size_t>(r) / 64;
+        return w < nulls.size() && (nulls[w] >> (r % 64) & 1u) != 0;
+    }
+    Kind kindAt(int r) const { return isNull(r) ? Null : mixed ? static_cast<Kind>(kinds[r]) : kind; }
+
+    // Room for row `rows`, the next one, before it is set.
+    void grow() {
+        if (hasWide)
+            wide.push_back(0);
+        if (hasNarrow)
+            narrow.push_back(0);
+        if (mixed)
+            kinds.push_back(Null);
+    }
+
+    // Row `r` of `rows` becomes a value of kind `k`; `bits` is a number's
+    // bits or a text's offset.
+    void set(int r, int rows, Kind k, quint64 bits) {
+        const auto w = static_cast<size_t>(r) / 64;
+        const quint64 bit = quint64{1} << (r % 64);
+        if (w < nulls.size())
+            nulls[w] &= ~bit;
+        if (!others.isEmpty() && k != Other)
+            others.remove(r);
+        if (k == Null) {
+            if (w >= nulls.size())
+                nulls.resize(w + 1);
+            nulls[w] |= bit;
+            return;
+        }
+        if (k != kind) {
+            if (kind == Null && !mixed) {
+                kind = k;
+            } else if (!mixed) {
+                kinds.assign(rows, kind);
+                mixed = true;
+            }
+        }
+        if (mixed)
+            kinds[r] = k;
+        if (k == Integer || k == Real) {
+            if (!hasWide) {
+                wide.assign(rows, 0);
+                hasWide = true;
+            }
+            wide[r] = bits;
+        } else if (k == Text) {
+            if (!hasNarrow) {
+                narrow.assign(rows, 0);
+                hasNarrow = true;
+            }
+            narrow[r] = static_cast<quint32>(bits);
+        }
+    }
+
+    void setValue(int r, int rows, const QVariant& v);
+
+    quint32 beginText(qsizetype length, bool utf16) {
+        if (bytes.size() + 12 + 2 * static_cast<size_t>(length) > std::numeric_limits<quint32>::max())
+            throw DbError(QStringLiteral("the list is too long to hold"));
+        const auto at = static_cast<quint32>(bytes.size());
+        auto header = static_cast<quint64>(length) << 1 | (utf16 ? 1u : 0u);
+        do {
+            const auto byte = static_cast<char>((header & 0x7f) | (header > 0x7f ? 0x80 : 0));
+            bytes.push_back(byte);
+            header >>= 7;
+        } while (header != 0);
+        if (utf16 && bytes.size() % 2 != 0)
+            bytes.push_back(0);
+        return at;
+    }
+
+    quint32 addUtf16(QStringView s) {
+        const quint32 at = beginText(s.size(), true);
+        const auto* p = reinterpret_cast<const char*>(s.utf16());
+        bytes.insert(bytes.end(), p, p + s.size() * 2);
+        return at;
+    }
+
+    // A text as SQLite gives it.
+    quint32 addUtf8(const char* p, int n) {
+        // Its length in UTF-16 units: every byte that starts a character,
+        // and one more for those beyond the first plane.
+        qsizetype units = 0;
+        for (int i = 0; i < n; ++i) {
+            const auto b = static_cast<unsigned char>(p[i]);
+            units += (b & 0xc0) != 0x80;
+            units += b >= 0xf0;
+        }
+        if (2 * units + 1 < n) {
+            const QString s = QString::fromUtf8(QByteArrayView(p, n));
+            if (2 * s.size() + 1 < n)
+                return addUtf16(s);
+        }
+        const quint32 at = beginText(n, false);
+        bytes.insert(bytes.end(), p, p + n);
+        return at;
+    }
+
+    QString text(quint32 at) const {
+        size_t pos = at;
+        quint64 header = 0;
+        for (int shift = 0;; shift += 7) {
+            const auto b = static_cast<unsigned char>(bytes[pos++]);
+            header |= static_cast<quint64>(b & 0x7f) << shift;
+            if ((b & 0x80) == 0)
+                break;
+        }
+        const auto length = static_cast<qsizetype>(header >> 1);
+        if ((header & 1) == 0)
+            return QString::fromUtf8(QByteArrayView(bytes.data() + pos, length));
+        pos += pos % 2;
+        return QString(reinterpret_cast<const QChar*>(bytes.data() + pos), length);
+    }
+
+    QVariant value(int r) const {
+        switch (kindAt(r)) {
+        case Integer:
+            return QVariant(static_cast<qlonglong>(wide[r]));
+        case Real:
+            return QVariant(std::bit_cast<double>(wide[r]));
+        case Text:
+            return QVariant(text(narrow[r]));
+        case Other:
+            return others.value(r);
+        case Null:
+        default:
+            return {};
+        }
+    }
+
+    void squeeze() {
+        wide.shrink_to_fit();
+        narrow.shrink_to_fit();
+        kinds.shrink_to_fit();
+        nulls.shrink_to_fit();
+        bytes.shrink_to_fit();
+    }
+
+    qint64 bytesHeld() const {
+        qint64 held = sizeof(Column) + wide.capacity() * sizeof(quint64) +
+                      narrow.capacity() * sizeof(quint32) + kinds.capacity() +
+                      nulls.capacity() * sizeof(quint64) + bytes.capacity();
+        // A hash node, the variant, and what a text or blob in it holds.
+        for (auto it = others.cbegin(); it != others.cend(); ++it) {
+            held += 16 + sizeof(int) + sizeof(QVariant);
+            if (it->typeId() == QMetaType::QString)
+                held += it->toString().size() * 2;
+            else if (it->typeId() == QMetaType::QByteArray)
+                held += it->toByteArray().size();
+        }
+        return held;
+    }
+};
+
+// A value posted or put back keeps its type: a long long, a double and a
+// text (not null) are stored as such, anything else as it came.
+void DataSet::Column::setValue(int r, int rows, const QVariant& v) {
+    if (!v.isValid()) {
+        set(r, rows, Null, 0);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        set(r, rows, Integer, static_cast<quint64>(v.toLongLong()));
+        return;
+    case QMetaType::Double:
+        set(r, rows, Real, std::bit_cast<quint64>(v.toDouble()));
+        return;
+    case QMetaType::QString: {
+        const QString s = v.toString();
+        if (!s.isNull()) {
+            set(r, rows, Text, addUtf16(s));
+            return;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    set(r, rows, Other, 0);
+    others.insert(r, v);
+}
+
+// Texts met lately while loading, by a hash of their bytes. A list repeats
+// the same few texts down its columns (the bill type, the warehouse, the
+// operator, the day): a text met again points at the bytes stored for it
+// before. A column whose texts hardly repeat (a serial, a bill number) is
+// stored plainly after a while, as looking it up would only cost.
+struct DataSet::TextShare {
+    static constexpr int Slots = 1024, MaxSize = 48, Trial = 256;
+    struct Slot {
+        int column = -1;
+        quint32 at = 0;
+        int size = 0;
+        char bytes[MaxSize];
+        bool is(int c, const char* p, int n) const {
+            return column == c && size == n && std::memcmp(bytes, p, n) == 0;
+        }
+    };
+    struct Of {
+        const Slot* last = nullptr;
+        int hits = 0, misses = 0;
+        bool plain = false;
+    };
+    std::vector<Slot> table;
+    std::vector<Of> columns;
+
+    quint32 add(Column& into, int c, const char* p, int n) {
+        Of& of = columns[c];
+        if (n > MaxSize || of.plain)
+            return into.addUtf8(p, n);
+        // Made on the first text met: a list of no texts or of one row has
+        // nothing to share.
+        if (table.empty())
+            table.resize(Slots);
+        if (of.last && of.last->is(c, p, n)) {
+            ++of.hits;
+            return of.last->at;
+        }
+        Slot& slot = table[qHash(QByteArrayView(p, n)) % Slots];
+        of.last = &slot;
+        if (slot.is(c, p, n)) {
+            ++of.hits;
+            return slot.at;
+        }
+        if (++of.misses == Trial)
+            of.plain = of.hits < Trial;
+        slot.column = c;
+        slot.size = n;
+        std::memcpy(slot.bytes, p, n);
+        slot.at = into.addUtf8(p, n);
+        return slot.at;
+    }
+};
 
 DataSet::DataSet(Db& db, QObject* parent) : QObject(parent), db_(db) {}
 
-void DataSet::open(const QString& sql, const QVariantList& params) {
-    Result r = db_.query(sql, params);
+DataSet::~DataSet() = default;
+
+void DataSet::load(const QString& sql, const QVariantList& params) {
+    std::vector<Column> store;
+    int rows = 0;
+    TextShare share;
+    QSharedPointer<const Columns> columns = db_.forEachRow(sql, params, [&](sqlite3_stmt* st) {
+        const int n = sqlite3_column_count(st);
+        if (rows == 0) {
+            store.resize(n);
+            share.columns.resize(n);
+        }
+        // Read through sqlite3_value_*, which skip the locking that every
+        // sqlite3_column_* call repeats.
+        for (int i = 0; i < n; ++i) {
+            Column& c = store[i];
+            c.grow();
+            sqlite3_value* v = sqlite3_column_value(st, i);
+            switch (sqlite3_value_type(v)) {
+            case SQLITE_INTEGER:
+                c.set(rows, rows + 1, Column::Integer, static_cast<quint64>(sqlite3_value_int64(v)));
+                break;
+            case SQLITE_FLOAT:
+                c.set(rows, rows + 1, Column::Real, std::bit_cast<quint64>(sqlite3_value_double(v)));
+                break;
+            case SQLITE_TEXT: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                const int size = sqlite3_value_bytes(v);
+                c.set(rows, rows + 1, Column::Text, share.add(c, i, text, size));
+                break;
+            }
+            case SQLITE_BLOB: {
+                const auto* blob = static_cast<const char*>(sqlite3_value_blob(v));
+                c.set(rows, rows + 1, Column::Other, 0);
+                c.others.insert(rows, QByteArray(blob, sqlite3_value_bytes(v)));
+                break;
+            }
+            default:
+                c.set(rows, rows + 1, Column::Null, 0);
+                break;
+            }
+        }
+        ++rows;
+    });
+    store.resize(columns->size());
+    for (Column& c : store)
+        c.squeeze();
     sql_ = sql;
     params_ = params;
-    columns_ = r.columns;
-    rows_ = std::move(r.rows);
+    columns_ = std::move(columns);
+    store_ = std::move(store);
+    stored_ = rows;
+    ordered_ = false;
+    order_ = {};
+    made_.clear();
+}
+
+void DataSet::clearStore() {
+    store_ = {};
+    stored_ = 0;
+    ordered_ = false;
+    order_ = {};
+    made_.clear();
+}
+
+void DataSet::open(const QString& sql, const QVariantList& params) {
+    load(sql, params);
     state_ = State::Browse;
-    current_ = rows_.isEmpty() ? -1 : 0;
+    current_ = rowCount() == 0 ? -1 : 0;
     emit reset();
     emit currentChanged(current_);
 }
@@ -22,7 +347,7 @@ void DataSet::open(const QString& sql, const QVariantList& params) {
 void DataSet::reload(const QString& sql, const QVariantList& params) {
     // Nothing reads the list while the select runs: the views learn of the
     // new rows from the one reset below, or of none from close().
-    rows_.clear();
+    clearStore();
     current_ = -1;
     try {
         open(sql, params);
@@ -36,11 +361,9 @@ void DataSet::refresh() {
     if (sql_.isEmpty())
         return;
     int keep = current_;
-    Result r = db_.query(sql_, params_);
-    columns_ = r.columns;
-    rows_ = std::move(r.rows);
+    load(sql_, params_);
     state_ = State::Browse;
-    current_ = rows_.isEmpty() ? -1 : std::clamp(keep, 0, rowCount() - 1);
+    current_ = rowCount() == 0 ? -1 : std::clamp(keep, 0, rowCount() - 1);
     emit reset();
     emit currentChanged(current_);
 }
@@ -48,23 +371,114 @@ void DataSet::refresh() {
 bool DataSet::refreshCurrent(const QString& sql, const QVariantList& params) {
     if (current_ < 0 || state_ != State::Browse)
         return false;
-    Result r = db_.query(sql, params);
-    if (r.rows.isEmpty())
+    auto r = db_.first(sql, params);
+    if (!r)
         return false;
-    if (r.columns->names() != columns_->names())
+    if (r->columns().names() != columns_->names())
         throw DbError(QStringLiteral("the row read again has other columns than the list"));
-    rows_[current_] = Row(columns_, r.rows.first().values());
+    setStored(stored(current_), *r);
+    remade(current_);
     emit rowChanged(current_);
     return true;
 }
 
 void DataSet::close() {
     columns_.reset();
-    rows_.clear();
+    clearStore();
     current_ = -1;
     state_ = State::Browse;
     emit reset();
     emit currentChanged(current_);
+}
+
+int DataSet::appendStored(const Row& row) {
+    const int at = stored_;
+    const int n = std::min(static_cast<int>(store_.size()), row.columns().size());
+    for (int c = 0; c < static_cast<int>(store_.size()); ++c) {
+        store_[c].grow();
+        store_[c].setValue(at, at + 1, c < n ? row.value(c) : QVariant());
+    }
+    ++stored_;
+    return at;
+}
+
+void DataSet::setStored(int at, const Row& row) {
+    const int n = std::min(static_cast<int>(store_.size()), row.columns().size());
+    for (int c = 0; c < n; ++c) {
+        // A text written again would take new bytes of its column's buffer.
+        const QVariant now = store_[c].value(at);
+        const QVariant v = row.value(c);
+        if (now.typeId() == v.typeId() && now == v)
+            continue;
+        store_[c].setValue(at, stored_, v);
+    }
+}
+
+// Row `at` of the store, just appended, is shown at `i`.
+void DataSet::insertShown(int i, int at) {
+    if (!ordered_) {
+        if (i == stored_ - 1 && at == stored_ - 1)
+            return;
+        order_.resize(stored_ - 1);
+        std::iota(order_.begin(), order_.end(), 0);
+        ordered_ = true;
+    }
+    order_.insert(order_.begin() + i, at);
+    // The rows made for currentRow() move with their rows.
+    std::map<int, std::unique_ptr<Row>> moved;
+    for (auto& [shown, row] : made_)
+        moved.emplace(shown >= i ? shown + 1 : shown, std::move(row));
+    made_ = std::move(moved);
+}
+
+void DataSet::removeShown(int i) {
+    if (!ordered_) {
+        order_.resize(stored_);
+        std::iota(order_.begin(), order_.end(), 0);
+        ordered_ = true;
+    }
+    order_.erase(order_.begin() + i);
+    std::map<int, std::unique_ptr<Row>> moved;
+    for (auto& [shown, row] : made_)
+        if (shown != i)
+            moved.emplace(shown > i ? shown - 1 : shown, std::move(row));
+    made_ = std::move(moved);
+}
+
+void DataSet::forgetMade() const {
+    made_.clear();
+}
+
+// A row made for currentRow() reads the row's new values in place, as a
+// reference to it did when rows were kept whole.
+void DataSet::remade(int i) const {
+    auto it = made_.find(i);
+    if (it != made_.end())
+        *it->second = row(i);
+}
+
+Row DataSet::row(int i) const {
+    if (i < 0 || i >= rowCount())
+        throw DbError(QStringLiteral("no row %1 in the list").arg(i));
+    const int at = stored(i);
+    QVariantList values;
+    values.reserve(static_cast<qsizetype>(store_.size()));
+    for (const Column& c : store_)
+        values.append(c.value(at));
+    return Row(columns_, std::move(values));
+}
+
+QVariant DataSet::cell(int i, int column) const {
+    return store_[column].value(stored(i));
+}
+
+qint64 DataSet::bytesHeld() const {
+    qint64 held = static_cast<qint64>(order_.capacity() * sizeof(int));
+    for (const Column& c : store_)
+        held += c.bytesHeld();
+    for (const auto& [i, row] : made_)
+        held += sizeof(Row) + row->values().size() * sizeof(QVariant);
+    return held;
 }
 
 void DataSet::setCurrent(int i) {
@@ -77,58 +491,96 @@ void DataSet::setCurrent(int i) {
 const Row& DataSet::currentRow() const {
     if (current_ < 0)
         throw DbError(QStringLiteral("no current row"));
-    return rows_.at(current_);
+    auto it = made_.find(current_);
+    if (it != made_.end())
+        return *it->second;
+    // A few rows are kept made, for the references callers hold to them;
+    // a walk through the whole list must not make it all.
+    if (made_.size() >= 64)
+        made_.clear();
+    return *made_.emplace(current_, std::make_unique<Row>(row(current_))).first->second;
 }
 
 QVariant DataSet::value(QStringView column) const {
     if (state_ != State::Browse)
         return pending_.value(column);
-    return currentRow().value(column);
+    if (current_ < 0)
+        throw DbError(QStringLiteral("no current row"));
+    return cell(current_, columns_->index(column));
 }
 
 namespace {
 
-// One sort key of one row, taken out of the QVariant once per sort.
+// One sort key of one row, taken out of the store once per sort.
 struct SortValue {
     enum Kind : quint8 { Null, Number, Text } kind = Null;
     double number = 0;
-    QString text;
+    int text = -1;
 };
 
-int compareValues(const SortValue& a, const SortValue& b) {
+int compareValues(const SortValue& a, const SortValue& b, const std::vector<QString>& texts) {
     if (a.kind == SortValue::Null || b.kind == SortValue::Null)
         return a.kind == b.kind ? 0 : (a.kind == SortValue::Null ? -1 : 1);
     if (a.kind == SortValue::Number && b.kind == SortValue::Number)
         return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
-    const QString& x = a.kind == SortValue::Text ? a.text : QString::number(a.number);
-    const QString& y = b.kind == SortValue::Text ? b.text : QString::number(b.number);
+    const QString& x = a.kind == SortValue::Text ? texts[a.text] : QString::number(a.number);
+    const QString& y = b.kind == SortValue::Text ? texts[b.text] : QString::number(b.number);
     return QString::compare(x, y);
 }
 
 } // namespace
 
 void DataSet::sort(const QList<SortKey>& keys) {
-    if (keys.isEmpty() || rows_.size() < 2)
+    if (keys.isEmpty() || rowCount() < 2)
         return;
     const int n = rowCount();
     std::vector<std::vector<SortValue>> values(keys.size());
     std::vector<bool> ascending(keys.size());
+    // A text shared down a column is decoded once.
+    std::vector<QString> texts;
     for (qsizetype k = 0; k < keys.size(); ++k) {
-        int col = columns_->index(keys[k].column);
+        const int col = columns_->index(keys[k].column);
+        const Column& c = store_[col];
+        std::unordered_map<quint32, int> decoded;
         ascending[k] = keys[k].ascending;
         auto& column = values[k];
         column.resize(n);
         for (int r = 0; r < n; ++r) {
-            const QVariant& v = rows_[r].values().at(col);
+            const int at = stored(r);
             SortValue& sv = column[r];
-            if (v.isNull()) {
-                sv.kind = SortValue::Null;
-            } else if (v.typeId() == QMetaType::QString) {
-                sv.kind = SortValue::Text;
-                sv.text = v.toString();
-            } else {
+            switch (c.kindAt(at)) {
+            case Column::Null:
+                break;
+            case Column::Integer:
                 sv.kind = SortValue::Number;
-                sv.number = v.toDouble();
+                sv.number = static_cast<double>(static_cast<qint64>(c.wide[at]));
+                break;
+            case Column::Real:
+                sv.kind = SortValue::Number;
+                sv.number = std::bit_cast<double>(c.wide[at]);
+                break;
+            case Column::Text: {
+                sv.kind = SortValue::Text;
+                auto [it, added] = decoded.try_emplace(c.narrow[at], static_cast<int>(texts.size()));
+                if (added)
+                    texts.push_back(c.text(c.narrow[at]));
+                sv.text = it->second;
+                break;
+            }
+            case Column::Other: {
+                const QVariant v = c.others.value(at);
+                if (v.isNull()) {
+                    sv.kind = SortValue::Null;
+                } else if (v.typeId() == QMetaType::QString) {
+                    sv.kind = SortValue::Text;
+                    sv.text = static_cast<int>(texts.size());
+                    texts.push_back(v.toString());
+                } else {
+                    sv.kind = SortValue::Number;
+                    sv.number = v.toDouble();
+                }
+                break;
+            }
             }
         }
     }
@@ -136,21 +588,22 @@ void DataSet::sort(const QList<SortKey>& keys) {
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int l, int r) {
         for (size_t k = 0; k < values.size(); ++k) {
-            int c = compareValues(values[k][l], values[k][r]);
+            int c = compareValues(values[k][l], values[k][r], texts);
             if (c != 0)
                 return ascending[k] ? c < 0 : c > 0;
         }
         return false;
     });
-    QList<Row> sorted;
-    sorted.reserve(n);
+    std::vector<int> sorted(n);
     int newCurrent = current_ < 0 ? -1 : 0;
     for (int i = 0; i < n; ++i) {
         if (order[i] == current_)
             newCurrent = i;
-        sorted.append(std::move(rows_[order[i]]));
+        sorted[i] = stored(order[i]);
     }
-    rows_ = std::move(sorted);
+    order_ = std::move(sorted);
+    ordered_ = true;
+    forgetMade();
     current_ = newCurrent;
     emit reset();
     emit currentChanged(current_);
@@ -159,12 +612,26 @@ void DataSet::sort(const QList<SortKey>& keys) {
 Currency DataSet::sum(QStringView column) const {
     if (!columns_)
         return {};
-    int c = columns_->index(column);
+    const Column& c = store_[columns_->index(column)];
     Currency total;
-    for (const Row& r : rows_) {
-        QVariant v = r.value(c);
-        if (!v.isNull())
-            total += Currency::fromDouble(v.toDouble());
+    for (int r = 0; r < rowCount(); ++r) {
+        const int at = stored(r);
+        switch (c.kindAt(at)) {
+        case Column::Null:
+            break;
+        case Column::Integer:
+            total += Currency::fromDouble(static_cast<double>(static_cast<qint64>(c.wide[at])));
+            break;
+        case Column::Real:
+            total += Currency::fromDouble(std::bit_cast<double>(c.wide[at]));
+            break;
+        default: {
+            const QVariant v = c.value(at);
+            if (!v.isNull())
+                total += Currency::fromDouble(v.toDouble());
+            break;
+        }
+        }
     }
     return total;
 }
@@ -220,8 +687,9 @@ void DataSet::post() {
             pending_.values()[idCol] = db_.lastInsertId();
             readBack(pending_);
         }
-        rows_.append(pending_);
-        current_ = rowCount() - 1;
+        const int shown = rowCount();
+        insertShown(shown, appendStored(pending_));
+        current_ = shown;
         state_ = State::Browse;
         if (idCol >= 0)
             undoOnRollback(pending_.value(idCol), std::nullopt);
@@ -243,8 +711,9 @@ void DataSet::post() {
         db_.exec(QStringLiteral("update %1 set %2 where id=?").arg(table_, sets.join(u',')), params);
         readBack(pending_);
     }
-    Row before = rows_[current_];
-    rows_[current_] = pending_;
+    Row before = row(current_);
+    setStored(stored(current_), pending_);
+    remade(current_);
     state_ = State::Browse;
     undoOnRollback(pending_.value(idCol), before);
     emit rowChanged(current_);
@@ -276,13 +745,14 @@ void DataSet::undoOnRollback(const QVariant& id, std::optional<Row> before) {
         if (idCol < 0)
             return;
         for (int i = 0; i < self->rowCount(); ++i) {
-            if (self->rows_[i].value(idCol) != id)
+            if (self->cell(i, idCol) != id)
                 continue;
             if (before) {
-                self->rows_[i] = *before;
+                self->setStored(self->stored(i), *before);
+                self->remade(i);
                 emit self->rowChanged(i);
             } else {
-                self->rows_.removeAt(i);
+                self->removeShown(i);
                 if (self->current_ >= self->rowCount())
                     self->current_ = self->rowCount() - 1;
                 emit self->rowRemoved(i);
@@ -299,23 +769,23 @@ void DataSet::cancel() {
 }
 
 void DataSet::removeCurrent() {
-    const Row& r = currentRow();
+    const Row r = currentRow();
     if (table_.isEmpty())
         throw DbError(QStringLiteral("the list has no table to write to"));
     db_.exec(QStringLiteral("delete from %1 where id=?").arg(table_), {r.value(u"id")});
     int gone = current_;
     QPointer<DataSet> self(this);
     db_.onRollback([self, gone, row = r]() {
-        if (!self)
+        if (!self || !self->columns_)
             return;
         int at = std::min(gone, self->rowCount());
-        self->rows_.insert(at, row);
+        self->insertShown(at, self->appendStored(row));
         self->current_ = at;
         emit self->rowInserted(at);
         emit self->currentChanged(at);
     });
-    rows_.removeAt(gone);
-    current_ = rows_.isEmpty() ? -1 : std::min(gone, rowCount() - 1);
+    removeShown(gone);
+    current_ = rowCount() == 0 ? -1 : std::min(gone, rowCount() - 1);
     emit rowRemoved(gone);
     emit currentChanged(current_);
 }

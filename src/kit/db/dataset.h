@@ -3,11 +3,20 @@
 // window shows them. A dialog appends to or edits the current row and posts
 // it; the post writes the row back to its table by `id`, so the list shows
 // the change without loading again.
+//
+// A list may hold years of rows, so they are kept by column, not as a
+// QVariant per value: numbers unboxed, texts as their bytes in one buffer
+// per column (a text met again shares its bytes), null as a bit. A `Row`
+// handed out is made from that store when asked for and reads back the same
+// types a query returns.
 #include "kit/db/db.h"
 
 #include <QObject>
 
+#include <map>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class DataSet : public QObject {
     Q_OBJECT
@@ -18,7 +27,36 @@ public:
         bool ascending = true;
     };
 
+    // The rows in the order shown, each made when reached.
+    class RowRange {
+    public:
+        class iterator {
+        public:
+            using difference_type = std::ptrdiff_t;
+            using value_type = Row;
+            iterator(const DataSet* set, int i) : set_(set), i_(i) {}
+            Row operator*() const { return set_->row(i_); }
+            iterator& operator++() {
+                ++i_;
+                return *this;
+            }
+            bool operator==(const iterator& o) const { return i_ == o.i_; }
+
+        private:
+            const DataSet* set_;
+            int i_;
+        };
+        explicit RowRange(const DataSet* set) : set_(set) {}
+        iterator begin() const { return {set_, 0}; }
+        iterator end() const { return {set_, set_->rowCount()}; }
+        qsizetype size() const { return set_->rowCount(); }
+
+    private:
+        const DataSet* set_;
+    };
+
     explicit DataSet(Db& db, QObject* parent = nullptr);
+    ~DataSet() override;
 
     Db& db() const { return db_; }
     // The table that post and remove write to.
@@ -41,12 +79,18 @@ public:
     bool isOpen() const { return !columns_.isNull(); }
     QString sql() const { return sql_; }
 
-    int rowCount() const { return static_cast<int>(rows_.size()); }
-    bool isEmpty() const { return rows_.isEmpty(); }
+    int rowCount() const { return ordered_ ? static_cast<int>(order_.size()) : stored_; }
+    bool isEmpty() const { return rowCount() == 0; }
     const Columns& columns() const { return *columns_; }
     QSharedPointer<const Columns> columnsPtr() const { return columns_; }
-    const Row& row(int i) const { return rows_.at(i); }
-    const QList<Row>& rows() const { return rows_; }
+    // A copy of row `i`, made from the store.
+    Row row(int i) const;
+    RowRange rows() const { return RowRange(this); }
+    // One value of row `i` by the column's index, without making the row.
+    QVariant cell(int i, int column) const;
+    // The memory the loaded rows take: their store, the order of a sort
+    // and the rows made for currentRow().
+    qint64 bytesHeld() const;
 
     // -1 when empty.
     int current() const { return current_; }
@@ -82,15 +126,34 @@ signals:
     void currentChanged(int row);
 
 private:
+    struct Column;
+    struct TextShare;
     void readBack(Row& row);
     void undoOnRollback(const QVariant& id, std::optional<Row> before);
+    // The store: stored rows are appended and never move; the order shown
+    // is the identity until a sort or a removal, then order_.
+    void load(const QString& sql, const QVariantList& params);
+    void clearStore();
+    int stored(int i) const { return ordered_ ? order_[i] : i; }
+    int appendStored(const Row& row);
+    void setStored(int at, const Row& row);
+    void insertShown(int i, int at);
+    void removeShown(int i);
+    void forgetMade() const;
+    void remade(int i) const;
 
     Db& db_;
     QString table_;
     QString sql_;
     QVariantList params_;
     QSharedPointer<const Columns> columns_;
-    QList<Row> rows_;
+    std::vector<Column> store_;
+    int stored_ = 0;
+    bool ordered_ = false;
+    std::vector<int> order_;
+    // The rows currentRow() made, by the index shown, so that a reference
+    // to one stays good while the list keeps its rows.
+    mutable std::map<int, std::unique_ptr<Row>> made_;
     int current_ = -1;
     State state_ = State::Browse;
     Row pending_;

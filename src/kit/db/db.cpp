@@ -381,6 +381,25 @@ Result Db::query(const QString& sql, const QVariantList& params) {
     return r;
 }
 
+QSharedPointer<const Columns> Db::forEachRow(const QString& sql, const QVariantList& params,
+                                             const std::function<void(sqlite3_stmt*)>& row) {
+    sqlite3_stmt* st = prepare(sql);
+    bind(st, params, sql);
+    QSharedPointer<const Columns> columns = resultColumns(st);
+    int rc;
+    try {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            row(st);
+    } catch (...) {
+        sqlite3_reset(st);
+        throw;
+    }
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE)
+        fail(sql);
+    return columns;
+}
+
 // Stops at the first row: a lookup need not step through the rest.
 std::optional<Row> Db::first(const QString& sql, const QVariantList& params) {
     sqlite3_stmt* st = prepare(sql);

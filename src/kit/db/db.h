@@ -125,6 +125,11 @@ public:
     // kept in memory of its writes goes back too; forgotten at commit.
     // Outside a transaction there is nothing to undo and nothing is kept.
     void onRollback(std::function<void()> undo);
+    // Steps a select and hands each row to `row`, which reads the statement
+    // with sqlite3_column_*: for a caller that keeps rows its own way, with
+    // no QVariant made. Returns the result's columns. Throws DbError.
+    QSharedPointer<const Columns> forEachRow(const QString& sql, const QVariantList& params,
+                                             const std::function<void(sqlite3_stmt*)>& row);
 
 private:
     friend class Transaction;

@@ -77,7 +77,7 @@ QString GridModel::cellText(int row, int column) const {
     if (!dataSet_ || row < 0 || row >= dataSet_->rowCount() || column < 0 || column >= columns_.size())
         return {};
     int f = fieldIndex_[column];
-    return f < 0 ? QString() : formats_[column].apply(dataSet_->row(row).value(f));
+    return f < 0 ? QString() : formats_[column].apply(dataSet_->cell(row, f));
 }
 
 QVariant GridModel::data(const QModelIndex& index, int role) const {

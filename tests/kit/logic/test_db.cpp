@@ -237,6 +237,79 @@ TEST_F(DataSetTest, RolledBackWritesLeaveTheListAsItWas) {
     EXPECT_EQ(ds->row(0).text(u"name"), u"kept"_s);
 }
 
+// The list keeps its rows by column; every value must read back as the
+// select returns it, of the same type, whatever mix of kinds a column holds:
+// texts that repeat, Chinese, beyond the first plane, empty, long; whole and
+// real numbers in one column; a blob; null. So after a sort and a removal.
+TEST_F(DataSetTest, EveryValueReadsBackAsTheSelectReturnsIt) {
+    db->execScript(QStringLiteral("create table v (id integer primary key, a, b, c);"));
+    const QVariantList kinds = {u"总仓"_s,
+                                u"总仓"_s,
+                                u"SN-0001"_s,
+                                7,
+                                2.5,
+                                QVariant(),
+                                u""_s,
+                                u"😀a"_s,
+                                QByteArray("\x01\x00z", 3),
+                                u"苹果 iPhone 15 Pro Max 256G 星光色"_s,
+                                -1,
+                                1e300,
+                                QString(300, u'长')};
+    Transaction t(*db);
+    for (int i = 0; i < 600; ++i)
+        db->exec(u"insert into v(a,b,c) values(?,?,?)"_s,
+                 {kinds[i % kinds.size()], kinds[(i * 7) % kinds.size()],
+                  i % 5 == 0 ? QVariant(u"总仓"_s) : QVariant(i)});
+    t.commit();
+    auto check = [&](const char* when, const QString& order) {
+        SCOPED_TRACE(when);
+        const Result expected = db->query(u"select * from v order by "_s + order);
+        ASSERT_EQ(ds->rowCount(), expected.size());
+        for (int r = 0; r < ds->rowCount(); ++r)
+            for (int c = 0; c < expected.columns->size(); ++c) {
+                const QVariant want = expected.rows[r].value(c);
+                const QVariant got = ds->row(r).value(c);
+                ASSERT_EQ(got.typeId(), want.typeId()) << r << " " << c;
+                ASSERT_EQ(got, want) << r << " " << c;
+                ASSERT_EQ(ds->cell(r, c), want) << r << " " << c;
+            }
+    };
+    ds->setTable(u"v"_s);
+    ds->open(u"select * from v order by id"_s);
+    check("loaded", u"id"_s);
+    ds->sort({{u"c"_s, false}, {u"id"_s, true}});
+    ds->setCurrent(3);
+    const qint64 gone = ds->currentRow().integer(u"id");
+    ds->removeCurrent();
+    EXPECT_EQ(db->count(u"select count(*) from v where id=?"_s, {gone}), 0);
+    // The order the sort gave: numbers before texts the way the list compares them.
+    ds->sort({{u"id"_s, true}});
+    check("sorted and one removed", u"id"_s);
+    Currency total;
+    for (const Row& r : db->query(u"select c from v"_s).rows)
+        total += Currency::fromDouble(r.value(u"c").toDouble());
+    EXPECT_EQ(ds->sum(u"c"), total);
+}
+
+// A long list is held in about the bytes of its values, not a variant each.
+TEST_F(DataSetTest, ALongListHoldsLittleMoreThanItsValues) {
+    db->execScript(
+        QStringLiteral("create table l (id integer primary key, ck text, sn text, sl integer, je real);"));
+    Transaction t(*db);
+    qint64 values = 0;
+    const QStringList warehouses = {u"总仓"_s, u"一号门店"_s, u"二号门店"_s};
+    for (int i = 0; i < 20000; ++i) {
+        const QString ck = warehouses[i % 3];
+        const QString sn = u"35"_s + QString::number(i).rightJustified(13, u'0');
+        db->exec(u"insert into l(ck,sn,sl,je) values(?,?,?,?)"_s, {ck, sn, i % 7, i * 1.25});
+        values += 8 + ck.toUtf8().size() + sn.toUtf8().size() + 8 + 8;
+    }
+    t.commit();
+    ds->open(u"select * from l"_s);
+    EXPECT_LT(ds->bytesHeld(), 2 * values);
+}
+
 } // namespace
 
 // Loading a list again tells its views once, and a select that fails leaves
