@@ -9,6 +9,7 @@
 #include "kit/os/os.h"
 #include "purchase/frmcgrk.h"
 #include "purchase/frmcgth.h"
+#include "purchase/logic/drafts.h"
 #include "purchase/pickerframe.h"
 #include "rebate/frmghsfl.h"
 #include "rebate/frmghsjb.h"
@@ -302,6 +303,8 @@ TEST_F(MoneyDialogsTest, LineDialogsWriteBackExactlyWhatTheOperatorLeftAsShown) 
         EXPECT_EQ(opened.size(), 2);
         for (const QString& o : opened)
             EXPECT_EQ(o, QString::fromLatin1(c.dialog));
+        // The next window of the kind opens on the same number.
+        DeleteDraftLines(db(), w.config().drafts, w.draftKey());
         window.reset();
         db().exec(u"delete from templssp"_s);
     }
