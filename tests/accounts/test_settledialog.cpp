@@ -170,7 +170,8 @@ TEST_F(SettleDialogTest, AnAmountOtherThanTheShownOpenAmountIsRecordedAsTyped) {
     Click(Find(d.get(), u"Btnok"_s));
     EXPECT_EQ(messages.texts(), (QStringList{u"本次付款【10.004】元，剩余【0.00】元未付，是否确认？"_s,
                                              u"本次付款操作成功！"_s}));
-    EXPECT_EQ(one(u"select fkje from ghsyfkinfo"_s).money(u"fkje"), *Currency::parse(u"10.004"));
+    EXPECT_EQ(one(u"select fkje from ghsyfkinfo where rkid='RK201901060001' order by id desc"_s).money(u"fkje"),
+              *Currency::parse(u"10.004"));
     const Row bill = receipt();
     EXPECT_EQ(bill.money(u"wfje"), *Currency::parse(u"0.001"));
     EXPECT_EQ(bill.text(u"fkfs"), u"挂帐"_s);
@@ -178,6 +179,7 @@ TEST_F(SettleDialogTest, AnAmountOtherThanTheShownOpenAmountIsRecordedAsTyped) {
 
 TEST_F(SettleDialogTest, ADayWithoutRecordNumbersLeftIsRefusedBeforeTheDialogOpens) {
     const QString today = QDate::currentDate().toString(u"yyyyMMdd"_s);
+    const qint64 records = db().count(u"select count(*) from ghsyfkinfo"_s) + 1;
     db().exec(u"insert into ghsyfkinfo (fkid, fkrq, ghs, fkje, rkid) values (?, ?, '华南通讯', 1, 'X')"_s,
               {u"FK"_s + today + u"9999"_s, QDate::currentDate().toString(u"yyyy-MM-dd"_s)});
     SettleRequest r;
@@ -190,5 +192,5 @@ TEST_F(SettleDialogTest, ADayWithoutRecordNumbersLeftIsRefusedBeforeTheDialogOpe
     EXPECT_EQ(messages.texts(),
               QStringList{QDate::currentDate().toString(u"yyyy-MM-dd"_s) +
                           u"的单据编号（FK）已用完，每天最多9999个，不能再保存！"_s});
-    EXPECT_EQ(db().count(u"select count(*) from ghsyfkinfo"_s), 1);
+    EXPECT_EQ(db().count(u"select count(*) from ghsyfkinfo"_s), records);
 }
