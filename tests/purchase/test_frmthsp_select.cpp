@@ -281,7 +281,7 @@ TEST_F(ReturnPickerTest, ACostPriceBelowZeroIsProposedAsZero) {
     Currency proposed(1);
     modals.then([&](QDialog& d) {
         proposed = *Find<NumberBox>(&d, u"Edtthjg"_s)->money();
-        EXPECT_EQ(Find<QLineEdit>(&d, u"Edtthjg"_s)->text(), u"0.00"_s);
+        EXPECT_EQ(Find<QLineEdit>(&d, u"Edtthjg"_s)->text(), u"0"_s);
         Click(Find(&d, u"Btnok"_s));
     });
     auto p = picker();
