@@ -3,6 +3,7 @@
 #include "app/logic/dm.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
+#include "kit/ui/moneybox.h"
 #include "kit/ui/numberbox.h"
 #include "masterdata/logic/namelists.h"
 #include "purchase/partpayment.h"
@@ -279,22 +280,37 @@ void SettleDialog::setRequest(const SettleRequest& request) {
     due_->setText(request.due.toString2());
     done_->setText(request.done.toString2());
     open_->setText(request.open.toString2());
-    amount_->setText(request.open.toString2());
+    SetMoney(amount_, request.open);
 }
 
-void SettleDialog::showEvent(QShowEvent* event) {
-    BaseDialog::showEvent(event);
-    if (shown_)
-        return;
-    shown_ = true;
-    Msg::guard([this] {
+bool SettleDialog::prepare() {
+    if (prepared_)
+        return *prepared_;
+    prepared_ = false;
+    const bool ok = Msg::guard([this] {
         Db& db = DM->db();
-        number_->setText(NextMoneyRecordNo(db, member_.series, today_));
+        const QString number = NextMoneyRecordNo(db, member_.series, today_);
+        // A number no save accepts is refused before anyone sees it.
+        if (const auto usedUp = NumbersUsedUp(member_.series, number)) {
+            Msg::warning(*usedUp, u"错误"_s);
+            return;
+        }
+        number_->setText(number);
         Cmbjsr->clear();
         for (const Row& r : db.query(EmployeeNamesSql()).rows)
             Cmbjsr->addItem(r.text(u"xm"));
         Cmbjsr->setCurrentIndex(-1);
+        prepared_ = true;
     });
+    return ok && *prepared_;
+}
+
+void SettleDialog::showEvent(QShowEvent* event) {
+    BaseDialog::showEvent(event);
+    if (!prepare()) {
+        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+        return;
+    }
     Cmbjsr->setFocus();
 }
 
@@ -305,7 +321,7 @@ bool SettleDialog::eventFilter(QObject* watched, QEvent* event) {
     // to report; an amount above the open amount is this dialog's.
     if (watched == amount_ && leaves(event) && isVisible()) {
         const QString t = amount_->text().trimmed();
-        const auto amount = t.isEmpty() ? std::optional<Currency>(Currency()) : Currency::parse(t);
+        const auto amount = t.isEmpty() ? std::optional<Currency>(Currency()) : amount_->money();
         if (amount && *amount >= Currency()) {
             if (remainderAfter(*amount) < Currency()) {
                 Msg::info(str(member_.above));
@@ -319,10 +335,7 @@ bool SettleDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 Currency SettleDialog::remainderAfter(Currency amount) const {
-    // The open amount as shown settles the exact open amount, whatever its
-    // third and fourth decimals; any other amount must not exceed it.
-    if (amount == request_.open.rounded(2))
-        return Currency();
+    // The box gives the exact open amount for its two-decimal figure.
     return request_.open - amount;
 }
 
@@ -333,7 +346,7 @@ std::optional<Currency> SettleDialog::checkedAmount() {
         amount_->setFocus();
         return std::nullopt;
     }
-    const auto amount = Currency::parse(t);
+    const auto amount = amount_->money();
     if (!amount || *amount < Currency()) {
         Msg::error(NotMoneyMessage(), u"提示"_s);
         amount_->setFocus();
@@ -404,5 +417,7 @@ void ShowSettleDialog(const SettleRequest& request, QWidget* parent) {
                                              ? new Tfrmkhyfk_fk(parent)
                                              : NewSettleDialog(request.kind, parent));
     dialog->setRequest(request);
+    if (!dialog->prepare())
+        return;
     OpenModal(*dialog);
 }

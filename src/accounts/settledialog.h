@@ -56,6 +56,10 @@ public:
     void setRequest(const SettleRequest& request);
     // The date the record carries (today unless a test says otherwise).
     void setToday(const QDate& today) { today_ = today; }
+    // Makes the record number and the handler list (once; showing the
+    // dialog does it too). False, after the message, when the day has no
+    // record number left: the dialog must not open.
+    bool prepare();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -73,7 +77,7 @@ private:
     const SettleMember& member_;
     SettleRequest request_;
     QDate today_;
-    bool shown_ = false;
+    std::optional<bool> prepared_;
     QLabel* number_;
     QComboBox* Cmbjsr;
     QLabel *bill_, *date_, *party_, *fourth_, *due_, *done_, *open_, *remaining_;

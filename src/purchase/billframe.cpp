@@ -293,6 +293,7 @@ void BillFrame::open() {
         if (mode_) {
             mode_->setCurrentIndex(0);
             part_->setText(u"0"_s);
+            partTotal_.reset();
         }
         for (QComboBox* box : choices_)
             box->setCurrentIndex(0);
@@ -388,6 +389,7 @@ void BillFrame::resetHeader() {
         mode_->setEnabled(true);
         mode_->setCurrentIndex(0);
         part_->setText(u"0"_s);
+        partTotal_.reset();
     }
     for (const QString& name : config_.pickLocks)
         if (auto* w = findChild<QWidget*>(name))
@@ -438,7 +440,8 @@ void BillFrame::partPayment() {
         if (!dlg)
             return;
         dlg->setBill(billNo(), total, part_->text());
-        OpenModal(*dlg);
+        if (OpenModal(*dlg) == QDialog::Accepted)
+            partTotal_ = total;
     });
 }
 
@@ -510,6 +513,14 @@ bool BillFrame::partCheck(const Walk& walk) {
     // at once has a total below its part of 0).
     if (part && *part > Currency() && *part > walk.total) {
         Msg::warning(config_.partAbove, u"错误"_s);
+        partPayment();
+        return false;
+    }
+    // Lines changed since the part was confirmed: the mode chosen from the
+    // old total may settle more or less than the operator took. The part
+    // stays as entered; the operator confirms it against the new total.
+    if (partTotal_ && *partTotal_ != walk.total) {
+        Msg::warning(PartTotalChanged(), u"提示"_s);
         partPayment();
         return false;
     }

@@ -23,6 +23,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class DataGrid;
 class DataSet;
@@ -221,4 +222,7 @@ private:
     QPushButton* BtnAddSP;
     bool shown_ = false;
     bool closing_ = false;
+    // The total the part settled now was confirmed against: the mode the
+    // part-payment dialog chose holds for that total only.
+    std::optional<Currency> partTotal_;
 };

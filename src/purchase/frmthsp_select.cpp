@@ -8,6 +8,7 @@
 #include "purchase/frmthsp_select_edit.h"
 #include "purchase/logic/billno.h"
 #include "purchase/logic/drafts.h"
+#include "purchase/logic/return_save.h"
 
 using namespace Qt::StringLiterals;
 
@@ -62,7 +63,7 @@ void Tfrmthsp_select::pickGoods(const Row& holding) {
     ReturnLineValues v = StockLineValuesOf(holding);
     // What is neither staged now nor on the return already.
     v.available = holding.integer(u"rksl") - ReturnStaged(db, v.spbh) - ReturnDrafted(db, v.spbh);
-    v.price = holding.money(u"cbj").toString();
+    v.price = ProposedReturnPrice(holding.money(u"cbj")).toString();
     QStringList serials;
     for (const Row& r : db.query(u"select ch_id from spch where spbh=? and ck=? and ghs=?"_s,
                                  {v.spbh, CgthPickWarehouse, CgthPickSupplier})

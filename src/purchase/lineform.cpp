@@ -72,6 +72,10 @@ QGridLayout* LayOutLineForm(QWidget* group, const QList<LineFormCell>& cells, co
     return form;
 }
 
+QString PriceBoxText(Currency price) {
+    return price == price.rounded(2) ? price.toString2() : price.toString();
+}
+
 std::optional<Currency> CheckedLinePrice(NumberBox* box) {
     if (box->text().trimmed().isEmpty())
         box->setText(u"0"_s);

@@ -46,6 +46,10 @@ private:
 // after `lastGoodsBox` (the line's own values) start on a row of their own.
 QGridLayout* LayOutLineForm(QWidget* group, const QList<LineFormCell>& cells, const QWidget* lastGoodsBox);
 
+// A line's price as its dialog's price box shows it: two decimals, the box
+// keeping a price of more decimals exact behind its two-decimal figure.
+QString PriceBoxText(Currency price);
+
 // The price typed (a blank price becomes 0); a text that is no money value
 // or a negative price is refused with the box's message and gets the focus.
 std::optional<Currency> CheckedLinePrice(NumberBox* box);

@@ -1,6 +1,7 @@
 #include "purchase/partpayment.h"
 
 #include "kit/ui/msg.h"
+#include "kit/ui/moneybox.h"
 #include "kit/ui/numberbox.h"
 
 #include <QComboBox>
@@ -34,6 +35,10 @@ NumberBox* NewAmountBox(const QString& name, const QString& defaultText, QWidget
 
 QString NotMoneyMessage() {
     return NotMoney;
+}
+
+QString PartTotalChanged() {
+    return u"明细商品的总金额已经改变，请重新确认本次的部分金额！"_s;
 }
 
 PartPaymentDialog::PartPaymentDialog(const PartPaymentMember& member, PartPaymentTarget target,
@@ -96,20 +101,22 @@ PartPaymentDialog::PartPaymentDialog(const PartPaymentMember& member, PartPaymen
 
 void PartPaymentDialog::setBill(const QString& billNo, Currency dueAmount, const QString& partText) {
     due_ = dueAmount;
+    AlsoStandsFor(Edtbenci, dueAmount);
     Lblid->setText(billNo);
     due->setText(dueAmount.toString2());
     const Currency part = Currency::parse(partText.trimmed()).value_or(Currency());
     open->setText((part > Currency() ? dueAmount - part : dueAmount).toString2());
     // After the open label, whose text the change would otherwise rewrite.
+    // A part of more than two decimals is shown with two and kept exact.
     const QSignalBlocker block(Edtbenci);
-    Edtbenci->setText(partText);
+    SetMoneyText(Edtbenci, partText);
 }
 
 void PartPaymentDialog::amountChanged() {
     const QString t = Edtbenci->text().trimmed();
     if (t.isEmpty())
         return;
-    if (const auto amount = Currency::parse(t))
+    if (const auto amount = Edtbenci->money())
         open->setText((due_ - *amount).toString2());
 }
 
@@ -119,10 +126,10 @@ bool PartPaymentDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Edtbenci && event->type() == QEvent::FocusOut && isVisible()) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            const auto amount = Currency::parse(Edtbenci->text().trimmed());
+            const auto amount = Edtbenci->money();
             if (amount && *amount > due_) {
                 Msg::error(str(member_.aboveDue), u"错误"_s);
-                Edtbenci->setText(due->text());
+                SetMoney(Edtbenci, due_);
                 Edtbenci->setFocus();
             }
         }
@@ -133,7 +140,7 @@ bool PartPaymentDialog::eventFilter(QObject* watched, QEvent* event) {
 std::optional<Currency> PartPaymentDialog::checkAmount() {
     if (Edtbenci->text().trimmed().isEmpty())
         Edtbenci->setText(u"0"_s);
-    const auto amount = Currency::parse(Edtbenci->text().trimmed());
+    const auto amount = Edtbenci->money();
     if (!amount || *amount < Currency()) {
         Msg::error(NotMoney, u"提示"_s);
         Edtbenci->setFocus();
@@ -141,7 +148,7 @@ std::optional<Currency> PartPaymentDialog::checkAmount() {
     }
     if (*amount > due_) {
         Msg::error(str(member_.aboveDue), u"错误"_s);
-        Edtbenci->setText(due->text());
+        SetMoney(Edtbenci, due_);
         Edtbenci->setFocus();
         return std::nullopt;
     }
@@ -158,8 +165,10 @@ void PartPaymentDialog::confirm() {
     const QString question = str(member_.confirm).arg(due->text(), typed, open->text());
     if (!Msg::yesNo(question, u"提示"_s))
         return;
+    // The bill keeps the part exact: a figure that stood for the exact
+    // amount due (or a part kept from before) is written as that amount.
     if (target_.part)
-        target_.part->setText(typed);
+        target_.part->setText(Currency::parse(typed) == amount ? typed : amount->toString());
     if (target_.mode) {
         target_.mode->setCurrentIndex(*amount != due_ ? 1 : 0);
         target_.mode->setEnabled(false);

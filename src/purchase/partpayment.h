@@ -21,6 +21,9 @@ class QPushButton;
 NumberBox* NewAmountBox(const QString& name, const QString& defaultText, QWidget* parent);
 // That message, for the dialogs' own checks at OK.
 QString NotMoneyMessage();
+// The bill's lines changed after its part settled now was confirmed: the
+// part goes through the dialog again before the bill is saved or printed.
+QString PartTotalChanged();
 
 struct PartPaymentMember {
     const char16_t* caption;

@@ -2,6 +2,7 @@
 
 #include "app/logic/dm.h"
 #include "kit/ui/msg.h"
+#include "kit/ui/moneybox.h"
 #include "kit/ui/numberbox.h"
 #include "masterdata/logic/namelists.h"
 #include "masterdata/quicklocate.h"
@@ -92,7 +93,7 @@ void ReceiptLineDialog::fill(const ReceiptLineValues& v) {
     Lbldqkc->setText(v.stock);
     Lblscjj->setText(v.lastPrice);
     Lblscjhrq->setText(v.lastDate);
-    Edtjhjg->setText(v.price);
+    SetMoneyText(Edtjhjg, v.price);
     Edtjhsl->setText(v.quantity);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/logic/dm.h"
 #include "kit/ui/msg.h"
+#include "kit/ui/moneybox.h"
 #include "kit/ui/numberbox.h"
 #include "purchase/linefields.h"
 #include "purchase/lineform.h"
@@ -101,7 +102,7 @@ void StockLineDialog::fill(const StockLineValues& v) {
     goods_.show(v);
     available_->setText(QString::number(v.available));
     if (price_)
-        price_->setText(v.price);
+        SetMoneyText(price_, v.price);
     if (supplierLabel_)
         supplierLabel_->setText(v.supplier);
     quantity_->setText(v.quantity);

@@ -5,6 +5,7 @@
 #include "kit/db/dataset.h"
 #include "kit/os/os.h"
 #include "kit/ui/msg.h"
+#include "kit/ui/moneybox.h"
 #include "kit/ui/numberbox.h"
 #include "purchase/logic/paymode.h"
 #include "purchase/partpayment.h"
@@ -484,7 +485,7 @@ void PriceProtectionLineDialog::fillFromPicked(const Row& picked) {
     oldPrice_ = picked.money(words_.pickedOldColumn);
     showStock(picked.text(u"spbh"));
     oldLabel_->setText(oldPrice_.toString());
-    newBox_->setText(oldPrice_.toString());
+    SetMoneyText(newBox_, oldPrice_.toString());
     Edtjbsl->setText(u"1"_s);
 }
 
@@ -494,7 +495,7 @@ void PriceProtectionLineDialog::fillFromLine(const Row& line) {
     oldPrice_ = line.money(words_.oldColumn);
     showStock(line.text(u"spbh"));
     oldLabel_->setText(oldPrice_.toString());
-    newBox_->setText(line.money(words_.newColumn).toString());
+    SetMoneyText(newBox_, line.money(words_.newColumn).toString());
     Edtjbsl->setText(QString::number(line.integer(u"sl")));
     differenceLabel_->setText(line.money(u"djc").toString2());
 }
@@ -588,8 +589,8 @@ void RebateLineDialog::fillFromLine(const Row& line) {
     partyQuantity_->setText(
         QString::number(words_.partyQuantity(DM->db(), context().party, line.text(u"spbh"))));
     Edtflsl->setText(QString::number(line.integer(u"sl")));
-    // Shown, and stored again on OK, with two decimals.
-    Edtfldj->setText(line.money(u"dj").toString2());
+    // Shown with two decimals; an OK without a change keeps the exact value.
+    SetMoney(Edtfldj, line.money(u"dj"));
     Lblzje->setText(line.money(u"zje").toString2());
 }
 

@@ -114,7 +114,7 @@ void Tfrmxsck::editCurrentLine() {
     XsckPickWarehouse = nameText(u"Cmbchck"_s);
     const Row& line = lines().currentRow();
     SaleLineValues v = StockLineValuesOf(line, true);
-    v.price = line.money(u"dj").toString2();
+    v.price = PriceBoxText(line.money(u"dj"));
     v.quantity = QString::number(line.integer(u"sl"));
     v.serial = line.text(u"ch_id");
     // The line's own holding: the dialog's OK counts the bill's lines on it.

@@ -86,7 +86,7 @@ void Tfrmxssp_select::editLine(const Row& line) {
     // dialog's OK counts the staged lines of that holding.
     v.available =
         HoldingQuantity(db, v.spbh, v.supplier, XsckPickWarehouse) - SalesDraftedFrom(db, v.spbh, v.supplier);
-    v.price = line.money(u"jhj").toString2();
+    v.price = PriceBoxText(line.money(u"jhj"));
     v.quantity = QString::number(line.integer(u"sl"));
     v.serial = line.text(u"ch_id");
     Tfrmxssp_select_edit dlg(this);

@@ -31,7 +31,7 @@ SoldLineValues SoldLineOf(const Row& sold) {
     SoldLineValues v;
     v.goods = StockLineValuesOf(sold);
     v.goods.available = sold.integer(u"sl");
-    v.goods.price = sold.money(u"dj").toString2();
+    v.goods.price = PriceBoxText(sold.money(u"dj"));
     v.goods.serial = sold.text(u"ch_id");
     v.salesman = sold.text(u"xsjsr");
     v.saleNo = sold.text(u"xsid");
@@ -42,7 +42,7 @@ SoldLineValues SoldLineOf(const Row& sold) {
 SoldLineValues PickedLineOf(const Row& line, const QString& priceColumn, const QString& saleNoColumn) {
     SoldLineValues v;
     v.goods = StockLineValuesOf(line);
-    v.goods.price = line.money(priceColumn).toString2();
+    v.goods.price = PriceBoxText(line.money(priceColumn));
     v.goods.quantity = QString::number(line.integer(u"sl"));
     v.goods.serial = line.text(u"ch_id");
     v.goods.available = 0;

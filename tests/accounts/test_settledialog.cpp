@@ -162,3 +162,35 @@ TEST_F(SettleDialogTest, TheBillListsReachTheDialogThroughTheirHook) {
     EXPECT_EQ(one(u"select skje from khyskinfo"_s).money(u"skje"), Currency(20));
     EXPECT_EQ(one(u"select wsje from khysyf"_s).money(u"wsje"), Currency(30));
 }
+
+TEST_F(SettleDialogTest, AnAmountOtherThanTheShownOpenAmountIsRecordedAsTyped) {
+    auto d = dialog(u"10.0050"_s);
+    Type(Find(d.get(), u"Cmbjsr"_s), u"李四"_s);
+    amount(d.get())->setText(u"10.004"_s);
+    Click(Find(d.get(), u"Btnok"_s));
+    EXPECT_EQ(messages.texts(), (QStringList{u"本次付款【10.004】元，剩余【0.00】元未付，是否确认？"_s,
+                                             u"本次付款操作成功！"_s}));
+    EXPECT_EQ(one(u"select fkje from ghsyfkinfo where rkid='RK201901060001' order by id desc"_s).money(u"fkje"),
+              *Currency::parse(u"10.004"));
+    const Row bill = receipt();
+    EXPECT_EQ(bill.money(u"wfje"), *Currency::parse(u"0.001"));
+    EXPECT_EQ(bill.text(u"fkfs"), u"挂帐"_s);
+}
+
+TEST_F(SettleDialogTest, ADayWithoutRecordNumbersLeftIsRefusedBeforeTheDialogOpens) {
+    const QString today = QDate::currentDate().toString(u"yyyyMMdd"_s);
+    const qint64 records = db().count(u"select count(*) from ghsyfkinfo"_s) + 1;
+    db().exec(u"insert into ghsyfkinfo (fkid, fkrq, ghs, fkje, rkid) values (?, ?, '华南通讯', 1, 'X')"_s,
+              {u"FK"_s + today + u"9999"_s, QDate::currentDate().toString(u"yyyy-MM-dd"_s)});
+    SettleRequest r;
+    r.kind = SettleKind::SupplierPayment;
+    r.billNo = u"RK201901060001"_s;
+    r.party = u"华南通讯"_s;
+    r.due = r.open = Currency(100);
+    ShowSettleDialog(r, nullptr);
+    EXPECT_TRUE(modals.opened().isEmpty());
+    EXPECT_EQ(messages.texts(),
+              QStringList{QDate::currentDate().toString(u"yyyy-MM-dd"_s) +
+                          u"的单据编号（FK）已用完，每天最多9999个，不能再保存！"_s});
+    EXPECT_EQ(db().count(u"select count(*) from ghsyfkinfo"_s), records);
+}

@@ -1,3 +1,4 @@
+#include "kit/ui/moneybox.h"
 #include "kit/ui/numberbox.h"
 #include "support/support.h"
 
@@ -105,6 +106,43 @@ TEST_F(NumberBoxTest, ClosingTheWindowIsNotLeavingTheBox) {
     window.reject();
     Settle();
     EXPECT_TRUE(messages.shown().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// A money value put into the box is shown with two decimals and stays exact
+// behind it: its two-decimal figure (left or typed again) is the value; any
+// other text is what it says.
+TEST_F(NumberBoxTest, AMoneyValueStaysExactBehindItsTwoDecimalFigure) {
+    const struct {
+        const char* value;
+        const char* shown;
+        const char* typed; // null: left as shown
+        const char* read;
+    } cases[] = {
+        {"12.345", "12.34", nullptr, "12.345"}, {"12.345", "12.34", "12.34", "12.345"},
+        {"12.345", "12.34", "12.340", "12.345"}, {"12.345", "12.34", "12.35", "12.35"},
+        {"12.345", "12.34", "12.3449", "12.3449"}, {"10.005", "10.00", "10.004", "10.004"},
+        {"0.125", "0.12", nullptr, "0.125"},     {"250.1234", "250.12", "250.1234", "250.1234"},
+        {"100", "100.00", nullptr, "100"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.value) + " / " + (c.typed ? c.typed : "as shown"));
+        SetMoney(money, *Currency::parse(QString::fromLatin1(c.value)));
+        EXPECT_EQ(money->text(), QString::fromLatin1(c.shown));
+        if (c.typed)
+            Type(money, QString::fromLatin1(c.typed));
+        EXPECT_EQ(money->money(), Currency::parse(QString::fromLatin1(c.read)));
+    }
+    // A second amount whose figure stands for it (an amount due).
+    money->setText(u"0"_s);
+    AlsoStandsFor(money, *Currency::parse(u"100.2468"));
+    Type(money, u"100.25"_s);
+    EXPECT_EQ(money->money(), Currency::parse(u"100.2468"));
+    Type(money, u"100.24"_s);
+    EXPECT_EQ(money->money(), Currency::parse(u"100.24"));
 }
 
 } // namespace

@@ -271,3 +271,23 @@ TEST_F(ReturnPickerTest, EditingASerialLine) {
 }
 
 } // namespace
+
+namespace {
+
+// Price protections can push a cost price below 0; the return never
+// proposes a price below 0.
+TEST_F(ReturnPickerTest, ACostPriceBelowZeroIsProposedAsZero) {
+    db().exec(u"update kcxx set cbj=-2.0765 where spbh='G1'"_s);
+    Currency proposed(1);
+    modals.then([&](QDialog& d) {
+        proposed = *Find<NumberBox>(&d, u"Edtthjg"_s)->money();
+        EXPECT_EQ(Find<QLineEdit>(&d, u"Edtthjg"_s)->text(), u"0"_s);
+        Click(Find(&d, u"Btnok"_s));
+    });
+    auto p = picker();
+    pick(*p, u"G1"_s);
+    EXPECT_EQ(proposed, Currency());
+    EXPECT_EQ(db().first(u"select jhj from templssp"_s)->money(u"jhj"), Currency());
+}
+
+} // namespace

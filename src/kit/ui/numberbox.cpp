@@ -1,10 +1,13 @@
 #include "kit/ui/numberbox.h"
 
+#include "kit/ui/moneybox.h"
+
 #include "kit/db/currency.h"
 #include "kit/ui/msg.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QList>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
@@ -17,8 +20,59 @@ NumberBox::NumberBox(Kind kind, const QString& defaultText, QWidget* parent)
         setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
 }
 
+namespace {
+
+// The exact values behind a money box, the latest first.
+const char* const ExactProperty = "exactMoney";
+
+QList<Currency> exactValues(const NumberBox* box) {
+    return box->property(ExactProperty).value<QList<Currency>>();
+}
+
+void keepExact(NumberBox* box, Currency value, bool first) {
+    QList<Currency> values = exactValues(box);
+    if (first)
+        values.removeAll(value);
+    else if (values.contains(value))
+        return;
+    if (first)
+        values.prepend(value);
+    else
+        values.append(value);
+    box->setProperty(ExactProperty, QVariant::fromValue(values));
+}
+
+} // namespace
+
+void SetMoney(NumberBox* box, Currency value) {
+    keepExact(box, value, true);
+    box->setText(value.toString2());
+}
+
+void SetMoneyText(NumberBox* box, const QString& exactText) {
+    const auto value = Currency::parse(exactText.trimmed());
+    if (value && *value != value->rounded(2)) {
+        SetMoney(box, *value);
+        return;
+    }
+    if (value)
+        keepExact(box, *value, true);
+    box->setText(exactText);
+}
+
+void AlsoStandsFor(NumberBox* box, Currency value) {
+    keepExact(box, value, false);
+}
+
 std::optional<Currency> NumberBox::money() const {
-    return Currency::parse(text().trimmed());
+    // The two-decimal figure of an exact value kept behind the box is that
+    // value; any other text is the amount it says.
+    const auto typed = Currency::parse(text().trimmed());
+    if (typed)
+        for (Currency exact : exactValues(this))
+            if (*typed == exact.rounded(2))
+                return exact;
+    return typed;
 }
 
 std::optional<qint64> NumberBox::whole() const {

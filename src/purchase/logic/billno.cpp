@@ -26,7 +26,20 @@ bool allDigits(QStringView s) {
     return !s.isEmpty();
 }
 
+QString usedUpText(const BillSeries& series, const QDate& date) {
+    return u"%1的单据编号（%2）已用完，每天最多%3个，不能再保存！"_s
+        .arg(date.toString(u"yyyy-MM-dd"_s), series.prefix.toString())
+        .arg(MaxDailySequence);
+}
+
 } // namespace
+
+std::optional<QString> NumbersUsedUp(const BillSeries& series, const QString& number) {
+    const int prefixLength = static_cast<int>(series.prefix.size());
+    if (number.size() <= prefixLength + DateDigits + SequenceDigits)
+        return std::nullopt;
+    return usedUpText(series, QDate::fromString(number.mid(prefixLength, DateDigits), u"yyyyMMdd"_s));
+}
 
 QString NextBillNo(Db& db, const BillSeries& series, const QDate& date) {
     const QString key = dayKey(series, date);
@@ -57,10 +70,7 @@ QString BumpBillNoIfTaken(Db& db, const BillSeries& series, const QString& shown
     // one after it: look until a free one is found.
     for (qint64 sequence = sequencePart.toLongLong();; ++sequence) {
         if (sequence > MaxDailySequence)
-            throw SaveRefused(u"%1的单据编号（%2）已用完，每天最多%3个，不能再保存！"_s
-                                  .arg(date.toString(u"yyyy-MM-dd"_s), series.prefix.toString())
-                                  .arg(MaxDailySequence),
-                              u"错误"_s, SaveRefused::Kind::Warning);
+            throw SaveRefused(usedUpText(series, date), u"错误"_s, SaveRefused::Kind::Warning);
         const QString number = key + sequenceText(sequence);
         if (db.count(sql, {number}) == 0)
             return number;

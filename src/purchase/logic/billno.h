@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 // Which table and column a prefix is counted over. The names are joined into
 // the statements, so they come from the constants below only.
 struct BillSeries {
@@ -44,6 +46,10 @@ QString NextBillNo(Db& db, const BillSeries& series, const QDate& date);
 inline QString NextMoneyRecordNo(Db& db, const BillSeries& series, const QDate& date) {
     return NextBillNo(db, series, date);
 }
+
+// The refusal of a number whose day has no sequence left (a five-digit
+// sequence, as NextBillNo gives after 9999); nothing for a usable number.
+std::optional<QString> NumbersUsedUp(const BillSeries& series, const QString& number);
 
 // At save, inside the save's transaction: the shown number, or the next free
 // one of its day when another writer has taken it meanwhile (checked again

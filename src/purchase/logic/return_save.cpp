@@ -62,6 +62,10 @@ void refuseGoodsNoLongerHeld(Db& db, const QList<DraftLine>& lines, const QStrin
 
 } // namespace
 
+Currency ProposedReturnPrice(Currency cost) {
+    return std::max(cost, Currency());
+}
+
 ReturnSaved saveReturn(Db& db, const ReturnHeader& header, const QList<qint64>& lineIds) {
     const QString supplier = header.supplier.trimmed();
     const QString warehouse = header.warehouse.trimmed();
@@ -77,6 +81,11 @@ ReturnSaved saveReturn(Db& db, const ReturnHeader& header, const QList<qint64>& 
         ReadDraftLines(db, ReturnDrafts, lineIds, u"退货明细（id %1）已不存在，请重新打开退货单。"_s);
     if (lines.isEmpty())
         throw SaveRefused(u"还没有选择要退货的明细商品！"_s);
+    // A negative price would book the goods out with a positive amount.
+    for (const DraftLine& l : lines)
+        if (l.price < Currency())
+            throw SaveRefused(u"商品“%1”（编号：%2）的退货单价不能小于0，不能保存！"_s.arg(l.spmc, l.spbh),
+                              u"错误"_s, SaveRefused::Kind::Warning);
     const Currency total = LinesTotal(lines);
     const BillMoney money =
         SplitBillMoney(mode, header.partRefunded, total, u"部分退款金额不能大于总应退金额！"_s);

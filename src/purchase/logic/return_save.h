@@ -33,9 +33,13 @@ struct ReturnSaved {
     Currency total;
 };
 
+// The return price proposed for goods at `cost`: the cost price, but never
+// below 0 (price protections can push a cost price under 0).
+Currency ProposedReturnPrice(Currency cost);
+
 // Saves the return whose lines are the draft rows `lineIds` (ReturnDrafts),
 // in the order the window shows them. Every refusal (no lines, part
-// refunded, a serial or holding no longer in stock, no number left for the
+// refunded, a line priced below 0, a serial or holding no longer in stock, no number left for the
 // day) comes as SaveRefused before anything is written; a database fault as
 // DbError after the transaction has been rolled back.
 ReturnSaved saveReturn(Db& db, const ReturnHeader& header, const QList<qint64>& lineIds);

@@ -37,6 +37,7 @@ struct SettleBook {
     std::optional<MoneyRow> returnTwin, comboTwin;
     const char16_t* notOpen;
     const char16_t* aboveOpen;
+    const char16_t* gone; // the bill was removed meanwhile
 };
 
 constexpr MoneyRow SupplierReturnTwin{u"thd", u"thid", u"tkfs", u"ytje", u"yt", u"wtje"};
@@ -61,7 +62,8 @@ const SettleBook& bookOf(SettleKind kind) {
                                             std::nullopt,
                                             std::nullopt,
                                             u"该笔入库单已经付过款了！",
-                                            u"本次付款金额不能超过未付金额！"};
+                                            u"本次付款金额不能超过未付金额！",
+                                            u"该笔入库单已经不存在了！"};
     static const SettleBook supplierRefund{{u"ghsytk", u"djid", u"tkfs", u"ytje", u"yt", u"wtje"},
                                            u"ghs",
                                            SupplierRefundNo,
@@ -73,7 +75,8 @@ const SettleBook& bookOf(SettleKind kind) {
                                            SupplierReturnTwin,
                                            SupplierComboTwin,
                                            u"该笔单据已经退过款了！",
-                                           u"本次退款金额不能超过未退金额！"};
+                                           u"本次退款金额不能超过未退金额！",
+                                           u"该笔单据已经不存在了！"};
     static const SettleBook customerCollection{{u"xsd", u"xsid", u"fkfs", u"ysje", u"ys", u"wsje"},
                                                u"khmc",
                                                CustomerCollectionNo,
@@ -85,7 +88,8 @@ const SettleBook& bookOf(SettleKind kind) {
                                                std::nullopt,
                                                std::nullopt,
                                                u"该笔销售单已经收过款了！",
-                                               u"本次收款金额不能超过未收金额！"};
+                                               u"本次收款金额不能超过未收金额！",
+                                               u"该笔销售单已经不存在了！"};
     static const SettleBook customerPayment{{u"khyfk", u"djid", u"fkfs", u"yfje", u"yf", u"wfje"},
                                             u"khmc",
                                             CustomerPaymentNo,
@@ -97,7 +101,8 @@ const SettleBook& bookOf(SettleKind kind) {
                                             CustomerReturnTwin,
                                             CustomerComboTwin,
                                             u"该笔单据已经付过款了！",
-                                            u"本次付款金额不能超过未付金额！"};
+                                            u"本次付款金额不能超过未付金额！",
+                                            u"该笔单据已经不存在了！"};
     switch (kind) {
     case SettleKind::SupplierPayment:
         return supplierPayment;
@@ -142,25 +147,24 @@ void settleRow(Db& db, const MoneyRow& r, const QString& billNo, Currency amount
 }
 
 // The amount to write. The dialog shows the open amount with two decimals
-// while the row keeps four: an amount from the shown to the exact open
-// amount (either may be the larger) settles the exact one, so a full
-// settlement is never refused and leaves no fraction of a cent open.
+// while the row keeps four: that two-decimal figure settles the exact open
+// amount (either may be the larger); any other amount is written as entered
+// and may not exceed what is open.
 Currency amountToSettle(const SettleBook& book, Currency entered, Currency open) {
     if (entered < Currency())
         throw SaveRefused(u"输入的不是货币型数据！请检查。"_s, u"提示"_s, SaveRefused::Kind::Error);
-    const Currency shown = open.rounded(2);
-    const Currency low = std::min(shown, open);
-    const Currency high = std::max(shown, open);
-    if (entered > high)
+    if (entered == open.rounded(2))
+        return open;
+    if (entered > open)
         throw SaveRefused(QString::fromUtf16(book.aboveOpen));
-    return entered >= low ? open : entered;
+    return entered;
 }
 
 } // namespace
 
 SettleTexts SettleTextsOf(SettleKind kind) {
     const SettleBook& b = bookOf(kind);
-    return {QString::fromUtf16(b.notOpen), QString::fromUtf16(b.aboveOpen)};
+    return {QString::fromUtf16(b.notOpen), QString::fromUtf16(b.aboveOpen), QString::fromUtf16(b.gone)};
 }
 
 Settled SettleBill(Db& db, const Settlement& s, const QDate& today) {
@@ -175,7 +179,9 @@ Settled SettleBill(Db& db, const Settlement& s, const QDate& today) {
         u"where %8=?"_s.arg(r.table, book.partyColumn, r.modeColumn, r.dueColumn, r.doneColumn, r.openColumn,
                             refundSide ? u", "_s + BookTypeColumn.toString() : QString(), r.numberColumn),
         {s.billNo});
-    if (!row || row->text(u"mode") != PayOnAccount)
+    if (!row)
+        throw SaveRefused(QString::fromUtf16(book.gone));
+    if (row->text(u"mode") != PayOnAccount)
         throw SaveRefused(QString::fromUtf16(book.notOpen));
     const BillMoney before{row->money(u"due"), row->money(u"done"), row->money(u"open")};
     const QString party = row->text(u"party");

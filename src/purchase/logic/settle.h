@@ -21,7 +21,7 @@ struct Settlement {
     QString recordNo; // the money-record number shown when the dialog opened
     QString handler;
     QString remark;
-    Currency amount; // as entered; the open amount as shown (two decimals) settles the exact open amount
+    Currency amount; // as entered; the open amount's two-decimal figure settles the exact open amount
 };
 
 struct Settled {
@@ -32,10 +32,12 @@ struct Settled {
 };
 
 // The words a settlement of the kind is refused with (caption "提示"): the
-// bill is no longer on account, the amount is above what is open.
+// bill is no longer on account, the amount is above what is open, the bill
+// no longer exists.
 struct SettleTexts {
     QString notOpen;
     QString aboveOpen;
+    QString gone;
 };
 SettleTexts SettleTextsOf(SettleKind kind);
 

@@ -306,6 +306,35 @@ TEST_F(SettleTest, OpenAmountAsShownSettlesTheExactOpenAmount) {
     EXPECT_EQ(db().query(u"select fkje from ghsyfkinfo"_s).rows.front().money(u"fkje"), money("10.005"));
 }
 
+// Only the open amount's two-decimal figure stands for the exact open
+// amount: an amount between the figure and the open amount is recorded as
+// entered and leaves the rest open.
+TEST_F(SettleTest, OtherAmountsNearTheOpenAmountAreRecordedAsEntered) {
+    const struct {
+        const char* open;
+        const char* entered;
+        const char* recorded;
+        const char* left;
+    } cases[] = {
+        {"10.005", "10.004", "10.004", "0.001"},
+        {"10.005", "10.0001", "10.0001", "0.0049"},
+        {"10.006", "10.0055", "10.0055", "0.0005"},
+        {"10.006", "10.01", "10.006", "0"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entered);
+        const QString no = u"RK20190301%1"_s.arg(++n, 4, 10, QChar(u'0'));
+        seedBill(Payment, no, u"S1"_s, c.open);
+        const Settled done = settle(Payment, no, c.entered);
+        EXPECT_EQ(done.amount, money(c.recorded));
+        EXPECT_EQ(done.open, money(c.left));
+        EXPECT_EQ(done.inFull, done.open.isZero());
+        EXPECT_EQ(db().first(u"select fkje from ghsyfkinfo where rkid=?"_s, {no})->money(u"fkje"),
+                  money(c.recorded));
+    }
+}
+
 TEST_F(SettleTest, AmountAboveTheShownOpenAmountIsRefused) {
     seedBill(Payment, u"RK201903010001"_s, u"S1"_s, "10.005");
     seedBill(Collection, u"XS201903010001"_s, u"K1"_s, "10.005");
@@ -451,8 +480,26 @@ TEST_F(SettleTest, PriceProtectionRefundNeedsNoReturnHeader) {
 TEST_F(SettleTest, MissingBillOrUnknownTypeIsRefused) {
     seedBill(Refund, u"X201903010001"_s, u"S1"_s, "100", "0", u"调价单"_s);
     const QString before = snapshot();
-    EXPECT_THROW(settle(Payment, u"RK201903019999"_s, "1"), SaveRefused);
     EXPECT_THROW(settle(Refund, u"X201903010001"_s, "1"), SaveRefused);
+    // A bill removed since its list showed it is said to be gone, not paid.
+    const struct {
+        const KindTables* kind;
+        const char16_t* text;
+    } gone[] = {
+        {&Payment, u"该笔入库单已经不存在了！"},
+        {&Refund, u"该笔单据已经不存在了！"},
+        {&Collection, u"该笔销售单已经不存在了！"},
+        {&CustomerPay, u"该笔单据已经不存在了！"},
+    };
+    for (const auto& g : gone) {
+        try {
+            settle(*g.kind, u"B201903019999"_s, "1");
+            ADD_FAILURE() << "settled a bill that does not exist";
+        } catch (const SaveRefused& e) {
+            EXPECT_EQ(e.text(), s(g.text));
+        }
+        EXPECT_EQ(SettleTextsOf(g.kind->kind).gone, s(g.text));
+    }
     EXPECT_EQ(snapshot(), before);
 }
 

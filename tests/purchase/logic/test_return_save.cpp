@@ -308,6 +308,12 @@ TEST_F(ReturnSaveTest, RefusalsComeBeforeAnyWrite) {
              return QList<qint64>{line(h, u"G1"_s, u"12"_s, 1)};
          },
          u"商品“G1”（编号：G1）在仓库“总仓”中供货商“丙”的库存为0，少于退货数量1，不能保存！", u"错误"},
+        // A cost price pushed below 0 by price protections is no return price.
+        {"price below 0",
+         [this](ReturnHeader& h) {
+             return QList<qint64>{line(h, u"G1"_s, u"12"_s, 1), line(h, u"G1"_s, u"-2.0765"_s, 1)};
+         },
+         u"商品“G1”（编号：G1）的退货单价不能小于0，不能保存！", u"错误"},
         // Lines of one holding count together: 6 + 5 of the 10 held.
         {"holding short",
          [this](ReturnHeader& h) {

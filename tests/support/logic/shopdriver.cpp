@@ -485,7 +485,8 @@ bool ShopDriver::randomReceipt(std::mt19937& rng, const QDate& date) {
         if (!isPhone(code) && counted.contains(code))
             continue;
         counted << code;
-        const Currency price = Currency(Costs[g]) + Currency::fromRaw(100 * pick(rng, 100));
+        // Four decimals: what is exact must stay exact through every bill.
+        const Currency price = Currency(Costs[g]) + Currency::fromRaw(pick(rng, 10000));
         if (isPhone(code))
             goods.append({code, price, 1, u"%1-%2"_s.arg(pc_).arg(++serialNo_), supplier});
         else
@@ -504,7 +505,8 @@ bool ShopDriver::randomPurchaseReturn(std::mt19937& rng, const QDate& date) {
         return false;
     Currency total;
     for (Goods& g : goods) {
-        g.price = Currency(db_.scalar(u"select cbj from kcxx where spbh=?"_s, {g.code}).toInt());
+        g.price = ProposedReturnPrice(
+            Currency::fromDouble(db_.scalar(u"select cbj from kcxx where spbh=?"_s, {g.code}).toDouble()));
         total += g.price.value * g.qty;
     }
     returnToSupplier(supplier, goods, randomPay(rng, total), date, warehouse);
@@ -628,7 +630,7 @@ bool ShopDriver::randomSupplierPp(std::mt19937& rng, const QDate& date) {
                         r.text(u"ys"),   r.text(u"dw"),   r.text(u"cd")};
     const qint64 qty = 1 + pick(rng, int(std::min<qint64>(r.integer(u"kcsl"), 3)));
     const bool protection = pick(rng, 2) == 0;
-    const Currency each = Currency(1 + pick(rng, 5));
+    const Currency each = Currency::fromRaw(Currency::Scale + pick(rng, 5 * Currency::Scale));
     const Pay pay = randomPay(rng, each * qty);
     PpBillHeader h = ppHeader(protection ? SupplierPriceProtectionNo : SupplierRebateNo, SupplierRefundNo,
                               supplier, pay, date);
@@ -654,7 +656,7 @@ bool ShopDriver::randomCustomerPp(std::mt19937& rng, const QDate& date) {
     const PpGoods goods{r.text(u"spbh"), r.text(u"spmc"), r.text(u"peijian"),
                         r.text(u"ys"),   r.text(u"dw"),   r.text(u"cd")};
     const bool protection = pick(rng, 2) == 0;
-    const Currency each = Currency(1 + pick(rng, 5));
+    const Currency each = Currency::fromRaw(Currency::Scale + pick(rng, 5 * Currency::Scale));
     const Pay pay = randomPay(rng, each);
     PpBillHeader h = ppHeader(protection ? CustomerPriceProtectionNo : CustomerRebateNo, CustomerPaymentNo,
                               customer, pay, date);
