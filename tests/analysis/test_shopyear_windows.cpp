@@ -548,20 +548,27 @@ TEST_F(ShopYearWindowsTest, AYearOfTheShopThroughItsWindowsKeepsItSound) {
 
     step(u"removals from the lists"_s,
          [&] {
+             removeFrom(u"Tfrmcgrk_manage"_s, u"rkd"_s, u"rkid"_s, lateReceipt);
              removeFrom(u"Tfrmkhjb_fl_manage"_s, u"khjbfldtemp"_s, u"djid"_s, customerRebate);
              removeFrom(u"Tfrmkhjb_fl_manage"_s, u"khjbfldtemp"_s, u"djid"_s, customerPp);
              removeFrom(u"Tfrmghsjb_fl_manage"_s, u"ghsjbfldtemp"_s, u"djid"_s, supplierRebate);
              removeFrom(u"Tfrmghsjb_fl_manage"_s, u"ghsjbfldtemp"_s, u"djid"_s, supplierPp);
-             removeFrom(u"Tfrmkcpdmanage"_s, u"pdd"_s, u"pddh"_s, count);
-             removeFrom(u"Tfrmkcdb_manage"_s, u"dbd"_s, u"dbid"_s, move);
-             removeFrom(u"Tfrmxsth_manage"_s, u"xsthd"_s, u"tsid"_s, salesReturn);
-             removeFrom(u"Tfrmxsck_manage"_s, u"xsd"_s, u"xsid"_s, sale);
-             removeFrom(u"Tfrmcgth_manage"_s, u"thd"_s, u"thid"_s, purchaseReturn);
-             removeFrom(u"Tfrmcgrk_manage"_s, u"rkd"_s, u"rkid"_s, lateReceipt);
          },
          {Removed});
-    // The phones sold at the point of sale are gone; the rest are back where received.
-    EXPECT_EQ(db().count(u"select count(*) from spch where ck=? and ghs=?"_s, {Store, Supplier}), 3);
+    // The point of sale sold today, after every other bill of the month: the
+    // holdings its sale moved stand on those bills, so their removal is refused.
+    {
+        messages.clear();
+        open(u"Tfrmkcpdmanage"_s);
+        ASSERT_TRUE(selectRow(listed(), u"pddh"_s, count));
+        click(u"TBtnDelete"_s);
+        window.reset();
+        EXPECT_TRUE(messages.texts().join(u'|').contains(u"的出入库业务，不能删除本单据！"_s))
+            << messages.texts().join(u'|').toStdString();
+        EXPECT_NE(left(u"pdd"_s, u"pddh"_s, count), -1);
+    }
+    // The phones sold, returned to the supplier or moved to the branch stay where those bills put them.
+    EXPECT_EQ(db().count(u"select count(*) from spch where ck=? and ghs=?"_s, {Store, Supplier}), 1);
 
     // The further months: a lighter round with the bills dated in the month.
     for (int month = 2; month <= 12; ++month) {
@@ -594,16 +601,20 @@ TEST_F(ShopYearWindowsTest, AYearOfTheShopThroughItsWindowsKeepsItSound) {
     // What the year leaves: a receipt a month, a sale and a checkout a month
     // beside the two checkouts of the first, every removed bill gone.
     EXPECT_EQ(db().count(u"select count(*) from rkd"_s), 12);
-    EXPECT_EQ(db().count(u"select count(*) from xsd"_s), 24);
-    for (const QString& table :
-         {u"thd"_s, u"xsthd"_s, u"dbd"_s, u"pdd"_s, u"ghsjbfldtemp"_s, u"khjbfldtemp"_s})
+    // The first month's sale, purchase return, sales return, transfer and count stay: the point of
+    // sale's later sale stands on them.
+    EXPECT_EQ(db().count(u"select count(*) from xsd"_s), 25);
+    for (const QString& table : {u"thd"_s, u"xsthd"_s, u"dbd"_s, u"pdd"_s})
+        EXPECT_EQ(db().count(u"select count(*) from %1"_s.arg(table)), 1) << table.toStdString();
+    for (const QString& table : {u"ghsjbfldtemp"_s, u"khjbfldtemp"_s})
         EXPECT_EQ(db().count(u"select count(*) from %1"_s.arg(table)), 0) << table.toStdString();
     EXPECT_EQ(db().count(u"select count(distinct yf) from ygz_info"_s), 12);
     // The point of sale sells today.
     EXPECT_EQ(
         CheckCommissionAgreement(db(), QDate::currentDate().toString(u"yyyy-MM"_s)).join(u'\n').toStdString(),
         "");
-    EXPECT_EQ(db().count(u"select count(*) from ygz_tc_info where yf like '2025-%'"_s), 11 * 2);
+    // A sale a month from February, and the first month's kept sale and return.
+    EXPECT_EQ(db().count(u"select count(*) from ygz_tc_info where yf like '2025-%'"_s), 11 * 2 + 4);
     std::cout << "[ shop year ] " << steps << " steps through the windows in " << clock.elapsed() << " ms\n";
 }
 

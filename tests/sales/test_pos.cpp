@@ -137,7 +137,7 @@ TEST(SalesTicket, HeadAndFootMemosKeepTheirPlaces) {
     program.db().exec(u"insert into temp_xsinfo (xsid, spbh, spmc, dj, sl, zk, zje, ch_id) values "
                       u"('XS201810080001', 'G1', '耳机', 20, 1, 100, 20, '')"_s);
     DataSet lines(program.db());
-    lines.open(PosLinesSql, {u"XS201810080001"_s});
+    lines.open(PosLinesSql, {u"XS201810080001"_s, QString()});
     Report ticket = SalesTicketReport(program.db(),
                                       {u"XS201810080001"_s, u"王五"_s, u"张三"_s, u"系统管理员"_s,
                                        u"2018-10-08 09:30:00"_s, 1, u"20.00"_s, Currency(20), u"0.00"_s},

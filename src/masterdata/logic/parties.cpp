@@ -7,7 +7,7 @@
 #include <limits>
 
 static_assert(std::size(CustomerRename) == 20);
-static_assert(std::size(SupplierRename) == 22);
+static_assert(std::size(SupplierRename) == 23);
 static_assert(std::size(WarehouseRename) == 22);
 static_assert(std::size(EmployeeRename) == 41);
 

@@ -67,6 +67,7 @@ inline constexpr RenameStep SupplierRename[] = {
     {u"thinfo", u"ghs", u"ghsmc"},
     {u"xsinfo", u"ghs", u"ghsmc"},
     {u"xsjl", u"ghs", u"ghsmc"},
+    {u"xsthjl", u"ghs", u"ghsmc"},
 };
 
 inline constexpr RenameStep WarehouseRename[] = {

@@ -53,7 +53,7 @@ std::optional<Later> laterMovement(Db& db, const QString& mark, const QString& b
     // Saved transfer lines, from or into the warehouse.
     const QString transferOrder = u"(select x.id from djxh x where x.djh=d.dbid and x.bj='db')"_s;
     const QString transfers =
-        u"select d.dbid from saved_dbinfo i join dbd d on d.dbid=i.dbid where "_s +
+        u"select d.dbid as dbid from saved_dbinfo i join dbd d on d.dbid=i.dbid where "_s +
         (serial ? u"i.ch_id=? and +i.spbh=?"_s : u"i.spbh=? and i.ghs=? and (d.dcck=? or d.drck=?)"_s) +
         u" and not ('db'=? and d.dbid=?) and "_s + afterBill(u"d.dbrq"_s, transferOrder) +
         u" order by i.id limit 1"_s;
@@ -68,7 +68,7 @@ std::optional<Later> laterMovement(Db& db, const QString& mark, const QString& b
         return std::nullopt;
     const QString countOrder = u"(select x.id from djxh x where x.djh=p.pddh and x.bj='pd')"_s;
     const QString counts =
-        u"select p.pddh from saved_pddinfo i join pdd p on p.pddh=i.pddh where "
+        u"select p.pddh as pddh from saved_pddinfo i join pdd p on p.pddh=i.pddh where "
         u"i.spbh=? and i.ghs=? and p.pdck=? and not ('pd'=? and p.pddh=?) and "_s +
         afterBill(u"p.pdrq"_s, countOrder) + u" order by i.id limit 1"_s;
     params = {g.spbh, g.supplier, g.warehouse, mark, billNo};
@@ -99,8 +99,17 @@ void RefuseLaterMovements(Db& db, QStringView markView, const QString& billNo, c
                           const QList<MovedGoods>& moved) {
     const QString mark = markView.toString();
     const qint64 order = BillOrder(db, markView, billNo);
+    // A handset's holding is the handsets in it: with the bill's own serials
+    // untouched since, other handsets of the holding coming and going leave
+    // the removal exact, so goods with serials are judged by their serials.
+    QSet<QString> withSerials;
+    for (const MovedGoods& g : moved)
+        if (!g.chId.isEmpty())
+            withSerials.insert(g.spbh);
     QSet<QString> asked;
     for (const MovedGoods& g : moved) {
+        if (g.chId.isEmpty() && withSerials.contains(g.spbh))
+            continue;
         const QString key = g.chId.isEmpty() ? u"h"_s + g.spbh + u'\x1f' + g.warehouse + u'\x1f' + g.supplier
                                              : u"s"_s + g.spbh + u'\x1f' + g.chId;
         if (asked.contains(key))

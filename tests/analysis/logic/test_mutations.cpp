@@ -2,6 +2,7 @@
 // settlement, price protection, rebate, repair, pay and removal is sound,
 // and each single-row fault of the catalogue, planted in it, is named.
 #include "analysis/logic/invariants.h"
+#include "purchase/logic/bill_remove.h"
 #include "support/logic/shopdriver.h"
 #include "support/logic/support.h"
 
@@ -99,7 +100,7 @@ const Fault Catalogue[] = {
      "thd TH"},
     {"customer rebate twin changed",
      "update khjbfldtemp set yfje=yfje+1, wfje=wfje+1 where id=(select max(id) from khjbfldtemp)",
-     "khjbfldtemp KFL"},
+     "khjbfldtemp K"},
     // Commission and returnable rows.
     {"commission on sales off by 0.0001",
      "update ygz_tc_info set sjtcje=sjtcje+0.0001, ztcje=ztcje+0.0001 where id=(select max(id) from "
@@ -196,6 +197,8 @@ protected:
         std::mt19937 rng(33);
         shop.runMonths(rng, QDate(2019, 1, 1), 3, 6);
         const QDate day(2019, 4, 2);
+        // A removal that stands: the newest receipt, taken back at once.
+        RemoveReceipt(db(), shop.receive(u"甲"_s, {{u"G3"_s, "7.125", 2, {}, u"甲"_s}}, {}, day));
         shop.receive(u"甲"_s, {{u"G2"_s, "15", 4, {}, u"甲"_s}}, {}, day);
         shop.receive(u"乙"_s, {{u"G2"_s, "16", 4, {}, u"乙"_s}}, {}, day);
         const QString sale =
@@ -213,7 +216,7 @@ TEST_F(MutationTest, EveryFaultOfTheCatalogueIsNamed) {
     // The business really happened, not only its refusals.
     for (const char* kind :
          {"receipt", "purchase return", "sale", "point of sale", "sales return", "transfer", "stocktaking",
-          "settlement", "supplier pp", "customer pp", "repair", "removal", "payroll"})
+          "settlement", "supplier pp", "customer pp", "repair", "payroll"})
         EXPECT_GT(shop.done.value(QString::fromLatin1(kind)), 0) << kind;
     ASSERT_EQ(CheckShopInvariants(db()), QStringList());
     QStringList missed;

@@ -254,7 +254,7 @@ TEST_F(RemovalHistoryTest, ALaterReceiptIsWorkedAgainWithoutTheRemovedOneUntilAS
 
 TEST_F(RemovalHistoryTest, ARemovedReturnOfAPointOfSaleSaleRebuildsTheReturnableLineByItsOperator) {
     shop.receive(u"甲"_s, {{u"P1"_s, "800", 1, u"A"_s}}, {}, Oct8);
-    const QString till = NextPosSaleNo(db(), Oct9);
+    const QString till = NextPosSaleNo(db(), Oct9, u"PC-A"_s);
     ASSERT_EQ(shop.enter(till, u"A"_s), QString());
     const QString sale = shop.checkout(till, Oct9);
     const QString operatorName = db().scalar(u"select czy from xsjl where xsid=?"_s, {sale}).toString();

@@ -71,10 +71,11 @@ protected:
 
 TEST_F(RoundTrips, BackupAndRestoreBringBackTheSameSoundShop) {
     const QMap<QString, qint64> before = RowCounts(db());
-    const QMap<QString, QStringList> rows = AllRows(db());
     ASSERT_GT(before.value(u"spch"_s), 0);
     const QString copy =
         RunManualBackup(db(), program.dbPath(), backupDir, QDateTime(QDate(2020, 1, 1), QTime(18, 0)));
+    // The copy carries the backup's own folder and time, as the shop does from then on.
+    const QMap<QString, QStringList> rows = AllRows(db());
     {
         Db backup(copy, DatabasePassword());
         ExpectSound(backup);

@@ -213,16 +213,16 @@ QString ShopDriver::checkout(const QString& saleNo, const QDate& date, const QSt
     const QString no = savePosSale(db_, s).billNo;
     if (journal)
         journal->append({u"xs"_s, no, {}, [=](ShopDriver& d, const QString&) {
-                             const QString next = NextPosSaleNo(d.db_, date);
+                             const QString next = NextPosSaleNo(d.db_, date, d.pc_);
                              for (const Row& r : entered)
                                  d.db_.exec(
                                      u"insert into temp_xsinfo (xsid, spbh, spmc, peijian, ys, dw, cd, dj, "
-                                     u"sl, zk, zje, ch_id, ghs, jsr, czy) "
-                                     u"values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
+                                     u"sl, zk, zje, ch_id, ghs, jsr, czy, computer) "
+                                     u"values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
                                      {next, r.value(u"spbh"), r.value(u"spmc"), r.value(u"peijian"),
                                       r.value(u"ys"), r.value(u"dw"), r.value(u"cd"), r.value(u"dj"),
                                       r.value(u"sl"), r.value(u"zk"), r.value(u"zje"), r.value(u"ch_id"),
-                                      r.value(u"ghs"), r.value(u"jsr"), r.value(u"czy")});
+                                      r.value(u"ghs"), r.value(u"jsr"), r.value(u"czy"), d.pc_});
                              return d.checkout(next, date, warehouse);
                          }});
     return no;
