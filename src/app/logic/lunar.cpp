@@ -431,7 +431,6 @@ void TLunarDate::computeNames() {
     const QDate date = dateOfDay(t);
     FcDay = stemBranch(t + 8);
 
-    const int y = date.year();
     // Counting by terms needs the terms of the date's own year, which the table holds to 2100.
     if (const auto gz = FBookOfChanges ? StemBranchByTerms(date) : std::nullopt) {
         FcMonth = stemBranch(gz->month);
