@@ -513,6 +513,8 @@ void MatchSchemaIndexes(const QString& path) {
     static const QRegularExpression index(u"CREATE\\s+(UNIQUE\\s+)?INDEX\\s+(\\w+)[^;]*;"_s,
                                           QRegularExpression::CaseInsensitiveOption);
     Db db(path, DatabasePassword());
+    // The tables and columns the schema gained come first: their indexes need them.
+    AddMissingColumns(db);
     int added = 0, dropped = 0;
     QSet<QString> named;
     for (auto it = index.globalMatch(schema); it.hasNext();) {
