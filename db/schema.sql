@@ -788,6 +788,7 @@ CREATE TABLE xsthjl (
   zje    REAL DEFAULT 0
 );
 CREATE INDEX idx_xsthjl_tsid ON xsthjl (tsid);
+CREATE INDEX idx_xsthjl_xsjlid ON xsthjl (xsjlid);
 
 -- Stock transfer lines, drafts included.
 CREATE TABLE dbinfo (

@@ -9,6 +9,7 @@
 #include "purchase/logic/billno.h"
 #include "purchase/logic/drafts.h"
 #include "sales/frmxssp_select_xsinfo.h"
+#include "sales/logic/paidprice.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -31,7 +32,8 @@ SoldLineValues SoldLineOf(const Row& sold) {
     SoldLineValues v;
     v.goods = StockLineValuesOf(sold);
     v.goods.available = sold.integer(u"sl");
-    v.goods.price = PriceBoxText(sold.money(u"dj"));
+    // A refund gives back what was paid, after any discount at the till.
+    v.goods.price = PriceBoxText(PaidUnitPrice(DM->db(), sold));
     v.goods.serial = sold.text(u"ch_id");
     v.salesman = sold.text(u"xsjsr");
     v.saleNo = sold.text(u"xsid");

@@ -25,7 +25,8 @@ struct SoldLineValues {
     QString salesman, saleNo, warehouse;
 };
 
-// The goods and sale of an `xsjl` row, its price and returnable quantity.
+// The goods and sale of an `xsjl` row, the price paid for it and its
+// returnable quantity.
 SoldLineValues SoldLineOf(const Row& sold);
 // The sale of a staged or draft line: the returnable row of customer
 // XsthPickCustomer, sale `saleNo` and goods `code`: the row of the serial,

@@ -1,8 +1,10 @@
 #include "app/windowregistry.h"
 #include "kit/report/report.h"
 #include "kit/report/reportpreview.h"
+#include "kit/ui/numberbox.h"
 #include "sales/frmxsth.h"
 #include "sales/frmxsth_select_add.h"
+#include "sales/logic/pos.h"
 #include "sales/logic/sales_save.h"
 #include "sales/register.h"
 #include "salewindow.h"
@@ -305,6 +307,164 @@ TEST_F(SalesReturnTest, EditingAStagedLineReadsItsOwnSoldRow) {
     messages.answer(Msg::Answer::No);
     press(u"BtnAddSP"_s);
     EXPECT_EQ(returnable, (QStringList{u"5"_s, u"1"_s}));
+}
+
+// 王五 also bought at the till on Oct 10, where the list price stays on the
+// line and the discount goes into its amount: screen protector M1 at 30.00
+// with 90%, three G1 at 19.99 with 85% (16.9915 a piece), and phone serial B
+// at 33.3333 without discount.
+class TillReturnTest : public SalesReturnTest {
+protected:
+    void SetUp() override {
+        SalesReturnTest::SetUp();
+        db().exec(u"insert into kcxx (spbh, spmc, pyjm, dw, kcsl, jj, cbj, zjjj, sj, pfj) values "
+                  "('M1', '贴膜', 'TM', '张', 0, 5, 0, 0, 30, 25)"_s);
+        receive(u"甲"_s, {{u"M1"_s, u"5"_s, 5, {}}});
+        saleAtTill = sellAtTill(
+            {{u"M1"_s, "30", "90", 1}, {u"G1"_s, "19.99", "85", 3}, {u"B"_s, "33.3333", "100", 1}});
+        saleOnBill = db().scalar(u"select xsid from xsd where khmc='王五' order by id limit 1"_s).toString();
+    }
+
+    struct TillLine {
+        QString entry;
+        const char *price, *discount;
+        qint64 qty;
+    };
+    QString sellAtTill(const QList<TillLine>& lines) {
+        const QDate day(2018, 10, 10);
+        const PosContext till{NextPosSaleNo(db(), day, u"PC"_s), u"总仓"_s, u"张三"_s, u"收银"_s, u"PC"_s};
+        for (const TillLine& l : lines) {
+            PosEntryResult r = EnterPosItem(db(), till, l.entry);
+            if (r.kind == PosEntryResult::Kind::Choose)
+                for (const PosHolding& h : r.holdings)
+                    if (h.ghs == u"甲"_s)
+                        r = PickPosHolding(db(), till, h);
+            EXPECT_EQ(r.kind, PosEntryResult::Kind::Added) << r.refusal.text.toStdString();
+            SetPosPrice(db(), r.lineId, *Currency::parse(QString::fromLatin1(l.price)));
+            SetPosDiscount(db(), r.lineId, *Currency::parse(QString::fromLatin1(l.discount)));
+            EXPECT_FALSE(SetPosQuantity(db(), r.lineId, l.qty, till.warehouse));
+        }
+        PosSale sale;
+        sale.saleNo = till.saleNo;
+        sale.date = day;
+        sale.customer = u"王五"_s;
+        sale.warehouse = till.warehouse;
+        sale.handler = till.handler;
+        sale.cashier = till.cashier;
+        sale.computerName = till.computer;
+        sale.operatorName = u"系统管理员"_s;
+        return savePosSale(db(), sale).billNo;
+    }
+
+    QString saleAtTill, saleOnBill;
+};
+
+// Picks the returnable line of sale `sale` in the open picker.
+void pickSoldOf(QDialog& picker, const QString& sale, const QString& code, const QString& serial = {}) {
+    DataSet& sold = *DM->FDQuery8;
+    for (int i = 0; i < sold.rowCount(); ++i)
+        if (sold.row(i).text(u"xsid") == sale && sold.row(i).text(u"spbh") == code &&
+            sold.row(i).text(u"ch_id") == serial) {
+            sold.setCurrent(i);
+            Find<QAction>(&picker, u"SubMenu_Select"_s)->trigger();
+            return;
+        }
+    ADD_FAILURE() << "no sold line " << code.toStdString() << " of " << sale.toStdString();
+}
+
+// The price proposed for the line picked next, as shown and as kept behind the box.
+QString proposed(QDialog& d) {
+    auto* price = Find<NumberBox>(&d, u"Edttsdj"_s);
+    return price->text() + u" "_s + price->money().value_or(Currency(-1)).toString();
+}
+
+// A return proposes what the customer paid for a piece: after the till's
+// discount, exact behind the two-decimal box; a bill line its own price.
+TEST_F(TillReturnTest, ProposesThePricePaid) {
+    const struct {
+        const char* what;
+        bool till;
+        QString code, serial, price;
+    } cases[] = {
+        {"till, 30.00 at 90%", true, u"M1"_s, {}, u"27.00 27"_s},
+        {"till, third decimal, three pieces", true, u"G1"_s, {}, u"16.99 16.9915"_s},
+        {"till, four decimals, no discount", true, u"P1"_s, u"B"_s, u"33.33 33.3333"_s},
+        {"sales-out bill", false, u"G1"_s, {}, u"20.00 20"_s},
+        {"sales-out bill, serial", false, u"P1"_s, u"A"_s, u"999.00 999"_s},
+    };
+    openReturn();
+    returnHeader();
+    QStringList shown, expected;
+    modals.then([&](QDialog& picker) {
+        for (const auto& c : cases) {
+            expected << QString::fromLatin1(c.what) + u": "_s + c.price;
+            modals.then([&](QDialog& d) {
+                shown << QString::fromLatin1(c.what) + u": "_s + proposed(d);
+                Click(Find(&d, u"Btnclose"_s));
+            });
+            pickSoldOf(picker, c.till ? saleAtTill : saleOnBill, c.code, c.serial);
+        }
+        Click(Find(&picker, u"Btnclose"_s));
+    });
+    press(u"BtnAddSP"_s);
+    EXPECT_EQ(shown.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+}
+
+// The saved return refunds the proposed price exactly, or what the operator
+// typed instead; a later return of the same sold line still proposes the
+// price paid, whatever an earlier refund gave.
+TEST_F(TillReturnTest, TheSavedReturnRefundsThePricePaid) {
+    openReturn();
+    returnHeader();
+    const auto accept = [](QDialog& d) { Click(Find(&d, u"Btnok"_s)); };
+    modals
+        .then([&](QDialog& picker) {
+            pickSoldOf(picker, saleAtTill, u"M1"_s);
+            pickSoldOf(picker, saleAtTill, u"P1"_s, u"B"_s);
+            pickSoldOf(picker, saleAtTill, u"G1"_s);
+            Click(Find(&picker, u"Btnok"_s));
+        })
+        .then(accept)
+        .then(accept)
+        .then([&](QDialog& d) {
+            Type(Find(&d, u"Edttsdj"_s), u"18"_s);
+            accept(d);
+        });
+    press(u"BtnAddSP"_s);
+    const QString number = returnNo();
+    messages.clear();
+    press(u"BtnSure"_s);
+    ASSERT_EQ(messages.texts().value(1), u"保存成功！如要查询请通过销售退货单管理查询。"_s);
+    EXPECT_EQ(db().first(u"select yfje from xsthd where tsid=?"_s, {number})->money(u"yfje"),
+              *Currency::parse(u"78.3333"));
+    EXPECT_EQ(db().first(u"select fkje from khyfkinfo where djid=?"_s, {number})->money(u"fkje"),
+              *Currency::parse(u"78.3333"));
+    // The screen protector came back at what was paid for it: nothing of it is left.
+    const auto m1 = db().first(u"select sl, zje from xsjl where xsid=? and spbh='M1'"_s, {saleAtTill});
+    EXPECT_EQ(m1->integer(u"sl"), 0);
+    EXPECT_EQ(m1->money(u"zje"), Currency());
+
+    // A later sale's line may take the id of the serial's row that came back.
+    sell(u"王五"_s, {{u"G1"_s, u"20"_s, 1, {}}});
+    const auto later = db().first(u"select id, xsid from xsjl order by id desc limit 1"_s);
+    EXPECT_EQ(count(u"select count(*) from xsthjl where xsjlid=?"_s, {later->integer(u"id")}), 1);
+
+    returnHeader();
+    QStringList again;
+    const auto note = [&](QDialog& d) {
+        again << proposed(d);
+        Click(Find(&d, u"Btnclose"_s));
+    };
+    modals
+        .then([&](QDialog& picker) {
+            pickSoldOf(picker, saleAtTill, u"G1"_s);
+            pickSoldOf(picker, later->text(u"xsid"), u"G1"_s);
+            Click(Find(&picker, u"Btnclose"_s));
+        })
+        .then(note)
+        .then(note);
+    press(u"BtnAddSP"_s);
+    EXPECT_EQ(again.join(u" / "_s).toStdString(), "16.99 16.9915 / 20.00 20");
 }
 
 } // namespace

@@ -54,5 +54,6 @@ void AddMissingColumns(Db& db) {
         "create index if not exists idx_djxh_djh on djxh (djh, bj);"
         "create table if not exists xsthjl (id INTEGER PRIMARY KEY, tsid TEXT, thmxid INTEGER, xsjlid INTEGER,"
         " ghs TEXT, sl INTEGER DEFAULT 0, zje REAL DEFAULT 0);"
-        "create index if not exists idx_xsthjl_tsid on xsthjl (tsid);"));
+        "create index if not exists idx_xsthjl_tsid on xsthjl (tsid);"
+        "create index if not exists idx_xsthjl_xsjlid on xsthjl (xsjlid);"));
 }
