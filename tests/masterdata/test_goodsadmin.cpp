@@ -125,6 +125,27 @@ protected:
     Tfrmspzl* spzl = nullptr;
 };
 
+// The goods search and the import have a fixed frame, sized at their show
+// for the font they are shown with.
+TEST_F(GoodsAdmin, SearchAndImportHaveAFixedFrameThatFollowsTheFont) {
+    for (const QString& entry : {u"TBtnSearch"_s, u"TBtnExportFromExcel"_s}) {
+        SCOPED_TRACE(entry.toStdString());
+        modals.then([](QDialog& d) { ExpectFixedDialog(d); });
+        Click(Find(window.get(), entry));
+        EXPECT_TRUE(modals.done());
+    }
+    Tfrmspzl_in_excel normal;
+    normal.show();
+    Settle();
+    Tfrmspzl_in_excel large;
+    QFont font = large.font();
+    font.setPointSizeF(font.pointSizeF() * 1.5);
+    large.setFont(font);
+    ExpectFixedDialog(large);
+    EXPECT_GE(large.width(), normal.width());
+    EXPECT_GT(large.height(), normal.height());
+}
+
 TEST_F(GoodsAdmin, FrozenColumnsStayWhileTheRestScrollAndUnfreezeRestores) {
     const QList<int> order = grid()->visibleColumns();
     ASSERT_GE(order.size(), 3);
