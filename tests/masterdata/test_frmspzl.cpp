@@ -89,7 +89,8 @@ protected:
         ASSERT_NE(n, nullptr) << name.toStdString();
         tree()->scrollToItem(n);
         const QRect r = tree()->visualItemRect(n);
-        const QPoint at = onButton ? QPoint(r.left() - tree()->indentation() / 2, r.center().y()) : r.center();
+        const QPoint at =
+            onButton ? QPoint(r.left() - tree()->indentation() / 2, r.center().y()) : r.center();
         QWidget* port = tree()->viewport();
         // A hand moves a little while the button is down.
         const struct {
@@ -586,7 +587,6 @@ TEST_F(CatalogueTest, RegisteredWindowsLightUpTheirEntries) {
     click(u"TBtnTiaoJia"_s);
     EXPECT_EQ(modals.opened(), (QStringList{u"QDialog"_s, u"QDialog"_s}));
 }
-
 
 // The operator's place in the tree survives his clicks and the re-reading of
 // a branch: the add dialog then takes the category whose goods are listed.

@@ -144,6 +144,19 @@ TEST_F(GoodsAdmin, SearchAndImportHaveAFixedFrameThatFollowsTheFont) {
     ExpectFixedDialog(large);
     EXPECT_GE(large.width(), normal.width());
     EXPECT_GT(large.height(), normal.height());
+
+    // The row count shown once a file is chosen still finds its room.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"goods.xlsx"_s);
+    writeXlsx(file, importSheet(3));
+    answerPath(file);
+    const int before = large.height();
+    Click(Find(&large, u"BitBtn1"_s));
+    Settle();
+    ASSERT_TRUE(Find(&large, u"Lblcount"_s)->isVisible());
+    EXPECT_GT(large.height(), before);
+    EXPECT_EQ(large.minimumSize(), large.maximumSize());
+    EXPECT_GE(large.height(), large.sizeHint().height());
 }
 
 TEST_F(GoodsAdmin, FrozenColumnsStayWhileTheRestScrollAndUnfreezeRestores) {

@@ -12,16 +12,33 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Show || !watched->isWidgetType())
+        if (!watched->isWidgetType())
             return false;
-        // The dialog's own show runs first: it may fill lists or show a hint
-        // that the fixed size has to hold.
-        watched->event(event);
         auto* dialog = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::LayoutRequest && dialog->isVisible()) {
+            // Something shown later (a count, a hint) widens the frame: the
+            // layout has just been told, and the size grows to hold it.
+            const QSize wanted = dialog->size().expandedTo(dialog->sizeHint());
+            if (dialog->minimumSize() != wanted || dialog->maximumSize() != wanted)
+                dialog->setFixedSize(wanted);
+            return false;
+        }
+        if (event->type() != QEvent::Show)
+            return false;
+        // Fixed before the dialog's own show, which centres it by its size,
+        // and again after it, which may fill lists or show a hint that the
+        // size has to hold.
+        fix(dialog);
+        watched->event(event);
+        fix(dialog);
+        return true;
+    }
+
+private:
+    static void fix(QWidget* dialog) {
         if (QLayout* layout = dialog->layout())
             layout->activate();
         dialog->setFixedSize(dialog->size().expandedTo(dialog->sizeHint()));
-        return true;
     }
 };
 
