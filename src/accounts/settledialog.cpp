@@ -1,6 +1,7 @@
 #include "accounts/settledialog.h"
 
 #include "app/logic/dm.h"
+#include "kit/ui/fixeddialog.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/moneybox.h"
@@ -197,8 +198,7 @@ SettleDialog::SettleDialog(const SettleMember& member, QWidget* parent)
     : BaseDialog(parent), member_(member), today_(QDate::currentDate()) {
     setObjectName(str(member.className));
     setWindowTitle(str(member.caption));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    MakeFixedDialog(this);
 
     const QString red = u"color: red;"_s;
     const QString navy = u"color: navy;"_s;

@@ -2,6 +2,7 @@
 
 #include "app/banner.h"
 #include "app/logic/dm.h"
+#include "kit/ui/fixeddialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,8 +13,7 @@ Tfrmabout::Tfrmabout(QWidget* parent) : BaseDialog(parent) {
     setObjectName(QStringLiteral("frmabout"));
     setWindowTitle(QStringLiteral("关于本软件"));
     // Only the system menu in the title: no minimise, maximise or resize.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    MakeFixedDialog(this);
 
     auto* banner = new SignInBanner(this);
     banner->setObjectName(QStringLiteral("Image1"));

@@ -4,6 +4,7 @@
 #include "app/logic/dm.h"
 #include "app/logic/settings.h"
 #include "app/logic/signin.h"
+#include "kit/ui/fixeddialog.h"
 #include "kit/ui/msg.h"
 
 #include <QCloseEvent>
@@ -19,7 +20,7 @@
 Tfrmlikai::Tfrmlikai(QWidget* parent) : BaseDialog(parent) {
     setWindowTitle(QStringLiteral("暂时离开，系统锁定..."));
     // A title without any buttons: the two buttons below are the only ways out.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    MakeFixedDialog(this, TitleButtons::None);
 
     EdtUserName = new QLineEdit(this);
     EdtUserName->setObjectName(QStringLiteral("EdtUserName"));

@@ -5,6 +5,7 @@
 #include "app/logic/settings.h"
 #include "app/logic/signin.h"
 #include "kit/os/os.h"
+#include "kit/ui/fixeddialog.h"
 #include "kit/ui/msg.h"
 
 #include <QComboBox>
@@ -22,8 +23,7 @@
 SignInDialog::SignInDialog(const QString& caption, QWidget* parent) : BaseDialog(parent) {
     setWindowTitle(caption);
     // A fixed frame with the system menu only: no minimise, no maximise.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    MakeFixedDialog(this);
 
     UserCmb = new QComboBox(this);
     UserCmb->setObjectName(QStringLiteral("UserCmb"));

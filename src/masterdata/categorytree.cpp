@@ -5,6 +5,8 @@
 #include "masterdata/logic/category.h"
 
 #include <QApplication>
+#include <QSet>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -77,18 +79,70 @@ void CategoryTree::load() {
     }
 }
 
+void CategoryTree::readChildren(QTreeWidgetItem* node) {
+    QVariant id = db_.scalar(QStringLiteral("select ID from splb where lb_name=?"), {node->text(0)});
+    Result rows = db_.query(QStringLiteral("select * from splb where pid=? order by id"), {id});
+    qDeleteAll(node->takeChildren());
+    addChildren(node, rows);
+}
+
+void CategoryTree::reopen(QTreeWidgetItem* node, const QSet<QString>& open) {
+    for (int i = 0; i < node->childCount(); ++i) {
+        QTreeWidgetItem* child = node->child(i);
+        if (!open.contains(child->text(0)))
+            continue;
+        readChildren(child);
+        const bool was = loading_;
+        loading_ = true;
+        child->setExpanded(true);
+        loading_ = was;
+        reopen(child, open);
+    }
+}
+
 void CategoryTree::loadChildren(QTreeWidgetItem* node) {
     if (!node || isRoot(node))
         return;
     HourglassGuard hourglass;
     UpdateBlock block(tree_);
+    // Reading the children afresh must not cost the operator his place: the
+    // selected category and the open branches below the node come back.
+    QString selected;
+    QSet<QString> open;
+    for (QTreeWidgetItemIterator it(node); *it; ++it) {
+        if (*it == node)
+            continue;
+        bool below = false;
+        for (QTreeWidgetItem* p = (*it)->parent(); p && !below; p = p->parent())
+            below = p == node;
+        if (!below)
+            break;
+        if (*it == tree_->currentItem())
+            selected = (*it)->text(0);
+        if ((*it)->isExpanded())
+            open.insert((*it)->text(0));
+    }
     try {
-        QVariant id = db_.scalar(QStringLiteral("select ID from splb where lb_name=?"), {node->text(0)});
-        Result rows = db_.query(QStringLiteral("select * from splb where pid=? order by id"), {id});
-        qDeleteAll(node->takeChildren());
-        addChildren(node, rows);
+        const QSignalBlocker quiet(tree_);
+        if (!selected.isEmpty())
+            tree_->setCurrentItem(node);
+        readChildren(node);
+        reopen(node, open);
     } catch (const DbError& e) {
         Msg::error(e.text());
+    }
+    if (selected.isEmpty())
+        return;
+    QTreeWidgetItem* again = nullptr;
+    for (QTreeWidgetItemIterator it(node); *it && !again; ++it)
+        if ((*it)->text(0) == selected)
+            again = *it;
+    if (again) {
+        const QSignalBlocker quiet(tree_);
+        tree_->setCurrentItem(again);
+    } else {
+        // The category has gone meanwhile: its parent is what is selected now.
+        emit tree_->currentItemChanged(node, nullptr);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "kit/db/db.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 class QTreeWidget;
@@ -20,7 +21,8 @@ public:
     // Rebuilds the root and the top level. A database error is shown; the
     // tree keeps what was built.
     void load();
-    // Reads the node's children again (nothing for the root).
+    // Reads the node's children again (nothing for the root), keeping the
+    // selection and the open branches below it.
     void loadChildren(QTreeWidgetItem* node);
     // Expands every node, reading every level.
     void expandAll();
@@ -33,6 +35,10 @@ public:
 
 private:
     void addChildren(QTreeWidgetItem* parent, const Result& rows);
+    // Replaces the node's children by its rows; throws on a database error.
+    void readChildren(QTreeWidgetItem* node);
+    // Opens again, reading them afresh, the children of the node that were open.
+    void reopen(QTreeWidgetItem* node, const QSet<QString>& open);
     void expandBelow(QTreeWidgetItem* node);
 
     QTreeWidget* tree_;

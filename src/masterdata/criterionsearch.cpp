@@ -1,6 +1,7 @@
 #include "masterdata/criterionsearch.h"
 
 #include "app/logic/dm.h"
+#include "kit/ui/fixeddialog.h"
 #include "kit/ui/msg.h"
 
 #include <QComboBox>
@@ -22,8 +23,7 @@ CriterionSearchDialog::CriterionSearchDialog(const CriterionSearchConfig& config
                                              QWidget* parent)
     : BaseDialog(parent), config_(config), apply_(std::move(apply)) {
     setWindowTitle(config_.caption);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    MakeFixedDialog(this);
 
     auto* group = new QGroupBox(config_.groupCaption, this);
     group->setObjectName(u"GroupBox1"_s);

@@ -3,6 +3,7 @@
 #include "app/logic/dm.h"
 #include "app/logic/pinyin.h"
 #include "kit/text/countsubstr.h"
+#include "kit/ui/fixeddialog.h"
 #include "kit/ui/numberbox.h"
 
 #include <QComboBox>
@@ -27,8 +28,7 @@ DictEditDialog::DictEditDialog(const DictionaryConfig& config, QWidget* parent)
 
 DictEditDialog::DictEditDialog(const DictionaryConfig& config, const EditorConfig& editor, QWidget* parent)
     : BaseDialog(parent), config_(config), editor_(editor) {
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    MakeFixedDialog(this);
     form_ = new QGridLayout;
     int row = 0;
     for (const EditField& f : editor_.fields) {

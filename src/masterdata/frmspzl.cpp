@@ -317,7 +317,7 @@ void Tfrmspzl::LoadTree() {
     if (!root)
         return;
     if (TreeView1->currentItem() == root)
-        categorySelected(root, nullptr);
+        categorySelected(root);
     else
         TreeView1->setCurrentItem(root);
     root->setExpanded(true);
@@ -332,18 +332,9 @@ QString Tfrmspzl::selectedName() const {
     return node ? node->text(0) : QString();
 }
 
-void Tfrmspzl::categorySelected(QTreeWidgetItem* node, QTreeWidgetItem* previous) {
+void Tfrmspzl::categorySelected(QTreeWidgetItem* node) {
     if (loadingTree_ || !node)
         return;
-    // Selecting a node expands it and collapses the one left, unless the
-    // one left holds the new one.
-    if (previous && previous != node) {
-        bool ancestor = false;
-        for (QTreeWidgetItem* p = node->parent(); p; p = p->parent())
-            ancestor = ancestor || p == previous;
-        if (!ancestor && previous->treeWidget() == TreeView1)
-            previous->setExpanded(false);
-    }
     try {
         HourglassGuard hourglass;
         goods().close();
@@ -355,6 +346,8 @@ void Tfrmspzl::categorySelected(QTreeWidgetItem* node, QTreeWidgetItem* previous
     } catch (const std::exception& e) {
         showError(e);
     }
+    // Selecting a node opens it; the branches the operator opened stay open,
+    // and nothing moves above the node he is clicking.
     if (!node->isExpanded() && node->treeWidget() == TreeView1)
         node->setExpanded(true);
 }

@@ -71,7 +71,7 @@ private:
     void buildRightPanel();
     void layoutLeftPanel();
     void enableRegisteredEntries();
-    void categorySelected(QTreeWidgetItem* node, QTreeWidgetItem* previous);
+    void categorySelected(QTreeWidgetItem* node);
     void searchCategory(const QString& text);
     void openRegistered(const QString& className);
     bool hasRows() const;

@@ -3,6 +3,7 @@
 #include "app/logic/dm.h"
 #include "app/logic/settings.h"
 #include "kit/db/dataset.h"
+#include "kit/ui/fixeddialog.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/numberbox.h"
@@ -52,8 +53,7 @@ void fillList(QComboBox* box, const Result& rows) {
 Tfrmspzl_search::Tfrmspzl_search(QWidget* parent) : BaseDialog(parent) {
     setObjectName(u"frmspzl_search"_s);
     setWindowTitle(u"商品资料查询"_s);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    MakeFixedDialog(this);
 
     auto* texts = new QGridLayout;
     int row = 0;

@@ -5,6 +5,7 @@
 #include "kit/db/saverefused.h"
 #include "kit/grid/datagrid.h"
 #include "kit/os/os.h"
+#include "kit/ui/fixeddialog.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/numberbox.h"
 #include "kit/ui/widgets.h"
@@ -163,6 +164,7 @@ void Tfrmspzl_tj::BtnokClick() {
 
 Tfrmspzl_in_excel::Tfrmspzl_in_excel(QWidget* parent) : BaseDialog(parent) {
     setWindowTitle(u"商品资料Excel导入"_s);
+    MakeFixedDialog(this);
     Edtexcelpath = Named(new QLineEdit(this), u"Edtexcelpath");
     Edtexcelpath->setReadOnly(true);
     BitBtn1 = Named(new QPushButton(u"..."_s, this), u"BitBtn1");

@@ -3,6 +3,7 @@
 #include "app/gatedialog.h"
 #include "kit/grid/datagrid.h"
 #include "kit/ui/basedialog.h"
+#include "kit/ui/fixeddialog.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
 
@@ -82,8 +83,7 @@ ListWindow::ListWindow(const ListConfig& config, QWidget* parent) : QDialog(pare
         if (config_.size.isValid())
             resize(config_.size);
     } else {
-        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                       Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+        MakeFixedDialog(this);
         if (config_.size.isValid())
             setFixedSize(config_.size);
     }

@@ -3,6 +3,7 @@
 #include "app/logic/dm.h"
 #include "app/logic/settings.h"
 #include "kit/db/currency.h"
+#include "kit/ui/fixeddialog.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/numberbox.h"
 
@@ -44,8 +45,7 @@ void MatchRadios::preset() {
 SearchDialog::SearchDialog(const SearchConfig& config, Apply apply, QWidget* parent)
     : BaseDialog(parent), searchConfig_(config), apply_(std::move(apply)) {
     setWindowTitle(searchConfig_.caption);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    MakeFixedDialog(this);
     form_ = new QGridLayout;
     for (const SearchField& f : searchConfig_.fields) {
         Input in;

@@ -4,6 +4,7 @@
 #include "app/logic/dm.h"
 #include "kit/db/dataset.h"
 #include "kit/grid/datagrid.h"
+#include "kit/ui/fixeddialog.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/numberbox.h"
@@ -137,8 +138,7 @@ protected:
 
 void fixedDialog(QDialog* d, const QString& caption) {
     d->setWindowTitle(caption);
-    d->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                      Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    MakeFixedDialog(d);
 }
 
 QPushButton* button(QWidget* parent, const QString& name, const QString& caption) {

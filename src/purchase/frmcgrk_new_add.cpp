@@ -3,6 +3,7 @@
 #include "app/logic/dm.h"
 #include "app/logic/pinyin.h"
 #include "kit/os/os.h"
+#include "kit/ui/fixeddialog.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/numberbox.h"
@@ -51,6 +52,7 @@ NumberBox* numberBox(QWidget* parent, const QString& name, NumberBox::Kind kind,
 Tfrmcgrk_new_add::Tfrmcgrk_new_add(QWidget* parent) : BaseDialog(parent) {
     setObjectName(u"frmcgrk_new_add"_s);
     setWindowTitle(u"添加商品明细"_s);
+    MakeFixedDialog(this);
     auto* group = new QGroupBox(this);
 
     Edtspbh = Named(new QLineEdit(group), u"Edtspbh"_s);

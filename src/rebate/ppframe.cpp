@@ -4,6 +4,7 @@
 #include "app/logic/savedlines.h"
 #include "kit/db/dataset.h"
 #include "kit/os/os.h"
+#include "kit/ui/fixeddialog.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/moneybox.h"
 #include "kit/ui/numberbox.h"
@@ -376,8 +377,7 @@ PpLineDialog::PpLineDialog(const PpLineContext& context, const QString& name, co
     : BaseDialog(parent), context_(context) {
     setObjectName(name);
     setWindowTitle(caption);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    MakeFixedDialog(this);
     goods_ = GoodsLabels::make(this);
 }
 

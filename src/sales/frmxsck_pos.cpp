@@ -171,6 +171,9 @@ Tfrmxsck_pos::Tfrmxsck_pos(QWidget* parent) : QDialog(parent), nameBoxes_(posNam
     Edtsl = lineBox(this, u"Edtsl", u"[0-9]*"_s);
     Lblzje = redBold(this, u"Lblzje");
     Lblzje->setText(u"0.00"_s);
+    // Room for the largest total the till takes, so that the entry boxes
+    // beside it keep their places as the total grows.
+    Lblzje->setMinimumWidth(Lblzje->fontMetrics().horizontalAdvance(u"99999999.99"_s));
     Lbltime = Named(new QLabel(this), u"Lbltime");
     auto* entry = new QGridLayout;
     entry->addWidget(new QLabel(u"F1.要售出的手机串号/商品名称/编号："_s, this), 0, 0);

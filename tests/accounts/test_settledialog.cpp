@@ -62,6 +62,7 @@ TEST_F(SettleDialogTest, OpensWithTheNextNumberTheHandlersAndTheOpenAmountPropos
     EXPECT_EQ(label(d.get(), u"Lblwfje"_s), u"100.00"_s);
     EXPECT_EQ(amount(d.get())->text(), u"100.00"_s);
     EXPECT_EQ(label(d.get(), u"Lblsywf"_s), u"0.00"_s);
+    ExpectFixedDialog(*d);
 }
 
 TEST_F(SettleDialogTest, LeavingTheAmountBoxChecksItAndShowsTheRemainder) {

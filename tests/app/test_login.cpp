@@ -1,5 +1,6 @@
 // Signing in, changing operator and the lock screen, driven by name as an
 // operator would, against a fresh shipped database.
+#include "app/frmabout.h"
 #include "app/frmlikai.h"
 #include "app/frmlogin.h"
 #include "app/logic/password.h"
@@ -328,6 +329,29 @@ TEST(Weekday, NamesSundayToSaturday) {
     };
     for (const auto& [date, name] : cases)
         EXPECT_EQ(WeekdayName(date), name) << date.toString(Qt::ISODate).toStdString();
+}
+
+// ---- fixed frames ------------------------------------------------------
+
+// The sign-in windows and the about window have a fixed frame: the system
+// menu only (the lock screen not even that), no minimise or maximise, and a
+// size the operator cannot drag.
+TEST_F(SignIn, WindowsWithAFixedFrame) {
+    addOperator(Cashier, u"abc"_s);
+    const struct {
+        MakeDialog make;
+        bool systemMenu;
+    } cases[] = {
+        {SignInKinds[0].second, true},
+        {SignInKinds[1].second, true},
+        {[] { return std::make_unique<Tfrmabout>(); }, true},
+        {[] { return std::make_unique<Tfrmlikai>(); }, false},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<QDialog> dialog = c.make();
+        ExpectFixedDialog(*dialog, c.systemMenu);
+    }
+    EXPECT_TRUE(msgs.shown().isEmpty());
 }
 
 // ---- lock screen -------------------------------------------------------

@@ -184,6 +184,18 @@ TEST_P(DictionaryWindowTest, ListShowsCaptionToolBarAndGrid) {
     EXPECT_EQ(g->editTriggers(), QAbstractItemView::NoEditTriggers);
 }
 
+TEST_P(DictionaryWindowTest, ListAndDialogsHaveAFixedFrame) {
+    seed({{u"红色"_s, u"HS"_s}});
+    open();
+    ExpectFixedDialog(*list);
+    for (const QString& tool : {u"TBtnAdd"_s, u"TBtnModify"_s, u"TBtnSearch"_s}) {
+        SCOPED_TRACE(tool.toStdString());
+        modal.then([](QDialog& dlg) { ExpectFixedDialog(dlg); });
+        click(tool);
+        EXPECT_TRUE(modal.done());
+    }
+}
+
 TEST_P(DictionaryWindowTest, AddStoresTrimmedNamesAndStaysOpenForTheNext) {
     open();
     bool stayedOpen = false;

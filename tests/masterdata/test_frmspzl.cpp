@@ -8,10 +8,12 @@
 #include "support/support.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -80,6 +82,32 @@ protected:
         return out;
     }
     void click(const QString& name) { Click(Find(window.get(), name)); }
+    // Clicks a node of the tree with the mouse, on its text or on its
+    // expand button, as the operator does.
+    void clickNode(const QString& name, bool onButton = false) {
+        QTreeWidgetItem* n = node(name);
+        ASSERT_NE(n, nullptr) << name.toStdString();
+        tree()->scrollToItem(n);
+        const QRect r = tree()->visualItemRect(n);
+        const QPoint at =
+            onButton ? QPoint(r.left() - tree()->indentation() / 2, r.center().y()) : r.center();
+        QWidget* port = tree()->viewport();
+        // A hand moves a little while the button is down.
+        const struct {
+            QEvent::Type type;
+            QPoint at;
+            Qt::MouseButtons held;
+        } steps[] = {{QEvent::MouseButtonPress, at, Qt::LeftButton},
+                     {QEvent::MouseMove, at + QPoint(1, 0), Qt::LeftButton},
+                     {QEvent::MouseButtonRelease, at + QPoint(1, 0), Qt::NoButton}};
+        for (const auto& step : steps) {
+            QMouseEvent e(step.type, QPointF(step.at), QPointF(port->mapToGlobal(step.at)),
+                          step.type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, step.held,
+                          Qt::NoModifier);
+            QApplication::sendEvent(port, &e);
+        }
+        Settle();
+    }
     void trigger(const QString& name) {
         QAction* a = Find<QAction>(window.get(), name);
         ASSERT_TRUE(a && a->isEnabled()) << name.toStdString();
@@ -163,11 +191,11 @@ TEST_F(CatalogueTest, ACategoryListsOnlyItsOwnGoodsAndOpensItsChildren) {
     select(u"智能机"_s);
     EXPECT_EQ(codes(), QStringList{u"SP002"_s});
     EXPECT_TRUE(node(u"手机"_s)->isExpanded());
-    // The node that loses the selection closes.
+    // The branch left stays open.
     select(u"手机"_s);
     select(u"配件类"_s);
     EXPECT_EQ(codes(), QStringList{u"SP004"_s});
-    EXPECT_FALSE(node(u"手机"_s)->isExpanded());
+    EXPECT_TRUE(node(u"手机"_s)->isExpanded());
     select(u"所有类别"_s);
     EXPECT_EQ(goods().rowCount(), 4);
 }
@@ -558,4 +586,41 @@ TEST_F(CatalogueTest, RegisteredWindowsLightUpTheirEntries) {
     click(u"TBtnch"_s);
     click(u"TBtnTiaoJia"_s);
     EXPECT_EQ(modals.opened(), (QStringList{u"QDialog"_s, u"QDialog"_s}));
+}
+
+// The operator's place in the tree survives his clicks and the re-reading of
+// a branch: the add dialog then takes the category whose goods are listed.
+TEST_F(CatalogueTest, ClicksKeepTheSelectionAndTheOpenBranchesForTheAddDialog) {
+    db().exec(u"update splb set gdtc=3, sjtc=0.5, lrtc=1 where lb_name='智能机'"_s);
+    open();
+    clickNode(u"配件类"_s);
+    // 手机 lies below the open 配件类: nothing above it may move while it is clicked.
+    clickNode(u"手机"_s);
+    ASSERT_NE(tree()->currentItem(), nullptr);
+    EXPECT_EQ(tree()->currentItem()->text(0), u"手机"_s);
+    EXPECT_EQ(codes(), QStringList{u"SP001"_s});
+    EXPECT_TRUE(node(u"配件类"_s)->isExpanded());
+    clickNode(u"智能机"_s);
+    EXPECT_EQ(codes(), QStringList{u"SP002"_s});
+
+    // Closing and opening 手机 reads its children again (a new one shows)
+    // and keeps 智能机 selected and listed.
+    db().exec(u"insert into splb (id, pid, lb_name, pyjm, haschild, gdtc, sjtc, lrtc) values "
+              u"(5, 2, '老人机', 'LRJ', 0, 0, 0, 0)"_s);
+    clickNode(u"手机"_s, true);
+    clickNode(u"手机"_s, true);
+    EXPECT_EQ(children(u"手机"_s), (QStringList{u"智能机"_s, u"老人机"_s}));
+    ASSERT_NE(tree()->currentItem(), nullptr);
+    EXPECT_EQ(tree()->currentItem()->text(0), u"智能机"_s);
+    EXPECT_TRUE(tree()->currentItem()->isSelected());
+    EXPECT_EQ(codes(), QStringList{u"SP002"_s});
+    EXPECT_TRUE(node(u"配件类"_s)->isExpanded());
+
+    QStringList shown;
+    modals.then([&](QDialog& d) {
+        shown << Find<QComboBox>(&d, u"Edtlb"_s)->currentText() << Find<QLineEdit>(&d, u"Edtgdtcje"_s)->text()
+              << Find<QLineEdit>(&d, u"Edtsjtcl"_s)->text() << Find<QLineEdit>(&d, u"Edtlrtcl"_s)->text();
+    });
+    click(u"TBtnAdd"_s);
+    EXPECT_EQ(shown, (QStringList{u"智能机"_s, u"3"_s, u"0.5"_s, u"1"_s}));
 }

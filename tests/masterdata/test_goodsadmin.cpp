@@ -125,6 +125,40 @@ protected:
     Tfrmspzl* spzl = nullptr;
 };
 
+// The goods search and the import have a fixed frame, sized at their show
+// for the font they are shown with.
+TEST_F(GoodsAdmin, SearchAndImportHaveAFixedFrameThatFollowsTheFont) {
+    for (const QString& entry : {u"TBtnSearch"_s, u"TBtnExportFromExcel"_s}) {
+        SCOPED_TRACE(entry.toStdString());
+        modals.then([](QDialog& d) { ExpectFixedDialog(d); });
+        Click(Find(window.get(), entry));
+        EXPECT_TRUE(modals.done());
+    }
+    Tfrmspzl_in_excel normal;
+    normal.show();
+    Settle();
+    Tfrmspzl_in_excel large;
+    QFont font = large.font();
+    font.setPointSizeF(font.pointSizeF() * 1.5);
+    large.setFont(font);
+    ExpectFixedDialog(large);
+    EXPECT_GE(large.width(), normal.width());
+    EXPECT_GT(large.height(), normal.height());
+
+    // The row count shown once a file is chosen still finds its room.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"goods.xlsx"_s);
+    writeXlsx(file, importSheet(3));
+    answerPath(file);
+    const int before = large.height();
+    Click(Find(&large, u"BitBtn1"_s));
+    Settle();
+    ASSERT_TRUE(Find(&large, u"Lblcount"_s)->isVisible());
+    EXPECT_GT(large.height(), before);
+    EXPECT_EQ(large.minimumSize(), large.maximumSize());
+    EXPECT_GE(large.height(), large.sizeHint().height());
+}
+
 TEST_F(GoodsAdmin, FrozenColumnsStayWhileTheRestScrollAndUnfreezeRestores) {
     const QList<int> order = grid()->visibleColumns();
     ASSERT_GE(order.size(), 3);

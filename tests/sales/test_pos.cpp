@@ -285,6 +285,27 @@ TEST_F(PosTest, KeysActWhereverTheFocusIs) {
     EXPECT_EQ(at<QLabel>(u"Lblzje"_s)->text(), u"0.00"_s);
 }
 
+// The total has its room: the boxes of the entry row keep their places as it
+// grows from nothing to a dear phone.
+TEST_F(PosTest, TheEntryBoxesStayPutAsTheTotalGrows) {
+    openPos();
+    posHeader();
+    const QStringList boxes{u"Edtch"_s, u"Edtzhekou"_s, u"Edtdj"_s, u"Edtsl"_s};
+    auto places = [&] {
+        QList<int> out;
+        for (const QString& box : boxes)
+            out << at(box)->mapTo(pos.get(), QPoint()).x();
+        return out;
+    };
+    ASSERT_EQ(at<QLabel>(u"Lblzje"_s)->text(), u"0.00"_s);
+    const QList<int> before = places();
+    enter(u"A"_s);
+    Type(at(u"Edtdj"_s), u"6499"_s);
+    press(pos.get(), Qt::Key_Return);
+    ASSERT_EQ(at<QLabel>(u"Lblzje"_s)->text(), u"6499.00"_s);
+    EXPECT_EQ(places(), before);
+}
+
 TEST_F(PosTest, LineBoxesApplyOnEnter) {
     openPos();
     posHeader();

@@ -89,3 +89,22 @@ void Click(QWidget* button) {
 void Settle() {
     QCoreApplication::processEvents();
 }
+
+void ExpectFixedDialog(QDialog& dialog, bool systemMenu) {
+    SCOPED_TRACE(dialog.metaObject()->className());
+    dialog.show();
+    Settle();
+    const Qt::WindowFlags flags = dialog.windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::MSWindowsFixedSizeDialogHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(flags.testFlag(Qt::WindowSystemMenuHint), systemMenu);
+    EXPECT_EQ(flags.testFlag(Qt::WindowCloseButtonHint), systemMenu);
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+    EXPECT_EQ(dialog.size(), dialog.minimumSize());
+    const QSize wanted = dialog.sizeHint();
+    EXPECT_GE(dialog.width(), wanted.width());
+    EXPECT_GE(dialog.height(), wanted.height());
+}

@@ -69,3 +69,7 @@ void Type(QWidget* w, const QString& text);
 void Click(QWidget* button);
 // Lets posted events run.
 void Settle();
+// Shows the dialog and checks that it is a fixed dialog: a title with the
+// system menu (or with no button at all), no minimise or maximise, and a size
+// that holds what its layout asks for and that cannot be changed.
+void ExpectFixedDialog(QDialog& dialog, bool systemMenu = true);
