@@ -1334,10 +1334,12 @@ CREATE INDEX idx_xsinfo_khmc_xsrq ON xsinfo (khmc, xsrq);
 -- ledger, are read from the indexes alone instead of visiting each line's
 -- row in goods order. They also serve every lookup by goods item (by bill
 -- number for the ledger), which needs no index of its own beside them.
-CREATE INDEX idx_rkinfo_spbh_rkid_sl_zje ON rkinfo (spbh, rkid, sl, zje);
-CREATE INDEX idx_thinfo_spbh_thid_sl_zje ON thinfo (spbh, thid, sl, zje);
-CREATE INDEX idx_xsinfo_spbh_xsid_sl_zje ON xsinfo (spbh, xsid, sl, zje);
-CREATE INDEX idx_xsthinfo_spbh_tsid_sl_zje ON xsthinfo (spbh, tsid, sl, zje);
+-- The date and draft key close each of them, so that the saved lines (the
+-- dated rows filed under their own number) are read from them alone too.
+CREATE INDEX idx_rkinfo_spbh_saved ON rkinfo (spbh, rkid, sl, zje, rkrq, rkid_bak);
+CREATE INDEX idx_thinfo_spbh_saved ON thinfo (spbh, thid, sl, zje, thrq, thid_bak);
+CREATE INDEX idx_xsinfo_spbh_saved ON xsinfo (spbh, xsid, sl, zje, xsrq, xsid_bak);
+CREATE INDEX idx_xsthinfo_spbh_saved ON xsthinfo (spbh, tsid, sl, zje, tsrq, tsid_bak);
 CREATE INDEX idx_ygz_tc_info_spbh_lr ON ygz_tc_info (spbh, lr);
 CREATE INDEX idx_kcxx_spbh_kcsl_cbj ON kcxx (spbh, kcsl, cbj);
 CREATE INDEX idx_spzhd_djh_lr ON spzhd (djh, lr);

@@ -55,5 +55,14 @@ void AddMissingColumns(Db& db) {
         "create table if not exists xsthjl (id INTEGER PRIMARY KEY, tsid TEXT, thmxid INTEGER, xsjlid INTEGER,"
         " ghs TEXT, sl INTEGER DEFAULT 0, zje REAL DEFAULT 0);"
         "create index if not exists idx_xsthjl_tsid on xsthjl (tsid);"
-        "create index if not exists idx_xsthjl_xsjlid on xsthjl (xsjlid);"));
+        "create index if not exists idx_xsthjl_xsjlid on xsthjl (xsjlid);"
+        // The goods indexes of the line tables gained the columns of the saved-line views.
+        "create index if not exists idx_rkinfo_spbh_saved on rkinfo (spbh, rkid, sl, zje, rkrq, rkid_bak);"
+        "create index if not exists idx_thinfo_spbh_saved on thinfo (spbh, thid, sl, zje, thrq, thid_bak);"
+        "create index if not exists idx_xsinfo_spbh_saved on xsinfo (spbh, xsid, sl, zje, xsrq, xsid_bak);"
+        "create index if not exists idx_xsthinfo_spbh_saved on xsthinfo (spbh, tsid, sl, zje, tsrq, tsid_bak);"
+        "drop index if exists idx_rkinfo_spbh_rkid_sl_zje;"
+        "drop index if exists idx_thinfo_spbh_thid_sl_zje;"
+        "drop index if exists idx_xsinfo_spbh_xsid_sl_zje;"
+        "drop index if exists idx_xsthinfo_spbh_tsid_sl_zje;"));
 }
