@@ -5,6 +5,7 @@
 #include "kit/ui/basedialog.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
+#include "kit/ui/widgets.h"
 
 #include <QAction>
 #include <QMenu>
@@ -80,12 +81,12 @@ ListWindow::ListWindow(const ListConfig& config, QWidget* parent) : QDialog(pare
         setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                        Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
         if (config_.size.isValid())
-            resize(config_.size);
+            resize(Scaled(config_.size));
     } else {
         setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                        Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
         if (config_.size.isValid())
-            setFixedSize(config_.size);
+            setFixedSize(Scaled(config_.size));
     }
 
     layout_ = new QVBoxLayout(this);

@@ -2,6 +2,7 @@
 // the keyboard, the mouse on days and arrows, the ends of the range and the hint.
 #include "app/frmwnl.h"
 #include "app/lsscalendar.h"
+#include "kit/ui/widgets.h"
 #include "support/support.h"
 
 #include <QKeyEvent>
@@ -40,7 +41,7 @@ protected:
 
 TEST_F(Wnl, OpensOnTodayWithTheWindowsLayoutAndFontSizes) {
     EXPECT_EQ(window.windowTitle(), u"万年历查询"_s);
-    EXPECT_EQ(window.size(), QSize(631, 419));
+    EXPECT_EQ(window.size(), Scaled(QSize(631, 419)));
     EXPECT_EQ(cal->objectName(), u"LssCalendar1"_s);
     EXPECT_EQ(cal->size(), window.size());
     EXPECT_EQ(cal->Date(), QDate::currentDate());

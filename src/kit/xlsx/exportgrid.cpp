@@ -108,7 +108,7 @@ void WriteGridWorkbook(const DataGrid& grid, const QString& path, int widthAdden
 
     for (int j = 0; j < columns.size(); ++j) {
         int c = columns[j];
-        check(worksheet_set_column_pixels(sheet, j, j, grid.columnWidth(c) + widthAddend, nullptr));
+        check(worksheet_set_column_pixels(sheet, j, j, grid.designWidth(c) + widthAddend, nullptr));
         check(worksheet_write_string(sheet, 0, j, grid.columns()[c].title.toUtf8().constData(), title));
     }
     const int rows = ds && ds->isOpen() ? ds->rowCount() : 0;
