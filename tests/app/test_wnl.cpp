@@ -48,7 +48,7 @@ TEST_F(Wnl, OpensOnTodayWithTheWindowsLayoutAndFontSizes) {
     EXPECT_EQ(cal->CalColors().WeekTextFont.pointSize(), 18);
     EXPECT_EQ(cal->CalColors().LunarTextFont.pointSize(), 12);
     // Lunar text in a right-hand column, festivals along the bottom, scales 2.5 and 4.
-    const int cw = 631 / 7, ch = 419 / 8;
+    const int cw = Scaled(631) / 7, ch = Scaled(419) / 8;
     const int aw = qRound(cw / 2.5), ah = qRound(ch / 4.0);
     EXPECT_EQ(cal->LunarRect(), QRect(cw - aw, 0, aw, ch - ah));
     EXPECT_EQ(cal->FtvRect(), QRect(0, ch - ah, cw, ah));
