@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -296,6 +297,17 @@ TEST_F(GridTest, ALargerFontScalesTheColumnsAgain) {
     EXPECT_GT(scale, DesignScale());
     EXPECT_GT(wide.columnWidth(0), grid.columnWidth(0));
     EXPECT_EQ(std::lround(100 * scale), wide.columnWidth(0));
+}
+
+// The largest windows, scaled, stay within the room their screen leaves.
+TEST(FitOnScreenTest, ALargeWindowShrinksToItsScreenAndASmallOneKeepsItsSize) {
+    QWidget w;
+    const QSize room = w.screen()->availableGeometry().size();
+    EXPECT_EQ(FitOnScreen(QSize(300, 200), &w), QSize(300, 200));
+    const QSize fitted = FitOnScreen(room * 2, &w);
+    EXPECT_LT(fitted.width(), room.width());
+    EXPECT_LT(fitted.height(), room.height());
+    EXPECT_GT(fitted.width(), room.width() / 2);
 }
 
 } // namespace

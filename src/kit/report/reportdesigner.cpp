@@ -308,7 +308,7 @@ ReportDesigner::ReportDesigner(const QString& path, QWidget* parent)
     loadProperties();
     if (outside > 0)
         lblStatus_->setText(u"有 %1 个文本框在页面或栏目之外，已移到可见处，可选中调整。"_s.arg(outside));
-    resize(Scaled(QSize(1180, 760)));
+    resize(FitOnScreen(Scaled(QSize(1180, 760)), this));
 }
 
 int ReportDesigner::bringMemosIntoView() {

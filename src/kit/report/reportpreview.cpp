@@ -195,7 +195,7 @@ ReportPreview::ReportPreview(Report& report, QWidget* parent) : QDialog(parent),
     // Picking the zoom already chosen fits the page again.
     connect(cmbZoom_, &QComboBox::activated, this, &ReportPreview::applyZoom);
 
-    resize(Scaled(QSize(900, 700)));
+    resize(FitOnScreen(Scaled(QSize(900, 700)), this));
     cmbZoom_->setCurrentIndex(cmbZoom_->findData(FitWidth));
     applyZoom();
     updateNavigation();
