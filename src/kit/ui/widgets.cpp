@@ -46,11 +46,6 @@ QSize Scaled(QSize designSize) {
     return {Scaled(designSize.width()), Scaled(designSize.height())};
 }
 
-QRect Scaled(const QRect& designRect) {
-    return {Scaled(designRect.x()), Scaled(designRect.y()), Scaled(designRect.width()),
-            Scaled(designRect.height())};
-}
-
 int Unscaled(int screenPixels) {
     return static_cast<int>(std::lround(screenPixels / DesignScale()));
 }

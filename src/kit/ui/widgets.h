@@ -3,7 +3,6 @@
 #include "kit/db/db.h"
 
 #include <QComboBox>
-#include <QRect>
 #include <QSize>
 #include <QStringView>
 
@@ -26,7 +25,6 @@ void SetComboItems(QComboBox* box, const Result& rows);
 double DesignScale();
 int Scaled(int designPixels);
 QSize Scaled(QSize designSize);
-QRect Scaled(const QRect& designRect);
 // The design size of pixels on screen: stored layouts keep design pixels,
 // so every computer on the file shows them at its own font.
 int Unscaled(int screenPixels);

@@ -106,6 +106,8 @@ void WriteGridWorkbook(const DataGrid& grid, const QString& path, int widthAdden
     format_set_border(title, LXW_BORDER_THIN);
     format_set_bold(title);
 
+    // The sheet is read at the spreadsheet's own font, so it takes the
+    // columns' design widths, whatever the font of this screen.
     for (int j = 0; j < columns.size(); ++j) {
         int c = columns[j];
         check(worksheet_set_column_pixels(sheet, j, j, grid.designWidth(c) + widthAddend, nullptr));
