@@ -258,7 +258,8 @@ ReportDesigner::ReportDesigner(const QString& path, QWidget* parent)
         if (loading_ || !canvas_->memo())
             return;
         const QRectF typed(spnLeft_->value(), spnTop_->value(), spnWidth_->value(), spnHeight_->value());
-        const QRectF fitted = FitMemoRect(typed, layout_.page.paper().width(), canvas_->band()->height);
+        const QRectF fitted =
+            FitMemoRect(typed, layout_.page.paper().width(), canvas_->band()->height);
         changeMemo([&](Memo& m) { m.rect = fitted; });
         // The boxes show where the memo could go, not what was typed past the edge.
         if (fitted != typed)
