@@ -3,9 +3,10 @@
 #include "app/logic/dm.h"
 #include "kit/ui/fixeddialog.h"
 #include "kit/ui/modal.h"
-#include "kit/ui/msg.h"
 #include "kit/ui/moneybox.h"
+#include "kit/ui/msg.h"
 #include "kit/ui/numberbox.h"
+#include "kit/ui/widgets.h"
 #include "masterdata/logic/namelists.h"
 #include "purchase/partpayment.h"
 
@@ -166,7 +167,7 @@ QLabel* valueLabel(QWidget* parent, const SettleMember::Field& field, const QStr
         f.setBold(true);
         l->setFont(f);
     }
-    l->setMinimumWidth(120);
+    l->setMinimumWidth(Scaled(120));
     return l;
 }
 

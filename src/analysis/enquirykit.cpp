@@ -4,6 +4,7 @@
 #include "kit/grid/datagrid.h"
 #include "kit/ui/basedialog.h"
 #include "kit/ui/msg.h"
+#include "kit/ui/widgets.h"
 #include "masterdata/quicklocate.h"
 
 #include <QBoxLayout>
@@ -214,7 +215,7 @@ EnquiryWindow::EnquiryWindow(const QString& caption, QSize size, QWidget* parent
     setWindowTitle(caption);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
-    resize(size);
+    resize(Scaled(size));
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
 }

@@ -4,6 +4,7 @@
 #include "kit/grid/datagrid.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
+#include "kit/ui/widgets.h"
 #include "masterdata/logic/namelists.h"
 
 #include <QComboBox>
@@ -294,7 +295,7 @@ PartyEnquiryWindow::PartyEnquiryWindow(const PartyEnquiryConfig& config, QWidget
         page->box = new QComboBox(bar);
         page->box->setObjectName(pc.boxName);
         page->box->setEditable(true);
-        page->box->setMinimumWidth(160);
+        page->box->setMinimumWidth(Scaled(160));
         bar->addWidget(page->box);
         page->held = new QLabel(tab);
         page->held->setObjectName(pc.heldName);
@@ -337,7 +338,7 @@ PartyEnquiryWindow::PartyEnquiryWindow(const PartyEnquiryConfig& config, QWidget
     accountBox_ = new QComboBox(bar);
     accountBox_->setObjectName(ac.boxName);
     accountBox_->setEditable(true);
-    accountBox_->setMinimumWidth(160);
+    accountBox_->setMinimumWidth(Scaled(160));
     bar->addWidget(accountBox_);
     account_ = std::make_unique<ViewSwitch>(QList<EnquiryView>{ac.view}, tab, nullptr, v);
     closeOnDone(account_.get());

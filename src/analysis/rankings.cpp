@@ -4,6 +4,7 @@
 #include "kit/grid/datagrid.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
+#include "kit/ui/widgets.h"
 #include "masterdata/logic/namelists.h"
 
 #include <QComboBox>
@@ -124,7 +125,7 @@ RankingWindow::RankingWindow(const RankingConfig& config, QWidget* parent)
     bar->addWidget(new QLabel(u"销售排行前"_s, bar));
     count_ = new QLineEdit(bar);
     count_->setObjectName(u"EdtIndex"_s);
-    count_->setMaximumWidth(50);
+    count_->setMaximumWidth(Scaled(50));
     count_->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), count_));
     count_->installEventFilter(this);
     bar->addWidget(count_);

@@ -1,14 +1,15 @@
 #include "app/banner.h"
 
 #include "app/logic/dm.h"
+#include "kit/ui/widgets.h"
 
 #include <QDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -40,7 +41,7 @@ SignInForm BuildSignInForm(QDialog* dialog, QWidget* userBox, const SignInFormTe
     auto* group = new QGroupBox(dialog);
     group->setObjectName(QStringLiteral("GroupBox1"));
     userBox->setParent(group);
-    userBox->setMinimumWidth(180);
+    userBox->setMinimumWidth(Scaled(180));
     auto* userLabel = new QLabel(text.userCaption, group);
     userLabel->setBuddy(userBox);
 

@@ -3,6 +3,7 @@
 #include "app/banner.h"
 #include "app/logic/dm.h"
 #include "kit/ui/fixeddialog.h"
+#include "kit/ui/widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,5 +43,5 @@ Tfrmabout::Tfrmabout(QWidget* parent) : BaseDialog(parent) {
     layout->addWidget(LblTitle);
     layout->addLayout(buttons);
 
-    setFixedSize(sizeHint().expandedTo(QSize(400, 0)));
+    setFixedSize(sizeHint().expandedTo(Scaled(QSize(400, 0))));
 }

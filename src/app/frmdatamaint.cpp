@@ -55,6 +55,8 @@ Tfrmdatabackup::Tfrmdatabackup(QWidget* parent) : BaseDialog(parent) {
     auto* box = new QGroupBox(u"数据备份"_s, this);
     BackPathEdt = Named(new QLineEdit(box), u"BackPathEdt");
     BackPathEdt->setReadOnly(true);
+    // Wide enough for a whole folder path, not only its tail.
+    BackPathEdt->setMinimumWidth(Scaled(360));
     PathSearchBtn = Named(new QToolButton(box), u"PathSearchBtn");
     PathSearchBtn->setText(u"..."_s);
     PathSearchBtn->setToolTip(u"选择备份数据存放位置"_s);
@@ -138,6 +140,7 @@ Tfrmdatarestore::Tfrmdatarestore(QWidget* parent) : BaseDialog(parent) {
     auto* box = new QGroupBox(u"数据恢复"_s, this);
     RestorePathEdt = Named(new QLineEdit(box), u"RestorePathEdt");
     RestorePathEdt->setReadOnly(true);
+    RestorePathEdt->setMinimumWidth(Scaled(360));
     PathSearchBtn = Named(new QToolButton(box), u"PathSearchBtn");
     PathSearchBtn->setText(u"..."_s);
     PathSearchBtn->setToolTip(u"选择备份数据存放位置"_s);

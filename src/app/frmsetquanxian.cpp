@@ -62,7 +62,7 @@ void closeShared() {
 
 Tfrmsetquanxian::Tfrmsetquanxian(QWidget* parent) : BaseDialog(parent) {
     setWindowTitle(u"操作员及权限设置"_s);
-    resize(560, 520);
+    resize(Scaled(QSize(560, 520)));
     auto* left = new QGroupBox(u"操作员列表"_s, this);
     DBGridEh1 = operatorGrid(left, {});
     (new QVBoxLayout(left))->addWidget(DBGridEh1);

@@ -41,6 +41,8 @@ Tfrmgsxx::Tfrmgsxx(QWidget* parent) : BaseDialog(parent) {
     Edtfr = labelled(this, grid, 1, u"法人代表：", u"Edtfr");
     Edtlxdh = labelled(this, grid, 2, u"联系电话：", u"Edtlxdh");
     Edtdz = labelled(this, grid, 3, u"公司地址：", u"Edtdz");
+    // A company's name and address are long: the boxes show them whole.
+    grid->setColumnMinimumWidth(1, Scaled(320));
     SureBtn = Named(new QPushButton(u"确定(&O)"_s, this), u"SureBtn");
     CancelBtn = Named(new QPushButton(u"取消(&C)"_s, this), u"CancelBtn");
     auto* buttons = new QHBoxLayout;
@@ -94,7 +96,7 @@ void Tfrmgsxx::SureBtnClick() {
 
 Tfrmprinttitleset::Tfrmprinttitleset(QWidget* parent) : BaseDialog(parent) {
     setWindowTitle(u"打印信息设置"_s);
-    resize(520, 380);
+    resize(Scaled(QSize(520, 380)));
     PageControl1 = Named(new QTabWidget(this), u"PageControl1");
     auto tab = [this](const QString& caption, const char16_t* label, const char16_t* memo,
                       const QString& check, const char16_t* ok, const char16_t* close, QPlainTextEdit*& m,

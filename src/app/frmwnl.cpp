@@ -1,6 +1,7 @@
 #include "app/frmwnl.h"
 
 #include "app/lsscalendar.h"
+#include "kit/ui/widgets.h"
 
 #include <QScreen>
 #include <QVBoxLayout>
@@ -11,7 +12,7 @@ Tfrmwnl::Tfrmwnl(QWidget* parent) : QDialog(parent) {
     setObjectName(u"frmwnl"_s);
     setWindowTitle(u"万年历查询"_s);
     setFont(QFont(u"宋体"_s, 9));
-    resize(631, 419);
+    resize(Scaled(QSize(631, 419)));
 
     auto* panel = new QWidget(this);
     panel->setObjectName(u"Panel1"_s);

@@ -1,4 +1,5 @@
 #include "app/lsscalendar.h"
+#include "kit/ui/widgets.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -132,7 +133,7 @@ void TCalendarHint::paintEvent(QPaintEvent*) {
 
 TLssCalendar::TLssCalendar(QWidget* parent) : QWidget(parent) {
     setObjectName(u"LssCalendar1"_s);
-    resize(300, 210);
+    resize(Scaled(QSize(300, 210)));
     setFont(makeFont(u"宋体"_s, 9));
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);

@@ -14,6 +14,7 @@
 #include "kit/ui/basedialog.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
+#include "kit/ui/widgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -204,10 +205,10 @@ void TfrmMain::buildStatusBar() {
         l->setObjectName(QStringLiteral("StatusBar1_Panel%1").arg(i));
         l->setAlignment(layout[i].align | Qt::AlignVCenter);
         l->setFrameStyle(QFrame::Panel | (i == PanelOperator ? QFrame::Raised : QFrame::Sunken));
-        l->setMinimumWidth(layout[i].width);
+        l->setMinimumWidth(Scaled(layout[i].width));
         // The last panel takes the rest of the bar, so a long lunar date shows whole.
         if (i < PanelLunar)
-            l->setMaximumWidth(layout[i].width);
+            l->setMaximumWidth(Scaled(layout[i].width));
         bar->addWidget(l, i == PanelLunar ? 1 : 0);
         panels_[i] = l;
     }

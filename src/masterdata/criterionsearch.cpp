@@ -3,6 +3,7 @@
 #include "app/logic/dm.h"
 #include "kit/ui/fixeddialog.h"
 #include "kit/ui/msg.h"
+#include "kit/ui/widgets.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -103,7 +104,7 @@ CriterionSearchDialog::CriterionSearchDialog(const CriterionSearchConfig& config
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(buttons);
-    setFixedSize(343, 190);
+    setFixedSize(Scaled(QSize(343, 190)));
 
     edit_->installEventFilter(this);
     values_->installEventFilter(this);

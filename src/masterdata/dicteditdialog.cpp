@@ -5,6 +5,7 @@
 #include "kit/text/countsubstr.h"
 #include "kit/ui/fixeddialog.h"
 #include "kit/ui/numberbox.h"
+#include "kit/ui/widgets.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -61,7 +62,7 @@ DictEditDialog::DictEditDialog(const DictionaryConfig& config, const EditorConfi
             break;
         }
         w->setObjectName(f.name);
-        w->setMinimumWidth(180);
+        w->setMinimumWidth(Scaled(180));
         auto* label = new QLabel(f.label, this);
         label->setBuddy(w);
         form_->addWidget(label, row, 0, Qt::AlignRight);

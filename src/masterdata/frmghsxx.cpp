@@ -35,7 +35,7 @@ const DictionaryConfig& SupplierDictionary() {
             CentredColumn(u"dh"_s, u"电话"_s, 90),
             CentredColumn(u"cz"_s, u"传真"_s, 90),
             CentredColumn(u"yhzh"_s, u"银行帐号"_s, 120),
-            CentredColumn(u"shuihao"_s, u"税号"_s, 100),
+            CentredColumn(u"shuihao"_s, u"税号"_s, 130),
             CentredColumn(u"lxdz"_s, u"联系地址"_s, 150),
             CentredColumn(u"bz"_s, u"备注"_s, 150),
         };

@@ -34,7 +34,7 @@ const DictionaryConfig& CustomerDictionary() {
             CentredColumn(u"lxr"_s, u"联系人"_s, 90),
             CentredColumn(u"dh"_s, u"电话"_s, 96),
             CentredColumn(u"cz"_s, u"传真"_s, 96),
-            CentredColumn(u"yhzh"_s, u"银行帐号"_s, 110),
+            CentredColumn(u"yhzh"_s, u"银行帐号"_s, 120),
             CentredColumn(u"lxdz"_s, u"联系地址"_s, 150),
             CentredColumn(u"bz"_s, u"备注"_s, 150),
         };

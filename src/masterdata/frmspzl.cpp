@@ -9,6 +9,7 @@
 #include "kit/ui/basedialog.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
+#include "kit/ui/widgets.h"
 #include "kit/xlsx/exportgrid.h"
 #include "masterdata/categorytree.h"
 #include "masterdata/frmspzl_add.h"
@@ -65,7 +66,7 @@ Tfrmspzl::Tfrmspzl(QWidget* parent) : QDialog(parent) {
     setWindowTitle(u"商品资料"_s);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
-    resize(980, 600);
+    resize(Scaled(QSize(980, 600)));
     openCatalogue = this;
 
     Splitter2 = new QSplitter(Qt::Horizontal, this);
@@ -78,7 +79,7 @@ Tfrmspzl::Tfrmspzl(QWidget* parent) : QDialog(parent) {
     Splitter2->addWidget(GroupBox2);
     Splitter2->setStretchFactor(0, 0);
     Splitter2->setStretchFactor(1, 1);
-    Splitter2->setSizes({161, width() - 161});
+    Splitter2->setSizes({Scaled(161), width() - Scaled(161)});
     Splitter2->handle(1)->setToolTip(u"左右拖动可以调整边距"_s);
 
     auto* layout = new QVBoxLayout(this);
@@ -103,7 +104,7 @@ DataSet& Tfrmspzl::goods() const {
 void Tfrmspzl::buildLeftPanel() {
     GroupBox1 = new QGroupBox(u"商品类别"_s);
     GroupBox1->setObjectName(u"GroupBox1"_s);
-    GroupBox1->setMinimumWidth(120);
+    GroupBox1->setMinimumWidth(Scaled(120));
     GroupBox1->installEventFilter(this);
 
     Label1 = new QLabel(u"类别名称："_s, GroupBox1);
@@ -295,10 +296,11 @@ void Tfrmspzl::refresh() {
         // Selecting the root while the tree is built lists all goods.
         LoadTree();
         LoadGirdView();
-        // The stored width is the tree's; the panel keeps its margins round it.
+        // The stored width is the tree's, in design pixels; the panel keeps its
+        // margins round it.
         const int treeWidth = static_cast<int>(ReadBaseSetInt(DM->db(), u"spzl_treeview_width"));
         if (treeWidth > 0) {
-            const int panel = treeWidth + 16;
+            const int panel = Scaled(treeWidth) + 16;
             const QList<int> sizes = Splitter2->sizes();
             const int total = sizes.value(0) + sizes.value(1);
             Splitter2->setSizes({panel, std::max(1, total - panel)});
@@ -595,7 +597,7 @@ void Tfrmspzl::designReport() {
 
 void Tfrmspzl::saveTreeWidth() {
     try {
-        WriteBaseSet(DM->db(), u"spzl_treeview_width", TreeView1->width());
+        WriteBaseSet(DM->db(), u"spzl_treeview_width", Unscaled(TreeView1->width()));
         Msg::info(u"导航栏宽度保存成功！"_s, u"提醒"_s);
     } catch (const std::exception& e) {
         showError(e);

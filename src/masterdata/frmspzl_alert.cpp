@@ -4,6 +4,7 @@
 #include "app/logic/dm.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/numberbox.h"
+#include "kit/ui/widgets.h"
 #include "masterdata/logic/stockalert.h"
 
 #include <QGridLayout>
@@ -131,7 +132,7 @@ Tfrmspzl_alert_edit::Tfrmspzl_alert_edit(DataSet& goods, QWidget* parent)
         value->setObjectName(u"Lbl"_s + QString::fromUtf16(column));
         value->setFrameShape(QFrame::StyledPanel);
         value->setFrameShadow(QFrame::Sunken);
-        value->setMinimumWidth(160);
+        value->setMinimumWidth(Scaled(160));
         form->addWidget(new QLabel(QString::fromUtf16(caption), this), row, 0, Qt::AlignRight);
         form->addWidget(value, row++, 1);
     }

@@ -3,6 +3,7 @@
 #include "app/logic/dm.h"
 #include "kit/grid/datagrid.h"
 #include "kit/ui/msg.h"
+#include "kit/ui/widgets.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -18,7 +19,7 @@ namespace {
 QLabel* valueLabel(QWidget* parent, const QString& name) {
     auto* l = new QLabel(parent);
     l->setObjectName(name);
-    l->setMinimumWidth(120);
+    l->setMinimumWidth(Scaled(120));
     return l;
 }
 
@@ -31,7 +32,7 @@ DataSet& warehouses() {
 Tfrmspzl_chinfo::Tfrmspzl_chinfo(QWidget* parent) : BaseDialog(parent) {
     setObjectName(u"frmspzl_chinfo"_s);
     setWindowTitle(u"查看手机串号信息"_s);
-    resize(560, 420);
+    resize(Scaled(QSize(560, 420)));
 
     Lblspbh = valueLabel(this, u"Lblspbh"_s);
     Lblspmc = valueLabel(this, u"Lblspmc"_s);
@@ -59,7 +60,7 @@ Tfrmspzl_chinfo::Tfrmspzl_chinfo(QWidget* parent) : BaseDialog(parent) {
         {u"ckmc"_s, u"仓库名称"_s, 100, Qt::AlignLeft | Qt::AlignVCenter, {}, GridFooter::label(u"合计："_s)},
         {u"sl"_s, u"数量"_s, 42, Qt::AlignCenter, {}, GridFooter::sum()},
         {u"fzr"_s, u"负责人"_s, 60, Qt::AlignCenter},
-        {u"lxdh"_s, u"联系电话"_s, 70},
+        {u"lxdh"_s, u"联系电话"_s, 90},
     });
     DBGridEh1->setDataSet(&warehouses());
     (new QVBoxLayout(list))->addWidget(DBGridEh1);

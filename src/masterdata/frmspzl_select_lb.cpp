@@ -2,6 +2,7 @@
 
 #include "app/logic/dm.h"
 #include "kit/ui/msg.h"
+#include "kit/ui/widgets.h"
 #include "masterdata/categorytree.h"
 
 #include <QHeaderView>
@@ -14,7 +15,7 @@ Tfrmspzl_select_lb::Tfrmspzl_select_lb(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmspzl_select_lb"));
     setWindowTitle(QStringLiteral("商品类别选择"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    resize(300, 420);
+    resize(Scaled(QSize(300, 420)));
 
     auto* bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);

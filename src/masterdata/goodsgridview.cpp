@@ -52,7 +52,7 @@ QList<GoodsGridColumn> GoodsGridColumnsShown(const DataGrid& grid) {
     for (int visual = 0; visual < header->count(); ++visual) {
         const int logical = header->logicalIndex(visual);
         const GridColumn& c = grid.columns()[logical];
-        const int width = header->isSectionHidden(logical) ? c.width : header->sectionSize(logical);
+        const int width = grid.designWidth(logical);
         out.append({c.field, c.title, width, !(c.alignment & Qt::AlignHCenter), c.format,
                     grid.isColumnVisible(logical)});
     }

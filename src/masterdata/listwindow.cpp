@@ -6,6 +6,7 @@
 #include "kit/ui/fixeddialog.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
+#include "kit/ui/widgets.h"
 
 #include <QAction>
 #include <QMenu>
@@ -81,11 +82,11 @@ ListWindow::ListWindow(const ListConfig& config, QWidget* parent) : QDialog(pare
         setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                        Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
         if (config_.size.isValid())
-            resize(config_.size);
+            resize(Scaled(config_.size));
     } else {
         MakeFixedDialog(this);
         if (config_.size.isValid())
-            setFixedSize(config_.size);
+            setFixedSize(Scaled(config_.size));
     }
 
     layout_ = new QVBoxLayout(this);

@@ -6,6 +6,7 @@
 #include "kit/ui/fixeddialog.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/numberbox.h"
+#include "kit/ui/widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -105,7 +106,7 @@ SearchDialog::SearchDialog(const SearchConfig& config, Apply apply, QWidget* par
                 w = new QLineEdit(this);
             }
             w->setObjectName(f.name);
-            w->setMinimumWidth(180);
+            w->setMinimumWidth(Scaled(180));
             addRow(f.label, w);
             in.box = w;
             break;

@@ -8,6 +8,7 @@
 #include "kit/report/reportpreview.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
+#include "kit/ui/widgets.h"
 #include "masterdata/gridprint.h"
 #include "purchase/billprint.h"
 #include "purchase/logic/chinesemoney.h"
@@ -50,7 +51,7 @@ BillFrame::BillFrame(const BillConfig& config, QWidget* parent) : BaseDialog(par
     setWindowTitle(config.caption);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
-    resize(900, 580);
+    resize(Scaled(QSize(900, 580)));
 
     auto* heading = new QLabel(config.heading, this);
     heading->setObjectName(u"Label1"_s);
@@ -62,7 +63,7 @@ BillFrame::BillFrame(const BillConfig& config, QWidget* parent) : BaseDialog(par
 
     number_ = new QLabel(this);
     number_->setObjectName(config.numberName);
-    number_->setMinimumWidth(130);
+    number_->setMinimumWidth(Scaled(130));
     QFont bold = number_->font();
     bold.setBold(true);
     number_->setFont(bold);
@@ -102,14 +103,14 @@ BillFrame::BillFrame(const BillConfig& config, QWidget* parent) : BaseDialog(par
     for (int i = 0; i < config.boxes.size(); ++i) {
         const BillNameBox& b = config.boxes[i];
         QComboBox* box = MakeNameBox(this, b);
-        box->setMinimumWidth(150);
+        box->setMinimumWidth(Scaled(150));
         boxes_ << box;
         const int row = 1 + i / 3, col = (i % 3) * 3;
         header_->addWidget(caption(this, b.label), row, col);
         header_->addWidget(box, row, col + 1);
         if (!b.addName.isEmpty()) {
             auto* add = button(this, b.addName, u"新增"_s, b.addHint);
-            add->setMaximumWidth(48);
+            add->setMaximumWidth(Scaled(48));
             header_->addWidget(add, row, col + 2);
             connect(add, &QPushButton::clicked, this, [this, i] {
                 std::unique_ptr<QDialog> dlg(config_.boxes[i].makeQuickAdd(*this, this));

@@ -90,7 +90,7 @@ Tfrmcgrk_new_add::Tfrmcgrk_new_add(QWidget* parent) : BaseDialog(parent) {
     Meoch = Named(new QPlainTextEdit(group), u"Meoch"_s);
     Meoch->setToolTip(u"在此栏内输入要入库的手机串号"_s);
     Meoch->setTabChangesFocus(true);
-    Meoch->setMinimumHeight(90);
+    Meoch->setMinimumHeight(Scaled(90));
     Btnsave = Named(new QPushButton(u"保存(&S)"_s, this), u"Btnsave"_s);
     Btnexit = Named(new QPushButton(u"退出(&X)"_s, this), u"Btnexit"_s);
 

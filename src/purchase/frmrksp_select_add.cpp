@@ -3,6 +3,7 @@
 #include "app/logic/dm.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/numberbox.h"
+#include "kit/ui/widgets.h"
 #include "purchase/linefields.h"
 #include "purchase/logic/serialmemo.h"
 
@@ -22,7 +23,7 @@ Tfrmrksp_select_add::Tfrmrksp_select_add(QWidget* parent) : ReceiptLineDialog(u"
     MeoCh->setToolTip(u"请在此栏内输入要入库的手机串号"_s);
     MeoCh->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MeoCh->setTabChangesFocus(true);
-    MeoCh->setMinimumHeight(110);
+    MeoCh->setMinimumHeight(Scaled(110));
     auto* caption = new QLabel(u"进货手机串号：\n(一个串号占一行，用回车换行)"_s, this);
     caption->setAlignment(Qt::AlignRight | Qt::AlignTop);
     const int row = form_->rowCount();

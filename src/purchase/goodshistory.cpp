@@ -5,6 +5,7 @@
 #include "kit/ui/basedialog.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
+#include "kit/ui/widgets.h"
 #include "masterdata/quicklocate.h"
 
 #include <QComboBox>
@@ -32,7 +33,7 @@ GoodsHistoryDialog::GoodsHistoryDialog(const GoodsHistoryConfig& config, QWidget
     setObjectName(config_.objectName);
     setWindowTitle(config_.title);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    resize(860, 420);
+    resize(Scaled(QSize(860, 420)));
 
     party_ = new QComboBox(this);
     party_->setObjectName(config_.partyBox);
@@ -40,7 +41,7 @@ GoodsHistoryDialog::GoodsHistoryDialog(const GoodsHistoryConfig& config, QWidget
     party_->setInsertPolicy(QComboBox::NoInsert);
     if (!config_.partyHint.isEmpty())
         party_->setToolTip(config_.partyHint);
-    party_->setMinimumWidth(180);
+    party_->setMinimumWidth(Scaled(180));
     SpeedButton3 = new QToolButton(this);
     SpeedButton3->setObjectName(u"SpeedButton3"_s);
     SpeedButton3->setText(u"刷新(&R)"_s);

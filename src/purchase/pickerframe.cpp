@@ -4,6 +4,7 @@
 #include "kit/grid/datagrid.h"
 #include "kit/ui/basedialog.h"
 #include "kit/ui/msg.h"
+#include "kit/ui/widgets.h"
 #include "masterdata/goodsgridview.h"
 #include "masterdata/logic/namelists.h"
 #include "masterdata/quicklocate.h"
@@ -52,7 +53,7 @@ PickerFrame::PickerFrame(const PickerConfig& config, QWidget* parent) : QDialog(
     setWindowTitle(config.caption);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    resize(940, 620);
+    resize(Scaled(QSize(940, 620)));
 
     auto* conditions = new QGridLayout;
     for (int i = 0; i < config.searchBoxes.size(); ++i) {

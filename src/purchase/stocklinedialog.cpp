@@ -1,9 +1,10 @@
 #include "purchase/stocklinedialog.h"
 
 #include "app/logic/dm.h"
-#include "kit/ui/msg.h"
 #include "kit/ui/moneybox.h"
+#include "kit/ui/msg.h"
 #include "kit/ui/numberbox.h"
+#include "kit/ui/widgets.h"
 #include "purchase/linefields.h"
 #include "purchase/lineform.h"
 
@@ -191,7 +192,7 @@ StockLineEntryDialog::StockLineEntryDialog(const StockLineConfig& config, QWidge
     CheckList = new QListWidget(this);
     CheckList->setObjectName(u"CheckList"_s);
     CheckList->setToolTip(u"单击鼠标右键，弹出高级菜单！"_s);
-    CheckList->setMinimumHeight(120);
+    CheckList->setMinimumHeight(Scaled(120));
     CheckList->setContextMenuPolicy(Qt::CustomContextMenu);
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(u"PopupMenu1"_s);

@@ -42,7 +42,7 @@ const QString SoldOrder = u"order by id desc"_s;
 
 Tfrmwxsl_sl_select::Tfrmwxsl_sl_select(QWidget* parent) : QDialog(parent) {
     setWindowTitle(u"选择要维修的手机"_s);
-    resize(860, 480);
+    resize(Scaled(QSize(860, 480)));
     auto* layout = new QVBoxLayout(this);
     DBGridEh1 = Named(new DataGrid(this), u"DBGridEh1");
     const auto text = [](const QString& f, const QString& t, int w) {

@@ -109,7 +109,7 @@ Tfrmxsck_pos::Tfrmxsck_pos(QWidget* parent) : QDialog(parent), nameBoxes_(posNam
     setWindowTitle(u"POS 销售    (只能销售有串号的商品)"_s);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
-    resize(1000, 640);
+    resize(Scaled(QSize(1000, 640)));
 
     Lblxsdh = redBold(this, u"Lblxsdh");
     Cmbkhmc = MakeNameBox(this, nameBoxes_[0]);

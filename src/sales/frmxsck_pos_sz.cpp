@@ -44,7 +44,7 @@ Tfrmxsck_pos_sz::Tfrmxsck_pos_sz(QWidget* parent) : BaseDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(buttons);
-    resize(420, 260);
+    resize(Scaled(QSize(420, 260)));
 
     connect(BtnSave, &QPushButton::clicked, this, &Tfrmxsck_pos_sz::save);
     connect(BtnExit, &QPushButton::clicked, this, &QDialog::reject);

@@ -26,7 +26,7 @@ PosChooser::PosChooser(const QString& objectName, const QString& caption, const 
     : QDialog(parent), rows_(rows) {
     setObjectName(objectName);
     setWindowTitle(caption);
-    resize(720, 420);
+    resize(Scaled(QSize(720, 420)));
     QLabel* heading = PosTitlePanel(this, title);
     DBGridEh1 = Named(new DataGrid(this), u"DBGridEh1");
     DBGridEh1->setColumns(columns);

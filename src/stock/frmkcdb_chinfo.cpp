@@ -1,5 +1,6 @@
 #include "stock/frmkcdb_chinfo.h"
 
+#include "kit/ui/widgets.h"
 #include "purchase/lineform.h"
 
 #include <QGroupBox>
@@ -14,7 +15,7 @@ using namespace Qt::StringLiterals;
 Tfrmkcdb_chinfo::Tfrmkcdb_chinfo(QWidget* parent) : BaseDialog(parent) {
     setObjectName(u"frmkcdb_chinfo"_s);
     setWindowTitle(u"手机串号信息"_s);
-    resize(440, 420);
+    resize(Scaled(QSize(440, 420)));
     auto* group = new QGroupBox(u"商品信息"_s, this);
     goods_ = GoodsLabels::make(group);
     LayOutLineForm(group, goods_.cells(), goods_.cd);

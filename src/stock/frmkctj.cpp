@@ -7,6 +7,7 @@
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/numberbox.h"
+#include "kit/ui/widgets.h"
 #include "masterdata/logic/namelists.h"
 #include "masterdata/quicklocate.h"
 #include "purchase/lineform.h"
@@ -87,14 +88,14 @@ QComboBox* nameList(QWidget* parent, const QString& name, const QString& hint) {
     box->setObjectName(name);
     box->setEditable(true);
     box->setToolTip(hint);
-    box->setMinimumWidth(110);
+    box->setMinimumWidth(Scaled(110));
     return box;
 }
 
 QLineEdit* filterBox(QWidget* parent, const QString& name) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);
-    box->setMinimumWidth(110);
+    box->setMinimumWidth(Scaled(110));
     return box;
 }
 

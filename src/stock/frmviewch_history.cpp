@@ -2,6 +2,7 @@
 
 #include "app/logic/dm.h"
 #include "kit/ui/msg.h"
+#include "kit/ui/widgets.h"
 #include "purchase/billprint.h"
 
 #include <QCheckBox>
@@ -87,7 +88,7 @@ Tfrmviewch_history::Tfrmviewch_history(QWidget* parent) : ListWindow(SerialHisto
     auto* panel = new QWidget(this);
     EdtCh = new QLineEdit(panel);
     EdtCh->setObjectName(u"EdtCh"_s);
-    EdtCh->setMinimumWidth(200);
+    EdtCh->setMinimumWidth(Scaled(200));
     auto* find = new QPushButton(u"查询(&S)"_s, panel);
     find->setObjectName(u"BtnSearch"_s);
     find->setAutoDefault(false);

@@ -1,10 +1,13 @@
 #include "kit/grid/datagrid.h"
 #include "kit/grid/displayformat.h"
 #include "kit/grid/gridmodel.h"
+#include "kit/ui/widgets.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -236,6 +239,75 @@ TEST_F(GridTest, MultiSelectAndRowColours) {
     };
     EXPECT_EQ(colour(1).value<QColor>(), QColor(Qt::red));
     EXPECT_FALSE(colour(0).isValid());
+}
+
+// Widths are given in design pixels and shown scaled to the font; what a
+// layout stores is design pixels again, so that a layout saved and restored
+// shows the same widths and saving it once more changes nothing.
+TEST_F(GridTest, WidthsFollowTheFontAndASavedLayoutRestoresThem) {
+    const double digit = QFontMetricsF(QApplication::font()).horizontalAdvance(u'0');
+    EXPECT_DOUBLE_EQ(DesignScale(), std::max(1.0, digit / 6.0));
+    const QList<int> design{100, 80, 90, 80};
+    for (int c = 0; c < design.size(); ++c) {
+        EXPECT_EQ(grid.columnWidth(c), Scaled(design[c]));
+        EXPECT_EQ(grid.designWidth(c), design[c]);
+    }
+    for (int d = 0; d <= 600; ++d)
+        ASSERT_EQ(Unscaled(Scaled(d)), d);
+
+    // The operator widens one column by a few pixels and hides another.
+    grid.horizontalHeader()->resizeSection(2, Scaled(90) + 7);
+    grid.setColumnVisible(3, false);
+    auto saved = [](const DataGrid& g) {
+        QList<GridColumn> out = g.columns();
+        for (int c = 0; c < out.size(); ++c) {
+            out[c].width = g.designWidth(c);
+            out[c].visible = g.isColumnVisible(c);
+        }
+        return out;
+    };
+    const QList<GridColumn> layout = saved(grid);
+    EXPECT_EQ(layout[3].width, 80);
+
+    DataGrid restored;
+    restored.setColumns(layout);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(restored.columnWidth(c), grid.columnWidth(c), DesignScale() / 2 + 0.5) << c;
+    EXPECT_EQ(restored.columnWidth(0), grid.columnWidth(0));
+    EXPECT_FALSE(restored.isColumnVisible(3));
+    DataGrid again;
+    again.setColumns(saved(restored));
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(again.columnWidth(c), restored.columnWidth(c)) << c;
+        EXPECT_EQ(again.designWidth(c), restored.designWidth(c)) << c;
+    }
+}
+
+// A larger font makes larger columns; the design widths stay the same.
+TEST_F(GridTest, ALargerFontScalesTheColumnsAgain) {
+    const QFont before = QApplication::font();
+    QFont big = before;
+    big.setPointSizeF(before.pointSizeF() * 2);
+    QApplication::setFont(big);
+    const double scale = DesignScale();
+    EXPECT_DOUBLE_EQ(scale, std::max(1.0, QFontMetricsF(big).horizontalAdvance(u'0') / 6.0));
+    DataGrid wide;
+    wide.setColumns(grid.columns());
+    QApplication::setFont(before);
+    EXPECT_GT(scale, DesignScale());
+    EXPECT_GT(wide.columnWidth(0), grid.columnWidth(0));
+    EXPECT_EQ(std::lround(100 * scale), wide.columnWidth(0));
+}
+
+// The largest windows, scaled, stay within the room their screen leaves.
+TEST(FitOnScreenTest, ALargeWindowShrinksToItsScreenAndASmallOneKeepsItsSize) {
+    QWidget w;
+    const QSize room = w.screen()->availableGeometry().size();
+    EXPECT_EQ(FitOnScreen(QSize(300, 200), &w), QSize(300, 200));
+    const QSize fitted = FitOnScreen(room * 2, &w);
+    EXPECT_LT(fitted.width(), room.width());
+    EXPECT_LT(fitted.height(), room.height());
+    EXPECT_GT(fitted.width(), room.width() / 2);
 }
 
 } // namespace

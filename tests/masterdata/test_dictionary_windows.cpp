@@ -4,6 +4,7 @@
 #include "app/windowregistry.h"
 #include "kit/grid/datagrid.h"
 #include "kit/grid/gridmodel.h"
+#include "kit/ui/widgets.h"
 #include "kit/xlsx/exportgrid.h"
 #include "masterdata/dictionaries.h"
 #include "masterdata/frmjldw.h"
@@ -174,7 +175,7 @@ TEST_P(DictionaryWindowTest, ListShowsCaptionToolBarAndGrid) {
     ASSERT_EQ(g->columns().size(), 2);
     for (int c = 0; c < 2; ++c) {
         EXPECT_EQ(g->model()->headerData(c, Qt::Horizontal).toString(), std::get<0>(d().titles[c]));
-        EXPECT_EQ(g->columnWidth(c), std::get<1>(d().titles[c]));
+        EXPECT_EQ(g->columnWidth(c), Scaled(std::get<1>(d().titles[c])));
         EXPECT_EQ(g->columns()[c].alignment, Qt::Alignment(Qt::AlignCenter));
     }
     EXPECT_EQ(shownNames(), (QStringList{u"红色"_s, u"黑色"_s}));

@@ -3,6 +3,7 @@
 #include "kit/grid/datagrid.h"
 #include "kit/report/report.h"
 #include "kit/report/reportpreview.h"
+#include "kit/ui/widgets.h"
 #include "masterdata/frmspzl.h"
 #include "masterdata/goodswindows.h"
 #include "support/support.h"
@@ -157,7 +158,7 @@ TEST_F(CatalogueTest, OpensWithTheTopLevelTreeAllGoodsAndTheStoredTreeWidth) {
     EXPECT_EQ(grid->footerText(6), u"17"_s);
     EXPECT_EQ(grid->cellText(0, 5), u"12个月"_s);
     EXPECT_EQ(grid->cellText(0, 8), u"1500.00"_s);
-    EXPECT_EQ(tree()->width(), 200);
+    EXPECT_EQ(tree()->width(), Scaled(200));
 
     // Windows of later parts of the program are not there yet.
     for (const QString& name : {u"TBtnch"_s, u"TBtnTiaoJia"_s, u"TBtnExportFromExcel"_s})
@@ -549,7 +550,7 @@ TEST_F(CatalogueTest, TreeWidthIsSavedAndThePanelFollowsTheWindowSize) {
     trigger(u"N_SaveTreeWidth"_s);
     EXPECT_EQ(msgs.texts(), QStringList{u"导航栏宽度保存成功！"_s});
     EXPECT_EQ(msgs.last().caption, u"提醒"_s);
-    EXPECT_EQ(db().scalar(u"select spzl_treeview_width from baseset"_s).toInt(), width);
+    EXPECT_EQ(db().scalar(u"select spzl_treeview_width from baseset"_s).toInt(), Unscaled(width));
 }
 
 TEST_F(CatalogueTest, RegisteredWindowsLightUpTheirEntries) {

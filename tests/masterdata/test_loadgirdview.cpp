@@ -1,4 +1,5 @@
 #include "kit/grid/datagrid.h"
+#include "kit/ui/widgets.h"
 #include "masterdata/frmspzl.h"
 #include "masterdata/goodsgridview.h"
 #include "support/support.h"
@@ -64,7 +65,7 @@ TEST_F(GoodsGridLayoutTest, AppliesAShuffledPartlyHiddenLayout) {
     EXPECT_EQ(c[0].title, u"   备注"_s);
     EXPECT_EQ(c[0].alignment, Qt::AlignLeft | Qt::AlignVCenter);
     EXPECT_EQ(c[10].title, u"零售价"_s);
-    EXPECT_EQ(grid.columnWidth(10), 95);
+    EXPECT_EQ(grid.columnWidth(10), Scaled(95));
     EXPECT_EQ(c[17].alignment, Qt::AlignLeft | Qt::AlignVCenter);
     EXPECT_EQ(c[18].alignment, Qt::AlignCenter);
     EXPECT_EQ(c[18].width, 80);
@@ -103,7 +104,7 @@ TEST_F(GoodsGridLayoutTest, SavedWidthsAndOrderComeBack) {
         DataGrid* g = catalogue.grid();
         QHeaderView* header = g->horizontalHeader();
         header->moveSection(header->visualIndex(1), 0); // spmc first
-        header->resizeSection(8, 120);                  // sj wider
+        header->resizeSection(8, Scaled(120));          // sj wider
         for (QAction* a : g->actions())
             if (a->objectName() == u"N_SaveGrid")
                 a->trigger();
@@ -117,6 +118,6 @@ TEST_F(GoodsGridLayoutTest, SavedWidthsAndOrderComeBack) {
     const QStringList f = fields();
     EXPECT_EQ(f.mid(0, 3), (QStringList{u"spmc"_s, u"spbh"_s, u"peijian"_s}));
     EXPECT_EQ(grid.columns()[0].title, u"商品名称"_s);
-    EXPECT_EQ(grid.columnWidth(8), 120);
+    EXPECT_EQ(grid.columnWidth(8), Scaled(120));
     EXPECT_EQ(f[8], u"sj"_s);
 }

@@ -1,6 +1,7 @@
 #include "kit/grid/datagrid.h"
 
 #include "kit/grid/gridmodel.h"
+#include "kit/ui/widgets.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -248,7 +249,7 @@ DataSet* DataGrid::dataSet() const {
 void DataGrid::setColumns(const QList<GridColumn>& columns) {
     model_->setColumns(columns);
     for (int i = 0; i < columns.size(); ++i) {
-        horizontalHeader()->resizeSection(i, columns[i].width);
+        horizontalHeader()->resizeSection(i, Scaled(columns[i].width));
         setColumnHidden(i, !columns[i].visible);
     }
     footerSums_.clear();
@@ -267,6 +268,12 @@ void DataGrid::setColumnVisible(int column, bool visible) {
     setColumnHidden(column, !visible);
     syncFrozen();
     footer_->update();
+}
+
+int DataGrid::designWidth(int column) const {
+    if (isColumnHidden(column))
+        return columns()[column].width;
+    return Unscaled(columnWidth(column));
 }
 
 QList<int> DataGrid::visibleColumns() const {

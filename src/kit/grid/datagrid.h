@@ -30,10 +30,14 @@ public:
     DataSet* dataSet() const;
     GridModel* gridModel() const { return model_; }
 
+    // Column widths are design pixels, shown scaled to the font (Scaled).
     void setColumns(const QList<GridColumn>& columns);
     const QList<GridColumn>& columns() const;
     void setColumnVisible(int column, bool visible);
     bool isColumnVisible(int column) const { return !isColumnHidden(column); }
+    // A column's present width in design pixels (a hidden one keeps its
+    // configured width): what a saved layout or an export records.
+    int designWidth(int column) const;
     // Visible columns in the order they are shown.
     QList<int> visibleColumns() const;
     // The text shown in a cell.

@@ -7,6 +7,7 @@
 #include "kit/report/reportpreview.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
+#include "kit/ui/widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -110,7 +111,7 @@ ReportDesigner::ReportDesigner(const QString& path, QWidget* parent)
     edtText_ = new QPlainTextEdit(memoBox_);
     edtText_->setObjectName(u"EdtMemoText"_s);
     edtText_->setTabChangesFocus(true);
-    edtText_->setFixedHeight(84);
+    edtText_->setFixedHeight(Scaled(84));
     edtText_->setToolTip(u"文字中可用 [字段名] 引用数据，如 [spmc]；[PAGE#] 页码，[TOTALPAGES] 总页数"_s);
     cmbField_ = new QComboBox(memoBox_);
     cmbField_->setObjectName(u"CmbField"_s);
@@ -205,7 +206,7 @@ ReportDesigner::ReportDesigner(const QString& path, QWidget* parent)
     sv->addWidget(memoBox_);
     sv->addWidget(bandBox_);
     sv->addStretch();
-    side->setMinimumWidth(300);
+    side->setMinimumWidth(Scaled(300));
 
     auto* split = new QSplitter(this);
     split->addWidget(scroll);
@@ -308,7 +309,7 @@ ReportDesigner::ReportDesigner(const QString& path, QWidget* parent)
     loadProperties();
     if (outside > 0)
         lblStatus_->setText(u"有 %1 个文本框在页面或栏目之外，已移到可见处，可选中调整。"_s.arg(outside));
-    resize(1180, 760);
+    resize(FitOnScreen(Scaled(QSize(1180, 760)), this));
 }
 
 int ReportDesigner::bringMemosIntoView() {

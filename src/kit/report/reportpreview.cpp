@@ -4,6 +4,7 @@
 #include "kit/report/reportpagedialog.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
+#include "kit/ui/widgets.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -122,7 +123,7 @@ ReportPreview::ReportPreview(Report& report, QWidget* parent) : QDialog(parent),
     edtFind_->setObjectName(u"EdtFind"_s);
     edtFind_->setPlaceholderText(u"查找的文字"_s);
     edtFind_->setClearButtonEnabled(true);
-    edtFind_->setMaximumWidth(160);
+    edtFind_->setMaximumWidth(Scaled(160));
     QToolButton* find = button(u"BtnFind"_s, u"查找(&F)"_s);
     btnFirst_ = button(u"BtnFirst"_s, u"首页"_s);
     btnPrior_ = button(u"BtnPrior"_s, u"上一页"_s);
@@ -194,7 +195,7 @@ ReportPreview::ReportPreview(Report& report, QWidget* parent) : QDialog(parent),
     // Picking the zoom already chosen fits the page again.
     connect(cmbZoom_, &QComboBox::activated, this, &ReportPreview::applyZoom);
 
-    resize(900, 700);
+    resize(FitOnScreen(Scaled(QSize(900, 700)), this));
     cmbZoom_->setCurrentIndex(cmbZoom_->findData(FitWidth));
     applyZoom();
     updateNavigation();

@@ -1,5 +1,13 @@
 #include "kit/ui/widgets.h"
 
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
 QComboBox* NameCombo(QWidget* parent, QStringView name, const QString& hint) {
     auto* box = Named(new QComboBox(parent), name);
     box->setEditable(true);
@@ -15,4 +23,38 @@ void SetComboItems(QComboBox* box, const Result& rows) {
         box->addItem(r.value(0).toString());
     box->setCurrentIndex(-1);
     box->setEditText(text);
+}
+
+double DesignScale() {
+    // Measured once per font: the application font rarely changes, and
+    // every grid asks for each column.
+    static QString key;
+    static double scale = 1.0;
+    const QFont font = QApplication::font();
+    if (font.key() != key) {
+        key = font.key();
+        scale = std::max(1.0, QFontMetricsF(font).horizontalAdvance(u'0') / 6.0);
+    }
+    return scale;
+}
+
+int Scaled(int designPixels) {
+    return static_cast<int>(std::lround(designPixels * DesignScale()));
+}
+
+QSize Scaled(QSize designSize) {
+    return {Scaled(designSize.width()), Scaled(designSize.height())};
+}
+
+int Unscaled(int screenPixels) {
+    return static_cast<int>(std::lround(screenPixels / DesignScale()));
+}
+
+QSize FitOnScreen(QSize size, const QWidget* window) {
+    const QScreen* screen = window ? window->screen() : nullptr;
+    if (!screen)
+        return size;
+    // The frame and title bar take a little of the screen as well.
+    const QSize room = screen->availableGeometry().size() - QSize(16, 48);
+    return size.boundedTo(room.expandedTo(QSize(320, 240)));
 }

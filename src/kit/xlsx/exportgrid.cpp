@@ -106,9 +106,11 @@ void WriteGridWorkbook(const DataGrid& grid, const QString& path, int widthAdden
     format_set_border(title, LXW_BORDER_THIN);
     format_set_bold(title);
 
+    // The sheet is read at the spreadsheet's own font, so it takes the
+    // columns' design widths, whatever the font of this screen.
     for (int j = 0; j < columns.size(); ++j) {
         int c = columns[j];
-        check(worksheet_set_column_pixels(sheet, j, j, grid.columnWidth(c) + widthAddend, nullptr));
+        check(worksheet_set_column_pixels(sheet, j, j, grid.designWidth(c) + widthAddend, nullptr));
         check(worksheet_write_string(sheet, 0, j, grid.columns()[c].title.toUtf8().constData(), title));
     }
     const int rows = ds && ds->isOpen() ? ds->rowCount() : 0;
