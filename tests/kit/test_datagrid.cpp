@@ -130,6 +130,25 @@ TEST_F(GridTest, FooterShowsTextCountAndFormattedSumAndFollowsChanges) {
     EXPECT_EQ(grid.footerText(2), u"0.00"_s);
 }
 
+// Years of bills sum to more than a column's width holds: the column grows
+// to show the total whole, and a small total leaves the width alone.
+TEST_F(GridTest, AColumnGrowsToShowItsWholeTotal) {
+    const int given = grid.horizontalHeader()->sectionSize(2);
+    const QFontMetrics metrics = grid.footer()->fontMetrics();
+    EXPECT_EQ(given, Scaled(90)) << "a small total keeps the column's width";
+    db->exec(u"insert into sp (spmc, lb, je, bxq) values ('批量', '手机', 59638904012345.5, 0)"_s);
+    ds->refresh();
+    ASSERT_EQ(grid.footerText(2), u"59638904017601.75"_s);
+    EXPECT_GE(grid.horizontalHeader()->sectionSize(2), metrics.horizontalAdvance(grid.footerText(2)) + 7);
+    const int grown = grid.horizontalHeader()->sectionSize(2);
+    EXPECT_GT(grown, given);
+    // A row added later grows it further only when its total needs it.
+    ds->append();
+    ds->setValue(u"je", 1.0);
+    ds->post();
+    EXPECT_EQ(grid.horizontalHeader()->sectionSize(2), grown);
+}
+
 TEST_F(GridTest, FooterLiesUnderTheColumnsAndFollowsTheirWidths) {
     QWidget* footer = grid.footer();
     ASSERT_TRUE(footer->isVisible());

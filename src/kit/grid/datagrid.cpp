@@ -254,6 +254,8 @@ void DataGrid::setColumns(const QList<GridColumn>& columns) {
     }
     footerSums_.clear();
     footer_->setVisible(hasFooter());
+    if (dataSet_)
+        fitFooters();
     syncFrozen();
     updateGeometries();
     if (dataSet_)
@@ -390,6 +392,7 @@ void DataGrid::applySort() {
 
 void DataGrid::onReset() {
     footerSums_.clear();
+    fitFooters();
     footer_->update();
     // A reloaded list keeps the sort the operator chose.
     applySort();
@@ -397,9 +400,29 @@ void DataGrid::onReset() {
 
 void DataGrid::onRowsChanged() {
     footerSums_.clear();
+    fitFooters();
     footer_->update();
     // A new or changed row takes its place in the sort order.
     applySort();
+}
+
+// A total of years of bills outgrows the width its column was given: the
+// column grows to show it whole, and never shrinks here.
+void DataGrid::fitFooters() {
+    if (!hasFooter())
+        return;
+    const QFontMetrics metrics = footer_->fontMetrics();
+    for (int i = 0; i < columns().size(); ++i) {
+        if (isColumnHidden(i) || columns()[i].footer.kind == GridFooter::Kind::Text)
+            continue;
+        const QString text = footerText(i);
+        if (text.isEmpty())
+            continue;
+        // The footer draws its text 3 px in from the left and 4 px from the right, beside the grid line.
+        const int needed = metrics.horizontalAdvance(text) + 8;
+        if (horizontalHeader()->sectionSize(i) < needed)
+            horizontalHeader()->resizeSection(i, needed);
+    }
 }
 
 void DataGrid::setFrozenColumns(int count) {

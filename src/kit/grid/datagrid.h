@@ -93,6 +93,7 @@ protected:
 private:
     void onReset();
     void onRowsChanged();
+    void fitFooters();
     void followDataSet(int row);
     void applySort();
     int firstVisibleColumn() const;
