@@ -130,23 +130,31 @@ TEST_F(GridTest, FooterShowsTextCountAndFormattedSumAndFollowsChanges) {
     EXPECT_EQ(grid.footerText(2), u"0.00"_s);
 }
 
-// Years of bills sum to more than a column's width holds: the column grows
-// to show the total whole, and a small total leaves the width alone.
-TEST_F(GridTest, AColumnGrowsToShowItsWholeTotal) {
-    const int given = grid.horizontalHeader()->sectionSize(2);
-    const QFontMetrics metrics = grid.footer()->fontMetrics();
-    EXPECT_EQ(given, Scaled(90)) << "a small total keeps the column's width";
-    db->exec(u"insert into sp (spmc, lb, je, bxq) values ('批量', '手机', 59638904012345.5, 0)"_s);
+// A serial longer than a handset's, or years of bills summed, outgrow the
+// width a column was given: the column grows to show the value whole. Names
+// may be cut, and small values leave the widths alone.
+TEST_F(GridTest, AColumnGrowsToShowItsWholeValuesAndTotal) {
+    QHeaderView* h = grid.horizontalHeader();
+    EXPECT_EQ(h->sectionSize(0), Scaled(100));
+    EXPECT_EQ(h->sectionSize(1), Scaled(80));
+    EXPECT_EQ(h->sectionSize(2), Scaled(90));
+    const QString serial = u"IMEI86000000037219-01234"_s;
+    const QString name = u"很长很长的类别名称很长很长的类别名称"_s;
+    db->exec(u"insert into sp (spmc, lb, je, bxq) values (?, ?, 59638904012345.5, 0)"_s, {serial, name});
     ds->refresh();
     ASSERT_EQ(grid.footerText(2), u"59638904017601.75"_s);
-    EXPECT_GE(grid.horizontalHeader()->sectionSize(2), metrics.horizontalAdvance(grid.footerText(2)) + 7);
-    const int grown = grid.horizontalHeader()->sectionSize(2);
-    EXPECT_GT(grown, given);
-    // A row added later grows it further only when its total needs it.
+    const QFontMetrics cells = grid.fontMetrics();
+    EXPECT_GE(h->sectionSize(0), cells.horizontalAdvance(serial) + 7);
+    EXPECT_GT(h->sectionSize(0), Scaled(100));
+    EXPECT_EQ(h->sectionSize(1), Scaled(80)) << "a name is no value; its column keeps its width";
+    EXPECT_GE(h->sectionSize(2), grid.footer()->fontMetrics().horizontalAdvance(grid.footerText(2)) + 7);
+    EXPECT_GT(h->sectionSize(2), Scaled(90));
+    // A row added later grows a column only when its value needs it.
+    const int grown = h->sectionSize(2);
     ds->append();
     ds->setValue(u"je", 1.0);
     ds->post();
-    EXPECT_EQ(grid.horizontalHeader()->sectionSize(2), grown);
+    EXPECT_EQ(h->sectionSize(2), grown);
 }
 
 TEST_F(GridTest, FooterLiesUnderTheColumnsAndFollowsTheirWidths) {

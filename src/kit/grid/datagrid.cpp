@@ -8,8 +8,12 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
+#include <QStyle>
+
+#include <cmath>
 
 // The title row: paints the sort marks and remembers the keyboard
 // modifiers of the click, which decide whether a column joins the sort.
@@ -237,6 +241,7 @@ void DataGrid::setDataSet(DataSet* dataSet) {
             footer_->update();
         });
         connect(dataSet_, &DataSet::currentChanged, this, &DataGrid::followDataSet);
+        fitValues();
         followDataSet(dataSet_->current());
     }
     footer_->update();
@@ -254,8 +259,7 @@ void DataGrid::setColumns(const QList<GridColumn>& columns) {
     }
     footerSums_.clear();
     footer_->setVisible(hasFooter());
-    if (dataSet_)
-        fitFooters();
+    fitValues();
     syncFrozen();
     updateGeometries();
     if (dataSet_)
@@ -392,7 +396,7 @@ void DataGrid::applySort() {
 
 void DataGrid::onReset() {
     footerSums_.clear();
-    fitFooters();
+    fitValues();
     footer_->update();
     // A reloaded list keeps the sort the operator chose.
     applySort();
@@ -400,26 +404,50 @@ void DataGrid::onReset() {
 
 void DataGrid::onRowsChanged() {
     footerSums_.clear();
-    fitFooters();
+    fitValues();
     footer_->update();
     // A new or changed row takes its place in the sort order.
     applySort();
 }
 
-// A total of years of bills outgrows the width its column was given: the
-// column grows to show it whole, and never shrinks here.
-void DataGrid::fitFooters() {
-    if (!hasFooter())
+namespace {
+
+// Dates, amounts, quantities, serials and codes: a value that is worthless
+// when cut. Names and notes may be cut; their columns keep their width.
+bool ValueLike(const QString& text) {
+    static const QRegularExpression value(QStringLiteral("^[-+]?[0-9A-Za-z][0-9A-Za-z.:/%,_ -]*$"));
+    static const QRegularExpression digit(QStringLiteral("[0-9]"));
+    return value.match(text).hasMatch() && digit.match(text).hasMatch();
+}
+
+} // namespace
+
+// A serial longer than a handset's, or a total of years of bills, outgrows
+// the width its column was given: the column grows to show the values of the
+// first screen and the footer whole, and never shrinks here.
+void DataGrid::fitValues() {
+    if (!dataSet_ || !dataSet_->isOpen())
         return;
-    const QFontMetrics metrics = footer_->fontMetrics();
+    const QFontMetricsF cells(font());
+    const QFontMetricsF footer(footer_->font());
+    auto advance = [](const QFontMetricsF& m, const QString& text) {
+        return static_cast<int>(std::ceil(m.horizontalAdvance(text)));
+    };
+    // The delegate keeps a margin each side of the text; the grid line takes a pixel.
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 1;
+    const int rows = std::min(model_->rowCount(), 64);
     for (int i = 0; i < columns().size(); ++i) {
-        if (isColumnHidden(i) || columns()[i].footer.kind == GridFooter::Kind::Text)
+        if (isColumnHidden(i))
             continue;
-        const QString text = footerText(i);
-        if (text.isEmpty())
-            continue;
+        int needed = 0;
+        for (int row = 0; row < rows; ++row) {
+            const QString text = cellText(row, i);
+            if (ValueLike(text))
+                needed = std::max(needed, advance(cells, text) + margins);
+        }
         // The footer draws its text 3 px in from the left and 4 px from the right, beside the grid line.
-        const int needed = metrics.horizontalAdvance(text) + 8;
+        if (columns()[i].footer.kind != GridFooter::Kind::Text && columns()[i].footer.kind != GridFooter::Kind::None)
+            needed = std::max(needed, advance(footer, footerText(i)) + 8);
         if (horizontalHeader()->sectionSize(i) < needed)
             horizontalHeader()->resizeSection(i, needed);
     }

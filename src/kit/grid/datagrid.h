@@ -93,7 +93,7 @@ protected:
 private:
     void onReset();
     void onRowsChanged();
-    void fitFooters();
+    void fitValues();
     void followDataSet(int row);
     void applySort();
     int firstVisibleColumn() const;
