@@ -9,10 +9,22 @@ SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(p
     lock_->setStaleLockTime(0);
     first_ = lock_->tryLock(0);
     QString socketName = name + QStringLiteral(".instance");
-    if (!first_) {
-        QLocalSocket socket;
+    QLocalSocket socket;
+    if (first_) {
+        // The lock file can be judged stale while its program still runs
+        // (on a busy machine it was seen once): a running first instance
+        // answers on its socket, and then this one is not the first.
         socket.connectToServer(socketName);
-        if (socket.waitForConnected(1000)) {
+        first_ = !socket.waitForConnected(100);
+        if (!first_)
+            lock_.reset();
+    }
+    if (!first_) {
+        if (socket.state() != QLocalSocket::ConnectedState) {
+            socket.connectToServer(socketName);
+            socket.waitForConnected(1000);
+        }
+        if (socket.state() == QLocalSocket::ConnectedState) {
             socket.write("raise\n");
             socket.waitForBytesWritten(1000);
             socket.disconnectFromServer();
