@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -92,10 +93,16 @@ TEST_F(Startup, SecondInstanceEndsAtOnceAndLeavesTheFirstRunning) {
     copyDatabase();
     QProcess first;
     start(first);
-    // Wait until the first one holds the lock (a slow machine may take a while).
+    // Wait until the first one holds the lock and answers on its socket (a
+    // slow machine may take a while): a lock file alone may still be empty.
     const QString lock = QDir::temp().filePath(instance + u".lock"_s);
+    auto answers = [this] {
+        QLocalSocket socket;
+        socket.connectToServer(instance + u".instance"_s);
+        return socket.waitForConnected(100);
+    };
     QDeadlineTimer deadline(20000);
-    while (!QFileInfo::exists(lock) && !deadline.hasExpired())
+    while (!(QFileInfo::exists(lock) && answers()) && !deadline.hasExpired())
         ASSERT_FALSE(first.waitForFinished(100)) << first.readAllStandardError().toStdString();
     ASSERT_TRUE(QFileInfo::exists(lock));
     QFile::remove(dir.path() + u"/qymobile.db"_s); // the second must not need it
