@@ -15,6 +15,7 @@
 #include "app/logic/createdb.h"
 #include "app/logic/dm.h"
 #include "kit/db/db.h"
+#include "options.h"
 #include "purchase/logic/billno.h"
 #include "support/logic/shopdriver.h"
 #include "support/logic/support.h"
@@ -78,24 +79,12 @@ struct Options {
 
 Options parse(int argc, char** argv) {
     Options o;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string flag = argv[i];
-        const char* value = argv[i + 1];
-        if (flag == "--procs")
-            o.procs = std::max(1, std::atoi(value));
-        else if (flag == "--seconds")
-            o.seconds = std::atof(value);
-        else if (flag == "--seed")
-            o.seed = unsigned(std::strtoul(value, nullptr, 10));
-        else if (flag == "--dir")
-            o.dir = QString::fromLocal8Bit(value);
-        else if (flag == "--pos-every")
-            o.posEvery = std::max(0, std::atoi(value));
-        else {
-            std::fprintf(stderr, "unknown option %s\n", argv[i]);
-            std::exit(2);
-        }
-    }
+    ReadOptions(argc, argv,
+                {{"--procs", [&](const char* v) { o.procs = std::max(1, std::atoi(v)); }},
+                 {"--seconds", [&](const char* v) { o.seconds = std::atof(v); }},
+                 {"--seed", [&](const char* v) { o.seed = unsigned(std::strtoul(v, nullptr, 10)); }},
+                 {"--dir", [&](const char* v) { o.dir = QString::fromLocal8Bit(v); }},
+                 {"--pos-every", [&](const char* v) { o.posEvery = std::max(0, std::atoi(v)); }}});
     return o;
 }
 

@@ -13,6 +13,7 @@
 #include "app/logic/createdb.h"
 #include "app/logic/dm.h"
 #include "kit/db/db.h"
+#include "options.h"
 #include "support/logic/shopdriver.h"
 #include "support/logic/support.h"
 
@@ -73,24 +74,12 @@ struct Options {
 
 Options parse(int argc, char** argv) {
     Options o;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string flag = argv[i];
-        const char* value = argv[i + 1];
-        if (flag == "--kills")
-            o.kills = std::atoi(value);
-        else if (flag == "--seed")
-            o.seed = unsigned(std::strtoul(value, nullptr, 10));
-        else if (flag == "--dir")
-            o.dir = QString::fromLocal8Bit(value);
-        else if (flag == "--max-ms")
-            o.maxMs = std::max(1, std::atoi(value));
-        else if (flag == "--warm")
-            o.warm = std::max(0, std::atoi(value));
-        else {
-            std::fprintf(stderr, "unknown option %s\n", argv[i]);
-            std::exit(2);
-        }
-    }
+    ReadOptions(argc, argv,
+                {{"--kills", [&](const char* v) { o.kills = std::atoi(v); }},
+                 {"--seed", [&](const char* v) { o.seed = unsigned(std::strtoul(v, nullptr, 10)); }},
+                 {"--dir", [&](const char* v) { o.dir = QString::fromLocal8Bit(v); }},
+                 {"--max-ms", [&](const char* v) { o.maxMs = std::max(1, std::atoi(v)); }},
+                 {"--warm", [&](const char* v) { o.warm = std::max(0, std::atoi(v)); }}});
     return o;
 }
 
