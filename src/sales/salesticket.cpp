@@ -26,9 +26,10 @@ Band band(BandKind kind, double height, std::initializer_list<TicketMemo> memos)
         m.font.size = t.points;
         m.text = QString::fromUtf16(t.text);
         m.format = QString::fromUtf16(t.format);
-        // The rules of "=" and "-" fill the width exactly, and a label
-        // ("销售单号:") has just its own width: never break them.
-        m.wrap = !m.text.startsWith(u'=') && !m.text.startsWith(u'-') && !m.text.endsWith(u':');
+        // Every box of the ticket is one line high: a text that does not
+        // fit (a long goods name) is cut to the box on its line, never
+        // broken into lines that the box shows halves of.
+        m.wrap = false;
         b.memos << m;
     }
     return b;

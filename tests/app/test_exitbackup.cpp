@@ -1,16 +1,14 @@
 // The exit backup's folder, file name and copy, without windows.
 #include "app/logic/exitbackup.h"
 #include "app/logic/settings.h"
+#include "support/logic/filesizelimit.h"
 #include "support/support.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-
-#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -61,27 +59,6 @@ TEST_F(ExitBackupCopy, FailureLeavesTheEarlierCopyAndNoTemporaryFile) {
     EXPECT_EQ(read(folder() + u"Qy.db"_s), "this morning's data");
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Qy.db"_s});
 }
-
-// Files this process writes may grow to `bytes` only; a write past it fails
-// with EFBIG, as one on a full disk fails with ENOSPC.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
 
 TEST_F(ExitBackupCopy, FailedWriteReportsTheSystemsReason) {
     const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));

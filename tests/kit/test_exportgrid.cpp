@@ -1,5 +1,7 @@
 #include "kit/xlsxread.h"
 
+#include "support/logic/filesizelimit.h"
+
 #include "kit/grid/datagrid.h"
 #include "kit/os/os.h"
 #include "kit/xlsx/exportgrid.h"
@@ -10,6 +12,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -165,7 +170,90 @@ TEST_F(ExportTest, AWriteErrorIsShown) {
     EXPECT_FALSE(ExportGridToExcel(grid, options));
     ASSERT_EQ(msgs.shown().size(), 1);
     EXPECT_EQ(msgs.last().icon, Msg::Icon::Error);
+    EXPECT_EQ(msgs.last().text, u"无法保存Excel文件“%1”：文件夹不存在。"_s.arg(chosen));
     EXPECT_TRUE(grid.updatesEnabled());
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A workbook that cannot be written whole is never called a success: the
+// reason is said in Chinese and the workbook exported before stays as it was.
+TEST_F(ExportTest, AFailedWriteKeepsTheEarlierWorkbookAndSaysWhy) {
+    db->execScript(QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+        "insert into t (mc, bz, je, sl) select hex(randomblob(32)), null, i * 1.25, i from n;"));
+    ds->open(QStringLiteral("select id,mc,bz,je,sl from t order by id"));
+    {
+        MsgScript msgs;
+        msgs.answer(Msg::Answer::No);
+        ASSERT_TRUE(ExportGridToExcel(grid, options));
+    }
+    const QByteArray before = bytesOf(chosen);
+    ASSERT_GT(before.size(), 66 * 1024);
+
+    struct Case {
+        const char* what;
+        std::function<void()> harm;   // done before the export
+        std::function<void()> repair; // undone after it
+        QString reason;
+    };
+    std::unique_ptr<FileSizeLimit> limit;
+    const Case cases[] = {
+        {"8 KB limit", [&] { limit = std::make_unique<FileSizeLimit>(8 * 1024); }, [&] { limit.reset(); },
+         u"文件超出了系统允许的大小"_s},
+        {"40 KB limit", [&] { limit = std::make_unique<FileSizeLimit>(40 * 1024); }, [&] { limit.reset(); },
+         u"文件超出了系统允许的大小"_s},
+        {"66 KB limit", [&] { limit = std::make_unique<FileSizeLimit>(66 * 1024); }, [&] { limit.reset(); },
+         u"文件超出了系统允许的大小"_s},
+        {"read-only workbook",
+         [&] { QFile::setPermissions(chosen, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther); },
+         [&] { QFile::setPermissions(chosen, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup); },
+         u"文件是只读的"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MsgScript msgs;
+        c.harm();
+        const bool written = ExportGridToExcel(grid, options);
+        c.repair();
+        EXPECT_FALSE(written);
+        ASSERT_EQ(msgs.shown().size(), 1);
+        EXPECT_EQ(msgs.last().icon, Msg::Icon::Error);
+        EXPECT_TRUE(msgs.last().text.startsWith(u"无法保存Excel文件“%1”："_s.arg(chosen)))
+            << msgs.last().text.toStdString();
+        EXPECT_TRUE(msgs.last().text.contains(c.reason)) << msgs.last().text.toStdString();
+        EXPECT_EQ(bytesOf(chosen), before);
+        EXPECT_EQ(QDir(dir.path()).entryList({u"out.xlsx*"_s}, QDir::Files), QStringList{u"out.xlsx"_s});
+    }
+    // The export writes beside the workbook and uses no temporary folder.
+    qputenv("TMPDIR", QFile::encodeName(dir.path() + u"/no/such/folder"_s));
+    MsgScript msgs;
+    msgs.answer(Msg::Answer::No);
+    const bool written = ExportGridToExcel(grid, options);
+    qunsetenv("TMPDIR");
+    EXPECT_TRUE(written);
+    EXPECT_EQ(ReadXlsx(chosen).rows, 3 + 3000 + 1);
+}
+
+// Amounts read back from REAL columns and sums carry binary residue; the
+// sheet holds the four places they are.
+TEST_F(ExportTest, MoneyIsWrittenAsItsFourPlaces) {
+    db->execScript(QStringLiteral("delete from t;"
+                                  "insert into t (mc, je, sl) values ('a', 604.8492999999999, 1),"
+                                  "('b', 25213.52740000001, 2), ('c', 7.400000000000001, 3),"
+                                  "('d', 9274935.6212, 4);"));
+    ds->open(QStringLiteral("select id,mc,bz,je,sl from t order by id"));
+    MsgScript msgs;
+    msgs.answer(Msg::Answer::No);
+    ASSERT_TRUE(ExportGridToExcel(grid, options));
+    const QByteArray sheet = ReadZipEntry(chosen, "xl/worksheets/sheet1.xml");
+    for (const char* v : {"<v>604.8493</v>", "<v>25213.5274</v>", "<v>7.4</v>", "<v>9274935.6212</v>"})
+        EXPECT_TRUE(sheet.contains(v)) << v;
+    const XlsxSheet s = ReadXlsx(chosen);
+    EXPECT_TRUE(s.cell(1, 1).number);
 }
 
 } // namespace

@@ -2,7 +2,10 @@
 #include "kit/report/report.h"
 #include "support/logic/support.h"
 
+#include <QDataStream>
 #include <QDir>
+#include <QFileInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
@@ -10,6 +13,13 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -500,4 +510,235 @@ TEST(ReportTemplate, ReSavingKeepsEveryComment) {
     const ReportTemplate t = ReportTemplate::load(copy);
     EXPECT_EQ(t.comments, QStringList{before.first()});
     EXPECT_EQ(t.findMemo(u"Meosellxy")->comments, QStringList{before[1]});
+}
+
+namespace {
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+ReportTemplate smallTemplate(const QString& title) {
+    return ReportTemplate::parse(u"[report]\ntitle = \"%1\"\n[band title]\nheight = 10\n"_s.arg(title));
+}
+
+} // namespace
+
+// A save goes to the file the operator means and leaves it as protected and
+// owned as it was: a read-only template is refused, a link is written through
+// to the shared file it names, another user's file stays theirs.
+TEST(ReportTemplate, SaveRespectsReadOnlyLinksOwnerAndMode) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"t.rmf"_s);
+    smallTemplate(u"old"_s).save(path);
+    const QByteArray before = bytesOf(path);
+
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    try {
+        smallTemplate(u"new"_s).save(path);
+        ADD_FAILURE() << "a read-only template was replaced";
+    } catch (const ReportError& e) {
+        EXPECT_TRUE(e.text().contains(u"只读"_s)) << e.text().toStdString();
+    }
+    EXPECT_EQ(bytesOf(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"t.rmf"_s});
+
+    // Saved through a link (a relative one, in another folder), the link stays.
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"report"_s));
+    const QString link = dir.filePath(u"report/t.rmf"_s);
+    ASSERT_EQ(::symlink("../t.rmf", QFile::encodeName(link).constData()), 0);
+    smallTemplate(u"through the link"_s).save(link);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(ReportTemplate::load(path).title, u"through the link"_s);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 4321, 4322), 0);
+        smallTemplate(u"by the administrator"_s).save(path);
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, 4321u);
+        EXPECT_EQ(st.st_gid, 4322u);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+    }
+}
+
+// What no printer can print is a damaged template: refused at once with the
+// reason, instead of laying out for minutes.
+TEST(ReportTemplate, ValuesBeyondAnyPrinterAreRefused) {
+    const QString longText(MaxMemoText + 1, u'字');
+    const struct {
+        QString text;
+        const char16_t* why;
+    } cases[] = {
+        {u"[page]\nsize = 2 297\n"_s, u"无法打印"},
+        {u"[page]\nsize = 58 88000\n"_s, u"超出范围"},
+        {u"[page]\nsize = 210 1e300\n"_s, u"超出范围"},
+        {u"[band title]\nheight = 1e300\n"_s, u"超出范围"},
+        {u"[band title]\n[memo A]\nfont = \"宋体\" 1e300\n"_s, u"超出范围"},
+        {u"[band title]\n[memo A]\nfont = \"宋体\" 0.001\n"_s, u"字号"},
+        {u"[band title]\n[memo A]\nrect = 1 1 1e300 5\n"_s, u"超出范围"},
+        {u"[band title]\n[memo A]\ntext = \"%1\"\n"_s.arg(longText), u"文本超过"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.left(60).toStdString());
+        try {
+            ReportTemplate::parse(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const ReportError& e) {
+            EXPECT_TRUE(e.text().contains(QString::fromUtf16(c.why))) << e.text().toStdString();
+        }
+    }
+    // Nor is a file larger than any template read whole.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"big.rmf"_s);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[band title]\n[memo A]\ntext = \"");
+    f.write(QByteArray(MaxTemplateBytes, 'x'));
+    f.write("\"\n[end]\n");
+    f.close();
+    EXPECT_THROW(ReportTemplate::load(path), ReportError);
+}
+
+// A memo placed beyond the paper or below its band prints where the
+// designer shows it, not nowhere.
+TEST(Report, AMemoOffItsPagePrintsWhereTheDesignerShowsIt) {
+    Report report(ReportTemplate::parse(uR"([page]
+size = A5
+margins = 10 10 10 10
+[band title]
+height = 20
+[memo Right]
+rect = 400 5 30 6
+text = "页外右侧"
+[memo Below]
+rect = 10 90 30 6
+text = "栏目之下"
+)"_s));
+    report.prepare();
+    ASSERT_EQ(report.pageCount(), 1);
+    const QString text = report.pageText(0);
+    EXPECT_TRUE(text.contains(u"页外右侧"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"栏目之下"_s)) << text.toStdString();
+    for (const PageItem& item : report.pages()[0].items) {
+        EXPECT_LE(item.rect.right(), 148 + 1e-9);
+        EXPECT_LE(item.rect.bottom(), 10 + 20 + 1e-9);
+    }
+}
+
+// A memo that does not wrap prints what fits of each line, cut after a
+// whole character, never half of one at its edge.
+TEST(Report, AnUnwrappedLineIsCutAtACharacterThatFits) {
+    Report report(ReportTemplate::parse(uR"([page]
+size = 58 297
+margins = 0 0 0 0
+[band title]
+height = 10
+[memo Name]
+rect = 4.2 0 30 4.8
+wrap = no
+text = "苹果 iPhone 15 Pro Max 1TB 原色钛金属"
+[memo Short]
+rect = 4.2 5 30 4.8
+wrap = no
+text = "耳机"
+)"_s));
+    report.prepare();
+    const QList<PageItem>& items = report.pages()[0].items;
+    ASSERT_EQ(items.size(), 2);
+    const QString full = u"苹果 iPhone 15 Pro Max 1TB 原色钛金属"_s;
+    const QString cut = items[0].text;
+    EXPECT_FALSE(cut.isEmpty());
+    EXPECT_LT(cut.size(), full.size());
+    EXPECT_TRUE(full.startsWith(cut)) << cut.toStdString();
+    // It fits; one more character would not.
+    const QFontMetricsF metrics(MemoQFont(items[0].style.font));
+    const double room = (30 - 0.4) * 100;
+    EXPECT_LE(metrics.horizontalAdvance(cut), room);
+    EXPECT_GT(metrics.horizontalAdvance(full.left(cut.size() + 1)), room);
+    EXPECT_EQ(items[1].text, u"耳机"_s);
+}
+
+namespace {
+
+// A saved report as the preview keeps it, with every value chosen by the
+// test: one item a page.
+struct Prepared {
+    QSizeF paper{210, 297};
+    QMarginsF margins{10, 10, 10, 10};
+    qint32 pages = 1;
+    double fontSize = 9;
+    QString text = u"第一行"_s;
+    QRectF rect{10, 10, 50, 6};
+
+    QByteArray bytes() const {
+        QByteArray out;
+        QDataStream s(&out, QIODevice::WriteOnly);
+        s.setVersion(QDataStream::Qt_6_4);
+        s << quint32(0x51595250) << quint32(1) << u"标题"_s << paper << false << margins << pages;
+        for (qint32 p = 0; p < pages; ++p) {
+            s << qint32(1) << rect << text;
+            s << u"Memo1"_s << u"宋体"_s << fontSize << false << false << qint32(0) << qint32(1) << qint32(0)
+              << true << false << QString();
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+// A saved report is read only as far as a printer can print it: damaged
+// sizes, counts and lengths are refused with the damaged-file message.
+TEST(Report, ASavedReportBeyondAnyPrinterIsRefused) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"r.rmp"_s);
+    auto write = [&](const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    write(Prepared{}.bytes());
+    ASSERT_NO_THROW(Report::openPrepared(path));
+    EXPECT_EQ(Report::openPrepared(path).pageText(0), u"第一行"_s);
+
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* what;
+        std::function<void(Prepared&)> damage;
+    } cases[] = {
+        {"page 2 mm wide", [](Prepared& p) { p.paper = {2, 297}; }},
+        {"page 88 m long", [](Prepared& p) { p.paper = {210, 88000}; }},
+        {"page NaN", [&](Prepared& p) { p.paper = {nan, 297}; }},
+        {"page infinite", [&](Prepared& p) { p.paper = {210, inf}; }},
+        {"margins NaN", [&](Prepared& p) { p.margins = {nan, 0, 0, 0}; }},
+        {"font NaN", [&](Prepared& p) { p.fontSize = nan; }},
+        {"font infinite", [&](Prepared& p) { p.fontSize = inf; }},
+        {"font 1e300", [](Prepared& p) { p.fontSize = 1e300; }},
+        {"no pages", [](Prepared& p) { p.pages = 0; }},
+        {"4 MB text", [](Prepared& p) { p.text = QString(2 << 20, u'字'); }},
+        {"item far off the paper", [](Prepared& p) { p.rect = {10, 1e300, 50, 6}; }},
+        {"item NaN", [&](Prepared& p) { p.rect = {nan, 10, 50, 6}; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Prepared p;
+        c.damage(p);
+        write(p.bytes());
+        try {
+            Report::openPrepared(path);
+            ADD_FAILURE() << "opened";
+        } catch (const ReportError& e) {
+            EXPECT_EQ(e.text(), u"文件“%1”不是保存的报表，或已经损坏。"_s.arg(path));
+        }
+    }
+    // A text that claims more bytes than the file holds is not believed.
+    QByteArray claim = Prepared{}.bytes();
+    claim.replace(8, 4, QByteArray("\x7f\xff\xff\xfe", 4)); // the title's length, after magic and version
+    write(claim);
+    EXPECT_THROW(Report::openPrepared(path), ReportError);
 }

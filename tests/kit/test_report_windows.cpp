@@ -1,4 +1,5 @@
 #include "kit/db/dataset.h"
+#include "support/logic/filesizelimit.h"
 #include "kit/report/designcanvas.h"
 #include "kit/report/report.h"
 #include "kit/report/reportdesigner.h"
@@ -21,10 +22,6 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
-
-#include <sys/resource.h>
-
-#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -278,27 +275,6 @@ QByteArray fileBytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Lowers this process's file-size limit while it lives; a write past it then
-// fails (SIGXFSZ ignored, as the program does) instead of ending the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lower = old_;
-        lower.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lower);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
-
 } // namespace
 
 TEST_F(ReportWindows, AFailedSaveKeepsTheTemplateAndItsUnsavedMark) {
@@ -469,4 +445,29 @@ TEST_F(ReportWindows, ASavedReportOpensAgainAsItWasPrepared) {
         EXPECT_EQ(preview.report().pageText(0), u"other"_s);
     });
     ShowReportPreview(other, nullptr);
+}
+
+// A PDF that cannot be written whole is an error with the reason (the
+// preview shows it), and a PDF exported before stays as it was.
+TEST_F(ReportWindows, APdfNotWrittenWholeIsSaidAndTheEarlierOneStays) {
+    Report report;
+    report.load(path);
+    report.setDataSet(data.get());
+    const QString pdf = dir.filePath(u"list.pdf"_s);
+    report.exportPdf(pdf);
+    const QByteArray before = fileBytes(pdf);
+    ASSERT_TRUE(before.startsWith("%PDF"));
+    ASSERT_GT(before.size(), 4000);
+    for (rlim_t limit : {rlim_t(1024), rlim_t(before.size() / 2), rlim_t(before.size() - 100)}) {
+        SCOPED_TRACE(limit);
+        FileSizeLimit lower(limit);
+        try {
+            report.exportPdf(pdf);
+            ADD_FAILURE() << "written under the limit";
+        } catch (const ReportError& e) {
+            EXPECT_EQ(e.text(), u"无法保存PDF文件“%1”：文件超出了系统允许的大小。"_s.arg(pdf));
+        }
+    }
+    EXPECT_EQ(fileBytes(pdf), before);
+    EXPECT_EQ(QDir(dir.path()).entryList({u"list.pdf*"_s}, QDir::Files), QStringList{u"list.pdf"_s});
 }

@@ -136,4 +136,42 @@ TEST_F(GoodsImportSheets, FormattedCellsAreStoredAsShownAndMoneyKeepsFourDecimal
     }
 }
 
+// The rule of tools/mk_long_texts.py: character i of a text.
+QString longText(int length, int seed, bool wide) {
+    QString out;
+    for (int i = 0; i < length; ++i)
+        out += wide ? QChar(char16_t(0x4E00 + (seed * 131 + qint64(i) * 7919) % 20000))
+                    : QChar(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"[(seed + i) % 36]);
+    return out;
+}
+
+// Texts longer than a record of an .xls go on in the records after it, the
+// characters' width given again at each; every text reads whole.
+TEST(XlsLongTexts, TextsOverSeveralRecordsReadWhole) {
+    const SheetRows rows = ReadFirstSheet(SourceDir() + u"/tests/masterdata/data/long_texts.xls"_s);
+    const struct {
+        const char16_t* code;
+        int length, seed;
+        bool wide;
+    } expected[] = {
+        {u"L1", 12, 1, true},    {u"L2", 2000, 2, true}, {u"L3", 6000, 3, true},  {u"L4", 4000, 4, false},
+        {u"L5", 8000, 5, true},  {u"L6", 5000, 6, true}, {u"L7", 7000, 7, false},
+    };
+    ASSERT_EQ(rows.size(), 8);
+    EXPECT_EQ(rows[0], (QStringList{u"商品编号"_s, u"商品名称"_s, u"备注"_s}));
+    for (int r = 0; r < 7; ++r) {
+        SCOPED_TRACE(r);
+        const auto& e = expected[r];
+        ASSERT_EQ(rows[r + 1].size(), 3);
+        EXPECT_EQ(rows[r + 1][0], QString::fromUtf16(e.code));
+        const QString want = longText(e.length, e.seed, e.wide);
+        const QString& got = rows[r + 1][2];
+        EXPECT_EQ(got.size(), want.size());
+        qsizetype differs = 0;
+        while (differs < std::min(got.size(), want.size()) && got[differs] == want[differs])
+            ++differs;
+        EXPECT_EQ(differs, want.size()) << "first difference at character " << differs;
+    }
+}
+
 } // namespace

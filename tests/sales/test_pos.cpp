@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 
 using namespace Qt::StringLiterals;
@@ -585,3 +586,37 @@ TEST_F(PosTest, ClosingAsksAndThenDiscardsEveryLineAndHeldOrder) {
 }
 
 } // namespace
+
+// A goods name wider than its box prints on the box's one line, cut after
+// the last whole character that fits: never two halved lines.
+TEST(SalesTicket, ALongGoodsNameIsCutToItsBoxOnOneLine) {
+    TempProgram program;
+    const QString name = u"苹果 iPhone 15 Pro Max 1TB 原色钛金属"_s;
+    program.db().exec(u"insert into temp_xsinfo (xsid, spbh, spmc, dj, sl, zk, zje, ch_id) values "
+                      u"('XS201810080001', 'G1', ?, 9999, 1, 100, 9999, '')"_s,
+                      {name});
+    DataSet lines(program.db());
+    lines.open(PosLinesSql, {u"XS201810080001"_s, QString()});
+    Report ticket = SalesTicketReport(program.db(),
+                                      {u"XS201810080001"_s, u"王五"_s, u"张三"_s, u"系统管理员"_s,
+                                       u"2018-10-08 09:30:00"_s, 1, u"9999.00"_s, Currency(9999), u"0.00"_s},
+                                      lines);
+    ticket.prepare();
+    ASSERT_EQ(ticket.pageCount(), 1);
+    int found = 0;
+    for (const PageItem& item : ticket.pages()[0].items) {
+        if (item.style.name != u"Memo1")
+            continue;
+        ++found;
+        const QString& printed = item.text;
+        EXPECT_FALSE(printed.isEmpty());
+        EXPECT_FALSE(printed.contains(u'\n'));
+        EXPECT_LT(printed.size(), name.size());
+        EXPECT_TRUE(name.startsWith(printed)) << printed.toStdString();
+        const QFontMetricsF metrics(MemoQFont(item.style.font));
+        EXPECT_LE(metrics.horizontalAdvance(printed), item.rect.width() * 100);
+        // The box keeps one line's height: nothing below it is covered.
+        EXPECT_NEAR(item.rect.height(), 4.8, 1e-9);
+    }
+    EXPECT_EQ(found, 1);
+}

@@ -3,6 +3,7 @@
 #include "kit/db/dataset.h"
 #include "kit/grid/displayformat.h"
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QDateTime>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QRawFont>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -147,6 +149,31 @@ QList<TextLine> layoutLines(const Memo& m, const QString& text) {
     }
     layout.endLayout();
     return out;
+}
+
+// The lines of a memo that does not wrap, each cut after the last whole
+// character that shows in the memo: a text too long for its box prints what
+// fits, never half a character at the edge.
+QString cutToWidth(const Memo& m, const QString& text) {
+    if (m.wrap || text.isEmpty())
+        return text;
+    const QFontMetricsF metrics(MemoQFont(m.font));
+    // Drawn from the padding on, clipped at the memo's edge.
+    const double room = std::max(0.0, (m.rect.width() - Padding) * Units);
+    QStringList lines = text.split(u'\n');
+    for (QString& line : lines) {
+        if (metrics.horizontalAdvance(line) <= room)
+            continue;
+        QTextBoundaryFinder chars(QTextBoundaryFinder::Grapheme, line);
+        qsizetype fits = 0;
+        for (qsizetype at = chars.toNextBoundary(); at > 0; at = chars.toNextBoundary()) {
+            if (metrics.horizontalAdvance(line.left(at)) > room)
+                break;
+            fits = at;
+        }
+        line.truncate(fits);
+    }
+    return lines.join(u'\n');
 }
 
 QString valueText(const QVariant& v, const QString& format) {
@@ -300,6 +327,8 @@ void Report::prepare() {
         prepared_ = true;
         return;
     }
+    // A memo beyond its page or band prints where the designer shows it.
+    BringMemosOntoPage(layout_);
     // Pass 1: where each band goes.
     const PageSetup& ps = layout_.page;
     const double top = ps.margins.top();
@@ -453,7 +482,7 @@ ReportPage Report::pageItems(const QList<Placed>& placed, int pg, int total) con
             PageItem item;
             item.style = m;
             if (pl.piece < 0) {
-                item.text = memoOutput(m, pl.row, pg, total);
+                item.text = cutToWidth(m, memoOutput(m, pl.row, pg, total));
                 QRectF r = m.rect.translated(0, pl.top);
                 if (fills)
                     r.setHeight(std::max(r.height(), pl.height - m.rect.y()));
@@ -473,7 +502,7 @@ ReportPage Report::pageItems(const QList<Placed>& placed, int pg, int total) con
                 if (y1 <= y0 + 1e-9)
                     continue;
                 const bool holdsTop = m.rect.y() >= pl.from && m.rect.y() < pl.from + pl.height;
-                item.text = holdsTop ? memoOutput(m, pl.row, pg, total) : QString();
+                item.text = holdsTop ? cutToWidth(m, memoOutput(m, pl.row, pg, total)) : QString();
                 item.rect = QRectF(m.rect.x(), pl.top + y0 - pl.from, m.rect.width(), y1 - y0);
             }
             page.items.append(item);
@@ -500,16 +529,54 @@ namespace {
 constexpr quint32 PreparedMagic = 0x51595250;
 constexpr quint32 PreparedVersion = 1;
 
+// What a saved report may hold beyond the page limits of any template: a
+// file past them is damaged, and showing it would take minutes.
+constexpr qint64 MaxPreparedBytes = qint64(256) << 20;
+constexpr qint32 MaxPreparedPages = 100000;
+constexpr qint32 MaxPageItems = 100000;
+constexpr qsizetype MaxPageText = 200000; // characters on one page
+constexpr qsizetype MaxNameText = 256;    // a memo's name, font family, format
+
 void writeStyle(QDataStream& out, const Memo& m) {
     out << m.name << m.font.family << m.font.size << m.font.bold << m.font.italic << qint32(m.halign)
         << qint32(m.valign) << qint32(m.frame) << m.wrap << m.stretch << m.format;
 }
 
+// A text of the stream, read only when the bytes it claims are there and
+// hold at most `max` characters.
+bool readText(QDataStream& in, QString& out, qsizetype max) {
+    quint32 bytes = 0;
+    in >> bytes;
+    if (in.status() != QDataStream::Ok)
+        return false;
+    if (bytes == 0xFFFFFFFF) {
+        out = QString();
+        return true;
+    }
+    if (bytes % 2 != 0 || bytes / 2 > quint64(max) || qint64(bytes) > in.device()->bytesAvailable())
+        return false;
+    QByteArray raw(qsizetype(bytes), Qt::Uninitialized);
+    if (in.readRawData(raw.data(), int(bytes)) != int(bytes))
+        return false;
+    out.resize(qsizetype(bytes / 2));
+    for (qsizetype i = 0; i < out.size(); ++i) // big-endian, as QDataStream writes it
+        out[i] = QChar(char16_t(uchar(raw[2 * i]) << 8 | uchar(raw[2 * i + 1])));
+    return true;
+}
+
+bool finite(const QRectF& r) {
+    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
+}
+
 bool readStyle(QDataStream& in, Memo& m) {
     qint32 h = 0, v = 0, frame = 0;
-    in >> m.name >> m.font.family >> m.font.size >> m.font.bold >> m.font.italic >> h >> v >> frame >> m.wrap >>
-        m.stretch >> m.format;
-    if (h < 0 || h > 2 || v < 0 || v > 2 || frame < 0 || frame > FrameAll)
+    if (!readText(in, m.name, MaxNameText) || !readText(in, m.font.family, MaxNameText))
+        return false;
+    in >> m.font.size >> m.font.bold >> m.font.italic >> h >> v >> frame >> m.wrap >> m.stretch;
+    if (!readText(in, m.format, MaxNameText))
+        return false;
+    if (h < 0 || h > 2 || v < 0 || v > 2 || frame < 0 || frame > FrameAll || !std::isfinite(m.font.size) ||
+        m.font.size < MinFontPt || m.font.size > MaxFontPt)
         return false;
     m.halign = HAlign(h);
     m.valign = VAlign(v);
@@ -535,17 +602,19 @@ void Report::savePrepared(const QString& path) {
             writeStyle(out, item.style);
         }
     }
-    WriteFileWhole(path, bytes, u"报表"_s);
+    WriteReportFile(path, bytes, u"报表"_s);
 }
 
 Report Report::openPrepared(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw ReportError(u"无法读取报表“%1”：%2"_s.arg(path, f.errorString()));
-    const QByteArray bytes = f.readAll();
+    const ReportError notOurs(u"文件“%1”不是保存的报表，或已经损坏。"_s.arg(path));
+    const QByteArray bytes = f.read(MaxPreparedBytes + 1);
+    if (bytes.size() > MaxPreparedBytes)
+        throw notOurs;
     QDataStream in(bytes);
     in.setVersion(QDataStream::Qt_6_4);
-    const ReportError notOurs(u"文件“%1”不是保存的报表，或已经损坏。"_s.arg(path));
     quint32 magic = 0, version = 0;
     in >> magic >> version;
     if (magic != PreparedMagic || version != PreparedVersion)
@@ -553,21 +622,32 @@ Report Report::openPrepared(const QString& path) {
     Report r;
     PageSetup& ps = r.layout_.page;
     qint32 pages = 0;
-    in >> r.layout_.title >> ps.size >> ps.landscape >> ps.margins >> pages;
-    // Every item takes at least a few dozen bytes: a count beyond that is damage.
-    if (in.status() != QDataStream::Ok || pages < 0 || pages > bytes.size() / 4 || ps.size.isEmpty())
+    if (!readText(in, r.layout_.title, MaxMemoText))
         throw notOurs;
+    in >> ps.size >> ps.landscape >> ps.margins >> pages;
+    // A report has at least one page, on paper a printer can take.
+    if (in.status() != QDataStream::Ok || pages < 1 || pages > MaxPreparedPages ||
+        !PageSetupFault(ps).isEmpty())
+        throw notOurs;
+    const QSizeF paper = ps.paper();
     for (qint32 p = 0; p < pages; ++p) {
         qint32 items = 0;
         in >> items;
-        if (in.status() != QDataStream::Ok || items < 0 || items > bytes.size() / 16)
+        if (in.status() != QDataStream::Ok || items < 0 || items > MaxPageItems)
             throw notOurs;
         ReportPage page;
+        qsizetype text = 0;
         for (qint32 i = 0; i < items; ++i) {
             PageItem item;
-            in >> item.rect >> item.text;
-            if (!readStyle(in, item.style) || in.status() != QDataStream::Ok)
+            in >> item.rect;
+            if (!readText(in, item.text, MaxPageText - text) || !readStyle(in, item.style) ||
+                in.status() != QDataStream::Ok)
                 throw notOurs;
+            const QRectF& rc = item.rect;
+            if (!finite(rc) || std::fabs(rc.x()) > 2 * paper.width() || std::fabs(rc.y()) > 2 * paper.height() ||
+                rc.width() < 0 || rc.height() < 0 || rc.width() > MaxPaperHeightMm || rc.height() > MaxPaperHeightMm)
+                throw notOurs;
+            text += item.text.size();
             page.items.append(std::move(item));
         }
         r.pages_.append(std::move(page));
@@ -627,7 +707,11 @@ void Report::exportPdf(const QString& path) {
     if (!prepared_)
         prepare();
     const PageSetup& ps = layout_.page;
-    QPdfWriter pdf(path);
+    // Laid out in memory first: the writer takes a short write for success,
+    // so the file is written whole afterwards, or not at all.
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&bytes);
     pdf.setResolution(600);
     pdf.setPageSize(QPageSize(ps.size, QPageSize::Millimeter));
     pdf.setPageOrientation(ps.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
@@ -638,6 +722,7 @@ void Report::exportPdf(const QString& path) {
         throw ReportError(u"无法写入文件“%1”！"_s.arg(path));
     paintAll(pdf, painter, 0, pageCount() - 1);
     painter.end();
+    WriteReportFile(path, bytes.data(), u"PDF文件"_s);
 }
 
 namespace {

@@ -313,14 +313,7 @@ ReportDesigner::ReportDesigner(const QString& path, QWidget* parent)
 }
 
 int ReportDesigner::bringMemosIntoView() {
-    const double paperWidth = layout_.page.paper().width();
-    int moved = 0;
-    for (Band& b : layout_.bands)
-        for (Memo& m : b.memos)
-            if (m.rect.left() >= paperWidth || m.rect.top() >= b.height) {
-                m.rect = FitMemoRect(m.rect, paperWidth, b.height);
-                ++moved;
-            }
+    const int moved = BringMemosOntoPage(layout_);
     canvas_->relayout();
     return moved;
 }

@@ -1,11 +1,10 @@
 #include "kit/report/reporttemplate.h"
 
+#include "kit/os/wholefile.h"
+
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringList>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -175,6 +174,8 @@ private:
         } else if (kind == u"memo" && parts.size() == 2) {
             if (!band_)
                 fail(u"文本框“%1”不在任何栏目内"_s.arg(parts[1]));
+            if (++memos_ > MaxMemos)
+                fail(u"文本框超过 %1 个"_s.arg(MaxMemos));
             Band* b = t_.band(*band_);
             Memo m;
             m.name = parts[1];
@@ -257,6 +258,8 @@ private:
                 fail(u"字体应写作：名称 大小 [bold] [italic]"_s);
             m.font.family = w[0];
             m.font.size = number(w.mid(1, 1), 1, 1).at(0);
+            if (m.font.size < MinFontPt || m.font.size > MaxFontPt)
+                fail(u"字号 %1 超出范围（%2～%3）"_s.arg(w[1]).arg(MinFontPt).arg(MaxFontPt));
             m.font.bold = m.font.italic = false;
             for (const QString& s : w.mid(2)) {
                 if (s.toLower() == u"bold")
@@ -312,6 +315,8 @@ private:
             m.format = w.join(u' ');
         } else if (key == u"text") {
             m.text = w.join(u' ');
+            if (m.text.size() > MaxMemoText)
+                fail(u"文本超过 %1 个字符"_s.arg(MaxMemoText));
         } else {
             unknown(key);
         }
@@ -326,6 +331,8 @@ private:
             double v = s.toDouble(&ok);
             if (!ok || v < 0 || !std::isfinite(v))
                 fail(u"“%1”不是有效的数值"_s.arg(s));
+            if (v > MaxPaperHeightMm)
+                fail(u"数值 %1 超出范围"_s.arg(s));
             out << v;
         }
         return out;
@@ -333,17 +340,10 @@ private:
 
     [[noreturn]] void unknown(const QString& key) const { fail(u"未知的设置“%1”"_s.arg(key)); }
 
-    // A page with no room inside its margins prints nothing, or endless pages.
     void checkPage() {
-        const PageSetup& p = t_.page;
-        const QSizeF paper = p.paper();
-        if (p.size.width() < 10 || p.size.height() < 10 ||
-            paper.width() - p.margins.left() - p.margins.right() < 5 ||
-            paper.height() - p.margins.top() - p.margins.bottom() < 5)
-            throw ReportError(u"报表文件格式错误（%1）：纸张大小 %2×%3 毫米减去页边距后无法打印"_s
-                                  .arg(source_.isEmpty() ? u"页面设置"_s : source_)
-                                  .arg(p.size.width())
-                                  .arg(p.size.height()));
+        const QString fault = PageSetupFault(t_.page);
+        if (!fault.isEmpty())
+            throw ReportError(u"报表文件格式错误（%1）：%2"_s.arg(source_.isEmpty() ? u"页面设置"_s : source_, fault));
     }
 
     enum class Where { None, Report, Page, Band, Memo };
@@ -354,6 +354,7 @@ private:
     Where where_ = Where::None;
     std::optional<BandKind> band_;
     qsizetype memo_ = -1;
+    qsizetype memos_ = 0;
     int line_ = 0;
 };
 
@@ -384,6 +385,34 @@ const QList<PaperName>& paperNames() {
     return names;
 }
 
+QString PageSetupFault(const PageSetup& p) {
+    const QSizeF paper = p.paper();
+    const QMarginsF& m = p.margins;
+    const bool finite = std::isfinite(p.size.width()) && std::isfinite(p.size.height()) &&
+                        std::isfinite(m.left()) && std::isfinite(m.top()) && std::isfinite(m.right()) &&
+                        std::isfinite(m.bottom());
+    // A page with no room inside its margins prints nothing, or endless pages;
+    // one beyond any paper takes minutes to lay out.
+    if (!finite || p.size.width() < MinPaperMm || p.size.height() < MinPaperMm ||
+        p.size.width() > MaxPaperWidthMm || p.size.height() > MaxPaperHeightMm || m.left() < 0 || m.top() < 0 ||
+        m.right() < 0 || m.bottom() < 0 || paper.width() - m.left() - m.right() < 5 ||
+        paper.height() - m.top() - m.bottom() < 5)
+        return u"纸张大小 %1×%2 毫米减去页边距后无法打印"_s.arg(p.size.width()).arg(p.size.height());
+    return {};
+}
+
+int BringMemosOntoPage(ReportTemplate& layout) {
+    const double paperWidth = layout.page.paper().width();
+    int moved = 0;
+    for (Band& b : layout.bands)
+        for (Memo& m : b.memos)
+            if (m.rect.left() >= paperWidth || m.rect.top() >= b.height) {
+                m.rect = FitMemoRect(m.rect, paperWidth, b.height);
+                ++moved;
+            }
+    return moved;
+}
+
 QRectF FitMemoRect(const QRectF& rect, double paperWidth, double bandHeight) {
     const double maxH = std::max(MinMemoMm, bandHeight);
     const double w = std::clamp(rect.width(), MinMemoMm, std::max(MinMemoMm, paperWidth));
@@ -393,49 +422,21 @@ QRectF FitMemoRect(const QRectF& rect, double paperWidth, double bandHeight) {
     return QRectF(x, y, w, h);
 }
 
-void WriteFileWhole(const QString& path, const QByteArray& bytes, const QString& what) {
-    // Written here rather than through QSaveFile, whose buffered flush takes a
-    // short write (a full disk, a file-size limit) for success.
-    const QByteArray target = QFile::encodeName(path);
-    QByteArray temp = target + ".XXXXXX";
-    auto failed = [&](int error, bool created) {
-        if (created)
-            ::unlink(temp.constData());
-        throw ReportError(u"无法保存%1“%2”：%3"_s.arg(what, path, QString::fromLocal8Bit(std::strerror(error))));
-    };
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        failed(errno, false);
-    struct stat old {};
-    const mode_t mode = ::stat(target.constData(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : ENOSPC;
-            ::close(fd);
-            failed(error, true);
-        }
-        done += n;
+void WriteReportFile(const QString& path, const QByteArray& bytes, const QString& what) {
+    try {
+        WriteFileWhole(path, bytes, what);
+    } catch (const FileWriteError& e) {
+        throw ReportError(e.text());
     }
-    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) {
-        const int error = errno;
-        ::close(fd);
-        failed(error, true);
-    }
-    if (::close(fd) != 0)
-        failed(errno, true);
-    // Only a complete file replaces the old one, in one step.
-    if (::rename(temp.constData(), target.constData()) != 0)
-        failed(errno, true);
 }
 
 ReportTemplate ReportTemplate::load(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw ReportError(u"无法读取报表文件“%1”：%2"_s.arg(path, f.errorString()));
-    const QByteArray bytes = f.readAll();
+    const QByteArray bytes = f.read(MaxTemplateBytes + 1);
+    if (bytes.size() > MaxTemplateBytes)
+        throw ReportError(u"报表文件格式错误（%1）：文件大于 %2 MB，这不是报表模板文件"_s.arg(path).arg(MaxTemplateBytes >> 20));
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8.decode(bytes);
     if (utf8.hasError() || bytes.contains('\0'))
@@ -503,7 +504,7 @@ QString ReportTemplate::toText() const {
 }
 
 void ReportTemplate::save(const QString& path) const {
-    WriteFileWhole(path, toText().toUtf8(), u"报表文件"_s);
+    WriteReportFile(path, toText().toUtf8(), u"报表文件"_s);
 }
 
 Band* ReportTemplate::band(BandKind kind) {

@@ -57,6 +57,8 @@ public:
     QString text() const { return QString::fromStdString(what()); }
 };
 
+class ReportTemplate;
+
 enum class BandKind { Title, PageHeader, ColumnHeader, MasterData, ColumnFooter, Summary, PageFooter };
 inline constexpr int BandKindCount = 7;
 
@@ -119,15 +121,29 @@ const QList<PaperName>& paperNames();
 
 // Memos may not be made smaller than this, in mm.
 inline constexpr double MinMemoMm = 1;
+
+// What a printer can print, and so what a template or a saved report may
+// hold; a file beyond it is damaged, and laying it out would take minutes.
+inline constexpr double MinPaperMm = 10;
+inline constexpr double MaxPaperWidthMm = 2000;
+inline constexpr double MaxPaperHeightMm = 5000;
+inline constexpr double MinFontPt = 1;
+inline constexpr double MaxFontPt = 200;
+inline constexpr qsizetype MaxMemoText = 20000;       // characters of one memo
+inline constexpr qsizetype MaxMemos = 5000;           // memos of a template, items of a page
+inline constexpr qsizetype MaxTemplateBytes = 2 << 20;
+// Why the page cannot be printed (in mm, turned for landscape); empty when it can.
+QString PageSetupFault(const PageSetup& page);
+// Moves every memo that lies beyond the paper's width or below its band's
+// foot into view (FitMemoRect), as the designer shows it; returns how many.
+int BringMemosOntoPage(ReportTemplate& layout);
 // The rectangle moved and cut so that it lies on the paper's width and within
 // its band's height, keeping its size where it fits.
 QRectF FitMemoRect(const QRectF& rect, double paperWidth, double bandHeight);
 
-// Writes the file through a temporary one that replaces it only once every
-// byte is written and flushed to the disk; on any failure the file stays as it
-// was and ReportError says why, in the system's words. `what` names the file
-// for the operator ("报表文件").
-void WriteFileWhole(const QString& path, const QByteArray& bytes, const QString& what);
+// Writes a file of the reports whole or not at all (kit/os/wholefile.h);
+// throws ReportError with the reason. `what` names the file ("报表文件").
+void WriteReportFile(const QString& path, const QByteArray& bytes, const QString& what);
 
 class ReportTemplate {
 public:

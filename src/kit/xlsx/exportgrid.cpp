@@ -6,16 +6,13 @@
 #include "kit/os/os.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
+#include "kit/xlsx/sheetwriter.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 
-#include <xlsxwriter.h>
-
-#include <memory>
-#include <stdexcept>
 
 namespace {
 
@@ -56,23 +53,20 @@ struct CursorGuard {
     ~CursorGuard() { restore(); }
 };
 
-void check(lxw_error e) {
-    if (e != LXW_NO_ERROR)
-        throw std::runtime_error(lxw_strerror(e));
-}
-
-bool isNumber(const QVariant& v) {
+bool isWhole(const QVariant& v) {
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
         return true;
     default:
         return false;
     }
+}
+
+bool isNumber(const QVariant& v) {
+    return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
 }
 
 } // namespace
@@ -88,53 +82,44 @@ void setExportFileOpener(std::function<void(const QString&)> o) {
 void WriteGridWorkbook(const DataGrid& grid, const QString& path, int widthAddend) {
     const DataSet* ds = grid.dataSet();
     const QList<int> columns = grid.visibleColumns();
-    const QByteArray file = QFile::encodeName(path);
-    // Rows go out in order, so the workbook need not hold them all.
-    lxw_workbook_options options = {};
-    options.constant_memory = LXW_TRUE;
-    std::unique_ptr<lxw_workbook, void (*)(lxw_workbook*)> book(workbook_new_opt(file.constData(), &options),
-                                                                [](lxw_workbook* b) {
-                                                                    if (b)
-                                                                        workbook_close(b);
-                                                                });
-    if (!book)
-        throw std::runtime_error("cannot create the workbook");
-    lxw_worksheet* sheet = workbook_add_worksheet(book.get(), nullptr);
-    lxw_format* cell = workbook_add_format(book.get());
-    format_set_border(cell, LXW_BORDER_THIN);
-    lxw_format* title = workbook_add_format(book.get());
-    format_set_border(title, LXW_BORDER_THIN);
-    format_set_bold(title);
-
+    SheetWriter sheet(path);
     // The sheet is read at the spreadsheet's own font, so it takes the
     // columns' design widths, whatever the font of this screen.
-    for (int j = 0; j < columns.size(); ++j) {
-        int c = columns[j];
-        check(worksheet_set_column_pixels(sheet, j, j, grid.designWidth(c) + widthAddend, nullptr));
-        check(worksheet_write_string(sheet, 0, j, grid.columns()[c].title.toUtf8().constData(), title));
+    QList<int> widths;
+    QList<SheetCell> titles;
+    for (int c : columns) {
+        widths << grid.designWidth(c) + widthAddend;
+        titles << SheetCell{SheetCell::Kind::Text, grid.columns()[c].title, true};
     }
+    sheet.setColumnWidths(widths);
+    sheet.addRow(titles);
     const int rows = ds && ds->isOpen() ? ds->rowCount() : 0;
     QList<int> fields;
     for (int c : columns)
         fields << grid.gridModel()->fieldIndex(c);
+    QList<SheetCell> cells(columns.size());
     for (int r = 0; r < rows; ++r) {
         const Row& row = ds->row(r);
         for (int j = 0; j < columns.size(); ++j) {
-            QVariant v = fields[j] < 0 ? QVariant() : row.value(fields[j]);
-            if (v.isNull())
-                check(worksheet_write_blank(sheet, r + 1, j, cell));
-            else if (isNumber(v))
-                check(worksheet_write_number(sheet, r + 1, j, v.toDouble(), cell));
-            else
-                check(worksheet_write_string(sheet, r + 1, j, v.toString().toUtf8().constData(), cell));
+            const QVariant v = fields[j] < 0 ? QVariant() : row.value(fields[j]);
+            SheetCell& cell = cells[j];
+            cell = SheetCell{};
+            if (v.isNull()) {
+            } else if (isWhole(v)) {
+                cell = {SheetCell::Kind::Number, v.toString()};
+            } else if (isNumber(v)) {
+                // Money is read back from REAL columns and sums: written as
+                // its four places, not as the binary residue of a double.
+                const QString text = SheetWriter::numberText(v.toDouble());
+                if (!text.isEmpty())
+                    cell = {SheetCell::Kind::Number, text};
+            } else {
+                cell = {SheetCell::Kind::Text, v.toString()};
+            }
         }
+        sheet.addRow(cells);
     }
-    lxw_error e = workbook_close(book.release());
-    if (e != LXW_NO_ERROR)
-        throw std::runtime_error(
-            QStringLiteral("%1: %2")
-                .arg(QString::fromLocal8Bit(lxw_strerror(e)), QDir::toNativeSeparators(path))
-                .toStdString());
+    sheet.commit();
 }
 
 bool ExportGridToExcel(DataGrid& grid, const GridExport& options) {

@@ -21,9 +21,10 @@ struct GridExport {
 // Runs the whole export with its messages; false when nothing was written.
 bool ExportGridToExcel(DataGrid& grid, const GridExport& options);
 
-// Writes the workbook: a bold title row, then the rows in the grid's order,
-// numbers as numbers, thin borders round and inside the block, column widths
-// from the grid plus the addend. Throws std::runtime_error.
+// Writes the workbook whole or not at all: a bold title row, then the rows in
+// the grid's order, numbers as numbers (amounts to their four places), thin
+// borders round and inside the block, column widths from the grid plus the
+// addend. Throws FileWriteError (kit/os/wholefile.h) with the reason.
 void WriteGridWorkbook(const DataGrid& grid, const QString& path, int widthAddend);
 
 // The save dialog: returns the chosen path, or an empty text when cancelled.

@@ -245,10 +245,14 @@ QList<QStringList> readXlsx(const QString& path) {
 
 // ---- .xls
 
-// FreeXL gives a number without its cell's format and a formula cell not at
-// all; the workbook stream is read here for those: the compound file's
-// sectors, then the records of the number formats, the cell styles and the
-// number and formula cells of the first worksheet.
+// A BIFF8 workbook (every spreadsheet program since 1997) is read here: the
+// compound file's sectors, then the records of the shared strings, number
+// formats, cell styles and the cells of the first worksheet. FreeXL, which
+// garbles or refuses texts that run over several records and gives numbers
+// without their format, reads only the older kinds.
+
+// Far beyond any goods list; a larger file is not read into memory.
+constexpr qint64 MaxXlsBytes = qint64(256) << 20;
 
 int u8(const QByteArray& b, qsizetype at) {
     return at >= 0 && at < b.size() ? uchar(b[at]) : 0;
@@ -384,35 +388,142 @@ QString biffError(int code) {
     }
 }
 
-struct XlsCell {
-    int row, column;
-    QString text;
+// The records of a BIFF8 stream, each as its type and its data; a record
+// that claims more bytes than the stream holds is damage.
+class Records {
+public:
+    explicit Records(const QByteArray& stream) : stream_(stream) {}
+    bool next(quint16& type, QByteArray& data) {
+        if (at_ + 4 > stream_.size())
+            return false;
+        type = u16(stream_, at_);
+        const quint16 length = u16(stream_, at_ + 2);
+        if (at_ + 4 + length > stream_.size()) {
+            damaged_ = true;
+            return false;
+        }
+        data = stream_.mid(at_ + 4, length);
+        at_ += 4 + length;
+        return true;
+    }
+    quint16 peekType() const { return at_ + 4 <= stream_.size() ? u16(stream_, at_) : 0; }
+    void seek(qsizetype at) { at_ = at; }
+    bool damaged() const { return damaged_; }
+
+private:
+    const QByteArray& stream_;
+    qsizetype at_ = 0;
+    bool damaged_ = false;
 };
 
-// The number cells and formula results of the first worksheet as shown;
-// empty when the stream is not one this reads (then FreeXL's values stand).
-QList<XlsCell> xlsShownCells(const QByteArray& stream) {
-    QList<XlsCell> cells;
-    if (u16(stream, 0) != 0x0809 || u16(stream, 4) != 0x0600) // BIFF8 only
-        return cells;
+// The shared strings: the SST record and the CONTINUE records after it, read
+// as one run of bytes except where a text's characters go on in the next
+// record, which then starts with the characters' width flag again.
+class SharedStrings {
+public:
+    explicit SharedStrings(QList<QByteArray> parts) : parts_(std::move(parts)) {}
+
+    // False when the records end inside a text: the file is damaged.
+    bool read(QStringList& out) {
+        const quint32 count = u32(parts_.value(0), 4);
+        at_ = 8;
+        for (quint32 i = 0; i < count; ++i) {
+            QByteArray head;
+            if (!take(3, &head))
+                return head.isEmpty(); // a count larger than the strings written
+            const int length = u16(head, 0);
+            const int flags = u8(head, 2);
+            QByteArray extra;
+            int runs = 0;
+            quint32 ext = 0;
+            if (flags & 0x08) {
+                if (!take(2, &extra))
+                    return false;
+                runs = u16(extra, 0);
+            }
+            if (flags & 0x04) {
+                if (!take(4, &extra))
+                    return false;
+                ext = u32(extra, 0);
+            }
+            QString text;
+            if (!chars(length, flags & 1, text) || !take(qsizetype(runs) * 4, nullptr) || !take(ext, nullptr))
+                return false;
+            out << text;
+        }
+        return true;
+    }
+
+private:
+    bool nextPart() {
+        if (part_ + 1 >= parts_.size())
+            return false;
+        ++part_;
+        at_ = 0;
+        return true;
+    }
+    qsizetype left() const { return parts_[part_].size() - at_; }
+
+    bool take(qsizetype n, QByteArray* out) {
+        while (n > 0) {
+            if (left() <= 0) {
+                if (!nextPart())
+                    return false;
+                continue;
+            }
+            const qsizetype k = std::min(n, left());
+            if (out)
+                out->append(parts_[part_].mid(at_, k));
+            at_ += k;
+            n -= k;
+        }
+        return true;
+    }
+
+    bool chars(int count, bool wide, QString& out) {
+        out.reserve(count);
+        while (count > 0) {
+            if (left() <= 0) {
+                if (!nextPart())
+                    return false;
+                wide = u8(parts_[part_], 0) & 1; // the width may change here
+                at_ = 1;
+                continue;
+            }
+            const int size = wide ? 2 : 1;
+            const qsizetype k = std::min<qsizetype>(count, left() / size);
+            if (k == 0)
+                return false; // half a character before the record's end
+            const QByteArray& b = parts_[part_];
+            for (qsizetype i = 0; i < k; ++i)
+                out += QChar(wide ? u16(b, at_ + 2 * i) : char16_t(u8(b, at_ + i)));
+            at_ += k * size;
+            count -= int(k);
+        }
+        return true;
+    }
+
+    QList<QByteArray> parts_;
+    qsizetype part_ = 0;
+    qsizetype at_ = 0;
+};
+
+enum XlsResult { XlsRead = 0, XlsUnreadable = 1, XlsNoSheet = 2, XlsDamaged = 3 };
+
+// The first worksheet of a BIFF8 stream, every cell as shown: texts whole
+// however many records they run over, numbers and kept formula results in
+// their cell's number format.
+XlsResult readBiff8(const QByteArray& stream, QList<QStringList>& rows) {
     QHash<int, QString> formats;
     QList<int> xfFormats;
+    QStringList strings;
     bool date1904 = false;
     qsizetype sheetAt = -1;
-    qsizetype at = 0;
-    auto next = [&](quint16& type, QByteArray& data) {
-        if (at + 4 > stream.size())
-            return false;
-        type = u16(stream, at);
-        const quint16 length = u16(stream, at + 2);
-        data = stream.mid(at + 4, length);
-        at += 4 + length;
-        return true;
-    };
+    Records records(stream);
     quint16 type;
     QByteArray data;
-    next(type, data); // BOF of the globals
-    while (next(type, data) && type != 0x000A) {
+    records.next(type, data); // BOF of the globals
+    while (records.next(type, data) && type != 0x000A) {
         if (type == 0x0022)
             date1904 = u16(data, 0) == 1;
         else if (type == 0x041E)
@@ -421,19 +532,28 @@ QList<XlsCell> xlsShownCells(const QByteArray& stream) {
             xfFormats << u16(data, 2);
         else if (type == 0x0085 && sheetAt < 0 && data.size() > 5 && uchar(data[5]) == 0)
             sheetAt = u32(data, 0);
+        else if (type == 0x00FC) {
+            QList<QByteArray> parts{data};
+            while (records.peekType() == 0x003C && records.next(type, data))
+                parts << data;
+            if (!SharedStrings(parts).read(strings))
+                return XlsDamaged;
+        }
     }
+    if (records.damaged())
+        return XlsDamaged;
     if (sheetAt < 0 || sheetAt >= stream.size())
-        return cells;
+        return XlsNoSheet;
     auto shown = [&](int xf, double v) {
         const int id = xf >= 0 && xf < xfFormats.size() ? xfFormats.at(xf) : 0;
         return FormatNumber(v, formats.value(id, BuiltInNumberFormat(id)), date1904);
     };
-    at = sheetAt;
-    if (!next(type, data) || type != 0x0809)
-        return cells;
+    records.seek(sheetAt);
+    if (!records.next(type, data) || type != 0x0809)
+        return XlsNoSheet;
     int depth = 0;                           // charts and the like nest their own BOF..EOF
     int pendingRow = -1, pendingColumn = -1; // a formula whose text result follows
-    while (next(type, data)) {
+    while (records.next(type, data)) {
         if (type == 0x0809) {
             ++depth;
             continue;
@@ -447,43 +567,53 @@ QList<XlsCell> xlsShownCells(const QByteArray& stream) {
             continue;
         const int row = u16(data, 0), column = u16(data, 2), xf = u16(data, 4);
         switch (type) {
+        case 0x00FD: { // LABELSST
+            const quint32 index = u32(data, 6);
+            if (index >= quint32(strings.size()))
+                return XlsDamaged;
+            put(rows, row, column, strings.at(index));
+            break;
+        }
+        case 0x0204: // LABEL
+        case 0x00D6: // RSTRING
+            put(rows, row, column, biffString(data, 6));
+            break;
+        case 0x0205: // BOOLERR
+            put(rows, row, column,
+                u8(data, 7) ? biffError(u8(data, 6)) : u8(data, 6) ? u"TRUE"_s : u"FALSE"_s);
+            break;
         case 0x0203: // NUMBER
-            cells.append({row, column, shown(xf, f64(data, 6))});
+            put(rows, row, column, shown(xf, f64(data, 6)));
             break;
         case 0x027E: // RK
-            cells.append({row, column, shown(xf, rkValue(u32(data, 6)))});
+            put(rows, row, column, shown(xf, rkValue(u32(data, 6))));
             break;
         case 0x00BD: // MULRK
             for (qsizetype i = 0; 6 + 6 * i + 6 <= data.size(); ++i)
-                cells.append(
-                    {row, column + int(i), shown(u16(data, 4 + 6 * i), rkValue(u32(data, 6 + 6 * i)))});
+                put(rows, row, column + int(i), shown(u16(data, 4 + 6 * i), rkValue(u32(data, 6 + 6 * i))));
             break;
         case 0x0006: // FORMULA, with the result kept when it was last worked out
             if (u16(data, 12) != 0xFFFF)
-                cells.append({row, column, shown(xf, f64(data, 6))});
+                put(rows, row, column, shown(xf, f64(data, 6)));
             else if (u8(data, 6) == 0) {
                 pendingRow = row;
                 pendingColumn = column;
             } else if (u8(data, 6) == 1)
-                cells.append({row, column, u8(data, 8) ? u"TRUE"_s : u"FALSE"_s});
+                put(rows, row, column, u8(data, 8) ? u"TRUE"_s : u"FALSE"_s);
             else if (u8(data, 6) == 2)
-                cells.append({row, column, biffError(u8(data, 8))});
-            else
-                cells.append({row, column, QString()});
+                put(rows, row, column, biffError(u8(data, 8)));
             break;
         case 0x0207: // STRING: the text result of the formula before it
             if (pendingRow >= 0)
-                cells.append({pendingRow, pendingColumn, biffString(data, 0)});
+                put(rows, pendingRow, pendingColumn, biffString(data, 0));
             pendingRow = -1;
             break;
         default:
             break;
         }
     }
-    return cells;
+    return records.damaged() ? XlsDamaged : XlsRead;
 }
-
-enum XlsResult { XlsRead = 0, XlsUnreadable = 1, XlsNoSheet = 2 };
 
 XlsResult readXlsHere(const QByteArray& path, QList<QStringList>& rows) {
     const void* handle = nullptr;
@@ -523,14 +653,6 @@ XlsResult readXlsHere(const QByteArray& path, QList<QStringList>& rows) {
             }
             put(rows, int(r), int(c), text);
         }
-    QFile f(QFile::decodeName(path));
-    if (f.open(QIODevice::ReadOnly))
-        for (const XlsCell& cell : xlsShownCells(workbookStream(f.readAll()))) {
-            if (cell.row < rows.size() && cell.column < rows.at(cell.row).size())
-                rows[cell.row][cell.column] = cell.text;
-            else
-                put(rows, cell.row, cell.column, cell.text);
-        }
     return XlsRead;
 }
 
@@ -539,6 +661,25 @@ XlsResult readXlsHere(const QByteArray& path, QList<QStringList>& rows) {
 // that hands the rows back through a pipe, so a damaged file costs the child,
 // never the program.
 QList<QStringList> readXls(const QString& path) {
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            fail(u"无法打开Excel文件〖%1〗：%2"_s.arg(path, f.errorString()));
+        if (f.size() > MaxXlsBytes)
+            fail(u"Excel文件〖%1〗太大，无法读取。"_s.arg(path));
+        const QByteArray stream = workbookStream(f.readAll());
+        if (u16(stream, 0) == 0x0809 && u16(stream, 4) == 0x0600) {
+            QList<QStringList> rows;
+            switch (readBiff8(stream, rows)) {
+            case XlsRead:
+                return rows;
+            case XlsNoSheet:
+                fail(u"Excel文件〖%1〗中没有工作表1。"_s.arg(path));
+            default:
+                fail(u"Excel文件〖%1〗已损坏，无法读取。"_s.arg(path));
+            }
+        }
+    }
     const QByteArray file = QFile::encodeName(path);
     int fds[2];
     if (pipe(fds) != 0)

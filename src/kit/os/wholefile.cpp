@@ -1,0 +1,163 @@
+#include "kit/os/wholefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+QString SystemErrorText(int error) {
+    switch (error) {
+    case ENOSPC:
+        return u"磁盘空间不足"_s;
+    case EDQUOT:
+        return u"超出了磁盘配额"_s;
+    case EFBIG:
+        return u"文件超出了系统允许的大小"_s;
+    case EACCES:
+    case EPERM:
+        return u"没有写入的权限"_s;
+    case EROFS:
+        return u"磁盘是只读的"_s;
+    case ENOENT:
+        return u"文件夹不存在"_s;
+    case ENOTDIR:
+        return u"路径中有一项不是文件夹"_s;
+    case EISDIR:
+        return u"这是一个文件夹"_s;
+    case ENAMETOOLONG:
+        return u"文件名太长"_s;
+    case ELOOP:
+        return u"链接层数太多"_s;
+    case EIO:
+        return u"磁盘读写出错"_s;
+    case EMFILE:
+    case ENFILE:
+        return u"打开的文件太多"_s;
+    case EBUSY:
+    case ETXTBSY:
+        return u"文件正在使用中"_s;
+    default:
+        return u"系统错误 %1（%2）"_s.arg(error).arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
+}
+
+namespace {
+
+// Follows a chain of links to the name that is no link (which may not exist yet).
+QString followLinks(const QString& path, int* error) {
+    QString at = QFileInfo(path).absoluteFilePath();
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(at).constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return at;
+        QByteArray link(4096, '\0');
+        const ssize_t n = ::readlink(QFile::encodeName(at).constData(), link.data(), size_t(link.size()));
+        if (n < 0 || n >= link.size()) {
+            *error = n < 0 ? errno : ENAMETOOLONG;
+            return {};
+        }
+        link.truncate(n);
+        const QString next = QFile::decodeName(link);
+        at = QDir::cleanPath(QFileInfo(next).isAbsolute() ? next : QFileInfo(at).absolutePath() + u'/' + next);
+    }
+    *error = ELOOP;
+    return {};
+}
+
+} // namespace
+
+WholeFile::WholeFile(const QString& path, const QString& what) : path_(path), what_(what) {
+    int error = 0;
+    target_ = followLinks(path, &error);
+    if (target_.isEmpty())
+        fail(error);
+    const QByteArray target = QFile::encodeName(target_);
+    struct stat st {};
+    if (::stat(target.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            fail(EISDIR);
+        if (!S_ISREG(st.st_mode))
+            throw FileWriteError(u"无法保存%1“%2”：这不是普通文件。"_s.arg(what_, path_));
+        // A file without write permission was made read-only on purpose; the
+        // rename would go round that, also for the administrator.
+        if ((st.st_mode & 0222) == 0 || ::access(target.constData(), W_OK) != 0)
+            throw FileWriteError(u"无法保存%1“%2”：文件是只读的，请先取消它的只读属性。"_s.arg(what_, path_));
+        exists_ = true;
+        mode_ = st.st_mode & 07777;
+        uid_ = st.st_uid;
+        gid_ = st.st_gid;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode_ = 0666 & ~mask;
+    }
+    temp_ = target + ".XXXXXX";
+    fd_ = ::mkstemp(temp_.data());
+    if (fd_ < 0) {
+        temp_.clear();
+        fail(errno);
+    }
+}
+
+WholeFile::~WholeFile() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!temp_.isEmpty())
+        ::unlink(temp_.constData());
+}
+
+void WholeFile::fail(int error) {
+    throw FileWriteError(u"无法保存%1“%2”：%3。"_s.arg(what_, path_, SystemErrorText(error)));
+}
+
+void WholeFile::write(const char* data, qsizetype size) {
+    for (qsizetype done = 0; done < size;) {
+        const ssize_t n = ::write(fd_, data + done, size_t(size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            fail(n < 0 ? errno : ENOSPC);
+        done += n;
+    }
+}
+
+void WholeFile::commit() {
+    // The owner first: changing it clears the set-id bits the mode may hold.
+    struct stat st {};
+    if (exists_ && ::fstat(fd_, &st) == 0 && (st.st_uid != uid_ || st.st_gid != gid_) &&
+        ::fchown(fd_, uid_, gid_) != 0)
+        throw FileWriteError(u"无法保存%1“%2”：不能保留文件原来的所有者（%3）。"_s.arg(
+            what_, path_, SystemErrorText(errno)));
+    if (::fchmod(fd_, mode_t(mode_)) != 0)
+        fail(errno);
+    if (::fsync(fd_) != 0)
+        fail(errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        fail(errno);
+    // Only a complete file replaces the old one, in one step.
+    if (::rename(temp_.constData(), QFile::encodeName(target_).constData()) != 0)
+        fail(errno);
+    temp_.clear();
+    // The new name is on the disk too, not only in memory.
+    const int dir = ::open(QFile::encodeName(QFileInfo(target_).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+void WriteFileWhole(const QString& path, const QByteArray& bytes, const QString& what) {
+    WholeFile file(path, what);
+    file.write(bytes);
+    file.commit();
+}
