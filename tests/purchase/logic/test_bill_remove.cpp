@@ -194,12 +194,14 @@ TEST_F(BillRemoveTest, TheLaterMovementCheckReadsAHoldingFromTheBillOn) {
         ++checked;
         for (const Row& r : db().query(u"EXPLAIN QUERY PLAN "_s + sql, QVariantList(sql.count(u'?'))).rows) {
             const QString detail = r.text(u"detail");
-            if (detail.contains(u"TABLE spzhd"_s))
+            if (detail.contains(u"TABLE spzhd"_s)) {
                 EXPECT_TRUE(detail.contains(u"idx_spzhd_holding (spbh=? AND ck=? AND ghs=? AND kdrq>?)"_s) ||
                             detail.contains(u"idx_spzhd_djh_lr (djh=?)"_s))
                     << detail.toStdString() << "\n" << sql.toStdString();
-            if (detail.contains(u"TABLE djxh AS x"_s) && sql.contains(u"cross join"_s))
+            }
+            if (detail.contains(u"TABLE djxh AS x"_s) && sql.contains(u"cross join"_s)) {
                 EXPECT_TRUE(detail.contains(u"rowid>?"_s)) << detail.toStdString();
+            }
         }
     }
     EXPECT_EQ(checked, 2);
