@@ -106,7 +106,7 @@ TEST_F(RefundsTest, RandomLinesSplitAtRandomRefundExactlyWhatWasPaid) {
     std::mt19937 rng(47);
     const auto draw = [&](qint64 lo, qint64 hi) { return std::uniform_int_distribution<qint64>(lo, hi)(rng); };
     int lines = 0, returns = 0;
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 300; ++i) {
         const Currency price = Currency::fromRaw(draw(1, 3) == 1 ? draw(1, 999999) : draw(1, 9999) * 100);
         const qint64 qty = draw(1, 3) == 1 ? draw(1, 5) : draw(1, 1000);
         const Currency discount = Currency::fromRaw(draw(500, 1000) * 1000);

@@ -505,7 +505,7 @@ void removeAlongTheYear(unsigned seed, int actions, QMap<QString, Outcome>& outc
 
 TEST(RemovalAlongTheYear, EveryKindIsRemovedBothWaysAndLeavesTheShopSavedWithoutIt) {
     QMap<QString, Outcome> outcomes;
-    for (unsigned seed : {1u, 2u})
+    for (unsigned seed : {1u, 2u, 3u})
         removeAlongTheYear(seed, 240, outcomes);
     QStringList counts;
     for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it)
