@@ -1343,6 +1343,8 @@ CREATE INDEX idx_xsthinfo_spbh_saved ON xsthinfo (spbh, tsid, sl, zje, tsrq, tsi
 CREATE INDEX idx_ygz_tc_info_spbh_lr ON ygz_tc_info (spbh, lr);
 CREATE INDEX idx_kcxx_spbh_kcsl_cbj ON kcxx (spbh, kcsl, cbj);
 CREATE INDEX idx_spzhd_djh_lr ON spzhd (djh, lr);
+-- A removal asks whether a holding moved after its bill's day.
+CREATE INDEX idx_spzhd_holding ON spzhd (spbh, ck, ghs, kdrq);
 
 -- Saved bill lines: each line table above also holds the draft lines of bills
 -- still being entered on every computer. The views saved_<line table> (made

@@ -8,6 +8,7 @@
 #include "kit/ui/numberbox.h"
 #include "kit/ui/widgets.h"
 #include "masterdata/logic/namelists.h"
+#include "purchase/lineform.h"
 #include "purchase/partpayment.h"
 
 #include <QComboBox>
@@ -371,8 +372,8 @@ void SettleDialog::confirm() {
         return;
     }
     // The remainder of the amount in the box now, whether or not the box
-    // was left since it was typed.
-    remaining_->setText(remainderAfter(*amount).toString2());
+    // was left since it was typed, exactly: less than a cent is still open.
+    remaining_->setText(PriceBoxText(remainderAfter(*amount)));
     const QString question = str(member_.confirm).arg(amount_->text().trimmed(), remaining_->text());
     if (!Msg::yesNo(question))
         return;

@@ -3,6 +3,7 @@
 #include "kit/ui/msg.h"
 #include "kit/ui/moneybox.h"
 #include "kit/ui/numberbox.h"
+#include "purchase/lineform.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -162,7 +163,8 @@ void PartPaymentDialog::confirm() {
     if (!amount)
         return;
     const QString typed = Edtbenci->text().trimmed();
-    const QString question = str(member_.confirm).arg(due->text(), typed, open->text());
+    // What stays open exactly: less than a cent is still open on account.
+    const QString question = str(member_.confirm).arg(due->text(), typed, PriceBoxText(due_ - *amount));
     if (!Msg::yesNo(question, u"提示"_s))
         return;
     // The bill keeps the part exact: a figure that stood for the exact

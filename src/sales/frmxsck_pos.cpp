@@ -409,8 +409,12 @@ bool Tfrmxsck_pos::applyPrice() {
         Edtdj->setFocus();
         return false;
     }
+    // The box shows two decimals: its figure left as shown (or typed
+    // again) stands for the line's exact price.
+    const Currency exact = lines().currentRow().money(u"dj");
+    const Currency price = *dj == exact.rounded(2) ? exact : *dj;
     return Msg::guard([&] {
-        if (SetPosPrice(DM->db(), currentLineId(), *dj))
+        if (SetPosPrice(DM->db(), currentLineId(), price))
             Msg::info(u"当前这个销售单价低于成本价！"_s, u"提醒"_s);
         afterLineChange();
     });

@@ -163,13 +163,13 @@ bool Tfrmxsth_select_add::chosenAlready() {
     return false;
 }
 
-void Tfrmxsth_select_add::stage(Currency price, qint64 quantity) {
+void Tfrmxsth_select_add::stage(Currency price, qint64 quantity, Currency amount) {
     DataSet& lines = *DM->FDQy_Temp;
     lines.append();
     goods_.stage(lines);
     lines.setValue(u"jhj", bindable(price));
     lines.setValue(u"sl", quantity);
-    lines.setValue(u"zje", bindable(price * quantity));
+    lines.setValue(u"zje", bindable(amount));
     lines.setValue(u"ch_id", Lblch->text().trimmed());
     lines.setValue(u"jsr", Lbljsr->text());
     lines.setValue(u"ckmc", Lblchck->text());
@@ -196,16 +196,21 @@ void Tfrmxsth_select_add::ok() {
         return;
     bool written = false;
     Msg::guard([&] {
+        // While the price paid stands, the amount is the share of what was
+        // paid that these pieces leave to refund; a price typed is the price.
+        const RefundProposal proposed = ProposedRefund(DM->db(), XsthPickCustomer, Lblxsid->text(),
+                                                       goods_.spbh->text(), Lblch->text(), *quantity);
+        const Currency amount = *price == proposed.unitPrice ? proposed.amount : *price * *quantity;
         if (XsthAddFromPicker) {
             if (chosenAlready())
                 return;
-            stage(*price, *quantity);
+            stage(*price, *quantity, amount);
         } else {
             DataSet& rows = XsthEditFromBill ? *DM->FDQuery1 : *DM->FDQy_Temp;
             rows.edit();
             rows.setValue(XsthEditFromBill ? u"dj" : u"jhj", bindable(*price));
             rows.setValue(u"sl", *quantity);
-            rows.setValue(u"zje", bindable(*price * *quantity));
+            rows.setValue(u"zje", bindable(amount));
             try {
                 rows.post();
             } catch (...) {

@@ -56,7 +56,7 @@ protected:
 private:
     // A refusal of a line already chosen, shown; true then.
     bool chosenAlready();
-    void stage(Currency price, qint64 quantity);
+    void stage(Currency price, qint64 quantity, Currency amount);
 
     QLabel* Lbljsr;
     QLabel* Lblxsid;

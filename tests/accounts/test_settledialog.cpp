@@ -169,7 +169,8 @@ TEST_F(SettleDialogTest, AnAmountOtherThanTheShownOpenAmountIsRecordedAsTyped) {
     Type(Find(d.get(), u"Cmbjsr"_s), u"李四"_s);
     amount(d.get())->setText(u"10.004"_s);
     Click(Find(d.get(), u"Btnok"_s));
-    EXPECT_EQ(messages.texts(), (QStringList{u"本次付款【10.004】元，剩余【0.00】元未付，是否确认？"_s,
+    // What stays open is said as it is, not as the cent it rounds to.
+    EXPECT_EQ(messages.texts(), (QStringList{u"本次付款【10.004】元，剩余【0.001】元未付，是否确认？"_s,
                                              u"本次付款操作成功！"_s}));
     EXPECT_EQ(one(u"select fkje from ghsyfkinfo where rkid='RK201901060001' order by id desc"_s).money(u"fkje"),
               *Currency::parse(u"10.004"));

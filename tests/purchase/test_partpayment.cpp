@@ -100,6 +100,20 @@ TEST_F(PartPaymentTest, EveryMemberAsksInItsWordsAndWritesBackOnAccount) {
     }
 }
 
+// Less than a cent left open is still open on account: the question says so.
+TEST_F(PartPaymentTest, TheQuestionSaysWhatReallyStaysOpen) {
+    const Member& m = Members[0];
+    BillSide bill;
+    std::unique_ptr<PartPaymentDialog> dlg(m.make(bill.target()));
+    dlg->setBill(u"RK201810080001"_s, *Currency::parse(u"100.005"), u"0"_s);
+    dlg->show();
+    Settle();
+    Type(amount(dlg.get()), u"99.99"_s);
+    messages.answer(Msg::Answer::No);
+    Click(Find(dlg.get(), u"Btnok"_s));
+    EXPECT_EQ(messages.last().text, u"应付金额【100.00】元，本次实付〖99.99〗元，还有〖0.015〗元未付，是否确认？"_s);
+}
+
 TEST_F(PartPaymentTest, TheWholeAmountMakesItCashAndAnEmptyBoxNothingPaid) {
     const Member& m = Members[0];
     struct Case {

@@ -119,7 +119,8 @@ TEST_F(CustomerPpTest, PriceProtectionOnAccountIsPaidFromTheListInTwoStepsThenDe
         EXPECT_EQ(value(u"select count(*) from %1 where djid=?"_s.arg(table), {no}).toInt(), 0)
             << table.toStdString();
     EXPECT_EQ(value(u"select count(*) from khjbd"_s).toInt(), 0);
-    EXPECT_EQ(account(), u"0.00 / 0.00 / 0.00"_s);
+    // The party's only bill gone, so are its running totals.
+    EXPECT_EQ(account(), u"none"_s);
     EXPECT_TRUE(DM->FDQuery1->isEmpty());
 }
 
@@ -191,7 +192,8 @@ TEST_F(CustomerPpTest, RebateRoundsToTheCentAndTakesAGoodsItemOnce) {
     Click(find(u"TBtnDelete"_s));
     EXPECT_EQ(value(u"select count(*) from khflinfo"_s).toInt(), 0);
     EXPECT_EQ(value(u"select count(*) from khfld"_s).toInt(), 0);
-    EXPECT_EQ(account(), u"0.00 / 0.00 / 0.00"_s);
+    // The party's only bill gone, so are its running totals.
+    EXPECT_EQ(account(), u"none"_s);
 }
 
 TEST_F(CustomerPpTest, EachKindPrintsWithItsTemplateAndPaymentMemos) {

@@ -232,7 +232,8 @@ TEST_F(SupplierPpTest, RefundFromTheListThenDeleteRestoresEverything) {
         EXPECT_EQ(value(u"select count(*) from %1 where djid=?"_s.arg(table), {no}).toInt(), 0)
             << table.toStdString();
     EXPECT_EQ(value(u"select count(*) from ghsjbd"_s).toInt(), 0);
-    EXPECT_EQ(account(), u"0.00 / 0.00 / 0.00"_s);
+    // The party's only bill gone, so are its running totals.
+    EXPECT_EQ(account(), u"none"_s);
     EXPECT_TRUE(DM->FDQuery1->isEmpty());
 }
 

@@ -467,4 +467,31 @@ TEST_F(TillReturnTest, TheSavedReturnRefundsThePricePaid) {
     EXPECT_EQ(again.join(u" / "_s).toStdString(), "16.99 16.9915 / 20.00 20");
 }
 
+// A discounted till line returned a piece at a time: each return refunds
+// its share of what was paid, never more in all, and the last piece what
+// is left, so the three refunds add up to what was paid.
+TEST_F(TillReturnTest, ALineReturnedInPiecesRefundsExactlyWhatWasPaid) {
+    const QString sale = sellAtTill({{u"G1"_s, "19.99", "85.5", 3}});
+    ASSERT_EQ(db().first(u"select zje from xsjl where xsid=?"_s, {sale})->money(u"zje"),
+              *Currency::parse(u"51.2744"));
+    openReturn();
+    QStringList refunds;
+    for (int i = 0; i < 3; ++i) {
+        returnHeader();
+        modals
+            .then([&](QDialog& picker) {
+                pickSoldOf(picker, sale, u"G1"_s);
+                Click(Find(&picker, u"Btnok"_s));
+            })
+            .then([](QDialog& d) { Click(Find(&d, u"Btnok"_s)); });
+        press(u"BtnAddSP"_s);
+        const QString number = returnNo();
+        messages.clear();
+        press(u"BtnSure"_s);
+        refunds << db().first(u"select yfje from xsthd where tsid=?"_s, {number})->money(u"yfje").toString();
+    }
+    EXPECT_EQ(refunds, (QStringList{u"17.0915"_s, u"17.0914"_s, u"17.0915"_s}));
+    EXPECT_EQ(db().first(u"select zje from xsjl where xsid=?"_s, {sale})->money(u"zje"), Currency());
+}
+
 } // namespace

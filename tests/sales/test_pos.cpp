@@ -330,6 +330,42 @@ TEST_F(PosTest, LineBoxesApplyOnEnter) {
     EXPECT_EQ(shown().row(0).integer(u"sl"), 3);
 }
 
+// The price box shows two decimals: Enter in it untouched keeps the line's
+// exact price, so the customer pays no more than the price; a figure typed
+// anew is the price.
+TEST_F(PosTest, TheUntouchedPriceBoxKeepsTheExactPrice) {
+    struct Case {
+        const char* code;
+        const char* price;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"P1", "999.9999", "1000.00"}, Case{"G1", "12.3457", "12.35"}}) {
+        SCOPED_TRACE(c.code);
+        const QString code = QString::fromLatin1(c.code);
+        const Currency price = *Currency::parse(QString::fromLatin1(c.price));
+        db().exec(u"update kcxx set sj=? where spbh=?"_s, {bindable(price), code});
+        openPos();
+        posHeader();
+        modals.then([](QDialog& d) { press(&d, Qt::Key_Return); });
+        enter(code == u"P1"_s ? u"A"_s : u"耳机"_s);
+        ASSERT_EQ(at<QLineEdit>(u"Edtdj"_s)->text(), QString::fromLatin1(c.shown));
+        at(u"Edtdj"_s)->setFocus();
+        press(pos.get(), Qt::Key_Return);
+        EXPECT_EQ(shown().row(0).money(u"dj"), price);
+        EXPECT_EQ(shown().row(0).money(u"zje"), price);
+        Type(at(u"Edtdj"_s), QString::fromLatin1(c.shown));
+        at(u"Edtdj"_s)->setFocus();
+        press(pos.get(), Qt::Key_Return);
+        EXPECT_EQ(shown().row(0).money(u"dj"), price);
+        Type(at(u"Edtdj"_s), u"12"_s);
+        at(u"Edtdj"_s)->setFocus();
+        press(pos.get(), Qt::Key_Return);
+        EXPECT_EQ(shown().row(0).money(u"dj"), Currency(12));
+        TearDown();
+        db().exec(u"delete from temp_xsinfo"_s);
+    }
+}
+
 TEST_F(PosTest, AFailedTicketUndoesTheSaleAndF1LetsItSaveWithoutOne) {
     WriteBaseSet(db(), u"isprint_pos", 1);
     WriteBaseSet(db(), u"print_name", u"NoSuchPrinter"_s);

@@ -64,5 +64,6 @@ void AddMissingColumns(Db& db) {
         "drop index if exists idx_rkinfo_spbh_rkid_sl_zje;"
         "drop index if exists idx_thinfo_spbh_thid_sl_zje;"
         "drop index if exists idx_xsinfo_spbh_xsid_sl_zje;"
-        "drop index if exists idx_xsthinfo_spbh_tsid_sl_zje;"));
+        "drop index if exists idx_xsthinfo_spbh_tsid_sl_zje;"
+        "create index if not exists idx_spzhd_holding on spzhd (spbh, ck, ghs, kdrq);"));
 }

@@ -81,13 +81,13 @@ void DeleteBillRows(Db& db, const BillTables& bill, const Row& header, const QLi
     db.exec(u"delete from %1 where %2=?"_s.arg(bill.records, bill.recordsBill), {number});
     if (!bill.book.isEmpty())
         db.exec(u"delete from %1 where djid=? and djlx='退货单'"_s.arg(bill.book), {number});
+    for (const SavedLine& l : lines)
+        db.exec(u"delete from %1 where id=?"_s.arg(bill.lines), {l.id});
+    db.exec(u"delete from %1 where id=?"_s.arg(bill.header), {header.integer(u"id")});
     const RunningAccount& a = bill.account;
     TakeFromRunningAccount(
         db, a, header.text(bill.party),
         {header.money(a.dueColumn), header.money(a.doneColumn), header.money(a.openColumn), false});
-    for (const SavedLine& l : lines)
-        db.exec(u"delete from %1 where id=?"_s.arg(bill.lines), {l.id});
-    db.exec(u"delete from %1 where id=?"_s.arg(bill.header), {header.integer(u"id")});
 }
 
 void RefuseStockMovedOn(Db& db, const QList<StockMove>& out) {
@@ -215,23 +215,24 @@ CostRework PlanCostRework(Db& db, const QString& spbh, QStringView mark, const Q
     }
 
     const Currency now = current->money(u"cbj");
-    Currency lowest = now, highest = now;
-    // The chain as saved (it gives the cost price of today, but for what
-    // else moved it) and the chain without the bill.
+    // The chain as saved and the chain without the bill. What else moved the
+    // cost between two receipts (a price protection, a cost set by hand) is
+    // the gap between the cost a receipt met and the one the chain worked
+    // out before it: the chain without the bill takes the same step there,
+    // so the averages after it work from it too.
     Currency with = rows.front().money(u"qcbj"), without = with;
     std::optional<qint64> changedFrom; // the first receipt after which the cost is not what it was
-    lowest = qMin(lowest, with);
-    highest = qMax(highest, with);
     for (const Row& r : rows) {
         if (r.value(u"qkcsl").isNull()) {
             // Written before the ledger kept it: nothing to work from.
             plan.receipts.clear();
             return plan;
         }
+        const Currency met = r.money(u"qcbj");
+        without += met - with;
+        with = met;
         const Currency price = r.money(u"dj"), amount = r.money(u"zje");
         const qint64 sl = r.integer(u"sl"), stock = r.integer(u"qkcsl");
-        lowest = qMin(lowest, price);
-        highest = qMax(highest, price);
         if (stock == 0)
             with = price;
         else if (stock + sl != 0)
@@ -242,13 +243,13 @@ CostRework PlanCostRework(Db& db, const QString& spbh, QStringView mark, const Q
             continue;
         }
 
-        const qint64 met = stock - added;
-        if (met != 0 && met + sl == 0)
+        const qint64 stockMet = stock - added;
+        if (stockMet != 0 && stockMet + sl == 0)
             throw RemovalRefused(
                 u"删除本单后，入库单“%1”入库时商品（编号：%2）的库存总数将为%3，入库%4后为0，无法计算成本价，"
-                u"不能删除本单据！"_s.arg(r.text(u"djh"), spbh, QString::number(met), QString::number(sl)));
-        plan.receipts.append({r.integer(u"id"), without, met});
-        without = met == 0 ? price : (amount + without * met) / (sl + met);
+                u"不能删除本单据！"_s.arg(r.text(u"djh"), spbh, QString::number(stockMet), QString::number(sl)));
+        plan.receipts.append({r.integer(u"id"), without, stockMet});
+        without = stockMet == 0 ? price : (amount + without * stockMet) / (sl + stockMet);
         if (with != without && !changedFrom)
             changedFrom = r.integer(u"xh");
     }
@@ -269,10 +270,8 @@ CostRework PlanCostRework(Db& db, const QString& spbh, QStringView mark, const Q
                                                : u"库存盘点单"_s,
                 used->text(u"djh")));
     }
-    Currency cost = without + (now - with);
-    if (now != with)
-        cost = qBound(lowest, cost, highest);
-    plan.cbj = cost;
+    // A price protection may take the cost below every price, below zero too.
+    plan.cbj = without + (now - with);
     plan.noCbj = receipt && plan.receipts.isEmpty() && now == with && rows.front().isNull(u"qcbj");
     return plan;
 }

@@ -102,8 +102,8 @@ QString SerialDateBefore(Db& db, QStringView mark, const QString& billNo, const 
 // bill are worked again from the cost and stock each met (kept on its
 // ledger row), less the bill: a receipt removed with none after it puts
 // back exactly the cost before it. What else moved the cost since (a price
-// protection, a cost set by hand) is kept as the difference it made, and
-// the result never leaves the range of the prices involved.
+// protection, a cost set by hand) is kept as the difference it made where
+// it made it, so later receipts average over it as they did.
 struct CostRework {
     QString spbh;
     struct Receipt {

@@ -61,6 +61,17 @@ void TakeFromRunningAccount(Db& db, const RunningAccount& a, const QString& part
     db.exec(u"update %1 set %3=round(%3-?,4), %4=round(%4-?,4), %5=round(%5-?,4) where %2=?"_s.arg(
                 a.table, a.partyColumn, a.dueColumn, a.doneColumn, a.openColumn),
             {bindable(money.due), bindable(money.settled), bindable(money.open), party});
+    // A party left without a bill of either account has no running totals,
+    // as if it never had one; the bills are the headers and book rows that
+    // feed them.
+    const bool supplier = a.table == SupplierPayables.table;
+    db.exec(supplier ? u"delete from ghsyfyt where ghs=? and yfje=0 and yf=0 and wfje=0 and ytje=0 and yt=0 "
+                       u"and wtje=0 and not exists (select 1 from rkd where ghs=?) "
+                       u"and not exists (select 1 from ghsytk where ghs=?)"_s
+                     : u"delete from khysyf where khmc=? and ysje=0 and ys=0 and wsje=0 and yfje=0 and yf=0 "
+                       u"and wfje=0 and not exists (select 1 from xsd where khmc=?) "
+                       u"and not exists (select 1 from khyfk where khmc=?)"_s,
+            {party, party, party});
 }
 
 void WriteMoneyDue(Db& db, const DueBooks& k, const MoneyDue& b, const BillMoney& money) {

@@ -54,6 +54,8 @@ void SettleRunningAccount(Db& db, const RunningAccount& account, const QString& 
 
 // A removed bill's money out of the party's row again: what its save and any
 // later settlements added, i.e. the bill's due, done and open as they stand.
+// Called once the bill's header and book row are gone: a party left with no
+// bill loses its row.
 void TakeFromRunningAccount(Db& db, const RunningAccount& account, const QString& party,
                             const BillMoney& money);
 

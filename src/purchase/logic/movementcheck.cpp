@@ -40,15 +40,33 @@ std::optional<Later> laterMovement(Db& db, const QString& mark, const QString& b
     // The ledger: receipts, returns and sales of either side. "+" keeps the
     // planner on the serial's index.
     const QString ledgerOrder = u"(select x.id from djxh x where x.djh=z.djh and x.bj=z.bj)"_s;
-    const QString ledger = u"select z.bj, z.djh from spzhd z where "_s +
-                           (serial ? u"z.ch_id=? and +z.spbh=?"_s : u"z.spbh=? and z.ck=? and z.ghs=?"_s) +
-                           u" and not (z.bj=? and z.djh=?) and "_s + afterBill(u"z.kdrq"_s, ledgerOrder) +
-                           u" order by z.id limit 1"_s;
-    QVariantList params =
-        serial ? QVariantList{g.chId, g.spbh} : QVariantList{g.spbh, g.warehouse, g.supplier};
-    params << mark << billNo << after;
-    if (const auto r = db.first(ledger, params))
-        return Later{r->text(u"bj"), r->text(u"djh")};
+    QVariantList params;
+    if (serial) {
+        const QString ledger = u"select z.bj, z.djh from spzhd z where z.ch_id=? and +z.spbh=? and "
+                               u"not (z.bj=? and z.djh=?) and "_s +
+                               afterBill(u"z.kdrq"_s, ledgerOrder) + u" order by z.id limit 1"_s;
+        params = {g.chId, g.spbh, mark, billNo};
+        params << after;
+        if (const auto r = db.first(ledger, params))
+            return Later{r->text(u"bj"), r->text(u"djh")};
+    } else {
+        // A holding of a busy goods item has years of rows: its index is
+        // read from the bill's day on, and what was saved after the bill
+        // but dated before it is found from the bills saved since, so that
+        // neither grows with the item's history.
+        const QString dated = u"select z.bj, z.djh from spzhd z where z.spbh=? and z.ck=? and z.ghs=? and "
+                              u"z.kdrq>=? and not (z.bj=? and z.djh=?) and "_s +
+                              afterBill(u"z.kdrq"_s, ledgerOrder) + u" order by z.kdrq limit 1"_s;
+        params = {g.spbh, g.warehouse, g.supplier, date, mark, billNo};
+        params << after;
+        if (const auto r = db.first(dated, params))
+            return Later{r->text(u"bj"), r->text(u"djh")};
+        const QString saved = u"select z.bj, z.djh from djxh x cross join spzhd z on z.djh=x.djh and "
+                              u"z.bj=x.bj where x.id>? and +z.spbh=? and +z.ck=? and +z.ghs=? and "
+                              u"not (z.bj=? and z.djh=?) limit 1"_s;
+        if (const auto r = db.first(saved, {order, g.spbh, g.warehouse, g.supplier, mark, billNo}))
+            return Later{r->text(u"bj"), r->text(u"djh")};
+    }
 
     // Saved transfer lines, from or into the warehouse.
     const QString transferOrder = u"(select x.id from djxh x where x.djh=d.dbid and x.bj='db')"_s;
@@ -62,17 +80,18 @@ std::optional<Later> laterMovement(Db& db, const QString& mark, const QString& b
     params << mark << billNo << after;
     if (const auto r = db.first(transfers, params))
         return Later{TransferMark.toString(), r->text(u"dbid")};
+    return std::nullopt;
+}
 
-    // Stocktakings that counted the holding; they count no serials.
-    if (serial)
-        return std::nullopt;
+// Stocktakings that counted the holding (they count no serials).
+std::optional<Later> laterCount(Db& db, const QString& mark, const QString& billNo, const QString& date,
+                                qint64 order, const MovedGoods& g) {
     const QString countOrder = u"(select x.id from djxh x where x.djh=p.pddh and x.bj='pd')"_s;
     const QString counts =
         u"select p.pddh as pddh from saved_pddinfo i join pdd p on p.pddh=i.pddh where "
         u"i.spbh=? and i.ghs=? and p.pdck=? and not ('pd'=? and p.pddh=?) and "_s +
         afterBill(u"p.pdrq"_s, countOrder) + u" order by i.id limit 1"_s;
-    params = {g.spbh, g.supplier, g.warehouse, mark, billNo};
-    params << after;
+    QVariantList params{g.spbh, g.supplier, g.warehouse, mark, billNo, date, date, order, order};
     if (const auto r = db.first(counts, params))
         return Later{StocktakingMark.toString(), r->text(u"pddh")};
     return std::nullopt;
@@ -102,20 +121,23 @@ void RefuseLaterMovements(Db& db, QStringView markView, const QString& billNo, c
     // A handset's holding is the handsets in it: with the bill's own serials
     // untouched since, other handsets of the holding coming and going leave
     // the removal exact, so goods with serials are judged by their serials.
+    // A count sets the holding whatever handsets it holds, so a later count
+    // refuses the removal for them too.
     QSet<QString> withSerials;
     for (const MovedGoods& g : moved)
         if (!g.chId.isEmpty())
             withSerials.insert(g.spbh);
     QSet<QString> asked;
     for (const MovedGoods& g : moved) {
-        if (g.chId.isEmpty() && withSerials.contains(g.spbh))
-            continue;
+        const bool countsOnly = g.chId.isEmpty() && withSerials.contains(g.spbh);
         const QString key = g.chId.isEmpty() ? u"h"_s + g.spbh + u'\x1f' + g.warehouse + u'\x1f' + g.supplier
                                              : u"s"_s + g.spbh + u'\x1f' + g.chId;
         if (asked.contains(key))
             continue;
         asked.insert(key);
-        const auto later = laterMovement(db, mark, billNo, billDate, order, g);
+        auto later = countsOnly ? std::nullopt : laterMovement(db, mark, billNo, billDate, order, g);
+        if (!later && g.chId.isEmpty())
+            later = laterCount(db, mark, billNo, billDate, order, g);
         if (!later)
             continue;
         const QString bill = kindName(later->mark) + u"“"_s + later->number + u"”"_s;

@@ -229,7 +229,7 @@ SalesReturnSaved saveSalesReturn(Db& db, const SalesReturnHeader& header, const 
         else
             // The row stays at 0 when all of it has come back.
             for (const Portion& p : l.portions)
-                db.exec(u"update xsjl set sl=sl-?, zje=zje-? where id=?"_s,
+                db.exec(u"update xsjl set sl=sl-?, zje=round(zje-?,4) where id=?"_s,
                         {p.sl, bindable(p.zje), p.soldId});
     }
 

@@ -43,7 +43,7 @@ bool isNumber(const QString& column) {
 }
 
 // The shop as rows of text without ids and numbers, sorted; an empty
-// holding and a party's running totals at nothing count as no row.
+// holding counts as no row.
 QStringList snapshot(Db& db) {
     QStringList rows;
     for (const QString& t : Tables) {
@@ -51,7 +51,6 @@ QStringList snapshot(Db& db) {
             if (t == u"sprkinfo"_s && row.integer(u"rksl") == 0)
                 continue;
             QString s = t;
-            bool allZero = true;
             for (int i = 0; i < row.columns().size(); ++i) {
                 const QString name = row.columns().names()[i];
                 // A money record's operator is whoever is signed in on the computer.
@@ -59,12 +58,8 @@ QStringList snapshot(Db& db) {
                     (t.startsWith(u"khy"_s) && t.endsWith(u"info"_s) && name == u"czy"_s))
                     continue;
                 const QVariant v = row.value(i);
-                if (name != u"ghs"_s && name != u"khmc"_s && !v.isNull() && v.toDouble() != 0)
-                    allZero = false;
                 s += u'|' + (v.isNull() ? u"<null>"_s : v.toString());
             }
-            if ((t == u"ghsyfyt"_s || t == u"khysyf"_s) && allZero)
-                continue;
             rows << s;
         }
     }
@@ -166,6 +161,62 @@ const RoundTrip RoundTrips[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, RoundTripTest, ::testing::ValuesIn(RoundTrips),
                          [](const auto& c) { return std::string(c.param.name); });
 
+// A count sets a handset goods item's holding as a whole: one saved after a
+// bill that moved a handset of that holding stands on the bill, as it does
+// for goods without serials. Handset B stays in the holding throughout.
+struct CountedCase {
+    const char* name;
+    QString mark;
+    QString warehouse; // counted
+    qint64 counted;
+    std::function<QString(ShopDriver&)> run; // saves the bill to remove after B came in
+};
+
+class CountedHandsetTest : public RemovalHistoryTest, public ::testing::WithParamInterface<CountedCase> {};
+
+TEST_P(CountedHandsetTest, IsRefusedNamingTheCount) {
+    const CountedCase& c = GetParam();
+    shop.receive(u"甲"_s, {{u"P1"_s, "800", 1, u"B"_s}}, {}, Oct8);
+    const QString bill = c.run(shop);
+    const QString count = shop.stocktake(u"P1"_s, u"甲"_s, c.counted, Oct10, c.warehouse);
+    expectRefused([&] { removalOf(c.mark)(db(), bill); }, {u"编号：P1"_s, count});
+}
+
+const CountedCase CountedCases[] = {
+    {"Receipt", u"rk"_s, Store, 2,
+     [](ShopDriver& s) { return s.receive(u"甲"_s, {{u"P1"_s, "800", 1, u"A"_s}}, {}, Oct9); }},
+    {"PurchaseReturn", u"tk"_s, Store, 1,
+     [](ShopDriver& s) {
+         s.receive(u"甲"_s, {{u"P1"_s, "800", 1, u"A"_s}}, {}, Oct8);
+         return s.returnToSupplier(u"甲"_s, {{u"P1"_s, "800", 1, u"A"_s}}, {}, Oct9);
+     }},
+    {"Sale", u"xs"_s, Store, 1,
+     [](ShopDriver& s) {
+         s.receive(u"甲"_s, {{u"P1"_s, "800", 1, u"A"_s}}, {}, Oct8);
+         return s.sell({{u"P1"_s, "999", 1, u"A"_s}}, {}, Oct9);
+     }},
+    {"SalesReturn", u"ts"_s, Store, 2,
+     [](ShopDriver& s) {
+         s.receive(u"甲"_s, {{u"P1"_s, "800", 1, u"A"_s}}, {}, Oct8);
+         const QString sale = s.sell({{u"P1"_s, "999", 1, u"A"_s}}, {}, Oct8);
+         return s.takeBack(sale, {{u"P1"_s, "999", 1, u"A"_s}}, {}, Oct9);
+     }},
+    {"TransferCountedWhereItCameFrom", u"db"_s, Store, 1,
+     [](ShopDriver& s) {
+         s.receive(u"甲"_s, {{u"P1"_s, "800", 1, u"A"_s}}, {}, Oct8);
+         return s.transfer({{u"P1"_s, "0", 1, u"A"_s}}, Oct9, Store, Branch);
+     }},
+    {"TransferCountedWhereItWent", u"db"_s, Branch, 2,
+     [](ShopDriver& s) {
+         s.receive(u"甲"_s, {{u"P1"_s, "800", 1, u"C"_s}}, {}, Oct8, Branch);
+         s.receive(u"甲"_s, {{u"P1"_s, "800", 1, u"A"_s}}, {}, Oct8);
+         return s.transfer({{u"P1"_s, "0", 1, u"A"_s}}, Oct9, Store, Branch);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CountedHandsetTest, ::testing::ValuesIn(CountedCases),
+                         [](const auto& c) { return std::string(c.param.name); });
+
 // G1 3 from 甲 and 3 from 乙, sold together; R1 takes back 4 (甲 3, 乙 1), R2 2 (乙).
 class OlderSalesReturnTest : public RemovalHistoryTest {
 protected:
@@ -252,6 +303,40 @@ TEST_F(RemovalHistoryTest, ALaterReceiptIsWorkedAgainWithoutTheRemovedOneUntilAS
     EXPECT_EQ(CheckShopInvariants(db()), QStringList());
 }
 
+// A price protection since the removed receipt lowered the cost where it
+// was saved: the cost without the receipt is lowered the same, below every
+// purchase price if it comes to that, and a later receipt averages over it.
+class ProtectedCostTest : public RemovalHistoryTest {
+protected:
+    void SetUp() override {
+        RemovalHistoryTest::SetUp();
+        shop.receive(u"甲"_s, {{u"G1"_s, "100", 2}}, {}, Oct8);
+        removed = shop.receive(u"乙"_s, {{u"G1"_s, "200", 2, {}, u"乙"_s}}, {}, Oct9);
+        const PpGoods goods{u"G1"_s, u"配件乙"_s, {}, {}, u"个"_s, {}};
+        shop.supplierPp(true, u"乙"_s, goods, Currency(200), Currency(30), 1, {}, Oct10);
+    }
+    Currency cost() { return db().first(u"select cbj from kcxx where spbh='G1'"_s)->money(u"cbj"); }
+    QString removed;
+};
+
+TEST_F(ProtectedCostTest, TheRemovedReceiptLeavesTheProtectedCostOfTheFirst) {
+    ASSERT_EQ(cost(), Currency(120));
+    RemoveReceipt(db(), removed);
+    EXPECT_EQ(cost(), Currency(70));
+    EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+}
+
+TEST_F(ProtectedCostTest, ALaterReceiptAveragesOverTheProtectedCost) {
+    shop.receive(u"甲"_s, {{u"G1"_s, "120", 2}}, {}, Oct11);
+    ASSERT_EQ(cost(), Currency(120));
+    RemoveReceipt(db(), removed);
+    EXPECT_EQ(cost(), Currency(95));
+    EXPECT_EQ(db().first(u"select qcbj from spzhd where bj='rk' and kdrq=?"_s, {Oct11.toString(u"yyyy-MM-dd"_s)})
+                  ->money(u"qcbj"),
+              Currency(70));
+    EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+}
+
 TEST_F(RemovalHistoryTest, ARemovedReturnOfAPointOfSaleSaleRebuildsTheReturnableLineByItsOperator) {
     shop.receive(u"甲"_s, {{u"P1"_s, "800", 1, u"A"_s}}, {}, Oct8);
     const QString till = NextPosSaleNo(db(), Oct9, u"PC-A"_s);
@@ -280,14 +365,50 @@ TEST_F(RemovalHistoryTest, ARemovedSecondSalePutsTheSerialBackWithTheDateItHadBe
     EXPECT_NE(before, Oct8.toString(u"yyyy-MM-dd"_s));
 }
 
+// A party whose only bill is removed has no running totals left, as in the
+// shop where the bill was never saved; one with another bill keeps its row.
+TEST_F(RemovalHistoryTest, APartysOnlyBillRemovedLeavesNoRunningTotals) {
+    shop.receive(u"甲"_s, {{u"G1"_s, "6", 5}}, {}, Oct8);
+    shop.sell({{u"G1"_s, "20", 1}}, {}, Oct9);
+    const QString receipt = shop.receive(u"乙"_s, {{u"G2"_s, "7", 2, {}, u"乙"_s}}, OnAccount(u"4"_s), Oct9);
+    const QString sale = shop.sell({{u"G1"_s, "20", 1}}, OnAccount(u"5"_s), Oct9, u"赵六"_s);
+    const QString other = shop.sell({{u"G1"_s, "20", 1}}, {}, Oct10);
+    shop.settle(SettleKind::SupplierPayment, receipt, Currency(10), Oct10);
+
+    RemoveSalesOut(db(), other);
+    RemoveSalesOut(db(), sale);
+    RemoveReceipt(db(), receipt);
+
+    const auto rows = [&](const char* table, const char* party, const QString& name) {
+        return db().count(u"select count(*) from %1 where %2=?"_s.arg(QLatin1String(table), QLatin1String(party)),
+                          {name});
+    };
+    EXPECT_EQ(rows("ghsyfyt", "ghs", u"乙"_s), 0);
+    EXPECT_EQ(rows("khysyf", "khmc", u"赵六"_s), 0);
+    EXPECT_EQ(rows("ghsyfyt", "ghs", u"甲"_s), 1);
+    EXPECT_EQ(rows("khysyf", "khmc", Customer), 1);
+    EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+}
+
 // ---- The random year -----------------------------------------------------------
 
 struct Outcome {
     int allowed = 0, refused = 0;
 };
 
+// A handset goods item's holding counted at what it holds.
+void countHandsets(Db& db, ShopDriver& shop, std::mt19937& rng, const QDate& date) {
+    const QList<Row> holdings =
+        db.query(u"select spbh, ghs, ck, rksl from sprkinfo where spbh like 'P%' and rksl>0 order by id"_s).rows;
+    if (holdings.isEmpty())
+        return;
+    const Row& h = holdings[std::uniform_int_distribution<int>(0, int(holdings.size()) - 1)(rng)];
+    shop.stocktake(h.text(u"spbh"), h.text(u"ghs"), h.integer(u"rksl"), date, h.text(u"ck"));
+}
+
 // A stretch of the shop's business in which, at random moments, an earlier
-// bill of a random kind is removed. Allowed, the shop must be the one saved
+// bill of a random kind is removed; price protections and counts of
+// handsets come between. Allowed, the shop must be the one saved
 // again without that bill (and the settlements of it); refused, nothing may
 // change. The checker runs after every action.
 void removeAlongTheYear(unsigned seed, int actions, QMap<QString, Outcome>& outcomes) {
@@ -305,8 +426,16 @@ void removeAlongTheYear(unsigned seed, int actions, QMap<QString, Outcome>& outc
 
     for (int i = 0; i < actions; ++i) {
         const QDate date = QDate(2019, 1, 1).addDays(i / 3);
-        if (i < 12 || std::uniform_int_distribution<int>(0, 2)(rng) != 0) {
+        const int draw = std::uniform_int_distribution<int>(0, 11)(rng);
+        if (i < 12 || draw >= 6) {
             shop.randomStockAction(rng, date);
+        } else if (draw == 0) {
+            // A price protection or rebate moves the cost between receipts.
+            shop.randomActionOf(rng, date, u"supplier pp"_s);
+            ++outcomes[u"pp saved"_s].allowed;
+        } else if (draw == 1) {
+            countHandsets(db, shop, rng, date);
+            ++outcomes[u"handset count"_s].allowed;
         } else {
             const QString kind = Kinds[std::uniform_int_distribution<int>(0, 5)(rng)];
             QList<int> bills;
@@ -323,14 +452,24 @@ void removeAlongTheYear(unsigned seed, int actions, QMap<QString, Outcome>& outc
             SCOPED_TRACE(billNo.toStdString());
 
             const QStringList before = snapshot(db);
+            // A receipt whose goods had their price protected on its day or later.
+            const bool protectedSince =
+                kind == u"rk"_s &&
+                db.first(u"select 1 from ghsjbinfo p join rkinfo r on r.spbh=p.spbh where r.rkid=? "
+                         u"and p.djid is not null and p.kdrq>=r.rkrq limit 1"_s,
+                         {billNo});
             try {
                 removalOf(kind)(db, billNo);
             } catch (const SaveRefused&) {
                 ++outcomes[kind].refused;
+                if (protectedSince)
+                    ++outcomes[u"rk under pp"_s].refused;
                 EXPECT_EQ(snapshot(db), before);
                 continue;
             }
             ++outcomes[kind].allowed;
+            if (protectedSince)
+                ++outcomes[u"rk under pp"_s].allowed;
             journal.removeAt(index);
             journal.removeIf([&](const ShopDriver::Step& s) { return s.refersTo == billNo; });
 
@@ -366,7 +505,7 @@ void removeAlongTheYear(unsigned seed, int actions, QMap<QString, Outcome>& outc
 
 TEST(RemovalAlongTheYear, EveryKindIsRemovedBothWaysAndLeavesTheShopSavedWithoutIt) {
     QMap<QString, Outcome> outcomes;
-    for (unsigned seed : {1u, 2u})
+    for (unsigned seed : {1u, 2u, 3u})
         removeAlongTheYear(seed, 240, outcomes);
     QStringList counts;
     for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it)

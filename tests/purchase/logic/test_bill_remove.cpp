@@ -180,4 +180,31 @@ TEST_F(BillRemoveTest, TheRemovalsFindTheirRowsThroughIndexes) {
         EXPECT_EQ(SlowPlanLines(db(), sql), QStringList()) << sql.toStdString();
 }
 
+// A goods item can have years of ledger rows in a holding: the removal's
+// look for later movements reads the holding from the bill's day on, and
+// what was saved after it through the bills saved since, never the item's
+// whole history.
+TEST_F(BillRemoveTest, TheLaterMovementCheckReadsAHoldingFromTheBillOn) {
+    const QString rkid = receiveUsual();
+    const QStringList statements = TracedStatements(db(), [&] { RemoveReceipt(db(), rkid); });
+    int checked = 0;
+    for (const QString& sql : statements) {
+        if (!sql.contains(u"from spzhd z where z.spbh=? and z.ck=?"_s) && !sql.contains(u"cross join spzhd z"_s))
+            continue;
+        ++checked;
+        for (const Row& r : db().query(u"EXPLAIN QUERY PLAN "_s + sql, QVariantList(sql.count(u'?'))).rows) {
+            const QString detail = r.text(u"detail");
+            if (detail.contains(u"TABLE spzhd"_s)) {
+                EXPECT_TRUE(detail.contains(u"idx_spzhd_holding (spbh=? AND ck=? AND ghs=? AND kdrq>?)"_s) ||
+                            detail.contains(u"idx_spzhd_djh_lr (djh=?)"_s))
+                    << detail.toStdString() << "\n" << sql.toStdString();
+            }
+            if (detail.contains(u"TABLE djxh AS x"_s) && sql.contains(u"cross join"_s)) {
+                EXPECT_TRUE(detail.contains(u"rowid>?"_s)) << detail.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(checked, 2);
+}
+
 } // namespace

@@ -10,6 +10,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace shop {
 
 using namespace Qt::StringLiterals;
@@ -28,6 +30,7 @@ struct Goods {
     qint64 qty;
     QString serial = {};
     QString supplier = u"甲"_s;
+    std::optional<Currency> amount = {}; // the line amount, when not price × quantity
 };
 
 // How a bill is settled when saved.
@@ -49,7 +52,7 @@ inline QList<qint64> InsertDrafts(Db& db, const QString& computerName, QStringVi
     for (const Goods& g : goods) {
         const Currency p = g.price.value;
         QVariantList values{no,    DraftKey(no, computerName), g.code,  g.code, bindable(p),
-                            g.qty, bindable(p * g.qty),        g.serial};
+                            g.qty, bindable(g.amount.value_or(p * g.qty)), g.serial};
         values += extra;
         QString marks = u"?,?,?,?,'个',?,?,?,?"_s;
         for (int i = 0; i < extra.size(); ++i)

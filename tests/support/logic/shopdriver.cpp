@@ -632,17 +632,28 @@ bool ShopDriver::randomSupplierPp(std::mt19937& rng, const QDate& date) {
     const bool protection = pick(rng, 2) == 0;
     const Currency each = Currency::fromRaw(Currency::Scale + pick(rng, 5 * Currency::Scale));
     const Pay pay = randomPay(rng, each * qty);
+    supplierPp(protection, supplier, goods, r.money(u"jhj"), each, qty, pay, date);
+    return true;
+}
+
+QString ShopDriver::supplierPp(bool protection, const QString& supplier, const PpGoods& goods,
+                               Currency oldPrice, Currency each, qint64 qty, const Pay& pay,
+                               const QDate& date) {
     PpBillHeader h = ppHeader(protection ? SupplierPriceProtectionNo : SupplierRebateNo, SupplierRefundNo,
                               supplier, pay, date);
     if (protection) {
-        const Currency old = r.money(u"jhj");
-        AddPriceProtectionLine(db_, h.billNo, DraftKey(h.billNo, pc_), supplier, goods, old, old - each, qty);
-        saveSupplierPriceProtection(db_, h);
+        AddPriceProtectionLine(db_, h.billNo, DraftKey(h.billNo, pc_), supplier, goods, oldPrice,
+                               oldPrice - each, qty);
+        h.billNo = saveSupplierPriceProtection(db_, h).billNo;
     } else {
         AddRebateLine(db_, h.billNo, DraftKey(h.billNo, pc_), supplier, goods, qty, each);
-        saveSupplierRebate(db_, h);
+        h.billNo = saveSupplierRebate(db_, h).billNo;
     }
-    return true;
+    if (journal)
+        journal->append({u"pp"_s, h.billNo, {}, [=](ShopDriver& d, const QString&) {
+                             return d.supplierPp(protection, supplier, goods, oldPrice, each, qty, pay, date);
+                         }});
+    return h.billNo;
 }
 
 bool ShopDriver::randomCustomerPp(std::mt19937& rng, const QDate& date) {

@@ -63,6 +63,10 @@ public:
     QString stocktake(const QString& code, const QString& supplier, qint64 counted, const QDate& date,
                       const QString& warehouse = Store);
     Settled settle(SettleKind kind, const QString& billNo, Currency amount, const QDate& date);
+    // A supplier's price protection of `qty` units from `oldPrice` to
+    // `newPrice`, or (`protection` false) its rebate of `each` a unit.
+    QString supplierPp(bool protection, const QString& supplier, const PpGoods& goods, Currency oldPrice,
+                       Currency each, qint64 qty, const Pay& pay, const QDate& date);
     PpBillHeader ppHeader(const BillSeries& series, const BillSeries& records, const QString& party,
                           const Pay& pay, const QDate& date);
     // A repair order taken in, charged and picked up; returns its number.
@@ -94,7 +98,8 @@ public:
     // driver: `save` gets the number there of the bill it refers to (the sale
     // taken back, the bill settled) and returns the new bill's number.
     struct Step {
-        QString mark;     // the kind as the movement history names it, "settle" for a settlement
+        QString mark;     // the kind as the movement history names it, "settle" for a settlement,
+                          // "pp" for a supplier's price protection or rebate
         QString billNo;   // its number here
         QString refersTo; // the number here of the bill it refers to, empty when none
         std::function<QString(ShopDriver& other, const QString& refersTo)> save;
