@@ -89,15 +89,16 @@ const Copy Copies[] = {
     {"khyfk", "djid", "c.djlx<>'退货单'", "khjbfldtemp", "p.djid=c.djid", false,
      {{{"kdrq", "c.kdrq", "p.kdrq"}, {"khmc", "c.khmc", "p.khmc"}, {"fkfs", "c.fkfs", "p.fkfs"},
        {"djlx", "c.djlx", "p.djlx||'单'"}}}},
-    // The combined price-protection and rebate lists and their bills' headers.
+    // The combined price-protection and rebate lists and their bills' headers
+    // (a header keeps the mode the bill was saved with, the list its mode now).
     {"ghsjbfldtemp", "djid", "c.djlx='价保'", "ghsjbd", "p.jbid=c.djid", true,
-     {{{"kdrq", "c.kdrq", "p.jbrq"}, {"ghsmc", "c.ghsmc", "p.ghsmc"}, {"tkfs", "c.tkfs", "p.tkfs"}}}},
+     {{{"kdrq", "c.kdrq", "p.jbrq"}, {"ghsmc", "c.ghsmc", "p.ghsmc"}}}},
     {"ghsjbfldtemp", "djid", "c.djlx='返利'", "ghsfld", "p.flid=c.djid", true,
-     {{{"kdrq", "c.kdrq", "p.flrq"}, {"ghsmc", "c.ghsmc", "p.ghsmc"}, {"tkfs", "c.tkfs", "p.tkfs"}}}},
+     {{{"kdrq", "c.kdrq", "p.flrq"}, {"ghsmc", "c.ghsmc", "p.ghsmc"}}}},
     {"khjbfldtemp", "djid", "c.djlx='价保'", "khjbd", "p.jbid=c.djid", true,
-     {{{"kdrq", "c.kdrq", "p.jbrq"}, {"khmc", "c.khmc", "p.khmc"}, {"fkfs", "c.fkfs", "p.fkfs"}}}},
+     {{{"kdrq", "c.kdrq", "p.jbrq"}, {"khmc", "c.khmc", "p.khmc"}}}},
     {"khjbfldtemp", "djid", "c.djlx='返利'", "khfld", "p.flid=c.djid", true,
-     {{{"kdrq", "c.kdrq", "p.flrq"}, {"khmc", "c.khmc", "p.khmc"}, {"fkfs", "c.fkfs", "p.fkfs"}}}},
+     {{{"kdrq", "c.kdrq", "p.flrq"}, {"khmc", "c.khmc", "p.khmc"}}}},
     // Commission rows: the day, month, warehouse and customer of their bill.
     {"ygz_tc_info", "dh", "1", "xsd", "p.xsid=c.dh", false,
      {{{"rq", "c.rq", "p.xsrq"}, {"yf", "c.yf", "substr(p.xsrq,1,7)"}, {"chck", "c.chck", "p.chck"},

@@ -23,26 +23,28 @@ QString costText(const Cost& c) {
 }
 
 // One goods item's cost price and stock as its bills, in the order they
-// were saved, make them. Price protections have no place in that order:
-// one dated on or before a bill's day may have come before it, and the
-// first that fits is taken to have.
+// were saved, make them. Price protections have no place in that order
+// (nor does their date tell: another computer may save a bill dated earlier
+// after them): the fewest of those still waiting, in their order, that make
+// a bill's figures fit are taken to have come before it.
 class Replay {
 public:
     Replay(QString spbh, const QList<Protection>* protections, QStringList& out)
         : spbh_(std::move(spbh)), protections_(protections), out_(out) {}
 
-    // The cost a bill dated `date` may have found: the replayed one, less
-    // some of the protections waiting, in their order. Takes the first for
-    // which `fits` holds and consumes the protections it needs.
-    template <class Fits> std::optional<Currency> costFor(const QString& date, Fits fits) {
+    // The cost a bill may have found: the replayed one, less some of the
+    // protections waiting, in their order. Takes the first for which `fits`
+    // holds and consumes the protections it needs.
+    template <class Fits> std::optional<Currency> costFor(Fits fits) {
         Cost c = cost_;
         qsizetype j = next_;
         while (true) {
             if (fits(c)) {
                 next_ = j;
+                cost_ = c;
                 return c.value_or(Currency());
             }
-            if (!protections_ || j >= protections_->size() || (*protections_)[j].date > date)
+            if (!protections_ || j >= protections_->size())
                 return std::nullopt;
             if (c)
                 *c -= (*protections_)[j].difference;
@@ -61,7 +63,7 @@ public:
             known_ = true;
             cost_ = saved;
             skipBefore(r.text(u"kdrq"));
-        } else if (!costFor(r.text(u"kdrq"), [&](const Cost& c) { return c == saved; }))
+        } else if (!costFor([&](const Cost& c) { return c == saved; }))
             out_ << u"%1: qcbj %2, its goods' cost before it %3"_s.arg(where, costText(saved),
                                                                      costText(cost_));
         cost_ = saved;
@@ -72,10 +74,10 @@ public:
 
     // A sale's or a return's rows of the goods item: their profit is their
     // amount less the cost the bill found.
-    void profit(const QString& where, const QString& date, qint64 sl, Currency zje, Currency lr) {
+    void profit(const QString& where, qint64 sl, Currency zje, Currency lr) {
         if (!known_)
             return;
-        if (!costFor(date, [&](const Cost& c) { return zje - c.value_or(Currency()) * sl == lr; }))
+        if (!costFor([&](const Cost& c) { return zje - c.value_or(Currency()) * sl == lr; }))
             out_ << u"%1: lr %2, at its goods' cost %3 %4"_s.arg(where, lr.toString(), costText(cost_),
                                                                (zje - cost_.value_or(Currency()) * sl).toString());
     }
@@ -147,13 +149,13 @@ void costReplay(Db& db, QStringList& out) {
     std::optional<Replay> replay;
     QString goods;
     struct Group {
-        QString key, where, date;
+        QString key, where;
         qint64 sl = 0;
         Currency zje, lr;
     } group;
     const auto closeGroup = [&] {
         if (replay && !group.key.isEmpty())
-            replay->profit(group.where, group.date, group.sl, group.zje, group.lr);
+            replay->profit(group.where, group.sl, group.zje, group.lr);
         group = Group{};
     };
     for (const Row& r : moves.rows) {
@@ -175,7 +177,7 @@ void costReplay(Db& db, QStringList& out) {
             replay->receipt(r);
         else if (bj == u"xs"_s || bj == u"ts"_s) {
             if (group.key.isEmpty())
-                group = {key, u"spzhd %1/%2 (%3)"_s.arg(r.text(u"djh"), spbh, bj), r.text(u"kdrq"), 0, {}, {}};
+                group = {key, u"spzhd %1/%2 (%3)"_s.arg(r.text(u"djh"), spbh, bj), 0, {}, {}};
             group.sl += sl;
             group.zje += r.money(u"zje");
             group.lr += r.money(u"lr");
