@@ -867,7 +867,32 @@ void soldSerials(Db& db, QStringList& out) {
 
 } // namespace
 
+// Sets the connection's page cache for the checker's walks and puts the
+// caller's back however they end.
+class CheckerCache {
+public:
+    explicit CheckerCache(Db& db) : db_(db), before_(db.scalar(u"pragma cache_size"_s).toLongLong()) {
+        // The rules walk every table and index of the shop: a cache that holds
+        // what one walk reads keeps each page from being read and deciphered
+        // again for every row that looks it up.
+        db_.exec(u"pragma cache_size=-262144"_s);
+    }
+    ~CheckerCache() {
+        try {
+            db_.exec(u"pragma cache_size=%1"_s.arg(before_));
+        } catch (...) {
+        }
+    }
+    CheckerCache(const CheckerCache&) = delete;
+    CheckerCache& operator=(const CheckerCache&) = delete;
+
+private:
+    Db& db_;
+    qint64 before_;
+};
+
 QStringList CheckShopInvariants(Db& db) {
+    const CheckerCache cache(db);
     QStringList out;
     stock(db, out);
     serials(db, out);
