@@ -2,6 +2,8 @@
 
 #include "app/logic/createdb.h"
 #include "app/logic/dm.h"
+#include "purchase/logic/paymode.h"
+#include "sales/logic/commission.h"
 #include "support/logic/support.h"
 
 #include <QCoreApplication>
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <deque>
 #include <map>
+#include <optional>
 #include <random>
 #include <tuple>
 #include <variant>
@@ -28,7 +31,7 @@ namespace {
 
 constexpr int Goods = 20000, Handsets = 12000, Customers = 5000, Suppliers = 200, Employees = 100,
               Warehouses = 5;
-const QDate First(2019, 6, 1), Last(2024, 5, 31);
+const QDate First(2019, 6, 1);
 
 using Value = std::variant<std::monostate, qint64, double, QByteArray>;
 
@@ -108,20 +111,33 @@ int supplierOf(int g) {
 int homeOf(int g) {
     return g % Warehouses;
 }
-double cost(int g) {
+// A goods item's price on every receipt, and its price on every sale.
+Currency cost(int g) {
     return g < Handsets ? 800 + (g % 40) * 50 : 10 + g % 90;
 }
-double price(int g) {
-    return cost(g) * 1.2;
+Currency price(int g) {
+    return Currency::fromRaw(cost(g).raw() * 6 / 5);
+}
+Value money(Currency c) {
+    return c.toDouble();
 }
 
 struct Accounts {
-    double due = 0, done = 0;
+    Currency due, done;
+};
+
+// A sales line of an accessory that may come back the same day.
+struct Sold {
+    QByteArray bill, day;
+    int employee, customer, goods, warehouse;
+    Currency price;
+    bool back = false;
 };
 
 } // namespace
 
-BigShopCounts BuildBigShop(const QString& path) {
+BigShopCounts BuildBigShop(const QString& path, int years) {
+    const QDate last = First.addYears(years).addDays(-1);
     QFile::remove(path);
     CreateDatabase(path, DatabasePassword(), SqlDir());
     Db db(path, DatabasePassword());
@@ -129,7 +145,7 @@ BigShopCounts BuildBigShop(const QString& path) {
     sqlite3* h = db.handle();
     const QByteArray op = u8(u"系统管理员"_s), unit = u8(u"台"_s), black = u8(u"黑"_s),
                      origin = u8(u"深圳"_s);
-    const QByteArray cash = u8(u"现付"_s), onAccount = u8(u"挂账"_s), retail = u8(u"零售"_s);
+    const QByteArray cash = u8(PayCash.toString()), onAccount = u8(PayOnAccount.toString()), retail = u8(u"零售"_s);
     std::mt19937 rnd(28);
     auto pick = [&](int n) { return static_cast<int>(rnd() % static_cast<unsigned>(n)); };
 
@@ -161,7 +177,9 @@ BigShopCounts BuildBigShop(const QString& path) {
         rkinfo(h, "rkinfo",
                "rkid,rkid_bak,spbh,spmc,peijian,ys,dw,cd,jhj,sl,zje,ch_id,rkrq,rkjsr,czy,ck,ghs"),
         spzhd(h, "spzhd", "bj,djlx,djh,kdrq,spbh,spmc,peijian,ys,dw,cd,dj,sl,zje,lr,jsr,czy,ck,ghs,kh,ch_id"),
-        fk(h, "ghsyfkinfo", "fkid,fkrq,ghs,fkje,jsr,czy,rkid"),
+        spzhdIn(h, "spzhd",
+                "bj,djlx,djh,kdrq,spbh,spmc,peijian,ys,dw,cd,dj,sl,zje,lr,jsr,czy,ck,ghs,kh,ch_id,qcbj,qkcsl"),
+        djxh(h, "djxh", "bj,djh"), fk(h, "ghsyfkinfo", "fkid,fkrq,ghs,fkje,jsr,czy,rkid"),
         thd(h, "thd", "thid,thrq,ghs,thck,tkfs,ytje,yt,wtje,thjsr,czy"),
         thinfo(h, "thinfo", "thid,thid_bak,spbh,spmc,peijian,ys,dw,cd,dj,sl,zje,ch_id,thrq,thjsr,czy,ck,ghs"),
         tk(h, "ghsytkinfo", "tkid,tkrq,ghs,tkje,jsr,czy,djid"),
@@ -174,16 +192,17 @@ BigShopCounts BuildBigShop(const QString& path) {
         xsjl(h, "xsjl", "xsid,xsrq,xsjsr,khmc,chck,spbh,spmc,peijian,ys,dw,cd,ch_id,dj,sl,zje,czy,ghs"),
         xssp(h, "xsspinfo", "xsid,xsrq,xsjsr,khmc,chck,spbh,spmc,peijian,ys,dw,cd,ch_id,dj"),
         tc(h, "ygz_tc_info",
-           "yf,rq,chck,jsr,khmc,spbh,spmc,peijian,ys,sl,dj,zje,lr,gdtcje,sjtcje,lrtcje,ztcje,dh"),
+           "yf,rq,chck,jsr,khmc,spbh,spmc,peijian,ys,sl,dj,zje,lr,gdtcje,sjtcje,lrtcje,ztcje,dh,gdtc,sjtc,lrtc"),
         sk(h, "khyskinfo", "skid,skrq,khmc,skje,jsr,czy,xsid"),
         xsthd(h, "xsthd", "tsid,tsrq,tsjsr,khmc,shck,fkfs,yfje,yf,wfje,czy"),
         xsthinfo(h, "xsthinfo",
                  "tsid,tsid_bak,tsrq,thjsr,czy,shck,khmc,spbh,spmc,peijian,ys,dw,cd,dj,sl,zje,ch_id,gmjsr,"
                  "chck,xsid"),
+        xsthjl(h, "xsthjl", "tsid,thmxid,xsjlid,ghs,sl,zje"),
         khfk(h, "khyfkinfo", "fkid,fkrq,khmc,fkje,jsr,czy,djid"),
         khyfk(h, "khyfk", "djlx,djid,kdrq,khmc,fkfs,yfje,yf,wfje,jsr,czy"),
         dbd(h, "dbd", "dbid,dbrq,dcck,drck,jsr,czy"),
-        dbinfo(h, "dbinfo", "dbid,dbid_bak,spbh,spmc,peijian,ys,dw,cd,ch_id,sl,ghs,dbrq,jsr,czy"),
+        dbinfo(h, "dbinfo", "dbid,dbid_bak,spbh,spmc,peijian,ys,dw,cd,ch_id,sl,ghs,dbrq,jsr,czy,dcck"),
         pdd(h, "pdd", "pddh,pdrq,pdck,pdr,czy"),
         pddinfo(h, "pddinfo",
                 "pddh,pddh_bak,ck,spbh,spmc,peijian,ys,dw,cd,ghs,cbj,kcsl,pdsl,yksl,ykje,pdrq,pdr,czy"),
@@ -203,25 +222,40 @@ BigShopCounts BuildBigShop(const QString& path) {
         ygzInfo(h, "ygz_info", "yf,gh,xm,jbgz,btgz,jcje,tcje,hjje");
 
     // What is in stock as the days go by: quantities per goods item and
-    // warehouse (the supplier is the item's own), and the serials of each
-    // handset model at its home warehouse.
+    // warehouse (the supplier is the item's own), the serials of each
+    // handset model at its home warehouse, and each item's cost price as its
+    // receipts and price protections move it.
     std::vector<std::array<qint64, Warehouses>> held(Goods);
     std::vector<std::deque<qint64>> serials(Handsets);
+    std::vector<std::optional<Currency>> costNow(Goods);
     std::map<int, Accounts> supplierPay, supplierRefund, customerDue, customerRefund;
-    std::map<std::pair<QString, int>, double> commission; // (month, employee) -> total
+    std::map<std::pair<QString, int>, Currency> commission; // (month, employee) -> total
     qint64 nextSerial = 0;
     BigShopCounts made;
     const QByteArray rkType = u8(u"采购入库"_s), thType = u8(u"采购退货"_s), xsType = u8(u"销售出库"_s),
-                     tsType = u8(u"销售退货"_s);
+                     tsType = u8(u"销售退货"_s), returnBook = u8(u"退货单"_s);
+    // Every goods item earns 5 a line, 1% of the amount and 10% of the profit.
+    const Currency fixedRate = 5, salesRate = 1, profitRate = 10;
+    const auto commissionAt = [&](int g, Currency amount) {
+        return ComputeCommission({fixedRate, salesRate, profitRate, costNow[g].value_or(Currency())}, 1, amount);
+    };
+    const auto stockOf = [&](int g) {
+        qint64 total = 0;
+        for (qint64 q : held[g])
+            total += q;
+        return total;
+    };
+    // The order the bills that move stock were saved in.
+    const auto saved = [&](const char* bj, const QByteArray& no) { djxh.row({QByteArray(bj), no}); };
 
-    for (QDate d = First; d <= Last; d = d.addDays(1)) {
+    for (QDate d = First; d <= last; d = d.addDays(1)) {
         const QByteArray day = d.toString(u"yyyy-MM-dd"_s).toLatin1();
         const QString month = d.toString(u"yyyy-MM"_s);
         // Receipts: 12 a day of 20 lines, 6 of 7 lines a handset with its serial.
         for (int b = 0; b < 12; ++b) {
             const int s = pick(Suppliers);
             const QByteArray no = billNo("RK", d, b + 1), who = employee(pick(Employees));
-            double total = 0;
+            Currency total;
             for (int l = 0; l < 20; ++l) {
                 const bool handset = l % 7 != 0;
                 int g = (handset ? pick(Handsets / Suppliers) * Suppliers
@@ -232,29 +266,36 @@ BigShopCounts BuildBigShop(const QString& path) {
                 const Value ch = handset ? Value(serial(nextSerial)) : Value();
                 if (handset)
                     serials[g].push_back(nextSerial++);
+                const Currency amount = cost(g) * qty;
+                // Moving average over the stock before the line.
+                const qint64 before = stockOf(g);
+                const std::optional<Currency> was = costNow[g];
+                costNow[g] = before == 0 ? cost(g) : (amount + was.value_or(Currency()) * before) / (qty + before);
                 held[g][w] += qty;
-                total += cost(g) * qty;
+                total += amount;
                 rkinfo.row({no, no + "PC", goodsCode(g), goodsName(g), QByteArray(), black, unit, origin,
-                            cost(g), qty, cost(g) * qty, ch, day, who, op, warehouse(w), supplier(s)});
-                spzhd.row({QByteArray("rk"), rkType, no,   day,    goodsCode(g), goodsName(g),
-                           QByteArray(),     black,  unit, origin, cost(g),      qty,
-                           cost(g) * qty,    0.0,    who,  op,     warehouse(w), supplier(s),
-                           Value(),          ch});
+                            money(cost(g)), qty, money(amount), ch, day, who, op, warehouse(w), supplier(s)});
+                spzhdIn.row({QByteArray("rk"), rkType, no, day, goodsCode(g), goodsName(g), QByteArray(), black,
+                             unit, origin, money(cost(g)), qty, money(amount), 0.0, who, op, warehouse(w),
+                             supplier(s), Value(), ch, was ? money(*was) : Value(), before});
             }
             const bool paid = b % 3 != 0;
-            rkd.row({no, day, supplier(s), warehouse(s % Warehouses), paid ? cash : onAccount, total,
-                     paid ? total : 0.0, paid ? 0.0 : total, who, op});
+            rkd.row({no, day, supplier(s), warehouse(s % Warehouses), paid ? cash : onAccount, money(total),
+                     money(paid ? total : Currency()), money(paid ? Currency() : total), who, op});
             if (paid)
-                fk.row({billNo("FK", d, b + 1), day, supplier(s), total, who, op, no});
+                fk.row({billNo("FK", d, b + 1), day, supplier(s), money(total), who, op, no});
+            saved("rk", no);
             supplierPay[s].due += total;
-            supplierPay[s].done += paid ? total : 0.0;
+            supplierPay[s].done += paid ? total : Currency();
         }
-        // Sales: 62 a day of 5 lines, 1 in 10 a handset.
+        // Sales: 62 a day of 5 lines, 1 in 10 a handset. What an accessory
+        // line leaves to return is written once the day's returns are known.
+        std::vector<Sold> sold;
         for (int b = 0; b < 62; ++b) {
             const int c = pick(Customers), e = pick(Employees);
             const QByteArray no = billNo("XS", d, b + 1), who = employee(e), cu = customer(c);
             const int w = pick(Warehouses);
-            double total = 0;
+            Currency total;
             int lines = 0;
             for (int l = 0; l < 5; ++l) {
                 const bool handset = (b * 5 + l) % 10 == 0;
@@ -274,105 +315,103 @@ BigShopCounts BuildBigShop(const QString& path) {
                 }
                 --held[g][w];
                 ++lines;
-                const double p = price(g), profit = p - cost(g);
+                const Currency p = price(g);
+                const CommissionAmounts cm = commissionAt(g, p);
                 total += p;
                 xsinfo.row({no, no + "PC", day, who, cu, warehouse(w), goodsCode(g), goodsName(g),
-                            QByteArray(), black, unit, origin, p, qint64(1), p, ch, supplier(supplierOf(g)),
-                            op});
-                xsjl.row({no, day, who, cu, warehouse(w), goodsCode(g), goodsName(g), QByteArray(), black,
-                          unit, origin, ch, p, qint64(1), p, op, supplier(supplierOf(g))});
-                if (handset)
+                            QByteArray(), black, unit, origin, money(p), qint64(1), money(p), ch,
+                            supplier(supplierOf(g)), op});
+                if (handset) {
+                    xsjl.row({no, day, who, cu, warehouse(w), goodsCode(g), goodsName(g), QByteArray(), black,
+                              unit, origin, ch, money(p), qint64(1), money(p), op, supplier(supplierOf(g))});
                     xssp.row({no, day, who, cu, warehouse(w), goodsCode(g), goodsName(g), QByteArray(), black,
-                              unit, origin, ch, p});
-                const double fixed = handset ? 5 : 0, onSales = p * 0.01, onProfit = profit * 0.1;
-                tc.row({u8(month), day, warehouse(w), who, cu, goodsCode(g), goodsName(g), QByteArray(),
-                        black, qint64(1), p, p, profit, fixed, onSales, onProfit, fixed + onSales + onProfit,
-                        no});
-                commission[{month, e}] += fixed + onSales + onProfit;
-                spzhd.row({QByteArray("xs"),
-                           xsType,
-                           no,
-                           day,
-                           goodsCode(g),
-                           goodsName(g),
-                           QByteArray(),
-                           black,
-                           unit,
-                           origin,
-                           p,
-                           qint64(1),
-                           p,
-                           profit,
-                           who,
-                           op,
-                           warehouse(w),
-                           supplier(supplierOf(g)),
-                           cu,
-                           ch});
+                              unit, origin, ch, money(p)});
+                } else
+                    sold.push_back({no, day, e, c, g, w, p});
+                tc.row({u8(month), day, warehouse(w), who, cu, goodsCode(g), goodsName(g), QByteArray(), black,
+                        qint64(1), money(p), money(p), money(cm.profit), money(cm.fixed), money(cm.onSales),
+                        money(cm.onProfit), money(cm.total), no, money(fixedRate), money(salesRate),
+                        money(profitRate)});
+                commission[{month, e}] += cm.total;
+                spzhd.row({QByteArray("xs"), xsType, no, day, goodsCode(g), goodsName(g), QByteArray(), black,
+                           unit, origin, money(p), qint64(1), money(p), money(cm.profit), who, op, warehouse(w),
+                           supplier(supplierOf(g)), cu, ch});
             }
             if (lines == 0)
                 continue;
             const bool paid = b % 4 != 0;
-            xsd.row({no, day, who, cu, warehouse(w), paid ? cash : onAccount, retail, total,
-                     paid ? total : 0.0, paid ? 0.0 : total, op});
+            xsd.row({no, day, who, cu, warehouse(w), paid ? cash : onAccount, retail, money(total),
+                     money(paid ? total : Currency()), money(paid ? Currency() : total), op});
             if (paid)
-                sk.row({billNo("SK", d, b + 1), day, cu, total, who, op, no});
+                sk.row({billNo("SK", d, b + 1), day, cu, money(total), who, op, no});
+            saved("xs", no);
             customerDue[c].due += total;
-            customerDue[c].done += paid ? total : 0.0;
+            customerDue[c].done += paid ? total : Currency();
         }
-        // Every other day a purchase return of accessories, and 3 sales returns.
+        // Every other day a purchase return of accessories.
         if (d.day() % 2 == 0) {
             const int g = Handsets + pick(Goods - Handsets), w = homeOf(g), s = supplierOf(g);
             if (held[g][w] >= 2) {
                 const QByteArray no = billNo("TH", d, 1), who = employee(pick(Employees));
                 held[g][w] -= 2;
-                const double amount = cost(g) * 2;
+                const Currency amount = cost(g) * 2;
                 thinfo.row({no, no + "PC", goodsCode(g), goodsName(g), QByteArray(), black, unit, origin,
-                            cost(g), qint64(2), amount, Value(), day, who, op, warehouse(w), supplier(s)});
-                spzhd.row({QByteArray("tk"), thType, no,   day,    goodsCode(g), goodsName(g),
-                           QByteArray(),     black,  unit, origin, cost(g),      qint64(-2),
-                           -amount,          0.0,    who,  op,     warehouse(w), supplier(s),
-                           Value(),          Value()});
-                thd.row({no, day, supplier(s), warehouse(w), cash, amount, amount, 0.0, who, op});
-                tk.row({billNo("TK", d, 1), day, supplier(s), amount, who, op, no});
-                ghsytk.row({thType, no, day, supplier(s), cash, amount, amount, 0.0, who, op});
+                            money(cost(g)), qint64(2), money(amount), Value(), day, who, op, warehouse(w),
+                            supplier(s)});
+                spzhd.row({QByteArray("tk"), thType, no, day, goodsCode(g), goodsName(g), QByteArray(), black,
+                           unit, origin, money(cost(g)), qint64(-2), money(-amount), 0.0, who, op, warehouse(w),
+                           supplier(s), Value(), Value()});
+                thd.row({no, day, supplier(s), warehouse(w), cash, money(amount), money(amount), 0.0, who, op});
+                tk.row({billNo("TK", d, 1), day, supplier(s), money(amount), who, op, no});
+                ghsytk.row({returnBook, no, day, supplier(s), cash, money(amount), money(amount), 0.0, who, op});
+                saved("tk", no);
                 supplierRefund[s].due += amount;
                 supplierRefund[s].done += amount;
             }
         }
-        for (int b = 0; b < 3; ++b) {
-            const int g = Handsets + pick(Goods - Handsets), w = homeOf(g), c = pick(Customers);
-            const QByteArray no = billNo("TS", d, b + 1), who = employee(pick(Employees)), cu = customer(c);
-            const double p = price(g), amount = p;
+        // Three accessories sold today come back, each into the warehouse it left.
+        for (int b = 0; b < 3 && !sold.empty(); ++b) {
+            Sold& line = sold[pick(int(sold.size()))];
+            if (line.back)
+                continue;
+            line.back = true;
+        }
+        std::map<const Sold*, qint64> returnable; // the line's xsjl row
+        for (const Sold& l : sold) {
+            const int g = l.goods;
+            xsjl.row({l.bill, l.day, employee(l.employee), customer(l.customer), warehouse(l.warehouse),
+                      goodsCode(g), goodsName(g), QByteArray(), black, unit, origin, Value(), money(l.price),
+                      qint64(l.back ? 0 : 1), money(l.back ? Currency() : l.price), op, supplier(supplierOf(g))});
+            returnable[&l] = sqlite3_last_insert_rowid(h);
+        }
+        int returns = 0;
+        for (const Sold& l : sold) {
+            if (!l.back)
+                continue;
+            const int g = l.goods, w = l.warehouse, c = l.customer;
+            const QByteArray no = billNo("TS", d, ++returns), who = employee(pick(Employees)), cu = customer(c);
+            const Currency p = l.price;
+            const CommissionAmounts cm = commissionAt(g, p);
             ++held[g][w];
-            xsthinfo.row({no,           no + "PC",    day,          who,   op,           warehouse(w), cu,
-                          goodsCode(g), goodsName(g), QByteArray(), black, unit,         origin,       p,
-                          qint64(1),    amount,       Value(),      who,   warehouse(w), QByteArray()});
-            spzhd.row({QByteArray("ts"),
-                       tsType,
-                       no,
-                       day,
-                       goodsCode(g),
-                       goodsName(g),
-                       QByteArray(),
-                       black,
-                       unit,
-                       origin,
-                       p,
-                       qint64(-1),
-                       -amount,
-                       cost(g) - p,
-                       who,
-                       op,
-                       warehouse(w),
-                       supplier(supplierOf(g)),
-                       cu,
-                       Value()});
-            xsthd.row({no, day, who, cu, warehouse(w), cash, amount, amount, 0.0, op});
-            khfk.row({billNo("FK", d, 100 + b), day, cu, amount, who, op, no});
-            khyfk.row({tsType, no, day, cu, cash, amount, amount, 0.0, who, op});
-            customerRefund[c].due += amount;
-            customerRefund[c].done += amount;
+            xsthinfo.row({no, no + "PC", day, who, op, warehouse(w), cu, goodsCode(g), goodsName(g), QByteArray(),
+                          black, unit, origin, money(p), qint64(1), money(p), Value(), employee(l.employee),
+                          warehouse(w), l.bill});
+            const qint64 lineId = sqlite3_last_insert_rowid(h);
+            tc.row({u8(month), day, warehouse(w), employee(l.employee), cu, goodsCode(g), goodsName(g),
+                    QByteArray(), black, qint64(-1), money(p), money(-p), money(-cm.profit), money(-cm.fixed),
+                    money(-cm.onSales), money(-cm.onProfit), money(-cm.total), no, money(fixedRate),
+                    money(salesRate), money(profitRate)});
+            commission[{month, l.employee}] -= cm.total;
+            spzhd.row({QByteArray("ts"), tsType, no, day, goodsCode(g), goodsName(g), QByteArray(), black, unit,
+                       origin, money(p), qint64(-1), money(-p), money(-cm.profit), who, op, warehouse(w),
+                       supplier(supplierOf(g)), cu, Value()});
+            xsthjl.row({no, lineId, returnable[&l], supplier(supplierOf(g)), qint64(1), money(p)});
+            saved("ts", no);
+            xsthd.row({no, day, who, cu, warehouse(w), cash, money(p), money(p), 0.0, op});
+            khfk.row({billNo("FK", d, 100 + returns), day, cu, money(p), who, op, no});
+            khyfk.row({returnBook, no, day, cu, cash, money(p), money(p), 0.0, who, op});
+            customerRefund[c].due += p;
+            customerRefund[c].done += p;
         }
         // A transfer of accessories and a repair every day; each week a
         // stocktaking that found the count right, a price protection and a
@@ -384,12 +423,13 @@ BigShopCounts BuildBigShop(const QString& path) {
                 held[g][from] -= 3;
                 held[g][to] += 3;
                 dbinfo.row({no, no + "PC", goodsCode(g), goodsName(g), QByteArray(), black, unit, origin,
-                            Value(), qint64(3), supplier(supplierOf(g)), day, who, op});
+                            Value(), qint64(3), supplier(supplierOf(g)), day, who, op, warehouse(from)});
                 dbd.row({no, day, warehouse(from), warehouse(to), who, op});
+                saved("db", no);
             }
             const QByteArray wx = billNo("WX", d, 1);
             const int c = pick(Customers);
-            const bool done = d.daysTo(Last) > 30;
+            const bool done = d.daysTo(last) > 30;
             wxd.row({wx, day, employee(pick(Employees)), customer(c), QByteArray("13800000000"),
                      goodsCode(c % Handsets), goodsName(c % Handsets), black,
                      serial(1000000000LL + d.toJulianDay()), day, warehouse(0), employee(0), u8(u"否"_s),
@@ -403,40 +443,55 @@ BigShopCounts BuildBigShop(const QString& path) {
             const int w = pick(Warehouses);
             const QByteArray no = billNo("PD", d, 1), who = employee(pick(Employees));
             pdd.row({no, day, warehouse(w), who, op});
+            QSet<int> counted;
             for (int l = 0; l < 20; ++l) {
                 const int g = pick(Goods);
+                if (counted.contains(g))
+                    continue;
+                counted.insert(g);
                 pddinfo.row({no, no + "PC", warehouse(w), goodsCode(g), goodsName(g), QByteArray(), black,
-                             unit, origin, supplier(supplierOf(g)), cost(g), held[g][w], held[g][w],
-                             qint64(0), 0.0, day, who, op});
+                             unit, origin, supplier(supplierOf(g)), money(costNow[g].value_or(Currency()).rounded(2)),
+                             held[g][w], held[g][w], qint64(0), 0.0, day, who, op});
             }
+            saved("pd", no);
             const int s = pick(Suppliers), c = pick(Customers);
             const QByteArray jb = billNo("JB", d, 1), kj = billNo("KJ", d, 1), fl = billNo("FL", d, 1),
                              kf = billNo("KF", d, 1);
             const int g = pick(Handsets / Suppliers) * Suppliers + s;
+            const Currency protection = 50;
             jbd.row({jb, day, supplier(s), cash, who, op});
-            jbinfo.row({jb, jb + "PC", day, supplier(s), goodsCode(g), goodsName(g), QByteArray(), black,
-                        unit, origin, cost(g), cost(g) - 50, 50.0, qint64(4), 200.0, who, op});
+            jbinfo.row({jb, jb + "PC", day, supplier(s), goodsCode(g), goodsName(g), QByteArray(), black, unit,
+                        origin, money(cost(g)), money(cost(g) - protection), money(protection), qint64(4), 200.0,
+                        who, op});
+            // The supplier's price protection lowers the cost price once per line.
+            if (costNow[g])
+                *costNow[g] -= protection;
             fld.row({fl, day, supplier(s), cash, who, op});
             flinfo.row({fl, fl + "PC", day, supplier(s), goodsCode(g), goodsName(g), QByteArray(), black,
                         unit, origin, 20.0, qint64(10), 200.0, who, op});
+            int refund = 1;
             for (const QByteArray& no2 : {jb, fl}) {
-                const QByteArray kind = u8(no2 == jb ? u"价格保护"_s : u"返利"_s);
-                ghsytk.row({kind, no2, day, supplier(s), cash, 200.0, 200.0, 0.0, who, op});
-                ghsCombined.row({kind, no2, day, supplier(s), cash, 200.0, 200.0, 0.0, who, op});
-                tk.row({"TK" + no2.mid(2), day, supplier(s), 200.0, who, op, no2});
+                const bool pp = no2 == jb;
+                ghsytk.row({u8(pp ? u"价保单"_s : u"返利单"_s), no2, day, supplier(s), cash, 200.0, 200.0, 0.0, who,
+                            op});
+                ghsCombined.row({u8(pp ? u"价保"_s : u"返利"_s), no2, day, supplier(s), cash, 200.0, 200.0, 0.0,
+                                 who, op});
+                tk.row({billNo("TK", d, 1 + ++refund), day, supplier(s), 200.0, who, op, no2});
                 supplierRefund[s].due += 200;
                 supplierRefund[s].done += 200;
             }
             kjbd.row({kj, day, customer(c), cash, who, op});
             kjbinfo.row({kj, kj + "PC", day, customer(c), goodsCode(g), goodsName(g), QByteArray(), black,
-                         unit, origin, price(g), price(g) - 30, 30.0, qint64(2), 60.0, who, op});
+                         unit, origin, money(price(g)), money(price(g) - 30), 30.0, qint64(2), 60.0, who, op});
             kfld.row({kf, day, customer(c), cash, who, op});
             kflinfo.row({kf, kf + "PC", day, customer(c), goodsCode(g), goodsName(g), QByteArray(), black,
                          unit, origin, 10.0, qint64(6), 60.0, who, op});
             for (const QByteArray& no2 : {kj, kf}) {
-                const QByteArray kind = u8(no2 == kj ? u"价格保护"_s : u"返利"_s);
-                khyfk.row({kind, no2, day, customer(c), cash, 60.0, 60.0, 0.0, who, op});
-                khCombined.row({kind, no2, day, customer(c), cash, 60.0, 60.0, 0.0, who, op});
+                const bool pp = no2 == kj;
+                khyfk.row({u8(pp ? u"价保单"_s : u"返利单"_s), no2, day, customer(c), cash, 60.0, 60.0, 0.0, who,
+                           op});
+                khCombined.row({u8(pp ? u"价保"_s : u"返利"_s), no2, day, customer(c), cash, 60.0, 60.0, 0.0, who,
+                                op});
                 khfk.row({"FK" + no2.mid(2), day, customer(c), 60.0, who, op, no2});
                 customerRefund[c].due += 60;
                 customerRefund[c].done += 60;
@@ -444,16 +499,16 @@ BigShopCounts BuildBigShop(const QString& path) {
         }
         // Pay at the end of each month, with the month's commission.
         if (d.day() == d.daysInMonth()) {
-            double jb = 0, bt = 0, tcSum = 0;
+            Currency jb, bt, tcSum;
             for (int e = 0; e < Employees; ++e) {
-                const double t = commission[{month, e}];
+                const Currency t = commission[{month, e}];
                 ygzInfo.row({u8(month), QByteArray::number(e + 1).rightJustified(4, '0'), employee(e), 2000.0,
-                             300.0, 0.0, t, 2300.0 + t});
+                             300.0, 0.0, money(t), money(Currency(2300) + t)});
                 jb += 2000;
                 bt += 300;
                 tcSum += t;
             }
-            ygz.row({u8(month), jb, bt, 0.0, tcSum, jb + bt + tcSum});
+            ygz.row({u8(month), money(jb), money(bt), 0.0, money(tcSum), money(jb + bt + tcSum)});
         }
     }
 
@@ -463,7 +518,8 @@ BigShopCounts BuildBigShop(const QString& path) {
             sprk(h, "sprkinfo", "spbh,spmc,peijian,ys,rksl,ck,ghs"),
             spch(h, "spch", "spbh,spmc,ch_id,rq,ck,ghs"), yfyt(h, "ghsyfyt", "ghs,yfje,yf,wfje,ytje,yt,wtje"),
             ysyf(h, "khysyf", "khmc,ysje,ys,wsje,yfje,yf,wfje");
-        const QByteArray handsetKind = u8(u"手机"_s), partKind = u8(u"配件"_s), lastDay = "2024-05-31";
+        const QByteArray handsetKind = u8(u"手机"_s), partKind = u8(u"配件"_s),
+                         lastDay = last.toString(u"yyyy-MM-dd"_s).toLatin1();
         for (int g = 0; g < Goods; ++g) {
             qint64 total = 0;
             for (int w = 0; w < Warehouses; ++w)
@@ -473,8 +529,9 @@ BigShopCounts BuildBigShop(const QString& path) {
                     total += held[g][w];
                 }
             kcxx.row({goodsCode(g), goodsName(g), QByteArray("SP") + QByteArray::number(g + 1), QByteArray(),
-                      unit, origin, g < Handsets ? handsetKind : partKind, total, cost(g), price(g), price(g),
-                      cost(g), cost(g), 5.0, 1.0, 10.0});
+                      unit, origin, g < Handsets ? handsetKind : partKind, total, money(cost(g)), money(price(g)),
+                      money(price(g)), money(cost(g)), costNow[g] ? money(*costNow[g]) : Value(),
+                      money(fixedRate), money(salesRate), money(profitRate)});
             if (g < Handsets)
                 for (qint64 n : serials[g]) {
                     spch.row({goodsCode(g), goodsName(g), serial(n), lastDay, warehouse(homeOf(g)),
@@ -482,18 +539,27 @@ BigShopCounts BuildBigShop(const QString& path) {
                     ++made.serials;
                 }
         }
-        for (int s = 0; s < Suppliers; ++s) {
-            const Accounts p = supplierPay[s], r = supplierRefund[s];
-            yfyt.row({supplier(s), p.due, p.done, p.due - p.done, r.due, r.done, r.due - r.done});
+        // A party without a bill has no running account.
+        for (const auto& [s, p] : supplierPay) {
+            const Accounts r = supplierRefund[s];
+            yfyt.row({supplier(s), money(p.due), money(p.done), money(p.due - p.done), money(r.due),
+                      money(r.done), money(r.due - r.done)});
         }
-        for (int c = 0; c < Customers; ++c) {
-            const Accounts due = customerDue[c], r = customerRefund[c];
-            ysyf.row({customer(c), due.due, due.done, due.due - due.done, r.due, r.done, r.due - r.done});
+        for (const auto& [s, r] : supplierRefund)
+            if (!supplierPay.count(s))
+                yfyt.row({supplier(s), 0.0, 0.0, 0.0, money(r.due), money(r.done), money(r.due - r.done)});
+        for (const auto& [c, due] : customerDue) {
+            const Accounts r = customerRefund[c];
+            ysyf.row({customer(c), money(due.due), money(due.done), money(due.due - due.done), money(r.due),
+                      money(r.done), money(r.due - r.done)});
         }
+        for (const auto& [c, r] : customerRefund)
+            if (!customerDue.count(c))
+                ysyf.row({customer(c), 0.0, 0.0, 0.0, money(r.due), money(r.done), money(r.due - r.done)});
     }
     tx.commit();
     db.exec(u"analyze"_s);
-    made.ledger = spzhd.rows;
+    made.ledger = spzhd.rows + spzhdIn.rows;
     made.bills = rkd.rows + thd.rows + xsd.rows + xsthd.rows + dbd.rows + pdd.rows + jbd.rows + kjbd.rows +
                  fld.rows + kfld.rows + wxd.rows;
     made.lines = rkinfo.rows + thinfo.rows + xsinfo.rows + xsthinfo.rows + dbinfo.rows + pddinfo.rows;
@@ -543,16 +609,19 @@ void MatchSchemaIndexes(const QString& path) {
 
 } // namespace
 
-QString BigShopPath() {
-    // QY_BIGSHOP keeps the shop elsewhere, e.g. one file for several build folders.
+QString BigShopPath(int years) {
+    // QY_BIGSHOP keeps the five-year shop elsewhere, e.g. one file for several build folders.
     const QString given = qEnvironmentVariable("QY_BIGSHOP");
-    const QString path = given.isEmpty() ? QCoreApplication::applicationDirPath() + u"/bigshop.db"_s : given;
+    const QString name = u"/bigshop-%1y.db"_s.arg(years);
+    const QString path = given.isEmpty() ? QCoreApplication::applicationDirPath() + name
+                         : years == 5   ? given
+                                        : given + name.mid(1);
     if (!QFile::exists(path)) {
         // Built under another name and renamed, so that a run stopped half way leaves no shop behind.
         const QString building = path + u".building"_s;
         QElapsedTimer t;
         t.start();
-        const BigShopCounts c = BuildBigShop(building);
+        const BigShopCounts c = BuildBigShop(building, years);
         QFile::rename(building, path);
         std::fprintf(stderr,
                      "big shop: %lld ledger rows, %lld serials in stock, %lld bills, %lld lines in %.1f s\n",

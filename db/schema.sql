@@ -1355,3 +1355,9 @@ CREATE INDEX idx_spzhd_holding ON spzhd (spbh, ck, ghs, kdrq);
 -- A transfer's draft line keeps the source warehouse it was picked from, so
 -- that drafts left from an earlier opening bring their source back with them.
 ALTER TABLE dbinfo ADD COLUMN dcck TEXT;
+
+-- A commission row keeps the goods item's rates its amounts were worked out
+-- with, so that they can be judged after the rates change.
+ALTER TABLE ygz_tc_info ADD COLUMN gdtc REAL;
+ALTER TABLE ygz_tc_info ADD COLUMN sjtc REAL;
+ALTER TABLE ygz_tc_info ADD COLUMN lrtc REAL;

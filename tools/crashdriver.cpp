@@ -20,7 +20,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -52,6 +51,18 @@ int kindOf(const char* name) {
         if (std::strcmp(Kinds[i], name) == 0)
             return i;
     return -1;
+}
+
+// A journal left behind is a write transaction the kill cut short, which the
+// next open rolls back, only when its header has been written: a journal the
+// kill caught while it was being created or truncated rolls back nothing.
+bool isHotJournal(const QString& path) {
+    static constexpr unsigned char Magic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(sizeof Magic);
+    return head.size() == int(sizeof Magic) && std::memcmp(head.constData(), Magic, sizeof Magic) == 0;
 }
 
 // The page the child and the parent share: what the child is doing when it
@@ -187,10 +198,7 @@ int main(int argc, char** argv) {
             if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
                 ++kills;
                 ++inFlight[action];
-                // A journal left behind is a write transaction the kill cut
-                // short; the next open rolls it back.
-                const QFileInfo hot(journal);
-                if (hot.exists() && hot.size() > 0)
+                if (isHotJournal(journal))
                     ++hotJournals;
             } else
                 gone = true;

@@ -1,8 +1,7 @@
 #include "analysis/logic/invariants.h"
 
-#include "analysis/logic/enquiries.h"
+#include "analysis/logic/invariants_rules.h"
 #include "kit/db/db.h"
-#include "payroll/logic/payroll.h"
 #include "purchase/logic/paymode.h"
 
 #include <QDate>
@@ -12,9 +11,9 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 
 using namespace Qt::StringLiterals;
+using namespace invariants;
 
 namespace {
 
@@ -72,10 +71,6 @@ const Lines Bills[] = {
     {"ghsjbd", "jbid", "ghsjbinfo", "djid", nullptr}, {"ghsfld", "flid", "ghsflinfo", "djid", nullptr},
     {"khjbd", "jbid", "khjbinfo", "djid", nullptr},   {"khfld", "flid", "khflinfo", "djid", nullptr},
 };
-
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 void stock(Db& db, QStringList& out) {
     for (const Row& r :
@@ -153,12 +148,13 @@ QSet<QString> placesAfter(const QString& in, const QString& day, const QList<Mov
 // stocktaking leaves serials alone. Transfer lines without a date are drafts
 // (another computer's, or a save that never finished) and moved nothing.
 void serialMoves(Db& db, QStringList& out) {
+    // Only a serial whose last movement left it elsewhere, or that has been
+    // transferred at all, is looked at closer; each lookup goes by its serial.
     const Result inStock = db.query(
         u"select * from (select s.ch_id, s.spbh, s.ck, s.ghs, z.bj, z.djh, z.spbh as zspbh, z.ck as zck, "
-        u"z.ghs as zghs, z.kdrq, (select count(*) from dbinfo i join dbd d on d.dbid=i.dbid "
-        u"where i.ch_id=s.ch_id and i.dbrq is not null and d.dbrq>=z.kdrq) as moves from spch s "
-        u"left join spzhd z on z.id=(select max(y.id) from spzhd y where y.ch_id=s.ch_id)) "
-        u"where bj is null or bj not in ('rk','ts') or spbh is not zspbh or ghs is not zghs or moves>0 "
+        u"z.ghs as zghs, z.kdrq, exists (select 1 from dbinfo i where i.ch_id=s.ch_id and i.dbrq is not null) "
+        u"as moved from spch s left join spzhd z on z.id=(select max(y.id) from spzhd y where y.ch_id=s.ch_id)) "
+        u"where bj is null or bj not in ('rk','ts') or spbh is not zspbh or ghs is not zghs or moved "
         u"or ck is not zck"_s);
     for (const Row& r : inStock.rows) {
         const QString serial = r.text(u"ch_id");
@@ -176,15 +172,17 @@ void serialMoves(Db& db, QStringList& out) {
             out << u"spch %1: goods %2 from %3, %4 put in goods %5 from %6"_s.arg(
                 serial, r.text(u"spbh"), r.text(u"ghs"), last, r.text(u"zspbh"), r.text(u"zghs"));
         QSet<QString> places{r.text(u"zck")};
-        if (r.integer(u"moves") > 0) {
+        if (r.boolean(u"moved")) {
             QList<Move> moves;
-            for (const Row& m :
-                 db.query(u"select d.dbrq, d.dcck, d.drck from dbinfo i join dbd d on "
-                          u"d.dbid=i.dbid where i.ch_id=? and i.dbrq is not null and d.dbrq>=? order by d.dbrq, d.id"_s,
-                          {serial, r.text(u"kdrq")})
-                     .rows)
-                moves << Move{m.text(u"dbrq"), m.text(u"dcck"), m.text(u"drck")};
-            places = placesAfter(r.text(u"zck"), r.text(u"kdrq"), moves);
+            const QString since = r.text(u"kdrq");
+            for (const Row& m : db.query(u"select d.dbrq, d.dcck, d.drck from dbinfo i join dbd d on "
+                                         u"d.dbid=i.dbid where i.ch_id=? and i.dbrq is not null order by d.dbrq, d.id"_s,
+                                         {serial})
+                                    .rows)
+                if (m.text(u"dbrq") >= since)
+                    moves << Move{m.text(u"dbrq"), m.text(u"dcck"), m.text(u"drck")};
+            if (!moves.isEmpty())
+                places = placesAfter(r.text(u"zck"), since, moves);
         }
         if (places.isEmpty())
             out << u"spch %1: transfers after %2 do not start where it was"_s.arg(serial, last);
@@ -307,28 +305,55 @@ QHash<QString, Figures> rowsOfMonth(Db& db, const QString& month) {
     return rows;
 }
 
-// The full salesmen ranking over the days of the month (the rows are dated
-// by day, the pay reads them by month) against the rows of the month.
-// False (and reported) when the month is no month.
+// Each salesman's month as the bills of its days make it: quantity and
+// amount from the saved sales lines (less the returned lines, which name the
+// salesman of the sale), profit from their ledger rows. Against the
+// commission rows filed under the month. False (and reported) when the
+// month is no month.
 bool rankingAgrees(Db& db, const QString& month, const QHash<QString, Figures>& rows, QStringList& out) {
     const QDate first = QDate::fromString(month + u"-01"_s, u"yyyy-MM-dd"_s);
     if (!first.isValid()) {
         out << u"ygz_tc_info: month \u201c%1\u201d is no month"_s.arg(month);
         return false;
     }
-    RankingCriteria c;
-    c.dated = true;
-    c.from = first;
-    c.to = first.addMonths(1).addDays(-1);
-    const Statement s = Ranking(RankingKind::Salesmen, c, std::numeric_limits<int>::max());
-    for (const Row& r : db.query(s.sql, s.params).rows) {
-        const Figures f = rows.value(r.text(u"xm"));
-        if (f.sl != r.integer(u"sl") || f.zje != r.money(u"zje") || f.lr != r.money(u"lr") ||
-            f.ztcje != r.money(u"ztcje"))
-            out << u"ygz_tc_info %1 %2: sl %3 zje %4 lr %5 ztcje %6, ranking sl %7 zje %8 lr %9 ztcje %10"_s
-                       .arg(month, r.text(u"xm"), QString::number(f.sl), f.zje.toString(), f.lr.toString(),
-                            f.ztcje.toString(), r.text(u"sl"), r.money(u"zje").toString(),
-                            r.money(u"lr").toString(), r.money(u"ztcje").toString());
+    const QVariantList days{first.toString(u"yyyy-MM-dd"_s), first.addMonths(1).toString(u"yyyy-MM-dd"_s)};
+    QHash<QString, Figures> bills;
+    const auto add = [&](const QString& sql, bool amounts) {
+        for (const Row& r : db.query(sql, days).rows) {
+            Figures& f = bills[r.text(u"jsr")];
+            if (amounts) {
+                f.sl += r.integer(u"sl");
+                f.zje += r.money(u"zje");
+            } else
+                f.lr += r.money(u"lr");
+        }
+    };
+    add(u"select d.xsjsr as jsr, sum(i.sl) as sl, sum(i.zje) as zje from xsd d join xsinfo i on i.xsid=d.xsid "
+        u"where d.xsrq>=? and d.xsrq<? and "_s +
+            dated("i.xsrq") + u" group by d.xsjsr"_s,
+        true);
+    add(u"select i.gmjsr as jsr, -sum(i.sl) as sl, -sum(i.zje) as zje from xsthd d join xsthinfo i on "
+        u"i.tsid=d.tsid where d.tsrq>=? and d.tsrq<? and "_s +
+            dated("i.tsrq") + u" group by i.gmjsr"_s,
+        true);
+    add(u"select d.xsjsr as jsr, sum(z.lr) as lr from xsd d join spzhd z on z.djh=d.xsid and z.bj='xs' "
+        u"where d.xsrq>=? and d.xsrq<? group by d.xsjsr"_s,
+        false);
+    // A return's ledger rows are per goods item: they go to the salesman of its lines of that item.
+    add(u"select (select min(i.gmjsr) from xsthinfo i where i.tsid=z.djh and i.spbh=z.spbh and "_s +
+            dated("i.tsrq") +
+            u") as jsr, sum(z.lr) as lr from xsthd d join spzhd z on z.djh=d.tsid and z.bj='ts' "
+            u"where d.tsrq>=? and d.tsrq<? group by 1"_s,
+        false);
+    QStringList names = bills.keys() + rows.keys();
+    names.removeDuplicates();
+    names.sort();
+    for (const QString& name : names) {
+        const Figures f = rows.value(name), b = bills.value(name);
+        if (f.sl != b.sl || f.zje != b.zje || f.lr != b.lr)
+            out << u"ygz_tc_info %1 %2: sl %3 zje %4 lr %5, its bills sl %6 zje %7 lr %8"_s.arg(
+                month, name, QString::number(f.sl), f.zje.toString(), f.lr.toString(), QString::number(b.sl),
+                b.zje.toString(), b.lr.toString());
     }
     return true;
 }
@@ -347,33 +372,6 @@ void commissionRankings(Db& db, QStringList& out) {
 // The rules below never compare a row with a copy of itself: each figure is
 // worked out again from the movements, lines and records it comes from, with
 // the same formulas and the same single rounding as the saves use.
-
-// Lines saved are the rows with their date set; another computer's drafts
-// carry the bill's number too, but no date.
-QString dated(const char* column) {
-    return u"coalesce(%1,'')<>''"_s.arg(S(column));
-}
-
-QString joined(std::initializer_list<QString> parts) {
-    return QStringList(parts).join(u'/');
-}
-
-// n / d to the nearest whole number, an exact half to the even one.
-qint64 roundHalfEven(__int128 n, __int128 d) {
-    if (d < 0) {
-        n = -n;
-        d = -d;
-    }
-    __int128 q = n / d;
-    __int128 r = n % d;
-    if (r < 0) {
-        q -= 1;
-        r += d;
-    }
-    if (2 * r > d || (2 * r == d && (q & 1) != 0))
-        q += 1;
-    return static_cast<qint64>(q);
-}
 
 // Each holding (goods, warehouse, supplier) is the sum of every saved
 // movement into and out of it: receipts in and purchase returns out (their
@@ -696,10 +694,11 @@ void runningAccounts(Db& db, QStringList& out) {
 
 // Each sales and sales-return line has one commission row, under the bill's
 // salesman (a return's line names the salesman of the sale), signed as the
-// ledger; its amounts come from the line's amount and profit and the goods
-// item's rates: the fixed amount once per line, percentages of amount and
-// profit each rounded once, and the total rounded once from the unrounded
-// parts. Rates are read as the goods item holds them now.
+// ledger; its amounts come from the line's amount and profit and the rates
+// the row keeps, which are the goods item's rates when its bill was saved:
+// the fixed amount once per line, percentages of amount and profit each
+// rounded once, and the total rounded once from the unrounded parts. A row
+// written before the rates were kept is judged by its parts alone.
 void commissionLines(Db& db, QStringList& out) {
     QMap<QString, qint64> lines;
     const auto lineKey = [](const Row& r) {
@@ -720,12 +719,17 @@ void commissionLines(Db& db, QStringList& out) {
     constexpr __int128 PercentScale = __int128{Currency::Scale} * 100;
     for (const Row& r :
          db.query(u"select c.id, c.dh, c.spbh, c.sl, c.dj, c.zje, c.lr, c.jsr, c.gdtcje, c.sjtcje, c.lrtcje, "
-                  u"c.ztcje, coalesce(k.gdtc,0) as gdtc, coalesce(k.sjtc,0) as sjtc, coalesce(k.lrtc,0) as "
-                  u"lrtc, "
-                  u"exists (select 1 from xsthd t where t.tsid=c.dh) as back from ygz_tc_info c "
-                  u"left join kcxx k on k.spbh=c.spbh"_s)
+                  u"c.ztcje, c.gdtc, c.sjtc, c.lrtc, exists (select 1 from xsthd t where t.tsid=c.dh) as back "
+                  u"from ygz_tc_info c"_s)
              .rows) {
         ++rows[lineKey(r)];
+        if (r.isNull(u"gdtc") || r.isNull(u"sjtc") || r.isNull(u"lrtc")) {
+            const Currency parts = r.money(u"gdtcje") + r.money(u"sjtcje") + r.money(u"lrtcje");
+            if ((r.money(u"ztcje") - parts).raw() > 1 || (parts - r.money(u"ztcje")).raw() > 1)
+                out << u"ygz_tc_info %1 (%2): ztcje %3, its parts %4"_s.arg(
+                    r.text(u"id"), r.text(u"dh"), r.money(u"ztcje").toString(), parts.toString());
+            continue;
+        }
         const Currency zje = r.money(u"zje"), lr = r.money(u"lr");
         const Currency fixed = r.money(u"gdtc") * (r.boolean(u"back") ? -1 : 1);
         const __int128 onSales = __int128{zje.raw()} * r.money(u"sjtc").raw();
@@ -861,27 +865,34 @@ void soldSerials(Db& db, QStringList& out) {
     }
 }
 
-// Rolls back to a savepoint whatever was written after it, however left.
-class Probe {
+} // namespace
+
+// Sets the connection's page cache for the checker's walks and puts the
+// caller's back however they end.
+class CheckerCache {
 public:
-    explicit Probe(Db& db) : db_(db) { db_.exec(u"savepoint invariants_probe"_s); }
-    ~Probe() {
+    explicit CheckerCache(Db& db) : db_(db), before_(db.scalar(u"pragma cache_size"_s).toLongLong()) {
+        // The rules walk every table and index of the shop: a cache that holds
+        // what one walk reads keeps each page from being read and deciphered
+        // again for every row that looks it up.
+        db_.exec(u"pragma cache_size=-262144"_s);
+    }
+    ~CheckerCache() {
         try {
-            db_.exec(u"rollback to invariants_probe"_s);
-            db_.exec(u"release invariants_probe"_s);
+            db_.exec(u"pragma cache_size=%1"_s.arg(before_));
         } catch (...) {
         }
     }
-    Probe(const Probe&) = delete;
-    Probe& operator=(const Probe&) = delete;
+    CheckerCache(const CheckerCache&) = delete;
+    CheckerCache& operator=(const CheckerCache&) = delete;
 
 private:
     Db& db_;
+    qint64 before_;
 };
 
-} // namespace
-
 QStringList CheckShopInvariants(Db& db) {
+    const CheckerCache cache(db);
     QStringList out;
     stock(db, out);
     serials(db, out);
@@ -898,6 +909,9 @@ QStringList CheckShopInvariants(Db& db) {
     commissionLines(db, out);
     returnable(db, out);
     soldSerials(db, out);
+    copiedFields(db, out);
+    storedTotals(db, out);
+    costReplay(db, out);
     return out;
 }
 
@@ -906,8 +920,8 @@ QStringList CheckCommissionAgreement(Db& db, const QString& month) {
     const QHash<QString, Figures> rows = rowsOfMonth(db, month);
     if (!rankingAgrees(db, month, rows, out))
         return out;
-    const Probe probe(db);
-    GeneratePayroll(db, month);
+    // The month's pay as it was stored: each line's commission is the sum of
+    // the salesman's rows of the month.
     for (const Row& r : db.query(u"select xm, tcje from ygz_info where yf=? order by gh"_s, {month}).rows) {
         const Currency rowsSum = rows.value(r.text(u"xm")).ztcje;
         if (r.money(u"tcje") != rowsSum)

@@ -3,15 +3,19 @@
 // the stock figures agree with the holdings and the serials, each serial is
 // where its last movement put it, every amount owed splits into what is done
 // and what is open (and a book row agrees with its twin), every bill has its
-// lines and its ledger rows, and the commission rows agree with their bills
-// and with the salesmen ranking of each month. Beyond comparing rows with
-// their copies, it works every figure out again from the rows that produce
-// it: each holding from the movements into and out of it, each bill's amount
-// from its saved lines, what is done from the money records, each running
-// account from the party's bills, each commission row from its line and the
-// goods item's rates, what is left to return from what was sold and taken
-// back, and the sold rows of each serial from its last movement. Read-only;
-// used by the tests after every step and by the crash and load drivers.
+// lines and its ledger rows, and every field a save copies from a bill onto
+// its lines, ledger rows, books, money records and commission rows agrees
+// with the bill. Beyond comparing rows with their copies, it works every
+// figure out again from the rows that produce it, by its own statements and
+// calling none of the code it judges: each holding from the movements into
+// and out of it, each bill's amount from its saved lines, what is done from
+// the money records, each running account from the party's bills, each cost
+// price from the receipts and price protections in their save order and
+// each profit from that cost, each commission row from its line and the
+// rates it was worked out with, what is left to return from what was sold
+// and taken back, and the sold rows of each serial from its last movement.
+// Read-only; used by the tests after every step and by the crash and load
+// drivers.
 #include <QString>
 #include <QStringList>
 
@@ -20,9 +24,7 @@ class Db;
 // One line per broken rule, naming the table and the row; empty when sound.
 QStringList CheckShopInvariants(Db& db);
 
-// The commission rows of the month (yyyy-mm) per salesman against the full
-// salesmen ranking of its days and against the month's pay generated afresh
-// for the current employees. The pay is generated inside a savepoint that is
-// always rolled back, so the database is left as it was; meant to run after
-// each month, not after every step.
+// The commission rows of the month (yyyy-mm) per salesman against the
+// month's bills, and the month's stored pay, if any, against the rows:
+// meant to run after each month's pay, not after every step.
 QStringList CheckCommissionAgreement(Db& db, const QString& month);

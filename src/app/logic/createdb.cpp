@@ -37,7 +37,8 @@ void AddMissingColumns(Db& db) {
         {u"pddinfo", u"ck", u"TEXT"},      {u"temp_xsinfo", u"computer", u"TEXT"},
         {u"gdinfo", u"computer", u"TEXT"}, {u"dbinfo", u"dcck", u"TEXT"},
         {u"spzhd", u"qcbj", u"REAL"},      {u"spzhd", u"qkcsl", u"INTEGER"},
-        {u"spzhd", u"qrq", u"TEXT"},
+        {u"spzhd", u"qrq", u"TEXT"},       {u"ygz_tc_info", u"gdtc", u"REAL"},
+        {u"ygz_tc_info", u"sjtc", u"REAL"}, {u"ygz_tc_info", u"lrtc", u"REAL"},
     };
     for (const Added& a : added) {
         const QString table = QString::fromUtf16(a.table);

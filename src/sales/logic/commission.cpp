@@ -50,11 +50,11 @@ CommissionAmounts AppendCommissionRow(Db& db, const CommissionLine& line, Commis
     const CommissionAmounts c = ComputeCommission(rates, line.quantity, line.amount);
     const int s = sign == CommissionSign::Sale ? 1 : -1;
     db.exec(u"insert into ygz_tc_info (yf, rq, chck, jsr, khmc, spbh, spmc, peijian, ys, sl, dj, zje, lr, "
-            u"gdtcje, sjtcje, lrtcje, ztcje, dh) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
+            u"gdtcje, sjtcje, lrtcje, ztcje, dh, gdtc, sjtc, lrtc) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
             {line.date.toString(u"yyyy-MM"_s), line.date.toString(u"yyyy-MM-dd"_s), line.warehouse,
              line.employee, line.customer, line.code, line.name, line.accessories, line.colour,
              s * line.quantity, bindable(line.price), bindable(line.amount * s), bindable(c.profit * s),
              bindable(c.fixed * s), bindable(c.onSales * s), bindable(c.onProfit * s), bindable(c.total * s),
-             line.billNo});
+             line.billNo, bindable(rates.fixed), bindable(rates.onSales), bindable(rates.onProfit)});
     return c;
 }

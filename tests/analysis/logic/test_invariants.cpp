@@ -140,8 +140,6 @@ protected:
     }
     static shop::Goods handset(const QString& serial) { return {u"P1"_s, "1500", 1, serial}; }
 
-    QString snapshotPay() { return snapshot({u"ygz"_s, u"ygz_info"_s}); }
-
     shop::ShopDriver driver{db()};
 };
 
@@ -204,31 +202,23 @@ TEST_F(MovesTest, TransferDraftsAreNotMoves) {
     EXPECT_EQ(CheckShopInvariants(db()), QStringList());
 }
 
-// The month's pay is generated and rolled back: a payroll saved before the
-// sale stays as it was, and a fault of the pay shows against the rows.
-TEST_F(MovesTest, CommissionAgreesWithRankingAndFreshPay) {
+// The month's commission rows against its bills, and the month's stored
+// pay against the rows: a sale after the pay was made leaves it behind.
+TEST_F(MovesTest, CommissionAgreesWithBillsAndStoredPay) {
     const QString month = PayMonth(Oct10);
     EXPECT_EQ(CheckCommissionAgreement(db(), month), QStringList());
-    EXPECT_EQ(db().count(u"select count(*) from ygz where yf=?"_s, {month}), 0);
-
     GeneratePayroll(db(), month);
-    sell(u"SN2"_s, Branch, Oct10);
-    const QString stored = snapshotPay();
     EXPECT_EQ(CheckCommissionAgreement(db(), month), QStringList());
-    EXPECT_EQ(snapshotPay(), stored);
-    EXPECT_FALSE(db().inTransaction());
 
     db().exec(u"update ygz_tc_info set yf='2018-11'"_s);
     EXPECT_TRUE(
         CheckCommissionAgreement(db(), month).join(u'\n').startsWith(u"ygz_tc_info 2018-10 李四: sl 0"_s));
-
     db().exec(u"update ygz_tc_info set yf='2018-10'"_s);
-    db().exec(u"create trigger pay_fault after insert on ygz_info begin "
-              u"update ygz_info set tcje=tcje+1 where id=new.id; end"_s);
+
+    sell(u"SN2"_s, Branch, Oct10);
     const QStringList found = CheckCommissionAgreement(db(), month);
-    ASSERT_EQ(found.size(), 2) << found.join(u'\n').toStdString();
+    ASSERT_EQ(found.size(), 1) << found.join(u'\n').toStdString();
     EXPECT_TRUE(found[0].startsWith(u"ygz_info 2018-10 李四: tcje"_s)) << found[0].toStdString();
-    EXPECT_EQ(snapshotPay(), stored);
 }
 
 // The checker walks the serials in stock once; a serial's movements and a
@@ -236,7 +226,7 @@ TEST_F(MovesTest, CommissionAgreesWithRankingAndFreshPay) {
 TEST_F(MovesTest, LookupsUseIndexes) {
     const QList<std::pair<QString, QStringList>> expected = {
         {u"from spch s left join spzhd z"_s, {u"SCAN TABLE spch AS s"_s}},
-        {u"where i.ch_id=? and i.dbrq is not null and d.dbrq>=?"_s, {}},
+        {u"where i.ch_id=? and i.dbrq is not null order by"_s, {}},
         {u"from ygz_tc_info where yf=? group by jsr"_s, {}},
     };
     transfer(u"SN2"_s, Branch, Store, Oct10);

@@ -181,6 +181,76 @@ const Fault Catalogue[] = {
      "update pddinfo set yksl=yksl+1 where id=(select max(id) from pddinfo where "
      "pdrq is not null)",
      "its movements"},
+    // Fields a save copies from its bill onto the rows it writes with it.
+    {"ledger row dated another day",
+     "update spzhd set kdrq=date(kdrq,'-1 day') where id=(select max(id) from spzhd where bj='xs')", "): kdrq"},
+    {"ledger row under another customer",
+     "update spzhd set kh='路人' where id=(select max(id) from spzhd where bj='xs')", "): kh"},
+    {"ledger row labelled as another bill kind",
+     "update spzhd set djlx='采购入库' where id=(select max(id) from spzhd where bj='xs')", "): djlx"},
+    {"transfer line dated unlike its header",
+     "update dbinfo set dbrq=date(dbrq,'-1 day') where id=(select max(id) from dbinfo where dbrq is not null)",
+     "): dbrq"},
+    {"stocktaking line in another warehouse",
+     "update pddinfo set ck=" OTHER_CK " where id=(select max(id) from pddinfo where pdrq is not null)", "): ck"},
+    {"stocktaking line's book quantity",
+     "update pddinfo set kcsl=kcsl+1 where id=(select max(id) from pddinfo where pdrq is not null)",
+     "counted"},
+    {"stocktaking line's gain or loss amount",
+     "update pddinfo set ykje=ykje+1 where id=(select max(id) from pddinfo where pdrq is not null)", "counted"},
+    {"receipt header in another warehouse",
+     "update rkd set shck=case when shck='总仓' then '分店' else '总仓' end where id=(select max(id) from rkd)",
+     "its rkd"},
+    {"receipt header on another day", "update rkd set rkrq=date(rkrq,'-1 day') where id=(select max(id) from rkd)",
+     "its rkd"},
+    {"sales return header in another warehouse",
+     "update xsthd set shck=case when shck='总仓' then '分店' else '总仓' end where id=(select max(id) from "
+     "xsthd)",
+     "its xsthd"},
+    {"sales return header on another day",
+     "update xsthd set tsrq=date(tsrq,'-1 day') where id=(select max(id) from xsthd)", "its xsthd"},
+    {"sale line under another customer",
+     "update xsinfo set khmc='路人' where id=(select max(id) from xsinfo where " SAVED_XS ")", "): khmc"},
+    {"collection record under another customer",
+     "update khyskinfo set khmc='路人' where id=(select max(id) from khyskinfo)", "): khmc"},
+    {"payment record dated before its bill",
+     "update ghsyfkinfo set fkrq=date(fkrq,'-40 day') where id=(select max(id) from ghsyfkinfo)", "): fkrq"},
+    {"book row on account while its twin says cash",
+     "update ghsytk set tkfs='挂帐' where id=(select max(b.id) from ghsytk b join thd t on t.thid=b.djid "
+     "where t.tkfs='现付')",
+     "): tkfs"},
+    {"sale paid in full left on account",
+     "update xsd set fkfs='挂帐' where id=(select max(id) from xsd where fkfs='现付' and ysje>0)",
+     "on account with nothing open"},
+    {"rebate bill's header deleted",
+     "delete from khfld where id=(select max(id) from khfld)", "no khfld"},
+    {"commission row in another warehouse",
+     "update ygz_tc_info set chck=case when chck='总仓' then '分店' else '总仓' end where id=(select max(id) "
+     "from ygz_tc_info)",
+     "): chck"},
+    {"commission row under another customer",
+     "update ygz_tc_info set khmc='路人' where id=(select max(id) from ygz_tc_info)", "): khmc"},
+    {"commission row on another day",
+     "update ygz_tc_info set rq=date(rq,'-1 day') where id=(select max(id) from ygz_tc_info)", "): rq"},
+    {"returnable serial row of 2", "update xsjl set sl=2 where id=(select max(id) from xsjl where ch_id>'')",
+     "serial row of sl 2"},
+    {"returnable row's price", "update xsjl set dj=dj+1 where id=(select max(id) from xsjl)",
+     "no such line of its sale"},
+    {"returnable row's salesman",
+     "update xsjl set xsjsr=case when xsjsr='李四' then '张三' else '李四' end where id=(select max(id) from "
+     "xsjl)",
+     "): xsjsr"},
+    // Figures a row keeps of its parts, and cost prices.
+    {"payroll line total", "update ygz_info set hjje=hjje+1 where id=(select max(id) from ygz_info)",
+     "its parts"},
+    {"repair order total", "update wxd set wxzfy=wxzfy+1 where id=(select max(id) from wxd)", "its wxdinfo"},
+    {"cost price changed with no receipt",
+     "update kcxx set cbj=cbj+1 where spbh=(select spbh from spzhd where id=(select max(id) from spzhd where "
+     "bj='rk'))",
+     "its receipts and price protections give"},
+    {"receipt's saved cost-before",
+     "update spzhd set qcbj=qcbj+1 where id=(select max(id) from spzhd where bj='rk' and qcbj is not null)",
+     "): qcbj"},
 };
 
 #undef SAVED_RK
@@ -239,6 +309,27 @@ TEST_F(MutationTest, EveryFaultOfTheCatalogueIsNamed) {
     std::printf("catalogue: %d faults, %d flagged\n", int(std::size(Catalogue)), flagged);
     EXPECT_TRUE(missed.isEmpty()) << "not named:\n" << missed.join(u'\n').toStdString();
     EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+}
+
+// A receipt save that put the cost price 100 too high: the sale after it
+// takes its profit and commission from that cost, and the rows of both
+// agree with each other; the replayed cost names the sale.
+TEST_F(MutationTest, ProfitFromAWrongCostIsNamed) {
+    const QDate day(2019, 4, 3);
+    shop.receive(u"甲"_s, {{u"G2"_s, "15", 2, {}, u"甲"_s}}, {}, day);
+    db().exec(u"update kcxx set cbj=cbj+100 where spbh='G2'"_s);
+    const QString sale = shop.sell({{u"G2"_s, "35", 1, {}, u"甲"_s}}, OnAccount(), day);
+    const QString found = CheckShopInvariants(db()).join(u'\n');
+    EXPECT_TRUE(found.contains(u"spzhd %1/G2 (xs): lr"_s.arg(sale))) << found.toStdString();
+    EXPECT_TRUE(found.contains(u"kcxx G2: cbj"_s)) << found.toStdString();
+}
+
+// The goods' rates may be changed in batch at any time: past commission is
+// judged by the rates its sale used, later sales by the new ones.
+TEST_F(MutationTest, RatesChangedAfterSalesPass) {
+    db().exec(u"update kcxx set gdtc=gdtc+3, sjtc=sjtc+1.5, lrtc=lrtc+2"_s);
+    shop.sell({{u"G2"_s, "35", 1, {}, u"甲"_s}}, OnAccount(), QDate(2019, 4, 3));
+    EXPECT_EQ(CheckShopInvariants(db()).join(u'\n').toStdString(), "");
 }
 
 } // namespace

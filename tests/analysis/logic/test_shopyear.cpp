@@ -50,7 +50,7 @@ protected:
     }
 
     bool settle(SettleKind kind, const QString& billNo, const char* amount) {
-        return shop.settle(kind, billNo, money(amount), Oct12).inFull;
+        return shop.settle(kind, billNo, money(amount), Oct13).inFull;
     }
 
     TempProgram program;

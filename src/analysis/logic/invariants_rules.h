@@ -1,0 +1,50 @@
+#pragma once
+// The shop checker's rules and the small helpers they share, split over
+// invariants.cpp (figures recomputed from their rows), invariants_copies.cpp
+// (fields copied from a bill onto its lines, books and records) and
+// invariants_cost.cpp (cost prices and profits replayed in save order).
+#include "kit/db/db.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+
+namespace invariants {
+
+inline QString S(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+inline QString joined(std::initializer_list<QString> parts) {
+    return QStringList(parts).join(u'/');
+}
+
+// Lines saved are the rows with their date set; another computer's drafts
+// carry the bill's number too, but no date.
+inline QString dated(const char* column) {
+    return QStringLiteral("coalesce(%1,'')<>''").arg(S(column));
+}
+
+// n / d to the nearest whole number, an exact half to the even one.
+inline qint64 roundHalfEven(__int128 n, __int128 d) {
+    if (d < 0) {
+        n = -n;
+        d = -d;
+    }
+    __int128 q = n / d;
+    __int128 r = n % d;
+    if (r < 0) {
+        q -= 1;
+        r += d;
+    }
+    if (2 * r > d || (2 * r == d && (q & 1) != 0))
+        q += 1;
+    return static_cast<qint64>(q);
+}
+
+void copiedFields(Db& db, QStringList& out);
+void storedTotals(Db& db, QStringList& out);
+void costReplay(Db& db, QStringList& out);
+
+} // namespace invariants
