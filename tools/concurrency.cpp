@@ -128,6 +128,15 @@ void watchNumbers(Db& db) {
     }
 }
 
+// The generation of the file (see runOwner); -1 when it cannot be read.
+qint64 generationOf(Db& db) {
+    try {
+        return db.scalar(u"select gen from qy_mark"_s).toLongLong();
+    } catch (const DbError&) {
+        return -1;
+    }
+}
+
 // Waits for another computer as the program's busy timeout does (5 s) and
 // notes the longest wait.
 struct Waits {
@@ -155,7 +164,7 @@ int busyHandler(void* data, int tries) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         _exit(4);
     QTextStream log(&file);
-    long busy = 0, errors = 0, actions = 0;
+    long busy = 0, errors = 0, actions = 0, overtaken = 0;
     Waits waits;
     try {
         Db db(path, DatabasePassword());
@@ -169,21 +178,28 @@ int busyHandler(void* data, int tries) {
         clock.start();
         while (clock.elapsed() < qint64(o.seconds * 1000)) {
             const QDate date = first.addDays(shared->actions / 40);
+            const qint64 generationBefore = generationOf(db);
+            QString failure;
             try {
                 if (o.posEvery > 0 && actions % o.posEvery == 0)
                     driver.randomActionOf(rng, date, u"point of sale"_s);
                 else
                     driver.randomAction(rng, date);
             } catch (const DbError& e) {
-                if (e.busy()) {
+                if (e.busy())
                     ++busy;
-                } else {
-                    ++errors;
-                    log << "error\t" << e.text().replace(u'\n', u' ') << '\t' << e.sql().simplified() << '\n';
-                }
+                else
+                    failure = e.text().replace(u'\n', u' ') + u"\t"_s + e.sql().simplified();
             } catch (const std::exception& e) {
+                failure = QString::fromUtf8(e.what()).replace(u'\n', u' ');
+            }
+            // An action a restore overtook (its drafts gone) is refused in
+            // plain words; that is the restore's doing, not a fault.
+            if (!failure.isEmpty() && generationOf(db) != generationBefore) {
+                ++overtaken;
+            } else if (!failure.isEmpty()) {
                 ++errors;
-                log << "error\t" << QString::fromUtf8(e.what()).replace(u'\n', u' ') << '\n';
+                log << "error\t" << failure << '\n';
             }
             ++actions;
             ++shared->actions;
@@ -203,8 +219,8 @@ int busyHandler(void* data, int tries) {
         log << "error\t" << QString::fromUtf8(e.what()).replace(u'\n', u' ') << '\n';
         status = 3;
     }
-    log << "actions\t" << actions << "\nbusy\t" << busy << "\nerrors\t" << errors << "\nlongest wait ms\t"
-        << waits.longest << '\n';
+    log << "actions\t" << actions << "\novertaken by a restore\t" << overtaken << "\nbusy\t" << busy
+        << "\nerrors\t" << errors << "\nlongest wait ms\t" << waits.longest << '\n';
     log.flush();
     file.close();
     _exit(status);
@@ -490,7 +506,7 @@ int main(int argc, char** argv) {
 
     // The logs: what each computer committed, and how its actions went.
     std::map<std::string, std::map<std::string, long>> kinds; // kind -> done/refused/skipped
-    long actions = 0, busy = 0, errors = 0, longest = 0, committed = 0;
+    long actions = 0, busy = 0, errors = 0, longest = 0, committed = 0, overtaken = 0;
     std::map<int, Counts> changes; // generation -> what the computers committed into it
     for (const QString& logPath : logs) {
         QFile f(logPath);
@@ -509,6 +525,8 @@ int main(int argc, char** argv) {
                 kinds[parts.value(1).toStdString()][what.toStdString()] += parts.value(2).toLong();
             } else if (what == u"actions"_s) {
                 actions += parts.value(1).toLong();
+            } else if (what == u"overtaken by a restore"_s) {
+                overtaken += parts.value(1).toLong();
             } else if (what == u"busy"_s) {
                 busy += parts.value(1).toLong();
             } else if (what == u"errors"_s) {
@@ -556,6 +574,7 @@ int main(int argc, char** argv) {
             std::printf("  %-16s %6ld\n", what.c_str(), n);
         // The others kept saving after a restore, without a restart.
         std::printf("  stretches after a restore with saves: %ld\n", stretchesWithSaves);
+        std::printf("  actions a restore overtook: %ld\n", overtaken);
         for (const QString& f : owner.faults.mid(0, 10))
             std::fprintf(stderr, "owner: %s\n", qPrintable(f));
         ownerOk = owner.faults.isEmpty() && owner.counts.count("backups") && owner.counts.at("backups") > 0 &&

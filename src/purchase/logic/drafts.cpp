@@ -1,5 +1,7 @@
 #include "purchase/logic/drafts.h"
 
+#include "app/logic/savedlines.h"
+
 #include <QHash>
 #include <QPair>
 
@@ -90,10 +92,14 @@ void ClearStaging(Db& db) {
 QList<DraftLine> ReadDraftLines(Db& db, const DraftTable& drafts, const QList<qint64>& ids,
                                 const QString& goneMessage, bool withSupplier) {
     const bool priced = !drafts.priceColumn.isEmpty();
+    // Only a line not saved yet: a window may hold an id that meanwhile names
+    // a saved line of another bill (a restore brings back rows under ids
+    // given out since), and taking it would move that bill's line.
     const QString sql =
-        u"select spbh, spmc, peijian, ys, dw, cd, ch_id, %2 as price, %4 as zje, sl%3 from %1 where id=?"_s
+        u"select spbh, spmc, peijian, ys, dw, cd, ch_id, %2 as price, %4 as zje, sl%3 from %1 where id=? and %5 is null"_s
             .arg(drafts.table, priced ? drafts.priceColumn.toString() : u"0"_s,
-                 withSupplier ? u", ghs"_s : QString(), priced ? u"zje"_s : u"0"_s);
+                 withSupplier ? u", ghs"_s : QString(), priced ? u"zje"_s : u"0"_s,
+                 SavedLinesOf(drafts.table).date.toString());
     QList<DraftLine> lines;
     lines.reserve(ids.size());
     for (qint64 id : ids) {
