@@ -498,8 +498,12 @@ int main(int argc, char** argv) {
     for (pid_t pid : children) {
         int status = 0;
         waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             ++failedChildren;
+            std::fprintf(stderr, "process %d ended with %s %d\n", int(pid),
+                         WIFSIGNALED(status) ? "signal" : "status",
+                         WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+        }
     }
     const double seconds = double(clock.elapsed()) / 1000;
     munmap(shared, sizeof(Shared));
