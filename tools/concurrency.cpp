@@ -7,12 +7,17 @@
 // committed, none left of a transaction that rolled back).
 //
 //   concurrency [--procs N] [--seconds S] [--seed S] [--dir D] [--pos-every K]
+//               [--owner K]
 //
 // --pos-every K makes every K-th action of each process a point-of-sale
-// sale, so the tills meet. Exits non-zero when a check fails or a process
-// met an error other than a busy database.
+// sale, so the tills meet. --owner K adds the owner's computer, which backs
+// up all the time and restores an earlier backup after every K-th: each
+// backup and safety copy must be sound, and each stretch between restores
+// must hold exactly what was restored plus what the others committed. Exits non-zero when a check fails or a
+// process met an error other than a busy database.
 #include "analysis/logic/invariants.h"
 #include "app/logic/createdb.h"
+#include "app/logic/datamaint.h"
 #include "app/logic/dm.h"
 #include "kit/db/db.h"
 #include "options.h"
@@ -34,6 +39,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -75,6 +81,7 @@ struct Options {
     unsigned seed = 1;
     QString dir;
     int posEvery = 0;
+    int owner = 0;
 };
 
 Options parse(int argc, char** argv) {
@@ -84,7 +91,8 @@ Options parse(int argc, char** argv) {
                  {"--seconds", [&](const char* v) { o.seconds = std::atof(v); }},
                  {"--seed", [&](const char* v) { o.seed = unsigned(std::strtoul(v, nullptr, 10)); }},
                  {"--dir", [&](const char* v) { o.dir = QString::fromLocal8Bit(v); }},
-                 {"--pos-every", [&](const char* v) { o.posEvery = std::max(0, std::atoi(v)); }}});
+                 {"--pos-every", [&](const char* v) { o.posEvery = std::max(0, std::atoi(v)); }},
+                 {"--owner", [&](const char* v) { o.owner = std::max(0, std::atoi(v)); }}});
     return o;
 }
 
@@ -98,19 +106,34 @@ QString columnOf(const BillSeries& s) {
 // Temporary triggers of this connection write every number inserted into or
 // deleted from a numbered table into a temporary table, inside the same
 // transaction: what a rolled-back transaction wrote there goes with it, so
-// what is left after an action is exactly what was committed.
+// what is left after an action is exactly what was committed. Each number
+// carries the generation of the file its transaction wrote to (see
+// runOwner).
 void watchNumbers(Db& db) {
-    db.exec(u"create temp table qy_numbers (op text, tbl text, no text)"_s);
+    db.exec(u"create temp table qy_numbers (op text, tbl text, no text, gen integer)"_s);
     QSet<QString> done;
     for (const BillSeries& s : Numbered) {
         const QString t = tableOf(s), c = columnOf(s);
         if (done.contains(t))
             continue;
         done << t;
-        db.exec(u"create temp trigger qy_add_%1 after insert on %1 begin "
-                u"insert into qy_numbers values ('+', '%1', new.%2); end"_s.arg(t, c));
-        db.exec(u"create temp trigger qy_del_%1 after delete on %1 begin "
-                u"insert into qy_numbers values ('-', '%1', old.%2); end"_s.arg(t, c));
+        db.exec(
+            u"create temp trigger qy_add_%1 after insert on %1 begin "
+            u"insert into qy_numbers values ('+', '%1', new.%2, (select gen from main.qy_mark)); end"_s.arg(
+                t, c));
+        db.exec(
+            u"create temp trigger qy_del_%1 after delete on %1 begin "
+            u"insert into qy_numbers values ('-', '%1', old.%2, (select gen from main.qy_mark)); end"_s.arg(
+                t, c));
+    }
+}
+
+// The generation of the file (see runOwner); -1 when it cannot be read.
+qint64 generationOf(Db& db) {
+    try {
+        return db.scalar(u"select gen from qy_mark"_s).toLongLong();
+    } catch (const DbError&) {
+        return -1;
     }
 }
 
@@ -141,7 +164,7 @@ int busyHandler(void* data, int tries) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         _exit(4);
     QTextStream log(&file);
-    long busy = 0, errors = 0, actions = 0;
+    long busy = 0, errors = 0, actions = 0, overtaken = 0;
     Waits waits;
     try {
         Db db(path, DatabasePassword());
@@ -155,27 +178,35 @@ int busyHandler(void* data, int tries) {
         clock.start();
         while (clock.elapsed() < qint64(o.seconds * 1000)) {
             const QDate date = first.addDays(shared->actions / 40);
+            const qint64 generationBefore = generationOf(db);
+            QString failure;
             try {
                 if (o.posEvery > 0 && actions % o.posEvery == 0)
                     driver.randomActionOf(rng, date, u"point of sale"_s);
                 else
                     driver.randomAction(rng, date);
             } catch (const DbError& e) {
-                if (e.busy()) {
+                if (e.busy())
                     ++busy;
-                } else {
-                    ++errors;
-                    log << "error\t" << e.text().replace(u'\n', u' ') << '\t' << e.sql().simplified() << '\n';
-                }
+                else
+                    failure = e.text().replace(u'\n', u' ') + u"\t"_s + e.sql().simplified();
             } catch (const std::exception& e) {
+                failure = QString::fromUtf8(e.what()).replace(u'\n', u' ');
+            }
+            // An action a restore overtook (its drafts gone) is refused in
+            // plain words; that is the restore's doing, not a fault.
+            if (!failure.isEmpty() && generationOf(db) != generationBefore) {
+                ++overtaken;
+            } else if (!failure.isEmpty()) {
                 ++errors;
-                log << "error\t" << QString::fromUtf8(e.what()).replace(u'\n', u' ') << '\n';
+                log << "error\t" << failure << '\n';
             }
             ++actions;
             ++shared->actions;
             // What the action committed; a failed one left nothing here.
-            for (const Row& r : db.query(u"select op, tbl, no from qy_numbers order by rowid"_s).rows)
-                log << r.text(u"op") << '\t' << r.text(u"tbl") << '\t' << r.text(u"no") << '\n';
+            for (const Row& r : db.query(u"select op, tbl, no, gen from qy_numbers order by rowid"_s).rows)
+                log << r.text(u"op") << '\t' << r.text(u"tbl") << '\t' << r.text(u"no") << '\t'
+                    << r.text(u"gen") << '\n';
             db.exec(u"delete from qy_numbers"_s);
         }
         const std::pair<const char*, const QMap<QString, int>*> outcomes[] = {
@@ -188,8 +219,102 @@ int busyHandler(void* data, int tries) {
         log << "error\t" << QString::fromUtf8(e.what()).replace(u'\n', u' ') << '\n';
         status = 3;
     }
-    log << "actions\t" << actions << "\nbusy\t" << busy << "\nerrors\t" << errors << "\nlongest wait ms\t"
-        << waits.longest << '\n';
+    log << "actions\t" << actions << "\novertaken by a restore\t" << overtaken << "\nbusy\t" << busy
+        << "\nerrors\t" << errors << "\nlongest wait ms\t" << waits.longest << '\n';
+    log.flush();
+    file.close();
+    _exit(status);
+}
+
+// ---- The owner's computer: backups and restores while the others save ----
+
+// Integrity and the shop's invariants of a copy; empty when sound.
+QStringList faultsOf(const QString& file) {
+    Db copy(file, DatabasePassword());
+    const QString integrity = copy.scalar(u"pragma integrity_check"_s).toString();
+    QStringList faults = CheckShopInvariants(copy);
+    if (integrity != u"ok"_s)
+        faults.prepend(u"integrity_check: "_s + integrity);
+    return faults;
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Backs up again and again until the time is up, checking every backup, and
+// after every o.owner-th restores one of the earlier backups at random. The
+// source of a restore is a copy of that backup marked with a generation
+// number of its own (table qy_mark), so every number the other computers
+// commit is logged with the generation it went into. The log holds, in
+// order, "restore <generation> <source> <safety copy>" for each restore made.
+[[noreturn]] void runOwner(const QString& path, const QString& dir, const QString& logPath,
+                           const Options& o) {
+    int status = 0;
+    QFile file(logPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        _exit(4);
+    QTextStream log(&file);
+    long backups = 0, backupsRefused = 0, restores = 0, restoresRefused = 0, faults = 0;
+    try {
+        Db live(path, DatabasePassword());
+        QDir().mkpath(dir + u"/owner/safety"_s);
+        std::mt19937 rng(o.seed * 7919);
+        QStringList made;
+        QElapsedTimer clock;
+        clock.start();
+        for (int round = 1; clock.elapsed() < qint64(o.seconds * 1000); ++round) {
+            const QString folder = dir + u"/owner/backup-%1/"_s.arg(round);
+            QDir().mkpath(folder);
+            QElapsedTimer took;
+            took.start();
+            try {
+                const QString copy = RunManualBackup(live, folder, QDateTime::currentDateTime());
+                log << "took\tbackup\t" << took.elapsed() << '\n';
+                ++backups;
+                for (const QString& f : faultsOf(copy)) {
+                    ++faults;
+                    log << "fault\tbackup " << copy << ": " << f << '\n';
+                }
+                made << copy;
+            } catch (const BackupError& e) {
+                ++backupsRefused;
+                log << "refused\tbackup\t" << e.text().replace(u'\r', u' ') << '\n';
+            }
+            if (round % o.owner != 0 || made.isEmpty())
+                continue;
+            const QString source = dir + u"/owner/source-%1/Mo_source.db"_s.arg(round);
+            QDir().mkpath(QFileInfo(source).absolutePath());
+            QFile::copy(made.at(int(rng() % unsigned(made.size()))), source);
+            {
+                Db mark(source, DatabasePassword());
+                mark.exec(u"update qy_mark set gen=?"_s, {round});
+            }
+            const QByteArray sourceBytes = bytesOf(source);
+            took.restart();
+            try {
+                const QString safety = RestoreDatabase(source, path, DatabasePassword(),
+                                                       dir + u"/owner/safety/"_s, QDate::currentDate());
+                ++restores;
+                log << "took\trestore\t" << took.elapsed() << '\n';
+                log << "restore\t" << round << '\t' << source << '\t' << safety << '\n';
+            } catch (const BackupError& e) {
+                ++restoresRefused;
+                log << "refused\trestore\t" << e.text().replace(u'\r', u' ') << '\n';
+            }
+            if (bytesOf(source) != sourceBytes) {
+                ++faults;
+                log << "fault\tthe source " << source << " was written\n";
+            }
+            log.flush();
+        }
+    } catch (const std::exception& e) {
+        log << "error\t" << QString::fromUtf8(e.what()).replace(u'\n', u' ') << '\n';
+        status = 3;
+    }
+    log << "backups\t" << backups << "\nbackups refused\t" << backupsRefused << "\nrestores\t" << restores
+        << "\nrestores refused\t" << restoresRefused << "\nfaults\t" << faults << '\n';
     log.flush();
     file.close();
     _exit(status);
@@ -203,6 +328,7 @@ void buildShop(const QString& path) {
     driver.seedShop();
     std::mt19937 rng(7);
     driver.runMonths(rng, QDate(2018, 12, 1), 1);
+    db.execScript(u"create table qy_mark (gen integer); insert into qy_mark values (0);"_s);
 }
 
 using Counts = std::map<std::pair<QString, QString>, long>; // (table, number) -> rows
@@ -215,6 +341,109 @@ Counts numbersIn(Db& db) {
             ++out[{t, r.value(0).toString()}];
     }
     return out;
+}
+
+// Each number once in the file, and exactly what the logs say.
+QStringList compareNumbers(const Counts& expected, const Counts& found, const QString& where) {
+    QStringList mismatches;
+    for (const auto& [key, n] : found)
+        if (n > 1)
+            mismatches << u"%1: %2 %3 is in the file %4 times"_s.arg(where, key.first, key.second).arg(n);
+    for (const auto& [key, n] : expected) {
+        const auto it = found.find(key);
+        const long inFile = it == found.end() ? 0 : it->second;
+        if (n != inFile)
+            mismatches << u"%1: %2 %3: the logs leave %4, the file holds %5"_s
+                              .arg(where, key.first, key.second)
+                              .arg(n)
+                              .arg(inFile);
+    }
+    for (const auto& [key, n] : found)
+        if (!expected.count(key))
+            mismatches << u"%1: %2 %3 is in the file, committed by no process"_s.arg(where, key.first,
+                                                                                     key.second);
+    return mismatches;
+}
+
+struct Restore {
+    int generation;
+    QString source, safety;
+};
+
+struct OwnerLog {
+    QList<Restore> restores;
+    std::map<std::string, long> counts; // backups, backups refused, restores, ...
+    QStringList faults;
+};
+
+OwnerLog readOwnerLog(const QString& logPath) {
+    OwnerLog out;
+    QFile f(logPath);
+    if (!f.open(QIODevice::ReadOnly)) {
+        out.faults << u"no log of the owner's computer"_s;
+        return out;
+    }
+    QTextStream in(&f);
+    while (!in.atEnd()) {
+        const QStringList parts = in.readLine().split(u'\t');
+        const QString& what = parts.value(0);
+        if (what == u"restore"_s)
+            out.restores.append({parts.value(1).toInt(), parts.value(2), parts.value(3)});
+        else if (what == u"fault"_s || what == u"error"_s)
+            out.faults << parts.mid(1).join(u" "_s);
+        else if (what == u"took"_s) {
+            long& longest = out.counts["longest " + parts.value(1).toStdString() + " ms"];
+            longest = std::max(longest, parts.value(2).toLong());
+        } else if (what == u"refused"_s)
+            std::fprintf(stderr, "owner refused: %s\n", qPrintable(parts.mid(1).join(u" "_s)));
+        else if (parts.size() == 2)
+            out.counts[what.toStdString()] = parts.value(1).toLong();
+    }
+    return out;
+}
+
+// Between two restores the file must hold what the first restored plus
+// what the others committed into it, exactly: the next safety copy shows
+// that. The last stretch ends in the final file, checked by the caller.
+QStringList checkGenerations(const OwnerLog& owner, Counts seed, std::map<int, Counts>& changes,
+                             const QString& finalFile, long& stretchesWithSaves) {
+    QStringList mismatches;
+    QList<Restore> restores = owner.restores;
+    QString start;
+    int generation = 0;
+    for (int i = 0; i <= restores.size(); ++i) {
+        Counts expected = start.isEmpty() ? seed : [&] {
+            Db db(start, DatabasePassword());
+            return numbersIn(db);
+        }();
+        const Counts& changed = changes[generation];
+        if (generation != 0 && !changed.empty())
+            ++stretchesWithSaves;
+        for (const auto& [key, n] : changed)
+            expected[key] += n;
+        const QString end = i < restores.size() ? restores[i].safety : finalFile;
+        const QString where = i < restores.size() ? u"safety copy %1"_s.arg(end) : u"the final file"_s;
+        if (i < restores.size())
+            for (const QString& f : faultsOf(end))
+                mismatches << where + u": "_s + f;
+        Db db(end, DatabasePassword());
+        mismatches += compareNumbers(expected, numbersIn(db), where);
+        if (i < restores.size()) {
+            start = restores[i].source;
+            generation = restores[i].generation;
+        }
+    }
+    // Numbers committed into a generation no restore made live.
+    for (const auto& [g, counts] : changes) {
+        if (g == 0 || counts.empty())
+            continue;
+        bool known = false;
+        for (const Restore& r : restores)
+            known = known || r.generation == g;
+        if (!known)
+            mismatches << u"numbers committed into generation %1, which never went live"_s.arg(g);
+    }
+    return mismatches;
 }
 
 } // namespace
@@ -245,31 +474,44 @@ int main(int argc, char** argv) {
     clock.start();
     QStringList logs;
     QList<pid_t> children;
-    for (int i = 0; i < o.procs; ++i) {
-        logs << dir + u"/computer-%1.log"_s.arg(i + 1);
+    // A child process that runs `child`, which never returns.
+    auto spawn = [&](const std::function<void()>& child) {
         std::fflush(nullptr);
         const pid_t pid = fork();
-        if (pid < 0) {
-            std::perror("fork");
-            return 2;
-        }
         if (pid == 0)
-            runComputer(path, logs.back(), i, o, shared);
-        children << pid;
+            child();
+        if (pid > 0)
+            children << pid;
+        else
+            std::perror("fork");
+        return pid > 0;
+    };
+    for (int i = 0; i < o.procs; ++i) {
+        logs << dir + u"/computer-%1.log"_s.arg(i + 1);
+        if (!spawn([&] { runComputer(path, logs.back(), i, o, shared); }))
+            return 2;
     }
+    const QString ownerLog = dir + u"/owner.log"_s;
+    if (o.owner > 0 && !spawn([&] { runOwner(path, dir, ownerLog, o); }))
+        return 2;
     int failedChildren = 0;
     for (pid_t pid : children) {
         int status = 0;
         waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             ++failedChildren;
+            std::fprintf(stderr, "process %d ended with %s %d\n", int(pid),
+                         WIFSIGNALED(status) ? "signal" : "status",
+                         WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+        }
     }
     const double seconds = double(clock.elapsed()) / 1000;
     munmap(shared, sizeof(Shared));
 
     // The logs: what each computer committed, and how its actions went.
     std::map<std::string, std::map<std::string, long>> kinds; // kind -> done/refused/skipped
-    long actions = 0, busy = 0, errors = 0, longest = 0, committed = 0;
+    long actions = 0, busy = 0, errors = 0, longest = 0, committed = 0, overtaken = 0;
+    std::map<int, Counts> changes; // generation -> what the computers committed into it
     for (const QString& logPath : logs) {
         QFile f(logPath);
         if (!f.open(QIODevice::ReadOnly)) {
@@ -281,12 +523,14 @@ int main(int argc, char** argv) {
             const QStringList parts = in.readLine().split(u'\t');
             const QString& what = parts.value(0);
             if (what == u"+"_s || what == u"-"_s) {
-                expected[{parts.value(1), parts.value(2)}] += what == u"+"_s ? 1 : -1;
+                changes[parts.value(3).toInt()][{parts.value(1), parts.value(2)}] += what == u"+"_s ? 1 : -1;
                 ++committed;
             } else if (what == u"done"_s || what == u"refused"_s || what == u"skipped"_s) {
                 kinds[parts.value(1).toStdString()][what.toStdString()] += parts.value(2).toLong();
             } else if (what == u"actions"_s) {
                 actions += parts.value(1).toLong();
+            } else if (what == u"overtaken by a restore"_s) {
+                overtaken += parts.value(1).toLong();
             } else if (what == u"busy"_s) {
                 busy += parts.value(1).toLong();
             } else if (what == u"errors"_s) {
@@ -306,30 +550,19 @@ int main(int argc, char** argv) {
     const QString month = db.scalar(u"select max(yf) from ygz_tc_info"_s).toString();
     if (!month.isEmpty())
         broken += CheckCommissionAgreement(db, month);
-    // Each number once in the file, and exactly what the logs say.
-    QStringList mismatches;
-    const Counts found = numbersIn(db);
-    for (const auto& [key, n] : found)
-        if (n > 1)
-            mismatches << u"%1 %2 is in the file %3 times"_s.arg(key.first, key.second).arg(n);
-    for (const auto& [key, n] : expected) {
-        const auto it = found.find(key);
-        const long inFile = it == found.end() ? 0 : it->second;
-        if (n != inFile)
-            mismatches << u"%1 %2: the logs leave %3, the file holds %4"_s.arg(key.first, key.second).arg(n).arg(
-                inFile);
-    }
-    for (const auto& [key, n] : found)
-        if (!expected.count(key))
-            mismatches << u"%1 %2 is in the file, committed by no process"_s.arg(key.first, key.second);
-    const long open = db.count(u"select count(*) from temp_xsinfo"_s) + db.count(u"select count(*) from gdinfo"_s);
+    const OwnerLog owner = o.owner > 0 ? readOwnerLog(ownerLog) : OwnerLog{};
+    long stretchesWithSaves = 0;
+    QStringList mismatches = checkGenerations(owner, expected, changes, path, stretchesWithSaves);
+    const long open =
+        db.count(u"select count(*) from temp_xsinfo"_s) + db.count(u"select count(*) from gdinfo"_s);
 
     std::printf("processes: %d\nseconds: %.1f\nactions: %ld\nnumbers committed (written or removed): %ld\n"
                 "busy errors: %ld\nlongest wait: %ld ms\nother errors: %ld\nprocesses failed: %d\n"
                 "integrity_check: %s\nshop checker: %s\nlogs against the file: %s\n"
                 "till rows left open: %ld\nactions by kind (done / refused / nothing to do):\n",
                 o.procs, seconds, actions, committed, busy, longest, errors, failedChildren,
-                qPrintable(integrity), broken.isEmpty() ? "sound" : qPrintable(u"%1 faults"_s.arg(broken.size())),
+                qPrintable(integrity),
+                broken.isEmpty() ? "sound" : qPrintable(u"%1 faults"_s.arg(broken.size())),
                 mismatches.isEmpty() ? "agree" : qPrintable(u"%1 mismatches"_s.arg(mismatches.size())), open);
     for (const auto& [kind, n] : kinds)
         std::printf("  %-16s %6ld %6ld %6ld\n", kind.c_str(), n.count("done") ? n.at("done") : 0,
@@ -338,7 +571,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "checker: %s\n", qPrintable(b));
     for (const QString& m : mismatches.mid(0, 10))
         std::fprintf(stderr, "log: %s\n", qPrintable(m));
+    bool ownerOk = true;
+    if (o.owner > 0) {
+        std::printf("owner's computer:\n");
+        for (const auto& [what, n] : owner.counts)
+            std::printf("  %-16s %6ld\n", what.c_str(), n);
+        // The others kept saving after a restore, without a restart.
+        std::printf("  stretches after a restore with saves: %ld\n", stretchesWithSaves);
+        std::printf("  actions a restore overtook: %ld\n", overtaken);
+        for (const QString& f : owner.faults.mid(0, 10))
+            std::fprintf(stderr, "owner: %s\n", qPrintable(f));
+        ownerOk = owner.faults.isEmpty() && owner.counts.count("backups") && owner.counts.at("backups") > 0 &&
+                  (owner.restores.isEmpty() || stretchesWithSaves > 0);
+    }
     const bool ok = integrity == u"ok"_s && broken.isEmpty() && mismatches.isEmpty() && errors == 0 &&
-                    failedChildren == 0 && actions > 0;
+                    failedChildren == 0 && actions > 0 && ownerOk;
     return ok ? 0 : 1;
 }

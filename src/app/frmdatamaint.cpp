@@ -125,9 +125,7 @@ void Tfrmdatabackup::BackBtnClick() {
     {
         HourglassGuard hourglass;
         fillBar(ProgressBar1);
-        ok = Msg::guard([&] {
-            target = RunManualBackup(DM->db(), databaseFile(), folder, QDateTime::currentDateTime());
-        });
+        ok = Msg::guard([&] { target = RunManualBackup(DM->db(), folder, QDateTime::currentDateTime()); });
     }
     if (!ok)
         return;
@@ -197,8 +195,8 @@ void Tfrmdatarestore::BackBtnClick() {
         const QString backupDir = ProgramDir() + u"backup/"_s;
         QDir().mkpath(backupDir);
         ok = Msg::guard([&] {
-            safety = RestoreDatabase(*DM, path, databaseFile(), DatabasePassword(), backupDir,
-                                     QDate::currentDate());
+            safety =
+                RestoreDatabase(path, databaseFile(), DatabasePassword(), backupDir, QDate::currentDate());
         });
     }
     if (!ok)

@@ -421,8 +421,7 @@ void TfrmMain::offerExitBackup() {
     {
         HourglassGuard hourglass;
         repaint();
-        file = RunExitBackup(db, ProgramDir() + QLatin1StringView(DatabaseFileName), folder,
-                             QDateTime::currentDateTime());
+        file = RunExitBackup(db, folder, QDateTime::currentDateTime());
     }
     Msg::info(QStringLiteral("数据已成功备份为〖%1〗文件！").arg(file), QStringLiteral("退出备份提示"));
 }

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/logic/datamaint.h"
 #include "app/logic/dm.h"
 #include "app/mainwindow.h"
 #include "kit/os/os.h"
@@ -25,6 +26,7 @@ int RunProgram(QApplication& app) {
                    QStringLiteral("错误"));
         return 1;
     }
+    RemoveRestoreLeftovers(path, ProgramDir() + QStringLiteral("backup/"));
     std::unique_ptr<TDM> dm;
     try {
         dm = std::make_unique<TDM>(path, DatabasePassword());

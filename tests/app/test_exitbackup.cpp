@@ -1,4 +1,5 @@
 // The exit backup's folder, file name and copy, without windows.
+#include "app/logic/dm.h"
 #include "app/logic/exitbackup.h"
 #include "app/logic/settings.h"
 #include "support/logic/filesizelimit.h"
@@ -6,9 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-
-#include <cerrno>
-#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -38,63 +36,52 @@ TEST(ExitBackup, FolderIsTheChosenOneOrTheProgramsBackupFolder) {
     EXPECT_EQ(ExitBackupFileName(u"/mnt/usb/"_s, QDate(2024, 3, 5)), u"/mnt/usb/Qy20240305.db"_s);
 }
 
-class ExitBackupCopy : public ::testing::Test {
-protected:
-    QString folder() const { return dir.path() + u"/"_s; }
-    QTemporaryDir dir;
-};
-
-TEST_F(ExitBackupCopy, ReplacesTheDaysEarlierCopy) {
-    write(folder() + u"src.db"_s, "today's data");
-    write(folder() + u"Qy.db"_s, "this morning's data");
-    CopyFileReplacing(folder() + u"src.db"_s, folder() + u"Qy.db"_s);
-    EXPECT_EQ(read(folder() + u"Qy.db"_s), "today's data");
-    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), (QStringList{u"Qy.db"_s, u"src.db"_s}));
-}
-
-TEST_F(ExitBackupCopy, FailureLeavesTheEarlierCopyAndNoTemporaryFile) {
-    write(folder() + u"Qy.db"_s, "this morning's data");
-    EXPECT_THROW(CopyFileReplacing(folder() + u"missing.db"_s, folder() + u"Qy.db"_s), BackupError);
-    EXPECT_THROW(CopyFileReplacing(folder() + u"Qy.db"_s, folder() + u"nowhere/Qy.db"_s), BackupError);
-    EXPECT_EQ(read(folder() + u"Qy.db"_s), "this morning's data");
-    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Qy.db"_s});
-}
-
-TEST_F(ExitBackupCopy, FailedWriteReportsTheSystemsReason) {
-    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
-    // Larger than the write buffer, and small enough to sit in it until the commit.
-    for (qsizetype size : {qsizetype(64 * 1024), qsizetype(12 * 1024)}) {
-        SCOPED_TRACE(size);
-        write(folder() + u"src.db"_s, QByteArray(size, 'x'));
-        write(folder() + u"Qy.db"_s, "this morning's data");
-        QString text;
-        {
-            FileSizeLimit limit(8 * 1024);
-            try {
-                CopyFileReplacing(folder() + u"src.db"_s, folder() + u"Qy.db"_s);
-            } catch (const BackupError& e) {
-                text = e.text();
-            }
-        }
-        EXPECT_TRUE(text.contains(reason)) << text.toStdString();
-        EXPECT_EQ(read(folder() + u"Qy.db"_s), "this morning's data");
-        EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden),
-                  (QStringList{u"Qy.db"_s, u"src.db"_s}));
-    }
-}
-
-TEST(ExitBackupRun, RecordsTheTimeOnlyAfterTheCopy) {
+TEST(ExitBackupRun, ReplacesTheDaysEarlierCopyAndRecordsTheTimeOnlyAfterIt) {
     TempProgram tp;
     WriteBaseSet(tp.db(), u"LastBackDate", u"2001-01-01 00:00:00"_s);
     const QDateTime now(QDate(2024, 3, 5), QTime(18, 30, 2));
-    EXPECT_THROW(RunExitBackup(tp.db(), tp.dbPath(), tp.dir() + u"missing/"_s, now), BackupError);
+    EXPECT_THROW(RunExitBackup(tp.db(), tp.dir() + u"missing/"_s, now), BackupError);
     EXPECT_EQ(ReadBaseSetText(tp.db(), u"LastBackDate"), u"2001-01-01 00:00:00"_s);
 
-    QDir().mkpath(tp.dir() + u"backup"_s);
-    const QString file = RunExitBackup(tp.db(), tp.dbPath(), tp.dir() + u"backup/"_s, now);
-    EXPECT_EQ(file, tp.dir() + u"backup/Qy20240305.db"_s);
-    EXPECT_EQ(read(file).size(), QFileInfo(tp.dbPath()).size());
+    const QString folder = tp.dir() + u"backup/"_s;
+    QDir().mkpath(folder);
+    EXPECT_EQ(RunExitBackup(tp.db(), folder, now.addSecs(-3600)), folder + u"Qy20240305.db"_s);
+    tp.db().exec(u"insert into kcxx (spbh, spmc) values ('E1', '傍晚的商品')"_s);
+    const QString file = RunExitBackup(tp.db(), folder, now);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"Qy20240305.db"_s});
+    Db copy(file, DatabasePassword());
+    EXPECT_EQ(copy.count(u"select count(*) from kcxx where spbh='E1'"_s), 1);
     EXPECT_EQ(ReadBaseSetText(tp.db(), u"LastBackDate"), u"2024-03-05 18:30:02"_s);
+}
+
+// A copy that cannot be written whole (here: a file size limit, as a full
+// disk) leaves the day's earlier copy, no temporary file and the time as it was.
+TEST(ExitBackupRun, AFailedWriteKeepsTheEarlierCopy) {
+    TempProgram tp;
+    {
+        Transaction t(tp.db());
+        for (int i = 0; i < 300; ++i)
+            tp.db().exec(u"insert into kcxx (spbh, spmc) values (?, '填充用的商品名称')"_s,
+                         {u"F%1"_s.arg(i)});
+        t.commit();
+    }
+    const QString folder = tp.dir() + u"backup/"_s;
+    QDir().mkpath(folder);
+    write(folder + u"Qy20240305.db"_s, "this morning's data");
+    WriteBaseSet(tp.db(), u"LastBackDate", u"2001-01-01 00:00:00"_s);
+    QString text;
+    {
+        FileSizeLimit limit(8 * 1024);
+        try {
+            RunExitBackup(tp.db(), folder, QDateTime(QDate(2024, 3, 5), QTime(18, 0)));
+        } catch (const BackupError& e) {
+            text = e.text();
+        }
+    }
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_EQ(read(folder + u"Qy20240305.db"_s), "this morning's data");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"Qy20240305.db"_s});
+    EXPECT_EQ(ReadBaseSetText(tp.db(), u"LastBackDate"), u"2001-01-01 00:00:00"_s);
 }
 
 } // namespace

@@ -676,7 +676,7 @@ TEST_F(Closing, BackupGoesToTheChosenFolderOrTheProgramsBackupFolder) {
         const QString file = todaysFile(folder);
         write(file, "an earlier backup of today"); // a later exit of the day replaces it
         msgs.clear();
-        const QByteArray data = read(tp.dbPath());
+        const QString data = TablesSnapshot(tp.db(), {"operator", "fieldshow", "kcxx"});
         TfrmMain w;
         EXPECT_TRUE(w.close());
         ASSERT_EQ(msgs.shown().size(), 3) << msgs.texts().join(u'|').toStdString();
@@ -685,7 +685,10 @@ TEST_F(Closing, BackupGoesToTheChosenFolderOrTheProgramsBackupFolder) {
         EXPECT_EQ(msgs.last().text, u"数据已成功备份为〖"_s + file + u"〗文件！"_s);
         EXPECT_EQ(msgs.last().caption, u"退出备份提示"_s);
         EXPECT_EQ(msgs.last().icon, Msg::Icon::Information);
-        EXPECT_EQ(read(file), data);
+        {
+            Db copy(file, DatabasePassword());
+            EXPECT_EQ(TablesSnapshot(copy, {"operator", "fieldshow", "kcxx"}), data);
+        }
         EXPECT_TRUE(lastBackDate().startsWith(QDate::currentDate().toString(u"yyyy-MM-dd "_s)))
             << lastBackDate().toStdString();
         EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{file.section(u'/', -1)});
@@ -697,15 +700,15 @@ TEST_F(Closing, FailedCopyIsReportedKeepsTheEarlierFileAndStillCloses) {
     offerBackup(u"888"_s);
     const QString file = todaysFile(tp.dir() + u"backup/"_s);
     write(file, "an earlier backup of today");
-    // The open database keeps working while its file is away.
-    ASSERT_TRUE(QFile::rename(tp.dbPath(), tp.dir() + u"away.db"_s));
+    // The copy is written beside the target first; a folder in its place
+    // makes it fail.
+    ASSERT_TRUE(QDir().mkpath(file + u".tmp"_s));
     EXPECT_TRUE(main->close());
-    ASSERT_TRUE(QFile::rename(tp.dir() + u"away.db"_s, tp.dbPath()));
 
     ASSERT_EQ(msgs.shown().size(), 3);
     EXPECT_EQ(msgs.last().caption, u"退出备份提示"_s);
     EXPECT_EQ(msgs.last().icon, Msg::Icon::Error);
-    EXPECT_TRUE(msgs.last().text.contains(tp.dbPath())) << msgs.last().text.toStdString();
+    EXPECT_TRUE(msgs.last().text.contains(file)) << msgs.last().text.toStdString();
     EXPECT_EQ(read(file), "an earlier backup of today");
     EXPECT_EQ(lastBackDate(), u"2001-01-01 00:00:00"_s);
 }

@@ -1,10 +1,19 @@
 #include "app/logic/datamaint.h"
 
 #include "app/logic/dm.h"
+#include "app/logic/savedlines.h"
 #include "app/logic/settings.h"
+#include "kit/db/onlinecopy.h"
 
+#include <sqlcipher/sqlite3.h>
+
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QSet>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstring>
@@ -13,6 +22,11 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+
+const QString BackupBusyText =
+    u"另一台电脑正在保存数据，数据库忙，本次备份没有完成，原有的备份文件保持不变。请稍后再备份一次。"_s;
+const QString RestoreBusyText =
+    u"另一台电脑正在保存数据，数据库忙，本次没有恢复数据，现在的数据文件保持不变。请稍后再恢复一次。"_s;
 
 QString ManualBackupFileName(const QString& folder, const QDate& day) {
     return folder + u"Mo_"_s + day.toString(u"yyyyMMdd"_s) + u".db"_s;
@@ -25,6 +39,9 @@ QString BackupFolderShown(const QString& backpath, const QString& programDir) {
 }
 
 namespace {
+
+// How long a copy waits for other computers' commits to let go of the file.
+constexpr int CopyWaitMs = 10000;
 
 QString osError() {
     return QString::fromLocal8Bit(strerror(errno));
@@ -43,36 +60,14 @@ QString folderOf(const QString& file) {
     return QFileInfo(file).absolutePath();
 }
 
-// Copies source to target (made anew) and flushes it to the disk.
-void copyDurably(const QString& source, const QString& target) {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        throw BackupError(u"无法读取数据库文件〖%1〗：%2"_s.arg(source, in.errorString()));
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        throw BackupError(u"无法创建文件〖%1〗：%2"_s.arg(target, out.errorString()));
-    auto failed = [&](const QString& why) {
-        out.close();
-        QFile::remove(target);
-        return BackupError(u"写入文件〖%1〗失败：%2"_s.arg(target, why));
-    };
-    QByteArray chunk;
-    while (!(chunk = in.read(1 << 20)).isEmpty())
-        for (qint64 done = 0; done < chunk.size();) {
-            const qint64 n = out.write(chunk.constData() + done, chunk.size() - done);
-            if (n <= 0)
-                throw failed(out.errorString());
-            done += n;
-        }
-    if (in.error() != QFileDevice::NoError) {
-        const QString why = in.errorString();
-        out.close();
-        QFile::remove(target);
-        throw BackupError(u"无法读取数据库文件〖%1〗：%2"_s.arg(source, why));
-    }
-    if (::fsync(out.handle()) != 0)
-        throw failed(osError());
-    out.close();
+void syncFile(const QString& file) {
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+    const bool ok = fd >= 0 && ::fsync(fd) == 0;
+    const QString why = osError();
+    if (fd >= 0)
+        ::close(fd);
+    if (!ok)
+        throw BackupError(u"写入文件〖%1〗失败：%2"_s.arg(file, why));
 }
 
 // Puts `from` in place of `to` in one step: `to` is the old file or the new
@@ -83,18 +78,133 @@ void renameOver(const QString& from, const QString& to) {
     syncFolder(folderOf(to));
 }
 
-// Writes source to a temporary file beside target, checks what was written
-// and only then puts it in place of target; target stays as it was on any
-// failure.
-void writeCheckedCopy(const QString& source, const QString& target, const QString& password) {
-    const QString temp = target + u".tmp"_s;
-    copyDurably(source, temp);
+// Every table of the schema with its columns (lower case), read from the
+// schema itself as an empty database built from it.
+const QMap<QString, QSet<QString>>& requiredColumns() {
+    static const QMap<QString, QSet<QString>> tables = [] {
+        QFile file(u":/db/schema.sql"_s);
+        if (!file.open(QIODevice::ReadOnly))
+            throw BackupError(u"程序缺少数据表结构，无法检查数据文件。"_s);
+        Db scratch(u":memory:"_s, QString(), Db::Mode::Create);
+        scratch.execScript(QString::fromUtf8(file.readAll()));
+        QMap<QString, QSet<QString>> out;
+        for (const Row& t : scratch.query(u"select name from sqlite_master where type='table'"_s).rows) {
+            const QString name = t.text(u"name");
+            for (const Row& c : scratch.query(u"pragma table_info(\"%1\")"_s.arg(name)).rows)
+                out[name.toLower()].insert(c.text(u"name").toLower());
+        }
+        return out;
+    }();
+    return tables;
+}
+
+// Throws BackupError in the operator's words unless the open database holds
+// every table and column of this program and passes a full integrity check
+// (and the cipher's own page check where the library has one). The
+// engine's findings go to the log, not into a message box.
+void checkDatabase(Db& db, const QString& shown) {
     try {
-        CheckDatabaseFile(temp, password);
+        QMap<QString, QSet<QString>> present;
+        for (const Row& t : db.query(u"select name from sqlite_master where type='table'"_s).rows)
+            present.insert(t.text(u"name").toLower(), {});
+        const auto& required = requiredColumns();
+        for (auto it = required.cbegin(); it != required.cend(); ++it) {
+            if (!present.contains(it.key()))
+                throw BackupError(u"文件〖%1〗中没有本软件的数据表 %2。"_s.arg(shown, it.key()));
+            QSet<QString> columns;
+            for (const Row& c : db.query(u"pragma table_info(\"%1\")"_s.arg(it.key())).rows)
+                columns.insert(c.text(u"name").toLower());
+            for (const QString& column : it.value())
+                if (!columns.contains(column))
+                    throw BackupError(
+                        u"文件〖%1〗的数据表 %2 中没有本软件需要的字段 %3。"_s.arg(shown, it.key(), column));
+        }
+        // Every page of every table and index is read and verified; a page
+        // the cipher cannot authenticate fails the read.
+        const Result check = db.query(u"pragma integrity_check"_s);
+        if (check.size() != 1 || check.rows.first().value(0).toString() != u"ok"_s) {
+            for (const Row& r : check.rows.mid(0, 5))
+                qWarning("integrity check of %s: %s", qPrintable(shown), qPrintable(r.value(0).toString()));
+            throw BackupError(u"文件〖%1〗未通过完整性检查，其中的数据已损坏。"_s.arg(shown));
+        }
+        // Later cipher versions check every page's authentication code here
+        // and list the failures; an older one knows no such pragma and
+        // returns nothing.
+        const Result cipher = db.query(u"pragma cipher_integrity_check"_s);
+        if (!cipher.empty()) {
+            qWarning("cipher check of %s: %s", qPrintable(shown),
+                     qPrintable(cipher.rows.first().value(0).toString()));
+            throw BackupError(u"文件〖%1〗未通过加密校验，其中的数据已损坏。"_s.arg(shown));
+        }
+    } catch (const DbError& e) {
+        qWarning("checking %s: %s", qPrintable(shown), qPrintable(e.text()));
+        if (e.busy())
+            throw;
+        throw BackupError(u"文件〖%1〗已损坏，无法读取其中的数据。"_s.arg(shown));
+    }
+}
+
+std::unique_ptr<Db> openChecked(const QString& file, const QString& password, const QString& shown) {
+    std::unique_ptr<Db> db;
+    try {
+        db = std::make_unique<Db>(file, password);
+    } catch (const DbError& e) {
+        qWarning("opening %s: %s", qPrintable(shown), qPrintable(e.text()));
+        throw BackupError(
+            u"文件〖%1〗无法打开：它不是本软件的数据文件，或者数据库密码不同，或者已损坏。"_s.arg(shown));
+    }
+    checkDatabase(*db, shown);
+    return db;
+}
+
+// A copy stopped by pages of the live file that cannot be read: the cipher
+// reports a page that fails its check as a plain error, the file's own
+// errors name themselves; errors of the file written are I/O errors.
+bool damage(const DbError& e) {
+    const int code = e.code() & 0xff;
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB || code == SQLITE_ERROR;
+}
+
+// Creates `file` anew as a copy of the live database, taken in one piece
+// under the live file's read lock. Throws DbError (busy, or damage of the
+// live file) or BackupError (the file could not be written).
+void copyLiveInto(Db& live, const QString& file, const QString& password) {
+    QFile::remove(file);
+    try {
+        Db out(file, password, Db::Mode::Create);
+        OnlineCopy(live, out).run(CopyWaitMs);
+    } catch (const DbError& e) {
+        QFile::remove(file);
+        QFile::remove(file + u"-journal"_s);
+        if (e.busy() || damage(e))
+            throw;
+        throw BackupError(u"无法写入文件〖%1〗：%2"_s.arg(file, e.text()));
+    }
+}
+
+} // namespace
+
+void WriteBackupCopy(Db& live, const QString& target) {
+    const QString password = DatabasePassword();
+    const QString temp = target + u".tmp"_s;
+    const QString damaged = u"数据文件〖%1〗已损坏，本次备份没有完成，原有的备份文件保持不变。"_s.arg(
+        QDir::toNativeSeparators(live.path()));
+    try {
+        copyLiveInto(live, temp, password);
+    } catch (const DbError& e) {
+        throw BackupError(e.busy() ? BackupBusyText : damaged);
+    }
+    try {
+        syncFile(temp);
+        // The copy is one state of the live file, so damage found in it is
+        // damage of the live file.
+        openChecked(temp, password, temp);
     } catch (const BackupError& e) {
         QFile::remove(temp);
-        throw BackupError(u"数据文件〖%1〗已损坏，本次备份没有完成，原有的备份文件保持不变。\r\r%2"_s.arg(
-            source, e.text()));
+        throw BackupError(damaged + u"\r\r"_s + e.text());
+    } catch (const DbError&) {
+        QFile::remove(temp);
+        throw BackupError(BackupBusyText);
     }
     try {
         renameOver(temp, target);
@@ -104,28 +214,36 @@ void writeCheckedCopy(const QString& source, const QString& target, const QStrin
     }
 }
 
-} // namespace
-
-QString RunManualBackup(Db& db, const QString& databaseFile, const QString& folder, const QDateTime& now) {
+QString RunManualBackup(Db& db, const QString& folder, const QDateTime& now) {
     const QString file = ManualBackupFileName(folder, now.date());
-    const QString oldFolder = ReadBaseSetText(db, u"backpath");
-    const QString oldDate = ReadBaseSetText(db, u"LastBackDate");
+    QString oldFolder, oldDate;
     // Recorded before the copy, so that a restored backup knows its folder
     // and when it was made.
-    {
+    try {
+        PollingWait wait({&db}, CopyWaitMs);
+        oldFolder = ReadBaseSetText(db, u"backpath");
+        oldDate = ReadBaseSetText(db, u"LastBackDate");
         Transaction t(db);
         WriteBaseSet(db, u"backpath", folder);
         WriteBaseSet(db, u"LastBackDate", now.toString(u"yyyy-MM-dd HH:mm:ss"_s));
         t.commit();
+    } catch (const DbError& e) {
+        if (e.busy())
+            throw BackupError(BackupBusyText);
+        throw;
     }
     try {
-        writeCheckedCopy(databaseFile, file, DatabasePassword());
+        WriteBackupCopy(db, file);
     } catch (const BackupError&) {
         // The time would name a backup that is not there.
-        Transaction t(db);
-        WriteBaseSet(db, u"backpath", oldFolder);
-        WriteBaseSet(db, u"LastBackDate", oldDate);
-        t.commit();
+        try {
+            Transaction t(db);
+            WriteBaseSet(db, u"backpath", oldFolder);
+            WriteBaseSet(db, u"LastBackDate", oldDate);
+            t.commit();
+        } catch (const DbError& e) {
+            qWarning("backup settings not put back: %s", qPrintable(e.text()));
+        }
         throw;
     }
     return file;
@@ -142,109 +260,149 @@ QString RestoreSafetyFileName(const QString& backupDir, const QDate& day) {
 void CheckDatabaseFile(const QString& file, const QString& password) {
     if (!QFileInfo(file).isFile())
         throw BackupError(u"文件〖%1〗不存在！"_s.arg(file));
-    try {
-        Db copy(file, password);
-        for (const char* table : {"operator", "baseset", "kcxx", "fieldshow", "splb"})
-            if (copy.count(u"select count(*) from sqlite_master where type='table' and name=?"_s,
-                           {QString::fromLatin1(table)}) == 0)
-                throw BackupError(
-                    u"文件〖%1〗中没有本软件的数据表 %2。"_s.arg(file, QString::fromLatin1(table)));
-        // Every page of every table and index is read and verified; a page
-        // the cipher cannot authenticate fails the read.
-        const Result check = copy.query(u"pragma integrity_check"_s);
-        if (check.size() != 1 || check.rows.first().value(0).toString() != u"ok"_s) {
-            QStringList problems;
-            for (const Row& r : check.rows)
-                problems << r.value(0).toString();
-            throw BackupError(
-                u"文件〖%1〗未通过完整性检查：%2"_s.arg(file, problems.mid(0, 5).join(u"；"_s)));
-        }
-        // Later cipher versions check every page's authentication code here
-        // and list the failures; an older one knows no such pragma and
-        // returns nothing.
-        const Result cipher = copy.query(u"pragma cipher_integrity_check"_s);
-        if (!cipher.empty())
-            throw BackupError(
-                u"文件〖%1〗未通过加密校验：%2"_s.arg(file, cipher.rows.first().value(0).toString()));
-    } catch (const DbError& e) {
-        throw BackupError(u"文件〖%1〗无法打开或已损坏：%2"_s.arg(file, e.text()));
-    }
+    openChecked(file, password, file);
 }
 
-void CheckRestoreSource(const QString& source, const QString& password) {
+namespace {
+
+// A copy of the source to work on, with the journal or log beside it, so
+// that opening it (which finishes or undoes an interrupted write) never
+// changes the source itself.
+QString stageSource(const QString& source, const QString& folder) {
+    const QString staged = folder + u"/source.db"_s;
+    for (const QString& suffix : {QString(), u"-journal"_s, u"-wal"_s}) {
+        if (!suffix.isEmpty() && !QFileInfo::exists(source + suffix))
+            continue;
+        QFile in(source + suffix);
+        if (!in.copy(staged + suffix))
+            throw BackupError(
+                u"无法读取要恢复的备份数据文件〖%1〗：%2"_s.arg(source + suffix, in.errorString()));
+    }
+    return staged;
+}
+
+} // namespace
+
+QString RestoreDatabase(const QString& source, const QString& databaseFile, const QString& password,
+                        const QString& backupDir, const QDate& today) {
     if (!QFileInfo(source).isFile())
         throw BackupError(u"要恢复的备份数据文件〖%1〗不存在！"_s.arg(source));
+    QTemporaryDir work;
+    if (!work.isValid())
+        throw BackupError(u"无法建立临时文件夹：%1"_s.arg(work.errorString()));
+    std::unique_ptr<Db> from;
     try {
-        CheckDatabaseFile(source, password);
+        from = openChecked(stageSource(source, work.path()), password, source);
     } catch (const BackupError& e) {
         throw BackupError(u"文件〖%1〗不是本软件完好的数据文件，不能恢复！\r\r%2"_s.arg(source, e.text()));
     }
-}
 
-QString RestoreDatabase(TDM& dm, const QString& source, const QString& databaseFile, const QString& password,
-                        const QString& backupDir, const QDate& today) {
-    CheckRestoreSource(source, password);
-    const QString safety = RestoreSafetyFileName(backupDir, today);
-    copyDurably(databaseFile, safety + u".tmp"_s);
-    renameOver(safety + u".tmp"_s, safety);
-
-    // What goes in place is written and checked beside the database file
-    // first, so that the step that replaces it is one rename.
-    const QString incoming = databaseFile + u".restore"_s;
-    const QString previous = databaseFile + u".previous"_s;
-    copyDurably(source, incoming);
-    try {
-        CheckDatabaseFile(incoming, password);
-    } catch (const BackupError& e) {
-        QFile::remove(incoming);
-        throw BackupError(u"%1\r\r数据恢复失败，现在的数据文件保持不变。"_s.arg(e.text()));
-    }
-    if (dm.connected())
-        dm.disconnect();
-    auto giveUp = [&](const QString& why) {
-        QFile::remove(incoming);
-        dm.connect();
+    auto unchanged = [](const QString& why) {
         return BackupError(u"%1\r\r数据恢复失败，现在的数据文件保持不变。"_s.arg(why));
     };
-    // The previous file stays reachable under a second name until the
-    // restored one has passed its check in place.
-    QFile::remove(previous);
-    const QByteArray dbName = QFile::encodeName(databaseFile);
-    if (::link(dbName.constData(), QFile::encodeName(previous).constData()) != 0) {
-        try {
-            copyDurably(databaseFile, previous);
-        } catch (const BackupError& e) {
-            throw giveUp(e.text());
+    try {
+        Db live(databaseFile, password);
+        // The safety copy is one state of the live file: a gate connection
+        // holds the write lock, so that no other computer can begin a save,
+        // while a reader copies. The gate and the reader let go only while
+        // the restore waits for its own write lock, which it takes before
+        // any other computer can: so every bill committed before the restore
+        // is in the safety copy. Should another computer's commit fall
+        // between all the same, the first page shows it, and the restore
+        // tries again.
+        Db gate(databaseFile, password);
+        Db reader(databaseFile, password);
+        auto letGo = [&]() noexcept {
+            for (Db* db : {&gate, &reader})
+                try {
+                    if (db->inTransaction())
+                        db->exec(u"rollback"_s);
+                } catch (const DbError& e) {
+                    qWarning("restore: %s", qPrintable(e.text()));
+                }
+        };
+        for (int attempt = 1;; ++attempt) {
+            const QString safety = RestoreSafetyFileName(backupDir, today);
+            const QString temp = safety + u".tmp"_s;
+            try {
+                QByteArray before;
+                {
+                    PollingWait wait({&gate, &reader}, CopyWaitMs);
+                    gate.exec(u"begin immediate"_s);
+                    reader.exec(u"begin"_s);
+                    reader.count(u"select count(*) from sqlite_master"_s);
+                    before = FirstPageOnDisk(reader);
+                }
+                try {
+                    copyLiveInto(reader, temp, password);
+                } catch (const DbError& e) {
+                    if (!damage(e))
+                        throw;
+                    // The restore itself would have to read those pages too.
+                    throw BackupError(
+                        u"现在的数据文件〖%1〗已损坏，有些数据读不出来，无法先为它做安全备份。"_s.arg(
+                            QDir::toNativeSeparators(databaseFile)));
+                }
+                syncFile(temp);
+                OnlineCopy restore(*from, live);
+                restore.lock(CopyWaitMs, letGo);
+                letGo();
+                if (FirstPageOnDisk(live) != before) {
+                    QFile::remove(temp);
+                    if (attempt == 10)
+                        throw BackupError(RestoreBusyText);
+                    continue;
+                }
+                // Named while the lock is held, so that it is the safety copy
+                // only of a restore that goes ahead.
+                renameOver(temp, safety);
+                restore.run(CopyWaitMs);
+            } catch (...) {
+                letGo();
+                QFile::remove(temp);
+                throw;
+            }
+            // A source made before the saved-line views gets them, so that
+            // the other computers' lists keep working.
+            CreateSavedLineViews(live);
+            return safety;
         }
-    }
-    try {
-        renameOver(incoming, databaseFile);
     } catch (const BackupError& e) {
-        QFile::remove(previous);
-        throw giveUp(e.text());
+        if (e.text() == RestoreBusyText)
+            throw;
+        throw unchanged(e.text());
+    } catch (const DbError& e) {
+        qWarning("restore of %s: %s (%s)", qPrintable(source), qPrintable(e.text()), qPrintable(e.sql()));
+        if (e.busy())
+            throw BackupError(RestoreBusyText);
+        throw unchanged(e.text());
     }
-    try {
-        CheckDatabaseFile(databaseFile, password);
-    } catch (const BackupError& e) {
-        renameOver(previous, databaseFile);
-        dm.connect();
-        throw BackupError(u"%1\r\r数据恢复失败，原来的数据文件已放回。"_s.arg(e.text()));
-    }
-    QFile::remove(previous);
-    syncFolder(folderOf(databaseFile));
-    return safety;
+}
+
+void RemoveRestoreLeftovers(const QString& databaseFile, const QString& backupDir) {
+    // Left by a restore of an earlier version that was stopped half way:
+    // the database file itself is whole either way.
+    for (const QString& suffix : {u".restore"_s, u".previous"_s})
+        QFile::remove(databaseFile + suffix);
+    // A safety copy a stopped restore did not finish; one of a restore that
+    // runs now on another computer is younger than an hour.
+    const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+    for (const QFileInfo& f : QDir(backupDir).entryInfoList({u"Mo_*_bak*.db.tmp"_s}, QDir::Files))
+        if (f.lastModified() < hourAgo)
+            QFile::remove(f.filePath());
 }
 
 const QStringList& ClearAllTables() {
     static const QStringList tables = {
-        u"dbd"_s,        u"dbinfo"_s,     u"ghsfld"_s,   u"ghsflinfo"_s,   u"ghsjbd"_s,     u"ghsjbfldtemp"_s,
-        u"ghsjbinfo"_s,  u"ghsyfkinfo"_s, u"ghsyfyt"_s,  u"ghsytk"_s,      u"ghsytkinfo"_s, u"kcxx"_s,
-        u"khfld"_s,      u"khflinfo"_s,   u"khjbd"_s,    u"khjbfldtemp"_s, u"khjbinfo"_s,   u"khyfk"_s,
-        u"khyfkinfo"_s,  u"khyskinfo"_s,  u"khysyf"_s,   u"pdd"_s,         u"pddinfo"_s,    u"rkd"_s,
-        u"rkinfo"_s,     u"spch"_s,       u"sprkinfo"_s, u"spzhd"_s,       u"tempygb"_s,    u"thd"_s,
-        u"thinfo"_s,     u"wxd"_s,        u"wxdinfo"_s,  u"xsd"_s,         u"xsinfo"_s,     u"xsjl"_s,
-        u"xsspinfo"_s,   u"xsthd"_s,      u"xsthinfo"_s, u"ygz"_s,         u"ygz_info"_s,   u"ygz_jc_info"_s,
-        u"ygz_tc_info"_s};
+        u"dbd"_s, u"dbinfo"_s, u"ghsfld"_s, u"ghsflinfo"_s, u"ghsjbd"_s, u"ghsjbfldtemp"_s, u"ghsjbinfo"_s,
+        u"ghsyfkinfo"_s, u"ghsyfyt"_s, u"ghsytk"_s, u"ghsytkinfo"_s, u"kcxx"_s, u"khfld"_s, u"khflinfo"_s,
+        u"khjbd"_s, u"khjbfldtemp"_s, u"khjbinfo"_s, u"khyfk"_s, u"khyfkinfo"_s, u"khyskinfo"_s, u"khysyf"_s,
+        u"pdd"_s, u"pddinfo"_s, u"rkd"_s, u"rkinfo"_s, u"spch"_s, u"sprkinfo"_s, u"spzhd"_s, u"tempygb"_s,
+        u"thd"_s, u"thinfo"_s, u"wxd"_s, u"wxdinfo"_s, u"xsd"_s, u"xsinfo"_s, u"xsjl"_s, u"xsspinfo"_s,
+        u"xsthd"_s, u"xsthinfo"_s, u"ygz"_s, u"ygz_info"_s, u"ygz_jc_info"_s, u"ygz_tc_info"_s,
+        // The movement order and the return-to-sale links belong to the
+        // bills above and go with them.
+        u"djxh"_s, u"xsthjl"_s};
     return tables;
 }
 

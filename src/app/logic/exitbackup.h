@@ -21,10 +21,8 @@ public:
 QString ExitBackupFolder(const QString& backpath, const QString& programDir);
 // folder + "Qy" + yyyymmdd + ".db".
 QString ExitBackupFileName(const QString& folder, const QDate& day);
-// Copies source to target through a temporary file beside the target, so an
-// earlier target survives any failure; throws BackupError.
-void CopyFileReplacing(const QString& source, const QString& target);
-// Copies the database file into the folder as the backup of now's day, then
-// records now in `LastBackDate`; returns the backup's file name. Throws
+// Copies the database into the folder as the backup of now's day (as the
+// manual backup does: one consistent state, checked, put in place whole),
+// then records now in `LastBackDate`; returns the backup's file name. Throws
 // BackupError when the copy fails (LastBackDate then stays as it was).
-QString RunExitBackup(Db& db, const QString& databaseFile, const QString& folder, const QDateTime& now);
+QString RunExitBackup(Db& db, const QString& folder, const QDateTime& now);

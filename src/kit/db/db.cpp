@@ -2,7 +2,9 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
 #include <QRegularExpression>
 #include <QStringEncoder>
 
@@ -65,11 +67,25 @@ Db::Db(const QString& path, const QString& password, Mode mode) : path_(path) {
     sqlite3_key(db_, key.constData(), static_cast<int>(key.size()));
     // Wait for another computer's write before the first read too: the key
     // is only checked there, and a file another computer is committing to
-    // is locked for that moment.
-    sqlite3_busy_timeout(db_, 5000);
+    // is locked for that moment. That wait looks often: while computers
+    // commit one after another, one that looked only every tenth of a second
+    // (as the timeout comes to) would find the file taken at nearly every look.
+    QElapsedTimer opening;
+    opening.start();
+    sqlite3_busy_handler(
+        db_,
+        [](void* timer, int) {
+            if (static_cast<QElapsedTimer*>(timer)->elapsed() >= 5000)
+                return 0;
+            QThread::usleep(500);
+            return 1;
+        },
+        &opening);
     char* err = nullptr;
-    if (sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err) != SQLITE_OK) {
-        const int code = sqlite3_errcode(db_) & 0xff;
+    const int opened = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err);
+    const int code = sqlite3_errcode(db_) & 0xff;
+    sqlite3_busy_timeout(db_, 5000);
+    if (opened != SQLITE_OK) {
         QString reason = QString::fromUtf8(err ? err : sqlite3_errmsg(db_));
         sqlite3_free(err);
         sqlite3_close(db_);

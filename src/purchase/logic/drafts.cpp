@@ -1,5 +1,7 @@
 #include "purchase/logic/drafts.h"
 
+#include "app/logic/savedlines.h"
+
 #include <QHash>
 #include <QPair>
 
@@ -87,13 +89,21 @@ void ClearStaging(Db& db) {
     db.exec(QStringLiteral("delete from templssp"));
 }
 
-QList<DraftLine> ReadDraftLines(Db& db, const DraftTable& drafts, const QList<qint64>& ids,
-                                const QString& goneMessage, bool withSupplier) {
+namespace {
+
+QList<DraftLine> readLines(Db& db, const DraftTable& drafts, const QList<qint64>& ids,
+                           const QString& goneMessage, bool withSupplier, bool unsavedOnly) {
     const bool priced = !drafts.priceColumn.isEmpty();
+    // A window may hold an id that meanwhile names a saved line of another
+    // bill (a restore brings back rows under ids given out since): a save
+    // takes only lines not saved yet, lest it move that bill's line.
+    const QString unsaved =
+        unsavedOnly ? u" and %1 is null"_s.arg(SavedLinesOf(drafts.table).date.toString()) : QString();
     const QString sql =
         u"select spbh, spmc, peijian, ys, dw, cd, ch_id, %2 as price, %4 as zje, sl%3 from %1 where id=?"_s
             .arg(drafts.table, priced ? drafts.priceColumn.toString() : u"0"_s,
-                 withSupplier ? u", ghs"_s : QString(), priced ? u"zje"_s : u"0"_s);
+                 withSupplier ? u", ghs"_s : QString(), priced ? u"zje"_s : u"0"_s) +
+        unsaved;
     QList<DraftLine> lines;
     lines.reserve(ids.size());
     for (qint64 id : ids) {
@@ -117,6 +127,18 @@ QList<DraftLine> ReadDraftLines(Db& db, const DraftTable& drafts, const QList<qi
         lines.append(l);
     }
     return lines;
+}
+
+} // namespace
+
+QList<DraftLine> ReadDraftLines(Db& db, const DraftTable& drafts, const QList<qint64>& ids,
+                                const QString& goneMessage, bool withSupplier) {
+    return readLines(db, drafts, ids, goneMessage, withSupplier, true);
+}
+
+QList<DraftLine> ReadBillLines(Db& db, const DraftTable& drafts, const QList<qint64>& ids,
+                               const QString& goneMessage, bool withSupplier) {
+    return readLines(db, drafts, ids, goneMessage, withSupplier, false);
 }
 
 Currency LinesTotal(const QList<DraftLine>& lines) {

@@ -42,10 +42,13 @@ struct DraftLine {
     bool serial() const { return !chId.trimmed().isEmpty(); }
 };
 // The draft rows `ids` in that order, the price from the table's price
-// column; a row gone since the window showed it throws DbError with
-// `goneMessage` (%1: its id).
+// column; a row gone since the window showed it, or saved meanwhile, throws
+// DbError with `goneMessage` (%1: its id).
 QList<DraftLine> ReadDraftLines(Db& db, const DraftTable& drafts, const QList<qint64>& ids,
                                 const QString& goneMessage, bool withSupplier = false);
+// The same for rows saved or not (a removal reads its bill's lines).
+QList<DraftLine> ReadBillLines(Db& db, const DraftTable& drafts, const QList<qint64>& ids,
+                               const QString& goneMessage, bool withSupplier = false);
 // The sum of the lines' amounts.
 Currency LinesTotal(const QList<DraftLine>& lines);
 

@@ -19,11 +19,10 @@ void removeTransfer(Db& db, const QString& billNo) {
     // Another computer's draft lines can carry the same number until its own
     // save moves them on; they have no date yet and are not this bill's.
     QList<qint64> ids;
-    for (const Row& r :
-         db.query(u"select id from saved_dbinfo where dbid=? order by id"_s, {billNo}).rows)
+    for (const Row& r : db.query(u"select id from saved_dbinfo where dbid=? order by id"_s, {billNo}).rows)
         ids << r.integer(u"id");
     const QList<DraftLine> lines =
-        ReadDraftLines(db, TransferDrafts, ids, u"调拨明细（id %1）已不存在。"_s, true);
+        ReadBillLines(db, TransferDrafts, ids, u"调拨明细（id %1）已不存在。"_s, true);
 
     // Nothing saved after it may have moved its serials or holdings (a
     // handset moved on and back stands on the bills between); and only what

@@ -72,8 +72,7 @@ protected:
 TEST_F(RoundTrips, BackupAndRestoreBringBackTheSameSoundShop) {
     const QMap<QString, qint64> before = RowCounts(db());
     ASSERT_GT(before.value(u"spch"_s), 0);
-    const QString copy =
-        RunManualBackup(db(), program.dbPath(), backupDir, QDateTime(QDate(2020, 1, 1), QTime(18, 0)));
+    const QString copy = RunManualBackup(db(), backupDir, QDateTime(QDate(2020, 1, 1), QTime(18, 0)));
     // The copy carries the backup's own folder and time, as the shop does from then on.
     const QMap<QString, QStringList> rows = AllRows(db());
     {
@@ -87,8 +86,7 @@ TEST_F(RoundTrips, BackupAndRestoreBringBackTheSameSoundShop) {
     db().exec(u"delete from ghsxx where ghsmc='乙'"_s);
     ASSERT_NE(RowCounts(db()), before);
 
-    RestoreDatabase(program.dm(), copy, program.dbPath(), DatabasePassword(), backupDir, QDate(2020, 1, 2));
-    program.dm().connect();
+    RestoreDatabase(copy, program.dbPath(), DatabasePassword(), backupDir, QDate(2020, 1, 2));
     EXPECT_EQ(AllRows(db()), rows);
     ExpectSound(db());
 }

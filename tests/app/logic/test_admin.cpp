@@ -87,10 +87,10 @@ TEST_F(Admin, BackupTwiceOnOneDayLeavesOneCopyThatOpens) {
     QDir().mkpath(folder);
     const QDateTime first(QDate(2026, 3, 5), QTime(9, 0, 0));
     addGoods(u"A1"_s);
-    const QString file = RunManualBackup(db(), tp.dbPath(), folder, first);
+    const QString file = RunManualBackup(db(), folder, first);
     EXPECT_EQ(file, folder + u"Mo_20260305.db"_s);
     addGoods(u"A2"_s);
-    EXPECT_EQ(RunManualBackup(db(), tp.dbPath(), folder, first.addSecs(3600)), file);
+    EXPECT_EQ(RunManualBackup(db(), folder, first.addSecs(3600)), file);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{u"Mo_20260305.db"_s});
     Db copy(file, DatabasePassword());
     EXPECT_EQ(copy.count(u"select count(*) from kcxx"_s), 2);
@@ -102,9 +102,9 @@ TEST_F(Admin, FailedBackupKeepsTheDaysCopyAndTheSettings) {
     const QString folder = tp.dir() + u"copies/"_s;
     QDir().mkpath(folder);
     const QDateTime now(QDate(2026, 3, 5), QTime(9, 0, 0));
-    RunManualBackup(db(), tp.dbPath(), folder, now);
+    RunManualBackup(db(), folder, now);
     WriteBaseSet(db(), u"LastBackDate", u"earlier"_s);
-    EXPECT_THROW(RunManualBackup(db(), tp.dir() + u"missing.db"_s, folder, now.addSecs(60)), BackupError);
+    EXPECT_THROW(RunManualBackup(db(), folder + u"missing/"_s, now.addSecs(60)), BackupError);
     EXPECT_EQ(ReadBaseSetText(db(), u"LastBackDate"), u"earlier"_s);
     Db copy(folder + u"Mo_20260305.db"_s, DatabasePassword());
     EXPECT_GE(copy.count(u"select count(*) from operator"_s), 1);
@@ -132,9 +132,8 @@ TEST_F(Admin, RestoreRefusesWhatIsNotACopyOfThisDatabase) {
     }
     for (const QString& source : {text, otherKey, foreign, tp.dir() + u"Mo_missing.db"_s}) {
         SCOPED_TRACE(source.toStdString());
-        EXPECT_THROW(
-            RestoreDatabase(tp.dm(), source, tp.dbPath(), DatabasePassword(), backupDir, QDate(2026, 3, 5)),
-            BackupError);
+        EXPECT_THROW(RestoreDatabase(source, tp.dbPath(), DatabasePassword(), backupDir, QDate(2026, 3, 5)),
+                     BackupError);
         ASSERT_TRUE(tp.dm().connected());
         EXPECT_EQ(db().count(u"select count(*) from kcxx where spbh='KEEP'"_s), 1);
     }
@@ -144,30 +143,30 @@ TEST_F(Admin, RestoreOfAGoodCopyBringsItsRowsBackAfterASafetyCopy) {
     const QString backupDir = tp.dir() + u"backup/"_s;
     QDir().mkpath(backupDir);
     addGoods(u"OLD"_s);
-    const QString copy =
-        RunManualBackup(db(), tp.dbPath(), tp.dir(), QDateTime(QDate(2026, 3, 4), QTime(8, 0)));
+    const QString copy = RunManualBackup(db(), tp.dir(), QDateTime(QDate(2026, 3, 4), QTime(8, 0)));
     db().exec(u"delete from kcxx"_s);
     addGoods(u"NEW"_s);
     const QString safety =
-        RestoreDatabase(tp.dm(), copy, tp.dbPath(), DatabasePassword(), backupDir, QDate(2026, 3, 5));
+        RestoreDatabase(copy, tp.dbPath(), DatabasePassword(), backupDir, QDate(2026, 3, 5));
     EXPECT_EQ(safety, backupDir + u"Mo_0305_bak.db"_s);
-    EXPECT_FALSE(tp.dm().connected());
-    Db restored(tp.dbPath(), DatabasePassword());
-    EXPECT_EQ(restored.scalar(u"select group_concat(spbh) from kcxx"_s).toString(), u"OLD"_s);
+    // In place: the open connection reads the restored rows.
+    EXPECT_EQ(db().scalar(u"select group_concat(spbh) from kcxx"_s).toString(), u"OLD"_s);
     Db safe(safety, DatabasePassword());
     EXPECT_EQ(safe.scalar(u"select group_concat(spbh) from kcxx"_s).toString(), u"NEW"_s);
-    tp.dm().connect();
 }
 
 TEST_F(Admin, InitialisationEmptiesExactlyTheBusinessTables) {
-    ASSERT_EQ(ClearAllTables().size(), 43);
+    // The 43 tables of the bills, and the movement order and return links
+    // that belong to them.
+    ASSERT_EQ(ClearAllTables().size(), 45);
+    EXPECT_TRUE(ClearAllTables().contains(u"djxh"_s) && ClearAllTables().contains(u"xsthjl"_s));
     for (const QString& table : ClearAllTables())
         db().exec(u"insert into "_s + table + u" default values"_s);
     db().exec(u"insert into splb (id, pid, lb_name) values (900, 0, '保留类')"_s);
     const QString kept = TablesSnapshot(db(), {"operator", "baseset", "fieldshow", "splb", "ckxx", "ygxx"});
     int last = 0;
     ClearAllData(db(), [&](int n) { last = n; });
-    EXPECT_EQ(last, 43);
+    EXPECT_EQ(last, 45);
     for (const QString& table : ClearAllTables())
         EXPECT_EQ(db().count(u"select count(*) from "_s + table), 0) << table.toStdString();
     EXPECT_EQ(TablesSnapshot(db(), {"operator", "baseset", "fieldshow", "splb", "ckxx", "ygxx"}), kept);

@@ -1,7 +1,8 @@
-// Backup and restore of the database file: a restore never loses the copy
-// it restores from nor an earlier safety copy, takes only whole files, and
-// leaves a whole database whenever it is stopped; a backup carries its own
-// settings and finds damage on the day it happens.
+// Backup and restore of the database: a restore never loses the copy it
+// restores from nor an earlier safety copy, takes only whole files of this
+// program, works in place beside other connections, and leaves a whole
+// database whenever it is stopped; a backup carries its own settings and
+// finds damage on the day it happens.
 #include "app/logic/datamaint.h"
 #include "app/logic/dm.h"
 #include "app/logic/settings.h"
@@ -11,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <QTemporaryDir>
 
@@ -36,6 +38,16 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
+// A message box holds the operator's words: besides the file names (and
+// the names of tables and columns), no English text of the engine or its
+// checks.
+bool plainChinese(QString text, const QStringList& names) {
+    for (const QString& n : names)
+        text.remove(n);
+    static const QRegularExpression english(u"[A-Za-z]+[ :]+[A-Za-z]+"_s);
+    return !text.contains(english);
+}
+
 class DataMaint : public ::testing::Test {
 protected:
     DataMaint() { QDir().mkpath(backupDir()); }
@@ -51,27 +63,24 @@ protected:
     }
     qint64 goods() { return db().count(u"select count(*) from kcxx"_s); }
     QString restore(const QString& source) {
-        return RestoreDatabase(tp.dm(), source, tp.dbPath(), DatabasePassword(), backupDir(), Today);
+        return RestoreDatabase(source, tp.dbPath(), DatabasePassword(), backupDir(), Today);
     }
     static inline const QDate Today{2026, 3, 5};
 };
 
 TEST_F(DataMaint, TheSafetyCopyOfAMistakenRestoreGetsTheDataBack) {
     addGoods(1, 6);
-    const QString older =
-        RunManualBackup(db(), tp.dbPath(), tp.dir(), QDateTime(QDate(2026, 3, 1), QTime(18, 0)));
+    const QString older = RunManualBackup(db(), tp.dir(), QDateTime(QDate(2026, 3, 1), QTime(18, 0)));
     addGoods(7, 10);
 
     const QString safety = restore(older); // the mistake
     EXPECT_EQ(safety, backupDir() + u"Mo_0305_bak.db"_s);
-    tp.dm().connect();
     EXPECT_EQ(goods(), 6);
 
     const QByteArray safetyBytes = bytesOf(safety);
     const QString second = restore(safety);
     EXPECT_EQ(second, backupDir() + u"Mo_0305_bak_2.db"_s); // a name of its own
     EXPECT_EQ(bytesOf(safety), safetyBytes);                // the source is only read
-    tp.dm().connect();
     EXPECT_EQ(goods(), 10);
     Db mistaken(second, DatabasePassword());
     EXPECT_EQ(mistaken.count(u"select count(*) from kcxx"_s), 6);
@@ -81,8 +90,7 @@ TEST_F(DataMaint, TheSafetyCopyOfAMistakenRestoreGetsTheDataBack) {
 // 100 bytes changed in one 4 KiB block, for every block of a good backup.
 TEST_F(DataMaint, EveryOneBlockDamageOfABackupIsRefusedWithTheDatabaseUntouched) {
     addGoods(1, 200);
-    const QString good =
-        RunManualBackup(db(), tp.dbPath(), tp.dir(), QDateTime(QDate(2026, 3, 1), QTime(18, 0)));
+    const QString good = RunManualBackup(db(), tp.dir(), QDateTime(QDate(2026, 3, 1), QTime(18, 0)));
     addGoods(201, 202);
     const QByteArray original = bytesOf(good);
     const QByteArray database = bytesOf(tp.dbPath());
@@ -100,11 +108,10 @@ TEST_F(DataMaint, EveryOneBlockDamageOfABackupIsRefusedWithTheDatabaseUntouched)
             restore(damaged);
             ++accepted;
             ADD_FAILURE() << "block " << b << " restored";
-            tp.dm().connect();
             writeBytes(tp.dbPath(), database);
-        } catch (const BackupError&) {
+        } catch (const BackupError& e) {
+            EXPECT_TRUE(plainChinese(e.text(), {damaged})) << e.what();
         }
-        ASSERT_TRUE(tp.dm().connected());
     }
     EXPECT_EQ(accepted, 0);
     EXPECT_EQ(bytesOf(tp.dbPath()), database);
@@ -117,8 +124,7 @@ TEST_F(DataMaint, EveryOneBlockDamageOfABackupIsRefusedWithTheDatabaseUntouched)
 // program folders take their kills side by side to keep the test short.
 TEST_F(DataMaint, AKillDuringARestoreLeavesTheOldDatabaseOrTheRestoredOneWhole) {
     addGoods(1, 50);
-    const QString source =
-        RunManualBackup(db(), tp.dbPath(), tp.dir(), QDateTime(QDate(2026, 3, 1), QTime(18, 0)));
+    const QString source = RunManualBackup(db(), tp.dir(), QDateTime(QDate(2026, 3, 1), QTime(18, 0)));
     addGoods(51, 60);
     tp.dm().disconnect();
     const QByteArray old = bytesOf(tp.dbPath());
@@ -140,8 +146,7 @@ TEST_F(DataMaint, AKillDuringARestoreLeavesTheOldDatabaseOrTheRestoredOneWhole) 
             if (lane.child == 0) {
                 int code = 0;
                 try {
-                    TDM dm(lane.db(), DatabasePassword());
-                    RestoreDatabase(dm, source, lane.db(), DatabasePassword(), lane.backup(), Today);
+                    RestoreDatabase(source, lane.db(), DatabasePassword(), lane.backup(), Today);
                 } catch (...) {
                     code = 1;
                 }
@@ -191,11 +196,123 @@ TEST_F(DataMaint, AKillDuringARestoreLeavesTheOldDatabaseOrTheRestoredOneWhole) 
     tp.dm().connect();
 }
 
+// Another computer keeps its connection through a restore: it reads the
+// restored rows at once and saves again without a restart.
+TEST_F(DataMaint, AnotherComputerReadsTheRestoredDataAndSavesOnItsOwnConnection) {
+    addGoods(1, 3);
+    const QString older = RunManualBackup(db(), tp.dir(), QDateTime(QDate(2026, 3, 1), QTime(18, 0)));
+    Db other(tp.dbPath(), DatabasePassword());
+    other.exec(u"insert into kcxx (spbh, spmc) values ('LATE', '后来的商品')"_s);
+    ASSERT_EQ(other.count(u"select count(*) from kcxx"_s), 4);
+
+    const QString safety = restore(older);
+    EXPECT_EQ(other.count(u"select count(*) from kcxx"_s), 3);
+    other.exec(u"insert into kcxx (spbh, spmc) values ('AFTER', '恢复后的商品')"_s);
+    EXPECT_EQ(goods(), 4);
+    Db safe(safety, DatabasePassword());
+    EXPECT_EQ(safe.count(u"select count(*) from kcxx where spbh='LATE'"_s), 1);
+}
+
+// A copy taken while another computer is in the middle of a save holds the
+// state before it, whole, and the save then commits.
+TEST_F(DataMaint, ACopyDuringAnotherComputersSaveHoldsTheStateBeforeIt) {
+    addGoods(1, 2);
+    Db other(tp.dbPath(), DatabasePassword());
+    other.exec(u"begin immediate"_s);
+    other.exec(u"insert into kcxx (spbh, spmc) values ('OPEN', '未提交的商品')"_s);
+    const QString file = tp.dir() + u"Mo_copy.db"_s;
+    WriteBackupCopy(db(), file);
+    other.exec(u"commit"_s);
+    Db copy(file, DatabasePassword());
+    EXPECT_EQ(copy.count(u"select count(*) from kcxx"_s), 2);
+    EXPECT_EQ(goods(), 3);
+}
+
+// A copy left with the journal of a write that never ended: the restore
+// takes the state before that write and leaves both files byte for byte.
+TEST_F(DataMaint, ASourceWithAJournalIsRestoredAsCommittedAndLeftAsItWas) {
+    addGoods(1, 5);
+    const QString source = tp.dir() + u"Mo_hot.db"_s;
+    {
+        Db writer(tp.dbPath(), DatabasePassword());
+        writer.exec(u"pragma cache_size=8"_s);
+        writer.exec(u"begin immediate"_s);
+        for (int i = 0; i < 2000; ++i) // more than the cache holds: pages reach the file
+            writer.exec(u"insert into kcxx (spbh, spmc) values (?, '写了一半的商品')"_s, {u"H%1"_s.arg(i)});
+        ASSERT_TRUE(QFile::exists(tp.dbPath() + u"-journal"_s));
+        ASSERT_TRUE(QFile::copy(tp.dbPath(), source));
+        ASSERT_TRUE(QFile::copy(tp.dbPath() + u"-journal"_s, source + u"-journal"_s));
+        writer.exec(u"rollback"_s);
+    }
+    const QByteArray file = bytesOf(source), journal = bytesOf(source + u"-journal"_s);
+    ASSERT_FALSE(journal.isEmpty());
+    addGoods(6, 9);
+
+    restore(source);
+    EXPECT_EQ(goods(), 5);
+    EXPECT_EQ(db().scalar(u"pragma integrity_check"_s).toString(), u"ok"_s);
+    EXPECT_EQ(bytesOf(source), file);
+    EXPECT_EQ(bytesOf(source + u"-journal"_s), journal);
+}
+
+// Files that open but are not whole files of this program are refused
+// before the database is touched, in plain words.
+TEST_F(DataMaint, ASourceWithoutEveryTableAndColumnIsRefusedBeforeAnythingIsWritten) {
+    addGoods(1, 4);
+    const QString good = RunManualBackup(db(), tp.dir(), QDateTime(QDate(2026, 3, 1), QTime(18, 0)));
+    struct Case {
+        const char* name;
+        QString change;   // made on a copy of a good backup
+        QString expected; // in the refusal
+    };
+    const Case cases[] = {
+        {"other columns",
+         u"alter table pddinfo rename to pddinfo_old; create table pddinfo (id integer primary key)"_s,
+         u"数据表 pddinfo 中没有本软件需要的字段"_s},
+        {"a table missing", u"drop table xsthjl"_s, u"没有本软件的数据表 xsthjl"_s},
+    };
+    const QByteArray database = bytesOf(tp.dbPath());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = tp.dir() + u"Mo_%1.db"_s.arg(QString::fromLatin1(c.name).replace(u' ', u'_'));
+        ASSERT_TRUE(QFile::copy(good, source));
+        {
+            Db changed(source, DatabasePassword());
+            changed.execScript(c.change);
+        }
+        try {
+            restore(source);
+            ADD_FAILURE() << "restored";
+        } catch (const BackupError& e) {
+            EXPECT_TRUE(e.text().contains(c.expected)) << e.what();
+            EXPECT_TRUE(plainChinese(e.text(), {source})) << e.what();
+        }
+        EXPECT_EQ(bytesOf(tp.dbPath()), database);
+    }
+    EXPECT_EQ(QDir(backupDir()).entryList(QDir::Files), QStringList());
+}
+
+TEST_F(DataMaint, TheNextStartRemovesWhatAStoppedRestoreLeft) {
+    const QString old = backupDir() + u"Mo_0301_bak.db.tmp"_s, young = backupDir() + u"Mo_0305_bak.db.tmp"_s;
+    for (const QString& f : {tp.dbPath() + u".restore"_s, tp.dbPath() + u".previous"_s, old, young})
+        writeBytes(f, "left");
+    QFile stale(old);
+    ASSERT_TRUE(stale.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(
+        stale.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+    stale.close();
+
+    RemoveRestoreLeftovers(tp.dbPath(), backupDir());
+    EXPECT_EQ(QDir(tp.dir()).entryList({u"qymobile.db*"_s}, QDir::Files), QStringList{u"qymobile.db"_s});
+    // A younger one may be the safety copy of a restore running on another computer.
+    EXPECT_EQ(QDir(backupDir()).entryList(QDir::Files), QStringList{u"Mo_0305_bak.db.tmp"_s});
+}
+
 TEST_F(DataMaint, ABackupCarriesItsOwnFolderAndTime) {
     const QString folder = tp.dir() + u"copies/"_s;
     QDir().mkpath(folder);
     const QDateTime now(QDate(2026, 3, 5), QTime(9, 30, 15));
-    const QString file = RunManualBackup(db(), tp.dbPath(), folder, now);
+    const QString file = RunManualBackup(db(), folder, now);
     Db copy(file, DatabasePassword());
     EXPECT_EQ(ReadBaseSetText(copy, u"backpath"), folder);
     EXPECT_EQ(ReadBaseSetText(copy, u"LastBackDate"), u"2026-03-05 09:30:15"_s);
@@ -206,7 +323,7 @@ TEST_F(DataMaint, ABackupOfADamagedDatabaseSaysSoAndKeepsTheDaysCopy) {
     QDir().mkpath(folder);
     addGoods(1, 400);
     const QDateTime morning(QDate(2026, 3, 5), QTime(9, 0));
-    const QString file = RunManualBackup(db(), tp.dbPath(), folder, morning);
+    const QString file = RunManualBackup(db(), folder, morning);
     const QByteArray daysCopy = bytesOf(file);
 
     // A page of goods near the end of the working file goes bad.
@@ -218,7 +335,7 @@ TEST_F(DataMaint, ABackupOfADamagedDatabaseSaysSoAndKeepsTheDaysCopy) {
     tp.dm().connect();
 
     try {
-        RunManualBackup(db(), tp.dbPath(), folder, morning.addSecs(3600));
+        RunManualBackup(db(), folder, morning.addSecs(3600));
         ADD_FAILURE() << "backed up";
     } catch (const BackupError& e) {
         EXPECT_TRUE(e.text().contains(u"已损坏"_s)) << e.what();

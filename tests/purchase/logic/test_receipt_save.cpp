@@ -346,6 +346,18 @@ TEST_F(ReceiptSaveTest, RefusalsComeBeforeAnyWrite) {
     }
 }
 
+// A window may hold a line id that meanwhile names a saved line of another
+// bill (a restore brings rows back under ids given out since): the save
+// refuses it rather than moving that bill's line.
+TEST_F(ReceiptSaveTest, ALineIdThatNowNamesASavedLineIsRefused) {
+    const ReceiptHeader first = header();
+    saveReceipt(db(), first, usualLines(first));
+    const qint64 saved = db().scalar(u"select min(id) from rkinfo"_s).toLongLong();
+    const QString before = snapshot();
+    EXPECT_THROW(saveReceipt(db(), header(), {saved}), DbError);
+    EXPECT_EQ(snapshot(), before);
+}
+
 TEST_F(ReceiptSaveTest, AFailureAtTheLastWriteLeavesNoTrace) {
     const ReceiptHeader h = header();
     const QList<qint64> ids = usualLines(h);
