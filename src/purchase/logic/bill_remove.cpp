@@ -264,11 +264,7 @@ CostRework PlanCostRework(Db& db, const QString& spbh, QStringView mark, const Q
             {spbh, *changedFrom, spbh, *changedFrom});
         if (used)
             throw RemovalRefused(u"商品（编号：%1）的成本价在本单之后已被%2“%3”使用，不能删除本单据！"_s.arg(
-                spbh,
-                used->text(u"bj") == u"xs"_s   ? u"销售出库单"_s
-                : used->text(u"bj") == u"ts"_s ? u"销售退货单"_s
-                                               : u"库存盘点单"_s,
-                used->text(u"djh")));
+                spbh, BillKindName(used->text(u"bj")), used->text(u"djh")));
     }
     // A price protection may take the cost below every price, below zero too.
     plan.cbj = without + (now - with);

@@ -6,9 +6,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QString kindName(const QString& mark) {
+QString BillKindName(QStringView mark) {
     if (mark == ReceiptMark)
         return u"采购入库单"_s;
     if (mark == PurchaseReturnMark)
@@ -19,8 +17,12 @@ QString kindName(const QString& mark) {
         return u"销售退货单"_s;
     if (mark == TransferMark)
         return u"库存调拨单"_s;
+    if (mark == PriceProtectionMark)
+        return u"价保单"_s;
     return u"库存盘点单"_s;
 }
+
+namespace {
 
 // "After the bill" in SQL: %1 is the movement's date, %2 its bill's place in
 // the order (null when it has none, then a movement on the bill's own day
@@ -140,7 +142,7 @@ void RefuseLaterMovements(Db& db, QStringView markView, const QString& billNo, c
             later = laterCount(db, mark, billNo, billDate, order, g);
         if (!later)
             continue;
-        const QString bill = kindName(later->mark) + u"“"_s + later->number + u"”"_s;
+        const QString bill = BillKindName(later->mark) + u"“"_s + later->number + u"”"_s;
         throw SaveRefused(
             g.chId.isEmpty()
                 ? u"商品“%1”（编号：%2）在仓库“%3”中供货商“%4”的库存在本单之后已有%5的出入库业务，不能删除本单据！"_s

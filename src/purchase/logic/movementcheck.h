@@ -19,6 +19,13 @@ bool HasMovement(Db& db, const QString& mark, const QString& code, const QString
 // (spzhd.bj for the ledger's own, "db" a transfer, "pd" a stocktaking).
 inline constexpr QStringView ReceiptMark = u"rk", PurchaseReturnMark = u"tk", SalesMark = u"xs",
                              SalesReturnMark = u"ts", TransferMark = u"db", StocktakingMark = u"pd";
+// A supplier price protection moves no stock but lowers the cost price that
+// every later receipt, return, sale and count works with: it keeps its place
+// in the same order.
+inline constexpr QStringView PriceProtectionMark = u"jb";
+
+// The bill kind a mark names, as the operator knows it.
+QString BillKindName(QStringView mark);
 
 // Every save of a bill that moves stock notes that it was saved, so that
 // bills of different kinds on one day can be told apart by what came first.

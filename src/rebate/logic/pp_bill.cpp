@@ -42,6 +42,24 @@ void refusePickedTwice(Db& db, const PpBillTables& bill, const QString& draftKey
                           SaveRefused::Kind::Warning);
 }
 
+// A receipt, return, sale or count saved after a price protection met the
+// cost it lowered: giving the difference back to today's cost would not be
+// the shop without the protection, so its removal is refused as a
+// receipt's is. A protection saved before the order was kept counts every
+// movement on or after its day, and every one with a known place, as after it.
+void refuseLaterCostUse(Db& db, const QString& billNo, const QString& date, const QString& spbh) {
+    const qint64 order = BillOrder(db, PriceProtectionMark, billNo);
+    const auto used = db.first(
+        u"select z.bj as bj, z.djh as djh from spzhd z left join djxh x on x.djh=z.djh and x.bj=z.bj "
+        u"where z.spbh=? and z.bj in ('rk','tk','xs','ts') and (x.id>? or (?=0 and z.kdrq>=?)) "
+        u"union all select 'pd', i.pddh from saved_pddinfo i left join djxh x on x.djh=i.pddh and x.bj='pd' "
+        u"where i.spbh=? and (x.id>? or (?=0 and i.pdrq>=?)) limit 1"_s,
+        {spbh, order, order, date, spbh, order, order, date});
+    if (used)
+        throw RemovalRefused(u"商品（编号：%1）的成本价在本单之后已被%2“%3”使用，不能删除本单据！"_s.arg(
+            spbh, BillKindName(used->text(u"bj")), used->text(u"djh")));
+}
+
 void refuseQuantity(Db& db, const PpBillTables& bill, const QString& spbh, qint64 quantity) {
     if (quantity == 0)
         throw SaveRefused(QString::fromUtf16(bill.zeroQuantity));
@@ -95,6 +113,8 @@ PpBillSaved SavePpBill(Db& db, const PpBillTables& bill, const PpBillHeader& h) 
             db.exec(u"update kcxx set cbj=round(cbj-?,4) where spbh=?"_s, {bindable(l.difference), l.spbh});
     }
 
+    if (bill.lowersCost)
+        RecordBillOrder(db, PriceProtectionMark, saved.billNo);
     db.exec(u"insert into %1 (%2, %3, %4, %5, jsr, bz, czy) values (?,?,?,?,?,?,?)"_s.arg(
                 bill.header, bill.headerNumber, bill.headerDate, side.party, side.mode),
             {saved.billNo, date, party, mode, handler, remark, h.operatorName});
@@ -132,6 +152,9 @@ void RemovePpBill(Db& db, const PpPartyTables& side, std::initializer_list<const
             u"select id, spbh%2 from %1 where djid=? order by id"_s.arg(
                 SavedLinesOf(bill->drafts.table).name, bill->lowersCost ? u", djc"_s : QString()),
             {billNo});
+        if (bill->lowersCost)
+            for (const Row& l : lines.rows)
+                refuseLaterCostUse(db, billNo, row->text(u"kdrq"), l.text(u"spbh"));
         for (const Row& l : lines.rows) {
             if (bill->lowersCost)
                 db.exec(u"update kcxx set cbj=round(cbj+?,4) where spbh=?"_s,
@@ -139,6 +162,8 @@ void RemovePpBill(Db& db, const PpPartyTables& side, std::initializer_list<const
             db.exec(u"delete from %1 where id=?"_s.arg(bill->drafts.table), {l.integer(u"id")});
         }
         db.exec(u"delete from %1 where %2=?"_s.arg(bill->header, bill->headerNumber), {billNo});
+        if (bill->lowersCost)
+            db.exec(u"delete from djxh where djh=? and bj=?"_s, {billNo, PriceProtectionMark.toString()});
     }
     db.exec(u"delete from %1 where djid=?"_s.arg(side.books.book), {billNo});
     db.exec(u"delete from %1 where djid=?"_s.arg(side.books.recordTable), {billNo});

@@ -168,6 +168,31 @@ TEST_F(SupplierPpTest, RefundThenRemoveUndoesEverything) {
     EXPECT_EQ(gone.text(), u"单据【%1】已不存在，可能已被删除！"_s.arg(bill.billNo));
 }
 
+// Giving a protection's difference back to today's cost is the shop without
+// it only while nothing has worked with the lowered cost since: a receipt
+// averaged over it, a return took it. Save order counts, not dates: bills
+// dated after the protection but saved before it leave its removal exact.
+TEST_F(SupplierPpTest, RemovalIsRefusedOnceALaterBillUsedTheLoweredCost) {
+    const QStringList tables = PpTables + QStringList{u"djxh"_s, u"spzhd"_s, u"rkinfo"_s, u"thinfo"_s};
+    receive(S1, {{u"P1"_s, "1100", 5}}, {}, Oct10);
+
+    const SupplierPpSaved beforeReceipt = protect("900", PayCash.toString());
+    const QString receipt = receive(S1, {{u"P1"_s, "800", 2}});
+    const SupplierPpSaved beforeReturn = protect("950", PayCash.toString());
+    const QString goneBack = returnToSupplier(S1, {{u"P1"_s, "900", 1}});
+    for (const auto& [bill, later] : {std::pair{beforeReceipt.billNo, receipt}, {beforeReturn.billNo, goneBack}}) {
+        const SaveRefused e = refused(tables, [&] { removeSupplierPpBill(db(), bill); });
+        EXPECT_TRUE(e.text().contains(later)) << e.text().toStdString();
+    }
+
+    const Currency costBefore = cost();
+    const SupplierPpSaved last = protect("990", PayCash.toString());
+    EXPECT_EQ(cost(), costBefore - money("10"));
+    removeSupplierPpBill(db(), last.billNo);
+    EXPECT_EQ(cost(), costBefore);
+    EXPECT_EQ(db().count(u"select count(*) from djxh where djh=?"_s, {last.billNo}), 0);
+}
+
 TEST_F(SupplierPpTest, RemovalLeavesAnotherComputersDraftOfTheSameNumber) {
     const SupplierPpSaved saved = protect("900", PayCash.toString());
     // Another computer showed the same number before this save moved on.
