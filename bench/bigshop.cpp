@@ -2,6 +2,7 @@
 
 #include "app/logic/createdb.h"
 #include "app/logic/dm.h"
+#include "app/logic/upgrade.h"
 #include "purchase/logic/paymode.h"
 #include "sales/logic/commission.h"
 #include "support/logic/support.h"
@@ -579,8 +580,8 @@ void MatchSchemaIndexes(const QString& path) {
     static const QRegularExpression index(u"CREATE\\s+(UNIQUE\\s+)?INDEX\\s+(\\w+)[^;]*;"_s,
                                           QRegularExpression::CaseInsensitiveOption);
     Db db(path, DatabasePassword());
-    // The tables and columns the schema gained come first: their indexes need them.
-    AddMissingColumns(db);
+    // The tables, columns and indexes the schema gained, as a program opening it adds them.
+    const bool upgraded = UpgradeDatabase(db);
     int added = 0, dropped = 0;
     QSet<QString> named;
     for (auto it = index.globalMatch(schema); it.hasNext();) {
@@ -600,7 +601,7 @@ void MatchSchemaIndexes(const QString& path) {
         db.exec(u"drop index \""_s + r.text(u"name") + u"\""_s);
         ++dropped;
     }
-    if (added + dropped > 0) {
+    if (upgraded || added + dropped > 0) {
         db.exec(u"analyze"_s);
         std::fprintf(stderr, "big shop: %d new indexes added, %d gone from the schema dropped\n", added,
                      dropped);

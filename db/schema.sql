@@ -477,7 +477,8 @@ CREATE INDEX idx_spzhd_ghs ON spzhd (ghs);
 CREATE INDEX idx_spzhd_kh ON spzhd (kh);
 CREATE INDEX idx_spzhd_jsr ON spzhd (jsr);
 
--- Staging rows of the goods pickers, emptied whenever a picker opens.
+-- Staging rows of the goods pickers; a picker empties its own computer's
+-- rows when it opens.
 CREATE TABLE templssp (
   id      INTEGER PRIMARY KEY,
   spbh    TEXT,
@@ -493,7 +494,10 @@ CREATE TABLE templssp (
   ghs     TEXT,
   jsr     TEXT,
   ckmc    TEXT,
-  djh     TEXT
+  djh     TEXT,
+  -- the computer whose picker staged the row; null on rows kept from
+  -- before pickers kept their own
+  computer TEXT
 );
 CREATE INDEX idx_templssp_spbh ON templssp (spbh);
 CREATE INDEX idx_templssp_ch_id ON templssp (ch_id);

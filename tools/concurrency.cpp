@@ -7,26 +7,39 @@
 // committed, none left of a transaction that rolled back).
 //
 //   concurrency [--procs N] [--seconds S] [--seed S] [--dir D] [--pos-every K]
-//               [--owner K]
+//               [--tills N] [--pick-every K] [--long-read-ms M] [--owner K]
 //
 // --pos-every K makes every K-th action of each process a point-of-sale
-// sale, so the tills meet. --owner K adds the owner's computer, which backs
-// up all the time and restores an earlier backup after every K-th: each
-// backup and safety copy must be sound, and each stretch between restores
-// must hold exactly what was restored plus what the others committed. Exits non-zero when a check fails or a
-// process met an error other than a busy database.
+// sale, so the tills meet. --tills N adds N till processes that check out
+// with a ticket on a print system of their own (which hangs for a stretch in
+// the middle of the run) and leave lines on the screen beside their held
+// orders. --pick-every K makes every K-th action of each computer a goods
+// picker's round (staging, then copying into a draft), so the pickers of
+// several computers meet. --long-read-ms M has the first computer read for
+// M ms now and then, longer than the others wait. --owner K adds the owner's
+// computer, which backs up all the time and restores an earlier backup after
+// every K-th: each backup and safety copy must be sound, and each stretch
+// between restores must hold exactly what was restored plus what the others
+// committed. Exits non-zero when a check fails or a process met an error
+// other than a busy database.
 #include "analysis/logic/invariants.h"
 #include "app/logic/createdb.h"
 #include "app/logic/datamaint.h"
 #include "app/logic/dm.h"
 #include "kit/db/db.h"
+#include "kit/db/saverefused.h"
+#include "kit/os/printsystem.h"
+#include "kit/report/reporttemplate.h"
 #include "options.h"
 #include "purchase/logic/billno.h"
+#include "purchase/logic/drafts.h"
+#include "sales/logic/pos.h"
 #include "support/logic/shopdriver.h"
 #include "support/logic/support.h"
 
 #include <sqlcipher/sqlite3.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -41,6 +54,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -82,6 +96,9 @@ struct Options {
     QString dir;
     int posEvery = 0;
     int owner = 0;
+    int tills = 0;
+    int pickEvery = 0;
+    int longReadMs = 0;
 };
 
 Options parse(int argc, char** argv) {
@@ -92,7 +109,10 @@ Options parse(int argc, char** argv) {
                  {"--seed", [&](const char* v) { o.seed = unsigned(std::strtoul(v, nullptr, 10)); }},
                  {"--dir", [&](const char* v) { o.dir = QString::fromLocal8Bit(v); }},
                  {"--pos-every", [&](const char* v) { o.posEvery = std::max(0, std::atoi(v)); }},
-                 {"--owner", [&](const char* v) { o.owner = std::max(0, std::atoi(v)); }}});
+                 {"--owner", [&](const char* v) { o.owner = std::max(0, std::atoi(v)); }},
+                 {"--tills", [&](const char* v) { o.tills = std::max(0, std::atoi(v)); }},
+                 {"--pick-every", [&](const char* v) { o.pickEvery = std::max(0, std::atoi(v)); }},
+                 {"--long-read-ms", [&](const char* v) { o.longReadMs = std::max(0, std::atoi(v)); }}});
     return o;
 }
 
@@ -156,6 +176,174 @@ int busyHandler(void* data, int tries) {
     return 1;
 }
 
+// ---- Pickers and tills of several computers, a long reader, a print system
+// that hangs. What a round counts goes to the log as "check\t<what>\t<n>";
+// a ticket as "ticket\t<sale number>", written before the sale commits.
+
+void note(QTextStream& log, const char* what, qint64 n = 1) {
+    log << "check\t" << what << '\t' << n << '\n';
+}
+
+// The counts that must stay 0.
+const char* const Faults[] = {"picked lines lost", "foreign picked lines", "foreign lines on a till's bill",
+                              "foreign lines in a held order", "tickets without a saved sale"};
+
+// The till's print system: `lpstat` and `lp` that answer at once, or hang
+// as a stopped scheduler does while the file `hung` is there.
+struct PrintSystem {
+    QString dir;
+    QString lpstat() const { return dir + u"/lpstat"_s; }
+    QString lp() const { return dir + u"/lp"_s; }
+    QString hung() const { return dir + u"/hung"_s; }
+    QString ticket() const { return dir + u"/ticket.pdf"_s; }
+};
+
+void makePrintSystem(const PrintSystem& p) {
+    QDir().mkpath(p.dir);
+    const QString hang = u"#!/bin/sh\n[ -e '%1' ] && exec sleep 30\n"_s.arg(p.hung());
+    const std::pair<QString, QString> scripts[] = {
+        {p.lpstat(), hang + u"case \"$1\" in\n-a) echo \"$2 accepting requests since Sun 13 Dec 2026\";;\n"
+                            u"-d) echo 'system default destination: 小票机';;\nesac\n"_s},
+        {p.lp(), hang + u"echo 'request id is 小票机-1 (1 file(s))'\n"_s},
+        {p.ticket(), u"%PDF-1.4\n"_s}};
+    for (const auto& [path, text] : scripts) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw std::runtime_error("cannot write " + path.toStdString());
+        f.write(text.toUtf8());
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+}
+
+// A goods picker of this computer: it opens (emptying its own staging),
+// stages a few lines marked as this round's, waits a moment while the other
+// computers' pickers do the same, and confirms into a draft. Every line
+// staged is copied, and none that another computer staged.
+void pickerRound(Db& db, const QString& pc, long round, std::mt19937& rng, QTextStream& log) {
+    ClearStaging(db, pc);
+    const QString mark = u"%1-%2"_s.arg(pc).arg(round);
+    const QList<Row> goods = db.query(u"select spbh, spmc from kcxx order by random() limit 3"_s).rows;
+    for (const Row& g : goods)
+        db.exec(u"insert into templssp (spbh, spmc, peijian, sl, computer) values (?,?,?,1,?)"_s,
+                {g.text(u"spbh"), g.text(u"spmc"), mark, pc});
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 + rng() % 30));
+    const QString key = u"PICK"_s + mark;
+    const int copied = CopyStagedLines(db, ReceiptDrafts, u"PICK"_s, key, pc);
+    const qint64 foreign =
+        db.count(u"select count(*) from rkinfo where rkid_bak=? and coalesce(peijian,'')<>?"_s, {key, mark});
+    DeleteDraftLines(db, ReceiptDrafts, key);
+    note(log, "picker rounds");
+    note(log, "picked lines lost", goods.size() - (copied - foreign));
+    note(log, "foreign picked lines", foreign);
+}
+
+// A read that outlasts the others' wait, as a long enquiry does.
+void longRead(Db& db, int ms, QTextStream& log) {
+    struct End {
+        Db& db;
+        ~End() {
+            if (db.inTransaction())
+                try {
+                    db.exec(u"ROLLBACK"_s);
+                } catch (...) {
+                }
+        }
+    } end{db};
+    db.exec(u"BEGIN"_s);
+    db.scalar(u"select count(*) from xsinfo"_s);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    db.exec(u"COMMIT"_s);
+    note(log, "long reads");
+}
+
+// A till: a sale held, another held, a third left on the screen unheld;
+// the first taken back and checked out with a ticket, the printer looked up
+// before the save. The bill holds its own line, each held order the lines
+// that were held, and a ticket is printed only for a sale that commits.
+void tillRound(Db& db, shop::ShopDriver& driver, const QString& pc, const QDate& date,
+               const PrintSystem& print, QTextStream& log) {
+    ClearPos(db, pc);
+    const QList<Row> free = db.query(u"select ch_id from spch where ck=? and ch_id not in "
+                                     u"(select ch_id from temp_xsinfo where ch_id is not null) "
+                                     u"order by random() limit 3"_s,
+                                     {shop::Store})
+                                .rows;
+    if (free.size() < 3) {
+        // Phones come in for the next round.
+        static int received = 0;
+        QList<shop::Goods> phones;
+        for (int i = 0; i < 3; ++i)
+            phones.append({u"P1"_s, Currency(800), 1, u"%1-R%2"_s.arg(pc).arg(++received)});
+        driver.receive(u"甲"_s, phones, shop::Pay{}, date);
+        note(log, "till receipts of phones");
+        return;
+    }
+    const auto enter = [&](const QString& no, int i) {
+        const QString refusal = driver.enter(no, free[i].text(u"ch_id"));
+        if (!refusal.isEmpty())
+            throw SaveRefused(refusal);
+    };
+    const QString one = NextPosSaleNo(db, date, pc);
+    enter(one, 0);
+    const std::optional<QString> two = driver.hold(one, date);
+    if (!two)
+        throw SaveRefused(u"not held"_s);
+    enter(*two, 1);
+    const std::optional<QString> three = driver.hold(*two, date);
+    if (!three)
+        throw SaveRefused(u"not held"_s);
+    enter(*three, 2);
+
+    const PosSale sale{one,         NextMoneyRecordNo(db, CustomerCollectionNo, date),
+                       date,        shop::Customer,
+                       shop::Store, u"李四"_s,
+                       {},          u"收银甲"_s,
+                       pc,          shop::Admin};
+    QString sold;
+    try {
+        LookUpPrinterWithLpstat(print.lpstat(), u"小票机"_s);
+        sold = savePosSale(db, sale, [&](const PosSaved& s) {
+                   log << "ticket\t" << s.billNo << '\n';
+                   log.flush();
+                   SubmitPrintJobWithLp(print.lp(), u"小票机"_s, print.ticket(), u"小票"_s);
+               }).billNo;
+    } catch (const ReportError&) {
+        note(log, "checkouts refused: print system");
+        ClearPos(db, pc);
+        return;
+    }
+    note(log, "foreign lines on a till's bill",
+         db.count(u"select count(*) from xsinfo where xsid=? and coalesce(ch_id,'')<>?"_s,
+                  {sold, free[0].text(u"ch_id")}));
+    for (const Row& held : db.query(HeldOrdersSql, {pc}).rows) {
+        note(log, "held orders checked");
+        if (HeldSummary(db, held.text(u"xsid"), pc) != held.text(u"spmcinfo"))
+            note(log, "foreign lines in a held order");
+    }
+    ClearPos(db, pc);
+}
+
+// The rounds above in place of a random action: a till's every action, a
+// computer's every K-th, the first computer's long read now and then.
+// False when the action is the driver's.
+bool roundInstead(Db& db, shop::ShopDriver& driver, int index, long action, std::mt19937& rng,
+                  const QDate& date, const Options& o, const PrintSystem& print, QTextStream& log) {
+    try {
+        if (index >= o.procs)
+            tillRound(db, driver, u"TILL-%1"_s.arg(index - o.procs + 1), date, print, log);
+        else if (o.pickEvery > 0 && action % o.pickEvery == 1)
+            pickerRound(db, u"PC-%1"_s.arg(index + 1), action, rng, log);
+        else if (o.longReadMs > 0 && index == 0 && action % 40 == 20)
+            longRead(db, o.longReadMs, log);
+        else
+            return false;
+    } catch (const SaveRefused&) {
+        note(log, "rounds refused");
+    }
+    return true;
+}
+
 // A computer: business until the time is up, then a summary at the end of its log.
 [[noreturn]] void runComputer(const QString& path, const QString& logPath, int index, const Options& o,
                               Shared* shared) {
@@ -171,7 +359,16 @@ int busyHandler(void* data, int tries) {
         sqlite3_busy_handler(db.handle(), &busyHandler, &waits);
         watchNumbers(db);
         CurrentOperator = shop::Admin;
-        shop::ShopDriver driver(db, u"PC-%1"_s.arg(index + 1));
+        const bool till = index >= o.procs;
+        shop::ShopDriver driver(db, till ? u"TILL-%1"_s.arg(index - o.procs + 1) : u"PC-%1"_s.arg(index + 1));
+        // The print system's commands run as child processes of the till.
+        int argc = 1;
+        char name[] = "concurrency";
+        char* argv[] = {name, nullptr};
+        std::optional<QCoreApplication> app;
+        if (till)
+            app.emplace(argc, argv);
+        const PrintSystem print{o.dir + u"/print"_s};
         std::mt19937 rng(o.seed * 1000 + unsigned(index));
         const QDate first(2019, 1, 1);
         QElapsedTimer clock;
@@ -181,9 +378,10 @@ int busyHandler(void* data, int tries) {
             const qint64 generationBefore = generationOf(db);
             QString failure;
             try {
-                if (o.posEvery > 0 && actions % o.posEvery == 0)
+                const bool round = roundInstead(db, driver, index, actions, rng, date, o, print, log);
+                if (!round && o.posEvery > 0 && actions % o.posEvery == 0)
                     driver.randomActionOf(rng, date, u"point of sale"_s);
-                else
+                else if (!round)
                     driver.randomAction(rng, date);
             } catch (const DbError& e) {
                 if (e.busy())
@@ -320,6 +518,42 @@ QByteArray bytesOf(const QString& path) {
     _exit(status);
 }
 
+// Waits for the processes; meanwhile the tills' print system hangs for the
+// middle fifth of the run. Returns how many ended badly.
+int waitForChildren(QList<pid_t> running, const Options& o, const PrintSystem& print,
+                    const QElapsedTimer& clock) {
+    int failed = 0;
+    const qint64 total = qint64(o.seconds * 1000);
+    while (!running.isEmpty()) {
+        if (o.tills > 0) {
+            const qint64 t = clock.elapsed();
+            const bool hang = t >= total * 2 / 5 && t < total * 3 / 5;
+            if (hang && !QFile::exists(print.hung())) {
+                QFile flag(print.hung());
+                flag.open(QIODevice::WriteOnly);
+            } else if (!hang && QFile::exists(print.hung())) {
+                QFile::remove(print.hung());
+            }
+        }
+        for (auto it = running.begin(); it != running.end();) {
+            int status = 0;
+            if (waitpid(*it, &status, WNOHANG) == *it) {
+                if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                    ++failed;
+                    std::fprintf(stderr, "process %d ended with %s %d\n", int(*it),
+                                 WIFSIGNALED(status) ? "signal" : "status",
+                                 WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+                }
+                it = running.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return failed;
+}
+
 void buildShop(const QString& path) {
     CreateDatabase(path, DatabasePassword(), SqlDir());
     Db db(path, DatabasePassword());
@@ -449,10 +683,14 @@ QStringList checkGenerations(const OwnerLog& owner, Counts seed, std::map<int, C
 } // namespace
 
 int main(int argc, char** argv) {
-    const Options o = parse(argc, argv);
+    Options o = parse(argc, argv);
     QTemporaryDir temp;
     const QString dir = o.dir.isEmpty() ? temp.path() : o.dir;
+    o.dir = dir;
     QDir().mkpath(dir);
+    const PrintSystem print{dir + u"/print"_s};
+    if (o.tills > 0)
+        makePrintSystem(print);
     const QString path = dir + u"/qymobile.db"_s;
     QFile::remove(path);
     buildShop(path);
@@ -486,25 +724,16 @@ int main(int argc, char** argv) {
             std::perror("fork");
         return pid > 0;
     };
-    for (int i = 0; i < o.procs; ++i) {
-        logs << dir + u"/computer-%1.log"_s.arg(i + 1);
+    for (int i = 0; i < o.procs + o.tills; ++i) {
+        logs << dir +
+                    (i < o.procs ? u"/computer-%1.log"_s.arg(i + 1) : u"/till-%1.log"_s.arg(i - o.procs + 1));
         if (!spawn([&] { runComputer(path, logs.back(), i, o, shared); }))
             return 2;
     }
     const QString ownerLog = dir + u"/owner.log"_s;
     if (o.owner > 0 && !spawn([&] { runOwner(path, dir, ownerLog, o); }))
         return 2;
-    int failedChildren = 0;
-    for (pid_t pid : children) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            ++failedChildren;
-            std::fprintf(stderr, "process %d ended with %s %d\n", int(pid),
-                         WIFSIGNALED(status) ? "signal" : "status",
-                         WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
-        }
-    }
+    int failedChildren = waitForChildren(children, o, print, clock);
     const double seconds = double(clock.elapsed()) / 1000;
     munmap(shared, sizeof(Shared));
 
@@ -512,6 +741,7 @@ int main(int argc, char** argv) {
     std::map<std::string, std::map<std::string, long>> kinds; // kind -> done/refused/skipped
     long actions = 0, busy = 0, errors = 0, longest = 0, committed = 0, overtaken = 0;
     std::map<int, Counts> changes; // generation -> what the computers committed into it
+    std::map<std::string, long> checks;
     for (const QString& logPath : logs) {
         QFile f(logPath);
         if (!f.open(QIODevice::ReadOnly)) {
@@ -519,10 +749,17 @@ int main(int argc, char** argv) {
             continue;
         }
         QTextStream in(&f);
+        QSet<QString> tickets, sold;
         while (!in.atEnd()) {
             const QStringList parts = in.readLine().split(u'\t');
             const QString& what = parts.value(0);
-            if (what == u"+"_s || what == u"-"_s) {
+            if (what == u"+"_s && parts.value(1) == u"xsd"_s)
+                sold << parts.value(2);
+            if (what == u"check"_s) {
+                checks[parts.value(1).toStdString()] += parts.value(2).toLong();
+            } else if (what == u"ticket"_s) {
+                tickets << parts.value(1);
+            } else if (what == u"+"_s || what == u"-"_s) {
                 changes[parts.value(3).toInt()][{parts.value(1), parts.value(2)}] += what == u"+"_s ? 1 : -1;
                 ++committed;
             } else if (what == u"done"_s || what == u"refused"_s || what == u"skipped"_s) {
@@ -542,6 +779,8 @@ int main(int argc, char** argv) {
                              qPrintable(parts.mid(1).join(u" | "_s)));
             }
         }
+        checks["tickets printed"] += tickets.size();
+        checks["tickets without a saved sale"] += (tickets - sold).size();
     }
 
     Db db(path, DatabasePassword());
@@ -556,17 +795,25 @@ int main(int argc, char** argv) {
     const long open =
         db.count(u"select count(*) from temp_xsinfo"_s) + db.count(u"select count(*) from gdinfo"_s);
 
-    std::printf("processes: %d\nseconds: %.1f\nactions: %ld\nnumbers committed (written or removed): %ld\n"
+    std::printf("processes: %d computers, %d tills\nseconds: %.1f\nactions: %ld\nnumbers committed (written "
+                "or removed): %ld\n"
                 "busy errors: %ld\nlongest wait: %ld ms\nother errors: %ld\nprocesses failed: %d\n"
                 "integrity_check: %s\nshop checker: %s\nlogs against the file: %s\n"
                 "till rows left open: %ld\nactions by kind (done / refused / nothing to do):\n",
-                o.procs, seconds, actions, committed, busy, longest, errors, failedChildren,
-                qPrintable(integrity),
-                broken.isEmpty() ? "sound" : qPrintable(u"%1 faults"_s.arg(broken.size())),
+                o.procs, o.tills, seconds, actions, committed, busy, longest, errors, failedChildren,
+                qPrintable(integrity), broken.isEmpty() ? "sound" : qPrintable(u"%1 faults"_s.arg(broken.size())),
                 mismatches.isEmpty() ? "agree" : qPrintable(u"%1 mismatches"_s.arg(mismatches.size())), open);
     for (const auto& [kind, n] : kinds)
         std::printf("  %-16s %6ld %6ld %6ld\n", kind.c_str(), n.count("done") ? n.at("done") : 0,
                     n.count("refused") ? n.at("refused") : 0, n.count("skipped") ? n.at("skipped") : 0);
+    long faults = 0;
+    if (!checks.empty()) {
+        std::printf("rounds of pickers, tills and readers:\n");
+        for (const auto& [what, n] : checks)
+            std::printf("  %-36s %6ld\n", what.c_str(), n);
+        for (const char* fault : Faults)
+            faults += checks.count(fault) ? checks.at(fault) : 0;
+    }
     for (const QString& b : broken.mid(0, 10))
         std::fprintf(stderr, "checker: %s\n", qPrintable(b));
     for (const QString& m : mismatches.mid(0, 10))
@@ -585,6 +832,6 @@ int main(int argc, char** argv) {
                   (owner.restores.isEmpty() || stretchesWithSaves > 0);
     }
     const bool ok = integrity == u"ok"_s && broken.isEmpty() && mismatches.isEmpty() && errors == 0 &&
-                    failedChildren == 0 && actions > 0 && ownerOk;
+                    failedChildren == 0 && actions > 0 && ownerOk && faults == 0;
     return ok ? 0 : 1;
 }

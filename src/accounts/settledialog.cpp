@@ -385,7 +385,7 @@ void SettleDialog::confirm() {
     s.remark = Edtbz->text().trimmed();
     s.amount = *amount;
     Settled done;
-    const bool ok = Msg::guard([&] {
+    const bool ok = Msg::guard(BusyTexts::Settlement, [&] {
         HourglassGuard hourglass;
         done = SettleBill(DM->db(), s, today_);
     });

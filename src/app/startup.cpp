@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLabel>
 #include <QScreen>
 
 int RunProgram(QApplication& app) {
@@ -27,11 +28,44 @@ int RunProgram(QApplication& app) {
         return 1;
     }
     RemoveRestoreLeftovers(path, ProgramDir() + QStringLiteral("backup/"));
+    // Upgrading a file made by an earlier version takes seconds on a file of
+    // years, before any window is up: the operator sees why.
+    std::unique_ptr<QLabel> notice;
+    SetUpgradeNotice([&](const QString& text) {
+        if (text.isEmpty()) {
+            notice.reset();
+            return;
+        }
+        if (!notice) {
+            notice = std::make_unique<QLabel>();
+            notice->setObjectName(QStringLiteral("UpgradeNotice"));
+            notice->setWindowTitle(title);
+            notice->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
+            notice->setMargin(24);
+            notice->setWordWrap(true);
+            notice->setMinimumWidth(420);
+        }
+        notice->setText(text);
+        notice->adjustSize();
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            notice->move(screen->availableGeometry().center() - notice->rect().center());
+        notice->show();
+        QCoreApplication::processEvents();
+    });
+    struct EndNotice {
+        ~EndNotice() { SetUpgradeNotice({}); }
+    } endNotice;
     std::unique_ptr<TDM> dm;
     try {
         dm = std::make_unique<TDM>(path, DatabasePassword());
     } catch (const DbError& e) {
-        Msg::error(e.text(), title);
+        notice.reset();
+        // Another computer is writing (or upgrading the file): no fault, only
+        // open again.
+        if (e.busy())
+            Msg::warning(e.text(), title);
+        else
+            Msg::error(e.text(), title);
         return 1;
     }
     DM = dm.get();

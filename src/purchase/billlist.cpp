@@ -155,7 +155,7 @@ void deleteCurrent(ListWindow& w, const BillListShape& shape) {
     const QString number = currentNumber(w, shape);
     if (!Msg::yesNo(a.question.arg(number)))
         return;
-    if (!a.remove || !Msg::guard([&] { a.remove(DM->db(), number); }))
+    if (!a.remove || !Msg::guard(BusyTexts::Removal, [&] { a.remove(DM->db(), number); }))
         return;
     Msg::info(u"单据删除成功！"_s);
     // The same query again: a search in force stays.

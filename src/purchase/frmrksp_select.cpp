@@ -79,5 +79,6 @@ void Tfrmrksp_select::editLine(const Row& line) {
 }
 
 void Tfrmrksp_select::copyStaged() {
-    CopyStagedLines(DM->db(), ReceiptDrafts, CgrkPickBillNo, DraftKey(CgrkPickBillNo, LocalComputerName()));
+    CopyStagedLines(DM->db(), ReceiptDrafts, CgrkPickBillNo, DraftKey(CgrkPickBillNo, computer()),
+                    computer());
 }

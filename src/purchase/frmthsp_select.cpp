@@ -90,5 +90,5 @@ void Tfrmthsp_select::editLine(const Row& line) {
 }
 
 void Tfrmthsp_select::copyStaged() {
-    CopyStagedLines(DM->db(), ReturnDrafts, CgthPickBillNo, DraftKey(CgthPickBillNo, LocalComputerName()));
+    CopyStagedLines(DM->db(), ReturnDrafts, CgthPickBillNo, DraftKey(CgthPickBillNo, computer()), computer());
 }

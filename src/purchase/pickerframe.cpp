@@ -2,6 +2,7 @@
 
 #include "app/logic/dm.h"
 #include "kit/grid/datagrid.h"
+#include "kit/os/os.h"
 #include "kit/ui/basedialog.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/widgets.h"
@@ -48,7 +49,8 @@ QString boxText(QWidget* box) {
 
 } // namespace
 
-PickerFrame::PickerFrame(const PickerConfig& config, QWidget* parent) : QDialog(parent), config_(config) {
+PickerFrame::PickerFrame(const PickerConfig& config, QWidget* parent)
+    : QDialog(parent), config_(config), computer_(LocalComputerName()) {
     setObjectName(config.objectName);
     setWindowTitle(config.caption);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -216,9 +218,10 @@ void PickerFrame::showEvent(QShowEvent* event) {
         goods().close();
         goods().setTable(config_.goodsTable);
         openGoods({});
-        // Lines left staged by an earlier picker of any kind are thrown away.
+        // Lines this computer left staged by an earlier picker of any kind
+        // are thrown away; another computer's picker keeps its own.
         if (config_.staging)
-            ClearStaging(DM->db());
+            ClearStaging(DM->db(), computer_);
         openLines();
     });
 }
@@ -245,7 +248,9 @@ void PickerFrame::openLines() {
     lines().close();
     if (config_.staging) {
         lines().setTable(u"templssp"_s);
-        lines().open(u"select * from templssp order by id"_s);
+        lines().open(StagedLinesSql, {computer_});
+        // What the line dialogs stage is this computer's.
+        lines().setAppendValues({{u"computer"_s, computer_}});
     } else {
         const DraftTable& d = config_.drafts;
         lines().setTable(d.table.toString());
@@ -259,7 +264,7 @@ bool PickerFrame::hasLines() const {
 
 qint64 PickerFrame::storedLines() {
     if (config_.staging)
-        return DM->db().count(u"select count(*) from templssp"_s);
+        return DM->db().count(u"select count(*) from templssp where "_s + StagedOwn, {computer_});
     const DraftTable& d = config_.drafts;
     return DM->db().count(u"select count(*) from %1 where %2=?"_s.arg(d.table, d.keyColumn), {draftKey()});
 }
@@ -267,11 +272,13 @@ qint64 PickerFrame::storedLines() {
 QStringList PickerFrame::storedSerials() {
     // In picking order, whatever order the grid shows.
     const QString& column = config_.serialColumn;
-    const Result rows = config_.staging
-                            ? DM->db().query(u"select %1 from templssp order by id"_s.arg(column))
-                            : DM->db().query(u"select %1 from %2 where %3=? order by id"_s.arg(
-                                                 column, config_.drafts.table, config_.drafts.keyColumn),
-                                             {draftKey()});
+    const Result rows =
+        config_.staging
+            ? DM->db().query(u"select %1 from templssp where %2 order by id"_s.arg(column, StagedOwn),
+                             {computer_})
+            : DM->db().query(u"select %1 from %2 where %3=? order by id"_s.arg(column, config_.drafts.table,
+                                                                               config_.drafts.keyColumn),
+                             {draftKey()});
     QStringList serials;
     for (const Row& r : rows.rows)
         serials << r.value(0).toString();
@@ -280,7 +287,7 @@ QStringList PickerFrame::storedSerials() {
 
 void PickerFrame::emptyLines() {
     if (config_.staging)
-        ClearStaging(DM->db());
+        ClearStaging(DM->db(), computer_);
     else
         DeleteDraftLines(DM->db(), config_.drafts, draftKey());
 }

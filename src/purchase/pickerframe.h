@@ -6,11 +6,10 @@
 // hooks: the line dialog a pick opens, the one that edits a picked line and
 // the copy of staged lines into the bill.
 //
-// With staging, the lines gather in `templssp` (FDQy_Temp), emptied at every
-// opening, and are copied into the bill's draft lines on closing, in one
-// transaction. Without, the line dialogs write the bill's draft lines
-// directly and the lower grid (FDQuery2) shows them all, picked at this
-// opening or an earlier one.
+// With staging, the lines gather in `templssp` (FDQy_Temp) under this
+// computer's name, its own emptied at every opening, and are copied into the bill's draft lines on closing,
+// in one transaction. Without, the line dialogs write the bill's draft lines directly and the lower grid
+// (FDQuery2) shows them all, picked at this opening or an earlier one.
 #include "kit/grid/gridcolumn.h"
 #include "masterdata/logic/quicklocate.h"
 #include "masterdata/logic/searchwhere.h"
@@ -106,6 +105,8 @@ public:
     explicit PickerFrame(const PickerConfig& config, QWidget* parent = nullptr);
 
     const PickerConfig& config() const { return config_; }
+    // The computer whose staged lines this picker shows and copies.
+    const QString& computer() const { return computer_; }
     DataSet& goods() const;
     // The staged lines, or the bill's draft lines without staging.
     DataSet& lines() const;
@@ -152,6 +153,7 @@ private:
     bool copyLines();
 
     const PickerConfig& config_;
+    const QString computer_;
     QList<QWidget*> boxes_;
     QCheckBox* stockOnly_ = nullptr;
     QDateEdit* from_ = nullptr;

@@ -17,7 +17,7 @@ qint64 ReturnHolding(Db& db, const QString& code) {
 }
 
 qint64 ReturnStaged(Db& db, const QString& code) {
-    return StagedQuantity(db, code);
+    return StagedQuantity(db, code, LocalComputerName());
 }
 
 qint64 ReturnDrafted(Db& db, const QString& code) {

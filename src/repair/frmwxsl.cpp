@@ -77,7 +77,7 @@ void removeOrder(ListWindow& w) {
         return Msg::info(u"没有要删除的维修单！"_s);
     if (!Msg::yesNo(u"如果删除本维修单，此单附带的维修收费记录也会被删除，确认吗？"_s))
         return;
-    if (Msg::guard([&] { RemoveRepairOrder(w.list()); }))
+    if (Msg::guard(BusyTexts::Removal, [&] { RemoveRepairOrder(w.list()); }))
         Msg::info(u"该维修单连同其维修收费记录删除成功！"_s);
 }
 

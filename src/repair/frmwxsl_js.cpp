@@ -111,7 +111,8 @@ void Tfrmwxsl_js::settle() {
     }
     if (!Msg::yesNo(PickUpQuestion(figures_)))
         return;
-    if (!Msg::guard([&] { figures_ = SettlePickUp(DM->db(), id_, DTqjrq->date(), handler); }))
+    if (!Msg::guard(BusyTexts::Settlement,
+                    [&] { figures_ = SettlePickUp(DM->db(), id_, DTqjrq->date(), handler); }))
         return;
     list_.refreshCurrent();
     if (Msg::yesNo(u"取机结算完毕！要打印维修收费单据吗？"_s)) {

@@ -276,7 +276,7 @@ void Tfrmxsck_pos::showEvent(QShowEvent* event) {
         return;
     shown_ = true;
     Timer1->start();
-    Msg::guard([&] {
+    Msg::guard(BusyTexts::TillOpen, [&] {
         HourglassGuard hourglass;
         Lblxsdh->clear();
         Lblsyy->setText(CurrentOperator);
@@ -349,7 +349,7 @@ void Tfrmxsck_pos::afterLineChange() {
 }
 
 void Tfrmxsck_pos::enterItem() {
-    Msg::guard([&] {
+    Msg::guard(BusyTexts::TillLine, [&] {
         Db& db = DM->db();
         if (const auto refused = CheckPosWarehouse(db, warehouse())) {
             ShowPosRefusal(*refused);
@@ -394,7 +394,7 @@ bool Tfrmxsck_pos::applyDiscount() {
         Edtzhekou->setFocus();
         return false;
     }
-    return Msg::guard([&] {
+    return Msg::guard(BusyTexts::TillLine, [&] {
         SetPosDiscount(DM->db(), currentLineId(), *zk);
         afterLineChange();
     });
@@ -413,7 +413,7 @@ bool Tfrmxsck_pos::applyPrice() {
     // again) stands for the line's exact price.
     const Currency exact = lines().currentRow().money(u"dj");
     const Currency price = *dj == exact.rounded(2) ? exact : *dj;
-    return Msg::guard([&] {
+    return Msg::guard(BusyTexts::TillLine, [&] {
         if (SetPosPrice(DM->db(), currentLineId(), price))
             Msg::info(u"当前这个销售单价低于成本价！"_s, u"提醒"_s);
         afterLineChange();
@@ -429,7 +429,7 @@ bool Tfrmxsck_pos::applyQuantity() {
     const qint64 sl = Edtsl->text().trimmed().toLongLong(&ok);
     std::optional<PosRefusal> refused;
     bool serial = false;
-    if (!Msg::guard([&] {
+    if (!Msg::guard(BusyTexts::TillLine, [&] {
             serial = !lines().currentRow().text(u"ch_id").trimmed().isEmpty();
             refused = ok ? SetPosQuantity(DM->db(), currentLineId(), sl, warehouse())
                          : std::optional<PosRefusal>(PosRefusal{u"商品数量不能小于零！"_s});
@@ -479,7 +479,7 @@ bool Tfrmxsck_pos::eventFilter(QObject* watched, QEvent* event) {
 void Tfrmxsck_pos::stepQuantity(int delta) {
     if (!hasLines())
         return;
-    Msg::guard([&] {
+    Msg::guard(BusyTexts::TillLine, [&] {
         const bool serial = !lines().currentRow().text(u"ch_id").trimmed().isEmpty();
         if (const auto refused = StepPosQuantity(DM->db(), currentLineId(), delta, warehouse())) {
             ShowPosRefusal(*refused);
@@ -504,7 +504,7 @@ void Tfrmxsck_pos::deleteLine() {
             : u"确实要删除当前明细商品 “ 串号：%1，\r\r商品名称：%2” 吗？"_s.arg(serial, line.text(u"spmc"));
     if (!Msg::yesNo(question, u"提示"_s))
         return;
-    Msg::guard([&] {
+    Msg::guard(BusyTexts::TillLine, [&] {
         DeletePosLine(DM->db(), currentLineId());
         lines().refresh();
         refreshTotal();
@@ -518,7 +518,7 @@ void Tfrmxsck_pos::deleteAll() {
     }
     if (!Msg::yesNo(u"确实要删除当前的所有明细商品吗？"_s, u"提示"_s))
         return;
-    Msg::guard([&] {
+    Msg::guard(BusyTexts::TillClear, [&] {
         ClearPos(DM->db(), computer_);
         openLines(saleNo());
         Lblzje->setText(u"0.00"_s);

@@ -1,6 +1,7 @@
 #include "sales/frmxsck_pos_jz.h"
 
 #include "app/logic/dm.h"
+#include "kit/os/printsystem.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/numberbox.h"
 #include "kit/ui/widgets.h"
@@ -19,6 +20,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -162,21 +165,37 @@ bool Tfrmxsck_pos_jz::save() {
     const bool ok = Msg::guard([&] {
         HourglassGuard hourglass;
         Db& db = DM->db();
-        saved = savePosSale(db, sale, [&](const PosSaved& s) {
-            if (!print)
-                return;
-            // The screen's lines were read before the save; the ticket
-            // prints them under the number the sale was saved with. A ticket
-            // not printed undoes the sale, and the operator is told both.
+        const auto notPrinted = [](const ReportError& e) {
+            return ReportError(u"小票打印失败，本单没有保存：%1"_s.arg(e.text()));
+        };
+        // The printer is looked up before the save takes the file: a print
+        // system that hangs keeps no other computer waiting.
+        QString printer;
+        if (print) {
+            printer = TicketPrinter(db);
             try {
-                PrintSalesTicket(db,
-                                 {s.billNo, sale.customer, sale.handler, CurrentOperator, screen_.clockText(),
-                                  s.quantity, dueText, tendered, change},
-                                 screen_.lines());
+                LookUpPrinter(printer);
             } catch (const ReportError& e) {
-                throw ReportError(u"小票打印失败，本单没有保存：%1"_s.arg(e.text()));
+                throw notPrinted(e);
             }
-        });
+        }
+        std::function<void(const PosSaved&)> ticket;
+        if (print)
+            ticket = [&](const PosSaved& s) {
+                // The screen's lines were read before the save; the ticket
+                // prints them under the number the sale was saved with. A
+                // ticket not printed undoes the sale, and the operator is
+                // told both.
+                try {
+                    PrintSalesTicket(db,
+                                     {s.billNo, sale.customer, sale.handler, CurrentOperator,
+                                      screen_.clockText(), s.quantity, dueText, tendered, change},
+                                     screen_.lines(), printer);
+                } catch (const ReportError& e) {
+                    throw notPrinted(e);
+                }
+            };
+        saved = savePosSale(db, sale, ticket);
     });
     if (!ok) {
         Edtshishou->setFocus();

@@ -64,7 +64,7 @@ void Tfrmxssp_select::pickGoods(const Row& holding) {
     SaleLineValues v = StockLineValuesOf(holding, true);
     // What is neither staged now nor on the bill already, from any holding
     // of the goods item.
-    v.available = holding.integer(u"rksl") - StagedQuantity(db, v.spbh) -
+    v.available = holding.integer(u"rksl") - StagedQuantity(db, v.spbh, computer()) -
                   DraftedQuantity(db, SalesDrafts, v.spbh, SalesDraftKey());
     v.price = holding.money(XsckPickWholesale ? u"pfj" : u"sj").toString();
     QStringList serials;
@@ -97,5 +97,5 @@ void Tfrmxssp_select::editLine(const Row& line) {
 void Tfrmxssp_select::copyStaged() {
     // Each line keeps the supplier of its holding: the save lowers that
     // holding and a later return goes back to it.
-    CopyStagedLines(DM->db(), SalesDrafts, XsckPickBillNo, SalesDraftKey());
+    CopyStagedLines(DM->db(), SalesDrafts, XsckPickBillNo, SalesDraftKey(), computer());
 }

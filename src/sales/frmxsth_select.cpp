@@ -104,5 +104,5 @@ void Tfrmxsth_select::editLine(const Row& line) {
 void Tfrmxsth_select::copyStaged() {
     // Each line keeps its sale: the save takes the goods back into the
     // holding it left and the commission back from the salesman.
-    CopyStagedLines(DM->db(), SalesReturnDrafts, XsthPickBillNo, SalesReturnDraftKey());
+    CopyStagedLines(DM->db(), SalesReturnDrafts, XsthPickBillNo, SalesReturnDraftKey(), computer());
 }

@@ -141,8 +141,9 @@ bool Tfrmxsth_select_add::chosenAlready() {
     const QString serial = Lblch->text().trimmed();
     const QString again = u"不要重复选择选过的商品，可以修改其退售数量！"_s;
     if (serial.isEmpty()) {
-        if (db.count(u"select count(*) as SP_Count from templssp where spbh=? and djh=? and ckmc=?"_s,
-                     {code, Lblxsid->text(), Lblchck->text()}) > 0 ||
+        if (db.count(u"select count(*) as SP_Count from templssp where spbh=? and djh=? and ckmc=? and "_s +
+                         StagedOwn,
+                     {code, Lblxsid->text(), Lblchck->text(), LocalComputerName()}) > 0 ||
             db.count(u"select count(*) as SP_Count from xsthinfo where spbh=? and chck=? and tsid_bak=?"_s,
                      {code, Lblchck->text(), SalesReturnDraftKey()}) > 0) {
             Msg::warning(again, u"提示"_s);
@@ -150,8 +151,9 @@ bool Tfrmxsth_select_add::chosenAlready() {
         }
         return false;
     }
-    if (db.count(u"select count(*) as ch_Count from templssp where spbh=? and djh=? and ch_id=?"_s,
-                 {code, Lblxsid->text(), serial}) > 0) {
+    if (db.count(u"select count(*) as ch_Count from templssp where spbh=? and djh=? and ch_id=? and "_s +
+                     StagedOwn,
+                 {code, Lblxsid->text(), serial, LocalComputerName()}) > 0) {
         Msg::warning(u"这个串号的商品已经选中了，不能重复选择！"_s, u"提示"_s);
         return true;
     }

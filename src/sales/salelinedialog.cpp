@@ -2,6 +2,7 @@
 
 #include "kit/os/os.h"
 #include "purchase/logic/billno.h"
+#include "purchase/logic/drafts.h"
 #include "sales/frmxssp_select_xsinfo.h"
 
 using namespace Qt::StringLiterals;
@@ -17,8 +18,9 @@ QString SalesDraftKey() {
 
 qint64 SalesStagedFrom(Db& db, const QString& code, const QString& supplier) {
     return db.count(
-        u"select (case when count(*)>0 then sum(sl) else 0 end) from templssp where spbh=? and ghs=?"_s,
-        {code, supplier});
+        u"select (case when count(*)>0 then sum(sl) else 0 end) from templssp where spbh=? and ghs=? and "_s +
+            StagedOwn,
+        {code, supplier, LocalComputerName()});
 }
 
 qint64 SalesDraftedFrom(Db& db, const QString& code, const QString& supplier) {

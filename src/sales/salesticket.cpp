@@ -101,7 +101,10 @@ Report SalesTicketReport(Db& db, const SalesTicket& ticket, const DataSet& lines
     return report;
 }
 
-void PrintSalesTicket(Db& db, const SalesTicket& ticket, const DataSet& lines) {
-    const QString printer = ReadTicketSettings(db).printer.trimmed();
+QString TicketPrinter(Db& db) {
+    return ReadTicketSettings(db).printer.trimmed();
+}
+
+void PrintSalesTicket(Db& db, const SalesTicket& ticket, const DataSet& lines, const QString& printer) {
     SalesTicketReport(db, ticket, lines).printDirect(printer);
 }

@@ -28,6 +28,9 @@ ReportTemplate SalesTicketLayout();
 // The layout with its memos filled from the settings row and the ticket;
 // `lines` (the sale's working lines) feeds the line band and must outlive it.
 Report SalesTicketReport(Db& db, const SalesTicket& ticket, const DataSet& lines);
-// Fills and prints straight to the settings' printer (the system default when
-// none is named), with no dialog. Throws ReportError when it cannot print.
-void PrintSalesTicket(Db& db, const SalesTicket& ticket, const DataSet& lines);
+// The settings' ticket printer; empty: the system default.
+QString TicketPrinter(Db& db);
+// Fills and prints straight to `printer` (looked up with LookUpPrinter
+// before the sale's save began), with no dialog. Throws ReportError when it
+// cannot print.
+void PrintSalesTicket(Db& db, const SalesTicket& ticket, const DataSet& lines, const QString& printer);

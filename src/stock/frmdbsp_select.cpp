@@ -94,5 +94,5 @@ void Tfrmdbsp_select::editLine(const Row& line) {
 }
 
 void Tfrmdbsp_select::copyStaged() {
-    CopyTransferPicks(DM->db(), DbBillNo, TransferDraftKey(), DbSourceWarehouse);
+    CopyTransferPicks(DM->db(), DbBillNo, TransferDraftKey(), DbSourceWarehouse, computer());
 }

@@ -178,7 +178,7 @@ void ModeList::removeCurrent() {
     const QString number = list().currentRow().text(shape_.list.key);
     if (!Msg::yesNo(shape_.deleteQuestion.arg(number), u"提示"_s))
         return;
-    if (!Msg::guard([&] {
+    if (!Msg::guard(BusyTexts::Removal, [&] {
             HourglassGuard hourglass;
             shape_.remove(DM->db(), number);
         }))

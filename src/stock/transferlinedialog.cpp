@@ -2,6 +2,7 @@
 
 #include "kit/os/os.h"
 #include "purchase/logic/billno.h"
+#include "purchase/logic/drafts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -23,8 +24,9 @@ qint64 linesOfHolding(Db& db, const QString& code, const QString& supplier, bool
                         u"where spbh=? and ghs=? and dbid_bak=?"_s,
                         {code, supplier, TransferDraftKey()});
     return db.count(
-        u"select (case when count(*)>0 then sum(sl) else 0 end) from templssp where spbh=? and ghs=?"_s,
-        {code, supplier});
+        u"select (case when count(*)>0 then sum(sl) else 0 end) from templssp where spbh=? and ghs=? and "_s +
+            StagedOwn,
+        {code, supplier, LocalComputerName()});
 }
 
 bool onBill(Db& db, const QString& code, const QString& serial) {
@@ -33,7 +35,8 @@ bool onBill(Db& db, const QString& code, const QString& serial) {
 }
 
 bool staged(Db& db, const QString& code, const QString& serial) {
-    return db.count(u"select count(*) from templssp where ch_id=? and spbh=?"_s, {serial, code}) > 0;
+    return db.count(u"select count(*) from templssp where ch_id=? and spbh=? and "_s + StagedOwn,
+                    {serial, code, LocalComputerName()}) > 0;
 }
 
 QString entryRefusal(Db& db, const StockLineValues& goods, const QStringList& serials) {
@@ -43,8 +46,9 @@ QString entryRefusal(Db& db, const StockLineValues& goods, const QStringList& se
         if (staged(db, goods.spbh, serial))
             return u"串号：%1 的商品已经选中了，不能再重新选择！"_s.arg(serial);
     }
-    if (serials.isEmpty() && db.count(u"select count(*) from templssp where spbh=? and spmc=? and ghs=?"_s,
-                                      {goods.spbh, goods.spmc, goods.supplier}) > 0)
+    if (serials.isEmpty() &&
+        db.count(u"select count(*) from templssp where spbh=? and spmc=? and ghs=? and "_s + StagedOwn,
+                 {goods.spbh, goods.spmc, goods.supplier, LocalComputerName()}) > 0)
         return u"商品编号：%1，名称：%2 \r\n\r\n已经选中了，不能再重新选择！您可以修改其调拨数量。"_s.arg(
             goods.spbh, goods.spmc);
     return {};

@@ -1,5 +1,6 @@
 // Direct printing hands the job to the print system and hears its answer:
 // a queue that refuses the job is an error, not a ticket taken for printed.
+#include "kit/os/printsystem.h"
 #include "kit/report/report.h"
 
 #include <QFile>
@@ -24,6 +25,13 @@ QString fakeLp(const QTemporaryDir& dir, const QString& script) {
     return path;
 }
 
+const QString NotAccepting =
+    u"这台打印机现在不接受打印任务（在打印系统里被设为拒绝任务），请在打印机设置里让它接受任务。"_s;
+
+QString HungFor(const QString& printer) {
+    return u"无法使用%1：打印系统 3 秒内没有回应，打印服务可能停住了。请检查打印服务后再试。"_s.arg(printer);
+}
+
 TEST(PrintJob, TheQueuesAnswerDecides) {
     const struct {
         const char* name;
@@ -31,9 +39,16 @@ TEST(PrintJob, TheQueuesAnswerDecides) {
     } cases[] = {
         {"accepted", u"小票机"_s, u"echo 'request id is 小票机-7 (1 file(s))'\nexit 0\n"_s, {}},
         {"accepted by the default printer", {}, u"exit 0\n"_s, {}},
+        // The print system's words are told in Chinese, never shown raw.
         {"the queue rejects jobs", u"小票机"_s,
          u"echo 'lp: Destination \"小票机\" is not accepting jobs.' >&2\nexit 1\n"_s,
-         u"打印机“小票机”没有接受打印任务：lp: Destination \"小票机\" is not accepting jobs."_s},
+         u"打印机“小票机”没有接受打印任务："_s + NotAccepting},
+        {"no such printer", u"小票机"_s, u"echo 'lp: The printer or class does not exist.' >&2\nexit 1\n"_s,
+         u"打印机“小票机”没有接受打印任务：打印系统里没有这台打印机。"_s},
+        {"something else", u"小票机"_s, u"echo 'lp: Forbidden' >&2\nexit 1\n"_s,
+         u"打印机“小票机”没有接受打印任务：打印系统没有接受这份打印任务。"_s},
+        // A stopped scheduler answers nothing: the job is given up.
+        {"the print system hangs", u"小票机"_s, u"exec sleep 30\n"_s, HungFor(u"打印机“小票机”"_s)},
         {"no scheduler, no reason given", {}, u"exit 2\n"_s, u"默认打印机没有接受打印任务：打印程序 lp 的退出码为 2"_s},
         {"killed", u"小票机"_s, u"kill -9 $$\n"_s, u"打印机“小票机”没有接受打印任务：打印程序 lp 异常结束"_s},
     };
@@ -54,6 +69,54 @@ TEST(PrintJob, TheQueuesAnswerDecides) {
             expected << u"-d"_s << c.printer;
         expected << u"-t"_s << u"手机销售小票打印"_s << u"/tmp/ticket.pdf"_s;
         EXPECT_EQ(QString::fromUtf8(args.readAll()).split(u'\n', Qt::SkipEmptyParts), expected);
+    }
+}
+
+// The printer is looked up before a save begins, with the print system's
+// `lpstat`: a printer that takes no job, no default one, or a print system
+// that does not answer, is said in Chinese.
+TEST(PrintJob, TheLookUpSaysWhyAPrinterCannotBeUsed) {
+    const QString accepting = u"-a) echo \"$2 accepting requests since Sun 13 Dec 2026\";;\n"_s;
+    const struct {
+        const char* name;
+        QString printer, script, error; // no error: it can be used
+    } cases[] = {
+        {"accepting", u"小票机"_s, accepting, {}},
+        {"the default, accepting",
+         {},
+         u"-d) echo 'system default destination: 小票机';;\n"_s + accepting,
+         {}},
+        {"rejecting jobs", u"小票机"_s,
+         u"-a) echo \"$2 not accepting requests since Sun 13 Dec 2026 -\"; echo '\tRejecting Jobs';;\n"_s,
+         u"打印机“小票机”不能使用："_s + NotAccepting},
+        {"unknown", u"小票机"_s,
+         u"-a) echo 'lpstat: Invalid destination name in list \"小票机\".' >&2; exit 1;;\n"_s,
+         u"打印机“小票机”不能使用：打印系统里没有这台打印机。"_s},
+        {"no default",
+         {},
+         u"-d) echo 'no system default destination';;\n"_s,
+         u"默认打印机不能使用：没有设置默认打印机。"_s},
+        {"no scheduler",
+         {},
+         u"-d) echo 'lpstat: Scheduler is not running.' >&2; exit 1;;\n"_s,
+         u"默认打印机不能使用：打印服务没有运行。"_s},
+        {"the print system hangs", u"小票机"_s, u"-a) exec sleep 30;;\n"_s, HungFor(u"打印机“小票机”"_s)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString lpstat = dir.filePath(u"lpstat"_s);
+        QFile f(lpstat);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write((u"#!/bin/sh\ncase \"$1\" in\n"_s + c.script + u"esac\n"_s).toUtf8());
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        try {
+            LookUpPrinterWithLpstat(lpstat, c.printer);
+            EXPECT_TRUE(c.error.isEmpty()) << "taken";
+        } catch (const ReportError& e) {
+            EXPECT_EQ(e.text(), c.error);
+        }
     }
 }
 

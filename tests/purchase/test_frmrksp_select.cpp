@@ -157,6 +157,24 @@ TEST_F(ReceiptPickerTest, EveryOpeningStartsEmptyAndAsksBeforeCopying) {
     EXPECT_EQ(stagedRows(), 0);
 }
 
+// Another computer picks on the same file meanwhile: this picker neither
+// empties, shows, counts nor copies its staged line, and what this one
+// stages is this computer's.
+TEST_F(ReceiptPickerTest, APickerKeepsToItsOwnComputersStagedLines) {
+    db().exec(
+        u"insert into templssp (spbh, spmc, sl, ch_id, computer) values ('B1', '乙机', 1, 'SN-B', 'OTHER-PC')"_s);
+    modals.then(enter(u"1000"_s, u"SN-A"_s));
+    auto p = picker();
+    EXPECT_EQ(staged().rowCount(), 0);
+    pick(*p, 0);
+    ASSERT_EQ(staged().rowCount(), 1);
+    EXPECT_EQ(staged().currentRow().text(u"computer"), LocalComputerName());
+    Click(Find(p.get(), u"Btnok"_s));
+    EXPECT_FALSE(p->isVisible());
+    EXPECT_EQ(db().scalar(u"select group_concat(ch_id) from rkinfo"_s).toString(), u"SN-A"_s);
+    EXPECT_EQ(db().scalar(u"select group_concat(ch_id) from templssp"_s).toString(), u"SN-B"_s);
+}
+
 TEST_F(ReceiptPickerTest, OkRefusesASerialStagedTwiceAndAnEmptyPick) {
     modals.then(enter(u"1000"_s, u"SN1 "_s)).then(enter(u"1000"_s, u"SN1"_s));
     auto p = picker();

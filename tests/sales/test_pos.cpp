@@ -3,6 +3,7 @@
 #include "app/windowregistry.h"
 #include "kit/grid/datagrid.h"
 #include "kit/os/os.h"
+#include "kit/os/printsystem.h"
 #include "kit/report/report.h"
 #include "sales/frmxsck_pos.h"
 #include "sales/logic/pos.h"
@@ -446,6 +447,44 @@ TEST_F(PosTest, ATicketTheQueueRefusesUndoesTheSaleAndSaysWhy) {
     EXPECT_EQ(messages.last().text, u"保存成功！如要查询请通过销售出库单管理查询。"_s);
     EXPECT_EQ(submitted, (QStringList{u"小票机"_s, u"1"_s}));
     EXPECT_EQ(count(u"select count(*) from xsd where xsid=?"_s, {sold}), 1);
+}
+
+// The print system hangs: the ticket printer is looked up before the save
+// takes the file, so no other computer waits on it; the checkout ends with
+// a plain message, writes nothing and keeps the till's lines.
+TEST_F(PosTest, AHungPrintSystemIsMetBeforeTheSaveTakesTheFile) {
+    WriteBaseSet(db(), u"isprint_pos", 1);
+    WriteBaseSet(db(), u"print_name", u"小票机"_s);
+    const QString hung =
+        u"无法使用打印机“小票机”：打印系统 3 秒内没有回应，打印服务可能停住了。请检查打印服务后再试。"_s;
+    QStringList lookedUp;
+    SetPrinterLookup([&](const QString& printer) {
+        lookedUp << printer << (db().inTransaction() ? u"in a transaction"_s : u"outside"_s);
+        throw ReportError(hung);
+    });
+    bool submitted = false;
+    SetPrintJobSubmitter([&](const QString&, const QString&, const QString&) { submitted = true; });
+    struct Restore {
+        ~Restore() {
+            SetPrinterLookup({});
+            SetPrintJobSubmitter({});
+        }
+    } restore;
+    openPos();
+    posHeader();
+    enter(u"A"_s);
+    modals.then([&](QDialog& d) {
+        Type(Find(&d, u"Edtshishou"_s), u"999"_s);
+        press(&d, Qt::Key_F5);
+        EXPECT_EQ(messages.last().text, u"小票打印失败，本单没有保存："_s + hung);
+        EXPECT_TRUE(d.isVisible());
+        press(&d, Qt::Key_Escape);
+    });
+    press(pos.get(), Qt::Key_F8);
+    EXPECT_EQ(lookedUp, (QStringList{u"小票机"_s, u"outside"_s}));
+    EXPECT_FALSE(submitted);
+    EXPECT_EQ(count(u"select count(*) from xsd"_s), 0);
+    EXPECT_EQ(shown().rowCount(), 1);
 }
 
 // Another computer is saving past the busy timeout: the checkout says so in

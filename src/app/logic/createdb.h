@@ -5,9 +5,3 @@
 
 // Throws DbError or std::runtime_error; an existing file is replaced.
 void CreateDatabase(const QString& path, const QString& password, const QString& sqlDir);
-
-class Db;
-// A file made before a column of db/schema.sql was added gets the column,
-// null in every row, so that files in use keep opening after an update.
-// Writes only when a column is missing.
-void AddMissingColumns(Db& db);

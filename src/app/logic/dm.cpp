@@ -1,6 +1,7 @@
 #include "app/logic/dm.h"
 #include "app/logic/createdb.h"
 #include "app/logic/savedlines.h"
+#include "app/logic/upgrade.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -76,6 +77,15 @@ void checkWritable(Db& db, const QString& path) {
 
 } // namespace
 
+static UpgradeNotice& upgradeNotice() {
+    static UpgradeNotice notice;
+    return notice;
+}
+
+void SetUpgradeNotice(UpgradeNotice notice) {
+    upgradeNotice() = std::move(notice);
+}
+
 TDM::TDM(const QString& path, const QString& password) : path_(path), password_(password) {
     connect();
 }
@@ -100,16 +110,24 @@ void TDM::connect() {
     if (FDCon1)
         return;
     auto db = std::make_unique<Db>(path_, password_);
-    // An empty or foreign file opens like a database without tables; taking
-    // it would only fail later, at the login, with nobody able to sign in.
-    if (db->count(QStringLiteral("select count(*) from sqlite_master where type='table' and name=?"),
-                  {QStringLiteral("operator")}) == 0)
-        throw DbError(QStringLiteral("文件“%1”不是本系统的数据库：其中没有操作员表 operator。")
-                          .arg(QFileInfo(path_).fileName()));
-    checkWritable(*db, path_);
-    AddMissingColumns(*db);
-    // A file made before the saved-line views gets them here, before any reader needs them.
-    CreateSavedLineViews(*db);
+    try {
+        // An empty or foreign file opens like a database without tables; taking
+        // it would only fail later, at the login, with nobody able to sign in.
+        if (db->count(QStringLiteral("select count(*) from sqlite_master where type='table' and name=?"),
+                      {QStringLiteral("operator")}) == 0)
+            throw DbError(QStringLiteral("文件“%1”不是本系统的数据库：其中没有操作员表 operator。")
+                              .arg(QFileInfo(path_).fileName()));
+        checkWritable(*db, path_);
+        // A file made by an earlier version gets what it lacks here, before
+        // any reader needs it.
+        UpgradeDatabase(*db, upgradeNotice());
+    } catch (const DbError& e) {
+        // Busy here is another computer writing or upgrading the file: the
+        // program is not open yet, and opening again is all there is to do.
+        if (e.busy())
+            throw DbError(BusyTexts::Start, e.code(), e.sql());
+        throw;
+    }
     FDCon1 = std::move(db);
     makeDataSets();
 }

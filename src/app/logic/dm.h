@@ -5,6 +5,7 @@
 #include "kit/db/dataset.h"
 #include "kit/db/db.h"
 
+#include <functional>
 #include <memory>
 
 inline constexpr char16_t ProductTitle[] = u"晴岩手机销售管理系统 V4.0";
@@ -14,6 +15,10 @@ inline constexpr char DatabaseFileName[] = "qymobile.db";
 // values every shipped database and stored password was made with.
 QString DatabasePassword();   // QY_DB_PASSWORD
 QString PasswordKeySetting(); // QY_PASSWORD_KEY
+
+// What the connection shows while it upgrades a file made by an earlier
+// version (start-up sets it; none by default).
+void SetUpgradeNotice(std::function<void(const QString& text)> notice);
 
 class TDM {
 public:

@@ -383,6 +383,7 @@ bool DataSet::refreshCurrent(const QString& sql, const QVariantList& params) {
 }
 
 void DataSet::close() {
+    appendValues_.clear();
     columns_.reset();
     clearStore();
     current_ = -1;
@@ -645,6 +646,8 @@ void DataSet::append() {
     pending_ = Row(columns_, empty);
     changed_.clear();
     state_ = State::Insert;
+    for (const auto& [column, value] : appendValues_)
+        setValue(column, value);
 }
 
 void DataSet::edit() {

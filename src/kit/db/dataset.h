@@ -12,6 +12,7 @@
 #include "kit/db/db.h"
 
 #include <QObject>
+#include <QPair>
 
 #include <map>
 #include <memory>
@@ -60,7 +61,11 @@ public:
 
     Db& db() const { return db_; }
     // The table that post and remove write to.
-    void setTable(const QString& table) { table_ = table; }
+    // A new table forgets the values of appended rows.
+    void setTable(const QString& table) {
+        table_ = table;
+        appendValues_.clear();
+    }
     QString table() const { return table_; }
 
     void open(const QString& sql, const QVariantList& params = {});
@@ -106,6 +111,9 @@ public:
     Currency sum(QStringView column) const;
 
     State state() const { return state_; }
+    // Values every row appended from now on starts with, as if set (the
+    // computer that owns it); forgotten by setTable() and close().
+    void setAppendValues(const QList<QPair<QString, QVariant>>& values) { appendValues_ = values; }
     void append();
     void edit();
     void setValue(QStringView column, const QVariant& v);
@@ -158,4 +166,5 @@ private:
     State state_ = State::Browse;
     Row pending_;
     QList<int> changed_;
+    QList<QPair<QString, QVariant>> appendValues_;
 };

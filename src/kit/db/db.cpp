@@ -459,9 +459,10 @@ void Db::rolledBack() {
     }
 }
 
-Transaction::Transaction(Db& db) : db_(db) {
+Transaction::Transaction(Db& db, Lock lock) : db_(db) {
     if (!db_.inTransaction()) {
-        db_.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        db_.exec(lock == Lock::Exclusive ? QStringLiteral("BEGIN EXCLUSIVE")
+                                         : QStringLiteral("BEGIN IMMEDIATE"));
         db_.undo_.clear();
         owner_ = true;
     }

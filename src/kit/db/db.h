@@ -43,6 +43,22 @@ private:
 // What a save that waited in vain for another computer says.
 inline const QString DbBusyText =
     QStringLiteral("另一台电脑正在保存数据，数据库忙，本单没有保存。请稍后再保存一次。");
+// What other actions that waited in vain say: what was not done, and what
+// to do now.
+namespace BusyTexts {
+inline const QString Removal =
+    QStringLiteral("另一台电脑正在保存数据，数据库忙，本单没有删除。请稍后再删除一次。");
+inline const QString Settlement =
+    QStringLiteral("另一台电脑正在保存数据，数据库忙，这次结算没有保存。请稍后再结算一次。");
+inline const QString TillLine =
+    QStringLiteral("另一台电脑正在保存数据，数据库忙，刚才的商品没有录入或修改。请稍后再试一次。");
+inline const QString TillClear =
+    QStringLiteral("另一台电脑正在保存数据，数据库忙，表格内的商品没有删除。请稍后再删除一次。");
+inline const QString TillOpen =
+    QStringLiteral("另一台电脑正在保存数据，数据库忙，POS 销售窗口没有打开。请稍后再打开一次。");
+inline const QString Start =
+    QStringLiteral("另一台电脑正在使用或升级数据库文件，数据库忙，本软件没有打开。请稍后再打开一次。");
+} // namespace BusyTexts
 
 // Names of the columns of a result, looked up without regard to case
 // ("ID" and "id" are the same column).
@@ -114,7 +130,9 @@ public:
     std::optional<Row> first(const QString& sql, const QVariantList& params = {});
     // The first column of the first row; a null QVariant when there is none.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
-    qint64 count(const QString& sql, const QVariantList& params = {}) { return scalar(sql, params).toLongLong(); }
+    qint64 count(const QString& sql, const QVariantList& params = {}) {
+        return scalar(sql, params).toLongLong();
+    }
     qint64 lastInsertId() const;
     bool inTransaction() const;
     QString path() const { return path_; }
@@ -153,7 +171,13 @@ QVariant bindable(const Currency& c);
 // only when told and rolls back when left without commit.
 class Transaction {
 public:
-    explicit Transaction(Db& db);
+    // Immediate: other computers go on reading until the commit, which waits
+    // for them and may fail busy. Exclusive: waits for them at the begin, so
+    // that once it has begun nothing up to the commit can fail busy (for a
+    // save that does something outside the database before it commits);
+    // nobody else reads meanwhile.
+    enum class Lock { Immediate, Exclusive };
+    explicit Transaction(Db& db, Lock lock = Lock::Immediate);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

@@ -12,8 +12,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QPrinterInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QRawFont>
@@ -725,60 +723,16 @@ void Report::exportPdf(const QString& path) {
     WriteReportFile(path, bytes.data(), u"PDF文件"_s);
 }
 
-namespace {
-
-PrintJobSubmitter& installedSubmitter() {
-    static PrintJobSubmitter submitter;
-    return submitter;
-}
-
-} // namespace
-
-void SetPrintJobSubmitter(PrintJobSubmitter submitter) {
-    installedSubmitter() = std::move(submitter);
-}
-
-void SubmitPrintJobWithLp(const QString& lp, const QString& printerName, const QString& pdfPath,
-                          const QString& title) {
-    QStringList args;
-    if (!printerName.isEmpty())
-        args << u"-d"_s << printerName;
-    if (!title.isEmpty())
-        args << u"-t"_s << title;
-    args << pdfPath;
-    const QString printer = printerName.isEmpty() ? u"默认打印机"_s : u"打印机“%1”"_s.arg(printerName);
-    QProcess job;
-    job.start(lp, args);
-    if (!job.waitForStarted(10000))
-        throw ReportError(u"无法把打印任务交给%1：打印程序 lp 没有启动。"_s.arg(printer));
-    // lp returns once the queue has taken the file or refused it.
-    if (!job.waitForFinished(60000)) {
-        job.kill();
-        job.waitForFinished(1000);
-        throw ReportError(u"无法把打印任务交给%1：打印系统没有回应。"_s.arg(printer));
-    }
-    if (job.exitStatus() != QProcess::NormalExit || job.exitCode() != 0) {
-        QString reason = QString::fromLocal8Bit(job.readAllStandardError()).trimmed();
-        if (reason.isEmpty())
-            reason = job.exitStatus() != QProcess::NormalExit ? u"打印程序 lp 异常结束"_s
-                                                              : u"打印程序 lp 的退出码为 %1"_s.arg(job.exitCode());
-        throw ReportError(u"%1没有接受打印任务：%2"_s.arg(printer, reason));
-    }
-}
-
 void Report::printDirect(const QString& printerName) {
-    PrintJobSubmitter submit = installedSubmitter();
+    PrintJobSubmitter submit = InstalledPrintJobSubmitter();
     if (!submit) {
-        if (!printerName.isEmpty()) {
-            if (!QPrinterInfo::availablePrinterNames().contains(printerName))
-                throw ReportError(u"找不到打印机“%1”！"_s.arg(printerName));
-        } else if (QPrinterInfo::defaultPrinter().isNull()) {
-            throw ReportError(u"没有可用的打印机！"_s);
-        }
+        // With `lp`, the job's submission itself says when the printer is
+        // unknown or refuses jobs: no look-up of its own to wait on.
         const QString lp = QStandardPaths::findExecutable(u"lp"_s);
         if (lp.isEmpty()) {
             // No job submission of the print system to ask: the printer's
             // own driver is all there is.
+            LookUpPrinter(printerName);
             QPrinter printer(QPrinter::HighResolution);
             if (!printerName.isEmpty())
                 printer.setPrinterName(printerName);

@@ -3,6 +3,7 @@
 // of the master band, and the pages laid out from both. The preview, the
 // printer and the PDF file all paint the same prepared pages, so what the
 // operator sees is what is printed.
+#include "kit/os/printsystem.h"
 #include "kit/report/reporttemplate.h"
 
 #include <QFont>
@@ -25,19 +26,6 @@ struct PageItem {
 struct ReportPage {
     QList<PageItem> items;
 };
-
-// Hands a file laid out for printing (PDF) to the print system as one job
-// for the named printer (empty: the default one); throws ReportError when
-// the job is refused or cannot be handed over. Direct printing goes through
-// it, so a job the printer's queue refuses is seen, not taken for printed.
-using PrintJobSubmitter =
-    std::function<void(const QString& printerName, const QString& pdfPath, const QString& title)>;
-// Replaces the print system (tests); an empty one puts it back.
-void SetPrintJobSubmitter(PrintJobSubmitter submitter);
-// The print system's own job submission: the `lp` program at `lp`, whose
-// exit status says whether the queue took the job; its reason otherwise.
-void SubmitPrintJobWithLp(const QString& lp, const QString& printerName, const QString& pdfPath,
-                          const QString& title);
 
 // The font of a memo at a size in hundredths of a millimetre, so that text
 // lays out the same on every device and zoom.

@@ -98,6 +98,10 @@ Answer show(const Record& record) {
 }
 
 void exception(const std::exception& e) {
+    exception(e, QString());
+}
+
+void exception(const std::exception& e, const QString& busyText) {
     if (const auto* refused = dynamic_cast<const SaveRefused*>(&e)) {
         Icon icon = Icon::Information;
         if (refused->kind() == SaveRefused::Kind::Warning)
@@ -110,7 +114,7 @@ void exception(const std::exception& e) {
     if (const auto* db = dynamic_cast<const DbError*>(&e)) {
         // Another computer saving is no fault: the operator only saves again.
         if (db->busy())
-            warning(db->text());
+            warning(busyText.isEmpty() ? db->text() : busyText);
         else
             error(db->text());
         return;

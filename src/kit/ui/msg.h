@@ -39,7 +39,8 @@ inline void plain(const QString& text, const QString& caption = QStringLiteral("
     show({text, caption, Icon::None, Buttons::Ok});
 }
 // True on Yes.
-inline bool yesNo(const QString& text, const QString& caption = QStringLiteral("提示"), Icon icon = Icon::Question) {
+inline bool yesNo(const QString& text, const QString& caption = QStringLiteral("提示"),
+                  Icon icon = Icon::Question) {
     return show({text, caption, icon, Buttons::YesNo}) == Answer::Yes;
 }
 inline Answer yesNoCancel(const QString& text, const QString& caption = QStringLiteral("提示"),
@@ -52,16 +53,28 @@ inline Answer yesNoCancel(const QString& text, const QString& caption = QStringL
 // warning under "提示"; a database error or any other exception with the
 // error icon under "错误". A database error's text never holds its statement.
 void exception(const std::exception& e);
+// As above, but a busy database says `busyText`: what the action did not
+// do and what to do now, in the action's own words.
+void exception(const std::exception& e, const QString& busyText);
 
 // Runs `action`; an exception it throws is shown as above (any transaction it
 // opened has already rolled back by then). True when it returned normally.
-template <class F>
-bool guard(F&& action) {
+template <class F> bool guard(F&& action) {
     try {
         action();
         return true;
     } catch (const std::exception& e) {
         exception(e);
+        return false;
+    }
+}
+// guard() for an action whose busy database says `busyText` (BusyTexts).
+template <class F> bool guard(const QString& busyText, F&& action) {
+    try {
+        action();
+        return true;
+    } catch (const std::exception& e) {
+        exception(e, busyText);
         return false;
     }
 }

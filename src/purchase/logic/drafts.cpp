@@ -7,22 +7,23 @@
 
 using namespace Qt::StringLiterals;
 
-int CopyStagedLines(Db& db, const DraftTable& drafts, const QString& billNo, const QString& draftKey) {
+int CopyStagedLines(Db& db, const DraftTable& drafts, const QString& billNo, const QString& draftKey,
+                    const QString& computer) {
     Transaction tx(db);
     // Rows are numbered in the order the select yields them: staging order.
     const bool carried = !drafts.carriedColumns.isEmpty();
     // Lines without money (a transfer) have no price or amount column.
     const bool priced = !drafts.priceColumn.isEmpty();
-    const int copied = db.exec(
-        u"insert into %1 (%2, %3, spbh, spmc, peijian, ys, dw, cd, %4sl, ch_id%5) "
-        u"select ?, ?, spbh, spmc, peijian, ys, dw, cd, %7sl, coalesce(ch_id, '')%6 "
-        u"from templssp order by id"_s.arg(drafts.table, drafts.numberColumn, drafts.keyColumn,
-                                           priced ? drafts.priceColumn.toString() + u", zje, "_s : QString(),
-                                           carried ? u", "_s + drafts.carriedColumns.toString() : QString(),
-                                           carried ? u", "_s + drafts.carriedFrom.toString() : QString(),
-                                           priced ? u"jhj, zje, "_s : QString()),
-        {billNo, draftKey});
-    db.exec(u"delete from templssp"_s);
+    const int copied = db.exec(u"insert into %1 (%2, %3, spbh, spmc, peijian, ys, dw, cd, %4sl, ch_id%5) "
+                               u"select ?, ?, spbh, spmc, peijian, ys, dw, cd, %7sl, coalesce(ch_id, '')%6 "
+                               u"from templssp where %8 order by id"_s.arg(
+                                   drafts.table, drafts.numberColumn, drafts.keyColumn,
+                                   priced ? drafts.priceColumn.toString() + u", zje, "_s : QString(),
+                                   carried ? u", "_s + drafts.carriedColumns.toString() : QString(),
+                                   carried ? u", "_s + drafts.carriedFrom.toString() : QString(),
+                                   priced ? u"jhj, zje, "_s : QString(), StagedOwn),
+                               {billNo, draftKey, computer});
+    db.exec(u"delete from templssp where "_s + StagedOwn, {computer});
     tx.commit();
     return copied;
 }
@@ -33,9 +34,11 @@ qint64 HoldingQuantity(Db& db, const QString& code, const QString& supplier, con
     return row ? row->integer(u"rksl") : 0;
 }
 
-qint64 StagedQuantity(Db& db, const QString& code) {
-    return db.count(u"select (case when count(*)>0 then sum(sl) else 0 end) from templssp where spbh=?"_s,
-                    {code});
+qint64 StagedQuantity(Db& db, const QString& code, const QString& computer) {
+    return db.count(
+        u"select (case when count(*)>0 then sum(sl) else 0 end) from templssp where spbh=? and "_s +
+            StagedOwn,
+        {code, computer});
 }
 
 qint64 DraftedQuantity(Db& db, const DraftTable& drafts, const QString& code, const QString& draftKey) {
@@ -85,8 +88,8 @@ std::optional<QString> FirstSerialInStock(Db& db, const QStringList& serials) {
     return std::nullopt;
 }
 
-void ClearStaging(Db& db) {
-    db.exec(QStringLiteral("delete from templssp"));
+void ClearStaging(Db& db, const QString& computer) {
+    db.exec(u"delete from templssp where "_s + StagedOwn, {computer});
 }
 
 namespace {

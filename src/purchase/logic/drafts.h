@@ -2,6 +2,11 @@
 // Draft lines: the lines of a bill being entered, stored at once in the
 // bill's own line table under the draft key, outside any transaction. The
 // goods picker stages its choices in `templssp` and copies them in here.
+//
+// Several computers may pick at once on one file: a staged row belongs to
+// the computer whose picker staged it (`computer`), and a picker empties,
+// lists, counts, sums and copies only its own computer's rows. Rows staged
+// before the table kept its computer (null) are every computer's.
 #include "kit/db/db.h"
 
 #include <QString>
@@ -25,13 +30,21 @@ struct DraftTable {
     QStringView carriedFrom = {};    // "jsr, ckmc, djh"
 };
 
+// The condition on one computer's staged rows; binds the computer's name.
+inline const QString StagedOwn = QStringLiteral("(computer=? or computer is null)");
+// One computer's staged rows in staging order, for the picker's lower grid.
+inline const QString StagedLinesSql =
+    QStringLiteral("select * from templssp where (computer=? or computer is null) order by id");
+
 inline constexpr DraftTable ReceiptDrafts{u"rkinfo", u"rkid", u"rkid_bak", u"zje", u"jhj"};
 inline constexpr DraftTable ReturnDrafts{u"thinfo", u"thid", u"thid_bak", u"zje", u"dj"};
 
-// Copies every staged row, in staging order, into the bill's draft lines
-// (number and draft key set, the other save columns left empty) and empties
-// the staging table, in one transaction. Returns the number of lines added.
-int CopyStagedLines(Db& db, const DraftTable& drafts, const QString& billNo, const QString& draftKey);
+// Copies every row `computer` staged, in staging order, into the bill's
+// draft lines (number and draft key set, the other save columns left empty)
+// and deletes them from the staging table, in one transaction. Returns the
+// number of lines added.
+int CopyStagedLines(Db& db, const DraftTable& drafts, const QString& billNo, const QString& draftKey,
+                    const QString& computer);
 // A draft line as a save reads it.
 struct DraftLine {
     qint64 id = 0;
@@ -52,14 +65,14 @@ QList<DraftLine> ReadBillLines(Db& db, const DraftTable& drafts, const QList<qin
 // The sum of the lines' amounts.
 Currency LinesTotal(const QList<DraftLine>& lines);
 
-// Empties the pickers' staging table.
-void ClearStaging(Db& db);
+// Empties the staging of `computer`'s pickers.
+void ClearStaging(Db& db, const QString& computer);
 
 // Quantities of a goods item that a picker weighs against each other: in the
 // holding of a supplier in a warehouse (0 without one), staged in the picker,
 // and on the draft lines of a bill.
 qint64 HoldingQuantity(Db& db, const QString& code, const QString& supplier, const QString& warehouse);
-qint64 StagedQuantity(Db& db, const QString& code);
+qint64 StagedQuantity(Db& db, const QString& code, const QString& computer);
 qint64 DraftedQuantity(Db& db, const DraftTable& drafts, const QString& code, const QString& draftKey);
 
 // Deletes the draft lines of the key; returns how many.

@@ -75,7 +75,33 @@ PosRefusal refusal(const QString& text, SaveRefused::Kind icon = SaveRefused::Ki
 
 const QString AlreadyEntered = u"该商品已经输入了！如需增加数量，请用小键盘上的“+”和“-”键"_s;
 
+// The next "XS" number of `date` over the saved bills, stepped on past the
+// numbers `inUse` says this till holds. Held numbers lie above the saved
+// ones (the next number is the highest saved + 1), so stepping on from there
+// finds a free one.
+template <class InUse> QString nextSaleNoPast(Db& db, const QDate& date, InUse&& inUse) {
+    QString no = NextBillNo(db, SalesNo, date);
+    const int head = static_cast<int>(SalesNo.prefix.size()) + 8;
+    while (inUse(no))
+        no = no.left(head) + QString::number(no.mid(head).toLongLong() + 1).rightJustified(4, u'0');
+    return no;
+}
+
+// A number under which this till keeps nothing: no held order and no line.
+QString emptySaleNo(Db& db, const QDate& date, const QString& computer) {
+    return nextSaleNoPast(db, date, [&](const QString& no) {
+        return IsHeld(db, no, computer) ||
+               db.count(u"select count(*) from temp_xsinfo where xsid=? and "_s + Own, {no, computer}) > 0;
+    });
+}
+
 } // namespace
+
+QString StrandedSerialText(const QString& computer, const QString& saleNo) {
+    return u"该串号的商品已经在电脑“%1”的 POS 销售里输入了（销售单号：%2），这里不能再输入！"
+           u"请在那台电脑上删除该商品或结账；如果那台电脑上的 POS 销售窗口已经关闭或程序意外退出，"
+           u"在那台电脑上打开再关闭一次 POS 销售窗口即可释放该商品。"_s.arg(computer, saleNo);
+}
 
 Currency PosLineAmount(qint64 sl, Currency dj, Currency zk) {
     // dj and zk carry four places each and zk is a percentage: one division
@@ -115,13 +141,7 @@ qint64 PosQuantity(Db& db, const QString& saleNo, const QString& computer) {
 }
 
 QString NextPosSaleNo(Db& db, const QDate& date, const QString& computer) {
-    QString no = NextBillNo(db, SalesNo, date);
-    // Held numbers lie above the saved ones (the next number is the highest
-    // saved + 1), so stepping on from there finds a free one.
-    const int head = static_cast<int>(SalesNo.prefix.size()) + 8;
-    while (IsHeld(db, no, computer))
-        no = no.left(head) + QString::number(no.mid(head).toLongLong() + 1).rightJustified(4, u'0');
-    return no;
+    return nextSaleNoPast(db, date, [&](const QString& no) { return IsHeld(db, no, computer); });
 }
 
 std::optional<PosRefusal> CheckPosWarehouse(Db& db, const QString& warehouse) {
@@ -149,8 +169,16 @@ PosEntryResult EnterPosItem(Db& db, const PosContext& ctx, const QString& entry)
                      u"and spch.spbh=kcxx.spbh"_s,
                      {text, ck})) {
         // Held sales count too: a handset waits on one sale at a time.
-        if (db.count(u"select count(*) as CH_Sum from temp_xsinfo where ch_id=?"_s, {text}) > 0)
-            return refused(u"该串号的商品已经输入了！"_s, Remind, SaveRefused::Kind::Information, true);
+        if (const auto waiting = db.first(
+                u"select xsid, computer from temp_xsinfo where ch_id=? order by id limit 1"_s, {text})) {
+            const QString where = waiting->text(u"computer");
+            if (where.isEmpty() || where == ctx.computer)
+                return refused(u"该串号的商品已经输入了！"_s, Remind, SaveRefused::Kind::Information, true);
+            // Another till holds it, perhaps one that ended without closing:
+            // the cashier is told where, and how that till lets it go.
+            return refused(StrandedSerialText(where, waiting->text(u"xsid")), Remind,
+                           SaveRefused::Kind::Information, true);
+        }
         PosEntryResult r;
         r.lineId = appendLine(db, ctx, *serial, serial->text(u"ch_id"));
         return r;
@@ -327,7 +355,9 @@ Currency CheckTendered(const QString& text, Currency due) {
 }
 
 PosSaved savePosSale(Db& db, const PosSale& sale, const std::function<void(const PosSaved&)>& beforeCommit) {
-    Transaction tx(db);
+    // With a ticket, the file is taken whole before anything is written: a
+    // ticket is printed only for a sale whose commit cannot fail busy.
+    Transaction tx(db, beforeCommit ? Transaction::Lock::Exclusive : Transaction::Lock::Immediate);
 
     const QString& pc = sale.computerName;
     const QList<PosLine> lines = PosLines(db, sale.saleNo, pc);
@@ -383,9 +413,11 @@ PosSaved savePosSale(Db& db, const PosSale& sale, const std::function<void(const
     // Another computer took the number meanwhile and the sale went to the
     // next one: what this till keeps under that number (a sale entered and
     // not held, or held) moves on, or it would sit under a saved bill, out
-    // of every list, its serials refused as entered already.
+    // of every list, its serials refused as entered already. It moves to a
+    // number under which the till keeps nothing, so that it takes in no
+    // line it did not hold (lines left on the screen unheld).
     if (written.billNo != sale.saleNo) {
-        const QString free = NextPosSaleNo(db, sale.date, pc);
+        const QString free = emptySaleNo(db, sale.date, pc);
         db.exec(u"update temp_xsinfo set xsid=? where xsid=? and "_s + Own, {free, written.billNo, pc});
         db.exec(u"update gdinfo set xsid=? where xsid=? and "_s + Own, {free, written.billNo, pc});
     }

@@ -82,9 +82,14 @@ struct PosHolding {
 // in it ("请选择出货仓库！", ...). Nothing when it may be used.
 std::optional<PosRefusal> CheckPosWarehouse(Db& db, const QString& warehouse);
 
+// What entering a serial says when another computer's till holds it on a
+// line of its sale `saleNo` (held or not).
+QString StrandedSerialText(const QString& computer, const QString& saleNo);
+
 // Enter in the entry box. A serial in stock in the warehouse is added as a
-// serial line; otherwise the text is searched in goods names and codes of
-// the warehouse's holdings: one holding is added (with the picker's checks),
+// serial line (refused when a line of any till holds it already);
+// otherwise the text is searched in goods names and codes of the
+// warehouse's holdings: one holding is added (with the picker's checks),
 // two or more are handed back for the picker.
 struct PosEntryResult {
     enum class Kind { Added, Refused, Choose };
@@ -155,8 +160,8 @@ struct PosSale {
     QDate date;                                   // today
     QString customer, warehouse, handler, remark; // trimmed by the save
     QString cashier;                              // the cashier label, into xsinfo.czy
-    QString computerName; // the till's computer, whose working lines are sold
-    QString operatorName; // CurrentOperator
+    QString computerName;                         // the till's computer, whose working lines are sold
+    QString operatorName;                         // CurrentOperator
 };
 struct PosSaved {
     QString billNo; // the number saved under (a taken one is replaced)
@@ -176,8 +181,12 @@ Currency CheckTendered(const QString& text, Currency due);
 // transaction, and removes the working lines and the held row of the shown
 // number, so a held order is sold once. When the number was taken meanwhile
 // and the sale went to the next one, lines this till keeps under that next
-// number move on to a free number, so none stays under a saved bill. `beforeCommit` (the ticket) runs
-// after every write and before the commit; a throw from it rolls all back.
+// number move on to a free number under which it keeps nothing, so none
+// stays under a saved bill and a held order takes in no other line.
+// `beforeCommit` (the ticket) runs after every write and before the commit;
+// a throw from it rolls all back. With it, the save waits for other
+// computers' reads before its first write (or fails busy there, having
+// written and printed nothing), so that nothing after it can fail busy.
 // Refusals (no lines, a line of quantity 0, a serial no longer in stock, a
 // holding short) throw SaveRefused before the first write.
 PosSaved savePosSale(Db& db, const PosSale& sale,

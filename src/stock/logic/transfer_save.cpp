@@ -54,9 +54,10 @@ QString saveTransfer(Db& db, const TransferHeader& header, const QList<qint64>& 
     return billNo;
 }
 
-int CopyTransferPicks(Db& db, const QString& billNo, const QString& draftKey, const QString& source) {
+int CopyTransferPicks(Db& db, const QString& billNo, const QString& draftKey, const QString& source,
+                      const QString& computer) {
     Transaction tx(db);
-    const int copied = CopyStagedLines(db, TransferDrafts, billNo, draftKey);
+    const int copied = CopyStagedLines(db, TransferDrafts, billNo, draftKey, computer);
     db.exec(u"update dbinfo set dcck=? where dbid_bak=? and dcck is null"_s, {source.trimmed(), draftKey});
     tx.commit();
     return copied;

@@ -19,7 +19,8 @@ inline constexpr DraftTable TransferDrafts{u"dbinfo", u"dbid", u"dbid_bak", u"",
 // CopyStagedLines), each marked with the source warehouse they were picked
 // from (`dcck`), in one transaction: drafts left from an earlier opening
 // bring their source back with them. Returns the number of lines added.
-int CopyTransferPicks(Db& db, const QString& billNo, const QString& draftKey, const QString& source);
+int CopyTransferPicks(Db& db, const QString& billNo, const QString& draftKey, const QString& source,
+                      const QString& computer);
 
 // What the transfer window holds when it saves. Texts are trimmed by the save.
 struct TransferHeader {

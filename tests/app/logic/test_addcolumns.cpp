@@ -1,6 +1,13 @@
 // A database file made before a column was added keeps opening: the data
-// module adds the column, its old rows read with nothing in it.
+// module adds the column, its old rows read with nothing in it; and it gets
+// every table, index and view a new file has.
+#include "app/logic/upgrade.h"
 #include "support/logic/support.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <chrono>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +39,101 @@ TEST(AddMissingColumns, AFileFromBeforeTheTillsKeptTheirOwnGetsTheirComputerColu
             EXPECT_EQ(db.count(u"select count(*) from %1 where computer is null"_s.arg(table)), 1);
         }
     }
+}
+
+// Every table with its columns, every index and view, by name.
+QStringList shapeOf(Db& db) {
+    QStringList out;
+    for (const Row& r : db.query(u"select type, name from sqlite_master where name not like 'sqlite_%' "
+                                 u"order by type, name"_s)
+                            .rows) {
+        out << r.text(u"type") + u" "_s + r.text(u"name");
+        if (r.text(u"type") == u"table"_s)
+            out << u"  "_s + columnsOf(db, r.text(u"name")).join(u' ');
+    }
+    return out;
+}
+
+// A file of an earlier version (or restored from an older backup): some
+// indexes, a table, a view and a column missing, rows in the tables.
+void makeOlder(Db& db) {
+    db.execScript(uR"(
+        drop index idx_xsinfo_khmc_xsrq;
+        drop index idx_sprkinfo_rksl;
+        drop index idx_rkinfo_ghs_rkrq;
+        drop index idx_ygz_tc_info_yf_jsr_ztcje;
+        drop index idx_rkd_rkjsr;
+        drop index idx_spch_spbh_ghs;
+        drop index idx_temp_xsinfo_ch_id;
+        drop index idx_xsinfo_spbh_saved;
+        drop index idx_spzhd_djh_lr;
+        drop index idx_kcxx_spbh_kcsl_cbj;
+        drop index idx_ygz_tc_info_spbh_lr;
+        drop table djxh;
+        drop view saved_xsinfo;
+        drop table templssp;
+        create table templssp (id integer primary key, spbh text, sl integer default 0);
+        insert into templssp (spbh, sl) values ('P1', 2);
+    )"_s);
+}
+
+TEST(UpgradeDatabase, AnOlderFileGetsEveryTableIndexAndViewOfANewOneOnce) {
+    TempProgram fresh;
+    const QStringList wanted = shapeOf(fresh.db());
+    TempProgram program;
+    makeOlder(program.db());
+    ASSERT_NE(shapeOf(program.db()), wanted);
+    program.dm().disconnect();
+    program.dm().connect();
+    Db& db = program.db();
+    // Columns added to a table come after its own.
+    QStringList upgraded = shapeOf(db);
+    const qsizetype at = upgraded.indexOf(u"table templssp"_s) + 1;
+    EXPECT_EQ(upgraded[at], u"  id spbh sl spmc peijian ys dw cd jhj zje ch_id ghs jsr ckmc djh computer"_s);
+    upgraded[at] = wanted[wanted.indexOf(u"table templssp"_s) + 1];
+    EXPECT_EQ(upgraded, wanted);
+    EXPECT_EQ(db.count(u"select count(*) from templssp where spbh='P1' and sl=2 and computer is null"_s), 1);
+    EXPECT_TRUE(UpgradeStatements(db).isEmpty());
+    EXPECT_FALSE(UpgradeDatabase(db));
+}
+
+// Two computers start on an older file at once: the second waits for the
+// first's upgrade, saying so, and then finds nothing left to do; one that
+// waits past its limit says the file is being upgraded and to open again.
+TEST(UpgradeDatabase, ASecondComputerWaitsForTheFirstsUpgrade) {
+    TempProgram program;
+    makeOlder(program.db());
+    program.dm().disconnect();
+    Db first(program.dbPath(), DatabasePassword());
+    Db second(program.dbPath(), DatabasePassword());
+    sqlite3_busy_timeout(second.handle(), 50);
+    first.exec(u"BEGIN IMMEDIATE"_s);
+    for (const QString& sql : UpgradeStatements(first))
+        first.exec(sql);
+
+    QStringList notices;
+    const UpgradeNotice notice = [&](const QString& text) { notices << text; };
+    try {
+        UpgradeDatabase(second, notice, 300);
+        ADD_FAILURE() << "upgraded while another computer was upgrading";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.busy());
+        EXPECT_EQ(e.text(), BusyTexts::Start);
+    }
+
+    notices.clear();
+    std::thread done([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        first.exec(u"COMMIT"_s);
+    });
+    const bool wrote = UpgradeDatabase(second, notice, 20000);
+    done.join();
+    EXPECT_FALSE(wrote);
+    EXPECT_TRUE(UpgradeStatements(second).isEmpty());
+    ASSERT_GE(notices.size(), 3);
+    EXPECT_EQ(notices.front(), UpgradingText);
+    EXPECT_TRUE(notices.contains(WaitingForUpgradeText));
+    EXPECT_EQ(notices.back(), QString());
 }
 
 } // namespace

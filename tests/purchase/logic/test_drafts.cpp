@@ -12,11 +12,13 @@ const QString Key1 = DraftKey(No1, u"PC-A"_s);
 class DraftsTest : public ::testing::Test {
 protected:
     Db& db() { return program.db(); }
-    void stage(const QString& code, const QString& price, qint64 qty, const QVariant& serial) {
+    // Without a computer: a row staged before the table kept its computer.
+    void stage(const QString& code, const QString& price, qint64 qty, const QVariant& serial,
+               const QVariant& computer = {}) {
         const Currency p = *Currency::parse(price);
-        db().exec(u"insert into templssp (spbh, spmc, peijian, ys, dw, cd, jhj, sl, zje, ch_id) "
-                  u"values (?, ?, '耳机', '黑', '台', '深圳', ?, ?, ?, ?)"_s,
-                  {code, code + u"名"_s, bindable(p), qty, bindable(p * qty), serial});
+        db().exec(u"insert into templssp (spbh, spmc, peijian, ys, dw, cd, jhj, sl, zje, ch_id, computer) "
+                  u"values (?, ?, '耳机', '黑', '台', '深圳', ?, ?, ?, ?, ?)"_s,
+                  {code, code + u"名"_s, bindable(p), qty, bindable(p * qty), serial, computer});
     }
     void draft(const QString& no, const QString& key, const QString& code, const QString& amount) {
         db().exec(u"insert into rkinfo (rkid, rkid_bak, spbh, sl, zje) values (?, ?, ?, 1, ?)"_s,
@@ -37,7 +39,7 @@ TEST_F(DraftsTest, StagedLinesBecomeDraftLinesInStagingOrder) {
     stage(u"A1"_s, u"2.25"_s, 4, QVariant());
     stage(u"P1"_s, u"999.5"_s, 1, u"SN2"_s);
 
-    EXPECT_EQ(CopyStagedLines(db(), ReceiptDrafts, No1, Key1), 3);
+    EXPECT_EQ(CopyStagedLines(db(), ReceiptDrafts, No1, Key1, u"PC-A"_s), 3);
 
     EXPECT_EQ(codesUnder(Key1), (QStringList{u"OLD"_s, u"P1"_s, u"A1"_s, u"P1"_s}));
     EXPECT_EQ(db().count(u"select count(*) from templssp"_s), 0);
@@ -61,11 +63,30 @@ TEST_F(DraftsTest, StagedLinesBecomeDraftLinesInStagingOrder) {
         EXPECT_TRUE(a1.isNull(column));
 }
 
+// Two computers pick at once on one file: each counts, empties and copies
+// only what its own pickers staged (and rows from before computers were
+// kept apart, which are every computer's).
+TEST_F(DraftsTest, EachComputerCopiesAndEmptiesOnlyItsOwnStagedLines) {
+    stage(u"A1"_s, u"10"_s, 1, u"SN-A"_s, u"PC-A"_s);
+    stage(u"B1"_s, u"20"_s, 1, u"SN-B"_s, u"PC-B"_s);
+    stage(u"A1"_s, u"10"_s, 2, QVariant(), u"PC-A"_s);
+    stage(u"B1"_s, u"20"_s, 5, QVariant(), u"PC-B"_s);
+
+    EXPECT_EQ(StagedQuantity(db(), u"A1"_s, u"PC-A"_s), 3);
+    EXPECT_EQ(StagedQuantity(db(), u"B1"_s, u"PC-A"_s), 0);
+    ClearStaging(db(), u"PC-C"_s); // a picker opens on a third computer
+    EXPECT_EQ(CopyStagedLines(db(), ReceiptDrafts, No1, Key1, u"PC-A"_s), 2);
+    EXPECT_EQ(codesUnder(Key1), (QStringList{u"A1"_s, u"A1"_s}));
+    EXPECT_EQ(db().count(u"select count(*) from templssp where computer='PC-B'"_s), 2);
+    ClearStaging(db(), u"PC-B"_s);
+    EXPECT_EQ(db().count(u"select count(*) from templssp"_s), 0);
+}
+
 TEST_F(DraftsTest, AFailedCopyKeepsTheStagedLinesAndAddsNoDraft) {
     stage(u"P1"_s, u"10"_s, 1, u"SN1"_s);
     db().execScript(
         u"create trigger keep before delete on templssp begin select raise(abort, 'locked'); end;"_s);
-    EXPECT_THROW(CopyStagedLines(db(), ReceiptDrafts, No1, Key1), DbError);
+    EXPECT_THROW(CopyStagedLines(db(), ReceiptDrafts, No1, Key1, u"PC-A"_s), DbError);
     EXPECT_EQ(db().count(u"select count(*) from templssp"_s), 1);
     EXPECT_EQ(db().count(u"select count(*) from rkinfo"_s), 0);
 }

@@ -1,8 +1,11 @@
+#include "app/logic/dm.h"
 #include "kit/db/saverefused.h"
 #include "purchase/logic/billfixture.h"
 #include "purchase/logic/paymode.h"
 #include "sales/logic/pos.h"
 #include "support/logic/queryplan.h"
+
+#include <sqlcipher/sqlite3.h>
 
 #include <stdexcept>
 
@@ -288,6 +291,33 @@ TEST_F(PosTest, AFailedTicketUndoesTheSale) {
     EXPECT_FALSE(db().inTransaction());
 }
 
+// Another computer reads for longer than the till waits while it checks
+// out with a ticket: the save gives up before its first write, with no
+// ticket printed; a ticket printed is a sale that commits.
+TEST_F(PosTest, ATicketIsPrintedOnlyForASaleThatWillCommit) {
+    enter(u"A"_s);
+    const QString before = snapshot();
+    Db reader(db().path(), DatabasePassword());
+    reader.exec(u"BEGIN"_s);
+    reader.scalar(u"select count(*) from xsd"_s);
+    sqlite3_busy_timeout(db().handle(), 100);
+    int printed = 0;
+    const auto ticket = [&](const PosSaved&) { ++printed; };
+    try {
+        savePosSale(db(), sale(), ticket);
+        ADD_FAILURE() << "saved while another computer was reading";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.busy()) << e.text().toStdString();
+    }
+    EXPECT_EQ(printed, 0);
+    EXPECT_EQ(snapshot(), before);
+
+    reader.exec(u"COMMIT"_s);
+    EXPECT_EQ(savePosSale(db(), sale(), ticket).billNo, saleNo(1));
+    EXPECT_EQ(printed, 1);
+    EXPECT_EQ(db().count(u"select count(*) from xsd"_s), 1);
+}
+
 TEST_F(PosTest, CheckoutRefusesBeforeItsFirstWrite) {
     const struct {
         const char* name;
@@ -391,8 +421,12 @@ TEST_F(PosTest, TwoTillsKeepTheirOwnLinesAndHeldOrders) {
     EXPECT_EQ(NextPosSaleNo(db(), Oct9, other), saleNo(1));
     EXPECT_EQ(HeldOrderCount(db(), other), 0);
     ASSERT_EQ(EnterPosItem(db(), on(other, saleNo(1)), u"B"_s).kind, PosEntryResult::Kind::Added);
-    // A handset waits on one sale of one till at a time.
-    EXPECT_EQ(EnterPosItem(db(), on(other, saleNo(2)), u"A"_s).refusal.text, u"该串号的商品已经输入了！"_s);
+    // A handset waits on one sale of one till at a time: the other till is
+    // told which computer's sale holds it.
+    EXPECT_EQ(EnterPosItem(db(), on(other, saleNo(2)), u"A"_s).refusal.text,
+              StrandedSerialText(Pc, saleNo(1)));
+    EXPECT_TRUE(StrandedSerialText(Pc, saleNo(1)).contains(u"电脑“"_s + Pc + u"”"_s));
+    EXPECT_EQ(EnterPosItem(db(), context(saleNo(2)), u"A"_s).refusal.text, u"该串号的商品已经输入了！"_s);
     EXPECT_EQ(PosLines(db(), saleNo(1), other).size(), 1);
     EXPECT_EQ(PosLines(db(), saleNo(1), Pc).front().chId, u"A"_s);
 
@@ -472,6 +506,40 @@ TEST_F(PosTest, ABumpedCheckoutLeavesNoLineUnderASavedNumber) {
         EXPECT_EQ(saved.nextSaleNo, heldB ? saleNo(n + 3) : moved);
         EXPECT_EQ(savePosSale(db(), sale(moved)).billNo, moved);
     }
+}
+
+// 0001 held with A, 0002 held with B, C entered on 0003 and left unheld;
+// 0001 taken back and, its number taken by another computer, sold as 0002.
+// The held B moves on to a number of its own: it does not take in C.
+TEST_F(PosTest, AMovedHeldOrderKeepsExactlyTheLinesThatWereHeld) {
+    enter(u"A"_s, saleNo(1));
+    ASSERT_EQ(HoldSale(db(), hold(saleNo(1))), saleNo(2));
+    enter(u"B"_s, saleNo(2));
+    ASSERT_EQ(HoldSale(db(), hold(saleNo(2))), saleNo(3));
+    enter(u"C"_s, saleNo(3));
+    PosContext theirs = context(saleNo(1));
+    theirs.computer = u"PC-B"_s;
+    ASSERT_EQ(EnterPosItem(db(), theirs, u"G1"_s).kind, PosEntryResult::Kind::Added);
+    PosSale s = sale(saleNo(1));
+    s.computerName = theirs.computer;
+    ASSERT_EQ(savePosSale(db(), s).billNo, saleNo(1));
+
+    ASSERT_EQ(savePosSale(db(), sale(saleNo(1))).billNo, saleNo(2));
+
+    const Result held = db().query(HeldOrdersSql, {Pc});
+    ASSERT_EQ(held.size(), 1);
+    const QString moved = held.rows.front().text(u"xsid");
+    EXPECT_NE(moved, saleNo(3));
+    const QList<PosLine> heldLines = PosLines(db(), moved, Pc);
+    ASSERT_EQ(heldLines.size(), 1);
+    EXPECT_EQ(heldLines.front().chId, u"B"_s);
+    const QList<PosLine> screen = PosLines(db(), saleNo(3), Pc);
+    ASSERT_EQ(screen.size(), 1);
+    EXPECT_EQ(screen.front().chId, u"C"_s);
+    // Taken back and sold, the held order sells B alone.
+    EXPECT_EQ(savePosSale(db(), sale(moved)).billNo, moved);
+    EXPECT_EQ(db().scalar(u"select group_concat(ch_id) from xsinfo where xsid=?"_s, {moved}).toString(),
+              u"B"_s);
 }
 
 TEST_F(PosTest, StatementsUseIndexes) {

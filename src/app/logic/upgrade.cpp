@@ -1,0 +1,124 @@
+#include "app/logic/upgrade.h"
+
+#include "app/logic/savedlines.h"
+#include "kit/db/db.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSet>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The schema as this program makes a new file, built once in memory.
+Db& schema() {
+    static Db* made = [] {
+        QFile f(u":/db/schema.sql"_s);
+        if (!f.open(QIODevice::ReadOnly))
+            throw std::runtime_error("the program holds no db/schema.sql");
+        auto* db = new Db(u":memory:"_s, QString(), Db::Mode::Create);
+        db->execScript(QString::fromUtf8(f.readAll()));
+        return db;
+    }();
+    return *made;
+}
+
+QSet<QString> namesOf(Db& db, const QString& type) {
+    QSet<QString> names;
+    for (const Row& r : db.query(u"select name from sqlite_master where type=?"_s, {type}).rows)
+        names << r.text(u"name").toLower();
+    return names;
+}
+
+// Indexes an earlier version made that newer ones replaced.
+const char16_t* const Replaced[] = {u"idx_rkinfo_spbh_rkid_sl_zje", u"idx_thinfo_spbh_thid_sl_zje",
+                                    u"idx_xsinfo_spbh_xsid_sl_zje", u"idx_xsthinfo_spbh_tsid_sl_zje"};
+
+} // namespace
+
+QStringList UpgradeStatements(Db& db) {
+    Db& made = schema();
+    QStringList tables, columns, dropped, indexes, views;
+    const QSet<QString> haveTables = namesOf(db, u"table"_s);
+    const QSet<QString> haveIndexes = namesOf(db, u"index"_s);
+    const QSet<QString> haveViews = namesOf(db, u"view"_s);
+    for (const Row& t : made.query(u"select name, sql from sqlite_master where type='table' "
+                                   u"and name not like 'sqlite_%' order by rowid"_s)
+                            .rows) {
+        const QString table = t.text(u"name");
+        if (!haveTables.contains(table.toLower())) {
+            tables << t.text(u"sql");
+            continue;
+        }
+        QSet<QString> have;
+        for (const Row& c : db.query(u"pragma table_info(%1)"_s.arg(table)).rows)
+            have << c.text(u"name").toLower();
+        for (const Row& c : made.query(u"pragma table_info(%1)"_s.arg(table)).rows) {
+            if (have.contains(c.text(u"name").toLower()))
+                continue;
+            QString add = u"alter table %1 add column %2 %3"_s.arg(table, c.text(u"name"), c.text(u"type"));
+            if (!c.isNull(u"dflt_value"))
+                add += u" default "_s + c.text(u"dflt_value");
+            columns << add;
+        }
+    }
+    for (const char16_t* name : Replaced)
+        if (haveIndexes.contains(QString::fromUtf16(name)))
+            dropped << u"drop index if exists %1"_s.arg(QString::fromUtf16(name));
+    for (const Row& i :
+         made.query(u"select name, sql from sqlite_master where type='index' and sql is not null "
+                    u"order by rowid"_s)
+             .rows)
+        if (!haveIndexes.contains(i.text(u"name").toLower()))
+            indexes << i.text(u"sql");
+    for (const SavedLineView& v : SavedLineViews)
+        if (!haveViews.contains(v.view().toLower()))
+            views << SavedLineViewSql(v);
+    return tables + columns + dropped + indexes + views;
+}
+
+bool UpgradeDatabase(Db& db, const UpgradeNotice& notice, int waitMs) {
+    bool told = false;
+    struct EndNotice {
+        const UpgradeNotice& notice;
+        const bool& told;
+        ~EndNotice() {
+            if (notice && told)
+                notice(QString());
+        }
+    } end{notice, told};
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        try {
+            // Reads first: an up-to-date file is not written, and a file that
+            // another computer is upgrading is found done once it has.
+            if (UpgradeStatements(db).isEmpty())
+                return false;
+            if (notice)
+                notice(told ? WaitingForUpgradeText : UpgradingText);
+            told = true;
+            Transaction tx(db);
+            const QStringList statements = UpgradeStatements(db);
+            if (statements.isEmpty())
+                return false;
+            for (const QString& sql : statements)
+                db.exec(sql);
+            tx.commit();
+            return true;
+        } catch (const DbError& e) {
+            if (!e.busy())
+                throw;
+            if (waited.elapsed() >= waitMs)
+                throw DbError(BusyTexts::Start, SQLITE_BUSY, QString());
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+}

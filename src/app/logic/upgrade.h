@@ -1,0 +1,31 @@
+#pragma once
+// A file made by an earlier version of the program (in use, or restored
+// from an older backup) gets what db/schema.sql holds and it lacks: tables,
+// columns (null in every old row), indexes, and the saved-line views, so
+// that it keeps opening, and lists stay fast, after an update. On a file of
+// years the new indexes take seconds; several computers may start at once.
+#include <QString>
+
+#include <functional>
+
+class Db;
+
+// The statements that would bring the file up to the schema, in order; none
+// when it is up to date. Reads only.
+QStringList UpgradeStatements(Db& db);
+
+// What the start-up shows while it waits: `text` says what is going on; an
+// empty text ends the notice.
+using UpgradeNotice = std::function<void(const QString& text)>;
+
+inline const QString UpgradingText = QStringLiteral(
+    "正在升级数据库文件，以便新版本的程序使用。较旧的数据文件第一次打开需要一些时间，请稍候……");
+inline const QString WaitingForUpgradeText =
+    QStringLiteral("另一台电脑正在升级数据库文件，请稍候，升级完成后本软件会接着打开……");
+
+// Adds what the file lacks, all in one transaction, and says so through
+// `notice` meanwhile; false when nothing was missing (nothing is written).
+// Another computer upgrading the same file at once is waited for, up to
+// `waitMs`; after it there is nothing left to do. Past it, throws DbError
+// (busy) with BusyTexts::Start.
+bool UpgradeDatabase(Db& db, const UpgradeNotice& notice = {}, int waitMs = 120000);

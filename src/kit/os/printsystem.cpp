@@ -1,0 +1,149 @@
+#include "kit/os/printsystem.h"
+
+#include "kit/report/reporttemplate.h"
+
+#include <QFileInfo>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+PrintJobSubmitter& installedSubmitter() {
+    static PrintJobSubmitter submitter;
+    return submitter;
+}
+
+PrinterLookup& installedLookup() {
+    static PrinterLookup lookup;
+    return lookup;
+}
+
+// The reason a command gave, or what its end says when it gave none.
+QString reasonOf(const PrintCommandResult& r, const QString& program) {
+    const QString said = (r.errors + u'\n' + r.output).trimmed();
+    if (!said.isEmpty())
+        return PrintSystemReason(said);
+    if (r.crashed)
+        return u"打印程序 %1 异常结束"_s.arg(program);
+    return u"打印程序 %1 的退出码为 %2"_s.arg(program).arg(r.exitCode);
+}
+
+} // namespace
+
+QString PrinterCaption(const QString& printerName) {
+    return printerName.isEmpty() ? u"默认打印机"_s : u"打印机“%1”"_s.arg(printerName);
+}
+
+PrintCommandResult RunPrintCommand(const QString& program, const QStringList& args, const QString& printer) {
+    const QString name = QFileInfo(program).fileName();
+    QProcess command;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"LC_ALL"_s, u"C"_s);
+    env.insert(u"LANG"_s, u"C"_s);
+    command.setProcessEnvironment(env);
+    command.start(program, args);
+    if (!command.waitForStarted(PrintSystemWaitMs))
+        throw ReportError(u"无法使用%1：打印程序 %2 没有启动。"_s.arg(PrinterCaption(printer), name));
+    if (!command.waitForFinished(PrintSystemWaitMs)) {
+        command.kill();
+        command.waitForFinished(1000);
+        throw ReportError(
+            u"无法使用%1：打印系统 %2 秒内没有回应，打印服务可能停住了。请检查打印服务后再试。"_s
+                .arg(PrinterCaption(printer))
+                .arg(PrintSystemWaitMs / 1000));
+    }
+    PrintCommandResult r;
+    r.crashed = command.exitStatus() != QProcess::NormalExit;
+    r.exitCode = command.exitCode();
+    r.output = QString::fromLocal8Bit(command.readAllStandardOutput());
+    r.errors = QString::fromLocal8Bit(command.readAllStandardError());
+    return r;
+}
+
+QString PrintSystemReason(const QString& said) {
+    const QString s = said.toLower();
+    const auto has = [&](const char16_t* words) { return s.contains(QStringView(words)); };
+    if (has(u"not accepting"))
+        return u"这台打印机现在不接受打印任务（在打印系统里被设为拒绝任务），请在打印机设置里让它接受任务。"_s;
+    if (has(u"no system default") || has(u"no default destination"))
+        return u"没有设置默认打印机。"_s;
+    if (has(u"invalid destination") || has(u"unknown destination") || has(u"does not exist") ||
+        has(u"not found"))
+        return u"打印系统里没有这台打印机。"_s;
+    if (has(u"scheduler is not running") || has(u"connection refused") || has(u"unable to connect") ||
+        has(u"no such file or directory") || has(u"bad file descriptor"))
+        return u"打印服务没有运行。"_s;
+    return u"打印系统没有接受这份打印任务。"_s;
+}
+
+void SetPrintJobSubmitter(PrintJobSubmitter submitter) {
+    installedSubmitter() = std::move(submitter);
+}
+
+const PrintJobSubmitter& InstalledPrintJobSubmitter() {
+    return installedSubmitter();
+}
+
+void SubmitPrintJobWithLp(const QString& lp, const QString& printerName, const QString& pdfPath,
+                          const QString& title) {
+    QStringList args;
+    if (!printerName.isEmpty())
+        args << u"-d"_s << printerName;
+    if (!title.isEmpty())
+        args << u"-t"_s << title;
+    args << pdfPath;
+    // lp returns once the queue has taken the file or refused it.
+    const PrintCommandResult r = RunPrintCommand(lp, args, printerName);
+    if (r.crashed || r.exitCode != 0)
+        throw ReportError(u"%1没有接受打印任务：%2"_s.arg(PrinterCaption(printerName), reasonOf(r, u"lp"_s)));
+}
+
+void SetPrinterLookup(PrinterLookup lookup) {
+    installedLookup() = std::move(lookup);
+}
+
+void LookUpPrinterWithLpstat(const QString& lpstat, const QString& printerName) {
+    const auto refused = [&](const PrintCommandResult& r) {
+        return ReportError(u"%1不能使用：%2"_s.arg(PrinterCaption(printerName), reasonOf(r, u"lpstat"_s)));
+    };
+    QString name = printerName;
+    if (name.isEmpty()) {
+        // "system default destination: NAME" or "no system default destination"
+        const PrintCommandResult r = RunPrintCommand(lpstat, {u"-d"_s}, printerName);
+        const qsizetype colon = r.output.indexOf(u':');
+        if (r.crashed || r.exitCode != 0 || colon < 0)
+            throw refused(r);
+        name = r.output.mid(colon + 1).trimmed();
+        if (name.isEmpty())
+            throw refused(r);
+    }
+    // "NAME accepting requests since ..." or "NAME not accepting requests since ..."
+    const PrintCommandResult r = RunPrintCommand(lpstat, {u"-a"_s, name}, printerName);
+    if (r.crashed || r.exitCode != 0 || r.output.trimmed().isEmpty() || r.output.contains(u"not accepting"_s))
+        throw refused(r);
+}
+
+void LookUpPrinter(const QString& printerName) {
+    if (const PrinterLookup& lookup = installedLookup()) {
+        lookup(printerName);
+        return;
+    }
+    if (installedSubmitter())
+        return;
+    const QString lpstat = QStandardPaths::findExecutable(u"lpstat"_s);
+    if (!lpstat.isEmpty()) {
+        LookUpPrinterWithLpstat(lpstat, printerName);
+        return;
+    }
+    // No print system's commands: the printers the platform lists.
+    if (!printerName.isEmpty()) {
+        if (!QPrinterInfo::availablePrinterNames().contains(printerName))
+            throw ReportError(u"找不到打印机“%1”！"_s.arg(printerName));
+    } else if (QPrinterInfo::defaultPrinter().isNull()) {
+        throw ReportError(u"没有可用的打印机！"_s);
+    }
+}
