@@ -14,10 +14,15 @@
 // process's peak resident memory at the end. For a list window the same
 // selects are also read as Db::query results, a QVariant per value, timed
 // and weighed the same way: that is how lists held their rows before they
-// kept them by column:
+// kept them by column. BM_ListWindowsFromTheMenu times what the operator
+// waits for instead: from the menu entry to the window's first painted
+// screen, beside the statements it ran, stepped bare in the same round:
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQY_BENCH=ON
 //   cmake --build build-bench --target qybench
-//   build-bench/qybench --benchmark_filter=BM_ListWindows
+//   build-bench/qybench --benchmark_filter='BM_ListWindows$'
+//   build-bench/qybench --benchmark_filter=BM_ListWindowsFromTheMenu
+#include "app/mainentries.h"
+#include "app/mainwindow.h"
 #include "app/windowregistry.h"
 #include "bigshop.h"
 #include "everywindow.h"
@@ -27,9 +32,13 @@
 #include "support/logic/queryplan.h"
 #include "support/support.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <sqlcipher/sqlite3.h>
 
@@ -191,6 +200,21 @@ QStringList tracedSelects(Db& db, const std::function<void()>& work) {
     return statements;
 }
 
+// The traced statements stepped bare, timed in `ms`. Their writes are
+// undone afterwards: the window wrote the same already.
+Stepped replayBare(Db& db, const QStringList& ran, double& ms) {
+    db.exec(u"savepoint bare"_s);
+    QElapsedTimer t;
+    t.start();
+    Stepped stepped;
+    for (const QString& sql : ran)
+        stepped += stepBare(db, sql, {});
+    ms = t.nsecsElapsed() / 1e6;
+    db.exec(u"rollback to bare"_s);
+    db.exec(u"release bare"_s);
+    return stepped;
+}
+
 // The lists a list window loads: the master and its detail, or its pages.
 QList<DataSet*> listsOf(const ListWindow& w) {
     QList<DataSet*> all;
@@ -229,16 +253,24 @@ bool avoidable(const QString& sql, const QString& plan, bool literal = false) {
     return keyed || !f.hasMatch() || f.captured(1).compare(s.captured(1), Qt::CaseInsensitive) != 0;
 }
 
+// The five-year shop opened as the program opens its file, every window
+// registered and the administrator signed in.
+struct BigShopOpen {
+    BigShopOpen() : dm(BigShopPath(), DatabasePassword()) {
+        RegisterEveryWindow();
+        DM = &dm;
+        CurrentOperator = u"系统管理员"_s;
+        PasswordKey = PasswordKeySetting();
+    }
+    ~BigShopOpen() { DM = nullptr; }
+    TDM dm;
+};
+
 void BM_ListWindows(benchmark::State& state) {
-    RegisterEveryWindow();
-    const QString path = BigShopPath();
-    TDM dm(path, DatabasePassword());
-    DM = &dm;
-    CurrentOperator = u"系统管理员"_s;
-    PasswordKey = PasswordKeySetting();
+    BigShopOpen shop;
     MsgScript messages;
     ModalScript dialogs;
-    Db& db = dm.db();
+    Db& db = shop.dm.db();
     // QY_WINDOWS: a pattern of the window names to time, e.g. for a profile of one.
     const QRegularExpression only(qEnvironmentVariable("QY_WINDOWS"));
 
@@ -275,16 +307,9 @@ void BM_ListWindows(benchmark::State& state) {
                     if (round == 1)
                         f.held = heapInUse() - before;
                     dialog.reset();
-                    // The writes are undone after the replay: the window wrote
-                    // the same already.
-                    db.exec(u"savepoint bare"_s);
-                    t.restart();
-                    Stepped stepped;
-                    for (const QString& sql : ran)
-                        stepped += stepBare(db, sql, {});
-                    f.bare = std::min(f.bare, t.nsecsElapsed() / 1e6);
-                    db.exec(u"rollback to bare"_s);
-                    db.exec(u"release bare"_s);
+                    double bare = 0;
+                    const Stepped stepped = replayBare(db, ran, bare);
+                    f.bare = std::min(f.bare, bare);
                     f.rows = stepped.rows;
                     f.bytes = stepped.bytes;
                 }
@@ -348,7 +373,6 @@ void BM_ListWindows(benchmark::State& state) {
             messages.clear();
         }
     }
-    DM = nullptr;
 
     std::sort(figures.begin(), figures.end(),
               [](const Figure& a, const Figure& b) { return a.load / a.bare > b.load / b.bare; });
@@ -386,5 +410,126 @@ void BM_ListWindows(benchmark::State& state) {
     state.counters["slow_plans"] = slow;
 }
 BENCHMARK(BM_ListWindows)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
+
+// Waits, as the event loop of a modal window would, until the shown window
+// has painted its first screen: every grid it shows, or the window itself
+// when it has none.
+class FirstPaint final : public QObject {
+public:
+    explicit FirstPaint(QDialog& dialog) {
+        for (DataGrid* g : dialog.findChildren<DataGrid*>())
+            if (g->isVisible())
+                watch(g->viewport());
+        if (waiting_.isEmpty())
+            watch(&dialog);
+    }
+    // False when the window did not paint within the time given.
+    bool wait(int ms = 60000) {
+        QElapsedTimer t;
+        t.start();
+        while (!waiting_.isEmpty() && t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return waiting_.isEmpty();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Seen before it is handled: the paint ends when the loop's turn does.
+        if (event->type() == QEvent::Paint)
+            waiting_.remove(watched);
+        return false;
+    }
+
+private:
+    void watch(QWidget* w) {
+        waiting_.insert(w);
+        w->installEventFilter(this);
+    }
+    QSet<QObject*> waiting_;
+};
+
+// What the operator waits for: from the menu entry (its gate, the window
+// made, loaded and shown) to the first screen painted through the real
+// window, its grid model, column widths and footers included; beside the
+// statements that ran meanwhile, stepped bare in the same round. Windows
+// without an entry of their own open as their opener opens them.
+void BM_ListWindowsFromTheMenu(benchmark::State& state) {
+    BigShopOpen shop;
+    MsgScript messages;
+    Db& db = shop.dm.db();
+    const QRegularExpression only(qEnvironmentVariable("QY_WINDOWS"));
+    QHash<QString, QString> entryOf;
+    for (const MainEntry& e : MainEntries())
+        if (e.action == EntryAction::OpenWindow && e.windowClass &&
+            !entryOf.contains(QString::fromUtf16(e.windowClass)))
+            entryOf.insert(QString::fromUtf16(e.windowClass), QString::fromLatin1(e.handler));
+    TfrmMain mainWindow;
+
+    struct Timed {
+        QString window, entry;
+        qint64 rows = 0;
+        double painted = std::numeric_limits<double>::max(), bare = std::numeric_limits<double>::max();
+        bool late = false;
+    };
+    std::vector<Timed> figures;
+    for (auto _ : state) {
+        figures.clear();
+        for (const QString& name : RegisteredWindows()) {
+            if (!only.pattern().isEmpty() && !only.match(name).hasMatch())
+                continue;
+            Timed f;
+            f.window = name;
+            f.entry = entryOf.value(name);
+            for (int round = 0; round < Rounds; ++round) {
+                QElapsedTimer t;
+                double painted = 0;
+                int depth = 0;
+                // A dialog the window opens while it shows is answered as
+                // the tests' script does: closed.
+                setModalHandler([&](QDialog& d) {
+                    if (depth > 0)
+                        return int(QDialog::Rejected);
+                    ++depth;
+                    FirstPaint paint(d);
+                    d.show();
+                    f.late = !paint.wait() || f.late;
+                    painted = t.nsecsElapsed() / 1e6;
+                    d.hide();
+                    --depth;
+                    return int(QDialog::Rejected);
+                });
+                const QStringList ran = tracedSelects(db, [&] {
+                    t.start();
+                    if (f.entry.isEmpty() || !mainWindow.runEntry(f.entry)) {
+                        std::unique_ptr<QDialog> dialog(CreateWindow(name, nullptr));
+                        if (dialog)
+                            OpenModal(*dialog);
+                    }
+                });
+                setModalHandler({});
+                QCoreApplication::processEvents();
+                f.painted = std::min(f.painted, painted);
+                double bare = 0;
+                f.rows = replayBare(db, ran, bare).rows;
+                f.bare = std::min(f.bare, bare);
+            }
+            figures.push_back(f);
+            messages.clear();
+        }
+    }
+
+    std::sort(figures.begin(), figures.end(),
+              [](const Timed& a, const Timed& b) { return a.painted / a.bare > b.painted / b.bare; });
+    std::printf("\nfrom the menu entry to the first painted screen, beside the bare statements of the same run\n");
+    std::printf("%-28s %-34s %10s %10s %10s %6s\n", "window", "entry", "rows", "painted ms", "bare ms", "ratio");
+    for (const Timed& f : figures)
+        std::printf("%-28s %-34s %10lld %10.1f %10.1f %6.2f%s\n", qPrintable(f.window),
+                    f.entry.isEmpty() ? "(opened by its opener)" : qPrintable(f.entry),
+                    static_cast<long long>(f.rows), f.painted, f.bare, f.painted / f.bare,
+                    f.late ? "  (not painted within a minute)" : "");
+    std::fflush(stdout);
+    state.counters["windows"] = static_cast<double>(figures.size());
+}
+BENCHMARK(BM_ListWindowsFromTheMenu)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
 
 } // namespace

@@ -1,5 +1,6 @@
 // Our own main: the grid needs a QApplication, and after the run every
 // figure is printed over its limit.
+#include "kit/ui/screenfit.h"
 #include "limit.h"
 
 #include <QApplication>
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    KeepWindowsOnScreen();
     // Repetitions run in random order, so that a figure and its limit meet
     // the same load of the machine; flags given on the command line win.
     std::vector<char*> args(argv, argv + argc);

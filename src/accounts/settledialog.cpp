@@ -209,6 +209,9 @@ SettleDialog::SettleDialog(const SettleMember& member, QWidget* parent)
     Cmbjsr = new QComboBox(group);
     Cmbjsr->setObjectName(u"Cmbjsr"_s);
     Cmbjsr->setEditable(false);
+    // Sized before its names are listed (at the show): wide enough for a
+    // name, as the labels beside it are.
+    Cmbjsr->setMinimumWidth(Scaled(120));
     bill_ = valueLabel(group, member.bill, navy, false);
     date_ = valueLabel(group, member.date, navy, false);
     party_ = valueLabel(group, member.party, navy, false);

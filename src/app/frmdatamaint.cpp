@@ -216,7 +216,9 @@ Tfrmdataclearall::Tfrmdataclearall(QWidget* parent) : BaseDialog(parent) {
                                 u"仅保留一些基础设置数据，一般只需在初次使用软件时操作一"_s,
                                 u"次，正式启用后不得进行此项操作，否则上述数据将会被全部"_s,
                                 u"清除！！"_s};
-    auto* warning = Named(new QLabel(pieces.join(u"\r\r"_s), this), u"Label1");
+    // The pieces are parted by carriage returns, which a label here does not
+    // break on: shown as one line, the warning was twice the screen wide.
+    auto* warning = Named(new QLabel(pieces.join(u"\r\r"_s).replace(u'\r', u'\n'), this), u"Label1");
     warning->setStyleSheet(u"color: red; font-size: 14pt"_s);
     ProgressBar1 = hiddenBar(this);
     ProgressBar1->setRange(0, int(ClearAllTables().size()));

@@ -12,6 +12,7 @@
 #include "app/windowregistry.h"
 #include "kit/os/os.h"
 #include "kit/ui/basedialog.h"
+#include "kit/ui/keepinfront.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/widgets.h"
@@ -255,6 +256,7 @@ bool TfrmMain::runFirstShow(Login login) {
     firstShowStarted_ = true;
     if (login == Login::Ask) {
         Tfrmlogin dialog;
+        KeepInFrontOf(&dialog, this);
         if (OpenModal(dialog) != QDialog::Accepted) {
             endProgram();
             return false;
@@ -363,6 +365,7 @@ void TfrmMain::Menu_system_likaiClick() {
     int result = QDialog::Rejected;
     {
         Tfrmlikai lock;
+        KeepInFrontOf(&lock, this);
         result = OpenModal(lock);
     }
     if (result == QDialog::Accepted) {
@@ -375,6 +378,7 @@ void TfrmMain::Menu_system_likaiClick() {
 
 void TfrmMain::Menu_system_reloginClick() {
     Tfrmrelogin dialog;
+    KeepInFrontOf(&dialog, this);
     if (OpenModal(dialog) != QDialog::Accepted)
         return;
     ShowAfterUnlock = false;

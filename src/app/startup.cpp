@@ -78,6 +78,14 @@ int RunProgram(QApplication& app) {
                 mainWindow.showNormal();
             mainWindow.raise();
             mainWindow.activateWindow();
+            // The window the operator has to answer first (the sign-in, the
+            // lock screen, an open window) comes up in front of it.
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                if (modal->isMinimized())
+                    modal->showNormal();
+                modal->raise();
+                modal->activateWindow();
+            }
         });
         // Without a window manager (a bare X server) maximising does
         // nothing, so start from the whole screen.

@@ -58,6 +58,11 @@ TEST_F(SettleDialogTest, OpensWithTheNextNumberTheHandlersAndTheOpenAmountPropos
     EXPECT_EQ(handlers->count(), 2);
     EXPECT_EQ(handlers->itemText(0), u"张三"_s);
     EXPECT_EQ(handlers->currentIndex(), -1);
+    // Its width is settled before the names are listed: a four-character
+    // name still shows whole, as in a box made for it.
+    QComboBox fitted;
+    fitted.addItem(u"欧阳晓明"_s);
+    EXPECT_GE(handlers->width(), fitted.sizeHint().width());
     EXPECT_EQ(label(d.get(), u"Lblrkdh"_s), u"RK201901060001"_s);
     EXPECT_EQ(label(d.get(), u"Lblwfje"_s), u"100.00"_s);
     EXPECT_EQ(amount(d.get())->text(), u"100.00"_s);

@@ -122,25 +122,12 @@ TEST_F(UnelidedCellsTest, EveryListAndEnquiryShowsItsValuesWhole) {
     ASSERT_GT(classes.size(), 40);
     QStringList cut;
     int withRows = 0;
-    for (const QString& cls : classes) {
-        QPointer<QDialog> w;
-        try {
-            w = CreateWindow(cls, nullptr);
-        } catch (const std::exception&) {
-            continue;
-        }
-        if (!w)
-            continue;
-        w->show();
-        Settle();
+    ForEveryWindow([&](const QString& cls, QDialog& w) {
         int rows = 0;
-        if (w)
-            cut += cutInWindow(cls, w, rows);
+        cut += cutInWindow(cls, &w, rows);
         if (rows > 0)
             ++withRows;
-        delete w.data();
-        Settle();
-    }
+    });
     EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
     // The shop's months reach most lists: the check is not vacuous.
     EXPECT_GT(withRows, 30) << "windows with rows: " << withRows;

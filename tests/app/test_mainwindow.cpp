@@ -611,6 +611,41 @@ TEST_F(MainWindow, LockScreenUnlocksOrEndsWithoutTheCloseQuestion) {
     EXPECT_FALSE(msgs.texts().contains(ExitQuestion));
 }
 
+TEST_F(MainWindow, TheSignInAndTheLockScreenStayInFrontAndComeBackWithTheMainWindow) {
+    // Shown as at start-up, without the posted sign-in: the test runs it.
+    ShowAfterUnlock = true;
+    main->show();
+    Settle();
+    ModalScript script;
+    script.then([&](QDialog& d) {
+        EXPECT_EQ(d.parentWidget(), main.get());
+        // A minimise the window manager offers anyway takes the main window
+        // down too, and restoring the main window brings the sign-in back.
+        d.showMinimized();
+        EXPECT_TRUE(main->isMinimized());
+        main->showNormal();
+        EXPECT_FALSE(d.isMinimized());
+        EXPECT_TRUE(d.isVisible());
+        Type(Find(&d, u"PasswordEdt"_s), u"888"_s);
+        Click(Find(&d, u"SureBtn"_s));
+    });
+    EXPECT_TRUE(main->runFirstShow());
+    // Behind the lock screen the main window is hidden: the lock screen is the
+    // program's only window and does not stay minimised.
+    bool restored = false;
+    script.then([&](QDialog& d) {
+        d.showMinimized();
+        Settle();
+        restored = d.isVisible() && !d.isMinimized();
+        Type(Find(&d, u"EdtPass"_s), u"888"_s);
+        Click(Find(&d, u"SureBtn"_s));
+    });
+    action(u"TBtn_LiKai"_s)->trigger();
+    EXPECT_TRUE(restored);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(script.done());
+}
+
 // ---- closing and the exit backup ------------------------------------------
 
 class Closing : public MainWindow {

@@ -2,6 +2,7 @@
 // the keyboard, the mouse on days and arrows, the ends of the range and the hint.
 #include "app/frmwnl.h"
 #include "app/lsscalendar.h"
+#include "kit/ui/screenfit.h"
 #include "kit/ui/widgets.h"
 #include "support/support.h"
 
@@ -41,14 +42,15 @@ protected:
 
 TEST_F(Wnl, OpensOnTodayWithTheWindowsLayoutAndFontSizes) {
     EXPECT_EQ(window.windowTitle(), u"万年历查询"_s);
-    EXPECT_EQ(window.size(), Scaled(QSize(631, 419)));
+    // Its size, as far as the screen holds it.
+    EXPECT_EQ(window.size(), FitOnScreen(Scaled(QSize(631, 419)), &window));
     EXPECT_EQ(cal->objectName(), u"LssCalendar1"_s);
     EXPECT_EQ(cal->size(), window.size());
     EXPECT_EQ(cal->Date(), QDate::currentDate());
     EXPECT_EQ(cal->CalColors().WeekTextFont.pointSize(), 18);
     EXPECT_EQ(cal->CalColors().LunarTextFont.pointSize(), 12);
     // Lunar text in a right-hand column, festivals along the bottom, scales 2.5 and 4.
-    const int cw = Scaled(631) / 7, ch = Scaled(419) / 8;
+    const int cw = window.width() / 7, ch = window.height() / 8;
     const int aw = qRound(cw / 2.5), ah = qRound(ch / 4.0);
     EXPECT_EQ(cal->LunarRect(), QRect(cw - aw, 0, aw, ch - ah));
     EXPECT_EQ(cal->FtvRect(), QRect(0, ch - ah, cw, ah));

@@ -1,6 +1,7 @@
 #include "kit/grid/datagrid.h"
 #include "kit/grid/displayformat.h"
 #include "kit/grid/gridmodel.h"
+#include "kit/ui/screenfit.h"
 #include "kit/ui/widgets.h"
 
 #include <QApplication>

@@ -1,10 +1,13 @@
 #include "support/support.h"
 
+#include "app/windowregistry.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
 
 MsgScript::MsgScript() {
@@ -107,4 +110,23 @@ void ExpectFixedDialog(QDialog& dialog, bool systemMenu) {
     const QSize wanted = dialog.sizeHint();
     EXPECT_GE(dialog.width(), wanted.width());
     EXPECT_GE(dialog.height(), wanted.height());
+}
+
+void ForEveryWindow(const std::function<void(const QString& className, QDialog& window)>& look) {
+    for (const QString& cls : RegisteredWindows()) {
+        QPointer<QDialog> w;
+        try {
+            w = CreateWindow(cls, nullptr);
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (!w)
+            continue;
+        w->show();
+        Settle();
+        if (w)
+            look(cls, *w);
+        delete w.data();
+        Settle();
+    }
 }

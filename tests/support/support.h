@@ -73,3 +73,8 @@ void Settle();
 // system menu (or with no button at all), no minimise or maximise, and a size
 // that holds what its layout asks for and that cannot be changed.
 void ExpectFixedDialog(QDialog& dialog, bool systemMenu = true);
+
+// Every registered window in turn: made, shown, settled and handed to
+// `look` while it is still open, then freed. A window whose making fails
+// (a missing table of an older file) is passed over.
+void ForEveryWindow(const std::function<void(const QString& className, QDialog& window)>& look);

@@ -1,5 +1,6 @@
 #include "app/windowregistry.h"
 #include "kit/os/os.h"
+#include "kit/ui/screenfit.h"
 #include "support/logic/support.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                      : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    KeepWindowsOnScreen();
     // Windows find their reports and exports beside the program.
     TempProgram::setFolderHook(setProgramDir);
     ::testing::InitGoogleTest(&argc, argv);

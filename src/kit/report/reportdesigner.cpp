@@ -7,6 +7,7 @@
 #include "kit/report/reportpreview.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
+#include "kit/ui/screenfit.h"
 #include "kit/ui/widgets.h"
 
 #include <QCheckBox>

@@ -4,6 +4,7 @@
 #include "kit/report/reportpagedialog.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
+#include "kit/ui/screenfit.h"
 #include "kit/ui/widgets.h"
 
 #include <QComboBox>

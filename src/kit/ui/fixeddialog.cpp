@@ -1,5 +1,7 @@
 #include "kit/ui/fixeddialog.h"
 
+#include "kit/ui/screenfit.h"
+
 #include <QDialog>
 #include <QEvent>
 #include <QLayout>
@@ -18,7 +20,7 @@ protected:
         if (event->type() == QEvent::LayoutRequest && dialog->isVisible()) {
             // Something shown later (a count, a hint) widens the frame: the
             // layout has just been told, and the size grows to hold it.
-            const QSize wanted = dialog->size().expandedTo(dialog->sizeHint());
+            const QSize wanted = FitOnScreen(dialog->size().expandedTo(dialog->sizeHint()), dialog);
             if (dialog->minimumSize() != wanted || dialog->maximumSize() != wanted)
                 dialog->setFixedSize(wanted);
             return false;
@@ -38,7 +40,7 @@ private:
     static void fix(QWidget* dialog) {
         if (QLayout* layout = dialog->layout())
             layout->activate();
-        dialog->setFixedSize(dialog->size().expandedTo(dialog->sizeHint()));
+        dialog->setFixedSize(FitOnScreen(dialog->size().expandedTo(dialog->sizeHint()), dialog));
     }
 };
 

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
-#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -48,13 +47,4 @@ QSize Scaled(QSize designSize) {
 
 int Unscaled(int screenPixels) {
     return static_cast<int>(std::lround(screenPixels / DesignScale()));
-}
-
-QSize FitOnScreen(QSize size, const QWidget* window) {
-    const QScreen* screen = window ? window->screen() : nullptr;
-    if (!screen)
-        return size;
-    // The frame and title bar take a little of the screen as well.
-    const QSize room = screen->availableGeometry().size() - QSize(16, 48);
-    return size.boundedTo(room.expandedTo(QSize(320, 240)));
 }

@@ -28,6 +28,3 @@ QSize Scaled(QSize designSize);
 // The design size of pixels on screen: stored layouts keep design pixels,
 // so every computer on the file shows them at its own font.
 int Unscaled(int screenPixels);
-// A window size no larger than the room the window's screen leaves: the
-// largest windows, scaled, would pass the bottom of a small screen.
-QSize FitOnScreen(QSize size, const QWidget* window);
