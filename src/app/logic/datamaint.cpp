@@ -1,7 +1,7 @@
 #include "app/logic/datamaint.h"
+#include "app/logic/upgrade.h"
 
 #include "app/logic/dm.h"
-#include "app/logic/savedlines.h"
 #include "app/logic/settings.h"
 #include "kit/db/onlinecopy.h"
 
@@ -108,14 +108,19 @@ void checkDatabase(Db& db, const QString& shown) {
         for (const Row& t : db.query(u"select name from sqlite_master where type='table'"_s).rows)
             present.insert(t.text(u"name").toLower(), {});
         const auto& required = requiredColumns();
+        // What a later version added, an older backup lacks; the restore
+        // upgrades it as a start does.
         for (auto it = required.cbegin(); it != required.cend(); ++it) {
-            if (!present.contains(it.key()))
+            if (!present.contains(it.key())) {
+                if (AddedByALaterVersion(it.key()))
+                    continue;
                 throw BackupError(u"文件〖%1〗中没有本软件的数据表 %2。"_s.arg(shown, it.key()));
+            }
             QSet<QString> columns;
             for (const Row& c : db.query(u"pragma table_info(\"%1\")"_s.arg(it.key())).rows)
                 columns.insert(c.text(u"name").toLower());
             for (const QString& column : it.value())
-                if (!columns.contains(column))
+                if (!columns.contains(column) && !AddedByALaterVersion(it.key(), column))
                     throw BackupError(
                         u"文件〖%1〗的数据表 %2 中没有本软件需要的字段 %3。"_s.arg(shown, it.key(), column));
         }
@@ -362,9 +367,10 @@ QString RestoreDatabase(const QString& source, const QString& databaseFile, cons
                 QFile::remove(temp);
                 throw;
             }
-            // A source made before the saved-line views gets them, so that
-            // the other computers' lists keep working.
-            CreateSavedLineViews(live);
+            // A source made by an earlier version gets what this one added
+            // (tables, columns, indexes, the saved-line views), so that the
+            // other computers keep working on it.
+            UpgradeDatabase(live);
             return safety;
         }
     } catch (const BackupError& e) {

@@ -43,6 +43,15 @@ const char16_t* const Replaced[] = {u"idx_rkinfo_spbh_rkid_sl_zje", u"idx_thinfo
 
 } // namespace
 
+bool AddedByALaterVersion(const QString& table, const QString& column) {
+    static const QSet<QString> added = {
+        u"djxh"_s,           u"xsthjl"_s,          u"pddinfo.ck"_s,       u"temp_xsinfo.computer"_s,
+        u"gdinfo.computer"_s, u"templssp.computer"_s, u"dbinfo.dcck"_s,     u"spzhd.qcbj"_s,
+        u"spzhd.qkcsl"_s,    u"spzhd.qrq"_s,       u"ygz_tc_info.gdtc"_s, u"ygz_tc_info.sjtc"_s,
+        u"ygz_tc_info.lrtc"_s};
+    return added.contains(column.isEmpty() ? table.toLower() : table.toLower() + u'.' + column.toLower());
+}
+
 QStringList UpgradeStatements(Db& db) {
     Db& made = schema();
     QStringList tables, columns, dropped, indexes, views;

@@ -14,6 +14,11 @@ class Db;
 // when it is up to date. Reads only.
 QStringList UpgradeStatements(Db& db);
 
+// Whether an older file of this program may lack the table (column empty)
+// or the column: added by a later version, the upgrade adds it, so a backup
+// made before it is still a whole file of this program.
+bool AddedByALaterVersion(const QString& table, const QString& column = {});
+
 // What the start-up shows while it waits: `text` says what is going on; an
 // empty text ends the notice.
 using UpgradeNotice = std::function<void(const QString& text)>;

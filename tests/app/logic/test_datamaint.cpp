@@ -6,6 +6,7 @@
 #include "app/logic/datamaint.h"
 #include "app/logic/dm.h"
 #include "app/logic/settings.h"
+#include "app/logic/upgrade.h"
 #include "support/logic/support.h"
 
 #include <QDir>
@@ -269,7 +270,7 @@ TEST_F(DataMaint, ASourceWithoutEveryTableAndColumnIsRefusedBeforeAnythingIsWrit
         {"other columns",
          u"alter table pddinfo rename to pddinfo_old; create table pddinfo (id integer primary key)"_s,
          u"数据表 pddinfo 中没有本软件需要的字段"_s},
-        {"a table missing", u"drop table xsthjl"_s, u"没有本软件的数据表 xsthjl"_s},
+        {"a table missing", u"drop table khysyf"_s, u"没有本软件的数据表 khysyf"_s},
     };
     const QByteArray database = bytesOf(tp.dbPath());
     for (const Case& c : cases) {
@@ -290,6 +291,22 @@ TEST_F(DataMaint, ASourceWithoutEveryTableAndColumnIsRefusedBeforeAnythingIsWrit
         EXPECT_EQ(bytesOf(tp.dbPath()), database);
     }
     EXPECT_EQ(QDir(backupDir()).entryList(QDir::Files), QStringList());
+}
+
+// A backup made by an earlier version lacks what later ones added: it is
+// still a whole file of this program, and once restored the live file has
+// every table, column, index and view a new one has.
+TEST_F(DataMaint, ABackupOfAnEarlierVersionIsRestoredAndUpgraded) {
+    addGoods(1, 4);
+    const QString source = RunManualBackup(db(), tp.dir(), QDateTime(QDate(2026, 3, 1), QTime(18, 0)));
+    {
+        Db older(source, DatabasePassword());
+        older.execScript(u"drop table djxh; drop table xsthjl; drop index idx_spzhd_holding;"_s);
+        ASSERT_FALSE(UpgradeStatements(older).isEmpty());
+    }
+    restore(source);
+    EXPECT_EQ(goods(), 4);
+    EXPECT_EQ(UpgradeStatements(db()), QStringList());
 }
 
 TEST_F(DataMaint, TheNextStartRemovesWhatAStoppedRestoreLeft) {
