@@ -551,8 +551,13 @@ bool ShopDriver::randomPos(std::mt19937& rng, const QDate& date) {
     refusal = enter(*next, entry(goods.takeFirst()));
     if (refusal.isEmpty())
         checkout(*next, date);
-    const qint64 held = db_.query(HeldOrdersSql, {pc_}).rows.front().integer(u"id");
-    checkout(ReadHeldOrder(db_, held)->xsid, date);
+    // A restore on the owner's computer may have taken the held order away.
+    const QList<Row> heldOrders = db_.query(HeldOrdersSql, {pc_}).rows;
+    const auto heldOrder = heldOrders.isEmpty() ? std::nullopt
+                                                : ReadHeldOrder(db_, heldOrders.front().integer(u"id"));
+    if (!heldOrder)
+        throw SaveRefused(u"挂单已不存在"_s);
+    checkout(heldOrder->xsid, date);
     if (!refusal.isEmpty())
         throw SaveRefused(refusal);
     return true;
