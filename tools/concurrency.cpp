@@ -178,7 +178,8 @@ int busyHandler(void* data, int tries) {
 
 // ---- Pickers and tills of several computers, a long reader, a print system
 // that hangs. What a round counts goes to the log as "check\t<what>\t<n>";
-// a ticket as "ticket\t<sale number>", written before the sale commits.
+// a ticket as "ticket\t<sale number>", written once the print system took
+// it, before the sale commits.
 
 void note(QTextStream& log, const char* what, qint64 n = 1) {
     log << "check\t" << what << '\t' << n << '\n';
@@ -304,9 +305,11 @@ void tillRound(Db& db, shop::ShopDriver& driver, const QString& pc, const QDate&
     try {
         LookUpPrinterWithLpstat(print.lpstat(), u"小票机"_s);
         sold = savePosSale(db, sale, [&](const PosSaved& s) {
+                   // Printed once the print system took it; a job it refused
+                   // or never answered is no ticket.
+                   SubmitPrintJobWithLp(print.lp(), u"小票机"_s, print.ticket(), u"小票"_s);
                    log << "ticket\t" << s.billNo << '\n';
                    log.flush();
-                   SubmitPrintJobWithLp(print.lp(), u"小票机"_s, print.ticket(), u"小票"_s);
                }).billNo;
     } catch (const ReportError&) {
         note(log, "checkouts refused: print system");
