@@ -78,15 +78,10 @@ void renameOver(const QString& from, const QString& to) {
     syncFolder(folderOf(to));
 }
 
-// Every table of the schema with its columns (lower case), read from the
-// schema itself as an empty database built from it.
+// Every table of the schema with its columns (lower case).
 const QMap<QString, QSet<QString>>& requiredColumns() {
     static const QMap<QString, QSet<QString>> tables = [] {
-        QFile file(u":/db/schema.sql"_s);
-        if (!file.open(QIODevice::ReadOnly))
-            throw BackupError(u"程序缺少数据表结构，无法检查数据文件。"_s);
-        Db scratch(u":memory:"_s, QString(), Db::Mode::Create);
-        scratch.execScript(QString::fromUtf8(file.readAll()));
+        Db& scratch = SchemaDatabase();
         QMap<QString, QSet<QString>> out;
         for (const Row& t : scratch.query(u"select name from sqlite_master where type='table'"_s).rows) {
             const QString name = t.text(u"name");

@@ -17,18 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The schema as this program makes a new file, built once in memory.
-Db& schema() {
-    static Db* made = [] {
-        QFile f(u":/db/schema.sql"_s);
-        if (!f.open(QIODevice::ReadOnly))
-            throw std::runtime_error("the program holds no db/schema.sql");
-        auto* db = new Db(u":memory:"_s, QString(), Db::Mode::Create);
-        db->execScript(QString::fromUtf8(f.readAll()));
-        return db;
-    }();
-    return *made;
-}
 
 QSet<QString> namesOf(Db& db, const QString& type) {
     QSet<QString> names;
@@ -43,6 +31,18 @@ const char16_t* const Replaced[] = {u"idx_rkinfo_spbh_rkid_sl_zje", u"idx_thinfo
 
 } // namespace
 
+Db& SchemaDatabase() {
+    static Db* made = [] {
+        QFile f(u":/db/schema.sql"_s);
+        if (!f.open(QIODevice::ReadOnly))
+            throw std::runtime_error("the program holds no db/schema.sql");
+        auto* db = new Db(u":memory:"_s, QString(), Db::Mode::Create);
+        db->execScript(QString::fromUtf8(f.readAll()));
+        return db;
+    }();
+    return *made;
+}
+
 bool AddedByALaterVersion(const QString& table, const QString& column) {
     static const QSet<QString> added = {
         u"djxh"_s,           u"xsthjl"_s,          u"pddinfo.ck"_s,       u"temp_xsinfo.computer"_s,
@@ -53,7 +53,7 @@ bool AddedByALaterVersion(const QString& table, const QString& column) {
 }
 
 QStringList UpgradeStatements(Db& db) {
-    Db& made = schema();
+    Db& made = SchemaDatabase();
     QStringList tables, columns, dropped, indexes, views;
     const QSet<QString> haveTables = namesOf(db, u"table"_s);
     const QSet<QString> haveIndexes = namesOf(db, u"index"_s);

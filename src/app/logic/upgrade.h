@@ -10,6 +10,10 @@
 
 class Db;
 
+// The schema as this program makes a new file: an empty database in memory,
+// built once from the db/schema.sql the program holds.
+Db& SchemaDatabase();
+
 // The statements that would bring the file up to the schema, in order; none
 // when it is up to date. Reads only.
 QStringList UpgradeStatements(Db& db);
