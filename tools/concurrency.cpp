@@ -317,7 +317,7 @@ void tillRound(Db& db, shop::ShopDriver& driver, const QString& pc, const QDate&
         return;
     }
     note(log, "foreign lines on a till's bill",
-         db.count(u"select count(*) from xsinfo where xsid=? and coalesce(ch_id,'')<>?"_s,
+         db.count(u"select count(*) from saved_xsinfo where xsid=? and coalesce(ch_id,'')<>?"_s,
                   {sold, free[0].text(u"ch_id")}));
     for (const Row& held : db.query(HeldOrdersSql, {pc}).rows) {
         note(log, "held orders checked");
