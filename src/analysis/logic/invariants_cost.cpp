@@ -23,10 +23,11 @@ QString costText(const Cost& c) {
 }
 
 // One goods item's cost price and stock as its bills, in the order they
-// were saved, make them. Price protections have no place in that order
-// (nor does their date tell: another computer may save a bill dated earlier
-// after them): the fewest of those still waiting, in their order, that make
-// a bill's figures fit are taken to have come before it.
+// were saved, make them. A price protection saved by a version that kept
+// no save order for it has no place in that order (nor does its date tell:
+// another computer may save a bill dated earlier after it): the fewest of
+// those still waiting, in their order, that make a bill's figures fit are
+// taken to have come before it.
 class Replay {
 public:
     Replay(QString spbh, const QList<Protection>* protections, QStringList& out)
@@ -84,6 +85,13 @@ public:
 
     void move(qint64 quantity) { stock_ += quantity; }
 
+    // A price protection in its place in the save order lowers the cost
+    // the goods item holds then, none staying none.
+    void protect(Currency difference) {
+        if (known_ && cost_)
+            *cost_ -= difference;
+    }
+
     // The cost the goods item holds now: every protection saved is in it.
     void finish(const Cost& held) {
         if (!known_)
@@ -130,7 +138,8 @@ void costReplay(Db& db, QStringList& out) {
         out << u"djxh %1 (%2): no save order"_s.arg(r.text(u"djh"), r.text(u"bj"));
 
     QHash<QString, QList<Protection>> protections;
-    for (const Row& r : db.query(u"select spbh, kdrq, djc from ghsjbinfo where "_s + dated("kdrq") +
+    for (const Row& r : db.query(u"select spbh, kdrq, djc from ghsjbinfo g where "_s + dated("kdrq") +
+                                 u" and not exists (select 1 from djxh x where x.djh=g.djid and x.bj='jb')"
                                  u" order by spbh, kdrq, id"_s)
                             .rows)
         protections[r.text(u"spbh")] << Protection{r.text(u"kdrq"), r.money(u"djc")};
@@ -145,7 +154,10 @@ void costReplay(Db& db, QStringList& out) {
         u"from spzhd z join djxh x on x.djh=z.djh and x.bj=z.bj where z.bj in ('rk','tk','xs','ts') "
         u"union all select i.spbh, x.id, i.id, 'pd', i.pddh, i.pdrq, 0, i.yksl, 0, 0, null, null from pddinfo i "
         u"join djxh x on x.djh=i.pddh and x.bj='pd' where "_s +
-        dated("i.pdrq") + u" order by 1, 2, 3"_s);
+        dated("i.pdrq") +
+        u" union all select g.spbh, x.id, g.id, 'jb', g.djid, g.kdrq, 0, 0, g.djc, 0, null, null "
+        u"from ghsjbinfo g join djxh x on x.djh=g.djid and x.bj='jb' where "_s +
+        dated("g.kdrq") + u" order by 1, 2, 3"_s);
     std::optional<Replay> replay;
     QString goods;
     struct Group {
@@ -175,6 +187,8 @@ void costReplay(Db& db, QStringList& out) {
         const qint64 sl = r.integer(u"sl");
         if (bj == u"rk"_s)
             replay->receipt(r);
+        else if (bj == u"jb"_s)
+            replay->protect(r.money(u"zje"));
         else if (bj == u"xs"_s || bj == u"ts"_s) {
             if (group.key.isEmpty())
                 group = {key, u"spzhd %1/%2 (%3)"_s.arg(r.text(u"djh"), spbh, bj), 0, {}, {}};

@@ -193,6 +193,21 @@ TEST_F(MovesTest, MovesOfOneDayInAnyOrderPass) {
     EXPECT_EQ(CheckCommissionAgreement(db(), u"2018-10"_s), QStringList());
 }
 
+// Price protections lower the cost in the order they were saved, whatever
+// their dates: another computer may save one dated earlier after a receipt.
+TEST_F(MovesTest, PriceProtectionsCountInTheOrderTheyWereSaved) {
+    const PpGoods g1{u"G1"_s, u"G1"_s, {}, {}, {}, {}};
+    const auto protect = [&](const char* each, const QDate& date) {
+        driver.supplierPp(true, u"甲"_s, g1, *Currency::parse(u"10"),
+                          *Currency::parse(QString::fromLatin1(each)), 1, {}, date);
+    };
+    protect("1", QDate(2018, 10, 20));
+    receive(u"甲"_s, {{u"G1"_s, "10", 5}}, {}, QDate(2018, 10, 12));
+    protect("2", QDate(2018, 10, 11));
+    EXPECT_EQ(db().first(u"select cbj from kcxx where spbh='G1'"_s)->money(u"cbj").toString(), u"7.625"_s);
+    EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+}
+
 // A line without a date under a saved transfer's number is another
 // computer's draft, or one a killed save left: it moved nothing.
 TEST_F(MovesTest, TransferDraftsAreNotMoves) {
