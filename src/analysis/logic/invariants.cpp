@@ -150,9 +150,11 @@ QSet<QString> placesAfter(const QString& in, const QString& day, const QList<Mov
 void serialMoves(Db& db, QStringList& out) {
     // Only a serial whose last movement left it elsewhere, or that has been
     // transferred at all, is looked at closer; each lookup goes by its serial.
+    // The transferred serials are one set, made once: the planner, finding
+    // few transfer lines, would walk them all again for every serial.
     const Result inStock = db.query(
         u"select * from (select s.ch_id, s.spbh, s.ck, s.ghs, z.bj, z.djh, z.spbh as zspbh, z.ck as zck, "
-        u"z.ghs as zghs, z.kdrq, exists (select 1 from dbinfo i where i.ch_id=s.ch_id and i.dbrq is not null) "
+        u"z.ghs as zghs, z.kdrq, s.ch_id in (select ch_id from dbinfo where dbrq is not null) "
         u"as moved from spch s left join spzhd z on z.id=(select max(y.id) from spzhd y where y.ch_id=s.ch_id)) "
         u"where bj is null or bj not in ('rk','ts') or spbh is not zspbh or ghs is not zghs or moved "
         u"or ck is not zck"_s);
