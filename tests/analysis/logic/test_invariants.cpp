@@ -240,7 +240,10 @@ TEST_F(MovesTest, CommissionAgreesWithBillsAndStoredPay) {
 // month's commission rows are looked up by index.
 TEST_F(MovesTest, LookupsUseIndexes) {
     const QList<std::pair<QString, QStringList>> expected = {
-        {u"from spch s left join spzhd z"_s, {u"SCAN TABLE spch AS s"_s}},
+        // The transferred serials are a list made once (the outer filter
+        // repeats it), not a walk of the transfer lines for every serial.
+        {u"from spch s left join spzhd z"_s,
+         {u"SCAN TABLE spch AS s"_s, u"SCAN TABLE dbinfo"_s, u"SCAN TABLE dbinfo"_s}},
         {u"where i.ch_id=? and i.dbrq is not null order by"_s, {}},
         {u"from ygz_tc_info where yf=? group by jsr"_s, {}},
     };

@@ -1,3 +1,4 @@
+#include "kit/db/cells.h"
 #include "kit/db/dataset.h"
 #include "kit/db/db.h"
 
@@ -82,6 +83,30 @@ TEST_F(DbTest, WrongParameterCountIsAnError) {
 // Results share their column list while one statement keeps its names; a
 // statement prepared again, perhaps at the same address, for another select
 // must not read under the old names.
+// A walk reading cells by number sees each stored value as a Row does,
+// whatever type the value was stored with.
+TEST_F(DbTest, CellsReadAsRowsDo) {
+    db->execScript(QStringLiteral("insert into t(name,n,m) values (null,null,null), ('12.3456',7,0.1), "
+                                  "('-0.5',-3,1234567.8901), ('abc',2,2.00005), ('甲',0,-0.0001);"));
+    const QString sql = QStringLiteral("select name, n, m from t order by id");
+    const Result rows = db->query(sql);
+    int i = 0;
+    EachRow(*db, sql, [&](const Cells& c) {
+        const Row& r = rows.rows.at(i++);
+        for (int col = 0; col < 3; ++col) {
+            const QString name = rows.columns->names().at(col);
+            SCOPED_TRACE(QStringLiteral("row %1 %2").arg(i).arg(name).toStdString());
+            EXPECT_EQ(c.isNull(col), r.isNull(name));
+            if (col != 2) // a real's text is the database's: read it as money
+                EXPECT_EQ(c.text(col), r.text(name));
+            EXPECT_EQ(c.money(col), r.money(name));
+            if (col == 1)
+                EXPECT_EQ(c.integer(col), r.integer(name));
+        }
+    });
+    EXPECT_EQ(i, 5);
+}
+
 TEST_F(DbTest, ColumnNamesFollowEachSelect) {
     db->execScript(QStringLiteral("insert into t(name,n,m) values('a',1,1.5),('b',2,2.5);"));
     for (int round = 0; round < 3; ++round) {
