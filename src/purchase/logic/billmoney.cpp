@@ -27,7 +27,8 @@ BillMoney SplitBillMoney(const QString& mode, const QString& partText, Currency 
     m.due = total;
     m.settled = mode == PayCash ? total : part;
     m.open = total - m.settled;
-    m.record = mode == PayCash || part > Currency();
+    m.mode = m.open.isZero() ? PayCash.toString() : mode;
+    m.record = m.mode == PayCash || part > Currency();
     return m;
 }
 

@@ -15,12 +15,15 @@ Currency CheckPartPaid(const QString& text, Currency total,
 
 // What a bill is due, what its mode settles now (all of it in cash, the part
 // on account) and what stays open; cash writes a money record also for a
-// total of 0, on account only for a part above 0.
+// total of 0, on account only for a part above 0. `mode` is the mode the bill
+// is saved with: on account with nothing left open it is cash, as a
+// settlement in full leaves a bill.
 struct BillMoney {
     Currency due;
     Currency settled;
     Currency open;
     bool record = false;
+    QString mode = {};
 };
 // Throws std::invalid_argument on a mode other than PayCash or PayOnAccount,
 // and SaveRefused as CheckPartPaid does.

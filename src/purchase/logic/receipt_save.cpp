@@ -118,7 +118,7 @@ ReceiptSaved saveReceipt(Db& db, const ReceiptHeader& header, const QList<qint64
 
     db.exec(u"insert into rkd (rkid, rkrq, rkjsr, ghs, shck, fkfs, czy, bz, yfje, yf, wfje) "
             u"values (?,?,?,?,?,?,?,?,?,?,?)"_s,
-            {saved.billNo, date, handler, supplier, warehouse, mode, header.operatorName, remark,
+            {saved.billNo, date, handler, supplier, warehouse, money.mode, header.operatorName, remark,
              bindable(money.due), bindable(money.settled), bindable(money.open)});
 
     if (money.record)

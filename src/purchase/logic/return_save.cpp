@@ -125,11 +125,11 @@ ReturnSaved saveReturn(Db& db, const ReturnHeader& header, const QList<qint64>& 
 
     db.exec(u"insert into thd (thid, thrq, thjsr, ghs, thck, tkfs, czy, bz, ytje, yt, wtje) "
             u"values (?,?,?,?,?,?,?,?,?,?,?)"_s,
-            {saved.billNo, date, handler, supplier, warehouse, mode, header.operatorName, remark,
+            {saved.billNo, date, handler, supplier, warehouse, money.mode, header.operatorName, remark,
              bindable(money.due), bindable(money.settled), bindable(money.open)});
 
     WriteSupplierRefundDue(db,
-                           {u"退货单"_s, saved.billNo, saved.refundNo, date, supplier, mode, handler,
+                           {u"退货单"_s, saved.billNo, saved.refundNo, date, supplier, money.mode, handler,
                             header.operatorName, remark},
                            money);
     RecordBillOrder(db, PurchaseReturnMark, saved.billNo);

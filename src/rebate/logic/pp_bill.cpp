@@ -28,10 +28,9 @@ std::pair<QString, BillMoney> splitMoney(const PpBillTables& bill, const QString
         if (total < Currency())
             throw SaveRefused(side.negativeOnAccount, u"提示"_s, SaveRefused::Kind::Warning);
         const BillMoney m = SplitBillMoney(mode, part, total, side.partAboveTotal);
-        if (!m.open.isZero())
-            return {mode, m};
+        return {m.mode, m};
     }
-    return {PayCash.toString(), BillMoney{total, total, Currency(), true}};
+    return {PayCash.toString(), BillMoney{total, total, Currency(), true, PayCash.toString()}};
 }
 
 // The line must not repeat goods of the bill, and refuses as the dialog does.

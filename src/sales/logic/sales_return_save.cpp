@@ -242,7 +242,7 @@ SalesReturnSaved saveSalesReturn(Db& db, const SalesReturnHeader& header, const 
 
     db.exec(u"insert into xsthd (tsid, tsrq, tsjsr, khmc, shck, fkfs, yfje, yf, wfje, czy, bz) "
             u"values (?,?,?,?,?,?,?,?,?,?,?)"_s,
-            {saved.billNo, date, handler, customer, warehouse, mode, bindable(money.due),
+            {saved.billNo, date, handler, customer, warehouse, money.mode, bindable(money.due),
              bindable(money.settled), bindable(money.open), header.operatorName, remark});
 
     WriteCustomerPaymentDue(db,
@@ -251,7 +251,7 @@ SalesReturnSaved saveSalesReturn(Db& db, const SalesReturnHeader& header, const 
                              .recordNo = saved.refundNo,
                              .date = date,
                              .party = customer,
-                             .mode = mode,
+                             .mode = money.mode,
                              .handler = handler,
                              .operatorName = header.operatorName,
                              .remark = remark},

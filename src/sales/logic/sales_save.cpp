@@ -106,7 +106,7 @@ SalesSaved WriteSalesOut(Db& db, const SalesHeader& header, const QList<DraftLin
 
     db.exec(u"insert into xsd (xsid, xsrq, xsjsr, khmc, chck, fkfs, xslx, ysje, ys, wsje, czy, bz) "
             u"values (?,?,?,?,?,?,?,?,?,?,?,?)"_s,
-            {saved.billNo, date, handler, customer, warehouse, mode, saleType, bindable(money.due),
+            {saved.billNo, date, handler, customer, warehouse, money.mode, saleType, bindable(money.due),
              bindable(money.settled), bindable(money.open), header.operatorName, remark});
 
     if (money.record)

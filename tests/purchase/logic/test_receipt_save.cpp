@@ -104,12 +104,16 @@ struct PaymentCase {
     const char* paid;
     const char* unpaid;
     bool record;
+    const char16_t* saved; // the mode the bill keeps
 };
 
 const PaymentCase PaymentCases[] = {
-    {u"现付", u"0", "2040", "0", true},
-    {u"挂帐", u"30", "30", "2010", true},
-    {u"挂帐", u"0", "0", "2040", false},
+    {u"现付", u"0", "2040", "0", true, u"现付"},
+    {u"挂帐", u"30", "30", "2010", true, u"挂帐"},
+    {u"挂帐", u"0", "0", "2040", false, u"挂帐"},
+    // Paid in full now, nothing is left to settle: it is kept as cash, as a
+    // settlement in full leaves a bill.
+    {u"挂帐", u"2040", "2040", "0", true, u"现付"},
 };
 
 class ReceiptPaymentTest : public ReceiptSaveTest,
@@ -210,7 +214,7 @@ TEST_P(ReceiptPaymentTest, WritesEveryTableOfTheReceipt) {
     EXPECT_EQ(rkd.text(u"rkjsr"), u"张三"_s);
     EXPECT_EQ(rkd.text(u"ghs"), Supplier);
     EXPECT_EQ(rkd.text(u"shck"), Warehouse);
-    EXPECT_EQ(rkd.text(u"fkfs"), QString::fromUtf16(c.mode));
+    EXPECT_EQ(rkd.text(u"fkfs"), QString::fromUtf16(c.saved));
     EXPECT_EQ(rkd.text(u"czy"), u"系统管理员"_s);
     EXPECT_EQ(rkd.text(u"bz"), u"备注"_s);
     EXPECT_EQ(rkd.money(u"yfje"), Currency(2040));
@@ -242,7 +246,7 @@ TEST_P(ReceiptPaymentTest, WritesEveryTableOfTheReceipt) {
 }
 
 std::string paymentCaseName(const ::testing::TestParamInfo<std::tuple<PaymentCase, bool>>& p) {
-    const char* names[] = {"Cash", "PartOnAccount", "AllOnAccount"};
+    const char* names[] = {"Cash", "PartOnAccount", "AllOnAccount", "PaidInFullOnAccount"};
     return std::string(names[p.index / 2]) + (std::get<1>(p.param) ? "ExistingSupplier" : "NewSupplier");
 }
 
