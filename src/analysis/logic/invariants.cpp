@@ -1,6 +1,7 @@
 #include "analysis/logic/invariants.h"
 
 #include "analysis/logic/invariants_rules.h"
+#include "kit/db/cells.h"
 #include "kit/db/db.h"
 #include "purchase/logic/paymode.h"
 
@@ -16,6 +17,39 @@ using namespace Qt::StringLiterals;
 using namespace invariants;
 
 namespace {
+
+// The cells `cols` of a row joined by '/' as joined() joins texts, made once
+// per row with no QString: the key of the hashes the rules fill from their
+// walks.
+QByteArray keyOf(const Cells& c, std::initializer_list<int> cols) {
+    QByteArray key;
+    key.reserve(64);
+    bool first = true;
+    for (int i : cols) {
+        if (!first)
+            key.append('/');
+        first = false;
+        key.append(c.utf8(i));
+    }
+    return key;
+}
+
+// Findings that come out in the order of their keys, whatever order a hash
+// handed them in; the text of each is made only for what is reported.
+template <class Key = QString> class Findings {
+public:
+    template <class Text> void add(const Key& key, Text&& text) { found_.append({key, text(key)}); }
+    void flush(QStringList& out) {
+        std::sort(found_.begin(), found_.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& f : found_)
+            out << f.second;
+        found_.clear();
+    }
+
+private:
+    QList<std::pair<Key, QString>> found_;
+};
 
 // Amounts are kept to four places; anything below half of the last place is
 // the noise of REAL arithmetic.
@@ -456,64 +490,63 @@ QString sumsText(const Sums& s) {
 
 void billLines(Db& db, QStringList& out) {
     for (const StockBill& b : StockBills) {
-        const QString number = S(b.number);
-        QHash<QString, Currency> lineTotals;
-        QMap<QString, Sums> fromLines, fromLedger;
-        for (const Row& r : db.query(u"select id, %1 as no, spbh, %2 as dj, sl, zje, %3 as ck, %4 as ghs, "
-                                     u"trim(coalesce(ch_id,'')) "
-                                     u"as ch from %5 where coalesce(%6,'')<>''"_s.arg(
-                                         number, b.price ? S(b.price) : u"dj"_s, S(b.warehouse),
-                                         b.supplier ? S(b.supplier) : u"''"_s, S(b.lines), S(b.lineDate)))
-                                .rows) {
-            const Currency price = r.money(u"dj");
-            const Currency amount = r.money(u"zje");
-            const qint64 sl = r.integer(u"sl");
-            if (b.price && price * sl != amount)
-                out << u"%1 %2 (%3): zje %4, %5 × sl %6"_s.arg(S(b.lines), r.text(u"id"), r.text(u"no"),
-                                                               amount.toString(), S(b.price),
-                                                               (price * sl).toString());
-            lineTotals[r.text(u"no")] += amount;
-            Sums& s = fromLines[joined(
-                {r.text(u"no"), r.text(u"spbh"), r.text(u"ck"), r.text(u"ghs"), r.text(u"ch")})];
-            s.sl += b.sign * sl;
-            s.zje += amount * b.sign;
-            s.value += price * sl * b.sign;
-        }
-        QSet<QString> headers;
-        for (const Row& r :
-             db.query(u"select %1 as no, %2 as due from %3"_s.arg(number, S(b.due), S(b.header))).rows) {
-            const QString no = r.text(u"no");
-            headers.insert(no);
-            if (r.money(u"due") != lineTotals.value(no))
-                out << u"%1 %2: %3 %4, its lines %5"_s.arg(
-                    S(b.header), no, S(b.due), r.money(u"due").toString(), lineTotals.value(no).toString());
-        }
+        // Each bill's lines' total, and whether its header was seen.
+        QHash<QByteArray, std::pair<Currency, bool>> lineTotals;
+        struct Sides {
+            Sums lines, ledger;
+        };
+        QHash<QByteArray, Sides> sums;
+        EachRow(db,
+                u"select id, %1, spbh, %2, sl, zje, %3, %4, trim(coalesce(ch_id,'')) from %5 "
+                u"where coalesce(%6,'')<>''"_s.arg(S(b.number), b.price ? S(b.price) : u"dj"_s, S(b.warehouse),
+                                                  b.supplier ? S(b.supplier) : u"''"_s, S(b.lines),
+                                                  S(b.lineDate)),
+                [&](const Cells& c) {
+                    const Currency price = c.money(3);
+                    const qint64 sl = c.integer(4);
+                    const Currency amount = c.money(5);
+                    if (b.price && price * sl != amount)
+                        out << u"%1 %2 (%3): zje %4, %5 × sl %6"_s.arg(S(b.lines), c.text(0), c.text(1),
+                                                                       amount.toString(), S(b.price),
+                                                                       (price * sl).toString());
+                    lineTotals[c.utf8(1).toByteArray()].first += amount;
+                    Sums& s = sums[keyOf(c, {1, 2, 6, 7, 8})].lines;
+                    s.sl += b.sign * sl;
+                    s.zje += amount * b.sign;
+                    s.value += price * sl * b.sign;
+                });
+        EachRow(db, u"select %1, %2 from %3"_s.arg(S(b.number), S(b.due), S(b.header)), [&](const Cells& c) {
+            auto& total = lineTotals[c.utf8(0).toByteArray()];
+            total.second = true;
+            if (c.money(1) != total.first)
+                out << u"%1 %2: %3 %4, its lines %5"_s.arg(S(b.header), c.text(0), S(b.due),
+                                                           c.money(1).toString(), total.first.toString());
+        });
+        QStringList orphans;
         for (auto it = lineTotals.cbegin(); it != lineTotals.cend(); ++it)
-            if (!headers.contains(it.key()))
-                out << u"%1 (%2): saved lines without a bill"_s.arg(S(b.lines), it.key());
-        for (const Row& r :
-             db.query(
-                   u"select djh, spbh, ck, %1 as ghs, trim(coalesce(ch_id,'')) as ch, dj, sl, zje from spzhd "
-                   u"where bj=?"_s.arg(b.supplier ? u"ghs"_s : u"''"_s),
-                   {S(b.ledgerMark)})
-                 .rows) {
-            Sums& s = fromLedger[joined(
-                {r.text(u"djh"), r.text(u"spbh"), r.text(u"ck"), r.text(u"ghs"), r.text(u"ch")})];
-            s.sl += r.integer(u"sl");
-            s.zje += r.money(u"zje");
-            s.value += r.money(u"dj") * r.integer(u"sl");
-        }
-        QSet<QString> keys;
-        for (auto it = fromLines.cbegin(); it != fromLines.cend(); ++it)
-            keys.insert(it.key());
-        for (auto it = fromLedger.cbegin(); it != fromLedger.cend(); ++it)
-            keys.insert(it.key());
-        QStringList sorted = keys.values();
-        sorted.sort();
-        for (const QString& k : sorted)
-            if (!(fromLines.value(k) == fromLedger.value(k)))
-                out << u"spzhd %1 (%2): %3, its lines %4"_s.arg(
-                    k, S(b.ledgerMark), sumsText(fromLedger.value(k)), sumsText(fromLines.value(k)));
+            if (!it.value().second)
+                orphans << QString::fromUtf8(it.key());
+        orphans.sort();
+        for (const QString& no : orphans)
+            out << u"%1 (%2): saved lines without a bill"_s.arg(S(b.lines), no);
+        EachRow(db,
+                u"select djh, spbh, ck, %1, trim(coalesce(ch_id,'')), dj, sl, zje from spzhd where bj=?"_s.arg(
+                    b.supplier ? u"ghs"_s : u"''"_s),
+                {S(b.ledgerMark)}, [&](const Cells& c) {
+                    Sums& s = sums[keyOf(c, {0, 1, 2, 3, 4})].ledger;
+                    const qint64 sl = c.integer(6);
+                    s.sl += sl;
+                    s.zje += c.money(7);
+                    s.value += c.money(5) * sl;
+                });
+        Findings found;
+        for (auto it = sums.cbegin(); it != sums.cend(); ++it)
+            if (!(it->lines == it->ledger))
+                found.add(QString::fromUtf8(it.key()), [&](const QString& k) {
+                    return u"spzhd %1 (%2): %3, its lines %4"_s.arg(k, S(b.ledgerMark), sumsText(it->ledger),
+                                                                    sumsText(it->lines));
+                });
+        found.flush(out);
     }
 }
 
@@ -702,73 +735,90 @@ void runningAccounts(Db& db, QStringList& out) {
 // rounded once, and the total rounded once from the unrounded parts. A row
 // written before the rates were kept is judged by its parts alone.
 void commissionLines(Db& db, QStringList& out) {
-    QMap<QString, qint64> lines;
-    const auto lineKey = [](const Row& r) {
-        return joined({r.text(u"dh"), r.text(u"spbh"), r.text(u"sl"), r.money(u"dj").toString(),
-                       r.money(u"zje").toString(), r.text(u"jsr")});
+    // A line's key: bill, goods, quantity, price, amount and salesman, as
+    // their texts would be joined, but with money as its raw figure; read
+    // back into text only for what is reported.
+    const auto lineKey = [](const Cells& c) {
+        QByteArray key;
+        key.reserve(80);
+        key.append(c.utf8(0)).append('\0').append(c.utf8(1)).append('\0').append(c.utf8(2)).append('\0');
+        key.append(QByteArray::number(c.money(3).raw())).append('\0');
+        key.append(QByteArray::number(c.money(4).raw())).append('\0').append(c.utf8(5));
+        return key;
     };
-    for (const Row& r :
-         db.query(u"select i.xsid as dh, i.spbh, i.sl, i.dj, i.zje, d.xsjsr as jsr from xsinfo i "
-                  u"join xsd d on d.xsid=i.xsid where coalesce(i.xsrq,'')<>''"_s)
-             .rows)
-        ++lines[lineKey(r)];
-    for (const Row& r :
-         db.query(u"select tsid as dh, spbh, -sl as sl, dj, -zje as zje, gmjsr as jsr from xsthinfo "
-                  u"where coalesce(tsrq,'')<>''"_s)
-             .rows)
-        ++lines[lineKey(r)];
-    QMap<QString, qint64> rows;
+    const auto keyText = [](const QByteArray& key) {
+        QList<QByteArray> parts = key.split('\0');
+        QStringList texts;
+        for (qsizetype i = 0; i < parts.size(); ++i)
+            texts << (i == 3 || i == 4 ? Currency::fromRaw(parts[i].toLongLong()).toString()
+                                       : QString::fromUtf8(parts[i]));
+        return texts.join(u'/');
+    };
+    QHash<QByteArray, std::pair<qint64, qint64>> counts; // key -> lines, rows
+    EachRow(db,
+            u"select i.xsid, i.spbh, i.sl, i.dj, i.zje, d.xsjsr from xsinfo i "
+            u"join xsd d on d.xsid=i.xsid where coalesce(i.xsrq,'')<>''"_s,
+            [&](const Cells& c) { ++counts[lineKey(c)].first; });
+    EachRow(db,
+            u"select tsid, spbh, -sl, dj, -zje, gmjsr from xsthinfo where coalesce(tsrq,'')<>''"_s,
+            [&](const Cells& c) { ++counts[lineKey(c)].first; });
+    QSet<QByteArray> returns;
+    EachRow(db, u"select tsid from xsthd"_s, [&](const Cells& c) { returns.insert(c.utf8(0).toByteArray()); });
+    // The profit of each goods item of a bill as its rows have it, and as
+    // its ledger rows have it.
+    QHash<std::pair<QByteArray, QByteArray>, std::pair<Currency, Currency>> profits;
     constexpr __int128 PercentScale = __int128{Currency::Scale} * 100;
-    for (const Row& r :
-         db.query(u"select c.id, c.dh, c.spbh, c.sl, c.dj, c.zje, c.lr, c.jsr, c.gdtcje, c.sjtcje, c.lrtcje, "
-                  u"c.ztcje, c.gdtc, c.sjtc, c.lrtc, exists (select 1 from xsthd t where t.tsid=c.dh) as back "
-                  u"from ygz_tc_info c"_s)
-             .rows) {
-        ++rows[lineKey(r)];
-        if (r.isNull(u"gdtc") || r.isNull(u"sjtc") || r.isNull(u"lrtc")) {
-            const Currency parts = r.money(u"gdtcje") + r.money(u"sjtcje") + r.money(u"lrtcje");
-            if ((r.money(u"ztcje") - parts).raw() > 1 || (parts - r.money(u"ztcje")).raw() > 1)
-                out << u"ygz_tc_info %1 (%2): ztcje %3, its parts %4"_s.arg(
-                    r.text(u"id"), r.text(u"dh"), r.money(u"ztcje").toString(), parts.toString());
-            continue;
-        }
-        const Currency zje = r.money(u"zje"), lr = r.money(u"lr");
-        const Currency fixed = r.money(u"gdtc") * (r.boolean(u"back") ? -1 : 1);
-        const __int128 onSales = __int128{zje.raw()} * r.money(u"sjtc").raw();
-        const __int128 onProfit = __int128{lr.raw()} * r.money(u"lrtc").raw();
-        const Currency expected[4] = {
-            fixed, Currency::fromRaw(roundHalfEven(onSales, PercentScale)),
-            Currency::fromRaw(roundHalfEven(onProfit, PercentScale)),
-            Currency::fromRaw(
-                roundHalfEven(__int128{fixed.raw()} * PercentScale + onSales + onProfit, PercentScale))};
-        const Currency found[4] = {r.money(u"gdtcje"), r.money(u"sjtcje"), r.money(u"lrtcje"),
-                                   r.money(u"ztcje")};
-        if (!std::equal(std::begin(found), std::end(found), std::begin(expected)))
-            out << u"ygz_tc_info %1 (%2): gdtcje/sjtcje/lrtcje/ztcje %3/%4/%5/%6, its rates give %7/%8/%9/%10"_s
-                       .arg(r.text(u"id"), r.text(u"dh"), found[0].toString(), found[1].toString(),
-                            found[2].toString(), found[3].toString(), expected[0].toString(),
-                            expected[1].toString(), expected[2].toString(), expected[3].toString());
-    }
-    QSet<QString> keys;
-    for (auto it = lines.cbegin(); it != lines.cend(); ++it)
-        keys.insert(it.key());
-    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
-        keys.insert(it.key());
-    QStringList sorted = keys.values();
-    sorted.sort();
-    for (const QString& k : sorted)
-        if (lines.value(k) != rows.value(k))
-            out << u"ygz_tc_info %1: %2 rows, %3 lines"_s.arg(k).arg(rows.value(k)).arg(lines.value(k));
-    // The profit of each goods item of a bill as its ledger rows have it.
-    for (const Row& r :
-         db.query(u"select c.dh as dh, c.spbh as spbh, c.lr as lr, l.lr as llr from (select dh, spbh, "
-                  u"sum(lr) as lr from ygz_tc_info "
-                  u"group by dh, spbh) c left join (select djh, spbh, sum(lr) as lr from spzhd where bj in "
-                  u"('xs','ts') group by djh, spbh) l on l.djh=c.dh and l.spbh=c.spbh where "
-                  u"abs(coalesce(c.lr,0)-coalesce(l.lr,0)) >= 0.00005"_s)
-             .rows)
-        out << u"ygz_tc_info %1/%2: lr %3, ledger lr %4"_s.arg(
-            r.text(u"dh"), r.text(u"spbh"), r.money(u"lr").toString(), r.money(u"llr").toString());
+    EachRow(
+        db,
+        u"select dh, spbh, sl, dj, zje, jsr, id, lr, gdtcje, sjtcje, lrtcje, ztcje, gdtc, sjtc, lrtc "
+        u"from ygz_tc_info"_s,
+        [&](const Cells& c) {
+            ++counts[lineKey(c)].second;
+            profits[{c.utf8(0).toByteArray(), c.utf8(1).toByteArray()}].first += c.money(7);
+            const Currency found[4] = {c.money(8), c.money(9), c.money(10), c.money(11)};
+            if (c.isNull(12) || c.isNull(13) || c.isNull(14)) {
+                const Currency parts = found[0] + found[1] + found[2];
+                if ((found[3] - parts).raw() > 1 || (parts - found[3]).raw() > 1)
+                    out << u"ygz_tc_info %1 (%2): ztcje %3, its parts %4"_s.arg(
+                        c.text(6), c.text(0), found[3].toString(), parts.toString());
+                return;
+            }
+            const Currency zje = c.money(4), lr = c.money(7);
+            const Currency fixed = c.money(12) * (returns.contains(c.utf8(0).toByteArray()) ? -1 : 1);
+            const __int128 onSales = __int128{zje.raw()} * c.money(13).raw();
+            const __int128 onProfit = __int128{lr.raw()} * c.money(14).raw();
+            const Currency expected[4] = {
+                fixed, Currency::fromRaw(roundHalfEven(onSales, PercentScale)),
+                Currency::fromRaw(roundHalfEven(onProfit, PercentScale)),
+                Currency::fromRaw(
+                    roundHalfEven(__int128{fixed.raw()} * PercentScale + onSales + onProfit, PercentScale))};
+            if (!std::equal(std::begin(found), std::end(found), std::begin(expected)))
+                out << u"ygz_tc_info %1 (%2): gdtcje/sjtcje/lrtcje/ztcje %3/%4/%5/%6, its rates give %7/%8/%9/%10"_s
+                           .arg(c.text(6), c.text(0), found[0].toString(), found[1].toString(),
+                                found[2].toString(), found[3].toString(), expected[0].toString(),
+                                expected[1].toString(), expected[2].toString(), expected[3].toString());
+        });
+    Findings found;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it->first != it->second)
+            found.add(keyText(it.key()), [&](const QString& k) {
+                return u"ygz_tc_info %1: %2 rows, %3 lines"_s.arg(k).arg(it->second).arg(it->first);
+            });
+    found.flush(out);
+    EachRow(db, u"select djh, spbh, lr from spzhd where bj in ('xs','ts')"_s, [&](const Cells& c) {
+        const auto it = profits.find({c.utf8(0).toByteArray(), c.utf8(1).toByteArray()});
+        if (it != profits.end())
+            it->second += c.money(2);
+    });
+    Findings<std::pair<QByteArray, QByteArray>> differ; // in the order of bill, then goods
+    for (auto it = profits.cbegin(); it != profits.cend(); ++it)
+        if (it->first != it->second)
+            differ.add(it.key(), [&](const auto& k) {
+                return u"ygz_tc_info %1/%2: lr %3, ledger lr %4"_s.arg(
+                    QString::fromUtf8(k.first), QString::fromUtf8(k.second), it->first.toString(),
+                    it->second.toString());
+            });
+    differ.flush(out);
 }
 
 // What a customer may still return of a sale without serials, per goods item
@@ -776,71 +826,72 @@ void commissionLines(Db& db, QStringList& out) {
 // name the supplier of each portion; a return of one goods item from several
 // sales in one bill gives back only a total per sale, checked per sale.
 void returnable(Db& db, QStringList& out) {
-    QMap<QString, Sums> left;       // sale/goods/supplier: sold - returned
-    QMap<QString, Sums> leftOfSale; // sale/goods: sold - returned lines
-    for (const Row& r :
-         db.query(u"select xsid, spbh, ghs, sum(sl) as sl, sum(zje) as zje from xsinfo where "
-                  u"coalesce(xsrq,'')<>'' and trim(coalesce(ch_id,''))='' group by xsid, spbh, ghs"_s)
-             .rows) {
-        Sums& s = left[joined({r.text(u"xsid"), r.text(u"spbh"), r.text(u"ghs")})];
-        s.sl += r.integer(u"sl");
-        s.zje += r.money(u"zje");
-        Sums& t = leftOfSale[joined({r.text(u"xsid"), r.text(u"spbh")})];
-        t.sl += r.integer(u"sl");
-        t.zje += r.money(u"zje");
-    }
-    QHash<QString, QStringList> salesOfReturn; // return/goods -> the sales its lines name
-    for (const Row& r :
-         db.query(u"select tsid, xsid, spbh, sum(sl) as sl, sum(zje) as zje from xsthinfo where "
-                  u"coalesce(tsrq,'')<>'' and trim(coalesce(ch_id,''))='' group by tsid, xsid, spbh"_s)
-             .rows) {
-        Sums& t = leftOfSale[joined({r.text(u"xsid"), r.text(u"spbh")})];
-        t.sl -= r.integer(u"sl");
-        t.zje -= r.money(u"zje");
-        salesOfReturn[joined({r.text(u"tsid"), r.text(u"spbh")})] << r.text(u"xsid");
-    }
-    QSet<QString> perSaleOnly;
-    for (const Row& r :
-         db.query(u"select djh, spbh, ghs, sum(sl) as sl, sum(zje) as zje from spzhd where bj='ts' "
-                  u"and trim(coalesce(ch_id,''))='' group by djh, spbh, ghs"_s)
-             .rows) {
-        const QStringList sales = salesOfReturn.value(joined({r.text(u"djh"), r.text(u"spbh")}));
-        if (sales.size() != 1) {
-            for (const QString& sale : sales)
-                perSaleOnly.insert(joined({sale, r.text(u"spbh")}));
-            continue;
-        }
-        Sums& s = left[joined({sales.front(), r.text(u"spbh"), r.text(u"ghs")})];
-        s.sl += r.integer(u"sl"); // negative on the ledger
-        s.zje += r.money(u"zje");
-    }
-    QMap<QString, Sums> rows, rowsOfSale;
-    for (const Row& r : db.query(u"select xsid, spbh, ghs, sum(sl) as sl, sum(zje) as zje from xsjl where "
-                                 u"trim(coalesce(ch_id,''))='' group by xsid, spbh, ghs"_s)
-                            .rows) {
-        Sums& s = rows[joined({r.text(u"xsid"), r.text(u"spbh"), r.text(u"ghs")})];
-        s.sl = r.integer(u"sl");
-        s.zje = r.money(u"zje");
-        Sums& t = rowsOfSale[joined({r.text(u"xsid"), r.text(u"spbh")})];
-        t.sl += r.integer(u"sl");
-        t.zje += r.money(u"zje");
-    }
+    struct Sides {
+        Sums left, rows; // sold less returned, and what xsjl holds
+    };
+    QHash<QByteArray, Sides> ofSupplier; // sale/goods/supplier
+    QHash<QByteArray, Sides> ofSale;     // sale/goods; left: less the returned lines
+    // Walked row by row and summed here: a group by in the statement would
+    // read each table in its index's order, a page per row.
+    const auto add = [](Sums& s, const Cells& c, int sign = 1) {
+        s.sl += sign * c.integer(3);
+        s.zje += c.money(4) * sign;
+    };
+    EachRow(db,
+            u"select xsid, spbh, ghs, sl, zje from xsinfo where "
+            u"coalesce(xsrq,'')<>'' and trim(coalesce(ch_id,''))=''"_s,
+            [&](const Cells& c) {
+                add(ofSupplier[keyOf(c, {0, 1, 2})].left, c);
+                add(ofSale[keyOf(c, {0, 1})].left, c);
+            });
+    QHash<QByteArray, QList<QByteArray>> salesOfReturn; // return/goods -> the sales its lines name
+    EachRow(db,
+            u"select tsid, xsid, spbh, sl, zje from xsthinfo where "
+            u"coalesce(tsrq,'')<>'' and trim(coalesce(ch_id,''))=''"_s,
+            [&](const Cells& c) {
+                add(ofSale[keyOf(c, {1, 2})].left, c, -1);
+                QList<QByteArray>& sales = salesOfReturn[keyOf(c, {0, 2})];
+                if (!sales.contains(c.utf8(1)))
+                    sales << c.utf8(1).toByteArray();
+            });
+    QSet<QByteArray> perSaleOnly;
+    EachRow(db,
+            u"select djh, spbh, ghs, sl, zje from spzhd where bj='ts' and trim(coalesce(ch_id,''))=''"_s,
+            [&](const Cells& c) {
+                const auto sales = salesOfReturn.constFind(keyOf(c, {0, 1}));
+                const QByteArrayView goods = c.utf8(1);
+                if (sales == salesOfReturn.cend() || sales->size() != 1) {
+                    if (sales != salesOfReturn.cend())
+                        for (const QByteArray& sale : *sales)
+                            perSaleOnly.insert(QByteArray(sale).append('/').append(goods));
+                    return;
+                }
+                const QByteArray key = QByteArray(sales->front()).append('/').append(goods).append('/').append(
+                    c.utf8(2));
+                add(ofSupplier[key].left, c); // sl negative on the ledger
+            });
+    EachRow(db, u"select xsid, spbh, ghs, sl, zje from xsjl where trim(coalesce(ch_id,''))=''"_s,
+            [&](const Cells& c) {
+                add(ofSupplier[keyOf(c, {0, 1, 2})].rows, c);
+                add(ofSale[keyOf(c, {0, 1})].rows, c);
+            });
     const auto text = [](const Sums& s) { return u"sl %1 zje %2"_s.arg(s.sl).arg(s.zje.toString()); };
-    QStringList keys = left.keys() + rows.keys();
-    keys.removeDuplicates();
-    keys.sort();
-    for (const QString& k : keys) {
-        const QString sale = k.section(u'/', 0, 1);
-        if (!perSaleOnly.contains(sale) && !(left.value(k) == rows.value(k)))
-            out << u"xsjl %1: %2, sold less returned %3"_s.arg(k, text(rows.value(k)), text(left.value(k)));
+    Findings found;
+    for (auto it = ofSupplier.cbegin(); it != ofSupplier.cend(); ++it) {
+        const QByteArray& k = it.key();
+        const QByteArray sale = k.left(k.indexOf('/', k.indexOf('/') + 1));
+        if (!(it->left == it->rows) && !perSaleOnly.contains(sale))
+            found.add(QString::fromUtf8(k), [&](const QString& key) {
+                return u"xsjl %1: %2, sold less returned %3"_s.arg(key, text(it->rows), text(it->left));
+            });
     }
-    keys = leftOfSale.keys() + rowsOfSale.keys();
-    keys.removeDuplicates();
-    keys.sort();
-    for (const QString& k : keys)
-        if (!(leftOfSale.value(k) == rowsOfSale.value(k)))
-            out << u"xsjl %1: %2, sold less returned lines %3"_s.arg(k, text(rowsOfSale.value(k)),
-                                                                     text(leftOfSale.value(k)));
+    found.flush(out);
+    for (auto it = ofSale.cbegin(); it != ofSale.cend(); ++it)
+        if (!(it->left == it->rows))
+            found.add(QString::fromUtf8(it.key()), [&](const QString& key) {
+                return u"xsjl %1: %2, sold less returned lines %3"_s.arg(key, text(it->rows), text(it->left));
+            });
+    found.flush(out);
 }
 
 // A serial whose last movement sold it has the sold rows of that sale, once
