@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace invariants;
@@ -278,51 +280,130 @@ void money(Db& db, QStringList& out) {
     }
 }
 
+// The bills the ledger rows of one mark name, in the order the ledger first
+// names them; a row without a bill number names none that exists.
+struct Named {
+    QSet<QByteArray> bills;
+    QList<std::optional<QByteArray>> inOrder;
+    bool unnumbered = false;
+
+    void add(const Cells& c, int i) {
+        if (c.isNull(i)) {
+            if (!std::exchange(unnumbered, true))
+                inOrder << std::nullopt;
+            return;
+        }
+        const QByteArray no = c.utf8(i).toByteArray();
+        if (!bills.contains(no)) {
+            bills.insert(no);
+            inOrder << no;
+        }
+    }
+};
+
 void bills(Db& db, QStringList& out) {
+    // One walk of the ledger for every kind of bill, not one per kind.
+    QHash<QByteArray, Named> named; // mark -> the bills its rows name
+    for (const Lines& b : Bills)
+        if (b.ledgerMark)
+            named[b.ledgerMark];
+    EachRow(db, u"select bj, djh from spzhd"_s, [&](const Cells& c) {
+        const auto it = named.find(c.utf8(0).toByteArray());
+        if (it != named.end())
+            it->add(c, 1);
+    });
     for (const Lines& b : Bills) {
-        for (const Row& r : db.query(u"select h.%1 as k from %2 h where not exists "
-                                     u"(select 1 from %3 l where l.%4=h.%1)"_s.arg(
-                                         S(b.number), S(b.header), S(b.lines), S(b.lineNumber)))
-                                .rows)
-            out << u"%1 %2: no lines"_s.arg(S(b.header), r.text(u"k"));
-        if (!b.ledgerMark)
+        QStringList withoutLedger;
+        QSet<QByteArray> headers;
+        const Named* ledger = b.ledgerMark ? &named[b.ledgerMark] : nullptr;
+        EachRow(db,
+                u"select h.%1, exists (select 1 from %3 l where l.%4=h.%1) from %2 h"_s.arg(
+                    S(b.number), S(b.header), S(b.lines), S(b.lineNumber)),
+                [&](const Cells& c) {
+                    if (!c.integer(1))
+                        out << u"%1 %2: no lines"_s.arg(S(b.header), c.text(0));
+                    if (!ledger)
+                        return;
+                    const QByteArray no = c.utf8(0).toByteArray();
+                    if (c.isNull(0) || !ledger->bills.contains(no))
+                        withoutLedger << u"%1 %2: no ledger rows"_s.arg(S(b.header), c.text(0));
+                    if (!c.isNull(0))
+                        headers.insert(no);
+                });
+        if (!ledger)
             continue;
-        for (const Row& r :
-             db.query(u"select h.%1 as k from %2 h where not exists "
-                      u"(select 1 from spzhd z where z.djh=h.%1 and z.bj=?)"_s.arg(S(b.number), S(b.header)),
-                      {S(b.ledgerMark)})
-                 .rows)
-            out << u"%1 %2: no ledger rows"_s.arg(S(b.header), r.text(u"k"));
-        for (const Row& r : db.query(u"select distinct z.djh from spzhd z where z.bj=? and not exists "
-                                     u"(select 1 from %1 h where h.%2=z.djh)"_s.arg(S(b.header), S(b.number)),
-                                     {S(b.ledgerMark)})
-                                .rows)
-            out << u"spzhd %1 (%2): no bill"_s.arg(r.text(u"djh"), S(b.ledgerMark));
+        out << withoutLedger;
+        for (const std::optional<QByteArray>& no : ledger->inOrder)
+            if (!no || !headers.contains(*no))
+                out << u"spzhd %1 (%2): no bill"_s.arg(no ? QString::fromUtf8(*no) : QString(), S(b.ledgerMark));
     }
 }
 
 // Sales and returns write one commission row per line, signed as the ledger
 // row: per bill both agree in quantity, amount and profit.
 void commissionBills(Db& db, QStringList& out) {
-    for (const Row& r :
-         db.query(
-               u"select c.dh, c.sl, c.zje, c.lr, l.djh, l.sl as lsl, l.zje as lzje, l.lr as llr from "
-               u"(select dh, sum(sl) as sl, sum(zje) as zje, sum(lr) as lr from ygz_tc_info group by dh) c "
-               u"left join (select djh, sum(sl) as sl, sum(zje) as zje, sum(lr) as lr from spzhd "
-               u"where bj in ('xs','ts') group by djh) l on l.djh=c.dh where l.djh is null or c.sl<>l.sl "
-               u"or abs(c.zje-l.zje)>=0.00005 or abs(c.lr-l.lr)>=0.00005"_s)
-             .rows) {
-        if (r.text(u"djh").isEmpty())
-            out << u"ygz_tc_info %1: no sale or return"_s.arg(r.text(u"dh"));
-        else
-            out << u"ygz_tc_info %1: sl %2 zje %3 lr %4, ledger sl %5 zje %6 lr %7"_s.arg(
-                r.text(u"dh"), r.text(u"sl"), r.money(u"zje").toString(), r.money(u"lr").toString(),
-                r.text(u"lsl"), r.money(u"lzje").toString(), r.money(u"llr").toString());
+    struct Side {
+        qint64 sl = 0;
+        Currency zje, lr;
+        bool operator==(const Side&) const = default;
+    };
+    struct Sides {
+        Side rows, ledger;
+        bool hasRows = false, hasLedger = false;
+    };
+    QHash<QByteArray, Sides> bills;
+    const auto add = [](Side& s, const Cells& c) {
+        s.sl += c.integer(1);
+        s.zje += c.money(2);
+        s.lr += c.money(3);
+    };
+    bool unnumbered = false; // rows without a bill number belong to none
+    EachRow(db, u"select dh, sl, zje, lr from ygz_tc_info"_s, [&](const Cells& c) {
+        if (c.isNull(0)) {
+            unnumbered = true;
+            return;
+        }
+        Sides& s = bills[c.utf8(0).toByteArray()];
+        s.hasRows = true;
+        add(s.rows, c);
+    });
+    // The sales and returns without commission rows, in the order the ledger first names them.
+    QSet<QByteArray> seen;
+    QStringList without;
+    EachRow(db, u"select djh, sl, zje, lr, bj from spzhd where bj in ('xs','ts')"_s, [&](const Cells& c) {
+        const QByteArray no = c.utf8(0).toByteArray();
+        const Sides* s = nullptr;
+        if (!c.isNull(0)) {
+            Sides& number = bills[no];
+            number.hasLedger = true;
+            add(number.ledger, c);
+            s = &number;
+        }
+        if (s && s->hasRows)
+            return;
+        const QByteArray key = (c.isNull(0) ? QByteArray("\0", 1) : QByteArray(no).prepend('=')).append(c.utf8(4));
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            without << u"spzhd %1 (%2): no commission rows"_s.arg(QString::fromUtf8(no), c.text(4));
+        }
+    });
+    if (unnumbered)
+        out << u"ygz_tc_info : no sale or return"_s;
+    Findings<QByteArray> found; // in the order of the bill numbers
+    for (auto it = bills.cbegin(); it != bills.cend(); ++it) {
+        if (!it->hasRows || (it->hasLedger && it->rows == it->ledger))
+            continue;
+        found.add(it.key(), [&](const QByteArray& k) {
+            const QString dh = QString::fromUtf8(k);
+            if (!it->hasLedger)
+                return u"ygz_tc_info %1: no sale or return"_s.arg(dh);
+            return u"ygz_tc_info %1: sl %2 zje %3 lr %4, ledger sl %5 zje %6 lr %7"_s.arg(
+                dh, QString::number(it->rows.sl), it->rows.zje.toString(), it->rows.lr.toString(),
+                QString::number(it->ledger.sl), it->ledger.zje.toString(), it->ledger.lr.toString());
+        });
     }
-    for (const Row& r : db.query(u"select distinct z.djh, z.bj from spzhd z where z.bj in ('xs','ts') and "
-                                 u"not exists (select 1 from ygz_tc_info c where c.dh=z.djh)"_s)
-                            .rows)
-        out << u"spzhd %1 (%2): no commission rows"_s.arg(r.text(u"djh"), r.text(u"bj"));
+    found.flush(out);
+    out << without;
 }
 
 // A salesman's figures of the month as the rows of the month hold them.
