@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <optional>
 #include <utility>
 
@@ -20,20 +21,37 @@ using namespace invariants;
 
 namespace {
 
-// The cells `cols` of a row joined by '/' as joined() joins texts, made once
-// per row with no QString: the key of the hashes the rules fill from their
-// walks.
-QByteArray keyOf(const Cells& c, std::initializer_list<int> cols) {
-    QByteArray key;
-    key.reserve(64);
-    bool first = true;
-    for (int i : cols) {
-        if (!first)
-            key.append('/');
-        first = false;
-        key.append(c.utf8(i));
+// The key of the hashes the rules fill from their walks: `parts` joined by
+// `separator`, made with no QString in one buffer that every row reuses, so
+// that looking up a key already there allocates nothing. A key put in a hash
+// keeps the buffer it was made in; the next key gets a new one. Valid until
+// the next key is made.
+const QByteArray& joinedKey(const QByteArrayView* parts, qsizetype count, char separator) {
+    static thread_local QByteArray key;
+    if (!key.isDetached()) {
+        key = QByteArray();
+        key.reserve(128);
+    }
+    key.resize(0);
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i > 0)
+            key.append(separator);
+        key.append(parts[i]);
     }
     return key;
+}
+
+const QByteArray& keyOf(std::initializer_list<QByteArrayView> parts, char separator = '/') {
+    return joinedKey(parts.begin(), qsizetype(parts.size()), separator);
+}
+
+// The cells `cols` of a row joined by '/' as joined() joins their texts.
+const QByteArray& keyOf(const Cells& c, std::initializer_list<int> cols) {
+    std::array<QByteArrayView, 8> parts;
+    qsizetype n = 0;
+    for (int i : cols)
+        parts[n++] = c.utf8(i);
+    return joinedKey(parts.data(), n, '/');
 }
 
 // Findings that come out in the order of their keys, whatever order a hash
@@ -191,7 +209,8 @@ void serialMoves(Db& db, QStringList& out) {
     const Result inStock = db.query(
         u"select * from (select s.ch_id, s.spbh, s.ck, s.ghs, z.bj, z.djh, z.spbh as zspbh, z.ck as zck, "
         u"z.ghs as zghs, z.kdrq, s.ch_id in (select ch_id from dbinfo where dbrq is not null) "
-        u"as moved from spch s left join spzhd z on z.id=(select max(y.id) from spzhd y where y.ch_id=s.ch_id)) "
+        u"as moved from spch s left join spzhd z on z.id=(select max(y.id) from spzhd y where "
+        u"y.ch_id=s.ch_id)) "
         u"where bj is null or bj not in ('rk','ts') or spbh is not zspbh or ghs is not zghs or moved "
         u"or ck is not zck"_s);
     for (const Row& r : inStock.rows) {
@@ -213,10 +232,11 @@ void serialMoves(Db& db, QStringList& out) {
         if (r.boolean(u"moved")) {
             QList<Move> moves;
             const QString since = r.text(u"kdrq");
-            for (const Row& m : db.query(u"select d.dbrq, d.dcck, d.drck from dbinfo i join dbd d on "
-                                         u"d.dbid=i.dbid where i.ch_id=? and i.dbrq is not null order by d.dbrq, d.id"_s,
-                                         {serial})
-                                    .rows)
+            for (const Row& m :
+                 db.query(u"select d.dbrq, d.dcck, d.drck from dbinfo i join dbd d on "
+                          u"d.dbid=i.dbid where i.ch_id=? and i.dbrq is not null order by d.dbrq, d.id"_s,
+                          {serial})
+                     .rows)
                 if (m.text(u"dbrq") >= since)
                     moves << Move{m.text(u"dbrq"), m.text(u"dcck"), m.text(u"drck")};
             if (!moves.isEmpty())
@@ -280,6 +300,31 @@ void money(Db& db, QStringList& out) {
     }
 }
 
+// The ledger as the rules that read it walk it: once for all of them. On a
+// shop of some years one cold walk of the ledger costs seconds, and a walk
+// of other tables in between puts it out of the page cache again.
+enum LedgerColumn { Bj, Djh, Spbh, Ck, Ghs, Ch, Dj, Sl, Zje, Lr, Serial };
+
+QString ledgerSql() {
+    return u"select bj, djh, spbh, ck, ghs, trim(coalesce(ch_id,'')), dj, sl, zje, lr, ch_id from spzhd "
+           u"order by id"_s;
+}
+
+// A rule's part of the walk: what it reads before, of each ledger row, and
+// what it finds after. Findings of the reading before are kept to come out
+// in their place.
+class LedgerRule {
+public:
+    virtual ~LedgerRule() = default;
+    virtual void row(const Cells& c) = 0; // columns as LedgerColumn names them
+    virtual void finish(Db& db, QStringList& out) = 0;
+};
+
+bool isSale(const Cells& c) {
+    const QByteArrayView bj = c.utf8(Bj);
+    return bj == "xs" || bj == "ts";
+}
+
 // The bills the ledger rows of one mark name, in the order the ledger first
 // names them; a row without a bill number names none that exists.
 struct Named {
@@ -293,7 +338,7 @@ struct Named {
                 inOrder << std::nullopt;
             return;
         }
-        const QByteArray no = c.utf8(i).toByteArray();
+        const QByteArray& no = keyOf(c, {i});
         if (!bills.contains(no)) {
             bills.insert(no);
             inOrder << no;
@@ -301,47 +346,108 @@ struct Named {
     }
 };
 
-void bills(Db& db, QStringList& out) {
-    // One walk of the ledger for every kind of bill, not one per kind.
-    QHash<QByteArray, Named> named; // mark -> the bills its rows name
-    for (const Lines& b : Bills)
-        if (b.ledgerMark)
-            named[b.ledgerMark];
-    EachRow(db, u"select bj, djh from spzhd"_s, [&](const Cells& c) {
-        const auto it = named.find(c.utf8(0).toByteArray());
-        if (it != named.end())
-            it->add(c, 1);
-    });
-    for (const Lines& b : Bills) {
-        QStringList withoutLedger;
-        QSet<QByteArray> headers;
-        const Named* ledger = b.ledgerMark ? &named[b.ledgerMark] : nullptr;
-        EachRow(db,
-                u"select h.%1, exists (select 1 from %3 l where l.%4=h.%1) from %2 h"_s.arg(
-                    S(b.number), S(b.header), S(b.lines), S(b.lineNumber)),
-                [&](const Cells& c) {
-                    if (!c.integer(1))
-                        out << u"%1 %2: no lines"_s.arg(S(b.header), c.text(0));
-                    if (!ledger)
-                        return;
-                    const QByteArray no = c.utf8(0).toByteArray();
-                    if (c.isNull(0) || !ledger->bills.contains(no))
-                        withoutLedger << u"%1 %2: no ledger rows"_s.arg(S(b.header), c.text(0));
-                    if (!c.isNull(0))
-                        headers.insert(no);
-                });
-        if (!ledger)
-            continue;
-        out << withoutLedger;
-        for (const std::optional<QByteArray>& no : ledger->inOrder)
-            if (!no || !headers.contains(*no))
-                out << u"spzhd %1 (%2): no bill"_s.arg(no ? QString::fromUtf8(*no) : QString(), S(b.ledgerMark));
+class BillsRule : public LedgerRule {
+public:
+    BillsRule() {
+        for (const Lines& b : Bills)
+            if (b.ledgerMark)
+                named_.append(std::pair{QByteArrayView(b.ledgerMark), Named{}});
     }
-}
+    void row(const Cells& c) override {
+        for (auto& [mark, named] : named_)
+            if (c.utf8(Bj) == mark)
+                named.add(c, Djh);
+    }
+    void finish(Db& db, QStringList& out) override {
+        for (const Lines& b : Bills) {
+            QStringList withoutLedger;
+            QSet<QByteArray> headers;
+            const Named* ledger = nullptr;
+            for (const auto& [mark, named] : named_)
+                if (b.ledgerMark && mark == b.ledgerMark)
+                    ledger = &named;
+            EachRow(db,
+                    u"select h.%1, exists (select 1 from %3 l where l.%4=h.%1) from %2 h"_s.arg(
+                        S(b.number), S(b.header), S(b.lines), S(b.lineNumber)),
+                    [&](const Cells& c) {
+                        if (!c.integer(1))
+                            out << u"%1 %2: no lines"_s.arg(S(b.header), c.text(0));
+                        if (!ledger)
+                            return;
+                        if (c.isNull(0) || !ledger->bills.contains(keyOf(c, {0})))
+                            withoutLedger << u"%1 %2: no ledger rows"_s.arg(S(b.header), c.text(0));
+                        if (!c.isNull(0))
+                            headers.insert(keyOf(c, {0}));
+                    });
+            if (!ledger)
+                continue;
+            out << withoutLedger;
+            for (const std::optional<QByteArray>& no : ledger->inOrder)
+                if (!no || !headers.contains(*no))
+                    out << u"spzhd %1 (%2): no bill"_s.arg(no ? QString::fromUtf8(*no) : QString(),
+                                                           S(b.ledgerMark));
+        }
+    }
+
+private:
+    QList<std::pair<QByteArrayView, Named>> named_; // mark -> the bills its rows name
+};
 
 // Sales and returns write one commission row per line, signed as the ledger
 // row: per bill both agree in quantity, amount and profit.
-void commissionBills(Db& db, QStringList& out) {
+class CommissionBillsRule : public LedgerRule {
+public:
+    explicit CommissionBillsRule(Db& db) {
+        EachRow(db, u"select dh, sl, zje, lr from ygz_tc_info"_s, [&](const Cells& c) {
+            if (c.isNull(0)) { // belongs to no bill
+                unnumbered_ = true;
+                return;
+            }
+            Sides& s = bills_[keyOf(c, {0})];
+            s.hasRows = true;
+            add(s.rows, c, 1, 2, 3);
+        });
+    }
+    void row(const Cells& c) override {
+        if (!isSale(c))
+            return;
+        const Sides* s = nullptr;
+        if (!c.isNull(Djh)) {
+            Sides& number = bills_[keyOf(c, {Djh})];
+            number.hasLedger = true;
+            add(number.ledger, c, Sl, Zje, Lr);
+            s = &number;
+        }
+        if (s && s->hasRows)
+            return;
+        // The sales and returns without commission rows, in the order the ledger first names them.
+        const QByteArray& key = keyOf({c.isNull(Djh) ? "\0" : "=", c.utf8(Djh), c.utf8(Bj)}, '\0');
+        if (!seen_.contains(key)) {
+            seen_.insert(key);
+            without_ << u"spzhd %1 (%2): no commission rows"_s.arg(c.text(Djh), c.text(Bj));
+        }
+    }
+    void finish(Db&, QStringList& out) override {
+        if (unnumbered_)
+            out << u"ygz_tc_info : no sale or return"_s;
+        Findings<QByteArray> found; // in the order of the bill numbers
+        for (auto it = bills_.cbegin(); it != bills_.cend(); ++it) {
+            if (!it->hasRows || (it->hasLedger && it->rows == it->ledger))
+                continue;
+            found.add(it.key(), [&](const QByteArray& k) {
+                const QString dh = QString::fromUtf8(k);
+                if (!it->hasLedger)
+                    return u"ygz_tc_info %1: no sale or return"_s.arg(dh);
+                return u"ygz_tc_info %1: sl %2 zje %3 lr %4, ledger sl %5 zje %6 lr %7"_s.arg(
+                    dh, QString::number(it->rows.sl), it->rows.zje.toString(), it->rows.lr.toString(),
+                    QString::number(it->ledger.sl), it->ledger.zje.toString(), it->ledger.lr.toString());
+            });
+        }
+        found.flush(out);
+        out << without_;
+    }
+
+private:
     struct Side {
         qint64 sl = 0;
         Currency zje, lr;
@@ -351,60 +457,17 @@ void commissionBills(Db& db, QStringList& out) {
         Side rows, ledger;
         bool hasRows = false, hasLedger = false;
     };
-    QHash<QByteArray, Sides> bills;
-    const auto add = [](Side& s, const Cells& c) {
-        s.sl += c.integer(1);
-        s.zje += c.money(2);
-        s.lr += c.money(3);
-    };
-    bool unnumbered = false; // rows without a bill number belong to none
-    EachRow(db, u"select dh, sl, zje, lr from ygz_tc_info"_s, [&](const Cells& c) {
-        if (c.isNull(0)) {
-            unnumbered = true;
-            return;
-        }
-        Sides& s = bills[c.utf8(0).toByteArray()];
-        s.hasRows = true;
-        add(s.rows, c);
-    });
-    // The sales and returns without commission rows, in the order the ledger first names them.
-    QSet<QByteArray> seen;
-    QStringList without;
-    EachRow(db, u"select djh, sl, zje, lr, bj from spzhd where bj in ('xs','ts')"_s, [&](const Cells& c) {
-        const QByteArray no = c.utf8(0).toByteArray();
-        const Sides* s = nullptr;
-        if (!c.isNull(0)) {
-            Sides& number = bills[no];
-            number.hasLedger = true;
-            add(number.ledger, c);
-            s = &number;
-        }
-        if (s && s->hasRows)
-            return;
-        const QByteArray key = (c.isNull(0) ? QByteArray("\0", 1) : QByteArray(no).prepend('=')).append(c.utf8(4));
-        if (!seen.contains(key)) {
-            seen.insert(key);
-            without << u"spzhd %1 (%2): no commission rows"_s.arg(QString::fromUtf8(no), c.text(4));
-        }
-    });
-    if (unnumbered)
-        out << u"ygz_tc_info : no sale or return"_s;
-    Findings<QByteArray> found; // in the order of the bill numbers
-    for (auto it = bills.cbegin(); it != bills.cend(); ++it) {
-        if (!it->hasRows || (it->hasLedger && it->rows == it->ledger))
-            continue;
-        found.add(it.key(), [&](const QByteArray& k) {
-            const QString dh = QString::fromUtf8(k);
-            if (!it->hasLedger)
-                return u"ygz_tc_info %1: no sale or return"_s.arg(dh);
-            return u"ygz_tc_info %1: sl %2 zje %3 lr %4, ledger sl %5 zje %6 lr %7"_s.arg(
-                dh, QString::number(it->rows.sl), it->rows.zje.toString(), it->rows.lr.toString(),
-                QString::number(it->ledger.sl), it->ledger.zje.toString(), it->ledger.lr.toString());
-        });
+    static void add(Side& s, const Cells& c, int sl, int zje, int lr) {
+        s.sl += c.integer(sl);
+        s.zje += c.money(zje);
+        s.lr += c.money(lr);
     }
-    found.flush(out);
-    out << without;
-}
+
+    QHash<QByteArray, Sides> bills_;
+    bool unnumbered_ = false;
+    QSet<QByteArray> seen_;
+    QStringList without_;
+};
 
 // A salesman's figures of the month as the rows of the month hold them.
 struct Figures {
@@ -445,7 +508,8 @@ bool rankingAgrees(Db& db, const QString& month, const QHash<QString, Figures>& 
                 f.lr += r.money(u"lr");
         }
     };
-    add(u"select d.xsjsr as jsr, sum(i.sl) as sl, sum(i.zje) as zje from xsd d join xsinfo i on i.xsid=d.xsid "
+    add(u"select d.xsjsr as jsr, sum(i.sl) as sl, sum(i.zje) as zje from xsd d join xsinfo i on "
+        u"i.xsid=d.xsid "
         u"where d.xsrq>=? and d.xsrq<? and "_s +
             dated("i.xsrq") + u" group by d.xsjsr"_s,
         true);
@@ -496,45 +560,61 @@ void commissionRankings(Db& db, QStringList& out) {
 // (their rows count what left the shop), dated transfer lines out of the
 // source and into the destination, and the differences of saved counts.
 // Whether a holding may be below zero is another rule's business.
-void holdingsReplay(Db& db, QStringList& out) {
-    QMap<QString, qint64> moved;
-    const auto add = [&](const QString& sql) {
-        for (const Row& r : db.query(sql).rows)
-            moved[joined({r.text(u"spbh"), r.text(u"ck"), r.text(u"ghs")})] += r.integer(u"q");
-    };
-    add(u"select spbh, ck, ghs, sum(case when bj in ('rk','tk') then sl else -sl end) as q from spzhd "
-        u"where bj in ('rk','tk','xs','ts') group by spbh, ck, ghs"_s);
-    add(u"select i.spbh, d.dcck as ck, i.ghs, -sum(i.sl) as q from dbinfo i join dbd d on d.dbid=i.dbid "
-        u"where "_s +
-        dated("i.dbrq") + u" group by i.spbh, d.dcck, i.ghs"_s);
-    add(u"select i.spbh, d.drck as ck, i.ghs, sum(i.sl) as q from dbinfo i join dbd d on d.dbid=i.dbid "
-        u"where "_s +
-        dated("i.dbrq") + u" group by i.spbh, d.drck, i.ghs"_s);
-    add(u"select i.spbh, p.pdck as ck, i.ghs, sum(i.yksl) as q from pddinfo i join pdd p on p.pddh=i.pddh "
-        u"where "_s +
-        dated("i.pdrq") + u" group by i.spbh, p.pdck, i.ghs"_s);
-    QMap<QString, qint64> held;
-    for (const Row& r :
-         db.query(u"select spbh, ck, ghs, sum(rksl) as q from sprkinfo group by spbh, ck, ghs"_s).rows)
-        held[joined({r.text(u"spbh"), r.text(u"ck"), r.text(u"ghs")})] = r.integer(u"q");
-    for (auto it = moved.cbegin(); it != moved.cend(); ++it)
-        if (!held.contains(it.key()) && it.value() != 0)
-            out << u"sprkinfo %1: no holding, its movements %2"_s.arg(it.key()).arg(it.value());
-    for (auto it = held.cbegin(); it != held.cend(); ++it)
-        if (it.value() != moved.value(it.key()))
-            out << u"sprkinfo %1: rksl %2, its movements %3"_s.arg(it.key())
-                       .arg(it.value())
-                       .arg(moved.value(it.key()));
-    // A dated line moved stock; without its bill nothing says from where.
-    for (const Row& r : db.query(u"select i.id, i.dbid from dbinfo i where "_s + dated("i.dbrq") +
-                                 u" and not exists (select 1 from dbd d where d.dbid=i.dbid)"_s)
-                            .rows)
-        out << u"dbinfo %1 (%2): no bill"_s.arg(r.text(u"id"), r.text(u"dbid"));
-    for (const Row& r : db.query(u"select i.id, i.pddh from pddinfo i where "_s + dated("i.pdrq") +
-                                 u" and not exists (select 1 from pdd p where p.pddh=i.pddh)"_s)
-                            .rows)
-        out << u"pddinfo %1 (%2): no bill"_s.arg(r.text(u"id"), r.text(u"pddh"));
-}
+class HoldingsRule : public LedgerRule {
+public:
+    void row(const Cells& c) override {
+        const QByteArrayView bj = c.utf8(Bj);
+        const bool in = bj == "rk" || bj == "tk";
+        if (in || bj == "xs" || bj == "ts")
+            moved_[keyOf(c, {Spbh, Ck, Ghs})] += in ? c.integer(Sl) : -c.integer(Sl);
+    }
+    void finish(Db& db, QStringList& out) override {
+        const auto add = [&](const QString& sql) {
+            EachRow(db, sql, [&](const Cells& c) { moved_[keyOf(c, {0, 1, 2})] += c.integer(3); });
+        };
+        add(u"select i.spbh, d.dcck, i.ghs, -sum(i.sl) from dbinfo i join dbd d on d.dbid=i.dbid "
+            u"where "_s +
+            dated("i.dbrq") + u" group by i.spbh, d.dcck, i.ghs"_s);
+        add(u"select i.spbh, d.drck, i.ghs, sum(i.sl) from dbinfo i join dbd d on d.dbid=i.dbid "
+            u"where "_s +
+            dated("i.dbrq") + u" group by i.spbh, d.drck, i.ghs"_s);
+        add(u"select i.spbh, p.pdck, i.ghs, sum(i.yksl) from pddinfo i join pdd p on p.pddh=i.pddh "
+            u"where "_s +
+            dated("i.pdrq") + u" group by i.spbh, p.pdck, i.ghs"_s);
+        QHash<QByteArray, qint64> held;
+        EachRow(db, u"select spbh, ck, ghs, sum(rksl) from sprkinfo group by spbh, ck, ghs"_s,
+                [&](const Cells& c) {
+                    held[keyOf(c, {0, 1, 2})] = c.integer(3);
+                });
+        Findings found;
+        for (auto it = moved_.cbegin(); it != moved_.cend(); ++it)
+            if (!held.contains(it.key()) && it.value() != 0)
+                found.add(QString::fromUtf8(it.key()), [&](const QString& k) {
+                    return u"sprkinfo %1: no holding, its movements %2"_s.arg(k).arg(it.value());
+                });
+        found.flush(out);
+        for (auto it = held.cbegin(); it != held.cend(); ++it)
+            if (it.value() != moved_.value(it.key()))
+                found.add(QString::fromUtf8(it.key()), [&](const QString& k) {
+                    return u"sprkinfo %1: rksl %2, its movements %3"_s.arg(k)
+                        .arg(it.value())
+                        .arg(moved_.value(it.key()));
+                });
+        found.flush(out);
+        // A dated line moved stock; without its bill nothing says from where.
+        for (const Row& r : db.query(u"select i.id, i.dbid from dbinfo i where "_s + dated("i.dbrq") +
+                                     u" and not exists (select 1 from dbd d where d.dbid=i.dbid)"_s)
+                                .rows)
+            out << u"dbinfo %1 (%2): no bill"_s.arg(r.text(u"id"), r.text(u"dbid"));
+        for (const Row& r : db.query(u"select i.id, i.pddh from pddinfo i where "_s + dated("i.pdrq") +
+                                     u" and not exists (select 1 from pdd p where p.pddh=i.pddh)"_s)
+                                .rows)
+            out << u"pddinfo %1 (%2): no bill"_s.arg(r.text(u"id"), r.text(u"pddh"));
+    }
+
+private:
+    QHash<QByteArray, qint64> moved_; // goods/warehouse/supplier -> quantity
+};
 
 // A bill that moves stock: its saved lines, what its header is due, and the
 // ledger rows its save wrote.
@@ -569,39 +649,78 @@ QString sumsText(const Sums& s) {
     return u"sl %1 zje %2 dj×sl %3"_s.arg(s.sl).arg(s.zje.toString(), s.value.toString());
 }
 
-void billLines(Db& db, QStringList& out) {
-    for (const StockBill& b : StockBills) {
+class BillLinesRule : public LedgerRule {
+public:
+    explicit BillLinesRule(Db& db) {
+        for (const StockBill& b : StockBills)
+            kinds_.append(readLines(db, b));
+    }
+    void row(const Cells& c) override {
+        for (Kind& k : kinds_) {
+            if (c.utf8(Bj) != k.bill->ledgerMark)
+                continue;
+            const QByteArray& key = keyOf({c.utf8(Djh), c.utf8(Spbh), c.utf8(Ck),
+                                           k.bill->supplier ? c.utf8(Ghs) : QByteArrayView(), c.utf8(Ch)});
+            Sums& s = k.sums[key].ledger;
+            const qint64 sl = c.integer(Sl);
+            s.sl += sl;
+            s.zje += c.money(Zje);
+            s.value += c.money(Dj) * sl;
+        }
+    }
+    void finish(Db&, QStringList& out) override {
+        for (const Kind& k : kinds_) {
+            out << k.found;
+            Findings found;
+            for (auto it = k.sums.cbegin(); it != k.sums.cend(); ++it)
+                if (!(it->lines == it->ledger))
+                    found.add(QString::fromUtf8(it.key()), [&](const QString& key) {
+                        return u"spzhd %1 (%2): %3, its lines %4"_s.arg(
+                            key, S(k.bill->ledgerMark), sumsText(it->ledger), sumsText(it->lines));
+                    });
+            found.flush(out);
+        }
+    }
+
+private:
+    struct Sides {
+        Sums lines, ledger;
+    };
+    struct Kind {
+        const StockBill* bill;
+        QHash<QByteArray, Sides> sums; // bill/goods/warehouse/supplier/serial
+        QStringList found;             // from its lines and headers
+    };
+
+    static Kind readLines(Db& db, const StockBill& b) {
+        Kind k{&b, {}, {}};
         // Each bill's lines' total, and whether its header was seen.
         QHash<QByteArray, std::pair<Currency, bool>> lineTotals;
-        struct Sides {
-            Sums lines, ledger;
-        };
-        QHash<QByteArray, Sides> sums;
         EachRow(db,
                 u"select id, %1, spbh, %2, sl, zje, %3, %4, trim(coalesce(ch_id,'')) from %5 "
-                u"where coalesce(%6,'')<>''"_s.arg(S(b.number), b.price ? S(b.price) : u"dj"_s, S(b.warehouse),
-                                                  b.supplier ? S(b.supplier) : u"''"_s, S(b.lines),
-                                                  S(b.lineDate)),
+                u"where coalesce(%6,'')<>''"_s.arg(S(b.number), b.price ? S(b.price) : u"dj"_s,
+                                                   S(b.warehouse), b.supplier ? S(b.supplier) : u"''"_s,
+                                                   S(b.lines), S(b.lineDate)),
                 [&](const Cells& c) {
                     const Currency price = c.money(3);
                     const qint64 sl = c.integer(4);
                     const Currency amount = c.money(5);
                     if (b.price && price * sl != amount)
-                        out << u"%1 %2 (%3): zje %4, %5 × sl %6"_s.arg(S(b.lines), c.text(0), c.text(1),
-                                                                       amount.toString(), S(b.price),
-                                                                       (price * sl).toString());
-                    lineTotals[c.utf8(1).toByteArray()].first += amount;
-                    Sums& s = sums[keyOf(c, {1, 2, 6, 7, 8})].lines;
+                        k.found << u"%1 %2 (%3): zje %4, %5 × sl %6"_s.arg(S(b.lines), c.text(0), c.text(1),
+                                                                           amount.toString(), S(b.price),
+                                                                           (price * sl).toString());
+                    lineTotals[keyOf(c, {1})].first += amount;
+                    Sums& s = k.sums[keyOf(c, {1, 2, 6, 7, 8})].lines;
                     s.sl += b.sign * sl;
                     s.zje += amount * b.sign;
                     s.value += price * sl * b.sign;
                 });
         EachRow(db, u"select %1, %2 from %3"_s.arg(S(b.number), S(b.due), S(b.header)), [&](const Cells& c) {
-            auto& total = lineTotals[c.utf8(0).toByteArray()];
+            auto& total = lineTotals[keyOf(c, {0})];
             total.second = true;
             if (c.money(1) != total.first)
-                out << u"%1 %2: %3 %4, its lines %5"_s.arg(S(b.header), c.text(0), S(b.due),
-                                                           c.money(1).toString(), total.first.toString());
+                k.found << u"%1 %2: %3 %4, its lines %5"_s.arg(S(b.header), c.text(0), S(b.due),
+                                                               c.money(1).toString(), total.first.toString());
         });
         QStringList orphans;
         for (auto it = lineTotals.cbegin(); it != lineTotals.cend(); ++it)
@@ -609,27 +728,12 @@ void billLines(Db& db, QStringList& out) {
                 orphans << QString::fromUtf8(it.key());
         orphans.sort();
         for (const QString& no : orphans)
-            out << u"%1 (%2): saved lines without a bill"_s.arg(S(b.lines), no);
-        EachRow(db,
-                u"select djh, spbh, ck, %1, trim(coalesce(ch_id,'')), dj, sl, zje from spzhd where bj=?"_s.arg(
-                    b.supplier ? u"ghs"_s : u"''"_s),
-                {S(b.ledgerMark)}, [&](const Cells& c) {
-                    Sums& s = sums[keyOf(c, {0, 1, 2, 3, 4})].ledger;
-                    const qint64 sl = c.integer(6);
-                    s.sl += sl;
-                    s.zje += c.money(7);
-                    s.value += c.money(5) * sl;
-                });
-        Findings found;
-        for (auto it = sums.cbegin(); it != sums.cend(); ++it)
-            if (!(it->lines == it->ledger))
-                found.add(QString::fromUtf8(it.key()), [&](const QString& k) {
-                    return u"spzhd %1 (%2): %3, its lines %4"_s.arg(k, S(b.ledgerMark), sumsText(it->ledger),
-                                                                    sumsText(it->lines));
-                });
-        found.flush(out);
+            k.found << u"%1 (%2): saved lines without a bill"_s.arg(S(b.lines), no);
+        return k;
     }
-}
+
+    QList<Kind> kinds_;
+};
 
 // Price protection and rebate bills: each line's amount from its prices, and
 // the bill's amount due (kept on the row both kinds share) from its lines.
@@ -815,189 +919,237 @@ void runningAccounts(Db& db, QStringList& out) {
 // the fixed amount once per line, percentages of amount and profit each
 // rounded once, and the total rounded once from the unrounded parts. A row
 // written before the rates were kept is judged by its parts alone.
-void commissionLines(Db& db, QStringList& out) {
-    // A line's key: bill, goods, quantity, price, amount and salesman, as
-    // their texts would be joined, but with money as its raw figure; read
-    // back into text only for what is reported.
-    const auto lineKey = [](const Cells& c) {
-        QByteArray key;
-        key.reserve(80);
-        key.append(c.utf8(0)).append('\0').append(c.utf8(1)).append('\0').append(c.utf8(2)).append('\0');
-        key.append(QByteArray::number(c.money(3).raw())).append('\0');
-        key.append(QByteArray::number(c.money(4).raw())).append('\0').append(c.utf8(5));
-        return key;
-    };
-    const auto keyText = [](const QByteArray& key) {
-        QList<QByteArray> parts = key.split('\0');
-        QStringList texts;
-        for (qsizetype i = 0; i < parts.size(); ++i)
-            texts << (i == 3 || i == 4 ? Currency::fromRaw(parts[i].toLongLong()).toString()
-                                       : QString::fromUtf8(parts[i]));
-        return texts.join(u'/');
-    };
-    QHash<QByteArray, std::pair<qint64, qint64>> counts; // key -> lines, rows
-    EachRow(db,
-            u"select i.xsid, i.spbh, i.sl, i.dj, i.zje, d.xsjsr from xsinfo i "
-            u"join xsd d on d.xsid=i.xsid where coalesce(i.xsrq,'')<>''"_s,
-            [&](const Cells& c) { ++counts[lineKey(c)].first; });
-    EachRow(db,
-            u"select tsid, spbh, -sl, dj, -zje, gmjsr from xsthinfo where coalesce(tsrq,'')<>''"_s,
-            [&](const Cells& c) { ++counts[lineKey(c)].first; });
-    QSet<QByteArray> returns;
-    EachRow(db, u"select tsid from xsthd"_s, [&](const Cells& c) { returns.insert(c.utf8(0).toByteArray()); });
+class CommissionLinesRule : public LedgerRule {
+public:
+    explicit CommissionLinesRule(Db& db) {
+        // A line's key: bill, goods, quantity, price, amount and salesman, as
+        // their texts would be joined, but with money as its raw figure; read
+        // back into text only for what is reported.
+        const auto lineKey = [](const Cells& c) -> const QByteArray& {
+            char price[24], amount[24];
+            const auto number = [](char* to, const Currency& m) {
+                return QByteArrayView(to, std::to_chars(to, to + 24, m.raw()).ptr);
+            };
+            return keyOf({c.utf8(0), c.utf8(1), c.utf8(2), number(price, c.money(3)),
+                          number(amount, c.money(4)), c.utf8(5)},
+                         '\0');
+        };
+        const auto keyText = [](const QByteArray& key) {
+            QList<QByteArray> parts = key.split('\0');
+            QStringList texts;
+            for (qsizetype i = 0; i < parts.size(); ++i)
+                texts << (i == 3 || i == 4 ? Currency::fromRaw(parts[i].toLongLong()).toString()
+                                           : QString::fromUtf8(parts[i]));
+            return texts.join(u'/');
+        };
+        QHash<QByteArray, std::pair<qint64, qint64>> counts; // key -> lines, rows
+        EachRow(db,
+                u"select i.xsid, i.spbh, i.sl, i.dj, i.zje, d.xsjsr from xsinfo i "
+                u"join xsd d on d.xsid=i.xsid where coalesce(i.xsrq,'')<>''"_s,
+                [&](const Cells& c) { ++counts[lineKey(c)].first; });
+        EachRow(db, u"select tsid, spbh, -sl, dj, -zje, gmjsr from xsthinfo where coalesce(tsrq,'')<>''"_s,
+                [&](const Cells& c) { ++counts[lineKey(c)].first; });
+        QSet<QByteArray> returns;
+        EachRow(db, u"select tsid from xsthd"_s,
+                [&](const Cells& c) { returns.insert(c.utf8(0).toByteArray()); });
+        constexpr __int128 PercentScale = __int128{Currency::Scale} * 100;
+        EachRow(
+            db,
+            u"select dh, spbh, sl, dj, zje, jsr, id, lr, gdtcje, sjtcje, lrtcje, ztcje, gdtc, sjtc, lrtc "
+            u"from ygz_tc_info"_s,
+            [&](const Cells& c) {
+                ++counts[lineKey(c)].second;
+                profits_[keyOf({c.utf8(0), c.utf8(1)}, '\0')].first += c.money(7);
+                const Currency found[4] = {c.money(8), c.money(9), c.money(10), c.money(11)};
+                if (c.isNull(12) || c.isNull(13) || c.isNull(14)) {
+                    const Currency parts = found[0] + found[1] + found[2];
+                    if ((found[3] - parts).raw() > 1 || (parts - found[3]).raw() > 1)
+                        found_ << u"ygz_tc_info %1 (%2): ztcje %3, its parts %4"_s.arg(
+                            c.text(6), c.text(0), found[3].toString(), parts.toString());
+                    return;
+                }
+                const Currency zje = c.money(4), lr = c.money(7);
+                const Currency fixed = c.money(12) * (returns.contains(keyOf(c, {0})) ? -1 : 1);
+                const __int128 onSales = __int128{zje.raw()} * c.money(13).raw();
+                const __int128 onProfit = __int128{lr.raw()} * c.money(14).raw();
+                const Currency expected[4] = {
+                    fixed, Currency::fromRaw(roundHalfEven(onSales, PercentScale)),
+                    Currency::fromRaw(roundHalfEven(onProfit, PercentScale)),
+                    Currency::fromRaw(roundHalfEven(__int128{fixed.raw()} * PercentScale + onSales + onProfit,
+                                                    PercentScale))};
+                if (!std::equal(std::begin(found), std::end(found), std::begin(expected)))
+                    found_
+                        << u"ygz_tc_info %1 (%2): gdtcje/sjtcje/lrtcje/ztcje %3/%4/%5/%6, its rates give %7/%8/%9/%10"_s
+                               .arg(c.text(6), c.text(0), found[0].toString(), found[1].toString(),
+                                    found[2].toString(), found[3].toString(), expected[0].toString(),
+                                    expected[1].toString(), expected[2].toString(), expected[3].toString());
+            });
+        Findings found;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it->first != it->second)
+                found.add(keyText(it.key()), [&](const QString& k) {
+                    return u"ygz_tc_info %1: %2 rows, %3 lines"_s.arg(k).arg(it->second).arg(it->first);
+                });
+        found.flush(found_);
+    }
+    void row(const Cells& c) override {
+        if (!isSale(c))
+            return;
+        const auto it = profits_.find(keyOf({c.utf8(Djh), c.utf8(Spbh)}, '\0'));
+        if (it != profits_.end())
+            it->second += c.money(Lr);
+    }
+    void finish(Db&, QStringList& out) override {
+        out << found_;
+        Findings<QByteArray> differ; // in the order of bill, then goods
+        for (auto it = profits_.cbegin(); it != profits_.cend(); ++it)
+            if (it->first != it->second)
+                differ.add(it.key(), [&](const QByteArray& k) {
+                    return u"ygz_tc_info %1: lr %2, ledger lr %3"_s.arg(
+                        QString::fromUtf8(k).replace(u'\0', u'/'), it->first.toString(),
+                        it->second.toString());
+                });
+        differ.flush(out);
+    }
+
+private:
     // The profit of each goods item of a bill as its rows have it, and as
     // its ledger rows have it.
-    QHash<std::pair<QByteArray, QByteArray>, std::pair<Currency, Currency>> profits;
-    constexpr __int128 PercentScale = __int128{Currency::Scale} * 100;
-    EachRow(
-        db,
-        u"select dh, spbh, sl, dj, zje, jsr, id, lr, gdtcje, sjtcje, lrtcje, ztcje, gdtc, sjtc, lrtc "
-        u"from ygz_tc_info"_s,
-        [&](const Cells& c) {
-            ++counts[lineKey(c)].second;
-            profits[{c.utf8(0).toByteArray(), c.utf8(1).toByteArray()}].first += c.money(7);
-            const Currency found[4] = {c.money(8), c.money(9), c.money(10), c.money(11)};
-            if (c.isNull(12) || c.isNull(13) || c.isNull(14)) {
-                const Currency parts = found[0] + found[1] + found[2];
-                if ((found[3] - parts).raw() > 1 || (parts - found[3]).raw() > 1)
-                    out << u"ygz_tc_info %1 (%2): ztcje %3, its parts %4"_s.arg(
-                        c.text(6), c.text(0), found[3].toString(), parts.toString());
-                return;
-            }
-            const Currency zje = c.money(4), lr = c.money(7);
-            const Currency fixed = c.money(12) * (returns.contains(c.utf8(0).toByteArray()) ? -1 : 1);
-            const __int128 onSales = __int128{zje.raw()} * c.money(13).raw();
-            const __int128 onProfit = __int128{lr.raw()} * c.money(14).raw();
-            const Currency expected[4] = {
-                fixed, Currency::fromRaw(roundHalfEven(onSales, PercentScale)),
-                Currency::fromRaw(roundHalfEven(onProfit, PercentScale)),
-                Currency::fromRaw(
-                    roundHalfEven(__int128{fixed.raw()} * PercentScale + onSales + onProfit, PercentScale))};
-            if (!std::equal(std::begin(found), std::end(found), std::begin(expected)))
-                out << u"ygz_tc_info %1 (%2): gdtcje/sjtcje/lrtcje/ztcje %3/%4/%5/%6, its rates give %7/%8/%9/%10"_s
-                           .arg(c.text(6), c.text(0), found[0].toString(), found[1].toString(),
-                                found[2].toString(), found[3].toString(), expected[0].toString(),
-                                expected[1].toString(), expected[2].toString(), expected[3].toString());
-        });
-    Findings found;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it->first != it->second)
-            found.add(keyText(it.key()), [&](const QString& k) {
-                return u"ygz_tc_info %1: %2 rows, %3 lines"_s.arg(k).arg(it->second).arg(it->first);
-            });
-    found.flush(out);
-    EachRow(db, u"select djh, spbh, lr from spzhd where bj in ('xs','ts')"_s, [&](const Cells& c) {
-        const auto it = profits.find({c.utf8(0).toByteArray(), c.utf8(1).toByteArray()});
-        if (it != profits.end())
-            it->second += c.money(2);
-    });
-    Findings<std::pair<QByteArray, QByteArray>> differ; // in the order of bill, then goods
-    for (auto it = profits.cbegin(); it != profits.cend(); ++it)
-        if (it->first != it->second)
-            differ.add(it.key(), [&](const auto& k) {
-                return u"ygz_tc_info %1/%2: lr %3, ledger lr %4"_s.arg(
-                    QString::fromUtf8(k.first), QString::fromUtf8(k.second), it->first.toString(),
-                    it->second.toString());
-            });
-    differ.flush(out);
-}
+    QHash<QByteArray, std::pair<Currency, Currency>> profits_; // bill \0 goods
+    QStringList found_;
+};
 
 // What a customer may still return of a sale without serials, per goods item
 // and supplier: what was sold less what came back. A return's ledger rows
 // name the supplier of each portion; a return of one goods item from several
 // sales in one bill gives back only a total per sale, checked per sale.
-void returnable(Db& db, QStringList& out) {
+class ReturnableRule : public LedgerRule {
+public:
+    // Walked row by row and summed here: a group by in the statement would
+    // read each table in its index's order, a page per row.
+    explicit ReturnableRule(Db& db) {
+        EachRow(db,
+                u"select xsid, spbh, ghs, sl, zje from xsinfo where "
+                u"coalesce(xsrq,'')<>'' and trim(coalesce(ch_id,''))=''"_s,
+                [&](const Cells& c) {
+                    add(ofSupplier_[keyOf(c, {0, 1, 2})].left, c, 3, 4);
+                    add(ofSale_[keyOf(c, {0, 1})].left, c, 3, 4);
+                });
+        EachRow(db,
+                u"select tsid, xsid, spbh, sl, zje from xsthinfo where "
+                u"coalesce(tsrq,'')<>'' and trim(coalesce(ch_id,''))=''"_s,
+                [&](const Cells& c) {
+                    add(ofSale_[keyOf(c, {1, 2})].left, c, 3, 4, -1);
+                    QList<QByteArray>& sales = salesOfReturn_[keyOf(c, {0, 2})];
+                    if (!sales.contains(c.utf8(1)))
+                        sales << c.utf8(1).toByteArray();
+                });
+        EachRow(db, u"select xsid, spbh, ghs, sl, zje from xsjl where trim(coalesce(ch_id,''))=''"_s,
+                [&](const Cells& c) {
+                    add(ofSupplier_[keyOf(c, {0, 1, 2})].rows, c, 3, 4);
+                    add(ofSale_[keyOf(c, {0, 1})].rows, c, 3, 4);
+                });
+    }
+    void row(const Cells& c) override {
+        if (c.utf8(Bj) != "ts" || !c.utf8(Ch).isEmpty())
+            return;
+        const auto sales = salesOfReturn_.constFind(keyOf(c, {Djh, Spbh}));
+        const QByteArrayView goods = c.utf8(Spbh);
+        if (sales == salesOfReturn_.cend() || sales->size() != 1) {
+            if (sales != salesOfReturn_.cend())
+                for (const QByteArray& sale : *sales)
+                    perSaleOnly_.insert(QByteArray(sale).append('/').append(goods));
+            return;
+        }
+        const QByteArray key =
+            QByteArray(sales->front()).append('/').append(goods).append('/').append(c.utf8(Ghs));
+        add(ofSupplier_[key].left, c, Sl, Zje); // sl negative on the ledger
+    }
+    void finish(Db&, QStringList& out) override {
+        const auto text = [](const Sums& s) { return u"sl %1 zje %2"_s.arg(s.sl).arg(s.zje.toString()); };
+        Findings found;
+        for (auto it = ofSupplier_.cbegin(); it != ofSupplier_.cend(); ++it) {
+            const QByteArray& k = it.key();
+            const QByteArray sale = k.left(k.indexOf('/', k.indexOf('/') + 1));
+            if (!(it->left == it->rows) && !perSaleOnly_.contains(sale))
+                found.add(QString::fromUtf8(k), [&](const QString& key) {
+                    return u"xsjl %1: %2, sold less returned %3"_s.arg(key, text(it->rows), text(it->left));
+                });
+        }
+        found.flush(out);
+        for (auto it = ofSale_.cbegin(); it != ofSale_.cend(); ++it)
+            if (!(it->left == it->rows))
+                found.add(QString::fromUtf8(it.key()), [&](const QString& key) {
+                    return u"xsjl %1: %2, sold less returned lines %3"_s.arg(key, text(it->rows),
+                                                                             text(it->left));
+                });
+        found.flush(out);
+    }
+
+private:
     struct Sides {
         Sums left, rows; // sold less returned, and what xsjl holds
     };
-    QHash<QByteArray, Sides> ofSupplier; // sale/goods/supplier
-    QHash<QByteArray, Sides> ofSale;     // sale/goods; left: less the returned lines
-    // Walked row by row and summed here: a group by in the statement would
-    // read each table in its index's order, a page per row.
-    const auto add = [](Sums& s, const Cells& c, int sign = 1) {
-        s.sl += sign * c.integer(3);
-        s.zje += c.money(4) * sign;
-    };
-    EachRow(db,
-            u"select xsid, spbh, ghs, sl, zje from xsinfo where "
-            u"coalesce(xsrq,'')<>'' and trim(coalesce(ch_id,''))=''"_s,
-            [&](const Cells& c) {
-                add(ofSupplier[keyOf(c, {0, 1, 2})].left, c);
-                add(ofSale[keyOf(c, {0, 1})].left, c);
-            });
-    QHash<QByteArray, QList<QByteArray>> salesOfReturn; // return/goods -> the sales its lines name
-    EachRow(db,
-            u"select tsid, xsid, spbh, sl, zje from xsthinfo where "
-            u"coalesce(tsrq,'')<>'' and trim(coalesce(ch_id,''))=''"_s,
-            [&](const Cells& c) {
-                add(ofSale[keyOf(c, {1, 2})].left, c, -1);
-                QList<QByteArray>& sales = salesOfReturn[keyOf(c, {0, 2})];
-                if (!sales.contains(c.utf8(1)))
-                    sales << c.utf8(1).toByteArray();
-            });
-    QSet<QByteArray> perSaleOnly;
-    EachRow(db,
-            u"select djh, spbh, ghs, sl, zje from spzhd where bj='ts' and trim(coalesce(ch_id,''))=''"_s,
-            [&](const Cells& c) {
-                const auto sales = salesOfReturn.constFind(keyOf(c, {0, 1}));
-                const QByteArrayView goods = c.utf8(1);
-                if (sales == salesOfReturn.cend() || sales->size() != 1) {
-                    if (sales != salesOfReturn.cend())
-                        for (const QByteArray& sale : *sales)
-                            perSaleOnly.insert(QByteArray(sale).append('/').append(goods));
-                    return;
-                }
-                const QByteArray key = QByteArray(sales->front()).append('/').append(goods).append('/').append(
-                    c.utf8(2));
-                add(ofSupplier[key].left, c); // sl negative on the ledger
-            });
-    EachRow(db, u"select xsid, spbh, ghs, sl, zje from xsjl where trim(coalesce(ch_id,''))=''"_s,
-            [&](const Cells& c) {
-                add(ofSupplier[keyOf(c, {0, 1, 2})].rows, c);
-                add(ofSale[keyOf(c, {0, 1})].rows, c);
-            });
-    const auto text = [](const Sums& s) { return u"sl %1 zje %2"_s.arg(s.sl).arg(s.zje.toString()); };
-    Findings found;
-    for (auto it = ofSupplier.cbegin(); it != ofSupplier.cend(); ++it) {
-        const QByteArray& k = it.key();
-        const QByteArray sale = k.left(k.indexOf('/', k.indexOf('/') + 1));
-        if (!(it->left == it->rows) && !perSaleOnly.contains(sale))
-            found.add(QString::fromUtf8(k), [&](const QString& key) {
-                return u"xsjl %1: %2, sold less returned %3"_s.arg(key, text(it->rows), text(it->left));
-            });
+    static void add(Sums& s, const Cells& c, int sl, int zje, int sign = 1) {
+        s.sl += sign * c.integer(sl);
+        s.zje += c.money(zje) * sign;
     }
-    found.flush(out);
-    for (auto it = ofSale.cbegin(); it != ofSale.cend(); ++it)
-        if (!(it->left == it->rows))
-            found.add(QString::fromUtf8(it.key()), [&](const QString& key) {
-                return u"xsjl %1: %2, sold less returned lines %3"_s.arg(key, text(it->rows), text(it->left));
-            });
-    found.flush(out);
-}
+
+    QHash<QByteArray, Sides> ofSupplier_;                // sale/goods/supplier
+    QHash<QByteArray, Sides> ofSale_;                    // sale/goods; left: less the returned lines
+    QHash<QByteArray, QList<QByteArray>> salesOfReturn_; // return/goods -> the sales its lines name
+    QSet<QByteArray> perSaleOnly_;
+};
 
 // A serial whose last movement sold it has the sold rows of that sale, once
 // each; no other serial has any.
-void soldSerials(Db& db, QStringList& out) {
-    const QString last = u"(select z.ch_id, z.bj, z.djh from (select max(id) as id from spzhd where "
-                         u"trim(coalesce(ch_id,''))<>'' group by ch_id) m join spzhd z on z.id=m.id)"_s;
-    for (const char* table : {"xsspinfo", "xsjl"}) {
-        const QString t = S(table);
-        const QString serialRows = t == u"xsjl"_s ? u" and trim(coalesce(s.ch_id,''))<>''"_s : QString();
-        for (const Row& r :
-             db.query(u"select l.ch_id as ch_id, l.djh as djh from "_s + last +
-                      u" l where l.bj='xs' and (select count(*) from %1 s where s.ch_id=l.ch_id and "
-                      u"s.xsid=l.djh) <> 1"_s.arg(t))
-                 .rows)
-            out << u"%1 %2: sold by %3, not once in %1"_s.arg(t, r.text(u"ch_id"), r.text(u"djh"));
-        for (const Row& r :
-             db.query(u"select s.id as id, s.ch_id as ch_id, s.xsid as xsid from %1 s left join "_s.arg(t) +
-                      last + u" l on l.ch_id=s.ch_id where (l.bj is not 'xs' or l.djh is not s.xsid)"_s +
-                      serialRows)
-                 .rows)
-            out << u"%1 %2: %3 sold by %4, its last movement is no such sale"_s.arg(
-                t, r.text(u"id"), r.text(u"ch_id"), r.text(u"xsid"));
+class SoldSerialsRule : public LedgerRule {
+public:
+    // The ledger in the order of its rows: each serial's last row is the one
+    // that stays.
+    void row(const Cells& c) override {
+        if (c.utf8(Ch).isEmpty())
+            return;
+        Last& l = last_[keyOf(c, {Serial})];
+        l.sold = c.utf8(Bj) == "xs";
+        l.unnumbered = c.isNull(Djh);
+        l.djh = keyOf(c, {Djh});
     }
-}
+    void finish(Db& db, QStringList& out) override {
+        for (int t : {0, 1}) {
+            const QString table = t == 0 ? u"xsspinfo"_s : u"xsjl"_s;
+            QStringList unsold;
+            EachRow(db, u"select id, ch_id, xsid, trim(coalesce(ch_id,''))<>'' from %1"_s.arg(table),
+                    [&](const Cells& c) {
+                        const auto l = c.isNull(1) ? last_.end() : last_.find(keyOf(c, {1}));
+                        const bool bySale = l != last_.end() && l->sold && !l->unnumbered && !c.isNull(2) &&
+                                            l->djh == c.utf8(2);
+                        if (bySale)
+                            ++l->rows[t];
+                        if (!bySale && (t == 0 || c.integer(3)))
+                            unsold << u"%1 %2: %3 sold by %4, its last movement is no such sale"_s.arg(
+                                table, c.text(0), c.text(1), c.text(2));
+                    });
+            Findings<QByteArray> found; // in the order of the serials
+            for (auto it = last_.cbegin(); it != last_.cend(); ++it)
+                if (it->sold && it->rows[t] != 1)
+                    found.add(it.key(), [&](const QByteArray& serial) {
+                        return u"%1 %2: sold by %3, not once in %1"_s.arg(table, QString::fromUtf8(serial),
+                                                                          QString::fromUtf8(it->djh));
+                    });
+            found.flush(out);
+            out << unsold;
+        }
+    }
+
+private:
+    struct Last {
+        QByteArray djh;
+        bool sold = false, unnumbered = false;
+        int rows[2] = {0, 0}; // its rows of the sale in xsspinfo and xsjl
+    };
+    QHash<QByteArray, Last> last_; // serial -> its last movement
+};
 
 } // namespace
 
@@ -1032,17 +1184,30 @@ QStringList CheckShopInvariants(Db& db) {
     serials(db, out);
     serialMoves(db, out);
     money(db, out);
-    bills(db, out);
-    commissionBills(db, out);
+    BillsRule bills;
+    CommissionBillsRule commissionBills(db);
+    HoldingsRule holdingsReplay;
+    BillLinesRule billLines(db);
+    CommissionLinesRule commissionLines(db);
+    ReturnableRule returnable(db);
+    SoldSerialsRule soldSerials;
+    LedgerRule* const readers[] = {&bills,           &commissionBills, &holdingsReplay, &billLines,
+                                   &commissionLines, &returnable,      &soldSerials};
+    EachRow(db, ledgerSql(), [&](const Cells& c) {
+        for (LedgerRule* r : readers)
+            r->row(c);
+    });
+    bills.finish(db, out);
+    commissionBills.finish(db, out);
     commissionRankings(db, out);
-    holdingsReplay(db, out);
-    billLines(db, out);
+    holdingsReplay.finish(db, out);
+    billLines.finish(db, out);
     ppLines(db, out);
     moneyRecords(db, out);
     runningAccounts(db, out);
-    commissionLines(db, out);
-    returnable(db, out);
-    soldSerials(db, out);
+    commissionLines.finish(db, out);
+    returnable.finish(db, out);
+    soldSerials.finish(db, out);
     copiedFields(db, out);
     storedTotals(db, out);
     costReplay(db, out);
