@@ -1180,10 +1180,9 @@ private:
 QStringList CheckShopInvariants(Db& db) {
     const CheckerCache cache(db);
     QStringList out;
-    stock(db, out);
-    serials(db, out);
-    serialMoves(db, out);
-    money(db, out);
+    // The walk of the ledger comes first, so that the serials' lookups into
+    // it after find its pages still in the cache; each rule that reads it
+    // keeps its findings until its turn.
     BillsRule bills;
     CommissionBillsRule commissionBills(db);
     HoldingsRule holdingsReplay;
@@ -1197,6 +1196,10 @@ QStringList CheckShopInvariants(Db& db) {
         for (LedgerRule* r : readers)
             r->row(c);
     });
+    stock(db, out);
+    serials(db, out);
+    serialMoves(db, out);
+    money(db, out);
     bills.finish(db, out);
     commissionBills.finish(db, out);
     commissionRankings(db, out);
