@@ -15,6 +15,7 @@
 #include <charconv>
 #include <optional>
 #include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace invariants;
@@ -53,6 +54,86 @@ const QByteArray& keyOf(const Cells& c, std::initializer_list<int> cols) {
         parts[n++] = c.utf8(i);
     return joinedKey(parts.data(), n, '/');
 }
+
+// A hash of byte keys for the walks over every row of a shop: the keys are
+// kept end to end in one buffer and each slot keeps its key's hash, so a
+// row costs no allocation of its own and a probe compares bytes only where
+// the hashes agree. Entries stay in the order they came; a reference to a
+// value holds until the next key is put in.
+template <class Value> class KeyTable {
+public:
+    Value& operator[](QByteArrayView key) { return values_[insert(key)]; }
+    // The entry of `key`, put in if it is not there yet.
+    qsizetype insert(QByteArrayView key) {
+        if (2 * (values_.size() + 1) > slots_.size())
+            grow();
+        const size_t h = qHash(key);
+        for (size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            Slot& slot = slots_[i];
+            if (slot.entry < 0) {
+                slot = {h, qint32(values_.size())};
+                bytes_.insert(bytes_.end(), key.begin(), key.end());
+                ends_.push_back(bytes_.size());
+                values_.emplace_back();
+                return slot.entry;
+            }
+            if (slot.hash == h && this->key(slot.entry) == key)
+                return slot.entry;
+        }
+    }
+    const Value* find(QByteArrayView key) const {
+        const qsizetype i = indexOf(key);
+        return i < 0 ? nullptr : &values_[i];
+    }
+    Value* find(QByteArrayView key) {
+        const qsizetype i = indexOf(key);
+        return i < 0 ? nullptr : &values_[i];
+    }
+    bool contains(QByteArrayView key) const { return indexOf(key) >= 0; }
+
+    qsizetype size() const { return qsizetype(values_.size()); }
+    QByteArrayView key(qsizetype i) const {
+        const size_t from = i == 0 ? 0 : ends_[i - 1];
+        return {bytes_.data() + from, qsizetype(ends_[i] - from)};
+    }
+    const Value& value(qsizetype i) const { return values_[i]; }
+    Value& value(qsizetype i) { return values_[i]; }
+
+private:
+    struct Slot {
+        size_t hash = 0;
+        qint32 entry = -1;
+    };
+
+    qsizetype indexOf(QByteArrayView key) const {
+        if (slots_.empty())
+            return -1;
+        const size_t h = qHash(key);
+        for (size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            const Slot& slot = slots_[i];
+            if (slot.entry < 0)
+                return -1;
+            if (slot.hash == h && this->key(slot.entry) == key)
+                return slot.entry;
+        }
+    }
+    void grow() {
+        std::vector<Slot> grown(std::max<size_t>(64, slots_.size() * 2));
+        for (const Slot& slot : slots_)
+            if (slot.entry >= 0) {
+                size_t i = slot.hash & (grown.size() - 1);
+                while (grown[i].entry >= 0)
+                    i = (i + 1) & (grown.size() - 1);
+                grown[i] = slot;
+            }
+        slots_.swap(grown);
+    }
+
+    std::vector<char> bytes_;  // every key, end to end
+    std::vector<size_t> ends_; // where each key ends
+    std::vector<Value> values_;
+    std::vector<Slot> slots_; // a power of two, at most half full
+};
 
 // Findings that come out in the order of their keys, whatever order a hash
 // handed them in; the text of each is made only for what is reported.
@@ -328,21 +409,20 @@ bool isSale(const Cells& c) {
 // The bills the ledger rows of one mark name, in the order the ledger first
 // names them; a row without a bill number names none that exists.
 struct Named {
-    QSet<QByteArray> bills;
-    QList<std::optional<QByteArray>> inOrder;
+    KeyTable<char> bills;
+    QList<qsizetype> inOrder; // entries of bills; -1: a row without a number
     bool unnumbered = false;
 
     void add(const Cells& c, int i) {
         if (c.isNull(i)) {
             if (!std::exchange(unnumbered, true))
-                inOrder << std::nullopt;
+                inOrder << -1;
             return;
         }
-        const QByteArray& no = keyOf(c, {i});
-        if (!bills.contains(no)) {
-            bills.insert(no);
+        const qsizetype known = bills.size();
+        const qsizetype no = bills.insert(c.utf8(i));
+        if (no == known)
             inOrder << no;
-        }
     }
 };
 
@@ -351,7 +431,7 @@ public:
     BillsRule() {
         for (const Lines& b : Bills)
             if (b.ledgerMark)
-                named_.append(std::pair{QByteArrayView(b.ledgerMark), Named{}});
+                named_.emplace_back(QByteArrayView(b.ledgerMark), Named{});
     }
     void row(const Cells& c) override {
         for (auto& [mark, named] : named_)
@@ -361,7 +441,7 @@ public:
     void finish(Db& db, QStringList& out) override {
         for (const Lines& b : Bills) {
             QStringList withoutLedger;
-            QSet<QByteArray> headers;
+            KeyTable<char> headers;
             const Named* ledger = nullptr;
             for (const auto& [mark, named] : named_)
                 if (b.ledgerMark && mark == b.ledgerMark)
@@ -374,23 +454,23 @@ public:
                             out << u"%1 %2: no lines"_s.arg(S(b.header), c.text(0));
                         if (!ledger)
                             return;
-                        if (c.isNull(0) || !ledger->bills.contains(keyOf(c, {0})))
+                        if (c.isNull(0) || !ledger->bills.contains(c.utf8(0)))
                             withoutLedger << u"%1 %2: no ledger rows"_s.arg(S(b.header), c.text(0));
                         if (!c.isNull(0))
-                            headers.insert(keyOf(c, {0}));
+                            headers.insert(c.utf8(0));
                     });
             if (!ledger)
                 continue;
             out << withoutLedger;
-            for (const std::optional<QByteArray>& no : ledger->inOrder)
-                if (!no || !headers.contains(*no))
-                    out << u"spzhd %1 (%2): no bill"_s.arg(no ? QString::fromUtf8(*no) : QString(),
-                                                           S(b.ledgerMark));
+            for (qsizetype no : ledger->inOrder)
+                if (no < 0 || !headers.contains(ledger->bills.key(no)))
+                    out << u"spzhd %1 (%2): no bill"_s.arg(
+                        no < 0 ? QString() : QString::fromUtf8(ledger->bills.key(no)), S(b.ledgerMark));
         }
     }
 
 private:
-    QList<std::pair<QByteArrayView, Named>> named_; // mark -> the bills its rows name
+    std::vector<std::pair<QByteArrayView, Named>> named_; // mark -> the bills its rows name
 };
 
 // Sales and returns write one commission row per line, signed as the ledger
@@ -403,7 +483,7 @@ public:
                 unnumbered_ = true;
                 return;
             }
-            Sides& s = bills_[keyOf(c, {0})];
+            Sides& s = bills_[c.utf8(0)];
             s.hasRows = true;
             add(s.rows, c, 1, 2, 3);
         });
@@ -413,7 +493,7 @@ public:
             return;
         const Sides* s = nullptr;
         if (!c.isNull(Djh)) {
-            Sides& number = bills_[keyOf(c, {Djh})];
+            Sides& number = bills_[c.utf8(Djh)];
             number.hasLedger = true;
             add(number.ledger, c, Sl, Zje, Lr);
             s = &number;
@@ -431,10 +511,11 @@ public:
         if (unnumbered_)
             out << u"ygz_tc_info : no sale or return"_s;
         Findings<QByteArray> found; // in the order of the bill numbers
-        for (auto it = bills_.cbegin(); it != bills_.cend(); ++it) {
+        for (qsizetype i = 0; i < bills_.size(); ++i) {
+            const Sides* it = &bills_.value(i);
             if (!it->hasRows || (it->hasLedger && it->rows == it->ledger))
                 continue;
-            found.add(it.key(), [&](const QByteArray& k) {
+            found.add(bills_.key(i).toByteArray(), [&](const QByteArray& k) {
                 const QString dh = QString::fromUtf8(k);
                 if (!it->hasLedger)
                     return u"ygz_tc_info %1: no sale or return"_s.arg(dh);
@@ -463,7 +544,7 @@ private:
         s.lr += c.money(lr);
     }
 
-    QHash<QByteArray, Sides> bills_;
+    KeyTable<Sides> bills_;
     bool unnumbered_ = false;
     QSet<QByteArray> seen_;
     QStringList without_;
@@ -587,19 +668,21 @@ public:
                     held[keyOf(c, {0, 1, 2})] = c.integer(3);
                 });
         Findings found;
-        for (auto it = moved_.cbegin(); it != moved_.cend(); ++it)
-            if (!held.contains(it.key()) && it.value() != 0)
-                found.add(QString::fromUtf8(it.key()), [&](const QString& k) {
-                    return u"sprkinfo %1: no holding, its movements %2"_s.arg(k).arg(it.value());
+        for (qsizetype i = 0; i < moved_.size(); ++i)
+            if (!held.contains(moved_.key(i).toByteArray()) && moved_.value(i) != 0)
+                found.add(QString::fromUtf8(moved_.key(i)), [&](const QString& k) {
+                    return u"sprkinfo %1: no holding, its movements %2"_s.arg(k).arg(moved_.value(i));
                 });
         found.flush(out);
-        for (auto it = held.cbegin(); it != held.cend(); ++it)
-            if (it.value() != moved_.value(it.key()))
+        for (auto it = held.cbegin(); it != held.cend(); ++it) {
+            const qint64* moved = moved_.find(it.key());
+            if (it.value() != (moved ? *moved : 0))
                 found.add(QString::fromUtf8(it.key()), [&](const QString& k) {
                     return u"sprkinfo %1: rksl %2, its movements %3"_s.arg(k)
                         .arg(it.value())
-                        .arg(moved_.value(it.key()));
+                        .arg(moved ? *moved : 0);
                 });
+        }
         found.flush(out);
         // A dated line moved stock; without its bill nothing says from where.
         for (const Row& r : db.query(u"select i.id, i.dbid from dbinfo i where "_s + dated("i.dbrq") +
@@ -613,7 +696,7 @@ public:
     }
 
 private:
-    QHash<QByteArray, qint64> moved_; // goods/warehouse/supplier -> quantity
+    KeyTable<qint64> moved_; // goods/warehouse/supplier -> quantity
 };
 
 // A bill that moves stock: its saved lines, what its header is due, and the
@@ -653,7 +736,7 @@ class BillLinesRule : public LedgerRule {
 public:
     explicit BillLinesRule(Db& db) {
         for (const StockBill& b : StockBills)
-            kinds_.append(readLines(db, b));
+            kinds_.push_back(readLines(db, b));
     }
     void row(const Cells& c) override {
         for (Kind& k : kinds_) {
@@ -672,9 +755,9 @@ public:
         for (const Kind& k : kinds_) {
             out << k.found;
             Findings found;
-            for (auto it = k.sums.cbegin(); it != k.sums.cend(); ++it)
-                if (!(it->lines == it->ledger))
-                    found.add(QString::fromUtf8(it.key()), [&](const QString& key) {
+            for (qsizetype i = 0; i < k.sums.size(); ++i)
+                if (const Sides* it = &k.sums.value(i); !(it->lines == it->ledger))
+                    found.add(QString::fromUtf8(k.sums.key(i)), [&](const QString& key) {
                         return u"spzhd %1 (%2): %3, its lines %4"_s.arg(
                             key, S(k.bill->ledgerMark), sumsText(it->ledger), sumsText(it->lines));
                     });
@@ -688,14 +771,14 @@ private:
     };
     struct Kind {
         const StockBill* bill;
-        QHash<QByteArray, Sides> sums; // bill/goods/warehouse/supplier/serial
-        QStringList found;             // from its lines and headers
+        KeyTable<Sides> sums; // bill/goods/warehouse/supplier/serial
+        QStringList found;    // from its lines and headers
     };
 
     static Kind readLines(Db& db, const StockBill& b) {
         Kind k{&b, {}, {}};
         // Each bill's lines' total, and whether its header was seen.
-        QHash<QByteArray, std::pair<Currency, bool>> lineTotals;
+        KeyTable<std::pair<Currency, bool>> lineTotals;
         EachRow(db,
                 u"select id, %1, spbh, %2, sl, zje, %3, %4, trim(coalesce(ch_id,'')) from %5 "
                 u"where coalesce(%6,'')<>''"_s.arg(S(b.number), b.price ? S(b.price) : u"dj"_s,
@@ -709,30 +792,30 @@ private:
                         k.found << u"%1 %2 (%3): zje %4, %5 × sl %6"_s.arg(S(b.lines), c.text(0), c.text(1),
                                                                            amount.toString(), S(b.price),
                                                                            (price * sl).toString());
-                    lineTotals[keyOf(c, {1})].first += amount;
+                    lineTotals[c.utf8(1)].first += amount;
                     Sums& s = k.sums[keyOf(c, {1, 2, 6, 7, 8})].lines;
                     s.sl += b.sign * sl;
                     s.zje += amount * b.sign;
                     s.value += price * sl * b.sign;
                 });
         EachRow(db, u"select %1, %2 from %3"_s.arg(S(b.number), S(b.due), S(b.header)), [&](const Cells& c) {
-            auto& total = lineTotals[keyOf(c, {0})];
+            auto& total = lineTotals[c.utf8(0)];
             total.second = true;
             if (c.money(1) != total.first)
                 k.found << u"%1 %2: %3 %4, its lines %5"_s.arg(S(b.header), c.text(0), S(b.due),
                                                                c.money(1).toString(), total.first.toString());
         });
         QStringList orphans;
-        for (auto it = lineTotals.cbegin(); it != lineTotals.cend(); ++it)
-            if (!it.value().second)
-                orphans << QString::fromUtf8(it.key());
+        for (qsizetype i = 0; i < lineTotals.size(); ++i)
+            if (!lineTotals.value(i).second)
+                orphans << QString::fromUtf8(lineTotals.key(i));
         orphans.sort();
         for (const QString& no : orphans)
             k.found << u"%1 (%2): saved lines without a bill"_s.arg(S(b.lines), no);
         return k;
     }
 
-    QList<Kind> kinds_;
+    std::vector<Kind> kinds_;
 };
 
 // Price protection and rebate bills: each line's amount from its prices, and
@@ -934,15 +1017,15 @@ public:
                           number(amount, c.money(4)), c.utf8(5)},
                          '\0');
         };
-        const auto keyText = [](const QByteArray& key) {
-            QList<QByteArray> parts = key.split('\0');
+        const auto keyText = [](QByteArrayView key) {
+            QList<QByteArray> parts = key.toByteArray().split('\0');
             QStringList texts;
             for (qsizetype i = 0; i < parts.size(); ++i)
                 texts << (i == 3 || i == 4 ? Currency::fromRaw(parts[i].toLongLong()).toString()
                                            : QString::fromUtf8(parts[i]));
             return texts.join(u'/');
         };
-        QHash<QByteArray, std::pair<qint64, qint64>> counts; // key -> lines, rows
+        KeyTable<std::pair<qint64, qint64>> counts; // key -> lines, rows
         EachRow(db,
                 u"select i.xsid, i.spbh, i.sl, i.dj, i.zje, d.xsjsr from xsinfo i "
                 u"join xsd d on d.xsid=i.xsid where coalesce(i.xsrq,'')<>''"_s,
@@ -985,9 +1068,9 @@ public:
                                     expected[1].toString(), expected[2].toString(), expected[3].toString());
             });
         Findings found;
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-            if (it->first != it->second)
-                found.add(keyText(it.key()), [&](const QString& k) {
+        for (qsizetype i = 0; i < counts.size(); ++i)
+            if (const auto* it = &counts.value(i); it->first != it->second)
+                found.add(keyText(counts.key(i)), [&](const QString& k) {
                     return u"ygz_tc_info %1: %2 rows, %3 lines"_s.arg(k).arg(it->second).arg(it->first);
                 });
         found.flush(found_);
@@ -995,16 +1078,15 @@ public:
     void row(const Cells& c) override {
         if (!isSale(c))
             return;
-        const auto it = profits_.find(keyOf({c.utf8(Djh), c.utf8(Spbh)}, '\0'));
-        if (it != profits_.end())
-            it->second += c.money(Lr);
+        if (auto* profit = profits_.find(keyOf({c.utf8(Djh), c.utf8(Spbh)}, '\0')))
+            profit->second += c.money(Lr);
     }
     void finish(Db&, QStringList& out) override {
         out << found_;
         Findings<QByteArray> differ; // in the order of bill, then goods
-        for (auto it = profits_.cbegin(); it != profits_.cend(); ++it)
-            if (it->first != it->second)
-                differ.add(it.key(), [&](const QByteArray& k) {
+        for (qsizetype i = 0; i < profits_.size(); ++i)
+            if (const auto* it = &profits_.value(i); it->first != it->second)
+                differ.add(profits_.key(i).toByteArray(), [&](const QByteArray& k) {
                     return u"ygz_tc_info %1: lr %2, ledger lr %3"_s.arg(
                         QString::fromUtf8(k).replace(u'\0', u'/'), it->first.toString(),
                         it->second.toString());
@@ -1015,7 +1097,7 @@ public:
 private:
     // The profit of each goods item of a bill as its rows have it, and as
     // its ledger rows have it.
-    QHash<QByteArray, std::pair<Currency, Currency>> profits_; // bill \0 goods
+    KeyTable<std::pair<Currency, Currency>> profits_; // bill \0 goods
     QStringList found_;
 };
 
@@ -1068,18 +1150,21 @@ public:
     void finish(Db&, QStringList& out) override {
         const auto text = [](const Sums& s) { return u"sl %1 zje %2"_s.arg(s.sl).arg(s.zje.toString()); };
         Findings found;
-        for (auto it = ofSupplier_.cbegin(); it != ofSupplier_.cend(); ++it) {
-            const QByteArray& k = it.key();
+        for (qsizetype i = 0; i < ofSupplier_.size(); ++i) {
+            const Sides* it = &ofSupplier_.value(i);
+            if (it->left == it->rows)
+                continue;
+            const QByteArray k = ofSupplier_.key(i).toByteArray();
             const QByteArray sale = k.left(k.indexOf('/', k.indexOf('/') + 1));
-            if (!(it->left == it->rows) && !perSaleOnly_.contains(sale))
+            if (!perSaleOnly_.contains(sale))
                 found.add(QString::fromUtf8(k), [&](const QString& key) {
                     return u"xsjl %1: %2, sold less returned %3"_s.arg(key, text(it->rows), text(it->left));
                 });
         }
         found.flush(out);
-        for (auto it = ofSale_.cbegin(); it != ofSale_.cend(); ++it)
-            if (!(it->left == it->rows))
-                found.add(QString::fromUtf8(it.key()), [&](const QString& key) {
+        for (qsizetype i = 0; i < ofSale_.size(); ++i)
+            if (const Sides* it = &ofSale_.value(i); !(it->left == it->rows))
+                found.add(QString::fromUtf8(ofSale_.key(i)), [&](const QString& key) {
                     return u"xsjl %1: %2, sold less returned lines %3"_s.arg(key, text(it->rows),
                                                                              text(it->left));
                 });
@@ -1095,8 +1180,8 @@ private:
         s.zje += c.money(zje) * sign;
     }
 
-    QHash<QByteArray, Sides> ofSupplier_;                // sale/goods/supplier
-    QHash<QByteArray, Sides> ofSale_;                    // sale/goods; left: less the returned lines
+    KeyTable<Sides> ofSupplier_;                         // sale/goods/supplier
+    KeyTable<Sides> ofSale_;                             // sale/goods; left: less the returned lines
     QHash<QByteArray, QList<QByteArray>> salesOfReturn_; // return/goods -> the sales its lines name
     QSet<QByteArray> perSaleOnly_;
 };
@@ -1110,10 +1195,9 @@ public:
     void row(const Cells& c) override {
         if (c.utf8(Ch).isEmpty())
             return;
-        Last& l = last_[keyOf(c, {Serial})];
+        Last& l = last_[c.utf8(Serial)];
         l.sold = c.utf8(Bj) == "xs";
-        l.unnumbered = c.isNull(Djh);
-        l.djh = keyOf(c, {Djh});
+        l.djh = c.isNull(Djh) ? -1 : numbers_.insert(c.utf8(Djh));
     }
     void finish(Db& db, QStringList& out) override {
         for (int t : {0, 1}) {
@@ -1121,9 +1205,9 @@ public:
             QStringList unsold;
             EachRow(db, u"select id, ch_id, xsid, trim(coalesce(ch_id,''))<>'' from %1"_s.arg(table),
                     [&](const Cells& c) {
-                        const auto l = c.isNull(1) ? last_.end() : last_.find(keyOf(c, {1}));
-                        const bool bySale = l != last_.end() && l->sold && !l->unnumbered && !c.isNull(2) &&
-                                            l->djh == c.utf8(2);
+                        Last* l = c.isNull(1) ? nullptr : last_.find(c.utf8(1));
+                        const bool bySale =
+                            l && l->sold && l->djh >= 0 && !c.isNull(2) && numbers_.key(l->djh) == c.utf8(2);
                         if (bySale)
                             ++l->rows[t];
                         if (!bySale && (t == 0 || c.integer(3)))
@@ -1131,11 +1215,12 @@ public:
                                 table, c.text(0), c.text(1), c.text(2));
                     });
             Findings<QByteArray> found; // in the order of the serials
-            for (auto it = last_.cbegin(); it != last_.cend(); ++it)
-                if (it->sold && it->rows[t] != 1)
-                    found.add(it.key(), [&](const QByteArray& serial) {
-                        return u"%1 %2: sold by %3, not once in %1"_s.arg(table, QString::fromUtf8(serial),
-                                                                          QString::fromUtf8(it->djh));
+            for (qsizetype i = 0; i < last_.size(); ++i)
+                if (const Last& l = last_.value(i); l.sold && l.rows[t] != 1)
+                    found.add(last_.key(i).toByteArray(), [&](const QByteArray& serial) {
+                        return u"%1 %2: sold by %3, not once in %1"_s.arg(
+                            table, QString::fromUtf8(serial),
+                            l.djh < 0 ? QString() : QString::fromUtf8(numbers_.key(l.djh)));
                     });
             found.flush(out);
             out << unsold;
@@ -1144,11 +1229,12 @@ public:
 
 private:
     struct Last {
-        QByteArray djh;
-        bool sold = false, unnumbered = false;
+        qsizetype djh = -1; // in numbers_; -1: no bill number
+        bool sold = false;
         int rows[2] = {0, 0}; // its rows of the sale in xsspinfo and xsjl
     };
-    QHash<QByteArray, Last> last_; // serial -> its last movement
+    KeyTable<Last> last_;    // serial -> its last movement
+    KeyTable<char> numbers_; // the bill numbers of the last movements
 };
 
 } // namespace
@@ -1180,37 +1266,40 @@ private:
 QStringList CheckShopInvariants(Db& db) {
     const CheckerCache cache(db);
     QStringList out;
-    // The walk of the ledger comes first, so that the serials' lookups into
-    // it after find its pages still in the cache; each rule that reads it
-    // keeps its findings until its turn.
-    BillsRule bills;
-    CommissionBillsRule commissionBills(db);
-    HoldingsRule holdingsReplay;
-    BillLinesRule billLines(db);
-    CommissionLinesRule commissionLines(db);
-    ReturnableRule returnable(db);
-    SoldSerialsRule soldSerials;
-    LedgerRule* const readers[] = {&bills,           &commissionBills, &holdingsReplay, &billLines,
-                                   &commissionLines, &returnable,      &soldSerials};
-    EachRow(db, ledgerSql(), [&](const Cells& c) {
-        for (LedgerRule* r : readers)
-            r->row(c);
-    });
-    stock(db, out);
-    serials(db, out);
-    serialMoves(db, out);
-    money(db, out);
-    bills.finish(db, out);
-    commissionBills.finish(db, out);
-    commissionRankings(db, out);
-    holdingsReplay.finish(db, out);
-    billLines.finish(db, out);
-    ppLines(db, out);
-    moneyRecords(db, out);
-    runningAccounts(db, out);
-    commissionLines.finish(db, out);
-    returnable.finish(db, out);
-    soldSerials.finish(db, out);
+    {
+        // The walk of the ledger comes first, so that the serials' lookups
+        // into it after find its pages still in the cache; each rule that
+        // reads it keeps its findings until its turn, and what it holds is
+        // let go before the rules after it.
+        BillsRule bills;
+        CommissionBillsRule commissionBills(db);
+        HoldingsRule holdingsReplay;
+        BillLinesRule billLines(db);
+        CommissionLinesRule commissionLines(db);
+        ReturnableRule returnable(db);
+        SoldSerialsRule soldSerials;
+        LedgerRule* const readers[] = {&bills,           &commissionBills, &holdingsReplay, &billLines,
+                                       &commissionLines, &returnable,      &soldSerials};
+        EachRow(db, ledgerSql(), [&](const Cells& c) {
+            for (LedgerRule* r : readers)
+                r->row(c);
+        });
+        stock(db, out);
+        serials(db, out);
+        serialMoves(db, out);
+        money(db, out);
+        bills.finish(db, out);
+        commissionBills.finish(db, out);
+        commissionRankings(db, out);
+        holdingsReplay.finish(db, out);
+        billLines.finish(db, out);
+        ppLines(db, out);
+        moneyRecords(db, out);
+        runningAccounts(db, out);
+        commissionLines.finish(db, out);
+        returnable.finish(db, out);
+        soldSerials.finish(db, out);
+    }
     copiedFields(db, out);
     storedTotals(db, out);
     costReplay(db, out);
