@@ -1295,14 +1295,15 @@ QStringList CheckShopInvariants(Db& db) {
         // The walk of the ledger comes first, so that the serials' lookups
         // into it after find its pages still in the cache; each rule that
         // reads it keeps its findings until its turn, and what it holds is
-        // let go before the rules after it.
+        // let go before the rules after it. They are made in the order that
+        // reads each table again while its pages are still in the cache.
         BillsRule bills;
-        CommissionBillsRule commissionBills(db);
         HoldingsRule holdingsReplay;
-        BillLinesRule billLines(db);
+        SoldSerialsRule soldSerials;
+        CommissionBillsRule commissionBills(db);
         CommissionLinesRule commissionLines(db);
         ReturnableRule returnable(db);
-        SoldSerialsRule soldSerials;
+        BillLinesRule billLines(db);
         LedgerRule* const readers[] = {&bills,           &commissionBills, &holdingsReplay, &billLines,
                                        &commissionLines, &returnable,      &soldSerials};
         EachRow(db, ledgerSql(), [&](const Cells& c) {
