@@ -555,49 +555,32 @@ struct Figures {
     Currency zje, lr, ztcje;
 };
 
-// A salesman's figures by month: month -> salesman -> figures.
-using ByMonth = QHash<QString, QHash<QString, Figures>>;
-
-// The commission rows' figures, by the month they are filed under: of
-// `month`, or of every month when it is empty.
-ByMonth rowsByMonth(Db& db, const QString& month) {
-    ByMonth rows;
-    for (const Row& r : db.query(u"select yf, jsr, sum(sl) as sl, sum(zje) as zje, sum(lr) as lr, "
-                                 u"sum(ztcje) as ztcje from ygz_tc_info "_s +
-                                     (month.isEmpty() ? u"group by yf, jsr"_s : u"where yf=? group by jsr"_s),
-                                 month.isEmpty() ? QVariantList() : QVariantList{month})
+QHash<QString, Figures> rowsOfMonth(Db& db, const QString& month) {
+    QHash<QString, Figures> rows;
+    for (const Row& r : db.query(u"select jsr, sum(sl) as sl, sum(zje) as zje, sum(lr) as lr, "
+                                 u"sum(ztcje) as ztcje from ygz_tc_info where yf=? group by jsr"_s,
+                                 {month})
                             .rows)
-        rows[r.text(u"yf")].insert(r.text(u"jsr"),
-                                   {r.integer(u"sl"), r.money(u"zje"), r.money(u"lr"), r.money(u"ztcje")});
+        rows.insert(r.text(u"jsr"), {r.integer(u"sl"), r.money(u"zje"), r.money(u"lr"), r.money(u"ztcje")});
     return rows;
-}
-
-// False (and reported) when the month is no month.
-bool isMonth(const QString& month, QStringList& out) {
-    if (QDate::fromString(month + u"-01"_s, u"yyyy-MM-dd"_s).isValid())
-        return true;
-    out << u"ygz_tc_info: month \u201c%1\u201d is no month"_s.arg(month);
-    return false;
 }
 
 // Each salesman's month as the bills of its days make it: quantity and
 // amount from the saved sales lines (less the returned lines, which name the
-// salesman of the sale), profit from their ledger rows. Of the days of
-// `month`, or of every month when it is empty, each bill under the month its
-// date begins with: one statement for all months, not one for each.
-ByMonth billsByMonth(Db& db, const QString& month) {
-    QVariantList days;
-    if (!month.isEmpty()) {
-        const QDate first = QDate::fromString(month + u"-01"_s, u"yyyy-MM-dd"_s);
-        days = {first.toString(u"yyyy-MM-dd"_s), first.addMonths(1).toString(u"yyyy-MM-dd"_s)};
+// salesman of the sale), profit from their ledger rows. Against the
+// commission rows filed under the month. False (and reported) when the
+// month is no month.
+bool rankingAgrees(Db& db, const QString& month, const QHash<QString, Figures>& rows, QStringList& out) {
+    const QDate first = QDate::fromString(month + u"-01"_s, u"yyyy-MM-dd"_s);
+    if (!first.isValid()) {
+        out << u"ygz_tc_info: month \u201c%1\u201d is no month"_s.arg(month);
+        return false;
     }
-    const auto of = [&](const char* date) {
-        return month.isEmpty() ? u"1"_s : u"%1>=? and %1<?"_s.arg(S(date));
-    };
-    ByMonth bills;
+    const QVariantList days{first.toString(u"yyyy-MM-dd"_s), first.addMonths(1).toString(u"yyyy-MM-dd"_s)};
+    QHash<QString, Figures> bills;
     const auto add = [&](const QString& sql, bool amounts) {
         for (const Row& r : db.query(sql, days).rows) {
-            Figures& f = bills[month.isEmpty() ? r.text(u"m") : month][r.text(u"jsr")];
+            Figures& f = bills[r.text(u"jsr")];
             if (amounts) {
                 f.sl += r.integer(u"sl");
                 f.zje += r.money(u"zje");
@@ -605,31 +588,24 @@ ByMonth billsByMonth(Db& db, const QString& month) {
                 f.lr += r.money(u"lr");
         }
     };
-    add(u"select substr(d.xsrq,1,7) as m, d.xsjsr as jsr, sum(i.sl) as sl, sum(i.zje) as zje from xsd d "
-        u"join xsinfo i on i.xsid=d.xsid where "_s +
-            of("d.xsrq") + u" and "_s + dated("i.xsrq") + u" group by 1, 2"_s,
+    add(u"select d.xsjsr as jsr, sum(i.sl) as sl, sum(i.zje) as zje from xsd d join xsinfo i on "
+        u"i.xsid=d.xsid "
+        u"where d.xsrq>=? and d.xsrq<? and "_s +
+            dated("i.xsrq") + u" group by d.xsjsr"_s,
         true);
-    add(u"select substr(d.tsrq,1,7) as m, i.gmjsr as jsr, -sum(i.sl) as sl, -sum(i.zje) as zje from xsthd d "
-        u"join xsthinfo i on i.tsid=d.tsid where "_s +
-            of("d.tsrq") + u" and "_s + dated("i.tsrq") + u" group by 1, 2"_s,
+    add(u"select i.gmjsr as jsr, -sum(i.sl) as sl, -sum(i.zje) as zje from xsthd d join xsthinfo i on "
+        u"i.tsid=d.tsid where d.tsrq>=? and d.tsrq<? and "_s +
+            dated("i.tsrq") + u" group by i.gmjsr"_s,
         true);
-    add(u"select substr(d.xsrq,1,7) as m, d.xsjsr as jsr, sum(z.lr) as lr from xsd d join spzhd z on "
-        u"z.djh=d.xsid and z.bj='xs' where "_s +
-            of("d.xsrq") + u" group by 1, 2"_s,
+    add(u"select d.xsjsr as jsr, sum(z.lr) as lr from xsd d join spzhd z on z.djh=d.xsid and z.bj='xs' "
+        u"where d.xsrq>=? and d.xsrq<? group by d.xsjsr"_s,
         false);
     // A return's ledger rows are per goods item: they go to the salesman of its lines of that item.
-    add(u"select substr(d.tsrq,1,7) as m, (select min(i.gmjsr) from xsthinfo i where i.tsid=z.djh and "
-        u"i.spbh=z.spbh and "_s +
+    add(u"select (select min(i.gmjsr) from xsthinfo i where i.tsid=z.djh and i.spbh=z.spbh and "_s +
             dated("i.tsrq") +
-            u") as jsr, sum(z.lr) as lr from xsthd d join spzhd z on z.djh=d.tsid and z.bj='ts' where "_s +
-            of("d.tsrq") + u" group by 1, 2"_s,
+            u") as jsr, sum(z.lr) as lr from xsthd d join spzhd z on z.djh=d.tsid and z.bj='ts' "
+            u"where d.tsrq>=? and d.tsrq<? group by 1"_s,
         false);
-    return bills;
-}
-
-// The commission rows filed under a month against its bills.
-void rankingAgrees(const QString& month, const QHash<QString, Figures>& rows,
-                   const QHash<QString, Figures>& bills, QStringList& out) {
     QStringList names = bills.keys() + rows.keys();
     names.removeDuplicates();
     names.sort();
@@ -640,17 +616,15 @@ void rankingAgrees(const QString& month, const QHash<QString, Figures>& rows,
                 month, name, QString::number(f.sl), f.zje.toString(), f.lr.toString(), QString::number(b.sl),
                 b.zje.toString(), b.lr.toString());
     }
+    return true;
 }
 
 void commissionRankings(Db& db, QStringList& out) {
-    const ByMonth rows = rowsByMonth(db, {});
-    const ByMonth bills = billsByMonth(db, {});
     for (const Row& m : db.query(u"select yf as m from ygz_tc_info group by yf union "
                                  u"select substr(rq,1,7) from ygz_tc_info group by substr(rq,1,7)"_s)
                             .rows) {
         const QString month = m.text(u"m");
-        if (isMonth(month, out))
-            rankingAgrees(month, rows.value(month), bills.value(month), out);
+        rankingAgrees(db, month, rowsOfMonth(db, month), out);
     }
 }
 
@@ -1334,10 +1308,9 @@ QStringList CheckShopInvariants(Db& db) {
 
 QStringList CheckCommissionAgreement(Db& db, const QString& month) {
     QStringList out;
-    const QHash<QString, Figures> rows = rowsByMonth(db, month).value(month);
-    if (!isMonth(month, out))
+    const QHash<QString, Figures> rows = rowsOfMonth(db, month);
+    if (!rankingAgrees(db, month, rows, out))
         return out;
-    rankingAgrees(month, rows, billsByMonth(db, month).value(month), out);
     // The month's pay as it was stored: each line's commission is the sum of
     // the salesman's rows of the month.
     for (const Row& r : db.query(u"select xm, tcje from ygz_info where yf=? order by gh"_s, {month}).rows) {
