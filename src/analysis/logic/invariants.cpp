@@ -1007,13 +1007,13 @@ public:
         // A line's key: bill, goods, quantity, price, amount and salesman, as
         // their texts would be joined, but with money as its raw figure; read
         // back into text only for what is reported.
-        const auto lineKey = [](const Cells& c) -> const QByteArray& {
+        const auto lineKey = [](const Cells& c, QByteArrayView salesman) -> const QByteArray& {
             char price[24], amount[24];
             const auto number = [](char* to, const Currency& m) {
                 return QByteArrayView(to, std::to_chars(to, to + 24, m.raw()).ptr);
             };
             return keyOf({c.utf8(0), c.utf8(1), c.utf8(2), number(price, c.money(3)),
-                          number(amount, c.money(4)), c.utf8(5)},
+                          number(amount, c.money(4)), salesman},
                          '\0');
         };
         const auto keyText = [](QByteArrayView key) {
@@ -1025,12 +1025,21 @@ public:
             return texts.join(u'/');
         };
         KeyTable<std::pair<qint64, qint64>> counts; // key -> lines, rows
-        EachRow(db,
-                u"select i.xsid, i.spbh, i.sl, i.dj, i.zje, d.xsjsr from xsinfo i "
-                u"join xsd d on d.xsid=i.xsid where coalesce(i.xsrq,'')<>''"_s,
-                [&](const Cells& c) { ++counts[lineKey(c)].first; });
+        // The salesman of each sale, looked up for its lines walked in their
+        // own order: a join would read the lines in the order of their bills.
+        KeyTable<QList<QByteArray>> salesmen;
+        EachRow(db, u"select xsid, xsjsr from xsd where xsid is not null"_s,
+                [&](const Cells& c) { salesmen[c.utf8(0)] << c.utf8(1).toByteArray(); });
+        EachRow(
+            db,
+            u"select xsid, spbh, sl, dj, zje from xsinfo where coalesce(xsrq,'')<>'' and xsid is not null"_s,
+            [&](const Cells& c) {
+                if (const QList<QByteArray>* sale = salesmen.find(c.utf8(0)))
+                    for (const QByteArray& salesman : *sale)
+                        ++counts[lineKey(c, salesman)].first;
+            });
         EachRow(db, u"select tsid, spbh, -sl, dj, -zje, gmjsr from xsthinfo where coalesce(tsrq,'')<>''"_s,
-                [&](const Cells& c) { ++counts[lineKey(c)].first; });
+                [&](const Cells& c) { ++counts[lineKey(c, c.utf8(5))].first; });
         QSet<QByteArray> returns;
         EachRow(db, u"select tsid from xsthd"_s,
                 [&](const Cells& c) { returns.insert(c.utf8(0).toByteArray()); });
@@ -1040,7 +1049,7 @@ public:
             u"select dh, spbh, sl, dj, zje, jsr, id, lr, gdtcje, sjtcje, lrtcje, ztcje, gdtc, sjtc, lrtc "
             u"from ygz_tc_info"_s,
             [&](const Cells& c) {
-                ++counts[lineKey(c)].second;
+                ++counts[lineKey(c, c.utf8(5))].second;
                 profits_[keyOf({c.utf8(0), c.utf8(1)}, '\0')].first += c.money(7);
                 const Currency found[4] = {c.money(8), c.money(9), c.money(10), c.money(11)};
                 if (c.isNull(12) || c.isNull(13) || c.isNull(14)) {
