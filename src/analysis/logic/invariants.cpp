@@ -1,6 +1,7 @@
 #include "analysis/logic/invariants.h"
 
 #include "analysis/logic/invariants_rules.h"
+#include "kit/db/cells.h"
 #include "kit/db/db.h"
 #include "purchase/logic/paymode.h"
 
@@ -11,11 +12,144 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace invariants;
 
 namespace {
+
+// The key of the hashes the rules fill from their walks: `parts` joined by
+// `separator`, made with no QString in one buffer that every row reuses, so
+// that looking up a key already there allocates nothing. A key put in a hash
+// keeps the buffer it was made in; the next key gets a new one. Valid until
+// the next key is made.
+const QByteArray& joinedKey(const QByteArrayView* parts, qsizetype count, char separator) {
+    static thread_local QByteArray key;
+    if (!key.isDetached()) {
+        key = QByteArray();
+        key.reserve(128);
+    }
+    key.resize(0);
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i > 0)
+            key.append(separator);
+        key.append(parts[i]);
+    }
+    return key;
+}
+
+const QByteArray& keyOf(std::initializer_list<QByteArrayView> parts, char separator = '/') {
+    return joinedKey(parts.begin(), qsizetype(parts.size()), separator);
+}
+
+// The cells `cols` of a row joined by '/' as joined() joins their texts.
+const QByteArray& keyOf(const Cells& c, std::initializer_list<int> cols) {
+    std::array<QByteArrayView, 8> parts;
+    qsizetype n = 0;
+    for (int i : cols)
+        parts[n++] = c.utf8(i);
+    return joinedKey(parts.data(), n, '/');
+}
+
+// A hash of byte keys for the walks over every row of a shop: the keys are
+// kept end to end in one buffer and each slot keeps its key's hash, so a
+// row costs no allocation of its own and a probe compares bytes only where
+// the hashes agree. Entries stay in the order they came; a reference to a
+// value holds until the next key is put in.
+template <class Value> class KeyTable {
+public:
+    Value& operator[](QByteArrayView key) { return values_[insert(key)]; }
+    // The entry of `key`, put in if it is not there yet.
+    qsizetype insert(QByteArrayView key) {
+        if (2 * (values_.size() + 1) > slots_.size())
+            grow();
+        const size_t h = qHash(key);
+        for (size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            Slot& slot = slots_[i];
+            if (slot.entry < 0) {
+                slot = {h, qint32(values_.size())};
+                bytes_.insert(bytes_.end(), key.begin(), key.end());
+                ends_.push_back(bytes_.size());
+                values_.emplace_back();
+                return slot.entry;
+            }
+            if (slot.hash == h && this->key(slot.entry) == key)
+                return slot.entry;
+        }
+    }
+    const Value* find(QByteArrayView key) const {
+        const qsizetype i = indexOf(key);
+        return i < 0 ? nullptr : &values_[i];
+    }
+    Value* find(QByteArrayView key) {
+        const qsizetype i = indexOf(key);
+        return i < 0 ? nullptr : &values_[i];
+    }
+    bool contains(QByteArrayView key) const { return indexOf(key) >= 0; }
+
+    qsizetype size() const { return qsizetype(values_.size()); }
+    QByteArrayView key(qsizetype i) const {
+        const size_t from = i == 0 ? 0 : ends_[i - 1];
+        return {bytes_.data() + from, qsizetype(ends_[i] - from)};
+    }
+    const Value& value(qsizetype i) const { return values_[i]; }
+    Value& value(qsizetype i) { return values_[i]; }
+
+private:
+    struct Slot {
+        size_t hash = 0;
+        qint32 entry = -1;
+    };
+
+    qsizetype indexOf(QByteArrayView key) const {
+        if (slots_.empty())
+            return -1;
+        const size_t h = qHash(key);
+        for (size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            const Slot& slot = slots_[i];
+            if (slot.entry < 0)
+                return -1;
+            if (slot.hash == h && this->key(slot.entry) == key)
+                return slot.entry;
+        }
+    }
+    void grow() {
+        std::vector<Slot> grown(std::max<size_t>(64, slots_.size() * 2));
+        for (const Slot& slot : slots_)
+            if (slot.entry >= 0) {
+                size_t i = slot.hash & (grown.size() - 1);
+                while (grown[i].entry >= 0)
+                    i = (i + 1) & (grown.size() - 1);
+                grown[i] = slot;
+            }
+        slots_.swap(grown);
+    }
+
+    std::vector<char> bytes_;  // every key, end to end
+    std::vector<size_t> ends_; // where each key ends
+    std::vector<Value> values_;
+    std::vector<Slot> slots_; // a power of two, at most half full
+};
+
+// Findings that come out in the order of their keys, whatever order a hash
+// handed them in; the text of each is made only for what is reported.
+template <class Key = QString> class Findings {
+public:
+    template <class Text> void add(const Key& key, Text&& text) { found_.append({key, text(key)}); }
+    void flush(QStringList& out) {
+        std::sort(found_.begin(), found_.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& f : found_)
+            out << f.second;
+        found_.clear();
+    }
+
+private:
+    QList<std::pair<Key, QString>> found_;
+};
 
 // Amounts are kept to four places; anything below half of the last place is
 // the noise of REAL arithmetic.
@@ -155,7 +289,8 @@ void serialMoves(Db& db, QStringList& out) {
     const Result inStock = db.query(
         u"select * from (select s.ch_id, s.spbh, s.ck, s.ghs, z.bj, z.djh, z.spbh as zspbh, z.ck as zck, "
         u"z.ghs as zghs, z.kdrq, s.ch_id in (select ch_id from dbinfo where dbrq is not null) "
-        u"as moved from spch s left join spzhd z on z.id=(select max(y.id) from spzhd y where y.ch_id=s.ch_id)) "
+        u"as moved from spch s left join spzhd z on z.id=(select max(y.id) from spzhd y where "
+        u"y.ch_id=s.ch_id)) "
         u"where bj is null or bj not in ('rk','ts') or spbh is not zspbh or ghs is not zghs or moved "
         u"or ck is not zck"_s);
     for (const Row& r : inStock.rows) {
@@ -177,10 +312,11 @@ void serialMoves(Db& db, QStringList& out) {
         if (r.boolean(u"moved")) {
             QList<Move> moves;
             const QString since = r.text(u"kdrq");
-            for (const Row& m : db.query(u"select d.dbrq, d.dcck, d.drck from dbinfo i join dbd d on "
-                                         u"d.dbid=i.dbid where i.ch_id=? and i.dbrq is not null order by d.dbrq, d.id"_s,
-                                         {serial})
-                                    .rows)
+            for (const Row& m :
+                 db.query(u"select d.dbrq, d.dcck, d.drck from dbinfo i join dbd d on "
+                          u"d.dbid=i.dbid where i.ch_id=? and i.dbrq is not null order by d.dbrq, d.id"_s,
+                          {serial})
+                     .rows)
                 if (m.text(u"dbrq") >= since)
                     moves << Move{m.text(u"dbrq"), m.text(u"dcck"), m.text(u"drck")};
             if (!moves.isEmpty())
@@ -244,52 +380,174 @@ void money(Db& db, QStringList& out) {
     }
 }
 
-void bills(Db& db, QStringList& out) {
-    for (const Lines& b : Bills) {
-        for (const Row& r : db.query(u"select h.%1 as k from %2 h where not exists "
-                                     u"(select 1 from %3 l where l.%4=h.%1)"_s.arg(
-                                         S(b.number), S(b.header), S(b.lines), S(b.lineNumber)))
-                                .rows)
-            out << u"%1 %2: no lines"_s.arg(S(b.header), r.text(u"k"));
-        if (!b.ledgerMark)
-            continue;
-        for (const Row& r :
-             db.query(u"select h.%1 as k from %2 h where not exists "
-                      u"(select 1 from spzhd z where z.djh=h.%1 and z.bj=?)"_s.arg(S(b.number), S(b.header)),
-                      {S(b.ledgerMark)})
-                 .rows)
-            out << u"%1 %2: no ledger rows"_s.arg(S(b.header), r.text(u"k"));
-        for (const Row& r : db.query(u"select distinct z.djh from spzhd z where z.bj=? and not exists "
-                                     u"(select 1 from %1 h where h.%2=z.djh)"_s.arg(S(b.header), S(b.number)),
-                                     {S(b.ledgerMark)})
-                                .rows)
-            out << u"spzhd %1 (%2): no bill"_s.arg(r.text(u"djh"), S(b.ledgerMark));
-    }
+// The ledger as the rules that read it walk it: once for all of them. On a
+// shop of some years one cold walk of the ledger costs seconds, and a walk
+// of other tables in between puts it out of the page cache again.
+enum LedgerColumn { Bj, Djh, Spbh, Ck, Ghs, Ch, Dj, Sl, Zje, Lr, Serial };
+
+QString ledgerSql() {
+    return u"select bj, djh, spbh, ck, ghs, trim(coalesce(ch_id,'')), dj, sl, zje, lr, ch_id from spzhd "
+           u"order by id"_s;
 }
+
+// A rule's part of the walk: what it reads before, of each ledger row, and
+// what it finds after. Findings of the reading before are kept to come out
+// in their place.
+class LedgerRule {
+public:
+    virtual ~LedgerRule() = default;
+    virtual void row(const Cells& c) = 0; // columns as LedgerColumn names them
+    virtual void finish(Db& db, QStringList& out) = 0;
+};
+
+bool isSale(const Cells& c) {
+    const QByteArrayView bj = c.utf8(Bj);
+    return bj == "xs" || bj == "ts";
+}
+
+// The bills the ledger rows of one mark name, in the order the ledger first
+// names them; a row without a bill number names none that exists.
+struct Named {
+    KeyTable<char> bills;
+    QList<qsizetype> inOrder; // entries of bills; -1: a row without a number
+    bool unnumbered = false;
+
+    void add(const Cells& c, int i) {
+        if (c.isNull(i)) {
+            if (!std::exchange(unnumbered, true))
+                inOrder << -1;
+            return;
+        }
+        const qsizetype known = bills.size();
+        const qsizetype no = bills.insert(c.utf8(i));
+        if (no == known)
+            inOrder << no;
+    }
+};
+
+class BillsRule : public LedgerRule {
+public:
+    BillsRule() {
+        for (const Lines& b : Bills)
+            if (b.ledgerMark)
+                named_.emplace_back(QByteArrayView(b.ledgerMark), Named{});
+    }
+    void row(const Cells& c) override {
+        for (auto& [mark, named] : named_)
+            if (c.utf8(Bj) == mark)
+                named.add(c, Djh);
+    }
+    void finish(Db& db, QStringList& out) override {
+        for (const Lines& b : Bills) {
+            QStringList withoutLedger;
+            KeyTable<char> headers;
+            const Named* ledger = nullptr;
+            for (const auto& [mark, named] : named_)
+                if (b.ledgerMark && mark == b.ledgerMark)
+                    ledger = &named;
+            EachRow(db,
+                    u"select h.%1, exists (select 1 from %3 l where l.%4=h.%1) from %2 h"_s.arg(
+                        S(b.number), S(b.header), S(b.lines), S(b.lineNumber)),
+                    [&](const Cells& c) {
+                        if (!c.integer(1))
+                            out << u"%1 %2: no lines"_s.arg(S(b.header), c.text(0));
+                        if (!ledger)
+                            return;
+                        if (c.isNull(0) || !ledger->bills.contains(c.utf8(0)))
+                            withoutLedger << u"%1 %2: no ledger rows"_s.arg(S(b.header), c.text(0));
+                        if (!c.isNull(0))
+                            headers.insert(c.utf8(0));
+                    });
+            if (!ledger)
+                continue;
+            out << withoutLedger;
+            for (qsizetype no : ledger->inOrder)
+                if (no < 0 || !headers.contains(ledger->bills.key(no)))
+                    out << u"spzhd %1 (%2): no bill"_s.arg(
+                        no < 0 ? QString() : QString::fromUtf8(ledger->bills.key(no)), S(b.ledgerMark));
+        }
+    }
+
+private:
+    std::vector<std::pair<QByteArrayView, Named>> named_; // mark -> the bills its rows name
+};
 
 // Sales and returns write one commission row per line, signed as the ledger
 // row: per bill both agree in quantity, amount and profit.
-void commissionBills(Db& db, QStringList& out) {
-    for (const Row& r :
-         db.query(
-               u"select c.dh, c.sl, c.zje, c.lr, l.djh, l.sl as lsl, l.zje as lzje, l.lr as llr from "
-               u"(select dh, sum(sl) as sl, sum(zje) as zje, sum(lr) as lr from ygz_tc_info group by dh) c "
-               u"left join (select djh, sum(sl) as sl, sum(zje) as zje, sum(lr) as lr from spzhd "
-               u"where bj in ('xs','ts') group by djh) l on l.djh=c.dh where l.djh is null or c.sl<>l.sl "
-               u"or abs(c.zje-l.zje)>=0.00005 or abs(c.lr-l.lr)>=0.00005"_s)
-             .rows) {
-        if (r.text(u"djh").isEmpty())
-            out << u"ygz_tc_info %1: no sale or return"_s.arg(r.text(u"dh"));
-        else
-            out << u"ygz_tc_info %1: sl %2 zje %3 lr %4, ledger sl %5 zje %6 lr %7"_s.arg(
-                r.text(u"dh"), r.text(u"sl"), r.money(u"zje").toString(), r.money(u"lr").toString(),
-                r.text(u"lsl"), r.money(u"lzje").toString(), r.money(u"llr").toString());
+class CommissionBillsRule : public LedgerRule {
+public:
+    explicit CommissionBillsRule(Db& db) {
+        EachRow(db, u"select dh, sl, zje, lr from ygz_tc_info"_s, [&](const Cells& c) {
+            if (c.isNull(0)) { // belongs to no bill
+                unnumbered_ = true;
+                return;
+            }
+            Sides& s = bills_[c.utf8(0)];
+            s.hasRows = true;
+            add(s.rows, c, 1, 2, 3);
+        });
     }
-    for (const Row& r : db.query(u"select distinct z.djh, z.bj from spzhd z where z.bj in ('xs','ts') and "
-                                 u"not exists (select 1 from ygz_tc_info c where c.dh=z.djh)"_s)
-                            .rows)
-        out << u"spzhd %1 (%2): no commission rows"_s.arg(r.text(u"djh"), r.text(u"bj"));
-}
+    void row(const Cells& c) override {
+        if (!isSale(c))
+            return;
+        const Sides* s = nullptr;
+        if (!c.isNull(Djh)) {
+            Sides& number = bills_[c.utf8(Djh)];
+            number.hasLedger = true;
+            add(number.ledger, c, Sl, Zje, Lr);
+            s = &number;
+        }
+        if (s && s->hasRows)
+            return;
+        // The sales and returns without commission rows, in the order the ledger first names them.
+        const QByteArray& key = keyOf({c.isNull(Djh) ? "\0" : "=", c.utf8(Djh), c.utf8(Bj)}, '\0');
+        if (!seen_.contains(key)) {
+            seen_.insert(key);
+            without_ << u"spzhd %1 (%2): no commission rows"_s.arg(c.text(Djh), c.text(Bj));
+        }
+    }
+    void finish(Db&, QStringList& out) override {
+        if (unnumbered_)
+            out << u"ygz_tc_info : no sale or return"_s;
+        Findings<QByteArray> found; // in the order of the bill numbers
+        for (qsizetype i = 0; i < bills_.size(); ++i) {
+            const Sides* it = &bills_.value(i);
+            if (!it->hasRows || (it->hasLedger && it->rows == it->ledger))
+                continue;
+            found.add(bills_.key(i).toByteArray(), [&](const QByteArray& k) {
+                const QString dh = QString::fromUtf8(k);
+                if (!it->hasLedger)
+                    return u"ygz_tc_info %1: no sale or return"_s.arg(dh);
+                return u"ygz_tc_info %1: sl %2 zje %3 lr %4, ledger sl %5 zje %6 lr %7"_s.arg(
+                    dh, QString::number(it->rows.sl), it->rows.zje.toString(), it->rows.lr.toString(),
+                    QString::number(it->ledger.sl), it->ledger.zje.toString(), it->ledger.lr.toString());
+            });
+        }
+        found.flush(out);
+        out << without_;
+    }
+
+private:
+    struct Side {
+        qint64 sl = 0;
+        Currency zje, lr;
+        bool operator==(const Side&) const = default;
+    };
+    struct Sides {
+        Side rows, ledger;
+        bool hasRows = false, hasLedger = false;
+    };
+    static void add(Side& s, const Cells& c, int sl, int zje, int lr) {
+        s.sl += c.integer(sl);
+        s.zje += c.money(zje);
+        s.lr += c.money(lr);
+    }
+
+    KeyTable<Sides> bills_;
+    bool unnumbered_ = false;
+    QSet<QByteArray> seen_;
+    QStringList without_;
+};
 
 // A salesman's figures of the month as the rows of the month hold them.
 struct Figures {
@@ -330,7 +588,8 @@ bool rankingAgrees(Db& db, const QString& month, const QHash<QString, Figures>& 
                 f.lr += r.money(u"lr");
         }
     };
-    add(u"select d.xsjsr as jsr, sum(i.sl) as sl, sum(i.zje) as zje from xsd d join xsinfo i on i.xsid=d.xsid "
+    add(u"select d.xsjsr as jsr, sum(i.sl) as sl, sum(i.zje) as zje from xsd d join xsinfo i on "
+        u"i.xsid=d.xsid "
         u"where d.xsrq>=? and d.xsrq<? and "_s +
             dated("i.xsrq") + u" group by d.xsjsr"_s,
         true);
@@ -381,45 +640,63 @@ void commissionRankings(Db& db, QStringList& out) {
 // (their rows count what left the shop), dated transfer lines out of the
 // source and into the destination, and the differences of saved counts.
 // Whether a holding may be below zero is another rule's business.
-void holdingsReplay(Db& db, QStringList& out) {
-    QMap<QString, qint64> moved;
-    const auto add = [&](const QString& sql) {
-        for (const Row& r : db.query(sql).rows)
-            moved[joined({r.text(u"spbh"), r.text(u"ck"), r.text(u"ghs")})] += r.integer(u"q");
-    };
-    add(u"select spbh, ck, ghs, sum(case when bj in ('rk','tk') then sl else -sl end) as q from spzhd "
-        u"where bj in ('rk','tk','xs','ts') group by spbh, ck, ghs"_s);
-    add(u"select i.spbh, d.dcck as ck, i.ghs, -sum(i.sl) as q from dbinfo i join dbd d on d.dbid=i.dbid "
-        u"where "_s +
-        dated("i.dbrq") + u" group by i.spbh, d.dcck, i.ghs"_s);
-    add(u"select i.spbh, d.drck as ck, i.ghs, sum(i.sl) as q from dbinfo i join dbd d on d.dbid=i.dbid "
-        u"where "_s +
-        dated("i.dbrq") + u" group by i.spbh, d.drck, i.ghs"_s);
-    add(u"select i.spbh, p.pdck as ck, i.ghs, sum(i.yksl) as q from pddinfo i join pdd p on p.pddh=i.pddh "
-        u"where "_s +
-        dated("i.pdrq") + u" group by i.spbh, p.pdck, i.ghs"_s);
-    QMap<QString, qint64> held;
-    for (const Row& r :
-         db.query(u"select spbh, ck, ghs, sum(rksl) as q from sprkinfo group by spbh, ck, ghs"_s).rows)
-        held[joined({r.text(u"spbh"), r.text(u"ck"), r.text(u"ghs")})] = r.integer(u"q");
-    for (auto it = moved.cbegin(); it != moved.cend(); ++it)
-        if (!held.contains(it.key()) && it.value() != 0)
-            out << u"sprkinfo %1: no holding, its movements %2"_s.arg(it.key()).arg(it.value());
-    for (auto it = held.cbegin(); it != held.cend(); ++it)
-        if (it.value() != moved.value(it.key()))
-            out << u"sprkinfo %1: rksl %2, its movements %3"_s.arg(it.key())
-                       .arg(it.value())
-                       .arg(moved.value(it.key()));
-    // A dated line moved stock; without its bill nothing says from where.
-    for (const Row& r : db.query(u"select i.id, i.dbid from dbinfo i where "_s + dated("i.dbrq") +
-                                 u" and not exists (select 1 from dbd d where d.dbid=i.dbid)"_s)
-                            .rows)
-        out << u"dbinfo %1 (%2): no bill"_s.arg(r.text(u"id"), r.text(u"dbid"));
-    for (const Row& r : db.query(u"select i.id, i.pddh from pddinfo i where "_s + dated("i.pdrq") +
-                                 u" and not exists (select 1 from pdd p where p.pddh=i.pddh)"_s)
-                            .rows)
-        out << u"pddinfo %1 (%2): no bill"_s.arg(r.text(u"id"), r.text(u"pddh"));
-}
+class HoldingsRule : public LedgerRule {
+public:
+    void row(const Cells& c) override {
+        const QByteArrayView bj = c.utf8(Bj);
+        const bool in = bj == "rk" || bj == "tk";
+        if (in || bj == "xs" || bj == "ts")
+            moved_[keyOf(c, {Spbh, Ck, Ghs})] += in ? c.integer(Sl) : -c.integer(Sl);
+    }
+    void finish(Db& db, QStringList& out) override {
+        const auto add = [&](const QString& sql) {
+            EachRow(db, sql, [&](const Cells& c) { moved_[keyOf(c, {0, 1, 2})] += c.integer(3); });
+        };
+        add(u"select i.spbh, d.dcck, i.ghs, -sum(i.sl) from dbinfo i join dbd d on d.dbid=i.dbid "
+            u"where "_s +
+            dated("i.dbrq") + u" group by i.spbh, d.dcck, i.ghs"_s);
+        add(u"select i.spbh, d.drck, i.ghs, sum(i.sl) from dbinfo i join dbd d on d.dbid=i.dbid "
+            u"where "_s +
+            dated("i.dbrq") + u" group by i.spbh, d.drck, i.ghs"_s);
+        add(u"select i.spbh, p.pdck, i.ghs, sum(i.yksl) from pddinfo i join pdd p on p.pddh=i.pddh "
+            u"where "_s +
+            dated("i.pdrq") + u" group by i.spbh, p.pdck, i.ghs"_s);
+        QHash<QByteArray, qint64> held;
+        EachRow(db, u"select spbh, ck, ghs, sum(rksl) from sprkinfo group by spbh, ck, ghs"_s,
+                [&](const Cells& c) {
+                    held[keyOf(c, {0, 1, 2})] = c.integer(3);
+                });
+        Findings found;
+        for (qsizetype i = 0; i < moved_.size(); ++i)
+            if (!held.contains(moved_.key(i).toByteArray()) && moved_.value(i) != 0)
+                found.add(QString::fromUtf8(moved_.key(i)), [&](const QString& k) {
+                    return u"sprkinfo %1: no holding, its movements %2"_s.arg(k).arg(moved_.value(i));
+                });
+        found.flush(out);
+        for (auto it = held.cbegin(); it != held.cend(); ++it) {
+            const qint64* moved = moved_.find(it.key());
+            if (it.value() != (moved ? *moved : 0))
+                found.add(QString::fromUtf8(it.key()), [&](const QString& k) {
+                    return u"sprkinfo %1: rksl %2, its movements %3"_s.arg(k)
+                        .arg(it.value())
+                        .arg(moved ? *moved : 0);
+                });
+        }
+        found.flush(out);
+        // A dated line moved stock; without its bill nothing says from where.
+        for (const Row& r : db.query(u"select i.id, i.dbid from dbinfo i where "_s + dated("i.dbrq") +
+                                     u" and not exists (select 1 from dbd d where d.dbid=i.dbid)"_s)
+                                .rows)
+            out << u"dbinfo %1 (%2): no bill"_s.arg(r.text(u"id"), r.text(u"dbid"));
+        for (const Row& r : db.query(u"select i.id, i.pddh from pddinfo i where "_s + dated("i.pdrq") +
+                                     u" and not exists (select 1 from pdd p where p.pddh=i.pddh)"_s)
+                                .rows)
+            out << u"pddinfo %1 (%2): no bill"_s.arg(r.text(u"id"), r.text(u"pddh"));
+    }
+
+private:
+    KeyTable<qint64> moved_; // goods/warehouse/supplier -> quantity
+};
 
 // A bill that moves stock: its saved lines, what its header is due, and the
 // ledger rows its save wrote.
@@ -454,68 +731,91 @@ QString sumsText(const Sums& s) {
     return u"sl %1 zje %2 dj×sl %3"_s.arg(s.sl).arg(s.zje.toString(), s.value.toString());
 }
 
-void billLines(Db& db, QStringList& out) {
-    for (const StockBill& b : StockBills) {
-        const QString number = S(b.number);
-        QHash<QString, Currency> lineTotals;
-        QMap<QString, Sums> fromLines, fromLedger;
-        for (const Row& r : db.query(u"select id, %1 as no, spbh, %2 as dj, sl, zje, %3 as ck, %4 as ghs, "
-                                     u"trim(coalesce(ch_id,'')) "
-                                     u"as ch from %5 where coalesce(%6,'')<>''"_s.arg(
-                                         number, b.price ? S(b.price) : u"dj"_s, S(b.warehouse),
-                                         b.supplier ? S(b.supplier) : u"''"_s, S(b.lines), S(b.lineDate)))
-                                .rows) {
-            const Currency price = r.money(u"dj");
-            const Currency amount = r.money(u"zje");
-            const qint64 sl = r.integer(u"sl");
-            if (b.price && price * sl != amount)
-                out << u"%1 %2 (%3): zje %4, %5 × sl %6"_s.arg(S(b.lines), r.text(u"id"), r.text(u"no"),
-                                                               amount.toString(), S(b.price),
-                                                               (price * sl).toString());
-            lineTotals[r.text(u"no")] += amount;
-            Sums& s = fromLines[joined(
-                {r.text(u"no"), r.text(u"spbh"), r.text(u"ck"), r.text(u"ghs"), r.text(u"ch")})];
-            s.sl += b.sign * sl;
-            s.zje += amount * b.sign;
-            s.value += price * sl * b.sign;
-        }
-        QSet<QString> headers;
-        for (const Row& r :
-             db.query(u"select %1 as no, %2 as due from %3"_s.arg(number, S(b.due), S(b.header))).rows) {
-            const QString no = r.text(u"no");
-            headers.insert(no);
-            if (r.money(u"due") != lineTotals.value(no))
-                out << u"%1 %2: %3 %4, its lines %5"_s.arg(
-                    S(b.header), no, S(b.due), r.money(u"due").toString(), lineTotals.value(no).toString());
-        }
-        for (auto it = lineTotals.cbegin(); it != lineTotals.cend(); ++it)
-            if (!headers.contains(it.key()))
-                out << u"%1 (%2): saved lines without a bill"_s.arg(S(b.lines), it.key());
-        for (const Row& r :
-             db.query(
-                   u"select djh, spbh, ck, %1 as ghs, trim(coalesce(ch_id,'')) as ch, dj, sl, zje from spzhd "
-                   u"where bj=?"_s.arg(b.supplier ? u"ghs"_s : u"''"_s),
-                   {S(b.ledgerMark)})
-                 .rows) {
-            Sums& s = fromLedger[joined(
-                {r.text(u"djh"), r.text(u"spbh"), r.text(u"ck"), r.text(u"ghs"), r.text(u"ch")})];
-            s.sl += r.integer(u"sl");
-            s.zje += r.money(u"zje");
-            s.value += r.money(u"dj") * r.integer(u"sl");
-        }
-        QSet<QString> keys;
-        for (auto it = fromLines.cbegin(); it != fromLines.cend(); ++it)
-            keys.insert(it.key());
-        for (auto it = fromLedger.cbegin(); it != fromLedger.cend(); ++it)
-            keys.insert(it.key());
-        QStringList sorted = keys.values();
-        sorted.sort();
-        for (const QString& k : sorted)
-            if (!(fromLines.value(k) == fromLedger.value(k)))
-                out << u"spzhd %1 (%2): %3, its lines %4"_s.arg(
-                    k, S(b.ledgerMark), sumsText(fromLedger.value(k)), sumsText(fromLines.value(k)));
+class BillLinesRule : public LedgerRule {
+public:
+    explicit BillLinesRule(Db& db) {
+        for (const StockBill& b : StockBills)
+            kinds_.push_back(readLines(db, b));
     }
-}
+    void row(const Cells& c) override {
+        for (Kind& k : kinds_) {
+            if (c.utf8(Bj) != k.bill->ledgerMark)
+                continue;
+            const QByteArray& key = keyOf({c.utf8(Djh), c.utf8(Spbh), c.utf8(Ck),
+                                           k.bill->supplier ? c.utf8(Ghs) : QByteArrayView(), c.utf8(Ch)});
+            Sums& s = k.sums[key].ledger;
+            const qint64 sl = c.integer(Sl);
+            s.sl += sl;
+            s.zje += c.money(Zje);
+            s.value += c.money(Dj) * sl;
+        }
+    }
+    void finish(Db&, QStringList& out) override {
+        for (const Kind& k : kinds_) {
+            out << k.found;
+            Findings found;
+            for (qsizetype i = 0; i < k.sums.size(); ++i)
+                if (const Sides* it = &k.sums.value(i); !(it->lines == it->ledger))
+                    found.add(QString::fromUtf8(k.sums.key(i)), [&](const QString& key) {
+                        return u"spzhd %1 (%2): %3, its lines %4"_s.arg(
+                            key, S(k.bill->ledgerMark), sumsText(it->ledger), sumsText(it->lines));
+                    });
+            found.flush(out);
+        }
+    }
+
+private:
+    struct Sides {
+        Sums lines, ledger;
+    };
+    struct Kind {
+        const StockBill* bill;
+        KeyTable<Sides> sums; // bill/goods/warehouse/supplier/serial
+        QStringList found;    // from its lines and headers
+    };
+
+    static Kind readLines(Db& db, const StockBill& b) {
+        Kind k{&b, {}, {}};
+        // Each bill's lines' total, and whether its header was seen.
+        KeyTable<std::pair<Currency, bool>> lineTotals;
+        EachRow(db,
+                u"select id, %1, spbh, %2, sl, zje, %3, %4, trim(coalesce(ch_id,'')) from %5 "
+                u"where coalesce(%6,'')<>''"_s.arg(S(b.number), b.price ? S(b.price) : u"dj"_s,
+                                                   S(b.warehouse), b.supplier ? S(b.supplier) : u"''"_s,
+                                                   S(b.lines), S(b.lineDate)),
+                [&](const Cells& c) {
+                    const Currency price = c.money(3);
+                    const qint64 sl = c.integer(4);
+                    const Currency amount = c.money(5);
+                    if (b.price && price * sl != amount)
+                        k.found << u"%1 %2 (%3): zje %4, %5 × sl %6"_s.arg(S(b.lines), c.text(0), c.text(1),
+                                                                           amount.toString(), S(b.price),
+                                                                           (price * sl).toString());
+                    lineTotals[c.utf8(1)].first += amount;
+                    Sums& s = k.sums[keyOf(c, {1, 2, 6, 7, 8})].lines;
+                    s.sl += b.sign * sl;
+                    s.zje += amount * b.sign;
+                    s.value += price * sl * b.sign;
+                });
+        EachRow(db, u"select %1, %2 from %3"_s.arg(S(b.number), S(b.due), S(b.header)), [&](const Cells& c) {
+            auto& total = lineTotals[c.utf8(0)];
+            total.second = true;
+            if (c.money(1) != total.first)
+                k.found << u"%1 %2: %3 %4, its lines %5"_s.arg(S(b.header), c.text(0), S(b.due),
+                                                               c.money(1).toString(), total.first.toString());
+        });
+        QStringList orphans;
+        for (qsizetype i = 0; i < lineTotals.size(); ++i)
+            if (!lineTotals.value(i).second)
+                orphans << QString::fromUtf8(lineTotals.key(i));
+        orphans.sort();
+        for (const QString& no : orphans)
+            k.found << u"%1 (%2): saved lines without a bill"_s.arg(S(b.lines), no);
+        return k;
+    }
+
+    std::vector<Kind> kinds_;
+};
 
 // Price protection and rebate bills: each line's amount from its prices, and
 // the bill's amount due (kept on the row both kinds share) from its lines.
@@ -701,171 +1001,249 @@ void runningAccounts(Db& db, QStringList& out) {
 // the fixed amount once per line, percentages of amount and profit each
 // rounded once, and the total rounded once from the unrounded parts. A row
 // written before the rates were kept is judged by its parts alone.
-void commissionLines(Db& db, QStringList& out) {
-    QMap<QString, qint64> lines;
-    const auto lineKey = [](const Row& r) {
-        return joined({r.text(u"dh"), r.text(u"spbh"), r.text(u"sl"), r.money(u"dj").toString(),
-                       r.money(u"zje").toString(), r.text(u"jsr")});
-    };
-    for (const Row& r :
-         db.query(u"select i.xsid as dh, i.spbh, i.sl, i.dj, i.zje, d.xsjsr as jsr from xsinfo i "
-                  u"join xsd d on d.xsid=i.xsid where coalesce(i.xsrq,'')<>''"_s)
-             .rows)
-        ++lines[lineKey(r)];
-    for (const Row& r :
-         db.query(u"select tsid as dh, spbh, -sl as sl, dj, -zje as zje, gmjsr as jsr from xsthinfo "
-                  u"where coalesce(tsrq,'')<>''"_s)
-             .rows)
-        ++lines[lineKey(r)];
-    QMap<QString, qint64> rows;
-    constexpr __int128 PercentScale = __int128{Currency::Scale} * 100;
-    for (const Row& r :
-         db.query(u"select c.id, c.dh, c.spbh, c.sl, c.dj, c.zje, c.lr, c.jsr, c.gdtcje, c.sjtcje, c.lrtcje, "
-                  u"c.ztcje, c.gdtc, c.sjtc, c.lrtc, exists (select 1 from xsthd t where t.tsid=c.dh) as back "
-                  u"from ygz_tc_info c"_s)
-             .rows) {
-        ++rows[lineKey(r)];
-        if (r.isNull(u"gdtc") || r.isNull(u"sjtc") || r.isNull(u"lrtc")) {
-            const Currency parts = r.money(u"gdtcje") + r.money(u"sjtcje") + r.money(u"lrtcje");
-            if ((r.money(u"ztcje") - parts).raw() > 1 || (parts - r.money(u"ztcje")).raw() > 1)
-                out << u"ygz_tc_info %1 (%2): ztcje %3, its parts %4"_s.arg(
-                    r.text(u"id"), r.text(u"dh"), r.money(u"ztcje").toString(), parts.toString());
-            continue;
-        }
-        const Currency zje = r.money(u"zje"), lr = r.money(u"lr");
-        const Currency fixed = r.money(u"gdtc") * (r.boolean(u"back") ? -1 : 1);
-        const __int128 onSales = __int128{zje.raw()} * r.money(u"sjtc").raw();
-        const __int128 onProfit = __int128{lr.raw()} * r.money(u"lrtc").raw();
-        const Currency expected[4] = {
-            fixed, Currency::fromRaw(roundHalfEven(onSales, PercentScale)),
-            Currency::fromRaw(roundHalfEven(onProfit, PercentScale)),
-            Currency::fromRaw(
-                roundHalfEven(__int128{fixed.raw()} * PercentScale + onSales + onProfit, PercentScale))};
-        const Currency found[4] = {r.money(u"gdtcje"), r.money(u"sjtcje"), r.money(u"lrtcje"),
-                                   r.money(u"ztcje")};
-        if (!std::equal(std::begin(found), std::end(found), std::begin(expected)))
-            out << u"ygz_tc_info %1 (%2): gdtcje/sjtcje/lrtcje/ztcje %3/%4/%5/%6, its rates give %7/%8/%9/%10"_s
-                       .arg(r.text(u"id"), r.text(u"dh"), found[0].toString(), found[1].toString(),
-                            found[2].toString(), found[3].toString(), expected[0].toString(),
-                            expected[1].toString(), expected[2].toString(), expected[3].toString());
+class CommissionLinesRule : public LedgerRule {
+public:
+    explicit CommissionLinesRule(Db& db) {
+        // A line's key: bill, goods, quantity, price, amount and salesman, as
+        // their texts would be joined, but with money as its raw figure; read
+        // back into text only for what is reported.
+        const auto lineKey = [](const Cells& c, QByteArrayView salesman) -> const QByteArray& {
+            char price[24], amount[24];
+            const auto number = [](char* to, const Currency& m) {
+                return QByteArrayView(to, std::to_chars(to, to + 24, m.raw()).ptr);
+            };
+            return keyOf({c.utf8(0), c.utf8(1), c.utf8(2), number(price, c.money(3)),
+                          number(amount, c.money(4)), salesman},
+                         '\0');
+        };
+        const auto keyText = [](QByteArrayView key) {
+            QList<QByteArray> parts = key.toByteArray().split('\0');
+            QStringList texts;
+            for (qsizetype i = 0; i < parts.size(); ++i)
+                texts << (i == 3 || i == 4 ? Currency::fromRaw(parts[i].toLongLong()).toString()
+                                           : QString::fromUtf8(parts[i]));
+            return texts.join(u'/');
+        };
+        KeyTable<std::pair<qint64, qint64>> counts; // key -> lines, rows
+        // The salesman of each sale, looked up for its lines walked in their
+        // own order: a join would read the lines in the order of their bills.
+        KeyTable<QList<QByteArray>> salesmen;
+        EachRow(db, u"select xsid, xsjsr from xsd where xsid is not null"_s,
+                [&](const Cells& c) { salesmen[c.utf8(0)] << c.utf8(1).toByteArray(); });
+        EachRow(
+            db,
+            u"select xsid, spbh, sl, dj, zje from xsinfo where coalesce(xsrq,'')<>'' and xsid is not null"_s,
+            [&](const Cells& c) {
+                if (const QList<QByteArray>* sale = salesmen.find(c.utf8(0)))
+                    for (const QByteArray& salesman : *sale)
+                        ++counts[lineKey(c, salesman)].first;
+            });
+        EachRow(db, u"select tsid, spbh, -sl, dj, -zje, gmjsr from xsthinfo where coalesce(tsrq,'')<>''"_s,
+                [&](const Cells& c) { ++counts[lineKey(c, c.utf8(5))].first; });
+        QSet<QByteArray> returns;
+        EachRow(db, u"select tsid from xsthd"_s,
+                [&](const Cells& c) { returns.insert(c.utf8(0).toByteArray()); });
+        constexpr __int128 PercentScale = __int128{Currency::Scale} * 100;
+        EachRow(
+            db,
+            u"select dh, spbh, sl, dj, zje, jsr, id, lr, gdtcje, sjtcje, lrtcje, ztcje, gdtc, sjtc, lrtc "
+            u"from ygz_tc_info"_s,
+            [&](const Cells& c) {
+                ++counts[lineKey(c, c.utf8(5))].second;
+                profits_[keyOf({c.utf8(0), c.utf8(1)}, '\0')].first += c.money(7);
+                const Currency found[4] = {c.money(8), c.money(9), c.money(10), c.money(11)};
+                if (c.isNull(12) || c.isNull(13) || c.isNull(14)) {
+                    const Currency parts = found[0] + found[1] + found[2];
+                    if ((found[3] - parts).raw() > 1 || (parts - found[3]).raw() > 1)
+                        found_ << u"ygz_tc_info %1 (%2): ztcje %3, its parts %4"_s.arg(
+                            c.text(6), c.text(0), found[3].toString(), parts.toString());
+                    return;
+                }
+                const Currency zje = c.money(4), lr = c.money(7);
+                const Currency fixed = c.money(12) * (returns.contains(keyOf(c, {0})) ? -1 : 1);
+                const __int128 onSales = __int128{zje.raw()} * c.money(13).raw();
+                const __int128 onProfit = __int128{lr.raw()} * c.money(14).raw();
+                const Currency expected[4] = {
+                    fixed, Currency::fromRaw(roundHalfEven(onSales, PercentScale)),
+                    Currency::fromRaw(roundHalfEven(onProfit, PercentScale)),
+                    Currency::fromRaw(roundHalfEven(__int128{fixed.raw()} * PercentScale + onSales + onProfit,
+                                                    PercentScale))};
+                if (!std::equal(std::begin(found), std::end(found), std::begin(expected)))
+                    found_
+                        << u"ygz_tc_info %1 (%2): gdtcje/sjtcje/lrtcje/ztcje %3/%4/%5/%6, its rates give %7/%8/%9/%10"_s
+                               .arg(c.text(6), c.text(0), found[0].toString(), found[1].toString(),
+                                    found[2].toString(), found[3].toString(), expected[0].toString(),
+                                    expected[1].toString(), expected[2].toString(), expected[3].toString());
+            });
+        Findings found;
+        for (qsizetype i = 0; i < counts.size(); ++i)
+            if (const auto* it = &counts.value(i); it->first != it->second)
+                found.add(keyText(counts.key(i)), [&](const QString& k) {
+                    return u"ygz_tc_info %1: %2 rows, %3 lines"_s.arg(k).arg(it->second).arg(it->first);
+                });
+        found.flush(found_);
     }
-    QSet<QString> keys;
-    for (auto it = lines.cbegin(); it != lines.cend(); ++it)
-        keys.insert(it.key());
-    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
-        keys.insert(it.key());
-    QStringList sorted = keys.values();
-    sorted.sort();
-    for (const QString& k : sorted)
-        if (lines.value(k) != rows.value(k))
-            out << u"ygz_tc_info %1: %2 rows, %3 lines"_s.arg(k).arg(rows.value(k)).arg(lines.value(k));
-    // The profit of each goods item of a bill as its ledger rows have it.
-    for (const Row& r :
-         db.query(u"select c.dh as dh, c.spbh as spbh, c.lr as lr, l.lr as llr from (select dh, spbh, "
-                  u"sum(lr) as lr from ygz_tc_info "
-                  u"group by dh, spbh) c left join (select djh, spbh, sum(lr) as lr from spzhd where bj in "
-                  u"('xs','ts') group by djh, spbh) l on l.djh=c.dh and l.spbh=c.spbh where "
-                  u"abs(coalesce(c.lr,0)-coalesce(l.lr,0)) >= 0.00005"_s)
-             .rows)
-        out << u"ygz_tc_info %1/%2: lr %3, ledger lr %4"_s.arg(
-            r.text(u"dh"), r.text(u"spbh"), r.money(u"lr").toString(), r.money(u"llr").toString());
-}
+    void row(const Cells& c) override {
+        if (!isSale(c))
+            return;
+        if (auto* profit = profits_.find(keyOf({c.utf8(Djh), c.utf8(Spbh)}, '\0')))
+            profit->second += c.money(Lr);
+    }
+    void finish(Db&, QStringList& out) override {
+        out << found_;
+        Findings<QByteArray> differ; // in the order of bill, then goods
+        for (qsizetype i = 0; i < profits_.size(); ++i)
+            if (const auto* it = &profits_.value(i); it->first != it->second)
+                differ.add(profits_.key(i).toByteArray(), [&](const QByteArray& k) {
+                    return u"ygz_tc_info %1: lr %2, ledger lr %3"_s.arg(
+                        QString::fromUtf8(k).replace(u'\0', u'/'), it->first.toString(),
+                        it->second.toString());
+                });
+        differ.flush(out);
+    }
+
+private:
+    // The profit of each goods item of a bill as its rows have it, and as
+    // its ledger rows have it.
+    KeyTable<std::pair<Currency, Currency>> profits_; // bill \0 goods
+    QStringList found_;
+};
 
 // What a customer may still return of a sale without serials, per goods item
 // and supplier: what was sold less what came back. A return's ledger rows
 // name the supplier of each portion; a return of one goods item from several
 // sales in one bill gives back only a total per sale, checked per sale.
-void returnable(Db& db, QStringList& out) {
-    QMap<QString, Sums> left;       // sale/goods/supplier: sold - returned
-    QMap<QString, Sums> leftOfSale; // sale/goods: sold - returned lines
-    for (const Row& r :
-         db.query(u"select xsid, spbh, ghs, sum(sl) as sl, sum(zje) as zje from xsinfo where "
-                  u"coalesce(xsrq,'')<>'' and trim(coalesce(ch_id,''))='' group by xsid, spbh, ghs"_s)
-             .rows) {
-        Sums& s = left[joined({r.text(u"xsid"), r.text(u"spbh"), r.text(u"ghs")})];
-        s.sl += r.integer(u"sl");
-        s.zje += r.money(u"zje");
-        Sums& t = leftOfSale[joined({r.text(u"xsid"), r.text(u"spbh")})];
-        t.sl += r.integer(u"sl");
-        t.zje += r.money(u"zje");
+class ReturnableRule : public LedgerRule {
+public:
+    // Walked row by row and summed here: a group by in the statement would
+    // read each table in its index's order, a page per row.
+    explicit ReturnableRule(Db& db) {
+        EachRow(db,
+                u"select xsid, spbh, ghs, sl, zje from xsinfo where "
+                u"coalesce(xsrq,'')<>'' and trim(coalesce(ch_id,''))=''"_s,
+                [&](const Cells& c) {
+                    add(ofSupplier_[keyOf(c, {0, 1, 2})].left, c, 3, 4);
+                    add(ofSale_[keyOf(c, {0, 1})].left, c, 3, 4);
+                });
+        EachRow(db,
+                u"select tsid, xsid, spbh, sl, zje from xsthinfo where "
+                u"coalesce(tsrq,'')<>'' and trim(coalesce(ch_id,''))=''"_s,
+                [&](const Cells& c) {
+                    add(ofSale_[keyOf(c, {1, 2})].left, c, 3, 4, -1);
+                    QList<QByteArray>& sales = salesOfReturn_[keyOf(c, {0, 2})];
+                    if (!sales.contains(c.utf8(1)))
+                        sales << c.utf8(1).toByteArray();
+                });
+        EachRow(db, u"select xsid, spbh, ghs, sl, zje from xsjl where trim(coalesce(ch_id,''))=''"_s,
+                [&](const Cells& c) {
+                    add(ofSupplier_[keyOf(c, {0, 1, 2})].rows, c, 3, 4);
+                    add(ofSale_[keyOf(c, {0, 1})].rows, c, 3, 4);
+                });
     }
-    QHash<QString, QStringList> salesOfReturn; // return/goods -> the sales its lines name
-    for (const Row& r :
-         db.query(u"select tsid, xsid, spbh, sum(sl) as sl, sum(zje) as zje from xsthinfo where "
-                  u"coalesce(tsrq,'')<>'' and trim(coalesce(ch_id,''))='' group by tsid, xsid, spbh"_s)
-             .rows) {
-        Sums& t = leftOfSale[joined({r.text(u"xsid"), r.text(u"spbh")})];
-        t.sl -= r.integer(u"sl");
-        t.zje -= r.money(u"zje");
-        salesOfReturn[joined({r.text(u"tsid"), r.text(u"spbh")})] << r.text(u"xsid");
-    }
-    QSet<QString> perSaleOnly;
-    for (const Row& r :
-         db.query(u"select djh, spbh, ghs, sum(sl) as sl, sum(zje) as zje from spzhd where bj='ts' "
-                  u"and trim(coalesce(ch_id,''))='' group by djh, spbh, ghs"_s)
-             .rows) {
-        const QStringList sales = salesOfReturn.value(joined({r.text(u"djh"), r.text(u"spbh")}));
-        if (sales.size() != 1) {
-            for (const QString& sale : sales)
-                perSaleOnly.insert(joined({sale, r.text(u"spbh")}));
-            continue;
+    void row(const Cells& c) override {
+        if (c.utf8(Bj) != "ts" || !c.utf8(Ch).isEmpty())
+            return;
+        const auto sales = salesOfReturn_.constFind(keyOf(c, {Djh, Spbh}));
+        const QByteArrayView goods = c.utf8(Spbh);
+        if (sales == salesOfReturn_.cend() || sales->size() != 1) {
+            if (sales != salesOfReturn_.cend())
+                for (const QByteArray& sale : *sales)
+                    perSaleOnly_.insert(QByteArray(sale).append('/').append(goods));
+            return;
         }
-        Sums& s = left[joined({sales.front(), r.text(u"spbh"), r.text(u"ghs")})];
-        s.sl += r.integer(u"sl"); // negative on the ledger
-        s.zje += r.money(u"zje");
+        const QByteArray key =
+            QByteArray(sales->front()).append('/').append(goods).append('/').append(c.utf8(Ghs));
+        add(ofSupplier_[key].left, c, Sl, Zje); // sl negative on the ledger
     }
-    QMap<QString, Sums> rows, rowsOfSale;
-    for (const Row& r : db.query(u"select xsid, spbh, ghs, sum(sl) as sl, sum(zje) as zje from xsjl where "
-                                 u"trim(coalesce(ch_id,''))='' group by xsid, spbh, ghs"_s)
-                            .rows) {
-        Sums& s = rows[joined({r.text(u"xsid"), r.text(u"spbh"), r.text(u"ghs")})];
-        s.sl = r.integer(u"sl");
-        s.zje = r.money(u"zje");
-        Sums& t = rowsOfSale[joined({r.text(u"xsid"), r.text(u"spbh")})];
-        t.sl += r.integer(u"sl");
-        t.zje += r.money(u"zje");
+    void finish(Db&, QStringList& out) override {
+        const auto text = [](const Sums& s) { return u"sl %1 zje %2"_s.arg(s.sl).arg(s.zje.toString()); };
+        Findings found;
+        for (qsizetype i = 0; i < ofSupplier_.size(); ++i) {
+            const Sides* it = &ofSupplier_.value(i);
+            if (it->left == it->rows)
+                continue;
+            const QByteArray k = ofSupplier_.key(i).toByteArray();
+            const QByteArray sale = k.left(k.indexOf('/', k.indexOf('/') + 1));
+            if (!perSaleOnly_.contains(sale))
+                found.add(QString::fromUtf8(k), [&](const QString& key) {
+                    return u"xsjl %1: %2, sold less returned %3"_s.arg(key, text(it->rows), text(it->left));
+                });
+        }
+        found.flush(out);
+        for (qsizetype i = 0; i < ofSale_.size(); ++i)
+            if (const Sides* it = &ofSale_.value(i); !(it->left == it->rows))
+                found.add(QString::fromUtf8(ofSale_.key(i)), [&](const QString& key) {
+                    return u"xsjl %1: %2, sold less returned lines %3"_s.arg(key, text(it->rows),
+                                                                             text(it->left));
+                });
+        found.flush(out);
     }
-    const auto text = [](const Sums& s) { return u"sl %1 zje %2"_s.arg(s.sl).arg(s.zje.toString()); };
-    QStringList keys = left.keys() + rows.keys();
-    keys.removeDuplicates();
-    keys.sort();
-    for (const QString& k : keys) {
-        const QString sale = k.section(u'/', 0, 1);
-        if (!perSaleOnly.contains(sale) && !(left.value(k) == rows.value(k)))
-            out << u"xsjl %1: %2, sold less returned %3"_s.arg(k, text(rows.value(k)), text(left.value(k)));
+
+private:
+    struct Sides {
+        Sums left, rows; // sold less returned, and what xsjl holds
+    };
+    static void add(Sums& s, const Cells& c, int sl, int zje, int sign = 1) {
+        s.sl += sign * c.integer(sl);
+        s.zje += c.money(zje) * sign;
     }
-    keys = leftOfSale.keys() + rowsOfSale.keys();
-    keys.removeDuplicates();
-    keys.sort();
-    for (const QString& k : keys)
-        if (!(leftOfSale.value(k) == rowsOfSale.value(k)))
-            out << u"xsjl %1: %2, sold less returned lines %3"_s.arg(k, text(rowsOfSale.value(k)),
-                                                                     text(leftOfSale.value(k)));
-}
+
+    KeyTable<Sides> ofSupplier_;                         // sale/goods/supplier
+    KeyTable<Sides> ofSale_;                             // sale/goods; left: less the returned lines
+    QHash<QByteArray, QList<QByteArray>> salesOfReturn_; // return/goods -> the sales its lines name
+    QSet<QByteArray> perSaleOnly_;
+};
 
 // A serial whose last movement sold it has the sold rows of that sale, once
 // each; no other serial has any.
-void soldSerials(Db& db, QStringList& out) {
-    const QString last = u"(select z.ch_id, z.bj, z.djh from (select max(id) as id from spzhd where "
-                         u"trim(coalesce(ch_id,''))<>'' group by ch_id) m join spzhd z on z.id=m.id)"_s;
-    for (const char* table : {"xsspinfo", "xsjl"}) {
-        const QString t = S(table);
-        const QString serialRows = t == u"xsjl"_s ? u" and trim(coalesce(s.ch_id,''))<>''"_s : QString();
-        for (const Row& r :
-             db.query(u"select l.ch_id as ch_id, l.djh as djh from "_s + last +
-                      u" l where l.bj='xs' and (select count(*) from %1 s where s.ch_id=l.ch_id and "
-                      u"s.xsid=l.djh) <> 1"_s.arg(t))
-                 .rows)
-            out << u"%1 %2: sold by %3, not once in %1"_s.arg(t, r.text(u"ch_id"), r.text(u"djh"));
-        for (const Row& r :
-             db.query(u"select s.id as id, s.ch_id as ch_id, s.xsid as xsid from %1 s left join "_s.arg(t) +
-                      last + u" l on l.ch_id=s.ch_id where (l.bj is not 'xs' or l.djh is not s.xsid)"_s +
-                      serialRows)
-                 .rows)
-            out << u"%1 %2: %3 sold by %4, its last movement is no such sale"_s.arg(
-                t, r.text(u"id"), r.text(u"ch_id"), r.text(u"xsid"));
+class SoldSerialsRule : public LedgerRule {
+public:
+    // The ledger in the order of its rows: each serial's last row is the one
+    // that stays.
+    void row(const Cells& c) override {
+        if (c.utf8(Ch).isEmpty())
+            return;
+        Last& l = last_[c.utf8(Serial)];
+        l.sold = c.utf8(Bj) == "xs";
+        l.djh = c.isNull(Djh) ? -1 : numbers_.insert(c.utf8(Djh));
     }
-}
+    void finish(Db& db, QStringList& out) override {
+        for (int t : {0, 1}) {
+            const QString table = t == 0 ? u"xsspinfo"_s : u"xsjl"_s;
+            QStringList unsold;
+            EachRow(db, u"select id, ch_id, xsid, trim(coalesce(ch_id,''))<>'' from %1"_s.arg(table),
+                    [&](const Cells& c) {
+                        Last* l = c.isNull(1) ? nullptr : last_.find(c.utf8(1));
+                        const bool bySale =
+                            l && l->sold && l->djh >= 0 && !c.isNull(2) && numbers_.key(l->djh) == c.utf8(2);
+                        if (bySale)
+                            ++l->rows[t];
+                        if (!bySale && (t == 0 || c.integer(3)))
+                            unsold << u"%1 %2: %3 sold by %4, its last movement is no such sale"_s.arg(
+                                table, c.text(0), c.text(1), c.text(2));
+                    });
+            Findings<QByteArray> found; // in the order of the serials
+            for (qsizetype i = 0; i < last_.size(); ++i)
+                if (const Last& l = last_.value(i); l.sold && l.rows[t] != 1)
+                    found.add(last_.key(i).toByteArray(), [&](const QByteArray& serial) {
+                        return u"%1 %2: sold by %3, not once in %1"_s.arg(
+                            table, QString::fromUtf8(serial),
+                            l.djh < 0 ? QString() : QString::fromUtf8(numbers_.key(l.djh)));
+                    });
+            found.flush(out);
+            out << unsold;
+        }
+    }
+
+private:
+    struct Last {
+        qsizetype djh = -1; // in numbers_; -1: no bill number
+        bool sold = false;
+        int rows[2] = {0, 0}; // its rows of the sale in xsspinfo and xsjl
+    };
+    KeyTable<Last> last_;    // serial -> its last movement
+    KeyTable<char> numbers_; // the bill numbers of the last movements
+};
 
 } // namespace
 
@@ -896,21 +1274,41 @@ private:
 QStringList CheckShopInvariants(Db& db) {
     const CheckerCache cache(db);
     QStringList out;
-    stock(db, out);
-    serials(db, out);
-    serialMoves(db, out);
-    money(db, out);
-    bills(db, out);
-    commissionBills(db, out);
-    commissionRankings(db, out);
-    holdingsReplay(db, out);
-    billLines(db, out);
-    ppLines(db, out);
-    moneyRecords(db, out);
-    runningAccounts(db, out);
-    commissionLines(db, out);
-    returnable(db, out);
-    soldSerials(db, out);
+    {
+        // The walk of the ledger comes first, so that the serials' lookups
+        // into it after find its pages still in the cache; each rule that
+        // reads it keeps its findings until its turn, and what it holds is
+        // let go before the rules after it. They are made in the order that
+        // reads each table again while its pages are still in the cache.
+        BillsRule bills;
+        HoldingsRule holdingsReplay;
+        SoldSerialsRule soldSerials;
+        CommissionBillsRule commissionBills(db);
+        CommissionLinesRule commissionLines(db);
+        ReturnableRule returnable(db);
+        BillLinesRule billLines(db);
+        LedgerRule* const readers[] = {&bills,           &commissionBills, &holdingsReplay, &billLines,
+                                       &commissionLines, &returnable,      &soldSerials};
+        EachRow(db, ledgerSql(), [&](const Cells& c) {
+            for (LedgerRule* r : readers)
+                r->row(c);
+        });
+        stock(db, out);
+        serials(db, out);
+        serialMoves(db, out);
+        money(db, out);
+        bills.finish(db, out);
+        commissionBills.finish(db, out);
+        commissionRankings(db, out);
+        holdingsReplay.finish(db, out);
+        billLines.finish(db, out);
+        ppLines(db, out);
+        moneyRecords(db, out);
+        runningAccounts(db, out);
+        commissionLines.finish(db, out);
+        returnable.finish(db, out);
+        soldSerials.finish(db, out);
+    }
     copiedFields(db, out);
     storedTotals(db, out);
     costReplay(db, out);
