@@ -1,5 +1,5 @@
 #include "analysis/logic/invariants_rules.h"
-#include "kit/db/cells.h"
+#include "analysis/logic/invariants_ledger.h"
 #include "purchase/logic/paymode.h"
 
 #include <QMultiHash>
@@ -227,6 +227,15 @@ void copiedFields(Db& db, QStringList& out) {
         std::vector<std::pair<int, int>> copies;
         QString select = u"select c.rowid"_s, where;
         int column = 1;
+        // The cost replay's rows of the ledger are read on the way.
+        std::optional<LedgerGathering> ledger;
+        if (qstrcmp(child, "spzhd") == 0) {
+            ledger.emplace(db);
+            select += u", "_s + LedgerGathering::columns();
+            where = u"("_s + LedgerGathering::rows() + u")"_s;
+        }
+        const int ledgerAt = column;
+        column += ledger ? int(LedgerGathering::columns().count(u',')) + 1 : 0;
         for (int i = 0; i < CopyCount; ++i) {
             const Copy& c = Copies[i];
             if (qstrcmp(c.child, child) != 0)
@@ -239,6 +248,8 @@ void copiedFields(Db& db, QStringList& out) {
             where += (where.isEmpty() ? u"("_s : u" or ("_s) + S(c.filter) + u")"_s;
         }
         EachRow(db, select + u" from %1 c where %2"_s.arg(S(child), where), [&](const Cells& r) {
+            if (ledger)
+                ledger->take(r, ledgerAt);
             for (const auto& [i, at] : copies) {
                 if (r.integer(at) == 0)
                     continue;
@@ -262,6 +273,8 @@ void copiedFields(Db& db, QStringList& out) {
                     }
             }
         });
+        if (ledger)
+            ledger->keep();
     }
     for (const QStringList& f : found)
         out << f;

@@ -1,5 +1,5 @@
 #include "analysis/logic/invariants_rules.h"
-#include "kit/db/cells.h"
+#include "analysis/logic/invariants_ledger.h"
 
 #include <QHash>
 #include <QMultiHash>
@@ -208,6 +208,103 @@ using Unordered = std::tuple<QByteArray, bool, QByteArray>;
 
 } // namespace
 
+// The ledger rows the replay reads, with their places in the save order.
+struct LedgerRows {
+    explicit LedgerRows(Db& db) : order(db) {}
+
+    // A row of a bill at one of its places in the save order, its goods code
+    // and id at `at` and the column after.
+    Move& placed(Kind kind, const Cells& c, int at, const QByteArray* djh, qint64 xh) {
+        Move& m = moves.emplace_back();
+        m.goods = goods.id(c.utf8(at));
+        m.kind = kind;
+        m.xh = xh;
+        m.id = c.integer(at + 1);
+        m.djh = djh;
+        return m;
+    }
+
+    void noOrder(int k, const Cells& c, int column) {
+        unordered.emplace(QByteArray(KindMarks[k]), !c.isNull(column), c.utf8(column).toByteArray());
+    }
+
+    // A ledger row, LedgerGathering::columns() from `at` on.
+    void ledgerRow(const Cells& c, int at) {
+        const int k = kindOf(c.utf8(at + 2));
+        if (k < 0 || k > SaleReturn)
+            return;
+        if (!order.each(k, c, at + 3, [&](const QByteArray* djh, qint64 xh) {
+                Move& m = placed(Kind(k), c, at, djh, xh);
+                m.sl = c.integer(at + 6);
+                if (k == Receipt) {
+                    m.date = dates.id(c.utf8(at + 4));
+                    m.dj = c.money(at + 5);
+                    m.zje = c.money(at + 7);
+                    m.hasQcbj = !c.isNull(at + 9);
+                    m.qcbj = c.money(at + 9);
+                    m.hasQkcsl = !c.isNull(at + 10);
+                    m.qkcsl = c.integer(at + 10);
+                } else if (k == Sale || k == SaleReturn) {
+                    m.zje = c.money(at + 7);
+                    m.lr = c.money(at + 8);
+                }
+            }))
+            noOrder(k, c, at + 3);
+    }
+
+    SaveOrder order;
+    Texts goods, dates;
+    std::vector<Move> moves;
+    std::set<Unordered> unordered;
+};
+
+namespace {
+
+// What the database holds now, as far as this connection can tell: another
+// connection's commit changes the first, its own writes the second.
+std::pair<qint64, qint64> stateOf(Db& db) {
+    return {db.scalar(u"pragma data_version"_s).toLongLong(), sqlite3_total_changes(db.handle())};
+}
+
+// The rows gathered last on this thread, for the replay that follows.
+struct Kept {
+    sqlite3* handle = nullptr;
+    std::pair<qint64, qint64> state;
+    std::unique_ptr<LedgerRows> rows;
+};
+thread_local Kept kept;
+
+// The rows kept for `db` if nothing has been written since they were read.
+std::unique_ptr<LedgerRows> takeKept(Db& db) {
+    std::unique_ptr<LedgerRows> rows = std::move(kept.rows);
+    if (rows && (kept.handle != db.handle() || kept.state != stateOf(db)))
+        rows.reset();
+    return rows;
+}
+
+} // namespace
+
+LedgerGathering::LedgerGathering(Db& db)
+    : db_(db), state_(stateOf(db)), rows_(std::make_unique<LedgerRows>(db)) {}
+
+LedgerGathering::~LedgerGathering() = default;
+
+QString LedgerGathering::columns() {
+    return u"c.spbh, c.id, c.bj, c.djh, c.kdrq, c.dj, c.sl, c.zje, c.lr, c.qcbj, c.qkcsl"_s;
+}
+
+QString LedgerGathering::rows() {
+    return u"c.bj in ('rk','tk','xs','ts')"_s;
+}
+
+void LedgerGathering::take(const Cells& c, int at) {
+    rows_->ledgerRow(c, at);
+}
+
+void LedgerGathering::keep() {
+    kept = {db_.handle(), state_, std::move(rows_)};
+}
+
 // Each goods item's cost price replayed from its receipts (moving average
 // over the stock before each line, as the receipt's ledger row keeps it)
 // and supplier price protections; each sale's and return's profit from its
@@ -216,62 +313,30 @@ using Unordered = std::tuple<QByteArray, bool, QByteArray>;
 // The rows are read once each and put in order here: the ledger is too
 // large to be sorted or looked up row by row in the database.
 void costReplay(Db& db, QStringList& out) {
-    const SaveOrder order(db);
-    Texts goods, dates;
-    std::vector<Move> moves;
-    std::set<Unordered> unordered;
-    const auto noOrder = [&](int k, const Cells& c, int column) {
-        unordered.emplace(QByteArray(KindMarks[k]), !c.isNull(column), c.utf8(column).toByteArray());
-    };
+    std::unique_ptr<LedgerRows> ledger = takeKept(db);
+    if (!ledger) {
+        ledger = std::make_unique<LedgerRows>(db);
+        EachRow(db,
+                u"select %1 from spzhd c where %2"_s.arg(LedgerGathering::columns(), LedgerGathering::rows()),
+                [&](const Cells& c) { ledger->ledgerRow(c, 0); });
+    }
+    const SaveOrder& order = ledger->order;
+    Texts& goods = ledger->goods;
+    const Texts& dates = ledger->dates;
+    std::vector<Move>& moves = ledger->moves;
 
-    // A row of a bill at one of its places in the save order; its goods code
-    // and id are the select's first two columns.
-    const auto placed = [&](Kind kind, const Cells& c, const QByteArray* djh, qint64 xh) -> Move& {
-        Move& m = moves.emplace_back();
-        m.goods = goods.id(c.utf8(0));
-        m.kind = kind;
-        m.xh = xh;
-        m.id = c.integer(1);
-        m.djh = djh;
-        return m;
-    };
-
-    // Every movement of stock with its place in the save order.
-    EachRow(db,
-            u"select spbh, id, bj, djh, kdrq, dj, sl, zje, lr, qcbj, qkcsl from spzhd "
-            u"where bj in ('rk','tk','xs','ts')"_s,
-            [&](const Cells& c) {
-                const int k = kindOf(c.utf8(2));
-                if (!order.each(k, c, 3, [&](const QByteArray* djh, qint64 xh) {
-                        Move& m = placed(Kind(k), c, djh, xh);
-                        m.sl = c.integer(6);
-                        if (k == Receipt) {
-                            m.date = dates.id(c.utf8(4));
-                            m.dj = c.money(5);
-                            m.zje = c.money(7);
-                            m.hasQcbj = !c.isNull(9);
-                            m.qcbj = c.money(9);
-                            m.hasQkcsl = !c.isNull(10);
-                            m.qkcsl = c.integer(10);
-                        } else if (k == Sale || k == SaleReturn) {
-                            m.zje = c.money(7);
-                            m.lr = c.money(8);
-                        }
-                    }))
-                    noOrder(k, c, 3);
-            });
     // A count's rows move its difference.
     EachRow(db, u"select spbh, id, pddh, yksl from pddinfo where "_s + dated("pdrq"), [&](const Cells& c) {
         if (!order.each(Count, c, 2, [&](const QByteArray* djh, qint64 xh) {
-                placed(Count, c, djh, xh).sl = c.integer(3);
+                ledger->placed(Count, c, 0, djh, xh).sl = c.integer(3);
             }))
-            noOrder(Count, c, 2);
+            ledger->noOrder(Count, c, 2);
     });
     EachRow(db, u"select dbid from dbinfo where "_s + dated("dbrq"), [&](const Cells& c) {
         if (!order.each(Transfer, c, 0, [](const QByteArray*, qint64) {}))
-            noOrder(Transfer, c, 0);
+            ledger->noOrder(Transfer, c, 0);
     });
-    for (const auto& [bj, hasNumber, djh] : unordered)
+    for (const auto& [bj, hasNumber, djh] : ledger->unordered)
         out << u"djxh %1 (%2): no save order"_s.arg(QString::fromUtf8(djh), QString::fromUtf8(bj));
 
     // Price protections with a place in the save order are replayed there;
@@ -287,7 +352,7 @@ void costReplay(Db& db, QStringList& out) {
                 protections[c.text(0)] << Protection{c.text(3), c.money(4)};
             else
                 order.each(PriceProtection, c, 2, [&](const QByteArray* djh, qint64 xh) {
-                    placed(PriceProtection, c, djh, xh).zje = c.money(4);
+                    ledger->placed(PriceProtection, c, 0, djh, xh).zje = c.money(4);
                 });
         });
     QHash<QString, Cost> held;
