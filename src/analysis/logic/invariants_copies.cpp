@@ -170,20 +170,32 @@ public:
                 });
     }
 
-    // The parents whose key is the row's cell `i`, in the order they were saved.
-    QVarLengthArray<const std::vector<Text>*, 2> find(const Cells& c, int i) const {
-        QVarLengthArray<const std::vector<Text>*, 2> found;
-        if (c.isNull(i))
-            return found;
+    // The parents whose key is the row's cell `i`, in the order they were
+    // saved. The lines of a bill come one after another: the last bill's
+    // parents are kept.
+    const QVarLengthArray<const std::vector<Text>*, 2>& find(const Cells& c, int i) {
+        if (c.isNull(i)) {
+            hasLast_ = false;
+            last_.clear();
+            return last_;
+        }
         const QByteArrayView key = c.utf8(i);
-        const auto [from, to] = rows_.equal_range(QByteArray::fromRawData(key.data(), key.size()));
+        if (hasLast_ && key == QByteArrayView(lastKey_))
+            return last_;
+        hasLast_ = true;
+        lastKey_ = key.toByteArray();
+        last_.clear();
+        const auto [from, to] = rows_.equal_range(lastKey_);
         for (auto it = from; it != to; ++it)
-            found.push_back(&it.value());
-        std::reverse(found.begin(), found.end()); // a multi-hash hands the last inserted first
-        return found;
+            last_.push_back(&it.value());
+        std::reverse(last_.begin(), last_.end()); // a multi-hash hands the last inserted first
+        return last_;
     }
 
 private:
+    bool hasLast_ = false;
+    QByteArray lastKey_;
+    QVarLengthArray<const std::vector<Text>*, 2> last_;
     QStringList expressions_;
     QMultiHash<QByteArray, std::vector<Text>> rows_;
 };
@@ -197,7 +209,7 @@ void copiedFields(Db& db, QStringList& out) {
     constexpr int CopyCount = int(std::size(Copies));
     std::map<std::pair<QByteArray, QByteArray>, Parents> parents;
     std::array<std::array<int, 4>, CopyCount> parentColumn{};
-    std::array<const Parents*, CopyCount> parentsOf{};
+    std::array<Parents*, CopyCount> parentsOf{};
     for (int i = 0; i < CopyCount; ++i) {
         Parents& p = parents[{Copies[i].parent, Copies[i].parentKey}];
         parentsOf[i] = &p;
@@ -255,7 +267,7 @@ void copiedFields(Db& db, QStringList& out) {
                     continue;
                 const Copy& c = Copies[i];
                 const auto row = [&] { return u"%1 %2 (%3)"_s.arg(S(c.child), r.text(0), r.text(at + 1)); };
-                const auto matches = parentsOf[i]->find(r, at + 2);
+                const auto& matches = parentsOf[i]->find(r, at + 2);
                 if (matches.isEmpty() && c.required)
                     found[i] << u"%1: no %2"_s.arg(row(), S(c.parent));
                 for (const std::vector<Text>* parent : matches)

@@ -58,18 +58,28 @@ public:
     }
 
     // Calls `place(number, xh)` for each place of bill `djh` of kind `k`;
-    // `number` is the bill number kept here, valid as long as this is.
+    // `number` is the bill number kept here, valid as long as this is. The
+    // rows of a bill come one after another: the last bill's places are kept.
     template <class Place> bool each(int k, const Cells& c, int column, Place place) const {
         if (c.isNull(column))
             return false;
-        const auto [from, to] = places_[k].equal_range(lookupKey(c.utf8(column)));
-        for (auto it = from; it != to; ++it)
+        const QByteArrayView djh = c.utf8(column);
+        if (k != lastKind_ || djh != QByteArrayView(lastDjh_)) {
+            lastKind_ = k;
+            lastDjh_ = djh.toByteArray();
+            last_ = places_[k].equal_range(lastDjh_);
+        }
+        for (auto it = last_.first; it != last_.second; ++it)
             place(&it.key(), it.value());
-        return from != to;
+        return last_.first != last_.second;
     }
 
 private:
-    std::array<QMultiHash<QByteArray, qint64>, Kinds> places_;
+    using Places = QMultiHash<QByteArray, qint64>;
+    std::array<Places, Kinds> places_;
+    mutable int lastKind_ = -1;
+    mutable QByteArray lastDjh_;
+    mutable std::pair<Places::const_iterator, Places::const_iterator> last_;
 };
 
 // A bill number or goods code met on many rows, kept once.
@@ -134,7 +144,7 @@ public:
         }
     }
 
-    void receipt(const Move& m, const QString& date) {
+    void receipt(const Move& m, const QByteArray& date) {
         const auto where = [&] {
             return u"spzhd %1 (%2)"_s.arg(QString::number(m.id), QString::fromUtf8(*m.djh));
         };
@@ -145,7 +155,7 @@ public:
             // What stood before the first receipt is the goods item's own.
             known_ = true;
             cost_ = saved;
-            skipBefore(date);
+            skipBefore(QString::fromUtf8(date));
         } else if (!costFor([&](const Cost& c) { return c == saved; }))
             out_ << u"%1: qcbj %2, its goods' cost before it %3"_s.arg(where(), costText(saved),
                                                                        costText(cost_));
@@ -157,12 +167,12 @@ public:
 
     // A sale's or a return's rows of the goods item: their profit is their
     // amount less the cost the bill found.
-    void profit(const QString& where, qint64 sl, Currency zje, Currency lr) {
+    template <class Where> void profit(Where where, qint64 sl, Currency zje, Currency lr) {
         if (!known_)
             return;
         if (!costFor([&](const Cost& c) { return zje - c.value_or(Currency()) * sl == lr; }))
             out_ << u"%1: lr %2, at its goods' cost %3 %4"_s.arg(
-                where, lr.toString(), costText(cost_), (zje - cost_.value_or(Currency()) * sl).toString());
+                where(), lr.toString(), costText(cost_), (zje - cost_.value_or(Currency()) * sl).toString());
     }
 
     void move(qint64 quantity) { stock_ += quantity; }
@@ -380,13 +390,18 @@ void costReplay(Db& db, QStringList& out) {
         bool open = false;
         qint64 xh = 0;
         Kind kind = Receipt;
-        QString where;
+        const QByteArray* djh = nullptr;
         qint64 sl = 0;
         Currency zje, lr;
     } group;
     const auto closeGroup = [&] {
         if (replay && group.open)
-            replay->profit(group.where, group.sl, group.zje, group.lr);
+            replay->profit(
+                [&] {
+                    return u"spzhd %1/%2 (%3)"_s.arg(QString::fromUtf8(*group.djh), spbh,
+                                                     S(KindMarks[group.kind]));
+                },
+                group.sl, group.zje, group.lr);
         group = Group{};
     };
     for (qsizetype i = 0; i < qsizetype(moves.size()); ++i) {
@@ -403,7 +418,7 @@ void costReplay(Db& db, QStringList& out) {
             closeGroup();
         switch (m.kind) {
         case Receipt:
-            replay->receipt(m, QString::fromUtf8(dates.text(m.date)));
+            replay->receipt(m, dates.text(m.date));
             break;
         case PriceProtection:
             replay->protect(m.zje);
@@ -411,11 +426,7 @@ void costReplay(Db& db, QStringList& out) {
         case Sale:
         case SaleReturn:
             if (!group.open)
-                group = {
-                    true,   m.xh,
-                    m.kind, u"spzhd %1/%2 (%3)"_s.arg(QString::fromUtf8(*m.djh), spbh, S(KindMarks[m.kind])),
-                    0,      {},
-                    {}};
+                group = {true, m.xh, m.kind, m.djh, 0, {}, {}};
             group.sl += m.sl;
             group.zje += m.zje;
             group.lr += m.lr;
