@@ -294,8 +294,11 @@ std::unique_ptr<LedgerRows> takeKept(Db& db) {
 
 } // namespace
 
-LedgerGathering::LedgerGathering(Db& db)
-    : db_(db), state_(stateOf(db)), rows_(std::make_unique<LedgerRows>(db)) {}
+LedgerGathering::LedgerGathering(Db& db) : db_(db), state_(stateOf(db)) {
+    // Rows kept by a walk that never reached its replay go, whatever they were.
+    kept = {};
+    rows_ = std::make_unique<LedgerRows>(db);
+}
 
 LedgerGathering::~LedgerGathering() = default;
 
