@@ -236,45 +236,61 @@ void copiedFields(Db& db, QStringList& out) {
     for (const char* child : children) {
         // Per copy of this child: whether the row is its, its key, its
         // parent's key and the fields, from the column given.
-        std::vector<std::pair<int, int>> copies;
-        QString select = u"select c.rowid"_s, where;
-        int column = 1;
+        struct Columns {
+            int copy, filter, key, childKey;
+            std::array<int, 4> fields;
+        };
+        std::vector<Columns> copies;
+        // Each expression is selected once, however many copies read it.
+        QStringList selected{u"c.rowid"_s};
+        const auto column = [&](const QString& expression) {
+            qsizetype i = selected.indexOf(expression);
+            if (i < 0) {
+                selected << expression;
+                i = selected.size() - 1;
+            }
+            return int(i);
+        };
+        QString where;
         // The cost replay's rows of the ledger are read on the way.
         std::optional<LedgerGathering> ledger;
         if (qstrcmp(child, "spzhd") == 0) {
             ledger.emplace(db);
-            select += u", "_s + LedgerGathering::columns();
+            selected << LedgerGathering::columns();
             where = u"("_s + LedgerGathering::rows() + u")"_s;
         }
-        const int ledgerAt = column;
-        column += ledger ? int(LedgerGathering::columns().count(u',')) + 1 : 0;
         for (int i = 0; i < CopyCount; ++i) {
             const Copy& c = Copies[i];
             if (qstrcmp(c.child, child) != 0)
                 continue;
-            copies.emplace_back(i, column);
-            select += u", (%1), c.%2, c.%3"_s.arg(S(c.filter), S(c.key), S(c.childKey));
+            Columns at{i,
+                       column(u"(%1)"_s.arg(S(c.filter))),
+                       column(u"c."_s + S(c.key)),
+                       column(u"c."_s + S(c.childKey)),
+                       {}};
             for (int f = 0; f < fieldCount(c); ++f)
-                select += u", "_s + S(c.fields[f].child);
-            column += 3 + fieldCount(c);
+                at.fields[f] = column(S(c.fields[f].child));
+            copies.push_back(at);
             where += (where.isEmpty() ? u"("_s : u" or ("_s) + S(c.filter) + u")"_s;
         }
-        EachRow(db, select + u" from %1 c where %2"_s.arg(S(child), where), [&](const Cells& r) {
+        const QString sql = u"select %1 from %2 c where %3"_s.arg(selected.join(u", "_s), S(child), where);
+        EachRow(db, sql, [&](const Cells& r) {
             if (ledger)
-                ledger->take(r, ledgerAt);
-            for (const auto& [i, at] : copies) {
-                if (r.integer(at) == 0)
+                ledger->take(r, 1);
+            for (const Columns& at : copies) {
+                if (r.integer(at.filter) == 0)
                     continue;
+                const int i = at.copy;
                 const Copy& c = Copies[i];
-                const auto row = [&] { return u"%1 %2 (%3)"_s.arg(S(c.child), r.text(0), r.text(at + 1)); };
-                const auto& matches = parentsOf[i]->find(r, at + 2);
+                const auto row = [&] { return u"%1 %2 (%3)"_s.arg(S(c.child), r.text(0), r.text(at.key)); };
+                const auto& matches = parentsOf[i]->find(r, at.childKey);
                 if (matches.isEmpty() && c.required)
                     found[i] << u"%1: no %2"_s.arg(row(), S(c.parent));
                 for (const std::vector<Text>* parent : matches)
                     for (int f = 0; f < fieldCount(c); ++f) {
                         const Text& parentText = (*parent)[parentColumn[i][f]];
                         const TextView b = parentText ? TextView(*parentText) : TextView();
-                        TextView a = viewOf(r, at + 3 + f);
+                        TextView a = viewOf(r, at.fields[f]);
                         if (c.fields[f].made == Made::OrParent && !a)
                             a = b;
                         else if (c.fields[f].made == Made::NotBefore)

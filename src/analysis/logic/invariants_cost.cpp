@@ -1,5 +1,5 @@
-#include "analysis/logic/invariants_rules.h"
 #include "analysis/logic/invariants_ledger.h"
+#include "analysis/logic/invariants_rules.h"
 
 #include <QHash>
 #include <QMultiHash>
@@ -302,8 +302,9 @@ LedgerGathering::LedgerGathering(Db& db) : db_(db), state_(stateOf(db)) {
 
 LedgerGathering::~LedgerGathering() = default;
 
-QString LedgerGathering::columns() {
-    return u"c.spbh, c.id, c.bj, c.djh, c.kdrq, c.dj, c.sl, c.zje, c.lr, c.qcbj, c.qkcsl"_s;
+QStringList LedgerGathering::columns() {
+    return {u"c.spbh"_s, u"c.id"_s,  u"c.bj"_s, u"c.djh"_s,  u"c.kdrq"_s, u"c.dj"_s,
+            u"c.sl"_s,   u"c.zje"_s, u"c.lr"_s, u"c.qcbj"_s, u"c.qkcsl"_s};
 }
 
 QString LedgerGathering::rows() {
@@ -330,7 +331,8 @@ void costReplay(Db& db, QStringList& out) {
     if (!ledger) {
         ledger = std::make_unique<LedgerRows>(db);
         EachRow(db,
-                u"select %1 from spzhd c where %2"_s.arg(LedgerGathering::columns(), LedgerGathering::rows()),
+                u"select %1 from spzhd c where %2"_s.arg(LedgerGathering::columns().join(u", "_s),
+                                                         LedgerGathering::rows()),
                 [&](const Cells& c) { ledger->ledgerRow(c, 0); });
     }
     const SaveOrder& order = ledger->order;

@@ -4,6 +4,8 @@
 // table of a shop, and reading it once less is a good part of both rules' time.
 #include "kit/db/cells.h"
 
+#include <QStringList>
+
 #include <memory>
 #include <utility>
 
@@ -20,7 +22,7 @@ public:
 
     // What a walk of the ledger (alias c) adds to its select, and the rows it
     // must include.
-    static QString columns();
+    static QStringList columns();
     static QString rows();
     // Each row of the walk, the added columns from `at` on.
     void take(const Cells& c, int at);
