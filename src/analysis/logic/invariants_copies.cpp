@@ -1,12 +1,28 @@
 #include "analysis/logic/invariants_rules.h"
+#include "analysis/logic/invariants_ledger.h"
 #include "purchase/logic/paymode.h"
 
+#include <QMultiHash>
+#include <QVarLengthArray>
+
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace invariants {
 namespace {
+
+// How a field's copy is made of the row's own value and its parent's.
+enum class Made {
+    Copied,   // the parent's value
+    OrParent, // the row's own, or the parent's where the row has none
+    NotBefore // the row's own, never before the parent's
+};
 
 // A field a save copies from a bill (or a book row) onto the rows it writes
 // with it; the parent's side may be an expression, a fixed text included.
@@ -14,135 +30,344 @@ struct Field {
     const char* name;
     const char* child;
     const char* parent;
+    Made made = Made::Copied;
 };
 
 // The rows of `child` (alias c) that `filter` picks, against their parent
-// (alias p). Required: a row without its parent is named too.
+// (alias p), the row whose `parentKey` is the row's `childKey`. Required: a
+// row without its parent is named too.
 struct Copy {
     const char* child;
     const char* key; // what names the row's bill in a report
     const char* filter;
     const char* parent;
-    const char* join;
+    const char* parentKey;
+    const char* childKey;
     bool required;
     std::array<Field, 4> fields;
 };
 
-// A record is dated on its bill's day or later.
-#define NOT_BEFORE(rec, bill) "min(" rec "," bill ")", bill
-
 const Copy Copies[] = {
     // Ledger rows: the bill's day, kind, warehouse and party.
-    {"spzhd", "djh", "c.bj='rk'", "rkd", "p.rkid=c.djh", false,
+    {"spzhd", "djh", "c.bj='rk'", "rkd", "rkid", "djh", false,
      {{{"kdrq", "c.kdrq", "p.rkrq"}, {"djlx", "c.djlx", "'采购入库'"}, {"ck", "c.ck", "p.shck"}, {"ghs", "c.ghs", "p.ghs"}}}},
-    {"spzhd", "djh", "c.bj='tk'", "thd", "p.thid=c.djh", false,
+    {"spzhd", "djh", "c.bj='tk'", "thd", "thid", "djh", false,
      {{{"kdrq", "c.kdrq", "p.thrq"}, {"djlx", "c.djlx", "'采购退货'"}, {"ck", "c.ck", "p.thck"}, {"ghs", "c.ghs", "p.ghs"}}}},
-    {"spzhd", "djh", "c.bj='xs'", "xsd", "p.xsid=c.djh", false,
+    {"spzhd", "djh", "c.bj='xs'", "xsd", "xsid", "djh", false,
      {{{"kdrq", "c.kdrq", "p.xsrq"}, {"djlx", "c.djlx", "'销售出库'"}, {"ck", "c.ck", "p.chck"}, {"kh", "c.kh", "p.khmc"}}}},
-    {"spzhd", "djh", "c.bj='ts'", "xsthd", "p.tsid=c.djh", false,
+    {"spzhd", "djh", "c.bj='ts'", "xsthd", "tsid", "djh", false,
      {{{"kdrq", "c.kdrq", "p.tsrq"}, {"djlx", "c.djlx", "'销售退货'"}, {"ck", "c.ck", "p.shck"}, {"kh", "c.kh", "p.khmc"}}}},
     // Saved lines: their bill's day, warehouse and party.
-    {"rkinfo", "rkid", "coalesce(c.rkrq,'')<>''", "rkd", "p.rkid=c.rkid", false,
+    {"rkinfo", "rkid", "coalesce(c.rkrq,'')<>''", "rkd", "rkid", "rkid", false,
      {{{"rkrq", "c.rkrq", "p.rkrq"}, {"ck", "c.ck", "p.shck"}, {"ghs", "c.ghs", "p.ghs"}}}},
-    {"thinfo", "thid", "coalesce(c.thrq,'')<>''", "thd", "p.thid=c.thid", false,
+    {"thinfo", "thid", "coalesce(c.thrq,'')<>''", "thd", "thid", "thid", false,
      {{{"thrq", "c.thrq", "p.thrq"}, {"ck", "c.ck", "p.thck"}, {"ghs", "c.ghs", "p.ghs"}}}},
-    {"xsinfo", "xsid", "coalesce(c.xsrq,'')<>''", "xsd", "p.xsid=c.xsid", false,
+    {"xsinfo", "xsid", "coalesce(c.xsrq,'')<>''", "xsd", "xsid", "xsid", false,
      {{{"xsrq", "c.xsrq", "p.xsrq"}, {"chck", "c.chck", "p.chck"}, {"khmc", "c.khmc", "p.khmc"},
        {"xsjsr", "c.xsjsr", "p.xsjsr"}}}},
-    {"xsthinfo", "tsid", "coalesce(c.tsrq,'')<>''", "xsthd", "p.tsid=c.tsid", false,
+    {"xsthinfo", "tsid", "coalesce(c.tsrq,'')<>''", "xsthd", "tsid", "tsid", false,
      {{{"tsrq", "c.tsrq", "p.tsrq"}, {"shck", "c.shck", "p.shck"}, {"khmc", "c.khmc", "p.khmc"}}}},
-    {"dbinfo", "dbid", "coalesce(c.dbrq,'')<>''", "dbd", "p.dbid=c.dbid", false, {{{"dbrq", "c.dbrq", "p.dbrq"}}}},
-    {"pddinfo", "pddh", "coalesce(c.pdrq,'')<>''", "pdd", "p.pddh=c.pddh", false,
-     {{{"pdrq", "c.pdrq", "p.pdrq"}, {"ck", "coalesce(c.ck,p.pdck)", "p.pdck"}}}},
-    {"ghsjbinfo", "djid", "coalesce(c.kdrq,'')<>''", "ghsjbd", "p.jbid=c.djid", false,
+    {"dbinfo", "dbid", "coalesce(c.dbrq,'')<>''", "dbd", "dbid", "dbid", false, {{{"dbrq", "c.dbrq", "p.dbrq"}}}},
+    {"pddinfo", "pddh", "coalesce(c.pdrq,'')<>''", "pdd", "pddh", "pddh", false,
+     {{{"pdrq", "c.pdrq", "p.pdrq"}, {"ck", "c.ck", "p.pdck", Made::OrParent}}}},
+    {"ghsjbinfo", "djid", "coalesce(c.kdrq,'')<>''", "ghsjbd", "jbid", "djid", false,
      {{{"kdrq", "c.kdrq", "p.jbrq"}, {"ghsmc", "c.ghsmc", "p.ghsmc"}}}},
-    {"ghsflinfo", "djid", "coalesce(c.kdrq,'')<>''", "ghsfld", "p.flid=c.djid", false,
+    {"ghsflinfo", "djid", "coalesce(c.kdrq,'')<>''", "ghsfld", "flid", "djid", false,
      {{{"kdrq", "c.kdrq", "p.flrq"}, {"ghsmc", "c.ghsmc", "p.ghsmc"}}}},
-    {"khjbinfo", "djid", "coalesce(c.kdrq,'')<>''", "khjbd", "p.jbid=c.djid", false,
+    {"khjbinfo", "djid", "coalesce(c.kdrq,'')<>''", "khjbd", "jbid", "djid", false,
      {{{"kdrq", "c.kdrq", "p.jbrq"}, {"khmc", "c.khmc", "p.khmc"}}}},
-    {"khflinfo", "djid", "coalesce(c.kdrq,'')<>''", "khfld", "p.flid=c.djid", false,
+    {"khflinfo", "djid", "coalesce(c.kdrq,'')<>''", "khfld", "flid", "djid", false,
      {{{"kdrq", "c.kdrq", "p.flrq"}, {"khmc", "c.khmc", "p.khmc"}}}},
     // What a sale leaves to return, and the serials it sold.
-    {"xsjl", "xsid", "1", "xsd", "p.xsid=c.xsid", true,
+    {"xsjl", "xsid", "1", "xsd", "xsid", "xsid", true,
      {{{"xsrq", "c.xsrq", "p.xsrq"}, {"chck", "c.chck", "p.chck"}, {"khmc", "c.khmc", "p.khmc"},
        {"xsjsr", "c.xsjsr", "p.xsjsr"}}}},
-    {"xsspinfo", "xsid", "1", "xsd", "p.xsid=c.xsid", true,
+    {"xsspinfo", "xsid", "1", "xsd", "xsid", "xsid", true,
      {{{"xsrq", "c.xsrq", "p.xsrq"}, {"chck", "c.chck", "p.chck"}, {"khmc", "c.khmc", "p.khmc"},
        {"xsjsr", "c.xsjsr", "p.xsjsr"}}}},
     // Money records: the bill's party, on its day or later.
-    {"ghsyfkinfo", "rkid", "1", "rkd", "p.rkid=c.rkid", false,
-     {{{"ghs", "c.ghs", "p.ghs"}, {"fkrq", NOT_BEFORE("c.fkrq", "p.rkrq")}}}},
-    {"khyskinfo", "xsid", "1", "xsd", "p.xsid=c.xsid", false,
-     {{{"khmc", "c.khmc", "p.khmc"}, {"skrq", NOT_BEFORE("c.skrq", "p.xsrq")}}}},
-    {"ghsytkinfo", "djid", "1", "ghsytk", "p.djid=c.djid", false,
-     {{{"ghs", "c.ghs", "p.ghs"}, {"tkrq", NOT_BEFORE("c.tkrq", "p.kdrq")}}}},
-    {"khyfkinfo", "djid", "1", "khyfk", "p.djid=c.djid", false,
-     {{{"khmc", "c.khmc", "p.khmc"}, {"fkrq", NOT_BEFORE("c.fkrq", "p.kdrq")}}}},
+    {"ghsyfkinfo", "rkid", "1", "rkd", "rkid", "rkid", false,
+     {{{"ghs", "c.ghs", "p.ghs"}, {"fkrq", "c.fkrq", "p.rkrq", Made::NotBefore}}}},
+    {"khyskinfo", "xsid", "1", "xsd", "xsid", "xsid", false,
+     {{{"khmc", "c.khmc", "p.khmc"}, {"skrq", "c.skrq", "p.xsrq", Made::NotBefore}}}},
+    {"ghsytkinfo", "djid", "1", "ghsytk", "djid", "djid", false,
+     {{{"ghs", "c.ghs", "p.ghs"}, {"tkrq", "c.tkrq", "p.kdrq", Made::NotBefore}}}},
+    {"khyfkinfo", "djid", "1", "khyfk", "djid", "djid", false,
+     {{{"khmc", "c.khmc", "p.khmc"}, {"fkrq", "c.fkrq", "p.kdrq", Made::NotBefore}}}},
     // A book row and its twin: day, party and mode.
-    {"ghsytk", "djid", "c.djlx='退货单'", "thd", "p.thid=c.djid", false,
+    {"ghsytk", "djid", "c.djlx='退货单'", "thd", "thid", "djid", false,
      {{{"kdrq", "c.kdrq", "p.thrq"}, {"ghs", "c.ghs", "p.ghs"}, {"tkfs", "c.tkfs", "p.tkfs"}}}},
-    {"khyfk", "djid", "c.djlx='退货单'", "xsthd", "p.tsid=c.djid", false,
+    {"khyfk", "djid", "c.djlx='退货单'", "xsthd", "tsid", "djid", false,
      {{{"kdrq", "c.kdrq", "p.tsrq"}, {"khmc", "c.khmc", "p.khmc"}, {"fkfs", "c.fkfs", "p.fkfs"}}}},
-    {"ghsytk", "djid", "c.djlx<>'退货单'", "ghsjbfldtemp", "p.djid=c.djid", false,
+    {"ghsytk", "djid", "c.djlx<>'退货单'", "ghsjbfldtemp", "djid", "djid", false,
      {{{"kdrq", "c.kdrq", "p.kdrq"}, {"ghs", "c.ghs", "p.ghsmc"}, {"tkfs", "c.tkfs", "p.tkfs"},
        {"djlx", "c.djlx", "p.djlx||'单'"}}}},
-    {"khyfk", "djid", "c.djlx<>'退货单'", "khjbfldtemp", "p.djid=c.djid", false,
+    {"khyfk", "djid", "c.djlx<>'退货单'", "khjbfldtemp", "djid", "djid", false,
      {{{"kdrq", "c.kdrq", "p.kdrq"}, {"khmc", "c.khmc", "p.khmc"}, {"fkfs", "c.fkfs", "p.fkfs"},
        {"djlx", "c.djlx", "p.djlx||'单'"}}}},
     // The combined price-protection and rebate lists and their bills' headers
     // (a header keeps the mode the bill was saved with, the list its mode now).
-    {"ghsjbfldtemp", "djid", "c.djlx='价保'", "ghsjbd", "p.jbid=c.djid", true,
+    {"ghsjbfldtemp", "djid", "c.djlx='价保'", "ghsjbd", "jbid", "djid", true,
      {{{"kdrq", "c.kdrq", "p.jbrq"}, {"ghsmc", "c.ghsmc", "p.ghsmc"}}}},
-    {"ghsjbfldtemp", "djid", "c.djlx='返利'", "ghsfld", "p.flid=c.djid", true,
+    {"ghsjbfldtemp", "djid", "c.djlx='返利'", "ghsfld", "flid", "djid", true,
      {{{"kdrq", "c.kdrq", "p.flrq"}, {"ghsmc", "c.ghsmc", "p.ghsmc"}}}},
-    {"khjbfldtemp", "djid", "c.djlx='价保'", "khjbd", "p.jbid=c.djid", true,
+    {"khjbfldtemp", "djid", "c.djlx='价保'", "khjbd", "jbid", "djid", true,
      {{{"kdrq", "c.kdrq", "p.jbrq"}, {"khmc", "c.khmc", "p.khmc"}}}},
-    {"khjbfldtemp", "djid", "c.djlx='返利'", "khfld", "p.flid=c.djid", true,
+    {"khjbfldtemp", "djid", "c.djlx='返利'", "khfld", "flid", "djid", true,
      {{{"kdrq", "c.kdrq", "p.flrq"}, {"khmc", "c.khmc", "p.khmc"}}}},
     // Commission rows: the day, month, warehouse and customer of their bill.
-    {"ygz_tc_info", "dh", "1", "xsd", "p.xsid=c.dh", false,
+    {"ygz_tc_info", "dh", "1", "xsd", "xsid", "dh", false,
      {{{"rq", "c.rq", "p.xsrq"}, {"yf", "c.yf", "substr(p.xsrq,1,7)"}, {"chck", "c.chck", "p.chck"},
        {"khmc", "c.khmc", "p.khmc"}}}},
-    {"ygz_tc_info", "dh", "1", "xsthd", "p.tsid=c.dh", false,
+    {"ygz_tc_info", "dh", "1", "xsthd", "tsid", "dh", false,
      {{{"rq", "c.rq", "p.tsrq"}, {"yf", "c.yf", "substr(p.tsrq,1,7)"}, {"chck", "c.chck", "p.shck"},
        {"khmc", "c.khmc", "p.khmc"}}}},
 };
 
-#undef NOT_BEFORE
+int fieldCount(const Copy& c) {
+    int n = 0;
+    while (n < int(c.fields.size()) && c.fields[n].name)
+        ++n;
+    return n;
+}
+
+// A text as the database compares it: by its bytes, none for null.
+using Text = std::optional<QByteArray>;
+using TextView = std::optional<QByteArrayView>;
+
+TextView viewOf(const Cells& c, int i) {
+    return c.isNull(i) ? TextView() : TextView(c.utf8(i));
+}
+
+QString shown(const TextView& t) {
+    return t ? QString::fromUtf8(t->data(), t->size()) : QString();
+}
+
+// The rows of one parent table by their key, with every value the copies
+// from it compare against, read once for all of them.
+class Parents {
+public:
+    // The index of `expression` among the values read.
+    int column(const QString& expression) {
+        const qsizetype i = expressions_.indexOf(expression);
+        if (i >= 0)
+            return int(i);
+        expressions_ << expression;
+        return int(expressions_.size() - 1);
+    }
+
+    void read(Db& db, const char* table, const char* key) {
+        QString select = u"select p.%1"_s.arg(S(key));
+        for (const QString& e : expressions_)
+            select += u", "_s + e;
+        EachRow(db, select + u" from %1 p where p.%2 is not null"_s.arg(S(table), S(key)),
+                [&](const Cells& c) {
+                    std::vector<Text> values;
+                    values.reserve(expressions_.size());
+                    for (int i = 0; i < int(expressions_.size()); ++i)
+                        values.push_back(c.isNull(i + 1) ? Text() : Text(c.utf8(i + 1).toByteArray()));
+                    rows_.insert(c.utf8(0).toByteArray(), std::move(values));
+                });
+    }
+
+    // The parents whose key is the row's cell `i`, in the order they were
+    // saved. The lines of a bill come one after another: the last bill's
+    // parents are kept.
+    const QVarLengthArray<const std::vector<Text>*, 2>& find(const Cells& c, int i) {
+        if (c.isNull(i)) {
+            hasLast_ = false;
+            last_.clear();
+            return last_;
+        }
+        const QByteArrayView key = c.utf8(i);
+        if (hasLast_ && key == QByteArrayView(lastKey_))
+            return last_;
+        hasLast_ = true;
+        lastKey_ = key.toByteArray();
+        last_.clear();
+        const auto [from, to] = rows_.equal_range(lastKey_);
+        for (auto it = from; it != to; ++it)
+            last_.push_back(&it.value());
+        std::reverse(last_.begin(), last_.end()); // a multi-hash hands the last inserted first
+        return last_;
+    }
+
+private:
+    bool hasLast_ = false;
+    QByteArray lastKey_;
+    QVarLengthArray<const std::vector<Text>*, 2> last_;
+    QStringList expressions_;
+    QMultiHash<QByteArray, std::vector<Text>> rows_;
+};
 
 } // namespace
 
+// The parents are read into memory and each child table walked once for all
+// its copies: looking each of a million rows' parents up in the database
+// costs many times the walk.
 void copiedFields(Db& db, QStringList& out) {
-    for (const Copy& c : Copies) {
-        QString select, differs;
-        int n = 0;
-        for (const Field& f : c.fields) {
-            if (!f.name)
-                break;
-            select += u", %1 as a%2, %3 as b%2"_s.arg(S(f.child)).arg(n).arg(S(f.parent));
-            differs += u"%1%2 is not %3"_s.arg(n ? u" or "_s : QString(), S(f.child), S(f.parent));
-            ++n;
-        }
-        const QString missing = c.required ? u" or p.rowid is null"_s : QString();
-        const Result rows = db.query(
-            u"select c.rowid as id, c.%1 as k, p.rowid as pid%2 from %3 c %4 join %5 p on %6 where %7 and (%8%9)"_s
-                .arg(S(c.key), select, S(c.child), c.required ? u"left"_s : QString(), S(c.parent), S(c.join),
-                     S(c.filter), differs, missing));
-        for (const Row& r : rows.rows) {
-            const QString row = u"%1 %2 (%3)"_s.arg(S(c.child), r.text(u"id"), r.text(u"k"));
-            if (r.isNull(u"pid")) {
-                out << u"%1: no %2"_s.arg(row, S(c.parent));
-                continue;
-            }
-            for (int i = 0; i < n; ++i) {
-                const QString a = r.text(u"a%1"_s.arg(i)), b = r.text(u"b%1"_s.arg(i));
-                if (a != b || r.isNull(u"a%1"_s.arg(i)) != r.isNull(u"b%1"_s.arg(i)))
-                    out << u"%1: %2 \u201c%3\u201d, its %4 \u201c%5\u201d"_s.arg(row, S(c.fields[i].name), a,
-                                                                             S(c.parent), b);
-            }
-        }
+    constexpr int CopyCount = int(std::size(Copies));
+    std::map<std::pair<QByteArray, QByteArray>, Parents> parents;
+    std::array<std::array<int, 4>, CopyCount> parentColumn{};
+    std::array<Parents*, CopyCount> parentsOf{};
+    for (int i = 0; i < CopyCount; ++i) {
+        Parents& p = parents[{Copies[i].parent, Copies[i].parentKey}];
+        parentsOf[i] = &p;
+        for (int f = 0; f < fieldCount(Copies[i]); ++f)
+            parentColumn[i][f] = p.column(S(Copies[i].fields[f].parent));
     }
+    for (auto& [table, p] : parents)
+        p.read(db, table.first.constData(), table.second.constData());
+
+    std::array<QStringList, CopyCount> found;
+    // The returnable rows and the sale lines are walked last, the sale lines
+    // at the very end: the stored totals read them next, and find them in
+    // the cache then.
+    std::vector<const char*> children;
+    for (const Copy& c : Copies)
+        if (std::none_of(children.begin(), children.end(),
+                         [&](const char* t) { return qstrcmp(t, c.child) == 0; }))
+            children.push_back(c.child);
+    const auto lateness = [](const char* t) {
+        return qstrcmp(t, "xsinfo") == 0 ? 2 : qstrcmp(t, "xsjl") == 0 ? 1 : 0;
+    };
+    std::stable_sort(children.begin(), children.end(),
+                     [&](const char* a, const char* b) { return lateness(a) < lateness(b); });
+    for (const char* child : children) {
+        // Per copy of this child: whether the row is its, its key, its
+        // parent's key and the fields, from the column given.
+        struct Columns {
+            int copy, filter, key, childKey;
+            std::array<int, 4> fields;
+        };
+        std::vector<Columns> copies;
+        // Each expression is selected once, however many copies read it.
+        QStringList selected{u"c.rowid"_s};
+        const auto column = [&](const QString& expression) {
+            qsizetype i = selected.indexOf(expression);
+            if (i < 0) {
+                selected << expression;
+                i = selected.size() - 1;
+            }
+            return int(i);
+        };
+        QString where;
+        // The cost replay's rows of the ledger are read on the way.
+        std::optional<LedgerGathering> ledger;
+        if (qstrcmp(child, "spzhd") == 0) {
+            ledger.emplace(db);
+            selected << LedgerGathering::columns();
+            where = u"("_s + LedgerGathering::rows() + u")"_s;
+        }
+        for (int i = 0; i < CopyCount; ++i) {
+            const Copy& c = Copies[i];
+            if (qstrcmp(c.child, child) != 0)
+                continue;
+            Columns at{i,
+                       column(u"(%1)"_s.arg(S(c.filter))),
+                       column(u"c."_s + S(c.key)),
+                       column(u"c."_s + S(c.childKey)),
+                       {}};
+            for (int f = 0; f < fieldCount(c); ++f)
+                at.fields[f] = column(S(c.fields[f].child));
+            copies.push_back(at);
+            where += (where.isEmpty() ? u"("_s : u" or ("_s) + S(c.filter) + u")"_s;
+        }
+        const QString sql = u"select %1 from %2 c where %3"_s.arg(selected.join(u", "_s), S(child), where);
+        EachRow(db, sql, [&](const Cells& r) {
+            if (ledger)
+                ledger->take(r, 1);
+            for (const Columns& at : copies) {
+                if (r.integer(at.filter) == 0)
+                    continue;
+                const int i = at.copy;
+                const Copy& c = Copies[i];
+                const auto row = [&] { return u"%1 %2 (%3)"_s.arg(S(c.child), r.text(0), r.text(at.key)); };
+                const auto& matches = parentsOf[i]->find(r, at.childKey);
+                if (matches.isEmpty() && c.required)
+                    found[i] << u"%1: no %2"_s.arg(row(), S(c.parent));
+                for (const std::vector<Text>* parent : matches)
+                    for (int f = 0; f < fieldCount(c); ++f) {
+                        const Text& parentText = (*parent)[parentColumn[i][f]];
+                        const TextView b = parentText ? TextView(*parentText) : TextView();
+                        TextView a = viewOf(r, at.fields[f]);
+                        if (c.fields[f].made == Made::OrParent && !a)
+                            a = b;
+                        else if (c.fields[f].made == Made::NotBefore)
+                            a = a && b ? std::min(*a, *b) : TextView();
+                        if (a.has_value() != b.has_value() || (a && *a != *b))
+                            found[i] << u"%1: %2 \u201c%3\u201d, its %4 \u201c%5\u201d"_s.arg(
+                                row(), S(c.fields[f].name), shown(a), S(c.parent), shown(b));
+                    }
+            }
+        });
+        if (ledger)
+            ledger->keep();
+    }
+    for (const QStringList& f : found)
+        out << f;
 }
+
+namespace {
+
+// A sale line as a returnable row must repeat it.
+struct SaleLine {
+    QByteArray spbh;
+    Text ghs;
+    QByteArray serial; // trimmed, empty for none
+    std::optional<double> dj;
+};
+
+std::optional<double> realOf(sqlite3_stmt* st, int i) {
+    return sqlite3_column_type(st, i) == SQLITE_NULL ? std::optional<double>() : sqlite3_column_double(st, i);
+}
+
+// A returnable row is one of its sale's lines: a serial once, at the line's
+// price. The saved lines are read into memory first: looking each row's up
+// in the database costs many times the two walks.
+void returnableRows(Db& db, QStringList& out) {
+    QHash<QByteArray, QList<SaleLine>> lines;
+    db.forEachRow(
+        u"select xsid, spbh, ghs, trim(coalesce(ch_id,'')), dj from xsinfo where xsid is not null and "
+        u"spbh is not null and "_s +
+            dated("xsrq"),
+        {}, [&](sqlite3_stmt* st) {
+            const Cells c(st);
+            lines[c.utf8(0).toByteArray()]
+                << SaleLine{c.utf8(1).toByteArray(), c.isNull(2) ? Text() : Text(c.utf8(2).toByteArray()),
+                            c.utf8(3).toByteArray(), realOf(st, 4)};
+        });
+    // Its price is the line's within half a ten-thousandth, as the database
+    // compares the two.
+    const auto sameLine = [](const SaleLine& l, const Cells& c, const std::optional<double>& dj) {
+        const TextView ghs = viewOf(c, 5), lineGhs = l.ghs ? TextView(*l.ghs) : TextView();
+        return QByteArrayView(l.spbh) == c.utf8(4) && ghs.has_value() == lineGhs.has_value() &&
+               (!ghs || *ghs == *lineGhs) && QByteArrayView(l.serial) == c.utf8(6) && dj && l.dj &&
+               std::abs(*l.dj - *dj) < 0.00005;
+    };
+    QStringList unmatched;
+    db.forEachRow(
+        u"select id, xsid, sl, trim(coalesce(ch_id,''))<>'' and sl<>1, spbh, ghs, trim(coalesce(ch_id,'')), "
+        u"dj "
+        u"from xsjl"_s,
+        {}, [&](sqlite3_stmt* st) {
+            const Cells c(st);
+            if (c.integer(3) != 0)
+                out << u"xsjl %1 (%2): serial row of sl %3"_s.arg(c.text(0), c.text(1), c.text(2));
+            const std::optional<double> dj = realOf(st, 7);
+            const QByteArrayView xsid = c.utf8(1);
+            const auto sale = c.isNull(1) || c.isNull(4)
+                                  ? lines.cend()
+                                  : lines.constFind(QByteArray::fromRawData(xsid.data(), xsid.size()));
+            if (sale == lines.cend() || std::none_of(sale->cbegin(), sale->cend(),
+                                                     [&](const SaleLine& l) { return sameLine(l, c, dj); }))
+                unmatched << u"xsjl %1 (%2): dj %3, no such line of its sale"_s.arg(c.text(0), c.text(1),
+                                                                                    c.money(7).toString());
+        });
+    out << unmatched;
+}
+
+} // namespace
 
 // Figures a row keeps of its own parts.
 void storedTotals(Db& db, QStringList& out) {
@@ -205,16 +430,7 @@ void storedTotals(Db& db, QStringList& out) {
                       {PayOnAccount.toString()})
                  .rows)
             out << u"%1 %2: on account with nothing open"_s.arg(S(table), r.text(u"k"));
-    // A returnable row is one of its sale's lines: a serial once, at the line's price.
-    for (const Row& r : db.query(u"select id, xsid, sl from xsjl where trim(coalesce(ch_id,''))<>'' and sl<>1"_s).rows)
-        out << u"xsjl %1 (%2): serial row of sl %3"_s.arg(r.text(u"id"), r.text(u"xsid"), r.text(u"sl"));
-    for (const Row& r :
-         db.query(u"select j.id, j.xsid, j.dj from xsjl j where not exists (select 1 from xsinfo i where "
-                  u"i.xsid=j.xsid and i.spbh=j.spbh and i.ghs is j.ghs and abs(i.dj-j.dj) < 0.00005 and "
-                  u"trim(coalesce(i.ch_id,''))=trim(coalesce(j.ch_id,'')) and coalesce(i.xsrq,'')<>'')"_s)
-             .rows)
-        out << u"xsjl %1 (%2): dj %3, no such line of its sale"_s.arg(r.text(u"id"), r.text(u"xsid"),
-                                                                     r.money(u"dj").toString());
+    returnableRows(db, out);
 }
 
 } // namespace invariants

@@ -1,8 +1,15 @@
+#include "analysis/logic/invariants_ledger.h"
 #include "analysis/logic/invariants_rules.h"
 
 #include <QHash>
+#include <QMultiHash>
 
+#include <algorithm>
+#include <array>
 #include <optional>
+#include <set>
+#include <tuple>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -21,6 +28,90 @@ using Cost = std::optional<Currency>; // none: the goods item never had one
 QString costText(const Cost& c) {
     return c ? c->toString() : u"none"_s;
 }
+
+// The kinds of bill the replay reads, by their djxh mark.
+enum Kind : quint8 { Receipt, PurchaseReturn, Sale, SaleReturn, Count, PriceProtection, Transfer, Kinds };
+constexpr std::array<const char*, Kinds> KindMarks = {"rk", "tk", "xs", "ts", "pd", "jb", "db"};
+
+int kindOf(QByteArrayView mark) {
+    for (int k = 0; k < Kinds; ++k)
+        if (mark == KindMarks[k])
+            return k;
+    return -1;
+}
+
+// Looks a cell's text up in a hash keyed by QByteArray without copying it.
+QByteArray lookupKey(QByteArrayView v) {
+    return QByteArray::fromRawData(v.data(), v.size());
+}
+
+// Each bill's places in the save order (djxh), by kind and bill number;
+// a bill saved twice in it has two.
+class SaveOrder {
+public:
+    explicit SaveOrder(Db& db) {
+        EachRow(db, u"select id, bj, djh from djxh where djh is not null"_s, [&](const Cells& c) {
+            const int k = kindOf(c.utf8(1));
+            if (k >= 0)
+                places_[k].insert(c.utf8(2).toByteArray(), c.integer(0));
+        });
+    }
+
+    // Calls `place(number, xh)` for each place of bill `djh` of kind `k`;
+    // `number` is the bill number kept here, valid as long as this is. The
+    // rows of a bill come one after another: the last bill's places are kept.
+    template <class Place> bool each(int k, const Cells& c, int column, Place place) const {
+        if (c.isNull(column))
+            return false;
+        const QByteArrayView djh = c.utf8(column);
+        if (k != lastKind_ || djh != QByteArrayView(lastDjh_)) {
+            lastKind_ = k;
+            lastDjh_ = djh.toByteArray();
+            last_ = places_[k].equal_range(lastDjh_);
+        }
+        for (auto it = last_.first; it != last_.second; ++it)
+            place(&it.key(), it.value());
+        return last_.first != last_.second;
+    }
+
+private:
+    using Places = QMultiHash<QByteArray, qint64>;
+    std::array<Places, Kinds> places_;
+    mutable int lastKind_ = -1;
+    mutable QByteArray lastDjh_;
+    mutable std::pair<Places::const_iterator, Places::const_iterator> last_;
+};
+
+// A bill number or goods code met on many rows, kept once.
+class Texts {
+public:
+    int id(QByteArrayView v) {
+        const auto it = ids_.constFind(lookupKey(v));
+        if (it != ids_.cend())
+            return *it;
+        texts_ << v.toByteArray();
+        ids_.insert(texts_.back(), int(texts_.size() - 1));
+        return int(texts_.size() - 1);
+    }
+    const QByteArray& text(int id) const { return texts_[id]; }
+    qsizetype size() const { return texts_.size(); }
+
+private:
+    QHash<QByteArray, int> ids_;
+    QList<QByteArray> texts_;
+};
+
+// One row that moves stock or lowers a cost, as the replay reads it.
+struct Move {
+    int goods = 0; // Texts id, then its place in the goods codes' order
+    Kind kind = Receipt;
+    bool hasQcbj = false, hasQkcsl = false;
+    qint64 xh = 0, id = 0;
+    const QByteArray* djh = nullptr;
+    int date = -1; // a receipt's kdrq, a Texts id
+    qint64 sl = 0, qkcsl = 0;
+    Currency dj, zje, lr, qcbj;
+};
 
 // One goods item's cost price and stock as its bills, in the order they
 // were saved, make them. A price protection saved by a version that kept
@@ -53,34 +144,35 @@ public:
         }
     }
 
-    void receipt(const Row& r) {
-        const qint64 sl = r.integer(u"sl");
-        const QString where = u"spzhd %1 (%2)"_s.arg(r.text(u"id"), r.text(u"djh"));
-        if (!r.isNull(u"qkcsl") && r.integer(u"qkcsl") != stock_)
-            out_ << u"%1: qkcsl %2, stock before it %3"_s.arg(where, r.text(u"qkcsl")).arg(stock_);
-        const Cost saved = r.isNull(u"qcbj") ? Cost() : Cost(r.money(u"qcbj"));
+    void receipt(const Move& m, const QByteArray& date) {
+        const auto where = [&] {
+            return u"spzhd %1 (%2)"_s.arg(QString::number(m.id), QString::fromUtf8(*m.djh));
+        };
+        if (m.hasQkcsl && m.qkcsl != stock_)
+            out_ << u"%1: qkcsl %2, stock before it %3"_s.arg(where(), QString::number(m.qkcsl)).arg(stock_);
+        const Cost saved = m.hasQcbj ? Cost(m.qcbj) : Cost();
         if (!known_) {
             // What stood before the first receipt is the goods item's own.
             known_ = true;
             cost_ = saved;
-            skipBefore(r.text(u"kdrq"));
+            skipBefore(QString::fromUtf8(date));
         } else if (!costFor([&](const Cost& c) { return c == saved; }))
-            out_ << u"%1: qcbj %2, its goods' cost before it %3"_s.arg(where, costText(saved),
-                                                                     costText(cost_));
+            out_ << u"%1: qcbj %2, its goods' cost before it %3"_s.arg(where(), costText(saved),
+                                                                       costText(cost_));
         cost_ = saved;
         const Currency before = cost_.value_or(Currency());
-        cost_ = stock_ == 0 ? r.money(u"dj") : (r.money(u"zje") + before * stock_) / (sl + stock_);
-        stock_ += sl;
+        cost_ = stock_ == 0 ? m.dj : (m.zje + before * stock_) / (m.sl + stock_);
+        stock_ += m.sl;
     }
 
     // A sale's or a return's rows of the goods item: their profit is their
     // amount less the cost the bill found.
-    void profit(const QString& where, qint64 sl, Currency zje, Currency lr) {
+    template <class Where> void profit(Where where, qint64 sl, Currency zje, Currency lr) {
         if (!known_)
             return;
         if (!costFor([&](const Cost& c) { return zje - c.value_or(Currency()) * sl == lr; }))
-            out_ << u"%1: lr %2, at its goods' cost %3 %4"_s.arg(where, lr.toString(), costText(cost_),
-                                                               (zje - cost_.value_or(Currency()) * sl).toString());
+            out_ << u"%1: lr %2, at its goods' cost %3 %4"_s.arg(
+                where(), lr.toString(), costText(cost_), (zje - cost_.value_or(Currency()) * sl).toString());
     }
 
     void move(qint64 quantity) { stock_ += quantity; }
@@ -101,8 +193,8 @@ public:
             for (qsizetype j = next_; j < protections_->size(); ++j)
                 *expected -= (*protections_)[j].difference;
         if (held != expected)
-            out_ << u"kcxx %1: cbj %2, its receipts and price protections give %3"_s.arg(spbh_, costText(held),
-                                                                                       costText(expected));
+            out_ << u"kcxx %1: cbj %2, its receipts and price protections give %3"_s.arg(
+                spbh_, costText(held), costText(expected));
     }
 
 private:
@@ -120,88 +212,238 @@ private:
     qsizetype next_ = 0;
 };
 
+// A bill that moves stock with no place in the save order: its mark, then
+// its number (none first, as the database orders them).
+using Unordered = std::tuple<QByteArray, bool, QByteArray>;
+
 } // namespace
+
+// The ledger rows the replay reads, with their places in the save order.
+struct LedgerRows {
+    explicit LedgerRows(Db& db) : order(db) {}
+
+    // A row of a bill at one of its places in the save order, its goods code
+    // and id at `at` and the column after.
+    Move& placed(Kind kind, const Cells& c, int at, const QByteArray* djh, qint64 xh) {
+        Move& m = moves.emplace_back();
+        m.goods = goods.id(c.utf8(at));
+        m.kind = kind;
+        m.xh = xh;
+        m.id = c.integer(at + 1);
+        m.djh = djh;
+        return m;
+    }
+
+    void noOrder(int k, const Cells& c, int column) {
+        unordered.emplace(QByteArray(KindMarks[k]), !c.isNull(column), c.utf8(column).toByteArray());
+    }
+
+    // A ledger row, LedgerGathering::columns() from `at` on.
+    void ledgerRow(const Cells& c, int at) {
+        const int k = kindOf(c.utf8(at + 2));
+        if (k < 0 || k > SaleReturn)
+            return;
+        if (!order.each(k, c, at + 3, [&](const QByteArray* djh, qint64 xh) {
+                Move& m = placed(Kind(k), c, at, djh, xh);
+                m.sl = c.integer(at + 6);
+                if (k == Receipt) {
+                    m.date = dates.id(c.utf8(at + 4));
+                    m.dj = c.money(at + 5);
+                    m.zje = c.money(at + 7);
+                    m.hasQcbj = !c.isNull(at + 9);
+                    m.qcbj = c.money(at + 9);
+                    m.hasQkcsl = !c.isNull(at + 10);
+                    m.qkcsl = c.integer(at + 10);
+                } else if (k == Sale || k == SaleReturn) {
+                    m.zje = c.money(at + 7);
+                    m.lr = c.money(at + 8);
+                }
+            }))
+            noOrder(k, c, at + 3);
+    }
+
+    SaveOrder order;
+    Texts goods, dates;
+    std::vector<Move> moves;
+    std::set<Unordered> unordered;
+};
+
+namespace {
+
+// What the database holds now, as far as this connection can tell: another
+// connection's commit changes the first, its own writes the second.
+std::pair<qint64, qint64> stateOf(Db& db) {
+    return {db.scalar(u"pragma data_version"_s).toLongLong(), sqlite3_total_changes(db.handle())};
+}
+
+// The rows gathered last on this thread, for the replay that follows.
+struct Kept {
+    sqlite3* handle = nullptr;
+    std::pair<qint64, qint64> state;
+    std::unique_ptr<LedgerRows> rows;
+};
+thread_local Kept kept;
+
+// The rows kept for `db` if nothing has been written since they were read.
+std::unique_ptr<LedgerRows> takeKept(Db& db) {
+    std::unique_ptr<LedgerRows> rows = std::move(kept.rows);
+    if (rows && (kept.handle != db.handle() || kept.state != stateOf(db)))
+        rows.reset();
+    return rows;
+}
+
+} // namespace
+
+LedgerGathering::LedgerGathering(Db& db) : db_(db), state_(stateOf(db)) {
+    // Rows kept by a walk that never reached its replay go, whatever they were.
+    kept = {};
+    rows_ = std::make_unique<LedgerRows>(db);
+}
+
+LedgerGathering::~LedgerGathering() = default;
+
+QStringList LedgerGathering::columns() {
+    return {u"c.spbh"_s, u"c.id"_s,  u"c.bj"_s, u"c.djh"_s,  u"c.kdrq"_s, u"c.dj"_s,
+            u"c.sl"_s,   u"c.zje"_s, u"c.lr"_s, u"c.qcbj"_s, u"c.qkcsl"_s};
+}
+
+QString LedgerGathering::rows() {
+    return u"c.bj in ('rk','tk','xs','ts')"_s;
+}
+
+void LedgerGathering::take(const Cells& c, int at) {
+    rows_->ledgerRow(c, at);
+}
+
+void LedgerGathering::keep() {
+    kept = {db_.handle(), state_, std::move(rows_)};
+}
 
 // Each goods item's cost price replayed from its receipts (moving average
 // over the stock before each line, as the receipt's ledger row keeps it)
 // and supplier price protections; each sale's and return's profit from its
 // amount and the cost it found; the stock before each receipt from every
 // movement saved before it. Bills that move stock are ordered by djxh.
+// The rows are read once each and put in order here: the ledger is too
+// large to be sorted or looked up row by row in the database.
 void costReplay(Db& db, QStringList& out) {
-    for (const Row& r :
-         db.query(u"select h.bj, h.djh from (select distinct bj, djh from spzhd where bj in ('rk','tk','xs','ts') "
-                  u"union select 'pd', pddh from pddinfo where "_s +
-                  dated("pdrq") +
-                  u" union select 'db', dbid from dbinfo where "_s + dated("dbrq") +
-                  u") h where not exists (select 1 from djxh x where x.djh=h.djh and x.bj=h.bj)"_s)
-             .rows)
-        out << u"djxh %1 (%2): no save order"_s.arg(r.text(u"djh"), r.text(u"bj"));
+    std::unique_ptr<LedgerRows> ledger = takeKept(db);
+    if (!ledger) {
+        ledger = std::make_unique<LedgerRows>(db);
+        EachRow(db,
+                u"select %1 from spzhd c where %2"_s.arg(LedgerGathering::columns().join(u", "_s),
+                                                         LedgerGathering::rows()),
+                [&](const Cells& c) { ledger->ledgerRow(c, 0); });
+    }
+    const SaveOrder& order = ledger->order;
+    Texts& goods = ledger->goods;
+    const Texts& dates = ledger->dates;
+    std::vector<Move>& moves = ledger->moves;
 
+    // A count's rows move its difference.
+    EachRow(db, u"select spbh, id, pddh, yksl from pddinfo where "_s + dated("pdrq"), [&](const Cells& c) {
+        if (!order.each(Count, c, 2, [&](const QByteArray* djh, qint64 xh) {
+                ledger->placed(Count, c, 0, djh, xh).sl = c.integer(3);
+            }))
+            ledger->noOrder(Count, c, 2);
+    });
+    EachRow(db, u"select dbid from dbinfo where "_s + dated("dbrq"), [&](const Cells& c) {
+        if (!order.each(Transfer, c, 0, [](const QByteArray*, qint64) {}))
+            ledger->noOrder(Transfer, c, 0);
+    });
+    for (const auto& [bj, hasNumber, djh] : ledger->unordered)
+        out << u"djxh %1 (%2): no save order"_s.arg(QString::fromUtf8(djh), QString::fromUtf8(bj));
+
+    // Price protections with a place in the save order are replayed there;
+    // the rest wait, in their dates' order, for a bill's figures to place them.
     QHash<QString, QList<Protection>> protections;
-    for (const Row& r : db.query(u"select spbh, kdrq, djc from ghsjbinfo g where "_s + dated("kdrq") +
-                                 u" and not exists (select 1 from djxh x where x.djh=g.djid and x.bj='jb')"
-                                 u" order by spbh, kdrq, id"_s)
-                            .rows)
-        protections[r.text(u"spbh")] << Protection{r.text(u"kdrq"), r.money(u"djc")};
+    EachRow(
+        db,
+        u"select g.spbh, g.id, g.djid, g.kdrq, g.djc, exists (select 1 from djxh x where x.djh=g.djid and "
+        u"x.bj='jb') from ghsjbinfo g where "_s +
+            dated("g.kdrq") + u" order by g.spbh, g.kdrq, g.id"_s,
+        [&](const Cells& c) {
+            if (c.integer(5) == 0)
+                protections[c.text(0)] << Protection{c.text(3), c.money(4)};
+            else
+                order.each(PriceProtection, c, 2, [&](const QByteArray* djh, qint64 xh) {
+                    ledger->placed(PriceProtection, c, 0, djh, xh).zje = c.money(4);
+                });
+        });
     QHash<QString, Cost> held;
-    for (const Row& r : db.query(u"select spbh, cbj from kcxx"_s).rows)
-        held.insert(r.text(u"spbh"), r.isNull(u"cbj") ? Cost() : Cost(r.money(u"cbj")));
+    EachRow(db, u"select spbh, cbj from kcxx"_s,
+            [&](const Cells& c) { held.insert(c.text(0), c.isNull(1) ? Cost() : Cost(c.money(1))); });
 
-    // Every movement of stock in save order; the rows of one sale or return
-    // of one goods item come together.
-    const Result moves = db.query(
-        u"select z.spbh, x.id as xh, z.id, z.bj, z.djh, z.kdrq, z.dj, z.sl, z.zje, z.lr, z.qcbj, z.qkcsl "
-        u"from spzhd z join djxh x on x.djh=z.djh and x.bj=z.bj where z.bj in ('rk','tk','xs','ts') "
-        u"union all select i.spbh, x.id, i.id, 'pd', i.pddh, i.pdrq, 0, i.yksl, 0, 0, null, null from pddinfo i "
-        u"join djxh x on x.djh=i.pddh and x.bj='pd' where "_s +
-        dated("i.pdrq") +
-        u" union all select g.spbh, x.id, g.id, 'jb', g.djid, g.kdrq, 0, 0, g.djc, 0, null, null "
-        u"from ghsjbinfo g join djxh x on x.djh=g.djid and x.bj='jb' where "_s +
-        dated("g.kdrq") + u" order by 1, 2, 3"_s);
+    // In the goods codes' order (the database's: by their bytes), then the
+    // save order; the rows of one sale or return of one goods item come together.
+    std::vector<int> byCode(goods.size());
+    for (int i = 0; i < int(byCode.size()); ++i)
+        byCode[i] = i;
+    std::sort(byCode.begin(), byCode.end(), [&](int a, int b) { return goods.text(a) < goods.text(b); });
+    std::vector<int> rank(byCode.size());
+    for (int i = 0; i < int(byCode.size()); ++i)
+        rank[byCode[i]] = i;
+    for (Move& m : moves)
+        m.goods = rank[m.goods];
+    std::sort(moves.begin(), moves.end(), [](const Move& a, const Move& b) {
+        return std::tie(a.goods, a.xh, a.id) < std::tie(b.goods, b.xh, b.id);
+    });
+
     std::optional<Replay> replay;
-    QString goods;
+    QString spbh;
     struct Group {
-        QString key, where;
+        bool open = false;
+        qint64 xh = 0;
+        Kind kind = Receipt;
+        const QByteArray* djh = nullptr;
         qint64 sl = 0;
         Currency zje, lr;
     } group;
     const auto closeGroup = [&] {
-        if (replay && !group.key.isEmpty())
-            replay->profit(group.where, group.sl, group.zje, group.lr);
+        if (replay && group.open)
+            replay->profit(
+                [&] {
+                    return u"spzhd %1/%2 (%3)"_s.arg(QString::fromUtf8(*group.djh), spbh,
+                                                     S(KindMarks[group.kind]));
+                },
+                group.sl, group.zje, group.lr);
         group = Group{};
     };
-    for (const Row& r : moves.rows) {
-        const QString spbh = r.text(u"spbh");
-        if (!replay || spbh != goods) {
+    for (qsizetype i = 0; i < qsizetype(moves.size()); ++i) {
+        const Move& m = moves[i];
+        if (!replay || m.goods != moves[i - 1].goods) {
             closeGroup();
             if (replay)
-                replay->finish(held.value(goods));
-            goods = spbh;
+                replay->finish(held.value(spbh));
+            spbh = QString::fromUtf8(goods.text(byCode[m.goods]));
             const auto p = protections.constFind(spbh);
             replay.emplace(spbh, p == protections.cend() ? nullptr : &*p, out);
         }
-        const QString bj = r.text(u"bj");
-        const QString key = joined({r.text(u"xh"), bj});
-        if (key != group.key)
+        if (group.open && (m.xh != group.xh || m.kind != group.kind))
             closeGroup();
-        const qint64 sl = r.integer(u"sl");
-        if (bj == u"rk"_s)
-            replay->receipt(r);
-        else if (bj == u"jb"_s)
-            replay->protect(r.money(u"zje"));
-        else if (bj == u"xs"_s || bj == u"ts"_s) {
-            if (group.key.isEmpty())
-                group = {key, u"spzhd %1/%2 (%3)"_s.arg(r.text(u"djh"), spbh, bj), 0, {}, {}};
-            group.sl += sl;
-            group.zje += r.money(u"zje");
-            group.lr += r.money(u"lr");
-            replay->move(-sl);
-        } else
-            replay->move(sl); // a purchase return's rows are negative, a count's the difference
+        switch (m.kind) {
+        case Receipt:
+            replay->receipt(m, dates.text(m.date));
+            break;
+        case PriceProtection:
+            replay->protect(m.zje);
+            break;
+        case Sale:
+        case SaleReturn:
+            if (!group.open)
+                group = {true, m.xh, m.kind, m.djh, 0, {}, {}};
+            group.sl += m.sl;
+            group.zje += m.zje;
+            group.lr += m.lr;
+            replay->move(-m.sl);
+            break;
+        default:
+            replay->move(m.sl); // a purchase return's rows are negative, a count's the difference
+        }
     }
     closeGroup();
     if (replay)
-        replay->finish(held.value(goods));
+        replay->finish(held.value(spbh));
 }
 
 } // namespace invariants
