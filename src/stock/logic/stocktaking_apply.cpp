@@ -42,6 +42,26 @@ void RefuseUnmatchedLines(Db& db, const QList<StocktakingLine>& lines, const QSt
     }
 }
 
+void RefuseTakingMoreThanHeld(Db& db, const QList<StocktakingLine>& lines, const QString& warehouse, int sign,
+                              const QString& taking, const QString& tail) {
+    for (const StocktakingLine& l : lines) {
+        const qint64 taken = -sign * l.yksl;
+        if (taken <= 0)
+            continue;
+        const Row h =
+            *db.first(u"select rksl, (select count(*) from spch s where s.spbh=h.spbh and s.ck=h.ck "
+                      u"and s.ghs=h.ghs) as serials from sprkinfo h where spbh=? and ck=? and ghs=?"_s,
+                      {l.spbh, warehouse, l.ghs});
+        const qint64 held = h.integer(u"rksl"), serials = h.integer(u"serials");
+        if (held - taken < serials)
+            throw refusal(
+                u"商品“%1”（编号：%2）在仓库“%3”中供货商“%4”的库存为%5（其中串号%6个），%7%8后将不足，"_s.arg(
+                    l.spmc, l.spbh, warehouse, l.ghs, QString::number(held), QString::number(serials), taking,
+                    QString::number(taken)) +
+                tail);
+    }
+}
+
 void ApplyStocktakingLine(Db& db, const StocktakingLine& l, const QString& warehouse, int sign) {
     const qint64 change = sign * l.yksl;
     // Checked before the first write; a change of another count here means

@@ -25,5 +25,14 @@ QList<StocktakingLine> ReadStocktakingLines(Db& db, const QList<qint64>& ids, co
 void RefuseUnmatchedLines(Db& db, const QList<StocktakingLine>& lines, const QString& warehouse,
                           const QString& tail);
 
+// Throws SaveRefused, before anything is written, for the first line that
+// would take out of its holding (a loss applied with `sign` +1, a gain taken
+// back with -1) more than the holding holds now beyond its handsets, which a
+// count does not touch: the holding may have moved since the count, on this
+// computer's file or under a restore. `taking` names what is taken
+// ("冲回盘盈数量"), `tail` ends the message.
+void RefuseTakingMoreThanHeld(Db& db, const QList<StocktakingLine>& lines, const QString& warehouse, int sign,
+                              const QString& taking, const QString& tail);
+
 // Adds `sign` × the line's gain or loss to the goods total and to the holding.
 void ApplyStocktakingLine(Db& db, const StocktakingLine& line, const QString& warehouse, int sign);

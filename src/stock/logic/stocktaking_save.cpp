@@ -47,6 +47,9 @@ QString saveStocktaking(Db& db, const StocktakingHeader& header, const QList<qin
         counted.insert(holding);
     }
     RefuseUnmatchedLines(db, lines, warehouse, u"不能执行盘点！"_s);
+    // A loss is the count against the book it was taken from; another
+    // computer (or a restore) may have taken from the holding since.
+    RefuseTakingMoreThanHeld(db, lines, warehouse, +1, u"扣除盘亏数量"_s, u"不能执行盘点！"_s);
 
     const QString billNo = BumpBillNoIfTaken(db, StocktakingNo, header.billNo);
     const QString finalKey = billNo + header.computerName;
