@@ -1,5 +1,6 @@
 #include "stock/logic/stocktaking_apply.h"
 
+#include "app/logic/savedlines.h"
 #include "kit/db/saverefused.h"
 
 using namespace Qt::StringLiterals;
@@ -10,18 +11,29 @@ SaveRefused refusal(const QString& text) {
     return SaveRefused(text, u"错误"_s, SaveRefused::Kind::Warning);
 }
 
-} // namespace
-
-QList<StocktakingLine> ReadStocktakingLines(Db& db, const QList<qint64>& ids, const QString& goneMessage) {
+QList<StocktakingLine> readLines(Db& db, const QList<qint64>& ids, const QString& goneMessage,
+                                 bool draftsOnly) {
+    const QString sql = u"select id, spbh, spmc, ghs, ck, yksl from pddinfo where id=?"_s +
+                        (draftsOnly ? u" and %1 is null"_s.arg(SavedStocktakingLines.date) : QString());
     QList<StocktakingLine> lines;
     for (qint64 id : ids) {
-        const auto r = db.first(u"select id, spbh, spmc, ghs, ck, yksl from pddinfo where id=?"_s, {id});
+        const auto r = db.first(sql, {id});
         if (!r)
             throw SaveRefused(goneMessage.arg(id));
         lines.append({r->integer(u"id"), r->text(u"spbh"), r->text(u"spmc"), r->text(u"ghs"),
                       r->text(u"ck").trimmed(), r->integer(u"yksl")});
     }
     return lines;
+}
+
+} // namespace
+
+QList<StocktakingLine> ReadStocktakingLines(Db& db, const QList<qint64>& ids, const QString& goneMessage) {
+    return readLines(db, ids, goneMessage, false);
+}
+
+QList<StocktakingLine> ReadStocktakingDrafts(Db& db, const QList<qint64>& ids, const QString& goneMessage) {
+    return readLines(db, ids, goneMessage, true);
 }
 
 void RefuseUnmatchedLines(Db& db, const QList<StocktakingLine>& lines, const QString& warehouse,

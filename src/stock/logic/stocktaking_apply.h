@@ -18,6 +18,11 @@ struct StocktakingLine {
 // `goneMessage` (%1: its id).
 QList<StocktakingLine> ReadStocktakingLines(Db& db, const QList<qint64>& ids, const QString& goneMessage);
 
+// The same for a save: only draft lines. A window may hold an id that names
+// a saved line of another count meanwhile (a restore brings back rows under
+// ids given out since); that line counts as gone, lest it be applied twice.
+QList<StocktakingLine> ReadStocktakingDrafts(Db& db, const QList<qint64>& ids, const QString& goneMessage);
+
 // Throws SaveRefused, before anything is written, for the first line whose
 // goods item is missing or whose holding in `warehouse` (goods code and
 // supplier) is not exactly one row: the goods total and the holding would

@@ -23,7 +23,7 @@ QString saveStocktaking(Db& db, const StocktakingHeader& header, const QList<qin
     if (db.count(u"select count(*) as Ck_Sum from ckxx where ckmc=?"_s, {warehouse}) == 0)
         throw SaveRefused(u"所填写的仓库不存在！"_s, u"错误"_s, SaveRefused::Kind::Warning);
     const QList<StocktakingLine> lines =
-        ReadStocktakingLines(db, lineIds, u"盘点明细（id %1）已不存在，请重新打开盘点单。"_s);
+        ReadStocktakingDrafts(db, lineIds, u"盘点明细（id %1）已不存在，请重新打开盘点单。"_s);
     if (lines.isEmpty())
         throw SaveRefused(u"还没有选择要盘点的明细商品！"_s);
     // A count only says something about the warehouse it was taken in.

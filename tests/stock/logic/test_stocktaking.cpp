@@ -303,6 +303,9 @@ TEST_F(StocktakingTest, RefusalsWriteNothing) {
         {"an unknown warehouse", u"后仓"_s, {}, u"所填写的仓库不存在！"_s},
         {"the line gone", u"主仓"_s, u"delete from pddinfo"_s,
          u"盘点明细（id 1）已不存在，请重新打开盘点单。"_s},
+        {"the id names another count's saved line after a restore", u"主仓"_s,
+         u"update pddinfo set pddh='PD201810080001', pddh_bak='PD201810080001PC-B', pdrq='2018-10-08'"_s,
+         u"盘点明细（id 1）已不存在，请重新打开盘点单。"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
