@@ -442,9 +442,9 @@ QString billsOnHolding(Db& db, const QString& code, const QString& warehouse, co
         u"union all select x.id, 'db', d.dbid, case when d.dcck=?2 then -i.sl else i.sl end, '' "
         u"from saved_dbinfo i join dbd d on d.dbid=i.dbid left join djxh x on x.djh=d.dbid and x.bj='db' "
         u"where i.spbh=?1 and i.ghs=?3 and (d.dcck=?2 or d.drck=?2) "
-        u"union all select x.id, 'pd', p.pddh, i.yksl, i.kcsl from saved_pddinfo i join pdd p on "
-        u"p.pddh=i.pddh "
-        u"left join djxh x on x.djh=p.pddh and x.bj='pd' where i.spbh=?1 and i.ghs=?3 and p.pdck=?2 "
+        u"union all select x.id, 'pd', p.pddh, i.yksl, i.kcsl from saved_pddinfo i "
+        u"join pdd p on p.pddh=i.pddh left join djxh x on x.djh=p.pddh and x.bj='pd' "
+        u"where i.spbh=?1 and i.ghs=?3 and p.pdck=?2 "
         u"order by 1"_s;
     QStringList bills;
     for (const Row& r : db.query(sql, {code, warehouse, supplier}).rows)
@@ -454,16 +454,22 @@ QString billsOnHolding(Db& db, const QString& code, const QString& warehouse, co
     return bills.join(u", "_s);
 }
 
-// Integrity and the shop's invariants of a copy; empty when sound. A finding
-// on a holding names the bills that moved it.
-QStringList faultsOf(const QString& file) {
-    Db copy(file, DatabasePassword());
-    const QString integrity = copy.scalar(u"pragma integrity_check"_s).toString();
-    QStringList faults = CheckShopInvariants(copy);
+// The shop's invariants of a file; a finding on a holding names the bills
+// that moved it.
+QStringList shopFaults(Db& db) {
+    QStringList faults = CheckShopInvariants(db);
     static const QRegularExpression holding(u"^sprkinfo ([^/]+)/([^/]+)/([^:]+):"_s);
     for (QString& f : faults)
         if (const QRegularExpressionMatch m = holding.match(f); m.hasMatch())
-            f += u"; its bills: "_s + billsOnHolding(copy, m.captured(1), m.captured(2), m.captured(3));
+            f += u"; its bills: "_s + billsOnHolding(db, m.captured(1), m.captured(2), m.captured(3));
+    return faults;
+}
+
+// Integrity and the shop's invariants of a copy; empty when sound.
+QStringList faultsOf(const QString& file) {
+    Db copy(file, DatabasePassword());
+    const QString integrity = copy.scalar(u"pragma integrity_check"_s).toString();
+    QStringList faults = shopFaults(copy);
     if (integrity != u"ok"_s)
         faults.prepend(u"integrity_check: "_s + integrity);
     return faults;
@@ -818,7 +824,7 @@ int main(int argc, char** argv) {
 
     Db db(path, DatabasePassword());
     const QString integrity = db.scalar(u"pragma integrity_check"_s).toString();
-    QStringList broken = CheckShopInvariants(db);
+    QStringList broken = shopFaults(db);
     const QString month = db.scalar(u"select max(yf) from ygz_tc_info"_s).toString();
     if (!month.isEmpty())
         broken += CheckCommissionAgreement(db, month);
