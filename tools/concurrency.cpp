@@ -44,6 +44,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -429,11 +430,46 @@ bool roundInstead(Db& db, shop::ShopDriver& driver, int index, long action, std:
 
 // ---- The owner's computer: backups and restores while the others save ----
 
+// The saved bills that moved a holding, in the order they were saved, with
+// what each did to it (the ledger keeps a sale's quantity as going out, a
+// sales return's negated; a count with the book it was taken against): to
+// find which one took the holding wrong.
+QString billsOnHolding(Db& db, const QString& code, const QString& warehouse, const QString& supplier) {
+    const QString sql =
+        u"select x.id as xh, z.bj as bj, z.djh as djh, "
+        u"case when z.bj in ('xs','ts') then -z.sl else z.sl end as sl, '' as book from spzhd z "
+        u"left join djxh x on x.djh=z.djh and x.bj=z.bj where z.spbh=?1 and z.ck=?2 and z.ghs=?3 "
+        u"union all select x.id, 'db', d.dbid, case when d.dcck=?2 then -i.sl else i.sl end, '' "
+        u"from saved_dbinfo i join dbd d on d.dbid=i.dbid left join djxh x on x.djh=d.dbid and x.bj='db' "
+        u"where i.spbh=?1 and i.ghs=?3 and (d.dcck=?2 or d.drck=?2) "
+        u"union all select x.id, 'pd', p.pddh, i.yksl, i.kcsl from saved_pddinfo i "
+        u"join pdd p on p.pddh=i.pddh left join djxh x on x.djh=p.pddh and x.bj='pd' "
+        u"where i.spbh=?1 and i.ghs=?3 and p.pdck=?2 "
+        u"order by 1"_s;
+    QStringList bills;
+    for (const Row& r : db.query(sql, {code, warehouse, supplier}).rows)
+        bills << u"%1 %2 %3%4"_s.arg(r.text(u"bj"), r.text(u"djh"), r.text(u"sl"),
+                                     r.text(u"book").isEmpty() ? QString()
+                                                               : u" (book %1)"_s.arg(r.text(u"book")));
+    return bills.join(u", "_s);
+}
+
+// The shop's invariants of a file; a finding on a holding names the bills
+// that moved it.
+QStringList shopFaults(Db& db) {
+    QStringList faults = CheckShopInvariants(db);
+    static const QRegularExpression holding(u"^sprkinfo ([^/]+)/([^/]+)/([^:]+):"_s);
+    for (QString& f : faults)
+        if (const QRegularExpressionMatch m = holding.match(f); m.hasMatch())
+            f += u"; its bills: "_s + billsOnHolding(db, m.captured(1), m.captured(2), m.captured(3));
+    return faults;
+}
+
 // Integrity and the shop's invariants of a copy; empty when sound.
 QStringList faultsOf(const QString& file) {
     Db copy(file, DatabasePassword());
     const QString integrity = copy.scalar(u"pragma integrity_check"_s).toString();
-    QStringList faults = CheckShopInvariants(copy);
+    QStringList faults = shopFaults(copy);
     if (integrity != u"ok"_s)
         faults.prepend(u"integrity_check: "_s + integrity);
     return faults;
@@ -788,7 +824,7 @@ int main(int argc, char** argv) {
 
     Db db(path, DatabasePassword());
     const QString integrity = db.scalar(u"pragma integrity_check"_s).toString();
-    QStringList broken = CheckShopInvariants(db);
+    QStringList broken = shopFaults(db);
     const QString month = db.scalar(u"select max(yf) from ygz_tc_info"_s).toString();
     if (!month.isEmpty())
         broken += CheckCommissionAgreement(db, month);

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QPair>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -109,8 +110,12 @@ QList<DraftLine> readLines(Db& db, const DraftTable& drafts, const QList<qint64>
         unsaved;
     QList<DraftLine> lines;
     lines.reserve(ids.size());
+    QSet<qint64> seen;
     for (qint64 id : ids) {
-        const auto r = db.first(sql, {id});
+        // An id held twice: a restore took the first line away and a line
+        // added since was given its id again. That line is saved once.
+        const auto r = seen.contains(id) ? std::nullopt : db.first(sql, {id});
+        seen.insert(id);
         if (!r)
             throw DbError(goneMessage.arg(id));
         DraftLine l;

@@ -36,21 +36,7 @@ void removeStocktaking(Db& db, const QString& billNo) {
     RefuseLaterMovements(db, StocktakingMark, billNo, bill->text(u"pdrq"), moved);
     // Taking a gain back takes goods out of the holding: what was sold since
     // is no longer there, and the handsets still in it stay counted.
-    for (const StocktakingLine& l : lines) {
-        if (l.yksl <= 0)
-            continue;
-        const Row h =
-            *db.first(u"select rksl, (select count(*) from spch s where s.spbh=h.spbh and s.ck=h.ck "
-                      u"and s.ghs=h.ghs) as serials from sprkinfo h where spbh=? and ck=? and ghs=?"_s,
-                      {l.spbh, warehouse, l.ghs});
-        const qint64 held = h.integer(u"rksl"), serials = h.integer(u"serials");
-        if (held - l.yksl < serials)
-            throw SaveRefused(
-                u"商品“%1”（编号：%2）在仓库“%3”中供货商“%4”的库存为%5（其中串号%6个），冲回盘盈数量%7后"
-                u"将不足，不能删除本盘点单！"_s.arg(l.spmc, l.spbh, warehouse, l.ghs, QString::number(held),
-                                                    QString::number(serials), QString::number(l.yksl)),
-                u"错误"_s, SaveRefused::Kind::Warning);
-    }
+    RefuseTakingMoreThanHeld(db, lines, warehouse, -1, u"冲回盘盈数量"_s, u"不能删除本盘点单！"_s);
 
     const QList<CostRework> costs = PlanCostReworks(db, changes, +1, StocktakingMark, billNo);
 

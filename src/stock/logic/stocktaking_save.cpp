@@ -23,7 +23,7 @@ QString saveStocktaking(Db& db, const StocktakingHeader& header, const QList<qin
     if (db.count(u"select count(*) as Ck_Sum from ckxx where ckmc=?"_s, {warehouse}) == 0)
         throw SaveRefused(u"所填写的仓库不存在！"_s, u"错误"_s, SaveRefused::Kind::Warning);
     const QList<StocktakingLine> lines =
-        ReadStocktakingLines(db, lineIds, u"盘点明细（id %1）已不存在，请重新打开盘点单。"_s);
+        ReadStocktakingDrafts(db, lineIds, u"盘点明细（id %1）已不存在，请重新打开盘点单。"_s);
     if (lines.isEmpty())
         throw SaveRefused(u"还没有选择要盘点的明细商品！"_s);
     // A count only says something about the warehouse it was taken in.
@@ -47,6 +47,9 @@ QString saveStocktaking(Db& db, const StocktakingHeader& header, const QList<qin
         counted.insert(holding);
     }
     RefuseUnmatchedLines(db, lines, warehouse, u"不能执行盘点！"_s);
+    // A loss is the count against the book it was taken from; another
+    // computer (or a restore) may have taken from the holding since.
+    RefuseTakingMoreThanHeld(db, lines, warehouse, +1, u"扣除盘亏数量"_s, u"不能执行盘点！"_s);
 
     const QString billNo = BumpBillNoIfTaken(db, StocktakingNo, header.billNo);
     const QString finalKey = billNo + header.computerName;

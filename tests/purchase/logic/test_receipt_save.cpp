@@ -362,6 +362,19 @@ TEST_F(ReceiptSaveTest, ALineIdThatNowNamesASavedLineIsRefused) {
     EXPECT_EQ(snapshot(), before);
 }
 
+// A restore takes a draft line away and the next line added is given its id
+// again: the ids the window collected name that line twice.
+TEST_F(ReceiptSaveTest, ALineIdHeldTwiceIsRefused) {
+    const ReceiptHeader h = header();
+    const qint64 first = line(h, u"A1"_s, u"红"_s, u"8"_s, 5);
+    db().exec(u"delete from rkinfo where id=?"_s, {first});
+    const qint64 second = line(h, u"A1"_s, u"红"_s, u"8"_s, 1);
+    ASSERT_EQ(second, first);
+    const QString before = snapshot();
+    EXPECT_THROW(saveReceipt(db(), h, {first, second}), DbError);
+    EXPECT_EQ(snapshot(), before);
+}
+
 TEST_F(ReceiptSaveTest, AFailureAtTheLastWriteLeavesNoTrace) {
     const ReceiptHeader h = header();
     const QList<qint64> ids = usualLines(h);

@@ -226,6 +226,26 @@ TEST_F(CustomerPpTest, ATakenNumberMovesOnWithItsLines) {
               1);
 }
 
+// A restore takes the number of a bill this computer saved back to the one
+// its window shows: the saved bill's lines carry that key and stay with it.
+TEST_F(CustomerPpTest, ANumberShownAgainLeavesTheSavedBillsLines) {
+    const CustomerPpHeader h = header(CustomerRebateNo, PayCash.toString(), u"0"_s);
+    const QString key = DraftKey(h.billNo, Pc);
+    AddCustomerRebateLine(db(), h.billNo, key, C1, P1, 1, money("2"));
+    const CustomerPpSaved first = saveCustomerRebate(db(), h);
+    ASSERT_EQ(first.billNo, h.billNo);
+
+    const PpGoods other{u"G9"_s, u"配件庚"_s, {}, {}, u"个"_s, {}};
+    AddCustomerRebateLine(db(), h.billNo, key, C1, other, 1, money("3"));
+    const CustomerPpSaved second = saveCustomerRebate(db(), h);
+    EXPECT_NE(second.billNo, first.billNo);
+    EXPECT_EQ(second.total, money("3"));
+    for (const auto& [bill, code] : {std::pair{first.billNo, u"P1"_s}, std::pair{second.billNo, u"G9"_s}})
+        EXPECT_EQ(db().query(u"select spbh from khflinfo where djid=?"_s, {bill}).rows.value(0).text(u"spbh"),
+                  code);
+    EXPECT_EQ(db().count(u"select count(*) from khflinfo"_s), 2);
+}
+
 TEST_F(CustomerPpTest, LineDialogRules) {
     EXPECT_TRUE(CustomerHasSales(db(), C1));
     EXPECT_FALSE(CustomerHasSales(db(), u"C2"_s));

@@ -373,6 +373,18 @@ TEST_F(SalesReturnSaveTest, RefusalsComeBeforeAnyWrite) {
     }
 }
 
+// A window may hold a line id that meanwhile names a saved line of another
+// return (a restore brings rows back under ids given out since).
+TEST_F(SalesReturnSaveTest, ALineIdThatNowNamesASavedLineIsRefused) {
+    const QString sale = sell({{u"G1"_s, "20", 5, {}}});
+    const SalesReturnHeader first = header();
+    const qint64 saved = line(first, sale, u"G1"_s, "18", 2);
+    saveSalesReturn(db(), first, {saved});
+    const QString before = snapshot();
+    EXPECT_THROW(saveSalesReturn(db(), header(), {saved}), DbError);
+    EXPECT_EQ(snapshot(), before);
+}
+
 TEST_F(SalesReturnSaveTest, AFailureAtTheLastWriteLeavesNoTrace) {
     const QString sale = sell({{u"P1"_s, "999", 1, u"A"_s}, {u"G1"_s, "20", 5, {}}});
     const SalesReturnHeader h = header(PayOnAccount.toString(), u"30"_s);

@@ -1,8 +1,10 @@
 #include "kit/db/saverefused.h"
 #include "purchase/logic/billno.h"
+#include "sales/logic/sales_save.h"
 #include "stock/logic/stocktaking_lines.h"
 #include "stock/logic/stocktaking_remove.h"
 #include "stock/logic/stocktaking_save.h"
+#include "support/logic/billdrafts.h"
 #include "support/logic/queryplan.h"
 #include "support/logic/support.h"
 
@@ -62,6 +64,13 @@ protected:
         p.book = r->integer(u"rksl");
         p.counted = counted;
         return addStocktakingDraft(db(), p);
+    }
+
+    // The quantities as set up, again for the next case.
+    void restock() {
+        db().execScript(
+            u"update sprkinfo set rksl=case when spbh='G1' then 3 when ck='主仓' then 5 else 3 end; "
+            u"update kcxx set kcsl=case spbh when 'P1' then 8 else 3 end;"_s);
     }
 
     qint64 total(const QString& code) {
@@ -165,8 +174,7 @@ TEST_F(StocktakingTest, RemovingAnOldCountTakesItsGainOutOfWhatIsHeldNow) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        db().execScript(u"update sprkinfo set rksl=case when spbh='G1' then 3 when ck='主仓' then 5 else 3 end; "
-                        u"update kcxx set kcsl=case spbh when 'P1' then 8 else 3 end;"_s);
+        restock();
         const QString code = QString::fromLatin1(c.code);
         const StocktakingHeader h = header();
         const QString no = saveStocktaking(db(), h, {count(h, code, c.counted)});
@@ -211,6 +219,66 @@ TEST_F(StocktakingTest, RemovalLeavesAnotherComputersDraftUnderTheSameNumberAlon
     EXPECT_EQ(db().count(u"select count(*) from pddinfo where pddh_bak=?"_s, {p.draftKey}), 1);
 }
 
+// A count is applied as its difference from the book it was taken against;
+// another computer may sell from the holding between the count and its save
+// (or a restore may take the holding back in time). A loss may take out no
+// more than is held then, beyond the handsets, which a count leaves alone.
+TEST_F(StocktakingTest, ALossTakesOnlyWhatIsStillHeld) {
+    const struct {
+        const char* name;
+        const char* code;
+        qint64 counted, soldMeanwhile;
+        qint64 heldAfter; // -1: refused
+        QString message;
+    } cases[] = {
+        {"all of it sold", "G1", 1, 3, -1,
+         u"商品“耳机”（编号：G1）在仓库“主仓”中供货商“S1”的库存为0（其中串号0个），扣除盘亏数量2后将不足，"
+         u"不能执行盘点！"_s},
+        {"part of it sold, the loss still held", "G1", 1, 1, 0, {}},
+        {"a gain after all of it sold", "G1", 4, 3, 1, {}},
+        {"down to the handset", "P1", 1, 0, 1, {}},
+        {"below the handset", "P1", 0, 0, -1,
+         u"商品“手机甲”（编号：P1）在仓库“主仓”中供货商“S1”的库存为5（其中串号1个），扣除盘亏数量5后将不足，"
+         u"不能执行盘点！"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(u"delete from pddinfo"_s);
+        restock();
+        const QString code = QString::fromLatin1(c.code);
+        const StocktakingHeader h = header();
+        const qint64 id = count(h, code, c.counted);
+        if (c.soldMeanwhile > 0) {
+            SalesHeader sale;
+            sale.billNo = NextBillNo(db(), SalesNo, Oct9);
+            sale.collectionNo = NextMoneyRecordNo(db(), CustomerCollectionNo, Oct9);
+            sale.date = Oct9;
+            sale.customer = u"王五"_s;
+            sale.warehouse = u"主仓"_s;
+            sale.handler = u"李四"_s;
+            sale.paymentMode = PayCash.toString();
+            sale.saleType = SaleRetail;
+            sale.computerName = u"PC-B"_s;
+            sale.operatorName = u"系统管理员"_s;
+            saveSalesOut(db(), sale,
+                         shop::InsertDrafts(db(), sale.computerName, u"xsinfo", u"dj", sale.billNo,
+                                            {{code, "20", c.soldMeanwhile}}, u", ghs"_s, {u"S1"_s}));
+        }
+        const qint64 totalBefore = total(code), heldBefore = held(code);
+        const QString before = everything();
+        try {
+            saveStocktaking(db(), h, {id});
+            EXPECT_EQ(held(code), c.heldAfter);
+            EXPECT_EQ(total(code), totalBefore + (c.heldAfter - heldBefore));
+        } catch (const SaveRefused& e) {
+            EXPECT_EQ(c.heldAfter, -1);
+            EXPECT_EQ(e.text(), c.message);
+            EXPECT_EQ(everything(), before);
+        }
+        EXPECT_FALSE(db().inTransaction());
+    }
+}
+
 TEST_F(StocktakingTest, RefusalsWriteNothing) {
     const struct {
         const char* name;
@@ -234,6 +302,9 @@ TEST_F(StocktakingTest, RefusalsWriteNothing) {
         {"no warehouse", u" "_s, {}, u"请选择要盘点的仓库！"_s},
         {"an unknown warehouse", u"后仓"_s, {}, u"所填写的仓库不存在！"_s},
         {"the line gone", u"主仓"_s, u"delete from pddinfo"_s,
+         u"盘点明细（id 1）已不存在，请重新打开盘点单。"_s},
+        {"the id names another count's saved line after a restore", u"主仓"_s,
+         u"update pddinfo set pddh='PD201810080001', pddh_bak='PD201810080001PC-B', pdrq='2018-10-08'"_s,
          u"盘点明细（id 1）已不存在，请重新打开盘点单。"_s},
     };
     for (const auto& c : cases) {
