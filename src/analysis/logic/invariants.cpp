@@ -1,5 +1,6 @@
 #include "analysis/logic/invariants.h"
 
+#include "analysis/logic/invariants_ledger.h"
 #include "analysis/logic/invariants_rules.h"
 #include "kit/db/cells.h"
 #include "kit/db/db.h"
@@ -1309,9 +1310,10 @@ QStringList CheckShopInvariants(Db& db) {
         returnable.finish(db, out);
         soldSerials.finish(db, out);
     }
-    copiedFields(db, out);
+    LedgerGathering ledger(db);
+    copiedFields(db, out, ledger);
     storedTotals(db, out);
-    costReplay(db, out);
+    costReplay(db, out, ledger);
     return out;
 }
 

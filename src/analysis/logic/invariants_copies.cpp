@@ -205,7 +205,7 @@ private:
 // The parents are read into memory and each child table walked once for all
 // its copies: looking each of a million rows' parents up in the database
 // costs many times the walk.
-void copiedFields(Db& db, QStringList& out) {
+void copiedFields(Db& db, QStringList& out, LedgerGathering& ledger) {
     constexpr int CopyCount = int(std::size(Copies));
     std::map<std::pair<QByteArray, QByteArray>, Parents> parents;
     std::array<std::array<int, 4>, CopyCount> parentColumn{};
@@ -253,9 +253,8 @@ void copiedFields(Db& db, QStringList& out) {
         };
         QString where;
         // The cost replay's rows of the ledger are read on the way.
-        std::optional<LedgerGathering> ledger;
-        if (qstrcmp(child, "spzhd") == 0) {
-            ledger.emplace(db);
+        const bool ledgerWalk = qstrcmp(child, "spzhd") == 0;
+        if (ledgerWalk) {
             selected << LedgerGathering::columns();
             where = u"("_s + LedgerGathering::rows() + u")"_s;
         }
@@ -275,8 +274,8 @@ void copiedFields(Db& db, QStringList& out) {
         }
         const QString sql = u"select %1 from %2 c where %3"_s.arg(selected.join(u", "_s), S(child), where);
         EachRow(db, sql, [&](const Cells& r) {
-            if (ledger)
-                ledger->take(r, 1);
+            if (ledgerWalk)
+                ledger.take(r, 1);
             for (const Columns& at : copies) {
                 if (r.integer(at.filter) == 0)
                     continue;
@@ -301,8 +300,6 @@ void copiedFields(Db& db, QStringList& out) {
                     }
             }
         });
-        if (ledger)
-            ledger->keep();
     }
     for (const QStringList& f : found)
         out << f;

@@ -268,37 +268,7 @@ struct LedgerRows {
     std::set<Unordered> unordered;
 };
 
-namespace {
-
-// What the database holds now, as far as this connection can tell: another
-// connection's commit changes the first, its own writes the second.
-std::pair<qint64, qint64> stateOf(Db& db) {
-    return {db.scalar(u"pragma data_version"_s).toLongLong(), sqlite3_total_changes(db.handle())};
-}
-
-// The rows gathered last on this thread, for the replay that follows.
-struct Kept {
-    sqlite3* handle = nullptr;
-    std::pair<qint64, qint64> state;
-    std::unique_ptr<LedgerRows> rows;
-};
-thread_local Kept kept;
-
-// The rows kept for `db` if nothing has been written since they were read.
-std::unique_ptr<LedgerRows> takeKept(Db& db) {
-    std::unique_ptr<LedgerRows> rows = std::move(kept.rows);
-    if (rows && (kept.handle != db.handle() || kept.state != stateOf(db)))
-        rows.reset();
-    return rows;
-}
-
-} // namespace
-
-LedgerGathering::LedgerGathering(Db& db) : db_(db), state_(stateOf(db)) {
-    // Rows kept by a walk that never reached its replay go, whatever they were.
-    kept = {};
-    rows_ = std::make_unique<LedgerRows>(db);
-}
+LedgerGathering::LedgerGathering(Db& db) : rows_(std::make_unique<LedgerRows>(db)) {}
 
 LedgerGathering::~LedgerGathering() = default;
 
@@ -315,26 +285,16 @@ void LedgerGathering::take(const Cells& c, int at) {
     rows_->ledgerRow(c, at);
 }
 
-void LedgerGathering::keep() {
-    kept = {db_.handle(), state_, std::move(rows_)};
-}
-
 // Each goods item's cost price replayed from its receipts (moving average
 // over the stock before each line, as the receipt's ledger row keeps it)
 // and supplier price protections; each sale's and return's profit from its
 // amount and the cost it found; the stock before each receipt from every
 // movement saved before it. Bills that move stock are ordered by djxh.
 // The rows are read once each and put in order here: the ledger is too
-// large to be sorted or looked up row by row in the database.
-void costReplay(Db& db, QStringList& out) {
-    std::unique_ptr<LedgerRows> ledger = takeKept(db);
-    if (!ledger) {
-        ledger = std::make_unique<LedgerRows>(db);
-        EachRow(db,
-                u"select %1 from spzhd c where %2"_s.arg(LedgerGathering::columns().join(u", "_s),
-                                                         LedgerGathering::rows()),
-                [&](const Cells& c) { ledger->ledgerRow(c, 0); });
-    }
+// large to be sorted or looked up row by row in the database. Its rows are
+// those the copied fields' walk gathered.
+void costReplay(Db& db, QStringList& out, LedgerGathering& gathering) {
+    LedgerRows* const ledger = &gathering.gathered();
     const SaveOrder& order = ledger->order;
     Texts& goods = ledger->goods;
     const Texts& dates = ledger->dates;

@@ -26,7 +26,8 @@ inline QString dated(const char* column) {
     return QStringLiteral("coalesce(%1,'')<>''").arg(S(column));
 }
 
-// n / d to the nearest whole number, an exact half to the even one.
+// n / d to the nearest whole number, an exact half to the even one. The
+// checker's own: it calls none of the commission code it judges.
 inline qint64 roundHalfEven(__int128 n, __int128 d) {
     if (d < 0) {
         n = -n;
@@ -43,8 +44,12 @@ inline qint64 roundHalfEven(__int128 n, __int128 d) {
     return static_cast<qint64>(q);
 }
 
-void copiedFields(Db& db, QStringList& out);
+class LedgerGathering;
+
+// The copied fields' walk of the ledger gathers the rows the cost replay
+// after it reads.
+void copiedFields(Db& db, QStringList& out, LedgerGathering& ledger);
 void storedTotals(Db& db, QStringList& out);
-void costReplay(Db& db, QStringList& out);
+void costReplay(Db& db, QStringList& out, LedgerGathering& ledger);
 
 } // namespace invariants

@@ -20,6 +20,9 @@ struct SavedLineView {
     QStringView key;    // the draft key column
     QStringView date;   // the date the save writes
     QString view() const { return name.toString(); }
+    // What a draft line meets: a save takes only these, since an id or key
+    // its window still holds after a restore may name a saved line.
+    QString draft() const { return date.toString() + QStringLiteral(" is null"); }
 };
 
 inline constexpr SavedLineView SavedReceiptLines{u"saved_rkinfo", u"rkinfo", u"rkid", u"rkid_bak", u"rkrq"};

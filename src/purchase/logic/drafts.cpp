@@ -101,8 +101,7 @@ QList<DraftLine> readLines(Db& db, const DraftTable& drafts, const QList<qint64>
     // A window may hold an id that meanwhile names a saved line of another
     // bill (a restore brings back rows under ids given out since): a save
     // takes only lines not saved yet, lest it move that bill's line.
-    const QString unsaved =
-        unsavedOnly ? u" and %1 is null"_s.arg(SavedLinesOf(drafts.table).date.toString()) : QString();
+    const QString unsaved = unsavedOnly ? u" and "_s + SavedLinesOf(drafts.table).draft() : QString();
     const QString sql =
         u"select spbh, spmc, peijian, ys, dw, cd, ch_id, %2 as price, %4 as zje, sl%3 from %1 where id=?"_s
             .arg(drafts.table, priced ? drafts.priceColumn.toString() : u"0"_s,

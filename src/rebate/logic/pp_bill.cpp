@@ -84,13 +84,10 @@ PpBillSaved SavePpBill(Db& db, const PpBillTables& bill, const PpBillHeader& h) 
     // Only lines not saved yet: a saved bill's lines keep the key its window
     // showed, which a window of this computer shows again after a restore
     // took the number back.
-    const QString select =
-        bill.lowersCost ? u"select id, spbh, djc, zje from %1 where %2=? and %3 is null order by id"_s
-                        : u"select id, spbh, 0 as djc, zje from %1 where %2=? and %3 is null order by id"_s;
-    for (const Row& r :
-         db.query(select.arg(bill.drafts.table, bill.drafts.keyColumn, SavedLinesOf(bill.drafts.table).date),
-                  {DraftKey(h.billNo, h.computerName)})
-             .rows) {
+    const QString select = u"select id, spbh, %3 as djc, zje from %1 where %2=? and %4 order by id"_s.arg(
+        bill.drafts.table, bill.drafts.keyColumn, bill.lowersCost ? u"djc"_s : u"0"_s,
+        SavedLinesOf(bill.drafts.table).draft());
+    for (const Row& r : db.query(select, {DraftKey(h.billNo, h.computerName)}).rows) {
         lines.append({r.integer(u"id"), r.text(u"spbh"), r.money(u"djc"), r.money(u"zje")});
         total += r.money(u"zje");
     }

@@ -37,7 +37,7 @@ QList<Line> readLines(Db& db, const QList<qint64>& ids) {
         // Only a line not saved yet: an id the window still holds after a
         // restore may name another return's saved line.
         const auto r = db.first(u"select spbh, spmc, peijian, ys, dw, cd, ch_id, gmjsr, xsid, dj, zje, sl "
-                                u"from xsthinfo where id=? and %1 is null"_s.arg(SavedSalesReturnLines.date),
+                                u"from xsthinfo where id=? and "_s + SavedSalesReturnLines.draft(),
                                 {id});
         if (!r)
             throw DbError(u"销售退货明细（id %1）已不存在，请重新打开销售退货单。"_s.arg(id));

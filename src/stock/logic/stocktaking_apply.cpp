@@ -14,7 +14,7 @@ SaveRefused refusal(const QString& text) {
 QList<StocktakingLine> readLines(Db& db, const QList<qint64>& ids, const QString& goneMessage,
                                  bool draftsOnly) {
     const QString sql = u"select id, spbh, spmc, ghs, ck, yksl from pddinfo where id=?"_s +
-                        (draftsOnly ? u" and %1 is null"_s.arg(SavedStocktakingLines.date) : QString());
+                        (draftsOnly ? u" and "_s + SavedStocktakingLines.draft() : QString());
     QList<StocktakingLine> lines;
     for (qint64 id : ids) {
         const auto r = db.first(sql, {id});
