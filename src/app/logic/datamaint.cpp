@@ -4,6 +4,7 @@
 #include "app/logic/dm.h"
 #include "app/logic/settings.h"
 #include "kit/db/onlinecopy.h"
+#include "kit/text/systemerror.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -170,6 +171,12 @@ bool damage(const DbError& e) {
 // live file) or BackupError (the file could not be written).
 void copyLiveInto(Db& live, const QString& file, const QString& password) {
     QFile::remove(file);
+    // Made here first: the engine says only that it could not open a file,
+    // the system says why.
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        throw BackupError(u"无法写入文件〖%1〗：%2"_s.arg(file, SystemErrorText(errno)));
+    ::close(fd);
     try {
         Db out(file, password, Db::Mode::Create);
         OnlineCopy(live, out).run(CopyWaitMs);

@@ -16,9 +16,6 @@ public:
     QString text() const { return QString::fromStdString(what()); }
 };
 
-// The operating system's reason for an error number, in Chinese.
-QString SystemErrorText(int error);
-
 class WholeFile {
 public:
     // `what` names the file for the operator ("报表文件", "Excel文件").

@@ -362,4 +362,22 @@ TEST_F(DataMaint, ABackupOfADamagedDatabaseSaysSoAndKeepsTheDaysCopy) {
     EXPECT_EQ(ReadBaseSetText(db(), u"LastBackDate"), u"2026-03-05 09:00:00"_s);
 }
 
+// A folder the copy cannot be written into says why in the shop's words,
+// and leaves nothing behind.
+TEST_F(DataMaint, ABackupThatCannotBeWrittenSaysWhy) {
+    addGoods(1, 3);
+    const QString folder = ReadBaseSetText(db(), u"backpath");
+    QFile file(tp.dir() + u"afile"_s);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    try {
+        RunManualBackup(db(), tp.dir() + u"afile/"_s, QDateTime(QDate(2026, 3, 1), QTime(18, 0)));
+        ADD_FAILURE() << "the backup was not refused";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).endsWith(u"：路径中有一项不是文件夹"_s)) << e.what();
+    }
+    EXPECT_EQ(ReadBaseSetText(db(), u"backpath"), folder);
+    EXPECT_EQ(QFileInfo(tp.dir() + u"afile"_s).size(), 0);
+}
+
 } // namespace
