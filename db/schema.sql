@@ -789,7 +789,15 @@ CREATE TABLE xsthjl (
   xsjlid INTEGER,
   ghs    TEXT,
   sl     INTEGER DEFAULT 0,
-  zje    REAL DEFAULT 0
+  zje    REAL DEFAULT 0,
+  -- the part's profit and the commission it took back from the salesman
+  -- (positive): a returnable line's later returns take back only what its
+  -- earlier ones left of what it earned
+  lr     REAL,
+  gdtcje REAL,
+  sjtcje REAL,
+  lrtcje REAL,
+  ztcje  REAL
 );
 CREATE INDEX idx_xsthjl_tsid ON xsthjl (tsid);
 CREATE INDEX idx_xsthjl_xsjlid ON xsthjl (xsjlid);
@@ -1365,3 +1373,10 @@ ALTER TABLE dbinfo ADD COLUMN dcck TEXT;
 ALTER TABLE ygz_tc_info ADD COLUMN gdtc REAL;
 ALTER TABLE ygz_tc_info ADD COLUMN sjtc REAL;
 ALTER TABLE ygz_tc_info ADD COLUMN lrtc REAL;
+
+-- A sales return's line names the returnable line (xsjl) it was picked
+-- from, staged and drafted: a sale may hold several of one goods item (from
+-- several suppliers, at several prices), and the refund proposed, the stock
+-- given back and the line reduced are that one's.
+ALTER TABLE templssp ADD COLUMN xsjlid INTEGER;
+ALTER TABLE xsthinfo ADD COLUMN xsjlid INTEGER;

@@ -38,6 +38,7 @@ SoldLineValues SoldLineOf(const Row& sold) {
     v.salesman = sold.text(u"xsjsr");
     v.saleNo = sold.text(u"xsid");
     v.warehouse = sold.text(u"chck");
+    v.soldRow = sold.integer(u"id");
     return v;
 }
 
@@ -48,7 +49,9 @@ SoldLineValues PickedLineOf(const Row& line, const QString& priceColumn, const Q
     v.goods.quantity = QString::number(line.integer(u"sl"));
     v.goods.serial = line.text(u"ch_id");
     v.goods.available = 0;
-    if (const auto sold = ReturnableRow(DM->db(), v.goods.spbh, line.text(saleNoColumn), v.goods.serial)) {
+    if (const auto sold = ReturnableRow(DM->db(), v.goods.spbh, line.text(saleNoColumn), v.goods.serial,
+                                        line.integer(u"xsjlid"))) {
+        v.soldRow = sold->integer(u"id");
         v.goods.available = sold->integer(u"sl");
         v.salesman = sold->text(u"xsjsr");
         v.saleNo = sold->text(u"xsid");
@@ -57,10 +60,14 @@ SoldLineValues PickedLineOf(const Row& line, const QString& priceColumn, const Q
     return v;
 }
 
-std::optional<Row> ReturnableRow(Db& db, const QString& code, const QString& saleNo, const QString& serial) {
+std::optional<Row> ReturnableRow(Db& db, const QString& code, const QString& saleNo, const QString& serial,
+                                 qint64 soldRow) {
+    if (soldRow != 0)
+        return db.first(u"select id,sl,xsjsr,chck,xsid from xsjl where id=? and khmc=? and spbh=? and xsid=?"_s,
+                        {soldRow, XsthPickCustomer, code, saleNo});
     // A sale of phones has a row per serial; its other goods have none, and
     // a serial row must not lend its quantity to them.
-    const QString sql = u"select sl,xsjsr,chck,xsid from xsjl where khmc=? and spbh=? and xsid=? and "_s;
+    const QString sql = u"select id,sl,xsjsr,chck,xsid from xsjl where khmc=? and spbh=? and xsid=? and "_s;
     if (serial.trimmed().isEmpty())
         return db.first(sql + u"coalesce(ch_id,'')='' order by id"_s, {XsthPickCustomer, code, saleNo});
     return db.first(sql + u"ch_id=? order by id"_s, {XsthPickCustomer, code, saleNo, serial});
@@ -123,6 +130,7 @@ void Tfrmxsth_select_add::fillSold(const SoldLineValues& v) {
     Lblxsid->setText(v.saleNo);
     Lblchck->setText(v.warehouse);
     Lblch->setText(v.goods.serial);
+    soldRow_ = v.soldRow;
 }
 
 void Tfrmxsth_select_add::showEvent(QShowEvent* event) {
@@ -176,6 +184,7 @@ void Tfrmxsth_select_add::stage(Currency price, qint64 quantity, Currency amount
     lines.setValue(u"jsr", Lbljsr->text());
     lines.setValue(u"ckmc", Lblchck->text());
     lines.setValue(u"djh", Lblxsid->text());
+    lines.setValue(u"xsjlid", soldRow_ ? QVariant(soldRow_) : QVariant());
     try {
         lines.post();
     } catch (...) {
@@ -199,9 +208,12 @@ void Tfrmxsth_select_add::ok() {
     bool written = false;
     Msg::guard([&] {
         // While the price paid stands, the amount is the share of what was
-        // paid that these pieces leave to refund; a price typed is the price.
-        const RefundProposal proposed = ProposedRefund(DM->db(), XsthPickCustomer, Lblxsid->text(),
-                                                       goods_.spbh->text(), Lblch->text(), *quantity);
+        // paid that these pieces leave to refund of the row they come back
+        // from; a price typed is the price.
+        const RefundProposal proposed =
+            soldRow_ != 0 ? ProposedRefund(DM->db(), soldRow_, *quantity)
+                          : ProposedRefund(DM->db(), XsthPickCustomer, Lblxsid->text(), goods_.spbh->text(),
+                                           Lblch->text(), *quantity);
         const Currency amount = *price == proposed.unitPrice ? proposed.amount : *price * *quantity;
         if (XsthAddFromPicker) {
             if (chosenAlready())

@@ -23,16 +23,18 @@ QString SalesReturnDraftKey();
 struct SoldLineValues {
     StockLineValues goods; // available: the returnable quantity
     QString salesman, saleNo, warehouse;
+    qint64 soldRow = 0; // the `xsjl` row; 0 for a line staged before lines named theirs
 };
 
 // The goods and sale of an `xsjl` row, the price paid for it and its
 // returnable quantity.
 SoldLineValues SoldLineOf(const Row& sold);
-// The sale of a staged or draft line: the returnable row of customer
-// XsthPickCustomer, sale `saleNo` and goods `code`: the row of the serial,
-// or for a line without one a row without a serial. Nothing when the sale
-// no longer has it.
-std::optional<Row> ReturnableRow(Db& db, const QString& code, const QString& saleNo, const QString& serial);
+// The sale of a staged or draft line: the returnable row it names
+// (`soldRow`), or else the row of customer XsthPickCustomer, sale `saleNo`
+// and goods `code`: the row of the serial, or for a line without one a row
+// without a serial. Nothing when the sale no longer has it.
+std::optional<Row> ReturnableRow(Db& db, const QString& code, const QString& saleNo, const QString& serial,
+                                 qint64 soldRow = 0);
 
 // A staged or draft line of the return as the dialog edits it: its goods,
 // price (`priceColumn`), quantity and serial, and what its sale (the number
@@ -63,4 +65,5 @@ private:
     QLabel* Lblchck;
     QLabel* Lblch;
     QPushButton* BtnViewSellInfo;
+    qint64 soldRow_ = 0;
 };

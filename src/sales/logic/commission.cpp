@@ -1,5 +1,7 @@
 #include "sales/logic/commission.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -42,12 +44,15 @@ CommissionAmounts ComputeCommission(const CommissionRates& rates, qint64 quantit
     return c;
 }
 
-CommissionAmounts AppendCommissionRow(Db& db, const CommissionLine& line, CommissionSign sign) {
+CommissionRates ReadCommissionRates(Db& db, const QString& code) {
     CommissionRates rates;
-    // A goods item gone from the catalogue earns nothing and costs nothing.
-    if (const auto r = db.first(u"select gdtc, sjtc, lrtc, cbj from kcxx where spbh=?"_s, {line.code}))
+    if (const auto r = db.first(u"select gdtc, sjtc, lrtc, cbj from kcxx where spbh=?"_s, {code}))
         rates = {r->money(u"gdtc"), r->money(u"sjtc"), r->money(u"lrtc"), r->money(u"cbj")};
-    const CommissionAmounts c = ComputeCommission(rates, line.quantity, line.amount);
+    return rates;
+}
+
+void WriteCommissionRow(Db& db, const CommissionLine& line, const CommissionRates& rates,
+                        const CommissionAmounts& c, CommissionSign sign) {
     const int s = sign == CommissionSign::Sale ? 1 : -1;
     db.exec(u"insert into ygz_tc_info (yf, rq, chck, jsr, khmc, spbh, spmc, peijian, ys, sl, dj, zje, lr, "
             u"gdtcje, sjtcje, lrtcje, ztcje, dh, gdtc, sjtc, lrtc) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
@@ -56,5 +61,88 @@ CommissionAmounts AppendCommissionRow(Db& db, const CommissionLine& line, Commis
              s * line.quantity, bindable(line.price), bindable(line.amount * s), bindable(c.profit * s),
              bindable(c.fixed * s), bindable(c.onSales * s), bindable(c.onProfit * s), bindable(c.total * s),
              line.billNo, bindable(rates.fixed), bindable(rates.onSales), bindable(rates.onProfit)});
+}
+
+CommissionAmounts AppendCommissionRow(Db& db, const CommissionLine& line, CommissionSign sign) {
+    const CommissionRates rates = ReadCommissionRates(db, line.code);
+    const CommissionAmounts c = ComputeCommission(rates, line.quantity, line.amount);
+    WriteCommissionRow(db, line, rates, c, sign);
+    return c;
+}
+
+namespace {
+
+// Between 0 and what was earned, on the side of what was earned: a sale
+// below cost earned a negative profit commission, and its return gives it
+// back, never more.
+__int128 within(__int128 x, __int128 earned) {
+    return earned >= 0 ? std::clamp<__int128>(x, 0, earned) : std::clamp<__int128>(x, earned, 0);
+}
+
+} // namespace
+
+CommissionAmounts CommissionTakenBack(Db& db, const CommissionRates& rates, const ReturnedPortion& p) {
+    // What earlier returns of the row took back and what came back with them.
+    struct {
+        qint64 returns = 0;
+        Currency amount, profit, fixed, onSales, onProfit, total;
+    } before;
+    if (!p.serial)
+        for (const Row& r : db.query(u"select j.sl, j.zje, j.lr, j.gdtcje, j.sjtcje, j.lrtcje, j.ztcje "
+                                     u"from xsthjl j join xsthinfo t on t.id=j.thmxid "
+                                     u"where j.xsjlid=? and trim(coalesce(t.ch_id,''))=''"_s,
+                                     {p.soldRow})
+                                .rows) {
+            ++before.returns;
+            before.amount += r.money(u"zje");
+            // A return saved before returns kept their parts took back the
+            // whole fixed commission and the rates of its own amounts.
+            const Currency profit =
+                r.isNull(u"lr") ? r.money(u"zje") - rates.costPrice * r.integer(u"sl") : r.money(u"lr");
+            before.profit += profit;
+            const CommissionAmounts own = ComputeCommission(rates, r.integer(u"sl"), r.money(u"zje"));
+            const auto kept = [&](const char16_t* column, Currency otherwise) {
+                return r.isNull(column) ? otherwise : r.money(column);
+            };
+            before.fixed += kept(u"gdtcje", rates.fixed);
+            before.onSales += kept(u"sjtcje", own.onSales);
+            before.onProfit += kept(u"lrtcje", own.onProfit);
+            before.total += kept(u"ztcje", own.total);
+        }
+
+    // What the sale earned on the line, as its commission row has it, and
+    // its percentages unrounded where the row kept its rates.
+    const auto earned =
+        db.first(u"select gdtcje, sjtcje, lrtcje, ztcje, zje, lr, sjtc, lrtc from ygz_tc_info "
+                 u"where dh=? and +spbh=? and +sl=? and +jsr=? and abs(zje-?)<0.00005 order by id limit 1"_s,
+                 {p.saleNo, p.code, p.soldQuantity, p.salesman, bindable(p.paid)});
+
+    // The exact percentages of all that has come back, the rates now.
+    const Currency amount = before.amount + p.amount, profit = before.profit + p.profit;
+    __int128 onSales = __int128{amount.raw()} * rates.onSales.raw();
+    __int128 onProfit = __int128{profit.raw()} * rates.onProfit.raw();
+    Currency fixed = before.returns == 0 ? rates.fixed : before.fixed;
+    std::optional<Currency> earnedTotal;
+    if (earned) {
+        const bool exact = !earned->isNull(u"sjtc") && !earned->isNull(u"lrtc");
+        onSales = within(onSales, exact ? __int128{earned->money(u"zje").raw()} * earned->money(u"sjtc").raw()
+                                        : __int128{earned->money(u"sjtcje").raw()} * PercentScale);
+        onProfit = within(onProfit, exact ? __int128{earned->money(u"lr").raw()} * earned->money(u"lrtc").raw()
+                                          : __int128{earned->money(u"lrtcje").raw()} * PercentScale);
+        if (before.returns == 0)
+            fixed = Currency::fromRaw(std::int64_t(within(fixed.raw(), earned->money(u"gdtcje").raw())));
+        earnedTotal = earned->money(u"ztcje");
+    }
+    Currency total =
+        Currency::fromRaw(divRoundHalfEven(__int128{fixed.raw()} * PercentScale + onSales + onProfit, PercentScale));
+    if (earnedTotal)
+        total = Currency::fromRaw(std::int64_t(within(total.raw(), earnedTotal->raw())));
+
+    CommissionAmounts c;
+    c.profit = p.profit;
+    c.fixed = fixed - before.fixed;
+    c.onSales = Currency::fromRaw(divRoundHalfEven(onSales, PercentScale)) - before.onSales;
+    c.onProfit = Currency::fromRaw(divRoundHalfEven(onProfit, PercentScale)) - before.onProfit;
+    c.total = total - before.total;
     return c;
 }

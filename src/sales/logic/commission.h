@@ -51,3 +51,32 @@ enum class CommissionSign { Sale, Return };
 // line's row; returns what it wrote (before the sign).
 CommissionAmounts AppendCommissionRow(Db& db, const CommissionLine& line,
                                       CommissionSign sign = CommissionSign::Sale);
+
+// The goods item's rates and cost price now; none for a goods item gone
+// from the catalogue, which earns nothing and costs nothing.
+CommissionRates ReadCommissionRates(Db& db, const QString& code);
+// Appends the line's row with amounts worked out elsewhere (`amounts`
+// before the sign, `rates` those they were worked from).
+void WriteCommissionRow(Db& db, const CommissionLine& line, const CommissionRates& rates,
+                        const CommissionAmounts& amounts, CommissionSign sign);
+
+// The part of a returned line that comes back from one returnable sales line
+// (`xsjl` row `soldRow`), and that line as it was sold.
+struct ReturnedPortion {
+    qint64 soldRow = 0;
+    bool serial = false;
+    QString saleNo, code, salesman;
+    qint64 soldQuantity = 0; // as sold, returns before this one included
+    Currency paid;           // as sold
+    qint64 quantity = 0;     // coming back now
+    Currency amount;         // refunded now
+    Currency profit;         // amount - quantity * cbj, the cost price now
+};
+
+// What a return takes back of the commission the sold line earned
+// (positive amounts, `profit` the portion's). A sold line's returns are
+// worked together, as its refunds are: its fixed commission comes back
+// once, with its first return; the percentages of what has come back so
+// far are rounded once over all its returns, less what earlier returns took
+// back; and nothing brings back more of any part than the sale earned.
+CommissionAmounts CommissionTakenBack(Db& db, const CommissionRates& rates, const ReturnedPortion& portion);

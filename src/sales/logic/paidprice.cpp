@@ -6,69 +6,101 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A sold line as its returns see it: the sale's rows of the goods item
-// without serial (a return takes from them in turn, whatever supplier each
-// was sold from), or the row of one serial.
-struct SoldLine {
-    Currency listPrice;
-    qint64 sold = 0, left = 0; // pieces
-    Currency paid, unrefunded;
-};
+const QString SoldRowColumns = u"id, khmc, xsid, spbh, ch_id, ghs, xsjsr, dj, sl, zje"_s;
 
-SoldLine soldLine(Db& db, const QString& customer, const QString& saleNo, const QString& code,
-                  const QString& serial) {
-    const bool withSerial = !serial.trimmed().isEmpty();
-    const QString rows = u"from xsjl where khmc=? and xsid=? and spbh=? and "_s +
-                         (withSerial ? u"ch_id=?"_s : u"trim(coalesce(ch_id,''))=''"_s);
-    QVariantList params{customer, saleNo, code};
-    if (withSerial)
-        params << serial.trimmed();
-    const Row r = *db.first(u"select coalesce(sum(sl),0) as sl, coalesce(sum(zje),0) as zje, "
-                            u"(select dj "_s +
-                                rows + u" order by id limit 1) as dj "_s + rows,
-                            params + params);
-    SoldLine l{r.money(u"dj"), r.integer(u"sl"), r.integer(u"sl"), r.money(u"zje"), r.money(u"zje")};
-    // The till keeps its discount (a percentage per line) only in the line
-    // amount; `dj` stays its list price. What was paid is what is left of
-    // the line plus what saved returns took from it, so a refund made at
-    // another price does not move it. A serial's row goes when its piece
-    // comes back, so what is left of it is all of it; the parts kept for a
-    // serial's row name an id that a later row may take again, and count
-    // for none.
-    if (!withSerial) {
-        const Row back = *db.first(
-            u"select coalesce(sum(j.sl),0) as sl, coalesce(sum(j.zje),0) as zje from xsthjl j "
-            u"join xsthinfo t on t.id=j.thmxid where j.xsjlid in (select id "_s +
-                rows + u") and t.xsid=? and t.spbh=? and trim(coalesce(t.ch_id,''))=''"_s,
-            params + QVariantList{saleNo, code});
-        l.sold += back.integer(u"sl");
-        l.paid += back.money(u"zje");
+SoldRow soldRowOf(Db& db, const Row& r) {
+    SoldRow s;
+    s.id = r.integer(u"id");
+    s.customer = r.text(u"khmc");
+    s.saleNo = r.text(u"xsid");
+    s.code = r.text(u"spbh");
+    s.serial = r.text(u"ch_id").trimmed();
+    s.supplier = r.text(u"ghs");
+    s.salesman = r.text(u"xsjsr");
+    s.listPrice = r.money(u"dj");
+    s.sold = s.left = r.integer(u"sl");
+    s.paid = s.unrefunded = r.money(u"zje");
+    if (!s.hasSerial()) {
+        // A refund made at another price than the one paid does not move
+        // what was paid. The parts kept for a serial's row name an id that
+        // a later row may take again, and count for none.
+        const Row back = *db.first(u"select coalesce(sum(j.sl),0) as sl, coalesce(sum(j.zje),0) as zje "
+                                   u"from xsthjl j join xsthinfo t on t.id=j.thmxid "
+                                   u"where j.xsjlid=? and trim(coalesce(t.ch_id,''))=''"_s,
+                                   {s.id});
+        s.sold += back.integer(u"sl");
+        s.paid += back.money(u"zje");
     }
-    return l;
-}
-
-Currency unitPrice(const SoldLine& l) {
-    if (l.sold <= 0)
-        return l.listPrice;
-    // Rounded once, half to even, as the till rounded the amount it charged;
-    // a bill line without discount comes back to its price exactly.
-    return l.paid / l.sold;
+    return s;
 }
 
 } // namespace
 
+Currency SoldRow::unitPrice() const {
+    return sold <= 0 ? listPrice : paid / sold;
+}
+
+Currency SoldRow::refundFor(qint64 quantity) const {
+    if (sold <= 0 || quantity <= 0)
+        return unitPrice() * quantity;
+    const qint64 back = std::min(sold, sold - left + quantity);
+    return std::max(Currency(), paid * back / sold - (paid - unrefunded));
+}
+
+void SoldRow::takeBack(qint64 quantity, Currency amount) {
+    left -= quantity;
+    unrefunded -= amount;
+}
+
+std::optional<SoldRow> ReadSoldRow(Db& db, qint64 id) {
+    if (const auto r = db.first(u"select "_s + SoldRowColumns + u" from xsjl where id=?"_s, {id}))
+        return soldRowOf(db, *r);
+    return std::nullopt;
+}
+
+QList<SoldRow> ReadSoldRows(Db& db, const QString& customer, const QString& saleNo, const QString& code) {
+    QList<SoldRow> out;
+    for (const Row& r : db.query(u"select "_s + SoldRowColumns +
+                                     u" from xsjl where xsid=? and spbh=? and +khmc=? "
+                                     u"and trim(coalesce(ch_id,''))='' order by id"_s,
+                                 {saleNo, code, customer})
+                            .rows)
+        out << soldRowOf(db, r);
+    return out;
+}
+
 Currency PaidUnitPrice(Db& db, const Row& sold) {
-    return unitPrice(soldLine(db, sold.text(u"khmc"), sold.text(u"xsid"), sold.text(u"spbh"),
-                              sold.text(u"ch_id")));
+    if (const auto s = ReadSoldRow(db, sold.integer(u"id")))
+        return s->unitPrice();
+    return sold.money(u"dj");
+}
+
+RefundProposal ProposedRefund(Db& db, qint64 soldRow, qint64 quantity) {
+    const auto s = ReadSoldRow(db, soldRow);
+    if (!s)
+        return {};
+    return {s->unitPrice(), s->refundFor(quantity)};
 }
 
 RefundProposal ProposedRefund(Db& db, const QString& customer, const QString& saleNo, const QString& code,
                               const QString& serial, qint64 quantity) {
-    const SoldLine l = soldLine(db, customer, saleNo, code, serial);
-    const Currency price = unitPrice(l);
-    if (l.sold <= 0 || quantity <= 0)
-        return {price, price * quantity};
-    const qint64 back = std::min(l.sold, l.sold - l.left + quantity);
-    const Currency refunded = l.paid - l.unrefunded;
-    return {price, std::max(Currency(), l.paid * back / l.sold - refunded)};
+    if (!serial.trimmed().isEmpty()) {
+        const auto r = db.first(u"select id from xsjl where ch_id=? and +xsid=? and +spbh=? and +khmc=? "
+                                u"order by id limit 1"_s,
+                                {serial.trimmed(), saleNo, code, customer});
+        return r ? ProposedRefund(db, r->integer(u"id"), quantity) : RefundProposal{};
+    }
+    QList<SoldRow> rows = ReadSoldRows(db, customer, saleNo, code);
+    if (rows.isEmpty())
+        return {};
+    RefundProposal p{rows.front().unitPrice(), {}};
+    for (SoldRow& s : rows) {
+        const qint64 take = std::min(quantity, std::max<qint64>(0, s.left));
+        if (take <= 0)
+            continue;
+        p.amount += s.refundFor(take);
+        quantity -= take;
+    }
+    // Pieces beyond what is left are priced as paid.
+    return {p.unitPrice, p.amount + p.unitPrice * quantity};
 }

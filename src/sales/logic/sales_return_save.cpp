@@ -6,6 +6,7 @@
 #include "purchase/logic/billno.h"
 #include "purchase/logic/movementcheck.h"
 #include "sales/logic/commission.h"
+#include "sales/logic/paidprice.h"
 
 #include <QHash>
 
@@ -15,10 +16,10 @@ namespace {
 
 // The part of a returned line taken from one returnable sales line (`xsjl`).
 struct Portion {
-    qint64 soldId = 0;
-    QString supplier;
+    SoldRow sold; // as it was before this part came back
     qint64 sl = 0;
-    Currency zje;
+    Currency zje, lr;
+    CommissionAmounts takenBack;
 };
 
 struct Line {
@@ -26,6 +27,7 @@ struct Line {
     QString spbh, spmc, peijian, ys, dw, cd, chId, gmjsr, xsid;
     Currency dj, zje;
     qint64 sl = 0;
+    qint64 soldRow = 0;      // the returnable row it was picked from, 0 when it names none
     QList<Portion> portions; // in the order of the sold lines' ids; one for a serial
     bool serial() const { return !chId.trimmed().isEmpty(); }
 };
@@ -36,9 +38,11 @@ QList<Line> readLines(Db& db, const QList<qint64>& ids) {
     for (qint64 id : ids) {
         // Only a line not saved yet: an id the window still holds after a
         // restore may name another return's saved line.
-        const auto r = db.first(u"select spbh, spmc, peijian, ys, dw, cd, ch_id, gmjsr, xsid, dj, zje, sl "
-                                u"from xsthinfo where id=? and "_s + SavedSalesReturnLines.draft(),
-                                {id});
+        const auto r =
+            db.first(u"select spbh, spmc, peijian, ys, dw, cd, ch_id, gmjsr, xsid, dj, zje, sl, xsjlid "
+                     u"from xsthinfo where id=? and "_s +
+                         SavedSalesReturnLines.draft(),
+                     {id});
         if (!r)
             throw DbError(u"销售退货明细（id %1）已不存在，请重新打开销售退货单。"_s.arg(id));
         Line l{id,
@@ -54,6 +58,7 @@ QList<Line> readLines(Db& db, const QList<qint64>& ids) {
                r->money(u"dj"),
                r->money(u"zje"),
                r->integer(u"sl"),
+               r->integer(u"xsjlid"),
                {}};
         lines.append(l);
     }
@@ -64,12 +69,29 @@ SaveRefused refusal(const QString& text) {
     return SaveRefused(text, u"错误"_s, SaveRefused::Kind::Warning);
 }
 
+SaveRefused noneLeft(const Line& l, const QString& customer) {
+    return refusal(u"商品“%1”（编号：%2）在客户“%3”的销售单“%4”中已没有可退记录，不能保存！"_s.arg(
+        l.spmc, l.spbh, customer, l.xsid));
+}
+
+SaveRefused tooFewLeft(const Line& l, qint64 left, qint64 wanted) {
+    return refusal(u"商品“%1”（编号：%2）在销售单“%3”中的可退数量为%4，少于退货数量%5，不能保存！"_s.arg(
+        l.spmc, l.spbh, l.xsid, QString::number(left), QString::number(wanted)));
+}
+
 // Singles out the sold lines each returned line comes back from, refusing
 // what was returned already (by another draft or computer): a serial must
-// still be with the customer and its returnable line still there; lines
-// without serial of one sale and goods item share what is left of that
-// sale's rows without serial, taken in id order, each row at most its own
+// still be with the customer and its returnable line still there; a line
+// that names its returnable row takes from that row alone; lines without
+// serial that name none share what is left of the sale's rows without
+// serial of the goods item, taken in id order, each row at most its own
 // quantity, so stock goes back to the supplier each row was sold from.
+//
+// A line naming its row and refunding at the price paid refunds what the row has left to
+// refund for its pieces. When that is no longer what the line holds (another
+// computer saved a return of the same row after this line was priced), the
+// return is refused: the operator confirmed, and may have paid out, the
+// amount shown, so it is not changed behind the operator's back.
 void assignSoldLines(Db& db, QList<Line>& lines, const QString& customer) {
     QStringList serials;
     for (const Line& l : lines)
@@ -77,15 +99,17 @@ void assignSoldLines(Db& db, QList<Line>& lines, const QString& customer) {
     if (const auto dup = FirstDuplicateSerial(serials))
         throw SaveRefused(u"选择的退货商品中有重复串号：%1，请检查！"_s.arg(*dup));
 
-    struct Sold {
-        qint64 id;
-        QString supplier;
-        qint64 left;
+    // Rows as this save leaves them, line after line.
+    QHash<qint64, SoldRow> rows;
+    QHash<QPair<QString, QString>, QList<qint64>> unserialised; // (sale, goods code) -> row ids in id order
+    const auto row = [&](const SoldRow& s) -> SoldRow& {
+        if (!rows.contains(s.id))
+            rows.insert(s.id, s);
+        return rows[s.id];
     };
-    QHash<QPair<QString, QString>, QList<Sold>> unserialised; // (sale, goods code) -> rows left
     QHash<QPair<QString, QString>, qint64> wanted;
     for (const Line& l : lines)
-        if (!l.serial())
+        if (!l.serial() && l.soldRow == 0)
             wanted[{l.xsid, l.spbh}] += l.sl;
 
     for (Line& l : lines) {
@@ -93,58 +117,71 @@ void assignSoldLines(Db& db, QList<Line>& lines, const QString& customer) {
             if (db.count(u"select count(*) from spch where ch_id=? and +spbh=?"_s, {l.chId, l.spbh}) > 0)
                 throw refusal(
                     u"串号“%1”（商品编号：%2）已在库存中，可能已经退货，不能保存！"_s.arg(l.chId, l.spbh));
-            const auto r =
-                db.first(u"select id, ghs from xsjl where ch_id=? and +xsid=? and +spbh=? and +khmc=? "
-                         u"order by id limit 1"_s,
-                         {l.chId, l.xsid, l.spbh, customer});
-            if (!r)
+            const auto r = db.first(u"select id from xsjl where ch_id=? and +xsid=? and +spbh=? and +khmc=? "
+                                    u"order by id limit 1"_s,
+                                    {l.chId, l.xsid, l.spbh, customer});
+            const auto sold = r ? ReadSoldRow(db, r->integer(u"id")) : std::nullopt;
+            if (!sold)
                 throw refusal(
                     u"串号“%1”（商品编号：%2）在客户“%3”的销售单“%4”中已没有可退记录，不能保存！"_s.arg(
                         l.chId, l.spbh, customer, l.xsid));
-            l.portions = {{r->integer(u"id"), r->text(u"ghs"), l.sl, l.zje}};
-            continue;
-        }
-
-        const QPair<QString, QString> key{l.xsid, l.spbh};
-        if (!unserialised.contains(key)) {
-            QList<Sold> rows;
-            qint64 left = 0;
-            for (const Row& r : db.query(u"select id, ghs, sl from xsjl where xsid=? and spbh=? and +khmc=? "
-                                         u"and trim(coalesce(ch_id,''))='' order by id"_s,
-                                         {l.xsid, l.spbh, customer})
-                                    .rows) {
-                rows.append({r.integer(u"id"), r.text(u"ghs"), r.integer(u"sl")});
-                left += qMax<qint64>(0, r.integer(u"sl"));
+            l.portions = {{*sold, l.sl, l.zje, {}, {}}};
+        } else if (l.soldRow != 0) {
+            const auto read = ReadSoldRow(db, l.soldRow);
+            if (!read || read->hasSerial() || read->customer != customer || read->saleNo != l.xsid ||
+                read->code != l.spbh)
+                throw noneLeft(l, customer);
+            SoldRow& s = row(*read);
+            if (s.left < l.sl)
+                throw tooFewLeft(l, std::max<qint64>(0, s.left), l.sl);
+            l.portions = {{s, l.sl, l.zje, {}, {}}};
+            s.takeBack(l.sl, l.zje);
+        } else {
+            const QPair<QString, QString> key{l.xsid, l.spbh};
+            if (!unserialised.contains(key)) {
+                QList<qint64> ids;
+                qint64 left = 0;
+                for (const SoldRow& s : ReadSoldRows(db, customer, l.xsid, l.spbh)) {
+                    ids << row(s).id;
+                    left += std::max<qint64>(0, rows[s.id].left);
+                }
+                if (ids.isEmpty())
+                    throw noneLeft(l, customer);
+                if (left < wanted[key])
+                    throw tooFewLeft(l, left, wanted[key]);
+                unserialised.insert(key, ids);
             }
-            if (rows.isEmpty())
-                throw refusal(u"商品“%1”（编号：%2）在客户“%3”的销售单“%4”中已没有可退记录，不能保存！"_s.arg(
-                    l.spmc, l.spbh, customer, l.xsid));
-            if (left < wanted[key])
-                throw refusal(
-                    u"商品“%1”（编号：%2）在销售单“%3”中的可退数量为%4，少于退货数量%5，不能保存！"_s.arg(
-                        l.spmc, l.spbh, l.xsid, QString::number(left), QString::number(wanted[key])));
-            unserialised.insert(key, rows);
+            // The amount follows the quantity at the line's price; the last part takes what rounding leaves.
+            const QList<qint64>& ids = unserialised[key];
+            qint64 toTake = l.sl;
+            Currency amountLeft = l.zje;
+            for (qint64 id : ids) {
+                SoldRow& s = rows[id];
+                if (toTake <= 0)
+                    break;
+                const qint64 take = std::min(toTake, s.left);
+                if (take <= 0)
+                    continue;
+                toTake -= take;
+                const Currency part = toTake == 0 ? amountLeft : l.dj * take;
+                amountLeft -= part;
+                l.portions.append({s, take, part, {}, {}});
+                s.takeBack(take, part);
+            }
+            // A line of no quantity still needs a holding to name in the ledger.
+            if (l.portions.isEmpty())
+                l.portions.append({rows[ids.front()], 0, l.zje, {}, {}});
         }
 
-        // The amount follows the quantity at the line's price; the last part takes what rounding leaves.
-        QList<Sold>& rows = unserialised[key];
-        qint64 toTake = l.sl;
-        Currency amountLeft = l.zje;
-        for (Sold& s : rows) {
-            if (toTake <= 0)
-                break;
-            const qint64 take = qMin(toTake, s.left);
-            if (take <= 0)
-                continue;
-            s.left -= take;
-            toTake -= take;
-            const Currency part = toTake == 0 ? amountLeft : l.dj * take;
-            amountLeft -= part;
-            l.portions.append({s.id, s.supplier, take, part});
+        // A line at the price paid refunds what its row has left to refund.
+        if (l.soldRow != 0 && !l.serial() && l.dj == l.portions.front().sold.unitPrice()) {
+            const Currency due = l.portions.front().sold.refundFor(l.sl);
+            if (due != l.zje)
+                throw refusal(u"商品“%1”（编号：%2）在销售单“%3”中已有退货另行保存，这%4件的应退金额已变为%5，"
+                              u"原为%6。请删除该明细后重新选取！"_s.arg(l.spmc, l.spbh, l.xsid,
+                                                                     QString::number(l.sl), due.toString(),
+                                                                     l.zje.toString()));
         }
-        // A line of no quantity still needs a holding to name in the ledger.
-        if (l.portions.isEmpty())
-            l.portions.append({rows.front().id, rows.front().supplier, 0, l.zje});
     }
 }
 
@@ -180,8 +217,8 @@ SalesReturnSaved saveSalesReturn(Db& db, const SalesReturnHeader& header, const 
         saved.refundNo = BumpBillNoIfTaken(db, CustomerPaymentNo, header.refundNo);
     const QString finalKey = DraftKey(saved.billNo, header.computerName);
 
-    for (const Line& l : lines) {
-        const QString supplier = l.portions.front().supplier;
+    for (Line& l : lines) {
+        const QString supplier = l.portions.front().sold.supplier;
         if (l.serial()) {
             db.exec(u"insert into spch (spbh, spmc, peijian, ys, dw, cd, ch_id, rq, ck, ghs) "
                     u"values (?,?,?,?,?,?,?,?,?,?)"_s,
@@ -191,10 +228,10 @@ SalesReturnSaved saveSalesReturn(Db& db, const SalesReturnHeader& header, const 
 
         for (const Portion& p : l.portions)
             if (db.exec(u"update sprkinfo set rksl=rksl+? where spbh=? and ck=? and ghs=?"_s,
-                        {p.sl, l.spbh, warehouse, p.supplier}) == 0)
+                        {p.sl, l.spbh, warehouse, p.sold.supplier}) == 0)
                 db.exec(u"insert into sprkinfo (spbh, spmc, peijian, ys, cd, dw, rksl, ck, ghs) "
                         u"values (?,?,?,?,?,?,?,?,?)"_s,
-                        {l.spbh, l.spmc, l.peijian, l.ys, l.cd, l.dw, p.sl, warehouse, p.supplier});
+                        {l.spbh, l.spmc, l.peijian, l.ys, l.cd, l.dw, p.sl, warehouse, p.sold.supplier});
         // A return leaves the cost price as it is.
         db.exec(u"update kcxx set kcsl=kcsl+? where spbh=?"_s, {l.sl, l.spbh});
 
@@ -202,45 +239,52 @@ SalesReturnSaved saveSalesReturn(Db& db, const SalesReturnHeader& header, const 
             u"update xsthinfo set tsid=?, tsid_bak=?, tsrq=?, thjsr=?, czy=?, shck=?, khmc=? where id=?"_s,
             {saved.billNo, finalKey, date, handler, header.operatorName, warehouse, customer, l.id});
 
-        // The commission goes back from the salesman of the sale.
-        const CommissionAmounts c =
-            AppendCommissionRow(db,
-                                {header.date, warehouse, l.gmjsr, customer, saved.billNo, l.spbh, l.spmc,
-                                 l.peijian, l.ys, l.sl, l.dj, l.zje},
-                                CommissionSign::Return);
+        // The commission goes back from the salesman of the sale, each sold
+        // line's share worked with that line's earlier returns. Which
+        // returnable lines each part came from is kept, for a removal to give
+        // back and for the next return of the same sold line.
+        const CommissionRates rates = ReadCommissionRates(db, l.spbh);
+        CommissionAmounts c;
+        for (Portion& p : l.portions) {
+            p.lr = p.zje - rates.costPrice * p.sl;
+            p.takenBack = CommissionTakenBack(db, rates,
+                                              {p.sold.id, l.serial(), p.sold.saleNo, l.spbh, p.sold.salesman,
+                                               p.sold.sold, p.sold.paid, p.sl, p.zje, p.lr});
+            c.profit += p.lr;
+            c.fixed += p.takenBack.fixed;
+            c.onSales += p.takenBack.onSales;
+            c.onProfit += p.takenBack.onProfit;
+            c.total += p.takenBack.total;
+            db.exec(u"insert into xsthjl (tsid, thmxid, xsjlid, ghs, sl, zje, lr, gdtcje, sjtcje, lrtcje, ztcje) "
+                    u"values (?,?,?,?,?,?,?,?,?,?,?)"_s,
+                    {saved.billNo, l.id, p.sold.id, p.sold.supplier, p.sl, bindable(p.zje), bindable(p.lr),
+                     bindable(p.takenBack.fixed), bindable(p.takenBack.onSales), bindable(p.takenBack.onProfit),
+                     bindable(p.takenBack.total)});
+        }
+        WriteCommissionRow(db,
+                           {header.date, warehouse, l.gmjsr, customer, saved.billNo, l.spbh, l.spmc, l.peijian,
+                            l.ys, l.sl, l.dj, l.zje},
+                           rates, c, CommissionSign::Return);
 
         // One ledger row per portion, under the supplier whose holding it went
-        // back into: the ledger and the holdings agree per supplier. The
-        // line's cost splits with the quantity; the last portion takes the rest.
-        const Currency cost = l.zje - c.profit;
-        Currency profitLeft = c.profit;
-        for (qsizetype i = 0; i < l.portions.size(); ++i) {
-            const Portion& p = l.portions[i];
-            const Currency profit =
-                i + 1 == l.portions.size() ? profitLeft : p.zje - cost * p.sl / (l.sl ? l.sl : 1);
-            profitLeft -= profit;
+        // back into: the ledger and the holdings agree per supplier.
+        for (const Portion& p : l.portions)
             db.exec(
                 u"insert into spzhd (bj, djlx, djh, kdrq, spbh, spmc, peijian, ys, dw, cd, dj, sl, zje, lr, "
                 u"jsr, czy, ck, kh, ch_id, ghs) values ('ts','销售退货',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
                 {saved.billNo, date, l.spbh, l.spmc, l.peijian, l.ys, l.dw, l.cd, bindable(l.dj), -p.sl,
-                 bindable(-p.zje), bindable(-profit), handler, header.operatorName, warehouse, customer,
-                 l.serial() ? QVariant(l.chId) : QVariant(), p.supplier});
-        }
+                 bindable(-p.zje), bindable(-p.lr), handler, header.operatorName, warehouse, customer,
+                 l.serial() ? QVariant(l.chId) : QVariant(), p.sold.supplier});
 
         if (l.serial())
-            db.exec(u"delete from xsjl where id=?"_s, {l.portions.front().soldId});
+            db.exec(u"delete from xsjl where id=?"_s, {l.portions.front().sold.id});
         else
             // The row stays at 0 when all of it has come back.
             for (const Portion& p : l.portions)
                 db.exec(u"update xsjl set sl=sl-?, zje=round(zje-?,4) where id=?"_s,
-                        {p.sl, bindable(p.zje), p.soldId});
+                        {p.sl, bindable(p.zje), p.sold.id});
     }
 
-    // Which returnable lines each line came from, for a removal to give back.
-    for (const Line& l : lines)
-        for (const Portion& p : l.portions)
-            db.exec(u"insert into xsthjl (tsid, thmxid, xsjlid, ghs, sl, zje) values (?,?,?,?,?,?)"_s,
-                    {saved.billNo, l.id, p.soldId, p.supplier, p.sl, bindable(p.zje)});
     RecordBillOrder(db, SalesReturnMark, saved.billNo);
 
     db.exec(u"insert into xsthd (tsid, tsrq, tsjsr, khmc, shck, fkfs, yfje, yf, wfje, czy, bz) "

@@ -15,9 +15,10 @@
 #include <QString>
 
 // The sales return's draft lines; a staged line's price goes into `dj`. The
-// lines carry no supplier: the save takes it from the sold line (`xsjl`).
-inline constexpr DraftTable SalesReturnDrafts{
-    u"xsthinfo", u"tsid", u"tsid_bak", u"zje", u"dj", u"gmjsr, chck, xsid", u"jsr, ckmc, djh"};
+// lines carry no supplier: the save takes it from the returnable row
+// (`xsjl`) each names.
+inline constexpr DraftTable SalesReturnDrafts{u"xsthinfo",           u"tsid", u"tsid_bak", u"zje", u"dj",
+                                              u"gmjsr, chck, xsid, xsjlid", u"jsr, ckmc, djh, xsjlid"};
 
 // What the sales return window holds when it saves. Texts are trimmed by the save.
 struct SalesReturnHeader {
@@ -43,7 +44,8 @@ struct SalesReturnSaved {
 // Saves the sales return whose lines are the draft rows `lineIds`, in the
 // order the window shows them. Every refusal (no lines, part refunded, a
 // serial repeated or already back in stock, a sold line gone or with less
-// left to return than the lines return, no number left for the day) comes as
+// left to return than the lines return, a line priced as paid whose row has
+// meanwhile less left to refund, no number left for the day) comes as
 // SaveRefused before anything is written; a database fault as DbError after
 // the transaction has been rolled back. Commits before it returns (or leaves
 // the commit to the caller's open transaction).
