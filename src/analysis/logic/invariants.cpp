@@ -1044,6 +1044,18 @@ public:
         QSet<QByteArray> returns;
         EachRow(db, u"select tsid from xsthd"_s,
                 [&](const Cells& c) { returns.insert(c.utf8(0).toByteArray()); });
+        // What each return line took back of the sold lines it came back
+        // from, as its parts (xsthjl) keep it, by line key; none for a line
+        // saved before the parts kept it.
+        using Amounts = std::array<Currency, 4>;
+        KeyTable<QList<Amounts>> takenBack;
+        EachRow(db,
+                u"select t.tsid, t.spbh, -t.sl, t.dj, -t.zje, t.gmjsr, -sum(j.gdtcje), -sum(j.sjtcje), "
+                u"-sum(j.lrtcje), -sum(j.ztcje) from xsthjl j join xsthinfo t on t.id=j.thmxid "
+                u"where coalesce(t.tsrq,'')<>'' group by t.id having count(j.ztcje)=count(*)"_s,
+                [&](const Cells& c) {
+                    takenBack[lineKey(c, c.utf8(5))] << Amounts{c.money(6), c.money(7), c.money(8), c.money(9)};
+                });
         constexpr __int128 PercentScale = __int128{Currency::Scale} * 100;
         EachRow(
             db,
@@ -1053,6 +1065,17 @@ public:
                 ++counts[lineKey(c, c.utf8(5))].second;
                 profits_[keyOf({c.utf8(0), c.utf8(1)}, '\0')].first += c.money(7);
                 const Currency found[4] = {c.money(8), c.money(9), c.money(10), c.money(11)};
+                if (QList<Amounts>* parts = takenBack.find(lineKey(c, c.utf8(5)))) {
+                    const Amounts row{found[0], found[1], found[2], found[3]};
+                    if (!parts->removeOne(row)) {
+                        const Amounts& e = parts->isEmpty() ? Amounts{} : parts->front();
+                        found_ << u"ygz_tc_info %1 (%2): gdtcje/sjtcje/lrtcje/ztcje %3/%4/%5/%6, its rates give "
+                                  u"%7/%8/%9/%10 over its sold lines' returns"_s.arg(
+                                      c.text(6), c.text(0), found[0].toString(), found[1].toString(),
+                                      found[2].toString(), found[3].toString(), e[0].toString(), e[1].toString(),
+                                      e[2].toString(), e[3].toString());
+                    }
+                }
                 if (c.isNull(12) || c.isNull(13) || c.isNull(14)) {
                     const Currency parts = found[0] + found[1] + found[2];
                     if ((found[3] - parts).raw() > 1 || (parts - found[3]).raw() > 1)
@@ -1061,7 +1084,8 @@ public:
                     return;
                 }
                 const Currency zje = c.money(4), lr = c.money(7);
-                const Currency fixed = c.money(12) * (returns.contains(keyOf(c, {0})) ? -1 : 1);
+                const bool isReturn = returns.contains(keyOf(c, {0}));
+                const Currency fixed = c.money(12) * (isReturn ? -1 : 1);
                 const __int128 onSales = __int128{zje.raw()} * c.money(13).raw();
                 const __int128 onProfit = __int128{lr.raw()} * c.money(14).raw();
                 const Currency expected[4] = {
@@ -1069,7 +1093,26 @@ public:
                     Currency::fromRaw(roundHalfEven(onProfit, PercentScale)),
                     Currency::fromRaw(roundHalfEven(__int128{fixed.raw()} * PercentScale + onSales + onProfit,
                                                     PercentScale))};
-                if (!std::equal(std::begin(found), std::end(found), std::begin(expected)))
+                // A return takes a sold line's fixed commission back with the
+                // line's first return only (once for each sold line it comes
+                // back from), and rounds the percentages over all of the sold
+                // line's returns, never past what the sale earned: its parts
+                // lie between 0 and what its own amounts give, with a rounding
+                // unit or two beyond, and its total is its parts' within that.
+                const auto withinRates = [&] {
+                    const std::int64_t g = c.money(12).raw(), f = found[0].raw();
+                    if (g == 0 ? f != 0 : f % g != 0 || f / g > 0)
+                        return false;
+                    const auto between = [](Currency x, Currency e) {
+                        return x.raw() >= std::min<std::int64_t>(0, e.raw()) - 2 &&
+                               x.raw() <= std::max<std::int64_t>(0, e.raw()) + 2;
+                    };
+                    const std::int64_t off = (found[3] - found[0] - found[1] - found[2]).raw();
+                    return between(found[1], expected[1]) && between(found[2], expected[2]) && off >= -4 &&
+                           off <= 4;
+                };
+                if (!std::equal(std::begin(found), std::end(found), std::begin(expected)) &&
+                    !(isReturn && withinRates()))
                     found_
                         << u"ygz_tc_info %1 (%2): gdtcje/sjtcje/lrtcje/ztcje %3/%4/%5/%6, its rates give %7/%8/%9/%10"_s
                                .arg(c.text(6), c.text(0), found[0].toString(), found[1].toString(),

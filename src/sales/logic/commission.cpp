@@ -113,7 +113,7 @@ CommissionAmounts CommissionTakenBack(Db& db, const CommissionRates& rates, cons
     // What the sale earned on the line, as its commission row has it, and
     // its percentages unrounded where the row kept its rates.
     const auto earned =
-        db.first(u"select gdtcje, sjtcje, lrtcje, ztcje, zje, lr, sjtc, lrtc from ygz_tc_info "
+        db.first(u"select gdtcje, sjtcje, lrtcje, zje, lr, sjtc, lrtc from ygz_tc_info "
                  u"where dh=? and +spbh=? and +sl=? and +jsr=? and abs(zje-?)<0.00005 order by id limit 1"_s,
                  {p.saleNo, p.code, p.soldQuantity, p.salesman, bindable(p.paid)});
 
@@ -122,7 +122,6 @@ CommissionAmounts CommissionTakenBack(Db& db, const CommissionRates& rates, cons
     __int128 onSales = __int128{amount.raw()} * rates.onSales.raw();
     __int128 onProfit = __int128{profit.raw()} * rates.onProfit.raw();
     Currency fixed = before.returns == 0 ? rates.fixed : before.fixed;
-    std::optional<Currency> earnedTotal;
     if (earned) {
         const bool exact = !earned->isNull(u"sjtc") && !earned->isNull(u"lrtc");
         onSales = within(onSales, exact ? __int128{earned->money(u"zje").raw()} * earned->money(u"sjtc").raw()
@@ -131,12 +130,11 @@ CommissionAmounts CommissionTakenBack(Db& db, const CommissionRates& rates, cons
                                           : __int128{earned->money(u"lrtcje").raw()} * PercentScale);
         if (before.returns == 0)
             fixed = Currency::fromRaw(std::int64_t(within(fixed.raw(), earned->money(u"gdtcje").raw())));
-        earnedTotal = earned->money(u"ztcje");
     }
-    Currency total =
+    // The total of the parts as they stand, so that once every piece is
+    // back it is what the sale earned.
+    const Currency total =
         Currency::fromRaw(divRoundHalfEven(__int128{fixed.raw()} * PercentScale + onSales + onProfit, PercentScale));
-    if (earnedTotal)
-        total = Currency::fromRaw(std::int64_t(within(total.raw(), earnedTotal->raw())));
 
     CommissionAmounts c;
     c.profit = p.profit;
