@@ -2,6 +2,7 @@
 #include "purchase/logic/billno.h"
 #include "purchase/logic/drafts.h"
 #include "purchase/logic/receipt_save.h"
+#include "sales/logic/paidprice.h"
 #include "sales/logic/sales_return_save.h"
 #include "sales/logic/sales_save.h"
 #include "support/logic/queryplan.h"
@@ -29,6 +30,7 @@ struct Goods {
     qint64 qty;
     QString serial;
     QString supplier = u"甲"_s;
+    const char* amount = nullptr; // what was paid, when not price × quantity (a till's discount)
 };
 
 // Stock received on Oct 8 into 总仓: phone P1 with serials A and B at 800 and
@@ -92,8 +94,8 @@ protected:
             const Currency p = money(g.price);
             db().exec(u"insert into xsinfo (xsid, xsid_bak, spbh, spmc, dw, dj, sl, zje, ch_id, ghs) "
                       u"values (?, ?, ?, ?, '个', ?, ?, ?, ?, ?)"_s,
-                      {h.billNo, DraftKey(h.billNo, Pc), g.code, g.code, bindable(p), g.qty, bindable(p * g.qty),
-                       g.serial, g.supplier});
+                      {h.billNo, DraftKey(h.billNo, Pc), g.code, g.code, bindable(p), g.qty,
+                       bindable(g.amount ? money(g.amount) : p * g.qty), g.serial, g.supplier});
             ids << db().lastInsertId();
         }
         return saveSalesOut(db(), h, ids).billNo;
@@ -124,6 +126,29 @@ protected:
                   {h.billNo, DraftKey(h.billNo, h.computerName), code, code, bindable(p), qty, bindable(p * qty),
                    serial, xsid});
         return db().lastInsertId();
+    }
+
+    // The returnable rows of a sale, in id order.
+    QList<qint64> soldRows(const QString& sale) {
+        QList<qint64> ids;
+        for (const Row& r : db().query(u"select id from xsjl where xsid=? order by id"_s, {sale}).rows)
+            ids << r.integer(u"id");
+        return ids;
+    }
+
+    // A draft line taking `qty` pieces back from returnable row `soldRow`, as
+    // its line dialog writes it: at the price paid and the refund proposed
+    // now (on `on`, the database as that computer sees it).
+    qint64 lineOf(const SalesReturnHeader& h, qint64 soldRow, qint64 qty, Db* on = nullptr) {
+        Db& d = on ? *on : db();
+        const RefundProposal p = ProposedRefund(d, soldRow, qty);
+        const Row r = *d.first(u"select * from xsjl where id=?"_s, {soldRow});
+        d.exec(u"insert into xsthinfo (tsid, tsid_bak, spbh, spmc, dw, dj, sl, zje, gmjsr, chck, xsid, xsjlid) "
+               u"values (?, ?, ?, ?, '个', ?, ?, ?, ?, ?, ?, ?)"_s,
+               {h.billNo, DraftKey(h.billNo, h.computerName), r.text(u"spbh"), r.text(u"spmc"),
+                bindable(p.unitPrice), qty, bindable(p.amount), r.text(u"xsjsr"), r.text(u"chck"),
+                r.text(u"xsid"), soldRow});
+        return d.lastInsertId();
     }
 
     Row one(const QString& sql, const QVariantList& params = {}) {
@@ -289,6 +314,135 @@ TEST_F(SalesReturnSaveTest, ALineWithoutSerialReducesOnlyTheRowsWithoutSerial) {
     EXPECT_EQ(account.money(u"yfje"), Currency(940));
     EXPECT_EQ(account.money(u"yf"), Currency(50));
     EXPECT_EQ(account.money(u"wfje"), Currency(890));
+}
+
+// ---- the returnable row a line names
+
+// One sale holds G1 twice, from two suppliers at two prices: each row is
+// refunded at its own price paid and gives back to its own supplier, and
+// a row with nothing left to return holds nothing.
+TEST_F(SalesReturnSaveTest, ALineTakesBackFromTheRowItNamesAtThatRowsPrice) {
+    const QString sale = sell({{u"G1"_s, "10", 1, {}, u"甲"_s}, {u"G1"_s, "12", 2, {}, u"乙"_s}});
+    const QList<qint64> rows = soldRows(sale);
+    ASSERT_EQ(rows.size(), 2);
+    const RefundProposal first = ProposedRefund(db(), rows[0], 1);
+    EXPECT_EQ(first.unitPrice, Currency(10));
+    EXPECT_EQ(first.amount, Currency(10));
+    EXPECT_EQ(ProposedRefund(db(), rows[1], 2).amount, Currency(24));
+
+    for (const auto& [row, qty] : {std::pair{rows[0], 1}, {rows[1], 1}, {rows[1], 1}}) {
+        const SalesReturnHeader h = header();
+        saveSalesReturn(db(), h, {lineOf(h, row, qty)});
+    }
+    QStringList left, ledger;
+    for (const Row& r : db().query(u"select ghs, sl, zje from xsjl order by id"_s).rows)
+        left << u"%1 %2 %3"_s.arg(r.text(u"ghs"), r.text(u"sl"), r.money(u"zje").toString());
+    for (const Row& r : db().query(u"select ghs, sl, zje from spzhd where bj='ts' order by id"_s).rows)
+        ledger << u"%1 %2 %3"_s.arg(r.text(u"ghs"), r.text(u"sl"), r.money(u"zje").toString());
+    EXPECT_EQ(left.join(u"; "_s).toStdString(), "甲 0 0; 乙 0 0");
+    EXPECT_EQ(ledger.join(u"; "_s).toStdString(), "甲 -1 -10; 乙 -1 -12; 乙 -1 -12");
+    EXPECT_EQ(holding(u"G1"_s, u"分店"_s, u"甲"_s), 1);
+    EXPECT_EQ(holding(u"G1"_s, u"分店"_s, u"乙"_s), 2);
+}
+
+// A sold line's commission comes back over its returns as its refunds do:
+// the fixed part once, with the first return; the percentages rounded over
+// all of them; never more of any part than the sale earned. G1 costs 6.
+struct CommissionCase {
+    const char* name;
+    const char *gdtc, *sjtc, *lrtc;
+    QList<Goods> sold;
+    QList<qint64> returns;   // pieces of each return, in turn
+    bool namesRow;           // each return line names the sale's first row; else one line over every row
+    const char* laterSjtc;   // the sales rate raised after the sale, or none
+    const char* fixedBack;   // gdtcje of each return
+    const char* onSalesBack; // sjtcje of each return
+};
+
+void PrintTo(const CommissionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CommissionBackTest : public SalesReturnSaveTest, public ::testing::WithParamInterface<CommissionCase> {};
+
+TEST_P(CommissionBackTest, NeverMoreThanTheSaleEarned) {
+    const CommissionCase& c = GetParam();
+    db().exec(u"update kcxx set gdtc=?, sjtc=?, lrtc=? where spbh='G1'"_s,
+              {bindable(money(c.gdtc)), bindable(money(c.sjtc)), bindable(money(c.lrtc))});
+    const QString sale = sell(c.sold);
+    if (c.laterSjtc)
+        db().exec(u"update kcxx set gdtc=gdtc*2, sjtc=? where spbh='G1'"_s, {bindable(money(c.laterSjtc))});
+    QStringList fixed, onSales;
+    for (qint64 qty : c.returns) {
+        const SalesReturnHeader h = header();
+        const qint64 id = c.namesRow ? lineOf(h, soldRows(sale).front(), qty) : line(h, sale, u"G1"_s, "10", qty);
+        const QString no = saveSalesReturn(db(), h, {id}).billNo;
+        const Row tc = one(u"select gdtcje, sjtcje from ygz_tc_info where dh=?"_s, {no});
+        fixed << tc.money(u"gdtcje").toString();
+        onSales << tc.money(u"sjtcje").toString();
+    }
+    EXPECT_EQ(fixed.join(u' ').toStdString(), c.fixedBack);
+    EXPECT_EQ(onSales.join(u' ').toStdString(), c.onSalesBack);
+    // Every piece is back: the sale's commission and its returns' cancel out.
+    const Row net = one(u"select sum(gdtcje) as f, sum(sjtcje) as s, sum(lrtcje) as p, sum(ztcje) as t "
+                        u"from ygz_tc_info where +spbh='G1'"_s);
+    for (const char16_t* part : {u"f", u"s", u"p", u"t"})
+        EXPECT_EQ(net.money(part), Currency()) << QString::fromUtf16(part).toStdString();
+}
+
+const CommissionCase CommissionCases[] = {
+    {"FixedOnceOverThreeReturns", "2", "1.5", "0", {{u"G1"_s, "10", 3, {}}}, {1, 1, 1}, true, nullptr,
+     "-2 0 0", "-0.15 -0.15 -0.15"},
+    {"PercentRoundedOverTheReturns", "0", "1.5", "0", {{u"G1"_s, "0.01", 2, {}}}, {1, 1}, true, nullptr,
+     "0 0", "-0.0002 -0.0001"},
+    {"BelowCostGivesBackItsLoss", "0", "0", "10", {{u"G1"_s, "5", 3, {}}}, {1, 2}, true, nullptr, "0 0",
+     "0 0"},
+    {"RatesRaisedSinceTheSale", "2", "1.5", "0", {{u"G1"_s, "10", 3, {}}}, {1, 2}, true, "3", "-2 0",
+     "-0.3 -0.15"},
+    {"TwoSoldLinesOnOneReturnLine", "2", "1.5", "0",
+     {{u"G1"_s, "10", 3, {}, u"甲"_s}, {u"G1"_s, "10", 2, {}, u"乙"_s}}, {5}, false, nullptr, "-4", "-0.75"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommissionBackTest, ::testing::ValuesIn(CommissionCases),
+                         [](const auto& c) { return std::string(c.param.name); });
+
+// Three computers each price a one-piece return of the same 3-piece line
+// paid 51.2744 before any of them saves. The first saves 17.0915; the
+// second, whose 17.0915 would bring the refunds past what was paid, is
+// refused and nothing is written; priced again it refunds 17.0914; the
+// third's 17.0915 is still what is left, and the line is refunded exactly.
+TEST_F(SalesReturnSaveTest, AReturnPricedBeforeAnotherComputerSavedIsRefused) {
+    const QString sale = sell({{u"G1"_s, "19.99", 3, {}, u"甲"_s, "51.2744"}});
+    const qint64 row = soldRows(sale).front();
+    Db b(db().path(), DatabasePassword()), c(db().path(), DatabasePassword());
+    SalesReturnHeader onA = header(), onB = header(), onC = header();
+    onB.computerName = u"PC-B"_s;
+    onC.computerName = u"PC-C"_s;
+    const qint64 lineA = lineOf(onA, row, 1), lineB = lineOf(onB, row, 1, &b), lineC = lineOf(onC, row, 1, &c);
+    EXPECT_EQ(DraftTotal(db(), SalesReturnDrafts, DraftKey(onB.billNo, u"PC-B"_s)), money("17.0915"));
+
+    saveSalesReturn(db(), onA, {lineA});
+    onB.billNo = NextBillNo(b, SalesReturnNo, Oct10);
+    onB.refundNo = NextMoneyRecordNo(b, CustomerPaymentNo, Oct10);
+    const QString before = snapshot();
+    try {
+        saveSalesReturn(b, onB, {lineB});
+        ADD_FAILURE() << "saved";
+    } catch (const SaveRefused& e) {
+        EXPECT_EQ(e.text(), u"商品“G1”（编号：G1）在销售单“XS201810090001”中已有退货另行保存，这1件的应退金额已变为"
+                            u"17.0914，原为17.0915。请删除该明细后重新选取！"_s);
+    }
+    EXPECT_EQ(snapshot(), before);
+    b.exec(u"delete from xsthinfo where id=?"_s, {lineB});
+    saveSalesReturn(b, onB, {lineOf(onB, row, 1, &b)});
+    onC.billNo = NextBillNo(c, SalesReturnNo, Oct10);
+    onC.refundNo = NextMoneyRecordNo(c, CustomerPaymentNo, Oct10);
+    saveSalesReturn(c, onC, {lineC});
+
+    EXPECT_EQ(one(u"select sum(yfje) as t from xsthd"_s).money(u"t"), money("51.2744"));
+    const Row left = one(u"select sl, zje from xsjl"_s);
+    EXPECT_EQ(left.integer(u"sl"), 0);
+    EXPECT_EQ(left.money(u"zje"), Currency());
 }
 
 // ---- refusals and failures leave no trace
