@@ -31,6 +31,7 @@ struct Goods {
     QString serial = {};
     QString supplier = u"甲"_s;
     std::optional<Currency> amount = {}; // the line amount, when not price × quantity
+    qint64 soldRow = 0; // a sales return's line: the returnable row (`xsjl`) it names, 0 for none
 };
 
 // How a bill is settled when saved.

@@ -172,6 +172,9 @@ QString ShopDriver::takeBack(const QString& sale, const QList<Goods>& goods, con
     h.operatorName = Admin;
     const QList<qint64> ids =
         drafts(u"xsthinfo", u"dj", h.billNo, goods, u", gmjsr, chck, xsid"_s, {salesman, warehouse, sale});
+    for (qsizetype i = 0; i < goods.size(); ++i)
+        if (goods[i].soldRow != 0)
+            db_.exec(u"update xsthinfo set xsjlid=? where id=?"_s, {goods[i].soldRow, ids[i]});
     const QString no = saveSalesReturn(db_, h, ids).billNo;
     if (journal)
         journal->append({u"ts"_s, no, sale, [=](ShopDriver& d, const QString& other) {
