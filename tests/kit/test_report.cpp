@@ -314,7 +314,7 @@ TEST(Report, DirectPrintToAnUnknownPrinterFails) {
         QString error;
     } cases[] = {
         {StandInPrintSystem::Kind::None, u"找不到打印机“没有这台打印机”！"_s},
-        {StandInPrintSystem::Kind::SchedulerStopped, u"打印机“没有这台打印机”没有接受打印任务：打印服务没有运行。"_s},
+        {StandInPrintSystem::Kind::SchedulerStopped, u"打印机“没有这台打印机”没有接受打印任务：打印系统里没有这台打印机。"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error.toStdString());

@@ -94,7 +94,7 @@ protected:
         StandInPrintSystem printSystem(kind);
         const QString why = kind == StandInPrintSystem::Kind::None
                                 ? u"找不到打印机“NoSuchPrinter”！"_s
-                                : u"打印机“NoSuchPrinter”不能使用：打印服务没有运行。"_s;
+                                : u"打印机“NoSuchPrinter”不能使用：打印系统里没有这台打印机。"_s;
         WriteBaseSet(db(), u"isprint_pos", 1);
         WriteBaseSet(db(), u"print_name", u"NoSuchPrinter"_s);
         openPos();

@@ -7,16 +7,21 @@
 #include <QTemporaryDir>
 #include <QtGlobal>
 
+#include <utility>
+
 class StandInPrintSystem {
 public:
     enum class Kind { None, SchedulerStopped };
     explicit StandInPrintSystem(Kind kind) : saved_(qgetenv("PATH")) {
+        // What the print system's client says with no scheduler to ask: it
+        // knows no printer at all.
         if (kind == Kind::SchedulerStopped)
-            for (const char* name : {"lp", "lpstat"}) {
+            for (const auto& [name, said] :
+                 {std::pair{"lp", "lp: Error - The printer or class does not exist."},
+                  std::pair{"lpstat", "lpstat: Invalid destination name in list \"$2\"."}}) {
                 QFile f(dir_.filePath(QString::fromLatin1(name)));
                 if (f.open(QIODevice::WriteOnly))
-                    f.write(QByteArray("#!/bin/sh\necho '") + name +
-                            ": Scheduler is not running.' >&2\nexit 1\n");
+                    f.write(QByteArray("#!/bin/sh\necho \"") + said + "\" >&2\nexit 1\n");
                 f.close();
                 f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             }
