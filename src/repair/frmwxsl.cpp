@@ -58,7 +58,7 @@ void deleteCharge(ListWindow& w) {
     if (pickedUp(w))
         return Msg::info(u"该维修单客户已取机结算，不能再删除！"_s);
     if (Msg::yesNo(u"确实要删除本条收费记录吗？"_s))
-        Msg::guard([&] { charges(w).removeCurrent(); });
+        Msg::guard(RepairChargeDeleteBusyText, [&] { charges(w).removeCurrent(); });
 }
 
 void pickUp(ListWindow& w) {

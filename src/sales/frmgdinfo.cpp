@@ -62,7 +62,7 @@ void Tfrmgdinfo::choose() {
         Msg::info(u"没有要取单的记录！"_s, u"提示"_s);
         return;
     }
-    Msg::guard([&] {
+    Msg::guard(PosBusyTexts::Retrieve, [&] {
         const auto held = ReadHeldOrder(DM->db(), rows().currentRow().integer(u"id"));
         if (!held)
             return;
@@ -79,7 +79,7 @@ void Tfrmgdinfo::deleteHeld() {
     const Row& held = rows().currentRow();
     if (!Msg::yesNo(u"确实要删除当前的挂单“%1”吗？"_s.arg(held.text(u"spmcinfo")), u"提示"_s))
         return;
-    Msg::guard([&] {
+    Msg::guard(PosBusyTexts::DeleteHeld, [&] {
         DeleteHeldOrder(DM->db(), held.integer(u"id"));
         rows().refresh();
         screen_.reloadLines();

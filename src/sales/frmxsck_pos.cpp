@@ -295,6 +295,7 @@ void Tfrmxsck_pos::showEvent(QShowEvent* event) {
 
 void Tfrmxsck_pos::openLines(const QString& number) {
     Lblxsdh->setText(number);
+    TakeOverPosSale(DM->db(), number, computer_);
     lines().close();
     lines().setTable(u"temp_xsinfo"_s);
     lines().open(PosLinesSql, {number, computer_});
@@ -389,7 +390,9 @@ bool Tfrmxsck_pos::applyDiscount() {
     if (Edtzhekou->text().trimmed().isEmpty())
         Edtzhekou->setText(u"100"_s);
     const auto zk = Currency::parse(Edtzhekou->text().trimmed());
-    if (!zk) {
+    // A discount below nothing would charge less than nothing, as a price
+    // below 0 would: the line dialogs refuse both.
+    if (!zk || *zk < Currency()) {
         Msg::error(u"输入的数据不合法！请检查。"_s, u"提示"_s);
         Edtzhekou->setFocus();
         return false;
@@ -404,7 +407,7 @@ bool Tfrmxsck_pos::applyPrice() {
     if (!hasLines())
         return true;
     const auto dj = Currency::parse(Edtdj->text().trimmed());
-    if (!dj) {
+    if (!dj || *dj < Currency()) {
         Msg::error(u"输入的数据不合法！请检查。"_s, u"提示"_s);
         Edtdj->setFocus();
         return false;
@@ -425,14 +428,15 @@ bool Tfrmxsck_pos::applyQuantity() {
         return true;
     if (Edtsl->text().trimmed().isEmpty())
         Edtsl->setText(u"1"_s);
-    bool ok = false;
-    const qint64 sl = Edtsl->text().trimmed().toLongLong(&ok);
-    std::optional<PosRefusal> refused;
+    const PosQuantityText typed = ReadPosQuantity(Edtsl->text());
+    const bool ok = !typed.refusal;
+    const qint64 sl = typed.quantity;
+    std::optional<PosRefusal> refused = typed.refusal;
     bool serial = false;
     if (!Msg::guard(BusyTexts::TillLine, [&] {
             serial = !lines().currentRow().text(u"ch_id").trimmed().isEmpty();
-            refused = ok ? SetPosQuantity(DM->db(), currentLineId(), sl, warehouse())
-                         : std::optional<PosRefusal>(PosRefusal{u"商品数量不能小于零！"_s});
+            if (ok)
+                refused = SetPosQuantity(DM->db(), currentLineId(), sl, warehouse());
             if (!refused)
                 afterLineChange();
         }))
@@ -440,10 +444,13 @@ bool Tfrmxsck_pos::applyQuantity() {
     if (!refused)
         return true;
     ShowPosRefusal(*refused);
-    // A serial line or a quantity below 0 starts again from 1; a quantity
-    // above the stock goes back to the line's own.
-    if (serial || !ok || sl < 0)
+    // A serial line or a quantity below 0 starts again from 1; a text that
+    // is no quantity stays to be corrected; a quantity above the stock goes
+    // back to the line's own.
+    if (serial || typed.negative)
         Edtsl->setText(u"1"_s);
+    else if (!ok)
+        Edtsl->selectAll();
     else
         Edtsl->setText(QString::number(lines().currentRow().integer(u"sl")));
     Edtsl->setProperty("dirty", false);
@@ -526,7 +533,7 @@ void Tfrmxsck_pos::deleteAll() {
 }
 
 void Tfrmxsck_pos::holdSale() {
-    Msg::guard([&] {
+    Msg::guard(PosBusyTexts::Hold, [&] {
         Db& db = DM->db();
         if (!CanHoldSale(db, saleNo(), computer_))
             return;
@@ -555,7 +562,7 @@ void Tfrmxsck_pos::retrieveHeld() {
 }
 
 void Tfrmxsck_pos::showHeld(const HeldOrder& held) {
-    Msg::guard([&] {
+    Msg::guard(PosBusyTexts::Retrieve, [&] {
         openLines(held.xsid);
         Cmbchck->setEditText(held.ck);
         Cmbkhmc->setEditText(held.khmc);
@@ -695,9 +702,22 @@ void Tfrmxsck_pos::done(int result) {
         return;
     if (isVisible() && !Msg::yesNo(u"确实要退出吗？"_s, u"提示"_s))
         return;
+    // Another computer saving keeps the screen open with its lines, to be
+    // left again: closed, they would stay in the file with no screen to
+    // show them.
+    try {
+        ClearPos(DM->db(), computer_);
+    } catch (const DbError& e) {
+        if (e.busy()) {
+            Msg::exception(e, PosBusyTexts::Close);
+            return;
+        }
+        Msg::exception(e);
+    } catch (const std::exception& e) {
+        Msg::exception(e);
+    }
     closing_ = true;
     Timer1->stop();
-    Msg::guard([&] { ClearPos(DM->db(), computer_); });
     DBGridEh1->clearSort();
     lines().close();
     DM->FDQuery8->close();

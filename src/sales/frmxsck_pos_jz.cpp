@@ -38,6 +38,8 @@ Tfrmxsck_pos_jz::Tfrmxsck_pos_jz(Tfrmxsck_pos& screen, qint64 quantity, QWidget*
     Edtshishou->setText(u"0.00"_s);
     Edtshishou->setInvalidMessage(u"输入的数据不合法！请检查。"_s);
     Edtshishou->setSelectAllOnClick(true);
+    // Checked at every change: an amount that is not one is told once.
+    Edtshishou->setReportOnce(true);
     Edtshishou->setAlignment(Qt::AlignRight);
     QFont large = Edtshishou->font();
     large.setPointSize(large.pointSize() + 8);
@@ -127,18 +129,18 @@ void Tfrmxsck_pos_jz::tenderedChanged() {
     const QString text = Edtshishou->text().trimmed();
     if (text.isEmpty())
         return;
+    if (!Edtshishou->checkValue())
+        return;
     const auto tendered = Currency::parse(text);
     const auto due = Currency::parse(Lblyingshou->text());
-    if (!tendered || !due) {
-        Msg::error(Edtshishou->invalidMessage(), u"提示"_s);
-        Edtshishou->setFocus();
-        return;
-    }
-    Lblzhaoling->setText((*tendered - *due).toString2());
+    if (tendered && due)
+        Lblzhaoling->setText((*tendered - *due).toString2());
 }
 
 bool Tfrmxsck_pos_jz::save() {
     const QString dueText = Lblyingshou->text();
+    if (!Edtshishou->text().trimmed().isEmpty() && !Edtshishou->checkValue())
+        return false;
     Currency tendered;
     try {
         tendered = CheckTendered(Edtshishou->text(), Currency::parse(dueText).value_or(Currency()));

@@ -1,6 +1,7 @@
 #include "kit/db/dataset.h"
 #include "kit/report/report.h"
 #include "support/logic/support.h"
+#include "support/printsystem.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -305,14 +306,27 @@ TEST_F(ReportData, PdfHoldsMemosRowsAndCount) {
     EXPECT_TRUE(pdfText(dir.filePath(u"printed.pdf"_s)).contains(u"手机2号"_s));
 }
 
+// On a computer without a print system, and on one whose scheduler is not
+// running, whatever this one has.
 TEST(Report, DirectPrintToAnUnknownPrinterFails) {
-    Report r;
-    r.loadFromText(u"[band title]\n[memo A]\nrect = 1 1 10 5\ntext = x\n"_s);
-    try {
-        r.printDirect(u"没有这台打印机"_s);
-        ADD_FAILURE() << "printed";
-    } catch (const ReportError& e) {
-        EXPECT_EQ(e.text(), u"找不到打印机“没有这台打印机”！"_s);
+    const struct {
+        StandInPrintSystem::Kind kind;
+        QString error;
+    } cases[] = {
+        {StandInPrintSystem::Kind::None, u"找不到打印机“没有这台打印机”！"_s},
+        {StandInPrintSystem::Kind::SchedulerStopped, u"打印机“没有这台打印机”没有接受打印任务：打印系统里没有这台打印机。"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error.toStdString());
+        StandInPrintSystem printSystem(c.kind);
+        Report r;
+        r.loadFromText(u"[band title]\n[memo A]\nrect = 1 1 10 5\ntext = x\n"_s);
+        try {
+            r.printDirect(u"没有这台打印机"_s);
+            ADD_FAILURE() << "printed";
+        } catch (const ReportError& e) {
+            EXPECT_EQ(e.text(), c.error);
+        }
     }
 }
 

@@ -11,6 +11,9 @@
 #include "repair/logic/repair.h"
 #include "support/support.h"
 
+#include <sqlcipher/sqlite3.h>
+
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -212,6 +215,24 @@ TEST_F(RepairWindowTest, DeletingAnOrderTakesItsLinesAndTheDetailFollows) {
     EXPECT_EQ(db().count(u"select count(*) from wxdinfo"_s), 1);
     EXPECT_EQ(list->list().rowCount(), 1);
     EXPECT_EQ(list->detailGrid()->dataSet()->currentRow().text(u"wxdh"), u"WX201810090001"_s);
+}
+
+// Another computer is saving: deleting a charge says the charge was not
+// deleted, not that a bill was not saved, and deletes it once the file is free.
+TEST_F(RepairWindowTest, ABusyFileKeepsTheChargeAndSaysSo) {
+    order(u"WX201810090001"_s, "0", {"10", "20"});
+    openList();
+    Db other(db().path(), DatabasePassword());
+    other.exec(u"BEGIN IMMEDIATE"_s);
+    sqlite3_busy_timeout(db().handle(), 100);
+    Find<QAction>(list.get(), u"SubMenu_DeleteWxjl"_s)->trigger();
+    Settle();
+    EXPECT_EQ(messages.last().text, RepairChargeDeleteBusyText);
+    EXPECT_EQ(db().count(u"select count(*) from wxdinfo"_s), 2);
+    other.exec(u"ROLLBACK"_s);
+    Find<QAction>(list.get(), u"SubMenu_DeleteWxjl"_s)->trigger();
+    Settle();
+    EXPECT_EQ(db().count(u"select count(*) from wxdinfo"_s), 1);
 }
 
 TEST_F(RepairWindowTest, AnEmptyListSaysThereIsNothingToActOn) {

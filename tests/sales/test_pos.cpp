@@ -10,6 +10,7 @@
 #include "sales/register.h"
 #include "sales/salesticket.h"
 #include "salewindow.h"
+#include "support/printsystem.h"
 #include "support/logic/queryplan.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -84,6 +85,58 @@ protected:
             Type(Find(&d, u"Edtshishou"_s), amount);
             press(&d, Qt::Key_F5);
         };
+    }
+
+    // With the ticket printer unknown, without a print system or with one
+    // whose scheduler is not running, whatever this computer has: the sale
+    // is undone and F1 saves it without a ticket.
+    void failedTicketUndoesTheSale(StandInPrintSystem::Kind kind) {
+        StandInPrintSystem printSystem(kind);
+        const QString why = kind == StandInPrintSystem::Kind::None
+                                ? u"找不到打印机“NoSuchPrinter”！"_s
+                                : u"打印机“NoSuchPrinter”不能使用：打印系统里没有这台打印机。"_s;
+        WriteBaseSet(db(), u"isprint_pos", 1);
+        WriteBaseSet(db(), u"print_name", u"NoSuchPrinter"_s);
+        openPos();
+        posHeader();
+        enter(u"A"_s);
+        enter(u"C"_s);
+        const QString sold = number();
+        bool stayedOpen = false;
+        modals.then([&](QDialog& d) {
+            EXPECT_EQ(Find<QLabel>(&d, u"Lblyingshou"_s)->text(), u"1998.00"_s);
+            EXPECT_EQ(Find<QLabel>(&d, u"Lblhjsl"_s)->text(), u"2"_s);
+            auto* print = Find<QCheckBox>(&d, u"CheckBox1"_s);
+            EXPECT_TRUE(print->isChecked());
+            Type(Find(&d, u"Edtshishou"_s), u"2000"_s);
+            EXPECT_EQ(Find<QLabel>(&d, u"Lblzhaoling"_s)->text(), u"2.00"_s);
+            press(&d, Qt::Key_F5);
+            EXPECT_EQ(messages.last().text, u"小票打印失败，本单没有保存："_s + why);
+            EXPECT_EQ(count(u"select count(*) from xsd"_s), 0);
+            EXPECT_EQ(count(u"select count(*) from spch where ch_id in ('A', 'C')"_s), 2);
+            EXPECT_EQ(count(u"select count(*) from khyskinfo"_s), 0);
+            stayedOpen = d.isVisible();
+            EXPECT_EQ(number(), sold);
+            press(&d, Qt::Key_F1);
+            EXPECT_FALSE(print->isChecked());
+            press(&d, Qt::Key_F5);
+        });
+        press(pos.get(), Qt::Key_F8);
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(messages.last().text, u"保存成功！如要查询请通过销售出库单管理查询。"_s);
+        EXPECT_EQ(count(u"select count(*) from xsd where xsid=? and fkfs='现付' and xslx='零售' and ysje=1998"_s,
+                        {sold}),
+                  1);
+        EXPECT_EQ(count(u"select count(*) from spch where ch_id in ('A', 'C')"_s), 0);
+        // The box's state is remembered for the next checkout.
+        EXPECT_FALSE(ReadBaseSetBool(db(), u"isprint_pos"));
+        // The screen moved on only after the commit.
+        EXPECT_EQ(number(), today("XS", 2));
+        EXPECT_EQ(shown().rowCount(), 0);
+        EXPECT_TRUE(at<QComboBox>(u"Cmbkhmc"_s)->currentText().isEmpty());
+        EXPECT_EQ(at<QLabel>(u"Lblyinfu"_s)->text(), u"1998.00"_s);
+        EXPECT_EQ(at<QLabel>(u"Lblshifu"_s)->text(), u"2000.00"_s);
+        EXPECT_EQ(at<QLabel>(u"Lblzhaoling"_s)->text(), u"2.00"_s);
     }
 
     std::unique_ptr<Tfrmxsck_pos> pos;
@@ -331,6 +384,72 @@ TEST_F(PosTest, LineBoxesApplyOnEnter) {
     EXPECT_EQ(shown().row(0).integer(u"sl"), 3);
 }
 
+// The line boxes refuse what is not a price, a discount or a quantity, each
+// with its own words; the line keeps its figures.
+TEST_F(PosTest, LineBoxesRefuseWhatIsNotAFigure) {
+    openPos();
+    posHeader();
+    modals.then([](QDialog& d) { press(&d, Qt::Key_Return); });
+    enter(u"耳机"_s);
+    const QString invalid = u"输入的数据不合法！请检查。"_s;
+    const struct {
+        const char16_t *box, *text;
+        QString message;
+    } cases[] = {
+        {u"Edtzhekou", u"-5", invalid},
+        {u"Edtzhekou", u"-0.001", invalid},
+        {u"Edtdj", u"-0.001", invalid},
+        {u"Edtsl", u"1,000", u"输入的不是整数！请检查。"_s},
+        {u"Edtsl", u"１２３", u"输入的不是整数！请检查。"_s},
+        {u"Edtsl", u"12.34567", u"输入的不是整数！请检查。"_s},
+        // 10^11 at quantity 1 is kept; ten of them are not.
+        {u"Edtdj", u"100000000000", {}},
+        {u"Edtsl", u"10", MoneyOverflow().text()},
+    };
+    for (const auto& c : cases) {
+        const QString box = QString::fromUtf16(c.box);
+        SCOPED_TRACE(box.toStdString() + " " + QString::fromUtf16(c.text).toStdString());
+        const Row before = shown().row(0);
+        messages.clear();
+        Type(at(box), QString::fromUtf16(c.text));
+        press(pos.get(), Qt::Key_Return);
+        EXPECT_EQ(messages.texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        if (c.message.isEmpty())
+            continue;
+        EXPECT_EQ(pos->focusWidget(), at(box));
+        const Row after = DM->db().first(u"select * from temp_xsinfo"_s).value();
+        for (const char16_t* column : {u"zk", u"dj", u"sl", u"zje"})
+            EXPECT_EQ(after.money(column), before.money(column)) << QString::fromUtf16(column).toStdString();
+        EXPECT_EQ(at<QLabel>(u"Lblzje"_s)->text(), before.money(u"zje").toString2());
+        // The cashier puts the line's own figure back.
+        const QString own = box == u"Edtzhekou"_s ? before.money(u"zk").toString()
+                            : box == u"Edtdj"_s   ? before.money(u"dj").toString()
+                                                  : QString::number(before.integer(u"sl"));
+        Type(at(box), own);
+        press(pos.get(), Qt::Key_Return);
+    }
+}
+
+// An invalid tendered amount is told once, as it is typed; saving it again
+// unchanged refuses without saying it twice.
+TEST_F(PosTest, AnInvalidTenderedAmountIsToldOnce) {
+    openPos();
+    posHeader();
+    enter(u"A"_s);
+    modals.then([&](QDialog& d) {
+        messages.clear();
+        Type(Find(&d, u"Edtshishou"_s), u"9..9"_s);
+        press(&d, Qt::Key_F5);
+        Find(&d, u"Button1"_s)->setFocus();
+        EXPECT_EQ(messages.texts(), QStringList{u"输入的数据不合法！请检查。"_s});
+        EXPECT_TRUE(d.isVisible());
+        Type(Find(&d, u"Edtshishou"_s), u"999"_s);
+        press(&d, Qt::Key_F5);
+    });
+    press(pos.get(), Qt::Key_F8);
+    EXPECT_EQ(messages.last().text, u"保存成功！如要查询请通过销售出库单管理查询。"_s);
+}
+
 // The price box shows two decimals: Enter in it untouched keeps the line's
 // exact price, so the customer pays no more than the price; a figure typed
 // anew is the price.
@@ -368,48 +487,11 @@ TEST_F(PosTest, TheUntouchedPriceBoxKeepsTheExactPrice) {
 }
 
 TEST_F(PosTest, AFailedTicketUndoesTheSaleAndF1LetsItSaveWithoutOne) {
-    WriteBaseSet(db(), u"isprint_pos", 1);
-    WriteBaseSet(db(), u"print_name", u"NoSuchPrinter"_s);
-    openPos();
-    posHeader();
-    enter(u"A"_s);
-    enter(u"C"_s);
-    const QString sold = number();
-    bool stayedOpen = false;
-    modals.then([&](QDialog& d) {
-        EXPECT_EQ(Find<QLabel>(&d, u"Lblyingshou"_s)->text(), u"1998.00"_s);
-        EXPECT_EQ(Find<QLabel>(&d, u"Lblhjsl"_s)->text(), u"2"_s);
-        auto* print = Find<QCheckBox>(&d, u"CheckBox1"_s);
-        EXPECT_TRUE(print->isChecked());
-        Type(Find(&d, u"Edtshishou"_s), u"2000"_s);
-        EXPECT_EQ(Find<QLabel>(&d, u"Lblzhaoling"_s)->text(), u"2.00"_s);
-        press(&d, Qt::Key_F5);
-        EXPECT_EQ(messages.last().text, u"小票打印失败，本单没有保存：找不到打印机“NoSuchPrinter”！"_s);
-        EXPECT_EQ(count(u"select count(*) from xsd"_s), 0);
-        EXPECT_EQ(count(u"select count(*) from spch where ch_id in ('A', 'C')"_s), 2);
-        EXPECT_EQ(count(u"select count(*) from khyskinfo"_s), 0);
-        stayedOpen = d.isVisible();
-        EXPECT_EQ(number(), sold);
-        press(&d, Qt::Key_F1);
-        EXPECT_FALSE(print->isChecked());
-        press(&d, Qt::Key_F5);
-    });
-    press(pos.get(), Qt::Key_F8);
-    EXPECT_TRUE(stayedOpen);
-    EXPECT_EQ(messages.last().text, u"保存成功！如要查询请通过销售出库单管理查询。"_s);
-    EXPECT_EQ(count(u"select count(*) from xsd where xsid=? and fkfs='现付' and xslx='零售' and ysje=1998"_s,
-                    {sold}),
-              1);
-    EXPECT_EQ(count(u"select count(*) from spch where ch_id in ('A', 'C')"_s), 0);
-    // The box's state is remembered for the next checkout.
-    EXPECT_FALSE(ReadBaseSetBool(db(), u"isprint_pos"));
-    // The screen moved on only after the commit.
-    EXPECT_EQ(number(), today("XS", 2));
-    EXPECT_EQ(shown().rowCount(), 0);
-    EXPECT_TRUE(at<QComboBox>(u"Cmbkhmc"_s)->currentText().isEmpty());
-    EXPECT_EQ(at<QLabel>(u"Lblyinfu"_s)->text(), u"1998.00"_s);
-    EXPECT_EQ(at<QLabel>(u"Lblshifu"_s)->text(), u"2000.00"_s);
-    EXPECT_EQ(at<QLabel>(u"Lblzhaoling"_s)->text(), u"2.00"_s);
+    failedTicketUndoesTheSale(StandInPrintSystem::Kind::None);
+}
+
+TEST_F(PosTest, AFailedTicketUndoesTheSaleAlsoWhenThePrintSchedulerIsStopped) {
+    failedTicketUndoesTheSale(StandInPrintSystem::Kind::SchedulerStopped);
 }
 
 // The ticket printer's queue refuses the job (a queue set to reject, a
@@ -624,6 +706,45 @@ TEST_F(PosTest, HeldOrderDeletedWithItsLines) {
     // The serial may be entered again.
     enter(u"A"_s);
     EXPECT_EQ(shownSerials(), QStringList{u"A"_s});
+}
+
+// Another computer is saving past the busy timeout: holding, deleting a
+// held order and closing the screen each say what they did not do, and do
+// it once the file is free; the screen stays open with its lines.
+TEST_F(PosTest, ABusyFileSaysWhatTheTillDidNotDo) {
+    openPos();
+    posHeader();
+    enter(u"A"_s);
+    Db other(db().path(), DatabasePassword());
+    other.exec(u"BEGIN IMMEDIATE"_s);
+    sqlite3_busy_timeout(db().handle(), 100);
+    messages.clear();
+    press(pos.get(), Qt::Key_F6);
+    EXPECT_EQ(messages.last().text, PosBusyTexts::Hold);
+    EXPECT_EQ(count(u"select count(*) from gdinfo"_s), 0);
+    other.exec(u"ROLLBACK"_s);
+    press(pos.get(), Qt::Key_F6);
+    ASSERT_EQ(count(u"select count(*) from gdinfo"_s), 1);
+
+    other.exec(u"BEGIN IMMEDIATE"_s);
+    modals.then([&](QDialog& d) {
+        press(&d, Qt::Key_F4);
+        EXPECT_EQ(messages.last().text, PosBusyTexts::DeleteHeld);
+        press(&d, Qt::Key_Escape);
+    });
+    press(pos.get(), Qt::Key_F7);
+    EXPECT_EQ(count(u"select count(*) from gdinfo"_s), 1);
+
+    press(pos.get(), Qt::Key_Escape);
+    EXPECT_EQ(messages.last().text, PosBusyTexts::Close);
+    EXPECT_TRUE(pos->isVisible());
+    EXPECT_EQ(count(u"select count(*) from temp_xsinfo"_s), 1);
+    other.exec(u"ROLLBACK"_s);
+    press(pos.get(), Qt::Key_Escape);
+    EXPECT_FALSE(pos->isVisible());
+    EXPECT_EQ(count(u"select count(*) from temp_xsinfo"_s), 0);
+    EXPECT_EQ(count(u"select count(*) from gdinfo"_s), 0);
+    pos.reset();
 }
 
 TEST_F(PosTest, TicketSettingsStoreTextsAsTypedAndTheTrimmedPrinter) {

@@ -3,12 +3,25 @@
 #include <cmath>
 #include <stdexcept>
 
+MoneyOverflow::MoneyOverflow()
+    : SaveRefused(QStringLiteral("金额太大，超出了本软件能准确计算和记录的范围（最大为 900719925474.0991）！"
+                                 "没有保存，请检查单价、折扣、数量和金额。"),
+                  QStringLiteral("错误"), SaveRefused::Kind::Error) {}
+
+void ThrowMoneyOverflow() {
+    throw MoneyOverflow();
+}
+
 namespace {
 
 // num / den rounded to the nearest integer, an exact half to the even one.
 std::int64_t divRoundHalfEven(__int128 num, __int128 den) {
     if (den == 0)
         throw std::domain_error("division by zero");
+    // Neither sign change below may wrap.
+    constexpr __int128 wideMin = static_cast<__int128>(static_cast<unsigned __int128>(1) << 127);
+    if (num == wideMin || den == wideMin)
+        ThrowMoneyOverflow();
     if (den < 0) {
         num = -num;
         den = -den;
@@ -19,9 +32,10 @@ std::int64_t divRoundHalfEven(__int128 num, __int128 den) {
         q -= 1;
         r += den;
     }
-    __int128 twice = 2 * r;
-    if (twice > den || (twice == den && (q & 1) != 0))
+    if (r > den - r || (r == den - r && (q & 1) != 0))
         q += 1;
+    if (q > INT64_MAX || q < INT64_MIN)
+        ThrowMoneyOverflow();
     return static_cast<std::int64_t>(q);
 }
 
@@ -29,7 +43,21 @@ std::int64_t divRoundHalfEven(__int128 num, __int128 den) {
 
 Currency Currency::fromDouble(double value) {
     // Stored values carry four places; the nearest ten-thousandth is meant.
-    return fromRaw(static_cast<std::int64_t>(std::llround(value * Scale)));
+    const double scaled = value * Scale;
+    // 2^63 itself is out of range; NaN fails both comparisons.
+    if (!(scaled > -9223372036854775808.0 && scaled < 9223372036854775808.0))
+        ThrowMoneyOverflow();
+    return fromRaw(static_cast<std::int64_t>(std::llround(scaled)));
+}
+
+Currency Currency::fromQuotient(__int128 num, __int128 den) {
+    return fromRaw(divRoundHalfEven(num, den));
+}
+
+Currency Currency::stored() const {
+    if (!storable())
+        ThrowMoneyOverflow();
+    return *this;
 }
 
 std::optional<Currency> Currency::parse(QStringView text) {
@@ -78,9 +106,10 @@ std::optional<Currency> Currency::parse(QStringView text) {
 }
 
 QString Currency::toString() const {
-    std::int64_t a = raw_ < 0 ? -raw_ : raw_;
+    // Unsigned, so the most negative amount has a magnitude too.
+    const std::uint64_t a = raw_ < 0 ? 0 - static_cast<std::uint64_t>(raw_) : static_cast<std::uint64_t>(raw_);
     QString s = QString::number(a / Scale);
-    std::int64_t frac = a % Scale;
+    const std::uint64_t frac = a % Scale;
     if (frac != 0) {
         QString f = QString::number(frac).rightJustified(4, u'0');
         while (f.endsWith(u'0'))
@@ -91,8 +120,8 @@ QString Currency::toString() const {
 }
 
 QString Currency::toString2() const {
-    std::int64_t cents = divRoundHalfEven(raw_, 100);
-    std::int64_t a = cents < 0 ? -cents : cents;
+    const std::int64_t cents = divRoundHalfEven(raw_, 100);
+    const std::uint64_t a = cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
     QString s = QString::number(a / 100) + u'.' + QString::number(a % 100).rightJustified(2, u'0');
     return cents < 0 ? u'-' + s : s;
 }
@@ -115,5 +144,5 @@ Currency Currency::rounded(int decimals) const {
     std::int64_t step = 1;
     for (int i = decimals; i < 4; ++i)
         step *= 10;
-    return fromRaw(divRoundHalfEven(raw_, step) * step);
+    return fromRaw(divRoundHalfEven(raw_, step)) * step;
 }

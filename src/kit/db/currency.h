@@ -1,6 +1,12 @@
 #pragma once
 // Money: a whole number of ten-thousandths. Sums are exact; a product or a
 // quotient is rounded once to 0.0001, an exact half going to the even digit.
+// No operation wraps: one whose result leaves the 64-bit range throws
+// MoneyOverflow, which the windows show as a refusal and whose transaction
+// rolls back. The file keeps money as a REAL, exact to four places only up
+// to MaxStoredRaw; a figure beyond it is refused where it is stored.
+#include "kit/db/saverefused.h"
+
 #include <QMetaType>
 #include <QString>
 
@@ -8,9 +14,19 @@
 #include <cstdint>
 #include <optional>
 
+// A money figure too large to be computed or kept exactly.
+class MoneyOverflow : public SaveRefused {
+public:
+    MoneyOverflow();
+};
+[[noreturn]] void ThrowMoneyOverflow();
+
 class Currency {
 public:
     static constexpr std::int64_t Scale = 10000;
+    // The largest amount a REAL column keeps exactly to four places: 2^53
+    // ten-thousandths less one, 900719925474.0991.
+    static constexpr std::int64_t MaxStoredRaw = (std::int64_t{1} << 53) - 1;
 
     constexpr Currency() = default;
     constexpr Currency(int units) : raw_(std::int64_t{units} * Scale) {}
@@ -25,7 +41,15 @@ public:
     // four decimals, no grouping, no exponent. Blanks around are allowed.
     static std::optional<Currency> parse(QStringView text);
 
+    // num / den to 0.0001 (den ten-thousandths per unit of the result),
+    // rounded half to even; MoneyOverflow when it leaves the range.
+    static Currency fromQuotient(__int128 num, __int128 den);
+
     constexpr std::int64_t raw() const { return raw_; }
+    // Whether the file keeps this amount exactly.
+    constexpr bool storable() const { return raw_ >= -MaxStoredRaw && raw_ <= MaxStoredRaw; }
+    // This amount, or MoneyOverflow when the file cannot keep it exactly.
+    Currency stored() const;
     double toDouble() const { return static_cast<double>(raw_) / Scale; }
     // Shortest text: "5", "1.5", "0", "-0.0025".
     QString toString() const;
@@ -35,13 +59,30 @@ public:
     constexpr bool isZero() const { return raw_ == 0; }
     constexpr auto operator<=>(const Currency&) const = default;
 
-    constexpr Currency operator-() const { return fromRaw(-raw_); }
-    constexpr Currency& operator+=(Currency o) { raw_ += o.raw_; return *this; }
-    constexpr Currency& operator-=(Currency o) { raw_ -= o.raw_; return *this; }
+    constexpr Currency operator-() const {
+        if (raw_ == INT64_MIN)
+            ThrowMoneyOverflow();
+        return fromRaw(-raw_);
+    }
+    constexpr Currency& operator+=(Currency o) {
+        if (__builtin_add_overflow(raw_, o.raw_, &raw_))
+            ThrowMoneyOverflow();
+        return *this;
+    }
+    constexpr Currency& operator-=(Currency o) {
+        if (__builtin_sub_overflow(raw_, o.raw_, &raw_))
+            ThrowMoneyOverflow();
+        return *this;
+    }
     friend constexpr Currency operator+(Currency a, Currency b) { return a += b; }
     friend constexpr Currency operator-(Currency a, Currency b) { return a -= b; }
-    friend constexpr Currency operator*(Currency a, std::int64_t n) { return fromRaw(a.raw_ * n); }
-    friend constexpr Currency operator*(std::int64_t n, Currency a) { return fromRaw(a.raw_ * n); }
+    friend constexpr Currency operator*(Currency a, std::int64_t n) {
+        std::int64_t r = 0;
+        if (__builtin_mul_overflow(a.raw_, n, &r))
+            ThrowMoneyOverflow();
+        return fromRaw(r);
+    }
+    friend constexpr Currency operator*(std::int64_t n, Currency a) { return a * n; }
     friend Currency operator*(Currency a, Currency b);
     // Throws std::domain_error on a zero divisor.
     friend Currency operator/(Currency a, Currency b);

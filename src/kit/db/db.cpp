@@ -184,7 +184,9 @@ void Db::bind(sqlite3_stmt* st, const QVariantList& params, const QString& sql) 
         if (v.isNull()) {
             rc = sqlite3_bind_null(st, n);
         } else if (v.metaType() == QMetaType::fromType<Currency>()) {
-            rc = sqlite3_bind_double(st, n, v.value<Currency>().toDouble());
+            // Past MaxStored a REAL no longer keeps the four places: refused
+            // rather than written rounded.
+            rc = sqlite3_bind_double(st, n, v.value<Currency>().stored().toDouble());
         } else {
             switch (v.typeId()) {
             case QMetaType::Bool:

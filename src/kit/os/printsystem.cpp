@@ -8,6 +8,10 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -45,6 +49,15 @@ PrintCommandResult RunPrintCommand(const QString& program, const QStringList& ar
     env.insert(u"LC_ALL"_s, u"C"_s);
     env.insert(u"LANG"_s, u"C"_s);
     command.setProcessEnvironment(env);
+    // The command ends with the program that started it: a job handed over
+    // by a program that was killed meanwhile would print a ticket for a
+    // sale that was never saved.
+    const pid_t starter = getpid();
+    command.setChildProcessModifier([starter] {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != starter)
+            _exit(127);
+    });
     command.start(program, args);
     if (!command.waitForStarted(PrintSystemWaitMs))
         throw ReportError(u"无法使用%1：打印程序 %2 没有启动。"_s.arg(PrinterCaption(printer), name));

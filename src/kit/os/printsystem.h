@@ -19,7 +19,8 @@ struct PrintCommandResult {
     QString errors; // standard error
 };
 // Runs `program` with `args` in the C locale (so its words can be read) and
-// waits for it at most PrintSystemWaitMs; a command that does not start or
+// waits for it at most PrintSystemWaitMs; the command is killed when the
+// program that started it ends, however it ends. A command that does not start or
 // does not end in time is killed and throws ReportError naming `printer`
 // ("打印机“X”" or "默认打印机").
 PrintCommandResult RunPrintCommand(const QString& program, const QStringList& args, const QString& printer);

@@ -87,7 +87,10 @@ bool NumberBox::checkValue() {
     bool ok = kind_ == Kind::Money ? money().has_value() : whole().has_value();
     if (ok)
         return true;
-    Msg::error(invalidMessage_, QStringLiteral("提示"));
+    if (!reportOnce_ || reported_ != text()) {
+        reported_ = text();
+        Msg::error(invalidMessage_, QStringLiteral("提示"));
+    }
     setFocus();
     return false;
 }

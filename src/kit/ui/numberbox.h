@@ -24,6 +24,9 @@ public:
     QString invalidMessage() const { return invalidMessage_; }
     // A click selects the whole text.
     void setSelectAllOnClick(bool on) { selectAllOnClick_ = on; }
+    // A box checked as it is typed in says its message once for a text,
+    // not again when that same text is left or saved.
+    void setReportOnce(bool on) { reportOnce_ = on; }
 
     // The trimmed text as a value; nothing when it does not convert.
     std::optional<Currency> money() const;
@@ -43,4 +46,6 @@ private:
     QString invalidMessage_;
     bool selectAllOnClick_ = false;
     bool checking_ = false;
+    bool reportOnce_ = false;
+    std::optional<QString> reported_;
 };

@@ -78,6 +78,9 @@ struct RepairCharge {
 // rewrites that line); refused while the order is picked up. `lines` is the
 // list's detail dataset, open on `wxdinfo`. Throws SaveRefused, DbError.
 void AddRepairCharge(DataSet& lines, const QString& orderNo, const RepairCharge& charge);
+// What deleting a charge says when another computer's save keeps the file.
+inline const QString RepairChargeDeleteBusyText =
+    QStringLiteral("另一台电脑正在保存数据，数据库忙，这条维修收费记录没有删除。请稍后再删除一次。");
 void EditRepairCharge(DataSet& lines, const RepairCharge& charge);
 
 // The figures of a pick-up: the exact sum of the order's lines against the

@@ -44,21 +44,27 @@ PosLine requireLine(Db& db, qint64 lineId) {
     return *l;
 }
 
+// A line whose figures the file cannot keep exactly is refused (MoneyOverflow)
+// before it is written, as its sale would be.
 void writeAmounts(Db& db, const PosLine& l) {
+    const Currency zje = PosLineAmount(l.sl, l.dj, l.zk).stored();
     db.exec(u"update temp_xsinfo set dj=?, sl=?, zk=?, zje=? where id=?"_s,
-            {bindable(l.dj), l.sl, bindable(l.zk), bindable(PosLineAmount(l.sl, l.dj, l.zk)), l.id});
+            {bindable(l.dj.stored()), l.sl, bindable(l.zk.stored()), bindable(zje), l.id});
 }
 
-// A new line: quantity 1 at the preset retail price, no discount.
+// A new line: quantity 1 at the preset retail price, no discount. A serial
+// line is written only while no working line holds that serial; 0 when one
+// does.
 qint64 appendLine(Db& db, const PosContext& ctx, const Row& source, const QString& serial) {
-    const Currency price = source.money(u"sj");
-    db.exec(
+    const Currency price = source.money(u"sj").stored();
+    const int added = db.exec(
         u"insert into temp_xsinfo (xsid, spbh, spmc, peijian, ys, dw, cd, dj, sl, zk, zje, ch_id, ghs, jsr, "
-        u"czy, computer) values (?,?,?,?,?,?,?,?,1,100,?,?,?,?,?,?)"_s,
+        u"czy, computer) select ?,?,?,?,?,?,?,?,1,100,?,?,?,?,?,? "
+        u"where ?='' or not exists (select 1 from temp_xsinfo where ch_id=?)"_s,
         {ctx.saleNo, source.text(u"spbh"), source.text(u"spmc"), source.text(u"peijian"), source.text(u"ys"),
          source.text(u"dw"), source.text(u"cd"), bindable(price), bindable(price), serial,
-         source.text(u"ghs"), ctx.handler.trimmed(), ctx.cashier, ctx.computer});
-    return db.lastInsertId();
+         source.text(u"ghs"), ctx.handler.trimmed(), ctx.cashier, ctx.computer, serial, serial});
+    return added == 0 ? 0 : db.lastInsertId();
 }
 
 PosEntryResult refused(const QString& text, const QString& caption = Remind,
@@ -106,14 +112,12 @@ QString StrandedSerialText(const QString& computer, const QString& saleNo) {
 Currency PosLineAmount(qint64 sl, Currency dj, Currency zk) {
     // dj and zk carry four places each and zk is a percentage: one division
     // by 10^6 brings the product back to four places, rounded half to even.
-    constexpr __int128 divisor = __int128{Currency::Scale} * 100;
-    const __int128 product = __int128{dj.raw()} * sl * zk.raw();
-    __int128 q = product / divisor;
-    const __int128 rest = product % divisor;
-    const __int128 twice = (rest < 0 ? -rest : rest) * 2;
-    if (twice > divisor || (twice == divisor && q % 2 != 0))
-        q += product < 0 ? -1 : 1;
-    return Currency::fromRaw(static_cast<std::int64_t>(q));
+    // Even 128 bits can be passed by three 64-bit factors.
+    __int128 product = 0;
+    if (__builtin_mul_overflow(__int128{dj.raw()}, __int128{sl}, &product) ||
+        __builtin_mul_overflow(product, __int128{zk.raw()}, &product))
+        ThrowMoneyOverflow();
+    return Currency::fromQuotient(product, __int128{Currency::Scale} * 100);
 }
 
 QList<PosLine> PosLines(Db& db, const QString& saleNo, const QString& computer) {
@@ -168,10 +172,16 @@ PosEntryResult EnterPosItem(Db& db, const PosContext& ctx, const QString& entry)
             db.first(u"select spch.*, kcxx.sj from spch, kcxx where spch.ch_id=? and spch.ck=? "
                      u"and spch.spbh=kcxx.spbh"_s,
                      {text, ck})) {
-        // Held sales count too: a handset waits on one sale at a time.
-        if (const auto waiting = db.first(
-                u"select xsid, computer from temp_xsinfo where ch_id=? order by id limit 1"_s, {text})) {
-            const QString where = waiting->text(u"computer");
+        // Held sales count too: a handset waits on one sale at a time. The
+        // check is the insert's own condition, one statement under the write
+        // lock, so two tills entering it at once cannot both get a line.
+        Transaction tx(db, Transaction::Lock::Immediate);
+        PosEntryResult r;
+        r.lineId = appendLine(db, ctx, *serial, serial->text(u"ch_id"));
+        if (r.lineId == 0) {
+            const auto waiting = db.first(
+                u"select xsid, computer from temp_xsinfo where ch_id=? order by id limit 1"_s, {text});
+            const QString where = waiting ? waiting->text(u"computer") : QString();
             if (where.isEmpty() || where == ctx.computer)
                 return refused(u"该串号的商品已经输入了！"_s, Remind, SaveRefused::Kind::Information, true);
             // Another till holds it, perhaps one that ended without closing:
@@ -179,8 +189,7 @@ PosEntryResult EnterPosItem(Db& db, const PosContext& ctx, const QString& entry)
             return refused(StrandedSerialText(where, waiting->text(u"xsid")), Remind,
                            SaveRefused::Kind::Information, true);
         }
-        PosEntryResult r;
-        r.lineId = appendLine(db, ctx, *serial, serial->text(u"ch_id"));
+        tx.commit();
         return r;
     }
 
@@ -259,6 +268,34 @@ std::optional<PosRefusal> SetPosQuantity(Db& db, qint64 lineId, qint64 sl, const
     return std::nullopt;
 }
 
+PosQuantityText ReadPosQuantity(const QString& text) {
+    PosQuantityText r;
+    QStringView t = QStringView(text).trimmed();
+    const bool minus = t.startsWith(u'-');
+    if (minus)
+        t = t.mid(1);
+    // ASCII digits only: a full-width digit, a group mark, a blank inside,
+    // a decimal or an exponent is no quantity the till can take.
+    bool digits = !t.isEmpty();
+    for (QChar c : t)
+        digits = digits && c >= u'0' && c <= u'9';
+    if (!digits) {
+        r.refusal = PosRefusal{u"输入的不是整数！请检查。"_s, Hint, SaveRefused::Kind::Error};
+        return r;
+    }
+    for (QChar c : t)
+        if (__builtin_mul_overflow(r.quantity, qint64{10}, &r.quantity) ||
+            __builtin_add_overflow(r.quantity, qint64{c.unicode() - u'0'}, &r.quantity)) {
+            r.refusal = PosRefusal{u"输入的数量太大！请检查。"_s, Hint, SaveRefused::Kind::Error};
+            return r;
+        }
+    if (minus && r.quantity > 0) {
+        r.negative = true;
+        r.refusal = refusal(u"商品数量不能小于零！"_s);
+    }
+    return r;
+}
+
 std::optional<PosRefusal> StepPosQuantity(Db& db, qint64 lineId, int delta, const QString& warehouse) {
     PosLine l = requireLine(db, lineId);
     if (l.serial())
@@ -284,9 +321,23 @@ void DeletePosLine(Db& db, qint64 lineId) {
 }
 
 void ClearPos(Db& db, const QString& computer) {
+    // Only rows this till wrote or took over: a row kept from before tills
+    // kept their own may be on another till's screen right now.
     Transaction tx(db);
-    db.exec(u"delete from temp_xsinfo where "_s + Own, {computer});
-    db.exec(u"delete from gdinfo where "_s + Own, {computer});
+    db.exec(u"delete from temp_xsinfo where computer=?"_s, {computer});
+    db.exec(u"delete from gdinfo where computer=?"_s, {computer});
+    tx.commit();
+}
+
+void TakeOverPosSale(Db& db, const QString& saleNo, const QString& computer) {
+    // Read first: the screen shows a number far more often than such rows
+    // exist, and a read waits on no other computer's save.
+    const QString legacy = u"select count(*) from %1 where xsid=? and computer is null"_s;
+    if (db.count(legacy.arg(u"temp_xsinfo"_s), {saleNo}) == 0 && db.count(legacy.arg(u"gdinfo"_s), {saleNo}) == 0)
+        return;
+    Transaction tx(db);
+    db.exec(u"update temp_xsinfo set computer=? where xsid=? and computer is null"_s, {computer, saleNo});
+    db.exec(u"update gdinfo set computer=? where xsid=? and computer is null"_s, {computer, saleNo});
     tx.commit();
 }
 
@@ -365,6 +416,7 @@ PosSaved savePosSale(Db& db, const PosSale& sale, const std::function<void(const
         throw SaveRefused(u"表格里还没有要销售的商品！"_s);
     QList<DraftLine> sold;
     qint64 quantity = 0;
+    Currency total;
     for (const PosLine& l : lines) {
         // The screen lets a quantity be typed down to 0; such a line would
         // write a bill line that sells nothing.
@@ -372,10 +424,16 @@ PosSaved savePosSale(Db& db, const PosSale& sale, const std::function<void(const
             throw SaveRefused(u"商品“%1”的销售数量为 0，请修改数量或删除该商品后再结账！"_s.arg(l.spmc));
         if (l.serial() && l.sl != 1)
             throw SaveRefused(u"一个串号只对应一个商品，串号“%1”的销售数量只能是 1！"_s.arg(l.chId));
+        // A figure the file cannot keep, or a total beyond it, refuses the
+        // sale before its first write.
+        if (!l.zje.storable() || !l.dj.storable())
+            ThrowMoneyOverflow();
         sold << DraftLine{l.id, l.spbh, l.spmc, l.peijian, l.ys,  l.dw,
                           l.cd, l.chId, l.ghs,  l.dj,      l.zje, l.sl};
         quantity += l.sl;
+        total += l.zje;
     }
+    total.stored();
 
     SalesHeader header;
     header.billNo = sale.saleNo;

@@ -5,7 +5,8 @@
 // cash retail sales-out bill. Several computers may each run a till on one
 // file: working lines and held sales belong to the computer that entered
 // them (`computer`), and a till reads, clears, holds and retrieves only its
-// own. Rows from before tills kept their own (no computer) are every till's.
+// own. Rows from before tills kept their own (no computer) are listed on
+// every till until one shows or takes them back (TakeOverPosSale).
 #include "kit/db/db.h"
 #include "kit/db/saverefused.h"
 
@@ -114,6 +115,14 @@ bool SetPosPrice(Db& db, qint64 lineId, Currency dj);
 // A refusal when the quantity is not taken: below 0, 2 or more on a serial
 // line, above the holding.
 std::optional<PosRefusal> SetPosQuantity(Db& db, qint64 lineId, qint64 sl, const QString& warehouse);
+// The quantity box's text: a whole number of ASCII digits, or a refusal
+// saying what is wrong with it (below 0, not a whole number, too large).
+struct PosQuantityText {
+    qint64 quantity = 0;
+    std::optional<PosRefusal> refusal;
+    bool negative = false; // refused as below 0
+};
+PosQuantityText ReadPosQuantity(const QString& text);
 // Numpad + (delta 1) and - (delta -1).
 std::optional<PosRefusal> StepPosQuantity(Db& db, qint64 lineId, int delta, const QString& warehouse);
 
@@ -121,8 +130,26 @@ std::optional<PosRefusal> StepPosQuantity(Db& db, qint64 lineId, int delta, cons
 // longer held; its other lines stay).
 void DeletePosLine(Db& db, qint64 lineId);
 // End key and closing the screen: every working line and every held order
-// of this till; another computer's till keeps its own.
+// of this till; another computer's till keeps its own, and rows kept from
+// before tills kept their own stay until a till takes them over.
 void ClearPos(Db& db, const QString& computer);
+
+// The rows kept from before tills kept their own (no computer) under
+// `saleNo` become this till's as it shows that sale or takes it back held,
+// so that it alone clears or sells them. Writes only when there are such.
+void TakeOverPosSale(Db& db, const QString& saleNo, const QString& computer);
+
+// What the till's actions that wait in vain for another computer say.
+namespace PosBusyTexts {
+inline const QString Hold =
+    QStringLiteral("另一台电脑正在保存数据，数据库忙，本单没有挂单。请稍后再挂单一次。");
+inline const QString Retrieve =
+    QStringLiteral("另一台电脑正在保存数据，数据库忙，挂单没有取出。请稍后再取单一次。");
+inline const QString DeleteHeld =
+    QStringLiteral("另一台电脑正在保存数据，数据库忙，这张挂单没有删除。请稍后再删除一次。");
+inline const QString Close =
+    QStringLiteral("另一台电脑正在保存数据，数据库忙，POS 销售窗口没有关闭，表格内的商品和挂单都还在。请稍后再退出一次。");
+} // namespace PosBusyTexts
 
 // Held orders.
 struct HeldOrder {

@@ -1,5 +1,9 @@
 #include "kit/db/currency.h"
 
+#include <cmath>
+#include <functional>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -71,6 +75,56 @@ TEST(Currency, Text) {
 TEST(Currency, StoredDoublesComeBackExact) {
     for (const char* s : {"0.1", "0.7", "10.0025", "13.3333", "-99999.9999", "0.0001"})
         EXPECT_EQ(Currency::fromDouble(C(s).toDouble()), C(s)) << s;
+}
+
+// No operation wraps round: one whose result leaves the range is refused,
+// and one that lands just inside it is exact.
+TEST(Currency, EveryOperationDetectsOverflow) {
+    const Currency max = Currency::fromRaw(INT64_MAX);
+    const Currency min = Currency::fromRaw(INT64_MIN);
+    const Currency big = C("99999999.9999");
+    const struct {
+        const char* name;
+        std::function<Currency()> op;
+    } overflowing[] = {
+        {"sum", [&] { return max + Currency::fromRaw(1); }},
+        {"difference", [&] { return min - Currency::fromRaw(1); }},
+        {"+=", [&] { Currency c = max; return c += max; }},
+        {"negation of the least", [&] { return -min; }},
+        {"times a count", [&] { return big * 1000000000; }},
+        {"count times", [&] { return std::int64_t{-1000000000} * big; }},
+        // 99999999.9999 squared: 10^16, beyond the 64-bit ten-thousandths
+        {"product", [&] { return big * big; }},
+        {"quotient", [&] { return max / C("0.5"); }},
+        {"quotient by a count", [&] { return min / -1; }},
+        {"rounding up at the top", [&] { return max.rounded(0); }},
+        {"a stored number too large", [] { return Currency::fromDouble(1e20); }},
+        {"not a number", [] { return Currency::fromDouble(std::numeric_limits<double>::quiet_NaN()); }},
+        {"a wide quotient", [] { return Currency::fromQuotient(__int128{INT64_MAX} * 4, 2); }},
+    };
+    for (const auto& c : overflowing) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(c.op(), MoneyOverflow);
+    }
+    EXPECT_EQ(max + min, Currency::fromRaw(-1));
+    EXPECT_EQ(big * 90000, C("8999999999991"));
+    EXPECT_EQ((-max).raw(), -INT64_MAX);
+    EXPECT_EQ(min.toString(), QStringLiteral("-922337203685477.5808"));
+    EXPECT_EQ(Currency::fromQuotient(__int128{INT64_MAX} * 2, 2), max);
+}
+
+// A REAL keeps four places exactly up to 2^53 ten-thousandths: the largest
+// such amount is stored, the next is refused.
+TEST(Currency, StorableUpToWhatARealKeepsExactly) {
+    const Currency top = C("900719925474.0991");
+    EXPECT_TRUE(top.storable());
+    EXPECT_TRUE((-top).storable());
+    EXPECT_EQ(top.stored(), top);
+    EXPECT_EQ(Currency::fromDouble(top.toDouble()), top);
+    const Currency next = top + C("0.0001");
+    EXPECT_FALSE(next.storable());
+    EXPECT_FALSE((-next).storable());
+    EXPECT_THROW(next.stored(), MoneyOverflow);
 }
 
 } // namespace

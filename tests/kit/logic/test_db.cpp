@@ -34,6 +34,24 @@ TEST_F(DbTest, ThrowInsideTransactionLeavesNoRow) {
     EXPECT_FALSE(db->inTransaction());
 }
 
+// An amount the file cannot keep exactly is refused as it is bound, and the
+// save it belongs to rolls back whole.
+TEST_F(DbTest, AnAmountBeyondWhatTheFileKeepsIsNeverWritten) {
+    const Currency top = *Currency::parse(u"900719925474.0991");
+    try {
+        Transaction t(*db);
+        db->exec(u"insert into t(name, m) values('top', ?)"_s, {bindable(top)});
+        db->exec(u"insert into t(name, m) values('beyond', ?)"_s, {bindable(top + Currency::fromRaw(1))});
+        t.commit();
+        ADD_FAILURE() << "written";
+    } catch (const MoneyOverflow& e) {
+        EXPECT_TRUE(e.text().contains(u"900719925474.0991"_s));
+    }
+    EXPECT_EQ(db->count(u"select count(*) from t"_s), 0);
+    db->exec(u"insert into t(name, m) values('top', ?)"_s, {bindable(top)});
+    EXPECT_EQ(db->first(u"select m from t"_s)->money(u"m"), top);
+}
+
 TEST_F(DbTest, NestedTransactionJoinsTheOuterOne) {
     {
         Transaction outer(*db);

@@ -7,7 +7,9 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <atomic>
 #include <stdexcept>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -403,6 +405,143 @@ TEST_F(PosTest, DeletingALineOrAHeldOrderOrEverything) {
 
     ClearPos(db(), Pc);
     EXPECT_EQ(db().count(u"select count(*) from temp_xsinfo"_s), 0);
+}
+
+// The quantity box says what is wrong with a text that is no quantity.
+TEST(PosQuantityText, SaysWhatIsWrongWithTheText) {
+    const QString notWhole = u"输入的不是整数！请检查。"_s;
+    const struct {
+        const char16_t* text;
+        qint64 quantity;
+        QString refusal;
+    } cases[] = {
+        {u"12", 12, {}},
+        {u" 0 ", 0, {}},
+        {u"1e20", 0, notWhole},
+        {u"1,000", 0, notWhole},
+        {u"１２３", 0, notWhole},
+        {u"1 2", 0, notWhole},
+        {u"0.00005", 0, notWhole},
+        {u"12.34567", 0, notWhole},
+        {u"-", 0, notWhole},
+        {u"99999999999999999999", 0, u"输入的数量太大！请检查。"_s},
+        {u"-3", 0, u"商品数量不能小于零！"_s},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        SCOPED_TRACE(text.toStdString());
+        const PosQuantityText read = ReadPosQuantity(text);
+        EXPECT_EQ(read.refusal ? read.refusal->text : QString(), c.refusal);
+        if (!read.refusal) {
+            EXPECT_EQ(read.quantity, c.quantity);
+        }
+        EXPECT_EQ(read.negative, text == u"-3"_s);
+    }
+}
+
+// A line figure or a sale total the file cannot keep exactly (a REAL holds
+// four places up to 900719925474.0991) is refused before it is written: the
+// line keeps its figures, and the sale writes nothing.
+TEST_F(PosTest, FiguresBeyondWhatTheFileKeepsAreRefusedBeforeAnyWrite) {
+    const qint64 a = enter(u"A"_s);
+    const qint64 g = enter(u"G1"_s);
+    const Currency huge = money("99999999.9999");
+    ASSERT_FALSE(SetPosPrice(db(), a, huge));
+    // 99999999.9999 at 99999999.9999 % is 10^14: refused, as is 10^11 x 10.
+    EXPECT_THROW(SetPosDiscount(db(), a, huge), MoneyOverflow);
+    SetPosPrice(db(), g, money("100000000000"));
+    EXPECT_THROW(SetPosQuantity(db(), g, 10, u"总仓"_s), MoneyOverflow);
+    EXPECT_THROW(SetPosPrice(db(), g, money("900719925474.0992")), MoneyOverflow);
+    // Three factors of 64 bits pass even a 128-bit product.
+    EXPECT_THROW(PosLineAmount(INT64_MAX, Currency::fromRaw(INT64_MAX), Currency::fromRaw(INT64_MAX)),
+                 MoneyOverflow);
+    QList<PosLine> lines = PosLines(db(), saleNo(1), Pc);
+    EXPECT_EQ(lines[0].zk, Currency(100));
+    EXPECT_EQ(lines[0].zje, huge);
+    EXPECT_EQ(lines[1].sl, 1);
+    EXPECT_EQ(lines[1].zje, money("100000000000"));
+
+    // Each line may be kept; their sum may not.
+    SetPosPrice(db(), a, money("850000000000"));
+    const QString before = snapshot();
+    EXPECT_THROW(savePosSale(db(), sale()), MoneyOverflow);
+    EXPECT_EQ(snapshot(), before);
+    // A line whose amount an earlier program wrapped round is not sold either.
+    db().exec(u"update temp_xsinfo set dj=99999999.9999, zje=155325592625044.8384 where id=?"_s, {a});
+    EXPECT_THROW(savePosSale(db(), sale()), MoneyOverflow);
+    SetPosPrice(db(), a, money("999"));
+    SetPosPrice(db(), g, money("1999"));
+    EXPECT_EQ(savePosSale(db(), sale()).total, Currency(2998));
+}
+
+// A held order kept from before tills kept their own is every till's until
+// one takes it back: another till's clean-up never removes it, and once
+// taken back it is that till's to add to, clear and sell.
+TEST_F(PosTest, RowsWithoutAComputerAreClearedOnlyByTheTillThatTookThemOver) {
+    const QString other = u"PC-B"_s;
+    db().exec(u"insert into temp_xsinfo (xsid, spbh, spmc, dj, sl, zk, zje, ch_id, ghs) "
+              u"values (?, 'P1', 'P1', 999, 1, 100, 999, 'B', '甲')"_s,
+              {saleNo(7)});
+    db().exec(u"insert into gdinfo (xsid, spmcinfo) values (?, '品名：P1  串号：B，')"_s, {saleNo(7)});
+    ClearPos(db(), other);
+    EXPECT_EQ(HeldOrderCount(db(), Pc), 1);
+    EXPECT_EQ(PosLines(db(), saleNo(7), Pc).size(), 1);
+
+    TakeOverPosSale(db(), saleNo(7), Pc);
+    enter(u"A"_s, saleNo(7));
+    ClearPos(db(), other);
+    EXPECT_EQ(HeldOrderCount(db(), other), 0);
+    EXPECT_EQ(PosLines(db(), saleNo(7), other).size(), 0);
+    ASSERT_EQ(PosLines(db(), saleNo(7), Pc).size(), 2);
+    const PosSaved saved = savePosSale(db(), sale(saleNo(7)));
+    EXPECT_EQ(db().count(u"select count(*) from xsinfo where xsid=? and ch_id in ('A', 'B')"_s, {saved.billNo}),
+              2);
+
+    // The till's own clean-up takes what it took over.
+    db().exec(u"insert into gdinfo (xsid, spmcinfo) values (?, '旧挂单')"_s, {saleNo(9)});
+    TakeOverPosSale(db(), saleNo(9), Pc);
+    ClearPos(db(), Pc);
+    EXPECT_EQ(db().count(u"select count(*) from gdinfo"_s), 0);
+}
+
+// Two tills enter the same handset at the same moment, over and over: one
+// gets the line and the other is told the handset is on a sale already.
+TEST_F(PosTest, TwoTillsEnteringOneHandsetAtOnceGiveItOneLine) {
+    const QString path = db().path();
+    const QStringList pcs = {u"PC-A"_s, u"PC-B"_s};
+    std::atomic<int> ready{0};
+    std::atomic<int> round{-1};
+    constexpr int Rounds = 60;
+    int added[Rounds][2] = {};
+    auto till = [&](int t) {
+        Db own(path, DatabasePassword());
+        PosContext ctx = context();
+        ctx.computer = pcs[t];
+        for (int r = 0; r < Rounds; ++r) {
+            ++ready;
+            while (round.load() < r)
+                std::this_thread::yield();
+            added[r][t] = EnterPosItem(own, ctx, u"A"_s).kind == PosEntryResult::Kind::Added;
+        }
+    };
+    std::thread one(till, 0), two(till, 1);
+    for (int r = 0; r < Rounds; ++r) {
+        while (ready.load() < 2 * (r + 1))
+            std::this_thread::yield();
+        db().exec(u"delete from temp_xsinfo"_s);
+        round = r;
+        // Both tills have entered once the line is there and neither is still busy.
+        while (ready.load() < 2 * (r + 2) && r + 1 < Rounds)
+            std::this_thread::yield();
+        if (r + 1 < Rounds) {
+            SCOPED_TRACE(r);
+            EXPECT_EQ(db().count(u"select count(*) from temp_xsinfo where ch_id='A'"_s), 1);
+            EXPECT_EQ(added[r][0] + added[r][1], 1);
+        }
+    }
+    one.join();
+    two.join();
+    EXPECT_EQ(db().count(u"select count(*) from temp_xsinfo where ch_id='A'"_s), 1);
 }
 
 // Two computers run a till each on one file: each lists, holds, clears and
