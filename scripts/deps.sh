@@ -9,7 +9,7 @@ pkgs=(
   libcrypto++-dev
   libxlsxwriter-dev libminizip-dev libfreexl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-noto-cjk fonts-arphic-uming fonts-wqy-zenhei xvfb xauth xdg-utils poppler-utils
+  fonts-noto-cjk fonts-arphic-uming fonts-wqy-zenhei xvfb openbox xauth xdg-utils poppler-utils
   adwaita-icon-theme
 )
 missing=()

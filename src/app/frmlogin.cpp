@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 SignInDialog::SignInDialog(const QString& caption, QWidget* parent) : BaseDialog(parent) {
@@ -83,6 +84,21 @@ void SignInDialog::keyPressEvent(QKeyEvent* event) {
         }
     }
     BaseDialog::keyPressEvent(event);
+}
+
+void SignInDialog::changeEvent(QEvent* event) {
+    BaseDialog::changeEvent(event);
+    // A fixed dialog has no minimise, but some window managers offer one in
+    // the window's menu whatever it asks; minimised, the sign-in would leave
+    // nothing of the program on the screen, so it comes straight back.
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && isMinimized()) {
+                showNormal();
+                raise();
+                activateWindow();
+            }
+        });
 }
 
 void SignInDialog::sureClicked() {

@@ -28,6 +28,7 @@ protected:
 
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
     QComboBox* UserCmb;
     QLineEdit* PasswordEdt;

@@ -8,6 +8,7 @@
 #include "kit/report/reportpreview.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
+#include "kit/ui/screenfit.h"
 #include "kit/ui/widgets.h"
 #include "masterdata/gridprint.h"
 #include "purchase/billprint.h"
@@ -87,54 +88,84 @@ BillFrame::BillFrame(const BillConfig& config, QWidget* parent) : BaseDialog(par
         part_->hide();
     }
 
-    // Three columns of caption, box and quick-add button.
-    header_ = new QGridLayout;
-    header_->setHorizontalSpacing(6);
-    header_->setVerticalSpacing(8);
-    header_->addWidget(caption(this, config.numberCaption), 0, 0);
-    header_->addWidget(number_, 0, 1, 1, 2);
-    header_->addWidget(caption(this, config.dateCaption), 0, 3);
-    header_->addWidget(date_, 0, 4, 1, 2);
-    if (config.payment) {
-        header_->addWidget(caption(this, config.modeCaption), 0, 6);
-        header_->addWidget(mode_, 0, 7);
-        header_->addWidget(partButton_, 0, 8);
-    }
+    // Cells of caption, box and quick-add button, three to a row where the
+    // screen has the room, fewer where it has not (a small screen, a large
+    // font), so the window never needs more than the screen's width.
+    struct Cell {
+        QWidget* caption;
+        QWidget* field;
+        QWidget* add;
+    };
+    QList<Cell> top{{caption(this, config.numberCaption), number_, nullptr},
+                    {caption(this, config.dateCaption), date_, nullptr}};
+    if (config.payment)
+        top.append({caption(this, config.modeCaption), mode_, partButton_});
+    QList<Cell> names;
     for (int i = 0; i < config.boxes.size(); ++i) {
         const BillNameBox& b = config.boxes[i];
         QComboBox* box = MakeNameBox(this, b);
         box->setMinimumWidth(Scaled(150));
         boxes_ << box;
-        const int row = 1 + i / 3, col = (i % 3) * 3;
-        header_->addWidget(caption(this, b.label), row, col);
-        header_->addWidget(box, row, col + 1);
+        QPushButton* add = nullptr;
         if (!b.addName.isEmpty()) {
-            auto* add = button(this, b.addName, u"新增"_s, b.addHint);
+            add = button(this, b.addName, u"新增"_s, b.addHint);
             add->setMaximumWidth(Scaled(48));
-            header_->addWidget(add, row, col + 2);
             connect(add, &QPushButton::clicked, this, [this, i] {
                 std::unique_ptr<QDialog> dlg(config_.boxes[i].makeQuickAdd(*this, this));
                 OpenModal(*dlg);
             });
         }
+        names.append({caption(this, b.label), box, add});
     }
-    for (int j = 0; j < config.choices.size(); ++j) {
-        const BillChoice& c = config.choices[j];
+    for (const BillChoice& c : config.choices) {
         auto* box = new QComboBox(this);
         box->setObjectName(c.name);
         box->addItems(c.items);
         choices_ << box;
-        const int i = static_cast<int>(config.boxes.size()) + j;
-        const int row = 1 + i / 3, col = (i % 3) * 3;
-        header_->addWidget(caption(this, c.caption), row, col);
-        header_->addWidget(box, row, col + 1);
+        names.append({caption(this, c.caption), box, nullptr});
     }
-    const int cells = static_cast<int>(config.boxes.size() + config.choices.size());
-    const int remarkRow = 1 + (cells + 2) / 3;
-    header_->addWidget(caption(this, config.remarkCaption), remarkRow, 0);
-    header_->addWidget(remark_, remarkRow, 1, 1, 8);
-    for (int col : {1, 4, 7})
-        header_->setColumnStretch(col, 1);
+    auto* remarkCaption = caption(this, config.remarkCaption);
+
+    header_ = new QGridLayout;
+    header_->setHorizontalSpacing(6);
+    header_->setVerticalSpacing(8);
+    const auto least = [](const QWidget* w) {
+        return w ? std::max(w->minimumWidth(), w->minimumSizeHint().width()) : 0;
+    };
+    // The width the cells take at `columns` to a row.
+    const auto widthAt = [&](int columns) {
+        QList<int> col(columns, 0);
+        for (const QList<Cell>* group : {&top, &names})
+            for (int i = 0; i < group->size(); ++i) {
+                const Cell& c = (*group)[i];
+                const int w = least(c.caption) + least(c.field) + least(c.add) + 2 * header_->horizontalSpacing();
+                col[i % columns] = std::max(col[i % columns], w);
+            }
+        int sum = (columns - 1) * header_->horizontalSpacing();
+        for (int w : col)
+            sum += w;
+        return sum;
+    };
+    const int room = ScreenRoom(this).width() - 20;
+    int columns = 3;
+    while (columns > 1 && widthAt(columns) > room)
+        --columns;
+    int row = 0;
+    for (const QList<Cell>* group : {&top, &names}) {
+        for (int i = 0; i < group->size(); ++i) {
+            const Cell& c = (*group)[i];
+            const int r = row + i / columns, col = (i % columns) * 3;
+            header_->addWidget(c.caption, r, col);
+            header_->addWidget(c.field, r, col + 1, 1, c.add ? 1 : 2);
+            if (c.add)
+                header_->addWidget(c.add, r, col + 2);
+        }
+        row += (static_cast<int>(group->size()) + columns - 1) / columns;
+    }
+    header_->addWidget(remarkCaption, row, 0);
+    header_->addWidget(remark_, row, 1, 1, columns * 3 - 1);
+    for (int c = 0; c < columns; ++c)
+        header_->setColumnStretch(c * 3 + 1, 1);
 
     grid_ = new DataGrid(this);
     grid_->setObjectName(u"DBGridEh1"_s);

@@ -1,12 +1,21 @@
-// Every window of the registry opened on a 1366x768 laptop screen, at the
-// platform's font and at a 120-dpi one: it lies within the screen's
-// available area, nothing in it is squeezed below what its layout needs,
-// and every control it shows (its buttons, boxes and captions) is whole
-// inside it. ctest runs this on an offscreen screen of that size
-// (laptop.json).
+// Every top-level window on a common screen, under a window manager that
+// frames it: opened as the program opens it, then maximised, each must have
+// its frame (title bar first) within the screen's work area, and every box,
+// button and caption it shows within the screen and whole inside the window,
+// nothing squeezed below what its layout needs. The screen is named on the
+// command line (--screen=1366x768_144dpi); ctest runs one entry per screen.
+#include "accounts/settledialog.h"
+#include "app/frmlogin.h"
 #include "app/windowregistry.h"
 #include "everywindow.h"
+#include "kit/os/os.h"
+#include "kit/ui/screenfit.h"
+#include "sales/frmgdinfo.h"
+#include "sales/frmxsck_pos.h"
+#include "sales/frmxsck_pos_jz.h"
+#include "sales/frmxsck_pos_sz.h"
 #include "support/support.h"
+#include "xdesktop.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -16,15 +25,23 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QWindow>
+
+#include <cmath>
+#include <iostream>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
+const ScreenSpec* Screen = nullptr;
+XDesktop* Desktop = nullptr;
+
 // The part of the widget its ancestors show, in the window's coordinates;
-// empty for a control inside a scrolled area, which may rightly be cut.
+// empty for a control inside a scrolled area, which is reached by scrolling.
 std::optional<QRect> shownPart(const QWidget* w, const QWidget* window) {
     QRect r = w->rect();
     for (const QWidget* p = w; p != window; p = p->parentWidget()) {
@@ -38,81 +55,200 @@ std::optional<QRect> shownPart(const QWidget* w, const QWidget* window) {
 bool isControl(const QWidget* w) {
     return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
            qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
-           qobject_cast<const QLabel*>(w);
+           qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractScrollArea*>(w);
 }
 
-// What is wrong with the shown window on its screen, one line each.
-QStringList faults(const QString& cls, QWidget* window) {
-    QStringList out;
-    const QRect available = window->screen()->availableGeometry();
-    const QRect frame = window->frameGeometry();
-    if (!available.contains(frame))
-        out << u"%1: frame %2,%3 %4x%5 outside the screen's %6x%7"_s.arg(cls)
-                   .arg(frame.x())
-                   .arg(frame.y())
-                   .arg(frame.width())
-                   .arg(frame.height())
-                   .arg(available.width())
-                   .arg(available.height());
+QString rectText(const QRect& r) {
+    return u"%1,%2 %3x%4"_s.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+struct Faults {
+    QStringList offScreen; // the frame or a control beyond the work area
+    QStringList inside;    // squeezed or cut inside the window
+};
+
+// What is wrong with the shown window, as the window manager has it.
+Faults faults(const QString& cls, QWidget* window, const QString& state) {
+    Faults out;
+    const QString who = cls + u" ("_s + state + u')';
+    const QRect area = WmWorkArea();
+    const WmWindow wm = WmReport(window);
+    if (!wm.framed)
+        out.offScreen << who + u": not framed by the window manager"_s;
+    else if (!area.contains(wm.frame))
+        out.offScreen << who + u": frame "_s + rectText(wm.frame) + u" beyond the work area "_s + rectText(area);
+    const double dpr = window->devicePixelRatioF();
     if (QLayout* layout = window->layout()) {
-        const QSize least = layout->totalMinimumSize();
+        // A fractional scale rounds a window's size through device pixels.
+        const int slack = dpr == std::floor(dpr) ? 0 : 1;
+        const QSize least = layout->totalMinimumSize() - QSize(slack, slack);
         if (window->width() < least.width() || window->height() < least.height())
-            out << u"%1: %2x%3 below its layout's %4x%5"_s.arg(cls)
-                       .arg(window->width())
-                       .arg(window->height())
-                       .arg(least.width())
-                       .arg(least.height());
+            out.inside << who + u": %1x%2 below its layout's %3x%4"_s.arg(window->width())
+                                    .arg(window->height())
+                                    .arg(least.width())
+                                    .arg(least.height());
     }
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (!w->isVisible() || w->window() != window || !isControl(w) || w->size().isEmpty())
             continue;
         const std::optional<QRect> part = shownPart(w, window);
-        if (part && part->size() != w->size())
-            out << u"%1: %2 \"%3\" cut to %4x%5 of %6x%7"_s
-                       .arg(cls, QString::fromLatin1(w->metaObject()->className()), w->objectName())
-                       .arg(part->width())
-                       .arg(part->height())
-                       .arg(w->width())
-                       .arg(w->height());
+        if (!part)
+            continue;
+        const QString name = QString::fromLatin1(w->metaObject()->className()) + u" \""_s + w->objectName() +
+                             u"\" "_s + (qobject_cast<QAbstractButton*>(w)
+                                            ? static_cast<QAbstractButton*>(w)->text()
+                                            : qobject_cast<QLabel*>(w) ? static_cast<QLabel*>(w)->text().left(20)
+                                                                       : QString());
+        if (part->size() != w->size())
+            out.inside << who + u": "_s + name + u" cut to %1x%2 of %3x%4"_s.arg(part->width())
+                                                    .arg(part->height())
+                                                    .arg(w->width())
+                                                    .arg(w->height());
+        // On the X screen: the window's inside as placed plus the control's
+        // place in it (one device pixel of rounding on a scaled desktop).
+        const QRect local(w->mapTo(window, QPoint(0, 0)), w->size());
+        const QRect device(wm.client.x() + int(std::floor(local.x() * dpr)),
+                           wm.client.y() + int(std::floor(local.y() * dpr)), int(std::ceil(local.width() * dpr)),
+                           int(std::ceil(local.height() * dpr)));
+        if (wm.framed && !area.adjusted(-1, -1, 1, 1).contains(device))
+            out.offScreen << who + u": "_s + name + u" at "_s + rectText(device) + u" beyond the screen"_s;
     }
     return out;
 }
 
-class ScreenFitTest : public ::testing::TestWithParam<int> {
+using Maker = std::function<QDialog*()>;
+
+// Every top-level window of the program: the registered ones (the menu's
+// windows, the till among them), the sign-in, the settle dialogs and the
+// till's own dialogs.
+QList<QPair<QString, Maker>> everyWindow(std::unique_ptr<Tfrmxsck_pos>& till) {
+    QList<QPair<QString, Maker>> out;
+    for (const QString& cls : RegisteredWindows())
+        out.append({cls, [cls]() -> QDialog* { return CreateWindow(cls, nullptr); }});
+    out.append({u"Tfrmlogin"_s, [] { return new Tfrmlogin; }});
+    out.append({u"Tfrmrelogin"_s, [] { return new Tfrmrelogin; }});
+    for (SettleKind k : {SettleKind::SupplierPayment, SettleKind::SupplierRefund, SettleKind::CustomerCollection,
+                         SettleKind::CustomerPayment})
+        out.append({QString::fromUtf16(SettleMemberOf(k).className), [k] { return NewSettleDialog(k); }});
+    out.append({u"Tfrmghsytk_tk"_s, [] { return new Tfrmghsytk_tk; }});
+    out.append({u"Tfrmkhyfk_fk"_s, [] { return new Tfrmkhyfk_fk; }});
+    out.append({u"Tfrmxsck_pos_jz"_s, [&till] { return new Tfrmxsck_pos_jz(*till, 1); }});
+    out.append({u"Tfrmgdinfo"_s, [&till] { return new Tfrmgdinfo(*till); }});
+    out.append({u"Tfrmxsck_pos_sz"_s, [] { return new Tfrmxsck_pos_sz; }});
+    return out;
+}
+
+class ScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (!Desktop || !Desktop->running())
+            GTEST_SKIP() << (Desktop ? Desktop->whyNot() : u"no screen named"_s).toStdString();
         RegisterEveryWindow();
         program.copyReports();
-        font_ = QApplication::font();
-        QFont f = font_;
-        // The platform's font is laid out at 96 dpi; a 120-dpi desktop draws
-        // the same points a quarter larger.
-        f.setPointSizeF(f.pointSizeF() * GetParam() / 96.0);
-        QApplication::setFont(f);
     }
-    void TearDown() override { QApplication::setFont(font_); }
 
     TempProgram program;
     MsgScript messages;
     ModalScript modals;
-    QFont font_;
 };
 
-TEST_P(ScreenFitTest, EveryWindowLiesWithinTheScreen) {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    ASSERT_EQ(screen->size(), QSize(1366, 768))
-        << "run with QT_QPA_PLATFORM=offscreen:configfile=tests/screen/laptop.json";
-    const QStringList classes = RegisteredWindows();
-    ASSERT_GT(classes.size(), 40);
-    QStringList wrong;
-    ForEveryWindow([&](const QString& cls, QDialog& w) {
-        if (w.isVisible())
-            wrong += faults(cls, &w);
-    });
-    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
+TEST_F(ScreenTest, EveryWindowLiesOnTheScreenByItsFrame) {
+    std::unique_ptr<Tfrmxsck_pos> till = std::make_unique<Tfrmxsck_pos>();
+    int checked = 0;
+    // One window alone, to look at it (not used by ctest).
+    const QString only = qEnvironmentVariable("SCREEN_TEST_ONLY");
+    QStringList offWindows, offScreen, inside;
+    for (const auto& [cls, make] : everyWindow(till)) {
+        QPointer<QDialog> w;
+        try {
+            w = make();
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (!w)
+            continue;
+        if (!only.isEmpty() && cls != only) {
+            delete w.data();
+            continue;
+        }
+        w->show();
+        WmSettle(w);
+        if (!only.isEmpty()) {
+            const WmWindow r = WmReport(w);
+            std::cout << "qt " << rectText(w->geometry()).toStdString() << " frame "
+                      << rectText(w->frameGeometry()).toStdString() << " wm " << rectText(r.client).toStdString()
+                      << " / " << rectText(r.frame).toStdString() << std::endl;
+        }
+        if (!w || !w->isVisible()) {
+            delete w.data();
+            continue;
+        }
+        ++checked;
+        Faults f = faults(cls, w, u"opened"_s);
+        w->showMaximized();
+        WmSettle(w);
+        if (w) {
+            const Faults m = faults(cls, w, u"maximised"_s);
+            f.offScreen += m.offScreen;
+            f.inside += m.inside;
+        }
+        if (!f.offScreen.isEmpty())
+            offWindows << cls;
+        offScreen += f.offScreen;
+        inside += f.inside;
+        delete w.data();
+        Settle();
+    }
+    std::cout << "screen " << Screen->name.toStdString() << ": " << checked << " windows checked, "
+              << offWindows.size() << " off screen" << (offWindows.isEmpty() ? "" : ": ")
+              << offWindows.join(u", "_s).toStdString() << std::endl;
+    EXPECT_GT(checked, 40) << "the registry was not filled";
+    EXPECT_TRUE(offScreen.isEmpty()) << offScreen.join(u'\n').toStdString();
+    EXPECT_TRUE(inside.isEmpty()) << inside.join(u'\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Dpi, ScreenFitTest, ::testing::Values(96, 120),
-                         [](const ::testing::TestParamInfo<int>& p) { return std::to_string(p.param) + "dpi"; });
+// The sign-in is a fixed dialog: the window manager offers no maximise or
+// resize, and a minimise (its menu still offers one on some desktops) does
+// not hide it, for nothing else of the program is on the screen to bring it
+// back by.
+TEST_F(ScreenTest, TheSignInStaysAFixedDialogOnTheScreen) {
+    Tfrmlogin login;
+    login.show();
+    WmSettle(&login);
+    const WmWindow before = WmReport(&login);
+    ASSERT_TRUE(before.framed);
+    EXPECT_FALSE(before.allowed.contains(u"MAXIMIZE_HORZ"_s)) << before.allowed.join(u' ').toStdString();
+    EXPECT_FALSE(before.allowed.contains(u"RESIZE"_s)) << before.allowed.join(u' ').toStdString();
+    WmIconify(&login);
+    WmSettle(&login);
+    const WmWindow after = WmReport(&login);
+    EXPECT_TRUE(after.viewable);
+    EXPECT_FALSE(login.isMinimized());
+    EXPECT_TRUE(WmWorkArea().contains(after.frame)) << rectText(after.frame).toStdString();
+}
 
 } // namespace
+
+int main(int argc, char** argv) {
+    QString name = u"1366x768"_s;
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]).startsWith("--screen="))
+            name = QString::fromLocal8Bit(argv[i] + 9);
+    Screen = FindScreen(name);
+    std::unique_ptr<XDesktop> desktop;
+    if (Screen) {
+        desktop = std::make_unique<XDesktop>(*Screen);
+        Desktop = desktop.get();
+    }
+    if (!Desktop || !Desktop->running())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int code = 0;
+    {
+        QApplication app(argc, argv);
+        KeepWindowsOnScreen();
+        TempProgram::setFolderHook(setProgramDir);
+        ::testing::InitGoogleTest(&argc, argv);
+        code = RUN_ALL_TESTS();
+    }
+    return code;
+}

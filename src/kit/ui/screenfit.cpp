@@ -3,9 +3,15 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLayout>
+#include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
+
+#include <memory>
 
 namespace {
 
@@ -14,6 +20,14 @@ namespace {
 constexpr QMargins EstimatedFrame(8, 40, 8, 8);
 // Below this a window is not worth having: a tiny screen gets it whole.
 constexpr QSize Floor(320, 240);
+// How long a shown window waits for the window manager to frame it: the
+// frame arrives a moment after the window is mapped, and a platform without
+// a window manager never sends one.
+constexpr int FramePollMs = 20;
+constexpr int FramePolls = 100;
+constexpr int FrameSettledPolls = 10;
+
+const char* const ScrolledBody = "ScrolledBody";
 
 QMargins frameOf(const QWidget* window) {
     if (const QWindow* handle = window->windowHandle()) {
@@ -22,6 +36,11 @@ QMargins frameOf(const QWidget* window) {
             return known;
     }
     return EstimatedFrame;
+}
+
+bool frameKnown(const QWidget* window) {
+    const QWindow* handle = window->windowHandle();
+    return handle && !handle->frameMargins().isNull();
 }
 
 const QScreen* screenOf(const QWidget* window) {
@@ -35,9 +54,44 @@ bool movable(const QWidget* window) {
     return window->isWindow() && !window->isMaximized() && !window->isFullScreen();
 }
 
+QSize leastOf(QWidget* window) {
+    QLayout* layout = window->layout();
+    return layout ? layout->totalMinimumSize() : QSize(0, 0);
+}
+
+// A window whose controls need more room than its screen has keeps them
+// all: its body moves into a scrolled area, so the window itself can be
+// as small as the screen and every box and button is still reached.
+void scrollBodyIfTooLarge(QWidget* window, QSize room) {
+    QLayout* layout = window->layout();
+    if (!layout || window->property(ScrolledBody).toBool())
+        return;
+    layout->activate();
+    const QSize least = layout->totalMinimumSize();
+    if (least.width() <= room.width() && least.height() <= room.height())
+        return;
+    window->setProperty(ScrolledBody, true);
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("ScrolledBodyWidget"));
+    // Takes the layout and the controls it holds from the window.
+    body->setLayout(layout);
+    auto* area = new QScrollArea(window);
+    area->setObjectName(QStringLiteral("ScrolledBodyArea"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(body);
+    auto* outer = new QVBoxLayout(window);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(area);
+    const QSize minimum = window->minimumSize();
+    if (minimum.width() > room.width() || minimum.height() > room.height())
+        window->setMinimumSize(minimum.boundedTo(room));
+}
+
 void fitSize(QWidget* window) {
     const QSize size = window->size();
     const QSize fitted = FitOnScreen(size, window);
+    scrollBodyIfTooLarge(window, FitOnScreen(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), window));
     if (fitted == size)
         return;
     if (window->minimumSize() == window->maximumSize()) {
@@ -46,7 +100,7 @@ void fitSize(QWidget* window) {
     }
     // A minimum the window set for itself gives way; its layout's does
     // not, so nothing in it is cut.
-    const QSize least = window->layout() ? window->layout()->totalMinimumSize() : QSize(0, 0);
+    const QSize least = leastOf(window);
     const QSize minimum = window->minimumSize();
     if (minimum.width() > fitted.width() || minimum.height() > fitted.height())
         window->setMinimumSize(minimum.boundedTo(fitted.expandedTo(least)));
@@ -65,7 +119,31 @@ void keepOnScreen(QWidget* window, const QRect& available) {
     // Larger than the area: its title bar and left edge stay on it.
     placed.moveTop(std::max(placed.top(), available.top()));
     placed.moveLeft(std::max(placed.left(), available.left()));
+    // A top-level window is moved by its frame's corner.
     window->move(placed.topLeft());
+}
+
+// Once the window manager has framed a shown window, the window is fitted
+// again by that frame: its title bar is only then known to the pixel. The
+// window manager may still place the window after framing it, so the fit is
+// repeated until the frame has stayed on the screen for a while.
+void fitWhenFramed(QWidget* window) {
+    auto* timer = new QTimer(window);
+    auto polls = std::make_shared<int>(0);
+    auto settled = std::make_shared<int>(0);
+    QPointer<QWidget> guard(window);
+    QObject::connect(timer, &QTimer::timeout, window, [timer, polls, settled, guard] {
+        if (!guard || !guard->isVisible() || ++*polls > FramePolls || *settled >= FrameSettledPolls) {
+            timer->deleteLater();
+            return;
+        }
+        if (!frameKnown(guard))
+            return;
+        const QRect before = guard->frameGeometry();
+        FitWindowOnScreen(guard);
+        *settled = guard->frameGeometry() == before ? *settled + 1 : 0;
+    });
+    timer->start(FramePollMs);
 }
 
 class ScreenKeeper final : public QObject {
@@ -84,13 +162,15 @@ protected:
             return false;
         // Before the show a dialog's own placing (centred on its parent or
         // the screen) is still to come and needs its final size; after it,
-        // the window is kept on the screen.
+        // the window is kept on the screen, and again once it is framed.
         if (type == QEvent::Show && !w->testAttribute(Qt::WA_Moved)) {
             if (movable(w))
                 fitSize(w);
             return false;
         }
         FitWindowOnScreen(w);
+        if (type == QEvent::ShowToParent)
+            fitWhenFramed(w);
         return false;
     }
 };
@@ -110,11 +190,17 @@ QSize FitOnScreen(QSize size, const QWidget* window) {
 }
 
 void FitWindowOnScreen(QWidget* window) {
-    if (!window || !movable(window))
+    if (!window || !window->isWindow())
         return;
     const QScreen* screen = screenOf(window);
     if (!screen)
         return;
+    // A maximised window takes the screen's size, but never less than its
+    // least, which must therefore fit too.
+    if (!movable(window)) {
+        scrollBodyIfTooLarge(window, FitOnScreen(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), window));
+        return;
+    }
     fitSize(window);
     keepOnScreen(window, screen->availableGeometry());
 }

@@ -1,0 +1,255 @@
+#include "xdesktop.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <QThread>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace Qt::StringLiterals;
+
+const QList<ScreenSpec>& CommonScreens() {
+    // A larger font alone (the dpi a desktop sets) keeps the screen's pixels;
+    // a scaled desktop makes every pixel larger.
+    static const QList<ScreenSpec> screens{
+        {u"1366x768"_s, 1366, 768, {}},
+        {u"1366x768_120dpi"_s, 1366, 768, {{"QT_ENABLE_HIGHDPI_SCALING", "0"}, {"QT_FONT_DPI", "120"}}},
+        {u"1366x768_144dpi"_s, 1366, 768, {{"QT_ENABLE_HIGHDPI_SCALING", "0"}, {"QT_FONT_DPI", "144"}}},
+        {u"1024x768"_s, 1024, 768, {}},
+        {u"1280x720"_s, 1280, 720, {}},
+        {u"1600x900_150pc"_s, 1600, 900, {{"QT_SCALE_FACTOR", "1.5"}}},
+        {u"1920x1080_200pc"_s, 1920, 1080, {{"QT_SCALE_FACTOR", "2"}}},
+    };
+    return screens;
+}
+
+const ScreenSpec* FindScreen(const QString& name) {
+    for (const ScreenSpec& s : CommonScreens())
+        if (s.name == name)
+            return &s;
+    return nullptr;
+}
+
+namespace {
+
+pid_t spawn(const QStringList& args, int keepFd = -1) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    QList<QByteArray> bytes;
+    for (const QString& a : args)
+        bytes << a.toLocal8Bit();
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    (void)keepFd;
+    return rc == 0 ? pid : 0;
+}
+
+void stop(pid_t pid) {
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+}
+
+xcb_connection_t* xcb() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+    free(r);
+    return a;
+}
+
+xcb_window_t rootOf(xcb_connection_t* c) {
+    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+}
+
+// The 32-bit values of a window's property.
+std::vector<uint32_t> property(xcb_connection_t* c, xcb_window_t w, xcb_atom_t name) {
+    std::vector<uint32_t> out;
+    xcb_get_property_reply_t* r =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
+    if (r && r->format == 32) {
+        const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+        out.assign(v, v + xcb_get_property_value_length(r) / 4);
+    }
+    free(r);
+    return out;
+}
+
+QString atomName(xcb_connection_t* c, xcb_atom_t a) {
+    xcb_get_atom_name_reply_t* r = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, a), nullptr);
+    QString name;
+    if (r)
+        name = QString::fromLatin1(xcb_get_atom_name_name(r), xcb_get_atom_name_name_length(r));
+    free(r);
+    return name;
+}
+
+bool waitForManager(int ms) {
+    // The program is not connected yet: a connection of our own asks.
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
+    QElapsedTimer t;
+    t.start();
+    bool up = false;
+    while (!up && t.elapsed() < ms) {
+        up = !property(c, rootOf(c), check).empty();
+        if (!up)
+            QThread::msleep(20);
+    }
+    xcb_disconnect(c);
+    return up;
+}
+
+} // namespace
+
+XDesktop::XDesktop(const ScreenSpec& screen) {
+    const QString server = QStandardPaths::findExecutable(u"Xvfb"_s);
+    const QString manager = QStandardPaths::findExecutable(u"openbox"_s);
+    if (server.isEmpty() || manager.isEmpty()) {
+        why_ = u"Xvfb or openbox is not installed (scripts/deps.sh installs them)"_s;
+        return;
+    }
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        why_ = u"no pipe for the X server's display number"_s;
+        return;
+    }
+    // The server picks a display nobody uses and writes its number here.
+    server_ = spawn({server, u"-displayfd"_s, QString::number(fds[1]), u"-screen"_s, u"0"_s,
+                     u"%1x%2x24"_s.arg(screen.width).arg(screen.height), u"-nolisten"_s, u"tcp"_s},
+                    fds[1]);
+    ::close(fds[1]);
+    QByteArray number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (server_ && !number.contains('\n') && ::poll(&p, 1, 15000) > 0) {
+        char buf[32];
+        const ssize_t n = ::read(fds[0], buf, sizeof buf);
+        if (n <= 0)
+            break;
+        number.append(buf, n);
+    }
+    ::close(fds[0]);
+    if (!server_ || number.trimmed().isEmpty()) {
+        why_ = u"the X server did not start"_s;
+        return;
+    }
+    qputenv("DISPLAY", ":" + number.trimmed());
+    manager_ = spawn({manager, u"--sm-disable"_s});
+    if (!manager_ || !waitForManager(15000)) {
+        why_ = u"the window manager did not start"_s;
+        return;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    for (const auto& [name, value] : screen.environment)
+        qputenv(name.constData(), value);
+}
+
+XDesktop::~XDesktop() {
+    stop(manager_);
+    stop(server_);
+}
+
+WmWindow WmReport(const QWidget* window) {
+    WmWindow out;
+    xcb_connection_t* c = xcb();
+    if (!c || !window->windowHandle())
+        return out;
+    const auto w = static_cast<xcb_window_t>(window->winId());
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+    xcb_translate_coordinates_reply_t* at =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, rootOf(c), 0, 0), nullptr);
+    xcb_get_window_attributes_reply_t* a =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+    if (g && at)
+        out.client = QRect(at->dst_x, at->dst_y, g->width, g->height);
+    out.viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(g);
+    free(at);
+    free(a);
+    const std::vector<uint32_t> e = property(c, w, atom(c, "_NET_FRAME_EXTENTS"));
+    out.framed = e.size() == 4;
+    out.frame = out.framed ? out.client.adjusted(-int(e[0]), -int(e[2]), int(e[1]), int(e[3])) : out.client;
+    for (uint32_t act : property(c, w, atom(c, "_NET_WM_ALLOWED_ACTIONS")))
+        out.allowed << atomName(c, act).remove(u"_NET_WM_ACTION_"_s);
+    return out;
+}
+
+QRect WmWorkArea() {
+    xcb_connection_t* c = xcb();
+    if (!c)
+        return {};
+    const std::vector<uint32_t> v = property(c, rootOf(c), atom(c, "_NET_WORKAREA"));
+    if (v.size() >= 4)
+        return QRect(int(v[0]), int(v[1]), int(v[2]), int(v[3]));
+    const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    return QRect(0, 0, s->width_in_pixels, s->height_in_pixels);
+}
+
+void WmIconify(const QWidget* window) {
+    xcb_connection_t* c = xcb();
+    if (!c)
+        return;
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = static_cast<xcb_window_t>(window->winId());
+    e.type = atom(c, "WM_CHANGE_STATE");
+    e.data.data32[0] = 3; // IconicState
+    xcb_send_event(c, 0, rootOf(c),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&e));
+    xcb_flush(c);
+}
+
+void WmSettle(const QWidget* window) {
+    // Until the frame has held still over a few rounds (the window keeper
+    // moves a window once it is framed), at most a few seconds.
+    QElapsedTimer t;
+    t.start();
+    WmWindow last;
+    int still = 0;
+    while (t.elapsed() < 4000 && still < 4) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(15);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const WmWindow now = WmReport(window);
+        if (now.framed && now.viewable && now.frame == last.frame)
+            ++still;
+        else
+            still = 0;
+        last = now;
+    }
+}
