@@ -852,7 +852,10 @@ CREATE TABLE pddinfo (
   ykje     REAL DEFAULT 0,
   pdrq     TEXT,
   pdr      TEXT,
-  czy      TEXT
+  czy      TEXT,
+  -- The newest bill in the save order (djxh.id) when the book quantity was
+  -- read: a count of the holding saved after it makes the line stale.
+  pdxh     INTEGER
 );
 CREATE INDEX idx_pddinfo_pddh ON pddinfo (pddh);
 CREATE INDEX idx_pddinfo_pddh_bak ON pddinfo (pddh_bak);
