@@ -11,7 +11,14 @@
 // first run, without BEGIN and COMMIT.
 QStringList TracedStatements(Db& db, const std::function<void()>& work);
 
+// The lines of the query plan of `sql`, its parameters unbound.
+QStringList PlanDetails(Db& db, const QString& sql);
+
 // The plan lines of `sql` that walk a whole table, or that find serials in
 // stock (`spch`) other than by the serial itself: by goods item and
 // warehouse that is nearly a walk in a shop with thousands of one model.
 QStringList SlowPlanLines(Db& db, const QString& sql);
+
+// The virtual machine's steps the connection takes while `work` runs, in
+// hundreds: what its statements read, counted the same way on any machine.
+qint64 VmSteps(Db& db, const std::function<void()>& work);
