@@ -20,7 +20,7 @@ int countStep(void* ctx) {
 
 qint64 VmSteps(Db& db, const std::function<void()>& work) {
     qint64 steps = 0;
-    sqlite3_progress_handler(db.handle(), 100, countStep, &steps);
+    sqlite3_progress_handler(db.handle(), 1, countStep, &steps);
     try {
         work();
     } catch (...) {

@@ -19,6 +19,7 @@ QStringList PlanDetails(Db& db, const QString& sql);
 // warehouse that is nearly a walk in a shop with thousands of one model.
 QStringList SlowPlanLines(Db& db, const QString& sql);
 
-// The virtual machine's steps the connection takes while `work` runs, in
-// hundreds: what its statements read, counted the same way on any machine.
+// How often the connection's statements loop while `work` runs (the
+// engine's progress check falls on their jumps): roughly the rows they
+// visit, counted the same way on any machine.
 qint64 VmSteps(Db& db, const std::function<void()>& work);
