@@ -860,7 +860,10 @@ CREATE TABLE pddinfo (
   ykje     REAL DEFAULT 0,
   pdrq     TEXT,
   pdr      TEXT,
-  czy      TEXT
+  czy      TEXT,
+  -- The newest bill in the save order (djxh.id) when the book quantity was
+  -- read: a count of the holding saved after it makes the line stale.
+  pdxh     INTEGER
 );
 CREATE INDEX idx_pddinfo_pddh ON pddinfo (pddh);
 CREATE INDEX idx_pddinfo_pddh_bak ON pddinfo (pddh_bak);
@@ -1357,6 +1360,9 @@ CREATE INDEX idx_kcxx_spbh_kcsl_cbj ON kcxx (spbh, kcsl, cbj);
 CREATE INDEX idx_spzhd_djh_lr ON spzhd (djh, lr);
 -- A removal asks whether a holding moved after its bill's day.
 CREATE INDEX idx_spzhd_holding ON spzhd (spbh, ck, ghs, kdrq);
+-- A goods item's last purchase is its newest receipt row, read from the
+-- end of this index instead of sorting every receipt of the item.
+CREATE INDEX idx_spzhd_spbh_bj_kdrq ON spzhd (spbh, bj, kdrq);
 
 -- Saved bill lines: each line table above also holds the draft lines of bills
 -- still being entered on every computer. The views saved_<line table> (made

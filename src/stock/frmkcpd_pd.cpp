@@ -106,6 +106,7 @@ void Tfrmkcpd_pd::showGoods(const Row& row, const QString& bookField) {
 
 void Tfrmkcpd_pd::fillFromHolding(const Row& holding) {
     showGoods(holding, u"rksl"_s);
+    pick_.seenOrder = holding.integer(u"pdxh");
     lineId_ = 0;
     Edtpdsl->clear();
     countChanged();

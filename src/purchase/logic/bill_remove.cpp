@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -195,14 +197,15 @@ CostRework PlanCostRework(Db& db, const QString& spbh, QStringView mark, const Q
     const bool receipt = mark == ReceiptMark;
     const qint64 order = BillOrder(db, mark, billNo);
     // The bill's own receipt rows and every receipt saved after it, in the
-    // order written.
+    // order written. The receipts are found from the bills saved since, never
+    // from the goods item's years of rows before the bill.
     const QList<Row> rows =
-        db.query(u"select z.id, z.djh, z.dj, z.sl, z.zje, z.qcbj, z.qkcsl, "
-                 u"(select x.id from djxh x where x.djh=z.djh and x.bj='rk') as xh from spzhd z where "
-                 u"z.spbh=? and "
-                 u"z.bj='rk' and ((z.djh=? and ?=1) or "
-                 u"(select x.id from djxh x where x.djh=z.djh and x.bj='rk')>?) order by z.id"_s,
-                 {spbh, billNo, receipt ? 1 : 0, order})
+        db.query(u"select z.id as id, z.djh as djh, z.dj as dj, z.sl as sl, z.zje as zje, z.qcbj as qcbj, "
+                 u"z.qkcsl as qkcsl, ? as xh from spzhd z where z.djh=? and z.bj='rk' and +z.spbh=? and ?=1 "
+                 u"union all select z.id, z.djh, z.dj, z.sl, z.zje, z.qcbj, z.qkcsl, x.id from djxh x "
+                 u"cross join spzhd z on z.djh=x.djh and z.bj=x.bj where x.id>? and x.bj='rk' and +z.spbh=? "
+                 u"order by 1"_s,
+                 {order, billNo, spbh, receipt ? 1 : 0, order, spbh})
             .rows;
     const auto current = db.first(u"select cbj from kcxx where spbh=?"_s, {spbh});
     if (rows.isEmpty() || !current)
@@ -256,12 +259,7 @@ CostRework PlanCostRework(Db& db, const QString& spbh, QStringView mark, const Q
     // A sale, a sales return or a count saved since worked its profit or
     // value from the cost price of its day: that cost stays.
     if (changedFrom) {
-        const auto used = db.first(
-            u"select z.bj as bj, z.djh as djh from spzhd z join djxh x on x.djh=z.djh and x.bj=z.bj "
-            u"where z.spbh=? and z.bj in ('xs','ts') and x.id>? "
-            u"union all select 'pd', i.pddh from saved_pddinfo i join djxh x on x.djh=i.pddh and x.bj='pd' "
-            u"where i.spbh=? and x.id>? limit 1"_s,
-            {spbh, *changedFrom, spbh, *changedFrom});
+        const auto used = LaterCostUse(db, spbh, *changedFrom);
         if (used)
             throw RemovalRefused(u"商品（编号：%1）的成本价在本单之后已被%2“%3”使用，不能删除本单据！"_s.arg(
                 spbh, BillKindName(used->text(u"bj")), used->text(u"djh")));
@@ -270,6 +268,20 @@ CostRework PlanCostRework(Db& db, const QString& spbh, QStringView mark, const Q
     plan.cbj = without + (now - with);
     plan.noCbj = receipt && plan.receipts.isEmpty() && now == with && rows.front().isNull(u"qcbj");
     return plan;
+}
+
+std::optional<Row> LaterCostUse(Db& db, const QString& spbh, qint64 order, bool receipts) {
+    const QString kinds = receipts ? u"'rk','xs','ts'"_s : u"'xs','ts'"_s;
+    const auto ledger = db.first(u"select x.id as xh, z.bj as bj, z.djh as djh from djxh x cross join spzhd z "
+                                 u"on z.djh=x.djh and z.bj=x.bj where x.id>? and x.bj in (%1) and +z.spbh=? "
+                                 u"order by x.id limit 1"_s.arg(kinds),
+                                 {order, spbh});
+    const auto count = db.first(u"select x.id as xh, 'pd' as bj, x.djh as djh from djxh x cross join "
+                                u"saved_pddinfo i on i.pddh=x.djh where x.id>? and x.id<? and x.bj='pd' and "
+                                u"+i.spbh=? order by x.id limit 1"_s,
+                                {order, ledger ? ledger->integer(u"xh") : std::numeric_limits<qint64>::max(),
+                                 spbh});
+    return count ? count : ledger;
 }
 
 void ApplyCostRework(Db& db, const CostRework& plan) {
@@ -316,9 +328,9 @@ void RemoveReceipt(Db& db, const QString& rkid) {
     DropUnusedHoldings(db, MovedBy(moves(lines)));
     // The last purchase is the newest receipt left; an item never received has none.
     for (const QString& code : codes) {
-        const auto last = db.first(
-            u"select dj, kdrq from spzhd where spbh=? and bj='rk' order by kdrq desc, id desc limit 1"_s,
-            {code});
+        const auto last = db.first(u"select dj, kdrq from spzhd where spbh=? and bj='rk' order by kdrq desc, "
+                                   u"id desc limit 1"_s,
+                                   {code});
         db.exec(u"update kcxx set zjjj=?, zjjhrq=? where spbh=?"_s,
                 {last ? QVariant(bindable(last->money(u"dj"))) : QVariant(),
                  last ? last->value(u"kdrq") : QVariant(), code});

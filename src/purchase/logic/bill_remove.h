@@ -121,6 +121,12 @@ struct CostRework {
 // over.
 CostRework PlanCostRework(Db& db, const QString& spbh, QStringView mark, const QString& billNo, qint64 added);
 void ApplyCostRework(Db& db, const CostRework& plan);
+// The first bill saved after the place `order` that took the goods item's
+// cost price: a sale or a sales return (their profit), a count (its value),
+// with `receipts` a receipt too (its moving average may start from it).
+// Columns xh (its place), bj (its mark, "pd" a count) and djh. Read from
+// the bills saved since, so that it does not grow with the item's history.
+std::optional<Row> LaterCostUse(Db& db, const QString& spbh, qint64 order, bool receipts = false);
 // The plans of every goods item of the moves, each with what the bill
 // added (`sign` +1 when the bill put the moves into stock, -1 when it took
 // them out).

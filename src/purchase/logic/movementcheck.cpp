@@ -102,10 +102,11 @@ std::optional<Later> laterCount(Db& db, const QString& mark, const QString& bill
 } // namespace
 
 bool HasMovement(Db& db, const QString& mark, const QString& code, const QString& serial) {
+    // The first row answers: a busy goods item has years of them.
     if (serial.isEmpty())
-        return db.count(u"select count(*) from spzhd where bj=? and spbh=?"_s, {mark, code}) > 0;
-    return db.count(u"select count(*) from spzhd where bj=? and spbh=? and ch_id=?"_s, {mark, code, serial}) >
-           0;
+        return db.first(u"select 1 from spzhd where bj=? and spbh=? limit 1"_s, {mark, code}).has_value();
+    return db.first(u"select 1 from spzhd where bj=? and spbh=? and ch_id=? limit 1"_s, {mark, code, serial})
+        .has_value();
 }
 
 void RecordBillOrder(Db& db, QStringView mark, const QString& billNo) {

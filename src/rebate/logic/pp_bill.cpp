@@ -41,22 +41,41 @@ void refusePickedTwice(Db& db, const PpBillTables& bill, const QString& draftKey
                           SaveRefused::Kind::Warning);
 }
 
-// A receipt, return, sale or count saved after a price protection met the
-// cost it lowered: giving the difference back to today's cost would not be
+// A sale, a sales return or a count saved after a price protection took the
+// cost it lowered (their profit, their value), as did a receipt that
+// averaged over it: giving the difference back to today's cost would not be
 // the shop without the protection, so its removal is refused as a
-// receipt's is. A protection saved before the order was kept counts every
-// movement on or after its day, and every one with a known place, as after it.
-void refuseLaterCostUse(Db& db, const QString& billNo, const QString& date, const QString& spbh) {
+// receipt's is. A purchase return takes no cost. A receipt into no stock
+// took its own price: the protection ends there, and its removal gives the
+// difference back to the cost that receipt met, leaving today's alone.
+// Returns that receipt's ledger row. A protection saved before the order was
+// kept counts every such bill on or after its day, and every one with a
+// known place, as after it.
+std::optional<qint64> refuseLaterCostUse(Db& db, const QString& billNo, const QString& date,
+                                         const QString& spbh) {
     const qint64 order = BillOrder(db, PriceProtectionMark, billNo);
-    const auto used = db.first(
-        u"select z.bj as bj, z.djh as djh from spzhd z left join djxh x on x.djh=z.djh and x.bj=z.bj "
-        u"where z.spbh=? and z.bj in ('rk','tk','xs','ts') and (x.id>? or (?=0 and z.kdrq>=?)) "
-        u"union all select 'pd', i.pddh from saved_pddinfo i left join djxh x on x.djh=i.pddh and x.bj='pd' "
-        u"where i.spbh=? and (x.id>? or (?=0 and i.pdrq>=?)) limit 1"_s,
-        {spbh, order, order, date, spbh, order, order, date});
+    std::optional<Row> used;
+    std::optional<qint64> restartedBy;
+    if (order == 0) {
+        used = db.first(
+            u"select z.bj as bj, z.djh as djh from spzhd z left join djxh x on x.djh=z.djh and x.bj=z.bj "
+            u"where z.spbh=? and z.bj in ('rk','xs','ts') and (x.id>0 or z.kdrq>=?) "
+            u"union all select 'pd', i.pddh from saved_pddinfo i left join djxh x on x.djh=i.pddh and x.bj='pd' "
+            u"where i.spbh=? and (x.id>0 or i.pdrq>=?) limit 1"_s,
+            {spbh, date, spbh, date});
+    } else if ((used = LaterCostUse(db, spbh, order, true)) && used->text(u"bj") == ReceiptMark) {
+        const auto first = db.first(u"select id, qkcsl from spzhd where djh=? and bj='rk' and +spbh=? "
+                                    u"order by id limit 1"_s,
+                                    {used->text(u"djh"), spbh});
+        if (first && !first->isNull(u"qkcsl") && first->integer(u"qkcsl") == 0) {
+            restartedBy = first->integer(u"id");
+            used.reset();
+        }
+    }
     if (used)
         throw RemovalRefused(u"商品（编号：%1）的成本价在本单之后已被%2“%3”使用，不能删除本单据！"_s.arg(
             spbh, BillKindName(used->text(u"bj")), used->text(u"djh")));
+    return restartedBy;
 }
 
 void refuseQuantity(Db& db, const PpBillTables& bill, const QString& spbh, qint64 quantity) {
@@ -152,11 +171,16 @@ void RemovePpBill(Db& db, const PpPartyTables& side, std::initializer_list<const
             u"select id, spbh%2 from %1 where djid=? order by id"_s.arg(
                 SavedLinesOf(bill->drafts.table).name, bill->lowersCost ? u", djc"_s : QString()),
             {billNo});
+        QList<std::optional<qint64>> restartedBy;
         if (bill->lowersCost)
             for (const Row& l : lines.rows)
-                refuseLaterCostUse(db, billNo, row->text(u"kdrq"), l.text(u"spbh"));
-        for (const Row& l : lines.rows) {
-            if (bill->lowersCost)
+                restartedBy << refuseLaterCostUse(db, billNo, row->text(u"kdrq"), l.text(u"spbh"));
+        for (qsizetype i = 0; i < lines.rows.size(); ++i) {
+            const Row& l = lines.rows[i];
+            if (bill->lowersCost && restartedBy[i])
+                db.exec(u"update spzhd set qcbj=round(qcbj+?,4) where id=?"_s,
+                        {bindable(l.money(u"djc")), *restartedBy[i]});
+            else if (bill->lowersCost)
                 db.exec(u"update kcxx set cbj=round(cbj+?,4) where spbh=?"_s,
                         {bindable(l.money(u"djc")), l.text(u"spbh")});
             db.exec(u"delete from %1 where id=?"_s.arg(bill->drafts.table), {l.integer(u"id")});

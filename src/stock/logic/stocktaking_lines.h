@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // The stocktaking's lines: no staging, no amount summed into a total.
 inline constexpr DraftTable StocktakingDrafts{u"pddinfo", u"pddh", u"pddh_bak", u"", u""};
 
@@ -34,7 +36,14 @@ struct StocktakingPick {
     Currency cost; // the goods item's cost price, unrounded
     qint64 book = 0;
     qint64 counted = 0;
+    // The newest bill in the save order when `book` was read (the picker's
+    // listing); none: read with the line, as the book was read just before.
+    std::optional<qint64> seenOrder;
 };
+
+// The column a picker lists beside each holding's book quantity: the newest
+// bill in the save order, read in the same statement.
+inline constexpr QStringView SavedOrderColumn = u"(select coalesce(max(id),0) from djxh) as pdxh";
 
 // Appends the draft line of a picked holding; returns its id. Refused
 // (SaveRefused, "提醒") when the bill already counts the holding (goods code

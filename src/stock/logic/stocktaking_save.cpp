@@ -10,6 +10,31 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// A line's gain or loss is its count against the book it was read from:
+// sales, transfers and receipts since then still stand beside it, but
+// another count of the holding saved since set the holding itself, and both
+// differences would be applied. A line from a version that kept no place
+// counts every count with one as later.
+void refuseCountedSince(Db& db, const QList<StocktakingLine>& lines, const QString& warehouse) {
+    for (const StocktakingLine& l : lines) {
+        const qint64 seen = db.scalar(u"select coalesce(pdxh,0) from pddinfo where id=?"_s, {l.id}).toLongLong();
+        const QVariant later = db.scalar(
+            u"select x.djh from djxh x cross join saved_pddinfo i on i.pddh=x.djh where x.id>? and x.bj='pd' "
+            u"and +i.spbh=? and +i.ghs=? and exists (select 1 from pdd p where p.pddh=x.djh and p.pdck=?) "
+            u"order by x.id limit 1"_s,
+            {seen, l.spbh, l.ghs, warehouse});
+        if (!later.isNull())
+            throw SaveRefused(
+                u"商品“%1”（编号：%2）在仓库“%3”中供货商“%4”的库存在本明细盘点之后已被库存盘点单“%5”盘点，"
+                u"请删除该明细后重新盘点，不能执行盘点！"_s.arg(l.spmc, l.spbh, warehouse, l.ghs, later.toString()),
+                u"错误"_s, SaveRefused::Kind::Warning);
+    }
+}
+
+} // namespace
+
 QString saveStocktaking(Db& db, const StocktakingHeader& header, const QList<qint64>& lineIds) {
     const QString warehouse = header.warehouse.trimmed();
     const QString taker = header.taker.trimmed();
@@ -47,6 +72,7 @@ QString saveStocktaking(Db& db, const StocktakingHeader& header, const QList<qin
         counted.insert(holding);
     }
     RefuseUnmatchedLines(db, lines, warehouse, u"不能执行盘点！"_s);
+    refuseCountedSince(db, lines, warehouse);
     // A loss is the count against the book it was taken from; another
     // computer (or a restore) may have taken from the holding since.
     RefuseTakingMoreThanHeld(db, lines, warehouse, +1, u"扣除盘亏数量"_s, u"不能执行盘点！"_s);

@@ -29,7 +29,8 @@ struct StocktakingHeader {
 // warehouse or one not in `ckxx`, no lines, a line counted in another
 // warehouse, a holding counted on two lines, a line whose goods item is
 // missing or whose holding is not
-// exactly one row, no number left for the day. Commits before it returns
+// exactly one row, a holding another count saved since its line was counted
+// (the book it was counted against is gone), no number left for the day. Commits before it returns
 // (or leaves the commit to the caller's open transaction).
 QString saveStocktaking(Db& db, const StocktakingHeader& header, const QList<qint64>& lineIds);
 

@@ -182,18 +182,23 @@ TEST_F(BillRemoveTest, TheRemovalsFindTheirRowsThroughIndexes) {
 
 // A goods item can have years of ledger rows in a holding: the removal's
 // look for later movements reads the holding from the bill's day on, and
-// what was saved after it through the bills saved since, never the item's
-// whole history.
+// what was saved after it (movements, receipts to work again) through the
+// bills saved since, never the item's whole history.
 TEST_F(BillRemoveTest, TheLaterMovementCheckReadsAHoldingFromTheBillOn) {
     const QString rkid = receiveUsual();
     const QStringList statements = TracedStatements(db(), [&] { RemoveReceipt(db(), rkid); });
     int checked = 0;
     for (const QString& sql : statements) {
+        // The last purchase is read from the end of the goods item's receipts.
+        if (sql.contains(u"order by kdrq desc"_s)) {
+            const QString plan = PlanDetails(db(), sql).join(u'\n');
+            EXPECT_TRUE(plan.contains(u"idx_spzhd_spbh_bj_kdrq (spbh=? AND bj=?)"_s)) << plan.toStdString();
+            EXPECT_FALSE(plan.contains(u"TEMP B-TREE"_s)) << plan.toStdString();
+        }
         if (!sql.contains(u"from spzhd z where z.spbh=? and z.ck=?"_s) && !sql.contains(u"cross join spzhd z"_s))
             continue;
         ++checked;
-        for (const Row& r : db().query(u"EXPLAIN QUERY PLAN "_s + sql, QVariantList(sql.count(u'?'))).rows) {
-            const QString detail = r.text(u"detail");
+        for (const QString& detail : PlanDetails(db(), sql)) {
             if (detail.contains(u"TABLE spzhd"_s)) {
                 EXPECT_TRUE(detail.contains(u"idx_spzhd_holding (spbh=? AND ck=? AND ghs=? AND kdrq>?)"_s) ||
                             detail.contains(u"idx_spzhd_djh_lr (djh=?)"_s))
@@ -204,7 +209,9 @@ TEST_F(BillRemoveTest, TheLaterMovementCheckReadsAHoldingFromTheBillOn) {
             }
         }
     }
-    EXPECT_EQ(checked, 2);
+    // The holding from the bill's day, the bills saved since, the receipts
+    // saved since for the cost.
+    EXPECT_GE(checked, 3);
 }
 
 } // namespace

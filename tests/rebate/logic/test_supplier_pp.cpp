@@ -170,20 +170,16 @@ TEST_F(SupplierPpTest, RefundThenRemoveUndoesEverything) {
 
 // Giving a protection's difference back to today's cost is the shop without
 // it only while nothing has worked with the lowered cost since: a receipt
-// averaged over it, a return took it. Save order counts, not dates: bills
-// dated after the protection but saved before it leave its removal exact.
+// averaged over it. Save order counts, not dates: bills dated after the
+// protection but saved before it leave its removal exact.
 TEST_F(SupplierPpTest, RemovalIsRefusedOnceALaterBillUsedTheLoweredCost) {
     const QStringList tables = PpTables + QStringList{u"djxh"_s, u"spzhd"_s, u"rkinfo"_s, u"thinfo"_s};
     receive(S1, {{u"P1"_s, "1100", 5}}, {}, Oct10);
 
     const SupplierPpSaved beforeReceipt = protect("900", PayCash.toString());
     const QString receipt = receive(S1, {{u"P1"_s, "800", 2}});
-    const SupplierPpSaved beforeReturn = protect("950", PayCash.toString());
-    const QString goneBack = returnToSupplier(S1, {{u"P1"_s, "900", 1}});
-    for (const auto& [bill, later] : {std::pair{beforeReceipt.billNo, receipt}, {beforeReturn.billNo, goneBack}}) {
-        const SaveRefused e = refused(tables, [&] { removeSupplierPpBill(db(), bill); });
-        EXPECT_TRUE(e.text().contains(later)) << e.text().toStdString();
-    }
+    const SaveRefused e = refused(tables, [&] { removeSupplierPpBill(db(), beforeReceipt.billNo); });
+    EXPECT_EQ(e.text(), u"商品（编号：P1）的成本价在本单之后已被采购入库单“%1”使用，不能删除本单据！"_s.arg(receipt));
 
     const Currency costBefore = cost();
     const SupplierPpSaved last = protect("990", PayCash.toString());
@@ -191,6 +187,26 @@ TEST_F(SupplierPpTest, RemovalIsRefusedOnceALaterBillUsedTheLoweredCost) {
     removeSupplierPpBill(db(), last.billNo);
     EXPECT_EQ(cost(), costBefore);
     EXPECT_EQ(db().count(u"select count(*) from djxh where djh=?"_s, {last.billNo}), 0);
+}
+
+// A purchase return records no cost: the protection before it is removed as
+// if the return were not there. A receipt into no stock starts the cost
+// afresh from its own price: the removal leaves today's cost and gives the
+// difference back to the cost that receipt met.
+TEST_F(SupplierPpTest, BillsThatTookNoLoweredCostLeaveTheRemovalExact) {
+    const SupplierPpSaved goneBackAfter = protect("900", PayCash.toString()); // 1000 - 100
+    returnToSupplier(S1, {{u"P1"_s, "1000", 1}});
+    removeSupplierPpBill(db(), goneBackAfter.billNo);
+    EXPECT_EQ(cost(), money("1000"));
+
+    const SupplierPpSaved emptiedAfter = protect("950", PayCash.toString()); // 1000 - 50
+    returnToSupplier(S1, {{u"P1"_s, "1000", 4}});
+    const QString receipt = receive(S1, {{u"P1"_s, "800", 2}});
+    removeSupplierPpBill(db(), emptiedAfter.billNo);
+    EXPECT_EQ(cost(), money("800"));
+    const auto row = db().first(u"select qcbj, qkcsl from spzhd where djh=? and bj='rk'"_s, {receipt});
+    EXPECT_EQ(row->money(u"qcbj"), money("1000"));
+    EXPECT_EQ(row->integer(u"qkcsl"), 0);
 }
 
 TEST_F(SupplierPpTest, RemovalLeavesAnotherComputersDraftOfTheSameNumber) {

@@ -1,3 +1,4 @@
+#include "app/logic/dm.h"
 #include "kit/db/saverefused.h"
 #include "purchase/logic/billno.h"
 #include "sales/logic/sales_save.h"
@@ -50,12 +51,17 @@ protected:
     // The holding of `code` in the warehouse counted as the dialog does; returns the line's id.
     qint64 count(const StocktakingHeader& h, const QString& code, qint64 counted,
                  const QString& warehouse = u"主仓"_s) {
-        const auto r = db().first(u"select sprkinfo.*, kcxx.cbj from sprkinfo, kcxx where sprkinfo.spbh=? "
+        return countOn(db(), Pc, h, code, counted, warehouse);
+    }
+    // The same on the connection of the computer `pc`.
+    qint64 countOn(Db& on, const QString& pc, const StocktakingHeader& h, const QString& code, qint64 counted,
+                   const QString& warehouse = u"主仓"_s) {
+        const auto r = on.first(u"select sprkinfo.*, kcxx.cbj from sprkinfo, kcxx where sprkinfo.spbh=? "
                                   u"and sprkinfo.ck=? and kcxx.spbh=sprkinfo.spbh"_s,
                                   {code, warehouse});
         StocktakingPick p;
         p.billNo = h.billNo;
-        p.draftKey = DraftKey(h.billNo, Pc);
+        p.draftKey = DraftKey(h.billNo, pc);
         p.warehouse = warehouse;
         p.spbh = code;
         p.spmc = r->text(u"spmc");
@@ -63,7 +69,7 @@ protected:
         p.cost = r->money(u"cbj");
         p.book = r->integer(u"rksl");
         p.counted = counted;
-        return addStocktakingDraft(db(), p);
+        return addStocktakingDraft(on, p);
     }
 
     // The quantities as set up, again for the next case.
@@ -273,6 +279,63 @@ TEST_F(StocktakingTest, ALossTakesOnlyWhatIsStillHeld) {
         } catch (const SaveRefused& e) {
             EXPECT_EQ(c.heldAfter, -1);
             EXPECT_EQ(e.text(), c.message);
+            EXPECT_EQ(everything(), before);
+        }
+        EXPECT_FALSE(db().inTransaction());
+    }
+}
+
+// Two computers count one holding: the count saved second was taken
+// against a book the first one changed, and both differences would be
+// applied. It is refused and changes nothing, so that it is counted again;
+// a count of another holding, or one saved before the line was counted,
+// leaves it to go through as counted.
+TEST_F(StocktakingTest, ACountOfTheSameHoldingSavedMeanwhileOnAnotherComputerIsRefused) {
+    const struct {
+        const char* name;
+        const char* code;
+        const char* warehouse;
+        qint64 counted;
+        bool beforeTheLine; // the other computer saved before this line was counted
+        qint64 heldAfter;   // -1: refused
+    } cases[] = {
+        {"a loss meanwhile", "G1", "主仓", 2, false, -1},
+        {"a gain meanwhile", "G1", "主仓", 5, false, -1},
+        {"before the line was counted", "G1", "主仓", 2, true, 2},
+        {"another goods item", "P1", "主仓", 4, false, 3 - 1},
+        {"the same goods in another warehouse", "G1", "分仓", 2, false, 3 - 1},
+    };
+    db().exec(u"insert into sprkinfo (spbh, spmc, rksl, ck, ghs) values ('G1', '耳机', 0, '分仓', 'S1')"_s);
+    Db other(db().path(), DatabasePassword());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(u"delete from pddinfo"_s);
+        db().exec(u"delete from pdd"_s);
+        db().exec(u"delete from djxh"_s);
+        restock();
+        // This computer counts G1 at 2 of 3 in 主仓: a loss of 1.
+        const StocktakingHeader h = header();
+        const auto otherCount = [&] {
+            StocktakingHeader b = header(QString::fromUtf8(c.warehouse));
+            b.computerName = u"PC-B"_s;
+            saveStocktaking(other, b,
+                            {countOn(other, b.computerName, b, QString::fromLatin1(c.code), c.counted,
+                                     QString::fromUtf8(c.warehouse))});
+        };
+        if (c.beforeTheLine)
+            otherCount();
+        const qint64 id = count(h, u"G1"_s, 2);
+        if (!c.beforeTheLine)
+            otherCount();
+        const QString before = everything();
+        try {
+            saveStocktaking(db(), h, {id});
+            EXPECT_EQ(held(u"G1"_s), c.heldAfter);
+        } catch (const SaveRefused& e) {
+            EXPECT_EQ(c.heldAfter, -1);
+            EXPECT_EQ(e.text(),
+                      u"商品“耳机”（编号：G1）在仓库“主仓”中供货商“S1”的库存在本明细盘点之后已被库存盘点单"
+                      u"“PD201810090001”盘点，请删除该明细后重新盘点，不能执行盘点！"_s);
             EXPECT_EQ(everything(), before);
         }
         EXPECT_FALSE(db().inTransaction());

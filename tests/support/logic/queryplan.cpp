@@ -11,7 +11,25 @@ int traceStatement(unsigned, void* ctx, void* stmt, void*) {
     return 0;
 }
 
+int countStep(void* ctx) {
+    ++*static_cast<qint64*>(ctx);
+    return 0;
+}
+
 } // namespace
+
+qint64 VmSteps(Db& db, const std::function<void()>& work) {
+    qint64 steps = 0;
+    sqlite3_progress_handler(db.handle(), 1, countStep, &steps);
+    try {
+        work();
+    } catch (...) {
+        sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr);
+        throw;
+    }
+    sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr);
+    return steps;
+}
 
 QStringList TracedStatements(Db& db, const std::function<void()>& work) {
     QStringList statements;
@@ -26,6 +44,13 @@ QStringList TracedStatements(Db& db, const std::function<void()>& work) {
     statements.removeDuplicates();
     statements.removeIf([](const QString& sql) { return sql.startsWith(u"BEGIN"_s) || sql.startsWith(u"COMMIT"_s); });
     return statements;
+}
+
+QStringList PlanDetails(Db& db, const QString& sql) {
+    QStringList details;
+    for (const Row& r : db.query(u"EXPLAIN QUERY PLAN "_s + sql, QVariantList(sql.count(u'?'))).rows)
+        details << r.text(u"detail");
+    return details;
 }
 
 QStringList SlowPlanLines(Db& db, const QString& sql) {

@@ -11,7 +11,15 @@
 // first run, without BEGIN and COMMIT.
 QStringList TracedStatements(Db& db, const std::function<void()>& work);
 
+// The lines of the query plan of `sql`, its parameters unbound.
+QStringList PlanDetails(Db& db, const QString& sql);
+
 // The plan lines of `sql` that walk a whole table, or that find serials in
 // stock (`spch`) other than by the serial itself: by goods item and
 // warehouse that is nearly a walk in a shop with thousands of one model.
 QStringList SlowPlanLines(Db& db, const QString& sql);
+
+// How often the connection's statements loop while `work` runs (the
+// engine's progress check falls on their jumps): roughly the rows they
+// visit, counted the same way on any machine.
+qint64 VmSteps(Db& db, const std::function<void()>& work);
