@@ -48,9 +48,8 @@ bool AddedByALaterVersion(const QString& table, const QString& column) {
         u"djxh"_s,           u"xsthjl"_s,          u"pddinfo.ck"_s,       u"temp_xsinfo.computer"_s,
         u"gdinfo.computer"_s, u"templssp.computer"_s, u"dbinfo.dcck"_s,     u"spzhd.qcbj"_s,
         u"spzhd.qkcsl"_s,    u"spzhd.qrq"_s,       u"ygz_tc_info.gdtc"_s, u"ygz_tc_info.sjtc"_s,
-        u"ygz_tc_info.lrtc"_s, u"templssp.xsjlid"_s, u"xsthinfo.xsjlid"_s};
-    if (column.compare(u"pdxh"_s, Qt::CaseInsensitive) == 0 && table.compare(u"pddinfo"_s, Qt::CaseInsensitive) == 0)
-        return true;
+        u"ygz_tc_info.lrtc"_s, u"templssp.xsjlid"_s, u"xsthinfo.xsjlid"_s,
+        u"pddinfo.pdxh"_s};
     return added.contains(column.isEmpty() ? table.toLower() : table.toLower() + u'.' + column.toLower());
 }
 
