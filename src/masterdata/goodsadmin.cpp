@@ -9,7 +9,7 @@
 #include "kit/ui/msg.h"
 #include "kit/ui/numberbox.h"
 #include "kit/ui/widgets.h"
-#include "kit/xlsx/sheetreader.h"
+#include "kit/xlsx/sheetprogress.h"
 #include "masterdata/frmspzl.h"
 #include "masterdata/logic/batchrates.h"
 #include "masterdata/logic/category.h"
@@ -208,14 +208,23 @@ void Tfrmspzl_in_excel::BitBtn1Click() {
     if (path.isEmpty())
         return;
     Edtexcelpath->setText(path);
+    Lblhint_1->setVisible(false);
+    Lblcount->setVisible(false);
     Msg::guard([&] {
-        const qsizetype rows = ReadFirstSheet(path).size() - 1;
+        const auto sheet = readSheet(path);
+        const qsizetype rows = sheet ? sheet->size() - 1 : 0;
         if (rows > 0) {
             Lblhint_1->setVisible(true);
             Lblcount->setText(QString::number(rows));
             Lblcount->setVisible(true);
         }
     });
+}
+
+// Only the goods columns are read, in a bounded child process while a
+// progress dialog offers to stop; nothing when the operator stopped it.
+std::optional<SheetRows> Tfrmspzl_in_excel::readSheet(const QString& path) {
+    return ReadSheetWithProgress(this, path, IsGoodsHeader);
 }
 
 void Tfrmspzl_in_excel::BtnOpenClick() {
@@ -230,19 +239,19 @@ void Tfrmspzl_in_excel::BtnokClick() {
         Edtexcelpath->setFocus();
         return;
     }
-    SheetRows rows;
-    if (!Msg::guard([&] { rows = ReadFirstSheet(path); }) || rows.size() < 2)
+    std::optional<SheetRows> rows;
+    if (!Msg::guard([&] { rows = readSheet(path); }) || !rows || rows->size() < 2)
         return;
     int imported = 0;
     bool ok = false;
     {
         HourglassGuard hourglass;
-        ProgressBar1->setRange(0, int(rows.size() - 1));
+        ProgressBar1->setRange(0, int(rows->size() - 1));
         ProgressBar1->setValue(0);
         Lblhint->setText(u"正在检查要导入数据的完整性，请耐心等待..."_s);
         ok = Msg::guard([&] {
             try {
-                imported = ImportGoodsSheet(DM->db(), rows, [&](int r) {
+                imported = ImportGoodsSheet(DM->db(), *rows, [&](int r) {
                     if (r == 1)
                         Lblhint->setText(u"导入进度："_s);
                     ProgressBar1->setValue(r);

@@ -6,6 +6,11 @@
 // (`TfrmfrozenCols`). Their writes are in masterdata/logic.
 #include "kit/ui/basedialog.h"
 
+#include <QList>
+#include <QStringList>
+
+#include <optional>
+
 class NumberBox;
 class QComboBox;
 class QLabel;
@@ -39,6 +44,7 @@ public:
     void BtnokClick();
 
 private:
+    std::optional<QList<QStringList>> readSheet(const QString& path);
     QLineEdit* Edtexcelpath;
     QPushButton *BitBtn1, *Btnok, *BtnOpen, *Btnexit;
     QLabel *Lblhint_1, *Lblcount, *Lblhint;

@@ -41,10 +41,18 @@ TEST(CellFormat, NumbersShowAsTheirFormatSays) {
         {0.75 + 30.0 / 86400, u"hh:mm:ss"_s, u"18:00:30"_s},
         {59, u"yyyy-mm-dd"_s, u"1900-02-28"_s},
         {61, u"yyyy-mm-dd"_s, u"1900-03-01"_s},
+        {2958465.5, u"yyyy-mm-dd h:mm"_s, u"9999-12-31 12:00"_s},
+        // Past the last day a spreadsheet knows, the cell holds no date.
+        {2958466, u"yyyy-mm-dd"_s, u"2958466"_s},
+        {1e308, u"yyyy-mm-dd"_s, u"1E+308"_s},
+        {1e308, BuiltInNumberFormat(14), u"1E+308"_s},
+        {1e308, u"h:mm"_s, u"1E+308"_s},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatNumber(c.value, c.format), c.shown) << c.value << " in " << c.format.toStdString();
     EXPECT_EQ(FormatNumber(0, u"yyyy-mm-dd"_s, true), u"1904-01-01"_s);
+    EXPECT_EQ(FormatNumber(2957003, u"yyyy-mm-dd"_s, true), u"9999-12-31"_s);
+    EXPECT_EQ(FormatNumber(2957004, u"yyyy-mm-dd"_s, true), u"2957004"_s);
 }
 
 } // namespace

@@ -1,11 +1,23 @@
 // The goods import reads a workbook as the sheet shows it: codes with
 // leading zeros, dates, the kept results of formulas, in .xlsx and in .xls;
 // money with more than four decimals is rounded, an exact half to even.
+// The window reads only the goods columns, off its own thread, and the
+// operator can stop a reading that takes long.
+#include "app/pathchooser.h"
 #include "kit/xlsx/sheetreader.h"
+#include "masterdata/goodsadmin.h"
 #include "masterdata/logic/goodsimport.h"
 #include "support/support.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/stat.h>
 
 #include <xlsxwriter.h>
 
@@ -172,6 +184,96 @@ TEST(XlsLongTexts, TextsOverSeveralRecordsReadWhole) {
             ++differs;
         EXPECT_EQ(differs, want.size()) << "first difference at character " << differs;
     }
+}
+
+// The import window over a temporary program, the path chooser answering
+// with `path`.
+class ImportWindow : public ::testing::Test {
+protected:
+    ImportWindow() {
+        db().exec(u"insert into splb (id, pid, lb_name, gdtc, sjtc, lrtc) values (100, 0, '手机', 5, 2.5, 1)"_s);
+        setPathChooser([this](QWidget*, const PathRequest&) { return path; });
+        window.show();
+    }
+    ~ImportWindow() override { setPathChooser({}); }
+    Db& db() { return tp.db(); }
+    QLabel* count() { return Find<QLabel>(&window, u"Lblcount"_s); }
+    // Presses the button; when a progress dialog shows meanwhile, `onProgress`
+    // gets it.
+    void press(const QString& button, const std::function<void(QProgressDialog&)>& onProgress = {}) {
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QProgressDialog*>(w);
+                    d && d->objectName() == u"SheetReadProgress"_s && d->isVisible() && onProgress) {
+                    watch.stop();
+                    onProgress(*d);
+                }
+        });
+        watch.start();
+        Click(Find(&window, button));
+    }
+    TempProgram tp;
+    MsgScript msgs;
+    QTemporaryDir dir;
+    QString path;
+    Tfrmspzl_in_excel window;
+};
+
+// A goods sheet whose other columns run to the last one (XFD): the import
+// reads the goods columns only; the rows count down to the last used one.
+TEST_F(ImportWindow, OnlyTheGoodsColumnsAreRead) {
+    path = dir.filePath(u"wide.xlsx"_s);
+    lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    const QStringList header = Header.mid(0, 8);
+    for (int c = 0; c < header.size(); ++c)
+        worksheet_write_string(sheet, 0, lxw_col_t(c), header[c].toUtf8().constData(), nullptr);
+    worksheet_write_string(sheet, 0, 16383, "杂项", nullptr);
+    for (int r = 1; r <= 3; ++r) {
+        const QStringList cells = {u"W%1"_s.arg(r), u"宽表%1"_s.arg(r), u"手机"_s, u"100"_s,
+                                   u"120"_s,         u"110"_s,           u"5"_s,    u"1"_s};
+        for (int c = 0; c < cells.size(); ++c)
+            worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), cells[c].toUtf8().constData(), nullptr);
+        worksheet_write_number(sheet, lxw_row_t(r), 16383, r, nullptr);
+    }
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+
+    press(u"BitBtn1"_s);
+    EXPECT_EQ(count()->text(), u"3"_s);
+    EXPECT_TRUE(count()->isVisible());
+    press(u"Btnok"_s);
+    EXPECT_EQ(msgs.texts(), QStringList{u"数据导入成功！本次共导入数据 3 条。"_s});
+    EXPECT_EQ(db().count(u"select count(*) from kcxx where spbh like 'W%'"_s), 3);
+}
+
+TEST_F(ImportWindow, ACraftedSheetIsRefusedWithTheReason) {
+    path = SourceDir() + u"/tools/fuzz/corpus/sheetreader/crafted_xlsx_shared_strings.xlsx"_s;
+    press(u"BitBtn1"_s);
+    EXPECT_EQ(msgs.texts(), QStringList{u"Excel文件〖%1〗中的共享文字超过1000000条，无法读取。"_s.arg(path)});
+    EXPECT_FALSE(count()->isVisible());
+}
+
+// A reading that hangs (a pipe nobody writes) shows its progress and stops
+// at the operator's word, with nothing said and nothing written.
+TEST_F(ImportWindow, TheOperatorStopsAReadingThatHangs) {
+    path = dir.filePath(u"never.xlsx"_s);
+    ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const qint64 before = db().count(u"select count(*) from kcxx"_s);
+    for (const QString& button : {u"BitBtn1"_s, u"Btnok"_s}) {
+        SCOPED_TRACE(button.toStdString());
+        bool shown = false;
+        press(button, [&](QProgressDialog& d) {
+            shown = true;
+            EXPECT_EQ(d.windowTitle(), u"读取Excel文件"_s);
+            d.cancel();
+        });
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(msgs.texts().isEmpty());
+        EXPECT_FALSE(count()->isVisible());
+    }
+    EXPECT_EQ(db().count(u"select count(*) from kcxx"_s), before);
 }
 
 } // namespace

@@ -498,8 +498,11 @@ QString FormatNumber(double value, const QString& format, bool date1904) {
         }
     }
     if (isDateSection(ps)) {
-        if (value < 0)
-            return general(value); // a spreadsheet shows ##### here
+        // Before the first day or after 9999-12-31 a spreadsheet shows #####
+        // instead of a date: the number is not a date, so it shows as one.
+        const double lastDay = date1904 ? 2957003 : 2958465;
+        if (value < 0 || value >= lastDay + 1)
+            return general(value);
         return dateText(value, ps, date1904);
     }
     return numberText(value, ps, withSign);

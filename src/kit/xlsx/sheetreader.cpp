@@ -5,6 +5,8 @@
 #include <QDataStream>
 #include <QFile>
 #include <QHash>
+#include <QIODevice>
+#include <QMap>
 #include <QXmlStreamReader>
 
 #include <freexl.h>
@@ -13,9 +15,15 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -30,133 +38,306 @@ QString number(double v) {
     return QString::number(v, 'g', 15);
 }
 
-void put(QList<QStringList>& rows, int row, int column, const QString& text) {
-    if (text.isEmpty())
-        return;
-    while (rows.size() <= row)
-        rows.append(QStringList());
-    QStringList& r = rows[row];
-    while (r.size() <= column)
-        r.append(QString());
-    r[column] = text;
+QString megabytes(qint64 bytes) {
+    return QString::number(bytes >> 20);
 }
+
+// The cells of a sheet as the readers meet them, reduced to the kept
+// columns. A reader first hands in the header row (row 0), which decides
+// the columns, then every cell; the rows grow down to the last used one.
+class Collector {
+public:
+    Collector(const QString& path, const SheetColumns& keep) : path_(path), keep_(keep) {}
+
+    void header(int column, const QString& text) {
+        if (!text.isEmpty())
+            headers_.insert(column, text);
+    }
+    void chooseColumns() {
+        for (auto it = headers_.cbegin(); it != headers_.cend(); ++it)
+            if (keep_ ? keep_(it.value()) : true) {
+                if (index_.size() >= SheetLimit::Columns)
+                    fail(u"Excel文件〖%1〗的工作表1中要读取的列超过%2列，无法读取。"_s.arg(path_).arg(
+                        SheetLimit::Columns));
+                index_.insert(it.key(), int(index_.size()));
+            }
+        headers_.clear();
+    }
+    int kept(int column) const { return index_.value(column, -1); }
+    // Whether the text of this cell matters: a kept cell, or one that may
+    // be the last used row.
+    bool wanted(int row, int column) const { return row >= rows_.size() || kept(column) >= 0; }
+    // A used row, whatever its kept cells hold.
+    void used(int row) {
+        if (row >= SheetLimit::Rows)
+            fail(u"Excel文件〖%1〗的工作表1超过%2行，无法读取。"_s.arg(path_).arg(SheetLimit::Rows));
+        if (rows_.size() <= row)
+            rows_.resize(row + 1);
+    }
+    void cell(int row, int column, const QString& text) {
+        if (text.isEmpty() || row < 0)
+            return;
+        used(row);
+        const int k = kept(column);
+        if (k < 0)
+            return;
+        characters_ += text.size();
+        if (characters_ > SheetLimit::Characters)
+            fail(u"Excel文件〖%1〗的工作表1中的文字超过%2个字符，无法读取。"_s.arg(path_).arg(
+                SheetLimit::Characters));
+        QStringList& r = rows_[row];
+        if (r.size() <= k)
+            r.resize(k + 1);
+        r[k] = text;
+    }
+    QList<QStringList> take() { return std::move(rows_); }
+
+private:
+    QString path_;
+    SheetColumns keep_;
+    QMap<int, QString> headers_;
+    QHash<int, int> index_; // sheet column -> place in a row
+    QList<QStringList> rows_;
+    qint64 characters_ = 0;
+};
+
+// Reports progress only when the thousandth changes.
+class Progress {
+public:
+    explicit Progress(const SheetProgress& report) : report_(report) {}
+    void at(qint64 done, qint64 total) {
+        if (!report_ || total <= 0)
+            return;
+        const int permille = int(std::clamp<qint64>(done * 1000 / total, 0, 1000));
+        if (permille != last_) {
+            last_ = permille;
+            report_(permille);
+        }
+    }
+
+private:
+    const SheetProgress& report_;
+    int last_ = -1;
+};
+
+// Texts kept end to end in one string: a table of millions of short texts
+// costs their characters and four bytes each.
+class StringTable {
+public:
+    void add(const QString& text) {
+        chars_ += text;
+        ends_ << quint32(chars_.size());
+    }
+    qsizetype size() const { return ends_.size(); }
+    QString at(qsizetype i) const {
+        if (i < 0 || i >= ends_.size())
+            return {};
+        const quint32 start = i == 0 ? 0 : ends_.at(i - 1);
+        return chars_.mid(start, ends_.at(i) - start);
+    }
+
+private:
+    QString chars_;
+    QList<quint32> ends_;
+};
 
 // ---- .xlsx
 
+// One part of the zip, unpacked as it is read and refused past a size.
+class ZipPart : public QIODevice {
+public:
+    ZipPart(unzFile zf, qint64 limit) : zf_(zf), limit_(limit) {
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(zf_, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK)
+            stated_ = qint64(info.uncompressed_size);
+        open(QIODevice::ReadOnly);
+    }
+    ~ZipPart() override { unzCloseCurrentFile(zf_); }
+    bool isSequential() const override { return true; }
+    bool damaged() const { return damaged_; }
+    bool tooLarge() const { return tooLarge_; }
+    qint64 unpacked() const { return read_; }
+    qint64 stated() const { return stated_; }
+
+protected:
+    qint64 readData(char* data, qint64 max) override {
+        if (damaged_ || tooLarge_)
+            return -1;
+        const int n = unzReadCurrentFile(zf_, data, unsigned(std::min<qint64>(max, 1 << 16)));
+        if (n < 0) {
+            damaged_ = true;
+            return -1;
+        }
+        read_ += n;
+        if (read_ > limit_) {
+            tooLarge_ = true;
+            return -1;
+        }
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    unzFile zf_;
+    qint64 limit_;
+    qint64 read_ = 0;
+    qint64 stated_ = 0;
+    bool damaged_ = false;
+    bool tooLarge_ = false;
+};
+
 class Zip {
 public:
-    explicit Zip(const QString& path) : zf_(unzOpen64(QFile::encodeName(path).constData())) {
+    explicit Zip(const QString& path) : path_(path), zf_(unzOpen64(QFile::encodeName(path).constData())) {
         if (!zf_)
             fail(u"无法读取Excel文件〖%1〗。"_s.arg(path));
     }
     ~Zip() { unzClose(zf_); }
     Zip(const Zip&) = delete;
     Zip& operator=(const Zip&) = delete;
-    // Empty when the part is absent.
-    QByteArray part(const QString& name) {
-        QByteArray data;
-        if (unzLocateFile(zf_, name.toUtf8().constData(), 0) != UNZ_OK || unzOpenCurrentFile(zf_) != UNZ_OK)
-            return data;
-        char buf[1 << 16];
-        int n;
-        while ((n = unzReadCurrentFile(zf_, buf, sizeof buf)) > 0)
-            data.append(buf, n);
-        unzCloseCurrentFile(zf_);
-        if (n < 0)
+    bool has(const QString& name) { return unzLocateFile(zf_, name.toUtf8().constData(), 0) == UNZ_OK; }
+    // Parses the part with `parse`, which reads the XML as it unpacks; an
+    // absent part gives an empty document.
+    void read(const QString& name, const std::function<void(QXmlStreamReader&, const ZipPart*)>& parse) {
+        if (!has(name) || unzOpenCurrentFile(zf_) != UNZ_OK) {
+            QXmlStreamReader none;
+            parse(none, nullptr);
+            return;
+        }
+        ZipPart part(zf_, SheetLimit::PartBytes);
+        // The size the zip states is as far as the unpacking goes: a part
+        // that states more is refused before it is unpacked.
+        if (part.stated() > SheetLimit::PartBytes)
+            tooLarge(name);
+        QXmlStreamReader x(&part);
+        parse(x, &part);
+        if (part.tooLarge())
+            tooLarge(name);
+        if (part.damaged())
             fail(u"Excel文件已损坏，无法读取其中的〖%1〗。"_s.arg(name));
-        return data;
     }
 
 private:
+    [[noreturn]] void tooLarge(const QString& name) const {
+        fail(u"Excel文件〖%1〗中的〖%2〗解压后超过%3MB，无法读取。"_s.arg(path_, name,
+                                                                      megabytes(SheetLimit::PartBytes)));
+    }
+    QString path_;
     unzFile zf_;
 };
 
 QString firstSheetPart(Zip& zip) {
     QString relId;
-    QXmlStreamReader wb(zip.part(u"xl/workbook.xml"_s));
-    while (!wb.atEnd() && relId.isEmpty())
-        if (wb.readNext() == QXmlStreamReader::StartElement && wb.name() == u"sheet")
-            for (const auto& a : wb.attributes())
-                if (a.name() == u"id")
-                    relId = a.value().toString();
-    QXmlStreamReader rels(zip.part(u"xl/_rels/workbook.xml.rels"_s));
-    while (!rels.atEnd())
-        if (rels.readNext() == QXmlStreamReader::StartElement && rels.name() == u"Relationship" &&
-            rels.attributes().value(QLatin1String("Id")) == relId) {
-            QString target = rels.attributes().value(QLatin1String("Target")).toString();
-            if (target.startsWith(u'/'))
-                return target.mid(1);
-            return u"xl/"_s + target;
-        }
-    return u"xl/worksheets/sheet1.xml"_s;
+    zip.read(u"xl/workbook.xml"_s, [&](QXmlStreamReader& wb, const ZipPart*) {
+        while (!wb.atEnd() && relId.isEmpty())
+            if (wb.readNext() == QXmlStreamReader::StartElement && wb.name() == u"sheet")
+                for (const auto& a : wb.attributes())
+                    if (a.name() == u"id")
+                        relId = a.value().toString();
+    });
+    QString target;
+    zip.read(u"xl/_rels/workbook.xml.rels"_s, [&](QXmlStreamReader& rels, const ZipPart*) {
+        while (!rels.atEnd() && target.isEmpty())
+            if (rels.readNext() == QXmlStreamReader::StartElement && rels.name() == u"Relationship" &&
+                rels.attributes().value(QLatin1String("Id")) == relId)
+                target = rels.attributes().value(QLatin1String("Target")).toString();
+    });
+    if (target.isEmpty())
+        return u"xl/worksheets/sheet1.xml"_s;
+    if (target.startsWith(u'/'))
+        return target.mid(1);
+    return u"xl/"_s + target;
 }
 
-QStringList sharedStrings(Zip& zip) {
-    QStringList out;
-    QXmlStreamReader x(zip.part(u"xl/sharedStrings.xml"_s));
-    QString current;
-    bool inSi = false;
-    bool inPhonetic = false;
-    while (!x.atEnd()) {
-        const auto t = x.readNext();
-        if (t == QXmlStreamReader::StartElement) {
-            if (x.name() == u"si") {
-                inSi = true;
-                current.clear();
-            } else if (x.name() == u"rPh") {
-                inPhonetic = true;
-            } else if (x.name() == u"t" && inSi && !inPhonetic) {
-                current += x.readElementText();
-            }
-        } else if (t == QXmlStreamReader::EndElement) {
-            if (x.name() == u"si") {
-                out << current;
-                inSi = false;
-            } else if (x.name() == u"rPh") {
-                inPhonetic = false;
+StringTable sharedStrings(Zip& zip, const QString& path) {
+    StringTable out;
+    zip.read(u"xl/sharedStrings.xml"_s, [&](QXmlStreamReader& x, const ZipPart*) {
+        QString current;
+        bool inSi = false;
+        bool inPhonetic = false;
+        while (!x.atEnd()) {
+            const auto t = x.readNext();
+            if (t == QXmlStreamReader::StartElement) {
+                if (x.name() == u"si") {
+                    inSi = true;
+                    current.clear();
+                } else if (x.name() == u"rPh") {
+                    inPhonetic = true;
+                } else if (x.name() == u"t" && inSi && !inPhonetic) {
+                    current += x.readElementText();
+                }
+            } else if (t == QXmlStreamReader::EndElement) {
+                if (x.name() == u"si") {
+                    if (out.size() >= SheetLimit::SharedStrings)
+                        fail(u"Excel文件〖%1〗中的共享文字超过%2条，无法读取。"_s.arg(path).arg(
+                            SheetLimit::SharedStrings));
+                    out.add(current);
+                    inSi = false;
+                } else if (x.name() == u"rPh") {
+                    inPhonetic = false;
+                }
             }
         }
-    }
+    });
     return out;
+}
+
+void checkFormat(const QString& path, const QString& format) {
+    if (format.size() > SheetLimit::FormatLength)
+        fail(u"Excel文件〖%1〗中有超过%2个字符的数字格式，无法读取。"_s.arg(path).arg(SheetLimit::FormatLength));
+}
+
+[[noreturn]] void tooManyStyles(const QString& path) {
+    fail(u"Excel文件〖%1〗中的单元格样式超过%2个，无法读取。"_s.arg(path).arg(SheetLimit::CellStyles));
 }
 
 // The number format of each cell style (the s attribute of a cell), and
 // whether dates count from 1904.
 struct XlsxStyles {
-    QStringList formats;
+    QList<int> formatIds;
+    QHash<int, QString> custom;
     bool date1904 = false;
     QString format(int style) const {
-        return style >= 0 && style < formats.size() ? formats.at(style) : u"General"_s;
+        if (style < 0 || style >= formatIds.size())
+            return u"General"_s;
+        const int id = formatIds.at(style);
+        return custom.value(id, BuiltInNumberFormat(id));
     }
 };
 
-XlsxStyles xlsxStyles(Zip& zip) {
+XlsxStyles xlsxStyles(Zip& zip, const QString& path) {
     XlsxStyles out;
-    QHash<int, QString> custom;
-    QXmlStreamReader x(zip.part(u"xl/styles.xml"_s));
-    bool inCellXfs = false;
-    while (!x.atEnd()) {
-        const auto t = x.readNext();
-        if (t == QXmlStreamReader::StartElement) {
-            if (x.name() == u"numFmt") {
-                custom.insert(x.attributes().value(QLatin1String("numFmtId")).toInt(),
-                              x.attributes().value(QLatin1String("formatCode")).toString());
-            } else if (x.name() == u"cellXfs") {
-                inCellXfs = true;
-            } else if (x.name() == u"xf" && inCellXfs) {
-                const int id = x.attributes().value(QLatin1String("numFmtId")).toInt();
-                out.formats << custom.value(id, BuiltInNumberFormat(id));
+    zip.read(u"xl/styles.xml"_s, [&](QXmlStreamReader& x, const ZipPart*) {
+        bool inCellXfs = false;
+        while (!x.atEnd()) {
+            const auto t = x.readNext();
+            if (t == QXmlStreamReader::StartElement) {
+                if (x.name() == u"numFmt") {
+                    const QString code = x.attributes().value(QLatin1String("formatCode")).toString();
+                    checkFormat(path, code);
+                    if (out.custom.size() >= SheetLimit::CellStyles)
+                        tooManyStyles(path);
+                    out.custom.insert(x.attributes().value(QLatin1String("numFmtId")).toInt(), code);
+                } else if (x.name() == u"cellXfs") {
+                    inCellXfs = true;
+                } else if (x.name() == u"xf" && inCellXfs) {
+                    if (out.formatIds.size() >= SheetLimit::CellStyles)
+                        tooManyStyles(path);
+                    out.formatIds << x.attributes().value(QLatin1String("numFmtId")).toInt();
+                }
+            } else if (t == QXmlStreamReader::EndElement && x.name() == u"cellXfs") {
+                inCellXfs = false;
             }
-        } else if (t == QXmlStreamReader::EndElement && x.name() == u"cellXfs") {
-            inCellXfs = false;
         }
-    }
-    QXmlStreamReader wb(zip.part(u"xl/workbook.xml"_s));
-    while (!wb.atEnd())
-        if (wb.readNext() == QXmlStreamReader::StartElement && wb.name() == u"workbookPr") {
-            const auto v = wb.attributes().value(QLatin1String("date1904"));
-            out.date1904 = v == u"1" || v == u"true";
-        }
+    });
+    zip.read(u"xl/workbook.xml"_s, [&](QXmlStreamReader& wb, const ZipPart*) {
+        while (!wb.atEnd())
+            if (wb.readNext() == QXmlStreamReader::StartElement && wb.name() == u"workbookPr") {
+                const auto v = wb.attributes().value(QLatin1String("date1904"));
+                out.date1904 = v == u"1" || v == u"true";
+                return;
+            }
+    });
     return out;
 }
 
@@ -185,62 +366,102 @@ bool cellRef(QStringView ref, int& column, int& row) {
     return true;
 }
 
-QList<QStringList> readXlsx(const QString& path) {
-    Zip zip(path);
-    const QStringList strings = sharedStrings(zip);
-    const XlsxStyles styles = xlsxStyles(zip);
-    const QByteArray sheet = zip.part(firstSheetPart(zip));
-    if (sheet.isEmpty())
-        fail(u"Excel文件〖%1〗中没有工作表1。"_s.arg(path));
-    QList<QStringList> rows;
-    QXmlStreamReader x(sheet);
-    int nextRow = 0;
-    int column = 0;
-    int row = 0;
-    QString type;
-    int style = 0;
-    while (!x.atEnd()) {
-        if (x.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (x.name() == u"row") {
-            bool ok = false;
-            const int r = x.attributes().value(QLatin1String("r")).toInt(&ok);
-            row = ok && r >= 1 && r <= MaxRows ? r - 1 : nextRow;
-            nextRow = row + 1;
-            column = 0;
-        } else if (x.name() == u"c") {
-            cellRef(x.attributes().value(QLatin1String("r")), column, row);
-            type = x.attributes().value(QLatin1String("t")).toString();
-            style = x.attributes().value(QLatin1String("s")).toInt();
-            QString text;
-            while (!(x.readNext() == QXmlStreamReader::EndElement && x.name() == u"c") && !x.atEnd()) {
-                if (!x.isStartElement())
-                    continue;
-                if (x.name() == u"v") {
-                    const QString v = x.readElementText();
+// Each cell of the sheet part with its text worked out only when `cell`
+// asks for it; `cell` returns false to stop.
+using CellVisit = std::function<bool(int row, int column, const std::function<QString()>& text)>;
+
+void walkXlsxSheet(Zip& zip, const QString& part, const QString& path, const StringTable& strings,
+                   const XlsxStyles& styles, const CellVisit& cell, Progress* progress) {
+    zip.read(part, [&](QXmlStreamReader& x, const ZipPart* device) {
+        int nextRow = 0;
+        int column = 0;
+        int row = 0;
+        while (!x.atEnd()) {
+            if (x.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (x.name() == u"row") {
+                bool ok = false;
+                const int r = x.attributes().value(QLatin1String("r")).toInt(&ok);
+                row = ok && r >= 1 && r <= MaxRows ? r - 1 : nextRow;
+                nextRow = row + 1;
+                column = 0;
+                if (progress && device)
+                    progress->at(device->unpacked(), device->stated());
+            } else if (x.name() == u"c") {
+                cellRef(x.attributes().value(QLatin1String("r")), column, row);
+                const QString type = x.attributes().value(QLatin1String("t")).toString();
+                const int style = x.attributes().value(QLatin1String("s")).toInt();
+                QString value;
+                bool hasValue = false;
+                QString inline_;
+                while (!(x.readNext() == QXmlStreamReader::EndElement && x.name() == u"c") && !x.atEnd()) {
+                    if (!x.isStartElement())
+                        continue;
+                    if (x.name() == u"v") {
+                        value = x.readElementText();
+                        hasValue = true;
+                    } else if (x.name() == u"t") {
+                        inline_ += x.readElementText();
+                    }
+                }
+                auto text = [&]() -> QString {
+                    if (!hasValue)
+                        return inline_;
                     if (type == u"s")
-                        text = strings.value(v.toInt());
-                    else if (type == u"b")
-                        text = v == u"1" ? u"TRUE"_s : u"FALSE"_s;
-                    else if (type.isEmpty() || type == u"n") {
+                        return strings.at(value.toInt());
+                    if (type == u"b")
+                        return value == u"1" ? u"TRUE"_s : u"FALSE"_s;
+                    if (type.isEmpty() || type == u"n") {
                         // A number, or the kept result of a formula: shown
                         // in the cell's format.
                         bool ok = false;
-                        const double d = v.toDouble(&ok);
-                        text = ok ? FormatNumber(d, styles.format(style), styles.date1904) : v;
-                    } else
-                        text = v;
-                } else if (x.name() == u"t") {
-                    text += x.readElementText();
-                }
+                        const double d = value.toDouble(&ok);
+                        return ok ? FormatNumber(d, styles.format(style), styles.date1904) : value;
+                    }
+                    return value;
+                };
+                if (!cell(row, column, text))
+                    return;
+                ++column;
             }
-            put(rows, row, column, text);
-            ++column;
         }
-    }
-    if (x.hasError())
-        fail(u"Excel文件〖%1〗已损坏：%2"_s.arg(path, x.errorString()));
-    return rows;
+        if (x.hasError() && device && !device->tooLarge() && !device->damaged())
+            fail(u"Excel文件〖%1〗已损坏：%2"_s.arg(path, x.errorString()));
+    });
+}
+
+QList<QStringList> readXlsx(const QString& path, const SheetColumns& keep, const SheetProgress& report) {
+    Zip zip(path);
+    const QString part = firstSheetPart(zip);
+    if (!zip.has(part))
+        fail(u"Excel文件〖%1〗中没有工作表1。"_s.arg(path));
+    const StringTable strings = sharedStrings(zip, path);
+    const XlsxStyles styles = xlsxStyles(zip, path);
+    Collector sheet(path, keep);
+    // The header row first, which names the columns kept; it is the first
+    // row of the part, so this reading stops soon after it.
+    bool seenHeader = false;
+    walkXlsxSheet(
+        zip, part, path, strings, styles,
+        [&](int row, int column, const std::function<QString()>& text) {
+            if (row == 0) {
+                seenHeader = true;
+                sheet.header(column, text());
+            }
+            return row == 0 || !seenHeader;
+        },
+        nullptr);
+    sheet.chooseColumns();
+    Progress progress(report);
+    walkXlsxSheet(
+        zip, part, path, strings, styles,
+        [&](int row, int column, const std::function<QString()>& text) {
+            if (sheet.wanted(row, column))
+                sheet.cell(row, column, text());
+            return true;
+        },
+        &progress);
+    return sheet.take();
 }
 
 // ---- .xls
@@ -250,9 +471,6 @@ QList<QStringList> readXlsx(const QString& path) {
 // formats, cell styles and the cells of the first worksheet. FreeXL, which
 // garbles or refuses texts that run over several records and gives numbers
 // without their format, reads only the older kinds.
-
-// Far beyond any goods list; a larger file is not read into memory.
-constexpr qint64 MaxXlsBytes = qint64(256) << 20;
 
 int u8(const QByteArray& b, qsizetype at) {
     return at >= 0 && at < b.size() ? uchar(b[at]) : 0;
@@ -274,8 +492,11 @@ double f64(const QByteArray& b, qsizetype at) {
 }
 
 // The "Workbook" stream of a compound file; empty when there is none.
-QByteArray workbookStream(const QByteArray& f) {
+// `damaged` is set when a chain of sectors runs in a loop: such a file is
+// refused rather than read round and round.
+QByteArray workbookStream(const QByteArray& f, bool& damaged) {
     static const QByteArray magic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    damaged = false;
     if (f.size() < 512 || !f.startsWith(magic))
         return {};
     const int shift = u16(f, 0x1E), miniShift = u16(f, 0x20);
@@ -288,61 +509,79 @@ QByteArray workbookStream(const QByteArray& f) {
         return n < sectors ? f.mid((qsizetype(n) + 1) * size, size) : QByteArray();
     };
 
+    // The table of sectors needs no more of its own sectors than it takes
+    // to give every sector of the file its entry.
+    const qsizetype fatNeeded = std::min<qsizetype>(u32(f, 0x2C), sectors / (size / 4) + 1);
     QList<quint32> fatSectors;
-    for (int i = 0; i < 109; ++i)
+    for (int i = 0; i < 109 && fatSectors.size() < fatNeeded; ++i)
         if (const quint32 v = u32(f, 0x4C + 4 * i); v < End)
             fatSectors << v;
+    QList<bool> seen(sectors, false);
     quint32 difat = u32(f, 0x44);
-    for (quint32 k = 0; k < u32(f, 0x48) && difat < sectors && k <= sectors; ++k) {
+    for (quint32 k = 0; k < u32(f, 0x48) && difat < sectors && fatSectors.size() < fatNeeded; ++k) {
+        if (seen[difat]) {
+            damaged = true;
+            return {};
+        }
+        seen[difat] = true;
         const QByteArray s = sector(difat);
-        for (qsizetype j = 0; j + 4 < size; j += 4)
+        for (qsizetype j = 0; j + 4 < size && fatSectors.size() < fatNeeded; j += 4)
             if (const quint32 v = u32(s, j); v < End)
                 fatSectors << v;
         difat = u32(s, size - 4);
     }
     QByteArray fat;
-    for (quint32 n : fatSectors.mid(0, qsizetype(u32(f, 0x2C))))
+    for (quint32 n : fatSectors)
         fat += sector(n);
-    // A chain that loops or leaves the file ends where it goes wrong.
+    // A chain that leaves the file ends there; one that comes back to a
+    // sector it passed is damage. `want` bytes are enough.
     auto chain = [&](quint32 start, const QByteArray& table, const std::function<QByteArray(quint32)>& block,
-                     quint32 limit) {
+                     quint32 count, qsizetype want) {
         QByteArray out;
-        for (quint32 n = start, steps = 0; n < End && steps <= limit; ++steps) {
+        QList<bool> visited(count, false);
+        for (quint32 n = start; n < End && out.size() < want;) {
             const QByteArray b = block(n);
             if (b.isEmpty())
                 break;
+            if (visited[n]) {
+                damaged = true;
+                return QByteArray();
+            }
+            visited[n] = true;
             out += b;
             n = qsizetype(n) * 4 + 4 <= table.size() ? u32(table, qsizetype(n) * 4) : End;
         }
         return out;
     };
-    const QByteArray dir = chain(u32(f, 0x30), fat, sector, sectors);
-    quint32 rootStart = End, bookStart = End, bookSize = 0;
+    const qsizetype all = f.size();
+    const QByteArray dir = chain(u32(f, 0x30), fat, sector, sectors, all);
+    quint32 rootStart = End, bookStart = End, bookSize = 0, rootSize = 0;
     bool found = false;
     for (qsizetype at = 0; at + 128 <= dir.size(); at += 128) {
         const int type = uchar(dir[at + 66]);
         QString name;
         for (qsizetype i = 0; i + 2 < std::min<qsizetype>(u16(dir, at + 64), 64); i += 2)
             name += QChar(u16(dir, at + i));
-        if (type == 5)
+        if (type == 5) {
             rootStart = u32(dir, at + 116);
-        else if (type == 2 && !found && (name == u"Workbook" || name == u"Book")) {
+            rootSize = u32(dir, at + 120);
+        } else if (type == 2 && !found && (name == u"Workbook" || name == u"Book")) {
             bookStart = u32(dir, at + 116);
             bookSize = u32(dir, at + 120);
             found = true;
         }
     }
-    if (!found)
+    if (!found || damaged)
         return {};
     if (bookSize >= u32(f, 0x38)) // at or above the cutoff: in the sectors themselves
-        return chain(bookStart, fat, sector, sectors).left(bookSize);
-    const QByteArray miniStream = chain(rootStart, fat, sector, sectors);
-    const QByteArray miniFat = chain(u32(f, 0x3C), fat, sector, sectors);
+        return chain(bookStart, fat, sector, sectors, bookSize).left(bookSize);
+    const QByteArray miniStream = chain(rootStart, fat, sector, sectors, std::min<qsizetype>(rootSize, all));
+    const QByteArray miniFat = chain(u32(f, 0x3C), fat, sector, sectors, all);
     const quint32 miniCount = quint32(miniStream.size() / miniSize);
     auto mini = [&](quint32 n) {
         return n < miniCount ? miniStream.mid(qsizetype(n) * miniSize, miniSize) : QByteArray();
     };
-    return chain(bookStart, miniFat, mini, miniCount).left(bookSize);
+    return chain(bookStart, miniFat, mini, miniCount, bookSize).left(bookSize);
 }
 
 QString biffString(const QByteArray& data, qsizetype at) {
@@ -408,6 +647,8 @@ public:
     }
     quint16 peekType() const { return at_ + 4 <= stream_.size() ? u16(stream_, at_) : 0; }
     void seek(qsizetype at) { at_ = at; }
+    qsizetype at() const { return at_; }
+    qsizetype size() const { return stream_.size(); }
     bool damaged() const { return damaged_; }
 
 private:
@@ -424,8 +665,10 @@ public:
     explicit SharedStrings(QList<QByteArray> parts) : parts_(std::move(parts)) {}
 
     // False when the records end inside a text: the file is damaged.
-    bool read(QStringList& out) {
+    bool read(StringTable& out, const QString& path) {
         const quint32 count = u32(parts_.value(0), 4);
+        if (count > quint32(SheetLimit::SharedStrings))
+            fail(u"Excel文件〖%1〗中的共享文字超过%2条，无法读取。"_s.arg(path).arg(SheetLimit::SharedStrings));
         at_ = 8;
         for (quint32 i = 0; i < count; ++i) {
             QByteArray head;
@@ -449,7 +692,7 @@ public:
             QString text;
             if (!chars(length, flags & 1, text) || !take(qsizetype(runs) * 4, nullptr) || !take(ext, nullptr))
                 return false;
-            out << text;
+            out.add(text);
         }
         return true;
     }
@@ -513,10 +756,10 @@ enum XlsResult { XlsRead = 0, XlsUnreadable = 1, XlsNoSheet = 2, XlsDamaged = 3 
 // The first worksheet of a BIFF8 stream, every cell as shown: texts whole
 // however many records they run over, numbers and kept formula results in
 // their cell's number format.
-XlsResult readBiff8(const QByteArray& stream, QList<QStringList>& rows) {
+XlsResult readBiff8(const QByteArray& stream, const QString& path, Collector& sheet, const SheetProgress& report) {
     QHash<int, QString> formats;
     QList<int> xfFormats;
-    QStringList strings;
+    StringTable strings;
     bool date1904 = false;
     qsizetype sheetAt = -1;
     Records records(stream);
@@ -526,17 +769,21 @@ XlsResult readBiff8(const QByteArray& stream, QList<QStringList>& rows) {
     while (records.next(type, data) && type != 0x000A) {
         if (type == 0x0022)
             date1904 = u16(data, 0) == 1;
-        else if (type == 0x041E)
-            formats.insert(u16(data, 0), biffString(data, 2));
-        else if (type == 0x00E0)
+        else if (type == 0x041E) {
+            const QString code = biffString(data, 2);
+            checkFormat(path, code);
+            formats.insert(u16(data, 0), code);
+        } else if (type == 0x00E0) {
+            if (xfFormats.size() >= SheetLimit::CellStyles)
+                tooManyStyles(path);
             xfFormats << u16(data, 2);
-        else if (type == 0x0085 && sheetAt < 0 && data.size() > 5 && uchar(data[5]) == 0)
+        } else if (type == 0x0085 && sheetAt < 0 && data.size() > 5 && uchar(data[5]) == 0)
             sheetAt = u32(data, 0);
         else if (type == 0x00FC) {
             QList<QByteArray> parts{data};
             while (records.peekType() == 0x003C && records.next(type, data))
                 parts << data;
-            if (!SharedStrings(parts).read(strings))
+            if (!SharedStrings(parts).read(strings, path))
                 return XlsDamaged;
         }
     }
@@ -548,74 +795,127 @@ XlsResult readBiff8(const QByteArray& stream, QList<QStringList>& rows) {
         const int id = xf >= 0 && xf < xfFormats.size() ? xfFormats.at(xf) : 0;
         return FormatNumber(v, formats.value(id, BuiltInNumberFormat(id)), date1904);
     };
-    records.seek(sheetAt);
-    if (!records.next(type, data) || type != 0x0809)
-        return XlsNoSheet;
-    int depth = 0;                           // charts and the like nest their own BOF..EOF
-    int pendingRow = -1, pendingColumn = -1; // a formula whose text result follows
-    while (records.next(type, data)) {
-        if (type == 0x0809) {
-            ++depth;
-            continue;
-        }
-        if (type == 0x000A) {
-            if (depth-- == 0)
+    // Every cell of the worksheet's records, its text worked out only when
+    // `cell` asks; `cell` returns false to stop.
+    auto walk = [&](const CellVisit& cell, Progress* progress) {
+        records.seek(sheetAt);
+        if (!records.next(type, data) || type != 0x0809)
+            return XlsNoSheet;
+        int depth = 0;                           // charts and the like nest their own BOF..EOF
+        int pendingRow = -1, pendingColumn = -1; // a formula whose text result follows
+        while (records.next(type, data)) {
+            if (progress)
+                progress->at(records.at() - sheetAt, stream.size() - sheetAt);
+            if (type == 0x0809) {
+                ++depth;
+                continue;
+            }
+            if (type == 0x000A) {
+                if (depth-- == 0)
+                    break;
+                continue;
+            }
+            if (depth > 0)
+                continue;
+            const int row = u16(data, 0), column = u16(data, 2), xf = u16(data, 4);
+            bool go = true;
+            switch (type) {
+            case 0x00FD: { // LABELSST
+                const quint32 index = u32(data, 6);
+                if (index >= quint32(strings.size()))
+                    return XlsDamaged;
+                go = cell(row, column, [&] { return strings.at(index); });
                 break;
-            continue;
+            }
+            case 0x0204: // LABEL
+            case 0x00D6: // RSTRING
+                go = cell(row, column, [&] { return biffString(data, 6); });
+                break;
+            case 0x0205: // BOOLERR
+                go = cell(row, column, [&] {
+                    return u8(data, 7) ? biffError(u8(data, 6)) : u8(data, 6) ? u"TRUE"_s : u"FALSE"_s;
+                });
+                break;
+            case 0x0203: // NUMBER
+                go = cell(row, column, [&] { return shown(xf, f64(data, 6)); });
+                break;
+            case 0x027E: // RK
+                go = cell(row, column, [&] { return shown(xf, rkValue(u32(data, 6))); });
+                break;
+            case 0x00BD: // MULRK
+                for (qsizetype i = 0; go && 6 + 6 * i + 6 <= data.size(); ++i)
+                    go = cell(row, column + int(i), [&] {
+                        return shown(u16(data, 4 + 6 * i), rkValue(u32(data, 6 + 6 * i)));
+                    });
+                break;
+            case 0x0006: // FORMULA, with the result kept when it was last worked out
+                if (u16(data, 12) != 0xFFFF)
+                    go = cell(row, column, [&] { return shown(xf, f64(data, 6)); });
+                else if (u8(data, 6) == 0) {
+                    pendingRow = row;
+                    pendingColumn = column;
+                } else if (u8(data, 6) == 1)
+                    go = cell(row, column, [&] { return u8(data, 8) ? u"TRUE"_s : u"FALSE"_s; });
+                else if (u8(data, 6) == 2)
+                    go = cell(row, column, [&] { return biffError(u8(data, 8)); });
+                break;
+            case 0x0207: // STRING: the text result of the formula before it
+                if (pendingRow >= 0)
+                    go = cell(pendingRow, pendingColumn, [&] { return biffString(data, 0); });
+                pendingRow = -1;
+                break;
+            default:
+                break;
+            }
+            if (!go)
+                break;
         }
-        if (depth > 0)
-            continue;
-        const int row = u16(data, 0), column = u16(data, 2), xf = u16(data, 4);
-        switch (type) {
-        case 0x00FD: { // LABELSST
-            const quint32 index = u32(data, 6);
-            if (index >= quint32(strings.size()))
-                return XlsDamaged;
-            put(rows, row, column, strings.at(index));
-            break;
-        }
-        case 0x0204: // LABEL
-        case 0x00D6: // RSTRING
-            put(rows, row, column, biffString(data, 6));
-            break;
-        case 0x0205: // BOOLERR
-            put(rows, row, column,
-                u8(data, 7) ? biffError(u8(data, 6)) : u8(data, 6) ? u"TRUE"_s : u"FALSE"_s);
-            break;
-        case 0x0203: // NUMBER
-            put(rows, row, column, shown(xf, f64(data, 6)));
-            break;
-        case 0x027E: // RK
-            put(rows, row, column, shown(xf, rkValue(u32(data, 6))));
-            break;
-        case 0x00BD: // MULRK
-            for (qsizetype i = 0; 6 + 6 * i + 6 <= data.size(); ++i)
-                put(rows, row, column + int(i), shown(u16(data, 4 + 6 * i), rkValue(u32(data, 6 + 6 * i))));
-            break;
-        case 0x0006: // FORMULA, with the result kept when it was last worked out
-            if (u16(data, 12) != 0xFFFF)
-                put(rows, row, column, shown(xf, f64(data, 6)));
-            else if (u8(data, 6) == 0) {
-                pendingRow = row;
-                pendingColumn = column;
-            } else if (u8(data, 6) == 1)
-                put(rows, row, column, u8(data, 8) ? u"TRUE"_s : u"FALSE"_s);
-            else if (u8(data, 6) == 2)
-                put(rows, row, column, biffError(u8(data, 8)));
-            break;
-        case 0x0207: // STRING: the text result of the formula before it
-            if (pendingRow >= 0)
-                put(rows, pendingRow, pendingColumn, biffString(data, 0));
-            pendingRow = -1;
-            break;
-        default:
-            break;
-        }
-    }
-    return records.damaged() ? XlsDamaged : XlsRead;
+        return records.damaged() ? XlsDamaged : XlsRead;
+    };
+    bool seenHeader = false;
+    const XlsResult header = walk(
+        [&](int row, int column, const std::function<QString()>& text) {
+            if (row == 0) {
+                seenHeader = true;
+                sheet.header(column, text());
+            }
+            return row == 0 || !seenHeader;
+        },
+        nullptr);
+    if (header == XlsNoSheet)
+        return header;
+    sheet.chooseColumns();
+    Progress progress(report);
+    return walk(
+        [&](int row, int column, const std::function<QString()>& text) {
+            if (sheet.wanted(row, column))
+                sheet.cell(row, column, text());
+            return true;
+        },
+        &progress);
 }
 
-XlsResult readXlsHere(const QByteArray& path, QList<QStringList>& rows) {
+QString freexlText(const void* handle, unsigned int r, unsigned short c) {
+    FreeXL_CellValue v;
+    if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK)
+        return {};
+    switch (v.type) {
+    case FREEXL_CELL_INT:
+        return QString::number(v.value.int_value);
+    case FREEXL_CELL_DOUBLE:
+        return number(v.value.double_value);
+    case FREEXL_CELL_TEXT:
+    case FREEXL_CELL_SST_TEXT:
+    case FREEXL_CELL_DATE:
+    case FREEXL_CELL_DATETIME:
+    case FREEXL_CELL_TIME:
+        return QString::fromUtf8(v.value.text_value);
+    default:
+        return {};
+    }
+}
+
+XlsResult readXlsHere(const QByteArray& path, Collector& sheet) {
     const void* handle = nullptr;
     if (freexl_open(path.constData(), &handle) != FREEXL_OK)
         return XlsUnreadable;
@@ -628,51 +928,92 @@ XlsResult readXlsHere(const QByteArray& path, QList<QStringList>& rows) {
     if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK ||
         freexl_worksheet_dimensions(handle, &rowCount, &columnCount) != FREEXL_OK)
         return XlsNoSheet;
-    for (unsigned int r = 0; r < rowCount; ++r)
-        for (unsigned short c = 0; c < columnCount; ++c) {
-            FreeXL_CellValue v;
-            if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK)
-                continue;
-            QString text;
-            switch (v.type) {
-            case FREEXL_CELL_INT:
-                text = QString::number(v.value.int_value);
-                break;
-            case FREEXL_CELL_DOUBLE:
-                text = number(v.value.double_value);
-                break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-            case FREEXL_CELL_DATE:
-            case FREEXL_CELL_DATETIME:
-            case FREEXL_CELL_TIME:
-                text = QString::fromUtf8(v.value.text_value);
-                break;
-            default:
-                break;
-            }
-            put(rows, int(r), int(c), text);
-        }
+    if (rowCount == 0)
+        return XlsRead;
+    for (unsigned short c = 0; c < columnCount; ++c)
+        sheet.header(c, freexlText(handle, 0, c));
+    sheet.chooseColumns();
+    // The last used row in any column, found from the bottom; above it only
+    // the kept columns are asked for.
+    auto rowUsed = [&](int r) {
+        for (unsigned short c = 0; c < columnCount; ++c)
+            if (!freexlText(handle, unsigned(r), c).isEmpty())
+                return true;
+        return false;
+    };
+    int last = int(rowCount) - 1;
+    while (last > 0 && !rowUsed(last))
+        --last;
+    sheet.used(last);
+    for (int r = 0; r <= last; ++r)
+        for (unsigned short c = 0; c < columnCount; ++c)
+            if (sheet.kept(c) >= 0)
+                sheet.cell(r, c, freexlText(handle, unsigned(r), c));
     return XlsRead;
 }
 
+// The address space the child may reach: what the program already maps
+// plus the reading's own share.
+rlim_t addressLimit(qint64 memory) {
+    QFile statm(u"/proc/self/statm"_s);
+    qint64 pages = 0;
+    if (statm.open(QIODevice::ReadOnly))
+        pages = statm.readAll().split(' ').value(0).toLongLong();
+    return rlim_t(pages * sysconf(_SC_PAGESIZE) + memory);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool AddressSanitizer = true;
+#else
+constexpr bool AddressSanitizer = false;
+#endif
+#else
+constexpr bool AddressSanitizer = false;
+#endif
+
+// Holds this (child) process to the bounds: its own processor time, and
+// the address space it already has plus the reading's share.
+void limitThisProcess(const SheetBounds& bounds) {
+    const rlimit cpu{rlim_t(bounds.cpuSeconds), rlim_t(bounds.cpuSeconds + 1)};
+    setrlimit(RLIMIT_CPU, &cpu);
+    // The sanitizer's shadow memory is address space of its own; its build
+    // has its own memory limit.
+    if (!AddressSanitizer) {
+        const rlim_t limit = addressLimit(bounds.memoryBytes);
+        const rlimit as{limit, limit};
+        setrlimit(RLIMIT_AS, &as);
+    }
+}
+
+bool inBoundedChild = false;
+
 // FreeXL believes the lengths a file states: a damaged .xls has made it read
 // far past its own buffers. It therefore reads the file in a child process
-// that hands the rows back through a pipe, so a damaged file costs the child,
-// never the program.
-QList<QStringList> readXls(const QString& path) {
+// that hands the kept rows back through a pipe, so a damaged file costs the
+// child, never the program (a bounded reading is such a child already).
+QList<QStringList> readXls(const QString& path, const SheetColumns& keep, const SheetProgress& report) {
     {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             fail(u"无法打开Excel文件〖%1〗：%2"_s.arg(path, f.errorString()));
-        if (f.size() > MaxXlsBytes)
-            fail(u"Excel文件〖%1〗太大，无法读取。"_s.arg(path));
-        const QByteArray stream = workbookStream(f.readAll());
+        if (f.size() > SheetLimit::XlsBytes)
+            fail(u"Excel文件〖%1〗超过%2MB，无法读取。"_s.arg(path, megabytes(SheetLimit::XlsBytes)));
+        bool damaged = false;
+        const QByteArray stream = workbookStream(f.readAll(), damaged);
+        if (damaged)
+            fail(u"Excel文件〖%1〗已损坏（其中的数据块首尾相连），无法读取。"_s.arg(path));
+        // A workbook stream found but not starting as one is damage, which
+        // FreeXL would not be spared.
+        if (!stream.isEmpty() && u16(stream, 0) != 0x0809)
+            fail(u"Excel文件〖%1〗已损坏，无法读取。"_s.arg(path));
         if (u16(stream, 0) == 0x0809 && u16(stream, 4) == 0x0600) {
-            QList<QStringList> rows;
-            switch (readBiff8(stream, rows)) {
+            Collector sheet(path, keep);
+            switch (readBiff8(stream, path, sheet, report)) {
             case XlsRead:
-                return rows;
+                return sheet.take();
             case XlsNoSheet:
                 fail(u"Excel文件〖%1〗中没有工作表1。"_s.arg(path));
             default:
@@ -681,8 +1022,19 @@ QList<QStringList> readXls(const QString& path) {
         }
     }
     const QByteArray file = QFile::encodeName(path);
+    if (inBoundedChild) {
+        Collector sheet(path, keep);
+        switch (readXlsHere(file, sheet)) {
+        case XlsRead:
+            return sheet.take();
+        case XlsNoSheet:
+            fail(u"Excel文件〖%1〗中没有工作表1。"_s.arg(path));
+        default:
+            fail(u"无法读取Excel文件〖%1〗。"_s.arg(path));
+        }
+    }
     int fds[2];
-    if (pipe(fds) != 0)
+    if (pipe2(fds, O_CLOEXEC) != 0)
         fail(u"无法读取Excel文件〖%1〗：%2"_s.arg(path, QString::fromLocal8Bit(strerror(errno))));
     const pid_t child = fork();
     if (child < 0) {
@@ -692,11 +1044,23 @@ QList<QStringList> readXls(const QString& path) {
     }
     if (child == 0) {
         close(fds[0]);
+        // FreeXL may go round a damaged file for ever: the child has its
+        // time and memory as a bounded reading has.
+        limitThisProcess(SheetBounds());
         QList<QStringList> rows;
-        const XlsResult result = readXlsHere(file, rows);
+        QString refusal;
+        XlsResult result = XlsUnreadable;
+        try {
+            Collector sheet(path, keep);
+            result = readXlsHere(file, sheet);
+            rows = sheet.take();
+        } catch (const std::runtime_error& e) {
+            refusal = QString::fromUtf8(e.what());
+            result = XlsRead;
+        }
         QByteArray out;
         QDataStream stream(&out, QIODevice::WriteOnly);
-        stream << rows;
+        stream << refusal << rows;
         for (qsizetype done = 0; done < out.size();) {
             const ssize_t n = write(fds[1], out.constData() + done, size_t(out.size() - done));
             if (n < 0 && errno == EINTR)
@@ -722,25 +1086,190 @@ QList<QStringList> readXls(const QString& path) {
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL))
+        throw SheetReadOverLimit(u"读取Excel文件〖%1〗的时间超过了%2秒，已停止。"_s.arg(path)
+                                     .arg(SheetBounds().cpuSeconds)
+                                     .toStdString());
     if (!WIFEXITED(status))
         fail(u"Excel文件〖%1〗已损坏，无法读取。"_s.arg(path));
     if (WEXITSTATUS(status) == XlsNoSheet)
         fail(u"Excel文件〖%1〗中没有工作表1。"_s.arg(path));
+    QString refusal;
     QList<QStringList> rows;
     QDataStream stream(in);
-    stream >> rows;
+    stream >> refusal >> rows;
     if (WEXITSTATUS(status) != XlsRead || stream.status() != QDataStream::Ok)
         fail(u"无法读取Excel文件〖%1〗。"_s.arg(path));
+    if (!refusal.isEmpty())
+        fail(refusal);
     return rows;
+}
+
+// ---- the bounded reading
+
+// What the child sends through the pipe: frames of a kind and a length.
+enum Frame : char { FrameProgress = 'P', FrameRows = 'R', FrameRefusal = 'E' };
+constexpr int ExitOutOfMemory = 3;
+
+bool writeAll(int fd, const QByteArray& bytes) {
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+bool sendFrame(int fd, Frame kind, const QByteArray& payload) {
+    QByteArray frame;
+    frame.reserve(payload.size() + 5);
+    frame.append(char(kind));
+    const quint32 n = quint32(payload.size());
+    frame.append(reinterpret_cast<const char*>(&n), 4);
+    frame.append(payload);
+    return writeAll(fd, frame);
+}
+
+[[noreturn]] void runChild(int fd, const QString& path, const SheetColumns& keep, const SheetBounds& bounds) {
+    setpgid(0, 0); // its own group, so a stop ends a FreeXL child of it too
+    limitThisProcess(bounds);
+    inBoundedChild = true;
+    try {
+        const QList<QStringList> rows = ReadFirstSheet(path, keep, [fd](int permille) {
+            sendFrame(fd, FrameProgress, QByteArray::number(permille));
+        });
+        QByteArray out;
+        {
+            QDataStream stream(&out, QIODevice::WriteOnly);
+            stream << rows;
+        }
+        _exit(sendFrame(fd, FrameRows, out) ? 0 : 1);
+    } catch (const std::bad_alloc&) {
+        _exit(ExitOutOfMemory);
+    } catch (const std::runtime_error& e) {
+        _exit(sendFrame(fd, FrameRefusal, QByteArray(e.what())) ? 0 : 1);
+    } catch (...) {
+        _exit(1);
+    }
+}
+
+qint64 nowMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
 } // namespace
 
-QList<QStringList> ReadFirstSheet(const QString& path) {
+QList<QStringList> ReadFirstSheet(const QString& path, const SheetColumns& keep, const SheetProgress& progress) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         fail(u"无法打开Excel文件〖%1〗：%2"_s.arg(path, f.errorString()));
     const QByteArray magic = f.read(2);
     f.close();
-    return magic == "PK" ? readXlsx(path) : readXls(path);
+    return magic == "PK" ? readXlsx(path, keep, progress) : readXls(path, keep, progress);
+}
+
+QList<QStringList> ReadFirstSheetBounded(const QString& path, const SheetColumns& keep, const SheetBounds& bounds,
+                                         const SheetProgress& progress, const std::function<bool()>& stop,
+                                         bool* stopped) {
+    if (stopped)
+        *stopped = false;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        fail(u"无法读取Excel文件〖%1〗：%2"_s.arg(path, QString::fromLocal8Bit(strerror(errno))));
+    const pid_t child = fork();
+    if (child < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        fail(u"无法读取Excel文件〖%1〗：%2"_s.arg(path, QString::fromLocal8Bit(strerror(errno))));
+    }
+    if (child == 0) {
+        close(fds[0]);
+        runChild(fds[1], path, keep, bounds);
+    }
+    close(fds[1]);
+    setpgid(child, child); // also here, so the group exists before any stop
+    const qint64 deadline = nowMs() + qint64(bounds.wallSeconds) * 1000;
+    QByteArray in;
+    QByteArray rows;
+    QString refusal;
+    bool ended = false, late = false, halted = false;
+    char buf[1 << 16];
+    while (!ended) {
+        pollfd p{fds[0], POLLIN, 0};
+        const int ready = poll(&p, 1, 50);
+        if (ready > 0) {
+            const ssize_t n = read(fds[0], buf, sizeof buf);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                ended = true;
+            else
+                in.append(buf, n);
+        }
+        // Whole frames off the front.
+        while (in.size() >= 5) {
+            quint32 n;
+            std::memcpy(&n, in.constData() + 1, 4);
+            if (in.size() < 5 + qsizetype(n))
+                break;
+            const char kind = in.at(0);
+            const QByteArray payload = in.mid(5, n);
+            in.remove(0, 5 + n);
+            if (kind == FrameProgress && progress)
+                progress(payload.toInt());
+            else if (kind == FrameRows)
+                rows = payload;
+            else if (kind == FrameRefusal)
+                refusal = QString::fromUtf8(payload);
+        }
+        if (ended)
+            break;
+        if (stop && stop()) {
+            halted = true;
+            break;
+        }
+        if (nowMs() > deadline) {
+            late = true;
+            break;
+        }
+    }
+    close(fds[0]);
+    if (halted || late) {
+        kill(-child, SIGKILL);
+        kill(child, SIGKILL);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (halted) {
+        if (stopped)
+            *stopped = true;
+        return {};
+    }
+    const bool overTime =
+        late || (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL));
+    if (overTime)
+        throw SheetReadOverLimit(u"读取Excel文件〖%1〗的时间超过了%2秒，已停止。"_s
+                                     .arg(path)
+                                     .arg(late ? bounds.wallSeconds : bounds.cpuSeconds)
+                                     .toStdString());
+    if (WIFEXITED(status) && WEXITSTATUS(status) == ExitOutOfMemory)
+        throw SheetReadOverLimit(
+            u"读取Excel文件〖%1〗所需的内存超过了%2MB，已停止。"_s.arg(path, megabytes(bounds.memoryBytes))
+                .toStdString());
+    if (!refusal.isEmpty())
+        fail(refusal);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || rows.isEmpty())
+        fail(u"Excel文件〖%1〗已损坏，无法读取。"_s.arg(path));
+    QList<QStringList> out;
+    QDataStream stream(rows);
+    stream >> out;
+    if (stream.status() != QDataStream::Ok)
+        fail(u"Excel文件〖%1〗已损坏，无法读取。"_s.arg(path));
+    return out;
 }

@@ -202,6 +202,10 @@ std::array<int, FieldCount> fieldColumns(const SheetRows& rows) {
 
 } // namespace
 
+bool IsGoodsHeader(const QString& header) {
+    return fieldOfHeader(header).has_value();
+}
+
 QString CheckGoodsSheet(Db& db, const SheetRows& rows) {
     if (rows.size() < 2)
         return {};

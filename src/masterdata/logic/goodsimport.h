@@ -14,6 +14,10 @@
 using SheetRows = QList<QStringList>;
 using ImportProgress = std::function<void(int row)>;
 
+// Whether a header text names a goods column: the columns of a sheet the
+// import reads (the reading keeps only these).
+bool IsGoodsHeader(const QString& header);
+
 // The first fault, column by column from the left, each column top to
 // bottom: the message naming the spreadsheet row; empty when the sheet
 // passes. Also refuses a code repeated within the sheet and a sheet lacking

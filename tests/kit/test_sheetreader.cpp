@@ -1,0 +1,199 @@
+// The workbook reader keeps within its limits whatever a file claims: only
+// the asked-for columns are kept and rows stay sparse, crafted shapes are
+// refused with the reason, and the bounded reading stops a child that runs
+// too long, takes too much memory or is no longer wanted.
+#include "kit/xlsx/sheetreader.h"
+#include "support/logic/support.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString corpus(const QString& name) {
+    return SourceDir() + u"/tools/fuzz/corpus/sheetreader/"_s + name;
+}
+
+QString refusal(const std::function<void()>& read) {
+    try {
+        read();
+    } catch (const std::runtime_error& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+// Headers in the given columns of row 1, and one cell below in each.
+void writeXlsx(const QString& path, const QList<std::pair<int, QString>>& headers, int lastRow = 1) {
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    for (const auto& [column, text] : headers)
+        worksheet_write_string(sheet, 0, lxw_col_t(column), text.toUtf8().constData(), nullptr);
+    for (const auto& [column, text] : headers)
+        worksheet_write_number(sheet, 1, lxw_col_t(column), column, nullptr);
+    if (lastRow > 1)
+        worksheet_write_string(sheet, lxw_row_t(lastRow), 0, "last", nullptr);
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+}
+
+const SheetColumns Goods = [](const QString& h) { return h == u"商品名称"_s || h == u"备注"_s; };
+
+// Cells far to the right (XFD in .xlsx, column 65535 of an .xls record)
+// once made every row as wide as the sheet: gigabytes for a few thousand
+// rows. Only the kept columns are made now, and the rows count down to the
+// last used one whatever column holds it.
+TEST(SheetReader, CellsInTheLastColumnKeepRowsSparse) {
+    const struct {
+        const char* file;
+        int dataRows;
+    } cases[] = {{"crafted_xlsx_last_column.xlsx", 5000}, {"crafted_xls_last_column.xls", 1000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QList<QStringList> rows = ReadFirstSheet(corpus(QString::fromLatin1(c.file)), Goods);
+        ASSERT_EQ(rows.size(), c.dataRows + 1);
+        EXPECT_EQ(rows[0], (QStringList{u"商品名称"_s, u"备注"_s}));
+        EXPECT_EQ(rows[1], (QStringList{QString(), u"1"_s}));
+        EXPECT_EQ(rows.last(), (QStringList{QString(), QString::number(c.dataRows)}));
+    }
+    // A column the caller does not keep still counts its rows.
+    const QList<QStringList> rows = ReadFirstSheet(corpus(u"crafted_xlsx_last_column.xlsx"_s),
+                                                   [](const QString& h) { return h == u"商品名称"_s; });
+    ASSERT_EQ(rows.size(), 5001);
+    EXPECT_EQ(rows[0], QStringList{u"商品名称"_s});
+    EXPECT_TRUE(rows[5000].isEmpty());
+}
+
+TEST(SheetReader, CraftedShapesAreRefusedWithTheReason) {
+    const struct {
+        const char* file;
+        QString reason;
+    } cases[] = {
+        {"crafted_xlsx_unpacks_large.xlsx", u"中的〖xl/worksheets/sheet1.xml〗解压后超过128MB，无法读取。"_s},
+        {"crafted_xlsx_shared_strings.xlsx", u"中的共享文字超过1000000条，无法读取。"_s},
+        {"crafted_xlsx_long_format.xlsx", u"中有超过255个字符的数字格式，无法读取。"_s},
+        {"crafted_xls_chain_loop.xls", u"已损坏（其中的数据块首尾相连），无法读取。"_s},
+        // Its table of sectors names itself as its continuation, over a
+        // stream that is no workbook: refused, not handed to FreeXL, which
+        // goes round such a file for ever.
+        {"crafted_xls_difat_loop.xls", u"已损坏，无法读取。"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = corpus(QString::fromLatin1(c.file));
+        EXPECT_EQ(refusal([&] { ReadFirstSheet(path); }), u"Excel文件〖%1〗"_s.arg(path) + c.reason);
+    }
+}
+
+TEST(SheetReader, RowsAndKeptColumnsHaveALimit) {
+    QTemporaryDir dir;
+    const QString tall = dir.filePath(u"tall.xlsx"_s), wide = dir.filePath(u"wide.xlsx"_s);
+    // The last row a sheet may use is row 100000 (index 99999).
+    writeXlsx(tall, {{0, u"备注"_s}}, SheetLimit::Rows - 1);
+    EXPECT_EQ(ReadFirstSheet(tall).size(), SheetLimit::Rows);
+    writeXlsx(tall, {{0, u"备注"_s}}, SheetLimit::Rows);
+    EXPECT_EQ(refusal([&] { ReadFirstSheet(tall); }),
+              u"Excel文件〖%1〗的工作表1超过100000行，无法读取。"_s.arg(tall));
+
+    QList<std::pair<int, QString>> headers;
+    for (int c = 0; c <= SheetLimit::Columns; ++c)
+        headers << std::pair{c * 500, u"备注"_s};
+    writeXlsx(wide, headers);
+    EXPECT_EQ(refusal([&] { ReadFirstSheet(wide); }),
+              u"Excel文件〖%1〗的工作表1中要读取的列超过32列，无法读取。"_s.arg(wide));
+    headers.removeLast();
+    writeXlsx(wide, headers);
+    const QList<QStringList> rows = ReadFirstSheet(wide);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1].size(), SheetLimit::Columns);
+    EXPECT_EQ(rows[1].last(), u"15500"_s);
+}
+
+// A file that never comes (a pipe nobody writes) stands for a reading that
+// hangs: the clock stops it, and so does the operator.
+class BoundedRead : public ::testing::Test {
+protected:
+    BoundedRead() { EXPECT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0); }
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(u"never.xlsx"_s);
+};
+
+TEST_F(BoundedRead, ReadsAsInProcessAndReportsProgress) {
+    const QString path = corpus(u"crafted_xlsx_last_column.xlsx"_s);
+    QList<int> seen;
+    const QList<QStringList> rows =
+        ReadFirstSheetBounded(path, Goods, {}, [&](int permille) { seen << permille; });
+    EXPECT_EQ(rows, ReadFirstSheet(path, Goods));
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_TRUE(std::is_sorted(seen.cbegin(), seen.cend()));
+    EXPECT_GT(seen.last(), 900);
+    // A refusal in the child comes back as it was said.
+    const QString loop = corpus(u"crafted_xls_chain_loop.xls"_s);
+    EXPECT_EQ(refusal([&] { ReadFirstSheetBounded(loop); }), refusal([&] { ReadFirstSheet(loop); }));
+}
+
+TEST_F(BoundedRead, TheClockAndTheOperatorStopAHangingRead) {
+    SheetBounds bounds;
+    bounds.wallSeconds = 1;
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        ReadFirstSheetBounded(fifo, {}, bounds);
+        ADD_FAILURE() << "a read that hangs was not stopped";
+    } catch (const SheetReadOverLimit& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), u"读取Excel文件〖%1〗的时间超过了1秒，已停止。"_s.arg(fifo));
+    }
+    EXPECT_LT(clock.elapsed(), 30000);
+
+    int asked = 0;
+    bool stopped = false;
+    const QList<QStringList> rows =
+        ReadFirstSheetBounded(fifo, {}, {}, {}, [&] { return ++asked == 3; }, &stopped);
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(rows.isEmpty());
+    EXPECT_EQ(asked, 3);
+}
+
+TEST_F(BoundedRead, AChildOverItsMemoryIsStopped) {
+    SheetBounds bounds;
+    bounds.memoryBytes = 4 << 20;
+    const QString path = corpus(u"crafted_xlsx_shared_strings.xlsx"_s);
+    try {
+        ReadFirstSheetBounded(path, {}, bounds);
+        ADD_FAILURE() << "the read passed its memory";
+    } catch (const SheetReadOverLimit& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), u"读取Excel文件〖%1〗所需的内存超过了4MB，已停止。"_s.arg(path));
+    }
+}
+
+// Every committed fuzz input of the reader, in a child held to a time and
+// a memory far below what the crafted shapes once took: each reads or is
+// refused for its own reason, never stopped by a bound.
+TEST(SheetReaderCorpus, EveryInputStaysWithinTimeAndMemory) {
+    SheetBounds bounds;
+    bounds.cpuSeconds = 20;
+    bounds.wallSeconds = 60;
+    bounds.memoryBytes = qint64(512) << 20;
+    const QDir dir(SourceDir() + u"/tools/fuzz/corpus/sheetreader"_s);
+    const QStringList files = dir.entryList(QDir::Files, QDir::Name);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        try {
+            ReadFirstSheetBounded(dir.filePath(name), {}, bounds);
+        } catch (const SheetReadOverLimit& e) {
+            ADD_FAILURE() << e.what();
+        } catch (const std::runtime_error&) {
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,324 @@
+#!/usr/bin/python3
+"""Writes crafted workbooks that once froze the goods import or took
+gigabytes: cells in the last column, a part that unpacks to a gigabyte,
+millions of shared texts, an endless number format, sector chains of an
+.xls that run in a loop. Only the standard library is used.
+
+    /usr/bin/python3 tools/mk_crafted_sheets.py OUTDIR [--full]
+
+Without --full the shapes are small enough to commit to the fuzz corpus
+(tools/fuzz/corpus/sheetreader) and still pass the reader's limits; with
+--full they have the sizes that were measured (a 1 MB .xlsx unpacking to
+1 GB, a 16 MB .xls), and two sound sheets at the largest size the reader
+admits are added, to measure what an admitted sheet costs.
+"""
+import os
+import struct
+import sys
+import zipfile
+import zlib
+
+HEADER = ["商品编号", "商品名称", "类别名称", "预设进价", "预设售价", "预设批发价",
+          "库存上限", "库存下限", "备注"]
+
+# ---- .xlsx
+
+CONTENT_TYPES = (
+    '<?xml version="1.0" encoding="UTF-8"?>'
+    '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+    '<Default Extension="xml" ContentType="application/xml"/>'
+    '<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-'
+    'officedocument.spreadsheetml.sheet.main+xml"/>'
+    '<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-'
+    'officedocument.spreadsheetml.worksheet+xml"/></Types>')
+WORKBOOK = (
+    '<?xml version="1.0" encoding="UTF-8"?>'
+    '<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+    'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
+    '<sheets><sheet name="Sheet1" sheetId="1" r:id="rId1"/></sheets></workbook>')
+RELS = (
+    '<?xml version="1.0" encoding="UTF-8"?>'
+    '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+    '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/'
+    'relationships/worksheet" Target="worksheets/sheet1.xml"/></Relationships>')
+SHEET_HEAD = ('<?xml version="1.0" encoding="UTF-8"?>'
+              '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+              '<sheetData>')
+SHEET_TAIL = '</sheetData></worksheet>'
+
+
+def column_name(index):
+    name = ""
+    index += 1
+    while index:
+        index, rest = divmod(index - 1, 26)
+        name = chr(ord("A") + rest) + name
+    return name
+
+
+def inline(ref, text):
+    return '<c r="%s" t="inlineStr"><is><t>%s</t></is></c>' % (ref, text)
+
+
+def write_xlsx(path, sheet_chunks, extra=None):
+    """sheet_chunks: an iterable of str pieces of sheetData, streamed into
+    the zip so that a part of a gigabyte never sits in memory."""
+    def member(name):
+        # A fixed time, so that the same shape gives the same bytes.
+        info = zipfile.ZipInfo(name, date_time=(2024, 1, 1, 0, 0, 0))
+        info.compress_type = zipfile.ZIP_DEFLATED
+        return info
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+        z.writestr(member("[Content_Types].xml"), CONTENT_TYPES)
+        z.writestr(member("xl/workbook.xml"), WORKBOOK)
+        z.writestr(member("xl/_rels/workbook.xml.rels"), RELS)
+        for name, data in (extra or {}).items():
+            if isinstance(data, str):
+                z.writestr(member(name), data)
+            else:
+                with z.open(member(name), "w", force_zip64=True) as part:
+                    for piece in data:
+                        part.write(piece.encode())
+        with z.open(member("xl/worksheets/sheet1.xml"), "w", force_zip64=True) as part:
+            part.write(SHEET_HEAD.encode())
+            for piece in sheet_chunks:
+                part.write(piece.encode())
+            part.write(SHEET_TAIL.encode())
+
+
+def header_row():
+    return '<row r="1">%s</row>' % "".join(
+        inline(column_name(c) + "1", t) for c, t in enumerate(HEADER))
+
+
+def xlsx_last_column(path, rows):
+    """Every row one cell in XFD, the last column, whose header is kept."""
+    def chunks():
+        yield '<row r="1">%s%s</row>' % (inline("A1", "商品名称"), inline("XFD1", "备注"))
+        for r in range(2, rows + 2):
+            yield '<row r="%d"><c r="XFD%d"><v>%d</v></c></row>' % (r, r, r - 1)
+    write_xlsx(path, chunks())
+
+
+def xlsx_unpacks_large(path, megabytes):
+    """A sheet part of little but blanks: a megabyte packed, a gigabyte
+    unpacked."""
+    def chunks():
+        yield header_row()
+        blank = " " * (1 << 20)
+        for _ in range(megabytes):
+            yield blank
+    write_xlsx(path, chunks())
+
+
+def xlsx_shared_strings(path, count):
+    def strings():
+        yield ('<?xml version="1.0" encoding="UTF-8"?><sst xmlns="http://schemas.openxmlformats.org/'
+               'spreadsheetml/2006/main" count="%d" uniqueCount="%d">' % (count, count))
+        piece = "<si><t>x</t></si>" * 1000
+        for _ in range(count // 1000):
+            yield piece
+        yield "</sst>"
+    write_xlsx(path, iter([header_row()]), {"xl/sharedStrings.xml": strings()})
+
+
+def xlsx_long_format(path, length, cells):
+    styles = ('<?xml version="1.0" encoding="UTF-8"?><styleSheet xmlns="http://schemas.openxmlformats.org/'
+              'spreadsheetml/2006/main"><numFmts count="1"><numFmt numFmtId="164" formatCode="%s"/>'
+              '</numFmts><cellXfs count="2"><xf numFmtId="0"/><xf numFmtId="164"/></cellXfs></styleSheet>'
+              % ("0" * length))
+
+    def chunks():
+        yield header_row()
+        for r in range(2, cells + 2):
+            yield '<row r="%d"><c r="D%d" s="1"><v>%d.5</v></c></row>' % (r, r, r)
+    write_xlsx(path, chunks(), {"xl/styles.xml": styles})
+
+
+def xlsx_goods(path, rows):
+    """A sound goods sheet of `rows` rows, every goods column filled."""
+    def chunks():
+        yield header_row()
+        for r in range(2, rows + 2):
+            cells = [inline("A%d" % r, "G%06d" % r), inline("B%d" % r, "新机%d" % r),
+                     inline("C%d" % r, "手机")]
+            cells += ['<c r="%s%d"><v>%s</v></c>' % (c, r, v)
+                      for c, v in zip("DEFGH", ("100.5", "120", "110", "50", "2"))]
+            cells.append(inline("I%d" % r, "备注%d" % r))
+            yield '<row r="%d">%s</row>' % (r, "".join(cells))
+    write_xlsx(path, chunks())
+
+
+# ---- .xls: BIFF8 records in a compound file
+
+def record(kind, data):
+    return struct.pack("<HH", kind, len(data)) + data
+
+
+def biff_text(text):
+    data = text.encode("utf-16-le")
+    return struct.pack("<HB", len(text), 1) + data
+
+
+def label(row, column, text):
+    return record(0x0204, struct.pack("<HHH", row, column, 0) + biff_text(text))
+
+
+def number(row, column, value):
+    return record(0x0203, struct.pack("<HHHd", row, column, 0, value))
+
+
+def workbook_stream(cells):
+    """Globals (BOF, one sheet, EOF) and a worksheet holding `cells`."""
+    bof_globals = record(0x0809, struct.pack("<HHHHII", 0x0600, 0x0005, 0, 0, 0, 0x0600))
+    name = "Sheet1"
+
+    def globals_with(offset):
+        sheet = record(0x0085, struct.pack("<IBBBB", offset, 0, 0, len(name), 0) + name.encode())
+        return bof_globals + sheet + record(0x000A, b"")
+    head = globals_with(0)
+    head = globals_with(len(head))
+    sheet = record(0x0809, struct.pack("<HHHHII", 0x0600, 0x0010, 0, 0, 0, 0x0600))
+    body = b"".join(cells) + record(0x000A, b"")
+    stream = head + sheet + body
+    # A stream under 4096 bytes would go to the mini stream; keep it out.
+    return stream + b"\0" * max(0, 4096 - len(stream))
+
+
+FREE, END, FATSECT = 0xFFFFFFFF, 0xFFFFFFFE, 0xFFFFFFFD
+
+
+def compound_file(stream, fat_hook=None, header_hook=None):
+    """One "Workbook" stream in sectors of 512 bytes, then the directory,
+    then the table of sectors. The hooks may damage the table or header."""
+    size = 512
+    book = (len(stream) + size - 1) // size
+    fat_count, extra_count = 1, 0
+    while True:
+        extra_count = max(0, (fat_count - 109 + 126) // 127)
+        if (book + 1 + fat_count + extra_count) <= fat_count * 128:
+            break
+        fat_count += 1
+    fat_start = book + 1
+    extra_start = fat_start + fat_count
+    fat = [FREE] * (fat_count * 128)
+    for i in range(book):
+        fat[i] = i + 1 if i + 1 < book else END
+    fat[book] = END
+    for i in range(fat_count):
+        fat[fat_start + i] = FATSECT
+    for i in range(extra_count):
+        fat[extra_start + i] = 0xFFFFFFFC
+    if fat_hook:
+        fat_hook(fat, book)
+    # Table sectors past the header's 109 are listed in extra sectors of
+    # 127 entries and a link to the next.
+    listed = list(range(fat_start, fat_start + fat_count))
+    extra = b""
+    for i in range(extra_count):
+        part = listed[109 + 127 * i:109 + 127 * (i + 1)]
+        link = extra_start + i + 1 if i + 1 < extra_count else END
+        extra += struct.pack("<128I", *(part + [FREE] * (127 - len(part)) + [link]))
+
+    def entry(name, kind, child, start, length):
+        encoded = (name + "\0").encode("utf-16-le") if name else b""
+        return (encoded.ljust(64, b"\0") + struct.pack("<HBB", len(encoded), kind, 1)
+                + struct.pack("<III", FREE, FREE, child) + b"\0" * 16 + struct.pack("<I", 0)
+                + b"\0" * 16 + struct.pack("<III", start, length, 0))
+    directory = (entry("Root Entry", 5, 1, END, 0) + entry("Workbook", 2, FREE, 0, len(stream))
+                 + entry("", 0, FREE, FREE, 0) * 2)
+    difat = listed[:109]
+    header = bytearray(b"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" + b"\0" * 16
+                       + struct.pack("<HHHHH", 0x3E, 3, 0xFFFE, 9, 6) + b"\0" * 6
+                       + struct.pack("<IIIIIIIII", 0, fat_count, book, 0, 4096, END, 0,
+                                     extra_start if extra_count else END, extra_count)
+                       + struct.pack("<109I", *(difat + [FREE] * (109 - len(difat)))))
+    if header_hook:
+        header_hook(header, book, book + 1 + fat_count + extra_count)
+    out = bytes(header) + stream.ljust(book * size, b"\0") + directory
+    out += struct.pack("<%dI" % len(fat), *fat) + extra
+    return out
+
+
+def xls_last_column(path, rows, column=0xFFFF):
+    """Every row one number in column 65535, beyond any sheet's last."""
+    cells = [label(0, 0, "商品名称"), label(0, column, "备注")]
+    cells += [number(r, column, r) for r in range(1, rows + 1)]
+    with open(path, "wb") as f:
+        f.write(compound_file(workbook_stream(cells)))
+
+
+def xls_chain_loop(path, kilobytes):
+    """The Workbook stream's last sector leads back to its first, and the
+    stream claims 4 GB: a reader that follows the chain goes round."""
+    cells = [label(0, c, t) for c, t in enumerate(HEADER)]
+    cells += [number(r, 0xFF, r) for r in range(1, 60)]
+    stream = workbook_stream(cells)
+    stream = stream.ljust(kilobytes << 10, b"\0")
+
+    def loop(fat, book):
+        fat[book - 1] = 0
+    data = bytearray(compound_file(stream, fat_hook=loop))
+    # The directory entry's size: 0xFFFFFF00.
+    directory = 512 + ((len(stream) + 511) // 512) * 512
+    struct.pack_into("<I", data, directory + 128 + 120, 0xFFFFFF00)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def xls_difat_loop(path, kilobytes):
+    """The extra table of table sectors names itself as its next sector,
+    and claims four billion of them."""
+    cells = [label(0, c, t) for c, t in enumerate(HEADER)]
+    stream = workbook_stream(cells).ljust(kilobytes << 10, b"\0")
+
+    def loop(header, book, total):
+        struct.pack_into("<I", header, 0x2C, 0xFFFFFFF0)  # sectors of the table
+        struct.pack_into("<I", header, 0x44, 0)           # first extra sector: 0
+        struct.pack_into("<I", header, 0x48, 0xFFFFFFF0)  # and four billion of them
+    data = bytearray(compound_file(stream, header_hook=loop))
+    # Sector 0 lists sector 0 in every slot and leads to itself.
+    struct.pack_into("<128I", data, 512, *([0] * 128))
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def xls_goods(path, rows):
+    cells = [label(0, c, t) for c, t in enumerate(HEADER)]
+    for r in range(1, rows + 1):
+        cells += [label(r, 0, "G%06d" % r), label(r, 1, "新机%d" % r), label(r, 2, "手机")]
+        cells += [number(r, 3 + i, v) for i, v in enumerate((100.5, 120, 110, 50, 2))]
+        cells.append(label(r, 8, "备注%d" % r))
+    with open(path, "wb") as f:
+        f.write(compound_file(workbook_stream(cells)))
+
+
+def main(out, full):
+    os.makedirs(out, exist_ok=True)
+    p = lambda name: os.path.join(out, name)
+    if full:
+        xlsx_last_column(p("xlsx_xfd_5000_rows.xlsx"), 5000)
+        xls_last_column(p("xls_last_column_1000_rows.xls"), 1000)
+        xls_last_column(p("xls_last_column_65535_rows.xls"), 65535)
+        xlsx_unpacks_large(p("xlsx_unpacks_1gb.xlsx"), 1024)
+        xlsx_shared_strings(p("xlsx_5m_shared_strings.xlsx"), 5000000)
+        xlsx_long_format(p("xlsx_format_400k_chars.xlsx"), 400000, 1000)
+        xls_chain_loop(p("xls_chain_loop_4mb.xls"), 4096)
+        xls_chain_loop(p("xls_chain_loop_16mb.xls"), 16384)
+        xls_difat_loop(p("xls_difat_loop_4mb.xls"), 4096)
+        xls_difat_loop(p("xls_difat_loop_16mb.xls"), 16384)
+        xlsx_goods(p("xlsx_goods_99999_rows.xlsx"), 99999)
+        xls_goods(p("xls_goods_65535_rows.xls"), 65535)
+    else:
+        xlsx_last_column(p("crafted_xlsx_last_column.xlsx"), 5000)
+        xls_last_column(p("crafted_xls_last_column.xls"), 1000)
+        xlsx_unpacks_large(p("crafted_xlsx_unpacks_large.xlsx"), 160)
+        xlsx_shared_strings(p("crafted_xlsx_shared_strings.xlsx"), 1050000)
+        xlsx_long_format(p("crafted_xlsx_long_format.xlsx"), 400000, 1000)
+        xls_chain_loop(p("crafted_xls_chain_loop.xls"), 64)
+        xls_difat_loop(p("crafted_xls_difat_loop.xls"), 64)
+
+
+if __name__ == "__main__":
+    args = [a for a in sys.argv[1:] if a != "--full"]
+    main(args[0] if args else "tools/fuzz/corpus/sheetreader", "--full" in sys.argv)
