@@ -2,9 +2,11 @@
 
 #include "app/logic/datamaint.h"
 #include "app/logic/dm.h"
+#include "app/logic/settings.h"
 #include "app/mainwindow.h"
 #include "kit/os/os.h"
 #include "kit/os/singleinstance.h"
+#include "kit/os/wholefile.h"
 #include "kit/ui/msg.h"
 
 #include <QApplication>
@@ -28,6 +30,7 @@ int RunProgram(QApplication& app) {
         return 1;
     }
     RemoveRestoreLeftovers(path, ProgramDir() + QStringLiteral("backup/"));
+    RemoveUnfinishedWrites(ProgramDir() + QStringLiteral("report/"));
     // Upgrading a file made by an earlier version takes seconds on a file of
     // years, before any window is up: the operator sees why.
     std::unique_ptr<QLabel> notice;
@@ -69,6 +72,12 @@ int RunProgram(QApplication& app) {
         return 1;
     }
     DM = dm.get();
+    // Backups go to the folder last chosen.
+    try {
+        RemoveBackupLeftovers(ExitBackupFolder(ReadBaseSetText(dm->db(), u"backpath"), ProgramDir()));
+    } catch (const DbError& e) {
+        qWarning("backup folder not read: %s", qPrintable(e.text()));
+    }
 
     int code = 0;
     {

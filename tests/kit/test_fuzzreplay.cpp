@@ -6,23 +6,43 @@
 #include "support/logic/support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
+// Every input stays within the time and the memory a crafted file may take.
 struct FuzzTarget {
     const char* folder;
     int (*body)(const uint8_t*, size_t);
+    qint64 maxMs;
+    long maxMb; // above what the test held before
 };
 
 const FuzzTarget Targets[] = {
-    {"reporttemplate", FuzzReportTemplate},
-    {"sheetreader", FuzzSheetReader},
+    {"reporttemplate", FuzzReportTemplate, 20000, 1024},
+    {"sheetreader", FuzzSheetReader, 60000, 2048},
 };
+
+// The memory the process holds now, and the most it has held, in MB.
+long residentMb() {
+    QFile f(u"/proc/self/statm"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return f.readAll().split(' ').value(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024) / 1024;
+}
+long peakMb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
 
 QString corpusDir(const char* folder) {
     return SourceDir() + u"/tools/fuzz/corpus/"_s + QLatin1String(folder);
@@ -38,8 +58,15 @@ TEST(FuzzReplay, EveryCorpusFileLoadsOrIsRefused) {
             QFile f(dir.filePath(name));
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             const QByteArray data = f.readAll();
+            const long before = residentMb(), peakBefore = peakMb();
+            QElapsedTimer took;
+            took.start();
             EXPECT_NO_THROW(
                 target.body(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size())));
+            EXPECT_LE(took.elapsed(), target.maxMs);
+            // A new peak is this input's.
+            const long peak = peakMb();
+            EXPECT_LE(peak > peakBefore ? peak - before : 0, target.maxMb);
         }
     }
 }

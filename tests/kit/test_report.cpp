@@ -1,4 +1,5 @@
 #include "kit/db/dataset.h"
+#include "kit/os/wholefile.h"
 #include "kit/report/report.h"
 #include "support/logic/support.h"
 #include "support/printsystem.h"
@@ -15,9 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cmath>
+#include <csignal>
 #include <functional>
 #include <limits>
 #include <unistd.h>
@@ -755,4 +759,169 @@ TEST(Report, ASavedReportBeyondAnyPrinterIsRefused) {
     claim.replace(8, 4, QByteArray("\x7f\xff\xff\xfe", 4)); // the title's length, after magic and version
     write(claim);
     EXPECT_THROW(Report::openPrepared(path), ReportError);
+}
+
+// A template crafted to lay out without end: a memo stretching over
+// thousands of tiny pages, a memo whose columns multiply, too many memos on
+// one tall page. Preparing stops at the report's limits with a plain
+// message, and the pages prepared before stay.
+TEST_F(ReportData, PreparingStopsAtTheReportsLimits) {
+    fill(30);
+    Report kept;
+    kept.loadFromText(listTemplate());
+    kept.setDataSet(data.get());
+    kept.prepare();
+    const int keptPages = kept.pageCount();
+
+    QString manyMemos = u"[page]\nsize = 210 5000\n[band masterdata]\nheight = 1\n"_s;
+    for (int i = 0; i < 200; ++i)
+        manyMemos += u"[memo M%1]\nrect = %2 0 1 1\ntext = \"[LINE#]\"\n"_s.arg(i).arg(i);
+    const struct {
+        const char* name;
+        QString layout;
+        QString says;
+        std::function<void()> before;
+    } cases[] = {
+        {"a stretching memo on a 10 mm page",
+         u"[page]\nsize = 10 10\nmargins = 0 0 0 0\n[band masterdata]\nheight = 5\n[memo M]\nrect = 0 0 10 5\n"
+         u"stretch = yes\ntext = \"%1\"\n"_s.arg(u"[spmc]"_s.repeated(2000)),
+         u"超过 %1 页"_s.arg(MaxReportPages), {}},
+        {"200 memos a row on a 5 m page", manyMemos, u"一页上的文本框超过 %1 个"_s.arg(MaxPageItems), {}},
+        {"a long column repeated in a memo",
+         u"[band masterdata]\nheight = 5\n[memo M]\nrect = 10 0 100 5\ntext = \"%1\"\n"_s.arg(u"[spmc]"_s.repeated(300)),
+         u"文字超过"_s, [&] {
+             db->exec(u"update goods set spmc=? where id=30"_s, {QString(100000, u'长')});
+             data->open(u"select * from goods order by id"_s);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.before)
+            c.before();
+        kept.loadFromText(c.layout);
+        try {
+            kept.prepare();
+            ADD_FAILURE() << "prepared " << kept.pageCount() << " pages";
+        } catch (const ReportError& e) {
+            EXPECT_TRUE(e.text().startsWith(u"报表太大"_s)) << e.what();
+            EXPECT_TRUE(e.text().contains(c.says)) << e.what();
+        }
+        EXPECT_EQ(kept.pageCount(), keptPages);
+    }
+}
+
+// A saved report is read only as far as preparing one may go.
+TEST(Report, ASavedReportPastThePreparersLimitsIsRefused) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"r.rmp"_s);
+    auto write = [&](qint32 pages, qint32 items) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QDataStream s(&f);
+        s.setVersion(QDataStream::Qt_6_4);
+        s << quint32(0x51595250) << quint32(1) << u"标题"_s << QSizeF(210, 297) << false
+          << QMarginsF(10, 10, 10, 10) << pages;
+        for (qint32 p = 0; p < pages; ++p) {
+            s << items;
+            for (qint32 i = 0; i < items; ++i)
+                s << QRectF(10, 10, 5, 5) << u"字"_s << u"M"_s << u"宋体"_s << 9.0 << false << false << qint32(0)
+                  << qint32(1) << qint32(0) << true << false << QString();
+        }
+    };
+    const struct {
+        const char* name;
+        qint32 pages, items;
+        bool opens;
+    } cases[] = {
+        {"full pages", 3, qint32(MaxPageItems), true},
+        {"one item too many on a page", 1, qint32(MaxPageItems) + 1, false},
+        {"one page too many", MaxReportPages + 1, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.pages, c.items);
+        if (c.opens)
+            EXPECT_EQ(Report::openPrepared(path).pageCount(), c.pages);
+        else
+            EXPECT_THROW(Report::openPrepared(path), ReportError);
+    }
+}
+
+// A template or a saved report that is a folder or is missing says so in
+// the operator's words.
+TEST(Report, AFolderOrAMissingFileIsSaidInChinese) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"a.rmf"_s), missing = dir.filePath(u"none.rmf"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        QString text;
+    } cases[] = {
+        {"template folder", [&] { ReportTemplate::load(folder); }, u"无法读取报表文件“%1”：这是一个文件夹。"_s.arg(folder)},
+        {"template missing", [&] { ReportTemplate::load(missing); }, u"无法读取报表文件“%1”：文件不存在。"_s.arg(missing)},
+        {"saved report folder", [&] { Report::openPrepared(folder); }, u"无法读取报表“%1”：这是一个文件夹。"_s.arg(folder)},
+        {"saved report missing", [&] { Report::openPrepared(missing); }, u"无法读取报表“%1”：文件不存在。"_s.arg(missing)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.open();
+            ADD_FAILURE() << "opened";
+        } catch (const ReportError& e) {
+            EXPECT_EQ(e.text(), c.text) << e.what();
+        }
+    }
+}
+
+// A save killed by the file-size signal leaves its temporary file beside the
+// template; the next save of it removes that, and so does the start for a
+// whole folder, while a save under way keeps its own.
+TEST(ReportTemplate, WhatAKilledSaveLeftIsRemovedByTheNextSaveOrStart) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"t.rmf"_s);
+    smallTemplate(u"old"_s).save(path);
+    const QByteArray before = bytesOf(path);
+    auto killedSave = [&](const QString& target) {
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_DFL);
+            rlimit limit{64, 64};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            try {
+                smallTemplate(u"a title longer than the sixty-four bytes the file may have"_s).save(target);
+            } catch (...) {
+            }
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    };
+    auto others = [&] {
+        QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        files.removeAll(u"t.rmf"_s);
+        files.removeAll(u"u.rmf"_s);
+        return files;
+    };
+    killedSave(path);
+    EXPECT_EQ(bytesOf(path), before);
+    ASSERT_EQ(others().size(), 1);
+
+    {
+        // Another save of the same file, under way meanwhile.
+        WholeFile underWay(path, u"报表文件"_s);
+        smallTemplate(u"new"_s).save(path);
+        EXPECT_EQ(ReportTemplate::load(path).title, u"new"_s);
+        ASSERT_EQ(others().size(), 1);
+        RemoveUnfinishedWrites(dir.path());
+        EXPECT_EQ(others().size(), 1);
+    }
+    EXPECT_EQ(others(), QStringList());
+
+    killedSave(dir.filePath(u"u.rmf"_s));
+    ASSERT_EQ(others().size(), 1);
+    RemoveUnfinishedWrites(dir.path());
+    EXPECT_EQ(others(), QStringList());
 }

@@ -7,6 +7,17 @@
 // New inputs go to the first folder; merge the interesting ones back with -merge=1.
 #include "fuzztargets.h"
 
+#include <QGuiApplication>
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    // Laying a template out measures text with the fonts.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static QGuiApplication app(*argc, *argv);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return FuzzReportTemplate(data, size);
 }

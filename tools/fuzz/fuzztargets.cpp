@@ -1,6 +1,6 @@
 #include "fuzztargets.h"
 
-#include "kit/report/reporttemplate.h"
+#include "kit/report/report.h"
 #include "kit/xlsx/sheetreader.h"
 
 #include <QByteArray>
@@ -24,6 +24,12 @@ int FuzzReportTemplate(const uint8_t* data, size_t size) {
         ReportTemplate::parse(t.toText());
     } catch (const ReportError& e) {
         throw std::logic_error("a loaded template did not load again once written: " + std::string(e.what()));
+    }
+    // Laid out as the preview does, without rows: the title, headers and
+    // summary alone may stretch over pages.
+    try {
+        Report(t).prepare();
+    } catch (const ReportError&) {
     }
     return 0;
 }

@@ -8,7 +8,8 @@
 #include <cstdint>
 
 // A report template (.rmf). A template that loads must also survive being
-// written out and read back, as the designer does with it.
+// written out and read back, as the designer does with it, and be laid out
+// within the report's limits. Needs a QGuiApplication (fonts).
 int FuzzReportTemplate(const uint8_t* data, size_t size);
 
 // The goods import's workbook reader (.xlsx or .xls, by content).

@@ -17,15 +17,20 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 const QString BackupBusyText =
     u"另一台电脑正在保存数据，数据库忙，本次备份没有完成，原有的备份文件保持不变。请稍后再备份一次。"_s;
+const QString BackupReadBusyText =
+    u"另一台电脑正在读取数据（查询、打印或备份），数据库忙，本次备份没有完成，原有的备份文件保持不变。请稍后再备份一次。"_s;
 const QString RestoreBusyText =
     u"另一台电脑正在保存数据，数据库忙，本次没有恢复数据，现在的数据文件保持不变。请稍后再恢复一次。"_s;
 
@@ -94,6 +99,26 @@ const QMap<QString, QSet<QString>>& requiredColumns() {
     return tables;
 }
 
+// The disk under a file being checked refused to read or write it (full,
+// past the file-size limit, failing): the fault of that folder, not of the
+// data in the file.
+class DiskFault : public BackupError {
+public:
+    using BackupError::BackupError;
+};
+
+bool diskFault(const DbError& e) {
+    const int code = e.code() & 0xff;
+    return code == SQLITE_FULL || code == SQLITE_IOERR || code == SQLITE_CANTOPEN;
+}
+
+// The cause the data layer gave, without its opening words.
+QString causeOf(const DbError& e) {
+    const QString text = e.text();
+    const qsizetype colon = text.indexOf(u'：');
+    return colon < 0 ? text : text.mid(colon + 1);
+}
+
 // Throws BackupError in the operator's words unless the open database holds
 // every table and column of this program and passes a full integrity check
 // (and the cipher's own page check where the library has one). The
@@ -141,6 +166,8 @@ void checkDatabase(Db& db, const QString& shown) {
         qWarning("checking %s: %s", qPrintable(shown), qPrintable(e.text()));
         if (e.busy())
             throw;
+        if (diskFault(e))
+            throw DiskFault(causeOf(e));
         throw BackupError(u"文件〖%1〗已损坏，无法读取其中的数据。"_s.arg(shown));
     }
 }
@@ -151,6 +178,8 @@ std::unique_ptr<Db> openChecked(const QString& file, const QString& password, co
         db = std::make_unique<Db>(file, password);
     } catch (const DbError& e) {
         qWarning("opening %s: %s", qPrintable(shown), qPrintable(e.text()));
+        if (diskFault(e))
+            throw DiskFault(causeOf(e));
         throw BackupError(
             u"文件〖%1〗无法打开：它不是本软件的数据文件，或者数据库密码不同，或者已损坏。"_s.arg(shown));
     }
@@ -171,6 +200,8 @@ bool damage(const DbError& e) {
 // live file) or BackupError (the file could not be written).
 void copyLiveInto(Db& live, const QString& file, const QString& password) {
     QFile::remove(file);
+    // One a killed copy left must not be taken for this file's.
+    QFile::remove(file + u"-journal"_s);
     // Made here first: the engine says only that it could not open a file,
     // the system says why.
     const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -206,6 +237,10 @@ void WriteBackupCopy(Db& live, const QString& target) {
         // The copy is one state of the live file, so damage found in it is
         // damage of the live file.
         openChecked(temp, password, temp);
+    } catch (const DiskFault& e) {
+        QFile::remove(temp);
+        throw BackupError(u"无法检查写好的备份文件〖%1〗：%2。本次备份没有完成，原有的备份文件保持不变。"_s.arg(
+            QDir::toNativeSeparators(temp), e.text()));
     } catch (const BackupError& e) {
         QFile::remove(temp);
         throw BackupError(damaged + u"\r\r"_s + e.text());
@@ -221,22 +256,25 @@ void WriteBackupCopy(Db& live, const QString& target) {
     }
 }
 
-QString RunManualBackup(Db& db, const QString& folder, const QDateTime& now) {
+QString RunManualBackup(Db& db, const QString& folder, const QDateTime& now, int waitMs) {
     const QString file = ManualBackupFileName(folder, now.date());
     QString oldFolder, oldDate;
     // Recorded before the copy, so that a restored backup knows its folder
     // and when it was made.
+    bool begun = false;
     try {
-        PollingWait wait({&db}, CopyWaitMs);
+        PollingWait wait({&db}, waitMs);
         oldFolder = ReadBaseSetText(db, u"backpath");
         oldDate = ReadBaseSetText(db, u"LastBackDate");
         Transaction t(db);
+        begun = true;
         WriteBaseSet(db, u"backpath", folder);
         WriteBaseSet(db, u"LastBackDate", now.toString(u"yyyy-MM-dd HH:mm:ss"_s));
         t.commit();
     } catch (const DbError& e) {
+        // Once the write lock is ours, only readers can hold the commit off.
         if (e.busy())
-            throw BackupError(BackupBusyText);
+            throw BackupError(begun ? BackupReadBusyText : BackupBusyText);
         throw;
     }
     try {
@@ -267,23 +305,111 @@ QString RestoreSafetyFileName(const QString& backupDir, const QDate& day) {
 void CheckDatabaseFile(const QString& file, const QString& password) {
     if (!QFileInfo(file).isFile())
         throw BackupError(u"文件〖%1〗不存在！"_s.arg(file));
-    openChecked(file, password, file);
+    try {
+        openChecked(file, password, file);
+    } catch (const DiskFault& e) {
+        throw BackupError(u"无法检查文件〖%1〗：%2。"_s.arg(file, e.text()));
+    }
 }
 
 namespace {
 
+// The working folders of restores, in the backup folder, where the start
+// looks for what a stopped one left.
+const QString WorkFolderPattern = u"restore-??????"_s;
+
+// A restore's working folder, held locked while it lives: the start removes
+// only the folders whose lock it can take.
+class WorkFolder {
+public:
+    explicit WorkFolder(const QString& backupDir) {
+        QDir().mkpath(backupDir);
+        for (;;) {
+            QByteArray name = QFile::encodeName(backupDir + u"restore-XXXXXX"_s);
+            if (!::mkdtemp(name.data()))
+                throw BackupError(u"无法在备份文件夹〖%1〗中建立临时文件夹：%2。现在的数据文件保持不变。"_s.arg(
+                    QDir::toNativeSeparators(backupDir), SystemErrorText(errno)));
+            path_ = QFile::decodeName(name);
+            fd_ = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0)
+                break;
+            // A start on another computer may have taken it for a leftover.
+            struct stat held {}, named {};
+            if (::fstat(fd_, &held) == 0 && ::stat(name.constData(), &named) == 0 && held.st_ino == named.st_ino)
+                break;
+            ::close(fd_);
+        }
+    }
+    ~WorkFolder() {
+        QDir(path_).removeRecursively();
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+    const QString& path() const { return path_; }
+
+private:
+    QString path_;
+    int fd_ = -1;
+};
+
+// Copies a file; a read that fails is the source's fault, a write that
+// fails the working folder's (its errno is kept apart for that).
+void copyFile(const QString& from, const QString& to, int* writeError) {
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        throw BackupError(u"无法读取要恢复的备份数据文件〖%1〗：%2。"_s.arg(from, SystemErrorText(errno)));
+    const int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        *writeError = errno;
+        ::close(in);
+        return;
+    }
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(in);
+            ::close(out);
+            throw BackupError(u"无法读取要恢复的备份数据文件〖%1〗：%2。"_s.arg(from, SystemErrorText(error)));
+        }
+        if (n == 0)
+            break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buffer.constData() + done, size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                *writeError = w < 0 ? errno : ENOSPC;
+                ::close(in);
+                ::close(out);
+                return;
+            }
+            done += w;
+        }
+    }
+    ::close(in);
+    if (::close(out) != 0)
+        *writeError = errno;
+}
+
 // A copy of the source to work on, with the journal or log beside it, so
 // that opening it (which finishes or undoes an interrupted write) never
-// changes the source itself.
+// changes the source itself. A write that fails in the working folder
+// throws DiskFault with its cause.
 QString stageSource(const QString& source, const QString& folder) {
     const QString staged = folder + u"/source.db"_s;
     for (const QString& suffix : {QString(), u"-journal"_s, u"-wal"_s}) {
         if (!suffix.isEmpty() && !QFileInfo::exists(source + suffix))
             continue;
-        QFile in(source + suffix);
-        if (!in.copy(staged + suffix))
-            throw BackupError(
-                u"无法读取要恢复的备份数据文件〖%1〗：%2"_s.arg(source + suffix, in.errorString()));
+        int writeError = 0;
+        copyFile(source + suffix, staged + suffix, &writeError);
+        if (writeError != 0)
+            throw DiskFault(SystemErrorText(writeError));
     }
     return staged;
 }
@@ -294,12 +420,14 @@ QString RestoreDatabase(const QString& source, const QString& databaseFile, cons
                         const QString& backupDir, const QDate& today) {
     if (!QFileInfo(source).isFile())
         throw BackupError(u"要恢复的备份数据文件〖%1〗不存在！"_s.arg(source));
-    QTemporaryDir work;
-    if (!work.isValid())
-        throw BackupError(u"无法建立临时文件夹：%1"_s.arg(work.errorString()));
+    WorkFolder work(backupDir);
     std::unique_ptr<Db> from;
     try {
         from = openChecked(stageSource(source, work.path()), password, source);
+    } catch (const DiskFault& e) {
+        // The source was not read to its end: nothing is known against it.
+        throw BackupError(u"无法在临时文件夹〖%1〗中检查要恢复的备份数据文件：%2。\r\r数据恢复失败，现在的数据文件保持不变。请腾出磁盘空间后再恢复一次。"_s.arg(
+            QDir::toNativeSeparators(work.path()), e.text()));
     } catch (const BackupError& e) {
         throw BackupError(u"文件〖%1〗不是本软件完好的数据文件，不能恢复！\r\r%2"_s.arg(source, e.text()));
     }
@@ -392,10 +520,26 @@ void RemoveRestoreLeftovers(const QString& databaseFile, const QString& backupDi
     // the database file itself is whole either way.
     for (const QString& suffix : {u".restore"_s, u".previous"_s})
         QFile::remove(databaseFile + suffix);
-    // A safety copy a stopped restore did not finish; one of a restore that
-    // runs now on another computer is younger than an hour.
+    RemoveBackupLeftovers(backupDir);
+    // The working folders of stopped restores; one a restore holds is its own.
+    for (const QFileInfo& f : QDir(backupDir).entryInfoList({WorkFolderPattern}, QDir::Dirs | QDir::Hidden)) {
+        const QByteArray name = QFile::encodeName(f.filePath());
+        const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            QDir(f.filePath()).removeRecursively();
+        ::close(fd);
+    }
+}
+
+void RemoveBackupLeftovers(const QString& folder) {
+    // Copies stopped half way, of a backup or of a restore's safety copy,
+    // with their journals; one that a backup running now on another
+    // computer writes is younger than an hour.
     const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
-    for (const QFileInfo& f : QDir(backupDir).entryInfoList({u"Mo_*_bak*.db.tmp"_s}, QDir::Files))
+    const QStringList names = {u"Mo_*.db.tmp"_s, u"Mo_*.db.tmp-journal"_s, u"Qy*.db.tmp"_s, u"Qy*.db.tmp-journal"_s};
+    for (const QFileInfo& f : QDir(folder).entryInfoList(names, QDir::Files | QDir::Hidden))
         if (f.lastModified() < hourAgo)
             QFile::remove(f.filePath());
 }

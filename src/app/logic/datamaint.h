@@ -17,6 +17,8 @@
 // What a backup or a restore says when other computers held the database
 // too long.
 extern const QString BackupBusyText;
+// ... and when other computers' reads held the backup's own settings back.
+extern const QString BackupReadBusyText;
 extern const QString RestoreBusyText;
 
 // folder + "Mo_" + yyyymmdd + ".db"; the folder ends with its separator.
@@ -33,7 +35,8 @@ void WriteBackupCopy(Db& live, const QString& target);
 // Records the folder and the time, so that the copy carries them, then
 // writes the day's backup with WriteBackupCopy. Throws BackupError with the
 // cause; the settings are then put back as they were.
-QString RunManualBackup(Db& db, const QString& folder, const QDateTime& now);
+// `waitMs` is how long it waits for other computers.
+QString RunManualBackup(Db& db, const QString& folder, const QDateTime& now, int waitMs = 10000);
 
 // The safety copy a restore makes first: backupDir + "Mo_" + MMdd + "_bak.db",
 // or, when that file is there already, "Mo_MMdd_bak_2.db", "_3", ...: a
@@ -54,8 +57,12 @@ void CheckDatabaseFile(const QString& file, const QString& password);
 QString RestoreDatabase(const QString& source, const QString& databaseFile, const QString& password,
                         const QString& backupDir, const QDate& today);
 // Removes what a restore stopped half way left beside the database and in
-// the backup folder; run at start-up.
+// the backup folder (its working folder, its safety copy unfinished), and
+// the backups stopped there; run at start-up.
 void RemoveRestoreLeftovers(const QString& databaseFile, const QString& backupDir);
+// Removes the unfinished copies that stopped backups left in the folder;
+// run at start-up on the folder backups go to.
+void RemoveBackupLeftovers(const QString& folder);
 
 // The tables the initialisation empties, in the order it empties them.
 const QStringList& ClearAllTables();

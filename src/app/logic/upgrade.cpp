@@ -25,9 +25,12 @@ QSet<QString> namesOf(Db& db, const QString& type) {
     return names;
 }
 
-// Indexes an earlier version made that newer ones replaced.
+// Indexes an earlier version made that newer ones replaced: every save
+// would go on paying for them.
 const char16_t* const Replaced[] = {u"idx_rkinfo_spbh_rkid_sl_zje", u"idx_thinfo_spbh_thid_sl_zje",
-                                    u"idx_xsinfo_spbh_xsid_sl_zje", u"idx_xsthinfo_spbh_tsid_sl_zje"};
+                                    u"idx_xsinfo_spbh_xsid_sl_zje", u"idx_xsthinfo_spbh_tsid_sl_zje",
+                                    u"idx_kcxx_spbh",  u"idx_rkinfo_spbh", u"idx_spzhd_djh", u"idx_thinfo_spbh",
+                                    u"idx_xsinfo_spbh", u"idx_xsthinfo_spbh", u"idx_ygz_tc_info_spbh"};
 
 } // namespace
 

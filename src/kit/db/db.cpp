@@ -1,4 +1,5 @@
 #include "kit/db/db.h"
+#include "kit/text/systemerror.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -9,6 +10,7 @@
 #include <QStringEncoder>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -48,20 +50,63 @@ Currency Row::money(QStringView name) const {
     return Currency::fromDouble(v.toDouble());
 }
 
+namespace {
+
+// What stopped the engine at the file itself (a full disk, the file-size
+// limit, a write the disk refused), in the operator's words; empty for an
+// error of the statement, whose own text says what was wrong.
+QString fileCause(sqlite3* db, int code) {
+    const int system = sqlite3_system_errno(db);
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        return SystemErrorText(system == EDQUOT ? EDQUOT : ENOSPC);
+    case SQLITE_IOERR:
+        switch (system) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EMFILE:
+        case ENFILE:
+            return SystemErrorText(system);
+        default:
+            return SystemErrorText(EIO);
+        }
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("无法打开数据库文件或它的临时文件");
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return QStringLiteral("数据库文件不能写入");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("数据库文件已损坏");
+    case SQLITE_NOMEM:
+        return QStringLiteral("内存不足");
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
 QVariant bindable(const Currency& c) {
     return QVariant::fromValue(c);
 }
 
 Db::Db(const QString& path, const QString& password, Mode mode) : path_(path) {
     if (mode == Mode::OpenExisting && !QFileInfo::exists(path))
-        throw DbError(QStringLiteral("unable to open database file: ") + path);
+        throw DbError(QStringLiteral("打开数据库失败：文件“%1”不存在").arg(path), SQLITE_CANTOPEN, QString());
     int flags = SQLITE_OPEN_READWRITE | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
     QByteArray p = path.toUtf8();
     if (sqlite3_open_v2(p.constData(), &db_, flags, nullptr) != SQLITE_OK) {
-        QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
+        const int code = db_ ? sqlite3_errcode(db_) : SQLITE_NOMEM;
+        const QString cause = db_ ? fileCause(db_, code) : QStringLiteral("内存不足");
+        qWarning("opening %s: %s", qPrintable(path), db_ ? sqlite3_errmsg(db_) : "out of memory");
         sqlite3_close(db_);
         db_ = nullptr;
-        throw DbError(msg);
+        throw DbError(QStringLiteral("打开数据库失败：") + (cause.isEmpty() ? QStringLiteral("无法打开数据库文件") : cause),
+                      code, QString());
     }
     QByteArray key = password.toUtf8();
     sqlite3_key(db_, key.constData(), static_cast<int>(key.size()));
@@ -88,12 +133,14 @@ Db::Db(const QString& path, const QString& password, Mode mode) : path_(path) {
     if (opened != SQLITE_OK) {
         QString reason = QString::fromUtf8(err ? err : sqlite3_errmsg(db_));
         sqlite3_free(err);
+        const QString cause = fileCause(db_, code);
         sqlite3_close(db_);
         db_ = nullptr;
-        throw DbError(code == SQLITE_BUSY || code == SQLITE_LOCKED
-                          ? QStringLiteral("另一台电脑正在保存数据，数据库忙，请稍后再打开。")
-                          : QStringLiteral("打开数据库失败：") + reason,
-                      code, QString());
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            throw DbError(QStringLiteral("另一台电脑正在保存数据，数据库忙，请稍后再打开。"), code, QString());
+        if (!cause.isEmpty())
+            qWarning("opening %s: %s", qPrintable(path), qPrintable(reason));
+        throw DbError(QStringLiteral("打开数据库失败：") + (cause.isEmpty() ? reason : cause), code, QString());
     }
 }
 
@@ -113,6 +160,7 @@ bool DbError::busy() const {
     return code_ == SQLITE_BUSY || code_ == SQLITE_LOCKED;
 }
 
+
 void Db::fail(const QString& sql, sqlite3_stmt* st) const {
     const int code = sqlite3_errcode(db_) & 0xff;
     const QString reason = QString::fromUtf8(sqlite3_errmsg(db_));
@@ -127,7 +175,12 @@ void Db::fail(const QString& sql, sqlite3_stmt* st) const {
         what = sqlite3_stmt_readonly(st) ? QStringLiteral("读取数据失败：") : QStringLiteral("写入数据失败：");
     else if (st)
         what = QStringLiteral("写入数据失败：");
-    throw DbError(what + reason, code, sql);
+    const QString cause = fileCause(db_, code);
+    if (cause.isEmpty())
+        throw DbError(what + reason, code, sql);
+    qWarning("database error %d (system error %d): %s", sqlite3_extended_errcode(db_), sqlite3_system_errno(db_),
+             qPrintable(reason));
+    throw DbError(what + cause, code, sql);
 }
 
 sqlite3_stmt* Db::prepare(const QString& sql) {
@@ -323,9 +376,14 @@ void Db::execScript(const QString& sql) {
         const int code = sqlite3_errcode(db_) & 0xff;
         QString reason = QString::fromUtf8(err ? err : "script failed");
         sqlite3_free(err);
-        throw DbError(code == SQLITE_BUSY || code == SQLITE_LOCKED ? DbBusyText
-                                                                   : QStringLiteral("数据库操作失败：") + reason,
-                      code, sql);
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            throw DbError(DbBusyText, code, sql);
+        const QString cause = fileCause(db_, code);
+        if (cause.isEmpty())
+            throw DbError(QStringLiteral("数据库操作失败：") + reason, code, sql);
+        qWarning("database error %d (system error %d): %s", sqlite3_extended_errcode(db_),
+                 sqlite3_system_errno(db_), qPrintable(reason));
+        throw DbError(QStringLiteral("写入数据失败：") + cause, code, sql);
     }
 }
 

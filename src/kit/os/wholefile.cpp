@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,7 +38,32 @@ QString followLinks(const QString& path, int* error) {
     return {};
 }
 
+// A write's temporary file: the target's name, six random characters and
+// this ending. The write holds it locked; a lock that can be taken belongs
+// to a write that was stopped.
+constexpr char TempEnding[] = ".part";
+
+void removeUnheld(const QDir& dir, const QString& pattern) {
+    for (const QFileInfo& f : dir.entryInfoList({pattern}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QByteArray name = QFile::encodeName(f.filePath());
+        const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(name.constData());
+        ::close(fd);
+    }
+}
+
+QString tempPattern(const QString& fileName) {
+    return fileName + u".??????"_s + QLatin1String(TempEnding);
+}
+
 } // namespace
+
+void RemoveUnfinishedWrites(const QString& folder) {
+    removeUnheld(QDir(folder), u"*.??????"_s + QLatin1String(TempEnding));
+}
 
 WholeFile::WholeFile(const QString& path, const QString& what) : path_(path), what_(what) {
     int error = 0;
@@ -64,11 +90,23 @@ WholeFile::WholeFile(const QString& path, const QString& what) : path_(path), wh
         ::umask(mask);
         mode_ = 0666 & ~mask;
     }
-    temp_ = target + ".XXXXXX";
-    fd_ = ::mkstemp(temp_.data());
-    if (fd_ < 0) {
-        temp_.clear();
-        fail(errno);
+    const QFileInfo info(target_);
+    removeUnheld(info.dir(), tempPattern(info.fileName()));
+    for (;;) {
+        temp_ = target + ".XXXXXX" + TempEnding;
+        fd_ = ::mkstemps(temp_.data(), int(sizeof(TempEnding) - 1));
+        if (fd_ < 0) {
+            temp_.clear();
+            fail(errno);
+        }
+        struct stat held {}, named {};
+        if (::flock(fd_, LOCK_EX) != 0)
+            break; // a file system without locks: the write goes on unguarded
+        // Another start may have taken it for a leftover before the lock.
+        if (::fstat(fd_, &held) == 0 && ::stat(temp_.constData(), &named) == 0 && held.st_ino == named.st_ino &&
+            held.st_dev == named.st_dev)
+            break;
+        ::close(fd_);
     }
 }
 
@@ -106,13 +144,17 @@ void WholeFile::commit() {
     if (::fsync(fd_) != 0)
         fail(errno);
     const int fd = fd_;
-    fd_ = -1;
+    // The lock stays on the file until it has its name.
+    fd_ = ::dup(fd);
     if (::close(fd) != 0)
         fail(errno);
     // Only a complete file replaces the old one, in one step.
     if (::rename(temp_.constData(), QFile::encodeName(target_).constData()) != 0)
         fail(errno);
     temp_.clear();
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
     // The new name is on the disk too, not only in memory.
     const int dir = ::open(QFile::encodeName(QFileInfo(target_).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
     if (dir >= 0) {

@@ -43,7 +43,7 @@ private:
     QString what_;
     QString target_;
     QByteArray temp_;
-    int fd_ = -1;
+    int fd_ = -1; // held locked while the write is under way
     bool exists_ = false;
     unsigned mode_ = 0;
     unsigned uid_ = 0, gid_ = 0;
@@ -51,3 +51,8 @@ private:
 
 // Writes the bytes as one WholeFile; throws FileWriteError.
 void WriteFileWhole(const QString& path, const QByteArray& bytes, const QString& what);
+
+// Removes the temporary files that writes stopped half way (the program
+// killed) left in the folder; those of writes under way are kept. The next
+// write of the same file removes its own.
+void RemoveUnfinishedWrites(const QString& folder);

@@ -7,6 +7,7 @@
 #include <QDataStream>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -15,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QRawFont>
+#include <QSet>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 
@@ -301,8 +303,42 @@ QString Report::memoOutput(const Memo& memo, int row, int page, int total) const
         }
         out += v ? *v : t.mid(open, close - open + 1);
         i = close + 1;
+        // Columns repeated in a memo multiply: stop before the text does.
+        if (laidOut_ + out.size() > MaxReportText)
+            spend(out.size());
     }
     return out;
+}
+
+namespace {
+
+ReportError tooLarge(const QString& what) {
+    return ReportError(u"报表太大（%1），无法预览和打印。请减少要打印的数据，或在报表设计中加大纸张和文本框后再试。"_s.arg(what));
+}
+
+} // namespace
+
+void Report::spend(qsizetype characters) const {
+    laidOut_ += characters;
+    if (laidOut_ > MaxReportText)
+        throw tooLarge(u"文字超过 %1 万个"_s.arg(MaxReportText / 10000));
+}
+
+struct Report::Lines {
+    QString text;
+    QList<TextLine> lines;
+};
+
+const Report::Lines& Report::linesOf(const Memo& memo, const QString& text) const {
+    std::shared_ptr<Lines>& known = lines_[&memo];
+    if (known && known->text == text)
+        return *known;
+    spend(text.size());
+    known = std::make_shared<Lines>(Lines{text, layoutLines(memo, text)});
+    linesLaidOut_ += known->lines.size();
+    if (linesLaidOut_ > MaxReportLines)
+        throw tooLarge(u"伸展的文本框超过 %1 万行"_s.arg(MaxReportLines / 10000));
+    return *known;
 }
 
 double Report::bandHeight(const Band& band, int row, int page) const {
@@ -313,7 +349,7 @@ double Report::bandHeight(const Band& band, int row, int page) const {
         QString text = memoOutput(m, row, page, 0);
         if (text.isEmpty())
             continue;
-        const QList<TextLine> lines = layoutLines(m, text);
+        const QList<TextLine>& lines = linesOf(m, text).lines;
         if (!lines.isEmpty())
             h = std::max(h, m.rect.y() + lines.last().bottom + 2 * Padding);
     }
@@ -342,20 +378,40 @@ void Report::prepare() {
     const double limit = bottom - (pageFooter ? pageFooter->height : 0);
     const double footerH = columnFooter ? columnFooter->height : 0;
     constexpr double Slack = 1e-6;
+    laidOut_ = linesLaidOut_ = 0;
+    lines_.clear();
+    struct Forget {
+        QHash<const Memo*, std::shared_ptr<Lines>>& lines;
+        ~Forget() { lines.clear(); }
+    } forget{lines_};
 
     QList<QList<Placed>> layout;
+    qsizetype onPage = 0, items = 0;
+    // Every memo of a placed band is an item of its page.
+    auto count = [&](const Band* b) {
+        onPage += b->memos.size();
+        items += b->memos.size();
+        if (onPage > MaxPageItems)
+            throw tooLarge(u"一页上的文本框超过 %1 个"_s.arg(MaxPageItems));
+        if (items > MaxReportItems)
+            throw tooLarge(u"文本框超过 %1 万个"_s.arg(MaxReportItems / 10000));
+    };
     double y = 0;
     int lastRow = -1;
     bool pageHasContent = false;
     auto pageIndex = [&] { return int(layout.size()) - 1; };
     auto place = [&](const Band* b, int row, std::optional<double> height = std::nullopt) {
         double h = height ? *height : bandHeight(*b, row, pageIndex());
+        count(b);
         layout.back().append({b, row, y, h, -1, 0, {}});
         y += h;
         pageHasContent = true;
     };
     auto newPage = [&](int nextRow) {
+        if (layout.size() >= MaxReportPages)
+            throw tooLarge(u"超过 %1 页"_s.arg(MaxReportPages));
         layout.append(QList<Placed>());
+        onPage = 0;
         y = top;
         pageHasContent = false;
         int headerRow = nextRow >= 0 ? nextRow : lastRow;
@@ -369,8 +425,10 @@ void Report::prepare() {
         pageHasContent = false;
     };
     auto endPage = [&]() {
-        if (pageFooter)
+        if (pageFooter) {
+            count(pageFooter);
             layout.back().append({pageFooter, lastRow, limit, pageFooter->height, -1, 0, {}});
+        }
     };
     // Ends the page under a row (or the summary, row -1 for the next page)
     // and starts the next.
@@ -395,7 +453,7 @@ void Report::prepare() {
             const Memo& m = b->memos[i];
             const QString text = m.stretch ? memoOutput(m, row, pageIndex(), 0) : QString();
             if (!text.isEmpty())
-                flows.append({i, layoutLines(m, text)});
+                flows.append({i, linesOf(m, text).lines});
         }
         double from = 0;
         for (int n = 0;; ++n) {
@@ -424,6 +482,7 @@ void Report::prepare() {
                 done = done && f.next >= f.lines.size();
             }
             piece.height = done ? need : std::max(room, need);
+            count(b);
             layout.back().append(piece);
             y += piece.height;
             pageHasContent = true;
@@ -462,14 +521,22 @@ void Report::prepare() {
 
     // Pass 2: the texts, now that the page count is known.
     const int total = int(layout.size());
-    pages_.clear();
+    QList<ReportPage> pages;
+    pages.reserve(total);
     for (int pg = 0; pg < total; ++pg)
-        pages_.append(pageItems(layout[pg], pg, total));
+        pages.append(pageItems(layout[pg], pg, total));
+    pages_ = std::move(pages);
     prepared_ = true;
 }
 
 ReportPage Report::pageItems(const QList<Placed>& placed, int pg, int total) const {
     ReportPage page;
+    qsizetype onPage = 0;
+    auto add = [&](PageItem&& item) {
+        if ((onPage += item.text.size()) > MaxPageText)
+            throw tooLarge(u"一页上的文字超过 %1 万个"_s.arg(MaxPageText / 10000));
+        page.items.append(std::move(item));
+    };
     for (const Placed& pl : placed) {
         for (int i = 0; i < pl.band->memos.size(); ++i) {
             const Memo& m = pl.band->memos[i];
@@ -480,7 +547,9 @@ ReportPage Report::pageItems(const QList<Placed>& placed, int pg, int total) con
             PageItem item;
             item.style = m;
             if (pl.piece < 0) {
-                item.text = cutToWidth(m, memoOutput(m, pl.row, pg, total));
+                const QString text = memoOutput(m, pl.row, pg, total);
+                spend(text.size());
+                item.text = cutToWidth(m, text);
                 QRectF r = m.rect.translated(0, pl.top);
                 if (fills)
                     r.setHeight(std::max(r.height(), pl.height - m.rect.y()));
@@ -503,7 +572,7 @@ ReportPage Report::pageItems(const QList<Placed>& placed, int pg, int total) con
                 item.text = holdsTop ? cutToWidth(m, memoOutput(m, pl.row, pg, total)) : QString();
                 item.rect = QRectF(m.rect.x(), pl.top + y0 - pl.from, m.rect.width(), y1 - y0);
             }
-            page.items.append(item);
+            add(std::move(item));
         }
     }
     return page;
@@ -527,13 +596,12 @@ namespace {
 constexpr quint32 PreparedMagic = 0x51595250;
 constexpr quint32 PreparedVersion = 1;
 
-// What a saved report may hold beyond the page limits of any template: a
-// file past them is damaged, and showing it would take minutes.
-constexpr qint64 MaxPreparedBytes = qint64(256) << 20;
-constexpr qint32 MaxPreparedPages = 100000;
-constexpr qint32 MaxPageItems = 100000;
-constexpr qsizetype MaxPageText = 200000; // characters on one page
-constexpr qsizetype MaxNameText = 256;    // a memo's name, font family, format
+// A saved report holds what preparing one may make (the limits in
+// report.h): a file past them is damaged or crafted, and showing it would
+// take minutes.
+constexpr qsizetype MaxNameText = 256; // a memo's name, font family, format
+// An item is its rectangle, its text and its style with three names.
+constexpr qint64 MaxPreparedBytes = qint64(MaxReportItems) * 200 + qint64(MaxReportText) * 2;
 
 void writeStyle(QDataStream& out, const Memo& m) {
     out << m.name << m.font.family << m.font.size << m.font.bold << m.font.italic << qint32(m.halign)
@@ -566,12 +634,33 @@ bool finite(const QRectF& r) {
     return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
 }
 
-bool readStyle(QDataStream& in, Memo& m) {
+// The names of a report repeat on every page: one copy of each is kept.
+class Names {
+public:
+    bool read(QDataStream& in, QString& out) {
+        QString name;
+        if (!readText(in, name, MaxNameText))
+            return false;
+        auto it = known_.constFind(name);
+        if (it == known_.constEnd()) {
+            if (known_.size() > 100000)
+                known_.clear();
+            it = known_.insert(name);
+        }
+        out = *it;
+        return true;
+    }
+
+private:
+    QSet<QString> known_;
+};
+
+bool readStyle(QDataStream& in, Memo& m, Names& names) {
     qint32 h = 0, v = 0, frame = 0;
-    if (!readText(in, m.name, MaxNameText) || !readText(in, m.font.family, MaxNameText))
+    if (!names.read(in, m.name) || !names.read(in, m.font.family))
         return false;
     in >> m.font.size >> m.font.bold >> m.font.italic >> h >> v >> frame >> m.wrap >> m.stretch;
-    if (!readText(in, m.format, MaxNameText))
+    if (!names.read(in, m.format))
         return false;
     if (h < 0 || h > 2 || v < 0 || v > 2 || frame < 0 || frame > FrameAll || !std::isfinite(m.font.size) ||
         m.font.size < MinFontPt || m.font.size > MaxFontPt)
@@ -605,13 +694,12 @@ void Report::savePrepared(const QString& path) {
 
 Report Report::openPrepared(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw ReportError(u"无法读取报表“%1”：%2"_s.arg(path, f.errorString()));
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+        throw ReportError(u"无法读取报表“%1”：%2。"_s.arg(path, ReportReadFault(path)));
     const ReportError notOurs(u"文件“%1”不是保存的报表，或已经损坏。"_s.arg(path));
-    const QByteArray bytes = f.read(MaxPreparedBytes + 1);
-    if (bytes.size() > MaxPreparedBytes)
+    if (f.size() > MaxPreparedBytes)
         throw notOurs;
-    QDataStream in(bytes);
+    QDataStream in(&f);
     in.setVersion(QDataStream::Qt_6_4);
     quint32 magic = 0, version = 0;
     in >> magic >> version;
@@ -624,28 +712,34 @@ Report Report::openPrepared(const QString& path) {
         throw notOurs;
     in >> ps.size >> ps.landscape >> ps.margins >> pages;
     // A report has at least one page, on paper a printer can take.
-    if (in.status() != QDataStream::Ok || pages < 1 || pages > MaxPreparedPages ||
+    if (in.status() != QDataStream::Ok || pages < 1 || pages > MaxReportPages ||
         !PageSetupFault(ps).isEmpty())
         throw notOurs;
     const QSizeF paper = ps.paper();
+    Names names;
+    qsizetype allItems = 0, allText = 0;
+    r.pages_.reserve(pages);
     for (qint32 p = 0; p < pages; ++p) {
         qint32 items = 0;
         in >> items;
-        if (in.status() != QDataStream::Ok || items < 0 || items > MaxPageItems)
+        if (in.status() != QDataStream::Ok || items < 0 || items > MaxPageItems ||
+            (allItems += items) > MaxReportItems)
             throw notOurs;
         ReportPage page;
+        page.items.reserve(items);
         qsizetype text = 0;
         for (qint32 i = 0; i < items; ++i) {
             PageItem item;
             in >> item.rect;
-            if (!readText(in, item.text, MaxPageText - text) || !readStyle(in, item.style) ||
-                in.status() != QDataStream::Ok)
+            if (!readText(in, item.text, std::min(MaxPageText - text, MaxReportText - allText)) ||
+                !readStyle(in, item.style, names) || in.status() != QDataStream::Ok)
                 throw notOurs;
             const QRectF& rc = item.rect;
             if (!finite(rc) || std::fabs(rc.x()) > 2 * paper.width() || std::fabs(rc.y()) > 2 * paper.height() ||
                 rc.width() < 0 || rc.height() < 0 || rc.width() > MaxPaperHeightMm || rc.height() > MaxPaperHeightMm)
                 throw notOurs;
             text += item.text.size();
+            allText += item.text.size();
             page.items.append(std::move(item));
         }
         r.pages_.append(std::move(page));

@@ -10,6 +10,7 @@
 #include <QHash>
 
 #include <functional>
+#include <memory>
 
 class DataSet;
 class QPagedPaintDevice;
@@ -32,6 +33,18 @@ struct ReportPage {
 QFont MemoQFont(const MemoFont& font);
 // Paints a memo's frame and text; the painter maps millimetres (1 unit = 1 mm).
 void PaintMemo(QPainter& painter, const QRectF& rectMm, const Memo& style, const QString& text);
+
+// What one prepared report may come to, so that preparing it, opening it
+// saved and painting its pages each take seconds at most: pages, memos on a
+// page and in all, and characters laid out. Beyond them preparing stops
+// with ReportError, and a saved report is refused.
+inline constexpr int MaxReportPages = 10000;
+inline constexpr qsizetype MaxPageItems = MaxMemos;
+inline constexpr qsizetype MaxReportItems = 1000000;
+inline constexpr qsizetype MaxReportText = 20000000;
+inline constexpr qsizetype MaxPageText = 200000;
+// Lines of stretching memos: breaking text into lines is the slow part.
+inline constexpr qsizetype MaxReportLines = 500000;
 
 class Report {
 public:
@@ -62,7 +75,8 @@ public:
 
     // Lays the pages out in two passes: the first finds the page breaks (and
     // so the page count), the second writes the texts with the page numbers
-    // and totals. Printing prepares first when not done.
+    // and totals. Printing prepares first when not done. Throws ReportError
+    // past the limits above, with the pages prepared before kept.
     void prepare();
     bool isPrepared() const { return prepared_; }
     const QList<ReportPage>& pages() const { return pages_; }
@@ -103,6 +117,12 @@ private:
         QHash<int, QString> lines = {};
     };
     double bandHeight(const Band& band, int row, int page) const;
+    // Counts the characters about to be laid out; throws past MaxReportText.
+    void spend(qsizetype characters) const;
+    struct Lines;
+    // The memo's text broken into lines, counted against MaxReportLines; the
+    // same text of the same memo is broken once.
+    const Lines& linesOf(const Memo& memo, const QString& text) const;
     ReportPage pageItems(const QList<Placed>& placed, int page, int total) const;
     QString memoOutput(const Memo& memo, int row, int page, int total) const;
     void paintAll(QPagedPaintDevice& device, QPainter& painter, int from, int to);
@@ -114,4 +134,7 @@ private:
     QList<ReportPage> pages_;
     bool prepared_ = false;
     bool fixed_ = false; // pages read from a saved report: nothing to lay out
+    mutable qsizetype laidOut_ = 0; // characters laid out by the prepare under way
+    mutable qsizetype linesLaidOut_ = 0;
+    mutable QHash<const Memo*, std::shared_ptr<Lines>> lines_;
 };

@@ -349,8 +349,16 @@ void ReportPreview::pageSetup() {
     ReportPageDialog dialog(report_->layout().page, this);
     if (OpenModal(dialog) != QDialog::Accepted)
         return;
+    const PageSetup before = report_->layout().page;
     report_->layout().page = dialog.page();
-    report_->prepare();
+    try {
+        report_->prepare();
+    } catch (const ReportError& e) {
+        // The pages shown stay those of the paper they were laid out on.
+        report_->layout().page = before;
+        Msg::error(e.text());
+        return;
+    }
     page_ = std::min(page_, report_->pageCount() - 1);
     view_->setPage(page_);
     applyZoom();
@@ -418,8 +426,14 @@ void ReportPreview::openPrepared(const QString& path) {
 }
 
 void ShowReportPreview(Report& report, QWidget* parent) {
-    if (!report.isPrepared())
-        report.prepare();
+    if (!report.isPrepared()) {
+        try {
+            report.prepare();
+        } catch (const ReportError& e) {
+            Msg::error(e.text());
+            return;
+        }
+    }
     ReportPreview preview(report, parent);
     OpenModal(preview);
 }

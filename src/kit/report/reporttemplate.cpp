@@ -1,10 +1,14 @@
 #include "kit/report/reporttemplate.h"
 
 #include "kit/os/wholefile.h"
+#include "kit/text/systemerror.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringList>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -422,6 +426,17 @@ QRectF FitMemoRect(const QRectF& rect, double paperWidth, double bandHeight) {
     return QRectF(x, y, w, h);
 }
 
+QString ReportReadFault(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT ? u"文件不存在"_s : SystemErrorText(errno);
+    if (S_ISDIR(st.st_mode))
+        return SystemErrorText(EISDIR);
+    if (!S_ISREG(st.st_mode))
+        return u"这不是普通文件"_s;
+    return u"没有读取的权限"_s;
+}
+
 void WriteReportFile(const QString& path, const QByteArray& bytes, const QString& what) {
     try {
         WriteFileWhole(path, bytes, what);
@@ -432,8 +447,9 @@ void WriteReportFile(const QString& path, const QByteArray& bytes, const QString
 
 ReportTemplate ReportTemplate::load(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw ReportError(u"无法读取报表文件“%1”：%2"_s.arg(path, f.errorString()));
+    // A folder opens as a file of nothing.
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+        throw ReportError(u"无法读取报表文件“%1”：%2。"_s.arg(path, ReportReadFault(path)));
     const QByteArray bytes = f.read(MaxTemplateBytes + 1);
     if (bytes.size() > MaxTemplateBytes)
         throw ReportError(u"报表文件格式错误（%1）：文件大于 %2 MB，这不是报表模板文件"_s.arg(path).arg(MaxTemplateBytes >> 20));

@@ -141,6 +141,10 @@ int BringMemosOntoPage(ReportTemplate& layout);
 // its band's height, keeping its size where it fits.
 QRectF FitMemoRect(const QRectF& rect, double paperWidth, double bandHeight);
 
+// Why the file cannot be opened for reading, in the operator's words (it is
+// missing, a folder, not to be read).
+QString ReportReadFault(const QString& path);
+
 // Writes a file of the reports whole or not at all (kit/os/wholefile.h);
 // throws ReportError with the reason. `what` names the file ("报表文件").
 void WriteReportFile(const QString& path, const QByteArray& bytes, const QString& what);

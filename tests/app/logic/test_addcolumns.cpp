@@ -75,6 +75,16 @@ void makeOlder(Db& db) {
         create table templssp (id integer primary key, spbh text, sl integer default 0);
         insert into templssp (spbh, sl) values ('P1', 2);
     )"_s);
+    // Indexes the schema no longer has, which every save would pay for.
+    db.execScript(uR"(
+        create index idx_kcxx_spbh on kcxx (spbh);
+        create index idx_rkinfo_spbh on rkinfo (spbh);
+        create index idx_spzhd_djh on spzhd (djh);
+        create index idx_thinfo_spbh on thinfo (spbh);
+        create index idx_xsinfo_spbh on xsinfo (spbh);
+        create index idx_xsthinfo_spbh on xsthinfo (spbh);
+        create index idx_ygz_tc_info_spbh on ygz_tc_info (spbh);
+    )"_s);
 }
 
 TEST(UpgradeDatabase, AnOlderFileGetsEveryTableIndexAndViewOfANewOneOnce) {

@@ -7,6 +7,7 @@
 #include "app/logic/dm.h"
 #include "app/logic/settings.h"
 #include "app/logic/upgrade.h"
+#include "support/logic/filesizelimit.h"
 #include "support/logic/support.h"
 
 #include <QDir>
@@ -21,6 +22,9 @@
 #include <array>
 #include <csignal>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -378,6 +382,111 @@ TEST_F(DataMaint, ABackupThatCannotBeWrittenSaysWhy) {
     }
     EXPECT_EQ(ReadBaseSetText(db(), u"backpath"), folder);
     EXPECT_EQ(QFileInfo(tp.dir() + u"afile"_s).size(), 0);
+}
+
+// The working copy of a restore lives in the backup folder, where the start
+// looks: a restore killed while it checks its source leaves its folder
+// there, and the next start removes it, with the backups killed half way
+// and their journals; what a running restore or backup holds stays.
+TEST_F(DataMaint, TheStartRemovesWhatKilledRestoresAndBackupsLeft) {
+    addGoods(1, 200);
+    const QString source = RunManualBackup(db(), tp.dir(), QDateTime(QDate(2026, 3, 1), QTime(18, 0)));
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        // Killed by the file-size signal while copying the source to check.
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{rlim_t(QFileInfo(source).size() / 2), rlim_t(QFileInfo(source).size() / 2)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            restore(source);
+        } catch (...) {
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    const QStringList left = QDir(backupDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(QDir(backupDir() + left[0]).exists(u"source.db"_s));
+    // A running restore's folder: held, as its restore holds it.
+    ASSERT_TRUE(QDir(backupDir()).mkdir(u"restore-Runnin"_s));
+    const int held = ::open(QFile::encodeName(backupDir() + u"restore-Runnin"_s).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    const QStringList killed = {u"Mo_20260301.db.tmp"_s, u"Mo_20260301.db.tmp-journal"_s, u"Qy20260302.db.tmp-journal"_s,
+                                u"Mo_0301_bak.db.tmp-journal"_s};
+    for (const QString& name : killed + QStringList{u"Mo_20260305.db.tmp-journal"_s}) {
+        writeBytes(backupDir() + name, "left");
+        if (!killed.contains(name))
+            continue;
+        QFile f(backupDir() + name);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+    }
+    RemoveRestoreLeftovers(tp.dbPath(), backupDir());
+    EXPECT_EQ(QDir(backupDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{u"restore-Runnin"_s});
+    // A young copy may be a backup running on another computer.
+    EXPECT_EQ(QDir(backupDir()).entryList(QDir::Files), QStringList{u"Mo_20260305.db.tmp-journal"_s});
+    ::close(held);
+    RemoveRestoreLeftovers(tp.dbPath(), backupDir());
+    EXPECT_EQ(QDir(backupDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+}
+
+// A restore whose working folder cannot take the copy of the source says
+// so, naming the folder and the cause, and does not blame the source.
+TEST_F(DataMaint, ARestoreWithoutRoomToWorkNamesItsFolderNotTheSource) {
+    addGoods(1, 200);
+    const QString source = RunManualBackup(db(), tp.dir(), QDateTime(QDate(2026, 3, 1), QTime(18, 0)));
+    addGoods(201, 210);
+    try {
+        FileSizeLimit limit(QFileInfo(source).size() / 2);
+        restore(source);
+        ADD_FAILURE() << "restored";
+    } catch (const BackupError& e) {
+        EXPECT_TRUE(e.text().contains(QDir::toNativeSeparators(backupDir() + u"restore-"_s))) << e.what();
+        EXPECT_TRUE(e.text().contains(u"文件超出了系统允许的大小"_s)) << e.what();
+        EXPECT_TRUE(e.text().contains(u"现在的数据文件保持不变"_s)) << e.what();
+        EXPECT_FALSE(e.text().contains(u"不是本软件完好的数据文件"_s)) << e.what();
+        EXPECT_TRUE(plainChinese(e.text(), {source, backupDir()})) << e.what();
+    }
+    EXPECT_EQ(goods(), 210);
+    EXPECT_EQ(QDir(backupDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_NO_THROW(restore(source));
+    EXPECT_EQ(goods(), 200);
+}
+
+// Another computer holding a long read keeps a backup from recording its
+// settings: the backup says that computer is reading, not saving.
+TEST_F(DataMaint, ABackupHeldOffByAReaderSaysItIsReading) {
+    addGoods(1, 3);
+    const QString folder = tp.dir() + u"copies/"_s;
+    QDir().mkpath(folder);
+    struct Case {
+        const char* name;
+        QString hold; // what the other computer begins with
+        QString text;
+    };
+    const Case cases[] = {
+        {"a long read", u"begin"_s, BackupReadBusyText},
+        {"a save", u"begin exclusive"_s, BackupBusyText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Db other(tp.dbPath(), DatabasePassword());
+        other.exec(c.hold);
+        other.count(u"select count(*) from kcxx"_s);
+        try {
+            RunManualBackup(db(), folder, QDateTime(QDate(2026, 3, 5), QTime(9, 0)), 300);
+            ADD_FAILURE() << "backed up";
+        } catch (const BackupError& e) {
+            EXPECT_EQ(e.text(), c.text) << e.what();
+        }
+        other.exec(u"rollback"_s);
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList());
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 // One file shared by several computers: opening while another writes, and
 // what a failed statement says.
 #include "kit/db/db.h"
+#include "../../support/logic/filesizelimit.h"
 
 #include <sqlcipher/sqlite3.h>
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -119,6 +122,73 @@ TEST_F(SharedFile, AFailedStatementSaysWhatFailedWithoutItsSql) {
     other.exec(u"ROLLBACK"_s);
     EXPECT_FALSE(db.inTransaction());
     EXPECT_EQ(db.count(u"select count(*) from t"_s), 1);
+}
+
+// A full disk, the file-size limit or a write the disk refuses stops a save
+// in whatever statement it meets: the box says the cause in the operator's
+// words, the engine's own words go to the log, and nothing is half written.
+TEST_F(SharedFile, AFileThatCannotGrowSaysWhyInChinese) {
+    QStringList logged;
+    static QStringList* sink = nullptr;
+    sink = &logged;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { sink->append(text); });
+    struct Restore {
+        QtMessageHandler previous;
+        ~Restore() { qInstallMessageHandler(previous); }
+    } restore{previous};
+
+    const QString big = QString(3000, u'长');
+    struct Case {
+        const char* name;
+        std::function<void(Db&)> limit; // makes the file unable to grow
+        std::function<void(Db&)> run;   // a write that needs it to
+        QString text;
+    };
+    std::unique_ptr<FileSizeLimit> sizeLimit;
+    auto fillPages = [&](Db& db) {
+        Transaction t(db);
+        for (int i = 0; i < 200; ++i)
+            db.exec(u"insert into t (name) values (?)"_s, {big + QString::number(i)});
+        t.commit();
+    };
+    auto fullDisk = [](Db& db) {
+        db.exec(u"pragma max_page_count = "_s + QString::number(db.count(u"pragma page_count"_s)));
+    };
+    const Case cases[] = {
+        {"full disk in a transaction", fullDisk, fillPages, u"写入数据失败：磁盘空间不足"_s},
+        {"full disk in a script", fullDisk,
+         [&](Db& db) {
+             db.execScript(u"create table u (x text); insert into u select name from t; "
+                           u"insert into u select x || x from u;"_s);
+         },
+         u"写入数据失败：磁盘空间不足"_s},
+        {"file-size limit", [&](Db& db) { sizeLimit = std::make_unique<FileSizeLimit>(QFileInfo(db.path()).size()); },
+         fillPages, u"写入数据失败：文件超出了系统允许的大小"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path());
+        {
+            Db made(path(), Password, Db::Mode::Create);
+            made.execScript(u"create table t (id integer primary key, name text unique);"_s);
+        }
+        Db db(path(), Password);
+        c.limit(db);
+        logged.clear();
+        try {
+            c.run(db);
+            ADD_FAILURE() << "no error";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.text(), c.text) << e.what();
+            EXPECT_FALSE(e.busy());
+        }
+        sizeLimit.reset();
+        EXPECT_FALSE(logged.join(u'\n').isEmpty()) << "the engine's words are not logged";
+        EXPECT_FALSE(db.inTransaction());
+        EXPECT_EQ(db.count(u"select count(*) from t"_s), 0);
+        EXPECT_EQ(db.scalar(u"pragma integrity_check"_s).toString(), u"ok"_s);
+    }
 }
 
 } // namespace
