@@ -50,15 +50,6 @@ protected:
         return db().scalar(u"select count(*) from xsjl where xsid=? and zje<>round(zje,4)"_s, {sale}).toLongLong() ==
                0;
     }
-    // The shop checker, less its rule that a return line's amount is its
-    // price times its quantity: a refund proposed from what is left of a
-    // discounted line is not.
-    QStringList faults() {
-        QStringList out = CheckShopInvariants(db());
-        out.removeIf([](const QString& f) { return f.startsWith(u"xsthinfo "_s) && f.contains(u", dj × sl "_s); });
-        return out;
-    }
-
     TempProgram program;
     ShopDriver shop{program.db()};
 };
@@ -86,7 +77,7 @@ TEST_P(RefundPiecesTest, RefundExactlyWhatWasPaid) {
     }
     EXPECT_EQ(refunded, paid(sale));
     EXPECT_EQ(db().first(u"select zje from xsjl where xsid=?"_s, {sale})->money(u"zje"), Currency());
-    EXPECT_EQ(faults(), QStringList());
+    EXPECT_EQ(CheckShopInvariants(db()), QStringList());
 }
 
 const PiecesCase PiecesCases[] = {
@@ -125,7 +116,7 @@ TEST_F(RefundsTest, RandomLinesSplitAtRandomRefundExactlyWhatWasPaid) {
         ASSERT_TRUE(storedExactly(sale));
         ++lines;
     }
-    EXPECT_EQ(faults(), QStringList());
+    EXPECT_EQ(CheckShopInvariants(db()), QStringList());
     RecordProperty("refund splits", u"%1 lines, %2 returns"_s.arg(lines).arg(returns).toStdString());
     std::cout << "refund splits: " << lines << " lines, " << returns << " returns" << std::endl;
 }
