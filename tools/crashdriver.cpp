@@ -214,11 +214,10 @@ int main(int argc, char** argv) {
             ++integrityFailures;
             std::fprintf(stderr, "round %d: integrity_check: %s\n", k, qPrintable(integrity));
         }
-        QStringList broken = CheckShopInvariants(db);
-        // The commission of the month in progress against its ranking and a fresh month of pay.
-        const QString month = db.scalar(u"select max(yf) from ygz_tc_info"_s).toString();
-        if (!month.isEmpty())
-            broken += CheckCommissionAgreement(db, month);
+        // Every month's commission against its bills is among the shop's
+        // rules; the pay of a month is not held against the rows as they are
+        // now, since a removal after the pay changes them.
+        const QStringList broken = CheckShopInvariants(db);
         QSet<QString> brokenNow;
         for (const QString& b : broken)
             brokenNow.insert(b.section(u':', 0, 0));

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QMap>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -90,6 +91,8 @@ public:
         return i < 0 ? nullptr : &values_[i];
     }
     bool contains(QByteArrayView key) const { return indexOf(key) >= 0; }
+    // The entry of `key`; -1 when it is not there.
+    qsizetype entry(QByteArrayView key) const { return indexOf(key); }
 
     qsizetype size() const { return qsizetype(values_.size()); }
     QByteArrayView key(qsizetype i) const {
@@ -708,6 +711,7 @@ struct StockBill {
     const char* lines;
     const char* lineDate;
     const char* price;     // null: the line may carry a discount it does not keep
+    bool priced;           // the line's amount is its price × quantity
     const char* warehouse; // the line's
     const char* supplier;  // the line's; null: a return line splits over suppliers
     const char* ledgerMark;
@@ -715,10 +719,12 @@ struct StockBill {
 };
 
 const StockBill StockBills[] = {
-    {"rkd", "rkid", "yfje", "rkinfo", "rkrq", "jhj", "ck", "ghs", "rk", 1},
-    {"thd", "thid", "ytje", "thinfo", "thrq", "dj", "ck", "ghs", "tk", -1},
-    {"xsd", "xsid", "ysje", "xsinfo", "xsrq", nullptr, "chck", "ghs", "xs", 1},
-    {"xsthd", "tsid", "yfje", "xsthinfo", "tsrq", "dj", "shck", nullptr, "ts", -1},
+    {"rkd", "rkid", "yfje", "rkinfo", "rkrq", "jhj", true, "ck", "ghs", "rk", 1},
+    {"thd", "thid", "ytje", "thinfo", "thrq", "dj", true, "ck", "ghs", "tk", -1},
+    {"xsd", "xsid", "ysje", "xsinfo", "xsrq", nullptr, false, "chck", "ghs", "xs", 1},
+    // A return line refunds its price × quantity, or its share of what was
+    // paid (judged with the parts it was taken from).
+    {"xsthd", "tsid", "yfje", "xsthinfo", "tsrq", "dj", false, "shck", nullptr, "ts", -1},
 };
 
 // What one side says of a goods item of a bill.
@@ -788,7 +794,7 @@ private:
                     const Currency price = c.money(3);
                     const qint64 sl = c.integer(4);
                     const Currency amount = c.money(5);
-                    if (b.price && price * sl != amount)
+                    if (b.priced && price * sl != amount)
                         k.found << u"%1 %2 (%3): zje %4, %5 × sl %6"_s.arg(S(b.lines), c.text(0), c.text(1),
                                                                            amount.toString(), S(b.price),
                                                                            (price * sl).toString());
@@ -1057,10 +1063,13 @@ public:
                     takenBack[lineKey(c, c.utf8(5))] << Amounts{c.money(6), c.money(7), c.money(8), c.money(9)};
                 });
         constexpr __int128 PercentScale = __int128{Currency::Scale} * 100;
+        // Rows written before the rates were kept all come before the first
+        // row that keeps them: a later row without them lost them.
+        bool rated = false;
         EachRow(
             db,
             u"select dh, spbh, sl, dj, zje, jsr, id, lr, gdtcje, sjtcje, lrtcje, ztcje, gdtc, sjtc, lrtc "
-            u"from ygz_tc_info"_s,
+            u"from ygz_tc_info order by id"_s,
             [&](const Cells& c) {
                 ++counts[lineKey(c, c.utf8(5))].second;
                 profits_[keyOf({c.utf8(0), c.utf8(1)}, '\0')].first += c.money(7);
@@ -1077,12 +1086,16 @@ public:
                     }
                 }
                 if (c.isNull(12) || c.isNull(13) || c.isNull(14)) {
+                    if (rated)
+                        found_ << u"ygz_tc_info %1 (%2): no kept rates, after rows that keep them"_s.arg(
+                            c.text(6), c.text(0));
                     const Currency parts = found[0] + found[1] + found[2];
                     if ((found[3] - parts).raw() > 1 || (parts - found[3]).raw() > 1)
                         found_ << u"ygz_tc_info %1 (%2): ztcje %3, its parts %4"_s.arg(
                             c.text(6), c.text(0), found[3].toString(), parts.toString());
                     return;
                 }
+                rated = true;
                 const Currency zje = c.money(4), lr = c.money(7);
                 const bool isReturn = returns.contains(keyOf(c, {0}));
                 const Currency fixed = c.money(12) * (isReturn ? -1 : 1);
@@ -1239,7 +1252,9 @@ private:
 };
 
 // A serial whose last movement sold it has the sold rows of that sale, once
-// each; no other serial has any.
+// each. A sold handset may be received again and sold again: the rows of
+// its earlier sales stay (a return of it takes its sold-serial rows away),
+// so every other sold row names a sale of that serial.
 class SoldSerialsRule : public LedgerRule {
 public:
     // The ledger in the order of its rows: each serial's last row is the one
@@ -1250,6 +1265,8 @@ public:
         Last& l = last_[c.utf8(Serial)];
         l.sold = c.utf8(Bj) == "xs";
         l.djh = c.isNull(Djh) ? -1 : numbers_.insert(c.utf8(Djh));
+        if (l.sold && l.djh >= 0 && !l.sales.contains(l.djh))
+            l.sales.append(l.djh);
     }
     void finish(Db& db, QStringList& out) override {
         for (int t : {0, 1}) {
@@ -1258,13 +1275,13 @@ public:
             EachRow(db, u"select id, ch_id, xsid, trim(coalesce(ch_id,''))<>'' from %1"_s.arg(table),
                     [&](const Cells& c) {
                         Last* l = c.isNull(1) ? nullptr : last_.find(c.utf8(1));
-                        const bool bySale =
-                            l && l->sold && l->djh >= 0 && !c.isNull(2) && numbers_.key(l->djh) == c.utf8(2);
-                        if (bySale)
+                        const qsizetype sale = !l || c.isNull(2) ? -1 : indexOf(c.utf8(2));
+                        if (l && l->sold && sale >= 0 && sale == l->djh)
                             ++l->rows[t];
-                        if (!bySale && (t == 0 || c.integer(3)))
-                            unsold << u"%1 %2: %3 sold by %4, its last movement is no such sale"_s.arg(
-                                table, c.text(0), c.text(1), c.text(2));
+                        const bool soldBy = l && sale >= 0 && l->sales.contains(sale);
+                        if (!soldBy && (t == 0 || c.integer(3)))
+                            unsold << u"%1 %2: %3 sold by %4, no such sale of it"_s.arg(table, c.text(0),
+                                                                                       c.text(1), c.text(2));
                     });
             Findings<QByteArray> found; // in the order of the serials
             for (qsizetype i = 0; i < last_.size(); ++i)
@@ -1280,13 +1297,15 @@ public:
     }
 
 private:
+    qsizetype indexOf(QByteArrayView number) const { return numbers_.entry(number); }
     struct Last {
         qsizetype djh = -1; // in numbers_; -1: no bill number
         bool sold = false;
-        int rows[2] = {0, 0}; // its rows of the sale in xsspinfo and xsjl
+        int rows[2] = {0, 0};                // its rows of the last sale in xsspinfo and xsjl
+        QVarLengthArray<qsizetype, 1> sales; // every sale of it, in numbers_
     };
     KeyTable<Last> last_;    // serial -> its last movement
-    KeyTable<char> numbers_; // the bill numbers of the last movements
+    KeyTable<char> numbers_; // the bill numbers of the movements
 };
 
 } // namespace
@@ -1357,16 +1376,27 @@ QStringList CheckShopInvariants(Db& db) {
     copiedFields(db, out, ledger);
     storedTotals(db, out);
     costReplay(db, out, ledger);
+    returnParts(db, out);
+    payRules(db, out);
+    repairRules(db, out);
+    tillRules(db, out);
+    nameRules(db, out);
+    recordRules(db, out);
     return out;
 }
 
 QStringList CheckCommissionAgreement(Db& db, const QString& month) {
     QStringList out;
+    rankingAgrees(db, month, rowsOfMonth(db, month), out);
+    return out;
+}
+
+QStringList CheckFreshPay(Db& db, const QString& month) {
+    QStringList out;
     const QHash<QString, Figures> rows = rowsOfMonth(db, month);
     if (!rankingAgrees(db, month, rows, out))
         return out;
-    // The month's pay as it was stored: each line's commission is the sum of
-    // the salesman's rows of the month.
+    // Each line's commission is the sum of the salesman's rows of the month.
     for (const Row& r : db.query(u"select xm, tcje from ygz_info where yf=? order by gh"_s, {month}).rows) {
         const Currency rowsSum = rows.value(r.text(u"xm")).ztcje;
         if (r.money(u"tcje") != rowsSum)

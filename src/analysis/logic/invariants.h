@@ -25,6 +25,10 @@ class Db;
 QStringList CheckShopInvariants(Db& db);
 
 // The commission rows of the month (yyyy-mm) per salesman against the
-// month's bills, and the month's stored pay, if any, against the rows:
-// meant to run after each month's pay, not after every step.
+// month's bills.
 QStringList CheckCommissionAgreement(Db& db, const QString& month);
+
+// The same, and the month's stored pay against the rows: only right after
+// the month's pay is made. A payroll is a snapshot that later sales,
+// returns and removals leave as it was.
+QStringList CheckFreshPay(Db& db, const QString& month);

@@ -379,13 +379,6 @@ void storedTotals(Db& db, QStringList& out) {
                 r.text(u"id"), r.text(u"pddh"), r.text(u"yksl"), r.money(u"ykje").toString(), r.text(u"pdsl"),
                 r.text(u"kcsl"), r.money(u"cbj").toString(), QString::number(difference), amount.toString());
     }
-    // A repair order picked up was charged its total; one still in repair has none yet.
-    for (const Row& r : db.query(u"select w.wxdh, w.wxzfy, (select sum(i.wxfy) from wxdinfo i where "
-                                 u"i.wxdh=w.wxdh) as s from wxd w where coalesce(w.qjrq,'')<>''"_s)
-                            .rows)
-        if (r.money(u"wxzfy") != r.money(u"s"))
-            out << u"wxd %1: wxzfy %2, its wxdinfo %3"_s.arg(r.text(u"wxdh"), r.money(u"wxzfy").toString(),
-                                                            r.money(u"s").toString());
     // A pay line is the sum of its parts, its bonus the month's entries; the
     // month's row is the sum of its lines.
     for (const Row& r : db.query(u"select i.yf, i.gh, i.jbgz, i.btgz, i.jcje, i.tcje, i.hjje, (select sum(j.je) "

@@ -1,8 +1,9 @@
 #pragma once
 // The shop checker's rules and the small helpers they share, split over
 // invariants.cpp (figures recomputed from their rows), invariants_copies.cpp
-// (fields copied from a bill onto its lines, books and records) and
-// invariants_cost.cpp (cost prices and profits replayed in save order).
+// (fields copied from a bill onto its lines, books and records),
+// invariants_cost.cpp (cost prices and profits replayed in save order) and
+// invariants_records.cpp (the rows beside the bills).
 #include "kit/db/db.h"
 
 #include <QString>
@@ -51,5 +52,13 @@ class LedgerGathering;
 void copiedFields(Db& db, QStringList& out, LedgerGathering& ledger);
 void storedTotals(Db& db, QStringList& out);
 void costReplay(Db& db, QStringList& out, LedgerGathering& ledger);
+// invariants_records.cpp: pay, repairs, the till, names, save order, record
+// numbers and the parts of sales returns.
+void payRules(Db& db, QStringList& out);
+void repairRules(Db& db, QStringList& out);
+void tillRules(Db& db, QStringList& out);
+void nameRules(Db& db, QStringList& out);
+void recordRules(Db& db, QStringList& out);
+void returnParts(Db& db, QStringList& out);
 
 } // namespace invariants

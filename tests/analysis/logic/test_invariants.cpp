@@ -3,6 +3,7 @@
 #include "analysis/logic/invariants.h"
 #include "payroll/logic/payroll.h"
 #include "purchase/logic/billfixture.h"
+#include "sales/logic/sales_remove.h"
 #include "support/logic/queryplan.h"
 #include "support/logic/shopdriver.h"
 
@@ -218,12 +219,13 @@ TEST_F(MovesTest, TransferDraftsAreNotMoves) {
 }
 
 // The month's commission rows against its bills, and the month's stored
-// pay against the rows: a sale after the pay was made leaves it behind.
+// pay against the rows right after it was made: a sale after the pay was
+// made leaves it behind.
 TEST_F(MovesTest, CommissionAgreesWithBillsAndStoredPay) {
     const QString month = PayMonth(Oct10);
-    EXPECT_EQ(CheckCommissionAgreement(db(), month), QStringList());
+    EXPECT_EQ(CheckFreshPay(db(), month), QStringList());
     GeneratePayroll(db(), month);
-    EXPECT_EQ(CheckCommissionAgreement(db(), month), QStringList());
+    EXPECT_EQ(CheckFreshPay(db(), month), QStringList());
 
     db().exec(u"update ygz_tc_info set yf='2018-11'"_s);
     EXPECT_TRUE(
@@ -231,9 +233,34 @@ TEST_F(MovesTest, CommissionAgreesWithBillsAndStoredPay) {
     db().exec(u"update ygz_tc_info set yf='2018-10'"_s);
 
     sell(u"SN2"_s, Branch, Oct10);
-    const QStringList found = CheckCommissionAgreement(db(), month);
+    const QStringList found = CheckFreshPay(db(), month);
     ASSERT_EQ(found.size(), 1) << found.join(u'\n').toStdString();
     EXPECT_TRUE(found[0].startsWith(u"ygz_info 2018-10 李四: tcje"_s)) << found[0].toStdString();
+}
+
+// A payroll is a snapshot: a sale of a month already paid, removed, leaves
+// the pay as it was and the month's commission rows agreeing with its bills.
+TEST_F(MovesTest, PaidMonthAfterARemovalIsSound) {
+    const QString month = PayMonth(Oct10);
+    GeneratePayroll(db(), month);
+    RemoveSalesOut(db(), sale);
+    EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+    EXPECT_EQ(CheckCommissionAgreement(db(), month), QStringList());
+}
+
+// A sold handset may be received again and sold again: the rows of its
+// first sale stay beside those of the second.
+TEST_F(MovesTest, HandsetSoldReceivedAgainAndSoldAgainIsSound) {
+    const QDate oct11(2018, 10, 11);
+    receive(u"甲"_s, {{u"P1"_s, "900", 1, u"SN1"_s}}, {}, oct11);
+    EXPECT_EQ(CheckShopInvariants(db()).join(u'\n').toStdString(), "");
+    const QString again = sell(u"SN1"_s, Store, oct11);
+    EXPECT_EQ(CheckShopInvariants(db()).join(u'\n').toStdString(), "");
+    takeBack(again, u"SN1"_s, Store, oct11);
+    EXPECT_EQ(CheckShopInvariants(db()).join(u'\n').toStdString(), "");
+    // A sold row naming a sale that never sold the handset is still named.
+    db().exec(u"insert into xsspinfo (xsid, spbh, ch_id) values (?, 'P1', 'SN1')"_s, {receipt});
+    EXPECT_TRUE(CheckShopInvariants(db()).join(u'\n').contains(u"no such sale of it"_s));
 }
 
 // The checker walks the serials in stock once; a serial's movements and a

@@ -2,6 +2,7 @@
 // settlement, price protection, rebate, repair, pay and removal is sound,
 // and each single-row fault of the catalogue, planted in it, is named.
 #include "analysis/logic/invariants.h"
+#include "payroll/logic/payroll.h"
 #include "purchase/logic/bill_remove.h"
 #include "support/logic/shopdriver.h"
 #include "support/logic/support.h"
@@ -143,7 +144,7 @@ const Fault Catalogue[] = {
     {"serial in stock with a sold row",
      "insert into xsspinfo (xsid, spbh, ch_id) select 'XS-x', spbh, ch_id from spch where id=(select max(id) "
      "from spch)",
-     "its last movement is no such sale"},
+     "no such sale of it"},
     // Ledger, holdings and serials.
     {"ledger row quantity",
      "update spzhd set sl=sl+1 where id=(select max(id) from spzhd where bj='rk' and "
@@ -251,6 +252,71 @@ const Fault Catalogue[] = {
     {"receipt's saved cost-before",
      "update spzhd set qcbj=qcbj+1 where id=(select max(id) from spzhd where bj='rk' and qcbj is not null)",
      "): qcbj"},
+    // Pay of every month, its lines and totals.
+    {"older month's pay line under another employee's name",
+     "update ygz_info set xm=case when xm='李四' then '张三' else '李四' end where id=(select min(id) from "
+     "ygz_info)",
+     "the employee is"},
+    {"older month's pay line total", "update ygz_info set tcje=tcje+1 where id=(select min(id) from ygz_info)",
+     "its parts"},
+    {"month's totals row deleted", "delete from ygz where id=(select min(id) from ygz)",
+     "lines without a ygz row"},
+    {"older month's pay line written twice",
+     "insert into ygz_info (yf, gh, xm, jbgz, btgz, jcje, tcje, hjje) select yf, gh, xm, jbgz, btgz, jcje, "
+     "tcje, hjje from ygz_info where id=(select min(id) from ygz_info)",
+     "2 lines"},
+    {"bonus entry moved to a month without pay",
+     "update ygz_jc_info set rq='2030-01' where id=(select max(id) from ygz_jc_info)", "rq 2030-01"},
+    {"older commission row's rates erased and its fixed part raised",
+     "update ygz_tc_info set gdtc=null, sjtc=null, lrtc=null, gdtcje=gdtcje+1, ztcje=ztcje+1 where "
+     "id=(select min(id) from ygz_tc_info where id>(select min(id) from ygz_tc_info))",
+     "no kept rates"},
+    // Repairs.
+    {"repair picked up but still in repair",
+     "update wxd set wxzt='在修' where id=(select max(id) from wxd where coalesce(qjrq,'')<>'')", "wxzt"},
+    {"repair picked up with no pick-up day",
+     "update wxd set qjrq=null where id=(select max(id) from wxd where wxzt='取机')", "with no qjrq"},
+    {"repair picked up before it came in",
+     "update wxd set qjrq=date(sxrq,'-1 day') where id=(select max(id) from wxd where wxzt='取机')",
+     "came in"},
+    {"repair in repair with a total fee",
+     "update wxd set wxzt='在修', qjrq=null where id=(select max(id) from wxd where wxzfy>0)",
+     "in repair with wxzfy"},
+    // Rows beside the bills.
+    {"dated transfer line of a serial never received",
+     "update dbinfo set ch_id='SN-never' where id=(select max(id) from dbinfo where dbrq is not null)",
+     "never came into the shop"},
+    {"collection record number used twice",
+     "update khyskinfo set skid=(select skid from khyskinfo where id=(select min(id) from khyskinfo)) where "
+     "id=(select max(id) from khyskinfo)",
+     "2 records"},
+    {"save order of a bill that does not exist",
+     "update djxh set djh='XS-gone' where id=(select max(id) from djxh where bj='xs')", "no such bill"},
+    {"return part's quantity", "update xsthjl set sl=sl+1 where id=(select max(id) from xsthjl)",
+     "its xsthjl parts"},
+    {"return part taken from another returnable row",
+     "update xsthjl set xsjlid=(select min(id) from xsjl where coalesce(ch_id,'')='') where id=(select max(id) "
+     "from xsthjl)",
+     "no returnable row"},
+    {"return part deleted", "delete from xsthjl where id=(select max(id) from xsthjl)", "xsthjl parts"},
+    {"working line under a saved sale's number",
+     "insert into temp_xsinfo (xsid, spbh, sl, computer) select xsid, spbh, 1, substr(xsid_bak, "
+     "length(xsid)+1) from xsinfo where id=(select max(id) from xsinfo where " SAVED_XS ")",
+     "a sale saved on its computer"},
+    {"held sale under a saved sale's number",
+     "insert into gdinfo (xsid, computer) select xsid, substr(xsid_bak, length(xsid)+1) from xsinfo where "
+     "id=(select max(id) from xsinfo where " SAVED_XS ")",
+     "a sale saved on its computer"},
+    {"held sale whose lines vanished", "insert into gdinfo (xsid, computer) values ('XS-held', 'PC-X')",
+     "without its lines"},
+    // Names the bills carry.
+    {"warehouse renamed in its list only", "update ckxx set ckmc='总仓二' where ckmc='总仓'",
+     "\u201c总仓\u201d: not in ckxx"},
+    {"supplier deleted while bills name it", "delete from ghsxx where ghsmc='乙'", "\u201c乙\u201d: not in ghsxx"},
+    {"employee deleted while bills name them", "delete from ygxx where xm='李四'", "\u201c李四\u201d: not in ygxx"},
+    {"customer deleted while bills name them",
+     "delete from khxx where khmc=(select kh from spzhd where id=(select max(id) from spzhd where bj='xs'))",
+     ": not in khxx"},
 };
 
 #undef SAVED_RK
@@ -274,6 +340,7 @@ protected:
         const QString sale =
             shop.sell({{u"G2"_s, "35", 1, {}, u"甲"_s}, {u"G2"_s, "35", 2, {}, u"乙"_s}}, OnAccount(), day);
         shop.takeBack(sale, {{u"G2"_s, "35", 2}}, OnAccount(), day);
+        AddBonusEntry(db(), {QDate(2019, 2, 20), u"0001"_s, Currency(50), u"全勤"_s, Admin});
     }
 
     Db& db() { return program.db(); }

@@ -55,15 +55,6 @@ protected:
         return db().scalar(u"select count(*) from xsjl where xsid=? and zje<>round(zje,4)"_s, {sale}).toLongLong() ==
                0;
     }
-    // The shop checker, less its rule that a return line's amount is its
-    // price times its quantity: a refund proposed from what is left of a
-    // discounted line is not.
-    QStringList faults() {
-        QStringList out = CheckShopInvariants(db());
-        out.removeIf([](const QString& f) { return f.startsWith(u"xsthinfo "_s) && f.contains(u", dj × sl "_s); });
-        return out;
-    }
-
     TempProgram program;
     ShopDriver shop{program.db()};
 };
@@ -91,7 +82,7 @@ TEST_P(RefundPiecesTest, RefundExactlyWhatWasPaid) {
     }
     EXPECT_EQ(refunded, paid(sale));
     EXPECT_EQ(db().first(u"select zje from xsjl where xsid=?"_s, {sale})->money(u"zje"), Currency());
-    EXPECT_EQ(faults(), QStringList());
+    EXPECT_EQ(CheckShopInvariants(db()), QStringList());
 }
 
 const PiecesCase PiecesCases[] = {
@@ -231,7 +222,7 @@ TEST_F(RefundsTest, RandomSalesReturnedInPiecesOnTwoComputers) {
     EXPECT_EQ(beyondEarned, 0);
     EXPECT_EQ(notAllBack, 0);
     EXPECT_EQ(leftWithAmount, 0);
-    EXPECT_EQ(faults(), QStringList());
+    EXPECT_EQ(CheckShopInvariants(db()), QStringList());
 }
 
 } // namespace

@@ -191,7 +191,7 @@ TEST_F(ShopYearTest, ARandomYearKeepsTheShopSoundAfterEveryAction) {
         EXPECT_EQ(CheckShopInvariants(db()), QStringList()) << action;
         if (QByteArrayView(action) == "payroll") {
             const QString month = db().scalar(u"select max(yf) from ygz_info"_s).toString();
-            EXPECT_EQ(CheckCommissionAgreement(db(), month), QStringList()) << month.toStdString();
+            EXPECT_EQ(CheckFreshPay(db(), month), QStringList()) << month.toStdString();
         }
     };
     shop.runMonths(rng, QDate(2019, 1, 1), 12, 0);

@@ -1,0 +1,310 @@
+#include "analysis/logic/invariants_rules.h"
+#include "kit/db/cells.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace invariants {
+
+// Every month's pay: one line per employee under the employee's name, a
+// totals row for every month with lines, and each bonus entry in the month
+// of its own date. A payroll is a snapshot: its commission is not judged
+// against the rows as they are now, since later removals change those.
+void payRules(Db& db, QStringList& out) {
+    for (const Row& r : db.query(u"select i.yf, i.gh, i.xm, y.xm as name from ygz_info i join ygxx y on "
+                                 u"y.gh=i.gh where i.xm is not y.xm order by i.yf, i.gh"_s)
+                            .rows)
+        out << u"ygz_info %1 %2: xm \u201c%3\u201d, the employee is \u201c%4\u201d"_s.arg(
+            r.text(u"yf"), r.text(u"gh"), r.text(u"xm"), r.text(u"name"));
+    for (const Row& r : db.query(u"select yf, gh, count(*) as n from ygz_info group by yf, gh having "
+                                 u"count(*) > 1 order by yf, gh"_s)
+                            .rows)
+        out << u"ygz_info %1 %2: %3 lines"_s.arg(r.text(u"yf"), r.text(u"gh"), r.text(u"n"));
+    for (const Row& r : db.query(u"select yf from ygz_info i where not exists (select 1 from ygz g where "
+                                 u"g.yf=i.yf) group by yf order by yf"_s)
+                            .rows)
+        out << u"ygz_info %1: lines without a ygz row"_s.arg(r.text(u"yf"));
+    for (const Row& r :
+         db.query(u"select yf, count(*) as n from ygz group by yf having count(*) > 1 order by yf"_s).rows)
+        out << u"ygz %1: %2 rows"_s.arg(r.text(u"yf"), r.text(u"n"));
+    for (const Row& r : db.query(u"select id, rq, jcrq, gh from ygz_jc_info where rq is not substr(jcrq,1,7) "
+                                 u"order by id"_s)
+                            .rows)
+        out << u"ygz_jc_info %1 (%2): rq %3, dated %4"_s.arg(r.text(u"id"), r.text(u"gh"), r.text(u"rq"),
+                                                             r.text(u"jcrq"));
+}
+
+// A repair order is in repair until it is picked up: then it has its
+// pick-up day, on or after the day it came in, and its total fee, which it
+// has none of before.
+void repairRules(Db& db, QStringList& out) {
+    const QString pickedUp = u"coalesce(qjrq,'')<>''"_s;
+    for (const Row& r :
+         db.query(u"select wxdh, wxzt, qjrq, sxrq, wxzfy from wxd where (%1 and wxzt is not '取机') or "
+                  u"(wxzt='取机' and not %1) or (%1 and qjrq < sxrq) or (wxzt='在修' and "
+                  u"abs(coalesce(wxzfy,0)) >= 0.00005) order by id"_s.arg(pickedUp))
+             .rows) {
+        const QString no = r.text(u"wxdh"), state = r.text(u"wxzt"), day = r.text(u"qjrq");
+        if (!day.isEmpty() && state != u"取机"_s)
+            out << u"wxd %1: picked up %2, wxzt \u201c%3\u201d"_s.arg(no, day, state);
+        if (day.isEmpty() && state == u"取机"_s)
+            out << u"wxd %1: wxzt \u201c%2\u201d with no qjrq"_s.arg(no, state);
+        if (!day.isEmpty() && day < r.text(u"sxrq"))
+            out << u"wxd %1: picked up %2, came in %3"_s.arg(no, day, r.text(u"sxrq"));
+        if (state == u"在修"_s && r.money(u"wxzfy") != Currency())
+            out << u"wxd %1: in repair with wxzfy %2"_s.arg(no, r.money(u"wxzfy").toString());
+    }
+    // An order picked up was charged its total.
+    for (const Row& r : db.query(u"select w.wxdh, w.wxzfy, (select sum(i.wxfy) from wxdinfo i where "
+                                 u"i.wxdh=w.wxdh) as s from wxd w where %1 or wxzt='取机'"_s.arg(pickedUp))
+                            .rows)
+        if (r.money(u"wxzfy") != r.money(u"s"))
+            out << u"wxd %1: wxzfy %2, its wxdinfo %3"_s.arg(r.text(u"wxdh"), r.money(u"wxzfy").toString(),
+                                                            r.money(u"s").toString());
+}
+
+// The till's working lines and held sales belong to a sale not saved yet on
+// that computer (its saved lines carry the number with the computer's
+// name), and a held sale has its lines.
+void tillRules(Db& db, QStringList& out) {
+    for (const auto& [table, number] : {std::pair{"temp_xsinfo", "id"}, std::pair{"gdinfo", "id"}})
+        for (const Row& r : db.query(u"select t.%1 as k, t.xsid from %2 t where exists (select 1 from xsinfo i "
+                                     u"where i.xsid_bak=t.xsid||coalesce(t.computer,'') and "_s.arg(S(number),
+                                                                                                    S(table)) +
+                                     dated("i.xsrq") + u") order by t.id"_s)
+                                .rows)
+            out << u"%1 %2: under %3, a sale saved on its computer"_s.arg(S(table), r.text(u"k"), r.text(u"xsid"));
+    for (const Row& r : db.query(u"select g.id, g.xsid from gdinfo g where not exists (select 1 from "
+                                 u"temp_xsinfo t where t.xsid=g.xsid and t.computer is g.computer) order by g.id"_s)
+                            .rows)
+        out << u"gdinfo %1: held sale %2 without its lines"_s.arg(r.text(u"id"), r.text(u"xsid"));
+}
+
+// The names the program refuses to delete while rows carry them name
+// entries that exist: a rename goes through every row that carries it.
+void nameRules(Db& db, QStringList& out) {
+    struct Named {
+        const char* table;
+        const char* column;
+        const char* list;
+        const char* name;
+    };
+    const Named named[] = {
+        {"spzhd", "kh", "khxx", "khmc"},          {"khjbfldtemp", "khmc", "khxx", "khmc"},
+        {"spzhd", "ghs", "ghsxx", "ghsmc"},       {"ghsjbfldtemp", "ghsmc", "ghsxx", "ghsmc"},
+        {"sprkinfo", "ck", "ckxx", "ckmc"},
+        // A salesman is the handler of the sale: the ledger's row of it names him.
+        {"ygz_tc_info", "jsr", "ygxx", "xm"},
+    };
+    for (const Named& n : named) {
+        QSet<QString> known;
+        for (const Row& r : db.query(u"select %1 as n from %2"_s.arg(S(n.name), S(n.list))).rows)
+            known.insert(r.text(u"n"));
+        // A file that keeps no list of the kind at all has nothing to judge its names by.
+        if (known.isEmpty())
+            continue;
+        // Grouped by the column's own index where it has one: one step per name.
+        for (const Row& r : db.query(u"select %1 as n from %2 where coalesce(%1,'')<>'' group by %1"_s.arg(
+                                         S(n.column), S(n.table)))
+                                .rows)
+            if (!known.contains(r.text(u"n")))
+                out << u"%1 %2 \u201c%3\u201d: not in %4"_s.arg(S(n.table), S(n.column), r.text(u"n"), S(n.list));
+    }
+}
+
+// Rows that name bills, records and serials that must exist or be one of a
+// kind: the save order of the bills that move stock, the numbers of the
+// collection records, and the serials that transfers moved.
+void recordRules(Db& db, QStringList& out) {
+    struct Kind {
+        const char* mark;
+        const char* table;
+        const char* number;
+    };
+    for (const Kind& k : {Kind{"rk", "rkd", "rkid"}, Kind{"tk", "thd", "thid"}, Kind{"xs", "xsd", "xsid"},
+                          Kind{"ts", "xsthd", "tsid"}, Kind{"db", "dbd", "dbid"}, Kind{"pd", "pdd", "pddh"}})
+        for (const Row& r : db.query(u"select x.id, x.djh from djxh x where x.bj=? and not exists (select 1 "
+                                     u"from %1 b where b.%2=x.djh) order by x.id"_s.arg(S(k.table), S(k.number)),
+                                     {S(k.mark)})
+                                .rows)
+            out << u"djxh %1: %2 %3, no such bill"_s.arg(r.text(u"id"), S(k.mark), r.text(u"djh"));
+    for (const Row& r : db.query(u"select skid, count(*) as n from khyskinfo where coalesce(skid,'')<>'' "
+                                 u"group by skid having count(*) > 1 order by skid"_s)
+                            .rows)
+        out << u"khyskinfo %1: %2 records"_s.arg(r.text(u"skid"), r.text(u"n"));
+    // A serial a dated transfer moved came into the shop by a movement.
+    for (const Row& r : db.query(u"select i.id, i.dbid, i.ch_id from dbinfo i where "_s + dated("i.dbrq") +
+                                 u" and trim(coalesce(i.ch_id,''))<>'' and not exists (select 1 from spzhd z "
+                                 u"where z.ch_id=i.ch_id) order by i.id"_s)
+                            .rows)
+        out << u"dbinfo %1 (%2): %3 never came into the shop"_s.arg(r.text(u"id"), r.text(u"dbid"),
+                                                                   r.text(u"ch_id"));
+}
+
+namespace {
+
+// A saved sales-return line and what its parts say of it.
+struct ReturnLine {
+    QByteArray tsid, xsid, spbh, serial; // serial trimmed, empty for none
+    qint64 sl = 0, partsSl = 0;
+    Currency dj, zje, partsZje, share;
+    int parts = 0;
+};
+
+struct Returnable {
+    QByteArray xsid, spbh, ghs;
+    qint64 sl = 0;
+    Currency zje;
+    std::vector<qsizetype> parts; // in xsthjl, in the order they were saved
+};
+
+QByteArray pairKey(QByteArrayView a, QByteArrayView b) {
+    return a.toByteArray().append('\0').append(b);
+}
+
+struct Part {
+    qint64 id = 0, line = 0, row = 0, sl = 0;
+    QByteArray tsid, ghs;
+    Currency zje;
+};
+
+} // namespace
+
+// What a return's removal gives back: the parts of each saved return line
+// (xsthjl), which add up to the line and each name a returnable row of the
+// line's sale, goods item and the part's supplier. Returns saved before the
+// parts were kept have none, and come before every return that has them.
+// Each line refunds its price × quantity, or its share of what was paid for
+// the returnable rows it came from: for each part, what was paid for the row
+// (what is left of it and every part taken from it) in proportion to the
+// pieces back with this one, less what earlier parts refunded; a handset
+// comes back at what was paid for it.
+void returnParts(Db& db, QStringList& out) {
+    QHash<qint64, ReturnLine> lines;
+    EachRow(db,
+            u"select id, tsid, xsid, spbh, trim(coalesce(ch_id,'')), dj, sl, zje from xsthinfo where "_s +
+                dated("tsrq"),
+            [&](const Cells& c) {
+                ReturnLine& l = lines[c.integer(0)];
+                l.tsid = c.utf8(1).toByteArray();
+                l.xsid = c.utf8(2).toByteArray();
+                l.spbh = c.utf8(3).toByteArray();
+                l.serial = c.utf8(4).toByteArray();
+                l.dj = c.money(5);
+                l.sl = c.integer(6);
+                l.zje = c.money(7);
+            });
+    QHash<qint64, Returnable> rows;
+    EachRow(db, u"select id, xsid, spbh, ghs, sl, zje from xsjl where trim(coalesce(ch_id,''))=''"_s,
+            [&](const Cells& c) {
+                Returnable& r = rows[c.integer(0)];
+                r.xsid = c.utf8(1).toByteArray();
+                r.spbh = c.utf8(2).toByteArray();
+                r.ghs = c.utf8(3).toByteArray();
+                r.sl = c.integer(4);
+                r.zje = c.money(5);
+            });
+    std::vector<Part> parts;
+    QStringList found;
+    EachRow(db, u"select id, tsid, thmxid, xsjlid, ghs, sl, zje from xsthjl order by id"_s, [&](const Cells& c) {
+        const Part p{c.integer(0), c.integer(2), c.integer(3), c.integer(5), c.utf8(1).toByteArray(),
+                     c.utf8(4).toByteArray(), c.money(6)};
+        const auto line = lines.find(p.line);
+        if (line == lines.end()) {
+            found << u"xsthjl %1 (%2): no saved line %3"_s.arg(p.id).arg(QString::fromUtf8(p.tsid)).arg(p.line);
+            return;
+        }
+        ReturnLine& l = *line;
+        ++l.parts;
+        l.partsSl += p.sl;
+        l.partsZje += p.zje;
+        if (p.tsid != l.tsid)
+            found << u"xsthjl %1 (%2): its line %3 is of %4"_s.arg(p.id).arg(QString::fromUtf8(p.tsid)).arg(p.line).arg(
+                QString::fromUtf8(l.tsid));
+        // A handset's row goes when it comes back: its part names a row that is no more.
+        if (!l.serial.isEmpty())
+            return;
+        const auto row = rows.find(p.row);
+        if (row == rows.end() || row->xsid != l.xsid || row->spbh != l.spbh || row->ghs != p.ghs) {
+            found << u"xsthjl %1 (%2): xsjl %3 is no returnable row of %4/%5/%6"_s.arg(p.id)
+                         .arg(QString::fromUtf8(p.tsid))
+                         .arg(p.row)
+                         .arg(QString::fromUtf8(l.xsid), QString::fromUtf8(l.spbh), QString::fromUtf8(p.ghs));
+            return;
+        }
+        row->parts.push_back(qsizetype(parts.size()));
+        parts.push_back(p);
+    });
+    for (const Returnable& r : std::as_const(rows)) {
+        if (r.parts.empty())
+            continue;
+        qint64 sold = r.sl;
+        Currency paid = r.zje;
+        for (qsizetype i : r.parts) {
+            sold += parts[i].sl;
+            paid += parts[i].zje;
+        }
+        qint64 back = 0;
+        Currency refunded;
+        for (qsizetype i : r.parts) {
+            const Part& p = parts[i];
+            back += p.sl;
+            Currency share = p.zje;
+            if (sold > 0)
+                share = std::max(Currency(), Currency::fromRaw(roundHalfEven(__int128{paid.raw()} * back, sold)) -
+                                                 refunded);
+            lines[p.line].share += share;
+            refunded += p.zje;
+        }
+    }
+    // What was paid for each handset a return line takes back.
+    QHash<QByteArray, Currency> handsets; // sale \0 serial
+    EachRow(db,
+            u"select xsid, trim(ch_id), zje from xsinfo where trim(coalesce(ch_id,''))<>'' and "_s + dated("xsrq"),
+            [&](const Cells& c) { handsets.insert(pairKey(c.utf8(0), c.utf8(1)), c.money(2)); });
+    QHash<QByteArray, std::pair<int, int>> ofReturn; // lines with parts, lines without
+    QList<qint64> ids = lines.keys();
+    std::sort(ids.begin(), ids.end());
+    for (qint64 id : ids) {
+        const ReturnLine& l = lines[id];
+        auto& counted = ofReturn[l.tsid];
+        (l.parts ? counted.first : counted.second) += 1;
+        const QString name = u"xsthinfo %1 (%2)"_s.arg(id).arg(QString::fromUtf8(l.tsid));
+        if (l.parts && (l.partsSl != l.sl || l.partsZje != l.zje))
+            found << u"%1: sl %2 zje %3, its xsthjl parts sl %4 zje %5"_s.arg(name)
+                         .arg(l.sl)
+                         .arg(l.zje.toString())
+                         .arg(l.partsSl)
+                         .arg(l.partsZje.toString());
+        if (!l.parts || l.zje == l.dj * l.sl)
+            continue;
+        std::optional<Currency> share;
+        if (l.serial.isEmpty()) {
+            // Each part's share is rounded once: a line may differ from their
+            // sum by a unit of the last place per part (an earlier return removed).
+            if (std::abs((l.zje - l.share).raw()) > l.parts)
+                share = l.share;
+        } else if (const auto paid = handsets.constFind(pairKey(l.xsid, l.serial));
+                   paid != handsets.cend() && *paid != l.zje)
+            share = *paid;
+        if (share)
+            found << u"%1: zje %2, dj × sl %3, its share of what was paid %4"_s.arg(
+                name, l.zje.toString(), (l.dj * l.sl).toString(), share->toString());
+    }
+    bool kept = false; // a return before has its parts
+    EachRow(db, u"select tsid from xsthd order by id"_s, [&](const Cells& c) {
+        const auto [with, without] = ofReturn.value(c.utf8(0).toByteArray());
+        if (without > 0 && (with > 0 || kept))
+            found << u"xsthd %1: %2 lines without xsthjl parts"_s.arg(c.text(0)).arg(without);
+        kept = kept || with > 0;
+    });
+    out << found;
+}
+
+} // namespace invariants
