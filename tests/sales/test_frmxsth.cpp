@@ -309,6 +309,34 @@ TEST_F(SalesReturnTest, EditingAStagedLineReadsItsOwnSoldRow) {
     EXPECT_EQ(returnable, (QStringList{u"5"_s, u"1"_s}));
 }
 
+// A sale holds G1 from 甲 at 10 and from 乙 at 12: the piece picked from
+// 乙's row is proposed at 乙's price, and its draft line names that row.
+TEST_F(SalesReturnTest, APieceIsProposedAtThePriceOfTheRowPicked) {
+    db().execScript(uR"(
+        insert into xsjl (xsid, khmc, chck, xsjsr, spbh, spmc, ch_id, dj, sl, zje, ghs) values
+            ('XS9', '王五', '总仓', '张三', 'G1', '耳机', '', 10, 1, 10, '甲'),
+            ('XS9', '王五', '总仓', '张三', 'G1', '耳机', '', 12, 2, 24, '乙');
+    )"_s);
+    const qint64 fromYi = db().scalar(u"select id from xsjl where ghs='乙'"_s).toLongLong();
+    openReturn();
+    returnHeader();
+    modals
+        .then([&](QDialog& picker) {
+            DataSet& sold = *DM->FDQuery8;
+            for (int i = 0; i < sold.rowCount(); ++i)
+                if (sold.row(i).integer(u"id") == fromYi)
+                    sold.setCurrent(i);
+            Find<QAction>(&picker, u"SubMenu_Select"_s)->trigger();
+            Click(Find(&picker, u"Btnok"_s));
+        })
+        .then(returnQuantity(u"1"_s));
+    press(u"BtnAddSP"_s);
+    const Row line = *db().first(u"select dj, zje, xsjlid from xsthinfo where xsid='XS9'"_s);
+    EXPECT_EQ(line.money(u"dj"), Currency(12));
+    EXPECT_EQ(line.money(u"zje"), Currency(12));
+    EXPECT_EQ(line.integer(u"xsjlid"), fromYi);
+}
+
 // 王五 also bought at the till on Oct 10, where the list price stays on the
 // line and the discount goes into its amount: screen protector M1 at 30.00
 // with 90%, three G1 at 19.99 with 85% (16.9915 a piece), and phone serial B

@@ -99,7 +99,7 @@ TEST(UpgradeDatabase, AnOlderFileGetsEveryTableIndexAndViewOfANewOneOnce) {
     // Columns added to a table come after its own.
     QStringList upgraded = shapeOf(db);
     const qsizetype at = upgraded.indexOf(u"table templssp"_s) + 1;
-    EXPECT_EQ(upgraded[at], u"  id spbh sl spmc peijian ys dw cd jhj zje ch_id ghs jsr ckmc djh computer"_s);
+    EXPECT_EQ(upgraded[at], u"  id spbh sl spmc peijian ys dw cd jhj zje ch_id ghs jsr ckmc djh computer xsjlid"_s);
     upgraded[at] = wanted[wanted.indexOf(u"table templssp"_s) + 1];
     EXPECT_EQ(upgraded, wanted);
     EXPECT_EQ(db.count(u"select count(*) from templssp where spbh='P1' and sl=2 and computer is null"_s), 1);
