@@ -434,7 +434,7 @@ BigShopCounts BuildBigShop(const QString& path, int years) {
             wxd.row({wx, day, employee(pick(Employees)), customer(c), QByteArray("13800000000"),
                      goodsCode(c % Handsets), goodsName(c % Handsets), black,
                      serial(1000000000LL + d.toJulianDay()), day, warehouse(0), employee(0), u8(u"否"_s),
-                     u8(done ? u"已取机"_s : u"维修中"_s), done ? 80.0 : 0.0,
+                     u8(done ? u"取机"_s : u"在修"_s), done ? 80.0 : 0.0,
                      done ? Value(u8(d.addDays(7).toString(u"yyyy-MM-dd"_s))) : Value(),
                      done ? Value(employee(1)) : Value()});
             if (done)

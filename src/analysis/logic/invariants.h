@@ -13,7 +13,11 @@
 // price from the receipts and price protections in their save order and
 // each profit from that cost, each commission row from its line and the
 // rates it was worked out with, what is left to return from what was sold
-// and taken back, and the sold rows of each serial from its last movement.
+// and taken back, the parts and the refund of each return line from the
+// rows it was taken from, and the sold rows of each serial from its
+// movements. Beside the bills it judges every month's pay, the repair
+// orders, the till's working lines and held sales, the names the bills
+// carry against their lists, the save order and the collection numbers.
 // Read-only; used by the tests after every step and by the crash and load
 // drivers.
 #include <QString>

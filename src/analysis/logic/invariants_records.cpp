@@ -158,6 +158,7 @@ struct ReturnLine {
 };
 
 struct Returnable {
+    bool found = false;
     QByteArray xsid, spbh, ghs;
     qint64 sl = 0;
     Currency zje;
@@ -200,17 +201,9 @@ void returnParts(Db& db, QStringList& out) {
                 l.sl = c.integer(6);
                 l.zje = c.money(7);
             });
-    QHash<qint64, Returnable> rows;
-    EachRow(db, u"select id, xsid, spbh, ghs, sl, zje from xsjl where trim(coalesce(ch_id,''))=''"_s,
-            [&](const Cells& c) {
-                Returnable& r = rows[c.integer(0)];
-                r.xsid = c.utf8(1).toByteArray();
-                r.spbh = c.utf8(2).toByteArray();
-                r.ghs = c.utf8(3).toByteArray();
-                r.sl = c.integer(4);
-                r.zje = c.money(5);
-            });
+    // The parts first: only the returnable rows they name are kept.
     std::vector<Part> parts;
+    QHash<qint64, Returnable> rows;
     QStringList found;
     EachRow(db, u"select id, tsid, thmxid, xsjlid, ghs, sl, zje from xsthjl order by id"_s, [&](const Cells& c) {
         const Part p{c.integer(0), c.integer(2), c.integer(3), c.integer(5), c.utf8(1).toByteArray(),
@@ -225,22 +218,40 @@ void returnParts(Db& db, QStringList& out) {
         l.partsSl += p.sl;
         l.partsZje += p.zje;
         if (p.tsid != l.tsid)
-            found << u"xsthjl %1 (%2): its line %3 is of %4"_s.arg(p.id).arg(QString::fromUtf8(p.tsid)).arg(p.line).arg(
-                QString::fromUtf8(l.tsid));
+            found << u"xsthjl %1 (%2): its line %3 is of %4"_s.arg(p.id)
+                         .arg(QString::fromUtf8(p.tsid))
+                         .arg(p.line)
+                         .arg(QString::fromUtf8(l.tsid));
         // A handset's row goes when it comes back: its part names a row that is no more.
         if (!l.serial.isEmpty())
             return;
-        const auto row = rows.find(p.row);
-        if (row == rows.end() || row->xsid != l.xsid || row->spbh != l.spbh || row->ghs != p.ghs) {
+        rows[p.row];
+        parts.push_back(p);
+    });
+    EachRow(db, u"select id, xsid, spbh, ghs, sl, zje from xsjl where trim(coalesce(ch_id,''))=''"_s,
+            [&](const Cells& c) {
+                const auto r = rows.find(c.integer(0));
+                if (r == rows.end())
+                    return;
+                r->found = true;
+                r->xsid = c.utf8(1).toByteArray();
+                r->spbh = c.utf8(2).toByteArray();
+                r->ghs = c.utf8(3).toByteArray();
+                r->sl = c.integer(4);
+                r->zje = c.money(5);
+            });
+    for (qsizetype i = 0; i < qsizetype(parts.size()); ++i) {
+        const Part& p = parts[i];
+        const ReturnLine& l = lines[p.line];
+        Returnable& row = rows[p.row];
+        if (!row.found || row.xsid != l.xsid || row.spbh != l.spbh || row.ghs != p.ghs)
             found << u"xsthjl %1 (%2): xsjl %3 is no returnable row of %4/%5/%6"_s.arg(p.id)
                          .arg(QString::fromUtf8(p.tsid))
                          .arg(p.row)
                          .arg(QString::fromUtf8(l.xsid), QString::fromUtf8(l.spbh), QString::fromUtf8(p.ghs));
-            return;
-        }
-        row->parts.push_back(qsizetype(parts.size()));
-        parts.push_back(p);
-    });
+        else
+            row.parts.push_back(i);
+    }
     for (const Returnable& r : std::as_const(rows)) {
         if (r.parts.empty())
             continue;
@@ -264,10 +275,16 @@ void returnParts(Db& db, QStringList& out) {
         }
     }
     // What was paid for each handset a return line takes back.
-    QHash<QByteArray, Currency> handsets; // sale \0 serial
+    QHash<QByteArray, std::optional<Currency>> handsets; // sale \0 serial
+    for (const ReturnLine& l : std::as_const(lines))
+        if (!l.serial.isEmpty() && l.parts && l.zje != l.dj * l.sl)
+            handsets.insert(pairKey(l.xsid, l.serial), std::nullopt);
     EachRow(db,
             u"select xsid, trim(ch_id), zje from xsinfo where trim(coalesce(ch_id,''))<>'' and "_s + dated("xsrq"),
-            [&](const Cells& c) { handsets.insert(pairKey(c.utf8(0), c.utf8(1)), c.money(2)); });
+            [&](const Cells& c) {
+                if (const auto h = handsets.find(pairKey(c.utf8(0), c.utf8(1))); h != handsets.end())
+                    *h = c.money(2);
+            });
     QHash<QByteArray, std::pair<int, int>> ofReturn; // lines with parts, lines without
     QList<qint64> ids = lines.keys();
     std::sort(ids.begin(), ids.end());
@@ -291,8 +308,8 @@ void returnParts(Db& db, QStringList& out) {
             if (std::abs((l.zje - l.share).raw()) > l.parts)
                 share = l.share;
         } else if (const auto paid = handsets.constFind(pairKey(l.xsid, l.serial));
-                   paid != handsets.cend() && *paid != l.zje)
-            share = *paid;
+                   paid != handsets.cend() && *paid && **paid != l.zje)
+            share = **paid;
         if (share)
             found << u"%1: zje %2, dj × sl %3, its share of what was paid %4"_s.arg(
                 name, l.zje.toString(), (l.dj * l.sl).toString(), share->toString());
