@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QResizeEvent>
 #include <QLayout>
 #include <QPointer>
 #include <QScreen>
@@ -28,6 +29,28 @@ constexpr int FramePolls = 100;
 constexpr int FrameSettledPolls = 10;
 
 const char* const ScrolledBody = "ScrolledBody";
+
+// The window's own resize work (a page fitted to the width, a clock placed
+// by the edge) follows its body, which the scrolled area sizes after the
+// window: each resize of the body is told to the window again.
+class BodyResizeEcho final : public QObject {
+public:
+    BodyResizeEcho(QWidget* body, QWidget* window) : QObject(body), window_(window) {
+        body->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize && window_) {
+            QResizeEvent echo(window_->size(), window_->size());
+            QCoreApplication::sendEvent(window_, &echo);
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> window_;
+};
 
 QMargins frameOf(const QWidget* window) {
     if (const QWindow* handle = window->windowHandle()) {
@@ -80,6 +103,7 @@ void scrollBodyIfTooLarge(QWidget* window, QSize room) {
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setWidget(body);
+    new BodyResizeEcho(body, window);
     auto* outer = new QVBoxLayout(window);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(area);
@@ -128,6 +152,9 @@ void keepOnScreen(QWidget* window, const QRect& available) {
 // window manager may still place the window after framing it, so the fit is
 // repeated until the frame has stayed on the screen for a while.
 void fitWhenFramed(QWidget* window) {
+    // A platform that knows the frame at once has placed the window by it.
+    if (frameKnown(window))
+        return;
     auto* timer = new QTimer(window);
     auto polls = std::make_shared<int>(0);
     auto settled = std::make_shared<int>(0);
