@@ -192,6 +192,6 @@ BENCHMARK(BM_ReportOpenCrafted35x99000)->Unit(benchmark::kMillisecond)->Iteratio
 void BM_ReportOpenLargestAdmitted(benchmark::State& state) {
     openFindLast(state, int(state.range(0)), int(state.range(1)));
 }
-BENCHMARK(BM_ReportOpenLargestAdmitted)->Args({200, 5000})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReportOpenLargestAdmitted)->Args({100, 5000})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -40,7 +40,7 @@ void PaintMemo(QPainter& painter, const QRectF& rectMm, const Memo& style, const
 // with ReportError, and a saved report is refused.
 inline constexpr int MaxReportPages = 10000;
 inline constexpr qsizetype MaxPageItems = MaxMemos;
-inline constexpr qsizetype MaxReportItems = 1000000;
+inline constexpr qsizetype MaxReportItems = 500000;
 inline constexpr qsizetype MaxReportText = 20000000;
 inline constexpr qsizetype MaxPageText = 200000;
 // Lines of stretching memos: breaking text into lines is the slow part.
