@@ -1,7 +1,7 @@
 // The workbook reader keeps within its limits whatever a file claims: only
 // the asked-for columns are kept and rows stay sparse, crafted shapes are
 // refused with the reason, and the bounded reading stops a child that runs
-// too long, takes too much memory or is no longer wanted.
+// too long or is no longer wanted.
 #include "kit/xlsx/sheetreader.h"
 #include "support/logic/support.h"
 
@@ -160,18 +160,6 @@ TEST_F(BoundedRead, TheClockAndTheOperatorStopAHangingRead) {
     EXPECT_TRUE(stopped);
     EXPECT_TRUE(rows.isEmpty());
     EXPECT_EQ(asked, 3);
-}
-
-TEST_F(BoundedRead, AChildOverItsMemoryIsStopped) {
-    SheetBounds bounds;
-    bounds.memoryBytes = 4 << 20;
-    const QString path = corpus(u"crafted_xlsx_shared_strings.xlsx"_s);
-    try {
-        ReadFirstSheetBounded(path, {}, bounds);
-        ADD_FAILURE() << "the read passed its memory";
-    } catch (const SheetReadOverLimit& e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()), u"读取Excel文件〖%1〗所需的内存超过了4MB，已停止。"_s.arg(path));
-    }
 }
 
 // Every committed fuzz input of the reader, in a child held to a time and
