@@ -1,11 +1,16 @@
-// The look for later movements that every removal makes before it writes,
-// for the newest receipt of a goods item with years of ledger rows in its
-// holding (80,000) and for that of a quiet item. The two times must be
-// alike: the holding is read from the bill's day on.
+// Removing a bill of every kind from its list, on a goods item with no
+// earlier ledger rows and with 20,000 and 80,000 of them (receipts and
+// sales, each with its place in the save order), and the look for later
+// movements alone. A removal asks about what came after its bill, so the
+// times at each size must be alike.
 #include "purchase/logic/movementcheck.h"
 #include "shop.h"
+#include "support/logic/removalkinds.h"
 
 #include <benchmark/benchmark.h>
+
+#include <map>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -43,5 +48,51 @@ void BM_LaterMovementCheck(benchmark::State& state) {
     state.SetLabel(state.range(0) ? "80,000 ledger rows" : "one ledger row");
 }
 BENCHMARK(BM_LaterMovementCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// ---- Every removal on a goods item with years behind it -----------------------
+
+struct RemovalShop {
+    std::unique_ptr<Shop> shop;
+    std::unique_ptr<shop::ShopDriver> driver;
+};
+
+// The driver's shop with `rows` earlier ledger rows of G1, and the stock
+// every kind of bill acts on; one of each size, shared by the kinds, since
+// each removal leaves it as its save found it.
+RemovalShop& removalShop(int rows) {
+    static std::map<int, RemovalShop> shops;
+    RemovalShop& s = shops[rows];
+    if (!s.shop) {
+        s.shop = MakeShop(ShopSize{0, 0, 0, 0, 0});
+        s.driver = std::make_unique<shop::ShopDriver>(*s.shop->db, removals::Pc);
+        s.driver->seedShop();
+        removals::AddLedgerHistory(*s.shop->db, rows, BenchToday);
+        removals::AddStock(*s.driver, BenchToday);
+    }
+    return s;
+}
+
+void BM_Removal(benchmark::State& state, const removals::Kind* kind) {
+    RemovalShop& s = removalShop(int(state.range(0)));
+    Db& db = *s.shop->db;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString no = kind->save(*s.driver, db, BenchToday);
+        state.ResumeTiming();
+        kind->remove(db, no);
+    }
+    state.SetLabel(std::to_string(state.range(0)) + " earlier ledger rows");
+}
+
+[[maybe_unused]] const bool registered = [] {
+    for (const removals::Kind& kind : removals::Kinds())
+        benchmark::RegisterBenchmark((std::string("BM_Removal/") + kind.name).c_str(), BM_Removal, &kind)
+            ->Arg(0)
+            ->Arg(20000)
+            ->Arg(BusyRows)
+            ->Iterations(5)
+            ->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 } // namespace
