@@ -42,6 +42,19 @@ QString megabytes(qint64 bytes) {
     return QString::number(bytes >> 20);
 }
 
+// A child that reads `path` and writes to fds[1], its reader keeping fds[0].
+pid_t forkWithPipe(const QString& path, int fds[2]) {
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        fail(u"无法读取Excel文件〖%1〗：%2"_s.arg(path, QString::fromLocal8Bit(strerror(errno))));
+    const pid_t child = fork();
+    if (child < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        fail(u"无法读取Excel文件〖%1〗：%2"_s.arg(path, QString::fromLocal8Bit(strerror(errno))));
+    }
+    return child;
+}
+
 // The cells of a sheet as the readers meet them, reduced to the kept
 // columns. A reader first hands in the header row (row 0), which decides
 // the columns, then every cell; the rows grow down to the last used one.
@@ -1034,14 +1047,7 @@ QList<QStringList> readXls(const QString& path, const SheetColumns& keep, const 
         }
     }
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
-        fail(u"无法读取Excel文件〖%1〗：%2"_s.arg(path, QString::fromLocal8Bit(strerror(errno))));
-    const pid_t child = fork();
-    if (child < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        fail(u"无法读取Excel文件〖%1〗：%2"_s.arg(path, QString::fromLocal8Bit(strerror(errno))));
-    }
+    const pid_t child = forkWithPipe(path, fds);
     if (child == 0) {
         close(fds[0]);
         // FreeXL may go round a damaged file for ever: the child has its
@@ -1179,14 +1185,7 @@ QList<QStringList> ReadFirstSheetBounded(const QString& path, const SheetColumns
     if (stopped)
         *stopped = false;
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
-        fail(u"无法读取Excel文件〖%1〗：%2"_s.arg(path, QString::fromLocal8Bit(strerror(errno))));
-    const pid_t child = fork();
-    if (child < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        fail(u"无法读取Excel文件〖%1〗：%2"_s.arg(path, QString::fromLocal8Bit(strerror(errno))));
-    }
+    const pid_t child = forkWithPipe(path, fds);
     if (child == 0) {
         close(fds[0]);
         runChild(fds[1], path, keep, bounds);
