@@ -4,6 +4,7 @@
 #include "purchase/logic/movementcheck.h"
 
 #include <QHash>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -151,6 +152,52 @@ void assignPortions(Db& db, QList<ReturnedLine>& lines, const QString& customer)
     }
 }
 
+// A later return of a sold line rests on the earlier ones: it took back the
+// commission and the refund they left, and a line naming no row took from
+// the rows they left, in id order. Removing an earlier one would leave it
+// as it was worked, not as it would have been, so the removal is refused
+// while a return of the same sold rows saved after it stands (returns are
+// removed newest first). A later line depends on this return when it took
+// from a row this return took from, or named no row of the same sale and
+// goods item.
+void refuseLaterReturnsOfTheSameLines(Db& db, const QString& tsid, const QString& tsrq, const QString& customer,
+                                      const QList<ReturnedLine>& lines) {
+    const qint64 order = BillOrder(db, SalesReturnMark, tsid);
+    const auto savedAfter = [&](const QString& other, const QString& otherDate) {
+        const qint64 o = BillOrder(db, SalesReturnMark, other);
+        if (order > 0 && o > 0)
+            return o > order;
+        // Saved before the order was kept: one with a place came later; of
+        // two without, one dated earlier is taken as saved earlier.
+        if (order > 0)
+            return false;
+        return o > 0 || otherDate >= tsrq;
+    };
+    QSet<QString> asked;
+    for (const ReturnedLine& r : lines) {
+        const StockMove& m = r.line.move;
+        if (m.serial() || asked.contains(r.line.sale + u'\x1f' + m.spbh))
+            continue;
+        asked.insert(r.line.sale + u'\x1f' + m.spbh);
+        QSet<qint64> taken;
+        for (const ReturnedLine& same : lines)
+            if (!same.line.move.serial() && same.line.sale == r.line.sale && same.line.move.spbh == m.spbh)
+                for (const Portion& p : same.portions)
+                    taken.insert(p.soldId);
+        for (const Row& o : db.query(u"select tsid, tsrq, coalesce(xsjlid,0) as xsjlid from saved_xsthinfo "
+                                     u"where xsid=? and +spbh=? and +khmc=? and trim(coalesce(ch_id,''))='' "
+                                     u"and +tsid<>? order by id"_s,
+                                     {r.line.sale, m.spbh, customer, tsid})
+                               .rows) {
+            const qint64 named = o.integer(u"xsjlid");
+            if ((named == 0 || taken.contains(named)) && savedAfter(o.text(u"tsid"), o.text(u"tsrq")))
+                throw RemovalRefused(
+                    u"商品“%1”（编号：%2）在销售单“%3”中的同一销售记录在本单之后又有销售退货单“%4”，"
+                    u"请先删除该退货单，不能删除本单据！"_s.arg(m.spmc, m.spbh, r.line.sale, o.text(u"tsid")));
+        }
+    }
+}
+
 } // namespace
 
 void RemoveSalesOut(Db& db, const QString& xsid) {
@@ -214,6 +261,7 @@ void RemoveSalesReturn(Db& db, const QString& tsid) {
         for (ReturnedLine& r : lines)
             if (!r.line.move.serial())
                 r.portions = recorded.value(r.line.id);
+    refuseLaterReturnsOfTheSameLines(db, tsid, header.text(u"tsrq"), customer, lines);
     QList<StockMove> moved;
     for (ReturnedLine& r : lines) {
         StockMove m = r.line.move;

@@ -74,6 +74,15 @@ SaveRefused noneLeft(const Line& l, const QString& customer) {
         l.spmc, l.spbh, customer, l.xsid));
 }
 
+// Another computer saved a return of the same sold line after this line was
+// priced at what was paid: the operator confirmed, and may have paid out, the
+// amount shown, so it is not changed behind the operator's back.
+SaveRefused refundChanged(const Line& l, Currency due) {
+    return refusal(u"商品“%1”（编号：%2）在销售单“%3”中已有退货另行保存，这%4件的应退金额已变为%5，"
+                   u"原为%6。请删除该明细后重新选取！"_s.arg(l.spmc, l.spbh, l.xsid, QString::number(l.sl),
+                                                          due.toString(), l.zje.toString()));
+}
+
 SaveRefused tooFewLeft(const Line& l, qint64 left, qint64 wanted) {
     return refusal(u"商品“%1”（编号：%2）在销售单“%3”中的可退数量为%4，少于退货数量%5，不能保存！"_s.arg(
         l.spmc, l.spbh, l.xsid, QString::number(left), QString::number(wanted)));
@@ -87,11 +96,10 @@ SaveRefused tooFewLeft(const Line& l, qint64 left, qint64 wanted) {
 // serial of the goods item, taken in id order, each row at most its own
 // quantity, so stock goes back to the supplier each row was sold from.
 //
-// A line naming its row and refunding at the price paid refunds what the row has left to
-// refund for its pieces. When that is no longer what the line holds (another
-// computer saved a return of the same row after this line was priced), the
-// return is refused: the operator confirmed, and may have paid out, the
-// amount shown, so it is not changed behind the operator's back.
+// A line refunding at the price paid, whether it names its row or not,
+// refunds what its rows have left to refund for its pieces. When that is no
+// longer what the line holds (another computer saved a return of the same
+// rows after this line was priced), the return is refused.
 void assignSoldLines(Db& db, QList<Line>& lines, const QString& customer) {
     QStringList serials;
     for (const Line& l : lines)
@@ -125,6 +133,17 @@ void assignSoldLines(Db& db, QList<Line>& lines, const QString& customer) {
                 throw refusal(
                     u"串号“%1”（商品编号：%2）在客户“%3”的销售单“%4”中已没有可退记录，不能保存！"_s.arg(
                         l.chId, l.spbh, customer, l.xsid));
+            // A returnable row may outlive its handset's sale (left by an
+            // older version, or by any fault): the customer holds the
+            // handset only while the sale it is returned from is the last
+            // thing that moved it.
+            const auto last = db.first(u"select bj, djh, kh from spzhd where ch_id=? and +spbh=? "
+                                       u"order by id desc limit 1"_s,
+                                       {l.chId, l.spbh});
+            if (!last || last->text(u"bj") != SalesMark || last->text(u"djh") != l.xsid ||
+                last->text(u"kh").trimmed() != customer)
+                throw refusal(u"串号“%1”（商品编号：%2）最近一次出入库不是销售单“%3”售给客户“%4”，"
+                              u"该客户手中已没有这部手机，不能保存！"_s.arg(l.chId, l.spbh, l.xsid, customer));
             l.portions = {{*sold, l.sl, l.zje, {}, {}}};
         } else if (l.soldRow != 0) {
             const auto read = ReadSoldRow(db, l.soldRow);
@@ -151,10 +170,14 @@ void assignSoldLines(Db& db, QList<Line>& lines, const QString& customer) {
                     throw tooFewLeft(l, left, wanted[key]);
                 unserialised.insert(key, ids);
             }
-            // The amount follows the quantity at the line's price; the last part takes what rounding leaves.
+            // At the price paid (as its line dialog proposes it) each row
+            // refunds what it has left to refund for its pieces, and the
+            // line must still be their sum; at another price the amount
+            // follows the quantity, the last part taking what rounding leaves.
             const QList<qint64>& ids = unserialised[key];
+            const bool atPaidPrice = l.dj == rows[ids.front()].unitPrice();
             qint64 toTake = l.sl;
-            Currency amountLeft = l.zje;
+            Currency amountLeft = l.zje, due;
             for (qint64 id : ids) {
                 SoldRow& s = rows[id];
                 if (toTake <= 0)
@@ -163,11 +186,15 @@ void assignSoldLines(Db& db, QList<Line>& lines, const QString& customer) {
                 if (take <= 0)
                     continue;
                 toTake -= take;
-                const Currency part = toTake == 0 ? amountLeft : l.dj * take;
+                const Currency share = s.refundFor(take);
+                due += share;
+                const Currency part = atPaidPrice ? share : toTake == 0 ? amountLeft : l.dj * take;
                 amountLeft -= part;
                 l.portions.append({s, take, part, {}, {}});
                 s.takeBack(take, part);
             }
+            if (atPaidPrice && due != l.zje)
+                throw refundChanged(l, due);
             // A line of no quantity still needs a holding to name in the ledger.
             if (l.portions.isEmpty())
                 l.portions.append({rows[ids.front()], 0, l.zje, {}, {}});
@@ -177,10 +204,7 @@ void assignSoldLines(Db& db, QList<Line>& lines, const QString& customer) {
         if (l.soldRow != 0 && !l.serial() && l.dj == l.portions.front().sold.unitPrice()) {
             const Currency due = l.portions.front().sold.refundFor(l.sl);
             if (due != l.zje)
-                throw refusal(u"商品“%1”（编号：%2）在销售单“%3”中已有退货另行保存，这%4件的应退金额已变为%5，"
-                              u"原为%6。请删除该明细后重新选取！"_s.arg(l.spmc, l.spbh, l.xsid,
-                                                                     QString::number(l.sl), due.toString(),
-                                                                     l.zje.toString()));
+                throw refundChanged(l, due);
         }
     }
 }

@@ -43,9 +43,10 @@ struct SalesReturnSaved {
 
 // Saves the sales return whose lines are the draft rows `lineIds`, in the
 // order the window shows them. Every refusal (no lines, part refunded, a
-// serial repeated or already back in stock, a sold line gone or with less
-// left to return than the lines return, a line priced as paid whose row has
-// meanwhile less left to refund, no number left for the day) comes as
+// serial repeated, already back in stock or last moved by anything but the
+// sale to this customer it is returned from, a sold line gone or with less
+// left to return than the lines return, a line priced as paid whose rows
+// have meanwhile less left to refund, no number left for the day) comes as
 // SaveRefused before anything is written; a database fault as DbError after
 // the transaction has been rolled back. Commits before it returns (or leaves
 // the commit to the caller's open transaction).

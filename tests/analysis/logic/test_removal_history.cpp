@@ -5,6 +5,7 @@
 #include "analysis/logic/invariants.h"
 #include "kit/db/saverefused.h"
 #include "purchase/logic/bill_remove.h"
+#include "sales/logic/paidprice.h"
 #include "sales/logic/pos.h"
 #include "sales/logic/sales_remove.h"
 #include "stock/logic/stocktaking_remove.h"
@@ -234,16 +235,21 @@ protected:
     QString sale, r1;
 };
 
-TEST_F(OlderSalesReturnTest, GivesBackExactlyItsOwnPartsWhileANewerOneStands) {
-    shop.takeBack(sale, {{u"G1"_s, "20", 2}}, {}, Oct11, Customer, Branch);
+// R2 took what R1 left of the sale's rows, in order: without R1 it would
+// have taken from 甲. While R2 stands R1 is refused, naming it; once R2 is
+// gone, R1 gives back exactly its own parts.
+TEST_F(OlderSalesReturnTest, IsRefusedWhileANewerOneOfTheSameLineStandsThenGivesBackItsOwnParts) {
+    const QString r2 = shop.takeBack(sale, {{u"G1"_s, "20", 2}}, {}, Oct11, Customer, Branch);
+    expectRefused([&] { RemoveSalesReturn(db(), r1); }, {u"编号：G1"_s, r2});
 
+    RemoveSalesReturn(db(), r2);
     RemoveSalesReturn(db(), r1);
 
     EXPECT_EQ(returnable(u"甲"_s), 3);
-    EXPECT_EQ(returnable(u"乙"_s), 1);
-    EXPECT_EQ(held(u"G1"_s, Store, u"甲"_s), 0);
-    EXPECT_EQ(held(u"G1"_s, Store, u"乙"_s), 0);
-    EXPECT_EQ(held(u"G1"_s, Branch, u"乙"_s), 2);
+    EXPECT_EQ(returnable(u"乙"_s), 3);
+    for (const QString& warehouse : {Store, Branch})
+        for (const QString& supplier : {u"甲"_s, u"乙"_s})
+            EXPECT_EQ(held(u"G1"_s, warehouse, supplier), 0) << warehouse.toStdString() << supplier.toStdString();
     EXPECT_EQ(CheckShopInvariants(db()), QStringList());
 }
 
@@ -389,6 +395,302 @@ TEST_F(RemovalHistoryTest, APartysOnlyBillRemovedLeavesNoRunningTotals) {
     EXPECT_EQ(rows("ghsyfyt", "ghs", u"甲"_s), 1);
     EXPECT_EQ(rows("khysyf", "khmc", Customer), 1);
     EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+}
+
+// ---- Returns of one sold line ----------------------------------------------------
+
+// A sale of G3 taken back in three returns. A later return rests on the
+// earlier ones of the same sold rows: the fixed commission comes back once,
+// the percentages and a refund at the price paid are worked over all of
+// them, and a line that names no row takes from the rows in order. An
+// earlier return may go once the later ones resting on it are gone; every
+// removal allowed leaves the shop in which that return was never entered.
+struct PieceBack {
+    qint64 qty;
+    QString warehouse;
+    int row = -1;    // the sale's row it names, in id order; -1 none (a draft of an older file)
+    QString price{}; // typed; empty: the price paid, as the line dialog proposes it
+    int day = -1;    // dated Oct 10 + day; -1: a day after the one before
+};
+
+struct SoldLine {
+    std::string name;
+    QString gdtc, sjtc, lrtc, cost; // G3's rates and the price 20 of it came in at from each supplier
+    QList<Goods> sold;              // one sale from 总仓 on Oct 9
+    QList<PieceBack> returns;
+    QString removableFirst; // which returns may go first ("R1 R3")
+};
+
+void PrintTo(const SoldLine& c, std::ostream* os) {
+    *os << c.name;
+}
+
+Currency moneyOf(const QString& text) {
+    return *Currency::parse(text);
+}
+
+// The sale, saved on a fresh shop: its number and its rows in id order.
+struct EnteredSale {
+    QString number;
+    QList<qint64> rows;
+};
+
+EnteredSale enterSale(Db& db, const SoldLine& c) {
+    ShopDriver shop(db);
+    shop.seedShop();
+    db.exec(u"update kcxx set gdtc=?, sjtc=?, lrtc=? where spbh='G3'"_s,
+            {bindable(moneyOf(c.gdtc)), bindable(moneyOf(c.sjtc)), bindable(moneyOf(c.lrtc))});
+    for (const QString& supplier : {u"甲"_s, u"乙"_s})
+        shop.receive(supplier, {{u"G3"_s, moneyOf(c.cost), 20, {}, supplier}}, {}, Oct8);
+    EnteredSale sale{shop.sell(c.sold, {}, Oct9), {}};
+    for (const Row& r : db.query(u"select id from xsjl where xsid=? order by id"_s, {sale.number}).rows)
+        sale.rows << r.integer(u"id");
+    return sale;
+}
+
+// Enters the returns but the skipped ones (indexes); returns their numbers,
+// empty for a skipped one.
+QStringList enterReturns(Db& db, const SoldLine& c, const EnteredSale& sale, const QSet<int>& skipped) {
+    ShopDriver shop(db);
+    QStringList numbers;
+    int day = -1;
+    for (int i = 0; i < c.returns.size(); ++i) {
+        const PieceBack& b = c.returns[i];
+        day = b.day >= 0 ? b.day : day + 1;
+        if (skipped.contains(i)) {
+            numbers << QString();
+            continue;
+        }
+        const qint64 row = b.row < 0 ? 0 : sale.rows[b.row];
+        Goods g{u"G3"_s, "0", b.qty, {}, u"甲"_s, {}, row};
+        if (!b.price.isEmpty()) {
+            g.price = moneyOf(b.price);
+        } else {
+            const RefundProposal p = row != 0 ? ProposedRefund(db, row, b.qty)
+                                              : ProposedRefund(db, Customer, sale.number, u"G3"_s, {}, b.qty);
+            g.price = p.unitPrice;
+            g.amount = p.amount;
+        }
+        numbers << shop.takeBack(sale.number, {g}, {}, Oct10.addDays(day), Customer, b.warehouse);
+    }
+    return numbers;
+}
+
+struct ReturnRemovals {
+    int allowed = 0, refused = 0, mismatches = 0;
+    QSet<int> removableFirst;
+    bool newestFirstAllowed = true;
+    QString firstMismatch;
+};
+
+// Enters the returns once for each order of removing them and removes them
+// in that order. An allowed removal must leave the shop entered without the
+// returns gone so far; a refused one must change nothing and name a return
+// saved after it that still stands. Each order, and each shop entered
+// without some returns, runs in a transaction rolled back after it, on one
+// file: a removal refuses before its first write.
+void removeInEveryOrder(const SoldLine& c, ReturnRemovals& out) {
+    TempProgram program;
+    Db& db = program.db();
+    db.exec(u"pragma synchronous=off"_s);
+    const EnteredSale sale = enterSale(db, c);
+
+    QHash<int, QStringList> neverEntered; // by the set of returns left out, as bits
+    const auto without = [&](const QSet<int>& gone) {
+        int bits = 0;
+        for (int i : gone)
+            bits |= 1 << i;
+        if (!neverEntered.contains(bits)) {
+            Transaction apart(db);
+            enterReturns(db, c, sale, gone);
+            neverEntered.insert(bits, snapshot(db));
+        }
+        return neverEntered.value(bits);
+    };
+    QList<int> order;
+    for (int i = 0; i < c.returns.size(); ++i)
+        order << i;
+    do {
+        const bool newestFirst = std::is_sorted(order.rbegin(), order.rend());
+        QList<std::pair<int, QStringList>> removed; // each allowed removal and the shop it left
+        {
+            Transaction apart(db);
+            const QStringList numbers = enterReturns(db, c, sale, {});
+            QSet<int> gone;
+            for (int i : order) {
+                SCOPED_TRACE(numbers[i].toStdString());
+                const QStringList before = snapshot(db);
+                try {
+                    RemoveSalesReturn(db, numbers[i]);
+                } catch (const SaveRefused& e) {
+                    ++out.refused;
+                    out.newestFirstAllowed = out.newestFirstAllowed && !newestFirst;
+                    EXPECT_EQ(snapshot(db), before);
+                    bool namesLater = false;
+                    for (int later = i + 1; later < numbers.size(); ++later)
+                        namesLater = namesLater || (!gone.contains(later) && e.text().contains(numbers[later]));
+                    EXPECT_TRUE(namesLater) << e.text().toStdString();
+                    continue;
+                }
+                ++out.allowed;
+                if (gone.isEmpty())
+                    out.removableFirst.insert(i);
+                gone.insert(i);
+                removed.append({i, snapshot(db)});
+                EXPECT_EQ(CheckShopInvariants(db), QStringList());
+            }
+        }
+        QSet<int> gone;
+        for (const auto& [i, got] : removed) {
+            gone.insert(i);
+            const QStringList want = without(gone);
+            if (got == want)
+                continue;
+            ++out.mismatches;
+            if (!out.firstMismatch.isEmpty())
+                continue;
+            QStringList extra, missing;
+            for (const QString& r : got)
+                if (!want.contains(r))
+                    extra << r;
+            for (const QString& r : want)
+                if (!got.contains(r))
+                    missing << r;
+            QString removalOrder;
+            for (int o : order)
+                removalOrder += QString::number(o + 1);
+            out.firstMismatch = u"%1, after removing R%2 (order %3):\nonly here:\n%4\nnever entered:\n%5"_s.arg(
+                QString::fromStdString(c.name), QString::number(i + 1), removalOrder, extra.join(u'\n'),
+                missing.join(u'\n'));
+        }
+    } while (std::next_permutation(order.begin(), order.end()));
+}
+
+class SoldLineReturnsTest : public ::testing::TestWithParam<SoldLine> {};
+
+TEST_P(SoldLineReturnsTest, GoOnlyNewestFirstAndLeaveTheShopWithoutThem) {
+    const SoldLine& c = GetParam();
+    ReturnRemovals r;
+    removeInEveryOrder(c, r);
+    EXPECT_EQ(r.mismatches, 0) << r.firstMismatch.toStdString();
+    EXPECT_TRUE(r.newestFirstAllowed);
+    QStringList first;
+    for (int i = 0; i < int(c.returns.size()); ++i)
+        if (r.removableFirst.contains(i))
+            first << u"R%1"_s.arg(i + 1);
+    EXPECT_EQ(first.join(u' '), c.removableFirst);
+}
+
+// G3 earns 2 a line, 1.5% of the amount and 5% of the profit unless a case
+// says otherwise; it came in at 30.
+const SoldLine SoldLines[] = {
+    // The first return takes the fixed commission back; the later two go into another warehouse.
+    {"FixedCommission", u"2"_s, u"1.5"_s, u"5"_s, u"30"_s, {{u"G3"_s, "60", 3}},
+     {{1, Store}, {1, Branch}, {1, Branch}}, u"R3"_s},
+    // Each piece's percentage ends in a half: rounded over all returns.
+    {"PercentRounding", u"0"_s, u"1.5"_s, u"5"_s, u"30"_s, {{u"G3"_s, "10.37", 3}},
+     {{1, Branch}, {1, Store, -1, {}}, {1, Branch}}, u"R3"_s},
+    // 2 from 甲 and 2 from 乙: the first return empties 甲's row, so the
+    // next ones take from 乙's, and without it would have taken from 甲's.
+    {"TwoSuppliers", u"2"_s, u"1.5"_s, u"5"_s, u"30"_s,
+     {{u"G3"_s, "60", 2}, {u"G3"_s, "60", 2, {}, u"乙"_s}}, {{2, Store}, {1, Branch}, {1, Branch}}, u"R3"_s},
+    // Refunds at the price paid of a line paid 51.2744 for 3.
+    {"RefundAtThePricePaid", u"0"_s, u"1.5"_s, u"5"_s, u"30"_s, {{u"G3"_s, "19.99", 3, {}, u"甲"_s, moneyOf(u"51.2744"_s)}},
+     {{1, Branch, 0}, {1, Store, 0}, {1, Branch, 0}}, u"R3"_s},
+    // Each return names its row: one of another row rests on nothing of it.
+    {"NamedRows", u"2"_s, u"1.5"_s, u"5"_s, u"30"_s, {{u"G3"_s, "60", 2}, {u"G3"_s, "60", 2, {}, u"乙"_s}},
+     {{1, Store, 0}, {1, Branch, 1}, {1, Branch, 0}}, u"R2 R3"_s},
+    // The second is dated before the first but saved after it.
+    {"BackDated", u"2"_s, u"1.5"_s, u"5"_s, u"30"_s, {{u"G3"_s, "60", 3}},
+     {{1, Branch, -1, {}, 2}, {1, Store, -1, {}, 0}, {1, Branch, -1, u"55"_s, 3}}, u"R3"_s},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SoldLineReturnsTest, ::testing::ValuesIn(SoldLines),
+                         [](const auto& c) { return c.param.name; });
+
+// Random sold lines: rates, one or two rows (a till's discount in the amount),
+// three returns of random pieces into either warehouse, naming a row or
+// none, at the price paid or a typed one, on the same day or later ones. QY_RETURN_SEEDS
+// sets how many.
+SoldLine randomSoldLine(unsigned seed) {
+    std::mt19937 rng(seed);
+    const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    const auto cents = [&](int from, int to) {
+        return Currency::fromRaw(std::uniform_int_distribution<qint64>(from, to)(rng) * 100);
+    };
+    SoldLine c;
+    c.name = "seed " + std::to_string(seed);
+    c.gdtc = QStringList{u"0"_s, u"2"_s, u"3.5"_s}[pick(3)];
+    c.sjtc = QStringList{u"0"_s, u"1.5"_s, u"2.37"_s}[pick(3)];
+    c.lrtc = QStringList{u"0"_s, u"5"_s, u"7.5"_s}[pick(3)];
+    c.cost = cents(2000, 4000).toString();
+    QList<qint64> left;
+    int day = 0;
+    for (const QString& supplier : QStringList{u"甲"_s, u"乙"_s}.mid(0, 1 + pick(2))) {
+        const qint64 qty = 3 + pick(3);
+        const Currency price = cents(3100, 9000);
+        Goods g{u"G3"_s, price, qty, {}, supplier};
+        if (pick(2) == 0)
+            g.amount = price * qty - Currency::fromRaw(std::uniform_int_distribution<qint64>(1, 9999)(rng));
+        c.sold << g;
+        left << qty;
+    }
+    for (int i = 0; i < 3; ++i) {
+        qint64 total = 0;
+        for (qint64 l : left)
+            total += l;
+        // On the day of the one before or later: a back-dated one and an
+        // earlier one dated after it, moving one holding, would each stand
+        // on the other.
+        PieceBack b{1, pick(2) == 0 ? Store : Branch};
+        day += pick(2);
+        b.day = day;
+        // A typed price below any price paid, so never taken for it.
+        if (pick(3) == 0)
+            b.price = cents(2000, 3000).toString();
+        QList<int> rowsLeft;
+        for (int r = 0; r < left.size(); ++r)
+            if (left[r] > 0)
+                rowsLeft << r;
+        // Leave a piece for each return still to come.
+        const qint64 spare = total - (2 - i);
+        if (pick(2) == 0 && !rowsLeft.isEmpty()) {
+            b.row = rowsLeft[pick(int(rowsLeft.size()))];
+            b.qty = 1 + pick(int(std::min(left[b.row], spare)));
+            left[b.row] -= b.qty;
+        } else {
+            b.qty = 1 + pick(int(spare));
+            qint64 toTake = b.qty;
+            for (qint64& l : left) {
+                const qint64 take = std::min(l, toTake);
+                l -= take;
+                toTake -= take;
+            }
+        }
+        c.returns << b;
+    }
+    return c;
+}
+
+TEST(SoldLineReturns, RandomLinesGoOnlyAsTheyWereNeverEntered) {
+    const int seeds = qEnvironmentVariableIsSet("QY_RETURN_SEEDS") ? qEnvironmentVariableIntValue("QY_RETURN_SEEDS")
+                                                                      : 12;
+    ReturnRemovals r;
+    for (unsigned seed = 1; seed <= unsigned(seeds); ++seed) {
+        SCOPED_TRACE(seed);
+        removeInEveryOrder(randomSoldLine(seed), r);
+    }
+    const std::string counts = QString(u"%1 seeds, %2 orders: allowed %3, refused %4, mismatches %5"_s)
+                                   .arg(seeds)
+                                   .arg(seeds * 6)
+                                   .arg(r.allowed)
+                                   .arg(r.refused)
+                                   .arg(r.mismatches)
+                                   .toStdString();
+    RecordProperty("return removals", counts);
+    std::cout << "return removals: " << counts << std::endl;
+    EXPECT_EQ(r.mismatches, 0) << r.firstMismatch.toStdString();
+    EXPECT_TRUE(r.newestFirstAllowed);
 }
 
 // ---- The random year -----------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "purchase/logic/billno.h"
 #include "purchase/logic/drafts.h"
 #include "purchase/logic/receipt_save.h"
+#include "purchase/logic/return_save.h"
 #include "sales/logic/paidprice.h"
 #include "sales/logic/sales_return_save.h"
 #include "sales/logic/sales_save.h"
@@ -38,7 +39,7 @@ struct Goods {
 // P1 earns 5 a line, 1% of the amount and 10% of the profit. Customer 王五
 // buys on Oct 9 from salesman 李四; returns come on Oct 10, handled by 赵六.
 class SalesReturnSaveTest : public ::testing::Test {
-protected:
+public: // the cases of a table act on it too
     void SetUp() override {
         for (const QString& code : {u"P1"_s, u"G1"_s})
             db().exec(u"insert into kcxx (spbh, spmc, dw, kcsl, cbj) values (?, ?, '个', 0, 0)"_s,
@@ -76,13 +77,13 @@ protected:
         saveReceipt(db(), h, ids);
     }
 
-    // Sells the goods to 王五 in cash; returns the sales number.
-    QString sell(const QList<Goods>& goods) {
+    // Sells the goods in cash; returns the sales number.
+    QString sell(const QList<Goods>& goods, const QString& customer = u"王五"_s) {
         SalesHeader h;
         h.date = Oct9;
         h.billNo = NextBillNo(db(), SalesNo, Oct9);
         h.collectionNo = NextMoneyRecordNo(db(), CustomerCollectionNo, Oct9);
-        h.customer = u"王五"_s;
+        h.customer = customer;
         h.warehouse = u"总仓"_s;
         h.handler = u"李四"_s;
         h.paymentMode = PayCash.toString();
@@ -138,16 +139,19 @@ protected:
 
     // A draft line taking `qty` pieces back from returnable row `soldRow`, as
     // its line dialog writes it: at the price paid and the refund proposed
-    // now (on `on`, the database as that computer sees it).
-    qint64 lineOf(const SalesReturnHeader& h, qint64 soldRow, qint64 qty, Db* on = nullptr) {
+    // now (on `on`, the database as that computer sees it). A line of an
+    // older draft (`namesRow` false) names only the sale and the goods item.
+    qint64 lineOf(const SalesReturnHeader& h, qint64 soldRow, qint64 qty, Db* on = nullptr, bool namesRow = true) {
         Db& d = on ? *on : db();
-        const RefundProposal p = ProposedRefund(d, soldRow, qty);
         const Row r = *d.first(u"select * from xsjl where id=?"_s, {soldRow});
+        const RefundProposal p =
+            namesRow ? ProposedRefund(d, soldRow, qty)
+                     : ProposedRefund(d, r.text(u"khmc"), r.text(u"xsid"), r.text(u"spbh"), {}, qty);
         d.exec(u"insert into xsthinfo (tsid, tsid_bak, spbh, spmc, dw, dj, sl, zje, gmjsr, chck, xsid, xsjlid) "
                u"values (?, ?, ?, ?, '个', ?, ?, ?, ?, ?, ?, ?)"_s,
                {h.billNo, DraftKey(h.billNo, h.computerName), r.text(u"spbh"), r.text(u"spmc"),
                 bindable(p.unitPrice), qty, bindable(p.amount), r.text(u"xsjsr"), r.text(u"chck"),
-                r.text(u"xsid"), soldRow});
+                r.text(u"xsid"), namesRow ? QVariant(soldRow) : QVariant()});
         return d.lastInsertId();
     }
 
@@ -411,14 +415,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommissionBackTest, ::testing::ValuesIn(Commissi
 // second, whose 17.0915 would bring the refunds past what was paid, is
 // refused and nothing is written; priced again it refunds 17.0914; the
 // third's 17.0915 is still what is left, and the line is refunded exactly.
-TEST_F(SalesReturnSaveTest, AReturnPricedBeforeAnotherComputerSavedIsRefused) {
+// The same whether the lines name their row or, drafts of an older file,
+// only the sale.
+class PricedBeforeAnotherSavedTest : public SalesReturnSaveTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PricedBeforeAnotherSavedTest, IsRefused) {
+    const bool namesRow = GetParam();
     const QString sale = sell({{u"G1"_s, "19.99", 3, {}, u"甲"_s, "51.2744"}});
     const qint64 row = soldRows(sale).front();
     Db b(db().path(), DatabasePassword()), c(db().path(), DatabasePassword());
     SalesReturnHeader onA = header(), onB = header(), onC = header();
     onB.computerName = u"PC-B"_s;
     onC.computerName = u"PC-C"_s;
-    const qint64 lineA = lineOf(onA, row, 1), lineB = lineOf(onB, row, 1, &b), lineC = lineOf(onC, row, 1, &c);
+    const auto lineOf = [&](const SalesReturnHeader& h, Db* on) {
+        return SalesReturnSaveTest::lineOf(h, row, 1, on, namesRow);
+    };
+    const qint64 lineA = lineOf(onA, nullptr), lineB = lineOf(onB, &b), lineC = lineOf(onC, &c);
     EXPECT_EQ(DraftTotal(db(), SalesReturnDrafts, DraftKey(onB.billNo, u"PC-B"_s)), money("17.0915"));
 
     saveSalesReturn(db(), onA, {lineA});
@@ -434,7 +446,7 @@ TEST_F(SalesReturnSaveTest, AReturnPricedBeforeAnotherComputerSavedIsRefused) {
     }
     EXPECT_EQ(snapshot(), before);
     b.exec(u"delete from xsthinfo where id=?"_s, {lineB});
-    saveSalesReturn(b, onB, {lineOf(onB, row, 1, &b)});
+    saveSalesReturn(b, onB, {lineOf(onB, &b)});
     onC.billNo = NextBillNo(c, SalesReturnNo, Oct10);
     onC.refundNo = NextMoneyRecordNo(c, CustomerPaymentNo, Oct10);
     saveSalesReturn(c, onC, {lineC});
@@ -444,6 +456,89 @@ TEST_F(SalesReturnSaveTest, AReturnPricedBeforeAnotherComputerSavedIsRefused) {
     EXPECT_EQ(left.integer(u"sl"), 0);
     EXPECT_EQ(left.money(u"zje"), Currency());
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, PricedBeforeAnotherSavedTest, ::testing::Bool(),
+                         [](const auto& c) { return std::string(c.param ? "NamingTheirRow" : "NamingNoRow"); });
+
+// A returnable row that outlived its handset's sale (left by an older
+// version, or by any fault) names a sale the handset was already returned
+// from: whatever became of the handset since, the customer no longer holds
+// it, and the save refuses it before any write.
+struct StaleSerialCase {
+    const char* name;
+    // After handset A came back from 王五 into 总仓.
+    std::function<void(SalesReturnSaveTest&)> since;
+};
+
+void PrintTo(const StaleSerialCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StaleSerialTest : public SalesReturnSaveTest, public ::testing::WithParamInterface<StaleSerialCase> {};
+
+TEST_P(StaleSerialTest, IsRefusedNamingTheSerial) {
+    const QString sale = sell({{u"P1"_s, "999", 1, u"A"_s}, {u"P1"_s, "999", 1, u"B"_s}});
+    const Row row = one(u"select * from xsjl where ch_id='A'"_s);
+    const Row record = one(u"select * from xsspinfo where ch_id='A'"_s);
+    {
+        SalesReturnHeader h = header();
+        h.warehouse = u"总仓"_s;
+        saveSalesReturn(db(), h, {line(h, sale, u"P1"_s, "999", 1, u"A"_s)});
+    }
+    GetParam().since(*this);
+    // The rows of the sale, as an older version left them behind.
+    for (const auto& [table, r] : {std::pair{u"xsjl"_s, row}, {u"xsspinfo"_s, record}}) {
+        QStringList columns;
+        QVariantList values;
+        for (int i = 0; i < r.columns().size(); ++i)
+            if (r.columns().names()[i] != u"id"_s) {
+                columns << r.columns().names()[i];
+                values << r.value(i);
+            }
+        db().exec(u"insert into %1 (%2) values (%3)"_s.arg(table, columns.join(u','),
+                                                           QStringList(columns.size(), u"?"_s).join(u',')),
+                  values);
+    }
+
+    const SalesReturnHeader h = header();
+    const QList<qint64> ids{line(h, sale, u"P1"_s, "999", 1, u"B"_s), line(h, sale, u"P1"_s, "999", 1, u"A"_s)};
+    const QString before = snapshot();
+    try {
+        saveSalesReturn(db(), h, ids);
+        ADD_FAILURE() << "saved";
+    } catch (const SaveRefused& e) {
+        EXPECT_EQ(e.text(), u"串号“A”（商品编号：P1）最近一次出入库不是销售单“XS201810090001”售给客户“王五”，"
+                            u"该客户手中已没有这部手机，不能保存！"_s);
+    }
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(db().inTransaction());
+}
+
+const StaleSerialCase StaleSerialCases[] = {
+    {"SentBackToItsSupplier",
+     [](SalesReturnSaveTest& t) {
+         ReturnHeader h{NextBillNo(t.db(), PurchaseReturnNo, Oct10),
+                        NextMoneyRecordNo(t.db(), SupplierRefundNo, Oct10),
+                        Oct10,
+                        u"甲"_s,
+                        u"总仓"_s,
+                        u"张三"_s,
+                        PayOnAccount.toString(),
+                        {},
+                        u"0"_s,
+                        Pc,
+                        u"系统管理员"_s};
+         t.db().exec(u"insert into thinfo (thid, thid_bak, spbh, spmc, dw, dj, sl, zje, ch_id) "
+                     u"values (?, ?, 'P1', 'P1', '个', 800, 1, 800, 'A')"_s,
+                     {h.billNo, DraftKey(h.billNo, Pc)});
+         saveReturn(t.db(), h, {t.db().lastInsertId()});
+     }},
+    {"SoldAgainToAnotherCustomer", [](SalesReturnSaveTest& t) { t.sell({{u"P1"_s, "990", 1, u"A"_s}}, u"钱七"_s); }},
+    {"SoldAgainToTheSameCustomer", [](SalesReturnSaveTest& t) { t.sell({{u"P1"_s, "990", 1, u"A"_s}}); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, StaleSerialTest, ::testing::ValuesIn(StaleSerialCases),
+                         [](const auto& c) { return std::string(c.param.name); });
 
 // ---- refusals and failures leave no trace
 
