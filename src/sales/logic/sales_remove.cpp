@@ -160,8 +160,8 @@ void assignPortions(Db& db, QList<ReturnedLine>& lines, const QString& customer)
 // removed newest first). A later line depends on this return when it took
 // from a row this return took from, or named no row of the same sale and
 // goods item.
-void refuseLaterReturnsOfTheSameLines(Db& db, const QString& tsid, const QString& tsrq, const QString& customer,
-                                      const QList<ReturnedLine>& lines) {
+void refuseLaterReturnsOfTheSameLines(Db& db, const QString& tsid, const QString& tsrq,
+                                      const QString& customer, const QList<ReturnedLine>& lines) {
     const qint64 order = BillOrder(db, SalesReturnMark, tsid);
     const auto savedAfter = [&](const QString& other, const QString& otherDate) {
         const qint64 o = BillOrder(db, SalesReturnMark, other);
@@ -188,12 +188,13 @@ void refuseLaterReturnsOfTheSameLines(Db& db, const QString& tsid, const QString
                                      u"where xsid=? and +spbh=? and +khmc=? and trim(coalesce(ch_id,''))='' "
                                      u"and +tsid<>? order by id"_s,
                                      {r.line.sale, m.spbh, customer, tsid})
-                               .rows) {
+                                .rows) {
             const qint64 named = o.integer(u"xsjlid");
             if ((named == 0 || taken.contains(named)) && savedAfter(o.text(u"tsid"), o.text(u"tsrq")))
                 throw RemovalRefused(
                     u"商品“%1”（编号：%2）在销售单“%3”中的同一销售记录在本单之后又有销售退货单“%4”，"
-                    u"请先删除该退货单，不能删除本单据！"_s.arg(m.spmc, m.spbh, r.line.sale, o.text(u"tsid")));
+                    u"请先删除该退货单，不能删除本单据！"_s.arg(m.spmc, m.spbh, r.line.sale,
+                                                                o.text(u"tsid")));
         }
     }
 }

@@ -13,7 +13,8 @@
 // records, the customer's receivables, lines and header.
 void RemoveSalesOut(Db& db, const QString& xsid);
 // A sales return: refused when a returned serial has been sold or moved
-// again, or a holding holds less than was returned into it; the serials out
+// again, a holding holds less than was returned into it, or a return of the
+// same sold rows saved after it still stands (they go newest first); the serials out
 // of stock and the sold rows rebuilt from the sale's lines, the returnable
 // lines given back, holdings and stock down, commission, ledger rows,
 // payment records, the payables book row, the customer's payables, lines

@@ -80,7 +80,7 @@ SaveRefused noneLeft(const Line& l, const QString& customer) {
 SaveRefused refundChanged(const Line& l, Currency due) {
     return refusal(u"商品“%1”（编号：%2）在销售单“%3”中已有退货另行保存，这%4件的应退金额已变为%5，"
                    u"原为%6。请删除该明细后重新选取！"_s.arg(l.spmc, l.spbh, l.xsid, QString::number(l.sl),
-                                                          due.toString(), l.zje.toString()));
+                                                             due.toString(), l.zje.toString()));
 }
 
 SaveRefused tooFewLeft(const Line& l, qint64 left, qint64 wanted) {
@@ -142,8 +142,9 @@ void assignSoldLines(Db& db, QList<Line>& lines, const QString& customer) {
                                        {l.chId, l.spbh});
             if (!last || last->text(u"bj") != SalesMark || last->text(u"djh") != l.xsid ||
                 last->text(u"kh").trimmed() != customer)
-                throw refusal(u"串号“%1”（商品编号：%2）最近一次出入库不是销售单“%3”售给客户“%4”，"
-                              u"该客户手中已没有这部手机，不能保存！"_s.arg(l.chId, l.spbh, l.xsid, customer));
+                throw refusal(
+                    u"串号“%1”（商品编号：%2）最近一次出入库不是销售单“%3”售给客户“%4”，"
+                    u"该客户手中已没有这部手机，不能保存！"_s.arg(l.chId, l.spbh, l.xsid, customer));
             l.portions = {{*sold, l.sl, l.zje, {}, {}}};
         } else if (l.soldRow != 0) {
             const auto read = ReadSoldRow(db, l.soldRow);

@@ -249,7 +249,8 @@ TEST_F(OlderSalesReturnTest, IsRefusedWhileANewerOneOfTheSameLineStandsThenGives
     EXPECT_EQ(returnable(u"乙"_s), 3);
     for (const QString& warehouse : {Store, Branch})
         for (const QString& supplier : {u"甲"_s, u"乙"_s})
-            EXPECT_EQ(held(u"G1"_s, warehouse, supplier), 0) << warehouse.toStdString() << supplier.toStdString();
+            EXPECT_EQ(held(u"G1"_s, warehouse, supplier), 0)
+                << warehouse.toStdString() << supplier.toStdString();
     EXPECT_EQ(CheckShopInvariants(db()), QStringList());
 }
 
@@ -528,7 +529,8 @@ void removeInEveryOrder(const SoldLine& c, ReturnRemovals& out) {
                     EXPECT_EQ(snapshot(db), before);
                     bool namesLater = false;
                     for (int later = i + 1; later < numbers.size(); ++later)
-                        namesLater = namesLater || (!gone.contains(later) && e.text().contains(numbers[later]));
+                        namesLater =
+                            namesLater || (!gone.contains(later) && e.text().contains(numbers[later]));
                     EXPECT_TRUE(namesLater) << e.text().toStdString();
                     continue;
                 }
@@ -559,9 +561,10 @@ void removeInEveryOrder(const SoldLine& c, ReturnRemovals& out) {
             QString removalOrder;
             for (int o : order)
                 removalOrder += QString::number(o + 1);
-            out.firstMismatch = u"%1, after removing R%2 (order %3):\nonly here:\n%4\nnever entered:\n%5"_s.arg(
-                QString::fromStdString(c.name), QString::number(i + 1), removalOrder, extra.join(u'\n'),
-                missing.join(u'\n'));
+            out.firstMismatch =
+                u"%1, after removing R%2 (order %3):\nonly here:\n%4\nnever entered:\n%5"_s.arg(
+                    QString::fromStdString(c.name), QString::number(i + 1), removalOrder, extra.join(u'\n'),
+                    missing.join(u'\n'));
         }
     } while (std::next_permutation(order.begin(), order.end()));
 }
@@ -583,19 +586,21 @@ TEST_P(SoldLineReturnsTest, GoOnlyNewestFirstAndLeaveTheShopWithoutThem) {
 
 // G3 earns 2 a line, 1.5% of the amount and 5% of the profit unless a case
 // says otherwise; it came in at 30.
+// clang-format off
 const SoldLine SoldLines[] = {
     // The first return takes the fixed commission back; the later two go into another warehouse.
     {"FixedCommission", u"2"_s, u"1.5"_s, u"5"_s, u"30"_s, {{u"G3"_s, "60", 3}},
      {{1, Store}, {1, Branch}, {1, Branch}}, u"R3"_s},
     // Each piece's percentage ends in a half: rounded over all returns.
     {"PercentRounding", u"0"_s, u"1.5"_s, u"5"_s, u"30"_s, {{u"G3"_s, "10.37", 3}},
-     {{1, Branch}, {1, Store, -1, {}}, {1, Branch}}, u"R3"_s},
+     {{1, Branch}, {1, Store}, {1, Branch}}, u"R3"_s},
     // 2 from 甲 and 2 from 乙: the first return empties 甲's row, so the
     // next ones take from 乙's, and without it would have taken from 甲's.
     {"TwoSuppliers", u"2"_s, u"1.5"_s, u"5"_s, u"30"_s,
      {{u"G3"_s, "60", 2}, {u"G3"_s, "60", 2, {}, u"乙"_s}}, {{2, Store}, {1, Branch}, {1, Branch}}, u"R3"_s},
     // Refunds at the price paid of a line paid 51.2744 for 3.
-    {"RefundAtThePricePaid", u"0"_s, u"1.5"_s, u"5"_s, u"30"_s, {{u"G3"_s, "19.99", 3, {}, u"甲"_s, moneyOf(u"51.2744"_s)}},
+    {"RefundAtThePricePaid", u"0"_s, u"1.5"_s, u"5"_s, u"30"_s,
+     {{u"G3"_s, "19.99", 3, {}, u"甲"_s, moneyOf(u"51.2744"_s)}},
      {{1, Branch, 0}, {1, Store, 0}, {1, Branch, 0}}, u"R3"_s},
     // Each return names its row: one of another row rests on nothing of it.
     {"NamedRows", u"2"_s, u"1.5"_s, u"5"_s, u"30"_s, {{u"G3"_s, "60", 2}, {u"G3"_s, "60", 2, {}, u"乙"_s}},
@@ -604,6 +609,7 @@ const SoldLine SoldLines[] = {
     {"BackDated", u"2"_s, u"1.5"_s, u"5"_s, u"30"_s, {{u"G3"_s, "60", 3}},
      {{1, Branch, -1, {}, 2}, {1, Store, -1, {}, 0}, {1, Branch, -1, u"55"_s, 3}}, u"R3"_s},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Cases, SoldLineReturnsTest, ::testing::ValuesIn(SoldLines),
                          [](const auto& c) { return c.param.name; });
@@ -673,8 +679,8 @@ SoldLine randomSoldLine(unsigned seed) {
 }
 
 TEST(SoldLineReturns, RandomLinesGoOnlyAsTheyWereNeverEntered) {
-    const int seeds = qEnvironmentVariableIsSet("QY_RETURN_SEEDS") ? qEnvironmentVariableIntValue("QY_RETURN_SEEDS")
-                                                                      : 12;
+    const int seeds =
+        qEnvironmentVariableIsSet("QY_RETURN_SEEDS") ? qEnvironmentVariableIntValue("QY_RETURN_SEEDS") : 12;
     ReturnRemovals r;
     for (unsigned seed = 1; seed <= unsigned(seeds); ++seed) {
         SCOPED_TRACE(seed);

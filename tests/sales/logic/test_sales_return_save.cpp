@@ -141,17 +141,19 @@ public: // the cases of a table act on it too
     // its line dialog writes it: at the price paid and the refund proposed
     // now (on `on`, the database as that computer sees it). A line of an
     // older draft (`namesRow` false) names only the sale and the goods item.
-    qint64 lineOf(const SalesReturnHeader& h, qint64 soldRow, qint64 qty, Db* on = nullptr, bool namesRow = true) {
+    qint64 lineOf(const SalesReturnHeader& h, qint64 soldRow, qint64 qty, Db* on = nullptr,
+                  bool namesRow = true) {
         Db& d = on ? *on : db();
         const Row r = *d.first(u"select * from xsjl where id=?"_s, {soldRow});
         const RefundProposal p =
             namesRow ? ProposedRefund(d, soldRow, qty)
                      : ProposedRefund(d, r.text(u"khmc"), r.text(u"xsid"), r.text(u"spbh"), {}, qty);
-        d.exec(u"insert into xsthinfo (tsid, tsid_bak, spbh, spmc, dw, dj, sl, zje, gmjsr, chck, xsid, xsjlid) "
-               u"values (?, ?, ?, ?, '个', ?, ?, ?, ?, ?, ?, ?)"_s,
-               {h.billNo, DraftKey(h.billNo, h.computerName), r.text(u"spbh"), r.text(u"spmc"),
-                bindable(p.unitPrice), qty, bindable(p.amount), r.text(u"xsjsr"), r.text(u"chck"),
-                r.text(u"xsid"), namesRow ? QVariant(soldRow) : QVariant()});
+        d.exec(
+            u"insert into xsthinfo (tsid, tsid_bak, spbh, spmc, dw, dj, sl, zje, gmjsr, chck, xsid, xsjlid) "
+            u"values (?, ?, ?, ?, '个', ?, ?, ?, ?, ?, ?, ?)"_s,
+            {h.billNo, DraftKey(h.billNo, h.computerName), r.text(u"spbh"), r.text(u"spmc"),
+             bindable(p.unitPrice), qty, bindable(p.amount), r.text(u"xsjsr"), r.text(u"chck"),
+             r.text(u"xsid"), namesRow ? QVariant(soldRow) : QVariant()});
         return d.lastInsertId();
     }
 
@@ -417,7 +419,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommissionBackTest, ::testing::ValuesIn(Commissi
 // third's 17.0915 is still what is left, and the line is refunded exactly.
 // The same whether the lines name their row or, drafts of an older file,
 // only the sale.
-class PricedBeforeAnotherSavedTest : public SalesReturnSaveTest, public ::testing::WithParamInterface<bool> {};
+class PricedBeforeAnotherSavedTest : public SalesReturnSaveTest,
+                                     public ::testing::WithParamInterface<bool> {};
 
 TEST_P(PricedBeforeAnotherSavedTest, IsRefused) {
     const bool namesRow = GetParam();
@@ -457,8 +460,9 @@ TEST_P(PricedBeforeAnotherSavedTest, IsRefused) {
     EXPECT_EQ(left.money(u"zje"), Currency());
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, PricedBeforeAnotherSavedTest, ::testing::Bool(),
-                         [](const auto& c) { return std::string(c.param ? "NamingTheirRow" : "NamingNoRow"); });
+INSTANTIATE_TEST_SUITE_P(Lines, PricedBeforeAnotherSavedTest, ::testing::Bool(), [](const auto& c) {
+    return std::string(c.param ? "NamingTheirRow" : "NamingNoRow");
+});
 
 // A returnable row that outlived its handset's sale (left by an older
 // version, or by any fault) names a sale the handset was already returned
@@ -501,7 +505,8 @@ TEST_P(StaleSerialTest, IsRefusedNamingTheSerial) {
     }
 
     const SalesReturnHeader h = header();
-    const QList<qint64> ids{line(h, sale, u"P1"_s, "999", 1, u"B"_s), line(h, sale, u"P1"_s, "999", 1, u"A"_s)};
+    const QList<qint64> ids{line(h, sale, u"P1"_s, "999", 1, u"B"_s),
+                            line(h, sale, u"P1"_s, "999", 1, u"A"_s)};
     const QString before = snapshot();
     try {
         saveSalesReturn(db(), h, ids);
@@ -533,8 +538,14 @@ const StaleSerialCase StaleSerialCases[] = {
                      {h.billNo, DraftKey(h.billNo, Pc)});
          saveReturn(t.db(), h, {t.db().lastInsertId()});
      }},
-    {"SoldAgainToAnotherCustomer", [](SalesReturnSaveTest& t) { t.sell({{u"P1"_s, "990", 1, u"A"_s}}, u"钱七"_s); }},
-    {"SoldAgainToTheSameCustomer", [](SalesReturnSaveTest& t) { t.sell({{u"P1"_s, "990", 1, u"A"_s}}); }},
+    {"SoldAgainToAnotherCustomer",
+     [](SalesReturnSaveTest& t) {
+         t.sell({{u"P1"_s, "990", 1, u"A"_s}}, u"钱七"_s);
+     }},
+    {"SoldAgainToTheSameCustomer",
+     [](SalesReturnSaveTest& t) {
+         t.sell({{u"P1"_s, "990", 1, u"A"_s}});
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, StaleSerialTest, ::testing::ValuesIn(StaleSerialCases),
