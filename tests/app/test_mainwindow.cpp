@@ -9,6 +9,7 @@
 #include "app/logic/weekday.h"
 #include "app/mainwindow.h"
 #include "app/windowregistry.h"
+#include "support/logic/filesizelimit.h"
 #include "support/support.h"
 
 #include <QAction>
@@ -735,10 +736,11 @@ TEST_F(Closing, FailedCopyIsReportedKeepsTheEarlierFileAndStillCloses) {
     offerBackup(u"888"_s);
     const QString file = todaysFile(tp.dir() + u"backup/"_s);
     write(file, "an earlier backup of today");
-    // The copy is written beside the target first; a folder in its place
-    // makes it fail.
-    ASSERT_TRUE(QDir().mkpath(file + u".tmp"_s));
-    EXPECT_TRUE(main->close());
+    {
+        // The copy cannot be written whole, as on a full disk.
+        FileSizeLimit limit(8 * 1024);
+        EXPECT_TRUE(main->close());
+    }
 
     ASSERT_EQ(msgs.shown().size(), 3);
     EXPECT_EQ(msgs.last().caption, u"退出备份提示"_s);

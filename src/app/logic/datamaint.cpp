@@ -13,10 +13,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -27,12 +29,30 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// Who held the database: a computer saving holds the write lock, one
+// reading (a list, a print, a backup) keeps a commit from finishing.
+const QString OtherSaves = u"另一台电脑正在保存数据"_s;
+const QString OtherReads = u"另一台电脑正在读取数据（查询、打印或备份）"_s;
+
+} // namespace
+
 const QString BackupBusyText =
-    u"另一台电脑正在保存数据，数据库忙，本次备份没有完成，原有的备份文件保持不变。请稍后再备份一次。"_s;
-const QString BackupReadBusyText =
-    u"另一台电脑正在读取数据（查询、打印或备份），数据库忙，本次备份没有完成，原有的备份文件保持不变。请稍后再备份一次。"_s;
+    OtherSaves + u"，数据库忙，本次备份没有完成，原有的备份文件保持不变。请稍后再备份一次。"_s;
 const QString RestoreBusyText =
-    u"另一台电脑正在保存数据，数据库忙，本次没有恢复数据，现在的数据文件保持不变。请稍后再恢复一次。"_s;
+    OtherSaves + u"，数据库忙，本次没有恢复数据，现在的数据文件保持不变。请稍后再恢复一次。"_s;
+const QString RestoreReadBusyText =
+    OtherReads + u"，数据库忙，本次没有恢复数据，现在的数据文件保持不变。请稍后再恢复一次。"_s;
+const QString ClearAllBusyText =
+    OtherSaves + u"，数据库忙，本次没有初始化数据，现有的数据保持不变。请稍后再初始化一次。"_s;
+const QString ClearAllReadBusyText =
+    OtherReads + u"，数据库忙，本次没有初始化数据，现有的数据保持不变。请稍后再初始化一次。"_s;
+
+QString BackupTimeNotRecordedText(const QString& file, bool othersRead) {
+    return u"数据已备份为〖%1〗，但%2，数据库忙，备份时间没有记下。"_s.arg(file, othersRead ? OtherReads
+                                                                                            : OtherSaves);
+}
 
 QString ManualBackupFileName(const QString& folder, const QDate& day) {
     return folder + u"Mo_"_s + day.toString(u"yyyyMMdd"_s) + u".db"_s;
@@ -45,9 +65,6 @@ QString BackupFolderShown(const QString& backpath, const QString& programDir) {
 }
 
 namespace {
-
-// How long a copy waits for other computers' commits to let go of the file.
-constexpr int CopyWaitMs = 10000;
 
 QString osError() {
     return QString::fromLocal8Bit(strerror(errno));
@@ -66,14 +83,15 @@ QString folderOf(const QString& file) {
     return QFileInfo(file).absolutePath();
 }
 
-void syncFile(const QString& file) {
+// `shown` is the file's name in a message.
+void syncFile(const QString& file, const QString& shown) {
     const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
     const bool ok = fd >= 0 && ::fsync(fd) == 0;
     const QString why = osError();
     if (fd >= 0)
         ::close(fd);
     if (!ok)
-        throw BackupError(u"写入文件〖%1〗失败：%2"_s.arg(file, why));
+        throw BackupError(u"写入文件〖%1〗失败：%2"_s.arg(shown, why));
 }
 
 // Puts `from` in place of `to` in one step: `to` is the old file or the new
@@ -195,52 +213,130 @@ bool damage(const DbError& e) {
     return code == SQLITE_CORRUPT || code == SQLITE_NOTADB || code == SQLITE_ERROR;
 }
 
-// Creates `file` anew as a copy of the live database, taken in one piece
-// under the live file's read lock. Throws DbError (busy, or damage of the
-// live file) or BackupError (the file could not be written).
-void copyLiveInto(Db& live, const QString& file, const QString& password) {
-    QFile::remove(file);
-    // One a killed copy left must not be taken for this file's.
-    QFile::remove(file + u"-journal"_s);
-    // Made here first: the engine says only that it could not open a file,
-    // the system says why.
-    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        throw BackupError(u"无法写入文件〖%1〗：%2"_s.arg(file, SystemErrorText(errno)));
-    ::close(fd);
+// A file of its own beside `target` for a copy to be written into: the
+// target's name without ".db", a dash, six random letters and ".db.tmp"
+// (what the start clears when a stopped copy left it). Created exclusively,
+// so that copies made at once, here or on other computers, never share one.
+QString createTempBeside(const QString& target) {
+    QString stem = target;
+    if (stem.endsWith(u".db"_s))
+        stem.chop(3);
+    static const QString letters = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"_s;
+    for (int tries = 1;; ++tries) {
+        QString name = stem + u'-';
+        for (int i = 0; i < 6; ++i)
+            name += letters.at(int(QRandomGenerator::system()->bounded(quint32(letters.size()))));
+        name += u".db.tmp"_s;
+        const int fd =
+            ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::close(fd);
+            // A journal with that name was left by a copy killed long ago; it
+            // must not be taken for this file's.
+            QFile::remove(name + u"-journal"_s);
+            return name;
+        }
+        if (errno != EEXIST || tries == 100)
+            throw BackupError(u"无法写入文件〖%1〗：%2"_s.arg(target, SystemErrorText(errno)));
+    }
+}
+
+// Fills `file` (made by createTempBeside) with a copy of the live database,
+// taken in one piece under the live file's read lock; `stamp` then writes
+// into the copy. Throws DbError (busy, or damage of the live file) or
+// BackupError naming `shown` (the file could not be written); the file is
+// gone then.
+void copyLiveInto(Db& live, const QString& file, const QString& shown, const QString& password, int waitMs,
+                  const std::function<void(Db&)>& stamp = {}) {
     try {
         Db out(file, password, Db::Mode::Create);
-        OnlineCopy(live, out).run(CopyWaitMs);
+        OnlineCopy(live, out).run(waitMs);
+        if (stamp) {
+            Transaction t(out);
+            stamp(out);
+            t.commit();
+        }
     } catch (const DbError& e) {
         QFile::remove(file);
         QFile::remove(file + u"-journal"_s);
         if (e.busy() || damage(e))
             throw;
-        throw BackupError(u"无法写入文件〖%1〗：%2"_s.arg(file, e.text()));
+        throw BackupError(u"无法写入文件〖%1〗：%2"_s.arg(shown, e.text()));
+    }
+}
+
+// Puts `from` in place under `to` unless a file of that name is there:
+// false then, and both stay as they were.
+bool renameUnlessTaken(const QString& from, const QString& to) {
+    const QByteArray f = QFile::encodeName(from), t = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    // A file system that cannot rename so: a second link is made only
+    // where no file is, which is as good.
+    if (errno == EINVAL || errno == ENOSYS) {
+        if (::link(f.constData(), t.constData()) == 0) {
+            ::unlink(f.constData());
+            return true;
+        }
+        if (errno == EEXIST)
+            return false;
+    }
+    throw BackupError(u"无法将文件〖%1〗改名为〖%2〗：%3"_s.arg(from, to, SystemErrorText(errno)));
+}
+
+// The safety copy a restore makes first: backupDir + "Mo_" + MMdd +
+// "_bak.db", or, when that name is taken, "Mo_MMdd_bak_2.db", "_3", ...:
+// the first name free at the moment it is put in place. A restore never
+// writes over an earlier safety copy (it may be the very file being
+// restored, or the one a restore on another computer just made).
+QString putSafetyCopyInPlace(const QString& temp, const QString& backupDir, const QDate& day) {
+    const QString stem = backupDir + u"Mo_"_s + day.toString(u"MMdd"_s) + u"_bak"_s;
+    for (int n = 1;; ++n) {
+        const QString name = n == 1 ? stem + u".db"_s : stem + u"_"_s + QString::number(n) + u".db"_s;
+        if (!QFileInfo::exists(name) && renameUnlessTaken(temp, name)) {
+            syncFolder(backupDir);
+            return name;
+        }
+    }
+}
+
+// After a wait in vain: true when another computer holds the write lock
+// (it saves), false when only readers held the wait off. Asked at once on
+// a connection of this restore that holds nothing now.
+bool anotherComputerSaves(Db& idle) {
+    try {
+        PollingWait noWait({&idle}, 0);
+        Transaction t(idle);
+        return false;
+    } catch (const DbError& e) {
+        return e.busy();
     }
 }
 
 } // namespace
 
-void WriteBackupCopy(Db& live, const QString& target) {
+void WriteBackupCopy(Db& live, const QString& target, const std::function<void(Db&)>& stamp, int waitMs) {
     const QString password = DatabasePassword();
-    const QString temp = target + u".tmp"_s;
+    const QString temp = createTempBeside(target);
     const QString damaged = u"数据文件〖%1〗已损坏，本次备份没有完成，原有的备份文件保持不变。"_s.arg(
         QDir::toNativeSeparators(live.path()));
     try {
-        copyLiveInto(live, temp, password);
+        copyLiveInto(live, temp, target, password, waitMs, stamp);
     } catch (const DbError& e) {
         throw BackupError(e.busy() ? BackupBusyText : damaged);
     }
     try {
-        syncFile(temp);
+        syncFile(temp, target);
         // The copy is one state of the live file, so damage found in it is
         // damage of the live file.
-        openChecked(temp, password, temp);
+        openChecked(temp, password, target);
     } catch (const DiskFault& e) {
         QFile::remove(temp);
-        throw BackupError(u"无法检查写好的备份文件〖%1〗：%2。本次备份没有完成，原有的备份文件保持不变。"_s.arg(
-            QDir::toNativeSeparators(temp), e.text()));
+        throw BackupError(
+            u"无法检查写好的备份文件〖%1〗：%2。本次备份没有完成，原有的备份文件保持不变。"_s.arg(
+                QDir::toNativeSeparators(target), e.text()));
     } catch (const BackupError& e) {
         QFile::remove(temp);
         throw BackupError(damaged + u"\r\r"_s + e.text());
@@ -256,50 +352,40 @@ void WriteBackupCopy(Db& live, const QString& target) {
     }
 }
 
-QString RunManualBackup(Db& db, const QString& folder, const QDateTime& now, int waitMs) {
-    const QString file = ManualBackupFileName(folder, now.date());
-    QString oldFolder, oldDate;
-    // Recorded before the copy, so that a restored backup knows its folder
-    // and when it was made.
+void RecordBackup(Db& db, const QString& file, const QList<std::pair<QString, QString>>& settings,
+                  int waitMs) {
     bool begun = false;
     try {
         PollingWait wait({&db}, waitMs);
-        oldFolder = ReadBaseSetText(db, u"backpath");
-        oldDate = ReadBaseSetText(db, u"LastBackDate");
         Transaction t(db);
         begun = true;
-        WriteBaseSet(db, u"backpath", folder);
-        WriteBaseSet(db, u"LastBackDate", now.toString(u"yyyy-MM-dd HH:mm:ss"_s));
+        for (const auto& [column, value] : settings)
+            WriteBaseSet(db, column, value);
         t.commit();
     } catch (const DbError& e) {
         // Once the write lock is ours, only readers can hold the commit off.
         if (e.busy())
-            throw BackupError(begun ? BackupReadBusyText : BackupBusyText);
+            throw BackupError(BackupTimeNotRecordedText(file, begun));
         throw;
     }
-    try {
-        WriteBackupCopy(db, file);
-    } catch (const BackupError&) {
-        // The time would name a backup that is not there.
-        try {
-            Transaction t(db);
-            WriteBaseSet(db, u"backpath", oldFolder);
-            WriteBaseSet(db, u"LastBackDate", oldDate);
-            t.commit();
-        } catch (const DbError& e) {
-            qWarning("backup settings not put back: %s", qPrintable(e.text()));
-        }
-        throw;
-    }
-    return file;
 }
 
-QString RestoreSafetyFileName(const QString& backupDir, const QDate& day) {
-    const QString stem = backupDir + u"Mo_"_s + day.toString(u"MMdd"_s) + u"_bak"_s;
-    QString name = stem + u".db"_s;
-    for (int n = 2; QFileInfo::exists(name) || QFileInfo::exists(name + u".tmp"_s); ++n)
-        name = stem + u"_"_s + QString::number(n) + u".db"_s;
-    return name;
+QString RunManualBackup(Db& db, const QString& folder, const QDateTime& now, int waitMs) {
+    const QString file = ManualBackupFileName(folder, now.date());
+    const QList<std::pair<QString, QString>> settings = {
+        {u"backpath"_s, folder}, {u"LastBackDate"_s, now.toString(u"yyyy-MM-dd HH:mm:ss"_s)}};
+    // The copy carries its own folder and time, so that a restored backup
+    // knows them; the live file records them only once the copy is whole
+    // and in place, so that its time never names a backup that is not there.
+    WriteBackupCopy(
+        db, file,
+        [&](Db& copy) {
+            for (const auto& [column, value] : settings)
+                WriteBaseSet(copy, column, value);
+        },
+        waitMs);
+    RecordBackup(db, file, settings, waitMs);
+    return file;
 }
 
 void CheckDatabaseFile(const QString& file, const QString& password) {
@@ -417,7 +503,7 @@ QString stageSource(const QString& source, const QString& folder) {
 } // namespace
 
 QString RestoreDatabase(const QString& source, const QString& databaseFile, const QString& password,
-                        const QString& backupDir, const QDate& today) {
+                        const QString& backupDir, const QDate& today, int waitMs) {
     if (!QFileInfo(source).isFile())
         throw BackupError(u"要恢复的备份数据文件〖%1〗不存在！"_s.arg(source));
     WorkFolder work(backupDir);
@@ -457,19 +543,20 @@ QString RestoreDatabase(const QString& source, const QString& databaseFile, cons
                 }
         };
         for (int attempt = 1;; ++attempt) {
-            const QString safety = RestoreSafetyFileName(backupDir, today);
-            const QString temp = safety + u".tmp"_s;
+            const QString temp =
+                createTempBeside(backupDir + u"Mo_"_s + today.toString(u"MMdd"_s) + u"_bak.db"_s);
+            QString safety;
             try {
                 QByteArray before;
                 {
-                    PollingWait wait({&gate, &reader}, CopyWaitMs);
+                    PollingWait wait({&gate, &reader}, waitMs);
                     gate.exec(u"begin immediate"_s);
                     reader.exec(u"begin"_s);
                     reader.count(u"select count(*) from sqlite_master"_s);
                     before = FirstPageOnDisk(reader);
                 }
                 try {
-                    copyLiveInto(reader, temp, password);
+                    copyLiveInto(reader, temp, temp, password, waitMs);
                 } catch (const DbError& e) {
                     if (!damage(e))
                         throw;
@@ -478,9 +565,9 @@ QString RestoreDatabase(const QString& source, const QString& databaseFile, cons
                         u"现在的数据文件〖%1〗已损坏，有些数据读不出来，无法先为它做安全备份。"_s.arg(
                             QDir::toNativeSeparators(databaseFile)));
                 }
-                syncFile(temp);
+                syncFile(temp, temp);
                 OnlineCopy restore(*from, live);
-                restore.lock(CopyWaitMs, letGo);
+                restore.lock(waitMs, letGo);
                 letGo();
                 if (FirstPageOnDisk(live) != before) {
                     QFile::remove(temp);
@@ -490,8 +577,17 @@ QString RestoreDatabase(const QString& source, const QString& databaseFile, cons
                 }
                 // Named while the lock is held, so that it is the safety copy
                 // only of a restore that goes ahead.
-                renameOver(temp, safety);
-                restore.run(CopyWaitMs);
+                safety = putSafetyCopyInPlace(temp, backupDir, today);
+                restore.run(waitMs);
+            } catch (const DbError& e) {
+                letGo();
+                QFile::remove(temp);
+                if (e.busy()) {
+                    qWarning("restore of %s: %s (%s)", qPrintable(source), qPrintable(e.text()),
+                             qPrintable(e.sql()));
+                    throw BackupError(anotherComputerSaves(gate) ? RestoreBusyText : RestoreReadBusyText);
+                }
+                throw;
             } catch (...) {
                 letGo();
                 QFile::remove(temp);
@@ -504,7 +600,7 @@ QString RestoreDatabase(const QString& source, const QString& databaseFile, cons
             return safety;
         }
     } catch (const BackupError& e) {
-        if (e.text() == RestoreBusyText)
+        if (e.text() == RestoreBusyText || e.text() == RestoreReadBusyText)
             throw;
         throw unchanged(e.text());
     } catch (const DbError& e) {
@@ -558,13 +654,23 @@ const QStringList& ClearAllTables() {
     return tables;
 }
 
-void ClearAllData(Db& db, const std::function<void(int)>& progress) {
-    Transaction t(db);
-    int done = 0;
-    for (const QString& table : ClearAllTables()) {
-        db.exec(u"delete from "_s + table);
-        if (progress)
-            progress(++done);
+void ClearAllData(Db& db, const std::function<void(int)>& progress, int waitMs) {
+    bool begun = false;
+    try {
+        PollingWait wait({&db}, waitMs);
+        Transaction t(db);
+        begun = true;
+        int done = 0;
+        for (const QString& table : ClearAllTables()) {
+            db.exec(u"delete from "_s + table);
+            if (progress)
+                progress(++done);
+        }
+        t.commit();
+    } catch (const DbError& e) {
+        // Once the write lock is ours, only readers can hold the deletes off.
+        if (e.busy())
+            throw DbError(begun ? ClearAllReadBusyText : ClearAllBusyText, e.code(), e.sql());
+        throw;
     }
-    t.commit();
 }

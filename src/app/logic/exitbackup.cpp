@@ -16,17 +16,11 @@ QString ExitBackupFileName(const QString& folder, const QDate& day) {
     return folder + QStringLiteral("Qy") + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".db");
 }
 
-QString RunExitBackup(Db& db, const QString& folder, const QDateTime& now) {
+QString RunExitBackup(Db& db, const QString& folder, const QDateTime& now, int waitMs) {
     const QString file = ExitBackupFileName(folder, now.date());
-    WriteBackupCopy(db, file);
-    try {
-        WriteBaseSet(db, u"LastBackDate", now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    } catch (const DbError& e) {
-        if (e.busy())
-            throw BackupError(
-                QStringLiteral("数据已备份为〖%1〗，但另一台电脑正在保存数据，数据库忙，备份时间没有记下。")
-                    .arg(file));
-        throw;
-    }
+    WriteBackupCopy(db, file, {}, waitMs);
+    RecordBackup(db, file,
+                 {{QStringLiteral("LastBackDate"), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}},
+                 waitMs);
     return file;
 }

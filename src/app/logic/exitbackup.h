@@ -24,5 +24,7 @@ QString ExitBackupFileName(const QString& folder, const QDate& day);
 // Copies the database into the folder as the backup of now's day (as the
 // manual backup does: one consistent state, checked, put in place whole),
 // then records now in `LastBackDate`; returns the backup's file name. Throws
-// BackupError when the copy fails (LastBackDate then stays as it was).
-QString RunExitBackup(Db& db, const QString& folder, const QDateTime& now);
+// BackupError when the copy fails (LastBackDate then stays as it was), or
+// when other computers kept the time from being recorded past waitMs (the
+// copy is in place then, and the text says so).
+QString RunExitBackup(Db& db, const QString& folder, const QDateTime& now, int waitMs = 10000);

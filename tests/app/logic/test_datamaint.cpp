@@ -15,12 +15,16 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <array>
 #include <csignal>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -458,35 +462,233 @@ TEST_F(DataMaint, ARestoreWithoutRoomToWorkNamesItsFolderNotTheSource) {
     EXPECT_EQ(goods(), 200);
 }
 
-// Another computer holding a long read keeps a backup from recording its
-// settings: the backup says that computer is reading, not saving.
-TEST_F(DataMaint, ABackupHeldOffByAReaderSaysItIsReading) {
+// Another computer holding the file past the wait: each piece of work says
+// what it did not do (or that the backup is made but its time not
+// recorded) and whether that computer reads or saves, and leaves the shop
+// and the recorded time as they were.
+TEST_F(DataMaint, WorkHeldOffByAnotherComputerSaysWhetherItReadsOrSaves) {
     addGoods(1, 3);
+    const QString source = RunManualBackup(db(), tp.dir(), QDateTime(QDate(2026, 3, 1), QTime(18, 0)));
+    addGoods(4, 5);
     const QString folder = tp.dir() + u"copies/"_s;
-    QDir().mkpath(folder);
+    const QString oldTime = u"2026-03-01 18:00:00"_s;
+    const QDateTime now(QDate(2026, 3, 5), QTime(9, 0));
+    const QString manual = ManualBackupFileName(folder, now.date());
+    const QString exit = ExitBackupFileName(folder, now.date());
+    const QString reads = u"begin"_s, saves = u"begin immediate"_s, commits = u"begin exclusive"_s;
     struct Case {
         const char* name;
         QString hold; // what the other computer begins with
+        std::function<void()> run;
         QString text;
+        QStringList made; // in the backup folder
     };
     const Case cases[] = {
-        {"a long read", u"begin"_s, BackupReadBusyText},
-        {"a save", u"begin exclusive"_s, BackupBusyText},
+        {"backup beside a reader",
+         reads,
+         [&] { RunManualBackup(db(), folder, now, 300); },
+         BackupTimeNotRecordedText(manual, true),
+         {u"Mo_20260305.db"_s}},
+        {"backup beside a save",
+         saves,
+         [&] { RunManualBackup(db(), folder, now, 300); },
+         BackupTimeNotRecordedText(manual, false),
+         {u"Mo_20260305.db"_s}},
+        {"backup beside a commit",
+         commits,
+         [&] { RunManualBackup(db(), folder, now, 300); },
+         BackupBusyText,
+         {}},
+        {"exit backup beside a reader",
+         reads,
+         [&] { RunExitBackup(db(), folder, now, 300); },
+         BackupTimeNotRecordedText(exit, true),
+         {u"Qy20260305.db"_s}},
+        {"exit backup beside a save",
+         saves,
+         [&] { RunExitBackup(db(), folder, now, 300); },
+         BackupTimeNotRecordedText(exit, false),
+         {u"Qy20260305.db"_s}},
+        {"restore beside a reader",
+         reads,
+         [&] { RestoreDatabase(source, tp.dbPath(), DatabasePassword(), backupDir(), Today, 300); },
+         RestoreReadBusyText,
+         {}},
+        {"restore beside a save",
+         saves,
+         [&] { RestoreDatabase(source, tp.dbPath(), DatabasePassword(), backupDir(), Today, 300); },
+         RestoreBusyText,
+         {}},
+        {"initialisation beside a reader",
+         reads,
+         [&] { ClearAllData(db(), {}, 300); },
+         ClearAllReadBusyText,
+         {}},
+        {"initialisation beside a save", saves, [&] { ClearAllData(db(), {}, 300); }, ClearAllBusyText, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        WriteBaseSet(db(), u"LastBackDate", oldTime);
         Db other(tp.dbPath(), DatabasePassword());
         other.exec(c.hold);
         other.count(u"select count(*) from kcxx"_s);
         try {
-            RunManualBackup(db(), folder, QDateTime(QDate(2026, 3, 5), QTime(9, 0)), 300);
-            ADD_FAILURE() << "backed up";
-        } catch (const BackupError& e) {
-            EXPECT_EQ(e.text(), c.text) << e.what();
+            c.run();
+            ADD_FAILURE() << "done";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), c.text);
         }
         other.exec(u"rollback"_s);
+        EXPECT_EQ(goods(), 5);
+        EXPECT_EQ(ReadBaseSetText(db(), u"LastBackDate"), oldTime);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), c.made);
+        EXPECT_EQ(QDir(backupDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList());
     }
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList());
+}
+
+// Restores started together, two while another computer holds the write
+// lock for a moment, or three at once: each keeps a safety copy of its own,
+// and those copies with the file left are the shop as it stood before each
+// restore: the shop before them all and every source but the one restored
+// last.
+TEST_F(DataMaint, RestoresAtOnceEachKeepASafetyCopyOfTheShopBeforeIt) {
+    QStringList sources; // with 1, 2 and 3 goods
+    for (int n = 1; n <= 3; ++n) {
+        addGoods(n, n);
+        sources << RunManualBackup(db(), tp.dir(), QDateTime(QDate(2026, 3, n), QTime(18, 0)));
+    }
+    struct Case {
+        const char* name;
+        int restores;
+        int holdMs; // how long the other computer saves
+    };
+    const Case cases[] = {{"two beside a save", 2, 800}, {"three at once", 3, 0}};
+    int code = 100;
+    for (const Case& c : cases) {
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(round);
+            QDir(backupDir()).removeRecursively();
+            QDir().mkpath(backupDir());
+            addGoods(code, code + 5);
+            code += 10;
+            qint64 before = goods();
+            std::optional<Db> saver;
+            if (c.holdMs > 0) {
+                saver.emplace(tp.dbPath(), DatabasePassword());
+                saver->exec(u"begin immediate"_s);
+                saver->exec(u"insert into kcxx (spbh, spmc) values (?, '保存中的商品')"_s,
+                            {u"S%1"_s.arg(code)});
+                ++before;
+            }
+            std::vector<QString> errors(size_t(c.restores));
+            std::vector<std::thread> restores;
+            for (int i = 0; i < c.restores; ++i)
+                restores.emplace_back([&, i] {
+                    try {
+                        restore(sources[i]);
+                    } catch (const std::exception& e) {
+                        errors[size_t(i)] = QString::fromUtf8(e.what());
+                    }
+                });
+            if (saver) {
+                QThread::msleep(c.holdMs);
+                saver->exec(u"commit"_s);
+                saver.reset();
+            }
+            for (std::thread& t : restores)
+                t.join();
+            for (const QString& e : errors)
+                EXPECT_EQ(e, QString());
+            const qint64 last = goods();
+            QList<qint64> expected = {before};
+            for (int i = 1; i <= c.restores; ++i)
+                if (i != last)
+                    expected << i;
+            QList<qint64> kept;
+            const QStringList copies = QDir(backupDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+            for (const QString& copy : copies) {
+                Db safety(backupDir() + copy, DatabasePassword());
+                kept << safety.count(u"select count(*) from kcxx"_s);
+            }
+            std::sort(expected.begin(), expected.end());
+            std::sort(kept.begin(), kept.end());
+            EXPECT_EQ(kept, expected) << copies.join(u' ').toStdString();
+            EXPECT_EQ(db().scalar(u"pragma integrity_check"_s).toString(), u"ok"_s);
+        }
+    }
+}
+
+// Backups killed at random moments: the recorded time stays the old one,
+// or it names a backup that is in place, whole and made at that time.
+TEST_F(DataMaint, ABackupKilledMidwayLeavesTheOldTimeOrAWholeBackupOfItsTime) {
+    addGoods(1, 1500);
+    const QString folder = tp.dir() + u"copies/"_s;
+    QDir().mkpath(folder);
+    const QString oldTime = u"2026-03-01 18:00:00"_s, newTime = u"2026-03-05 09:30:00"_s;
+    const QDateTime now = QDateTime::fromString(newTime, u"yyyy-MM-dd HH:mm:ss"_s);
+    const QString target = ManualBackupFileName(folder, now.date());
+    tp.dm().disconnect();
+    auto reset = [&] {
+        QFile::remove(target);
+        Db live(tp.dbPath(), DatabasePassword());
+        WriteBaseSet(live, u"LastBackDate", oldTime);
+    };
+    auto start = [&] {
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            int code = 0;
+            try {
+                Db live(tp.dbPath(), DatabasePassword());
+                RunManualBackup(live, folder, now);
+            } catch (...) {
+                code = 1;
+            }
+            _exit(code);
+        }
+        return child;
+    };
+    auto recorded = [&] {
+        Db live(tp.dbPath(), DatabasePassword());
+        return ReadBaseSetText(live, u"LastBackDate");
+    };
+    // Left to finish, it records its time; how long it takes spreads the kills.
+    reset();
+    QElapsedTimer timer;
+    timer.start();
+    int status = 0;
+    waitpid(start(), &status, 0);
+    const qint64 span = std::max<qint64>(timer.nsecsElapsed() / 1000, 1000); // microseconds
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(recorded(), newTime);
+
+    int oldSeen = 0;
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        reset();
+        const auto killAt = useconds_t(QRandomGenerator::global()->bounded(span * 11 / 10));
+        const pid_t child = start();
+        usleep(killAt);
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        const QString time = recorded();
+        if (time == oldTime) {
+            ++oldSeen;
+            continue;
+        }
+        ASSERT_EQ(time, newTime);
+        ASSERT_TRUE(QFileInfo::exists(target));
+        Db copy(target, DatabasePassword());
+        EXPECT_EQ(copy.scalar(u"pragma integrity_check"_s).toString(), u"ok"_s);
+        EXPECT_EQ(copy.count(u"select count(*) from kcxx"_s), 1500);
+        EXPECT_EQ(ReadBaseSetText(copy, u"LastBackDate"), newTime);
+    }
+    EXPECT_GT(oldSeen, 0);
+    tp.dm().connect();
 }
 
 } // namespace
