@@ -36,8 +36,9 @@ void PaintMemo(QPainter& painter, const QRectF& rectMm, const Memo& style, const
 
 // What one prepared report may come to, so that preparing it, opening it
 // saved and painting its pages each take seconds at most: pages, memos on a
-// page and in all, and characters laid out. Beyond them preparing stops
-// with ReportError, and a saved report is refused.
+// page and in all, characters laid out, and what painting one page costs
+// (MaxPaintWork, about a second). Beyond them preparing stops with
+// ReportError, and a saved report is refused.
 inline constexpr int MaxReportPages = 10000;
 inline constexpr qsizetype MaxPageItems = MaxMemos;
 inline constexpr qsizetype MaxReportItems = 500000;
