@@ -254,6 +254,14 @@ void BM_ReportPaintLargestPage(benchmark::State& state) {
         }
         return;
     }
+    // The font's faces load once in a program's life: not the page's cost.
+    {
+        QImage warm(64, 64, QImage::Format_RGB32);
+        QPainter painter(&warm);
+        Memo style;
+        style.font.size = shape.fontPt;
+        PaintMemo(painter, QRectF(0, 0, 10, 10), style, u"国"_s);
+    }
     const double pxPerMm = 96 / 25.4 * zoom;
     QImage image(int(210 * pxPerMm), int(297 * pxPerMm), QImage::Format_RGB32);
     for (auto _ : state) {

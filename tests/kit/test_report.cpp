@@ -925,6 +925,9 @@ TEST_F(ReportPaintLimit, ASavedPageThatWouldPaintForSecondsIsRefused) {
         else
             EXPECT_THROW(Report::openPrepared(path), ReportError);
     }
+    // The preview reads a saved report away from its window, which can stop it.
+    const std::atomic<bool> stop{true};
+    EXPECT_THROW(Report::openPrepared(path, &stop), ReportStopped);
 }
 
 // A template or a saved report that is a folder or is missing says so in

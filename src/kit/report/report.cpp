@@ -696,7 +696,7 @@ void Report::savePrepared(const QString& path) {
     WriteReportFile(path, bytes, u"报表"_s);
 }
 
-Report Report::openPrepared(const QString& path) {
+Report Report::openPrepared(const QString& path, const std::atomic<bool>* stop) {
     QFile f(path);
     if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
         throw ReportError(u"无法读取报表“%1”：%2。"_s.arg(path, FileReadFault(path)));
@@ -724,6 +724,8 @@ Report Report::openPrepared(const QString& path) {
     qsizetype allItems = 0, allText = 0;
     r.pages_.reserve(pages);
     for (qint32 p = 0; p < pages; ++p) {
+        if (stop && stop->load())
+            throw ReportStopped();
         qint32 items = 0;
         in >> items;
         if (in.status() != QDataStream::Ok || items < 0 || items > MaxPageItems ||

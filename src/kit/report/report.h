@@ -9,8 +9,14 @@
 #include <QFont>
 #include <QHash>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+
+// Reading a saved report stopped by the operator.
+struct ReportStopped : ReportError {
+    ReportStopped() : ReportError(QString()) {}
+};
 
 class DataSet;
 class QPagedPaintDevice;
@@ -88,8 +94,10 @@ public:
     // The prepared pages kept in a file of their own (*.rmp), to be shown and
     // printed again later as they were, without the template or the data.
     // Both throw ReportError; a report opened so keeps its pages as read.
+    // A large one takes seconds to read: `stop`, asked between pages, ends
+    // the reading with ReportStopped once it is true.
     void savePrepared(const QString& path);
-    static Report openPrepared(const QString& path);
+    static Report openPrepared(const QString& path, const std::atomic<bool>* stop = nullptr);
 
     // Paints one page; the painter's units are device pixels from the paper's
     // corner, `pixelsPerMm` of them to a millimetre.
