@@ -1,8 +1,9 @@
 // Reports a crafted template or a crafted saved report could make slow:
 // a 10 x 10 mm page with a memo stretching over thousands of pages, a
-// thousand stretching memos, the largest saved report the reader admits,
-// and a list of 100,000 rows for comparison. Peak memory: run one filter at
-// a time under /usr/bin/time -v.
+// thousand stretching memos (past what a template may hold to paint in
+// about a second: refused), the largest saved report the reader admits,
+// the largest page of each shape, and a list of 100,000 rows for
+// comparison. Peak memory: run one filter at a time under /usr/bin/time -v.
 #include "kit/db/dataset.h"
 #include "kit/report/report.h"
 
@@ -63,9 +64,9 @@ QString thousandMemos() {
 void prepareOrRefuse(benchmark::State& state, const QString& layout, DataSet* data) {
     for (auto _ : state) {
         Report report;
-        report.loadFromText(layout);
-        report.setDataSet(data);
         try {
+            report.loadFromText(layout);
+            report.setDataSet(data);
             report.prepare();
             state.counters["pages"] = report.pageCount();
         } catch (const ReportError&) {
@@ -86,9 +87,9 @@ BENCHMARK(BM_ReportThousandStretchingMemos)->Unit(benchmark::kMillisecond)->Iter
 
 void BM_ReportThousandMemosPaint(benchmark::State& state) {
     Report report;
-    report.loadFromText(thousandMemos());
-    report.setDataSet(&rows(1, u"x"_s));
     try {
+        report.loadFromText(thousandMemos());
+        report.setDataSet(&rows(1, u"x"_s));
         report.prepare();
     } catch (const ReportError&) {
         state.SkipWithError("refused");
