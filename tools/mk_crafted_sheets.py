@@ -1,8 +1,10 @@
 #!/usr/bin/python3
-"""Writes crafted workbooks that once froze the goods import or took
-gigabytes: cells in the last column, a part that unpacks to a gigabyte,
-millions of shared texts, an endless number format, sector chains of an
-.xls that run in a loop. Only the standard library is used.
+"""Writes crafted workbooks that once froze the goods import, took
+gigabytes or were read as something they do not hold: cells in the last
+column, a part that unpacks to a gigabyte, millions of shared texts, an
+endless number format, sector chains of an .xls that run in a loop, cells
+naming shared texts that are not there, two zip entries of one name, and a
+cell of a hundred megabytes. Only the standard library is used.
 
     /usr/bin/python3 tools/mk_crafted_sheets.py OUTDIR [--full]
 
@@ -60,9 +62,11 @@ def inline(ref, text):
     return '<c r="%s" t="inlineStr"><is><t>%s</t></is></c>' % (ref, text)
 
 
-def write_xlsx(path, sheet_chunks, extra=None):
+def write_xlsx(path, sheet_chunks, extra=None, twin=None, whole=False):
     """sheet_chunks: an iterable of str pieces of sheetData, streamed into
-    the zip so that a part of a gigabyte never sits in memory."""
+    the zip so that a part of a gigabyte never sits in memory. `twin` names
+    a part written a second time, after the first. With `whole` the chunks
+    are the sheet part itself, head and tail included."""
     def member(name):
         # A fixed time, so that the same shape gives the same bytes.
         info = zipfile.ZipInfo(name, date_time=(2024, 1, 1, 0, 0, 0))
@@ -80,10 +84,17 @@ def write_xlsx(path, sheet_chunks, extra=None):
                     for piece in data:
                         part.write(piece.encode())
         with z.open(member("xl/worksheets/sheet1.xml"), "w", force_zip64=True) as part:
-            part.write(SHEET_HEAD.encode())
+            if not whole:
+                part.write(SHEET_HEAD.encode())
             for piece in sheet_chunks:
                 part.write(piece.encode())
-            part.write(SHEET_TAIL.encode())
+            if not whole:
+                part.write(SHEET_TAIL.encode())
+        if twin:
+            import warnings
+            with warnings.catch_warnings():
+                warnings.simplefilter("ignore")  # the duplicate is the point
+                z.writestr(member(twin), TWIN_TEXT.get(twin, SHEET_HEAD + SHEET_TAIL))
 
 
 def header_row():
@@ -133,6 +144,63 @@ def xlsx_long_format(path, length, cells):
         for r in range(2, cells + 2):
             yield '<row r="%d"><c r="D%d" s="1"><v>%d.5</v></c></row>' % (r, r, r)
     write_xlsx(path, chunks(), {"xl/styles.xml": styles})
+
+
+SHARED_TWO = ('<?xml version="1.0" encoding="UTF-8"?><sst xmlns="http://schemas.openxmlformats.org/'
+              'spreadsheetml/2006/main" count="2" uniqueCount="2"><si><t>诺基亚</t></si>'
+              '<si><t>摩托罗拉</t></si></sst>')
+TWIN_TEXT = {"xl/sharedStrings.xml": SHARED_TWO.replace("诺基亚", "另一个"),
+             "xl/workbook.xml": WORKBOOK.replace("Sheet1", "Sheet2")}
+
+
+def xlsx_shared_index(path, index, strings=True):
+    """The name cell of row 2 names shared text `index` of two (or of none,
+    without the shared texts' part)."""
+    def chunks():
+        yield header_row()
+        yield '<row r="2"><c r="B2" t="s"><v>%s</v></c></row>' % index
+    write_xlsx(path, chunks(), {"xl/sharedStrings.xml": SHARED_TWO} if strings else None)
+
+
+def xlsx_twin(path, part):
+    """A sound sheet whose zip holds `part` twice, the second different."""
+    def chunks():
+        yield header_row()
+        yield '<row r="2"><c r="B2" t="s"><v>0</v></c></row>'
+    write_xlsx(path, chunks(), {"xl/sharedStrings.xml": SHARED_TWO}, twin=part)
+
+
+def xlsx_long_text(path, characters, column):
+    """Row 2 holds one inline text of `characters` letters in `column`
+    (B is the goods name; J is no goods column)."""
+    def chunks():
+        yield '<row r="1">%s%s</row>' % (header_row()[len('<row r="1">'):-len('</row>')],
+                                          inline("J1", "其他"))
+        yield '<row r="2"><c r="%s2" t="inlineStr"><is><t>' % column
+        block = "x" * (1 << 20)
+        for _ in range(characters >> 20):
+            yield block
+        yield "x" * (characters & ((1 << 20) - 1))
+        yield '</t></is></c></row>'
+    write_xlsx(path, chunks())
+
+
+def xlsx_bad_xml(path, kind):
+    """A sheet part cut short, with a closing tag that does not match, or
+    with an entity that expands past what an XML reader allows."""
+    row = '<row r="2"><c r="B2" t="inlineStr"><is><t>%s</t></is></c></row>'
+    if kind == "cut":
+        chunks = [header_row(), '<row r="2"><c r="B2" t="inlineStr"><is><t>诺基']
+    elif kind == "mismatch":
+        chunks = [header_row(), '<row r="2"><c r="B2" t="inlineStr"><is><t>诺基亚</is></t></c></row>']
+    else:
+        chunks = [header_row(), row % "&e;"]
+    body = SHEET_HEAD + "".join(chunks) + (SHEET_TAIL if kind != "cut" else "")
+    if kind == "entities":
+        entities = '<!ENTITY a "%s">' % ("x" * 100) + "".join(
+            '<!ENTITY %s "%s">' % (chr(ord("b") + i), ("&%s;" % chr(ord("a") + i)) * 10) for i in range(4))
+        body = body.replace("<worksheet", "<!DOCTYPE worksheet [%s]><worksheet" % entities, 1)
+    write_xlsx(path, iter([body]), whole=True)
 
 
 def xlsx_goods(path, rows):
@@ -307,6 +375,8 @@ def main(out, full):
         xls_chain_loop(p("xls_chain_loop_16mb.xls"), 16384)
         xls_difat_loop(p("xls_difat_loop_4mb.xls"), 4096)
         xls_difat_loop(p("xls_difat_loop_16mb.xls"), 16384)
+        xlsx_long_text(p("xlsx_100mb_name.xlsx"), 100 << 20, "B")
+        xlsx_long_text(p("xlsx_100mb_other_column.xlsx"), 100 << 20, "J")
         xlsx_goods(p("xlsx_goods_99999_rows.xlsx"), 99999)
         xls_goods(p("xls_goods_65535_rows.xls"), 65535)
     else:
@@ -317,6 +387,19 @@ def main(out, full):
         xlsx_long_format(p("crafted_xlsx_long_format.xlsx"), 400000, 1000)
         xls_chain_loop(p("crafted_xls_chain_loop.xls"), 64)
         xls_difat_loop(p("crafted_xls_difat_loop.xls"), 64)
+        for name, index in (("2pow32", "4294967296"), ("20_digits", "99999999999999999999"), ("letters", "abc"),
+                            ("empty", ""), ("fraction", "0.5"), ("past_end", "2"), ("minus_one", "-1"),
+                            ("int_max", "2147483647")):
+            xlsx_shared_index(p("crafted_xlsx_shared_index_%s.xlsx" % name), index)
+        xlsx_shared_index(p("crafted_xlsx_no_shared_strings.xlsx"), "0", strings=False)
+        for name, part in (("sheet", "xl/worksheets/sheet1.xml"), ("strings", "xl/sharedStrings.xml"),
+                           ("workbook", "xl/workbook.xml")):
+            xlsx_twin(p("crafted_xlsx_twin_%s.xlsx" % name), part)
+        xlsx_long_text(p("crafted_xlsx_long_name.xlsx"), 4 << 20, "B")
+        xlsx_long_text(p("crafted_xlsx_long_other_column.xlsx"), 4 << 20, "J")
+        xlsx_long_text(p("crafted_xlsx_cell_40000.xlsx"), 40000, "B")
+        for kind in ("cut", "mismatch", "entities"):
+            xlsx_bad_xml(p("crafted_xlsx_xml_%s.xlsx" % kind), kind)
 
 
 if __name__ == "__main__":

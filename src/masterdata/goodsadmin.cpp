@@ -207,18 +207,55 @@ void Tfrmspzl_in_excel::BitBtn1Click() {
         ChoosePath(this, {false, u"请选择相应的Excel文件"_s, ProgramDir(), u"Excel文件 (*.xls *.xlsx)"_s});
     if (path.isEmpty())
         return;
-    Edtexcelpath->setText(path);
-    Lblhint_1->setVisible(false);
-    Lblcount->setVisible(false);
-    Msg::guard([&] {
-        const auto sheet = readSheet(path);
-        const qsizetype rows = sheet ? sheet->size() - 1 : 0;
-        if (rows > 0) {
-            Lblhint_1->setVisible(true);
-            Lblcount->setText(QString::number(rows));
-            Lblcount->setVisible(true);
-        }
+    runAlone([&] {
+        Edtexcelpath->setText(path);
+        Lblhint_1->setVisible(false);
+        Lblcount->setVisible(false);
+        Msg::guard([&] {
+            const auto sheet = readSheet(path);
+            const qsizetype rows = sheet ? sheet->size() - 1 : 0;
+            if (rows > 0) {
+                Lblhint_1->setVisible(true);
+                Lblcount->setText(QString::number(rows));
+                Lblcount->setVisible(true);
+            }
+        });
     });
+}
+
+void Tfrmspzl_in_excel::runAlone(const std::function<void()>& action) {
+    if (running_)
+        return;
+    const QList<QPushButton*> buttons{BitBtn1, Btnok, BtnOpen, Btnexit};
+    // Undone however the action ends.
+    struct Busy {
+        Tfrmspzl_in_excel* w;
+        QList<QPushButton*> buttons;
+        ~Busy() {
+            for (QPushButton* b : buttons)
+                b->setEnabled(true);
+            w->running_ = false;
+        }
+    };
+    {
+        running_ = true;
+        for (QPushButton* b : buttons)
+            b->setEnabled(false);
+        Busy busy{this, buttons};
+        action();
+    }
+    if (closeAsked_) {
+        closeAsked_ = false;
+        BaseDialog::done(QDialog::Rejected);
+    }
+}
+
+void Tfrmspzl_in_excel::done(int result) {
+    if (running_) {
+        closeAsked_ = true;
+        return;
+    }
+    BaseDialog::done(result);
 }
 
 // Only the goods columns are read, in a bounded child process while a
@@ -233,6 +270,10 @@ void Tfrmspzl_in_excel::BtnOpenClick() {
 }
 
 void Tfrmspzl_in_excel::BtnokClick() {
+    runAlone([this] { importSheet(); });
+}
+
+void Tfrmspzl_in_excel::importSheet() {
     const QString path = Edtexcelpath->text().trimmed();
     if (path.isEmpty()) {
         Msg::info(u"请选择要导入数据的外部EXCEL文件！"_s, u"提醒"_s);

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class NumberBox;
@@ -43,8 +44,18 @@ public:
     void BtnOpenClick();
     void BtnokClick();
 
+protected:
+    // A close asked for while an import runs waits for its end.
+    void done(int result) override;
+
 private:
     std::optional<QList<QStringList>> readSheet(const QString& path);
+    // Runs one reading or import at a time: every button is off meanwhile,
+    // since the window repaints while it works.
+    void runAlone(const std::function<void()>& action);
+    void importSheet();
+    bool running_ = false;
+    bool closeAsked_ = false;
     QLineEdit* Edtexcelpath;
     QPushButton *BitBtn1, *Btnok, *BtnOpen, *Btnexit;
     QLabel *Lblhint_1, *Lblcount, *Lblhint;

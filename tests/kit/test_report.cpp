@@ -847,6 +847,89 @@ TEST(Report, ASavedReportPastThePreparersLimitsIsRefused) {
     }
 }
 
+// Painting a page costs most in characters so large that they are filled
+// as outlines: a page of 5,000 memos at 200 pt once took 16 s, with the
+// window frozen. A template, a prepared page and a saved page are held to
+// what paints in about a second; one memo past it is refused.
+class ReportPaintLimit : public ReportData {
+protected:
+    // `memos` page-wide memos in a band as tall as the page, each holding
+    // `text` (a column of the row, or written into the template).
+    static QString bigMemos(int memos, double pt, const QString& text) {
+        QString t = u"[page]\nsize = A4\nmargins = 10 10 10 10\n[band masterdata]\nheight = 277\n"_s;
+        for (int i = 0; i < memos; ++i)
+            t += u"[memo M%1]\nrect = 10 0 190 277\nfont = 宋体 %2\ntext = \"%3\"\n"_s.arg(i).arg(pt).arg(text);
+        return t;
+    }
+    static QString fortyCharacters() { return u"商品资料打印测试文字"_s.repeated(4); }
+};
+
+TEST_F(ReportPaintLimit, APageThatWouldPaintForSecondsIsRefused) {
+    // At 200 pt 24 characters of each memo can show.
+    const qint64 memo = MemoPaintWork(MemoFont{u"宋体"_s, 200}, {190, 277}, 40);
+    ASSERT_EQ(memo, 10 + 40 + 24 * 100);
+    const int fits = int(MaxPaintWork / memo);
+
+    // In the template itself: the designer paints it whole.
+    EXPECT_NO_THROW(ReportTemplate::parse(bigMemos(fits, 200, fortyCharacters())));
+    try {
+        ReportTemplate::parse(bigMemos(fits + 1, 200, fortyCharacters()));
+        ADD_FAILURE() << "loaded";
+    } catch (const ReportError& e) {
+        EXPECT_EQ(e.text(), u"报表文件格式错误（报表）：文本框里的文字太多或字号太大，无法显示"_s);
+    }
+
+    // Filled from the data: the template is light, its pages are not.
+    db->exec(u"insert into goods (spmc) values (?)"_s, {fortyCharacters()});
+    data->open(u"select * from goods"_s);
+    for (const int memos : {fits, fits + 1}) {
+        SCOPED_TRACE(memos);
+        Report r;
+        r.loadFromText(bigMemos(memos, 200, u"[spmc]"_s));
+        r.setDataSet(data.get());
+        try {
+            r.prepare();
+            EXPECT_EQ(memos, fits);
+            EXPECT_EQ(r.pageCount(), 1);
+
+            // Saved, it opens again.
+            const QString path = dir.filePath(u"big.rmp"_s);
+            r.savePrepared(path);
+            EXPECT_EQ(Report::openPrepared(path).pageCount(), 1);
+        } catch (const ReportError& e) {
+            EXPECT_EQ(memos, fits + 1);
+            EXPECT_EQ(e.text(),
+                      u"报表太大（一页上的文字太多或字号太大，无法在一秒内显示），无法预览和打印。请减少要打印的数据，或在报表设计中加大纸张和文本框后再试。"_s);
+        }
+    }
+}
+
+TEST_F(ReportPaintLimit, ASavedPageThatWouldPaintForSecondsIsRefused) {
+    const QString path = dir.filePath(u"big.rmp"_s);
+    const int fits = int(MaxPaintWork / MemoPaintWork(MemoFont{u"宋体"_s, 200}, {190, 277}, 40));
+    for (const int items : {fits, fits + 1}) {
+        SCOPED_TRACE(items);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QDataStream s(&f);
+            s.setVersion(QDataStream::Qt_6_4);
+            s << quint32(0x51595250) << quint32(1) << u"标题"_s << QSizeF(210, 297) << false
+              << QMarginsF(10, 10, 10, 10) << qint32(1) << qint32(items);
+            for (int i = 0; i < items; ++i)
+                s << QRectF(10, 10, 190, 277) << fortyCharacters() << u"M"_s << u"宋体"_s << 200.0 << false << false
+                  << qint32(0) << qint32(1) << qint32(0) << true << false << QString();
+        }
+        if (items == fits)
+            EXPECT_EQ(Report::openPrepared(path).pageCount(), 1);
+        else
+            EXPECT_THROW(Report::openPrepared(path), ReportError);
+    }
+    // The preview reads a saved report away from its window, which can stop it.
+    const std::atomic<bool> stop{true};
+    EXPECT_THROW(Report::openPrepared(path, &stop), ReportStopped);
+}
+
 // A template or a saved report that is a folder or is missing says so in
 // the operator's words.
 TEST(Report, AFolderOrAMissingFileIsSaidInChinese) {

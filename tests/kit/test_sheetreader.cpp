@@ -93,6 +93,80 @@ TEST(SheetReader, CraftedShapesAreRefusedWithTheReason) {
     }
 }
 
+// A cell that cannot be read as it is, and a zip whose parts are not each
+// one of a name, are refused naming the cell or the part: a shared text
+// named by anything but a plain number of one of them (once read as the
+// first text or as empty), a text longer than a cell holds, kept or not
+// (once read whole first, at hundreds of megabytes), two entries of one
+// name (once the first read and the second ignored).
+TEST(SheetReader, CellsThatCannotBeReadAsTheyAreAreRefusedNamingThem) {
+    const QString missing = u"的工作表1中单元格〖B2〗引用的共享文字“%1”不存在，无法读取。"_s;
+    const QString tooLong = u"的工作表1中单元格〖%1〗的文字超过32767个字符，无法读取。"_s;
+    const QString twin = u"中有两个名为〖%1〗的部分，无法读取。"_s;
+    const struct {
+        const char* file;
+        QString reason;
+    } cases[] = {
+        {"crafted_xlsx_shared_index_2pow32.xlsx", missing.arg(u"4294967296"_s)},
+        {"crafted_xlsx_shared_index_20_digits.xlsx", missing.arg(u"99999999999999999999"_s)},
+        {"crafted_xlsx_shared_index_letters.xlsx", missing.arg(u"abc"_s)},
+        {"crafted_xlsx_shared_index_empty.xlsx", missing.arg(QString())},
+        {"crafted_xlsx_shared_index_fraction.xlsx", missing.arg(u"0.5"_s)},
+        {"crafted_xlsx_shared_index_past_end.xlsx", missing.arg(u"2"_s)},
+        {"crafted_xlsx_shared_index_minus_one.xlsx", missing.arg(u"-1"_s)},
+        {"crafted_xlsx_shared_index_int_max.xlsx", missing.arg(u"2147483647"_s)},
+        {"crafted_xlsx_no_shared_strings.xlsx", missing.arg(u"0"_s)},
+        {"crafted_xlsx_cell_40000.xlsx", tooLong.arg(u"B2"_s)},
+        {"crafted_xlsx_long_name.xlsx", tooLong.arg(u"B2"_s)},
+        {"crafted_xlsx_long_other_column.xlsx", tooLong.arg(u"J2"_s)},
+        {"crafted_xlsx_twin_sheet.xlsx", twin.arg(u"xl/worksheets/sheet1.xml"_s)},
+        {"crafted_xlsx_twin_strings.xlsx", twin.arg(u"xl/sharedStrings.xml"_s)},
+        {"crafted_xlsx_twin_workbook.xlsx", twin.arg(u"xl/workbook.xml"_s)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = corpus(QString::fromLatin1(c.file));
+        EXPECT_EQ(refusal([&] { ReadFirstSheet(path, Goods); }), u"Excel文件〖%1〗"_s.arg(path) + c.reason);
+    }
+    // Four megabytes of text are stopped as they unpack: a child with 32 MB
+    // to spare refuses the cell rather than running out.
+    SheetBounds small;
+    small.memoryBytes = qint64(32) << 20;
+    const QString path = corpus(u"crafted_xlsx_long_other_column.xlsx"_s);
+    EXPECT_EQ(refusal([&] { ReadFirstSheetBounded(path, Goods, small); }),
+              u"Excel文件〖%1〗"_s.arg(path) + tooLong.arg(u"J2"_s));
+}
+
+// A file that cannot be opened, and a part the XML reader cannot read, say
+// why in Chinese; the reader's own words go to the log.
+TEST(SheetReader, WhatCannotBeReadSaysWhyInChinese) {
+    QTemporaryDir dir;
+    const QString none = dir.filePath(u"none.xlsx"_s);
+    const struct {
+        QString path;
+        QString reason;
+    } files[] = {
+        {dir.path(), u"无法打开Excel文件〖%1〗：这是一个文件夹。"_s},
+        {none, u"无法打开Excel文件〖%1〗：文件不存在。"_s},
+        {corpus(u"crafted_xlsx_xml_cut.xlsx"_s),
+         u"Excel文件〖%1〗已损坏（〖xl/worksheets/sheet1.xml〗的内容不完整），无法读取。"_s},
+        {corpus(u"crafted_xlsx_xml_mismatch.xlsx"_s),
+         u"Excel文件〖%1〗已损坏（〖xl/worksheets/sheet1.xml〗第1行的格式不正确），无法读取。"_s},
+        {corpus(u"crafted_xlsx_xml_entities.xlsx"_s),
+         u"Excel文件〖%1〗已损坏（〖xl/worksheets/sheet1.xml〗第1行的格式不正确），无法读取。"_s},
+    };
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler before = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { logged << text; });
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.path.toStdString());
+        EXPECT_EQ(refusal([&] { ReadFirstSheet(f.path); }), f.reason.arg(f.path));
+    }
+    qInstallMessageHandler(before);
+    EXPECT_TRUE(logged.join(u'\n').contains(u"mismatch"_s)) << logged.join(u'\n').toStdString();
+}
+
 TEST(SheetReader, RowsAndKeptColumnsHaveALimit) {
     QTemporaryDir dir;
     const QString tall = dir.filePath(u"tall.xlsx"_s), wide = dir.filePath(u"wide.xlsx"_s);

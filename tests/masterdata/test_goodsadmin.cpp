@@ -18,9 +18,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 #include <xlsxwriter.h>
@@ -293,6 +295,61 @@ TEST_F(GoodsAdmin, ImportNamesTheFaultyRowThenImportsAGoodFile) {
     EXPECT_EQ(db().count(u"select count(*) from kcxx where lbmc='手机' and sjtc=1.5 and kcsl=0"_s), 25);
     // The catalogue shows the new goods at once.
     EXPECT_EQ(spzl->goods().rowCount(), before + 25);
+}
+
+// The window repaints while the rows are appended: 确定 pressed again then
+// (and the other buttons, and Esc) starts no second import, and the close
+// waits for the import's end. One import, one message, with or without
+// goods codes.
+TEST_F(GoodsAdmin, ImportRunsOnceWhilePressedAgainDuringTheAppend) {
+    const struct {
+        const char* name;
+        bool codes;
+    } cases[] = {{"with codes", true}, {"without codes", false}};
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SheetRows rows = importSheet(300);
+        for (int r = 1; r < rows.size(); ++r)
+            rows[r][0] = c.codes ? u"T%1%2"_s.arg(c.name[0]).arg(r) : QString();
+        const QString file = dir.filePath(QString::fromLatin1(c.name) + u".xlsx"_s);
+        writeXlsx(file, rows);
+        const qint64 before = db().count(u"select count(*) from kcxx"_s);
+        msgs.clear();
+        bool closed = true;
+        modals.then([&](QDialog& d) {
+            answerPath(file);
+            Click(Find(&d, u"BitBtn1"_s));
+            auto* bar = Find<QProgressBar>(&d, u"ProgressBar1"_s);
+            int pressed = 0;
+            QTimer again;
+            again.setInterval(0);
+            QObject::connect(&again, &QTimer::timeout, [&] {
+                if (pressed > 0 || bar->value() == 0)
+                    return;
+                ++pressed;
+                // The sample's button would start the desktop's program: only looked at.
+                EXPECT_FALSE(Find<QPushButton>(&d, u"BtnOpen"_s)->isEnabled());
+                for (const char16_t* name : {u"Btnok", u"BitBtn1", u"Btnexit"}) {
+                    auto* b = Find<QPushButton>(&d, QString::fromUtf16(name));
+                    EXPECT_FALSE(b->isEnabled()) << QString::fromUtf16(name).toStdString();
+                    Click(b);
+                }
+                d.close();
+                EXPECT_TRUE(d.isVisible());
+            });
+            again.start();
+            Click(Find(&d, u"Btnok"_s));
+            again.stop();
+            EXPECT_EQ(pressed, 1);
+            closed = !d.isVisible();
+        });
+        Click(Find(window.get(), u"TBtnExportFromExcel"_s));
+        EXPECT_TRUE(modals.done());
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(msgs.texts(), QStringList{u"数据导入成功！本次共导入数据 300 条。"_s});
+        EXPECT_EQ(db().count(u"select count(*) from kcxx"_s), before + 300);
+    }
 }
 
 TEST_F(GoodsAdmin, BatchRatesSetOneCategoryAndRefuseBadInput) {

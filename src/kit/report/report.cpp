@@ -2,6 +2,7 @@
 
 #include "kit/db/dataset.h"
 #include "kit/grid/displayformat.h"
+#include "kit/text/systemerror.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -532,9 +533,12 @@ void Report::prepare() {
 ReportPage Report::pageItems(const QList<Placed>& placed, int pg, int total) const {
     ReportPage page;
     qsizetype onPage = 0;
+    qint64 work = 0;
     auto add = [&](PageItem&& item) {
         if ((onPage += item.text.size()) > MaxPageText)
             throw tooLarge(u"一页上的文字超过 %1 万个"_s.arg(MaxPageText / 10000));
+        if ((work += MemoPaintWork(item.style.font, item.rect.size(), item.text.size())) > MaxPaintWork)
+            throw tooLarge(u"一页上的文字太多或字号太大，无法在一秒内显示"_s);
         page.items.append(std::move(item));
     };
     for (const Placed& pl : placed) {
@@ -692,10 +696,10 @@ void Report::savePrepared(const QString& path) {
     WriteReportFile(path, bytes, u"报表"_s);
 }
 
-Report Report::openPrepared(const QString& path) {
+Report Report::openPrepared(const QString& path, const std::atomic<bool>* stop) {
     QFile f(path);
     if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
-        throw ReportError(u"无法读取报表“%1”：%2。"_s.arg(path, ReportReadFault(path)));
+        throw ReportError(u"无法读取报表“%1”：%2。"_s.arg(path, FileReadFault(path)));
     const ReportError notOurs(u"文件“%1”不是保存的报表，或已经损坏。"_s.arg(path));
     if (f.size() > MaxPreparedBytes)
         throw notOurs;
@@ -720,6 +724,8 @@ Report Report::openPrepared(const QString& path) {
     qsizetype allItems = 0, allText = 0;
     r.pages_.reserve(pages);
     for (qint32 p = 0; p < pages; ++p) {
+        if (stop && stop->load())
+            throw ReportStopped();
         qint32 items = 0;
         in >> items;
         if (in.status() != QDataStream::Ok || items < 0 || items > MaxPageItems ||
@@ -728,6 +734,7 @@ Report Report::openPrepared(const QString& path) {
         ReportPage page;
         page.items.reserve(items);
         qsizetype text = 0;
+        qint64 work = 0;
         for (qint32 i = 0; i < items; ++i) {
             PageItem item;
             in >> item.rect;
@@ -737,6 +744,8 @@ Report Report::openPrepared(const QString& path) {
             const QRectF& rc = item.rect;
             if (!finite(rc) || std::fabs(rc.x()) > 2 * paper.width() || std::fabs(rc.y()) > 2 * paper.height() ||
                 rc.width() < 0 || rc.height() < 0 || rc.width() > MaxPaperHeightMm || rc.height() > MaxPaperHeightMm)
+                throw notOurs;
+            if ((work += MemoPaintWork(item.style.font, rc.size(), item.text.size())) > MaxPaintWork)
                 throw notOurs;
             text += item.text.size();
             allText += item.text.size();

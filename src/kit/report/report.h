@@ -9,8 +9,14 @@
 #include <QFont>
 #include <QHash>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+
+// Reading a saved report stopped by the operator.
+struct ReportStopped : ReportError {
+    ReportStopped() : ReportError(QString()) {}
+};
 
 class DataSet;
 class QPagedPaintDevice;
@@ -36,8 +42,9 @@ void PaintMemo(QPainter& painter, const QRectF& rectMm, const Memo& style, const
 
 // What one prepared report may come to, so that preparing it, opening it
 // saved and painting its pages each take seconds at most: pages, memos on a
-// page and in all, and characters laid out. Beyond them preparing stops
-// with ReportError, and a saved report is refused.
+// page and in all, characters laid out, and what painting one page costs
+// (MaxPaintWork, about a second). Beyond them preparing stops with
+// ReportError, and a saved report is refused.
 inline constexpr int MaxReportPages = 10000;
 inline constexpr qsizetype MaxPageItems = MaxMemos;
 inline constexpr qsizetype MaxReportItems = 500000;
@@ -87,8 +94,10 @@ public:
     // The prepared pages kept in a file of their own (*.rmp), to be shown and
     // printed again later as they were, without the template or the data.
     // Both throw ReportError; a report opened so keeps its pages as read.
+    // A large one takes seconds to read: `stop`, asked between pages, ends
+    // the reading with ReportStopped once it is true.
     void savePrepared(const QString& path);
-    static Report openPrepared(const QString& path);
+    static Report openPrepared(const QString& path, const std::atomic<bool>* stop = nullptr);
 
     // Paints one page; the painter's units are device pixels from the paper's
     // corner, `pixelsPerMm` of them to a millimetre.

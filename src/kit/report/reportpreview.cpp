@@ -8,6 +8,7 @@
 #include "kit/ui/widgets.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -26,7 +28,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <optional>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -409,13 +415,55 @@ void ReportPreview::savePrepared(const QString& path) {
 }
 
 void ReportPreview::openPrepared(const QString& path) {
-    try {
-        auto opened = std::make_unique<Report>(Report::openPrepared(path));
-        opened_ = std::move(opened);
-    } catch (const ReportError& e) {
-        Msg::error(e.text());
+    // Read away from the window's thread, which answers meanwhile and
+    // offers to stop a reading that takes long.
+    std::unique_ptr<Report> opened;
+    std::optional<QString> error;
+    bool stopped = false;
+    {
+        std::atomic<bool> stop{false}, done{false};
+        QProgressDialog progress(u"正在打开报表，请稍候..."_s, u"停止(&S)"_s, 0, 0, this);
+        progress.setObjectName(u"OpenProgress"_s);
+        progress.setWindowTitle(u"打开报表"_s);
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(400);
+        // One reading at a time: the tools are off until it ends.
+        QList<QWidget*> tools;
+        for (QToolButton* b : findChildren<QToolButton*>())
+            if (b->isEnabled())
+                tools << b;
+        tools << edtFind_ << cmbZoom_ << spnPage_;
+        for (QWidget* w : tools)
+            w->setEnabled(false);
+        std::thread reader([&] {
+            try {
+                opened = std::make_unique<Report>(Report::openPrepared(path, &stop));
+            } catch (const ReportStopped&) {
+                stopped = true;
+            } catch (const ReportError& e) {
+                error = e.text();
+            } catch (const std::bad_alloc&) {
+                error = u"内存不足，无法打开报表“%1”。"_s.arg(path);
+            }
+            done = true;
+        });
+        while (!done) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            if (progress.wasCanceled())
+                stop = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        reader.join();
+        for (QWidget* w : tools)
+            w->setEnabled(true);
+    }
+    if (stopped)
+        return;
+    if (error) {
+        Msg::error(*error);
         return;
     }
+    opened_ = std::move(opened);
     report_ = opened_.get();
     page_ = 0;
     found_.clear();

@@ -142,6 +142,7 @@ public:
         }
         t_.endComments = std::move(comments_);
         checkPage();
+        checkPaintWork();
         return std::move(t_);
     }
 
@@ -350,6 +351,17 @@ private:
             throw ReportError(u"报表文件格式错误（%1）：%2"_s.arg(source_.isEmpty() ? u"页面设置"_s : source_, fault));
     }
 
+    // The designer paints every memo of the template on one sheet.
+    void checkPaintWork() {
+        qint64 work = 0;
+        for (const Band& b : t_.bands)
+            for (const Memo& m : b.memos)
+                work += MemoPaintWork(m.font, m.rect.size(), m.text.size());
+        if (work > MaxPaintWork)
+            throw ReportError(u"报表文件格式错误（%1）：文本框里的文字太多或字号太大，无法显示"_s.arg(
+                source_.isEmpty() ? u"报表"_s : source_));
+    }
+
     enum class Where { None, Report, Page, Band, Memo };
     QString source_;
     QStringList comments_; // waiting for the section they stand before
@@ -426,15 +438,15 @@ QRectF FitMemoRect(const QRectF& rect, double paperWidth, double bandHeight) {
     return QRectF(x, y, w, h);
 }
 
-QString ReportReadFault(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return errno == ENOENT ? u"文件不存在"_s : SystemErrorText(errno);
-    if (S_ISDIR(st.st_mode))
-        return SystemErrorText(EISDIR);
-    if (!S_ISREG(st.st_mode))
-        return u"这不是普通文件"_s;
-    return u"没有读取的权限"_s;
+qint64 MemoPaintWork(const MemoFont& font, const QSizeF& sizeMm, qsizetype characters) {
+    qint64 work = 10 + characters;
+    if (font.size >= LargeFontPt && characters > 0) {
+        const double em = font.size * 25.4 / 72;
+        const double columns = std::floor(std::max(0.0, sizeMm.width()) / (em / 2)) + 1;
+        const double lines = std::floor(std::max(0.0, sizeMm.height()) / em) + 1;
+        work += 100 * qint64(std::min(double(characters), columns * lines));
+    }
+    return work;
 }
 
 void WriteReportFile(const QString& path, const QByteArray& bytes, const QString& what) {
@@ -449,7 +461,7 @@ ReportTemplate ReportTemplate::load(const QString& path) {
     QFile f(path);
     // A folder opens as a file of nothing.
     if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
-        throw ReportError(u"无法读取报表文件“%1”：%2。"_s.arg(path, ReportReadFault(path)));
+        throw ReportError(u"无法读取报表文件“%1”：%2。"_s.arg(path, FileReadFault(path)));
     const QByteArray bytes = f.read(MaxTemplateBytes + 1);
     if (bytes.size() > MaxTemplateBytes)
         throw ReportError(u"报表文件格式错误（%1）：文件大于 %2 MB，这不是报表模板文件"_s.arg(path).arg(MaxTemplateBytes >> 20));

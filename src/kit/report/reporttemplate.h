@@ -132,6 +132,17 @@ inline constexpr double MaxFontPt = 200;
 inline constexpr qsizetype MaxMemoText = 20000;       // characters of one memo
 inline constexpr qsizetype MaxMemos = 5000;           // memos of a template, items of a page
 inline constexpr qsizetype MaxTemplateBytes = 2 << 20;
+// What painting a memo of that size holding that many characters costs, in
+// units of about one small character laid out and drawn: the memo itself
+// counts ten, each character one, and each character of a font from
+// LargeFontPt up that can show within the memo's box (half an em wide, an
+// em high) a hundred more, since so large a glyph is filled as an outline
+// rather than copied from the glyph cache. A page, and a template as the
+// designer shows it whole, is held to MaxPaintWork so that it paints in
+// about a second (bench/bench_reports.cpp).
+inline constexpr double LargeFontPt = 20;
+inline constexpr qint64 MaxPaintWork = 250000;
+qint64 MemoPaintWork(const MemoFont& font, const QSizeF& sizeMm, qsizetype characters);
 // Why the page cannot be printed (in mm, turned for landscape); empty when it can.
 QString PageSetupFault(const PageSetup& page);
 // Moves every memo that lies beyond the paper's width or below its band's
@@ -140,10 +151,6 @@ int BringMemosOntoPage(ReportTemplate& layout);
 // The rectangle moved and cut so that it lies on the paper's width and within
 // its band's height, keeping its size where it fits.
 QRectF FitMemoRect(const QRectF& rect, double paperWidth, double bandHeight);
-
-// Why the file cannot be opened for reading, in the operator's words (it is
-// missing, a folder, not to be read).
-QString ReportReadFault(const QString& path);
 
 // Writes a file of the reports whole or not at all (kit/os/wholefile.h);
 // throws ReportError with the reason. `what` names the file ("报表文件").

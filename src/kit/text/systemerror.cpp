@@ -1,7 +1,13 @@
 #include "kit/text/systemerror.h"
 
+#include <QFile>
+
 #include <cerrno>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -39,4 +45,24 @@ QString SystemErrorText(int error) {
     default:
         return u"系统错误 %1（%2）"_s.arg(error).arg(QString::fromLocal8Bit(std::strerror(error)));
     }
+}
+
+QString FileReadFault(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0) {
+        if (errno == ENOENT)
+            return u"文件不存在"_s;
+        return errno == EACCES ? u"没有读取的权限"_s : SystemErrorText(errno);
+    }
+    if (S_ISDIR(st.st_mode))
+        return SystemErrorText(EISDIR);
+    if (!S_ISREG(st.st_mode))
+        return u"这不是普通文件"_s;
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return u"无法打开文件"_s;
+    }
+    return errno == EACCES || errno == EPERM ? u"没有读取的权限"_s : SystemErrorText(errno);
 }

@@ -3,3 +3,7 @@
 
 // The operating system's reason for an error number, in Chinese.
 QString SystemErrorText(int error);
+
+// Why the file cannot be opened for reading, in Chinese: it is missing, a
+// folder, not a plain file, or not to be read.
+QString FileReadFault(const QString& path);

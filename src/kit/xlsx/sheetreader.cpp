@@ -1,5 +1,6 @@
 #include "kit/xlsx/sheetreader.h"
 
+#include "kit/text/systemerror.h"
 #include "kit/xlsx/cellformat.h"
 
 #include <QDataStream>
@@ -7,6 +8,7 @@
 #include <QHash>
 #include <QIODevice>
 #include <QMap>
+#include <QSet>
 #include <QXmlStreamReader>
 
 #include <freexl.h>
@@ -44,15 +46,44 @@ QString megabytes(qint64 bytes) {
 
 // A child that reads `path` and writes to fds[1], its reader keeping fds[0].
 pid_t forkWithPipe(const QString& path, int fds[2]) {
+    auto refuse = [&](int error) {
+        qWarning("reading %s in a child: %s", qPrintable(path), strerror(error));
+        fail(u"无法读取Excel文件〖%1〗：%2。"_s.arg(path, SystemErrorText(error)));
+    };
     if (pipe2(fds, O_CLOEXEC) != 0)
-        fail(u"无法读取Excel文件〖%1〗：%2"_s.arg(path, QString::fromLocal8Bit(strerror(errno))));
+        refuse(errno);
     const pid_t child = fork();
     if (child < 0) {
+        const int error = errno;
         close(fds[0]);
         close(fds[1]);
-        fail(u"无法读取Excel文件〖%1〗：%2"_s.arg(path, QString::fromLocal8Bit(strerror(errno))));
+        refuse(error);
     }
     return child;
+}
+
+// "B7" for column 1, row 6.
+QString cellName(int column, int row) {
+    QString letters;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + (c - 1) % 26));
+    return letters + QString::number(row + 1);
+}
+
+[[noreturn]] void cellTooLong(const QString& path, int row, int column) {
+    fail(u"Excel文件〖%1〗的工作表1中单元格〖%2〗的文字超过%3个字符，无法读取。"_s.arg(path, cellName(column, row))
+             .arg(SheetLimit::CellCharacters));
+}
+
+// A shared text the cell names by a number that is not one of them.
+[[noreturn]] void noSharedText(const QString& path, int row, int column, const QString& index) {
+    fail(u"Excel文件〖%1〗的工作表1中单元格〖%2〗引用的共享文字“%3”不存在，无法读取。"_s.arg(
+        path, cellName(column, row), index.size() > 20 ? index.left(20) + u"…"_s : index));
+}
+
+[[noreturn]] void cannotOpen(const QString& path, const QFile& f) {
+    qWarning("opening %s: %s", qPrintable(path), qPrintable(f.errorString()));
+    fail(u"无法打开Excel文件〖%1〗：%2。"_s.arg(path, FileReadFault(path)));
 }
 
 // The cells of a sheet as the readers meet them, reduced to the kept
@@ -94,6 +125,8 @@ public:
         const int k = kept(column);
         if (k < 0)
             return;
+        if (text.size() > SheetLimit::CellCharacters)
+            cellTooLong(path_, row, column);
         characters_ += text.size();
         if (characters_ > SheetLimit::Characters)
             fail(u"Excel文件〖%1〗的工作表1中的文字超过%2个字符，无法读取。"_s.arg(path_).arg(
@@ -169,6 +202,8 @@ public:
     bool isSequential() const override { return true; }
     bool damaged() const { return damaged_; }
     bool tooLarge() const { return tooLarge_; }
+    // A text between two tags ran past SheetLimit::TextBytes.
+    bool longText() const { return longText_; }
     qint64 unpacked() const { return read_; }
     qint64 stated() const { return stated_; }
 
@@ -186,6 +221,23 @@ protected:
             tooLarge_ = true;
             return -1;
         }
+        // The XML reader keeps a text whole before it hands it on: a long
+        // one is stopped here, as it is unpacked. Blanks alone between the
+        // parts of a sheet are left to the part's limit.
+        for (int i = 0; i < n; ++i) {
+            const char c = data[i];
+            if (c == '<') {
+                run_ = 0;
+                ink_ = false;
+            } else {
+                ++run_;
+                ink_ = ink_ || !(c == ' ' || c == '\t' || c == '\r' || c == '\n');
+                if (ink_ && run_ > SheetLimit::TextBytes) {
+                    longText_ = true;
+                    return -1;
+                }
+            }
+        }
         return n;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
@@ -195,15 +247,34 @@ private:
     qint64 limit_;
     qint64 read_ = 0;
     qint64 stated_ = 0;
+    qint64 run_ = 0;
+    bool ink_ = false;
     bool damaged_ = false;
     bool tooLarge_ = false;
+    bool longText_ = false;
 };
+
+// The XML reader's own words go to the log; the operator reads the cause.
+[[noreturn]] void xmlFault(const QString& path, const QString& part, const QXmlStreamReader& x) {
+    qWarning("reading %s, part %s, line %lld: %s", qPrintable(path), qPrintable(part), x.lineNumber(),
+             qPrintable(x.errorString()));
+    const QString cause = x.error() == QXmlStreamReader::PrematureEndOfDocumentError
+                              ? u"〖%1〗的内容不完整"_s.arg(part)
+                              : u"〖%1〗第%2行的格式不正确"_s.arg(part).arg(x.lineNumber());
+    fail(u"Excel文件〖%1〗已损坏（%2），无法读取。"_s.arg(path, cause));
+}
 
 class Zip {
 public:
     explicit Zip(const QString& path) : path_(path), zf_(unzOpen64(QFile::encodeName(path).constData())) {
         if (!zf_)
             fail(u"无法读取Excel文件〖%1〗。"_s.arg(path));
+        try {
+            refuseTwins();
+        } catch (...) {
+            unzClose(zf_);
+            throw;
+        }
     }
     ~Zip() { unzClose(zf_); }
     Zip(const Zip&) = delete;
@@ -228,9 +299,32 @@ public:
             tooLarge(name);
         if (part.damaged())
             fail(u"Excel文件已损坏，无法读取其中的〖%1〗。"_s.arg(name));
+        if (part.longText())
+            fail(u"Excel文件〖%1〗的〖%2〗中有一段文字超过%3MB，无法读取。"_s.arg(path_, name,
+                                                                            megabytes(SheetLimit::TextBytes)));
+        if (x.hasError())
+            xmlFault(path_, name, x);
     }
 
 private:
+    // A part is found by its name: of two of one name (which a spreadsheet
+    // program compares without regard to case) either may be the one meant.
+    void refuseTwins() {
+        QSet<QString> names;
+        for (int at = unzGoToFirstFile(zf_); at == UNZ_OK; at = unzGoToNextFile(zf_)) {
+            unz_file_info64 info{};
+            if (unzGetCurrentFileInfo64(zf_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+                break;
+            QByteArray raw(qsizetype(info.size_filename), '\0');
+            if (unzGetCurrentFileInfo64(zf_, &info, raw.data(), uLong(raw.size()), nullptr, 0, nullptr, 0) != UNZ_OK)
+                break;
+            const QString name = QString::fromUtf8(raw);
+            const QString key = name.toLower();
+            if (names.contains(key))
+                fail(u"Excel文件〖%1〗中有两个名为〖%2〗的部分，无法读取。"_s.arg(path_, name));
+            names.insert(key);
+        }
+    }
     [[noreturn]] void tooLarge(const QString& name) const {
         fail(u"Excel文件〖%1〗中的〖%2〗解压后超过%3MB，无法读取。"_s.arg(path_, name,
                                                                       megabytes(SheetLimit::PartBytes)));
@@ -262,9 +356,14 @@ QString firstSheetPart(Zip& zip) {
     return u"xl/"_s + target;
 }
 
+[[noreturn]] void sharedTooLong(const QString& path, qsizetype index) {
+    fail(u"Excel文件〖%1〗中的第%2条共享文字超过%3个字符，无法读取。"_s.arg(path).arg(index + 1).arg(
+        SheetLimit::CellCharacters));
+}
+
 StringTable sharedStrings(Zip& zip, const QString& path) {
     StringTable out;
-    zip.read(u"xl/sharedStrings.xml"_s, [&](QXmlStreamReader& x, const ZipPart*) {
+    zip.read(u"xl/sharedStrings.xml"_s, [&](QXmlStreamReader& x, const ZipPart* device) {
         QString current;
         bool inSi = false;
         bool inPhonetic = false;
@@ -278,6 +377,8 @@ StringTable sharedStrings(Zip& zip, const QString& path) {
                     inPhonetic = true;
                 } else if (x.name() == u"t" && inSi && !inPhonetic) {
                     current += x.readElementText();
+                    if (current.size() > SheetLimit::CellCharacters)
+                        sharedTooLong(path, out.size());
                 }
             } else if (t == QXmlStreamReader::EndElement) {
                 if (x.name() == u"si") {
@@ -291,6 +392,8 @@ StringTable sharedStrings(Zip& zip, const QString& path) {
                 }
             }
         }
+        if (device && device->longText())
+            sharedTooLong(path, out.size());
     });
     return out;
 }
@@ -379,6 +482,19 @@ bool cellRef(QStringView ref, int& column, int& row) {
     return true;
 }
 
+// The shared text a cell names: a plain decimal number below `count`, or -1.
+qsizetype sharedIndex(const QString& value, qsizetype count) {
+    if (value.isEmpty() || value.size() > 10)
+        return -1;
+    qint64 n = 0;
+    for (const QChar c : value) {
+        if (c < u'0' || c > u'9')
+            return -1;
+        n = n * 10 + (c.unicode() - u'0');
+    }
+    return n < count ? qsizetype(n) : -1;
+}
+
 // Each cell of the sheet part with its text worked out only when `cell`
 // asks for it; `cell` returns false to stop.
 using CellVisit = std::function<bool(int row, int column, const std::function<QString()>& text)>;
@@ -415,13 +531,23 @@ void walkXlsxSheet(Zip& zip, const QString& part, const QString& path, const Str
                         hasValue = true;
                     } else if (x.name() == u"t") {
                         inline_ += x.readElementText();
+                        if (inline_.size() > SheetLimit::CellCharacters)
+                            cellTooLong(path, row, column);
                     }
                 }
+                if (x.hasError()) {
+                    if (device && device->longText())
+                        cellTooLong(path, row, column);
+                    return;
+                }
+                qsizetype shared = -1;
+                if (hasValue && type == u"s" && (shared = sharedIndex(value, strings.size())) < 0)
+                    noSharedText(path, row, column, value);
                 auto text = [&]() -> QString {
                     if (!hasValue)
                         return inline_;
                     if (type == u"s")
-                        return strings.at(value.toInt());
+                        return strings.at(shared);
                     if (type == u"b")
                         return value == u"1" ? u"TRUE"_s : u"FALSE"_s;
                     if (type.isEmpty() || type == u"n") {
@@ -438,8 +564,6 @@ void walkXlsxSheet(Zip& zip, const QString& part, const QString& path, const Str
                 ++column;
             }
         }
-        if (x.hasError() && device && !device->tooLarge() && !device->damaged())
-            fail(u"Excel文件〖%1〗已损坏：%2"_s.arg(path, x.errorString()));
     });
 }
 
@@ -836,7 +960,7 @@ XlsResult readBiff8(const QByteArray& stream, const QString& path, Collector& sh
             case 0x00FD: { // LABELSST
                 const quint32 index = u32(data, 6);
                 if (index >= quint32(strings.size()))
-                    return XlsDamaged;
+                    noSharedText(path, row, column, QString::number(index));
                 go = cell(row, column, [&] { return strings.at(index); });
                 break;
             }
@@ -1011,7 +1135,7 @@ QList<QStringList> readXls(const QString& path, const SheetColumns& keep, const 
     {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
-            fail(u"无法打开Excel文件〖%1〗：%2"_s.arg(path, f.errorString()));
+            cannotOpen(path, f);
         if (f.size() > SheetLimit::XlsBytes)
             fail(u"Excel文件〖%1〗超过%2MB，无法读取。"_s.arg(path, megabytes(SheetLimit::XlsBytes)));
         bool damaged = false;
@@ -1173,7 +1297,7 @@ qint64 nowMs() {
 QList<QStringList> ReadFirstSheet(const QString& path, const SheetColumns& keep, const SheetProgress& progress) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        fail(u"无法打开Excel文件〖%1〗：%2"_s.arg(path, f.errorString()));
+        cannotOpen(path, f);
     const QByteArray magic = f.read(2);
     f.close();
     return magic == "PK" ? readXlsx(path, keep, progress) : readXls(path, keep, progress);

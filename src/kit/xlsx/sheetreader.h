@@ -5,9 +5,12 @@
 //
 // A workbook is a file someone hands in, so the reading keeps to limits
 // that a crafted file cannot pass: the rows, the columns kept, the text
-// kept, the unpacked size of a part, the shared texts, the cell styles and
-// the length of a number format. What passes them is refused with the
-// reason; nothing is made for the cells the caller does not keep.
+// kept and the text of one cell, the unpacked size of a part, the shared
+// texts, the cell styles and the length of a number format. What passes
+// them is refused with the reason; nothing is made for the cells the
+// caller does not keep. A cell that cannot be read as it is (a shared text
+// that is not there) is refused naming it, and so is a zip that holds two
+// parts of one name.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -27,8 +30,14 @@ constexpr qint64 PartBytes = qint64(128) << 20;
 constexpr qint64 XlsBytes = qint64(64) << 20;
 constexpr int SharedStrings = 1000000;
 constexpr int CellStyles = 65536;
-// A spreadsheet program keeps a number format to 255 characters.
+// A spreadsheet program keeps a number format to 255 characters, and a
+// cell to 32767.
 constexpr int FormatLength = 255;
+constexpr int CellCharacters = 32767;
+// Bytes of an .xlsx part between two of its tags: no cell within the limit
+// above takes a megabyte, however its characters are written, so a longer
+// text is refused as it is unpacked rather than once it is whole.
+constexpr qint64 TextBytes = qint64(1) << 20;
 } // namespace SheetLimit
 
 // Whether the column with this header (its cell in row 1) is kept.
