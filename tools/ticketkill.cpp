@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
 
     std::mt19937 rng(o.seed);
     std::uniform_int_distribution<qint64> at(0, span * 11 / 10);
-    int kills = 0, finished = 0;
+    int kills = 0, finished = 0, failed = 0;
     for (int round = 1; round <= o.kills; ++round) {
         clock.restart();
         const qint64 when = at(rng);
@@ -172,6 +172,8 @@ int main(int argc, char** argv) {
             ++kills;
         else if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
             ++finished;
+        else if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
+            ++failed; // refused, e.g. the print system answered too late: nothing saved
         else {
             std::fprintf(stderr, "round %d: the checkout failed (status %d)\n", round, status);
             return 1;
@@ -198,10 +200,11 @@ int main(int argc, char** argv) {
         if (printed.value(round) > 1)
             ++twice;
     }
-    std::printf("rounds killed: %d\nrounds that ended before their kill: %d\nsales saved: %d\n"
+    std::printf("rounds killed: %d\nrounds that ended before their kill: %d\n"
+                "rounds whose checkout failed before its kill: %d\nsales saved: %d\n"
                 "tickets printed: %d\ntickets without a sale: %d\nsales without a ticket: %d\n"
                 "sales with two tickets: %d\njobs left held, never printed: %d\nheld jobs unsettled: %d\n",
-                kills, finished, sold, int(printed.size()), withoutSale, saleWithoutTicket, twice,
+                kills, finished, failed, sold, int(printed.size()), withoutSale, saleWithoutTicket, twice,
                 int(printSystem.held().size()), int(unsettled.size()));
     return withoutSale > o.allow || saleWithoutTicket > 0 || twice > 0 || !unsettled.isEmpty() ? 1 : 0;
 }
