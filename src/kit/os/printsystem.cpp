@@ -140,7 +140,8 @@ QString SubmitHeldPrintJobWithLp(const QString& lp, const QString& printerName, 
 namespace {
 
 // Runs one of the print system's commands on a job that is in its queue.
-QString runOnJob(const char16_t* program, const QStringList& args, const QString& jobId, const QString& undone) {
+QString runOnJob(const char16_t* program, const QStringList& args, const QString& jobId,
+                 const QString& undone) {
     const QString name = QString::fromUtf16(program);
     const QString path = QStandardPaths::findExecutable(name);
     if (path.isEmpty())
