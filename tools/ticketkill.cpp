@@ -1,30 +1,33 @@
 // Kills a till while its checkout hands the sales ticket to the print
-// system, and counts the tickets that exist for a sale that is not in the
-// books. The print command is a stand-in for `lp` that takes a while to
-// answer and then queues the ticket (writes its round to a file); the till
-// commits as soon as it has answered. A print command outliving the till
-// would queue tickets for sales the kill rolled back.
+// system, and counts the tickets printed for a sale that is not in the books
+// and the sales in the books without a ticket. The print system is the
+// tests' stand-in, with the default printer 小票机: its `lp` queues the job
+// and then takes a while to answer. The checkout is the till's own: the
+// ticket is handed over held, noted in the till's ticket book, the sale
+// committed, and the ticket released; the next checkout of the till, and at
+// the end the next start, settle what a killed till left held.
 //
 //   ticketkill [--kills N] [--seed S] [--lp-ms M] [--allow A]
 //
-// Prints the figures; exits non-zero when more than A tickets (default 1)
-// exist without their sale, when a sale has no ticket, or when a round goes
-// wrong. A kill between the queue's answer and the commit still leaves a
-// ticket without its sale: that window is the commit itself.
+// Prints the figures; exits non-zero when more than A tickets (default 0)
+// exist without their sale, when a sale has no ticket or two, or when a
+// round goes wrong.
 #include "app/logic/createdb.h"
 #include "app/logic/dm.h"
 #include "kit/db/db.h"
 #include "kit/os/printsystem.h"
 #include "options.h"
 #include "sales/logic/pos.h"
+#include "sales/logic/ticketbook.h"
 #include "support/logic/support.h"
+#include "support/printsystem.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSet>
+#include <QHash>
+#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <csignal>
 #include <cstdio>
@@ -44,7 +47,7 @@ struct Options {
     int kills = 40;
     unsigned seed = 1;
     int lpMs = 200;
-    int allow = 1;
+    int allow = 0;
 };
 
 Options parse(int argc, char** argv) {
@@ -85,6 +88,10 @@ QString prepareRound(const QString& path, int round) {
     return no;
 }
 
+HeldJobs printSystemJobs() {
+    return {ReleasePrintJob, CancelPrintJob};
+}
+
 // The child: the checkout of the round's sale with its ticket, then exit.
 [[noreturn]] void checkout(const QString& path, const QString& saleNo, const QString& lp, int round) {
     int code = 0;
@@ -99,8 +106,9 @@ QString prepareRound(const QString& path, int round) {
         sale.cashier = u"收银甲"_s;
         sale.computerName = Till;
         sale.operatorName = u"系统管理员"_s;
-        savePosSale(db, sale, [&](const PosSaved&) {
-            SubmitPrintJobWithLp(lp, {}, u"/dev/null"_s, u"round-%1"_s.arg(round));
+        TicketBook book(path, Till);
+        savePosSaleWithTicket(db, sale, book, printSystemJobs(), [&](const PosSaved&) {
+            return SubmitHeldPrintJobWithLp(lp, {}, u"/dev/null"_s, u"round-%1"_s.arg(round));
         });
     } catch (const std::exception& e) {
         std::fprintf(stderr, "round %d: %s\n", round, e.what());
@@ -116,21 +124,13 @@ int main(int argc, char** argv) {
     const Options o = parse(argc, argv);
     QTemporaryDir temp;
     const QString path = temp.filePath(u"qymobile.db"_s);
-    const QString tickets = temp.filePath(u"tickets"_s);
     buildShop(path);
 
-    // The print command: answers after a while, having queued the ticket.
-    const QString lp = temp.filePath(u"lp"_s);
-    {
-        QFile f(lp);
-        if (!f.open(QIODevice::WriteOnly))
-            return 2;
-        f.write(u"#!/bin/sh\nsleep %1\necho \"$2\" >> '%2'\necho 'request id is T-1 (1 file(s))'\n"_s
-                    .arg(double(o.lpMs) / 1000)
-                    .arg(tickets)
-                    .toUtf8());
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    // The print system: queues a job, then answers after a while.
+    StandInPrintSystem printSystem(StandInPrintSystem::Kind::Running, o.lpMs);
+    const QString lp = QStandardPaths::findExecutable(u"lp"_s);
+    if (lp.isEmpty())
+        return 2;
 
     auto run = [&](int round) {
         const QString no = prepareRound(path, round);
@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
 
     std::mt19937 rng(o.seed);
     std::uniform_int_distribution<qint64> at(0, span * 11 / 10);
-    int kills = 0, finished = 0;
+    int kills = 0, finished = 0, failed = 0;
     for (int round = 1; round <= o.kills; ++round) {
         clock.restart();
         const qint64 when = at(rng);
@@ -172,33 +172,39 @@ int main(int argc, char** argv) {
             ++kills;
         else if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
             ++finished;
+        else if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
+            ++failed; // refused, e.g. the print system answered too late: nothing saved
         else {
             std::fprintf(stderr, "round %d: the checkout failed (status %d)\n", round, status);
             return 1;
         }
     }
-    // A print command that outlived its till queues its ticket late.
-    QThread::msleep(std::max(500, 2 * o.lpMs));
-
-    QSet<int> ticketed;
-    QFile t(tickets);
-    if (t.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : t.readAll().split('\n'))
-            if (line.startsWith("round-"))
-                ticketed.insert(line.mid(6).toInt());
+    // The till's next start settles what the last kill left held.
     Db db(path, DatabasePassword());
-    int sold = 0, withoutSale = 0, saleWithoutTicket = 0;
+    TicketBook book(path, Till);
+    const QStringList unsettled = SettleTicketBook(db, book, printSystemJobs());
+
+    QHash<int, int> printed;
+    for (const QString& title : printSystem.printed())
+        if (title.startsWith(u"round-"_s))
+            ++printed[title.mid(6).toInt()];
+    int sold = 0, withoutSale = 0, saleWithoutTicket = 0, twice = 0;
     for (int round = 0; round <= o.kills; ++round) {
         const bool isSold =
             db.count(u"select count(*) from xsinfo where ch_id=?"_s, {serialOf(round)}) == 1;
         sold += isSold;
-        if (ticketed.contains(round) && !isSold)
+        if (printed.contains(round) && !isSold)
             ++withoutSale;
-        if (isSold && !ticketed.contains(round))
+        if (isSold && !printed.contains(round))
             ++saleWithoutTicket;
+        if (printed.value(round) > 1)
+            ++twice;
     }
-    std::printf("rounds killed: %d\nrounds that ended before their kill: %d\nsales saved: %d\n"
-                "tickets: %d\ntickets without a sale: %d\nsales without a ticket: %d\n",
-                kills, finished, sold, int(ticketed.size()), withoutSale, saleWithoutTicket);
-    return withoutSale > o.allow || saleWithoutTicket > 0 ? 1 : 0;
+    std::printf("rounds killed: %d\nrounds that ended before their kill: %d\n"
+                "rounds whose checkout failed before its kill: %d\nsales saved: %d\n"
+                "tickets printed: %d\ntickets without a sale: %d\nsales without a ticket: %d\n"
+                "sales with two tickets: %d\njobs left held, never printed: %d\nheld jobs unsettled: %d\n",
+                kills, finished, failed, sold, int(printed.size()), withoutSale, saleWithoutTicket, twice,
+                int(printSystem.held().size()), int(unsettled.size()));
+    return withoutSale > o.allow || saleWithoutTicket > 0 || twice > 0 || !unsettled.isEmpty() ? 1 : 0;
 }

@@ -39,7 +39,7 @@ void Tfrmgdinfo::showEvent(QShowEvent* event) {
     if (shown_)
         return;
     shown_ = true;
-    Msg::guard([&] {
+    Msg::guard(PosBusyTexts::HeldList, [&] {
         HourglassGuard hourglass;
         rows().close();
         rows().setTable(u"gdinfo"_s);
@@ -80,7 +80,8 @@ void Tfrmgdinfo::deleteHeld() {
     if (!Msg::yesNo(u"确实要删除当前的挂单“%1”吗？"_s.arg(held.text(u"spmcinfo")), u"提示"_s))
         return;
     Msg::guard(PosBusyTexts::DeleteHeld, [&] {
-        DeleteHeldOrder(DM->db(), held.integer(u"id"));
+        if (!DeleteHeldOrder(DM->db(), held.integer(u"id"), screen_.computer()))
+            Msg::info(HeldOrderGone, u"提示"_s);
         rows().refresh();
         screen_.reloadLines();
     });

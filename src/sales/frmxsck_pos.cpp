@@ -17,6 +17,8 @@
 #include "sales/frmxsck_pos_select.h"
 #include "sales/frmxsck_pos_sz.h"
 #include "sales/logic/pos.h"
+#include "sales/logic/ticketbook.h"
+#include "sales/salesticket.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -266,6 +268,10 @@ QComboBox* Tfrmxsck_pos::quickAddBox(QuickAddBox box) {
     return box == QuickAddBox::PosCustomer ? Cmbkhmc : nullptr;
 }
 
+TicketBook Tfrmxsck_pos::ticketBook() const {
+    return TicketBook(DM->db().path(), computer_);
+}
+
 PosContext Tfrmxsck_pos::context() const {
     return {saleNo(), warehouse(), handler(), cashier(), computer_};
 }
@@ -290,15 +296,32 @@ void Tfrmxsck_pos::showEvent(QShowEvent* event) {
         openLines(NextPosSaleNo(DM->db(), QDate::currentDate(), computer_));
         refreshTotal();
     });
+    // Tickets a till that ended left held in the print system: released for
+    // sales in the books, cancelled for the others. What cannot be settled
+    // now waits for the next checkout; the cashier is not held up.
+    try {
+        TicketBook book = ticketBook();
+        SettleTicketBook(DM->db(), book, TicketJobs());
+    } catch (const std::exception& e) {
+        qWarning("held tickets not settled: %s", e.what());
+    }
     Edtch->setFocus();
 }
 
 void Tfrmxsck_pos::openLines(const QString& number) {
+    // Closed first: lines of the sale shown before must not stay in the grid
+    // under the new number when the file is busy; ensureLines() reads them
+    // before the next action.
     Lblxsdh->setText(number);
-    TakeOverPosSale(DM->db(), number, computer_);
     lines().close();
     lines().setTable(u"temp_xsinfo"_s);
+    TakeOverPosSale(DM->db(), number, computer_);
     lines().open(PosLinesSql, {number, computer_});
+}
+
+void Tfrmxsck_pos::ensureLines() {
+    if (!lines().isOpen())
+        openLines(saleNo());
 }
 
 void Tfrmxsck_pos::reloadLines() {
@@ -352,6 +375,7 @@ void Tfrmxsck_pos::afterLineChange() {
 void Tfrmxsck_pos::enterItem() {
     Msg::guard(BusyTexts::TillLine, [&] {
         Db& db = DM->db();
+        ensureLines();
         if (const auto refused = CheckPosWarehouse(db, warehouse())) {
             ShowPosRefusal(*refused);
             Cmbchck->setFocus();
@@ -535,6 +559,7 @@ void Tfrmxsck_pos::deleteAll() {
 void Tfrmxsck_pos::holdSale() {
     Msg::guard(PosBusyTexts::Hold, [&] {
         Db& db = DM->db();
+        ensureLines();
         if (!CanHoldSale(db, saleNo(), computer_))
             return;
         if (!Msg::yesNo(u"确实要挂单吗？"_s, u"提示"_s))
@@ -551,7 +576,7 @@ void Tfrmxsck_pos::holdSale() {
 }
 
 void Tfrmxsck_pos::retrieveHeld() {
-    Msg::guard([&] {
+    Msg::guard(PosBusyTexts::HeldList, [&] {
         if (HeldOrderCount(DM->db(), computer_) == 0) {
             Msg::info(u"系统之前没有挂单！"_s, u"提醒"_s);
             return;
@@ -595,6 +620,7 @@ bool Tfrmxsck_pos::checkoutChecks() {
 
 void Tfrmxsck_pos::openCheckout() {
     Msg::guard([&] {
+        ensureLines();
         if (!checkoutChecks())
             return;
         Tfrmxsck_pos_jz dlg(*this, PosQuantity(DM->db(), saleNo(), computer_));
@@ -609,7 +635,7 @@ void Tfrmxsck_pos::startNextSale(const QString& nextSaleNo, const QString& due, 
     for (QLineEdit* box : {Edtbz, Edtch, Edtzhekou, Edtdj, Edtsl})
         box->clear();
     Lblzje->setText(u"0.00"_s);
-    Msg::guard([&] { openLines(nextSaleNo); });
+    Msg::guard(PosBusyTexts::NextSale, [&] { openLines(nextSaleNo); });
     Lblyinfu->setText(due);
     Lblshifu->setText(paid);
     Lblzhaoling->setText(change);

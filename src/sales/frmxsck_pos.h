@@ -19,6 +19,7 @@ class QTimer;
 struct HeldOrder;
 struct PosContext;
 struct PosRefusal;
+class TicketBook;
 
 // A refusal of the point of sale's rules, with its caption and icon.
 void ShowPosRefusal(const PosRefusal& refusal);
@@ -40,6 +41,8 @@ public:
     // The computer this till runs on: its working lines and held orders.
     const QString& computer() const { return computer_; }
     PosContext context() const;
+    // The book of this till's tickets held in the print system.
+    TicketBook ticketBook() const;
     DataSet& lines() const;
     QComboBox* quickAddBox(QuickAddBox box) override;
 
@@ -73,6 +76,8 @@ protected:
 
 private:
     void openLines(const QString& saleNo);
+    // The lines read again when a busy file left them unread.
+    void ensureLines();
     bool formKey(QKeyEvent& key, QWidget* focus);
     bool hasLines() const;
     qint64 currentLineId() const;

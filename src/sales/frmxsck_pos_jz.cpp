@@ -9,6 +9,7 @@
 #include "sales/formkeys.h"
 #include "sales/frmxsck_pos.h"
 #include "sales/logic/pos.h"
+#include "sales/logic/ticketbook.h"
 #include "sales/logic/ticketsettings.h"
 #include "sales/poschooser.h"
 #include "sales/salesticket.h"
@@ -164,6 +165,7 @@ bool Tfrmxsck_pos_jz::save() {
     sale.computerName = screen_.computer();
     sale.operatorName = CurrentOperator;
     PosSaved saved;
+    QString notReleased;
     const bool ok = Msg::guard([&] {
         HourglassGuard hourglass;
         Db& db = DM->db();
@@ -181,23 +183,26 @@ bool Tfrmxsck_pos_jz::save() {
                 throw notPrinted(e);
             }
         }
-        std::function<void(const PosSaved&)> ticket;
+        std::function<QString(const PosSaved&)> ticket;
         if (print)
             ticket = [&](const PosSaved& s) {
                 // The screen's lines were read before the save; the ticket
                 // prints them under the number the sale was saved with. A
-                // ticket not printed undoes the sale, and the operator is
-                // told both.
+                // ticket not handed over undoes the sale, and the operator
+                // is told both.
                 try {
-                    PrintSalesTicket(db,
-                                     {s.billNo, sale.customer, sale.handler, CurrentOperator,
-                                      screen_.clockText(), s.quantity, dueText, tendered, change},
-                                     screen_.lines(), printer);
+                    return PrintSalesTicket(db,
+                                            {s.billNo, sale.customer, sale.handler, CurrentOperator,
+                                             screen_.clockText(), s.quantity, dueText, tendered, change},
+                                            screen_.lines(), printer);
                 } catch (const ReportError& e) {
                     throw notPrinted(e);
                 }
             };
-        saved = savePosSale(db, sale, ticket);
+        TicketBook book = screen_.ticketBook();
+        const TicketedSale result = savePosSaleWithTicket(db, sale, book, TicketJobs(), ticket);
+        saved = result.saved;
+        notReleased = result.notReleased;
     });
     if (!ok) {
         Edtshishou->setFocus();
@@ -206,6 +211,11 @@ bool Tfrmxsck_pos_jz::save() {
     accept();
     screen_.startNextSale(saved.nextSaleNo, dueText, tendered.toString2(), change);
     Msg::info(u"保存成功！如要查询请通过销售出库单管理查询。"_s, u"提示"_s);
+    if (!notReleased.isEmpty())
+        Msg::warning(
+            u"本单已经保存，但小票还留在打印队列里没有打印：%1\n下次结账或重新打开 POS 销售窗口时会再打印。"_s
+                .arg(notReleased),
+            u"提示"_s);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "sales/salesticket.h"
 
+#include "kit/os/printsystem.h"
 #include "sales/logic/ticketsettings.h"
 
 using namespace Qt::StringLiterals;
@@ -105,6 +106,10 @@ QString TicketPrinter(Db& db) {
     return ReadTicketSettings(db).printer.trimmed();
 }
 
-void PrintSalesTicket(Db& db, const SalesTicket& ticket, const DataSet& lines, const QString& printer) {
-    SalesTicketReport(db, ticket, lines).printDirect(printer);
+QString PrintSalesTicket(Db& db, const SalesTicket& ticket, const DataSet& lines, const QString& printer) {
+    return SalesTicketReport(db, ticket, lines).printDirectHeld(printer);
+}
+
+HeldJobs TicketJobs() {
+    return {ReleasePrintJob, CancelPrintJob};
 }

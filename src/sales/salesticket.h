@@ -5,6 +5,7 @@
 // settings row; the rest from the sale just saved.
 #include "kit/db/currency.h"
 #include "kit/report/report.h"
+#include "sales/logic/ticketbook.h"
 
 #include <QString>
 
@@ -30,7 +31,11 @@ ReportTemplate SalesTicketLayout();
 Report SalesTicketReport(Db& db, const SalesTicket& ticket, const DataSet& lines);
 // The settings' ticket printer; empty: the system default.
 QString TicketPrinter(Db& db);
-// Fills and prints straight to `printer` (looked up with LookUpPrinter
-// before the sale's save began), with no dialog. Throws ReportError when it
-// cannot print.
-void PrintSalesTicket(Db& db, const SalesTicket& ticket, const DataSet& lines, const QString& printer);
+// Fills the layout and hands it straight to `printer` (looked up with
+// LookUpPrinter before the sale's save began), with no dialog, held: the
+// print system prints it once released after the sale's commit. Returns the
+// job's id; empty where jobs cannot be held and it went out at once. Throws
+// ReportError when it cannot print.
+QString PrintSalesTicket(Db& db, const SalesTicket& ticket, const DataSet& lines, const QString& printer);
+// The print system's release and cancel of a held ticket.
+HeldJobs TicketJobs();

@@ -2,8 +2,10 @@
 // a queue that refuses the job is an error, not a ticket taken for printed.
 #include "kit/os/printsystem.h"
 #include "kit/report/report.h"
+#include "support/printsystem.h"
 
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -117,6 +119,38 @@ TEST(PrintJob, TheLookUpSaysWhyAPrinterCannotBeUsed) {
         } catch (const ReportError& e) {
             EXPECT_EQ(e.text(), c.error);
         }
+    }
+}
+
+// A job handed over held prints only once released; a cancelled one never
+// does. A job the print system no longer holds is said so; one whose
+// command does not answer throws.
+TEST(PrintJob, AHeldJobPrintsOnlyOnceReleased) {
+    StandInPrintSystem printSystem(StandInPrintSystem::Kind::Running);
+    const QString lp = QStandardPaths::findExecutable(u"lp"_s);
+    ASSERT_FALSE(lp.isEmpty());
+    const QString kept = SubmitHeldPrintJobWithLp(lp, u"小票机"_s, u"/dev/null"_s, u"甲"_s);
+    const QString dropped = SubmitHeldPrintJobWithLp(lp, {}, u"/dev/null"_s, u"乙"_s);
+    EXPECT_EQ(kept, u"小票机-1"_s);
+    EXPECT_EQ(printSystem.held(), (QStringList{u"甲"_s, u"乙"_s}));
+    EXPECT_TRUE(printSystem.printed().isEmpty());
+
+    EXPECT_EQ(ReleasePrintJob(kept), QString());
+    EXPECT_EQ(CancelPrintJob(dropped), QString());
+    EXPECT_EQ(printSystem.printed(), QStringList{u"甲"_s});
+    EXPECT_TRUE(printSystem.held().isEmpty());
+    EXPECT_EQ(ReleasePrintJob(kept), u"打印任务 小票机-1 没有放行打印：打印系统里已经没有这个挂起的任务。"_s);
+    EXPECT_EQ(CancelPrintJob(dropped), u"打印任务 小票机-2 没有取消：打印系统里已经没有这个挂起的任务。"_s);
+
+    // An answer that names no job: the job could be neither released nor
+    // cancelled, so it counts as not taken.
+    QTemporaryDir dir;
+    const QString silent = fakeLp(dir, u"exit 0\n"_s);
+    try {
+        SubmitHeldPrintJobWithLp(silent, u"小票机"_s, u"/dev/null"_s, u"丙"_s);
+        ADD_FAILURE() << "taken";
+    } catch (const ReportError& e) {
+        EXPECT_EQ(e.text(), u"打印机“小票机”没有接受打印任务：打印系统没有给出任务号。"_s);
     }
 }
 

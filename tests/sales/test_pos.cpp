@@ -5,8 +5,10 @@
 #include "kit/os/os.h"
 #include "kit/os/printsystem.h"
 #include "kit/report/report.h"
+#include "kit/ui/modal.h"
 #include "sales/frmxsck_pos.h"
 #include "sales/logic/pos.h"
+#include "sales/logic/ticketbook.h"
 #include "sales/register.h"
 #include "sales/salesticket.h"
 #include "salewindow.h"
@@ -16,9 +18,11 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
 
@@ -218,6 +222,56 @@ TEST_F(PosTest, OpensFromTheRegistryOnTheDaysNextNumber) {
     EXPECT_EQ(at<QLabel>(u"Lblzje"_s)->text(), u"0.00"_s);
     EXPECT_EQ(at<QComboBox>(u"Cmbchck"_s)->count(), 2);
     EXPECT_TRUE(at<QComboBox>(u"Cmbchck"_s)->currentText().isEmpty());
+}
+
+// Enter presses no button it is not aimed at. Opened as the main window
+// opens it, the screen's first button (新增) would be its default: Enter on
+// a line of the grid, or Down and Enter in the customer box as a cashier
+// picks a name, opened the quick-add customer dialog.
+TEST_F(PosTest, EnterPressesNoButtonItIsNotAimedAt) {
+    pos = std::make_unique<Tfrmxsck_pos>();
+    const auto focused = [&] {
+        QWidget* f = pos->focusWidget();
+        return f && f->objectName().isEmpty() && f->parentWidget() ? f->parentWidget()->objectName()
+                                                                   : (f ? f->objectName() : QString());
+    };
+    modals.then([&](QDialog&) {
+        pos->activateWindow();
+        Settle();
+        posHeader();
+        enter(u"A"_s);
+        enter(u"B"_s);
+        ASSERT_EQ(shown().rowCount(), 2);
+        const QStringList opened = modals.opened();
+
+        at(u"DBGridEh1"_s)->setFocus();
+        shown().setCurrent(1);
+        press(pos.get(), Qt::Key_Return);
+        EXPECT_EQ(modals.opened(), opened) << "Enter on a line of the grid";
+        at(u"Cmbkhmc"_s)->setFocus();
+        press(pos.get(), Qt::Key_Down);
+        press(pos.get(), Qt::Key_Enter);
+        EXPECT_EQ(modals.opened(), opened) << "Down and Enter in the customer box";
+        EXPECT_EQ(shown().rowCount(), 2);
+
+        // Enter walks the header in its order, to the entry box.
+        at(u"Cmbkhmc"_s)->setFocus();
+        QStringList walked;
+        for (int i = 0; i < 4; ++i) {
+            press(pos.get(), Qt::Key_Return);
+            walked << focused();
+        }
+        EXPECT_EQ(walked, (QStringList{u"Cmbchck"_s, u"Cmbjsr"_s, u"Edtbz"_s, u"Edtch"_s}));
+
+        // The button that has the focus still answers Enter.
+        at(u"Btnkh_add"_s)->setFocus();
+        press(pos.get(), Qt::Key_Return);
+        EXPECT_EQ(modals.opened().size(), opened.size() + 1);
+        EXPECT_EQ(modals.opened().last(), u"Tfrmaddkhxx"_s);
+        messages.answer(Msg::Answer::Yes);
+    });
+    OpenModal(*pos);
+    EXPECT_TRUE(modals.done());
 }
 
 TEST_F(PosTest, EntryAddsSerialsAndSingleHoldingsWithThePickersChecks) {
@@ -497,6 +551,58 @@ TEST_F(PosTest, AFailedTicketUndoesTheSaleAlsoWhenThePrintSchedulerIsStopped) {
 // The ticket printer's queue refuses the job (a queue set to reject, a
 // stopped scheduler): the print system says so at submission, and the sale
 // is undone with that reason instead of being reported saved.
+// With a print system running, the ticket is handed over held and prints
+// once the sale is committed. A ticket the till cannot note undoes the sale
+// and is cancelled. Tickets a till left held (it ended between hand-over and
+// release) are settled when the screen opens again: printed for a sale in
+// the books, cancelled for one that is not.
+TEST_F(PosTest, TheTicketPrintsOnlyForASavedSale) {
+    StandInPrintSystem printSystem(StandInPrintSystem::Kind::Running);
+    const QString ticket = u"手机销售小票打印"_s;
+    WriteBaseSet(db(), u"isprint_pos", 1);
+    openPos();
+    posHeader();
+    enter(u"A"_s);
+    const QString first = number();
+    modals.then(payWith(u"999"_s));
+    press(pos.get(), Qt::Key_F8);
+    EXPECT_EQ(messages.last().text, u"保存成功！如要查询请通过销售出库单管理查询。"_s);
+    EXPECT_EQ(printSystem.printed(), QStringList{ticket});
+    EXPECT_TRUE(printSystem.held().isEmpty());
+
+    TicketBook book = pos->ticketBook();
+    ASSERT_TRUE(QDir().mkpath(book.path()));
+    posHeader();
+    enter(u"B"_s);
+    modals.then([&](QDialog& d) {
+        Type(Find(&d, u"Edtshishou"_s), u"999"_s);
+        press(&d, Qt::Key_F5);
+        EXPECT_TRUE(messages.last().text.startsWith(u"小票打印失败，本单没有保存：无法记录小票打印任务"_s))
+            << messages.last().text.toStdString();
+        EXPECT_TRUE(d.isVisible());
+        press(&d, Qt::Key_Escape);
+    });
+    press(pos.get(), Qt::Key_F8);
+    EXPECT_EQ(count(u"select count(*) from xsd"_s), 1);
+    EXPECT_TRUE(printSystem.held().isEmpty());
+    EXPECT_EQ(printSystem.printed(), QStringList{ticket});
+    ASSERT_TRUE(QDir().rmdir(book.path()));
+
+    messages.answer(Msg::Answer::Yes);
+    pos->close();
+    pos.reset();
+    const QString lp = QStandardPaths::findExecutable(u"lp"_s);
+    const QString pc = LocalComputerName();
+    book.add({SubmitHeldPrintJobWithLp(lp, {}, u"/dev/null"_s, u"已保存"_s), first, first + pc});
+    const QString lost = today("XS", 9);
+    book.add({SubmitHeldPrintJobWithLp(lp, {}, u"/dev/null"_s, u"没有保存"_s), lost, lost + pc});
+    ASSERT_EQ(printSystem.held().size(), 2);
+    openPos();
+    EXPECT_EQ(printSystem.printed(), (QStringList{ticket, u"已保存"_s}));
+    EXPECT_TRUE(printSystem.held().isEmpty());
+    EXPECT_TRUE(book.tickets().isEmpty());
+}
+
 TEST_F(PosTest, ATicketTheQueueRefusesUndoesTheSaleAndSaysWhy) {
     WriteBaseSet(db(), u"isprint_pos", 1);
     WriteBaseSet(db(), u"print_name", u"小票机"_s);
@@ -706,6 +812,63 @@ TEST_F(PosTest, HeldOrderDeletedWithItsLines) {
     // The serial may be entered again.
     enter(u"A"_s);
     EXPECT_EQ(shownSerials(), QStringList{u"A"_s});
+}
+
+// A held order from before tills kept their own is listed here while another
+// till takes it back: deleting it here (F4, Yes) takes nothing of the other
+// till's, says so, and the list no longer shows it.
+TEST_F(PosTest, AHeldOrderAnotherTillTookBackIsNotDeletedHere) {
+    const QString no = today("XS", 7);
+    db().execScript(uR"(
+        insert into temp_xsinfo (xsid, spbh, spmc, dj, sl, zk, zje, ch_id, ghs)
+            values ('%1', 'P1', '手机甲', 999, 1, 100, 999, 'B', '甲');
+        insert into temp_xsinfo (xsid, spbh, spmc, dj, sl, zk, zje, ch_id, ghs)
+            values ('%1', 'P1', '手机甲', 999, 1, 100, 999, 'C', '甲');
+        insert into gdinfo (xsid, spmcinfo) values ('%1', '品名：手机甲  串号：B，品名：手机甲  串号：C，');
+    )"_s.arg(no));
+    openPos();
+    modals.then([&](QDialog& d) {
+        ASSERT_EQ(DM->FDQuery7->rowCount(), 1);
+        TakeOverPosSale(db(), no, u"OTHER-PC"_s);
+        messages.clear();
+        messages.answer(Msg::Answer::Yes);
+        press(&d, Qt::Key_F4);
+        EXPECT_EQ(messages.texts(),
+                  (QStringList{u"确实要删除当前的挂单“品名：手机甲  串号：B，品名：手机甲  串号：C，”吗？"_s,
+                               HeldOrderGone}));
+        EXPECT_EQ(DM->FDQuery7->rowCount(), 0);
+    });
+    press(pos.get(), Qt::Key_F7);
+    EXPECT_EQ(count(u"select count(*) from gdinfo where xsid=? and computer='OTHER-PC'"_s, {no}), 1);
+    EXPECT_EQ(count(u"select count(*) from temp_xsinfo where xsid=? and computer='OTHER-PC'"_s, {no}), 2);
+}
+
+// Another computer has the file to itself past the busy timeout: the count
+// F7 reads and the next sale read after a saved checkout say what was not
+// read, never that the sale was not saved; the next entry reads it again.
+TEST_F(PosTest, ABusyFileAtF7OrAfterACheckoutSaysWhatWasNotRead) {
+    openPos();
+    posHeader();
+    enter(u"A"_s);
+    press(pos.get(), Qt::Key_F6);
+    ASSERT_EQ(count(u"select count(*) from gdinfo"_s), 1);
+    Db other(db().path(), DatabasePassword());
+    sqlite3_busy_timeout(db().handle(), 100);
+    other.exec(u"BEGIN EXCLUSIVE"_s);
+    messages.clear();
+    press(pos.get(), Qt::Key_F7);
+    EXPECT_EQ(messages.texts(), QStringList{PosBusyTexts::HeldList});
+    EXPECT_TRUE(modals.opened().isEmpty());
+
+    pos->startNextSale(today("XS", 3), u"999.00"_s, u"1000.00"_s, u"1.00"_s);
+    EXPECT_EQ(messages.last().text, PosBusyTexts::NextSale);
+    EXPECT_EQ(number(), today("XS", 3));
+    EXPECT_EQ(shown().rowCount(), 0);
+    other.exec(u"ROLLBACK"_s);
+    posHeader();
+    enter(u"B"_s);
+    EXPECT_EQ(shownSerials(), QStringList{u"B"_s});
+    EXPECT_EQ(count(u"select count(*) from temp_xsinfo where xsid=? and ch_id='B'"_s, {today("XS", 3)}), 1);
 }
 
 // Another computer is saving past the busy timeout: holding, deleting a

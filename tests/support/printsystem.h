@@ -1,9 +1,17 @@
 #pragma once
-// The print system a test means, whatever this computer has: none at all, or
-// one whose scheduler is not running (as on many desktops). Its commands are
-// looked up on PATH, which points at a folder of this object's for its life.
+// The print system a test means, whatever this computer has: none at all,
+// one whose scheduler is not running (as on many desktops), or a running one
+// with the printer 小票机 (the default) that queues jobs, holds them when
+// asked (`lp -H hold`), releases (`lp -i ID -H resume`) and cancels
+// (`cancel ID`) them. Its commands are looked up on PATH, which points at a
+// folder of this object's for its life. The running one keeps its queue in
+// that folder: a file per job, named by its id and holding its title, under
+// held/ until released and under printed/ once it printed.
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QtGlobal>
 
@@ -11,27 +19,86 @@
 
 class StandInPrintSystem {
 public:
-    enum class Kind { None, SchedulerStopped };
-    explicit StandInPrintSystem(Kind kind) : saved_(qgetenv("PATH")) {
+    enum class Kind { None, SchedulerStopped, Running };
+    // `answerMs`: how long the running one's `lp` takes to answer after it
+    // has queued a job.
+    explicit StandInPrintSystem(Kind kind, int answerMs = 0) : saved_(qgetenv("PATH")) {
         // What the print system's client says with no scheduler to ask: it
         // knows no printer at all.
-        if (kind == Kind::SchedulerStopped)
-            for (const auto& [name, said] :
-                 {std::pair{"lp", "lp: Error - The printer or class does not exist."},
-                  std::pair{"lpstat", "lpstat: Invalid destination name in list \"$2\"."}}) {
-                QFile f(dir_.filePath(QString::fromLatin1(name)));
-                if (f.open(QIODevice::WriteOnly))
-                    f.write(QByteArray("#!/bin/sh\necho \"") + said + "\" >&2\nexit 1\n");
-                f.close();
-                f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            }
+        if (kind == Kind::SchedulerStopped) {
+            command("lp", "echo \"lp: Error - The printer or class does not exist.\" >&2\nexit 1\n");
+            command("lpstat", "echo \"lpstat: Invalid destination name in list \\\"$2\\\".\" >&2\nexit 1\n");
+        } else if (kind == Kind::Running) {
+            QDir(dir_.path()).mkpath(QStringLiteral("held"));
+            QDir(dir_.path()).mkpath(QStringLiteral("printed"));
+            // Its commands' own tools, not the program's PATH.
+            const QByteArray spool = "PATH=/usr/bin:/bin\nspool='" + dir_.path().toUtf8() + "'\n";
+            const QByteArray wait =
+                answerMs > 0 ? "sleep " + QByteArray::number(answerMs / 1000.0) + "\n" : "";
+            command("lp", spool + R"(op= job= title= dest=
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -H) op="$2"; shift 2;;
+    -i) job="$2"; shift 2;;
+    -t) title="$2"; shift 2;;
+    -d) dest="$2"; shift 2;;
+    *) shift;;
+  esac
+done
+if [ -n "$job" ]; then
+  if [ "$op" = resume ] && [ -f "$spool/held/$job" ]; then
+    mv "$spool/held/$job" "$spool/printed/$job"; exit 0
+  fi
+  echo "lp: Unable to change job $job: not held." >&2; exit 1
+fi
+if [ -n "$dest" ] && [ "$dest" != 小票机 ]; then
+  echo "lp: The printer or class does not exist." >&2; exit 1
+fi
+n=$(($(cat "$spool/next" 2>/dev/null || echo 0) + 1))
+echo "$n" > "$spool/next"
+id="小票机-$n"
+if [ "$op" = hold ]; then to=held; else to=printed; fi
+printf '%s\n' "$title" > "$spool/$to/$id"
+)" + wait + "echo \"request id is $id (1 file(s))\"\n");
+            command("cancel", spool + R"(if [ -f "$spool/held/$1" ]; then rm "$spool/held/$1"; exit 0; fi
+echo "cancel: cancel-job failed: Job $1 is not held." >&2; exit 1
+)");
+            command("lpstat", R"(case "$1" in
+  -d) echo 'system default destination: 小票机';;
+  -a) if [ "$2" = 小票机 ]; then echo "$2 accepting requests since Sun 13 Dec 2026"
+      else echo "lpstat: Invalid destination name in list \"$2\"." >&2; exit 1; fi;;
+esac
+)");
+        }
         qputenv("PATH", dir_.path().toLocal8Bit());
     }
     ~StandInPrintSystem() { qputenv("PATH", saved_); }
     StandInPrintSystem(const StandInPrintSystem&) = delete;
     StandInPrintSystem& operator=(const StandInPrintSystem&) = delete;
 
+    // The titles of the jobs held, and of those printed.
+    QStringList held() const { return titles("held"); }
+    QStringList printed() const { return titles("printed"); }
+
 private:
+    void command(const char* name, const QByteArray& script) {
+        QFile f(dir_.filePath(QString::fromLatin1(name)));
+        if (f.open(QIODevice::WriteOnly))
+            f.write("#!/bin/sh\n" + script);
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QStringList titles(const char* queue) const {
+        QStringList out;
+        const QDir d(dir_.filePath(QString::fromLatin1(queue)));
+        for (const QString& job : d.entryList(QDir::Files, QDir::Name)) {
+            QFile f(d.filePath(job));
+            if (f.open(QIODevice::ReadOnly))
+                out << QString::fromUtf8(f.readAll()).trimmed();
+        }
+        return out;
+    }
+
     QTemporaryDir dir_;
     QByteArray saved_;
 };

@@ -6,6 +6,7 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <csignal>
@@ -113,6 +114,60 @@ void SubmitPrintJobWithLp(const QString& lp, const QString& printerName, const Q
     const PrintCommandResult r = RunPrintCommand(lp, args, printerName);
     if (r.crashed || r.exitCode != 0)
         throw ReportError(u"%1没有接受打印任务：%2"_s.arg(PrinterCaption(printerName), reasonOf(r, u"lp"_s)));
+}
+
+QString SubmitHeldPrintJobWithLp(const QString& lp, const QString& printerName, const QString& pdfPath,
+                                 const QString& title) {
+    QStringList args;
+    if (!printerName.isEmpty())
+        args << u"-d"_s << printerName;
+    if (!title.isEmpty())
+        args << u"-t"_s << title;
+    args << u"-H"_s << u"hold"_s << pdfPath;
+    const PrintCommandResult r = RunPrintCommand(lp, args, printerName);
+    if (r.crashed || r.exitCode != 0)
+        throw ReportError(u"%1没有接受打印任务：%2"_s.arg(PrinterCaption(printerName), reasonOf(r, u"lp"_s)));
+    // Without the id the job could be neither released nor cancelled.
+    static const QRegularExpression requestId(u"request id is (\\S+)"_s);
+    const QRegularExpressionMatch m = requestId.match(r.output);
+    if (!m.hasMatch()) {
+        qWarning("lp gave no job id: %s", qPrintable(r.output + r.errors));
+        throw ReportError(u"%1没有接受打印任务：打印系统没有给出任务号。"_s.arg(PrinterCaption(printerName)));
+    }
+    return m.captured(1);
+}
+
+namespace {
+
+// Runs one of the print system's commands on a job that is in its queue.
+QString runOnJob(const char16_t* program, const QStringList& args, const QString& jobId,
+                 const QString& undone) {
+    const QString name = QString::fromUtf16(program);
+    const QString path = QStandardPaths::findExecutable(name);
+    if (path.isEmpty())
+        throw ReportError(u"打印任务 %1 %2：找不到打印程序 %3。"_s.arg(jobId, undone, name));
+    PrintCommandResult r;
+    try {
+        r = RunPrintCommand(path, args, QString());
+    } catch (const ReportError& e) {
+        throw ReportError(u"打印任务 %1 %2：%3"_s.arg(jobId, undone, e.text()));
+    }
+    if (r.crashed)
+        throw ReportError(u"打印任务 %1 %2：%3"_s.arg(jobId, undone, reasonOf(r, name)));
+    if (r.exitCode == 0)
+        return {};
+    qWarning("%s %s: %s", qPrintable(name), qPrintable(args.join(u' ')), qPrintable(r.errors + r.output));
+    return u"打印任务 %1 %2：打印系统里已经没有这个挂起的任务。"_s.arg(jobId, undone);
+}
+
+} // namespace
+
+QString ReleasePrintJob(const QString& jobId) {
+    return runOnJob(u"lp", {u"-i"_s, jobId, u"-H"_s, u"resume"_s}, jobId, u"没有放行打印"_s);
+}
+
+QString CancelPrintJob(const QString& jobId) {
+    return runOnJob(u"cancel", {jobId}, jobId, u"没有取消"_s);
 }
 
 void SetPrinterLookup(PrinterLookup lookup) {

@@ -47,6 +47,21 @@ const PrintJobSubmitter& InstalledPrintJobSubmitter();
 void SubmitPrintJobWithLp(const QString& lp, const QString& printerName, const QString& pdfPath,
                           const QString& title);
 
+// A job handed over held waits in the print system's queue, unprinted,
+// until it is released or cancelled: a ticket can wait there for the sale
+// it belongs to. Handed over with `lp -H hold`; returns the job's id from
+// the answer ("request id is ID (1 file(s))"); throws ReportError as above,
+// and when the answer names no job.
+QString SubmitHeldPrintJobWithLp(const QString& lp, const QString& printerName, const QString& pdfPath,
+                                 const QString& title);
+// Lets a held job print (`lp -i ID -H resume`), or takes it out of the
+// queue unprinted (`cancel ID`), with the print system's commands on PATH.
+// Empty when done; the print system's refusal, in Chinese, when it answers
+// that it cannot (the job is no longer held: printed, cancelled or gone);
+// throws ReportError when it does not answer.
+QString ReleasePrintJob(const QString& jobId);
+QString CancelPrintJob(const QString& jobId);
+
 // Looks the printer up (empty: the default one) before anything is printed
 // on it, so that nothing of the print system is waited on later, inside a
 // save; throws ReportError saying why it cannot take a job now. A print

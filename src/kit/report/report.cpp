@@ -827,11 +827,20 @@ void Report::exportPdf(const QString& path) {
 }
 
 void Report::printDirect(const QString& printerName) {
+    printDirect(printerName, false);
+}
+
+QString Report::printDirectHeld(const QString& printerName) {
+    return printDirect(printerName, true);
+}
+
+QString Report::printDirect(const QString& printerName, bool held) {
     PrintJobSubmitter submit = InstalledPrintJobSubmitter();
+    QString lp;
     if (!submit) {
         // With `lp`, the job's submission itself says when the printer is
         // unknown or refuses jobs: no look-up of its own to wait on.
-        const QString lp = QStandardPaths::findExecutable(u"lp"_s);
+        lp = QStandardPaths::findExecutable(u"lp"_s);
         if (lp.isEmpty()) {
             // No job submission of the print system to ask: the printer's
             // own driver is all there is.
@@ -841,16 +850,21 @@ void Report::printDirect(const QString& printerName) {
                 printer.setPrinterName(printerName);
             printer.setOutputFormat(QPrinter::NativeFormat);
             print(printer);
-            return;
+            return {};
         }
-        submit = [lp](const QString& name, const QString& file, const QString& title) {
-            SubmitPrintJobWithLp(lp, name, file, title);
-        };
     }
     QTemporaryDir dir;
     if (!dir.isValid())
         throw ReportError(u"无法创建打印用的临时文件！"_s);
     const QString file = dir.filePath(u"print.pdf"_s);
     exportPdf(file);
-    submit(printerName, file, layout_.title.isEmpty() ? fileName_ : layout_.title);
+    const QString title = layout_.title.isEmpty() ? fileName_ : layout_.title;
+    if (submit) {
+        submit(printerName, file, title);
+        return {};
+    }
+    if (held)
+        return SubmitHeldPrintJobWithLp(lp, printerName, file, title);
+    SubmitPrintJobWithLp(lp, printerName, file, title);
+    return {};
 }

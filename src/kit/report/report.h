@@ -110,8 +110,14 @@ public:
     // name), with no dialog, as one job of the print system. Throws
     // ReportError when the printer cannot be used or its queue refuses the job.
     void printDirect(const QString& printerName);
+    // As printDirect, but the print system holds the job unprinted until it
+    // is released or cancelled (ReleasePrintJob, CancelPrintJob): returns
+    // its id. Where jobs cannot be held (no print system's `lp`, or a job
+    // submitter installed) the job goes out at once and the id is empty.
+    QString printDirectHeld(const QString& printerName);
 
 private:
+    QString printDirect(const QString& printerName, bool held);
     struct Placed {
         const Band* band;
         int row;    // the row the band's [columns] read, -1 for none

@@ -385,12 +385,17 @@ std::optional<HeldOrder> ReadHeldOrder(Db& db, qint64 id) {
                      r->text(u"computer")};
 }
 
-void DeleteHeldOrder(Db& db, qint64 id) {
-    Transaction tx(db);
-    if (const auto held = ReadHeldOrder(db, id))
-        db.exec(u"delete from temp_xsinfo where xsid=? and "_s + Own, {held->xsid, held->computer});
+bool DeleteHeldOrder(Db& db, qint64 id, const QString& computer) {
+    // Judged under the write lock: a till that took the order back a moment
+    // ago owns its row and its lines now, whatever this till's list shows.
+    Transaction tx(db, Transaction::Lock::Immediate);
+    const auto held = ReadHeldOrder(db, id);
+    if (!held || (!held->computer.isEmpty() && held->computer != computer))
+        return false;
+    db.exec(u"delete from temp_xsinfo where xsid=? and "_s + Own, {held->xsid, computer});
     db.exec(u"delete from gdinfo where id=?"_s, {id});
     tx.commit();
+    return true;
 }
 
 Currency CheckTendered(const QString& text, Currency due) {

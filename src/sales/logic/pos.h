@@ -149,6 +149,11 @@ inline const QString DeleteHeld =
     QStringLiteral("另一台电脑正在保存数据，数据库忙，这张挂单没有删除。请稍后再删除一次。");
 inline const QString Close =
     QStringLiteral("另一台电脑正在保存数据，数据库忙，POS 销售窗口没有关闭，表格内的商品和挂单都还在。请稍后再退出一次。");
+inline const QString HeldList =
+    QStringLiteral("另一台电脑正在保存数据，数据库忙，挂单没有列出。请稍后再按 F7 取单。");
+// The sale is in the books; only the screen's next sale was not read.
+inline const QString NextSale = QStringLiteral(
+    "本单已经保存。另一台电脑正在保存数据，数据库忙，下一单的商品表格没有读出，录入商品时会再读一次。");
 } // namespace PosBusyTexts
 
 // Held orders.
@@ -176,9 +181,13 @@ QString HeldSummary(Db& db, const QString& saleNo, const QString& computer);
 // (nullopt) when CanHoldSale is false.
 std::optional<QString> HoldSale(Db& db, const PosHold& hold);
 std::optional<HeldOrder> ReadHeldOrder(Db& db, qint64 id);
-// Deletes the held row and its working lines (those of its till), in one
-// transaction.
-void DeleteHeldOrder(Db& db, qint64 id);
+// Deletes the held row and its working lines, in one transaction, while the
+// row is still held by this till or by none (kept from before tills kept
+// their own): false, deleting nothing, when it is gone or another till took
+// it back meanwhile. Lines of another till under the same number stay.
+bool DeleteHeldOrder(Db& db, qint64 id, const QString& computer);
+// What deleting says of a held order another till took back or deleted.
+inline const QString HeldOrderGone = QStringLiteral("这张挂单已经被另一台电脑取走或删除了，这里没有删除。");
 
 // The checkout.
 struct PosSale {

@@ -3,9 +3,12 @@
 #include "purchase/logic/billfixture.h"
 #include "purchase/logic/paymode.h"
 #include "sales/logic/pos.h"
+#include "sales/logic/ticketbook.h"
 #include "support/logic/queryplan.h"
 
 #include <sqlcipher/sqlite3.h>
+
+#include <QDir>
 
 #include <atomic>
 #include <stdexcept>
@@ -399,7 +402,8 @@ TEST_F(PosTest, DeletingALineOrAHeldOrderOrEverything) {
     enter(u"A"_s, saleNo(3));
 
     // A held order deleted with its lines.
-    DeleteHeldOrder(db(), one(u"select id from gdinfo where xsid=?"_s, {saleNo(2)}).integer(u"id"));
+    EXPECT_TRUE(
+        DeleteHeldOrder(db(), one(u"select id from gdinfo where xsid=?"_s, {saleNo(2)}).integer(u"id"), Pc));
     EXPECT_EQ(HeldOrderCount(db(), Pc), 0);
     EXPECT_TRUE(PosLines(db(), saleNo(2), Pc).isEmpty());
 
@@ -502,6 +506,49 @@ TEST_F(PosTest, RowsWithoutAComputerAreClearedOnlyByTheTillThatTookThemOver) {
     TakeOverPosSale(db(), saleNo(9), Pc);
     ClearPos(db(), Pc);
     EXPECT_EQ(db().count(u"select count(*) from gdinfo"_s), 0);
+}
+
+// A held order from before tills kept their own is listed on two tills; both
+// take it back at one moment and one of them gets it. The other, whose list
+// still shows it, deletes it: nothing of the winner's goes, and the winner
+// sells exactly the lines that were held.
+TEST_F(PosTest, AHeldOrderTakenBackByAnotherTillIsNotDeletedByTheLoser) {
+    const QString other = u"PC-B"_s;
+    db().execScript(uR"(
+        insert into temp_xsinfo (xsid, spbh, spmc, dj, sl, zk, zje, ch_id, ghs)
+            values ('XS201810090007', 'P1', 'P1', 999, 1, 100, 999, 'A', '甲');
+        insert into temp_xsinfo (xsid, spbh, spmc, dj, sl, zk, zje, ch_id, ghs)
+            values ('XS201810090007', 'P1', 'P1', 999, 1, 100, 999, 'B', '甲');
+        insert into gdinfo (xsid, spmcinfo) values ('XS201810090007', '品名：P1  串号：A，品名：P1  串号：B，');
+    )"_s);
+    ASSERT_EQ(saleNo(7), u"XS201810090007"_s);
+    const qint64 id = one(u"select id from gdinfo"_s).integer(u"id");
+    ASSERT_EQ(db().query(HeldOrdersSql, {other}).size(), 1);
+    ASSERT_EQ(db().query(HeldOrdersSql, {Pc}).size(), 1);
+
+    // Both take it back at one moment; this till's write lands first.
+    TakeOverPosSale(db(), saleNo(7), Pc);
+    TakeOverPosSale(db(), saleNo(7), other);
+    ASSERT_EQ(PosLines(db(), saleNo(7), Pc).size(), 2);
+    EXPECT_TRUE(PosLines(db(), saleNo(7), other).isEmpty());
+
+    // The loser deletes it from the list it read before: refused, nothing goes.
+    const QString before = snapshot();
+    EXPECT_FALSE(DeleteHeldOrder(db(), id, other));
+    EXPECT_EQ(snapshot(), before);
+    // A row no longer there is not deleted either.
+    EXPECT_FALSE(DeleteHeldOrder(db(), id + 100, other));
+
+    // The winner sells both handsets; then its own delete of a held order
+    // it still has works.
+    const PosSaved saved = savePosSale(db(), sale(saleNo(7)));
+    EXPECT_EQ(
+        db().count(u"select count(*) from xsinfo where xsid=? and ch_id in ('A', 'B')"_s, {saved.billNo}), 2);
+    enter(u"C"_s, saleNo(8));
+    ASSERT_TRUE(HoldSale(db(), hold(saleNo(8))));
+    EXPECT_TRUE(DeleteHeldOrder(db(), one(u"select id from gdinfo"_s).integer(u"id"), Pc));
+    EXPECT_EQ(db().count(u"select count(*) from gdinfo"_s), 0);
+    EXPECT_EQ(db().count(u"select count(*) from temp_xsinfo"_s), 0);
 }
 
 // Two tills enter the same handset at the same moment, over and over: one
@@ -679,6 +726,122 @@ TEST_F(PosTest, AMovedHeldOrderKeepsExactlyTheLinesThatWereHeld) {
     EXPECT_EQ(savePosSale(db(), sale(moved)).billNo, moved);
     EXPECT_EQ(db().scalar(u"select group_concat(ch_id) from xsinfo where xsid=?"_s, {moved}).toString(),
               u"B"_s);
+}
+
+// ---- the ticket, held until the sale is in the books
+
+// A print system that holds jobs, as the till sees it: what it was asked to
+// release and cancel, and a job it cannot answer for.
+struct FakeJobs {
+    QStringList released, cancelled;
+    QString unanswered, gone;
+    HeldJobs jobs() {
+        const auto answer = [this](QStringList& done) {
+            return [this, &done](const QString& job) {
+                if (job == unanswered)
+                    throw std::runtime_error("打印系统 3 秒内没有回应");
+                if (job == gone)
+                    return u"打印系统里已经没有这个挂起的任务。"_s;
+                done << job;
+                return QString();
+            };
+        };
+        return {answer(released), answer(cancelled)};
+    }
+};
+
+// The ticket is released only once the sale is committed; a save that fails
+// after the ticket was handed over cancels it, and a ticket the print system
+// did not release stays noted until the next checkout releases it.
+TEST_F(PosTest, ATicketIsReleasedOnlyForACommittedSale) {
+    TicketBook book(db().path(), Pc);
+    FakeJobs ps;
+    QStringList handed;
+    const auto handOver = [&](const QString& job) {
+        return [&, job](const PosSaved& s) {
+            handed << s.billNo;
+            return job;
+        };
+    };
+    // Noted from before the commit until it is released: a till killed in
+    // between leaves it to the next settling.
+    HeldJobs watched = ps.jobs();
+    QStringList notedAtRelease;
+    watched.release = [&, release = watched.release](const QString& job) {
+        for (const HeldTicket& t : book.tickets())
+            notedAtRelease << t.job + u' ' + t.billNo;
+        return release(job);
+    };
+
+    enter(u"A"_s);
+    TicketedSale sold = savePosSaleWithTicket(db(), sale(), book, watched, handOver(u"小票机-1"_s));
+    EXPECT_EQ(notedAtRelease, QStringList{u"小票机-1 "_s + saleNo(1)});
+    EXPECT_EQ(handed, QStringList{saleNo(1)});
+    EXPECT_EQ(ps.released, QStringList{u"小票机-1"_s});
+    EXPECT_TRUE(sold.notReleased.isEmpty());
+    EXPECT_TRUE(book.tickets().isEmpty());
+    EXPECT_FALSE(QFile::exists(book.path()));
+
+    // The book cannot be written: the sale is undone and its ticket cancelled.
+    enter(u"B"_s, saleNo(2));
+    const QString before = snapshot();
+    ASSERT_TRUE(QDir().mkpath(book.path()));
+    EXPECT_THROW(savePosSaleWithTicket(db(), sale(saleNo(2)), book, ps.jobs(), handOver(u"小票机-2"_s)),
+                 std::runtime_error);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(ps.cancelled, QStringList{u"小票机-2"_s});
+    ASSERT_TRUE(QDir().rmdir(book.path()));
+
+    // Saved, but the print system does not answer the release: noted, and
+    // released by the next checkout, which also cancels a job of a sale
+    // that never reached the books.
+    ps.unanswered = u"小票机-3"_s;
+    sold = savePosSaleWithTicket(db(), sale(saleNo(2)), book, ps.jobs(), handOver(u"小票机-3"_s));
+    EXPECT_EQ(sold.saved.billNo, saleNo(2));
+    EXPECT_FALSE(sold.notReleased.isEmpty());
+    ASSERT_EQ(book.tickets().size(), 1);
+    EXPECT_EQ(book.tickets().front().key, saleNo(2) + Pc);
+    book.add({u"小票机-9"_s, saleNo(9), saleNo(9) + Pc});
+    ps.unanswered.clear();
+    enter(u"C"_s, saleNo(3));
+    savePosSaleWithTicket(db(), sale(saleNo(3)), book, ps.jobs(), {});
+    EXPECT_EQ(ps.released, (QStringList{u"小票机-1"_s, u"小票机-3"_s}));
+    EXPECT_EQ(ps.cancelled, (QStringList{u"小票机-2"_s, u"小票机-9"_s}));
+    EXPECT_TRUE(book.tickets().isEmpty());
+}
+
+// Settling: a job whose sale this till saved is released, one whose number
+// another computer's sale took is not this till's sale and is cancelled, one
+// the print system no longer holds is struck, and one the print system does
+// not answer for stays for the next time.
+TEST_F(PosTest, SettlingReleasesTicketsOfSavedSalesOnly) {
+    enter(u"A"_s);
+    savePosSale(db(), sale());
+    PosSale theirs = sale(saleNo(2));
+    theirs.computerName = u"PC-B"_s;
+    EnterPosItem(db(), {saleNo(2), u"总仓"_s, u"李四"_s, Cashier, u"PC-B"_s}, u"B"_s);
+    savePosSale(db(), theirs);
+
+    TicketBook book(db().path(), Pc);
+    book.add({u"J1"_s, saleNo(1), saleNo(1) + Pc});
+    book.add({u"J2"_s, saleNo(2), saleNo(2) + Pc});
+    book.add({u"J3"_s, saleNo(3), saleNo(3) + Pc});
+    book.add({u"J4"_s, saleNo(1), saleNo(1) + Pc});
+    // Each computer keeps a book of its own.
+    EXPECT_TRUE(TicketBook(db().path(), u"PC-B"_s).tickets().isEmpty());
+    FakeJobs ps;
+    ps.unanswered = u"J3"_s;
+    // Released already, by a till that ended before it struck it.
+    ps.gone = u"J4"_s;
+    EXPECT_EQ(SettleTicketBook(db(), book, ps.jobs()).size(), 1);
+    EXPECT_EQ(ps.released, QStringList{u"J1"_s});
+    EXPECT_EQ(ps.cancelled, QStringList{u"J2"_s});
+    ASSERT_EQ(book.tickets().size(), 1);
+    EXPECT_EQ(book.tickets().front().job, u"J3"_s);
+    ps.unanswered.clear();
+    EXPECT_TRUE(SettleTicketBook(db(), book, ps.jobs()).isEmpty());
+    EXPECT_EQ(ps.cancelled, (QStringList{u"J2"_s, u"J3"_s}));
+    EXPECT_TRUE(book.tickets().isEmpty());
 }
 
 TEST_F(PosTest, StatementsUseIndexes) {

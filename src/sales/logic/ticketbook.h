@@ -1,0 +1,65 @@
+#pragma once
+// A sales ticket prints only for a sale in the books. The checkout hands the
+// ticket to the print system held, commits, and only then releases it; a
+// till that ends in between (killed, a power cut) leaves a held job that
+// prints nothing. Each held job is noted in the till's ticket book, a small
+// file beside the database, one per computer, from before the commit until
+// it is released or cancelled, so the till settles it at its next start or
+// checkout: released when its sale is in the books, cancelled when not.
+#include "sales/logic/pos.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+struct HeldTicket {
+    QString job;    // the print system's id
+    QString billNo; // the number the sale is saved under
+    QString key;    // its lines' xsinfo.xsid_bak: the number and the computer
+};
+
+// What the till asks of the print system for a held job: each returns
+// empty when done and the print system's refusal (in Chinese) when it
+// answers that the job is no longer held, and throws (std::exception, in
+// Chinese) when it does not answer.
+struct HeldJobs {
+    std::function<QString(const QString& job)> release;
+    std::function<QString(const QString& job)> cancel;
+};
+
+class TicketBook {
+public:
+    TicketBook(const QString& databasePath, const QString& computer);
+    const QString& path() const { return path_; }
+    // The held tickets noted, oldest first; an unreadable line is skipped.
+    QList<HeldTicket> tickets() const;
+    // Each writes the book whole or throws std::runtime_error, leaving it as
+    // it was.
+    void add(const HeldTicket& ticket);
+    void remove(const QString& job);
+
+private:
+    void write(const QList<HeldTicket>& tickets);
+    QString path_;
+};
+
+// Releases the noted jobs whose sale is in the books and cancels the others;
+// a job the print system does not answer for stays noted for the next time
+// (one it says is no longer held is struck: released or cancelled already).
+// Returns the reasons of those that stay, for the log. Reads only: it waits on no other
+// computer's lock while the print system answers.
+QStringList SettleTicketBook(Db& db, TicketBook& book, const HeldJobs& jobs);
+
+struct TicketedSale {
+    PosSaved saved;
+    QString notReleased; // why the saved sale's ticket still waits held; empty when released
+};
+// The checkout with its ticket. Settles the book first (the till's next
+// checkout), then saves the sale; `handOver` (none: no ticket) hands the
+// ticket over held just before the commit and returns the job's id (empty:
+// it went out at once), which is noted in the book before the commit. A save
+// that fails after the hand-over cancels the job; after the commit the job
+// is released and struck from the book.
+TicketedSale savePosSaleWithTicket(Db& db, const PosSale& sale, TicketBook& book, const HeldJobs& jobs,
+                                   const std::function<QString(const PosSaved&)>& handOver);
