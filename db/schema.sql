@@ -771,9 +771,11 @@ CREATE INDEX idx_dbd_dbrq_dbid ON dbd (dbrq, dbid);
 
 -- The order in which the bills that move stock were saved, across their
 -- kinds (bj as in spzhd, "db" transfer, "pd" stocktaking): a removal is
--- judged by what was saved after its bill.
+-- judged by what was saved after its bill. A place is never handed out
+-- twice, also after the newest bill is removed: a count read against it
+-- would otherwise take a later bill for an earlier one.
 CREATE TABLE djxh (
-  id  INTEGER PRIMARY KEY,
+  id  INTEGER PRIMARY KEY AUTOINCREMENT,
   bj  TEXT,
   djh TEXT
 );

@@ -32,6 +32,54 @@ const char16_t* const Replaced[] = {u"idx_rkinfo_spbh_rkid_sl_zje", u"idx_thinfo
                                     u"idx_kcxx_spbh",  u"idx_rkinfo_spbh", u"idx_spzhd_djh", u"idx_thinfo_spbh",
                                     u"idx_xsinfo_spbh", u"idx_xsthinfo_spbh", u"idx_ygz_tc_info_spbh"};
 
+// Tables whose ids are places handed out once (AUTOINCREMENT in the schema),
+// with the highest place that rows elsewhere may remember: a file made
+// before kept no sequence, so the newest row's id, once removed, was handed
+// out again.
+struct Sequenced {
+    const char16_t* table;
+    const char16_t* remembered; // select of the highest id kept elsewhere
+};
+const Sequenced SequencedTables[] = {{u"djxh", u"select coalesce(max(pdxh),0) from pddinfo"}};
+
+bool autoIncrements(const QString& createSql) {
+    return createSql.contains(u"autoincrement"_s, Qt::CaseInsensitive);
+}
+
+// A table of the file that lacks the schema's sequence is made again with
+// it: its rows keep their ids, its indexes are made anew, and the sequence
+// starts past every id it or a remembering row holds.
+QStringList rebuildWithSequence(Db& db, const Sequenced& s, const QString& createSql) {
+    const QString table = QString::fromUtf16(s.table);
+    const QString old = table + u"_unsequenced"_s;
+    QSet<QString> have;
+    for (const Row& c : db.query(u"pragma table_info(%1)"_s.arg(table)).rows)
+        have << c.text(u"name").toLower();
+    QStringList kept;
+    for (const Row& c : SchemaDatabase().query(u"pragma table_info(%1)"_s.arg(table)).rows)
+        if (have.contains(c.text(u"name").toLower()))
+            kept << c.text(u"name");
+    QStringList out;
+    for (const Row& i : db.query(u"select name from sqlite_master where type='index' and tbl_name=? "
+                                 u"and sql is not null"_s,
+                                 {table})
+                            .rows)
+        out << u"drop index %1"_s.arg(i.text(u"name"));
+    out << u"alter table %1 rename to %2"_s.arg(table, old) << createSql
+        << u"insert into %1 (%2) select %2 from %3"_s.arg(table, kept.join(u", "_s), old)
+        << u"drop table %1"_s.arg(old);
+    for (const Row& i : SchemaDatabase()
+                            .query(u"select sql from sqlite_master where type='index' and tbl_name=? "
+                                   u"and sql is not null order by rowid"_s,
+                                   {table})
+                            .rows)
+        out << i.text(u"sql");
+    out << u"delete from sqlite_sequence where name='%1'"_s.arg(table)
+        << u"insert into sqlite_sequence (name, seq) values ('%1', max((select coalesce(max(id),0) from %1), "
+           u"(%2)))"_s.arg(table, QString::fromUtf16(s.remembered));
+    return out;
+}
+
 } // namespace
 
 Db& SchemaDatabase() {
@@ -52,13 +100,14 @@ bool AddedByALaterVersion(const QString& table, const QString& column) {
         u"gdinfo.computer"_s, u"templssp.computer"_s, u"dbinfo.dcck"_s,     u"spzhd.qcbj"_s,
         u"spzhd.qkcsl"_s,    u"spzhd.qrq"_s,       u"ygz_tc_info.gdtc"_s, u"ygz_tc_info.sjtc"_s,
         u"ygz_tc_info.lrtc"_s, u"templssp.xsjlid"_s, u"xsthinfo.xsjlid"_s,
-        u"pddinfo.pdxh"_s};
+        u"pddinfo.pdxh"_s,   u"sqlite_sequence"_s};
     return added.contains(column.isEmpty() ? table.toLower() : table.toLower() + u'.' + column.toLower());
 }
 
 QStringList UpgradeStatements(Db& db) {
     Db& made = SchemaDatabase();
-    QStringList tables, columns, dropped, indexes, views;
+    QStringList tables, columns, rebuilt, dropped, indexes, views;
+    QSet<QString> rebuiltTables;
     const QSet<QString> haveTables = namesOf(db, u"table"_s);
     const QSet<QString> haveIndexes = namesOf(db, u"index"_s);
     const QSet<QString> haveViews = namesOf(db, u"view"_s);
@@ -70,6 +119,15 @@ QStringList UpgradeStatements(Db& db) {
             tables << t.text(u"sql");
             continue;
         }
+        for (const Sequenced& seq : SequencedTables)
+            if (table.compare(QString::fromUtf16(seq.table), Qt::CaseInsensitive) == 0 &&
+                autoIncrements(t.text(u"sql")) &&
+                !autoIncrements(db.scalar(u"select sql from sqlite_master where type='table' and name=?"_s,
+                                          {table})
+                                    .toString())) {
+                rebuiltTables << table.toLower();
+                rebuilt << rebuildWithSequence(db, seq, t.text(u"sql"));
+            }
         QSet<QString> have;
         for (const Row& c : db.query(u"pragma table_info(%1)"_s.arg(table)).rows)
             have << c.text(u"name").toLower();
@@ -86,15 +144,17 @@ QStringList UpgradeStatements(Db& db) {
         if (haveIndexes.contains(QString::fromUtf16(name)))
             dropped << u"drop index if exists %1"_s.arg(QString::fromUtf16(name));
     for (const Row& i :
-         made.query(u"select name, sql from sqlite_master where type='index' and sql is not null "
+         made.query(u"select name, tbl_name, sql from sqlite_master where type='index' and sql is not null "
                     u"order by rowid"_s)
              .rows)
-        if (!haveIndexes.contains(i.text(u"name").toLower()))
+        if (!haveIndexes.contains(i.text(u"name").toLower()) &&
+            !rebuiltTables.contains(i.text(u"tbl_name").toLower()))
             indexes << i.text(u"sql");
     for (const SavedLineView& v : SavedLineViews)
         if (!haveViews.contains(v.view().toLower()))
             views << SavedLineViewSql(v);
-    return tables + columns + dropped + indexes + views;
+    // Rebuilt after the columns are added: the sequence reads them.
+    return tables + columns + rebuilt + dropped + indexes + views;
 }
 
 bool UpgradeDatabase(Db& db, const UpgradeNotice& notice, int waitMs) {

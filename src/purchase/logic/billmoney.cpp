@@ -32,7 +32,55 @@ BillMoney SplitBillMoney(const QString& mode, const QString& partText, Currency 
     return m;
 }
 
+namespace {
+
+// What the account is called to the operator.
+QString accountName(const RunningAccount& a) {
+    const bool supplier = a.table == SupplierPayables.table;
+    const QString party = supplier ? u"供货商"_s : u"客户"_s;
+    if (a.dueColumn == SupplierRefunds.dueColumn && supplier)
+        return party + u"“%1”的应退款"_s;
+    if (a.dueColumn == CustomerReceivables.dueColumn && !supplier)
+        return party + u"“%1”的应收款"_s;
+    return party + u"“%1”的应付款"_s;
+}
+
+// Each row of the party's running totals moved by the signed amounts stays
+// within what the file keeps exactly; a party without a row gets the
+// amounts themselves.
+void refuseMovedPastRange(Db& db, const RunningAccount& a, const QString& party, Currency due, Currency done,
+                          Currency open) {
+    const auto refuse = [&] {
+        throw SaveRefused(
+            (accountName(a) + u"累计金额将超出本软件能准确记录的范围（最大为 900719925474.0991），不能保存！"_s)
+                .arg(party),
+            u"错误"_s, SaveRefused::Kind::Error);
+    };
+    const QList<Row> rows = db.query(u"select %3 as due, %4 as done, %5 as open from %1 where %2=?"_s.arg(
+                                         a.table, a.partyColumn, a.dueColumn, a.doneColumn, a.openColumn),
+                                     {party})
+                                .rows;
+    try {
+        if (rows.isEmpty() && !(due.storable() && done.storable() && open.storable()))
+            refuse();
+        for (const Row& r : rows)
+            if (!((r.money(u"due") + due).storable() && (r.money(u"done") + done).storable() &&
+                  (r.money(u"open") + open).storable()))
+                refuse();
+    } catch (const MoneyOverflow&) {
+        refuse();
+    }
+}
+
+} // namespace
+
+void RefuseRunningAccountPastRange(Db& db, const RunningAccount& a, const QString& party,
+                                   const BillMoney& money) {
+    refuseMovedPastRange(db, a, party, money.due, money.settled, money.open);
+}
+
 void AddToRunningAccount(Db& db, const RunningAccount& a, const QString& party, const BillMoney& money) {
+    RefuseRunningAccountPastRange(db, a, party, money);
     const QVariantList values{bindable(money.due), bindable(money.settled), bindable(money.open), party};
     if (db.exec(u"update %1 set %3=round(%3+?,4), %4=round(%4+?,4), %5=round(%5+?,4) where %2=?"_s.arg(
                     a.table, a.partyColumn, a.dueColumn, a.doneColumn, a.openColumn),
@@ -43,8 +91,17 @@ void AddToRunningAccount(Db& db, const RunningAccount& a, const QString& party, 
             values);
 }
 
+void RefuseSettlementPastRange(Db& db, const RunningAccount& a, const QString& party, Currency amount,
+                               const BillMoney& bill) {
+    if (db.count(u"select count(*) from %1 where %2=?"_s.arg(a.table, a.partyColumn), {party}) > 0)
+        refuseMovedPastRange(db, a, party, Currency(), amount, -amount);
+    else
+        refuseMovedPastRange(db, a, party, bill.due, bill.settled + amount, bill.open - amount);
+}
+
 void SettleRunningAccount(Db& db, const RunningAccount& a, const QString& party, Currency amount,
                           const BillMoney& bill) {
+    RefuseSettlementPastRange(db, a, party, amount, bill);
     // Rounded in place: REAL arithmetic would leave a trace such as 1e-14
     // open, which a "still open" filter would count.
     if (db.exec(u"update %1 set %3=round(%3+?,4), %4=round(%4-?,4) where %2=?"_s.arg(
@@ -57,6 +114,7 @@ void SettleRunningAccount(Db& db, const RunningAccount& a, const QString& party,
 }
 
 void TakeFromRunningAccount(Db& db, const RunningAccount& a, const QString& party, const BillMoney& money) {
+    refuseMovedPastRange(db, a, party, -money.due, -money.settled, -money.open);
     // Rounded in place, as the settlements write, so that no trace of REAL
     // arithmetic stays open.
     db.exec(u"update %1 set %3=round(%3-?,4), %4=round(%4-?,4), %5=round(%5-?,4) where %2=?"_s.arg(

@@ -45,6 +45,13 @@ inline constexpr RunningAccount SupplierRefunds{u"ghsyfyt", u"ghs", u"ytje", u"y
 inline constexpr RunningAccount CustomerReceivables{u"khysyf", u"khmc", u"ysje", u"ys", u"wsje"};
 inline constexpr RunningAccount CustomerPayables{u"khysyf", u"khmc", u"yfje", u"yf", u"wfje"};
 
+// Refuses (SaveRefused, caption "错误", naming the party) money that would
+// take the party's running totals of the account past what the file keeps
+// exactly: every save calls it with its bill's money before its first
+// write, and the writes below check again what they add or take.
+void RefuseRunningAccountPastRange(Db& db, const RunningAccount& account, const QString& party,
+                                   const BillMoney& money);
+
 // Adds the bill's money to the party's row of the account, creating the row
 // when the party has none.
 void AddToRunningAccount(Db& db, const RunningAccount& account, const QString& party, const BillMoney& money);
@@ -54,6 +61,11 @@ void AddToRunningAccount(Db& db, const RunningAccount& account, const QString& p
 // gets one holding the bill's due and the bill's done and open after it.
 void SettleRunningAccount(Db& db, const RunningAccount& account, const QString& party, Currency amount,
                           const BillMoney& bill);
+
+// The refusal above for such a settlement, before the settlement's first
+// write.
+void RefuseSettlementPastRange(Db& db, const RunningAccount& account, const QString& party, Currency amount,
+                               const BillMoney& bill);
 
 // A removed bill's money out of the party's row again: what its save and any
 // later settlements added, i.e. the bill's due, done and open as they stand.
@@ -97,6 +109,11 @@ inline constexpr DueBooks CustomerPaymentBooks{u"khyfkinfo", u"fkid",  u"fkrq", 
                                                u"yfje",      u"yf",    u"wfje", &CustomerPayables};
 
 void WriteMoneyDue(Db& db, const DueBooks& books, const MoneyDue& bill, const BillMoney& money);
+// The same refusal for what WriteMoneyDue will add, before the first write.
+inline void RefuseMoneyDuePastRange(Db& db, const DueBooks& books, const QString& party,
+                                    const BillMoney& money) {
+    RefuseRunningAccountPastRange(db, *books.account, party, money);
+}
 inline void WriteSupplierRefundDue(Db& db, const SupplierRefundDue& bill, const BillMoney& money) {
     WriteMoneyDue(db, SupplierRefundBooks, bill, money);
 }

@@ -109,6 +109,12 @@ bool HasMovement(Db& db, const QString& mark, const QString& code, const QString
         .has_value();
 }
 
+void RefuseGoodsGone(Db& db, const QString& spbh, const QString& spmc, const QString& tail) {
+    if (!db.first(u"select 1 from kcxx where spbh=? limit 1"_s, {spbh}))
+        throw SaveRefused(u"商品“%1”（编号：%2）在商品库存资料中不存在，"_s.arg(spmc, spbh) + tail, u"错误"_s,
+                          SaveRefused::Kind::Warning);
+}
+
 void RecordBillOrder(Db& db, QStringView mark, const QString& billNo) {
     db.exec(u"insert into djxh (bj, djh) values (?,?)"_s, {mark.toString(), billNo});
 }

@@ -34,6 +34,19 @@ void RecordBillOrder(Db& db, QStringView mark, const QString& billNo);
 // was kept (then everything with a known place counts as after it).
 qint64 BillOrder(Db& db, QStringView mark, const QString& billNo);
 
+// Refuses a save (SaveRefused, caption "错误", naming the item; `tail` ends
+// the text) whose line names a goods item that is no longer in the
+// catalogue (`kcxx`): another computer deleted it, or emptied the data,
+// while the bill was being entered. Every bill's save asks, for each line,
+// before its first write.
+void RefuseGoodsGone(Db& db, const QString& spbh, const QString& spmc,
+                     const QString& tail = QStringLiteral("不能保存！"));
+template <class Line>
+void RefuseGoodsGone(Db& db, const QList<Line>& lines, const QString& tail = QStringLiteral("不能保存！")) {
+    for (const Line& l : lines)
+        RefuseGoodsGone(db, l.spbh, l.spmc, tail);
+}
+
 // One serial or one holding (goods item, warehouse, supplier) a bill moved.
 struct MovedGoods {
     QString spbh, spmc, chId, warehouse, supplier; // chId empty for a holding

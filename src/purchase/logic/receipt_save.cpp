@@ -79,6 +79,8 @@ ReceiptSaved saveReceipt(Db& db, const ReceiptHeader& header, const QList<qint64
     const BillMoney money =
         SplitBillMoney(mode, header.partPaid, total, u"部分付款金额不能大于总应付金额！"_s);
     refuseUncomputableCost(db, lines);
+    RefuseGoodsGone(db, lines);
+    RefuseRunningAccountPastRange(db, SupplierPayables, supplier, money);
 
     ReceiptSaved saved;
     saved.total = total;

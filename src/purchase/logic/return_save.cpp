@@ -89,7 +89,9 @@ ReturnSaved saveReturn(Db& db, const ReturnHeader& header, const QList<qint64>& 
     const Currency total = LinesTotal(lines);
     const BillMoney money =
         SplitBillMoney(mode, header.partRefunded, total, u"部分退款金额不能大于总应退金额！"_s);
+    RefuseGoodsGone(db, lines);
     refuseGoodsNoLongerHeld(db, lines, warehouse, supplier);
+    RefuseMoneyDuePastRange(db, SupplierRefundBooks, supplier, money);
 
     ReturnSaved saved;
     saved.total = total;

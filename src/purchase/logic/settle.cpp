@@ -191,6 +191,7 @@ Settled SettleBill(Db& db, const Settlement& s, const QDate& today) {
     done.amount = amountToSettle(book, s.amount, before.open);
     done.open = before.open - done.amount;
     done.inFull = done.open.isZero();
+    RefuseSettlementPastRange(db, book.account, party, done.amount, before);
     done.recordNo = BumpBillNoIfTaken(db, book.records, s.recordNo);
 
     db.exec(u"insert into %1 (%2, %3, %4, %5, jsr, czy, bz, %6) values (?,?,?,?,?,?,?,?)"_s.arg(

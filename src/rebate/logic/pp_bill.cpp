@@ -3,6 +3,7 @@
 #include "app/logic/savedlines.h"
 #include "kit/db/saverefused.h"
 #include "purchase/logic/bill_remove.h"
+#include "purchase/logic/movementcheck.h"
 #include "purchase/logic/paymode.h"
 
 using namespace Qt::StringLiterals;
@@ -11,7 +12,7 @@ namespace {
 
 struct PpLine {
     qint64 id = 0;
-    QString spbh;
+    QString spbh, spmc;
     Currency difference, amount;
 };
 
@@ -103,16 +104,18 @@ PpBillSaved SavePpBill(Db& db, const PpBillTables& bill, const PpBillHeader& h) 
     // Only lines not saved yet: a saved bill's lines keep the key its window
     // showed, which a window of this computer shows again after a restore
     // took the number back.
-    const QString select = u"select id, spbh, %3 as djc, zje from %1 where %2=? and %4 order by id"_s.arg(
+    const QString select = u"select id, spbh, spmc, %3 as djc, zje from %1 where %2=? and %4 order by id"_s.arg(
         bill.drafts.table, bill.drafts.keyColumn, bill.lowersCost ? u"djc"_s : u"0"_s,
         SavedLinesOf(bill.drafts.table).draft());
     for (const Row& r : db.query(select, {DraftKey(h.billNo, h.computerName)}).rows) {
-        lines.append({r.integer(u"id"), r.text(u"spbh"), r.money(u"djc"), r.money(u"zje")});
+        lines.append({r.integer(u"id"), r.text(u"spbh"), r.text(u"spmc"), r.money(u"djc"), r.money(u"zje")});
         total += r.money(u"zje");
     }
     if (lines.isEmpty())
         throw SaveRefused(QString::fromUtf16(bill.noLines));
     const auto [mode, money] = splitMoney(bill, h.mode.trimmed(), h.partText, total);
+    RefuseGoodsGone(db, lines);
+    RefuseMoneyDuePastRange(db, side.books, party, money);
 
     PpBillSaved saved;
     saved.total = total;

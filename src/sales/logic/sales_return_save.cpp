@@ -234,6 +234,8 @@ SalesReturnSaved saveSalesReturn(Db& db, const SalesReturnHeader& header, const 
     const BillMoney money =
         SplitBillMoney(mode, header.partRefunded, total, u"部分付款金额不能大于总应付金额！"_s);
     assignSoldLines(db, lines, customer);
+    RefuseGoodsGone(db, lines);
+    RefuseMoneyDuePastRange(db, CustomerPaymentBooks, customer, money);
 
     SalesReturnSaved saved;
     saved.total = total;

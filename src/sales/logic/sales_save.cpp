@@ -57,7 +57,9 @@ SalesSaved WriteSalesOut(Db& db, const SalesHeader& header, const QList<DraftLin
     const Currency total = LinesTotal(lines);
     const BillMoney money =
         SplitBillMoney(mode, header.partCollected, total, u"部分收款金额不能大于总应收金额！"_s);
+    RefuseGoodsGone(db, lines);
     refuseGoodsNoLongerHeld(db, lines, warehouse);
+    RefuseRunningAccountPastRange(db, CustomerReceivables, customer, money);
 
     SalesSaved saved;
     saved.total = total;

@@ -2,6 +2,7 @@
 
 #include "app/logic/savedlines.h"
 #include "kit/db/saverefused.h"
+#include "purchase/logic/movementcheck.h"
 
 using namespace Qt::StringLiterals;
 
@@ -39,8 +40,7 @@ QList<StocktakingLine> ReadStocktakingDrafts(Db& db, const QList<qint64>& ids, c
 void RefuseUnmatchedLines(Db& db, const QList<StocktakingLine>& lines, const QString& warehouse,
                           const QString& tail) {
     for (const StocktakingLine& l : lines) {
-        if (db.count(u"select count(*) from kcxx where spbh=?"_s, {l.spbh}) != 1)
-            throw refusal(u"商品“%1”（编号：%2）在商品库存资料中不存在，"_s.arg(l.spmc, l.spbh) + tail);
+        RefuseGoodsGone(db, l.spbh, l.spmc, tail);
         const qint64 holdings = db.count(u"select count(*) from sprkinfo where spbh=? and ck=? and ghs=?"_s,
                                          {l.spbh, warehouse, l.ghs});
         if (holdings == 0)

@@ -27,6 +27,7 @@ QString saveTransfer(Db& db, const TransferHeader& header, const QList<qint64>& 
         ReadDraftLines(db, TransferDrafts, lineIds, u"调拨明细（id %1）已不存在，请重新打开调拨单。"_s, true);
     if (lines.isEmpty())
         throw SaveRefused(u"还没有选择调拨明细商品！"_s);
+    RefuseGoodsGone(db, lines);
     QStringList serials;
     for (const DraftLine& l : lines)
         serials << (l.serial() ? l.chId.trimmed() : QString());

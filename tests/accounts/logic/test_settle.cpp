@@ -292,6 +292,43 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SettleKindTest, ::testing::ValuesIn(KindCases),
                              return std::string(p.param.name);
                          });
 
+// A running account near the largest sum the file keeps exactly, or past it
+// already (a file of an earlier version): a settlement that would take its
+// done sum past it is refused, naming the party, and writes nothing.
+TEST_F(SettleTest, ASettlementTakingTheRunningAccountPastTheRangeKeptIsRefused) {
+    const struct {
+        const char* done;   // the account's done sum before the settlement
+        const char* amount; // settled now
+    } accounts[] = {{"900719925464.0991", "10.01"}, {"1000000000000", "0.01"}};
+    for (const KindCase& c : KindCases)
+        for (const auto& a : accounts) {
+            SCOPED_TRACE(std::string(c.name) + " " + a.done);
+            const KindTables& k = *c.kind;
+            const QString no = u"B201903010001"_s;
+            const QString party = u"甲"_s;
+            db().execScript(u"delete from %1; delete from %2;"_s.arg(s(k.book), k.account.table));
+            if (c.twin)
+                db().execScript(u"delete from %1;"_s.arg(s(c.twin->table)));
+            seedBill(k, no, party, "20", "0", c.type ? s(c.type) : QString());
+            if (c.twin)
+                seedTwin(*c.twin, no, party, "20");
+            db().exec(u"update %1 set %2=? where %3=?"_s.arg(k.account.table, k.account.doneColumn,
+                                                           k.account.partyColumn),
+                      {QString::fromLatin1(a.done), party});
+            const QString before = snapshot();
+            try {
+                settle(k, no, a.amount);
+                ADD_FAILURE() << "the running account went past the range kept exactly";
+            } catch (const SaveRefused& e) {
+                EXPECT_TRUE(e.text().startsWith(
+                    (k.account.table == SupplierPayables.table ? u"供货商“甲”"_s : u"客户“甲”"_s)))
+                    << e.text().toStdString();
+                EXPECT_TRUE(e.text().contains(u"900719925474.0991"_s));
+            }
+            EXPECT_EQ(snapshot(), before);
+        }
+}
+
 // ---- amounts: open amounts with fractions of a cent, zero, too much
 
 TEST_F(SettleTest, OpenAmountAsShownSettlesTheExactOpenAmount) {

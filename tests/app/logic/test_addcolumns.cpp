@@ -107,6 +107,40 @@ TEST(UpgradeDatabase, AnOlderFileGetsEveryTableIndexAndViewOfANewOneOnce) {
     EXPECT_FALSE(UpgradeDatabase(db));
 }
 
+// The save order of an earlier version handed the newest place out again
+// once its bill was removed; a count line may remember that place. The
+// upgrade keeps every place and goes on past the highest one remembered,
+// never handing one out twice.
+TEST(UpgradeDatabase, TheSaveOrderOfAnOlderFileNeverHandsAPlaceOutTwice) {
+    TempProgram program;
+    program.db().execScript(uR"(
+        drop table djxh;
+        create table djxh (id INTEGER PRIMARY KEY, bj TEXT, djh TEXT);
+        insert into djxh (id, bj, djh) values (1, 'rk', 'RK1'), (2, 'xs', 'XS1'), (4, 'db', 'DB1');
+        insert into pddinfo (pddh, pddh_bak, spbh, pdxh) values ('PD1', 'PD1PC-A', 'G1', 5);
+    )"_s);
+    program.dm().disconnect();
+    program.dm().connect();
+    Db& db = program.db();
+    EXPECT_TRUE(db.scalar(u"select sql from sqlite_master where name='djxh'"_s)
+                    .toString()
+                    .contains(u"AUTOINCREMENT"_s, Qt::CaseInsensitive));
+    EXPECT_EQ(db.scalar(u"select group_concat(r, ' ') from (select id || bj || djh as r from djxh order by id)"_s)
+                  .toString(),
+              u"1rkRK1 2xsXS1 4dbDB1"_s);
+    EXPECT_EQ(db.count(u"select count(*) from sqlite_master where type='index' and name='idx_djxh_djh' "
+                       u"and tbl_name='djxh'"_s),
+              1);
+    QList<qint64> handedOut;
+    for (int i = 0; i < 2; ++i) {
+        db.exec(u"insert into djxh (bj, djh) values ('pd', 'PD2')"_s);
+        handedOut << db.lastInsertId();
+        db.exec(u"delete from djxh where djh='PD2'"_s);
+    }
+    EXPECT_EQ(handedOut, (QList<qint64>{6, 7}));
+    EXPECT_TRUE(UpgradeStatements(db).isEmpty());
+}
+
 // Two computers start on an older file at once: the second waits for the
 // first's upgrade, saying so, and then finds nothing left to do; one that
 // waits past its limit says the file is being upgraded and to open again.

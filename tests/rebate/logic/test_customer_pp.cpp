@@ -236,6 +236,7 @@ TEST_F(CustomerPpTest, ANumberShownAgainLeavesTheSavedBillsLines) {
     ASSERT_EQ(first.billNo, h.billNo);
 
     const PpGoods other{u"G9"_s, u"配件庚"_s, {}, {}, u"个"_s, {}};
+    db().exec(u"insert into kcxx (spbh, spmc, dw) values ('G9', '配件庚', '个')"_s);
     AddCustomerRebateLine(db(), h.billNo, key, C1, other, 1, money("3"));
     const CustomerPpSaved second = saveCustomerRebate(db(), h);
     EXPECT_NE(second.billNo, first.billNo);

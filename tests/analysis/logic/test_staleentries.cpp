@@ -1,0 +1,231 @@
+// Computers entering bills on one file while others change what those bills
+// rest on: a count read before the newest bill was removed, goods deleted or
+// the data emptied while a bill is in hand. Each save refuses what no longer
+// holds, before its first write.
+#include "app/logic/datamaint.h"
+#include "kit/db/saverefused.h"
+#include "masterdata/logic/goodsdelete.h"
+#include "purchase/logic/receipt_save.h"
+#include "stock/logic/stocktaking_lines.h"
+#include "stock/logic/stocktaking_save.h"
+#include "support/logic/removalkinds.h"
+#include "support/logic/shopdriver.h"
+#include "support/logic/support.h"
+
+#include <QHash>
+
+using namespace Qt::StringLiterals;
+using namespace shop;
+
+namespace {
+
+const QDate Day(2019, 3, 4);
+
+// One computer's count of the G1 holding in 总仓 from 甲, as its picker lists
+// the holding (the book quantity and the newest place in the save order, in
+// one reading) and its dialog writes the draft: counted two below the book.
+struct Count {
+    StocktakingHeader header;
+    qint64 line = 0;
+};
+Count listAndCount(Db& db, const QString& pc) {
+    Count c;
+    c.header = {NextBillNo(db, StocktakingNo, Day), Day, Store, u"张三"_s, {}, pc, Admin};
+    const Row h = *db.first(u"select h.rksl, k.cbj, "_s + SavedOrderColumn.toString() +
+                                u" from sprkinfo h join kcxx k on k.spbh=h.spbh where h.spbh='G1' and "
+                                u"h.ck=? and h.ghs='甲'"_s,
+                            {Store});
+    StocktakingPick p;
+    p.billNo = c.header.billNo;
+    p.draftKey = DraftKey(p.billNo, pc);
+    p.warehouse = Store;
+    p.spbh = u"G1"_s;
+    p.spmc = u"配件乙"_s;
+    p.ghs = u"甲"_s;
+    p.cost = h.money(u"cbj");
+    p.book = h.integer(u"rksl");
+    p.counted = p.book - 2;
+    p.seenOrder = h.integer(u"pdxh");
+    c.line = addStocktakingDraft(db, p);
+    return c;
+}
+
+qint64 heldG1(Db& db) {
+    return db.scalar(u"select rksl from sprkinfo where spbh='G1' and ck=? and ghs='甲'"_s, {Store})
+        .toLongLong();
+}
+
+// A file of a version that kept the save order without a sequence: the
+// newest place, once its bill is removed, was handed out again.
+void makeOrderUnsequenced(Db& db) {
+    db.execScript(uR"(
+        create table djxh_before (id INTEGER PRIMARY KEY, bj TEXT, djh TEXT);
+        insert into djxh_before select id, bj, djh from djxh;
+        drop table djxh;
+        alter table djxh_before rename to djxh;
+        create index idx_djxh_djh on djxh (djh, bj);
+    )"_s);
+}
+
+// Computer B saves the shop's newest bill; computer A lists the holding and
+// counts; computer C removes B's bill; B lists (before or after the removal)
+// and saves its count. A's count was read before B's was saved: A is
+// refused, whatever place the removal left free. On an upgraded file the
+// removal was made by the earlier version, and the file upgraded before B's
+// count.
+TEST(StaleEntriesTest, ACountReadBeforeTheNewestBillWasRemovedIsRefusedAfterAnotherCount) {
+    struct Newest {
+        const char* name;
+        std::function<QString(ShopDriver&)> save;
+        void (*remove)(Db&, const QString&);
+    };
+    const Newest newest[] = {
+        {"sale",
+         [](ShopDriver& d) {
+             return d.sell({{u"G1"_s, "60", 1}}, {}, Day);
+         },
+         &RemoveSalesOut},
+        {"receipt",
+         [](ShopDriver& d) {
+             return d.receive(u"甲"_s, {{u"G1"_s, "10", 1}}, {}, Day);
+         },
+         &RemoveReceipt},
+        {"transfer",
+         [](ShopDriver& d) {
+             return d.transfer({{u"G1"_s, "0", 1}}, Day);
+         },
+         &removeTransfer},
+        {"count of other goods", [](ShopDriver& d) { return d.stocktake(u"G2"_s, u"甲"_s, 4, Day); },
+         &removeStocktaking},
+    };
+    enum class File { New, Upgraded };
+    for (const Newest& n : newest)
+        for (const bool bListsFirst : {false, true})
+            for (const File file : {File::New, File::Upgraded}) {
+                SCOPED_TRACE(std::string(n.name) + (bListsFirst ? ", B listed before the removal" : "") +
+                             (file == File::Upgraded ? ", upgraded file" : ""));
+                TempProgram program;
+                ShopDriver(program.db()).seedShop();
+                ShopDriver(program.db()).receive(u"甲"_s, {{u"G1"_s, "10", 10}, {u"G2"_s, "10", 5}}, {}, Day);
+                Db b(program.dbPath(), DatabasePassword());
+                Db c(program.dbPath(), DatabasePassword());
+                if (file == File::Upgraded)
+                    makeOrderUnsequenced(program.db());
+
+                ShopDriver onB(b, u"PC-B"_s);
+                const QString billNo = n.save(onB);
+                const Count a = listAndCount(program.db(), u"PC-A"_s);
+                std::optional<Count> counted;
+                if (bListsFirst)
+                    counted = listAndCount(b, u"PC-B"_s);
+                n.remove(c, billNo);
+                if (file == File::Upgraded) {
+                    program.dm().disconnect();
+                    program.dm().connect();
+                }
+                if (!bListsFirst)
+                    counted = listAndCount(b, u"PC-B"_s);
+                const QString bCount = saveStocktaking(b, counted->header, {counted->line});
+                const qint64 held = heldG1(b);
+
+                try {
+                    saveStocktaking(program.db(), a.header, {a.line});
+                    ADD_FAILURE() << "a count read before another saved was applied";
+                } catch (const SaveRefused& e) {
+                    EXPECT_TRUE(e.text().contains(bCount)) << e.text().toStdString();
+                }
+                EXPECT_EQ(heldG1(program.db()), held);
+            }
+}
+
+// Computer B has a receipt in hand (its picker read the goods) when computer
+// A empties the data, or deletes a goods item without business: B's receipt
+// of those goods is refused, naming the item, and writes nothing.
+TEST(StaleEntriesTest, AReceiptOfGoodsGoneMeanwhileIsRefused) {
+    struct Case {
+        const char* name;
+        QList<Goods> goods;
+        std::function<void(Db&)> meanwhile;
+        QString named;
+    };
+    const Case cases[] = {
+        {"data emptied",
+         {{u"P1"_s, "900", 1, u"SN-1"_s}, {u"G1"_s, "10", 4}},
+         [](Db& a) { ClearAllData(a); },
+         u"P1"_s},
+        {"goods item deleted",
+         {{u"G1"_s, "10", 2}, {u"G3"_s, "30", 3}},
+         [](Db& a) {
+             ASSERT_FALSE(GoodsHasBusiness(a, u"G3"_s));
+             a.exec(u"delete from kcxx where spbh='G3'"_s);
+         },
+         u"G3"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempProgram program;
+        ShopDriver(program.db()).seedShop();
+        Db b(program.dbPath(), DatabasePassword());
+        c.meanwhile(program.db());
+        const QString before =
+            TablesSnapshot(b, {"kcxx", "sprkinfo", "spch", "spzhd", "rkd", "ghsyfyt", "ghsyfkinfo", "djxh"});
+        try {
+            ShopDriver(b, u"PC-B"_s).receive(u"甲"_s, c.goods, OnAccount(), Day);
+            ADD_FAILURE() << "saved goods that are gone";
+        } catch (const SaveRefused& e) {
+            EXPECT_EQ(e.text(), u"商品“%1”（编号：%1）在商品库存资料中不存在，不能保存！"_s.arg(c.named));
+        }
+        EXPECT_EQ(
+            TablesSnapshot(b, {"kcxx", "sprkinfo", "spch", "spzhd", "rkd", "ghsyfyt", "ghsyfkinfo", "djxh"}),
+            before);
+    }
+}
+
+// Every kind of bill of goods, with its goods item deleted from the catalogue
+// (while its stock and bills stay: a file of an earlier version, or a
+// fault) once the bill's line was entered: refused before its first write,
+// naming the item.
+TEST(StaleEntriesTest, EveryBillOfGoodsGoneMeanwhileIsRefused) {
+    // Where each kind enters its lines.
+    const QHash<QByteArray, QString> entered{{"receipt", u"rkinfo"_s},
+                                             {"purchase return", u"thinfo"_s},
+                                             {"sale", u"xsinfo"_s},
+                                             {"till sale", u"temp_xsinfo"_s},
+                                             {"sales return", u"xsthinfo"_s},
+                                             {"transfer", u"dbinfo"_s},
+                                             {"count", u"pddinfo"_s},
+                                             {"supplier price protection", u"ghsjbinfo"_s},
+                                             {"supplier rebate", u"ghsflinfo"_s},
+                                             {"customer price protection", u"khjbinfo"_s},
+                                             {"customer rebate", u"khflinfo"_s}};
+    for (const removals::Kind& k : removals::Kinds()) {
+        SCOPED_TRACE(k.name);
+        ASSERT_TRUE(entered.contains(k.name));
+        TempProgram program;
+        Db& db = program.db();
+        ShopDriver d(db);
+        d.seedShop();
+        removals::AddStock(d, Day);
+        const auto shop = [&] {
+            return TablesSnapshot(db,
+                                  {"sprkinfo", "spch",  "spzhd",        "rkd",         "thd",     "xsd",
+                                   "xsthd",    "xsjl",  "dbd",          "pdd",         "ghsjbd",  "ghsfld",
+                                   "khjbd",    "khfld", "ghsjbfldtemp", "khjbfldtemp", "ghsyfyt", "khysyf",
+                                   "ghsytk",   "khyfk", "ygz_tc_info",  "djxh"});
+        };
+        const QString before = shop();
+        db.exec(u"create temp trigger goods_gone after insert on main.%1 begin "
+                u"delete from kcxx where spbh='G1'; end"_s.arg(entered.value(k.name)));
+        try {
+            k.save(d, db, Day);
+            ADD_FAILURE() << "saved goods that are gone";
+        } catch (const SaveRefused& e) {
+            EXPECT_TRUE(e.text().contains(u"（编号：G1）在商品库存资料中不存在，"_s))
+                << e.text().toStdString();
+        }
+        EXPECT_EQ(db.count(u"select count(*) from kcxx where spbh='G1'"_s), 0);
+        EXPECT_EQ(shop(), before);
+    }
+}
+
+} // namespace
