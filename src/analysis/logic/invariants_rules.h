@@ -58,6 +58,9 @@ void payRules(Db& db, QStringList& out);
 void repairRules(Db& db, QStringList& out);
 void tillRules(Db& db, QStringList& out);
 void nameRules(Db& db, QStringList& out);
+void settingsRow(Db& db, QStringList& out);
+void countMarkers(Db& db, QStringList& out);
+void ppModes(Db& db, QStringList& out);
 void recordRules(Db& db, QStringList& out);
 void returnParts(Db& db, QStringList& out);
 
