@@ -1001,6 +1001,203 @@ void runningAccounts(Db& db, QStringList& out) {
             out << u"%1 %2: several rows"_s.arg(S(table), r.text(u"p"));
 }
 
+// A commission line's key: bill, goods, quantity, price, amount (cells 0
+// to 4) and salesman, as their texts would be joined, but with money as its
+// raw figure; read back into text only for what is reported.
+const QByteArray& lineKey(const Cells& c, QByteArrayView salesman) {
+    char price[24], amount[24];
+    const auto number = [](char* to, const Currency& m) {
+        return QByteArrayView(to, std::to_chars(to, to + 24, m.raw()).ptr);
+    };
+    return keyOf({c.utf8(0), c.utf8(1), c.utf8(2), number(price, c.money(3)), number(amount, c.money(4)), salesman},
+                 '\0');
+}
+
+constexpr __int128 PercentScale = __int128{Currency::Scale} * 100;
+
+using Amounts = std::array<Currency, 4>; // gdtcje, sjtcje, lrtcje, ztcje
+
+// What a sale's commission row earned, the first row of its bill, goods,
+// quantity, salesman and amount: what a return of the line may take back.
+struct Earned {
+    bool seen = false;
+    Currency fixed, onSales, onProfit, zje, lr;
+    bool exact = false; // the row kept its rates
+    Currency sjtc, lrtc;
+};
+
+const QByteArray& earnedKey(QByteArrayView sale, QByteArrayView goods, qint64 sl, QByteArrayView salesman,
+                            Currency zje) {
+    char quantity[24], amount[24];
+    return keyOf({sale, goods, QByteArrayView(quantity, std::to_chars(quantity, quantity + 24, sl).ptr), salesman,
+                  QByteArrayView(amount, std::to_chars(amount, amount + 24, zje.raw()).ptr)},
+                 '\0');
+}
+
+// Between 0 and what was earned, on the side of what was earned.
+__int128 within(__int128 x, __int128 earned) {
+    return earned >= 0 ? std::clamp<__int128>(x, 0, earned) : std::clamp<__int128>(x, earned, 0);
+}
+
+// The parts of the saved return lines (xsthjl) and the sold lines they came
+// back from, to work out again what each part took back of the commission:
+// the percentages of all that has come back of its sold line so far at the
+// return's rates, never past what the sale earned, less what earlier parts
+// took; the fixed amount with the sold line's first return.
+class TakenBack {
+public:
+    struct Part {
+        qint64 sold = 0; // xsjl id
+        bool serial = false;
+        qint64 sl = 0;
+        Currency zje;
+        std::optional<Currency> lr, serialPaid;
+        std::optional<Amounts> amounts;
+    };
+    struct Line {
+        QByteArray key, sale, goods, salesman;
+        Amounts stored{}; // signed as its commission row
+        bool complete = true; // every part kept what it took back
+        std::vector<qsizetype> parts;
+    };
+    std::vector<Part> parts; // in the order they were saved
+    std::vector<Line> lines;
+
+    explicit TakenBack(Db& db) {
+        QHash<qint64, qsizetype> lineOf;
+        EachRow(db,
+                u"select t.tsid, t.spbh, -t.sl, t.dj, -t.zje, t.gmjsr, t.id, j.xsjlid, j.sl, j.zje, j.lr, "
+                u"j.gdtcje, j.sjtcje, j.lrtcje, j.ztcje, t.xsid, trim(coalesce(t.ch_id,''))<>'', case when "
+                u"trim(coalesce(t.ch_id,''))<>'' then (select i.zje from xsinfo i where i.ch_id=t.ch_id and "
+                u"i.xsid=t.xsid and coalesce(i.xsrq,'')<>'' order by i.id limit 1) end from xsthjl j join "
+                u"xsthinfo t on t.id=j.thmxid where coalesce(t.tsrq,'')<>'' order by j.id"_s,
+                [&](const Cells& c) {
+                    auto at = lineOf.find(c.integer(6));
+                    if (at == lineOf.end()) {
+                        at = lineOf.insert(c.integer(6), qsizetype(lines.size()));
+                        Line& l = lines.emplace_back();
+                        l.key = lineKey(c, c.utf8(5));
+                        l.sale = c.utf8(15).toByteArray();
+                        l.goods = c.utf8(1).toByteArray();
+                        l.salesman = c.utf8(5).toByteArray();
+                    }
+                    Line& l = lines[*at];
+                    Part& p = parts.emplace_back();
+                    p.sold = c.integer(7);
+                    p.serial = c.integer(16) != 0;
+                    p.sl = c.integer(8);
+                    p.zje = c.money(9);
+                    if (!c.isNull(10))
+                        p.lr = c.money(10);
+                    if (!c.isNull(17))
+                        p.serialPaid = c.money(17);
+                    if (c.isNull(11) || c.isNull(12) || c.isNull(13) || c.isNull(14))
+                        l.complete = false;
+                    else {
+                        p.amounts = Amounts{c.money(11), c.money(12), c.money(13), c.money(14)};
+                        for (int i = 0; i < 4; ++i)
+                            l.stored[i] -= (*p.amounts)[i];
+                    }
+                    l.parts.push_back(qsizetype(parts.size()) - 1);
+                    if (!p.serial)
+                        ofSold_[p.sold].push_back(qsizetype(parts.size()) - 1);
+                });
+        // What each sold line was sold for: what is left of it and every part
+        // taken from it.
+        EachRow(db, u"select id, xsjsr, sl, zje from xsjl where id in (select xsjlid from xsthjl)"_s,
+                [&](const Cells& c) {
+                    Sold& s = sold_[c.integer(0)];
+                    s.salesman = c.utf8(1).toByteArray();
+                    s.sl = c.integer(2);
+                    s.zje = c.money(3);
+                    for (qsizetype i : ofSold_.value(c.integer(0))) {
+                        s.sl += parts[i].sl;
+                        s.zje += parts[i].zje;
+                    }
+                });
+    }
+
+    // What line `line` took back at the rates given (gdtc, sjtc, lrtc), signed
+    // as its commission row; none when a part of it or of its sold lines'
+    // earlier returns is not kept whole.
+    std::optional<Amounts> recompute(qsizetype line, const Amounts& rates, const KeyTable<Earned>& earned) const {
+        const Line& l = lines[line];
+        Amounts total{};
+        for (qsizetype at : l.parts) {
+            const Part& p = parts[at];
+            if (!p.lr || !p.amounts)
+                return std::nullopt;
+            struct {
+                qint64 returns = 0;
+                Currency amount, profit;
+                Amounts took{};
+            } before;
+            QByteArrayView salesman = l.salesman;
+            qint64 soldQuantity = 1;
+            Currency paid;
+            if (p.serial) {
+                if (!p.serialPaid)
+                    return std::nullopt;
+                paid = *p.serialPaid;
+            } else {
+                const auto s = sold_.constFind(p.sold);
+                if (s == sold_.cend())
+                    return std::nullopt;
+                salesman = s->salesman;
+                soldQuantity = s->sl;
+                paid = s->zje;
+                for (qsizetype i : ofSold_.value(p.sold)) {
+                    if (i >= at)
+                        break;
+                    const Part& e = parts[i];
+                    if (!e.lr || !e.amounts)
+                        return std::nullopt;
+                    ++before.returns;
+                    before.amount += e.zje;
+                    before.profit += *e.lr;
+                    for (int k = 0; k < 4; ++k)
+                        before.took[k] += (*e.amounts)[k];
+                }
+            }
+            const Earned* e = earned.find(earnedKey(l.sale, l.goods, soldQuantity, salesman, paid));
+            const Currency amount = before.amount + p.zje, profit = before.profit + *p.lr;
+            __int128 onSales = __int128{amount.raw()} * rates[1].raw();
+            __int128 onProfit = __int128{profit.raw()} * rates[2].raw();
+            Currency fixed = before.returns == 0 ? rates[0] : before.took[0];
+            if (e && e->seen) {
+                onSales = within(onSales, e->exact ? __int128{e->zje.raw()} * e->sjtc.raw()
+                                                   : __int128{e->onSales.raw()} * PercentScale);
+                onProfit = within(onProfit, e->exact ? __int128{e->lr.raw()} * e->lrtc.raw()
+                                                     : __int128{e->onProfit.raw()} * PercentScale);
+                if (before.returns == 0)
+                    fixed = Currency::fromRaw(std::int64_t(within(fixed.raw(), e->fixed.raw())));
+            }
+            const Currency whole = Currency::fromRaw(
+                roundHalfEven(__int128{fixed.raw()} * PercentScale + onSales + onProfit, PercentScale));
+            total[0] += fixed - before.took[0];
+            total[1] += Currency::fromRaw(roundHalfEven(onSales, PercentScale)) - before.took[1];
+            total[2] += Currency::fromRaw(roundHalfEven(onProfit, PercentScale)) - before.took[2];
+            total[3] += whole - before.took[3];
+        }
+        return total;
+    }
+
+private:
+    struct Sold {
+        QByteArray salesman;
+        qint64 sl = 0;
+        Currency zje;
+    };
+    QHash<qint64, std::vector<qsizetype>> ofSold_; // xsjl id -> its parts without serial, in order
+    QHash<qint64, Sold> sold_;
+};
+
+// A return line with parts, matched to its commission row.
+struct ReturnLine {
+    Amounts stored;
+    qsizetype line = 0; // in TakenBack::lines
+};
+
 // Each sales and sales-return line has one commission row, under the bill's
 // salesman (a return's line names the salesman of the sale), signed as the
 // ledger; its amounts come from the line's amount and profit and the rates
@@ -1011,18 +1208,6 @@ void runningAccounts(Db& db, QStringList& out) {
 class CommissionLinesRule : public LedgerRule {
 public:
     explicit CommissionLinesRule(Db& db) {
-        // A line's key: bill, goods, quantity, price, amount and salesman, as
-        // their texts would be joined, but with money as its raw figure; read
-        // back into text only for what is reported.
-        const auto lineKey = [](const Cells& c, QByteArrayView salesman) -> const QByteArray& {
-            char price[24], amount[24];
-            const auto number = [](char* to, const Currency& m) {
-                return QByteArrayView(to, std::to_chars(to, to + 24, m.raw()).ptr);
-            };
-            return keyOf({c.utf8(0), c.utf8(1), c.utf8(2), number(price, c.money(3)),
-                          number(amount, c.money(4)), salesman},
-                         '\0');
-        };
         const auto keyText = [](QByteArrayView key) {
             QList<QByteArray> parts = key.toByteArray().split('\0');
             QStringList texts;
@@ -1053,16 +1238,13 @@ public:
         // What each return line took back of the sold lines it came back
         // from, as its parts (xsthjl) keep it, by line key; none for a line
         // saved before the parts kept it.
-        using Amounts = std::array<Currency, 4>;
-        KeyTable<QList<Amounts>> takenBack;
-        EachRow(db,
-                u"select t.tsid, t.spbh, -t.sl, t.dj, -t.zje, t.gmjsr, -sum(j.gdtcje), -sum(j.sjtcje), "
-                u"-sum(j.lrtcje), -sum(j.ztcje) from xsthjl j join xsthinfo t on t.id=j.thmxid "
-                u"where coalesce(t.tsrq,'')<>'' group by t.id having count(j.ztcje)=count(*)"_s,
-                [&](const Cells& c) {
-                    takenBack[lineKey(c, c.utf8(5))] << Amounts{c.money(6), c.money(7), c.money(8), c.money(9)};
-                });
-        constexpr __int128 PercentScale = __int128{Currency::Scale} * 100;
+        TakenBack taken(db);
+        KeyTable<QList<ReturnLine>> takenBack;
+        for (qsizetype i = 0; i < qsizetype(taken.lines.size()); ++i)
+            if (const TakenBack::Line& l = taken.lines[i]; l.complete)
+                takenBack[l.key] << ReturnLine{l.stored, i};
+        // What each sale's row earned, by what a return looks it up by.
+        KeyTable<Earned> earned;
         // Rows written before the rates were kept all come before the first
         // row that keeps them: a later row without them lost them.
         bool rated = false;
@@ -1073,11 +1255,36 @@ public:
             [&](const Cells& c) {
                 ++counts[lineKey(c, c.utf8(5))].second;
                 profits_[keyOf({c.utf8(0), c.utf8(1)}, '\0')].first += c.money(7);
+                if (Earned& e = earned[earnedKey(c.utf8(0), c.utf8(1), c.integer(2), c.utf8(5), c.money(4))];
+                    !e.seen)
+                    e = {true,        c.money(8), c.money(9),  c.money(10), c.money(4),
+                         c.money(7), !c.isNull(13) && !c.isNull(14), c.money(13), c.money(14)};
                 const Currency found[4] = {c.money(8), c.money(9), c.money(10), c.money(11)};
-                if (QList<Amounts>* parts = takenBack.find(lineKey(c, c.utf8(5)))) {
+                // A return row whose parts kept what they took back is
+                // worked out again part by part, as its save did.
+                bool recomputed = false;
+                if (QList<ReturnLine>* parts = takenBack.find(lineKey(c, c.utf8(5)))) {
                     const Amounts row{found[0], found[1], found[2], found[3]};
-                    if (!parts->removeOne(row)) {
-                        const Amounts& e = parts->isEmpty() ? Amounts{} : parts->front();
+                    const auto it = std::find_if(parts->begin(), parts->end(),
+                                                 [&](const ReturnLine& l) { return l.stored == row; });
+                    if (it != parts->end()) {
+                        const qsizetype line = it->line;
+                        parts->erase(it);
+                        if (!c.isNull(12) && !c.isNull(13) && !c.isNull(14)) {
+                            if (const auto e = taken.recompute(line, {c.money(12), c.money(13), c.money(14)},
+                                                               earned)) {
+                                recomputed = true;
+                                if (Amounts{-(*e)[0], -(*e)[1], -(*e)[2], -(*e)[3]} != row)
+                                    found_ << u"ygz_tc_info %1 (%2): gdtcje/sjtcje/lrtcje/ztcje %3/%4/%5/%6, its rates "
+                                              u"give %7/%8/%9/%10 over what its sold lines earned"_s.arg(
+                                                  c.text(6), c.text(0), found[0].toString(), found[1].toString(),
+                                                  found[2].toString(), found[3].toString(), (-(*e)[0]).toString(),
+                                                  (-(*e)[1]).toString(), (-(*e)[2]).toString(),
+                                                  (-(*e)[3]).toString());
+                            }
+                        }
+                    } else {
+                        const Amounts& e = parts->isEmpty() ? Amounts{} : parts->front().stored;
                         found_ << u"ygz_tc_info %1 (%2): gdtcje/sjtcje/lrtcje/ztcje %3/%4/%5/%6, its rates give "
                                   u"%7/%8/%9/%10 over its sold lines' returns"_s.arg(
                                       c.text(6), c.text(0), found[0].toString(), found[1].toString(),
@@ -1096,6 +1303,8 @@ public:
                     return;
                 }
                 rated = true;
+                if (recomputed)
+                    return;
                 const Currency zje = c.money(4), lr = c.money(7);
                 const bool isReturn = returns.contains(keyOf(c, {0}));
                 const Currency fixed = c.money(12) * (isReturn ? -1 : 1);
@@ -1251,22 +1460,107 @@ private:
     QSet<QByteArray> perSaleOnly_;
 };
 
+// A return part's profit is its share of its line's: its amount less its
+// pieces at the cost the return found, which the ledger rows of the
+// return's goods item give (their amount less their profit, over their
+// pieces). Parts from before parts kept their profit are not judged.
+class ReturnPartProfitsRule : public LedgerRule {
+public:
+    explicit ReturnPartProfitsRule(Db& db) {
+        EachRow(db,
+                u"select t.tsid, t.spbh, j.id, j.sl, j.zje, j.lr from xsthjl j join xsthinfo t on t.id=j.thmxid "
+                u"where "_s +
+                    dated("t.tsrq") + u" order by j.id"_s,
+                [&](const Cells& c) {
+                    const qsizetype group = groups_.insert(keyOf({c.utf8(0), c.utf8(1)}, '\0'));
+                    if (c.isNull(5)) {
+                        groups_.value(group).whole = false;
+                        return;
+                    }
+                    parts_.push_back({group, c.integer(2), c.integer(3), c.money(4), c.money(5)});
+                });
+    }
+    void row(const Cells& c) override {
+        if (c.utf8(Bj) != "ts" || c.isNull(Djh))
+            return;
+        if (Group* g = groups_.find(keyOf({c.utf8(Djh), c.utf8(Spbh)}, '\0'))) {
+            g->sl -= c.integer(Sl);
+            g->zje -= c.money(Zje);
+            g->lr -= c.money(Lr);
+        }
+    }
+    void finish(Db&, QStringList& out) override {
+        for (const Part& p : parts_) {
+            const Group& g = groups_.value(p.group);
+            if (!g.whole || g.sl == 0)
+                continue;
+            // (zje - lr) / sl is one cost for every part of the group.
+            const __int128 cost = __int128{(g.zje - g.lr).raw()};
+            if (__int128{(p.zje - p.lr).raw()} * g.sl == cost * p.sl)
+                continue;
+            const Currency share = p.zje - Currency::fromRaw(roundHalfEven(cost * p.sl, g.sl));
+            QByteArray key = groups_.key(p.group).toByteArray();
+            out << u"xsthjl %1 (%2): lr %3, its share of its return's profit %4"_s.arg(p.id)
+                       .arg(QString::fromUtf8(key.left(key.indexOf('\0'))), p.lr.toString(), share.toString());
+        }
+    }
+
+private:
+    struct Group {
+        bool whole = true; // every part kept its profit
+        qint64 sl = 0;     // the ledger's, signed as the parts
+        Currency zje, lr;
+    };
+    struct Part {
+        qsizetype group;
+        qint64 id, sl;
+        Currency zje, lr;
+    };
+    KeyTable<Group> groups_; // return \0 goods
+    std::vector<Part> parts_;
+};
+
 // A serial whose last movement sold it has the sold rows of that sale, once
 // each. A sold handset may be received again and sold again: the rows of
-// its earlier sales stay (a return of it takes its sold-serial rows away),
-// so every other sold row names a sale of that serial.
+// its earlier sales stay, so every other sold row names a sale of that
+// serial. A return of it takes every sold-serial row of it away, and the
+// returnable row of the sale it came back from: a handset is returnable
+// only under a sale it has not come back from, its last while the customer
+// holds it.
 class SoldSerialsRule : public LedgerRule {
 public:
+    explicit SoldSerialsRule(Db& db) {
+        EachRow(db,
+                u"select tsid, trim(ch_id), xsid from xsthinfo where trim(coalesce(ch_id,''))<>'' and "_s +
+                    dated("tsrq"),
+                [&](const Cells& c) {
+                    if (!c.isNull(0) && !c.isNull(2))
+                        returnedFrom_[keyOf({c.utf8(0), c.utf8(1)}, '\0')] = numbers_.insert(c.utf8(2));
+                });
+    }
     // The ledger in the order of its rows: each serial's last row is the one
     // that stays.
     void row(const Cells& c) override {
         if (c.utf8(Ch).isEmpty())
             return;
         Last& l = last_[c.utf8(Serial)];
-        l.sold = c.utf8(Bj) == "xs";
+        const QByteArrayView bj = c.utf8(Bj);
+        l.sold = bj == "xs";
         l.djh = c.isNull(Djh) ? -1 : numbers_.insert(c.utf8(Djh));
-        if (l.sold && l.djh >= 0 && !l.sales.contains(l.djh))
-            l.sales.append(l.djh);
+        if (l.sold && l.djh >= 0) {
+            if (!l.sales.contains(l.djh))
+                l.sales.append(l.djh);
+            if (!l.returnable.contains(l.djh))
+                l.returnable.append(l.djh);
+            if (!l.ever.contains(l.djh))
+                l.ever.append(l.djh);
+        }
+        if (bj == "ts") {
+            l.sales.clear();
+            if (const qsizetype* sale = c.isNull(Djh) ? nullptr
+                                                      : returnedFrom_.find(keyOf({c.utf8(Djh), c.utf8(Ch)}, '\0')))
+                l.returnable.removeAll(*sale);
+        }
     }
     void finish(Db& db, QStringList& out) override {
         for (int t : {0, 1}) {
@@ -1278,10 +1572,13 @@ public:
                         const qsizetype sale = !l || c.isNull(2) ? -1 : indexOf(c.utf8(2));
                         if (l && l->sold && sale >= 0 && sale == l->djh)
                             ++l->rows[t];
-                        const bool soldBy = l && sale >= 0 && l->sales.contains(sale);
-                        if (!soldBy && (t == 0 || c.integer(3)))
-                            unsold << u"%1 %2: %3 sold by %4, no such sale of it"_s.arg(table, c.text(0),
-                                                                                       c.text(1), c.text(2));
+                        if (t == 1 && !c.integer(3))
+                            return;
+                        if (!l || sale < 0 || !(t == 0 ? l->sales : l->returnable).contains(sale))
+                            unsold << (l && sale >= 0 && l->everSold(sale)
+                                           ? u"%1 %2: %3 came back from %4 since"_s
+                                           : u"%1 %2: %3 sold by %4, no such sale of it"_s)
+                                          .arg(table, c.text(0), c.text(1), c.text(2));
                     });
             Findings<QByteArray> found; // in the order of the serials
             for (qsizetype i = 0; i < last_.size(); ++i)
@@ -1302,10 +1599,15 @@ private:
         qsizetype djh = -1; // in numbers_; -1: no bill number
         bool sold = false;
         int rows[2] = {0, 0};                // its rows of the last sale in xsspinfo and xsjl
-        QVarLengthArray<qsizetype, 1> sales; // every sale of it, in numbers_
+        QVarLengthArray<qsizetype, 1> sales; // its sales since it last came back, in numbers_
+        // Its sales it has not come back from, in numbers_.
+        QVarLengthArray<qsizetype, 1> returnable;
+        QVarLengthArray<qsizetype, 1> ever; // every sale of it
+        bool everSold(qsizetype sale) const { return ever.contains(sale); }
     };
-    KeyTable<Last> last_;    // serial -> its last movement
-    KeyTable<char> numbers_; // the bill numbers of the movements
+    KeyTable<Last> last_;                   // serial -> its last movement
+    KeyTable<char> numbers_;                // the bill numbers of the movements
+    KeyTable<qsizetype> returnedFrom_;      // return \0 serial -> the sale, in numbers_
 };
 
 } // namespace
@@ -1345,13 +1647,14 @@ QStringList CheckShopInvariants(Db& db) {
         // reads each table again while its pages are still in the cache.
         BillsRule bills;
         HoldingsRule holdingsReplay;
-        SoldSerialsRule soldSerials;
+        SoldSerialsRule soldSerials(db);
         CommissionBillsRule commissionBills(db);
         CommissionLinesRule commissionLines(db);
         ReturnableRule returnable(db);
         BillLinesRule billLines(db);
+        ReturnPartProfitsRule partProfits(db);
         LedgerRule* const readers[] = {&bills,           &commissionBills, &holdingsReplay, &billLines,
-                                       &commissionLines, &returnable,      &soldSerials};
+                                       &commissionLines, &returnable,      &soldSerials,    &partProfits};
         EachRow(db, ledgerSql(), [&](const Cells& c) {
             for (LedgerRule* r : readers)
                 r->row(c);
@@ -1371,6 +1674,7 @@ QStringList CheckShopInvariants(Db& db) {
         commissionLines.finish(db, out);
         returnable.finish(db, out);
         soldSerials.finish(db, out);
+        partProfits.finish(db, out);
     }
     LedgerGathering ledger(db);
     copiedFields(db, out, ledger);
@@ -1382,6 +1686,9 @@ QStringList CheckShopInvariants(Db& db) {
     tillRules(db, out);
     nameRules(db, out);
     recordRules(db, out);
+    settingsRow(db, out);
+    countMarkers(db, out);
+    ppModes(db, out);
     return out;
 }
 

@@ -16,8 +16,9 @@
 // and taken back, the parts and the refund of each return line from the
 // rows it was taken from, and the sold rows of each serial from its
 // movements. Beside the bills it judges every month's pay, the repair
-// orders, the till's working lines and held sales, the names the bills
-// carry against their lists, the save order and the collection numbers.
+// orders and their charges, the till's working lines and held sales, the
+// names the bills carry against their lists, the save order and the places
+// count lines keep in it, the collection numbers and the settings row.
 // Read-only; used by the tests after every step and by the crash and load
 // drivers.
 #include <QString>

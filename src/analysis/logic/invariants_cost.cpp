@@ -3,9 +3,11 @@
 
 #include <QHash>
 #include <QMultiHash>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -109,6 +111,9 @@ struct Move {
     qint64 xh = 0, id = 0;
     const QByteArray* djh = nullptr;
     int date = -1; // a receipt's kdrq, a Texts id
+    // A count line's cost read with its book quantity, probed right after
+    // the newest bill saved then (its pdxh); judged again at its own place.
+    bool probe = false;
     qint64 sl = 0, qkcsl = 0;
     Currency dj, zje, lr, qcbj;
 };
@@ -176,6 +181,23 @@ public:
     }
 
     void move(qint64 quantity) { stock_ += quantity; }
+    const Cost& cost() const { return cost_; }
+
+    // Whether a count line's cost, kept to the cent, is the goods item's
+    // cost now, some of the protections waiting aside. Unknown before the
+    // first receipt: anything passes.
+    bool costs(Currency kept) const {
+        if (!known_)
+            return true;
+        Cost c = cost_;
+        for (qsizetype j = next_;; ++j) {
+            if (c.value_or(Currency()).rounded(2) == kept)
+                return true;
+            if (!c || !protections_ || j >= protections_->size())
+                return false;
+            *c -= (*protections_)[j].difference;
+        }
+    }
 
     // A price protection in its place in the save order lowers the cost
     // the goods item holds then, none staying none.
@@ -300,10 +322,21 @@ void costReplay(Db& db, QStringList& out, LedgerGathering& gathering) {
     const Texts& dates = ledger->dates;
     std::vector<Move>& moves = ledger->moves;
 
-    // A count's rows move its difference.
-    EachRow(db, u"select spbh, id, pddh, yksl from pddinfo where "_s + dated("pdrq"), [&](const Cells& c) {
+    // A count's rows move its difference; the cost each was valued at is
+    // the goods item's when its book quantity was read (a line that kept no
+    // place for that: when it was saved).
+    EachRow(db, u"select spbh, id, pddh, yksl, cbj, pdxh from pddinfo where "_s + dated("pdrq"), [&](const Cells& c) {
         if (!order.each(Count, c, 2, [&](const QByteArray* djh, qint64 xh) {
-                ledger->placed(Count, c, 0, djh, xh).sl = c.integer(3);
+                Move& m = ledger->placed(Count, c, 0, djh, xh);
+                m.sl = c.integer(3);
+                m.dj = c.money(4);
+                if (!c.isNull(5)) {
+                    Move& p = ledger->placed(Count, c, 0, djh, c.integer(5));
+                    p.probe = true;
+                    p.dj = m.dj;
+                    p.qkcsl = p.id; // the line
+                    p.id = std::numeric_limits<qint64>::max();
+                }
             }))
             ledger->noOrder(Count, c, 2);
     });
@@ -369,6 +402,8 @@ void costReplay(Db& db, QStringList& out, LedgerGathering& gathering) {
                 group.sl, group.zje, group.lr);
         group = Group{};
     };
+    // The count lines whose cost was the goods item's when their book was read.
+    QSet<qint64> costedAtRead;
     for (qsizetype i = 0; i < qsizetype(moves.size()); ++i) {
         const Move& m = moves[i];
         if (!replay || m.goods != moves[i - 1].goods) {
@@ -397,8 +432,20 @@ void costReplay(Db& db, QStringList& out, LedgerGathering& gathering) {
             group.lr += m.lr;
             replay->move(-m.sl);
             break;
+        case Count:
+            if (m.probe) {
+                if (replay->costs(m.dj))
+                    costedAtRead.insert(m.qkcsl);
+                break;
+            }
+            if (!costedAtRead.contains(m.id) && !replay->costs(m.dj))
+                out << u"pddinfo %1 (%2): cbj %3, its goods' cost %4 when counted"_s.arg(
+                    QString::number(m.id), QString::fromUtf8(*m.djh), m.dj.toString(),
+                    costText(replay->cost()));
+            replay->move(m.sl);
+            break;
         default:
-            replay->move(m.sl); // a purchase return's rows are negative, a count's the difference
+            replay->move(m.sl); // a purchase return's rows are negative
         }
     }
     closeGroup();

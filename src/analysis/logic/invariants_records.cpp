@@ -1,5 +1,8 @@
 #include "analysis/logic/invariants_rules.h"
 #include "kit/db/cells.h"
+#include "purchase/logic/paymode.h"
+
+#include <QDate>
 
 #include <QHash>
 #include <QSet>
@@ -60,6 +63,12 @@ void repairRules(Db& db, QStringList& out) {
         if (state == u"在修"_s && r.money(u"wxzfy") != Currency())
             out << u"wxd %1: in repair with wxzfy %2"_s.arg(no, r.money(u"wxzfy").toString());
     }
+    // A charge is made on an order that has come in.
+    for (const Row& r : db.query(u"select i.id, i.wxdh, i.wxrq, w.sxrq from wxdinfo i join wxd w on w.wxdh=i.wxdh "
+                                 u"where coalesce(i.wxrq,'')<>'' and i.wxrq < w.sxrq order by i.id"_s)
+                            .rows)
+        out << u"wxdinfo %1 (%2): dated %3, the order came in %4"_s.arg(r.text(u"id"), r.text(u"wxdh"),
+                                                                       r.text(u"wxrq"), r.text(u"sxrq"));
     // An order picked up was charged its total.
     for (const Row& r : db.query(u"select w.wxdh, w.wxzfy, (select sum(i.wxfy) from wxdinfo i where "
                                  u"i.wxdh=w.wxdh) as s from wxd w where %1 or wxzt='取机'"_s.arg(pickedUp))
@@ -80,10 +89,139 @@ void tillRules(Db& db, QStringList& out) {
                                      dated("i.xsrq") + u") order by t.id"_s)
                                 .rows)
             out << u"%1 %2: under %3, a sale saved on its computer"_s.arg(S(table), r.text(u"k"), r.text(u"xsid"));
+    // A working line charges its price × quantity at its discount, rounded
+    // once; a discount of 100 is no discount.
+    constexpr __int128 PercentScale = __int128{Currency::Scale} * 100;
+    for (const Row& r : db.query(u"select id, xsid, dj, sl, zk, zje from temp_xsinfo order by id"_s).rows) {
+        const Currency expected = Currency::fromRaw(roundHalfEven(
+            __int128{r.money(u"dj").raw()} * r.integer(u"sl") * r.money(u"zk").raw(), PercentScale));
+        if (r.money(u"zje") != expected)
+            out << u"temp_xsinfo %1 (%2): zje %3, dj × sl × zk / 100 %4"_s.arg(r.text(u"id"), r.text(u"xsid"),
+                                                                         r.money(u"zje").toString(),
+                                                                         expected.toString());
+    }
+    // A handset is entered at the till while it is in stock: one that left
+    // the shop on a day before the day of the till's sale number had left
+    // before it was entered.
+    for (const Row& r : db.query(u"select t.id, t.xsid, t.ch_id, z.bj, z.djh, z.kdrq from temp_xsinfo t join spzhd z "
+                                 u"on z.id=(select max(y.id) from spzhd y where y.ch_id=trim(t.ch_id)) "
+                                 u"where trim(coalesce(t.ch_id,''))<>'' and z.bj in ('xs','tk') order by t.id"_s)
+                            .rows) {
+        const QString no = r.text(u"xsid");
+        const QDate day = QDate::fromString(no.mid(2, 8), u"yyyyMMdd"_s);
+        const QDate left = QDate::fromString(r.text(u"kdrq"), u"yyyy-MM-dd"_s);
+        if (day.isValid() && left.isValid() && left < day)
+            out << u"temp_xsinfo %1 (%2): %3 left the shop with %4 %5 on %6"_s.arg(
+                r.text(u"id"), no, r.text(u"ch_id"), r.text(u"bj"), r.text(u"djh"), r.text(u"kdrq"));
+    }
+    // Every sale is a retail or a wholesale one; the till's are retail.
+    for (const Row& r : db.query(u"select xsid, xslx from xsd where xslx is null or xslx not in (?,?) order by id"_s,
+                                 {u"零售"_s, u"批发"_s})
+                            .rows)
+        out << u"xsd %1: xslx \u201c%2\u201d"_s.arg(r.text(u"xsid"), r.text(u"xslx"));
     for (const Row& r : db.query(u"select g.id, g.xsid from gdinfo g where not exists (select 1 from "
                                  u"temp_xsinfo t where t.xsid=g.xsid and t.computer is g.computer) order by g.id"_s)
                             .rows)
         out << u"gdinfo %1: held sale %2 without its lines"_s.arg(r.text(u"id"), r.text(u"xsid"));
+}
+
+// A count line keeps the newest place in the save order when its book
+// quantity was read: never beyond the save order, nor after its own bill's
+// place, nor before a count of its holding saved ahead of its own (that
+// count set the holding the line was read from, or the save would have been
+// refused). Lines of a version that kept no place come before every line
+// that keeps one.
+void countMarkers(Db& db, QStringList& out) {
+    qint64 newest = db.scalar(u"select coalesce(max(id),0) from djxh"_s).toLongLong();
+    if (db.count(u"select count(*) from sqlite_master where name='sqlite_sequence'"_s) > 0)
+        newest = std::max(newest,
+                          db.scalar(u"select coalesce(max(seq),0) from sqlite_sequence where name='djxh'"_s).toLongLong());
+    QHash<QByteArray, qint64> places; // count -> its first place in the save order
+    EachRow(db, u"select djh, min(id) from djxh where bj='pd' and djh is not null group by djh"_s,
+            [&](const Cells& c) { places.insert(c.utf8(0).toByteArray(), c.integer(1)); });
+    QHash<QByteArray, QByteArray> warehouses; // count -> its warehouse
+    EachRow(db, u"select pddh, pdck from pdd where pddh is not null"_s,
+            [&](const Cells& c) { warehouses.insert(c.utf8(0).toByteArray(), c.utf8(1).toByteArray()); });
+    struct Line {
+        qint64 id = 0, marker = -1, place = -1; // -1: none
+        QByteArray pddh, holding;
+    };
+    std::vector<Line> lines;
+    QHash<QByteArray, std::vector<qint64>> counted; // holding -> the places of its counts
+    bool kept = false;
+    EachRow(db, u"select id, pddh, spbh, ghs, pdxh from pddinfo where "_s + dated("pdrq") + u" order by id"_s,
+            [&](const Cells& c) {
+                Line l;
+                l.id = c.integer(0);
+                l.pddh = c.utf8(1).toByteArray();
+                l.marker = c.isNull(4) ? -1 : c.integer(4);
+                l.place = places.value(l.pddh, -1);
+                l.holding = c.utf8(2).toByteArray().append('\0').append(c.utf8(3)).append('\0').append(
+                    warehouses.value(l.pddh));
+                if (l.marker < 0 && kept)
+                    out << u"pddinfo %1 (%2): pdxh cleared, after lines that keep it"_s.arg(l.id).arg(
+                        QString::fromUtf8(l.pddh));
+                kept = kept || l.marker >= 0;
+                if (l.place >= 0) {
+                    std::vector<qint64>& at = counted[l.holding];
+                    if (std::find(at.begin(), at.end(), l.place) == at.end())
+                        at.push_back(l.place);
+                }
+                lines.push_back(std::move(l));
+            });
+    for (auto& at : counted)
+        std::sort(at.begin(), at.end());
+    for (const Line& l : lines) {
+        if (l.marker < 0)
+            continue;
+        const QString name = u"pddinfo %1 (%2): pdxh %3"_s.arg(l.id).arg(QString::fromUtf8(l.pddh)).arg(l.marker);
+        if (l.marker > newest)
+            out << u"%1, beyond the save order's %2"_s.arg(name).arg(newest);
+        if (l.place < 0)
+            continue;
+        if (l.marker > l.place)
+            out << u"%1, after its count's place %2"_s.arg(name).arg(l.place);
+        // The newest count of the holding saved before this line's own.
+        const std::vector<qint64>& at = counted[l.holding];
+        const auto own = std::lower_bound(at.begin(), at.end(), l.place);
+        if (own != at.begin() && *(own - 1) > l.marker)
+            out << u"%1, before the count of its holding at %2"_s.arg(name).arg(*(own - 1));
+    }
+}
+
+// The settings are one row: every reader takes the first it finds, every
+// writer edits the one it finds.
+void settingsRow(Db& db, QStringList& out) {
+    if (const qint64 n = db.count(u"select count(*) from baseset"_s); n != 1)
+        out << u"baseset: %1 rows, one expected"_s.arg(n);
+}
+
+// A price-protection or rebate bill keeps the mode it was saved with; its
+// book row keeps the mode now. A bill saved in cash stays cash; one saved on
+// account turns to cash only when settled in full, which the book row's own
+// rules judge.
+void ppModes(Db& db, QStringList& out) {
+    struct Kind {
+        const char* header;
+        const char* number;
+        const char* mode;
+        const char* book;
+        const char* bookMode;
+        const char* bookType;
+    };
+    for (const Kind& k : {Kind{"ghsjbd", "jbid", "tkfs", "ghsytk", "tkfs", "价保单"},
+                          Kind{"ghsfld", "flid", "tkfs", "ghsytk", "tkfs", "返利单"},
+                          Kind{"khjbd", "jbid", "fkfs", "khyfk", "fkfs", "价保单"},
+                          Kind{"khfld", "flid", "fkfs", "khyfk", "fkfs", "返利单"}})
+        for (const Row& r :
+             db.query(u"select h.%1 as no, h.%2 as mode, b.%3 as bookmode from %4 h join %5 b on b.djid=h.%1 "
+                      u"and b.djlx=? where h.%2 is null or h.%2 not in (?,?) or (h.%2=? and b.%3 is not ?) "
+                      u"order by h.id"_s.arg(S(k.number), S(k.mode), S(k.bookMode), S(k.header), S(k.book)),
+                      {S(k.bookType), PayCash.toString(), PayOnAccount.toString(), PayCash.toString(),
+                       PayCash.toString()})
+                 .rows)
+            out << u"%1 %2: %3 \u201c%4\u201d, its %5 row \u201c%6\u201d"_s.arg(
+                S(k.header), r.text(u"no"), S(k.mode), r.text(u"mode"), S(k.book), r.text(u"bookmode"));
 }
 
 // The names the program refuses to delete while rows carry them name

@@ -53,11 +53,15 @@ void copiedFields(Db& db, QStringList& out, LedgerGathering& ledger);
 void storedTotals(Db& db, QStringList& out);
 void costReplay(Db& db, QStringList& out, LedgerGathering& ledger);
 // invariants_records.cpp: pay, repairs, the till, names, save order, record
-// numbers and the parts of sales returns.
+// numbers, the parts of sales returns, count markers, the settings row and
+// the modes price protections and rebates were saved with.
 void payRules(Db& db, QStringList& out);
 void repairRules(Db& db, QStringList& out);
 void tillRules(Db& db, QStringList& out);
 void nameRules(Db& db, QStringList& out);
+void settingsRow(Db& db, QStringList& out);
+void countMarkers(Db& db, QStringList& out);
+void ppModes(Db& db, QStringList& out);
 void recordRules(Db& db, QStringList& out);
 void returnParts(Db& db, QStringList& out);
 

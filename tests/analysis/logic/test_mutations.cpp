@@ -4,6 +4,7 @@
 #include "analysis/logic/invariants.h"
 #include "payroll/logic/payroll.h"
 #include "purchase/logic/bill_remove.h"
+#include "sales/logic/pos.h"
 #include "support/logic/shopdriver.h"
 #include "support/logic/support.h"
 
@@ -309,6 +310,67 @@ const Fault Catalogue[] = {
      "a sale saved on its computer"},
     {"held sale whose lines vanished", "insert into gdinfo (xsid, computer) values ('XS-held', 'PC-X')",
      "without its lines"},
+    // Returnable rows of handsets: only under a sale the handset has not
+    // come back from.
+    {"returnable handset row under a sale it came back from, then went back to its supplier",
+     "insert into xsjl (xsid, xsrq, xsjsr, khmc, chck, spbh, spmc, ch_id, dj, sl, zje, ghs) select i.xsid, "
+     "i.xsrq, i.xsjsr, i.khmc, i.chck, i.spbh, i.spmc, i.ch_id, i.dj, i.sl, i.zje, i.ghs from xsinfo i where "
+     "i.id=(select max(x.id) from xsinfo x join xsthinfo t on t.xsid=x.xsid and t.ch_id=x.ch_id where x.ch_id>'' and "
+     "coalesce(t.tsrq,'')<>'')",
+     "came back from"},
+    {"sold-serial row under a sale the handset came back from",
+     "insert into xsspinfo (xsid, xsrq, xsjsr, khmc, chck, spbh, spmc, ch_id) select i.xsid, i.xsrq, i.xsjsr, "
+     "i.khmc, i.chck, i.spbh, i.spmc, i.ch_id from xsinfo i where i.id=(select min(x.id) from xsinfo x join "
+     "xsthinfo t on t.xsid=x.xsid and t.ch_id=x.ch_id where x.ch_id>'' and coalesce(t.tsrq,'')<>'')",
+     "came back from"},
+    // What a count line keeps of when its book quantity was read.
+    {"count marker beyond the save order",
+     "update pddinfo set pdxh=(select max(id) from djxh)+5 where id=(select max(id) from pddinfo where "
+     "pdrq is not null)",
+     "beyond the save order"},
+    {"count marker cleared",
+     "update pddinfo set pdxh=null where id=(select max(id) from pddinfo where pdrq is not null)",
+     "pdxh cleared"},
+    {"count marker after its count's own place",
+     "update pddinfo set pdxh=(select min(id) from djxh where bj='pd' and djh=pddinfo.pddh)+1 where "
+     "id=(select min(id) from pddinfo where pdrq is not null and pdxh is not null)",
+     "after its count's place"},
+    {"count marker before an earlier count of its holding",
+     "update pddinfo set pdxh=(select max(x.id) from djxh x join pddinfo o on o.pddh=x.djh where x.bj='pd' "
+     "and o.spbh=pddinfo.spbh and o.ghs=pddinfo.ghs and o.pddh<>pddinfo.pddh)-1 where id=(select max(id) "
+     "from pddinfo where pdrq is not null)",
+     "before the count of its holding"},
+    {"count line valued at another cost price",
+     "update pddinfo set cbj=cbj+1, ykje=ykje+yksl where id=(select max(id) from pddinfo where pdrq is not null "
+     "and yksl<>0)",
+     "when counted"},
+    // Modes, parts and rows beside the bills.
+    {"rebate header saved in cash while its book row is on account",
+     "update ghsfld set tkfs='现付' where id=(select max(h.id) from ghsfld h join ghsytk b on b.djid=h.flid "
+     "where b.tkfs='挂帐')",
+     "ghsfld "},
+    {"return part's profit",
+     "update xsthjl set lr=lr+1 where id=(select max(id) from xsthjl where sl<>0)",
+     "its share of its return's profit"},
+    {"return's commission row under a raised rate",
+     "update ygz_tc_info set lrtc=lrtc+1 where id=(select max(id) from ygz_tc_info where sl<0)",
+     "over what its sold lines earned"},
+    {"repair charge dated before its order came in",
+     "update wxdinfo set wxrq=date((select w.sxrq from wxd w where w.wxdh=wxdinfo.wxdh),'-1 day') where "
+     "id=(select max(id) from wxdinfo)",
+     "the order came in"},
+    {"till working line's amount",
+     "update temp_xsinfo set zje=zje+1 where id=(select max(id) from temp_xsinfo)", "dj × sl × zk"},
+    {"till working line of a handset sold before",
+     "update temp_xsinfo set ch_id=(select y.ch_id from spzhd y where y.id=(select min(z.id) from spzhd z "
+     "where z.bj='xs' and z.ch_id>'' and z.id=(select max(w.id) from spzhd w where w.ch_id=z.ch_id))) where "
+     "id=(select max(id) from temp_xsinfo)",
+     "left the shop"},
+    {"till sale's retail label cleared",
+     "update xsd set xslx=null where id=(select max(id) from xsd where xslx='零售')", "xslx"},
+    {"settings row deleted", "delete from baseset", "baseset: 0 rows"},
+    {"settings row written twice", "insert into baseset (gs_name) select gs_name from baseset",
+     "baseset: 2 rows"},
     // Names the bills carry.
     {"warehouse renamed in its list only", "update ckxx set ckmc='总仓二' where ckmc='总仓'",
      "\u201c总仓\u201d: not in ckxx"},
@@ -333,6 +395,15 @@ protected:
         std::mt19937 rng(33);
         shop.runMonths(rng, QDate(2019, 1, 1), 3, 6);
         const QDate day(2019, 4, 2);
+        // A handset sold and taken back.
+        shop.receive(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-back"_s, u"甲"_s}}, {}, day);
+        const QString handset = shop.sell({{u"P1"_s, "999", 1, u"SN-back"_s, u"甲"_s}}, OnAccount(), day);
+        shop.takeBack(handset, {{u"P1"_s, "999", 1, u"SN-back"_s}}, OnAccount(), day);
+        // Another taken back and sent back to its supplier.
+        shop.receive(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-gone"_s, u"甲"_s}}, {}, day);
+        const QString gone = shop.sell({{u"P1"_s, "999", 1, u"SN-gone"_s, u"甲"_s}}, OnAccount(), day);
+        shop.takeBack(gone, {{u"P1"_s, "999", 1, u"SN-gone"_s}}, OnAccount(), day);
+        shop.returnToSupplier(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-gone"_s, u"甲"_s}}, {}, day);
         // A removal that stands: the newest receipt, taken back at once.
         RemoveReceipt(db(), shop.receive(u"甲"_s, {{u"G3"_s, "7.125", 2, {}, u"甲"_s}}, {}, day));
         shop.receive(u"甲"_s, {{u"G2"_s, "15", 4, {}, u"甲"_s}}, {}, day);
@@ -341,6 +412,16 @@ protected:
             shop.sell({{u"G2"_s, "35", 1, {}, u"甲"_s}, {u"G2"_s, "35", 2, {}, u"乙"_s}}, OnAccount(), day);
         shop.takeBack(sale, {{u"G2"_s, "35", 2}}, OnAccount(), day);
         AddBonusEntry(db(), {QDate(2019, 2, 20), u"0001"_s, Currency(50), u"全勤"_s, Admin});
+        // A rebate left on account; a holding counted twice; a till sale held.
+        shop.supplierPp(false, u"甲"_s, {u"G2"_s, u"G2"_s, {}, {}, {}, {}}, Currency(), Currency(2), 1,
+                        OnAccount(), day);
+        const qint64 book =
+            db().scalar(u"select rksl from sprkinfo where spbh='G2' and ck=? and ghs='甲'"_s, {Store}).toLongLong();
+        shop.stocktake(u"G2"_s, u"甲"_s, book + 1, day);
+        shop.stocktake(u"G2"_s, u"甲"_s, book, day);
+        const QString held = NextPosSaleNo(db(), day, u"PC-A"_s);
+        ASSERT_EQ(shop.enter(held, u"G2"_s), QString());
+        ASSERT_TRUE(shop.hold(held, day));
     }
 
     Db& db() { return program.db(); }
@@ -397,6 +478,26 @@ TEST_F(MutationTest, RatesChangedAfterSalesPass) {
     db().exec(u"update kcxx set gdtc=gdtc+3, sjtc=sjtc+1.5, lrtc=lrtc+2"_s);
     shop.sell({{u"G2"_s, "35", 1, {}, u"甲"_s}}, OnAccount(), QDate(2019, 4, 3));
     EXPECT_EQ(CheckShopInvariants(db()).join(u'\n').toStdString(), "");
+}
+
+// Rates raised between a sale and its returns: each return takes back what
+// the sale earned, never more, and the fixed amount once; the shop is sound.
+TEST_F(MutationTest, RatesRaisedBeforeReturnsPass) {
+    const QDate day(2019, 4, 3);
+    shop.receive(u"甲"_s, {{u"G3"_s, "30", 3, {}, u"甲"_s}, {u"P1"_s, "900", 1, u"SN-raised"_s, u"甲"_s}}, {}, day);
+    const QString sale =
+        shop.sell({{u"G3"_s, "60", 3, {}, u"甲"_s}, {u"P1"_s, "999", 1, u"SN-raised"_s, u"甲"_s}}, OnAccount(), day);
+    db().exec(u"update kcxx set gdtc=gdtc+3, sjtc=sjtc+1.5, lrtc=lrtc+2"_s);
+    shop.takeBack(sale, {{u"G3"_s, "60", 1}}, OnAccount(), day.addDays(1));
+    EXPECT_EQ(CheckShopInvariants(db()).join(u'\n').toStdString(), "");
+    shop.takeBack(sale, {{u"G3"_s, "60", 2}, {u"P1"_s, "999", 1, u"SN-raised"_s}}, OnAccount(), day.addDays(2));
+    EXPECT_EQ(CheckShopInvariants(db()).join(u'\n').toStdString(), "");
+    // Back in full, the sale's commission is all taken back.
+    EXPECT_NEAR(db().scalar(u"select sum(ztcje) from ygz_tc_info where dh=? or dh in (select tsid from xsthinfo "
+                            u"where xsid=?)"_s,
+                            {sale, sale})
+                    .toDouble(),
+                0.0, 1e-9);
 }
 
 } // namespace

@@ -103,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefundPiecesTest, ::testing::ValuesIn(PiecesCase
 // refused when what is left to refund has changed, and priced again). The
 // refunds of a row never pass what it was paid and end at exactly that; a
 // row with nothing left holds nothing; the commission taken back ends at
-// exactly what the sale earned, never beyond it on the way. QY_REFUND_SALES
+// exactly what the sale earned, never beyond it on the way, the rates
+// raised half way included. QY_REFUND_SALES
 // sets the number of sales for a longer run (400 give some 1,400 returns).
 TEST_F(RefundsTest, RandomSalesReturnedInPiecesOnTwoComputers) {
     const int salesWanted = qEnvironmentVariableIsSet("QY_REFUND_SALES")
@@ -159,7 +160,14 @@ TEST_F(RefundsTest, RandomSalesReturnedInPiecesOnTwoComputers) {
         overRefunds += r.refunded > r.paid ? 1 : 0;
         return true;
     };
+    bool raised = false;
     for (qsizetype open = rows.size(); open > 0;) {
+        // Half way the goods item's rates are raised: the returns after take
+        // back no more than the sales earned at the rates before.
+        if (!raised && open <= rows.size() / 2) {
+            db().exec(u"update kcxx set gdtc=3, sjtc=2.5, lrtc=12 where spbh='G1'"_s);
+            raised = true;
+        }
         Sold& r = rows[draw(0, rows.size() - 1)];
         if (r.left == 0)
             continue;
