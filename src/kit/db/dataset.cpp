@@ -8,10 +8,108 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <type_traits>
 #include <unordered_map>
+
+namespace {
+
+// A growing array of plain values kept with malloc and realloc: a long
+// list's columns grow by doubling, and realloc moves a large block by
+// remapping its pages, where a vector would copy every value (and touch
+// fresh pages) at each doubling, and again to give back what is spare.
+template <class T> class Plain {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    Plain() = default;
+    Plain(const Plain& o) { *this = o; }
+    Plain(Plain&& o) noexcept : p_(o.p_), size_(o.size_), cap_(o.cap_) {
+        o.p_ = nullptr;
+        o.size_ = o.cap_ = 0;
+    }
+    Plain& operator=(const Plain& o) {
+        if (this != &o) {
+            size_ = 0;
+            reserve(o.size_);
+            if (o.size_)
+                std::memcpy(p_, o.p_, o.size_ * sizeof(T));
+            size_ = o.size_;
+        }
+        return *this;
+    }
+    Plain& operator=(Plain&& o) noexcept {
+        std::swap(p_, o.p_);
+        std::swap(size_, o.size_);
+        std::swap(cap_, o.cap_);
+        return *this;
+    }
+    ~Plain() { std::free(p_); }
+
+    size_t size() const { return size_; }
+    size_t capacity() const { return cap_; }
+    T* data() { return p_; }
+    const T* data() const { return p_; }
+    T& operator[](size_t i) { return p_[i]; }
+    const T& operator[](size_t i) const { return p_[i]; }
+
+    void push_back(T v) {
+        if (size_ == cap_)
+            reserve(cap_ < 16 ? 16 : cap_ * 2);
+        p_[size_++] = v;
+    }
+    // Every value `v`, `n` of them.
+    void assign(size_t n, T v) {
+        size_ = 0;
+        resize(n, v);
+    }
+    void resize(size_t n, T v = T{}) {
+        if (n > cap_)
+            reserve(n);
+        for (size_t i = size_; i < n; ++i)
+            p_[i] = v;
+        size_ = n;
+    }
+    void append(const T* from, size_t n) {
+        if (size_ + n > cap_)
+            reserve(std::max(size_ + n, cap_ * 2));
+        if (n)
+            std::memcpy(p_ + size_, from, n * sizeof(T));
+        size_ += n;
+    }
+    void shrink_to_fit() {
+        if (cap_ == size_)
+            return;
+        if (size_ == 0) {
+            std::free(p_);
+            p_ = nullptr;
+            cap_ = 0;
+            return;
+        }
+        if (void* q = std::realloc(p_, size_ * sizeof(T))) {
+            p_ = static_cast<T*>(q);
+            cap_ = size_;
+        }
+    }
+
+private:
+    void reserve(size_t n) {
+        if (n <= cap_)
+            return;
+        void* q = std::realloc(p_, n * sizeof(T));
+        if (!q)
+            throw std::bad_alloc();
+        p_ = static_cast<T*>(q);
+        cap_ = n;
+    }
+    T* p_ = nullptr;
+    size_t size_ = 0, cap_ = 0;
+};
+
+} // namespace
 
 // One column of the store. Every value not null is of the column's one
 // kind, until a value of a second kind comes: then each row keeps its kind
@@ -27,11 +125,11 @@ struct DataSet::Column {
     Kind kind = Null;
     bool mixed = false;
     bool hasWide = false, hasNarrow = false;
-    std::vector<quint64> wide;
-    std::vector<quint32> narrow;
-    std::vector<quint8> kinds;
-    std::vector<quint64> nulls;
-    std::vector<char> bytes;
+    Plain<quint64> wide;
+    Plain<quint32> narrow;
+    Plain<quint8> kinds;
+    Plain<quint64> nulls;
+    Plain<char> bytes;
     QHash<int, QVariant> others;
 
     bool isNull(int r) const {
@@ -110,7 +208,7 @@ struct DataSet::Column {
     quint32 addUtf16(QStringView s) {
         const quint32 at = beginText(s.size(), true);
         const auto* p = reinterpret_cast<const char*>(s.utf16());
-        bytes.insert(bytes.end(), p, p + s.size() * 2);
+        bytes.append(p, static_cast<size_t>(s.size()) * 2);
         return at;
     }
 
@@ -130,7 +228,7 @@ struct DataSet::Column {
                 return addUtf16(s);
         }
         const quint32 at = beginText(n, false);
-        bytes.insert(bytes.end(), p, p + n);
+        bytes.append(p, static_cast<size_t>(n));
         return at;
     }
 
