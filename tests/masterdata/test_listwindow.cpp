@@ -355,6 +355,10 @@ TEST_F(LongListTest, AListClosedOrSortedWhileItsRowsArrive) {
     EXPECT_EQ(window->grid()->gridModel()->rowCount(), Bills);
     EXPECT_EQ(window->grid()->cellText(0, 0), u"RK000004"_s);
 
+    // A sorted list read again waits for its rows to keep the sort; unsorted it streams.
+    window->load();
+    EXPECT_FALSE(window->list().isLoading());
+    window->grid()->clearSort();
     window->load();
     ASSERT_TRUE(window->list().isLoading());
     EXPECT_THROW(other.exec(u"update rkd set ghs='远航' where rkid='RK001'"_s), DbError);
