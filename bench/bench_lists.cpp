@@ -16,10 +16,11 @@
 // and weighed the same way: that is how lists held their rows before they
 // kept them by column. BM_ListWindowsFromTheMenu times what the operator
 // waits for instead: from the menu entry to the window's first painted
-// screen, beside the statements it ran, stepped bare in the same round:
+// screen and to its every row and total, each window opened once in a fresh
+// process, beside the statements it ran, stepped bare in that process:
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQY_BENCH=ON
 //   cmake --build build-bench --target qybench
-//   build-bench/qybench --benchmark_filter='BM_ListWindows$'
+//   build-bench/qybench --benchmark_filter='BM_ListWindows/'
 //   build-bench/qybench --benchmark_filter=BM_ListWindowsFromTheMenu
 #include "app/mainentries.h"
 #include "app/mainwindow.h"
@@ -37,6 +38,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QHash>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -227,6 +229,25 @@ QList<DataSet*> listsOf(const ListWindow& w) {
     return all;
 }
 
+// Waits, as the event loop of the shown window would, until every list of
+// the window has all its rows and its footers their totals.
+void waitComplete(QDialog& dialog) {
+    QElapsedTimer t;
+    t.start();
+    const QList<DataGrid*> grids = dialog.findChildren<DataGrid*>();
+    auto loading = [&] {
+        for (DataGrid* g : grids)
+            if (g->dataSet() && g->dataSet()->isLoading())
+                return true;
+        return false;
+    };
+    while (loading() && t.elapsed() < 600000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    for (DataGrid* g : grids)
+        for (int c = 0; c < g->columns().size(); ++c)
+            benchmark::DoNotOptimize(g->footerText(c));
+}
+
 struct Figure {
     QString window;
     qint64 rows = 0;
@@ -300,6 +321,7 @@ void BM_ListWindows(benchmark::State& state) {
                         dialog.reset(CreateWindow(name, nullptr));
                         dialog->show();
                         Settle();
+                        waitComplete(*dialog);
                     });
                     f.load = std::min(f.load, t.nsecsElapsed() / 1e6);
                     // What the window holds, its widgets too; from the
@@ -324,7 +346,13 @@ void BM_ListWindows(benchmark::State& state) {
                 continue;
             }
             f.window = name;
-            const QStringList ran = TracedStatements(db, [&] { list->load(); });
+            // Every row in: the list reads the rest of its rows on the event loop.
+            auto loadAll = [&] {
+                list->load();
+                for (DataSet* d : listsOf(*list))
+                    d->fetchAll();
+            };
+            const QStringList ran = TracedStatements(db, loadAll);
             for (const QString& sql : ran)
                 for (const QString& line : SlowPlanLines(db, sql))
                     if (avoidable(sql, line))
@@ -337,12 +365,12 @@ void BM_ListWindows(benchmark::State& state) {
             for (DataSet* d : lists)
                 d->close();
             const qint64 before = heapInUse();
-            list->load();
+            loadAll();
             f.held = heapInUse() - before;
             for (int round = 0; round < Rounds; ++round) {
                 QElapsedTimer t;
                 t.start();
-                list->load();
+                loadAll();
                 f.load = std::min(f.load, t.nsecsElapsed() / 1e6);
                 t.restart();
                 Stepped stepped;
@@ -448,87 +476,144 @@ private:
     QSet<QObject*> waiting_;
 };
 
+// One opening timed in a fresh process (the child of the benchmark below),
+// printed as a line for the parent.
+struct Opening {
+    QString window, entry;
+    qint64 rows = 0;
+    double painted = 0, complete = 0, bare = 0;
+    bool late = false, ok = false;
+};
+
+Opening openOnce(TfrmMain& mainWindow, Db& db, const QString& name, const QString& entry) {
+    Opening f;
+    f.window = name;
+    f.entry = entry;
+    QElapsedTimer t;
+    int depth = 0;
+    // A dialog the window opens while it shows is answered as the tests'
+    // script does: closed.
+    setModalHandler([&](QDialog& d) {
+        if (depth > 0)
+            return int(QDialog::Rejected);
+        ++depth;
+        FirstPaint paint(d);
+        d.show();
+        f.late = !paint.wait();
+        f.painted = t.nsecsElapsed() / 1e6;
+        waitComplete(d);
+        f.complete = t.nsecsElapsed() / 1e6;
+        d.hide();
+        --depth;
+        return int(QDialog::Rejected);
+    });
+    const QStringList ran = tracedSelects(db, [&] {
+        t.start();
+        if (entry.isEmpty() || !mainWindow.runEntry(entry)) {
+            std::unique_ptr<QDialog> dialog(CreateWindow(name, nullptr));
+            if (dialog)
+                OpenModal(*dialog);
+        }
+    });
+    setModalHandler({});
+    QCoreApplication::processEvents();
+    f.rows = replayBare(db, ran, f.bare).rows;
+    f.ok = true;
+    return f;
+}
+
 // What the operator waits for: from the menu entry (its gate, the window
 // made, loaded and shown) to the first screen painted through the real
-// window, its grid model, column widths and footers included; beside the
-// statements that ran meanwhile, stepped bare in the same round. Windows
+// window, its grid model, column widths and footers included, and on to
+// every row and footer total in; beside the statements that ran meanwhile,
+// stepped bare afterwards in the same process. Each window is opened once,
+// in a process of its own (this program started again for it), as an
+// operator opens it in a program whose memory has not yet grown. Windows
 // without an entry of their own open as their opener opens them.
 void BM_ListWindowsFromTheMenu(benchmark::State& state) {
-    BigShopOpen shop;
-    MsgScript messages;
-    Db& db = shop.dm.db();
     const QRegularExpression only(qEnvironmentVariable("QY_WINDOWS"));
     QHash<QString, QString> entryOf;
     for (const MainEntry& e : MainEntries())
         if (e.action == EntryAction::OpenWindow && e.windowClass &&
             !entryOf.contains(QString::fromUtf16(e.windowClass)))
             entryOf.insert(QString::fromUtf16(e.windowClass), QString::fromLatin1(e.handler));
-    TfrmMain mainWindow;
-
-    struct Timed {
-        QString window, entry;
-        qint64 rows = 0;
-        double painted = std::numeric_limits<double>::max(), bare = std::numeric_limits<double>::max();
-        bool late = false;
-    };
-    std::vector<Timed> figures;
+    if (qEnvironmentVariableIsSet("QY_OPENING_CHILD")) {
+        BigShopOpen shop;
+        MsgScript messages;
+        TfrmMain mainWindow;
+        for (auto _ : state)
+            for (const QString& name : RegisteredWindows()) {
+                if (!only.pattern().isEmpty() && !only.match(name).hasMatch())
+                    continue;
+                const Opening f = openOnce(mainWindow, shop.dm.db(), name, entryOf.value(name));
+                std::printf("opening\t%s\t%lld\t%.1f\t%.1f\t%.1f\t%d\n", qPrintable(f.window),
+                            static_cast<long long>(f.rows), f.painted, f.complete, f.bare, f.late ? 1 : 0);
+                std::fflush(stdout);
+            }
+        return;
+    }
+    // Built, when missing, before the first child asks for it.
+    BigShopPath();
+    RegisterEveryWindow();
+    std::vector<Opening> figures;
     for (auto _ : state) {
         figures.clear();
         for (const QString& name : RegisteredWindows()) {
             if (!only.pattern().isEmpty() && !only.match(name).hasMatch())
                 continue;
-            Timed f;
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(u"QY_OPENING_CHILD"_s, u"1"_s);
+            env.insert(u"QY_WINDOWS"_s, u"^"_s + QRegularExpression::escape(name) + u"$"_s);
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {u"--benchmark_filter=^BM_ListWindowsFromTheMenu/"_s, u"--benchmark_repetitions=1"_s,
+                         u"--benchmark_enable_random_interleaving=false"_s});
+            Opening f;
             f.window = name;
             f.entry = entryOf.value(name);
-            for (int round = 0; round < Rounds; ++round) {
-                QElapsedTimer t;
-                double painted = 0;
-                int depth = 0;
-                // A dialog the window opens while it shows is answered as
-                // the tests' script does: closed.
-                setModalHandler([&](QDialog& d) {
-                    if (depth > 0)
-                        return int(QDialog::Rejected);
-                    ++depth;
-                    FirstPaint paint(d);
-                    d.show();
-                    f.late = !paint.wait() || f.late;
-                    painted = t.nsecsElapsed() / 1e6;
-                    d.hide();
-                    --depth;
-                    return int(QDialog::Rejected);
-                });
-                const QStringList ran = tracedSelects(db, [&] {
-                    t.start();
-                    if (f.entry.isEmpty() || !mainWindow.runEntry(f.entry)) {
-                        std::unique_ptr<QDialog> dialog(CreateWindow(name, nullptr));
-                        if (dialog)
-                            OpenModal(*dialog);
-                    }
-                });
-                setModalHandler({});
-                QCoreApplication::processEvents();
-                f.painted = std::min(f.painted, painted);
-                double bare = 0;
-                f.rows = replayBare(db, ran, bare).rows;
-                f.bare = std::min(f.bare, bare);
+            if (child.waitForFinished(900000)) {
+                for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+                    const QList<QByteArray> v = line.split('\t');
+                    if (v.size() != 7 || v[0] != "opening")
+                        continue;
+                    f.rows = v[2].toLongLong();
+                    f.painted = v[3].toDouble();
+                    f.complete = v[4].toDouble();
+                    f.bare = v[5].toDouble();
+                    f.late = v[6] == "1";
+                    f.ok = true;
+                }
+            } else {
+                child.kill();
+                child.waitForFinished();
             }
             figures.push_back(f);
-            messages.clear();
         }
     }
 
     std::sort(figures.begin(), figures.end(),
-              [](const Timed& a, const Timed& b) { return a.painted / a.bare > b.painted / b.bare; });
-    std::printf("\nfrom the menu entry to the first painted screen, beside the bare statements of the same run\n");
-    std::printf("%-28s %-34s %10s %10s %10s %6s\n", "window", "entry", "rows", "painted ms", "bare ms", "ratio");
-    for (const Timed& f : figures)
-        std::printf("%-28s %-34s %10lld %10.1f %10.1f %6.2f%s\n", qPrintable(f.window),
+              [](const Opening& a, const Opening& b) { return a.complete / a.bare > b.complete / b.bare; });
+    std::printf("\nfrom the menu entry, in a fresh process: the first painted screen and every row and total in, "
+                "beside the bare statements of the same process\n");
+    std::printf("%-28s %-34s %10s %10s %11s %10s %9s\n", "window", "entry", "rows", "first ms", "complete ms",
+                "bare ms", "compl/bare");
+    double worstFirst = 0;
+    for (const Opening& f : figures) {
+        if (!f.ok) {
+            std::printf("%-28s (no figure: the opening failed or took over 15 minutes)\n", qPrintable(f.window));
+            continue;
+        }
+        worstFirst = std::max(worstFirst, f.painted);
+        std::printf("%-28s %-34s %10lld %10.1f %11.1f %10.1f %9.2f%s\n", qPrintable(f.window),
                     f.entry.isEmpty() ? "(opened by its opener)" : qPrintable(f.entry),
-                    static_cast<long long>(f.rows), f.painted, f.bare, f.painted / f.bare,
-                    f.late ? "  (not painted within a minute)" : "");
+                    static_cast<long long>(f.rows), f.painted, f.complete, f.bare,
+                    f.bare > 0 ? f.complete / f.bare : 0.0, f.late ? "  (not painted within a minute)" : "");
+    }
     std::fflush(stdout);
     state.counters["windows"] = static_cast<double>(figures.size());
+    state.counters["worst_first_ms"] = worstFirst;
 }
 BENCHMARK(BM_ListWindowsFromTheMenu)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
 

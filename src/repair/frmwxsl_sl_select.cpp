@@ -103,8 +103,7 @@ void Tfrmwxsl_sl_select::showEvent(QShowEvent* event) {
     shown_ = true;
     Msg::guard([] {
         HourglassGuard hourglass;
-        sold().close();
-        sold().open(FilteredQuery(SoldSelect, {}, {}, SoldOrder));
+        sold().reload(FilteredQuery(SoldSelect, {}, {}, SoldOrder));
     });
 }
 
@@ -131,8 +130,7 @@ void Tfrmwxsl_sl_select::search() {
     SetSearchWhere(condition);
     if (!Msg::guard([&] {
             HourglassGuard hourglass;
-            sold().close();
-            sold().open(FilteredQuery(SoldSelect, condition.where, {}, SoldOrder), condition.params);
+            sold().reload(FilteredQuery(SoldSelect, condition.where, {}, SoldOrder), condition.params);
         }))
         sold().close();
 }

@@ -1,4 +1,6 @@
+#include "app/logic/dm.h"
 #include "kit/grid/datagrid.h"
+#include "kit/grid/displayformat.h"
 #include "kit/grid/gridmodel.h"
 #include "masterdata/listwindow.h"
 #include "masterdata/searchdialog.h"
@@ -8,10 +10,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+
+#include <sqlcipher/sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -290,6 +295,79 @@ TEST_F(ListWindowTest, PagesHaveTheirOwnGridsFootersAndTools) {
     window->close();
     EXPECT_FALSE(tp.dm().FDQuery1->isOpen());
     EXPECT_FALSE(tp.dm().FDQuery2->isOpen());
+}
+
+} // namespace
+
+namespace {
+
+// Years of receipts: more than the first screen reads at once.
+class LongListTest : public ListWindowTest {
+protected:
+    static constexpr int Bills = 6000;
+    void SetUp() override {
+        ListWindowTest::SetUp();
+        Transaction t(tp.db());
+        for (int i = 4; i <= Bills; ++i)
+            tp.db().exec(u"insert into rkd (rkid, rkrq, ghs, fkfs, yfje) values (?,?,?,?,?)"_s,
+                         {u"RK%1"_s.arg(i, 6, 10, QChar(u'0')), u"2024-04-01"_s, u"华强"_s,
+                          i % 2 ? u"挂帐"_s : u"现付"_s, i * 0.0101});
+        t.commit();
+    }
+    void waitLoaded() {
+        QElapsedTimer t;
+        t.start();
+        while (window->list().isLoading() && t.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(window->list().isLoading());
+    }
+};
+
+// The window paints its first rows before the rest are read, and once every
+// row is in, its rows and footer are those of the bare statement.
+TEST_F(LongListTest, RowsAndTotalsEqualTheStatementOnceAllAreIn) {
+    window = std::make_unique<ListWindow>(receiptList());
+    window->show();
+    ASSERT_TRUE(window->list().isLoading());
+    EXPECT_LT(window->grid()->gridModel()->rowCount(), Bills);
+    EXPECT_EQ(window->grid()->footerText(1), QString());
+    waitLoaded();
+    const Result bare = tp.db().query(u"select rkid from rkd order by rkid desc"_s);
+    QStringList ids;
+    for (const Row& r : bare.rows)
+        ids << r.text(u"rkid");
+    EXPECT_EQ(column(window->grid(), 0), ids);
+    EXPECT_EQ(window->grid()->footerText(1), QString::number(Bills));
+    const Currency total = tp.db().first(u"select sum(yfje) as t from rkd"_s)->money(u"t");
+    EXPECT_EQ(window->grid()->footerText(3), DisplayFormat(u"###0.00"_s).apply(total.toDouble()));
+}
+
+// Closed while its rows arrive, the window stops reading and another
+// computer saves at once; a click on a title meanwhile sorts every row.
+TEST_F(LongListTest, AListClosedOrSortedWhileItsRowsArrive) {
+    Db other(tp.dbPath(), DatabasePassword());
+    sqlite3_busy_timeout(other.handle(), 0);
+    window = std::make_unique<ListWindow>(receiptList());
+    window->show();
+    ASSERT_TRUE(window->list().isLoading());
+    window->grid()->titleClicked(0, false);
+    EXPECT_FALSE(window->list().isLoading());
+    EXPECT_EQ(window->grid()->gridModel()->rowCount(), Bills);
+    EXPECT_EQ(window->grid()->cellText(0, 0), u"RK000004"_s);
+
+    // A sorted list read again waits for its rows to keep the sort; unsorted it streams.
+    window->load();
+    EXPECT_FALSE(window->list().isLoading());
+    window->grid()->clearSort();
+    window->load();
+    ASSERT_TRUE(window->list().isLoading());
+    EXPECT_THROW(other.exec(u"update rkd set ghs='远航' where rkid='RK001'"_s), DbError);
+    window->close();
+    EXPECT_FALSE(window->list().isOpen());
+    EXPECT_FALSE(window->list().isLoading());
+    EXPECT_NO_THROW(other.exec(u"update rkd set ghs='远航' where rkid='RK001'"_s));
+    Settle();
+    EXPECT_TRUE(msgs.shown().isEmpty());
 }
 
 } // namespace

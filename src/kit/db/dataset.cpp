@@ -2,14 +2,114 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <type_traits>
 #include <unordered_map>
+
+namespace {
+
+// A growing array of plain values kept with malloc and realloc: a long
+// list's columns grow by doubling, and realloc moves a large block by
+// remapping its pages, where a vector would copy every value (and touch
+// fresh pages) at each doubling, and again to give back what is spare.
+template <class T> class Plain {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    Plain() = default;
+    Plain(const Plain& o) { *this = o; }
+    Plain(Plain&& o) noexcept : p_(o.p_), size_(o.size_), cap_(o.cap_) {
+        o.p_ = nullptr;
+        o.size_ = o.cap_ = 0;
+    }
+    Plain& operator=(const Plain& o) {
+        if (this != &o) {
+            size_ = 0;
+            reserve(o.size_);
+            if (o.size_)
+                std::memcpy(p_, o.p_, o.size_ * sizeof(T));
+            size_ = o.size_;
+        }
+        return *this;
+    }
+    Plain& operator=(Plain&& o) noexcept {
+        std::swap(p_, o.p_);
+        std::swap(size_, o.size_);
+        std::swap(cap_, o.cap_);
+        return *this;
+    }
+    ~Plain() { std::free(p_); }
+
+    size_t size() const { return size_; }
+    size_t capacity() const { return cap_; }
+    T* data() { return p_; }
+    const T* data() const { return p_; }
+    T& operator[](size_t i) { return p_[i]; }
+    const T& operator[](size_t i) const { return p_[i]; }
+
+    void push_back(T v) {
+        if (size_ == cap_)
+            reserve(cap_ < 16 ? 16 : cap_ * 2);
+        p_[size_++] = v;
+    }
+    // Every value `v`, `n` of them.
+    void assign(size_t n, T v) {
+        size_ = 0;
+        resize(n, v);
+    }
+    void resize(size_t n, T v = T{}) {
+        if (n > cap_)
+            reserve(n);
+        for (size_t i = size_; i < n; ++i)
+            p_[i] = v;
+        size_ = n;
+    }
+    void append(const T* from, size_t n) {
+        if (size_ + n > cap_)
+            reserve(std::max(size_ + n, cap_ * 2));
+        if (n)
+            std::memcpy(p_ + size_, from, n * sizeof(T));
+        size_ += n;
+    }
+    void shrink_to_fit() {
+        if (cap_ == size_)
+            return;
+        if (size_ == 0) {
+            std::free(p_);
+            p_ = nullptr;
+            cap_ = 0;
+            return;
+        }
+        if (void* q = std::realloc(p_, size_ * sizeof(T))) {
+            p_ = static_cast<T*>(q);
+            cap_ = size_;
+        }
+    }
+
+private:
+    void reserve(size_t n) {
+        if (n <= cap_)
+            return;
+        void* q = std::realloc(p_, n * sizeof(T));
+        if (!q)
+            throw std::bad_alloc();
+        p_ = static_cast<T*>(q);
+        cap_ = n;
+    }
+    T* p_ = nullptr;
+    size_t size_ = 0, cap_ = 0;
+};
+
+} // namespace
 
 // One column of the store. Every value not null is of the column's one
 // kind, until a value of a second kind comes: then each row keeps its kind
@@ -25,11 +125,11 @@ struct DataSet::Column {
     Kind kind = Null;
     bool mixed = false;
     bool hasWide = false, hasNarrow = false;
-    std::vector<quint64> wide;
-    std::vector<quint32> narrow;
-    std::vector<quint8> kinds;
-    std::vector<quint64> nulls;
-    std::vector<char> bytes;
+    Plain<quint64> wide;
+    Plain<quint32> narrow;
+    Plain<quint8> kinds;
+    Plain<quint64> nulls;
+    Plain<char> bytes;
     QHash<int, QVariant> others;
 
     bool isNull(int r) const {
@@ -108,7 +208,7 @@ struct DataSet::Column {
     quint32 addUtf16(QStringView s) {
         const quint32 at = beginText(s.size(), true);
         const auto* p = reinterpret_cast<const char*>(s.utf16());
-        bytes.insert(bytes.end(), p, p + s.size() * 2);
+        bytes.append(p, static_cast<size_t>(s.size()) * 2);
         return at;
     }
 
@@ -128,7 +228,7 @@ struct DataSet::Column {
                 return addUtf16(s);
         }
         const quint32 at = beginText(n, false);
-        bytes.insert(bytes.end(), p, p + n);
+        bytes.append(p, static_cast<size_t>(n));
         return at;
     }
 
@@ -269,50 +369,87 @@ struct DataSet::TextShare {
     }
 };
 
-DataSet::DataSet(Db& db, QObject* parent) : QObject(parent), db_(db) {}
+// Read through sqlite3_value_*, which skip the locking that every
+// sqlite3_column_* call repeats.
+void DataSet::appendRow(sqlite3_stmt* st, std::vector<Column>& store, int rows, TextShare& share) {
+    const int n = static_cast<int>(store.size());
+    for (int i = 0; i < n; ++i) {
+        Column& c = store[i];
+        c.grow();
+        sqlite3_value* v = sqlite3_column_value(st, i);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            c.set(rows, rows + 1, Column::Integer, static_cast<quint64>(sqlite3_value_int64(v)));
+            break;
+        case SQLITE_FLOAT:
+            c.set(rows, rows + 1, Column::Real, std::bit_cast<quint64>(sqlite3_value_double(v)));
+            break;
+        case SQLITE_TEXT: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            const int size = sqlite3_value_bytes(v);
+            c.set(rows, rows + 1, Column::Text, share.add(c, i, text, size));
+            break;
+        }
+        case SQLITE_BLOB: {
+            const auto* blob = static_cast<const char*>(sqlite3_value_blob(v));
+            c.set(rows, rows + 1, Column::Other, 0);
+            c.others.insert(rows, QByteArray(blob, sqlite3_value_bytes(v)));
+            break;
+        }
+        default:
+            c.set(rows, rows + 1, Column::Null, 0);
+            break;
+        }
+    }
+}
 
-DataSet::~DataSet() = default;
+namespace {
+
+// How a list shown on opening reads: its first screen at once, up to these
+// rows or this time, so that a select that finds its rows slowly still
+// paints; then slices short enough that the window answers keys between
+// them, telling the views of the new rows a few times a second.
+constexpr int FirstRows = 1000;
+constexpr qint64 FirstNs = 250'000'000;
+constexpr qint64 SliceNs = 25'000'000;
+constexpr qint64 AnnounceNs = 200'000'000;
+
+} // namespace
+
+// The statement of a reload still being stepped: it keeps the file's read
+// lock (and so one reading) from the first row to the last.
+struct DataSet::Stream {
+    sqlite3_stmt* st = nullptr;
+    QString sql;
+    TextShare share;
+    QElapsedTimer announced;
+    ~Stream() {
+        if (st)
+            sqlite3_finalize(st);
+    }
+};
+
+DataSet::DataSet(Db& db, QObject* parent) : QObject(parent), db_(db), slices_(new QTimer(this)) {
+    slices_->setSingleShot(true);
+    slices_->setInterval(0);
+    connect(slices_, &QTimer::timeout, this, &DataSet::nextSlice);
+}
+
+DataSet::~DataSet() {
+    endStream();
+}
 
 void DataSet::load(const QString& sql, const QVariantList& params) {
+    endStream();
     std::vector<Column> store;
     int rows = 0;
     TextShare share;
     QSharedPointer<const Columns> columns = db_.forEachRow(sql, params, [&](sqlite3_stmt* st) {
-        const int n = sqlite3_column_count(st);
         if (rows == 0) {
-            store.resize(n);
-            share.columns.resize(n);
+            store.resize(sqlite3_column_count(st));
+            share.columns.resize(store.size());
         }
-        // Read through sqlite3_value_*, which skip the locking that every
-        // sqlite3_column_* call repeats.
-        for (int i = 0; i < n; ++i) {
-            Column& c = store[i];
-            c.grow();
-            sqlite3_value* v = sqlite3_column_value(st, i);
-            switch (sqlite3_value_type(v)) {
-            case SQLITE_INTEGER:
-                c.set(rows, rows + 1, Column::Integer, static_cast<quint64>(sqlite3_value_int64(v)));
-                break;
-            case SQLITE_FLOAT:
-                c.set(rows, rows + 1, Column::Real, std::bit_cast<quint64>(sqlite3_value_double(v)));
-                break;
-            case SQLITE_TEXT: {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
-                const int size = sqlite3_value_bytes(v);
-                c.set(rows, rows + 1, Column::Text, share.add(c, i, text, size));
-                break;
-            }
-            case SQLITE_BLOB: {
-                const auto* blob = static_cast<const char*>(sqlite3_value_blob(v));
-                c.set(rows, rows + 1, Column::Other, 0);
-                c.others.insert(rows, QByteArray(blob, sqlite3_value_bytes(v)));
-                break;
-            }
-            default:
-                c.set(rows, rows + 1, Column::Null, 0);
-                break;
-            }
-        }
+        appendRow(st, store, rows, share);
         ++rows;
     });
     store.resize(columns->size());
@@ -345,16 +482,119 @@ void DataSet::open(const QString& sql, const QVariantList& params) {
 }
 
 void DataSet::reload(const QString& sql, const QVariantList& params) {
-    // Nothing reads the list while the select runs: the views learn of the
-    // new rows from the one reset below, or of none from close().
+    // Nothing reads the list while its first screen is read: the views
+    // learn of the new rows from the one reset below, or of none from close().
+    endStream();
     clearStore();
     current_ = -1;
     try {
-        open(sql, params);
+        auto stream = std::make_unique<Stream>();
+        stream->st = db_.prepareApart(sql, params);
+        stream->sql = sql;
+        columns_ = Db::columnsOf(stream->st);
+        store_.resize(columns_->size());
+        stream->share.columns.resize(store_.size());
+        sql_ = sql;
+        params_ = params;
+        stream_ = std::move(stream);
+        db_.addOpenRead(this, [this] { fetchAll(); });
+        readOn(FirstRows, FirstNs);
     } catch (...) {
         close();
         throw;
     }
+    state_ = State::Browse;
+    current_ = rowsIn() == 0 ? -1 : 0;
+    emit reset();
+    emit currentChanged(current_);
+    if (stream_) {
+        stream_->announced.start();
+        slices_->start();
+    } else {
+        emit loaded();
+    }
+}
+
+bool DataSet::readOn(int rows, qint64 ns) {
+    Stream& s = *stream_;
+    QElapsedTimer clock;
+    clock.start();
+    const int until = rows < 0 ? std::numeric_limits<int>::max() : stored_ + rows;
+    int rc = SQLITE_ROW;
+    try {
+        while (stored_ < until) {
+            // The clock is looked at now and then: a row takes a microsecond.
+            if (ns >= 0 && stored_ % 64 == 0 && clock.nsecsElapsed() >= ns)
+                return false;
+            rc = sqlite3_step(s.st);
+            if (rc != SQLITE_ROW)
+                break;
+            appendRow(s.st, store_, stored_, s.share);
+            ++stored_;
+        }
+        if (rc == SQLITE_ROW)
+            return false;
+        if (rc != SQLITE_DONE)
+            db_.fail(s.sql, s.st);
+    } catch (...) {
+        endStream();
+        throw;
+    }
+    endStream();
+    for (Column& c : store_)
+        c.squeeze();
+    return true;
+}
+
+void DataSet::endStream() {
+    if (!stream_)
+        return;
+    slices_->stop();
+    db_.removeOpenRead(this);
+    stream_.reset();
+}
+
+void DataSet::fetchAll() const {
+    if (!stream_)
+        return;
+    auto* self = const_cast<DataSet*>(this);
+    try {
+        self->readOn(-1, -1);
+    } catch (...) {
+        self->close();
+        throw;
+    }
+    emit self->rowsAppended();
+    emit self->loaded();
+}
+
+void DataSet::nextSlice() {
+    if (!stream_)
+        return;
+    bool done = false;
+    try {
+        done = readOn(-1, SliceNs);
+    } catch (const DbError& e) {
+        close();
+        emit loadFailed(e.text());
+        return;
+    } catch (const std::bad_alloc&) {
+        close();
+        emit loadFailed(QStringLiteral("读取数据失败：内存不足"));
+        return;
+    }
+    if (done) {
+        emit rowsAppended();
+        emit loaded();
+        return;
+    }
+    if (stream_->announced.nsecsElapsed() >= AnnounceNs) {
+        stream_->announced.restart();
+        emit rowsAppended();
+    }
+    // A view told of the rows may have asked for all of them.
+    if (stream_)
+        slices_->start();
 }
 
 void DataSet::refresh() {
@@ -383,6 +623,7 @@ bool DataSet::refreshCurrent(const QString& sql, const QVariantList& params) {
 }
 
 void DataSet::close() {
+    endStream();
     appendValues_.clear();
     columns_.reset();
     clearStore();
@@ -459,7 +700,9 @@ void DataSet::remade(int i) const {
 }
 
 Row DataSet::row(int i) const {
-    if (i < 0 || i >= rowCount())
+    if (i >= rowsIn())
+        fetchAll();
+    if (i < 0 || i >= rowsIn())
         throw DbError(QStringLiteral("no row %1 in the list").arg(i));
     const int at = stored(i);
     QVariantList values;
@@ -483,7 +726,9 @@ qint64 DataSet::bytesHeld() const {
 }
 
 void DataSet::setCurrent(int i) {
-    if (i < -1 || i >= rowCount() || i == current_)
+    if (i >= rowsIn())
+        fetchAll();
+    if (i < -1 || i >= rowsIn() || i == current_)
         return;
     current_ = i;
     emit currentChanged(current_);
@@ -611,11 +856,12 @@ void DataSet::sort(const QList<SortKey>& keys) {
 }
 
 Currency DataSet::sum(QStringView column) const {
+    fetchAll();
     if (!columns_)
         return {};
     const Column& c = store_[columns_->index(column)];
     Currency total;
-    for (int r = 0; r < rowCount(); ++r) {
+    for (int r = 0; r < rowsIn(); ++r) {
         const int at = stored(r);
         switch (c.kindAt(at)) {
         case Column::Null:

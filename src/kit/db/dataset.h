@@ -9,10 +9,20 @@
 // per column (a text met again shares its bytes), null as a bit. A `Row`
 // handed out is made from that store when asked for and reads back the same
 // types a query returns.
+//
+// A list shown on opening (reload) reads its first screen of rows at once
+// and the rest in short slices on the event loop, from the one statement,
+// which is stepped from its first row to its last without a break in its
+// reading: every row comes from the one reading of the file, and the file
+// is held no longer than reading the rows takes. What a view paints asks
+// rowsIn(); everything else (the row count, a row beyond those in, a sum,
+// a sort, a write) first reads the rest.
 #include "kit/db/db.h"
 
 #include <QObject>
 #include <QPair>
+
+class QTimer;
 
 #include <map>
 #include <memory>
@@ -73,6 +83,11 @@ public:
     // is read, so a long list is never held twice, and the views hear of the
     // change once. A failure leaves the dataset closed and throws.
     void reload(const QString& sql, const QVariantList& params = {});
+    // True while rows of the last reload() are still to come.
+    bool isLoading() const { return stream_ != nullptr; }
+    // Reads the rows still to come at once. Throws DbError, the list then
+    // closed.
+    void fetchAll() const;
     // Runs the last select again, keeping the current row where it can.
     void refresh();
     // Puts the first row of `sql` (a select of the same columns that finds
@@ -84,8 +99,18 @@ public:
     bool isOpen() const { return !columns_.isNull(); }
     QString sql() const { return sql_; }
 
-    int rowCount() const { return ordered_ ? static_cast<int>(order_.size()) : stored_; }
-    bool isEmpty() const { return rowCount() == 0; }
+    // Every row: reads those still to come first.
+    int rowCount() const {
+        fetchAll();
+        return rowsIn();
+    }
+    // The rows read so far, what a view shows while the rest arrive.
+    int rowsIn() const { return ordered_ ? static_cast<int>(order_.size()) : stored_; }
+    bool isEmpty() const {
+        if (rowsIn() == 0)
+            fetchAll();
+        return rowsIn() == 0;
+    }
     const Columns& columns() const { return *columns_; }
     QSharedPointer<const Columns> columnsPtr() const { return columns_; }
     // A copy of row `i`, made from the store.
@@ -132,10 +157,25 @@ signals:
     void rowInserted(int row);
     void rowRemoved(int row);
     void currentChanged(int row);
+    // Rows read since the views last heard, appended after those they know.
+    void rowsAppended();
+    // Every row of the reload is in.
+    void loaded();
+    // Reading the rest of the rows failed: the list is closed.
+    void loadFailed(const QString& text);
 
 private:
     struct Column;
     struct TextShare;
+    struct Stream;
+    // Appends the statement's row to `store` as row `rows`.
+    static void appendRow(sqlite3_stmt* st, std::vector<Column>& store, int rows, TextShare& share);
+    // Reads rows of the open stream, at most `rows` of them and for about
+    // `ns` (-1: no bound); true when the select has ended and the stream
+    // with it. Throws DbError, the stream ended.
+    bool readOn(int rows, qint64 ns);
+    void endStream();
+    void nextSlice();
     void readBack(Row& row);
     void undoOnRollback(const QVariant& id, std::optional<Row> before);
     // The store: stored rows are appended and never move; the order shown
@@ -167,4 +207,6 @@ private:
     Row pending_;
     QList<int> changed_;
     QList<QPair<QString, QVariant>> appendValues_;
+    std::unique_ptr<Stream> stream_;
+    QTimer* slices_;
 };

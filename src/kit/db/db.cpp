@@ -356,6 +356,7 @@ QVariant columnValue(sqlite3_stmt* st, int i, TextCache* texts) {
 } // namespace
 
 int Db::exec(const QString& sql, const QVariantList& params) {
+    finishOpenReads();
     sqlite3_stmt* st = prepare(sql);
     bind(st, params, sql);
     int rc;
@@ -370,6 +371,7 @@ int Db::exec(const QString& sql, const QVariantList& params) {
 }
 
 void Db::execScript(const QString& sql) {
+    finishOpenReads();
     char* err = nullptr;
     QByteArray s = sql.toUtf8();
     if (sqlite3_exec(db_, s.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
@@ -474,6 +476,50 @@ QSharedPointer<const Columns> Db::forEachRow(const QString& sql, const QVariantL
     if (rc != SQLITE_DONE)
         fail(sql);
     return columns;
+}
+
+sqlite3_stmt* Db::prepareApart(const QString& sql, const QVariantList& params) {
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &st, nullptr) != SQLITE_OK)
+        fail(sql);
+    if (!st)
+        throw DbError(QStringLiteral("empty statement"));
+    try {
+        bind(st, params, sql);
+    } catch (...) {
+        sqlite3_finalize(st);
+        throw;
+    }
+    return st;
+}
+
+QSharedPointer<const Columns> Db::columnsOf(sqlite3_stmt* st) {
+    return resultColumns(st);
+}
+
+void Db::addOpenRead(const void* reader, std::function<void()> finish) {
+    removeOpenRead(reader);
+    openReads_.emplace_back(reader, std::move(finish));
+}
+
+void Db::removeOpenRead(const void* reader) {
+    std::erase_if(openReads_, [reader](const auto& r) { return r.first == reader; });
+}
+
+void Db::finishOpenReads() {
+    // Each finish takes itself off, also when it throws.
+    while (!openReads_.empty()) {
+        const void* reader = openReads_.back().first;
+        const std::function<void()> finish = openReads_.back().second;
+        try {
+            finish();
+        } catch (...) {
+            removeOpenRead(reader);
+            throw;
+        }
+        removeOpenRead(reader);
+    }
 }
 
 // Stops at the first row: a lookup need not step through the rest.

@@ -148,19 +148,32 @@ public:
     // no QVariant made. Returns the result's columns. Throws DbError.
     QSharedPointer<const Columns> forEachRow(const QString& sql, const QVariantList& params,
                                              const std::function<void(sqlite3_stmt*)>& row);
+    // A select prepared apart from the cache with its values bound, for a
+    // caller that steps it over several turns of the event loop; the caller
+    // finalizes it. Throws DbError.
+    sqlite3_stmt* prepareApart(const QString& sql, const QVariantList& params);
+    static QSharedPointer<const Columns> columnsOf(sqlite3_stmt* st);
+    // Throws the connection's last error for `sql`; `st` tells a read from a write.
+    [[noreturn]] void fail(const QString& sql, sqlite3_stmt* st = nullptr) const;
+
+    // A select still being stepped keeps the file's read lock, and one
+    // reading: a write on this connection would show it half of its own
+    // change. So every write first reads such selects to their end through
+    // the `finish` they left here, which also takes them off.
+    void addOpenRead(const void* reader, std::function<void()> finish);
+    void removeOpenRead(const void* reader);
+    void finishOpenReads();
 
 private:
     friend class Transaction;
     void rolledBack();
     sqlite3_stmt* prepare(const QString& sql);
     void bind(sqlite3_stmt* st, const QVariantList& params, const QString& sql);
-    // Throws the connection's last error for `sql`; `st` tells a read from a write.
-    [[noreturn]] void fail(const QString& sql, sqlite3_stmt* st = nullptr) const;
-
     sqlite3* db_ = nullptr;
     QString path_;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
     std::vector<std::function<void()>> undo_;
+    std::vector<std::pair<const void*, std::function<void()>>> openReads_;
 };
 
 // Converts a value for binding: Currency becomes its four-place number.

@@ -44,6 +44,8 @@ QString failureText(int code) {
 } // namespace
 
 OnlineCopy::OnlineCopy(Db& source, Db& target) : source_(source), target_(target) {
+    // A list still reading the target would hold it.
+    target.finishOpenReads();
     backup_ = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
     if (!backup_)
         fail(sqlite3_errcode(target.handle()), target.handle());

@@ -1,6 +1,7 @@
 #include "kit/grid/datagrid.h"
 
 #include "kit/grid/gridmodel.h"
+#include "kit/ui/msg.h"
 #include "kit/ui/widgets.h"
 
 #include <QApplication>
@@ -241,6 +242,13 @@ void DataGrid::setDataSet(DataSet* dataSet) {
             footer_->update();
         });
         connect(dataSet_, &DataSet::currentChanged, this, &DataGrid::followDataSet);
+        // The totals wait for the last row.
+        connect(dataSet_, &DataSet::loaded, this, [this] {
+            footerSums_.clear();
+            fitValues();
+            footer_->update();
+        });
+        connect(dataSet_, &DataSet::loadFailed, this, [](const QString& text) { Msg::error(text); });
         fitValues();
         followDataSet(dataSet_->current());
     }
@@ -562,8 +570,12 @@ QString DataGrid::footerText(int column) const {
     case GridFooter::Kind::Text:
         return c.footer.text;
     case GridFooter::Kind::Count:
+        if (dataSet_ && dataSet_->isLoading())
+            return {};
         return QString::number(dataSet_ && dataSet_->isOpen() ? dataSet_->rowCount() : 0);
     case GridFooter::Kind::Sum: {
+        if (dataSet_ && dataSet_->isLoading())
+            return {};
         auto it = footerSums_.constFind(column);
         if (it != footerSums_.constEnd())
             return *it;

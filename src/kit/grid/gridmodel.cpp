@@ -14,9 +14,10 @@ void GridModel::setDataSet(DataSet* dataSet) {
         connect(dataSet_, &DataSet::rowInserted, this, &GridModel::onInserted);
         connect(dataSet_, &DataSet::rowRemoved, this, &GridModel::onRemoved);
         connect(dataSet_, &DataSet::rowChanged, this, &GridModel::onChanged);
+        connect(dataSet_, &DataSet::rowsAppended, this, &GridModel::onAppended);
     }
     resolveFields();
-    rows_ = dataSet_ ? dataSet_->rowCount() : 0;
+    rows_ = dataSet_ ? dataSet_->rowsIn() : 0;
     endResetModel();
 }
 
@@ -45,19 +46,28 @@ void GridModel::resolveFields() {
 void GridModel::onReset() {
     beginResetModel();
     resolveFields();
-    rows_ = dataSet_ ? dataSet_->rowCount() : 0;
+    rows_ = dataSet_ ? dataSet_->rowsIn() : 0;
     endResetModel();
 }
 
 void GridModel::onInserted(int row) {
     beginInsertRows({}, row, row);
-    rows_ = dataSet_->rowCount();
+    rows_ = dataSet_->rowsIn();
+    endInsertRows();
+}
+
+void GridModel::onAppended() {
+    const int rows = dataSet_->rowsIn();
+    if (rows <= rows_)
+        return;
+    beginInsertRows({}, rows_, rows - 1);
+    rows_ = rows;
     endInsertRows();
 }
 
 void GridModel::onRemoved(int row) {
     beginRemoveRows({}, row, row);
-    rows_ = dataSet_->rowCount();
+    rows_ = dataSet_->rowsIn();
     endRemoveRows();
 }
 
@@ -74,7 +84,7 @@ int GridModel::columnCount(const QModelIndex& parent) const {
 }
 
 QString GridModel::cellText(int row, int column) const {
-    if (!dataSet_ || row < 0 || row >= dataSet_->rowCount() || column < 0 || column >= columns_.size())
+    if (!dataSet_ || row < 0 || row >= dataSet_->rowsIn() || column < 0 || column >= columns_.size())
         return {};
     int f = fieldIndex_[column];
     return f < 0 ? QString() : formats_[column].apply(dataSet_->cell(row, f));
@@ -83,7 +93,7 @@ QString GridModel::cellText(int row, int column) const {
 QVariant GridModel::data(const QModelIndex& index, int role) const {
     // Bounds are checked against the dataset: while a removal is being
     // announced the views may still ask for the row that went.
-    if (!index.isValid() || !dataSet_ || index.row() >= dataSet_->rowCount())
+    if (!index.isValid() || !dataSet_ || index.row() >= dataSet_->rowsIn())
         return {};
     const int column = index.column();
     switch (role) {

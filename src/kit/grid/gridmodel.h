@@ -1,7 +1,8 @@
 #pragma once
 // The table model between a DataSet and a DataGrid. It reads the dataset's
 // rows in place (nothing is copied), so a cell costs the same on the tenth
-// and on the hundred-thousandth row.
+// and on the hundred-thousandth row. It shows the rows read so far and
+// grows as the rest arrive.
 #include "kit/db/dataset.h"
 #include "kit/grid/displayformat.h"
 #include "kit/grid/gridcolumn.h"
@@ -35,6 +36,7 @@ private:
     void resolveFields();
     void onReset();
     void onInserted(int row);
+    void onAppended();
     void onRemoved(int row);
     void onChanged(int row);
 
