@@ -29,6 +29,7 @@ constexpr QSize Floor(320, 240);
 constexpr int FramePollMs = 20;
 constexpr int FramePolls = 100;
 constexpr int SlowFramePollMs = 250;
+constexpr int FrameSettledPolls = 10;
 constexpr int MostCorrections = 20;
 
 const char* const ScrolledBody = "ScrolledBody";
@@ -172,6 +173,7 @@ public:
     void shown() {
         corrections_ = 0;
         polls_ = 0;
+        settled_ = 0;
         if (!frameKnown(window_))
             poll_.start(FramePollMs, this);
     }
@@ -203,8 +205,14 @@ protected:
             fit();
         } else if (event->timerId() == poll_.timerId()) {
             if (frameKnown(window_)) {
-                poll_.stop();
+                // Fitted by the frame until it has stayed on the screen for
+                // a few looks: the window manager may place the window just
+                // after framing it without the window system telling it.
+                const QRect before = window_->frameGeometry();
                 fit();
+                settled_ = window_->frameGeometry() == before ? settled_ + 1 : 0;
+                if (settled_ >= FrameSettledPolls)
+                    poll_.stop();
             } else if (++polls_ == FramePolls) {
                 // Without a window manager on X the frame never comes; a
                 // platform without frames has none to wait for.
@@ -230,6 +238,7 @@ private:
     QBasicTimer poll_;
     QBasicTimer check_;
     int polls_ = 0;
+    int settled_ = 0;
     // A window manager that keeps putting a window back where it does not
     // fit is let be, rather than fought without end.
     int corrections_ = 0;
