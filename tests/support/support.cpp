@@ -101,7 +101,8 @@ void Settle() {
 
 QRect ShownWithin(QWidget* w, QWidget* top) {
     for (QWidget* p = w->parentWidget(); p && p != top; p = p->parentWidget())
-        if (auto* area = qobject_cast<QScrollArea*>(p); area && area->widget() && area->widget()->isAncestorOf(w))
+        if (auto* area = qobject_cast<QScrollArea*>(p);
+            area && area->widget() && area->widget()->isAncestorOf(w))
             area->ensureWidgetVisible(w, 0, 0);
     QRect r = w->rect();
     for (const QWidget* p = w; p != top && p->parentWidget(); p = p->parentWidget())
@@ -124,16 +125,17 @@ QStringList NavigationOutOfReach(TfrmMain& main) {
     QStringList out;
     QWidget* viewport = area->viewport();
     if (!viewport->rect().contains(sub->geometry()))
-        out << QStringLiteral("panel at %1 beyond its area %2").arg(text(sub->geometry()), text(viewport->rect()));
+        out << QStringLiteral("panel at %1 beyond its area %2")
+                   .arg(text(sub->geometry()), text(viewport->rect()));
     const int was = nav->activeCategory();
     for (int n = 1; n <= 10; ++n) {
         nav->getactive(n);
         Settle();
         for (QLabel* control : nav->findChildren<QLabel*>()) {
             const QString name = control->objectName();
-            if (!control->isVisibleTo(nav) || !(name.startsWith(QStringLiteral("Image")) ||
-                                                 name.startsWith(QStringLiteral("Img_")) ||
-                                                 name.startsWith(QStringLiteral("Lbl_"))))
+            if (!control->isVisibleTo(nav) ||
+                !(name.startsWith(QStringLiteral("Image")) || name.startsWith(QStringLiteral("Img_")) ||
+                  name.startsWith(QStringLiteral("Lbl_"))))
                 continue;
             const QRect shown = ShownWithin(control, viewport);
             if (shown.size() != control->size())

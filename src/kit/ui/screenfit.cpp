@@ -3,11 +3,11 @@
 #include <QApplication>
 #include <QBasicTimer>
 #include <QEvent>
-#include <QResizeEvent>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -166,7 +166,8 @@ public:
     }
 
     static FrameKeeper* of(QWidget* window) {
-        auto* keeper = window->findChild<FrameKeeper*>(QStringLiteral("FrameKeeper"), Qt::FindDirectChildrenOnly);
+        auto* keeper =
+            window->findChild<FrameKeeper*>(QStringLiteral("FrameKeeper"), Qt::FindDirectChildrenOnly);
         return keeper ? keeper : new FrameKeeper(window);
     }
 
