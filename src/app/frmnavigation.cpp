@@ -14,6 +14,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -96,6 +97,7 @@ constexpr const char* ButtonNames[] = {"Image7", "Image6", "Image5", "Image4", "
                                        "Image9", "Image8", "Image1", "Image2", "Image10"};
 
 constexpr int Categories = 10;
+constexpr int ButtonHeight = 35;
 
 // A picture or text that runs something when clicked with the left button.
 class ClickLabel : public QLabel {
@@ -141,13 +143,15 @@ TfrmNavigation::TfrmNavigation(TfrmMain* main) : QDialog(main), main_(main) {
     resize(849, 514);
     setAutoFillBackground(true);
 
-    auto* banner = new SignInBanner(this);
+    auto* banner = new SignInBanner;
     banner->setObjectName(u"lxpanel"_s);
     banner->setFixedHeight(89);
 
-    auto* pbtn = new QWidget(this);
+    auto* pbtn = new QWidget;
     pbtn->setObjectName(u"pbtn"_s);
     pbtn->setFixedWidth(150);
+    // The buttons are placed by hand: the panel holds them all.
+    pbtn->setMinimumHeight(Categories * ButtonHeight);
     pbtn->setAutoFillBackground(true);
     QPalette white = pbtn->palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -156,12 +160,12 @@ TfrmNavigation::TfrmNavigation(TfrmMain* main) : QDialog(main), main_(main) {
         auto* button = new ClickLabel(pbtn, [this, n] { getactive(n); });
         button->setObjectName(QString::fromLatin1(ButtonNames[n - 1]));
         button->setProperty("tag", n);
-        button->setGeometry(0, (n - 1) * 35, 150, 35);
+        button->setGeometry(0, (n - 1) * ButtonHeight, 150, ButtonHeight);
         button->setScaledContents(true);
         buttons_ << button;
     }
 
-    auto* panelFuncA = new QWidget(this);
+    auto* panelFuncA = new QWidget;
     panelFuncA->setObjectName(u"panelFuncA"_s);
     auto* pagesLayout = new QGridLayout(panelFuncA);
     pagesLayout->setContentsMargins(0, 0, 0, 0);
@@ -175,18 +179,32 @@ TfrmNavigation::TfrmNavigation(TfrmMain* main) : QDialog(main), main_(main) {
         page->setPalette(white);
         buildPage(n, page);
         pages_ << page;
+        // The area holds the largest page, whichever is shown.
+        panelFuncA->setMinimumSize(panelFuncA->minimumSize().expandedTo(page->minimumSize()));
     }
 
-    auto* body = new QHBoxLayout;
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
-    body->addWidget(pbtn);
-    body->addWidget(panelFuncA, 1);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(pbtn);
+    row->addWidget(panelFuncA, 1);
+    auto* body = new QWidget;
+    body->setObjectName(u"NavigationBody"_s);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(banner);
+    column->addLayout(row, 1);
+    // A work area smaller than the panel (a small screen, a large scale)
+    // scrolls it, so no category or shortcut is ever out of reach.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(u"NavigationScroll"_s);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(body);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(banner);
-    layout->addLayout(body, 1);
+    layout->addWidget(scroll);
 
     try {
         for (QLabel* b : std::as_const(buttons_))
@@ -199,6 +217,7 @@ TfrmNavigation::TfrmNavigation(TfrmMain* main) : QDialog(main), main_(main) {
 
 void TfrmNavigation::buildPage(int category, QWidget* page) {
     int i = 0;
+    QRect used;
     for (const NavigationShortcut& s : Shortcuts) {
         if (s.category != category)
             continue;
@@ -217,7 +236,10 @@ void TfrmNavigation::buildPage(int category, QWidget* page) {
         label->setText(QString::fromUtf16(s.label));
         label->setGeometry(x - 26, y + 52, 100, 36);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        used |= icon->geometry() | label->geometry();
     }
+    // The shortcuts are placed by hand: the page's least size holds them all.
+    page->setMinimumSize(used.right() + 1, used.bottom() + 1);
 }
 
 void TfrmNavigation::loadPicture(QLabel* button, const QString& prefix) {

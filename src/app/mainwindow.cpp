@@ -15,6 +15,7 @@
 #include "kit/ui/keepinfront.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
+#include "kit/ui/screenfit.h"
 #include "kit/ui/widgets.h"
 
 #include <QAction>
@@ -464,6 +465,7 @@ void TfrmMain::Menu_help_daohangClick() {
         // Closing the panel frees it, which clears navigation_.
         QMdiSubWindow* sub = mdi_->addSubWindow(panel);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        KeepInArea(sub);
         navigation_ = panel;
     }
     if (QWidget* sub = navigation_->parentWidget())

@@ -231,4 +231,35 @@ TEST_F(Navigation, ClosedPanelIsMadeAnewOnItsFirstCategory) {
     UnregisterWindow(u"Tfrmwnl"_s);
 }
 
+// The work area of a main window of any size shows the whole panel, or
+// scrolls it so that every category and every shortcut can be reached; with
+// room again the panel takes its own size back.
+TEST_F(Navigation, EveryCategoryAndShortcutIsReachedInAWorkAreaOfAnySize) {
+    RegisterNavigationWindows();
+    main->refreshEntries();
+    const struct {
+        QSize window;
+        bool whole; // room for the panel at its own size
+    } cases[] = {{{1200, 900}, true}, {{760, 420}, false}, {{520, 300}, false}, {{1200, 900}, true}};
+    main->resize(cases[0].window);
+    // The first show's work, the panel with it, without the sign-in.
+    ASSERT_TRUE(main->runFirstShow(TfrmMain::Login::Skip));
+    main->show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(u"%1x%2"_s.arg(c.window.width()).arg(c.window.height()).toStdString());
+        main->resize(c.window);
+        Settle();
+        const QStringList out = NavigationOutOfReach(*main);
+        EXPECT_TRUE(out.isEmpty()) << out.join(u'\n').toStdString();
+        auto* nav = qobject_cast<TfrmNavigation*>(main->mdiArea()->subWindowList().first()->widget());
+        ASSERT_TRUE(nav);
+        if (c.whole) {
+            EXPECT_EQ(nav->size(), nav->sizeHint());
+        }
+    }
+    main->hide();
+    UnregisterWindow(u"TfrmNavigation"_s);
+    UnregisterWindow(u"Tfrmwnl"_s);
+}
+
 } // namespace

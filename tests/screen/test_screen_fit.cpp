@@ -6,6 +6,7 @@
 // command line (--screen=1366x768_144dpi); ctest runs one entry per screen.
 #include "accounts/settledialog.h"
 #include "app/frmlogin.h"
+#include "app/mainwindow.h"
 #include "app/windowregistry.h"
 #include "everywindow.h"
 #include "kit/os/os.h"
@@ -22,16 +23,21 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
+#include <QThread>
 #include <QWindow>
 
 #include <cmath>
 #include <iostream>
 #include <memory>
+#include <random>
 
 using namespace Qt::StringLiterals;
 
@@ -118,6 +124,14 @@ Faults faults(const QString& cls, QWidget* window, const QString& state) {
 
 using Maker = std::function<QDialog*()>;
 
+// The windows opened under load in an ordinary run, in this order: small
+// dialogs each followed by a large window, so a large one that opened
+// where the small one had stood is seen.
+const QStringList LoadedWindows{
+    u"Tfrmlogin"_s, u"Tfrmchsearch"_s, u"Tfrmckxx"_s,     u"Tfrmghsjb"_s,
+    u"Tfrmxsck"_s,  u"Tfrmxsck_pos"_s, u"Tfrmgdinfo"_s,   u"Tfrmxsck_manage"_s,
+};
+
 // Every top-level window of the program: the registered ones (the menu's
 // windows, the till among them), the sign-in, the settle dialogs and the
 // till's own dialogs.
@@ -138,6 +152,107 @@ QList<QPair<QString, Maker>> everyWindow(std::unique_ptr<Tfrmxsck_pos>& till) {
     return out;
 }
 
+// What the windows opened showed: how many were checked, which had any of
+// their frame or controls off the screen, and every fault found.
+struct Tally {
+    int checked = 0;
+    QStringList offWindows;
+    QStringList offScreen;
+    QStringList inside;
+};
+
+// Shows a window the way a test wants it shown (at once, or while the
+// window manager is slow), then lets the window manager finish with it.
+using Opening = std::function<void(const std::function<void()>& show)>;
+
+// Opens each window as the program opens it, then maximised, and checks it
+// each time by the frame the window manager reports.
+Tally checkEach(const QList<QPair<QString, Maker>>& windows, const Opening& open, int stillMs) {
+    Tally out;
+    // One window alone, to look at it (not used by ctest).
+    const QString only = qEnvironmentVariable("SCREEN_TEST_ONLY");
+    for (const auto& [cls, make] : windows) {
+        if (!only.isEmpty() && cls != only)
+            continue;
+        QPointer<QDialog> w;
+        try {
+            w = make();
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (!w)
+            continue;
+        open([&w] { w->show(); });
+        WmSettle(w, stillMs);
+        if (!only.isEmpty() && w) {
+            const WmWindow r = WmReport(w);
+            std::cout << "qt " << rectText(w->geometry()).toStdString() << " frame "
+                      << rectText(w->frameGeometry()).toStdString() << " wm " << rectText(r.client).toStdString()
+                      << " / " << rectText(r.frame).toStdString() << std::endl;
+        }
+        if (!w || !w->isVisible()) {
+            delete w.data();
+            continue;
+        }
+        ++out.checked;
+        Faults f = faults(cls, w, u"opened"_s);
+        open([&w] { w->showMaximized(); });
+        WmSettle(w, stillMs);
+        if (w) {
+            const Faults m = faults(cls, w, u"maximised"_s);
+            f.offScreen += m.offScreen;
+            f.inside += m.inside;
+        }
+        if (!f.offScreen.isEmpty())
+            out.offWindows << cls;
+        out.offScreen += f.offScreen;
+        out.inside += f.inside;
+        delete w.data();
+        Settle();
+    }
+    return out;
+}
+
+void report(const Tally& t, const char* how) {
+    std::cout << "screen " << Screen->name.toStdString() << how << ": " << t.checked << " windows checked, "
+              << t.offWindows.size() << " off screen" << (t.offWindows.isEmpty() ? "" : ": ")
+              << t.offWindows.join(u", "_s).toStdString() << std::endl;
+}
+
+// Lets events run for a while, as the program does while it waits.
+void pump(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+}
+
+// A busy machine's window manager: it is held still while a window is
+// shown, so the frame comes late, and again a moment after it goes on, while
+// the program is already fitting the window by the frame it has.
+class SlowManager {
+public:
+    explicit SlowManager(unsigned seed) : random_(seed) {}
+
+    void open(const std::function<void()>& show) {
+        // Now and then longer than a program would wait for a frame.
+        const int first = ++opened_ % 3 == 0 ? pick(2200, 3000) : pick(0, 400);
+        Desktop->stallManager(first);
+        show();
+        pump(first + pick(0, 80));
+        const int second = pick(0, 300);
+        Desktop->stallManager(second);
+        pump(second);
+    }
+
+private:
+    int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+    std::mt19937 random_;
+    int opened_ = 0;
+};
+
 class ScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -153,58 +268,68 @@ protected:
 };
 
 TEST_F(ScreenTest, EveryWindowLiesOnTheScreenByItsFrame) {
+    if (qEnvironmentVariableIsSet("SCREEN_LOAD_ONLY"))
+        GTEST_SKIP() << "only the test under load was asked for";
     std::unique_ptr<Tfrmxsck_pos> till = std::make_unique<Tfrmxsck_pos>();
-    int checked = 0;
-    // One window alone, to look at it (not used by ctest).
-    const QString only = qEnvironmentVariable("SCREEN_TEST_ONLY");
-    QStringList offWindows, offScreen, inside;
-    for (const auto& [cls, make] : everyWindow(till)) {
-        QPointer<QDialog> w;
-        try {
-            w = make();
-        } catch (const std::exception&) {
-            continue;
-        }
-        if (!w)
-            continue;
-        if (!only.isEmpty() && cls != only) {
-            delete w.data();
-            continue;
-        }
-        w->show();
-        WmSettle(w);
-        if (!only.isEmpty()) {
-            const WmWindow r = WmReport(w);
-            std::cout << "qt " << rectText(w->geometry()).toStdString() << " frame "
-                      << rectText(w->frameGeometry()).toStdString() << " wm " << rectText(r.client).toStdString()
-                      << " / " << rectText(r.frame).toStdString() << std::endl;
-        }
-        if (!w || !w->isVisible()) {
-            delete w.data();
-            continue;
-        }
-        ++checked;
-        Faults f = faults(cls, w, u"opened"_s);
-        w->showMaximized();
-        WmSettle(w);
-        if (w) {
-            const Faults m = faults(cls, w, u"maximised"_s);
-            f.offScreen += m.offScreen;
-            f.inside += m.inside;
-        }
-        if (!f.offScreen.isEmpty())
-            offWindows << cls;
-        offScreen += f.offScreen;
-        inside += f.inside;
-        delete w.data();
-        Settle();
+    const Tally t = checkEach(everyWindow(till), [](const std::function<void()>& show) { show(); }, 0);
+    report(t, "");
+    if (qEnvironmentVariableIsSet("SCREEN_TEST_ONLY"))
+        return;
+    EXPECT_GT(t.checked, 40) << "the registry was not filled";
+    EXPECT_TRUE(t.offScreen.isEmpty()) << t.offScreen.join(u'\n').toStdString();
+    EXPECT_TRUE(t.inside.isEmpty()) << t.inside.join(u'\n').toStdString();
+}
+
+// The same check while the machine is busy: the window manager frames and
+// places each window late, and again after the program has placed it by an
+// earlier frame. The windows follow one another as an operator opens them:
+// large bills after small dialogs, the till, a list, an enquiry. Every window
+// is checked with SCREEN_LOAD_ALL set; SCREEN_LOAD_BUSY adds that many busy
+// processes, SCREEN_LOAD_SEED picks the stalls.
+TEST_F(ScreenTest, EveryWindowLiesOnTheScreenWhenTheWindowManagerIsSlow) {
+    std::unique_ptr<Tfrmxsck_pos> till = std::make_unique<Tfrmxsck_pos>();
+    QList<QPair<QString, Maker>> windows = everyWindow(till);
+    if (!qEnvironmentVariableIsSet("SCREEN_LOAD_ALL")) {
+        const QStringList chosen = LoadedWindows;
+        QList<QPair<QString, Maker>> some;
+        for (const QString& cls : chosen)
+            for (const auto& entry : std::as_const(windows))
+                if (entry.first == cls)
+                    some << entry;
+        ASSERT_EQ(some.size(), chosen.size()) << "a chosen window is not registered";
+        windows = some;
     }
-    std::cout << "screen " << Screen->name.toStdString() << ": " << checked << " windows checked, "
-              << offWindows.size() << " off screen" << (offWindows.isEmpty() ? "" : ": ")
-              << offWindows.join(u", "_s).toStdString() << std::endl;
-    EXPECT_GT(checked, 40) << "the registry was not filled";
-    EXPECT_TRUE(offScreen.isEmpty()) << offScreen.join(u'\n').toStdString();
-    EXPECT_TRUE(inside.isEmpty()) << inside.join(u'\n').toStdString();
+    const unsigned seed = qEnvironmentVariableIsSet("SCREEN_LOAD_SEED")
+                              ? unsigned(qEnvironmentVariableIntValue("SCREEN_LOAD_SEED"))
+                              : unsigned(qHash(Screen->name));
+    std::cout << "stalls seeded " << seed << std::endl;
+    BusyLoad busy(qEnvironmentVariableIntValue("SCREEN_LOAD_BUSY"));
+    SlowManager manager(seed);
+    const Tally t = checkEach(
+        windows, [&manager](const std::function<void()>& show) { manager.open(show); }, 400);
+    report(t, " under load");
+    EXPECT_EQ(t.checked, windows.size());
+    EXPECT_TRUE(t.offScreen.isEmpty()) << t.offScreen.join(u'\n').toStdString();
+    EXPECT_TRUE(t.inside.isEmpty()) << t.inside.join(u'\n').toStdString();
+}
+
+// The program as it starts: the main window maximised with its navigation
+// panel. The window lies on the screen by its frame, and its work area shows
+// every category and shortcut of the panel (scrolled where it is small).
+TEST_F(ScreenTest, TheNavigationPanelFitsTheMainWindowsWorkArea) {
+    const QDir built(BuiltProgramDir() + u"/picture"_s);
+    QDir().mkpath(program.dir() + u"picture"_s);
+    for (const QString& f : built.entryList(QDir::Files))
+        QFile::copy(built.filePath(f), program.dir() + u"picture/"_s + f);
+    TfrmMain main;
+    ASSERT_TRUE(main.runFirstShow(TfrmMain::Login::Skip));
+    main.showMaximized();
+    WmSettle(&main, 300);
+    const Faults f = faults(u"TfrmMain"_s, &main, u"maximised"_s);
+    EXPECT_TRUE(f.offScreen.isEmpty()) << f.offScreen.join(u'\n').toStdString();
+    const QStringList out = NavigationOutOfReach(main);
+    EXPECT_TRUE(out.isEmpty()) << out.join(u'\n').toStdString();
+    main.hide();
 }
 
 // The sign-in is a fixed dialog: the window manager offers no maximise or

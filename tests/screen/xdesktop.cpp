@@ -10,12 +10,14 @@
 #include <xcb/xcb.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +36,12 @@ const QList<ScreenSpec>& CommonScreens() {
         {u"1280x720"_s, 1280, 720, {}},
         {u"1600x900_150pc"_s, 1600, 900, {{"QT_SCALE_FACTOR", "1.5"}}},
         {u"1920x1080_200pc"_s, 1920, 1080, {{"QT_SCALE_FACTOR", "2"}}},
+        {u"800x600"_s, 800, 600, {}},
+        {u"1280x800"_s, 1280, 800, {}},
+        {u"1440x900"_s, 1440, 900, {}},
+        {u"2560x1440_200pc"_s, 2560, 1440, {{"QT_SCALE_FACTOR", "2"}}},
+        // A desktop set to 168 dpi: Qt scales every pixel by 1.75.
+        {u"1920x1080_168dpi"_s, 1920, 1080, {{"QT_FONT_DPI", "168"}}},
     };
     return screens;
 }
@@ -177,9 +185,45 @@ XDesktop::XDesktop(const ScreenSpec& screen) {
         qputenv(name.constData(), value);
 }
 
+void XDesktop::stallManager(int ms) {
+    if (manager_ <= 0)
+        return;
+    if (release_.joinable())
+        release_.join();
+    ::kill(manager_, SIGSTOP);
+    release_ = std::thread([pid = manager_, ms] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        ::kill(pid, SIGCONT);
+    });
+}
+
 XDesktop::~XDesktop() {
+    if (release_.joinable())
+        release_.join();
     stop(manager_);
     stop(server_);
+}
+
+BusyLoad::BusyLoad(int processes) {
+    for (int i = 0; i < processes; ++i) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            // Dies with the test, whatever ends it.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            volatile unsigned long spin = 0;
+            for (;;)
+                spin = spin + 1;
+        }
+        if (pid > 0)
+            children_ << pid;
+    }
+}
+
+BusyLoad::~BusyLoad() {
+    for (pid_t pid : std::as_const(children_))
+        ::kill(pid, SIGKILL);
+    for (pid_t pid : std::as_const(children_))
+        ::waitpid(pid, nullptr, 0);
 }
 
 WmWindow WmReport(const QWidget* window) {
@@ -234,22 +278,26 @@ void WmIconify(const QWidget* window) {
     xcb_flush(c);
 }
 
-void WmSettle(const QWidget* window) {
+void WmSettle(const QWidget* window, int stillMs) {
     // Until the frame has held still over a few rounds (the window keeper
     // moves a window once it is framed), at most a few seconds.
     QElapsedTimer t;
     t.start();
+    QElapsedTimer stillFor;
+    stillFor.start();
     WmWindow last;
     int still = 0;
-    while (t.elapsed() < 4000 && still < 4) {
+    while (t.elapsed() < 4000 + 4 * stillMs && (still < 4 || stillFor.elapsed() < stillMs)) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(15);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         const WmWindow now = WmReport(window);
-        if (now.framed && now.viewable && now.frame == last.frame)
+        if (now.framed && now.viewable && now.frame == last.frame) {
             ++still;
-        else
+        } else {
             still = 0;
+            stillFor.restart();
+        }
         last = now;
     }
 }

@@ -10,6 +10,8 @@
 
 #include <sys/types.h>
 
+#include <thread>
+
 class QWidget;
 
 // A common screen: its size in device pixels and how the desktop scales
@@ -35,10 +37,16 @@ public:
     XDesktop& operator=(const XDesktop&) = delete;
     bool running() const { return why_.isEmpty(); }
     QString whyNot() const { return why_; }
+    // Holds the window manager still for a moment, as a busy machine does:
+    // windows shown meanwhile wait for their frame. Another thread lets it
+    // go on, for the program may meanwhile wait on an X server that the
+    // window manager holds grabbed.
+    void stallManager(int ms);
 
 private:
     pid_t server_ = 0;
     pid_t manager_ = 0;
+    std::thread release_;
     QString why_;
 };
 
@@ -53,10 +61,24 @@ struct WmWindow {
 };
 
 WmWindow WmReport(const QWidget* window);
+
+// Busy processes that keep every core working while it lives: the load a
+// shop's computer has when it scans, prints and backs up at once.
+class BusyLoad {
+public:
+    explicit BusyLoad(int processes);
+    ~BusyLoad();
+    BusyLoad(const BusyLoad&) = delete;
+    BusyLoad& operator=(const BusyLoad&) = delete;
+
+private:
+    QList<pid_t> children_;
+};
 // The screen's work area as the window manager publishes it.
 QRect WmWorkArea();
 // Asks the window manager to minimise the window, as its title-bar button does.
 void WmIconify(const QWidget* window);
 // Lets the window manager and the program finish with a window: events are
-// processed until its frame has stayed the same for a moment.
-void WmSettle(const QWidget* window);
+// processed until its frame has stayed the same for a moment, and for at
+// least `stillMs` (a busy window manager may act again after a pause).
+void WmSettle(const QWidget* window, int stillMs = 0);

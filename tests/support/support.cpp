@@ -1,13 +1,19 @@
 #include "support/support.h"
 
+#include "app/frmnavigation.h"
+#include "app/mainwindow.h"
 #include "app/windowregistry.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTextEdit>
 
 MsgScript::MsgScript() {
@@ -91,6 +97,59 @@ void Click(QWidget* button) {
 
 void Settle() {
     QCoreApplication::processEvents();
+}
+
+QRect ShownWithin(QWidget* w, QWidget* top) {
+    for (QWidget* p = w->parentWidget(); p && p != top; p = p->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(p);
+            area && area->widget() && area->widget()->isAncestorOf(w))
+            area->ensureWidgetVisible(w, 0, 0);
+    QRect r = w->rect();
+    for (const QWidget* p = w; p != top && p->parentWidget(); p = p->parentWidget())
+        r = r.translated(p->pos()).intersected(p->parentWidget()->rect());
+    return r;
+}
+
+QStringList NavigationOutOfReach(TfrmMain& main) {
+    const auto text = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    QMdiArea* area = main.mdiArea();
+    const QList<QMdiSubWindow*> subs = area->subWindowList();
+    if (subs.isEmpty())
+        return {QStringLiteral("no navigation panel")};
+    QMdiSubWindow* sub = subs.first();
+    auto* nav = qobject_cast<TfrmNavigation*>(sub->widget());
+    if (!nav)
+        return {QStringLiteral("the work area holds no navigation panel")};
+    QStringList out;
+    QWidget* viewport = area->viewport();
+    if (!viewport->rect().contains(sub->geometry()))
+        out << QStringLiteral("panel at %1 beyond its area %2")
+                   .arg(text(sub->geometry()), text(viewport->rect()));
+    const int was = nav->activeCategory();
+    for (int n = 1; n <= 10; ++n) {
+        nav->getactive(n);
+        Settle();
+        for (QLabel* control : nav->findChildren<QLabel*>()) {
+            const QString name = control->objectName();
+            if (!control->isVisibleTo(nav) ||
+                !(name.startsWith(QStringLiteral("Image")) || name.startsWith(QStringLiteral("Img_")) ||
+                  name.startsWith(QStringLiteral("Lbl_"))))
+                continue;
+            const QRect shown = ShownWithin(control, viewport);
+            if (shown.size() != control->size())
+                out << QStringLiteral("category %1: %2 shows %3x%4 of %5x%6")
+                           .arg(n)
+                           .arg(name)
+                           .arg(shown.width())
+                           .arg(shown.height())
+                           .arg(control->width())
+                           .arg(control->height());
+        }
+    }
+    nav->getactive(was);
+    return out;
 }
 
 void ExpectFixedDialog(QDialog& dialog, bool systemMenu) {

@@ -69,6 +69,15 @@ void Type(QWidget* w, const QString& text);
 void Click(QWidget* button);
 // Lets posted events run.
 void Settle();
+// The part of `w` that its ancestors up to `top` show, in `top`'s
+// coordinates, once every scrolled area on the way has scrolled it into view.
+QRect ShownWithin(QWidget* w, QWidget* top);
+
+class TfrmMain;
+// What of the open navigation panel the main window's work area cannot
+// show whole: the panel's own frame beyond the area, and any category button
+// or shortcut of any page that stays cut even when scrolled to.
+QStringList NavigationOutOfReach(TfrmMain& main);
 // Shows the dialog and checks that it is a fixed dialog: a title with the
 // system menu (or with no button at all), no minimise or maximise, and a size
 // that holds what its layout asks for and that cannot be changed.

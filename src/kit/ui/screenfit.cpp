@@ -1,18 +1,20 @@
 #include "kit/ui/screenfit.h"
 
 #include <QApplication>
+#include <QBasicTimer>
 #include <QEvent>
-#include <QResizeEvent>
 #include <QLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
 
-#include <memory>
+#include <algorithm>
 
 namespace {
 
@@ -21,12 +23,14 @@ namespace {
 constexpr QMargins EstimatedFrame(8, 40, 8, 8);
 // Below this a window is not worth having: a tiny screen gets it whole.
 constexpr QSize Floor(320, 240);
-// How long a shown window waits for the window manager to frame it: the
-// frame arrives a moment after the window is mapped, and a platform without
-// a window manager never sends one.
+// How often a shown window looks for the frame the window manager gives it:
+// often at first, for it usually comes a moment after the window is mapped,
+// then seldom, for as long as the window is shown.
 constexpr int FramePollMs = 20;
 constexpr int FramePolls = 100;
+constexpr int SlowFramePollMs = 250;
 constexpr int FrameSettledPolls = 10;
+constexpr int MostCorrections = 20;
 
 const char* const ScrolledBody = "ScrolledBody";
 
@@ -147,31 +151,99 @@ void keepOnScreen(QWidget* window, const QRect& available) {
     window->move(placed.topLeft());
 }
 
-// Once the window manager has framed a shown window, the window is fitted
-// again by that frame: its title bar is only then known to the pixel. The
-// window manager may still place the window after framing it, so the fit is
-// repeated until the frame has stayed on the screen for a while.
-void fitWhenFramed(QWidget* window) {
-    // A platform that knows the frame at once has placed the window by it.
-    if (frameKnown(window))
-        return;
-    auto* timer = new QTimer(window);
-    auto polls = std::make_shared<int>(0);
-    auto settled = std::make_shared<int>(0);
-    QPointer<QWidget> guard(window);
-    QObject::connect(timer, &QTimer::timeout, window, [timer, polls, settled, guard] {
-        if (!guard || !guard->isVisible() || ++*polls > FramePolls || *settled >= FrameSettledPolls) {
-            timer->deleteLater();
-            return;
+// Keeps a shown top-level window placed by its frame for as long as it is
+// shown. The window manager frames a window a moment after it is mapped
+// (seconds later on a busy machine) and may place it again after the program
+// placed it by an earlier guess, or by a frame it no longer has: so the window
+// is fitted again whenever the window system reports it moved or resized,
+// and looked at on a timer while its frame is still to come. No wait here has
+// a deadline that a slow window manager could pass.
+class FrameKeeper final : public QObject {
+public:
+    explicit FrameKeeper(QWidget* window) : QObject(window), window_(window) {
+        setObjectName(QStringLiteral("FrameKeeper"));
+        window->installEventFilter(this);
+    }
+
+    static FrameKeeper* of(QWidget* window) {
+        auto* keeper =
+            window->findChild<FrameKeeper*>(QStringLiteral("FrameKeeper"), Qt::FindDirectChildrenOnly);
+        return keeper ? keeper : new FrameKeeper(window);
+    }
+
+    void shown() {
+        corrections_ = 0;
+        polls_ = 0;
+        settled_ = 0;
+        if (!frameKnown(window_))
+            poll_.start(FramePollMs, this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowStateChange:
+            // What the window system reports: the window manager framed,
+            // placed or sized the window. Fitted once the report is handled.
+            if (event->spontaneous() && window_->isVisible())
+                check_.start(0, this);
+            break;
+        case QEvent::Hide:
+            poll_.stop();
+            check_.stop();
+            break;
+        default:
+            break;
         }
-        if (!frameKnown(guard))
+        return false;
+    }
+
+    void timerEvent(QTimerEvent* event) override {
+        if (event->timerId() == check_.timerId()) {
+            check_.stop();
+            fit();
+        } else if (event->timerId() == poll_.timerId()) {
+            if (frameKnown(window_)) {
+                // Fitted by the frame until it has stayed on the screen for
+                // a few looks: the window manager may place the window just
+                // after framing it without the window system telling it.
+                const QRect before = window_->frameGeometry();
+                fit();
+                settled_ = window_->frameGeometry() == before ? settled_ + 1 : 0;
+                if (settled_ >= FrameSettledPolls)
+                    poll_.stop();
+            } else if (++polls_ == FramePolls) {
+                // Without a window manager on X the frame never comes; a
+                // platform without frames has none to wait for.
+                if (QGuiApplication::platformName() == QStringLiteral("xcb"))
+                    poll_.start(SlowFramePollMs, this);
+                else
+                    poll_.stop();
+            }
+        }
+    }
+
+private:
+    void fit() {
+        if (!window_->isVisible() || corrections_ >= MostCorrections)
             return;
-        const QRect before = guard->frameGeometry();
-        FitWindowOnScreen(guard);
-        *settled = guard->frameGeometry() == before ? *settled + 1 : 0;
-    });
-    timer->start(FramePollMs);
-}
+        const QRect before = window_->frameGeometry();
+        FitWindowOnScreen(window_);
+        if (window_->frameGeometry() != before)
+            ++corrections_;
+    }
+
+    QWidget* window_;
+    QBasicTimer poll_;
+    QBasicTimer check_;
+    int polls_ = 0;
+    int settled_ = 0;
+    // A window manager that keeps putting a window back where it does not
+    // fit is let be, rather than fought without end.
+    int corrections_ = 0;
+};
 
 class ScreenKeeper final : public QObject {
 public:
@@ -197,12 +269,58 @@ protected:
         }
         FitWindowOnScreen(w);
         if (type == QEvent::ShowToParent)
-            fitWhenFramed(w);
+            FrameKeeper::of(w)->shown();
         return false;
     }
 };
 
+// Fits a work area's child window whenever the area's visible part changes
+// size. A size the user gave the child is kept where it fits; otherwise the
+// child takes its own size again once the area has room for it.
+class AreaKeeper final : public QObject {
+public:
+    AreaKeeper(QMdiSubWindow* sub, QMdiArea* area) : QObject(sub), sub_(sub), area_(area) {
+        area->viewport()->installEventFilter(this);
+        sub->installEventFilter(this);
+    }
+
+    void fit() {
+        if (!area_ || !sub_->isVisible())
+            return;
+        const QSize room = area_->viewport()->size();
+        if (room.isEmpty())
+            return;
+        const bool resizedByUser = fitted_.isValid() && sub_->size() != fitted_;
+        const QSize size = (resizedByUser ? sub_->size() : sub_->sizeHint()).boundedTo(room);
+        QPoint at = sub_->pos();
+        at.setX(std::clamp(at.x(), 0, room.width() - size.width()));
+        at.setY(std::clamp(at.y(), 0, room.height() - size.height()));
+        fitted_ = size;
+        sub_->setGeometry(QRect(at, size));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if ((watched == sub_ && event->type() == QEvent::Show) ||
+            (area_ && watched == area_->viewport() && event->type() == QEvent::Resize))
+            fit();
+        return false;
+    }
+
+private:
+    QMdiSubWindow* sub_;
+    QPointer<QMdiArea> area_;
+    QSize fitted_;
+};
+
 } // namespace
+
+void KeepInArea(QMdiSubWindow* sub) {
+    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    if (!area)
+        return;
+    (new AreaKeeper(sub, area))->fit();
+}
 
 QSize ScreenRoom(const QWidget* window) {
     const QScreen* screen = window ? screenOf(window) : QGuiApplication::primaryScreen();

@@ -5,6 +5,7 @@
 // font; this is the one place that bounds them to the screen.
 #include <QSize>
 
+class QMdiSubWindow;
 class QWidget;
 
 // The room a window may take on its screen: the available area less the
@@ -23,3 +24,9 @@ void FitWindowOnScreen(QWidget* window);
 // again after its own show work (which may fill lists that widen it).
 // Called once, after the application object is made.
 void KeepWindowsOnScreen();
+
+// Keeps a child window of a work area (a multiple-document area) within the
+// part of the area that shows: at its own size where there is room, never
+// larger than the area, its title bar inside; again whenever the area
+// changes size (a window manager may maximise the main window only later).
+void KeepInArea(QMdiSubWindow* sub);
