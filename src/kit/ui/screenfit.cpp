@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QLayout>
 #include <QMdiArea>
@@ -31,6 +32,8 @@ constexpr int FramePolls = 100;
 constexpr int SlowFramePollMs = 250;
 constexpr int FrameSettledPolls = 10;
 constexpr int MostCorrections = 20;
+// After this long, with the frame placed and still, a move is the user's own.
+constexpr int PlacingMs = 5000;
 
 const char* const ScrolledBody = "ScrolledBody";
 
@@ -175,6 +178,7 @@ public:
         corrections_ = 0;
         polls_ = 0;
         settled_ = 0;
+        sinceShown_.start();
         if (!frameKnown(window_))
             poll_.start(FramePollMs, this);
     }
@@ -183,6 +187,10 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override {
         switch (event->type()) {
         case QEvent::Move:
+            // A window the user drags partly off the screen stays where it is put.
+            if (!poll_.isActive() && sinceShown_.isValid() && sinceShown_.elapsed() > PlacingMs)
+                break;
+            [[fallthrough]];
         case QEvent::Resize:
         case QEvent::WindowStateChange:
             // What the window system reports: the window manager framed,
@@ -240,6 +248,7 @@ private:
     QBasicTimer check_;
     int polls_ = 0;
     int settled_ = 0;
+    QElapsedTimer sinceShown_;
     // A window manager that keeps putting a window back where it does not
     // fit is let be, rather than fought without end.
     int corrections_ = 0;

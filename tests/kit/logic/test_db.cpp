@@ -115,11 +115,13 @@ TEST_F(DbTest, CellsReadAsRowsDo) {
             const QString name = rows.columns->names().at(col);
             SCOPED_TRACE(QStringLiteral("row %1 %2").arg(i).arg(name).toStdString());
             EXPECT_EQ(c.isNull(col), r.isNull(name));
-            if (col != 2) // a real's text is the database's: read it as money
+            if (col != 2) { // a real's text is the database's: read it as money
                 EXPECT_EQ(c.text(col), r.text(name));
+            }
             EXPECT_EQ(c.money(col), r.money(name));
-            if (col == 1)
+            if (col == 1) {
                 EXPECT_EQ(c.integer(col), r.integer(name));
+            }
         }
     });
     EXPECT_EQ(i, 5);
