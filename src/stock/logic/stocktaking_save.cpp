@@ -4,6 +4,7 @@
 #include "purchase/logic/billno.h"
 #include "purchase/logic/movementcheck.h"
 #include "stock/logic/stocktaking_apply.h"
+#include "stock/logic/stocktaking_lines.h"
 
 #include <QPair>
 #include <QSet>
@@ -81,8 +82,15 @@ QString saveStocktaking(Db& db, const StocktakingHeader& header, const QList<qin
     const QString finalKey = billNo + header.computerName;
 
     for (const StocktakingLine& l : lines) {
-        db.exec(u"update pddinfo set pddh=?, pddh_bak=?, pdrq=?, pdr=?, czy=? where id=?"_s,
-                {billNo, finalKey, date, taker, header.operatorName, l.id});
+        // The gain or loss is valued at the cost in force as the count is
+        // saved: a bill saved or removed since the book was read, or a
+        // restore, may have moved it.
+        const auto cost = db.first(u"select cbj from kcxx where spbh=?"_s, {l.spbh});
+        const auto line = db.first(u"select kcsl, pdsl from pddinfo where id=?"_s, {l.id});
+        const StocktakingCount c =
+            CountOf(cost->money(u"cbj"), line->integer(u"kcsl"), line->integer(u"pdsl"));
+        db.exec(u"update pddinfo set pddh=?, pddh_bak=?, pdrq=?, pdr=?, czy=?, cbj=?, ykje=? where id=?"_s,
+                {billNo, finalKey, date, taker, header.operatorName, bindable(c.cost), bindable(c.value()), l.id});
         ApplyStocktakingLine(db, l, warehouse, +1);
     }
     db.exec(u"insert into pdd (pddh, pdrq, pdck, pdr, bz, czy) values (?,?,?,?,?,?)"_s,

@@ -119,6 +119,20 @@ TEST_F(StocktakingTest, ACountFixesItsCostAndGainOrLoss) {
     }
 }
 
+// Another computer's receipt, or the removal of one, may move the goods
+// item's cost between the listing and the save: the gain or loss is worth
+// what the goods are worth as the count is saved.
+TEST_F(StocktakingTest, AGainOrLossIsValuedAtTheCostInForceWhenSaved) {
+    const StocktakingHeader h = header();
+    const qint64 id = count(h, u"P1"_s, 3);
+    db().exec(u"update kcxx set cbj=10.4217 where spbh='P1'"_s);
+    saveStocktaking(db(), h, {id});
+    const auto line = db().first(u"select cbj, yksl, ykje from pddinfo where id=?"_s, {id});
+    EXPECT_EQ(line->money(u"cbj").toString(), u"10.42"_s);
+    EXPECT_EQ(line->integer(u"yksl"), -2);
+    EXPECT_EQ(line->money(u"ykje").toString2(), u"-20.84"_s);
+}
+
 TEST_F(StocktakingTest, ApplyingCorrectsTotalAndHoldingAndRemovalRestoresThem) {
     const StocktakingHeader h = header();
     const qint64 id = count(h, u"P1"_s, 3);
