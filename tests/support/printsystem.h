@@ -55,7 +55,8 @@ if [ -n "$dest" ] && [ "$dest" != 小票机 ]; then
   echo "lp: The printer or class does not exist." >&2; exit 1
 fi
 n=$(($(cat "$spool/next" 2>/dev/null || echo 0) + 1))
-echo "$n" > "$spool/next"
+# Put in place whole, so that a kill mid-write never hands an id out again.
+echo "$n" > "$spool/next.$$" && mv -f "$spool/next.$$" "$spool/next"
 id="小票机-$n"
 if [ "$op" = hold ]; then to=held; else to=printed; fi
 printf '%s\n' "$title" > "$spool/$to/$id"
