@@ -102,31 +102,36 @@ const PrintJobSubmitter& InstalledPrintJobSubmitter() {
     return installedSubmitter();
 }
 
-void SubmitPrintJobWithLp(const QString& lp, const QString& printerName, const QString& pdfPath,
-                          const QString& title) {
+namespace {
+
+// Hands the file to lp, held when asked; lp returns once the queue has taken
+// the file or refused it.
+PrintCommandResult submitWithLp(const QString& lp, const QString& printerName, const QString& pdfPath,
+                                const QString& title, bool held) {
     QStringList args;
     if (!printerName.isEmpty())
         args << u"-d"_s << printerName;
     if (!title.isEmpty())
         args << u"-t"_s << title;
+    if (held)
+        args << u"-H"_s << u"hold"_s;
     args << pdfPath;
-    // lp returns once the queue has taken the file or refused it.
-    const PrintCommandResult r = RunPrintCommand(lp, args, printerName);
+    PrintCommandResult r = RunPrintCommand(lp, args, printerName);
     if (r.crashed || r.exitCode != 0)
         throw ReportError(u"%1没有接受打印任务：%2"_s.arg(PrinterCaption(printerName), reasonOf(r, u"lp"_s)));
+    return r;
+}
+
+} // namespace
+
+void SubmitPrintJobWithLp(const QString& lp, const QString& printerName, const QString& pdfPath,
+                          const QString& title) {
+    submitWithLp(lp, printerName, pdfPath, title, false);
 }
 
 QString SubmitHeldPrintJobWithLp(const QString& lp, const QString& printerName, const QString& pdfPath,
                                  const QString& title) {
-    QStringList args;
-    if (!printerName.isEmpty())
-        args << u"-d"_s << printerName;
-    if (!title.isEmpty())
-        args << u"-t"_s << title;
-    args << u"-H"_s << u"hold"_s << pdfPath;
-    const PrintCommandResult r = RunPrintCommand(lp, args, printerName);
-    if (r.crashed || r.exitCode != 0)
-        throw ReportError(u"%1没有接受打印任务：%2"_s.arg(PrinterCaption(printerName), reasonOf(r, u"lp"_s)));
+    const PrintCommandResult r = submitWithLp(lp, printerName, pdfPath, title, true);
     // Without the id the job could be neither released nor cancelled.
     static const QRegularExpression requestId(u"request id is (\\S+)"_s);
     const QRegularExpressionMatch m = requestId.match(r.output);
