@@ -15,9 +15,11 @@
 // selects are also read as Db::query results, a QVariant per value, timed
 // and weighed the same way: that is how lists held their rows before they
 // kept them by column. BM_ListWindowsFromTheMenu times what the operator
-// waits for instead: from the menu entry to the window's first painted
-// screen and to its every row and total, each window opened once in a fresh
-// process, beside the statements it ran, stepped bare in that process:
+// waits for instead: from the menu entry to the window's first paint, to its
+// first screen of rows painted and to its every row and total, each window
+// opened once in a fresh process, beside the statements it ran (on the
+// program's connection or read apart by its lists), stepped bare in that
+// process:
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQY_BENCH=ON
 //   cmake --build build-bench --target qybench
 //   build-bench/qybench --benchmark_filter='BM_ListWindows/'
@@ -52,6 +54,7 @@
 #include <limits>
 #include <malloc.h>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -196,10 +199,23 @@ bool isSelect(const QString& sql) {
 
 QStringList tracedSelects(Db& db, const std::function<void()>& work) {
     QStringList statements;
+    // The lists read on threads of their own, heard of there.
+    struct Apart {
+        std::mutex m;
+        QStringList statements;
+    };
+    auto apart = std::make_shared<Apart>();
+    db.watchApart([apart](sqlite3_stmt* st) {
+        std::lock_guard lock(apart->m);
+        traceExpanded(0, &apart->statements, st, nullptr);
+    });
     sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, traceExpanded, &statements);
     work();
+    db.finishOpenReads();
     sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
-    return statements;
+    db.watchApart({});
+    std::lock_guard lock(apart->m);
+    return statements + apart->statements;
 }
 
 // The traced statements stepped bare, timed in `ms`. Their writes are
@@ -440,18 +456,20 @@ void BM_ListWindows(benchmark::State& state) {
 BENCHMARK(BM_ListWindows)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
 
 // Waits, as the event loop of a modal window would, until the shown window
-// has painted its first screen: every grid it shows, or the window itself
-// when it has none.
+// has painted its first screen of rows: every grid it shows painted with
+// rows in it, or with every row of an empty list in, or the window itself
+// when it has no grid. Also notes when the window first painted at all,
+// which a list whose select gives its first row late paints before its rows.
 class FirstPaint final : public QObject {
 public:
-    explicit FirstPaint(QDialog& dialog) {
+    explicit FirstPaint(QDialog& dialog, const QElapsedTimer& clock) : clock_(clock) {
         for (DataGrid* g : dialog.findChildren<DataGrid*>())
             if (g->isVisible())
-                watch(g->viewport());
+                watch(g->viewport(), g);
         if (waiting_.isEmpty())
-            watch(&dialog);
+            watch(&dialog, nullptr);
     }
-    // False when the window did not paint within the time given.
+    // False when the rows were not painted within the time given.
     bool wait(int ms = 60000) {
         QElapsedTimer t;
         t.start();
@@ -459,21 +477,31 @@ public:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         return waiting_.isEmpty();
     }
+    // Milliseconds from the clock's start to the first paint of the window.
+    double firstPaint() const { return firstPaint_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         // Seen before it is handled: the paint ends when the loop's turn does.
-        if (event->type() == QEvent::Paint)
-            waiting_.remove(watched);
+        if (event->type() == QEvent::Paint && waiting_.contains(watched)) {
+            if (firstPaint_ < 0)
+                firstPaint_ = clock_.nsecsElapsed() / 1e6;
+            const DataGrid* g = waiting_.value(watched);
+            const DataSet* d = g ? g->dataSet() : nullptr;
+            if (!d || d->rowsIn() > 0 || !d->isLoading())
+                waiting_.remove(watched);
+        }
         return false;
     }
 
 private:
-    void watch(QWidget* w) {
-        waiting_.insert(w);
+    void watch(QWidget* w, const DataGrid* g) {
+        waiting_.insert(w, g);
         w->installEventFilter(this);
     }
-    QSet<QObject*> waiting_;
+    const QElapsedTimer& clock_;
+    QHash<QObject*, const DataGrid*> waiting_;
+    double firstPaint_ = -1;
 };
 
 // One opening timed in a fresh process (the child of the benchmark below),
@@ -481,7 +509,9 @@ private:
 struct Opening {
     QString window, entry;
     qint64 rows = 0;
-    double painted = 0, complete = 0, bare = 0;
+    // The first paint of the window, the first paint with its rows, every
+    // row and total in.
+    double shown = 0, painted = 0, complete = 0, bare = 0;
     bool late = false, ok = false;
 };
 
@@ -497,10 +527,11 @@ Opening openOnce(TfrmMain& mainWindow, Db& db, const QString& name, const QStrin
         if (depth > 0)
             return int(QDialog::Rejected);
         ++depth;
-        FirstPaint paint(d);
+        FirstPaint paint(d, t);
         d.show();
         f.late = !paint.wait();
         f.painted = t.nsecsElapsed() / 1e6;
+        f.shown = paint.firstPaint();
         waitComplete(d);
         f.complete = t.nsecsElapsed() / 1e6;
         d.hide();
@@ -546,8 +577,9 @@ void BM_ListWindowsFromTheMenu(benchmark::State& state) {
                 if (!only.pattern().isEmpty() && !only.match(name).hasMatch())
                     continue;
                 const Opening f = openOnce(mainWindow, shop.dm.db(), name, entryOf.value(name));
-                std::printf("opening\t%s\t%lld\t%.1f\t%.1f\t%.1f\t%d\n", qPrintable(f.window),
-                            static_cast<long long>(f.rows), f.painted, f.complete, f.bare, f.late ? 1 : 0);
+                std::printf("opening\t%s\t%lld\t%.1f\t%.1f\t%.1f\t%d\t%.1f\n", qPrintable(f.window),
+                            static_cast<long long>(f.rows), f.painted, f.complete, f.bare, f.late ? 1 : 0,
+                            f.shown);
                 std::fflush(stdout);
             }
         return;
@@ -576,13 +608,14 @@ void BM_ListWindowsFromTheMenu(benchmark::State& state) {
             if (child.waitForFinished(900000)) {
                 for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
                     const QList<QByteArray> v = line.split('\t');
-                    if (v.size() != 7 || v[0] != "opening")
+                    if (v.size() != 8 || v[0] != "opening")
                         continue;
                     f.rows = v[2].toLongLong();
                     f.painted = v[3].toDouble();
                     f.complete = v[4].toDouble();
                     f.bare = v[5].toDouble();
                     f.late = v[6] == "1";
+                    f.shown = v[7].toDouble();
                     f.ok = true;
                 }
             } else {
@@ -595,25 +628,27 @@ void BM_ListWindowsFromTheMenu(benchmark::State& state) {
 
     std::sort(figures.begin(), figures.end(),
               [](const Opening& a, const Opening& b) { return a.complete / a.bare > b.complete / b.bare; });
-    std::printf("\nfrom the menu entry, in a fresh process: the first painted screen and every row and total in, "
-                "beside the bare statements of the same process\n");
-    std::printf("%-28s %-34s %10s %10s %11s %10s %9s\n", "window", "entry", "rows", "first ms", "complete ms",
-                "bare ms", "compl/bare");
-    double worstFirst = 0;
+    std::printf("\nfrom the menu entry, in a fresh process: the window's first paint, its first screen of rows "
+                "painted and every row and total in, beside the bare statements of the same process\n");
+    std::printf("%-28s %-34s %10s %10s %10s %11s %10s %9s\n", "window", "entry", "rows", "paint ms", "first ms",
+                "complete ms", "bare ms", "compl/bare");
+    double worstFirst = 0, worstPaint = 0;
     for (const Opening& f : figures) {
         if (!f.ok) {
             std::printf("%-28s (no figure: the opening failed or took over 15 minutes)\n", qPrintable(f.window));
             continue;
         }
         worstFirst = std::max(worstFirst, f.painted);
-        std::printf("%-28s %-34s %10lld %10.1f %11.1f %10.1f %9.2f%s\n", qPrintable(f.window),
+        worstPaint = std::max(worstPaint, f.shown);
+        std::printf("%-28s %-34s %10lld %10.1f %10.1f %11.1f %10.1f %9.2f%s\n", qPrintable(f.window),
                     f.entry.isEmpty() ? "(opened by its opener)" : qPrintable(f.entry),
-                    static_cast<long long>(f.rows), f.painted, f.complete, f.bare,
+                    static_cast<long long>(f.rows), f.shown, f.painted, f.complete, f.bare,
                     f.bare > 0 ? f.complete / f.bare : 0.0, f.late ? "  (not painted within a minute)" : "");
     }
     std::fflush(stdout);
     state.counters["windows"] = static_cast<double>(figures.size());
     state.counters["worst_first_ms"] = worstFirst;
+    state.counters["worst_paint_ms"] = worstPaint;
 }
 BENCHMARK(BM_ListWindowsFromTheMenu)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
 

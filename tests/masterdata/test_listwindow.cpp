@@ -301,6 +301,19 @@ TEST_F(ListWindowTest, PagesHaveTheirOwnGridsFootersAndTools) {
 
 namespace {
 
+// The receipts, each found after a look at the two thousand after it: read
+// slowly enough (most of a second) that they are still coming while a test
+// looks.
+const ListConfig& slowReceiptList() {
+    static const ListConfig config = [] {
+        ListConfig c = receiptList();
+        c.select = u"select id,rkid,rkrq,ghs,fkfs,yfje,"
+                   "(select count(*) from rkd b where b.id between rkd.id and rkd.id+2000) as near from rkd"_s;
+        return c;
+    }();
+    return config;
+}
+
 // Years of receipts: more than the first screen reads at once.
 class LongListTest : public ListWindowTest {
 protected:
@@ -326,7 +339,7 @@ protected:
 // The window paints its first rows before the rest are read, and once every
 // row is in, its rows and footer are those of the bare statement.
 TEST_F(LongListTest, RowsAndTotalsEqualTheStatementOnceAllAreIn) {
-    window = std::make_unique<ListWindow>(receiptList());
+    window = std::make_unique<ListWindow>(slowReceiptList());
     window->show();
     ASSERT_TRUE(window->list().isLoading());
     EXPECT_LT(window->grid()->gridModel()->rowCount(), Bills);
@@ -347,7 +360,7 @@ TEST_F(LongListTest, RowsAndTotalsEqualTheStatementOnceAllAreIn) {
 TEST_F(LongListTest, AListClosedOrSortedWhileItsRowsArrive) {
     Db other(tp.dbPath(), DatabasePassword());
     sqlite3_busy_timeout(other.handle(), 0);
-    window = std::make_unique<ListWindow>(receiptList());
+    window = std::make_unique<ListWindow>(slowReceiptList());
     window->show();
     ASSERT_TRUE(window->list().isLoading());
     window->grid()->titleClicked(0, false);

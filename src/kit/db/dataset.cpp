@@ -4,10 +4,17 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <pthread.h>
+#include <time.h>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -341,6 +348,15 @@ struct DataSet::TextShare {
     std::vector<Slot> table;
     std::vector<Of> columns;
 
+    // The texts met go with the block they were stored in; what was learnt
+    // of each column's repeats stays.
+    void nextBlock() {
+        for (Slot& s : table)
+            s.column = -1;
+        for (Of& o : columns)
+            o.last = nullptr;
+    }
+
     quint32 add(Column& into, int c, const char* p, int n) {
         Of& of = columns[c];
         if (n > MaxSize || of.plain)
@@ -369,33 +385,35 @@ struct DataSet::TextShare {
     }
 };
 
-// Read through sqlite3_value_*, which skip the locking that every
-// sqlite3_column_* call repeats.
-void DataSet::appendRow(sqlite3_stmt* st, std::vector<Column>& store, int rows, TextShare& share) {
+// One value of a row, as the engine gives it.
+struct DataSet::Value {
+    int type = SQLITE_NULL;
+    quint64 bits = 0;
+    const char* bytes = nullptr;
+    int size = 0;
+};
+
+template <class Next>
+void DataSet::appendValues(std::vector<Column>& store, int rows, TextShare& share, Next&& next) {
     const int n = static_cast<int>(store.size());
     for (int i = 0; i < n; ++i) {
         Column& c = store[i];
         c.grow();
-        sqlite3_value* v = sqlite3_column_value(st, i);
-        switch (sqlite3_value_type(v)) {
+        const Value v = next(i);
+        switch (v.type) {
         case SQLITE_INTEGER:
-            c.set(rows, rows + 1, Column::Integer, static_cast<quint64>(sqlite3_value_int64(v)));
+            c.set(rows, rows + 1, Column::Integer, v.bits);
             break;
         case SQLITE_FLOAT:
-            c.set(rows, rows + 1, Column::Real, std::bit_cast<quint64>(sqlite3_value_double(v)));
+            c.set(rows, rows + 1, Column::Real, v.bits);
             break;
-        case SQLITE_TEXT: {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
-            const int size = sqlite3_value_bytes(v);
-            c.set(rows, rows + 1, Column::Text, share.add(c, i, text, size));
+        case SQLITE_TEXT:
+            c.set(rows, rows + 1, Column::Text, share.add(c, i, v.bytes, v.size));
             break;
-        }
-        case SQLITE_BLOB: {
-            const auto* blob = static_cast<const char*>(sqlite3_value_blob(v));
+        case SQLITE_BLOB:
             c.set(rows, rows + 1, Column::Other, 0);
-            c.others.insert(rows, QByteArray(blob, sqlite3_value_bytes(v)));
+            c.others.insert(rows, QByteArray(v.bytes, v.size));
             break;
-        }
         default:
             c.set(rows, rows + 1, Column::Null, 0);
             break;
@@ -405,38 +423,411 @@ void DataSet::appendRow(sqlite3_stmt* st, std::vector<Column>& store, int rows, 
 
 namespace {
 
-// How a list shown on opening reads: its first screen at once, up to these
-// rows or this time, so that a select that finds its rows slowly still
-// paints; then slices short enough that the window answers keys between
-// them, telling the views of the new rows a few times a second.
-constexpr int FirstRows = 1000;
-constexpr qint64 FirstNs = 250'000'000;
-constexpr qint64 SliceNs = 25'000'000;
-constexpr qint64 AnnounceNs = 200'000'000;
+// Read through sqlite3_value_*, which skip the locking that every
+// sqlite3_column_* call repeats.
+template <class Value> Value valueOf(sqlite3_stmt* st, int i) {
+    sqlite3_value* v = sqlite3_column_value(st, i);
+    Value out;
+    out.type = sqlite3_value_type(v);
+    switch (out.type) {
+    case SQLITE_INTEGER:
+        out.bits = static_cast<quint64>(sqlite3_value_int64(v));
+        break;
+    case SQLITE_FLOAT:
+        out.bits = std::bit_cast<quint64>(sqlite3_value_double(v));
+        break;
+    case SQLITE_TEXT:
+        out.bytes = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        out.size = sqlite3_value_bytes(v);
+        break;
+    case SQLITE_BLOB:
+        out.bytes = static_cast<const char*>(sqlite3_value_blob(v));
+        out.size = sqlite3_value_bytes(v);
+        break;
+    default:
+        break;
+    }
+    return out;
+}
 
 } // namespace
 
-// The statement of a reload still being stepped: it keeps the file's read
-// lock (and so one reading) from the first row to the last.
-struct DataSet::Stream {
-    sqlite3_stmt* st = nullptr;
+void DataSet::appendRow(sqlite3_stmt* st, std::vector<Column>& store, int rows, TextShare& share) {
+    appendValues(store, rows, share, [st](int i) { return valueOf<Value>(st, i); });
+}
+
+namespace {
+
+// How a list shown on opening is read. reload() waits for the first screen:
+// its first rows, or the end of a short select, or for as long as the reader
+// has worked this long on the select without a row (a select that sums
+// years of rows gives none until it is done: the window shows and its rows
+// come later). The reader's own time is counted, not the clock's, so that a
+// busy machine that keeps the reader waiting does not leave the window
+// empty; the clock still bounds the wait, as a reader can wait for others.
+// The reader hands its first rows over once it has this many or has read
+// this long, then blocks of rows big enough to cost the window little, often
+// enough that the grid grows a few times a second.
+constexpr int FirstRows = 1000;
+constexpr qint64 FirstNs = 250'000'000;
+constexpr qint64 FirstWaitNs = 2'000'000'000;
+constexpr qint64 FirstBlockNs = 100'000'000;
+constexpr int BlockRows = 65536;
+constexpr qint64 BlockNs = 150'000'000;
+
+using Clock = std::chrono::steady_clock;
+
+} // namespace
+
+// Rows read apart, kept as the list keeps them, to be appended to its store.
+struct DataSet::Block {
+    std::vector<Column> columns;
+    int rows = 0;
+};
+
+// A select read on a thread of its own: what the list and the reading
+// thread share, under `m` but for `stop`.
+struct DataSet::Reading {
     QString sql;
-    TextShare share;
-    QElapsedTimer announced;
-    ~Stream() {
-        if (st)
-            sqlite3_finalize(st);
+    QVariantList params;
+    int columns = 0;
+    std::mutex m;
+    std::condition_variable changed;
+    std::deque<Block> ready;
+    // The last row read, or an error.
+    bool done = false;
+    // The statement finalized: the file is let go.
+    bool released = false;
+    std::optional<DbError> error;
+    // The reader's time when it began to step the select, once it has.
+    std::optional<qint64> stepping;
+    clockid_t readerClock{};
+
+    // How long the reader has worked on the select, -1 before it began.
+    qint64 steppedNs() const {
+        timespec now{};
+        if (!stepping || clock_gettime(readerClock, &now) != 0)
+            return -1;
+        return now.tv_sec * 1'000'000'000LL + now.tv_nsec - *stepping;
+    }
+    // Set by the list, read by the engine as it steps.
+    std::atomic<bool> stop{false};
+    // Hears of the statement before it is stepped (a developer's trace).
+    std::shared_ptr<const Db::ApartWatcher> watcher;
+    // Tells the list that rows came; set and cleared by the list.
+    std::function<void()> notify;
+    bool notified = false;
+
+    // Under `m`.
+    void tell() {
+        if (notify && !notified) {
+            notified = true;
+            notify();
+        }
+        changed.notify_all();
     }
 };
 
-DataSet::DataSet(Db& db, QObject* parent) : QObject(parent), db_(db), slices_(new QTimer(this)) {
-    slices_->setSingleShot(true);
-    slices_->setInterval(0);
-    connect(slices_, &QTimer::timeout, this, &DataSet::nextSlice);
-}
+// The reload still being read.
+struct DataSet::Stream {
+    std::shared_ptr<Reading> reading;
+};
+
+DataSet::DataSet(Db& db, QObject* parent) : QObject(parent), db_(db) {}
 
 DataSet::~DataSet() {
     endStream();
+}
+
+// Rows the stepping thread copied out of the engine for the building thread:
+// per value its type, then a number's 8 bytes or a text's or blob's size
+// and bytes. Copying is all the stepping thread does beside stepping, so the
+// file is held about as long as stepping the rows takes, while the list's
+// columns are built beside it.
+struct DataSet::Copied {
+    struct Batch {
+        Plain<char> bytes;
+        int rows = 0;
+    };
+    static constexpr size_t BatchBytes = 64 * 1024;
+    // The stepping thread waits while this many are still to be built.
+    static constexpr size_t MostWaiting = 16;
+
+    std::mutex m;
+    std::condition_variable changed;
+    std::deque<Batch> batches;
+    // No batch comes after those waiting.
+    bool end = false;
+    // The building thread stopped on an error.
+    std::atomic<bool> failed{false};
+    std::optional<DbError> error;
+};
+
+namespace {
+
+// A batch is handed over once it holds this long a wait for the building
+// thread, so that the first rows of a select that gives them slowly show.
+constexpr qint64 HandOverNs = 5'000'000;
+
+template <class T> void put(Plain<char>& bytes, const T& v) {
+    bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+template <class T> T take(const char*& p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    p += sizeof v;
+    return v;
+}
+
+} // namespace
+
+void DataSet::buildApart(Reading& r, Copied& copied) {
+    try {
+        auto fresh = [&] {
+            Block b;
+            b.columns.resize(static_cast<size_t>(r.columns));
+            return b;
+        };
+        Block block = fresh();
+        TextShare share;
+        share.columns.resize(static_cast<size_t>(r.columns));
+        bool first = true;
+        auto since = Clock::now();
+        auto handOver = [&] {
+            {
+                std::lock_guard lock(r.m);
+                r.ready.push_back(std::move(block));
+                r.tell();
+            }
+            block = fresh();
+            share.nextBlock();
+            first = false;
+            since = Clock::now();
+        };
+        auto due = [&] {
+            return since + std::chrono::nanoseconds(first ? FirstBlockNs : BlockNs);
+        };
+        for (;;) {
+            Copied::Batch batch;
+            {
+                std::unique_lock lock(copied.m);
+                const auto ready = [&] { return !copied.batches.empty() || copied.end || r.stop; };
+                // Rows built but not yet handed over go once their time is up,
+                // even while no more come.
+                if (block.rows > 0) {
+                    if (!copied.changed.wait_until(lock, due(), ready)) {
+                        lock.unlock();
+                        handOver();
+                        continue;
+                    }
+                } else {
+                    copied.changed.wait(lock, ready);
+                }
+                if (r.stop)
+                    return;
+                if (copied.batches.empty())
+                    break;
+                batch = std::move(copied.batches.front());
+                copied.batches.pop_front();
+                copied.changed.notify_all();
+            }
+            const char* p = batch.bytes.data();
+            for (int row = 0; row < batch.rows; ++row) {
+                appendValues(block.columns, block.rows, share, [&p](int) {
+                    Value v;
+                    v.type = static_cast<unsigned char>(*p++);
+                    if (v.type == SQLITE_INTEGER || v.type == SQLITE_FLOAT) {
+                        v.bits = take<quint64>(p);
+                    } else if (v.type == SQLITE_TEXT || v.type == SQLITE_BLOB) {
+                        v.size = take<int>(p);
+                        v.bytes = p;
+                        p += v.size;
+                    }
+                    return v;
+                });
+                ++block.rows;
+                if (block.rows >= (first ? FirstRows : BlockRows) || Clock::now() >= due())
+                    handOver();
+            }
+        }
+        if (block.rows > 0) {
+            std::lock_guard lock(r.m);
+            r.ready.push_back(std::move(block));
+        }
+    } catch (const DbError& e) {
+        std::lock_guard lock(copied.m);
+        copied.error = e;
+        copied.failed = true;
+        copied.changed.notify_all();
+    } catch (const std::bad_alloc&) {
+        std::lock_guard lock(copied.m);
+        copied.error = DbError(QStringLiteral("读取数据失败：内存不足"));
+        copied.failed = true;
+        copied.changed.notify_all();
+    }
+}
+
+void DataSet::readApart(const std::shared_ptr<Reading>& r, sqlite3* c, const QString& failure) {
+    std::optional<DbError> error;
+    sqlite3_stmt* st = nullptr;
+    if (!c)
+        error = DbError(failure);
+    // The engine asks now and then whether to go on, also while it sorts or
+    // sums before the first row: a list closed meanwhile stops it there.
+    if (c)
+        sqlite3_progress_handler(
+            c, 1000, [](void* stop) { return static_cast<std::atomic<bool>*>(stop)->load() ? 1 : 0; },
+            &r->stop);
+    Copied copied;
+    std::thread builder;
+    // Whatever ends the stepping, the building thread is told and waited for.
+    auto endBuilding = [&] {
+        if (!builder.joinable())
+            return;
+        {
+            std::lock_guard lock(copied.m);
+            copied.end = true;
+            copied.changed.notify_all();
+        }
+        builder.join();
+    };
+    try {
+        if (c && !r->stop) {
+            const QByteArray text = r->sql.toUtf8();
+            if (sqlite3_prepare_v2(c, text.constData(), static_cast<int>(text.size()), &st, nullptr) != SQLITE_OK)
+                throw Db::errorOf(c, r->sql);
+            if (!st || sqlite3_column_count(st) != r->columns)
+                throw DbError(QStringLiteral("读取数据失败：数据库结构已改变，请重新打开窗口。"));
+            Db::bindTo(st, r->params, r->sql);
+            if (r->watcher)
+                (*r->watcher)(st);
+            {
+                std::lock_guard lock(r->m);
+                timespec now{};
+                if (pthread_getcpuclockid(pthread_self(), &r->readerClock) == 0 &&
+                    clock_gettime(r->readerClock, &now) == 0)
+                    r->stepping = now.tv_sec * 1'000'000'000LL + now.tv_nsec;
+            }
+            builder = std::thread([&r, &copied] { buildApart(*r, copied); });
+            const int columns = r->columns;
+            Copied::Batch batch;
+            QElapsedTimer clock;
+            clock.start();
+            auto handOver = [&] {
+                std::unique_lock lock(copied.m);
+                copied.changed.wait(lock, [&] {
+                    return copied.batches.size() < Copied::MostWaiting || copied.failed || r->stop;
+                });
+                copied.batches.push_back(std::move(batch));
+                copied.changed.notify_all();
+                batch = {};
+                clock.restart();
+            };
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                for (int i = 0; i < columns; ++i) {
+                    const Value v = valueOf<Value>(st, i);
+                    batch.bytes.push_back(static_cast<char>(v.type));
+                    if (v.type == SQLITE_INTEGER || v.type == SQLITE_FLOAT) {
+                        put(batch.bytes, v.bits);
+                    } else if (v.type == SQLITE_TEXT || v.type == SQLITE_BLOB) {
+                        put(batch.bytes, v.size);
+                        batch.bytes.append(v.bytes, static_cast<size_t>(v.size));
+                    }
+                }
+                ++batch.rows;
+                if (batch.bytes.size() >= Copied::BatchBytes || clock.nsecsElapsed() >= HandOverNs)
+                    handOver();
+                if (copied.failed)
+                    break;
+            }
+            if (rc == SQLITE_DONE) {
+                if (batch.rows > 0)
+                    handOver();
+            } else if (rc != SQLITE_ROW && !r->stop) {
+                throw Db::errorOf(c, r->sql, st);
+            }
+            // The file is let go before the last rows are built.
+            sqlite3_finalize(st);
+            st = nullptr;
+            endBuilding();
+            if (copied.error)
+                throw *copied.error;
+        }
+    } catch (const DbError& e) {
+        error = e;
+    } catch (const std::bad_alloc&) {
+        error = DbError(QStringLiteral("读取数据失败：内存不足"));
+    }
+    if (st)
+        sqlite3_finalize(st);
+    endBuilding();
+    if (!error && copied.error)
+        error = copied.error;
+    if (c)
+        sqlite3_progress_handler(c, 0, nullptr, nullptr);
+    std::lock_guard lock(r->m);
+    r->error = std::move(error);
+    r->done = r->released = true;
+    r->tell();
+}
+
+void DataSet::appendColumn(Column& to, int rows, Column&& from, int n) {
+    if (rows == 0) {
+        to = std::move(from);
+        return;
+    }
+    if (to.mixed || from.mixed || (to.kind != Column::Null && from.kind != Column::Null && to.kind != from.kind)) {
+        if (!to.mixed) {
+            to.kinds.assign(static_cast<size_t>(rows), to.kind);
+            to.mixed = true;
+        }
+        if (from.mixed)
+            to.kinds.append(from.kinds.data(), static_cast<size_t>(n));
+        else
+            to.kinds.resize(static_cast<size_t>(rows + n), from.kind);
+    } else if (to.kind == Column::Null) {
+        to.kind = from.kind;
+    }
+    const auto all = static_cast<size_t>(rows + n);
+    if (from.hasWide && !to.hasWide) {
+        to.wide.assign(static_cast<size_t>(rows), 0);
+        to.hasWide = true;
+    }
+    if (from.hasWide)
+        to.wide.append(from.wide.data(), static_cast<size_t>(n));
+    else if (to.hasWide)
+        to.wide.resize(all, 0);
+    if (from.hasNarrow && !to.hasNarrow) {
+        to.narrow.assign(static_cast<size_t>(rows), 0);
+        to.hasNarrow = true;
+    }
+    if (from.hasNarrow) {
+        // A text in UTF-16 starts on an even byte of its block: the block's
+        // bytes go on an even offset too.
+        if (to.bytes.size() % 2 != 0)
+            to.bytes.push_back(0);
+        if (to.bytes.size() + from.bytes.size() > std::numeric_limits<quint32>::max())
+            throw DbError(QStringLiteral("the list is too long to hold"));
+        const auto base = static_cast<quint32>(to.bytes.size());
+        to.bytes.append(from.bytes.data(), from.bytes.size());
+        const size_t at = to.narrow.size();
+        to.narrow.append(from.narrow.data(), static_cast<size_t>(n));
+        for (size_t i = at; i < all; ++i)
+            to.narrow[i] += base;
+    } else if (to.hasNarrow) {
+        to.narrow.resize(all, 0);
+    }
+    for (size_t w = 0; w < from.nulls.size(); ++w)
+        for (quint64 bits = from.nulls[w]; bits != 0; bits &= bits - 1) {
+            const size_t r = static_cast<size_t>(rows) + w * 64 + static_cast<size_t>(std::countr_zero(bits));
+            if (r / 64 >= to.nulls.size())
+                to.nulls.resize(r / 64 + 1, 0);
+            to.nulls[r / 64] |= quint64{1} << (r % 64);
+        }
+    for (auto it = from.others.cbegin(); it != from.others.cend(); ++it)
+        to.others.insert(rows + it.key(), it.value());
 }
 
 void DataSet::load(const QString& sql, const QVariantList& params) {
@@ -488,17 +879,39 @@ void DataSet::reload(const QString& sql, const QVariantList& params) {
     clearStore();
     current_ = -1;
     try {
-        auto stream = std::make_unique<Stream>();
-        stream->st = db_.prepareApart(sql, params);
-        stream->sql = sql;
-        columns_ = Db::columnsOf(stream->st);
-        store_.resize(columns_->size());
-        stream->share.columns.resize(store_.size());
+        // Prepared here first: a select that cannot run fails at once, and
+        // the views know the columns before the first row comes.
+        sqlite3_stmt* st = db_.prepareApart(sql, params);
+        columns_ = Db::columnsOf(st);
+        sqlite3_finalize(st);
         sql_ = sql;
         params_ = params;
-        stream_ = std::move(stream);
-        db_.addOpenRead(this, [this] { fetchAll(); });
-        readOn(FirstRows, FirstNs);
+        if (!db_.readableApart()) {
+            load(sql, params);
+        } else {
+            store_.resize(columns_->size());
+            auto reading = std::make_shared<Reading>();
+            reading->sql = sql;
+            reading->params = params;
+            reading->columns = columns_->size();
+            reading->watcher = db_.apartWatcher();
+            reading->notify = [this] { QMetaObject::invokeMethod(this, &DataSet::onArrived, Qt::QueuedConnection); };
+            stream_ = std::make_unique<Stream>();
+            stream_->reading = reading;
+            db_.addOpenRead(this, [this] { fetchAll(); });
+            db_.readApart([reading](sqlite3* c, const QString& failure) { readApart(reading, c, failure); });
+            {
+                const Clock::time_point asked = Clock::now();
+                std::unique_lock lock(reading->m);
+                const auto firstScreen = [&] {
+                    return !reading->ready.empty() || reading->done || reading->steppedNs() >= FirstNs ||
+                           Clock::now() - asked >= std::chrono::nanoseconds(FirstWaitNs);
+                };
+                while (!firstScreen())
+                    reading->changed.wait_for(lock, std::chrono::milliseconds(10));
+            }
+            takeArrived(false);
+        }
     } catch (...) {
         close();
         throw;
@@ -507,40 +920,42 @@ void DataSet::reload(const QString& sql, const QVariantList& params) {
     current_ = rowsIn() == 0 ? -1 : 0;
     emit reset();
     emit currentChanged(current_);
-    if (stream_) {
-        stream_->announced.start();
-        slices_->start();
-    } else {
+    if (!stream_)
         emit loaded();
-    }
 }
 
-bool DataSet::readOn(int rows, qint64 ns) {
-    Stream& s = *stream_;
-    QElapsedTimer clock;
-    clock.start();
-    const int until = rows < 0 ? std::numeric_limits<int>::max() : stored_ + rows;
-    int rc = SQLITE_ROW;
+bool DataSet::takeArrived(bool all) {
+    if (!stream_)
+        return true;
+    Reading& r = *stream_->reading;
+    std::deque<Block> got;
+    bool done = false;
+    std::optional<DbError> error;
+    {
+        std::unique_lock lock(r.m);
+        if (all)
+            r.changed.wait(lock, [&] { return r.done; });
+        got.swap(r.ready);
+        r.notified = false;
+        done = r.done;
+        error = r.error;
+    }
     try {
-        while (stored_ < until) {
-            // The clock is looked at now and then: a row takes a microsecond.
-            if (ns >= 0 && stored_ % 64 == 0 && clock.nsecsElapsed() >= ns)
-                return false;
-            rc = sqlite3_step(s.st);
-            if (rc != SQLITE_ROW)
-                break;
-            appendRow(s.st, store_, stored_, s.share);
-            ++stored_;
+        for (Block& b : got) {
+            for (size_t c = 0; c < store_.size(); ++c)
+                appendColumn(store_[c], stored_, std::move(b.columns[c]), b.rows);
+            stored_ += b.rows;
+            b = {};
         }
-        if (rc == SQLITE_ROW)
-            return false;
-        if (rc != SQLITE_DONE)
-            db_.fail(s.sql, s.st);
     } catch (...) {
         endStream();
         throw;
     }
+    if (!done)
+        return false;
     endStream();
+    if (error)
+        throw *error;
     for (Column& c : store_)
         c.squeeze();
     return true;
@@ -549,7 +964,13 @@ bool DataSet::readOn(int rows, qint64 ns) {
 void DataSet::endStream() {
     if (!stream_)
         return;
-    slices_->stop();
+    Reading& r = *stream_->reading;
+    {
+        std::unique_lock lock(r.m);
+        r.notify = nullptr;
+        r.stop = true;
+        r.changed.wait(lock, [&] { return r.released; });
+    }
     db_.removeOpenRead(this);
     stream_.reset();
 }
@@ -559,21 +980,26 @@ void DataSet::fetchAll() const {
         return;
     auto* self = const_cast<DataSet*>(this);
     try {
-        self->readOn(-1, -1);
+        self->takeArrived(true);
     } catch (...) {
         self->close();
         throw;
     }
     emit self->rowsAppended();
+    if (current_ < 0 && rowsIn() > 0 && state_ == State::Browse) {
+        self->current_ = 0;
+        emit self->currentChanged(0);
+    }
     emit self->loaded();
 }
 
-void DataSet::nextSlice() {
+void DataSet::onArrived() {
     if (!stream_)
         return;
+    const int before = rowsIn();
     bool done = false;
     try {
-        done = readOn(-1, SliceNs);
+        done = takeArrived(false);
     } catch (const DbError& e) {
         close();
         emit loadFailed(e.text());
@@ -583,18 +1009,15 @@ void DataSet::nextSlice() {
         emit loadFailed(QStringLiteral("读取数据失败：内存不足"));
         return;
     }
-    if (done) {
+    if (rowsIn() > before || done)
         emit rowsAppended();
+    // The first rows of a select that gave none at first.
+    if (current_ < 0 && rowsIn() > 0 && state_ == State::Browse) {
+        current_ = 0;
+        emit currentChanged(0);
+    }
+    if (done)
         emit loaded();
-        return;
-    }
-    if (stream_->announced.nsecsElapsed() >= AnnounceNs) {
-        stream_->announced.restart();
-        emit rowsAppended();
-    }
-    // A view told of the rows may have asked for all of them.
-    if (stream_)
-        slices_->start();
 }
 
 void DataSet::refresh() {

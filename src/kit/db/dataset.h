@@ -10,19 +10,20 @@
 // handed out is made from that store when asked for and reads back the same
 // types a query returns.
 //
-// A list shown on opening (reload) reads its first screen of rows at once
-// and the rest in short slices on the event loop, from the one statement,
-// which is stepped from its first row to its last without a break in its
-// reading: every row comes from the one reading of the file, and the file
-// is held no longer than reading the rows takes. What a view paints asks
-// rowsIn(); everything else (the row count, a row beyond those in, a sum,
-// a sort, a write) first reads the rest.
+// A list shown on opening (reload) is read on a thread of its own, with a
+// connection of its own, from the one statement stepped from its first row
+// to its last: every row comes from the one reading of the file, the file
+// is held no longer than stepping the rows takes, and the window goes on
+// meanwhile. The rows are handed over in blocks: the first screen's at once
+// (reload waits for them a moment), the rest as they come. What a view
+// paints asks rowsIn(); everything else (the row count, a row beyond those
+// in, a sum, a sort, a write) first waits for the rest.
 #include "kit/db/db.h"
 
 #include <QObject>
 #include <QPair>
 
-class QTimer;
+struct sqlite3;
 
 #include <map>
 #include <memory>
@@ -167,15 +168,30 @@ signals:
 private:
     struct Column;
     struct TextShare;
+    struct Block;
+    struct Reading;
     struct Stream;
+    struct Value;
+    struct Copied;
     // Appends the statement's row to `store` as row `rows`.
     static void appendRow(sqlite3_stmt* st, std::vector<Column>& store, int rows, TextShare& share);
-    // Reads rows of the open stream, at most `rows` of them and for about
-    // `ns` (-1: no bound); true when the select has ended and the stream
-    // with it. Throws DbError, the stream ended.
-    bool readOn(int rows, qint64 ns);
+    // Appends a row whose values `next(i)` gives, column by column.
+    template <class Next>
+    static void appendValues(std::vector<Column>& store, int rows, TextShare& share, Next&& next);
+    // The building thread's work: puts the rows the stepping thread copied
+    // out in blocks and hands them over.
+    static void buildApart(Reading& reading, Copied& copied);
+    // Appends the `n` rows of `from` to `to`, which holds `rows`.
+    static void appendColumn(Column& to, int rows, Column&& from, int n);
+    // The reading thread's work: steps the select and hands its rows over.
+    static void readApart(const std::shared_ptr<Reading>& reading, sqlite3* connection, const QString& failure);
+    // Puts the rows handed over in the store: those there, or, with `all`,
+    // every row once the reading has ended. True when the last row is in,
+    // the stream then ended. Throws DbError, the stream ended.
+    bool takeArrived(bool all);
+    // Rows were handed over: shown on the event loop's turn.
+    void onArrived();
     void endStream();
-    void nextSlice();
     void readBack(Row& row);
     void undoOnRollback(const QVariant& id, std::optional<Row> before);
     // The store: stored rows are appended and never move; the order shown
@@ -208,5 +224,4 @@ private:
     QList<int> changed_;
     QList<QPair<QString, QVariant>> appendValues_;
     std::unique_ptr<Stream> stream_;
-    QTimer* slices_;
 };

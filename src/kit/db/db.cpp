@@ -11,6 +11,10 @@
 
 #include <array>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -108,8 +112,8 @@ Db::Db(const QString& path, const QString& password, Mode mode) : path_(path) {
         throw DbError(QStringLiteral("打开数据库失败：") + (cause.isEmpty() ? QStringLiteral("无法打开数据库文件") : cause),
                       code, QString());
     }
-    QByteArray key = password.toUtf8();
-    sqlite3_key(db_, key.constData(), static_cast<int>(key.size()));
+    key_ = password.toUtf8();
+    sqlite3_key(db_, key_.constData(), static_cast<int>(key_.size()));
     // Wait for another computer's write before the first read too: the key
     // is only checked there, and a file another computer is committing to
     // is locked for that moment. That wait looks often: while computers
@@ -145,6 +149,7 @@ Db::Db(const QString& path, const QString& password, Mode mode) : path_(path) {
 }
 
 Db::~Db() {
+    readers_.reset();
     clearCache();
     if (db_)
         sqlite3_close(db_);
@@ -162,10 +167,14 @@ bool DbError::busy() const {
 
 
 void Db::fail(const QString& sql, sqlite3_stmt* st) const {
-    const int code = sqlite3_errcode(db_) & 0xff;
-    const QString reason = QString::fromUtf8(sqlite3_errmsg(db_));
+    throw errorOf(db_, sql, st);
+}
+
+DbError Db::errorOf(sqlite3* connection, const QString& sql, sqlite3_stmt* st) {
+    const int code = sqlite3_errcode(connection) & 0xff;
+    const QString reason = QString::fromUtf8(sqlite3_errmsg(connection));
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-        throw DbError(DbBusyText, code, sql);
+        return DbError(DbBusyText, code, sql);
     // A statement that began, ended or undid a transaction wrote as much as
     // any insert: only a select is a read.
     static const QRegularExpression control(QStringLiteral("^\\s*(begin|commit|end|rollback)\\b"),
@@ -175,12 +184,12 @@ void Db::fail(const QString& sql, sqlite3_stmt* st) const {
         what = sqlite3_stmt_readonly(st) ? QStringLiteral("读取数据失败：") : QStringLiteral("写入数据失败：");
     else if (st)
         what = QStringLiteral("写入数据失败：");
-    const QString cause = fileCause(db_, code);
+    const QString cause = fileCause(connection, code);
     if (cause.isEmpty())
-        throw DbError(what + reason, code, sql);
-    qWarning("database error %d (system error %d): %s", sqlite3_extended_errcode(db_), sqlite3_system_errno(db_),
-             qPrintable(reason));
-    throw DbError(what + cause, code, sql);
+        return DbError(what + reason, code, sql);
+    qWarning("database error %d (system error %d): %s", sqlite3_extended_errcode(connection),
+             sqlite3_system_errno(connection), qPrintable(reason));
+    return DbError(what + cause, code, sql);
 }
 
 sqlite3_stmt* Db::prepare(const QString& sql) {
@@ -226,6 +235,10 @@ int bindText(sqlite3_stmt* st, int n, const QString& text) {
 } // namespace
 
 void Db::bind(sqlite3_stmt* st, const QVariantList& params, const QString& sql) {
+    bindTo(st, params, sql);
+}
+
+void Db::bindTo(sqlite3_stmt* st, const QVariantList& params, const QString& sql) {
     int expected = sqlite3_bind_parameter_count(st);
     if (expected != params.size())
         throw DbError(QStringLiteral("数据库语句的参数个数不对：给了 %1 个，需要 %2 个。").arg(params.size()).arg(expected),
@@ -268,7 +281,7 @@ void Db::bind(sqlite3_stmt* st, const QVariantList& params, const QString& sql) 
             }
         }
         if (rc != SQLITE_OK)
-            fail(sql, st);
+            throw errorOf(sqlite3_db_handle(st), sql, st);
     }
 }
 
@@ -563,6 +576,119 @@ void Db::rolledBack() {
         } catch (...) {
         }
     }
+}
+
+// The threads that read selects apart, each with its own connection. A
+// thread is started when a task finds none idle (up to Most), and keeps its
+// connection until the file is closed.
+class Db::Readers {
+public:
+    Readers(const QString& path, const QByteArray& key) : path_(path.toUtf8()), key_(key) {}
+
+    ~Readers() {
+        {
+            std::lock_guard lock(m_);
+            stopping_ = true;
+            // A select still being read is stopped, not waited for.
+            for (sqlite3* c : running_)
+                sqlite3_interrupt(c);
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_)
+            t.join();
+    }
+
+    void run(ApartTask task) {
+        std::lock_guard lock(m_);
+        queue_.push_back(std::move(task));
+        if (static_cast<int>(queue_.size()) > idle_ && static_cast<int>(threads_.size()) < Most)
+            threads_.emplace_back([this] { work(); });
+        else
+            wake_.notify_one();
+    }
+
+private:
+    static constexpr int Most = 4;
+
+    // Opened as the program's own connection: read and write (a reader may
+    // have to roll back a journal another computer left), with its wait for
+    // another computer's commit looking often.
+    sqlite3* open(QString& failure) const {
+        sqlite3* c = nullptr;
+        if (sqlite3_open_v2(path_.constData(), &c, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            const int code = c ? sqlite3_errcode(c) : SQLITE_NOMEM;
+            qWarning("opening %s to read apart: %s", path_.constData(), c ? sqlite3_errmsg(c) : "out of memory");
+            const QString cause = c ? fileCause(c, code) : QStringLiteral("内存不足");
+            failure = QStringLiteral("读取数据失败：") + (cause.isEmpty() ? QStringLiteral("无法打开数据库文件") : cause);
+            sqlite3_close(c);
+            return nullptr;
+        }
+        sqlite3_key(c, key_.constData(), static_cast<int>(key_.size()));
+        sqlite3_busy_handler(
+            c,
+            [](void*, int count) {
+                if (count >= 10000)
+                    return 0;
+                QThread::usleep(500);
+                return 1;
+            },
+            nullptr);
+        return c;
+    }
+
+    void work() {
+        sqlite3* connection = nullptr;
+        std::unique_lock lock(m_);
+        for (;;) {
+            ++idle_;
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            --idle_;
+            if (queue_.empty())
+                break;
+            ApartTask task = std::move(queue_.front());
+            queue_.pop_front();
+            if (stopping_) {
+                lock.unlock();
+                task(nullptr, QStringLiteral("读取数据失败：数据库文件已关闭"));
+                lock.lock();
+                continue;
+            }
+            lock.unlock();
+            QString failure;
+            if (!connection)
+                connection = open(failure);
+            lock.lock();
+            if (connection)
+                running_.push_back(connection);
+            lock.unlock();
+            task(connection, failure);
+            lock.lock();
+            std::erase(running_, connection);
+        }
+        lock.unlock();
+        if (connection)
+            sqlite3_close(connection);
+    }
+
+    const QByteArray path_, key_;
+    std::mutex m_;
+    std::condition_variable wake_;
+    std::deque<ApartTask> queue_;
+    std::vector<std::thread> threads_;
+    std::vector<sqlite3*> running_;
+    int idle_ = 0;
+    bool stopping_ = false;
+};
+
+void Db::readApart(ApartTask task) {
+    if (!readers_)
+        readers_ = std::make_unique<Readers>(path_, key_);
+    readers_->run(std::move(task));
+}
+
+bool Db::readableApart() const {
+    // The program makes no temporary tables, which only this connection would see.
+    return !inTransaction() && !path_.isEmpty() && path_ != u":memory:" && !path_.startsWith(u"file:");
 }
 
 Transaction::Transaction(Db& db, Lock lock) : db_(db) {

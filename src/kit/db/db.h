@@ -164,7 +164,35 @@ public:
     void removeOpenRead(const void* reader);
     void finishOpenReads();
 
+    // Runs `task` on a thread of its own with a connection of its own to this
+    // file, opened with the same password on first use and kept for the next
+    // task: a long select is then read while the window goes on. A few run
+    // at once; more wait their turn. The task gets the connection, or null
+    // and the reason in the operator's words when it did not open (or the
+    // file is being closed). A task must not outlive the Db: its owner ends
+    // it first (sqlite3_interrupt on the connection it was given).
+    using ApartTask = std::function<void(sqlite3* connection, const QString& failure)>;
+    void readApart(ApartTask task);
+    // Hears of each select read apart for this connection's lists, prepared
+    // and bound, before it is stepped, on the reading thread: what a trace
+    // of this connection would show of them. Empty: nobody hears.
+    using ApartWatcher = std::function<void(sqlite3_stmt*)>;
+    void watchApart(ApartWatcher watcher) {
+        apartWatcher_ = watcher ? std::make_shared<const ApartWatcher>(std::move(watcher)) : nullptr;
+    }
+    std::shared_ptr<const ApartWatcher> apartWatcher() const { return apartWatcher_; }
+    // Whether a select run apart reads what one run here would: nothing of
+    // this connection's own is left out (an open transaction's writes, a
+    // file in memory that only it sees).
+    bool readableApart() const;
+    // The error the engine left on `connection` for `sql`, in the operator's
+    // words, as fail() gives it; `st` tells a read from a write.
+    static DbError errorOf(sqlite3* connection, const QString& sql, sqlite3_stmt* st = nullptr);
+    // Binds `params` to a statement of any connection. Throws DbError.
+    static void bindTo(sqlite3_stmt* st, const QVariantList& params, const QString& sql);
+
 private:
+    class Readers;
     friend class Transaction;
     void rolledBack();
     sqlite3_stmt* prepare(const QString& sql);
@@ -174,6 +202,10 @@ private:
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
     std::vector<std::function<void()>> undo_;
     std::vector<std::pair<const void*, std::function<void()>>> openReads_;
+    // Opens the reading connections; held while the file is open.
+    QByteArray key_;
+    std::unique_ptr<Readers> readers_;
+    std::shared_ptr<const ApartWatcher> apartWatcher_;
 };
 
 // Converts a value for binding: Currency becomes its four-place number.

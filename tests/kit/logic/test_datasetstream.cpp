@@ -1,5 +1,5 @@
-// A list shown on opening: its first rows at once, the rest on the event
-// loop, all from one reading of the file.
+// A list shown on opening: read on a thread of its own, its first rows at
+// once, the rest as they come, all from one reading of the file.
 #include "kit/db/dataset.h"
 #include "kit/db/db.h"
 
@@ -18,6 +18,11 @@ namespace {
 
 const QString Password = u"pw"_s;
 const QString Select = u"select * from s where id<=? order by ord"_s;
+// The same rows, each found after a look at the hundred after it: read
+// slowly enough (about a second here) that they are still coming while a
+// test looks.
+const QString SlowSelect = u"select s.*,(select count(*) from s b where b.id between s.id and s.id+100) as near "
+                           "from s where id<=? order by id"_s;
 
 class StreamTest : public ::testing::Test {
 protected:
@@ -70,23 +75,23 @@ TEST_F(StreamTest, RowsAndTotalsEqualTheStatementOnceAllAreIn) {
         SCOPED_TRACE(n);
         DataSet ds(*db);
         int resets = 0, loads = 0, told = 0;
-        QObject::connect(&ds, &DataSet::reset, [&] { ++resets; });
+        QObject::connect(&ds, &DataSet::reset, [&] {
+            ++resets;
+            told = ds.rowsIn();
+        });
         QObject::connect(&ds, &DataSet::loaded, [&] { ++loads; });
         QObject::connect(&ds, &DataSet::rowsAppended, [&] { told = ds.rowsIn(); });
         ds.reload(Select, {n});
         EXPECT_EQ(resets, 1);
         EXPECT_EQ(ds.current(), n == 0 ? -1 : 0);
-        if (n > 1000) {
-            EXPECT_TRUE(ds.isLoading());
-            EXPECT_LT(ds.rowsIn(), n);
+        if (n > 0) {
             EXPECT_GT(ds.rowsIn(), 0);
         }
         ASSERT_TRUE(waitLoaded(ds));
         EXPECT_EQ(loads, 1);
         EXPECT_EQ(resets, 1);
-        if (n > 1000) {
-            EXPECT_EQ(told, n);
-        }
+        // The views heard of every row.
+        EXPECT_EQ(told, n);
         const Result expected = db->query(Select, {n});
         ASSERT_EQ(ds.rowsIn(), expected.size());
         for (int r = 0; r < expected.size(); ++r)
@@ -124,8 +129,9 @@ TEST_F(StreamTest, WhatNeedsEveryRowReadsTheRestFirst) {
         DataSet ds(*db);
         int loads = 0;
         QObject::connect(&ds, &DataSet::loaded, [&] { ++loads; });
-        ds.reload(Select, {Rows});
+        ds.reload(SlowSelect, {Rows});
         ASSERT_TRUE(ds.isLoading());
+        EXPECT_LT(ds.rowsIn(), Rows);
         ask(ds);
         EXPECT_FALSE(ds.isLoading());
         EXPECT_EQ(ds.rowsIn(), Rows);
@@ -139,13 +145,16 @@ TEST_F(StreamTest, AListClosedWhileItsRowsArriveLetsTheFileGo) {
     const std::vector<std::pair<const char*, std::function<void(std::unique_ptr<DataSet>&)>>> ends = {
         {"closed", [](std::unique_ptr<DataSet>& ds) { ds->close(); }},
         {"dropped", [](std::unique_ptr<DataSet>& ds) { ds.reset(); }},
-        {"reloaded small", [](std::unique_ptr<DataSet>& ds) { ds->reload(Select, {10}); }},
+        {"reloaded small", [](std::unique_ptr<DataSet>& ds) {
+             ds->reload(Select, {10});
+             ASSERT_TRUE(waitLoaded(*ds));
+         }},
     };
     auto other = otherComputer();
     for (const auto& [what, end] : ends) {
         SCOPED_TRACE(what);
         auto ds = std::make_unique<DataSet>(*db);
-        ds->reload(Select, {Rows});
+        ds->reload(SlowSelect, {Rows});
         ASSERT_TRUE(ds->isLoading());
         EXPECT_THROW(other->exec(u"update s set bz='x' where id=1"_s), DbError);
         end(ds);
@@ -165,7 +174,7 @@ TEST_F(StreamTest, AListClosedWhileItsRowsArriveLetsTheFileGo) {
 TEST_F(StreamTest, AListReadWhileAnotherComputerSavesIsOneReading) {
     auto other = otherComputer();
     DataSet ds(*db);
-    ds.reload(Select, {Rows + 1});
+    ds.reload(SlowSelect, {Rows + 1});
     ASSERT_TRUE(ds.isLoading());
     other->exec(u"begin immediate"_s);
     other->exec(u"update s set ord=? where id=1"_s, {Rows + 5});
@@ -178,6 +187,7 @@ TEST_F(StreamTest, AListReadWhileAnotherComputerSavesIsOneReading) {
     EXPECT_EQ(QSet<qint64>(ids.begin(), ids.end()).size(), Rows);
     EXPECT_EQ(ids.first(), 1);
     EXPECT_EQ(ids.last(), Rows);
+    EXPECT_EQ(ds.cell(0, ds.columns().index(u"ord")).toLongLong(), 1);
     EXPECT_NO_THROW(other->exec(u"commit"_s));
     ds.reload(Select, {Rows + 1});
     ASSERT_TRUE(waitLoaded(ds));
@@ -187,11 +197,11 @@ TEST_F(StreamTest, AListReadWhileAnotherComputerSavesIsOneReading) {
     EXPECT_EQ(after.last(), 1);
 }
 
-// A write on the list's own connection would show the reading half of its
-// own change: the list's rows are read to the end first.
+// A write on the list's own computer waits for the list to be read to its
+// end, so that it never waits on its own list for the file.
 TEST_F(StreamTest, AWriteOnTheSameConnectionReadsTheListToItsEndFirst) {
     DataSet ds(*db);
-    ds.reload(Select, {Rows + 1});
+    ds.reload(SlowSelect, {Rows + 1});
     ASSERT_TRUE(ds.isLoading());
     {
         Transaction t(*db);
@@ -201,11 +211,62 @@ TEST_F(StreamTest, AWriteOnTheSameConnectionReadsTheListToItsEndFirst) {
     }
     EXPECT_EQ(ds.rowsIn(), Rows);
     EXPECT_EQ(idsIn(ds).first(), 1);
-    ds.reload(Select, {Rows + 1});
+    ds.reload(SlowSelect, {Rows + 1});
     ASSERT_TRUE(ds.isLoading());
     db->exec(u"delete from s where ord=0"_s);
     EXPECT_FALSE(ds.isLoading());
     EXPECT_EQ(ds.rowsIn(), Rows + 1);
+}
+
+// Inside a transaction of its own computer a list is read where the
+// transaction's writes are seen: on the program's connection, at once.
+TEST_F(StreamTest, AListReadInsideATransactionSeesItsWrites) {
+    Transaction t(*db);
+    db->exec(u"insert into s(ord,ck) values(0,'新')"_s);
+    DataSet ds(*db);
+    ds.reload(Select, {Rows + 1});
+    EXPECT_FALSE(ds.isLoading());
+    EXPECT_EQ(ds.rowsIn(), Rows + 1);
+    EXPECT_EQ(ds.cell(0, ds.columns().index(u"ck")).toString(), u"新"_s);
+}
+
+// A select that gives no row until it has summed everything: the list
+// comes back empty and answering, and the rows arrive on the event loop,
+// the first becoming the current one.
+TEST_F(StreamTest, ASelectSlowToItsFirstRowLeavesTheListAnswering) {
+    DataSet ds(*db);
+    int currents = 0, loads = 0;
+    QObject::connect(&ds, &DataSet::currentChanged, [&](int row) { currents += row == 0; });
+    QObject::connect(&ds, &DataSet::loaded, [&] { ++loads; });
+    // Slower than the list above, so that summing takes the reader longer
+    // than the list waits for its first screen.
+    ds.reload(u"select count(*) as n,sum((select count(*) from s b where b.id between s.id and s.id+3000)) "
+              "as near from s where id<=?"_s,
+              {10000});
+    EXPECT_TRUE(ds.isLoading());
+    EXPECT_EQ(ds.rowsIn(), 0);
+    EXPECT_EQ(ds.current(), -1);
+    ASSERT_TRUE(waitLoaded(ds));
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(currents, 1);
+    EXPECT_EQ(ds.current(), 0);
+    ASSERT_EQ(ds.rowsIn(), 1);
+    EXPECT_EQ(ds.cell(0, 0).toLongLong(), 10000);
+}
+
+// A select that fails part way, after its first screen: the list is closed
+// and says why once, in the window's turn.
+TEST_F(StreamTest, AReadingThatFailsPartWayClosesTheList) {
+    DataSet ds(*db);
+    QStringList said;
+    QObject::connect(&ds, &DataSet::loadFailed, [&](const QString& text) { said << text; });
+    ds.reload(u"select id,abs(-9223372036854775807-(id=20000)) as v,near from ("_s + SlowSelect + u")"_s,
+              {Rows});
+    EXPECT_GT(ds.rowsIn(), 0);
+    ASSERT_TRUE(waitLoaded(ds));
+    EXPECT_FALSE(ds.isOpen());
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said.first().startsWith(u"读取数据失败："_s)) << said.first().toStdString();
 }
 
 } // namespace

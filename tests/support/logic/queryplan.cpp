@@ -2,6 +2,9 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <memory>
+#include <mutex>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -33,14 +36,34 @@ qint64 VmSteps(Db& db, const std::function<void()>& work) {
 
 QStringList TracedStatements(Db& db, const std::function<void()>& work) {
     QStringList statements;
+    // The lists read on threads of their own, heard of there.
+    struct Apart {
+        std::mutex m;
+        QStringList statements;
+    };
+    auto apart = std::make_shared<Apart>();
+    db.watchApart([apart](sqlite3_stmt* st) {
+        std::lock_guard lock(apart->m);
+        apart->statements << QString::fromUtf8(sqlite3_sql(st));
+    });
     sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, traceStatement, &statements);
+    auto stop = [&] {
+        sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+        db.watchApart({});
+    };
     try {
         work();
+        // Every list still being read has been stepped once it is all in.
+        db.finishOpenReads();
     } catch (...) {
-        sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+        stop();
         throw;
     }
-    sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+    stop();
+    {
+        std::lock_guard lock(apart->m);
+        statements << apart->statements;
+    }
     statements.removeDuplicates();
     statements.removeIf([](const QString& sql) { return sql.startsWith(u"BEGIN"_s) || sql.startsWith(u"COMMIT"_s); });
     return statements;
