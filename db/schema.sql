@@ -712,9 +712,7 @@ CREATE TABLE ygz_tc_info (
 );
 CREATE INDEX idx_ygz_tc_info_yf_jsr ON ygz_tc_info (yf, jsr);
 CREATE INDEX idx_ygz_tc_info_rq ON ygz_tc_info (rq);
-CREATE INDEX idx_ygz_tc_info_jsr ON ygz_tc_info (jsr);
 CREATE INDEX idx_ygz_tc_info_dh ON ygz_tc_info (dh);
-CREATE INDEX idx_ygz_tc_info_khmc ON ygz_tc_info (khmc);
 
 -- Point-of-sale working lines, keyed by the sale number only.
 CREATE TABLE temp_xsinfo (
@@ -1357,7 +1355,12 @@ CREATE INDEX idx_rkinfo_spbh_saved ON rkinfo (spbh, rkid, sl, zje, rkrq, rkid_ba
 CREATE INDEX idx_thinfo_spbh_saved ON thinfo (spbh, thid, sl, zje, thrq, thid_bak);
 CREATE INDEX idx_xsinfo_spbh_saved ON xsinfo (spbh, xsid, sl, zje, xsrq, xsid_bak);
 CREATE INDEX idx_xsthinfo_spbh_saved ON xsthinfo (spbh, tsid, sl, zje, tsrq, tsid_bak);
-CREATE INDEX idx_ygz_tc_info_spbh_lr ON ygz_tc_info (spbh, lr);
+-- The sales rankings rank goods items, customers and salesmen by the
+-- quantity sold, summed from these alone, in order, without sorting years
+-- of rows; they also serve every lookup by goods item, customer or salesman.
+CREATE INDEX idx_ygz_tc_info_spbh_sl_lr ON ygz_tc_info (spbh, sl, lr);
+CREATE INDEX idx_ygz_tc_info_khmc_sl ON ygz_tc_info (khmc, sl);
+CREATE INDEX idx_ygz_tc_info_jsr_sl ON ygz_tc_info (jsr, sl);
 CREATE INDEX idx_kcxx_spbh_kcsl_cbj ON kcxx (spbh, kcsl, cbj);
 CREATE INDEX idx_spzhd_djh_lr ON spzhd (djh, lr);
 -- A removal asks whether a holding moved after its bill's day.
