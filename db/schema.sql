@@ -1355,12 +1355,13 @@ CREATE INDEX idx_rkinfo_spbh_saved ON rkinfo (spbh, rkid, sl, zje, rkrq, rkid_ba
 CREATE INDEX idx_thinfo_spbh_saved ON thinfo (spbh, thid, sl, zje, thrq, thid_bak);
 CREATE INDEX idx_xsinfo_spbh_saved ON xsinfo (spbh, xsid, sl, zje, xsrq, xsid_bak);
 CREATE INDEX idx_xsthinfo_spbh_saved ON xsthinfo (spbh, tsid, sl, zje, tsrq, tsid_bak);
--- The sales rankings rank goods items, customers and salesmen by the
--- quantity sold, summed from these alone, in order, without sorting years
--- of rows; they also serve every lookup by goods item, customer or salesman.
+-- The sales rankings rank goods items and customers by the quantity sold,
+-- and sum every figure of the salesmen, from these alone, in order, without
+-- sorting years of rows; they also serve every lookup by goods item,
+-- customer or salesman.
 CREATE INDEX idx_ygz_tc_info_spbh_sl_lr ON ygz_tc_info (spbh, sl, lr);
 CREATE INDEX idx_ygz_tc_info_khmc_sl ON ygz_tc_info (khmc, sl);
-CREATE INDEX idx_ygz_tc_info_jsr_sl ON ygz_tc_info (jsr, sl);
+CREATE INDEX idx_ygz_tc_info_jsr_sums ON ygz_tc_info (jsr, sl, zje, lr, gdtcje, sjtcje, lrtcje, ztcje);
 CREATE INDEX idx_kcxx_spbh_kcsl_cbj ON kcxx (spbh, kcsl, cbj);
 CREATE INDEX idx_spzhd_djh_lr ON spzhd (djh, lr);
 -- A removal asks whether a holding moved after its bill's day.

@@ -204,6 +204,10 @@ struct RankingShape {
     bool fuzzyName = false;
     bool margin = false;
     bool commission = false;
+    // Ranked by the quantity alone, the other figures summed for the N keys
+    // listed only: many keys with few ledger rows each. Salesmen are few,
+    // with many rows each: all their figures come in one grouped pass.
+    bool rankFirst = true;
 };
 
 const RankingShape& rankingShape(RankingKind kind) {
@@ -219,7 +223,7 @@ const RankingShape& rankingShape(RankingKind kind) {
     static const RankingShape customers{u"khxx"_s, u"khxx.khmc"_s, u"khmc"_s, u"khmc"_s, u"khxx.khmc"_s,
                                         u"khmc"_s, false,          true,      false};
     static const RankingShape salesmen{u"ygxx"_s, u"ygxx.xm"_s, u"xm"_s, u"jsr"_s, u"ygxx.gh"_s,
-                                       u"xm"_s,   false,        true,    true};
+                                       u"xm"_s,   false,        true,    true,   false};
     switch (kind) {
     case RankingKind::Goods:
         return goods;
@@ -260,37 +264,56 @@ Statement Ranking(RankingKind kind, const RankingCriteria& criteria, int count) 
             rangeParams << criteria.warehouse.trimmed();
         }
     }
-    Statement s;
-    // The keys are ranked by their quantity alone, read from the party's
-    // narrow index of the commission ledger; the other figures are summed
-    // afterwards for the N keys listed only.
-    const auto figure = [&](const QString& value) {
-        s.params << rangeParams;
-        return u"(select "_s + value + u" from ygz_tc_info where "_s + r.ledgerColumn + u"=r.party"_s + range +
-               u')';
-    };
-    QStringList keys = r.keyColumns.split(u',');
-    for (QString& k : keys)
-        k = u"r."_s + k.section(u'.', 1);
-    QString sql = u"select "_s + keys.join(u',') + u",r.sl,coalesce("_s + figure(u"sum(zje)"_s) +
-                  u",0.0) as zje,coalesce("_s + figure(u"sum(lr)"_s) + u",0.0) as lr"_s;
-    // No ledger row: 0; rows whose amounts sum to 0: no value.
-    if (r.margin)
-        sql += u",(case when r.party is null then 0.0 else "_s +
-               figure(u"sum(lr)*1.0/round(sum(zje),4)*1.0*100"_s) + u" end) as mll"_s;
+    QStringList figures{u"zje"_s, u"lr"_s};
     if (r.commission)
-        for (const QString& c : {u"gdtcje"_s, u"sjtcje"_s, u"lrtcje"_s, u"ztcje"_s})
-            sql += u",coalesce("_s + figure(u"sum("_s + c + u')') + u",0.0) as "_s + c;
-    sql += u" from (select "_s + r.keyColumns + u",coalesce(t.sl,0) as sl,t.party from "_s + r.keyTable +
-           u" left join (select "_s + r.ledgerColumn + u" as party,sum(sl) as sl from ygz_tc_info"_s;
+        figures << u"gdtcje"_s << u"sjtcje"_s << u"lrtcje"_s << u"ztcje"_s;
+    Statement s;
+    // The figures of a listed key t (ranked) or r (summed afterwards); the
+    // margin is computed from the sums, as a real number.
+    QString sql = u"select "_s;
+    if (r.rankFirst) {
+        // Summed for the key r.party, over its rows of the party's index.
+        const auto sum = [&](const QString& value) {
+            s.params << rangeParams;
+            return u"(select "_s + value + u" from ygz_tc_info where "_s + r.ledgerColumn + u"=r.party"_s +
+                   range + u')';
+        };
+        QStringList keys = r.keyColumns.split(u',');
+        for (QString& k : keys)
+            k = u"r."_s + k.section(u'.', 1);
+        sql += keys.join(u',') + u",r.sl"_s;
+        for (int i = 0; i < 2; ++i)
+            sql += u",coalesce("_s + sum(u"sum("_s + figures[i] + u')') + u",0.0) as "_s + figures[i];
+        // No ledger row: 0; rows whose amounts sum to 0: no value.
+        if (r.margin)
+            sql += u",(case when r.party is null then 0.0 else "_s +
+                   sum(u"sum(lr)*1.0/round(sum(zje),4)*1.0*100"_s) + u" end) as mll"_s;
+        for (int i = 2; i < figures.size(); ++i)
+            sql += u",coalesce("_s + sum(u"sum("_s + figures[i] + u')') + u",0.0) as "_s + figures[i];
+        sql += u" from (select "_s + r.keyColumns + u",coalesce(t.sl,0) as sl,t.party"_s;
+    } else {
+        sql += r.keyColumns + u",coalesce(t.sl,0) as sl"_s;
+        for (int i = 0; i < 2; ++i)
+            sql += u",coalesce(t.%1,0.0) as %1"_s.arg(figures[i]);
+        if (r.margin)
+            sql += u",(case when t.party is null then 0.0 else t.lr*1.0/round(t.zje,4)*1.0*100 end) as mll"_s;
+        for (int i = 2; i < figures.size(); ++i)
+            sql += u",coalesce(t.%1,0.0) as %1"_s.arg(figures[i]);
+    }
+    sql += u" from "_s + r.keyTable + u" left join (select "_s + r.ledgerColumn + u" as party,sum(sl) as sl"_s;
+    if (!r.rankFirst)
+        for (const QString& f : figures)
+            sql += u",sum(%1) as %1"_s.arg(f);
+    sql += u" from ygz_tc_info"_s;
     if (criteria.dated) {
         sql += u" where"_s + range.mid(4);
         s.params << rangeParams;
     }
-    // The whole ledger is summed in order from the party's index, without a
-    // sort. A date range is found through the date's index instead: grouped
-    // by an expression, its rows are then sorted rather than walked party by
-    // party, which would visit every row of the ledger to find the range.
+    // The whole ledger is summed in order from the party's index, which
+    // holds every figure summed here, without a sort. A date range is found
+    // through the date's index instead: grouped by an expression, its rows
+    // are then sorted rather than walked party by party, which would visit
+    // every row of the ledger to find the range.
     sql += u" group by "_s + (criteria.dated ? u"+"_s : QString()) + r.ledgerColumn + u") t on t.party="_s +
            r.keyTable + u'.' + r.keyMatch;
     const QString name = criteria.name.trimmed();
@@ -298,7 +321,8 @@ Statement Ranking(RankingKind kind, const RankingCriteria& criteria, int count) 
         sql += u" where "_s + r.keyTable + u'.' + r.nameFilter + (r.fuzzyName ? u" like ?"_s : u"=?"_s);
         s.params << (r.fuzzyName ? u"%"_s + name + u"%"_s : name);
     }
-    sql += u" group by "_s + r.group + u" order by coalesce(t.sl,0) desc limit ?) r"_s;
+    sql += u" group by "_s + r.group + u" order by coalesce(t.sl,0) desc limit ?"_s +
+           (r.rankFirst ? u") r"_s : QString());
     s.params << count;
     s.sql = sql;
     return s;

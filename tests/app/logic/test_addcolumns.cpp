@@ -70,7 +70,7 @@ void makeOlder(Db& db) {
         drop index idx_kcxx_spbh_kcsl_cbj;
         drop index idx_ygz_tc_info_spbh_sl_lr;
         drop index idx_ygz_tc_info_khmc_sl;
-        drop index idx_ygz_tc_info_jsr_sl;
+        drop index idx_ygz_tc_info_jsr_sums;
         drop table djxh;
         drop view saved_xsinfo;
         drop table templssp;
