@@ -1315,7 +1315,8 @@ CREATE TABLE tempygb (
   czy  TEXT,
   bz   TEXT
 );
-CREATE INDEX idx_tempygb_djh ON tempygb (djh);
+-- No index beside the id: each opening writes every row anew, and an index
+-- would be written with them (a third of the rebuild on years of bills).
 
 -- Point of sale: a serial waits on one working line at a time, whatever the
 -- sale; goods with serials from a supplier are sold only by their serials.

@@ -89,6 +89,7 @@ void makeOlder(Db& db) {
         create index idx_ygz_tc_info_spbh_lr on ygz_tc_info (spbh, lr);
         create index idx_ygz_tc_info_khmc on ygz_tc_info (khmc);
         create index idx_ygz_tc_info_jsr on ygz_tc_info (jsr);
+        create index idx_tempygb_djh on tempygb (djh);
     )"_s);
 }
 
