@@ -712,9 +712,7 @@ CREATE TABLE ygz_tc_info (
 );
 CREATE INDEX idx_ygz_tc_info_yf_jsr ON ygz_tc_info (yf, jsr);
 CREATE INDEX idx_ygz_tc_info_rq ON ygz_tc_info (rq);
-CREATE INDEX idx_ygz_tc_info_jsr ON ygz_tc_info (jsr);
 CREATE INDEX idx_ygz_tc_info_dh ON ygz_tc_info (dh);
-CREATE INDEX idx_ygz_tc_info_khmc ON ygz_tc_info (khmc);
 
 -- Point-of-sale working lines, keyed by the sale number only.
 CREATE TABLE temp_xsinfo (
@@ -1317,7 +1315,8 @@ CREATE TABLE tempygb (
   czy  TEXT,
   bz   TEXT
 );
-CREATE INDEX idx_tempygb_djh ON tempygb (djh);
+-- No index beside the id: each opening writes every row anew, and an index
+-- would be written with them (a third of the rebuild on years of bills).
 
 -- Point of sale: a serial waits on one working line at a time, whatever the
 -- sale; goods with serials from a supplier are sold only by their serials.
@@ -1357,7 +1356,13 @@ CREATE INDEX idx_rkinfo_spbh_saved ON rkinfo (spbh, rkid, sl, zje, rkrq, rkid_ba
 CREATE INDEX idx_thinfo_spbh_saved ON thinfo (spbh, thid, sl, zje, thrq, thid_bak);
 CREATE INDEX idx_xsinfo_spbh_saved ON xsinfo (spbh, xsid, sl, zje, xsrq, xsid_bak);
 CREATE INDEX idx_xsthinfo_spbh_saved ON xsthinfo (spbh, tsid, sl, zje, tsrq, tsid_bak);
-CREATE INDEX idx_ygz_tc_info_spbh_lr ON ygz_tc_info (spbh, lr);
+-- The sales rankings rank goods items and customers by the quantity sold,
+-- and sum every figure of the salesmen, from these alone, in order, without
+-- sorting years of rows; they also serve every lookup by goods item,
+-- customer or salesman.
+CREATE INDEX idx_ygz_tc_info_spbh_sl_lr ON ygz_tc_info (spbh, sl, lr);
+CREATE INDEX idx_ygz_tc_info_khmc_sl ON ygz_tc_info (khmc, sl);
+CREATE INDEX idx_ygz_tc_info_jsr_sums ON ygz_tc_info (jsr, sl, zje, lr, gdtcje, sjtcje, lrtcje, ztcje);
 CREATE INDEX idx_kcxx_spbh_kcsl_cbj ON kcxx (spbh, kcsl, cbj);
 CREATE INDEX idx_spzhd_djh_lr ON spzhd (djh, lr);
 -- A removal asks whether a holding moved after its bill's day.

@@ -204,6 +204,10 @@ struct RankingShape {
     bool fuzzyName = false;
     bool margin = false;
     bool commission = false;
+    // Ranked by the quantity alone, the other figures summed for the N keys
+    // listed only: many keys with few ledger rows each. Salesmen are few,
+    // with many rows each: all their figures come in one grouped pass.
+    bool rankFirst = true;
 };
 
 const RankingShape& rankingShape(RankingKind kind) {
@@ -219,7 +223,7 @@ const RankingShape& rankingShape(RankingKind kind) {
     static const RankingShape customers{u"khxx"_s, u"khxx.khmc"_s, u"khmc"_s, u"khmc"_s, u"khxx.khmc"_s,
                                         u"khmc"_s, false,          true,      false};
     static const RankingShape salesmen{u"ygxx"_s, u"ygxx.xm"_s, u"xm"_s, u"jsr"_s, u"ygxx.gh"_s,
-                                       u"xm"_s,   false,        true,    true};
+                                       u"xm"_s,   false,        true,    true,   false};
     switch (kind) {
     case RankingKind::Goods:
         return goods;
@@ -249,37 +253,76 @@ int RankingCount(const QString& text) {
 
 Statement Ranking(RankingKind kind, const RankingCriteria& criteria, int count) {
     const RankingShape& r = rankingShape(kind);
-    Statement s;
-    QString sql = u"select "_s + r.keyColumns +
-                  u",coalesce(t.sl,0) as sl,coalesce(t.zje,0.0) as zje,"
-                  u"coalesce(t.lr,0.0) as lr"_s;
-    // No ledger row: 0; rows whose amounts sum to 0: no value.
-    if (r.margin)
-        sql += u",(case when t.party is null then 0.0 else t.lr*1.0/round(t.zje,4)*1.0*100 end) as mll"_s;
-    if (r.commission)
-        sql += u",coalesce(t.gdtcje,0.0) as gdtcje,coalesce(t.sjtcje,0.0) as sjtcje,"
-               u"coalesce(t.lrtcje,0.0) as lrtcje,coalesce(t.ztcje,0.0) as ztcje"_s;
-    sql += u" from "_s + r.keyTable + u" left join (select "_s + r.ledgerColumn +
-           u" as party,sum(sl) as sl,sum(zje) as zje,sum(lr) as lr,sum(gdtcje) as gdtcje,"
-           u"sum(sjtcje) as sjtcje,sum(lrtcje) as lrtcje,sum(ztcje) as ztcje from ygz_tc_info"_s;
+    // The date range and warehouse, for every sum over the ledger.
+    QString range;
+    QVariantList rangeParams;
     if (criteria.dated) {
-        sql += u" where rq between ? and ?"_s;
-        s.params << criteria.from.toString(u"yyyy-MM-dd"_s) << criteria.to.toString(u"yyyy-MM-dd"_s);
+        range = u" and rq between ? and ?"_s;
+        rangeParams << criteria.from.toString(u"yyyy-MM-dd"_s) << criteria.to.toString(u"yyyy-MM-dd"_s);
         if (!criteria.warehouse.trimmed().isEmpty()) {
-            sql += u" and chck=?"_s;
-            s.params << criteria.warehouse.trimmed();
+            range += u" and chck=?"_s;
+            rangeParams << criteria.warehouse.trimmed();
         }
     }
-    // Grouped by an expression, not the bare column: the rows are then read
-    // in the table's order and sorted, instead of one by one through the
-    // party's index, which on years of commission rows is several times slower.
-    sql += u" group by +"_s + r.ledgerColumn + u") t on t.party="_s + r.keyTable + u'.' + r.keyMatch;
+    QStringList figures{u"zje"_s, u"lr"_s};
+    if (r.commission)
+        figures << u"gdtcje"_s << u"sjtcje"_s << u"lrtcje"_s << u"ztcje"_s;
+    Statement s;
+    // The figures of a listed key t (ranked) or r (summed afterwards); the
+    // margin is computed from the sums, as a real number.
+    QString sql = u"select "_s;
+    if (r.rankFirst) {
+        // Summed for the key r.party, over its rows of the party's index.
+        const auto sum = [&](const QString& value) {
+            s.params << rangeParams;
+            return u"(select "_s + value + u" from ygz_tc_info where "_s + r.ledgerColumn + u"=r.party"_s +
+                   range + u')';
+        };
+        QStringList keys = r.keyColumns.split(u',');
+        for (QString& k : keys)
+            k = u"r."_s + k.section(u'.', 1);
+        sql += keys.join(u',') + u",r.sl"_s;
+        for (int i = 0; i < 2; ++i)
+            sql += u",coalesce("_s + sum(u"sum("_s + figures[i] + u')') + u",0.0) as "_s + figures[i];
+        // No ledger row: 0; rows whose amounts sum to 0: no value.
+        if (r.margin)
+            sql += u",(case when r.party is null then 0.0 else "_s +
+                   sum(u"sum(lr)*1.0/round(sum(zje),4)*1.0*100"_s) + u" end) as mll"_s;
+        for (int i = 2; i < figures.size(); ++i)
+            sql += u",coalesce("_s + sum(u"sum("_s + figures[i] + u')') + u",0.0) as "_s + figures[i];
+        sql += u" from (select "_s + r.keyColumns + u",coalesce(t.sl,0) as sl,t.party"_s;
+    } else {
+        sql += r.keyColumns + u",coalesce(t.sl,0) as sl"_s;
+        for (int i = 0; i < 2; ++i)
+            sql += u",coalesce(t.%1,0.0) as %1"_s.arg(figures[i]);
+        if (r.margin)
+            sql += u",(case when t.party is null then 0.0 else t.lr*1.0/round(t.zje,4)*1.0*100 end) as mll"_s;
+        for (int i = 2; i < figures.size(); ++i)
+            sql += u",coalesce(t.%1,0.0) as %1"_s.arg(figures[i]);
+    }
+    sql += u" from "_s + r.keyTable + u" left join (select "_s + r.ledgerColumn + u" as party,sum(sl) as sl"_s;
+    if (!r.rankFirst)
+        for (const QString& f : figures)
+            sql += u",sum(%1) as %1"_s.arg(f);
+    sql += u" from ygz_tc_info"_s;
+    if (criteria.dated) {
+        sql += u" where"_s + range.mid(4);
+        s.params << rangeParams;
+    }
+    // The whole ledger is summed in order from the party's index, which
+    // holds every figure summed here, without a sort. A date range is found
+    // through the date's index instead: grouped by an expression, its rows
+    // are then sorted rather than walked party by party, which would visit
+    // every row of the ledger to find the range.
+    sql += u" group by "_s + (criteria.dated ? u"+"_s : QString()) + r.ledgerColumn + u") t on t.party="_s +
+           r.keyTable + u'.' + r.keyMatch;
     const QString name = criteria.name.trimmed();
     if (!name.isEmpty()) {
         sql += u" where "_s + r.keyTable + u'.' + r.nameFilter + (r.fuzzyName ? u" like ?"_s : u"=?"_s);
         s.params << (r.fuzzyName ? u"%"_s + name + u"%"_s : name);
     }
-    sql += u" group by "_s + r.group + u" order by coalesce(t.sl,0) desc limit ?"_s;
+    sql += u" group by "_s + r.group + u" order by coalesce(t.sl,0) desc limit ?"_s +
+           (r.rankFirst ? u") r"_s : QString());
     s.params << count;
     s.sql = sql;
     return s;
@@ -295,22 +338,25 @@ Statement StockSummary(const SearchCondition& condition) {
         s.params << condition.params;
     }
     lots += u" group by spbh"_s;
-    // The saved lines only: a draft under a number another computer has
-    // saved since is no line of that bill.
-    auto lines = [](const SavedLineView& saved, const QString& alias) {
-        return u" left join (select spbh,sum(sl) as sl,sum(zje) as zje from %1 group by spbh) %2 on "
-               u"%2.spbh=s.spbh"_s.arg(saved.name, alias);
+    // Each figure is summed for its goods code from the goods index of its
+    // table as the codes come, in their order: the first rows are there at
+    // once, instead of after every table has been grouped whole. The saved
+    // lines only: a draft under a number another computer has saved since
+    // is no line of that bill.
+    const auto sum = [](const QString& value, const QString& table, const QString& alias, bool money) {
+        return u",coalesce((select sum(%1) from %2 where spbh=s.spbh),%3) as %4"_s.arg(
+            value, table, money ? u"0.0"_s : u"0"_s, alias);
     };
-    s.sql = u"select s.spbh,s.spmc,s.peijian,s.ys,coalesce(k.kcsl,0) as kcsl,coalesce(k.kccb,0.0) as kccb,"
-            u"coalesce(r.sl,0) as jhsl,coalesce(r.zje,0.0) as jhzje,coalesce(t.sl,0) as thsl,"
-            u"coalesce(t.zje,0.0) as thzje,coalesce(x.sl,0) as xssl,coalesce(x.zje,0.0) as xszje,"
-            u"coalesce(b.sl,0) as tssl,coalesce(b.zje,0.0) as tszje,coalesce(c.lr,0.0) as xslr from ("_s +
-            lots +
-            u") s left join (select spbh,sum(kcsl) as kcsl,sum(kcsl*cbj) as kccb from kcxx group by spbh) k "
-            u"on k.spbh=s.spbh"_s +
-            lines(SavedReceiptLines, u"r"_s) + lines(SavedReturnLines, u"t"_s) + lines(SavedSalesLines, u"x"_s) +
-            lines(SavedSalesReturnLines, u"b"_s) +
-            u" left join (select spbh,sum(lr) as lr from ygz_tc_info group by spbh) c on c.spbh=s.spbh"_s;
+    QString sql = u"select s.spbh,s.spmc,s.peijian,s.ys"_s + sum(u"kcsl"_s, u"kcxx"_s, u"kcsl"_s, false) +
+                  sum(u"kcsl*cbj"_s, u"kcxx"_s, u"kccb"_s, true);
+    const std::pair<const SavedLineView*, QString> lines[] = {{&SavedReceiptLines, u"jh"_s},
+                                                               {&SavedReturnLines, u"th"_s},
+                                                               {&SavedSalesLines, u"xs"_s},
+                                                               {&SavedSalesReturnLines, u"ts"_s}};
+    for (const auto& [saved, prefix] : lines)
+        sql += sum(u"sl"_s, saved->view(), prefix + u"sl"_s, false) +
+               sum(u"zje"_s, saved->view(), prefix + u"zje"_s, true);
+    s.sql = sql + sum(u"lr"_s, u"ygz_tc_info"_s, u"xslr"_s, true) + u" from ("_s + lots + u") s"_s;
     return s;
 }
 

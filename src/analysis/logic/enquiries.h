@@ -3,7 +3,10 @@
 // own description (tables, columns, ledger codes) and the operator's
 // criteria, every typed value bound. Figures that the original read with one
 // subquery per key and figure are read here in one grouped pass joined to
-// the key table, which gives the same rows.
+// the key table, which gives the same rows; except where a subquery per key
+// reads a covering index and lets the rows come early: the rankings' figures
+// of the N keys listed, and the purchase-sales-stock summary, whose first
+// rows would otherwise wait until every table has been grouped whole.
 #include "masterdata/logic/searchwhere.h"
 
 #include <QDate>
@@ -78,6 +81,7 @@ struct RankingCountError {
 };
 int RankingCount(const QString& text);
 
+// The first `count` keys by quantity sold, highest first, each with its figures.
 Statement Ranking(RankingKind kind, const RankingCriteria& criteria, int count);
 
 // --- The purchase-sales-stock summary: one row per goods code of the stock lots.

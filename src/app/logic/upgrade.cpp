@@ -30,7 +30,9 @@ QSet<QString> namesOf(Db& db, const QString& type) {
 const char16_t* const Replaced[] = {u"idx_rkinfo_spbh_rkid_sl_zje", u"idx_thinfo_spbh_thid_sl_zje",
                                     u"idx_xsinfo_spbh_xsid_sl_zje", u"idx_xsthinfo_spbh_tsid_sl_zje",
                                     u"idx_kcxx_spbh",  u"idx_rkinfo_spbh", u"idx_spzhd_djh", u"idx_thinfo_spbh",
-                                    u"idx_xsinfo_spbh", u"idx_xsthinfo_spbh", u"idx_ygz_tc_info_spbh"};
+                                    u"idx_xsinfo_spbh", u"idx_xsthinfo_spbh", u"idx_ygz_tc_info_spbh",
+                                    u"idx_ygz_tc_info_spbh_lr", u"idx_ygz_tc_info_khmc", u"idx_ygz_tc_info_jsr",
+                                    u"idx_tempygb_djh"};
 
 // Tables whose ids are places handed out once (AUTOINCREMENT in the schema),
 // with the highest place that rows elsewhere may remember: a file made

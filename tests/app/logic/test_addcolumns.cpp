@@ -68,7 +68,9 @@ void makeOlder(Db& db) {
         drop index idx_xsinfo_spbh_saved;
         drop index idx_spzhd_djh_lr;
         drop index idx_kcxx_spbh_kcsl_cbj;
-        drop index idx_ygz_tc_info_spbh_lr;
+        drop index idx_ygz_tc_info_spbh_sl_lr;
+        drop index idx_ygz_tc_info_khmc_sl;
+        drop index idx_ygz_tc_info_jsr_sums;
         drop table djxh;
         drop view saved_xsinfo;
         drop table templssp;
@@ -84,6 +86,10 @@ void makeOlder(Db& db) {
         create index idx_xsinfo_spbh on xsinfo (spbh);
         create index idx_xsthinfo_spbh on xsthinfo (spbh);
         create index idx_ygz_tc_info_spbh on ygz_tc_info (spbh);
+        create index idx_ygz_tc_info_spbh_lr on ygz_tc_info (spbh, lr);
+        create index idx_ygz_tc_info_khmc on ygz_tc_info (khmc);
+        create index idx_ygz_tc_info_jsr on ygz_tc_info (jsr);
+        create index idx_tempygb_djh on tempygb (djh);
     )"_s);
 }
 
