@@ -466,8 +466,13 @@ public:
         for (DataGrid* g : dialog.findChildren<DataGrid*>())
             if (g->isVisible())
                 watch(g->viewport(), g);
-        if (waiting_.isEmpty())
+        // A window without a list has painted once any part of it has.
+        if (waiting_.isEmpty()) {
+            anyPart_ = true;
             watch(&dialog, nullptr);
+            for (QWidget* w : dialog.findChildren<QWidget*>())
+                watch(w, nullptr);
+        }
     }
     // False when the rows were not painted within the time given.
     bool wait(int ms = 60000) {
@@ -488,7 +493,9 @@ protected:
                 firstPaint_ = clock_.nsecsElapsed() / 1e6;
             const DataGrid* g = waiting_.value(watched);
             const DataSet* d = g ? g->dataSet() : nullptr;
-            if (!d || d->rowsIn() > 0 || !d->isLoading())
+            if (anyPart_)
+                waiting_.clear();
+            else if (!d || d->rowsIn() > 0 || !d->isLoading())
                 waiting_.remove(watched);
         }
         return false;
@@ -501,6 +508,7 @@ private:
     }
     const QElapsedTimer& clock_;
     QHash<QObject*, const DataGrid*> waiting_;
+    bool anyPart_ = false;
     double firstPaint_ = -1;
 };
 

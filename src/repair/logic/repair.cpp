@@ -23,6 +23,13 @@ void refuseUnlessInRepair(Db& db, const QString& orderNo, const QString& refusal
         throw SaveRefused(refusal);
 }
 
+// A charge is dated on or after the day its phone came in.
+void refuseBeforeIntake(Db& db, const QString& orderNo, const QDate& date) {
+    const QString intake = db.scalar(u"select sxrq from wxd where wxdh=?"_s, {orderNo}).toString().left(10);
+    if (!intake.isEmpty() && dateText(date) < intake)
+        throw SaveRefused(u"维修收费日期不能早于送修日期（%1），请重新选择日期！"_s.arg(intake));
+}
+
 void writeCharge(DataSet& lines, const RepairCharge& c) {
     lines.setValue(u"wxrq", dateText(c.date));
     lines.setValue(u"wxfy", bindable(c.fee));
@@ -101,6 +108,7 @@ QString SaveRepairIntake(DataSet& orders, const RepairIntake& in) {
 void AddRepairCharge(DataSet& lines, const QString& orderNo, const RepairCharge& charge) {
     Transaction t(lines.db());
     refuseUnlessInRepair(lines.db(), orderNo, u"该维修单客户已取机结算，不能再收费！"_s);
+    refuseBeforeIntake(lines.db(), orderNo, charge.date);
     lines.append();
     lines.setValue(u"wxdh", orderNo);
     writeCharge(lines, charge);
@@ -112,6 +120,7 @@ void EditRepairCharge(DataSet& lines, const RepairCharge& charge) {
     Transaction t(lines.db());
     refuseUnlessInRepair(lines.db(), lines.currentRow().text(u"wxdh"),
                          u"该维修单客户已取机结算，不能再修改！"_s);
+    refuseBeforeIntake(lines.db(), lines.currentRow().text(u"wxdh"), charge.date);
     lines.edit();
     writeCharge(lines, charge);
     lines.post();

@@ -162,6 +162,20 @@ TEST_F(RepairTest, PickUpStoresTheExactSumOnceAndOnlyWhileInRepair) {
     EXPECT_EQ(TablesSnapshot(db(), {"wxd", "wxdinfo"}), after);
 }
 
+// A charge dated before its phone came in is refused, added or edited; the
+// day it came in is taken.
+TEST_F(RepairTest, AChargeIsNeverDatedBeforeItsPhoneCameIn) {
+    const QString no = SaveRepairIntake(*orders, soldHere(u"WX201810090001"_s));
+    openLines(no);
+    EXPECT_THROW(AddRepairCharge(*lines, no, {QDate(2018, 10, 8), money("5"), u"李四"_s, {}, u"甲"_s}),
+                 SaveRefused);
+    EXPECT_EQ(db().count(u"select count(*) from wxdinfo"_s), 0);
+    AddRepairCharge(*lines, no, {QDate(2018, 10, 9), money("5"), u"李四"_s, {}, u"甲"_s});
+    lines->setCurrent(0);
+    EXPECT_THROW(EditRepairCharge(*lines, {QDate(2018, 9, 30), money("6"), u"李四"_s, {}, u"甲"_s}), SaveRefused);
+    EXPECT_EQ(db().first(u"select wxrq, wxfy from wxdinfo"_s)->text(u"wxrq"), u"2018-10-09"_s);
+}
+
 TEST_F(RepairTest, PickUpWithoutChargesWritesZero) {
     SaveRepairIntake(*orders, soldHere(u"WX201810090001"_s));
     const PickUpFigures f =
