@@ -371,6 +371,22 @@ QString EmployeeBillBack(EmployeeBills kind) {
 }
 
 void RebuildEmployeeBills(Db& db, EmployeeBills kind) {
+    // The scratch rows emptied here are copies of bills still in the file:
+    // overwriting their freed pages with zeros (the engine's default) would
+    // write and journal every page of them at each opening, most of its wait.
+    struct SecureDeleteOff {
+        Db& db;
+        qint64 was;
+        explicit SecureDeleteOff(Db& d) : db(d), was(d.scalar(u"PRAGMA secure_delete"_s).toLongLong()) {
+            db.exec(u"PRAGMA secure_delete=0"_s);
+        }
+        ~SecureDeleteOff() {
+            try {
+                db.exec(u"PRAGMA secure_delete=%1"_s.arg(was));
+            } catch (...) {
+            }
+        }
+    } fast(db);
     Transaction t(db);
     db.exec(u"delete from tempygb"_s);
     // One statement per bill kind; the profit of a bill is its ledger rows' sum.

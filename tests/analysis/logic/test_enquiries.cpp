@@ -152,6 +152,8 @@ TEST_F(EnquiryTest, EmployeeBillsRebuildTheirOwnRowsOnly) {
               QStringList{u"TS1|1"_s});
 
     RebuildEmployeeBills(db(), EmployeeBills::Purchases);
+    // Freed pages of every other table are still cleared.
+    EXPECT_EQ(db().scalar(u"PRAGMA secure_delete"_s).toLongLong(), 1);
     EXPECT_EQ(rows(EmployeeBillList(EmployeeBills::Purchases, {}), {u"djh"_s, u"ghs"_s, u"ysje"_s}),
               (QStringList{u"TH1|S1|-2400.00"_s, u"RK1|S1|8000.00"_s}));
     EXPECT_EQ(rows(EmployeeBillLines(EmployeeBills::Purchases, u"采购入库"_s, u"RK1"_s), {u"dj"_s}),
