@@ -54,7 +54,6 @@
 #include <limits>
 #include <malloc.h>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -199,23 +198,17 @@ bool isSelect(const QString& sql) {
 
 QStringList tracedSelects(Db& db, const std::function<void()>& work) {
     QStringList statements;
-    // The lists read on threads of their own, heard of there.
-    struct Apart {
-        std::mutex m;
-        QStringList statements;
-    };
-    auto apart = std::make_shared<Apart>();
-    db.watchApart([apart](sqlite3_stmt* st) {
-        std::lock_guard lock(apart->m);
-        traceExpanded(0, &apart->statements, st, nullptr);
-    });
     sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, traceExpanded, &statements);
-    work();
-    db.finishOpenReads();
+    const QStringList apart = StatementsReadApart(
+        db,
+        [](sqlite3_stmt* st) {
+            QStringList one;
+            traceExpanded(0, &one, st, nullptr);
+            return one.value(0);
+        },
+        work);
     sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
-    db.watchApart({});
-    std::lock_guard lock(apart->m);
-    return statements + apart->statements;
+    return statements + apart;
 }
 
 // The traced statements stepped bare, timed in `ms`. Their writes are

@@ -34,36 +34,45 @@ qint64 VmSteps(Db& db, const std::function<void()>& work) {
     return steps;
 }
 
-QStringList TracedStatements(Db& db, const std::function<void()>& work) {
-    QStringList statements;
-    // The lists read on threads of their own, heard of there.
+QStringList StatementsReadApart(Db& db, const std::function<QString(sqlite3_stmt*)>& text,
+                                const std::function<void()>& work) {
     struct Apart {
         std::mutex m;
         QStringList statements;
     };
     auto apart = std::make_shared<Apart>();
-    db.watchApart([apart](sqlite3_stmt* st) {
+    db.watchApart([apart, text](sqlite3_stmt* st) {
+        const QString sql = text(st);
         std::lock_guard lock(apart->m);
-        apart->statements << QString::fromUtf8(sqlite3_sql(st));
+        if (!sql.isEmpty())
+            apart->statements << sql;
     });
-    sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, traceStatement, &statements);
-    auto stop = [&] {
-        sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
-        db.watchApart({});
-    };
     try {
         work();
         // Every list still being read has been stepped once it is all in.
         db.finishOpenReads();
     } catch (...) {
-        stop();
+        db.watchApart({});
         throw;
     }
-    stop();
-    {
-        std::lock_guard lock(apart->m);
-        statements << apart->statements;
+    db.watchApart({});
+    std::lock_guard lock(apart->m);
+    return apart->statements;
+}
+
+QStringList TracedStatements(Db& db, const std::function<void()>& work) {
+    QStringList statements;
+    sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, traceStatement, &statements);
+    QStringList apart;
+    try {
+        apart = StatementsReadApart(
+            db, [](sqlite3_stmt* st) { return QString::fromUtf8(sqlite3_sql(st)); }, work);
+    } catch (...) {
+        sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+        throw;
     }
+    sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+    statements << apart;
     statements.removeDuplicates();
     statements.removeIf([](const QString& sql) { return sql.startsWith(u"BEGIN"_s) || sql.startsWith(u"COMMIT"_s); });
     return statements;

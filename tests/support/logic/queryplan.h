@@ -11,6 +11,12 @@
 // first run, without BEGIN and COMMIT.
 QStringList TracedStatements(Db& db, const std::function<void()>& work);
 
+// Runs `work` and returns the selects the connection's lists read on
+// threads of their own meanwhile, each as `text` gives it, every list read
+// to its end first.
+QStringList StatementsReadApart(Db& db, const std::function<QString(sqlite3_stmt*)>& text,
+                                const std::function<void()>& work);
+
 // The lines of the query plan of `sql`, its parameters unbound.
 QStringList PlanDetails(Db& db, const QString& sql);
 
