@@ -24,6 +24,7 @@
 //   cmake --build build-bench --target qybench
 //   build-bench/qybench --benchmark_filter='BM_ListWindows/'
 //   build-bench/qybench --benchmark_filter=BM_ListWindowsFromTheMenu
+#include "analysis/logic/enquiries.h"
 #include "app/mainentries.h"
 #include "app/mainwindow.h"
 #include "app/windowregistry.h"
@@ -588,12 +589,30 @@ void BM_ListWindowsFromTheMenu(benchmark::State& state) {
     // Built, when missing, before the first child asks for it.
     BigShopPath();
     RegisterEveryWindow();
+    // The employee bill lists were opened before, as in a shop that uses
+    // them: written whole once (as after the upgrade to a file that keeps
+    // their record), and before each opening a day's bills changed since.
+    BigShopOpen shop;
+    {
+        QElapsedTimer whole;
+        whole.start();
+        shop.dm.db().exec(u"delete from tempygb_state"_s);
+        UpdateEmployeeBills(shop.dm.db());
+        std::printf("employee bill lists written whole: %.1f ms\n", double(whole.nsecsElapsed()) / 1e6);
+    }
+    const QRegularExpression employeeBills(u"^(Tfrmygxs_bill_info|Tfrmygcg_info)$"_s);
     std::vector<Opening> figures;
     for (auto _ : state) {
         figures.clear();
         for (const QString& name : RegisteredWindows()) {
             if (!only.pattern().isEmpty() && !only.match(name).hasMatch())
                 continue;
+            if (employeeBills.match(name).hasMatch())
+                shop.dm.db().exec(
+                    u"insert or ignore into tempygb_stale select xsid from xsd where xsrq=(select max(xsrq) from "
+                    u"xsd) union select tsid from xsthd where tsrq=(select max(tsrq) from xsthd) union select "
+                    u"rkid from rkd where rkrq=(select max(rkrq) from rkd) union select thid from thd where "
+                    u"thrq=(select max(thrq) from thd)"_s);
             QProcess child;
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(u"QY_OPENING_CHILD"_s, u"1"_s);

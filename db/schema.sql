@@ -1297,7 +1297,12 @@ CREATE INDEX idx_ygz_jc_info_rq_gh ON ygz_jc_info (rq, gh);
 CREATE INDEX idx_ygz_jc_info_gh ON ygz_jc_info (gh);
 CREATE INDEX idx_ygz_jc_info_jcrq ON ygz_jc_info (jcrq);
 
--- Scratch list of the employee bill enquiries, rebuilt on every opening.
+-- Scratch list of the employee bill enquiries, brought up to date on every
+-- opening: one row per bill of the four headers below, with the profit of
+-- a sale or sales return summed from the ledger. Its id is the header's id
+-- placed in the band of its kind (sales, sales returns, receipts, purchase
+-- returns, each 2^40 apart), so that a list ordered by it shows a kind's
+-- returns above its bills, newest first, however the rows were written.
 CREATE TABLE tempygb (
   id   INTEGER PRIMARY KEY,
   djh  TEXT,
@@ -1315,8 +1320,17 @@ CREATE TABLE tempygb (
   czy  TEXT,
   bz   TEXT
 );
--- No index beside the id: each opening writes every row anew, and an index
--- would be written with them (a third of the rebuild on years of bills).
+CREATE INDEX idx_tempygb_djh ON tempygb (djh);
+
+-- Bills whose row of tempygb must be written again at the next opening: the
+-- triggers below name every bill whose header or ledger rows change, in the
+-- transaction that changes them, so that an opening rewrites those rows
+-- alone instead of years of bills.
+CREATE TABLE tempygb_stale (djh TEXT PRIMARY KEY);
+-- One row once tempygb holds every bill but those named stale; without it
+-- (a new or upgraded file, or a bill saved without a number) the next
+-- opening writes tempygb whole.
+CREATE TABLE tempygb_state (built INTEGER NOT NULL);
 
 -- Point of sale: a serial waits on one working line at a time, whatever the
 -- sale; goods with serials from a supplier are sold only by their serials.
@@ -1393,3 +1407,72 @@ ALTER TABLE ygz_tc_info ADD COLUMN lrtc REAL;
 -- given back and the line reduced are that one's.
 ALTER TABLE templssp ADD COLUMN xsjlid INTEGER;
 ALTER TABLE xsthinfo ADD COLUMN xsjlid INTEGER;
+
+-- The bills whose rows of tempygb a change makes stale. A ledger row without
+-- a bill number is no bill's profit.
+CREATE TRIGGER tempygb_xsd_insert AFTER INSERT ON xsd BEGIN
+  INSERT OR IGNORE INTO tempygb_stale SELECT new.xsid WHERE new.xsid IS NOT NULL;
+  DELETE FROM tempygb_state WHERE new.xsid IS NULL;
+END;
+CREATE TRIGGER tempygb_xsd_update AFTER UPDATE OF id,xsid,xsrq,fkfs,xsjsr,khmc,chck,ysje,ys,wsje,czy,bz ON xsd BEGIN
+  INSERT OR IGNORE INTO tempygb_stale SELECT old.xsid WHERE old.xsid IS NOT NULL;
+  DELETE FROM tempygb_state WHERE old.xsid IS NULL;
+  INSERT OR IGNORE INTO tempygb_stale SELECT new.xsid WHERE new.xsid IS NOT NULL;
+  DELETE FROM tempygb_state WHERE new.xsid IS NULL;
+END;
+CREATE TRIGGER tempygb_xsd_delete AFTER DELETE ON xsd BEGIN
+  INSERT OR IGNORE INTO tempygb_stale SELECT old.xsid WHERE old.xsid IS NOT NULL;
+  DELETE FROM tempygb_state WHERE old.xsid IS NULL;
+END;
+CREATE TRIGGER tempygb_xsthd_insert AFTER INSERT ON xsthd BEGIN
+  INSERT OR IGNORE INTO tempygb_stale SELECT new.tsid WHERE new.tsid IS NOT NULL;
+  DELETE FROM tempygb_state WHERE new.tsid IS NULL;
+END;
+CREATE TRIGGER tempygb_xsthd_update AFTER UPDATE OF id,tsid,tsrq,fkfs,tsjsr,khmc,shck,yfje,yf,wfje,czy,bz ON xsthd BEGIN
+  INSERT OR IGNORE INTO tempygb_stale SELECT old.tsid WHERE old.tsid IS NOT NULL;
+  DELETE FROM tempygb_state WHERE old.tsid IS NULL;
+  INSERT OR IGNORE INTO tempygb_stale SELECT new.tsid WHERE new.tsid IS NOT NULL;
+  DELETE FROM tempygb_state WHERE new.tsid IS NULL;
+END;
+CREATE TRIGGER tempygb_xsthd_delete AFTER DELETE ON xsthd BEGIN
+  INSERT OR IGNORE INTO tempygb_stale SELECT old.tsid WHERE old.tsid IS NOT NULL;
+  DELETE FROM tempygb_state WHERE old.tsid IS NULL;
+END;
+CREATE TRIGGER tempygb_rkd_insert AFTER INSERT ON rkd BEGIN
+  INSERT OR IGNORE INTO tempygb_stale SELECT new.rkid WHERE new.rkid IS NOT NULL;
+  DELETE FROM tempygb_state WHERE new.rkid IS NULL;
+END;
+CREATE TRIGGER tempygb_rkd_update AFTER UPDATE OF id,rkid,rkrq,fkfs,rkjsr,ghs,shck,yfje,yf,wfje,czy,bz ON rkd BEGIN
+  INSERT OR IGNORE INTO tempygb_stale SELECT old.rkid WHERE old.rkid IS NOT NULL;
+  DELETE FROM tempygb_state WHERE old.rkid IS NULL;
+  INSERT OR IGNORE INTO tempygb_stale SELECT new.rkid WHERE new.rkid IS NOT NULL;
+  DELETE FROM tempygb_state WHERE new.rkid IS NULL;
+END;
+CREATE TRIGGER tempygb_rkd_delete AFTER DELETE ON rkd BEGIN
+  INSERT OR IGNORE INTO tempygb_stale SELECT old.rkid WHERE old.rkid IS NOT NULL;
+  DELETE FROM tempygb_state WHERE old.rkid IS NULL;
+END;
+CREATE TRIGGER tempygb_thd_insert AFTER INSERT ON thd BEGIN
+  INSERT OR IGNORE INTO tempygb_stale SELECT new.thid WHERE new.thid IS NOT NULL;
+  DELETE FROM tempygb_state WHERE new.thid IS NULL;
+END;
+CREATE TRIGGER tempygb_thd_update AFTER UPDATE OF id,thid,thrq,tkfs,thjsr,ghs,thck,ytje,yt,wtje,czy,bz ON thd BEGIN
+  INSERT OR IGNORE INTO tempygb_stale SELECT old.thid WHERE old.thid IS NOT NULL;
+  DELETE FROM tempygb_state WHERE old.thid IS NULL;
+  INSERT OR IGNORE INTO tempygb_stale SELECT new.thid WHERE new.thid IS NOT NULL;
+  DELETE FROM tempygb_state WHERE new.thid IS NULL;
+END;
+CREATE TRIGGER tempygb_thd_delete AFTER DELETE ON thd BEGIN
+  INSERT OR IGNORE INTO tempygb_stale SELECT old.thid WHERE old.thid IS NOT NULL;
+  DELETE FROM tempygb_state WHERE old.thid IS NULL;
+END;
+CREATE TRIGGER tempygb_spzhd_insert AFTER INSERT ON spzhd BEGIN
+  INSERT OR IGNORE INTO tempygb_stale SELECT new.djh WHERE new.djh IS NOT NULL;
+END;
+CREATE TRIGGER tempygb_spzhd_update AFTER UPDATE OF djh,lr ON spzhd BEGIN
+  INSERT OR IGNORE INTO tempygb_stale SELECT old.djh WHERE old.djh IS NOT NULL;
+  INSERT OR IGNORE INTO tempygb_stale SELECT new.djh WHERE new.djh IS NOT NULL;
+END;
+CREATE TRIGGER tempygb_spzhd_delete AFTER DELETE ON spzhd BEGIN
+  INSERT OR IGNORE INTO tempygb_stale SELECT old.djh WHERE old.djh IS NOT NULL;
+END;

@@ -22,6 +22,7 @@
 // between restores must hold exactly what was restored plus what the others
 // committed. Exits non-zero when a check fails or a process met an error
 // other than a busy database.
+#include "analysis/logic/enquiries.h"
 #include "analysis/logic/invariants.h"
 #include "app/logic/createdb.h"
 #include "app/logic/datamaint.h"
@@ -340,6 +341,12 @@ bool roundInstead(Db& db, shop::ShopDriver& driver, int index, long action, std:
             pickerRound(db, u"PC-%1"_s.arg(index + 1), action, rng, log);
         else if (o.longReadMs > 0 && index == 0 && action % 40 == 20)
             longRead(db, o.longReadMs, log);
+        else if (action % 25 == 12) {
+            // An employee bill list opened: its rows follow the bills the
+            // other computers change meanwhile.
+            UpdateEmployeeBills(db);
+            note(log, "employee bill lists");
+        }
         else
             return false;
     } catch (const SaveRefused&) {

@@ -140,7 +140,7 @@ void EmployeeBillWindow::firstShow() {
     // A failed rebuild keeps the earlier rows and leaves the list closed.
     if (Msg::guard([this] {
             HourglassGuard hourglass;
-            RebuildEmployeeBills(DM->db(), config_.kind);
+            UpdateEmployeeBills(DM->db());
         }))
         load();
 }

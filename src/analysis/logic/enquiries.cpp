@@ -370,10 +370,36 @@ QString EmployeeBillBack(EmployeeBills kind) {
     return kind == EmployeeBills::Sales ? u"销售退货"_s : u"采购退货"_s;
 }
 
-void RebuildEmployeeBills(Db& db, EmployeeBills kind) {
+namespace {
+
+// One kind of bill in tempygb: its header, the band its ids take, and the
+// header's values for the columns written.
+struct EmployeeBillKind {
+    const char16_t* header;
+    const char16_t* number;
+    qint64 band;
+    const char16_t* type;
+    const char16_t* values; // for djh,kdrq,fkfs,jsr,kh,ghs,ck,ysje,ys,wsje,lr,czy,bz
+};
+
+// The profit of a sale or sales return is the sum of its ledger rows.
+const EmployeeBillKind EmployeeBillKinds[] = {
+    {u"xsd", u"xsid", 0, u"销售出库",
+     u"xsid,xsrq,fkfs,xsjsr,khmc,null,chck,ysje,ys,wsje,"
+     u"coalesce((select sum(lr) from spzhd where spzhd.djh=xsd.xsid),0),czy,bz"},
+    {u"xsthd", u"tsid", qint64(1) << 40, u"销售退货",
+     u"tsid,tsrq,fkfs,tsjsr,khmc,null,shck,-yfje,-yf,-wfje,"
+     u"coalesce((select sum(lr) from spzhd where spzhd.djh=xsthd.tsid),0),czy,bz"},
+    {u"rkd", u"rkid", qint64(2) << 40, u"采购入库", u"rkid,rkrq,fkfs,rkjsr,null,ghs,shck,yfje,yf,wfje,0,czy,bz"},
+    {u"thd", u"thid", qint64(3) << 40, u"采购退货", u"thid,thrq,tkfs,thjsr,null,ghs,thck,-ytje,-yt,-wtje,0,czy,bz"},
+};
+
+} // namespace
+
+void UpdateEmployeeBills(Db& db) {
     // The scratch rows emptied here are copies of bills still in the file:
     // overwriting their freed pages with zeros (the engine's default) would
-    // write and journal every page of them at each opening, most of its wait.
+    // write and journal every page of them when the list is written whole.
     struct SecureDeleteOff {
         Db& db;
         qint64 was;
@@ -388,27 +414,22 @@ void RebuildEmployeeBills(Db& db, EmployeeBills kind) {
         }
     } fast(db);
     Transaction t(db);
-    db.exec(u"delete from tempygb"_s);
-    // One statement per bill kind; the profit of a bill is its ledger rows' sum.
-    if (kind == EmployeeBills::Sales) {
-        db.exec(
-            u"insert into tempygb (djh,kdrq,djlx,fkfs,jsr,kh,ck,ysje,ys,wsje,lr,czy,bz) "
-            u"select xsid,xsrq,?,fkfs,xsjsr,khmc,chck,ysje,ys,wsje,"
-            u"coalesce((select sum(lr) from spzhd where spzhd.djh=xsd.xsid),0),czy,bz from xsd order by id"_s,
-            {EmployeeBillOut(kind)});
-        db.exec(
-            u"insert into tempygb (djh,kdrq,djlx,fkfs,jsr,kh,ck,ysje,ys,wsje,lr,czy,bz) "
-            u"select tsid,tsrq,?,fkfs,tsjsr,khmc,shck,-yfje,-yf,-wfje,"
-            u"coalesce((select sum(lr) from spzhd where spzhd.djh=xsthd.tsid),0),czy,bz from xsthd order by id"_s,
-            {EmployeeBillBack(kind)});
-    } else {
-        db.exec(u"insert into tempygb (djh,kdrq,djlx,fkfs,jsr,ghs,ck,ysje,ys,wsje,czy,bz) "
-                u"select rkid,rkrq,?,fkfs,rkjsr,ghs,shck,yfje,yf,wfje,czy,bz from rkd order by id"_s,
-                {EmployeeBillOut(kind)});
-        db.exec(u"insert into tempygb (djh,kdrq,djlx,fkfs,jsr,ghs,ck,ysje,ys,wsje,czy,bz) "
-                u"select thid,thrq,?,tkfs,thjsr,ghs,thck,-ytje,-yt,-wtje,czy,bz from thd order by id"_s,
-                {EmployeeBillBack(kind)});
+    // The triggers of the schema name, in the transaction of each change, the
+    // bills whose rows it makes stale; without a record the list is written
+    // whole.
+    const bool whole = db.count(u"select count(*) from tempygb_state"_s) == 0;
+    const QString stale = u" where %1 in (select djh from tempygb_stale)"_s;
+    db.exec(whole ? u"delete from tempygb"_s : u"delete from tempygb"_s + stale.arg(u"djh"_s));
+    for (const EmployeeBillKind& k : EmployeeBillKinds) {
+        QString sql = u"insert into tempygb (id,djlx,djh,kdrq,fkfs,jsr,kh,ghs,ck,ysje,ys,wsje,lr,czy,bz) "
+                      u"select id+?,?,%1 from %2"_s.arg(QString::fromUtf16(k.values), QString::fromUtf16(k.header));
+        if (!whole)
+            sql += stale.arg(QString::fromUtf16(k.number));
+        db.exec(sql, {k.band, QString::fromUtf16(k.type)});
     }
+    db.exec(u"delete from tempygb_stale"_s);
+    if (whole)
+        db.exec(u"insert into tempygb_state (built) values (1)"_s);
     t.commit();
 }
 

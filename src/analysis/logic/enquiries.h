@@ -92,9 +92,10 @@ Statement StockSummary(const SearchCondition& condition);
 
 enum class EmployeeBills { Sales, Purchases };
 
-// Empties tempygb and fills it with the window's bills, sales-out bills
-// (receipts) first, then returns, in one transaction.
-void RebuildEmployeeBills(Db& db, EmployeeBills kind);
+// Brings tempygb up to date with every bill of both windows, in one
+// transaction: the rows of the bills changed since the last opening are
+// written again (every row, when the file has no record of that).
+void UpdateEmployeeBills(Db& db);
 // The list over tempygb, only the window's own two bill kinds.
 Statement EmployeeBillList(EmployeeBills kind, const SearchCondition& condition);
 // The lines of one listed bill.

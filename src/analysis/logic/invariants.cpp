@@ -1689,6 +1689,7 @@ QStringList CheckShopInvariants(Db& db) {
     settingsRow(db, out);
     countMarkers(db, out);
     ppModes(db, out);
+    employeeBillRows(db, out);
     return out;
 }
 

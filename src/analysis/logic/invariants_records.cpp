@@ -8,6 +8,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -460,6 +462,89 @@ void returnParts(Db& db, QStringList& out) {
         kept = kept || with > 0;
     });
     out << found;
+}
+
+// The employee bill list, once the file keeps a record of it, holds one row
+// per bill of the four headers whose number no change has made stale since,
+// with the bill's values as they are and the profit its ledger rows sum to,
+// and no row of a bill that is gone; its id is the header's own in the band
+// of its kind.
+void employeeBillRows(Db& db, QStringList& out) {
+    if (db.count(u"select count(*) from sqlite_master where name='tempygb_state'"_s) == 0 ||
+        db.count(u"select count(*) from tempygb_state"_s) == 0)
+        return;
+    QSet<QString> stale;
+    for (const Row& r : db.query(u"select djh from tempygb_stale"_s).rows)
+        stale.insert(r.text(u"djh"));
+    QHash<QString, Currency> profit;
+    for (const Row& r :
+         db.query(u"select djh, sum(lr) as lr from spzhd where djh is not null group by djh"_s).rows)
+        profit.insert(r.text(u"djh"), Currency::fromDouble(r.value(u"lr").toDouble()));
+    const QStringList texts = {u"djh"_s, u"kdrq"_s, u"djlx"_s, u"fkfs"_s, u"jsr"_s, u"kh"_s, u"ghs"_s, u"ck"_s,
+                               u"czy"_s, u"bz"_s};
+    const QStringList sums = {u"ysje"_s, u"ys"_s, u"wsje"_s, u"lr"_s};
+    struct Kind {
+        const char* header;
+        qint64 band;
+        const char* type;
+        const char* columns; // as djh,kdrq,fkfs,jsr,kh,ghs,ck,ysje,ys,wsje
+        int sign;
+        bool profit;
+    };
+    struct Bill {
+        QVariantList texts;
+        Currency sums[4];
+        bool seen = false;
+    };
+    std::map<qint64, Bill> bills; // in id order, for the bills without a row
+    for (const Kind& k :
+         {Kind{"xsd", 0, "销售出库", "xsid,xsrq,fkfs,xsjsr,khmc,null,chck,ysje,ys,wsje", 1, true},
+          Kind{"xsthd", qint64(1) << 40, "销售退货", "tsid,tsrq,fkfs,tsjsr,khmc,null,shck,yfje,yf,wfje", -1, true},
+          Kind{"rkd", qint64(2) << 40, "采购入库", "rkid,rkrq,fkfs,rkjsr,null,ghs,shck,yfje,yf,wfje", 1, false},
+          Kind{"thd", qint64(3) << 40, "采购退货", "thid,thrq,tkfs,thjsr,null,ghs,thck,ytje,yt,wtje", -1, false}}) {
+        const QStringList as = {u"djh"_s, u"kdrq"_s, u"fkfs"_s, u"jsr"_s, u"kh"_s, u"ghs"_s, u"ck"_s,
+                                u"ysje"_s, u"ys"_s, u"wsje"_s};
+        const QStringList from = S(k.columns).split(u',');
+        QString select;
+        for (int i = 0; i < as.size(); ++i)
+            select += u",%1 as %2"_s.arg(from[i], as[i]);
+        for (const Row& r : db.query(u"select id%1,czy,bz from %2"_s.arg(select, S(k.header))).rows) {
+            if (stale.contains(r.text(u"djh")))
+                continue;
+            Bill b;
+            for (const QString& c : texts)
+                b.texts << (c == u"djlx"_s ? QVariant(S(k.type)) : r.value(c));
+            for (int i = 0; i < 3; ++i)
+                b.sums[i] = r.money(sums[i]) * k.sign;
+            if (k.profit)
+                b.sums[3] = profit.value(r.text(u"djh"));
+            bills.emplace(k.band + r.value(u"id").toLongLong(), std::move(b));
+        }
+    }
+    for (const Row& r : db.query(u"select id,%1,%2 from tempygb order by id"_s.arg(texts.join(u','), sums.join(u',')))
+                            .rows) {
+        const QString name = u"tempygb %1 (%2)"_s.arg(r.text(u"id"), r.text(u"djh"));
+        if (stale.contains(r.text(u"djh")))
+            continue;
+        const auto b = bills.find(r.value(u"id").toLongLong());
+        if (b == bills.end()) {
+            out << u"%1: no such bill"_s.arg(name);
+            continue;
+        }
+        Bill& bill = b->second;
+        bill.seen = true;
+        for (int i = 0; i < texts.size(); ++i)
+            if (r.value(texts[i]) != bill.texts[i] || r.value(texts[i]).isNull() != bill.texts[i].isNull())
+                out << u"%1: %2 \u201c%3\u201d, its bill \u201c%4\u201d"_s.arg(name, texts[i], r.text(texts[i]),
+                                                                                  bill.texts[i].toString());
+        for (int i = 0; i < sums.size(); ++i)
+            if (std::abs((r.money(sums[i]) - bill.sums[i]).raw()) > 1)
+                out << u"%1: %2 %3, its bill %4"_s.arg(name, sums[i], r.money(sums[i]).toString(),
+                                                        bill.sums[i].toString());
+    }
+    for (const auto& [id, bill] : bills)
+        if (!bill.seen)
+            out << u"%1 %2: no row in tempygb"_s.arg(bill.texts[2].toString(), bill.texts[0].toString());
 }
 
 } // namespace invariants

@@ -54,7 +54,8 @@ void storedTotals(Db& db, QStringList& out);
 void costReplay(Db& db, QStringList& out, LedgerGathering& ledger);
 // invariants_records.cpp: pay, repairs, the till, names, save order, record
 // numbers, the parts of sales returns, count markers, the settings row and
-// the modes price protections and rebates were saved with.
+// the modes price protections and rebates were saved with, the employee
+// bill list's rows.
 void payRules(Db& db, QStringList& out);
 void repairRules(Db& db, QStringList& out);
 void tillRules(Db& db, QStringList& out);
@@ -64,5 +65,6 @@ void countMarkers(Db& db, QStringList& out);
 void ppModes(Db& db, QStringList& out);
 void recordRules(Db& db, QStringList& out);
 void returnParts(Db& db, QStringList& out);
+void employeeBillRows(Db& db, QStringList& out);
 
 } // namespace invariants

@@ -660,12 +660,21 @@ void ClearAllData(Db& db, const std::function<void(int)>& progress, int waitMs) 
         PollingWait wait({&db}, waitMs);
         Transaction t(db);
         begun = true;
+        // The triggers that name the bills the employee bill list must write
+        // again would turn each emptying into a delete row by row, naming
+        // years of bills that will be gone; they are made again after.
+        const QList<Row> triggers =
+            SchemaDatabase().query(u"select name, sql from sqlite_master where type='trigger' order by rowid"_s).rows;
+        for (const Row& trigger : triggers)
+            db.exec(u"drop trigger if exists "_s + trigger.text(u"name"));
         int done = 0;
         for (const QString& table : ClearAllTables()) {
             db.exec(u"delete from "_s + table);
             if (progress)
                 progress(++done);
         }
+        for (const Row& trigger : triggers)
+            db.exec(trigger.text(u"sql"));
         t.commit();
     } catch (const DbError& e) {
         // Once the write lock is ours, only readers can hold the deletes off.

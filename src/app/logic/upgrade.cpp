@@ -31,8 +31,7 @@ const char16_t* const Replaced[] = {u"idx_rkinfo_spbh_rkid_sl_zje", u"idx_thinfo
                                     u"idx_xsinfo_spbh_xsid_sl_zje", u"idx_xsthinfo_spbh_tsid_sl_zje",
                                     u"idx_kcxx_spbh",  u"idx_rkinfo_spbh", u"idx_spzhd_djh", u"idx_thinfo_spbh",
                                     u"idx_xsinfo_spbh", u"idx_xsthinfo_spbh", u"idx_ygz_tc_info_spbh",
-                                    u"idx_ygz_tc_info_spbh_lr", u"idx_ygz_tc_info_khmc", u"idx_ygz_tc_info_jsr",
-                                    u"idx_tempygb_djh"};
+                                    u"idx_ygz_tc_info_spbh_lr", u"idx_ygz_tc_info_khmc", u"idx_ygz_tc_info_jsr"};
 
 // Tables whose ids are places handed out once (AUTOINCREMENT in the schema),
 // with the highest place that rows elsewhere may remember: a file made
@@ -108,11 +107,12 @@ bool AddedByALaterVersion(const QString& table, const QString& column) {
 
 QStringList UpgradeStatements(Db& db) {
     Db& made = SchemaDatabase();
-    QStringList tables, columns, rebuilt, dropped, indexes, views;
+    QStringList tables, columns, rebuilt, dropped, indexes, views, triggers;
     QSet<QString> rebuiltTables;
     const QSet<QString> haveTables = namesOf(db, u"table"_s);
     const QSet<QString> haveIndexes = namesOf(db, u"index"_s);
     const QSet<QString> haveViews = namesOf(db, u"view"_s);
+    const QSet<QString> haveTriggers = namesOf(db, u"trigger"_s);
     for (const Row& t : made.query(u"select name, sql from sqlite_master where type='table' "
                                    u"and name not like 'sqlite_%' order by rowid"_s)
                             .rows) {
@@ -155,8 +155,11 @@ QStringList UpgradeStatements(Db& db) {
     for (const SavedLineView& v : SavedLineViews)
         if (!haveViews.contains(v.view().toLower()))
             views << SavedLineViewSql(v);
+    for (const Row& t : made.query(u"select name, sql from sqlite_master where type='trigger' order by rowid"_s).rows)
+        if (!haveTriggers.contains(t.text(u"name").toLower()))
+            triggers << t.text(u"sql");
     // Rebuilt after the columns are added: the sequence reads them.
-    return tables + columns + rebuilt + dropped + indexes + views;
+    return tables + columns + rebuilt + dropped + indexes + views + triggers;
 }
 
 bool UpgradeDatabase(Db& db, const UpgradeNotice& notice, int waitMs) {

@@ -1,5 +1,6 @@
 #include "analysis/logic/enquiries.h"
 #include "analysis/logic/enquiryshop.h"
+#include "analysis/logic/invariants_rules.h"
 #include "support/logic/queryplan.h"
 #include "support/logic/support.h"
 
@@ -140,18 +141,14 @@ TEST_F(EnquiryTest, StockSummaryCountsSavedLinesOnly) {
     EXPECT_EQ(rows(StockSummary(white), cols), QStringList{all.first()});
 }
 
-TEST_F(EnquiryTest, EmployeeBillsRebuildTheirOwnRowsOnly) {
-    RebuildEmployeeBills(db(), EmployeeBills::Sales);
+TEST_F(EnquiryTest, EmployeeBillsListEachWindowsOwnRows) {
+    UpdateEmployeeBills(db());
     EXPECT_EQ(
         rows(EmployeeBillList(EmployeeBills::Sales, {}), {u"djh"_s, u"ysje"_s, u"ys"_s, u"wsje"_s, u"lr"_s}),
         (QStringList{u"TS1|-1000.00|-1000.00|0.00|-200.00"_s, u"XS2|300.00|0.00|300.00|150.00"_s,
                      u"XS1|2000.00|2000.00|0.00|400.00"_s}));
-    // The other window's list shows none of these rows.
-    EXPECT_TRUE(rows(EmployeeBillList(EmployeeBills::Purchases, {}), {u"djh"_s}).isEmpty());
     EXPECT_EQ(rows(EmployeeBillLines(EmployeeBills::Sales, u"销售退货"_s, u"TS1"_s), {u"djid"_s, u"sl"_s}),
               QStringList{u"TS1|1"_s});
-
-    RebuildEmployeeBills(db(), EmployeeBills::Purchases);
     // Freed pages of every other table are still cleared.
     EXPECT_EQ(db().scalar(u"PRAGMA secure_delete"_s).toLongLong(), 1);
     EXPECT_EQ(rows(EmployeeBillList(EmployeeBills::Purchases, {}), {u"djh"_s, u"ghs"_s, u"ysje"_s}),
@@ -160,6 +157,74 @@ TEST_F(EnquiryTest, EmployeeBillsRebuildTheirOwnRowsOnly) {
               QStringList{u"800.00"_s});
     const SearchCondition kind = SearchWhereBuilder(MatchMode::Exact).text(u"djlx"_s, u"采购退货"_s).result();
     EXPECT_EQ(rows(EmployeeBillList(EmployeeBills::Purchases, kind), {u"djh"_s}), QStringList{u"TH1"_s});
+}
+
+// An opening writes again only the rows of the bills changed since the
+// last, and leaves the list as writing it whole would: the checker compares
+// every row with its bill.
+TEST_F(EnquiryTest, EmployeeBillsWriteAgainOnlyWhatChanged) {
+    // Years of bills in the small: 300 more sales, each with a ledger row.
+    db().execScript(uR"(
+        with recursive n(i) as (select 1 union all select i+1 from n where i<300)
+        insert into xsd (xsid, xsrq, khmc, chck, fkfs, xsjsr, czy, ysje, ys, wsje)
+            select 'XB'||i, '2026-01-02', '乙', '总店', '挂帐', '张三', 'admin', i, 0, i from n;
+        insert into spzhd (bj, djlx, djh, kdrq, spbh, sl, zje, lr)
+            select 'xs', '销售出库', xsid, xsrq, 'P2', 1, ysje, ysje/10.0 from xsd where xsid like 'XB%';
+    )"_s);
+    const auto check = [&] {
+        QStringList found;
+        invariants::employeeBillRows(db(), found);
+        return found.join(u'\n').toStdString();
+    };
+    const auto written = [&](const std::function<void()>& update) {
+        const qint64 before = db().scalar(u"select total_changes()"_s).toLongLong();
+        update();
+        return db().scalar(u"select total_changes()"_s).toLongLong() - before;
+    };
+    EXPECT_GT(written([&] { UpdateEmployeeBills(db()); }), 305);
+    EXPECT_EQ(check(), "");
+    EXPECT_LE(written([&] { UpdateEmployeeBills(db()); }), 1);
+
+    const struct {
+        const char* change;
+        const char16_t* sql;
+        qint64 mostWritten;
+    } cases[] = {
+        {"a sale settled", u"update xsd set ys=ys+100, wsje=wsje-100 where xsid='XS2'", 4},
+        {"a return's remark", u"update xsthd set bz='换货' where tsid='TS1'", 4},
+        {"the ledger alone", u"update spzhd set lr=lr+1.2345 where djh='XS1'", 4},
+        {"a sale removed", u"delete from spzhd where djh='XS2'; delete from xsd where xsid='XS2'", 4},
+        {"a sale added", u"insert into xsd (xsid, xsrq, khmc, fkfs, ysje, ys, wsje) values "
+                         u"('XS3', '2026-02-01', '丙', '现付', 50, 50, 0); insert into spzhd (bj, djh, lr) "
+                         u"values ('xs', 'XS3', 7.5)",
+         4},
+        {"a sale renumbered", u"update xsd set xsid='XS9' where xsid='XS2'; update spzhd set djh='XS9' "
+                              u"where djh='XS2'",
+         6},
+        // The newest sale's id, once it is removed, is a new sale's.
+        {"its id taken again", u"delete from xsd where xsid='XB300'; insert into xsd (id, xsid, xsrq, khmc, "
+                               u"ysje) select max(id)+1, 'XS8', '2026-03-01', '甲', 9 from xsd",
+         4},
+        {"a customer renamed", u"update xsd set khmc='甲二' where khmc='甲'; update xsthd set khmc='甲二' "
+                               u"where khmc='甲'; update tempygb set kh='甲二' where kh='甲'",
+         8},
+        {"a receipt removed", u"delete from spzhd where djh='RK1'; delete from rkd where rkid='RK1'", 4},
+        {"a purchase return's handler", u"update thd set thjsr='李四' where thid='TH1'", 4},
+        // Without a number the bill's row cannot be named: the list is written whole.
+        {"a bill without a number", u"insert into rkd (rkrq, ghs, yfje) values ('2026-03-01', 'S1', 5)", 1000},
+        {"every sale removed", u"delete from spzhd where djh like 'X%'; delete from xsd", 700},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        db().execScript(u"savepoint c"_s);
+        db().execScript(QString::fromUtf16(c.sql));
+        const qint64 n = written([&] { UpdateEmployeeBills(db()); });
+        EXPECT_LE(n, c.mostWritten);
+        EXPECT_EQ(db().count(u"select count(*) from tempygb_stale"_s), 0);
+        EXPECT_EQ(check(), "");
+        db().execScript(u"rollback to c; release c"_s);
+    }
+    EXPECT_EQ(check(), "");
 }
 
 TEST_F(EnquiryTest, AQuoteInEveryValueIsSearchedForAsTyped) {

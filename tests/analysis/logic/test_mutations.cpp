@@ -1,6 +1,7 @@
 // The shop checker as an oracle: a shop driven through every kind of bill,
 // settlement, price protection, rebate, repair, pay and removal is sound,
 // and each single-row fault of the catalogue, planted in it, is named.
+#include "analysis/logic/enquiries.h"
 #include "analysis/logic/invariants.h"
 #include "payroll/logic/payroll.h"
 #include "purchase/logic/bill_remove.h"
@@ -376,6 +377,11 @@ const Fault Catalogue[] = {
      "\u201c总仓\u201d: not in ckxx"},
     {"supplier deleted while bills name it", "delete from ghsxx where ghsmc='乙'", "\u201c乙\u201d: not in ghsxx"},
     {"employee deleted while bills name them", "delete from ygxx where xm='李四'", "\u201c李四\u201d: not in ygxx"},
+    // The employee bill list beside its bills.
+    {"employee bill list's profit", "update tempygb set lr=lr+1 where id=(select max(id) from tempygb where "
+     "djlx='销售出库')", "tempygb "},
+    {"employee bill list's row of a receipt lost", "delete from tempygb where id=(select max(id) from tempygb "
+     "where djlx='采购入库')", "no row in tempygb"},
     {"customer deleted while bills name them",
      "delete from khxx where khmc=(select kh from spzhd where id=(select max(id) from spzhd where bj='xs'))",
      ": not in khxx"},
@@ -422,6 +428,8 @@ protected:
         const QString held = NextPosSaleNo(db(), day, u"PC-A"_s);
         ASSERT_EQ(shop.enter(held, u"G2"_s), QString());
         ASSERT_TRUE(shop.hold(held, day));
+        // The employee bill list opened once.
+        UpdateEmployeeBills(db());
     }
 
     Db& db() { return program.db(); }

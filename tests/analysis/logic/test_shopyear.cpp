@@ -1,6 +1,7 @@
 // A stretch of a small shop's life driven through the saves, settlements
 // and removals of every bill kind, with the invariants checked after each
 // step: what one save gets wrong shows at the step that did it.
+#include "analysis/logic/enquiries.h"
 #include "analysis/logic/invariants.h"
 #include "payroll/logic/payroll.h"
 #include "purchase/logic/bill_remove.h"
@@ -184,10 +185,15 @@ TEST_F(ShopYearTest, EveryBillKindKeepsTheShopSound) {
 // every action, so the first action that breaks a rule is the one named.
 TEST_F(ShopYearTest, ARandomYearKeepsTheShopSoundAfterEveryAction) {
     std::mt19937 rng(2019);
+    int actions = 0;
     shop.afterAction = [&](const char* action) {
         if (HasFailure())
             return;
         EXPECT_FALSE(db().inTransaction()) << action;
+        // The employee bill list, opened after every other action, follows
+        // the bills; between openings the checker judges the rows not stale.
+        if (++actions % 2 == 0)
+            UpdateEmployeeBills(db());
         EXPECT_EQ(CheckShopInvariants(db()), QStringList()) << action;
         if (QByteArrayView(action) == "payroll") {
             const QString month = db().scalar(u"select max(yf) from ygz_info"_s).toString();

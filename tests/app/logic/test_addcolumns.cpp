@@ -71,6 +71,11 @@ void makeOlder(Db& db) {
         drop index idx_ygz_tc_info_spbh_sl_lr;
         drop index idx_ygz_tc_info_khmc_sl;
         drop index idx_ygz_tc_info_jsr_sums;
+        drop index idx_tempygb_djh;
+        drop trigger tempygb_xsd_update;
+        drop trigger tempygb_spzhd_delete;
+        drop table tempygb_stale;
+        drop table tempygb_state;
         drop table djxh;
         drop view saved_xsinfo;
         drop table templssp;
@@ -89,7 +94,6 @@ void makeOlder(Db& db) {
         create index idx_ygz_tc_info_spbh_lr on ygz_tc_info (spbh, lr);
         create index idx_ygz_tc_info_khmc on ygz_tc_info (khmc);
         create index idx_ygz_tc_info_jsr on ygz_tc_info (jsr);
-        create index idx_tempygb_djh on tempygb (djh);
     )"_s);
 }
 

@@ -170,6 +170,9 @@ TEST_F(Admin, InitialisationEmptiesExactlyTheBusinessTables) {
     for (const QString& table : ClearAllTables())
         EXPECT_EQ(db().count(u"select count(*) from "_s + table), 0) << table.toStdString();
     EXPECT_EQ(TablesSnapshot(db(), {"operator", "baseset", "fieldshow", "splb", "ckxx", "ygxx"}), kept);
+    // The next bill is marked for the employee bill list again.
+    db().exec(u"insert into xsd (xsid) values ('XS1')"_s);
+    EXPECT_EQ(db().count(u"select count(*) from tempygb_stale where djh='XS1'"_s), 1);
 }
 
 TEST_F(Admin, InitialisationFailingAtTheTenthTableLeavesEverything) {
