@@ -50,6 +50,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -197,12 +198,18 @@ bool isSelect(const QString& sql) {
     return sql.trimmed().startsWith(u"select"_s, Qt::CaseInsensitive);
 }
 
-QStringList tracedSelects(Db& db, const std::function<void()>& work) {
+// `firstApart`, when given, is called as the first list read apart begins.
+QStringList tracedSelects(Db& db, const std::function<void()>& work,
+                          const std::function<void()>& firstApart = {}) {
     QStringList statements;
     sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, traceExpanded, &statements);
+    // Called on the reading threads.
+    std::atomic<bool> begun = false;
     const QStringList apart = StatementsReadApart(
         db,
-        [](sqlite3_stmt* st) {
+        [&](sqlite3_stmt* st) {
+            if (!begun.exchange(true) && firstApart)
+                firstApart();
             QStringList one;
             traceExpanded(0, &one, st, nullptr);
             return one.value(0);
@@ -514,6 +521,9 @@ struct Opening {
     // The first paint of the window, the first paint with its rows, every
     // row and total in.
     double shown = 0, painted = 0, complete = 0, bare = 0;
+    // When its first list began to be read apart (after the window was
+    // made), or -1 for a window that read none so.
+    double reading = -1;
     bool late = false, ok = false;
 };
 
@@ -540,14 +550,17 @@ Opening openOnce(TfrmMain& mainWindow, Db& db, const QString& name, const QStrin
         --depth;
         return int(QDialog::Rejected);
     });
-    const QStringList ran = tracedSelects(db, [&] {
-        t.start();
-        if (entry.isEmpty() || !mainWindow.runEntry(entry)) {
-            std::unique_ptr<QDialog> dialog(CreateWindow(name, nullptr));
-            if (dialog)
-                OpenModal(*dialog);
-        }
-    });
+    const QStringList ran = tracedSelects(
+        db,
+        [&] {
+            t.start();
+            if (entry.isEmpty() || !mainWindow.runEntry(entry)) {
+                std::unique_ptr<QDialog> dialog(CreateWindow(name, nullptr));
+                if (dialog)
+                    OpenModal(*dialog);
+            }
+        },
+        [&] { f.reading = t.nsecsElapsed() / 1e6; });
     setModalHandler({});
     QCoreApplication::processEvents();
     f.rows = replayBare(db, ran, f.bare).rows;
@@ -579,9 +592,9 @@ void BM_ListWindowsFromTheMenu(benchmark::State& state) {
                 if (!only.pattern().isEmpty() && !only.match(name).hasMatch())
                     continue;
                 const Opening f = openOnce(mainWindow, shop.dm.db(), name, entryOf.value(name));
-                std::printf("opening\t%s\t%lld\t%.1f\t%.1f\t%.1f\t%d\t%.1f\n", qPrintable(f.window),
+                std::printf("opening\t%s\t%lld\t%.1f\t%.1f\t%.1f\t%d\t%.1f\t%.1f\n", qPrintable(f.window),
                             static_cast<long long>(f.rows), f.painted, f.complete, f.bare, f.late ? 1 : 0,
-                            f.shown);
+                            f.shown, f.reading);
                 std::fflush(stdout);
             }
         return;
@@ -628,7 +641,7 @@ void BM_ListWindowsFromTheMenu(benchmark::State& state) {
             if (child.waitForFinished(900000)) {
                 for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
                     const QList<QByteArray> v = line.split('\t');
-                    if (v.size() != 8 || v[0] != "opening")
+                    if (v.size() != 9 || v[0] != "opening")
                         continue;
                     f.rows = v[2].toLongLong();
                     f.painted = v[3].toDouble();
@@ -636,6 +649,7 @@ void BM_ListWindowsFromTheMenu(benchmark::State& state) {
                     f.bare = v[5].toDouble();
                     f.late = v[6] == "1";
                     f.shown = v[7].toDouble();
+                    f.reading = v[8].toDouble();
                     f.ok = true;
                 }
             } else {
@@ -650,8 +664,10 @@ void BM_ListWindowsFromTheMenu(benchmark::State& state) {
               [](const Opening& a, const Opening& b) { return a.complete / a.bare > b.complete / b.bare; });
     std::printf("\nfrom the menu entry, in a fresh process: the window's first paint, its first screen of rows "
                 "painted and every row and total in, beside the bare statements of the same process\n");
-    std::printf("%-28s %-34s %10s %10s %10s %11s %10s %9s\n", "window", "entry", "rows", "paint ms", "first ms",
-                "complete ms", "bare ms", "compl/bare");
+    std::printf("(read ms: from the moment its first list began to be read, after the window was made, to every "
+                "row and total in)\n");
+    std::printf("%-28s %-34s %10s %10s %10s %11s %10s %9s %9s %9s\n", "window", "entry", "rows", "paint ms",
+                "first ms", "complete ms", "bare ms", "compl/bare", "read ms", "read/bare");
     double worstFirst = 0, worstPaint = 0;
     for (const Opening& f : figures) {
         if (!f.ok) {
@@ -660,10 +676,12 @@ void BM_ListWindowsFromTheMenu(benchmark::State& state) {
         }
         worstFirst = std::max(worstFirst, f.painted);
         worstPaint = std::max(worstPaint, f.shown);
-        std::printf("%-28s %-34s %10lld %10.1f %10.1f %11.1f %10.1f %9.2f%s\n", qPrintable(f.window),
+        const double read = f.reading >= 0 ? f.complete - f.reading : -1;
+        std::printf("%-28s %-34s %10lld %10.1f %10.1f %11.1f %10.1f %9.2f %9.1f %9.2f%s\n", qPrintable(f.window),
                     f.entry.isEmpty() ? "(opened by its opener)" : qPrintable(f.entry),
                     static_cast<long long>(f.rows), f.shown, f.painted, f.complete, f.bare,
-                    f.bare > 0 ? f.complete / f.bare : 0.0, f.late ? "  (not painted within a minute)" : "");
+                    f.bare > 0 ? f.complete / f.bare : 0.0, read, f.bare > 0 && read >= 0 ? read / f.bare : 0.0,
+                    f.late ? "  (not painted within a minute)" : "");
     }
     std::fflush(stdout);
     state.counters["windows"] = static_cast<double>(figures.size());
