@@ -72,6 +72,8 @@ int RunProgram(QApplication& app) {
         return 1;
     }
     DM = dm.get();
+    // While the operator signs in.
+    dm->db().readAhead();
     // Backups go to the folder last chosen.
     try {
         RemoveBackupLeftovers(ExitBackupFolder(ReadBaseSetText(dm->db(), u"backpath"), ProgramDir()));

@@ -686,6 +686,16 @@ void Db::readApart(ApartTask task) {
     readers_->run(std::move(task));
 }
 
+void Db::readAhead() {
+    if (!readableApart())
+        return;
+    // A failure here is the first list's to report.
+    readApart([](sqlite3* c, const QString&) {
+        if (c)
+            sqlite3_exec(c, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+    });
+}
+
 bool Db::readableApart() const {
     // The program makes no temporary tables, which only this connection would see.
     return !inTransaction() && !path_.isEmpty() && path_ != u":memory:" && !path_.startsWith(u"file:");

@@ -173,6 +173,10 @@ public:
     // it first (sqlite3_interrupt on the connection it was given).
     using ApartTask = std::function<void(sqlite3* connection, const QString& failure)>;
     void readApart(ApartTask task);
+    // Opens a reading connection ahead, on its thread: working out its key
+    // from the password and reading the schema take tens of milliseconds,
+    // which the first list read apart then need not wait for.
+    void readAhead();
     // Hears of each select read apart for this connection's lists, prepared
     // and bound, before it is stepped, on the reading thread: what a trace
     // of this connection would show of them. Empty: nobody hears.
