@@ -309,7 +309,8 @@ TEST_F(DataMaint, ABackupOfAnEarlierVersionIsRestoredAndUpgraded) {
     const QString source = RunManualBackup(db(), tp.dir(), QDateTime(QDate(2026, 3, 1), QTime(18, 0)));
     {
         Db older(source, DatabasePassword());
-        older.execScript(u"drop table djxh; drop table xsthjl; drop index idx_spzhd_holding;"_s);
+        older.execScript(u"drop table djxh; drop table xsthjl; drop index idx_spzhd_holding; "
+                         u"drop table tempygb_stale; drop table tempygb_state;"_s);
         ASSERT_FALSE(UpgradeStatements(older).isEmpty());
     }
     restore(source);
