@@ -2,6 +2,7 @@
 
 #include "app/logic/savedlines.h"
 #include "kit/db/db.h"
+#include "kit/db/pragmascope.h"
 
 #include <QRegularExpression>
 
@@ -400,19 +401,7 @@ void UpdateEmployeeBills(Db& db) {
     // The scratch rows emptied here are copies of bills still in the file:
     // overwriting their freed pages with zeros (the engine's default) would
     // write and journal every page of them when the list is written whole.
-    struct SecureDeleteOff {
-        Db& db;
-        qint64 was;
-        explicit SecureDeleteOff(Db& d) : db(d), was(d.scalar(u"PRAGMA secure_delete"_s).toLongLong()) {
-            db.exec(u"PRAGMA secure_delete=0"_s);
-        }
-        ~SecureDeleteOff() {
-            try {
-                db.exec(u"PRAGMA secure_delete=%1"_s.arg(was));
-            } catch (...) {
-            }
-        }
-    } fast(db);
+    const PragmaScope fast(db, u"secure_delete"_s, 0);
     Transaction t(db);
     // The triggers of the schema name, in the transaction of each change, the
     // bills whose rows it makes stale; without a record the list is written

@@ -4,6 +4,7 @@
 #include "analysis/logic/invariants_rules.h"
 #include "kit/db/cells.h"
 #include "kit/db/db.h"
+#include "kit/db/pragmascope.h"
 #include "purchase/logic/paymode.h"
 
 #include <QDate>
@@ -1612,32 +1613,11 @@ private:
 
 } // namespace
 
-// Sets the connection's page cache for the checker's walks and puts the
-// caller's back however they end.
-class CheckerCache {
-public:
-    explicit CheckerCache(Db& db) : db_(db), before_(db.scalar(u"pragma cache_size"_s).toLongLong()) {
-        // The rules walk every table and index of the shop: a cache that holds
-        // what one walk reads keeps each page from being read and deciphered
-        // again for every row that looks it up.
-        db_.exec(u"pragma cache_size=-262144"_s);
-    }
-    ~CheckerCache() {
-        try {
-            db_.exec(u"pragma cache_size=%1"_s.arg(before_));
-        } catch (...) {
-        }
-    }
-    CheckerCache(const CheckerCache&) = delete;
-    CheckerCache& operator=(const CheckerCache&) = delete;
-
-private:
-    Db& db_;
-    qint64 before_;
-};
-
 QStringList CheckShopInvariants(Db& db) {
-    const CheckerCache cache(db);
+    // The rules walk every table and index of the shop: a cache that holds
+    // what one walk reads keeps each page from being read and deciphered
+    // again for every row that looks it up.
+    const PragmaScope cache(db, u"cache_size"_s, -262144);
     QStringList out;
     {
         // The walk of the ledger comes first, so that the serials' lookups

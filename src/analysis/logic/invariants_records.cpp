@@ -497,17 +497,17 @@ void employeeBillRows(Db& db, QStringList& out) {
         bool seen = false;
     };
     std::map<qint64, Bill> bills; // in id order, for the bills without a row
+    const QStringList named = {u"djh"_s, u"kdrq"_s, u"fkfs"_s, u"jsr"_s, u"kh"_s, u"ghs"_s, u"ck"_s,
+                               u"ysje"_s, u"ys"_s, u"wsje"_s};
     for (const Kind& k :
          {Kind{"xsd", 0, "销售出库", "xsid,xsrq,fkfs,xsjsr,khmc,null,chck,ysje,ys,wsje", 1, true},
           Kind{"xsthd", qint64(1) << 40, "销售退货", "tsid,tsrq,fkfs,tsjsr,khmc,null,shck,yfje,yf,wfje", -1, true},
           Kind{"rkd", qint64(2) << 40, "采购入库", "rkid,rkrq,fkfs,rkjsr,null,ghs,shck,yfje,yf,wfje", 1, false},
           Kind{"thd", qint64(3) << 40, "采购退货", "thid,thrq,tkfs,thjsr,null,ghs,thck,ytje,yt,wtje", -1, false}}) {
-        const QStringList as = {u"djh"_s, u"kdrq"_s, u"fkfs"_s, u"jsr"_s, u"kh"_s, u"ghs"_s, u"ck"_s,
-                                u"ysje"_s, u"ys"_s, u"wsje"_s};
         const QStringList from = S(k.columns).split(u',');
         QString select;
-        for (int i = 0; i < as.size(); ++i)
-            select += u",%1 as %2"_s.arg(from[i], as[i]);
+        for (int i = 0; i < named.size(); ++i)
+            select += u",%1 as %2"_s.arg(from[i], named[i]);
         for (const Row& r : db.query(u"select id%1,czy,bz from %2"_s.arg(select, S(k.header))).rows) {
             if (stale.contains(r.text(u"djh")))
                 continue;

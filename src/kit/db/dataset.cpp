@@ -528,11 +528,6 @@ struct DataSet::Reading {
     }
 };
 
-// The reload still being read.
-struct DataSet::Stream {
-    std::shared_ptr<Reading> reading;
-};
-
 DataSet::DataSet(Db& db, QObject* parent) : QObject(parent), db_(db) {}
 
 DataSet::~DataSet() {
@@ -896,8 +891,7 @@ void DataSet::reload(const QString& sql, const QVariantList& params) {
             reading->columns = columns_->size();
             reading->watcher = db_.apartWatcher();
             reading->notify = [this] { QMetaObject::invokeMethod(this, &DataSet::onArrived, Qt::QueuedConnection); };
-            stream_ = std::make_unique<Stream>();
-            stream_->reading = reading;
+            reading_ = reading;
             db_.addOpenRead(this, [this] { fetchAll(); });
             db_.readApart([reading](sqlite3* c, const QString& failure) { readApart(reading, c, failure); });
             {
@@ -920,14 +914,14 @@ void DataSet::reload(const QString& sql, const QVariantList& params) {
     current_ = rowsIn() == 0 ? -1 : 0;
     emit reset();
     emit currentChanged(current_);
-    if (!stream_)
+    if (!reading_)
         emit loaded();
 }
 
 bool DataSet::takeArrived(bool all) {
-    if (!stream_)
+    if (!reading_)
         return true;
-    Reading& r = *stream_->reading;
+    Reading& r = *reading_;
     std::deque<Block> got;
     bool done = false;
     std::optional<DbError> error;
@@ -962,9 +956,9 @@ bool DataSet::takeArrived(bool all) {
 }
 
 void DataSet::endStream() {
-    if (!stream_)
+    if (!reading_)
         return;
-    Reading& r = *stream_->reading;
+    Reading& r = *reading_;
     {
         std::unique_lock lock(r.m);
         r.notify = nullptr;
@@ -972,11 +966,11 @@ void DataSet::endStream() {
         r.changed.wait(lock, [&] { return r.released; });
     }
     db_.removeOpenRead(this);
-    stream_.reset();
+    reading_.reset();
 }
 
 void DataSet::fetchAll() const {
-    if (!stream_)
+    if (!reading_)
         return;
     auto* self = const_cast<DataSet*>(this);
     try {
@@ -994,7 +988,7 @@ void DataSet::fetchAll() const {
 }
 
 void DataSet::onArrived() {
-    if (!stream_)
+    if (!reading_)
         return;
     const int before = rowsIn();
     bool done = false;

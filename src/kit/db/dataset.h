@@ -85,7 +85,7 @@ public:
     // change once. A failure leaves the dataset closed and throws.
     void reload(const QString& sql, const QVariantList& params = {});
     // True while rows of the last reload() are still to come.
-    bool isLoading() const { return stream_ != nullptr; }
+    bool isLoading() const { return reading_ != nullptr; }
     // Reads the rows still to come at once. Throws DbError, the list then
     // closed.
     void fetchAll() const;
@@ -170,7 +170,6 @@ private:
     struct TextShare;
     struct Block;
     struct Reading;
-    struct Stream;
     struct Value;
     struct Copied;
     // Appends the statement's row to `store` as row `rows`.
@@ -191,6 +190,7 @@ private:
     bool takeArrived(bool all);
     // Rows were handed over: shown on the event loop's turn.
     void onArrived();
+    // Stops the reload still being read and waits for its threads to let go.
     void endStream();
     void readBack(Row& row);
     void undoOnRollback(const QVariant& id, std::optional<Row> before);
@@ -223,5 +223,6 @@ private:
     Row pending_;
     QList<int> changed_;
     QList<QPair<QString, QVariant>> appendValues_;
-    std::unique_ptr<Stream> stream_;
+    // The reload still being read, shared with the threads reading it.
+    std::shared_ptr<Reading> reading_;
 };
