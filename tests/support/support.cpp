@@ -3,10 +3,14 @@
 #include "app/frmnavigation.h"
 #include "app/mainwindow.h"
 #include "app/windowregistry.h"
+#include "kit/db/dataset.h"
+#include "kit/grid/datagrid.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -97,6 +101,20 @@ void Click(QWidget* button) {
 
 void Settle() {
     QCoreApplication::processEvents();
+    // A list still being read on a busy machine is waited for, as the
+    // operator would see it a moment later; a test that looks at a list
+    // while it loads does so before settling.
+    const auto loading = [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (const DataGrid* g : top->findChildren<DataGrid*>())
+                if (g->dataSet() && g->dataSet()->isLoading())
+                    return true;
+        return false;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (loading() && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 QRect ShownWithin(QWidget* w, QWidget* top) {

@@ -67,7 +67,7 @@ T* Find(QObject* root, const QString& name) {
 
 void Type(QWidget* w, const QString& text);
 void Click(QWidget* button);
-// Lets posted events run.
+// Lets posted events run, and waits for the lists still being read.
 void Settle();
 // The part of `w` that its ancestors up to `top` show, in `top`'s
 // coordinates, once every scrolled area on the way has scrolled it into view.

@@ -494,6 +494,9 @@ struct DataSet::Reading {
     std::mutex m;
     std::condition_variable changed;
     std::deque<Block> ready;
+    // Every row built and in `ready`: `done` follows as soon as the reading
+    // lets the file go.
+    bool built = false;
     // The last row read, or an error.
     bool done = false;
     // The statement finalized: the file is let go.
@@ -646,10 +649,10 @@ void DataSet::buildApart(Reading& r, Copied& copied) {
                     handOver();
             }
         }
-        if (block.rows > 0) {
-            std::lock_guard lock(r.m);
+        std::lock_guard lock(r.m);
+        if (block.rows > 0)
             r.ready.push_back(std::move(block));
-        }
+        r.built = true;
     } catch (const DbError& e) {
         std::lock_guard lock(copied.m);
         copied.error = e;
@@ -897,8 +900,11 @@ void DataSet::reload(const QString& sql, const QVariantList& params) {
             {
                 const Clock::time_point asked = Clock::now();
                 std::unique_lock lock(reading->m);
+                // A short select's last rows come with its end: taken at once,
+                // they leave the list complete when the reload returns.
                 const auto firstScreen = [&] {
-                    return !reading->ready.empty() || reading->done || reading->steppedNs() >= FirstNs ||
+                    return (!reading->ready.empty() && !reading->built) || reading->done ||
+                           reading->steppedNs() >= FirstNs ||
                            Clock::now() - asked >= std::chrono::nanoseconds(FirstWaitNs);
                 };
                 while (!firstScreen())
