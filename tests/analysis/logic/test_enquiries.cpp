@@ -227,6 +227,35 @@ TEST_F(EnquiryTest, EmployeeBillsWriteAgainOnlyWhatChanged) {
     EXPECT_EQ(check(), "");
 }
 
+// A disk full while the list is written again leaves it and its marks as
+// they were, and says why in the operator's words.
+TEST_F(EnquiryTest, AFullDiskLeavesTheEmployeeBillListAsItWas) {
+    UpdateEmployeeBills(db());
+    const auto table = [&] {
+        QStringList out;
+        for (const Row& r : db().query(u"select * from tempygb order by id"_s).rows)
+            out << r.text(u"id") + u'|' + r.text(u"djh") + u'|' + r.text(u"lr");
+        return out;
+    };
+    const QStringList before = table();
+    db().execScript(uR"(
+        with recursive n(i) as (select 1 union all select i+1 from n where i<300)
+        insert into xsd (xsid, xsrq, khmc, ysje, bz) select 'XF'||i, '2026-01-03', '乙', i, hex(randomblob(200)) from n;
+    )"_s);
+    db().exec(u"pragma max_page_count = "_s + QString::number(db().count(u"pragma page_count"_s)));
+    try {
+        UpdateEmployeeBills(db());
+        ADD_FAILURE() << "no error";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.text(), u"写入数据失败：磁盘空间不足"_s);
+    }
+    db().exec(u"pragma max_page_count = 1073741823"_s);
+    EXPECT_EQ(table(), before);
+    EXPECT_EQ(db().count(u"select count(*) from tempygb_stale"_s), 300);
+    UpdateEmployeeBills(db());
+    EXPECT_EQ(db().count(u"select count(*) from tempygb"_s), before.size() + 300);
+}
+
 TEST_F(EnquiryTest, AQuoteInEveryValueIsSearchedForAsTyped) {
     const QString quote = u"a'b"_s;
     const SearchCondition c = SearchWhereBuilder(MatchMode::Fuzzy)

@@ -183,8 +183,11 @@ TEST_F(ShopYearTest, EveryBillKindKeepsTheShopSound) {
 // A seeded stretch of the shop's life at random: each month every kind of
 // bill, settlement and removal and the month's pay, the shop checked after
 // every action, so the first action that breaks a rule is the one named.
+// QY_SHOPYEAR_SEED runs another year than the seeded one.
 TEST_F(ShopYearTest, ARandomYearKeepsTheShopSoundAfterEveryAction) {
-    std::mt19937 rng(2019);
+    std::mt19937 rng(qEnvironmentVariableIsSet("QY_SHOPYEAR_SEED")
+                         ? static_cast<unsigned>(qEnvironmentVariableIntValue("QY_SHOPYEAR_SEED"))
+                         : 2019u);
     int actions = 0;
     shop.afterAction = [&](const char* action) {
         if (HasFailure())
