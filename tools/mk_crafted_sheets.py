@@ -3,8 +3,9 @@
 gigabytes or were read as something they do not hold: cells in the last
 column, a part that unpacks to a gigabyte, millions of shared texts, an
 endless number format, sector chains of an .xls that run in a loop, cells
-naming shared texts that are not there, two zip entries of one name, and a
-cell of a hundred megabytes. Only the standard library is used.
+naming shared texts that are not there, two zip entries of one name, a
+cell of a hundred megabytes, whole or cut into pieces, and shared texts
+longer than a cell holds. Only the standard library is used.
 
     /usr/bin/python3 tools/mk_crafted_sheets.py OUTDIR [--full]
 
@@ -185,6 +186,52 @@ def xlsx_long_text(path, characters, column):
     write_xlsx(path, chunks())
 
 
+# What may stand inside a text without ending it.
+SPLITTERS = ("<!-- -->", "<?note ?>", "<![CDATA[x]]>")
+
+
+def split_text(characters, piece=500 << 10):
+    """`characters` letters cut every `piece` by a comment, a processing
+    instruction and a CDATA section in turn: no piece is long, the text
+    is."""
+    done, cuts = 0, 0
+    while done < characters:
+        n = min(piece, characters - done)
+        yield "x" * n
+        done += n
+        if done < characters:
+            yield SPLITTERS[cuts % len(SPLITTERS)]
+            cuts += 1
+
+
+def xlsx_split_cell(path, characters):
+    """Row 2 holds one inline text in the name column, split as split_text
+    does."""
+    def chunks():
+        yield header_row()
+        yield '<row r="2"><c r="B2" t="inlineStr"><is><t>'
+        yield from split_text(characters)
+        yield '</t></is></c></row>'
+    write_xlsx(path, chunks())
+
+
+def xlsx_long_shared_text(path, pieces, ref):
+    """Shared text 1 (the second) is made of `pieces`; the cell `ref`, if
+    any, names it."""
+    def strings():
+        yield ('<?xml version="1.0" encoding="UTF-8"?><sst xmlns="http://schemas.openxmlformats.org/'
+               'spreadsheetml/2006/main" count="2" uniqueCount="2"><si><t>诺基亚</t></si><si><t>')
+        yield from pieces
+        yield '</t></si></sst>'
+
+    def chunks():
+        yield header_row()
+        yield '<row r="2"><c r="B2" t="s"><v>0</v></c></row>'
+        if ref:
+            yield '<row r="3"><c r="%s" t="s"><v>1</v></c></row>' % ref
+    write_xlsx(path, chunks(), {"xl/sharedStrings.xml": strings()})
+
+
 def xlsx_bad_xml(path, kind):
     """A sheet part cut short, with a closing tag that does not match, or
     with an entity that expands past what an XML reader allows."""
@@ -256,9 +303,11 @@ def workbook_stream(cells):
 FREE, END, FATSECT = 0xFFFFFFFF, 0xFFFFFFFE, 0xFFFFFFFD
 
 
-def compound_file(stream, fat_hook=None, header_hook=None):
+def compound_file(stream, fat_hook=None, header_hook=None, book_kind=2):
     """One "Workbook" stream in sectors of 512 bytes, then the directory,
-    then the table of sectors. The hooks may damage the table or header."""
+    then the table of sectors. The hooks may damage the table or header;
+    `book_kind` is the kind its directory entry gives the Workbook (2, a
+    stream)."""
     size = 512
     book = (len(stream) + size - 1) // size
     fat_count, extra_count = 1, 0
@@ -293,7 +342,7 @@ def compound_file(stream, fat_hook=None, header_hook=None):
         return (encoded.ljust(64, b"\0") + struct.pack("<HBB", len(encoded), kind, 1)
                 + struct.pack("<III", FREE, FREE, child) + b"\0" * 16 + struct.pack("<I", 0)
                 + b"\0" * 16 + struct.pack("<III", start, length, 0))
-    directory = (entry("Root Entry", 5, 1, END, 0) + entry("Workbook", 2, FREE, 0, len(stream))
+    directory = (entry("Root Entry", 5, 1, END, 0) + entry("Workbook", book_kind, FREE, 0, len(stream))
                  + entry("", 0, FREE, FREE, 0) * 2)
     difat = listed[:109]
     header = bytearray(b"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" + b"\0" * 16
@@ -334,9 +383,11 @@ def xls_chain_loop(path, kilobytes):
         f.write(data)
 
 
-def xls_difat_loop(path, kilobytes):
+def xls_difat_loop(path, kilobytes, mini_shift=6):
     """The extra table of table sectors names itself as its next sector,
-    and claims four billion of them."""
+    and claims four billion of them. A `mini_shift` of 0 gives small
+    sectors no size, which once left the file to FreeXL: it went round the
+    loop to a gigabyte."""
     cells = [label(0, c, t) for c, t in enumerate(HEADER)]
     stream = workbook_stream(cells).ljust(kilobytes << 10, b"\0")
 
@@ -344,11 +395,23 @@ def xls_difat_loop(path, kilobytes):
         struct.pack_into("<I", header, 0x2C, 0xFFFFFFF0)  # sectors of the table
         struct.pack_into("<I", header, 0x44, 0)           # first extra sector: 0
         struct.pack_into("<I", header, 0x48, 0xFFFFFFF0)  # and four billion of them
+        struct.pack_into("<H", header, 0x20, mini_shift)
     data = bytearray(compound_file(stream, header_hook=loop))
     # Sector 0 lists sector 0 in every slot and leads to itself.
     struct.pack_into("<128I", data, 512, *([0] * 128))
     with open(path, "wb") as f:
         f.write(data)
+
+
+def xls_freexl_grid(path):
+    """A sound sheet whose dimensions reach the last row and column of a
+    sheet, under a directory entry that calls the Workbook a storage: this
+    reader does not take it for the workbook and leaves the file to FreeXL,
+    which makes room for every cell the dimensions span (some 270 MB)."""
+    dimensions = record(0x0200, struct.pack("<IIHHH", 0, 65536, 0, 256, 0))
+    cells = [dimensions] + [label(0, c, t) for c, t in enumerate(HEADER)] + [label(1, 1, "新机")]
+    with open(path, "wb") as f:
+        f.write(compound_file(workbook_stream(cells), book_kind=1))
 
 
 def xls_goods(path, rows):
@@ -375,8 +438,11 @@ def main(out, full):
         xls_chain_loop(p("xls_chain_loop_16mb.xls"), 16384)
         xls_difat_loop(p("xls_difat_loop_4mb.xls"), 4096)
         xls_difat_loop(p("xls_difat_loop_16mb.xls"), 16384)
+        xls_difat_loop(p("xls_difat_loop_no_mini_size_64kb.xls"), 64, mini_shift=0)
         xlsx_long_text(p("xlsx_100mb_name.xlsx"), 100 << 20, "B")
         xlsx_long_text(p("xlsx_100mb_other_column.xlsx"), 100 << 20, "J")
+        xlsx_split_cell(p("xlsx_100mb_name_in_pieces.xlsx"), 100 << 20)
+        xlsx_long_shared_text(p("xlsx_100mb_shared_text_in_pieces.xlsx"), split_text(100 << 20), "B3")
         xlsx_goods(p("xlsx_goods_99999_rows.xlsx"), 99999)
         xls_goods(p("xls_goods_65535_rows.xls"), 65535)
     else:
@@ -387,6 +453,8 @@ def main(out, full):
         xlsx_long_format(p("crafted_xlsx_long_format.xlsx"), 400000, 1000)
         xls_chain_loop(p("crafted_xls_chain_loop.xls"), 64)
         xls_difat_loop(p("crafted_xls_difat_loop.xls"), 64)
+        xls_difat_loop(p("crafted_xls_difat_loop_no_mini_size.xls"), 8, mini_shift=0)
+        xls_freexl_grid(p("crafted_xls_freexl_grid.xls"))
         for name, index in (("2pow32", "4294967296"), ("20_digits", "99999999999999999999"), ("letters", "abc"),
                             ("empty", ""), ("fraction", "0.5"), ("past_end", "2"), ("minus_one", "-1"),
                             ("int_max", "2147483647")):
@@ -398,6 +466,10 @@ def main(out, full):
         xlsx_long_text(p("crafted_xlsx_long_name.xlsx"), 4 << 20, "B")
         xlsx_long_text(p("crafted_xlsx_long_other_column.xlsx"), 4 << 20, "J")
         xlsx_long_text(p("crafted_xlsx_cell_40000.xlsx"), 40000, "B")
+        xlsx_split_cell(p("crafted_xlsx_cell_in_pieces.xlsx"), 16 << 20)
+        xlsx_long_shared_text(p("crafted_xlsx_shared_text_in_pieces.xlsx"), split_text(16 << 20), "B3")
+        xlsx_long_shared_text(p("crafted_xlsx_shared_text_32768.xlsx"), ["x" * 32768], "J3")
+        xlsx_long_shared_text(p("crafted_xlsx_shared_text_unused.xlsx"), ["x" * 32768], None)
         for kind in ("cut", "mismatch", "entities"):
             xlsx_bad_xml(p("crafted_xlsx_xml_%s.xlsx" % kind), kind)
 

@@ -120,16 +120,26 @@ void Tfrmdatabackup::BackBtnClick() {
     }
     if (!Msg::yesNo(u"确实要开始备份数据吗？"_s))
         return;
-    QString target;
+    QString target, unrecorded;
     bool ok = false;
     {
         HourglassGuard hourglass;
         fillBar(ProgressBar1);
-        ok = Msg::guard([&] { target = RunManualBackup(DM->db(), folder, QDateTime::currentDateTime()); });
+        ok = Msg::guard([&] {
+            try {
+                target = RunManualBackup(DM->db(), folder, QDateTime::currentDateTime());
+            } catch (const BackupTimeNotRecorded& e) {
+                unrecorded = e.text();
+            }
+        });
     }
     if (!ok)
         return;
-    Msg::info(u"数据已成功备份为〖%1〗文件！"_s.arg(target));
+    // The copy is made either way; only its time may be missing.
+    if (unrecorded.isEmpty())
+        Msg::info(u"数据已成功备份为〖%1〗文件！"_s.arg(target));
+    else
+        Msg::warning(unrecorded);
     accept();
 }
 

@@ -404,6 +404,9 @@ bool TfrmMain::FormCloseQuery() {
         return false;
     try {
         offerExitBackup();
+    } catch (const BackupTimeNotRecorded& e) {
+        // The copy is made; only its time is missing.
+        Msg::warning(e.text(), QStringLiteral("退出备份提示"));
     } catch (const BackupError& e) {
         Msg::error(e.text(), QStringLiteral("退出备份提示"));
     } catch (const std::exception& e) {

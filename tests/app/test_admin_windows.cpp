@@ -225,6 +225,32 @@ TEST_F(AdminWindows, BackupTakesTheRootFolderAndRefusesOtherShortPaths) {
     EXPECT_EQ(msgs.texts(), QStringList{u"备份路径不合法，请重新选择！"_s});
 }
 
+// Another computer reading the file past the wait keeps the backup's time
+// from being recorded, but the copy is in place: a warning, not an error,
+// and the window's work is done.
+TEST_F(AdminWindows, ABackupWhoseTimeWasNotRecordedIsAWarning) {
+    QTemporaryDir folder;
+    const QString chosen = folder.path() + u"/"_s;
+    auto w = open<Tfrmdatabackup>(u"Tfrmdatabackup"_s);
+    Find<QLineEdit>(w.get(), u"BackPathEdt"_s)->setText(chosen);
+    const QString before = ReadBaseSetText(db(), u"LastBackDate");
+    Db other(tp.dbPath(), DatabasePassword());
+    other.exec(u"begin"_s);
+    other.count(u"select count(*) from kcxx"_s);
+    Click(Find(w.get(), u"BackBtn"_s));
+    other.exec(u"rollback"_s);
+
+    const QString target = ManualBackupFileName(chosen, QDate::currentDate());
+    ASSERT_EQ(msgs.shown().size(), 2);
+    const Msg::Record& said = msgs.shown()[1];
+    EXPECT_EQ(said.text, BackupTimeNotRecordedText(target, true));
+    EXPECT_EQ(said.icon, Msg::Icon::Warning);
+    EXPECT_EQ(said.caption, u"提示"_s);
+    EXPECT_TRUE(QFile::exists(target));
+    EXPECT_EQ(ReadBaseSetText(db(), u"LastBackDate"), before);
+    EXPECT_FALSE(w->isVisible());
+}
+
 TEST_F(AdminWindows, RestoreRefusesAForeignFileAndLeavesTheDataAsItWas) {
     db().exec(u"insert into kcxx (spbh, spmc) values ('K1', '现有的商品')"_s);
     QTemporaryDir folder;

@@ -85,6 +85,9 @@ TEST(SheetReader, CraftedShapesAreRefusedWithTheReason) {
         // stream that is no workbook: refused, not handed to FreeXL, which
         // goes round such a file for ever.
         {"crafted_xls_difat_loop.xls", u"已损坏，无法读取。"_s},
+        // The same, with small sectors of no size, which this reader does not
+        // read: once left to FreeXL, which went round the loop to a gigabyte.
+        {"crafted_xls_difat_loop_no_mini_size.xls", u"已损坏，无法读取。"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -97,8 +100,11 @@ TEST(SheetReader, CraftedShapesAreRefusedWithTheReason) {
 // one of a name, are refused naming the cell or the part: a shared text
 // named by anything but a plain number of one of them (once read as the
 // first text or as empty), a text longer than a cell holds, kept or not
-// (once read whole first, at hundreds of megabytes), two entries of one
-// name (once the first read and the second ignored).
+// (once read whole first, at hundreds of megabytes), also one cut into
+// pieces by comments, processing instructions and CDATA sections (once
+// counted piece by piece) and a shared one (once refused by its number
+// only), two entries of one name (once the first read and the second
+// ignored).
 TEST(SheetReader, CellsThatCannotBeReadAsTheyAreAreRefusedNamingThem) {
     const QString missing = u"的工作表1中单元格〖B2〗引用的共享文字“%1”不存在，无法读取。"_s;
     const QString tooLong = u"的工作表1中单元格〖%1〗的文字超过32767个字符，无法读取。"_s;
@@ -119,6 +125,11 @@ TEST(SheetReader, CellsThatCannotBeReadAsTheyAreAreRefusedNamingThem) {
         {"crafted_xlsx_cell_40000.xlsx", tooLong.arg(u"B2"_s)},
         {"crafted_xlsx_long_name.xlsx", tooLong.arg(u"B2"_s)},
         {"crafted_xlsx_long_other_column.xlsx", tooLong.arg(u"J2"_s)},
+        {"crafted_xlsx_cell_in_pieces.xlsx", tooLong.arg(u"B2"_s)},
+        {"crafted_xlsx_shared_text_32768.xlsx", tooLong.arg(u"J3"_s)},
+        {"crafted_xlsx_shared_text_in_pieces.xlsx", tooLong.arg(u"B3"_s)},
+        // No cell uses it: the shared text itself is named.
+        {"crafted_xlsx_shared_text_unused.xlsx", u"中的第2条共享文字超过32767个字符，无法读取。"_s},
         {"crafted_xlsx_twin_sheet.xlsx", twin.arg(u"xl/worksheets/sheet1.xml"_s)},
         {"crafted_xlsx_twin_strings.xlsx", twin.arg(u"xl/sharedStrings.xml"_s)},
         {"crafted_xlsx_twin_workbook.xlsx", twin.arg(u"xl/workbook.xml"_s)},
@@ -128,13 +139,20 @@ TEST(SheetReader, CellsThatCannotBeReadAsTheyAreAreRefusedNamingThem) {
         const QString path = corpus(QString::fromLatin1(c.file));
         EXPECT_EQ(refusal([&] { ReadFirstSheet(path, Goods); }), u"Excel文件〖%1〗"_s.arg(path) + c.reason);
     }
-    // Four megabytes of text are stopped as they unpack: a child with 32 MB
-    // to spare refuses the cell rather than running out.
+    // Four megabytes of text, and sixteen in pieces, are stopped as they
+    // unpack: a child with 32 MB to spare refuses the cell rather than
+    // running out.
     SheetBounds small;
     small.memoryBytes = qint64(32) << 20;
-    const QString path = corpus(u"crafted_xlsx_long_other_column.xlsx"_s);
-    EXPECT_EQ(refusal([&] { ReadFirstSheetBounded(path, Goods, small); }),
-              u"Excel文件〖%1〗"_s.arg(path) + tooLong.arg(u"J2"_s));
+    const std::pair<const char*, const char*> stopped[] = {{"crafted_xlsx_long_other_column.xlsx", "J2"},
+                                                           {"crafted_xlsx_cell_in_pieces.xlsx", "B2"},
+                                                           {"crafted_xlsx_shared_text_in_pieces.xlsx", "B3"}};
+    for (const auto& [file, cell] : stopped) {
+        SCOPED_TRACE(file);
+        const QString path = corpus(QString::fromLatin1(file));
+        EXPECT_EQ(refusal([&] { ReadFirstSheetBounded(path, Goods, small); }),
+                  u"Excel文件〖%1〗"_s.arg(path) + tooLong.arg(QString::fromLatin1(cell)));
+    }
 }
 
 // A file that cannot be opened, and a part the XML reader cannot read, say
@@ -234,6 +252,29 @@ TEST_F(BoundedRead, TheClockAndTheOperatorStopAHangingRead) {
     EXPECT_TRUE(stopped);
     EXPECT_TRUE(rows.isEmpty());
     EXPECT_EQ(asked, 3);
+}
+
+// FreeXL, which reads what this reader leaves to it, makes room for every
+// cell a sheet's dimensions span: past the memory a reading may have, it is
+// stopped and says so with the limit, as the other bounds do (once only
+// "cannot read", or "no sheet 1").
+TEST(SheetReaderMemory, AWorkbookNeedingMoreMemoryThanAllowedSaysTheLimit) {
+    const QString path = corpus(u"crafted_xls_freexl_grid.xls"_s);
+    SheetBounds small;
+    small.memoryBytes = qint64(64) << 20;
+    try {
+        ReadFirstSheetBounded(path, Goods, small);
+        ADD_FAILURE() << "read within 64 MB";
+    } catch (const SheetReadOverLimit& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  u"读取Excel文件〖%1〗所需的内存超过了64MB，已停止。"_s.arg(path));
+    } catch (const std::runtime_error& e) {
+        ADD_FAILURE() << e.what();
+    }
+    // With the memory it needs, it reads.
+    const QList<QStringList> rows = ReadFirstSheetBounded(path, Goods);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1], QStringList{u"新机"_s});
 }
 
 // Every committed fuzz input of the reader, in a child held to a time and

@@ -66,8 +66,10 @@ QString BackupFolderShown(const QString& backpath, const QString& programDir) {
 
 namespace {
 
-QString osError() {
-    return QString::fromLocal8Bit(strerror(errno));
+// A cause said as a sentence of its own: the system's words end without a
+// full stop, the engine's with one.
+QString sentence(const QString& cause) {
+    return cause.endsWith(u'。') ? cause : cause + u'。';
 }
 
 // Makes a rename or a new file in the folder survive a power cut.
@@ -83,22 +85,11 @@ QString folderOf(const QString& file) {
     return QFileInfo(file).absolutePath();
 }
 
-// `shown` is the file's name in a message.
-void syncFile(const QString& file, const QString& shown) {
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
-    const bool ok = fd >= 0 && ::fsync(fd) == 0;
-    const QString why = osError();
-    if (fd >= 0)
-        ::close(fd);
-    if (!ok)
-        throw BackupError(u"写入文件〖%1〗失败：%2"_s.arg(shown, why));
-}
-
 // Puts `from` in place of `to` in one step: `to` is the old file or the new
 // one at every moment.
 void renameOver(const QString& from, const QString& to) {
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        throw BackupError(u"无法将文件〖%1〗改名为〖%2〗：%3"_s.arg(from, to, osError()));
+        throw BackupError(u"无法将文件〖%1〗改名为〖%2〗：%3"_s.arg(from, to, SystemErrorText(errno)));
     syncFolder(folderOf(to));
 }
 
@@ -124,6 +115,17 @@ class DiskFault : public BackupError {
 public:
     using BackupError::BackupError;
 };
+
+// Throws DiskFault when the file cannot be forced onto the disk.
+void syncFile(const QString& file) {
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+    const bool ok = fd >= 0 && ::fsync(fd) == 0;
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!ok)
+        throw DiskFault(SystemErrorText(error));
+}
 
 bool diskFault(const DbError& e) {
     const int code = e.code() & 0xff;
@@ -217,6 +219,7 @@ bool damage(const DbError& e) {
 // target's name without ".db", a dash, six random letters and ".db.tmp"
 // (what the start clears when a stopped copy left it). Created exclusively,
 // so that copies made at once, here or on other computers, never share one.
+// Throws DiskFault when the folder takes no new file.
 QString createTempBeside(const QString& target) {
     QString stem = target;
     if (stem.endsWith(u".db"_s))
@@ -237,32 +240,43 @@ QString createTempBeside(const QString& target) {
             return name;
         }
         if (errno != EEXIST || tries == 100)
-            throw BackupError(u"无法写入文件〖%1〗：%2"_s.arg(target, SystemErrorText(errno)));
+            throw DiskFault(SystemErrorText(errno));
     }
 }
 
-// Fills `file` (made by createTempBeside) with a copy of the live database,
-// taken in one piece under the live file's read lock; `stamp` then writes
-// into the copy. Throws DbError (busy, or damage of the live file) or
-// BackupError naming `shown` (the file could not be written); the file is
-// gone then.
-void copyLiveInto(Db& live, const QString& file, const QString& shown, const QString& password, int waitMs,
-                  const std::function<void(Db&)>& stamp = {}) {
-    try {
-        Db out(file, password, Db::Mode::Create);
-        OnlineCopy(live, out).run(waitMs);
-        if (stamp) {
-            Transaction t(out);
-            stamp(out);
-            t.commit();
-        }
-    } catch (const DbError& e) {
+// Writes a copy of the live database, taken in one piece under the live
+// file's read lock, into a file of its own beside `target` (createTempBeside)
+// and returns that file's name; `stamp` then writes into the copy, and the
+// copy is forced onto the disk. Throws DbError (busy, or damage of the live
+// file) or DiskFault (the file could not be written); the file is gone then.
+QString writeCopyBeside(Db& live, const QString& target, const QString& password, int waitMs,
+                        const std::function<void(Db&)>& stamp = {}) {
+    const QString file = createTempBeside(target);
+    auto removeFile = [&] {
         QFile::remove(file);
         QFile::remove(file + u"-journal"_s);
+    };
+    try {
+        {
+            Db out(file, password, Db::Mode::Create);
+            OnlineCopy(live, out).run(waitMs);
+            if (stamp) {
+                Transaction t(out);
+                stamp(out);
+                t.commit();
+            }
+        }
+        syncFile(file);
+    } catch (const DbError& e) {
+        removeFile();
         if (e.busy() || damage(e))
             throw;
-        throw BackupError(u"无法写入文件〖%1〗：%2"_s.arg(shown, e.text()));
+        throw DiskFault(e.text());
+    } catch (...) {
+        removeFile();
+        throw;
     }
+    return file;
 }
 
 // Puts `from` in place under `to` unless a file of that name is there:
@@ -319,16 +333,17 @@ bool anotherComputerSaves(Db& idle) {
 
 void WriteBackupCopy(Db& live, const QString& target, const std::function<void(Db&)>& stamp, int waitMs) {
     const QString password = DatabasePassword();
-    const QString temp = createTempBeside(target);
     const QString damaged = u"数据文件〖%1〗已损坏，本次备份没有完成，原有的备份文件保持不变。"_s.arg(
         QDir::toNativeSeparators(live.path()));
+    QString temp;
     try {
-        copyLiveInto(live, temp, target, password, waitMs, stamp);
+        temp = writeCopyBeside(live, target, password, waitMs, stamp);
+    } catch (const DiskFault& e) {
+        throw BackupError(u"无法写入文件〖%1〗：%2"_s.arg(target, e.text()));
     } catch (const DbError& e) {
         throw BackupError(e.busy() ? BackupBusyText : damaged);
     }
     try {
-        syncFile(temp, target);
         // The copy is one state of the live file, so damage found in it is
         // damage of the live file.
         openChecked(temp, password, target);
@@ -365,7 +380,7 @@ void RecordBackup(Db& db, const QString& file, const QList<std::pair<QString, QS
     } catch (const DbError& e) {
         // Once the write lock is ours, only readers can hold the commit off.
         if (e.busy())
-            throw BackupError(BackupTimeNotRecordedText(file, begun));
+            throw BackupTimeNotRecorded(BackupTimeNotRecordedText(file, begun));
         throw;
     }
 }
@@ -512,8 +527,9 @@ QString RestoreDatabase(const QString& source, const QString& databaseFile, cons
         from = openChecked(stageSource(source, work.path()), password, source);
     } catch (const DiskFault& e) {
         // The source was not read to its end: nothing is known against it.
-        throw BackupError(u"无法在临时文件夹〖%1〗中检查要恢复的备份数据文件：%2。\r\r数据恢复失败，现在的数据文件保持不变。请腾出磁盘空间后再恢复一次。"_s.arg(
-            QDir::toNativeSeparators(work.path()), e.text()));
+        throw BackupError(
+            u"无法在临时文件夹〖%1〗中检查要恢复的备份数据文件：%2\r\r数据恢复失败，现在的数据文件保持不变。请腾出磁盘空间后再恢复一次。"_s
+                .arg(QDir::toNativeSeparators(work.path()), sentence(e.text())));
     } catch (const BackupError& e) {
         throw BackupError(u"文件〖%1〗不是本软件完好的数据文件，不能恢复！\r\r%2"_s.arg(source, e.text()));
     }
@@ -543,9 +559,7 @@ QString RestoreDatabase(const QString& source, const QString& databaseFile, cons
                 }
         };
         for (int attempt = 1;; ++attempt) {
-            const QString temp =
-                createTempBeside(backupDir + u"Mo_"_s + today.toString(u"MMdd"_s) + u"_bak.db"_s);
-            QString safety;
+            QString temp, safety;
             try {
                 QByteArray before;
                 {
@@ -556,7 +570,9 @@ QString RestoreDatabase(const QString& source, const QString& databaseFile, cons
                     before = FirstPageOnDisk(reader);
                 }
                 try {
-                    copyLiveInto(reader, temp, temp, password, waitMs);
+                    temp = writeCopyBeside(reader,
+                                           backupDir + u"Mo_"_s + today.toString(u"MMdd"_s) + u"_bak.db"_s,
+                                           password, waitMs);
                 } catch (const DbError& e) {
                     if (!damage(e))
                         throw;
@@ -565,7 +581,6 @@ QString RestoreDatabase(const QString& source, const QString& databaseFile, cons
                         u"现在的数据文件〖%1〗已损坏，有些数据读不出来，无法先为它做安全备份。"_s.arg(
                             QDir::toNativeSeparators(databaseFile)));
                 }
-                syncFile(temp, temp);
                 OnlineCopy restore(*from, live);
                 restore.lock(waitMs, letGo);
                 letGo();
@@ -599,6 +614,11 @@ QString RestoreDatabase(const QString& source, const QString& databaseFile, cons
             UpgradeDatabase(live);
             return safety;
         }
+    } catch (const DiskFault& e) {
+        // The unfinished safety copy is gone: the folder is what to clear.
+        throw BackupError(
+            u"无法在备份文件夹〖%1〗中为现在的数据文件做安全备份：%2\r\r数据恢复失败，现在的数据文件保持不变。请腾出磁盘空间后再恢复一次。"_s
+                .arg(QDir::toNativeSeparators(QDir::cleanPath(backupDir)), sentence(e.text())));
     } catch (const BackupError& e) {
         if (e.text() == RestoreBusyText || e.text() == RestoreReadBusyText)
             throw;

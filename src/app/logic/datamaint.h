@@ -43,14 +43,15 @@ QString BackupFolderShown(const QString& backpath, const QString& programDir);
 void WriteBackupCopy(Db& live, const QString& target, const std::function<void(Db&)>& stamp = {},
                      int waitMs = 10000);
 // Records the settings of a backup made as `file`, in one transaction.
-// Throws BackupError with BackupTimeNotRecordedText when other computers
-// held it off longer than waitMs.
+// Throws BackupTimeNotRecorded with BackupTimeNotRecordedText when other
+// computers held it off longer than waitMs.
 void RecordBackup(Db& db, const QString& file, const QList<std::pair<QString, QString>>& settings,
                   int waitMs);
 // Writes the day's backup into the folder with WriteBackupCopy, the copy
 // carrying the folder and the time, then records them (`backpath`,
 // `LastBackDate`) with RecordBackup: the recorded time always names a
-// backup that is whole and in place. Throws BackupError with the cause.
+// backup that is whole and in place. Throws BackupError with the cause, or
+// BackupTimeNotRecorded.
 QString RunManualBackup(Db& db, const QString& folder, const QDateTime& now, int waitMs = 10000);
 
 // Checks the source (read only: it is worked on as a copy, with its journal,

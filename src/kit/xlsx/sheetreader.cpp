@@ -44,6 +44,17 @@ QString megabytes(qint64 bytes) {
     return QString::number(bytes >> 20);
 }
 
+// A reading stopped by a bound of its child.
+[[noreturn]] void overTime(const QString& path, int seconds) {
+    throw SheetReadOverLimit(
+        u"读取Excel文件〖%1〗的时间超过了%2秒，已停止。"_s.arg(path).arg(seconds).toStdString());
+}
+
+[[noreturn]] void overMemory(const QString& path, qint64 bytes) {
+    throw SheetReadOverLimit(
+        u"读取Excel文件〖%1〗所需的内存超过了%2MB，已停止。"_s.arg(path, megabytes(bytes)).toStdString());
+}
+
 // A child that reads `path` and writes to fds[1], its reader keeping fds[0].
 pid_t forkWithPipe(const QString& path, int fds[2]) {
     auto refuse = [&](int error) {
@@ -174,7 +185,16 @@ public:
         chars_ += text;
         ends_ << quint32(chars_.size());
     }
+    // The texts end at one longer than a cell holds, of which only its
+    // place is kept, so that a cell naming it is refused by its name. The
+    // texts after it are not read: a number past it may name one of them.
+    void endWithTooLong() {
+        tooLong_ = size();
+        ends_ << quint32(chars_.size());
+    }
     qsizetype size() const { return ends_.size(); }
+    // The place of that text; -1 when the texts are whole.
+    qsizetype tooLong() const { return tooLong_; }
     QString at(qsizetype i) const {
         if (i < 0 || i >= ends_.size())
             return {};
@@ -185,6 +205,7 @@ public:
 private:
     QString chars_;
     QList<quint32> ends_;
+    qsizetype tooLong_ = -1;
 };
 
 // ---- .xlsx
@@ -253,6 +274,32 @@ private:
     bool tooLarge_ = false;
     bool longText_ = false;
 };
+
+// Appends the text of the element just started, as readElementText() reads
+// it, to `text`; false, the reader left inside the element, as soon as
+// `text` passes `limit` characters. A text that comments, processing
+// instructions or CDATA sections cut into pieces is counted whole, not
+// piece by piece.
+bool appendElementText(QXmlStreamReader& x, QString& text, qsizetype limit) {
+    while (!x.atEnd()) {
+        switch (x.readNext()) {
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::EntityReference:
+            text += x.text();
+            if (text.size() > limit)
+                return false;
+            break;
+        case QXmlStreamReader::StartElement:
+            x.raiseError(u"Expected character data."_s);
+            return true;
+        case QXmlStreamReader::EndElement:
+            return true;
+        default:
+            break;
+        }
+    }
+    return true;
+}
 
 // The XML reader's own words go to the log; the operator reads the cause.
 [[noreturn]] void xmlFault(const QString& path, const QString& part, const QXmlStreamReader& x) {
@@ -361,40 +408,48 @@ QString firstSheetPart(Zip& zip) {
         SheetLimit::CellCharacters));
 }
 
+// Ends the reading of the shared texts at one too long for a cell.
+struct SharedTooLong {};
+
+// The shared texts up to one too long for a cell, if any
+// (StringTable::endWithTooLong): the sheet names the cell that uses it.
 StringTable sharedStrings(Zip& zip, const QString& path) {
     StringTable out;
-    zip.read(u"xl/sharedStrings.xml"_s, [&](QXmlStreamReader& x, const ZipPart* device) {
-        QString current;
-        bool inSi = false;
-        bool inPhonetic = false;
-        while (!x.atEnd()) {
-            const auto t = x.readNext();
-            if (t == QXmlStreamReader::StartElement) {
-                if (x.name() == u"si") {
-                    inSi = true;
-                    current.clear();
-                } else if (x.name() == u"rPh") {
-                    inPhonetic = true;
-                } else if (x.name() == u"t" && inSi && !inPhonetic) {
-                    current += x.readElementText();
-                    if (current.size() > SheetLimit::CellCharacters)
-                        sharedTooLong(path, out.size());
-                }
-            } else if (t == QXmlStreamReader::EndElement) {
-                if (x.name() == u"si") {
-                    if (out.size() >= SheetLimit::SharedStrings)
-                        fail(u"Excel文件〖%1〗中的共享文字超过%2条，无法读取。"_s.arg(path).arg(
-                            SheetLimit::SharedStrings));
-                    out.add(current);
-                    inSi = false;
-                } else if (x.name() == u"rPh") {
-                    inPhonetic = false;
+    try {
+        zip.read(u"xl/sharedStrings.xml"_s, [&](QXmlStreamReader& x, const ZipPart* device) {
+            QString current;
+            bool inSi = false;
+            bool inPhonetic = false;
+            while (!x.atEnd()) {
+                const auto t = x.readNext();
+                if (t == QXmlStreamReader::StartElement) {
+                    if (x.name() == u"si") {
+                        inSi = true;
+                        current.clear();
+                    } else if (x.name() == u"rPh") {
+                        inPhonetic = true;
+                    } else if (x.name() == u"t" && inSi && !inPhonetic &&
+                               !appendElementText(x, current, SheetLimit::CellCharacters)) {
+                        throw SharedTooLong();
+                    }
+                } else if (t == QXmlStreamReader::EndElement) {
+                    if (x.name() == u"si") {
+                        if (out.size() >= SheetLimit::SharedStrings)
+                            fail(u"Excel文件〖%1〗中的共享文字超过%2条，无法读取。"_s.arg(path).arg(
+                                SheetLimit::SharedStrings));
+                        out.add(current);
+                        inSi = false;
+                    } else if (x.name() == u"rPh") {
+                        inPhonetic = false;
+                    }
                 }
             }
-        }
-        if (device && device->longText())
-            sharedTooLong(path, out.size());
-    });
+            if (device && device->longText())
+                throw SharedTooLong();
+        });
+    } catch (const SharedTooLong&) {
+        out.endWithTooLong();
+    }
     return out;
 }
 
@@ -527,11 +582,12 @@ void walkXlsxSheet(Zip& zip, const QString& part, const QString& path, const Str
                     if (!x.isStartElement())
                         continue;
                     if (x.name() == u"v") {
-                        value = x.readElementText();
+                        value.clear();
+                        if (!appendElementText(x, value, SheetLimit::CellCharacters))
+                            cellTooLong(path, row, column);
                         hasValue = true;
                     } else if (x.name() == u"t") {
-                        inline_ += x.readElementText();
-                        if (inline_.size() > SheetLimit::CellCharacters)
+                        if (!appendElementText(x, inline_, SheetLimit::CellCharacters))
                             cellTooLong(path, row, column);
                     }
                 }
@@ -541,8 +597,14 @@ void walkXlsxSheet(Zip& zip, const QString& part, const QString& path, const Str
                     return;
                 }
                 qsizetype shared = -1;
-                if (hasValue && type == u"s" && (shared = sharedIndex(value, strings.size())) < 0)
-                    noSharedText(path, row, column, value);
+                if (hasValue && type == u"s") {
+                    shared = sharedIndex(value,
+                                         strings.tooLong() < 0 ? strings.size() : SheetLimit::SharedStrings);
+                    if (shared < 0)
+                        noSharedText(path, row, column, value);
+                    if (shared == strings.tooLong())
+                        cellTooLong(path, row, column);
+                }
                 auto text = [&]() -> QString {
                     if (!hasValue)
                         return inline_;
@@ -598,6 +660,9 @@ QList<QStringList> readXlsx(const QString& path, const SheetColumns& keep, const
             return true;
         },
         &progress);
+    // A shared text too long for a cell that no cell uses.
+    if (strings.tooLong() >= 0)
+        sharedTooLong(path, strings.tooLong());
     return sheet.take();
 }
 
@@ -628,23 +693,35 @@ double f64(const QByteArray& b, qsizetype at) {
     return v;
 }
 
+// What makes a compound file damaged rather than no workbook at all.
+enum class CompoundFault { None, Loop, Claims };
+
 // The "Workbook" stream of a compound file; empty when there is none.
-// `damaged` is set when a chain of sectors runs in a loop: such a file is
-// refused rather than read round and round.
-QByteArray workbookStream(const QByteArray& f, bool& damaged) {
+// `fault` says when the file is damaged: a chain of sectors that runs in a
+// loop, or a header that claims more sectors for its tables than the file
+// holds. FreeXL, which reads the files this reader leaves to it, follows
+// such chains and claims round and round, growing by gigabytes: they are
+// refused here, whoever would read the rest.
+QByteArray workbookStream(const QByteArray& f, CompoundFault& fault) {
     static const QByteArray magic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-    damaged = false;
+    fault = CompoundFault::None;
     if (f.size() < 512 || !f.startsWith(magic))
         return {};
     const int shift = u16(f, 0x1E), miniShift = u16(f, 0x20);
-    if ((shift != 9 && shift != 12) || miniShift < 6 || miniShift > shift)
+    if (shift != 9 && shift != 12)
         return {};
-    const qsizetype size = qsizetype(1) << shift, miniSize = qsizetype(1) << miniShift;
+    const qsizetype size = qsizetype(1) << shift;
     const quint32 sectors = quint32((f.size() - size) / size);
     constexpr quint32 End = 0xFFFFFFFA; // this and above: no sector
     auto sector = [&](quint32 n) {
         return n < sectors ? f.mid((qsizetype(n) + 1) * size, size) : QByteArray();
     };
+    // The sectors of the table of sectors, and those listing them past the
+    // header's 109, are sectors of the file.
+    if (u32(f, 0x2C) > sectors || u32(f, 0x48) > sectors) {
+        fault = CompoundFault::Claims;
+        return {};
+    }
 
     // The table of sectors needs no more of its own sectors than it takes
     // to give every sector of the file its entry.
@@ -655,9 +732,9 @@ QByteArray workbookStream(const QByteArray& f, bool& damaged) {
             fatSectors << v;
     QList<bool> seen(sectors, false);
     quint32 difat = u32(f, 0x44);
-    for (quint32 k = 0; k < u32(f, 0x48) && difat < sectors && fatSectors.size() < fatNeeded; ++k) {
+    for (quint32 k = 0; k < u32(f, 0x48) && difat < sectors; ++k) {
         if (seen[difat]) {
-            damaged = true;
+            fault = CompoundFault::Loop;
             return {};
         }
         seen[difat] = true;
@@ -671,21 +748,19 @@ QByteArray workbookStream(const QByteArray& f, bool& damaged) {
     for (quint32 n : fatSectors)
         fat += sector(n);
     // A chain that leaves the file ends there; one that comes back to a
-    // sector it passed is damage. `want` bytes are enough.
+    // sector it passed is damage, also past the `want` bytes it gives.
     auto chain = [&](quint32 start, const QByteArray& table, const std::function<QByteArray(quint32)>& block,
                      quint32 count, qsizetype want) {
         QByteArray out;
         QList<bool> visited(count, false);
-        for (quint32 n = start; n < End && out.size() < want;) {
-            const QByteArray b = block(n);
-            if (b.isEmpty())
-                break;
+        for (quint32 n = start; n < End && n < count;) {
             if (visited[n]) {
-                damaged = true;
+                fault = CompoundFault::Loop;
                 return QByteArray();
             }
             visited[n] = true;
-            out += b;
+            if (out.size() < want)
+                out += block(n);
             n = qsizetype(n) * 4 + 4 <= table.size() ? u32(table, qsizetype(n) * 4) : End;
         }
         return out;
@@ -708,17 +783,25 @@ QByteArray workbookStream(const QByteArray& f, bool& damaged) {
             found = true;
         }
     }
-    if (!found || damaged)
+    if (!found || fault != CompoundFault::None)
         return {};
-    if (bookSize >= u32(f, 0x38)) // at or above the cutoff: in the sectors themselves
-        return chain(bookStart, fat, sector, sectors, bookSize).left(bookSize);
-    const QByteArray miniStream = chain(rootStart, fat, sector, sectors, std::min<qsizetype>(rootSize, all));
-    const QByteArray miniFat = chain(u32(f, 0x3C), fat, sector, sectors, all);
-    const quint32 miniCount = quint32(miniStream.size() / miniSize);
-    auto mini = [&](quint32 n) {
-        return n < miniCount ? miniStream.mid(qsizetype(n) * miniSize, miniSize) : QByteArray();
-    };
-    return chain(bookStart, miniFat, mini, miniCount, bookSize).left(bookSize);
+    QByteArray book;
+    if (bookSize >= u32(f, 0x38)) { // at or above the cutoff: in the sectors themselves
+        book = chain(bookStart, fat, sector, sectors, bookSize);
+    } else {
+        if (miniShift < 6 || miniShift > shift)
+            return {};
+        const qsizetype miniSize = qsizetype(1) << miniShift;
+        const QByteArray miniStream =
+            chain(rootStart, fat, sector, sectors, std::min<qsizetype>(rootSize, all));
+        const QByteArray miniFat = chain(u32(f, 0x3C), fat, sector, sectors, all);
+        const quint32 miniCount = quint32(miniStream.size() / miniSize);
+        auto mini = [&](quint32 n) {
+            return n < miniCount ? miniStream.mid(qsizetype(n) * miniSize, miniSize) : QByteArray();
+        };
+        book = chain(bookStart, miniFat, mini, miniCount, bookSize);
+    }
+    return fault == CompoundFault::None ? book.left(bookSize) : QByteArray();
 }
 
 QString biffString(const QByteArray& data, qsizetype at) {
@@ -888,7 +971,7 @@ private:
     qsizetype at_ = 0;
 };
 
-enum XlsResult { XlsRead = 0, XlsUnreadable = 1, XlsNoSheet = 2, XlsDamaged = 3 };
+enum XlsResult { XlsRead = 0, XlsUnreadable = 1, XlsNoSheet = 2, XlsDamaged = 3, XlsOutOfMemory = 4 };
 
 // The first worksheet of a BIFF8 stream, every cell as shown: texts whole
 // however many records they run over, numbers and kept formula results in
@@ -1054,7 +1137,13 @@ QString freexlText(const void* handle, unsigned int r, unsigned short c) {
 
 XlsResult readXlsHere(const QByteArray& path, Collector& sheet) {
     const void* handle = nullptr;
-    if (freexl_open(path.constData(), &handle) != FREEXL_OK)
+    errno = 0;
+    const int opened = freexl_open(path.constData(), &handle);
+    // Short of memory FreeXL says so, or gives no workbook without a word,
+    // the failed allocation's ENOMEM left behind.
+    if (opened == FREEXL_INSUFFICIENT_MEMORY || (!handle && errno == ENOMEM))
+        return XlsOutOfMemory;
+    if (opened != FREEXL_OK)
         return XlsUnreadable;
     struct Closer {
         const void* h;
@@ -1138,13 +1227,13 @@ QList<QStringList> readXls(const QString& path, const SheetColumns& keep, const 
             cannotOpen(path, f);
         if (f.size() > SheetLimit::XlsBytes)
             fail(u"Excel文件〖%1〗超过%2MB，无法读取。"_s.arg(path, megabytes(SheetLimit::XlsBytes)));
-        bool damaged = false;
-        const QByteArray stream = workbookStream(f.readAll(), damaged);
-        if (damaged)
+        CompoundFault fault = CompoundFault::None;
+        const QByteArray stream = workbookStream(f.readAll(), fault);
+        if (fault == CompoundFault::Loop)
             fail(u"Excel文件〖%1〗已损坏（其中的数据块首尾相连），无法读取。"_s.arg(path));
         // A workbook stream found but not starting as one is damage, which
         // FreeXL would not be spared.
-        if (!stream.isEmpty() && u16(stream, 0) != 0x0809)
+        if (fault == CompoundFault::Claims || (!stream.isEmpty() && u16(stream, 0) != 0x0809))
             fail(u"Excel文件〖%1〗已损坏，无法读取。"_s.arg(path));
         if (u16(stream, 0) == 0x0809 && u16(stream, 4) == 0x0600) {
             Collector sheet(path, keep);
@@ -1166,6 +1255,8 @@ QList<QStringList> readXls(const QString& path, const SheetColumns& keep, const 
             return sheet.take();
         case XlsNoSheet:
             fail(u"Excel文件〖%1〗中没有工作表1。"_s.arg(path));
+        case XlsOutOfMemory:
+            throw std::bad_alloc(); // the bounded reading says what it was allowed
         default:
             fail(u"无法读取Excel文件〖%1〗。"_s.arg(path));
         }
@@ -1187,6 +1278,8 @@ QList<QStringList> readXls(const QString& path, const SheetColumns& keep, const 
         } catch (const std::runtime_error& e) {
             refusal = QString::fromUtf8(e.what());
             result = XlsRead;
+        } catch (const std::bad_alloc&) {
+            result = XlsOutOfMemory;
         }
         QByteArray out;
         QDataStream stream(&out, QIODevice::WriteOnly);
@@ -1217,13 +1310,13 @@ QList<QStringList> readXls(const QString& path, const SheetColumns& keep, const 
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL))
-        throw SheetReadOverLimit(u"读取Excel文件〖%1〗的时间超过了%2秒，已停止。"_s.arg(path)
-                                     .arg(SheetBounds().cpuSeconds)
-                                     .toStdString());
+        overTime(path, SheetBounds().cpuSeconds);
     if (!WIFEXITED(status))
         fail(u"Excel文件〖%1〗已损坏，无法读取。"_s.arg(path));
     if (WEXITSTATUS(status) == XlsNoSheet)
         fail(u"Excel文件〖%1〗中没有工作表1。"_s.arg(path));
+    if (WEXITSTATUS(status) == XlsOutOfMemory)
+        overMemory(path, SheetBounds().memoryBytes);
     QString refusal;
     QList<QStringList> rows;
     QDataStream stream(in);
@@ -1374,17 +1467,12 @@ QList<QStringList> ReadFirstSheetBounded(const QString& path, const SheetColumns
             *stopped = true;
         return {};
     }
-    const bool overTime =
+    const bool stoppedByClock =
         late || (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL));
-    if (overTime)
-        throw SheetReadOverLimit(u"读取Excel文件〖%1〗的时间超过了%2秒，已停止。"_s
-                                     .arg(path)
-                                     .arg(late ? bounds.wallSeconds : bounds.cpuSeconds)
-                                     .toStdString());
+    if (stoppedByClock)
+        overTime(path, late ? bounds.wallSeconds : bounds.cpuSeconds);
     if (WIFEXITED(status) && WEXITSTATUS(status) == ExitOutOfMemory)
-        throw SheetReadOverLimit(
-            u"读取Excel文件〖%1〗所需的内存超过了%2MB，已停止。"_s.arg(path, megabytes(bounds.memoryBytes))
-                .toStdString());
+        overMemory(path, bounds.memoryBytes);
     if (!refusal.isEmpty())
         fail(refusal);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || rows.isEmpty())

@@ -9,8 +9,8 @@
 // texts, the cell styles and the length of a number format. What passes
 // them is refused with the reason; nothing is made for the cells the
 // caller does not keep. A cell that cannot be read as it is (a shared text
-// that is not there) is refused naming it, and so is a zip that holds two
-// parts of one name.
+// that is not there, or one longer than a cell holds) is refused naming it,
+// and so is a zip that holds two parts of one name.
 #include <QList>
 #include <QString>
 #include <QStringList>

@@ -463,6 +463,29 @@ TEST_F(DataMaint, ARestoreWithoutRoomToWorkNamesItsFolderNotTheSource) {
     EXPECT_EQ(goods(), 200);
 }
 
+// A restore whose safety copy does not fit on the disk says so, naming the
+// backup folder, not the unfinished copy it has already removed.
+TEST_F(DataMaint, ARestoreWithoutRoomForItsSafetyCopyNamesTheBackupFolder) {
+    addGoods(1, 3);
+    const QString source = RunManualBackup(db(), tp.dir(), QDateTime(QDate(2026, 3, 1), QTime(18, 0)));
+    addGoods(4, 3000);
+    try {
+        FileSizeLimit limit((QFileInfo(source).size() + QFileInfo(tp.dbPath()).size()) / 2);
+        restore(source);
+        ADD_FAILURE() << "restored";
+    } catch (const BackupError& e) {
+        EXPECT_TRUE(e.text().startsWith(u"无法在备份文件夹〖%1〗中为现在的数据文件做安全备份："_s.arg(
+            QDir::toNativeSeparators(QDir::cleanPath(backupDir())))))
+            << e.what();
+        EXPECT_FALSE(e.text().contains(u".db.tmp"_s)) << e.what();
+        EXPECT_TRUE(e.text().contains(u"磁盘已满"_s)) << e.what();
+        EXPECT_TRUE(e.text().endsWith(u"现在的数据文件保持不变。请腾出磁盘空间后再恢复一次。"_s)) << e.what();
+        EXPECT_TRUE(plainChinese(e.text(), {backupDir()})) << e.what();
+    }
+    EXPECT_EQ(goods(), 3000);
+    EXPECT_EQ(QDir(backupDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
 // Another computer holding the file past the wait: each piece of work says
 // what it did not do (or that the backup is made but its time not
 // recorded) and whether that computer reads or saves, and leaves the shop
