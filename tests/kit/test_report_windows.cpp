@@ -157,7 +157,7 @@ TEST_F(ReportWindows, PreviewShowsThePageAtPageWidth) {
             EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
         };
         fitted();
-        d.resize(1200, 640);
+        d.resize(1100, 640);
         fitted();
         // Picking 页宽 again fits the page again.
         zoom->setCurrentIndex(zoom->findText(u"50%"_s));

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -760,16 +761,40 @@ Report Report::openPrepared(const QString& path, const std::atomic<bool>* stop) 
     return r;
 }
 
-void Report::paintPage(QPainter& painter, int page, double pixelsPerMm) const {
+void Report::paintPage(QPainter& painter, int page, double pixelsPerMm, const QRectF& areaMm) const {
     if (page < 0 || page >= pages_.size())
         return;
+    // A frame's line reaches half its width beyond the memo.
+    const QRectF area = areaMm.isNull() ? QRectF() : areaMm.adjusted(-FrameWidth, -FrameWidth, FrameWidth, FrameWidth);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.scale(pixelsPerMm, pixelsPerMm);
     for (const PageItem& item : pages_[page].items)
-        PaintMemo(painter, item.rect, item.style, item.text);
+        if (area.isNull() || area.intersects(item.rect.adjusted(0, 0, 1e-9, 1e-9)))
+            PaintMemo(painter, item.rect, item.style, item.text);
     painter.restore();
+}
+
+double Report::largestPaintScale(int page) const {
+    if (page < 0 || page >= pages_.size())
+        return std::numeric_limits<double>::infinity();
+    // The work grows in steps, as each memo's font passes the glyph cache.
+    qint64 work = 0;
+    QList<std::pair<double, qint64>> steps; // scale past which, work added
+    for (const PageItem& item : pages_[page].items) {
+        const qint64 small = MemoPaintWork(item.style.font, item.rect.size(), item.text.size());
+        work += small;
+        const double at = CachedGlyphPt / item.style.font.size;
+        const qint64 large = MemoPaintWork(item.style.font, item.rect.size(), item.text.size(), 2 * at);
+        if (large > small)
+            steps.append({at, large - small});
+    }
+    std::sort(steps.begin(), steps.end());
+    for (const auto& [at, more] : steps)
+        if ((work += more) > MaxPaintWork)
+            return at * (1 - 1e-9); // at `at` itself the font still fits the cache
+    return std::numeric_limits<double>::infinity();
 }
 
 void Report::paintAll(QPagedPaintDevice& device, QPainter& painter, int from, int to) {

@@ -100,8 +100,15 @@ public:
     static Report openPrepared(const QString& path, const std::atomic<bool>* stop = nullptr);
 
     // Paints one page; the painter's units are device pixels from the paper's
-    // corner, `pixelsPerMm` of them to a millimetre.
-    void paintPage(QPainter& painter, int page, double pixelsPerMm) const;
+    // corner, `pixelsPerMm` of them to a millimetre. With `areaMm` (mm from
+    // the paper's corner) only the memos reaching into it are painted: a
+    // screen shows a part of a long page, and each memo costs its whole text.
+    void paintPage(QPainter& painter, int page, double pixelsPerMm, const QRectF& areaMm = {}) const;
+    // The largest scale (device pixels to a pixel of a 96-dpi screen at
+    // 100%) at which the page paints within MaxPaintWork: at a larger one
+    // its glyphs outgrow the glyph cache. At least 1 for every page prepared
+    // or read; infinity when no scale makes it heavier.
+    double largestPaintScale(int page) const;
     // Prints on the printer as set up, with the template's paper; honours a
     // page range chosen in the print dialog. Throws ReportError.
     void print(QPrinter& printer);

@@ -24,6 +24,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -39,6 +40,8 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr double FitWidth = -1;
 constexpr double FitPage = -2;
+// The largest zoom offered, and so the largest fitting takes.
+constexpr double MaxZoom = 2;
 } // namespace
 
 ReportPageView::ReportPageView(Report& report, QWidget* parent) : QWidget(parent), report_(&report) {
@@ -52,6 +55,10 @@ QSizeF ReportPageView::paperPixels() const {
     return paper * pxPerMm;
 }
 
+double ReportPageView::pixelScale() const {
+    return devicePixelRatioF() * logicalDpiX() / 96.0;
+}
+
 void ReportPageView::setReport(Report& report) {
     report_ = &report;
     page_ = 0;
@@ -61,20 +68,35 @@ void ReportPageView::setReport(Report& report) {
 
 void ReportPageView::setPage(int page) {
     page_ = page;
-    cache_ = QImage();
     update();
 }
 
+QRect ReportPageView::paperRect() const {
+    const QSizeF s = paperPixels() * zoom_;
+    return QRect(20, 20, int(std::ceil(s.width())), int(std::ceil(s.height())));
+}
+
+QRect ReportPageView::highlightRect() const {
+    if (highlight_.isEmpty())
+        return {};
+    const double z = logicalDpiX() / 25.4 * zoom_;
+    const QRect paper = paperRect();
+    const QRectF r(paper.left() + highlight_.left() * z, paper.top() + highlight_.top() * z,
+                   highlight_.width() * z, highlight_.height() * z);
+    return r.adjusted(-1, -1, 1, 1).toAlignedRect().adjusted(-2, -2, 2, 2);
+}
+
 void ReportPageView::setHighlight(const QRectF& rectMm) {
+    // Only the frames change: the page's memos under them are painted again.
+    update(highlightRect());
     highlight_ = rectMm;
-    update();
+    update(highlightRect());
 }
 
 void ReportPageView::setZoom(double zoom) {
     zoom_ = zoom;
-    QSizeF s = paperPixels() * zoom_;
-    setFixedSize(int(std::ceil(s.width())) + 40, int(std::ceil(s.height())) + 40);
-    cache_ = QImage();
+    const QRect paper = paperRect();
+    setFixedSize(paper.width() + 40, paper.height() + 40);
     update();
 }
 
@@ -82,28 +104,32 @@ void ReportPageView::reload() {
     setZoom(zoom_);
 }
 
-void ReportPageView::paintEvent(QPaintEvent*) {
+// Paints only the part of the page the paint asks for: the visible part, or
+// the strip a scroll uncovers. Nothing of the page is kept, so a long page
+// at a large zoom costs what the screen shows, not the page's size.
+void ReportPageView::paintEvent(QPaintEvent* event) {
+    const QRect dirty = event->rect();
     QPainter p(this);
-    p.fillRect(rect(), QColor(128, 128, 128));
-    QSizeF s = paperPixels() * zoom_;
-    QRect paper(20, 20, int(std::ceil(s.width())), int(std::ceil(s.height())));
-    const qreal dpr = devicePixelRatioF();
-    if (cache_.isNull() || cache_.deviceIndependentSize().toSize() != paper.size()) {
-        cache_ = QImage(paper.size() * dpr, QImage::Format_RGB32);
-        cache_.setDevicePixelRatio(dpr);
-        cache_.fill(Qt::white);
-        QPainter ip(&cache_);
-        report_->paintPage(ip, page_, logicalDpiX() / 25.4 * zoom_);
+    p.fillRect(dirty, QColor(128, 128, 128));
+    const QRect paper = paperRect();
+    p.fillRect(paper.translated(4, 4) & dirty, QColor(60, 60, 60));
+    const QRect shown = paper & dirty;
+    if (!shown.isEmpty()) {
+        p.fillRect(shown, Qt::white);
+        const double pxPerMm = logicalDpiX() / 25.4 * zoom_;
+        const QRectF areaMm(QRectF(shown.translated(-paper.topLeft())).topLeft() / pxPerMm,
+                            QSizeF(shown.size()) / pxPerMm);
+        p.save();
+        p.setClipRect(shown);
+        p.translate(paper.topLeft());
+        report_->paintPage(p, page_, pxPerMm, areaMm);
+        p.restore();
     }
-    p.fillRect(paper.translated(4, 4), QColor(60, 60, 60));
-    p.drawImage(paper.topLeft(), cache_);
     if (!highlight_.isEmpty()) {
-        const double z = logicalDpiX() / 25.4 * zoom_;
-        const QRectF r(paper.left() + highlight_.left() * z, paper.top() + highlight_.top() * z,
-                       highlight_.width() * z, highlight_.height() * z);
+        const QRectF r = QRectF(highlightRect()).adjusted(2, 2, -2, -2);
         p.setPen(QPen(QColor(0xe0, 0x40, 0x20), 2));
         p.setBrush(QColor(0xff, 0xd0, 0x40, 70));
-        p.drawRect(r.adjusted(-1, -1, 1, 1));
+        p.drawRect(r);
     }
 }
 
@@ -141,7 +167,7 @@ ReportPreview::ReportPreview(Report& report, QWidget* parent) : QDialog(parent),
     cmbZoom_ = new QComboBox(this);
     cmbZoom_->setObjectName(u"CmbZoom"_s);
     cmbZoom_->setFocusPolicy(Qt::NoFocus);
-    for (int z : {50, 75, 100, 150, 200})
+    for (int z : {50, 75, 100, 150, int(MaxZoom * 100)})
         cmbZoom_->addItem(u"%1%"_s.arg(z), z / 100.0);
     cmbZoom_->addItem(u"页宽"_s, FitWidth);
     cmbZoom_->addItem(u"整页"_s, FitPage);
@@ -216,6 +242,7 @@ void ReportPreview::showPage(int page) {
         page_ = page;
         view_->setPage(page_);
         view_->setHighlight(QRectF());
+        applyZoom();
         scroll_->verticalScrollBar()->setValue(0);
     }
     updateNavigation();
@@ -293,8 +320,18 @@ void ReportPreview::applyZoom() {
         } else {
             z = std::min(room.width() / paper.width(), room.height() / paper.height());
         }
+        // A narrow roll or label fitted to the window would be shown at
+        // twenty times its size, each character hundreds of pixels tall.
+        z = std::min(z, MaxZoom);
     }
-    view_->setZoom(std::max(0.1, z));
+    // A page heavy with text is not shown larger than it paints in about a
+    // second: past that its glyphs are filled as outlines. The zooms beyond
+    // are not offered for it.
+    const double cap = report_->largestPaintScale(page_) / view_->pixelScale();
+    auto* zooms = static_cast<QStandardItemModel*>(cmbZoom_->model());
+    for (int i = 0; i < cmbZoom_->count(); ++i)
+        zooms->item(i)->setEnabled(cmbZoom_->itemData(i).toDouble() <= cap);
+    view_->setZoom(std::max(0.1, std::min(z, cap)));
 }
 
 void ReportPreview::resizeEvent(QResizeEvent* event) {

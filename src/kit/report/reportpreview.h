@@ -4,7 +4,6 @@
 // a text, export to PDF, close. It works on the caller's Report, which must
 // outlive it, until another report is opened in it.
 #include <QDialog>
-#include <QImage>
 #include <QWidget>
 
 #include <memory>
@@ -31,16 +30,21 @@ public:
     double zoom() const { return zoom_; }
     // The paper at zoom 1, in screen pixels.
     QSizeF paperPixels() const;
+    // Device pixels to a pixel of a 96-dpi screen, at zoom 1.
+    double pixelScale() const;
     void reload();
 
 protected:
-    void paintEvent(QPaintEvent*) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The paper within the view, and the highlight's frame, in view pixels.
+    QRect paperRect() const;
+    QRect highlightRect() const;
+
     Report* report_;
     int page_ = 0;
     double zoom_ = 1;
-    QImage cache_;
     QRectF highlight_;
 };
 

@@ -139,10 +139,14 @@ inline constexpr qsizetype MaxTemplateBytes = 2 << 20;
 // em high) a hundred more, since so large a glyph is filled as an outline
 // rather than copied from the glyph cache. A page, and a template as the
 // designer shows it whole, is held to MaxPaintWork so that it paints in
-// about a second (bench/bench_reports.cpp).
+// about a second (bench/bench_reports.cpp). `scale` is the device pixels
+// to a pixel of a 96-dpi screen at 100% (the zoom times the screen's
+// scale): the glyph cache holds glyphs up to 64 pixels, so at a larger
+// scale smaller fonts are filled as outlines too.
 inline constexpr double LargeFontPt = 20;
+inline constexpr double CachedGlyphPt = 48; // 64 pixels at scale 1
 inline constexpr qint64 MaxPaintWork = 250000;
-qint64 MemoPaintWork(const MemoFont& font, const QSizeF& sizeMm, qsizetype characters);
+qint64 MemoPaintWork(const MemoFont& font, const QSizeF& sizeMm, qsizetype characters, double scale = 1);
 // Why the page cannot be printed (in mm, turned for landscape); empty when it can.
 QString PageSetupFault(const PageSetup& page);
 // Moves every memo that lies beyond the paper's width or below its band's
