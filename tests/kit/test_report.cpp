@@ -926,8 +926,9 @@ TEST_F(ReportPaintLimit, ASavedPageThatWouldPaintForSecondsIsRefused) {
             EXPECT_THROW(Report::openPrepared(path), ReportError);
     }
     // The preview reads a saved report away from its window, which can stop it.
-    const std::atomic<bool> stop{true};
-    EXPECT_THROW(Report::openPrepared(path, &stop), ReportStopped);
+    ReportProgress stopped;
+    stopped.stop = true;
+    EXPECT_THROW(Report::openPrepared(path, &stopped), ReportStopped);
 }
 
 // A template or a saved report that is a folder or is missing says so in

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QMutex>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -63,8 +64,16 @@ bool isSongStyle(const QString& family) {
     return false;
 }
 
+// Reports are prepared and printed away from the window's thread while the
+// window paints: the fonts' look-ups below are shared by both.
+QMutex& fontsMutex() {
+    static QMutex m;
+    return m;
+}
+
 void substituteFonts() {
     static bool done = false;
+    const QMutexLocker lock(&fontsMutex());
     if (done)
         return;
     done = true;
@@ -84,6 +93,7 @@ void substituteFonts() {
 // a CFF face), then the TrueType CJK faces for what it lacks.
 QStringList printFamilies(const MemoFont& font) {
     static QHash<QString, QStringList> known;
+    const QMutexLocker lock(&fontsMutex());
     const QString key = u"%1|%2|%3"_s.arg(font.family).arg(font.bold).arg(font.italic);
     auto it = known.find(key);
     if (it != known.end())
@@ -228,6 +238,12 @@ void PaintMemo(QPainter& p, const QRectF& r, const Memo& style, const QString& t
     p.restore();
 }
 
+void ReportProgress::at(qint64 done, qint64 total) {
+    if (stop.load())
+        throw ReportStopped();
+    permille.store(total > 0 ? int(std::clamp<qint64>(done * 1000 / total, 0, 1000)) : 0);
+}
+
 Report::Report(ReportTemplate layout, QString fileName)
     : layout_(std::move(layout)), fileName_(std::move(fileName)) {}
 
@@ -358,7 +374,24 @@ double Report::bandHeight(const Band& band, int row, int page) const {
     return h;
 }
 
-void Report::prepare() {
+void Report::checkRows(int rows) const {
+    const Band* master = layout_.band(BandKind::MasterData);
+    if (!master || rows <= 0)
+        return;
+    if (qint64(rows) * master->memos.size() > MaxReportItems)
+        throw tooLarge(u"文本框超过 %1 万个"_s.arg(MaxReportItems / 10000));
+    // A row takes its band's height at least, and a page holds no more rows
+    // than fit between its margins.
+    const PageSetup& ps = layout_.page;
+    const double room = ps.paper().height() - ps.margins.top() - ps.margins.bottom();
+    if (master->height > 0 && master->height <= room) {
+        const qint64 perPage = qint64(std::floor(room / master->height + 1e-6));
+        if ((rows + perPage - 1) / perPage > MaxReportPages)
+            throw tooLarge(u"超过 %1 页"_s.arg(MaxReportPages));
+    }
+}
+
+void Report::prepare(ReportProgress* progress) {
     if (fixed_) {
         prepared_ = true;
         return;
@@ -377,6 +410,7 @@ void Report::prepare() {
     const Band* summary = layout_.band(BandKind::Summary);
     const Band* pageFooter = layout_.band(BandKind::PageFooter);
     const int rows = master && data_ && data_->isOpen() ? data_->rowCount() : 0;
+    checkRows(rows);
     const double limit = bottom - (pageFooter ? pageFooter->height : 0);
     const double footerH = columnFooter ? columnFooter->height : 0;
     constexpr double Slack = 1e-6;
@@ -512,6 +546,8 @@ void Report::prepare() {
 
     newPage(rows > 0 ? 0 : -1);
     for (int r = 0; r < rows; ++r) {
+        if (progress)
+            progress->at(r, 2 * qint64(rows));
         flow(master, r, footerH);
         lastRow = r;
     }
@@ -525,8 +561,11 @@ void Report::prepare() {
     const int total = int(layout.size());
     QList<ReportPage> pages;
     pages.reserve(total);
-    for (int pg = 0; pg < total; ++pg)
+    for (int pg = 0; pg < total; ++pg) {
+        if (progress)
+            progress->at(total + qint64(pg), 2 * qint64(total));
         pages.append(pageItems(layout[pg], pg, total));
+    }
     pages_ = std::move(pages);
     prepared_ = true;
 }
@@ -697,7 +736,7 @@ void Report::savePrepared(const QString& path) {
     WriteReportFile(path, bytes, u"报表"_s);
 }
 
-Report Report::openPrepared(const QString& path, const std::atomic<bool>* stop) {
+Report Report::openPrepared(const QString& path, ReportProgress* progress) {
     QFile f(path);
     if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
         throw ReportError(u"无法读取报表“%1”：%2。"_s.arg(path, FileReadFault(path)));
@@ -725,8 +764,8 @@ Report Report::openPrepared(const QString& path, const std::atomic<bool>* stop) 
     qsizetype allItems = 0, allText = 0;
     r.pages_.reserve(pages);
     for (qint32 p = 0; p < pages; ++p) {
-        if (stop && stop->load())
-            throw ReportStopped();
+        if (progress)
+            progress->at(p, pages);
         qint32 items = 0;
         in >> items;
         if (in.status() != QDataStream::Ok || items < 0 || items > MaxPageItems ||
@@ -747,7 +786,8 @@ Report Report::openPrepared(const QString& path, const std::atomic<bool>* stop) 
                 rc.width() < 0 || rc.height() < 0 || rc.width() > MaxPaperHeightMm || rc.height() > MaxPaperHeightMm)
                 throw notOurs;
             if ((work += MemoPaintWork(item.style.font, rc.size(), item.text.size())) > MaxPaintWork)
-                throw notOurs;
+                throw ReportError(
+                    u"报表“%1”第 %2 页上的文字太多或字号太大，无法显示。"_s.arg(path).arg(p + 1));
             text += item.text.size();
             allText += item.text.size();
             page.items.append(std::move(item));
@@ -797,16 +837,18 @@ double Report::largestPaintScale(int page) const {
     return std::numeric_limits<double>::infinity();
 }
 
-void Report::paintAll(QPagedPaintDevice& device, QPainter& painter, int from, int to) {
+void Report::paintAll(QPagedPaintDevice& device, QPainter& painter, int from, int to, ReportProgress* progress) {
     const double pxPerMm = device.logicalDpiX() / 25.4;
     for (int i = from; i <= to; ++i) {
+        if (progress)
+            progress->at(i - from, to - from + 1);
         if (i > from)
             device.newPage();
         paintPage(painter, i, pxPerMm);
     }
 }
 
-void Report::print(QPrinter& printer) {
+void Report::print(QPrinter& printer, ReportProgress* progress) {
     if (!prepared_)
         prepare();
     const PageSetup& ps = layout_.page;
@@ -825,11 +867,18 @@ void Report::print(QPrinter& printer) {
         QString name = printer.printerName();
         throw ReportError(name.isEmpty() ? u"无法打开打印机！"_s : u"无法打开打印机“%1”！"_s.arg(name));
     }
-    paintAll(printer, painter, from, to);
+    try {
+        paintAll(printer, painter, from, to, progress);
+    } catch (const ReportStopped&) {
+        // What went out so far is not printed.
+        printer.abort();
+        painter.end();
+        throw;
+    }
     painter.end();
 }
 
-void Report::exportPdf(const QString& path) {
+void Report::exportPdf(const QString& path, ReportProgress* progress) {
     if (!prepared_)
         prepare();
     const PageSetup& ps = layout_.page;
@@ -846,7 +895,12 @@ void Report::exportPdf(const QString& path) {
     QPainter painter;
     if (!painter.begin(&pdf))
         throw ReportError(u"无法写入文件“%1”！"_s.arg(path));
-    paintAll(pdf, painter, 0, pageCount() - 1);
+    try {
+        paintAll(pdf, painter, 0, pageCount() - 1, progress);
+    } catch (const ReportStopped&) {
+        painter.end();
+        throw;
+    }
     painter.end();
     WriteReportFile(path, bytes.data(), u"PDF文件"_s);
 }

@@ -1,5 +1,6 @@
 #include "kit/report/reportpreview.h"
 
+#include "kit/db/dataset.h"
 #include "kit/report/report.h"
 #include "kit/report/reportpagedialog.h"
 #include "kit/ui/modal.h"
@@ -31,6 +32,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <cmath>
 #include <optional>
 #include <thread>
@@ -382,7 +384,8 @@ void ReportPreview::printReport() {
     if (OpenModal(dialog) != QDialog::Accepted)
         return;
     try {
-        report_->print(printer);
+        RunReportWork(this, u"打印"_s, u"正在打印，请稍候..."_s,
+                      [&](ReportProgress& progress) { report_->print(printer, &progress); });
     } catch (const ReportError& e) {
         Msg::error(e.text());
     }
@@ -392,16 +395,18 @@ void ReportPreview::pageSetup() {
     ReportPageDialog dialog(report_->layout().page, this);
     if (OpenModal(dialog) != QDialog::Accepted)
         return;
-    const PageSetup before = report_->layout().page;
-    report_->layout().page = dialog.page();
+    // Laid out apart while the page shown stays: on failure, or stopped, the
+    // pages stay those of the paper they were laid out on.
+    Report changed = *report_;
+    changed.layout().page = dialog.page();
     try {
-        report_->prepare();
+        if (!PrepareReport(changed, this))
+            return;
     } catch (const ReportError& e) {
-        // The pages shown stay those of the paper they were laid out on.
-        report_->layout().page = before;
         Msg::error(e.text());
         return;
     }
+    *report_ = std::move(changed);
     page_ = std::min(page_, report_->pageCount() - 1);
     view_->setPage(page_);
     applyZoom();
@@ -417,8 +422,10 @@ void ReportPreview::savePdf() {
     dialog.setDefaultSuffix(u"pdf"_s);
     if (OpenModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    const QString path = dialog.selectedFiles().first();
     try {
-        report_->exportPdf(dialog.selectedFiles().first());
+        RunReportWork(this, u"导出PDF"_s, u"正在导出PDF文件，请稍候..."_s,
+                      [&](ReportProgress& progress) { report_->exportPdf(path, &progress); });
     } catch (const ReportError& e) {
         Msg::error(e.text());
     }
@@ -452,52 +459,14 @@ void ReportPreview::savePrepared(const QString& path) {
 }
 
 void ReportPreview::openPrepared(const QString& path) {
-    // Read away from the window's thread, which answers meanwhile and
-    // offers to stop a reading that takes long.
     std::unique_ptr<Report> opened;
-    std::optional<QString> error;
-    bool stopped = false;
-    {
-        std::atomic<bool> stop{false}, done{false};
-        QProgressDialog progress(u"正在打开报表，请稍候..."_s, u"停止(&S)"_s, 0, 0, this);
-        progress.setObjectName(u"OpenProgress"_s);
-        progress.setWindowTitle(u"打开报表"_s);
-        progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(400);
-        // One reading at a time: the tools are off until it ends.
-        QList<QWidget*> tools;
-        for (QToolButton* b : findChildren<QToolButton*>())
-            if (b->isEnabled())
-                tools << b;
-        tools << edtFind_ << cmbZoom_ << spnPage_;
-        for (QWidget* w : tools)
-            w->setEnabled(false);
-        std::thread reader([&] {
-            try {
-                opened = std::make_unique<Report>(Report::openPrepared(path, &stop));
-            } catch (const ReportStopped&) {
-                stopped = true;
-            } catch (const ReportError& e) {
-                error = e.text();
-            } catch (const std::bad_alloc&) {
-                error = u"内存不足，无法打开报表“%1”。"_s.arg(path);
-            }
-            done = true;
-        });
-        while (!done) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            if (progress.wasCanceled())
-                stop = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        reader.join();
-        for (QWidget* w : tools)
-            w->setEnabled(true);
-    }
-    if (stopped)
-        return;
-    if (error) {
-        Msg::error(*error);
+    try {
+        if (!RunReportWork(this, u"打开报表"_s, u"正在打开报表，请稍候..."_s, [&](ReportProgress& progress) {
+                opened = std::make_unique<Report>(Report::openPrepared(path, &progress));
+            }))
+            return;
+    } catch (const ReportError& e) {
+        Msg::error(e.text());
         return;
     }
     opened_ = std::move(opened);
@@ -510,10 +479,64 @@ void ReportPreview::openPrepared(const QString& path) {
     updateNavigation();
 }
 
+bool RunReportWork(QWidget* parent, const QString& title, const QString& label,
+                   const std::function<void(ReportProgress&)>& work) {
+    ReportProgress progress;
+    std::atomic<bool> done{false};
+    std::exception_ptr failure;
+    QProgressDialog dialog(label, u"停止(&S)"_s, 0, 1000, parent);
+    dialog.setObjectName(u"ReportProgress"_s);
+    dialog.setWindowTitle(title);
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setMinimumDuration(400);
+    dialog.setAutoReset(false);
+    dialog.setValue(0);
+    std::thread worker([&] {
+        try {
+            work(progress);
+        } catch (const std::bad_alloc&) {
+            failure = std::make_exception_ptr(ReportError(u"内存不足，无法完成。请减少要打印的数据后再试。"_s));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+    });
+    while (!done) {
+        // Until the progress window shows, what the operator does waits, so
+        // that nothing starts a second piece of work meanwhile.
+        QCoreApplication::processEvents(dialog.isVisible() ? QEventLoop::AllEvents
+                                                           : QEventLoop::ExcludeUserInputEvents,
+                                        50);
+        if (dialog.wasCanceled())
+            progress.stop = true;
+        else
+            dialog.setValue(progress.permille.load());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    worker.join();
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const ReportStopped&) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PrepareReport(Report& report, QWidget* parent) {
+    // The rows still being read come in here, on the thread that owns them.
+    if (report.dataSet())
+        report.dataSet()->fetchAll();
+    return RunReportWork(parent, u"准备报表"_s, u"正在准备报表，请稍候..."_s,
+                         [&](ReportProgress& progress) { report.prepare(&progress); });
+}
+
 void ShowReportPreview(Report& report, QWidget* parent) {
     if (!report.isPrepared()) {
         try {
-            report.prepare();
+            if (!PrepareReport(report, parent))
+                return;
         } catch (const ReportError& e) {
             Msg::error(e.text());
             return;

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -15,6 +16,7 @@ class QScrollArea;
 class QSpinBox;
 class QToolButton;
 class Report;
+struct ReportProgress;
 
 // The page on the screen, drawn from the report at the chosen zoom.
 class ReportPageView : public QWidget {
@@ -92,6 +94,14 @@ private:
     QLabel* lblPages_;
     QToolButton *btnFirst_, *btnPrior_, *btnNext_, *btnLast_;
 };
+
+// Runs `work` away from the window's thread, which answers meanwhile, with
+// a progress window whose 停止 stops it (after 0.4 s: short work shows
+// none). False when stopped; what the work throws is thrown here.
+bool RunReportWork(QWidget* parent, const QString& title, const QString& label,
+                   const std::function<void(ReportProgress&)>& work);
+// Prepares the report so, its rows all read first; false when stopped.
+bool PrepareReport(Report& report, QWidget* parent = nullptr);
 
 // Prepares the report when needed and shows its preview through OpenModal.
 void ShowReportPreview(Report& report, QWidget* parent = nullptr);
