@@ -66,8 +66,10 @@ QString thousandMemos() {
     QString t = u"[page]\nsize = A4\nmargins = 10 10 10 10\n[band masterdata]\nheight = 10\n"_s;
     const QString text = u"商品资料打印测试文字"_s.repeated(30);
     for (int i = 0; i < 1000; ++i)
-        t += u"[memo M%1]\nrect = %2 %3 4 5\nstretch = yes\ntext = \"%4\"\n"_s.arg(i).arg(10 + (i % 45) * 4).arg(
-            (i / 45) % 2 * 5).arg(text);
+        t += u"[memo M%1]\nrect = %2 %3 4 5\nstretch = yes\ntext = \"%4\"\n"_s.arg(i)
+                 .arg(10 + (i % 45) * 4)
+                 .arg((i / 45) % 2 * 5)
+                 .arg(text);
     return t;
 }
 
@@ -174,8 +176,8 @@ QString craftedPrepared(const PreparedShape& shape) {
     f.open(QIODevice::WriteOnly);
     QDataStream s(&f);
     s.setVersion(QDataStream::Qt_6_4);
-    s << quint32(0x51595250) << quint32(1) << u"标题"_s << QSizeF(210, 297) << false << QMarginsF(10, 10, 10, 10)
-      << qint32(shape.pages);
+    s << quint32(0x51595250) << quint32(1) << u"标题"_s << QSizeF(210, 297) << false
+      << QMarginsF(10, 10, 10, 10) << qint32(shape.pages);
     for (int p = 0; p < shape.pages; ++p) {
         s << qint32(shape.items);
         for (int i = 0; i < shape.items; ++i) {
@@ -183,8 +185,8 @@ QString craftedPrepared(const PreparedShape& shape) {
                                     ? QRectF(QPointF(10, 10), shape.memo)
                                     : QRectF(QPointF(10 + i % 19 * 10, 10 + i / 19 % 46 * 6), shape.memo);
             s << rect << (shape.text.isEmpty() ? u"文字%1"_s.arg(i) : shape.text);
-            s << u"Memo%1"_s.arg(i % 50) << u"宋体"_s << shape.fontPt << false << false << qint32(0) << qint32(1)
-              << qint32(15) << true << false << QString();
+            s << u"Memo%1"_s.arg(i % 50) << u"宋体"_s << shape.fontPt << false << false << qint32(0)
+              << qint32(1) << qint32(15) << true << false << QString();
         }
     }
     return path;
@@ -233,7 +235,8 @@ BENCHMARK(BM_ReportOpenLargestAdmitted)->Args({100, 5000})->Unit(benchmark::kMil
 // paints it at 100% and at 200%: every page within the paint limit should
 // take about a second at most. The text is distinct characters, so no glyph
 // is drawn from the cache twice at one place in the text.
-const QString Distinct = u"商品资料打印测试文字华为手机小米苹果三星诺基亚摩托罗拉联想中兴酷派魅族一加真我荣耀红米黑鲨"_s;
+const QString Distinct =
+    u"商品资料打印测试文字华为手机小米苹果三星诺基亚摩托罗拉联想中兴酷派魅族一加真我荣耀红米黑鲨"_s;
 
 const PreparedShape LargestPages[] = {
     // 5,000 memos of 40 characters at 9 pt.
@@ -312,27 +315,73 @@ const QString Forty = Distinct.left(40);
 const std::vector<PreviewShape>& previewShapes() {
     static const std::vector<PreviewShape> shapes = {
         // 5,000 memos of 40 characters at 9 pt: the paint limit.
-        {"A4_9pt", {210, 297}, 5000, 9, {10, 6}, Forty,
+        {"A4_9pt",
+         {210, 297},
+         5000,
+         9,
+         {10, 6},
+         Forty,
          [](int i) { return QPointF(i % 19 * 10 + 10, i / 19 % 46 * 6 + 10); }},
         // 40 page-wide memos of 5,000 characters just under the large size: the page's text limit.
-        {"A4_19.9pt", {210, 297}, 40, 19.9, {190, 277}, Distinct.repeated(125).left(5000),
+        {"A4_19.9pt",
+         {210, 297},
+         40,
+         19.9,
+         {190, 277},
+         Distinct.repeated(125).left(5000),
          [](int) { return QPointF(10, 10); }},
         // One page-wide memo of 5,000 characters at 20 pt.
-        {"A4_20pt", {210, 297}, 1, 20, {190, 277}, Distinct.repeated(125).left(5000),
+        {"A4_20pt",
+         {210, 297},
+         1,
+         20,
+         {190, 277},
+         Distinct.repeated(125).left(5000),
          [](int) { return QPointF(10, 10); }},
         // Roll paper: 5,000 memos of 39 characters at 9 and 19.9 pt, down the roll and all at its head.
-        {"roll58x3000_9pt", {58, 3000}, 5000, 9, {48, 8}, Forty.left(39),
+        {"roll58x3000_9pt",
+         {58, 3000},
+         5000,
+         9,
+         {48, 8},
+         Forty.left(39),
          [](int i) { return QPointF(5, 5 + i * 0.59); }},
-        {"roll58x3000_19.9pt_head", {58, 3000}, 5000, 19.9, {48, 8}, Forty.left(39),
+        {"roll58x3000_19.9pt_head",
+         {58, 3000},
+         5000,
+         19.9,
+         {48, 8},
+         Forty.left(39),
          [](int) { return QPointF(5, 5); }},
-        {"roll80x5000_1memo", {80, 5000}, 1, 9, {70, 4990}, Distinct.repeated(500).left(20000),
+        {"roll80x5000_1memo",
+         {80, 5000},
+         1,
+         9,
+         {70, 4990},
+         Distinct.repeated(500).left(20000),
          [](int) { return QPointF(5, 5); }},
         // A 10 mm label 5 m long: one memo its whole length, and 5,000 memos down it.
-        {"10x5000_1memo", {10, 5000}, 1, 9, {10, 5000}, Distinct.repeated(500).left(20000),
+        {"10x5000_1memo",
+         {10, 5000},
+         1,
+         9,
+         {10, 5000},
+         Distinct.repeated(500).left(20000),
          [](int) { return QPointF(0, 0); }},
-        {"10x5000_5000memos", {10, 5000}, 5000, 9, {10, 4}, Forty, [](int i) { return QPointF(0, i * 0.999); }},
+        {"10x5000_5000memos",
+         {10, 5000},
+         5000,
+         9,
+         {10, 4},
+         Forty,
+         [](int i) { return QPointF(0, i * 0.999); }},
         // The largest paper, 5,000 memos over it.
-        {"2000x5000_5000memos", {2000, 5000}, 5000, 9, {40, 8}, Forty,
+        {"2000x5000_5000memos",
+         {2000, 5000},
+         5000,
+         9,
+         {40, 8},
+         Forty,
          [](int i) { return QPointF(i % 50 * 40, i / 50 * 50); }},
     };
     return shapes;
@@ -419,7 +468,7 @@ void BM_ReportPreviewFirstPaint(benchmark::State& state) {
         env.insert(u"QT_SCALE_FACTOR"_s, QString::number(state.range(2)));
         child.setProcessEnvironment(env);
         child.start(u"/usr/bin/time"_s, {u"-v"_s, QCoreApplication::applicationFilePath(),
-                                          u"--benchmark_filter="_s + filter, u"--benchmark_repetitions=1"_s});
+                                         u"--benchmark_filter="_s + filter, u"--benchmark_repetitions=1"_s});
         if (!child.waitForFinished(-1)) {
             state.SkipWithError("no child");
             return;

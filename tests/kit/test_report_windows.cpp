@@ -1,14 +1,14 @@
 #include "kit/db/dataset.h"
-#include "support/logic/filesizelimit.h"
 #include "kit/report/designcanvas.h"
 #include "kit/report/report.h"
 #include "kit/report/reportdesigner.h"
 #include "kit/report/reportpagedialog.h"
 #include "kit/report/reportpreview.h"
+#include "support/logic/filesizelimit.h"
 #include "support/support.h"
 
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -556,11 +556,13 @@ TEST_F(ReportWindows, APreviewPaintsOnlyWhatTheScreenShowsOfALongPage) {
     };
     QString roll = u"[page]\nsize = 58 3000\nmargins = 0 0 0 0\n[band title]\nheight = 3000\n"_s;
     for (int i = 0; i < 5000; ++i)
-        roll += u"[memo M%1]\nrect = 5 %2 48 8\nframe = all\ntext = \"%3\"\n"_s.arg(i).arg(5 + i * 0.59).arg(
-            u"商品资料打印测试文字"_s.repeated(4).left(39));
+        roll += u"[memo M%1]\nrect = 5 %2 48 8\nframe = all\ntext = \"%3\"\n"_s.arg(i)
+                    .arg(5 + i * 0.59)
+                    .arg(u"商品资料打印测试文字"_s.repeated(4).left(39));
     const Case cases[] = {
         {"10 x 5000 mm, one memo",
-         u"[page]\nsize = 10 5000\nmargins = 0 0 0 0\n[band title]\nheight = 5000\n[memo M]\nrect = 0 0 10 5000\n"
+         u"[page]\nsize = 10 5000\nmargins = 0 0 0 0\n[band title]\nheight = 5000\n[memo M]\nrect = 0 0 10 "
+         u"5000\n"
          u"frame = all\ntext = \"%1\"\n"_s.arg(u"手机"_s.repeated(50)),
          200},
         {"58 mm roll, 5,000 memos", roll, 1000},
@@ -640,7 +642,8 @@ TEST_F(ReportWindows, TheDesignerSavesOnlyWhatItCanOpenAgain) {
         EXPECT_TRUE(designer.isModified());
         EXPECT_EQ(fileBytes(path), before);
         EXPECT_EQ(msgs.last().icon, Msg::Icon::Error);
-        EXPECT_EQ(msgs.last().text, u"无法保存报表文件“%1”"_s.arg(path) + c.why) << msgs.last().text.toStdString();
+        EXPECT_EQ(msgs.last().text, u"无法保存报表文件“%1”"_s.arg(path) + c.why)
+            << msgs.last().text.toStdString();
         EXPECT_NO_THROW(ReportTemplate::load(path));
     }
     // At the limits themselves it saves, and opens again.

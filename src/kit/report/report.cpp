@@ -15,10 +15,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QRawFont>
 #include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 
@@ -331,7 +331,9 @@ QString Report::memoOutput(const Memo& memo, int row, int page, int total) const
 namespace {
 
 ReportError tooLarge(const QString& what) {
-    return ReportError(u"报表太大（%1），无法预览和打印。请减少要打印的数据，或在报表设计中加大纸张和文本框后再试。"_s.arg(what));
+    return ReportError(
+        u"报表太大（%1），无法预览和打印。请减少要打印的数据，或在报表设计中加大纸张和文本框后再试。"_s.arg(
+            what));
 }
 
 } // namespace
@@ -675,7 +677,8 @@ bool readText(QDataStream& in, QString& out, qsizetype max) {
 }
 
 bool finite(const QRectF& r) {
-    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
+    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) &&
+           std::isfinite(r.height());
 }
 
 // The names of a report repeat on every page: one copy of each is kept.
@@ -782,8 +785,9 @@ Report Report::openPrepared(const QString& path, ReportProgress* progress) {
                 !readStyle(in, item.style, names) || in.status() != QDataStream::Ok)
                 throw notOurs;
             const QRectF& rc = item.rect;
-            if (!finite(rc) || std::fabs(rc.x()) > 2 * paper.width() || std::fabs(rc.y()) > 2 * paper.height() ||
-                rc.width() < 0 || rc.height() < 0 || rc.width() > MaxPaperHeightMm || rc.height() > MaxPaperHeightMm)
+            if (!finite(rc) || std::fabs(rc.x()) > 2 * paper.width() ||
+                std::fabs(rc.y()) > 2 * paper.height() || rc.width() < 0 || rc.height() < 0 ||
+                rc.width() > MaxPaperHeightMm || rc.height() > MaxPaperHeightMm)
                 throw notOurs;
             if ((work += MemoPaintWork(item.style.font, rc.size(), item.text.size())) > MaxPaintWork)
                 throw ReportError(
@@ -805,7 +809,8 @@ void Report::paintPage(QPainter& painter, int page, double pixelsPerMm, const QR
     if (page < 0 || page >= pages_.size())
         return;
     // A frame's line reaches half its width beyond the memo.
-    const QRectF area = areaMm.isNull() ? QRectF() : areaMm.adjusted(-FrameWidth, -FrameWidth, FrameWidth, FrameWidth);
+    const QRectF area =
+        areaMm.isNull() ? QRectF() : areaMm.adjusted(-FrameWidth, -FrameWidth, FrameWidth, FrameWidth);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -837,7 +842,8 @@ double Report::largestPaintScale(int page) const {
     return std::numeric_limits<double>::infinity();
 }
 
-void Report::paintAll(QPagedPaintDevice& device, QPainter& painter, int from, int to, ReportProgress* progress) {
+void Report::paintAll(QPagedPaintDevice& device, QPainter& painter, int from, int to,
+                      ReportProgress* progress) {
     const double pxPerMm = device.logicalDpiX() / 25.4;
     for (int i = from; i <= to; ++i) {
         if (progress)

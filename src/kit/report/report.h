@@ -169,7 +169,7 @@ private:
     const DataSet* data_ = nullptr;
     QList<ReportPage> pages_;
     bool prepared_ = false;
-    bool fixed_ = false; // pages read from a saved report: nothing to lay out
+    bool fixed_ = false;            // pages read from a saved report: nothing to lay out
     mutable qsizetype laidOut_ = 0; // characters laid out by the prepare under way
     mutable qsizetype linesLaidOut_ = 0;
     mutable QHash<const Memo*, std::shared_ptr<Lines>> lines_;

@@ -32,8 +32,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <exception>
 #include <cmath>
+#include <exception>
 #include <optional>
 #include <thread>
 
@@ -495,7 +495,8 @@ bool RunReportWork(QWidget* parent, const QString& title, const QString& label,
         try {
             work(progress);
         } catch (const std::bad_alloc&) {
-            failure = std::make_exception_ptr(ReportError(u"内存不足，无法完成。请减少要打印的数据后再试。"_s));
+            failure =
+                std::make_exception_ptr(ReportError(u"内存不足，无法完成。请减少要打印的数据后再试。"_s));
         } catch (...) {
             failure = std::current_exception();
         }
@@ -504,9 +505,8 @@ bool RunReportWork(QWidget* parent, const QString& title, const QString& label,
     while (!done) {
         // Until the progress window shows, what the operator does waits, so
         // that nothing starts a second piece of work meanwhile.
-        QCoreApplication::processEvents(dialog.isVisible() ? QEventLoop::AllEvents
-                                                           : QEventLoop::ExcludeUserInputEvents,
-                                        50);
+        QCoreApplication::processEvents(
+            dialog.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents, 50);
         if (dialog.wasCanceled())
             progress.stop = true;
         else

@@ -12,9 +12,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <cmath>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -158,7 +158,8 @@ private:
 
     [[noreturn]] void refuse(const QString& place, const QString& why) const {
         if (saving_)
-            throw ReportError(u"无法保存报表文件“%1”%2：%3。"_s.arg(source_, place.isEmpty() ? QString() : u"（%1）"_s.arg(place), why));
+            throw ReportError(u"无法保存报表文件“%1”%2：%3。"_s.arg(
+                source_, place.isEmpty() ? QString() : u"（%1）"_s.arg(place), why));
         throw ReportError(u"报表文件格式错误（%1）：%2"_s.arg(place, why));
     }
 
@@ -387,7 +388,9 @@ private:
             for (const Memo& m : b.memos)
                 work += MemoPaintWork(m.font, m.rect.size(), m.text.size());
         if (work > MaxPaintWork)
-            refuse(saving_ ? QString() : source_.isEmpty() ? u"报表"_s : source_,
+            refuse(saving_             ? QString()
+                   : source_.isEmpty() ? u"报表"_s
+                                       : source_,
                    u"文本框里的文字太多或字号太大，无法显示"_s);
     }
 
@@ -440,8 +443,8 @@ QString PageSetupFault(const PageSetup& p) {
     // A page with no room inside its margins prints nothing, or endless pages;
     // one beyond any paper takes minutes to lay out.
     if (!finite || p.size.width() < MinPaperMm || p.size.height() < MinPaperMm ||
-        p.size.width() > MaxPaperWidthMm || p.size.height() > MaxPaperHeightMm || m.left() < 0 || m.top() < 0 ||
-        m.right() < 0 || m.bottom() < 0 || paper.width() - m.left() - m.right() < 5 ||
+        p.size.width() > MaxPaperWidthMm || p.size.height() > MaxPaperHeightMm || m.left() < 0 ||
+        m.top() < 0 || m.right() < 0 || m.bottom() < 0 || paper.width() - m.left() - m.right() < 5 ||
         paper.height() - m.top() - m.bottom() < 5)
         return u"纸张大小 %1×%2 毫米减去页边距后无法打印"_s.arg(p.size.width()).arg(p.size.height());
     return {};
@@ -494,7 +497,8 @@ ReportTemplate ReportTemplate::load(const QString& path) {
         throw ReportError(u"无法读取报表文件“%1”：%2。"_s.arg(path, FileReadFault(path)));
     const QByteArray bytes = f.read(MaxTemplateBytes + 1);
     if (bytes.size() > MaxTemplateBytes)
-        throw ReportError(u"报表文件格式错误（%1）：文件大于 %2 MB，这不是报表模板文件"_s.arg(path).arg(MaxTemplateBytes >> 20));
+        throw ReportError(u"报表文件格式错误（%1）：文件大于 %2 MB，这不是报表模板文件"_s.arg(path).arg(
+            MaxTemplateBytes >> 20));
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8.decode(bytes);
     if (utf8.hasError() || bytes.contains('\0'))
@@ -521,7 +525,8 @@ QString ReportTemplate::toText() const {
     const QMarginsF& mg = page.margins;
     out << u"margins = %1 %2 %3 %4"_s.arg(num(mg.left()), num(mg.top()), num(mg.right()), num(mg.bottom()));
     for (const Band& b : bands) {
-        out << QString() << b.comments << u"[band %1]"_s.arg(bandKeyword(b.kind)) << u"height = "_s + num(b.height);
+        out << QString() << b.comments << u"[band %1]"_s.arg(bandKeyword(b.kind))
+            << u"height = "_s + num(b.height);
         for (const Memo& m : b.memos) {
             out << m.comments << u"[memo %1]"_s.arg(m.name);
             out << u"rect = %1 %2 %3 %4"_s.arg(num(m.rect.x()), num(m.rect.y()), num(m.rect.width()),
@@ -567,7 +572,8 @@ void ReportTemplate::save(const QString& path) const {
     const QString text = toText();
     const QByteArray bytes = text.toUtf8();
     if (bytes.size() > MaxTemplateBytes)
-        throw ReportError(u"无法保存报表文件“%1”：文件将大于 %2 MB。"_s.arg(path).arg(MaxTemplateBytes >> 20));
+        throw ReportError(
+            u"无法保存报表文件“%1”：文件将大于 %2 MB。"_s.arg(path).arg(MaxTemplateBytes >> 20));
     if (bytes.contains('\0'))
         throw ReportError(u"无法保存报表文件“%1”：文字中有无法保存的空字符。"_s.arg(path));
     Parser(path, true).run(text, true);

@@ -36,10 +36,10 @@
 // band), [PAGE#], [TOTALPAGES], [DATE], [TIME]. A bracketed name that is none
 // of these is printed as written. Memo names are compared without regard to
 // case. Comments are kept with the section they stand before. A file
-// without its [end] line was cut short and is refused. Bands are printed in the order of the list above: the title on the
-// first page, page header and footer on every page, the column header above
-// the rows of every page, the master band once per row, the column footer
-// under the rows of every page, the summary after the last row.
+// without its [end] line was cut short and is refused. Bands are printed in the order of the list above: the
+// title on the first page, page header and footer on every page, the column header above the rows of every
+// page, the master band once per row, the column footer under the rows of every page, the summary after the
+// last row.
 #include <QList>
 #include <QMarginsF>
 #include <QRectF>
@@ -129,8 +129,8 @@ inline constexpr double MaxPaperWidthMm = 2000;
 inline constexpr double MaxPaperHeightMm = 5000;
 inline constexpr double MinFontPt = 1;
 inline constexpr double MaxFontPt = 200;
-inline constexpr qsizetype MaxMemoText = 20000;       // characters of one memo
-inline constexpr qsizetype MaxMemos = 5000;           // memos of a template, items of a page
+inline constexpr qsizetype MaxMemoText = 20000; // characters of one memo
+inline constexpr qsizetype MaxMemos = 5000;     // memos of a template, items of a page
 inline constexpr qsizetype MaxTemplateBytes = 2 << 20;
 // What painting a memo of that size holding that many characters costs, in
 // units of about one small character laid out and drawn: the memo itself
