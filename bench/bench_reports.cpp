@@ -3,20 +3,30 @@
 // thousand stretching memos (past what a template may hold to paint in
 // about a second: refused), the largest saved report the reader admits,
 // the largest page of each shape, and a list of 100,000 rows for
-// comparison. Peak memory: run one filter at a time under /usr/bin/time -v.
+// comparison. Peak memory: run one filter at a time under /usr/bin/time -v;
+// BM_ReportPreviewFirstPaint does so itself for the preview's first paint.
 #include "kit/db/dataset.h"
 #include "kit/report/report.h"
+#include "kit/report/reportpreview.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -56,8 +66,10 @@ QString thousandMemos() {
     QString t = u"[page]\nsize = A4\nmargins = 10 10 10 10\n[band masterdata]\nheight = 10\n"_s;
     const QString text = u"商品资料打印测试文字"_s.repeated(30);
     for (int i = 0; i < 1000; ++i)
-        t += u"[memo M%1]\nrect = %2 %3 4 5\nstretch = yes\ntext = \"%4\"\n"_s.arg(i).arg(10 + (i % 45) * 4).arg(
-            (i / 45) % 2 * 5).arg(text);
+        t += u"[memo M%1]\nrect = %2 %3 4 5\nstretch = yes\ntext = \"%4\"\n"_s.arg(i)
+                 .arg(10 + (i % 45) * 4)
+                 .arg((i / 45) % 2 * 5)
+                 .arg(text);
     return t;
 }
 
@@ -164,8 +176,8 @@ QString craftedPrepared(const PreparedShape& shape) {
     f.open(QIODevice::WriteOnly);
     QDataStream s(&f);
     s.setVersion(QDataStream::Qt_6_4);
-    s << quint32(0x51595250) << quint32(1) << u"标题"_s << QSizeF(210, 297) << false << QMarginsF(10, 10, 10, 10)
-      << qint32(shape.pages);
+    s << quint32(0x51595250) << quint32(1) << u"标题"_s << QSizeF(210, 297) << false
+      << QMarginsF(10, 10, 10, 10) << qint32(shape.pages);
     for (int p = 0; p < shape.pages; ++p) {
         s << qint32(shape.items);
         for (int i = 0; i < shape.items; ++i) {
@@ -173,8 +185,8 @@ QString craftedPrepared(const PreparedShape& shape) {
                                     ? QRectF(QPointF(10, 10), shape.memo)
                                     : QRectF(QPointF(10 + i % 19 * 10, 10 + i / 19 % 46 * 6), shape.memo);
             s << rect << (shape.text.isEmpty() ? u"文字%1"_s.arg(i) : shape.text);
-            s << u"Memo%1"_s.arg(i % 50) << u"宋体"_s << shape.fontPt << false << false << qint32(0) << qint32(1)
-              << qint32(15) << true << false << QString();
+            s << u"Memo%1"_s.arg(i % 50) << u"宋体"_s << shape.fontPt << false << false << qint32(0)
+              << qint32(1) << qint32(15) << true << false << QString();
         }
     }
     return path;
@@ -223,7 +235,8 @@ BENCHMARK(BM_ReportOpenLargestAdmitted)->Args({100, 5000})->Unit(benchmark::kMil
 // paints it at 100% and at 200%: every page within the paint limit should
 // take about a second at most. The text is distinct characters, so no glyph
 // is drawn from the cache twice at one place in the text.
-const QString Distinct = u"商品资料打印测试文字华为手机小米苹果三星诺基亚摩托罗拉联想中兴酷派魅族一加真我荣耀红米黑鲨"_s;
+const QString Distinct =
+    u"商品资料打印测试文字华为手机小米苹果三星诺基亚摩托罗拉联想中兴酷派魅族一加真我荣耀红米黑鲨"_s;
 
 const PreparedShape LargestPages[] = {
     // 5,000 memos of 40 characters at 9 pt.
@@ -279,5 +292,204 @@ BENCHMARK(BM_ReportPaintLargestPage)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {100, 200}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+} // namespace
+
+namespace {
+
+// The largest page of each shape the loader accepts, as a template whose
+// one band fills the page: `memos` memos of `text` at `pt`, each `size` mm,
+// placed by `at` (mm from the paper's corner).
+struct PreviewShape {
+    const char* name;
+    QSizeF paper;
+    int memos;
+    double pt;
+    QSizeF size;
+    QString text;
+    std::function<QPointF(int)> at;
+};
+
+const QString Forty = Distinct.left(40);
+
+const std::vector<PreviewShape>& previewShapes() {
+    static const std::vector<PreviewShape> shapes = {
+        // 5,000 memos of 40 characters at 9 pt: the paint limit.
+        {"A4_9pt",
+         {210, 297},
+         5000,
+         9,
+         {10, 6},
+         Forty,
+         [](int i) { return QPointF(i % 19 * 10 + 10, i / 19 % 46 * 6 + 10); }},
+        // 40 page-wide memos of 5,000 characters just under the large size: the page's text limit.
+        {"A4_19.9pt",
+         {210, 297},
+         40,
+         19.9,
+         {190, 277},
+         Distinct.repeated(125).left(5000),
+         [](int) { return QPointF(10, 10); }},
+        // One page-wide memo of 5,000 characters at 20 pt.
+        {"A4_20pt",
+         {210, 297},
+         1,
+         20,
+         {190, 277},
+         Distinct.repeated(125).left(5000),
+         [](int) { return QPointF(10, 10); }},
+        // Roll paper: 5,000 memos of 39 characters at 9 and 19.9 pt, down the roll and all at its head.
+        {"roll58x3000_9pt",
+         {58, 3000},
+         5000,
+         9,
+         {48, 8},
+         Forty.left(39),
+         [](int i) { return QPointF(5, 5 + i * 0.59); }},
+        {"roll58x3000_19.9pt_head",
+         {58, 3000},
+         5000,
+         19.9,
+         {48, 8},
+         Forty.left(39),
+         [](int) { return QPointF(5, 5); }},
+        {"roll80x5000_1memo",
+         {80, 5000},
+         1,
+         9,
+         {70, 4990},
+         Distinct.repeated(500).left(20000),
+         [](int) { return QPointF(5, 5); }},
+        // A 10 mm label 5 m long: one memo its whole length, and 5,000 memos down it.
+        {"10x5000_1memo",
+         {10, 5000},
+         1,
+         9,
+         {10, 5000},
+         Distinct.repeated(500).left(20000),
+         [](int) { return QPointF(0, 0); }},
+        {"10x5000_5000memos",
+         {10, 5000},
+         5000,
+         9,
+         {10, 4},
+         Forty,
+         [](int i) { return QPointF(0, i * 0.999); }},
+        // The largest paper, 5,000 memos over it.
+        {"2000x5000_5000memos",
+         {2000, 5000},
+         5000,
+         9,
+         {40, 8},
+         Forty,
+         [](int i) { return QPointF(i % 50 * 40, i / 50 * 50); }},
+    };
+    return shapes;
+}
+
+QString previewTemplate(const PreviewShape& s) {
+    QString t = u"[page]\nsize = %1 %2\nmargins = 0 0 0 0\n[band title]\nheight = %3\n"_s.arg(s.paper.width())
+                    .arg(s.paper.height())
+                    .arg(s.paper.height());
+    for (int i = 0; i < s.memos; ++i) {
+        const QPointF p = s.at(i);
+        t += u"[memo M%1]\nrect = %2 %3 %4 %5\nfont = 宋体 %6\nframe = all\ntext = \"%7\"\n"_s.arg(i)
+                 .arg(p.x())
+                 .arg(p.y())
+                 .arg(s.size.width())
+                 .arg(s.size.height())
+                 .arg(s.pt)
+                 .arg(s.text);
+    }
+    return t;
+}
+
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// In this process: the preview of the shape's page opened at a zoom (0 for
+// page width, else percent), from the dialog's making to its first paint.
+// Prints the CPU seconds for the parent below.
+void BM_ReportPreviewPaintHere(benchmark::State& state) {
+    const PreviewShape& shape = previewShapes().at(size_t(state.range(0)));
+    Report report;
+    try {
+        report.loadFromText(previewTemplate(shape));
+        report.prepare();
+    } catch (const ReportError& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    {
+        QImage warm(64, 64, QImage::Format_RGB32);
+        QPainter painter(&warm);
+        Memo style;
+        style.font.size = shape.pt;
+        PaintMemo(painter, QRectF(0, 0, 10, 10), style, u"国"_s);
+    }
+    for (auto _ : state) {
+        const double start = cpuSeconds();
+        ReportPreview preview(report);
+        auto* zoom = preview.findChild<QComboBox*>(u"CmbZoom"_s);
+        if (state.range(1) > 0)
+            zoom->setCurrentIndex(zoom->findText(u"%1%"_s.arg(state.range(1))));
+        preview.show();
+        QCoreApplication::processEvents();
+        const double spent = cpuSeconds() - start;
+        std::printf("QY_FIRST_PAINT_CPU_S=%.3f\n", spent);
+        state.counters["cpu_s"] = spent;
+    }
+}
+BENCHMARK(BM_ReportPreviewPaintHere)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 100, 200}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(1);
+
+// The first paint of the preview of each shape at page width, 100% and
+// 200%, on a screen at scale 1 and 2, each in a fresh process run under
+// /usr/bin/time -v: the CPU seconds to its first paint and the process's
+// peak memory.
+void BM_ReportPreviewFirstPaint(benchmark::State& state) {
+    const QString filter = u"^BM_ReportPreviewPaintHere/%1/%2/"_s.arg(state.range(0)).arg(state.range(1));
+    for (auto _ : state) {
+        QProcess child;
+        // A screen of 2560 x 1440 pixels, which the preview's window fits at either scale.
+        const QString screen = folder().filePath(u"screen.json"_s);
+        QFile json(screen);
+        if (json.open(QIODevice::WriteOnly))
+            json.write(R"({"screens": [{"name": "S", "x": 0, "y": 0, "width": 2560, "height": 1440}]})");
+        json.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen:configfile="_s + screen);
+        env.insert(u"QT_SCALE_FACTOR"_s, QString::number(state.range(2)));
+        child.setProcessEnvironment(env);
+        child.start(u"/usr/bin/time"_s, {u"-v"_s, QCoreApplication::applicationFilePath(),
+                                         u"--benchmark_filter="_s + filter, u"--benchmark_repetitions=1"_s});
+        if (!child.waitForFinished(-1)) {
+            state.SkipWithError("no child");
+            return;
+        }
+        const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+        const QString err = QString::fromLocal8Bit(child.readAllStandardError());
+        const auto cpu = QRegularExpression(u"QY_FIRST_PAINT_CPU_S=([0-9.]+)"_s).match(out);
+        const auto rss = QRegularExpression(u"Maximum resident set size \\(kbytes\\): ([0-9]+)"_s).match(err);
+        if (!cpu.hasMatch() || !rss.hasMatch()) {
+            state.SkipWithError("child failed");
+            return;
+        }
+        state.counters["paint_cpu_s"] = cpu.captured(1).toDouble();
+        state.counters["peak_MB"] = rss.captured(1).toDouble() / 1024;
+    }
+    state.SetLabel(previewShapes().at(size_t(state.range(0))).name);
+}
+BENCHMARK(BM_ReportPreviewFirstPaint)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 100, 200}, {1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(1);
 
 } // namespace

@@ -55,7 +55,6 @@ void PrintGridReport(DataSet& rows, const GridPrint& member, QWidget* parent, co
         for (const auto& [name, text] : memos)
             report.setMemo(name, text);
         report.setDataSet(&rows);
-        report.prepare();
     } catch (const ReportError& e) {
         Msg::error(e.text());
         return;
@@ -83,15 +82,16 @@ void PrintSelectedGoods(DataSet& goods, const QList<qint64>& selectedIds, QWidge
     try {
         HourglassGuard hourglass;
         Db& db = DM->db();
-        Transaction t(db);
-        FillKcxxTemp(db, selectedIds);
         report.load(ReportTemplatePath(member.templateName));
         report.setMemo(u"Meo_Name", CompanyMemoText());
+        // The rows are read before the copy is committed; the report is laid
+        // out after, so that nothing holds the file while it is.
+        Transaction t(db);
+        FillKcxxTemp(db, selectedIds);
         printed.open(u"select * from kcxx_temp order by id"_s);
+        t.commit();
         report.setMemo(u"Meo_hj", member.countPrefix + QString::number(printed.rowCount()));
         report.setDataSet(&printed);
-        report.prepare();
-        t.commit();
     } catch (const ReportError& e) {
         Msg::error(e.text());
         return;

@@ -91,7 +91,6 @@ void fillMoneyMemos(Report& report, const BillPrint& member, const QString& mode
 
 void showPreview(Report& report, DataSet& lines, QWidget* parent) {
     report.setDataSet(&lines);
-    report.prepare();
     ShowReportPreview(report, parent);
 }
 

@@ -41,7 +41,6 @@ bool PrintRepairSheet(Db& db, const QString& orderNo, DataSet& lines, QWidget* p
         if (!lines.isEmpty())
             lines.setCurrent(0);
         report.setDataSet(&lines);
-        report.prepare();
     }
     ShowReportPreview(report, parent);
     return true;

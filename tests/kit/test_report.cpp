@@ -920,14 +920,22 @@ TEST_F(ReportPaintLimit, ASavedPageThatWouldPaintForSecondsIsRefused) {
                 s << QRectF(10, 10, 190, 277) << fortyCharacters() << u"M"_s << u"宋体"_s << 200.0 << false << false
                   << qint32(0) << qint32(1) << qint32(0) << true << false << QString();
         }
-        if (items == fits)
+        if (items == fits) {
             EXPECT_EQ(Report::openPrepared(path).pageCount(), 1);
-        else
-            EXPECT_THROW(Report::openPrepared(path), ReportError);
+            continue;
+        }
+        // Called too large to show, as the template is, not damaged.
+        try {
+            Report::openPrepared(path);
+            ADD_FAILURE() << "opened";
+        } catch (const ReportError& e) {
+            EXPECT_EQ(e.text(), u"报表“%1”第 1 页上的文字太多或字号太大，无法显示。"_s.arg(path));
+        }
     }
     // The preview reads a saved report away from its window, which can stop it.
-    const std::atomic<bool> stop{true};
-    EXPECT_THROW(Report::openPrepared(path, &stop), ReportStopped);
+    ReportProgress stopped;
+    stopped.stop = true;
+    EXPECT_THROW(Report::openPrepared(path, &stopped), ReportStopped);
 }
 
 // A template or a saved report that is a folder or is missing says so in
@@ -1007,4 +1015,44 @@ TEST(ReportTemplate, WhatAKilledSaveLeftIsRemovedByTheNextSaveOrStart) {
     ASSERT_EQ(others().size(), 1);
     RemoveUnfinishedWrites(dir.path());
     EXPECT_EQ(others(), QStringList());
+}
+
+// Rows that alone come to more memos or pages than a report may hold are
+// refused before the first is laid out, not after seconds of laying out.
+TEST_F(ReportData, RowsPastTheLimitsAreRefusedBeforeAnyIsLaidOut) {
+    fill(1);
+    QString twentyMemos = u"[band masterdata]\nheight = 5\n"_s;
+    for (int i = 0; i < 20; ++i)
+        twentyMemos += u"[memo M%1]\nrect = %2 0 9 5\ntext = \"[spmc]\"\n"_s.arg(i).arg(10 + i * 9);
+    const struct {
+        const char* name;
+        QString layout;
+        int rows;
+        QString says;
+    } cases[] = {
+        {"26,000 rows of 20 memos", twentyMemos, 26000, u"文本框超过 50 万个"_s},
+        {"a row a page, 10,001 rows", u"[band masterdata]\nheight = 200\n[memo M]\nrect = 10 0 50 5\ntext = x\n"_s,
+         MaxReportPages + 1, u"超过 %1 页"_s.arg(MaxReportPages)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db->exec(u"delete from goods"_s);
+        db->exec(u"with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+                 u"insert into goods (spmc) select '手机' || i from n"_s,
+                 {c.rows});
+        data->open(u"select * from goods order by id"_s);
+        Report report;
+        report.loadFromText(c.layout);
+        report.setDataSet(data.get());
+        ReportProgress progress;
+        progress.permille = 1;
+        try {
+            report.prepare(&progress);
+            ADD_FAILURE() << "prepared";
+        } catch (const ReportError& e) {
+            EXPECT_TRUE(e.text().contains(c.says)) << e.what();
+        }
+        // Not one row was reached.
+        EXPECT_EQ(progress.permille, 1);
+    }
 }

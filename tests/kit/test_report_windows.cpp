@@ -1,12 +1,13 @@
 #include "kit/db/dataset.h"
-#include "support/logic/filesizelimit.h"
 #include "kit/report/designcanvas.h"
 #include "kit/report/report.h"
 #include "kit/report/reportdesigner.h"
 #include "kit/report/reportpagedialog.h"
 #include "kit/report/reportpreview.h"
+#include "support/logic/filesizelimit.h"
 #include "support/support.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -16,12 +17,22 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEngine>
+#include <QPainterPath>
+#include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
+
+#include <climits>
 
 using namespace Qt::StringLiterals;
 
@@ -157,7 +168,7 @@ TEST_F(ReportWindows, PreviewShowsThePageAtPageWidth) {
             EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
         };
         fitted();
-        d.resize(1200, 640);
+        d.resize(1100, 640);
         fitted();
         // Picking 页宽 again fits the page again.
         zoom->setCurrentIndex(zoom->findText(u"50%"_s));
@@ -470,4 +481,247 @@ TEST_F(ReportWindows, APdfNotWrittenWholeIsSaidAndTheEarlierOneStays) {
     }
     EXPECT_EQ(fileBytes(pdf), before);
     EXPECT_EQ(QDir(dir.path()).entryList({u"list.pdf*"_s}, QDir::Files), QStringList{u"list.pdf"_s});
+}
+
+namespace {
+
+// A paint device that keeps no pixels, only what is drawn on it: the text
+// items and the largest picture, in pixels.
+class CountingDevice : public QPaintDevice {
+public:
+    explicit CountingDevice(QSize size) : size_(size) {}
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    int textItems() const { return engine_.texts; }
+    qint64 largestPicture() const { return engine_.picture; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+        case PdmWidth:
+            return size_.width();
+        case PdmHeight:
+            return size_.height();
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        default:
+            return QPaintDevice::metric(m);
+        }
+    }
+
+private:
+    struct Engine : QPaintEngine {
+        Engine() : QPaintEngine(AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap& pm, const QRectF&) override {
+            picture = std::max(picture, qint64(pm.width()) * pm.height());
+        }
+        void drawImage(const QRectF&, const QImage& image, const QRectF&, Qt::ImageConversionFlags) override {
+            picture = std::max(picture, qint64(image.width()) * image.height());
+        }
+        void drawTextItem(const QPointF&, const QTextItem&) override { ++texts; }
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        Type type() const override { return User; }
+        int texts = 0;
+        qint64 picture = 0;
+    };
+    QSize size_;
+    mutable Engine engine_;
+};
+
+} // namespace
+
+// A long page is painted as far as the screen shows it: a 10 x 5000 mm
+// label once took 40 s and 3 GB, kept whole as one picture, and a roll of
+// 5,000 memos painted every one of them. Fitted to the window, neither is
+// shown past 200%.
+TEST_F(ReportWindows, APreviewPaintsOnlyWhatTheScreenShowsOfALongPage) {
+    struct Case {
+        const char* name;
+        QString layout;
+        int mostTextItems; // what the part shown holds, with room to spare
+    };
+    QString roll = u"[page]\nsize = 58 3000\nmargins = 0 0 0 0\n[band title]\nheight = 3000\n"_s;
+    for (int i = 0; i < 5000; ++i)
+        roll += u"[memo M%1]\nrect = 5 %2 48 8\nframe = all\ntext = \"%3\"\n"_s.arg(i)
+                    .arg(5 + i * 0.59)
+                    .arg(u"商品资料打印测试文字"_s.repeated(4).left(39));
+    const Case cases[] = {
+        {"10 x 5000 mm, one memo",
+         u"[page]\nsize = 10 5000\nmargins = 0 0 0 0\n[band title]\nheight = 5000\n[memo M]\nrect = 0 0 10 "
+         u"5000\n"
+         u"frame = all\ntext = \"%1\"\n"_s.arg(u"手机"_s.repeated(50)),
+         200},
+        {"58 mm roll, 5,000 memos", roll, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Report report;
+        report.loadFromText(c.layout);
+        report.prepare();
+        ModalScript script;
+        script.then([&](QDialog& d) {
+            auto* zoom = Find<QComboBox>(&d, u"CmbZoom"_s);
+            auto* view = Find<ReportPageView>(&d, u"PageView"_s);
+            auto* scroll = Find<QScrollArea>(&d, u"ScrollArea"_s);
+            ASSERT_EQ(zoom->currentText(), u"页宽"_s);
+            EXPECT_LE(view->zoom(), 2.0);
+            Settle();
+            QWidget* shown = scroll->viewport();
+            CountingDevice device(shown->size());
+            shown->render(&device);
+            // No picture of the page, nor of more than the screen.
+            EXPECT_LE(device.largestPicture(), qint64(shown->width()) * shown->height());
+            EXPECT_GT(device.textItems(), 0);
+            EXPECT_LE(device.textItems(), c.mostTextItems);
+        });
+        ShowReportPreview(report, nullptr);
+        EXPECT_EQ(script.opened(), QStringList{u"ReportPreview"_s});
+    }
+}
+
+// The designer writes only a template it can open again: one past a limit
+// of the loader is refused with the reason, the file and the unsaved mark
+// staying, where it once was saved without a word and then refused by
+// every print of its list.
+TEST_F(ReportWindows, TheDesignerSavesOnlyWhatItCanOpenAgain) {
+    // Twelve memos of 20,000 characters and one of 9,870: 250,000 paint units.
+    QString atPaintLimit = u"[page]\nsize = A4\n[band title]\nheight = 200\n"_s;
+    for (int i = 0; i < 13; ++i)
+        atPaintLimit += u"[memo M%1]\nrect = 10 10 100 100\ntext = \"%2\"\n"_s.arg(i).arg(
+            QString(i == 0 ? 9870 : MaxMemoText, u'x'));
+    QString atMemoLimit = u"[band title]\nheight = 20\n"_s;
+    for (int i = 0; i < MaxMemos; ++i)
+        atMemoLimit += u"[memo M%1]\nrect = 10 1 10 5\n"_s.arg(i);
+    const struct {
+        const char* name;
+        QString layout;
+        std::function<void(ReportDesigner&)> change;
+        QString why;
+    } cases[] = {
+        {"a memo of 20,001 characters", Layout.chopped(int(u"[end]\n"_s.size())),
+         [](ReportDesigner& d) {
+             d.canvas()->select(bandIndex(d.layout(), BandKind::MasterData), 0);
+             Find<QPlainTextEdit>(&d, u"EdtMemoText"_s)->setPlainText(QString(MaxMemoText + 1, u'字'));
+         },
+         u"（文本框“D1”）：文本超过 20000 个字符。"_s},
+        {"one character past the paint limit", atPaintLimit,
+         [](ReportDesigner& d) {
+             d.canvas()->select(0, 0);
+             Find<QPlainTextEdit>(&d, u"EdtMemoText"_s)->setPlainText(QString(9871, u'x'));
+         },
+         u"：文本框里的文字太多或字号太大，无法显示。"_s},
+        {"a memo past the count", atMemoLimit, [](ReportDesigner& d) { d.addMemo(); },
+         u"（栏目“主数据”）：文本框超过 5000 个。"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write((c.layout + u"[end]\n"_s).toUtf8());
+        }
+        const QByteArray before = fileBytes(path);
+        ReportDesigner designer(path);
+        c.change(designer);
+        ASSERT_TRUE(designer.isModified());
+        EXPECT_FALSE(designer.save());
+        EXPECT_TRUE(designer.isModified());
+        EXPECT_EQ(fileBytes(path), before);
+        EXPECT_EQ(msgs.last().icon, Msg::Icon::Error);
+        EXPECT_EQ(msgs.last().text, u"无法保存报表文件“%1”"_s.arg(path) + c.why)
+            << msgs.last().text.toStdString();
+        EXPECT_NO_THROW(ReportTemplate::load(path));
+    }
+    // At the limits themselves it saves, and opens again.
+    ReportDesigner designer(path);
+    designer.canvas()->select(0, 1);
+    Find<QPlainTextEdit>(&designer, u"EdtMemoText"_s)->setPlainText(QString(MaxMemoText, u'字'));
+    EXPECT_TRUE(designer.save());
+    EXPECT_EQ(ReportTemplate::load(path).findMemo(u"M1")->text.size(), MaxMemoText);
+}
+
+// Preparing and printing a long list run away from the window, which
+// answers meanwhile, and 停止 ends them: nothing is shown or said, and the
+// report is as it was.
+TEST_F(ReportWindows, ALongPreparationOrPrintAnswersAndStops) {
+    {
+        Transaction t(*db);
+        db->exec(u"with recursive n(i) as (select 1 union all select i + 1 from n where i < 60000) "
+                 u"insert into goods (spmc) select '手机' || i || '号' from n"_s);
+        t.commit();
+    }
+    data->open(u"select * from goods order by id"_s);
+    // Eight memos a row: 480,000 of the 500,000 a report may hold.
+    QString layout = u"[page]\nsize = A4\n[band masterdata]\nheight = 5\n"_s;
+    for (int i = 0; i < 8; ++i)
+        layout += u"[memo D%1]\nrect = %2 0 20 5\nframe = all\ntext = \"[spmc]\"\n"_s.arg(i).arg(10 + 20 * i);
+    Report report;
+    report.loadFromText(layout);
+    report.setDataSet(data.get());
+    // The window's own timer: it runs while the work does, and stops it
+    // once its progress shows.
+    int ticks = 0, stopped = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible() && !p->wasCanceled()) {
+                EXPECT_EQ(p->objectName(), u"ReportProgress"_s);
+                p->findChild<QPushButton*>()->click();
+                ++stopped;
+            }
+    });
+    timer.start(20);
+
+    ModalScript script;
+    ShowReportPreview(report, nullptr);
+    EXPECT_EQ(stopped, 1);
+    EXPECT_GT(ticks, 1);
+    EXPECT_TRUE(script.opened().isEmpty());
+    EXPECT_FALSE(report.isPrepared());
+    EXPECT_TRUE(msgs.shown().isEmpty());
+
+    // Printed from the preview, to a file.
+    timer.stop();
+    report.prepare();
+    const int pages = report.pageCount();
+    ASSERT_GT(pages, 500);
+    const QString pdf = dir.filePath(u"printed.pdf"_s);
+    script
+        .then([&](QDialog& d) {
+            timer.start(20);
+            ticks = stopped = 0;
+            Click(Find(&d, u"BtnPrint"_s)); // the print dialog, next step
+            EXPECT_EQ(stopped, 1);
+            EXPECT_GT(ticks, 1);
+            // The preview goes on as it was.
+            EXPECT_EQ(dynamic_cast<ReportPreview&>(d).report().pageCount(), pages);
+            Click(Find(&d, u"BtnClose"_s));
+        })
+        .then([&](QDialog& d) {
+            // To a file once the dialog has set the printer up, with or without a print system.
+            auto& print = dynamic_cast<QPrintDialog&>(d);
+            QObject::connect(&print, &QDialog::accepted, [&] {
+                print.printer()->setOutputFormat(QPrinter::PdfFormat);
+                print.printer()->setOutputFileName(pdf);
+            });
+            static_cast<QDialog&>(print).accept();
+        });
+    ShowReportPreview(report, nullptr);
+    EXPECT_EQ(script.opened(), (QStringList{u"ReportPreview"_s, u"QPrintDialog"_s}));
+    EXPECT_TRUE(msgs.shown().isEmpty()) << msgs.last().text.toStdString();
 }

@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -309,7 +310,10 @@ void DesignCanvas::keyPressEvent(QKeyEvent* e) {
     emit edited();
 }
 
-void DesignCanvas::paintEvent(QPaintEvent*) {
+void DesignCanvas::paintEvent(QPaintEvent* event) {
+    // Only what the paint asks for: a memo costs its whole text, and a large
+    // page at a large zoom shows a small part of it.
+    const QRectF dirty = QRectF(event->rect()).adjusted(-2, -2, 2, 2);
     QPainter p(this);
     p.fillRect(rect(), QColor(0xc9, 0xcd, 0xd4));
     const double z = pxPerMm();
@@ -320,6 +324,8 @@ void DesignCanvas::paintEvent(QPaintEvent*) {
     for (int b = 0; b < layout_.bands.size(); ++b) {
         const Band& band = layout_.bands[b];
         QRectF area = bandRect(b);
+        if (area.bottom() < dirty.top() || area.top() > dirty.bottom())
+            continue;
         QRectF gutter(4, area.top(), Gutter - 8, area.height());
         p.setPen(QColor(0x8a, 0x96, 0xa8));
         p.setBrush(b == band_ ? QColor(0xa9, 0xc4, 0xe8) : QColor(0xe6, 0xea, 0xf0));
@@ -350,6 +356,8 @@ void DesignCanvas::paintEvent(QPaintEvent*) {
         for (int m = 0; m < band.memos.size(); ++m) {
             const Memo& memo = band.memos[m];
             QRectF mr2 = memoRect(b, m);
+            if (!mr2.adjusted(0, 0, 1, 1).intersects(dirty))
+                continue;
             p.save();
             p.translate(area.topLeft());
             p.scale(z, z);

@@ -11,18 +11,20 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QMutex>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QRawFont>
 #include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -62,8 +64,16 @@ bool isSongStyle(const QString& family) {
     return false;
 }
 
+// Reports are prepared and printed away from the window's thread while the
+// window paints: the fonts' look-ups below are shared by both.
+QMutex& fontsMutex() {
+    static QMutex m;
+    return m;
+}
+
 void substituteFonts() {
     static bool done = false;
+    const QMutexLocker lock(&fontsMutex());
     if (done)
         return;
     done = true;
@@ -83,6 +93,7 @@ void substituteFonts() {
 // a CFF face), then the TrueType CJK faces for what it lacks.
 QStringList printFamilies(const MemoFont& font) {
     static QHash<QString, QStringList> known;
+    const QMutexLocker lock(&fontsMutex());
     const QString key = u"%1|%2|%3"_s.arg(font.family).arg(font.bold).arg(font.italic);
     auto it = known.find(key);
     if (it != known.end())
@@ -227,6 +238,12 @@ void PaintMemo(QPainter& p, const QRectF& r, const Memo& style, const QString& t
     p.restore();
 }
 
+void ReportProgress::at(qint64 done, qint64 total) {
+    if (stop.load())
+        throw ReportStopped();
+    permille.store(total > 0 ? int(std::clamp<qint64>(done * 1000 / total, 0, 1000)) : 0);
+}
+
 Report::Report(ReportTemplate layout, QString fileName)
     : layout_(std::move(layout)), fileName_(std::move(fileName)) {}
 
@@ -314,7 +331,9 @@ QString Report::memoOutput(const Memo& memo, int row, int page, int total) const
 namespace {
 
 ReportError tooLarge(const QString& what) {
-    return ReportError(u"报表太大（%1），无法预览和打印。请减少要打印的数据，或在报表设计中加大纸张和文本框后再试。"_s.arg(what));
+    return ReportError(
+        u"报表太大（%1），无法预览和打印。请减少要打印的数据，或在报表设计中加大纸张和文本框后再试。"_s.arg(
+            what));
 }
 
 } // namespace
@@ -357,7 +376,24 @@ double Report::bandHeight(const Band& band, int row, int page) const {
     return h;
 }
 
-void Report::prepare() {
+void Report::checkRows(int rows) const {
+    const Band* master = layout_.band(BandKind::MasterData);
+    if (!master || rows <= 0)
+        return;
+    if (qint64(rows) * master->memos.size() > MaxReportItems)
+        throw tooLarge(u"文本框超过 %1 万个"_s.arg(MaxReportItems / 10000));
+    // A row takes its band's height at least, and a page holds no more rows
+    // than fit between its margins.
+    const PageSetup& ps = layout_.page;
+    const double room = ps.paper().height() - ps.margins.top() - ps.margins.bottom();
+    if (master->height > 0 && master->height <= room) {
+        const qint64 perPage = qint64(std::floor(room / master->height + 1e-6));
+        if ((rows + perPage - 1) / perPage > MaxReportPages)
+            throw tooLarge(u"超过 %1 页"_s.arg(MaxReportPages));
+    }
+}
+
+void Report::prepare(ReportProgress* progress) {
     if (fixed_) {
         prepared_ = true;
         return;
@@ -376,6 +412,7 @@ void Report::prepare() {
     const Band* summary = layout_.band(BandKind::Summary);
     const Band* pageFooter = layout_.band(BandKind::PageFooter);
     const int rows = master && data_ && data_->isOpen() ? data_->rowCount() : 0;
+    checkRows(rows);
     const double limit = bottom - (pageFooter ? pageFooter->height : 0);
     const double footerH = columnFooter ? columnFooter->height : 0;
     constexpr double Slack = 1e-6;
@@ -511,6 +548,8 @@ void Report::prepare() {
 
     newPage(rows > 0 ? 0 : -1);
     for (int r = 0; r < rows; ++r) {
+        if (progress)
+            progress->at(r, 2 * qint64(rows));
         flow(master, r, footerH);
         lastRow = r;
     }
@@ -524,8 +563,11 @@ void Report::prepare() {
     const int total = int(layout.size());
     QList<ReportPage> pages;
     pages.reserve(total);
-    for (int pg = 0; pg < total; ++pg)
+    for (int pg = 0; pg < total; ++pg) {
+        if (progress)
+            progress->at(total + qint64(pg), 2 * qint64(total));
         pages.append(pageItems(layout[pg], pg, total));
+    }
     pages_ = std::move(pages);
     prepared_ = true;
 }
@@ -635,7 +677,8 @@ bool readText(QDataStream& in, QString& out, qsizetype max) {
 }
 
 bool finite(const QRectF& r) {
-    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
+    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) &&
+           std::isfinite(r.height());
 }
 
 // The names of a report repeat on every page: one copy of each is kept.
@@ -696,7 +739,7 @@ void Report::savePrepared(const QString& path) {
     WriteReportFile(path, bytes, u"报表"_s);
 }
 
-Report Report::openPrepared(const QString& path, const std::atomic<bool>* stop) {
+Report Report::openPrepared(const QString& path, ReportProgress* progress) {
     QFile f(path);
     if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
         throw ReportError(u"无法读取报表“%1”：%2。"_s.arg(path, FileReadFault(path)));
@@ -724,8 +767,8 @@ Report Report::openPrepared(const QString& path, const std::atomic<bool>* stop) 
     qsizetype allItems = 0, allText = 0;
     r.pages_.reserve(pages);
     for (qint32 p = 0; p < pages; ++p) {
-        if (stop && stop->load())
-            throw ReportStopped();
+        if (progress)
+            progress->at(p, pages);
         qint32 items = 0;
         in >> items;
         if (in.status() != QDataStream::Ok || items < 0 || items > MaxPageItems ||
@@ -742,11 +785,13 @@ Report Report::openPrepared(const QString& path, const std::atomic<bool>* stop) 
                 !readStyle(in, item.style, names) || in.status() != QDataStream::Ok)
                 throw notOurs;
             const QRectF& rc = item.rect;
-            if (!finite(rc) || std::fabs(rc.x()) > 2 * paper.width() || std::fabs(rc.y()) > 2 * paper.height() ||
-                rc.width() < 0 || rc.height() < 0 || rc.width() > MaxPaperHeightMm || rc.height() > MaxPaperHeightMm)
+            if (!finite(rc) || std::fabs(rc.x()) > 2 * paper.width() ||
+                std::fabs(rc.y()) > 2 * paper.height() || rc.width() < 0 || rc.height() < 0 ||
+                rc.width() > MaxPaperHeightMm || rc.height() > MaxPaperHeightMm)
                 throw notOurs;
             if ((work += MemoPaintWork(item.style.font, rc.size(), item.text.size())) > MaxPaintWork)
-                throw notOurs;
+                throw ReportError(
+                    u"报表“%1”第 %2 页上的文字太多或字号太大，无法显示。"_s.arg(path).arg(p + 1));
             text += item.text.size();
             allText += item.text.size();
             page.items.append(std::move(item));
@@ -760,28 +805,56 @@ Report Report::openPrepared(const QString& path, const std::atomic<bool>* stop) 
     return r;
 }
 
-void Report::paintPage(QPainter& painter, int page, double pixelsPerMm) const {
+void Report::paintPage(QPainter& painter, int page, double pixelsPerMm, const QRectF& areaMm) const {
     if (page < 0 || page >= pages_.size())
         return;
+    // A frame's line reaches half its width beyond the memo.
+    const QRectF area =
+        areaMm.isNull() ? QRectF() : areaMm.adjusted(-FrameWidth, -FrameWidth, FrameWidth, FrameWidth);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.scale(pixelsPerMm, pixelsPerMm);
     for (const PageItem& item : pages_[page].items)
-        PaintMemo(painter, item.rect, item.style, item.text);
+        if (area.isNull() || area.intersects(item.rect.adjusted(0, 0, 1e-9, 1e-9)))
+            PaintMemo(painter, item.rect, item.style, item.text);
     painter.restore();
 }
 
-void Report::paintAll(QPagedPaintDevice& device, QPainter& painter, int from, int to) {
+double Report::largestPaintScale(int page) const {
+    if (page < 0 || page >= pages_.size())
+        return std::numeric_limits<double>::infinity();
+    // The work grows in steps, as each memo's font passes the glyph cache.
+    qint64 work = 0;
+    QList<std::pair<double, qint64>> steps; // scale past which, work added
+    for (const PageItem& item : pages_[page].items) {
+        const qint64 small = MemoPaintWork(item.style.font, item.rect.size(), item.text.size());
+        work += small;
+        const double at = CachedGlyphPt / item.style.font.size;
+        const qint64 large = MemoPaintWork(item.style.font, item.rect.size(), item.text.size(), 2 * at);
+        if (large > small)
+            steps.append({at, large - small});
+    }
+    std::sort(steps.begin(), steps.end());
+    for (const auto& [at, more] : steps)
+        if ((work += more) > MaxPaintWork)
+            return at * (1 - 1e-9); // at `at` itself the font still fits the cache
+    return std::numeric_limits<double>::infinity();
+}
+
+void Report::paintAll(QPagedPaintDevice& device, QPainter& painter, int from, int to,
+                      ReportProgress* progress) {
     const double pxPerMm = device.logicalDpiX() / 25.4;
     for (int i = from; i <= to; ++i) {
+        if (progress)
+            progress->at(i - from, to - from + 1);
         if (i > from)
             device.newPage();
         paintPage(painter, i, pxPerMm);
     }
 }
 
-void Report::print(QPrinter& printer) {
+void Report::print(QPrinter& printer, ReportProgress* progress) {
     if (!prepared_)
         prepare();
     const PageSetup& ps = layout_.page;
@@ -800,11 +873,18 @@ void Report::print(QPrinter& printer) {
         QString name = printer.printerName();
         throw ReportError(name.isEmpty() ? u"无法打开打印机！"_s : u"无法打开打印机“%1”！"_s.arg(name));
     }
-    paintAll(printer, painter, from, to);
+    try {
+        paintAll(printer, painter, from, to, progress);
+    } catch (const ReportStopped&) {
+        // What went out so far is not printed.
+        printer.abort();
+        painter.end();
+        throw;
+    }
     painter.end();
 }
 
-void Report::exportPdf(const QString& path) {
+void Report::exportPdf(const QString& path, ReportProgress* progress) {
     if (!prepared_)
         prepare();
     const PageSetup& ps = layout_.page;
@@ -821,7 +901,12 @@ void Report::exportPdf(const QString& path) {
     QPainter painter;
     if (!painter.begin(&pdf))
         throw ReportError(u"无法写入文件“%1”！"_s.arg(path));
-    paintAll(pdf, painter, 0, pageCount() - 1);
+    try {
+        paintAll(pdf, painter, 0, pageCount() - 1, progress);
+    } catch (const ReportStopped&) {
+        painter.end();
+        throw;
+    }
     painter.end();
     WriteReportFile(path, bytes.data(), u"PDF文件"_s);
 }

@@ -13,9 +13,19 @@
 #include <functional>
 #include <memory>
 
-// Reading a saved report stopped by the operator.
+// Preparing, printing or reading a report stopped by the operator.
 struct ReportStopped : ReportError {
     ReportStopped() : ReportError(QString()) {}
+};
+
+// How far a long piece of report work has come, shared between the thread
+// doing it and the window showing it; the window sets `stop` to end it.
+struct ReportProgress {
+    std::atomic<bool> stop{false};
+    std::atomic<int> permille{0};
+    // Notes that `done` of `total` are done; throws ReportStopped once
+    // `stop` is set.
+    void at(qint64 done, qint64 total);
 };
 
 class DataSet;
@@ -83,8 +93,10 @@ public:
     // Lays the pages out in two passes: the first finds the page breaks (and
     // so the page count), the second writes the texts with the page numbers
     // and totals. Printing prepares first when not done. Throws ReportError
-    // past the limits above, with the pages prepared before kept.
-    void prepare();
+    // past the limits above (at once where the rows alone pass them), with
+    // the pages prepared before kept. `progress` hears of each row and page.
+    // Another thread may prepare once the DataSet's rows are all read.
+    void prepare(ReportProgress* progress = nullptr);
     bool isPrepared() const { return prepared_; }
     const QList<ReportPage>& pages() const { return pages_; }
     int pageCount() const { return static_cast<int>(pages_.size()); }
@@ -94,18 +106,25 @@ public:
     // The prepared pages kept in a file of their own (*.rmp), to be shown and
     // printed again later as they were, without the template or the data.
     // Both throw ReportError; a report opened so keeps its pages as read.
-    // A large one takes seconds to read: `stop`, asked between pages, ends
-    // the reading with ReportStopped once it is true.
+    // A large one takes seconds to read: `progress` hears of each page.
     void savePrepared(const QString& path);
-    static Report openPrepared(const QString& path, const std::atomic<bool>* stop = nullptr);
+    static Report openPrepared(const QString& path, ReportProgress* progress = nullptr);
 
     // Paints one page; the painter's units are device pixels from the paper's
-    // corner, `pixelsPerMm` of them to a millimetre.
-    void paintPage(QPainter& painter, int page, double pixelsPerMm) const;
+    // corner, `pixelsPerMm` of them to a millimetre. With `areaMm` (mm from
+    // the paper's corner) only the memos reaching into it are painted: a
+    // screen shows a part of a long page, and each memo costs its whole text.
+    void paintPage(QPainter& painter, int page, double pixelsPerMm, const QRectF& areaMm = {}) const;
+    // The largest scale (device pixels to a pixel of a 96-dpi screen at
+    // 100%) at which the page paints within MaxPaintWork: at a larger one
+    // its glyphs outgrow the glyph cache. At least 1 for every page prepared
+    // or read; infinity when no scale makes it heavier.
+    double largestPaintScale(int page) const;
     // Prints on the printer as set up, with the template's paper; honours a
-    // page range chosen in the print dialog. Throws ReportError.
-    void print(QPrinter& printer);
-    void exportPdf(const QString& path);
+    // page range chosen in the print dialog. Throws ReportError; stopped
+    // through `progress`, the job is abandoned.
+    void print(QPrinter& printer, ReportProgress* progress = nullptr);
+    void exportPdf(const QString& path, ReportProgress* progress = nullptr);
     // Straight to the named printer (the default printer for an empty
     // name), with no dialog, as one job of the print system. Throws
     // ReportError when the printer cannot be used or its queue refuses the job.
@@ -140,7 +159,9 @@ private:
     const Lines& linesOf(const Memo& memo, const QString& text) const;
     ReportPage pageItems(const QList<Placed>& placed, int page, int total) const;
     QString memoOutput(const Memo& memo, int row, int page, int total) const;
-    void paintAll(QPagedPaintDevice& device, QPainter& painter, int from, int to);
+    void paintAll(QPagedPaintDevice& device, QPainter& painter, int from, int to, ReportProgress* progress);
+    // Refuses at once the rows that come to more pages or memos than a report may have.
+    void checkRows(int rows) const;
 
     ReportTemplate layout_;
     QString fileName_;
@@ -148,7 +169,7 @@ private:
     const DataSet* data_ = nullptr;
     QList<ReportPage> pages_;
     bool prepared_ = false;
-    bool fixed_ = false; // pages read from a saved report: nothing to lay out
+    bool fixed_ = false;            // pages read from a saved report: nothing to lay out
     mutable qsizetype laidOut_ = 0; // characters laid out by the prepare under way
     mutable qsizetype linesLaidOut_ = 0;
     mutable QHash<const Memo*, std::shared_ptr<Lines>> lines_;

@@ -1,5 +1,6 @@
 #include "kit/report/reportpreview.h"
 
+#include "kit/db/dataset.h"
 #include "kit/report/report.h"
 #include "kit/report/reportpagedialog.h"
 #include "kit/ui/modal.h"
@@ -24,6 +25,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,6 +33,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <exception>
 #include <optional>
 #include <thread>
 
@@ -39,6 +42,8 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr double FitWidth = -1;
 constexpr double FitPage = -2;
+// The largest zoom offered, and so the largest fitting takes.
+constexpr double MaxZoom = 2;
 } // namespace
 
 ReportPageView::ReportPageView(Report& report, QWidget* parent) : QWidget(parent), report_(&report) {
@@ -52,6 +57,10 @@ QSizeF ReportPageView::paperPixels() const {
     return paper * pxPerMm;
 }
 
+double ReportPageView::pixelScale() const {
+    return devicePixelRatioF() * logicalDpiX() / 96.0;
+}
+
 void ReportPageView::setReport(Report& report) {
     report_ = &report;
     page_ = 0;
@@ -61,20 +70,35 @@ void ReportPageView::setReport(Report& report) {
 
 void ReportPageView::setPage(int page) {
     page_ = page;
-    cache_ = QImage();
     update();
 }
 
+QRect ReportPageView::paperRect() const {
+    const QSizeF s = paperPixels() * zoom_;
+    return QRect(20, 20, int(std::ceil(s.width())), int(std::ceil(s.height())));
+}
+
+QRect ReportPageView::highlightRect() const {
+    if (highlight_.isEmpty())
+        return {};
+    const double z = logicalDpiX() / 25.4 * zoom_;
+    const QRect paper = paperRect();
+    const QRectF r(paper.left() + highlight_.left() * z, paper.top() + highlight_.top() * z,
+                   highlight_.width() * z, highlight_.height() * z);
+    return r.adjusted(-1, -1, 1, 1).toAlignedRect().adjusted(-2, -2, 2, 2);
+}
+
 void ReportPageView::setHighlight(const QRectF& rectMm) {
+    // Only the frames change: the page's memos under them are painted again.
+    update(highlightRect());
     highlight_ = rectMm;
-    update();
+    update(highlightRect());
 }
 
 void ReportPageView::setZoom(double zoom) {
     zoom_ = zoom;
-    QSizeF s = paperPixels() * zoom_;
-    setFixedSize(int(std::ceil(s.width())) + 40, int(std::ceil(s.height())) + 40);
-    cache_ = QImage();
+    const QRect paper = paperRect();
+    setFixedSize(paper.width() + 40, paper.height() + 40);
     update();
 }
 
@@ -82,28 +106,32 @@ void ReportPageView::reload() {
     setZoom(zoom_);
 }
 
-void ReportPageView::paintEvent(QPaintEvent*) {
+// Paints only the part of the page the paint asks for: the visible part, or
+// the strip a scroll uncovers. Nothing of the page is kept, so a long page
+// at a large zoom costs what the screen shows, not the page's size.
+void ReportPageView::paintEvent(QPaintEvent* event) {
+    const QRect dirty = event->rect();
     QPainter p(this);
-    p.fillRect(rect(), QColor(128, 128, 128));
-    QSizeF s = paperPixels() * zoom_;
-    QRect paper(20, 20, int(std::ceil(s.width())), int(std::ceil(s.height())));
-    const qreal dpr = devicePixelRatioF();
-    if (cache_.isNull() || cache_.deviceIndependentSize().toSize() != paper.size()) {
-        cache_ = QImage(paper.size() * dpr, QImage::Format_RGB32);
-        cache_.setDevicePixelRatio(dpr);
-        cache_.fill(Qt::white);
-        QPainter ip(&cache_);
-        report_->paintPage(ip, page_, logicalDpiX() / 25.4 * zoom_);
+    p.fillRect(dirty, QColor(128, 128, 128));
+    const QRect paper = paperRect();
+    p.fillRect(paper.translated(4, 4) & dirty, QColor(60, 60, 60));
+    const QRect shown = paper & dirty;
+    if (!shown.isEmpty()) {
+        p.fillRect(shown, Qt::white);
+        const double pxPerMm = logicalDpiX() / 25.4 * zoom_;
+        const QRectF areaMm(QRectF(shown.translated(-paper.topLeft())).topLeft() / pxPerMm,
+                            QSizeF(shown.size()) / pxPerMm);
+        p.save();
+        p.setClipRect(shown);
+        p.translate(paper.topLeft());
+        report_->paintPage(p, page_, pxPerMm, areaMm);
+        p.restore();
     }
-    p.fillRect(paper.translated(4, 4), QColor(60, 60, 60));
-    p.drawImage(paper.topLeft(), cache_);
     if (!highlight_.isEmpty()) {
-        const double z = logicalDpiX() / 25.4 * zoom_;
-        const QRectF r(paper.left() + highlight_.left() * z, paper.top() + highlight_.top() * z,
-                       highlight_.width() * z, highlight_.height() * z);
+        const QRectF r = QRectF(highlightRect()).adjusted(2, 2, -2, -2);
         p.setPen(QPen(QColor(0xe0, 0x40, 0x20), 2));
         p.setBrush(QColor(0xff, 0xd0, 0x40, 70));
-        p.drawRect(r.adjusted(-1, -1, 1, 1));
+        p.drawRect(r);
     }
 }
 
@@ -141,7 +169,7 @@ ReportPreview::ReportPreview(Report& report, QWidget* parent) : QDialog(parent),
     cmbZoom_ = new QComboBox(this);
     cmbZoom_->setObjectName(u"CmbZoom"_s);
     cmbZoom_->setFocusPolicy(Qt::NoFocus);
-    for (int z : {50, 75, 100, 150, 200})
+    for (int z : {50, 75, 100, 150, int(MaxZoom * 100)})
         cmbZoom_->addItem(u"%1%"_s.arg(z), z / 100.0);
     cmbZoom_->addItem(u"页宽"_s, FitWidth);
     cmbZoom_->addItem(u"整页"_s, FitPage);
@@ -216,6 +244,7 @@ void ReportPreview::showPage(int page) {
         page_ = page;
         view_->setPage(page_);
         view_->setHighlight(QRectF());
+        applyZoom();
         scroll_->verticalScrollBar()->setValue(0);
     }
     updateNavigation();
@@ -293,8 +322,18 @@ void ReportPreview::applyZoom() {
         } else {
             z = std::min(room.width() / paper.width(), room.height() / paper.height());
         }
+        // A narrow roll or label fitted to the window would be shown at
+        // twenty times its size, each character hundreds of pixels tall.
+        z = std::min(z, MaxZoom);
     }
-    view_->setZoom(std::max(0.1, z));
+    // A page heavy with text is not shown larger than it paints in about a
+    // second: past that its glyphs are filled as outlines. The zooms beyond
+    // are not offered for it.
+    const double cap = report_->largestPaintScale(page_) / view_->pixelScale();
+    auto* zooms = static_cast<QStandardItemModel*>(cmbZoom_->model());
+    for (int i = 0; i < cmbZoom_->count(); ++i)
+        zooms->item(i)->setEnabled(cmbZoom_->itemData(i).toDouble() <= cap);
+    view_->setZoom(std::max(0.1, std::min(z, cap)));
 }
 
 void ReportPreview::resizeEvent(QResizeEvent* event) {
@@ -345,7 +384,8 @@ void ReportPreview::printReport() {
     if (OpenModal(dialog) != QDialog::Accepted)
         return;
     try {
-        report_->print(printer);
+        RunReportWork(this, u"打印"_s, u"正在打印，请稍候..."_s,
+                      [&](ReportProgress& progress) { report_->print(printer, &progress); });
     } catch (const ReportError& e) {
         Msg::error(e.text());
     }
@@ -355,16 +395,18 @@ void ReportPreview::pageSetup() {
     ReportPageDialog dialog(report_->layout().page, this);
     if (OpenModal(dialog) != QDialog::Accepted)
         return;
-    const PageSetup before = report_->layout().page;
-    report_->layout().page = dialog.page();
+    // Laid out apart while the page shown stays: on failure, or stopped, the
+    // pages stay those of the paper they were laid out on.
+    Report changed = *report_;
+    changed.layout().page = dialog.page();
     try {
-        report_->prepare();
+        if (!PrepareReport(changed, this))
+            return;
     } catch (const ReportError& e) {
-        // The pages shown stay those of the paper they were laid out on.
-        report_->layout().page = before;
         Msg::error(e.text());
         return;
     }
+    *report_ = std::move(changed);
     page_ = std::min(page_, report_->pageCount() - 1);
     view_->setPage(page_);
     applyZoom();
@@ -380,8 +422,10 @@ void ReportPreview::savePdf() {
     dialog.setDefaultSuffix(u"pdf"_s);
     if (OpenModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    const QString path = dialog.selectedFiles().first();
     try {
-        report_->exportPdf(dialog.selectedFiles().first());
+        RunReportWork(this, u"导出PDF"_s, u"正在导出PDF文件，请稍候..."_s,
+                      [&](ReportProgress& progress) { report_->exportPdf(path, &progress); });
     } catch (const ReportError& e) {
         Msg::error(e.text());
     }
@@ -415,52 +459,14 @@ void ReportPreview::savePrepared(const QString& path) {
 }
 
 void ReportPreview::openPrepared(const QString& path) {
-    // Read away from the window's thread, which answers meanwhile and
-    // offers to stop a reading that takes long.
     std::unique_ptr<Report> opened;
-    std::optional<QString> error;
-    bool stopped = false;
-    {
-        std::atomic<bool> stop{false}, done{false};
-        QProgressDialog progress(u"正在打开报表，请稍候..."_s, u"停止(&S)"_s, 0, 0, this);
-        progress.setObjectName(u"OpenProgress"_s);
-        progress.setWindowTitle(u"打开报表"_s);
-        progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(400);
-        // One reading at a time: the tools are off until it ends.
-        QList<QWidget*> tools;
-        for (QToolButton* b : findChildren<QToolButton*>())
-            if (b->isEnabled())
-                tools << b;
-        tools << edtFind_ << cmbZoom_ << spnPage_;
-        for (QWidget* w : tools)
-            w->setEnabled(false);
-        std::thread reader([&] {
-            try {
-                opened = std::make_unique<Report>(Report::openPrepared(path, &stop));
-            } catch (const ReportStopped&) {
-                stopped = true;
-            } catch (const ReportError& e) {
-                error = e.text();
-            } catch (const std::bad_alloc&) {
-                error = u"内存不足，无法打开报表“%1”。"_s.arg(path);
-            }
-            done = true;
-        });
-        while (!done) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            if (progress.wasCanceled())
-                stop = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        reader.join();
-        for (QWidget* w : tools)
-            w->setEnabled(true);
-    }
-    if (stopped)
-        return;
-    if (error) {
-        Msg::error(*error);
+    try {
+        if (!RunReportWork(this, u"打开报表"_s, u"正在打开报表，请稍候..."_s, [&](ReportProgress& progress) {
+                opened = std::make_unique<Report>(Report::openPrepared(path, &progress));
+            }))
+            return;
+    } catch (const ReportError& e) {
+        Msg::error(e.text());
         return;
     }
     opened_ = std::move(opened);
@@ -473,10 +479,64 @@ void ReportPreview::openPrepared(const QString& path) {
     updateNavigation();
 }
 
+bool RunReportWork(QWidget* parent, const QString& title, const QString& label,
+                   const std::function<void(ReportProgress&)>& work) {
+    ReportProgress progress;
+    std::atomic<bool> done{false};
+    std::exception_ptr failure;
+    QProgressDialog dialog(label, u"停止(&S)"_s, 0, 1000, parent);
+    dialog.setObjectName(u"ReportProgress"_s);
+    dialog.setWindowTitle(title);
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setMinimumDuration(400);
+    dialog.setAutoReset(false);
+    dialog.setValue(0);
+    std::thread worker([&] {
+        try {
+            work(progress);
+        } catch (const std::bad_alloc&) {
+            failure =
+                std::make_exception_ptr(ReportError(u"内存不足，无法完成。请减少要打印的数据后再试。"_s));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+    });
+    while (!done) {
+        // Until the progress window shows, what the operator does waits, so
+        // that nothing starts a second piece of work meanwhile.
+        QCoreApplication::processEvents(
+            dialog.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents, 50);
+        if (dialog.wasCanceled())
+            progress.stop = true;
+        else
+            dialog.setValue(progress.permille.load());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    worker.join();
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const ReportStopped&) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PrepareReport(Report& report, QWidget* parent) {
+    // The rows still being read come in here, on the thread that owns them.
+    if (report.dataSet())
+        report.dataSet()->fetchAll();
+    return RunReportWork(parent, u"准备报表"_s, u"正在准备报表，请稍候..."_s,
+                         [&](ReportProgress& progress) { report.prepare(&progress); });
+}
+
 void ShowReportPreview(Report& report, QWidget* parent) {
     if (!report.isPrepared()) {
         try {
-            report.prepare();
+            if (!PrepareReport(report, parent))
+                return;
         } catch (const ReportError& e) {
             Msg::error(e.text());
             return;

@@ -4,9 +4,9 @@
 // a text, export to PDF, close. It works on the caller's Report, which must
 // outlive it, until another report is opened in it.
 #include <QDialog>
-#include <QImage>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -16,6 +16,7 @@ class QScrollArea;
 class QSpinBox;
 class QToolButton;
 class Report;
+struct ReportProgress;
 
 // The page on the screen, drawn from the report at the chosen zoom.
 class ReportPageView : public QWidget {
@@ -31,16 +32,21 @@ public:
     double zoom() const { return zoom_; }
     // The paper at zoom 1, in screen pixels.
     QSizeF paperPixels() const;
+    // Device pixels to a pixel of a 96-dpi screen, at zoom 1.
+    double pixelScale() const;
     void reload();
 
 protected:
-    void paintEvent(QPaintEvent*) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The paper within the view, and the highlight's frame, in view pixels.
+    QRect paperRect() const;
+    QRect highlightRect() const;
+
     Report* report_;
     int page_ = 0;
     double zoom_ = 1;
-    QImage cache_;
     QRectF highlight_;
 };
 
@@ -88,6 +94,14 @@ private:
     QLabel* lblPages_;
     QToolButton *btnFirst_, *btnPrior_, *btnNext_, *btnLast_;
 };
+
+// Runs `work` away from the window's thread, which answers meanwhile, with
+// a progress window whose 停止 stops it (after 0.4 s: short work shows
+// none). False when stopped; what the work throws is thrown here.
+bool RunReportWork(QWidget* parent, const QString& title, const QString& label,
+                   const std::function<void(ReportProgress&)>& work);
+// Prepares the report so, its rows all read first; false when stopped.
+bool PrepareReport(Report& report, QWidget* parent = nullptr);
 
 // Prepares the report when needed and shows its preview through OpenModal.
 void ShowReportPreview(Report& report, QWidget* parent = nullptr);

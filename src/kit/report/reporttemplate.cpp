@@ -12,9 +12,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <cmath>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -114,7 +114,9 @@ bool toBool(const QString& w, bool* ok) {
 
 class Parser {
 public:
-    Parser(const QString& source) : source_(source) {}
+    // `saving`: the text is a template about to be written to `source`, and
+    // a refusal names the memo or band at fault rather than a line.
+    explicit Parser(const QString& source, bool saving = false) : source_(source), saving_(saving) {}
 
     ReportTemplate run(const QString& text, bool requireEnd) {
         const QStringList lines = text.split(u'\n');
@@ -148,8 +150,36 @@ public:
 
 private:
     [[noreturn]] void fail(const QString& why) const {
+        if (saving_)
+            refuse(placeNamed(), why);
         QString where = source_.isEmpty() ? QString() : source_ + u" "_s;
-        throw ReportError(u"报表文件格式错误（%1第%2行）：%3"_s.arg(where).arg(line_).arg(why));
+        refuse(u"%1第%2行"_s.arg(where).arg(line_), why);
+    }
+
+    [[noreturn]] void refuse(const QString& place, const QString& why) const {
+        if (saving_)
+            throw ReportError(u"无法保存报表文件“%1”%2：%3。"_s.arg(
+                source_, place.isEmpty() ? QString() : u"（%1）"_s.arg(place), why));
+        throw ReportError(u"报表文件格式错误（%1）：%2"_s.arg(place, why));
+    }
+
+    // Where the setting being read belongs, as the designer names it.
+    QString placeNamed() const {
+        switch (where_) {
+        case Where::Memo:
+        case Where::Band:
+            // A memo's own section is read before it is added.
+            if (where_ == Where::Memo && memo_ >= 0)
+                return u"文本框“%1”"_s.arg(t_.band(*band_)->memos[memo_].name);
+            return u"栏目“%1”"_s.arg(bandCaption(*band_));
+        case Where::Page:
+            return u"页面设置"_s;
+        case Where::Report:
+            return u"报表标题"_s;
+        case Where::None:
+            break;
+        }
+        return {};
     }
 
     void section(const QString& l) {
@@ -348,7 +378,7 @@ private:
     void checkPage() {
         const QString fault = PageSetupFault(t_.page);
         if (!fault.isEmpty())
-            throw ReportError(u"报表文件格式错误（%1）：%2"_s.arg(source_.isEmpty() ? u"页面设置"_s : source_, fault));
+            refuse(source_.isEmpty() || saving_ ? u"页面设置"_s : source_, fault);
     }
 
     // The designer paints every memo of the template on one sheet.
@@ -358,12 +388,15 @@ private:
             for (const Memo& m : b.memos)
                 work += MemoPaintWork(m.font, m.rect.size(), m.text.size());
         if (work > MaxPaintWork)
-            throw ReportError(u"报表文件格式错误（%1）：文本框里的文字太多或字号太大，无法显示"_s.arg(
-                source_.isEmpty() ? u"报表"_s : source_));
+            refuse(saving_             ? QString()
+                   : source_.isEmpty() ? u"报表"_s
+                                       : source_,
+                   u"文本框里的文字太多或字号太大，无法显示"_s);
     }
 
     enum class Where { None, Report, Page, Band, Memo };
     QString source_;
+    bool saving_;
     QStringList comments_; // waiting for the section they stand before
     bool ended_ = false;
     ReportTemplate t_;
@@ -410,8 +443,8 @@ QString PageSetupFault(const PageSetup& p) {
     // A page with no room inside its margins prints nothing, or endless pages;
     // one beyond any paper takes minutes to lay out.
     if (!finite || p.size.width() < MinPaperMm || p.size.height() < MinPaperMm ||
-        p.size.width() > MaxPaperWidthMm || p.size.height() > MaxPaperHeightMm || m.left() < 0 || m.top() < 0 ||
-        m.right() < 0 || m.bottom() < 0 || paper.width() - m.left() - m.right() < 5 ||
+        p.size.width() > MaxPaperWidthMm || p.size.height() > MaxPaperHeightMm || m.left() < 0 ||
+        m.top() < 0 || m.right() < 0 || m.bottom() < 0 || paper.width() - m.left() - m.right() < 5 ||
         paper.height() - m.top() - m.bottom() < 5)
         return u"纸张大小 %1×%2 毫米减去页边距后无法打印"_s.arg(p.size.width()).arg(p.size.height());
     return {};
@@ -438,9 +471,9 @@ QRectF FitMemoRect(const QRectF& rect, double paperWidth, double bandHeight) {
     return QRectF(x, y, w, h);
 }
 
-qint64 MemoPaintWork(const MemoFont& font, const QSizeF& sizeMm, qsizetype characters) {
+qint64 MemoPaintWork(const MemoFont& font, const QSizeF& sizeMm, qsizetype characters, double scale) {
     qint64 work = 10 + characters;
-    if (font.size >= LargeFontPt && characters > 0) {
+    if ((font.size >= LargeFontPt || font.size * scale > CachedGlyphPt) && characters > 0) {
         const double em = font.size * 25.4 / 72;
         const double columns = std::floor(std::max(0.0, sizeMm.width()) / (em / 2)) + 1;
         const double lines = std::floor(std::max(0.0, sizeMm.height()) / em) + 1;
@@ -464,7 +497,8 @@ ReportTemplate ReportTemplate::load(const QString& path) {
         throw ReportError(u"无法读取报表文件“%1”：%2。"_s.arg(path, FileReadFault(path)));
     const QByteArray bytes = f.read(MaxTemplateBytes + 1);
     if (bytes.size() > MaxTemplateBytes)
-        throw ReportError(u"报表文件格式错误（%1）：文件大于 %2 MB，这不是报表模板文件"_s.arg(path).arg(MaxTemplateBytes >> 20));
+        throw ReportError(u"报表文件格式错误（%1）：文件大于 %2 MB，这不是报表模板文件"_s.arg(path).arg(
+            MaxTemplateBytes >> 20));
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8.decode(bytes);
     if (utf8.hasError() || bytes.contains('\0'))
@@ -491,7 +525,8 @@ QString ReportTemplate::toText() const {
     const QMarginsF& mg = page.margins;
     out << u"margins = %1 %2 %3 %4"_s.arg(num(mg.left()), num(mg.top()), num(mg.right()), num(mg.bottom()));
     for (const Band& b : bands) {
-        out << QString() << b.comments << u"[band %1]"_s.arg(bandKeyword(b.kind)) << u"height = "_s + num(b.height);
+        out << QString() << b.comments << u"[band %1]"_s.arg(bandKeyword(b.kind))
+            << u"height = "_s + num(b.height);
         for (const Memo& m : b.memos) {
             out << m.comments << u"[memo %1]"_s.arg(m.name);
             out << u"rect = %1 %2 %3 %4"_s.arg(num(m.rect.x()), num(m.rect.y()), num(m.rect.width()),
@@ -532,7 +567,17 @@ QString ReportTemplate::toText() const {
 }
 
 void ReportTemplate::save(const QString& path) const {
-    WriteReportFile(path, toText().toUtf8(), u"报表文件"_s);
+    // Written only when it loads again: a template the loader refuses would
+    // leave the list's print and the designer without it until reinstalled.
+    const QString text = toText();
+    const QByteArray bytes = text.toUtf8();
+    if (bytes.size() > MaxTemplateBytes)
+        throw ReportError(
+            u"无法保存报表文件“%1”：文件将大于 %2 MB。"_s.arg(path).arg(MaxTemplateBytes >> 20));
+    if (bytes.contains('\0'))
+        throw ReportError(u"无法保存报表文件“%1”：文字中有无法保存的空字符。"_s.arg(path));
+    Parser(path, true).run(text, true);
+    WriteReportFile(path, bytes, u"报表文件"_s);
 }
 
 Band* ReportTemplate::band(BandKind kind) {

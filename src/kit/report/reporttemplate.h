@@ -36,10 +36,10 @@
 // band), [PAGE#], [TOTALPAGES], [DATE], [TIME]. A bracketed name that is none
 // of these is printed as written. Memo names are compared without regard to
 // case. Comments are kept with the section they stand before. A file
-// without its [end] line was cut short and is refused. Bands are printed in the order of the list above: the title on the
-// first page, page header and footer on every page, the column header above
-// the rows of every page, the master band once per row, the column footer
-// under the rows of every page, the summary after the last row.
+// without its [end] line was cut short and is refused. Bands are printed in the order of the list above: the
+// title on the first page, page header and footer on every page, the column header above the rows of every
+// page, the master band once per row, the column footer under the rows of every page, the summary after the
+// last row.
 #include <QList>
 #include <QMarginsF>
 #include <QRectF>
@@ -129,8 +129,8 @@ inline constexpr double MaxPaperWidthMm = 2000;
 inline constexpr double MaxPaperHeightMm = 5000;
 inline constexpr double MinFontPt = 1;
 inline constexpr double MaxFontPt = 200;
-inline constexpr qsizetype MaxMemoText = 20000;       // characters of one memo
-inline constexpr qsizetype MaxMemos = 5000;           // memos of a template, items of a page
+inline constexpr qsizetype MaxMemoText = 20000; // characters of one memo
+inline constexpr qsizetype MaxMemos = 5000;     // memos of a template, items of a page
 inline constexpr qsizetype MaxTemplateBytes = 2 << 20;
 // What painting a memo of that size holding that many characters costs, in
 // units of about one small character laid out and drawn: the memo itself
@@ -139,10 +139,14 @@ inline constexpr qsizetype MaxTemplateBytes = 2 << 20;
 // em high) a hundred more, since so large a glyph is filled as an outline
 // rather than copied from the glyph cache. A page, and a template as the
 // designer shows it whole, is held to MaxPaintWork so that it paints in
-// about a second (bench/bench_reports.cpp).
+// about a second (bench/bench_reports.cpp). `scale` is the device pixels
+// to a pixel of a 96-dpi screen at 100% (the zoom times the screen's
+// scale): the glyph cache holds glyphs up to 64 pixels, so at a larger
+// scale smaller fonts are filled as outlines too.
 inline constexpr double LargeFontPt = 20;
+inline constexpr double CachedGlyphPt = 48; // 64 pixels at scale 1
 inline constexpr qint64 MaxPaintWork = 250000;
-qint64 MemoPaintWork(const MemoFont& font, const QSizeF& sizeMm, qsizetype characters);
+qint64 MemoPaintWork(const MemoFont& font, const QSizeF& sizeMm, qsizetype characters, double scale = 1);
 // Why the page cannot be printed (in mm, turned for landscape); empty when it can.
 QString PageSetupFault(const PageSetup& page);
 // Moves every memo that lies beyond the paper's width or below its band's
