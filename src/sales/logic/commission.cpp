@@ -1,6 +1,7 @@
 #include "sales/logic/commission.h"
 
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -79,6 +80,20 @@ __int128 within(__int128 x, __int128 earned) {
     return earned >= 0 ? std::clamp<__int128>(x, 0, earned) : std::clamp<__int128>(x, earned, 0);
 }
 
+// What this return takes back of one part: `soFar`, what the sold line's
+// returns take back with this one, less what the earlier ones took
+// (`before`); never on the other side of what the sale earned, so that a
+// rate or a cost price lowered since gives the salesman nothing back, and
+// never bringing them all past what it earned. Without the sale's row the
+// side is that of what was taken before.
+Currency takenNow(Currency soFar, Currency before, const std::optional<Currency>& earned) {
+    const Currency side = earned ? *earned : before != Currency() ? before : soFar;
+    if (earned)
+        soFar = Currency::fromRaw(std::int64_t(within(soFar.raw(), earned->raw())));
+    const Currency part = soFar - before;
+    return side >= Currency() ? std::max(part, Currency()) : std::min(part, Currency());
+}
+
 } // namespace
 
 CommissionAmounts CommissionTakenBack(Db& db, const CommissionRates& rates, const ReturnedPortion& p) {
@@ -113,9 +128,12 @@ CommissionAmounts CommissionTakenBack(Db& db, const CommissionRates& rates, cons
     // What the sale earned on the line, as its commission row has it, and
     // its percentages unrounded where the row kept its rates.
     const auto earned =
-        db.first(u"select gdtcje, sjtcje, lrtcje, zje, lr, sjtc, lrtc from ygz_tc_info "
+        db.first(u"select gdtcje, sjtcje, lrtcje, ztcje, zje, lr, sjtc, lrtc from ygz_tc_info "
                  u"where dh=? and +spbh=? and +sl=? and +jsr=? and abs(zje-?)<0.00005 order by id limit 1"_s,
                  {p.saleNo, p.code, p.soldQuantity, p.salesman, bindable(p.paid)});
+    const auto stored = [&](const char16_t* column) {
+        return earned ? std::optional<Currency>(earned->money(column)) : std::nullopt;
+    };
 
     // The exact percentages of all that has come back, the rates now.
     const Currency amount = before.amount + p.amount, profit = before.profit + p.profit;
@@ -126,21 +144,22 @@ CommissionAmounts CommissionTakenBack(Db& db, const CommissionRates& rates, cons
         const bool exact = !earned->isNull(u"sjtc") && !earned->isNull(u"lrtc");
         onSales = within(onSales, exact ? __int128{earned->money(u"zje").raw()} * earned->money(u"sjtc").raw()
                                         : __int128{earned->money(u"sjtcje").raw()} * PercentScale);
-        onProfit = within(onProfit, exact ? __int128{earned->money(u"lr").raw()} * earned->money(u"lrtc").raw()
-                                          : __int128{earned->money(u"lrtcje").raw()} * PercentScale);
+        onProfit =
+            within(onProfit, exact ? __int128{earned->money(u"lr").raw()} * earned->money(u"lrtc").raw()
+                                   : __int128{earned->money(u"lrtcje").raw()} * PercentScale);
         if (before.returns == 0)
             fixed = Currency::fromRaw(std::int64_t(within(fixed.raw(), earned->money(u"gdtcje").raw())));
     }
+    const auto rounded = [](__int128 x) { return Currency::fromRaw(divRoundHalfEven(x, PercentScale)); };
     // The total of the parts as they stand, so that once every piece is
     // back it is what the sale earned.
-    const Currency total =
-        Currency::fromRaw(divRoundHalfEven(__int128{fixed.raw()} * PercentScale + onSales + onProfit, PercentScale));
+    const Currency total = rounded(__int128{fixed.raw()} * PercentScale + onSales + onProfit);
 
     CommissionAmounts c;
     c.profit = p.profit;
-    c.fixed = fixed - before.fixed;
-    c.onSales = Currency::fromRaw(divRoundHalfEven(onSales, PercentScale)) - before.onSales;
-    c.onProfit = Currency::fromRaw(divRoundHalfEven(onProfit, PercentScale)) - before.onProfit;
-    c.total = total - before.total;
+    c.fixed = takenNow(fixed, before.fixed, stored(u"gdtcje"));
+    c.onSales = takenNow(rounded(onSales), before.onSales, stored(u"sjtcje"));
+    c.onProfit = takenNow(rounded(onProfit), before.onProfit, stored(u"lrtcje"));
+    c.total = takenNow(total, before.total, stored(u"ztcje"));
     return c;
 }
