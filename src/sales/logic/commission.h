@@ -9,10 +9,10 @@
 // The goods item's commission terms (`kcxx`): a fixed amount per line, and
 // percentages of the line amount and of the line profit; its cost price.
 struct CommissionRates {
-    Currency fixed;     // gdtc
-    Currency onSales;   // sjtc, percent
-    Currency onProfit;  // lrtc, percent
-    Currency costPrice; // cbj
+    Currency fixed;      // gdtc
+    Currency onSales;    // sjtc, percent
+    Currency onProfit;   // lrtc, percent
+    Currency costPrice;  // cbj
 };
 
 struct CommissionAmounts {
