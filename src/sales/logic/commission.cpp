@@ -80,12 +80,24 @@ __int128 within(__int128 x, __int128 earned) {
     return earned >= 0 ? std::clamp<__int128>(x, 0, earned) : std::clamp<__int128>(x, earned, 0);
 }
 
-// What this return takes back of one part: `soFar`, what the sold line's
-// returns take back with this one, less what the earlier ones took
-// (`before`); never on the other side of what the sale earned, so that a
-// rate or a cost price lowered since gives the salesman nothing back, and
-// never bringing them all past what it earned. Without the sale's row the
-// side is that of what was taken before.
+Currency rounded(__int128 x) {
+    return Currency::fromRaw(divRoundHalfEven(x, PercentScale));
+}
+
+// A percentage of all that has come back of a sold line (`x`, exact) that
+// would give back some of what its earlier returns took (`before`) stays
+// at that: a rate or a cost price lowered since gives the salesman nothing
+// back. `side` is that of what the sale earned.
+__int128 notBelow(__int128 x, Currency before, __int128 side) {
+    const Currency r = rounded(x);
+    return (side >= 0 ? r < before : r > before) ? __int128{before.raw()} * PercentScale : x;
+}
+
+// What this return takes back of an amount that all of a sold line's
+// returns take back `soFar` with this one: less what the earlier ones took
+// (`before`), never on the other side of what the sale earned, and never
+// bringing them all past it. Without the sale's row the side is that of
+// what was taken before.
 Currency takenNow(Currency soFar, Currency before, const std::optional<Currency>& earned) {
     const Currency side = earned ? *earned : before != Currency() ? before : soFar;
     if (earned)
@@ -140,17 +152,22 @@ CommissionAmounts CommissionTakenBack(Db& db, const CommissionRates& rates, cons
     __int128 onSales = __int128{amount.raw()} * rates.onSales.raw();
     __int128 onProfit = __int128{profit.raw()} * rates.onProfit.raw();
     Currency fixed = before.returns == 0 ? rates.fixed : before.fixed;
+    // Without the sale's row the side is that of what was taken before.
+    __int128 salesSide = before.onSales != Currency() ? before.onSales.raw() : onSales;
+    __int128 profitSide = before.onProfit != Currency() ? before.onProfit.raw() : onProfit;
     if (earned) {
         const bool exact = !earned->isNull(u"sjtc") && !earned->isNull(u"lrtc");
-        onSales = within(onSales, exact ? __int128{earned->money(u"zje").raw()} * earned->money(u"sjtc").raw()
-                                        : __int128{earned->money(u"sjtcje").raw()} * PercentScale);
-        onProfit =
-            within(onProfit, exact ? __int128{earned->money(u"lr").raw()} * earned->money(u"lrtc").raw()
-                                   : __int128{earned->money(u"lrtcje").raw()} * PercentScale);
+        salesSide = exact ? __int128{earned->money(u"zje").raw()} * earned->money(u"sjtc").raw()
+                          : __int128{earned->money(u"sjtcje").raw()} * PercentScale;
+        profitSide = exact ? __int128{earned->money(u"lr").raw()} * earned->money(u"lrtc").raw()
+                           : __int128{earned->money(u"lrtcje").raw()} * PercentScale;
+        onSales = within(onSales, salesSide);
+        onProfit = within(onProfit, profitSide);
         if (before.returns == 0)
             fixed = Currency::fromRaw(std::int64_t(within(fixed.raw(), earned->money(u"gdtcje").raw())));
     }
-    const auto rounded = [](__int128 x) { return Currency::fromRaw(divRoundHalfEven(x, PercentScale)); };
+    onSales = notBelow(onSales, before.onSales, salesSide);
+    onProfit = notBelow(onProfit, before.onProfit, profitSide);
     // The total of the parts as they stand, so that once every piece is
     // back it is what the sale earned.
     const Currency total = rounded(__int128{fixed.raw()} * PercentScale + onSales + onProfit);
@@ -158,8 +175,8 @@ CommissionAmounts CommissionTakenBack(Db& db, const CommissionRates& rates, cons
     CommissionAmounts c;
     c.profit = p.profit;
     c.fixed = takenNow(fixed, before.fixed, stored(u"gdtcje"));
-    c.onSales = takenNow(rounded(onSales), before.onSales, stored(u"sjtcje"));
-    c.onProfit = takenNow(rounded(onProfit), before.onProfit, stored(u"lrtcje"));
+    c.onSales = rounded(onSales) - before.onSales;
+    c.onProfit = rounded(onProfit) - before.onProfit;
     c.total = takenNow(total, before.total, stored(u"ztcje"));
     return c;
 }
