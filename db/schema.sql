@@ -1408,6 +1408,12 @@ ALTER TABLE ygz_tc_info ADD COLUMN lrtc REAL;
 ALTER TABLE templssp ADD COLUMN xsjlid INTEGER;
 ALTER TABLE xsthinfo ADD COLUMN xsjlid INTEGER;
 
+-- The point-of-sale checkout that saved a sale (empty for a sales-out bill).
+-- Its ticket waits held in the print system until the commit and is let
+-- print only for the sale that checkout saved, never for a later sale that
+-- took the same number after the till ended before its commit.
+ALTER TABLE xsd ADD COLUMN jzid TEXT;
+
 -- The bills whose rows of tempygb a change makes stale. A ledger row without
 -- a bill number is no bill's profit.
 CREATE TRIGGER tempygb_xsd_insert AFTER INSERT ON xsd BEGIN

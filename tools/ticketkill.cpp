@@ -108,7 +108,8 @@ HeldJobs printSystemJobs() {
         sale.operatorName = u"系统管理员"_s;
         TicketBook book(path, Till);
         savePosSaleWithTicket(db, sale, book, printSystemJobs(), [&](const PosSaved&) {
-            return SubmitHeldPrintJobWithLp(lp, {}, u"/dev/null"_s, u"round-%1"_s.arg(round));
+            return HandedOverTicket{
+                SubmitHeldPrintJobWithLp(lp, {}, u"/dev/null"_s, u"round-%1"_s.arg(round)), {}};
         });
     } catch (const std::exception& e) {
         std::fprintf(stderr, "round %d: %s\n", round, e.what());

@@ -174,16 +174,18 @@ bool Tfrmxsck_pos_jz::save() {
         };
         // The printer is looked up before the save takes the file: a print
         // system that hangs keeps no other computer waiting.
-        QString printer;
+        // The printer found is the one a held ticket's messages name: the
+        // default one by its own name.
+        QString printer, found;
         if (print) {
             printer = TicketPrinter(db);
             try {
-                LookUpPrinter(printer);
+                found = LookUpPrinter(printer);
             } catch (const ReportError& e) {
                 throw notPrinted(e);
             }
         }
-        std::function<QString(const PosSaved&)> ticket;
+        std::function<HandedOverTicket(const PosSaved&)> ticket;
         if (print)
             ticket = [&](const PosSaved& s) {
                 // The screen's lines were read before the save; the ticket
@@ -191,10 +193,12 @@ bool Tfrmxsck_pos_jz::save() {
                 // ticket not handed over undoes the sale, and the operator
                 // is told both.
                 try {
-                    return PrintSalesTicket(db,
-                                            {s.billNo, sale.customer, sale.handler, CurrentOperator,
-                                             screen_.clockText(), s.quantity, dueText, tendered, change},
-                                            screen_.lines(), printer);
+                    return HandedOverTicket{
+                        PrintSalesTicket(db,
+                                         {s.billNo, sale.customer, sale.handler, CurrentOperator,
+                                          screen_.clockText(), s.quantity, dueText, tendered, change},
+                                         screen_.lines(), printer),
+                        found};
                 } catch (const ReportError& e) {
                     throw notPrinted(e);
                 }

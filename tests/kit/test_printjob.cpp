@@ -114,7 +114,8 @@ TEST(PrintJob, TheLookUpSaysWhyAPrinterCannotBeUsed) {
         f.close();
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         try {
-            LookUpPrinterWithLpstat(lpstat, c.printer);
+            // The default printer is named by its own name.
+            EXPECT_EQ(LookUpPrinterWithLpstat(lpstat, c.printer), u"小票机"_s);
             EXPECT_TRUE(c.error.isEmpty()) << "taken";
         } catch (const ReportError& e) {
             EXPECT_EQ(e.text(), c.error);
@@ -135,12 +136,14 @@ TEST(PrintJob, AHeldJobPrintsOnlyOnceReleased) {
     EXPECT_EQ(printSystem.held(), (QStringList{u"甲"_s, u"乙"_s}));
     EXPECT_TRUE(printSystem.printed().isEmpty());
 
-    EXPECT_EQ(ReleasePrintJob(kept), QString());
-    EXPECT_EQ(CancelPrintJob(dropped), QString());
+    EXPECT_EQ(ReleasePrintJob(kept, u"小票机"_s), QString());
+    EXPECT_EQ(CancelPrintJob(dropped, {}), QString());
     EXPECT_EQ(printSystem.printed(), QStringList{u"甲"_s});
     EXPECT_TRUE(printSystem.held().isEmpty());
-    EXPECT_EQ(ReleasePrintJob(kept), u"打印任务 小票机-1 没有放行打印：打印系统里已经没有这个挂起的任务。"_s);
-    EXPECT_EQ(CancelPrintJob(dropped), u"打印任务 小票机-2 没有取消：打印系统里已经没有这个挂起的任务。"_s);
+    EXPECT_EQ(ReleasePrintJob(kept, u"小票机"_s),
+              u"打印任务 小票机-1 没有放行打印：打印系统里已经没有这个挂起的任务。"_s);
+    EXPECT_EQ(CancelPrintJob(dropped, {}),
+              u"打印任务 小票机-2 没有取消：打印系统里已经没有这个挂起的任务。"_s);
 
     // An answer that names no job: the job could be neither released nor
     // cancelled, so it counts as not taken.
@@ -151,6 +154,18 @@ TEST(PrintJob, AHeldJobPrintsOnlyOnceReleased) {
         ADD_FAILURE() << "taken";
     } catch (const ReportError& e) {
         EXPECT_EQ(e.text(), u"打印机“小票机”没有接受打印任务：打印系统没有给出任务号。"_s);
+    }
+}
+
+// A print system that does not answer: releasing a held ticket gives up,
+// naming the printer the ticket waits on, not the default one.
+TEST(PrintJob, AReleaseThatIsNotAnsweredNamesTheTicketsPrinter) {
+    StandInPrintSystem printSystem(StandInPrintSystem::Kind::NotAnswering);
+    try {
+        ReleasePrintJob(u"小票机-1"_s, u"小票机"_s);
+        ADD_FAILURE() << "answered";
+    } catch (const ReportError& e) {
+        EXPECT_EQ(e.text(), u"打印任务 小票机-1 没有放行打印："_s + HungFor(u"打印机“小票机”"_s));
     }
 }
 

@@ -593,9 +593,13 @@ TEST_F(PosTest, TheTicketPrintsOnlyForASavedSale) {
     pos.reset();
     const QString lp = QStandardPaths::findExecutable(u"lp"_s);
     const QString pc = LocalComputerName();
-    book.add({SubmitHeldPrintJobWithLp(lp, {}, u"/dev/null"_s, u"已保存"_s), first, first + pc});
+    const QString checkout = db().scalar(u"select jzid from xsd where xsid=?"_s, {first}).toString();
+    ASSERT_FALSE(checkout.isEmpty());
+    book.add(
+        {SubmitHeldPrintJobWithLp(lp, {}, u"/dev/null"_s, u"已保存"_s), first, first + pc, checkout, {}});
     const QString lost = today("XS", 9);
-    book.add({SubmitHeldPrintJobWithLp(lp, {}, u"/dev/null"_s, u"没有保存"_s), lost, lost + pc});
+    book.add(
+        {SubmitHeldPrintJobWithLp(lp, {}, u"/dev/null"_s, u"没有保存"_s), lost, lost + pc, u"lost"_s, {}});
     ASSERT_EQ(printSystem.held().size(), 2);
     openPos();
     EXPECT_EQ(printSystem.printed(), (QStringList{ticket, u"已保存"_s}));

@@ -1,6 +1,7 @@
 #pragma once
 // The print system a test means, whatever this computer has: none at all,
-// one whose scheduler is not running (as on many desktops), or a running one
+// one whose scheduler is not running (as on many desktops), one whose
+// scheduler takes a connection and never answers, or a running one
 // with the printer 小票机 (the default) that queues jobs, holds them when
 // asked (`lp -H hold`), releases (`lp -i ID -H resume`) and cancels
 // (`cancel ID`) them. Its commands are looked up on PATH, which points at a
@@ -19,7 +20,7 @@
 
 class StandInPrintSystem {
 public:
-    enum class Kind { None, SchedulerStopped, Running };
+    enum class Kind { None, SchedulerStopped, NotAnswering, Running };
     // `answerMs`: how long the running one's `lp` takes to answer after it
     // has queued a job.
     explicit StandInPrintSystem(Kind kind, int answerMs = 0) : saved_(qgetenv("PATH")) {
@@ -28,6 +29,9 @@ public:
         if (kind == Kind::SchedulerStopped) {
             command("lp", "echo \"lp: Error - The printer or class does not exist.\" >&2\nexit 1\n");
             command("lpstat", "echo \"lpstat: Invalid destination name in list \\\"$2\\\".\" >&2\nexit 1\n");
+        } else if (kind == Kind::NotAnswering) {
+            for (const char* name : {"lp", "lpstat", "cancel"})
+                command(name, "PATH=/usr/bin:/bin\nexec sleep 30\n");
         } else if (kind == Kind::Running) {
             QDir(dir_.path()).mkpath(QStringLiteral("held"));
             QDir(dir_.path()).mkpath(QStringLiteral("printed"));

@@ -146,14 +146,14 @@ namespace {
 
 // Runs one of the print system's commands on a job that is in its queue.
 QString runOnJob(const char16_t* program, const QStringList& args, const QString& jobId,
-                 const QString& undone) {
+                 const QString& printer, const QString& undone) {
     const QString name = QString::fromUtf16(program);
     const QString path = QStandardPaths::findExecutable(name);
     if (path.isEmpty())
         throw ReportError(u"打印任务 %1 %2：找不到打印程序 %3。"_s.arg(jobId, undone, name));
     PrintCommandResult r;
     try {
-        r = RunPrintCommand(path, args, QString());
+        r = RunPrintCommand(path, args, printer);
     } catch (const ReportError& e) {
         throw ReportError(u"打印任务 %1 %2：%3"_s.arg(jobId, undone, e.text()));
     }
@@ -167,19 +167,19 @@ QString runOnJob(const char16_t* program, const QStringList& args, const QString
 
 } // namespace
 
-QString ReleasePrintJob(const QString& jobId) {
-    return runOnJob(u"lp", {u"-i"_s, jobId, u"-H"_s, u"resume"_s}, jobId, u"没有放行打印"_s);
+QString ReleasePrintJob(const QString& jobId, const QString& printerName) {
+    return runOnJob(u"lp", {u"-i"_s, jobId, u"-H"_s, u"resume"_s}, jobId, printerName, u"没有放行打印"_s);
 }
 
-QString CancelPrintJob(const QString& jobId) {
-    return runOnJob(u"cancel", {jobId}, jobId, u"没有取消"_s);
+QString CancelPrintJob(const QString& jobId, const QString& printerName) {
+    return runOnJob(u"cancel", {jobId}, jobId, printerName, u"没有取消"_s);
 }
 
 void SetPrinterLookup(PrinterLookup lookup) {
     installedLookup() = std::move(lookup);
 }
 
-void LookUpPrinterWithLpstat(const QString& lpstat, const QString& printerName) {
+QString LookUpPrinterWithLpstat(const QString& lpstat, const QString& printerName) {
     const auto refused = [&](const PrintCommandResult& r) {
         return ReportError(u"%1不能使用：%2"_s.arg(PrinterCaption(printerName), reasonOf(r, u"lpstat"_s)));
     };
@@ -198,25 +198,27 @@ void LookUpPrinterWithLpstat(const QString& lpstat, const QString& printerName) 
     const PrintCommandResult r = RunPrintCommand(lpstat, {u"-a"_s, name}, printerName);
     if (r.crashed || r.exitCode != 0 || r.output.trimmed().isEmpty() || r.output.contains(u"not accepting"_s))
         throw refused(r);
+    return name;
 }
 
-void LookUpPrinter(const QString& printerName) {
+QString LookUpPrinter(const QString& printerName) {
     if (const PrinterLookup& lookup = installedLookup()) {
         lookup(printerName);
-        return;
+        return printerName;
     }
     if (installedSubmitter())
-        return;
+        return printerName;
     const QString lpstat = QStandardPaths::findExecutable(u"lpstat"_s);
-    if (!lpstat.isEmpty()) {
-        LookUpPrinterWithLpstat(lpstat, printerName);
-        return;
-    }
+    if (!lpstat.isEmpty())
+        return LookUpPrinterWithLpstat(lpstat, printerName);
     // No print system's commands: the printers the platform lists.
     if (!printerName.isEmpty()) {
         if (!QPrinterInfo::availablePrinterNames().contains(printerName))
             throw ReportError(u"找不到打印机“%1”！"_s.arg(printerName));
-    } else if (QPrinterInfo::defaultPrinter().isNull()) {
-        throw ReportError(u"没有可用的打印机！"_s);
+        return printerName;
     }
+    const QPrinterInfo standard = QPrinterInfo::defaultPrinter();
+    if (standard.isNull())
+        throw ReportError(u"没有可用的打印机！"_s);
+    return standard.printerName();
 }

@@ -58,18 +58,21 @@ QString SubmitHeldPrintJobWithLp(const QString& lp, const QString& printerName, 
 // queue unprinted (`cancel ID`), with the print system's commands on PATH.
 // Empty when done; the print system's refusal, in Chinese, when it answers
 // that it cannot (the job is no longer held: printed, cancelled or gone);
-// throws ReportError when it does not answer.
-QString ReleasePrintJob(const QString& jobId);
-QString CancelPrintJob(const QString& jobId);
+// throws ReportError naming `printerName`, the printer the job was handed
+// to (empty: the default one), when it does not answer.
+QString ReleasePrintJob(const QString& jobId, const QString& printerName);
+QString CancelPrintJob(const QString& jobId, const QString& printerName);
 
 // Looks the printer up (empty: the default one) before anything is printed
 // on it, so that nothing of the print system is waited on later, inside a
-// save; throws ReportError saying why it cannot take a job now. A print
-// system replaced by a job submitter (tests) has every printer, unless a
-// look-up is installed too.
-void LookUpPrinter(const QString& printerName);
+// save; throws ReportError saying why it cannot take a job now. Returns the
+// printer's name: the default one's where the print system names it, else
+// `printerName`. A print system replaced by a job submitter (tests) has
+// every printer, unless a look-up is installed too.
+QString LookUpPrinter(const QString& printerName);
 using PrinterLookup = std::function<void(const QString& printerName)>;
 // Replaces the look-up (tests); an empty one puts the print system's back.
 void SetPrinterLookup(PrinterLookup lookup);
-// The print system's own look-up: the `lpstat` program at `lpstat`.
-void LookUpPrinterWithLpstat(const QString& lpstat, const QString& printerName);
+// The print system's own look-up: the `lpstat` program at `lpstat`; returns
+// the printer's name, the default one's when `printerName` is empty.
+QString LookUpPrinterWithLpstat(const QString& lpstat, const QString& printerName);

@@ -1,6 +1,7 @@
 #include "sales/logic/commission.h"
 
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -79,6 +80,32 @@ __int128 within(__int128 x, __int128 earned) {
     return earned >= 0 ? std::clamp<__int128>(x, 0, earned) : std::clamp<__int128>(x, earned, 0);
 }
 
+Currency rounded(__int128 x) {
+    return Currency::fromRaw(divRoundHalfEven(x, PercentScale));
+}
+
+// A percentage of all that has come back of a sold line (`x`, exact) that
+// would give back some of what its earlier returns took (`before`) stays
+// at that: a rate or a cost price lowered since gives the salesman nothing
+// back. `side` is that of what the sale earned.
+__int128 notBelow(__int128 x, Currency before, __int128 side) {
+    const Currency r = rounded(x);
+    return (side >= 0 ? r < before : r > before) ? __int128{before.raw()} * PercentScale : x;
+}
+
+// What this return takes back of an amount that all of a sold line's
+// returns take back `soFar` with this one: less what the earlier ones took
+// (`before`), never on the other side of what the sale earned, and never
+// bringing them all past it. Without the sale's row the side is that of
+// what was taken before.
+Currency takenNow(Currency soFar, Currency before, const std::optional<Currency>& earned) {
+    const Currency side = earned ? *earned : before != Currency() ? before : soFar;
+    if (earned)
+        soFar = Currency::fromRaw(std::int64_t(within(soFar.raw(), earned->raw())));
+    const Currency part = soFar - before;
+    return side >= Currency() ? std::max(part, Currency()) : std::min(part, Currency());
+}
+
 } // namespace
 
 CommissionAmounts CommissionTakenBack(Db& db, const CommissionRates& rates, const ReturnedPortion& p) {
@@ -113,34 +140,43 @@ CommissionAmounts CommissionTakenBack(Db& db, const CommissionRates& rates, cons
     // What the sale earned on the line, as its commission row has it, and
     // its percentages unrounded where the row kept its rates.
     const auto earned =
-        db.first(u"select gdtcje, sjtcje, lrtcje, zje, lr, sjtc, lrtc from ygz_tc_info "
+        db.first(u"select gdtcje, sjtcje, lrtcje, ztcje, zje, lr, sjtc, lrtc from ygz_tc_info "
                  u"where dh=? and +spbh=? and +sl=? and +jsr=? and abs(zje-?)<0.00005 order by id limit 1"_s,
                  {p.saleNo, p.code, p.soldQuantity, p.salesman, bindable(p.paid)});
+    const auto stored = [&](const char16_t* column) {
+        return earned ? std::optional<Currency>(earned->money(column)) : std::nullopt;
+    };
 
     // The exact percentages of all that has come back, the rates now.
     const Currency amount = before.amount + p.amount, profit = before.profit + p.profit;
     __int128 onSales = __int128{amount.raw()} * rates.onSales.raw();
     __int128 onProfit = __int128{profit.raw()} * rates.onProfit.raw();
     Currency fixed = before.returns == 0 ? rates.fixed : before.fixed;
+    // Without the sale's row the side is that of what was taken before.
+    __int128 salesSide = before.onSales != Currency() ? before.onSales.raw() : onSales;
+    __int128 profitSide = before.onProfit != Currency() ? before.onProfit.raw() : onProfit;
     if (earned) {
         const bool exact = !earned->isNull(u"sjtc") && !earned->isNull(u"lrtc");
-        onSales = within(onSales, exact ? __int128{earned->money(u"zje").raw()} * earned->money(u"sjtc").raw()
-                                        : __int128{earned->money(u"sjtcje").raw()} * PercentScale);
-        onProfit = within(onProfit, exact ? __int128{earned->money(u"lr").raw()} * earned->money(u"lrtc").raw()
-                                          : __int128{earned->money(u"lrtcje").raw()} * PercentScale);
+        salesSide = exact ? __int128{earned->money(u"zje").raw()} * earned->money(u"sjtc").raw()
+                          : __int128{earned->money(u"sjtcje").raw()} * PercentScale;
+        profitSide = exact ? __int128{earned->money(u"lr").raw()} * earned->money(u"lrtc").raw()
+                           : __int128{earned->money(u"lrtcje").raw()} * PercentScale;
+        onSales = within(onSales, salesSide);
+        onProfit = within(onProfit, profitSide);
         if (before.returns == 0)
             fixed = Currency::fromRaw(std::int64_t(within(fixed.raw(), earned->money(u"gdtcje").raw())));
     }
+    onSales = notBelow(onSales, before.onSales, salesSide);
+    onProfit = notBelow(onProfit, before.onProfit, profitSide);
     // The total of the parts as they stand, so that once every piece is
     // back it is what the sale earned.
-    const Currency total =
-        Currency::fromRaw(divRoundHalfEven(__int128{fixed.raw()} * PercentScale + onSales + onProfit, PercentScale));
+    const Currency total = rounded(__int128{fixed.raw()} * PercentScale + onSales + onProfit);
 
     CommissionAmounts c;
     c.profit = p.profit;
-    c.fixed = fixed - before.fixed;
-    c.onSales = Currency::fromRaw(divRoundHalfEven(onSales, PercentScale)) - before.onSales;
-    c.onProfit = Currency::fromRaw(divRoundHalfEven(onProfit, PercentScale)) - before.onProfit;
-    c.total = total - before.total;
+    c.fixed = takenNow(fixed, before.fixed, stored(u"gdtcje"));
+    c.onSales = rounded(onSales) - before.onSales;
+    c.onProfit = rounded(onProfit) - before.onProfit;
+    c.total = takenNow(total, before.total, stored(u"ztcje"));
     return c;
 }

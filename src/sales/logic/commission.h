@@ -78,5 +78,8 @@ struct ReturnedPortion {
 // worked together, as its refunds are: its fixed commission comes back
 // once, with its first return; the percentages of what has come back so
 // far are rounded once over all its returns, less what earlier returns took
-// back; and nothing brings back more of any part than the sale earned.
+// back. Whatever the rates do between its returns, no return gives any
+// part back to the salesman (each is 0 or of the sale's sign), and all of
+// them together never take back more of any part, the total included, than
+// the sale earned.
 CommissionAmounts CommissionTakenBack(Db& db, const CommissionRates& rates, const ReturnedPortion& portion);

@@ -5,6 +5,8 @@
 #include "purchase/logic/paymode.h"
 #include "sales/logic/sales_save.h"
 
+#include <QUuid>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -454,6 +456,9 @@ PosSaved savePosSale(Db& db, const PosSale& sale, const std::function<void(const
     header.remark = sale.remark;
     header.computerName = sale.computerName;
     header.operatorName = sale.operatorName;
+    // Each checkout is told apart from every other, also from a later one
+    // that takes the same number after this one was never committed.
+    header.checkout = QUuid::createUuid().toString(QUuid::WithoutBraces);
 
     const QString date = sale.date.toString(u"yyyy-MM-dd"_s);
     const QString customer = sale.customer.trimmed();
@@ -492,6 +497,7 @@ PosSaved savePosSale(Db& db, const PosSale& sale, const std::function<void(const
     saved.quantity = quantity;
     saved.lines = lines;
     saved.nextSaleNo = NextPosSaleNo(db, sale.date, pc);
+    saved.checkout = header.checkout;
     if (beforeCommit)
         beforeCommit(saved);
     tx.commit();

@@ -206,6 +206,7 @@ struct PosSaved {
     qint64 quantity = 0;
     QList<PosLine> lines; // what was sold, for the ticket
     QString nextSaleNo;   // the screen's number for the next sale
+    QString checkout;     // this checkout, kept with the sale (xsd.jzid): its ticket names it
 };
 
 // The tendered text against the amount due: empty ("请输入实收金额！"), no

@@ -106,10 +106,11 @@ SalesSaved WriteSalesOut(Db& db, const SalesHeader& header, const QList<DraftLin
              serial, bindable(l.price), l.sl, bindable(l.zje), header.operatorName, l.ghs});
     }
 
-    db.exec(u"insert into xsd (xsid, xsrq, xsjsr, khmc, chck, fkfs, xslx, ysje, ys, wsje, czy, bz) "
-            u"values (?,?,?,?,?,?,?,?,?,?,?,?)"_s,
+    db.exec(u"insert into xsd (xsid, xsrq, xsjsr, khmc, chck, fkfs, xslx, ysje, ys, wsje, czy, bz, jzid) "
+            u"values (?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
             {saved.billNo, date, handler, customer, warehouse, money.mode, saleType, bindable(money.due),
-             bindable(money.settled), bindable(money.open), header.operatorName, remark});
+             bindable(money.settled), bindable(money.open), header.operatorName, remark,
+             header.checkout.isEmpty() ? QVariant() : QVariant(header.checkout)});
 
     if (money.record)
         db.exec(

@@ -36,6 +36,7 @@ struct SalesHeader {
     QString partCollected = QStringLiteral("0"); // collected now, as typed
     QString computerName;
     QString operatorName; // CurrentOperator
+    QString checkout;     // the till's checkout that saves it (xsd.jzid); empty for a sales-out bill
 };
 
 struct SalesSaved {

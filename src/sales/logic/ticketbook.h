@@ -5,7 +5,10 @@
 // prints nothing. Each held job is noted in the till's ticket book, a small
 // file beside the database, one per computer, from before the commit until
 // it is released or cancelled, so the till settles it at its next start or
-// checkout: released when its sale is in the books, cancelled when not.
+// checkout: released when the checkout that noted it saved its sale,
+// cancelled when not. A job is noted with its checkout, never by the sale
+// number alone, which a later sale takes again when the till ended before
+// its commit.
 #include "sales/logic/pos.h"
 
 #include <QList>
@@ -14,18 +17,27 @@
 #include <functional>
 
 struct HeldTicket {
-    QString job;    // the print system's id
-    QString billNo; // the number the sale is saved under
-    QString key;    // its lines' xsinfo.xsid_bak: the number and the computer
+    QString job;      // the print system's id
+    QString billNo;   // the number the sale is saved under
+    QString key;      // its lines' xsinfo.xsid_bak: the number and the computer
+    QString checkout; // the checkout that saves the sale (xsd.jzid); empty in a book of an older version
+    QString printer;  // the printer it waits on; empty: the default one
 };
 
-// What the till asks of the print system for a held job: each returns
-// empty when done and the print system's refusal (in Chinese) when it
-// answers that the job is no longer held, and throws (std::exception, in
-// Chinese) when it does not answer.
+// What the till asks of the print system for a held job on `printer`: each
+// returns empty when done and the print system's refusal (in Chinese) when
+// it answers that the job is no longer held, and throws (std::exception, in
+// Chinese, naming the printer) when it does not answer.
 struct HeldJobs {
-    std::function<QString(const QString& job)> release;
-    std::function<QString(const QString& job)> cancel;
+    std::function<QString(const QString& job, const QString& printer)> release;
+    std::function<QString(const QString& job, const QString& printer)> cancel;
+};
+
+// A ticket handed over held: the job's id (empty: it went out at once) and
+// the printer it was handed to.
+struct HandedOverTicket {
+    QString job;
+    QString printer;
 };
 
 class TicketBook {
@@ -44,10 +56,12 @@ private:
     QString path_;
 };
 
-// Releases the noted jobs whose sale is in the books and cancels the others;
-// a job the print system does not answer for stays noted for the next time
-// (one it says is no longer held is struck: released or cancelled already).
-// Returns the reasons of those that stay, for the log. Reads only: it waits on no other
+// Releases the noted jobs whose sale is in the books, saved by the very
+// checkout that noted the job, and cancels the others: a sale that a later
+// checkout saved under the same number is not theirs. A job the print
+// system does not answer for stays noted for the next time (one it says is
+// no longer held is struck: released or cancelled already). Returns the
+// reasons of those that stay, for the log. Reads only: it waits on no other
 // computer's lock while the print system answers.
 QStringList SettleTicketBook(Db& db, TicketBook& book, const HeldJobs& jobs);
 
@@ -57,9 +71,9 @@ struct TicketedSale {
 };
 // The checkout with its ticket. Settles the book first (the till's next
 // checkout), then saves the sale; `handOver` (none: no ticket) hands the
-// ticket over held just before the commit and returns the job's id (empty:
-// it went out at once), which is noted in the book before the commit. A save
-// that fails after the hand-over cancels the job; after the commit the job
-// is released and struck from the book.
+// ticket over held just before the commit, and the job is noted in the book
+// with the checkout before the commit. A save that fails after the
+// hand-over cancels the job; after the commit the job is released and
+// struck from the book.
 TicketedSale savePosSaleWithTicket(Db& db, const PosSale& sale, TicketBook& book, const HeldJobs& jobs,
-                                   const std::function<QString(const PosSaved&)>& handOver);
+                                   const std::function<HandedOverTicket(const PosSaved&)>& handOver);

@@ -34,13 +34,14 @@ const QStringList Tables{u"kcxx"_s,      u"sprkinfo"_s,  u"spch"_s,       u"spzh
                          u"ghsyfyt"_s,   u"khysyf"_s,    u"ghsyfkinfo"_s, u"ghsytkinfo"_s, u"ghsytk"_s,
                          u"khyskinfo"_s, u"khyfkinfo"_s, u"khyfk"_s,      u"djxh"_s};
 
-// Columns that hold row ids, bill and record numbers or places in the save
-// order: a shop saved again numbers its bills afresh.
+// Columns that hold row ids, bill and record numbers, places in the save
+// order or the checkout a till's sale was saved by: a shop saved again
+// numbers its bills afresh.
 bool isNumber(const QString& column) {
     static const QSet<QString> Numbers{u"id"_s,   u"rkid"_s, u"thid"_s, u"xsid"_s,   u"tsid"_s,
                                        u"dbid"_s, u"pddh"_s, u"djh"_s,  u"djid"_s,   u"fkid"_s,
                                        u"skid"_s, u"tkid"_s, u"dh"_s,   u"thmxid"_s, u"xsjlid"_s,
-                                       u"pdxh"_s};
+                                       u"pdxh"_s, u"jzid"_s};
     return Numbers.contains(column.toLower()) || column.endsWith(u"_bak"_s);
 }
 

@@ -81,6 +81,11 @@ void makeOlder(Db& db) {
         drop table templssp;
         create table templssp (id integer primary key, spbh text, sl integer default 0);
         insert into templssp (spbh, sl) values ('P1', 2);
+        drop table xsd;
+        create table xsd (id INTEGER PRIMARY KEY, xsid TEXT, xsrq TEXT, xsjsr TEXT, khmc TEXT, chck TEXT,
+                          fkfs TEXT, xslx TEXT, ysje REAL DEFAULT 0, ys REAL DEFAULT 0, wsje REAL DEFAULT 0,
+                          czy TEXT, bz TEXT);
+        insert into xsd (xsid, ysje) values ('XS201810080001', 999);
     )"_s);
     // Indexes the schema no longer has, which every save would pay for.
     db.execScript(uR"(
@@ -113,6 +118,7 @@ TEST(UpgradeDatabase, AnOlderFileGetsEveryTableIndexAndViewOfANewOneOnce) {
     upgraded[at] = wanted[wanted.indexOf(u"table templssp"_s) + 1];
     EXPECT_EQ(upgraded, wanted);
     EXPECT_EQ(db.count(u"select count(*) from templssp where spbh='P1' and sl=2 and computer is null"_s), 1);
+    EXPECT_EQ(db.count(u"select count(*) from xsd where ysje=999 and jzid is null"_s), 1);
     EXPECT_TRUE(UpgradeStatements(db).isEmpty());
     EXPECT_FALSE(UpgradeDatabase(db));
 }

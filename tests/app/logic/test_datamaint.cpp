@@ -309,8 +309,12 @@ TEST_F(DataMaint, ABackupOfAnEarlierVersionIsRestoredAndUpgraded) {
     const QString source = RunManualBackup(db(), tp.dir(), QDateTime(QDate(2026, 3, 1), QTime(18, 0)));
     {
         Db older(source, DatabasePassword());
-        older.execScript(u"drop table djxh; drop table xsthjl; drop index idx_spzhd_holding; "
-                         u"drop table tempygb_stale; drop table tempygb_state;"_s);
+        older.execScript(
+            u"drop table djxh; drop table xsthjl; drop index idx_spzhd_holding; "
+            u"drop table tempygb_stale; drop table tempygb_state; drop table xsd; "
+            u"create table xsd (id INTEGER PRIMARY KEY, xsid TEXT, xsrq TEXT, xsjsr TEXT, khmc TEXT, "
+            u"chck TEXT, fkfs TEXT, xslx TEXT, ysje REAL DEFAULT 0, ys REAL DEFAULT 0, "
+            u"wsje REAL DEFAULT 0, czy TEXT, bz TEXT);"_s);
         ASSERT_FALSE(UpgradeStatements(older).isEmpty());
     }
     restore(source);

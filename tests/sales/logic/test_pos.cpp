@@ -731,14 +731,15 @@ TEST_F(PosTest, AMovedHeldOrderKeepsExactlyTheLinesThatWereHeld) {
 // ---- the ticket, held until the sale is in the books
 
 // A print system that holds jobs, as the till sees it: what it was asked to
-// release and cancel, and a job it cannot answer for.
+// release and cancel, on which printer, and a job it cannot answer for.
 struct FakeJobs {
-    QStringList released, cancelled;
-    QString unanswered, gone;
+    QStringList released, cancelled, printers, unanswered;
+    QString gone;
     HeldJobs jobs() {
         const auto answer = [this](QStringList& done) {
-            return [this, &done](const QString& job) {
-                if (job == unanswered)
+            return [this, &done](const QString& job, const QString& printer) {
+                printers << printer;
+                if (unanswered.contains(job))
                     throw std::runtime_error("打印系统 3 秒内没有回应");
                 if (job == gone)
                     return u"打印系统里已经没有这个挂起的任务。"_s;
@@ -750,32 +751,37 @@ struct FakeJobs {
     }
 };
 
+const QString TicketPrinter = u"小票机"_s;
+
+std::function<HandedOverTicket(const PosSaved&)> handOver(const QString& job, QStringList* handed = nullptr) {
+    return [=](const PosSaved& s) {
+        if (handed)
+            *handed << s.billNo;
+        return HandedOverTicket{job, TicketPrinter};
+    };
+}
+
 // The ticket is released only once the sale is committed; a save that fails
 // after the ticket was handed over cancels it, and a ticket the print system
-// did not release stays noted until the next checkout releases it.
+// did not release stays noted until the next checkout releases it. Every
+// job is released or cancelled on the printer it was handed to.
 TEST_F(PosTest, ATicketIsReleasedOnlyForACommittedSale) {
     TicketBook book(db().path(), Pc);
     FakeJobs ps;
     QStringList handed;
-    const auto handOver = [&](const QString& job) {
-        return [&, job](const PosSaved& s) {
-            handed << s.billNo;
-            return job;
-        };
-    };
     // Noted from before the commit until it is released: a till killed in
     // between leaves it to the next settling.
     HeldJobs watched = ps.jobs();
     QStringList notedAtRelease;
-    watched.release = [&, release = watched.release](const QString& job) {
+    watched.release = [&, release = watched.release](const QString& job, const QString& printer) {
         for (const HeldTicket& t : book.tickets())
-            notedAtRelease << t.job + u' ' + t.billNo;
-        return release(job);
+            notedAtRelease << t.job + u' ' + t.billNo + u' ' + t.printer;
+        return release(job, printer);
     };
 
     enter(u"A"_s);
-    TicketedSale sold = savePosSaleWithTicket(db(), sale(), book, watched, handOver(u"小票机-1"_s));
-    EXPECT_EQ(notedAtRelease, QStringList{u"小票机-1 "_s + saleNo(1)});
+    TicketedSale sold = savePosSaleWithTicket(db(), sale(), book, watched, handOver(u"小票机-1"_s, &handed));
+    EXPECT_EQ(notedAtRelease, QStringList{u"小票机-1 "_s + saleNo(1) + u" 小票机"_s});
     EXPECT_EQ(handed, QStringList{saleNo(1)});
     EXPECT_EQ(ps.released, QStringList{u"小票机-1"_s});
     EXPECT_TRUE(sold.notReleased.isEmpty());
@@ -795,52 +801,108 @@ TEST_F(PosTest, ATicketIsReleasedOnlyForACommittedSale) {
     // Saved, but the print system does not answer the release: noted, and
     // released by the next checkout, which also cancels a job of a sale
     // that never reached the books.
-    ps.unanswered = u"小票机-3"_s;
+    ps.unanswered = {u"小票机-3"_s};
     sold = savePosSaleWithTicket(db(), sale(saleNo(2)), book, ps.jobs(), handOver(u"小票机-3"_s));
     EXPECT_EQ(sold.saved.billNo, saleNo(2));
     EXPECT_FALSE(sold.notReleased.isEmpty());
     ASSERT_EQ(book.tickets().size(), 1);
     EXPECT_EQ(book.tickets().front().key, saleNo(2) + Pc);
-    book.add({u"小票机-9"_s, saleNo(9), saleNo(9) + Pc});
+    EXPECT_EQ(book.tickets().front().checkout, sold.saved.checkout);
+    book.add({u"小票机-9"_s, saleNo(9), saleNo(9) + Pc, {}, {}});
     ps.unanswered.clear();
     enter(u"C"_s, saleNo(3));
     savePosSaleWithTicket(db(), sale(saleNo(3)), book, ps.jobs(), {});
     EXPECT_EQ(ps.released, (QStringList{u"小票机-1"_s, u"小票机-3"_s}));
     EXPECT_EQ(ps.cancelled, (QStringList{u"小票机-2"_s, u"小票机-9"_s}));
     EXPECT_TRUE(book.tickets().isEmpty());
+    EXPECT_EQ(ps.printers,
+              (QStringList{TicketPrinter, TicketPrinter, TicketPrinter, TicketPrinter, QString()}));
 }
 
-// Settling: a job whose sale this till saved is released, one whose number
-// another computer's sale took is not this till's sale and is cancelled, one
-// the print system no longer holds is struck, and one the print system does
-// not answer for stays for the next time.
+// A till killed after noting its ticket and before its commit, started
+// again while the print system does not answer: the killed attempt's job
+// stays noted. The next sale on the till takes the same number (the killed
+// one never reached the books) and sells another handset. Once the print
+// system answers, the killed attempt's job is cancelled, not printed for
+// that sale; a job whose own checkout saved its sale is still released,
+// also when it waited.
+TEST_F(PosTest, AHeldTicketIsReleasedOnlyForTheSaleItWasMadeFor) {
+    TicketBook book(db().path(), Pc);
+    FakeJobs ps;
+    struct Killed {};
+    enter(u"A"_s);
+    EXPECT_THROW(
+        savePosSale(
+            db(), sale(),
+            [&](const PosSaved& s) {
+                book.add({u"小票机-1"_s, s.billNo, DraftKey(s.billNo, Pc), s.checkout, TicketPrinter});
+                throw Killed{};
+            }),
+        Killed);
+    ASSERT_EQ(book.tickets().size(), 1);
+    ps.unanswered = {u"小票机-1"_s};
+    EXPECT_EQ(SettleTicketBook(db(), book, ps.jobs()).size(), 1);
+
+    // The cashier takes A off, enters B and sells without a ticket, then
+    // sells C with one whose release is not answered either.
+    ClearPos(db(), Pc);
+    enter(u"B"_s);
+    EXPECT_EQ(savePosSaleWithTicket(db(), sale(), book, ps.jobs(), {}).saved.billNo, saleNo(1));
+    enter(u"C"_s, saleNo(2));
+    ps.unanswered << u"小票机-2"_s;
+    const TicketedSale sold =
+        savePosSaleWithTicket(db(), sale(saleNo(2)), book, ps.jobs(), handOver(u"小票机-2"_s));
+    EXPECT_EQ(sold.saved.billNo, saleNo(2));
+    EXPECT_FALSE(sold.notReleased.isEmpty());
+    ASSERT_EQ(book.tickets().size(), 2);
+
+    ps.unanswered.clear();
+    EXPECT_TRUE(SettleTicketBook(db(), book, ps.jobs()).isEmpty());
+    EXPECT_EQ(ps.cancelled, QStringList{u"小票机-1"_s});
+    EXPECT_EQ(ps.released, QStringList{u"小票机-2"_s});
+    EXPECT_TRUE(book.tickets().isEmpty());
+    EXPECT_EQ(QSet<QString>(ps.printers.begin(), ps.printers.end()), QSet<QString>{TicketPrinter});
+}
+
+// Settling: a job whose sale its own checkout saved is released; one whose
+// number another sale took (another computer's, or a later checkout of this
+// till) is cancelled; one the print system no longer holds is struck, and
+// one the print system does not answer for stays for the next time. A job
+// noted by an older version, which kept no checkout, is released only for
+// a sale of this till saved without one.
 TEST_F(PosTest, SettlingReleasesTicketsOfSavedSalesOnly) {
     enter(u"A"_s);
-    savePosSale(db(), sale());
+    const QString mine = savePosSale(db(), sale()).checkout;
     PosSale theirs = sale(saleNo(2));
     theirs.computerName = u"PC-B"_s;
     EnterPosItem(db(), {saleNo(2), u"总仓"_s, u"李四"_s, Cashier, u"PC-B"_s}, u"B"_s);
     savePosSale(db(), theirs);
+    enter(u"C"_s, saleNo(3));
+    savePosSale(db(), sale(saleNo(3)));
+    db().exec(u"update xsd set jzid=null where xsid=?"_s, {saleNo(3)}); // as an older version saved it
 
     TicketBook book(db().path(), Pc);
-    book.add({u"J1"_s, saleNo(1), saleNo(1) + Pc});
-    book.add({u"J2"_s, saleNo(2), saleNo(2) + Pc});
-    book.add({u"J3"_s, saleNo(3), saleNo(3) + Pc});
-    book.add({u"J4"_s, saleNo(1), saleNo(1) + Pc});
+    const auto key = [](int n) { return saleNo(n) + Pc; };
+    book.add({u"J1"_s, saleNo(1), key(1), mine, {}});
+    book.add({u"J2"_s, saleNo(2), key(2), u"killed"_s, {}});
+    book.add({u"J3"_s, saleNo(4), key(4), u"never-saved"_s, {}});
+    book.add({u"J4"_s, saleNo(1), key(1), mine, {}});
+    book.add({u"J5"_s, saleNo(1), key(1), {}, {}});
+    book.add({u"J6"_s, saleNo(3), key(3), {}, {}});
     // Each computer keeps a book of its own.
     EXPECT_TRUE(TicketBook(db().path(), u"PC-B"_s).tickets().isEmpty());
     FakeJobs ps;
-    ps.unanswered = u"J3"_s;
+    ps.unanswered = {u"J3"_s};
     // Released already, by a till that ended before it struck it.
     ps.gone = u"J4"_s;
     EXPECT_EQ(SettleTicketBook(db(), book, ps.jobs()).size(), 1);
-    EXPECT_EQ(ps.released, QStringList{u"J1"_s});
-    EXPECT_EQ(ps.cancelled, QStringList{u"J2"_s});
+    EXPECT_EQ(ps.released, (QStringList{u"J1"_s, u"J6"_s}));
+    EXPECT_EQ(ps.cancelled, (QStringList{u"J2"_s, u"J5"_s}));
     ASSERT_EQ(book.tickets().size(), 1);
     EXPECT_EQ(book.tickets().front().job, u"J3"_s);
     ps.unanswered.clear();
     EXPECT_TRUE(SettleTicketBook(db(), book, ps.jobs()).isEmpty());
-    EXPECT_EQ(ps.cancelled, (QStringList{u"J2"_s, u"J3"_s}));
+    EXPECT_EQ(ps.cancelled, (QStringList{u"J2"_s, u"J5"_s, u"J3"_s}));
     EXPECT_TRUE(book.tickets().isEmpty());
 }
 

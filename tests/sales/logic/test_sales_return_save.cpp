@@ -4,6 +4,7 @@
 #include "purchase/logic/receipt_save.h"
 #include "purchase/logic/return_save.h"
 #include "sales/logic/paidprice.h"
+#include "sales/logic/sales_remove.h"
 #include "sales/logic/sales_return_save.h"
 #include "sales/logic/sales_save.h"
 #include "support/logic/queryplan.h"
@@ -411,6 +412,89 @@ const CommissionCase CommissionCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommissionBackTest, ::testing::ValuesIn(CommissionCases),
                          [](const auto& c) { return std::string(c.param.name); });
+
+// Three returns of one sold line of five G1, the goods item's rates set
+// before each to one of three levels, in every order: no return gives any
+// part back to the salesman, and together they never take back more of a
+// part than the sale earned. The newest return removed and the pieces
+// returned again at the highest rates, the same holds. G1 costs 6; sold at
+// 10 it earns 1 + 1.0 + 2.25 (total 4.25), sold at 4 below cost 1 + 0.4 -
+// 1.125 (total 0.275).
+struct RateLevels {
+    const char *gdtc, *sjtc, *lrtc;
+};
+const RateLevels Raised{"3", "5", "30"}, AsSold{"1", "2", "11.25"}, Lowered{"0", "0.5", "0"};
+
+struct RateOrder {
+    const char* name;
+    RateLevels before[3]; // the rates set before each return
+};
+
+void PrintTo(const RateOrder& o, std::ostream* os) {
+    *os << o.name;
+}
+
+const RateOrder RateOrders[] = {
+    {"RaisedAsSoldLowered", {Raised, AsSold, Lowered}}, {"RaisedLoweredAsSold", {Raised, Lowered, AsSold}},
+    {"AsSoldRaisedLowered", {AsSold, Raised, Lowered}}, {"AsSoldLoweredRaised", {AsSold, Lowered, Raised}},
+    {"LoweredRaisedAsSold", {Lowered, Raised, AsSold}}, {"LoweredAsSoldRaised", {Lowered, AsSold, Raised}},
+};
+
+class RateOrderTest : public SalesReturnSaveTest,
+                      public ::testing::WithParamInterface<std::tuple<RateOrder, const char*>> {
+public:
+    void setRates(const RateLevels& r) {
+        db().exec(u"update kcxx set gdtc=?, sjtc=?, lrtc=? where spbh='G1'"_s,
+                  {bindable(money(r.gdtc)), bindable(money(r.sjtc)), bindable(money(r.lrtc))});
+    }
+    // Each return's parts against the sale's: 0 or of the other sign, and
+    // all returns so far between 0 and what the sale earned.
+    void expectWithinWhatWasEarned(const QString& sale) {
+        const Row earned = one(u"select * from ygz_tc_info where dh=?"_s, {sale});
+        const Result returns = db().query(u"select * from ygz_tc_info where dh<>? order by id"_s, {sale});
+        for (const char16_t* part : {u"gdtcje", u"sjtcje", u"lrtcje", u"ztcje"}) {
+            const std::string name = QString::fromUtf16(part).toStdString();
+            const std::int64_t e = earned.money(part).raw();
+            std::int64_t taken = 0;
+            for (const Row& r : returns.rows) {
+                const std::int64_t back = -r.money(part).raw();
+                EXPECT_TRUE(e >= 0 ? back >= 0 : back <= 0)
+                    << name << " of " << r.text(u"dh").toStdString() << ": "
+                    << r.money(part).toString().toStdString() << ", the sale's "
+                    << earned.money(part).toString().toStdString();
+                taken += back;
+            }
+            EXPECT_TRUE(e >= 0 ? taken >= 0 && taken <= e : taken <= 0 && taken >= e)
+                << name << " taken back " << taken << " of " << e << " (ten-thousandths)";
+        }
+    }
+};
+
+TEST_P(RateOrderTest, NoReturnCreditsTheSalesmanNorTakesBackMoreThanWasEarned) {
+    const auto& [order, price] = GetParam();
+    setRates(AsSold);
+    const QString sale = sell({{u"G1"_s, price, 5, {}}});
+    QString newest;
+    const qint64 pieces[] = {2, 2, 1};
+    for (int i = 0; i < 3; ++i) {
+        setRates(order.before[i]);
+        const SalesReturnHeader h = header();
+        newest = saveSalesReturn(db(), h, {lineOf(h, soldRows(sale).front(), pieces[i])}).billNo;
+        expectWithinWhatWasEarned(sale);
+    }
+    RemoveSalesReturn(db(), newest);
+    setRates(Raised);
+    const SalesReturnHeader h = header();
+    saveSalesReturn(db(), h, {lineOf(h, soldRows(sale).front(), 1)});
+    expectWithinWhatWasEarned(sale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, RateOrderTest,
+                         ::testing::Combine(::testing::ValuesIn(RateOrders), ::testing::Values("10", "4")),
+                         [](const auto& c) {
+                             return std::string(std::get<0>(c.param).name) +
+                                    (std::get<1>(c.param)[0] == '4' ? "_BelowCost" : "");
+                         });
 
 // Three computers each price a one-piece return of the same 3-piece line
 // paid 51.2744 before any of them saves. The first saves 17.0915; the
