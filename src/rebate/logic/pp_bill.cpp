@@ -117,7 +117,8 @@ PpBillSaved SavePpBill(Db& db, const PpBillTables& bill, const PpBillHeader& h) 
     const auto [mode, money] = splitMoney(bill, h.mode.trimmed(), h.partText, total);
     RefuseGoodsGone(db, lines);
     RefuseMoneyDuePastRange(db, side.books, party, money);
-    // A bill picks each goods once: each cost price moves by one line.
+    // The cost prices the bill lowers stay within what the file keeps; a bill
+    // picks each goods once, so each moves by one line's difference.
     if (bill.lowersCost)
         for (const PpLine& l : lines)
             if (const auto cost = db.first(u"select cbj from kcxx where spbh=?"_s, {l.spbh}))
