@@ -2,6 +2,7 @@
 
 #include "app/logic/dm.h"
 #include "app/logic/pinyin.h"
+#include "kit/db/currency.h"
 #include "kit/text/countsubstr.h"
 #include "kit/ui/fixeddialog.h"
 #include "kit/ui/numberbox.h"
@@ -194,9 +195,19 @@ void DictEditDialog::focusKey(const EditKey& key) {
 }
 
 bool DictEditDialog::checkMoneyBoxes() {
-    for (const EditField& f : editor_.fields)
-        if (f.kind == EditField::Kind::Money && !static_cast<NumberBox*>(box(f.column))->checkValue())
+    for (const EditField& f : editor_.fields) {
+        if (f.kind != EditField::Kind::Money)
+            continue;
+        auto* amount = static_cast<NumberBox*>(box(f.column));
+        if (!amount->checkValue())
             return false;
+        // Written as a plain number, past the check of a bound amount.
+        if (!amount->money()->storable()) {
+            Msg::exception(MoneyOverflow());
+            amount->setFocus();
+            return false;
+        }
+    }
     return true;
 }
 

@@ -506,6 +506,28 @@ TEST_F(PartyWindowTest, EmployeeEditShowsStoredValuesAndNumberButtonReplacesTheN
     click(u"TBtnAdd"_s);
 }
 
+// A pay the file cannot keep to the last 0.0001 is refused at the box; the
+// largest it keeps is saved and reads back as typed.
+TEST_F(PartyWindowTest, EmployeePayBeyondWhatTheFileKeepsIsRefused) {
+    tp.db().exec(u"insert into ygxx (gh, xm, pyjm, jbgz, btgz) values ('0007', '王五', 'W5', 1500.5, 0)"_s);
+    open(new Tfrmygxx);
+    modal.then([&](QDialog& d) {
+        auto* pay = Find<QLineEdit>(&d, u"Edtjbgz"_s);
+        Type(pay, u"549755813888"_s);
+        Click(Find<QPushButton>(&d, u"BtnSave"_s));
+        EXPECT_TRUE(d.isVisible());
+        Type(pay, u"549755813887.9999"_s);
+        Click(Find<QPushButton>(&d, u"BtnSave"_s));
+    });
+    click(u"TBtnModify"_s);
+    ASSERT_EQ(msgs.shown().size(), 2);
+    EXPECT_EQ(msgs.shown()[0].text, MoneyOverflow().text());
+    EXPECT_TRUE(msgs.shown()[0].text.contains(u"549755813887.9999"_s));
+    EXPECT_EQ(msgs.shown()[1].text, u"该员工资料修改成功！"_s);
+    EXPECT_EQ(tp.db().first(u"select jbgz from ygxx"_s)->money(u"jbgz"),
+              *Currency::parse(u"549755813887.9999"));
+}
+
 TEST_F(PartyWindowTest, EmployeeSearchComparesSalariesAsNumbersWithinTheHireDates) {
     for (const char* sql : {"insert into ygxx (gh, xm, rzrq, jbgz) values ('1', '甲', '2024-01-10', 2999)",
                             "insert into ygxx (gh, xm, rzrq, jbgz) values ('2', '乙', '2024-02-10', 3000)",

@@ -33,7 +33,7 @@ public:
         sqlite3_value* v = value(i);
         switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER:
-            return Currency::fromRaw(sqlite3_value_int64(v) * Currency::Scale);
+            return Currency(1) * sqlite3_value_int64(v);
         case SQLITE_FLOAT:
             return Currency::fromDouble(sqlite3_value_double(v));
         case SQLITE_NULL:

@@ -4,8 +4,9 @@
 #include <stdexcept>
 
 MoneyOverflow::MoneyOverflow()
-    : SaveRefused(QStringLiteral("金额太大，超出了本软件能准确计算和记录的范围（最大为 900719925474.0991）！"
-                                 "没有保存，请检查单价、折扣、数量和金额。"),
+    : SaveRefused(QStringLiteral("金额太大，超出了本软件能准确计算和记录的范围（最大为 %1）！"
+                                 "没有保存，请检查单价、折扣、数量和金额。")
+                      .arg(Currency::maxStoredText()),
                   QStringLiteral("错误"), SaveRefused::Kind::Error) {}
 
 void ThrowMoneyOverflow() {
@@ -15,7 +16,7 @@ void ThrowMoneyOverflow() {
 namespace {
 
 // num / den rounded to the nearest integer, an exact half to the even one.
-std::int64_t divRoundHalfEven(__int128 num, __int128 den) {
+__int128 roundHalfEven(__int128 num, __int128 den) {
     if (den == 0)
         throw std::domain_error("division by zero");
     // Neither sign change below may wrap.
@@ -34,20 +35,50 @@ std::int64_t divRoundHalfEven(__int128 num, __int128 den) {
     }
     if (r > den - r || (r == den - r && (q & 1) != 0))
         q += 1;
-    if (q > INT64_MAX || q < INT64_MIN)
+    return q;
+}
+
+bool fits(__int128 q) {
+    return q >= INT64_MIN && q <= INT64_MAX;
+}
+
+std::int64_t divRoundHalfEven(__int128 num, __int128 den) {
+    const __int128 q = roundHalfEven(num, den);
+    if (!fits(q))
         ThrowMoneyOverflow();
     return static_cast<std::int64_t>(q);
 }
 
 } // namespace
 
+std::optional<Currency> Currency::nearest(double value) {
+    if (!std::isfinite(value))
+        return std::nullopt;
+    // value = mantissa * 2^exponent with a whole mantissa below 2^53, so
+    // value * Scale is a whole number below 2^67 over a power of two: the
+    // ten-thousandths are rounded once, from the exact product. Multiplying
+    // in double first would round twice and miss amounts from about 2^37 on.
+    int exponent = 0;
+    const double fraction = std::frexp(value, &exponent);
+    const auto mantissa = static_cast<std::int64_t>(std::ldexp(fraction, 53));
+    exponent -= 53;
+    // A whole mantissa is at least 2^52: from 2^52 on the value is past the
+    // range; below 2^-68 of it, less than half a ten-thousandth.
+    if (exponent >= 0)
+        return std::nullopt;
+    if (exponent < -68)
+        return Currency();
+    const __int128 raw = roundHalfEven(__int128{mantissa} * Scale, __int128{1} << -exponent);
+    if (!fits(raw))
+        return std::nullopt;
+    return fromRaw(static_cast<std::int64_t>(raw));
+}
+
 Currency Currency::fromDouble(double value) {
-    // Stored values carry four places; the nearest ten-thousandth is meant.
-    const double scaled = value * Scale;
-    // 2^63 itself is out of range; NaN fails both comparisons.
-    if (!(scaled > -9223372036854775808.0 && scaled < 9223372036854775808.0))
+    const std::optional<Currency> c = nearest(value);
+    if (!c)
         ThrowMoneyOverflow();
-    return fromRaw(static_cast<std::int64_t>(std::llround(scaled)));
+    return *c;
 }
 
 Currency Currency::fromQuotient(__int128 num, __int128 den) {
@@ -58,6 +89,10 @@ Currency Currency::stored() const {
     if (!storable())
         ThrowMoneyOverflow();
     return *this;
+}
+
+QString Currency::maxStoredText() {
+    return fromRaw(MaxStoredRaw).toString();
 }
 
 std::optional<Currency> Currency::parse(QStringView text) {

@@ -24,9 +24,12 @@ public:
 class Currency {
 public:
     static constexpr std::int64_t Scale = 10000;
-    // The largest amount a REAL column keeps exactly to four places: 2^53
-    // ten-thousandths less one, 900719925474.0991.
-    static constexpr std::int64_t MaxStoredRaw = (std::int64_t{1} << 53) - 1;
+    // The largest amount a REAL column keeps exactly to four places,
+    // 549755813887.9999: below 2^39 neighbouring doubles are at most 2^-14
+    // apart, so the double nearest an amount lies within 2^-15 < 0.00005 of
+    // it and fromDouble gives the amount back; from 2^39 on they are 2^-13
+    // (0.000122) apart and some amounts share a double.
+    static constexpr std::int64_t MaxStoredRaw = (std::int64_t{1} << 39) * Scale - 1;
 
     constexpr Currency() = default;
     constexpr Currency(int units) : raw_(std::int64_t{units} * Scale) {}
@@ -35,8 +38,12 @@ public:
         c.raw_ = raw;
         return c;
     }
-    // A stored REAL value; rounded to four places.
+    // A stored REAL value, rounded to four places (half to even) from its
+    // exact binary value, so that every storable amount reads back as
+    // written; MoneyOverflow for NaN, infinities and values past the range.
     static Currency fromDouble(double value);
+    // The same, none where fromDouble throws.
+    static std::optional<Currency> nearest(double value);
     // "12", "12.5", "-0.0001", ".5"; a "." is the only decimal mark, at most
     // four decimals, no grouping, no exponent. Blanks around are allowed.
     static std::optional<Currency> parse(QStringView text);
@@ -50,6 +57,10 @@ public:
     constexpr bool storable() const { return raw_ >= -MaxStoredRaw && raw_ <= MaxStoredRaw; }
     // This amount, or MoneyOverflow when the file cannot keep it exactly.
     Currency stored() const;
+    // The largest amount the file keeps, as the refusals name it.
+    static QString maxStoredText();
+    // The double nearest the amount: raw_ converts exactly up to 2^53 and
+    // the one division rounds once.
     double toDouble() const { return static_cast<double>(raw_) / Scale; }
     // Shortest text: "5", "1.5", "0", "-0.0025".
     QString toString() const;

@@ -1290,7 +1290,7 @@ Currency DataSet::sum(QStringView column) const {
         case Column::Null:
             break;
         case Column::Integer:
-            total += Currency::fromDouble(static_cast<double>(static_cast<qint64>(c.wide[at])));
+            total += Currency(1) * static_cast<qint64>(c.wide[at]);
             break;
         case Column::Real:
             total += Currency::fromDouble(std::bit_cast<double>(c.wide[at]));

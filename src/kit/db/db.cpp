@@ -51,6 +51,9 @@ Currency Row::money(QStringView name) const {
         auto parsed = Currency::parse(v.toString());
         return parsed ? *parsed : Currency::fromDouble(v.toDouble());
     }
+    // A whole number read as a double would lose digits past 2^53.
+    if (v.typeId() == QMetaType::LongLong)
+        return Currency(1) * v.toLongLong();
     return Currency::fromDouble(v.toDouble());
 }
 

@@ -1,6 +1,9 @@
 #include "kit/grid/displayformat.h"
 
+#include "kit/db/currency.h"
+
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -89,10 +92,12 @@ QString DisplayFormat::apply(const QVariant& value) const {
 
     QString digits; // the rounded absolute value without a point
     bool negative = false;
-    if (maxDecimals_ <= 4) {
-        // Amounts are stored to four places: round from those, a half away
-        // from zero, so 2.675 shows as 2.68 rather than by its binary tail.
-        qint64 raw = std::llround(d * 10000.0);
+    // Amounts are stored to four places: round from those, a half away from
+    // zero, so 2.675 shows as 2.68 rather than by its binary tail. The four
+    // places are read as money reads them, exactly.
+    const std::optional<Currency> money = maxDecimals_ <= 4 ? Currency::nearest(d) : std::nullopt;
+    if (money) {
+        const qint64 raw = money->raw();
         negative = raw < 0;
         qint64 a = negative ? -raw : raw;
         qint64 unit = 1;

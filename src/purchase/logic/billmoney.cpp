@@ -1,5 +1,6 @@
 #include "purchase/logic/billmoney.h"
 
+#include "kit/db/moneysum.h"
 #include "kit/db/saverefused.h"
 #include "purchase/logic/paymode.h"
 
@@ -52,8 +53,8 @@ void refuseMovedPastRange(Db& db, const RunningAccount& a, const QString& party,
                           Currency open) {
     const auto refuse = [&] {
         throw SaveRefused(
-            (accountName(a) + u"累计金额将超出本软件能准确记录的范围（最大为 900719925474.0991），不能保存！"_s)
-                .arg(party),
+            (accountName(a) + u"累计金额将超出本软件能准确记录的范围（最大为 %2），不能保存！"_s)
+                .arg(party, Currency::maxStoredText()),
             u"错误"_s, SaveRefused::Kind::Error);
     };
     const QList<Row> rows = db.query(u"select %3 as due, %4 as done, %5 as open from %1 where %2=?"_s.arg(
@@ -81,14 +82,12 @@ void RefuseRunningAccountPastRange(Db& db, const RunningAccount& a, const QStrin
 
 void AddToRunningAccount(Db& db, const RunningAccount& a, const QString& party, const BillMoney& money) {
     RefuseRunningAccountPastRange(db, a, party, money);
-    const QVariantList values{bindable(money.due), bindable(money.settled), bindable(money.open), party};
-    if (db.exec(u"update %1 set %3=round(%3+?,4), %4=round(%4+?,4), %5=round(%5+?,4) where %2=?"_s.arg(
-                    a.table, a.partyColumn, a.dueColumn, a.doneColumn, a.openColumn),
-                values) > 0)
+    if (AddToMoney(db, a.table, a.partyColumn, party,
+                   {{a.dueColumn, money.due}, {a.doneColumn, money.settled}, {a.openColumn, money.open}}) > 0)
         return;
     db.exec(u"insert into %1 (%3, %4, %5, %2) values (?,?,?,?)"_s.arg(a.table, a.partyColumn, a.dueColumn,
                                                                       a.doneColumn, a.openColumn),
-            values);
+            {bindable(money.due), bindable(money.settled), bindable(money.open), party});
 }
 
 void RefuseSettlementPastRange(Db& db, const RunningAccount& a, const QString& party, Currency amount,
@@ -102,11 +101,7 @@ void RefuseSettlementPastRange(Db& db, const RunningAccount& a, const QString& p
 void SettleRunningAccount(Db& db, const RunningAccount& a, const QString& party, Currency amount,
                           const BillMoney& bill) {
     RefuseSettlementPastRange(db, a, party, amount, bill);
-    // Rounded in place: REAL arithmetic would leave a trace such as 1e-14
-    // open, which a "still open" filter would count.
-    if (db.exec(u"update %1 set %3=round(%3+?,4), %4=round(%4-?,4) where %2=?"_s.arg(
-                    a.table, a.partyColumn, a.doneColumn, a.openColumn),
-                {bindable(amount), bindable(amount), party}) > 0)
+    if (AddToMoney(db, a.table, a.partyColumn, party, {{a.doneColumn, amount}, {a.openColumn, -amount}}) > 0)
         return;
     db.exec(u"insert into %1 (%3, %4, %5, %2) values (?,?,?,?)"_s.arg(a.table, a.partyColumn, a.dueColumn,
                                                                       a.doneColumn, a.openColumn),
@@ -115,11 +110,8 @@ void SettleRunningAccount(Db& db, const RunningAccount& a, const QString& party,
 
 void TakeFromRunningAccount(Db& db, const RunningAccount& a, const QString& party, const BillMoney& money) {
     refuseMovedPastRange(db, a, party, -money.due, -money.settled, -money.open);
-    // Rounded in place, as the settlements write, so that no trace of REAL
-    // arithmetic stays open.
-    db.exec(u"update %1 set %3=round(%3-?,4), %4=round(%4-?,4), %5=round(%5-?,4) where %2=?"_s.arg(
-                a.table, a.partyColumn, a.dueColumn, a.doneColumn, a.openColumn),
-            {bindable(money.due), bindable(money.settled), bindable(money.open), party});
+    AddToMoney(db, a.table, a.partyColumn, party,
+               {{a.dueColumn, -money.due}, {a.doneColumn, -money.settled}, {a.openColumn, -money.open}});
     // A party left without a bill of either account has no running totals,
     // as if it never had one; the bills are the headers and book rows that
     // feed them.

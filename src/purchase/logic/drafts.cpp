@@ -1,6 +1,7 @@
 #include "purchase/logic/drafts.h"
 
 #include "app/logic/savedlines.h"
+#include "kit/db/moneysum.h"
 
 #include <QHash>
 #include <QPair>
@@ -54,11 +55,9 @@ int DeleteDraftLines(Db& db, const DraftTable& drafts, const QString& draftKey) 
 }
 
 Currency DraftTotal(Db& db, const DraftTable& drafts, const QString& draftKey) {
-    const QVariant total =
-        db.scalar(u"select (case when count(*)>0 then sum(%3) else 0 end) from %1 where %2=?"_s.arg(
-                      drafts.table, drafts.keyColumn, drafts.amountColumn),
-                  {draftKey});
-    return Currency::fromDouble(total.toDouble());
+    return SumMoney(
+        db, u"select %3 from %1 where %2=?"_s.arg(drafts.table, drafts.keyColumn, drafts.amountColumn),
+        {draftKey});
 }
 
 int MoveDraftLines(Db& db, const DraftTable& drafts, const QString& oldKey, const QString& newBillNo,

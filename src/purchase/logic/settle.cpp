@@ -1,6 +1,7 @@
 #include "purchase/logic/settle.h"
 
 #include "app/logic/dm.h"
+#include "kit/db/moneysum.h"
 #include "kit/db/saverefused.h"
 #include "purchase/logic/billmoney.h"
 #include "purchase/logic/billno.h"
@@ -127,23 +128,18 @@ const MoneyRow& twinOf(const SettleBook& book, const QString& billNo, const QStr
 }
 
 // Moves the amount from open to done on the bill's one row; a bill settled
-// in full turns to cash. Rounded in place so that no REAL trace stays open.
+// in full turns to cash.
 void settleRow(Db& db, const MoneyRow& r, const QString& billNo, Currency amount, bool inFull) {
-    QString sql =
-        u"update %1 set %2=round(%2+?,4), %3=round(%3-?,4)"_s.arg(r.table, r.doneColumn, r.openColumn);
-    QVariantList params{bindable(amount), bindable(amount)};
-    if (inFull) {
-        sql += u", %1=?"_s.arg(r.modeColumn);
-        params << PayCash.toString();
-    }
-    sql += u" where %1=?"_s.arg(r.numberColumn);
-    params << billNo;
-    const int changed = db.exec(sql, params);
+    const int changed =
+        AddToMoney(db, r.table, r.numberColumn, billNo, {{r.doneColumn, amount}, {r.openColumn, -amount}});
     if (changed != 1)
         throw SaveRefused(
             u"单据“%1”在%2中有%3条记录，应为一条，本次结算没有保存！"_s.arg(billNo, r.table.toString())
                 .arg(changed),
             u"错误"_s, SaveRefused::Kind::Warning);
+    if (inFull)
+        db.exec(u"update %1 set %2=? where %3=?"_s.arg(r.table, r.modeColumn, r.numberColumn),
+                {PayCash.toString(), billNo});
 }
 
 // The amount to write. The dialog shows the open amount with two decimals

@@ -1,6 +1,7 @@
 #include "rebate/logic/pp_bill.h"
 
 #include "app/logic/savedlines.h"
+#include "kit/db/moneysum.h"
 #include "kit/db/saverefused.h"
 #include "purchase/logic/bill_remove.h"
 #include "purchase/logic/movementcheck.h"
@@ -116,6 +117,12 @@ PpBillSaved SavePpBill(Db& db, const PpBillTables& bill, const PpBillHeader& h) 
     const auto [mode, money] = splitMoney(bill, h.mode.trimmed(), h.partText, total);
     RefuseGoodsGone(db, lines);
     RefuseMoneyDuePastRange(db, side.books, party, money);
+    // The cost prices the bill lowers stay within what the file keeps; a bill
+    // picks each goods once, so each moves by one line's difference.
+    if (bill.lowersCost)
+        for (const PpLine& l : lines)
+            if (const auto cost = db.first(u"select cbj from kcxx where spbh=?"_s, {l.spbh}))
+                (cost->money(u"cbj") - l.difference).stored();
 
     PpBillSaved saved;
     saved.total = total;
@@ -132,7 +139,7 @@ PpBillSaved SavePpBill(Db& db, const PpBillTables& bill, const PpBillHeader& h) 
                 {date, saved.billNo, finalKey, party, handler, h.operatorName, l.id});
         // Once per line, not per unit: the cost price is a unit price.
         if (bill.lowersCost)
-            db.exec(u"update kcxx set cbj=round(cbj-?,4) where spbh=?"_s, {bindable(l.difference), l.spbh});
+            AddToMoney(db, u"kcxx", u"spbh", l.spbh, {{u"cbj", -l.difference}});
     }
 
     if (bill.lowersCost)
@@ -181,11 +188,9 @@ void RemovePpBill(Db& db, const PpPartyTables& side, std::initializer_list<const
         for (qsizetype i = 0; i < lines.rows.size(); ++i) {
             const Row& l = lines.rows[i];
             if (bill->lowersCost && restartedBy[i])
-                db.exec(u"update spzhd set qcbj=round(qcbj+?,4) where id=?"_s,
-                        {bindable(l.money(u"djc")), *restartedBy[i]});
+                AddToMoney(db, u"spzhd", u"id", *restartedBy[i], {{u"qcbj", l.money(u"djc")}});
             else if (bill->lowersCost)
-                db.exec(u"update kcxx set cbj=round(cbj+?,4) where spbh=?"_s,
-                        {bindable(l.money(u"djc")), l.text(u"spbh")});
+                AddToMoney(db, u"kcxx", u"spbh", l.text(u"spbh"), {{u"cbj", l.money(u"djc")}});
             db.exec(u"delete from %1 where id=?"_s.arg(bill->drafts.table), {l.integer(u"id")});
         }
         db.exec(u"delete from %1 where %2=?"_s.arg(bill->header, bill->headerNumber), {billNo});

@@ -24,12 +24,15 @@ SoldRow soldRowOf(Db& db, const Row& r) {
         // A refund made at another price than the one paid does not move
         // what was paid. The parts kept for a serial's row name an id that
         // a later row may take again, and count for none.
-        const Row back = *db.first(u"select coalesce(sum(j.sl),0) as sl, coalesce(sum(j.zje),0) as zje "
-                                   u"from xsthjl j join xsthinfo t on t.id=j.thmxid "
-                                   u"where j.xsjlid=? and trim(coalesce(t.ch_id,''))=''"_s,
-                                   {s.id});
-        s.sold += back.integer(u"sl");
-        s.paid += back.money(u"zje");
+        // Row by row: a sum of the stored REALs drifts from the exact one.
+        for (const Row& back : db.query(u"select j.sl as sl, j.zje as zje "
+                                        u"from xsthjl j join xsthinfo t on t.id=j.thmxid "
+                                        u"where j.xsjlid=? and trim(coalesce(t.ch_id,''))=''"_s,
+                                        {s.id})
+                                   .rows) {
+            s.sold += back.integer(u"sl");
+            s.paid += back.money(u"zje");
+        }
     }
     return s;
 }

@@ -1,5 +1,6 @@
 #include "sales/logic/pos.h"
 
+#include "kit/db/moneysum.h"
 #include "purchase/logic/billno.h"
 #include "purchase/logic/drafts.h"
 #include "purchase/logic/paymode.h"
@@ -137,9 +138,7 @@ std::optional<PosLine> ReadPosLine(Db& db, qint64 lineId) {
 }
 
 Currency PosTotal(Db& db, const QString& saleNo, const QString& computer) {
-    return Currency::fromDouble(
-        db.scalar(u"select coalesce(sum(zje),0) from temp_xsinfo where xsid=? and "_s + Own, {saleNo, computer})
-            .toDouble());
+    return SumMoney(db, u"select zje from temp_xsinfo where xsid=? and "_s + Own, {saleNo, computer});
 }
 
 qint64 PosQuantity(Db& db, const QString& saleNo, const QString& computer) {

@@ -1,5 +1,6 @@
 #include "sales/logic/sales_remove.h"
 
+#include "kit/db/moneysum.h"
 #include "purchase/logic/bill_remove.h"
 #include "purchase/logic/movementcheck.h"
 
@@ -339,8 +340,8 @@ void RemoveSalesReturn(Db& db, const QString& tsid) {
             part.supplier = p.supplier;
             part.sl = p.sl;
             TakeOutOfStock(db, part);
-            db.exec(u"update xsjl set sl=sl+?, zje=round(zje+?,4) where id=?"_s,
-                    {p.sl, bindable(p.zje), p.soldId});
+            db.exec(u"update xsjl set sl=sl+? where id=?"_s, {p.sl, p.soldId});
+            AddToMoney(db, u"xsjl", u"id", p.soldId, {{u"zje", p.zje}});
         }
     }
     for (const CostRework& c : costs)

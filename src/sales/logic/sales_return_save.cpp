@@ -1,6 +1,7 @@
 #include "sales/logic/sales_return_save.h"
 
 #include "app/logic/savedlines.h"
+#include "kit/db/moneysum.h"
 #include "kit/db/saverefused.h"
 #include "purchase/logic/billmoney.h"
 #include "purchase/logic/billno.h"
@@ -307,9 +308,10 @@ SalesReturnSaved saveSalesReturn(Db& db, const SalesReturnHeader& header, const 
             db.exec(u"delete from xsjl where id=?"_s, {l.portions.front().sold.id});
         else
             // The row stays at 0 when all of it has come back.
-            for (const Portion& p : l.portions)
-                db.exec(u"update xsjl set sl=sl-?, zje=round(zje-?,4) where id=?"_s,
-                        {p.sl, bindable(p.zje), p.sold.id});
+            for (const Portion& p : l.portions) {
+                db.exec(u"update xsjl set sl=sl-? where id=?"_s, {p.sl, p.sold.id});
+                AddToMoney(db, u"xsjl", u"id", p.sold.id, {{u"zje", -p.zje}});
+            }
     }
 
     RecordBillOrder(db, SalesReturnMark, saved.billNo);

@@ -299,7 +299,7 @@ TEST_F(SettleTest, ASettlementTakingTheRunningAccountPastTheRangeKeptIsRefused) 
     const struct {
         const char* done;   // the account's done sum before the settlement
         const char* amount; // settled now
-    } accounts[] = {{"900719925464.0991", "10.01"}, {"1000000000000", "0.01"}};
+    } accounts[] = {{"549755813877.9999", "10.01"}, {"1000000000000", "0.01"}};
     for (const KindCase& c : KindCases)
         for (const auto& a : accounts) {
             SCOPED_TRACE(std::string(c.name) + " " + a.done);
@@ -323,7 +323,7 @@ TEST_F(SettleTest, ASettlementTakingTheRunningAccountPastTheRangeKeptIsRefused) 
                 EXPECT_TRUE(e.text().startsWith(
                     (k.account.table == SupplierPayables.table ? u"供货商“甲”"_s : u"客户“甲”"_s)))
                     << e.text().toStdString();
-                EXPECT_TRUE(e.text().contains(u"900719925474.0991"_s));
+                EXPECT_TRUE(e.text().contains(u"549755813887.9999"_s));
             }
             EXPECT_EQ(snapshot(), before);
         }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -73,8 +74,34 @@ TEST(Currency, Text) {
 }
 
 TEST(Currency, StoredDoublesComeBackExact) {
-    for (const char* s : {"0.1", "0.7", "10.0025", "13.3333", "-99999.9999", "0.0001"})
+    for (const char* s :
+         {"0.1", "0.7", "10.0025", "13.3333", "-99999.9999", "0.0001",
+          // read back one off (.0005, .0016, ...) when the double was
+          // scaled by 10000 in double and rounded again
+          "300000000000.0004", "300000000000.0015", "274877906944.0029", "-399999999999.9993"})
         EXPECT_EQ(Currency::fromDouble(C(s).toDouble()), C(s)) << s;
+}
+
+// A double that is no four-place amount (an SQL product, a sum with a
+// binary tail) is rounded once from its exact value, a half to the even
+// digit, as every other rounding of money.
+TEST(Currency, AnyDoubleIsRoundedOnceFromItsExactValue) {
+    const struct {
+        double value;
+        const char* amount;
+    } cases[] = {
+        {0.03125, "0.0312"}, // exactly 312.5 ten-thousandths
+        {0.09375, "0.0938"}, // 937.5
+        {-0.03125, "-0.0312"}, {0.1 + 0.2, "0.3"}, {1e-300, "0"},
+        {-5e-324, "0"},        {2.675, "2.675"},   {900000000000000.0, "900000000000000"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Currency::fromDouble(c.value), C(c.amount)) << c.value;
+    for (double beyond :
+         {1e15, -1e15, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::max()}) {
+        EXPECT_FALSE(Currency::nearest(beyond)) << beyond;
+        EXPECT_THROW(Currency::fromDouble(beyond), MoneyOverflow) << beyond;
+    }
 }
 
 // No operation wraps round: one whose result leaves the range is refused,
@@ -113,18 +140,41 @@ TEST(Currency, EveryOperationDetectsOverflow) {
     EXPECT_EQ(Currency::fromQuotient(__int128{INT64_MAX} * 2, 2), max);
 }
 
-// A REAL keeps four places exactly up to 2^53 ten-thousandths: the largest
-// such amount is stored, the next is refused.
+// A REAL keeps every amount to four places below 2^39: each comes back
+// from its double, checked for every amount near the top and near the
+// powers of two where the doubles' spacing doubles. From 2^39 on some
+// amounts share a double, so the top is the largest amount kept.
 TEST(Currency, StorableUpToWhatARealKeepsExactly) {
-    const Currency top = C("900719925474.0991");
+    const Currency top = C("549755813887.9999");
+    EXPECT_EQ(top.raw(), Currency::MaxStoredRaw);
+    EXPECT_EQ(Currency::maxStoredText(), QStringLiteral("549755813887.9999"));
     EXPECT_TRUE(top.storable());
     EXPECT_TRUE((-top).storable());
     EXPECT_EQ(top.stored(), top);
-    EXPECT_EQ(Currency::fromDouble(top.toDouble()), top);
     const Currency next = top + C("0.0001");
     EXPECT_FALSE(next.storable());
     EXPECT_FALSE((-next).storable());
     EXPECT_THROW(next.stored(), MoneyOverflow);
+
+    const std::int64_t unit = Currency::Scale;
+    const std::int64_t span = 50000;
+    const auto backFromDouble = [](std::int64_t raw) {
+        return Currency::fromDouble(Currency::fromRaw(raw).toDouble()).raw() == raw;
+    };
+    for (const std::int64_t centre :
+         {Currency::MaxStoredRaw, (std::int64_t{1} << 38) * unit, (std::int64_t{1} << 37) * unit,
+          (std::int64_t{1} << 36) * unit, std::int64_t{3000000000000000}, std::int64_t{0}}) {
+        std::optional<std::int64_t> firstOff;
+        for (std::int64_t raw = centre - span; raw <= std::min(centre + span, Currency::MaxStoredRaw); ++raw)
+            if (!firstOff && (!backFromDouble(raw) || !backFromDouble(-raw)))
+                firstOff = raw;
+        EXPECT_FALSE(firstOff) << "reads back wrong: "
+                               << Currency::fromRaw(*firstOff).toString().toStdString();
+    }
+    std::int64_t sharing = 0;
+    for (std::int64_t raw = Currency::MaxStoredRaw + 1; raw <= Currency::MaxStoredRaw + span; ++raw)
+        sharing += backFromDouble(raw) ? 0 : 1;
+    EXPECT_GT(sharing, span / 10);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -37,7 +39,7 @@ TEST_F(DbTest, ThrowInsideTransactionLeavesNoRow) {
 // An amount the file cannot keep exactly is refused as it is bound, and the
 // save it belongs to rolls back whole.
 TEST_F(DbTest, AnAmountBeyondWhatTheFileKeepsIsNeverWritten) {
-    const Currency top = *Currency::parse(u"900719925474.0991");
+    const Currency top = *Currency::parse(u"549755813887.9999");
     try {
         Transaction t(*db);
         db->exec(u"insert into t(name, m) values('top', ?)"_s, {bindable(top)});
@@ -45,11 +47,51 @@ TEST_F(DbTest, AnAmountBeyondWhatTheFileKeepsIsNeverWritten) {
         t.commit();
         ADD_FAILURE() << "written";
     } catch (const MoneyOverflow& e) {
-        EXPECT_TRUE(e.text().contains(u"900719925474.0991"_s));
+        EXPECT_TRUE(e.text().contains(u"549755813887.9999"_s)) << e.text().toStdString();
     }
     EXPECT_EQ(db->count(u"select count(*) from t"_s), 0);
     db->exec(u"insert into t(name, m) values('top', ?)"_s, {bindable(top)});
     EXPECT_EQ(db->first(u"select m from t"_s)->money(u"m"), top);
+}
+
+// Every amount near the top of the range, near its foot and near 2^38
+// units (where doubles twice as close start) is written as the program binds
+// it and reads back as it was, row by row and cell by cell; the whole
+// amounts among them the engine keeps as integers.
+TEST_F(DbTest, EveryAmountNearTheEdgesOfTheRangeReadsBackAsWritten) {
+    const std::int64_t span = 10000;
+    const std::int64_t twoTo38 = (std::int64_t{1} << 38) * Currency::Scale;
+    Transaction tx(*db);
+    for (const std::int64_t from :
+         {Currency::MaxStoredRaw - 2 * span, -Currency::MaxStoredRaw, twoTo38 - span})
+        for (std::int64_t raw = from; raw <= from + 2 * span; ++raw)
+            db->exec(u"insert into t(n, m) values(?, ?)"_s,
+                     {qlonglong(raw), bindable(Currency::fromRaw(raw))});
+    std::int64_t rows = 0;
+    std::optional<std::int64_t> firstOff;
+    db->forEachRow(u"select n, m from t"_s, {}, [&](sqlite3_stmt* st) {
+        const Cells c(st);
+        ++rows;
+        if (!firstOff && c.money(1).raw() != c.integer(0))
+            firstOff = c.integer(0);
+    });
+    EXPECT_EQ(rows, 3 * (2 * span + 1));
+    EXPECT_FALSE(firstOff) << *firstOff;
+    for (const Row& r : db->query(u"select n, m from t where n % 7 = 0"_s).rows)
+        ASSERT_EQ(r.money(u"m").raw(), r.integer(u"n"));
+}
+
+// A whole number read as money is exact to the last unit, and one whose
+// ten-thousandths leave the 64-bit range is refused, not wrapped.
+TEST_F(DbTest, WholeNumbersReadAsMoneyAreExactOrRefused) {
+    const auto row = *db->first(u"select 922337203685477 as kept, 922337203685478 as beyond"_s);
+    EXPECT_EQ(row.money(u"kept"), Currency::fromRaw(9223372036854770000));
+    EXPECT_THROW(row.money(u"beyond"), MoneyOverflow);
+    db->forEachRow(u"select 922337203685477, -922337203685478"_s, {}, [](sqlite3_stmt* st) {
+        const Cells c(st);
+        EXPECT_EQ(c.money(0), Currency::fromRaw(9223372036854770000));
+        EXPECT_THROW(c.money(1), MoneyOverflow);
+    });
 }
 
 TEST_F(DbTest, NestedTransactionJoinsTheOuterOne) {

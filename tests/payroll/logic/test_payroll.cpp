@@ -195,6 +195,42 @@ TEST_F(PayrollTest, DeletingAMonthKeepsItsEntries) {
     EXPECT_EQ(db().count(u"select count(*) from ygz_jc_info"_s), 1);
 }
 
+// Eight bonuses of 68719476735.9999 make a pay line of 549755813887.9992,
+// just under the top of what the file keeps: every entry and the month made
+// again keep it to the last 0.0001. What would take an employee's entries of
+// a month, a line or the month's totals past 549755813887.9999 is refused
+// before anything is written.
+TEST_F(PayrollTest, BonusesBuiltToTheTopOfTheRangeAreKeptExactly) {
+    db().exec(u"update ygxx set jbgz=0, btgz=0"_s);
+    GeneratePayroll(db(), March);
+    for (int day = 1; day <= 8; ++day)
+        bonus(u"0001"_s, QDate(2019, 3, day), "68719476735.9999");
+    const Currency eight = money("549755813887.9992");
+    const auto expectEight = [&] {
+        EXPECT_EQ(line(u"0001"_s).money(u"jcje"), eight);
+        EXPECT_EQ(line(u"0001"_s).money(u"hjje"), eight);
+        EXPECT_EQ(totals().money(u"hjje"), eight);
+        expectConsistent();
+    };
+    expectEight();
+    GeneratePayroll(db(), March);
+    expectEight();
+
+    const auto snapshot = [&] { return TablesSnapshot(db(), {"ygz", "ygz_info", "ygz_jc_info"}); };
+    const QString before = snapshot();
+    EXPECT_THROW(bonus(u"0001"_s, QDate(2019, 3, 9), "0.0008"), MoneyOverflow);
+    bonus(u"0002"_s, QDate(2019, 4, 1), "549755813887.9999");
+    const QString april = snapshot();
+    EXPECT_THROW(bonus(u"0002"_s, QDate(2019, 4, 2), "0.0001"), MoneyOverflow);
+    EXPECT_EQ(snapshot(), april);
+    db().exec(u"delete from ygz_jc_info where rq='2019-04'"_s);
+    EXPECT_EQ(snapshot(), before);
+    // Each line is kept, their sum is not: the month stays as it was.
+    db().exec(u"update ygxx set jbgz=0.0008 where gh='0002'"_s);
+    EXPECT_THROW(GeneratePayroll(db(), March), MoneyOverflow);
+    EXPECT_EQ(snapshot(), before);
+}
+
 TEST_F(PayrollTest, GenerationFindsItsRowsByIndexes) {
     bonus(u"0001"_s, QDate(2019, 3, 1), "40");
     GeneratePayroll(db(), March);

@@ -444,7 +444,7 @@ TEST(PosQuantityText, SaysWhatIsWrongWithTheText) {
 }
 
 // A line figure or a sale total the file cannot keep exactly (a REAL holds
-// four places up to 900719925474.0991) is refused before it is written: the
+// four places up to 549755813887.9999) is refused before it is written: the
 // line keeps its figures, and the sale writes nothing.
 TEST_F(PosTest, FiguresBeyondWhatTheFileKeepsAreRefusedBeforeAnyWrite) {
     const qint64 a = enter(u"A"_s);
@@ -455,7 +455,7 @@ TEST_F(PosTest, FiguresBeyondWhatTheFileKeepsAreRefusedBeforeAnyWrite) {
     EXPECT_THROW(SetPosDiscount(db(), a, huge), MoneyOverflow);
     SetPosPrice(db(), g, money("100000000000"));
     EXPECT_THROW(SetPosQuantity(db(), g, 10, u"总仓"_s), MoneyOverflow);
-    EXPECT_THROW(SetPosPrice(db(), g, money("900719925474.0992")), MoneyOverflow);
+    EXPECT_THROW(SetPosPrice(db(), g, money("549755813888")), MoneyOverflow);
     // Three factors of 64 bits pass even a 128-bit product.
     EXPECT_THROW(PosLineAmount(INT64_MAX, Currency::fromRaw(INT64_MAX), Currency::fromRaw(INT64_MAX)),
                  MoneyOverflow);
@@ -466,7 +466,7 @@ TEST_F(PosTest, FiguresBeyondWhatTheFileKeepsAreRefusedBeforeAnyWrite) {
     EXPECT_EQ(lines[1].zje, money("100000000000"));
 
     // Each line may be kept; their sum may not.
-    SetPosPrice(db(), a, money("850000000000"));
+    SetPosPrice(db(), a, money("450000000000"));
     const QString before = snapshot();
     EXPECT_THROW(savePosSale(db(), sale()), MoneyOverflow);
     EXPECT_EQ(snapshot(), before);

@@ -1,0 +1,28 @@
+#pragma once
+// Sums of money that the file keeps (a running account, a pay line, a cost
+// price moved by a difference) are worked out in Currency from the stored
+// figures and written back whole. REAL arithmetic in SQL rounds at every
+// addition and drifts from the exact sum once figures are large; SQL sums
+// serve lists and enquiries only.
+#include "kit/db/db.h"
+
+#include <initializer_list>
+
+// The exact sum of the first column of every row of the select, each read
+// as money; 0 for no rows.
+Currency SumMoney(Db& db, const QString& sql, const QVariantList& params = {});
+
+// A money column and the signed amount moved into it.
+struct MoneyMove {
+    QStringView column;
+    Currency amount;
+};
+
+// Adds the amounts to their columns in every row of `table` whose
+// `keyColumn` equals `key`; a null figure stays null, as it would in SQL
+// (a goods without a cost price keeps none). Every new figure is
+// worked out before the first write: one past what the file keeps throws
+// MoneyOverflow and nothing is written. Returns the number of rows changed.
+// The names are joined into the statements: constants only.
+int AddToMoney(Db& db, QStringView table, QStringView keyColumn, const QVariant& key,
+               std::initializer_list<MoneyMove> moves);
