@@ -276,6 +276,46 @@ QString ShopDriver::stocktake(const QString& code, const QString& supplier, qint
     return no;
 }
 
+qint64 ShopDriver::listCount(const QString& code, const QString& supplier, qint64 counted, const QDate& date,
+                             const QString& warehouse, const QString& computerName) {
+    const std::optional<Row> r = db_.first(
+        u"select h.*, k.cbj, "_s + SavedOrderColumn() +
+            u" from sprkinfo h join kcxx k on k.spbh=h.spbh where h.spbh=? and h.ck=? and h.ghs=?"_s,
+        {code, warehouse, supplier});
+    if (!r)
+        return 0;
+    StocktakingPick p;
+    p.billNo = NextBillNo(db_, StocktakingNo, date);
+    p.draftKey = DraftKey(p.billNo, computerName);
+    p.warehouse = warehouse;
+    p.spbh = code;
+    p.spmc = r->text(u"spmc");
+    p.ghs = supplier;
+    p.cost = r->money(u"cbj");
+    p.book = r->integer(u"rksl");
+    p.counted = counted;
+    p.seenOrder = r->integer(u"pdxh");
+    const qint64 line = addStocktakingDraft(db_, p);
+    if (journal)
+        journal->append({u"list"_s, u"line %1"_s.arg(line), {}, [=](ShopDriver& d, const QString&) {
+                             return QString::number(
+                                 d.listCount(code, supplier, counted, date, warehouse, computerName));
+                         }});
+    return line;
+}
+
+QString ShopDriver::saveCount(qint64 line, const QDate& date, const QString& warehouse,
+                              const QString& computerName) {
+    const QString no = saveStocktaking(
+        db_, {NextBillNo(db_, StocktakingNo, date), date, warehouse, u"张三"_s, {}, computerName, Admin},
+        {line});
+    if (journal)
+        journal->append({u"pd"_s, no, u"line %1"_s.arg(line), [=](ShopDriver& d, const QString& other) {
+                             return d.saveCount(other.toLongLong(), date, warehouse, computerName);
+                         }});
+    return no;
+}
+
 Settled ShopDriver::settle(SettleKind kind, const QString& billNo, Currency amount, const QDate& date) {
     const Settled s = SettleBill(
         db_, {kind, billNo, NextMoneyRecordNo(db_, recordsOf(kind), date), u"张三"_s, {}, amount}, date);
