@@ -148,6 +148,10 @@ private:
     Header purchaseHeader(const BillSeries& bills, const BillSeries& records, const QDate& date,
                           const QString& supplier, const QString& warehouse, const Pay& pay);
     void act(const char* name, const std::function<bool()>& run);
+    // A count's draft line as the picker lists the holding and the dialog
+    // writes it; 0 when the holding is not there.
+    qint64 countDraft(const QString& code, const QString& supplier, qint64 counted, const QDate& date,
+                      const QString& warehouse, const QString& computerName);
 
     using Action = bool (ShopDriver::*)(std::mt19937&, const QDate&);
     struct Named {
