@@ -129,11 +129,11 @@ void ApplyCostRework(Db& db, const CostRework& plan);
 std::optional<Row> LaterCostUse(Db& db, const QString& spbh, qint64 order, bool receipts = false);
 // A supplier price protection protects no more than the goods item's stock
 // when it is entered. Refuses the removal of a bill that put the moves into
-// stock (a receipt, a sales return, a count's gain or loss, each goods
-// item's quantities summed) when a price protection
-// of one of their goods items saved after it protected more than the stock
-// of that time would have been without them: the shop without the bill
-// could not have had that protection. Names the protection.
+// stock (a receipt, a sales return, a count's gains and losses, summed by
+// goods item) when a price protection of one of their goods items saved
+// after it protected more than the stock of that time would have been
+// without them: the shop without the bill could not have had it. Names the
+// protection. A transfer leaves the goods item's stock as it is.
 void RefuseStockUnderLaterProtection(Db& db, const QList<StockMove>& moves, QStringView mark,
                                      const QString& billNo, const QString& billDate);
 // The plans of every goods item of the moves, each with what the bill

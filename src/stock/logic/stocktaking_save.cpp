@@ -31,8 +31,7 @@ void refuseBookChangedSince(Db& db, const QList<StocktakingLine>& lines, const Q
         if (!later.isNull())
             throw SaveRefused(
                 u"商品“%1”（编号：%2）在仓库“%3”中供货商“%4”的库存在本明细盘点之后已被库存盘点单“%5”盘点，"
-                u"请删除该明细后重新盘点，不能执行盘点！"_s.arg(l.spmc, l.spbh, warehouse, l.ghs,
-                                                                later.toString()),
+                u"请删除该明细后重新盘点，不能执行盘点！"_s.arg(l.spmc, l.spbh, warehouse, l.ghs, later.toString()),
                 u"错误"_s, SaveRefused::Kind::Warning);
         if (const auto removed = RemovedSince(db, l.spbh, warehouse, l.ghs,
                                               place.isNull() ? std::nullopt : std::optional<qint64>(seen)))

@@ -1,7 +1,7 @@
 // Computers entering bills on one file while others change what those bills
 // rest on: a count read before a bill of its holding was removed, goods
-// deleted or the data emptied while a bill is in hand. Each save refuses what no longer
-// holds, before its first write.
+// deleted or the data emptied while a bill is in hand. Each save refuses
+// what no longer holds, before its first write.
 #include "analysis/logic/invariants.h"
 #include "app/logic/datamaint.h"
 #include "kit/db/saverefused.h"
