@@ -779,6 +779,22 @@ CREATE TABLE djxh (
 );
 CREATE INDEX idx_djxh_djh ON djxh (djh, bj);
 
+-- The holdings each removed bill had moved, with the removal's own place in
+-- the save order (taken from djxh, kept by no bill) and the place its bill
+-- had (0 when it had none). A count read against a book that held the bill
+-- before the removal took it out again is stale.
+CREATE TABLE djsc (
+  id   INTEGER PRIMARY KEY,
+  scxh INTEGER,
+  djxh INTEGER,
+  bj   TEXT,
+  djh  TEXT,
+  spbh TEXT,
+  ck   TEXT,
+  ghs  TEXT
+);
+CREATE INDEX idx_djsc_holding ON djsc (spbh, ghs, ck, scxh);
+
 -- The parts of a sales return's lines: which returnable line each part was
 -- taken from, its supplier, quantity and amount, so that a removal gives
 -- back exactly these.

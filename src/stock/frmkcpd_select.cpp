@@ -21,7 +21,7 @@ PickerConfig makeStocktakingPickerConfig() {
     c.goodsSelect =
         u"select sprkinfo.id,sprkinfo.spbh,sprkinfo.spmc,sprkinfo.peijian,sprkinfo.ys,sprkinfo.dw,"
         u"sprkinfo.cd,kcxx.cbj,sprkinfo.rksl,sprkinfo.ck,sprkinfo.ghs,"_s +
-        SavedOrderColumn.toString() + u" from sprkinfo,kcxx"_s;
+        SavedOrderColumn() + u" from sprkinfo,kcxx"_s;
     c.goodsOrder = u"order by sprkinfo.id"_s;
     c.goodsHint = u"双击选取商品，单击鼠标右键，弹出快捷菜单！"_s;
     c.goodsColumns = {

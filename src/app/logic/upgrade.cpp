@@ -41,7 +41,9 @@ struct Sequenced {
     const char16_t* table;
     const char16_t* remembered; // select of the highest id kept elsewhere
 };
-const Sequenced SequencedTables[] = {{u"djxh", u"select coalesce(max(pdxh),0) from pddinfo"}};
+const Sequenced SequencedTables[] = {
+    {u"djxh",
+     u"select max(coalesce((select max(pdxh) from pddinfo),0), coalesce((select max(scxh) from djsc),0))"}};
 
 bool autoIncrements(const QString& createSql) {
     return createSql.contains(u"autoincrement"_s, Qt::CaseInsensitive);
@@ -101,7 +103,8 @@ bool AddedByALaterVersion(const QString& table, const QString& column) {
         u"gdinfo.computer"_s, u"templssp.computer"_s, u"dbinfo.dcck"_s,     u"spzhd.qcbj"_s,
         u"spzhd.qkcsl"_s,    u"spzhd.qrq"_s,       u"ygz_tc_info.gdtc"_s, u"ygz_tc_info.sjtc"_s,
         u"ygz_tc_info.lrtc"_s, u"templssp.xsjlid"_s, u"xsthinfo.xsjlid"_s, u"xsd.jzid"_s,
-        u"pddinfo.pdxh"_s,   u"sqlite_sequence"_s,     u"tempygb_stale"_s,    u"tempygb_state"_s};
+        u"pddinfo.pdxh"_s,   u"sqlite_sequence"_s,     u"tempygb_stale"_s,    u"tempygb_state"_s,
+        u"djsc"_s};
     return added.contains(column.isEmpty() ? table.toLower() : table.toLower() + u'.' + column.toLower());
 }
 

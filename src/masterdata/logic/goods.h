@@ -26,12 +26,15 @@ struct GoodsCascadeStep {
 
 inline constexpr const char16_t* GoodsCodeAndTexts[] = {u"spbh", u"spmc", u"peijian", u"dw", u"cd"};
 inline constexpr const char16_t* GoodsCodeNameAccessories[] = {u"spbh", u"spmc", u"peijian"};
+inline constexpr const char16_t* GoodsCodeOnly[] = {u"spbh"};
 
 // In the order they are rewritten. Repair orders and commission rows keep no
-// unit or origin. The pick staging, the point-of-sale working lines and the
-// print copy are left alone.
+// unit or origin; the removals' marks keep the code alone. The pick staging,
+// the point-of-sale working lines and the print copy are left alone.
+// clang-format off
 inline constexpr GoodsCascadeStep GoodsRenameCascade[] = {
     {u"dbinfo", GoodsCodeAndTexts},
+    {u"djsc", GoodsCodeOnly},
     {u"ghsflinfo", GoodsCodeAndTexts},
     {u"ghsjbinfo", GoodsCodeAndTexts},
     {u"khflinfo", GoodsCodeAndTexts},
@@ -49,6 +52,7 @@ inline constexpr GoodsCascadeStep GoodsRenameCascade[] = {
     {u"xsthinfo", GoodsCodeAndTexts},
     {u"ygz_tc_info", GoodsCodeNameAccessories},
 };
+// clang-format on
 
 enum class GoodsSave { Saved, Duplicate };
 

@@ -7,8 +7,8 @@
 #include <limits>
 
 static_assert(std::size(CustomerRename) == 20);
-static_assert(std::size(SupplierRename) == 23);
-static_assert(std::size(WarehouseRename) == 22);
+static_assert(std::size(SupplierRename) == 24);
+static_assert(std::size(WarehouseRename) == 23);
 static_assert(std::size(EmployeeRename) == 41);
 
 namespace {

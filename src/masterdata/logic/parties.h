@@ -46,6 +46,7 @@ inline constexpr RenameStep CustomerRename[] = {
 
 inline constexpr RenameStep SupplierRename[] = {
     {u"dbinfo", u"ghs", u"ghsmc"},
+    {u"djsc", u"ghs", u"ghsmc"},
     {u"ghsfld", u"ghsmc", u"ghsmc"},
     {u"ghsflinfo", u"ghsmc", u"ghsmc"},
     {u"ghsjbd", u"ghsmc", u"ghsmc"},
@@ -74,6 +75,7 @@ inline constexpr RenameStep WarehouseRename[] = {
     {u"dbd", u"dcck", u"ckmc"},
     {u"dbd", u"drck", u"ckmc"},
     {u"dbinfo", u"dcck", u"ckmc"},
+    {u"djsc", u"ck", u"ckmc"},
     {u"pdd", u"pdck", u"ckmc"},
     {u"pddinfo", u"ck", u"ckmc"},
     {u"rkd", u"shck", u"ckmc"},

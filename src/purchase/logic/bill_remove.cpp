@@ -292,6 +292,64 @@ void ApplyCostRework(Db& db, const CostRework& plan) {
                 {plan.noCbj ? QVariant() : QVariant(bindable(*plan.cbj)), plan.spbh});
 }
 
+void RefuseStockUnderLaterProtection(Db& db, const QList<StockMove>& moves, QStringView mark,
+                                     const QString& billNo, const QString& billDate) {
+    QStringList codes;
+    QHash<QString, qint64> taken;
+    for (const StockMove& m : moves) {
+        if (!codes.contains(m.spbh))
+            codes << m.spbh;
+        taken[m.spbh] += m.sl;
+    }
+    const qint64 order = BillOrder(db, mark, billNo);
+    for (const QString& code : codes) {
+        if (taken[code] <= 0)
+            continue;
+        // The protections after the bill, each with its place (0: saved
+        // before the order was kept, then one on or after the bill's day).
+        const QList<Row> protections =
+            order > 0
+                ? db.query(u"select x.id as xh, g.djid as djid, sum(g.sl) as sl from djxh x cross join "
+                           u"saved_ghsjbinfo g on g.djid=x.djh where x.id>? and x.bj='jb' and +g.spbh=? "
+                           u"group by x.id, g.djid order by x.id"_s,
+                           {order, code})
+                      .rows
+                : db.query(u"select coalesce(x.id,0) as xh, g.djid as djid, sum(g.sl) as sl from "
+                           u"saved_ghsjbinfo g left join djxh x on x.djh=g.djid and x.bj='jb' where g.spbh=? "
+                           u"and (x.id>0 or g.kdrq>=?) group by g.djid order by g.id"_s,
+                           {code, billDate})
+                      .rows;
+        if (protections.isEmpty())
+            continue;
+        const qint64 now = db.scalar(u"select kcsl from kcxx where spbh=?"_s, {code}).toLongLong();
+        for (const Row& p : protections) {
+            const qint64 place = p.integer(u"xh");
+            // The stock when the protection was saved: today's, less what
+            // the bills saved since put in (receipts and sales returns, a
+            // count's gain) and plus what they took out. Transfers leave it.
+            std::optional<qint64> then;
+            if (place > 0)
+                then =
+                    now -
+                    db.scalar(
+                          u"select coalesce(sum(case when z.bj in ('rk','tk') then z.sl else -z.sl end),0) "
+                          u"from djxh x cross join spzhd z on z.djh=x.djh and z.bj=x.bj where x.id>? and "
+                          u"x.bj in ('rk','tk','xs','ts') and +z.spbh=?"_s,
+                          {place, code})
+                        .toLongLong() -
+                    db.scalar(u"select coalesce(sum(i.yksl),0) from djxh x cross join saved_pddinfo i on "
+                              u"i.pddh=x.djh where x.id>? and x.bj='pd' and +i.spbh=?"_s,
+                              {place, code})
+                        .toLongLong();
+            if (then && *then - taken[code] >= p.integer(u"sl"))
+                continue;
+            throw RemovalRefused(
+                u"商品（编号：%1）在本单之后已由价保单“%2”价保%3个，删除本单后价保时的库存将少于价保数量，"
+                u"不能删除本单据！"_s.arg(code, p.text(u"djid"), p.text(u"sl")));
+        }
+    }
+}
+
 QList<CostRework> PlanCostReworks(Db& db, const QList<StockMove>& moves, int sign, QStringView mark,
                                   const QString& billNo) {
     QStringList codes;
@@ -314,8 +372,10 @@ void RemoveReceipt(Db& db, const QString& rkid) {
     const QList<SavedLine> lines = ReadSavedLines(db, Receipts, rkid);
     RefuseLaterMovements(db, ReceiptMark, rkid, header.text(u"rkrq"), MovedBy(moves(lines)));
     RefuseStockMovedOn(db, moves(lines));
+    RefuseStockUnderLaterProtection(db, moves(lines), ReceiptMark, rkid, header.text(u"rkrq"));
     const QList<CostRework> costs = PlanCostReworks(db, moves(lines), +1, ReceiptMark, rkid);
 
+    RecordRemoval(db, ReceiptMark, rkid, MovedBy(moves(lines)));
     QStringList codes;
     for (const SavedLine& l : lines) {
         TakeOutOfStock(db, l.move);
@@ -347,6 +407,7 @@ void RemovePurchaseReturn(Db& db, const QString& thid) {
     RefuseLaterMovements(db, PurchaseReturnMark, thid, header.text(u"thrq"), MovedBy(moves(lines)));
     const QList<CostRework> costs = PlanCostReworks(db, moves(lines), -1, PurchaseReturnMark, thid);
 
+    RecordRemoval(db, PurchaseReturnMark, thid, MovedBy(moves(lines)));
     for (const SavedLine& l : lines)
         PutBackIntoStock(db, l.move,
                          l.move.serial()

@@ -127,6 +127,15 @@ void ApplyCostRework(Db& db, const CostRework& plan);
 // Columns xh (its place), bj (its mark, "pd" a count) and djh. Read from
 // the bills saved since, so that it does not grow with the item's history.
 std::optional<Row> LaterCostUse(Db& db, const QString& spbh, qint64 order, bool receipts = false);
+// A supplier price protection protects no more than the goods item's stock
+// when it is entered. Refuses the removal of a bill that put the moves into
+// stock (a receipt, a sales return, a count's gains and losses, summed by
+// goods item) when a price protection of one of their goods items saved
+// after it protected more than the stock of that time would have been
+// without them: the shop without the bill could not have had it. Names the
+// protection. A transfer leaves the goods item's stock as it is.
+void RefuseStockUnderLaterProtection(Db& db, const QList<StockMove>& moves, QStringView mark,
+                                     const QString& billNo, const QString& billDate);
 // The plans of every goods item of the moves, each with what the bill
 // added (`sign` +1 when the bill put the moves into stock, -1 when it took
 // them out).

@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 QString BillKindName(QStringView mark) {
@@ -158,4 +160,74 @@ void RefuseLaterMovements(Db& db, QStringView markView, const QString& billNo, c
                       g.chId, g.spbh, bill),
             u"错误"_s, SaveRefused::Kind::Warning);
     }
+}
+
+void RecordRemoval(Db& db, QStringView mark, const QString& billNo, const QList<MovedGoods>& moved) {
+    const qint64 order = BillOrder(db, mark, billNo);
+    // A place no bill keeps: the sequence hands it out once.
+    db.exec(u"insert into djxh (bj, djh) values (null, null)"_s);
+    const qint64 place = db.lastInsertId();
+    db.exec(u"delete from djxh where id=?"_s, {place});
+    QSet<QString> noted;
+    for (const MovedGoods& g : moved) {
+        const QString key = g.spbh + u'\x1f' + g.warehouse + u'\x1f' + g.supplier;
+        if (!g.chId.isEmpty() || noted.contains(key))
+            continue;
+        noted.insert(key);
+        db.exec(u"insert into djsc (scxh, djxh, bj, djh, spbh, ck, ghs) values (?,?,?,?,?,?,?)"_s,
+                {place, order, mark.toString(), billNo, g.spbh, g.warehouse, g.supplier});
+    }
+}
+
+std::optional<RemovedBill> RemovedSince(Db& db, const QString& spbh, const QString& warehouse,
+                                        const QString& supplier, std::optional<qint64> seen) {
+    const auto r = db.first(
+        u"select bj, djh from djsc where spbh=? and ghs=? and ck=? and scxh>? and djxh<=? "
+        u"order by scxh limit 1"_s,
+        {spbh, supplier, warehouse, seen.value_or(0), seen.value_or(std::numeric_limits<qint64>::max())});
+    if (!r)
+        return std::nullopt;
+    return RemovedBill{r->text(u"bj"), r->text(u"djh")};
+}
+
+namespace {
+
+// The serials in stock that `where` picks (over spch s), each with the day it
+// came where it is, the latest first, of those that came after `date`.
+// Binds the date after the where's own values.
+std::optional<Row> arrivedAfter(Db& db, const QString& where, QVariantList params, const QDate& date) {
+    const QString sql =
+        u"select * from (select s.ch_id as ch_id, s.spbh as spbh, max("
+        u"coalesce((select z.kdrq from spzhd z where z.ch_id=s.ch_id and z.bj in ('rk','ts') "
+        u"order by z.id desc limit 1),''), "
+        u"coalesce((select max(d.dbrq) from saved_dbinfo i join dbd d on d.dbid=i.dbid where i.ch_id=s.ch_id "
+        u"and d.drck=s.ck),'')) as came from spch s where "_s +
+        where + u") where came>? order by came desc limit 1"_s;
+    params << date.toString(u"yyyy-MM-dd"_s);
+    return db.first(sql, params);
+}
+
+SaveRefused arrivedLater(const Row& r, const QString& warehouse, const QDate& date, const QString& tail) {
+    return SaveRefused(
+        u"串号“%1”（商品编号：%2）于%3进入仓库“%4”，本单日期%5早于该日期，"_s.arg(
+            r.text(u"ch_id"), r.text(u"spbh"), r.text(u"came"), warehouse, date.toString(u"yyyy-MM-dd"_s)) +
+            tail,
+        u"错误"_s, SaveRefused::Kind::Warning);
+}
+
+} // namespace
+
+void RefuseTakenOutBeforeArrival(Db& db, const QString& chId, const QString& spbh, const QString& warehouse,
+                                 const QDate& date, const QString& tail) {
+    // "+" keeps the planner on the serial's index.
+    if (const auto r = arrivedAfter(db, u"s.ch_id=? and +s.spbh=? and +s.ck=?"_s,
+                                    {chId.trimmed(), spbh, warehouse}, date))
+        throw arrivedLater(*r, warehouse, date, tail);
+}
+
+void RefuseCountedBeforeArrival(Db& db, const QString& spbh, const QString& warehouse,
+                                const QString& supplier, const QDate& date, const QString& tail) {
+    if (const auto r =
+            arrivedAfter(db, u"s.spbh=? and s.ck=? and s.ghs=?"_s, {spbh, warehouse, supplier}, date))
+        throw arrivedLater(*r, warehouse, date, tail);
 }

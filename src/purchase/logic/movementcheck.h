@@ -7,8 +7,11 @@
 // handset that went away and came back still stands on the bills between.
 #include "kit/db/db.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 // A movement of the kind (spzhd.bj: "tk", "xs", "ts") of the goods code,
 // and, when a serial is given, of that serial. The ledger is not asked which
@@ -33,6 +36,12 @@ void RecordBillOrder(Db& db, QStringView mark, const QString& billNo);
 // Where the bill stands in that order; 0 for a bill saved before the order
 // was kept (then everything with a known place counts as after it).
 qint64 BillOrder(Db& db, QStringView mark, const QString& billNo);
+// The newest place handed out in that order, as an SQL expression: it names
+// the state of the file (a removal takes a place too), and no place is
+// handed out twice, also after its bill was removed.
+inline constexpr QStringView NewestOrderPlace =
+    u"max((select coalesce(max(id),0) from djxh), "
+    u"(select coalesce(max(seq),0) from sqlite_sequence where name='djxh'))";
 
 // Refuses a save (SaveRefused, caption "错误", naming the item; `tail` ends
 // the text) whose line names a goods item that is no longer in the
@@ -60,3 +69,38 @@ struct MovedGoods {
 // its goods).
 void RefuseLaterMovements(Db& db, QStringView mark, const QString& billNo, const QString& billDate,
                           const QList<MovedGoods>& moved);
+
+// Notes, as the removal of the bill writes, that the holdings it had moved
+// changed under every count read while the bill stood: the removal takes a
+// place of its own in the order (after everything saved so far), kept with
+// the bill's place and each holding. Called before the bill's own place is
+// deleted.
+void RecordRemoval(Db& db, QStringView mark, const QString& billNo, const QList<MovedGoods>& moved);
+
+// The removal after place `seen` (a count's listing; none: a line of a
+// version that kept no place, before every removal) of a bill that was
+// already saved then, and that had moved the holding: its mark and number.
+struct RemovedBill {
+    QString mark, number;
+};
+std::optional<RemovedBill> RemovedSince(Db& db, const QString& spbh, const QString& warehouse,
+                                        const QString& supplier, std::optional<qint64> seen);
+
+// Refuses (SaveRefused warning naming the serial and the day it came in) a
+// bill dated `date` that takes the handset out of `warehouse` before it came
+// there: its history would run backwards. A handset came into a warehouse
+// on the later day of its last receipt or sales return and its last
+// transfer into that warehouse. `tail` ends the text. Every bill that takes
+// handsets out asks, for each line with a serial, before its first write.
+void RefuseTakenOutBeforeArrival(Db& db, const QString& chId, const QString& spbh, const QString& warehouse,
+                                 const QDate& date, const QString& tail = QStringLiteral("不能保存！"));
+template <class Line>
+void RefuseTakenOutBeforeArrival(Db& db, const QList<Line>& lines, const QString& warehouse,
+                                 const QDate& date) {
+    for (const Line& l : lines)
+        if (l.serial())
+            RefuseTakenOutBeforeArrival(db, l.chId, l.spbh, warehouse, date);
+}
+// The same for a count of a holding, which stands for every handset in it.
+void RefuseCountedBeforeArrival(Db& db, const QString& spbh, const QString& warehouse,
+                                const QString& supplier, const QDate& date, const QString& tail);

@@ -91,6 +91,7 @@ ReturnSaved saveReturn(Db& db, const ReturnHeader& header, const QList<qint64>& 
         SplitBillMoney(mode, header.partRefunded, total, u"部分退款金额不能大于总应退金额！"_s);
     RefuseGoodsGone(db, lines);
     refuseGoodsNoLongerHeld(db, lines, warehouse, supplier);
+    RefuseTakenOutBeforeArrival(db, lines, warehouse, header.date);
     RefuseMoneyDuePastRange(db, SupplierRefundBooks, supplier, money);
 
     ReturnSaved saved;

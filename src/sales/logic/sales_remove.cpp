@@ -214,6 +214,7 @@ void RemoveSalesOut(Db& db, const QString& xsid) {
     RefuseLaterMovements(db, SalesMark, xsid, header.text(u"xsrq"), MovedBy(moves));
     const QList<CostRework> costs = PlanCostReworks(db, moves, -1, SalesMark, xsid);
 
+    RecordRemoval(db, SalesMark, xsid, MovedBy(moves));
     for (const SavedLine& l : lines) {
         PutBackIntoStock(db, l.move,
                          l.move.serial() ? SerialDateBefore(db, SalesMark, xsid, l.move, header.text(u"xsrq"))
@@ -311,8 +312,10 @@ void RemoveSalesReturn(Db& db, const QString& tsid) {
             out << m;
         }
     RefuseStockMovedOn(db, out);
+    RefuseStockUnderLaterProtection(db, out, SalesReturnMark, tsid, header.text(u"tsrq"));
     const QList<CostRework> costs = PlanCostReworks(db, out, +1, SalesReturnMark, tsid);
 
+    RecordRemoval(db, SalesReturnMark, tsid, MovedBy(moved));
     for (const ReturnedLine& r : lines) {
         const StockMove& m = r.line.move;
         if (m.serial()) {

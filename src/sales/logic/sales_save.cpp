@@ -59,6 +59,7 @@ SalesSaved WriteSalesOut(Db& db, const SalesHeader& header, const QList<DraftLin
         SplitBillMoney(mode, header.partCollected, total, u"部分收款金额不能大于总应收金额！"_s);
     RefuseGoodsGone(db, lines);
     refuseGoodsNoLongerHeld(db, lines, warehouse);
+    RefuseTakenOutBeforeArrival(db, lines, warehouse, header.date);
     RefuseRunningAccountPastRange(db, CustomerReceivables, customer, money);
 
     SalesSaved saved;

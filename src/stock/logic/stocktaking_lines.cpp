@@ -27,7 +27,8 @@ qint64 addStocktakingDraft(Db& db, const StocktakingPick& p) {
     const StocktakingCount c = CountOf(p.cost, p.book, p.counted);
     db.exec(
         u"insert into pddinfo (pddh, pddh_bak, ck, spbh, spmc, peijian, ys, dw, cd, ghs, cbj, kcsl, pdsl, "
-        u"yksl, ykje, pdxh) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,coalesce(?,(select max(id) from djxh),0))"_s,
+        u"yksl, ykje, pdxh) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,coalesce(?,"_s +
+            NewestOrderPlace.toString() + u"))"_s,
         {p.billNo, p.draftKey, p.warehouse, p.spbh, p.spmc, p.peijian, p.ys, p.dw, p.cd, p.ghs,
          bindable(c.cost), c.book, c.counted, c.difference(), bindable(c.value()),
          p.seenOrder ? QVariant(*p.seenOrder) : QVariant()});

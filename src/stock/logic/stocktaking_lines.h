@@ -7,6 +7,7 @@
 #include "kit/db/currency.h"
 #include "kit/db/db.h"
 #include "purchase/logic/drafts.h"
+#include "purchase/logic/movementcheck.h"
 
 #include <QString>
 
@@ -36,14 +37,16 @@ struct StocktakingPick {
     Currency cost; // the goods item's cost price, unrounded
     qint64 book = 0;
     qint64 counted = 0;
-    // The newest bill in the save order when `book` was read (the picker's
+    // The newest place in the save order when `book` was read (the picker's
     // listing); none: read with the line, as the book was read just before.
     std::optional<qint64> seenOrder;
 };
 
 // The column a picker lists beside each holding's book quantity: the newest
-// bill in the save order, read in the same statement.
-inline constexpr QStringView SavedOrderColumn = u"(select coalesce(max(id),0) from djxh) as pdxh";
+// place in the save order (NewestOrderPlace), read in the same statement.
+inline QString SavedOrderColumn() {
+    return NewestOrderPlace.toString() + QStringLiteral(" as pdxh");
+}
 
 // Appends the draft line of a picked holding; returns its id. Refused
 // (SaveRefused, "提醒") when the bill already counts the holding (goods code

@@ -37,9 +37,11 @@ void removeStocktaking(Db& db, const QString& billNo) {
     // Taking a gain back takes goods out of the holding: what was sold since
     // is no longer there, and the handsets still in it stay counted.
     RefuseTakingMoreThanHeld(db, lines, warehouse, -1, u"冲回盘盈数量"_s, u"不能删除本盘点单！"_s);
+    RefuseStockUnderLaterProtection(db, changes, StocktakingMark, billNo, bill->text(u"pdrq"));
 
     const QList<CostRework> costs = PlanCostReworks(db, changes, +1, StocktakingMark, billNo);
 
+    RecordRemoval(db, StocktakingMark, billNo, moved);
     for (const StocktakingLine& l : lines)
         ApplyStocktakingLine(db, l, warehouse, -1);
     for (const CostRework& c : costs)

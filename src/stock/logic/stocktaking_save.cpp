@@ -16,11 +16,13 @@ namespace {
 // A line's gain or loss is its count against the book it was read from:
 // sales, transfers and receipts since then still stand beside it, but
 // another count of the holding saved since set the holding itself, and both
-// differences would be applied. A line from a version that kept no place
-// counts every count with one as later.
-void refuseCountedSince(Db& db, const QList<StocktakingLine>& lines, const QString& warehouse) {
+// differences would be applied; a removal since of a bill the book held
+// took that bill out of the book after the fact. A line from a version that
+// kept no place counts every count with one, and every removal, as later.
+void refuseBookChangedSince(Db& db, const QList<StocktakingLine>& lines, const QString& warehouse) {
     for (const StocktakingLine& l : lines) {
-        const qint64 seen = db.scalar(u"select coalesce(pdxh,0) from pddinfo where id=?"_s, {l.id}).toLongLong();
+        const QVariant place = db.scalar(u"select pdxh from pddinfo where id=?"_s, {l.id});
+        const qint64 seen = place.isNull() ? 0 : place.toLongLong();
         const QVariant later = db.scalar(
             u"select x.djh from djxh x cross join saved_pddinfo i on i.pddh=x.djh where x.id>? and x.bj='pd' "
             u"and +i.spbh=? and +i.ghs=? and exists (select 1 from pdd p where p.pddh=x.djh and p.pdck=?) "
@@ -30,6 +32,13 @@ void refuseCountedSince(Db& db, const QList<StocktakingLine>& lines, const QStri
             throw SaveRefused(
                 u"商品“%1”（编号：%2）在仓库“%3”中供货商“%4”的库存在本明细盘点之后已被库存盘点单“%5”盘点，"
                 u"请删除该明细后重新盘点，不能执行盘点！"_s.arg(l.spmc, l.spbh, warehouse, l.ghs, later.toString()),
+                u"错误"_s, SaveRefused::Kind::Warning);
+        if (const auto removed = RemovedSince(db, l.spbh, warehouse, l.ghs,
+                                              place.isNull() ? std::nullopt : std::optional<qint64>(seen)))
+            throw SaveRefused(
+                u"商品“%1”（编号：%2）在仓库“%3”中供货商“%4”的库存在本明细盘点之后因删除%5“%6”而改变，"
+                u"请删除该明细后重新盘点，不能执行盘点！"_s.arg(l.spmc, l.spbh, warehouse, l.ghs,
+                                                                BillKindName(removed->mark), removed->number),
                 u"错误"_s, SaveRefused::Kind::Warning);
     }
 }
@@ -73,10 +82,13 @@ QString saveStocktaking(Db& db, const StocktakingHeader& header, const QList<qin
         counted.insert(holding);
     }
     RefuseUnmatchedLines(db, lines, warehouse, u"不能执行盘点！"_s);
-    refuseCountedSince(db, lines, warehouse);
+    refuseBookChangedSince(db, lines, warehouse);
     // A loss is the count against the book it was taken from; another
     // computer (or a restore) may have taken from the holding since.
     RefuseTakingMoreThanHeld(db, lines, warehouse, +1, u"扣除盘亏数量"_s, u"不能执行盘点！"_s);
+    // The count stands for every handset of the holding on its day.
+    for (const StocktakingLine& l : lines)
+        RefuseCountedBeforeArrival(db, l.spbh, warehouse, l.ghs, header.date, u"不能执行盘点！"_s);
 
     const QString billNo = BumpBillNoIfTaken(db, StocktakingNo, header.billNo);
     const QString finalKey = billNo + header.computerName;

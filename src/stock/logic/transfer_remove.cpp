@@ -42,6 +42,7 @@ void removeTransfer(Db& db, const QString& billNo) {
         db, lines, destination,
         u"商品“%1”（编号：%2）在调入仓库“%3”中供货商“%4”的库存为%5，少于调回数量%6，不能删除本调拨单！"_s);
 
+    RecordRemoval(db, TransferMark, billNo, moved);
     for (const DraftLine& l : lines)
         MoveTransferLine(db, l, destination, source);
     db.exec(u"delete from dbinfo where id in (select id from saved_dbinfo where dbid=?)"_s, {billNo});

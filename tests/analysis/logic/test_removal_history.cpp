@@ -53,6 +53,9 @@ QStringList snapshot(Db& db) {
         for (const Row& row : db.query(u"select * from %1"_s.arg(t)).rows) {
             if (t == u"sprkinfo"_s && row.integer(u"rksl") == 0)
                 continue;
+            // A count listed and not yet saved is a computer's working line.
+            if (t == u"pddinfo"_s && row.isNull(u"pdrq"))
+                continue;
             QString s = t;
             for (int i = 0; i < row.columns().size(); ++i) {
                 const QString name = row.columns().names()[i];
@@ -716,12 +719,38 @@ void countHandsets(Db& db, ShopDriver& shop, std::mt19937& rng, const QDate& dat
     shop.stocktake(h.text(u"spbh"), h.text(u"ghs"), h.integer(u"rksl"), date, h.text(u"ck"));
 }
 
+// A count listed at one moment and saved at a later one, as a computer whose
+// operator counts while the shop goes on: its draft line and its computer.
+struct ListedCount {
+    qint64 line = 0;
+    QString warehouse, computer;
+};
+
+// Lists a random holding for counting, some pieces off its book.
+void listACount(Db& db, ShopDriver& shop, std::mt19937& rng, const QDate& date, QList<ListedCount>& listed,
+                int& computers) {
+    const QList<Row> holdings = db.query(u"select spbh, ghs, ck, rksl from sprkinfo order by id"_s).rows;
+    if (holdings.isEmpty())
+        return;
+    const Row& h = holdings[std::uniform_int_distribution<int>(0, int(holdings.size()) - 1)(rng)];
+    const qint64 counted =
+        std::max<qint64>(0, h.integer(u"rksl") + std::uniform_int_distribution<int>(-2, 2)(rng));
+    // A computer of its own each: two counts of one holding never share a draft key.
+    const QString computer = u"PC-L%1"_s.arg(++computers);
+    if (const qint64 line =
+            shop.listCount(h.text(u"spbh"), h.text(u"ghs"), counted, date, h.text(u"ck"), computer))
+        listed.append({line, h.text(u"ck"), computer});
+}
+
 // A stretch of the shop's business in which, at random moments, an earlier
-// bill of a random kind is removed; price protections and counts of
-// handsets come between. Allowed, the shop must be the one saved
-// again without that bill (and the settlements of it); refused, nothing may
-// change. The checker runs after every action.
-void removeAlongTheYear(unsigned seed, int actions, QMap<QString, Outcome>& outcomes) {
+// bill of a random kind is removed; price protections, counts of handsets
+// and counts listed at one moment and saved at a later one come between.
+// Allowed, the shop must be the one saved again without that bill (and the
+// settlements of it); refused, nothing may change. A count saved may be
+// refused too (its book changed since its listing): it is then dropped, as
+// the operator deletes its line to count again. The checker runs after
+// every action.
+void removeAlongTheYear(unsigned seed, int actions, QMap<QString, Outcome>& outcomes, int& mismatches) {
     SCOPED_TRACE(seed);
     TempProgram program;
     Db& db = program.db();
@@ -733,11 +762,13 @@ void removeAlongTheYear(unsigned seed, int actions, QMap<QString, Outcome>& outc
     shop.journal = &journal;
     std::mt19937 rng(seed);
     static const QStringList Kinds{u"rk"_s, u"tk"_s, u"xs"_s, u"ts"_s, u"db"_s, u"pd"_s};
+    QList<ListedCount> listed;
+    int computers = 0;
 
     for (int i = 0; i < actions; ++i) {
         const QDate date = QDate(2019, 1, 1).addDays(i / 3);
-        const int draw = std::uniform_int_distribution<int>(0, 11)(rng);
-        if (i < 12 || draw >= 6) {
+        const int draw = std::uniform_int_distribution<int>(0, 13)(rng);
+        if (i < 12 || draw >= 8) {
             shop.randomStockAction(rng, date);
         } else if (draw == 0) {
             // A price protection or rebate moves the cost between receipts.
@@ -746,6 +777,22 @@ void removeAlongTheYear(unsigned seed, int actions, QMap<QString, Outcome>& outc
         } else if (draw == 1) {
             countHandsets(db, shop, rng, date);
             ++outcomes[u"handset count"_s].allowed;
+        } else if (draw == 2 || (draw == 3 && listed.isEmpty())) {
+            listACount(db, shop, rng, date, listed, computers);
+        } else if (draw == 3) {
+            const ListedCount c =
+                listed.takeAt(std::uniform_int_distribution<int>(0, int(listed.size()) - 1)(rng));
+            const QStringList before = snapshot(db);
+            try {
+                shop.saveCount(c.line, date, c.warehouse, c.computer);
+                ++outcomes[u"listed count"_s].allowed;
+            } catch (const SaveRefused&) {
+                ++outcomes[u"listed count"_s].refused;
+                EXPECT_EQ(snapshot(db), before);
+                journal.removeIf(
+                    [&](const ShopDriver::Step& s) { return s.billNo == u"line %1"_s.arg(c.line); });
+                db.exec(u"delete from pddinfo where id=?"_s, {c.line});
+            }
         } else {
             const QString kind = Kinds[std::uniform_int_distribution<int>(0, 5)(rng)];
             QList<int> bills;
@@ -780,8 +827,12 @@ void removeAlongTheYear(unsigned seed, int actions, QMap<QString, Outcome>& outc
             ++outcomes[kind].allowed;
             if (protectedSince)
                 ++outcomes[u"rk under pp"_s].allowed;
+            // A count's listing goes with it.
+            const QString listing = kind == u"pd"_s ? journal[index].refersTo : QString();
             journal.removeAt(index);
-            journal.removeIf([&](const ShopDriver::Step& s) { return s.refersTo == billNo; });
+            journal.removeIf([&](const ShopDriver::Step& s) {
+                return s.refersTo == billNo || (!listing.isEmpty() && s.billNo == listing);
+            });
 
             TempProgram again;
             again.db().exec(u"pragma synchronous=off"_s);
@@ -790,11 +841,13 @@ void removeAlongTheYear(unsigned seed, int actions, QMap<QString, Outcome>& outc
             try {
                 replayed.replay(journal);
             } catch (const std::exception& e) {
+                ++mismatches;
                 ADD_FAILURE() << "replay refused: " << e.what();
                 return;
             }
             const QStringList got = snapshot(db), want = snapshot(again.db());
             if (got != want) {
+                ++mismatches;
                 QStringList extra, missing;
                 for (const QString& r : got)
                     if (!want.contains(r))
@@ -813,16 +866,26 @@ void removeAlongTheYear(unsigned seed, int actions, QMap<QString, Outcome>& outc
     }
 }
 
+// QY_REMOVAL_SEEDS sets how many years (seeds 1, 2, ...).
 TEST(RemovalAlongTheYear, EveryKindIsRemovedBothWaysAndLeavesTheShopSavedWithoutIt) {
+    const int seeds =
+        qEnvironmentVariableIsSet("QY_REMOVAL_SEEDS") ? qEnvironmentVariableIntValue("QY_REMOVAL_SEEDS") : 3;
     QMap<QString, Outcome> outcomes;
-    for (unsigned seed : {1u, 2u, 3u})
-        removeAlongTheYear(seed, 240, outcomes);
+    int mismatches = 0;
+    for (unsigned seed = 1; seed <= unsigned(seeds); ++seed)
+        removeAlongTheYear(seed, 240, outcomes, mismatches);
     QStringList counts;
     for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it)
         counts << u"%1 %2/%3"_s.arg(it.key()).arg(it.value().allowed).arg(it.value().refused);
-    RecordProperty("removals (allowed/refused)", counts.join(u", "_s).toStdString());
-    std::cout << "removals (allowed/refused): " << counts.join(u", "_s).toStdString() << std::endl;
-    for (const QString& kind : {u"rk"_s, u"tk"_s, u"xs"_s, u"ts"_s, u"db"_s, u"pd"_s}) {
+    const std::string line = QString(u"%1 seeds: %2; mismatches %3"_s)
+                                 .arg(seeds)
+                                 .arg(counts.join(u", "_s))
+                                 .arg(mismatches)
+                                 .toStdString();
+    RecordProperty("removals (allowed/refused)", line);
+    std::cout << "removals (allowed/refused): " << line << std::endl;
+    EXPECT_EQ(mismatches, 0);
+    for (const QString& kind : {u"rk"_s, u"tk"_s, u"xs"_s, u"ts"_s, u"db"_s, u"pd"_s, u"listed count"_s}) {
         EXPECT_GT(outcomes[kind].allowed, 0) << kind.toStdString();
         EXPECT_GT(outcomes[kind].refused, 0) << kind.toStdString();
     }

@@ -1,7 +1,8 @@
 // Computers entering bills on one file while others change what those bills
-// rest on: a count read before the newest bill was removed, goods deleted or
-// the data emptied while a bill is in hand. Each save refuses what no longer
-// holds, before its first write.
+// rest on: a count read before a bill of its holding was removed, goods
+// deleted or the data emptied while a bill is in hand. Each save refuses
+// what no longer holds, before its first write.
+#include "analysis/logic/invariants.h"
 #include "app/logic/datamaint.h"
 #include "kit/db/saverefused.h"
 #include "masterdata/logic/goodsdelete.h"
@@ -13,6 +14,10 @@
 #include "support/logic/support.h"
 
 #include <QHash>
+#include <QSet>
+
+#include <atomic>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace shop;
@@ -31,7 +36,7 @@ struct Count {
 Count listAndCount(Db& db, const QString& pc) {
     Count c;
     c.header = {NextBillNo(db, StocktakingNo, Day), Day, Store, u"张三"_s, {}, pc, Admin};
-    const Row h = *db.first(u"select h.rksl, k.cbj, "_s + SavedOrderColumn.toString() +
+    const Row h = *db.first(u"select h.rksl, k.cbj, "_s + SavedOrderColumn() +
                                 u" from sprkinfo h join kcxx k on k.spbh=h.spbh where h.spbh='G1' and "
                                 u"h.ck=? and h.ghs='甲'"_s,
                             {Store});
@@ -70,14 +75,16 @@ void makeOrderUnsequenced(Db& db) {
 // Computer B saves the shop's newest bill; computer A lists the holding and
 // counts; computer C removes B's bill; B lists (before or after the removal)
 // and saves its count. A's count was read before B's was saved: A is
-// refused, whatever place the removal left free. On an upgraded file the
-// removal was made by the earlier version, and the file upgraded before B's
-// count.
+// refused, whatever place the removal left free. A count B listed before the
+// removal of a bill of the holding is refused as well: its book held the
+// bill. On an upgraded file the removal was made by the earlier version,
+// and the file upgraded before B's count.
 TEST(StaleEntriesTest, ACountReadBeforeTheNewestBillWasRemovedIsRefusedAfterAnotherCount) {
     struct Newest {
         const char* name;
         std::function<QString(ShopDriver&)> save;
         void (*remove)(Db&, const QString&);
+        bool ofTheHolding = true; // the bill moved the G1 holding counted
     };
     const Newest newest[] = {
         {"sale",
@@ -96,7 +103,7 @@ TEST(StaleEntriesTest, ACountReadBeforeTheNewestBillWasRemovedIsRefusedAfterAnot
          },
          &removeTransfer},
         {"count of other goods", [](ShopDriver& d) { return d.stocktake(u"G2"_s, u"甲"_s, 4, Day); },
-         &removeStocktaking},
+         &removeStocktaking, false},
     };
     enum class File { New, Upgraded };
     for (const Newest& n : newest)
@@ -125,6 +132,20 @@ TEST(StaleEntriesTest, ACountReadBeforeTheNewestBillWasRemovedIsRefusedAfterAnot
                 }
                 if (!bListsFirst)
                     counted = listAndCount(b, u"PC-B"_s);
+                if (bListsFirst && n.ofTheHolding) {
+                    const qint64 held = heldG1(b);
+                    for (const auto& [on, count] : {std::pair<Db*, const Count*>{&b, &*counted},
+                                                    std::pair<Db*, const Count*>{&program.db(), &a}}) {
+                        try {
+                            saveStocktaking(*on, count->header, {count->line});
+                            ADD_FAILURE() << "a count read before the removal was applied";
+                        } catch (const SaveRefused& e) {
+                            EXPECT_TRUE(e.text().contains(billNo)) << e.text().toStdString();
+                        }
+                    }
+                    EXPECT_EQ(heldG1(program.db()), held);
+                    continue;
+                }
                 const QString bCount = saveStocktaking(b, counted->header, {counted->line});
                 const qint64 held = heldG1(b);
 
@@ -136,6 +157,102 @@ TEST(StaleEntriesTest, ACountReadBeforeTheNewestBillWasRemovedIsRefusedAfterAnot
                 }
                 EXPECT_EQ(heldG1(program.db()), held);
             }
+}
+
+// A bill of the G1 holding (总仓, 甲) of each kind that moves stock. Computer
+// B lists the holding before the bill is saved, A after it; C removes the
+// bill; D lists after the removal. A's book held the bill the removal took
+// out: its count is refused, naming the bill, before any write. B's book
+// never held it, so its count stands beside what was saved since; D's is
+// of the holding as it is.
+TEST(StaleEntriesTest, ACountReadWhileARemovedBillStoodIsRefused) {
+    const QSet<QByteArray> movingStock{"receipt",      "purchase return", "sale", "till sale",
+                                       "sales return", "transfer",        "count"};
+    for (const removals::Kind& k : removals::Kinds()) {
+        if (!movingStock.contains(k.name))
+            continue;
+        SCOPED_TRACE(k.name);
+        TempProgram program;
+        Db& c = program.db();
+        ShopDriver shop(c);
+        shop.seedShop();
+        removals::AddStock(shop, Day);
+        Db a(program.dbPath(), DatabasePassword()), b(program.dbPath(), DatabasePassword()),
+            d(program.dbPath(), DatabasePassword());
+
+        const Count fromB = listAndCount(b, u"PC-B"_s);
+        const QString bill = k.save(shop, c, Day);
+        const Count fromA = listAndCount(a, u"PC-A"_s);
+        k.remove(c, bill);
+        const qint64 held = heldG1(c);
+
+        const auto shopNow = [&] {
+            return TablesSnapshot(c, {"kcxx", "sprkinfo", "pdd", "pddinfo", "djxh"});
+        };
+        const QString before = shopNow();
+        try {
+            saveStocktaking(a, fromA.header, {fromA.line});
+            ADD_FAILURE() << "a count read while the removed bill stood was applied";
+        } catch (const SaveRefused& e) {
+            EXPECT_TRUE(e.text().startsWith(
+                u"商品“配件乙”（编号：G1）在仓库“总仓”中供货商“甲”的库存在本明细盘点之后因删除"_s))
+                << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(u"“%1”而改变"_s.arg(bill))) << e.text().toStdString();
+        }
+        EXPECT_EQ(shopNow(), before);
+
+        saveStocktaking(b, fromB.header, {fromB.line});
+        EXPECT_EQ(heldG1(c), held - 2);
+        const Count fromD = listAndCount(d, u"PC-D"_s);
+        saveStocktaking(d, fromD.header, {fromD.line});
+        EXPECT_EQ(heldG1(c), held - 4);
+        EXPECT_EQ(CheckShopInvariants(c), QStringList());
+    }
+}
+
+// A removal of a sale and the save of a count listed before it, on two
+// connections at one instant, round after round: one of them goes through,
+// never both, and the holding is what that one leaves.
+TEST(StaleEntriesTest, ARemovalAndACountListedBeforeItAtOneInstantDoNotBothGoThrough) {
+    TempProgram program;
+    Db& db = program.db();
+    ShopDriver shop(db);
+    shop.seedShop();
+    shop.receive(u"甲"_s, {{u"G1"_s, "10", 100}}, {}, Day);
+    constexpr int Rounds = 8;
+    for (int round = 0; round < Rounds; ++round) {
+        SCOPED_TRACE(round);
+        const QString sale = shop.sell({{u"G1"_s, "20", 2}}, {}, Day);
+        const Count count = listAndCount(db, u"PC-A"_s);
+        const qint64 held = heldG1(db);
+        std::atomic<int> ready{0};
+        bool removed = false, counted = false;
+        const auto atOnce = [&](const std::function<void(Db&)>& work) {
+            Db own(program.dbPath(), DatabasePassword());
+            ++ready;
+            while (ready.load() < 2)
+                std::this_thread::yield();
+            try {
+                work(own);
+            } catch (const SaveRefused&) {
+            }
+        };
+        std::thread remover(atOnce, [&](Db& on) {
+            RemoveSalesOut(on, sale);
+            removed = true;
+        });
+        std::thread counter(atOnce, [&](Db& on) {
+            saveStocktaking(on, count.header, {count.line});
+            counted = true;
+        });
+        remover.join();
+        counter.join();
+        EXPECT_NE(removed, counted);
+        EXPECT_EQ(heldG1(db), removed ? held + 2 : held - 2);
+        // A refused count is counted again.
+        db.exec(u"delete from pddinfo where pdrq is null"_s);
+    }
+    EXPECT_EQ(CheckShopInvariants(db), QStringList());
 }
 
 // Computer B has a receipt in hand (its picker read the goods) when computer

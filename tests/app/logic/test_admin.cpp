@@ -156,17 +156,18 @@ TEST_F(Admin, RestoreOfAGoodCopyBringsItsRowsBackAfterASafetyCopy) {
 }
 
 TEST_F(Admin, InitialisationEmptiesExactlyTheBusinessTables) {
-    // The 43 tables of the bills, and the movement order and return links
-    // that belong to them.
-    ASSERT_EQ(ClearAllTables().size(), 45);
-    EXPECT_TRUE(ClearAllTables().contains(u"djxh"_s) && ClearAllTables().contains(u"xsthjl"_s));
+    // The 43 tables of the bills, and the movement order, the removals'
+    // marks and the return links that belong to them.
+    ASSERT_EQ(ClearAllTables().size(), 46);
+    EXPECT_TRUE(ClearAllTables().contains(u"djxh"_s) && ClearAllTables().contains(u"djsc"_s) &&
+                ClearAllTables().contains(u"xsthjl"_s));
     for (const QString& table : ClearAllTables())
         db().exec(u"insert into "_s + table + u" default values"_s);
     db().exec(u"insert into splb (id, pid, lb_name) values (900, 0, '保留类')"_s);
     const QString kept = TablesSnapshot(db(), {"operator", "baseset", "fieldshow", "splb", "ckxx", "ygxx"});
     int last = 0;
     ClearAllData(db(), [&](int n) { last = n; });
-    EXPECT_EQ(last, 45);
+    EXPECT_EQ(last, 46);
     for (const QString& table : ClearAllTables())
         EXPECT_EQ(db().count(u"select count(*) from "_s + table), 0) << table.toStdString();
     EXPECT_EQ(TablesSnapshot(db(), {"operator", "baseset", "fieldshow", "splb", "ckxx", "ygxx"}), kept);

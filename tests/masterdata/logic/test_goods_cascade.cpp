@@ -7,8 +7,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool hasUnitAndOrigin(const GoodsCascadeStep& step) {
-    return step.columns.size() == 5;
+// What a row of `code` holds in a copied column before the rename.
+QString copied(const QString& code, const char16_t* column) {
+    const QStringView c(column);
+    if (c == u"spbh")
+        return code;
+    return code + (c == u"spmc" ? u"名"_s : c == u"peijian" ? u"配件"_s : c == u"dw" ? u"单位"_s : u"产地"_s);
 }
 
 // A goods item "OLD" with rows in every table that copies it, beside rows of
@@ -23,12 +27,15 @@ protected:
         for (const GoodsCascadeStep& step : GoodsRenameCascade) {
             const QString t = QString::fromUtf16(step.table);
             for (const QString& code : {u"OLD"_s, u"KEEP"_s}) {
-                if (hasUnitAndOrigin(step))
-                    db().exec(u"insert into %1 (spbh, spmc, peijian, dw, cd) values (?, ?, ?, ?, ?)"_s.arg(t),
-                              {code, code + u"名"_s, code + u"配件"_s, code + u"单位"_s, code + u"产地"_s});
-                else
-                    db().exec(u"insert into %1 (spbh, spmc, peijian) values (?, ?, ?)"_s.arg(t),
-                              {code, code + u"名"_s, code + u"配件"_s});
+                QStringList columns;
+                QVariantList values;
+                for (const char16_t* c : step.columns) {
+                    columns << QString::fromUtf16(c);
+                    values << copied(code, c);
+                }
+                db().exec(u"insert into %1 (%2) values (%3)"_s.arg(
+                              t, columns.join(u", "_s), QStringList(columns.size(), u"?"_s).join(u", "_s)),
+                          values);
             }
         }
         for (const char* t : {"templssp", "temp_xsinfo", "kcxx_temp"})
@@ -60,7 +67,10 @@ protected:
     void expectUntouched() {
         for (const GoodsCascadeStep& step : GoodsRenameCascade) {
             const QString t = QString::fromUtf16(step.table);
-            EXPECT_EQ(db().count(u"select count(*) from %1 where spbh='OLD' and spmc='OLD名'"_s.arg(t)), 1)
+            EXPECT_EQ(db().count(u"select count(*) from %1 where spbh='OLD' and %2=?"_s.arg(
+                                     t, QString::fromUtf16(step.columns.back())),
+                                 {copied(u"OLD"_s, step.columns.back())}),
+                      1)
                 << t.toStdString();
             EXPECT_EQ(db().count(u"select count(*) from %1 where spbh='NEW'"_s.arg(t)), 0) << t.toStdString();
         }
@@ -86,7 +96,7 @@ TEST_F(GoodsCascadeTest, CoversEveryTableThatCopiesAGoodsCode) {
     for (const GoodsCascadeStep& step : GoodsRenameCascade)
         cascaded << QString::fromUtf16(step.table);
     EXPECT_EQ(cascaded, copying);
-    EXPECT_EQ(std::size(GoodsRenameCascade), 17u);
+    EXPECT_EQ(std::size(GoodsRenameCascade), 18u);
 }
 
 TEST_F(GoodsCascadeTest, RenameMovesEveryCopyAndLeavesOtherItems) {
@@ -97,16 +107,19 @@ TEST_F(GoodsCascadeTest, RenameMovesEveryCopyAndLeavesOtherItems) {
         EXPECT_EQ(db().count(u"select count(*) from %1 where spbh='OLD'"_s.arg(t)), 0);
         auto moved = db().first(u"select * from %1 where spbh='NEW'"_s.arg(t));
         ASSERT_TRUE(moved);
-        EXPECT_EQ(moved->text(u"spmc"), u"新名'引号"_s);
-        EXPECT_EQ(moved->text(u"peijian"), u"耳机"_s);
-        if (hasUnitAndOrigin(step)) {
-            EXPECT_EQ(moved->text(u"dw"), u"部"_s);
-            EXPECT_EQ(moved->text(u"cd"), u"东莞"_s);
-        }
         auto kept = db().first(u"select * from %1 where spbh='KEEP'"_s.arg(t));
         ASSERT_TRUE(kept);
-        EXPECT_EQ(kept->text(u"spmc"), u"KEEP名"_s);
-        EXPECT_EQ(kept->text(u"peijian"), u"KEEP配件"_s);
+        const GoodsItem now = renamed();
+        for (const char16_t* column : step.columns) {
+            const QStringView c(column);
+            const QString want = c == u"spbh"      ? now.spbh
+                                 : c == u"spmc"    ? now.spmc
+                                 : c == u"peijian" ? now.peijian
+                                 : c == u"dw"      ? now.dw
+                                                   : now.cd;
+            EXPECT_EQ(moved->text(c), want) << c.toString().toStdString();
+            EXPECT_EQ(kept->text(c), copied(u"KEEP"_s, column)) << c.toString().toStdString();
+        }
     }
     for (const char* t : {"templssp", "temp_xsinfo", "kcxx_temp"})
         EXPECT_EQ(db().count(u"select count(*) from %1 where spbh='OLD'"_s.arg(QLatin1String(t))), 1) << t;
@@ -125,7 +138,7 @@ TEST_F(GoodsCascadeTest, RenameMovesEveryCopyAndLeavesOtherItems) {
 }
 
 TEST_F(GoodsCascadeTest, FailureMidCascadeLeavesEveryTableAsItWas) {
-    // The repair orders (12th of 17) refuse the update.
+    // The repair orders (13th of 18) refuse the update.
     db().exec(u"create trigger fail_wxd before update on wxd begin select raise(abort, 'wxd locked'); end"_s);
     EXPECT_THROW(EditGoods(grid(), renamed()), DbError);
     expectUntouched();

@@ -40,9 +40,9 @@ public:
         return h;
     }
 
-    QString sell(const QList<Goods>& goods, const Pay& pay = {}) {
-        auto h = salesHeader<SalesHeader>(SalesNo, Oct9, u"李四"_s, pay);
-        h.collectionNo = NextMoneyRecordNo(db(), CustomerCollectionNo, Oct9);
+    QString sell(const QList<Goods>& goods, const Pay& pay = {}, const QDate& date = Oct9) {
+        auto h = salesHeader<SalesHeader>(SalesNo, date, u"李四"_s, pay);
+        h.collectionNo = NextMoneyRecordNo(db(), CustomerCollectionNo, date);
         h.partCollected = pay.part;
         h.saleType = SaleRetail;
         QList<qint64> ids;
@@ -171,14 +171,15 @@ TEST_P(ReturnMovedOnTest, RefusesAndChangesNothing) {
 }
 
 const MovedOnCase MovedOnCases[] = {
+    // Sold again on the day it came back.
     {"SerialSoldAgain",
      [](SalesRemoveTest& t) {
-         t.sell({{u"P1"_s, "990", 1, u"A"_s}});
+         t.sell({{u"P1"_s, "990", 1, u"A"_s}}, {}, Oct10);
      },
      u"串号“A”"_s},
     {"SerialSoldAgainAndTakenBack",
      [](SalesRemoveTest& t) {
-         t.takeBack(t.sell({{u"P1"_s, "990", 1, u"A"_s}}), {{u"P1"_s, "990", 1, u"A"_s}});
+         t.takeBack(t.sell({{u"P1"_s, "990", 1, u"A"_s}}, {}, Oct10), {{u"P1"_s, "990", 1, u"A"_s}});
      },
      u"串号“A”"_s},
     {"SerialTransferred",

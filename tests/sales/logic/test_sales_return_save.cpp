@@ -79,11 +79,11 @@ public: // the cases of a table act on it too
     }
 
     // Sells the goods in cash; returns the sales number.
-    QString sell(const QList<Goods>& goods, const QString& customer = u"王五"_s) {
+    QString sell(const QList<Goods>& goods, const QString& customer = u"王五"_s, const QDate& date = Oct9) {
         SalesHeader h;
-        h.date = Oct9;
-        h.billNo = NextBillNo(db(), SalesNo, Oct9);
-        h.collectionNo = NextMoneyRecordNo(db(), CustomerCollectionNo, Oct9);
+        h.date = date;
+        h.billNo = NextBillNo(db(), SalesNo, date);
+        h.collectionNo = NextMoneyRecordNo(db(), CustomerCollectionNo, date);
         h.customer = customer;
         h.warehouse = u"总仓"_s;
         h.handler = u"李四"_s;
@@ -622,13 +622,14 @@ const StaleSerialCase StaleSerialCases[] = {
                      {h.billNo, DraftKey(h.billNo, Pc)});
          saveReturn(t.db(), h, {t.db().lastInsertId()});
      }},
+    // Sold again on the day it came back.
     {"SoldAgainToAnotherCustomer",
      [](SalesReturnSaveTest& t) {
-         t.sell({{u"P1"_s, "990", 1, u"A"_s}}, u"钱七"_s);
+         t.sell({{u"P1"_s, "990", 1, u"A"_s}}, u"钱七"_s, Oct10);
      }},
     {"SoldAgainToTheSameCustomer",
      [](SalesReturnSaveTest& t) {
-         t.sell({{u"P1"_s, "990", 1, u"A"_s}});
+         t.sell({{u"P1"_s, "990", 1, u"A"_s}}, u"王五"_s, Oct10);
      }},
 };
 

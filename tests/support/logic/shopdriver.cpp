@@ -251,16 +251,29 @@ QString ShopDriver::transfer(const QList<Goods>& goods, const QDate& date, const
 
 QString ShopDriver::stocktake(const QString& code, const QString& supplier, qint64 counted, const QDate& date,
                               const QString& warehouse) {
-    const StocktakingHeader h{
-        NextBillNo(db_, StocktakingNo, date), date, warehouse, u"张三"_s, {}, pc_, Admin};
-    const std::optional<Row> r = db_.first(u"select h.*, k.cbj from sprkinfo h join kcxx k on k.spbh=h.spbh "
-                                           u"where h.spbh=? and h.ck=? and h.ghs=?"_s,
-                                           {code, warehouse, supplier});
-    if (!r)
+    const qint64 line = countDraft(code, supplier, counted, date, warehouse, pc_);
+    if (line == 0)
         throw SaveRefused(u"no holding"_s);
+    const QString no = saveStocktaking(
+        db_, {NextBillNo(db_, StocktakingNo, date), date, warehouse, u"张三"_s, {}, pc_, Admin}, {line});
+    if (journal)
+        journal->append({u"pd"_s, no, {}, [=](ShopDriver& d, const QString&) {
+                             return d.stocktake(code, supplier, counted, date, warehouse);
+                         }});
+    return no;
+}
+
+qint64 ShopDriver::countDraft(const QString& code, const QString& supplier, qint64 counted, const QDate& date,
+                              const QString& warehouse, const QString& computerName) {
+    const std::optional<Row> r = db_.first(
+        u"select h.*, k.cbj, "_s + SavedOrderColumn() +
+            u" from sprkinfo h join kcxx k on k.spbh=h.spbh where h.spbh=? and h.ck=? and h.ghs=?"_s,
+        {code, warehouse, supplier});
+    if (!r)
+        return 0;
     StocktakingPick p;
-    p.billNo = h.billNo;
-    p.draftKey = DraftKey(h.billNo, pc_);
+    p.billNo = NextBillNo(db_, StocktakingNo, date);
+    p.draftKey = DraftKey(p.billNo, computerName);
     p.warehouse = warehouse;
     p.spbh = code;
     p.spmc = r->text(u"spmc");
@@ -268,10 +281,29 @@ QString ShopDriver::stocktake(const QString& code, const QString& supplier, qint
     p.cost = r->money(u"cbj");
     p.book = r->integer(u"rksl");
     p.counted = counted;
-    const QString no = saveStocktaking(db_, h, {addStocktakingDraft(db_, p)});
+    p.seenOrder = r->integer(u"pdxh");
+    return addStocktakingDraft(db_, p);
+}
+
+qint64 ShopDriver::listCount(const QString& code, const QString& supplier, qint64 counted, const QDate& date,
+                             const QString& warehouse, const QString& computerName) {
+    const qint64 line = countDraft(code, supplier, counted, date, warehouse, computerName);
+    if (journal && line != 0)
+        journal->append({u"list"_s, u"line %1"_s.arg(line), {}, [=](ShopDriver& d, const QString&) {
+                             return QString::number(
+                                 d.listCount(code, supplier, counted, date, warehouse, computerName));
+                         }});
+    return line;
+}
+
+QString ShopDriver::saveCount(qint64 line, const QDate& date, const QString& warehouse,
+                              const QString& computerName) {
+    const QString no = saveStocktaking(
+        db_, {NextBillNo(db_, StocktakingNo, date), date, warehouse, u"张三"_s, {}, computerName, Admin},
+        {line});
     if (journal)
-        journal->append({u"pd"_s, no, {}, [=](ShopDriver& d, const QString&) {
-                             return d.stocktake(code, supplier, counted, date, warehouse);
+        journal->append({u"pd"_s, no, u"line %1"_s.arg(line), [=](ShopDriver& d, const QString& other) {
+                             return d.saveCount(other.toLongLong(), date, warehouse, computerName);
                          }});
     return no;
 }

@@ -62,6 +62,14 @@ public:
     // Counts the holding of the goods item from the supplier in the warehouse.
     QString stocktake(const QString& code, const QString& supplier, qint64 counted, const QDate& date,
                       const QString& warehouse = Store);
+    // The same in two steps, with the shop going on between them: the picker
+    // lists the holding (its book quantity and the newest place in the save
+    // order, in one reading) and the dialog writes the counted quantity as a
+    // draft line under `computerName`'s key; returns the line, 0 when the
+    // holding is not there. saveCount saves that line later.
+    qint64 listCount(const QString& code, const QString& supplier, qint64 counted, const QDate& date,
+                     const QString& warehouse, const QString& computerName);
+    QString saveCount(qint64 line, const QDate& date, const QString& warehouse, const QString& computerName);
     Settled settle(SettleKind kind, const QString& billNo, Currency amount, const QDate& date);
     // A supplier's price protection of `qty` units from `oldPrice` to
     // `newPrice`, or (`protection` false) its rebate of `each` a unit.
@@ -99,7 +107,9 @@ public:
     // taken back, the bill settled) and returns the new bill's number.
     struct Step {
         QString mark;     // the kind as the movement history names it, "settle" for a settlement,
-                          // "pp" for a supplier's price protection or rebate
+                          // "pp" for a supplier's price protection or rebate, "list" for a
+                          // count's listing (its number a name for the line, which its save
+                          // refers to)
         QString billNo;   // its number here
         QString refersTo; // the number here of the bill it refers to, empty when none
         std::function<QString(ShopDriver& other, const QString& refersTo)> save;
@@ -138,6 +148,10 @@ private:
     Header purchaseHeader(const BillSeries& bills, const BillSeries& records, const QDate& date,
                           const QString& supplier, const QString& warehouse, const Pay& pay);
     void act(const char* name, const std::function<bool()>& run);
+    // A count's draft line as the picker lists the holding and the dialog
+    // writes it; 0 when the holding is not there.
+    qint64 countDraft(const QString& code, const QString& supplier, qint64 counted, const QDate& date,
+                      const QString& warehouse, const QString& computerName);
 
     using Action = bool (ShopDriver::*)(std::mt19937&, const QDate&);
     struct Named {
