@@ -629,8 +629,8 @@ TEST_F(MutationTest, ReturnTakingBackAgainstItsSaleIsNamed) {
 // (its one record is then as a cash bill's would be).
 TEST_F(MutationTest, ShopAtTheEdgesPasses) {
     const QDate day(2019, 4, 3);
-    shop.receive(u"甲"_s, {{u"G3"_s, "270000000000", 1, {}, u"甲"_s}}, {}, day);
-    shop.sell({{u"G3"_s, "270000000000", 1, {}, u"甲"_s}}, OnAccount(), day);
+    shop.receive(u"甲"_s, {{u"G3"_s, "200000000000", 1, {}, u"甲"_s}}, {}, day);
+    shop.sell({{u"G3"_s, "200000000000", 1, {}, u"甲"_s}}, OnAccount(), day);
     db().exec(u"update kcxx set sj=549755813887.9999, pfj=-549755813887.9999 where spbh='G3'"_s);
     db().exec(u"update baseset set spbh_len=10, yggh_len=null, spbh_first='SP34567890', yggh_first='', "
               u"LastBackDate='2019-04-03 23:59:59'"_s);
