@@ -1186,23 +1186,26 @@ public:
 
     // A part takes back of the fixed amount and of each percentage nothing
     // or some of what its sale earned there, never against it: a part of the
-    // sale's sign would pay the salesman again for goods that came back. (Its
-    // total may: a later part takes no fixed amount.)
+    // sale's sign would pay the salesman again for goods that came back. A
+    // percentage may go against it only where the part's own amount or
+    // profit does (a piece taken back below its cost gives profit commission
+    // back); the total may, as a later part takes no fixed amount.
     QStringList wrongSigns(qsizetype line, const KeyTable<Earned>& earned) const {
+        const auto sign = [](Currency c) { return c > Currency() ? 1 : c < Currency() ? -1 : 0; };
         QStringList found;
         const Line& l = lines[line];
         for (qsizetype at : l.parts) {
             const Part& p = parts[at];
             const auto sale = saleOf(l, p);
             const Earned* e = sale ? earned.find(*sale) : nullptr;
-            if (!p.amounts || !e || !e->seen)
+            if (!p.amounts || !p.lr || !e || !e->seen)
                 continue;
             const Amounts& took = *p.amounts;
             const Currency sold[3] = {e->fixed, e->onSales, e->onProfit};
+            const bool ownSide[3] = {true, sign(p.zje) == sign(e->zje), sign(*p.lr) == sign(e->lr)};
             bool wrong = false;
             for (int k = 0; k < 3; ++k)
-                wrong = wrong || (!took[k].isZero() &&
-                                  (sold[k].isZero() || (took[k] > Currency()) != (sold[k] > Currency())));
+                wrong = wrong || (ownSide[k] && !took[k].isZero() && sign(took[k]) != sign(sold[k]));
             if (wrong)
                 found
                     << u"xsthjl %1 (%2): took back gdtcje/sjtcje/lrtcje %3/%4/%5, its sale earned %6/%7/%8"_s
