@@ -156,10 +156,6 @@ private:
     QList<std::pair<Key, QString>> found_;
 };
 
-// Amounts are kept to four places; anything below half of the last place is
-// the noise of REAL arithmetic.
-constexpr auto Off = "abs(coalesce(%2,0) - coalesce(%3,0) - coalesce(%4,0)) >= 0.00005";
-
 // A row whose amount due is not what is done plus what is open.
 struct Split {
     const char* table;
@@ -292,12 +288,12 @@ void serialMoves(Db& db, QStringList& out) {
     // The transferred serials are one set, made once: the planner, finding
     // few transfer lines, would walk them all again for every serial.
     const Result inStock = db.query(
-        u"select * from (select s.ch_id, s.spbh, s.ck, s.ghs, z.bj, z.djh, z.spbh as zspbh, z.ck as zck, "
-        u"z.ghs as zghs, z.kdrq, s.ch_id in (select ch_id from dbinfo where dbrq is not null) "
+        u"select * from (select s.ch_id, s.spbh, s.ck, s.ghs, s.rq, z.bj, z.djh, z.spbh as zspbh, "
+        u"z.ck as zck, z.ghs as zghs, z.kdrq, s.ch_id in (select ch_id from dbinfo where dbrq is not null) "
         u"as moved from spch s left join spzhd z on z.id=(select max(y.id) from spzhd y where "
         u"y.ch_id=s.ch_id)) "
         u"where bj is null or bj not in ('rk','ts') or spbh is not zspbh or ghs is not zghs or moved "
-        u"or ck is not zck"_s);
+        u"or ck is not zck or (bj='rk' and rq < kdrq)"_s);
     for (const Row& r : inStock.rows) {
         const QString serial = r.text(u"ch_id");
         const QString bj = r.text(u"bj");
@@ -310,6 +306,10 @@ void serialMoves(Db& db, QStringList& out) {
             out << u"spch %1: in stock after %2 took it out"_s.arg(serial, last);
             continue;
         }
+        // In stock since the day of its receipt (a return gives it the day the return was saved).
+        if (bj == u"rk"_s && !r.isNull(u"rq") && r.text(u"rq") < r.text(u"kdrq"))
+            out << u"spch %1: rq %2, before %3 received it on %4"_s.arg(serial, r.text(u"rq"), last,
+                                                                        r.text(u"kdrq"));
         if (r.text(u"spbh") != r.text(u"zspbh") || r.text(u"ghs") != r.text(u"zghs"))
             out << u"spch %1: goods %2 from %3, %4 put in goods %5 from %6"_s.arg(
                 serial, r.text(u"spbh"), r.text(u"ghs"), last, r.text(u"zspbh"), r.text(u"zghs"));
@@ -346,15 +346,17 @@ void serialMoves(Db& db, QStringList& out) {
 }
 
 void money(Db& db, QStringList& out) {
+    // Worked out to the last place here: the difference of two REALs near
+    // the top of the range is off by more than half of it.
     for (const Split& s : Splits)
-        for (const Row& r :
-             db.query(u"select %1 as k, %2 as due, %3 as done, %4 as open from %5 where "_s.arg(
-                          S(s.key), S(s.due), S(s.done), S(s.open), S(s.table)) +
-                      QString::fromLatin1(Off).arg(S(s.due), S(s.done), S(s.open)))
-                 .rows)
-            out << u"%1 %2: %3 %4 <> %5 %6 + %7 %8"_s.arg(S(s.table), r.text(u"k"), S(s.due), r.text(u"due"),
-                                                          S(s.done), r.text(u"done"), S(s.open),
-                                                          r.text(u"open"));
+        EachRow(db,
+                u"select %1, %2, %3, %4 from %5"_s.arg(S(s.key), S(s.due), S(s.done), S(s.open), S(s.table)),
+                [&](const Cells& c) {
+                    if (c.money(1) - c.money(2) - c.money(3) != Currency())
+                        out << u"%1 %2: %3 %4 <> %5 %6 + %7 %8"_s.arg(
+                            S(s.table), c.text(0), S(s.due), c.money(1).toString(), S(s.done),
+                            c.money(2).toString(), S(s.open), c.money(3).toString());
+                });
     for (const Twin& t : Twins) {
         const QString type = t.bookType ? u" and b.djlx='%1'"_s.arg(S(t.bookType)) : QString();
         for (const Row& r : db.query(u"select a.%1 as k from %2 a where not exists (select 1 from %3 b where "
@@ -560,13 +562,18 @@ struct Figures {
     Currency zje, lr, ztcje;
 };
 
+// The figures here and of the bills are summed row by row, exactly: a sum of
+// REALs loses the last place near the top of the range.
 QHash<QString, Figures> rowsOfMonth(Db& db, const QString& month) {
     QHash<QString, Figures> rows;
-    for (const Row& r : db.query(u"select jsr, sum(sl) as sl, sum(zje) as zje, sum(lr) as lr, "
-                                 u"sum(ztcje) as ztcje from ygz_tc_info where yf=? group by jsr"_s,
-                                 {month})
-                            .rows)
-        rows.insert(r.text(u"jsr"), {r.integer(u"sl"), r.money(u"zje"), r.money(u"lr"), r.money(u"ztcje")});
+    EachRow(db, u"select jsr, sl, zje, lr, ztcje from ygz_tc_info where yf=?"_s, {month},
+            [&](const Cells& c) {
+                Figures& f = rows[c.text(0)];
+                f.sl += c.integer(1);
+                f.zje += c.money(2);
+                f.lr += c.money(3);
+                f.ztcje += c.money(4);
+            });
     return rows;
 }
 
@@ -584,32 +591,28 @@ bool rankingAgrees(Db& db, const QString& month, const QHash<QString, Figures>& 
     const QVariantList days{first.toString(u"yyyy-MM-dd"_s), first.addMonths(1).toString(u"yyyy-MM-dd"_s)};
     QHash<QString, Figures> bills;
     const auto add = [&](const QString& sql, bool amounts) {
-        for (const Row& r : db.query(sql, days).rows) {
-            Figures& f = bills[r.text(u"jsr")];
+        EachRow(db, sql, days, [&](const Cells& c) {
+            Figures& f = bills[c.text(0)];
             if (amounts) {
-                f.sl += r.integer(u"sl");
-                f.zje += r.money(u"zje");
+                f.sl += c.integer(1);
+                f.zje += c.money(2);
             } else
-                f.lr += r.money(u"lr");
-        }
+                f.lr += c.money(1);
+        });
     };
-    add(u"select d.xsjsr as jsr, sum(i.sl) as sl, sum(i.zje) as zje from xsd d join xsinfo i on "
-        u"i.xsid=d.xsid "
-        u"where d.xsrq>=? and d.xsrq<? and "_s +
-            dated("i.xsrq") + u" group by d.xsjsr"_s,
+    add(u"select d.xsjsr, i.sl, i.zje from xsd d join xsinfo i on i.xsid=d.xsid where d.xsrq>=? and d.xsrq<? and "_s +
+            dated("i.xsrq"),
         true);
-    add(u"select i.gmjsr as jsr, -sum(i.sl) as sl, -sum(i.zje) as zje from xsthd d join xsthinfo i on "
-        u"i.tsid=d.tsid where d.tsrq>=? and d.tsrq<? and "_s +
-            dated("i.tsrq") + u" group by i.gmjsr"_s,
+    add(u"select i.gmjsr, -i.sl, -i.zje from xsthd d join xsthinfo i on i.tsid=d.tsid where d.tsrq>=? and "
+        u"d.tsrq<? and "_s +
+            dated("i.tsrq"),
         true);
-    add(u"select d.xsjsr as jsr, sum(z.lr) as lr from xsd d join spzhd z on z.djh=d.xsid and z.bj='xs' "
-        u"where d.xsrq>=? and d.xsrq<? group by d.xsjsr"_s,
+    add(u"select d.xsjsr, z.lr from xsd d join spzhd z on z.djh=d.xsid and z.bj='xs' where d.xsrq>=? and d.xsrq<?"_s,
         false);
     // A return's ledger rows are per goods item: they go to the salesman of its lines of that item.
     add(u"select (select min(i.gmjsr) from xsthinfo i where i.tsid=z.djh and i.spbh=z.spbh and "_s +
             dated("i.tsrq") +
-            u") as jsr, sum(z.lr) as lr from xsthd d join spzhd z on z.djh=d.tsid and z.bj='ts' "
-            u"where d.tsrq>=? and d.tsrq<? group by 1"_s,
+            u"), z.lr from xsthd d join spzhd z on z.djh=d.tsid and z.bj='ts' where d.tsrq>=? and d.tsrq<?"_s,
         false);
     QStringList names = bills.keys() + rows.keys();
     names.removeDuplicates();
@@ -909,12 +912,15 @@ const Records MoneyRecords[] = {
 
 void moneyRecords(Db& db, QStringList& out) {
     for (const Records& m : MoneyRecords) {
+        // Summed here, exactly: a sum of REALs loses the last place near the
+        // top of the range.
         QHash<QString, std::pair<Currency, qint64>> paid;
-        for (const Row& r :
-             db.query(u"select %1 as no, sum(%2) as s, count(*) as n from %3 group by %1"_s.arg(
-                          S(m.billColumn), S(m.amount), S(m.records)))
-                 .rows)
-            paid.insert(r.text(u"no"), {r.money(u"s"), r.integer(u"n")});
+        EachRow(db, u"select %1, %2 from %3"_s.arg(S(m.billColumn), S(m.amount), S(m.records)),
+                [&](const Cells& c) {
+                    auto& p = paid[c.text(0)];
+                    p.first += c.money(1);
+                    ++p.second;
+                });
         QSet<QString> bills;
         for (const Row& r : db.query(u"select %1 as no, %2 as done, %3 as mode from %4"_s.arg(
                                          S(m.number), S(m.done), S(m.mode), S(m.bill)))
@@ -972,11 +978,14 @@ void runningAccounts(Db& db, QStringList& out) {
     using Three = std::array<Currency, 3>;
     const auto sums = [&](const char* table, const char* party, const char* const cols[3]) {
         QMap<QString, Three> m;
-        for (const Row& r :
-             db.query(u"select %1 as p, sum(%2) as a, sum(%3) as b, sum(%4) as c from %5 group by %1"_s.arg(
-                          S(party), S(cols[0]), S(cols[1]), S(cols[2]), S(table)))
-                 .rows)
-            m.insert(r.text(u"p"), {r.money(u"a"), r.money(u"b"), r.money(u"c")});
+        EachRow(
+            db,
+            u"select %1, %2, %3, %4 from %5"_s.arg(S(party), S(cols[0]), S(cols[1]), S(cols[2]), S(table)),
+            [&](const Cells& c) {
+                Three& t = m[c.text(0)];
+                for (int i = 0; i < 3; ++i)
+                    t[i] += c.money(i + 1);
+            });
         return m;
     };
     const auto text = [](const Three& t) {
@@ -1048,6 +1057,7 @@ __int128 within(__int128 x, __int128 earned) {
 class TakenBack {
 public:
     struct Part {
+        qint64 id = 0;   // its xsthjl row
         qint64 sold = 0; // xsjl id
         bool serial = false;
         qint64 sl = 0;
@@ -1070,8 +1080,8 @@ public:
                 u"select t.tsid, t.spbh, -t.sl, t.dj, -t.zje, t.gmjsr, t.id, j.xsjlid, j.sl, j.zje, j.lr, "
                 u"j.gdtcje, j.sjtcje, j.lrtcje, j.ztcje, t.xsid, trim(coalesce(t.ch_id,''))<>'', case when "
                 u"trim(coalesce(t.ch_id,''))<>'' then (select i.zje from xsinfo i where i.ch_id=t.ch_id and "
-                u"i.xsid=t.xsid and coalesce(i.xsrq,'')<>'' order by i.id limit 1) end from xsthjl j join "
-                u"xsthinfo t on t.id=j.thmxid where coalesce(t.tsrq,'')<>'' order by j.id"_s,
+                u"i.xsid=t.xsid and coalesce(i.xsrq,'')<>'' order by i.id limit 1) end, j.id from xsthjl j "
+                u"join xsthinfo t on t.id=j.thmxid where coalesce(t.tsrq,'')<>'' order by j.id"_s,
                 [&](const Cells& c) {
                     auto at = lineOf.find(c.integer(6));
                     if (at == lineOf.end()) {
@@ -1084,6 +1094,7 @@ public:
                     }
                     Line& l = lines[*at];
                     Part& p = parts.emplace_back();
+                    p.id = c.integer(18);
                     p.sold = c.integer(7);
                     p.serial = c.integer(16) != 0;
                     p.sl = c.integer(8);
@@ -1133,20 +1144,10 @@ public:
                 Currency amount, profit;
                 Amounts took{};
             } before;
-            QByteArrayView salesman = l.salesman;
-            qint64 soldQuantity = 1;
-            Currency paid;
-            if (p.serial) {
-                if (!p.serialPaid)
-                    return std::nullopt;
-                paid = *p.serialPaid;
-            } else {
-                const auto s = sold_.constFind(p.sold);
-                if (s == sold_.cend())
-                    return std::nullopt;
-                salesman = s->salesman;
-                soldQuantity = s->sl;
-                paid = s->zje;
+            const auto sale = saleOf(l, p);
+            if (!sale)
+                return std::nullopt;
+            if (!p.serial) {
                 for (qsizetype i : ofSold_.value(p.sold)) {
                     if (i >= at)
                         break;
@@ -1160,7 +1161,7 @@ public:
                         before.took[k] += (*e.amounts)[k];
                 }
             }
-            const Earned* e = earned.find(earnedKey(l.sale, l.goods, soldQuantity, salesman, paid));
+            const Earned* e = earned.find(*sale);
             const Currency amount = before.amount + p.zje, profit = before.profit + *p.lr;
             __int128 onSales = __int128{amount.raw()} * rates[1].raw();
             __int128 onProfit = __int128{profit.raw()} * rates[2].raw();
@@ -1183,12 +1184,55 @@ public:
         return total;
     }
 
+    // A part takes back of the fixed amount and of each percentage nothing
+    // or some of what its sale earned there, never against it: a part of the
+    // sale's sign would pay the salesman again for goods that came back. A
+    // percentage may go against it only where the part's own amount or
+    // profit does (a piece taken back below its cost gives profit commission
+    // back); the total may, as a later part takes no fixed amount.
+    QStringList wrongSigns(qsizetype line, const KeyTable<Earned>& earned) const {
+        const auto sign = [](Currency c) { return c > Currency() ? 1 : c < Currency() ? -1 : 0; };
+        QStringList found;
+        const Line& l = lines[line];
+        for (qsizetype at : l.parts) {
+            const Part& p = parts[at];
+            const auto sale = saleOf(l, p);
+            const Earned* e = sale ? earned.find(*sale) : nullptr;
+            if (!p.amounts || !p.lr || !e || !e->seen)
+                continue;
+            const Amounts& took = *p.amounts;
+            const Currency sold[3] = {e->fixed, e->onSales, e->onProfit};
+            const bool ownSide[3] = {true, sign(p.zje) == sign(e->zje), sign(*p.lr) == sign(e->lr)};
+            bool wrong = false;
+            for (int k = 0; k < 3; ++k)
+                wrong = wrong || (ownSide[k] && !took[k].isZero() && sign(took[k]) != sign(sold[k]));
+            if (wrong)
+                found
+                    << u"xsthjl %1 (%2): took back gdtcje/sjtcje/lrtcje %3/%4/%5, its sale earned %6/%7/%8"_s
+                           .arg(QString::number(p.id), QString::fromUtf8(l.key.left(l.key.indexOf('\0'))),
+                                took[0].toString(), took[1].toString(), took[2].toString(),
+                                sold[0].toString(), sold[1].toString(), sold[2].toString());
+        }
+        return found;
+    }
+
 private:
     struct Sold {
         QByteArray salesman;
         qint64 sl = 0;
         Currency zje;
     };
+    // The key of what the sold line a part came back from earned; none when
+    // what it was sold for is not known.
+    std::optional<QByteArray> saleOf(const Line& l, const Part& p) const {
+        if (p.serial)
+            return p.serialPaid ? std::optional(earnedKey(l.sale, l.goods, 1, l.salesman, *p.serialPaid))
+                                : std::nullopt;
+        const auto s = sold_.constFind(p.sold);
+        if (s == sold_.cend())
+            return std::nullopt;
+        return earnedKey(l.sale, l.goods, s->sl, s->salesman, s->zje);
+    }
     QHash<qint64, std::vector<qsizetype>> ofSold_; // xsjl id -> its parts without serial, in order
     QHash<qint64, Sold> sold_;
 };
@@ -1271,6 +1315,7 @@ public:
                     if (it != parts->end()) {
                         const qsizetype line = it->line;
                         parts->erase(it);
+                        found_ << taken.wrongSigns(line, earned);
                         if (!c.isNull(12) && !c.isNull(13) && !c.isNull(14)) {
                             if (const auto e = taken.recompute(line, {c.money(12), c.money(13), c.money(14)},
                                                                earned)) {
@@ -1670,6 +1715,7 @@ QStringList CheckShopInvariants(Db& db) {
     countMarkers(db, out);
     ppModes(db, out);
     employeeBillRows(db, out);
+    figuresInRange(db, out);
     return out;
 }
 

@@ -18,7 +18,8 @@
 // movements. Beside the bills it judges every month's pay, the repair
 // orders and their charges, the till's working lines and held sales, the
 // names the bills carry against their lists, the save order and the places
-// count lines keep in it, the collection numbers and the settings row.
+// count lines keep in it, the bill and collection numbers, the settings row,
+// and every figure of the file within what it keeps exactly.
 // Read-only; used by the tests after every step and by the crash and load
 // drivers.
 #include <QString>

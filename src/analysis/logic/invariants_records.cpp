@@ -3,9 +3,9 @@
 #include "purchase/logic/paymode.h"
 
 #include <QDate>
-
 #include <QHash>
 #include <QSet>
+#include <QTime>
 
 #include <algorithm>
 #include <cstdlib>
@@ -65,19 +65,30 @@ void repairRules(Db& db, QStringList& out) {
         if (state == u"在修"_s && r.money(u"wxzfy") != Currency())
             out << u"wxd %1: in repair with wxzfy %2"_s.arg(no, r.money(u"wxzfy").toString());
     }
-    // A charge is made on an order that has come in.
-    for (const Row& r : db.query(u"select i.id, i.wxdh, i.wxrq, w.sxrq from wxdinfo i join wxd w on w.wxdh=i.wxdh "
-                                 u"where coalesce(i.wxrq,'')<>'' and i.wxrq < w.sxrq order by i.id"_s)
+    for (const Row& r : db.query(u"select wxdh, count(*) as n from wxd group by wxdh having count(*) > 1 "
+                                 u"order by wxdh"_s)
                             .rows)
-        out << u"wxdinfo %1 (%2): dated %3, the order came in %4"_s.arg(r.text(u"id"), r.text(u"wxdh"),
-                                                                       r.text(u"wxrq"), r.text(u"sxrq"));
-    // An order picked up was charged its total.
-    for (const Row& r : db.query(u"select w.wxdh, w.wxzfy, (select sum(i.wxfy) from wxdinfo i where "
-                                 u"i.wxdh=w.wxdh) as s from wxd w where %1 or wxzt='取机'"_s.arg(pickedUp))
-                            .rows)
-        if (r.money(u"wxzfy") != r.money(u"s"))
+        out << u"wxd %1: %2 orders under one number"_s.arg(r.text(u"wxdh"), r.text(u"n"));
+    // A charge is made on an order that has come in, before its phone is
+    // picked up: a picked-up order takes no more charges.
+    for (const Row& r :
+         db.query(u"select i.id, i.wxdh, i.wxrq, w.sxrq, w.qjrq from wxdinfo i join wxd w on "
+                  u"w.wxdh=i.wxdh where coalesce(i.wxrq,'')<>'' and (i.wxrq < w.sxrq or "
+                  u"(coalesce(w.qjrq,'')<>'' and substr(i.wxrq,1,10) > substr(w.qjrq,1,10))) order by i.id"_s)
+             .rows) {
+        const bool early = r.text(u"wxrq") < r.text(u"sxrq");
+        out << u"wxdinfo %1 (%2): dated %3, the %4 %5"_s.arg(
+            r.text(u"id"), r.text(u"wxdh"), r.text(u"wxrq"),
+            early ? u"order came in"_s : u"phone was picked up"_s, r.text(early ? u"sxrq" : u"qjrq"));
+    }
+    // An order picked up was charged its total, summed here exactly.
+    QHash<QString, Currency> charged;
+    EachRow(db, u"select wxdh, wxfy from wxdinfo"_s,
+            [&](const Cells& c) { charged[c.text(0)] += c.money(1); });
+    for (const Row& r : db.query(u"select wxdh, wxzfy from wxd where %1 or wxzt='取机'"_s.arg(pickedUp)).rows)
+        if (const Currency s = charged.value(r.text(u"wxdh")); r.money(u"wxzfy") != s)
             out << u"wxd %1: wxzfy %2, its wxdinfo %3"_s.arg(r.text(u"wxdh"), r.money(u"wxzfy").toString(),
-                                                            r.money(u"s").toString());
+                                                             s.toString());
 }
 
 // The till's working lines and held sales belong to a sale not saved yet on
@@ -125,6 +136,33 @@ void tillRules(Db& db, QStringList& out) {
                                  u"temp_xsinfo t where t.xsid=g.xsid and t.computer is g.computer) order by g.id"_s)
                             .rows)
         out << u"gdinfo %1: held sale %2 without its lines"_s.arg(r.text(u"id"), r.text(u"xsid"));
+    // A till holds a number once. What it held are the lines it had then, in
+    // their order; lines entered after the order was taken back come after
+    // them, and deleting one of its lines lets the held order go.
+    for (const Row& r : db.query(u"select xsid, computer, count(*) as n from gdinfo group by xsid, computer "
+                                 u"having count(*) > 1 order by xsid, computer"_s)
+                            .rows)
+        out << u"gdinfo %1 on %2: held %3 times"_s.arg(r.text(u"xsid"), r.text(u"computer"), r.text(u"n"));
+    const auto tillKey = [](const Row& r) {
+        return r.text(u"xsid") + u'\0' + (r.isNull(u"computer") ? u"\1"_s : r.text(u"computer"));
+    };
+    QHash<QString, QString> lines; // sale \0 computer -> its lines as a held order lists them
+    for (const Row& r : db.query(u"select xsid, computer, spmc, ch_id from temp_xsinfo order by id"_s).rows)
+        lines[tillKey(r)] += u"品名：%1  串号：%2，"_s.arg(r.text(u"spmc"), r.text(u"ch_id"));
+    for (const Row& r : db.query(u"select id, xsid, computer, spmcinfo from gdinfo order by id"_s).rows) {
+        const QString held = lines.value(tillKey(r));
+        if (!held.isEmpty() && !held.startsWith(r.text(u"spmcinfo")))
+            out << u"gdinfo %1: held sale %2 on %3 lists \u201c%4\u201d, its lines \u201c%5\u201d"_s.arg(
+                r.text(u"id"), r.text(u"xsid"), r.text(u"computer"), r.text(u"spmcinfo"), held);
+    }
+    // A handset is entered at one till once, held orders included.
+    for (const Row& r :
+         db.query(u"select trim(ch_id) as ch, group_concat(xsid || '@' || coalesce(computer,''), ', ') "
+                  u"as tills, count(*) as n from temp_xsinfo where trim(coalesce(ch_id,''))<>'' "
+                  u"group by trim(ch_id) having count(*) > 1 order by 1"_s)
+             .rows)
+        out << u"temp_xsinfo %1: on %2 working lines (%3)"_s.arg(r.text(u"ch"), r.text(u"n"),
+                                                                 r.text(u"tills"));
 }
 
 // A count line keeps the newest place in the save order when its book
@@ -192,42 +230,83 @@ void countMarkers(Db& db, QStringList& out) {
 }
 
 // The settings are one row: every reader takes the first it finds, every
-// writer edits the one it finds.
+// writer edits the one it finds. The numbering rules take a length of up to
+// ten digits (none read as 0) and a prefix of up to ten characters; the last
+// backup is a time, or none yet.
 void settingsRow(Db& db, QStringList& out) {
     if (const qint64 n = db.count(u"select count(*) from baseset"_s); n != 1)
         out << u"baseset: %1 rows, one expected"_s.arg(n);
+    const Result rows = db.query(u"select id, spbh_len, yggh_len, spbh_first, yggh_first, LastBackDate, "
+                                 u"typeof(spbh_len) as spbh_type, typeof(yggh_len) as yggh_type, "
+                                 u"length(spbh_first) as spbh_chars, length(yggh_first) as yggh_chars "
+                                 u"from baseset order by id"_s);
+    for (const Row& r : rows.rows) {
+        const QString name = u"baseset %1"_s.arg(r.text(u"id"));
+        for (const auto& [length, type] :
+             {std::pair{u"spbh_len"_s, u"spbh_type"_s}, {u"yggh_len"_s, u"yggh_type"_s}})
+            if (const QString t = r.text(type);
+                (t != u"null"_s && t != u"integer"_s) || r.integer(length) < 0 || r.integer(length) > 10)
+                out << u"%1: %2 \u201c%3\u201d, at most 10 digits expected"_s.arg(name, length,
+                                                                                  r.text(length));
+        for (const auto& [prefix, chars] :
+             {std::pair{u"spbh_first"_s, u"spbh_chars"_s}, {u"yggh_first"_s, u"yggh_chars"_s}})
+            if (r.integer(chars) > 10)
+                out << u"%1: %2 \u201c%3\u201d, %4 characters"_s.arg(name, prefix, r.text(prefix),
+                                                                     r.text(chars));
+        if (const QString last = r.text(u"LastBackDate"); !last.isEmpty()) {
+            const QDate day = QDate::fromString(last.left(10), u"yyyy-MM-dd"_s);
+            const QTime time = QTime::fromString(last.mid(11), u"HH:mm:ss"_s);
+            if (last.size() != 19 || last[10] != u' ' || !day.isValid() || !time.isValid())
+                out << u"%1: LastBackDate \u201c%2\u201d is no time"_s.arg(name, last);
+        }
+    }
 }
 
 // A price-protection or rebate bill keeps the mode it was saved with; its
-// book row keeps the mode now. A bill saved in cash stays cash; one saved on
-// account turns to cash only when settled in full, which the book row's own
-// rules judge.
+// book row keeps the mode now. A bill saved in cash stays cash, with the one
+// money record its save wrote on its day (a cash book takes no settlement);
+// one saved on account turns to cash only when settled in full, which the
+// book row's own rules judge.
 void ppModes(Db& db, QStringList& out) {
     struct Kind {
         const char* header;
         const char* number;
+        const char* date;
         const char* mode;
         const char* book;
-        const char* bookMode;
         const char* bookType;
+        const char* records;
+        const char* recordDate;
     };
-    for (const Kind& k : {Kind{"ghsjbd", "jbid", "tkfs", "ghsytk", "tkfs", "价保单"},
-                          Kind{"ghsfld", "flid", "tkfs", "ghsytk", "tkfs", "返利单"},
-                          Kind{"khjbd", "jbid", "fkfs", "khyfk", "fkfs", "价保单"},
-                          Kind{"khfld", "flid", "fkfs", "khyfk", "fkfs", "返利单"}})
+    for (const Kind& k : {Kind{"ghsjbd", "jbid", "jbrq", "tkfs", "ghsytk", "价保单", "ghsytkinfo", "tkrq"},
+                          Kind{"ghsfld", "flid", "flrq", "tkfs", "ghsytk", "返利单", "ghsytkinfo", "tkrq"},
+                          Kind{"khjbd", "jbid", "jbrq", "fkfs", "khyfk", "价保单", "khyfkinfo", "fkrq"},
+                          Kind{"khfld", "flid", "flrq", "fkfs", "khyfk", "返利单", "khyfkinfo", "fkrq"}}) {
         for (const Row& r :
-             db.query(u"select h.%1 as no, h.%2 as mode, b.%3 as bookmode from %4 h join %5 b on b.djid=h.%1 "
-                      u"and b.djlx=? where h.%2 is null or h.%2 not in (?,?) or (h.%2=? and b.%3 is not ?) "
-                      u"order by h.id"_s.arg(S(k.number), S(k.mode), S(k.bookMode), S(k.header), S(k.book)),
+             db.query(u"select h.%1 as no, h.%2 as mode, b.%2 as bookmode from %3 h join %4 b on b.djid=h.%1 "
+                      u"and b.djlx=? where h.%2 is null or h.%2 not in (?,?) or (h.%2=? and b.%2 is not ?) "
+                      u"order by h.id"_s.arg(S(k.number), S(k.mode), S(k.header), S(k.book)),
                       {S(k.bookType), PayCash.toString(), PayOnAccount.toString(), PayCash.toString(),
                        PayCash.toString()})
                  .rows)
             out << u"%1 %2: %3 \u201c%4\u201d, its %5 row \u201c%6\u201d"_s.arg(
                 S(k.header), r.text(u"no"), S(k.mode), r.text(u"mode"), S(k.book), r.text(u"bookmode"));
+        for (const Row& r :
+             db.query(
+                   u"select h.%1 as no, h.%2 as day, count(r.id) as n, group_concat(r.%3, '/') as days from "
+                   u"%4 h left join %5 r on r.djid=h.%1 where h.%6=? group by h.id having count(r.id) <> 1 "
+                   u"or min(r.%3) is not h.%2 or max(r.%3) is not h.%2 order by h.id"_s.arg(
+                       S(k.number), S(k.date), S(k.recordDate), S(k.header), S(k.records), S(k.mode)),
+                   {PayCash.toString()})
+                 .rows)
+            out << u"%1 %2: saved in cash on %3, %4 %5 rows dated %6"_s.arg(
+                S(k.header), r.text(u"no"), r.text(u"day"), r.text(u"n"), S(k.records), r.text(u"days"));
+    }
 }
 
 // The names the program refuses to delete while rows carry them name
-// entries that exist: a rename goes through every row that carries it.
+// entries that exist: a rename goes through every row that carries it. Each
+// entry's name is its own.
 void nameRules(Db& db, QStringList& out) {
     struct Named {
         const char* table;
@@ -256,6 +335,15 @@ void nameRules(Db& db, QStringList& out) {
             if (!known.contains(r.text(u"n")))
                 out << u"%1 %2 \u201c%3\u201d: not in %4"_s.arg(S(n.table), S(n.column), r.text(u"n"), S(n.list));
     }
+    // The lists refuse a name (an employee's number too) already taken, added
+    // or renamed: a bill names one entry.
+    for (const auto& [list, name] :
+         {std::pair{"ckxx", "ckmc"}, {"khxx", "khmc"}, {"ghsxx", "ghsmc"}, {"ygxx", "gh"}, {"ygxx", "xm"}})
+        for (const Row& r :
+             db.query(u"select %1 as n, count(*) as c from %2 where %1 is not null group by %1 "
+                      u"having count(*) > 1 order by %1"_s.arg(S(name), S(list)))
+                 .rows)
+            out << u"%1 %2 \u201c%3\u201d: %4 entries"_s.arg(S(list), S(name), r.text(u"n"), r.text(u"c"));
 }
 
 // Rows that name bills, records and serials that must exist or be one of a
@@ -274,6 +362,35 @@ void recordRules(Db& db, QStringList& out) {
                                      {S(k.mark)})
                                 .rows)
             out << u"djxh %1: %2 %3, no such bill"_s.arg(r.text(u"id"), S(k.mark), r.text(u"djh"));
+    // The save order hands out each place once, also after its newest bill
+    // is removed: its sequence never falls behind the places handed out.
+    if (const auto newest = db.first(u"select max(id) as id from djxh"_s); newest && !newest->isNull(u"id")) {
+        const auto seq = db.count(u"select count(*) from sqlite_master where name='sqlite_sequence'"_s) > 0
+                             ? db.first(u"select max(seq) as seq from sqlite_sequence where name='djxh'"_s)
+                             : std::nullopt;
+        if (!seq || seq->isNull(u"seq"))
+            out << u"sqlite_sequence: no djxh row, the save order's newest place is %1"_s.arg(
+                newest->text(u"id"));
+        else if (seq->integer(u"seq") < newest->integer(u"id"))
+            out << u"sqlite_sequence djxh: seq %1, the save order's newest place is %2"_s.arg(
+                seq->text(u"seq"), newest->text(u"id"));
+    }
+    // A bill's number is its own: a save moves to the next free one.
+    for (const auto& [table, number] : {std::pair{"rkd", "rkid"},
+                                        {"thd", "thid"},
+                                        {"xsd", "xsid"},
+                                        {"xsthd", "tsid"},
+                                        {"dbd", "dbid"},
+                                        {"pdd", "pddh"},
+                                        {"ghsjbd", "jbid"},
+                                        {"ghsfld", "flid"},
+                                        {"khjbd", "jbid"},
+                                        {"khfld", "flid"}})
+        for (const Row& r :
+             db.query(u"select %1 as no, count(*) as n from %2 where %1 is not null group by %1 "
+                      u"having count(*) > 1 order by %1"_s.arg(S(number), S(table)))
+                 .rows)
+            out << u"%1 %2: %3 bills under one number"_s.arg(S(table), r.text(u"no"), r.text(u"n"));
     for (const Row& r : db.query(u"select skid, count(*) as n from khyskinfo where coalesce(skid,'')<>'' "
                                  u"group by skid having count(*) > 1 order by skid"_s)
                             .rows)
@@ -285,6 +402,55 @@ void recordRules(Db& db, QStringList& out) {
                             .rows)
         out << u"dbinfo %1 (%2): %3 never came into the shop"_s.arg(r.text(u"id"), r.text(u"dbid"),
                                                                    r.text(u"ch_id"));
+    // A handset leaves a warehouse on or after a day it came into it, by a
+    // receipt or a sales return there or by a transfer there.
+    for (const Row& r :
+         db.query(u"select id, dbid, ch_id, dcck, dbrq, min(coalesce(received,moved), "
+                  u"coalesce(moved,received)) as came from (select i.id, i.dbid, i.ch_id, i.dbrq, d.dcck, "
+                  u"(select min(z.kdrq) from spzhd z where z.ch_id=i.ch_id and z.bj in ('rk','ts') and "
+                  u"z.ck=d.dcck) as received, (select min(j.dbrq) from dbinfo j join dbd e on e.dbid=j.dbid "
+                  u"where j.ch_id=i.ch_id and e.drck=d.dcck and "_s +
+                  dated("j.dbrq") + u") as moved from dbinfo i join dbd d on d.dbid=i.dbid where "_s +
+                  dated("i.dbrq") +
+                  u" and trim(coalesce(i.ch_id,''))<>'' and exists (select 1 from spzhd z where "
+                  u"z.ch_id=i.ch_id)) where came is null or came > dbrq order by id"_s)
+             .rows)
+        out << u"dbinfo %1 (%2): %3 moved out of %4 on %5, %6"_s.arg(
+            r.text(u"id"), r.text(u"dbid"), r.text(u"ch_id"), r.text(u"dcck"), r.text(u"dbrq"),
+            r.isNull(u"came") ? u"never in it"_s : u"in it first on "_s + r.text(u"came"));
+}
+
+// Every figure the file holds reads back exactly: a REAL keeps four places
+// through the program's conversion only up to this many ten-thousandths.
+constexpr qint64 MaxKeptRaw = 5497558138879999;
+
+void figuresInRange(Db& db, QStringList& out) {
+    const double limit = static_cast<double>(MaxKeptRaw) / Currency::Scale;
+    const QString tables =
+        u"select name from sqlite_master where type='table' and name not like 'sqlite%' order by name"_s;
+    for (const Row& t : db.query(tables).rows) {
+        const QString table = t.text(u"name");
+        QStringList columns;
+        for (const Row& c : db.query(u"pragma table_info(\"%1\")"_s.arg(table)).rows)
+            if (c.text(u"type").compare(u"REAL"_s, Qt::CaseInsensitive) == 0)
+                columns << c.text(u"name");
+        if (columns.isEmpty())
+            continue;
+        QStringList beyond;
+        QVariantList limits;
+        for (const QString& c : columns) {
+            beyond << u"abs(\"%1\") > ?"_s.arg(c);
+            limits << limit;
+        }
+        for (const Row& r : db.query(u"select rowid as k, \"%1\" from \"%2\" where %3 order by rowid"_s.arg(
+                                         columns.join(u"\", \""_s), table, beyond.join(u" or "_s)),
+                                     limits)
+                                .rows)
+            for (const QString& c : columns)
+                if (std::abs(r.value(c).toDouble()) > limit)
+                    out << u"%1 %2: %3 %4, beyond what the file keeps exactly"_s.arg(
+                        table, r.text(u"k"), c, QString::number(r.value(c).toDouble(), 'f', 4));
+    }
 }
 
 namespace {
@@ -293,6 +459,7 @@ namespace {
 struct ReturnLine {
     QByteArray tsid, xsid, spbh, serial; // serial trimmed, empty for none
     qint64 sl = 0, partsSl = 0;
+    qint64 picked = 0; // the returnable row its line was picked from, 0 for none
     Currency dj, zje, partsZje, share;
     int parts = 0;
 };
@@ -329,7 +496,8 @@ struct Part {
 void returnParts(Db& db, QStringList& out) {
     QHash<qint64, ReturnLine> lines;
     EachRow(db,
-            u"select id, tsid, xsid, spbh, trim(coalesce(ch_id,'')), dj, sl, zje from xsthinfo where "_s +
+            u"select id, tsid, xsid, spbh, trim(coalesce(ch_id,'')), dj, sl, zje, coalesce(xsjlid,0) from "
+            u"xsthinfo where "_s +
                 dated("tsrq"),
             [&](const Cells& c) {
                 ReturnLine& l = lines[c.integer(0)];
@@ -340,6 +508,7 @@ void returnParts(Db& db, QStringList& out) {
                 l.dj = c.money(5);
                 l.sl = c.integer(6);
                 l.zje = c.money(7);
+                l.picked = c.integer(8);
             });
     // The parts first: only the returnable rows they name are kept.
     std::vector<Part> parts;
@@ -365,6 +534,13 @@ void returnParts(Db& db, QStringList& out) {
         // A handset's row goes when it comes back: its part names a row that is no more.
         if (!l.serial.isEmpty())
             return;
+        // A line picked from one returnable row comes back from that row alone.
+        if (l.picked != 0 && l.picked != p.row)
+            found << u"xsthinfo %1 (%2): xsjlid %3, its part %4 comes back from xsjl %5"_s.arg(p.line)
+                         .arg(QString::fromUtf8(l.tsid))
+                         .arg(l.picked)
+                         .arg(p.id)
+                         .arg(p.row);
         rows[p.row];
         parts.push_back(p);
     });
@@ -538,7 +714,7 @@ void employeeBillRows(Db& db, QStringList& out) {
                 out << u"%1: %2 \u201c%3\u201d, its bill \u201c%4\u201d"_s.arg(name, texts[i], r.text(texts[i]),
                                                                                   bill.texts[i].toString());
         for (int i = 0; i < sums.size(); ++i)
-            if (std::abs((r.money(sums[i]) - bill.sums[i]).raw()) > 1)
+            if (r.money(sums[i]) != bill.sums[i])
                 out << u"%1: %2 %3, its bill %4"_s.arg(name, sums[i], r.money(sums[i]).toString(),
                                                         bill.sums[i].toString());
     }

@@ -272,7 +272,7 @@ TEST_F(MovesTest, LookupsUseIndexes) {
         {u"from spch s left join spzhd z"_s,
          {u"SCAN TABLE spch AS s"_s, u"SCAN TABLE dbinfo"_s, u"SCAN TABLE dbinfo"_s}},
         {u"where i.ch_id=? and i.dbrq is not null order by"_s, {}},
-        {u"from ygz_tc_info where yf=? group by jsr"_s, {}},
+        {u"from ygz_tc_info where yf=?"_s, {}},
     };
     transfer(u"SN2"_s, Branch, Store, Oct10);
     QSet<QString> seen;

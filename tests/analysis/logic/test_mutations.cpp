@@ -354,7 +354,7 @@ const Fault Catalogue[] = {
      "update xsthjl set lr=lr+1 where id=(select max(id) from xsthjl where sl<>0)",
      "its share of its return's profit"},
     {"return's commission row under a raised rate",
-     "update ygz_tc_info set lrtc=lrtc+1 where id=(select max(id) from ygz_tc_info where sl<0)",
+     "update ygz_tc_info set lrtc=lrtc+1 where id=(select max(id) from ygz_tc_info where sl<0 and lrtcje<>0)",
      "over what its sold lines earned"},
     {"repair charge dated before its order came in",
      "update wxdinfo set wxrq=date((select w.sxrq from wxd w where w.wxdh=wxdinfo.wxdh),'-1 day') where "
@@ -385,6 +385,74 @@ const Fault Catalogue[] = {
     {"customer deleted while bills name them",
      "delete from khxx where khmc=(select kh from spzhd where id=(select max(id) from spzhd where bj='xs'))",
      ": not in khxx"},
+    {"employee bill list's amount due off by 0.0001",
+     "update tempygb set ysje=ysje+0.0001 where id=(select max(id) from tempygb where djlx='采购入库')",
+     "tempygb "},
+    {"employee bill list's profit off by 0.0001",
+     "update tempygb set lr=lr+0.0001 where id=(select max(id) from tempygb where djlx='销售出库')",
+     "tempygb "},
+    {"warehouse listed twice", "insert into ckxx (ckmc, pyjm) values ('分店', 'FD')",
+     "ckxx ckmc \u201c分店\u201d: 2 entries"},
+    {"customer listed twice", "insert into khxx (khmc, pyjm) values ('赵六', 'ZL')",
+     "khxx khmc \u201c赵六\u201d: 2 entries"},
+    // The save order hands out each place once.
+    {"save order's sequence set behind its newest place",
+     "update sqlite_sequence set seq=(select max(id) from djxh)-1 where name='djxh'",
+     "sqlite_sequence djxh: seq"},
+    {"save order's sequence row deleted", "delete from sqlite_sequence where name='djxh'", "no djxh row"},
+    // Handsets: in stock since their receipt, moved from where they were.
+    {"handset in stock dated before its receipt",
+     "update spch set rq=date(rq,'-1 day') where ch_id='SN-late'", "spch SN-late: rq"},
+    {"handset moved out of a warehouse before it came in",
+     "update dbinfo set ch_id='SN-late' where ch_id='SN-moved'", "SN-late moved out of 总仓 on"},
+    // Two tills on one file.
+    {"held order written again under another till",
+     "insert into gdinfo (xsid, xsrq, khmc, spmcinfo, ck, jsr, czy, bz, computer) select xsid, xsrq, khmc, "
+     "spmcinfo, ck, jsr, czy, bz, 'PC-B' from gdinfo where id=(select max(id) from gdinfo)",
+     "on PC-B lists"},
+    {"held order written twice on its till",
+     "insert into gdinfo (xsid, xsrq, khmc, spmcinfo, ck, jsr, czy, bz, computer) select xsid, xsrq, khmc, "
+     "spmcinfo, ck, jsr, czy, bz, computer from gdinfo where id=(select max(id) from gdinfo)",
+     "held 2 times"},
+    {"one line of a held order moved to another till",
+     "update temp_xsinfo set computer='PC-B' where id=(select min(id) from temp_xsinfo where "
+     "computer='PC-A' and ch_id>'')",
+     "on PC-A lists"},
+    {"one handset on the working lines of two tills",
+     "update temp_xsinfo set ch_id='SN-held' where computer='PC-B'", "SN-held: on 2 working lines"},
+    // Repairs and rebates under their numbers and dates.
+    {"repair charge dated after its phone was picked up",
+     "update wxdinfo set wxrq=date((select w.qjrq from wxd w where w.wxdh=wxdinfo.wxdh),'+1 day') where "
+     "id=(select max(i.id) from wxdinfo i join wxd w on w.wxdh=i.wxdh where coalesce(w.qjrq,'')<>'')",
+     "the phone was picked up"},
+    {"repair order number used twice",
+     "update wxd set wxdh=(select wxdh from wxd where id=(select min(id) from wxd)) where id=(select max(id) "
+     "from wxd)",
+     "orders under one number"},
+    {"supplier rebate number used twice",
+     "update ghsfld set flid=(select flid from ghsfld where id=(select min(id) from ghsfld)) where "
+     "id=(select max(id) from ghsfld)",
+     "bills under one number"},
+    {"rebate header settled since turned to cash",
+     "update ghsfld set tkfs='现付' where id=(select max(h.id) from ghsfld h join ghsytk b on "
+     "b.djid=h.flid where b.tkfs='现付' and h.tkfs='挂帐')",
+     "saved in cash on"},
+    {"return line naming the returnable row of another sale",
+     "update xsthinfo set xsjlid=(select min(id) from xsjl where coalesce(ch_id,'')='' and "
+     "xsid<>xsthinfo.xsid) where id=(select max(id) from xsthinfo where coalesce(xsjlid,0)<>0)",
+     "comes back from xsjl"},
+    // Settings the books rely on.
+    {"goods-code length of 11", "update baseset set spbh_len=11", "spbh_len \u201c11\u201d"},
+    {"employee-number prefix of 11 characters", "update baseset set yggh_first='YG123456789'",
+     "yggh_first \u201cYG123456789\u201d, 11 characters"},
+    {"last backup that is no time", "update baseset set LastBackDate='2019-02-30 10:00:00'",
+     "LastBackDate \u201c2019-02-30 10:00:00\u201d is no time"},
+    // Figures the file keeps exactly.
+    {"preset price beyond what the file keeps exactly", "update kcxx set sj=549755813888 where spbh='G3'",
+     "kcxx 6: sj 549755813888.0000, beyond"},
+    {"repair prepayment beyond what the file keeps exactly",
+     "update wxd set yswxfy=-600000000000 where id=(select max(id) from wxd)",
+     "yswxfy -600000000000.0000, beyond"},
 };
 
 #undef SAVED_RK
@@ -418,18 +486,44 @@ protected:
             shop.sell({{u"G2"_s, "35", 1, {}, u"甲"_s}, {u"G2"_s, "35", 2, {}, u"乙"_s}}, OnAccount(), day);
         shop.takeBack(sale, {{u"G2"_s, "35", 2}}, OnAccount(), day);
         AddBonusEntry(db(), {QDate(2019, 2, 20), u"0001"_s, Currency(50), u"全勤"_s, Admin});
-        // A rebate left on account; a holding counted twice; a till sale held.
+        // A rebate left on account, another refunded in part and settled
+        // since; a holding counted twice, then received dearer.
         shop.supplierPp(false, u"甲"_s, {u"G2"_s, u"G2"_s, {}, {}, {}, {}}, Currency(), Currency(2), 1,
                         OnAccount(), day);
+        const QString rebate = shop.supplierPp(false, u"乙"_s, {u"G2"_s, u"G2"_s, {}, {}, {}, {}}, Currency(),
+                                               Currency(3), 2, OnAccount(u"1"_s), day);
+        shop.settle(SettleKind::SupplierRefund, rebate, Currency(5), day);
         const qint64 book =
             db().scalar(u"select rksl from sprkinfo where spbh='G2' and ck=? and ghs='甲'"_s, {Store}).toLongLong();
         shop.stocktake(u"G2"_s, u"甲"_s, book + 1, day);
         shop.stocktake(u"G2"_s, u"甲"_s, book, day);
+        shop.receive(u"甲"_s, {{u"G2"_s, "40", 2, {}, u"甲"_s}}, {}, day);
+        // An accessory taken back from the returnable row it was picked from.
+        shop.receive(u"甲"_s, {{u"G1"_s, "10", 5, {}, u"甲"_s}}, {}, day);
+        const QString picked = shop.sell({{u"G1"_s, "20", 3, {}, u"甲"_s}}, OnAccount(), day);
+        const qint64 row = db().scalar(u"select id from xsjl where xsid=?"_s, {picked}).toLongLong();
+        shop.takeBack(picked, {{u"G1"_s, "20", 1, {}, u"甲"_s, {}, row}}, OnAccount(), day);
+        // A handset moved to the branch and sold there; another received a day later.
+        shop.receive(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-moved"_s, u"甲"_s}}, {}, day);
+        shop.transfer({{u"P1"_s, "900", 1, u"SN-moved"_s, u"甲"_s}}, day);
+        shop.sell({{u"P1"_s, "999", 1, u"SN-moved"_s, u"甲"_s}}, OnAccount(), day, Customer, Branch);
+        shop.receive(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-late"_s, u"甲"_s}}, {}, day.addDays(1));
+        // A till sale of an accessory and a handset held, taken back and a
+        // line added; a second till entering a sale under the same number.
+        shop.receive(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-held"_s, u"甲"_s}}, {}, day);
         const QString held = NextPosSaleNo(db(), day, u"PC-A"_s);
         ASSERT_EQ(shop.enter(held, u"G2"_s), QString());
+        ASSERT_EQ(shop.enter(held, u"SN-held"_s), QString());
         ASSERT_TRUE(shop.hold(held, day));
-        // The employee bill list opened once.
+        ASSERT_EQ(shop.enter(held, u"G1"_s), QString());
+        ShopDriver second{db(), u"PC-B"_s};
+        ASSERT_EQ(NextPosSaleNo(db(), day, u"PC-B"_s), held);
+        ASSERT_EQ(second.enter(held, u"G2"_s), QString());
+        // The employee bill list opened once, and a sale settled since.
         UpdateEmployeeBills(db());
+        const QString open =
+            db().scalar(u"select xsid from xsd where wsje>0 order by id limit 1"_s).toString();
+        shop.settle(SettleKind::CustomerCollection, open, Currency(1), day);
     }
 
     Db& db() { return program.db(); }
@@ -506,6 +600,44 @@ TEST_F(MutationTest, RatesRaisedBeforeReturnsPass) {
                             {sale, sale})
                     .toDouble(),
                 0.0, 1e-9);
+}
+
+// A return taking back against what its sale earned: the goods item's rate
+// lowered between two returns of one line, the second taking back less than
+// the first already had. Pinned to what such a save wrote, whatever the save
+// writes now: the return's rows agree with each other and with its rates.
+TEST_F(MutationTest, ReturnTakingBackAgainstItsSaleIsNamed) {
+    const QDate day(2019, 4, 3);
+    db().exec(u"update kcxx set gdtc=0, sjtc=1, lrtc=0 where spbh='G1'"_s);
+    shop.receive(u"甲"_s, {{u"G1"_s, "10", 4, {}, u"甲"_s}}, {}, day);
+    const QString sale = shop.sell({{u"G1"_s, "20", 4, {}, u"甲"_s}}, OnAccount(), day);
+    shop.takeBack(sale, {{u"G1"_s, "20", 2}}, OnAccount(), day);
+    db().exec(u"update kcxx set sjtc=0.5 where spbh='G1'"_s);
+    const QString second = shop.takeBack(sale, {{u"G1"_s, "20", 1}}, OnAccount(), day);
+    db().exec(u"update ygz_tc_info set sjtcje=0.1, ztcje=0.1 where dh=?"_s, {second});
+    db().exec(u"update xsthjl set sjtcje=-0.1, ztcje=-0.1 where tsid=?"_s, {second});
+    const QStringList found = CheckShopInvariants(db());
+    ASSERT_EQ(found.size(), 1) << found.join(u'\n').toStdString();
+    EXPECT_TRUE(found[0].startsWith(u"xsthjl "_s)) << found[0].toStdString();
+    const QString expected = u"(%1): took back gdtcje/sjtcje/lrtcje 0/-0.1/0, its sale earned 0/0.8/0"_s;
+    EXPECT_TRUE(found[0].endsWith(expected.arg(second))) << found[0].toStdString();
+}
+
+// What the shop may hold at the edges of the rules: bills of large figures
+// and a figure at the top of what the file keeps exactly, the settings at
+// their limits, and a rebate left on account settled in full on its own day
+// (its one record is then as a cash bill's would be).
+TEST_F(MutationTest, ShopAtTheEdgesPasses) {
+    const QDate day(2019, 4, 3);
+    shop.receive(u"甲"_s, {{u"G3"_s, "200000000000", 1, {}, u"甲"_s}}, {}, day);
+    shop.sell({{u"G3"_s, "200000000000", 1, {}, u"甲"_s}}, OnAccount(), day);
+    db().exec(u"update kcxx set sj=549755813887.9999, pfj=-549755813887.9999 where spbh='G3'"_s);
+    db().exec(u"update baseset set spbh_len=10, yggh_len=null, spbh_first='SP34567890', yggh_first='', "
+              u"LastBackDate='2019-04-03 23:59:59'"_s);
+    const QString rebate = shop.supplierPp(false, u"甲"_s, {u"G2"_s, u"G2"_s, {}, {}, {}, {}}, Currency(),
+                                           Currency(4), 1, OnAccount(), day);
+    shop.settle(SettleKind::SupplierRefund, rebate, Currency(4), day);
+    EXPECT_EQ(CheckShopInvariants(db()).join(u'\n').toStdString(), "");
 }
 
 } // namespace
