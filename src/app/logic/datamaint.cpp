@@ -673,6 +673,8 @@ void ClearAllData(Db& db, const std::function<void(int)>& progress, int waitMs) 
             if (progress)
                 progress(++done);
         }
+        // What the triggers kept of the ledger goes with it.
+        db.exec(u"delete from ygz_tc_jsr"_s);
         for (const Row& trigger : triggers)
             db.exec(trigger.text(u"sql"));
         t.commit();

@@ -163,6 +163,7 @@ TEST_F(Admin, InitialisationEmptiesExactlyTheBusinessTables) {
     for (const QString& table : ClearAllTables())
         db().exec(u"insert into "_s + table + u" default values"_s);
     db().exec(u"insert into splb (id, pid, lb_name) values (900, 0, '保留类')"_s);
+    db().exec(u"insert into ygz_tc_info (jsr, sl) values ('张三', 1)"_s);
     const QString kept = TablesSnapshot(db(), {"operator", "baseset", "fieldshow", "splb", "ckxx", "ygxx"});
     int last = 0;
     ClearAllData(db(), [&](int n) { last = n; });
@@ -170,9 +171,13 @@ TEST_F(Admin, InitialisationEmptiesExactlyTheBusinessTables) {
     for (const QString& table : ClearAllTables())
         EXPECT_EQ(db().count(u"select count(*) from "_s + table), 0) << table.toStdString();
     EXPECT_EQ(TablesSnapshot(db(), {"operator", "baseset", "fieldshow", "splb", "ckxx", "ygxx"}), kept);
-    // The next bill is marked for the employee bill list again.
+    // The salesmen's totals went with their ledger; the next bill is marked
+    // for the employee bill list again, and its ledger row summed.
+    EXPECT_EQ(db().count(u"select count(*) from ygz_tc_jsr"_s), 0);
     db().exec(u"insert into xsd (xsid) values ('XS1')"_s);
     EXPECT_EQ(db().count(u"select count(*) from tempygb_stale where djh='XS1'"_s), 1);
+    db().exec(u"insert into ygz_tc_info (jsr, sl) values ('张三', 2)"_s);
+    EXPECT_EQ(db().count(u"select sl from ygz_tc_jsr where jsr='张三'"_s), 2);
 }
 
 TEST_F(Admin, InitialisationFailingAtTheTenthTableLeavesEverything) {
