@@ -1500,73 +1500,36 @@ CREATE TABLE ygz_tc_jsr (
   lrtcje_w INTEGER NOT NULL DEFAULT 0, lrtcje_r REAL NOT NULL DEFAULT 0,
   ztcje_w INTEGER NOT NULL DEFAULT 0, ztcje_r REAL NOT NULL DEFAULT 0
 );
-CREATE TRIGGER ygz_tc_jsr_insert AFTER INSERT ON ygz_tc_info WHEN new.jsr IS NOT NULL BEGIN
+-- A ledger row taken in (k 1) or out (k -1) of its salesman's figures:
+-- written to, never read.
+CREATE VIEW ygz_tc_jsr_change AS
+  SELECT jsr, 0 AS k, sl, zje, lr, gdtcje, sjtcje, lrtcje, ztcje FROM ygz_tc_info WHERE 0;
+CREATE TRIGGER ygz_tc_jsr_take INSTEAD OF INSERT ON ygz_tc_jsr_change WHEN new.jsr IS NOT NULL BEGIN
   INSERT OR IGNORE INTO ygz_tc_jsr (jsr) VALUES (new.jsr);
-  UPDATE ygz_tc_jsr SET n=n+1,
-      sl=sl+coalesce(new.sl,0),
-      zje_w=zje_w+cast(round(coalesce(new.zje,0)*10000) as integer),
-      zje_r=zje_r+(coalesce(new.zje,0)-round(coalesce(new.zje,0)*10000)/10000),
-      lr_w=lr_w+cast(round(coalesce(new.lr,0)*10000) as integer),
-      lr_r=lr_r+(coalesce(new.lr,0)-round(coalesce(new.lr,0)*10000)/10000),
-      gdtcje_w=gdtcje_w+cast(round(coalesce(new.gdtcje,0)*10000) as integer),
-      gdtcje_r=gdtcje_r+(coalesce(new.gdtcje,0)-round(coalesce(new.gdtcje,0)*10000)/10000),
-      sjtcje_w=sjtcje_w+cast(round(coalesce(new.sjtcje,0)*10000) as integer),
-      sjtcje_r=sjtcje_r+(coalesce(new.sjtcje,0)-round(coalesce(new.sjtcje,0)*10000)/10000),
-      lrtcje_w=lrtcje_w+cast(round(coalesce(new.lrtcje,0)*10000) as integer),
-      lrtcje_r=lrtcje_r+(coalesce(new.lrtcje,0)-round(coalesce(new.lrtcje,0)*10000)/10000),
-      ztcje_w=ztcje_w+cast(round(coalesce(new.ztcje,0)*10000) as integer),
-      ztcje_r=ztcje_r+(coalesce(new.ztcje,0)-round(coalesce(new.ztcje,0)*10000)/10000)
+  UPDATE ygz_tc_jsr SET n=n+new.k,
+      sl=sl+new.k*coalesce(new.sl,0),
+      zje_w=zje_w+new.k*cast(round(coalesce(new.zje,0)*10000) as integer),
+      zje_r=zje_r+new.k*(coalesce(new.zje,0)-round(coalesce(new.zje,0)*10000)/10000),
+      lr_w=lr_w+new.k*cast(round(coalesce(new.lr,0)*10000) as integer),
+      lr_r=lr_r+new.k*(coalesce(new.lr,0)-round(coalesce(new.lr,0)*10000)/10000),
+      gdtcje_w=gdtcje_w+new.k*cast(round(coalesce(new.gdtcje,0)*10000) as integer),
+      gdtcje_r=gdtcje_r+new.k*(coalesce(new.gdtcje,0)-round(coalesce(new.gdtcje,0)*10000)/10000),
+      sjtcje_w=sjtcje_w+new.k*cast(round(coalesce(new.sjtcje,0)*10000) as integer),
+      sjtcje_r=sjtcje_r+new.k*(coalesce(new.sjtcje,0)-round(coalesce(new.sjtcje,0)*10000)/10000),
+      lrtcje_w=lrtcje_w+new.k*cast(round(coalesce(new.lrtcje,0)*10000) as integer),
+      lrtcje_r=lrtcje_r+new.k*(coalesce(new.lrtcje,0)-round(coalesce(new.lrtcje,0)*10000)/10000),
+      ztcje_w=ztcje_w+new.k*cast(round(coalesce(new.ztcje,0)*10000) as integer),
+      ztcje_r=ztcje_r+new.k*(coalesce(new.ztcje,0)-round(coalesce(new.ztcje,0)*10000)/10000)
     WHERE jsr=new.jsr;
+  DELETE FROM ygz_tc_jsr WHERE jsr=new.jsr AND n=0;
 END;
-CREATE TRIGGER ygz_tc_jsr_delete AFTER DELETE ON ygz_tc_info WHEN old.jsr IS NOT NULL BEGIN
-  UPDATE ygz_tc_jsr SET n=n-1,
-      sl=sl-coalesce(old.sl,0),
-      zje_w=zje_w-cast(round(coalesce(old.zje,0)*10000) as integer),
-      zje_r=zje_r-(coalesce(old.zje,0)-round(coalesce(old.zje,0)*10000)/10000),
-      lr_w=lr_w-cast(round(coalesce(old.lr,0)*10000) as integer),
-      lr_r=lr_r-(coalesce(old.lr,0)-round(coalesce(old.lr,0)*10000)/10000),
-      gdtcje_w=gdtcje_w-cast(round(coalesce(old.gdtcje,0)*10000) as integer),
-      gdtcje_r=gdtcje_r-(coalesce(old.gdtcje,0)-round(coalesce(old.gdtcje,0)*10000)/10000),
-      sjtcje_w=sjtcje_w-cast(round(coalesce(old.sjtcje,0)*10000) as integer),
-      sjtcje_r=sjtcje_r-(coalesce(old.sjtcje,0)-round(coalesce(old.sjtcje,0)*10000)/10000),
-      lrtcje_w=lrtcje_w-cast(round(coalesce(old.lrtcje,0)*10000) as integer),
-      lrtcje_r=lrtcje_r-(coalesce(old.lrtcje,0)-round(coalesce(old.lrtcje,0)*10000)/10000),
-      ztcje_w=ztcje_w-cast(round(coalesce(old.ztcje,0)*10000) as integer),
-      ztcje_r=ztcje_r-(coalesce(old.ztcje,0)-round(coalesce(old.ztcje,0)*10000)/10000)
-    WHERE jsr=old.jsr;
-  DELETE FROM ygz_tc_jsr WHERE jsr=old.jsr AND n=0;
+CREATE TRIGGER ygz_tc_jsr_insert AFTER INSERT ON ygz_tc_info BEGIN
+  INSERT INTO ygz_tc_jsr_change VALUES (new.jsr, 1, new.sl, new.zje, new.lr, new.gdtcje, new.sjtcje, new.lrtcje, new.ztcje);
+END;
+CREATE TRIGGER ygz_tc_jsr_delete AFTER DELETE ON ygz_tc_info BEGIN
+  INSERT INTO ygz_tc_jsr_change VALUES (old.jsr, -1, old.sl, old.zje, old.lr, old.gdtcje, old.sjtcje, old.lrtcje, old.ztcje);
 END;
 CREATE TRIGGER ygz_tc_jsr_update AFTER UPDATE OF jsr,sl,zje,lr,gdtcje,sjtcje,lrtcje,ztcje ON ygz_tc_info BEGIN
-  UPDATE ygz_tc_jsr SET n=n-1,
-      sl=sl-coalesce(old.sl,0),
-      zje_w=zje_w-cast(round(coalesce(old.zje,0)*10000) as integer),
-      zje_r=zje_r-(coalesce(old.zje,0)-round(coalesce(old.zje,0)*10000)/10000),
-      lr_w=lr_w-cast(round(coalesce(old.lr,0)*10000) as integer),
-      lr_r=lr_r-(coalesce(old.lr,0)-round(coalesce(old.lr,0)*10000)/10000),
-      gdtcje_w=gdtcje_w-cast(round(coalesce(old.gdtcje,0)*10000) as integer),
-      gdtcje_r=gdtcje_r-(coalesce(old.gdtcje,0)-round(coalesce(old.gdtcje,0)*10000)/10000),
-      sjtcje_w=sjtcje_w-cast(round(coalesce(old.sjtcje,0)*10000) as integer),
-      sjtcje_r=sjtcje_r-(coalesce(old.sjtcje,0)-round(coalesce(old.sjtcje,0)*10000)/10000),
-      lrtcje_w=lrtcje_w-cast(round(coalesce(old.lrtcje,0)*10000) as integer),
-      lrtcje_r=lrtcje_r-(coalesce(old.lrtcje,0)-round(coalesce(old.lrtcje,0)*10000)/10000),
-      ztcje_w=ztcje_w-cast(round(coalesce(old.ztcje,0)*10000) as integer),
-      ztcje_r=ztcje_r-(coalesce(old.ztcje,0)-round(coalesce(old.ztcje,0)*10000)/10000)
-    WHERE jsr=old.jsr;
-  DELETE FROM ygz_tc_jsr WHERE jsr=old.jsr AND n=0;
-  INSERT OR IGNORE INTO ygz_tc_jsr (jsr) SELECT new.jsr WHERE new.jsr IS NOT NULL;
-  UPDATE ygz_tc_jsr SET n=n+1,
-      sl=sl+coalesce(new.sl,0),
-      zje_w=zje_w+cast(round(coalesce(new.zje,0)*10000) as integer),
-      zje_r=zje_r+(coalesce(new.zje,0)-round(coalesce(new.zje,0)*10000)/10000),
-      lr_w=lr_w+cast(round(coalesce(new.lr,0)*10000) as integer),
-      lr_r=lr_r+(coalesce(new.lr,0)-round(coalesce(new.lr,0)*10000)/10000),
-      gdtcje_w=gdtcje_w+cast(round(coalesce(new.gdtcje,0)*10000) as integer),
-      gdtcje_r=gdtcje_r+(coalesce(new.gdtcje,0)-round(coalesce(new.gdtcje,0)*10000)/10000),
-      sjtcje_w=sjtcje_w+cast(round(coalesce(new.sjtcje,0)*10000) as integer),
-      sjtcje_r=sjtcje_r+(coalesce(new.sjtcje,0)-round(coalesce(new.sjtcje,0)*10000)/10000),
-      lrtcje_w=lrtcje_w+cast(round(coalesce(new.lrtcje,0)*10000) as integer),
-      lrtcje_r=lrtcje_r+(coalesce(new.lrtcje,0)-round(coalesce(new.lrtcje,0)*10000)/10000),
-      ztcje_w=ztcje_w+cast(round(coalesce(new.ztcje,0)*10000) as integer),
-      ztcje_r=ztcje_r+(coalesce(new.ztcje,0)-round(coalesce(new.ztcje,0)*10000)/10000)
-    WHERE jsr=new.jsr;
+  INSERT INTO ygz_tc_jsr_change VALUES (old.jsr, -1, old.sl, old.zje, old.lr, old.gdtcje, old.sjtcje, old.lrtcje, old.ztcje);
+  INSERT INTO ygz_tc_jsr_change VALUES (new.jsr, 1, new.sl, new.zje, new.lr, new.gdtcje, new.sjtcje, new.lrtcje, new.ztcje);
 END;

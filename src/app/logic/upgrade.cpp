@@ -196,6 +196,10 @@ QStringList UpgradeStatements(Db& db) {
     for (const SavedLineView& v : SavedLineViews)
         if (!haveViews.contains(v.view().toLower()))
             views << SavedLineViewSql(v);
+    for (const Row& v :
+         made.query(u"select name, sql from sqlite_master where type='view' order by rowid"_s).rows)
+        if (!haveViews.contains(v.text(u"name").toLower()))
+            views << v.text(u"sql");
     for (const Row& t : made.query(u"select name, sql from sqlite_master where type='trigger' order by rowid"_s).rows)
         if (!haveTriggers.contains(t.text(u"name").toLower()))
             triggers << t.text(u"sql");

@@ -79,6 +79,7 @@ void makeOlder(Db& db) {
         drop table tempygb_fill;
         drop trigger ygz_tc_jsr_update;
         drop table ygz_tc_jsr;
+        drop view ygz_tc_jsr_change;
         drop table djxh;
         drop view saved_xsinfo;
         drop table templssp;
@@ -129,6 +130,7 @@ TEST(UpgradeDatabase, AnOlderFileSumsEachSalesmansLedgerOnce) {
         drop trigger ygz_tc_jsr_delete;
         drop trigger ygz_tc_jsr_update;
         drop table ygz_tc_jsr;
+        drop view ygz_tc_jsr_change;
         insert into ygz_tc_info (jsr, sl, zje, lr, gdtcje, ztcje) values ('甲', 2, 100.1, 10.05, 1, 1),
             ('甲', -1, -50.05, -5, 0.5, null), ('乙', 1, 33.3333, 1/3.0, 0, 0), (null, 5, 5, 5, 5, 5);
     )"_s);
