@@ -649,8 +649,9 @@ const QStringList& ClearAllTables() {
         u"thd"_s, u"thinfo"_s, u"wxd"_s, u"wxdinfo"_s, u"xsd"_s, u"xsinfo"_s, u"xsjl"_s, u"xsspinfo"_s,
         u"xsthd"_s, u"xsthinfo"_s, u"ygz"_s, u"ygz_info"_s, u"ygz_jc_info"_s, u"ygz_tc_info"_s,
         // The movement order and the return-to-sale links belong to the
-        // bills above and go with them.
-        u"djxh"_s, u"xsthjl"_s};
+        // bills above and go with them, as the salesmen's totals of the
+        // commission ledger do.
+        u"djxh"_s, u"xsthjl"_s, u"ygz_tc_jsr"_s};
     return tables;
 }
 
@@ -673,8 +674,6 @@ void ClearAllData(Db& db, const std::function<void(int)>& progress, int waitMs) 
             if (progress)
                 progress(++done);
         }
-        // What the triggers kept of the ledger goes with it.
-        db.exec(u"delete from ygz_tc_jsr"_s);
         for (const Row& trigger : triggers)
             db.exec(trigger.text(u"sql"));
         t.commit();

@@ -156,24 +156,22 @@ TEST_F(Admin, RestoreOfAGoodCopyBringsItsRowsBackAfterASafetyCopy) {
 }
 
 TEST_F(Admin, InitialisationEmptiesExactlyTheBusinessTables) {
-    // The 43 tables of the bills, and the movement order and return links
-    // that belong to them.
-    ASSERT_EQ(ClearAllTables().size(), 45);
+    // The 43 tables of the bills, and the movement order, return links and
+    // salesmen's totals that belong to them.
+    ASSERT_EQ(ClearAllTables().size(), 46);
     EXPECT_TRUE(ClearAllTables().contains(u"djxh"_s) && ClearAllTables().contains(u"xsthjl"_s));
     for (const QString& table : ClearAllTables())
         db().exec(u"insert into "_s + table + u" default values"_s);
     db().exec(u"insert into splb (id, pid, lb_name) values (900, 0, '保留类')"_s);
-    db().exec(u"insert into ygz_tc_info (jsr, sl) values ('张三', 1)"_s);
     const QString kept = TablesSnapshot(db(), {"operator", "baseset", "fieldshow", "splb", "ckxx", "ygxx"});
     int last = 0;
     ClearAllData(db(), [&](int n) { last = n; });
-    EXPECT_EQ(last, 45);
+    EXPECT_EQ(last, 46);
     for (const QString& table : ClearAllTables())
         EXPECT_EQ(db().count(u"select count(*) from "_s + table), 0) << table.toStdString();
     EXPECT_EQ(TablesSnapshot(db(), {"operator", "baseset", "fieldshow", "splb", "ckxx", "ygxx"}), kept);
-    // The salesmen's totals went with their ledger; the next bill is marked
-    // for the employee bill list again, and its ledger row summed.
-    EXPECT_EQ(db().count(u"select count(*) from ygz_tc_jsr"_s), 0);
+    // The next bill is marked for the employee bill list again, and its
+    // ledger row summed.
     db().exec(u"insert into xsd (xsid) values ('XS1')"_s);
     EXPECT_EQ(db().count(u"select count(*) from tempygb_stale where djh='XS1'"_s), 1);
     db().exec(u"insert into ygz_tc_info (jsr, sl) values ('张三', 2)"_s);
