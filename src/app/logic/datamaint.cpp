@@ -515,6 +515,27 @@ QString stageSource(const QString& source, const QString& folder) {
     return staged;
 }
 
+// The newest place the save order has handed out, its bill removed or not.
+qint64 newestOrderPlace(Db& db) {
+    const bool sequenced = db.count(u"select count(*) from sqlite_master where name='sqlite_sequence'"_s) > 0;
+    return db
+        .scalar(sequenced ? u"select max((select coalesce(max(id),0) from djxh), "
+                            u"(select coalesce(max(seq),0) from sqlite_sequence where name='djxh'))"_s
+                          : u"select coalesce(max(id),0) from djxh"_s)
+        .toLongLong();
+}
+
+// Takes the place after both files' newest (inserting it sets the sequence)
+// and notes it as the restore's.
+void noteRestore(Db& live, qint64 replacedNewest) {
+    Transaction t(live);
+    const qint64 place = std::max(replacedNewest, newestOrderPlace(live)) + 1;
+    live.exec(u"insert into djxh (id, bj, djh) values (?, null, null)"_s, {place});
+    live.exec(u"delete from djxh where id=?"_s, {place});
+    live.exec(u"insert into djsc (scxh, djxh, bj) values (?, ?, ?)"_s, {place, place, RestoreMark.toString()});
+    t.commit();
+}
+
 } // namespace
 
 QString RestoreDatabase(const QString& source, const QString& databaseFile, const QString& password,
@@ -558,6 +579,7 @@ QString RestoreDatabase(const QString& source, const QString& databaseFile, cons
                     qWarning("restore: %s", qPrintable(e.text()));
                 }
         };
+        qint64 newestPlace = 0;
         for (int attempt = 1;; ++attempt) {
             QString temp, safety;
             try {
@@ -568,6 +590,7 @@ QString RestoreDatabase(const QString& source, const QString& databaseFile, cons
                     reader.exec(u"begin"_s);
                     reader.count(u"select count(*) from sqlite_master"_s);
                     before = FirstPageOnDisk(reader);
+                    newestPlace = newestOrderPlace(reader);
                 }
                 try {
                     temp = writeCopyBeside(reader,
@@ -612,6 +635,7 @@ QString RestoreDatabase(const QString& source, const QString& databaseFile, cons
             // (tables, columns, indexes, the saved-line views), so that the
             // other computers keep working on it.
             UpgradeDatabase(live);
+            noteRestore(live, newestPlace);
             return safety;
         }
     } catch (const DiskFault& e) {

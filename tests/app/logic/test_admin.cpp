@@ -167,7 +167,7 @@ TEST_F(Admin, InitialisationEmptiesExactlyTheBusinessTables) {
     const QString kept = TablesSnapshot(db(), {"operator", "baseset", "fieldshow", "splb", "ckxx", "ygxx"});
     int last = 0;
     ClearAllData(db(), [&](int n) { last = n; });
-    EXPECT_EQ(last, 46);
+    EXPECT_EQ(last, 47);
     for (const QString& table : ClearAllTables())
         EXPECT_EQ(db().count(u"select count(*) from "_s + table), 0) << table.toStdString();
     EXPECT_EQ(TablesSnapshot(db(), {"operator", "baseset", "fieldshow", "splb", "ckxx", "ygxx"}), kept);
