@@ -782,7 +782,8 @@ CREATE INDEX idx_djxh_djh ON djxh (djh, bj);
 -- The holdings each removed bill had moved, with the removal's own place in
 -- the save order (taken from djxh, kept by no bill) and the place its bill
 -- had (0 when it had none). A count read against a book that held the bill
--- before the removal took it out again is stale.
+-- before the removal took it out again is stale. A restore notes its own
+-- place here too (bj 'hf', no holding): every book read before it is stale.
 CREATE TABLE djsc (
   id   INTEGER PRIMARY KEY,
   scxh INTEGER,
@@ -794,6 +795,7 @@ CREATE TABLE djsc (
   ghs  TEXT
 );
 CREATE INDEX idx_djsc_holding ON djsc (spbh, ghs, ck, scxh);
+CREATE INDEX idx_djsc_bj ON djsc (bj, scxh);
 
 -- The parts of a sales return's lines: which returnable line each part was
 -- taken from, its supplier, quantity and amount, so that a removal gives
