@@ -112,9 +112,12 @@ void exception(const std::exception& e, const QString& busyText) {
         return;
     }
     if (const auto* db = dynamic_cast<const DbError*>(&e)) {
-        // Another computer saving is no fault: the operator only saves again.
-        if (db->busy())
-            warning(busyText.isEmpty() ? db->text() : busyText);
+        // Another computer saving or reading is no fault: the operator only
+        // saves again.
+        if (db->busy() && !busyText.isEmpty())
+            warning(db->readers() ? HeldByReaders(busyText) : busyText);
+        else if (db->busy())
+            warning(db->text());
         else
             error(db->text());
         return;

@@ -12,6 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -23,6 +29,12 @@ const QString Select = u"select * from s where id<=? order by ord"_s;
 // test looks.
 const QString SlowSelect = u"select s.*,(select count(*) from s b where b.id between s.id and s.id+100) as near "
                            "from s where id<=? order by id"_s;
+
+// The heap in use, every arena.
+qint64 heapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<qint64>(m.uordblks + m.hblkhd);
+}
 
 class StreamTest : public ::testing::Test {
 protected:
@@ -267,6 +279,56 @@ TEST_F(StreamTest, AReadingThatFailsPartWayClosesTheList) {
     EXPECT_FALSE(ds.isOpen());
     ASSERT_EQ(said.size(), 1);
     EXPECT_TRUE(said.first().startsWith(u"读取数据失败："_s)) << said.first().toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A list whose window falls behind (busy with other work) gets no more rows
+// on their way than a few blocks: the reading waits for it instead of
+// keeping a second copy of the list; once taken, every row is there.
+TEST_F(StreamTest, RowsOnTheirWayToAListThatFallsBehindAreBounded) {
+    const QString forty = u"with k(n) as (select 1 union all select n+1 from k where n<40) "
+                          "select s.*,k.n from s,k where s.id<=?"_s;
+    DataSet ds(*db);
+    const qint64 before = heapInUse();
+    ds.reload(forty, {Rows});
+    // Long enough for the whole list to be read when nothing waits for it.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const qint64 onTheWay = heapInUse() - before;
+    ASSERT_TRUE(waitLoaded(ds));
+    EXPECT_EQ(ds.rowsIn(), 40 * Rows);
+    EXPECT_LT(onTheWay, ds.bytesHeld() / 3) << onTheWay << " bytes on their way of " << ds.bytesHeld();
+}
+
+// Every reading thread is busy (with lists of other windows): a list that
+// waits for one returns from its reload at once, holding the window no
+// longer, and gets its rows once a thread is free.
+TEST_F(StreamTest, AListWaitingForAReadingThreadNeverHoldsTheWindow) {
+    std::promise<void> free;
+    std::shared_future<void> freed = free.get_future().share();
+    std::atomic<int> busy = 0;
+    for (int i = 0; i < 4; ++i)
+        db->readApart([&busy, freed](sqlite3*, const QString&) {
+            ++busy;
+            freed.wait();
+        });
+    QElapsedTimer t;
+    t.start();
+    while (busy < 4 && t.elapsed() < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(busy, 4);
+    DataSet waiting(*db);
+    t.restart();
+    waiting.reload(Select, {Rows});
+    EXPECT_LT(t.elapsed(), 500);
+    EXPECT_TRUE(waiting.isLoading());
+    EXPECT_EQ(waiting.rowsIn(), 0);
+    free.set_value();
+    ASSERT_TRUE(waitLoaded(waiting));
+    EXPECT_EQ(waiting.rowsIn(), Rows);
+    EXPECT_EQ(waiting.current(), 0);
 }
 
 } // namespace
