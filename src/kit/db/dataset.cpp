@@ -476,7 +476,8 @@ constexpr int BlockRows = 65536;
 constexpr qint64 BlockNs = 150'000'000;
 // Blocks built that the list has not taken yet: the building thread waits
 // beyond these, and the stepping thread for it, so that what is on its way
-// to a list that falls behind is bounded and never a second copy of the list.
+// to a list that falls behind is bounded and never a second copy of the list
+// (unless the list's thread is itself waiting, see Db::noteWaiting).
 constexpr size_t MostReady = 2;
 
 using Clock = std::chrono::steady_clock;
@@ -492,6 +493,8 @@ struct DataSet::Block {
 // A select read on a thread of its own: what the list and the reading
 // thread share, under `m` but for `stop`.
 struct DataSet::Reading {
+    // The list's connection, whose thread takes the rows.
+    const Db* db = nullptr;
     QString sql;
     QVariantList params;
     int columns = 0;
@@ -601,8 +604,11 @@ void DataSet::buildApart(Reading& r, Copied& copied) {
         // False when the list stopped the reading while this waited.
         auto handOver = [&] {
             {
+                // Not while the list's thread waits: it may wait for what
+                // waits for this reading (another computer's commit).
                 std::unique_lock lock(r.m);
-                r.changed.wait(lock, [&] { return r.ready.size() < MostReady || r.stop; });
+                while (r.ready.size() >= MostReady && !r.stop && !r.db->waiting())
+                    r.changed.wait_for(lock, std::chrono::milliseconds(2));
                 if (r.stop)
                     return false;
                 r.ready.push_back(std::move(block));
@@ -908,6 +914,7 @@ void DataSet::reload(const QString& sql, const QVariantList& params) {
         } else {
             store_.resize(columns_->size());
             auto reading = std::make_shared<Reading>();
+            reading->db = &db_;
             reading->sql = sql;
             reading->params = params;
             reading->columns = columns_->size();
@@ -928,8 +935,10 @@ void DataSet::reload(const QString& sql, const QVariantList& params) {
                            reading->steppedNs() >= FirstNs ||
                            Clock::now() - asked >= std::chrono::nanoseconds(FirstWaitNs);
                 };
-                while (!firstScreen())
-                    reading->changed.wait_for(lock, std::chrono::milliseconds(10));
+                while (!firstScreen()) {
+                    db_.noteWaiting();
+                    reading->changed.wait_for(lock, std::chrono::milliseconds(5));
+                }
             }
             takeArrived(false);
         }
@@ -957,8 +966,10 @@ bool DataSet::takeArrived(bool all) {
         std::deque<Block> got;
         {
             std::unique_lock lock(r.m);
-            if (all)
-                r.changed.wait(lock, [&] { return r.done || !r.ready.empty(); });
+            while (all && !r.done && r.ready.empty()) {
+                db_.noteWaiting();
+                r.changed.wait_for(lock, std::chrono::milliseconds(5));
+            }
             got.swap(r.ready);
             r.notified = false;
             done = r.done;
@@ -996,7 +1007,10 @@ void DataSet::endStream() {
         r.notify = nullptr;
         r.stop = true;
         r.changed.notify_all();
-        r.changed.wait(lock, [&] { return r.released; });
+        while (!r.released) {
+            db_.noteWaiting();
+            r.changed.wait_for(lock, std::chrono::milliseconds(5));
+        }
     }
     db_.removeOpenRead(this);
     reading_.reset();

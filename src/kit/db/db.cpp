@@ -11,12 +11,13 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
-#include <cstring>
-#include <memory>
 #include <vector>
 
 Columns::Columns(QStringList names) : names_(std::move(names)) {
@@ -167,15 +168,10 @@ void lookAgainSoon() {
     QThread::usleep(500);
 }
 
-// The wait of the program's connection, timed from the first look of each wait.
-int waitForOthers(void* since, int tries) {
-    auto* clock = static_cast<QElapsedTimer*>(since);
-    if (tries == 0)
-        clock->start();
-    if (clock->elapsed() >= Db::WaitMs)
-        return 0;
-    lookAgainSoon();
-    return 1;
+qint64 steadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 // A connection reading apart is used by its one thread.
@@ -197,7 +193,29 @@ int waitApartForOthers(void*, int tries) {
 } // namespace
 
 void Db::waitAsUsual() {
-    sqlite3_busy_handler(db_, &waitForOthers, &waiting_);
+    // Timed from the first look of each wait.
+    sqlite3_busy_handler(
+        db_,
+        [](void* self, int tries) {
+            auto* db = static_cast<Db*>(self);
+            if (tries == 0)
+                db->waitingForOthers_.start();
+            if (db->waitingForOthers_.elapsed() >= WaitMs)
+                return 0;
+            db->noteWaiting();
+            lookAgainSoon();
+            return 1;
+        },
+        this);
+}
+
+void Db::noteWaiting() {
+    noted_ = steadyNs();
+}
+
+bool Db::waiting() const {
+    // It notes at least every few milliseconds while it waits.
+    return steadyNs() - noted_ < 50'000'000;
 }
 
 void Db::waitApart(sqlite3* connection, const std::atomic<bool>* stop) {

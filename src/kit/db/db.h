@@ -157,6 +157,13 @@ public:
     // Puts back the connection's own wait for other computers (WaitMs),
     // after a stretch of work that waited its own way.
     void waitAsUsual();
+    // The thread that uses this connection (the window's) notes that it
+    // waits: for the file, or for a list of its own to be read. A list's
+    // reading does not wait for that thread to take its rows meanwhile, as
+    // what it waits for may be waiting for the reading.
+    void noteWaiting();
+    // Whether it waits now (it noted so a moment ago).
+    bool waiting() const;
     QString path() const { return path_; }
     sqlite3* handle() const { return db_; }
     // Drops prepared statements, as before closing or VACUUM.
@@ -236,7 +243,10 @@ private:
     // The write lock is held, from the begin of a transaction up to its
     // commit or roll-back: what holds the connection off then is reading.
     bool writeLocked_ = false;
-    QElapsedTimer waiting_;
+    QElapsedTimer waitingForOthers_;
+    // When the connection's thread last noted that it waits, in ns of the
+    // steady clock.
+    std::atomic<qint64> noted_{0};
     std::vector<std::pair<const void*, std::function<void()>>> openReads_;
     // Opens the reading connections; held while the file is open.
     QByteArray key_;

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <future>
+#include <optional>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -29,6 +30,10 @@ const QString Select = u"select * from s where id<=? order by ord"_s;
 // test looks.
 const QString SlowSelect = u"select s.*,(select count(*) from s b where b.id between s.id and s.id+100) as near "
                            "from s where id<=? order by id"_s;
+
+// Forty times the rows, read quickly: a list of many blocks.
+const QString Forty = u"with k(n) as (select 1 union all select n+1 from k where n<40) "
+                      "select s.*,k.n from s,k where s.id<=?"_s;
 
 // The heap in use, every arena.
 qint64 heapInUse() {
@@ -289,17 +294,51 @@ namespace {
 // on their way than a few blocks: the reading waits for it instead of
 // keeping a second copy of the list; once taken, every row is there.
 TEST_F(StreamTest, RowsOnTheirWayToAListThatFallsBehindAreBounded) {
-    const QString forty = u"with k(n) as (select 1 union all select n+1 from k where n<40) "
-                          "select s.*,k.n from s,k where s.id<=?"_s;
     DataSet ds(*db);
     const qint64 before = heapInUse();
-    ds.reload(forty, {Rows});
+    ds.reload(Forty, {Rows});
     // Long enough for the whole list to be read when nothing waits for it.
     std::this_thread::sleep_for(std::chrono::seconds(3));
     const qint64 onTheWay = heapInUse() - before;
     ASSERT_TRUE(waitLoaded(ds));
     EXPECT_EQ(ds.rowsIn(), 40 * Rows);
     EXPECT_LT(onTheWay, ds.bytesHeld() / 3) << onTheWay << " bytes on their way of " << ds.bytesHeld();
+}
+
+// The list's rows wait to be taken while its own computer waits for the
+// file behind another computer's commit, which waits for the list's
+// reading: the reading goes on without its rows taken, and nobody waits
+// for anybody in a circle.
+TEST_F(StreamTest, AReadingNeverWaitsForAComputerThatWaitsForTheFile) {
+    DataSet ds(*db);
+    ds.reload(Forty, {Rows});
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    Db other(path(), Password);
+    std::atomic<bool> written = false;
+    std::optional<QString> refused;
+    std::thread computer([&] {
+        try {
+            Transaction t(other);
+            other.exec(u"update s set bz='saved' where id=1"_s);
+            written = true;
+            t.commit();
+        } catch (const DbError& e) {
+            refused = e.text();
+        }
+        written = true;
+    });
+    while (!written)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Its commit waits for the reading now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(db->scalar(u"select bz from s where id=1"_s).toString(), u"saved"_s);
+    EXPECT_LT(t.elapsed(), 20000);
+    computer.join();
+    EXPECT_FALSE(refused) << refused->toStdString();
+    ASSERT_TRUE(waitLoaded(ds));
+    EXPECT_EQ(ds.rowsIn(), 40 * Rows);
 }
 
 // Every reading thread is busy (with lists of other windows): a list that
