@@ -114,12 +114,12 @@ void exception(const std::exception& e, const QString& busyText) {
     if (const auto* db = dynamic_cast<const DbError*>(&e)) {
         // Another computer saving or reading is no fault: the operator only
         // saves again.
-        if (db->busy() && !busyText.isEmpty())
-            warning(db->readers() ? HeldByReaders(busyText) : busyText);
-        else if (db->busy())
-            warning(db->text());
-        else
+        if (db->busy()) {
+            const QString text = busyText.isEmpty() ? db->text() : busyText;
+            warning(db->readers() ? HeldByReaders(text) : text);
+        } else {
             error(db->text());
+        }
         return;
     }
     error(QString::fromUtf8(e.what()));

@@ -286,10 +286,6 @@ TEST_F(StreamTest, AReadingThatFailsPartWayClosesTheList) {
     EXPECT_TRUE(said.first().startsWith(u"读取数据失败："_s)) << said.first().toStdString();
 }
 
-} // namespace
-
-namespace {
-
 // A list whose window falls behind (busy with other work) gets no more rows
 // on their way than a few blocks: the reading waits for it instead of
 // keeping a second copy of the list; once taken, every row is there.
