@@ -584,14 +584,6 @@ Opening openOnce(TfrmMain& mainWindow, Db& db, const QString& name, const QStrin
     return f;
 }
 
-// What the operator waits for: from the menu entry (its gate, the window
-// made, loaded and shown) to the first screen painted through the real
-// window, its grid model, column widths and footers included, and on to
-// every row and footer total in; beside the statements that ran meanwhile,
-// stepped bare afterwards in the same process. Each window is opened once,
-// in a process of its own (this program started again for it), as an
-// operator opens it in a program whose memory has not yet grown. Windows
-// without an entry of their own open as their opener opens them.
 // The menu entry that opens each window, by its class name.
 QHash<QString, QString> entriesOfWindows() {
     QHash<QString, QString> entryOf;
@@ -611,15 +603,14 @@ void startOpening(QProcess& child, const QString& name, bool oneCpu = false) {
     env.insert(u"QY_WINDOWS"_s, u"^"_s + QRegularExpression::escape(name) + u"$"_s);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QStringList args = {u"--benchmark_filter=^BM_ListWindowsFromTheMenu/"_s, u"--benchmark_repetitions=1"_s,
-                        u"--benchmark_enable_random_interleaving=false"_s};
-    if (oneCpu) {
-        args.prepend(QCoreApplication::applicationFilePath());
-        args = QStringList{u"-c"_s, u"0"_s} + args;
-        child.start(u"taskset"_s, args);
-    } else {
-        child.start(QCoreApplication::applicationFilePath(), args);
-    }
+    const QStringList args = {u"--benchmark_filter=^BM_ListWindowsFromTheMenu/"_s,
+                              u"--benchmark_repetitions=1"_s,
+                              u"--benchmark_enable_random_interleaving=false"_s};
+    const QString program = QCoreApplication::applicationFilePath();
+    if (oneCpu)
+        child.start(u"taskset"_s, QStringList{u"-c"_s, u"0"_s, program} + args);
+    else
+        child.start(program, args);
 }
 
 // What the child that opened a window printed, into `f`.
@@ -643,6 +634,14 @@ void readOpening(QProcess& child, Opening& f) {
     }
 }
 
+// What the operator waits for: from the menu entry (its gate, the window
+// made, loaded and shown) to the first screen painted through the real
+// window, its grid model, column widths and footers included, and on to
+// every row and footer total in; beside the statements that ran meanwhile,
+// stepped bare afterwards in the same process. Each window is opened once,
+// in a process of its own (this program started again for it), as an
+// operator opens it in a program whose memory has not yet grown. Windows
+// without an entry of their own open as their opener opens them.
 void BM_ListWindowsFromTheMenu(benchmark::State& state) {
     const QRegularExpression only(qEnvironmentVariable("QY_WINDOWS"));
     const QHash<QString, QString> entryOf = entriesOfWindows();
