@@ -13,10 +13,12 @@
 // A list shown on opening (reload) is read on a thread of its own, with a
 // connection of its own, from the one statement stepped from its first row
 // to its last: every row comes from the one reading of the file, the file
-// is held no longer than stepping the rows takes, and the window goes on
-// meanwhile. The rows are handed over in blocks: the first screen's at once
-// (reload waits for them a moment, unless the list waits for a reading
-// thread), the rest as they come, a bounded few on their way. What a view
+// is held no longer than stepping the rows takes (or a window busy with
+// other work takes them), and the window goes on meanwhile. Another
+// computer's save waits for the reading (Db::WaitMs). The rows are handed
+// over in blocks: the first screen's at once (reload waits for them a
+// moment, unless the list waits for a reading thread), the rest as they
+// come, a bounded few on their way. What a view
 // paints asks rowsIn(); everything else (the row count, a row beyond those
 // in, a sum, a sort, a write) first waits for the rest.
 #include "kit/db/db.h"
