@@ -19,11 +19,13 @@
 // first screen of rows painted and to its every row and total, each window
 // opened once in a fresh process, beside the statements it ran (on the
 // program's connection or read apart by its lists), stepped bare in that
-// process:
+// process. BM_SaveBesideLists opens the biggest lists so while another
+// computer saves, and times how long its saves wait:
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQY_BENCH=ON
 //   cmake --build build-bench --target qybench
 //   build-bench/qybench --benchmark_filter='BM_ListWindows/'
 //   build-bench/qybench --benchmark_filter=BM_ListWindowsFromTheMenu
+//   build-bench/qybench --benchmark_filter=BM_SaveBesideLists    (QY_ONE_CPU=1: on one CPU)
 #include "analysis/logic/enquiries.h"
 #include "app/mainentries.h"
 #include "app/mainwindow.h"
@@ -51,11 +53,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <limits>
 #include <malloc.h>
 #include <memory>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -525,7 +531,15 @@ struct Opening {
     // made), or -1 for a window that read none so.
     double reading = -1;
     bool late = false, ok = false;
+    // The opening from the menu entry to every row and total in, on the
+    // machine's monotonic clock in ms, which every process shares.
+    double from = 0, to = 0;
 };
+
+double monotonicMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 Opening openOnce(TfrmMain& mainWindow, Db& db, const QString& name, const QString& entry) {
     Opening f;
@@ -546,6 +560,7 @@ Opening openOnce(TfrmMain& mainWindow, Db& db, const QString& name, const QStrin
         f.shown = paint.firstPaint();
         waitComplete(d);
         f.complete = t.nsecsElapsed() / 1e6;
+        f.to = monotonicMs();
         d.hide();
         --depth;
         return int(QDialog::Rejected);
@@ -554,6 +569,7 @@ Opening openOnce(TfrmMain& mainWindow, Db& db, const QString& name, const QStrin
         db,
         [&] {
             t.start();
+            f.from = monotonicMs();
             if (entry.isEmpty() || !mainWindow.runEntry(entry)) {
                 std::unique_ptr<QDialog> dialog(CreateWindow(name, nullptr));
                 if (dialog)
@@ -568,6 +584,56 @@ Opening openOnce(TfrmMain& mainWindow, Db& db, const QString& name, const QStrin
     return f;
 }
 
+// The menu entry that opens each window, by its class name.
+QHash<QString, QString> entriesOfWindows() {
+    QHash<QString, QString> entryOf;
+    for (const MainEntry& e : MainEntries())
+        if (e.action == EntryAction::OpenWindow && e.windowClass &&
+            !entryOf.contains(QString::fromUtf16(e.windowClass)))
+            entryOf.insert(QString::fromUtf16(e.windowClass), QString::fromLatin1(e.handler));
+    return entryOf;
+}
+
+// Starts this program again to open the one window from the menu, as
+// BM_ListWindowsFromTheMenu does in its child; `oneCpu` keeps it on the
+// first CPU, as a machine busy with other work would.
+void startOpening(QProcess& child, const QString& name, bool oneCpu = false) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QY_OPENING_CHILD"_s, u"1"_s);
+    env.insert(u"QY_WINDOWS"_s, u"^"_s + QRegularExpression::escape(name) + u"$"_s);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QStringList args = {u"--benchmark_filter=^BM_ListWindowsFromTheMenu/"_s,
+                              u"--benchmark_repetitions=1"_s,
+                              u"--benchmark_enable_random_interleaving=false"_s};
+    const QString program = QCoreApplication::applicationFilePath();
+    if (oneCpu)
+        child.start(u"taskset"_s, QStringList{u"-c"_s, u"0"_s, program} + args);
+    else
+        child.start(program, args);
+}
+
+// What the child that opened a window printed, into `f`.
+void readOpening(QProcess& child, Opening& f) {
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> v = line.split('\t');
+        if (v.size() == 3 && v[0] == "span") {
+            f.from = v[1].toDouble();
+            f.to = v[2].toDouble();
+        }
+        if (v.size() != 9 || v[0] != "opening")
+            continue;
+        f.rows = v[2].toLongLong();
+        f.painted = v[3].toDouble();
+        f.complete = v[4].toDouble();
+        f.bare = v[5].toDouble();
+        f.late = v[6] == "1";
+        f.shown = v[7].toDouble();
+        f.reading = v[8].toDouble();
+        f.ok = true;
+    }
+}
+
 // What the operator waits for: from the menu entry (its gate, the window
 // made, loaded and shown) to the first screen painted through the real
 // window, its grid model, column widths and footers included, and on to
@@ -578,11 +644,7 @@ Opening openOnce(TfrmMain& mainWindow, Db& db, const QString& name, const QStrin
 // without an entry of their own open as their opener opens them.
 void BM_ListWindowsFromTheMenu(benchmark::State& state) {
     const QRegularExpression only(qEnvironmentVariable("QY_WINDOWS"));
-    QHash<QString, QString> entryOf;
-    for (const MainEntry& e : MainEntries())
-        if (e.action == EntryAction::OpenWindow && e.windowClass &&
-            !entryOf.contains(QString::fromUtf16(e.windowClass)))
-            entryOf.insert(QString::fromUtf16(e.windowClass), QString::fromLatin1(e.handler));
+    const QHash<QString, QString> entryOf = entriesOfWindows();
     if (qEnvironmentVariableIsSet("QY_OPENING_CHILD")) {
         BigShopOpen shop;
         // As the program starts: a reading connection opened while the
@@ -602,6 +664,7 @@ void BM_ListWindowsFromTheMenu(benchmark::State& state) {
                 std::printf("opening\t%s\t%lld\t%.1f\t%.1f\t%.1f\t%d\t%.1f\t%.1f\n", qPrintable(f.window),
                             static_cast<long long>(f.rows), f.painted, f.complete, f.bare, f.late ? 1 : 0,
                             f.shown, f.reading);
+                std::printf("span\t%.1f\t%.1f\n", f.from, f.to);
                 std::fflush(stdout);
             }
         return;
@@ -648,31 +711,12 @@ void BM_ListWindowsFromTheMenu(benchmark::State& state) {
                     u"rkid from rkd where rkrq=(select max(rkrq) from rkd) union select thid from thd where "
                     u"thrq=(select max(thrq) from thd)"_s);
             QProcess child;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(u"QY_OPENING_CHILD"_s, u"1"_s);
-            env.insert(u"QY_WINDOWS"_s, u"^"_s + QRegularExpression::escape(name) + u"$"_s);
-            child.setProcessEnvironment(env);
-            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            child.start(QCoreApplication::applicationFilePath(),
-                        {u"--benchmark_filter=^BM_ListWindowsFromTheMenu/"_s, u"--benchmark_repetitions=1"_s,
-                         u"--benchmark_enable_random_interleaving=false"_s});
+            startOpening(child, name);
             Opening f;
             f.window = name;
             f.entry = entryOf.value(name);
             if (child.waitForFinished(900000)) {
-                for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
-                    const QList<QByteArray> v = line.split('\t');
-                    if (v.size() != 9 || v[0] != "opening")
-                        continue;
-                    f.rows = v[2].toLongLong();
-                    f.painted = v[3].toDouble();
-                    f.complete = v[4].toDouble();
-                    f.bare = v[5].toDouble();
-                    f.late = v[6] == "1";
-                    f.shown = v[7].toDouble();
-                    f.reading = v[8].toDouble();
-                    f.ok = true;
-                }
+                readOpening(child, f);
             } else {
                 child.kill();
                 child.waitForFinished();
@@ -710,5 +754,102 @@ void BM_ListWindowsFromTheMenu(benchmark::State& state) {
     state.counters["worst_paint_ms"] = worstPaint;
 }
 BENCHMARK(BM_ListWindowsFromTheMenu)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
+
+// Another computer saves a one-line sale every 20 ms (its begin to its
+// commit, with the program's own wait for the file) while a window opens
+// from its menu entry in a process of its own, as BM_ListWindowsFromTheMenu
+// opens it: the longest wait and the 99th percentile of the saves that met
+// the opening, and how many were refused. Run for the five biggest lists of
+// the five-year shop, or the windows QY_WINDOWS names; QY_ONE_CPU=1 keeps the
+// opening on one CPU, as a machine busy with other work would. The sales are
+// taken out again afterwards.
+void BM_SaveBesideLists(benchmark::State& state) {
+    const QRegularExpression only(qEnvironmentVariable("QY_WINDOWS",
+                                                       u"^(Tfrmkhxs_bill_info|Tfrmyggz_tc_info|Tfrmxsspinfo|"
+                                                       u"Tfrmghsgh_bill_info|Tfrmsprkinfo)$"_s));
+    const bool oneCpu = qEnvironmentVariableIntValue("QY_ONE_CPU") == 1;
+    BigShopPath();
+    RegisterEveryWindow();
+    const QHash<QString, QString> entryOf = entriesOfWindows();
+    Db db(BigShopPath(), DatabasePassword());
+    const QString day = db.scalar(u"select max(xsrq) from xsd"_s).toString();
+    struct Saves {
+        Opening opening;
+        std::vector<double> waits;
+        int refused = 0;
+    };
+    std::vector<Saves> figures;
+    int sale = 0;
+    for (auto _ : state) {
+        figures.clear();
+        for (const QString& name : RegisteredWindows()) {
+            if (!only.match(name).hasMatch())
+                continue;
+            Saves f;
+            f.opening.window = name;
+            f.opening.entry = entryOf.value(name);
+            QProcess child;
+            startOpening(child, name, oneCpu);
+            // (start, duration, refused) of every save while the child runs.
+            std::vector<std::tuple<double, double, bool>> saves;
+            const double until = monotonicMs() + 900000;
+            while (!child.waitForFinished(0) && monotonicMs() < until) {
+                const double start = monotonicMs();
+                const QString no = u"QYBENCH-%1"_s.arg(++sale);
+                bool refused = false;
+                try {
+                    Transaction t(db);
+                    db.exec(u"insert into xsd (xsid,xsrq,khmc,chck,fkfs,xslx,ysje,ys,wsje,czy) "
+                            u"values (?,?,'零售客户','总仓','现金','零售',100,100,0,'系统管理员')"_s,
+                            {no, day});
+                    db.exec(u"insert into xsinfo (xsid,xsrq,khmc,chck,spbh,spmc,dj,sl,zje,czy) "
+                            u"values (?,?,'零售客户','总仓','QYBENCH','一行的销售',100,1,100,'系统管理员')"_s,
+                            {no, day});
+                    t.commit();
+                } catch (const DbError& e) {
+                    if (!e.busy())
+                        throw;
+                    refused = true;
+                }
+                const double end = monotonicMs();
+                saves.emplace_back(start, end - start, refused);
+                std::this_thread::sleep_for(
+                    std::chrono::duration<double, std::milli>(std::max(0.0, start + 20 - end)));
+            }
+            if (child.state() != QProcess::NotRunning) {
+                child.kill();
+                child.waitForFinished();
+            }
+            readOpening(child, f.opening);
+            for (const auto& [start, took, refused] : saves)
+                if (start + took >= f.opening.from && start <= f.opening.to) {
+                    f.waits.push_back(took);
+                    f.refused += refused;
+                }
+            std::sort(f.waits.begin(), f.waits.end());
+            figures.push_back(std::move(f));
+            Transaction t(db);
+            db.exec(u"delete from xsinfo where xsid like 'QYBENCH-%'"_s);
+            db.exec(u"delete from xsd where xsid like 'QYBENCH-%'"_s);
+            t.commit();
+        }
+    }
+    std::printf(
+        "\nanother computer saving a one-line sale every 20 ms while each window opens from the menu%s "
+        "(save ms: its begin to its commit, of the saves that met the opening)\n",
+        oneCpu ? ", the opening on one CPU" : "");
+    std::printf("%-28s %10s %11s %10s %8s %12s %12s %8s\n", "window", "rows", "complete ms", "bare ms",
+                "saves", "max save ms", "p99 save ms", "refused");
+    for (const Saves& f : figures) {
+        const auto n = f.waits.size();
+        const double max = n ? f.waits.back() : 0;
+        const double p99 = n ? f.waits[std::min(n - 1, static_cast<size_t>(std::ceil(0.99 * n)) - 1)] : 0;
+        std::printf("%-28s %10lld %11.1f %10.1f %8zu %12.1f %12.1f %8d%s\n", qPrintable(f.opening.window),
+                    static_cast<long long>(f.opening.rows), f.opening.complete, f.opening.bare, n, max, p99,
+                    f.refused, f.opening.ok ? "" : "  (the opening failed)");
+    }
+    std::fflush(stdout);
+}
+BENCHMARK(BM_SaveBesideLists)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
 
 } // namespace

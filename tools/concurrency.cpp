@@ -159,7 +159,7 @@ qint64 generationOf(Db& db) {
     }
 }
 
-// Waits for another computer as the program's busy timeout does (5 s) and
+// Waits for another computer as long as the program does (Db::WaitMs) and
 // notes the longest wait.
 struct Waits {
     QElapsedTimer since;
@@ -172,7 +172,7 @@ int busyHandler(void* data, int tries) {
         w->since.start();
     const qint64 waited = w->since.elapsed();
     w->longest = std::max(w->longest, waited);
-    if (waited >= 5000)
+    if (waited >= Db::WaitMs)
         return 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(std::min(1 + tries, 20)));
     return 1;

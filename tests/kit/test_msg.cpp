@@ -38,4 +38,24 @@ TEST(MsgException, ShowsEachKindWithItsCaptionAndIcon) {
     EXPECT_TRUE(msgs.shown().isEmpty());
 }
 
+// An action's own busy text names who held the file: a computer saving, or
+// computers reading while the action waited to commit.
+TEST(MsgException, ABusyActionSaysWhoHeldTheFileInItsOwnWords) {
+    const struct {
+        bool readers;
+        QString text;
+    } cases[] = {
+        {false, u"另一台电脑正在保存数据，数据库忙，本单没有删除。请稍后再删除一次。"_s},
+        {true, u"另一台电脑正在读取数据（查询、打印或备份），数据库忙，本单没有删除。请稍后再删除一次。"_s},
+    };
+    for (const auto& c : cases) {
+        MsgScript msgs;
+        EXPECT_FALSE(
+            Msg::guard(BusyTexts::Removal, [&] { throw DbError(DbBusyText, 5, u"COMMIT"_s, c.readers); }));
+        ASSERT_EQ(msgs.shown().size(), 1);
+        EXPECT_EQ(msgs.last().text, c.text);
+        EXPECT_EQ(msgs.last().icon, Msg::Icon::Warning);
+    }
+}
+
 } // namespace

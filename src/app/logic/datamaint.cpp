@@ -33,8 +33,8 @@ namespace {
 
 // Who held the database: a computer saving holds the write lock, one
 // reading (a list, a print, a backup) keeps a commit from finishing.
-const QString OtherSaves = u"另一台电脑正在保存数据"_s;
-const QString OtherReads = u"另一台电脑正在读取数据（查询、打印或备份）"_s;
+const QString& OtherSaves = BusySaving;
+const QString& OtherReads = BusyReading;
 
 } // namespace
 

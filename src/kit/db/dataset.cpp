@@ -474,6 +474,11 @@ constexpr qint64 FirstWaitNs = 2'000'000'000;
 constexpr qint64 FirstBlockNs = 100'000'000;
 constexpr int BlockRows = 65536;
 constexpr qint64 BlockNs = 150'000'000;
+// Blocks built that the list has not taken yet: the building thread waits
+// beyond these, and the stepping thread for it, so that what is on its way
+// to a list that falls behind is bounded and never a second copy of the list
+// (unless the list's thread is itself waiting, see Db::noteWaiting).
+constexpr size_t MostReady = 2;
 
 using Clock = std::chrono::steady_clock;
 
@@ -488,6 +493,8 @@ struct DataSet::Block {
 // A select read on a thread of its own: what the list and the reading
 // thread share, under `m` but for `stop`.
 struct DataSet::Reading {
+    // The list's connection, whose thread takes the rows.
+    const Db* db = nullptr;
     QString sql;
     QVariantList params;
     int columns = 0;
@@ -513,7 +520,8 @@ struct DataSet::Reading {
             return -1;
         return now.tv_sec * 1'000'000'000LL + now.tv_nsec - *stepping;
     }
-    // Set by the list, read by the engine as it steps.
+    // Set by the list (under `m`, `changed` told), read by the threads and
+    // by the engine as it steps.
     std::atomic<bool> stop{false};
     // Hears of the statement before it is stepped (a developer's trace).
     std::shared_ptr<const Db::ApartWatcher> watcher;
@@ -556,8 +564,9 @@ struct DataSet::Copied {
     std::deque<Batch> batches;
     // No batch comes after those waiting.
     bool end = false;
-    // The building thread stopped on an error.
-    std::atomic<bool> failed{false};
+    // The building thread stopped before the end: on an error (`error`), or
+    // because the list stopped the reading.
+    std::atomic<bool> stopped{false};
     std::optional<DbError> error;
 };
 
@@ -592,9 +601,16 @@ void DataSet::buildApart(Reading& r, Copied& copied) {
         share.columns.resize(static_cast<size_t>(r.columns));
         bool first = true;
         auto since = Clock::now();
+        // False when the list stopped the reading while this waited.
         auto handOver = [&] {
             {
-                std::lock_guard lock(r.m);
+                // Not while the list's thread waits: it may wait for what
+                // waits for this reading (another computer's commit).
+                std::unique_lock lock(r.m);
+                while (r.ready.size() >= MostReady && !r.stop && !r.db->waiting())
+                    r.changed.wait_for(lock, std::chrono::milliseconds(2));
+                if (r.stop)
+                    return false;
                 r.ready.push_back(std::move(block));
                 r.tell();
             }
@@ -602,6 +618,7 @@ void DataSet::buildApart(Reading& r, Copied& copied) {
             share.nextBlock();
             first = false;
             since = Clock::now();
+            return true;
         };
         auto due = [&] {
             return since + std::chrono::nanoseconds(first ? FirstBlockNs : BlockNs);
@@ -616,14 +633,17 @@ void DataSet::buildApart(Reading& r, Copied& copied) {
                 if (block.rows > 0) {
                     if (!copied.changed.wait_until(lock, due(), ready)) {
                         lock.unlock();
-                        handOver();
+                        if (!handOver())
+                            return stopBuilding(copied, {});
                         continue;
                     }
                 } else {
                     copied.changed.wait(lock, ready);
                 }
-                if (r.stop)
-                    return;
+                if (r.stop) {
+                    lock.unlock();
+                    return stopBuilding(copied, {});
+                }
                 if (copied.batches.empty())
                     break;
                 batch = std::move(copied.batches.front());
@@ -645,8 +665,8 @@ void DataSet::buildApart(Reading& r, Copied& copied) {
                     return v;
                 });
                 ++block.rows;
-                if (block.rows >= (first ? FirstRows : BlockRows) || Clock::now() >= due())
-                    handOver();
+                if ((block.rows >= (first ? FirstRows : BlockRows) || Clock::now() >= due()) && !handOver())
+                    return stopBuilding(copied, {});
             }
         }
         std::lock_guard lock(r.m);
@@ -654,16 +674,17 @@ void DataSet::buildApart(Reading& r, Copied& copied) {
             r.ready.push_back(std::move(block));
         r.built = true;
     } catch (const DbError& e) {
-        std::lock_guard lock(copied.m);
-        copied.error = e;
-        copied.failed = true;
-        copied.changed.notify_all();
+        stopBuilding(copied, e);
     } catch (const std::bad_alloc&) {
-        std::lock_guard lock(copied.m);
-        copied.error = DbError(QStringLiteral("读取数据失败：内存不足"));
-        copied.failed = true;
-        copied.changed.notify_all();
+        stopBuilding(copied, DbError(QStringLiteral("读取数据失败：内存不足")));
     }
+}
+
+void DataSet::stopBuilding(Copied& copied, std::optional<DbError> error) {
+    std::lock_guard lock(copied.m);
+    copied.error = std::move(error);
+    copied.stopped = true;
+    copied.changed.notify_all();
 }
 
 void DataSet::readApart(const std::shared_ptr<Reading>& r, sqlite3* c, const QString& failure) {
@@ -673,10 +694,13 @@ void DataSet::readApart(const std::shared_ptr<Reading>& r, sqlite3* c, const QSt
         error = DbError(failure);
     // The engine asks now and then whether to go on, also while it sorts or
     // sums before the first row: a list closed meanwhile stops it there.
-    if (c)
+    if (c) {
         sqlite3_progress_handler(
             c, 1000, [](void* stop) { return static_cast<std::atomic<bool>*>(stop)->load() ? 1 : 0; },
             &r->stop);
+        // Nor does it wait for another computer once the list is closed.
+        Db::waitApart(c, &r->stop);
+    }
     Copied copied;
     std::thread builder;
     // Whatever ends the stepping, the building thread is told and waited for.
@@ -714,9 +738,8 @@ void DataSet::readApart(const std::shared_ptr<Reading>& r, sqlite3* c, const QSt
             clock.start();
             auto handOver = [&] {
                 std::unique_lock lock(copied.m);
-                copied.changed.wait(lock, [&] {
-                    return copied.batches.size() < Copied::MostWaiting || copied.failed || r->stop;
-                });
+                copied.changed.wait(
+                    lock, [&] { return copied.batches.size() < Copied::MostWaiting || copied.stopped; });
                 copied.batches.push_back(std::move(batch));
                 copied.changed.notify_all();
                 batch = {};
@@ -737,7 +760,7 @@ void DataSet::readApart(const std::shared_ptr<Reading>& r, sqlite3* c, const QSt
                 ++batch.rows;
                 if (batch.bytes.size() >= Copied::BatchBytes || clock.nsecsElapsed() >= HandOverNs)
                     handOver();
-                if (copied.failed)
+                if (copied.stopped)
                     break;
             }
             if (rc == SQLITE_DONE) {
@@ -763,8 +786,10 @@ void DataSet::readApart(const std::shared_ptr<Reading>& r, sqlite3* c, const QSt
     endBuilding();
     if (!error && copied.error)
         error = copied.error;
-    if (c)
+    if (c) {
         sqlite3_progress_handler(c, 0, nullptr, nullptr);
+        Db::waitApart(c);
+    }
     std::lock_guard lock(r->m);
     r->error = std::move(error);
     r->done = r->released = true;
@@ -889,6 +914,7 @@ void DataSet::reload(const QString& sql, const QVariantList& params) {
         } else {
             store_.resize(columns_->size());
             auto reading = std::make_shared<Reading>();
+            reading->db = &db_;
             reading->sql = sql;
             reading->params = params;
             reading->columns = columns_->size();
@@ -896,8 +922,10 @@ void DataSet::reload(const QString& sql, const QVariantList& params) {
             reading->notify = [this] { QMetaObject::invokeMethod(this, &DataSet::onArrived, Qt::QueuedConnection); };
             reading_ = reading;
             db_.addOpenRead(this, [this] { fetchAll(); });
-            db_.readApart([reading](sqlite3* c, const QString& failure) { readApart(reading, c, failure); });
-            {
+            // A list that waits for a reading thread shows at once and
+            // takes its rows when they come, never holding the window.
+            if (db_.readApart(
+                    [reading](sqlite3* c, const QString& failure) { readApart(reading, c, failure); })) {
                 const Clock::time_point asked = Clock::now();
                 std::unique_lock lock(reading->m);
                 // A short select's last rows come with its end: taken at once,
@@ -907,8 +935,10 @@ void DataSet::reload(const QString& sql, const QVariantList& params) {
                            reading->steppedNs() >= FirstNs ||
                            Clock::now() - asked >= std::chrono::nanoseconds(FirstWaitNs);
                 };
-                while (!firstScreen())
-                    reading->changed.wait_for(lock, std::chrono::milliseconds(10));
+                while (!firstScreen()) {
+                    db_.noteWaiting();
+                    reading->changed.wait_for(lock, std::chrono::milliseconds(5));
+                }
             }
             takeArrived(false);
         }
@@ -928,29 +958,36 @@ bool DataSet::takeArrived(bool all) {
     if (!reading_)
         return true;
     Reading& r = *reading_;
-    std::deque<Block> got;
     bool done = false;
     std::optional<DbError> error;
-    {
-        std::unique_lock lock(r.m);
-        if (all)
-            r.changed.wait(lock, [&] { return r.done; });
-        got.swap(r.ready);
-        r.notified = false;
-        done = r.done;
-        error = r.error;
-    }
-    try {
-        for (Block& b : got) {
-            for (size_t c = 0; c < store_.size(); ++c)
-                appendColumn(store_[c], stored_, std::move(b.columns[c]), b.rows);
-            stored_ += b.rows;
-            b = {};
+    // Waiting for every row, the blocks are taken as they come: the building
+    // thread waits for room, and the list's rows are never held twice.
+    do {
+        std::deque<Block> got;
+        {
+            std::unique_lock lock(r.m);
+            while (all && !r.done && r.ready.empty()) {
+                db_.noteWaiting();
+                r.changed.wait_for(lock, std::chrono::milliseconds(5));
+            }
+            got.swap(r.ready);
+            r.notified = false;
+            done = r.done;
+            error = r.error;
+            r.changed.notify_all();
         }
-    } catch (...) {
-        endStream();
-        throw;
-    }
+        try {
+            for (Block& b : got) {
+                for (size_t c = 0; c < store_.size(); ++c)
+                    appendColumn(store_[c], stored_, std::move(b.columns[c]), b.rows);
+                stored_ += b.rows;
+                b = {};
+            }
+        } catch (...) {
+            endStream();
+            throw;
+        }
+    } while (all && !done);
     if (!done)
         return false;
     endStream();
@@ -969,7 +1006,11 @@ void DataSet::endStream() {
         std::unique_lock lock(r.m);
         r.notify = nullptr;
         r.stop = true;
-        r.changed.wait(lock, [&] { return r.released; });
+        r.changed.notify_all();
+        while (!r.released) {
+            db_.noteWaiting();
+            r.changed.wait_for(lock, std::chrono::milliseconds(5));
+        }
     }
     db_.removeOpenRead(this);
     reading_.reset();

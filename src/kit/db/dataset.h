@@ -13,9 +13,12 @@
 // A list shown on opening (reload) is read on a thread of its own, with a
 // connection of its own, from the one statement stepped from its first row
 // to its last: every row comes from the one reading of the file, the file
-// is held no longer than stepping the rows takes, and the window goes on
-// meanwhile. The rows are handed over in blocks: the first screen's at once
-// (reload waits for them a moment), the rest as they come. What a view
+// is held no longer than stepping the rows takes (or a window busy with
+// other work takes them), and the window goes on meanwhile. Another
+// computer's save waits for the reading (Db::WaitMs). The rows are handed
+// over in blocks: the first screen's at once (reload waits for them a
+// moment, unless the list waits for a reading thread), the rest as they
+// come, a bounded few on their way. What a view
 // paints asks rowsIn(); everything else (the row count, a row beyond those
 // in, a sum, a sort, a write) first waits for the rest.
 #include "kit/db/db.h"
@@ -180,6 +183,9 @@ private:
     // The building thread's work: puts the rows the stepping thread copied
     // out in blocks and hands them over.
     static void buildApart(Reading& reading, Copied& copied);
+    // Ends the building thread's work before the end, with `error` or when
+    // the list stopped the reading: the stepping thread stops waiting for it.
+    static void stopBuilding(Copied& copied, std::optional<DbError> error);
     // Appends the `n` rows of `from` to `to`, which holds `rows`.
     static void appendColumn(Column& to, int rows, Column&& from, int n);
     // The reading thread's work: steps the select and hands its rows over.

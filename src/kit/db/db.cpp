@@ -11,12 +11,13 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
-#include <cstring>
-#include <memory>
 #include <vector>
 
 Columns::Columns(QStringList names) : names_(std::move(names)) {
@@ -119,24 +120,11 @@ Db::Db(const QString& path, const QString& password, Mode mode) : path_(path) {
     sqlite3_key(db_, key_.constData(), static_cast<int>(key_.size()));
     // Wait for another computer's write before the first read too: the key
     // is only checked there, and a file another computer is committing to
-    // is locked for that moment. That wait looks often: while computers
-    // commit one after another, one that looked only every tenth of a second
-    // (as the timeout comes to) would find the file taken at nearly every look.
-    QElapsedTimer opening;
-    opening.start();
-    sqlite3_busy_handler(
-        db_,
-        [](void* timer, int) {
-            if (static_cast<QElapsedTimer*>(timer)->elapsed() >= 5000)
-                return 0;
-            QThread::usleep(500);
-            return 1;
-        },
-        &opening);
+    // is locked for that moment.
+    waitAsUsual();
     char* err = nullptr;
     const int opened = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err);
     const int code = sqlite3_errcode(db_) & 0xff;
-    sqlite3_busy_timeout(db_, 5000);
     if (opened != SQLITE_OK) {
         QString reason = QString::fromUtf8(err ? err : sqlite3_errmsg(db_));
         sqlite3_free(err);
@@ -168,9 +156,81 @@ bool DbError::busy() const {
     return code_ == SQLITE_BUSY || code_ == SQLITE_LOCKED;
 }
 
+QString HeldByReaders(const QString& busyText) {
+    QString text = busyText;
+    const qsizetype at = text.indexOf(BusySaving);
+    return at < 0 ? text : text.replace(at, BusySaving.size(), BusyReading);
+}
+
+namespace {
+
+// One look at the file. Looking often matters: while computers commit one
+// after another, one that looked only every tenth of a second would find the
+// file taken at nearly every look.
+void lookAgainSoon() {
+    QThread::usleep(500);
+}
+
+qint64 steadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A connection reading apart is used by its one thread.
+struct ApartWait {
+    QElapsedTimer clock;
+    const std::atomic<bool>* stop = nullptr;
+};
+thread_local ApartWait apartWait;
+
+int waitApartForOthers(void*, int tries) {
+    if (tries == 0)
+        apartWait.clock.start();
+    if ((apartWait.stop && apartWait.stop->load()) || apartWait.clock.elapsed() >= 2 * Db::WaitMs)
+        return 0;
+    lookAgainSoon();
+    return 1;
+}
+
+} // namespace
+
+void Db::waitAsUsual() {
+    // Timed from the first look of each wait.
+    sqlite3_busy_handler(
+        db_,
+        [](void* self, int tries) {
+            auto* db = static_cast<Db*>(self);
+            if (tries == 0)
+                db->waitingForOthers_.start();
+            if (db->waitingForOthers_.elapsed() >= WaitMs)
+                return 0;
+            db->noteWaiting();
+            lookAgainSoon();
+            return 1;
+        },
+        this);
+}
+
+void Db::noteWaiting() {
+    noted_ = steadyNs();
+}
+
+bool Db::waiting() const {
+    // It notes at least every few milliseconds while it waits.
+    return steadyNs() - noted_ < 50'000'000;
+}
+
+void Db::waitApart(sqlite3* connection, const std::atomic<bool>* stop) {
+    apartWait.stop = stop;
+    sqlite3_busy_handler(connection, &waitApartForOthers, nullptr);
+}
 
 void Db::fail(const QString& sql, sqlite3_stmt* st) const {
-    throw errorOf(db_, sql, st);
+    const DbError e = errorOf(db_, sql, st);
+    if (e.busy() && writeLocked_ && inTransaction())
+        throw DbError(HeldByReaders(e.text()), e.code(), e.sql(), true);
+    throw e;
 }
 
 DbError Db::errorOf(sqlite3* connection, const QString& sql, sqlite3_stmt* st) {
@@ -394,8 +454,11 @@ void Db::execScript(const QString& sql) {
         const int code = sqlite3_errcode(db_) & 0xff;
         QString reason = QString::fromUtf8(err ? err : "script failed");
         sqlite3_free(err);
-        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+            if (writeLocked_ && inTransaction())
+                throw DbError(HeldByReaders(DbBusyText), code, sql, true);
             throw DbError(DbBusyText, code, sql);
+        }
         const QString cause = fileCause(db_, code);
         if (cause.isEmpty())
             throw DbError(QStringLiteral("数据库操作失败：") + reason, code, sql);
@@ -601,21 +664,25 @@ public:
             t.join();
     }
 
-    void run(ApartTask task) {
+    bool run(ApartTask task) {
         std::lock_guard lock(m_);
         queue_.push_back(std::move(task));
-        if (static_cast<int>(queue_.size()) > idle_ && static_cast<int>(threads_.size()) < Most)
-            threads_.emplace_back([this] { work(); });
-        else
+        if (static_cast<int>(queue_.size()) <= idle_) {
             wake_.notify_one();
+            return true;
+        }
+        if (static_cast<int>(threads_.size()) < Most) {
+            threads_.emplace_back([this] { work(); });
+            return true;
+        }
+        return false;
     }
 
 private:
     static constexpr int Most = 4;
 
     // Opened as the program's own connection: read and write (a reader may
-    // have to roll back a journal another computer left), with its wait for
-    // another computer's commit looking often.
+    // have to roll back a journal another computer left).
     sqlite3* open(QString& failure) const {
         sqlite3* c = nullptr;
         if (sqlite3_open_v2(path_.constData(), &c, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
@@ -627,15 +694,7 @@ private:
             return nullptr;
         }
         sqlite3_key(c, key_.constData(), static_cast<int>(key_.size()));
-        sqlite3_busy_handler(
-            c,
-            [](void*, int count) {
-                if (count >= 10000)
-                    return 0;
-                QThread::usleep(500);
-                return 1;
-            },
-            nullptr);
+        waitApart(c);
         return c;
     }
 
@@ -683,10 +742,10 @@ private:
     bool stopping_ = false;
 };
 
-void Db::readApart(ApartTask task) {
+bool Db::readApart(ApartTask task) {
     if (!readers_)
         readers_ = std::make_unique<Readers>(path_, key_);
-    readers_->run(std::move(task));
+    return readers_->run(std::move(task));
 }
 
 void Db::readAhead() {
@@ -709,17 +768,21 @@ Transaction::Transaction(Db& db, Lock lock) : db_(db) {
         db_.exec(lock == Lock::Exclusive ? QStringLiteral("BEGIN EXCLUSIVE")
                                          : QStringLiteral("BEGIN IMMEDIATE"));
         db_.undo_.clear();
+        db_.writeLocked_ = true;
         owner_ = true;
     }
 }
 
 Transaction::~Transaction() {
-    if (owner_ && !done_ && db_.inTransaction()) {
-        try {
-            db_.exec(QStringLiteral("ROLLBACK"));
-        } catch (...) {
+    if (owner_ && !done_) {
+        if (db_.inTransaction()) {
+            try {
+                db_.exec(QStringLiteral("ROLLBACK"));
+            } catch (...) {
+            }
+            db_.rolledBack();
         }
-        db_.rolledBack();
+        db_.writeLocked_ = false;
     }
 }
 
@@ -727,6 +790,7 @@ void Transaction::commit() {
     if (owner_ && !done_) {
         db_.exec(QStringLiteral("COMMIT"));
         db_.undo_.clear();
+        db_.writeLocked_ = false;
     }
     done_ = true;
 }

@@ -3,6 +3,7 @@
 // only. A value is never joined into SQL text: every `?` gets a bound value.
 #include "kit/db/currency.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QSharedPointer>
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,19 +28,30 @@ struct sqlite3_stmt;
 class DbError : public std::runtime_error {
 public:
     explicit DbError(const QString& message) : std::runtime_error(message.toStdString()) {}
-    DbError(const QString& message, int code, const QString& sql)
-        : std::runtime_error(message.toStdString()), code_(code), sql_(sql) {}
+    DbError(const QString& message, int code, const QString& sql, bool readers = false)
+        : std::runtime_error(message.toStdString()), code_(code), sql_(sql), readers_(readers) {}
     QString text() const { return QString::fromStdString(what()); }
     // The engine's primary result code; 0 for the program's own errors.
     int code() const { return code_; }
     const QString& sql() const { return sql_; }
     // Another connection held the file past the busy timeout.
     bool busy() const;
+    // Busy while this connection held the write lock: only computers reading
+    // (a list, a print, a backup) can have held it off.
+    bool readers() const { return readers_; }
 
 private:
     int code_ = 0;
     QString sql_;
+    bool readers_ = false;
 };
+
+// Who held the file: a computer saving holds the write lock; computers
+// reading keep a save that holds it from committing.
+inline const QString BusySaving = QStringLiteral("另一台电脑正在保存数据");
+inline const QString BusyReading = QStringLiteral("另一台电脑正在读取数据（查询、打印或备份）");
+// A busy text (DbBusyText, BusyTexts) as said of computers reading.
+QString HeldByReaders(const QString& busyText);
 
 // What a save that waited in vain for another computer says.
 inline const QString DbBusyText =
@@ -115,6 +128,12 @@ struct Result {
 class Db {
 public:
     enum class Mode { OpenExisting, Create };
+    // How long a connection waits for other computers before it gives up:
+    // longer than the longest list of a shop of many years takes to read on
+    // a busy machine, so that a save held off by computers reading waits for
+    // them instead of being refused. Only a computer that stopped in the
+    // middle of its work holds the file longer.
+    static constexpr int WaitMs = 60000;
     // Opens the file with the password; throws DbError when it does not
     // open with it (wrong password, not a database, missing).
     Db(const QString& path, const QString& password, Mode mode = Mode::OpenExisting);
@@ -135,6 +154,16 @@ public:
     }
     qint64 lastInsertId() const;
     bool inTransaction() const;
+    // Puts back the connection's own wait for other computers (WaitMs),
+    // after a stretch of work that waited its own way.
+    void waitAsUsual();
+    // The thread that uses this connection (the window's) notes that it
+    // waits: for the file, or for a list of its own to be read. A list's
+    // reading does not wait for that thread to take its rows meanwhile, as
+    // what it waits for may be waiting for the reading.
+    void noteWaiting();
+    // Whether it waits now (it noted so a moment ago).
+    bool waiting() const;
     QString path() const { return path_; }
     sqlite3* handle() const { return db_; }
     // Drops prepared statements, as before closing or VACUUM.
@@ -170,9 +199,10 @@ public:
     // at once; more wait their turn. The task gets the connection, or null
     // and the reason in the operator's words when it did not open (or the
     // file is being closed). A task must not outlive the Db: its owner ends
-    // it first (sqlite3_interrupt on the connection it was given).
+    // it first (sqlite3_interrupt on the connection it was given). True when
+    // a thread takes the task at once, false when it waits its turn.
     using ApartTask = std::function<void(sqlite3* connection, const QString& failure)>;
-    void readApart(ApartTask task);
+    bool readApart(ApartTask task);
     // Opens a reading connection ahead, on its thread: working out its key
     // from the password and reading the schema take tens of milliseconds,
     // which the first list read apart then need not wait for.
@@ -185,6 +215,11 @@ public:
         apartWatcher_ = watcher ? std::make_shared<const ApartWatcher>(std::move(watcher)) : nullptr;
     }
     std::shared_ptr<const ApartWatcher> apartWatcher() const { return apartWatcher_; }
+    // Makes a connection that reads apart wait for other computers twice as
+    // long as a save may wait for readers (a reading can wait behind such a
+    // save), giving up at once when `stop` is set. Called on the connection's
+    // own thread; `stop`, when given, must live until called again without.
+    static void waitApart(sqlite3* connection, const std::atomic<bool>* stop = nullptr);
     // Whether a select run apart reads what one run here would: nothing of
     // this connection's own is left out (an open transaction's writes, a
     // file in memory that only it sees).
@@ -205,6 +240,13 @@ private:
     QString path_;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
     std::vector<std::function<void()>> undo_;
+    // The write lock is held, from the begin of a transaction up to its
+    // commit or roll-back: what holds the connection off then is reading.
+    bool writeLocked_ = false;
+    QElapsedTimer waitingForOthers_;
+    // When the connection's thread last noted that it waits, in ns of the
+    // steady clock.
+    std::atomic<qint64> noted_{0};
     std::vector<std::pair<const void*, std::function<void()>>> openReads_;
     // Opens the reading connections; held while the file is open.
     QByteArray key_;

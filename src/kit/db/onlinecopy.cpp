@@ -7,9 +7,6 @@
 
 namespace {
 
-// What every connection waits for another computer (as Db sets it).
-constexpr int ConnectionBusyMs = 5000;
-
 // The program's words for what stopped a copy; the engine's own text goes
 // to the log only.
 QString failureText(int code) {
@@ -77,7 +74,7 @@ PollingWait::PollingWait(std::initializer_list<Db*> connections, int waitMs,
 
 PollingWait::~PollingWait() {
     for (Db* db : connections_)
-        sqlite3_busy_timeout(db->handle(), ConnectionBusyMs);
+        db->waitAsUsual();
 }
 
 bool PollingWait::again() {

@@ -112,11 +112,14 @@ void exception(const std::exception& e, const QString& busyText) {
         return;
     }
     if (const auto* db = dynamic_cast<const DbError*>(&e)) {
-        // Another computer saving is no fault: the operator only saves again.
-        if (db->busy())
-            warning(busyText.isEmpty() ? db->text() : busyText);
-        else
+        // Another computer saving or reading is no fault: the operator only
+        // saves again.
+        if (db->busy()) {
+            const QString text = busyText.isEmpty() ? db->text() : busyText;
+            warning(db->readers() ? HeldByReaders(text) : text);
+        } else {
             error(db->text());
+        }
         return;
     }
     error(QString::fromUtf8(e.what()));

@@ -49,12 +49,14 @@ inline Answer yesNoCancel(const QString& text, const QString& caption = QStringL
 }
 
 // Shows an exception the one way every window does: a refused save with its
-// own text, caption and icon; a busy database (another computer saving) as a
-// warning under "提示"; a database error or any other exception with the
-// error icon under "错误". A database error's text never holds its statement.
+// own text, caption and icon; a busy database (another computer saving, or
+// reading while a save waited to commit) as a warning under "提示"; a
+// database error or any other exception with the error icon under "错误". A
+// database error's text never holds its statement.
 void exception(const std::exception& e);
 // As above, but a busy database says `busyText`: what the action did not
-// do and what to do now, in the action's own words.
+// do and what to do now, in the action's own words (with computers reading
+// named in place of one saving, when they held it off).
 void exception(const std::exception& e, const QString& busyText);
 
 // Runs `action`; an exception it throws is shown as above (any transaction it

@@ -12,6 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <atomic>
+#include <future>
+#include <optional>
+#include <thread>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -23,6 +30,16 @@ const QString Select = u"select * from s where id<=? order by ord"_s;
 // test looks.
 const QString SlowSelect = u"select s.*,(select count(*) from s b where b.id between s.id and s.id+100) as near "
                            "from s where id<=? order by id"_s;
+
+// Forty times the rows, read quickly: a list of many blocks.
+const QString Forty = u"with k(n) as (select 1 union all select n+1 from k where n<40) "
+                      "select s.*,k.n from s,k where s.id<=?"_s;
+
+// The heap in use, every arena.
+qint64 heapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<qint64>(m.uordblks + m.hblkhd);
+}
 
 class StreamTest : public ::testing::Test {
 protected:
@@ -267,6 +284,86 @@ TEST_F(StreamTest, AReadingThatFailsPartWayClosesTheList) {
     EXPECT_FALSE(ds.isOpen());
     ASSERT_EQ(said.size(), 1);
     EXPECT_TRUE(said.first().startsWith(u"读取数据失败："_s)) << said.first().toStdString();
+}
+
+// A list whose window falls behind (busy with other work) gets no more rows
+// on their way than a few blocks: the reading waits for it instead of
+// keeping a second copy of the list; once taken, every row is there.
+TEST_F(StreamTest, RowsOnTheirWayToAListThatFallsBehindAreBounded) {
+    DataSet ds(*db);
+    const qint64 before = heapInUse();
+    ds.reload(Forty, {Rows});
+    // Long enough for the whole list to be read when nothing waits for it.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const qint64 onTheWay = heapInUse() - before;
+    ASSERT_TRUE(waitLoaded(ds));
+    EXPECT_EQ(ds.rowsIn(), 40 * Rows);
+    EXPECT_LT(onTheWay, ds.bytesHeld() / 3) << onTheWay << " bytes on their way of " << ds.bytesHeld();
+}
+
+// The list's rows wait to be taken while its own computer waits for the
+// file behind another computer's commit, which waits for the list's
+// reading: the reading goes on without its rows taken, and nobody waits
+// for anybody in a circle.
+TEST_F(StreamTest, AReadingNeverWaitsForAComputerThatWaitsForTheFile) {
+    DataSet ds(*db);
+    ds.reload(Forty, {Rows});
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    Db other(path(), Password);
+    std::atomic<bool> written = false;
+    std::optional<QString> refused;
+    std::thread computer([&] {
+        try {
+            Transaction t(other);
+            other.exec(u"update s set bz='saved' where id=1"_s);
+            written = true;
+            t.commit();
+        } catch (const DbError& e) {
+            refused = e.text();
+        }
+        written = true;
+    });
+    while (!written)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Its commit waits for the reading now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(db->scalar(u"select bz from s where id=1"_s).toString(), u"saved"_s);
+    EXPECT_LT(t.elapsed(), 20000);
+    computer.join();
+    EXPECT_FALSE(refused) << refused->toStdString();
+    ASSERT_TRUE(waitLoaded(ds));
+    EXPECT_EQ(ds.rowsIn(), 40 * Rows);
+}
+
+// Every reading thread is busy (with lists of other windows): a list that
+// waits for one returns from its reload at once, holding the window no
+// longer, and gets its rows once a thread is free.
+TEST_F(StreamTest, AListWaitingForAReadingThreadNeverHoldsTheWindow) {
+    std::promise<void> free;
+    std::shared_future<void> freed = free.get_future().share();
+    std::atomic<int> busy = 0;
+    for (int i = 0; i < 4; ++i)
+        db->readApart([&busy, freed](sqlite3*, const QString&) {
+            ++busy;
+            freed.wait();
+        });
+    QElapsedTimer t;
+    t.start();
+    while (busy < 4 && t.elapsed() < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(busy, 4);
+    DataSet waiting(*db);
+    t.restart();
+    waiting.reload(Select, {Rows});
+    EXPECT_LT(t.elapsed(), 500);
+    EXPECT_TRUE(waiting.isLoading());
+    EXPECT_EQ(waiting.rowsIn(), 0);
+    free.set_value();
+    ASSERT_TRUE(waitLoaded(waiting));
+    EXPECT_EQ(waiting.rowsIn(), Rows);
+    EXPECT_EQ(waiting.current(), 0);
 }
 
 } // namespace

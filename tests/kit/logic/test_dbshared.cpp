@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -121,6 +124,73 @@ TEST_F(SharedFile, AFailedStatementSaysWhatFailedWithoutItsSql) {
     }
     other.exec(u"ROLLBACK"_s);
     EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(db.count(u"select count(*) from t"_s), 1);
+}
+
+// Another computer reads for longer than a save used to wait (a long list
+// on a busy machine): a save waits for the reading to end and commits.
+TEST_F(SharedFile, ASaveWaitsForALongReadingInsteadOfBeingRefused) {
+    Db db(path(), Password);
+    Db reader(path(), Password);
+    std::promise<void> reading;
+    std::thread computer([&] {
+        reader.exec(u"BEGIN"_s);
+        reader.count(u"select count(*) from t"_s);
+        reading.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5500));
+        reader.exec(u"COMMIT"_s);
+    });
+    reading.get_future().wait();
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_NO_THROW({
+        Transaction t(db);
+        db.exec(u"insert into t (name) values ('saved')"_s);
+        t.commit();
+    });
+    EXPECT_GE(waited.elapsed(), 5000);
+    computer.join();
+    EXPECT_EQ(db.count(u"select count(*) from t"_s), 1);
+}
+
+// A save that holds the write lock can only be held off by computers
+// reading: past its wait it says so, and leaves nothing written; beside a
+// save (the write lock taken) it says another computer saves.
+TEST_F(SharedFile, ASaveHeldOffByComputersReadingSaysSo) {
+    Db db(path(), Password);
+    Db reader(path(), Password);
+    Db writer(path(), Password);
+    sqlite3_busy_timeout(db.handle(), 100);
+    const auto save = [&] {
+        Transaction t(db);
+        db.exec(u"insert into t (name) values ('a')"_s);
+        t.commit();
+    };
+    reader.exec(u"BEGIN"_s);
+    EXPECT_EQ(reader.count(u"select count(*) from t"_s), 0);
+    try {
+        save();
+        ADD_FAILURE() << "saved while another computer read";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.busy());
+        EXPECT_TRUE(e.readers());
+        EXPECT_EQ(
+            e.text(),
+            u"另一台电脑正在读取数据（查询、打印或备份），数据库忙，本单没有保存。请稍后再保存一次。"_s);
+    }
+    EXPECT_FALSE(db.inTransaction());
+    reader.exec(u"COMMIT"_s);
+
+    writer.exec(u"BEGIN IMMEDIATE"_s);
+    try {
+        save();
+        ADD_FAILURE() << "saved while another computer saved";
+    } catch (const DbError& e) {
+        EXPECT_FALSE(e.readers());
+        EXPECT_EQ(e.text(), DbBusyText);
+    }
+    writer.exec(u"ROLLBACK"_s);
+    EXPECT_NO_THROW(save());
     EXPECT_EQ(db.count(u"select count(*) from t"_s), 1);
 }
 
