@@ -612,13 +612,24 @@ void BM_ListWindowsFromTheMenu(benchmark::State& state) {
     // The employee bill lists were opened before, as in a shop that uses
     // them: written whole once (as after the upgrade to a file that keeps
     // their record), and before each opening a day's bills changed since.
+    // QY_EMPLOYEE_BILLS=first opens each instead as the first opening of a
+    // file whose list was never written.
+    const bool firstOpening = qEnvironmentVariable("QY_EMPLOYEE_BILLS") == u"first"_s;
     BigShopOpen shop;
     {
-        QElapsedTimer whole;
+        // In short transactions, each holding the file's write lock a moment.
+        QElapsedTimer whole, one;
         whole.start();
-        shop.dm.db().exec(u"delete from tempygb_state"_s);
-        UpdateEmployeeBills(shop.dm.db());
-        std::printf("employee bill lists written whole: %.1f ms\n", double(whole.nsecsElapsed()) / 1e6);
+        shop.dm.db().execScript(u"delete from tempygb_state; delete from tempygb_fill"_s);
+        int transactions = 0;
+        double longest = 0;
+        for (bool more = true; more; ++transactions) {
+            one.start();
+            more = UpdateSomeEmployeeBills(shop.dm.db());
+            longest = std::max(longest, double(one.nsecsElapsed()) / 1e6);
+        }
+        std::printf("employee bill lists written whole: %.1f ms in %d transactions, the longest %.1f ms\n",
+                    double(whole.nsecsElapsed()) / 1e6, transactions, longest);
     }
     const QRegularExpression employeeBills(u"^(Tfrmygxs_bill_info|Tfrmygcg_info)$"_s);
     std::vector<Opening> figures;
@@ -627,7 +638,10 @@ void BM_ListWindowsFromTheMenu(benchmark::State& state) {
         for (const QString& name : RegisteredWindows()) {
             if (!only.pattern().isEmpty() && !only.match(name).hasMatch())
                 continue;
-            if (employeeBills.match(name).hasMatch())
+            if (employeeBills.match(name).hasMatch() && firstOpening)
+                shop.dm.db().execScript(
+                    u"delete from tempygb_state; delete from tempygb_fill; delete from tempygb"_s);
+            else if (employeeBills.match(name).hasMatch())
                 shop.dm.db().exec(
                     u"insert or ignore into tempygb_stale select xsid from xsd where xsrq=(select max(xsrq) from "
                     u"xsd) union select tsid from xsthd where tsrq=(select max(tsrq) from xsthd) union select "

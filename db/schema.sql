@@ -782,7 +782,8 @@ CREATE INDEX idx_djxh_djh ON djxh (djh, bj);
 -- The holdings each removed bill had moved, with the removal's own place in
 -- the save order (taken from djxh, kept by no bill) and the place its bill
 -- had (0 when it had none). A count read against a book that held the bill
--- before the removal took it out again is stale.
+-- before the removal took it out again is stale. A restore notes its own
+-- place here too (bj 'hf', no holding): every book read before it is stale.
 CREATE TABLE djsc (
   id   INTEGER PRIMARY KEY,
   scxh INTEGER,
@@ -794,6 +795,7 @@ CREATE TABLE djsc (
   ghs  TEXT
 );
 CREATE INDEX idx_djsc_holding ON djsc (spbh, ghs, ck, scxh);
+CREATE INDEX idx_djsc_bj ON djsc (bj, scxh);
 
 -- The parts of a sales return's lines: which returnable line each part was
 -- taken from, its supplier, quantity and amount, so that a removal gives
@@ -1313,12 +1315,13 @@ CREATE INDEX idx_ygz_jc_info_rq_gh ON ygz_jc_info (rq, gh);
 CREATE INDEX idx_ygz_jc_info_gh ON ygz_jc_info (gh);
 CREATE INDEX idx_ygz_jc_info_jcrq ON ygz_jc_info (jcrq);
 
--- Scratch list of the employee bill enquiries, brought up to date on every
--- opening: one row per bill of the four headers below, with the profit of
--- a sale or sales return summed from the ledger. Its id is the header's id
--- placed in the band of its kind (sales, sales returns, receipts, purchase
--- returns, each 2^40 apart), so that a list ordered by it shows a kind's
--- returns above its bills, newest first, however the rows were written.
+-- Scratch list of the employee bill enquiries, brought up to date while
+-- they are open, a few bills at a time: one row per bill of the four
+-- headers below, with the profit of a sale or sales return summed from the
+-- ledger. Its id is the header's id placed in the band of its kind (sales,
+-- sales returns, receipts, purchase returns, each 2^40 apart), so that a
+-- list ordered by it shows a kind's returns above its bills, newest first,
+-- however the rows were written.
 CREATE TABLE tempygb (
   id   INTEGER PRIMARY KEY,
   djh  TEXT,
@@ -1338,15 +1341,19 @@ CREATE TABLE tempygb (
 );
 CREATE INDEX idx_tempygb_djh ON tempygb (djh);
 
--- Bills whose row of tempygb must be written again at the next opening: the
--- triggers below name every bill whose header or ledger rows change, in the
--- transaction that changes them, so that an opening rewrites those rows
--- alone instead of years of bills.
+-- Bills whose row of tempygb must be written again: the triggers below name
+-- every bill whose header or ledger rows change, in the transaction that
+-- changes them, so that those rows alone are written again instead of years
+-- of bills, and the lists read those bills from their headers meanwhile.
 CREATE TABLE tempygb_stale (djh TEXT PRIMARY KEY);
 -- One row once tempygb holds every bill but those named stale; without it
--- (a new or upgraded file, or a bill saved without a number) the next
--- opening writes tempygb whole.
+-- (a new or upgraded file, or a bill saved without a number) tempygb is
+-- written whole.
 CREATE TABLE tempygb_state (built INTEGER NOT NULL);
+-- While a whole writing goes on, in short transactions one after another:
+-- the rows of tempygb below this id are written (but those of bills named
+-- stale), and no earlier row above it is read.
+CREATE TABLE tempygb_fill (upto INTEGER NOT NULL);
 
 -- Point of sale: a serial waits on one working line at a time, whatever the
 -- sale; goods with serials from a supplier are sold only by their serials.
@@ -1386,10 +1393,10 @@ CREATE INDEX idx_rkinfo_spbh_saved ON rkinfo (spbh, rkid, sl, zje, rkrq, rkid_ba
 CREATE INDEX idx_thinfo_spbh_saved ON thinfo (spbh, thid, sl, zje, thrq, thid_bak);
 CREATE INDEX idx_xsinfo_spbh_saved ON xsinfo (spbh, xsid, sl, zje, xsrq, xsid_bak);
 CREATE INDEX idx_xsthinfo_spbh_saved ON xsthinfo (spbh, tsid, sl, zje, tsrq, tsid_bak);
--- The sales rankings rank goods items and customers by the quantity sold,
--- and sum every figure of the salesmen, from these alone, in order, without
--- sorting years of rows; they also serve every lookup by goods item,
--- customer or salesman.
+-- The sales rankings rank goods items and customers by the quantity sold
+-- from these alone, in order, without sorting years of rows (the salesmen's
+-- figures over the whole ledger are kept in ygz_tc_jsr, below); they also
+-- serve every lookup by goods item, customer or salesman.
 CREATE INDEX idx_ygz_tc_info_spbh_sl_lr ON ygz_tc_info (spbh, sl, lr);
 CREATE INDEX idx_ygz_tc_info_khmc_sl ON ygz_tc_info (khmc, sl);
 CREATE INDEX idx_ygz_tc_info_jsr_sums ON ygz_tc_info (jsr, sl, zje, lr, gdtcje, sjtcje, lrtcje, ztcje);
@@ -1497,4 +1504,56 @@ CREATE TRIGGER tempygb_spzhd_update AFTER UPDATE OF djh,lr ON spzhd BEGIN
 END;
 CREATE TRIGGER tempygb_spzhd_delete AFTER DELETE ON spzhd BEGIN
   INSERT OR IGNORE INTO tempygb_stale SELECT old.djh WHERE old.djh IS NOT NULL;
+END;
+
+-- Each salesman's figures over the whole commission ledger, kept by the
+-- triggers below in the transaction of every change, so that the salesman
+-- ranking of the whole ledger reads a row per salesman instead of years of
+-- ledger rows. n counts his rows (none: no row here). Each amount is kept
+-- exactly, as a whole number of ten-thousandths (_w) and what a value holds
+-- beyond four places (_r, 0 for every amount the program writes): summing
+-- and taking away again leaves nothing behind.
+CREATE TABLE ygz_tc_jsr (
+  jsr TEXT PRIMARY KEY,
+  n   INTEGER NOT NULL DEFAULT 0,
+  sl  INTEGER NOT NULL DEFAULT 0,
+  zje_w INTEGER NOT NULL DEFAULT 0, zje_r REAL NOT NULL DEFAULT 0,
+  lr_w INTEGER NOT NULL DEFAULT 0, lr_r REAL NOT NULL DEFAULT 0,
+  gdtcje_w INTEGER NOT NULL DEFAULT 0, gdtcje_r REAL NOT NULL DEFAULT 0,
+  sjtcje_w INTEGER NOT NULL DEFAULT 0, sjtcje_r REAL NOT NULL DEFAULT 0,
+  lrtcje_w INTEGER NOT NULL DEFAULT 0, lrtcje_r REAL NOT NULL DEFAULT 0,
+  ztcje_w INTEGER NOT NULL DEFAULT 0, ztcje_r REAL NOT NULL DEFAULT 0
+);
+-- A ledger row taken in (k 1) or out (k -1) of its salesman's figures:
+-- written to, never read.
+CREATE VIEW ygz_tc_jsr_change AS
+  SELECT jsr, 0 AS k, sl, zje, lr, gdtcje, sjtcje, lrtcje, ztcje FROM ygz_tc_info WHERE 0;
+CREATE TRIGGER ygz_tc_jsr_take INSTEAD OF INSERT ON ygz_tc_jsr_change WHEN new.jsr IS NOT NULL BEGIN
+  INSERT OR IGNORE INTO ygz_tc_jsr (jsr) VALUES (new.jsr);
+  UPDATE ygz_tc_jsr SET n=n+new.k,
+      sl=sl+new.k*coalesce(new.sl,0),
+      zje_w=zje_w+new.k*cast(round(coalesce(new.zje,0)*10000) as integer),
+      zje_r=zje_r+new.k*(coalesce(new.zje,0)-round(coalesce(new.zje,0)*10000)/10000),
+      lr_w=lr_w+new.k*cast(round(coalesce(new.lr,0)*10000) as integer),
+      lr_r=lr_r+new.k*(coalesce(new.lr,0)-round(coalesce(new.lr,0)*10000)/10000),
+      gdtcje_w=gdtcje_w+new.k*cast(round(coalesce(new.gdtcje,0)*10000) as integer),
+      gdtcje_r=gdtcje_r+new.k*(coalesce(new.gdtcje,0)-round(coalesce(new.gdtcje,0)*10000)/10000),
+      sjtcje_w=sjtcje_w+new.k*cast(round(coalesce(new.sjtcje,0)*10000) as integer),
+      sjtcje_r=sjtcje_r+new.k*(coalesce(new.sjtcje,0)-round(coalesce(new.sjtcje,0)*10000)/10000),
+      lrtcje_w=lrtcje_w+new.k*cast(round(coalesce(new.lrtcje,0)*10000) as integer),
+      lrtcje_r=lrtcje_r+new.k*(coalesce(new.lrtcje,0)-round(coalesce(new.lrtcje,0)*10000)/10000),
+      ztcje_w=ztcje_w+new.k*cast(round(coalesce(new.ztcje,0)*10000) as integer),
+      ztcje_r=ztcje_r+new.k*(coalesce(new.ztcje,0)-round(coalesce(new.ztcje,0)*10000)/10000)
+    WHERE jsr=new.jsr;
+  DELETE FROM ygz_tc_jsr WHERE jsr=new.jsr AND n=0;
+END;
+CREATE TRIGGER ygz_tc_jsr_insert AFTER INSERT ON ygz_tc_info BEGIN
+  INSERT INTO ygz_tc_jsr_change VALUES (new.jsr, 1, new.sl, new.zje, new.lr, new.gdtcje, new.sjtcje, new.lrtcje, new.ztcje);
+END;
+CREATE TRIGGER ygz_tc_jsr_delete AFTER DELETE ON ygz_tc_info BEGIN
+  INSERT INTO ygz_tc_jsr_change VALUES (old.jsr, -1, old.sl, old.zje, old.lr, old.gdtcje, old.sjtcje, old.lrtcje, old.ztcje);
+END;
+CREATE TRIGGER ygz_tc_jsr_update AFTER UPDATE OF jsr,sl,zje,lr,gdtcje,sjtcje,lrtcje,ztcje ON ygz_tc_info BEGIN
+  INSERT INTO ygz_tc_jsr_change VALUES (old.jsr, -1, old.sl, old.zje, old.lr, old.gdtcje, old.sjtcje, old.lrtcje, old.ztcje);
+  INSERT INTO ygz_tc_jsr_change VALUES (new.jsr, 1, new.sl, new.zje, new.lr, new.gdtcje, new.sjtcje, new.lrtcje, new.ztcje);
 END;

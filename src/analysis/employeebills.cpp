@@ -2,6 +2,7 @@
 
 #include "app/logic/dm.h"
 #include "app/logic/savedlines.h"
+#include "kit/db/pragmascope.h"
 #include "kit/grid/datagrid.h"
 #include "kit/report/report.h"
 #include "kit/ui/modal.h"
@@ -131,18 +132,43 @@ EmployeeBillWindow::EmployeeBillWindow(const EmployeeBillsConfig& config, QWidge
     for (DataRole r : {config_.lines.data, &TDM::FDQuery8, &TDM::FDQuery9})
         closeOnDone(r);
 
+    writer_.setSingleShot(true);
+    connect(&writer_, &QTimer::timeout, this, [this] { writeSome(); });
     DataSet& list = views_->data(0);
     connect(&list, &DataSet::currentChanged, this, [this] { reloadLines(); });
     connect(&list, &DataSet::reset, this, [this] { reloadLines(); });
 }
 
 void EmployeeBillWindow::firstShow() {
-    // A failed rebuild keeps the earlier rows and leaves the list closed.
-    if (Msg::guard([this] {
-            HourglassGuard hourglass;
-            UpdateEmployeeBills(DM->db());
-        }))
-        load();
+    load();
+    // Once the list is painted.
+    writer_.start(0);
+}
+
+void EmployeeBillWindow::writeSome() {
+    if (!isVisible())
+        return;
+    // Never while a list of the window is read: the write's commit would
+    // wait for that reading, and the window with it.
+    if (views_->data(0).isLoading() || RoleDataSet(config_.lines.data).isLoading()) {
+        writer_.start(50);
+        return;
+    }
+    bool more = false;
+    try {
+        // Another computer's save or reading holds the window a moment at
+        // most: the bills are written a little later instead.
+        const PragmaScope brief(DM->db(), u"busy_timeout"_s, 100);
+        more = UpdateSomeEmployeeBills(DM->db());
+    } catch (const DbError& e) {
+        if (e.busy())
+            writer_.start(1000);
+        else
+            Msg::exception(e);
+        return;
+    }
+    if (more)
+        writer_.start(0);
 }
 
 bool EmployeeBillWindow::load(const SearchCondition& condition) {

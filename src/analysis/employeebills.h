@@ -1,11 +1,15 @@
 #pragma once
 // The employee bill enquiries: every saved sales-out bill and sales return
 // (or purchase receipt and purchase return) with its handler, read from the
-// scratch list tempygb that each opening rebuilds, with the lines of the
-// current bill below, the bills on account in red, the reprint of one bill,
-// the print of the list and its export. One class, configured twice.
+// scratch list tempygb and, for the bills it does not yet hold as they are,
+// from their headers; with the lines of the current bill below, the bills on
+// account in red, the reprint of one bill, the print of the list and its
+// export. One class, configured twice. While it is open, the window brings
+// tempygb up to date a few bills at a time.
 #include "analysis/enquirykit.h"
 #include "purchase/billprint.h"
+
+#include <QTimer>
 
 #include <memory>
 
@@ -43,9 +47,12 @@ protected:
 
 private:
     void reloadLines();
+    // Writes the next bills of tempygb, and calls itself again for the rest.
+    void writeSome();
 
     const EmployeeBillsConfig& config_;
     std::unique_ptr<ViewSwitch> views_;
+    QTimer writer_;
 };
 
 class Tfrmygxs_bill_info : public EmployeeBillWindow {

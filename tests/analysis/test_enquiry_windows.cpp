@@ -13,6 +13,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -164,6 +166,23 @@ TEST_F(EnquiryWindowTest, EmployeeSalesListFollowsItsCurrentBillAndPrintsIt) {
     auto* grid = Find<DataGrid>(w.get(), u"DBGridEh1"_s);
     EXPECT_EQ(grid->model()->data(grid->model()->index(1, 0), Qt::ForegroundRole).value<QColor>(),
               QColor(255, 0, 0));
+}
+
+// While another computer saves, the list is read all the same; its scratch
+// list is written once the file is free, without a word to the operator.
+TEST_F(EnquiryWindowTest, EmployeeBillListIsShownAtOnceAndWrittenWhenTheFileIsFree) {
+    Db other(program.dbPath(), DatabasePassword());
+    other.exec(u"begin immediate"_s);
+    auto w = open<Tfrmygcg_info>();
+    EXPECT_EQ(column(*DM->FDQuery1, u"djh"_s), (QStringList{u"TH1"_s, u"RK1"_s}));
+    EXPECT_EQ(program.db().count(u"select count(*) from tempygb_state"_s), 0);
+    other.exec(u"commit"_s);
+    QElapsedTimer waited;
+    waited.start();
+    while (program.db().count(u"select count(*) from tempygb_state"_s) == 0 && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(program.db().count(u"select count(*) from tempygb"_s), 5);
+    EXPECT_TRUE(messages.shown().isEmpty());
 }
 
 // The rankings and the account pages print their rows without a count;

@@ -209,6 +209,10 @@ struct RankingShape {
     // listed only: many keys with few ledger rows each. Salesmen are few,
     // with many rows each: all their figures come in one grouped pass.
     bool rankFirst = true;
+    // Each key's figures over the whole ledger as triggers keep them (whole
+    // ten-thousandths and the rest beyond, see the schema), read instead of
+    // the ledger when no date range applies.
+    QString totals = {};
 };
 
 const RankingShape& rankingShape(RankingKind kind) {
@@ -223,8 +227,8 @@ const RankingShape& rankingShape(RankingKind kind) {
                                     true};
     static const RankingShape customers{u"khxx"_s, u"khxx.khmc"_s, u"khmc"_s, u"khmc"_s, u"khxx.khmc"_s,
                                         u"khmc"_s, false,          true,      false};
-    static const RankingShape salesmen{u"ygxx"_s, u"ygxx.xm"_s, u"xm"_s, u"jsr"_s, u"ygxx.gh"_s,
-                                       u"xm"_s,   false,        true,    true,   false};
+    static const RankingShape salesmen{u"ygxx"_s, u"ygxx.xm"_s, u"xm"_s, u"jsr"_s, u"ygxx.gh"_s,   u"xm"_s,
+                                       false,     true,         true,    false,    u"ygz_tc_jsr"_s};
     switch (kind) {
     case RankingKind::Goods:
         return goods;
@@ -301,22 +305,30 @@ Statement Ranking(RankingKind kind, const RankingCriteria& criteria, int count) 
         for (int i = 2; i < figures.size(); ++i)
             sql += u",coalesce(t.%1,0.0) as %1"_s.arg(figures[i]);
     }
-    sql += u" from "_s + r.keyTable + u" left join (select "_s + r.ledgerColumn + u" as party,sum(sl) as sl"_s;
-    if (!r.rankFirst)
+    sql += u" from "_s + r.keyTable + u" left join (select "_s + r.ledgerColumn + u" as party,"_s;
+    if (!r.totals.isEmpty() && !criteria.dated) {
+        sql += u"sl"_s;
         for (const QString& f : figures)
-            sql += u",sum(%1) as %1"_s.arg(f);
-    sql += u" from ygz_tc_info"_s;
-    if (criteria.dated) {
-        sql += u" where"_s + range.mid(4);
-        s.params << rangeParams;
+            sql += u",%1_w/10000.0+%1_r as %1"_s.arg(f);
+        sql += u" from "_s + r.totals;
+    } else {
+        sql += u"sum(sl) as sl"_s;
+        if (!r.rankFirst)
+            for (const QString& f : figures)
+                sql += u",sum(%1) as %1"_s.arg(f);
+        sql += u" from ygz_tc_info"_s;
+        if (criteria.dated) {
+            sql += u" where"_s + range.mid(4);
+            s.params << rangeParams;
+        }
+        // The whole ledger is summed in order from the party's index without
+        // a sort. A date range is found through the date's index instead:
+        // grouped by an expression, its rows are then sorted rather than
+        // walked party by party, which would visit every row of the ledger
+        // to find the range.
+        sql += u" group by "_s + (criteria.dated ? u"+"_s : QString()) + r.ledgerColumn;
     }
-    // The whole ledger is summed in order from the party's index, which
-    // holds every figure summed here, without a sort. A date range is found
-    // through the date's index instead: grouped by an expression, its rows
-    // are then sorted rather than walked party by party, which would visit
-    // every row of the ledger to find the range.
-    sql += u" group by "_s + (criteria.dated ? u"+"_s : QString()) + r.ledgerColumn + u") t on t.party="_s +
-           r.keyTable + u'.' + r.keyMatch;
+    sql += u") t on t.party="_s + r.keyTable + u'.' + r.keyMatch;
     const QString name = criteria.name.trimmed();
     if (!name.isEmpty()) {
         sql += u" where "_s + r.keyTable + u'.' + r.nameFilter + (r.fuzzyName ? u" like ?"_s : u"=?"_s);
@@ -373,68 +385,210 @@ QString EmployeeBillBack(EmployeeBills kind) {
 
 namespace {
 
-// One kind of bill in tempygb: its header, the band its ids take, and the
-// header's values for the columns written.
+// One kind of bill in tempygb: its header, its band (the row's id is the
+// header's id plus the band's start), and the header's values for the
+// columns written.
 struct EmployeeBillKind {
     const char16_t* header;
     const char16_t* number;
-    qint64 band;
+    int band;
     const char16_t* type;
-    const char16_t* values; // for djh,kdrq,fkfs,jsr,kh,ghs,ck,ysje,ys,wsje,lr,czy,bz
+    const char16_t* values[13]; // in the order of EmployeeBillColumns
 };
+
+const char16_t* const EmployeeBillColumns[] = {u"djh",  u"kdrq", u"fkfs", u"jsr", u"kh",  u"ghs", u"ck",
+                                               u"ysje", u"ys",   u"wsje", u"lr",  u"czy", u"bz"};
 
 // The profit of a sale or sales return is the sum of its ledger rows.
 const EmployeeBillKind EmployeeBillKinds[] = {
-    {u"xsd", u"xsid", 0, u"销售出库",
-     u"xsid,xsrq,fkfs,xsjsr,khmc,null,chck,ysje,ys,wsje,"
-     u"coalesce((select sum(lr) from spzhd where spzhd.djh=xsd.xsid),0),czy,bz"},
-    {u"xsthd", u"tsid", qint64(1) << 40, u"销售退货",
-     u"tsid,tsrq,fkfs,tsjsr,khmc,null,shck,-yfje,-yf,-wfje,"
-     u"coalesce((select sum(lr) from spzhd where spzhd.djh=xsthd.tsid),0),czy,bz"},
-    {u"rkd", u"rkid", qint64(2) << 40, u"采购入库", u"rkid,rkrq,fkfs,rkjsr,null,ghs,shck,yfje,yf,wfje,0,czy,bz"},
-    {u"thd", u"thid", qint64(3) << 40, u"采购退货", u"thid,thrq,tkfs,thjsr,null,ghs,thck,-ytje,-yt,-wtje,0,czy,bz"},
+    {u"xsd",
+     u"xsid",
+     0,
+     u"销售出库",
+     {u"xsid", u"xsrq", u"fkfs", u"xsjsr", u"khmc", u"null", u"chck", u"ysje", u"ys", u"wsje",
+      u"coalesce((select sum(lr) from spzhd where spzhd.djh=xsd.xsid),0)", u"czy", u"bz"}},
+    {u"xsthd",
+     u"tsid",
+     1,
+     u"销售退货",
+     {u"tsid", u"tsrq", u"fkfs", u"tsjsr", u"khmc", u"null", u"shck", u"-yfje", u"-yf", u"-wfje",
+      u"coalesce((select sum(lr) from spzhd where spzhd.djh=xsthd.tsid),0)", u"czy", u"bz"}},
+    {u"rkd",
+     u"rkid",
+     2,
+     u"采购入库",
+     {u"rkid", u"rkrq", u"fkfs", u"rkjsr", u"null", u"ghs", u"shck", u"yfje", u"yf", u"wfje", u"0", u"czy",
+      u"bz"}},
+    {u"thd",
+     u"thid",
+     3,
+     u"采购退货",
+     {u"thid", u"thrq", u"tkfs", u"thjsr", u"null", u"ghs", u"thck", u"-ytje", u"-yt", u"-wtje", u"0", u"czy",
+      u"bz"}},
 };
+
+constexpr qint64 BandWidth = qint64(1) << 40;
+// Past the last band.
+constexpr qint64 BandsEnd = 4 * BandWidth;
+
+qint64 bandStart(const EmployeeBillKind& k) {
+    return k.band * BandWidth;
+}
+
+// The rows of tempygb below this id are written (but those of bills named
+// stale, or without a number, which no mark can name): all of them once the
+// file keeps its record, those a whole writing has reached while it goes
+// on, none before it has begun. Read in the statement that relies on it, so
+// that it is the same reading's.
+const QString WrittenBelow = u"(select case when (select max(built) from tempygb_state) is not null then %1 "
+                             u"else coalesce((select max(upto) from tempygb_fill),0) end)"_s.arg(BandsEnd);
+
+// The rows of the headers of kind k that `where` keeps, as tempygb holds
+// them: the columns named, id and djlx (bound first) included. The first
+// band's id is the header's own, so that a list ordered by it follows the
+// header's order instead of sorting.
+QString billRows(const EmployeeBillKind& k, const QStringList& columns, const QString& where) {
+    QStringList values;
+    for (const QString& c : columns) {
+        if (c == u"id"_s) {
+            values << (k.band == 0 ? u"id"_s : u"id+%1 as id"_s.arg(bandStart(k)));
+            continue;
+        }
+        if (c == u"djlx"_s) {
+            values << u"? as djlx"_s;
+            continue;
+        }
+        for (int i = 0; i < 13; ++i)
+            if (c == QStringView(EmployeeBillColumns[i]))
+                values << QString::fromUtf16(k.values[i]) + u" as "_s + c;
+    }
+    return u"select "_s + values.join(u',') + u" from "_s + QString::fromUtf16(k.header) + u" where "_s +
+           where;
+}
+
+QStringList writtenColumns() {
+    QStringList columns{u"id"_s, u"djlx"_s};
+    for (const char16_t* c : EmployeeBillColumns)
+        columns << QString::fromUtf16(c);
+    return columns;
+}
+
+// Writes the rows of the bills of kind k that `where` keeps, in place of
+// any row under the same id.
+void writeBills(Db& db, const EmployeeBillKind& k, const QString& where, const QVariantList& params = {}) {
+    static const QStringList columns = writtenColumns();
+    db.exec(u"insert or replace into tempygb ("_s + columns.join(u',') + u") "_s +
+                billRows(k, columns, where),
+            QVariantList{QString::fromUtf16(k.type)} + params);
+}
+
+// The next bills named stale, each written again.
+void writeStale(Db& db, int most) {
+    const QString batch = u"(select djh from tempygb_stale order by djh limit %1)"_s.arg(most);
+    db.exec(u"delete from tempygb where djh in "_s + batch);
+    for (const EmployeeBillKind& k : EmployeeBillKinds)
+        writeBills(db, k, QString::fromUtf16(k.number) + u" in "_s + batch);
+    db.exec(u"delete from tempygb_stale where djh in "_s + batch);
+}
+
+bool whole(Db& db) {
+    return db.count(u"select count(*) from tempygb_state"_s) == 0;
+}
+
+bool anyLeft(Db& db) {
+    return whole(db) || db.first(u"select 1 from tempygb_stale limit 1"_s);
+}
+
+// The next bills of a whole writing, in the order of the rows' ids, each
+// range of ids emptied of earlier rows before its bills are written. Once
+// every band is written, the bills without a number are written again
+// (their changes meanwhile named none) and the file records the list.
+void writeWhole(Db& db, int most) {
+    const QVariant upto = db.scalar(u"select max(upto) from tempygb_fill"_s);
+    if (upto.isNull())
+        db.exec(u"insert into tempygb_fill (upto) values (0)"_s);
+    qint64 from = upto.toLongLong();
+    int written = 0;
+    while (written < most && from < BandsEnd) {
+        const EmployeeBillKind& k = EmployeeBillKinds[from / BandWidth];
+        const qint64 start = bandStart(k);
+        const Row next =
+            *db.first(u"select count(*) as n,max(id) as last from (select id from %1 where id>=? "
+                      u"order by id limit ?)"_s.arg(QString::fromUtf16(k.header)),
+                      {from - start, most - written});
+        const qint64 to = next.integer(u"n") > 0 ? start + next.integer(u"last") + 1 : start + BandWidth;
+        db.exec(u"delete from tempygb where id>=? and id<?"_s, {from, to});
+        writeBills(db, k, u"id>=? and id<?"_s, {from - start, to - start});
+        written += static_cast<int>(next.integer(u"n"));
+        from = to;
+    }
+    if (from < BandsEnd) {
+        db.exec(u"update tempygb_fill set upto=?"_s, {from});
+        return;
+    }
+    db.exec(u"delete from tempygb where djh is null"_s);
+    for (const EmployeeBillKind& k : EmployeeBillKinds)
+        writeBills(db, k, QString::fromUtf16(k.number) + u" is null"_s);
+    db.exec(u"delete from tempygb_fill"_s);
+    db.exec(u"insert into tempygb_state (built) values (1)"_s);
+}
 
 } // namespace
 
-void UpdateEmployeeBills(Db& db) {
+bool UpdateSomeEmployeeBills(Db& db, int most) {
+    // Read first: the file is not locked for nothing.
+    if (!anyLeft(db))
+        return false;
     // The scratch rows emptied here are copies of bills still in the file:
     // overwriting their freed pages with zeros (the engine's default) would
-    // write and journal every page of them when the list is written whole.
+    // write and journal every page of them.
     const PragmaScope fast(db, u"secure_delete"_s, 0);
     Transaction t(db);
-    // The triggers of the schema name, in the transaction of each change, the
-    // bills whose rows it makes stale; without a record the list is written
-    // whole.
-    const bool whole = db.count(u"select count(*) from tempygb_state"_s) == 0;
-    const QString stale = u" where %1 in (select djh from tempygb_stale)"_s;
-    db.exec(whole ? u"delete from tempygb"_s : u"delete from tempygb"_s + stale.arg(u"djh"_s));
-    for (const EmployeeBillKind& k : EmployeeBillKinds) {
-        QString sql = u"insert into tempygb (id,djlx,djh,kdrq,fkfs,jsr,kh,ghs,ck,ysje,ys,wsje,lr,czy,bz) "
-                      u"select id+?,?,%1 from %2"_s.arg(QString::fromUtf16(k.values), QString::fromUtf16(k.header));
-        if (!whole)
-            sql += stale.arg(QString::fromUtf16(k.number));
-        db.exec(sql, {k.band, QString::fromUtf16(k.type)});
-    }
-    db.exec(u"delete from tempygb_stale"_s);
-    if (whole)
-        db.exec(u"insert into tempygb_state (built) values (1)"_s);
+    if (whole(db))
+        writeWhole(db, most);
+    else
+        writeStale(db, most);
     t.commit();
+    return anyLeft(db);
+}
+
+void UpdateEmployeeBills(Db& db) {
+    while (UpdateSomeEmployeeBills(db)) {
+    }
 }
 
 Statement EmployeeBillList(EmployeeBills kind, const SearchCondition& condition) {
+    const bool sales = kind == EmployeeBills::Sales;
+    const QStringList columns = (sales ? u"id,djh,kdrq,jsr,djlx,fkfs,kh,ck,ysje,ys,wsje,lr,czy,bz"_s
+                                       : u"id,djh,kdrq,jsr,djlx,fkfs,ghs,ck,ysje,ys,wsje,czy,bz"_s)
+                                    .split(u',');
+    const EmployeeBillKind* kinds = sales ? &EmployeeBillKinds[0] : &EmployeeBillKinds[2];
+    const qint64 first = bandStart(kinds[0]);
+    // The rows written, and the bills whose rows are not (or may be out of
+    // date) from their headers, in one reading: the list is there at once,
+    // before the scratch list is brought up to date, and the same as after.
+    // Each part comes in the order of the ids, and they are merged.
     Statement s;
-    QString sql = kind == EmployeeBills::Sales
-                      ? u"select id,djh,kdrq,jsr,djlx,fkfs,kh,ck,ysje,ys,wsje,lr,czy,bz from tempygb where "_s
-                      : u"select id,djh,kdrq,jsr,djlx,fkfs,ghs,ck,ysje,ys,wsje,czy,bz from tempygb where "_s;
+    QStringList parts{u"select "_s + columns.join(u',') +
+                      u" from tempygb where id>=%1 and id<%2 and id<%3 and djh is not null and djh not in "
+                      u"(select djh from tempygb_stale)"_s.arg(first)
+                          .arg(first + 2 * BandWidth)
+                          .arg(WrittenBelow)};
+    for (const EmployeeBillKind* k = kinds; k != kinds + 2; ++k) {
+        const QString below = u"%1-%2"_s.arg(WrittenBelow).arg(bandStart(*k));
+        const QString number = QString::fromUtf16(k->number);
+        parts << billRows(*k, columns, u"id>="_s + below)
+              << billRows(
+                     *k, columns,
+                     u"id<%1 and (%2 is null or %2 in (select djh from tempygb_stale))"_s.arg(below, number));
+        s.params << QString::fromUtf16(k->type) << QString::fromUtf16(k->type);
+    }
+    QString sql = u"select "_s + columns.join(u',') + u" from ("_s + parts.join(u" union all "_s) + u')';
     if (!condition.isEmpty()) {
-        sql += condition.where + u" and "_s;
+        sql += u" where "_s + condition.where;
         s.params << condition.params;
     }
-    // Only this window's kinds: after a failed rebuild the other window's rows stay hidden.
-    sql += codesIn(u"djlx"_s, {EmployeeBillOut(kind), EmployeeBillBack(kind)}, s.params) +
-           u" order by id desc"_s;
-    s.sql = sql;
+    s.sql = sql + u" order by id desc"_s;
     return s;
 }
 

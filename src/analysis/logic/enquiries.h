@@ -92,11 +92,18 @@ Statement StockSummary(const SearchCondition& condition);
 
 enum class EmployeeBills { Sales, Purchases };
 
-// Brings tempygb up to date with every bill of both windows, in one
-// transaction: the rows of the bills changed since the last opening are
-// written again (every row, when the file has no record of that).
+// Brings tempygb up to date with some of the bills of both windows, at
+// most `most`, in one short transaction that leaves it sound: the rows of
+// bills changed since they were written (the triggers of the schema name
+// them) are written again, and a file without a record of the list has it
+// written whole over several calls. True while bills are left to write.
+constexpr int EmployeeBillsSlice = 1000;
+bool UpdateSomeEmployeeBills(Db& db, int most = EmployeeBillsSlice);
+// Calls the above until every bill is written.
 void UpdateEmployeeBills(Db& db);
-// The list over tempygb, only the window's own two bill kinds.
+// The list of the window's own two bill kinds: the rows of tempygb that are
+// up to date and the other bills from their headers, which give the same
+// rows, so that the list needs no writing before it is read.
 Statement EmployeeBillList(EmployeeBills kind, const SearchCondition& condition);
 // The lines of one listed bill.
 Statement EmployeeBillLines(EmployeeBills kind, const QString& djlx, const QString& djh);

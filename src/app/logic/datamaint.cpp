@@ -515,6 +515,27 @@ QString stageSource(const QString& source, const QString& folder) {
     return staged;
 }
 
+// The newest place the save order has handed out, its bill removed or not.
+qint64 newestOrderPlace(Db& db) {
+    const bool sequenced = db.count(u"select count(*) from sqlite_master where name='sqlite_sequence'"_s) > 0;
+    return db
+        .scalar(sequenced ? u"select max((select coalesce(max(id),0) from djxh), "
+                            u"(select coalesce(max(seq),0) from sqlite_sequence where name='djxh'))"_s
+                          : u"select coalesce(max(id),0) from djxh"_s)
+        .toLongLong();
+}
+
+// Takes the place after both files' newest (inserting it sets the sequence)
+// and notes it as the restore's.
+void noteRestore(Db& live, qint64 replacedNewest) {
+    Transaction t(live);
+    const qint64 place = std::max(replacedNewest, newestOrderPlace(live)) + 1;
+    live.exec(u"insert into djxh (id, bj, djh) values (?, null, null)"_s, {place});
+    live.exec(u"delete from djxh where id=?"_s, {place});
+    live.exec(u"insert into djsc (scxh, djxh, bj) values (?, ?, ?)"_s, {place, place, RestoreMark.toString()});
+    t.commit();
+}
+
 } // namespace
 
 QString RestoreDatabase(const QString& source, const QString& databaseFile, const QString& password,
@@ -558,6 +579,7 @@ QString RestoreDatabase(const QString& source, const QString& databaseFile, cons
                     qWarning("restore: %s", qPrintable(e.text()));
                 }
         };
+        qint64 newestPlace = 0;
         for (int attempt = 1;; ++attempt) {
             QString temp, safety;
             try {
@@ -568,6 +590,7 @@ QString RestoreDatabase(const QString& source, const QString& databaseFile, cons
                     reader.exec(u"begin"_s);
                     reader.count(u"select count(*) from sqlite_master"_s);
                     before = FirstPageOnDisk(reader);
+                    newestPlace = newestOrderPlace(reader);
                 }
                 try {
                     temp = writeCopyBeside(reader,
@@ -612,6 +635,7 @@ QString RestoreDatabase(const QString& source, const QString& databaseFile, cons
             // (tables, columns, indexes, the saved-line views), so that the
             // other computers keep working on it.
             UpgradeDatabase(live);
+            noteRestore(live, newestPlace);
             return safety;
         }
     } catch (const DiskFault& e) {
@@ -668,9 +692,10 @@ const QStringList& ClearAllTables() {
         u"pdd"_s, u"pddinfo"_s, u"rkd"_s, u"rkinfo"_s, u"spch"_s, u"sprkinfo"_s, u"spzhd"_s, u"tempygb"_s,
         u"thd"_s, u"thinfo"_s, u"wxd"_s, u"wxdinfo"_s, u"xsd"_s, u"xsinfo"_s, u"xsjl"_s, u"xsspinfo"_s,
         u"xsthd"_s, u"xsthinfo"_s, u"ygz"_s, u"ygz_info"_s, u"ygz_jc_info"_s, u"ygz_tc_info"_s,
-        // The movement order, the removals' marks and the return-to-sale
-        // links belong to the bills above and go with them.
-        u"djxh"_s, u"djsc"_s, u"xsthjl"_s};
+        // The movement order, the removals' marks, the return-to-sale links
+        // and the salesmen's totals of the commission ledger belong to the
+        // bills above and go with them.
+        u"djxh"_s, u"djsc"_s, u"xsthjl"_s, u"ygz_tc_jsr"_s};
     return tables;
 }
 

@@ -45,6 +45,29 @@ const Sequenced SequencedTables[] = {
     {u"djxh",
      u"select max(coalesce((select max(pdxh) from pddinfo),0), coalesce((select max(scxh) from djsc),0))"}};
 
+// Tables that triggers keep from the rows of another: made by an upgrade,
+// one is filled from those rows at once, in the upgrade's transaction, to
+// hold what its triggers would have kept since the first row.
+struct Derived {
+    const char16_t* table;
+    QString (*fill)();
+};
+
+// Each salesman's figures over the commission ledger, as its triggers keep
+// them (see the schema).
+QString salesmanTotals() {
+    QString columns = u"jsr,n,sl"_s, values = u"jsr,count(*),sum(coalesce(sl,0))"_s;
+    for (const char16_t* f : {u"zje", u"lr", u"gdtcje", u"sjtcje", u"lrtcje", u"ztcje"}) {
+        const QString x = u"coalesce(%1,0)"_s.arg(QString::fromUtf16(f));
+        columns += u",%1_w,%1_r"_s.arg(QString::fromUtf16(f));
+        values += u",sum(cast(round(%1*10000) as integer)),total(%1-round(%1*10000)/10000)"_s.arg(x);
+    }
+    return u"insert into ygz_tc_jsr (%1) select %2 from ygz_tc_info where jsr is not null group by jsr"_s.arg(
+        columns, values);
+}
+
+const Derived DerivedTables[] = {{u"ygz_tc_jsr", &salesmanTotals}};
+
 bool autoIncrements(const QString& createSql) {
     return createSql.contains(u"autoincrement"_s, Qt::CaseInsensitive);
 }
@@ -104,13 +127,13 @@ bool AddedByALaterVersion(const QString& table, const QString& column) {
         u"spzhd.qkcsl"_s,    u"spzhd.qrq"_s,       u"ygz_tc_info.gdtc"_s, u"ygz_tc_info.sjtc"_s,
         u"ygz_tc_info.lrtc"_s, u"templssp.xsjlid"_s, u"xsthinfo.xsjlid"_s, u"xsd.jzid"_s,
         u"pddinfo.pdxh"_s,   u"sqlite_sequence"_s,     u"tempygb_stale"_s,    u"tempygb_state"_s,
-        u"djsc"_s};
+        u"djsc"_s,           u"tempygb_fill"_s,    u"ygz_tc_jsr"_s};
     return added.contains(column.isEmpty() ? table.toLower() : table.toLower() + u'.' + column.toLower());
 }
 
 QStringList UpgradeStatements(Db& db) {
     Db& made = SchemaDatabase();
-    QStringList tables, columns, rebuilt, dropped, indexes, views, triggers;
+    QStringList tables, columns, rebuilt, dropped, indexes, views, triggers, filled;
     QSet<QString> rebuiltTables;
     const QSet<QString> haveTables = namesOf(db, u"table"_s);
     const QSet<QString> haveIndexes = namesOf(db, u"index"_s);
@@ -122,6 +145,9 @@ QStringList UpgradeStatements(Db& db) {
         const QString table = t.text(u"name");
         if (!haveTables.contains(table.toLower())) {
             tables << t.text(u"sql");
+            for (const Derived& d : DerivedTables)
+                if (table.compare(QString::fromUtf16(d.table), Qt::CaseInsensitive) == 0)
+                    filled << d.fill();
             continue;
         }
         for (const Sequenced& seq : SequencedTables)
@@ -158,11 +184,16 @@ QStringList UpgradeStatements(Db& db) {
     for (const SavedLineView& v : SavedLineViews)
         if (!haveViews.contains(v.view().toLower()))
             views << SavedLineViewSql(v);
+    for (const Row& v :
+         made.query(u"select name, sql from sqlite_master where type='view' order by rowid"_s).rows)
+        if (!haveViews.contains(v.text(u"name").toLower()))
+            views << v.text(u"sql");
     for (const Row& t : made.query(u"select name, sql from sqlite_master where type='trigger' order by rowid"_s).rows)
         if (!haveTriggers.contains(t.text(u"name").toLower()))
             triggers << t.text(u"sql");
-    // Rebuilt after the columns are added: the sequence reads them.
-    return tables + columns + rebuilt + dropped + indexes + views + triggers;
+    // Rebuilt after the columns are added: the sequence reads them. Filled
+    // once the ledger has every column.
+    return tables + columns + rebuilt + dropped + indexes + views + triggers + filled;
 }
 
 bool UpgradeDatabase(Db& db, const UpgradeNotice& notice, int waitMs) {

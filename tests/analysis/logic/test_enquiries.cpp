@@ -227,6 +227,97 @@ TEST_F(EnquiryTest, EmployeeBillsWriteAgainOnlyWhatChanged) {
     EXPECT_EQ(check(), "");
 }
 
+// Each list reads the same rows however far the scratch list's writing got
+// (not begun, over an earlier version's rows; half way, while bills change;
+// done, with bills changed since): the rows the original statement reads
+// from the list written whole. And every short writing leaves it sound.
+TEST_F(EnquiryTest, EmployeeBillListsAreTheirBillsWhileTheirListIsWritten) {
+    db().execScript(uR"(
+        with recursive n(i) as (select 1 union all select i+1 from n where i<20)
+        insert into xsd (xsid, xsrq, khmc, chck, fkfs, xsjsr, czy, ysje, ys, wsje)
+            select 'XB'||i, '2026-01-02', '乙', '总店', '挂帐', '张三', 'admin', i, 0, i from n;
+        insert into spzhd (bj, djh, lr) select 'xs', xsid, ysje/10.0 from xsd where xsid like 'XB%';
+        insert into rkd (rkrq, ghs, rkjsr, yfje) values ('2026-01-02', 'S2', '李四', 5);
+        insert into xsd (xsrq, khmc, ysje) values ('2026-01-03', '丙', 3);
+        insert into tempygb (id, djh, djlx, ysje) select id, xsid, '销售出库', 999 from xsd;
+        insert into tempygb (id, djh, djlx, ysje) values (500, 'XS0', '销售出库', 1);
+    )"_s);
+    const auto text = [](const Result& r) {
+        QStringList out;
+        for (const Row& row : r.rows) {
+            QStringList cells;
+            for (const QVariant& v : row.values())
+                cells << v.toString();
+            out << cells.join(u'|');
+        }
+        return out.join(u'\n').toStdString();
+    };
+    const SearchCondition handler = SearchWhereBuilder(MatchMode::Fuzzy).text(u"jsr"_s, u"四"_s).result();
+    const auto same = [&] {
+        for (EmployeeBills kind : {EmployeeBills::Sales, EmployeeBills::Purchases})
+            for (const SearchCondition& c : {SearchCondition{}, handler}) {
+                const Statement list = EmployeeBillList(kind, c);
+                const Result shown = db().query(list.sql, list.params);
+                db().exec(u"savepoint whole"_s);
+                UpdateEmployeeBills(db());
+                const Statement original{
+                    u"select %1 from tempygb where %2 djlx in (?,?) order by id desc"_s.arg(
+                        shown.columns->names().join(u','), c.isEmpty() ? QString() : c.where + u" and"_s),
+                    c.params + QVariantList{EmployeeBillOut(kind), EmployeeBillBack(kind)}};
+                const Result whole = db().query(original.sql, original.params);
+                db().exec(u"rollback to whole"_s);
+                db().exec(u"release whole"_s);
+                EXPECT_EQ(text(shown), text(whole)) << static_cast<int>(kind) << c.where.toStdString();
+            }
+        QStringList found;
+        invariants::employeeBillRows(db(), found);
+        EXPECT_EQ(found.join(u'\n').toStdString(), "");
+    };
+    // Applied once the writing has reached the band of their kind (sales,
+    // sales returns, receipts, purchase returns).
+    struct Change {
+        int band;
+        const char16_t* sql;
+        bool done = false;
+    } changes[] = {
+        {0, u"update xsd set ys=ys+1, wsje=wsje-1 where xsid='XB2'"},
+        {0, u"insert into xsd (xsid, xsrq, khmc, ysje) values ('XS7', '2026-03-01', '甲', 70); "
+            u"insert into spzhd (bj, djh, lr) values ('xs', 'XS7', 7)"},
+        {1, u"delete from spzhd where djh='XB1'; delete from xsd where xsid='XB1'"},
+        {1,
+         u"insert into xsd (xsid, xsrq, khmc, xsjsr, ysje) values ('XS8', '2026-03-02', '丙', '李四', 80)"},
+        {1, u"update spzhd set lr=lr+0.5 where djh='XB3'"},
+        {1, u"delete from xsd where xsid is null"},
+        {3, u"update rkd set yfje=6 where rkid is null"},
+        {3, u"update xsthd set khmc='乙' where tsid='TS1'"},
+    };
+    same();
+    int slices = 0;
+    while (UpdateSomeEmployeeBills(db(), 2)) {
+        SCOPED_TRACE(slices++);
+        same();
+        const qint64 reached =
+            db().scalar(u"select coalesce(max(upto),4<<40) from tempygb_fill"_s).toLongLong();
+        for (Change& c : changes)
+            if (!c.done && (qint64(c.band) << 40) <= reached) {
+                SCOPED_TRACE(QString::fromUtf16(c.sql).toStdString());
+                db().execScript(QString::fromUtf16(c.sql));
+                c.done = true;
+                same();
+            }
+    }
+    EXPECT_GT(slices, 10);
+    for (const Change& c : changes)
+        EXPECT_TRUE(c.done) << QString::fromUtf16(c.sql).toStdString();
+    EXPECT_EQ(db().count(u"select count(*) from tempygb_state"_s), 1);
+    EXPECT_EQ(db().count(u"select count(*) from tempygb_fill"_s) +
+                  db().count(u"select count(*) from tempygb_stale"_s),
+              0);
+    same();
+    db().exec(u"update xsd set bz='改' where xsid='XS2'"_s);
+    same();
+}
+
 // A disk full while the list is written again leaves it and its marks as
 // they were, and says why in the operator's words.
 TEST_F(EnquiryTest, AFullDiskLeavesTheEmployeeBillListAsItWas) {
@@ -293,6 +384,22 @@ TEST_F(EnquiryTest, OnePartyStatementsUseIndexes) {
                                     EmployeeBillLines(EmployeeBills::Sales, u"销售出库"_s, u"XS1"_s)};
     for (const Statement& s : statements)
         EXPECT_EQ(SlowPlanLines(db(), s.sql), QStringList()) << s.sql.toStdString();
+}
+
+// The employee bill lists read their bills in the order of their ids from
+// the scratch list and the headers, without walking a whole table to find
+// the bills whose rows are not written.
+TEST_F(EnquiryTest, EmployeeBillListsFindTheirBillsByIndexes) {
+    for (EmployeeBills kind : {EmployeeBills::Sales, EmployeeBills::Purchases}) {
+        const QString sql = EmployeeBillList(kind, {}).sql;
+        EXPECT_EQ(SlowPlanLines(db(), sql), QStringList()) << sql.toStdString();
+        // The scratch list and the sales come in the order of their ids, so
+        // that the first rows come at once; only the bills found by their
+        // numbers, and those of a band past the first, are sorted.
+        EXPECT_EQ(PlanDetails(db(), sql).filter(u"TEMP B-TREE"_s).size(),
+                  kind == EmployeeBills::Sales ? 3 : 4)
+            << sql.toStdString();
+    }
 }
 
 } // namespace

@@ -86,8 +86,19 @@ TEST_F(RoundTrips, BackupAndRestoreBringBackTheSameSoundShop) {
     db().exec(u"delete from ghsxx where ghsmc='乙'"_s);
     ASSERT_NE(RowCounts(db()), before);
 
+    const qint64 handedOut = db().scalar(u"select seq from sqlite_sequence where name='djxh'"_s).toLongLong();
     RestoreDatabase(copy, program.dbPath(), DatabasePassword(), backupDir, QDate(2020, 1, 2));
-    EXPECT_EQ(AllRows(db()), rows);
+    // The shop is the backup's; only the save order goes on past every place
+    // the replaced file handed out, the restore's own noted, so that a book
+    // read before the restore is never taken for one of the restored file.
+    QMap<QString, QStringList> restored = AllRows(db());
+    EXPECT_EQ(restored.take(u"djsc"_s).size(), rows.value(u"djsc"_s).size() + 1);
+    QMap<QString, QStringList> expected = rows;
+    expected.remove(u"djsc"_s);
+    EXPECT_EQ(restored, expected);
+    EXPECT_EQ(db().scalar(u"select seq from sqlite_sequence where name='djxh'"_s).toLongLong(),
+              handedOut + 1);
+    EXPECT_EQ(db().scalar(u"select scxh from djsc where bj='hf'"_s).toLongLong(), handedOut + 1);
     ExpectSound(db());
 }
 

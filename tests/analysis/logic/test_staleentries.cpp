@@ -13,6 +13,7 @@
 #include "support/logic/shopdriver.h"
 #include "support/logic/support.h"
 
+#include <QDir>
 #include <QHash>
 #include <QSet>
 
@@ -208,6 +209,45 @@ TEST(StaleEntriesTest, ACountReadWhileARemovedBillStoodIsRefused) {
         EXPECT_EQ(heldG1(c), held - 4);
         EXPECT_EQ(CheckShopInvariants(c), QStringList());
     }
+}
+
+// Computer A lists its count; the owner then restores a backup made before
+// the last bills, which takes the save order back. A's book was read from a
+// file that is gone: its count is refused before any write, whatever places
+// the restored file hands out next; a count listed after the restore stands.
+TEST(StaleEntriesTest, ACountReadBeforeARestoreIsRefused) {
+    TempProgram program;
+    Db& db = program.db();
+    ShopDriver shop(db);
+    shop.seedShop();
+    shop.receive(u"甲"_s, {{u"G1"_s, "10", 10}}, {}, Day);
+    const QString copy = program.dir() + u"before.db"_s;
+    WriteBackupCopy(db, copy);
+    shop.sell({{u"G1"_s, "20", 2}}, {}, Day);
+    shop.receive(u"甲"_s, {{u"G1"_s, "10", 5}}, {}, Day);
+    // A's picker has read the holding (the place below) when the restore comes.
+    Db a(program.dbPath(), DatabasePassword());
+    const qint64 seen = a.scalar(u"select "_s + NewestOrderPlace.toString()).toLongLong();
+    const QString backupDir = program.dir() + u"backup/"_s;
+    QDir().mkpath(backupDir);
+    RestoreDatabase(copy, program.dbPath(), DatabasePassword(), backupDir, Day);
+    // The restored file hands out places again, up to and past A's.
+    for (int i = 0; i < 3; ++i)
+        shop.sell({{u"G1"_s, "20", 1}}, {}, Day);
+    const Count fromA = listAndCount(a, u"PC-A"_s);
+    a.exec(u"update pddinfo set pdxh=? where id=?"_s, {seen, fromA.line});
+    const qint64 held = heldG1(db);
+    try {
+        saveStocktaking(a, fromA.header, {fromA.line});
+        ADD_FAILURE() << "a count read before the restore was applied";
+    } catch (const SaveRefused& e) {
+        EXPECT_TRUE(e.text().contains(u"数据已被恢复"_s)) << e.text().toStdString();
+    }
+    EXPECT_EQ(heldG1(db), held);
+    const Count fromB = listAndCount(db, u"PC-B"_s);
+    saveStocktaking(db, fromB.header, {fromB.line});
+    EXPECT_EQ(heldG1(db), held - 2);
+    EXPECT_EQ(CheckShopInvariants(db), QStringList());
 }
 
 // A removal of a sale and the save of a count listed before it, on two

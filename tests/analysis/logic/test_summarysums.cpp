@@ -226,6 +226,34 @@ TEST_F(SummarySumsTest, RankingsAndSummaryGiveTheGroupedRowsOnASeededShop) {
     expectSameAsGrouped();
 }
 
+// The salesman ranking of the whole ledger reads each salesman's totals,
+// which the ledger's triggers keep: they stay the ledger's sums through every
+// kind of change, with nothing left of a salesman whose rows are all gone.
+TEST_F(SummarySumsTest, TheSalesmansTotalsFollowEveryChangeOfTheLedger) {
+    SeedShop(db());
+    const struct {
+        const char* change;
+        const char16_t* sql;
+    } changes[] = {
+        {"lines removed",
+         u"delete from ygz_tc_info where id in (select id from ygz_tc_info where jsr='员工3' limit 5)"},
+        {"lines moved to another salesman",
+         u"update ygz_tc_info set jsr='员工4' where jsr='员工2' and id%7=0"},
+        {"amounts rewritten",
+         u"update ygz_tc_info set zje=zje*2, lr=lr+0.33333, ztcje=null where jsr='员工5'"},
+        {"a salesman's every line removed", u"delete from ygz_tc_info where jsr='员工6'"},
+        {"lines taken from every salesman", u"update ygz_tc_info set jsr=null where jsr='员工1' and sl<0"},
+        {"a line of no salesman", u"insert into ygz_tc_info (jsr, sl, zje, lr) values (null, 9, 9, 9)"},
+        {"lines given a salesman", u"update ygz_tc_info set jsr='员工7' where jsr is null"},
+        {"quantities alone", u"update ygz_tc_info set sl=sl+1 where jsr='员工7'"},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.change);
+        db().exec(QString::fromUtf16(c.sql));
+        expectSameAsGrouped();
+    }
+}
+
 TEST_F(SummarySumsTest, RankingsAndSummaryGiveTheGroupedRowsOnAnEmptyShop) {
     expectSameAsGrouped();
     // Keys without any sale still fill the list.

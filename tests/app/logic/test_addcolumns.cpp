@@ -76,6 +76,10 @@ void makeOlder(Db& db) {
         drop trigger tempygb_spzhd_delete;
         drop table tempygb_stale;
         drop table tempygb_state;
+        drop table tempygb_fill;
+        drop trigger ygz_tc_jsr_update;
+        drop table ygz_tc_jsr;
+        drop view ygz_tc_jsr_change;
         drop table djxh;
         drop view saved_xsinfo;
         drop table templssp;
@@ -121,6 +125,43 @@ TEST(UpgradeDatabase, AnOlderFileGetsEveryTableIndexAndViewOfANewOneOnce) {
     EXPECT_EQ(db.count(u"select count(*) from xsd where ysje=999 and jzid is null"_s), 1);
     EXPECT_TRUE(UpgradeStatements(db).isEmpty());
     EXPECT_FALSE(UpgradeDatabase(db));
+}
+
+// A file from before the salesmen's totals were kept gets them summed from
+// its ledger once, and kept by the triggers from then on.
+TEST(UpgradeDatabase, AnOlderFileSumsEachSalesmansLedgerOnce) {
+    TempProgram program;
+    program.db().execScript(uR"(
+        drop trigger ygz_tc_jsr_insert;
+        drop trigger ygz_tc_jsr_delete;
+        drop trigger ygz_tc_jsr_update;
+        drop table ygz_tc_jsr;
+        drop view ygz_tc_jsr_change;
+        insert into ygz_tc_info (jsr, sl, zje, lr, gdtcje, ztcje) values ('甲', 2, 100.1, 10.05, 1, 1),
+            ('甲', -1, -50.05, -5, 0.5, null), ('乙', 1, 33.3333, 1/3.0, 0, 0), (null, 5, 5, 5, 5, 5);
+    )"_s);
+    program.dm().disconnect();
+    program.dm().connect();
+    Db& db = program.db();
+    const auto totals = [&] {
+        QStringList out;
+        for (const Row& r :
+             db.query(u"select jsr, n, sl, zje_w/10000.0+zje_r as zje, lr_w/10000.0+lr_r as lr, "
+                      u"gdtcje_w/10000.0+gdtcje_r as gdtcje, ztcje_w/10000.0+ztcje_r as ztcje "
+                      u"from ygz_tc_jsr order by jsr"_s)
+                 .rows)
+            out << u"%1 %2 %3 %4 %5 %6 %7"_s.arg(r.text(u"jsr"), r.text(u"n"), r.text(u"sl"))
+                       .arg(r.value(u"zje").toDouble(), 0, 'f', 6)
+                       .arg(r.value(u"lr").toDouble(), 0, 'f', 6)
+                       .arg(r.value(u"gdtcje").toDouble(), 0, 'f', 6)
+                       .arg(r.value(u"ztcje").toDouble(), 0, 'f', 6);
+        return out;
+    };
+    EXPECT_EQ(totals(), (QStringList{u"乙 1 1 33.333300 0.333333 0.000000 0.000000"_s,
+                                     u"甲 2 1 50.050000 5.050000 1.500000 1.000000"_s}));
+    db.exec(u"delete from ygz_tc_info where jsr='乙'"_s);
+    db.exec(u"insert into ygz_tc_info (jsr, sl, zje) values ('甲', 1, 0.05)"_s);
+    EXPECT_EQ(totals(), QStringList{u"甲 3 2 50.100000 5.050000 1.500000 1.000000"_s});
 }
 
 // The save order of an earlier version handed the newest place out again

@@ -157,23 +157,26 @@ TEST_F(Admin, RestoreOfAGoodCopyBringsItsRowsBackAfterASafetyCopy) {
 
 TEST_F(Admin, InitialisationEmptiesExactlyTheBusinessTables) {
     // The 43 tables of the bills, and the movement order, the removals'
-    // marks and the return links that belong to them.
-    ASSERT_EQ(ClearAllTables().size(), 46);
+    // marks, the return links and the salesmen's totals that belong to them.
+    ASSERT_EQ(ClearAllTables().size(), 47);
     EXPECT_TRUE(ClearAllTables().contains(u"djxh"_s) && ClearAllTables().contains(u"djsc"_s) &&
-                ClearAllTables().contains(u"xsthjl"_s));
+                ClearAllTables().contains(u"xsthjl"_s) && ClearAllTables().contains(u"ygz_tc_jsr"_s));
     for (const QString& table : ClearAllTables())
         db().exec(u"insert into "_s + table + u" default values"_s);
     db().exec(u"insert into splb (id, pid, lb_name) values (900, 0, '保留类')"_s);
     const QString kept = TablesSnapshot(db(), {"operator", "baseset", "fieldshow", "splb", "ckxx", "ygxx"});
     int last = 0;
     ClearAllData(db(), [&](int n) { last = n; });
-    EXPECT_EQ(last, 46);
+    EXPECT_EQ(last, 47);
     for (const QString& table : ClearAllTables())
         EXPECT_EQ(db().count(u"select count(*) from "_s + table), 0) << table.toStdString();
     EXPECT_EQ(TablesSnapshot(db(), {"operator", "baseset", "fieldshow", "splb", "ckxx", "ygxx"}), kept);
-    // The next bill is marked for the employee bill list again.
+    // The next bill is marked for the employee bill list again, and its
+    // ledger row summed.
     db().exec(u"insert into xsd (xsid) values ('XS1')"_s);
     EXPECT_EQ(db().count(u"select count(*) from tempygb_stale where djh='XS1'"_s), 1);
+    db().exec(u"insert into ygz_tc_info (jsr, sl) values ('张三', 2)"_s);
+    EXPECT_EQ(db().count(u"select sl from ygz_tc_jsr where jsr='张三'"_s), 2);
 }
 
 TEST_F(Admin, InitialisationFailingAtTheTenthTableLeavesEverything) {

@@ -9,7 +9,9 @@ namespace {
 
 QStringList views(Db& db) {
     QStringList out;
-    for (const Row& r : db.query(u"select name from sqlite_master where type='view' order by name"_s).rows)
+    for (const Row& r :
+         db.query(u"select name from sqlite_master where type='view' and name like 'saved%' order by name"_s)
+             .rows)
         out << r.text(u"name");
     return out;
 }
