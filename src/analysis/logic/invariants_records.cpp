@@ -170,8 +170,9 @@ void tillRules(Db& db, QStringList& out) {
 // quantity was read: never beyond the save order, nor after its own bill's
 // place, nor before a count of its holding saved ahead of its own (that
 // count set the holding the line was read from, or the save would have been
-// refused), nor before a bill of its holding whose removal came before its
-// count was saved (the book it read held that bill: the save is refused).
+// refused), nor before a bill of its holding whose removal, or a restore
+// of the file, came before its count was saved (the book it read held that
+// bill, or was another file's: the save is refused).
 // Lines of a version that kept no place come before every line that keeps
 // one.
 void countMarkers(Db& db, QStringList& out) {
@@ -219,9 +220,13 @@ void countMarkers(Db& db, QStringList& out) {
         QString bill;
     };
     QHash<QByteArray, std::vector<Removal>> removed; // holding -> its bills removed
+    std::vector<qint64> restored;                    // the places of the restores
     EachRow(db, u"select spbh, ghs, ck, scxh, djxh, bj, djh from djsc"_s, [&](const Cells& c) {
-        removed[c.utf8(0).toByteArray().append('\0').append(c.utf8(1)).append('\0').append(c.utf8(2))]
-            .push_back({c.integer(3), c.integer(4), c.text(5) + u' ' + c.text(6)});
+        if (c.utf8(5) == "hf")
+            restored.push_back(c.integer(3));
+        else
+            removed[c.utf8(0).toByteArray().append('\0').append(c.utf8(1)).append('\0').append(c.utf8(2))]
+                .push_back({c.integer(3), c.integer(4), c.text(5) + u' ' + c.text(6)});
     });
     for (const Line& l : lines) {
         if (l.marker < 0)
@@ -244,6 +249,9 @@ void countMarkers(Db& db, QStringList& out) {
                 if (r.billPlace <= l.marker && r.place > l.marker && r.place < l.place)
                     out << u"%1, saved at %2 after %3 at %4 was removed at %5"_s.arg(name).arg(l.place).arg(
                         r.bill, QString::number(r.billPlace), QString::number(r.place));
+        for (qint64 r : restored)
+            if (r > l.marker && r < l.place)
+                out << u"%1, saved at %2 after the file was restored at %3"_s.arg(name).arg(l.place).arg(r);
     }
 }
 

@@ -700,25 +700,46 @@ TEST_F(MutationTest, HandsetTakenOutBeforeItLastCameIsNamed) {
     }
 }
 
-// A count listed after a receipt of its holding was removed, and saved
-// after it. Planted: the line's book read before the removal, while the
-// receipt stood, which the count's save refuses.
-TEST_F(MutationTest, CountReadBeforeARemovalItWasSavedAfterIsNamed) {
+// A count whose book was read before a receipt of its holding was removed,
+// or before the file was restored, and saved after that: the count's save
+// refuses it. Planted on counts the program saved: the line's book moved
+// back to the removed receipt's place, and another goods item's removal
+// between the listing and the save turned into a restore.
+TEST_F(MutationTest, CountReadBeforeARemovalOrARestoreItWasSavedAfterIsNamed) {
     const QDate day(2019, 4, 5);
-    const QString receipt = shop.receive(u"甲"_s, {{u"G1"_s, "10", 5, {}, u"甲"_s}}, {}, day);
-    RemoveReceipt(db(), receipt);
-    const qint64 book =
-        db().scalar(u"select rksl from sprkinfo where spbh='G1' and ck=? and ghs='甲'"_s, {Store})
+    const auto book = [&] {
+        return db()
+            .scalar(u"select rksl from sprkinfo where spbh='G1' and ck=? and ghs='甲'"_s, {Store})
             .toLongLong();
-    shop.stocktake(u"G1"_s, u"甲"_s, book, day);
-    ASSERT_EQ(CheckShopInvariants(db()), QStringList());
-    ASSERT_EQ(
+    };
+    {
+        SCOPED_TRACE("removed receipt");
+        db().exec(u"savepoint stale"_s);
+        const QString receipt = shop.receive(u"甲"_s, {{u"G1"_s, "10", 5, {}, u"甲"_s}}, {}, day);
+        RemoveReceipt(db(), receipt);
+        shop.stocktake(u"G1"_s, u"甲"_s, book(), day);
+        ASSERT_EQ(CheckShopInvariants(db()), QStringList());
         db().exec(u"update pddinfo set pdxh=(select djxh from djsc where djh=?) where id=(select max(id) "
                   u"from pddinfo)"_s,
-                  {receipt}),
-        1);
-    const QString found = CheckShopInvariants(db()).join(u'\n');
-    EXPECT_TRUE(found.contains(u"after rk %1 at"_s.arg(receipt))) << found.toStdString();
+                  {receipt});
+        const QString found = CheckShopInvariants(db()).join(u'\n');
+        EXPECT_TRUE(found.contains(u"after rk %1 at"_s.arg(receipt))) << found.toStdString();
+        db().exec(u"rollback to stale"_s);
+        db().exec(u"release stale"_s);
+    }
+    {
+        SCOPED_TRACE("restore");
+        const qint64 line = shop.listCount(u"G1"_s, u"甲"_s, book(), day, Store, u"PC-L"_s);
+        ASSERT_NE(line, 0);
+        const QString receipt = shop.receive(u"甲"_s, {{u"G2"_s, "15", 1, {}, u"甲"_s}}, {}, day);
+        RemoveReceipt(db(), receipt);
+        shop.saveCount(line, day, Store, u"PC-L"_s);
+        ASSERT_EQ(CheckShopInvariants(db()), QStringList());
+        db().exec(u"update djsc set bj='hf', djh=null, spbh=null, ck=null, ghs=null, djxh=scxh where djh=?"_s,
+                  {receipt});
+        const QString found = CheckShopInvariants(db()).join(u'\n');
+        EXPECT_TRUE(found.contains(u"after the file was restored at"_s)) << found.toStdString();
+    }
 }
 
 // What the shop may hold at the edges of the rules: bills of large figures
