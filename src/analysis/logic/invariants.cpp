@@ -1031,7 +1031,7 @@ using Amounts = std::array<Currency, 4>; // gdtcje, sjtcje, lrtcje, ztcje
 // quantity, salesman and amount: what a return of the line may take back.
 struct Earned {
     bool seen = false;
-    Currency fixed, onSales, onProfit, zje, lr;
+    Currency fixed, onSales, onProfit, total, zje, lr;
     bool exact = false; // the row kept its rates
     Currency sjtc, lrtc;
 };
@@ -1052,8 +1052,9 @@ __int128 within(__int128 x, __int128 earned) {
 // The parts of the saved return lines (xsthjl) and the sold lines they came
 // back from, to work out again what each part took back of the commission:
 // the percentages of all that has come back of its sold line so far at the
-// return's rates, never past what the sale earned, less what earlier parts
-// took; the fixed amount with the sold line's first return.
+// return's rates, never past what the sale earned nor below what earlier
+// parts took, less what they took; the fixed amount with the sold line's
+// first return; the total of those, within what the sale earned.
 class TakenBack {
 public:
     struct Part {
@@ -1162,34 +1163,59 @@ public:
                 }
             }
             const Earned* e = earned.find(*sale);
+            const bool known = e && e->seen;
             const Currency amount = before.amount + p.zje, profit = before.profit + *p.lr;
             __int128 onSales = __int128{amount.raw()} * rates[1].raw();
             __int128 onProfit = __int128{profit.raw()} * rates[2].raw();
             Currency fixed = before.returns == 0 ? rates[0] : before.took[0];
-            if (e && e->seen) {
-                onSales = within(onSales, e->exact ? __int128{e->zje.raw()} * e->sjtc.raw()
-                                                   : __int128{e->onSales.raw()} * PercentScale);
-                onProfit = within(onProfit, e->exact ? __int128{e->lr.raw()} * e->lrtc.raw()
-                                                     : __int128{e->onProfit.raw()} * PercentScale);
+            // The side each percentage was earned on: the sale's exact one
+            // where its row is known, else that of what was taken before, or
+            // of this part's own.
+            __int128 salesSide = !before.took[1].isZero() ? before.took[1].raw() : onSales;
+            __int128 profitSide = !before.took[2].isZero() ? before.took[2].raw() : onProfit;
+            if (known) {
+                salesSide = e->exact ? __int128{e->zje.raw()} * e->sjtc.raw()
+                                     : __int128{e->onSales.raw()} * PercentScale;
+                profitSide = e->exact ? __int128{e->lr.raw()} * e->lrtc.raw()
+                                      : __int128{e->onProfit.raw()} * PercentScale;
+                onSales = within(onSales, salesSide);
+                onProfit = within(onProfit, profitSide);
                 if (before.returns == 0)
                     fixed = Currency::fromRaw(std::int64_t(within(fixed.raw(), e->fixed.raw())));
             }
+            // A percentage whose rounding would give back some of what the
+            // earlier returns took (a rate or a cost price lowered since)
+            // stays at what they took.
+            const auto held = [](__int128 x, Currency took, __int128 side) {
+                const Currency r = Currency::fromRaw(roundHalfEven(x, PercentScale));
+                return (side >= 0 ? r < took : r > took) ? __int128{took.raw()} * PercentScale : x;
+            };
+            onSales = held(onSales, before.took[1], salesSide);
+            onProfit = held(onProfit, before.took[2], profitSide);
             const Currency whole = Currency::fromRaw(
                 roundHalfEven(__int128{fixed.raw()} * PercentScale + onSales + onProfit, PercentScale));
-            total[0] += fixed - before.took[0];
+            // What all returns so far take back of the fixed amount or the
+            // total, within what the sale earned, less what the earlier ones
+            // took; never on the other side.
+            const auto now = [&](Currency soFar, Currency took, std::optional<Currency> sold) {
+                const Currency side = sold ? *sold : !took.isZero() ? took : soFar;
+                if (sold)
+                    soFar = Currency::fromRaw(std::int64_t(within(soFar.raw(), sold->raw())));
+                const Currency part = soFar - took;
+                return side >= Currency() ? std::max(part, Currency()) : std::min(part, Currency());
+            };
+            total[0] += now(fixed, before.took[0], known ? std::optional(e->fixed) : std::nullopt);
             total[1] += Currency::fromRaw(roundHalfEven(onSales, PercentScale)) - before.took[1];
             total[2] += Currency::fromRaw(roundHalfEven(onProfit, PercentScale)) - before.took[2];
-            total[3] += whole - before.took[3];
+            total[3] += now(whole, before.took[3], known ? std::optional(e->total) : std::nullopt);
         }
         return total;
     }
 
-    // A part takes back of the fixed amount and of each percentage nothing
-    // or some of what its sale earned there, never against it: a part of the
-    // sale's sign would pay the salesman again for goods that came back. A
-    // percentage may go against it only where the part's own amount or
-    // profit does (a piece taken back below its cost gives profit commission
-    // back); the total may, as a later part takes no fixed amount.
+    // A part takes back of the fixed amount, of each percentage and of the
+    // total nothing or some of what its sale earned there, never against
+    // it: a part of the sale's sign would pay the salesman again for goods
+    // that came back, a piece taken back below its cost included.
     QStringList wrongSigns(qsizetype line, const KeyTable<Earned>& earned) const {
         const auto sign = [](Currency c) { return c > Currency() ? 1 : c < Currency() ? -1 : 0; };
         QStringList found;
@@ -1198,20 +1224,19 @@ public:
             const Part& p = parts[at];
             const auto sale = saleOf(l, p);
             const Earned* e = sale ? earned.find(*sale) : nullptr;
-            if (!p.amounts || !p.lr || !e || !e->seen)
+            if (!p.amounts || !e || !e->seen)
                 continue;
             const Amounts& took = *p.amounts;
-            const Currency sold[3] = {e->fixed, e->onSales, e->onProfit};
-            const bool ownSide[3] = {true, sign(p.zje) == sign(e->zje), sign(*p.lr) == sign(e->lr)};
+            const Amounts sold{e->fixed, e->onSales, e->onProfit, e->total};
             bool wrong = false;
-            for (int k = 0; k < 3; ++k)
-                wrong = wrong || (ownSide[k] && !took[k].isZero() && sign(took[k]) != sign(sold[k]));
+            for (int k = 0; k < 4; ++k)
+                wrong = wrong || (!took[k].isZero() && sign(took[k]) != sign(sold[k]));
             if (wrong)
-                found
-                    << u"xsthjl %1 (%2): took back gdtcje/sjtcje/lrtcje %3/%4/%5, its sale earned %6/%7/%8"_s
-                           .arg(QString::number(p.id), QString::fromUtf8(l.key.left(l.key.indexOf('\0'))),
-                                took[0].toString(), took[1].toString(), took[2].toString(),
-                                sold[0].toString(), sold[1].toString(), sold[2].toString());
+                found << u"xsthjl %1 (%2): took back gdtcje/sjtcje/lrtcje/ztcje %3/%4/%5/%6, its sale earned "
+                         u"%7/%8/%9/%10"_s.arg(
+                             QString::number(p.id), QString::fromUtf8(l.key.left(l.key.indexOf('\0'))),
+                             took[0].toString(), took[1].toString(), took[2].toString(), took[3].toString(),
+                             sold[0].toString(), sold[1].toString(), sold[2].toString(), sold[3].toString());
         }
         return found;
     }
@@ -1302,8 +1327,9 @@ public:
                 profits_[keyOf({c.utf8(0), c.utf8(1)}, '\0')].first += c.money(7);
                 if (Earned& e = earned[earnedKey(c.utf8(0), c.utf8(1), c.integer(2), c.utf8(5), c.money(4))];
                     !e.seen)
-                    e = {true,        c.money(8), c.money(9),  c.money(10), c.money(4),
-                         c.money(7), !c.isNull(13) && !c.isNull(14), c.money(13), c.money(14)};
+                    e = {true,        c.money(8), c.money(9), c.money(10),
+                         c.money(11), c.money(4), c.money(7), !c.isNull(13) && !c.isNull(14),
+                         c.money(13), c.money(14)};
                 const Currency found[4] = {c.money(8), c.money(9), c.money(10), c.money(11)};
                 // A return row whose parts kept what they took back is
                 // worked out again part by part, as its save did.
@@ -1711,6 +1737,7 @@ QStringList CheckShopInvariants(Db& db) {
     tillRules(db, out);
     nameRules(db, out);
     recordRules(db, out);
+    serialArrivals(db, out);
     settingsRow(db, out);
     countMarkers(db, out);
     ppModes(db, out);

@@ -1,7 +1,9 @@
-#include "analysis/logic/invariants_rules.h"
 #include "analysis/logic/invariants_ledger.h"
+#include "analysis/logic/invariants_rules.h"
+#include "kit/db/cells.h"
 #include "purchase/logic/paymode.h"
 
+#include <QHash>
 #include <QMultiHash>
 #include <QVarLengthArray>
 
@@ -380,30 +382,33 @@ void storedTotals(Db& db, QStringList& out) {
                 r.text(u"kcsl"), r.money(u"cbj").toString(), QString::number(difference), amount.toString());
     }
     // A pay line is the sum of its parts, its bonus the month's entries; the
-    // month's row is the sum of its lines.
-    for (const Row& r : db.query(u"select i.yf, i.gh, i.jbgz, i.btgz, i.jcje, i.tcje, i.hjje, (select sum(j.je) "
-                                 u"from ygz_jc_info j where j.rq=i.yf and j.gh=i.gh) as jc from ygz_info i"_s)
-                            .rows) {
-        const Currency parts = r.money(u"jbgz") + r.money(u"btgz") + r.money(u"jcje") + r.money(u"tcje");
-        if (r.money(u"hjje") != parts)
-            out << u"ygz_info %1 %2: hjje %3, its parts %4"_s.arg(r.text(u"yf"), r.text(u"gh"),
-                                                                 r.money(u"hjje").toString(), parts.toString());
-        if (r.money(u"jcje") != r.money(u"jc"))
+    // month's row is the sum of its lines. Sums are added row by row, exact.
+    QHash<QString, Currency> bonus; // month / employee number
+    EachRow(db, u"select rq, gh, je from ygz_jc_info"_s, [&](const Cells& c) {
+        bonus[joined({c.text(0), c.text(1)})] += c.money(2);
+    });
+    static const char16_t* const Parts[] = {u"jbgz", u"btgz", u"jcje", u"tcje", u"hjje"};
+    QHash<QString, std::array<Currency, 5>> months;
+    EachRow(db, u"select yf, gh, jbgz, btgz, jcje, tcje, hjje from ygz_info"_s, [&](const Cells& c) {
+        std::array<Currency, 5>& month = months[c.text(0)];
+        for (int i = 0; i < 5; ++i)
+            month[i] += c.money(2 + i);
+        const Currency parts = c.money(2) + c.money(3) + c.money(4) + c.money(5);
+        if (c.money(6) != parts)
+            out << u"ygz_info %1 %2: hjje %3, its parts %4"_s.arg(c.text(0), c.text(1), c.money(6).toString(),
+                                                                  parts.toString());
+        const Currency entries = bonus.value(joined({c.text(0), c.text(1)}));
+        if (c.money(4) != entries)
             out << u"ygz_info %1 %2: jcje %3, its ygz_jc_info %4"_s.arg(
-                r.text(u"yf"), r.text(u"gh"), r.money(u"jcje").toString(), r.money(u"jc").toString());
-    }
-    for (const Row& r :
-         db.query(u"select g.yf, g.jbgz, g.btgz, g.jcje, g.tcje, g.hjje, s.jbgz as sjbgz, s.btgz as sbtgz, s.jcje as "
-                  u"sjcje, s.tcje as stcje, s.hjje as shjje from ygz g left join (select yf, sum(jbgz) as jbgz, "
-                  u"sum(btgz) as btgz, sum(jcje) as jcje, sum(tcje) as tcje, sum(hjje) as hjje from ygz_info group "
-                  u"by yf) s on s.yf=g.yf"_s)
-             .rows)
-        for (const char16_t* c : {u"jbgz", u"btgz", u"jcje", u"tcje", u"hjje"}) {
-            const QString col = QString::fromUtf16(c);
-            if (r.money(col) != r.money(u"s"_s + col))
-                out << u"ygz %1: %2 %3, its lines %4"_s.arg(r.text(u"yf"), col, r.money(col).toString(),
-                                                           r.money(u"s"_s + col).toString());
-        }
+                c.text(0), c.text(1), c.money(4).toString(), entries.toString());
+    });
+    EachRow(db, u"select yf, jbgz, btgz, jcje, tcje, hjje from ygz"_s, [&](const Cells& c) {
+        const std::array<Currency, 5> lines = months.value(c.text(0));
+        for (int i = 0; i < 5; ++i)
+            if (c.money(1 + i) != lines[i])
+                out << u"ygz %1: %2 %3, its lines %4"_s.arg(c.text(0), QString::fromUtf16(Parts[i]),
+                                                            c.money(1 + i).toString(), lines[i].toString());
+    });
     // A bill left on account has something open: settled in full it turns to cash.
     for (const auto& [table, key, mode, due, open] :
          {std::array<const char*, 5>{"rkd", "rkid", "fkfs", "yfje", "wfje"},

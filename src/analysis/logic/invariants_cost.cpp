@@ -331,9 +331,10 @@ void costReplay(Db& db, QStringList& out, LedgerGathering& gathering) {
                 m.sl = c.integer(3);
                 m.dj = c.money(4);
                 if (!c.isNull(5)) {
+                    // Placing the probe may move the rows placed before it.
                     Move& p = ledger->placed(Count, c, 0, djh, c.integer(5));
                     p.probe = true;
-                    p.dj = m.dj;
+                    p.dj = c.money(4);
                     p.qkcsl = p.id; // the line
                     p.id = std::numeric_limits<qint64>::max();
                 }

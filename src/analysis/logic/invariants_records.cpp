@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -169,8 +170,11 @@ void tillRules(Db& db, QStringList& out) {
 // quantity was read: never beyond the save order, nor after its own bill's
 // place, nor before a count of its holding saved ahead of its own (that
 // count set the holding the line was read from, or the save would have been
-// refused). Lines of a version that kept no place come before every line
-// that keeps one.
+// refused), nor before a bill of its holding whose removal, or a restore
+// of the file, came before its count was saved (the book it read held that
+// bill, or was another file's: the save is refused).
+// Lines of a version that kept no place come before every line that keeps
+// one.
 void countMarkers(Db& db, QStringList& out) {
     qint64 newest = db.scalar(u"select coalesce(max(id),0) from djxh"_s).toLongLong();
     if (db.count(u"select count(*) from sqlite_master where name='sqlite_sequence'"_s) > 0)
@@ -211,6 +215,19 @@ void countMarkers(Db& db, QStringList& out) {
             });
     for (auto& at : counted)
         std::sort(at.begin(), at.end());
+    struct Removal {
+        qint64 place = 0, billPlace = 0;
+        QString bill;
+    };
+    QHash<QByteArray, std::vector<Removal>> removed; // holding -> its bills removed
+    std::vector<qint64> restored;                    // the places of the restores
+    EachRow(db, u"select spbh, ghs, ck, scxh, djxh, bj, djh from djsc"_s, [&](const Cells& c) {
+        if (c.utf8(5) == "hf")
+            restored.push_back(c.integer(3));
+        else
+            removed[c.utf8(0).toByteArray().append('\0').append(c.utf8(1)).append('\0').append(c.utf8(2))]
+                .push_back({c.integer(3), c.integer(4), c.text(5) + u' ' + c.text(6)});
+    });
     for (const Line& l : lines) {
         if (l.marker < 0)
             continue;
@@ -226,6 +243,15 @@ void countMarkers(Db& db, QStringList& out) {
         const auto own = std::lower_bound(at.begin(), at.end(), l.place);
         if (own != at.begin() && *(own - 1) > l.marker)
             out << u"%1, before the count of its holding at %2"_s.arg(name).arg(*(own - 1));
+        const auto gone = removed.constFind(l.holding);
+        if (gone != removed.cend())
+            for (const Removal& r : *gone)
+                if (r.billPlace <= l.marker && r.place > l.marker && r.place < l.place)
+                    out << u"%1, saved at %2 after %3 at %4 was removed at %5"_s.arg(name).arg(l.place).arg(
+                        r.bill, QString::number(r.billPlace), QString::number(r.place));
+        for (qint64 r : restored)
+            if (r > l.marker && r < l.place)
+                out << u"%1, saved at %2 after the file was restored at %3"_s.arg(name).arg(l.place).arg(r);
     }
 }
 
@@ -418,6 +444,73 @@ void recordRules(Db& db, QStringList& out) {
         out << u"dbinfo %1 (%2): %3 moved out of %4 on %5, %6"_s.arg(
             r.text(u"id"), r.text(u"dbid"), r.text(u"ch_id"), r.text(u"dcck"), r.text(u"dbrq"),
             r.isNull(u"came") ? u"never in it"_s : u"in it first on "_s + r.text(u"came"));
+}
+
+// A handset leaves a warehouse, by a sale, a purchase return or a transfer,
+// on or after the day it last came into it (by a receipt, a sales return or
+// a transfer) before that bill was saved: its bill is refused otherwise.
+// Bills without a place in the save order are left out.
+void serialArrivals(Db& db, QStringList& out) {
+    QHash<QByteArray, qint64> places; // mark \0 number -> its place
+    EachRow(db,
+            u"select bj, djh, min(id) from djxh where bj in ('rk','tk','xs','ts','db') and djh is not null "
+            u"group by bj, djh"_s,
+            [&](const Cells& c) {
+                places.insert(c.utf8(0).toByteArray().append('\0').append(c.utf8(1)), c.integer(2));
+            });
+    struct Move {
+        QByteArray serial;
+        qint64 place = 0, id = 0;
+        QByteArray from, to, date; // warehouses left and entered, either may be empty
+        bool transfer = false;
+        QString bill;
+    };
+    std::vector<Move> moves;
+    const auto placed = [&](QByteArrayView mark, QByteArrayView number) {
+        return places.value(mark.toByteArray().append('\0').append(number), -1);
+    };
+    EachRow(
+        db,
+        u"select id, bj, djh, ch_id, ck, kdrq from spzhd where ch_id>'' and bj in ('rk','tk','xs','ts')"_s,
+        [&](const Cells& c) {
+            const qint64 place = placed(c.utf8(1), c.utf8(2));
+            if (place < 0)
+                return;
+            const bool in = c.utf8(1) == "rk" || c.utf8(1) == "ts";
+            moves.push_back(
+                {c.utf8(3).toByteArray(), place, c.integer(0), in ? QByteArray() : c.utf8(4).toByteArray(),
+                 in ? c.utf8(4).toByteArray() : QByteArray(), c.utf8(5).toByteArray(), false, c.text(2)});
+        });
+    EachRow(db,
+            u"select i.id, i.dbid, i.ch_id, d.dcck, d.drck, d.dbrq from dbinfo i join dbd d on d.dbid=i.dbid "
+            u"where "_s +
+                dated("i.dbrq") + u" and i.ch_id>''"_s,
+            [&](const Cells& c) {
+                const qint64 place = placed("db", c.utf8(1));
+                if (place < 0)
+                    return;
+                moves.push_back({c.utf8(2).toByteArray(), place, c.integer(0), c.utf8(3).toByteArray(),
+                                 c.utf8(4).toByteArray(), c.utf8(5).toByteArray(), true, c.text(1)});
+            });
+    std::sort(moves.begin(), moves.end(), [](const Move& a, const Move& b) {
+        return std::tie(a.serial, a.place, a.id) < std::tie(b.serial, b.place, b.id);
+    });
+    QHash<QByteArray, QByteArray> came; // warehouse -> the day the serial last came into it
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        const Move& m = moves[i];
+        if (i == 0 || m.serial != moves[i - 1].serial)
+            came.clear();
+        if (!m.from.isEmpty()) {
+            const auto at = came.constFind(m.from);
+            if (at != came.cend() && *at > m.date)
+                out << u"%1 %2 (%3): %4 taken out of %5 on %6, it came there last on %7"_s.arg(
+                    m.transfer ? u"dbinfo"_s : u"spzhd"_s, QString::number(m.id), m.bill,
+                    QString::fromUtf8(m.serial), QString::fromUtf8(m.from), QString::fromUtf8(m.date),
+                    QString::fromUtf8(*at));
+        }
+        if (!m.to.isEmpty())
+            came.insert(m.to, m.date);
+    }
 }
 
 // Every figure the file holds reads back exactly: a REAL keeps four places
@@ -653,9 +746,9 @@ void employeeBillRows(Db& db, QStringList& out) {
     for (const Row& r : db.query(u"select djh from tempygb_stale"_s).rows)
         stale.insert(r.text(u"djh"));
     QHash<QString, Currency> profit;
-    for (const Row& r :
-         db.query(u"select djh, sum(lr) as lr from spzhd where djh is not null group by djh"_s).rows)
-        profit.insert(r.text(u"djh"), Currency::fromDouble(r.value(u"lr").toDouble()));
+    // Added row by row, exact.
+    EachRow(db, u"select djh, lr from spzhd where djh is not null"_s,
+            [&](const Cells& c) { profit[c.text(0)] += c.money(1); });
     const QStringList texts = {u"djh"_s, u"kdrq"_s, u"djlx"_s, u"fkfs"_s, u"jsr"_s, u"kh"_s, u"ghs"_s, u"ck"_s,
                                u"czy"_s, u"bz"_s};
     const QStringList sums = {u"ysje"_s, u"ys"_s, u"wsje"_s, u"lr"_s};

@@ -30,6 +30,19 @@ void refuseBeforeIntake(Db& db, const QString& orderNo, const QDate& date) {
         throw SaveRefused(u"维修收费日期不能早于送修日期（%1），请重新选择日期！"_s.arg(intake));
 }
 
+// A phone is picked up on or after the day it came in and the day of its
+// newest charge: a charge is never made after its phone was picked up.
+void refusePickUpBefore(Db& db, const QString& orderNo, const QString& intakeDay, const QDate& date) {
+    const QString day = dateText(date);
+    const QString intake = intakeDay.left(10);
+    if (!intake.isEmpty() && day < intake)
+        throw SaveRefused(u"取机日期不能早于送修日期（%1），请重新选择日期！"_s.arg(intake));
+    const QString charged =
+        db.scalar(u"select max(substr(wxrq,1,10)) from wxdinfo where wxdh=?"_s, {orderNo}).toString();
+    if (day < charged)
+        throw SaveRefused(u"取机日期不能早于最后一笔维修收费的日期（%1），请重新选择日期！"_s.arg(charged));
+}
+
 void writeCharge(DataSet& lines, const RepairCharge& c) {
     lines.setValue(u"wxrq", dateText(c.date));
     lines.setValue(u"wxfy", bindable(c.fee));
@@ -158,11 +171,12 @@ QString PickUpQuestion(const PickUpFigures& f) {
 
 PickUpFigures SettlePickUp(Db& db, qint64 id, const QDate& date, const QString& handler) {
     Transaction t(db);
-    const auto order = db.first(u"select wxdh,yswxfy,wxzt from wxd where id=?"_s, {id});
+    const auto order = db.first(u"select wxdh,yswxfy,wxzt,sxrq from wxd where id=?"_s, {id});
     if (!order)
         throw SaveRefused(u"该维修单已不存在，请刷新后再试。"_s);
     if (order->text(u"wxzt") != QStringView(InRepair))
         throw SaveRefused(u"该维修单已经修完，客户已取机结算！"_s);
+    refusePickUpBefore(db, order->text(u"wxdh"), order->text(u"sxrq"), date);
     const PickUpFigures f = ReadPickUpFigures(db, order->text(u"wxdh"), order->money(u"yswxfy"));
     // Only while still in repair: a second settlement elsewhere changes nothing.
     const int changed = db.exec(u"update wxd set qjrq=?, qjjsr=?, wxzfy=?, wxzt=? where id=? and wxzt=?"_s,

@@ -97,7 +97,8 @@ QString BalanceHint(Currency balance);
 QString PickUpQuestion(const PickUpFigures& f);
 
 // Settles the order `id`: pick-up date and handler, the total of its lines
-// as they are now, state "取机"; refused when it is no longer "在修".
+// as they are now, state "取机"; refused when it is no longer "在修", or
+// dated before the phone came in or before its newest charge.
 // Returns the figures written. Throws SaveRefused, DbError.
 PickUpFigures SettlePickUp(Db& db, qint64 id, const QDate& date, const QString& handler);
 

@@ -9,6 +9,7 @@
 #include "support/logic/shopdriver.h"
 #include "support/logic/support.h"
 
+#include <functional>
 #include <random>
 
 using namespace Qt::StringLiterals;
@@ -602,25 +603,143 @@ TEST_F(MutationTest, RatesRaisedBeforeReturnsPass) {
                 0.0, 1e-9);
 }
 
-// A return taking back against what its sale earned: the goods item's rate
-// lowered between two returns of one line, the second taking back less than
-// the first already had. Pinned to what such a save wrote, whatever the save
-// writes now: the return's rows agree with each other and with its rates.
-TEST_F(MutationTest, ReturnTakingBackAgainstItsSaleIsNamed) {
-    const QDate day(2019, 4, 3);
-    db().exec(u"update kcxx set gdtc=0, sjtc=1, lrtc=0 where spbh='G1'"_s);
-    shop.receive(u"甲"_s, {{u"G1"_s, "10", 4, {}, u"甲"_s}}, {}, day);
-    const QString sale = shop.sell({{u"G1"_s, "20", 4, {}, u"甲"_s}}, OnAccount(), day);
-    shop.takeBack(sale, {{u"G1"_s, "20", 2}}, OnAccount(), day);
-    db().exec(u"update kcxx set sjtc=0.5 where spbh='G1'"_s);
-    const QString second = shop.takeBack(sale, {{u"G1"_s, "20", 1}}, OnAccount(), day);
-    db().exec(u"update ygz_tc_info set sjtcje=0.1, ztcje=0.1 where dh=?"_s, {second});
-    db().exec(u"update xsthjl set sjtcje=-0.1, ztcje=-0.1 where tsid=?"_s, {second});
-    const QStringList found = CheckShopInvariants(db());
-    ASSERT_EQ(found.size(), 1) << found.join(u'\n').toStdString();
-    EXPECT_TRUE(found[0].startsWith(u"xsthjl "_s)) << found[0].toStdString();
-    const QString expected = u"(%1): took back gdtcje/sjtcje/lrtcje 0/-0.1/0, its sale earned 0/0.8/0"_s;
-    EXPECT_TRUE(found[0].endsWith(expected.arg(second))) << found[0].toStdString();
+// A return part of the sale's sign, as a save that rounded each return of a
+// line over its own rates once wrote it: the second of two returns gives
+// back some of what the first took, the goods item's rate being lowered
+// between them, or its piece coming back below its cost. The save writes 0
+// there; planted in the part and in the return's row alike, the part is
+// named whatever its own amount or profit does.
+struct GivenBack {
+    const char* name;
+    const char* rates;   // of G1, for the sale and the first return
+    const char* lowered; // of G1 before the second return, or none
+    const char* price;   // the second return's refund price
+    const char* column;  // the part planted
+    const char* took;    // what the part is named with, gdtcje/sjtcje/lrtcje/ztcje
+};
+
+const GivenBack GivenBackCases[] = {
+    {"RateLowered", "gdtc=0, sjtc=1, lrtc=0", "sjtc=0.5", "1000", "sjtcje", "0/-0.1/0/-0.1"},
+    {"PieceBelowCost", "gdtc=0, sjtc=0, lrtc=10", nullptr, "0.01", "lrtcje", "0/0/-0.1/-0.1"},
+};
+
+TEST_F(MutationTest, ReturnPartOfItsSalesSignIsNamed) {
+    for (const GivenBack& c : GivenBackCases) {
+        SCOPED_TRACE(c.name);
+        db().exec(u"savepoint givenback"_s);
+        const QDate day(2019, 4, 3);
+        db().exec(u"update kcxx set %1 where spbh='G1'"_s.arg(QString::fromLatin1(c.rates)));
+        shop.receive(u"甲"_s, {{u"G1"_s, "10", 4, {}, u"甲"_s}}, {}, day);
+        const QString sale = shop.sell({{u"G1"_s, "1000", 4, {}, u"甲"_s}}, OnAccount(), day);
+        shop.takeBack(sale, {{u"G1"_s, "1000", 2}}, OnAccount(), day);
+        if (c.lowered)
+            db().exec(u"update kcxx set %1 where spbh='G1'"_s.arg(QString::fromLatin1(c.lowered)));
+        const QString second = shop.takeBack(sale, {{u"G1"_s, c.price, 1}}, OnAccount(), day);
+        ASSERT_EQ(CheckShopInvariants(db()), QStringList());
+        const QString column = QString::fromLatin1(c.column);
+        db().exec(u"update ygz_tc_info set %1=0.1, ztcje=0.1 where dh=?"_s.arg(column), {second});
+        db().exec(u"update xsthjl set %1=-0.1, ztcje=-0.1 where tsid=?"_s.arg(column), {second});
+        const QString found = CheckShopInvariants(db()).join(u'\n');
+        EXPECT_TRUE(found.contains(u"(%1): took back gdtcje/sjtcje/lrtcje/ztcje %2, its sale earned"_s.arg(
+            second, QString::fromLatin1(c.took))))
+            << found.toStdString();
+        db().exec(u"rollback to givenback"_s);
+        db().exec(u"release givenback"_s);
+    }
+}
+
+// A handset that came into 总仓, went to 分店 and came back on the 5th, then
+// leaves 总仓 on the 5th by each kind of bill. Planted: the transfer back
+// dated the 8th, so that the handset left before it last came.
+struct LeftEarly {
+    const char* name;
+    std::function<void(ShopDriver&, const QDate&)> takeOut;
+    const char* named; // the row that took it out
+};
+
+const LeftEarly LeftEarlyCases[] = {
+    {"Sale",
+     [](ShopDriver& d, const QDate& day) {
+         d.sell({{u"P1"_s, "999", 1, u"SN-back-late"_s, u"甲"_s}}, OnAccount(), day);
+     },
+     "spzhd "},
+    {"PurchaseReturn",
+     [](ShopDriver& d, const QDate& day) {
+         d.returnToSupplier(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-back-late"_s, u"甲"_s}}, {}, day);
+     },
+     "spzhd "},
+    {"Transfer",
+     [](ShopDriver& d, const QDate& day) {
+         d.transfer({{u"P1"_s, "900", 1, u"SN-back-late"_s, u"甲"_s}}, day, Store, Branch);
+     },
+     "dbinfo "},
+};
+
+TEST_F(MutationTest, HandsetTakenOutBeforeItLastCameIsNamed) {
+    const QDate day(2019, 4, 5);
+    for (const LeftEarly& c : LeftEarlyCases) {
+        SCOPED_TRACE(c.name);
+        db().exec(u"savepoint leftearly"_s);
+        shop.receive(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-back-late"_s, u"甲"_s}}, {}, day.addDays(-2));
+        shop.transfer({{u"P1"_s, "900", 1, u"SN-back-late"_s, u"甲"_s}}, day.addDays(-1), Store, Branch);
+        const QString back =
+            shop.transfer({{u"P1"_s, "900", 1, u"SN-back-late"_s, u"甲"_s}}, day, Branch, Store);
+        c.takeOut(shop, day);
+        ASSERT_EQ(CheckShopInvariants(db()), QStringList());
+        for (const char* table : {"dbd", "dbinfo"})
+            db().exec(u"update %1 set dbrq='2019-04-08' where dbid=?"_s.arg(QString::fromLatin1(table)),
+                      {back});
+        const QStringList found = CheckShopInvariants(db());
+        const QString left =
+            u"SN-back-late taken out of 总仓 on 2019-04-05, it came there last on 2019-04-08"_s;
+        EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](const QString& f) {
+            return f.startsWith(QString::fromLatin1(c.named)) && f.endsWith(left);
+        })) << found.join(u'\n').toStdString();
+        db().exec(u"rollback to leftearly"_s);
+        db().exec(u"release leftearly"_s);
+    }
+}
+
+// A count whose book was read before a receipt of its holding was removed,
+// or before the file was restored, and saved after that: the count's save
+// refuses it. Planted on counts the program saved: the line's book moved
+// back to the removed receipt's place, and another goods item's removal
+// between the listing and the save turned into a restore.
+TEST_F(MutationTest, CountReadBeforeARemovalOrARestoreItWasSavedAfterIsNamed) {
+    const QDate day(2019, 4, 5);
+    const auto book = [&] {
+        return db()
+            .scalar(u"select rksl from sprkinfo where spbh='G1' and ck=? and ghs='甲'"_s, {Store})
+            .toLongLong();
+    };
+    {
+        SCOPED_TRACE("removed receipt");
+        db().exec(u"savepoint stale"_s);
+        const QString receipt = shop.receive(u"甲"_s, {{u"G1"_s, "10", 5, {}, u"甲"_s}}, {}, day);
+        RemoveReceipt(db(), receipt);
+        shop.stocktake(u"G1"_s, u"甲"_s, book(), day);
+        ASSERT_EQ(CheckShopInvariants(db()), QStringList());
+        db().exec(u"update pddinfo set pdxh=(select djxh from djsc where djh=?) where id=(select max(id) "
+                  u"from pddinfo)"_s,
+                  {receipt});
+        const QString found = CheckShopInvariants(db()).join(u'\n');
+        EXPECT_TRUE(found.contains(u"after rk %1 at"_s.arg(receipt))) << found.toStdString();
+        db().exec(u"rollback to stale"_s);
+        db().exec(u"release stale"_s);
+    }
+    {
+        SCOPED_TRACE("restore");
+        const qint64 line = shop.listCount(u"G1"_s, u"甲"_s, book(), day, Store, u"PC-L"_s);
+        ASSERT_NE(line, 0);
+        const QString receipt = shop.receive(u"甲"_s, {{u"G2"_s, "15", 1, {}, u"甲"_s}}, {}, day);
+        RemoveReceipt(db(), receipt);
+        shop.saveCount(line, day, Store, u"PC-L"_s);
+        ASSERT_EQ(CheckShopInvariants(db()), QStringList());
+        db().exec(u"update djsc set bj='hf', djh=null, spbh=null, ck=null, ghs=null, djxh=scxh where djh=?"_s,
+                  {receipt});
+        const QString found = CheckShopInvariants(db()).join(u'\n');
+        EXPECT_TRUE(found.contains(u"after the file was restored at"_s)) << found.toStdString();
+    }
 }
 
 // What the shop may hold at the edges of the rules: bills of large figures
@@ -629,8 +748,8 @@ TEST_F(MutationTest, ReturnTakingBackAgainstItsSaleIsNamed) {
 // (its one record is then as a cash bill's would be).
 TEST_F(MutationTest, ShopAtTheEdgesPasses) {
     const QDate day(2019, 4, 3);
-    shop.receive(u"甲"_s, {{u"G3"_s, "200000000000", 1, {}, u"甲"_s}}, {}, day);
-    shop.sell({{u"G3"_s, "200000000000", 1, {}, u"甲"_s}}, OnAccount(), day);
+    shop.receive(u"甲"_s, {{u"G3"_s, "450000000000", 1, {}, u"甲"_s}}, {}, day);
+    shop.sell({{u"G3"_s, "450000000000", 1, {}, u"甲"_s}}, OnAccount(), day);
     db().exec(u"update kcxx set sj=549755813887.9999, pfj=-549755813887.9999 where spbh='G3'"_s);
     db().exec(u"update baseset set spbh_len=10, yggh_len=null, spbh_first='SP34567890', yggh_first='', "
               u"LastBackDate='2019-04-03 23:59:59'"_s);

@@ -176,6 +176,36 @@ TEST_F(RepairTest, AChargeIsNeverDatedBeforeItsPhoneCameIn) {
     EXPECT_EQ(db().first(u"select wxrq, wxfy from wxdinfo"_s)->text(u"wxrq"), u"2018-10-09"_s);
 }
 
+// A pick-up dated before the phone came in or before its newest charge is
+// refused before anything is written, naming that day; on that day it goes
+// through.
+TEST_F(RepairTest, APickUpIsNeverDatedBeforeItsPhoneCameInOrItsNewestCharge) {
+    const QString no = SaveRepairIntake(*orders, soldHere(u"WX201810090001"_s));
+    const qint64 id = orders->currentRow().integer(u"id");
+    charge(no, "10");
+    AddRepairCharge(*lines, no, {QDate(2018, 10, 11), money("5"), u"李四"_s, {}, u"甲"_s});
+    charge(no, "20");
+    const struct {
+        QDate date;
+        QString refusal;
+    } cases[] = {
+        {QDate(2018, 10, 8), u"取机日期不能早于送修日期（2018-10-09），请重新选择日期！"_s},
+        {QDate(2018, 10, 10), u"取机日期不能早于最后一笔维修收费的日期（2018-10-11），请重新选择日期！"_s},
+    };
+    const QString before = TablesSnapshot(db(), {"wxd", "wxdinfo"});
+    for (const auto& c : cases) {
+        try {
+            SettlePickUp(db(), id, c.date, u"赵六"_s);
+            ADD_FAILURE() << c.date.toString().toStdString() << ": settled";
+        } catch (const SaveRefused& e) {
+            EXPECT_EQ(e.text(), c.refusal);
+        }
+        EXPECT_EQ(TablesSnapshot(db(), {"wxd", "wxdinfo"}), before);
+    }
+    SettlePickUp(db(), id, QDate(2018, 10, 11), u"赵六"_s);
+    EXPECT_EQ(db().scalar(u"select qjrq from wxd where id=?"_s, {id}).toString(), u"2018-10-11"_s);
+}
+
 TEST_F(RepairTest, PickUpWithoutChargesWritesZero) {
     SaveRepairIntake(*orders, soldHere(u"WX201810090001"_s));
     const PickUpFigures f =
