@@ -525,14 +525,19 @@ qint64 newestOrderPlace(Db& db) {
         .toLongLong();
 }
 
-// Takes the place after both files' newest (inserting it sets the sequence)
-// and notes it as the restore's.
-void noteRestore(Db& live, qint64 replacedNewest) {
-    Transaction t(live);
-    const qint64 place = std::max(replacedNewest, newestOrderPlace(live)) + 1;
-    live.exec(u"insert into djxh (id, bj, djh) values (?, null, null)"_s, {place});
-    live.exec(u"delete from djxh where id=?"_s, {place});
-    live.exec(u"insert into djsc (scxh, djxh, bj) values (?, ?, ?)"_s, {place, place, RestoreMark.toString()});
+// Takes, in the file to be copied in, the place after both files' newest
+// (inserting it sets the sequence) and notes it as the restore's: the mark
+// travels with the copy, under the copy's own lock. An attempt made again
+// moves the mark it noted before.
+void noteRestore(Db& source, qint64 replacedNewest, std::optional<qint64>& mark) {
+    Transaction t(source);
+    if (mark)
+        source.exec(u"delete from djsc where id=?"_s, {*mark});
+    const qint64 place = std::max(replacedNewest, newestOrderPlace(source)) + 1;
+    source.exec(u"insert into djxh (id, bj, djh) values (?, null, null)"_s, {place});
+    source.exec(u"delete from djxh where id=?"_s, {place});
+    source.exec(u"insert into djsc (scxh, djxh, bj) values (?, ?, ?)"_s, {place, place, RestoreMark.toString()});
+    mark = source.lastInsertId();
     t.commit();
 }
 
@@ -579,7 +584,12 @@ QString RestoreDatabase(const QString& source, const QString& databaseFile, cons
                     qWarning("restore: %s", qPrintable(e.text()));
                 }
         };
-        qint64 newestPlace = 0;
+        // A source made by an earlier version gets what this one added
+        // (tables, columns, indexes, the saved-line views) before it is
+        // copied in, so that the other computers keep working on it and
+        // nothing is left to write once the live file is replaced.
+        UpgradeDatabase(*from);
+        std::optional<qint64> mark;
         for (int attempt = 1;; ++attempt) {
             QString temp, safety;
             try {
@@ -590,7 +600,7 @@ QString RestoreDatabase(const QString& source, const QString& databaseFile, cons
                     reader.exec(u"begin"_s);
                     reader.count(u"select count(*) from sqlite_master"_s);
                     before = FirstPageOnDisk(reader);
-                    newestPlace = newestOrderPlace(reader);
+                    noteRestore(*from, newestOrderPlace(reader), mark);
                 }
                 try {
                     temp = writeCopyBeside(reader,
@@ -631,11 +641,6 @@ QString RestoreDatabase(const QString& source, const QString& databaseFile, cons
                 QFile::remove(temp);
                 throw;
             }
-            // A source made by an earlier version gets what this one added
-            // (tables, columns, indexes, the saved-line views), so that the
-            // other computers keep working on it.
-            UpgradeDatabase(live);
-            noteRestore(live, newestPlace);
             return safety;
         }
     } catch (const DiskFault& e) {
