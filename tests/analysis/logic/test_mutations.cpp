@@ -742,6 +742,26 @@ TEST_F(MutationTest, CountReadBeforeARemovalOrARestoreItWasSavedAfterIsNamed) {
     }
 }
 
+// A price protection saved on the whole stock of an accessory at an
+// unchanged price, one piece sold after it: sound. Planted: the line
+// protecting one more than the stock of its place in the save order, which
+// its amount of 0 does not show.
+TEST_F(MutationTest, ProtectionAboveTheStockOfItsPlaceIsNamed) {
+    const QDate day(2019, 4, 3);
+    shop.receive(u"甲"_s, {{u"G1"_s, "10", 2, {}, u"甲"_s}}, {}, day);
+    const qint64 stock = db().scalar(u"select kcsl from kcxx where spbh='G1'"_s).toLongLong();
+    const QString bill = shop.supplierPp(true, u"甲"_s, {u"G1"_s, u"G1"_s, {}, {}, {}, {}}, Currency(10),
+                                         Currency(), stock, {}, day);
+    shop.sell({{u"G1"_s, "20", 1, {}, u"甲"_s}}, OnAccount(), day);
+    ASSERT_EQ(CheckShopInvariants(db()), QStringList());
+    const qint64 line = db().scalar(u"select id from ghsjbinfo where djid=?"_s, {bill}).toLongLong();
+    db().exec(u"update ghsjbinfo set sl=sl+1 where id=?"_s, {line});
+    const QString found = CheckShopInvariants(db()).join(u'\n');
+    EXPECT_EQ(found,
+              u"ghsjbinfo %1 (%2): sl %3, its goods' stock then %4"_s.arg(line).arg(bill).arg(stock + 1).arg(
+                  stock));
+}
+
 // What the shop may hold at the edges of the rules: bills of large figures
 // and a figure at the top of what the file keeps exactly, the settings at
 // their limits, and a rebate left on account settled in full on its own day
