@@ -274,6 +274,19 @@ const Fault Catalogue[] = {
      "update ygz_tc_info set gdtc=null, sjtc=null, lrtc=null, gdtcje=gdtcje+1, ztcje=ztcje+1 where "
      "id=(select min(id) from ygz_tc_info where id>(select min(id) from ygz_tc_info))",
      "no kept rates"},
+    // Each salesman's totals as the salesman ranking reads them.
+    {"salesman's kept amount total off by 0.0001",
+     "update ygz_tc_jsr set zje_w=zje_w+1 where jsr=(select max(jsr) from ygz_tc_jsr)", "ygz_tc_jsr "},
+    {"salesman's kept total of what is beyond four places off by 0.0001",
+     "update ygz_tc_jsr set ztcje_r=ztcje_r+0.0001 where jsr=(select min(jsr) from ygz_tc_jsr)",
+     "ygz_tc_jsr "},
+    {"salesman's kept row count", "update ygz_tc_jsr set n=n+1 where jsr=(select max(jsr) from ygz_tc_jsr)",
+     "ygz_tc_jsr "},
+    {"kept totals of a salesman gone from the ledger",
+     "insert into ygz_tc_jsr (jsr, n, sl, zje_w) values ('王五', 1, 1, 10000)",
+     "ygz_tc_jsr 王五: no ygz_tc_info rows"},
+    {"salesman's kept totals deleted", "delete from ygz_tc_jsr where jsr=(select max(jsr) from ygz_tc_jsr)",
+     "no ygz_tc_jsr row"},
     // Repairs.
     {"repair picked up but still in repair",
      "update wxd set wxzt='在修' where id=(select max(id) from wxd where coalesce(qjrq,'')<>'')", "wxzt"},
