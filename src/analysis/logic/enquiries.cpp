@@ -399,20 +399,26 @@ struct EmployeeBillKind {
 const char16_t* const EmployeeBillColumns[] = {u"djh",  u"kdrq", u"fkfs", u"jsr", u"kh",  u"ghs", u"ck",
                                                u"ysje", u"ys",   u"wsje", u"lr",  u"czy", u"bz"};
 
-// The profit of a sale or sales return is the sum of its ledger rows.
+// The profit of a sale or sales return is the sum of its ledger rows, added
+// in whole ten-thousandths: a sum of REALs loses the last place near the top
+// of the range.
 const EmployeeBillKind EmployeeBillKinds[] = {
     {u"xsd",
      u"xsid",
      0,
      u"销售出库",
      {u"xsid", u"xsrq", u"fkfs", u"xsjsr", u"khmc", u"null", u"chck", u"ysje", u"ys", u"wsje",
-      u"coalesce((select sum(lr) from spzhd where spzhd.djh=xsd.xsid),0)", u"czy", u"bz"}},
+      u"coalesce((select sum(cast(round(lr*10000) as integer)) from spzhd where "
+      u"spzhd.djh=xsd.xsid),0)/10000.0",
+      u"czy", u"bz"}},
     {u"xsthd",
      u"tsid",
      1,
      u"销售退货",
      {u"tsid", u"tsrq", u"fkfs", u"tsjsr", u"khmc", u"null", u"shck", u"-yfje", u"-yf", u"-wfje",
-      u"coalesce((select sum(lr) from spzhd where spzhd.djh=xsthd.tsid),0)", u"czy", u"bz"}},
+      u"coalesce((select sum(cast(round(lr*10000) as integer)) from spzhd where "
+      u"spzhd.djh=xsthd.tsid),0)/10000.0",
+      u"czy", u"bz"}},
     {u"rkd",
      u"rkid",
      2,

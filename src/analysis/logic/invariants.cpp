@@ -636,6 +636,60 @@ void commissionRankings(Db& db, QStringList& out) {
     }
 }
 
+// Each salesman's figures over the whole commission ledger, as its triggers
+// keep them for the salesman ranking: the rows with a salesman grouped by
+// him, counted, their quantities and each amount summed row by row, exactly.
+// A total is kept as whole ten-thousandths and what the values held beyond
+// four places. A salesman without ledger rows has no row.
+void salesmanTotals(Db& db, QStringList& out) {
+    static const char* const Amounts[] = {"zje", "lr", "gdtcje", "sjtcje", "lrtcje", "ztcje"};
+    constexpr int Kept = int(std::size(Amounts));
+    struct Totals {
+        qint64 n = 0, sl = 0;
+        Currency sums[Kept];
+    };
+    KeyTable<Totals> ledger;
+    EachRow(
+        db,
+        u"select jsr, sl, zje, lr, gdtcje, sjtcje, lrtcje, ztcje from ygz_tc_info where jsr is not null"_s,
+        [&](const Cells& c) {
+            Totals& t = ledger[c.utf8(0)];
+            ++t.n;
+            t.sl += c.integer(1);
+            for (int i = 0; i < Kept; ++i)
+                t.sums[i] += c.money(2 + i);
+        });
+    QString columns = u"jsr, n, sl"_s;
+    for (const char* a : Amounts)
+        columns += u", %1_w, %1_r"_s.arg(S(a));
+    QSet<QByteArray> kept;
+    EachRow(db, u"select %1 from ygz_tc_jsr order by jsr"_s.arg(columns), [&](const Cells& c) {
+        kept.insert(c.utf8(0).toByteArray());
+        const QString name = u"ygz_tc_jsr %1"_s.arg(c.text(0));
+        const Totals* t = ledger.find(c.utf8(0));
+        if (!t) {
+            out << u"%1: no ygz_tc_info rows"_s.arg(name);
+            return;
+        }
+        if (c.integer(1) != t->n || c.integer(2) != t->sl)
+            out << u"%1: n %2 sl %3, its ygz_tc_info rows %4 and sl %5"_s.arg(name)
+                       .arg(c.integer(1))
+                       .arg(c.integer(2))
+                       .arg(t->n)
+                       .arg(t->sl);
+        for (int i = 0; i < Kept; ++i) {
+            const Currency total = Currency::fromRaw(c.integer(3 + 2 * i)) + c.money(4 + 2 * i);
+            if (total != t->sums[i])
+                out << u"%1: %2 %3, its ygz_tc_info rows %4"_s.arg(name, S(Amounts[i]), total.toString(),
+                                                                   t->sums[i].toString());
+        }
+    });
+    for (qsizetype i = 0; i < ledger.size(); ++i)
+        if (!kept.contains(ledger.key(i).toByteArray()))
+            out << u"ygz_tc_info %1: %2 rows, no ygz_tc_jsr row"_s.arg(QString::fromUtf8(ledger.key(i)))
+                       .arg(ledger.value(i).n);
+}
+
 // ---- Figures recomputed from the rows that produce them ----------------------
 //
 // The rules below never compare a row with a copy of itself: each figure is
@@ -1717,6 +1771,7 @@ QStringList CheckShopInvariants(Db& db) {
         bills.finish(db, out);
         commissionBills.finish(db, out);
         commissionRankings(db, out);
+        salesmanTotals(db, out);
         holdingsReplay.finish(db, out);
         billLines.finish(db, out);
         ppLines(db, out);

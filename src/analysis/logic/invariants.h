@@ -10,16 +10,17 @@
 // calling none of the code it judges: each holding from the movements into
 // and out of it, each bill's amount from its saved lines, what is done from
 // the money records, each running account from the party's bills, each cost
-// price from the receipts and price protections in their save order and
-// each profit from that cost, each commission row from its line and the
-// rates it was worked out with, what is left to return from what was sold
-// and taken back, the parts and the refund of each return line from the
-// rows it was taken from, and the sold rows of each serial from its
-// movements. Beside the bills it judges every month's pay, the repair
-// orders and their charges, the till's working lines and held sales, the
-// names the bills carry against their lists, the save order and the places
-// count lines keep in it, the bill and collection numbers, the settings row,
-// and every figure of the file within what it keeps exactly.
+// price from the receipts and price protections in their save order (each
+// protection within the stock of its place) and each profit from that cost,
+// each commission row from its line and the rates it was worked out with,
+// each salesman's kept totals from his commission rows, what is left to
+// return from what was sold and taken back, the parts and the refund of each
+// return line from the rows it was taken from, and the sold rows of each
+// serial from its movements. Beside the bills it judges every month's pay,
+// the repair orders and their charges, the till's working lines and held
+// sales, the names the bills carry against their lists, the save order and
+// the places count lines keep in it, the bill and collection numbers, the
+// settings row, and every figure of the file within what it keeps exactly.
 // Read-only; used by the tests after every step and by the crash and load
 // drivers.
 #include <QString>

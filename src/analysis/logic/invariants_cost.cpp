@@ -181,6 +181,7 @@ public:
     }
 
     void move(qint64 quantity) { stock_ += quantity; }
+    qint64 stock() const { return stock_; }
     const Cost& cost() const { return cost_; }
 
     // Whether a count line's cost, kept to the cent, is the goods item's
@@ -310,7 +311,8 @@ void LedgerGathering::take(const Cells& c, int at) {
 // Each goods item's cost price replayed from its receipts (moving average
 // over the stock before each line, as the receipt's ledger row keeps it)
 // and supplier price protections; each sale's and return's profit from its
-// amount and the cost it found; the stock before each receipt from every
+// amount and the cost it found; the stock before each receipt, and before
+// each price protection (which protects no more than that), from every
 // movement saved before it. Bills that move stock are ordered by djxh.
 // The rows are read once each and put in order here: the ledger is too
 // large to be sorted or looked up row by row in the database. Its rows are
@@ -354,14 +356,16 @@ void costReplay(Db& db, QStringList& out, LedgerGathering& gathering) {
     EachRow(
         db,
         u"select g.spbh, g.id, g.djid, g.kdrq, g.djc, exists (select 1 from djxh x where x.djh=g.djid and "
-        u"x.bj='jb') from ghsjbinfo g where "_s +
+        u"x.bj='jb'), g.sl from ghsjbinfo g where "_s +
             dated("g.kdrq") + u" order by g.spbh, g.kdrq, g.id"_s,
         [&](const Cells& c) {
             if (c.integer(5) == 0)
                 protections[c.text(0)] << Protection{c.text(3), c.money(4)};
             else
                 order.each(PriceProtection, c, 2, [&](const QByteArray* djh, qint64 xh) {
-                    ledger->placed(PriceProtection, c, 0, djh, xh).zje = c.money(4);
+                    Move& m = ledger->placed(PriceProtection, c, 0, djh, xh);
+                    m.zje = c.money(4);
+                    m.sl = c.integer(6);
                 });
         });
     QHash<QString, Cost> held;
@@ -422,6 +426,11 @@ void costReplay(Db& db, QStringList& out, LedgerGathering& gathering) {
             replay->receipt(m, dates.text(m.date));
             break;
         case PriceProtection:
+            // Its save counted the stock before its first write.
+            if (m.sl > replay->stock())
+                out << u"ghsjbinfo %1 (%2): sl %3, its goods' stock then %4"_s.arg(
+                    QString::number(m.id), QString::fromUtf8(*m.djh), QString::number(m.sl),
+                    QString::number(replay->stock()));
             replay->protect(m.zje);
             break;
         case Sale:

@@ -14,6 +14,7 @@ namespace {
 struct PpLine {
     qint64 id = 0;
     QString spbh, spmc;
+    qint64 sl = 0;
     Currency difference, amount;
 };
 
@@ -105,17 +106,30 @@ PpBillSaved SavePpBill(Db& db, const PpBillTables& bill, const PpBillHeader& h) 
     // Only lines not saved yet: a saved bill's lines keep the key its window
     // showed, which a window of this computer shows again after a restore
     // took the number back.
-    const QString select = u"select id, spbh, spmc, %3 as djc, zje from %1 where %2=? and %4 order by id"_s.arg(
-        bill.drafts.table, bill.drafts.keyColumn, bill.lowersCost ? u"djc"_s : u"0"_s,
-        SavedLinesOf(bill.drafts.table).draft());
+    const QString select =
+        u"select id, spbh, spmc, sl, %3 as djc, zje from %1 where %2=? and %4 order by id"_s.arg(
+            bill.drafts.table, bill.drafts.keyColumn, bill.lowersCost ? u"djc"_s : u"0"_s,
+            SavedLinesOf(bill.drafts.table).draft());
     for (const Row& r : db.query(select, {DraftKey(h.billNo, h.computerName)}).rows) {
-        lines.append({r.integer(u"id"), r.text(u"spbh"), r.text(u"spmc"), r.money(u"djc"), r.money(u"zje")});
+        lines.append({r.integer(u"id"), r.text(u"spbh"), r.text(u"spmc"), r.integer(u"sl"), r.money(u"djc"),
+                      r.money(u"zje")});
         total += r.money(u"zje");
     }
     if (lines.isEmpty())
         throw SaveRefused(QString::fromUtf16(bill.noLines));
     const auto [mode, money] = splitMoney(bill, h.mode.trimmed(), h.partText, total);
     RefuseGoodsGone(db, lines);
+    // The quantities were held against the stock when entered; another
+    // computer may have sold or returned the goods since.
+    if (bill.checksStock)
+        for (const PpLine& l : lines) {
+            const qint64 stock = GoodsStock(db, l.spbh);
+            if (const auto no = PriceProtectionQuantityRefusal(l.sl, stock))
+                throw SaveRefused(u"商品“%1”（编号：%2）的价保数量为%3，库存数量现为%4，"_s.arg(
+                                      l.spmc, l.spbh, QString::number(l.sl), QString::number(stock)) +
+                                      *no,
+                                  u"提示"_s, SaveRefused::Kind::Warning);
+        }
     RefuseMoneyDuePastRange(db, side.books, party, money);
     // The cost prices the bill lowers stay within what the file keeps; a bill
     // picks each goods once, so each moves by one line's difference.

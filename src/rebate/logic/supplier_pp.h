@@ -63,7 +63,9 @@ inline const QString PartAboveTotal = QStringLiteral("部分退款金额不能�
 // key, in the order entered. Refusals come as SaveRefused before the first
 // write: no lines, a total below zero on account (it could never be
 // settled), a part refunded now that is no amount or above a total above 0,
-// no number left for the day. A bill on account with nothing left open is
+// a protected quantity above its goods item's stock as it stands at the save
+// (another computer may have sold some since the line was entered), no
+// number left for the day. A bill on account with nothing left open is
 // saved as paid in full ("现付"). A database fault comes as DbError after
 // the roll-back.
 SupplierPpSaved saveSupplierPriceProtection(Db& db, const SupplierPpHeader& header);

@@ -227,6 +227,28 @@ TEST_F(EnquiryTest, EmployeeBillsWriteAgainOnlyWhatChanged) {
     EXPECT_EQ(check(), "");
 }
 
+// A sale of three lines whose profits add up near the top of what the file
+// keeps: summed as REALs they would read back one ten-thousandth off. The
+// list shows the exact sum before its rows are written and after.
+TEST_F(EnquiryTest, EmployeeBillProfitIsTheExactSumOfItsLedgerRows) {
+    db().execScript(uR"(
+        insert into xsd (xsid, xsrq, khmc, fkfs, ysje, ys, wsje) values ('XT1', '2026-01-02', '乙', '现付', 1, 1, 0);
+        insert into spzhd (bj, djh, spbh, sl, lr) values ('xs', 'XT1', 'P1', 1, 183160672205.5111),
+            ('xs', 'XT1', 'P2', 1, 183160672206.2474), ('xs', 'XT1', 'P3', 1, 183160672206.3709);
+    )"_s);
+    const auto listed = [&] {
+        const Statement s = EmployeeBillList(EmployeeBills::Sales, {});
+        for (const Row& r : db().query(s.sql, s.params).rows)
+            if (r.text(u"djh") == u"XT1"_s)
+                return r.money(u"lr").toString().toStdString();
+        return std::string();
+    };
+    EXPECT_EQ(listed(), "549482016618.1294");
+    UpdateEmployeeBills(db());
+    EXPECT_EQ(db().count(u"select count(*) from tempygb where djh='XT1'"_s), 1);
+    EXPECT_EQ(listed(), "549482016618.1294");
+}
+
 // Each list reads the same rows however far the scratch list's writing got
 // (not begun, over an earlier version's rows; half way, while bills change;
 // done, with bills changed since): the rows the original statement reads

@@ -274,6 +274,19 @@ const Fault Catalogue[] = {
      "update ygz_tc_info set gdtc=null, sjtc=null, lrtc=null, gdtcje=gdtcje+1, ztcje=ztcje+1 where "
      "id=(select min(id) from ygz_tc_info where id>(select min(id) from ygz_tc_info))",
      "no kept rates"},
+    // Each salesman's totals as the salesman ranking reads them.
+    {"salesman's kept amount total off by 0.0001",
+     "update ygz_tc_jsr set zje_w=zje_w+1 where jsr=(select max(jsr) from ygz_tc_jsr)", "ygz_tc_jsr "},
+    {"salesman's kept total of what is beyond four places off by 0.0001",
+     "update ygz_tc_jsr set ztcje_r=ztcje_r+0.0001 where jsr=(select min(jsr) from ygz_tc_jsr)",
+     "ygz_tc_jsr "},
+    {"salesman's kept row count", "update ygz_tc_jsr set n=n+1 where jsr=(select max(jsr) from ygz_tc_jsr)",
+     "ygz_tc_jsr "},
+    {"kept totals of a salesman gone from the ledger",
+     "insert into ygz_tc_jsr (jsr, n, sl, zje_w) values ('王五', 1, 1, 10000)",
+     "ygz_tc_jsr 王五: no ygz_tc_info rows"},
+    {"salesman's kept totals deleted", "delete from ygz_tc_jsr where jsr=(select max(jsr) from ygz_tc_jsr)",
+     "no ygz_tc_jsr row"},
     // Repairs.
     {"repair picked up but still in repair",
      "update wxd set wxzt='在修' where id=(select max(id) from wxd where coalesce(qjrq,'')<>'')", "wxzt"},
@@ -740,6 +753,26 @@ TEST_F(MutationTest, CountReadBeforeARemovalOrARestoreItWasSavedAfterIsNamed) {
         const QString found = CheckShopInvariants(db()).join(u'\n');
         EXPECT_TRUE(found.contains(u"after the file was restored at"_s)) << found.toStdString();
     }
+}
+
+// A price protection saved on the whole stock of an accessory at an
+// unchanged price, one piece sold after it: sound. Planted: the line
+// protecting one more than the stock of its place in the save order, which
+// its amount of 0 does not show.
+TEST_F(MutationTest, ProtectionAboveTheStockOfItsPlaceIsNamed) {
+    const QDate day(2019, 4, 3);
+    shop.receive(u"甲"_s, {{u"G1"_s, "10", 2, {}, u"甲"_s}}, {}, day);
+    const qint64 stock = db().scalar(u"select kcsl from kcxx where spbh='G1'"_s).toLongLong();
+    const QString bill = shop.supplierPp(true, u"甲"_s, {u"G1"_s, u"G1"_s, {}, {}, {}, {}}, Currency(10),
+                                         Currency(), stock, {}, day);
+    shop.sell({{u"G1"_s, "20", 1, {}, u"甲"_s}}, OnAccount(), day);
+    ASSERT_EQ(CheckShopInvariants(db()), QStringList());
+    const qint64 line = db().scalar(u"select id from ghsjbinfo where djid=?"_s, {bill}).toLongLong();
+    db().exec(u"update ghsjbinfo set sl=sl+1 where id=?"_s, {line});
+    const QString found = CheckShopInvariants(db()).join(u'\n');
+    EXPECT_EQ(found,
+              u"ghsjbinfo %1 (%2): sl %3, its goods' stock then %4"_s.arg(line).arg(bill).arg(stock + 1).arg(
+                  stock));
 }
 
 // What the shop may hold at the edges of the rules: bills of large figures

@@ -4,6 +4,7 @@
 #include "purchase/logic/settle.h"
 #include "rebate/logic/ppfixture.h"
 #include "rebate/logic/supplier_pp.h"
+#include "sales/logic/sales_save.h"
 #include "support/logic/queryplan.h"
 
 namespace {
@@ -245,6 +246,44 @@ TEST_F(SupplierPpTest, SaveRefusesBeforeWriting) {
         EXPECT_EQ(e.text(), c.text);
         DeleteDraftLines(db(), SupplierPriceProtectionDrafts, DraftKey(h.billNo, Pc));
     }
+}
+
+// A line entered on the stock of its day, the goods sold on another computer
+// before the save: the save counts the stock again and writes nothing; the
+// line is kept, and saves once brought down to what is left.
+TEST_F(SupplierPpTest, SaveRefusesAQuantitySoldSinceOnAnotherComputer) {
+    const SupplierPpHeader h = header(SupplierPriceProtectionNo, PayCash.toString(), u"0"_s);
+    const qint64 line = AddPriceProtectionLine(db(), h.billNo, DraftKey(h.billNo, Pc), S1, P1, money("1000"),
+                                               money("900"), 4);
+    {
+        Db other(db().path(), DatabasePassword());
+        SalesHeader sale{NextBillNo(other, SalesNo, Oct9),
+                         NextMoneyRecordNo(other, CustomerCollectionNo, Oct9),
+                         Oct9,
+                         u"王五"_s,
+                         Store,
+                         u"李四"_s,
+                         PayCash.toString(),
+                         SaleRetail,
+                         {},
+                         u"0"_s,
+                         u"PC-B"_s,
+                         u"系统管理员"_s,
+                         {}};
+        const QList<qint64> ids = shop::InsertDrafts(other, u"PC-B"_s, u"xsinfo", u"dj", sale.billNo,
+                                                     {{u"P1"_s, "1200", 2, {}, S1}}, u", ghs"_s, {S1});
+        saveSalesOut(other, sale, ids);
+    }
+    const QStringList tables = PpTables + QStringList{u"djxh"_s};
+    const SaveRefused e = refused(tables, [&] { saveSupplierPriceProtection(db(), h); });
+    EXPECT_EQ(e.text(),
+              u"商品“手机甲”（编号：P1）的价保数量为4，库存数量现为3，价保数量不能大于库存数量！"_s);
+    EXPECT_EQ(e.caption(), u"提示"_s);
+
+    EditPriceProtectionLine(db(), line, money("900"), 3);
+    const SupplierPpSaved saved = saveSupplierPriceProtection(db(), h);
+    EXPECT_EQ(db().count(u"select count(*) from ghsjbinfo where djid=? and sl=3"_s, {saved.billNo}), 1);
+    EXPECT_EQ(cost(), money("900"));
 }
 
 TEST_F(SupplierPpTest, ATakenNumberMovesOnWithItsLines) {
