@@ -1512,7 +1512,9 @@ END;
 -- ledger rows. n counts his rows (none: no row here). Each amount is kept
 -- exactly, as a whole number of ten-thousandths (_w) and what a value holds
 -- beyond four places (_r, 0 for every amount the program writes): summing
--- and taking away again leaves nothing behind.
+-- and taking away again leaves nothing behind. A value's ten-thousandths are
+-- round(x*10000) mended by what x still differs from them: near the top of
+-- the range x*10000 alone can round to a neighbour.
 CREATE TABLE ygz_tc_jsr (
   jsr TEXT PRIMARY KEY,
   n   INTEGER NOT NULL DEFAULT 0,
@@ -1532,18 +1534,18 @@ CREATE TRIGGER ygz_tc_jsr_take INSTEAD OF INSERT ON ygz_tc_jsr_change WHEN new.j
   INSERT OR IGNORE INTO ygz_tc_jsr (jsr) VALUES (new.jsr);
   UPDATE ygz_tc_jsr SET n=n+new.k,
       sl=sl+new.k*coalesce(new.sl,0),
-      zje_w=zje_w+new.k*cast(round(coalesce(new.zje,0)*10000) as integer),
-      zje_r=zje_r+new.k*(coalesce(new.zje,0)-round(coalesce(new.zje,0)*10000)/10000),
-      lr_w=lr_w+new.k*cast(round(coalesce(new.lr,0)*10000) as integer),
-      lr_r=lr_r+new.k*(coalesce(new.lr,0)-round(coalesce(new.lr,0)*10000)/10000),
-      gdtcje_w=gdtcje_w+new.k*cast(round(coalesce(new.gdtcje,0)*10000) as integer),
-      gdtcje_r=gdtcje_r+new.k*(coalesce(new.gdtcje,0)-round(coalesce(new.gdtcje,0)*10000)/10000),
-      sjtcje_w=sjtcje_w+new.k*cast(round(coalesce(new.sjtcje,0)*10000) as integer),
-      sjtcje_r=sjtcje_r+new.k*(coalesce(new.sjtcje,0)-round(coalesce(new.sjtcje,0)*10000)/10000),
-      lrtcje_w=lrtcje_w+new.k*cast(round(coalesce(new.lrtcje,0)*10000) as integer),
-      lrtcje_r=lrtcje_r+new.k*(coalesce(new.lrtcje,0)-round(coalesce(new.lrtcje,0)*10000)/10000),
-      ztcje_w=ztcje_w+new.k*cast(round(coalesce(new.ztcje,0)*10000) as integer),
-      ztcje_r=ztcje_r+new.k*(coalesce(new.ztcje,0)-round(coalesce(new.ztcje,0)*10000)/10000)
+      zje_w=zje_w+new.k*(cast(round(coalesce(new.zje,0)*10000) as integer)+cast(round((coalesce(new.zje,0)-round(coalesce(new.zje,0)*10000)/10000)*10000) as integer)),
+      zje_r=zje_r+new.k*(coalesce(new.zje,0)-(cast(round(coalesce(new.zje,0)*10000) as integer)+cast(round((coalesce(new.zje,0)-round(coalesce(new.zje,0)*10000)/10000)*10000) as integer))/10000.0),
+      lr_w=lr_w+new.k*(cast(round(coalesce(new.lr,0)*10000) as integer)+cast(round((coalesce(new.lr,0)-round(coalesce(new.lr,0)*10000)/10000)*10000) as integer)),
+      lr_r=lr_r+new.k*(coalesce(new.lr,0)-(cast(round(coalesce(new.lr,0)*10000) as integer)+cast(round((coalesce(new.lr,0)-round(coalesce(new.lr,0)*10000)/10000)*10000) as integer))/10000.0),
+      gdtcje_w=gdtcje_w+new.k*(cast(round(coalesce(new.gdtcje,0)*10000) as integer)+cast(round((coalesce(new.gdtcje,0)-round(coalesce(new.gdtcje,0)*10000)/10000)*10000) as integer)),
+      gdtcje_r=gdtcje_r+new.k*(coalesce(new.gdtcje,0)-(cast(round(coalesce(new.gdtcje,0)*10000) as integer)+cast(round((coalesce(new.gdtcje,0)-round(coalesce(new.gdtcje,0)*10000)/10000)*10000) as integer))/10000.0),
+      sjtcje_w=sjtcje_w+new.k*(cast(round(coalesce(new.sjtcje,0)*10000) as integer)+cast(round((coalesce(new.sjtcje,0)-round(coalesce(new.sjtcje,0)*10000)/10000)*10000) as integer)),
+      sjtcje_r=sjtcje_r+new.k*(coalesce(new.sjtcje,0)-(cast(round(coalesce(new.sjtcje,0)*10000) as integer)+cast(round((coalesce(new.sjtcje,0)-round(coalesce(new.sjtcje,0)*10000)/10000)*10000) as integer))/10000.0),
+      lrtcje_w=lrtcje_w+new.k*(cast(round(coalesce(new.lrtcje,0)*10000) as integer)+cast(round((coalesce(new.lrtcje,0)-round(coalesce(new.lrtcje,0)*10000)/10000)*10000) as integer)),
+      lrtcje_r=lrtcje_r+new.k*(coalesce(new.lrtcje,0)-(cast(round(coalesce(new.lrtcje,0)*10000) as integer)+cast(round((coalesce(new.lrtcje,0)-round(coalesce(new.lrtcje,0)*10000)/10000)*10000) as integer))/10000.0),
+      ztcje_w=ztcje_w+new.k*(cast(round(coalesce(new.ztcje,0)*10000) as integer)+cast(round((coalesce(new.ztcje,0)-round(coalesce(new.ztcje,0)*10000)/10000)*10000) as integer)),
+      ztcje_r=ztcje_r+new.k*(coalesce(new.ztcje,0)-(cast(round(coalesce(new.ztcje,0)*10000) as integer)+cast(round((coalesce(new.ztcje,0)-round(coalesce(new.ztcje,0)*10000)/10000)*10000) as integer))/10000.0)
     WHERE jsr=new.jsr;
   DELETE FROM ygz_tc_jsr WHERE jsr=new.jsr AND n=0;
 END;

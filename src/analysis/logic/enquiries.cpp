@@ -401,23 +401,24 @@ const char16_t* const EmployeeBillColumns[] = {u"djh",  u"kdrq", u"fkfs", u"jsr"
 
 // The profit of a sale or sales return is the sum of its ledger rows, added
 // in whole ten-thousandths: a sum of REALs loses the last place near the top
-// of the range.
+// of the range. Each row's ten-thousandths are as ExactTenThousandthsSql
+// gives them (spelled out: these texts are constants).
 const EmployeeBillKind EmployeeBillKinds[] = {
     {u"xsd",
      u"xsid",
      0,
      u"销售出库",
      {u"xsid", u"xsrq", u"fkfs", u"xsjsr", u"khmc", u"null", u"chck", u"ysje", u"ys", u"wsje",
-      u"coalesce((select sum(cast(round(lr*10000) as integer)) from spzhd where "
-      u"spzhd.djh=xsd.xsid),0)/10000.0",
+      u"coalesce((select sum(cast(round(lr*10000) as integer)+cast(round((lr-round(lr*10000)/10000)*10000) "
+      u"as integer)) from spzhd where spzhd.djh=xsd.xsid),0)/10000.0",
       u"czy", u"bz"}},
     {u"xsthd",
      u"tsid",
      1,
      u"销售退货",
      {u"tsid", u"tsrq", u"fkfs", u"tsjsr", u"khmc", u"null", u"shck", u"-yfje", u"-yf", u"-wfje",
-      u"coalesce((select sum(cast(round(lr*10000) as integer)) from spzhd where "
-      u"spzhd.djh=xsthd.tsid),0)/10000.0",
+      u"coalesce((select sum(cast(round(lr*10000) as integer)+cast(round((lr-round(lr*10000)/10000)*10000) "
+      u"as integer)) from spzhd where spzhd.djh=xsthd.tsid),0)/10000.0",
       u"czy", u"bz"}},
     {u"rkd",
      u"rkid",

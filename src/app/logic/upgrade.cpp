@@ -1,4 +1,5 @@
 #include "app/logic/upgrade.h"
+#include "kit/db/moneysum.h"
 
 #include "app/logic/savedlines.h"
 #include "kit/db/db.h"
@@ -60,7 +61,8 @@ QString salesmanTotals() {
     for (const char16_t* f : {u"zje", u"lr", u"gdtcje", u"sjtcje", u"lrtcje", u"ztcje"}) {
         const QString x = u"coalesce(%1,0)"_s.arg(QString::fromUtf16(f));
         columns += u",%1_w,%1_r"_s.arg(QString::fromUtf16(f));
-        values += u",sum(cast(round(%1*10000) as integer)),total(%1-round(%1*10000)/10000)"_s.arg(x);
+        const QString exact = ExactTenThousandthsSql(x);
+        values += u",sum(%1),total(%2-%1/10000.0)"_s.arg(exact, x);
     }
     return u"insert into ygz_tc_jsr (%1) select %2 from ygz_tc_info where jsr is not null group by jsr"_s.arg(
         columns, values);

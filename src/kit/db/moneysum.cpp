@@ -39,3 +39,9 @@ int AddToMoney(Db& db, QStringView table, QStringView keyColumn, const QVariant&
         db.exec(update, values);
     return static_cast<int>(updates.size());
 }
+
+QString ExactTenThousandthsSql(const QString& x) {
+    return QStringLiteral(
+               "(cast(round(%1*10000) as integer)+cast(round((%1-round(%1*10000)/10000)*10000) as integer))")
+        .arg(x);
+}

@@ -26,3 +26,9 @@ struct MoneyMove {
 // The names are joined into the statements: constants only.
 int AddToMoney(Db& db, QStringView table, QStringView keyColumn, const QVariant& key,
                std::initializer_list<MoneyMove> moves);
+
+// An SQL expression for the exact whole ten-thousandths of the REAL figure
+// `x` (an SQL expression, not null), for sums kept or compared exactly in
+// SQL. round(x*10000) alone rounds twice and near the top of the range
+// gives a neighbour; what x still differs from that mends it.
+QString ExactTenThousandthsSql(const QString& x);

@@ -194,24 +194,29 @@ TEST_F(EnquiryTest, EmployeeBillsWriteAgainOnlyWhatChanged) {
         {"a return's remark", u"update xsthd set bz='换货' where tsid='TS1'", 4},
         {"the ledger alone", u"update spzhd set lr=lr+1.2345 where djh='XS1'", 4},
         {"a sale removed", u"delete from spzhd where djh='XS2'; delete from xsd where xsid='XS2'", 4},
-        {"a sale added", u"insert into xsd (xsid, xsrq, khmc, fkfs, ysje, ys, wsje) values "
-                         u"('XS3', '2026-02-01', '丙', '现付', 50, 50, 0); insert into spzhd (bj, djh, lr) "
-                         u"values ('xs', 'XS3', 7.5)",
+        {"a sale added",
+         u"insert into xsd (xsid, xsrq, khmc, fkfs, ysje, ys, wsje) values "
+         u"('XS3', '2026-02-01', '丙', '现付', 50, 50, 0); insert into spzhd (bj, djh, lr) "
+         u"values ('xs', 'XS3', 7.5)",
          4},
-        {"a sale renumbered", u"update xsd set xsid='XS9' where xsid='XS2'; update spzhd set djh='XS9' "
-                              u"where djh='XS2'",
+        {"a sale renumbered",
+         u"update xsd set xsid='XS9' where xsid='XS2'; update spzhd set djh='XS9' "
+         u"where djh='XS2'",
          6},
         // The newest sale's id, once it is removed, is a new sale's.
-        {"its id taken again", u"delete from xsd where xsid='XB300'; insert into xsd (id, xsid, xsrq, khmc, "
-                               u"ysje) select max(id)+1, 'XS8', '2026-03-01', '甲', 9 from xsd",
+        {"its id taken again",
+         u"delete from xsd where xsid='XB300'; insert into xsd (id, xsid, xsrq, khmc, "
+         u"ysje) select max(id)+1, 'XS8', '2026-03-01', '甲', 9 from xsd",
          4},
-        {"a customer renamed", u"update xsd set khmc='甲二' where khmc='甲'; update xsthd set khmc='甲二' "
-                               u"where khmc='甲'; update tempygb set kh='甲二' where kh='甲'",
+        {"a customer renamed",
+         u"update xsd set khmc='甲二' where khmc='甲'; update xsthd set khmc='甲二' "
+         u"where khmc='甲'; update tempygb set kh='甲二' where kh='甲'",
          8},
         {"a receipt removed", u"delete from spzhd where djh='RK1'; delete from rkd where rkid='RK1'", 4},
         {"a purchase return's handler", u"update thd set thjsr='李四' where thid='TH1'", 4},
         // Without a number the bill's row cannot be named: the list is written whole.
-        {"a bill without a number", u"insert into rkd (rkrq, ghs, yfje) values ('2026-03-01', 'S1', 5)", 1000},
+        {"a bill without a number", u"insert into rkd (rkrq, ghs, yfje) values ('2026-03-01', 'S1', 5)",
+         1000},
         {"every sale removed", u"delete from spzhd where djh like 'X%'; delete from xsd", 700},
     };
     for (const auto& c : cases) {
@@ -236,17 +241,47 @@ TEST_F(EnquiryTest, EmployeeBillProfitIsTheExactSumOfItsLedgerRows) {
         insert into spzhd (bj, djh, spbh, sl, lr) values ('xs', 'XT1', 'P1', 1, 183160672205.5111),
             ('xs', 'XT1', 'P2', 1, 183160672206.2474), ('xs', 'XT1', 'P3', 1, 183160672206.3709);
     )"_s);
-    const auto listed = [&] {
+    const auto listed = [&](const QString& bill) {
         const Statement s = EmployeeBillList(EmployeeBills::Sales, {});
         for (const Row& r : db().query(s.sql, s.params).rows)
-            if (r.text(u"djh") == u"XT1"_s)
+            if (r.text(u"djh") == bill)
                 return r.money(u"lr").toString().toStdString();
         return std::string();
     };
-    EXPECT_EQ(listed(), "549482016618.1294");
+    EXPECT_EQ(listed(u"XT1"_s), "549482016618.1294");
     UpdateEmployeeBills(db());
     EXPECT_EQ(db().count(u"select count(*) from tempygb where djh='XT1'"_s), 1);
-    EXPECT_EQ(listed(), "549482016618.1294");
+    EXPECT_EQ(listed(u"XT1"_s), "549482016618.1294");
+}
+
+// A figure whose double times 10000 rounds to a neighbour (from 2^38
+// ten-thousandths up) is still counted as itself: in a bill's profit and in
+// the salesman's kept totals.
+TEST_F(EnquiryTest, FiguresNearTheTopOfTheRangeAreSummedAsThemselves) {
+    const Currency figure = *Currency::parse(u"300000000000.0015");
+    db().exec(
+        u"insert into xsd (xsid, xsrq, khmc, fkfs, ysje, ys, wsje) values ('XT2', '2026-01-02', '乙', '现付', 1, 1, 0)"_s);
+    db().exec(u"insert into spzhd (bj, djh, spbh, sl, lr) values ('xs', 'XT2', 'P1', 1, ?)"_s,
+              {bindable(figure)});
+    db().exec(u"insert into ygz_tc_info (jsr, sl, zje, ztcje) values ('王五', 1, ?, ?)"_s,
+              {bindable(figure), bindable(figure)});
+    const Statement s = EmployeeBillList(EmployeeBills::Sales, {});
+    const auto listed = [&] {
+        for (const Row& r : db().query(s.sql, s.params).rows)
+            if (r.text(u"djh") == u"XT2"_s)
+                return r.money(u"lr");
+        return Currency();
+    };
+    EXPECT_EQ(listed(), figure);
+    UpdateEmployeeBills(db());
+    EXPECT_EQ(listed(), figure);
+    const Row kept = *db().first(u"select zje_w, zje_r, ztcje_w from ygz_tc_jsr where jsr='王五'"_s);
+    EXPECT_EQ(kept.integer(u"zje_w"), figure.raw());
+    EXPECT_EQ(kept.integer(u"ztcje_w"), figure.raw());
+    EXPECT_EQ(kept.money(u"zje_r"), Currency());
+    QStringList found;
+    invariants::employeeBillRows(db(), found);
+    EXPECT_EQ(found, QStringList());
 }
 
 // Each list reads the same rows however far the scratch list's writing got
