@@ -2,6 +2,7 @@
 
 #include "app/logic/savedlines.h"
 #include "kit/db/db.h"
+#include "kit/db/moneysum.h"
 #include "kit/db/pragmascope.h"
 
 #include <QRegularExpression>
@@ -393,32 +394,26 @@ struct EmployeeBillKind {
     const char16_t* number;
     int band;
     const char16_t* type;
-    const char16_t* values[13]; // in the order of EmployeeBillColumns
+    // In the order of EmployeeBillColumns; null for the profit of a bill
+    // whose ledger rows make it (see billValue).
+    const char16_t* values[13];
 };
 
 const char16_t* const EmployeeBillColumns[] = {u"djh",  u"kdrq", u"fkfs", u"jsr", u"kh",  u"ghs", u"ck",
                                                u"ysje", u"ys",   u"wsje", u"lr",  u"czy", u"bz"};
 
-// The profit of a sale or sales return is the sum of its ledger rows, added
-// in whole ten-thousandths: a sum of REALs loses the last place near the top
-// of the range. Each row's ten-thousandths are as ExactTenThousandthsSql
-// gives them (spelled out: these texts are constants).
 const EmployeeBillKind EmployeeBillKinds[] = {
     {u"xsd",
      u"xsid",
      0,
      u"销售出库",
-     {u"xsid", u"xsrq", u"fkfs", u"xsjsr", u"khmc", u"null", u"chck", u"ysje", u"ys", u"wsje",
-      u"coalesce((select sum(cast(round(lr*10000) as integer)+cast(round((lr-round(lr*10000)/10000)*10000) "
-      u"as integer)) from spzhd where spzhd.djh=xsd.xsid),0)/10000.0",
+     {u"xsid", u"xsrq", u"fkfs", u"xsjsr", u"khmc", u"null", u"chck", u"ysje", u"ys", u"wsje", nullptr,
       u"czy", u"bz"}},
     {u"xsthd",
      u"tsid",
      1,
      u"销售退货",
-     {u"tsid", u"tsrq", u"fkfs", u"tsjsr", u"khmc", u"null", u"shck", u"-yfje", u"-yf", u"-wfje",
-      u"coalesce((select sum(cast(round(lr*10000) as integer)+cast(round((lr-round(lr*10000)/10000)*10000) "
-      u"as integer)) from spzhd where spzhd.djh=xsthd.tsid),0)/10000.0",
+     {u"tsid", u"tsrq", u"fkfs", u"tsjsr", u"khmc", u"null", u"shck", u"-yfje", u"-yf", u"-wfje", nullptr,
       u"czy", u"bz"}},
     {u"rkd",
      u"rkid",
@@ -450,6 +445,16 @@ qint64 bandStart(const EmployeeBillKind& k) {
 const QString WrittenBelow = u"(select case when (select max(built) from tempygb_state) is not null then %1 "
                              u"else coalesce((select max(upto) from tempygb_fill),0) end)"_s.arg(BandsEnd);
 
+// The header's value for column i. The profit of a sale or sales return is
+// the sum of its ledger rows, added in whole ten-thousandths: a sum of REALs
+// loses the last place near the top of the range.
+QString billValue(const EmployeeBillKind& k, int i) {
+    if (k.values[i])
+        return QString::fromUtf16(k.values[i]);
+    return u"coalesce((select sum(%1) from spzhd where spzhd.djh=%2.%3),0)/10000.0"_s.arg(
+        ExactTenThousandthsSql(u"lr"_s), QString::fromUtf16(k.header), QString::fromUtf16(k.number));
+}
+
 // The rows of the headers of kind k that `where` keeps, as tempygb holds
 // them: the columns named, id and djlx (bound first) included. The first
 // band's id is the header's own, so that a list ordered by it follows the
@@ -467,7 +472,7 @@ QString billRows(const EmployeeBillKind& k, const QStringList& columns, const QS
         }
         for (int i = 0; i < 13; ++i)
             if (c == QStringView(EmployeeBillColumns[i]))
-                values << QString::fromUtf16(k.values[i]) + u" as "_s + c;
+                values << billValue(k, i) + u" as "_s + c;
     }
     return u"select "_s + values.join(u',') + u" from "_s + QString::fromUtf16(k.header) + u" where "_s +
            where;

@@ -166,6 +166,18 @@ void tillRules(Db& db, QStringList& out) {
                                                                  r.text(u"tills"));
 }
 
+namespace {
+
+// The save order's sequence; none while the file has no row of it.
+std::optional<qint64> saveOrderSequence(Db& db) {
+    if (db.count(u"select count(*) from sqlite_master where name='sqlite_sequence'"_s) == 0)
+        return std::nullopt;
+    const QVariant seq = db.scalar(u"select max(seq) from sqlite_sequence where name='djxh'"_s);
+    return seq.isNull() ? std::nullopt : std::optional(seq.toLongLong());
+}
+
+} // namespace
+
 // A count line keeps the newest place in the save order when its book
 // quantity was read: never beyond the save order, nor after its own bill's
 // place, nor before a count of its holding saved ahead of its own (that
@@ -176,10 +188,8 @@ void tillRules(Db& db, QStringList& out) {
 // Lines of a version that kept no place come before every line that keeps
 // one.
 void countMarkers(Db& db, QStringList& out) {
-    qint64 newest = db.scalar(u"select coalesce(max(id),0) from djxh"_s).toLongLong();
-    if (db.count(u"select count(*) from sqlite_master where name='sqlite_sequence'"_s) > 0)
-        newest = std::max(newest,
-                          db.scalar(u"select coalesce(max(seq),0) from sqlite_sequence where name='djxh'"_s).toLongLong());
+    const qint64 newest = std::max(db.scalar(u"select coalesce(max(id),0) from djxh"_s).toLongLong(),
+                                   saveOrderSequence(db).value_or(0));
     QHash<QByteArray, qint64> places; // count -> its first place in the save order
     EachRow(db, u"select djh, min(id) from djxh where bj='pd' and djh is not null group by djh"_s,
             [&](const Cells& c) { places.insert(c.utf8(0).toByteArray(), c.integer(1)); });
@@ -391,15 +401,13 @@ void recordRules(Db& db, QStringList& out) {
     // The save order hands out each place once, also after its newest bill
     // is removed: its sequence never falls behind the places handed out.
     if (const auto newest = db.first(u"select max(id) as id from djxh"_s); newest && !newest->isNull(u"id")) {
-        const auto seq = db.count(u"select count(*) from sqlite_master where name='sqlite_sequence'"_s) > 0
-                             ? db.first(u"select max(seq) as seq from sqlite_sequence where name='djxh'"_s)
-                             : std::nullopt;
-        if (!seq || seq->isNull(u"seq"))
+        const std::optional<qint64> seq = saveOrderSequence(db);
+        if (!seq)
             out << u"sqlite_sequence: no djxh row, the save order's newest place is %1"_s.arg(
                 newest->text(u"id"));
-        else if (seq->integer(u"seq") < newest->integer(u"id"))
-            out << u"sqlite_sequence djxh: seq %1, the save order's newest place is %2"_s.arg(
-                seq->text(u"seq"), newest->text(u"id"));
+        else if (*seq < newest->integer(u"id"))
+            out << u"sqlite_sequence djxh: seq %1, the save order's newest place is %2"_s.arg(*seq).arg(
+                newest->text(u"id"));
     }
     // A bill's number is its own: a save moves to the next free one.
     for (const auto& [table, number] : {std::pair{"rkd", "rkid"},
