@@ -2,6 +2,7 @@
 #include "app/logic/upgrade.h"
 
 #include "app/logic/dm.h"
+#include "app/logic/saveorder.h"
 #include "app/logic/settings.h"
 #include "kit/db/onlinecopy.h"
 #include "kit/text/systemerror.h"
@@ -515,16 +516,6 @@ QString stageSource(const QString& source, const QString& folder) {
     return staged;
 }
 
-// The newest place the save order has handed out, its bill removed or not.
-qint64 newestOrderPlace(Db& db) {
-    const bool sequenced = db.count(u"select count(*) from sqlite_master where name='sqlite_sequence'"_s) > 0;
-    return db
-        .scalar(sequenced ? u"select max((select coalesce(max(id),0) from djxh), "
-                            u"(select coalesce(max(seq),0) from sqlite_sequence where name='djxh'))"_s
-                          : u"select coalesce(max(id),0) from djxh"_s)
-        .toLongLong();
-}
-
 // Takes, in the file to be copied in, the place after both files' newest
 // (inserting it sets the sequence) and notes it as the restore's: the mark
 // travels with the copy, under the copy's own lock. An attempt made again
@@ -533,7 +524,7 @@ void noteRestore(Db& source, qint64 replacedNewest, std::optional<qint64>& mark)
     Transaction t(source);
     if (mark)
         source.exec(u"delete from djsc where id=?"_s, {*mark});
-    const qint64 place = std::max(replacedNewest, newestOrderPlace(source)) + 1;
+    const qint64 place = std::max(replacedNewest, ReadNewestOrderPlace(source)) + 1;
     source.exec(u"insert into djxh (id, bj, djh) values (?, null, null)"_s, {place});
     source.exec(u"delete from djxh where id=?"_s, {place});
     source.exec(u"insert into djsc (scxh, djxh, bj) values (?, ?, ?)"_s, {place, place, RestoreMark.toString()});
@@ -600,7 +591,7 @@ QString RestoreDatabase(const QString& source, const QString& databaseFile, cons
                     reader.exec(u"begin"_s);
                     reader.count(u"select count(*) from sqlite_master"_s);
                     before = FirstPageOnDisk(reader);
-                    noteRestore(*from, newestOrderPlace(reader), mark);
+                    noteRestore(*from, ReadNewestOrderPlace(reader), mark);
                 }
                 try {
                     temp = writeCopyBeside(reader,

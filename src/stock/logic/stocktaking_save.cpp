@@ -1,6 +1,6 @@
 #include "stock/logic/stocktaking_save.h"
 
-#include "app/logic/datamaint.h"
+#include "app/logic/saveorder.h"
 #include "kit/db/saverefused.h"
 #include "purchase/logic/billno.h"
 #include "purchase/logic/movementcheck.h"
@@ -21,7 +21,7 @@ namespace {
 // took that bill out of the book after the fact. A line from a version that
 // kept no place counts every count with one, and every removal, as later.
 void refuseBookChangedSince(Db& db, const QList<StocktakingLine>& lines, const QString& warehouse) {
-    const qint64 newest = db.scalar(u"select "_s + NewestOrderPlace.toString()).toLongLong();
+    const qint64 newest = ReadNewestOrderPlace(db);
     for (const StocktakingLine& l : lines) {
         const QVariant place = db.scalar(u"select pdxh from pddinfo where id=?"_s, {l.id});
         const qint64 seen = place.isNull() ? 0 : place.toLongLong();
