@@ -517,16 +517,14 @@ QString stageSource(const QString& source, const QString& folder) {
 }
 
 // Takes, in the file to be copied in, the place after both files' newest
-// (inserting it sets the sequence) and notes it as the restore's: the mark
+// and notes it as the restore's: the mark
 // travels with the copy, under the copy's own lock. An attempt made again
 // moves the mark it noted before.
 void noteRestore(Db& source, qint64 replacedNewest, std::optional<qint64>& mark) {
     Transaction t(source);
     if (mark)
         source.exec(u"delete from djsc where id=?"_s, {*mark});
-    const qint64 place = std::max(replacedNewest, ReadNewestOrderPlace(source)) + 1;
-    source.exec(u"insert into djxh (id, bj, djh) values (?, null, null)"_s, {place});
-    source.exec(u"delete from djxh where id=?"_s, {place});
+    const qint64 place = TakeOrderPlace(source, replacedNewest);
     source.exec(u"insert into djsc (scxh, djxh, bj) values (?, ?, ?)"_s, {place, place, RestoreMark.toString()});
     mark = source.lastInsertId();
     t.commit();
