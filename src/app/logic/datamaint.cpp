@@ -30,29 +30,22 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// Who held the database: a computer saving holds the write lock, one
-// reading (a list, a print, a backup) keeps a commit from finishing.
-const QString& OtherSaves = BusySaving;
-const QString& OtherReads = BusyReading;
-
-} // namespace
-
+// Each names who held the database: a computer saving holds the write lock,
+// one reading (a list, a print, a backup) keeps a commit from finishing.
 const QString BackupBusyText =
-    OtherSaves + u"，数据库忙，本次备份没有完成，原有的备份文件保持不变。请稍后再备份一次。"_s;
+    BusySaving + u"，数据库忙，本次备份没有完成，原有的备份文件保持不变。请稍后再备份一次。"_s;
 const QString RestoreBusyText =
-    OtherSaves + u"，数据库忙，本次没有恢复数据，现在的数据文件保持不变。请稍后再恢复一次。"_s;
+    BusySaving + u"，数据库忙，本次没有恢复数据，现在的数据文件保持不变。请稍后再恢复一次。"_s;
 const QString RestoreReadBusyText =
-    OtherReads + u"，数据库忙，本次没有恢复数据，现在的数据文件保持不变。请稍后再恢复一次。"_s;
+    BusyReading + u"，数据库忙，本次没有恢复数据，现在的数据文件保持不变。请稍后再恢复一次。"_s;
 const QString ClearAllBusyText =
-    OtherSaves + u"，数据库忙，本次没有初始化数据，现有的数据保持不变。请稍后再初始化一次。"_s;
+    BusySaving + u"，数据库忙，本次没有初始化数据，现有的数据保持不变。请稍后再初始化一次。"_s;
 const QString ClearAllReadBusyText =
-    OtherReads + u"，数据库忙，本次没有初始化数据，现有的数据保持不变。请稍后再初始化一次。"_s;
+    BusyReading + u"，数据库忙，本次没有初始化数据，现有的数据保持不变。请稍后再初始化一次。"_s;
 
 QString BackupTimeNotRecordedText(const QString& file, bool othersRead) {
-    return u"数据已备份为〖%1〗，但%2，数据库忙，备份时间没有记下。"_s.arg(file, othersRead ? OtherReads
-                                                                                            : OtherSaves);
+    return u"数据已备份为〖%1〗，但%2，数据库忙，备份时间没有记下。"_s.arg(file, othersRead ? BusyReading
+                                                                                            : BusySaving);
 }
 
 QString ManualBackupFileName(const QString& folder, const QDate& day) {
