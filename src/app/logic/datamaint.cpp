@@ -2,6 +2,7 @@
 #include "app/logic/upgrade.h"
 
 #include "app/logic/dm.h"
+#include "app/logic/saveorder.h"
 #include "app/logic/settings.h"
 #include "kit/db/onlinecopy.h"
 #include "kit/text/systemerror.h"
@@ -29,29 +30,22 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// Who held the database: a computer saving holds the write lock, one
-// reading (a list, a print, a backup) keeps a commit from finishing.
-const QString& OtherSaves = BusySaving;
-const QString& OtherReads = BusyReading;
-
-} // namespace
-
+// Each names who held the database: a computer saving holds the write lock,
+// one reading (a list, a print, a backup) keeps a commit from finishing.
 const QString BackupBusyText =
-    OtherSaves + u"，数据库忙，本次备份没有完成，原有的备份文件保持不变。请稍后再备份一次。"_s;
+    BusySaving + u"，数据库忙，本次备份没有完成，原有的备份文件保持不变。请稍后再备份一次。"_s;
 const QString RestoreBusyText =
-    OtherSaves + u"，数据库忙，本次没有恢复数据，现在的数据文件保持不变。请稍后再恢复一次。"_s;
+    BusySaving + u"，数据库忙，本次没有恢复数据，现在的数据文件保持不变。请稍后再恢复一次。"_s;
 const QString RestoreReadBusyText =
-    OtherReads + u"，数据库忙，本次没有恢复数据，现在的数据文件保持不变。请稍后再恢复一次。"_s;
+    BusyReading + u"，数据库忙，本次没有恢复数据，现在的数据文件保持不变。请稍后再恢复一次。"_s;
 const QString ClearAllBusyText =
-    OtherSaves + u"，数据库忙，本次没有初始化数据，现有的数据保持不变。请稍后再初始化一次。"_s;
+    BusySaving + u"，数据库忙，本次没有初始化数据，现有的数据保持不变。请稍后再初始化一次。"_s;
 const QString ClearAllReadBusyText =
-    OtherReads + u"，数据库忙，本次没有初始化数据，现有的数据保持不变。请稍后再初始化一次。"_s;
+    BusyReading + u"，数据库忙，本次没有初始化数据，现有的数据保持不变。请稍后再初始化一次。"_s;
 
 QString BackupTimeNotRecordedText(const QString& file, bool othersRead) {
-    return u"数据已备份为〖%1〗，但%2，数据库忙，备份时间没有记下。"_s.arg(file, othersRead ? OtherReads
-                                                                                            : OtherSaves);
+    return u"数据已备份为〖%1〗，但%2，数据库忙，备份时间没有记下。"_s.arg(file, othersRead ? BusyReading
+                                                                                            : BusySaving);
 }
 
 QString ManualBackupFileName(const QString& folder, const QDate& day) {
@@ -515,27 +509,15 @@ QString stageSource(const QString& source, const QString& folder) {
     return staged;
 }
 
-// The newest place the save order has handed out, its bill removed or not.
-qint64 newestOrderPlace(Db& db) {
-    const bool sequenced = db.count(u"select count(*) from sqlite_master where name='sqlite_sequence'"_s) > 0;
-    return db
-        .scalar(sequenced ? u"select max((select coalesce(max(id),0) from djxh), "
-                            u"(select coalesce(max(seq),0) from sqlite_sequence where name='djxh'))"_s
-                          : u"select coalesce(max(id),0) from djxh"_s)
-        .toLongLong();
-}
-
 // Takes, in the file to be copied in, the place after both files' newest
-// (inserting it sets the sequence) and notes it as the restore's: the mark
+// and notes it as the restore's: the mark
 // travels with the copy, under the copy's own lock. An attempt made again
 // moves the mark it noted before.
 void noteRestore(Db& source, qint64 replacedNewest, std::optional<qint64>& mark) {
     Transaction t(source);
     if (mark)
         source.exec(u"delete from djsc where id=?"_s, {*mark});
-    const qint64 place = std::max(replacedNewest, newestOrderPlace(source)) + 1;
-    source.exec(u"insert into djxh (id, bj, djh) values (?, null, null)"_s, {place});
-    source.exec(u"delete from djxh where id=?"_s, {place});
+    const qint64 place = TakeOrderPlace(source, replacedNewest);
     source.exec(u"insert into djsc (scxh, djxh, bj) values (?, ?, ?)"_s, {place, place, RestoreMark.toString()});
     mark = source.lastInsertId();
     t.commit();
@@ -600,7 +582,7 @@ QString RestoreDatabase(const QString& source, const QString& databaseFile, cons
                     reader.exec(u"begin"_s);
                     reader.count(u"select count(*) from sqlite_master"_s);
                     before = FirstPageOnDisk(reader);
-                    noteRestore(*from, newestOrderPlace(reader), mark);
+                    noteRestore(*from, ReadNewestOrderPlace(reader), mark);
                 }
                 try {
                     temp = writeCopyBeside(reader,

@@ -66,12 +66,6 @@ QString RunManualBackup(Db& db, const QString& folder, const QDateTime& now, int
 // it waits for other computers. Returns the safety copy's name.
 QString RestoreDatabase(const QString& source, const QString& databaseFile, const QString& password,
                         const QString& backupDir, const QDate& today, int waitMs = 10000);
-// A restore takes the save order back to the backup's. So that no place is
-// handed out twice, the restored file's order goes on past the newest place
-// the replaced file had handed out, and the restore notes that first place
-// in djsc under this mark: a book read before it (a count listed then) is
-// of a file that is gone.
-inline constexpr QStringView RestoreMark = u"hf";
 // Removes what a restore stopped half way left beside the database and in
 // the backup folder (its working folder, its safety copy unfinished), and
 // the backups stopped there; run at start-up.

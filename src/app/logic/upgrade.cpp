@@ -1,8 +1,8 @@
 #include "app/logic/upgrade.h"
-#include "kit/db/moneysum.h"
 
 #include "app/logic/savedlines.h"
 #include "kit/db/db.h"
+#include "kit/db/moneysum.h"
 
 #include <sqlcipher/sqlite3.h>
 

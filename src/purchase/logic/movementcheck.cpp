@@ -1,5 +1,6 @@
 #include "purchase/logic/movementcheck.h"
 
+#include "app/logic/saveorder.h"
 #include "kit/db/saverefused.h"
 
 #include <QSet>
@@ -164,10 +165,7 @@ void RefuseLaterMovements(Db& db, QStringView markView, const QString& billNo, c
 
 void RecordRemoval(Db& db, QStringView mark, const QString& billNo, const QList<MovedGoods>& moved) {
     const qint64 order = BillOrder(db, mark, billNo);
-    // A place no bill keeps: the sequence hands it out once.
-    db.exec(u"insert into djxh (bj, djh) values (null, null)"_s);
-    const qint64 place = db.lastInsertId();
-    db.exec(u"delete from djxh where id=?"_s, {place});
+    const qint64 place = TakeOrderPlace(db);
     QSet<QString> noted;
     for (const MovedGoods& g : moved) {
         const QString key = g.spbh + u'\x1f' + g.warehouse + u'\x1f' + g.supplier;

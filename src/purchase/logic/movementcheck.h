@@ -36,12 +36,6 @@ void RecordBillOrder(Db& db, QStringView mark, const QString& billNo);
 // Where the bill stands in that order; 0 for a bill saved before the order
 // was kept (then everything with a known place counts as after it).
 qint64 BillOrder(Db& db, QStringView mark, const QString& billNo);
-// The newest place handed out in that order, as an SQL expression: it names
-// the state of the file (a removal takes a place too), and no place is
-// handed out twice, also after its bill was removed.
-inline constexpr QStringView NewestOrderPlace =
-    u"max((select coalesce(max(id),0) from djxh), "
-    u"(select coalesce(max(seq),0) from sqlite_sequence where name='djxh'))";
 
 // Refuses a save (SaveRefused, caption "错误", naming the item; `tail` ends
 // the text) whose line names a goods item that is no longer in the

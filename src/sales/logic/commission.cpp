@@ -7,27 +7,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// n / d to the nearest whole number, an exact half to the even one.
-std::int64_t divRoundHalfEven(__int128 n, __int128 d) {
-    if (d < 0) {
-        n = -n;
-        d = -d;
-    }
-    __int128 q = n / d;
-    __int128 r = n % d;
-    if (r < 0) {
-        q -= 1;
-        r += d;
-    }
-    // Now n = q * d + r with 0 <= r < d.
-    if (2 * r > d || (2 * r == d && (q & 1) != 0))
-        q += 1;
-    return static_cast<std::int64_t>(q);
-}
-
 // A percentage of an amount, both in ten-thousandths: amount * rate / 100
 // has the scale Currency::Scale * Currency::Scale * 100 before it is rounded.
 constexpr __int128 PercentScale = __int128{Currency::Scale} * 100;
+
+// An exact percentage rounded once, to 0.0001.
+Currency rounded(__int128 x) {
+    return Currency::fromQuotient(x, PercentScale);
+}
 
 } // namespace
 
@@ -37,11 +24,10 @@ CommissionAmounts ComputeCommission(const CommissionRates& rates, qint64 quantit
     c.fixed = rates.fixed;
     const __int128 onSales = __int128{amount.raw()} * rates.onSales.raw();
     const __int128 onProfit = __int128{c.profit.raw()} * rates.onProfit.raw();
-    c.onSales = Currency::fromRaw(divRoundHalfEven(onSales, PercentScale));
-    c.onProfit = Currency::fromRaw(divRoundHalfEven(onProfit, PercentScale));
+    c.onSales = rounded(onSales);
+    c.onProfit = rounded(onProfit);
     // The total from the unrounded parts, so it may differ from their rounded sum.
-    c.total = Currency::fromRaw(
-        divRoundHalfEven(__int128{rates.fixed.raw()} * PercentScale + onSales + onProfit, PercentScale));
+    c.total = rounded(__int128{rates.fixed.raw()} * PercentScale + onSales + onProfit);
     return c;
 }
 
@@ -78,10 +64,6 @@ namespace {
 // back, never more.
 __int128 within(__int128 x, __int128 earned) {
     return earned >= 0 ? std::clamp<__int128>(x, 0, earned) : std::clamp<__int128>(x, earned, 0);
-}
-
-Currency rounded(__int128 x) {
-    return Currency::fromRaw(divRoundHalfEven(x, PercentScale));
 }
 
 // A percentage of all that has come back of a sold line (`x`, exact) that

@@ -4,10 +4,10 @@
 // A line keeps the warehouse it was counted in, the goods item's cost price
 // rounded to the cent, the holding quantity when it was picked (the book
 // quantity), the counted quantity and the gain or loss worked out from them.
+#include "app/logic/saveorder.h"
 #include "kit/db/currency.h"
 #include "kit/db/db.h"
 #include "purchase/logic/drafts.h"
-#include "purchase/logic/movementcheck.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "stock/logic/stocktaking_save.h"
 
-#include "app/logic/datamaint.h"
+#include "app/logic/saveorder.h"
 #include "kit/db/saverefused.h"
 #include "purchase/logic/billno.h"
 #include "purchase/logic/movementcheck.h"
@@ -21,36 +21,32 @@ namespace {
 // took that bill out of the book after the fact. A line from a version that
 // kept no place counts every count with one, and every removal, as later.
 void refuseBookChangedSince(Db& db, const QList<StocktakingLine>& lines, const QString& warehouse) {
-    const qint64 newest = db.scalar(u"select "_s + NewestOrderPlace.toString()).toLongLong();
+    const qint64 newest = ReadNewestOrderPlace(db);
     for (const StocktakingLine& l : lines) {
+        const auto changed = [&](const QString& how) {
+            return SaveRefused(u"商品“%1”（编号：%2）在仓库“%3”中供货商“%4”的库存在本明细盘点之后"_s.arg(
+                                   l.spmc, l.spbh, warehouse, l.ghs) +
+                                   how + u"，请删除该明细后重新盘点，不能执行盘点！"_s,
+                               u"错误"_s, SaveRefused::Kind::Warning);
+        };
         const QVariant place = db.scalar(u"select pdxh from pddinfo where id=?"_s, {l.id});
-        const qint64 seen = place.isNull() ? 0 : place.toLongLong();
+        const std::optional<qint64> seenPlace =
+            place.isNull() ? std::nullopt : std::optional<qint64>(place.toLongLong());
+        const qint64 seen = seenPlace.value_or(0);
         // A place never handed out in this file, or one before a restore:
         // the book was read from a file that has since been replaced.
         if (seen > newest || db.count(u"select count(*) from djsc where bj=? and scxh>?"_s,
                                       {RestoreMark.toString(), seen}) > 0)
-            throw SaveRefused(
-                u"商品“%1”（编号：%2）在仓库“%3”中供货商“%4”的库存在本明细盘点之后已经改变（数据已被恢复），"
-                u"请删除该明细后重新盘点，不能执行盘点！"_s.arg(l.spmc, l.spbh, warehouse, l.ghs),
-                u"错误"_s, SaveRefused::Kind::Warning);
+            throw changed(u"已经改变（数据已被恢复）"_s);
         const QVariant later = db.scalar(
             u"select x.djh from djxh x cross join saved_pddinfo i on i.pddh=x.djh where x.id>? and x.bj='pd' "
             u"and +i.spbh=? and +i.ghs=? and exists (select 1 from pdd p where p.pddh=x.djh and p.pdck=?) "
             u"order by x.id limit 1"_s,
             {seen, l.spbh, l.ghs, warehouse});
         if (!later.isNull())
-            throw SaveRefused(
-                u"商品“%1”（编号：%2）在仓库“%3”中供货商“%4”的库存在本明细盘点之后已被库存盘点单“%5”盘点，"
-                u"请删除该明细后重新盘点，不能执行盘点！"_s.arg(l.spmc, l.spbh, warehouse, l.ghs,
-                                                                later.toString()),
-                u"错误"_s, SaveRefused::Kind::Warning);
-        if (const auto removed = RemovedSince(db, l.spbh, warehouse, l.ghs,
-                                              place.isNull() ? std::nullopt : std::optional<qint64>(seen)))
-            throw SaveRefused(
-                u"商品“%1”（编号：%2）在仓库“%3”中供货商“%4”的库存在本明细盘点之后因删除%5“%6”而改变，"
-                u"请删除该明细后重新盘点，不能执行盘点！"_s.arg(l.spmc, l.spbh, warehouse, l.ghs,
-                                                                BillKindName(removed->mark), removed->number),
-                u"错误"_s, SaveRefused::Kind::Warning);
+            throw changed(u"已被库存盘点单“%1”盘点"_s.arg(later.toString()));
+        if (const auto removed = RemovedSince(db, l.spbh, warehouse, l.ghs, seenPlace))
+            throw changed(u"因删除%1“%2”而改变"_s.arg(BillKindName(removed->mark), removed->number));
     }
 }
 

@@ -1,0 +1,16 @@
+#include "app/logic/saveorder.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+qint64 ReadNewestOrderPlace(Db& db) {
+    return db.scalar(u"select "_s + NewestOrderPlace.toString()).toLongLong();
+}
+
+qint64 TakeOrderPlace(Db& db, qint64 past) {
+    const qint64 place = std::max(past, ReadNewestOrderPlace(db)) + 1;
+    db.exec(u"insert into djxh (id, bj, djh) values (?, null, null)"_s, {place});
+    db.exec(u"delete from djxh where id=?"_s, {place});
+    return place;
+}
