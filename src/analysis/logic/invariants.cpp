@@ -1082,12 +1082,12 @@ constexpr __int128 PercentScale = __int128{Currency::Scale} * 100;
 using Amounts = std::array<Currency, 4>; // gdtcje, sjtcje, lrtcje, ztcje
 
 // What a sale's commission row earned, the first row of its bill, goods,
-// quantity, salesman and amount: what a return of the line may take back.
+// quantity, salesman and amount: what a return of the line takes back.
 struct Earned {
     bool seen = false;
-    Currency fixed, onSales, onProfit, total, zje, lr;
-    bool exact = false; // the row kept its rates
-    Currency sjtc, lrtc;
+    Amounts amounts{};
+    bool rated = false; // the row kept its rates
+    Currency gdtc, sjtc, lrtc;
 };
 
 const QByteArray& earnedKey(QByteArrayView sale, QByteArrayView goods, qint64 sl, QByteArrayView salesman,
@@ -1098,26 +1098,32 @@ const QByteArray& earnedKey(QByteArrayView sale, QByteArrayView goods, qint64 sl
                  '\0');
 }
 
-// Between 0 and what was earned, on the side of what was earned.
-__int128 within(__int128 x, __int128 earned) {
-    return earned >= 0 ? std::clamp<__int128>(x, 0, earned) : std::clamp<__int128>(x, earned, 0);
+// Between 0 and `limit` on the side of what was earned; 0 when `limit` lies
+// on the other side, or nothing was earned.
+Currency towards(Currency x, Currency limit, Currency earned) {
+    if (earned > Currency())
+        return std::clamp(x, Currency(), std::max(limit, Currency()));
+    if (earned < Currency())
+        return std::clamp(x, std::min(limit, Currency()), Currency());
+    return Currency();
 }
 
 // The parts of the saved return lines (xsthjl) and the sold lines they came
 // back from, to work out again what each part took back of the commission:
-// the percentages of all that has come back of its sold line so far at the
-// return's rates, never past what the sale earned nor below what earlier
-// parts took, less what they took; the fixed amount with the sold line's
-// first return; the total of those, within what the sale earned.
+// once k of a sold line's n pieces are back, k/n of what the sale earned in
+// each part, rounded once, less what the earlier parts took; never against
+// what was earned nor past it. The total so far is what the parts have
+// taken, the sale's own total once every piece is back.
 class TakenBack {
 public:
     struct Part {
         qint64 id = 0;   // its xsthjl row
         qint64 sold = 0; // xsjl id
+        qsizetype line = 0;
         bool serial = false;
         qint64 sl = 0;
         Currency zje;
-        std::optional<Currency> lr, serialPaid;
+        std::optional<Currency> serialPaid;
         std::optional<Amounts> amounts;
     };
     struct Line {
@@ -1132,7 +1138,7 @@ public:
     explicit TakenBack(Db& db) {
         QHash<qint64, qsizetype> lineOf;
         EachRow(db,
-                u"select t.tsid, t.spbh, -t.sl, t.dj, -t.zje, t.gmjsr, t.id, j.xsjlid, j.sl, j.zje, j.lr, "
+                u"select t.tsid, t.spbh, -t.sl, t.dj, -t.zje, t.gmjsr, t.id, j.xsjlid, j.sl, j.zje, "
                 u"j.gdtcje, j.sjtcje, j.lrtcje, j.ztcje, t.xsid, trim(coalesce(t.ch_id,''))<>'', case when "
                 u"trim(coalesce(t.ch_id,''))<>'' then (select i.zje from xsinfo i where i.ch_id=t.ch_id and "
                 u"i.xsid=t.xsid and coalesce(i.xsrq,'')<>'' order by i.id limit 1) end, j.id from xsthjl j "
@@ -1143,25 +1149,24 @@ public:
                         at = lineOf.insert(c.integer(6), qsizetype(lines.size()));
                         Line& l = lines.emplace_back();
                         l.key = lineKey(c, c.utf8(5));
-                        l.sale = c.utf8(15).toByteArray();
+                        l.sale = c.utf8(14).toByteArray();
                         l.goods = c.utf8(1).toByteArray();
                         l.salesman = c.utf8(5).toByteArray();
                     }
                     Line& l = lines[*at];
                     Part& p = parts.emplace_back();
-                    p.id = c.integer(18);
+                    p.id = c.integer(17);
                     p.sold = c.integer(7);
-                    p.serial = c.integer(16) != 0;
+                    p.line = *at;
+                    p.serial = c.integer(15) != 0;
                     p.sl = c.integer(8);
                     p.zje = c.money(9);
-                    if (!c.isNull(10))
-                        p.lr = c.money(10);
-                    if (!c.isNull(17))
-                        p.serialPaid = c.money(17);
-                    if (c.isNull(11) || c.isNull(12) || c.isNull(13) || c.isNull(14))
+                    if (!c.isNull(16))
+                        p.serialPaid = c.money(16);
+                    if (c.isNull(10) || c.isNull(11) || c.isNull(12) || c.isNull(13))
                         l.complete = false;
                     else {
-                        p.amounts = Amounts{c.money(11), c.money(12), c.money(13), c.money(14)};
+                        p.amounts = Amounts{c.money(10), c.money(11), c.money(12), c.money(13)};
                         for (int i = 0; i < 4; ++i)
                             l.stored[i] -= (*p.amounts)[i];
                     }
@@ -1175,7 +1180,7 @@ public:
                 [&](const Cells& c) {
                     Sold& s = sold_[c.integer(0)];
                     s.salesman = c.utf8(1).toByteArray();
-                    s.sl = c.integer(2);
+                    s.sl = s.left = c.integer(2);
                     s.zje = c.money(3);
                     for (qsizetype i : ofSold_.value(c.integer(0))) {
                         s.sl += parts[i].sl;
@@ -1184,86 +1189,51 @@ public:
                 });
     }
 
-    // What line `line` took back at the rates given (gdtc, sjtc, lrtc), signed
-    // as its commission row; none when a part of it or of its sold lines'
-    // earlier returns is not kept whole.
-    std::optional<Amounts> recompute(qsizetype line, const Amounts& rates, const KeyTable<Earned>& earned) const {
+    // What line `line` took back by the rule, signed as what its sales
+    // earned; none when a part of it or of its sold lines' earlier returns
+    // is not kept, or what its sale earned is not known.
+    std::optional<Amounts> recompute(qsizetype line, const KeyTable<Earned>& earned) const {
         const Line& l = lines[line];
         Amounts total{};
         for (qsizetype at : l.parts) {
             const Part& p = parts[at];
-            if (!p.lr || !p.amounts)
+            const Earned* e = earnedBy(p, earned);
+            if (!p.amounts || !e)
                 return std::nullopt;
-            struct {
-                qint64 returns = 0;
-                Currency amount, profit;
-                Amounts took{};
-            } before;
-            const auto sale = saleOf(l, p);
-            if (!sale)
-                return std::nullopt;
+            qint64 sold = 1, back = p.sl;
+            Amounts took{};
             if (!p.serial) {
+                sold = sold_.value(p.sold).sl;
                 for (qsizetype i : ofSold_.value(p.sold)) {
                     if (i >= at)
                         break;
-                    const Part& e = parts[i];
-                    if (!e.lr || !e.amounts)
+                    if (!parts[i].amounts)
                         return std::nullopt;
-                    ++before.returns;
-                    before.amount += e.zje;
-                    before.profit += *e.lr;
+                    back += parts[i].sl;
                     for (int k = 0; k < 4; ++k)
-                        before.took[k] += (*e.amounts)[k];
+                        took[k] += (*parts[i].amounts)[k];
                 }
             }
-            const Earned* e = earned.find(*sale);
-            const bool known = e && e->seen;
-            const Currency amount = before.amount + p.zje, profit = before.profit + *p.lr;
-            __int128 onSales = __int128{amount.raw()} * rates[1].raw();
-            __int128 onProfit = __int128{profit.raw()} * rates[2].raw();
-            Currency fixed = before.returns == 0 ? rates[0] : before.took[0];
-            // The side each percentage was earned on: the sale's exact one
-            // where its row is known, else that of what was taken before, or
-            // of this part's own.
-            __int128 salesSide = !before.took[1].isZero() ? before.took[1].raw() : onSales;
-            __int128 profitSide = !before.took[2].isZero() ? before.took[2].raw() : onProfit;
-            if (known) {
-                salesSide = e->exact ? __int128{e->zje.raw()} * e->sjtc.raw()
-                                     : __int128{e->onSales.raw()} * PercentScale;
-                profitSide = e->exact ? __int128{e->lr.raw()} * e->lrtc.raw()
-                                      : __int128{e->onProfit.raw()} * PercentScale;
-                onSales = within(onSales, salesSide);
-                onProfit = within(onProfit, profitSide);
-                if (before.returns == 0)
-                    fixed = Currency::fromRaw(std::int64_t(within(fixed.raw(), e->fixed.raw())));
+            const bool all = back >= sold;
+            const Amounts& earnt = e->amounts;
+            Amounts now{};
+            Currency soFar;
+            for (int k = 0; k < 3; ++k) {
+                const Currency share =
+                    all ? earnt[k] : Currency::fromRaw(roundHalfEven(__int128{earnt[k].raw()} * back, sold));
+                now[k] = towards(share - took[k], earnt[k] - took[k], earnt[k]);
+                soFar += took[k] + now[k];
             }
-            // A percentage whose rounding would give back some of what the
-            // earlier returns took (a rate or a cost price lowered since)
-            // stays at what they took.
-            const auto held = [](__int128 x, Currency took, __int128 side) {
-                const Currency r = Currency::fromRaw(roundHalfEven(x, PercentScale));
-                return (side >= 0 ? r < took : r > took) ? __int128{took.raw()} * PercentScale : x;
-            };
-            onSales = held(onSales, before.took[1], salesSide);
-            onProfit = held(onProfit, before.took[2], profitSide);
-            const Currency whole = Currency::fromRaw(
-                roundHalfEven(__int128{fixed.raw()} * PercentScale + onSales + onProfit, PercentScale));
-            // What all returns so far take back of the fixed amount or the
-            // total, within what the sale earned, less what the earlier ones
-            // took; never on the other side.
-            const auto now = [&](Currency soFar, Currency took, std::optional<Currency> sold) {
-                const Currency side = sold ? *sold : !took.isZero() ? took : soFar;
-                if (sold)
-                    soFar = Currency::fromRaw(std::int64_t(within(soFar.raw(), sold->raw())));
-                const Currency part = soFar - took;
-                return side >= Currency() ? std::max(part, Currency()) : std::min(part, Currency());
-            };
-            total[0] += now(fixed, before.took[0], known ? std::optional(e->fixed) : std::nullopt);
-            total[1] += Currency::fromRaw(roundHalfEven(onSales, PercentScale)) - before.took[1];
-            total[2] += Currency::fromRaw(roundHalfEven(onProfit, PercentScale)) - before.took[2];
-            total[3] += now(whole, before.took[3], known ? std::optional(e->total) : std::nullopt);
+            now[3] = towards((all ? earnt[3] : soFar) - took[3], earnt[3] - took[3], earnt[3]);
+            for (int k = 0; k < 4; ++k)
+                total[k] += now[k];
         }
         return total;
+    }
+
+    // What the sale of line `line`'s first part earned; none when unknown.
+    const Earned* saleEarned(qsizetype line, const KeyTable<Earned>& earned) const {
+        return lines[line].parts.empty() ? nullptr : earnedBy(parts[lines[line].parts.front()], earned);
     }
 
     // A part takes back of the fixed amount, of each percentage and of the
@@ -1276,41 +1246,81 @@ public:
         const Line& l = lines[line];
         for (qsizetype at : l.parts) {
             const Part& p = parts[at];
-            const auto sale = saleOf(l, p);
-            const Earned* e = sale ? earned.find(*sale) : nullptr;
-            if (!p.amounts || !e || !e->seen)
+            const Earned* e = earnedBy(p, earned);
+            if (!p.amounts || !e)
                 continue;
             const Amounts& took = *p.amounts;
-            const Amounts sold{e->fixed, e->onSales, e->onProfit, e->total};
             bool wrong = false;
             for (int k = 0; k < 4; ++k)
-                wrong = wrong || (!took[k].isZero() && sign(took[k]) != sign(sold[k]));
+                wrong = wrong || (!took[k].isZero() && sign(took[k]) != sign(e->amounts[k]));
             if (wrong)
-                found << u"xsthjl %1 (%2): took back gdtcje/sjtcje/lrtcje/ztcje %3/%4/%5/%6, its sale earned "
-                         u"%7/%8/%9/%10"_s.arg(
-                             QString::number(p.id), QString::fromUtf8(l.key.left(l.key.indexOf('\0'))),
-                             took[0].toString(), took[1].toString(), took[2].toString(), took[3].toString(),
-                             sold[0].toString(), sold[1].toString(), sold[2].toString(), sold[3].toString());
+                found << u"xsthjl %1 (%2): took back gdtcje/sjtcje/lrtcje/ztcje %3, its sale earned %4"_s.arg(
+                    QString::number(p.id), QString::fromUtf8(l.key.left(l.key.indexOf('\0'))), text(took),
+                    text(e->amounts));
         }
         return found;
+    }
+
+    // Once every piece of a sold line is back, its returns have taken back
+    // exactly what it earned, part by part and in total: a handset's one
+    // part, and all parts of a line without serial once nothing is left of it.
+    QStringList notNetted(const KeyTable<Earned>& earned) const {
+        QStringList found;
+        const auto judge = [&](const Part& first, const std::vector<qsizetype>& of, const QString& what) {
+            const Earned* e = earnedBy(first, earned);
+            if (!e)
+                return;
+            Amounts took{};
+            for (qsizetype i : of) {
+                if (!parts[i].amounts)
+                    return;
+                for (int k = 0; k < 4; ++k)
+                    took[k] += (*parts[i].amounts)[k];
+            }
+            if (took != e->amounts)
+                found << u"%1: all back, its returns took back gdtcje/sjtcje/lrtcje/ztcje %2, its sale "
+                         u"earned %3"_s.arg(what, text(took), text(e->amounts));
+        };
+        for (qsizetype i = 0; i < qsizetype(parts.size()); ++i)
+            if (parts[i].serial)
+                judge(parts[i], {i}, u"xsthjl %1 (%2)"_s.arg(parts[i].id).arg(saleText(parts[i])));
+        QList<qint64> backInFull;
+        for (auto s = sold_.cbegin(); s != sold_.cend(); ++s)
+            if (s->left == 0 && !ofSold_.value(s.key()).empty())
+                backInFull << s.key();
+        std::sort(backInFull.begin(), backInFull.end());
+        for (qint64 id : backInFull) {
+            const std::vector<qsizetype> of = ofSold_.value(id);
+            judge(parts[of.front()], of, u"xsjl %1 (%2)"_s.arg(id).arg(saleText(parts[of.front()])));
+        }
+        return found;
+    }
+
+    static QString text(const Amounts& a) {
+        return u"%1/%2/%3/%4"_s.arg(a[0].toString(), a[1].toString(), a[2].toString(), a[3].toString());
     }
 
 private:
     struct Sold {
         QByteArray salesman;
-        qint64 sl = 0;
+        qint64 sl = 0, left = 0;
         Currency zje;
     };
-    // The key of what the sold line a part came back from earned; none when
-    // what it was sold for is not known.
-    std::optional<QByteArray> saleOf(const Line& l, const Part& p) const {
-        if (p.serial)
-            return p.serialPaid ? std::optional(earnedKey(l.sale, l.goods, 1, l.salesman, *p.serialPaid))
-                                : std::nullopt;
-        const auto s = sold_.constFind(p.sold);
-        if (s == sold_.cend())
-            return std::nullopt;
-        return earnedKey(l.sale, l.goods, s->sl, s->salesman, s->zje);
+    QString saleText(const Part& p) const {
+        return QString::fromUtf8(lines[p.line].sale) + u'/' + QString::fromUtf8(lines[p.line].goods);
+    }
+    // What the sold line a part came back from earned; none when what it was
+    // sold for or what its sale's row earned is not known.
+    const Earned* earnedBy(const Part& p, const KeyTable<Earned>& earned) const {
+        const Line& l = lines[p.line];
+        std::optional<QByteArray> key;
+        if (p.serial) {
+            if (p.serialPaid)
+                key = earnedKey(l.sale, l.goods, 1, l.salesman, *p.serialPaid);
+        } else if (const auto s = sold_.constFind(p.sold); s != sold_.cend())
+            key = earnedKey(l.sale, l.goods, s->sl, s->salesman, s->zje);
+        const Earned* e = key ? earned.find(*key) : nullptr;
+        return e && e->seen ? e : nullptr;
     }
     QHash<qint64, std::vector<qsizetype>> ofSold_; // xsjl id -> its parts without serial, in order
     QHash<qint64, Sold> sold_;
@@ -1324,11 +1334,13 @@ struct ReturnLine {
 
 // Each sales and sales-return line has one commission row, under the bill's
 // salesman (a return's line names the salesman of the sale), signed as the
-// ledger; its amounts come from the line's amount and profit and the rates
-// the row keeps, which are the goods item's rates when its bill was saved:
-// the fixed amount once per line, percentages of amount and profit each
-// rounded once, and the total rounded once from the unrounded parts. A row
-// written before the rates were kept is judged by its parts alone.
+// ledger. A sale's amounts come from the line's amount and profit and the
+// rates the row keeps, which are the goods item's rates when its bill was
+// saved: the fixed amount once per line, percentages of amount and profit
+// each rounded once, and the total rounded once from the unrounded parts. A
+// return's are the sum of its parts (TakenBack), and it keeps the rates of
+// the sale it takes back from. A row written before the rates were kept is
+// judged by its parts alone.
 class CommissionLinesRule : public LedgerRule {
 public:
     explicit CommissionLinesRule(Db& db) {
@@ -1381,13 +1393,17 @@ public:
                 profits_[keyOf({c.utf8(0), c.utf8(1)}, '\0')].first += c.money(7);
                 if (Earned& e = earned[earnedKey(c.utf8(0), c.utf8(1), c.integer(2), c.utf8(5), c.money(4))];
                     !e.seen)
-                    e = {true,        c.money(8), c.money(9), c.money(10),
-                         c.money(11), c.money(4), c.money(7), !c.isNull(13) && !c.isNull(14),
-                         c.money(13), c.money(14)};
+                    e = {true,
+                         {c.money(8), c.money(9), c.money(10), c.money(11)},
+                         !c.isNull(12) && !c.isNull(13) && !c.isNull(14),
+                         c.money(12),
+                         c.money(13),
+                         c.money(14)};
                 const Currency found[4] = {c.money(8), c.money(9), c.money(10), c.money(11)};
                 // A return row whose parts kept what they took back is
-                // worked out again part by part, as its save did.
-                bool recomputed = false;
+                // worked out again part by part, as its save did, from what
+                // its sold lines earned; it keeps the rates of their sale.
+                bool byParts = false;
                 if (QList<ReturnLine>* parts = takenBack.find(lineKey(c, c.utf8(5)))) {
                     const Amounts row{found[0], found[1], found[2], found[3]};
                     const auto it = std::find_if(parts->begin(), parts->end(),
@@ -1395,27 +1411,39 @@ public:
                     if (it != parts->end()) {
                         const qsizetype line = it->line;
                         parts->erase(it);
+                        byParts = true;
                         found_ << taken.wrongSigns(line, earned);
-                        if (!c.isNull(12) && !c.isNull(13) && !c.isNull(14)) {
-                            if (const auto e = taken.recompute(line, {c.money(12), c.money(13), c.money(14)},
-                                                               earned)) {
-                                recomputed = true;
-                                if (Amounts{-(*e)[0], -(*e)[1], -(*e)[2], -(*e)[3]} != row)
-                                    found_ << u"ygz_tc_info %1 (%2): gdtcje/sjtcje/lrtcje/ztcje %3/%4/%5/%6, its rates "
-                                              u"give %7/%8/%9/%10 over what its sold lines earned"_s.arg(
-                                                  c.text(6), c.text(0), found[0].toString(), found[1].toString(),
-                                                  found[2].toString(), found[3].toString(), (-(*e)[0]).toString(),
-                                                  (-(*e)[1]).toString(), (-(*e)[2]).toString(),
-                                                  (-(*e)[3]).toString());
-                            }
+                        if (const auto e = taken.recompute(line, earned)) {
+                            const Amounts want{-(*e)[0], -(*e)[1], -(*e)[2], -(*e)[3]};
+                            if (!std::equal(want.begin(), want.begin() + 3, row.begin()))
+                                found_ << u"ygz_tc_info %1 (%2): gdtcje/sjtcje/lrtcje/ztcje %3, its sold lines' "
+                                          u"shares of what they earned give %4"_s.arg(
+                                              c.text(6), c.text(0), TakenBack::text(row), TakenBack::text(want));
+                            else if (want[3] != row[3])
+                                found_ << u"ygz_tc_info %1 (%2): ztcje %3, its parts give %4"_s.arg(
+                                    c.text(6), c.text(0), row[3].toString(), want[3].toString());
                         }
+                        const Earned* sale = taken.saleEarned(line, earned);
+                        if (sale && sale->rated && !c.isNull(12) && !c.isNull(13) && !c.isNull(14) &&
+                            (c.money(12) != sale->gdtc || c.money(13) != sale->sjtc || c.money(14) != sale->lrtc))
+                            found_ << u"ygz_tc_info %1 (%2): gdtc/sjtc/lrtc %3/%4/%5, its sale's %6/%7/%8"_s.arg(
+                                c.text(6), c.text(0), c.money(12).toString(), c.money(13).toString(),
+                                c.money(14).toString(), sale->gdtc.toString(), sale->sjtc.toString(),
+                                sale->lrtc.toString());
                     } else {
-                        const Amounts& e = parts->isEmpty() ? Amounts{} : parts->front().stored;
-                        found_ << u"ygz_tc_info %1 (%2): gdtcje/sjtcje/lrtcje/ztcje %3/%4/%5/%6, its rates give "
-                                  u"%7/%8/%9/%10 over its sold lines' returns"_s.arg(
-                                      c.text(6), c.text(0), found[0].toString(), found[1].toString(),
-                                      found[2].toString(), found[3].toString(), e[0].toString(), e[1].toString(),
-                                      e[2].toString(), e[3].toString());
+                        // The parts of a line taking back what the row's parts
+                        // are: its total alone is off.
+                        const auto same = std::find_if(parts->begin(), parts->end(), [&](const ReturnLine& l) {
+                            return std::equal(row.begin(), row.begin() + 3, l.stored.begin());
+                        });
+                        if (same != parts->end())
+                            found_ << u"ygz_tc_info %1 (%2): ztcje %3, its parts give %4"_s.arg(
+                                c.text(6), c.text(0), row[3].toString(), same->stored[3].toString());
+                        else
+                            found_ << u"ygz_tc_info %1 (%2): gdtcje/sjtcje/lrtcje/ztcje %3, its parts (xsthjl) "
+                                      u"took back %4"_s.arg(c.text(6), c.text(0), TakenBack::text(row),
+                                                            TakenBack::text(parts->isEmpty() ? Amounts{}
+                                                                                             : parts->front().stored));
                     }
                 }
                 if (c.isNull(12) || c.isNull(13) || c.isNull(14)) {
@@ -1429,7 +1457,7 @@ public:
                     return;
                 }
                 rated = true;
-                if (recomputed)
+                if (byParts)
                     return;
                 const Currency zje = c.money(4), lr = c.money(7);
                 const bool isReturn = returns.contains(keyOf(c, {0}));
@@ -1441,11 +1469,11 @@ public:
                     Currency::fromRaw(roundHalfEven(onProfit, PercentScale)),
                     Currency::fromRaw(roundHalfEven(__int128{fixed.raw()} * PercentScale + onSales + onProfit,
                                                     PercentScale))};
-                // A return takes a sold line's fixed commission back with the
-                // line's first return only (once for each sold line it comes
-                // back from), and rounds the percentages over all of the sold
-                // line's returns, never past what the sale earned: its parts
-                // lie between 0 and what its own amounts give, with a rounding
+                // A return saved before its parts kept what they took back
+                // took a sold line's fixed commission back with the line's
+                // first return only and rounded the percentages over its
+                // returns, never past what the sale earned: its parts lie
+                // between 0 and what its own amounts give, with a rounding
                 // unit or two beyond, and its total is its parts' within that.
                 const auto withinRates = [&] {
                     const std::int64_t g = c.money(12).raw(), f = found[0].raw();
@@ -1467,6 +1495,7 @@ public:
                                     found[2].toString(), found[3].toString(), expected[0].toString(),
                                     expected[1].toString(), expected[2].toString(), expected[3].toString());
             });
+        found_ << taken.notNetted(earned);
         Findings found;
         for (qsizetype i = 0; i < counts.size(); ++i)
             if (const auto* it = &counts.value(i); it->first != it->second)

@@ -1,7 +1,6 @@
 #include "sales/logic/commission.h"
 
 #include <algorithm>
-#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -59,106 +58,75 @@ CommissionAmounts AppendCommissionRow(Db& db, const CommissionLine& line, Commis
 
 namespace {
 
-// Between 0 and what was earned, on the side of what was earned: a sale
-// below cost earned a negative profit commission, and its return gives it
-// back, never more.
-__int128 within(__int128 x, __int128 earned) {
-    return earned >= 0 ? std::clamp<__int128>(x, 0, earned) : std::clamp<__int128>(x, earned, 0);
+// Between 0 and `limit` on the side of what was earned (`earned`); 0 when
+// `limit` lies on the other side, or nothing was earned.
+Currency towards(Currency x, Currency limit, Currency earned) {
+    if (earned > Currency())
+        return std::clamp(x, Currency(), std::max(limit, Currency()));
+    if (earned < Currency())
+        return std::clamp(x, std::min(limit, Currency()), Currency());
+    return Currency();
 }
 
-// A percentage of all that has come back of a sold line (`x`, exact) that
-// would give back some of what its earlier returns took (`before`) stays
-// at that: a rate or a cost price lowered since gives the salesman nothing
-// back. `side` is that of what the sale earned.
-__int128 notBelow(__int128 x, Currency before, __int128 side) {
-    const Currency r = rounded(x);
-    return (side >= 0 ? r < before : r > before) ? __int128{before.raw()} * PercentScale : x;
-}
-
-// What this return takes back of an amount that all of a sold line's
-// returns take back `soFar` with this one: less what the earlier ones took
-// (`before`), never on the other side of what the sale earned, and never
-// bringing them all past it. Without the sale's row the side is that of
-// what was taken before.
-Currency takenNow(Currency soFar, Currency before, const std::optional<Currency>& earned) {
-    const Currency side = earned ? *earned : before != Currency() ? before : soFar;
-    if (earned)
-        soFar = Currency::fromRaw(std::int64_t(within(soFar.raw(), earned->raw())));
-    const Currency part = soFar - before;
-    return side >= Currency() ? std::max(part, Currency()) : std::min(part, Currency());
+// What a return takes back once `back` of the `sold` pieces of a line that
+// earned `earned` are back, its earlier returns having taken `took`.
+CommissionAmounts shareTakenBack(const CommissionAmounts& earned, qint64 sold, qint64 back,
+                                 const CommissionAmounts& took) {
+    const bool all = back >= sold;
+    const auto part = [&](Currency e, Currency t) {
+        const Currency soFar = all ? e : Currency::fromQuotient(__int128{e.raw()} * back, sold);
+        return towards(soFar - t, e - t, e);
+    };
+    CommissionAmounts c;
+    c.fixed = part(earned.fixed, took.fixed);
+    c.onSales = part(earned.onSales, took.onSales);
+    c.onProfit = part(earned.onProfit, took.onProfit);
+    const Currency soFar = all ? earned.total
+                               : took.fixed + c.fixed + took.onSales + c.onSales + took.onProfit + c.onProfit;
+    c.total = towards(soFar - took.total, earned.total - took.total, earned.total);
+    return c;
 }
 
 } // namespace
 
-CommissionAmounts CommissionTakenBack(Db& db, const CommissionRates& rates, const ReturnedPortion& p) {
-    // What earlier returns of the row took back and what came back with them.
-    struct {
-        qint64 returns = 0;
-        Currency amount, profit, fixed, onSales, onProfit, total;
-    } before;
+CommissionBack CommissionTakenBack(Db& db, const CommissionRates& now, const ReturnedPortion& p) {
+    // What the sale earned on the line, as its commission row has it.
+    CommissionBack back{ComputeCommission(now, p.soldQuantity, p.paid), now};
+    if (const auto e = db.first(u"select gdtcje, sjtcje, lrtcje, ztcje, gdtc, sjtc, lrtc from ygz_tc_info "
+                                u"where dh=? and +spbh=? and +sl=? and +jsr=? and abs(zje-?)<0.00005 "
+                                u"order by id limit 1"_s,
+                                {p.saleNo, p.code, p.soldQuantity, p.salesman, bindable(p.paid)})) {
+        back.amounts = {{}, e->money(u"gdtcje"), e->money(u"sjtcje"), e->money(u"lrtcje"), e->money(u"ztcje")};
+        if (!e->isNull(u"gdtc") && !e->isNull(u"sjtc") && !e->isNull(u"lrtc"))
+            back.rates = {e->money(u"gdtc"), e->money(u"sjtc"), e->money(u"lrtc"), now.costPrice};
+    }
+    const CommissionAmounts earned = back.amounts;
+
+    // What the line's earlier returns took, in the order they were saved. A
+    // part saved before parts kept what they took is taken to have followed
+    // the rule.
+    CommissionAmounts took;
+    qint64 backBefore = 0;
     if (!p.serial)
-        for (const Row& r : db.query(u"select j.sl, j.zje, j.lr, j.gdtcje, j.sjtcje, j.lrtcje, j.ztcje "
+        for (const Row& r : db.query(u"select j.sl, j.gdtcje, j.sjtcje, j.lrtcje, j.ztcje "
                                      u"from xsthjl j join xsthinfo t on t.id=j.thmxid "
-                                     u"where j.xsjlid=? and trim(coalesce(t.ch_id,''))=''"_s,
+                                     u"where j.xsjlid=? and trim(coalesce(t.ch_id,''))='' order by j.id"_s,
                                      {p.soldRow})
                                 .rows) {
-            ++before.returns;
-            before.amount += r.money(u"zje");
-            // A return saved before returns kept their parts took back the
-            // whole fixed commission and the rates of its own amounts.
-            const Currency profit =
-                r.isNull(u"lr") ? r.money(u"zje") - rates.costPrice * r.integer(u"sl") : r.money(u"lr");
-            before.profit += profit;
-            const CommissionAmounts own = ComputeCommission(rates, r.integer(u"sl"), r.money(u"zje"));
-            const auto kept = [&](const char16_t* column, Currency otherwise) {
-                return r.isNull(column) ? otherwise : r.money(column);
-            };
-            before.fixed += kept(u"gdtcje", rates.fixed);
-            before.onSales += kept(u"sjtcje", own.onSales);
-            before.onProfit += kept(u"lrtcje", own.onProfit);
-            before.total += kept(u"ztcje", own.total);
+            backBefore += r.integer(u"sl");
+            const bool kept = !r.isNull(u"gdtcje") && !r.isNull(u"sjtcje") && !r.isNull(u"lrtcje") &&
+                              !r.isNull(u"ztcje");
+            const CommissionAmounts part =
+                kept ? CommissionAmounts{{}, r.money(u"gdtcje"), r.money(u"sjtcje"), r.money(u"lrtcje"),
+                                         r.money(u"ztcje")}
+                     : shareTakenBack(earned, p.soldQuantity, backBefore, took);
+            took.fixed += part.fixed;
+            took.onSales += part.onSales;
+            took.onProfit += part.onProfit;
+            took.total += part.total;
         }
 
-    // What the sale earned on the line, as its commission row has it, and
-    // its percentages unrounded where the row kept its rates.
-    const auto earned =
-        db.first(u"select gdtcje, sjtcje, lrtcje, ztcje, zje, lr, sjtc, lrtc from ygz_tc_info "
-                 u"where dh=? and +spbh=? and +sl=? and +jsr=? and abs(zje-?)<0.00005 order by id limit 1"_s,
-                 {p.saleNo, p.code, p.soldQuantity, p.salesman, bindable(p.paid)});
-    const auto stored = [&](const char16_t* column) {
-        return earned ? std::optional<Currency>(earned->money(column)) : std::nullopt;
-    };
-
-    // The exact percentages of all that has come back, the rates now.
-    const Currency amount = before.amount + p.amount, profit = before.profit + p.profit;
-    __int128 onSales = __int128{amount.raw()} * rates.onSales.raw();
-    __int128 onProfit = __int128{profit.raw()} * rates.onProfit.raw();
-    Currency fixed = before.returns == 0 ? rates.fixed : before.fixed;
-    // Without the sale's row the side is that of what was taken before.
-    __int128 salesSide = before.onSales != Currency() ? before.onSales.raw() : onSales;
-    __int128 profitSide = before.onProfit != Currency() ? before.onProfit.raw() : onProfit;
-    if (earned) {
-        const bool exact = !earned->isNull(u"sjtc") && !earned->isNull(u"lrtc");
-        salesSide = exact ? __int128{earned->money(u"zje").raw()} * earned->money(u"sjtc").raw()
-                          : __int128{earned->money(u"sjtcje").raw()} * PercentScale;
-        profitSide = exact ? __int128{earned->money(u"lr").raw()} * earned->money(u"lrtc").raw()
-                           : __int128{earned->money(u"lrtcje").raw()} * PercentScale;
-        onSales = within(onSales, salesSide);
-        onProfit = within(onProfit, profitSide);
-        if (before.returns == 0)
-            fixed = Currency::fromRaw(std::int64_t(within(fixed.raw(), earned->money(u"gdtcje").raw())));
-    }
-    onSales = notBelow(onSales, before.onSales, salesSide);
-    onProfit = notBelow(onProfit, before.onProfit, profitSide);
-    // The total of the parts as they stand, so that once every piece is
-    // back it is what the sale earned.
-    const Currency total = rounded(__int128{fixed.raw()} * PercentScale + onSales + onProfit);
-
-    CommissionAmounts c;
-    c.profit = p.profit;
-    c.fixed = takenNow(fixed, before.fixed, stored(u"gdtcje"));
-    c.onSales = rounded(onSales) - before.onSales;
-    c.onProfit = rounded(onProfit) - before.onProfit;
-    c.total = takenNow(total, before.total, stored(u"ztcje"));
-    return c;
+    back.amounts = shareTakenBack(earned, p.soldQuantity, backBefore + p.quantity, took);
+    back.amounts.profit = p.profit;
+    return back;
 }

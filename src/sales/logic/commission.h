@@ -73,13 +73,22 @@ struct ReturnedPortion {
     Currency profit;         // amount - quantity * cbj, the cost price now
 };
 
-// What a return takes back of the commission the sold line earned
-// (positive amounts, `profit` the portion's). A sold line's returns are
-// worked together, as its refunds are: its fixed commission comes back
-// once, with its first return; the percentages of what has come back so
-// far are rounded once over all its returns, less what earlier returns took
-// back. Whatever the rates do between its returns, no return gives any
-// part back to the salesman (each is 0 or of the sale's sign), and all of
-// them together never take back more of any part, the total included, than
-// the sale earned.
-CommissionAmounts CommissionTakenBack(Db& db, const CommissionRates& rates, const ReturnedPortion& portion);
+// What a return takes back of the commission its sold line earned, and the
+// rates that commission was worked out with.
+struct CommissionBack {
+    CommissionAmounts amounts; // signed as what the sale earned; `profit` the portion's
+    CommissionRates rates;     // the sale row's, or the rates now where it kept none
+};
+
+// A sold line's returns are worked together, as its refunds are: once k of
+// its n pieces are back, each part (the fixed amount included) and the total
+// have been taken back by k/n of what the sale's row earned there, rounded
+// once, and this return takes that less what the earlier ones took. The
+// total taken back so far is what the parts have taken; with the last piece
+// it is the sale's own total, which may differ from its parts by their
+// rounding. Rates or costs edited since do not enter: no return gives any
+// part back to the salesman (each is 0 or of the sale's sign), all of them
+// together never take back more than the sale earned, and once every piece
+// is back each part and the total net to exactly 0. A sale whose row is not
+// found is taken to have earned what the rates now give.
+CommissionBack CommissionTakenBack(Db& db, const CommissionRates& now, const ReturnedPortion& portion);

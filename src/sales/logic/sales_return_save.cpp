@@ -270,14 +270,20 @@ SalesReturnSaved saveSalesReturn(Db& db, const SalesReturnHeader& header, const 
         // The commission goes back from the salesman of the sale, each sold
         // line's share worked with that line's earlier returns. Which
         // returnable lines each part came from is kept, for a removal to give
-        // back and for the next return of the same sold line.
-        const CommissionRates rates = ReadCommissionRates(db, l.spbh);
+        // back and for the next return of the same sold line. The row keeps
+        // the rates of the sale it takes back from.
+        const CommissionRates now = ReadCommissionRates(db, l.spbh);
+        CommissionRates rates = now;
         CommissionAmounts c;
         for (Portion& p : l.portions) {
-            p.lr = p.zje - rates.costPrice * p.sl;
-            p.takenBack = CommissionTakenBack(db, rates,
-                                              {p.sold.id, l.serial(), p.sold.saleNo, l.spbh, p.sold.salesman,
-                                               p.sold.sold, p.sold.paid, p.sl, p.zje, p.lr});
+            p.lr = p.zje - now.costPrice * p.sl;
+            const CommissionBack back =
+                CommissionTakenBack(db, now,
+                                    {p.sold.id, l.serial(), p.sold.saleNo, l.spbh, p.sold.salesman, p.sold.sold,
+                                     p.sold.paid, p.sl, p.zje, p.lr});
+            if (&p == &l.portions.front())
+                rates = back.rates;
+            p.takenBack = back.amounts;
             c.profit += p.lr;
             c.fixed += p.takenBack.fixed;
             c.onSales += p.takenBack.onSales;

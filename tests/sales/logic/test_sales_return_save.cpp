@@ -353,17 +353,18 @@ TEST_F(SalesReturnSaveTest, ALineTakesBackFromTheRowItNamesAtThatRowsPrice) {
 }
 
 // A sold line's commission comes back over its returns as its refunds do:
-// the fixed part once, with the first return; the percentages rounded over
-// all of them; never more of any part than the sale earned. G1 costs 6.
+// once k of its n pieces are back, k/n of each part it earned, the fixed
+// part included, rounded once; a return's total is its parts'; never more
+// of any part than the sale earned, whatever the rates did since; all of
+// it once every piece is back. G1 costs 6.
 struct CommissionCase {
     const char* name;
     const char *gdtc, *sjtc, *lrtc;
     QList<Goods> sold;
-    QList<qint64> returns;   // pieces of each return, in turn
-    bool namesRow;           // each return line names the sale's first row; else one line over every row
-    const char* laterSjtc;   // the sales rate raised after the sale, or none
-    const char* fixedBack;   // gdtcje of each return
-    const char* onSalesBack; // sjtcje of each return
+    QList<qint64> returns; // pieces of each return, in turn
+    bool namesRow;         // each return line names the sale's first row; else one line over every row
+    const char* laterSjtc; // the sales rate raised after the sale, or none
+    const char* back;      // gdtcje/sjtcje/lrtcje/ztcje of each return
 };
 
 void PrintTo(const CommissionCase& c, std::ostream* os) {
@@ -372,24 +373,23 @@ void PrintTo(const CommissionCase& c, std::ostream* os) {
 
 class CommissionBackTest : public SalesReturnSaveTest, public ::testing::WithParamInterface<CommissionCase> {};
 
-TEST_P(CommissionBackTest, NeverMoreThanTheSaleEarned) {
+TEST_P(CommissionBackTest, SharesOfWhatTheSaleEarned) {
     const CommissionCase& c = GetParam();
     db().exec(u"update kcxx set gdtc=?, sjtc=?, lrtc=? where spbh='G1'"_s,
               {bindable(money(c.gdtc)), bindable(money(c.sjtc)), bindable(money(c.lrtc))});
     const QString sale = sell(c.sold);
     if (c.laterSjtc)
         db().exec(u"update kcxx set gdtc=gdtc*2, sjtc=? where spbh='G1'"_s, {bindable(money(c.laterSjtc))});
-    QStringList fixed, onSales;
+    QStringList back;
     for (qint64 qty : c.returns) {
         const SalesReturnHeader h = header();
         const qint64 id = c.namesRow ? lineOf(h, soldRows(sale).front(), qty) : line(h, sale, u"G1"_s, "10", qty);
         const QString no = saveSalesReturn(db(), h, {id}).billNo;
-        const Row tc = one(u"select gdtcje, sjtcje from ygz_tc_info where dh=?"_s, {no});
-        fixed << tc.money(u"gdtcje").toString();
-        onSales << tc.money(u"sjtcje").toString();
+        const Row tc = one(u"select gdtcje, sjtcje, lrtcje, ztcje from ygz_tc_info where dh=?"_s, {no});
+        back << u"%1/%2/%3/%4"_s.arg(tc.money(u"gdtcje").toString(), tc.money(u"sjtcje").toString(),
+                                     tc.money(u"lrtcje").toString(), tc.money(u"ztcje").toString());
     }
-    EXPECT_EQ(fixed.join(u' ').toStdString(), c.fixedBack);
-    EXPECT_EQ(onSales.join(u' ').toStdString(), c.onSalesBack);
+    EXPECT_EQ(back.join(u' ').toStdString(), c.back);
     // Every piece is back: the sale's commission and its returns' cancel out.
     const Row net = one(u"select sum(gdtcje) as f, sum(sjtcje) as s, sum(lrtcje) as p, sum(ztcje) as t "
                         u"from ygz_tc_info where +spbh='G1'"_s);
@@ -398,16 +398,21 @@ TEST_P(CommissionBackTest, NeverMoreThanTheSaleEarned) {
 }
 
 const CommissionCase CommissionCases[] = {
-    {"FixedOnceOverThreeReturns", "2", "1.5", "0", {{u"G1"_s, "10", 3, {}}}, {1, 1, 1}, true, nullptr,
-     "-2 0 0", "-0.15 -0.15 -0.15"},
+    {"FixedInSharesOverThreeReturns", "2", "1.5", "0", {{u"G1"_s, "10", 3, {}}}, {1, 1, 1}, true, nullptr,
+     "-0.6667/-0.15/0/-0.8167 -0.6666/-0.15/0/-0.8166 -0.6667/-0.15/0/-0.8167"},
     {"PercentRoundedOverTheReturns", "0", "1.5", "0", {{u"G1"_s, "0.01", 2, {}}}, {1, 1}, true, nullptr,
-     "0 0", "-0.0002 -0.0001"},
-    {"BelowCostGivesBackItsLoss", "0", "0", "10", {{u"G1"_s, "5", 3, {}}}, {1, 2}, true, nullptr, "0 0",
-     "0 0"},
-    {"RatesRaisedSinceTheSale", "2", "1.5", "0", {{u"G1"_s, "10", 3, {}}}, {1, 2}, true, "3", "-2 0",
-     "-0.3 -0.15"},
+     "0/-0.0002/0/-0.0002 0/-0.0001/0/-0.0001"},
+    {"BelowCostGivesBackItsLoss", "1", "0", "10", {{u"G1"_s, "5", 3, {}}}, {1, 2}, true, nullptr,
+     "-0.3333/0/0.1/-0.2333 -0.6667/0/0.2/-0.4667"},
+    {"RatesRaisedSinceTheSale", "2", "1.5", "0", {{u"G1"_s, "10", 3, {}}}, {1, 2}, true, "3",
+     "-0.6667/-0.15/0/-0.8167 -1.3333/-0.3/0/-1.6333"},
     {"TwoSoldLinesOnOneReturnLine", "2", "1.5", "0",
-     {{u"G1"_s, "10", 3, {}, u"甲"_s}, {u"G1"_s, "10", 2, {}, u"乙"_s}}, {5}, false, nullptr, "-4", "-0.75"},
+     {{u"G1"_s, "10", 3, {}, u"甲"_s}, {u"G1"_s, "10", 2, {}, u"乙"_s}}, {5}, false, nullptr, "-4/-0.75/0/-4.75"},
+    // The sale's total, rounded once from its exact parts (0.06025 and
+    // 0.00025), is 0.0605, a unit above its rounded parts: the last return
+    // takes back the sale's total.
+    {"TotalRoundedOnceFromItsParts", "0", "0.5", "0.5", {{u"G1"_s, "6.025", 2, {}}}, {1, 1}, true, nullptr,
+     "0/-0.0301/-0.0001/-0.0302 0/-0.0301/-0.0001/-0.0303"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommissionBackTest, ::testing::ValuesIn(CommissionCases),
@@ -415,8 +420,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommissionBackTest, ::testing::ValuesIn(Commissi
 
 // Three returns of one sold line of five G1, the goods item's rates set
 // before each to one of three levels, in every order: no return gives any
-// part back to the salesman, and together they never take back more of a
-// part than the sale earned. The newest return removed and the pieces
+// part back to the salesman, together they never take back more of a part
+// than the sale earned, each return's total is its parts', and with the
+// last piece every part nets to 0. The newest return removed and the piece
 // returned again at the highest rates, the same holds. G1 costs 6; sold at
 // 10 it earns 1 + 1.0 + 2.25 (total 4.25), sold at 4 below cost 1 + 0.4 -
 // 1.125 (total 0.275).
@@ -448,10 +454,14 @@ public:
                   {bindable(money(r.gdtc)), bindable(money(r.sjtc)), bindable(money(r.lrtc))});
     }
     // Each return's parts against the sale's: 0 or of the other sign, and
-    // all returns so far between 0 and what the sale earned.
-    void expectWithinWhatWasEarned(const QString& sale) {
+    // all returns so far between 0 and what the sale earned, all of it once
+    // `allBack`; each return's total is its parts'.
+    void expectWithinWhatWasEarned(const QString& sale, bool allBack) {
         const Row earned = one(u"select * from ygz_tc_info where dh=?"_s, {sale});
         const Result returns = db().query(u"select * from ygz_tc_info where dh<>? order by id"_s, {sale});
+        for (const Row& r : returns.rows)
+            EXPECT_EQ(r.money(u"ztcje"), r.money(u"gdtcje") + r.money(u"sjtcje") + r.money(u"lrtcje"))
+                << r.text(u"dh").toStdString();
         for (const char16_t* part : {u"gdtcje", u"sjtcje", u"lrtcje", u"ztcje"}) {
             const std::string name = QString::fromUtf16(part).toStdString();
             const std::int64_t e = earned.money(part).raw();
@@ -466,6 +476,8 @@ public:
             }
             EXPECT_TRUE(e >= 0 ? taken >= 0 && taken <= e : taken <= 0 && taken >= e)
                 << name << " taken back " << taken << " of " << e << " (ten-thousandths)";
+            if (allBack)
+                EXPECT_EQ(taken, e) << name;
         }
     }
 };
@@ -480,13 +492,13 @@ TEST_P(RateOrderTest, NoReturnCreditsTheSalesmanNorTakesBackMoreThanWasEarned) {
         setRates(order.before[i]);
         const SalesReturnHeader h = header();
         newest = saveSalesReturn(db(), h, {lineOf(h, soldRows(sale).front(), pieces[i])}).billNo;
-        expectWithinWhatWasEarned(sale);
+        expectWithinWhatWasEarned(sale, i == 2);
     }
     RemoveSalesReturn(db(), newest);
     setRates(Raised);
     const SalesReturnHeader h = header();
     saveSalesReturn(db(), h, {lineOf(h, soldRows(sale).front(), 1)});
-    expectWithinWhatWasEarned(sale);
+    expectWithinWhatWasEarned(sale, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, RateOrderTest,
@@ -495,6 +507,70 @@ INSTANTIATE_TEST_SUITE_P(Orders, RateOrderTest,
                              return std::string(std::get<0>(c.param).name) +
                                     (std::get<1>(c.param)[0] == '4' ? "_BelowCost" : "");
                          });
+
+// Two lines of one sale whose parts have different signs. G3 (fixed 5, 1%
+// of the amount, 10% of the profit, cost 50) sold 2 at 30 earns 5 / 0.6 /
+// -4, total 1.6, and comes back one by one; G4 (fixed 4, the same rates)
+// sold 5 at 30 earns 4 / 1.5 / -10, total -4.5, and comes back 2 with its
+// rates set to 0, then 3 with them put back. Each return takes its share of
+// every part: each row's total is its parts', so the list's sums of the
+// three parts add up to its sum of the totals, and once all is back each
+// part nets to 0. The earlier G4 return stays while the later stands; the
+// later removed, the same pieces come back again as before.
+TEST_F(SalesReturnSaveTest, EachReturnTakesItsShareOfEveryPart) {
+    for (const auto& [code, fixed] : {std::pair{u"G3"_s, 5}, std::pair{u"G4"_s, 4}})
+        db().exec(u"insert into kcxx (spbh, spmc, dw, kcsl, cbj, gdtc, sjtc, lrtc) values (?, ?, '个', 0, 0, ?, 1, 10)"_s,
+                  {code, code, fixed});
+    receive(u"甲"_s, {{u"G3"_s, "50", 100, {}}, {u"G4"_s, "50", 100, {}}});
+    const QString sale = sell({{u"G3"_s, "30", 2, {}}, {u"G4"_s, "30", 5, {}}});
+    const QList<qint64> rows = soldRows(sale);
+    ASSERT_EQ(rows.size(), 2);
+    const auto rates = [&](const char* set) {
+        db().exec(u"update kcxx set %1 where spbh='G4'"_s.arg(QString::fromLatin1(set)));
+    };
+    const auto ledger = [&] {
+        QStringList out;
+        for (const Row& r : db().query(u"select spbh, gdtcje, sjtcje, lrtcje, ztcje from ygz_tc_info order by id"_s).rows)
+            out << u"%1 %2/%3/%4/%5"_s.arg(r.text(u"spbh"), r.money(u"gdtcje").toString(),
+                                           r.money(u"sjtcje").toString(), r.money(u"lrtcje").toString(),
+                                           r.money(u"ztcje").toString());
+        return out.join(u"; "_s).toStdString();
+    };
+    // What the list's footers show: the sums of the three parts and of the totals.
+    const auto footersAddUp = [&] {
+        const Row sums = one(u"select sum(gdtcje) as f, sum(sjtcje) as s, sum(lrtcje) as p, sum(ztcje) as t "
+                             u"from ygz_tc_info"_s);
+        return sums.money(u"f") + sums.money(u"s") + sums.money(u"p") == sums.money(u"t");
+    };
+    const auto takeBack = [&](qint64 row, qint64 qty) {
+        const SalesReturnHeader h = header();
+        const QString no = saveSalesReturn(db(), h, {lineOf(h, row, qty)}).billNo;
+        EXPECT_TRUE(footersAddUp()) << no.toStdString();
+        return no;
+    };
+
+    takeBack(rows[0], 1);
+    takeBack(rows[0], 1);
+    rates("gdtc=0, sjtc=0, lrtc=0");
+    const QString first = takeBack(rows[1], 2);
+    rates("gdtc=4, sjtc=1, lrtc=10");
+    const QString second = takeBack(rows[1], 3);
+    const std::string expected = "G3 5/0.6/-4/1.6; G4 4/1.5/-10/-4.5; G3 -2.5/-0.3/2/-0.8; G3 -2.5/-0.3/2/-0.8; "
+                                 "G4 -1.6/-0.6/4/1.8; G4 -2.4/-0.9/6/2.7";
+    EXPECT_EQ(ledger(), expected);
+    const Result net = db().query(u"select spbh, sum(gdtcje) as f, sum(sjtcje) as s, sum(lrtcje) as p, "
+                                  u"sum(ztcje) as t from ygz_tc_info group by spbh"_s);
+    for (const Row& r : net.rows)
+        for (const char16_t* part : {u"f", u"s", u"p", u"t"})
+            EXPECT_EQ(r.money(part), Currency()) << r.text(u"spbh").toStdString() << " "
+                                                 << QString::fromUtf16(part).toStdString();
+
+    EXPECT_THROW(RemoveSalesReturn(db(), first), SaveRefused);
+    RemoveSalesReturn(db(), second);
+    rates("gdtc=0, sjtc=0, lrtc=0");
+    takeBack(rows[1], 3);
+    EXPECT_EQ(ledger(), expected);
+}
 
 // Three computers each price a one-piece return of the same 3-piece line
 // paid 51.2744 before any of them saves. The first saves 17.0915; the

@@ -1,0 +1,163 @@
+// The commission a sold line earned comes back with its returns: random
+// sales of accessories and handsets, each sold line taken back in random
+// pieces, the goods item's rates set anew and its cost moved by a receipt
+// at another price before every return, now and then the newest return of
+// a line removed and its pieces taken back again. Every return row's total
+// is its parts', no part or total of a return has the sale's sign, no line
+// gives back more than it earned, and once all of a line is back each part
+// and the total net to exactly 0; the shop checker finds the shop sound.
+#include "analysis/logic/invariants.h"
+#include "sales/logic/paidprice.h"
+#include "sales/logic/sales_remove.h"
+#include "support/logic/shopdriver.h"
+#include "support/logic/support.h"
+
+#include <array>
+#include <random>
+
+using namespace Qt::StringLiterals;
+using namespace shop;
+
+namespace {
+
+const QDate Sold(2019, 3, 1);
+const char16_t* const Parts[] = {u"gdtcje", u"sjtcje", u"lrtcje", u"ztcje"};
+using Amounts = std::array<Currency, 4>;
+
+Amounts amountsOf(const Row& r) {
+    return {r.money(Parts[0]), r.money(Parts[1]), r.money(Parts[2]), r.money(Parts[3])};
+}
+
+// QY_COMMISSION_SALES sets the number of sales for a longer run.
+TEST(CommissionBackTest, RandomReturnsWithRatesAndCostsEditedBeforeEach) {
+    const int salesWanted = qEnvironmentVariableIsSet("QY_COMMISSION_SALES")
+                                ? qEnvironmentVariableIntValue("QY_COMMISSION_SALES")
+                                : 60;
+    TempProgram program;
+    Db& db = program.db();
+    db.exec(u"pragma synchronous=off"_s);
+    ShopDriver shop{db};
+    shop.seedShop();
+    std::mt19937 rng(76);
+    const auto draw = [&](qint64 lo, qint64 hi) { return std::uniform_int_distribution<qint64>(lo, hi)(rng); };
+    // Rates of up to two decimals, now and then 0; prices about the cost,
+    // some with four decimals.
+    const auto rate = [&](qint64 top) { return draw(1, 4) == 1 ? Currency() : Currency::fromRaw(draw(0, top) * 100); };
+    const auto setRates = [&](const QString& code) {
+        db.exec(u"update kcxx set gdtc=?, sjtc=?, lrtc=? where spbh=?"_s,
+                {bindable(rate(1000)), bindable(rate(500)), bindable(rate(2000)), code});
+    };
+    const auto price = [&] {
+        return Currency::fromRaw(draw(1, 3) == 1 ? draw(1, 1500000) : draw(1, 150) * 10000);
+    };
+    const QStringList accessories{u"G1"_s, u"G2"_s, u"G3"_s};
+    for (const QString& supplier : {u"甲"_s, u"乙"_s})
+        shop.receive(supplier, {{u"G1"_s, "50", 100000}, {u"G2"_s, "40", 100000}, {u"G3"_s, "60", 100000}}, {},
+                     Sold);
+
+    struct Line {
+        qint64 soldRow = 0, earnedRow = 0; // its returnable row and its sale's commission row
+        QString sale, code, serial;
+        qint64 left = 0;
+        QStringList returns; // standing, in the order saved
+    };
+    QList<Line> lines;
+    int handsets = 0;
+    for (int s = 0; s < salesWanted; ++s) {
+        QList<Goods> goods;
+        for (qint64 n = draw(1, 3); n > 0; --n) {
+            const QString code = accessories[draw(0, 2)];
+            setRates(code);
+            goods.append({code, price(), draw(1, 3) == 1 ? draw(1, 3) : draw(1, 40), {}, draw(1, 2) == 1 ? u"甲"_s : u"乙"_s});
+        }
+        if (draw(1, 3) == 1) {
+            const QString serial = u"SN-%1"_s.arg(++handsets);
+            shop.receive(u"甲"_s, {{u"P1"_s, "900", 1, serial}}, {}, Sold);
+            setRates(u"P1"_s);
+            goods.append({u"P1"_s, price() + Currency(800), 1, serial});
+        }
+        const QString sale = shop.sell(goods, {}, Sold);
+        const QList<Row> sold =
+            db.query(u"select id, spbh, ch_id, sl from xsjl where xsid=? order by id"_s, {sale}).rows;
+        const QList<Row> earned = db.query(u"select id from ygz_tc_info where dh=? order by id"_s, {sale}).rows;
+        ASSERT_EQ(sold.size(), earned.size());
+        for (qsizetype i = 0; i < sold.size(); ++i)
+            lines.append({sold[i].integer(u"id"), earned[i].integer(u"id"), sale, sold[i].text(u"spbh"),
+                          sold[i].text(u"ch_id"), sold[i].integer(u"sl"), {}});
+    }
+
+    int returns = 0, removed = 0, receipts = 0;
+    QDate day = Sold;
+    for (qsizetype open = lines.size(); open > 0;) {
+        Line& l = lines[draw(0, lines.size() - 1)];
+        if (l.left == 0)
+            continue;
+        day = day.addDays(draw(0, 1));
+        // The goods item's rates and cost are not what they were at the sale.
+        setRates(l.code);
+        shop.receive(draw(1, 2) == 1 ? u"甲"_s : u"乙"_s, {{l.code, price(), 1, l.code == u"P1"_s ? u"SN-cost-%1"_s.arg(++receipts) : QString()}}, {}, day);
+        const qint64 q = l.serial.isEmpty() ? (draw(1, 3) == 1 ? l.left : draw(1, l.left)) : 1;
+        const RefundProposal p = ProposedRefund(db, l.soldRow, q);
+        const QString no = shop.takeBack(l.sale, {{l.code, p.unitPrice, q, l.serial, u"甲"_s, p.amount,
+                                                   l.serial.isEmpty() ? l.soldRow : 0}},
+                                         {}, day);
+        ++returns;
+        if (draw(1, 8) == 1) {
+            RemoveSalesReturn(db, no);
+            ++removed;
+            continue;
+        }
+        l.returns << no;
+        l.left -= q;
+        open -= l.left == 0 ? 1 : 0;
+    }
+
+    // Each line's returns against what its sale earned.
+    int returnRows = 0, totalNotParts = 0, ofTheSalesSign = 0, beyondEarned = 0, notNetted = 0;
+    std::int64_t widest = 0; // the largest total apart from its parts, in ten-thousandths
+    for (const Line& l : lines) {
+        const Amounts earned = amountsOf(*db.first(u"select * from ygz_tc_info where id=?"_s, {l.earnedRow}));
+        const Currency rounding = earned[3] - earned[0] - earned[1] - earned[2];
+        Amounts back{};
+        for (qsizetype i = 0; i < l.returns.size(); ++i) {
+            const Amounts row = amountsOf(*db.first(u"select * from ygz_tc_info where dh=?"_s, {l.returns[i]}));
+            ++returnRows;
+            // The last return of a line all back takes back the sale's total,
+            // which may be a rounding unit off its parts.
+            const Currency off = row[3] - row[0] - row[1] - row[2];
+            widest = std::max(widest, std::abs(off.raw()));
+            totalNotParts += off != (i + 1 == l.returns.size() && l.left == 0 ? -rounding : Currency()) ? 1 : 0;
+            bool sign = false, beyond = false;
+            for (int k = 0; k < 4; ++k) {
+                back[k] -= row[k];
+                const Currency e = earned[k];
+                sign |= e > Currency() ? row[k] > Currency() : e < Currency() ? row[k] < Currency() : !row[k].isZero();
+                beyond |= e >= Currency() ? back[k] < Currency() || back[k] > e : back[k] > Currency() || back[k] < e;
+            }
+            ofTheSalesSign += sign;
+            beyondEarned += beyond;
+        }
+        notNetted += l.left == 0 && back != earned ? 1 : 0;
+    }
+    const QString figures = u"%1 sold lines, %2 returns saved (%3 removed again), %4 return rows; totals apart "
+                            u"from their parts %5 (widest %6), parts or totals of the sale's sign %7, taken "
+                            u"back beyond what was earned %8, lines all back not netting to 0 %9"_s.arg(lines.size())
+                                .arg(returns)
+                                .arg(removed)
+                                .arg(returnRows)
+                                .arg(totalNotParts)
+                                .arg(Currency::fromRaw(widest).toString())
+                                .arg(ofTheSalesSign)
+                                .arg(beyondEarned)
+                                .arg(notNetted);
+    RecordProperty("commission back", figures.toStdString());
+    std::cout << "commission back: " << figures.toStdString() << std::endl;
+    EXPECT_GT(removed, 0);
+    EXPECT_EQ(totalNotParts, 0);
+    EXPECT_EQ(ofTheSalesSign, 0);
+    EXPECT_EQ(beyondEarned, 0);
+    EXPECT_EQ(notNetted, 0);
+    EXPECT_EQ(CheckShopInvariants(db), QStringList());
+}
+
+} // namespace
