@@ -369,7 +369,18 @@ const Fault Catalogue[] = {
      "its share of its return's profit"},
     {"return's commission row under a raised rate",
      "update ygz_tc_info set lrtc=lrtc+1 where id=(select max(id) from ygz_tc_info where sl<0 and lrtcje<>0)",
-     "over what its sold lines earned"},
+     "its sale's"},
+    {"return's commission total apart from its parts",
+     "update ygz_tc_info set ztcje=ztcje+0.0001 where id=(select max(id) from ygz_tc_info where sl<0)",
+     "its parts give"},
+    {"return part of a line all back taking back less than it earned",
+     "update xsthjl set lrtcje=lrtcje-0.0001, ztcje=ztcje-0.0001 where id=(select max(j.id) from xsthjl j "
+     "join xsjl s on s.id=j.xsjlid where s.sl=0 and coalesce(s.ch_id,'')='' and j.lrtcje<>0)",
+     "all back"},
+    {"handset's return part taking back less than its sale earned",
+     "update xsthjl set gdtcje=gdtcje-1, ztcje=ztcje-1 where id=(select max(j.id) from xsthjl j join xsthinfo "
+     "t on t.id=j.thmxid where trim(coalesce(t.ch_id,''))<>'' and j.gdtcje>=1)",
+     "all back"},
     {"repair charge dated before its order came in",
      "update wxdinfo set wxrq=date((select w.sxrq from wxd w where w.wxdh=wxdinfo.wxdh),'-1 day') where "
      "id=(select max(id) from wxdinfo)",
@@ -658,6 +669,43 @@ TEST_F(MutationTest, ReturnPartOfItsSalesSignIsNamed) {
             << found.toStdString();
         db().exec(u"rollback to givenback"_s);
         db().exec(u"release givenback"_s);
+    }
+}
+
+// A return's commission row and its part changed together, so that they
+// still agree with each other: a total apart from its parts is named, and a
+// line all back whose parts no longer net to 0. G1 sold 4 at 1000 and all
+// taken back in one return.
+struct Together {
+    const char* name;
+    QList<const char*> columns; // each taking back 0.0001 more
+    const char* named;
+};
+
+const Together TogetherCases[] = {
+    {"TotalApartFromItsParts", {"ztcje"}, "its parts give"},
+    {"LineAllBackNotNetting", {"sjtcje", "ztcje"}, "all back"},
+};
+
+TEST_F(MutationTest, ReturnRowAndItsPartChangedTogetherAreNamed) {
+    const QDate day(2019, 4, 3);
+    db().exec(u"update kcxx set gdtc=1, sjtc=1, lrtc=10 where spbh='G1'"_s);
+    shop.receive(u"甲"_s, {{u"G1"_s, "10", 4, {}, u"甲"_s}}, {}, day);
+    const QString sale = shop.sell({{u"G1"_s, "1000", 4, {}, u"甲"_s}}, OnAccount(), day);
+    const QString back = shop.takeBack(sale, {{u"G1"_s, "1000", 4}}, OnAccount(), day);
+    ASSERT_EQ(CheckShopInvariants(db()), QStringList());
+    for (const Together& c : TogetherCases) {
+        SCOPED_TRACE(c.name);
+        db().exec(u"savepoint together"_s);
+        for (const char* column : c.columns) {
+            const QString col = QString::fromLatin1(column);
+            db().exec(u"update ygz_tc_info set %1=%1-0.0001 where dh=?"_s.arg(col), {back});
+            db().exec(u"update xsthjl set %1=%1+0.0001 where tsid=?"_s.arg(col), {back});
+        }
+        const QString found = CheckShopInvariants(db()).join(u'\n');
+        EXPECT_TRUE(found.contains(QString::fromLatin1(c.named))) << found.toStdString();
+        db().exec(u"rollback to together"_s);
+        db().exec(u"release together"_s);
     }
 }
 
