@@ -113,7 +113,8 @@ TEST(CommissionBackTest, RandomReturnsWithRatesAndCostsEditedBeforeEach) {
     }
 
     // Each line's returns against what its sale earned.
-    int returnRows = 0, totalNotParts = 0, ofTheSalesSign = 0, beyondEarned = 0, notNetted = 0;
+    int returnRows = 0, totalNotParts = 0, roundingPassedOn = 0, ofTheSalesSign = 0, beyondEarned = 0,
+        notNetted = 0;
     std::int64_t widest = 0; // the largest total apart from its parts, in ten-thousandths
     for (const Line& l : lines) {
         const Amounts earned = amountsOf(*db.first(u"select * from ygz_tc_info where id=?"_s, {l.earnedRow}));
@@ -126,6 +127,7 @@ TEST(CommissionBackTest, RandomReturnsWithRatesAndCostsEditedBeforeEach) {
             // which may be a rounding unit off its parts.
             const Currency off = row[3] - row[0] - row[1] - row[2];
             widest = std::max(widest, std::abs(off.raw()));
+            roundingPassedOn += off.isZero() ? 0 : 1;
             totalNotParts += off != (i + 1 == l.returns.size() && l.left == 0 ? -rounding : Currency()) ? 1 : 0;
             bool sign = false, beyond = false;
             for (int k = 0; k < 4; ++k) {
@@ -140,12 +142,14 @@ TEST(CommissionBackTest, RandomReturnsWithRatesAndCostsEditedBeforeEach) {
         notNetted += l.left == 0 && back != earned ? 1 : 0;
     }
     const QString figures = u"%1 sold lines, %2 returns saved (%3 removed again), %4 return rows; totals apart "
-                            u"from their parts %5 (widest %6), parts or totals of the sale's sign %7, taken "
-                            u"back beyond what was earned %8, lines all back not netting to 0 %9"_s.arg(lines.size())
+                            u"from their parts %5 (%6 the last return of a line passing on its sale's rounding, "
+                            u"by at most %7), parts or totals of the sale's sign %8, taken back beyond what was "
+                            u"earned %9, lines all back not netting to 0 %10"_s.arg(lines.size())
                                 .arg(returns)
                                 .arg(removed)
                                 .arg(returnRows)
                                 .arg(totalNotParts)
+                                .arg(roundingPassedOn)
                                 .arg(Currency::fromRaw(widest).toString())
                                 .arg(ofTheSalesSign)
                                 .arg(beyondEarned)
