@@ -1416,34 +1416,39 @@ public:
                         if (const auto e = taken.recompute(line, earned)) {
                             const Amounts want{-(*e)[0], -(*e)[1], -(*e)[2], -(*e)[3]};
                             if (!std::equal(want.begin(), want.begin() + 3, row.begin()))
-                                found_ << u"ygz_tc_info %1 (%2): gdtcje/sjtcje/lrtcje/ztcje %3, its sold lines' "
-                                          u"shares of what they earned give %4"_s.arg(
-                                              c.text(6), c.text(0), TakenBack::text(row), TakenBack::text(want));
+                                found_
+                                    << u"ygz_tc_info %1 (%2): gdtcje/sjtcje/lrtcje/ztcje %3, its sold lines' "
+                                       u"shares of what they earned give %4"_s.arg(
+                                           c.text(6), c.text(0), TakenBack::text(row), TakenBack::text(want));
                             else if (want[3] != row[3])
                                 found_ << u"ygz_tc_info %1 (%2): ztcje %3, its parts give %4"_s.arg(
                                     c.text(6), c.text(0), row[3].toString(), want[3].toString());
                         }
                         const Earned* sale = taken.saleEarned(line, earned);
                         if (sale && sale->rated && !c.isNull(12) && !c.isNull(13) && !c.isNull(14) &&
-                            (c.money(12) != sale->gdtc || c.money(13) != sale->sjtc || c.money(14) != sale->lrtc))
-                            found_ << u"ygz_tc_info %1 (%2): gdtc/sjtc/lrtc %3/%4/%5, its sale's %6/%7/%8"_s.arg(
-                                c.text(6), c.text(0), c.money(12).toString(), c.money(13).toString(),
-                                c.money(14).toString(), sale->gdtc.toString(), sale->sjtc.toString(),
-                                sale->lrtc.toString());
+                            (c.money(12) != sale->gdtc || c.money(13) != sale->sjtc ||
+                             c.money(14) != sale->lrtc))
+                            found_ << u"ygz_tc_info %1 (%2): gdtc/sjtc/lrtc %3/%4/%5, its sale's %6/%7/%8"_s
+                                          .arg(c.text(6), c.text(0), c.money(12).toString(),
+                                               c.money(13).toString(), c.money(14).toString(),
+                                               sale->gdtc.toString(), sale->sjtc.toString(),
+                                               sale->lrtc.toString());
                     } else {
                         // The parts of a line taking back what the row's parts
                         // are: its total alone is off.
-                        const auto same = std::find_if(parts->begin(), parts->end(), [&](const ReturnLine& l) {
-                            return std::equal(row.begin(), row.begin() + 3, l.stored.begin());
-                        });
+                        const auto same =
+                            std::find_if(parts->begin(), parts->end(), [&](const ReturnLine& l) {
+                                return std::equal(row.begin(), row.begin() + 3, l.stored.begin());
+                            });
                         if (same != parts->end())
                             found_ << u"ygz_tc_info %1 (%2): ztcje %3, its parts give %4"_s.arg(
                                 c.text(6), c.text(0), row[3].toString(), same->stored[3].toString());
                         else
-                            found_ << u"ygz_tc_info %1 (%2): gdtcje/sjtcje/lrtcje/ztcje %3, its parts (xsthjl) "
-                                      u"took back %4"_s.arg(c.text(6), c.text(0), TakenBack::text(row),
-                                                            TakenBack::text(parts->isEmpty() ? Amounts{}
-                                                                                             : parts->front().stored));
+                            found_
+                                << u"ygz_tc_info %1 (%2): gdtcje/sjtcje/lrtcje/ztcje %3, its parts (xsthjl) "
+                                   u"took back %4"_s.arg(
+                                       c.text(6), c.text(0), TakenBack::text(row),
+                                       TakenBack::text(parts->isEmpty() ? Amounts{} : parts->front().stored));
                     }
                 }
                 if (c.isNull(12) || c.isNull(13) || c.isNull(14)) {

@@ -81,8 +81,8 @@ CommissionAmounts shareTakenBack(const CommissionAmounts& earned, qint64 sold, q
     c.fixed = part(earned.fixed, took.fixed);
     c.onSales = part(earned.onSales, took.onSales);
     c.onProfit = part(earned.onProfit, took.onProfit);
-    const Currency soFar = all ? earned.total
-                               : took.fixed + c.fixed + took.onSales + c.onSales + took.onProfit + c.onProfit;
+    const Currency soFar =
+        all ? earned.total : took.fixed + c.fixed + took.onSales + c.onSales + took.onProfit + c.onProfit;
     c.total = towards(soFar - took.total, earned.total - took.total, earned.total);
     return c;
 }
@@ -96,7 +96,8 @@ CommissionBack CommissionTakenBack(Db& db, const CommissionRates& now, const Ret
                                 u"where dh=? and +spbh=? and +sl=? and +jsr=? and abs(zje-?)<0.00005 "
                                 u"order by id limit 1"_s,
                                 {p.saleNo, p.code, p.soldQuantity, p.salesman, bindable(p.paid)})) {
-        back.amounts = {{}, e->money(u"gdtcje"), e->money(u"sjtcje"), e->money(u"lrtcje"), e->money(u"ztcje")};
+        back.amounts = {
+            {}, e->money(u"gdtcje"), e->money(u"sjtcje"), e->money(u"lrtcje"), e->money(u"ztcje")};
         if (!e->isNull(u"gdtc") && !e->isNull(u"sjtc") && !e->isNull(u"lrtc"))
             back.rates = {e->money(u"gdtc"), e->money(u"sjtc"), e->money(u"lrtc"), now.costPrice};
     }
@@ -114,12 +115,14 @@ CommissionBack CommissionTakenBack(Db& db, const CommissionRates& now, const Ret
                                      {p.soldRow})
                                 .rows) {
             backBefore += r.integer(u"sl");
-            const bool kept = !r.isNull(u"gdtcje") && !r.isNull(u"sjtcje") && !r.isNull(u"lrtcje") &&
-                              !r.isNull(u"ztcje");
-            const CommissionAmounts part =
-                kept ? CommissionAmounts{{}, r.money(u"gdtcje"), r.money(u"sjtcje"), r.money(u"lrtcje"),
-                                         r.money(u"ztcje")}
-                     : shareTakenBack(earned, p.soldQuantity, backBefore, took);
+            const bool kept =
+                !r.isNull(u"gdtcje") && !r.isNull(u"sjtcje") && !r.isNull(u"lrtcje") && !r.isNull(u"ztcje");
+            const CommissionAmounts part = kept ? CommissionAmounts{{},
+                                                                    r.money(u"gdtcje"),
+                                                                    r.money(u"sjtcje"),
+                                                                    r.money(u"lrtcje"),
+                                                                    r.money(u"ztcje")}
+                                                : shareTakenBack(earned, p.soldQuantity, backBefore, took);
             took.fixed += part.fixed;
             took.onSales += part.onSales;
             took.onProfit += part.onProfit;

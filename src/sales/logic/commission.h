@@ -69,8 +69,7 @@ struct ReturnedPortion {
     qint64 soldQuantity = 0; // as sold, returns before this one included
     Currency paid;           // as sold
     qint64 quantity = 0;     // coming back now
-    Currency amount;         // refunded now
-    Currency profit;         // amount - quantity * cbj, the cost price now
+    Currency profit;         // what is refunded now less quantity * cbj, the cost price now
 };
 
 // What a return takes back of the commission its sold line earned, and the

@@ -279,8 +279,8 @@ SalesReturnSaved saveSalesReturn(Db& db, const SalesReturnHeader& header, const 
             p.lr = p.zje - now.costPrice * p.sl;
             const CommissionBack back =
                 CommissionTakenBack(db, now,
-                                    {p.sold.id, l.serial(), p.sold.saleNo, l.spbh, p.sold.salesman, p.sold.sold,
-                                     p.sold.paid, p.sl, p.zje, p.lr});
+                                    {p.sold.id, l.serial(), p.sold.saleNo, l.spbh, p.sold.salesman,
+                                     p.sold.sold, p.sold.paid, p.sl, p.lr});
             if (&p == &l.portions.front())
                 rates = back.rates;
             p.takenBack = back.amounts;

@@ -39,10 +39,14 @@ TEST(CommissionBackTest, RandomReturnsWithRatesAndCostsEditedBeforeEach) {
     ShopDriver shop{db};
     shop.seedShop();
     std::mt19937 rng(76);
-    const auto draw = [&](qint64 lo, qint64 hi) { return std::uniform_int_distribution<qint64>(lo, hi)(rng); };
+    const auto draw = [&](qint64 lo, qint64 hi) {
+        return std::uniform_int_distribution<qint64>(lo, hi)(rng);
+    };
     // Rates of up to two decimals, now and then 0; prices about the cost,
     // some with four decimals.
-    const auto rate = [&](qint64 top) { return draw(1, 4) == 1 ? Currency() : Currency::fromRaw(draw(0, top) * 100); };
+    const auto rate = [&](qint64 top) {
+        return draw(1, 4) == 1 ? Currency() : Currency::fromRaw(draw(0, top) * 100);
+    };
     const auto setRates = [&](const QString& code) {
         db.exec(u"update kcxx set gdtc=?, sjtc=?, lrtc=? where spbh=?"_s,
                 {bindable(rate(1000)), bindable(rate(500)), bindable(rate(2000)), code});
@@ -52,8 +56,8 @@ TEST(CommissionBackTest, RandomReturnsWithRatesAndCostsEditedBeforeEach) {
     };
     const QStringList accessories{u"G1"_s, u"G2"_s, u"G3"_s};
     for (const QString& supplier : {u"甲"_s, u"乙"_s})
-        shop.receive(supplier, {{u"G1"_s, "50", 100000}, {u"G2"_s, "40", 100000}, {u"G3"_s, "60", 100000}}, {},
-                     Sold);
+        shop.receive(supplier, {{u"G1"_s, "50", 100000}, {u"G2"_s, "40", 100000}, {u"G3"_s, "60", 100000}},
+                     {}, Sold);
 
     struct Line {
         qint64 soldRow = 0, earnedRow = 0; // its returnable row and its sale's commission row
@@ -68,7 +72,11 @@ TEST(CommissionBackTest, RandomReturnsWithRatesAndCostsEditedBeforeEach) {
         for (qint64 n = draw(1, 3); n > 0; --n) {
             const QString code = accessories[draw(0, 2)];
             setRates(code);
-            goods.append({code, price(), draw(1, 3) == 1 ? draw(1, 3) : draw(1, 40), {}, draw(1, 2) == 1 ? u"甲"_s : u"乙"_s});
+            goods.append({code,
+                          price(),
+                          draw(1, 3) == 1 ? draw(1, 3) : draw(1, 40),
+                          {},
+                          draw(1, 2) == 1 ? u"甲"_s : u"乙"_s});
         }
         if (draw(1, 3) == 1) {
             const QString serial = u"SN-%1"_s.arg(++handsets);
@@ -79,11 +87,17 @@ TEST(CommissionBackTest, RandomReturnsWithRatesAndCostsEditedBeforeEach) {
         const QString sale = shop.sell(goods, {}, Sold);
         const QList<Row> sold =
             db.query(u"select id, spbh, ch_id, sl from xsjl where xsid=? order by id"_s, {sale}).rows;
-        const QList<Row> earned = db.query(u"select id from ygz_tc_info where dh=? order by id"_s, {sale}).rows;
+        const QList<Row> earned =
+            db.query(u"select id from ygz_tc_info where dh=? order by id"_s, {sale}).rows;
         ASSERT_EQ(sold.size(), earned.size());
         for (qsizetype i = 0; i < sold.size(); ++i)
-            lines.append({sold[i].integer(u"id"), earned[i].integer(u"id"), sale, sold[i].text(u"spbh"),
-                          sold[i].text(u"ch_id"), sold[i].integer(u"sl"), {}});
+            lines.append({sold[i].integer(u"id"),
+                          earned[i].integer(u"id"),
+                          sale,
+                          sold[i].text(u"spbh"),
+                          sold[i].text(u"ch_id"),
+                          sold[i].integer(u"sl"),
+                          {}});
     }
 
     int returns = 0, removed = 0, receipts = 0;
@@ -95,12 +109,15 @@ TEST(CommissionBackTest, RandomReturnsWithRatesAndCostsEditedBeforeEach) {
         day = day.addDays(draw(0, 1));
         // The goods item's rates and cost are not what they were at the sale.
         setRates(l.code);
-        shop.receive(draw(1, 2) == 1 ? u"甲"_s : u"乙"_s, {{l.code, price(), 1, l.code == u"P1"_s ? u"SN-cost-%1"_s.arg(++receipts) : QString()}}, {}, day);
+        shop.receive(draw(1, 2) == 1 ? u"甲"_s : u"乙"_s,
+                     {{l.code, price(), 1, l.code == u"P1"_s ? u"SN-cost-%1"_s.arg(++receipts) : QString()}},
+                     {}, day);
         const qint64 q = l.serial.isEmpty() ? (draw(1, 3) == 1 ? l.left : draw(1, l.left)) : 1;
         const RefundProposal p = ProposedRefund(db, l.soldRow, q);
-        const QString no = shop.takeBack(l.sale, {{l.code, p.unitPrice, q, l.serial, u"甲"_s, p.amount,
-                                                   l.serial.isEmpty() ? l.soldRow : 0}},
-                                         {}, day);
+        const QString no = shop.takeBack(
+            l.sale,
+            {{l.code, p.unitPrice, q, l.serial, u"甲"_s, p.amount, l.serial.isEmpty() ? l.soldRow : 0}}, {},
+            day);
         ++returns;
         if (draw(1, 8) == 1) {
             RemoveSalesReturn(db, no);
@@ -121,39 +138,45 @@ TEST(CommissionBackTest, RandomReturnsWithRatesAndCostsEditedBeforeEach) {
         const Currency rounding = earned[3] - earned[0] - earned[1] - earned[2];
         Amounts back{};
         for (qsizetype i = 0; i < l.returns.size(); ++i) {
-            const Amounts row = amountsOf(*db.first(u"select * from ygz_tc_info where dh=?"_s, {l.returns[i]}));
+            const Amounts row =
+                amountsOf(*db.first(u"select * from ygz_tc_info where dh=?"_s, {l.returns[i]}));
             ++returnRows;
             // The last return of a line all back takes back the sale's total,
             // which may be a rounding unit off its parts.
             const Currency off = row[3] - row[0] - row[1] - row[2];
             widest = std::max(widest, std::abs(off.raw()));
             roundingPassedOn += off.isZero() ? 0 : 1;
-            totalNotParts += off != (i + 1 == l.returns.size() && l.left == 0 ? -rounding : Currency()) ? 1 : 0;
+            totalNotParts +=
+                off != (i + 1 == l.returns.size() && l.left == 0 ? -rounding : Currency()) ? 1 : 0;
             bool sign = false, beyond = false;
             for (int k = 0; k < 4; ++k) {
                 back[k] -= row[k];
                 const Currency e = earned[k];
-                sign |= e > Currency() ? row[k] > Currency() : e < Currency() ? row[k] < Currency() : !row[k].isZero();
-                beyond |= e >= Currency() ? back[k] < Currency() || back[k] > e : back[k] > Currency() || back[k] < e;
+                sign |= e > Currency()   ? row[k] > Currency()
+                        : e < Currency() ? row[k] < Currency()
+                                         : !row[k].isZero();
+                beyond |= e >= Currency() ? back[k] < Currency() || back[k] > e
+                                          : back[k] > Currency() || back[k] < e;
             }
             ofTheSalesSign += sign;
             beyondEarned += beyond;
         }
         notNetted += l.left == 0 && back != earned ? 1 : 0;
     }
-    const QString figures = u"%1 sold lines, %2 returns saved (%3 removed again), %4 return rows; totals apart "
-                            u"from their parts %5 (%6 the last return of a line passing on its sale's rounding, "
-                            u"by at most %7), parts or totals of the sale's sign %8, taken back beyond what was "
-                            u"earned %9, lines all back not netting to 0 %10"_s.arg(lines.size())
-                                .arg(returns)
-                                .arg(removed)
-                                .arg(returnRows)
-                                .arg(totalNotParts)
-                                .arg(roundingPassedOn)
-                                .arg(Currency::fromRaw(widest).toString())
-                                .arg(ofTheSalesSign)
-                                .arg(beyondEarned)
-                                .arg(notNetted);
+    const QString figures =
+        u"%1 sold lines, %2 returns saved (%3 removed again), %4 return rows; totals apart "
+        u"from their parts %5 (%6 the last return of a line passing on its sale's rounding, "
+        u"by at most %7), parts or totals of the sale's sign %8, taken back beyond what was "
+        u"earned %9, lines all back not netting to 0 %10"_s.arg(lines.size())
+            .arg(returns)
+            .arg(removed)
+            .arg(returnRows)
+            .arg(totalNotParts)
+            .arg(roundingPassedOn)
+            .arg(Currency::fromRaw(widest).toString())
+            .arg(ofTheSalesSign)
+            .arg(beyondEarned)
+            .arg(notNetted);
     RecordProperty("commission back", figures.toStdString());
     std::cout << "commission back: " << figures.toStdString() << std::endl;
     EXPECT_GT(removed, 0);
