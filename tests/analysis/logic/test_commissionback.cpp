@@ -187,4 +187,33 @@ TEST(CommissionBackTest, RandomReturnsWithRatesAndCostsEditedBeforeEach) {
     EXPECT_EQ(CheckShopInvariants(db), QStringList());
 }
 
+// One sale of G1 from two holdings (two sold lines), taken back by return
+// lines that name no sold line, so that one return line comes back from
+// both. The first sold line (2 at 6.025, cost 6, 0.5% of amount and of
+// profit) earned 0 / 0.0602 / 0.0002 and a total of 0.0605, rounded once
+// from its exact parts: the return that brings its last piece back takes
+// that total with it. The shop checker works every row out again and stays
+// quiet, and every part nets to 0.
+TEST(CommissionBackTest, ReturnLinesOverTwoSoldLinesLeaveTheShopSound) {
+    TempProgram program;
+    Db& db = program.db();
+    ShopDriver shop{db};
+    shop.seedShop();
+    for (const QString& supplier : {u"甲"_s, u"乙"_s})
+        shop.receive(supplier, {{u"G1"_s, "6", 10}}, {}, Sold);
+    db.exec(u"update kcxx set gdtc=0, sjtc=0.5, lrtc=0.5 where spbh='G1'"_s);
+    const QString sale = shop.sell({{u"G1"_s, "6.025", 2, {}, u"甲"_s}, {u"G1"_s, "6.025", 3, {}, u"乙"_s}}, {}, Sold);
+    const Amounts first = amountsOf(*db.first(u"select * from ygz_tc_info where dh=? order by id"_s, {sale}));
+    ASSERT_EQ(first[3] - first[0] - first[1] - first[2], Currency::fromRaw(1));
+    db.exec(u"update kcxx set sjtc=3, lrtc=0 where spbh='G1'"_s);
+    for (qint64 q : {1, 3, 1})
+        shop.takeBack(sale, {{u"G1"_s, "6.025", q}}, {}, Sold.addDays(1));
+    Amounts net{};
+    for (const Row& r : db.query(u"select * from ygz_tc_info where +spbh='G1'"_s).rows)
+        for (int k = 0; k < 4; ++k)
+            net[k] += amountsOf(r)[k];
+    EXPECT_EQ(net, Amounts{});
+    EXPECT_EQ(CheckShopInvariants(db), QStringList());
+}
+
 } // namespace
