@@ -683,14 +683,19 @@ TEST_F(ReportWindows, ALongPreparationOrPrintAnswersAndStops) {
     // once its progress shows.
     int ticks = 0, stopped = 0;
     std::function<void(QProgressDialog&)> stop = [](QProgressDialog& p) { p.findChild<QPushButton*>()->click(); };
+    bool stopping = false; // the timer ticks on while a stop waits for the window manager
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
         ++ticks;
+        if (stopping)
+            return;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible() && !p->wasCanceled()) {
                 EXPECT_EQ(p->objectName(), u"ReportProgress"_s);
                 ++stopped;
+                stopping = true;
                 stop(*p);
+                stopping = false;
             }
     });
     timer.start(20);
@@ -712,16 +717,22 @@ TEST_F(ReportWindows, ALongPreparationOrPrintAnswersAndStops) {
     script
         .then([&](QDialog& d) {
             stop = [&d](QProgressDialog& p) {
+                // The window manager makes the clicked preview active, in its
+                // own time; then the progress window takes the keyboard back.
+                bool previewActive = false;
+                const QMetaObject::Connection seen =
+                    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [&](QWindow* w) {
+                        previewActive = previewActive || w == d.windowHandle();
+                    });
                 QTest::mouseClick(d.windowHandle(), Qt::LeftButton, {}, d.rect().center());
                 d.activateWindow();
-                for (int i = 0; i < 10 && QGuiApplication::focusWindow() != p.windowHandle(); ++i)
-                    QCoreApplication::processEvents();
-                ASSERT_EQ(QGuiApplication::focusWindow(), p.windowHandle());
+                const bool back = QTest::qWaitFor(
+                    [&] { return previewActive && QGuiApplication::focusWindow() == p.windowHandle(); }, 5000);
+                QObject::disconnect(seen);
+                ASSERT_TRUE(back);
                 QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_S, Qt::AltModifier);
                 // The shortcut presses the button as the eye sees it: a moment later.
-                for (int i = 0; i < 100 && !p.wasCanceled(); ++i)
-                    QTest::qWait(10);
-                EXPECT_TRUE(p.wasCanceled());
+                EXPECT_TRUE(QTest::qWaitFor([&] { return p.wasCanceled(); }, 3000));
             };
             timer.start(20);
             ticks = stopped = 0;
