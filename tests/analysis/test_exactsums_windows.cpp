@@ -82,7 +82,7 @@ TEST(ExactSumsWindowTest, TheAccountPageShowsAndExportsTheExactSums) {
         EXPECT_EQ(grid->footerText(f + 1), TwoPlaces(footers[f])) << "footer " << f;
 
     messages.answer(Msg::Answer::Yes).answer(Msg::Answer::No);
-    Click(Find(w.get(), u"TBtnExport"_s));
+    Click(Find(w.get(), u"TBtnExport1"_s));
     EXPECT_EQ(messages.last().text, u"数据导出成功！现在要打开查看吗？"_s);
     const XlsxSheet written = ReadXlsx(sheet);
     ASSERT_TRUE(written.ok);
