@@ -26,13 +26,6 @@ QString TwoPlaces(Currency c) {
            QString::number(cents % 100).rightJustified(2, u'0');
 }
 
-Currency ExactSum(Db& db, const QString& rows, const QString& key) {
-    Currency sum;
-    for (const Row& r : db.query(rows, {key}).rows)
-        sum += r.money(r.columns().names().at(0));
-    return sum;
-}
-
 TEST(ExactSumsWindowTest, TheAccountPageShowsAndExportsTheExactSums) {
     TempProgram program;
     program.copyReports();
@@ -55,19 +48,14 @@ TEST(ExactSumsWindowTest, TheAccountPageShowsAndExportsTheExactSums) {
     ASSERT_EQ(rows.rowCount(), 3 + 4); // the seeded customers and 界1 to 界4
 
     // The rows each figure sums, by the grid's columns.
-    const QStringList figures{
-        u"select zje from spzhd where bj='xs' and kh=?"_s, u"select zje from spzhd where bj='ts' and kh=?"_s,
-        u"select zje from spzhd where bj in ('xs','ts') and kh=?"_s, u"select ysje from khysyf where khmc=?"_s,
-        u"select ys from khysyf where khmc=?"_s,   u"select wsje from khysyf where khmc=?"_s,
-        u"select yfje from khysyf where khmc=?"_s, u"select yf from khysyf where khmc=?"_s,
-        u"select wfje from khysyf where khmc=?"_s};
+    const auto& figures = CustomerAccountRows();
     QList<Currency> footers(figures.size());
     QList<QList<Currency>> exact;
     for (int r = 0; r < rows.rowCount(); ++r) {
         const QString customer = rows.row(r).text(u"khmc");
         exact << QList<Currency>();
         for (int f = 0; f < figures.size(); ++f) {
-            const Currency sum = ExactSum(db, figures[f], customer);
+            const Currency sum = ExactSumOfRows(db, figures[f].second, {customer});
             exact[r] << sum;
             footers[f] += sum;
             EXPECT_EQ(grid->cellText(r, f + 1), TwoPlaces(sum)) << customer.toStdString() << " column " << f;

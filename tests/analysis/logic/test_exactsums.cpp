@@ -55,6 +55,13 @@ QVariantList rangeParams(const RankingCriteria& r) {
     return {r.from.toString(u"yyyy-MM-dd"_s), r.to.toString(u"yyyy-MM-dd"_s), r.warehouse, r.warehouse};
 }
 
+QList<Figure> customerAccountFigures() {
+    QList<Figure> out;
+    for (const auto& [column, rows] : CustomerAccountRows())
+        out << Figure{column, rows};
+    return out;
+}
+
 QList<Case> cases() {
     const Margin margin{u"mll"_s, u"lr"_s, u"zje"_s};
     const auto rankings = [&](const char* name, const RankingCriteria& r) {
@@ -68,18 +75,7 @@ QList<Case> cases() {
         };
     };
     QList<Case> all{
-        {"customer accounts",
-         CustomerAccount({}),
-         u"khmc"_s,
-         {{u"xszje"_s, u"select zje from spzhd where bj='xs' and kh=?"_s},
-          {u"tszje"_s, u"select zje from spzhd where bj='ts' and kh=?"_s},
-          {u"xs_ts_zje"_s, u"select zje from spzhd where bj in ('xs','ts') and kh=?"_s},
-          {u"yszje"_s, u"select ysje from khysyf where khmc=?"_s},
-          {u"ys"_s, u"select ys from khysyf where khmc=?"_s},
-          {u"wszje"_s, u"select wsje from khysyf where khmc=?"_s},
-          {u"yfzje"_s, u"select yfje from khysyf where khmc=?"_s},
-          {u"yf"_s, u"select yf from khysyf where khmc=?"_s},
-          {u"wfzje"_s, u"select wfje from khysyf where khmc=?"_s}}},
+        {"customer accounts", CustomerAccount({}), u"khmc"_s, customerAccountFigures()},
         {"one customer's account",
          CustomerAccount(u"界3"_s),
          u"khmc"_s,
@@ -150,13 +146,6 @@ QList<Case> cases() {
     return all;
 }
 
-Currency exactSum(Db& db, const QString& rows, const QVariantList& params) {
-    Currency sum;
-    for (const Row& r : db.query(rows, params).rows)
-        sum += r.money(r.columns().names().at(0)) * (r.columns().size() > 1 ? r.integer(r.columns().names().at(1)) : 1);
-    return sum;
-}
-
 TEST(ExactSumsTest, EveryFigureNearTheTopOfTheRangeIsTheExactSumOfItsRows) {
     TempProgram program;
     Db& db = program.db();
@@ -175,7 +164,7 @@ TEST(ExactSumsTest, EveryFigureNearTheTopOfTheRangeIsTheExactSumOfItsRows) {
             QHash<QString, Currency> exact;
             for (const Figure& f : c.figures) {
                 const QString& column = f.column;
-                const Currency sum = exactSum(db, f.rows, params);
+                const Currency sum = ExactSumOfRows(db, f.rows, params);
                 exact[column] = sum;
                 footers[column] += sum;
                 if (!sum.storable()) {

@@ -56,3 +56,31 @@ inline void BuildTopOfRangeShop(Db& db, int customers) {
     }
     t.commit();
 }
+
+// The exact sum of the rows of the select, each read as money and added in
+// Currency; a second column multiplies the first (a quantity).
+inline Currency ExactSumOfRows(Db& db, const QString& rows, const QVariantList& params) {
+    Currency sum;
+    for (const Row& r : db.query(rows, params).rows) {
+        const QStringList names = r.columns().names();
+        sum += r.money(names.at(0)) * (names.size() > 1 ? r.integer(names.at(1)) : 1);
+    }
+    return sum;
+}
+
+// The customer account's figures, in its grid's order: the column and the
+// select of the rows it sums, the customer bound.
+inline const QList<std::pair<QString, QString>>& CustomerAccountRows() {
+    using namespace Qt::StringLiterals;
+    static const QList<std::pair<QString, QString>> rows{
+        {u"xszje"_s, u"select zje from spzhd where bj='xs' and kh=?"_s},
+        {u"tszje"_s, u"select zje from spzhd where bj='ts' and kh=?"_s},
+        {u"xs_ts_zje"_s, u"select zje from spzhd where bj in ('xs','ts') and kh=?"_s},
+        {u"yszje"_s, u"select ysje from khysyf where khmc=?"_s},
+        {u"ys"_s, u"select ys from khysyf where khmc=?"_s},
+        {u"wszje"_s, u"select wsje from khysyf where khmc=?"_s},
+        {u"yfzje"_s, u"select yfje from khysyf where khmc=?"_s},
+        {u"yf"_s, u"select yf from khysyf where khmc=?"_s},
+        {u"wfzje"_s, u"select wfje from khysyf where khmc=?"_s}};
+    return rows;
+}
