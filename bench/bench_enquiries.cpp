@@ -1,8 +1,9 @@
 // The enquiries on a big shop: 1,000,000 ledger rows, 1,000,000 commission
 // rows, 20,000 goods, 5,000 customers, 200 employees. Each ranking, the
-// purchase-sales-stock summary and each account page is opened into its
-// dataset as the window does, and printed after the run over its statement
-// stepped bare on the same database.
+// purchase-sales-stock summary, the sales per goods item (goods and customer
+// enquiries) and each account page is opened into its dataset as the window
+// does, and printed after the run over its statement stepped bare on the
+// same database.
 #include "analysis/logic/enquiries.h"
 #include "app/logic/createdb.h"
 #include "app/logic/dm.h"
@@ -130,7 +131,13 @@ const Figure figures[] = {
      [] {
          return Ranking(RankingKind::Goods, {true, QDate(2023, 3, 1), QDate(2023, 3, 31), u"主仓"_s, {}}, 30);
      }},
+    {"DatedSalesmanRanking",
+     [] {
+         return Ranking(RankingKind::Salesmen, {true, QDate(2023, 3, 1), QDate(2023, 3, 31), {}, {}}, 10);
+     }},
     {"StockSummary", [] { return StockSummary({}); }},
+    {"GoodsSalesSummary", [] { return GoodsSummary(SalesLedger, {}); }},
+    {"CustomerPurchasesSummary", [] { return LedgerSummary(CustomerSalesView, {}, {}); }},
     {"CustomerAccounts", [] { return CustomerAccount({}); }},
     {"SupplierAccounts", [] { return SupplierAccount({}); }},
     {"OneCustomerAccount", [] { return CustomerAccount(u"客户17"_s); }},

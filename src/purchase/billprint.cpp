@@ -133,7 +133,7 @@ bool PrintBillReport(const BillPrint& member, const DataSet& bills, DataSet& lin
     const QString number = bills.text(member.numberColumn);
     // The member's names are constants; the number is bound.
     const Currency total =
-        db.first(u"select (case when count(*)>0 then sum(%3) else 0 end) as zje from %1 where %2=?"_s.arg(
+        db.first(u"select (case when count(*)>0 then money_sum(%3) else 0 end) as zje from %1 where %2=?"_s.arg(
                      member.lineTable, member.numberColumn, member.lineAmountColumn),
                  {number})
             ->money(u"zje");

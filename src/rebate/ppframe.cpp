@@ -330,7 +330,7 @@ PickerConfig RebatePickerConfig(const PpWords& w) {
     const QString amount = side.goodsPrefix + u"zje"_s;
     c.goodsSelect = u"select spbh,spmc,peijian,ys,cd,dw,"
                     u"(case when count(*)>0 then sum(sl) else 0 end) as %1,"
-                    u"(case when count(*)>0 then sum(zje) else 0 end) as %2,%3 from %4"_s.arg(
+                    u"(case when count(*)>0 then money_sum(zje) else 0 end) as %2,%3 from %4"_s.arg(
                         quantity, amount, side.goodsPartyColumn, side.goodsTable);
     c.goodsOrder = u"group by spbh order by spbh"_s;
     c.goodsColumns = {

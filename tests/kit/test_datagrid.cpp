@@ -202,6 +202,11 @@ TEST(DisplayFormatTest, FormatsAsTheGridsShowThem) {
         {"", 0.1, u"0.1"_s},
         {"", qlonglong(7), u"7"_s},
         {"", u"红色"_s, u"红色"_s},
+        // A footer's sum as money, past what a double holds to four places:
+        // as a double it would read .0049 and show .00.
+        {"###0.00", QVariant::fromValue(Currency::fromRaw(75000000000000050)), u"7500000000000.01"_s},
+        {"###0.00", QVariant::fromValue(Currency::fromRaw(-75000000000000050)), u"-7500000000000.01"_s},
+        {"", QVariant::fromValue(Currency::fromRaw(75000000000000050)), u"7500000000000.005"_s},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DisplayFormat(QString::fromUtf8(c.format)).apply(c.value), c.shown)

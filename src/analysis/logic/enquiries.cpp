@@ -60,8 +60,8 @@ Statement LedgerSummary(const LedgerView& view, const QString& party, const Sear
     const QString where = ledgerWhere(view, party, held, s.params);
     // The catalogue's stock once per goods code, 0 when the code is gone.
     s.sql = u"select spzhd.spbh,spzhd.spmc,spzhd.peijian,spzhd.ys,spzhd.dw,"
-            u"coalesce(sum(spzhd.sl),0) as sl,coalesce(sum(spzhd.zje),0.0) as zje,"_s +
-            (view.summaryProfit ? u"coalesce(sum(spzhd.lr),0.0) as lr,"_s : QString()) +
+            u"coalesce(sum(spzhd.sl),0) as sl,coalesce(money_sum(spzhd.zje),0.0) as zje,"_s +
+            (view.summaryProfit ? u"coalesce(money_sum(spzhd.lr),0.0) as lr,"_s : QString()) +
             u"coalesce((select sum(kcsl) from kcxx where kcxx.spbh=spzhd.spbh),0) as kcsl "
             u"from spzhd where "_s +
             where + u" group by spzhd.spbh"_s;
@@ -87,14 +87,14 @@ Statement account(const AccountShape& a, const QString& party) {
     QStringList sums;
     for (const auto& [column, alias] : a.figures) {
         sql += u",coalesce(a.%1,0.0) as %1"_s.arg(alias);
-        sums << u"sum(%1) as %2"_s.arg(column, alias);
+        sums << u"money_sum(%1) as %2"_s.arg(column, alias);
     }
     // One pass over the ledger and one over the accounts, each grouped by
     // party, instead of a subquery per party and figure.
     sql += u" from %1 left join (select %2 as party,"
-           u"sum(case when bj='xs' then zje else 0.0 end) as xszje,"
-           u"sum(case when bj='ts' then zje else 0.0 end) as tszje,"
-           u"sum(zje) as xs_ts_zje from spzhd where bj in ('xs','ts')"_s.arg(a.keyTable, a.ledgerColumn);
+           u"money_sum(case when bj='xs' then zje end) as xszje,"
+           u"money_sum(case when bj='ts' then zje end) as tszje,"
+           u"money_sum(zje) as xs_ts_zje from spzhd where bj in ('xs','ts')"_s.arg(a.keyTable, a.ledgerColumn);
     if (one) {
         sql += u" and %1=?"_s.arg(a.ledgerColumn);
         s.params << name;
@@ -175,8 +175,8 @@ Statement GoodsDetails(const GoodsLedger& ledger, const SearchCondition& conditi
 Statement GoodsSummary(const GoodsLedger& ledger, const SearchCondition& condition) {
     Statement s;
     const QString where = goodsWhere(ledger, condition, s.params);
-    s.sql = u"select spbh,spmc,peijian,ys,dj,coalesce(sum(sl),0) as sl,coalesce(sum(zje),0.0) as zje"_s +
-            (ledger.profit ? u",coalesce(sum(lr),0.0) as lr"_s : QString()) + u" from spzhd where "_s +
+    s.sql = u"select spbh,spmc,peijian,ys,dj,coalesce(sum(sl),0) as sl,coalesce(money_sum(zje),0.0) as zje"_s +
+            (ledger.profit ? u",coalesce(money_sum(lr),0.0) as lr"_s : QString()) + u" from spzhd where "_s +
             where + u" group by spbh"_s;
     return s;
 }
@@ -289,13 +289,13 @@ Statement Ranking(RankingKind kind, const RankingCriteria& criteria, int count) 
             k = u"r."_s + k.section(u'.', 1);
         sql += keys.join(u',') + u",r.sl"_s;
         for (int i = 0; i < 2; ++i)
-            sql += u",coalesce("_s + sum(u"sum("_s + figures[i] + u')') + u",0.0) as "_s + figures[i];
+            sql += u",coalesce("_s + sum(u"money_sum("_s + figures[i] + u')') + u",0.0) as "_s + figures[i];
         // No ledger row: 0; rows whose amounts sum to 0: no value.
         if (r.margin)
             sql += u",(case when r.party is null then 0.0 else "_s +
-                   sum(u"sum(lr)*1.0/round(sum(zje),4)*1.0*100"_s) + u" end) as mll"_s;
+                   sum(u"money_sum(lr)*1.0/round(money_sum(zje),4)*1.0*100"_s) + u" end) as mll"_s;
         for (int i = 2; i < figures.size(); ++i)
-            sql += u",coalesce("_s + sum(u"sum("_s + figures[i] + u')') + u",0.0) as "_s + figures[i];
+            sql += u",coalesce("_s + sum(u"money_sum("_s + figures[i] + u')') + u",0.0) as "_s + figures[i];
         sql += u" from (select "_s + r.keyColumns + u",coalesce(t.sl,0) as sl,t.party"_s;
     } else {
         sql += r.keyColumns + u",coalesce(t.sl,0) as sl"_s;
@@ -316,7 +316,7 @@ Statement Ranking(RankingKind kind, const RankingCriteria& criteria, int count) 
         sql += u"sum(sl) as sl"_s;
         if (!r.rankFirst)
             for (const QString& f : figures)
-                sql += u",sum(%1) as %1"_s.arg(f);
+                sql += u",money_sum(%1) as %1"_s.arg(f);
         sql += u" from ygz_tc_info"_s;
         if (criteria.dated) {
             sql += u" where"_s + range.mid(4);
@@ -358,11 +358,11 @@ Statement StockSummary(const SearchCondition& condition) {
     // lines only: a draft under a number another computer has saved since
     // is no line of that bill.
     const auto sum = [](const QString& value, const QString& table, const QString& alias, bool money) {
-        return u",coalesce((select sum(%1) from %2 where spbh=s.spbh),%3) as %4"_s.arg(
-            value, table, money ? u"0.0"_s : u"0"_s, alias);
+        return u",coalesce((select %1(%2) from %3 where spbh=s.spbh),%4) as %5"_s.arg(
+            money ? u"money_sum"_s : u"sum"_s, value, table, money ? u"0.0"_s : u"0"_s, alias);
     };
     QString sql = u"select s.spbh,s.spmc,s.peijian,s.ys"_s + sum(u"kcsl"_s, u"kcxx"_s, u"kcsl"_s, false) +
-                  sum(u"kcsl*cbj"_s, u"kcxx"_s, u"kccb"_s, true);
+                  sum(u"cbj,kcsl"_s, u"kcxx"_s, u"kccb"_s, true);
     const std::pair<const SavedLineView*, QString> lines[] = {{&SavedReceiptLines, u"jh"_s},
                                                                {&SavedReturnLines, u"th"_s},
                                                                {&SavedSalesLines, u"xs"_s},
@@ -446,13 +446,12 @@ const QString WrittenBelow = u"(select case when (select max(built) from tempygb
                              u"else coalesce((select max(upto) from tempygb_fill),0) end)"_s.arg(BandsEnd);
 
 // The header's value for column i. The profit of a sale or sales return is
-// the sum of its ledger rows, added in whole ten-thousandths: a sum of REALs
-// loses the last place near the top of the range.
+// the sum of its ledger rows.
 QString billValue(const EmployeeBillKind& k, int i) {
     if (k.values[i])
         return QString::fromUtf16(k.values[i]);
-    return u"coalesce((select sum(%1) from spzhd where spzhd.djh=%2.%3),0)/10000.0"_s.arg(
-        ExactTenThousandthsSql(u"lr"_s), QString::fromUtf16(k.header), QString::fromUtf16(k.number));
+    return u"coalesce((select money_sum(lr) from spzhd where spzhd.djh=%1.%2),0.0)"_s.arg(
+        QString::fromUtf16(k.header), QString::fromUtf16(k.number));
 }
 
 // The rows of the headers of kind k that `where` keeps, as tempygb holds

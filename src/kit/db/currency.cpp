@@ -68,7 +68,14 @@ std::optional<Currency> Currency::nearest(double value) {
         return std::nullopt;
     if (exponent < -68)
         return Currency();
-    const __int128 raw = roundHalfEven(__int128{mantissa} * Scale, __int128{1} << -exponent);
+    // The divisor is a power of two: the floor and the remainder are shifts
+    // (every sum of an enquiry rounds each of its figures here).
+    const int shift = -exponent;
+    const __int128 num = __int128{mantissa} * Scale;
+    const __int128 floor = num >> shift;
+    const __int128 rest = num - (floor << shift);
+    const __int128 half = __int128{1} << (shift - 1);
+    const __int128 raw = floor + (rest > half || (rest == half && (floor & 1) != 0) ? 1 : 0);
     if (!fits(raw))
         return std::nullopt;
     return fromRaw(static_cast<std::int64_t>(raw));

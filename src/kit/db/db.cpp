@@ -1,4 +1,5 @@
 #include "kit/db/db.h"
+#include "kit/db/moneysum.h"
 #include "kit/text/systemerror.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -118,6 +119,7 @@ Db::Db(const QString& path, const QString& password, Mode mode) : path_(path) {
     }
     key_ = password.toUtf8();
     sqlite3_key(db_, key_.constData(), static_cast<int>(key_.size()));
+    RegisterMoneySum(db_);
     // Wait for another computer's write before the first read too: the key
     // is only checked there, and a file another computer is committing to
     // is locked for that moment.
@@ -694,6 +696,7 @@ private:
             return nullptr;
         }
         sqlite3_key(c, key_.constData(), static_cast<int>(key_.size()));
+        RegisterMoneySum(c);
         waitApart(c);
         return c;
     }

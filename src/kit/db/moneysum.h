@@ -2,11 +2,24 @@
 // Sums of money that the file keeps (a running account, a pay line, a cost
 // price moved by a difference) are worked out in Currency from the stored
 // figures and written back whole. REAL arithmetic in SQL rounds at every
-// addition and drifts from the exact sum once figures are large; SQL sums
-// serve lists and enquiries only.
+// addition and drifts from the exact sum once figures are large: a sum that
+// a list or an enquiry shows is taken with money_sum (below), never sum().
 #include "kit/db/db.h"
 
 #include <initializer_list>
+
+struct sqlite3;
+
+// Gives the connection the SQL aggregate money_sum(x), which every
+// connection the program opens has: the exact sum of the money figures x,
+// each read as the program reads money (its ten-thousandths, added whole);
+// null for no figure, as sum(). money_sum(x, n) sums x times the whole
+// number n (a stock's value: quantity times cost price), each product exact.
+// A figure off the four places keeps what lies beyond them, added as a REAL,
+// so that it shows. The sum comes back as the REAL nearest it, which reads
+// back exactly up to the largest amount the file keeps
+// (Currency::MaxStoredRaw).
+void RegisterMoneySum(sqlite3* connection);
 
 // The exact sum of the first column of every row of the select, each read
 // as money; 0 for no rows.

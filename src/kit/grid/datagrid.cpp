@@ -583,7 +583,7 @@ QString DataGrid::footerText(int column) const {
         if (dataSet_ && dataSet_->isOpen() && model_->fieldIndex(column) >= 0)
             total = dataSet_->sum(c.field);
         QString text =
-            c.format.isEmpty() ? total.toString() : DisplayFormat(c.format).apply(total.toDouble());
+            c.format.isEmpty() ? total.toString() : DisplayFormat(c.format).apply(QVariant::fromValue(total));
         footerSums_.insert(column, text);
         return text;
     }

@@ -83,10 +83,11 @@ DisplayFormat::DisplayFormat(const QString& pattern) {
 QString DisplayFormat::apply(const QVariant& value) const {
     if (value.isNull())
         return {};
+    const bool exact = value.metaType() == QMetaType::fromType<Currency>();
     if (plain_)
-        return PlainText(value);
-    bool ok = false;
-    double d = value.toDouble(&ok);
+        return exact ? value.value<Currency>().toString() : PlainText(value);
+    bool ok = exact;
+    double d = exact ? value.value<Currency>().toDouble() : value.toDouble(&ok);
     if (!ok || !std::isfinite(d))
         return value.toString();
 
@@ -94,8 +95,11 @@ QString DisplayFormat::apply(const QVariant& value) const {
     bool negative = false;
     // Amounts are stored to four places: round from those, a half away from
     // zero, so 2.675 shows as 2.68 rather than by its binary tail. The four
-    // places are read as money reads them, exactly.
-    const std::optional<Currency> money = maxDecimals_ <= 4 ? Currency::nearest(d) : std::nullopt;
+    // places are read as money reads them, exactly; a sum given as money is
+    // taken as it is, also past what a double holds to four places.
+    const std::optional<Currency> money = maxDecimals_ > 4 ? std::nullopt
+                                          : exact          ? std::optional(value.value<Currency>())
+                                                           : Currency::nearest(d);
     if (money) {
         const qint64 raw = money->raw();
         negative = raw < 0;

@@ -12,7 +12,8 @@ public:
     explicit DisplayFormat(const QString& pattern);
 
     bool isPlain() const { return plain_; }
-    // Null shows as empty; a text that is not a number is shown as it is.
+    // Null shows as empty; a text that is not a number is shown as it is; a
+    // Currency (a footer's sum) is shown exactly.
     QString apply(const QVariant& value) const;
 
 private:

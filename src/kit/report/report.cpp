@@ -361,7 +361,8 @@ QString Report::memoOutput(const Memo& memo, int row, int page, int total) const
             QString col = name.mid(4, name.size() - 5).trimmed();
             if (haveData && data_->columns().find(col) >= 0) {
                 Currency sum = data_->sum(col);
-                v = memo.format.isEmpty() ? sum.toString() : DisplayFormat(memo.format).apply(sum.toDouble());
+                v = memo.format.isEmpty() ? sum.toString()
+                                          : DisplayFormat(memo.format).apply(QVariant::fromValue(sum));
             }
         } else if (haveData && data_->columns().find(name) >= 0) {
             v = row >= 0 && row < data_->rowCount() ? valueText(data_->row(row).value(name), memo.format)

@@ -64,4 +64,42 @@ TEST_F(MoneySumTest, ARunningSumKeptInARowStaysExact) {
     EXPECT_EQ(db->first(u"select max(a) as a from t"_s)->money(u"a"), C("549755813887.9999"));
 }
 
+
+// The enquiries' aggregate: exact where the engine's sum drifts, null for no
+// figure as sum(), integers as whole units, a figure times a quantity, and a
+// figure off the four places kept whole.
+TEST_F(MoneySumTest, TheSqlAggregateAddsTenThousandthsExactly) {
+    for (int i = 0; i < 8; ++i)
+        db->exec(u"insert into t (k, a, b) values ('x', ?, ?)"_s, {bindable(C(Eighth)), i % 2 ? 3 : 1});
+    db->exec(u"insert into t (k, a, b) values ('x', null, 1), ('x', -5, null), ('y', 0.0001, 2), ('y', -2, 1)"_s);
+    const struct {
+        const char* sql;
+        const char* sum; // null: no value
+    } cases[] = {
+        {"select money_sum(a) from t where k='x'", "549755813882.9992"},
+        {"select money_sum(a) from t where k='x' and b=1", "274877906943.9996"},
+        {"select money_sum(a, b) from t where k='x' and rowid<=3", "343597383679.9995"},
+        {"select money_sum(a, b) from t where k='y'", "-1.9998"},
+        {"select money_sum(a) from t where k='none'", nullptr},
+        {"select money_sum(a) from t where k='x' and a is null", nullptr},
+        {"select money_sum(x) from (select 0.1 as x union all select 0.2)", "0.3"},
+        {"select money_sum(2)", "2"},
+        {"select money_sum(2, 3)", "6"},
+    };
+    for (const auto& c : cases) {
+        const QVariant v = db->scalar(QString::fromLatin1(c.sql));
+        if (!c.sum) {
+            EXPECT_TRUE(v.isNull()) << c.sql;
+            continue;
+        }
+        EXPECT_EQ(v.typeId(), QMetaType::Double) << c.sql;
+        EXPECT_EQ(Currency::fromDouble(v.toDouble()), C(c.sum)) << c.sql;
+    }
+    ASSERT_NE(db->first(u"select sum(a) as s from t where k='x' and a>5"_s)->money(u"s"), C(EightTimes));
+    EXPECT_EQ(db->first(u"select money_sum(a) as s from t where k='x' and a>5"_s)->money(u"s"), C(EightTimes));
+    // What lies past the four places shows, as in the engine's sum.
+    EXPECT_DOUBLE_EQ(db->scalar(u"select money_sum(x) from (select 0.12345 as x union all select 1)"_s).toDouble(),
+                     1.12345);
+}
+
 } // namespace
