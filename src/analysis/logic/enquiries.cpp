@@ -626,7 +626,7 @@ Statement EmployeeBillList(EmployeeBills kind, const SearchCondition& condition)
                 .arg(start + BandWidth)
                 .arg(WrittenBelow) +
             billRows(*k, columns,
-                     u"id<%1 and (%2 is null or %2 in (select djh from tempygb_stale where %3>%4))"_s.arg(
+                     u"id<%1 and (%2 is null or %3>%4 and %2 in (select djh from tempygb_stale))"_s.arg(
                          below, number, WrittenBelow)
                          .arg(start)) +
             u" order by id desc"_s;
