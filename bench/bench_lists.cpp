@@ -681,8 +681,8 @@ void BM_ListWindowsFromTheMenu(benchmark::State& state) {
     // file whose list was never written; =partly as an opening after one
     // that was closed half way through the first writing of the list, a
     // day's bills changed since. QY_ONE_CPU=1 opens each window on the
-    // first CPU only (with two busy loops started there beside it, taskset
-    // -c 0, a busy machine).
+    // first CPU only, with two busy loops started there beside it: a busy
+    // machine.
     const QString employeeState = qEnvironmentVariable("QY_EMPLOYEE_BILLS");
     const bool firstOpening = employeeState == u"first"_s;
     const bool partly = employeeState == u"partly"_s;
@@ -704,6 +704,11 @@ void BM_ListWindowsFromTheMenu(benchmark::State& state) {
                     double(whole.nsecsElapsed()) / 1e6, transactions, longest);
     }
     const QRegularExpression employeeBills(u"^(Tfrmygxs_bill_info|Tfrmygcg_info)$"_s);
+    std::vector<std::unique_ptr<QProcess>> busy;
+    for (int i = 0; oneCpu && i < 2; ++i) {
+        busy.push_back(std::make_unique<QProcess>());
+        busy.back()->start(u"taskset"_s, {u"-c"_s, u"0"_s, u"sh"_s, u"-c"_s, u"while :; do :; done"_s});
+    }
     std::vector<Opening> figures;
     for (auto _ : state) {
         figures.clear();
