@@ -25,6 +25,8 @@
 //   cmake --build build-bench --target qybench
 //   build-bench/qybench --benchmark_filter='BM_ListWindows/'
 //   build-bench/qybench --benchmark_filter=BM_ListWindowsFromTheMenu
+//     (QY_EMPLOYEE_BILLS=first or =partly: the employee bill lists' table
+//     never written or half written; QY_ONE_CPU=1: each window on one CPU)
 //   build-bench/qybench --benchmark_filter=BM_SaveBesideLists    (QY_ONE_CPU=1: on one CPU)
 #include "analysis/logic/enquiries.h"
 #include "app/mainentries.h"
@@ -676,8 +678,15 @@ void BM_ListWindowsFromTheMenu(benchmark::State& state) {
     // them: written whole once (as after the upgrade to a file that keeps
     // their record), and before each opening a day's bills changed since.
     // QY_EMPLOYEE_BILLS=first opens each instead as the first opening of a
-    // file whose list was never written.
-    const bool firstOpening = qEnvironmentVariable("QY_EMPLOYEE_BILLS") == u"first"_s;
+    // file whose list was never written; =partly as an opening after one
+    // that was closed half way through the first writing of the list, a
+    // day's bills changed since. QY_ONE_CPU=1 opens each window on the
+    // first CPU only, with two busy loops started there beside it: a busy
+    // machine.
+    const QString employeeState = qEnvironmentVariable("QY_EMPLOYEE_BILLS");
+    const bool firstOpening = employeeState == u"first"_s;
+    const bool partly = employeeState == u"partly"_s;
+    const bool oneCpu = qEnvironmentVariableIntValue("QY_ONE_CPU") == 1;
     BigShopOpen shop;
     {
         // In short transactions, each holding the file's write lock a moment.
@@ -695,23 +704,39 @@ void BM_ListWindowsFromTheMenu(benchmark::State& state) {
                     double(whole.nsecsElapsed()) / 1e6, transactions, longest);
     }
     const QRegularExpression employeeBills(u"^(Tfrmygxs_bill_info|Tfrmygcg_info)$"_s);
+    std::vector<std::unique_ptr<QProcess>> busy;
+    for (int i = 0; oneCpu && i < 2; ++i) {
+        busy.push_back(std::make_unique<QProcess>());
+        busy.back()->start(u"taskset"_s, {u"-c"_s, u"0"_s, u"sh"_s, u"-c"_s, u"while :; do :; done"_s});
+    }
     std::vector<Opening> figures;
     for (auto _ : state) {
         figures.clear();
         for (const QString& name : RegisteredWindows()) {
             if (!only.pattern().isEmpty() && !only.match(name).hasMatch())
                 continue;
-            if (employeeBills.match(name).hasMatch() && firstOpening)
+            if (employeeBills.match(name).hasMatch() && (firstOpening || partly))
                 shop.dm.db().execScript(
                     u"delete from tempygb_state; delete from tempygb_fill; delete from tempygb"_s);
-            else if (employeeBills.match(name).hasMatch())
+            if (employeeBills.match(name).hasMatch() && partly) {
+                const qint64 bills = shop.dm.db().count(
+                    u"select (select count(*) from xsd)+(select count(*) from xsthd)+(select count(*) from "
+                    u"rkd)+(select count(*) from thd)"_s);
+                while (shop.dm.db().count(u"select count(*) from tempygb"_s) < bills / 2 &&
+                       UpdateSomeEmployeeBills(shop.dm.db())) {
+                }
+                std::printf("%s: %lld of %lld bills written\n", qPrintable(name),
+                            static_cast<long long>(shop.dm.db().count(u"select count(*) from tempygb"_s)),
+                            static_cast<long long>(bills));
+            }
+            if (employeeBills.match(name).hasMatch() && !firstOpening)
                 shop.dm.db().exec(
                     u"insert or ignore into tempygb_stale select xsid from xsd where xsrq=(select max(xsrq) from "
                     u"xsd) union select tsid from xsthd where tsrq=(select max(tsrq) from xsthd) union select "
                     u"rkid from rkd where rkrq=(select max(rkrq) from rkd) union select thid from thd where "
                     u"thrq=(select max(thrq) from thd)"_s);
             QProcess child;
-            startOpening(child, name);
+            startOpening(child, name, oneCpu);
             Opening f;
             f.window = name;
             f.entry = entryOf.value(name);

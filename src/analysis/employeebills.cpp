@@ -2,7 +2,6 @@
 
 #include "app/logic/dm.h"
 #include "app/logic/savedlines.h"
-#include "kit/db/pragmascope.h"
 #include "kit/grid/datagrid.h"
 #include "kit/report/report.h"
 #include "kit/ui/modal.h"
@@ -158,7 +157,7 @@ void EmployeeBillWindow::writeSome() {
     try {
         // Another computer's save or reading holds the window a moment at
         // most: the bills are written a little later instead.
-        const PragmaScope brief(DM->db(), u"busy_timeout"_s, 100);
+        const WaitAtMost brief(DM->db(), 100);
         more = UpdateSomeEmployeeBills(DM->db());
     } catch (const DbError& e) {
         if (e.busy())

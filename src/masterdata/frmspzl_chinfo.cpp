@@ -97,6 +97,9 @@ void Tfrmspzl_chinfo::showEvent(QShowEvent* event) {
 
 void Tfrmspzl_chinfo::open() {
     HourglassGuard hourglass;
+    // First, so that whatever fails below leaves the grid empty, never
+    // showing what another window left in the dataset.
+    warehouses().close();
     Db& db = DM->db();
     const QString code = Lblspbh->text();
     if (const auto goods = db.first(u"select spmc,peijian,dw,ys,cd from spch where spbh=?"_s, {code})) {
@@ -106,7 +109,6 @@ void Tfrmspzl_chinfo::open() {
         Lblys->setText(goods->text(u"ys"));
         Lblcd->setText(goods->text(u"cd"));
     }
-    warehouses().close();
     warehouses().open(
         u"select ckmc,fzr,lxdh,(select count(*) from spch where spch.spbh=? and spch.ck=ckxx.ckmc) "
         u"as sl from ckxx group by ckmc order by id"_s,

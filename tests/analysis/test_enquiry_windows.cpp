@@ -19,7 +19,10 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -182,6 +185,53 @@ TEST_F(EnquiryWindowTest, EmployeeBillListIsShownAtOnceAndWrittenWhenTheFileIsFr
     while (program.db().count(u"select count(*) from tempygb_state"_s) == 0 && waited.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(program.db().count(u"select count(*) from tempygb"_s), 5);
+    EXPECT_TRUE(messages.shown().isEmpty());
+}
+
+// The employee bill list read to its end, its scratch list written, and
+// closed: right after, while two other computers save one after another,
+// the program's own saves and reads wait their turn instead of being
+// refused, and the list's reading holds nothing open.
+TEST_F(EnquiryWindowTest, SavesRightAfterTheEmployeeBillListClosesWaitForOtherComputers) {
+    {
+        auto w = open<Tfrmygxs_bill_info>();
+        QElapsedTimer waited;
+        waited.start();
+        while (program.db().count(u"select count(*) from tempygb_state"_s) == 0 && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_EQ(program.db().count(u"select count(*) from tempygb_state"_s), 1);
+        w->close();
+    }
+    program.db().execScript(u"create table saves (computer text, n integer)"_s);
+    std::atomic<bool> stop{false};
+    const auto computer = [&](const QString& name) {
+        Db db(program.dbPath(), DatabasePassword());
+        for (int n = 0; !stop; ++n) {
+            Transaction t(db);
+            db.exec(u"insert into saves values (?, ?)"_s, {name, n});
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            t.commit();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    };
+    std::thread b(computer, u"B"_s), c(computer, u"C"_s);
+    int refused = 0;
+    for (int n = 0; n < 20; ++n) {
+        try {
+            Transaction t(program.db());
+            program.db().exec(u"insert into saves values ('A', ?)"_s, {n});
+            t.commit();
+            program.db().count(u"select count(*) from saves"_s);
+        } catch (const DbError&) {
+            ++refused;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    stop = true;
+    b.join();
+    c.join();
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(program.db().count(u"select count(*) from saves where computer='A'"_s), 20);
     EXPECT_TRUE(messages.shown().isEmpty());
 }
 

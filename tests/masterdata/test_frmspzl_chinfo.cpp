@@ -3,6 +3,7 @@
 #include "masterdata/frmspzl_chinfo.h"
 #include "support/support.h"
 
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QPlainTextEdit>
 
@@ -65,6 +66,23 @@ TEST_F(SerialViewerTest, ListsEveryWarehouseAndTheSerialsOfTheOneSelected) {
     viewer.close();
     EXPECT_FALSE(list.isOpen());
     EXPECT_TRUE(messages.shown().isEmpty());
+}
+
+// Another computer commits while the viewer opens, longer than the viewer
+// waits: it says that nothing was read, and its warehouse grid shows none of
+// the rows another window left in the dataset.
+TEST_F(SerialViewerTest, AReadingThatGivesUpShowsNoOtherWindowsRows) {
+    DM->FDQuery1->open(
+        u"with recursive n(i) as (select 1 union all select i+1 from n where i<4533) select i as ckmc from n"_s);
+    Db other(program.dbPath(), DatabasePassword());
+    other.exec(u"BEGIN EXCLUSIVE"_s);
+    const WaitAtMost brief(program.db(), 100);
+    Find<QLabel>(&viewer, u"Lblspbh"_s)->setText(u"P1"_s);
+    viewer.show();
+    Settle();
+    EXPECT_EQ(messages.texts(), QStringList{BusyTexts::Reading});
+    EXPECT_EQ(Find<QAbstractItemView>(&viewer, u"DBGridEh1"_s)->model()->rowCount(), 0);
+    other.exec(u"ROLLBACK"_s);
 }
 
 } // namespace

@@ -510,14 +510,36 @@ bool anyLeft(Db& db) {
     return whole(db) || db.first(u"select 1 from tempygb_stale limit 1"_s);
 }
 
+// Takes off the stale marks of the bills just written in [from, to) that no
+// row or bill below `from` carries the number of: their rows are as their
+// bills are. A mark whose number is still found below (a bill written
+// earlier and changed since, a row of a bill gone) stays.
+void unmarkWritten(Db& db, qint64 from, qint64 to) {
+    QString elsewhere = u"not exists (select 1 from tempygb t where t.djh=s.djh and t.id<:from)"_s;
+    for (const EmployeeBillKind& k : EmployeeBillKinds)
+        elsewhere += u" and not exists (select 1 from %1 where %2=s.djh and id<:from-%3)"_s.arg(
+                         QString::fromUtf16(k.header), QString::fromUtf16(k.number))
+                         .arg(bandStart(k));
+    db.exec(u"delete from tempygb_stale where djh in (select s.djh from tempygb_stale s where s.djh in "
+            u"(select djh from tempygb where id>=:from and id<:to) and "_s +
+                elsewhere + u")"_s,
+            {from, to});
+}
+
 // The next bills of a whole writing, in the order of the rows' ids, each
 // range of ids emptied of earlier rows before its bills are written. Once
 // every band is written, the bills without a number are written again
 // (their changes meanwhile named none) and the file records the list.
+// Every row is written from its bill, so the stale marks from before the
+// writing go at its start, and those of each range with it: the lists read
+// the bills marked below the mark from their headers, which would cost them
+// a bill per mark.
 void writeWhole(Db& db, int most) {
     const QVariant upto = db.scalar(u"select max(upto) from tempygb_fill"_s);
-    if (upto.isNull())
+    if (upto.isNull()) {
         db.exec(u"insert into tempygb_fill (upto) values (0)"_s);
+        db.exec(u"delete from tempygb_stale"_s);
+    }
     qint64 from = upto.toLongLong();
     int written = 0;
     while (written < most && from < BandsEnd) {
@@ -530,6 +552,7 @@ void writeWhole(Db& db, int most) {
         const qint64 to = next.integer(u"n") > 0 ? start + next.integer(u"last") + 1 : start + BandWidth;
         db.exec(u"delete from tempygb where id>=? and id<?"_s, {from, to});
         writeBills(db, k, u"id>=? and id<?"_s, {from - start, to - start});
+        unmarkWritten(db, from, to);
         written += static_cast<int>(next.integer(u"n"));
         from = to;
     }
@@ -573,33 +596,48 @@ Statement EmployeeBillList(EmployeeBills kind, const SearchCondition& condition)
     const QStringList columns = (sales ? u"id,djh,kdrq,jsr,djlx,fkfs,kh,ck,ysje,ys,wsje,lr,czy,bz"_s
                                        : u"id,djh,kdrq,jsr,djlx,fkfs,ghs,ck,ysje,ys,wsje,czy,bz"_s)
                                     .split(u',');
+    const QString shown = columns.join(u',');
     const EmployeeBillKind* kinds = sales ? &EmployeeBillKinds[0] : &EmployeeBillKinds[2];
-    const qint64 first = bandStart(kinds[0]);
     // The rows written, and the bills whose rows are not (or may be out of
     // date) from their headers, in one reading: the list is there at once,
     // before the scratch list is brought up to date, and the same as after.
-    // Each part comes in the order of the ids, and they are merged.
+    // Every band's ids lie above the band before it, and in a band the
+    // bills not yet written above the rows written, so the list is those
+    // parts one after another, newest band first: each read in the order of
+    // its rows' ids as it comes, none sorted whole before its first row but
+    // the few bills read again below the mark. The first screen then costs
+    // what its rows cost, however much of the list is yet to be written.
     Statement s;
-    QStringList parts{u"select "_s + columns.join(u',') +
-                      u" from tempygb where id>=%1 and id<%2 and id<%3 and djh is not null and djh not in "
-                      u"(select djh from tempygb_stale)"_s.arg(first)
-                          .arg(first + 2 * BandWidth)
-                          .arg(WrittenBelow)};
-    for (const EmployeeBillKind* k = kinds; k != kinds + 2; ++k) {
-        const QString below = u"%1-%2"_s.arg(WrittenBelow).arg(bandStart(*k));
+    QStringList parts;
+    for (const EmployeeBillKind* k = kinds + 1; k >= kinds; --k) {
+        const qint64 start = bandStart(*k);
+        const QString header = QString::fromUtf16(k->header);
         const QString number = QString::fromUtf16(k->number);
-        parts << billRows(*k, columns, u"id>="_s + below)
-              << billRows(
-                     *k, columns,
-                     u"id<%1 and (%2 is null or %2 in (select djh from tempygb_stale))"_s.arg(below, number));
-        s.params << QString::fromUtf16(k->type) << QString::fromUtf16(k->type);
+        const QString below = u"%1-%2"_s.arg(WrittenBelow).arg(start);
+        // Not yet written: by the header's own id.
+        const QString fresh = billRows(*k, columns, u"id>="_s + below) + u" order by %1.id desc"_s.arg(header);
+        // Written, merged with the bills read again from their headers (the
+        // stale ones are looked up only where the band has rows written).
+        const QString written =
+            u"select %1 from tempygb where id>=%2 and id<%3 and id<%4 and djh is not null and djh not in "
+            u"(select djh from tempygb_stale) union all "_s.arg(shown)
+                .arg(start)
+                .arg(start + BandWidth)
+                .arg(WrittenBelow) +
+            billRows(*k, columns,
+                     u"id<%1 and (%2 is null or %3>%4 and %2 in (select djh from tempygb_stale))"_s.arg(
+                         below, number, WrittenBelow)
+                         .arg(start)) +
+            u" order by id desc"_s;
+        for (const QString& part : {fresh, written}) {
+            parts << u"select %1 from (%2)"_s.arg(shown, part) +
+                         (condition.isEmpty() ? QString() : u" where "_s + condition.where);
+            s.params << QString::fromUtf16(k->type);
+            if (!condition.isEmpty())
+                s.params << condition.params;
+        }
     }
-    QString sql = u"select "_s + columns.join(u',') + u" from ("_s + parts.join(u" union all "_s) + u')';
-    if (!condition.isEmpty()) {
-        sql += u" where "_s + condition.where;
-        s.params << condition.params;
-    }
-    s.sql = sql + u" order by id desc"_s;
+    s.sql = parts.join(u" union all "_s);
     return s;
 }
 

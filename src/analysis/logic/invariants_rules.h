@@ -55,8 +55,9 @@ void costReplay(Db& db, QStringList& out, LedgerGathering& ledger);
 // invariants_records.cpp: pay, repairs, the till, names, save order, record
 // numbers, the days handsets came and went, the parts of sales returns,
 // count markers, the settings row and the modes price protections and
-// rebates were saved with, the employee bill list's rows, and every figure
-// within what the file keeps exactly.
+// rebates were saved with, and every figure within what the file keeps
+// exactly; invariants_employeebills.cpp: the employee bill list's rows,
+// also while it is written in slices.
 void payRules(Db& db, QStringList& out);
 void repairRules(Db& db, QStringList& out);
 void tillRules(Db& db, QStringList& out);

@@ -458,6 +458,11 @@ void DataSet::appendRow(sqlite3_stmt* st, std::vector<Column>& store, int rows, 
 
 namespace {
 
+// A list that waited in vain for the file says so in its own words.
+DbError listError(const DbError& e) {
+    return e.busy() ? DbError(BusyTexts::List, e.code(), e.sql()) : e;
+}
+
 // How a list shown on opening is read. reload() waits for the first screen:
 // its first rows, or the end of a short select, or for as long as the reader
 // has worked this long on the select without a row (a select that sums
@@ -506,6 +511,8 @@ struct DataSet::Reading {
     bool built = false;
     // The last row read, or an error.
     bool done = false;
+    // A reading thread took the select up (it touches the file only then).
+    bool started = false;
     // The statement finalized: the file is let go.
     bool released = false;
     std::optional<DbError> error;
@@ -688,6 +695,16 @@ void DataSet::stopBuilding(Copied& copied, std::optional<DbError> error) {
 }
 
 void DataSet::readApart(const std::shared_ptr<Reading>& r, sqlite3* c, const QString& failure) {
+    {
+        // A list closed while this waited for a thread has let it go.
+        std::lock_guard lock(r->m);
+        if (r->stop) {
+            r->done = r->released = true;
+            r->changed.notify_all();
+            return;
+        }
+        r->started = true;
+    }
     std::optional<DbError> error;
     sqlite3_stmt* st = nullptr;
     if (!c)
@@ -777,7 +794,7 @@ void DataSet::readApart(const std::shared_ptr<Reading>& r, sqlite3* c, const QSt
                 throw *copied.error;
         }
     } catch (const DbError& e) {
-        error = e;
+        error = listError(e);
     } catch (const std::bad_alloc&) {
         error = DbError(QStringLiteral("读取数据失败：内存不足"));
     }
@@ -858,14 +875,19 @@ void DataSet::load(const QString& sql, const QVariantList& params) {
     std::vector<Column> store;
     int rows = 0;
     TextShare share;
-    QSharedPointer<const Columns> columns = db_.forEachRow(sql, params, [&](sqlite3_stmt* st) {
-        if (rows == 0) {
-            store.resize(sqlite3_column_count(st));
-            share.columns.resize(store.size());
-        }
-        appendRow(st, store, rows, share);
-        ++rows;
-    });
+    QSharedPointer<const Columns> columns;
+    try {
+        columns = db_.forEachRow(sql, params, [&](sqlite3_stmt* st) {
+            if (rows == 0) {
+                store.resize(sqlite3_column_count(st));
+                share.columns.resize(store.size());
+            }
+            appendRow(st, store, rows, share);
+            ++rows;
+        });
+    } catch (const DbError& e) {
+        throw listError(e);
+    }
     store.resize(columns->size());
     for (Column& c : store)
         c.squeeze();
@@ -904,7 +926,12 @@ void DataSet::reload(const QString& sql, const QVariantList& params) {
     try {
         // Prepared here first: a select that cannot run fails at once, and
         // the views know the columns before the first row comes.
-        sqlite3_stmt* st = db_.prepareApart(sql, params);
+        sqlite3_stmt* st = nullptr;
+        try {
+            st = db_.prepareApart(sql, params);
+        } catch (const DbError& e) {
+            throw listError(e);
+        }
         columns_ = Db::columnsOf(st);
         sqlite3_finalize(st);
         sql_ = sql;
@@ -1007,7 +1034,9 @@ void DataSet::endStream() {
         r.notify = nullptr;
         r.stop = true;
         r.changed.notify_all();
-        while (!r.released) {
+        // A reading still waiting for a thread holds nothing: the list does
+        // not wait for the other lists' readings to end.
+        while (r.started && !r.released) {
             db_.noteWaiting();
             r.changed.wait_for(lock, std::chrono::milliseconds(5));
         }

@@ -205,7 +205,7 @@ void Db::waitAsUsual() {
             auto* db = static_cast<Db*>(self);
             if (tries == 0)
                 db->waitingForOthers_.start();
-            if (db->waitingForOthers_.elapsed() >= WaitMs)
+            if (db->waitingForOthers_.elapsed() >= db->waitMs_)
                 return 0;
             db->noteWaiting();
             lookAgainSoon();
@@ -238,12 +238,18 @@ void Db::fail(const QString& sql, sqlite3_stmt* st) const {
 DbError Db::errorOf(sqlite3* connection, const QString& sql, sqlite3_stmt* st) {
     const int code = sqlite3_errcode(connection) & 0xff;
     const QString reason = QString::fromUtf8(sqlite3_errmsg(connection));
-    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-        return DbError(DbBusyText, code, sql);
     // A statement that began, ended or undid a transaction wrote as much as
     // any insert: only a select is a read.
     static const QRegularExpression control(QStringLiteral("^\\s*(begin|commit|end|rollback)\\b"),
                                             QRegularExpression::CaseInsensitiveOption);
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+        // One not prepared yet (it waited to read the schema) is told by its text.
+        static const QRegularExpression select(QStringLiteral("^\\s*select\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        const bool read = st ? sqlite3_stmt_readonly(st) && !control.match(sql).hasMatch()
+                             : select.match(sql).hasMatch();
+        return DbError(read ? BusyTexts::Reading : DbBusyText, code, sql);
+    }
     QString what = QStringLiteral("数据库操作失败：");
     if (st && !control.match(sql).hasMatch())
         what = sqlite3_stmt_readonly(st) ? QStringLiteral("读取数据失败：") : QStringLiteral("写入数据失败：");
@@ -555,7 +561,7 @@ QSharedPointer<const Columns> Db::forEachRow(const QString& sql, const QVariantL
     }
     sqlite3_reset(st);
     if (rc != SQLITE_DONE)
-        fail(sql);
+        fail(sql, st);
     return columns;
 }
 

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -71,6 +72,13 @@ inline const QString TillOpen =
     QStringLiteral("另一台电脑正在保存数据，数据库忙，POS 销售窗口没有打开。请稍后再打开一次。");
 inline const QString Start =
     QStringLiteral("另一台电脑正在使用或升级数据库文件，数据库忙，本软件没有打开。请稍后再打开一次。");
+// A reading (a lookup, a check before an action) that waited in vain: it
+// saved nothing, and what it was read for was not done.
+inline const QString Reading =
+    QStringLiteral("另一台电脑正在保存数据，数据库忙，数据没有读出，刚才的操作没有完成。请稍后再试一次。");
+// A list's reading that waited in vain: the list is closed.
+inline const QString List =
+    QStringLiteral("另一台电脑正在保存数据，数据库忙，表格内的数据没有读出。请稍后再刷新或重新打开窗口。");
 } // namespace BusyTexts
 
 // Names of the columns of a result, looked up without regard to case
@@ -157,6 +165,10 @@ public:
     // Puts back the connection's own wait for other computers (WaitMs),
     // after a stretch of work that waited its own way.
     void waitAsUsual();
+    // How long the connection's own wait lasts (WaitMs unless a WaitAtMost
+    // shortens it). Never shorten it with PRAGMA busy_timeout: that drops
+    // the connection's wait, and putting the pragma back leaves none at all.
+    int waitMs() const { return waitMs_; }
     // The thread that uses this connection (the window's) notes that it
     // waits: for the file, or for a list of its own to be read. A list's
     // reading does not wait for that thread to take its rows meanwhile, as
@@ -244,6 +256,8 @@ private:
     // commit or roll-back: what holds the connection off then is reading.
     bool writeLocked_ = false;
     QElapsedTimer waitingForOthers_;
+    int waitMs_ = WaitMs;
+    friend class WaitAtMost;
     // When the connection's thread last noted that it waits, in ns of the
     // steady clock.
     std::atomic<qint64> noted_{0};
@@ -252,6 +266,21 @@ private:
     QByteArray key_;
     std::unique_ptr<Readers> readers_;
     std::shared_ptr<const ApartWatcher> apartWatcher_;
+};
+
+// While it lives, the connection waits at most `ms` for other computers,
+// then gives up busy as after its usual wait; then it waits as before. For
+// work that would rather be done a little later than hold the window.
+class WaitAtMost {
+public:
+    WaitAtMost(Db& db, int ms) : db_(db), before_(db.waitMs_) { db_.waitMs_ = std::min(ms, before_); }
+    ~WaitAtMost() { db_.waitMs_ = before_; }
+    WaitAtMost(const WaitAtMost&) = delete;
+    WaitAtMost& operator=(const WaitAtMost&) = delete;
+
+private:
+    Db& db_;
+    const int before_;
 };
 
 // Converts a value for binding: Currency becomes its four-place number.

@@ -445,17 +445,18 @@ TEST_F(EnquiryTest, OnePartyStatementsUseIndexes) {
 
 // The employee bill lists read their bills in the order of their ids from
 // the scratch list and the headers, without walking a whole table to find
-// the bills whose rows are not written.
+// the bills whose rows are not written (a part's own ordered rows are read
+// as they come, its plan lines judged with the rest).
 TEST_F(EnquiryTest, EmployeeBillListsFindTheirBillsByIndexes) {
     for (EmployeeBills kind : {EmployeeBills::Sales, EmployeeBills::Purchases}) {
         const QString sql = EmployeeBillList(kind, {}).sql;
-        EXPECT_EQ(SlowPlanLines(db(), sql), QStringList()) << sql.toStdString();
-        // The scratch list and the sales come in the order of their ids, so
-        // that the first rows come at once; only the bills found by their
-        // numbers, and those of a band past the first, are sorted.
-        EXPECT_EQ(PlanDetails(db(), sql).filter(u"TEMP B-TREE"_s).size(),
-                  kind == EmployeeBills::Sales ? 3 : 4)
-            << sql.toStdString();
+        QStringList slow = SlowPlanLines(db(), sql);
+        slow.removeIf([](const QString& line) { return line.startsWith(u"SCAN SUBQUERY"_s); });
+        EXPECT_EQ(slow, QStringList()) << sql.toStdString();
+        // Every band comes in the order of its ids, so that the first rows
+        // come at once; only the few bills of each band found by their
+        // numbers are sorted.
+        EXPECT_EQ(PlanDetails(db(), sql).filter(u"TEMP B-TREE"_s).size(), 2) << sql.toStdString();
     }
 }
 

@@ -416,6 +416,8 @@ const Fault Catalogue[] = {
     {"employee bill list's profit off by 0.0001",
      "update tempygb set lr=lr+0.0001 where id=(select max(id) from tempygb where djlx='销售出库')",
      "tempygb "},
+    {"employee bill list's writing mark beside its record of the whole list",
+     "insert into tempygb_fill (upto) values (0)", "tempygb_fill: a writing's mark 0 beside"},
     {"warehouse listed twice", "insert into ckxx (ckmc, pyjm) values ('分店', 'FD')",
      "ckxx ckmc \u201c分店\u201d: 2 entries"},
     {"customer listed twice", "insert into khxx (khmc, pyjm) values ('赵六', 'ZL')",
@@ -583,6 +585,49 @@ TEST_F(MutationTest, EveryFaultOfTheCatalogueIsNamed) {
     }
     std::printf("catalogue: %d faults, %d flagged\n", int(std::size(Catalogue)), flagged);
     EXPECT_TRUE(missed.isEmpty()) << "not named:\n" << missed.join(u'\n').toStdString();
+    EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+}
+
+// The employee bill list part way through its writing in slices, after a
+// first opening: the rows below its mark are read by the lists, so each
+// must equal its bill, and no bill below the mark may be without its row.
+TEST_F(MutationTest, FaultsOfTheEmployeeBillListWhileItIsWrittenAreNamed) {
+    db().execScript(u"delete from tempygb; delete from tempygb_state; delete from tempygb_stale"_s);
+    // Half way through the sales.
+    const qint64 sales = db().count(u"select count(*) from xsd"_s);
+    ASSERT_GT(sales, 10);
+    while (db().count(u"select coalesce(max(upto),0) from tempygb_fill"_s) < sales / 2)
+        ASSERT_TRUE(UpdateSomeEmployeeBills(db(), 3));
+    // A bill settled since.
+    const QString open = db().scalar(u"select xsid from xsd where wsje>1 order by id limit 1"_s).toString();
+    shop.settle(SettleKind::CustomerCollection, open, Currency(1), QDate(2019, 4, 2));
+    ASSERT_EQ(CheckShopInvariants(db()), QStringList());
+
+#define BELOW_MARK                                                                                               \
+    "(select max(id) from tempygb where id<(select upto from tempygb_fill) and djh not in "                      \
+    "(select djh from tempygb_stale))"
+    const Fault faults[] = {
+        {"row below the mark off by 0.0001", "update tempygb set wsje=wsje+0.0001 where id=" BELOW_MARK,
+         "tempygb "},
+        {"row below the mark deleted", "delete from tempygb where id=" BELOW_MARK, "no row in tempygb below"},
+        {"handler of a row below the mark swapped",
+         "update tempygb set jsr=(select xm from ygxx where xm is not tempygb.jsr limit 1) where id=" BELOW_MARK,
+         "jsr \u201c"},
+        {"mark raised past bills never written", "update tempygb_fill set upto=upto+3",
+         "no row in tempygb below"},
+    };
+#undef BELOW_MARK
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.name);
+        db().exec(u"savepoint fault"_s);
+        EXPECT_EQ(db().exec(QString::fromUtf8(f.sql)), 1);
+        const QString found = CheckShopInvariants(db()).join(u'\n');
+        db().exec(u"rollback to fault"_s);
+        db().exec(u"release fault"_s);
+        EXPECT_TRUE(found.contains(QString::fromUtf8(f.named))) << found.toStdString();
+    }
+    // Written to its end, sound.
+    UpdateEmployeeBills(db());
     EXPECT_EQ(CheckShopInvariants(db()), QStringList());
 }
 

@@ -339,7 +339,8 @@ TEST_F(StreamTest, AReadingNeverWaitsForAComputerThatWaitsForTheFile) {
 
 // Every reading thread is busy (with lists of other windows): a list that
 // waits for one returns from its reload at once, holding the window no
-// longer, and gets its rows once a thread is free.
+// longer, and gets its rows once a thread is free; closed while it waits,
+// it lets go at once too, without waiting for the other lists' readings.
 TEST_F(StreamTest, AListWaitingForAReadingThreadNeverHoldsTheWindow) {
     std::promise<void> free;
     std::shared_future<void> freed = free.get_future().share();
@@ -354,13 +355,28 @@ TEST_F(StreamTest, AListWaitingForAReadingThreadNeverHoldsTheWindow) {
     while (busy < 4 && t.elapsed() < 10000)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(busy, 4);
+    // The other readings end in a while (they would hold a list that waits
+    // for their end that long).
+    std::thread freeing([&free] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+        free.set_value();
+    });
+    {
+        DataSet closed(*db);
+        closed.reload(Select, {Rows});
+        EXPECT_TRUE(closed.isLoading());
+        t.restart();
+        closed.close();
+        EXPECT_LT(t.elapsed(), 1000);
+    }
     DataSet waiting(*db);
     t.restart();
     waiting.reload(Select, {Rows});
     EXPECT_LT(t.elapsed(), 500);
     EXPECT_TRUE(waiting.isLoading());
     EXPECT_EQ(waiting.rowsIn(), 0);
-    free.set_value();
+    // The closed list's turn comes first and ends at once.
+    freeing.join();
     ASSERT_TRUE(waitLoaded(waiting));
     EXPECT_EQ(waiting.rowsIn(), Rows);
     EXPECT_EQ(waiting.current(), 0);

@@ -1,5 +1,6 @@
 // One file shared by several computers: opening while another writes, and
 // what a failed statement says.
+#include "kit/db/dataset.h"
 #include "kit/db/db.h"
 #include "../../support/logic/filesizelimit.h"
 
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -192,6 +194,47 @@ TEST_F(SharedFile, ASaveHeldOffByComputersReadingSaysSo) {
     writer.exec(u"ROLLBACK"_s);
     EXPECT_NO_THROW(save());
     EXPECT_EQ(db.count(u"select count(*) from t"_s), 1);
+}
+
+// A reading that waited in vain for another computer's commit says that
+// nothing was read, not that a bill went unsaved: a lookup in its words, a
+// list in its own. A stretch of work that waits only briefly gives up as
+// soon, and the connection then waits as long as before.
+TEST_F(SharedFile, AReadingThatGivesUpSaysSoInItsOwnWords) {
+    Db db(path(), Password);
+    Db writer(path(), Password);
+    db.exec(u"insert into t (name) values ('a')"_s);
+    writer.exec(u"BEGIN EXCLUSIVE"_s);
+    const auto refused = [&](const std::function<void()>& read) {
+        try {
+            read();
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.busy());
+            return e.text();
+        }
+        return u"read"_s;
+    };
+    {
+        const WaitAtMost brief(db, 100);
+        EXPECT_EQ(db.waitMs(), 100);
+        QElapsedTimer waited;
+        waited.start();
+        EXPECT_EQ(refused([&] { db.query(u"select name from t"_s); }), BusyTexts::Reading);
+        EXPECT_LT(waited.elapsed(), 5000);
+        EXPECT_EQ(refused([&] { db.scalar(u"select count(*) from t"_s); }), BusyTexts::Reading);
+        EXPECT_EQ(refused([&] { db.exec(u"insert into t (name) values ('b')"_s); }), DbBusyText);
+        DataSet list(db);
+        EXPECT_EQ(refused([&] { list.open(u"select name from t"_s); }), BusyTexts::List);
+        EXPECT_FALSE(list.isOpen());
+    }
+    EXPECT_EQ(db.waitMs(), Db::WaitMs);
+    // Its own wait, as before: the commit a moment later is waited for.
+    auto commit = std::async(std::launch::async, [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        writer.exec(u"COMMIT"_s);
+    });
+    EXPECT_EQ(db.count(u"select count(*) from t"_s), 1);
+    commit.get();
 }
 
 // A full disk, the file-size limit or a write the disk refuses stops a save
