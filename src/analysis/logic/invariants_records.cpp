@@ -504,10 +504,21 @@ void serialArrivals(Db& db, QStringList& out) {
         return std::tie(a.serial, a.place, a.id) < std::tie(b.serial, b.place, b.id);
     });
     QHash<QByteArray, QByteArray> came; // warehouse -> the day the serial last came into it
+    const Move* left = nullptr;         // what took it out of a warehouse on the latest day so far
     for (std::size_t i = 0; i < moves.size(); ++i) {
         const Move& m = moves[i];
-        if (i == 0 || m.serial != moves[i - 1].serial)
+        if (i == 0 || m.serial != moves[i - 1].serial) {
             came.clear();
+            left = nullptr;
+        }
+        // Nothing brings it in before it last went out.
+        if (!m.to.isEmpty() && left && left->date > m.date)
+            out << u"%1 %2 (%3): %4 brought into %5 on %6, it left %7 on %8 (%9)"_s.arg(
+                m.transfer ? u"dbinfo"_s : u"spzhd"_s, QString::number(m.id), m.bill,
+                QString::fromUtf8(m.serial), QString::fromUtf8(m.to), QString::fromUtf8(m.date),
+                QString::fromUtf8(left->from), QString::fromUtf8(left->date), left->bill);
+        if (!m.from.isEmpty() && (!left || m.date > left->date))
+            left = &m;
         if (!m.from.isEmpty()) {
             const auto at = came.constFind(m.from);
             if (at != came.cend() && *at > m.date)
@@ -519,6 +530,17 @@ void serialArrivals(Db& db, QStringList& out) {
         if (!m.to.isEmpty())
             came.insert(m.to, m.date);
     }
+}
+
+void returnsAfterSales(Db& db, QStringList& out) {
+    EachRow(db,
+            u"select i.id, i.tsid, h.tsrq, i.xsid, s.xsrq from xsthinfo i join xsthd h on h.tsid=i.tsid "
+            u"join xsd s on s.xsid=i.xsid where "_s +
+                dated("i.tsrq") + u" and h.tsrq<s.xsrq"_s,
+            [&](const Cells& c) {
+                out << u"xsthinfo %1 (%2): returned on %3, before its sale %4 on %5"_s.arg(
+                    QString::number(c.integer(0)), c.text(1), c.text(2), c.text(3), c.text(4));
+            });
 }
 
 // Every figure the file holds reads back exactly: a REAL keeps four places

@@ -53,10 +53,10 @@ void copiedFields(Db& db, QStringList& out, LedgerGathering& ledger);
 void storedTotals(Db& db, QStringList& out);
 void costReplay(Db& db, QStringList& out, LedgerGathering& ledger);
 // invariants_records.cpp: pay, repairs, the till, names, save order, record
-// numbers, the days handsets came and went, the parts of sales returns,
-// count markers, the settings row and the modes price protections and
-// rebates were saved with, the employee bill list's rows, and every figure
-// within what the file keeps exactly.
+// numbers, the days handsets came and went, returns after their sales, the
+// parts of sales returns, count markers, the settings row and the modes
+// price protections and rebates were saved with, the employee bill list's
+// rows, and every figure within what the file keeps exactly.
 void payRules(Db& db, QStringList& out);
 void repairRules(Db& db, QStringList& out);
 void tillRules(Db& db, QStringList& out);
@@ -66,6 +66,7 @@ void countMarkers(Db& db, QStringList& out);
 void ppModes(Db& db, QStringList& out);
 void recordRules(Db& db, QStringList& out);
 void serialArrivals(Db& db, QStringList& out);
+void returnsAfterSales(Db& db, QStringList& out);
 void returnParts(Db& db, QStringList& out);
 void employeeBillRows(Db& db, QStringList& out);
 void figuresInRange(Db& db, QStringList& out);

@@ -80,6 +80,7 @@ ReceiptSaved saveReceipt(Db& db, const ReceiptHeader& header, const QList<qint64
         SplitBillMoney(mode, header.partPaid, total, u"部分付款金额不能大于总应付金额！"_s);
     refuseUncomputableCost(db, lines);
     RefuseGoodsGone(db, lines);
+    RefuseBroughtInBeforeLeaving(db, lines, header.date);
     RefuseRunningAccountPastRange(db, SupplierPayables, supplier, money);
 
     ReceiptSaved saved;

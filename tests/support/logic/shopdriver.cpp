@@ -509,6 +509,21 @@ bool ShopDriver::randomReceipt(std::mt19937& rng, const QDate& date) {
     static const QStringList Codes{u"P1"_s, u"P2"_s, u"P3"_s, u"G1"_s, u"G2"_s, u"G3"_s};
     static const QList<int> Costs{800, 1200, 1500, 6, 15, 30};
     const QString supplier = pickOf(rng, Suppliers);
+    // Now and then a handset that left (back to a supplier, or sold) is
+    // bought in again, from either supplier.
+    const QList<Row> gone =
+        db_.query(u"select z.spbh, z.ch_id from spzhd z where z.bj in ('tk','xs') and z.ch_id>'' and not exists "
+                  u"(select 1 from spzhd y where y.ch_id=z.ch_id and y.id>z.id) and not exists "
+                  u"(select 1 from spch s where s.ch_id=z.ch_id) order by z.id desc limit 20"_s)
+            .rows;
+    if (!gone.isEmpty() && pick(rng, 3) == 0) {
+        const Row& h = pickOf(rng, gone);
+        const Currency price =
+            Currency(Costs[int(Codes.indexOf(h.text(u"spbh")))]) + Currency::fromRaw(pick(rng, 10000));
+        receive(supplier, {{h.text(u"spbh"), price, 1, h.text(u"ch_id"), supplier}}, randomPay(rng, price), date,
+                pick(rng, 4) == 0 ? Branch : Store);
+        return true;
+    }
     QList<Goods> goods;
     Currency total;
     const int lines = 1 + pick(rng, 4);
@@ -615,6 +630,18 @@ bool ShopDriver::randomSalesReturn(std::mt19937& rng, const QDate& date) {
 }
 
 bool ShopDriver::randomTransfer(std::mt19937& rng, const QDate& date) {
+    // Now and then a handset goes back where a transfer took it from.
+    const QList<Row> moved =
+        db_.query(u"select i.spbh, i.ch_id, s.ghs, d.dcck, d.drck from dbinfo i join dbd d on d.dbid=i.dbid "
+                  u"join spch s on s.ch_id=i.ch_id and s.ck=d.drck where i.ch_id>'' and i.dbrq is not null "
+                  u"order by i.id desc limit 20"_s)
+            .rows;
+    if (!moved.isEmpty() && pick(rng, 2) == 0) {
+        const Row& m = pickOf(rng, moved);
+        transfer({{m.text(u"spbh"), "0", 1, m.text(u"ch_id"), m.text(u"ghs")}}, date, m.text(u"drck"),
+                 m.text(u"dcck"));
+        return true;
+    }
     const int from = pick(rng, 2);
     const QList<Goods> goods = pickStock(rng, Warehouses[from], {}, 2);
     if (goods.isEmpty())
