@@ -377,6 +377,23 @@ TEST_F(RemovalHistoryTest, ARemovedSecondSalePutsTheSerialBackWithTheDateItHadBe
     EXPECT_NE(before, Oct8.toString(u"yyyy-MM-dd"_s));
 }
 
+// A handset sold, bought in again, sold again and taken back: the return
+// took the sold rows of both sales away, and its removal puts both back.
+TEST_F(RemovalHistoryTest, ARemovedReturnOfAHandsetSoldTwicePutsBackTheSoldRowsOfBothSales) {
+    shop.receive(u"甲"_s, {{u"P1"_s, "800", 1, u"A"_s}}, {}, Oct8);
+    shop.sell({{u"P1"_s, "999", 1, u"A"_s}}, {}, Oct8);
+    shop.receive(u"乙"_s, {{u"P1"_s, "700", 1, u"A"_s, u"乙"_s}}, {}, Oct9);
+    const QString second = shop.sell({{u"P1"_s, "999", 1, u"A"_s, u"乙"_s}}, {}, Oct10);
+    const QStringList sold = snapshot(db());
+    const QString back = shop.takeBack(second, {{u"P1"_s, "999", 1, u"A"_s}}, {}, Oct11);
+    ASSERT_EQ(db().count(u"select count(*) from xsspinfo where ch_id='A'"_s), 0);
+
+    RemoveSalesReturn(db(), back);
+
+    EXPECT_EQ(snapshot(db()), sold);
+    EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+}
+
 // A party whose only bill is removed has no running totals left, as in the
 // shop where the bill was never saved; one with another bill keeps its row.
 TEST_F(RemovalHistoryTest, APartysOnlyBillRemovedLeavesNoRunningTotals) {

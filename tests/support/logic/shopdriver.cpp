@@ -614,10 +614,12 @@ bool ShopDriver::randomPos(std::mt19937& rng, const QDate& date) {
 }
 
 bool ShopDriver::randomSalesReturn(std::mt19937& rng, const QDate& date) {
+    // A handset only from the customer who has it: bought in again and sold
+    // again since, it is no longer with the first customer.
     const QList<Row> sold =
-        db_.query(u"select * from xsjl where sl > 0 and (coalesce(ch_id,'')='' or not exists "
-                  u"(select 1 from spch s where s.ch_id=xsjl.ch_id)) "
-                  u"order by id desc limit 20"_s)
+        db_.query(u"select * from xsjl where sl > 0 and (coalesce(ch_id,'')='' or "
+                  u"(select z.bj || z.djh from spzhd z where z.ch_id=xsjl.ch_id order by z.id desc limit 1) = "
+                  u"'xs' || xsjl.xsid) order by id desc limit 20"_s)
             .rows;
     if (sold.isEmpty())
         return false;
