@@ -456,8 +456,9 @@ void recordRules(Db& db, QStringList& out) {
 
 // A handset leaves a warehouse, by a sale, a purchase return or a transfer,
 // on or after the day it last came into it (by a receipt, a sales return or
-// a transfer) before that bill was saved: its bill is refused otherwise.
-// Bills without a place in the save order are left out.
+// a transfer) before that bill was saved, and comes in on or after the
+// latest day it left one: its bill is refused otherwise. Bills without a
+// place in the save order are left out.
 void serialArrivals(Db& db, QStringList& out) {
     QHash<QByteArray, qint64> places; // mark \0 number -> its place
     EachRow(db,
@@ -532,6 +533,7 @@ void serialArrivals(Db& db, QStringList& out) {
     }
 }
 
+// A sales return, of goods or handsets, is dated on or after its sale.
 void returnsAfterSales(Db& db, QStringList& out) {
     EachRow(db,
             u"select i.id, i.tsid, h.tsrq, i.xsid, s.xsrq from xsthinfo i join xsthd h on h.tsid=i.tsid "

@@ -304,17 +304,15 @@ void RemoveSalesReturn(Db& db, const QString& tsid) {
                     r.line.sale, m.chId, m.spbh));
         r.sale = *sale;
         // A handset sold, bought in again and sold again was on a sold row of
-        // each of those sales, and the return took every one of them away.
-        const QString since =
-            u"coalesce((select max(y.id) from spzhd y where y.ch_id=?1 and y.bj='ts' and y.id<t.id),0)"_s;
+        // each of those sales (under its code), and the return took them all away.
         for (const Row& earlier :
-             db.query(u"select i.* from spzhd t join spzhd z on z.ch_id=t.ch_id and z.bj='xs' and z.id<t.id "
-                      u"and z.id>"_s +
-                          since +
-                          u" join saved_xsinfo i on i.ch_id=z.ch_id and i.xsid=z.djh and i.spbh=z.spbh and "
-                          u"coalesce(i.xsrq,'')<>'' where t.ch_id=?1 and t.djh=?2 and t.bj='ts' and "
-                          u"z.djh<>?3 order by z.id"_s,
-                      {m.chId, tsid, r.line.sale})
+             db.query(u"select i.* from spzhd t join spzhd z on z.ch_id=t.ch_id and z.spbh=t.spbh and "
+                      u"z.bj='xs' and z.id<t.id and z.id>coalesce((select max(y.id) from spzhd y where "
+                      u"y.ch_id=t.ch_id and y.spbh=t.spbh and y.bj='ts' and y.id<t.id),0) "
+                      u"join saved_xsinfo i on i.ch_id=z.ch_id and i.xsid=z.djh and i.spbh=z.spbh and "
+                      u"coalesce(i.xsrq,'')<>'' where t.ch_id=? and +t.spbh=? and t.djh=? and t.bj='ts' and "
+                      u"z.djh<>? order by z.id"_s,
+                      {m.chId, m.spbh, tsid, r.line.sale})
                  .rows)
             r.soldBefore << earlier;
         out << m;
