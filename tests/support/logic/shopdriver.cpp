@@ -39,6 +39,14 @@ template <typename T> const T& pickOf(std::mt19937& rng, const QList<T>& list) {
     return list[pick(rng, int(list.size()))];
 }
 
+// One in `oneIn` times, one of the rows `sql` finds (none when it finds none).
+std::optional<Row> sometimesOneOf(Db& db, std::mt19937& rng, const QString& sql, int oneIn) {
+    const QList<Row> rows = db.query(sql).rows;
+    if (rows.isEmpty() || pick(rng, oneIn) != 0)
+        return std::nullopt;
+    return pickOf(rng, rows);
+}
+
 // Phones carry a serial on every unit; accessories are counted.
 bool isPhone(const QString& code) {
     return code.startsWith(u'P');
@@ -511,13 +519,13 @@ bool ShopDriver::randomReceipt(std::mt19937& rng, const QDate& date) {
     const QString supplier = pickOf(rng, Suppliers);
     // Now and then a handset that left (back to a supplier, or sold) is
     // bought in again, from either supplier.
-    const QList<Row> gone =
-        db_.query(u"select z.spbh, z.ch_id from spzhd z where z.bj in ('tk','xs') and z.ch_id>'' and not exists "
-                  u"(select 1 from spzhd y where y.ch_id=z.ch_id and y.id>z.id) and not exists "
-                  u"(select 1 from spch s where s.ch_id=z.ch_id) order by z.id desc limit 20"_s)
-            .rows;
-    if (!gone.isEmpty() && pick(rng, 3) == 0) {
-        const Row& h = pickOf(rng, gone);
+    if (const auto gone = sometimesOneOf(
+            db_, rng,
+            u"select z.spbh, z.ch_id from spzhd z where z.bj in ('tk','xs') and z.ch_id>'' and not exists "
+            u"(select 1 from spzhd y where y.ch_id=z.ch_id and y.id>z.id) and not exists "
+            u"(select 1 from spch s where s.ch_id=z.ch_id) order by z.id desc limit 20"_s,
+            3)) {
+        const Row& h = *gone;
         const Currency price =
             Currency(Costs[int(Codes.indexOf(h.text(u"spbh")))]) + Currency::fromRaw(pick(rng, 10000));
         receive(supplier, {{h.text(u"spbh"), price, 1, h.text(u"ch_id"), supplier}}, randomPay(rng, price), date,
@@ -633,13 +641,13 @@ bool ShopDriver::randomSalesReturn(std::mt19937& rng, const QDate& date) {
 
 bool ShopDriver::randomTransfer(std::mt19937& rng, const QDate& date) {
     // Now and then a handset goes back where a transfer took it from.
-    const QList<Row> moved =
-        db_.query(u"select i.spbh, i.ch_id, s.ghs, d.dcck, d.drck from dbinfo i join dbd d on d.dbid=i.dbid "
-                  u"join spch s on s.ch_id=i.ch_id and s.ck=d.drck where i.ch_id>'' and i.dbrq is not null "
-                  u"order by i.id desc limit 20"_s)
-            .rows;
-    if (!moved.isEmpty() && pick(rng, 2) == 0) {
-        const Row& m = pickOf(rng, moved);
+    if (const auto moved = sometimesOneOf(
+            db_, rng,
+            u"select i.spbh, i.ch_id, s.ghs, d.dcck, d.drck from dbinfo i join dbd d on d.dbid=i.dbid "
+            u"join spch s on s.ch_id=i.ch_id and s.ck=d.drck where i.ch_id>'' and i.dbrq is not null "
+            u"order by i.id desc limit 20"_s,
+            2)) {
+        const Row& m = *moved;
         transfer({{m.text(u"spbh"), "0", 1, m.text(u"ch_id"), m.text(u"ghs")}}, date, m.text(u"drck"),
                  m.text(u"dcck"));
         return true;
