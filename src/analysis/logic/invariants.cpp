@@ -1827,6 +1827,7 @@ QStringList CheckShopInvariants(Db& db) {
     nameRules(db, out);
     recordRules(db, out);
     serialArrivals(db, out);
+    returnsAfterSales(db, out);
     settingsRow(db, out);
     countMarkers(db, out);
     ppModes(db, out);

@@ -456,8 +456,9 @@ void recordRules(Db& db, QStringList& out) {
 
 // A handset leaves a warehouse, by a sale, a purchase return or a transfer,
 // on or after the day it last came into it (by a receipt, a sales return or
-// a transfer) before that bill was saved: its bill is refused otherwise.
-// Bills without a place in the save order are left out.
+// a transfer) before that bill was saved, and comes in on or after the
+// latest day it left one: its bill is refused otherwise. Bills without a
+// place in the save order are left out.
 void serialArrivals(Db& db, QStringList& out) {
     QHash<QByteArray, qint64> places; // mark \0 number -> its place
     EachRow(db,
@@ -504,10 +505,21 @@ void serialArrivals(Db& db, QStringList& out) {
         return std::tie(a.serial, a.place, a.id) < std::tie(b.serial, b.place, b.id);
     });
     QHash<QByteArray, QByteArray> came; // warehouse -> the day the serial last came into it
+    const Move* left = nullptr;         // what took it out of a warehouse on the latest day so far
     for (std::size_t i = 0; i < moves.size(); ++i) {
         const Move& m = moves[i];
-        if (i == 0 || m.serial != moves[i - 1].serial)
+        if (i == 0 || m.serial != moves[i - 1].serial) {
             came.clear();
+            left = nullptr;
+        }
+        // Nothing brings it in before it last went out.
+        if (!m.to.isEmpty() && left && left->date > m.date)
+            out << u"%1 %2 (%3): %4 brought into %5 on %6, it left %7 on %8 (%9)"_s.arg(
+                m.transfer ? u"dbinfo"_s : u"spzhd"_s, QString::number(m.id), m.bill,
+                QString::fromUtf8(m.serial), QString::fromUtf8(m.to), QString::fromUtf8(m.date),
+                QString::fromUtf8(left->from), QString::fromUtf8(left->date), left->bill);
+        if (!m.from.isEmpty() && (!left || m.date > left->date))
+            left = &m;
         if (!m.from.isEmpty()) {
             const auto at = came.constFind(m.from);
             if (at != came.cend() && *at > m.date)
@@ -519,6 +531,18 @@ void serialArrivals(Db& db, QStringList& out) {
         if (!m.to.isEmpty())
             came.insert(m.to, m.date);
     }
+}
+
+// A sales return, of goods or handsets, is dated on or after its sale.
+void returnsAfterSales(Db& db, QStringList& out) {
+    EachRow(db,
+            u"select i.id, i.tsid, h.tsrq, i.xsid, s.xsrq from xsthinfo i join xsthd h on h.tsid=i.tsid "
+            u"join xsd s on s.xsid=i.xsid where "_s +
+                dated("i.tsrq") + u" and h.tsrq<s.xsrq"_s,
+            [&](const Cells& c) {
+                out << u"xsthinfo %1 (%2): returned on %3, before its sale %4 on %5"_s.arg(
+                    QString::number(c.integer(0)), c.text(1), c.text(2), c.text(3), c.text(4));
+            });
 }
 
 // Every figure the file holds reads back exactly: a REAL keeps four places

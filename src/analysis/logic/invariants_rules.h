@@ -53,11 +53,11 @@ void copiedFields(Db& db, QStringList& out, LedgerGathering& ledger);
 void storedTotals(Db& db, QStringList& out);
 void costReplay(Db& db, QStringList& out, LedgerGathering& ledger);
 // invariants_records.cpp: pay, repairs, the till, names, save order, record
-// numbers, the days handsets came and went, the parts of sales returns,
-// count markers, the settings row and the modes price protections and
-// rebates were saved with, and every figure within what the file keeps
-// exactly; invariants_employeebills.cpp: the employee bill list's rows,
-// also while it is written in slices.
+// numbers, the days handsets came and went, returns after their sales, the
+// parts of sales returns, count markers, the settings row and the modes
+// price protections and rebates were saved with, and every figure within
+// what the file keeps exactly; invariants_employeebills.cpp: the employee
+// bill list's rows, also while it is written in slices.
 void payRules(Db& db, QStringList& out);
 void repairRules(Db& db, QStringList& out);
 void tillRules(Db& db, QStringList& out);
@@ -67,6 +67,7 @@ void countMarkers(Db& db, QStringList& out);
 void ppModes(Db& db, QStringList& out);
 void recordRules(Db& db, QStringList& out);
 void serialArrivals(Db& db, QStringList& out);
+void returnsAfterSales(Db& db, QStringList& out);
 void returnParts(Db& db, QStringList& out);
 void employeeBillRows(Db& db, QStringList& out);
 void figuresInRange(Db& db, QStringList& out);

@@ -223,6 +223,23 @@ void RefuseTakenOutBeforeArrival(Db& db, const QString& chId, const QString& spb
         throw arrivedLater(*r, warehouse, date, tail);
 }
 
+void RefuseBroughtInBeforeLeaving(Db& db, const QString& chId, const QDate& date, const QString& tail) {
+    // A handset is its serial, whatever goods code it came back under. Each
+    // side goes by the serial's index.
+    const auto r = db.first(
+        u"select * from (select z.kdrq as day, z.bj as bj, z.djh as djh, z.spbh as spbh, z.ck as ck "
+        u"from spzhd z where z.ch_id=? and z.bj in ('tk','xs') "
+        u"union all select d.dbrq, 'db', d.dbid, i.spbh, d.dcck from saved_dbinfo i join dbd d on "
+        u"d.dbid=i.dbid where i.ch_id=?) where day>? order by day desc limit 1"_s,
+        {chId.trimmed(), chId.trimmed(), date.toString(u"yyyy-MM-dd"_s)});
+    if (r)
+        throw SaveRefused(u"串号“%1”（商品编号：%2）于%3由%4“%5”离开仓库“%6”，本单日期%7早于该日期，"_s.arg(
+                              chId.trimmed(), r->text(u"spbh"), r->text(u"day"), BillKindName(r->text(u"bj")),
+                              r->text(u"djh"), r->text(u"ck"), date.toString(u"yyyy-MM-dd"_s)) +
+                              tail,
+                          u"错误"_s, SaveRefused::Kind::Warning);
+}
+
 void RefuseCountedBeforeArrival(Db& db, const QString& spbh, const QString& warehouse,
                                 const QString& supplier, const QDate& date, const QString& tail) {
     if (const auto r =

@@ -95,6 +95,21 @@ void RefuseTakenOutBeforeArrival(Db& db, const QList<Line>& lines, const QString
         if (l.serial())
             RefuseTakenOutBeforeArrival(db, l.chId, l.spbh, warehouse, date);
 }
+// Refuses (SaveRefused warning naming the serial, the bill that took it out
+// and the day) a bill dated `date` that brings the handset in (a receipt, a
+// sales return, a transfer) before the last day it left a warehouse (by a
+// purchase return, a sale or a transfer). With the check above, a handset's
+// movements then run in date order in the order they were saved, and the
+// newest bill of it can always be removed. Every bill that brings handsets
+// in asks, for each line with a serial, before its first write.
+void RefuseBroughtInBeforeLeaving(Db& db, const QString& chId, const QDate& date,
+                                  const QString& tail = QStringLiteral("不能保存！"));
+template <class Line>
+void RefuseBroughtInBeforeLeaving(Db& db, const QList<Line>& lines, const QDate& date) {
+    for (const Line& l : lines)
+        if (l.serial())
+            RefuseBroughtInBeforeLeaving(db, l.chId, date);
+}
 // The same for a count of a holding, which stands for every handset in it.
 void RefuseCountedBeforeArrival(Db& db, const QString& spbh, const QString& warehouse,
                                 const QString& supplier, const QDate& date, const QString& tail);

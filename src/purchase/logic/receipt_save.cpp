@@ -58,6 +58,16 @@ Currency newCostPrice(Db& db, const DraftLine& l, CostBefore& before) {
     return (l.zje + r->money(u"cbj") * stock) / (l.sl + stock);
 }
 
+// A handset is in stock once: another computer may have received it, or
+// taken it back, since its line was entered.
+void refuseSerialsInStock(Db& db, const QList<DraftLine>& lines) {
+    QStringList serials;
+    for (const DraftLine& l : lines)
+        serials << l.chId;
+    if (const auto inStock = FirstSerialInStock(db, serials))
+        throw SaveRefused(u"串号“%1”已在库存中，不能保存！"_s.arg(*inStock), u"错误"_s, SaveRefused::Kind::Warning);
+}
+
 } // namespace
 
 ReceiptSaved saveReceipt(Db& db, const ReceiptHeader& header, const QList<qint64>& lineIds) {
@@ -80,6 +90,8 @@ ReceiptSaved saveReceipt(Db& db, const ReceiptHeader& header, const QList<qint64
         SplitBillMoney(mode, header.partPaid, total, u"部分付款金额不能大于总应付金额！"_s);
     refuseUncomputableCost(db, lines);
     RefuseGoodsGone(db, lines);
+    refuseSerialsInStock(db, lines);
+    RefuseBroughtInBeforeLeaving(db, lines, header.date);
     RefuseRunningAccountPastRange(db, SupplierPayables, supplier, money);
 
     ReceiptSaved saved;

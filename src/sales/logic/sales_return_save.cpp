@@ -10,6 +10,7 @@
 #include "sales/logic/paidprice.h"
 
 #include <QHash>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -211,6 +212,24 @@ void assignSoldLines(Db& db, QList<Line>& lines, const QString& customer) {
     }
 }
 
+// Nothing comes back before the sale it was sold on: the stock would be
+// back before it left and the commission taken back in a month before the
+// one it was earned in. A handset is judged by its movements (its last one
+// out is the sale, as the lines were singled out), the goods by the sale.
+void refuseReturnedBeforeSold(Db& db, const QList<Line>& lines, const QDate& date) {
+    RefuseBroughtInBeforeLeaving(db, lines, date);
+    const QString day = date.toString(u"yyyy-MM-dd"_s);
+    QSet<QString> asked;
+    for (const Line& l : lines) {
+        if (asked.contains(l.xsid))
+            continue;
+        asked.insert(l.xsid);
+        if (const auto r = db.first(u"select xsrq from xsd where xsid=? and +xsrq>?"_s, {l.xsid, day}))
+            throw refusal(u"商品“%1”（编号：%2）于%3由销售出库单“%4”售出，本单日期%5早于该日期，不能保存！"_s.arg(
+                l.spmc, l.spbh, r->text(u"xsrq"), l.xsid, day));
+    }
+}
+
 } // namespace
 
 SalesReturnSaved saveSalesReturn(Db& db, const SalesReturnHeader& header, const QList<qint64>& lineIds) {
@@ -235,6 +254,7 @@ SalesReturnSaved saveSalesReturn(Db& db, const SalesReturnHeader& header, const 
     const BillMoney money =
         SplitBillMoney(mode, header.partRefunded, total, u"部分付款金额不能大于总应付金额！"_s);
     assignSoldLines(db, lines, customer);
+    refuseReturnedBeforeSold(db, lines, header.date);
     RefuseGoodsGone(db, lines);
     RefuseMoneyDuePastRange(db, CustomerPaymentBooks, customer, money);
 

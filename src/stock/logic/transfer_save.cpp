@@ -39,6 +39,7 @@ QString saveTransfer(Db& db, const TransferHeader& header, const QList<qint64>& 
         db, lines, source,
         u"商品“%1”（编号：%2）在调出仓库“%3”中供货商“%4”的库存为%5，少于调拨数量%6，不能保存！"_s);
     RefuseTakenOutBeforeArrival(db, lines, source, header.date);
+    RefuseBroughtInBeforeLeaving(db, lines, header.date);
 
     const QString billNo = BumpBillNoIfTaken(db, TransferNo, header.billNo);
     const QString finalKey = DraftKey(billNo, header.computerName);

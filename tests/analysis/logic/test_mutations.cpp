@@ -806,6 +806,89 @@ TEST_F(MutationTest, HandsetTakenOutBeforeItLastCameIsNamed) {
     }
 }
 
+// Nothing comes back before it left. A handset that came into 总仓 on the
+// 3rd and left on the 4th, or goods sold on the 4th, come back on the 5th
+// by each kind of bill that brings them in. Planted: the bill that brings
+// them back dated the 3rd, every date it wrote moved with it. (A transfer
+// back so dated also takes the handset out of where it was before it came.)
+struct BackEarly {
+    const char* name;
+    // Saves what leaves and what comes back; returns the kind and number of the latter.
+    std::function<std::pair<QString, QString>(ShopDriver&, const QDate& in, const QDate& out,
+                                              const QDate& back)>
+        run;
+    std::vector<const char*> named; // each a part of a finding
+};
+
+const BackEarly BackEarlyCases[] = {
+    {"HandsetReceivedAgain",
+     [](ShopDriver& d, const QDate& in, const QDate& out, const QDate& back) {
+         d.receive(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-early"_s, u"甲"_s}}, {}, in);
+         d.returnToSupplier(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-early"_s, u"甲"_s}}, {}, out);
+         return std::pair{u"rk"_s, d.receive(u"乙"_s, {{u"P1"_s, "880", 1, u"SN-early"_s, u"乙"_s}}, {}, back)};
+     },
+     {"SN-early brought into 总仓 on 2019-04-03, it left 总仓 on 2019-04-04 (TH"}},
+    {"HandsetTakenBack",
+     [](ShopDriver& d, const QDate& in, const QDate& out, const QDate& back) {
+         d.receive(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-early"_s, u"甲"_s}}, {}, in);
+         const QString sale = d.sell({{u"P1"_s, "999", 1, u"SN-early"_s, u"甲"_s}}, OnAccount(), out);
+         return std::pair{u"ts"_s, d.takeBack(sale, {{u"P1"_s, "999", 1, u"SN-early"_s}}, OnAccount(), back)};
+     },
+     {"SN-early brought into 总仓 on 2019-04-03, it left 总仓 on 2019-04-04 (XS",
+      "returned on 2019-04-03, before its sale XS"}},
+    {"GoodsTakenBack",
+     [](ShopDriver& d, const QDate& in, const QDate& out, const QDate& back) {
+         d.receive(u"甲"_s, {{u"G1"_s, "10", 3, {}, u"甲"_s}}, {}, in);
+         const QString sale = d.sell({{u"G1"_s, "20", 2, {}, u"甲"_s}}, OnAccount(), out);
+         return std::pair{u"ts"_s, d.takeBack(sale, {{u"G1"_s, "20", 1}}, OnAccount(), back)};
+     },
+     {"returned on 2019-04-03, before its sale XS"}},
+    {"HandsetTransferredBack",
+     [](ShopDriver& d, const QDate& in, const QDate& out, const QDate& back) {
+         d.receive(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-early"_s, u"甲"_s}}, {}, in);
+         d.transfer({{u"P1"_s, "900", 1, u"SN-early"_s, u"甲"_s}}, out, Store, Branch);
+         return std::pair{u"db"_s, d.transfer({{u"P1"_s, "900", 1, u"SN-early"_s, u"甲"_s}}, back, Branch, Store)};
+     },
+     {"SN-early brought into 总仓 on 2019-04-03, it left 总仓 on 2019-04-04 (DB"}},
+};
+
+// Every date the bill of the kind wrote, set to `day`: as the save would
+// have written it dated that day.
+void redate(Db& db, const QString& kind, const QString& bill, const QString& day) {
+    QStringList statements;
+    if (kind == u"rk"_s)
+        statements = {u"update rkd set rkrq=?1 where rkid=?2"_s, u"update rkinfo set rkrq=?1 where rkid=?2"_s,
+                      u"update ghsyfkinfo set fkrq=?1 where rkid=?2"_s,
+                      u"update spch set rq=?1 where ch_id in (select ch_id from rkinfo where rkid=?2)"_s};
+    else if (kind == u"ts"_s)
+        statements = {u"update xsthd set tsrq=?1 where tsid=?2"_s, u"update xsthinfo set tsrq=?1 where tsid=?2"_s,
+                      u"update ygz_tc_info set rq=?1, yf=substr(?1,1,7) where dh=?2"_s,
+                      u"update khyfk set kdrq=?1 where djid=?2"_s, u"update khyfkinfo set fkrq=?1 where djid=?2"_s};
+    else
+        statements = {u"update dbd set dbrq=?1 where dbid=?2"_s, u"update dbinfo set dbrq=?1 where dbid=?2"_s};
+    statements << u"update spzhd set kdrq=?1 where djh=?2"_s;
+    for (const QString& sql : statements)
+        db.exec(sql, {day, bill});
+}
+
+TEST_F(MutationTest, ComingBackBeforeItLeftIsNamed) {
+    const QDate in(2019, 4, 3), out = in.addDays(1), back = in.addDays(2);
+    for (const BackEarly& c : BackEarlyCases) {
+        SCOPED_TRACE(c.name);
+        db().exec(u"savepoint backearly"_s);
+        const auto [kind, bill] = c.run(shop, in, out, back);
+        ASSERT_EQ(CheckShopInvariants(db()), QStringList());
+        redate(db(), kind, bill, in.toString(u"yyyy-MM-dd"_s));
+        const QStringList found = CheckShopInvariants(db());
+        for (const char* named : c.named)
+            EXPECT_TRUE(std::any_of(found.begin(), found.end(),
+                                    [&](const QString& f) { return f.contains(QString::fromUtf8(named)); }))
+                << named << "\n" << found.join(u'\n').toStdString();
+        db().exec(u"rollback to backearly"_s);
+        db().exec(u"release backearly"_s);
+    }
+}
+
 // A count whose book was read before a receipt of its holding was removed,
 // or before the file was restored, and saved after that: the count's save
 // refuses it. Planted on counts the program saved: the line's book moved

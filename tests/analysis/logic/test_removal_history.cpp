@@ -377,6 +377,23 @@ TEST_F(RemovalHistoryTest, ARemovedSecondSalePutsTheSerialBackWithTheDateItHadBe
     EXPECT_NE(before, Oct8.toString(u"yyyy-MM-dd"_s));
 }
 
+// A handset sold, bought in again, sold again and taken back: the return
+// took the sold rows of both sales away, and its removal puts both back.
+TEST_F(RemovalHistoryTest, ARemovedReturnOfAHandsetSoldTwicePutsBackTheSoldRowsOfBothSales) {
+    shop.receive(u"甲"_s, {{u"P1"_s, "800", 1, u"A"_s}}, {}, Oct8);
+    shop.sell({{u"P1"_s, "999", 1, u"A"_s}}, {}, Oct8);
+    shop.receive(u"乙"_s, {{u"P1"_s, "700", 1, u"A"_s, u"乙"_s}}, {}, Oct9);
+    const QString second = shop.sell({{u"P1"_s, "999", 1, u"A"_s, u"乙"_s}}, {}, Oct10);
+    const QStringList sold = snapshot(db());
+    const QString back = shop.takeBack(second, {{u"P1"_s, "999", 1, u"A"_s}}, {}, Oct11);
+    ASSERT_EQ(db().count(u"select count(*) from xsspinfo where ch_id='A'"_s), 0);
+
+    RemoveSalesReturn(db(), back);
+
+    EXPECT_EQ(snapshot(db()), sold);
+    EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+}
+
 // A party whose only bill is removed has no running totals left, as in the
 // shop where the bill was never saved; one with another bill keeps its row.
 TEST_F(RemovalHistoryTest, APartysOnlyBillRemovedLeavesNoRunningTotals) {
@@ -746,10 +763,12 @@ void listACount(Db& db, ShopDriver& shop, std::mt19937& rng, const QDate& date, 
 // bill of a random kind is removed; price protections, counts of handsets
 // and counts listed at one moment and saved at a later one come between.
 // Allowed, the shop must be the one saved again without that bill (and the
-// settlements of it); refused, nothing may change. A count saved may be
-// refused too (its book changed since its listing): it is then dropped, as
-// the operator deletes its line to count again. The checker runs after
-// every action.
+// settlements of it); refused, nothing may change, and the bill saved last
+// of all is never refused. Handsets leave and come back by every kind of
+// bill that brings one in (bought again, taken back, transferred back). A
+// count saved may be refused too (its book changed since its listing): it
+// is then dropped, as the operator deletes its line to count again. The
+// checker runs after every action.
 void removeAlongTheYear(unsigned seed, int actions, QMap<QString, Outcome>& outcomes, int& mismatches) {
     SCOPED_TRACE(seed);
     TempProgram program;
@@ -807,6 +826,10 @@ void removeAlongTheYear(unsigned seed, int actions, QMap<QString, Outcome>& outc
             const int index = bills[std::uniform_int_distribution<int>(from, n - 1)(rng)];
             const QString billNo = journal[index].billNo;
             SCOPED_TRACE(billNo.toStdString());
+            // The bill saved last of all: nothing rests on it, so it always goes.
+            const bool newest = std::none_of(journal.begin() + index + 1, journal.end(), [](const auto& s) {
+                return s.mark != u"settle"_s && s.mark != u"list"_s;
+            });
 
             const QStringList before = snapshot(db);
             // A receipt whose goods had their price protected on its day or later.
@@ -817,14 +840,20 @@ void removeAlongTheYear(unsigned seed, int actions, QMap<QString, Outcome>& outc
                          {billNo});
             try {
                 removalOf(kind)(db, billNo);
-            } catch (const SaveRefused&) {
+            } catch (const SaveRefused& e) {
                 ++outcomes[kind].refused;
                 if (protectedSince)
                     ++outcomes[u"rk under pp"_s].refused;
+                if (newest) {
+                    ++outcomes[u"newest"_s].refused;
+                    ADD_FAILURE() << "the newest bill refused: " << e.text().toStdString();
+                }
                 EXPECT_EQ(snapshot(db), before);
                 continue;
             }
             ++outcomes[kind].allowed;
+            if (newest)
+                ++outcomes[u"newest"_s].allowed;
             if (protectedSince)
                 ++outcomes[u"rk under pp"_s].allowed;
             // A count's listing goes with it.
@@ -864,6 +893,19 @@ void removeAlongTheYear(unsigned seed, int actions, QMap<QString, Outcome>& outc
         const QStringList faults = CheckShopInvariants(db);
         ASSERT_EQ(faults, QStringList()) << "after action " << i;
     }
+    // How often handsets came back, by each kind of bill that brings one in.
+    const std::pair<QString, QString> back[] = {
+        {u"handset received again"_s,
+         u"select count(*) from spzhd z where z.bj='rk' and z.ch_id>'' and exists "
+         u"(select 1 from spzhd y where y.ch_id=z.ch_id and y.id<z.id)"_s},
+        {u"handset taken back"_s, u"select count(*) from spzhd where bj='ts' and ch_id>''"_s},
+        {u"handset transferred back"_s,
+         u"select count(*) from dbinfo i join dbd d on d.dbid=i.dbid where i.ch_id>'' and i.dbrq is not null and "
+         u"exists (select 1 from dbinfo j join dbd e on e.dbid=j.dbid where j.ch_id=i.ch_id and j.id<i.id and "
+         u"j.dbrq is not null and e.dcck=d.drck)"_s},
+    };
+    for (const auto& [what, sql] : back)
+        outcomes[what].allowed += int(db.count(sql));
 }
 
 // QY_REMOVAL_SEEDS sets how many years (seeds 1, 2, ...).
@@ -885,6 +927,9 @@ TEST(RemovalAlongTheYear, EveryKindIsRemovedBothWaysAndLeavesTheShopSavedWithout
     RecordProperty("removals (allowed/refused)", line);
     std::cout << "removals (allowed/refused): " << line << std::endl;
     EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(outcomes[u"newest"_s].refused, 0);
+    for (const QString& kind : {u"handset received again"_s, u"handset taken back"_s, u"handset transferred back"_s})
+        EXPECT_GT(outcomes[kind].allowed, 0) << kind.toStdString();
     for (const QString& kind : {u"rk"_s, u"tk"_s, u"xs"_s, u"ts"_s, u"db"_s, u"pd"_s, u"listed count"_s}) {
         EXPECT_GT(outcomes[kind].allowed, 0) << kind.toStdString();
         EXPECT_GT(outcomes[kind].refused, 0) << kind.toStdString();

@@ -331,6 +331,13 @@ TEST_F(ReceiptSaveTest, RefusalsComeBeforeAnyWrite) {
                                   line(h, u"N1"_s, {}, u"12"_s, 2)};
          },
          u"商品“负库存机”（编号：N1）的库存总数为-2，入库2后为0，无法计算成本价，不能保存！", u"错误"},
+        // Received on another computer since its line was entered.
+        {"a handset in stock meanwhile",
+         [this](ReceiptHeader& h) {
+             db().exec(u"insert into spch (spbh, ch_id, ck, ghs) values ('P1', 'SN2', '总仓', '甲')"_s);
+             return usualLines(h);
+         },
+         u"串号“SN2”已在库存中，不能保存！", u"错误"},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);

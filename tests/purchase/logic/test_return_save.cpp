@@ -29,7 +29,9 @@ protected:
 
     Db& db() { return program.db(); }
 
-    void receive(const QString& supplier, const QString& warehouse) {
+    // A handset is in stock once: a second receipt brings other serials.
+    void receive(const QString& supplier, const QString& warehouse,
+                 const QStringList& serials = {u"A"_s, u"B"_s, u"C"_s}) {
         for (const QString& code : {u"P1"_s, u"G1"_s})
             if (db().count(u"select count(*) from kcxx where spbh=?"_s, {code}) == 0)
                 db().exec(u"insert into kcxx (spbh, spmc, dw, kcsl, cbj) values (?, ?, '个', 0, 0)"_s,
@@ -53,7 +55,7 @@ protected:
                 {h.billNo, DraftKey(h.billNo, Pc), code, code, bindable(p), qty, bindable(p * qty), serial});
             ids << db().lastInsertId();
         };
-        for (const QString& serial : {u"A"_s, u"B"_s, u"C"_s})
+        for (const QString& serial : serials)
             add(u"P1"_s, u"800"_s, 1, serial);
         add(u"G1"_s, u"12"_s, 10, {});
         saveReceipt(db(), h, ids);
@@ -256,8 +258,9 @@ INSTANTIATE_TEST_SUITE_P(Refunds, ReturnRefundTest,
 // ---- refusals and failures leave no trace
 
 TEST_F(ReturnSaveTest, RefusalsComeBeforeAnyWrite) {
-    // The same goods and serials held from another supplier count for nothing.
-    receive(u"乙"_s, u"总仓"_s);
+    // The same goods and serials held from another supplier count for nothing
+    // (each case plants the serials of both).
+    receive(u"乙"_s, u"总仓"_s, {u"D"_s, u"E"_s, u"F"_s});
     struct RefusalCase {
         const char* name;
         std::function<QList<qint64>(ReturnHeader&)> prepare;
@@ -360,8 +363,7 @@ TEST_F(ReturnSaveTest, AFailureAtTheLastWriteLeavesNoTrace) {
 }
 
 TEST_F(ReturnSaveTest, EveryValueIsBound) {
-    receive(u"O'Brien供货"_s, u"仓'库"_s);
-    db().exec(u"update spch set ch_id='SN''9' where ch_id='A' and ghs=?"_s, {u"O'Brien供货"_s});
+    receive(u"O'Brien供货"_s, u"仓'库"_s, {u"SN'9"_s, u"D"_s, u"E"_s});
     ReturnHeader h = header();
     h.supplier = u"O'Brien供货"_s;
     h.warehouse = u"仓'库"_s;

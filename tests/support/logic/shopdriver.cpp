@@ -39,6 +39,14 @@ template <typename T> const T& pickOf(std::mt19937& rng, const QList<T>& list) {
     return list[pick(rng, int(list.size()))];
 }
 
+// One in `oneIn` times, one of the rows `sql` finds (none when it finds none).
+std::optional<Row> sometimesOneOf(Db& db, std::mt19937& rng, const QString& sql, int oneIn) {
+    const QList<Row> rows = db.query(sql).rows;
+    if (rows.isEmpty() || pick(rng, oneIn) != 0)
+        return std::nullopt;
+    return pickOf(rng, rows);
+}
+
 // Phones carry a serial on every unit; accessories are counted.
 bool isPhone(const QString& code) {
     return code.startsWith(u'P');
@@ -509,6 +517,21 @@ bool ShopDriver::randomReceipt(std::mt19937& rng, const QDate& date) {
     static const QStringList Codes{u"P1"_s, u"P2"_s, u"P3"_s, u"G1"_s, u"G2"_s, u"G3"_s};
     static const QList<int> Costs{800, 1200, 1500, 6, 15, 30};
     const QString supplier = pickOf(rng, Suppliers);
+    // Now and then a handset that left (back to a supplier, or sold) is
+    // bought in again, from either supplier.
+    if (const auto gone = sometimesOneOf(
+            db_, rng,
+            u"select z.spbh, z.ch_id from spzhd z where z.bj in ('tk','xs') and z.ch_id>'' and not exists "
+            u"(select 1 from spzhd y where y.ch_id=z.ch_id and y.id>z.id) and not exists "
+            u"(select 1 from spch s where s.ch_id=z.ch_id) order by z.id desc limit 20"_s,
+            3)) {
+        const Row& h = *gone;
+        const Currency price =
+            Currency(Costs[int(Codes.indexOf(h.text(u"spbh")))]) + Currency::fromRaw(pick(rng, 10000));
+        receive(supplier, {{h.text(u"spbh"), price, 1, h.text(u"ch_id"), supplier}}, randomPay(rng, price), date,
+                pick(rng, 4) == 0 ? Branch : Store);
+        return true;
+    }
     QList<Goods> goods;
     Currency total;
     const int lines = 1 + pick(rng, 4);
@@ -564,45 +587,55 @@ bool ShopDriver::randomPos(std::mt19937& rng, const QDate& date) {
     // The screen closed (or a computer killed) leaves working lines behind;
     // a fresh screen starts without them.
     ClearPos(db_, pc_);
-    QList<Goods> goods = pickStock(rng, Store, {}, 3);
-    if (goods.isEmpty())
-        return false;
-    auto entry = [](const Goods& g) { return g.serial.isEmpty() ? g.code : g.serial; };
-    const QString first = NextPosSaleNo(db_, date, pc_);
-    QString refusal = enter(first, entry(goods.takeFirst()));
-    if (goods.isEmpty() || !refusal.isEmpty() || pick(rng, 2) == 0) {
+    // A checkout refused (a handset another computer brought in on a later
+    // day) is cleared from the screen before this computer saves anything
+    // else, as its operator does.
+    try {
+        QList<Goods> goods = pickStock(rng, Store, {}, 3);
+        if (goods.isEmpty())
+            return false;
+        auto entry = [](const Goods& g) { return g.serial.isEmpty() ? g.code : g.serial; };
+        const QString first = NextPosSaleNo(db_, date, pc_);
+        QString refusal = enter(first, entry(goods.takeFirst()));
+        if (goods.isEmpty() || !refusal.isEmpty() || pick(rng, 2) == 0) {
+            if (refusal.isEmpty())
+                checkout(first, date);
+            ClearPos(db_, pc_);
+            if (!refusal.isEmpty())
+                throw SaveRefused(refusal);
+            return true;
+        }
+        // A customer steps aside: the sale is held, the next one served, then
+        // the held one taken up again and sold.
+        const std::optional<QString> next = hold(first, date);
+        if (!next)
+            return false;
+        refusal = enter(*next, entry(goods.takeFirst()));
         if (refusal.isEmpty())
-            checkout(first, date);
-        ClearPos(db_, pc_);
+            checkout(*next, date);
+        // A restore on the owner's computer may have taken the held order away.
+        const QList<Row> heldOrders = db_.query(HeldOrdersSql, {pc_}).rows;
+        const auto heldOrder = heldOrders.isEmpty() ? std::nullopt
+                                                    : ReadHeldOrder(db_, heldOrders.front().integer(u"id"));
+        if (!heldOrder)
+            throw SaveRefused(u"挂单已不存在"_s);
+        checkout(heldOrder->xsid, date);
         if (!refusal.isEmpty())
             throw SaveRefused(refusal);
         return true;
+    } catch (const SaveRefused&) {
+        ClearPos(db_, pc_);
+        throw;
     }
-    // A customer steps aside: the sale is held, the next one served, then
-    // the held one taken up again and sold.
-    const std::optional<QString> next = hold(first, date);
-    if (!next)
-        return false;
-    refusal = enter(*next, entry(goods.takeFirst()));
-    if (refusal.isEmpty())
-        checkout(*next, date);
-    // A restore on the owner's computer may have taken the held order away.
-    const QList<Row> heldOrders = db_.query(HeldOrdersSql, {pc_}).rows;
-    const auto heldOrder = heldOrders.isEmpty() ? std::nullopt
-                                                : ReadHeldOrder(db_, heldOrders.front().integer(u"id"));
-    if (!heldOrder)
-        throw SaveRefused(u"挂单已不存在"_s);
-    checkout(heldOrder->xsid, date);
-    if (!refusal.isEmpty())
-        throw SaveRefused(refusal);
-    return true;
 }
 
 bool ShopDriver::randomSalesReturn(std::mt19937& rng, const QDate& date) {
+    // A handset only from the customer who has it: bought in again and sold
+    // again since, it is no longer with the first customer.
     const QList<Row> sold =
-        db_.query(u"select * from xsjl where sl > 0 and (coalesce(ch_id,'')='' or not exists "
-                  u"(select 1 from spch s where s.ch_id=xsjl.ch_id)) "
-                  u"order by id desc limit 20"_s)
+        db_.query(u"select * from xsjl where sl > 0 and (coalesce(ch_id,'')='' or "
+                  u"(select z.bj || z.djh from spzhd z where z.ch_id=xsjl.ch_id order by z.id desc limit 1) = "
+                  u"'xs' || xsjl.xsid) order by id desc limit 20"_s)
             .rows;
     if (sold.isEmpty())
         return false;
@@ -615,6 +648,18 @@ bool ShopDriver::randomSalesReturn(std::mt19937& rng, const QDate& date) {
 }
 
 bool ShopDriver::randomTransfer(std::mt19937& rng, const QDate& date) {
+    // Now and then a handset goes back where a transfer took it from.
+    if (const auto moved = sometimesOneOf(
+            db_, rng,
+            u"select i.spbh, i.ch_id, s.ghs, d.dcck, d.drck from dbinfo i join dbd d on d.dbid=i.dbid "
+            u"join spch s on s.ch_id=i.ch_id and s.ck=d.drck where i.ch_id>'' and i.dbrq is not null "
+            u"order by i.id desc limit 20"_s,
+            2)) {
+        const Row& m = *moved;
+        transfer({{m.text(u"spbh"), "0", 1, m.text(u"ch_id"), m.text(u"ghs")}}, date, m.text(u"drck"),
+                 m.text(u"dcck"));
+        return true;
+    }
     const int from = pick(rng, 2);
     const QList<Goods> goods = pickStock(rng, Warehouses[from], {}, 2);
     if (goods.isEmpty())
