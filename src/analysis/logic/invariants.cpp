@@ -1795,6 +1795,8 @@ QStringList CheckShopInvariants(Db& db) {
     serialArrivals(db, out);
     settingsRow(db, out);
     countMarkers(db, out);
+    removalRecords(db, out);
+    countBooks(db, out);
     ppModes(db, out);
     employeeBillRows(db, out);
     figuresInRange(db, out);
