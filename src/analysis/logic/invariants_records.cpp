@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QLocale>
 #include <QSet>
 #include <QTime>
 
@@ -568,8 +569,8 @@ void figuresInRange(Db& db, QStringList& out) {
                         out << u"%1 %2: %3 %4, beyond what the file keeps exactly"_s.arg(
                             table, r.text(0), columns[i], QString::number(v, 'f', 4));
                     else if (Currency::fromDouble(v).toDouble() != v)
-                        out << u"%1 %2: %3 %4, not kept to four places"_s.arg(table, r.text(0), columns[i],
-                                                                              QString::number(v, 'g', 17));
+                        out << u"%1 %2: %3 %4, not kept to four places"_s.arg(
+                            table, r.text(0), columns[i], QString::number(v, 'g', QLocale::FloatingPointShortest));
                     break;
                 }
                 default:

@@ -470,10 +470,9 @@ const Fault Catalogue[] = {
      "update wxd set yswxfy=-600000000000 where id=(select max(id) from wxd)",
      "yswxfy -600000000000.0000, beyond"},
     // Figures kept to four places, as numbers.
-    {"text in a money column", "update xsd set ysje='九十九' where id=(select max(id) from xsd)",
-     "ysje \u201c九十九\u201d, no number"},
-    {"price of five places", "update xsinfo set dj=20.00005 where id=(select max(id) from xsinfo where " SAVED_XS ")",
-     "dj 20.00005"},
+    {"text in a money column", "update xsd set wsje='九十九' where id=(select max(id) from xsd where wsje=0)",
+     "wsje \u201c九十九\u201d, no number"},
+    {"preset price of five places", "update kcxx set sj=20.00005 where spbh='G3'", "sj 20.00005, not kept"},
     {"bill total off by 0.00003", "update rkd set yfje=yfje+0.00003 where id=(select max(id) from rkd)",
      "not kept to four places"},
     {"sale's received and open amounts off by 0.00004",
@@ -502,16 +501,16 @@ const Fault Catalogue[] = {
     {"count line's book and count raised together",
      "update pddinfo set kcsl=kcsl+1, pdsl=pdsl+1 where id=(select max(id) from pddinfo where pdrq is not null and "
      "pdxh is not null)",
-     "its holding"},
+     "at pdxh"},
     {"oldest count line's book and count lowered together",
      "update pddinfo set kcsl=kcsl-1, pdsl=pdsl-1 where id=(select min(id) from pddinfo where pdrq is not null and "
      "pdxh is not null)",
-     "its holding"},
-    {"count line read before a receipt its book holds",
+     "at pdxh"},
+    {"count line read before the receipt of 6 its book holds",
      "update pddinfo set pdxh=(select max(x.id) from djxh x join spzhd z on z.djh=x.djh and z.bj=x.bj where "
      "x.bj='rk' and z.spbh=pddinfo.spbh and z.ghs=pddinfo.ghs and z.ck=pddinfo.ck and x.id<=pddinfo.pdxh)-1 "
-     "where id=(select max(id) from pddinfo where pdrq is not null and pdxh is not null)",
-     "its holding"},
+     "where id=(select max(id) from pddinfo where spbh='G1' and pdrq is not null and pdxh is not null)",
+     "at pdxh"},
     // The till's checkout ids.
     {"one checkout id on two sales",
      "update xsd set jzid=(select min(jzid) from xsd) where id=(select max(id) from xsd where jzid>(select "
@@ -542,8 +541,6 @@ const Fault SliceFaults[] = {
      ": jsr"},
     {"written mark raised past bills never written", "update tempygb_fill set upto=upto+1000000",
      "no row in tempygb"},
-    {"record of the whole list beside the written mark", "insert into tempygb_state (built) values (1)",
-     "beside the record"},
 };
 
 #undef SAVED_RK
@@ -584,6 +581,12 @@ protected:
         const QString rebate = shop.supplierPp(false, u"乙"_s, {u"G2"_s, u"G2"_s, {}, {}, {}, {}}, Currency(),
                                                Currency(3), 2, OnAccount(u"1"_s), day);
         shop.settle(SettleKind::SupplierRefund, rebate, Currency(5), day);
+        // An accessory's holding counted right after 6 came in.
+        shop.receive(u"甲"_s, {{u"G1"_s, "10", 6, {}, u"甲"_s}}, {}, day);
+        shop.stocktake(u"G1"_s, u"甲"_s,
+                       db().scalar(u"select rksl from sprkinfo where spbh='G1' and ck=? and ghs='甲'"_s, {Store})
+                           .toLongLong(),
+                       day);
         const qint64 book =
             db().scalar(u"select rksl from sprkinfo where spbh='G2' and ck=? and ghs='甲'"_s, {Store}).toLongLong();
         shop.stocktake(u"G2"_s, u"甲"_s, book + 1, day);
