@@ -1830,6 +1830,8 @@ QStringList CheckShopInvariants(Db& db) {
     returnsAfterSales(db, out);
     settingsRow(db, out);
     countMarkers(db, out);
+    removalRecords(db, out);
+    countBooks(db, out);
     ppModes(db, out);
     employeeBillRows(db, out);
     figuresInRange(db, out);

@@ -23,7 +23,7 @@ namespace {
 enum class Made {
     Copied,   // the parent's value
     OrParent, // the row's own, or the parent's where the row has none
-    NotBefore // the row's own, never before the parent's
+    NotBefore // the row's own, never before the parent's, unless `numbered`
 };
 
 // A field a save copies from a bill (or a book row) onto the rows it writes
@@ -33,6 +33,9 @@ struct Field {
     const char* child;
     const char* parent;
     Made made = Made::Copied;
+    // NotBefore: true where the row was made on its own day, whatever the
+    // parent's (a settlement is dated the day it is made and numbered so).
+    const char* numbered = nullptr;
 };
 
 // The rows of `child` (alias c) that `filter` picks, against their parent
@@ -87,15 +90,22 @@ const Copy Copies[] = {
     {"xsspinfo", "xsid", "1", "xsd", "xsid", "xsid", true,
      {{{"xsrq", "c.xsrq", "p.xsrq"}, {"chck", "c.chck", "p.chck"}, {"khmc", "c.khmc", "p.khmc"},
        {"xsjsr", "c.xsjsr", "p.xsjsr"}}}},
-    // Money records: the bill's party, on its day or later.
+    // Money records: the bill's party, on its day or later. A settlement is
+    // dated the day it is made, which may come before a bill dated ahead;
+    // its number carries that day (what the bill's own save records is
+    // dated the bill's day).
     {"ghsyfkinfo", "rkid", "1", "rkd", "rkid", "rkid", false,
-     {{{"ghs", "c.ghs", "p.ghs"}, {"fkrq", "c.fkrq", "p.rkrq", Made::NotBefore}}}},
+     {{{"ghs", "c.ghs", "p.ghs"},
+       {"fkrq", "c.fkrq", "p.rkrq", Made::NotBefore, "substr(c.fkid,3,8)=replace(c.fkrq,'-','')"}}}},
     {"khyskinfo", "xsid", "1", "xsd", "xsid", "xsid", false,
-     {{{"khmc", "c.khmc", "p.khmc"}, {"skrq", "c.skrq", "p.xsrq", Made::NotBefore}}}},
+     {{{"khmc", "c.khmc", "p.khmc"},
+       {"skrq", "c.skrq", "p.xsrq", Made::NotBefore, "substr(c.skid,3,8)=replace(c.skrq,'-','')"}}}},
     {"ghsytkinfo", "djid", "1", "ghsytk", "djid", "djid", false,
-     {{{"ghs", "c.ghs", "p.ghs"}, {"tkrq", "c.tkrq", "p.kdrq", Made::NotBefore}}}},
+     {{{"ghs", "c.ghs", "p.ghs"},
+       {"tkrq", "c.tkrq", "p.kdrq", Made::NotBefore, "substr(c.tkid,3,8)=replace(c.tkrq,'-','')"}}}},
     {"khyfkinfo", "djid", "1", "khyfk", "djid", "djid", false,
-     {{{"khmc", "c.khmc", "p.khmc"}, {"fkrq", "c.fkrq", "p.kdrq", Made::NotBefore}}}},
+     {{{"khmc", "c.khmc", "p.khmc"},
+       {"fkrq", "c.fkrq", "p.kdrq", Made::NotBefore, "substr(c.fkid,3,8)=replace(c.fkrq,'-','')"}}}},
     // A book row and its twin: day, party and mode.
     {"ghsytk", "djid", "c.djlx='退货单'", "thd", "thid", "djid", false,
      {{{"kdrq", "c.kdrq", "p.thrq"}, {"ghs", "c.ghs", "p.ghs"}, {"tkfs", "c.tkfs", "p.tkfs"}}}},
@@ -240,7 +250,7 @@ void copiedFields(Db& db, QStringList& out, LedgerGathering& ledger) {
         // parent's key and the fields, from the column given.
         struct Columns {
             int copy, filter, key, childKey;
-            std::array<int, 4> fields;
+            std::array<int, 4> fields, numbered;
         };
         std::vector<Columns> copies;
         // Each expression is selected once, however many copies read it.
@@ -268,9 +278,12 @@ void copiedFields(Db& db, QStringList& out, LedgerGathering& ledger) {
                        column(u"(%1)"_s.arg(S(c.filter))),
                        column(u"c."_s + S(c.key)),
                        column(u"c."_s + S(c.childKey)),
+                       {},
                        {}};
-            for (int f = 0; f < fieldCount(c); ++f)
+            for (int f = 0; f < fieldCount(c); ++f) {
                 at.fields[f] = column(S(c.fields[f].child));
+                at.numbered[f] = c.fields[f].numbered ? column(u"(%1)"_s.arg(S(c.fields[f].numbered))) : -1;
+            }
             copies.push_back(at);
             where += (where.isEmpty() ? u"("_s : u" or ("_s) + S(c.filter) + u")"_s;
         }
@@ -295,7 +308,8 @@ void copiedFields(Db& db, QStringList& out, LedgerGathering& ledger) {
                         if (c.fields[f].made == Made::OrParent && !a)
                             a = b;
                         else if (c.fields[f].made == Made::NotBefore)
-                            a = a && b ? std::min(*a, *b) : TextView();
+                            a = a && b ? (at.numbered[f] >= 0 && r.integer(at.numbered[f]) ? *b : std::min(*a, *b))
+                                       : TextView();
                         if (a.has_value() != b.has_value() || (a && *a != *b))
                             found[i] << u"%1: %2 \u201c%3\u201d, its %4 \u201c%5\u201d"_s.arg(
                                 row(), S(c.fields[f].name), shown(a), S(c.parent), shown(b));

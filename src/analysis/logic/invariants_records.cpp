@@ -4,10 +4,12 @@
 
 #include <QDate>
 #include <QHash>
+#include <QLocale>
 #include <QSet>
 #include <QTime>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -164,11 +166,21 @@ void tillRules(Db& db, QStringList& out) {
              .rows)
         out << u"temp_xsinfo %1: on %2 working lines (%3)"_s.arg(r.text(u"ch"), r.text(u"n"),
                                                                  r.text(u"tills"));
+    // A checkout id names the one checkout that saved a till's sale: no two
+    // sales carry one, and only a sale as the till saves it, retail in cash
+    // with nothing left open, carries one at all.
+    for (const Row& r : db.query(u"select jzid, group_concat(xsid, ', ') as sales, count(*) as n from xsd where "
+                                 u"jzid is not null group by jzid having count(*) > 1 order by jzid"_s)
+                            .rows)
+        out << u"xsd %1: checkout \u201c%2\u201d on %3 sales"_s.arg(r.text(u"sales"), r.text(u"jzid"), r.text(u"n"));
+    for (const Row& r : db.query(u"select xsid, jzid, fkfs, xslx, wsje from xsd where jzid is not null and (fkfs "
+                                 u"is not ? or xslx is not ? or abs(coalesce(wsje,0)) >= 0.00005) order by id"_s,
+                                 {PayCash.toString(), u"零售"_s})
+                            .rows)
+        out << u"xsd %1: checkout \u201c%2\u201d on a sale %3 %4 with %5 open, not the till's"_s.arg(
+            r.text(u"xsid"), r.text(u"jzid"), r.text(u"xslx"), r.text(u"fkfs"), r.money(u"wsje").toString());
 }
 
-namespace {
-
-// The save order's sequence; none while the file has no row of it.
 std::optional<qint64> saveOrderSequence(Db& db) {
     if (db.count(u"select count(*) from sqlite_master where name='sqlite_sequence'"_s) == 0)
         return std::nullopt;
@@ -176,15 +188,14 @@ std::optional<qint64> saveOrderSequence(Db& db) {
     return seq.isNull() ? std::nullopt : std::optional(seq.toLongLong());
 }
 
-} // namespace
-
 // A count line keeps the newest place in the save order when its book
 // quantity was read: never beyond the save order, nor after its own bill's
 // place, nor before a count of its holding saved ahead of its own (that
 // count set the holding the line was read from, or the save would have been
 // refused), nor before a bill of its holding whose removal, or a restore
-// of the file, came before its count was saved (the book it read held that
-// bill, or was another file's: the save is refused).
+// of the file or its upgrade in place, came before its count was saved (the
+// book it read held that bill, or was another file's or version's: the save
+// is refused).
 // Lines of a version that kept no place come before every line that keeps
 // one.
 void countMarkers(Db& db, QStringList& out) {
@@ -230,11 +241,11 @@ void countMarkers(Db& db, QStringList& out) {
         QString bill;
     };
     QHash<QByteArray, std::vector<Removal>> removed; // holding -> its bills removed
-    std::vector<qint64> restored;                    // the places of the restores
+    std::vector<std::pair<qint64, QString>> restored; // the places of the restores and upgrades
     EachRow(db, u"select spbh, ghs, ck, scxh, djxh, bj, djh from djsc"_s, [&](const Cells& c) {
-        if (c.utf8(5) == "hf")
-            restored.push_back(c.integer(3));
-        else
+        if (c.utf8(5) == "hf" || c.utf8(5) == "sj")
+            restored.emplace_back(c.integer(3), c.utf8(5) == "hf" ? u"restored"_s : u"upgraded"_s);
+        else if (!c.isNull(0)) // a removal's own row names no holding
             removed[c.utf8(0).toByteArray().append('\0').append(c.utf8(1)).append('\0').append(c.utf8(2))]
                 .push_back({c.integer(3), c.integer(4), c.text(5) + u' ' + c.text(6)});
     });
@@ -259,9 +270,9 @@ void countMarkers(Db& db, QStringList& out) {
                 if (r.billPlace <= l.marker && r.place > l.marker && r.place < l.place)
                     out << u"%1, saved at %2 after %3 at %4 was removed at %5"_s.arg(name).arg(l.place).arg(
                         r.bill, QString::number(r.billPlace), QString::number(r.place));
-        for (qint64 r : restored)
+        for (const auto& [r, how] : restored)
             if (r > l.marker && r < l.place)
-                out << u"%1, saved at %2 after the file was restored at %3"_s.arg(name).arg(l.place).arg(r);
+                out << u"%1, saved at %2 after the file was %3 at %4"_s.arg(name).arg(l.place).arg(how).arg(r);
     }
 }
 
@@ -547,6 +558,9 @@ void returnsAfterSales(Db& db, QStringList& out) {
 
 // Every figure the file holds reads back exactly: a REAL keeps four places
 // through the program's conversion only up to this many ten-thousandths.
+// A figure is a number, the one nearest an amount of four places, as every
+// save writes it; the salesmen's kept totals keep what older figures held
+// beyond four places on purpose.
 constexpr qint64 MaxKeptRaw = 5497558138879999;
 
 void figuresInRange(Db& db, QStringList& out) {
@@ -557,24 +571,37 @@ void figuresInRange(Db& db, QStringList& out) {
         const QString table = t.text(u"name");
         QStringList columns;
         for (const Row& c : db.query(u"pragma table_info(\"%1\")"_s.arg(table)).rows)
-            if (c.text(u"type").compare(u"REAL"_s, Qt::CaseInsensitive) == 0)
+            if (c.text(u"type").compare(u"REAL"_s, Qt::CaseInsensitive) == 0 &&
+                !(table == u"ygz_tc_jsr"_s && c.text(u"name").endsWith(u"_r"_s)))
                 columns << c.text(u"name");
         if (columns.isEmpty())
             continue;
-        QStringList beyond;
-        QVariantList limits;
-        for (const QString& c : columns) {
-            beyond << u"abs(\"%1\") > ?"_s.arg(c);
-            limits << limit;
-        }
-        for (const Row& r : db.query(u"select rowid as k, \"%1\" from \"%2\" where %3 order by rowid"_s.arg(
-                                         columns.join(u"\", \""_s), table, beyond.join(u" or "_s)),
-                                     limits)
-                                .rows)
-            for (const QString& c : columns)
-                if (std::abs(r.value(c).toDouble()) > limit)
-                    out << u"%1 %2: %3 %4, beyond what the file keeps exactly"_s.arg(
-                        table, r.text(u"k"), c, QString::number(r.value(c).toDouble(), 'f', 4));
+        EachRow(db, u"select rowid, \"%1\" from \"%2\""_s.arg(columns.join(u"\", \""_s), table), [&](const Cells& r) {
+            for (int i = 0; i < columns.size(); ++i) {
+                const int at = i + 1;
+                switch (r.type(at)) {
+                case SQLITE_NULL:
+                    break;
+                case SQLITE_INTEGER:
+                    if (std::abs(double(r.integer(at))) > limit)
+                        out << u"%1 %2: %3 %4, beyond what the file keeps exactly"_s.arg(
+                            table, r.text(0), columns[i], QString::number(double(r.integer(at)), 'f', 4));
+                    break;
+                case SQLITE_FLOAT: {
+                    const double v = r.real(at);
+                    if (std::isnan(v) || std::abs(v) > limit)
+                        out << u"%1 %2: %3 %4, beyond what the file keeps exactly"_s.arg(
+                            table, r.text(0), columns[i], QString::number(v, 'f', 4));
+                    else if (Currency::fromDouble(v).toDouble() != v)
+                        out << u"%1 %2: %3 %4, not kept to four places"_s.arg(
+                            table, r.text(0), columns[i], QString::number(v, 'g', QLocale::FloatingPointShortest));
+                    break;
+                }
+                default:
+                    out << u"%1 %2: %3 \u201c%4\u201d, no number"_s.arg(table, r.text(0), columns[i], r.text(at));
+                }
+            }
+        });
     }
 }
 

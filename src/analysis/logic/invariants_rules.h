@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <initializer_list>
+#include <optional>
 
 namespace invariants {
 
@@ -71,5 +72,11 @@ void returnsAfterSales(Db& db, QStringList& out);
 void returnParts(Db& db, QStringList& out);
 void employeeBillRows(Db& db, QStringList& out);
 void figuresInRange(Db& db, QStringList& out);
+// The save order's sequence; none while the file has no row of it.
+std::optional<qint64> saveOrderSequence(Db& db);
+// invariants_history.cpp: the save order's removals and marks, and each
+// count line's book against its holding at the place it was read.
+void removalRecords(Db& db, QStringList& out);
+void countBooks(Db& db, QStringList& out);
 
 } // namespace invariants

@@ -517,9 +517,7 @@ void noteRestore(Db& source, qint64 replacedNewest, std::optional<qint64>& mark)
     Transaction t(source);
     if (mark)
         source.exec(u"delete from djsc where id=?"_s, {*mark});
-    const qint64 place = TakeOrderPlace(source, replacedNewest);
-    source.exec(u"insert into djsc (scxh, djxh, bj) values (?, ?, ?)"_s, {place, place, RestoreMark.toString()});
-    mark = source.lastInsertId();
+    mark = NoteFileMark(source, RestoreMark, replacedNewest);
     t.commit();
 }
 

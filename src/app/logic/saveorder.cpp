@@ -14,3 +14,9 @@ qint64 TakeOrderPlace(Db& db, qint64 past) {
     db.exec(u"delete from djxh where id=?"_s, {place});
     return place;
 }
+
+qint64 NoteFileMark(Db& db, QStringView mark, qint64 past) {
+    const qint64 place = TakeOrderPlace(db, past);
+    db.exec(u"insert into djsc (scxh, djxh, bj) values (?, ?, ?)"_s, {place, place, mark.toString()});
+    return db.lastInsertId();
+}

@@ -24,3 +24,11 @@ qint64 TakeOrderPlace(Db& db, qint64 past = 0);
 // in djsc under this mark: a book read before it (a count listed then) is
 // of a file that is gone.
 inline constexpr QStringView RestoreMark = u"hf";
+// An upgrade in place notes its place the same way: an earlier version may
+// have removed bills without noting which holdings they had moved, so a
+// book read before the upgrade is judged as one read before a restore.
+inline constexpr QStringView UpgradeMark = u"sj";
+
+// Takes a place as TakeOrderPlace does and notes it in djsc under `mark`
+// (RestoreMark, UpgradeMark); returns the row noted.
+qint64 NoteFileMark(Db& db, QStringView mark, qint64 past = 0);

@@ -1,6 +1,7 @@
 #include "app/logic/upgrade.h"
 
 #include "app/logic/savedlines.h"
+#include "app/logic/saveorder.h"
 #include "kit/db/db.h"
 #include "kit/db/moneysum.h"
 
@@ -225,6 +226,10 @@ bool UpgradeDatabase(Db& db, const UpgradeNotice& notice, int waitMs) {
                 return false;
             for (const QString& sql : statements)
                 db.exec(sql);
+            // Past every place a row of the file remembers, also one the
+            // earlier version handed out again.
+            NoteFileMark(db, UpgradeMark,
+                         db.scalar(QString::fromUtf16(SequencedTables[0].remembered)).toLongLong());
             tx.commit();
             return true;
         } catch (const DbError& e) {

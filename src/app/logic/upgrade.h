@@ -34,6 +34,8 @@ inline const QString WaitingForUpgradeText =
 
 // Adds what the file lacks, all in one transaction, and says so through
 // `notice` meanwhile; false when nothing was missing (nothing is written).
+// The upgrade notes its place in the save order (UpgradeMark): a count
+// listed before it was read under the earlier version.
 // Another computer upgrading the same file at once is waited for, up to
 // `waitMs`; after it there is nothing left to do. Past it, throws DbError
 // (busy) with BusyTexts::Start.

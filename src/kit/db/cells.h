@@ -14,6 +14,9 @@ public:
     explicit Cells(sqlite3_stmt* st) : st_(st) {}
 
     bool isNull(int i) const { return sqlite3_value_type(value(i)) == SQLITE_NULL; }
+    // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL.
+    int type(int i) const { return sqlite3_value_type(value(i)); }
+    double real(int i) const { return sqlite3_value_double(value(i)); }
     qint64 integer(int i) const {
         sqlite3_value* v = value(i);
         return sqlite3_value_type(v) == SQLITE_FLOAT ? qRound64(sqlite3_value_double(v)) : sqlite3_value_int64(v);

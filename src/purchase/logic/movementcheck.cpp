@@ -163,17 +163,18 @@ void RefuseLaterMovements(Db& db, QStringView markView, const QString& billNo, c
     }
 }
 
-void RecordRemoval(Db& db, QStringView mark, const QString& billNo, const QList<MovedGoods>& moved) {
+void RecordRemoval(Db& db, QStringView mark, const QString& billNo, const QList<MovedGoods>& changed) {
     const qint64 order = BillOrder(db, mark, billNo);
     const qint64 place = TakeOrderPlace(db);
+    const QString sql = u"insert into djsc (scxh, djxh, bj, djh, spbh, ck, ghs) values (?,?,?,?,?,?,?)"_s;
+    db.exec(sql, {place, order, mark.toString(), billNo, QVariant(), QVariant(), QVariant()});
     QSet<QString> noted;
-    for (const MovedGoods& g : moved) {
+    for (const MovedGoods& g : changed) {
         const QString key = g.spbh + u'\x1f' + g.warehouse + u'\x1f' + g.supplier;
         if (!g.chId.isEmpty() || noted.contains(key))
             continue;
         noted.insert(key);
-        db.exec(u"insert into djsc (scxh, djxh, bj, djh, spbh, ck, ghs) values (?,?,?,?,?,?,?)"_s,
-                {place, order, mark.toString(), billNo, g.spbh, g.warehouse, g.supplier});
+        db.exec(sql, {place, order, mark.toString(), billNo, g.spbh, g.warehouse, g.supplier});
     }
 }
 

@@ -64,12 +64,13 @@ struct MovedGoods {
 void RefuseLaterMovements(Db& db, QStringView mark, const QString& billNo, const QString& billDate,
                           const QList<MovedGoods>& moved);
 
-// Notes, as the removal of the bill writes, that the holdings it had moved
-// changed under every count read while the bill stood: the removal takes a
-// place of its own in the order (after everything saved so far), kept with
-// the bill's place and each holding. Called before the bill's own place is
-// deleted.
-void RecordRemoval(Db& db, QStringView mark, const QString& billNo, const QList<MovedGoods>& moved);
+// Notes, as the removal of the bill writes, that the holdings whose stock
+// it changes changed under every count read while the bill stood: the
+// removal takes a place of its own in the order (after everything saved so
+// far) and notes it with the bill's place in a row of its own, which
+// explains both places, and in a row per holding of `changed`. Called
+// before the bill's own place is deleted.
+void RecordRemoval(Db& db, QStringView mark, const QString& billNo, const QList<MovedGoods>& changed);
 
 // The removal after place `seen` (a count's listing; none: a line of a
 // version that kept no place, before every removal) of a bill that was

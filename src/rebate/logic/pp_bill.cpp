@@ -208,8 +208,11 @@ void RemovePpBill(Db& db, const PpPartyTables& side, std::initializer_list<const
             db.exec(u"delete from %1 where id=?"_s.arg(bill->drafts.table), {l.integer(u"id")});
         }
         db.exec(u"delete from %1 where %2=?"_s.arg(bill->header, bill->headerNumber), {billNo});
-        if (bill->lowersCost)
+        if (bill->lowersCost) {
+            // It moved no stock: its removal notes no holding, only itself.
+            RecordRemoval(db, PriceProtectionMark, billNo, {});
             db.exec(u"delete from djxh where djh=? and bj=?"_s, {billNo, PriceProtectionMark.toString()});
+        }
     }
     db.exec(u"delete from %1 where djid=?"_s.arg(side.books.book), {billNo});
     db.exec(u"delete from %1 where djid=?"_s.arg(side.books.recordTable), {billNo});

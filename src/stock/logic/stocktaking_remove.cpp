@@ -22,11 +22,14 @@ void removeStocktaking(Db& db, const QString& billNo) {
     const QList<StocktakingLine> lines = ReadStocktakingLines(db, ids, u"盘点明细（id %1）已不存在。"_s);
     RefuseUnmatchedLines(db, lines, warehouse, u"不能删除本盘点单！"_s);
     // Nothing saved after it may have moved a holding it counted.
-    QList<MovedGoods> moved;
+    QList<MovedGoods> moved, changed;
     QList<StockMove> changes;
     for (const StocktakingLine& l : lines) {
         moved.append({l.spbh, l.spmc, {}, warehouse, l.ghs});
         if (l.yksl != 0) {
+            // A line without a difference leaves its holding's stock as it
+            // is: a count read beside it is no worse for its removal.
+            changed.append(moved.back());
             StockMove m;
             m.spbh = l.spbh;
             m.sl = l.yksl;
@@ -41,7 +44,7 @@ void removeStocktaking(Db& db, const QString& billNo) {
 
     const QList<CostRework> costs = PlanCostReworks(db, changes, +1, StocktakingMark, billNo);
 
-    RecordRemoval(db, StocktakingMark, billNo, moved);
+    RecordRemoval(db, StocktakingMark, billNo, changed);
     for (const StocktakingLine& l : lines)
         ApplyStocktakingLine(db, l, warehouse, -1);
     for (const CostRework& c : costs)

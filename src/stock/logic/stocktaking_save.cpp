@@ -18,8 +18,10 @@ namespace {
 // sales, transfers and receipts since then still stand beside it, but
 // another count of the holding saved since set the holding itself, and both
 // differences would be applied; a removal since of a bill the book held
-// took that bill out of the book after the fact. A line from a version that
-// kept no place counts every count with one, and every removal, as later.
+// took that bill out of the book after the fact; a book read before a
+// restore, or before an upgrade in place, is of another file or version. A
+// line from a version that kept no place counts every count with one, and
+// every removal, as later.
 void refuseBookChangedSince(Db& db, const QList<StocktakingLine>& lines, const QString& warehouse) {
     const qint64 newest = ReadNewestOrderPlace(db);
     for (const StocktakingLine& l : lines) {
@@ -47,6 +49,10 @@ void refuseBookChangedSince(Db& db, const QList<StocktakingLine>& lines, const Q
             throw changed(u"已被库存盘点单“%1”盘点"_s.arg(later.toString()));
         if (const auto removed = RemovedSince(db, l.spbh, warehouse, l.ghs, seenPlace))
             throw changed(u"因删除%1“%2”而改变"_s.arg(BillKindName(removed->mark), removed->number));
+        // Read under the version before an upgrade in place, which noted no
+        // removal: its book may hold a bill removed since.
+        if (db.count(u"select count(*) from djsc where bj=? and scxh>?"_s, {UpgradeMark.toString(), seen}) > 0)
+            throw changed(u"可能已经改变（数据文件已被新版本程序升级）"_s);
     }
 }
 

@@ -248,6 +248,20 @@ TEST_F(MovesTest, PaidMonthAfterARemovalIsSound) {
     EXPECT_EQ(CheckCommissionAgreement(db(), month), QStringList());
 }
 
+// Computers keep their own days: a receipt saved dated 2018-11-24 is paid on
+// a computer whose day is 2018-10-20. A settlement is dated the day it is
+// made, under a number of that day: sound. A record's day moved before its
+// bill's without its number is named.
+TEST_F(MovesTest, SettlementDatedBeforeABillDatedAheadIsSound) {
+    const QString ahead = driver.receive(u"甲"_s, {{u"G1"_s, "10", 2}}, OnAccount(), QDate(2018, 11, 24));
+    driver.settle(SettleKind::SupplierPayment, ahead, Currency(5), QDate(2018, 10, 20));
+    EXPECT_EQ(CheckShopInvariants(db()).join(u'\n').toStdString(), "");
+    db().exec(u"update ghsyfkinfo set fkrq='2018-10-21' where rkid=?"_s, {ahead});
+    const QString found = CheckShopInvariants(db()).join(u'\n');
+    EXPECT_TRUE(found.contains(u"(%1): fkrq \u201c2018-10-21\u201d, its rkd \u201c2018-11-24\u201d"_s.arg(ahead)))
+        << found.toStdString();
+}
+
 // A sold handset may be received again and sold again: the rows of its
 // first sale stay beside those of the second.
 TEST_F(MovesTest, HandsetSoldReceivedAgainAndSoldAgainIsSound) {

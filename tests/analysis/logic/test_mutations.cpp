@@ -6,11 +6,13 @@
 #include "payroll/logic/payroll.h"
 #include "purchase/logic/bill_remove.h"
 #include "sales/logic/pos.h"
+#include "stock/logic/stocktaking_remove.h"
 #include "support/logic/shopdriver.h"
 #include "support/logic/support.h"
 
 #include <functional>
 #include <random>
+#include <span>
 
 using namespace Qt::StringLiterals;
 using namespace shop;
@@ -480,6 +482,57 @@ const Fault Catalogue[] = {
     {"repair prepayment beyond what the file keeps exactly",
      "update wxd set yswxfy=-600000000000 where id=(select max(id) from wxd)",
      "yswxfy -600000000000.0000, beyond"},
+    // Figures kept to four places, as numbers.
+    {"text in a money column", "update xsd set wsje='九十九' where id=(select max(id) from xsd where wsje=0)",
+     "wsje \u201c九十九\u201d, no number"},
+    {"preset price of five places", "update kcxx set sj=20.00005 where spbh='G3'", "sj 20.00005, not kept"},
+    {"bill total off by 0.00003", "update rkd set yfje=yfje+0.00003 where id=(select max(id) from rkd)",
+     "not kept to four places"},
+    {"sale's received and open amounts off by 0.00004",
+     "update xsd set ys=ys+0.00004, wsje=wsje+0.00004 where id=(select max(id) from xsd where wsje>0)",
+     "not kept to four places"},
+    // The removals' records: each names places of its own in the save
+    // order, after its bill's, and every place no bill holds is one of them.
+    {"removed bill's place set to a bill that stands",
+     "update djsc set djxh=(select max(id) from djxh where bj='rk') where id=(select min(id) from djsc where bj='rk')",
+     "that stands"},
+    {"removal's place past the save order",
+     "update djsc set scxh=(select seq from sqlite_sequence where name='djxh')+1 where id=(select min(id) from djsc "
+     "where bj='rk')",
+     "beyond the save order's"},
+    {"removal's place set to a standing sale's",
+     "update djsc set scxh=(select max(id) from djxh where bj='xs') where id=(select min(id) from djsc where bj='rk')",
+     ", the place of xs "},
+    {"removed bill's place after its removal's",
+     "update djsc set djxh=scxh+1 where id=(select min(id) from djsc where bj='rk')", "not before its removal"},
+    {"only row of a removal deleted", "delete from djsc where bj='pd'", "no removal was noted"},
+    {"removal of an unknown kind", "update djsc set bj='zz' where id=(select min(id) from djsc where bj='rk')",
+     "no kind of bill or mark"},
+    {"two removals at one place",
+     "update djsc set scxh=(select min(scxh) from djsc where bj='rk') where bj='pd'", "the place of the removal of rk"},
+    // A count's book against the holding at the place it was read.
+    {"count line's book and count raised together",
+     "update pddinfo set kcsl=kcsl+1, pdsl=pdsl+1 where id=(select max(id) from pddinfo where pdrq is not null and "
+     "pdxh is not null)",
+     "at pdxh"},
+    {"oldest count line's book and count lowered together",
+     "update pddinfo set kcsl=kcsl-1, pdsl=pdsl-1 where id=(select min(id) from pddinfo where pdrq is not null and "
+     "pdxh is not null)",
+     "at pdxh"},
+    {"count line read before the receipt of 6 its book holds",
+     "update pddinfo set pdxh=(select max(x.id) from djxh x join spzhd z on z.djh=x.djh and z.bj=x.bj where "
+     "x.bj='rk' and z.spbh=pddinfo.spbh and z.ghs=pddinfo.ghs and z.ck=pddinfo.ck and x.id<=pddinfo.pdxh)-1 "
+     "where id=(select max(id) from pddinfo where spbh='G1' and pdrq is not null and pdxh is not null)",
+     "at pdxh"},
+    // The till's checkout ids.
+    {"one checkout id on two sales",
+     "update xsd set jzid=(select min(jzid) from xsd) where id=(select max(id) from xsd where jzid>(select "
+     "min(jzid) from xsd))",
+     "on 2 sales"},
+    {"checkout id on a sales-out bill",
+     "update xsd set jzid='00000000-0000-4000-8000-000000000001' where id=(select max(id) from xsd where jzid is "
+     "null and fkfs='挂帐')",
+     "not the till's"},
 };
 
 #undef SAVED_RK
@@ -520,10 +573,18 @@ protected:
         const QString rebate = shop.supplierPp(false, u"乙"_s, {u"G2"_s, u"G2"_s, {}, {}, {}, {}}, Currency(),
                                                Currency(3), 2, OnAccount(u"1"_s), day);
         shop.settle(SettleKind::SupplierRefund, rebate, Currency(5), day);
+        // An accessory's holding counted right after 6 came in.
+        shop.receive(u"甲"_s, {{u"G1"_s, "10", 6, {}, u"甲"_s}}, {}, day);
+        shop.stocktake(u"G1"_s, u"甲"_s,
+                       db().scalar(u"select rksl from sprkinfo where spbh='G1' and ck=? and ghs='甲'"_s, {Store})
+                           .toLongLong(),
+                       day);
         const qint64 book =
             db().scalar(u"select rksl from sprkinfo where spbh='G2' and ck=? and ghs='甲'"_s, {Store}).toLongLong();
         shop.stocktake(u"G2"_s, u"甲"_s, book + 1, day);
         shop.stocktake(u"G2"_s, u"甲"_s, book, day);
+        // A count that found what the book held, removed: no holding changed.
+        removeStocktaking(db(), shop.stocktake(u"G2"_s, u"甲"_s, book, day));
         shop.receive(u"甲"_s, {{u"G2"_s, "40", 2, {}, u"甲"_s}}, {}, day);
         // An accessory taken back from the returnable row it was picked from.
         shop.receive(u"甲"_s, {{u"G1"_s, "10", 5, {}, u"甲"_s}}, {}, day);
@@ -559,21 +620,17 @@ protected:
     ShopDriver shop{program.db()};
 };
 
-TEST_F(MutationTest, EveryFaultOfTheCatalogueIsNamed) {
-    // The business really happened, not only its refusals.
-    for (const char* kind :
-         {"receipt", "purchase return", "sale", "point of sale", "sales return", "transfer", "stocktaking",
-          "settlement", "supplier pp", "customer pp", "repair", "payroll"})
-        EXPECT_GT(shop.done.value(QString::fromLatin1(kind)), 0) << kind;
-    ASSERT_EQ(CheckShopInvariants(db()), QStringList());
+// Plants each fault alone, in a savepoint undone after: the faults the
+// checker misses or names otherwise; prints how many it flagged.
+QStringList missedFaults(Db& db, std::span<const Fault> faults, const char* what) {
     QStringList missed;
     int flagged = 0;
-    for (const Fault& f : Catalogue) {
-        db().exec(u"savepoint fault"_s);
-        const int changed = db().exec(QString::fromUtf8(f.sql));
-        const QStringList found = changed == 1 ? CheckShopInvariants(db()) : QStringList();
-        db().exec(u"rollback to fault"_s);
-        db().exec(u"release fault"_s);
+    for (const Fault& f : faults) {
+        db.exec(u"savepoint fault"_s);
+        const int changed = db.exec(QString::fromUtf8(f.sql));
+        const QStringList found = changed == 1 ? CheckShopInvariants(db) : QStringList();
+        db.exec(u"rollback to fault"_s);
+        db.exec(u"release fault"_s);
         if (changed != 1) {
             ADD_FAILURE() << f.name << ": changed " << changed << " rows";
             continue;
@@ -583,7 +640,18 @@ TEST_F(MutationTest, EveryFaultOfTheCatalogueIsNamed) {
         if (!std::any_of(found.begin(), found.end(), [&](const QString& v) { return v.contains(named); }))
             missed << u"%1 (reported: %2)"_s.arg(QString::fromUtf8(f.name), found.mid(0, 3).join(u"; "_s));
     }
-    std::printf("catalogue: %d faults, %d flagged\n", int(std::size(Catalogue)), flagged);
+    std::printf("%s: %d faults, %d flagged\n", what, int(faults.size()), flagged);
+    return missed;
+}
+
+TEST_F(MutationTest, EveryFaultOfTheCatalogueIsNamed) {
+    // The business really happened, not only its refusals.
+    for (const char* kind :
+         {"receipt", "purchase return", "sale", "point of sale", "sales return", "transfer", "stocktaking",
+          "settlement", "supplier pp", "customer pp", "repair", "payroll"})
+        EXPECT_GT(shop.done.value(QString::fromLatin1(kind)), 0) << kind;
+    ASSERT_EQ(CheckShopInvariants(db()), QStringList());
+    const QStringList missed = missedFaults(db(), Catalogue, "catalogue");
     EXPECT_TRUE(missed.isEmpty()) << "not named:\n" << missed.join(u'\n').toStdString();
     EXPECT_EQ(CheckShopInvariants(db()), QStringList());
 }

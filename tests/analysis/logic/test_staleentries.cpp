@@ -27,38 +27,44 @@ namespace {
 
 const QDate Day(2019, 3, 4);
 
-// One computer's count of the G1 holding in 总仓 from 甲, as its picker lists
-// the holding (the book quantity and the newest place in the save order, in
-// one reading) and its dialog writes the draft: counted two below the book.
+// One computer's count of a holding in 总仓 from 甲 (G1 unless named), as its
+// picker lists the holding (the book quantity and the newest place in the
+// save order, in one reading) and its dialog writes the draft: counted two
+// below the book unless told how far from it. A computer picks every
+// holding of its count under the number it shows.
 struct Count {
     StocktakingHeader header;
     qint64 line = 0;
 };
-Count listAndCount(Db& db, const QString& pc) {
+Count listAndCount(Db& db, const QString& pc, const QString& code = u"G1"_s, qint64 off = -2) {
     Count c;
     c.header = {NextBillNo(db, StocktakingNo, Day), Day, Store, u"张三"_s, {}, pc, Admin};
-    const Row h = *db.first(u"select h.rksl, k.cbj, "_s + SavedOrderColumn() +
-                                u" from sprkinfo h join kcxx k on k.spbh=h.spbh where h.spbh='G1' and "
+    const Row h = *db.first(u"select h.rksl, k.spmc, k.cbj, "_s + SavedOrderColumn() +
+                                u" from sprkinfo h join kcxx k on k.spbh=h.spbh where h.spbh=? and "
                                 u"h.ck=? and h.ghs='甲'"_s,
-                            {Store});
+                            {code, Store});
     StocktakingPick p;
     p.billNo = c.header.billNo;
     p.draftKey = DraftKey(p.billNo, pc);
     p.warehouse = Store;
-    p.spbh = u"G1"_s;
-    p.spmc = u"配件乙"_s;
+    p.spbh = code;
+    p.spmc = h.text(u"spmc");
     p.ghs = u"甲"_s;
     p.cost = h.money(u"cbj");
     p.book = h.integer(u"rksl");
-    p.counted = p.book - 2;
+    p.counted = p.book + off;
     p.seenOrder = h.integer(u"pdxh");
     c.line = addStocktakingDraft(db, p);
     return c;
 }
 
-qint64 heldG1(Db& db) {
-    return db.scalar(u"select rksl from sprkinfo where spbh='G1' and ck=? and ghs='甲'"_s, {Store})
+qint64 held(Db& db, const QString& code) {
+    return db.scalar(u"select rksl from sprkinfo where spbh=? and ck=? and ghs='甲'"_s, {code, Store})
         .toLongLong();
+}
+
+qint64 heldG1(Db& db) {
+    return held(db, u"G1"_s);
 }
 
 // A file of a version that kept the save order without a sequence: the
@@ -79,7 +85,8 @@ void makeOrderUnsequenced(Db& db) {
 // refused, whatever place the removal left free. A count B listed before the
 // removal of a bill of the holding is refused as well: its book held the
 // bill. On an upgraded file the removal was made by the earlier version,
-// and the file upgraded before B's count.
+// and the file upgraded before B's count: a count B listed before the
+// upgrade is refused as one listed before a restore would be.
 TEST(StaleEntriesTest, ACountReadBeforeTheNewestBillWasRemovedIsRefusedAfterAnotherCount) {
     struct Newest {
         const char* name;
@@ -145,6 +152,15 @@ TEST(StaleEntriesTest, ACountReadBeforeTheNewestBillWasRemovedIsRefusedAfterAnot
                         }
                     }
                     EXPECT_EQ(heldG1(program.db()), held);
+                    continue;
+                }
+                if (bListsFirst && file == File::Upgraded) {
+                    try {
+                        saveStocktaking(b, counted->header, {counted->line});
+                        ADD_FAILURE() << "a count read before the upgrade was applied";
+                    } catch (const SaveRefused& e) {
+                        EXPECT_TRUE(e.text().contains(u"升级"_s)) << e.text().toStdString();
+                    }
                     continue;
                 }
                 const QString bCount = saveStocktaking(b, counted->header, {counted->line});
@@ -247,6 +263,88 @@ TEST(StaleEntriesTest, ACountReadBeforeARestoreIsRefused) {
     const Count fromB = listAndCount(db, u"PC-B"_s);
     saveStocktaking(db, fromB.header, {fromB.line});
     EXPECT_EQ(heldG1(db), held - 2);
+    EXPECT_EQ(CheckShopInvariants(db), QStringList());
+}
+
+// 10 of G1 and 10 of G2 received; count A finds 10 of G1 and 9 of G2.
+// Four computers list G1 (its book 10) and count 7, 9, 6 and 8; a fifth
+// lists G2. A is removed: it changed no G1 stock, so the first G1 count
+// saved goes through and the three after it are refused, naming that one;
+// the G2 count, whose book held the piece A took away, is refused naming A.
+TEST(StaleEntriesTest, ACountBesideARemovedCountWithoutDifferenceStands) {
+    TempProgram program;
+    Db& db = program.db();
+    ShopDriver shop(db);
+    shop.seedShop();
+    shop.receive(u"甲"_s, {{u"G1"_s, "10", 10}, {u"G2"_s, "10", 10}}, {}, Day);
+    const qint64 g1 = heldG1(db), g2 = held(db, u"G2"_s);
+    const Count a = listAndCount(db, u"PC-A"_s, u"G1"_s, 0);
+    const Count aG2 = listAndCount(db, u"PC-A"_s, u"G2"_s, -1);
+    ASSERT_EQ(aG2.header.billNo, a.header.billNo);
+    const QString counted = saveStocktaking(db, a.header, {a.line, aG2.line});
+    ASSERT_EQ(held(db, u"G2"_s), g2 - 1);
+
+    QList<Count> onG1;
+    for (const auto& [pc, off] : {std::pair{"PC-1", -3}, {"PC-2", -1}, {"PC-3", -4}, {"PC-4", -2}})
+        onG1 << listAndCount(db, QString::fromLatin1(pc), u"G1"_s, off);
+    const Count onG2 = listAndCount(db, u"PC-5"_s, u"G2"_s, -2);
+    removeStocktaking(db, counted);
+    EXPECT_EQ(heldG1(db), g1);
+    EXPECT_EQ(held(db, u"G2"_s), g2);
+
+    const QString first = saveStocktaking(db, onG1[0].header, {onG1[0].line});
+    EXPECT_EQ(heldG1(db), g1 - 3);
+    for (qsizetype i = 1; i < onG1.size(); ++i) {
+        SCOPED_TRACE(i);
+        try {
+            saveStocktaking(db, onG1[i].header, {onG1[i].line});
+            ADD_FAILURE() << "a count read before another of its holding was applied";
+        } catch (const SaveRefused& e) {
+            EXPECT_TRUE(e.text().contains(u"已被库存盘点单“%1”盘点"_s.arg(first))) << e.text().toStdString();
+        }
+    }
+    try {
+        saveStocktaking(db, onG2.header, {onG2.line});
+        ADD_FAILURE() << "a count read while the removed count stood was applied";
+    } catch (const SaveRefused& e) {
+        EXPECT_TRUE(e.text().contains(u"因删除库存盘点单“%1”而改变"_s.arg(counted))) << e.text().toStdString();
+    }
+    EXPECT_EQ(heldG1(db), g1 - 3);
+    EXPECT_EQ(held(db, u"G2"_s), g2);
+    EXPECT_EQ(CheckShopInvariants(db), QStringList());
+}
+
+// A file of the version before removals noted the holdings they changed: A
+// lists G1 (its book holding a receipt of 3), and that version removes the
+// receipt, noting nothing. This version opens the file and upgrades it in
+// place: A's count, listed before the upgrade, is refused as one listed
+// before a restore, and the holding stays; a count listed after stands.
+TEST(StaleEntriesTest, ACountListedBeforeAnUpgradeInPlaceIsRefused) {
+    TempProgram program;
+    ShopDriver(program.db()).seedShop();
+    ShopDriver(program.db()).receive(u"甲"_s, {{u"G1"_s, "10", 60}}, {}, Day);
+    const QString receipt = ShopDriver(program.db()).receive(u"甲"_s, {{u"G1"_s, "10", 3}}, {}, Day);
+    Db a(program.dbPath(), DatabasePassword());
+    const Count fromA = listAndCount(a, u"PC-A"_s);
+    RemoveReceipt(program.db(), receipt);
+    program.db().exec(u"drop table djsc"_s);
+    const qint64 before = heldG1(program.db());
+
+    program.dm().disconnect();
+    program.dm().connect();
+    Db& db = program.db();
+    ASSERT_EQ(db.count(u"select count(*) from djsc where bj='sj'"_s), 1);
+    try {
+        saveStocktaking(a, fromA.header, {fromA.line});
+        ADD_FAILURE() << "a count read before the upgrade was applied";
+    } catch (const SaveRefused& e) {
+        EXPECT_EQ(e.text(), u"商品“配件乙”（编号：G1）在仓库“总仓”中供货商“甲”的库存在本明细盘点之后可能已经改变"
+                            u"（数据文件已被新版本程序升级），请删除该明细后重新盘点，不能执行盘点！"_s);
+    }
+    EXPECT_EQ(heldG1(db), before);
+    const Count fromB = listAndCount(db, u"PC-B"_s);
+    saveStocktaking(db, fromB.header, {fromB.line});
+    EXPECT_EQ(heldG1(db), before - 2);
     EXPECT_EQ(CheckShopInvariants(db), QStringList());
 }
 

@@ -167,7 +167,7 @@ TEST(UpgradeDatabase, AnOlderFileSumsEachSalesmansLedgerOnce) {
 // The save order of an earlier version handed the newest place out again
 // once its bill was removed; a count line may remember that place. The
 // upgrade keeps every place and goes on past the highest one remembered,
-// never handing one out twice.
+// never handing one out twice: it takes the next itself, for its mark.
 TEST(UpgradeDatabase, TheSaveOrderOfAnOlderFileNeverHandsAPlaceOutTwice) {
     TempProgram program;
     program.db().execScript(uR"(
@@ -194,7 +194,8 @@ TEST(UpgradeDatabase, TheSaveOrderOfAnOlderFileNeverHandsAPlaceOutTwice) {
         handedOut << db.lastInsertId();
         db.exec(u"delete from djxh where djh='PD2'"_s);
     }
-    EXPECT_EQ(handedOut, (QList<qint64>{6, 7}));
+    EXPECT_EQ(db.scalar(u"select group_concat(scxh || bj, ' ') from djsc"_s).toString(), u"6sj"_s);
+    EXPECT_EQ(handedOut, (QList<qint64>{7, 8}));
     EXPECT_TRUE(UpgradeStatements(db).isEmpty());
 }
 
