@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QBasicTimer>
-#include <QElapsedTimer>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -15,7 +15,10 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -32,8 +35,6 @@ constexpr int FramePolls = 100;
 constexpr int SlowFramePollMs = 250;
 constexpr int FrameSettledPolls = 10;
 constexpr int MostCorrections = 20;
-// After this long, with the frame placed and still, a move is the user's own.
-constexpr int PlacingMs = 5000;
 
 const char* const ScrolledBody = "ScrolledBody";
 
@@ -78,6 +79,24 @@ const QScreen* screenOf(const QWidget* window) {
     if (const QWidget* parent = window->parentWidget())
         return parent->window()->screen();
     return window->screen();
+}
+
+// Whether the operator holds a mouse button down: a window moved or sized
+// meanwhile is being dragged, or held by its frame, and goes where it is put.
+// On X the window manager takes the press on the frame, so only the server
+// knows of it.
+bool pointerHeld(const QWidget* window) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection())
+        return QGuiApplication::mouseButtons() != Qt::NoButton;
+    xcb_connection_t* c = x11->connection();
+    xcb_query_pointer_reply_t* r =
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, static_cast<xcb_window_t>(window->winId())), nullptr);
+    constexpr uint16_t buttons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3 |
+                                 XCB_BUTTON_MASK_4 | XCB_BUTTON_MASK_5;
+    const bool held = r && (r->mask & buttons);
+    std::free(r);
+    return held;
 }
 
 bool movable(const QWidget* window) {
@@ -160,7 +179,9 @@ void keepOnScreen(QWidget* window, const QRect& available) {
 // placed it by an earlier guess, or by a frame it no longer has: so the window
 // is fitted again whenever the window system reports it moved or resized,
 // and looked at on a timer while its frame is still to come. No wait here has
-// a deadline that a slow window manager could pass.
+// a deadline that a slow window manager could pass: what tells the operator's
+// own move from the window manager's is the operator's hand on the mouse,
+// never how long ago the window was shown.
 class FrameKeeper final : public QObject {
 public:
     explicit FrameKeeper(QWidget* window) : QObject(window), window_(window) {
@@ -178,7 +199,7 @@ public:
         corrections_ = 0;
         polls_ = 0;
         settled_ = 0;
-        sinceShown_.start();
+        placed_ = false;
         if (!frameKnown(window_))
             poll_.start(FramePollMs, this);
     }
@@ -187,9 +208,13 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override {
         switch (event->type()) {
         case QEvent::Move:
-            // A window the user drags partly off the screen stays where it is put.
-            if (!poll_.isActive() && sinceShown_.isValid() && sinceShown_.elapsed() > PlacingMs)
+            // A window the operator drags partly off the screen stays where
+            // it is put; one the window manager moves, however late, is fitted.
+            if (event->spontaneous() && window_->isVisible() && placed_ && pointerHeld(window_)) {
+                poll_.stop();
+                check_.stop();
                 break;
+            }
             [[fallthrough]];
         case QEvent::Resize:
         case QEvent::WindowStateChange:
@@ -241,6 +266,8 @@ private:
         FitWindowOnScreen(window_);
         if (window_->frameGeometry() != before)
             ++corrections_;
+        // Placed by its real frame: from now on the operator may move it.
+        placed_ = placed_ || frameKnown(window_);
     }
 
     QWidget* window_;
@@ -248,7 +275,7 @@ private:
     QBasicTimer check_;
     int polls_ = 0;
     int settled_ = 0;
-    QElapsedTimer sinceShown_;
+    bool placed_ = false;
     // A window manager that keeps putting a window back where it does not
     // fit is let be, rather than fought without end.
     int corrections_ = 0;
