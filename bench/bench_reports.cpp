@@ -533,14 +533,16 @@ void BM_ReportDesignerHere(benchmark::State& state) {
             }
     }
     DesignCanvas* canvas = designer->canvas();
-    designer->show();
+    // Maximised: the most of the template on the screen at once.
+    designer->showMaximized();
     QCoreApplication::processEvents();
     for (auto _ : state) {
         double start = cpuSeconds();
         canvas->repaint();
         const double paint = cpuSeconds() - start;
-        // A memo in the middle of the page, among the others.
-        const QPointF from = canvas->memoRect(0, 2500).center();
+        // A memo near the top of the page, in sight at every zoom, the
+        // topmost of the six at its place (the memos repeat every 874).
+        const QPointF from = canvas->memoRect(0, 59 + 874 * 5).center();
         const double step = 3 * canvas->zoom() * canvas->logicalDpiX() / 25.4;
         auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
             QMouseEvent e(type, at, canvas->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
@@ -565,7 +567,7 @@ void BM_ReportDesignerHere(benchmark::State& state) {
         state.counters["drag10_cpu_s"] = all;
     }
 }
-BENCHMARK(BM_ReportDesignerHere)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReportDesignerHere)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
 
 // The designer at the paint limit on a screen at scale 1 and 2, in a fresh
 // process each: its zoom (the largest offered, or 100%), one whole paint,
@@ -583,7 +585,8 @@ void BM_ReportDesignerAtScale(benchmark::State& state) {
         env.insert(u"QT_SCALE_FACTOR"_s, QString::number(state.range(1)));
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(),
-                    {u"--benchmark_filter=^BM_ReportDesignerHere/%1$"_s.arg(state.range(0))});
+                    {u"--benchmark_filter=^BM_ReportDesignerHere/%1/"_s.arg(state.range(0)),
+                     u"--benchmark_repetitions=1"_s});
         if (!child.waitForFinished(-1)) {
             state.SkipWithError("no child");
             return;
@@ -605,6 +608,7 @@ void BM_ReportDesignerAtScale(benchmark::State& state) {
 BENCHMARK(BM_ReportDesignerAtScale)
     ->ArgsProduct({{0, 100}, {1, 2}})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+    ->Iterations(1)
+    ->Repetitions(1);
 
 } // namespace
