@@ -414,6 +414,21 @@ double cpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
+// Starts `program` on an offscreen screen of 2560 x 1440 pixels, which the
+// preview's and the designer's windows fit at either scale, at `scale`.
+void startAtScale(QProcess& child, int scale, const QString& program, const QStringList& arguments) {
+    const QString screen = folder().filePath(u"screen.json"_s);
+    QFile json(screen);
+    if (json.open(QIODevice::WriteOnly))
+        json.write(R"({"screens": [{"name": "S", "x": 0, "y": 0, "width": 2560, "height": 1440}]})");
+    json.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen:configfile="_s + screen);
+    env.insert(u"QT_SCALE_FACTOR"_s, QString::number(scale));
+    child.setProcessEnvironment(env);
+    child.start(program, arguments);
+}
+
 // In this process: the preview of the shape's page opened at a zoom (0 for
 // page width, else percent), from the dialog's making to its first paint.
 // Prints the CPU seconds for the parent below.
@@ -461,18 +476,9 @@ void BM_ReportPreviewFirstPaint(benchmark::State& state) {
     const QString filter = u"^BM_ReportPreviewPaintHere/%1/%2/"_s.arg(state.range(0)).arg(state.range(1));
     for (auto _ : state) {
         QProcess child;
-        // A screen of 2560 x 1440 pixels, which the preview's window fits at either scale.
-        const QString screen = folder().filePath(u"screen.json"_s);
-        QFile json(screen);
-        if (json.open(QIODevice::WriteOnly))
-            json.write(R"({"screens": [{"name": "S", "x": 0, "y": 0, "width": 2560, "height": 1440}]})");
-        json.close();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen:configfile="_s + screen);
-        env.insert(u"QT_SCALE_FACTOR"_s, QString::number(state.range(2)));
-        child.setProcessEnvironment(env);
-        child.start(u"/usr/bin/time"_s, {u"-v"_s, QCoreApplication::applicationFilePath(),
-                                         u"--benchmark_filter="_s + filter, u"--benchmark_repetitions=1"_s});
+        startAtScale(child, int(state.range(2)), u"/usr/bin/time"_s,
+                     {u"-v"_s, QCoreApplication::applicationFilePath(), u"--benchmark_filter="_s + filter,
+                      u"--benchmark_repetitions=1"_s});
         if (!child.waitForFinished(-1)) {
             state.SkipWithError("no child");
             return;
@@ -575,18 +581,9 @@ BENCHMARK(BM_ReportDesignerHere)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond
 void BM_ReportDesignerAtScale(benchmark::State& state) {
     for (auto _ : state) {
         QProcess child;
-        const QString screen = folder().filePath(u"screen.json"_s);
-        QFile json(screen);
-        if (json.open(QIODevice::WriteOnly))
-            json.write(R"({"screens": [{"name": "S", "x": 0, "y": 0, "width": 2560, "height": 1440}]})");
-        json.close();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen:configfile="_s + screen);
-        env.insert(u"QT_SCALE_FACTOR"_s, QString::number(state.range(1)));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {u"--benchmark_filter=^BM_ReportDesignerHere/%1/"_s.arg(state.range(0)),
-                     u"--benchmark_repetitions=1"_s});
+        startAtScale(child, int(state.range(1)), QCoreApplication::applicationFilePath(),
+                     {u"--benchmark_filter=^BM_ReportDesignerHere/%1/"_s.arg(state.range(0)),
+                      u"--benchmark_repetitions=1"_s});
         if (!child.waitForFinished(-1)) {
             state.SkipWithError("no child");
             return;

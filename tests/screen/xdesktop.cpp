@@ -163,7 +163,7 @@ XDesktop::XDesktop(const ScreenSpec& screen) {
     ::close(fds[1]);
     QByteArray number;
     pollfd p{fds[0], POLLIN, 0};
-    while (server_ && !number.contains('\n') && ::poll(&p, 1, 15000) > 0) {
+    while (server_ && !number.contains('\n') && ::poll(&p, 1, 60000) > 0) {
         char buf[32];
         const ssize_t n = ::read(fds[0], buf, sizeof buf);
         if (n <= 0)
@@ -177,7 +177,7 @@ XDesktop::XDesktop(const ScreenSpec& screen) {
     }
     qputenv("DISPLAY", ":" + number.trimmed());
     manager_ = spawn({manager, u"--sm-disable"_s});
-    if (!manager_ || !waitForManager(15000)) {
+    if (!manager_ || !waitForManager(60000)) {
         why_ = u"the window manager did not start"_s;
         return;
     }
@@ -333,14 +333,22 @@ void OperatorDrag(const QWidget* window, QPoint by) {
 
 void WmSettle(const QWidget* window, int stillMs) {
     // Until the frame has held still over a few rounds (the window keeper
-    // moves a window once it is framed), at most a few seconds.
+    // moves a window once it is framed), at most a few seconds; and until
+    // the window is where the program last put it: a busy window manager
+    // may hold a still frame for a while before it carries out a move.
     QElapsedTimer t;
     t.start();
     QElapsedTimer stillFor;
     stillFor.start();
     WmWindow last;
     int still = 0;
-    while (t.elapsed() < 4000 + 4 * stillMs && (still < 4 || stillFor.elapsed() < stillMs)) {
+    auto caughtUp = [window](const WmWindow& now) {
+        if (!now.viewable || !window->isVisible())
+            return true;
+        const QPoint asked = (QPointF(window->geometry().topLeft()) * window->devicePixelRatioF()).toPoint();
+        return (now.client.topLeft() - asked).manhattanLength() <= 3;
+    };
+    for (;;) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(15);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -352,5 +360,10 @@ void WmSettle(const QWidget* window, int stillMs) {
             stillFor.restart();
         }
         last = now;
+        const bool settled = still >= 4 && stillFor.elapsed() >= stillMs;
+        if ((settled || t.elapsed() >= 4000 + 4 * stillMs) && caughtUp(now))
+            break;
+        if (t.elapsed() >= 15000 + 4 * stillMs)
+            break;
     }
 }
