@@ -6,7 +6,9 @@
 // comparison. Peak memory: run one filter at a time under /usr/bin/time -v;
 // BM_ReportPreviewFirstPaint does so itself for the preview's first paint.
 #include "kit/db/dataset.h"
+#include "kit/report/designcanvas.h"
 #include "kit/report/report.h"
+#include "kit/report/reportdesigner.h"
 #include "kit/report/reportpreview.h"
 
 #include <QComboBox>
@@ -14,9 +16,11 @@
 #include <QDataStream>
 #include <QFile>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -410,6 +414,21 @@ double cpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
+// Starts `program` on an offscreen screen of 2560 x 1440 pixels, which the
+// preview's and the designer's windows fit at either scale, at `scale`.
+void startAtScale(QProcess& child, int scale, const QString& program, const QStringList& arguments) {
+    const QString screen = folder().filePath(u"screen.json"_s);
+    QFile json(screen);
+    if (json.open(QIODevice::WriteOnly))
+        json.write(R"({"screens": [{"name": "S", "x": 0, "y": 0, "width": 2560, "height": 1440}]})");
+    json.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen:configfile="_s + screen);
+    env.insert(u"QT_SCALE_FACTOR"_s, QString::number(scale));
+    child.setProcessEnvironment(env);
+    child.start(program, arguments);
+}
+
 // In this process: the preview of the shape's page opened at a zoom (0 for
 // page width, else percent), from the dialog's making to its first paint.
 // Prints the CPU seconds for the parent below.
@@ -457,18 +476,9 @@ void BM_ReportPreviewFirstPaint(benchmark::State& state) {
     const QString filter = u"^BM_ReportPreviewPaintHere/%1/%2/"_s.arg(state.range(0)).arg(state.range(1));
     for (auto _ : state) {
         QProcess child;
-        // A screen of 2560 x 1440 pixels, which the preview's window fits at either scale.
-        const QString screen = folder().filePath(u"screen.json"_s);
-        QFile json(screen);
-        if (json.open(QIODevice::WriteOnly))
-            json.write(R"({"screens": [{"name": "S", "x": 0, "y": 0, "width": 2560, "height": 1440}]})");
-        json.close();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen:configfile="_s + screen);
-        env.insert(u"QT_SCALE_FACTOR"_s, QString::number(state.range(2)));
-        child.setProcessEnvironment(env);
-        child.start(u"/usr/bin/time"_s, {u"-v"_s, QCoreApplication::applicationFilePath(),
-                                         u"--benchmark_filter="_s + filter, u"--benchmark_repetitions=1"_s});
+        startAtScale(child, int(state.range(2)), u"/usr/bin/time"_s,
+                     {u"-v"_s, QCoreApplication::applicationFilePath(), u"--benchmark_filter="_s + filter,
+                      u"--benchmark_repetitions=1"_s});
         if (!child.waitForFinished(-1)) {
             state.SkipWithError("no child");
             return;
@@ -488,6 +498,112 @@ void BM_ReportPreviewFirstPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_ReportPreviewFirstPaint)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 100, 200}, {1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(1);
+
+// The designer at the paint limit: an A4 template of 5,000 memos of 39
+// characters at 19.9 pt. In this process: the designer opened at a zoom (0
+// for the largest it offers on this screen), its first paint, then one memo
+// dragged 10 steps of 3 mm with the mouse, each step painted. Prints the
+// CPU seconds for the parent below.
+QString designerAtTheLimit() {
+    const QString path = folder().filePath(u"designer-limit.rmf"_s);
+    if (!QFile::exists(path)) {
+        const PreviewShape shape{"A4_19.9pt_5000memos", {210, 297}, 5000, 19.9, {10, 6}, Forty.left(39),
+                                 [](int i) { return QPointF(i % 19 * 10 + 10, i / 19 % 46 * 6 + 10); }};
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write((previewTemplate(shape) + u"[end]\n"_s).toUtf8());
+    }
+    return path;
+}
+
+void BM_ReportDesignerHere(benchmark::State& state) {
+    std::optional<ReportDesigner> designer;
+    try {
+        designer.emplace(designerAtTheLimit());
+    } catch (const ReportError& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    auto* zoom = designer->findChild<QComboBox*>(u"CmbZoom"_s);
+    if (state.range(0) > 0) {
+        zoom->setCurrentIndex(zoom->findText(u"%1%"_s.arg(state.range(0))));
+    } else {
+        auto* zooms = static_cast<QStandardItemModel*>(zoom->model());
+        for (int i = zoom->count() - 1; i >= 0; --i)
+            if (zooms->item(i)->isEnabled()) {
+                zoom->setCurrentIndex(i);
+                break;
+            }
+    }
+    DesignCanvas* canvas = designer->canvas();
+    // Maximised: the most of the template on the screen at once.
+    designer->showMaximized();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        double start = cpuSeconds();
+        canvas->repaint();
+        const double paint = cpuSeconds() - start;
+        // A memo near the top of the page, in sight at every zoom, the
+        // topmost of the six at its place (the memos repeat every 874).
+        const QPointF from = canvas->memoRect(0, 59 + 874 * 5).center();
+        const double step = 3 * canvas->zoom() * canvas->logicalDpiX() / 25.4;
+        auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, at, canvas->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+            QCoreApplication::sendEvent(canvas, &e);
+            QCoreApplication::processEvents();
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        double most = 0, all = 0;
+        for (int i = 1; i <= 10; ++i) {
+            start = cpuSeconds();
+            send(QEvent::MouseMove, from + QPointF(step * i, step * i / 2), Qt::LeftButton);
+            const double spent = cpuSeconds() - start;
+            most = std::max(most, spent);
+            all += spent;
+        }
+        send(QEvent::MouseButtonRelease, from + QPointF(step * 10, step * 5), Qt::NoButton);
+        std::printf("QY_DESIGNER_ZOOM=%.0f QY_DESIGNER_PAINT_CPU_S=%.3f QY_DESIGNER_DRAG_CPU_S=%.3f "
+                    "QY_DESIGNER_STEP_CPU_S=%.3f\n",
+                    canvas->zoom() * 100, paint, all, most);
+        state.counters["paint_cpu_s"] = paint;
+        state.counters["drag10_cpu_s"] = all;
+    }
+}
+BENCHMARK(BM_ReportDesignerHere)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
+
+// The designer at the paint limit on a screen at scale 1 and 2, in a fresh
+// process each: its zoom (the largest offered, or 100%), one whole paint,
+// and a drag of 10 steps (all and the slowest), in CPU seconds.
+void BM_ReportDesignerAtScale(benchmark::State& state) {
+    for (auto _ : state) {
+        QProcess child;
+        startAtScale(child, int(state.range(1)), QCoreApplication::applicationFilePath(),
+                     {u"--benchmark_filter=^BM_ReportDesignerHere/%1/"_s.arg(state.range(0)),
+                      u"--benchmark_repetitions=1"_s});
+        if (!child.waitForFinished(-1)) {
+            state.SkipWithError("no child");
+            return;
+        }
+        const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+        const auto m = QRegularExpression(u"QY_DESIGNER_ZOOM=([0-9]+) QY_DESIGNER_PAINT_CPU_S=([0-9.]+) "
+                                          u"QY_DESIGNER_DRAG_CPU_S=([0-9.]+) QY_DESIGNER_STEP_CPU_S=([0-9.]+)"_s)
+                           .match(out);
+        if (!m.hasMatch()) {
+            state.SkipWithError("child failed");
+            return;
+        }
+        state.counters["zoom_pc"] = m.captured(1).toDouble();
+        state.counters["paint_cpu_s"] = m.captured(2).toDouble();
+        state.counters["drag10_cpu_s"] = m.captured(3).toDouble();
+        state.counters["step_max_cpu_s"] = m.captured(4).toDouble();
+    }
+}
+BENCHMARK(BM_ReportDesignerAtScale)
+    ->ArgsProduct({{0, 100}, {1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(1);

@@ -4,7 +4,7 @@
 set -euo pipefail
 pkgs=(
   g++ cmake ninja-build ccache pkg-config
-  qt6-base-dev libqt6opengl6-dev
+  qt6-base-dev libqt6opengl6-dev qt6-translations-l10n libxcb1-dev libxcb-xtest0-dev
   libsqlcipher-dev sqlcipher
   libcrypto++-dev
   libxlsxwriter-dev libminizip-dev libfreexl-dev

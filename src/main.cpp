@@ -1,5 +1,6 @@
 #include "app/startup.h"
 #include "everywindow.h"
+#include "kit/ui/qtwords.h"
 #include "kit/ui/screenfit.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int argc, char* argv[]) {
     // saves report, instead of ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
+    LoadQtChinese();
     KeepWindowsOnScreen();
     RegisterEveryWindow();
     return RunProgram(app);

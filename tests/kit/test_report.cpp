@@ -738,7 +738,6 @@ TEST(Report, ASavedReportBeyondAnyPrinterIsRefused) {
         {"font infinite", [&](Prepared& p) { p.fontSize = inf; }},
         {"font 1e300", [](Prepared& p) { p.fontSize = 1e300; }},
         {"no pages", [](Prepared& p) { p.pages = 0; }},
-        {"4 MB text", [](Prepared& p) { p.text = QString(2 << 20, u'字'); }},
         {"item far off the paper", [](Prepared& p) { p.rect = {10, 1e300, 50, 6}; }},
         {"item NaN", [&](Prepared& p) { p.rect = {nan, 10, 50, 6}; }},
     };
@@ -759,6 +758,47 @@ TEST(Report, ASavedReportBeyondAnyPrinterIsRefused) {
     claim.replace(8, 4, QByteArray("\x7f\xff\xff\xfe", 4)); // the title's length, after magic and version
     write(claim);
     EXPECT_THROW(Report::openPrepared(path), ReportError);
+}
+
+// A saved page holding more text than a page may is refused saying so, as
+// preparing it is, where it was once called damaged: 41 memos of 5,000
+// characters at 9 pt (light enough to paint), or one memo of 2 million.
+TEST(Report, ASavedPageHoldingTooMuchTextSaysSo) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"r.rmp"_s);
+    const struct {
+        const char* name;
+        int items;
+        qsizetype characters;
+    } cases[] = {
+        {"at the page's limit", 40, 5000},
+        {"41 memos of 5,000", 41, 5000},
+        {"one memo of 2 million", 1, 2 << 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QDataStream s(&f);
+            s.setVersion(QDataStream::Qt_6_4);
+            s << quint32(0x51595250) << quint32(1) << u"标题"_s << QSizeF(210, 297) << false
+              << QMarginsF(10, 10, 10, 10) << qint32(1) << qint32(c.items);
+            for (int i = 0; i < c.items; ++i)
+                s << QRectF(10, 10, 190, 277) << QString(c.characters, u'字') << u"M"_s << u"宋体"_s << 9.0 << false
+                  << false << qint32(0) << qint32(1) << qint32(0) << true << false << QString();
+        }
+        if (c.items * c.characters <= MaxPageText) {
+            EXPECT_EQ(Report::openPrepared(path).pages().first().items.size(), c.items);
+            continue;
+        }
+        try {
+            Report::openPrepared(path);
+            ADD_FAILURE() << "opened";
+        } catch (const ReportError& e) {
+            EXPECT_EQ(e.text(), u"报表“%1”第 1 页上的文字超过 20 万个，无法显示。"_s.arg(path));
+        }
+    }
 }
 
 // A template crafted to lay out without end: a memo stretching over

@@ -7,6 +7,7 @@
 #include "support/logic/filesizelimit.h"
 #include "support/support.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,20 +21,26 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QWindow>
 
 #include <climits>
@@ -269,6 +276,63 @@ TEST_F(ReportWindows, DesignerMovesResizesAndDeletesWithTheMouseAndKeys) {
     ASSERT_EQ(msgs.shown().size(), 1);
     EXPECT_EQ(msgs.last().text, u"报表模板“list.rmf”已修改，是否保存？"_s);
     EXPECT_NE(ReportTemplate::load(path).findMemo(u"d1"), nullptr);
+}
+
+namespace {
+
+// What a widget is asked to paint, from the moment it is told to start.
+class PaintSpy : public QObject {
+public:
+    explicit PaintSpy(QWidget* w) { w->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+};
+
+} // namespace
+
+// A memo dragged, nudged or resized repaints where it was and where it is,
+// not the whole template: a full template once took seconds a step.
+TEST_F(ReportWindows, DraggingAMemoRepaintsOnlyWhatMoved) {
+    ReportDesigner designer(path);
+    designer.show();
+    Settle();
+    DesignCanvas* canvas = designer.canvas();
+    const int master = bandIndex(designer.layout(), BandKind::MasterData);
+    const double ppm = canvas->logicalDpiX() / 25.4;
+    PaintSpy spy(canvas);
+    // Where the memo and its handles were and are, with a pixel of rounding.
+    auto around = [&](const QRectF& a, const QRectF& b) { return (a | b).adjusted(-7, -7, 7, 7).toAlignedRect(); };
+
+    QRectF was = canvas->memoRect(master, 0);
+    const QPointF from = was.center();
+    mouse(canvas, QEvent::MouseButtonPress, from);
+    Settle();
+    for (int step = 1; step <= 3; ++step) {
+        SCOPED_TRACE(step);
+        spy.painted = QRegion();
+        mouse(canvas, QEvent::MouseMove, from + QPointF(2 * step * ppm, step * ppm));
+        Settle();
+        const QRectF now = canvas->memoRect(master, 0);
+        ASSERT_NE(now, was);
+        EXPECT_FALSE(spy.painted.isEmpty());
+        EXPECT_TRUE((spy.painted - around(was, now)).isEmpty());
+        was = now;
+    }
+    mouse(canvas, QEvent::MouseButtonRelease, from + QPointF(6 * ppm, 3 * ppm), Qt::NoButton);
+    Settle();
+
+    spy.painted = QRegion();
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(canvas, &right);
+    Settle();
+    EXPECT_FALSE(spy.painted.isEmpty());
+    EXPECT_TRUE((spy.painted - around(was, canvas->memoRect(master, 0))).isEmpty());
 }
 
 TEST_F(ReportWindows, DesignerRefusesADuplicateMemoName) {
@@ -757,4 +821,179 @@ TEST_F(ReportWindows, ALongPreparationOrPrintAnswersAndStops) {
     EXPECT_EQ(msgs.texts(), QStringList{u"打印已停止，没有生成文件。"_s});
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_TRUE(QDir(dir.path()).entryList({u"*.pdf*"_s, u".*pdf*"_s}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+namespace {
+
+// An A4 template at the paint limit: 5,000 memos of 39 characters at 19.9 pt.
+QString fullA4() {
+    QString t = u"[page]\nsize = A4\nmargins = 0 0 0 0\n[band title]\nheight = 297\n"_s;
+    const QString text = u"商品资料打印测试文字华为手机小米苹果三星诺基亚摩托罗拉联想中兴酷派魅族一加真我"_s.left(39);
+    for (int i = 0; i < 5000; ++i)
+        t += u"[memo M%1]\nrect = %2 %3 10 6\nfont = 宋体 19.9\nframe = all\ntext = \"%4\"\n"_s.arg(i)
+                 .arg(i % 19 * 10 + 10)
+                 .arg(i / 19 % 46 * 6 + 10)
+                 .arg(text);
+    return t;
+}
+
+// The zooms of a list that are greyed.
+QStringList greyed(QComboBox* zooms) {
+    QStringList out;
+    auto* model = static_cast<QStandardItemModel*>(zooms->model());
+    for (int i = 0; i < zooms->count(); ++i)
+        if (!model->item(i)->isEnabled())
+            out << zooms->itemText(i);
+    return out;
+}
+
+// The screen scale a test runs at: 1 here, or what runInChild asked for.
+int screenScale() {
+    return std::max(1, qEnvironmentVariableIntValue("QY_TEST_SCALE"));
+}
+
+// Runs the test again in a child process on a 2560 x 1440 screen scaled by
+// `scale` (the scale must be set before the application starts); the child's
+// failures are the test's.
+void runInChild(const char* test, int scale) {
+    QTemporaryDir dir;
+    const QString screen = dir.filePath(u"screen.json"_s);
+    QFile json(screen);
+    ASSERT_TRUE(json.open(QIODevice::WriteOnly));
+    json.write(R"({"screens": [{"name": "S", "x": 0, "y": 0, "width": 2560, "height": 1440}]})");
+    json.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen:configfile="_s + screen);
+    env.insert(u"QT_SCALE_FACTOR"_s, QString::number(scale));
+    env.insert(u"QY_TEST_SCALE"_s, QString::number(scale));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {u"--gtest_filter=ReportWindows."_s + QString::fromLatin1(test)});
+    ASSERT_TRUE(child.waitForFinished(300000));
+    const QString out = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"[  PASSED  ] 1 test"_s)) << out.toStdString();
+}
+
+} // namespace
+
+// The designer offers no zoom past what its template paints in about a
+// second, as the preview does for the same page: at screen scale 2 the A4
+// template at the paint limit greys 125% and up, where one paint at 125% once
+// took seconds. A greyed zoom says why, hovered or clicked. Scale 1 here,
+// scale 2 in a child.
+TEST_F(ReportWindows, TheDesignersZoomIsCappedAsThePreviews) {
+    const int scale = screenScale();
+    struct Greyed {
+        QStringList designer, preview;
+    };
+    const Greyed expected =
+        scale == 2 ? Greyed{{u"125%"_s, u"150%"_s, u"200%"_s}, {u"150%"_s, u"200%"_s}} : Greyed{};
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write((fullA4() + u"[end]\n"_s).toUtf8());
+    }
+    ReportDesigner designer(path);
+    designer.show();
+    Settle();
+    auto* zoom = Find<QComboBox>(&designer, u"CmbZoom"_s);
+    DesignCanvas* canvas = designer.canvas();
+    EXPECT_EQ(greyed(zoom), expected.designer);
+    EXPECT_EQ(canvas->zoom(), 1.0);
+    zoom->setCurrentIndex(zoom->findText(u"200%"_s));
+    const double cap = designer.layout().largestPaintScale() / ScreenPaintScale(*canvas);
+    EXPECT_DOUBLE_EQ(canvas->zoom(), std::min(2.0, cap));
+
+    Report report;
+    report.loadFromText(fullA4());
+    report.prepare();
+    ReportPreview preview(report);
+    EXPECT_EQ(greyed(Find<QComboBox>(&preview, u"CmbZoom"_s)), expected.preview);
+
+    if (scale == 1) {
+        runInChild("TheDesignersZoomIsCappedAsThePreviews", 2);
+        return;
+    }
+    // Hovered, a greyed zoom says why; clicked, the list closes and says it.
+    const QString why = u"报表模板的文字太多或字号太大，放大到 150% 无法在一秒内显示，最多可放大到 120%。"_s;
+    zoom->showPopup();
+    Settle();
+    QAbstractItemView* list = zoom->view();
+    ASSERT_TRUE(list->isVisible());
+    const QPoint at = list->visualRect(list->model()->index(zoom->findText(u"150%"_s), 0)).center();
+    QHelpEvent tip(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(list->viewport(), &tip);
+    EXPECT_EQ(QToolTip::text(), why);
+    mouse(list->viewport(), QEvent::MouseButtonPress, at);
+    mouse(list->viewport(), QEvent::MouseButtonRelease, at, Qt::NoButton);
+    Settle();
+    EXPECT_FALSE(list->isVisible());
+    ASSERT_FALSE(msgs.shown().isEmpty());
+    EXPECT_EQ(msgs.last().text, why);
+    EXPECT_EQ(zoom->currentText(), u"200%"_s);
+}
+
+// 页宽 and 整页 show a long strip or roll whole across, or whole, however
+// small that makes it: they once stopped at a zoom of 0.1, leaving a page
+// 5 m long 1,930 pixels across.
+TEST_F(ReportWindows, FittingShowsALongStripWhole) {
+    const struct {
+        const char* name;
+        const char* paper;
+        QString fit;
+        bool wholeHeight;
+    } cases[] = {
+        {"5000 x 10 mm at page width", "10 5000\norientation = landscape", u"页宽"_s, false},
+        {"5000 x 10 mm whole", "10 5000\norientation = landscape", u"整页"_s, true},
+        {"10 x 5000 mm at page width", "10 5000", u"页宽"_s, false},
+        {"10 x 5000 mm whole", "10 5000", u"整页"_s, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Report report;
+        report.loadFromText(u"[page]\nsize = %1\nmargins = 0 0 0 0\n[band title]\nheight = 10\n[memo M]\n"
+                            u"rect = 0 0 10 5\nframe = all\ntext = \"手机\"\n"_s.arg(QString::fromLatin1(c.paper)));
+        report.prepare();
+        ReportPreview preview(report);
+        preview.resize(900, 700);
+        preview.show();
+        auto* zoom = Find<QComboBox>(&preview, u"CmbZoom"_s);
+        zoom->setCurrentIndex(zoom->findText(c.fit));
+        Settle();
+        auto* view = Find<ReportPageView>(&preview, u"PageView"_s);
+        auto* scroll = Find<QScrollArea>(&preview, u"ScrollArea"_s);
+        EXPECT_LE(view->width(), scroll->viewport()->width());
+        if (c.wholeHeight) {
+            EXPECT_LE(view->height(), scroll->viewport()->height());
+        }
+        EXPECT_GT(view->zoom(), 0);
+    }
+}
+
+// Maximised on a small screen (the test's own: 800 x 600), the preview keeps
+// 关闭 and every button on it, whole, and the find box wide enough to read
+// what is typed: the buttons go on a second row.
+TEST_F(ReportWindows, ThePreviewKeepsItsButtonsOnASmallScreen) {
+    Report report;
+    report.load(path);
+    report.setDataSet(data.get());
+    report.prepare();
+    ReportPreview preview(report);
+    preview.showMaximized();
+    Settle();
+    const QRect screen = preview.screen()->availableGeometry();
+    ASSERT_LE(screen.width(), 1024);
+    EXPECT_LE(preview.width(), screen.width());
+    for (QToolButton* b : preview.findChildren<QToolButton*>(QRegularExpression(u"^Btn"_s))) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_TRUE(b->isVisible());
+        EXPECT_TRUE(preview.rect().contains(QRect(b->mapTo(&preview, QPoint(0, 0)), b->size())));
+        EXPECT_GE(b->width(), b->sizeHint().width());
+    }
+    auto* find = Find<QLineEdit>(&preview, u"EdtFind"_s);
+    EXPECT_TRUE(preview.rect().contains(QRect(find->mapTo(&preview, QPoint(0, 0)), find->size())));
+    EXPECT_GE(find->width(), find->fontMetrics().horizontalAdvance(u"华为手机小米八"_s));
 }

@@ -34,6 +34,7 @@
 #include <QThread>
 #include <QWindow>
 
+#include <climits>
 #include <cmath>
 #include <iostream>
 #include <memory>
@@ -311,6 +312,49 @@ TEST_F(ScreenTest, EveryWindowLiesOnTheScreenWhenTheWindowManagerIsSlow) {
     EXPECT_EQ(t.checked, windows.size());
     EXPECT_TRUE(t.offScreen.isEmpty()) << t.offScreen.join(u'\n').toStdString();
     EXPECT_TRUE(t.inside.isEmpty()) << t.inside.join(u'\n').toStdString();
+}
+
+// A window the window manager moves long after it was shown and placed (a
+// busy machine's window manager answers seconds late) is placed on the screen
+// again: how long ago the window was shown never makes the window manager's
+// move the operator's.
+TEST_F(ScreenTest, AWindowMovedLateByTheWindowManagerIsPlacedAgain) {
+    QElapsedTimer shown;
+    shown.start();
+    std::unique_ptr<QDialog> w(CreateWindow(u"Tfrmkctj"_s, nullptr));
+    ASSERT_TRUE(w);
+    w->show();
+    WmSettle(w.get());
+    const QRect area = WmWorkArea();
+    ASSERT_TRUE(area.contains(WmReport(w.get()).frame)) << rectText(WmReport(w.get()).frame).toStdString();
+    int highest = INT_MAX; // the client's top while it was away, in device pixels
+    QObject::connect(w->windowHandle(), &QWindow::yChanged, w.get(),
+                     [&] { highest = std::min(highest, WmReport(w.get()).client.top()); });
+    pump(int(std::max<qint64>(0, 6000 - shown.elapsed())));
+    const WmWindow before = WmReport(w.get());
+    WmMoveFrame(w.get(), QPoint(area.left() + 59, area.top() - 20));
+    WmSettle(w.get(), 300);
+    const WmWindow after = WmReport(w.get());
+    EXPECT_LT(highest - (before.client.top() - before.frame.top()), area.top()) << "the window manager did not move it";
+    EXPECT_TRUE(area.contains(after.frame)) << rectText(after.frame).toStdString();
+}
+
+// A window the operator drags partly off the screen by its title bar stays
+// where it was put, however soon after it was shown.
+TEST_F(ScreenTest, AWindowTheOperatorDragsPartlyOffTheScreenStaysThere) {
+    std::unique_ptr<QDialog> w(CreateWindow(u"Tfrmkctj"_s, nullptr));
+    ASSERT_TRUE(w);
+    w->show();
+    WmSettle(w.get());
+    const QRect area = WmWorkArea();
+    const WmWindow before = WmReport(w.get());
+    ASSERT_TRUE(area.contains(before.frame)) << rectText(before.frame).toStdString();
+    const int by = area.left() - before.frame.left() - before.frame.width() / 3;
+    OperatorDrag(w.get(), QPoint(by, 0));
+    WmSettle(w.get(), 300);
+    const WmWindow after = WmReport(w.get());
+    EXPECT_LT(after.frame.left(), area.left() - before.frame.width() / 4) << rectText(after.frame).toStdString();
+    EXPECT_EQ(after.frame.top(), before.frame.top());
 }
 
 // The program as it starts: the main window maximised with its navigation

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <cerrno>
 #include <chrono>
@@ -162,7 +163,7 @@ XDesktop::XDesktop(const ScreenSpec& screen) {
     ::close(fds[1]);
     QByteArray number;
     pollfd p{fds[0], POLLIN, 0};
-    while (server_ && !number.contains('\n') && ::poll(&p, 1, 15000) > 0) {
+    while (server_ && !number.contains('\n') && ::poll(&p, 1, 60000) > 0) {
         char buf[32];
         const ssize_t n = ::read(fds[0], buf, sizeof buf);
         if (n <= 0)
@@ -176,7 +177,7 @@ XDesktop::XDesktop(const ScreenSpec& screen) {
     }
     qputenv("DISPLAY", ":" + number.trimmed());
     manager_ = spawn({manager, u"--sm-disable"_s});
-    if (!manager_ || !waitForManager(15000)) {
+    if (!manager_ || !waitForManager(60000)) {
         why_ = u"the window manager did not start"_s;
         return;
     }
@@ -278,16 +279,76 @@ void WmIconify(const QWidget* window) {
     xcb_flush(c);
 }
 
+void WmMoveFrame(const QWidget* window, QPoint frameTopLeft) {
+    xcb_connection_t* c = xcb();
+    if (!c)
+        return;
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = static_cast<xcb_window_t>(window->winId());
+    e.type = atom(c, "_NET_MOVERESIZE_WINDOW");
+    // North-west gravity (the frame's corner), x and y given, from a pager.
+    e.data.data32[0] = 1 | 1 << 8 | 1 << 9 | 2 << 12;
+    e.data.data32[1] = uint32_t(frameTopLeft.x());
+    e.data.data32[2] = uint32_t(frameTopLeft.y());
+    xcb_send_event(c, 0, rootOf(c),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&e));
+    xcb_flush(c);
+}
+
+void OperatorDrag(const QWidget* window, QPoint by) {
+    xcb_connection_t* c = xcb();
+    if (!c)
+        return;
+    const WmWindow wm = WmReport(window);
+    const xcb_window_t root = rootOf(c);
+    const QPoint from(wm.frame.center().x(), (wm.frame.top() + wm.client.top()) / 2);
+    auto answer = [](int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(5);
+        }
+    };
+    auto input = [&](uint8_t type, uint8_t detail, QPoint at) {
+        xcb_test_fake_input(c, type, detail, XCB_CURRENT_TIME, root, int16_t(at.x()), int16_t(at.y()), 0);
+        xcb_flush(c);
+    };
+    input(XCB_MOTION_NOTIFY, 0, from);
+    answer(100);
+    input(XCB_BUTTON_PRESS, 1, from);
+    answer(100);
+    constexpr int Steps = 10;
+    for (int i = 1; i <= Steps; ++i) {
+        input(XCB_MOTION_NOTIFY, 0, from + by * i / Steps);
+        answer(60);
+    }
+    answer(300);
+    input(XCB_BUTTON_RELEASE, 1, from + by);
+    answer(100);
+}
+
 void WmSettle(const QWidget* window, int stillMs) {
     // Until the frame has held still over a few rounds (the window keeper
-    // moves a window once it is framed), at most a few seconds.
+    // moves a window once it is framed), at most a few seconds; and until
+    // the window is where the program last put it: a busy window manager
+    // may hold a still frame for a while before it carries out a move.
     QElapsedTimer t;
     t.start();
     QElapsedTimer stillFor;
     stillFor.start();
     WmWindow last;
     int still = 0;
-    while (t.elapsed() < 4000 + 4 * stillMs && (still < 4 || stillFor.elapsed() < stillMs)) {
+    auto caughtUp = [window](const WmWindow& now) {
+        if (!now.viewable || !window->isVisible())
+            return true;
+        const QPoint asked = (QPointF(window->geometry().topLeft()) * window->devicePixelRatioF()).toPoint();
+        return (now.client.topLeft() - asked).manhattanLength() <= 3;
+    };
+    for (;;) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(15);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -299,5 +360,10 @@ void WmSettle(const QWidget* window, int stillMs) {
             stillFor.restart();
         }
         last = now;
+        const bool settled = still >= 4 && stillFor.elapsed() >= stillMs;
+        if ((settled || t.elapsed() >= 4000 + 4 * stillMs) && caughtUp(now))
+            break;
+        if (t.elapsed() >= 15000 + 4 * stillMs)
+            break;
     }
 }

@@ -4,6 +4,7 @@
 // window manager says of a window (its frame, its state, what it allows).
 #include <QList>
 #include <QPair>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -78,6 +79,12 @@ private:
 QRect WmWorkArea();
 // Asks the window manager to minimise the window, as its title-bar button does.
 void WmIconify(const QWidget* window);
+// Asks the window manager to move the window's frame to a place on the X
+// screen, as a pager does: the window manager moves it, not the operator.
+void WmMoveFrame(const QWidget* window, QPoint frameTopLeft);
+// The operator drags the window by its title bar with the mouse (through the
+// X server's test input), the program answering between the steps.
+void OperatorDrag(const QWidget* window, QPoint by);
 // Lets the window manager and the program finish with a window: events are
 // processed until its frame has stayed the same for a moment, and for at
 // least `stillMs` (a busy window manager may act again after a pause).

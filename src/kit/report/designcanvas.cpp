@@ -84,6 +84,20 @@ Memo* DesignCanvas::memo() {
     return band_ >= 0 && memo_ >= 0 ? &layout_.bands[band_].memos[memo_] : nullptr;
 }
 
+QRect DesignCanvas::memoArea(int band, int memo) const {
+    const double reach = HandlePx / 2 + 2;
+    return memoRect(band, memo).adjusted(-reach, -reach, reach, reach).toAlignedRect();
+}
+
+void DesignCanvas::updateSelection() {
+    if (band_ < 0)
+        return;
+    const QRectF area = bandRect(band_);
+    update(QRectF(0, area.top(), Gutter, area.height()).toAlignedRect());
+    if (memo_ >= 0)
+        update(memoArea(band_, memo_));
+}
+
 void DesignCanvas::select(int band, int memo) {
     if (band < 0 || band >= layout_.bands.size())
         band = memo = -1;
@@ -91,18 +105,19 @@ void DesignCanvas::select(int band, int memo) {
         memo = -1;
     if (band == band_ && memo == memo_)
         return;
+    updateSelection();
     band_ = band;
     memo_ = memo;
-    update();
+    updateSelection();
     emit selectionChanged();
 }
 
 void DesignCanvas::deleteSelectedMemo() {
     if (!memo())
         return;
+    update(memoArea(band_, memo_));
     layout_.bands[band_].memos.removeAt(memo_);
     memo_ = -1;
-    update();
     emit edited();
     emit selectionChanged();
 }
@@ -213,6 +228,7 @@ void DesignCanvas::mouseMoveEvent(QMouseEvent* e) {
     const double z = pxPerMm();
     const double dx = (pos.x() - pressPos_.x()) / z, dy = (pos.y() - pressPos_.y()) / z;
     const auto mods = e->modifiers();
+    const QRect before = memo() ? memoArea(band_, memo_) : QRect();
     if (drag_ == Drag::Move) {
         QRectF r = pressRect_;
         r.moveTo(snap(r.x() + dx, mods), snap(r.y() + dy, mods));
@@ -237,12 +253,16 @@ void DesignCanvas::mouseMoveEvent(QMouseEvent* e) {
         band()->height = std::max(1.0, snap(pressHeight_ + dy, mods));
         relayout();
     }
-    update();
+    // Only what moved: where the memo was and where it is now.
+    if (drag_ != Drag::BandHeight)
+        update(before | memoArea(band_, memo_));
     emit edited();
 }
 
 void DesignCanvas::mouseReleaseEvent(QMouseEvent* e) {
     if (drag_ == Drag::Move && dragged_) {
+        update(memoArea(band_, memo_));
+        updateSelection();
         int target = bandAt(e->position().y());
         Memo m = *memo();
         if (target >= 0 && target != band_) {
@@ -257,11 +277,11 @@ void DesignCanvas::mouseReleaseEvent(QMouseEvent* e) {
         } else {
             memo()->rect = fit(m.rect, band_);
         }
+        updateSelection();
         emit edited();
     }
     drag_ = Drag::None;
     dragged_ = false;
-    update();
 }
 
 void DesignCanvas::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -298,6 +318,7 @@ void DesignCanvas::keyPressEvent(QKeyEvent* e) {
     Memo* m = memo();
     if (!m)
         return;
+    const QRect before = memoArea(band_, memo_);
     QRectF r = m->rect;
     if (e->modifiers() & Qt::ShiftModifier) {
         r.setWidth(std::max(MinMemoMm, r.width() + dx));
@@ -306,7 +327,7 @@ void DesignCanvas::keyPressEvent(QKeyEvent* e) {
         r.moveTo(r.x() + dx, r.y() + dy);
     }
     m->rect = fit(r, band_);
-    update();
+    update(before | memoArea(band_, memo_));
     emit edited();
 }
 
@@ -314,6 +335,9 @@ void DesignCanvas::paintEvent(QPaintEvent* event) {
     // Only what the paint asks for: a memo costs its whole text, and a large
     // page at a large zoom shows a small part of it.
     const QRectF dirty = QRectF(event->rect()).adjusted(-2, -2, 2, 2);
+    // A selection repaints a band's caption and a memo far apart: the
+    // memos between are not asked for.
+    const QRegion asked = event->region();
     QPainter p(this);
     p.fillRect(rect(), QColor(0xc9, 0xcd, 0xd4));
     const double z = pxPerMm();
@@ -356,7 +380,7 @@ void DesignCanvas::paintEvent(QPaintEvent* event) {
         for (int m = 0; m < band.memos.size(); ++m) {
             const Memo& memo = band.memos[m];
             QRectF mr2 = memoRect(b, m);
-            if (!mr2.adjusted(0, 0, 1, 1).intersects(dirty))
+            if (!asked.intersects(mr2.toAlignedRect().adjusted(-2, -2, 2, 2)))
                 continue;
             p.save();
             p.translate(area.topLeft());

@@ -56,6 +56,11 @@ private:
     // Keeps a memo of the band on the paper and inside the band.
     QRectF fit(const QRectF& rect, int band) const;
     void updateCursor(const QPointF& pos);
+    // What a change of a memo, or of the selection, needs painted again: the
+    // memo with its handles, and the band's caption that shows it selected.
+    // A whole repaint of a full template takes about a second.
+    QRect memoArea(int band, int memo) const;
+    void updateSelection();
 
     ReportTemplate& layout_;
     double zoom_ = 1;

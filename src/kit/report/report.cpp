@@ -704,26 +704,34 @@ void writeStyle(QDataStream& out, const Memo& m) {
         << qint32(m.valign) << qint32(m.frame) << m.wrap << m.stretch << m.format;
 }
 
+enum class TextRead { Ok, TooLong, Damaged };
+
 // A text of the stream, read only when the bytes it claims are there and
-// hold at most `max` characters.
-bool readText(QDataStream& in, QString& out, qsizetype max) {
+// hold at most `max` characters: TooLong when they are there and hold more.
+TextRead readTextUpTo(QDataStream& in, QString& out, qsizetype max) {
     quint32 bytes = 0;
     in >> bytes;
     if (in.status() != QDataStream::Ok)
-        return false;
+        return TextRead::Damaged;
     if (bytes == 0xFFFFFFFF) {
         out = QString();
-        return true;
+        return TextRead::Ok;
     }
-    if (bytes % 2 != 0 || bytes / 2 > quint64(max) || qint64(bytes) > in.device()->bytesAvailable())
-        return false;
+    if (bytes % 2 != 0 || qint64(bytes) > in.device()->bytesAvailable())
+        return TextRead::Damaged;
+    if (bytes / 2 > quint64(max))
+        return TextRead::TooLong;
     QByteArray raw(qsizetype(bytes), Qt::Uninitialized);
     if (in.readRawData(raw.data(), int(bytes)) != int(bytes))
-        return false;
+        return TextRead::Damaged;
     out.resize(qsizetype(bytes / 2));
     for (qsizetype i = 0; i < out.size(); ++i) // big-endian, as QDataStream writes it
         out[i] = QChar(char16_t(uchar(raw[2 * i]) << 8 | uchar(raw[2 * i + 1])));
-    return true;
+    return TextRead::Ok;
+}
+
+bool readText(QDataStream& in, QString& out, qsizetype max) {
+    return readTextUpTo(in, out, max) == TextRead::Ok;
 }
 
 bool finite(const QRectF& r) {
@@ -831,8 +839,21 @@ Report Report::openPrepared(const QString& path, ReportProgress* progress) {
         for (qint32 i = 0; i < items; ++i) {
             PageItem item;
             in >> item.rect;
-            if (!readText(in, item.text, std::min(MaxPageText - text, MaxReportText - allText)) ||
-                !readStyle(in, item.style, names) || in.status() != QDataStream::Ok)
+            // More text than a report may hold is refused as preparing refuses
+            // it, not taken for damage.
+            const bool pageFull = MaxPageText - text <= MaxReportText - allText;
+            switch (readTextUpTo(in, item.text, std::min(MaxPageText - text, MaxReportText - allText))) {
+            case TextRead::Ok:
+                break;
+            case TextRead::TooLong:
+                throw ReportError(
+                    pageFull ? u"报表“%1”第 %2 页上的文字超过 %3 万个，无法显示。"_s.arg(path).arg(p + 1).arg(
+                                   MaxPageText / 10000)
+                             : u"报表“%1”上的文字超过 %2 万个，无法显示。"_s.arg(path).arg(MaxReportText / 10000));
+            case TextRead::Damaged:
+                throw notOurs;
+            }
+            if (!readStyle(in, item.style, names) || in.status() != QDataStream::Ok)
                 throw notOurs;
             const QRectF& rc = item.rect;
             if (!finite(rc) || std::fabs(rc.x()) > 2 * paper.width() ||
@@ -874,22 +895,10 @@ void Report::paintPage(QPainter& painter, int page, double pixelsPerMm, const QR
 double Report::largestPaintScale(int page) const {
     if (page < 0 || page >= pages_.size())
         return std::numeric_limits<double>::infinity();
-    // The work grows in steps, as each memo's font passes the glyph cache.
-    qint64 work = 0;
-    QList<std::pair<double, qint64>> steps; // scale past which, work added
-    for (const PageItem& item : pages_[page].items) {
-        const qint64 small = MemoPaintWork(item.style.font, item.rect.size(), item.text.size());
-        work += small;
-        const double at = CachedGlyphPt / item.style.font.size;
-        const qint64 large = MemoPaintWork(item.style.font, item.rect.size(), item.text.size(), 2 * at);
-        if (large > small)
-            steps.append({at, large - small});
-    }
-    std::sort(steps.begin(), steps.end());
-    for (const auto& [at, more] : steps)
-        if ((work += more) > MaxPaintWork)
-            return at * (1 - 1e-9); // at `at` itself the font still fits the cache
-    return std::numeric_limits<double>::infinity();
+    PaintScaleLimit limit;
+    for (const PageItem& item : pages_[page].items)
+        limit.add(item.style.font, item.rect.size(), item.text.size());
+    return limit.largest();
 }
 
 void Report::paintAll(QPagedPaintDevice& device, QPainter& painter, int from, int to,

@@ -56,6 +56,8 @@ template <typename F> void ReportDesigner::changeMemo(F change) {
     change(*m);
     canvas_->update();
     setModified();
+    // A larger font or a longer text may make the template heavier to paint.
+    applyZoom();
     lblStatus_->setText(u"%1：左 %2  上 %3  宽 %4  高 %5（毫米）"_s.arg(
         m->name, mm(m->rect.x()), mm(m->rect.y()), mm(m->rect.width()), mm(m->rect.height())));
 }
@@ -83,11 +85,11 @@ ReportDesigner::ReportDesigner(const QString& path, QWidget* parent)
     QToolButton* btnPage = button(u"BtnPageSetup"_s, u"页面设置(&U)"_s);
     QToolButton* btnPreview = button(u"BtnPreview"_s, u"预览(&V)"_s);
     QToolButton* btnClose = button(u"BtnClose"_s, u"关闭(&X)"_s);
-    auto* cmbZoom = new QComboBox(this);
-    cmbZoom->setObjectName(u"CmbZoom"_s);
-    cmbZoom->setFocusPolicy(Qt::NoFocus);
+    cmbZoom_ = new QComboBox(this);
+    cmbZoom_->setObjectName(u"CmbZoom"_s);
+    cmbZoom_->setFocusPolicy(Qt::NoFocus);
     for (int z : {75, 100, 125, 150, 200})
-        cmbZoom->addItem(u"%1%"_s.arg(z), z / 100.0);
+        cmbZoom_->addItem(u"%1%"_s.arg(z), z / 100.0);
 
     auto* bar = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{btnSave, btnAddMemo, btnDeleteMemo_, btnAddBand_,
@@ -95,7 +97,7 @@ ReportDesigner::ReportDesigner(const QString& path, QWidget* parent)
         bar->addWidget(w);
     bar->addSpacing(12);
     bar->addWidget(new QLabel(u"缩放："_s, this));
-    bar->addWidget(cmbZoom);
+    bar->addWidget(cmbZoom_);
     bar->addStretch();
     bar->addWidget(btnClose);
 
@@ -231,13 +233,13 @@ ReportDesigner::ReportDesigner(const QString& path, QWidget* parent)
     connect(btnPage, &QToolButton::clicked, this, &ReportDesigner::pageSetup);
     connect(btnPreview, &QToolButton::clicked, this, &ReportDesigner::preview);
     connect(btnClose, &QToolButton::clicked, this, &QDialog::reject);
-    connect(cmbZoom, &QComboBox::currentIndexChanged, this,
-            [this, cmbZoom] { canvas_->setZoom(cmbZoom->currentData().toDouble()); });
+    connect(cmbZoom_, &QComboBox::currentIndexChanged, this, &ReportDesigner::applyZoom);
 
     connect(canvas_, &DesignCanvas::selectionChanged, this, &ReportDesigner::loadProperties);
     connect(canvas_, &DesignCanvas::edited, this, [this] {
         setModified();
         loadProperties();
+        applyZoom();
     });
     connect(canvas_, &DesignCanvas::editTextRequested, this, [this] {
         edtText_->setFocus();
@@ -304,13 +306,22 @@ ReportDesigner::ReportDesigner(const QString& path, QWidget* parent)
 
     setDataSet(nullptr);
     updateBandMenu();
-    cmbZoom->setCurrentIndex(1);
+    cmbZoom_->setCurrentIndex(1);
     const int outside = bringMemosIntoView();
     setModified(outside > 0);
     loadProperties();
     if (outside > 0)
         lblStatus_->setText(u"有 %1 个文本框在页面或栏目之外，已移到可见处，可选中调整。"_s.arg(outside));
     resize(FitOnScreen(Scaled(QSize(1180, 760)), this));
+}
+
+void ReportDesigner::applyZoom() {
+    // As the preview: the canvas paints every memo of the template at once.
+    const double cap = layout_.largestPaintScale() / ScreenPaintScale(*canvas_);
+    OfferZooms(*cmbZoom_, cap, u"报表模板"_s);
+    const double zoom = std::min(cmbZoom_->currentData().toDouble(), cap);
+    if (zoom != canvas_->zoom())
+        canvas_->setZoom(zoom);
 }
 
 int ReportDesigner::bringMemosIntoView() {
@@ -431,6 +442,7 @@ void ReportDesigner::addMemo() {
     canvas_->relayout();
     canvas_->select(b, int(band.memos.size()) - 1);
     setModified();
+    applyZoom();
     loadProperties();
     edtText_->setFocus();
 }
@@ -459,6 +471,7 @@ void ReportDesigner::deleteBand() {
     layout_.removeBand(kind);
     canvas_->relayout();
     setModified();
+    applyZoom();
     updateBandMenu();
     loadProperties();
 }

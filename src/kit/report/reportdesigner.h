@@ -52,6 +52,9 @@ private:
     void preview();
     void renameMemo();
     void updateBandMenu();
+    // The chosen zoom, no larger than the template paints in about a
+    // second on this screen; the zooms beyond are greyed.
+    void applyZoom();
     // Runs `change` on the selected memo and marks the template changed.
     template <typename F> void changeMemo(F change);
 
@@ -62,6 +65,7 @@ private:
     bool loading_ = false;
 
     DesignCanvas* canvas_;
+    QComboBox* cmbZoom_;
     QToolButton* btnAddBand_;
     QToolButton* btnDeleteMemo_;
     QToolButton* btnDeleteBand_;

@@ -18,6 +18,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -28,6 +30,7 @@
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -46,6 +49,70 @@ constexpr double FitWidth = -1;
 constexpr double FitPage = -2;
 // The largest zoom offered, and so the largest fitting takes.
 constexpr double MaxZoom = 2;
+// The least zoom: a chosen zoom keeps the text readable; a fit shows a long
+// roll or a wide strip whole, however small that makes it.
+constexpr double MinZoom = 0.1;
+constexpr double MinFitZoom = 0.001;
+// Groups of tool buttons side by side where the window is wide enough, else
+// row under row, each at its own size: on a small screen every button stays
+// on it and the find box stays wide enough to read.
+class ToolRows final : public QLayout {
+public:
+    explicit ToolRows(int spacing) { setSpacing(spacing); setContentsMargins(0, 0, 0, 0); }
+    ~ToolRows() override {
+        while (QLayoutItem* item = takeAt(0))
+            delete item;
+    }
+    void addItem(QLayoutItem* item) override { items_.append(item); }
+    int count() const override { return int(items_.size()); }
+    QLayoutItem* itemAt(int i) const override { return items_.value(i); }
+    QLayoutItem* takeAt(int i) override { return i >= 0 && i < items_.size() ? items_.takeAt(i) : nullptr; }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return place(QRect(0, 0, width, 0), false); }
+    QSize minimumSize() const override {
+        QSize least;
+        for (const QLayoutItem* item : items_)
+            least = least.expandedTo(item->minimumSize());
+        return least;
+    }
+    QSize sizeHint() const override {
+        QSize all;
+        for (const QLayoutItem* item : items_) {
+            const QSize hint = item->sizeHint();
+            all = QSize(all.width() + (all.isEmpty() ? 0 : spacing()) + hint.width(),
+                        std::max(all.height(), hint.height()));
+        }
+        return all;
+    }
+    void setGeometry(const QRect& rect) override {
+        QLayout::setGeometry(rect);
+        place(rect, true);
+    }
+
+private:
+    // Lays the groups out in `rect`, or only measures; returns the height taken.
+    int place(const QRect& rect, bool apply) const {
+        int x = rect.x(), y = rect.y(), row = 0;
+        for (QLayoutItem* item : items_) {
+            QSize size = item->sizeHint();
+            if (x > rect.x() && x + size.width() > rect.right() + 1) {
+                x = rect.x();
+                y += row + spacing();
+                row = 0;
+            }
+            size.setWidth(std::max(item->minimumSize().width(), std::min(size.width(), rect.right() + 1 - x)));
+            if (apply)
+                item->setGeometry(QRect(QPoint(x, y), size));
+            x += size.width() + spacing();
+            row = std::max(row, size.height());
+        }
+        return y + row - rect.y();
+    }
+
+    QList<QLayoutItem*> items_;
+};
+
 } // namespace
 
 ReportPageView::ReportPageView(Report& report, QWidget* parent) : QWidget(parent), report_(&report) {
@@ -59,8 +126,58 @@ QSizeF ReportPageView::paperPixels() const {
     return paper * pxPerMm;
 }
 
-double ReportPageView::pixelScale() const {
-    return devicePixelRatioF() * logicalDpiX() / 96.0;
+double ScreenPaintScale(const QWidget& widget) {
+    return widget.devicePixelRatioF() * widget.logicalDpiX() / 96.0;
+}
+
+namespace {
+
+// A click on a greyed zoom of the open list closes it and says why, where
+// the list would close without a word.
+class GreyedZoomClick final : public QObject {
+public:
+    explicit GreyedZoomClick(QComboBox* zooms) : QObject(zooms), zooms_(zooms) {
+        setObjectName(u"GreyedZoomClick"_s);
+        zooms->view()->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
+            return false;
+        const QModelIndex index =
+            zooms_->view()->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (!index.isValid() || (index.flags() & Qt::ItemIsEnabled))
+            return false;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const QString why = index.data(Qt::ToolTipRole).toString();
+            zooms_->hidePopup();
+            // Said once the list has closed.
+            QTimer::singleShot(0, zooms_, [why] { Msg::info(why); });
+        }
+        return true;
+    }
+
+private:
+    QComboBox* zooms_;
+};
+
+} // namespace
+
+void OfferZooms(QComboBox& zooms, double cap, const QString& what) {
+    if (!zooms.findChild<GreyedZoomClick*>(u"GreyedZoomClick"_s, Qt::FindDirectChildrenOnly))
+        new GreyedZoomClick(&zooms);
+    auto* model = static_cast<QStandardItemModel*>(zooms.model());
+    const int most = int(std::floor(cap * 100));
+    for (int i = 0; i < zooms.count(); ++i) {
+        const bool offered = zooms.itemData(i).toDouble() <= cap;
+        QStandardItem* item = model->item(i);
+        item->setEnabled(offered);
+        item->setToolTip(offered ? QString()
+                                 : u"%1的文字太多或字号太大，放大到 %2 无法在一秒内显示，最多可放大到 %3%。"_s.arg(
+                                       what, zooms.itemText(i))
+                                       .arg(most));
+    }
 }
 
 void ReportPageView::setReport(Report& report) {
@@ -161,6 +278,8 @@ ReportPreview::ReportPreview(Report& report, QWidget* parent) : QDialog(parent),
     edtFind_->setPlaceholderText(u"查找的文字"_s);
     edtFind_->setClearButtonEnabled(true);
     edtFind_->setMaximumWidth(Scaled(160));
+    // Room for the text typed, however narrow the window.
+    edtFind_->setMinimumWidth(Scaled(100));
     QToolButton* find = button(u"BtnFind"_s, u"查找(&F)"_s);
     btnFirst_ = button(u"BtnFirst"_s, u"首页"_s);
     btnPrior_ = button(u"BtnPrior"_s, u"上一页"_s);
@@ -180,28 +299,27 @@ ReportPreview::ReportPreview(Report& report, QWidget* parent) : QDialog(parent),
     lblPages_ = new QLabel(this);
     lblPages_->setObjectName(u"LblPages"_s);
 
+    // The file and find buttons, and the zoom and the pages: side by side, or
+    // one under the other on a narrow screen, 关闭 always at the right.
+    auto group = [this](std::initializer_list<QWidget*> widgets) {
+        auto* w = new QWidget(this);
+        auto* h = new QHBoxLayout(w);
+        h->setContentsMargins(0, 0, 0, 0);
+        for (QWidget* c : widgets) {
+            if (c)
+                h->addWidget(c);
+            else
+                h->addSpacing(12);
+        }
+        return w;
+    };
+    auto* rows = new ToolRows(12);
+    rows->addWidget(group({open, save, print, setup, pdf, nullptr, edtFind_, find}));
+    rows->addWidget(group({new QLabel(u"缩放："_s, this), cmbZoom_, nullptr, btnFirst_, btnPrior_,
+                           new QLabel(u"第"_s, this), spnPage_, lblPages_, btnNext_, btnLast_}));
     auto* bar = new QHBoxLayout;
-    bar->addWidget(open);
-    bar->addWidget(save);
-    bar->addWidget(print);
-    bar->addWidget(setup);
-    bar->addWidget(pdf);
-    bar->addSpacing(12);
-    bar->addWidget(edtFind_);
-    bar->addWidget(find);
-    bar->addSpacing(12);
-    bar->addWidget(new QLabel(u"缩放："_s, this));
-    bar->addWidget(cmbZoom_);
-    bar->addSpacing(12);
-    bar->addWidget(btnFirst_);
-    bar->addWidget(btnPrior_);
-    bar->addWidget(new QLabel(u"第"_s, this));
-    bar->addWidget(spnPage_);
-    bar->addWidget(lblPages_);
-    bar->addWidget(btnNext_);
-    bar->addWidget(btnLast_);
-    bar->addStretch();
-    bar->addWidget(close);
+    bar->addLayout(rows, 1);
+    bar->addWidget(close, 0, Qt::AlignTop);
 
     view_ = new ReportPageView(*report_, this);
     scroll_ = new QScrollArea(this);
@@ -307,7 +425,8 @@ void ReportPreview::updateNavigation() {
 
 void ReportPreview::applyZoom() {
     double z = cmbZoom_->currentData().toDouble();
-    if (z < 0) {
+    const bool fitted = z < 0;
+    if (fitted) {
         // Fitted to the scroll area's whole inside, which does not change as
         // the scroll bars come and go; a page left taller than that at page
         // width makes room for the vertical bar.
@@ -331,11 +450,9 @@ void ReportPreview::applyZoom() {
     // A page heavy with text is not shown larger than it paints in about a
     // second: past that its glyphs are filled as outlines. The zooms beyond
     // are not offered for it.
-    const double cap = report_->largestPaintScale(page_) / view_->pixelScale();
-    auto* zooms = static_cast<QStandardItemModel*>(cmbZoom_->model());
-    for (int i = 0; i < cmbZoom_->count(); ++i)
-        zooms->item(i)->setEnabled(cmbZoom_->itemData(i).toDouble() <= cap);
-    view_->setZoom(std::max(0.1, std::min(z, cap)));
+    const double cap = report_->largestPaintScale(page_) / ScreenPaintScale(*view_);
+    OfferZooms(*cmbZoom_, cap, u"这一页"_s);
+    view_->setZoom(std::max(fitted ? MinFitZoom : MinZoom, std::min(z, cap)));
 }
 
 void ReportPreview::resizeEvent(QResizeEvent* event) {

@@ -32,8 +32,6 @@ public:
     double zoom() const { return zoom_; }
     // The paper at zoom 1, in screen pixels.
     QSizeF paperPixels() const;
-    // Device pixels to a pixel of a 96-dpi screen, at zoom 1.
-    double pixelScale() const;
     void reload();
 
 protected:
@@ -94,6 +92,14 @@ private:
     QLabel* lblPages_;
     QToolButton *btnFirst_, *btnPrior_, *btnNext_, *btnLast_;
 };
+
+// Device pixels to a pixel of a 96-dpi screen, on the widget's screen at zoom 1.
+double ScreenPaintScale(const QWidget& widget);
+// Offers in a zoom list (each item's data its zoom; a fit's is negative and
+// always offered) only the zooms up to `cap`, past which `what` ("这一页")
+// does not paint in about a second. A greyed zoom says why when hovered,
+// and when clicked closes the list and says it in a message.
+void OfferZooms(QComboBox& zooms, double cap, const QString& what);
 
 // Runs `work` away from the window's thread, which answers meanwhile, with
 // a progress window whose 停止 stops it (after 0.4 s: short work shows

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -480,6 +481,32 @@ qint64 MemoPaintWork(const MemoFont& font, const QSizeF& sizeMm, qsizetype chara
         work += 100 * qint64(std::min(double(characters), columns * lines));
     }
     return work;
+}
+
+void PaintScaleLimit::add(const MemoFont& font, const QSizeF& sizeMm, qsizetype characters) {
+    const qint64 small = MemoPaintWork(font, sizeMm, characters);
+    work_ += small;
+    const double at = CachedGlyphPt / font.size;
+    const qint64 large = MemoPaintWork(font, sizeMm, characters, 2 * at);
+    if (large > small)
+        steps_.append({at, large - small});
+}
+
+double PaintScaleLimit::largest() {
+    std::sort(steps_.begin(), steps_.end());
+    qint64 work = work_;
+    for (const auto& [at, more] : std::as_const(steps_))
+        if ((work += more) > MaxPaintWork)
+            return at * (1 - 1e-9); // at `at` itself the font still fits the cache
+    return std::numeric_limits<double>::infinity();
+}
+
+double ReportTemplate::largestPaintScale() const {
+    PaintScaleLimit limit;
+    for (const Band& b : bands)
+        for (const Memo& m : b.memos)
+            limit.add(m.font, m.rect.size(), m.text.size());
+    return limit.largest();
 }
 
 void WriteReportFile(const QString& path, const QByteArray& bytes, const QString& what) {

@@ -49,6 +49,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 // A template that cannot be read or written, with the reason for the operator.
 class ReportError : public std::runtime_error {
@@ -147,6 +148,18 @@ inline constexpr double LargeFontPt = 20;
 inline constexpr double CachedGlyphPt = 48; // 64 pixels at scale 1
 inline constexpr qint64 MaxPaintWork = 250000;
 qint64 MemoPaintWork(const MemoFont& font, const QSizeF& sizeMm, qsizetype characters, double scale = 1);
+// The largest scale (as MemoPaintWork's) at which the memos added paint
+// within MaxPaintWork: the work grows in steps, as each memo's font passes
+// the glyph cache. Infinity when no scale makes them heavier.
+class PaintScaleLimit {
+public:
+    void add(const MemoFont& font, const QSizeF& sizeMm, qsizetype characters);
+    double largest();
+
+private:
+    qint64 work_ = 0;
+    QList<std::pair<double, qint64>> steps_; // scale past which, work added
+};
 // Why the page cannot be printed (in mm, turned for landscape); empty when it can.
 QString PageSetupFault(const PageSetup& page);
 // Moves every memo that lies beyond the paper's width or below its band's
@@ -176,6 +189,9 @@ public:
     // Text kept by a caller rather than read from a file needs no [end].
     static ReportTemplate parse(const QString& text, const QString& source = {}, bool requireEnd = false);
     QString toText() const;
+    // The largest scale at which the designer paints every memo within
+    // MaxPaintWork (PaintScaleLimit).
+    double largestPaintScale() const;
     // Writes the file whole or not at all; throws ReportError.
     void save(const QString& path) const;
 

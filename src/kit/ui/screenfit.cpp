@@ -1,9 +1,10 @@
 #include "kit/ui/screenfit.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QBasicTimer>
-#include <QElapsedTimer>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -15,7 +16,11 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -32,8 +37,6 @@ constexpr int FramePolls = 100;
 constexpr int SlowFramePollMs = 250;
 constexpr int FrameSettledPolls = 10;
 constexpr int MostCorrections = 20;
-// After this long, with the frame placed and still, a move is the user's own.
-constexpr int PlacingMs = 5000;
 
 const char* const ScrolledBody = "ScrolledBody";
 
@@ -78,6 +81,43 @@ const QScreen* screenOf(const QWidget* window) {
     if (const QWidget* parent = window->parentWidget())
         return parent->window()->screen();
     return window->screen();
+}
+
+xcb_connection_t* x11() {
+    auto* native = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return native ? native->connection() : nullptr;
+}
+
+// Whether the operator holds a mouse button down: a window moved meanwhile
+// is being dragged and goes where it is put. On X the window manager takes
+// the press on the frame, so only the server knows of it.
+bool pointerHeld(const QWidget* window) {
+    xcb_connection_t* c = x11();
+    if (!c)
+        return QGuiApplication::mouseButtons() != Qt::NoButton;
+    xcb_query_pointer_reply_t* r =
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, static_cast<xcb_window_t>(window->winId())), nullptr);
+    constexpr uint16_t buttons =
+        XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3 | XCB_BUTTON_MASK_4 | XCB_BUTTON_MASK_5;
+    const bool held = r && (r->mask & buttons);
+    std::free(r);
+    return held;
+}
+
+// Where the window's inside is on the X screen now, as the server has it
+// (ahead of what the program has been told).
+std::optional<QPoint> serverPosition(const QWidget* window) {
+    xcb_connection_t* c = x11();
+    if (!c)
+        return std::nullopt;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, static_cast<xcb_window_t>(window->winId()), root, 0, 0), nullptr);
+    std::optional<QPoint> at;
+    if (r)
+        at = QPoint(r->dst_x, r->dst_y);
+    std::free(r);
+    return at;
 }
 
 bool movable(const QWidget* window) {
@@ -160,7 +200,9 @@ void keepOnScreen(QWidget* window, const QRect& available) {
 // placed it by an earlier guess, or by a frame it no longer has: so the window
 // is fitted again whenever the window system reports it moved or resized,
 // and looked at on a timer while its frame is still to come. No wait here has
-// a deadline that a slow window manager could pass.
+// a deadline that a slow window manager could pass: a move is the operator's
+// only while the operator drags the window or the window manager holds it for
+// the operator, never for how long ago the window was shown.
 class FrameKeeper final : public QObject {
 public:
     explicit FrameKeeper(QWidget* window) : QObject(window), window_(window) {
@@ -169,27 +211,45 @@ public:
     }
 
     static FrameKeeper* of(QWidget* window) {
-        auto* keeper =
-            window->findChild<FrameKeeper*>(QStringLiteral("FrameKeeper"), Qt::FindDirectChildrenOnly);
+        auto* keeper = find(window);
         return keeper ? keeper : new FrameKeeper(window);
+    }
+    static FrameKeeper* find(QWidget* window) {
+        return window->findChild<FrameKeeper*>(QStringLiteral("FrameKeeper"), Qt::FindDirectChildrenOnly);
     }
 
     void shown() {
         corrections_ = 0;
         polls_ = 0;
         settled_ = 0;
-        sinceShown_.start();
+        placed_ = false;
+        grabbed_ = false;
+        leftAt_.reset();
         if (!frameKnown(window_))
             poll_.start(FramePollMs, this);
     }
+
+    // The window manager took the keyboard from the window: the operator
+    // moves or sizes it by its frame (or by the keys). It tells the window
+    // where it went once it lets go.
+    void grabbed() { grabbed_ = true; }
+    void released() {
+        grabbed_ = false;
+        leftAt_ = serverPosition(window_);
+    }
+    void focusMoved() { grabbed_ = false; }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         switch (event->type()) {
         case QEvent::Move:
-            // A window the user drags partly off the screen stays where it is put.
-            if (!poll_.isActive() && sinceShown_.isValid() && sinceShown_.elapsed() > PlacingMs)
+            // A window the operator drags partly off the screen stays where
+            // it is put; one the window manager moves, however late, is fitted.
+            if (event->spontaneous() && window_->isVisible() && operatorsMove()) {
+                poll_.stop();
+                check_.stop();
                 break;
+            }
             [[fallthrough]];
         case QEvent::Resize:
         case QEvent::WindowStateChange:
@@ -201,6 +261,7 @@ protected:
         case QEvent::Hide:
             poll_.stop();
             check_.stop();
+            grabbed_ = false;
             break;
         default:
             break;
@@ -234,6 +295,18 @@ protected:
     }
 
 private:
+    // Once placed by its frame, the window is the operator's to move: while
+    // a mouse button is held (a window manager that reports a drag as it
+    // goes), while the window manager holds the window, and to where it was
+    // when the window manager let go (one that reports it only then).
+    bool operatorsMove() {
+        if (!placed_)
+            return false;
+        if (grabbed_ || pointerHeld(window_))
+            return true;
+        return leftAt_ && serverPosition(window_) == leftAt_;
+    }
+
     void fit() {
         if (!window_->isVisible() || corrections_ >= MostCorrections)
             return;
@@ -241,6 +314,8 @@ private:
         FitWindowOnScreen(window_);
         if (window_->frameGeometry() != before)
             ++corrections_;
+        // Placed by its real frame: from now on the operator may move it.
+        placed_ = placed_ || frameKnown(window_);
     }
 
     QWidget* window_;
@@ -248,10 +323,42 @@ private:
     QBasicTimer check_;
     int polls_ = 0;
     int settled_ = 0;
-    QElapsedTimer sinceShown_;
+    bool placed_ = false;
+    bool grabbed_ = false;
+    std::optional<QPoint> leftAt_;
     // A window manager that keeps putting a window back where it does not
     // fit is let be, rather than fought without end.
     int corrections_ = 0;
+};
+
+// Tells a window's keeper when the window manager grabs the keyboard from
+// it, as it does while the operator moves or sizes the window, and lets go:
+// only X says so, in the mode of the focus events.
+class GrabWatch final : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != QByteArrayLiteral("xcb_generic_event_t"))
+            return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        const uint8_t kind = e->response_type & 0x7f;
+        if (kind != XCB_FOCUS_IN && kind != XCB_FOCUS_OUT)
+            return false;
+        // Focus in and out events share one layout.
+        const auto* f = reinterpret_cast<const xcb_focus_in_event_t*>(e);
+        if (f->detail == XCB_NOTIFY_DETAIL_POINTER)
+            return false;
+        QWidget* window = QWidget::find(WId(f->event));
+        FrameKeeper* keeper = window && window->isWindow() ? FrameKeeper::find(window) : nullptr;
+        if (!keeper)
+            return false;
+        if (kind == XCB_FOCUS_OUT && f->mode == XCB_NOTIFY_MODE_GRAB)
+            keeper->grabbed();
+        else if (kind == XCB_FOCUS_IN && f->mode == XCB_NOTIFY_MODE_UNGRAB)
+            keeper->released();
+        else
+            keeper->focusMoved();
+        return false;
+    }
 };
 
 class ScreenKeeper final : public QObject {
@@ -366,4 +473,8 @@ void KeepWindowsOnScreen() {
     auto* keeper = new ScreenKeeper(qApp);
     keeper->setObjectName(name);
     qApp->installEventFilter(keeper);
+    if (x11()) {
+        static GrabWatch grabs;
+        qApp->installNativeEventFilter(&grabs);
+    }
 }
