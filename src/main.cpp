@@ -1,6 +1,7 @@
 #include "app/startup.h"
 #include "everywindow.h"
 #include "kit/ui/screenfit.h"
+#include "kit/ui/waitnotice.h"
 
 #include <QApplication>
 
@@ -12,6 +13,7 @@ int main(int argc, char* argv[]) {
     std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     KeepWindowsOnScreen();
+    ShowLastingWaits();
     RegisterEveryWindow();
     return RunProgram(app);
 }
