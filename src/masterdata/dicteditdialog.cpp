@@ -268,6 +268,6 @@ void DictEditDialog::save() {
         }
     } catch (const std::exception& e) {
         hourglass.reset();
-        Msg::exception(e);
+        Msg::exception(e, config_.busyText(name, QStringLiteral("保存")));
     }
 }
