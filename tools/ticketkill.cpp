@@ -5,9 +5,13 @@
 // and then takes a while to answer. The checkout is the till's own: the
 // ticket is handed over held, noted in the till's ticket book, the sale
 // committed, and the ticket released; the next checkout of the till, and at
-// the end the next start, settle what a killed till left held.
+// the end the next start, settle what a killed till left held. With
+// --stopped P, in about P% of the rounds the print system's scheduler stops
+// just after it has queued the round's ticket, and stays stopped through the
+// next round: the release, and the next round's settling, are refused, and
+// the tickets wait in the book until the scheduler runs again.
 //
-//   ticketkill [--kills N] [--seed S] [--lp-ms M] [--allow A]
+//   ticketkill [--kills N] [--seed S] [--lp-ms M] [--allow A] [--stopped P]
 //
 // Prints the figures; exits non-zero when more than A tickets (default 0)
 // exist without their sale, when a sale has no ticket or two, or when a
@@ -29,6 +33,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <random>
@@ -48,6 +53,7 @@ struct Options {
     unsigned seed = 1;
     int lpMs = 200;
     int allow = 0;
+    int stopped = 0; // percent of the rounds
 };
 
 Options parse(int argc, char** argv) {
@@ -56,7 +62,8 @@ Options parse(int argc, char** argv) {
                 {{"--kills", [&](const char* v) { o.kills = std::max(1, std::atoi(v)); }},
                  {"--seed", [&](const char* v) { o.seed = unsigned(std::strtoul(v, nullptr, 10)); }},
                  {"--lp-ms", [&](const char* v) { o.lpMs = std::max(1, std::atoi(v)); }},
-                 {"--allow", [&](const char* v) { o.allow = std::max(0, std::atoi(v)); }}});
+                 {"--allow", [&](const char* v) { o.allow = std::max(0, std::atoi(v)); }},
+                 {"--stopped", [&](const char* v) { o.stopped = std::clamp(std::atoi(v), 0, 100); }}});
     return o;
 }
 
@@ -159,8 +166,17 @@ int main(int argc, char** argv) {
 
     std::mt19937 rng(o.seed);
     std::uniform_int_distribution<qint64> at(0, span * 11 / 10);
-    int kills = 0, finished = 0, failed = 0;
+    std::mt19937 stops(o.seed);
+    std::uniform_int_distribution<int> percent(0, 99);
+    int kills = 0, finished = 0, failed = 0, stoppedRounds = 0;
+    bool keepStopped = false;
     for (int round = 1; round <= o.kills; ++round) {
+        // A scheduler that stopped in the last round stays stopped through
+        // this one; then it runs again.
+        if (!keepStopped)
+            printSystem.start();
+        if (o.stopped > 0 && !printSystem.isStopped() && percent(stops) < o.stopped)
+            printSystem.stopAfterNextHeldJob();
         clock.restart();
         const qint64 when = at(rng);
         const pid_t pid = run(round);
@@ -179,8 +195,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "round %d: the checkout failed (status %d)\n", round, status);
             return 1;
         }
+        keepStopped = !keepStopped && printSystem.isStopped();
+        stoppedRounds += keepStopped;
     }
-    // The till's next start settles what the last kill left held.
+    // The till's next start, with the scheduler running, settles what the
+    // last kill left held.
+    printSystem.start();
     Db db(path, DatabasePassword());
     TicketBook book(path, Till);
     const QStringList unsettled = SettleTicketBook(db, book, printSystemJobs());
@@ -201,6 +221,7 @@ int main(int argc, char** argv) {
         if (printed.value(round) > 1)
             ++twice;
     }
+    std::printf("rounds whose scheduler stopped after the hand-over: %d\n", stoppedRounds);
     std::printf("rounds killed: %d\nrounds that ended before their kill: %d\n"
                 "rounds whose checkout failed before its kill: %d\nsales saved: %d\n"
                 "tickets printed: %d\ntickets without a sale: %d\nsales without a ticket: %d\n"

@@ -166,6 +166,7 @@ bool Tfrmxsck_pos_jz::save() {
     sale.operatorName = CurrentOperator;
     PosSaved saved;
     QString notReleased;
+    bool stillHeld = false;
     const bool ok = Msg::guard([&] {
         HourglassGuard hourglass;
         Db& db = DM->db();
@@ -207,6 +208,7 @@ bool Tfrmxsck_pos_jz::save() {
         const TicketedSale result = savePosSaleWithTicket(db, sale, book, TicketJobs(), ticket);
         saved = result.saved;
         notReleased = result.notReleased;
+        stillHeld = result.stillHeld;
     });
     if (!ok) {
         Edtshishou->setFocus();
@@ -215,11 +217,13 @@ bool Tfrmxsck_pos_jz::save() {
     accept();
     screen_.startNextSale(saved.nextSaleNo, dueText, tendered.toString2(), change);
     Msg::info(u"保存成功！如要查询请通过销售出库单管理查询。"_s, u"提示"_s);
-    if (!notReleased.isEmpty())
+    if (stillHeld)
         Msg::warning(
             u"本单已经保存，但小票还留在打印队列里没有打印：%1\n下次结账或重新打开 POS 销售窗口时会再打印。"_s
                 .arg(notReleased),
             u"提示"_s);
+    else if (!notReleased.isEmpty())
+        Msg::warning(u"本单已经保存，但小票没有打印，也不会再打印：%1"_s.arg(notReleased), u"提示"_s);
     return true;
 }
 

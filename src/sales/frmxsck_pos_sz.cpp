@@ -4,6 +4,7 @@
 #include "kit/ui/msg.h"
 #include "kit/ui/widgets.h"
 #include "sales/logic/ticketsettings.h"
+#include "sales/salesticket.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -61,6 +62,8 @@ void Tfrmxsck_pos_sz::showEvent(QShowEvent* event) {
         Edttitle_2->setText(s.title2);
         Edtend_1->setText(s.end1);
         Edtend_2->setText(s.end2);
+        if (const QString cut = keepToWhatPrints(); !cut.isEmpty())
+            Msg::info(u"%1太长，小票上一行打印不下，框里只留下了能打印的部分，保存后生效。"_s.arg(cut), u"提示"_s);
         CmbPrinters->clear();
         CmbPrinters->addItems(QPrinterInfo::availablePrinterNames());
         // No printer named yet: the default one is offered, so a save names it.
@@ -71,12 +74,35 @@ void Tfrmxsck_pos_sz::showEvent(QShowEvent* event) {
     });
 }
 
+QString Tfrmxsck_pos_sz::keepToWhatPrints() {
+    const struct {
+        QLineEdit* box;
+        QString caption;
+    } boxes[] = {{Edttitle_1, u"首行文字一"_s},
+                 {Edttitle_2, u"首行文字二"_s},
+                 {Edtend_1, u"结束行文字一"_s},
+                 {Edtend_2, u"结束行文字二"_s}};
+    const TicketSettings fit = TicketTextsThatPrint(
+        {{}, Edttitle_1->text(), Edttitle_2->text(), Edtend_1->text(), Edtend_2->text()});
+    const QString fitted[] = {fit.title1, fit.title2, fit.end1, fit.end2};
+    QStringList cut;
+    for (int i = 0; i < 4; ++i)
+        if (boxes[i].box->text() != fitted[i]) {
+            boxes[i].box->setText(fitted[i]);
+            cut << boxes[i].caption;
+        }
+    return cut.join(u"、");
+}
+
 void Tfrmxsck_pos_sz::save() {
+    const QString cut = keepToWhatPrints();
     if (!Msg::guard(BusyTexts::Of(u"小票打印机的设置"_s, u"保存"_s), [&] {
             SaveTicketSettings(DM->db(), {CmbPrinters->currentText(), Edttitle_1->text(), Edttitle_2->text(),
                                           Edtend_1->text(), Edtend_2->text()});
         }))
         return;
+    if (!cut.isEmpty())
+        Msg::info(u"%1太长，小票上一行打印不下，只保存了能打印的部分。"_s.arg(cut), u"提示"_s);
     Msg::info(u"小票打印机参数设置成功！"_s, u"提醒"_s);
     accept();
 }

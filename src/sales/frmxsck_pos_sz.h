@@ -1,6 +1,7 @@
 #pragma once
 // The ticket settings of the point of sale: the ticket's printer (any of
-// the installed ones, or a typed name) and its header and footer lines.
+// the installed ones, or a typed name) and its header and footer lines,
+// each kept to what the ticket's one-line box prints.
 #include "kit/ui/basedialog.h"
 
 class QComboBox;
@@ -17,6 +18,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Cuts each text of the boxes to what the ticket prints of it; the
+    // words that name the texts cut, empty when none was.
+    QString keepToWhatPrints();
+
     QComboBox* CmbPrinters;
     QLineEdit* Edttitle_1;
     QLineEdit* Edttitle_2;

@@ -102,6 +102,19 @@ Report SalesTicketReport(Db& db, const SalesTicket& ticket, const DataSet& lines
     return report;
 }
 
+TicketSettings TicketTextsThatPrint(const TicketSettings& settings) {
+    const ReportTemplate layout = SalesTicketLayout();
+    const auto fit = [&](QStringView memo, const QString& text) {
+        return CutToMemoWidth(*layout.findMemo(memo), text);
+    };
+    TicketSettings out = settings;
+    out.title1 = fit(u"Meo_title", settings.title1);
+    out.title2 = fit(u"Meo_title2", settings.title2);
+    out.end1 = fit(u"Meo_endstr1", settings.end1);
+    out.end2 = fit(u"Meo_endstr2", settings.end2);
+    return out;
+}
+
 QString TicketPrinter(Db& db) {
     return ReadTicketSettings(db).printer.trimmed();
 }

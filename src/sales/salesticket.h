@@ -6,6 +6,7 @@
 #include "kit/db/currency.h"
 #include "kit/report/report.h"
 #include "sales/logic/ticketbook.h"
+#include "sales/logic/ticketsettings.h"
 
 #include <QString>
 
@@ -29,6 +30,9 @@ ReportTemplate SalesTicketLayout();
 // The layout with its memos filled from the settings row and the ticket;
 // `lines` (the sale's working lines) feeds the line band and must outlive it.
 Report SalesTicketReport(Db& db, const SalesTicket& ticket, const DataSet& lines);
+// The settings' header and footer texts as the ticket prints them: each cut
+// to what its one-line box holds.
+TicketSettings TicketTextsThatPrint(const TicketSettings& settings);
 // The settings' ticket printer; empty: the system default.
 QString TicketPrinter(Db& db);
 // Fills the layout and hands it straight to `printer` (looked up with

@@ -8,6 +8,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -157,6 +161,66 @@ TEST(PrintJob, AHeldJobPrintsOnlyOnceReleased) {
     }
 }
 
+// Only an answer that the print system holds the job no longer (it does not
+// know it, or it has ended) lets it be forgotten: the refusal is returned.
+// Any other failure throws, saying why, so the job is tried again later.
+TEST(PrintJob, OnlyAnAnswerThatTheJobIsGoneLetsItBeForgotten) {
+    const QString gone = u"打印系统里已经没有这个挂起的任务。"_s;
+    const struct {
+        const char* name;
+        QString script, released, cancelled; // empty: done
+        bool thrown;
+    } cases[] = {
+        {"done", u"exit 0\n"_s, {}, {}, false},
+        {"unknown to the print system",
+         u"echo \"$0: Job #7 does not exist.\" >&2\nexit 1\n"_s,
+         u"打印任务 小票机-7 没有放行打印："_s + gone, u"打印任务 小票机-7 没有取消："_s + gone, false},
+        {"printed", u"echo 'lp: Job #7 is finished and cannot be altered.' >&2\nexit 1\n"_s,
+         u"打印任务 小票机-7 没有放行打印："_s + gone, u"打印任务 小票机-7 没有取消："_s + gone, false},
+        {"cancelled", u"echo \"cancel: cancel-job failed: Job #7 is already canceled - can't cancel.\" >&2\nexit 1\n"_s,
+         u"打印任务 小票机-7 没有放行打印："_s + gone, u"打印任务 小票机-7 没有取消："_s + gone, false},
+        {"no scheduler", u"echo \"$0: scheduler is not running\" >&2\nexit 1\n"_s,
+         u"打印任务 小票机-7 没有放行打印：打印服务没有运行。"_s, u"打印任务 小票机-7 没有取消：打印服务没有运行。"_s,
+         true},
+        {"the printer is unknown without a scheduler",
+         u"echo \"$0: Error - The printer or class does not exist.\" >&2\nexit 1\n"_s,
+         u"打印任务 小票机-7 没有放行打印：打印系统里没有这台打印机。"_s,
+         u"打印任务 小票机-7 没有取消：打印系统里没有这台打印机。"_s, true},
+        {"refused", u"echo \"$0: Forbidden\" >&2\nexit 1\n"_s,
+         u"打印任务 小票机-7 没有放行打印：打印系统没有接受这份打印任务。"_s,
+         u"打印任务 小票机-7 没有取消：打印系统没有接受这份打印任务。"_s, true},
+        {"no words", u"exit 1\n"_s, u"打印任务 小票机-7 没有放行打印：打印程序 lp 的退出码为 1"_s,
+         u"打印任务 小票机-7 没有取消：打印程序 cancel 的退出码为 1"_s, true},
+        {"killed", u"kill -9 $$\n"_s, u"打印任务 小票机-7 没有放行打印：打印程序 lp 异常结束"_s,
+         u"打印任务 小票机-7 没有取消：打印程序 cancel 异常结束"_s, true},
+    };
+    const QByteArray path = qgetenv("PATH");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        for (const QString& name : {u"lp"_s, u"cancel"_s}) {
+            QFile f(dir.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write((u"#!/bin/sh\n"_s + c.script).toUtf8());
+            f.close();
+            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", dir.path().toLocal8Bit());
+        const auto answer = [&](const std::function<QString()>& call, const QString& expected) {
+            try {
+                EXPECT_EQ(call(), expected);
+                EXPECT_FALSE(c.thrown) << "returned";
+            } catch (const ReportError& e) {
+                EXPECT_EQ(e.text(), expected);
+                EXPECT_TRUE(c.thrown) << "thrown";
+            }
+        };
+        answer([] { return ReleasePrintJob(u"小票机-7"_s, u"小票机"_s); }, c.released);
+        answer([] { return CancelPrintJob(u"小票机-7"_s, u"小票机"_s); }, c.cancelled);
+    }
+    qputenv("PATH", path);
+}
+
 // A print system that does not answer: releasing a held ticket gives up,
 // naming the printer the ticket waits on, not the default one.
 TEST(PrintJob, AReleaseThatIsNotAnsweredNamesTheTicketsPrinter) {
@@ -167,6 +231,49 @@ TEST(PrintJob, AReleaseThatIsNotAnsweredNamesTheTicketsPrinter) {
     } catch (const ReportError& e) {
         EXPECT_EQ(e.text(), u"打印任务 小票机-1 没有放行打印："_s + HungFor(u"打印机“小票机”"_s));
     }
+}
+
+// A print stopped leaves no job: stopped while its pages are laid out,
+// nothing reaches the print system; stopped while the print system takes
+// the job, the job is cancelled there. One that printed meanwhile was not
+// stopped after all.
+TEST(PrintJob, AStoppedPrintLeavesNoJob) {
+    StandInPrintSystem printSystem(StandInPrintSystem::Kind::Running, 500);
+    Report r;
+    r.loadFromText(u"[report]\ntitle = \"清单\"\n[band title]\n[memo A]\nrect = 1 1 10 5\ntext = x\n"_s);
+    const auto nothingQueued = [&] {
+        return printSystem.held().isEmpty() && printSystem.queued().isEmpty() && printSystem.printed().isEmpty() &&
+               printSystem.cancelled().isEmpty();
+    };
+    ReportProgress early;
+    early.stop = true;
+    EXPECT_THROW(r.printDirect(u"小票机"_s, &early), ReportStopped);
+    EXPECT_TRUE(nothingQueued());
+
+    // 停止 while `lp` answers, the job already in the queue.
+    const auto stopOnceQueued = [&](ReportProgress& progress, const std::function<QStringList()>& queue) {
+        return std::thread([&progress, queue] {
+            for (int i = 0; i < 1000 && queue().isEmpty(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            progress.stop = true;
+        });
+    };
+    printSystem.pause();
+    ReportProgress late;
+    std::thread watcher = stopOnceQueued(late, [&] { return printSystem.queued(); });
+    EXPECT_THROW(r.printDirect(u"小票机"_s, &late), ReportStopped);
+    watcher.join();
+    EXPECT_EQ(printSystem.cancelled(), QStringList{u"清单"_s});
+    EXPECT_TRUE(printSystem.queued().isEmpty());
+    EXPECT_TRUE(printSystem.printed().isEmpty());
+
+    // Printed before 停止 reached the print system: done, and not said stopped.
+    StandInPrintSystem printing(StandInPrintSystem::Kind::Running, 500);
+    ReportProgress tooLate;
+    watcher = stopOnceQueued(tooLate, [&] { return printing.printed(); });
+    EXPECT_NO_THROW(r.printDirect(u"小票机"_s, &tooLate));
+    watcher.join();
+    EXPECT_EQ(printing.printed(), QStringList{u"清单"_s});
 }
 
 // The report reaches the print system as one PDF of its pages.

@@ -10,9 +10,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,10 +31,13 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <climits>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -655,8 +660,10 @@ TEST_F(ReportWindows, TheDesignerSavesOnlyWhatItCanOpenAgain) {
 }
 
 // Preparing and printing a long list run away from the window, which
-// answers meanwhile, and 停止 ends them: nothing is shown or said, and the
-// report is as it was.
+// answers meanwhile, and 停止 ends them: the report is as it was, and a
+// stopped print leaves no file and says so. While the progress window is
+// up it keeps the keyboard: after a click on the preview behind it (which
+// the window manager makes active), Alt+S still reaches 停止.
 TEST_F(ReportWindows, ALongPreparationOrPrintAnswersAndStops) {
     {
         Transaction t(*db);
@@ -675,14 +682,20 @@ TEST_F(ReportWindows, ALongPreparationOrPrintAnswersAndStops) {
     // The window's own timer: it runs while the work does, and stops it
     // once its progress shows.
     int ticks = 0, stopped = 0;
+    std::function<void(QProgressDialog&)> stop = [](QProgressDialog& p) { p.findChild<QPushButton*>()->click(); };
+    bool stopping = false; // the timer ticks on while a stop waits for the window manager
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
         ++ticks;
+        if (stopping)
+            return;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible() && !p->wasCanceled()) {
                 EXPECT_EQ(p->objectName(), u"ReportProgress"_s);
-                p->findChild<QPushButton*>()->click();
                 ++stopped;
+                stopping = true;
+                stop(*p);
+                stopping = false;
             }
     });
     timer.start(20);
@@ -703,6 +716,24 @@ TEST_F(ReportWindows, ALongPreparationOrPrintAnswersAndStops) {
     const QString pdf = dir.filePath(u"printed.pdf"_s);
     script
         .then([&](QDialog& d) {
+            stop = [&d](QProgressDialog& p) {
+                // The window manager makes the clicked preview active, in its
+                // own time; then the progress window takes the keyboard back.
+                bool previewActive = false;
+                const QMetaObject::Connection seen =
+                    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [&](QWindow* w) {
+                        previewActive = previewActive || w == d.windowHandle();
+                    });
+                QTest::mouseClick(d.windowHandle(), Qt::LeftButton, {}, d.rect().center());
+                d.activateWindow();
+                const bool back = QTest::qWaitFor(
+                    [&] { return previewActive && QGuiApplication::focusWindow() == p.windowHandle(); }, 5000);
+                QObject::disconnect(seen);
+                ASSERT_TRUE(back);
+                QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_S, Qt::AltModifier);
+                // The shortcut presses the button as the eye sees it: a moment later.
+                EXPECT_TRUE(QTest::qWaitFor([&] { return p.wasCanceled(); }, 3000));
+            };
             timer.start(20);
             ticks = stopped = 0;
             Click(Find(&d, u"BtnPrint"_s)); // the print dialog, next step
@@ -723,5 +754,7 @@ TEST_F(ReportWindows, ALongPreparationOrPrintAnswersAndStops) {
         });
     ShowReportPreview(report, nullptr);
     EXPECT_EQ(script.opened(), (QStringList{u"ReportPreview"_s, u"QPrintDialog"_s}));
-    EXPECT_TRUE(msgs.shown().isEmpty()) << msgs.last().text.toStdString();
+    EXPECT_EQ(msgs.texts(), QStringList{u"打印已停止，没有生成文件。"_s});
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_TRUE(QDir(dir.path()).entryList({u"*.pdf*"_s, u".*pdf*"_s}, QDir::Files | QDir::Hidden).isEmpty());
 }

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QKeyEvent>
 #include <QStandardPaths>
 
@@ -49,7 +50,9 @@ void press(QWidget* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoMod
 // the point-of-sale screen.
 class PosTest : public SaleWindowTest {
 protected:
-    void TearDown() override {
+    void TearDown() override { closePos(); }
+    // Closed as the cashier closes it, its lines discarded.
+    void closePos() {
         if (pos) {
             messages.answer(Msg::Answer::Yes);
             pos->close();
@@ -63,6 +66,13 @@ protected:
         pos->activateWindow();
         Settle();
         return *pos;
+    }
+    // Opened with the ticket to print, the header filled and A entered.
+    void openPrintingA() {
+        WriteBaseSet(db(), u"isprint_pos", 1);
+        openPos();
+        posHeader();
+        enter(u"A"_s);
     }
     template <typename T = QWidget> T* at(const QString& name) { return Find<T>(pos.get(), name); }
     QString number() { return at<QLabel>(u"Lblxsdh"_s)->text(); }
@@ -559,10 +569,7 @@ TEST_F(PosTest, AFailedTicketUndoesTheSaleAlsoWhenThePrintSchedulerIsStopped) {
 TEST_F(PosTest, TheTicketPrintsOnlyForASavedSale) {
     StandInPrintSystem printSystem(StandInPrintSystem::Kind::Running);
     const QString ticket = u"手机销售小票打印"_s;
-    WriteBaseSet(db(), u"isprint_pos", 1);
-    openPos();
-    posHeader();
-    enter(u"A"_s);
+    openPrintingA();
     const QString first = number();
     modals.then(payWith(u"999"_s));
     press(pos.get(), Qt::Key_F8);
@@ -588,9 +595,7 @@ TEST_F(PosTest, TheTicketPrintsOnlyForASavedSale) {
     EXPECT_EQ(printSystem.printed(), QStringList{ticket});
     ASSERT_TRUE(QDir().rmdir(book.path()));
 
-    messages.answer(Msg::Answer::Yes);
-    pos->close();
-    pos.reset();
+    closePos();
     const QString lp = QStandardPaths::findExecutable(u"lp"_s);
     const QString pc = LocalComputerName();
     const QString checkout = db().scalar(u"select jzid from xsd where xsid=?"_s, {first}).toString();
@@ -603,6 +608,48 @@ TEST_F(PosTest, TheTicketPrintsOnlyForASavedSale) {
     ASSERT_EQ(printSystem.held().size(), 2);
     openPos();
     EXPECT_EQ(printSystem.printed(), (QStringList{ticket, u"已保存"_s}));
+    EXPECT_TRUE(printSystem.held().isEmpty());
+    EXPECT_TRUE(book.tickets().isEmpty());
+}
+
+// The print system's scheduler stops once it has queued the ticket: the
+// release is refused, and the sale is saved with its ticket still held and
+// noted. A killed attempt's ticket is noted too. While the scheduler stays
+// stopped, an opening of the till can neither release nor cancel them: both
+// stay, held and noted. Once it runs again, the next opening prints the
+// saved sale's ticket and cancels the other.
+TEST_F(PosTest, ARefusedReleaseOrCancelKeepsTheTicketForTheNextOpening) {
+    StandInPrintSystem printSystem(StandInPrintSystem::Kind::Running);
+    const QString ticket = u"手机销售小票打印"_s;
+    openPrintingA();
+    printSystem.stopAfterNextHeldJob();
+    modals.then(payWith(u"999"_s));
+    press(pos.get(), Qt::Key_F8);
+    EXPECT_EQ(count(u"select count(*) from xsd"_s), 1);
+    ASSERT_EQ(messages.texts().size(), 2);
+    EXPECT_EQ(messages.texts()[0], u"保存成功！如要查询请通过销售出库单管理查询。"_s);
+    EXPECT_EQ(messages.last().text, u"本单已经保存，但小票还留在打印队列里没有打印：打印任务 小票机-1 "
+                                    u"没有放行打印：打印服务没有运行。\n下次结账或重新打开 POS 销售窗口时会再打印。"_s);
+    EXPECT_EQ(printSystem.held(), QStringList{ticket});
+    TicketBook book = pos->ticketBook();
+    ASSERT_EQ(book.tickets().size(), 1);
+
+    closePos();
+    printSystem.start();
+    const QString lost = today("XS", 9), pc = LocalComputerName();
+    book.add({SubmitHeldPrintJobWithLp(QStandardPaths::findExecutable(u"lp"_s), {}, u"/dev/null"_s, u"没有保存"_s),
+              lost, lost + pc, u"killed"_s, {}});
+    printSystem.stop();
+    openPos();
+    EXPECT_EQ(printSystem.held(), (QStringList{ticket, u"没有保存"_s}));
+    EXPECT_EQ(book.tickets().size(), 2);
+    EXPECT_TRUE(printSystem.printed().isEmpty());
+
+    closePos();
+    printSystem.start();
+    openPos();
+    EXPECT_EQ(printSystem.printed(), QStringList{ticket});
+    EXPECT_EQ(printSystem.cancelled(), QStringList{u"没有保存"_s});
     EXPECT_TRUE(printSystem.held().isEmpty());
     EXPECT_TRUE(book.tickets().isEmpty());
 }
@@ -727,9 +774,7 @@ TEST_F(PosTest, TheHeldOrdersOfAnotherComputerAreNotListedNorCleared) {
     });
     press(pos.get(), Qt::Key_F7);
     EXPECT_EQ(listed, QStringList{u"品名：手机甲  串号：A，"_s});
-    messages.answer(Msg::Answer::Yes);
-    pos->close();
-    pos.reset();
+    closePos();
     EXPECT_EQ(count(u"select count(*) from gdinfo"_s), 1);
     EXPECT_EQ(count(u"select count(*) from temp_xsinfo where computer='OTHER-PC'"_s), 1);
     EXPECT_EQ(count(u"select count(*) from temp_xsinfo"_s), 1);
@@ -930,6 +975,40 @@ TEST_F(PosTest, TicketSettingsStoreTextsAsTypedAndTheTrimmedPrinter) {
     EXPECT_EQ(ReadBaseSetText(db(), u"printend2"), u"欢迎再来"_s);
 }
 
+// Texts of 100,000 characters in the settings: the checkout prints its
+// ticket and goes through. The settings window shows each cut to what the
+// ticket prints, says so, and saves them so.
+TEST_F(PosTest, TheShopsLongestTextsNeitherStopACheckoutNorStayInTheSettings) {
+    StandInPrintSystem printSystem(StandInPrintSystem::Kind::Running);
+    const QString longest = u"晴岩通讯手机专卖"_s.repeated(12500);
+    for (const char16_t* column : {u"printtitle1", u"printtitle2", u"printend1", u"printend2"})
+        WriteBaseSet(db(), column, longest);
+    openPrintingA();
+    modals.then(payWith(u"999"_s));
+    press(pos.get(), Qt::Key_F8);
+    EXPECT_EQ(messages.texts(), QStringList{u"保存成功！如要查询请通过销售出库单管理查询。"_s});
+    EXPECT_EQ(printSystem.printed(), QStringList{u"手机销售小票打印"_s});
+
+    messages.clear();
+    QString shown;
+    modals.then([&](QDialog& d) {
+        shown = Find<QLineEdit>(&d, u"Edttitle_1"_s)->text();
+        EXPECT_EQ(messages.texts(), QStringList{u"首行文字一、首行文字二、结束行文字一、结束行文字二太长，"
+                                                u"小票上一行打印不下，框里只留下了能打印的部分，保存后生效。"_s});
+        Type(Find(&d, u"Edtend_2"_s), longest.left(100));
+        messages.clear();
+        Click(Find(&d, u"BtnSave"_s));
+    });
+    Click(at(u"Button2"_s));
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_LT(shown.size(), 20);
+    EXPECT_TRUE(longest.startsWith(shown));
+    EXPECT_EQ(messages.texts(), (QStringList{u"结束行文字二太长，小票上一行打印不下，只保存了能打印的部分。"_s,
+                                             u"小票打印机参数设置成功！"_s}));
+    EXPECT_EQ(ReadBaseSetText(db(), u"printtitle1"), shown);
+    EXPECT_EQ(ReadBaseSetText(db(), u"printend1"), ReadBaseSetText(db(), u"printend2"));
+}
+
 TEST_F(PosTest, ClosingAsksAndThenDiscardsEveryLineAndHeldOrder) {
     openPos();
     posHeader();
@@ -982,4 +1061,55 @@ TEST(SalesTicket, ALongGoodsNameIsCutToItsBoxOnOneLine) {
         EXPECT_NEAR(item.rect.height(), 4.8, 1e-9);
     }
     EXPECT_EQ(found, 1);
+}
+
+// The shop's texts print on their one-line boxes cut to the box's width,
+// whatever their length: measured a piece at a time, a long line is never
+// measured whole, where its width would overflow.
+TEST(SalesTicket, TheShopsTextsPrintCutToTheirBoxesWhateverTheirLength) {
+    const struct {
+        const char16_t* memo;
+        const char16_t* column;
+        const char16_t* piece;
+    } texts[] = {{u"Meo_title", u"printtitle1", u"晴岩通讯"},
+                 {u"Meo_title2", u"printtitle2", u"Qingyan Mobile "},
+                 {u"Meo_endstr1", u"printend1", u"谢谢惠顾，欢迎再来 "},
+                 {u"Meo_endstr2", u"printend2", u"售后电话 0571-8888 "}};
+    TempProgram program;
+    program.db().exec(u"insert into temp_xsinfo (xsid, spbh, spmc, dj, sl, zk, zje, ch_id) values "
+                      u"('XS201810080001', 'G1', '耳机', 20, 1, 100, 20, '')"_s);
+    DataSet lines(program.db());
+    lines.open(PosLinesSql, {u"XS201810080001"_s, QString()});
+    for (const qsizetype length : {60000, 70000, 80000, 100000, 150000}) {
+        SCOPED_TRACE(length);
+        QHash<QString, QString> full;
+        for (const auto& t : texts) {
+            QString text = QString::fromUtf16(t.piece).repeated(length / 4 + 1).left(length);
+            program.db().exec(u"update baseset set %1=?"_s.arg(QString::fromUtf16(t.column)), {text});
+            full.insert(QString::fromUtf16(t.memo), text);
+        }
+        Report ticket = SalesTicketReport(program.db(),
+                                          {u"XS201810080001"_s, u"王五"_s, u"张三"_s, u"系统管理员"_s,
+                                           u"2018-10-08 09:30:00"_s, 1, u"20.00"_s, Currency(20), u"0.00"_s},
+                                          lines);
+        ASSERT_NO_THROW(ticket.prepare());
+        ASSERT_EQ(ticket.pageCount(), 1);
+        int found = 0;
+        for (const PageItem& item : ticket.pages()[0].items) {
+            const QString text = full.value(item.style.name);
+            if (text.isEmpty())
+                continue;
+            ++found;
+            SCOPED_TRACE(item.style.name.toStdString());
+            const QString& printed = item.text;
+            ASSERT_FALSE(printed.isEmpty());
+            EXPECT_TRUE(text.startsWith(printed));
+            // It fits the box, and one more character would not.
+            const QFontMetricsF metrics(MemoQFont(item.style.font));
+            const double width = item.rect.width() * 100;
+            EXPECT_LE(metrics.horizontalAdvance(printed), width);
+            EXPECT_GT(metrics.horizontalAdvance(text.left(printed.size() + 1)), width - 100);
+        }
+        EXPECT_EQ(found, 4);
+    }
 }

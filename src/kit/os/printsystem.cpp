@@ -107,8 +107,8 @@ namespace {
 // Hands the file to lp, held when asked; lp returns once the queue has taken
 // the file or refused it.
 PrintCommandResult submitWithLp(const QString& lp, const QString& printerName, const QString& pdfPath,
-                                const QString& title, bool held) {
-    QStringList args;
+                                const QString& title, const QStringList& options, bool held) {
+    QStringList args = options;
     if (!printerName.isEmpty())
         args << u"-d"_s << printerName;
     if (!title.isEmpty())
@@ -122,27 +122,44 @@ PrintCommandResult submitWithLp(const QString& lp, const QString& printerName, c
     return r;
 }
 
+// The job's id in lp's answer ("request id is ID (1 file(s))"); empty for none.
+QString requestIdOf(const PrintCommandResult& r) {
+    static const QRegularExpression requestId(u"request id is (\\S+)"_s);
+    return requestId.match(r.output).captured(1);
+}
+
 } // namespace
 
-void SubmitPrintJobWithLp(const QString& lp, const QString& printerName, const QString& pdfPath,
-                          const QString& title) {
-    submitWithLp(lp, printerName, pdfPath, title, false);
+QString SubmitPrintJobWithLp(const QString& lp, const QString& printerName, const QString& pdfPath,
+                             const QString& title, const QStringList& options) {
+    return requestIdOf(submitWithLp(lp, printerName, pdfPath, title, options, false));
 }
 
 QString SubmitHeldPrintJobWithLp(const QString& lp, const QString& printerName, const QString& pdfPath,
-                                 const QString& title) {
-    const PrintCommandResult r = submitWithLp(lp, printerName, pdfPath, title, true);
+                                 const QString& title, const QStringList& options) {
+    const PrintCommandResult r = submitWithLp(lp, printerName, pdfPath, title, options, true);
     // Without the id the job could be neither released nor cancelled.
-    static const QRegularExpression requestId(u"request id is (\\S+)"_s);
-    const QRegularExpressionMatch m = requestId.match(r.output);
-    if (!m.hasMatch()) {
+    const QString id = requestIdOf(r);
+    if (id.isEmpty()) {
         qWarning("lp gave no job id: %s", qPrintable(r.output + r.errors));
         throw ReportError(u"%1没有接受打印任务：打印系统没有给出任务号。"_s.arg(PrinterCaption(printerName)));
     }
-    return m.captured(1);
+    return id;
 }
 
 namespace {
+
+// Whether the print system answered that it holds the job no longer: it
+// does not know it, or the job has ended (printed, cancelled, aborted). Only
+// that answer lets a job be forgotten; any other (no scheduler, a refusal)
+// leaves it held as far as anyone knows.
+bool saysJobIsGone(const QString& said) {
+    static const QRegularExpression gone(
+        u"job( #?\\S+)? (does not exist|is finished and cannot be|is completed and cannot be|"
+        u"is already (canceled|cancelled|aborted|completed))"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    return gone.match(said).hasMatch();
+}
 
 // Runs one of the print system's commands on a job that is in its queue.
 QString runOnJob(const char16_t* program, const QStringList& args, const QString& jobId,
@@ -157,12 +174,12 @@ QString runOnJob(const char16_t* program, const QStringList& args, const QString
     } catch (const ReportError& e) {
         throw ReportError(u"打印任务 %1 %2：%3"_s.arg(jobId, undone, e.text()));
     }
-    if (r.crashed)
-        throw ReportError(u"打印任务 %1 %2：%3"_s.arg(jobId, undone, reasonOf(r, name)));
-    if (r.exitCode == 0)
+    if (!r.crashed && r.exitCode == 0)
         return {};
     qWarning("%s %s: %s", qPrintable(name), qPrintable(args.join(u' ')), qPrintable(r.errors + r.output));
-    return u"打印任务 %1 %2：打印系统里已经没有这个挂起的任务。"_s.arg(jobId, undone);
+    if (!r.crashed && saysJobIsGone(r.errors + u'\n' + r.output))
+        return u"打印任务 %1 %2：打印系统里已经没有这个挂起的任务。"_s.arg(jobId, undone);
+    throw ReportError(u"打印任务 %1 %2：%3"_s.arg(jobId, undone, reasonOf(r, name)));
 }
 
 } // namespace

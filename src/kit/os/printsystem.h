@@ -44,8 +44,10 @@ void SetPrintJobSubmitter(PrintJobSubmitter submitter);
 const PrintJobSubmitter& InstalledPrintJobSubmitter();
 // The print system's own job submission: the `lp` program at `lp`, whose
 // exit status says whether the queue took the job; its reason otherwise.
-void SubmitPrintJobWithLp(const QString& lp, const QString& printerName, const QString& pdfPath,
-                          const QString& title);
+// `options` go to `lp` as they are (-n 2, -o sides=...). Returns the job's
+// id from the answer, empty when it names none.
+QString SubmitPrintJobWithLp(const QString& lp, const QString& printerName, const QString& pdfPath,
+                             const QString& title, const QStringList& options = {});
 
 // A job handed over held waits in the print system's queue, unprinted,
 // until it is released or cancelled: a ticket can wait there for the sale
@@ -53,13 +55,14 @@ void SubmitPrintJobWithLp(const QString& lp, const QString& printerName, const Q
 // the answer ("request id is ID (1 file(s))"); throws ReportError as above,
 // and when the answer names no job.
 QString SubmitHeldPrintJobWithLp(const QString& lp, const QString& printerName, const QString& pdfPath,
-                                 const QString& title);
+                                 const QString& title, const QStringList& options = {});
 // Lets a held job print (`lp -i ID -H resume`), or takes it out of the
 // queue unprinted (`cancel ID`), with the print system's commands on PATH.
 // Empty when done; the print system's refusal, in Chinese, when it answers
-// that it cannot (the job is no longer held: printed, cancelled or gone);
-// throws ReportError naming `printerName`, the printer the job was handed
-// to (empty: the default one), when it does not answer.
+// that the job is no longer held (printed, cancelled or gone). Any other
+// failure (no scheduler running, a refusal, no answer in time) throws
+// ReportError saying why, naming `printerName`, the printer the job was
+// handed to (empty: the default one), when it did not answer.
 QString ReleasePrintJob(const QString& jobId, const QString& printerName);
 QString CancelPrintJob(const QString& jobId, const QString& printerName);
 

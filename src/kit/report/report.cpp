@@ -163,29 +163,73 @@ QList<TextLine> layoutLines(const Memo& m, const QString& text) {
     return out;
 }
 
+// What of a line fits `room` (layout units), cut after the last whole
+// character that shows. The line is measured a few characters at a time
+// from its start, never whole: a long line would cost its length, and its
+// width would overflow the text engine's fixed-point figures (past some
+// 70,000 characters at 14 pt), giving any cut at all.
+QString cutLine(const QFontMetricsF& metrics, QStringView line, double room) {
+    constexpr qsizetype Window = 4096; // characters looked at at once
+    constexpr qsizetype Chunk = 32;    // characters measured at once
+    double used = 0;
+    qsizetype start = 0; // the line up to here fits
+    qsizetype window = Window;
+    while (start < line.size()) {
+        const QString part = line.mid(start, window).toString();
+        const bool last = start + part.size() >= line.size();
+        // Where each character ends in the window; a character made of
+        // several (a letter and its marks) may go on past the window's end.
+        QList<qsizetype> ends;
+        QTextBoundaryFinder chars(QTextBoundaryFinder::Grapheme, part);
+        for (qsizetype at = chars.toNextBoundary(); at > 0; at = chars.toNextBoundary())
+            if (at < part.size() || last)
+                ends << at;
+        if (ends.isEmpty()) {
+            window *= 2;
+            continue;
+        }
+        window = Window;
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < ends.size(); i += Chunk) {
+            const qsizetype n = std::min(Chunk, ends.size() - i);
+            const double w = metrics.horizontalAdvance(part.mid(from, ends[i + n - 1] - from));
+            if (used + w <= room) {
+                used += w;
+                from = ends[i + n - 1];
+                continue;
+            }
+            // The edge lies among these: the last whole one that fits.
+            qsizetype fits = from;
+            for (qsizetype k = i; k < i + n; ++k) {
+                if (used + metrics.horizontalAdvance(part.mid(from, ends[k] - from)) > room)
+                    break;
+                fits = ends[k];
+            }
+            return line.left(start + fits).toString();
+        }
+        start += from;
+    }
+    return line.toString();
+}
+
 // The lines of a memo that does not wrap, each cut after the last whole
 // character that shows in the memo: a text too long for its box prints what
-// fits, never half a character at the edge.
+// fits, never half a character at the edge, whatever its length.
 QString cutToWidth(const Memo& m, const QString& text) {
     if (m.wrap || text.isEmpty())
         return text;
     const QFontMetricsF metrics(MemoQFont(m.font));
     // Drawn from the padding on, clipped at the memo's edge.
     const double room = std::max(0.0, (m.rect.width() - Padding) * Units);
-    QStringList lines = text.split(u'\n');
-    for (QString& line : lines) {
-        if (metrics.horizontalAdvance(line) <= room)
-            continue;
-        QTextBoundaryFinder chars(QTextBoundaryFinder::Grapheme, line);
-        qsizetype fits = 0;
-        for (qsizetype at = chars.toNextBoundary(); at > 0; at = chars.toNextBoundary()) {
-            if (metrics.horizontalAdvance(line.left(at)) > room)
-                break;
-            fits = at;
-        }
-        line.truncate(fits);
+    QString out;
+    for (qsizetype at = 0;;) {
+        const qsizetype end = text.indexOf(u'\n', at);
+        out += cutLine(metrics, QStringView(text).mid(at, end < 0 ? -1 : end - at), room);
+        if (end < 0)
+            return out;
+        out += u'\n';
+        at = end + 1;
     }
-    return lines.join(u'\n');
 }
 
 QString valueText(const QVariant& v, const QString& format) {
@@ -193,6 +237,10 @@ QString valueText(const QVariant& v, const QString& format) {
 }
 
 } // namespace
+
+QString CutToMemoWidth(const Memo& memo, const QString& text) {
+    return cutToWidth(memo, text);
+}
 
 QFont MemoQFont(const MemoFont& font) {
     substituteFonts();
@@ -593,9 +641,10 @@ ReportPage Report::pageItems(const QList<Placed>& placed, int pg, int total) con
             PageItem item;
             item.style = m;
             if (pl.piece < 0) {
-                const QString text = memoOutput(m, pl.row, pg, total);
-                spend(text.size());
-                item.text = cutToWidth(m, text);
+                // What is laid out counts: of a memo that does not wrap,
+                // what fits its width, however long its text.
+                item.text = cutToWidth(m, memoOutput(m, pl.row, pg, total));
+                spend(item.text.size());
                 QRectF r = m.rect.translated(0, pl.top);
                 if (fills)
                     r.setHeight(std::max(r.height(), pl.height - m.rect.y()));
@@ -854,20 +903,76 @@ void Report::paintAll(QPagedPaintDevice& device, QPainter& painter, int from, in
     }
 }
 
+namespace {
+
+// What the print dialog chose beyond the printer and the pages (copies,
+// sides, colour), as options of the print system's `lp`.
+QStringList jobOptions(QPrinter& printer, bool landscape) {
+    QStringList options;
+    if (printer.copyCount() > 1) {
+        options << u"-n"_s << QString::number(printer.copyCount());
+        if (printer.collateCopies())
+            options << u"-o"_s << u"collate=true"_s;
+    }
+    switch (printer.duplex()) {
+    case QPrinter::DuplexNone:
+        options << u"-o"_s << u"sides=one-sided"_s;
+        break;
+    case QPrinter::DuplexAuto:
+        options << u"-o"_s << (landscape ? u"sides=two-sided-short-edge"_s : u"sides=two-sided-long-edge"_s);
+        break;
+    case QPrinter::DuplexLongSide:
+        options << u"-o"_s << u"sides=two-sided-long-edge"_s;
+        break;
+    case QPrinter::DuplexShortSide:
+        options << u"-o"_s << u"sides=two-sided-short-edge"_s;
+        break;
+    }
+    if (printer.colorMode() == QPrinter::GrayScale)
+        options << u"-o"_s << u"print-color-mode=monochrome"_s;
+    return options;
+}
+
+// Whether jobs go to the print system through its `lp` (or a stand-in for
+// it); without, the platform's printer is painted on directly.
+bool printSystemTakesJobs() {
+    return InstalledPrintJobSubmitter() || !QStandardPaths::findExecutable(u"lp"_s).isEmpty();
+}
+
+} // namespace
+
 void Report::print(QPrinter& printer, ReportProgress* progress) {
     if (!prepared_)
         prepare();
+    int from = 0, to = pageCount() - 1;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        from = std::max(0, printer.fromPage() - 1);
+        to = std::min(to, std::max(from, printer.toPage() - 1));
+    }
+    // The platform's printing cannot take back a document once begun: it
+    // ends with the pages painted so far, on paper or in the file. So the
+    // pages are laid out first, and go to the file or the print system only
+    // once all are there: a print stopped or failed half way leaves nothing.
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        if (printer.outputFileName().isEmpty())
+            throw ReportError(u"没有选择要打印到的文件！"_s);
+        WriteReportFile(printer.outputFileName(), pdfBytes(from, to, progress), u"PDF文件"_s);
+        return;
+    }
+    if (!printSystemTakesJobs()) {
+        paintOn(printer, from, to, progress);
+        return;
+    }
+    toPrintSystem(printer.printerName(), from, to, jobOptions(printer, layout_.page.landscape), false, progress);
+}
+
+void Report::paintOn(QPrinter& printer, int from, int to, ReportProgress* progress) {
     const PageSetup& ps = layout_.page;
     printer.setFullPage(true);
     printer.setPageSize(QPageSize(ps.size, QPageSize::Millimeter));
     printer.setPageOrientation(ps.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     printer.setDocName(layout_.title.isEmpty() ? fileName_ : layout_.title);
-    int from = 0, to = pageCount() - 1;
-    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-        from = std::max(0, printer.fromPage() - 1);
-        to = std::min(to, std::max(from, printer.toPage() - 1));
-    }
     QPainter painter;
     if (!painter.begin(&printer)) {
         QString name = printer.printerName();
@@ -876,20 +981,24 @@ void Report::print(QPrinter& printer, ReportProgress* progress) {
     try {
         paintAll(printer, painter, from, to, progress);
     } catch (const ReportStopped&) {
-        // What went out so far is not printed.
-        printer.abort();
+        // Without the print system's commands the job cannot be taken back:
+        // said, never taken for stopped.
+        if (printer.abort())
+            throw;
         painter.end();
-        throw;
+        throw ReportError(
+            u"打印已停止，但停止前的各页已经交给了打印机“%1”。如不需要，请在打印队列里取消这个打印任务。"_s.arg(
+                printer.printerName()));
     }
     painter.end();
 }
 
-void Report::exportPdf(const QString& path, ReportProgress* progress) {
+QByteArray Report::pdfBytes(int from, int to, ReportProgress* progress) {
     if (!prepared_)
         prepare();
     const PageSetup& ps = layout_.page;
-    // Laid out in memory first: the writer takes a short write for success,
-    // so the file is written whole afterwards, or not at all.
+    // Laid out in memory: the writer takes a short write for success, so
+    // the file is written whole afterwards, or not at all.
     QBuffer bytes;
     bytes.open(QIODevice::WriteOnly);
     QPdfWriter pdf(&bytes);
@@ -900,56 +1009,77 @@ void Report::exportPdf(const QString& path, ReportProgress* progress) {
     pdf.setTitle(layout_.title);
     QPainter painter;
     if (!painter.begin(&pdf))
-        throw ReportError(u"无法写入文件“%1”！"_s.arg(path));
+        throw ReportError(u"无法生成PDF！"_s);
     try {
-        paintAll(pdf, painter, 0, pageCount() - 1, progress);
+        paintAll(pdf, painter, from, to, progress);
     } catch (const ReportStopped&) {
         painter.end();
         throw;
     }
     painter.end();
-    WriteReportFile(path, bytes.data(), u"PDF文件"_s);
+    return bytes.data();
 }
 
-void Report::printDirect(const QString& printerName) {
-    printDirect(printerName, false);
+void Report::exportPdf(const QString& path, ReportProgress* progress) {
+    if (!prepared_)
+        prepare();
+    WriteReportFile(path, pdfBytes(0, pageCount() - 1, progress), u"PDF文件"_s);
+}
+
+void Report::printDirect(const QString& printerName, ReportProgress* progress) {
+    printDirect(printerName, false, progress);
 }
 
 QString Report::printDirectHeld(const QString& printerName) {
-    return printDirect(printerName, true);
+    return printDirect(printerName, true, nullptr);
 }
 
-QString Report::printDirect(const QString& printerName, bool held) {
-    PrintJobSubmitter submit = InstalledPrintJobSubmitter();
-    QString lp;
-    if (!submit) {
-        // With `lp`, the job's submission itself says when the printer is
-        // unknown or refuses jobs: no look-up of its own to wait on.
-        lp = QStandardPaths::findExecutable(u"lp"_s);
-        if (lp.isEmpty()) {
-            // No job submission of the print system to ask: the printer's
-            // own driver is all there is.
-            LookUpPrinter(printerName);
-            QPrinter printer(QPrinter::HighResolution);
-            if (!printerName.isEmpty())
-                printer.setPrinterName(printerName);
-            printer.setOutputFormat(QPrinter::NativeFormat);
-            print(printer);
-            return {};
-        }
+QString Report::printDirect(const QString& printerName, bool held, ReportProgress* progress) {
+    if (!prepared_)
+        prepare();
+    if (!printSystemTakesJobs()) {
+        // No job submission of the print system to ask: the printer's own
+        // driver is all there is.
+        LookUpPrinter(printerName);
+        QPrinter printer(QPrinter::HighResolution);
+        if (!printerName.isEmpty())
+            printer.setPrinterName(printerName);
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        paintOn(printer, 0, pageCount() - 1, progress);
+        return {};
     }
+    // With `lp`, the job's submission itself says when the printer is
+    // unknown or refuses jobs: no look-up of its own to wait on.
+    return toPrintSystem(printerName, 0, pageCount() - 1, {}, held, progress);
+}
+
+QString Report::toPrintSystem(const QString& printerName, int from, int to, const QStringList& options,
+                              bool held, ReportProgress* progress) {
     QTemporaryDir dir;
     if (!dir.isValid())
         throw ReportError(u"无法创建打印用的临时文件！"_s);
     const QString file = dir.filePath(u"print.pdf"_s);
-    exportPdf(file);
+    WriteReportFile(file, pdfBytes(from, to, progress), u"打印用的临时文件"_s);
     const QString title = layout_.title.isEmpty() ? fileName_ : layout_.title;
-    if (submit) {
+    if (const PrintJobSubmitter& submit = InstalledPrintJobSubmitter()) {
         submit(printerName, file, title);
         return {};
     }
+    const QString lp = QStandardPaths::findExecutable(u"lp"_s);
     if (held)
-        return SubmitHeldPrintJobWithLp(lp, printerName, file, title);
-    SubmitPrintJobWithLp(lp, printerName, file, title);
+        return SubmitHeldPrintJobWithLp(lp, printerName, file, title, options);
+    const QString job = SubmitPrintJobWithLp(lp, printerName, file, title, options);
+    // Stopped while the print system took the job: it is taken back. One
+    // the print system holds no longer has printed, and was not stopped.
+    if (!progress || !progress->stop.load() || job.isEmpty())
+        return {};
+    QString printed;
+    try {
+        printed = CancelPrintJob(job, printerName);
+    } catch (const ReportError& e) {
+        throw ReportError(u"打印已停止，但"_s + e.text());
+    }
+    if (printed.isEmpty())
+        throw ReportStopped();
     return {};
 }

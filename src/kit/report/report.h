@@ -47,6 +47,9 @@ struct ReportPage {
 // The font of a memo at a size in hundredths of a millimetre, so that text
 // lays out the same on every device and zoom.
 QFont MemoQFont(const MemoFont& font);
+// What a memo prints of a text: when it does not wrap, each line cut after
+// the last whole character that fits its width, whatever the line's length.
+QString CutToMemoWidth(const Memo& memo, const QString& text);
 // Paints a memo's frame and text; the painter maps millimetres (1 unit = 1 mm).
 void PaintMemo(QPainter& painter, const QRectF& rectMm, const Memo& style, const QString& text);
 
@@ -121,14 +124,18 @@ public:
     // or read; infinity when no scale makes it heavier.
     double largestPaintScale(int page) const;
     // Prints on the printer as set up, with the template's paper; honours a
-    // page range chosen in the print dialog. Throws ReportError; stopped
-    // through `progress`, the job is abandoned.
+    // page range chosen in the print dialog, and hands on its copies, sides
+    // and colour. Throws ReportError. Every page is laid
+    // out before the file is written or the job handed over, so a print
+    // stopped through `progress` (ReportStopped) leaves no file and no job:
+    // one stopped while the print system took it is cancelled there.
     void print(QPrinter& printer, ReportProgress* progress = nullptr);
     void exportPdf(const QString& path, ReportProgress* progress = nullptr);
     // Straight to the named printer (the default printer for an empty
     // name), with no dialog, as one job of the print system. Throws
-    // ReportError when the printer cannot be used or its queue refuses the job.
-    void printDirect(const QString& printerName);
+    // ReportError when the printer cannot be used or its queue refuses the
+    // job; stopped as print() is.
+    void printDirect(const QString& printerName, ReportProgress* progress = nullptr);
     // As printDirect, but the print system holds the job unprinted until it
     // is released or cancelled (ReleasePrintJob, CancelPrintJob): returns
     // its id. Where jobs cannot be held (no print system's `lp`, or a job
@@ -136,7 +143,15 @@ public:
     QString printDirectHeld(const QString& printerName);
 
 private:
-    QString printDirect(const QString& printerName, bool held);
+    QString printDirect(const QString& printerName, bool held, ReportProgress* progress);
+    // The pages from..to as one PDF, laid out in memory.
+    QByteArray pdfBytes(int from, int to, ReportProgress* progress);
+    // Hands the pages from..to to the print system as one job, with `lp`
+    // options; returns a held job's id.
+    QString toPrintSystem(const QString& printerName, int from, int to, const QStringList& options, bool held,
+                          ReportProgress* progress);
+    // Paints straight on the platform's printer (no print system's commands).
+    void paintOn(QPrinter& printer, int from, int to, ReportProgress* progress);
     struct Placed {
         const Band* band;
         int row;    // the row the band's [columns] read, -1 for none

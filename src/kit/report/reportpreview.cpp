@@ -8,6 +8,7 @@
 #include "kit/ui/screenfit.h"
 #include "kit/ui/widgets.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -29,6 +30,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <atomic>
 #include <chrono>
@@ -384,8 +386,12 @@ void ReportPreview::printReport() {
     if (OpenModal(dialog) != QDialog::Accepted)
         return;
     try {
-        RunReportWork(this, u"打印"_s, u"正在打印，请稍候..."_s,
-                      [&](ReportProgress& progress) { report_->print(printer, &progress); });
+        if (!RunReportWork(this, u"打印"_s, u"正在打印，请稍候..."_s,
+                           [&](ReportProgress& progress) { report_->print(printer, &progress); }))
+            Msg::info(printer.outputFormat() == QPrinter::PdfFormat
+                          ? u"打印已停止，没有生成文件。"_s
+                          : u"打印已停止，没有打印任何内容。"_s,
+                      u"提示"_s);
     } catch (const ReportError& e) {
         Msg::error(e.text());
     }
@@ -491,6 +497,13 @@ bool RunReportWork(QWidget* parent, const QString& title, const QString& label,
     dialog.setMinimumDuration(400);
     dialog.setAutoReset(false);
     dialog.setValue(0);
+    // The progress window keeps the keyboard while it is up: a click on the
+    // window it blocks (the preview behind) makes that one active, and the
+    // keys of 停止 (Alt+S, Esc) would go there and do nothing.
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &dialog, [&dialog](QWindow* focus) {
+        if (focus && dialog.isVisible() && focus != dialog.windowHandle())
+            dialog.activateWindow();
+    });
     std::thread worker([&] {
         try {
             work(progress);

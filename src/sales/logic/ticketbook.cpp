@@ -145,6 +145,7 @@ TicketedSale savePosSaleWithTicket(Db& db, const PosSale& sale, TicketBook& book
     } catch (const std::exception& e) {
         // Still noted: the next settling releases it.
         result.notReleased = QString::fromUtf8(e.what());
+        result.stillHeld = true;
         return result;
     }
     try {

@@ -27,7 +27,8 @@ struct HeldTicket {
 // What the till asks of the print system for a held job on `printer`: each
 // returns empty when done and the print system's refusal (in Chinese) when
 // it answers that the job is no longer held, and throws (std::exception, in
-// Chinese, naming the printer) when it does not answer.
+// Chinese, saying why) on any other failure: no answer, no scheduler
+// running, a refusal. Only the answer "no longer held" strikes a job.
 struct HeldJobs {
     std::function<QString(const QString& job, const QString& printer)> release;
     std::function<QString(const QString& job, const QString& printer)> cancel;
@@ -58,16 +59,19 @@ private:
 
 // Releases the noted jobs whose sale is in the books, saved by the very
 // checkout that noted the job, and cancels the others: a sale that a later
-// checkout saved under the same number is not theirs. A job the print
-// system does not answer for stays noted for the next time (one it says is
-// no longer held is struck: released or cancelled already). Returns the
+// checkout saved under the same number is not theirs. A job stays noted for
+// the next time unless the print system released or cancelled it, or
+// answered that it holds it no longer. Returns the
 // reasons of those that stay, for the log. Reads only: it waits on no other
 // computer's lock while the print system answers.
 QStringList SettleTicketBook(Db& db, TicketBook& book, const HeldJobs& jobs);
 
 struct TicketedSale {
     PosSaved saved;
-    QString notReleased; // why the saved sale's ticket still waits held; empty when released
+    QString notReleased; // why the saved sale's ticket was not released; empty when released
+    // The ticket is still held and noted: the next checkout or opening of
+    // the till releases it. False when the print system no longer holds it.
+    bool stillHeld = false;
 };
 // The checkout with its ticket. Settles the book first (the till's next
 // checkout), then saves the sale; `handOver` (none: no ticket) hands the

@@ -805,6 +805,7 @@ TEST_F(PosTest, ATicketIsReleasedOnlyForACommittedSale) {
     sold = savePosSaleWithTicket(db(), sale(saleNo(2)), book, ps.jobs(), handOver(u"小票机-3"_s));
     EXPECT_EQ(sold.saved.billNo, saleNo(2));
     EXPECT_FALSE(sold.notReleased.isEmpty());
+    EXPECT_TRUE(sold.stillHeld);
     ASSERT_EQ(book.tickets().size(), 1);
     EXPECT_EQ(book.tickets().front().key, saleNo(2) + Pc);
     EXPECT_EQ(book.tickets().front().checkout, sold.saved.checkout);
@@ -817,6 +818,16 @@ TEST_F(PosTest, ATicketIsReleasedOnlyForACommittedSale) {
     EXPECT_TRUE(book.tickets().isEmpty());
     EXPECT_EQ(ps.printers,
               (QStringList{TicketPrinter, TicketPrinter, TicketPrinter, TicketPrinter, QString()}));
+
+    // The print system no longer holds the ticket it was handed: it will
+    // never print, and is not kept for a next time.
+    ps.gone = u"小票机-4"_s;
+    enter(u"G1"_s, saleNo(4));
+    sold = savePosSaleWithTicket(db(), sale(saleNo(4)), book, ps.jobs(), handOver(u"小票机-4"_s));
+    EXPECT_EQ(sold.saved.billNo, saleNo(4));
+    EXPECT_FALSE(sold.notReleased.isEmpty());
+    EXPECT_FALSE(sold.stillHeld);
+    EXPECT_TRUE(book.tickets().isEmpty());
 }
 
 // A till killed after noting its ticket and before its commit, started
