@@ -2,6 +2,7 @@
 #include "everywindow.h"
 #include "kit/ui/qtwords.h"
 #include "kit/ui/screenfit.h"
+#include "kit/ui/waitnotice.h"
 
 #include <QApplication>
 
@@ -14,6 +15,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     LoadQtChinese();
     KeepWindowsOnScreen();
+    ShowLastingWaits();
     RegisterEveryWindow();
     return RunProgram(app);
 }

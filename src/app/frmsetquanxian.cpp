@@ -160,7 +160,8 @@ void Tfrmsetquanxian::BitBtn1Click() {
     bool ok = false;
     {
         HourglassGuard hourglass;
-        ok = Msg::guard([&] { WritePermissions(DM->db(), loaded_, checkedColumns()); });
+        ok = Msg::guard(BusyTexts::Of(u"操作员【%1】的权限"_s.arg(loaded_), u"保存"_s),
+                        [&] { WritePermissions(DM->db(), loaded_, checkedColumns()); });
     }
     if (ok)
         Msg::info(u"该操作员授权成功！"_s, u"提醒"_s);
@@ -207,7 +208,7 @@ void Tfrmsetquanxian_add::showEvent(QShowEvent* event) {
 }
 
 void Tfrmsetquanxian_add::AddBtnClick() {
-    Msg::guard([&] {
+    Msg::guard(BusyTexts::Of(u"操作员〖%1〗"_s.arg(UserEdt->text().trimmed()), u"添加"_s), [&] {
         if (const auto refusal = AddOperator(DM->db(), UserEdt->text(), PassEdt->text())) {
             showRefusal(*refusal, this);
             return;
@@ -232,7 +233,7 @@ void Tfrmsetquanxian_add::DeleteBtnClick() {
     }
     if (!Msg::yesNo(u"确实要删除操作员〖%1〗吗？"_s.arg(name)))
         return;
-    Msg::guard([&] {
+    Msg::guard(BusyTexts::Of(u"操作员〖%1〗"_s.arg(name), u"删除"_s), [&] {
         DeleteOperator(DM->db(), name);
         reload();
     });
@@ -269,7 +270,7 @@ Tfrmsetquanxian_edit::Tfrmsetquanxian_edit(QWidget* parent) : BaseDialog(parent)
 }
 
 void Tfrmsetquanxian_edit::BtnOkClick() {
-    Msg::guard([&] {
+    Msg::guard(BusyTexts::Of(u"新密码"_s, u"保存"_s), [&] {
         if (const auto refusal = ChangePassword(DM->db(), EdtName->text(), Edtoldpass->text(),
                                                 Edtnewpass1->text(), Edtnewpass2->text())) {
             showRefusal(*refusal, this);

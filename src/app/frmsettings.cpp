@@ -81,7 +81,7 @@ void Tfrmgsxx::SureBtnClick() {
     bool ok = false;
     {
         HourglassGuard hourglass;
-        ok = Msg::guard([&] {
+        ok = Msg::guard(BusyTexts::Of(u"公司信息"_s, u"保存"_s), [&] {
             SaveCompanyInfo(DM->db(), {name, Edtfr->text(), Edtlxdh->text(), Edtdz->text()});
         });
     }
@@ -147,7 +147,7 @@ void Tfrmprinttitleset::BtnokClick() {
     bool ok = false;
     {
         HourglassGuard hourglass;
-        ok = Msg::guard([&] {
+        ok = Msg::guard(BusyTexts::Of(u"销售协议的设置"_s, u"保存"_s), [&] {
             SaveAgreement(DM->db(), Agreement::Sales, ChkSell->isChecked(), MeoSellInfo->toPlainText());
         });
     }
@@ -159,7 +159,7 @@ void Tfrmprinttitleset::BtnwxokClick() {
     bool ok = false;
     {
         HourglassGuard hourglass;
-        ok = Msg::guard([&] {
+        ok = Msg::guard(BusyTexts::Of(u"维修协议的设置"_s, u"保存"_s), [&] {
             SaveAgreement(DM->db(), Agreement::Repair, ChkRepair->isChecked(), MeoRepairInfo->toPlainText());
         });
     }
@@ -220,7 +220,7 @@ bool Tfrmbianhaoguize_set::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Tfrmbianhaoguize_set::BtnSaveClick() {
-    Msg::guard([&] {
+    Msg::guard(BusyTexts::Of(u"编号规则"_s, u"保存"_s), [&] {
         const auto refusal = SaveNumberingRules(
             DM->db(), {Edtspbh_len->text(), Edtspbh_first->text(), Chk_auto_spbh->isChecked(),
                        Edtyggh_len->text(), Edtyggh_first->text(), Chk_auto_yggh->isChecked()});

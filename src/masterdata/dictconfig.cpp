@@ -22,6 +22,10 @@ DictionaryConfig::DictionaryConfig() {
     activate = [](ListWindow& w) { static_cast<DictListWindow&>(w).modify(); };
 }
 
+QString DictionaryConfig::busyText(const QString& name, const QString& done) const {
+    return BusyTexts::Of(entry + QStringLiteral("〖") + name + QStringLiteral("〗"), done);
+}
+
 namespace {
 
 ListTool dictTool(const QString& name, const QString& caption, void (DictListWindow::*run)()) {

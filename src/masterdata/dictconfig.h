@@ -76,6 +76,7 @@ struct DictionaryConfig : ListConfig {
     DictionaryConfig();
 
     QString keyColumn;       // names the entry in the delete question
+    QString entry;           // what one entry is ("客户"), in the busy texts
     bool* addMode = nullptr; // the data module's flag of this dictionary
     DictMessage modifyEmpty;
     DictMessage deleteEmpty;
@@ -85,6 +86,10 @@ struct DictionaryConfig : ListConfig {
     std::function<QDialog*()> makeEditor;
     EditorConfig editor;
     SearchConfig search;
+
+    // What an action on the entry named `name` that another computer held
+    // off says: the entry was not `done` (保存, 删除).
+    QString busyText(const QString& name, const QString& done) const;
 };
 
 // 新增 修改 删除 查找 刷新 <export> 关闭, as most dictionaries have them;

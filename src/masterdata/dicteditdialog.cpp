@@ -203,7 +203,10 @@ bool DictEditDialog::checkMoneyBoxes() {
             return false;
         // Written as a plain number, past the check of a bound amount.
         if (!amount->money()->storable()) {
-            Msg::exception(MoneyOverflow());
+            QString what = f.label;
+            what.remove(u'：').remove(u' ').remove(u'　');
+            Msg::exception(MoneyOverflow(what + u' ' + amount->money()->toString() + u' ',
+                                         QStringLiteral("没有保存，请检查") + what + u'。'));
             amount->setFocus();
             return false;
         }
@@ -268,6 +271,6 @@ void DictEditDialog::save() {
         }
     } catch (const std::exception& e) {
         hourglass.reset();
-        Msg::exception(e);
+        Msg::exception(e, config_.busyText(name, QStringLiteral("保存")));
     }
 }

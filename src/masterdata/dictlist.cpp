@@ -20,15 +20,16 @@ void DictListWindow::modify() {
 }
 
 void DictListWindow::remove() {
-    Msg::guard([&] {
-        if (!hasRows()) {
-            dict_.deleteEmpty.show();
-            return;
-        }
-        const Row current = list().currentRow();
+    if (!hasRows()) {
+        dict_.deleteEmpty.show();
+        return;
+    }
+    const Row current = list().currentRow();
+    const QString name = current.text(dict_.keyColumn);
+    Msg::guard(dict_.busyText(name, QStringLiteral("删除")), [&] {
         if (dict_.deleteGuard && !dict_.deleteGuard(current))
             return;
-        if (dict_.deleteQuestion.ask(current.text(dict_.keyColumn)))
+        if (dict_.deleteQuestion.ask(name))
             list().removeCurrent();
     });
 }

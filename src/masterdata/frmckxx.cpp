@@ -12,6 +12,7 @@ const DictionaryConfig& WarehouseDictionary() {
         c.table = u"ckxx"_s;
         c.select = u"select id,ckmc,pyjm,fzr,lxdh,bz from ckxx"_s;
         c.keyColumn = u"ckmc"_s;
+        c.entry = u"仓库"_s;
         c.columns = {
             CentredColumn(u"ckmc"_s, u"仓库名称"_s, 130, GridFooter::label(u"合计："_s)),
             CentredColumn(u"pyjm"_s, u"拼音简码"_s, 90, GridFooter::count()),

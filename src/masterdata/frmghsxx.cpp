@@ -28,6 +28,7 @@ const DictionaryConfig& SupplierDictionary() {
         c.table = u"ghsxx"_s;
         c.select = u"select id,ghsmc,pyjm,lxr,dh,cz,yhzh,shuihao,lxdz,bz from ghsxx"_s;
         c.keyColumn = u"ghsmc"_s;
+        c.entry = u"供货商"_s;
         c.columns = {
             CentredColumn(u"ghsmc"_s, u"供货商名称"_s, 130, GridFooter::label(u"合计："_s)),
             CentredColumn(u"pyjm"_s, u"拼音简码"_s, 80, GridFooter::count()),

@@ -11,6 +11,7 @@ const DictionaryConfig& UnitDictionary() {
         c.table = u"jldw"_s;
         c.select = u"select id,dwmc,pyjm from jldw"_s;
         c.keyColumn = u"dwmc"_s;
+        c.entry = u"计量单位"_s;
         c.columns = {
             {.field = u"dwmc"_s,
              .title = u"计量单位名称"_s,

@@ -28,6 +28,7 @@ const DictionaryConfig& CustomerDictionary() {
         c.table = u"khxx"_s;
         c.select = u"select id,khmc,pyjm,lxr,dh,cz,yhzh,lxdz,bz from khxx"_s;
         c.keyColumn = u"khmc"_s;
+        c.entry = u"客户"_s;
         c.columns = {
             CentredColumn(u"khmc"_s, u"客户名称"_s, 130, GridFooter::label(u"合计："_s)),
             CentredColumn(u"pyjm"_s, u"拼音简码"_s, 86, GridFooter::count()),

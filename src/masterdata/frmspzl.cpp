@@ -429,6 +429,7 @@ void Tfrmspzl::deleteGoods() {
         return;
     }
     const QString refusal = u"该商品已产生过业务，暂时不能删除！"_s;
+    const QString busy = BusyTexts::Of(u"商品〖%1〗"_s.arg(goods().currentRow().text(u"spmc")), u"删除"_s);
     try {
         // Refused before the question, as the dictionaries do: a "是" must
         // not be answered with "cannot".
@@ -443,7 +444,7 @@ void Tfrmspzl::deleteGoods() {
         if (DeleteCurrentGoods(goods()) == GoodsDelete::HasBusiness)
             Msg::error(refusal, u"删除错误"_s);
     } catch (const std::exception& e) {
-        showError(e);
+        Msg::exception(e, busy);
     }
 }
 
@@ -504,6 +505,7 @@ void Tfrmspzl::editCategory() {
 void Tfrmspzl::deleteCategory() {
     if (!CheckPermission(u"jbsz_spzl_deletelb"))
         return;
+    QString busy;
     try {
         QTreeWidgetItem* node =
             changeableCategory(u"没有要删除的类别数据！"_s, u"【%1】为系统默认类别，不能被删除！"_s);
@@ -516,6 +518,7 @@ void Tfrmspzl::deleteCategory() {
         }
         if (!Msg::yesNo(u"确实要删除商品类别【%1】吗？"_s.arg(name), u"提示"_s))
             return;
+        busy = BusyTexts::Of(u"商品类别【%1】"_s.arg(name), u"删除"_s);
         HourglassGuard hourglass;
         QTreeWidgetItem* parentNode = node->parent();
         DeleteCategory(DM->db(), parentNode ? parentNode->text(0) : QString(), name);
@@ -527,7 +530,7 @@ void Tfrmspzl::deleteCategory() {
         if (parentNode && !CategoryTree::isRoot(parentNode) && parentNode->childCount() == 0)
             parentNode->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
     } catch (const std::exception& e) {
-        showError(e);
+        Msg::exception(e, busy);
     }
 }
 
@@ -600,7 +603,7 @@ void Tfrmspzl::saveTreeWidth() {
         WriteBaseSet(DM->db(), u"spzl_treeview_width", Unscaled(TreeView1->width()));
         Msg::info(u"导航栏宽度保存成功！"_s, u"提醒"_s);
     } catch (const std::exception& e) {
-        showError(e);
+        Msg::exception(e, BusyTexts::Of(u"导航栏宽度"_s, u"保存"_s));
     }
 }
 
@@ -619,7 +622,7 @@ void Tfrmspzl::saveGridLayout() {
         }
         Msg::info(u"商品资料表格属性保存成功！"_s, u"提示"_s);
     } catch (const std::exception& e) {
-        showError(e);
+        Msg::exception(e, BusyTexts::Of(u"商品资料表格属性"_s, u"保存"_s));
     }
 }
 

@@ -253,7 +253,7 @@ void Tfrmspzl_add::save() {
             return;
         }
     } catch (const DbError& e) {
-        Msg::error(e.text());
+        Msg::exception(e, BusyTexts::Of(QStringLiteral("商品〖%1〗").arg(item.spmc), QStringLiteral("保存")));
         return;
     }
     if (SpzlAddMode) {

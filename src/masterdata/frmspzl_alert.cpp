@@ -177,7 +177,7 @@ void Tfrmspzl_alert_edit::save() {
             return;
         }
     }
-    const bool saved = Msg::guard([&] {
+    const bool saved = Msg::guard(BusyTexts::Of(u"库存警戒数值"_s, u"保存"_s), [&] {
         HourglassGuard hourglass;
         SaveStockLimits(goods_, *Edtkcsx->whole(), *Edtkcxx->whole());
     });

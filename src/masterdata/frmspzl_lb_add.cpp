@@ -157,7 +157,7 @@ void Tfrmspzl_lb_add::save() {
             return;
         }
     } catch (const DbError& e) {
-        Msg::error(e.text());
+        Msg::exception(e, BusyTexts::Of(QStringLiteral("商品类别【%1】").arg(values.name), QStringLiteral("保存")));
         return;
     }
     QTreeWidgetItem* selected = tree_ ? tree_->currentItem() : nullptr;

@@ -16,6 +16,7 @@ const DictionaryConfig& EmployeeDictionary() {
         c.table = u"ygxx"_s;
         c.select = u"select id,gh,xm,pyjm,xb,sfzh,zw,lxdh,zz,rzrq,jbgz,btgz,bz from ygxx"_s;
         c.keyColumn = u"xm"_s;
+        c.entry = u"员工"_s;
         c.columns = {
             CentredColumn(u"gh"_s, u"工号"_s, 80, GridFooter::label(u"合计："_s)),
             CentredColumn(u"xm"_s, u"姓名"_s, 80, GridFooter::count()),

@@ -11,6 +11,7 @@ const DictionaryConfig& ColourDictionary() {
         c.table = u"ys"_s;
         c.select = u"select id,ysmc,pyjm from ys"_s;
         c.keyColumn = u"ysmc"_s;
+        c.entry = u"颜色"_s;
         c.columns = {
             {.field = u"ysmc"_s,
              .title = u"颜色名称"_s,

@@ -153,7 +153,8 @@ void Tfrmspzl_tj::BtnokClick() {
     bool ok = false;
     {
         HourglassGuard hourglass;
-        ok = Msg::guard([&] { SetCategoryGoodsRates(DM->db(), target, rates); });
+        ok = Msg::guard(BusyTexts::Of(u"商品类别【%1】的提成率"_s.arg(target), u"保存"_s),
+                        [&] { SetCategoryGoodsRates(DM->db(), target, rates); });
     }
     if (!ok)
         return;
@@ -290,7 +291,7 @@ void Tfrmspzl_in_excel::importSheet() {
         ProgressBar1->setRange(0, int(rows->size() - 1));
         ProgressBar1->setValue(0);
         Lblhint->setText(u"正在检查要导入数据的完整性，请耐心等待..."_s);
-        ok = Msg::guard([&] {
+        ok = Msg::guard(BusyTexts::Of(u"商品资料"_s, u"导入"_s), [&] {
             try {
                 imported = ImportGoodsSheet(DM->db(), *rows, [&](int r) {
                     if (r == 1)
@@ -396,7 +397,8 @@ void Tfrmspzlfieldviewset::SureBtnClick() {
     bool ok = false;
     {
         HourglassGuard hourglass;
-        ok = Msg::guard([&] { SaveGoodsFieldVisibility(DM->db(), shown, hidden); });
+        ok = Msg::guard(BusyTexts::Of(u"显示字段的设置"_s, u"保存"_s),
+                        [&] { SaveGoodsFieldVisibility(DM->db(), shown, hidden); });
     }
     if (!ok)
         return;

@@ -248,7 +248,7 @@ void Tfrmyggz::removeMonth() {
                     Msg::Icon::Information))
         return;
     const int at = list().current();
-    const bool removed = Msg::guard([&] {
+    const bool removed = Msg::guard(BusyTexts::Of(u"【%1】月的工资数据"_s.arg(month), u"删除"_s), [&] {
         HourglassGuard hourglass;
         DeletePayrollMonth(DM->db(), month);
     });
@@ -320,7 +320,7 @@ bool Tfrmyggz_build::generate() {
         return false;
     if (!Msg::yesNo(u"确实要生成%1月份的工资表吗？"_s.arg(m), u"提示"_s, Msg::Icon::Information))
         return false;
-    const bool done = Msg::guard([&] {
+    const bool done = Msg::guard(BusyTexts::Of(u"%1月份的工资表"_s.arg(m), u"生成"_s), [&] {
         HourglassGuard hourglass;
         GeneratePayroll(DM->db(), m);
     });
@@ -413,7 +413,7 @@ bool Tfrmyggz_jc_add::save() {
     if (!Msg::yesNo(u"员工〖%1〗奖惩金额【%2】元，是否确认？"_s.arg(name_, text)))
         return false;
     const BonusEntry entry{date_->date(), employeeNo_, *amount_->money(), reason_->text(), CurrentOperator};
-    const bool saved = Msg::guard([&] {
+    const bool saved = Msg::guard(BusyTexts::Of(u"员工〖%1〗的奖惩信息"_s.arg(name_), u"保存"_s), [&] {
         HourglassGuard hourglass;
         AddBonusEntry(DM->db(), entry);
     });

@@ -113,7 +113,7 @@ void Tfrmyggz_jc_info::removeCurrent() {
             entry.text(u"xm"), entry.money(u"je").toString())))
         return;
     const qint64 id = entry.integer(u"id");
-    const bool removed = Msg::guard([&] {
+    const bool removed = Msg::guard(BusyTexts::Of(u"员工【%1】的这条奖惩信息"_s.arg(entry.text(u"xm")), u"删除"_s), [&] {
         HourglassGuard hourglass;
         DeleteBonusEntry(DM->db(), id);
     });

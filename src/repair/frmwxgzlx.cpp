@@ -11,6 +11,7 @@ const DictionaryConfig& FaultTypeDictionary() {
         c.table = u"wxgzlx"_s;
         c.select = u"select id,gzmc,pyjm from wxgzlx"_s;
         c.keyColumn = u"gzmc"_s;
+        c.entry = u"故障类型"_s;
         c.columns = {
             {.field = u"gzmc"_s,
              .title = u"故障类型名称"_s,

@@ -96,7 +96,7 @@ QString Tfrmxsck_pos_sz::keepToWhatPrints() {
 
 void Tfrmxsck_pos_sz::save() {
     const QString cut = keepToWhatPrints();
-    if (!Msg::guard([&] {
+    if (!Msg::guard(BusyTexts::Of(u"小票打印机的设置"_s, u"保存"_s), [&] {
             SaveTicketSettings(DM->db(), {CmbPrinters->currentText(), Edttitle_1->text(), Edttitle_2->text(),
                                           Edtend_1->text(), Edtend_2->text()});
         }))

@@ -1,3 +1,4 @@
+#include "app/logic/dm.h"
 #include "app/logic/settings.h"
 #include "app/windowregistry.h"
 #include "kit/grid/datagrid.h"
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+
+#include <sqlcipher/sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -392,6 +395,56 @@ TEST_F(PartyWindowTest, CustomerAddThenRenameCarriesTheNameIntoTheBills) {
     EXPECT_EQ(tp.db().count(u"select count(*) from wxd where khmc='张三丰'"_s), 1);
 }
 
+// Another computer holding the file past the wait: the customer is not "本单",
+// and the words say whether that computer reads or saves; nothing is written.
+TEST_F(PartyWindowTest, ACustomerHeldOffByAnotherComputerSaysWhoAndWhatWasNotDone) {
+    tp.db().exec(u"insert into khxx (khmc) values ('李四')"_s);
+    open(new Tfrmkhxx);
+    Db other(tp.dbPath(), DatabasePassword());
+    sqlite3_busy_timeout(tp.db().handle(), 100);
+    const auto reads = [&] {
+        other.exec(u"begin"_s);
+        other.count(u"select count(*) from khxx"_s);
+    };
+    const auto saves = [&] { other.exec(u"begin immediate"_s); };
+    const auto add = [&] {
+        modal.then([&](QDialog& d) {
+            Type(Find<QLineEdit>(&d, u"Edtkhmc"_s), u"张三"_s);
+            Click(Find<QPushButton>(&d, u"BtnSave"_s));
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(Find<QLineEdit>(&d, u"Edtkhmc"_s)->text(), u"张三"_s);
+        });
+        click(u"TBtnAdd"_s);
+    };
+    const auto remove = [&] { click(u"TBtnDelete"_s); };
+    const QString reading = u"另一台电脑正在读取数据（查询、打印或备份），数据库忙，"_s;
+    const QString saving = u"另一台电脑正在保存数据，数据库忙，"_s;
+    struct Case {
+        const char* name;
+        std::function<void()> hold, run;
+        QString text;
+    };
+    const Case cases[] = {
+        {"an add while another reads", reads, add, reading + u"客户〖张三〗没有保存。请稍后再保存一次。"_s},
+        {"an add while another saves", saves, add, saving + u"客户〖张三〗没有保存。请稍后再保存一次。"_s},
+        {"a delete while another reads", reads, remove, reading + u"客户〖李四〗没有删除。请稍后再删除一次。"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        msgs.clear();
+        c.hold();
+        c.run();
+        other.exec(u"rollback"_s);
+        ASSERT_FALSE(msgs.shown().isEmpty());
+        EXPECT_EQ(msgs.last().text, c.text);
+        EXPECT_EQ(msgs.last().caption, u"提示"_s);
+        EXPECT_EQ(msgs.last().icon, Icon::Warning);
+        EXPECT_EQ(shown(), QStringList{u"李四"_s});
+        EXPECT_EQ(tp.db().count(u"select count(*) from khxx"_s), 1);
+        EXPECT_FALSE(tp.db().inTransaction());
+    }
+}
+
 TEST_F(PartyWindowTest, SupplierDialogHasTheTaxNumberAndItsOwnTexts) {
     open(new Tfrmghsxx);
     modal.then([&](QDialog& d) {
@@ -521,8 +574,8 @@ TEST_F(PartyWindowTest, EmployeePayBeyondWhatTheFileKeepsIsRefused) {
     });
     click(u"TBtnModify"_s);
     ASSERT_EQ(msgs.shown().size(), 2);
-    EXPECT_EQ(msgs.shown()[0].text, MoneyOverflow().text());
-    EXPECT_TRUE(msgs.shown()[0].text.contains(u"549755813887.9999"_s));
+    EXPECT_EQ(msgs.shown()[0].text,
+              u"基本工资 549755813888 太大，超出了本软件能准确计算和记录的范围（最大为 549755813887.9999）！没有保存，请检查基本工资。"_s);
     EXPECT_EQ(msgs.shown()[1].text, u"该员工资料修改成功！"_s);
     EXPECT_EQ(tp.db().first(u"select jbgz from ygxx"_s)->money(u"jbgz"),
               *Currency::parse(u"549755813887.9999"));

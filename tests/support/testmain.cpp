@@ -1,6 +1,7 @@
 #include "app/windowregistry.h"
 #include "kit/os/os.h"
 #include "kit/ui/screenfit.h"
+#include "kit/ui/waitnotice.h"
 #include "support/logic/support.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
                                                                      : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     KeepWindowsOnScreen();
+    ShowLastingWaits();
     // Windows find their reports and exports beside the program.
     TempProgram::setFolderHook(setProgramDir);
     ::testing::InitGoogleTest(&argc, argv);

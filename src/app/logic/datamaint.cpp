@@ -544,6 +544,21 @@ QString RestoreDatabase(const QString& source, const QString& databaseFile, cons
         return BackupError(u"%1\r\r数据恢复失败，现在的数据文件保持不变。"_s.arg(why));
     };
     try {
+        // A source made by an earlier version gets what this one added
+        // (tables, columns, indexes, the saved-line views) before it is
+        // copied in, so that the other computers keep working on it and
+        // nothing is left to write once the live file is replaced. It grows
+        // in the working folder meanwhile.
+        UpgradeDatabase(*from);
+    } catch (const DbError& e) {
+        qWarning("upgrading %s: %s", qPrintable(source), qPrintable(e.text()));
+        if (!diskFault(e))
+            throw unchanged(e.text());
+        throw BackupError(
+            u"无法在临时文件夹〖%1〗中升级要恢复的备份数据文件：%2\r\r数据恢复失败，现在的数据文件保持不变。请腾出磁盘空间后再恢复一次。"_s
+                .arg(QDir::toNativeSeparators(work.path()), sentence(causeOf(e))));
+    }
+    try {
         Db live(databaseFile, password);
         // The safety copy is one state of the live file: a gate connection
         // holds the write lock, so that no other computer can begin a save,
@@ -564,14 +579,14 @@ QString RestoreDatabase(const QString& source, const QString& databaseFile, cons
                     qWarning("restore: %s", qPrintable(e.text()));
                 }
         };
-        // A source made by an earlier version gets what this one added
-        // (tables, columns, indexes, the saved-line views) before it is
-        // copied in, so that the other computers keep working on it and
-        // nothing is left to write once the live file is replaced.
-        UpgradeDatabase(*from);
         std::optional<qint64> mark;
         for (int attempt = 1;; ++attempt) {
             QString temp, safety;
+            // The copy not yet in place, once there is one.
+            auto dropTemp = [&] {
+                if (!temp.isEmpty())
+                    QFile::remove(temp);
+            };
             try {
                 QByteArray before;
                 {
@@ -598,7 +613,7 @@ QString RestoreDatabase(const QString& source, const QString& databaseFile, cons
                 restore.lock(waitMs, letGo);
                 letGo();
                 if (FirstPageOnDisk(live) != before) {
-                    QFile::remove(temp);
+                    dropTemp();
                     if (attempt == 10)
                         throw BackupError(RestoreBusyText);
                     continue;
@@ -609,7 +624,7 @@ QString RestoreDatabase(const QString& source, const QString& databaseFile, cons
                 restore.run(waitMs);
             } catch (const DbError& e) {
                 letGo();
-                QFile::remove(temp);
+                dropTemp();
                 if (e.busy()) {
                     qWarning("restore of %s: %s (%s)", qPrintable(source), qPrintable(e.text()),
                              qPrintable(e.sql()));
@@ -618,7 +633,7 @@ QString RestoreDatabase(const QString& source, const QString& databaseFile, cons
                 throw;
             } catch (...) {
                 letGo();
-                QFile::remove(temp);
+                dropTemp();
                 throw;
             }
             return safety;

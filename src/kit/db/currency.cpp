@@ -4,9 +4,13 @@
 #include <stdexcept>
 
 MoneyOverflow::MoneyOverflow()
-    : SaveRefused(QStringLiteral("金额太大，超出了本软件能准确计算和记录的范围（最大为 %1）！"
-                                 "没有保存，请检查单价、折扣、数量和金额。")
-                      .arg(Currency::maxStoredText()),
+    : MoneyOverflow(QStringLiteral("金额"), QStringLiteral("没有保存，请检查单价、折扣、数量和金额。")) {}
+
+MoneyOverflow::MoneyOverflow(const QString& figure, const QString& advice)
+    : SaveRefused(figure +
+                      QStringLiteral("太大，超出了本软件能准确计算和记录的范围（最大为 %1）！")
+                          .arg(Currency::maxStoredText()) +
+                      advice,
                   QStringLiteral("错误"), SaveRefused::Kind::Error) {}
 
 void ThrowMoneyOverflow() {

@@ -17,7 +17,11 @@
 // A money figure too large to be computed or kept exactly.
 class MoneyOverflow : public SaveRefused {
 public:
+    // Said of a bill's figures: the prices, discounts and quantities.
     MoneyOverflow();
+    // `figure` names the figure (whose, which, and its amount when there is
+    // one); `advice` says what was not done and what to check.
+    MoneyOverflow(const QString& figure, const QString& advice);
 };
 [[noreturn]] void ThrowMoneyOverflow();
 

@@ -158,6 +158,11 @@ bool DbError::busy() const {
     return code_ == SQLITE_BUSY || code_ == SQLITE_LOCKED;
 }
 
+QString BusyTexts::Of(const QString& what, const QString& done) {
+    return BusySaving + QStringLiteral("，数据库忙，") + what + QStringLiteral("没有") + done +
+           QStringLiteral("。请稍后再") + done + QStringLiteral("一次。");
+}
+
 QString HeldByReaders(const QString& busyText) {
     QString text = busyText;
     const qsizetype at = text.indexOf(BusySaving);
@@ -195,7 +200,51 @@ int waitApartForOthers(void*, int tries) {
     return 1;
 }
 
+Db::WaitWatcher& waitWatcher() {
+    static Db::WaitWatcher watcher;
+    return watcher;
+}
+
 } // namespace
+
+// Tells the watcher that a wait it heard of is over, once the statement
+// that waited has ended.
+class Db::WaitEnd {
+public:
+    explicit WaitEnd(Db& db) : db_(db) {}
+    ~WaitEnd() {
+        if (db_.toldSeconds_ < 0 || db_.hearing_)
+            return;
+        db_.toldSeconds_ = -1;
+        db_.hearing_ = true;
+        try {
+            waitWatcher()({.ms = db_.waitingForOthers_.elapsed(), .readers = false, .over = true});
+        } catch (...) {
+        }
+        db_.hearing_ = false;
+    }
+    WaitEnd(const WaitEnd&) = delete;
+    WaitEnd& operator=(const WaitEnd&) = delete;
+
+private:
+    Db& db_;
+};
+
+void Db::watchWaits(WaitWatcher watcher) {
+    waitWatcher() = std::move(watcher);
+}
+
+void Db::hearWait(qint64 ms) {
+    if (!waitWatcher() || hearing_ || ms < TellWaitAfterMs || ms / 1000 == toldSeconds_)
+        return;
+    toldSeconds_ = ms / 1000;
+    hearing_ = true;
+    try {
+        waitWatcher()({.ms = ms, .readers = writeLocked_ && inTransaction(), .over = false});
+    } catch (...) {
+    }
+    hearing_ = false;
+}
 
 void Db::waitAsUsual() {
     // Timed from the first look of each wait.
@@ -205,9 +254,11 @@ void Db::waitAsUsual() {
             auto* db = static_cast<Db*>(self);
             if (tries == 0)
                 db->waitingForOthers_.start();
-            if (db->waitingForOthers_.elapsed() >= db->waitMs_)
+            const qint64 waited = db->waitingForOthers_.elapsed();
+            if (waited >= db->waitMs_)
                 return 0;
             db->noteWaiting();
+            db->hearWait(waited);
             lookAgainSoon();
             return 1;
         },
@@ -264,6 +315,9 @@ DbError Db::errorOf(sqlite3* connection, const QString& sql, sqlite3_stmt* st) {
 }
 
 sqlite3_stmt* Db::prepare(const QString& sql) {
+    // The engine takes no statement on a connection in the middle of a wait.
+    if (hearing_)
+        throw DbError(DbBusyText, SQLITE_BUSY, sql);
     // A save runs a thousand statements: encode the text into a buffer kept
     // between calls, so that finding a cached statement allocates nothing.
     thread_local std::string key;
@@ -440,8 +494,22 @@ QVariant columnValue(sqlite3_stmt* st, int i, TextCache* texts) {
 } // namespace
 
 int Db::exec(const QString& sql, const QVariantList& params) {
+    const WaitEnd waited(*this);
     finishOpenReads();
     sqlite3_stmt* st = prepare(sql);
+    if (!inTransaction() && writesAlone(st, sql)) {
+        // A statement that cannot run fails before it waits for anyone.
+        bind(st, params, sql);
+        Transaction tx(*this);
+        // Beginning may have emptied the cache of statements.
+        const int changed = step(prepare(sql), params, sql);
+        tx.commit();
+        return changed;
+    }
+    return step(st, params, sql);
+}
+
+int Db::step(sqlite3_stmt* st, const QVariantList& params, const QString& sql) {
     bind(st, params, sql);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -454,7 +522,21 @@ int Db::exec(const QString& sql, const QVariantList& params) {
     return sqlite3_changes(db_);
 }
 
+bool Db::writesAlone(sqlite3_stmt* st, const QString& sql) const {
+    // A write on its own would wait at its commit for computers reading
+    // exactly as within a transaction, but a busy error could not tell them
+    // from one saving. Settings of the connection and statements that run
+    // only outside a transaction stay as they are.
+    if (sqlite3_stmt_readonly(st))
+        return false;
+    static const QRegularExpression apart(
+        QStringLiteral("^\\s*(pragma|vacuum|begin|commit|end|rollback|savepoint|release|attach|detach)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return !apart.match(sql).hasMatch();
+}
+
 void Db::execScript(const QString& sql) {
+    const WaitEnd waited(*this);
     finishOpenReads();
     char* err = nullptr;
     QByteArray s = sql.toUtf8();
@@ -536,6 +618,7 @@ int readRows(sqlite3_stmt* st, Result& r, qsizetype limit) {
 } // namespace
 
 Result Db::query(const QString& sql, const QVariantList& params) {
+    const WaitEnd waited(*this);
     sqlite3_stmt* st = prepare(sql);
     bind(st, params, sql);
     Result r;
@@ -548,6 +631,7 @@ Result Db::query(const QString& sql, const QVariantList& params) {
 
 QSharedPointer<const Columns> Db::forEachRow(const QString& sql, const QVariantList& params,
                                              const std::function<void(sqlite3_stmt*)>& row) {
+    const WaitEnd waited(*this);
     sqlite3_stmt* st = prepare(sql);
     bind(st, params, sql);
     QSharedPointer<const Columns> columns = resultColumns(st);
@@ -566,6 +650,9 @@ QSharedPointer<const Columns> Db::forEachRow(const QString& sql, const QVariantL
 }
 
 sqlite3_stmt* Db::prepareApart(const QString& sql, const QVariantList& params) {
+    const WaitEnd waited(*this);
+    if (hearing_)
+        throw DbError(DbBusyText, SQLITE_BUSY, sql);
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()), &st, nullptr) != SQLITE_OK)
@@ -611,6 +698,7 @@ void Db::finishOpenReads() {
 
 // Stops at the first row: a lookup need not step through the rest.
 std::optional<Row> Db::first(const QString& sql, const QVariantList& params) {
+    const WaitEnd waited(*this);
     sqlite3_stmt* st = prepare(sql);
     bind(st, params, sql);
     Result r;

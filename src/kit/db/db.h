@@ -79,6 +79,9 @@ inline const QString Reading =
 // A list's reading that waited in vain: the list is closed.
 inline const QString List =
     QStringLiteral("另一台电脑正在保存数据，数据库忙，表格内的数据没有读出。请稍后再刷新或重新打开窗口。");
+// The same for any other action: `what` was not `done` (保存, 删除, ...),
+// and the operator does it again later.
+QString Of(const QString& what, const QString& done);
 } // namespace BusyTexts
 
 // Names of the columns of a result, looked up without regard to case
@@ -142,6 +145,24 @@ public:
     // them instead of being refused. Only a computer that stopped in the
     // middle of its work holds the file longer.
     static constexpr int WaitMs = 60000;
+    // A wait for other computers that lasts longer than this is told to
+    // the watcher (watchWaits), so that the operator sees why nothing moves.
+    static constexpr int TellWaitAfterMs = 1000;
+    // A wait of the connection's own thread for other computers, as the
+    // watcher hears of it: how long so far, and whether computers reading
+    // hold it off (this connection holds the write lock) or one saving.
+    // `over` once the statement that waited has ended, however it ended.
+    struct Wait {
+        qint64 ms = 0;
+        bool readers = false;
+        bool over = false;
+    };
+    using WaitWatcher = std::function<void(const Wait&)>;
+    // Heard by every connection's waits, on the thread that waits, from
+    // TellWaitAfterMs on, again at each further second, and once over.
+    // While the watcher runs, a statement on the waiting connection is
+    // refused as busy (the engine takes none there). Empty: nobody hears.
+    static void watchWaits(WaitWatcher watcher);
     // Opens the file with the password; throws DbError when it does not
     // open with it (wrong password, not a database, missing).
     Db(const QString& path, const QString& password, Mode mode = Mode::OpenExisting);
@@ -244,8 +265,15 @@ public:
 
 private:
     class Readers;
+    class WaitEnd;
     friend class Transaction;
     void rolledBack();
+    // Steps a write to its end; the number of rows it changed.
+    int step(sqlite3_stmt* st, const QVariantList& params, const QString& sql);
+    // Whether a write run outside a transaction is run in one of its own,
+    // so that a wait at its commit is known to be for computers reading.
+    bool writesAlone(sqlite3_stmt* st, const QString& sql) const;
+    void hearWait(qint64 ms);
     sqlite3_stmt* prepare(const QString& sql);
     void bind(sqlite3_stmt* st, const QVariantList& params, const QString& sql);
     sqlite3* db_ = nullptr;
@@ -258,6 +286,10 @@ private:
     QElapsedTimer waitingForOthers_;
     int waitMs_ = WaitMs;
     friend class WaitAtMost;
+    // The whole seconds of the present wait last told to the watcher; -1
+    // when this wait was not told.
+    qint64 toldSeconds_ = -1;
+    bool hearing_ = false;
     // When the connection's thread last noted that it waits, in ns of the
     // steady clock.
     std::atomic<qint64> noted_{0};

@@ -105,6 +105,13 @@ std::optional<Currency> moneyOf(const QString& text) {
     return m.captured(1) == u"-"_s ? -amount : amount;
 }
 
+// A number as a sheet may show one, whatever its size: digits with at most
+// one full stop and a sign.
+bool numberShaped(const QString& text) {
+    static const QRegularExpression number(uR"(^\s*[+-]?(\d+\.?\d*|\.\d+)\s*$)"_s);
+    return number.match(text).hasMatch();
+}
+
 // `message` names the spreadsheet row as %1; the header is row 1.
 QString fault(int dataRow, const QString& message) {
     return message.arg(dataRow + 1);
@@ -124,11 +131,22 @@ const Required RequiredColumns[] = {
 };
 
 QString checkCell(Db& db, Field field, const QString& v, int row, QHash<QString, int>& codesSeen) {
-    // The two refusals of a money or a whole-number column: empty, and not a number.
-    auto money = [&](const QString& empty, const QString& notMoney) -> QString {
+    // The refusals of a money column: empty, not a number, and an amount
+    // past what the file keeps exactly; of a whole-number column: empty,
+    // and not a whole number.
+    auto money = [&](const QString& empty, const QString& notMoney, const QString& column) -> QString {
         if (v.isEmpty())
             return fault(row, empty);
-        if (!moneyOf(v))
+        std::optional<Currency> amount;
+        try {
+            amount = moneyOf(v);
+        } catch (const MoneyOverflow&) {
+        }
+        if ((amount && !amount->storable()) || (!amount && numberShaped(v)))
+            return u"要导入的EXCEL数据中，第%1行的%2“%3”太大，超出了本软件能准确计算和记录的范围（最大为 %4），不能导入！"_s
+                .arg(row + 1)
+                .arg(column, v, Currency::maxStoredText());
+        if (!amount)
             return fault(row, notMoney);
         return {};
     };
@@ -170,13 +188,13 @@ QString checkCell(Db& db, Field field, const QString& v, int row, QHash<QString,
         return {};
     case Field::Cost:
         return money(u"要导入的EXCEL数据中，第%1行的预设进价栏为空，不能导入！"_s,
-                     u"要导入的EXCEL数据中，第%1行的预设进价格式不是货币型数据！"_s);
+                     u"要导入的EXCEL数据中，第%1行的预设进价格式不是货币型数据！"_s, u"预设进价"_s);
     case Field::Retail:
         return money(u"要导入的EXCEL数据中，第%1行的预设售价栏为空，不能导入！"_s,
-                     u"要导入的EXCEL数据中，第%1行的预设售价格式不是货币型数据！"_s);
+                     u"要导入的EXCEL数据中，第%1行的预设售价格式不是货币型数据！"_s, u"预设售价"_s);
     case Field::Wholesale:
         return money(u"要导入的EXCEL数据中，第%1行的预设批发价栏为空，不能导入！"_s,
-                     u"要导入的EXCEL数据中，第%1行的预设批发价格式不是货币型数据！"_s);
+                     u"要导入的EXCEL数据中，第%1行的预设批发价格式不是货币型数据！"_s, u"预设批发价"_s);
     case Field::Upper:
         return limit(u"要导入的EXCEL数据中，第%1行的库存上限栏为空，不能导入！"_s,
                      u"要导入的EXCEL数据中，第%1行的库存上限格式不是整数型数据！"_s);

@@ -4,6 +4,9 @@
 
 #include <QList>
 
+#include <functional>
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 QString PayMonth(int year, int month) {
@@ -26,6 +29,39 @@ struct PayLine {
     Currency total() const { return jbgz + btgz + jcje + tcje; }
 };
 
+// The figure `figure` works out, when the file keeps it exactly; otherwise
+// the refusal names whose figure it is (`whose`), which (`name`) and its
+// amount, unless it is past even what can be computed.
+Currency kept(const std::function<Currency()>& figure, const QString& whose, const QString& name,
+              const QString& advice) {
+    std::optional<Currency> amount;
+    try {
+        amount = figure();
+    } catch (const MoneyOverflow&) {
+    }
+    if (amount && amount->storable())
+        return *amount;
+    throw MoneyOverflow(whose + u"的"_s + name + (amount ? u" "_s + amount->toString() + u" "_s : QString()),
+                        advice);
+}
+
+QString employeeOfMonth(const QString& name, const QString& employeeNo, const QString& month) {
+    return u"员工〖%1〗（工号 %2）%3月"_s.arg(name, employeeNo, month);
+}
+
+QString wholeMonth(const QString& month) {
+    return u"%1月全体员工"_s.arg(month);
+}
+
+// The employee's name for a refusal: the employee list's, else the one on
+// the month's line, else none.
+QString employeeName(Db& db, const QString& employeeNo, const QString& month) {
+    QString name = db.scalar(u"select xm from ygxx where gh=?"_s, {employeeNo}).toString();
+    if (name.isEmpty())
+        name = db.scalar(u"select xm from ygz_info where yf=? and gh=?"_s, {month, employeeNo}).toString();
+    return name;
+}
+
 // The employee's bonus and penalty entries of the month, summed exactly:
 // a sum of the stored REALs drifts from it once amounts are large.
 Currency bonusSum(Db& db, const QString& month, const QString& employeeNo) {
@@ -34,18 +70,21 @@ Currency bonusSum(Db& db, const QString& month, const QString& employeeNo) {
 
 // An amount that would take the employee's entries of the month, the
 // month's line of the employee or the month's totals past what the file
-// keeps is refused (MoneyOverflow) before the first write.
-void refusePayrollPastRange(Db& db, const QString& month, const QString& employeeNo, Currency amount) {
-    (bonusSum(db, month, employeeNo) + amount).stored();
+// keeps is refused (MoneyOverflow, naming the employee and the figure)
+// before the first write.
+void refusePayrollPastRange(Db& db, const QString& month, const QString& employeeNo, Currency amount,
+                            const QString& advice) {
+    const QString whose = employeeOfMonth(employeeName(db, employeeNo, month), employeeNo, month);
+    kept([&] { return bonusSum(db, month, employeeNo) + amount; }, whose, u"奖惩金额合计"_s, advice);
     const std::optional<Row> line =
         db.first(u"select jcje,hjje from ygz_info where yf=? and gh=?"_s, {month, employeeNo});
     if (!line)
         return;
-    (line->money(u"jcje") + amount).stored();
-    (line->money(u"hjje") + amount).stored();
+    kept([&] { return line->money(u"jcje") + amount; }, whose, u"奖惩金额"_s, advice);
+    kept([&] { return line->money(u"hjje") + amount; }, whose, u"合计金额"_s, advice);
     if (const std::optional<Row> totals = db.first(u"select jcje,hjje from ygz where yf=?"_s, {month})) {
-        (totals->money(u"jcje") + amount).stored();
-        (totals->money(u"hjje") + amount).stored();
+        kept([&] { return totals->money(u"jcje") + amount; }, wholeMonth(month), u"奖惩金额合计"_s, advice);
+        kept([&] { return totals->money(u"hjje") + amount; }, wholeMonth(month), u"合计金额"_s, advice);
     }
 }
 
@@ -67,28 +106,39 @@ void GeneratePayroll(Db& db, const QString& month) {
     Transaction tx(db);
     // Every line and the totals are worked out, and refused past what the
     // file keeps, before the month's earlier payroll goes.
+    const QString advice = u"工资表没有生成，请检查员工的基本工资、补贴工资、奖惩金额和销售提成。"_s;
     QList<PayLine> lines;
-    PayLine sum;
     const Result staff = db.query(u"select gh,xm,jbgz,btgz from ygxx"_s);
     for (const Row& e : staff.rows) {
         PayLine l;
         l.gh = e.text(u"gh");
         l.xm = e.text(u"xm");
-        l.jbgz = e.money(u"jbgz");
-        l.btgz = e.money(u"btgz");
-        l.jcje = bonusSum(db, month, l.gh).stored();
+        const QString whose = employeeOfMonth(l.xm, l.gh, month);
+        l.jbgz = kept([&] { return e.money(u"jbgz"); }, whose, u"基本工资"_s, advice);
+        l.btgz = kept([&] { return e.money(u"btgz"); }, whose, u"补贴工资"_s, advice);
+        l.jcje = kept([&] { return bonusSum(db, month, l.gh); }, whose, u"奖惩金额"_s, advice);
         // Commission rows name the salesman, not the number.
-        l.tcje =
-            SumMoney(db, u"select ztcje from ygz_tc_info where jsr=? and yf=?"_s, {l.xm, month}).stored();
-        l.total().stored();
-        sum.jbgz += l.jbgz;
-        sum.btgz += l.btgz;
-        sum.jcje += l.jcje;
-        sum.tcje += l.tcje;
+        l.tcje = kept([&] { return SumMoney(db, u"select ztcje from ygz_tc_info where jsr=? and yf=?"_s, {l.xm, month}); },
+                      whose, u"提成金额"_s, advice);
+        kept([&] { return l.total(); }, whose, u"合计金额"_s, advice);
         lines.append(l);
     }
-    for (const Currency c : {sum.jbgz, sum.btgz, sum.jcje, sum.tcje, sum.total()})
-        c.stored();
+    const auto column = [&](Currency PayLine::*part, const QString& name) {
+        return kept(
+            [&] {
+                Currency sum;
+                for (const PayLine& l : lines)
+                    sum += l.*part;
+                return sum;
+            },
+            wholeMonth(month), name, advice);
+    };
+    PayLine sum;
+    sum.jbgz = column(&PayLine::jbgz, u"基本工资合计"_s);
+    sum.btgz = column(&PayLine::btgz, u"补贴工资合计"_s);
+    sum.jcje = column(&PayLine::jcje, u"奖惩金额合计"_s);
+    sum.tcje = column(&PayLine::tcje, u"提成金额合计"_s);
+    kept([&] { return sum.total(); }, wholeMonth(month), u"合计金额"_s, advice);
 
     db.exec(u"delete from ygz where yf=?"_s, {month});
     db.exec(u"delete from ygz_info where yf=?"_s, {month});
@@ -112,8 +162,12 @@ void DeletePayrollMonth(Db& db, const QString& month) {
 
 qint64 AddBonusEntry(Db& db, const BonusEntry& entry) {
     const QString month = PayMonth(entry.date);
+    const QString advice = u"奖惩信息没有保存，请检查奖惩金额。"_s;
     Transaction tx(db);
-    refusePayrollPastRange(db, month, entry.employeeNo, entry.amount);
+    kept([&] { return entry.amount; },
+         u"员工〖%1〗（工号 %2）"_s.arg(employeeName(db, entry.employeeNo, month), entry.employeeNo),
+         u"奖惩金额"_s, advice);
+    refusePayrollPastRange(db, month, entry.employeeNo, entry.amount, advice);
     db.exec(u"insert into ygz_jc_info (rq,jcrq,gh,je,jcsy,czy) values (?,?,?,?,?,?)"_s,
             {month, entry.date.toString(u"yyyy-MM-dd"_s), entry.employeeNo, bindable(entry.amount),
              entry.reason.trimmed(), entry.operatorName});
@@ -131,7 +185,8 @@ void DeleteBonusEntry(Db& db, qint64 id) {
     const QString month = entry->text(u"rq");
     const QString employeeNo = entry->text(u"gh");
     const Currency amount = -entry->money(u"je");
-    refusePayrollPastRange(db, month, employeeNo, amount);
+    refusePayrollPastRange(db, month, employeeNo, amount,
+                           u"这条奖惩信息没有删除，请检查该员工这个月的其他奖惩金额。"_s);
     db.exec(u"delete from ygz_jc_info where id=?"_s, {id});
     addToPayroll(db, month, employeeNo, amount);
     tx.commit();

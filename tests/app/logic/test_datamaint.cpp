@@ -8,6 +8,7 @@
 #include "app/logic/settings.h"
 #include "app/logic/upgrade.h"
 #include "support/logic/filesizelimit.h"
+#include "support/logic/loggedwarnings.h"
 #include "support/logic/support.h"
 
 #include <QDir>
@@ -473,6 +474,7 @@ TEST_F(DataMaint, ARestoreWithoutRoomForItsSafetyCopyNamesTheBackupFolder) {
     addGoods(1, 3);
     const QString source = RunManualBackup(db(), tp.dir(), QDateTime(QDate(2026, 3, 1), QTime(18, 0)));
     addGoods(4, 3000);
+    LoggedWarnings log;
     try {
         FileSizeLimit limit((QFileInfo(source).size() + QFileInfo(tp.dbPath()).size()) / 2);
         restore(source);
@@ -486,8 +488,41 @@ TEST_F(DataMaint, ARestoreWithoutRoomForItsSafetyCopyNamesTheBackupFolder) {
         EXPECT_TRUE(e.text().endsWith(u"现在的数据文件保持不变。请腾出磁盘空间后再恢复一次。"_s)) << e.what();
         EXPECT_TRUE(plainChinese(e.text(), {backupDir()})) << e.what();
     }
+    EXPECT_TRUE(log.texts.filter(u"QFile"_s).isEmpty()) << log.texts.join(u'\n').toStdString();
     EXPECT_EQ(goods(), 3000);
     EXPECT_EQ(QDir(backupDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+// A backup of an earlier version grows in the working folder while it is
+// upgraded: without room there the restore names that folder and the
+// remedy, as when its safety copy does not fit.
+TEST_F(DataMaint, ARestoreWithoutRoomToUpgradeItsSourceNamesTheFolderAndTheRemedy) {
+    addGoods(1, 3000);
+    const QString source = RunManualBackup(db(), tp.dir(), QDateTime(QDate(2026, 3, 1), QTime(18, 0)));
+    {
+        Db older(source, DatabasePassword());
+        older.execScript(u"drop index idx_kcxx_lbmc; drop index idx_kcxx_spbh_kcsl_cbj; vacuum;"_s);
+        ASSERT_FALSE(UpgradeStatements(older).isEmpty());
+    }
+    addGoods(3001, 3005);
+    LoggedWarnings log;
+    try {
+        FileSizeLimit limit(QFileInfo(source).size() + 4096);
+        restore(source);
+        ADD_FAILURE() << "restored";
+    } catch (const BackupError& e) {
+        EXPECT_TRUE(e.text().startsWith(u"无法在临时文件夹〖%1"_s.arg(
+            QDir::toNativeSeparators(backupDir() + u"restore-"_s))))
+            << e.what();
+        EXPECT_TRUE(e.text().contains(u"〗中升级要恢复的备份数据文件：文件超出了系统允许的大小。"_s)) << e.what();
+        EXPECT_TRUE(e.text().endsWith(u"现在的数据文件保持不变。请腾出磁盘空间后再恢复一次。"_s)) << e.what();
+        EXPECT_TRUE(plainChinese(e.text(), {backupDir()})) << e.what();
+    }
+    EXPECT_TRUE(log.texts.filter(u"QFile"_s).isEmpty()) << log.texts.join(u'\n').toStdString();
+    EXPECT_EQ(goods(), 3005);
+    EXPECT_EQ(QDir(backupDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_NO_THROW(restore(source));
+    EXPECT_EQ(goods(), 3000);
 }
 
 // Another computer holding the file past the wait: each piece of work says

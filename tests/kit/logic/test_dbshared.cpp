@@ -3,6 +3,7 @@
 #include "kit/db/dataset.h"
 #include "kit/db/db.h"
 #include "../../support/logic/filesizelimit.h"
+#include "../../support/logic/loggedwarnings.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -241,15 +242,8 @@ TEST_F(SharedFile, AReadingThatGivesUpSaysSoInItsOwnWords) {
 // in whatever statement it meets: the box says the cause in the operator's
 // words, the engine's own words go to the log, and nothing is half written.
 TEST_F(SharedFile, AFileThatCannotGrowSaysWhyInChinese) {
-    QStringList logged;
-    static QStringList* sink = nullptr;
-    sink = &logged;
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext&, const QString& text) { sink->append(text); });
-    struct Restore {
-        QtMessageHandler previous;
-        ~Restore() { qInstallMessageHandler(previous); }
-    } restore{previous};
+    LoggedWarnings log;
+    QStringList& logged = log.texts;
 
     const QString big = QString(3000, u'长');
     struct Case {

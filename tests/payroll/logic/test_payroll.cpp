@@ -231,6 +231,60 @@ TEST_F(PayrollTest, BonusesBuiltToTheTopOfTheRangeAreKeptExactly) {
     EXPECT_EQ(snapshot(), before);
 }
 
+// A figure past the range is refused naming the employee (or the whole
+// month), which figure it is and its amount, and what to check: a payroll
+// has no prices, discounts or quantities.
+TEST_F(PayrollTest, AFigurePastTheRangeNamesTheEmployeeAndTheFigure) {
+    const QString range = u"太大，超出了本软件能准确计算和记录的范围（最大为 549755813887.9999）！"_s;
+    const QString notGenerated = u"工资表没有生成，请检查员工的基本工资、补贴工资、奖惩金额和销售提成。"_s;
+    const QString notSaved = u"奖惩信息没有保存，请检查奖惩金额。"_s;
+    struct Case {
+        const char* name;
+        const char* pay0001; // jbgz,btgz of 张三; 李四 has none
+        std::function<void()> before, run;
+        QString text;
+    };
+    const auto generate = [&] { GeneratePayroll(db(), March); };
+    const Case cases[] = {
+        {"a line's total", "549755813887.9999,0.0002", {}, generate,
+         u"员工〖张三〗（工号 0001）2019-03月的合计金额 549755813888.0001 "_s + range + notGenerated},
+        {"a commission sum", "0,0",
+         [&] {
+             for (int i = 0; i < 2; ++i)
+                 db().exec(u"insert into ygz_tc_info (yf,jsr,ztcje) values ('2019-03','张三',300000000000)"_s);
+         },
+         generate, u"员工〖张三〗（工号 0001）2019-03月的提成金额 600000000000 "_s + range + notGenerated},
+        {"the month's sum", "549755813887.9999,0",
+         [&] { db().exec(u"update ygxx set jbgz=0.0008 where gh='0002'"_s); }, generate,
+         u"2019-03月全体员工的基本工资合计 549755813888.0007 "_s + range + notGenerated},
+        {"the amount typed", "0,0", {}, [&] { bonus(u"0001"_s, QDate(2019, 3, 9), "549755813888"); },
+         u"员工〖张三〗（工号 0001）的奖惩金额 549755813888 "_s + range + notSaved},
+        {"a generated line", "549755813887.9999,0", generate,
+         [&] { bonus(u"0001"_s, QDate(2019, 3, 9), "0.0001"); },
+         u"员工〖张三〗（工号 0001）2019-03月的合计金额 549755813888 "_s + range + notSaved},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList pay = QString::fromLatin1(c.pay0001).split(u',');
+        for (const char* table : {"ygz", "ygz_info", "ygz_jc_info", "ygz_tc_info"})
+            db().exec(u"delete from "_s + QString::fromLatin1(table));
+        db().exec(u"update ygxx set jbgz=0, btgz=0 where gh='0002'"_s);
+        db().exec(u"update ygxx set jbgz=?, btgz=? where gh='0001'"_s,
+                  {bindable(money(qPrintable(pay[0]))), bindable(money(qPrintable(pay[1])))});
+        if (c.before)
+            c.before();
+        const QString kept = TablesSnapshot(db(), {"ygz", "ygz_info", "ygz_jc_info"});
+        try {
+            c.run();
+            ADD_FAILURE() << "saved";
+        } catch (const MoneyOverflow& e) {
+            EXPECT_EQ(e.text(), c.text);
+            EXPECT_EQ(e.caption(), u"错误"_s);
+        }
+        EXPECT_EQ(TablesSnapshot(db(), {"ygz", "ygz_info", "ygz_jc_info"}), kept);
+    }
+}
+
 TEST_F(PayrollTest, GenerationFindsItsRowsByIndexes) {
     bonus(u"0001"_s, QDate(2019, 3, 1), "40");
     GeneratePayroll(db(), March);
