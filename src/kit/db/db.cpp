@@ -240,7 +240,9 @@ void Db::hearWait(qint64 ms) {
     toldSeconds_ = ms / 1000;
     hearing_ = true;
     try {
-        waitWatcher()({.ms = ms, .readers = writeLocked_ && inTransaction(), .over = false});
+        // While a commit waits, the connection already counts as out of its
+        // transaction; holding the write lock is what says readers hold it off.
+        waitWatcher()({.ms = ms, .readers = writeLocked_, .over = false});
     } catch (...) {
     }
     hearing_ = false;

@@ -76,8 +76,10 @@ void hear(const Db::Wait& wait) {
     label->raise();
     label->show();
     // The whole window, so that what a closed question left on the screen
-    // goes too.
+    // goes too; the notice itself as well, since a child shown just now is
+    // not yet part of the window's repaint.
     window->repaint();
+    label->repaint();
 }
 
 } // namespace
