@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -263,7 +264,10 @@ QRect WmWorkArea() {
     return QRect(0, 0, s->width_in_pixels, s->height_in_pixels);
 }
 
-void WmIconify(const QWidget* window) {
+namespace {
+
+// A request to the window manager about the window, as a pager sends it.
+void askWm(const QWidget* window, const char* type, std::initializer_list<uint32_t> data) {
     xcb_connection_t* c = xcb();
     if (!c)
         return;
@@ -271,31 +275,26 @@ void WmIconify(const QWidget* window) {
     e.response_type = XCB_CLIENT_MESSAGE;
     e.format = 32;
     e.window = static_cast<xcb_window_t>(window->winId());
-    e.type = atom(c, "WM_CHANGE_STATE");
-    e.data.data32[0] = 3; // IconicState
+    e.type = atom(c, type);
+    int i = 0;
+    for (uint32_t d : data)
+        e.data.data32[i++] = d;
     xcb_send_event(c, 0, rootOf(c),
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&e));
     xcb_flush(c);
 }
 
+} // namespace
+
+void WmIconify(const QWidget* window) {
+    askWm(window, "WM_CHANGE_STATE", {3}); // IconicState
+}
+
 void WmMoveFrame(const QWidget* window, QPoint frameTopLeft) {
-    xcb_connection_t* c = xcb();
-    if (!c)
-        return;
-    xcb_client_message_event_t e{};
-    e.response_type = XCB_CLIENT_MESSAGE;
-    e.format = 32;
-    e.window = static_cast<xcb_window_t>(window->winId());
-    e.type = atom(c, "_NET_MOVERESIZE_WINDOW");
     // North-west gravity (the frame's corner), x and y given, from a pager.
-    e.data.data32[0] = 1 | 1 << 8 | 1 << 9 | 2 << 12;
-    e.data.data32[1] = uint32_t(frameTopLeft.x());
-    e.data.data32[2] = uint32_t(frameTopLeft.y());
-    xcb_send_event(c, 0, rootOf(c),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&e));
-    xcb_flush(c);
+    askWm(window, "_NET_MOVERESIZE_WINDOW",
+          {1 | 1 << 8 | 1 << 9 | 2 << 12, uint32_t(frameTopLeft.x()), uint32_t(frameTopLeft.y())});
 }
 
 void OperatorDrag(const QWidget* window, QPoint by) {
