@@ -386,11 +386,11 @@ void RemoveReceipt(Db& db, const QString& rkid) {
         ApplyCostRework(db, c);
     DeleteBillRows(db, Receipts, header, lines);
     DropUnusedHoldings(db, MovedBy(moves(lines)));
-    // The last purchase is the newest receipt left; an item never received has none.
+    // The last purchase is the receipt saved last of those left, whatever its
+    // date, as each save wrote its own; an item never received has none.
     for (const QString& code : codes) {
-        const auto last = db.first(u"select dj, kdrq from spzhd where spbh=? and bj='rk' order by kdrq desc, "
-                                   u"id desc limit 1"_s,
-                                   {code});
+        const auto last =
+            db.first(u"select dj, kdrq from spzhd where spbh=? and bj='rk' order by id desc limit 1"_s, {code});
         db.exec(u"update kcxx set zjjj=?, zjjhrq=? where spbh=?"_s,
                 {last ? QVariant(bindable(last->money(u"dj"))) : QVariant(),
                  last ? last->value(u"kdrq") : QVariant(), code});

@@ -28,10 +28,15 @@ QString BillKindName(QStringView mark) {
 namespace {
 
 // "After the bill" in SQL: %1 is the movement's date, %2 its bill's place in
-// the order (null when it has none, then a movement on the bill's own day
-// counts as after it). Binds date, date, order, order.
+// the order (null when it was saved before the order was kept). A bill with
+// a place is followed by what took a later place, whatever the dates: goods
+// without serials may be dated freely, and what a save used is what was
+// saved before it. A bill saved before the order was kept is followed by
+// everything with a place and, of the bills without one, by those dated on
+// or after its day: their order is not known, and their dates stand in for
+// it. Binds order, order, date.
 QString afterBill(const QString& date, const QString& order) {
-    return u"(%1>? or coalesce(%2, case when %1=? then ?+1 else 0 end)>?)"_s.arg(date, order);
+    return u"(case when ?>0 then %2>? else %2 is not null or %1>=? end)"_s.arg(date, order);
 }
 
 struct Later {
@@ -40,7 +45,7 @@ struct Later {
 
 std::optional<Later> laterMovement(Db& db, const QString& mark, const QString& billNo, const QString& date,
                                    qint64 order, const MovedGoods& g) {
-    const QVariantList after{date, date, order, order};
+    const QVariantList after{order, order, date};
     const bool serial = !g.chId.isEmpty();
     // The ledger: receipts, returns and sales of either side. "+" keeps the
     // planner on the serial's index.
@@ -55,22 +60,26 @@ std::optional<Later> laterMovement(Db& db, const QString& mark, const QString& b
         if (const auto r = db.first(ledger, params))
             return Later{r->text(u"bj"), r->text(u"djh")};
     } else {
-        // A holding of a busy goods item has years of rows: its index is
-        // read from the bill's day on, and what was saved after the bill
-        // but dated before it is found from the bills saved since, so that
-        // neither grows with the item's history.
-        const QString dated = u"select z.bj, z.djh from spzhd z where z.spbh=? and z.ck=? and z.ghs=? and "
-                              u"z.kdrq>=? and not (z.bj=? and z.djh=?) and "_s +
-                              afterBill(u"z.kdrq"_s, ledgerOrder) + u" order by z.kdrq limit 1"_s;
-        params = {g.spbh, g.warehouse, g.supplier, date, mark, billNo};
-        params << after;
-        if (const auto r = db.first(dated, params))
-            return Later{r->text(u"bj"), r->text(u"djh")};
+        // A holding of a busy goods item has years of rows: what was saved
+        // after the bill is found from the bills saved since, so that the
+        // search does not grow with the item's history.
         const QString saved = u"select z.bj, z.djh from djxh x cross join spzhd z on z.djh=x.djh and "
                               u"z.bj=x.bj where x.id>? and +z.spbh=? and +z.ck=? and +z.ghs=? and "
                               u"not (z.bj=? and z.djh=?) limit 1"_s;
         if (const auto r = db.first(saved, {order, g.spbh, g.warehouse, g.supplier, mark, billNo}))
             return Later{r->text(u"bj"), r->text(u"djh")};
+        // A bill saved before the order was kept: of the rows that have no
+        // place either, those from its day on (read from there on the
+        // holding's index).
+        if (order == 0) {
+            const QString dated = u"select z.bj, z.djh from spzhd z where z.spbh=? and z.ck=? and z.ghs=? and "
+                                  u"z.kdrq>=? and not (z.bj=? and z.djh=?) and "_s +
+                                  afterBill(u"z.kdrq"_s, ledgerOrder) + u" order by z.kdrq limit 1"_s;
+            params = {g.spbh, g.warehouse, g.supplier, date, mark, billNo};
+            params << after;
+            if (const auto r = db.first(dated, params))
+                return Later{r->text(u"bj"), r->text(u"djh")};
+        }
     }
 
     // Saved transfer lines, from or into the warehouse.
@@ -96,7 +105,7 @@ std::optional<Later> laterCount(Db& db, const QString& mark, const QString& bill
         u"select p.pddh as pddh from saved_pddinfo i join pdd p on p.pddh=i.pddh where "
         u"i.spbh=? and i.ghs=? and p.pdck=? and not ('pd'=? and p.pddh=?) and "_s +
         afterBill(u"p.pdrq"_s, countOrder) + u" order by i.id limit 1"_s;
-    QVariantList params{g.spbh, g.supplier, g.warehouse, mark, billNo, date, date, order, order};
+    QVariantList params{g.spbh, g.supplier, g.warehouse, mark, billNo, order, order, date};
     if (const auto r = db.first(counts, params))
         return Later{StocktakingMark.toString(), r->text(u"pddh")};
     return std::nullopt;

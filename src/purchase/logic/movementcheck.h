@@ -58,9 +58,13 @@ struct MovedGoods {
 // Refuses the removal of the bill (a SaveRefused warning naming the serial
 // or goods item and the later bill) when any movement after it touched one
 // of the serials or holdings: a ledger row of another bill, a saved transfer
-// line, a stocktaking line that counted it. After means dated after
-// the bill, or saved after it (a back-dated bill saved later may have used
-// its goods).
+// line, a stocktaking line that counted it. After means saved after it, in
+// the save order, whatever the dates: goods without serials may be dated
+// freely, a bill's save used what was saved before it, and the bill saved
+// last can always go. A handset's bills run in date order within that order
+// (see the checks below). Bills saved before the order was kept have no
+// place in it: they come before every bill that has one, and among
+// themselves a bill dated on or after another's day counts as after it.
 void RefuseLaterMovements(Db& db, QStringView mark, const QString& billNo, const QString& billDate,
                           const QList<MovedGoods>& moved);
 

@@ -419,6 +419,83 @@ TEST_F(RemovalHistoryTest, APartysOnlyBillRemovedLeavesNoRunningTotals) {
     EXPECT_EQ(CheckShopInvariants(db()), QStringList());
 }
 
+// ---- Goods dated out of their save order -------------------------------------------
+
+const QDate Mar1(2025, 3, 1), Mar2(2025, 3, 2), Mar3(2025, 3, 3), Mar5(2025, 3, 5);
+
+// Two bills of G1 saved in one order and dated in the other: goods may be
+// dated freely, and what a save used is what was saved before it. The bill
+// saved last goes, leaving the shop in which it was never entered; the one
+// saved first is refused while the later one stands, naming it, and goes
+// once that one is gone.
+struct OutOfOrder {
+    const char* name;
+    std::function<void(ShopDriver&)> before; // what both stand on
+    QString firstMark, secondMark;
+    std::function<QString(ShopDriver&)> first, second;
+};
+
+class OutOfOrderTest : public RemovalHistoryTest, public ::testing::WithParamInterface<OutOfOrder> {
+protected:
+    // The shop saved again from the journal's steps.
+    QStringList savedAgain(const QList<ShopDriver::Step>& steps) {
+        TempProgram again;
+        ShopDriver replayed(again.db());
+        replayed.seedShop();
+        replayed.replay(steps);
+        return snapshot(again.db());
+    }
+};
+
+TEST_P(OutOfOrderTest, TheBillSavedLastGoesAndTheOtherWaitsForIt) {
+    const OutOfOrder& c = GetParam();
+    QList<ShopDriver::Step> journal;
+    shop.journal = &journal;
+    if (c.before)
+        c.before(shop);
+    const QList<ShopDriver::Step> beforeBoth = journal;
+    const QString first = c.first(shop);
+    const QList<ShopDriver::Step> withoutSecond = journal;
+    const QString second = c.second(shop);
+
+    expectRefused([&] { removalOf(c.firstMark)(db(), first); }, {second});
+
+    removalOf(c.secondMark)(db(), second);
+    EXPECT_EQ(snapshot(db()), savedAgain(withoutSecond));
+    EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+
+    removalOf(c.firstMark)(db(), first);
+    EXPECT_EQ(snapshot(db()), savedAgain(beforeBoth));
+    EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+}
+
+void TenOfG1(ShopDriver& s) {
+    s.receive(u"甲"_s, {{u"G1"_s, "6", 10}}, {}, Mar1);
+}
+
+const OutOfOrder OutOfOrders[] = {
+    // The cost price and the last purchase go back to the first receipt's.
+    {"TwoReceipts", nullptr, u"rk"_s, u"rk"_s,
+     [](ShopDriver& s) { return s.receive(u"甲"_s, {{u"G1"_s, "6", 10}}, {}, Mar5); },
+     [](ShopDriver& s) { return s.receive(u"甲"_s, {{u"G1"_s, "7.5", 5}}, {}, Mar1); }},
+    {"TwoSales", &TenOfG1, u"xs"_s, u"xs"_s,
+     [](ShopDriver& s) { return s.sell({{u"G1"_s, "20", 2}}, {}, Mar5); },
+     [](ShopDriver& s) { return s.sell({{u"G1"_s, "20", 1}}, {}, Mar3); }},
+    {"SaleThenTransfer", &TenOfG1, u"xs"_s, u"db"_s,
+     [](ShopDriver& s) { return s.sell({{u"G1"_s, "20", 2}}, {}, Mar5); },
+     [](ShopDriver& s) { return s.transfer({{u"G1"_s, "0", 3}}, Mar2); }},
+    {"CountThenSale", &TenOfG1, u"pd"_s, u"xs"_s,
+     [](ShopDriver& s) { return s.stocktake(u"G1"_s, u"甲"_s, 9, Mar5); },
+     [](ShopDriver& s) { return s.sell({{u"G1"_s, "20", 1}}, {}, Mar3); }},
+    // The last purchase is the receipt saved last of those left, not the latest dated.
+    {"ThreeReceipts", [](ShopDriver& s) { s.receive(u"甲"_s, {{u"G1"_s, "6", 10}}, {}, Mar5); }, u"rk"_s,
+     u"rk"_s, [](ShopDriver& s) { return s.receive(u"甲"_s, {{u"G1"_s, "7.5", 5}}, {}, Mar1); },
+     [](ShopDriver& s) { return s.receive(u"甲"_s, {{u"G1"_s, "8", 2}}, {}, Mar3); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, OutOfOrderTest, ::testing::ValuesIn(OutOfOrders),
+                         [](const auto& c) { return std::string(c.param.name); });
+
 // ---- Returns of one sold line ----------------------------------------------------
 
 // A sale of G3 taken back in three returns. A later return rests on the
@@ -762,6 +839,8 @@ void listACount(Db& db, ShopDriver& shop, std::mt19937& rng, const QDate& date, 
 // A stretch of the shop's business in which, at random moments, an earlier
 // bill of a random kind is removed; price protections, counts of handsets
 // and counts listed at one moment and saved at a later one come between.
+// Bills of goods without serials are dated a few days back at random, so
+// their dates and their save order disagree.
 // Allowed, the shop must be the one saved again without that bill (and the
 // settlements of it); refused, nothing may change, and the bill saved last
 // of all is never refused. Handsets leave and come back by every kind of
@@ -777,6 +856,8 @@ void removeAlongTheYear(unsigned seed, int actions, QMap<QString, Outcome>& outc
     db.exec(u"pragma synchronous=off"_s);
     ShopDriver shop(db);
     shop.seedShop();
+    // Goods bills come up to a few days before the day they are saved on.
+    shop.backDating = 5;
     QList<ShopDriver::Step> journal;
     shop.journal = &journal;
     std::mt19937 rng(seed);
@@ -802,8 +883,13 @@ void removeAlongTheYear(unsigned seed, int actions, QMap<QString, Outcome>& outc
             const ListedCount c =
                 listed.takeAt(std::uniform_int_distribution<int>(0, int(listed.size()) - 1)(rng));
             const QStringList before = snapshot(db);
+            // A count of goods without serials may be dated back as well.
+            const bool handsets =
+                db.scalar(u"select spbh from pddinfo where id=?"_s, {c.line}).toString().startsWith(u'P');
+            const QDate day =
+                handsets ? date : date.addDays(-std::uniform_int_distribution<int>(0, shop.backDating)(rng));
             try {
-                shop.saveCount(c.line, date, c.warehouse, c.computer);
+                shop.saveCount(c.line, day, c.warehouse, c.computer);
                 ++outcomes[u"listed count"_s].allowed;
             } catch (const SaveRefused&) {
                 ++outcomes[u"listed count"_s].refused;
@@ -813,11 +899,19 @@ void removeAlongTheYear(unsigned seed, int actions, QMap<QString, Outcome>& outc
                 db.exec(u"delete from pddinfo where id=?"_s, {c.line});
             }
         } else {
-            const QString kind = Kinds[std::uniform_int_distribution<int>(0, 5)(rng)];
+            QString kind = Kinds[std::uniform_int_distribution<int>(0, 5)(rng)];
             QList<int> bills;
             for (int j = 0; j < journal.size(); ++j)
                 if (journal[j].mark == kind)
                     bills << j;
+            // Now and then the bill saved last of all, whatever its kind.
+            if (std::uniform_int_distribution<int>(0, 3)(rng) == 0)
+                for (int j = int(journal.size()) - 1; j >= 0; --j)
+                    if (Kinds.contains(journal[j].mark)) {
+                        kind = journal[j].mark;
+                        bills = {j};
+                        break;
+                    }
             if (bills.isEmpty())
                 continue;
             // Often the newest, else any earlier one.
@@ -831,6 +925,16 @@ void removeAlongTheYear(unsigned seed, int actions, QMap<QString, Outcome>& outc
                 return s.mark != u"settle"_s && s.mark != u"list"_s;
             });
 
+            // The newest bill dated before a bill saved ahead of it: its date
+            // and its place in the save order disagree.
+            const bool backDated =
+                newest && db.scalar(u"select (select max(d) from (select kdrq as d from spzhd where not (djh=?1 and "
+                                    u"bj=?2) union all select dbrq from dbd where dbid<>?1 union all select pdrq "
+                                    u"from pdd where pddh<>?1)) > (select min(d) from (select kdrq as d from spzhd "
+                                    u"where djh=?1 and bj=?2 union all select dbrq from dbd where dbid=?1 union all "
+                                    u"select pdrq from pdd where pddh=?1))"_s,
+                                    {billNo, kind})
+                                  .toBool();
             const QStringList before = snapshot(db);
             // A receipt whose goods had their price protected on its day or later.
             const bool protectedSince =
@@ -844,6 +948,8 @@ void removeAlongTheYear(unsigned seed, int actions, QMap<QString, Outcome>& outc
                 ++outcomes[kind].refused;
                 if (protectedSince)
                     ++outcomes[u"rk under pp"_s].refused;
+                if (backDated)
+                    ++outcomes[u"newest back-dated"_s].refused;
                 if (newest) {
                     ++outcomes[u"newest"_s].refused;
                     ADD_FAILURE() << "the newest bill refused: " << e.text().toStdString();
@@ -854,6 +960,8 @@ void removeAlongTheYear(unsigned seed, int actions, QMap<QString, Outcome>& outc
             ++outcomes[kind].allowed;
             if (newest)
                 ++outcomes[u"newest"_s].allowed;
+            if (backDated)
+                ++outcomes[u"newest back-dated"_s].allowed;
             if (protectedSince)
                 ++outcomes[u"rk under pp"_s].allowed;
             // A count's listing goes with it.
@@ -928,6 +1036,7 @@ TEST(RemovalAlongTheYear, EveryKindIsRemovedBothWaysAndLeavesTheShopSavedWithout
     std::cout << "removals (allowed/refused): " << line << std::endl;
     EXPECT_EQ(mismatches, 0);
     EXPECT_EQ(outcomes[u"newest"_s].refused, 0);
+    EXPECT_GT(outcomes[u"newest back-dated"_s].allowed, 0);
     for (const QString& kind : {u"handset received again"_s, u"handset taken back"_s, u"handset transferred back"_s})
         EXPECT_GT(outcomes[kind].allowed, 0) << kind.toStdString();
     for (const QString& kind : {u"rk"_s, u"tk"_s, u"xs"_s, u"ts"_s, u"db"_s, u"pd"_s, u"listed count"_s}) {

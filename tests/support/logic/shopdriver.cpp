@@ -513,6 +513,13 @@ QList<Goods> ShopDriver::pickStock(std::mt19937& rng, const QString& warehouse, 
     return out;
 }
 
+QDate ShopDriver::datedFor(std::mt19937& rng, const QList<Goods>& goods, const QDate& date, const QDate& earliest) {
+    if (backDating <= 0 || std::any_of(goods.begin(), goods.end(), [](const Goods& g) { return !g.serial.isEmpty(); }))
+        return date;
+    const QDate day = date.addDays(-pick(rng, backDating + 1));
+    return earliest.isValid() && day < earliest ? earliest : day;
+}
+
 bool ShopDriver::randomReceipt(std::mt19937& rng, const QDate& date) {
     static const QStringList Codes{u"P1"_s, u"P2"_s, u"P3"_s, u"G1"_s, u"G2"_s, u"G3"_s};
     static const QList<int> Costs{800, 1200, 1500, 6, 15, 30};
@@ -551,7 +558,8 @@ bool ShopDriver::randomReceipt(std::mt19937& rng, const QDate& date) {
             goods.append({code, price, 1 + pick(rng, 20), {}, supplier});
         total += price * goods.back().qty;
     }
-    receive(supplier, goods, randomPay(rng, total), date, pick(rng, 4) == 0 ? Branch : Store);
+    const QDate day = datedFor(rng, goods, date);
+    receive(supplier, goods, randomPay(rng, total), day, pick(rng, 4) == 0 ? Branch : Store);
     return true;
 }
 
@@ -567,7 +575,7 @@ bool ShopDriver::randomPurchaseReturn(std::mt19937& rng, const QDate& date) {
             Currency::fromDouble(db_.scalar(u"select cbj from kcxx where spbh=?"_s, {g.code}).toDouble()));
         total += g.price.value * g.qty;
     }
-    returnToSupplier(supplier, goods, randomPay(rng, total), date, warehouse);
+    returnToSupplier(supplier, goods, randomPay(rng, total), datedFor(rng, goods, date), warehouse);
     return true;
 }
 
@@ -579,7 +587,8 @@ bool ShopDriver::randomSale(std::mt19937& rng, const QDate& date) {
     Currency total;
     for (const Goods& g : goods)
         total += g.price.value * g.qty;
-    sell(goods, randomPay(rng, total), date, pickOf(rng, Customers), warehouse);
+    const QDate day = datedFor(rng, goods, date);
+    sell(goods, randomPay(rng, total), day, pickOf(rng, Customers), warehouse);
     return true;
 }
 
@@ -594,12 +603,13 @@ bool ShopDriver::randomPos(std::mt19937& rng, const QDate& date) {
         QList<Goods> goods = pickStock(rng, Store, {}, 3);
         if (goods.isEmpty())
             return false;
+        const QDate day = datedFor(rng, goods, date);
         auto entry = [](const Goods& g) { return g.serial.isEmpty() ? g.code : g.serial; };
-        const QString first = NextPosSaleNo(db_, date, pc_);
+        const QString first = NextPosSaleNo(db_, day, pc_);
         QString refusal = enter(first, entry(goods.takeFirst()));
         if (goods.isEmpty() || !refusal.isEmpty() || pick(rng, 2) == 0) {
             if (refusal.isEmpty())
-                checkout(first, date);
+                checkout(first, day);
             ClearPos(db_, pc_);
             if (!refusal.isEmpty())
                 throw SaveRefused(refusal);
@@ -607,19 +617,19 @@ bool ShopDriver::randomPos(std::mt19937& rng, const QDate& date) {
         }
         // A customer steps aside: the sale is held, the next one served, then
         // the held one taken up again and sold.
-        const std::optional<QString> next = hold(first, date);
+        const std::optional<QString> next = hold(first, day);
         if (!next)
             return false;
         refusal = enter(*next, entry(goods.takeFirst()));
         if (refusal.isEmpty())
-            checkout(*next, date);
+            checkout(*next, day);
         // A restore on the owner's computer may have taken the held order away.
         const QList<Row> heldOrders = db_.query(HeldOrdersSql, {pc_}).rows;
         const auto heldOrder = heldOrders.isEmpty() ? std::nullopt
                                                     : ReadHeldOrder(db_, heldOrders.front().integer(u"id"));
         if (!heldOrder)
             throw SaveRefused(u"挂单已不存在"_s);
-        checkout(heldOrder->xsid, date);
+        checkout(heldOrder->xsid, day);
         if (!refusal.isEmpty())
             throw SaveRefused(refusal);
         return true;
@@ -642,7 +652,8 @@ bool ShopDriver::randomSalesReturn(std::mt19937& rng, const QDate& date) {
     const Row& r = pickOf(rng, sold);
     const qint64 qty = 1 + pick(rng, int(r.integer(u"sl")));
     const Goods g{r.text(u"spbh"), r.money(u"dj"), qty, r.text(u"ch_id"), {}};
-    takeBack(r.text(u"xsid"), {g}, randomPay(rng, g.price.value * qty), date, r.text(u"khmc"),
+    const QDate day = datedFor(rng, {g}, date, QDate::fromString(r.text(u"xsrq"), u"yyyy-MM-dd"_s));
+    takeBack(r.text(u"xsid"), {g}, randomPay(rng, g.price.value * qty), day, r.text(u"khmc"),
              r.text(u"chck"), r.text(u"xsjsr"));
     return true;
 }
@@ -664,7 +675,7 @@ bool ShopDriver::randomTransfer(std::mt19937& rng, const QDate& date) {
     const QList<Goods> goods = pickStock(rng, Warehouses[from], {}, 2);
     if (goods.isEmpty())
         return false;
-    transfer(goods, date, Warehouses[from], Warehouses[1 - from]);
+    transfer(goods, datedFor(rng, goods, date), Warehouses[from], Warehouses[1 - from]);
     return true;
 }
 
@@ -676,7 +687,8 @@ bool ShopDriver::randomStocktake(std::mt19937& rng, const QDate& date) {
         return false;
     const Row& h = pickOf(rng, holdings);
     const qint64 counted = std::max<qint64>(0, h.integer(u"rksl") + pick(rng, 5) - 2);
-    stocktake(h.text(u"spbh"), h.text(u"ghs"), counted, date, h.text(u"ck"));
+    stocktake(h.text(u"spbh"), h.text(u"ghs"), counted, datedFor(rng, {{h.text(u"spbh"), "0", counted}}, date),
+              h.text(u"ck"));
     return true;
 }
 

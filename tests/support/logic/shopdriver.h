@@ -97,6 +97,13 @@ public:
     // false when there is no such kind.
     bool randomActionOf(std::mt19937& rng, const QDate& date, const QString& kind);
 
+    // When above 0, a bill of a random action whose lines carry no serial is
+    // dated up to that many days before the day given, at random: goods may
+    // be dated freely, so such bills come out of their save order. Bills of
+    // handsets keep the day given, and a sales return is never dated before
+    // its sale.
+    int backDating = 0;
+
     // Actions run and refused (SaveRefused) by kind; "skipped" counts an
     // action that found nothing to act on.
     QMap<QString, int> done, refused, skipped;
@@ -176,6 +183,9 @@ private:
     bool randomRemoval(std::mt19937& rng, const QDate& date);
     QList<Goods> pickStock(std::mt19937& rng, const QString& warehouse, const QString& supplier,
                            int maxLines);
+    // The day a random bill of the goods is dated, as backDating says, never
+    // before `earliest`.
+    QDate datedFor(std::mt19937& rng, const QList<Goods>& goods, const QDate& date, const QDate& earliest = {});
     Pay randomPay(std::mt19937& rng, Currency total);
 
     struct RivalBill {
