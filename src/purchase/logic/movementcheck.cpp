@@ -205,7 +205,7 @@ namespace {
 // Binds the date after the where's own values.
 std::optional<Row> arrivedAfter(Db& db, const QString& where, QVariantList params, const QDate& date) {
     const QString sql =
-        u"select * from (select s.ch_id as ch_id, s.spbh as spbh, max("
+        u"select * from (select s.ch_id as ch_id, s.spbh as spbh, s.ck as ck, max("
         u"coalesce((select z.kdrq from spzhd z where z.ch_id=s.ch_id and z.bj in ('rk','ts') "
         u"order by z.id desc limit 1),''), "
         u"coalesce((select max(d.dbrq) from saved_dbinfo i join dbd d on d.dbid=i.dbid where i.ch_id=s.ch_id "
@@ -215,12 +215,32 @@ std::optional<Row> arrivedAfter(Db& db, const QString& where, QVariantList param
     return db.first(sql, params);
 }
 
-SaveRefused arrivedLater(const Row& r, const QString& warehouse, const QDate& date, const QString& tail) {
-    return SaveRefused(
-        u"串号“%1”（商品编号：%2）于%3进入仓库“%4”，本单日期%5早于该日期，"_s.arg(
-            r.text(u"ch_id"), r.text(u"spbh"), r.text(u"came"), warehouse, date.toString(u"yyyy-MM-dd"_s)) +
-            tail,
-        u"错误"_s, SaveRefused::Kind::Warning);
+// The place in the save order of the bill a movement belongs to (0 for one
+// saved before the order was kept): of two movements on one day, the one
+// with the later place came last. %1 its number, %2 its mark.
+QString placeOf(const QString& number, const QString& mark) {
+    return u"coalesce((select x.id from djxh x where x.djh=%1 and x.bj=%2),0)"_s.arg(number, mark);
+}
+
+// Names the bill that brought the handset of `r` (as arrivedAfter found it)
+// where it is on its day: its last receipt or sales return, or a transfer
+// into that warehouse, the one saved last.
+SaveRefused arrivedLater(Db& db, const Row& r, const QDate& date, const QString& tail) {
+    const QString chId = r.text(u"ch_id"), warehouse = r.text(u"ck"), day = r.text(u"came");
+    const auto bill = db.first(
+        u"select * from (select z.bj as bj, z.djh as djh, "_s + placeOf(u"z.djh"_s, u"z.bj"_s) +
+            u" as xh from spzhd z where z.id=(select y.id from spzhd y where y.ch_id=? and y.bj in ('rk','ts') "
+            u"order by y.id desc limit 1) and z.kdrq=? "
+            u"union all select 'db', d.dbid, "_s +
+            placeOf(u"d.dbid"_s, u"'db'"_s) +
+            u" from saved_dbinfo i join dbd d on d.dbid=i.dbid where i.ch_id=? and d.drck=? and d.dbrq=?) "
+            u"order by xh desc limit 1"_s,
+        {chId, day, chId, warehouse, day});
+    const QString by = bill ? u"由%1“%2”"_s.arg(BillKindName(bill->text(u"bj")), bill->text(u"djh")) : QString();
+    return SaveRefused(u"串号“%1”（商品编号：%2）于%3%4进入仓库“%5”，本单日期%6早于该日期，"_s.arg(
+                           chId, r.text(u"spbh"), day, by, warehouse, date.toString(u"yyyy-MM-dd"_s)) +
+                           tail,
+                       u"错误"_s, SaveRefused::Kind::Warning);
 }
 
 } // namespace
@@ -230,17 +250,21 @@ void RefuseTakenOutBeforeArrival(Db& db, const QString& chId, const QString& spb
     // "+" keeps the planner on the serial's index.
     if (const auto r = arrivedAfter(db, u"s.ch_id=? and +s.spbh=? and +s.ck=?"_s,
                                     {chId.trimmed(), spbh, warehouse}, date))
-        throw arrivedLater(*r, warehouse, date, tail);
+        throw arrivedLater(db, *r, date, tail);
 }
 
 void RefuseBroughtInBeforeLeaving(Db& db, const QString& chId, const QDate& date, const QString& tail) {
     // A handset is its serial, whatever goods code it came back under. Each
-    // side goes by the serial's index.
+    // side goes by the serial's index; of two departures on one day the
+    // one saved later was the last.
     const auto r = db.first(
-        u"select * from (select z.kdrq as day, z.bj as bj, z.djh as djh, z.spbh as spbh, z.ck as ck "
-        u"from spzhd z where z.ch_id=? and z.bj in ('tk','xs') "
-        u"union all select d.dbrq, 'db', d.dbid, i.spbh, d.dcck from saved_dbinfo i join dbd d on "
-        u"d.dbid=i.dbid where i.ch_id=?) where day>? order by day desc limit 1"_s,
+        u"select * from (select z.kdrq as day, z.bj as bj, z.djh as djh, z.spbh as spbh, z.ck as ck, "_s +
+            placeOf(u"z.djh"_s, u"z.bj"_s) +
+            u" as xh from spzhd z where z.ch_id=? and z.bj in ('tk','xs') "
+            u"union all select d.dbrq, 'db', d.dbid, i.spbh, d.dcck, "_s +
+            placeOf(u"d.dbid"_s, u"'db'"_s) +
+            u" from saved_dbinfo i join dbd d on d.dbid=i.dbid where i.ch_id=?) where day>? "
+            u"order by day desc, xh desc limit 1"_s,
         {chId.trimmed(), chId.trimmed(), date.toString(u"yyyy-MM-dd"_s)});
     if (r)
         throw SaveRefused(u"串号“%1”（商品编号：%2）于%3由%4“%5”离开仓库“%6”，本单日期%7早于该日期，"_s.arg(
@@ -254,5 +278,5 @@ void RefuseCountedBeforeArrival(Db& db, const QString& spbh, const QString& ware
                                 const QString& supplier, const QDate& date, const QString& tail) {
     if (const auto r =
             arrivedAfter(db, u"s.spbh=? and s.ck=? and s.ghs=?"_s, {spbh, warehouse, supplier}, date))
-        throw arrivedLater(*r, warehouse, date, tail);
+        throw arrivedLater(db, *r, date, tail);
 }

@@ -20,30 +20,39 @@ const QString Serial = u"AUD-1"_s;
 const QDate Aug20(2024, 8, 20);
 
 // How handset AUD-1 of P1 (from 甲) came to where it is on Aug 20; returns
-// that warehouse.
+// that warehouse and the bill that brought it, as a refusal names it.
 struct Arrival {
     const char* name;
-    std::function<QString(ShopDriver&)> run;
+    std::function<std::pair<QString, QString>(ShopDriver&)> run;
 };
 
 const Arrival Arrivals[] = {
     {"received",
      [](ShopDriver& d) {
-         d.receive(u"甲"_s, {{u"P1"_s, "800", 1, Serial}}, {}, Aug20);
-         return Store;
+         const QString in = d.receive(u"甲"_s, {{u"P1"_s, "800", 1, Serial}}, {}, Aug20);
+         return std::pair{Store, u"采购入库单“%1”"_s.arg(in)};
      }},
     {"transferred in",
      [](ShopDriver& d) {
          d.receive(u"甲"_s, {{u"P1"_s, "800", 1, Serial}}, {}, Aug20.addDays(-5));
-         d.transfer({{u"P1"_s, "0", 1, Serial}}, Aug20, Store, Branch);
-         return Branch;
+         const QString in = d.transfer({{u"P1"_s, "0", 1, Serial}}, Aug20, Store, Branch);
+         return std::pair{Branch, u"库存调拨单“%1”"_s.arg(in)};
      }},
     {"taken back",
      [](ShopDriver& d) {
          d.receive(u"甲"_s, {{u"P1"_s, "800", 1, Serial}}, {}, Aug20.addDays(-9));
          const QString sale = d.sell({{u"P1"_s, "999", 1, Serial}}, {}, Aug20.addDays(-7));
-         d.takeBack(sale, {{u"P1"_s, "999", 1, Serial}}, {}, Aug20);
-         return Store;
+         const QString in = d.takeBack(sale, {{u"P1"_s, "999", 1, Serial}}, {}, Aug20);
+         return std::pair{Store, u"销售退货单“%1”"_s.arg(in)};
+     }},
+    // Transferred out and back on the day it came: the transfer back, saved
+    // last, brought it.
+    {"received, transferred out and back on one day",
+     [](ShopDriver& d) {
+         d.receive(u"甲"_s, {{u"P1"_s, "800", 1, Serial}}, {}, Aug20);
+         d.transfer({{u"P1"_s, "0", 1, Serial}}, Aug20, Store, Branch);
+         const QString in = d.transfer({{u"P1"_s, "0", 1, Serial}}, Aug20, Branch, Store);
+         return std::pair{Store, u"库存调拨单“%1”"_s.arg(in)};
      }},
 };
 
@@ -86,7 +95,7 @@ TEST(SerialDatesTest, ABillTakingAHandsetOutBeforeItCameInIsRefused) {
             Db& db = program.db();
             ShopDriver d(db);
             d.seedShop();
-            const QString warehouse = arrival.run(d);
+            const auto [warehouse, bill] = arrival.run(d);
             const auto shop = [&] {
                 return TablesSnapshot(db, {"sprkinfo", "spch", "spzhd", "xsd", "thd", "dbd", "pdd", "djxh"});
             };
@@ -95,11 +104,10 @@ TEST(SerialDatesTest, ABillTakingAHandsetOutBeforeItCameInIsRefused) {
                 out.save(d, db, warehouse, Aug20.addDays(-1));
                 ADD_FAILURE() << "saved before the handset came in";
             } catch (const SaveRefused& e) {
-                EXPECT_EQ(
-                    e.text(),
-                    u"串号“AUD-1”（商品编号：P1）于2024-08-20进入仓库“%1”，本单日期2024-08-19早于该日期，"_s
-                            .arg(warehouse) +
-                        (QByteArray(out.name) == "count" ? u"不能执行盘点！"_s : u"不能保存！"_s));
+                EXPECT_EQ(e.text(),
+                          u"串号“AUD-1”（商品编号：P1）于2024-08-20由%1进入仓库“%2”，本单日期2024-08-19早于该日期，"_s
+                                  .arg(bill, warehouse) +
+                              (QByteArray(out.name) == "count" ? u"不能执行盘点！"_s : u"不能保存！"_s));
             }
             EXPECT_EQ(shop(), before);
             EXPECT_FALSE(db.inTransaction());
@@ -150,6 +158,16 @@ const Comeback Comebacks[] = {
      [](ShopDriver& d, Db&) { return d.sell({handset("999")}, {}, Aug20); },
      [](ShopDriver& d, const QString&, const QDate& date) { d.receive(u"乙"_s, {handset("500", u"乙"_s)}, {}, date); },
      "串号“AUD-1”（商品编号：P1）于2024-08-20由销售出库单“%1”离开仓库“总仓”，本单日期2024-08-19早于该日期，不能保存！"},
+    // Sold, taken back and returned to the supplier on one day: the return,
+    // saved last, was its last departure.
+    {"ReceivedAgainAfterItsSaleReturnAndReturnToTheSupplierOnOneDay",
+     [](ShopDriver& d, Db&) {
+         const QString sale = d.sell({handset("999")}, {}, Aug20);
+         d.takeBack(sale, {handset("999")}, {}, Aug20);
+         return d.returnToSupplier(u"甲"_s, {handset("800")}, {}, Aug20);
+     },
+     [](ShopDriver& d, const QString&, const QDate& date) { d.receive(u"乙"_s, {handset("780", u"乙"_s)}, {}, date); },
+     "串号“AUD-1”（商品编号：P1）于2024-08-20由采购退货单“%1”离开仓库“总仓”，本单日期2024-08-19早于该日期，不能保存！"},
     {"TakenBackAfterItsSale",
      [](ShopDriver& d, Db&) { return d.sell({handset("999")}, {}, Aug20); },
      [](ShopDriver& d, const QString& sale, const QDate& date) { d.takeBack(sale, {handset("999")}, {}, date); },
@@ -164,7 +182,7 @@ const Comeback Comebacks[] = {
      [](ShopDriver& d, const QString&, const QDate& date) {
          d.transfer({{u"P1"_s, "0", 1, Serial}}, date, Branch, Store);
      },
-     "串号“AUD-1”（商品编号：P1）于2024-08-20进入仓库“分店”，本单日期2024-08-19早于该日期，不能保存！"},
+     "串号“AUD-1”（商品编号：P1）于2024-08-20由库存调拨单“%1”进入仓库“分店”，本单日期2024-08-19早于该日期，不能保存！"},
     {"GoodsTakenBackAfterTheirSale", [](ShopDriver& d, Db&) { return d.sell({{u"G1"_s, "20", 2}}, {}, Aug20); },
      [](ShopDriver& d, const QString& sale, const QDate& date) { d.takeBack(sale, {{u"G1"_s, "20", 1}}, {}, date); },
      "商品“G1”（编号：G1）于2024-08-20由销售出库单“%1”售出，本单日期2024-08-19早于该日期，不能保存！"},
