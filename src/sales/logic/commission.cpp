@@ -1,6 +1,7 @@
 #include "sales/logic/commission.h"
 
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +48,39 @@ void WriteCommissionRow(Db& db, const CommissionLine& line, const CommissionRate
              s * line.quantity, bindable(line.price), bindable(line.amount * s), bindable(c.profit * s),
              bindable(c.fixed * s), bindable(c.onSales * s), bindable(c.onProfit * s), bindable(c.total * s),
              line.billNo, bindable(rates.fixed), bindable(rates.onSales), bindable(rates.onProfit)});
+}
+
+void RefuseCommissionPastRange(Db& db, const QString& code, const QString& name, qint64 quantity,
+                               Currency amount) {
+    const CommissionRates r = ReadCommissionRates(db, code);
+    // None for a figure past what can be worked out at all: it has no amount to name.
+    const auto worked = [](const auto& work) -> std::optional<Currency> {
+        try {
+            return work();
+        } catch (const MoneyOverflow&) {
+            return std::nullopt;
+        }
+    };
+    // `mend` names what to mend, and where.
+    const auto refuseUnlessKept = [&](const QString& figure, std::optional<Currency> value, const QString& mend) {
+        if (value && value->storable())
+            return;
+        throw MoneyOverflow(u"商品“%1”（编号：%2）的%3"_s.arg(name, code, figure) +
+                                (value ? u" "_s + value->toString() + u" "_s : QString()),
+                            u"没有保存，请检查该商品的"_s + mend + u"。"_s);
+    };
+    const std::optional<Currency> profit = worked([&] { return amount - r.costPrice * quantity; });
+    refuseUnlessKept(u"销售利润"_s, profit, u"成本价（%1），可在“商品库存统计”中修改"_s.arg(r.costPrice.toString()));
+    const __int128 onSales = __int128{amount.raw()} * r.onSales.raw();
+    const __int128 onProfit = __int128{profit->raw()} * r.onProfit.raw();
+    const auto percent = [&](__int128 x) { return worked([x] { return rounded(x); }); };
+    const QString rates = u"，可在商品资料中修改"_s;
+    refuseUnlessKept(u"售价提成"_s, percent(onSales), u"售价提成率（%1%）"_s.arg(r.onSales.toString()) + rates);
+    refuseUnlessKept(u"利润提成"_s, percent(onProfit), u"利润提成率（%1%）"_s.arg(r.onProfit.toString()) + rates);
+    refuseUnlessKept(u"总提成"_s, percent(__int128{r.fixed.raw()} * PercentScale + onSales + onProfit),
+                     u"固定提成金额（%1）、售价提成率（%2%）和利润提成率（%3%）"_s.arg(
+                         r.fixed.toString(), r.onSales.toString(), r.onProfit.toString()) +
+                         rates);
 }
 
 CommissionAmounts AppendCommissionRow(Db& db, const CommissionLine& line, CommissionSign sign) {

@@ -47,6 +47,13 @@ struct CommissionLine {
 // commission amount are written negated; the unit price stays positive.
 enum class CommissionSign { Sale, Return };
 
+// Refuses (MoneyOverflow) a line of the goods item whose profit or
+// commission the file cannot keep exactly, naming the figure and the rate
+// or cost price it was worked from: those are what the operator mends, not
+// the line. Every save that credits a line asks before its first write.
+void RefuseCommissionPastRange(Db& db, const QString& code, const QString& name, qint64 quantity,
+                               Currency amount);
+
 // Reads the goods item's rates and cost price from `kcxx` and appends the
 // line's row; returns what it wrote (before the sign).
 CommissionAmounts AppendCommissionRow(Db& db, const CommissionLine& line,

@@ -60,6 +60,8 @@ SalesSaved WriteSalesOut(Db& db, const SalesHeader& header, const QList<DraftLin
     RefuseGoodsGone(db, lines);
     refuseGoodsNoLongerHeld(db, lines, warehouse);
     RefuseTakenOutBeforeArrival(db, lines, warehouse, header.date);
+    for (const DraftLine& l : lines)
+        RefuseCommissionPastRange(db, l.spbh, l.spmc, l.sl, l.zje);
     RefuseRunningAccountPastRange(db, CustomerReceivables, customer, money);
 
     SalesSaved saved;

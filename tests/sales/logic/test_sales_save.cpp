@@ -342,6 +342,15 @@ TEST_F(SalesSaveTest, RefusalsComeBeforeAnyWrite) {
         const char16_t* text;
         const char16_t* caption;
     };
+    // One G1 sold at 1000, G1 earning and costing as given.
+    const auto G1AtRates = [this](const char* fixed, const char* onSales, const char* onProfit, const char* cost) {
+        return [=, this](SalesHeader& h) {
+            db().exec(u"update kcxx set gdtc=?, sjtc=?, lrtc=?, cbj=? where spbh='G1'"_s,
+                      {bindable(money(fixed)), bindable(money(onSales)), bindable(money(onProfit)),
+                       bindable(money(cost))});
+            return QList<qint64>{line(h, u"G1"_s, u"1000"_s, 1)};
+        };
+    };
     const RefusalCase cases[] = {
         {"no lines", [](SalesHeader&) { return QList<qint64>{}; }, u"还没有选择销售明细商品！", u"提示"},
         {"part collected is no money",
@@ -392,6 +401,26 @@ TEST_F(SalesSaveTest, RefusalsComeBeforeAnyWrite) {
              return QList<qint64>{line(h, u"G1"_s, u"10"_s, 6), line(h, u"G1"_s, u"10"_s, 5)};
          },
          u"商品“G1”（编号：G1）在仓库“总仓”中供货商“甲”的库存为10，少于销售数量11，不能保存！", u"错误"},
+        // A commission or profit the file cannot keep names what it was
+        // worked from (G1 at 1000, its cost 6): the rates or the cost
+        // price, not the line.
+        {"sales commission past the range", G1AtRates("0", "549755813887.9999", "0", "6"),
+         u"商品“G1”（编号：G1）的售价提成 5497558138879.999 太大，超出了本软件能准确计算和记录的范围（最大为 "
+         u"549755813887.9999）！没有保存，请检查该商品的售价提成率（549755813887.9999%），可在商品资料中修改。",
+         u"错误"},
+        {"profit commission past the range", G1AtRates("0", "0", "549755813887.9999", "6"),
+         u"商品“G1”（编号：G1）的利润提成 5464572790046.719 太大，超出了本软件能准确计算和记录的范围（最大为 "
+         u"549755813887.9999）！没有保存，请检查该商品的利润提成率（549755813887.9999%），可在商品资料中修改。",
+         u"错误"},
+        {"total commission past the range", G1AtRates("549755813887.9999", "1", "0", "6"),
+         u"商品“G1”（编号：G1）的总提成 549755813897.9999 太大，超出了本软件能准确计算和记录的范围（最大为 "
+         u"549755813887.9999）！没有保存，请检查该商品的固定提成金额（549755813887.9999）、售价提成率（1%）和利润提成率"
+         u"（0%），可在商品资料中修改。",
+         u"错误"},
+        {"profit past the range", G1AtRates("0", "1", "0", "-549755813887.9999"),
+         u"商品“G1”（编号：G1）的销售利润 549755814887.9999 太大，超出了本软件能准确计算和记录的范围（最大为 "
+         u"549755813887.9999）！没有保存，请检查该商品的成本价（-549755813887.9999），可在“商品库存统计”中修改。",
+         u"错误"},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);
