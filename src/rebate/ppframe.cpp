@@ -591,14 +591,14 @@ void RebateLineDialog::fillFromLine(const Row& line) {
     Edtflsl->setText(QString::number(line.integer(u"sl")));
     // Shown with two decimals; an OK without a change keeps the exact value.
     SetMoney(Edtfldj, line.money(u"dj"));
-    Lblzje->setText(line.money(u"zje").toString2());
+    Lblzje->setText(PriceBoxText(line.money(u"zje")));
 }
 
 void RebateLineDialog::showAmount() {
     const auto quantity = Edtflsl->whole();
     const auto perUnit = Edtfldj->money();
     if (quantity && perUnit)
-        Lblzje->setText(RebateLineAmount(*quantity, *perUnit).toString2());
+        Lblzje->setText(PriceBoxText(RebateLineAmount(*quantity, *perUnit)));
 }
 
 bool RebateLineDialog::eventFilter(QObject* watched, QEvent* event) {

@@ -918,8 +918,11 @@ void ppLines(Db& db, QStringList& out) {
                         S(p.lines), r.text(u"id"), r.text(u"djid"), r.money(u"djc").toString(), S(p.oldPrice),
                         S(p.newPrice), difference.toString());
                 expected = difference * sl;
-            } else
-                expected = (r.money(u"dj") * sl).rounded(2);
+            } else {
+                // To the cent, unless that cent lies past what the file keeps.
+                const Currency exact = r.money(u"dj") * sl;
+                expected = exact.rounded(2).storable() ? exact.rounded(2) : exact;
+            }
             if (r.money(u"zje") != expected)
                 out << u"%1 %2 (%3): zje %4, its prices give %5"_s.arg(
                     S(p.lines), r.text(u"id"), r.text(u"djid"), r.money(u"zje").toString(),

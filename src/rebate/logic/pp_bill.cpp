@@ -81,6 +81,20 @@ std::optional<qint64> refuseLaterCostUse(Db& db, const QString& billNo, const QS
     return restartedBy;
 }
 
+// A rebate line whose amount the file cannot keep is refused naming that
+// amount and what gives it.
+Currency keptRebateAmount(qint64 quantity, Currency perUnit) {
+    std::optional<Currency> amount;
+    try {
+        amount = RebateLineAmount(quantity, perUnit);
+    } catch (const MoneyOverflow&) {
+    }
+    if (amount && amount->storable())
+        return *amount;
+    throw MoneyOverflow(u"返利总金额"_s + (amount ? u" "_s + amount->toString() + u" "_s : QString()),
+                        u"没有保存，请检查数量和返利单价。"_s);
+}
+
 void refuseQuantity(Db& db, const PpBillTables& bill, const QString& spbh, qint64 quantity) {
     if (quantity == 0)
         throw SaveRefused(QString::fromUtf16(bill.zeroQuantity));
@@ -267,7 +281,7 @@ qint64 AddPpRebateLine(Db& db, const PpBillTables& bill, const QString& billNo, 
     db.exec(u"insert into %1 (djid, djid_bak, spbh, spmc, peijian, ys, dw, cd, sl, dj, zje, %2) "
             u"values (?,?,?,?,?,?,?,?,?,?,?,?)"_s.arg(bill.drafts.table, bill.side.party),
             {billNo, draftKey, goods.spbh, goods.spmc, goods.peijian, goods.ys, goods.dw, goods.cd, quantity,
-             bindable(perUnit), bindable(RebateLineAmount(quantity, perUnit)), party});
+             bindable(perUnit), bindable(keptRebateAmount(quantity, perUnit)), party});
     return db.lastInsertId();
 }
 
@@ -275,6 +289,6 @@ void EditPpRebateLine(Db& db, const PpBillTables& bill, qint64 lineId, qint64 qu
     if (quantity == 0)
         throw SaveRefused(QString::fromUtf16(bill.zeroQuantity));
     if (db.exec(u"update %1 set sl=?, dj=?, zje=? where id=?"_s.arg(bill.drafts.table),
-                {quantity, bindable(perUnit), bindable(RebateLineAmount(quantity, perUnit)), lineId}) == 0)
+                {quantity, bindable(perUnit), bindable(keptRebateAmount(quantity, perUnit)), lineId}) == 0)
         throw SaveRefused(u"返利明细已不存在，请重新打开单据。"_s, u"错误"_s, SaveRefused::Kind::Warning);
 }

@@ -83,7 +83,9 @@ std::optional<QString> PriceProtectionQuantityRefusal(qint64 quantity, qint64 st
 }
 
 Currency RebateLineAmount(qint64 quantity, Currency perUnit) {
-    return (perUnit * quantity).rounded(2);
+    const Currency exact = perUnit * quantity;
+    const Currency cents = exact.rounded(2);
+    return cents.storable() ? cents : exact;
 }
 
 bool SupplierHasReceipts(Db& db, const QString& supplier) {

@@ -96,7 +96,10 @@ qint64 GoodsStock(Db& db, const QString& spbh);
 std::optional<QString> PriceProtectionQuantityRefusal(qint64 quantity, qint64 stock);
 
 // A rebate line's amount as the dialog shows and stores it: quantity × rebate
-// per unit, rounded to the cent (half to the even cent).
+// per unit, rounded to the cent (half to the even cent). At the top of the
+// range, where that cent lies past what the file keeps, the amount is kept
+// to 0.0001 as it is: a figure the file keeps is never refused for its
+// rounding.
 Currency RebateLineAmount(qint64 quantity, Currency perUnit);
 
 // Whether the supplier has received goods at all (`rkinfo.ghs`).

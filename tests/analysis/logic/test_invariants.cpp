@@ -209,6 +209,14 @@ TEST_F(MovesTest, PriceProtectionsCountInTheOrderTheyWereSaved) {
     EXPECT_EQ(CheckShopInvariants(db()), QStringList());
 }
 
+// A rebate whose cent would lie past what the file keeps is kept to 0.0001.
+TEST_F(MovesTest, ARebateAtTheTopOfTheRangeIsSound) {
+    const PpGoods p1{u"P1"_s, u"P1"_s, {}, {}, {}, {}};
+    driver.supplierPp(false, u"乙"_s, p1, {}, *Currency::parse(u"549755813887.9999"), 1, {}, Oct10);
+    EXPECT_EQ(db().first(u"select zje from ghsflinfo"_s)->money(u"zje").toString(), u"549755813887.9999"_s);
+    EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+}
+
 // A line without a date under a saved transfer's number is another
 // computer's draft, or one a killed save left: it moved nothing.
 TEST_F(MovesTest, TransferDraftsAreNotMoves) {

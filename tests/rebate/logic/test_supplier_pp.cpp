@@ -133,6 +133,43 @@ TEST_F(SupplierPpTest, RebateRoundsItsLineAndLeavesTheCost) {
     expectAmounts(u"ghsyfyt"_s, u"ghs=?"_s, {S1}, A("10.38", "4", "6.38"));
 }
 
+// At the top of the range a rebate is rounded to the cent only where the
+// file keeps that cent: the figure it does keep is never refused for its
+// rounding. An amount past the range is refused naming it, and what gives it.
+TEST_F(SupplierPpTest, RebateAtTheTopOfTheRange) {
+    // S1 owes nothing back yet, so that the whole range is the bill's.
+    db().exec(u"update ghsyfyt set ytje=0, yt=0, wtje=0 where ghs=?"_s, {S1});
+    const struct {
+        qint64 quantity;
+        const char* perUnit;
+        const char* amount; // nullptr: refused with `refusal`
+        QString refusal;
+    } cases[] = {
+        {1, "549755813887.99", "549755813887.99", {}},
+        {1, "549755813887.9999", "549755813887.9999", {}},
+        {3, "183251937962.6666", "549755813887.9998", {}},
+        {2, "300000000000", nullptr,
+         u"返利总金额 600000000000 太大，超出了本软件能准确计算和记录的范围（最大为 549755813887.9999）！没有保存，"
+         u"请检查数量和返利单价。"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.perUnit);
+        const SupplierPpHeader h = header(SupplierRebateNo, PayOnAccount.toString(), u"0"_s);
+        if (!c.amount) {
+            const SaveRefused e = refused(PpTables, [&] {
+                AddRebateLine(db(), h.billNo, DraftKey(h.billNo, Pc), S1, P1, c.quantity, money(c.perUnit));
+            });
+            EXPECT_EQ(e.text(), c.refusal);
+            continue;
+        }
+        AddRebateLine(db(), h.billNo, DraftKey(h.billNo, Pc), S1, P1, c.quantity, money(c.perUnit));
+        const SupplierPpSaved saved = saveSupplierRebate(db(), h);
+        EXPECT_EQ(saved.total, money(c.amount));
+        expectAmounts(u"ghsytk"_s, u"djid=?"_s, {saved.billNo}, A(c.amount, "0", c.amount));
+        removeSupplierPpBill(db(), saved.billNo);
+    }
+}
+
 // Refunded from the list, then removed: everything the save and the refund
 // wrote goes, the cost price comes back, and a second bill on the same goods
 // keeps its own difference.
