@@ -1,9 +1,11 @@
 // The goods import reads a workbook as the sheet shows it: codes with
 // leading zeros, dates, the kept results of formulas, in .xlsx and in .xls;
-// money with more than four decimals is rounded, an exact half to even.
+// money with more than four decimals is refused, naming its row and column,
+// never rounded.
 // The window reads only the goods columns, off its own thread, and the
 // operator can stop a reading that takes long.
 #include "app/pathchooser.h"
+#include "kit/db/saverefused.h"
 #include "kit/xlsx/sheetreader.h"
 #include "masterdata/goodsadmin.h"
 #include "masterdata/logic/goodsimport.h"
@@ -121,14 +123,29 @@ TEST_F(GoodsImportSheets, CellsReadAsTheSheetShowsThemInBothFormats) {
     }
 }
 
-TEST_F(GoodsImportSheets, FormattedCellsAreStoredAsShownAndMoneyKeepsFourDecimals) {
+TEST_F(GoodsImportSheets, MoneyPastFourDecimalsIsRefusedAndFormattedCellsAreStoredAsShown) {
     const QString xlsx = dir.filePath(u"formatted.xlsx"_s);
     writeXlsx(xlsx);
     const QString xls = SourceDir() + u"/tests/masterdata/data/formatted_cells.xls"_s;
     for (const QString& file : {xlsx, xls}) {
         SCOPED_TRACE(file.toStdString());
         db().exec(u"delete from kcxx"_s);
-        EXPECT_EQ(ImportGoodsSheet(db(), ReadFirstSheet(file)), 3);
+        SheetRows rows = ReadFirstSheet(file);
+        try {
+            ImportGoodsSheet(db(), rows);
+            ADD_FAILURE() << "imported";
+        } catch (const SaveRefused& e) {
+            EXPECT_EQ(e.text(), u"要导入的EXCEL数据中，第3行的预设进价“12.34575”超过四位小数，本软件的金额只能记到0.0001，"
+                                u"不能导入！请在表格中改为最多四位小数后再导入。"_s);
+        }
+        EXPECT_EQ(db().count(u"select count(*) from kcxx"_s), 0);
+        // The operator rounds those cells in the sheet.
+        rows[1][4] = u"12.3456"_s;
+        rows[2][3] = u"12.3458"_s;
+        rows[2][5] = u"3.3333"_s;
+        rows[3][3] = u"5"_s;
+        rows[3][4] = u"5.0002"_s;
+        EXPECT_EQ(ImportGoodsSheet(db(), rows), 3);
         const Result stored = db().query(u"select spbh, jj, sj, pfj, kcsx, kcxx, bz from kcxx order by id"_s);
         QStringList got;
         for (const Row& r : stored.rows)
@@ -141,9 +158,9 @@ TEST_F(GoodsImportSheets, FormattedCellsAreStoredAsShownAndMoneyKeepsFourDecimal
                                r.text(u"bz")}
                        .join(u'|');
         EXPECT_EQ(got, (QStringList{
-                           u"00123|88.5|12.3456|120|50|2|2024-05-01"_s,   // 12.3456|5: half, 6 is even
-                           u"00007|12.3458|0.5|3.3333|1234|3|2024/5/1"_s, // 12.3457|5: half, 7 goes up
-                           u"ABC|5|5.0002|100|10|1|12:00"_s,              // texts rounded the same way
+                           u"00123|88.5|12.3456|120|50|2|2024-05-01"_s,
+                           u"00007|12.3458|0.5|3.3333|1234|3|2024/5/1"_s,
+                           u"ABC|5|5.0002|100|10|1|12:00"_s,
                        }));
     }
 }

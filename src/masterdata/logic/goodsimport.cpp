@@ -85,24 +85,19 @@ std::optional<qint64> integer(const QString& text) {
     return ok ? std::optional<qint64>(n) : std::nullopt;
 }
 
-// A money cell as the sheet shows it; more than four decimals (a price
-// worked out by a formula, shown in General) are rounded to four, an exact
-// half to the even digit.
+// A money cell as the sheet shows it; zeros past the fourth decimal (a cell
+// formatted with more places) change nothing.
 std::optional<Currency> moneyOf(const QString& text) {
-    static const QRegularExpression longDecimal(uR"(^\s*([+-]?)(\d*)\.(\d{4})(\d+)\s*$)"_s);
-    const QRegularExpressionMatch m = longDecimal.match(text);
-    if (!m.hasMatch())
-        return Currency::parse(text);
-    const QString whole = m.captured(2).isEmpty() ? u"0"_s : m.captured(2);
-    const std::optional<Currency> kept = Currency::parse(whole + u'.' + m.captured(3));
-    if (!kept)
-        return kept;
-    const QString rest = m.captured(4);
-    const bool overHalf =
-        rest[0] > u'5' || (rest[0] == u'5' && rest.mid(1).contains(QRegularExpression(u"[1-9]"_s)));
-    const bool up = overHalf || (rest[0] == u'5' && kept->raw() % 2 != 0);
-    const Currency amount = up ? *kept + Currency::fromRaw(1) : *kept;
-    return m.captured(1) == u"-"_s ? -amount : amount;
+    static const QRegularExpression zerosPastFour(uR"(^(\s*[+-]?\d*\.\d{4})0+(\s*)$)"_s);
+    return Currency::parse(QString(text).replace(zerosPastFour, u"\\1\\2"_s));
+}
+
+// A figure with more than four decimals that are not all zeros: the file
+// keeps four, and the import never rounds what the sheet says (a price a
+// formula worked out, shown in General, is rounded in the sheet).
+bool pastFourDecimals(const QString& text) {
+    static const QRegularExpression pastFour(uR"(^\s*[+-]?\d*\.\d{4}\d*[1-9]\d*\s*$)"_s);
+    return pastFour.match(text).hasMatch();
 }
 
 // A number as a sheet may show one, whatever its size: digits with at most
@@ -131,17 +126,17 @@ const Required RequiredColumns[] = {
 };
 
 QString checkCell(Db& db, Field field, const QString& v, int row, QHash<QString, int>& codesSeen) {
-    // The refusals of a money column: empty, not a number, and an amount
-    // past what the file keeps exactly; of a whole-number column: empty,
-    // and not a whole number.
+    // The refusals of a money column: empty, not a number, more decimals
+    // than the file keeps and an amount past what it keeps exactly; of a
+    // whole-number column: empty, and not a whole number.
     auto money = [&](const QString& empty, const QString& notMoney, const QString& column) -> QString {
         if (v.isEmpty())
             return fault(row, empty);
-        std::optional<Currency> amount;
-        try {
-            amount = moneyOf(v);
-        } catch (const MoneyOverflow&) {
-        }
+        if (pastFourDecimals(v))
+            return u"要导入的EXCEL数据中，第%1行的%2“%3”超过四位小数，本软件的金额只能记到0.0001，不能导入！"
+                   u"请在表格中改为最多四位小数后再导入。"_s.arg(row + 1)
+                .arg(column, v);
+        const std::optional<Currency> amount = moneyOf(v);
         if ((amount && !amount->storable()) || (!amount && numberShaped(v)))
             return u"要导入的EXCEL数据中，第%1行的%2“%3”太大，超出了本软件能准确计算和记录的范围（最大为 %4），不能导入！"_s
                 .arg(row + 1)

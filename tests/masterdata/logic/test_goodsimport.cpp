@@ -57,8 +57,14 @@ TEST_F(GoodsImport, FaultsNameTheirSpreadsheetRowAndWriteNothing) {
         // Past what the file keeps exactly, and past what can be counted at all.
         {3, u"549755813888"_s,
          u"要导入的EXCEL数据中，第7行的预设进价“549755813888”太大，超出了本软件能准确计算和记录的范围（最大为 549755813887.9999），不能导入！"_s},
+        // More decimals than the file keeps: refused, never rounded (to 0,
+        // or past the range).
+        {3, u"0.00005"_s,
+         u"要导入的EXCEL数据中，第7行的预设进价“0.00005”超过四位小数，本软件的金额只能记到0.0001，不能导入！请在表格中改为最多四位小数后再导入。"_s},
+        {5, u"12.34567"_s,
+         u"要导入的EXCEL数据中，第7行的预设批发价“12.34567”超过四位小数，本软件的金额只能记到0.0001，不能导入！请在表格中改为最多四位小数后再导入。"_s},
         {4, u"-549755813887.99995"_s,
-         u"要导入的EXCEL数据中，第7行的预设售价“-549755813887.99995”太大，超出了本软件能准确计算和记录的范围（最大为 549755813887.9999），不能导入！"_s},
+         u"要导入的EXCEL数据中，第7行的预设售价“-549755813887.99995”超过四位小数，本软件的金额只能记到0.0001，不能导入！请在表格中改为最多四位小数后再导入。"_s},
         {5, u"123456789012345678901234"_s,
          u"要导入的EXCEL数据中，第7行的预设批发价“123456789012345678901234”太大，超出了本软件能准确计算和记录的范围（最大为 549755813887.9999），不能导入！"_s},
     };
@@ -99,6 +105,7 @@ TEST_F(GoodsImport, GoodRowsArriveWithZeroStockShortCodesAndCategoryRates) {
     rows[2][0] = QString();
     rows[3][8] = QString(); // empty warranty imports as 0
     rows[4][1] = u"  三星 Galaxy "_s;
+    rows[5][3] = u"88.123400"_s; // zeros past the fourth decimal change nothing
     QList<int> progress;
     EXPECT_EQ(ImportGoodsSheet(db(), rows, [&](int r) { progress << r; }), 25);
     EXPECT_EQ(progress.size(), 25);
@@ -111,6 +118,8 @@ TEST_F(GoodsImport, GoodRowsArriveWithZeroStockShortCodesAndCategoryRates) {
     EXPECT_EQ(row->money(u"gdtc").toString2(), u"5.00"_s);
     EXPECT_EQ(row->money(u"sjtc").toString2(), u"2.50"_s);
     EXPECT_TRUE(row->isNull(u"cbj"));
+    EXPECT_EQ(db().first(u"select jj from kcxx where spmc='诺基亚5'"_s)->money(u"jj"),
+              *Currency::parse(u"88.1234"_s));
     EXPECT_EQ(db().count(u"select count(*) from kcxx where spbh=''"_s), 2);
     EXPECT_EQ(db().count(u"select bxsj from kcxx where spmc='诺基亚3'"_s), 0);
 }
