@@ -496,6 +496,36 @@ const OutOfOrder OutOfOrders[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, OutOfOrderTest, ::testing::ValuesIn(OutOfOrders),
                          [](const auto& c) { return std::string(c.param.name); });
 
+// Bills an older version saved have no place in the save order: they come
+// before every bill that has one, and among themselves one dated on or
+// after another's day counts as after it. (The shop checker wants a place
+// for every bill, so it has no say here.)
+TEST_F(RemovalHistoryTest, BillsOfAnOlderVersionComeFirstAndGoByTheirDates) {
+    const QString older = shop.receive(u"甲"_s, {{u"G1"_s, "6", 10}}, {}, Mar3);
+    const QString old = shop.receive(u"甲"_s, {{u"G1"_s, "7", 4}}, {}, Mar5);
+    db().execScript(u"delete from djxh; delete from sqlite_sequence where name='djxh';"_s);
+    const QString placed = shop.receive(u"甲"_s, {{u"G1"_s, "8", 2}}, {}, Mar1);
+    // The refusal of the receipt's removal; nothing changes then.
+    const auto refusal = [&](const QString& receipt) {
+        const QStringList before = snapshot(db());
+        try {
+            RemoveReceipt(db(), receipt);
+        } catch (const SaveRefused& e) {
+            EXPECT_EQ(snapshot(db()), before);
+            return e.text();
+        }
+        return QString();
+    };
+
+    EXPECT_TRUE(refusal(older).contains(placed));
+    EXPECT_TRUE(refusal(old).contains(placed));
+    RemoveReceipt(db(), placed);
+    EXPECT_TRUE(refusal(older).contains(old));
+    RemoveReceipt(db(), old);
+    RemoveReceipt(db(), older);
+    EXPECT_EQ(held(u"G1"_s, Store, u"甲"_s), 0);
+}
+
 // ---- Returns of one sold line ----------------------------------------------------
 
 // A sale of G3 taken back in three returns. A later return rests on the
