@@ -737,6 +737,8 @@ CREATE TABLE temp_xsinfo (
   computer TEXT
 );
 CREATE INDEX idx_temp_xsinfo_xsid ON temp_xsinfo (xsid);
+-- A till finds the lines it left under any number.
+CREATE INDEX idx_temp_xsinfo_computer ON temp_xsinfo (computer, xsid);
 
 -- Held point-of-sale sales; xsrq is the clock text yyyy-mm-dd hh:mm:ss.
 CREATE TABLE gdinfo (
@@ -1436,6 +1438,15 @@ ALTER TABLE xsthinfo ADD COLUMN xsjlid INTEGER;
 -- print only for the sale that checkout saved, never for a later sale that
 -- took the same number after the till ended before its commit.
 ALTER TABLE xsd ADD COLUMN jzid TEXT;
+-- The numbers of the checkouts that print a ticket: each takes one under
+-- the write lock, in a transaction of its own, before its save begins, and
+-- its ticket's print job carries it in its title, so that a till that ended
+-- in between finds the job again. The sequence hands each out once, also
+-- when the save that took it never reached the books; no row is kept.
+CREATE TABLE jzxh (
+  id       INTEGER PRIMARY KEY AUTOINCREMENT,
+  computer TEXT
+);
 
 -- The bills whose rows of tempygb a change makes stale. A ledger row without
 -- a bill number is no bill's profit.
