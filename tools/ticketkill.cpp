@@ -6,7 +6,7 @@
 // till's own: it takes a checkout number, notes it in the till's ticket
 // book, hands the ticket over held under a title naming the till and that
 // number, commits, and releases the ticket; the next checkout of the till,
-// and at the end the next start, settle what a killed till left held, by
+// and its next opening after a kill, settle what a killed till left held, by
 // the job's id or, killed before it read the id, by the job's title. With
 // --stopped P, in about P% of the rounds the print system's scheduler stops
 // just after it has queued the round's ticket, and stays stopped through the
@@ -85,9 +85,22 @@ QString serialOf(int round) {
     return u"K%1"_s.arg(round, 4, 10, QChar(u'0'));
 }
 
-// The next round's sale: its serial in stock and on the till's screen.
+HeldJobs printSystemJobs() {
+    return {ReleasePrintJob, CancelPrintJob, [] {
+                QList<ListedJob> jobs;
+                for (const QueuedPrintJob& j : ListPrintJobs())
+                    jobs.append({j.id, j.title});
+                return jobs;
+            }};
+}
+
+// The next round's sale: its serial in stock and on the till's screen. The
+// till opens again after the last round's kill: its opening settles what
+// the kill left held, so that the kills fall on the checkout itself.
 QString prepareRound(const QString& path, int round) {
     Db db(path, DatabasePassword());
+    TicketBook book(path, Till);
+    SettleTicketBook(db, book, printSystemJobs());
     ClearPos(db, Till);
     db.exec(u"insert into spch (spbh, spmc, ch_id, ck, ghs) values ('P1', '手机甲', ?, '总仓', '甲')"_s,
             {serialOf(round)});
@@ -96,15 +109,6 @@ QString prepareRound(const QString& path, int round) {
     if (r.kind != PosEntryResult::Kind::Added)
         throw std::runtime_error(r.refusal.text.toStdString());
     return no;
-}
-
-HeldJobs printSystemJobs() {
-    return {ReleasePrintJob, CancelPrintJob, [] {
-                QList<ListedJob> jobs;
-                for (const QueuedPrintJob& j : ListPrintJobs())
-                    jobs.append({j.id, j.title});
-                return jobs;
-            }};
 }
 
 // The child: the checkout of the round's sale with its ticket, then exit.
@@ -247,7 +251,7 @@ int main(int argc, char** argv) {
     const int sold = int(soldBy.size());
     const int held = int(printSystem.held().size() + printSystem.queued().size());
     std::printf("rounds whose scheduler stopped after the hand-over: %d\n", stoppedRounds);
-    std::printf("rounds killed: %d\nrounds killed before the job's id was noted: %d\n"
+    std::printf("rounds killed: %d\nkills that left a checkout noted without a job id (found by title): %d\n"
                 "rounds that ended before their kill: %d\n"
                 "rounds whose checkout failed before its kill: %d\nsales saved: %d\n"
                 "tickets printed: %d\ntickets without a sale: %d\nsales without a ticket: %d\n"

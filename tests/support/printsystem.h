@@ -44,7 +44,8 @@ public:
 # A job is named by its id or by its number alone, as the queue lists it.
 resolve() { case "$1" in *-*) echo "$1";; *) echo "小票机-$1";; esac; }
 # An answer set for this command (answer()): said before anything is done.
-case "$(cat "$spool/answer-${0##*/}" 2>/dev/null)" in
+answer=$(cat "$spool/answer-${0##*/}" 2>/dev/null)
+case $answer in
   forbidden) echo "${0##*/}: Forbidden" >&2; exit 1;;
   not-responding) echo "${0##*/}: Scheduler not responding." >&2; exit 1;;
   killed) kill -9 $$;;
@@ -88,7 +89,7 @@ printf '%s\n' "$title" > "$spool/$to/$id"
 if [ "$op" = hold ] && [ -f "$spool/stop-after-hold" ]; then mv -f "$spool/stop-after-hold" "$spool/stopped"; fi
 )" + wait + "echo \"request id is $id (1 file(s))\"\n");
             command("cancel", spool + R"(if [ -f "$spool/stopped" ]; then echo "cancel: scheduler is not running" >&2; exit 1; fi
-set -- "$(resolve "$1")"
+job=$(resolve "$1"); set -- "$job"
 for q in held queued; do
   if [ -f "$spool/$q/$1" ]; then mv "$spool/$q/$1" "$spool/cancelled/$1"; exit 0; fi
 done
@@ -120,8 +121,9 @@ for q in held queued; do
 done | sort -n | while read -r n f; do
   i=$((i + 1))
   case $i in 1) rank=1st;; 2) rank=2nd;; 3) rank=3rd;; *) rank=${i}th;; esac
-  printf '\n%s: %-33.33s [job %d localhost]\n' "$(id -un)" "$rank" "$n"
-  printf '        %-39.39s %d bytes\n' "$(head -n 1 "$f")" 1024
+  user=$(id -un); title=$(head -n 1 "$f")
+  printf '\n%s: %-33.33s [job %d localhost]\n' "$user" "$rank" "$n"
+  printf '        %-39.39s %d bytes\n' "$title" 1024
   echo listed > "$spool/listed"
 done
 [ -f "$spool/listed" ] && rm -f "$spool/listed" || echo "no entries"

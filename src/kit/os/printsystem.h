@@ -43,8 +43,8 @@ enum class PrintTrouble {
     CommandFailed,    // a command that did not start, crashed or failed without words
     Refused,          // any other refusal; its words go to the log
 };
-// What happened, in Chinese, from the print system's own words (for
-// Refused the words go to the log).
+// The trouble the print system's own words (in English) name; Refused for
+// words it is not known to say. PrintTroubleText says it in Chinese.
 PrintTrouble PrintTroubleOf(const QString& said);
 QString PrintTroubleText(PrintTrouble trouble);
 // What can be done about it, in general words ("请启动打印服务…").
