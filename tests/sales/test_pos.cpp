@@ -826,12 +826,12 @@ TEST_F(PosTest, TheTillShowsItsOwnLinesAfterAnotherComputerTookItsNumber) {
     openPos();
     EXPECT_EQ(number(), today("XS", 2));
     EXPECT_EQ(shownSerials(), (QStringList{u"A"_s, u"C"_s}));
+    posHeader();
     enter(u"C"_s);
     EXPECT_EQ(messages.last().text, u"该串号的商品已经输入了！"_s);
     shown().setCurrent(0);
     messages.answer(Msg::Answer::Yes);
     press(pos.get(), Qt::Key_Delete);
-    posHeader();
     modals.then(payWith(u"999"_s));
     press(pos.get(), Qt::Key_F8);
     EXPECT_EQ(messages.last().text, u"保存成功！如要查询请通过销售出库单管理查询。"_s);
@@ -1174,7 +1174,8 @@ TEST_F(PosTest, TheShopsLongestTextsNeitherStopACheckoutNorStayInTheSettings) {
     modals.then(payWith(u"999"_s));
     press(pos.get(), Qt::Key_F8);
     EXPECT_EQ(messages.texts(), QStringList{u"保存成功！如要查询请通过销售出库单管理查询。"_s});
-    EXPECT_EQ(printSystem.printed(), QStringList{u"手机销售小票打印"_s});
+    EXPECT_EQ(printSystem.printed(),
+              QStringList{TicketJobTitle(LocalComputerName(), db().scalar(u"select jzid from xsd"_s).toString())});
 
     messages.clear();
     QString shown;
