@@ -140,7 +140,8 @@ TEST(WaitNotice, CountsTheWholeWaitOfASaveHeldOffSeveralTimes) {
             started.wait();
             while (began.elapsed() < o.letGoMs)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            other.exec(u"commit"_s);
+            // Nothing to write: a commit would wait for the readers too.
+            other.exec(u"rollback"_s);
         });
     }
     for (auto& h : holding)
