@@ -1409,6 +1409,11 @@ CREATE INDEX idx_spzhd_holding ON spzhd (spbh, ck, ghs, kdrq);
 -- A goods item's last purchase is its newest receipt row, read from the
 -- end of this index instead of sorting every receipt of the item.
 CREATE INDEX idx_spzhd_spbh_bj_kdrq ON spzhd (spbh, bj, kdrq);
+-- The account pages sum each customer's and each supplier's sales and
+-- returns from these alone, party by party, as the parties are listed:
+-- without them every ledger row of a party is visited in the table.
+CREATE INDEX idx_spzhd_kh_bj_zje ON spzhd (kh, bj, zje);
+CREATE INDEX idx_spzhd_ghs_bj_zje ON spzhd (ghs, bj, zje);
 
 -- Saved bill lines: each line table above also holds the draft lines of bills
 -- still being entered on every computer. The views saved_<line table> (made
