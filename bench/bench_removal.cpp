@@ -1,8 +1,9 @@
 // Removing a bill of every kind from its list, on a goods item with no
 // earlier ledger rows and with 20,000 and 80,000 of them (receipts and
 // sales, each with its place in the save order), and the look for later
-// movements alone. A removal asks about what came after its bill, so the
-// times at each size must be alike.
+// movements alone, also for a receipt saved before those 80,000 bills. A
+// removal asks about what came after its bill, so the times at each size
+// must be alike.
 #include "purchase/logic/movementcheck.h"
 #include "shop.h"
 #include "support/logic/removalkinds.h"
@@ -18,15 +19,27 @@ namespace {
 
 constexpr int BusyRows = 80000;
 
+QString receiptDate(Db& db, const QString& rkid) {
+    return db.scalar(u"select kdrq from spzhd where djh=? and bj='rk'"_s, {rkid}).toString();
+}
+
 Shop& shopWithHistory() {
     static std::unique_ptr<Shop> shop = [] {
         auto s = MakeShop(SmallShop);
         Db& db = *s->db;
         Transaction t(db);
-        for (int i = 0; i < BusyRows; ++i)
+        // Received years ago, before every sale of BUSY.
+        db.exec(u"insert into spzhd (bj, djh, kdrq, spbh, ck, ghs, sl) values ('rk', 'RK-OLD', ?, 'OLD', "
+                u"'总仓', '甲', 5)"_s,
+                {BenchToday.addDays(-1 - BusyRows / 40).toString(u"yyyy-MM-dd"_s)});
+        RecordBillOrder(db, ReceiptMark, u"RK-OLD"_s);
+        for (int i = 0; i < BusyRows; ++i) {
+            const QString no = u"XS%1"_s.arg(i);
             db.exec(u"insert into spzhd (bj, djh, kdrq, spbh, ck, ghs, sl) values ('xs', ?, ?, 'BUSY', "
                     u"'总仓', '甲', -1)"_s,
-                    {u"XS%1"_s.arg(i), BenchToday.addDays(-1 - i / 40).toString(u"yyyy-MM-dd"_s)});
+                    {no, BenchToday.addDays(-BusyRows / 40 + i / 40).toString(u"yyyy-MM-dd"_s)});
+            RecordBillOrder(db, SalesMark, no);
+        }
         for (const QString& code : {u"BUSY"_s, u"QUIET"_s}) {
             db.exec(u"insert into spzhd (bj, djh, kdrq, spbh, ck, ghs, sl) values ('rk', ?, ?, ?, '总仓', "
                     u"'甲', 5)"_s,
@@ -41,13 +54,16 @@ Shop& shopWithHistory() {
 
 void BM_LaterMovementCheck(benchmark::State& state) {
     Shop& s = shopWithHistory();
-    const QString code = state.range(0) ? u"BUSY"_s : u"QUIET"_s;
+    static const QString Codes[] = {u"QUIET"_s, u"BUSY"_s, u"OLD"_s};
+    const QString& code = Codes[state.range(0)];
+    const QString date = receiptDate(*s.db, u"RK-"_s + code);
     const QList<MovedGoods> moved{{code, u"商品"_s, {}, u"总仓"_s, u"甲"_s}};
     for (auto _ : state)
-        RefuseLaterMovements(*s.db, ReceiptMark, u"RK-"_s + code, BenchToday.toString(u"yyyy-MM-dd"_s), moved);
-    state.SetLabel(state.range(0) ? "80,000 ledger rows" : "one ledger row");
+        RefuseLaterMovements(*s.db, ReceiptMark, u"RK-"_s + code, date, moved);
+    static const char* Labels[] = {"one ledger row", "80,000 ledger rows", "80,000 bills saved after it"};
+    state.SetLabel(Labels[state.range(0)]);
 }
-BENCHMARK(BM_LaterMovementCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LaterMovementCheck)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // ---- Every removal on a goods item with years behind it -----------------------
 

@@ -1404,8 +1404,10 @@ CREATE INDEX idx_ygz_tc_info_khmc_sl ON ygz_tc_info (khmc, sl);
 CREATE INDEX idx_ygz_tc_info_jsr_sums ON ygz_tc_info (jsr, sl, zje, lr, gdtcje, sjtcje, lrtcje, ztcje);
 CREATE INDEX idx_kcxx_spbh_kcsl_cbj ON kcxx (spbh, kcsl, cbj);
 CREATE INDEX idx_spzhd_djh_lr ON spzhd (djh, lr);
--- A removal asks whether a holding moved after its bill's day.
+-- A removal asks whether a holding moved after its bill's day, or (for a
+-- bill in the save order) since the first ledger row saved after it.
 CREATE INDEX idx_spzhd_holding ON spzhd (spbh, ck, ghs, kdrq);
+CREATE INDEX idx_spzhd_holding_id ON spzhd (spbh, ck, ghs, id);
 -- A goods item's last purchase is its newest receipt row, read from the
 -- end of this index instead of sorting every receipt of the item.
 CREATE INDEX idx_spzhd_spbh_bj_kdrq ON spzhd (spbh, bj, kdrq);

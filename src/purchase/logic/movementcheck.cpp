@@ -43,6 +43,20 @@ struct Later {
     QString mark, number;
 };
 
+// The first ledger row a bill saved after place `order` wrote, if any: a
+// bill's ledger rows are written by its save, each row past every row there
+// was, so every ledger row of a later bill lies from there on. The bills
+// after it are walked only up to the first that has ledger rows.
+std::optional<qint64> firstLedgerRowAfter(Db& db, qint64 order) {
+    const auto r = db.first(u"select (select min(z.id) from spzhd z where z.djh=x.djh and z.bj=x.bj) as id from "
+                            u"djxh x where x.id>? and exists (select 1 from spzhd z where z.djh=x.djh and "
+                            u"z.bj=x.bj) order by x.id limit 1"_s,
+                            {order});
+    if (!r)
+        return std::nullopt;
+    return r->integer(u"id");
+}
+
 std::optional<Later> laterMovement(Db& db, const QString& mark, const QString& billNo, const QString& date,
                                    qint64 order, const MovedGoods& g) {
     const QVariantList after{order, order, date};
@@ -60,14 +74,18 @@ std::optional<Later> laterMovement(Db& db, const QString& mark, const QString& b
         if (const auto r = db.first(ledger, params))
             return Later{r->text(u"bj"), r->text(u"djh")};
     } else {
-        // A holding of a busy goods item has years of rows: what was saved
-        // after the bill is found from the bills saved since, so that the
-        // search does not grow with the item's history.
-        const QString saved = u"select z.bj, z.djh from djxh x cross join spzhd z on z.djh=x.djh and "
-                              u"z.bj=x.bj where x.id>? and +z.spbh=? and +z.ck=? and +z.ghs=? and "
-                              u"not (z.bj=? and z.djh=?) limit 1"_s;
-        if (const auto r = db.first(saved, {order, g.spbh, g.warehouse, g.supplier, mark, billNo}))
-            return Later{r->text(u"bj"), r->text(u"djh")};
+        // A holding of a busy goods item has years of rows, and a bill
+        // removed long after its save has years of bills after it: the
+        // holding's rows saved after the bill are read on its index from
+        // the first ledger row saved after it on, so that the search grows
+        // with neither.
+        if (const auto from = firstLedgerRowAfter(db, order)) {
+            const QString saved = u"select z.bj, z.djh from spzhd z where z.spbh=? and z.ck=? and z.ghs=? and "
+                                  u"z.id>=? and not (z.bj=? and z.djh=?) and "_s +
+                                  ledgerOrder + u">? limit 1"_s;
+            if (const auto r = db.first(saved, {g.spbh, g.warehouse, g.supplier, *from, mark, billNo, order}))
+                return Later{r->text(u"bj"), r->text(u"djh")};
+        }
         // A bill saved before the order was kept: of the rows that have no
         // place either, those from its day on (read from there on the
         // holding's index).

@@ -180,37 +180,42 @@ TEST_F(BillRemoveTest, TheRemovalsFindTheirRowsThroughIndexes) {
         EXPECT_EQ(SlowPlanLines(db(), sql), QStringList()) << sql.toStdString();
 }
 
-// A goods item can have years of ledger rows in a holding: the removal's
-// look for later movements reads the holding from the bill's day on, and
-// what was saved after it (movements, receipts to work again) through the
-// bills saved since, never the item's whole history.
+// A goods item can have years of ledger rows in a holding, and a bill can be
+// removed years after its save: the removal's look for later movements
+// reads the holding's rows from the first ledger row saved after the bill
+// on, found by walking the save order only up to the first bill with ledger
+// rows; never the item's whole history, nor every bill saved since.
 TEST_F(BillRemoveTest, TheLaterMovementCheckReadsAHoldingFromTheBillOn) {
     const QString rkid = receiveUsual();
+    // Saved after it, moving none of its handsets or holdings.
+    receive(u"甲"_s, {{u"P1"_s, "1000", 1, u"D"_s}}, {}, Oct10);
     const QStringList statements = TracedStatements(db(), [&] { RemoveReceipt(db(), rkid); });
     int checked = 0;
     for (const QString& sql : statements) {
         // The last purchase is read from the end of the goods item's receipts.
-        if (sql.contains(u"order by kdrq desc"_s)) {
+        if (sql.contains(u"bj='rk' order by id desc"_s)) {
             const QString plan = PlanDetails(db(), sql).join(u'\n');
-            EXPECT_TRUE(plan.contains(u"idx_spzhd_spbh_bj_kdrq (spbh=? AND bj=?)"_s)) << plan.toStdString();
+            EXPECT_TRUE(plan.contains(u"(spbh=? AND bj=?)"_s)) << plan.toStdString();
             EXPECT_FALSE(plan.contains(u"TEMP B-TREE"_s)) << plan.toStdString();
         }
-        if (!sql.contains(u"from spzhd z where z.spbh=? and z.ck=?"_s) && !sql.contains(u"cross join spzhd z"_s))
+        const bool afterTheBill = sql.contains(u"from djxh x where x.id>?"_s);
+        if (!sql.contains(u"from spzhd z where z.spbh=? and z.ck=?"_s) && !sql.contains(u"cross join spzhd z"_s) &&
+            !afterTheBill)
             continue;
         ++checked;
         for (const QString& detail : PlanDetails(db(), sql)) {
             if (detail.contains(u"TABLE spzhd"_s)) {
-                EXPECT_TRUE(detail.contains(u"idx_spzhd_holding (spbh=? AND ck=? AND ghs=? AND kdrq>?)"_s) ||
+                EXPECT_TRUE(detail.contains(u"idx_spzhd_holding_id (spbh=? AND ck=? AND ghs=? AND id>?)"_s) ||
                             detail.contains(u"idx_spzhd_djh_lr (djh=?)"_s))
                     << detail.toStdString() << "\n" << sql.toStdString();
             }
-            if (detail.contains(u"TABLE djxh AS x"_s) && sql.contains(u"cross join"_s)) {
+            if (detail.contains(u"TABLE djxh AS x"_s) && (sql.contains(u"cross join"_s) || afterTheBill)) {
                 EXPECT_TRUE(detail.contains(u"rowid>?"_s)) << detail.toStdString();
             }
         }
     }
-    // The holding from the bill's day, the bills saved since, the receipts
-    // saved since for the cost.
+    // The first ledger row after the bill, the holding from there, the
+    // receipts saved since for the cost.
     EXPECT_GE(checked, 3);
 }
 
