@@ -191,6 +191,7 @@ TEST_F(BillRemoveTest, TheLaterMovementCheckReadsAHoldingFromTheBillOn) {
     receive(u"甲"_s, {{u"P1"_s, "1000", 1, u"D"_s}}, {}, Oct10);
     const QStringList statements = TracedStatements(db(), [&] { RemoveReceipt(db(), rkid); });
     int checked = 0;
+    bool holdingSince = false;
     for (const QString& sql : statements) {
         // The last purchase is read from the end of the goods item's receipts.
         if (sql.contains(u"bj='rk' order by id desc"_s)) {
@@ -205,6 +206,7 @@ TEST_F(BillRemoveTest, TheLaterMovementCheckReadsAHoldingFromTheBillOn) {
         ++checked;
         for (const QString& detail : PlanDetails(db(), sql)) {
             if (detail.contains(u"TABLE spzhd"_s)) {
+                holdingSince = holdingSince || detail.contains(u"idx_spzhd_holding_id"_s);
                 EXPECT_TRUE(detail.contains(u"idx_spzhd_holding_id (spbh=? AND ck=? AND ghs=? AND id>?)"_s) ||
                             detail.contains(u"idx_spzhd_djh_lr (djh=?)"_s))
                     << detail.toStdString() << "\n" << sql.toStdString();
@@ -217,6 +219,7 @@ TEST_F(BillRemoveTest, TheLaterMovementCheckReadsAHoldingFromTheBillOn) {
     // The first ledger row after the bill, the holding from there, the
     // receipts saved since for the cost.
     EXPECT_GE(checked, 3);
+    EXPECT_TRUE(holdingSince);
 }
 
 } // namespace
