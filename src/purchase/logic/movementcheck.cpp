@@ -57,8 +57,9 @@ std::optional<qint64> firstLedgerRowAfter(Db& db, qint64 order) {
     return r->integer(u"id");
 }
 
+// `firstLater` is firstLedgerRowAfter(order).
 std::optional<Later> laterMovement(Db& db, const QString& mark, const QString& billNo, const QString& date,
-                                   qint64 order, const MovedGoods& g) {
+                                   qint64 order, std::optional<qint64> firstLater, const MovedGoods& g) {
     const QVariantList after{order, order, date};
     const bool serial = !g.chId.isEmpty();
     // The ledger: receipts, returns and sales of either side. "+" keeps the
@@ -79,11 +80,11 @@ std::optional<Later> laterMovement(Db& db, const QString& mark, const QString& b
         // holding's rows saved after the bill are read on its index from
         // the first ledger row saved after it on, so that the search grows
         // with neither.
-        if (const auto from = firstLedgerRowAfter(db, order)) {
+        if (firstLater) {
             const QString saved = u"select z.bj, z.djh from spzhd z where z.spbh=? and z.ck=? and z.ghs=? and "
                                   u"z.id>=? and not (z.bj=? and z.djh=?) and "_s +
                                   ledgerOrder + u">? limit 1"_s;
-            if (const auto r = db.first(saved, {g.spbh, g.warehouse, g.supplier, *from, mark, billNo, order}))
+            if (const auto r = db.first(saved, {g.spbh, g.warehouse, g.supplier, *firstLater, mark, billNo, order}))
                 return Later{r->text(u"bj"), r->text(u"djh")};
         }
         // A bill saved before the order was kept: of the rows that have no
@@ -157,6 +158,7 @@ void RefuseLaterMovements(Db& db, QStringView markView, const QString& billNo, c
                           const QList<MovedGoods>& moved) {
     const QString mark = markView.toString();
     const qint64 order = BillOrder(db, markView, billNo);
+    const std::optional<qint64> firstLater = firstLedgerRowAfter(db, order);
     // A handset's holding is the handsets in it: with the bill's own serials
     // untouched since, other handsets of the holding coming and going leave
     // the removal exact, so goods with serials are judged by their serials.
@@ -174,7 +176,7 @@ void RefuseLaterMovements(Db& db, QStringView markView, const QString& billNo, c
         if (asked.contains(key))
             continue;
         asked.insert(key);
-        auto later = countsOnly ? std::nullopt : laterMovement(db, mark, billNo, billDate, order, g);
+        auto later = countsOnly ? std::nullopt : laterMovement(db, mark, billNo, billDate, order, firstLater, g);
         if (!later && g.chId.isEmpty())
             later = laterCount(db, mark, billNo, billDate, order, g);
         if (!later)
