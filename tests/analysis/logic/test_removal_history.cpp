@@ -32,7 +32,7 @@ const QStringList Tables{u"kcxx"_s,      u"sprkinfo"_s,  u"spch"_s,       u"spzh
                          u"xsthd"_s,     u"xsthinfo"_s,  u"xsjl"_s,       u"xsspinfo"_s,   u"xsthjl"_s,
                          u"dbd"_s,       u"dbinfo"_s,    u"pdd"_s,        u"pddinfo"_s,    u"ygz_tc_info"_s,
                          u"ghsyfyt"_s,   u"khysyf"_s,    u"ghsyfkinfo"_s, u"ghsytkinfo"_s, u"ghsytk"_s,
-                         u"khyskinfo"_s, u"khyfkinfo"_s, u"khyfk"_s,      u"djxh"_s};
+                         u"khyskinfo"_s, u"khyfkinfo"_s, u"khyfk"_s,      u"djxh"_s,       u"hgjl"_s};
 
 // Columns that hold row ids, bill and record numbers, places in the save
 // order or the checkout a till's sale was saved by: a shop saved again
@@ -41,7 +41,7 @@ bool isNumber(const QString& column) {
     static const QSet<QString> Numbers{u"id"_s,   u"rkid"_s, u"thid"_s, u"xsid"_s,   u"tsid"_s,
                                        u"dbid"_s, u"pddh"_s, u"djh"_s,  u"djid"_s,   u"fkid"_s,
                                        u"skid"_s, u"tkid"_s, u"dh"_s,   u"thmxid"_s, u"xsjlid"_s,
-                                       u"pdxh"_s, u"jzid"_s};
+                                       u"pdxh"_s, u"jzid"_s, u"yid"_s};
     return Numbers.contains(column.toLower()) || column.endsWith(u"_bak"_s);
 }
 
@@ -378,7 +378,8 @@ TEST_F(RemovalHistoryTest, ARemovedSecondSalePutsTheSerialBackWithTheDateItHadBe
 }
 
 // A handset sold, bought in again, sold again and taken back: the return
-// took the sold rows of both sales away, and its removal puts both back.
+// took the second sale's records away (the receipt keeps the first's), and
+// its removal puts them back.
 TEST_F(RemovalHistoryTest, ARemovedReturnOfAHandsetSoldTwicePutsBackTheSoldRowsOfBothSales) {
     shop.receive(u"甲"_s, {{u"P1"_s, "800", 1, u"A"_s}}, {}, Oct8);
     shop.sell({{u"P1"_s, "999", 1, u"A"_s}}, {}, Oct8);
