@@ -9,7 +9,9 @@
 #include "purchase/logic/bill_remove.h"
 #include "purchase/logic/receipt_save.h"
 #include "sales/logic/sales_remove.h"
+#include "sales/logic/pos.h"
 #include "sales/logic/sales_return_save.h"
+#include "stock/logic/transfer_remove.h"
 #include "support/logic/shopdriver.h"
 #include "support/logic/support.h"
 
@@ -81,19 +83,23 @@ TEST_F(BoughtBackTest, OnlyTheCustomerWhoHasItHoldsIt) {
 struct Undone {
     const char* name;
     // What follows the buy-back, and its removal, newest first.
-    std::function<void(ShopDriver&)> after;
+    std::function<void(ShopDriver&, Db&)> after;
     std::function<void(Db&)> removeAfter;
 };
 
+void PrintTo(const Undone& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const Undone UndoneCases[] = {
-    {"AtOnce", [](ShopDriver&) {}, [](Db&) {}},
+    {"AtOnce", [](ShopDriver&, Db&) {}, [](Db&) {}},
     {"AfterItsResale",
-     [](ShopDriver& s) { s.sell({{u"P1"_s, "1099", 1, Serial, u"乙"_s}}, {}, Mar4, u"赵六"_s); },
+     [](ShopDriver& s, Db&) { s.sell({{u"P1"_s, "1099", 1, Serial, u"乙"_s}}, {}, Mar4, u"赵六"_s); },
      [](Db& db) {
          RemoveSalesOut(db, db.scalar(u"select xsid from xsd where khmc='赵六'"_s).toString());
      }},
     {"AfterItsResaleWasTakenBack",
-     [](ShopDriver& s) {
+     [](ShopDriver& s, Db&) {
          const QString sale = s.sell({{u"P1"_s, "1099", 1, Serial, u"乙"_s}}, {}, Mar4, u"赵六"_s);
          s.takeBack(sale, {{u"P1"_s, "1099", 1, Serial}}, {}, Mar5, u"赵六"_s);
      },
@@ -101,8 +107,21 @@ const Undone UndoneCases[] = {
          RemoveSalesReturn(db, db.scalar(u"select tsid from xsthd"_s).toString());
          RemoveSalesOut(db, db.scalar(u"select xsid from xsd where khmc='赵六'"_s).toString());
      }},
+    {"AfterItWasTransferredAndSoldAtTheTill",
+     [](ShopDriver& s, Db& db) {
+         s.transfer({{u"P1"_s, "700", 1, Serial, u"乙"_s}}, Mar4, Store, Branch);
+         s.transfer({{u"P1"_s, "700", 1, Serial, u"乙"_s}}, Mar4, Branch, Store);
+         const QString sale = NextPosSaleNo(db, Mar5, u"PC-A"_s);
+         ASSERT_EQ(s.enter(sale, Serial), QString());
+         s.checkout(sale, Mar5);
+     },
+     [](Db& db) {
+         RemoveSalesOut(db, db.scalar(u"select xsid from xsd where jzid is not null"_s).toString());
+         for (const Row& r : db.query(u"select dbid from dbd order by id desc"_s).rows)
+             removeTransfer(db, r.text(u"dbid"));
+     }},
     {"AfterItWentBackToTheSupplier",
-     [](ShopDriver& s) { s.returnToSupplier(u"乙"_s, {{u"P1"_s, "700", 1, Serial, u"乙"_s}}, {}, Mar4); },
+     [](ShopDriver& s, Db&) { s.returnToSupplier(u"乙"_s, {{u"P1"_s, "700", 1, Serial, u"乙"_s}}, {}, Mar4); },
      [](Db& db) { RemovePurchaseReturn(db, db.scalar(u"select thid from thd"_s).toString()); }},
 };
 
@@ -112,7 +131,7 @@ TEST_P(BoughtBackUndoneTest, PutsTheRecordsBackAsTheyWere) {
     sellToWangwu();
     const QString before = records();
     const QString receipt = buyBack();
-    GetParam().after(shop);
+    GetParam().after(shop, db());
     EXPECT_EQ(CheckShopInvariants(db()), QStringList());
 
     GetParam().removeAfter(db());
@@ -155,6 +174,10 @@ struct AtOnce {
     bool receiptFirst;
     QString refusal; // of the one saved second
 };
+
+void PrintTo(const AtOnce& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const AtOnce AtOnceCases[] = {
     {"ReceiptSavedFirst", true, u"串号“XSP9”（商品编号：P1）已在库存中，可能已经退货，不能保存！"_s},
@@ -210,6 +233,10 @@ struct Older {
     // The tables whose rows the earlier version left beside the newer ones.
     QStringList leftBehind;
 };
+
+void PrintTo(const Older& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const Older OlderCases[] = {
     {"TwoSoldRowsAfterTheResale",

@@ -342,6 +342,9 @@ const Fault Catalogue[] = {
      "came back from"},
     // A handset bought back is no longer its customer's: the receipt keeps
     // the records of the sale it left on, once each, and nothing else.
+    {"oldest sold-serial row of a handset bought back and resold, deleted",
+     "delete from xsspinfo where id=(select min(id) from xsspinfo where ch_id='SN-again')",
+     "SN-again: sold by"},
     {"record of a sale a handset was bought back from and resold, deleted from what its receipt keeps",
      "delete from hgjl where id=(select max(id) from hgjl where bm='xsspinfo' and ch_id='SN-again')",
      "its xsspinfo record kept 0 times"},

@@ -899,6 +899,9 @@ void removeAlongTheYear(unsigned seed, int actions, QMap<QString, Outcome>& outc
         {u"handset received again"_s,
          u"select count(*) from spzhd z where z.bj='rk' and z.ch_id>'' and exists "
          u"(select 1 from spzhd y where y.ch_id=z.ch_id and y.id<z.id)"_s},
+        {u"handset bought back from a customer"_s,
+         u"select count(*) from spzhd z where z.bj='rk' and z.ch_id>'' and (select y.bj from spzhd y where "
+         u"y.ch_id=z.ch_id and y.id<z.id order by y.id desc limit 1)='xs'"_s},
         {u"handset taken back"_s, u"select count(*) from spzhd where bj='ts' and ch_id>''"_s},
         {u"handset transferred back"_s,
          u"select count(*) from dbinfo i join dbd d on d.dbid=i.dbid where i.ch_id>'' and i.dbrq is not null and "
@@ -929,7 +932,8 @@ TEST(RemovalAlongTheYear, EveryKindIsRemovedBothWaysAndLeavesTheShopSavedWithout
     std::cout << "removals (allowed/refused): " << line << std::endl;
     EXPECT_EQ(mismatches, 0);
     EXPECT_EQ(outcomes[u"newest"_s].refused, 0);
-    for (const QString& kind : {u"handset received again"_s, u"handset taken back"_s, u"handset transferred back"_s})
+    for (const QString& kind : {u"handset received again"_s, u"handset bought back from a customer"_s,
+                                u"handset taken back"_s, u"handset transferred back"_s})
         EXPECT_GT(outcomes[kind].allowed, 0) << kind.toStdString();
     for (const QString& kind : {u"rk"_s, u"tk"_s, u"xs"_s, u"ts"_s, u"db"_s, u"pd"_s, u"listed count"_s}) {
         EXPECT_GT(outcomes[kind].allowed, 0) << kind.toStdString();
