@@ -175,10 +175,10 @@ TEST_F(SalesReturnTest, PickerListsTheCustomersLinesAndLimitsTheQuantity) {
     EXPECT_FALSE(at(u"Cmbkhmc"_s)->isEnabled());
 }
 
-// 王五's handset A bought back from 乙 and sold to 赵六: only 赵六 can bring
+// 王五's handset A received again from 甲 and sold to 赵六: only 赵六 can bring
 // it back; 王五 is offered his earphones alone.
 TEST_F(SalesReturnTest, AHandsetBoughtBackIsOfferedOnlyToWhoHasItNow) {
-    receive(u"乙"_s, {{u"P1"_s, u"700"_s, 1, u"A"_s}}, QDate(2018, 10, 10));
+    receive(u"甲"_s, {{u"P1"_s, u"700"_s, 1, u"A"_s}}, QDate(2018, 10, 10));
     sell(u"赵六"_s, {{u"P1"_s, u"1099"_s, 1, u"A"_s}}, QDate(2018, 10, 11));
     openReturn();
     const struct {
