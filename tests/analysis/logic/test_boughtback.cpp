@@ -158,9 +158,10 @@ TEST_F(BoughtBackTest, ARecordWhoseIdWasTakenComesBackUnderANewOne) {
 
     RemoveReceipt(db(), receipt);
 
-    const Row back = *db().first(wangwu, {Serial});
+    const auto back = db().first(wangwu, {Serial});
+    ASSERT_TRUE(back) << "王五's record not put back";
     for (int i = 0; i < was.columns().size(); ++i)
-        EXPECT_EQ(back.value(i), was.value(i)) << was.columns().names()[i].toStdString();
+        EXPECT_EQ(back->value(i), was.value(i)) << was.columns().names()[i].toStdString();
     EXPECT_EQ(db().count(u"select count(*) from xsspinfo"_s), 2);
     EXPECT_EQ(CheckShopInvariants(db()), QStringList());
 }
