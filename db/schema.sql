@@ -822,6 +822,37 @@ CREATE TABLE xsthjl (
 CREATE INDEX idx_xsthjl_tsid ON xsthjl (tsid);
 CREATE INDEX idx_xsthjl_xsjlid ON xsthjl (xsjlid);
 
+-- The sold records of a handset that a receipt bought back from its
+-- customer, taken off at its save: its sold-serial row (bm 'xsspinfo') and
+-- its returnable row (bm 'xsjl'), each with the id it had there (yid; null
+-- for one an upgrade rebuilt from its sale's line). A removal of the receipt
+-- puts them back as they were.
+CREATE TABLE hgjl (
+  id      INTEGER PRIMARY KEY,
+  rkid    TEXT,
+  bm      TEXT,
+  yid     INTEGER,
+  xsid    TEXT,
+  xsrq    TEXT,
+  xsjsr   TEXT,
+  khmc    TEXT,
+  chck    TEXT,
+  spbh    TEXT,
+  spmc    TEXT,
+  peijian TEXT,
+  ys      TEXT,
+  dw      TEXT,
+  cd      TEXT,
+  ch_id   TEXT,
+  dj      REAL DEFAULT 0,
+  sl      INTEGER,
+  zje     REAL,
+  czy     TEXT,
+  ghs     TEXT
+);
+CREATE INDEX idx_hgjl_rkid ON hgjl (rkid);
+CREATE INDEX idx_hgjl_ch_id ON hgjl (ch_id);
+
 -- Stock transfer lines, drafts included.
 CREATE TABLE dbinfo (
   id       INTEGER PRIMARY KEY,

@@ -9,6 +9,7 @@
 #include "repair/frmwxsl_sf_info.h"
 #include "repair/frmwxsl_sl.h"
 #include "repair/logic/repair.h"
+#include "support/logic/shopdriver.h"
 #include "support/support.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -270,6 +271,39 @@ TEST_F(RepairWindowTest, AFaultTypeIsAddedOnce) {
               QStringList({u"故障类型〖进水〗信息录入成功！"_s, u"故障类型名称重复，请检查！"_s}));
     EXPECT_EQ(db().count(u"select count(*) from wxgzlx where gzmc='进水'"_s), 1);
     EXPECT_EQ(types.list().rowCount(), 3);
+}
+
+// Handset XSP9 (twelve months of warranty) received on 2025-03-01, sold to
+// 王五 on 03-02, bought back from 乙 on 03-03 and sold to 赵六 on 03-04:
+// taken in for repair, it is 赵六's, bought on 03-04, so still under
+// warranty on 2026-03-03.
+TEST(RepairIntakeTest, AHandsetBoughtBackAndSoldAgainIsItsLastCustomers) {
+    TempProgram program;
+    MsgScript messages;
+    ModalScript modals;
+    shop::ShopDriver shop{program.db()};
+    shop.seedShop();
+    shop.receive(u"甲"_s, {{u"P1"_s, "800", 1, u"XSP9"_s, u"甲"_s}}, {}, QDate(2025, 3, 1));
+    shop.sell({{u"P1"_s, "999", 1, u"XSP9"_s, u"甲"_s}}, {}, QDate(2025, 3, 2), u"王五"_s);
+    shop.receive(u"乙"_s, {{u"P1"_s, "700", 1, u"XSP9"_s, u"乙"_s}}, {}, QDate(2025, 3, 3));
+    const QString sale = shop.sell({{u"P1"_s, "1099", 1, u"XSP9"_s, u"乙"_s}}, {}, QDate(2025, 3, 4), u"赵六"_s);
+
+    Tfrmwxsl list;
+    list.show();
+    Settle();
+    modals.then([&](QDialog& d) {
+        Find<QDateEdit>(&d, u"DTsxrq"_s)->setDate(QDate(2026, 3, 3));
+        Type(Find<QLineEdit>(&d, u"Edtch"_s), u"XSP9"_s);
+        dynamic_cast<Tfrmwxsl_sl&>(d).lookUpSerial();
+        EXPECT_EQ(Find<QLabel>(&d, u"Lblkhmc"_s)->text(), u"赵六"_s);
+        EXPECT_EQ(Find<QLabel>(&d, u"Lblgmrq"_s)->text(), u"2025-03-04"_s);
+        EXPECT_EQ(Find<QLabel>(&d, u"Lblsj"_s)->text(), u"1099.00"_s);
+        EXPECT_EQ(Find<QLabel>(&d, u"Lblsfgb"_s)->text(), u"在保修期内"_s);
+        d.reject();
+    });
+    Click(Find(&list, u"TBtnWxsl"_s));
+    EXPECT_TRUE(modals.done());
+    EXPECT_EQ(program.db().scalar(u"select group_concat(xsid) from xsspinfo where ch_id='XSP9'"_s).toString(), sale);
 }
 
 } // namespace

@@ -52,9 +52,9 @@ protected:
         QString serial;
     };
     // A receipt into 总仓, saved as the receipt window saves it.
-    void receive(const QString& supplier, const QList<Received>& lines) {
+    void receive(const QString& supplier, const QList<Received>& lines, const QDate& date = QDate(2018, 10, 8)) {
         ReceiptHeader h;
-        h.date = QDate(2018, 10, 8);
+        h.date = date;
         h.billNo = NextBillNo(db(), ReceiptNo, h.date);
         h.paymentNo = NextMoneyRecordNo(db(), SupplierPaymentNo, h.date);
         h.supplier = supplier;

@@ -30,9 +30,9 @@ protected:
     }
 
     // A sale from 甲's holdings in 总仓, saved as the sales-out window saves it.
-    void sell(const QString& customer, const QList<Received>& lines) {
+    void sell(const QString& customer, const QList<Received>& lines, const QDate& date = QDate(2018, 10, 9)) {
         SalesHeader h;
-        h.date = QDate(2018, 10, 9);
+        h.date = date;
         h.billNo = NextBillNo(db(), SalesNo, h.date);
         h.collectionNo = NextMoneyRecordNo(db(), CustomerCollectionNo, h.date);
         h.customer = customer;
@@ -173,6 +173,34 @@ TEST_F(SalesReturnTest, PickerListsTheCustomersLinesAndLimitsTheQuantity) {
     EXPECT_TRUE(line.text(u"xsid").startsWith(u"XS"_s));
     EXPECT_EQ(line.text(u"tsid_bak"), returnNo() + LocalComputerName());
     EXPECT_FALSE(at(u"Cmbkhmc"_s)->isEnabled());
+}
+
+// 王五's handset A received again from 甲 and sold to 赵六: only 赵六 can bring
+// it back; 王五 is offered his earphones alone.
+TEST_F(SalesReturnTest, AHandsetBoughtBackIsOfferedOnlyToWhoHasItNow) {
+    receive(u"甲"_s, {{u"P1"_s, u"700"_s, 1, u"A"_s}}, QDate(2018, 10, 10));
+    sell(u"赵六"_s, {{u"P1"_s, u"1099"_s, 1, u"A"_s}}, QDate(2018, 10, 11));
+    openReturn();
+    const struct {
+        QString customer;
+        QStringList offered; // code/serial/date of each returnable line
+    } cases[] = {
+        {u"王五"_s, {u"G1//2018-10-09"_s}},
+        {u"赵六"_s, {u"P1/A/2018-10-11"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.customer.toStdString());
+        returnHeader(c.customer);
+        QStringList offered;
+        modals.then([&](QDialog& picker) {
+            for (const Row& r : DM->FDQuery8->rows())
+                offered << r.text(u"spbh") + u'/' + r.text(u"ch_id") + u'/' + r.text(u"xsrq");
+            picker.reject();
+        });
+        press(u"BtnAddSP"_s);
+        EXPECT_TRUE(modals.done());
+        EXPECT_EQ(offered, c.offered);
+    }
 }
 
 // A serial line and part of a line without serial, the quantity edited on

@@ -1684,12 +1684,12 @@ private:
 };
 
 // A serial whose last movement sold it has the sold rows of that sale, once
-// each. A sold handset may be received again and sold again: the rows of
-// its earlier sales stay, so every other sold row names a sale of that
-// serial. A return of it takes every sold-serial row of it away, and the
-// returnable row of the sale it came back from: a handset is returnable
-// only under a sale it has not come back from, its last while the customer
-// holds it.
+// each, and no other: a handset is in `xsspinfo` and returnable in `xsjl`
+// exactly while a customer has it, under the sale it last left on. A return
+// of it takes both rows away; a receipt that buys it back takes them off
+// into its keeping (`hgjl`), which holds the records of that sale, once
+// each, for every receipt that brought the handset in after a sale, and
+// nothing else.
 class SoldSerialsRule : public LedgerRule {
 public:
     explicit SoldSerialsRule(Db& db) {
@@ -1708,6 +1708,12 @@ public:
             return;
         Last& l = last_[c.utf8(Serial)];
         const QByteArrayView bj = c.utf8(Bj);
+        if (bj == "rk") {
+            if (l.sold && l.djh >= 0 && !c.isNull(Djh))
+                boughtBack_[keyOf({c.utf8(Djh), c.utf8(Serial)}, '\0')].sale = l.djh;
+            l.sales.clear();
+            l.returnable.clear();
+        }
         l.sold = bj == "xs";
         l.djh = c.isNull(Djh) ? -1 : numbers_.insert(c.utf8(Djh));
         if (l.sold && l.djh >= 0) {
@@ -1754,9 +1760,40 @@ public:
             found.flush(out);
             out << unsold;
         }
+        keptByReceipts(db, out);
     }
 
 private:
+    // The records each receipt took off when it bought a handset back.
+    void keptByReceipts(Db& db, QStringList& out) {
+        static const char* const Tables[] = {"xsspinfo", "xsjl"};
+        EachRow(db, u"select id, rkid, bm, ch_id, xsid from hgjl order by id"_s, [&](const Cells& c) {
+            const int t = c.utf8(2) == Tables[0] ? 0 : c.utf8(2) == Tables[1] ? 1 : -1;
+            BoughtBack* b = t < 0 || c.isNull(1) || c.isNull(3)
+                                ? nullptr
+                                : boughtBack_.find(keyOf({c.utf8(1), c.utf8(3)}, '\0'));
+            if (!b)
+                out << u"hgjl %1: %2 record of %3 kept by %4, which bought no sold handset of it back"_s.arg(
+                    c.text(0), c.text(2), c.text(3), c.text(1));
+            else if (c.isNull(4) || indexOf(c.utf8(4)) != b->sale)
+                out << u"hgjl %1: %2 record of %3 under %4 kept by %5, which bought it back from %6"_s.arg(
+                    c.text(0), c.text(2), c.text(3), c.text(4), c.text(1),
+                    QString::fromUtf8(numbers_.key(b->sale)));
+            else
+                ++b->rows[t];
+        });
+        for (qsizetype i = 0; i < boughtBack_.size(); ++i)
+            for (int t : {0, 1})
+                if (const BoughtBack& b = boughtBack_.value(i); b.rows[t] != 1) {
+                    const QByteArrayView key = boughtBack_.key(i);
+                    const qsizetype at = key.indexOf('\0');
+                    out << u"hgjl: %1 bought %2 back from %3, its %4 record kept %5 times"_s.arg(
+                        QString::fromUtf8(key.first(at)), QString::fromUtf8(key.sliced(at + 1)),
+                        QString::fromUtf8(numbers_.key(b.sale)), QString::fromLatin1(Tables[t]))
+                               .arg(b.rows[t]);
+                }
+    }
+
     qsizetype indexOf(QByteArrayView number) const { return numbers_.entry(number); }
     struct Last {
         qsizetype djh = -1; // in numbers_; -1: no bill number
@@ -1771,6 +1808,11 @@ private:
     KeyTable<Last> last_;                   // serial -> its last movement
     KeyTable<char> numbers_;                // the bill numbers of the movements
     KeyTable<qsizetype> returnedFrom_;      // return \0 serial -> the sale, in numbers_
+    struct BoughtBack {
+        qsizetype sale = -1; // in numbers_
+        int rows[2] = {0, 0}; // its records in hgjl from xsspinfo and xsjl
+    };
+    KeyTable<BoughtBack> boughtBack_; // receipt \0 serial of each handset a receipt bought back
 };
 
 } // namespace

@@ -90,6 +90,10 @@ const Copy Copies[] = {
     {"xsspinfo", "xsid", "1", "xsd", "xsid", "xsid", true,
      {{{"xsrq", "c.xsrq", "p.xsrq"}, {"chck", "c.chck", "p.chck"}, {"khmc", "c.khmc", "p.khmc"},
        {"xsjsr", "c.xsjsr", "p.xsjsr"}}}},
+    // What a receipt that bought a handset back keeps of its sale.
+    {"hgjl", "xsid", "1", "xsd", "xsid", "xsid", true,
+     {{{"xsrq", "c.xsrq", "p.xsrq"}, {"chck", "c.chck", "p.chck"}, {"khmc", "c.khmc", "p.khmc"},
+       {"xsjsr", "c.xsjsr", "p.xsjsr"}}}},
     // Money records: the bill's party, on its day or later. A settlement is
     // dated the day it is made, which may come before a bill dated ahead;
     // its number carries that day (what the bill's own save records is

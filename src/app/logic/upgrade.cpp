@@ -47,17 +47,17 @@ const Sequenced SequencedTables[] = {
     {u"djxh",
      u"select max(coalesce((select max(pdxh) from pddinfo),0), coalesce((select max(scxh) from djsc),0))"}};
 
-// Tables that triggers keep from the rows of another: made by an upgrade,
-// one is filled from those rows at once, in the upgrade's transaction, to
-// hold what its triggers would have kept since the first row.
+// Tables that the program keeps from the rows of others: made by an
+// upgrade, one is filled from those rows at once, in the upgrade's
+// transaction, to hold what the program would have kept since the first row.
 struct Derived {
     const char16_t* table;
-    QString (*fill)();
+    QStringList (*fill)();
 };
 
 // Each salesman's figures over the commission ledger, as its triggers keep
 // them (see the schema).
-QString salesmanTotals() {
+QStringList salesmanTotals() {
     QString columns = u"jsr,n,sl"_s, values = u"jsr,count(*),sum(coalesce(sl,0))"_s;
     for (const char16_t* f : {u"zje", u"lr", u"gdtcje", u"sjtcje", u"lrtcje", u"ztcje"}) {
         const QString x = u"coalesce(%1,0)"_s.arg(QString::fromUtf16(f));
@@ -65,11 +65,56 @@ QString salesmanTotals() {
         const QString exact = ExactTenThousandthsSql(x);
         values += u",sum(%1),total(%2-%1/10000.0)"_s.arg(exact, x);
     }
-    return u"insert into ygz_tc_jsr (%1) select %2 from ygz_tc_info where jsr is not null group by jsr"_s.arg(
-        columns, values);
+    return {u"insert into ygz_tc_jsr (%1) select %2 from ygz_tc_info where jsr is not null group by jsr"_s.arg(
+        columns, values)};
 }
 
-const Derived DerivedTables[] = {{u"ygz_tc_jsr", &salesmanTotals}};
+// An earlier version left a handset's sold records with its customer when a
+// receipt bought it back: the repair intake then found the customer it was
+// bought back from, and after a second sale two of them. Each receipt whose
+// handset's movement before it was a sale keeps that sale's records as its
+// save keeps them now: the rows still there, or, where a later return took
+// them away with the next sale's, rebuilt from the sale's line as a removal
+// of that return would put them back. Then whatever sold record is left of
+// a sale that the handset came back from since goes.
+QStringList soldRecordsBoughtBack() {
+    const QString boughtBack =
+        u"(select z.djh as rkid, z.ch_id as ch_id, p.djh as xsid, p.spbh as spbh from spzhd z join spzhd p on "
+        u"p.id=(select max(y.id) from spzhd y where y.ch_id=z.ch_id and y.id<z.id) where z.bj='rk' and "
+        u"trim(coalesce(z.ch_id,''))<>'' and p.bj='xs')"_s;
+    // The sale's line, and the row still there, of each handset bought back.
+    const QString from =
+        u"from %1 b left join xsinfo i on i.id=(select min(x.id) from xsinfo x where x.ch_id=b.ch_id and "
+        u"x.xsid=b.xsid and x.spbh=b.spbh and coalesce(x.xsrq,'')<>'') left join xsd h on h.xsid=b.xsid "
+        u"left join %2 r on r.id=(select min(t.id) from %2 t where t.ch_id=b.ch_id and t.xsid=b.xsid) "
+        u"where r.id is not null or i.id is not null"_s;
+    // Rebuilt as the sale writes them: its texts never null.
+    const QStringList numbers{u"dj"_s, u"sl"_s, u"zje"_s};
+    const auto kept = [&](const QString& table, const QStringList& columns) {
+        QStringList picked;
+        for (const QString& c : columns)
+            picked << u"case when r.id is null then %1 else r.%2 end"_s.arg(
+                c == u"czy"_s                      ? u"coalesce(h.czy,'')"_s
+                : numbers.contains(c)              ? u"i."_s + c
+                                                   : u"coalesce(i.%1,'')"_s.arg(c),
+                c);
+        return u"insert into hgjl (rkid, bm, yid, %1) select b.rkid, '%2', r.id, %3 "_s.arg(
+                   columns.join(u", "_s), table, picked.join(u", "_s)) +
+               from.arg(boughtBack, table);
+    };
+    const QStringList sold{u"xsid"_s, u"xsrq"_s, u"xsjsr"_s, u"khmc"_s, u"chck"_s, u"spbh"_s, u"spmc"_s,
+                           u"peijian"_s, u"ys"_s, u"dw"_s, u"cd"_s, u"ch_id"_s, u"dj"_s};
+    const QStringList returnable = sold + QStringList{u"sl"_s, u"zje"_s, u"czy"_s, u"ghs"_s};
+    QStringList out{kept(u"xsspinfo"_s, sold), kept(u"xsjl"_s, returnable)};
+    for (const char16_t* table : {u"xsspinfo", u"xsjl"})
+        out << u"delete from %1 where id in (select yid from hgjl where bm='%1')"_s.arg(QString::fromUtf16(table))
+            << u"delete from %1 where trim(coalesce(ch_id,''))<>'' and exists (select 1 from spzhd z where "
+               u"z.ch_id=%1.ch_id and z.bj in ('rk','ts') and z.id>(select max(y.id) from spzhd y where "
+               u"y.ch_id=%1.ch_id and y.djh=%1.xsid and y.bj='xs'))"_s.arg(QString::fromUtf16(table));
+    return out;
+}
+
+const Derived DerivedTables[] = {{u"ygz_tc_jsr", &salesmanTotals}, {u"hgjl", &soldRecordsBoughtBack}};
 
 bool autoIncrements(const QString& createSql) {
     return createSql.contains(u"autoincrement"_s, Qt::CaseInsensitive);
@@ -130,7 +175,8 @@ bool AddedByALaterVersion(const QString& table, const QString& column) {
         u"spzhd.qkcsl"_s,    u"spzhd.qrq"_s,       u"ygz_tc_info.gdtc"_s, u"ygz_tc_info.sjtc"_s,
         u"ygz_tc_info.lrtc"_s, u"templssp.xsjlid"_s, u"xsthinfo.xsjlid"_s, u"xsd.jzid"_s,
         u"pddinfo.pdxh"_s,   u"sqlite_sequence"_s,     u"tempygb_stale"_s,    u"tempygb_state"_s,
-        u"djsc"_s,           u"tempygb_fill"_s,    u"ygz_tc_jsr"_s,       u"jzxh"_s};
+        u"djsc"_s,           u"tempygb_fill"_s,    u"ygz_tc_jsr"_s,       u"hgjl"_s,
+        u"jzxh"_s};
     return added.contains(column.isEmpty() ? table.toLower() : table.toLower() + u'.' + column.toLower());
 }
 

@@ -2,8 +2,11 @@
 // A file made by an earlier version of the program (in use, or restored
 // from an older backup) gets what db/schema.sql holds and it lacks: tables,
 // columns (null in every old row), indexes, and the saved-line views, so
-// that it keeps opening, and lists stay fast, after an update. On a file of
-// years the new indexes take seconds; several computers may start at once.
+// that it keeps opening, and lists stay fast, after an update. A table the
+// program keeps from the rows of others is filled as it is made, and mends
+// those rows where the earlier version kept them otherwise (the sold records
+// of handsets bought back). On a file of years the new indexes take seconds;
+// several computers may start at once.
 #include <QString>
 
 #include <functional>

@@ -37,6 +37,7 @@ inline constexpr GoodsCascadeStep GoodsRenameCascade[] = {
     {u"djsc", GoodsCodeOnly},
     {u"ghsflinfo", GoodsCodeAndTexts},
     {u"ghsjbinfo", GoodsCodeAndTexts},
+    {u"hgjl", GoodsCodeAndTexts},
     {u"khflinfo", GoodsCodeAndTexts},
     {u"khjbinfo", GoodsCodeAndTexts},
     {u"pddinfo", GoodsCodeAndTexts},

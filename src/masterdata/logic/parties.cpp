@@ -6,10 +6,10 @@
 
 #include <limits>
 
-static_assert(std::size(CustomerRename) == 20);
-static_assert(std::size(SupplierRename) == 24);
-static_assert(std::size(WarehouseRename) == 23);
-static_assert(std::size(EmployeeRename) == 41);
+static_assert(std::size(CustomerRename) == 21);
+static_assert(std::size(SupplierRename) == 25);
+static_assert(std::size(WarehouseRename) == 24);
+static_assert(std::size(EmployeeRename) == 42);
 
 namespace {
 

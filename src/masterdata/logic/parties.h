@@ -23,6 +23,7 @@ struct RenameStep {
 // Each list in the order its statements run.
 inline constexpr RenameStep CustomerRename[] = {
     {u"gdinfo", u"khmc", u"khmc"},
+    {u"hgjl", u"khmc", u"khmc"},
     {u"khfld", u"khmc", u"khmc"},
     {u"khflinfo", u"khmc", u"khmc"},
     {u"khjbd", u"khmc", u"khmc"},
@@ -56,6 +57,7 @@ inline constexpr RenameStep SupplierRename[] = {
     {u"ghsyfyt", u"ghs", u"ghsmc"},
     {u"ghsytk", u"ghs", u"ghsmc"},
     {u"ghsytkinfo", u"ghs", u"ghsmc"},
+    {u"hgjl", u"ghs", u"ghsmc"},
     {u"pddinfo", u"ghs", u"ghsmc"},
     {u"rkd", u"ghs", u"ghsmc"},
     {u"rkinfo", u"ghs", u"ghsmc"},
@@ -76,6 +78,7 @@ inline constexpr RenameStep WarehouseRename[] = {
     {u"dbd", u"drck", u"ckmc"},
     {u"dbinfo", u"dcck", u"ckmc"},
     {u"djsc", u"ck", u"ckmc"},
+    {u"hgjl", u"chck", u"ckmc"},
     {u"pdd", u"pdck", u"ckmc"},
     {u"pddinfo", u"ck", u"ckmc"},
     {u"rkd", u"shck", u"ckmc"},
@@ -111,6 +114,7 @@ inline constexpr RenameStep EmployeeRename[] = {
     {u"ghsyfkinfo", u"jsr", u"xm"},
     {u"ghsytk", u"jsr", u"xm"},
     {u"ghsytkinfo", u"jsr", u"xm"},
+    {u"hgjl", u"xsjsr", u"xm"},
     {u"khfld", u"jsr", u"xm"},
     {u"khflinfo", u"jsr", u"xm"},
     {u"khjbd", u"jsr", u"xm"},

@@ -1,6 +1,7 @@
 #include "purchase/logic/bill_remove.h"
 
 #include "app/logic/savedlines.h"
+#include "purchase/logic/buyback.h"
 
 #include <QHash>
 
@@ -382,6 +383,7 @@ void RemoveReceipt(Db& db, const QString& rkid) {
         if (!codes.contains(l.move.spbh))
             codes << l.move.spbh;
     }
+    PutBackWithItsCustomer(db, rkid);
     for (const CostRework& c : costs)
         ApplyCostRework(db, c);
     DeleteBillRows(db, Receipts, header, lines);

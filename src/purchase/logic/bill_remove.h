@@ -17,9 +17,10 @@
 #include <optional>
 
 // A purchase receipt: refused when anything saved after it moved one of its
-// serials or holdings; its serials, holdings and stock out again, the last
-// purchase price and date from the receipt saved last of those left, the
-// cost price as PlanCostRework says, ledger rows, payment records, the
+// serials or holdings; its serials, holdings and stock out again, the sold
+// records of the handsets it bought back returned to their customers, the
+// last purchase price and date from the receipt saved last of those left,
+// the cost price as PlanCostRework says, ledger rows, payment records, the
 // supplier's payables, lines and header.
 void RemoveReceipt(Db& db, const QString& rkid);
 // A purchase return: refused when anything saved after it moved one of its

@@ -2,6 +2,7 @@
 
 #include "kit/db/saverefused.h"
 #include "purchase/logic/billno.h"
+#include "purchase/logic/buyback.h"
 #include "purchase/logic/drafts.h"
 #include "purchase/logic/movementcheck.h"
 
@@ -102,10 +103,13 @@ ReceiptSaved saveReceipt(Db& db, const ReceiptHeader& header, const QList<qint64
     const QString finalKey = saved.billNo + header.computerName;
 
     for (const DraftLine& l : lines) {
-        if (l.serial())
+        if (l.serial()) {
             db.exec(u"insert into spch (spbh, spmc, peijian, ys, dw, cd, ch_id, rq, ck, ghs) "
                     u"values (?,?,?,?,?,?,?,?,?,?)"_s,
                     {l.spbh, l.spmc, l.peijian, l.ys, l.dw, l.cd, l.chId, date, warehouse, supplier});
+            // A handset sold here and bought back is no longer its customer's.
+            TakeOffItsCustomer(db, saved.billNo, l.chId);
+        }
 
         CostBefore before;
         const Currency cost = newCostPrice(db, l, before);

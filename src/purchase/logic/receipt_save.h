@@ -1,9 +1,10 @@
 #pragma once
 // The save of a purchase receipt: in one transaction the serials into stock
-// (`spch`), each goods item's stock, last purchase and moving-average cost
-// (`kcxx`), the stock holdings (`sprkinfo`), the ledger (`spzhd`), the lines
-// (`rkinfo`, from draft to final), the header (`rkd`), the payment record
-// (`ghsyfkinfo`) and the supplier's running account (`ghsyfyt`).
+// (`spch`) and off the customer who had them (buyback.h), each goods item's
+// stock, last purchase and moving-average cost (`kcxx`), the stock holdings
+// (`sprkinfo`), the ledger (`spzhd`), the lines (`rkinfo`, from draft to
+// final), the header (`rkd`), the payment record (`ghsyfkinfo`) and the
+// supplier's running account (`ghsyfyt`).
 #include "kit/db/db.h"
 #include "purchase/logic/billmoney.h"
 #include "purchase/logic/paymode.h"

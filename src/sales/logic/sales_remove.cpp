@@ -48,13 +48,17 @@ SaveRefused returnedAlready(const StockMove& m) {
 }
 
 // Whatever came back of the sale shows in its returnable lines: a serial's
-// row is gone, a line without serial has less left than was sold.
+// row is gone, a line without serial has less left than was sold. A
+// serial's row that a receipt took off when it bought the handset back is
+// no return: the movement check names that receipt.
 void refuseReturned(Db& db, const QString& xsid, const QList<SavedLine>& lines) {
     QHash<QString, qint64> sold; // goods code -> quantity of its lines without serial
     QList<const SavedLine*> firstOfCode;
     for (const SavedLine& l : lines) {
         if (l.move.serial()) {
             if (db.count(u"select count(*) from xsjl where ch_id=? and +xsid=? and +spbh=?"_s,
+                         {l.move.chId, xsid, l.move.spbh}) == 0 &&
+                db.count(u"select count(*) from hgjl where ch_id=? and +xsid=? and +spbh=? and +bm='xsjl'"_s,
                          {l.move.chId, xsid, l.move.spbh}) == 0)
                 throw returnedAlready(l.move);
             continue;
@@ -82,7 +86,6 @@ struct Portion {
 struct ReturnedLine {
     SavedLine line;
     Row sale;                // the sale's line of a serial
-    QList<Row> soldBefore;   // a serial's lines of its earlier sales since it last came back
     QList<Portion> portions; // lines without serial, in the order of the sold lines' ids
 };
 
@@ -253,7 +256,7 @@ void RemoveSalesReturn(Db& db, const QString& tsid) {
     const QString warehouse = header.text(u"shck");
     QList<ReturnedLine> lines;
     for (const SavedLine& l : ReadSavedLines(db, SalesReturns, tsid))
-        lines.append({l, {}, {}, {}});
+        lines.append({l, {}, {}});
 
     // Everything that can refuse the removal comes before the first write.
     // First what was saved after it, judged on the serials and holdings the
@@ -303,18 +306,6 @@ void RemoveSalesReturn(Db& db, const QString& tsid) {
                 u"销售单“%1”中已没有串号“%2”（商品编号：%3）的销售明细，不能删除本退货单！"_s.arg(
                     r.line.sale, m.chId, m.spbh));
         r.sale = *sale;
-        // A handset sold, bought in again and sold again was on a sold row of
-        // each of those sales (under its code), and the return took them all away.
-        for (const Row& earlier :
-             db.query(u"select i.* from spzhd t join spzhd z on z.ch_id=t.ch_id and z.spbh=t.spbh and "
-                      u"z.bj='xs' and z.id<t.id and z.id>coalesce((select max(y.id) from spzhd y where "
-                      u"y.ch_id=t.ch_id and y.spbh=t.spbh and y.bj='ts' and y.id<t.id),0) "
-                      u"join saved_xsinfo i on i.ch_id=z.ch_id and i.xsid=z.djh and i.spbh=z.spbh and "
-                      u"coalesce(i.xsrq,'')<>'' where t.ch_id=? and +t.spbh=? and t.djh=? and t.bj='ts' and "
-                      u"z.djh<>? order by z.id"_s,
-                      {m.chId, m.spbh, tsid, r.line.sale})
-                 .rows)
-            r.soldBefore << earlier;
         out << m;
     }
     for (const ReturnedLine& r : lines)
@@ -338,13 +329,11 @@ void RemoveSalesReturn(Db& db, const QString& tsid) {
             const Row& s = r.sale;
             const QString operatorName =
                 db.scalar(u"select czy from xsd where xsid=?"_s, {s.text(u"xsid")}).toString();
-            for (const Row& sold : r.soldBefore + QList<Row>{s})
-                db.exec(u"insert into xsspinfo (xsid, xsrq, xsjsr, khmc, chck, spbh, spmc, peijian, ys, dw, "
-                        u"cd, ch_id, dj) values (?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
-                        {sold.text(u"xsid"), sold.text(u"xsrq"), sold.text(u"xsjsr"), sold.text(u"khmc"),
-                         sold.text(u"chck"), sold.text(u"spbh"), sold.text(u"spmc"), sold.text(u"peijian"),
-                         sold.text(u"ys"), sold.text(u"dw"), sold.text(u"cd"), sold.text(u"ch_id"),
-                         bindable(sold.money(u"dj"))});
+            db.exec(u"insert into xsspinfo (xsid, xsrq, xsjsr, khmc, chck, spbh, spmc, peijian, ys, dw, "
+                    u"cd, ch_id, dj) values (?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
+                    {s.text(u"xsid"), s.text(u"xsrq"), s.text(u"xsjsr"), s.text(u"khmc"), s.text(u"chck"),
+                     s.text(u"spbh"), s.text(u"spmc"), s.text(u"peijian"), s.text(u"ys"), s.text(u"dw"),
+                     s.text(u"cd"), s.text(u"ch_id"), bindable(s.money(u"dj"))});
             db.exec(u"insert into xsjl (xsid, xsrq, xsjsr, khmc, chck, spbh, spmc, peijian, ys, dw, cd, "
                     u"ch_id, dj, sl, zje, czy, ghs) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
                     {s.text(u"xsid"), s.text(u"xsrq"), s.text(u"xsjsr"), s.text(u"khmc"), s.text(u"chck"),

@@ -270,8 +270,8 @@ TEST_F(MovesTest, SettlementDatedBeforeABillDatedAheadIsSound) {
         << found.toStdString();
 }
 
-// A sold handset may be received again and sold again: the rows of its
-// first sale stay beside those of the second.
+// A sold handset may be received again and sold again: the receipt keeps
+// the records of its first sale, the second sale's are the handset's.
 TEST_F(MovesTest, HandsetSoldReceivedAgainAndSoldAgainIsSound) {
     const QDate oct11(2018, 10, 11);
     receive(u"甲"_s, {{u"P1"_s, "900", 1, u"SN1"_s}}, {}, oct11);

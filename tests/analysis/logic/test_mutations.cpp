@@ -340,6 +340,34 @@ const Fault Catalogue[] = {
      "i.khmc, i.chck, i.spbh, i.spmc, i.ch_id from xsinfo i where i.id=(select min(x.id) from xsinfo x join "
      "xsthinfo t on t.xsid=x.xsid and t.ch_id=x.ch_id where x.ch_id>'' and coalesce(t.tsrq,'')<>'')",
      "came back from"},
+    // A handset bought back is no longer its customer's: the receipt keeps
+    // the records of the sale it left on, once each, and nothing else.
+    {"oldest sold-serial row of a handset bought back and resold, deleted",
+     "delete from xsspinfo where id=(select min(id) from xsspinfo where ch_id='SN-again')",
+     "SN-again: sold by"},
+    {"record of a sale a handset was bought back from and resold, deleted from what its receipt keeps",
+     "delete from hgjl where id=(select max(id) from hgjl where bm='xsspinfo' and ch_id='SN-again')",
+     "its xsspinfo record kept 0 times"},
+    {"returnable record a receipt keeps of a handset it bought back, deleted",
+     "delete from hgjl where id=(select max(id) from hgjl where bm='xsjl' and ch_id='SN-again')",
+     "its xsjl record kept 0 times"},
+    {"sold-serial row left with the customer a handset was bought back from",
+     "insert into xsspinfo (xsid, xsrq, xsjsr, khmc, chck, spbh, spmc, ch_id, dj) select xsid, xsrq, xsjsr, "
+     "khmc, chck, spbh, spmc, ch_id, dj from hgjl where id=(select max(id) from hgjl where bm='xsspinfo' and "
+     "ch_id='SN-again')",
+     "came back from"},
+    {"returnable row left with the customer a handset was bought back from",
+     "insert into xsjl (xsid, xsrq, xsjsr, khmc, chck, spbh, spmc, ch_id, dj, sl, zje, czy, ghs) select xsid, "
+     "xsrq, xsjsr, khmc, chck, spbh, spmc, ch_id, dj, sl, zje, czy, ghs from hgjl where id=(select max(id) from "
+     "hgjl where bm='xsjl' and ch_id='SN-again')",
+     "came back from"},
+    {"record a receipt keeps, moved to the resale",
+     "update hgjl set xsid=(select xsid from xsspinfo where ch_id='SN-again') where id=(select max(id) from hgjl "
+     "where bm='xsspinfo' and ch_id='SN-again')",
+     "which bought it back from"},
+    {"record a receipt keeps, under another customer",
+     "update hgjl set khmc='孙七' where id=(select max(id) from hgjl where bm='xsspinfo' and ch_id='SN-again')",
+     "khmc \u201c孙七\u201d, its xsd \u201c王五\u201d"},
     // What a count line keeps of when its book quantity was read.
     {"count marker beyond the save order",
      "update pddinfo set pdxh=(select max(id) from djxh)+5 where id=(select max(id) from pddinfo where "
@@ -548,6 +576,12 @@ protected:
         shop.seedShop();
         std::mt19937 rng(33);
         shop.runMonths(rng, QDate(2019, 1, 1), 3, 6);
+        // A handset sold, bought back from the other supplier and sold again.
+        const QDate resold(2019, 4, 1);
+        shop.receive(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-again"_s, u"甲"_s}}, {}, resold);
+        shop.sell({{u"P1"_s, "999", 1, u"SN-again"_s, u"甲"_s}}, OnAccount(), resold);
+        shop.receive(u"乙"_s, {{u"P1"_s, "880.5", 1, u"SN-again"_s, u"乙"_s}}, {}, resold);
+        shop.sell({{u"P1"_s, "1099", 1, u"SN-again"_s, u"乙"_s}}, OnAccount(), resold, u"赵六"_s);
         const QDate day(2019, 4, 2);
         // A handset sold and taken back.
         shop.receive(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-back"_s, u"甲"_s}}, {}, day);

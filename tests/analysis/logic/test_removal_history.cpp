@@ -32,7 +32,7 @@ const QStringList Tables{u"kcxx"_s,      u"sprkinfo"_s,  u"spch"_s,       u"spzh
                          u"xsthd"_s,     u"xsthinfo"_s,  u"xsjl"_s,       u"xsspinfo"_s,   u"xsthjl"_s,
                          u"dbd"_s,       u"dbinfo"_s,    u"pdd"_s,        u"pddinfo"_s,    u"ygz_tc_info"_s,
                          u"ghsyfyt"_s,   u"khysyf"_s,    u"ghsyfkinfo"_s, u"ghsytkinfo"_s, u"ghsytk"_s,
-                         u"khyskinfo"_s, u"khyfkinfo"_s, u"khyfk"_s,      u"djxh"_s};
+                         u"khyskinfo"_s, u"khyfkinfo"_s, u"khyfk"_s,      u"djxh"_s,       u"hgjl"_s};
 
 // Columns that hold row ids, bill and record numbers, places in the save
 // order or the checkout a till's sale was saved by: a shop saved again
@@ -41,7 +41,7 @@ bool isNumber(const QString& column) {
     static const QSet<QString> Numbers{u"id"_s,   u"rkid"_s, u"thid"_s, u"xsid"_s,   u"tsid"_s,
                                        u"dbid"_s, u"pddh"_s, u"djh"_s,  u"djid"_s,   u"fkid"_s,
                                        u"skid"_s, u"tkid"_s, u"dh"_s,   u"thmxid"_s, u"xsjlid"_s,
-                                       u"pdxh"_s, u"jzid"_s};
+                                       u"pdxh"_s, u"jzid"_s, u"yid"_s};
     return Numbers.contains(column.toLower()) || column.endsWith(u"_bak"_s);
 }
 
@@ -378,7 +378,8 @@ TEST_F(RemovalHistoryTest, ARemovedSecondSalePutsTheSerialBackWithTheDateItHadBe
 }
 
 // A handset sold, bought in again, sold again and taken back: the return
-// took the sold rows of both sales away, and its removal puts both back.
+// took the second sale's records away (the receipt keeps the first's), and
+// its removal puts them back.
 TEST_F(RemovalHistoryTest, ARemovedReturnOfAHandsetSoldTwicePutsBackTheSoldRowsOfBothSales) {
     shop.receive(u"甲"_s, {{u"P1"_s, "800", 1, u"A"_s}}, {}, Oct8);
     shop.sell({{u"P1"_s, "999", 1, u"A"_s}}, {}, Oct8);
@@ -1036,6 +1037,9 @@ void removeAlongTheYear(unsigned seed, int actions, QMap<QString, Outcome>& outc
         {u"handset received again"_s,
          u"select count(*) from spzhd z where z.bj='rk' and z.ch_id>'' and exists "
          u"(select 1 from spzhd y where y.ch_id=z.ch_id and y.id<z.id)"_s},
+        {u"handset bought back from a customer"_s,
+         u"select count(*) from spzhd z where z.bj='rk' and z.ch_id>'' and (select y.bj from spzhd y where "
+         u"y.ch_id=z.ch_id and y.id<z.id order by y.id desc limit 1)='xs'"_s},
         {u"handset taken back"_s, u"select count(*) from spzhd where bj='ts' and ch_id>''"_s},
         {u"handset transferred back"_s,
          u"select count(*) from dbinfo i join dbd d on d.dbid=i.dbid where i.ch_id>'' and i.dbrq is not null and "
@@ -1067,7 +1071,8 @@ TEST(RemovalAlongTheYear, EveryKindIsRemovedBothWaysAndLeavesTheShopSavedWithout
     EXPECT_EQ(mismatches, 0);
     EXPECT_EQ(outcomes[u"newest"_s].refused, 0);
     EXPECT_GT(outcomes[u"newest back-dated"_s].allowed, 0);
-    for (const QString& kind : {u"handset received again"_s, u"handset taken back"_s, u"handset transferred back"_s})
+    for (const QString& kind : {u"handset received again"_s, u"handset bought back from a customer"_s,
+                                u"handset taken back"_s, u"handset transferred back"_s})
         EXPECT_GT(outcomes[kind].allowed, 0) << kind.toStdString();
     for (const QString& kind : {u"rk"_s, u"tk"_s, u"xs"_s, u"ts"_s, u"db"_s, u"pd"_s, u"listed count"_s}) {
         EXPECT_GT(outcomes[kind].allowed, 0) << kind.toStdString();

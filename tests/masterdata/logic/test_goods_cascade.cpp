@@ -96,7 +96,7 @@ TEST_F(GoodsCascadeTest, CoversEveryTableThatCopiesAGoodsCode) {
     for (const GoodsCascadeStep& step : GoodsRenameCascade)
         cascaded << QString::fromUtf16(step.table);
     EXPECT_EQ(cascaded, copying);
-    EXPECT_EQ(std::size(GoodsRenameCascade), 18u);
+    EXPECT_EQ(std::size(GoodsRenameCascade), 19u);
 }
 
 TEST_F(GoodsCascadeTest, RenameMovesEveryCopyAndLeavesOtherItems) {
