@@ -1285,8 +1285,9 @@ public:
             for (int k = 0; k < 4; ++k)
                 beyond = beyond || towards(took[k], e->amounts[k], e->amounts[k]) != took[k];
             if (whole && beyond)
-                found << u"xsthjl %1 (%2): took back gdtcje/sjtcje/lrtcje/ztcje %3 with the parts before it, its "
-                         u"sale earned %4"_s.arg(QString::number(p.id), saleText(p), text(took), text(e->amounts));
+                found << u"xsthjl %1 (%2): took back gdtcje/sjtcje/lrtcje/ztcje %3 with the parts before "
+                         u"it, its sale earned %4"_s.arg(QString::number(p.id), saleText(p), text(took),
+                                                         text(e->amounts));
         }
         return found;
     }
@@ -1450,31 +1451,31 @@ public:
                         parts->erase(it);
                         byParts = true;
                         found_ << taken.wrongSigns(line, earned);
-                        // An earlier version's return kept the rates of its day.
-                        if (upgraded > 0 && !sinceUpgrade.contains(c.utf8(0).toByteArray())) {
+                        // A return saved before the newest upgrade in place,
+                        // by an earlier version's rule and the rates of its day.
+                        const bool earlier = upgraded > 0 && !sinceUpgrade.contains(c.utf8(0).toByteArray());
+                        if (earlier)
                             found_ << taken.beyondEarned(line, earned);
-                        } else {
-                            if (const auto e = taken.recompute(line, earned)) {
-                                const Amounts want{-(*e)[0], -(*e)[1], -(*e)[2], -(*e)[3]};
-                                if (!std::equal(want.begin(), want.begin() + 3, row.begin()))
-                                    found_
-                                        << u"ygz_tc_info %1 (%2): gdtcje/sjtcje/lrtcje/ztcje %3, its sold lines' "
-                                           u"shares of what they earned give %4"_s.arg(
-                                               c.text(6), c.text(0), TakenBack::text(row), TakenBack::text(want));
-                                else if (want[3] != row[3])
-                                    found_ << u"ygz_tc_info %1 (%2): ztcje %3, its parts give %4"_s.arg(
-                                        c.text(6), c.text(0), row[3].toString(), want[3].toString());
-                            }
-                            const Earned* sale = taken.saleEarned(line, earned);
-                            if (sale && sale->rated && !c.isNull(12) && !c.isNull(13) && !c.isNull(14) &&
-                                (c.money(12) != sale->gdtc || c.money(13) != sale->sjtc ||
-                                 c.money(14) != sale->lrtc))
-                                found_ << u"ygz_tc_info %1 (%2): gdtc/sjtc/lrtc %3/%4/%5, its sale's %6/%7/%8"_s
-                                              .arg(c.text(6), c.text(0), c.money(12).toString(),
-                                                   c.money(13).toString(), c.money(14).toString(),
-                                                   sale->gdtc.toString(), sale->sjtc.toString(),
-                                                   sale->lrtc.toString());
+                        else if (const auto e = taken.recompute(line, earned)) {
+                            const Amounts want{-(*e)[0], -(*e)[1], -(*e)[2], -(*e)[3]};
+                            if (!std::equal(want.begin(), want.begin() + 3, row.begin()))
+                                found_
+                                    << u"ygz_tc_info %1 (%2): gdtcje/sjtcje/lrtcje/ztcje %3, its sold lines' "
+                                       u"shares of what they earned give %4"_s.arg(
+                                           c.text(6), c.text(0), TakenBack::text(row), TakenBack::text(want));
+                            else if (want[3] != row[3])
+                                found_ << u"ygz_tc_info %1 (%2): ztcje %3, its parts give %4"_s.arg(
+                                    c.text(6), c.text(0), row[3].toString(), want[3].toString());
                         }
+                        const Earned* sale = earlier ? nullptr : taken.saleEarned(line, earned);
+                        if (sale && sale->rated && !c.isNull(12) && !c.isNull(13) && !c.isNull(14) &&
+                            (c.money(12) != sale->gdtc || c.money(13) != sale->sjtc ||
+                             c.money(14) != sale->lrtc))
+                            found_ << u"ygz_tc_info %1 (%2): gdtc/sjtc/lrtc %3/%4/%5, its sale's %6/%7/%8"_s
+                                          .arg(c.text(6), c.text(0), c.money(12).toString(),
+                                               c.money(13).toString(), c.money(14).toString(),
+                                               sale->gdtc.toString(), sale->sjtc.toString(),
+                                               sale->lrtc.toString());
                     } else {
                         // The parts of a line taking back what the row's parts
                         // are: its total alone is off.
@@ -1724,12 +1725,12 @@ private:
 
 // A handset's movements bring it in and take it out in turn, in the order
 // they were saved, from its first receipt on. A serial whose last movement
-// sold it has the sold rows of that sale, once each. A sold handset may be received again and sold again: the rows of
-// its earlier sales stay, so every other sold row names a sale of that
-// serial. A return of it takes every sold-serial row of it away, and the
-// returnable row of the sale it came back from: a handset is returnable
-// only under a sale it has not come back from, its last while the customer
-// holds it.
+// sold it has the sold rows of that sale, once each. A sold handset may be
+// received again and sold again: the rows of its earlier sales stay, so
+// every other sold row names a sale of that serial. A return of it takes
+// every sold-serial row of it away, and the returnable row of the sale it
+// came back from: a handset is returnable only under a sale it has not come
+// back from, its last while the customer holds it.
 class SoldSerialsRule : public LedgerRule {
 public:
     explicit SoldSerialsRule(Db& db) {
@@ -1757,7 +1758,8 @@ public:
             outOfTurn_ << u"spzhd %1: %2 %3 %4 %5"_s.arg(
                 c.text(Serial), c.text(Bj), c.text(Djh), way > 0 ? u"brings it in"_s : u"takes it out"_s,
                 l.way == 0 ? u"before anything brought it in"_s
-                           : u"again after %1"_s.arg(before < 0 ? QString() : QString::fromUtf8(numbers_.key(before))));
+                           : u"again after %1"_s.arg(before < 0 ? QString()
+                                                                : QString::fromUtf8(numbers_.key(before))));
         if (way != 0)
             l.way = way;
         if (l.sold && l.djh >= 0) {

@@ -29,7 +29,8 @@ QString placesText(qint64 from, qint64 to) {
 } // namespace
 
 qint64 newestUpgrade(Db& db) {
-    return db.scalar(u"select coalesce(max(scxh),0) from djsc where bj=?"_s, {QString::fromLatin1(UpgradeKind)})
+    return db
+        .scalar(u"select coalesce(max(scxh),0) from djsc where bj=?"_s, {QString::fromLatin1(UpgradeKind)})
         .toLongLong();
 }
 
@@ -79,52 +80,53 @@ void removalRecords(Db& db, QStringList& out) {
     std::vector<qint64> restores;
     const qint64 upgraded = newestUpgrade(db);
     QStringList found;
-    EachRow(db, u"select id, scxh, coalesce(djxh,0), bj, djh, spbh, ck, ghs from djsc order by id"_s,
-            [&](const Cells& c) {
-                const Removal r{c.utf8(3).toByteArray(), c.utf8(4).toByteArray(), c.integer(2)};
-                const qint64 place = c.isNull(1) ? 0 : c.integer(1);
-                const QString name = u"djsc %1 (%2 %3)"_s.arg(c.text(0), c.text(3), c.text(4));
-                const bool removal = RemovedKinds.contains(r.bj);
-                const bool mark = r.bj == RestoreKind || r.bj == UpgradeKind;
-                if (!removal && !mark)
-                    found << u"%1: bj \u201c%2\u201d, no kind of bill or mark"_s.arg(name, c.text(3));
-                if (r.bj == RestoreKind)
-                    restores.push_back(place);
-                if (place < 1 || place > newest) {
-                    found << u"%1: scxh %2, beyond the save order's %3"_s.arg(name).arg(place).arg(newest);
-                    return;
-                }
-                const bool holding = !c.isNull(5); // a removal's own row, and a mark, name none
-                if (mark && holding)
-                    found << u"%1: a mark, with the holding %2"_s.arg(name,
-                                                                      joined({c.text(5), c.text(6), c.text(7)}));
-                if (mark && r.djxh != place)
-                    found << u"%1: djxh %2, a mark's place is its own %3"_s.arg(name).arg(r.djxh).arg(place);
-                if (const auto bill = standing.constFind(place); bill != standing.cend())
-                    found << u"%1: scxh %2, the place of %3 that stands"_s.arg(name).arg(place).arg(*bill);
-                else
-                    known.push_back(place);
-                const auto [at, added] = byPlace.try_emplace(place, Noted{r, 0, {}});
-                if (!added && !(at->second.first == r))
-                    found << u"%1: scxh %2, the place of the removal of %3 %4 too"_s.arg(name).arg(place).arg(
-                        QString::fromUtf8(at->second.first.bj), QString::fromUtf8(at->second.first.djh));
-                if (!holding)
-                    ++at->second.own;
-                else
-                    at->second.holdings.push_back(
-                        {c.utf8(5).toByteArray(), c.utf8(6).toByteArray(), c.utf8(7).toByteArray()});
-                if (!removal || r.djxh == 0) // 0: its bill was saved before the order was kept
-                    return;
-                if (r.djxh >= place)
-                    found << u"%1: djxh %2, not before its removal at %3"_s.arg(name).arg(r.djxh).arg(place);
-                if (const auto bill = standing.constFind(r.djxh); bill != standing.cend())
-                    found << u"%1: djxh %2, the place of %3 that stands"_s.arg(name).arg(r.djxh).arg(*bill);
-                else
-                    known.push_back(r.djxh);
-                if (const auto [first, fresh] = byBillPlace.try_emplace(r.djxh, r); !fresh && !(first->second == r))
-                    found << u"%1: djxh %2, the place of removed %3 %4 too"_s.arg(name).arg(r.djxh).arg(
-                        QString::fromUtf8(first->second.bj), QString::fromUtf8(first->second.djh));
-            });
+    const QString rows = u"select id, scxh, coalesce(djxh,0), bj, djh, spbh, ck, ghs from djsc order by id"_s;
+    EachRow(db, rows, [&](const Cells& c) {
+        const Removal r{c.utf8(3).toByteArray(), c.utf8(4).toByteArray(), c.integer(2)};
+        const qint64 place = c.isNull(1) ? 0 : c.integer(1);
+        const QString name = u"djsc %1 (%2 %3)"_s.arg(c.text(0), c.text(3), c.text(4));
+        const bool removal = RemovedKinds.contains(r.bj);
+        const bool mark = r.bj == RestoreKind || r.bj == UpgradeKind;
+        if (!removal && !mark)
+            found << u"%1: bj \u201c%2\u201d, no kind of bill or mark"_s.arg(name, c.text(3));
+        if (r.bj == RestoreKind)
+            restores.push_back(place);
+        if (place < 1 || place > newest) {
+            found << u"%1: scxh %2, beyond the save order's %3"_s.arg(name).arg(place).arg(newest);
+            return;
+        }
+        const bool holding = !c.isNull(5); // a removal's own row, and a mark, name none
+        if (mark && holding)
+            found << u"%1: a mark, with the holding %2"_s.arg(name,
+                                                              joined({c.text(5), c.text(6), c.text(7)}));
+        if (mark && r.djxh != place)
+            found << u"%1: djxh %2, a mark's place is its own %3"_s.arg(name).arg(r.djxh).arg(place);
+        if (const auto bill = standing.constFind(place); bill != standing.cend())
+            found << u"%1: scxh %2, the place of %3 that stands"_s.arg(name).arg(place).arg(*bill);
+        else
+            known.push_back(place);
+        const auto [at, added] = byPlace.try_emplace(place, Noted{r, 0, {}});
+        if (!added && !(at->second.first == r))
+            found << u"%1: scxh %2, the place of the removal of %3 %4 too"_s.arg(name).arg(place).arg(
+                QString::fromUtf8(at->second.first.bj), QString::fromUtf8(at->second.first.djh));
+        if (!holding)
+            ++at->second.own;
+        else
+            at->second.holdings.push_back(
+                {c.utf8(5).toByteArray(), c.utf8(6).toByteArray(), c.utf8(7).toByteArray()});
+        if (!removal || r.djxh == 0) // 0: its bill was saved before the order was kept
+            return;
+        if (r.djxh >= place)
+            found << u"%1: djxh %2, not before its removal at %3"_s.arg(name).arg(r.djxh).arg(place);
+        if (const auto bill = standing.constFind(r.djxh); bill != standing.cend())
+            found << u"%1: djxh %2, the place of %3 that stands"_s.arg(name).arg(r.djxh).arg(*bill);
+        else
+            known.push_back(r.djxh);
+        if (const auto [first, fresh] = byBillPlace.try_emplace(r.djxh, r);
+            !fresh && !(first->second == r))
+            found << u"%1: djxh %2, the place of removed %3 %4 too"_s.arg(name).arg(r.djxh).arg(
+                QString::fromUtf8(first->second.bj), QString::fromUtf8(first->second.djh));
+    });
     bool kept = false; // a removal before kept its own row
     for (auto& [place, noted] : byPlace) {
         const Removal& r = noted.first;
@@ -169,12 +171,13 @@ void removalRecords(Db& db, QStringList& out) {
                 names << QString::fromUtf8(n);
             return names.join(u'/');
         };
-        const bool oneWarehouse = r.bj == "rk" || r.bj == "tk" || r.bj == "xs" || r.bj == "ts" || r.bj == "pd";
+        const bool oneSupplier = r.bj == "rk" || r.bj == "tk";
+        const bool oneWarehouse = oneSupplier || r.bj == "xs" || r.bj == "ts" || r.bj == "pd";
         if (r.bj == "jb" && !held.empty())
             found << u"%1: %2 holdings, a price protection moves no stock"_s.arg(name).arg(held.size());
         if (oneWarehouse && warehouses.size() > 1)
             found << u"%1: holdings in %2, its bill's stock is in one warehouse"_s.arg(name, list(warehouses));
-        if ((r.bj == "rk" || r.bj == "tk") && suppliers.size() > 1)
+        if (oneSupplier && suppliers.size() > 1)
             found << u"%1: holdings from %2, its bill's stock is from one supplier"_s.arg(name, list(suppliers));
         if (r.bj == "db")
             for (const auto& [of, in] : inWarehouses)

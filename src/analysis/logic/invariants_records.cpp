@@ -727,20 +727,23 @@ void returnParts(Db& db, QStringList& out) {
     // A row under the number a handset's part names is another sale's,
     // saved after the handset came back, or one a removal of another return
     // put back since (one of an earlier version's perhaps, below an upgrade).
+    const auto placeOf = [&](const char* kind, const QByteArray& no) {
+        return db.scalar(u"select coalesce(min(id),0) from djxh where bj=? and djh=?"_s,
+                         {QString::fromLatin1(kind), QString::fromUtf8(no)})
+            .toLongLong();
+    };
+    std::optional<qint64> upgraded;
     for (const Part& p : handsetParts) {
         const ReturnLine& l = lines[p.line];
         const Returnable& row = soldSince[p.row];
         if (!row.found || (row.xsid == l.xsid && row.spbh == l.spbh))
             continue;
-        const auto placeOf = [&](const char* kind, const QByteArray& no) {
-            return db.scalar(u"select coalesce(min(id),0) from djxh where bj=? and djh=?"_s,
-                             {QString::fromLatin1(kind), QString::fromUtf8(no)})
-                .toLongLong();
-        };
         const qint64 back = placeOf("ts", p.tsid);
         if (back == 0 || placeOf("xs", row.xsid) > back)
             continue;
-        if (row.serial && (back < newestUpgrade(db) ||
+        if (!upgraded)
+            upgraded = newestUpgrade(db);
+        if (row.serial && (back < *upgraded ||
                            db.count(u"select count(*) from djsc where bj='ts' and scxh>?"_s, {back}) > 0))
             continue;
         found << u"xsthjl %1 (%2): xsjl %3 is a sold row of %4/%5 saved before it, its line takes back %6/%7"_s

@@ -1094,8 +1094,8 @@ TEST_F(MutationTest, FaultsOfAHandsetBoughtBackAreNamed) {
 // receipt's in one warehouse from one supplier, a transfer's in both its
 // warehouses. A mark is one row of its own at a place no bill had. Each
 // fault of a removal planted on the removals after the marks and on those
-// below the upgrade. %1 the place of the receipt's removal, %2 the
-// transfer's.
+// below the upgrade, which an earlier version may have written. %1 the
+// place of the receipt's removal, %2 the transfer's.
 const Planted RemovalFaults[] = {
     {"removal's own row deleted", {"delete from djsc where scxh=%1 and spbh is null"}, "no row of its own"},
     {"removal's own row doubled",
@@ -1116,6 +1116,11 @@ const Planted RemovalFaults[] = {
      {"update djsc set ck='分店' where id=(select max(id) from djsc where scxh=%1)"}, "in one warehouse"},
     {"removal's own row given a holding",
      {"update djsc set spbh='G3', ck='总仓', ghs='甲' where scxh=%1 and spbh is null"}, "no row of its own"},
+};
+
+// What the rows of removals say against each other, as the catalogue plants
+// it above the marks.
+const Planted ContradictionFaults[] = {
     {"removal's number changed on one of its rows",
      {"update djsc set djh=djh||'X' where id=(select max(id) from djsc where scxh=%1)"},
      "the place of the removal of rk"},
@@ -1144,7 +1149,7 @@ TEST_F(MutationTest, RemovalRecordsAndMarksOfAnotherShapeAreNamed) {
         RemoveReceipt(db(), receipt);
         QStringList places;
         for (const QString& no : {receipt, transfer})
-            places << db().scalar(u"select scxh from djsc where djh=?"_s, {no}).toString();
+            places << db().scalar(u"select max(scxh) from djsc where djh=?"_s, {no}).toString();
         return places;
     };
     const QStringList belowTheUpgrade = receiveMoveAndRemove();
@@ -1157,6 +1162,7 @@ TEST_F(MutationTest, RemovalRecordsAndMarksOfAnotherShapeAreNamed) {
         SCOPED_TRACE(places == afterTheMarks ? "after the marks" : "below the upgrade");
         expectNamed(db(), RemovalFaults, places);
     }
+    expectNamed(db(), ContradictionFaults, belowTheUpgrade);
     expectNamed(db(), MarkFaults, afterTheMarks);
 }
 
