@@ -1166,6 +1166,37 @@ TEST_F(MutationTest, RemovalRecordsAndMarksOfAnotherShapeAreNamed) {
     expectNamed(db(), MarkFaults, afterTheMarks);
 }
 
+// The version before a removal noted a row of its own noted only the
+// holdings: its removals stand below those of this version, in a file it
+// upgraded in place or one it opened as it was.
+TEST(RemovalRecordsTest, RemovalsOfAnEarlierVersionPass) {
+    for (const bool upgraded : {true, false}) {
+        SCOPED_TRACE(upgraded ? "upgraded in place" : "opened as it was");
+        TempProgram program;
+        Db& db = program.db();
+        ShopDriver shop{db};
+        shop.seedShop();
+        const QDate day(2019, 4, 3);
+        const auto receiveMoveAndRemove = [&] {
+            const QString receipt = shop.receive(
+                u"甲"_s, {{u"G1"_s, "10", 2, {}, u"甲"_s}, {u"G2"_s, "15", 3, {}, u"甲"_s}}, {}, day);
+            const QString transfer =
+                shop.transfer({{u"G1"_s, "0", 1, {}, u"甲"_s}, {u"G2"_s, "0", 1, {}, u"甲"_s}}, day);
+            removeTransfer(db, transfer);
+            RemoveReceipt(db, receipt);
+        };
+        receiveMoveAndRemove();
+        db.exec(u"delete from djsc where spbh is null"_s);
+        if (upgraded) {
+            db.exec(u"drop index idx_djsc_bj"_s);
+            ASSERT_TRUE(UpgradeDatabase(db));
+        }
+        EXPECT_EQ(CheckShopInvariants(db), QStringList());
+        receiveMoveAndRemove();
+        EXPECT_EQ(CheckShopInvariants(db), QStringList());
+    }
+}
+
 // What the shop may hold at the edges of the rules: bills of large figures
 // and a figure at the top of what the file keeps exactly, the settings at
 // their limits, and a rebate left on account settled in full on its own day
