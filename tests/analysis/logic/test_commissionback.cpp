@@ -239,7 +239,7 @@ TEST(CommissionBackTest, ReturnsSavedUnderAnEarlierRuleStaySoundInAnUpgradedOrRe
     for (const bool restored : {false, true}) {
         SCOPED_TRACE(restored ? "restored" : "upgraded in place");
         TempProgram older;
-        QString sale;
+        QString sale, first;
         {
             Db& db = older.db();
             ShopDriver shop{db};
@@ -249,6 +249,8 @@ TEST(CommissionBackTest, ReturnsSavedUnderAnEarlierRuleStaySoundInAnUpgradedOrRe
             sale = shop.sell({{u"G1"_s, "0.2323", 4}}, {}, Sold);
             for (const Amounts& amounts : tookBack) {
                 const QString back = shop.takeBack(sale, {{u"G1"_s, "0.2323", 1}}, {}, Sold.addDays(1));
+                if (first.isEmpty())
+                    first = back;
                 QVariantList part, row;
                 for (const Currency& c : amounts) {
                     part << bindable(c);
@@ -278,6 +280,16 @@ TEST(CommissionBackTest, ReturnsSavedUnderAnEarlierRuleStaySoundInAnUpgradedOrRe
         Db& db = restored ? now.db() : older.db();
         ASSERT_EQ(db.count(u"select count(*) from djsc where bj='sj'"_s), 1);
         EXPECT_EQ(CheckShopInvariants(db), QStringList());
+        // Whatever the rule, no return takes back more than the sale earned.
+        db.exec(u"savepoint beyond"_s);
+        db.exec(u"update xsthjl set gdtcje=gdtcje+1, ztcje=ztcje+1 where tsid=?"_s, {first});
+        db.exec(u"update ygz_tc_info set gdtcje=gdtcje-1, ztcje=ztcje-1 where dh=?"_s, {first});
+        const QString found = CheckShopInvariants(db).join(u'\n');
+        db.exec(u"rollback to beyond"_s);
+        db.exec(u"release beyond"_s);
+        EXPECT_TRUE(found.contains(u"(%1/G1): took back gdtcje/sjtcje/lrtcje/ztcje 4/0.003/0.0116/4.0146 with the "
+                                   u"parts before it, its sale earned 3/0.0121/0.0463/3.0584"_s.arg(sale)))
+            << found.toStdString();
         ShopDriver shop{db};
         for (int piece = 3; piece <= 4; ++piece) {
             shop.takeBack(sale, {{u"G1"_s, "0.2323", 1}}, {}, Sold.addDays(2));
