@@ -1135,6 +1135,8 @@ const Planted MarkFaults[] = {
      {"update djsc set scxh=(select djxh from djsc where scxh=%1 limit 1), djxh=(select djxh from djsc where "
       "scxh=%1 limit 1) where bj='sj'"},
      "the place of removed rk"},
+    {"upgrade mark naming a receipt that stands as its place",
+     {"update djsc set djxh=(select max(id) from djxh where bj='rk') where bj='sj'"}, "a mark's place is its own"},
     {"restore mark written twice",
      {"insert into djsc (scxh, djxh, bj) select scxh, djxh, bj from djsc where bj='hf'"}, "2 rows of one mark"},
 };
