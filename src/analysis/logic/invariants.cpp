@@ -1264,6 +1264,37 @@ public:
         return found;
     }
 
+    // What every rule keeps: with the parts saved before it, a part has taken
+    // back of each amount no more than its sale earned there (nor anything
+    // against it). An earlier version's rule may have taken another share.
+    QStringList beyondEarned(qsizetype line, const KeyTable<Earned>& earned) const {
+        QStringList found;
+        for (qsizetype at : lines[line].parts) {
+            const Part& p = parts[at];
+            const Earned* e = earnedBy(p, earned);
+            if (!e)
+                continue;
+            Amounts took{};
+            bool whole = true;
+            for (qsizetype i : p.serial ? std::vector<qsizetype>{at} : ofSold_.value(p.sold)) {
+                if (i > at)
+                    break;
+                whole = whole && parts[i].amounts;
+                if (whole)
+                    for (int k = 0; k < 4; ++k)
+                        took[k] += (*parts[i].amounts)[k];
+            }
+            bool beyond = false;
+            for (int k = 0; k < 4; ++k)
+                beyond = beyond || towards(took[k], e->amounts[k], e->amounts[k]) != took[k];
+            if (whole && beyond)
+                found << u"xsthjl %1 (%2): took back gdtcje/sjtcje/lrtcje/ztcje %3 with the parts before "
+                         u"it, its sale earned %4"_s.arg(QString::number(p.id), saleText(p), text(took),
+                                                         text(e->amounts));
+        }
+        return found;
+    }
+
     // Once every piece of a sold line is back, its returns have taken back
     // exactly what it earned, part by part and in total: a handset's one
     // part, and all parts of a line without serial once nothing is left of it.
@@ -1382,6 +1413,13 @@ public:
         for (qsizetype i = 0; i < qsizetype(taken.lines.size()); ++i)
             if (const TakenBack::Line& l = taken.lines[i]; l.complete)
                 takenBack[l.key] << ReturnLine{l.stored, i};
+        // Returns saved before the newest upgrade in place were saved under an
+        // earlier version's rule: they are held to what every rule keeps.
+        const qint64 upgraded = newestUpgrade(db);
+        QSet<QByteArray> sinceUpgrade; // returns saved since
+        if (upgraded > 0)
+            EachRow(db, u"select djh from djxh where bj='ts' and id>?"_s, {upgraded},
+                    [&](const Cells& c) { sinceUpgrade.insert(c.utf8(0).toByteArray()); });
         // What each sale's row earned, by what a return looks it up by.
         KeyTable<Earned> earned;
         // Rows written before the rates were kept all come before the first
@@ -1416,7 +1454,12 @@ public:
                         parts->erase(it);
                         byParts = true;
                         found_ << taken.wrongSigns(line, earned);
-                        if (const auto e = taken.recompute(line, earned)) {
+                        // A return saved before the newest upgrade in place,
+                        // by an earlier version's rule and the rates of its day.
+                        const bool earlier = upgraded > 0 && !sinceUpgrade.contains(c.utf8(0).toByteArray());
+                        if (earlier)
+                            found_ << taken.beyondEarned(line, earned);
+                        else if (const auto e = taken.recompute(line, earned)) {
                             const Amounts want{-(*e)[0], -(*e)[1], -(*e)[2], -(*e)[3]};
                             if (!std::equal(want.begin(), want.begin() + 3, row.begin()))
                                 found_
@@ -1427,7 +1470,7 @@ public:
                                 found_ << u"ygz_tc_info %1 (%2): ztcje %3, its parts give %4"_s.arg(
                                     c.text(6), c.text(0), row[3].toString(), want[3].toString());
                         }
-                        const Earned* sale = taken.saleEarned(line, earned);
+                        const Earned* sale = earlier ? nullptr : taken.saleEarned(line, earned);
                         if (sale && sale->rated && !c.isNull(12) && !c.isNull(13) && !c.isNull(14) &&
                             (c.money(12) != sale->gdtc || c.money(13) != sale->sjtc ||
                              c.money(14) != sale->lrtc))
@@ -1683,13 +1726,14 @@ private:
     std::vector<Part> parts_;
 };
 
-// A serial whose last movement sold it has the sold rows of that sale, once
-// each, and no other: a handset is in `xsspinfo` and returnable in `xsjl`
-// exactly while a customer has it, under the sale it last left on. A return
-// of it takes both rows away; a receipt that buys it back takes them off
-// into its keeping (`hgjl`), which holds the records of that sale, once
-// each, for every receipt that brought the handset in after a sale, and
-// nothing else.
+// A handset's movements bring it in and take it out in turn, in the order
+// they were saved, from its first receipt on. A serial whose last movement
+// sold it has the sold rows of that sale, once each, and no other: a handset
+// is in `xsspinfo` and returnable in `xsjl` exactly while a customer has it,
+// under the sale it last left on. A return of it takes both rows away; a
+// receipt that buys it back takes them off into its keeping (`hgjl`), which
+// holds the records of that sale, once each, for every receipt that brought
+// the handset in after a sale, and nothing else.
 class SoldSerialsRule : public LedgerRule {
 public:
     explicit SoldSerialsRule(Db& db) {
@@ -1708,6 +1752,7 @@ public:
             return;
         Last& l = last_[c.utf8(Serial)];
         const QByteArrayView bj = c.utf8(Bj);
+        const qsizetype before = l.djh;
         if (bj == "rk") {
             if (l.sold && l.djh >= 0 && !c.isNull(Djh))
                 boughtBack_[keyOf({c.utf8(Djh), c.utf8(Serial)}, '\0')].sale = l.djh;
@@ -1716,6 +1761,16 @@ public:
         }
         l.sold = bj == "xs";
         l.djh = c.isNull(Djh) ? -1 : numbers_.insert(c.utf8(Djh));
+        // A handset comes in and goes out in turn: first a receipt.
+        const qint8 way = bj == "rk" || bj == "ts" ? 1 : bj == "xs" || bj == "tk" ? -1 : 0;
+        if (way != 0 && (way == l.way || (l.way == 0 && way < 0)))
+            outOfTurn_ << u"spzhd %1: %2 %3 %4 %5"_s.arg(
+                c.text(Serial), c.text(Bj), c.text(Djh), way > 0 ? u"brings it in"_s : u"takes it out"_s,
+                l.way == 0 ? u"before anything brought it in"_s
+                           : u"again after %1"_s.arg(before < 0 ? QString()
+                                                                : QString::fromUtf8(numbers_.key(before))));
+        if (way != 0)
+            l.way = way;
         if (l.sold && l.djh >= 0) {
             if (!l.sales.contains(l.djh))
                 l.sales.append(l.djh);
@@ -1761,6 +1816,7 @@ public:
             out << unsold;
         }
         keptByReceipts(db, out);
+        out << outOfTurn_;
     }
 
 private:
@@ -1798,6 +1854,7 @@ private:
     struct Last {
         qsizetype djh = -1; // in numbers_; -1: no bill number
         bool sold = false;
+        qint8 way = 0; // its last movement brought it in (1), took it out (-1), none yet (0)
         int rows[2] = {0, 0};                // its rows of the last sale in xsspinfo and xsjl
         QVarLengthArray<qsizetype, 1> sales; // its sales since it last came back, in numbers_
         // Its sales it has not come back from, in numbers_.
@@ -1813,6 +1870,7 @@ private:
         int rows[2] = {0, 0}; // its records in hgjl from xsspinfo and xsjl
     };
     KeyTable<BoughtBack> boughtBack_; // receipt \0 serial of each handset a receipt bought back
+    QStringList outOfTurn_;                 // movements in the same direction as the one before
 };
 
 } // namespace

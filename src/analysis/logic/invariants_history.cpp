@@ -5,7 +5,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <map>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -26,6 +28,12 @@ QString placesText(qint64 from, qint64 to) {
 
 } // namespace
 
+qint64 newestUpgrade(Db& db) {
+    return db
+        .scalar(u"select coalesce(max(scxh),0) from djsc where bj=?"_s, {QString::fromLatin1(UpgradeKind)})
+        .toLongLong();
+}
+
 // Every place of the save order up to the newest handed out is a bill that
 // stands, a removal's own place, the place its removed bill had, or a mark
 // of the file. A removal comes after its bill, at a place of its own that
@@ -34,7 +42,18 @@ QString placesText(qint64 from, qint64 to) {
 // restored file never holds: the run of places just before it is skipped.
 // Below an upgrade in place, an earlier version may have removed bills
 // without noting them, and the places before the first the file knows may
-// be of data emptied since.
+// be of data emptied since: those gaps alone are not judged there.
+//
+// At its place a removal has one row of its own, naming no holding, and a
+// row for each holding whose stock it changed, once each. Its bill is gone,
+// so the holdings are judged by what every bill of its kind moves: a
+// receipt or a purchase return one warehouse's stock from one supplier, a
+// sale, a sales return or a count one warehouse's, a transfer each goods
+// item and supplier in both its warehouses, a price protection none.
+// Versions before the own rows were kept wrote none: such a removal comes
+// before every removal that has one, and below the newest upgrade in place
+// when there is one. A mark is one row at a place of its own, naming no
+// holding.
 void removalRecords(Db& db, QStringList& out) {
     QHash<qint64, QString> standing; // place -> its bill
     std::vector<qint64> known;       // every place explained
@@ -49,20 +68,26 @@ void removalRecords(Db& db, QStringList& out) {
         qint64 djxh = 0;
         bool operator==(const Removal&) const = default;
     };
-    std::map<qint64, Removal> byPlace, byBillPlace; // the first row of each
+    // What is noted at one place: the first row's removal or mark, the rows
+    // without a holding and the holdings (goods, warehouse, supplier).
+    struct Noted {
+        Removal first;
+        int own = 0;
+        std::vector<std::array<QByteArray, 3>> holdings;
+    };
+    std::map<qint64, Noted> byPlace;
+    std::map<qint64, Removal> byBillPlace; // the first row of each
     std::vector<qint64> restores;
-    // The newest upgrade's place: an earlier version without a sequence
-    // handed a removal's place, or a removed bill's, out again.
-    const qint64 upgraded =
-        db.scalar(u"select coalesce(max(scxh),0) from djsc where bj=?"_s, {QString::fromLatin1(UpgradeKind)})
-            .toLongLong();
+    const qint64 upgraded = newestUpgrade(db);
     QStringList found;
-    EachRow(db, u"select id, scxh, coalesce(djxh,0), bj, djh from djsc order by id"_s, [&](const Cells& c) {
+    const QString rows = u"select id, scxh, coalesce(djxh,0), bj, djh, spbh, ck, ghs from djsc order by id"_s;
+    EachRow(db, rows, [&](const Cells& c) {
         const Removal r{c.utf8(3).toByteArray(), c.utf8(4).toByteArray(), c.integer(2)};
         const qint64 place = c.isNull(1) ? 0 : c.integer(1);
         const QString name = u"djsc %1 (%2 %3)"_s.arg(c.text(0), c.text(3), c.text(4));
         const bool removal = RemovedKinds.contains(r.bj);
-        if (!removal && r.bj != RestoreKind && r.bj != UpgradeKind)
+        const bool mark = r.bj == RestoreKind || r.bj == UpgradeKind;
+        if (!removal && !mark)
             found << u"%1: bj \u201c%2\u201d, no kind of bill or mark"_s.arg(name, c.text(3));
         if (r.bj == RestoreKind)
             restores.push_back(place);
@@ -70,16 +95,25 @@ void removalRecords(Db& db, QStringList& out) {
             found << u"%1: scxh %2, beyond the save order's %3"_s.arg(name).arg(place).arg(newest);
             return;
         }
-        // Below an upgrade the gaps are not judged, nor places handed out again.
-        if (place < upgraded)
-            return;
+        const bool holding = !c.isNull(5); // a removal's own row, and a mark, name none
+        if (mark && holding)
+            found << u"%1: a mark, with the holding %2"_s.arg(name,
+                                                              joined({c.text(5), c.text(6), c.text(7)}));
+        if (mark && r.djxh != place)
+            found << u"%1: djxh %2, a mark's place is its own %3"_s.arg(name).arg(r.djxh).arg(place);
         if (const auto bill = standing.constFind(place); bill != standing.cend())
             found << u"%1: scxh %2, the place of %3 that stands"_s.arg(name).arg(place).arg(*bill);
         else
             known.push_back(place);
-        if (const auto [first, added] = byPlace.try_emplace(place, r); !added && !(first->second == r))
+        const auto [at, added] = byPlace.try_emplace(place, Noted{r, 0, {}});
+        if (!added && !(at->second.first == r))
             found << u"%1: scxh %2, the place of the removal of %3 %4 too"_s.arg(name).arg(place).arg(
-                QString::fromUtf8(first->second.bj), QString::fromUtf8(first->second.djh));
+                QString::fromUtf8(at->second.first.bj), QString::fromUtf8(at->second.first.djh));
+        if (!holding)
+            ++at->second.own;
+        else
+            at->second.holdings.push_back(
+                {c.utf8(5).toByteArray(), c.utf8(6).toByteArray(), c.utf8(7).toByteArray()});
         if (!removal || r.djxh == 0) // 0: its bill was saved before the order was kept
             return;
         if (r.djxh >= place)
@@ -88,10 +122,69 @@ void removalRecords(Db& db, QStringList& out) {
             found << u"%1: djxh %2, the place of %3 that stands"_s.arg(name).arg(r.djxh).arg(*bill);
         else
             known.push_back(r.djxh);
-        if (const auto [first, added] = byBillPlace.try_emplace(r.djxh, r); !added && !(first->second == r))
+        if (const auto [first, fresh] = byBillPlace.try_emplace(r.djxh, r);
+            !fresh && !(first->second == r))
             found << u"%1: djxh %2, the place of removed %3 %4 too"_s.arg(name).arg(r.djxh).arg(
                 QString::fromUtf8(first->second.bj), QString::fromUtf8(first->second.djh));
     });
+    bool kept = false; // a removal before kept its own row
+    for (auto& [place, noted] : byPlace) {
+        const Removal& r = noted.first;
+        const QString name = u"djsc scxh %1 (%2 %3)"_s.arg(place).arg(QString::fromUtf8(r.bj),
+                                                                     QString::fromUtf8(r.djh));
+        if (const auto bill = byBillPlace.find(place); bill != byBillPlace.end())
+            found << u"%1: the place of removed %2 %3"_s.arg(name, QString::fromUtf8(bill->second.bj),
+                                                             QString::fromUtf8(bill->second.djh));
+        if (!RemovedKinds.contains(r.bj)) {
+            if (noted.own > 1)
+                found << u"%1: %2 rows of one mark"_s.arg(name).arg(noted.own);
+            continue;
+        }
+        if (noted.own > 1)
+            found << u"%1: %2 rows without a holding, one of its own expected"_s.arg(name).arg(noted.own);
+        if (noted.own == 0 && (kept || (upgraded > 0 && place > upgraded)))
+            found << u"%1: no row of its own, %2"_s.arg(
+                name, kept ? u"after removals that keep theirs"_s : u"after the upgrade at %1"_s.arg(upgraded));
+        kept = kept || noted.own > 0;
+        auto& held = noted.holdings;
+        std::sort(held.begin(), held.end());
+        for (auto it = held.begin(); it != held.end();) {
+            const auto next = std::find_if(it, held.end(), [&](const auto& h) { return h != *it; });
+            if (next - it > 1)
+                found << u"%1: the holding %2 %3 times"_s.arg(name,
+                                                              joined({QString::fromUtf8((*it)[0]),
+                                                                      QString::fromUtf8((*it)[1]),
+                                                                      QString::fromUtf8((*it)[2])}))
+                             .arg(next - it);
+            it = next;
+        }
+        std::set<QByteArray> warehouses, suppliers;
+        std::map<std::pair<QByteArray, QByteArray>, std::set<QByteArray>> inWarehouses; // goods, supplier
+        for (const auto& [goods, warehouse, supplier] : held) {
+            warehouses.insert(warehouse);
+            suppliers.insert(supplier);
+            inWarehouses[{goods, supplier}].insert(warehouse);
+        }
+        const auto list = [](const std::set<QByteArray>& s) {
+            QStringList names;
+            for (const QByteArray& n : s)
+                names << QString::fromUtf8(n);
+            return names.join(u'/');
+        };
+        const bool oneSupplier = r.bj == "rk" || r.bj == "tk";
+        const bool oneWarehouse = oneSupplier || r.bj == "xs" || r.bj == "ts" || r.bj == "pd";
+        if (r.bj == "jb" && !held.empty())
+            found << u"%1: %2 holdings, a price protection moves no stock"_s.arg(name).arg(held.size());
+        if (oneWarehouse && warehouses.size() > 1)
+            found << u"%1: holdings in %2, its bill's stock is in one warehouse"_s.arg(name, list(warehouses));
+        if (oneSupplier && suppliers.size() > 1)
+            found << u"%1: holdings from %2, its bill's stock is from one supplier"_s.arg(name, list(suppliers));
+        if (r.bj == "db")
+            for (const auto& [of, in] : inWarehouses)
+                if (in != warehouses || in.size() != 2)
+                    found << u"%1: %2/%3 held in %4, a transfer moves it out of one warehouse into another"_s.arg(
+                        name, QString::fromUtf8(of.first), QString::fromUtf8(of.second), list(in));
+    }
     out << found;
     std::sort(known.begin(), known.end());
     known.erase(std::unique(known.begin(), known.end()), known.end());
@@ -118,9 +211,7 @@ void removalRecords(Db& db, QStringList& out) {
 // before an upgrade in place, whose version may have removed bills without
 // noting them, are not judged.
 void countBooks(Db& db, QStringList& out) {
-    const qint64 upgraded =
-        db.scalar(u"select coalesce(max(scxh),0) from djsc where bj=?"_s, {QString::fromLatin1(UpgradeKind)})
-            .toLongLong();
+    const qint64 upgraded = newestUpgrade(db);
     struct Line {
         qint64 id = 0, book = 0, marker = 0;
         QString pddh;

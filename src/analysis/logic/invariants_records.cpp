@@ -544,15 +544,22 @@ void serialArrivals(Db& db, QStringList& out) {
     }
 }
 
-// A sales return, of goods or handsets, is dated on or after its sale.
+// A sales return, of goods or handsets, is dated on or after its sale, and
+// is its sale's customer's: the save takes back only what that customer
+// bought.
 void returnsAfterSales(Db& db, QStringList& out) {
     EachRow(db,
-            u"select i.id, i.tsid, h.tsrq, i.xsid, s.xsrq from xsthinfo i join xsthd h on h.tsid=i.tsid "
-            u"join xsd s on s.xsid=i.xsid where "_s +
-                dated("i.tsrq") + u" and h.tsrq<s.xsrq"_s,
+            u"select i.id, i.tsid, h.tsrq, i.xsid, s.xsrq, h.khmc, s.khmc from xsthinfo i join xsthd h on "
+            u"h.tsid=i.tsid join xsd s on s.xsid=i.xsid where "_s +
+                dated("i.tsrq") + u" and (h.tsrq<s.xsrq or h.khmc is not s.khmc)"_s,
             [&](const Cells& c) {
-                out << u"xsthinfo %1 (%2): returned on %3, before its sale %4 on %5"_s.arg(
-                    QString::number(c.integer(0)), c.text(1), c.text(2), c.text(3), c.text(4));
+                const QString name = u"xsthinfo %1 (%2)"_s.arg(QString::number(c.integer(0)), c.text(1));
+                if (c.text(2) < c.text(4))
+                    out << u"%1: returned on %2, before its sale %3 on %4"_s.arg(name, c.text(2), c.text(3),
+                                                                                   c.text(4));
+                if (c.isNull(5) != c.isNull(6) || c.utf8(5) != c.utf8(6))
+                    out << u"%1: returned by \u201c%2\u201d, its sale %3 was to \u201c%4\u201d"_s.arg(
+                        name, c.text(5), c.text(3), c.text(6));
             });
 }
 
@@ -617,7 +624,7 @@ struct ReturnLine {
 };
 
 struct Returnable {
-    bool found = false;
+    bool found = false, serial = false;
     QByteArray xsid, spbh, ghs;
     qint64 sl = 0;
     Currency zje;
@@ -638,7 +645,8 @@ struct Part {
 
 // What a return's removal gives back: the parts of each saved return line
 // (xsthjl), which add up to the line and each name a returnable row of the
-// line's sale, goods item and the part's supplier. Returns saved before the
+// line's sale, goods item and the part's supplier; a handset's part names
+// the row that went when the handset came back. Returns saved before the
 // parts were kept have none, and come before every return that has them.
 // Each line refunds its price × quantity, or its share of what was paid for
 // the returnable rows it came from: for each part, what was paid for the row
@@ -663,7 +671,8 @@ void returnParts(Db& db, QStringList& out) {
                 l.picked = c.integer(8);
             });
     // The parts first: only the returnable rows they name are kept.
-    std::vector<Part> parts;
+    std::vector<Part> parts, handsetParts;
+    QHash<qint64, Returnable> soldSince; // the rows handset parts name, where there are any
     QHash<qint64, Returnable> rows;
     QStringList found;
     EachRow(db, u"select id, tsid, thmxid, xsjlid, ghs, sl, zje from xsthjl order by id"_s, [&](const Cells& c) {
@@ -683,9 +692,13 @@ void returnParts(Db& db, QStringList& out) {
                          .arg(QString::fromUtf8(p.tsid))
                          .arg(p.line)
                          .arg(QString::fromUtf8(l.tsid));
-        // A handset's row goes when it comes back: its part names a row that is no more.
-        if (!l.serial.isEmpty())
+        // A handset's row goes when it comes back: its part names a row that
+        // is no more, or one that took its number since.
+        if (!l.serial.isEmpty()) {
+            handsetParts.push_back(p);
+            soldSince.insert(p.row, {});
             return;
+        }
         // A line picked from one returnable row comes back from that row alone.
         if (l.picked != 0 && l.picked != p.row)
             found << u"xsthinfo %1 (%2): xsjlid %3, its part %4 comes back from xsjl %5"_s.arg(p.line)
@@ -696,18 +709,50 @@ void returnParts(Db& db, QStringList& out) {
         rows[p.row];
         parts.push_back(p);
     });
-    EachRow(db, u"select id, xsid, spbh, ghs, sl, zje from xsjl where trim(coalesce(ch_id,''))=''"_s,
+    EachRow(db, u"select id, xsid, spbh, ghs, sl, zje, trim(coalesce(ch_id,''))<>'' from xsjl"_s,
             [&](const Cells& c) {
-                const auto r = rows.find(c.integer(0));
-                if (r == rows.end())
-                    return;
-                r->found = true;
-                r->xsid = c.utf8(1).toByteArray();
-                r->spbh = c.utf8(2).toByteArray();
-                r->ghs = c.utf8(3).toByteArray();
-                r->sl = c.integer(4);
-                r->zje = c.money(5);
+                for (QHash<qint64, Returnable>* named : {&rows, &soldSince}) {
+                    const auto r = named->find(c.integer(0));
+                    if (r == named->end() || (named == &rows && c.integer(6)))
+                        continue;
+                    r->found = true;
+                    r->xsid = c.utf8(1).toByteArray();
+                    r->spbh = c.utf8(2).toByteArray();
+                    r->ghs = c.utf8(3).toByteArray();
+                    r->sl = c.integer(4);
+                    r->zje = c.money(5);
+                    r->serial = c.integer(6) != 0;
+                }
             });
+    // A row under the number a handset's part names is another sale's,
+    // saved after the handset came back, or one a removal of another return
+    // put back since (one of an earlier version's perhaps, below an upgrade).
+    const auto placeOf = [&](const char* kind, const QByteArray& no) {
+        return db.scalar(u"select coalesce(min(id),0) from djxh where bj=? and djh=?"_s,
+                         {QString::fromLatin1(kind), QString::fromUtf8(no)})
+            .toLongLong();
+    };
+    std::optional<qint64> upgraded;
+    for (const Part& p : handsetParts) {
+        const ReturnLine& l = lines[p.line];
+        const Returnable& row = soldSince[p.row];
+        if (!row.found || (row.xsid == l.xsid && row.spbh == l.spbh))
+            continue;
+        const qint64 back = placeOf("ts", p.tsid);
+        if (back == 0 || placeOf("xs", row.xsid) > back)
+            continue;
+        if (!upgraded)
+            upgraded = newestUpgrade(db);
+        if (row.serial && (back < *upgraded ||
+                           db.count(u"select count(*) from djsc where bj='ts' and scxh>?"_s, {back}) > 0))
+            continue;
+        found << u"xsthjl %1 (%2): xsjl %3 is a sold row of %4/%5 saved before it, its line takes back %6/%7"_s
+                     .arg(p.id)
+                     .arg(QString::fromUtf8(p.tsid))
+                     .arg(p.row)
+                     .arg(QString::fromUtf8(row.xsid), QString::fromUtf8(row.spbh), QString::fromUtf8(l.xsid),
+                          QString::fromUtf8(l.spbh));
+    }
     for (qsizetype i = 0; i < qsizetype(parts.size()); ++i) {
         const Part& p = parts[i];
         const ReturnLine& l = lines[p.line];

@@ -54,11 +54,12 @@ void copiedFields(Db& db, QStringList& out, LedgerGathering& ledger);
 void storedTotals(Db& db, QStringList& out);
 void costReplay(Db& db, QStringList& out, LedgerGathering& ledger);
 // invariants_records.cpp: pay, repairs, the till, names, save order, record
-// numbers, the days handsets came and went, returns after their sales, the
-// parts of sales returns, count markers, the settings row and the modes
-// price protections and rebates were saved with, and every figure within
-// what the file keeps exactly; invariants_employeebills.cpp: the employee
-// bill list's rows, also while it is written in slices.
+// numbers, the days handsets came and went, returns after their sales and
+// by their customers, the parts of sales returns, count markers, the
+// settings row and the modes price protections and rebates were saved with,
+// and every figure within what the file keeps exactly;
+// invariants_employeebills.cpp: the employee bill list's rows, also while
+// it is written in slices.
 void payRules(Db& db, QStringList& out);
 void repairRules(Db& db, QStringList& out);
 void tillRules(Db& db, QStringList& out);
@@ -76,6 +77,9 @@ void figuresInRange(Db& db, QStringList& out);
 std::optional<qint64> saveOrderSequence(Db& db);
 // invariants_history.cpp: the save order's removals and marks, and each
 // count line's book against its holding at the place it was read.
+// The place of the newest upgrade in place; 0 for none. What was saved below
+// it was saved by an earlier version, under that version's rules.
+qint64 newestUpgrade(Db& db);
 void removalRecords(Db& db, QStringList& out);
 void countBooks(Db& db, QStringList& out);
 

@@ -7,10 +7,14 @@
 // gives back more than it earned, and once all of a line is back each part
 // and the total net to exactly 0; the shop checker finds the shop sound.
 #include "analysis/logic/invariants.h"
+#include "app/logic/datamaint.h"
+#include "app/logic/password.h"
 #include "sales/logic/paidprice.h"
 #include "sales/logic/sales_remove.h"
 #include "support/logic/shopdriver.h"
 #include "support/logic/support.h"
+
+#include <QDir>
 
 #include <array>
 #include <random>
@@ -214,6 +218,89 @@ TEST(CommissionBackTest, ReturnLinesOverTwoSoldLinesLeaveTheShopSound) {
             net[k] += amountsOf(r)[k];
     EXPECT_EQ(net, Amounts{});
     EXPECT_EQ(CheckShopInvariants(db), QStringList());
+}
+
+// A file of the version before removals noted the holdings they changed:
+// G1, with a fixed commission of 3, 1.3% of the amount and 7% of the
+// profit, received at 0.067 and 4 sold at 0.2323, two pieces taken back
+// one at a time under that version's rule, which took the fixed part back
+// whole with the first return: 3 / 0.003 / 0.0116 / 3.0146, then
+// 0 / 0.003 / 0.0115 / 0.0146. That version kept neither the removals'
+// records nor the salesmen's totals. Opened by this version, which
+// upgrades it in place, or brought into this version's file by a restore,
+// the shop is sound as it was saved; the last two pieces taken back now
+// bring every part to 0.
+TEST(CommissionBackTest, ReturnsSavedUnderAnEarlierRuleStaySoundInAnUpgradedOrRestoredFile) {
+    const auto took = [](std::int64_t fixed, std::int64_t onSales, std::int64_t onProfit, std::int64_t total) {
+        return Amounts{Currency::fromRaw(fixed), Currency::fromRaw(onSales), Currency::fromRaw(onProfit),
+                       Currency::fromRaw(total)};
+    };
+    const std::array<Amounts, 2> tookBack{took(30000, 30, 116, 30146), took(0, 30, 115, 146)};
+    for (const bool restored : {false, true}) {
+        SCOPED_TRACE(restored ? "restored" : "upgraded in place");
+        TempProgram older;
+        QString sale, first;
+        {
+            Db& db = older.db();
+            ShopDriver shop{db};
+            shop.seedShop();
+            db.exec(u"update kcxx set gdtc=3, sjtc=1.3, lrtc=7 where spbh='G1'"_s);
+            shop.receive(u"甲"_s, {{u"G1"_s, "0.067", 4}}, {}, Sold);
+            sale = shop.sell({{u"G1"_s, "0.2323", 4}}, {}, Sold);
+            for (const Amounts& amounts : tookBack) {
+                const QString back = shop.takeBack(sale, {{u"G1"_s, "0.2323", 1}}, {}, Sold.addDays(1));
+                if (first.isEmpty())
+                    first = back;
+                QVariantList part, row;
+                for (const Currency& c : amounts) {
+                    part << bindable(c);
+                    row << bindable(-c);
+                }
+                db.exec(u"update xsthjl set gdtcje=?, sjtcje=?, lrtcje=?, ztcje=? where tsid=?"_s, part << back);
+                db.exec(u"update ygz_tc_info set gdtcje=?, sjtcje=?, lrtcje=?, ztcje=? where dh=?"_s, row << back);
+            }
+            db.execScript(uR"(
+                drop trigger ygz_tc_jsr_insert;
+                drop trigger ygz_tc_jsr_delete;
+                drop trigger ygz_tc_jsr_update;
+                drop view ygz_tc_jsr_change;
+                drop table ygz_tc_jsr;
+                drop table djsc;
+                drop table tempygb_fill;
+            )"_s);
+            older.dm().disconnect();
+        }
+        TempProgram now;
+        if (restored) {
+            const QString backups = now.dir() + u"backup/"_s;
+            QDir().mkpath(backups);
+            RestoreDatabase(older.dbPath(), now.dbPath(), DatabasePassword(), backups, Sold.addDays(2));
+        } else
+            older.dm().connect();
+        Db& db = restored ? now.db() : older.db();
+        ASSERT_EQ(db.count(u"select count(*) from djsc where bj='sj'"_s), 1);
+        EXPECT_EQ(CheckShopInvariants(db), QStringList());
+        // Whatever the rule, no return takes back more than the sale earned.
+        db.exec(u"savepoint beyond"_s);
+        db.exec(u"update xsthjl set gdtcje=gdtcje+1, ztcje=ztcje+1 where tsid=?"_s, {first});
+        db.exec(u"update ygz_tc_info set gdtcje=gdtcje-1, ztcje=ztcje-1 where dh=?"_s, {first});
+        const QString found = CheckShopInvariants(db).join(u'\n');
+        db.exec(u"rollback to beyond"_s);
+        db.exec(u"release beyond"_s);
+        EXPECT_TRUE(found.contains(u"(%1/G1): took back gdtcje/sjtcje/lrtcje/ztcje 4/0.003/0.0116/4.0146 with the "
+                                   u"parts before it, its sale earned 3/0.0121/0.0463/3.0584"_s.arg(sale)))
+            << found.toStdString();
+        ShopDriver shop{db};
+        for (int piece = 3; piece <= 4; ++piece) {
+            shop.takeBack(sale, {{u"G1"_s, "0.2323", 1}}, {}, Sold.addDays(2));
+            EXPECT_EQ(CheckShopInvariants(db), QStringList()) << piece;
+        }
+        Amounts net{};
+        for (const Row& r : db.query(u"select * from ygz_tc_info where +spbh='G1'"_s).rows)
+            for (int k = 0; k < 4; ++k)
+                net[k] += amountsOf(r)[k];
+        EXPECT_EQ(net, Amounts{});
+    }
 }
 
 } // namespace

@@ -3,10 +3,13 @@
 // and each single-row fault of the catalogue, planted in it, is named.
 #include "analysis/logic/enquiries.h"
 #include "analysis/logic/invariants.h"
+#include "app/logic/saveorder.h"
+#include "app/logic/upgrade.h"
 #include "payroll/logic/payroll.h"
 #include "purchase/logic/bill_remove.h"
 #include "sales/logic/pos.h"
 #include "stock/logic/stocktaking_remove.h"
+#include "stock/logic/transfer_remove.h"
 #include "support/logic/shopdriver.h"
 #include "support/logic/support.h"
 
@@ -1051,6 +1054,183 @@ TEST_F(MutationTest, ProtectionAboveTheStockOfItsPlaceIsNamed) {
     EXPECT_EQ(found,
               u"ghsjbinfo %1 (%2): sl %3, its goods' stock then %4"_s.arg(line).arg(bill).arg(stock + 1).arg(
                   stock));
+}
+
+// A fault made of several changes that agree with each other, planted in a
+// savepoint undone after: the reported lines, each statement's %1, %2, ...
+// the texts given.
+struct Planted {
+    const char* name;
+    QList<const char*> statements;
+    const char* named; // a reported line contains it
+};
+
+void expectNamed(Db& db, std::span<const Planted> faults, const QStringList& args) {
+    for (const Planted& f : faults) {
+        SCOPED_TRACE(f.name);
+        db.exec(u"savepoint planted"_s);
+        int changed = 0;
+        for (const char* sql : f.statements) {
+            QString statement = QString::fromUtf8(sql);
+            for (qsizetype i = 0; i < args.size(); ++i)
+                statement.replace(u"%"_s + QString::number(i + 1), args[i]);
+            changed += db.exec(statement);
+        }
+        EXPECT_GT(changed, 0);
+        const QString found = CheckShopInvariants(db).join(u'\n');
+        db.exec(u"rollback to planted"_s);
+        db.exec(u"release planted"_s);
+        EXPECT_TRUE(found.contains(QString::fromUtf8(f.named))) << found.toStdString();
+    }
+}
+
+// A handset received, sold to 王五, bought in again from 乙 and sold to
+// 赵六, who brings it back: its movements bring it in and take it out in
+// turn, the part of its return names the sold row that went when it came
+// back, and the return is 赵六's, who bought it. %1 the first sale, %2 the
+// return.
+const Planted BoughtBackFaults[] = {
+    {"first sale's ledger row moved before every other ledger row",
+     {"update spzhd set id=(select min(id) from spzhd)-1 where bj='xs' and djh='%1' and ch_id='SN-bought'"},
+     "takes it out before anything brought it in"},
+    {"return part moved onto the oldest sold row of other goods",
+     {"update xsthjl set xsjlid=(select min(id) from xsjl where spbh<>'P1') where tsid='%2'"},
+     "saved before it, its line takes back"},
+    {"return moved to another customer with its money",
+     {"update xsthd set khmc='孙七' where tsid='%2'", "update xsthinfo set khmc='孙七' where tsid='%2'",
+      "update khyfk set khmc='孙七' where djid='%2'", "update khyfkinfo set khmc='孙七' where djid='%2'",
+      "update spzhd set kh='孙七' where djh='%2'", "update ygz_tc_info set khmc='孙七' where dh='%2'",
+      "update khysyf set yfje=yfje-(select yfje from khyfk where djid='%2'), yf=yf-(select yf from khyfk where "
+      "djid='%2'), wfje=wfje-(select wfje from khyfk where djid='%2') where khmc='赵六'",
+      "insert into khysyf (khmc, ysje, ys, wsje, yfje, yf, wfje) select '孙七', 0, 0, 0, 0, 0, 0 where not "
+      "exists (select 1 from khysyf where khmc='孙七')",
+      "update khysyf set yfje=yfje+(select yfje from khyfk where djid='%2'), yf=yf+(select yf from khyfk where "
+      "djid='%2'), wfje=wfje+(select wfje from khyfk where djid='%2') where khmc='孙七'"},
+     "returned by \u201c孙七\u201d, its sale"},
+};
+
+TEST_F(MutationTest, FaultsOfAHandsetBoughtBackAreNamed) {
+    const QDate day(2019, 4, 3);
+    shop.receive(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-bought"_s, u"甲"_s}}, {}, day);
+    const QString first = shop.sell({{u"P1"_s, "999", 1, u"SN-bought"_s, u"甲"_s}}, OnAccount(), day);
+    shop.receive(u"乙"_s, {{u"P1"_s, "700", 1, u"SN-bought"_s, u"乙"_s}}, {}, day);
+    const QString second =
+        shop.sell({{u"P1"_s, "999", 1, u"SN-bought"_s, u"乙"_s}}, OnAccount(), day, u"赵六"_s);
+    const QString back =
+        shop.takeBack(second, {{u"P1"_s, "999", 1, u"SN-bought"_s}}, OnAccount(u"500"_s), day, u"赵六"_s);
+    ASSERT_EQ(CheckShopInvariants(db()), QStringList());
+    expectNamed(db(), BoughtBackFaults, {first, back});
+}
+
+// A receipt of two goods items and a transfer of both, removed in turn,
+// before an upgrade in place and again after it and a restore. A removal
+// notes one row of its own and the holdings it changed once each: a
+// receipt's in one warehouse from one supplier, a transfer's in both its
+// warehouses. A mark is one row of its own at a place no bill had. Each
+// fault of a removal planted on the removals after the marks and on those
+// below the upgrade, which an earlier version may have written. %1 the
+// place of the receipt's removal, %2 the transfer's.
+const Planted RemovalFaults[] = {
+    {"removal's own row deleted", {"delete from djsc where scxh=%1 and spbh is null"}, "no row of its own"},
+    {"removal's own row doubled",
+     {"insert into djsc (scxh, djxh, bj, djh) select scxh, djxh, bj, djh from djsc where scxh=%1 and spbh is "
+      "null"},
+     "2 rows without a holding"},
+    {"removal's holding row doubled",
+     {"insert into djsc (scxh, djxh, bj, djh, spbh, ck, ghs) select scxh, djxh, bj, djh, spbh, ck, ghs from "
+      "djsc where id=(select max(id) from djsc where scxh=%1)"},
+     "2 times"},
+    {"transfer removal's holding row of other goods",
+     {"update djsc set spbh='G3' where id=(select max(id) from djsc where scxh=%2)"}, "a transfer moves it"},
+    {"transfer removal's holding row from another supplier",
+     {"update djsc set ghs='乙' where id=(select max(id) from djsc where scxh=%2)"}, "a transfer moves it"},
+    {"receipt removal's holding row from another supplier",
+     {"update djsc set ghs='乙' where id=(select max(id) from djsc where scxh=%1)"}, "from one supplier"},
+    {"receipt removal's holding row in another warehouse",
+     {"update djsc set ck='分店' where id=(select max(id) from djsc where scxh=%1)"}, "in one warehouse"},
+    {"removal's own row given a holding",
+     {"update djsc set spbh='G3', ck='总仓', ghs='甲' where scxh=%1 and spbh is null"}, "no row of its own"},
+};
+
+// What the rows of removals say against each other, as the catalogue plants
+// it above the marks.
+const Planted ContradictionFaults[] = {
+    {"removal's number changed on one of its rows",
+     {"update djsc set djh=djh||'X' where id=(select max(id) from djsc where scxh=%1)"},
+     "the place of the removal of rk"},
+    {"removed bill's place set to a bill that stands",
+     {"update djsc set djxh=(select max(id) from djxh where bj='rk') where scxh=%1"}, "that stands"},
+};
+
+const Planted MarkFaults[] = {
+    {"upgrade mark given a holding", {"update djsc set spbh='G1', ck='总仓', ghs='甲' where bj='sj'"},
+     "a mark, with the holding"},
+    {"upgrade mark's place set to a removed receipt's",
+     {"update djsc set scxh=(select djxh from djsc where scxh=%1 limit 1), djxh=(select djxh from djsc where "
+      "scxh=%1 limit 1) where bj='sj'"},
+     "the place of removed rk"},
+    {"upgrade mark naming a receipt that stands as its place",
+     {"update djsc set djxh=(select max(id) from djxh where bj='rk') where bj='sj'"}, "a mark's place is its own"},
+    {"restore mark written twice",
+     {"insert into djsc (scxh, djxh, bj) select scxh, djxh, bj from djsc where bj='hf'"}, "2 rows of one mark"},
+};
+
+TEST_F(MutationTest, RemovalRecordsAndMarksOfAnotherShapeAreNamed) {
+    const QDate day(2019, 4, 3);
+    const auto receiveMoveAndRemove = [&] {
+        const QString receipt = shop.receive(
+            u"甲"_s, {{u"G1"_s, "10", 2, {}, u"甲"_s}, {u"G2"_s, "15", 3, {}, u"甲"_s}}, {}, day);
+        const QString transfer = shop.transfer({{u"G1"_s, "0", 1, {}, u"甲"_s}, {u"G2"_s, "0", 1, {}, u"甲"_s}}, day);
+        removeTransfer(db(), transfer);
+        RemoveReceipt(db(), receipt);
+        QStringList places;
+        for (const QString& no : {receipt, transfer})
+            places << db().scalar(u"select max(scxh) from djsc where djh=?"_s, {no}).toString();
+        return places;
+    };
+    const QStringList belowTheUpgrade = receiveMoveAndRemove();
+    db().exec(u"drop index idx_djsc_bj"_s);
+    ASSERT_TRUE(UpgradeDatabase(db()));
+    NoteFileMark(db(), RestoreMark);
+    const QStringList afterTheMarks = receiveMoveAndRemove();
+    ASSERT_EQ(CheckShopInvariants(db()), QStringList());
+    for (const QStringList& places : {afterTheMarks, belowTheUpgrade}) {
+        SCOPED_TRACE(places == afterTheMarks ? "after the marks" : "below the upgrade");
+        expectNamed(db(), RemovalFaults, places);
+    }
+    expectNamed(db(), ContradictionFaults, belowTheUpgrade);
+    expectNamed(db(), MarkFaults, afterTheMarks);
+}
+
+// The version before a removal noted a row of its own noted only the
+// holdings: its removals stand below those of this version, in a file it
+// upgraded in place or one it opened as it was.
+TEST(RemovalRecordsTest, RemovalsOfAnEarlierVersionPass) {
+    for (const bool upgraded : {true, false}) {
+        SCOPED_TRACE(upgraded ? "upgraded in place" : "opened as it was");
+        TempProgram program;
+        Db& db = program.db();
+        ShopDriver shop{db};
+        shop.seedShop();
+        const QDate day(2019, 4, 3);
+        const auto receiveMoveAndRemove = [&] {
+            const QString receipt = shop.receive(
+                u"甲"_s, {{u"G1"_s, "10", 2, {}, u"甲"_s}, {u"G2"_s, "15", 3, {}, u"甲"_s}}, {}, day);
+            const QString transfer =
+                shop.transfer({{u"G1"_s, "0", 1, {}, u"甲"_s}, {u"G2"_s, "0", 1, {}, u"甲"_s}}, day);
+            removeTransfer(db, transfer);
+            RemoveReceipt(db, receipt);
+        };
+        receiveMoveAndRemove();
+        db.exec(u"delete from djsc where spbh is null"_s);
+        if (upgraded) {
+            db.exec(u"drop index idx_djsc_bj"_s);
+            ASSERT_TRUE(UpgradeDatabase(db));
+        }
+        EXPECT_EQ(CheckShopInvariants(db), QStringList());
+        receiveMoveAndRemove();
+        EXPECT_EQ(CheckShopInvariants(db), QStringList());
+    }
 }
 
 // What the shop may hold at the edges of the rules: bills of large figures
