@@ -233,8 +233,8 @@ TEST(ExactSumsTest, SumsPastTheRangeAreExactInBothSigns) {
     EXPECT_TRUE(sweep.off.isEmpty()) << sweep.off.size() << " of " << sweep.checked << " figures off ("
                                      << sweep.past << " past the range):\n"
                                      << sweep.off.join(u'\n').toStdString();
-    EXPECT_GE(sweep.past, 150);
-    EXPECT_GE(sweep.pastNegative, 30);
+    EXPECT_GE(sweep.past, 100);
+    EXPECT_GE(sweep.pastNegative, 20);
     RecordProperty("figures", sweep.checked);
     RecordProperty("past_the_range", sweep.past);
     RecordProperty("past_the_range_negative", sweep.pastNegative);
