@@ -77,6 +77,14 @@ void moneySumStep(sqlite3_context* context, int argc, sqlite3_value** argv) {
         s->whole += __int128{sqlite3_value_int64(x)} * Currency::Scale * times;
         return;
     }
+    // A sum carried past what a REAL keeps (a sum of sums, as an account's
+    // sales and returns together) adds exactly, not as the REAL nearest it.
+    if (type == SQLITE_BLOB) {
+        if (const auto carried = MoneyCarried(static_cast<const char*>(sqlite3_value_blob(x)), sqlite3_value_bytes(x))) {
+            s->whole += __int128{carried->raw()} * times;
+            return;
+        }
+    }
     const double value = sqlite3_value_double(x);
     const std::optional<Currency> money = Currency::nearest(value);
     if (!money) {

@@ -191,6 +191,12 @@ TEST_F(MoneySumTest, ASumPastTheRangeIsCarriedExactly) {
     list.open(u"select k, money_sum(a) as s from t where k in ('p','top') group by k"_s);
     EXPECT_THROW(list.sum(u"s"), MoneyOverflow);
 
+    // A sum of such sums (an account's sales and returns together) adds
+    // each exactly, not the REAL nearest it.
+    EXPECT_EQ(MoneyValue(db->scalar(u"select money_sum(s) from (select money_sum(a) as s from t where k='p' "
+                                    u"union all select money_sum(a) from t where k='just')"_s)),
+              C("1694327280261.305"));
+
     // Past what Currency holds, no figure.
     try {
         db->scalar(sum, {u"over"_s});
