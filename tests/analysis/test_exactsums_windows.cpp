@@ -98,9 +98,24 @@ struct ShownFigures {
     QList<std::pair<QString, QString>> rows; // field -> select of its rows, the key bound
 };
 
+// The figures past the range a sweep met, cells and footers: those ending in
+// half a cent (where a REAL read back rounds the cent the wrong way) and the
+// negative ones among them.
+struct PastTheRange {
+    int all = 0, halfCent = 0, negative = 0;
+    void meet(Currency c) {
+        if (c.storable())
+            return;
+        ++all;
+        halfCent += c.raw() % 100 == 50 || c.raw() % 100 == -50 ? 1 : 0;
+        negative += c < Currency() ? 1 : 0;
+    }
+};
+
 void ExpectExactEverywhere(QWidget* window, DataGrid* grid, DataSet& rows, Db& db, const ShownFigures& shown,
                            MsgScript& messages, ModalScript& modals, const QString& sheet, bool confirm,
-                           int& past) {
+                           PastTheRange& past) {
+    ASSERT_GT(rows.rowCount(), 0);
     QHash<QString, int> column; // field -> grid column
     for (int c = 0; c < grid->columns().size(); ++c)
         column[grid->columns()[c].field] = c;
@@ -119,7 +134,7 @@ void ExpectExactEverywhere(QWidget* window, DataGrid* grid, DataSet& rows, Db& d
             const Currency sum = ExactSumOfRows(db, shown.rows[f].second, {key});
             exact[r] << sum;
             footers[f] += sum;
-            past += sum.storable() ? 0 : 1;
+            past.meet(sum);
             EXPECT_EQ(grid->cellText(r, column.value(shown.rows[f].first)), TwoPlaces(sum))
                 << key.toStdString() << " " << shown.rows[f].first.toStdString();
             printed << TwoPlaces(sum);
@@ -129,7 +144,7 @@ void ExpectExactEverywhere(QWidget* window, DataGrid* grid, DataSet& rows, Db& d
     for (int f = 0; f < shown.rows.size(); ++f) {
         EXPECT_EQ(grid->footerText(column.value(shown.rows[f].first)), TwoPlaces(footers[f]))
             << "footer " << shown.rows[f].first.toStdString();
-        past += footers[f].storable() ? 0 : 1;
+        past.meet(footers[f]);
     }
 
     // Printed: each row's figures as the grid shows them.
@@ -171,7 +186,7 @@ TEST(ExactSumsWindowTest, SumsPastTheRangeShowPrintAndExportExact) {
     const QString sheet = program.dir() + u"figures.xlsx"_s;
     setSaveFileChooser([&](QWidget*, const QString&, const QString&) { return sheet; });
     setExportFileOpener([](const QString&) {});
-    int past = 0;
+    PastTheRange past;
     {
         auto w = std::make_unique<Tfrmspxs_index>();
         w->show();
@@ -180,6 +195,17 @@ TEST(ExactSumsWindowTest, SumsPastTheRangeShowPrintAndExportExact) {
         ShownFigures shown{u"spbh"_s, {}};
         for (const QString& f : figures)
             shown.rows << std::pair{f, u"select %1 from ygz_tc_info where spbh=?"_s.arg(f)};
+        ExpectExactEverywhere(w.get(), Find<DataGrid>(w.get(), u"DBGridEh1"_s), *DM->FDQuery1, db, shown,
+                              messages, modals, sheet, false, past);
+    }
+    {
+        // One salesman sold everything: his sums pass the range furthest.
+        auto w = std::make_unique<Tfrmygxs_index>();
+        w->show();
+        Settle();
+        ShownFigures shown{u"xm"_s, {}};
+        for (const QString& f : {u"zje"_s, u"lr"_s, u"ztcje"_s})
+            shown.rows << std::pair{f, u"select %1 from ygz_tc_info where jsr=?"_s.arg(f)};
         ExpectExactEverywhere(w.get(), Find<DataGrid>(w.get(), u"DBGridEh1"_s), *DM->FDQuery1, db, shown,
                               messages, modals, sheet, false, past);
     }
@@ -197,8 +223,13 @@ TEST(ExactSumsWindowTest, SumsPastTheRangeShowPrintAndExportExact) {
         ExpectExactEverywhere(w.get(), Find<DataGrid>(w.get(), u"DBGridEh1"_s), *DM->FDQuery1, db, shown,
                               messages, modals, sheet, true, past);
     }
-    // The goods ranking's and the summary's figures past the range, footers included.
-    EXPECT_GE(past, 20);
+    // The rankings' and the summary's figures past the range, footers included.
+    EXPECT_GE(past.all, 20);
+    EXPECT_GE(past.halfCent, 2);
+    EXPECT_GE(past.negative, 2);
+    RecordProperty("past_the_range", past.all);
+    RecordProperty("half_cent", past.halfCent);
+    RecordProperty("negative", past.negative);
     EXPECT_TRUE(modals.done());
     setSaveFileChooser({});
     setExportFileOpener({});
