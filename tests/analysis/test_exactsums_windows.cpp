@@ -8,6 +8,7 @@
 #include "analysis/rankings.h"
 #include "analysis/stocksummary.h"
 #include "app/logic/dm.h"
+#include "kit/db/moneysum.h"
 #include "kit/grid/datagrid.h"
 #include "kit/report/report.h"
 #include "kit/report/reportpreview.h"
@@ -17,6 +18,7 @@
 
 #include <QComboBox>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -233,6 +235,47 @@ TEST(ExactSumsWindowTest, SumsPastTheRangeShowPrintAndExportExact) {
     EXPECT_TRUE(modals.done());
     setSaveFileChooser({});
     setExportFileOpener({});
+}
+
+// A goods item and its salesman whose sales pass what the program computes
+// at all (1678 sales at the largest figure the file keeps): the rankings,
+// read from the kept totals or from the ledger for a date range, say so in
+// Chinese and show no figure rather than a wrong one.
+TEST(ExactSumsWindowTest, ASumPastWhatTheProgramComputesSaysSo) {
+    TempProgram program;
+    Db& db = program.db();
+    shop::ShopDriver(db).seedShop();
+    db.exec(u"insert into kcxx (spbh, spmc, dw, kcsl, sj) values ('顶1', '手机顶1', '台', 0, 0)"_s);
+    db.execScript(u"with recursive n(i) as (select 1 union all select i+1 from n where i<1678) "
+                  u"insert into ygz_tc_info (rq, chck, jsr, spbh, spmc, sl, zje, lr) "
+                  u"select '2024-01-10', '总仓', '0001', '顶1', '手机顶1', 1, 549755813887.9999, 549755813887.9999 "
+                  u"from n;"_s);
+    const RankingCriteria january{true, QDate(2024, 1, 1), QDate(2024, 1, 31), {}, {}};
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<RankingWindow>()> open;
+        bool dated;
+    } cases[] = {
+        {"goods", [] { return std::make_unique<Tfrmspxs_index>(); }, false},
+        {"goods of a month", [] { return std::make_unique<Tfrmspxs_index>(); }, true},
+        {"salesmen", [] { return std::make_unique<Tfrmygxs_index>(); }, false},
+        {"salesmen of a month", [] { return std::make_unique<Tfrmygxs_index>(); }, true},
+    };
+    for (const auto& c : cases) {
+        MsgScript messages;
+        auto w = c.open();
+        w->show();
+        Settle();
+        if (c.dated) {
+            messages.clear();
+            EXPECT_FALSE(w->rankSearched(january)) << c.name;
+            Settle();
+        }
+        EXPECT_TRUE(messages.last().text.contains(MoneySumTooLargeText())) << c.name << ": "
+                                                                            << messages.last().text.toStdString();
+        auto* grid = Find<DataGrid>(w.get(), u"DBGridEh1"_s);
+        EXPECT_TRUE(!grid->dataSet()->isOpen() || grid->dataSet()->rowCount() == 0) << c.name;
+    }
 }
 
 } // namespace
