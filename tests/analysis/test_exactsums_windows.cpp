@@ -100,12 +100,13 @@ struct ShownFigures {
     QList<std::pair<QString, QString>> rows; // field -> select of its rows, the key bound
 };
 
-// The figures past the range a sweep met, cells and footers: those ending in
-// half a cent (where a REAL read back rounds the cent the wrong way) and the
-// negative ones among them.
+// The figures a sweep met, cells (each also printed and exported) and
+// footers; of them those past the range, those ending in half a cent (where
+// a REAL read back rounds the cent the wrong way) and the negative ones.
 struct PastTheRange {
-    int all = 0, halfCent = 0, negative = 0;
+    int figures = 0, all = 0, halfCent = 0, negative = 0;
     void meet(Currency c) {
+        ++figures;
         if (c.storable())
             return;
         ++all;
@@ -229,6 +230,7 @@ TEST(ExactSumsWindowTest, SumsPastTheRangeShowPrintAndExportExact) {
     EXPECT_GE(past.all, 20);
     EXPECT_GE(past.halfCent, 2);
     EXPECT_GE(past.negative, 2);
+    RecordProperty("figures", past.figures);
     RecordProperty("past_the_range", past.all);
     RecordProperty("half_cent", past.halfCent);
     RecordProperty("negative", past.negative);
