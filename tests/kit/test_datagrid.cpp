@@ -131,6 +131,28 @@ TEST_F(GridTest, FooterShowsTextCountAndFormattedSumAndFollowsChanges) {
     EXPECT_EQ(grid.footerText(2), u"0.00"_s);
 }
 
+// Sums past what a REAL keeps to four places (1144571466373.305 would read
+// back as .3049) show exact in their cells and the footer, either sign; a
+// footer past what the program computes says so instead of a figure.
+TEST_F(GridTest, SumsPastTheRangeShowExactAndAFooterBeyondThemSaysSo) {
+    db->execScript(u"create table big (k text, a real);"
+                   "insert into big values ('p', 381523822124.435), ('p', 381523822124.435),"
+                   "('p', 381523822124.435), ('n', -549755813887.9999), ('n', -0.0001);"_s);
+    const QString sums = u"select k as spmc, null as lb, money_sum(a) as je, null as bxq from big group by k "
+                         u"order by k desc"_s;
+    ds->open(sums);
+    EXPECT_EQ(grid.cellText(0, 2), u"1144571466373.31"_s);
+    EXPECT_EQ(grid.cellText(1, 2), u"-549755813888.00"_s);
+    EXPECT_EQ(grid.footerText(2), u"594815652485.31"_s);
+    // 1677 of the largest stored figure and the rest: the largest sum there is.
+    db->execScript(u"with recursive n(i) as (select 1 union all select i+1 from n where i<1677) "
+                   "insert into big select 't', 549755813887.9999 from n;"
+                   "insert into big values ('t', 396703795301.7484);"_s);
+    ds->open(sums);
+    EXPECT_EQ(grid.cellText(0, 2), u"922337203685477.58"_s);
+    EXPECT_EQ(grid.footerText(2), u"超出计算范围"_s);
+}
+
 // A serial longer than a handset's, or years of bills summed, outgrow the
 // width a column was given: the column grows to show the value whole. Names
 // may be cut, and small values leave the widths alone.

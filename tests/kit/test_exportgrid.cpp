@@ -256,4 +256,29 @@ TEST_F(ExportTest, MoneyIsWrittenAsItsFourPlaces) {
     EXPECT_TRUE(s.cell(1, 1).number);
 }
 
+// A number cell holds a double: a sum past what a double keeps to four
+// places (1144571466373.305) would read back off by a ten-thousandth in any
+// spreadsheet, so the sheet holds its exact figure as text; sums within it
+// stay numbers.
+TEST_F(ExportTest, ASumPastWhatADoubleHoldsIsWrittenAsItsExactFigure) {
+    db->execScript(QStringLiteral("delete from t;"
+                                  "insert into t (mc, je, sl) values ('a', 381523822124.435, 1),"
+                                  "('a', 381523822124.435, 1), ('a', 381523822124.435, 1),"
+                                  "('b', -549755813887.9999, 1), ('b', -0.0001, 1), ('c', 549755813887.9999, 1);"));
+    ds->open(QStringLiteral("select min(id) as id, mc, null as bz, money_sum(je) as je, sum(sl) as sl from t "
+                            "group by mc order by mc"));
+    MsgScript msgs;
+    msgs.answer(Msg::Answer::No);
+    ASSERT_TRUE(ExportGridToExcel(grid, options));
+    const XlsxSheet s = ReadXlsx(chosen);
+    const struct {
+        const char* text;
+        bool number;
+    } cells[] = {{"1144571466373.305", false}, {"-549755813888", false}, {"549755813887.9999", true}};
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(s.cell(1, r + 1).text, QString::fromLatin1(cells[r].text)) << r;
+        EXPECT_EQ(s.cell(1, r + 1).number, cells[r].number) << r;
+    }
+}
+
 } // namespace

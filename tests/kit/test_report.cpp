@@ -259,6 +259,32 @@ TEST_F(ReportData, RowsBreakIntoPagesWithHeadersFootersAndTotals) {
         }
 }
 
+// Amounts summed past what a REAL keeps to four places print exact, the
+// rows and their total alike; a total past what the program computes says so.
+TEST_F(ReportData, SumsPastTheRangePrintExact) {
+    db->execScript(u"insert into goods (spmc, kcsl, sj) values ('甲', 1, 381523822124.435),"
+                   "('甲', 1, 381523822124.435), ('甲', 1, 381523822124.435),"
+                   "('乙', 1, -549755813887.9999), ('乙', 1, -0.0001);"_s);
+    const QString sums = u"select spmc, sum(kcsl) as kcsl, money_sum(sj) as sj from goods group by spmc"_s;
+    const QString layout = listTemplate().replace(u"[SUM(kcsl)]"_s, u"[SUM(sj)]"_s);
+    const auto printed = [&] {
+        data->open(sums);
+        Report r;
+        r.loadFromText(layout);
+        r.setDataSet(data.get());
+        r.prepare();
+        return r.pageText(0);
+    };
+    const QString page = printed();
+    EXPECT_TRUE(page.contains(u"1144571466373.31"_s)) << page.toStdString();
+    EXPECT_TRUE(page.contains(u"-549755813888.00"_s)) << page.toStdString();
+    EXPECT_TRUE(page.contains(u"库存合计：594815652485.305"_s)) << page.toStdString();
+    db->execScript(u"with recursive n(i) as (select 1 union all select i+1 from n where i<1677) "
+                   "insert into goods (spmc, sj) select '丙', 549755813887.9999 from n;"
+                   "insert into goods (spmc, sj) values ('丙', 396703795301.7484);"_s);
+    EXPECT_TRUE(printed().contains(u"库存合计：超出计算范围"_s));
+}
+
 TEST_F(ReportData, WithoutRowsTheHeadersAndSummaryStillPrint) {
     data->open(u"select * from goods"_s);
     Report r;

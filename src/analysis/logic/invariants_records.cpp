@@ -570,6 +570,18 @@ void returnsAfterSales(Db& db, QStringList& out) {
 // beyond four places on purpose.
 constexpr qint64 MaxKeptRaw = 5497558138879999;
 
+// The employee bill list keeps a bill's profit as the sum of its ledger
+// rows, each within the range; past the range the sum is kept exactly as
+// its text in a BLOB (employeeBillRows compares its value).
+namespace {
+bool carriedSum(const QString& table, const QString& column, const Cells& r, int at) {
+    if (table != u"tempygb"_s || column != u"lr"_s || r.type(at) != SQLITE_BLOB)
+        return false;
+    const std::optional<Currency> sum = Currency::parse(r.text(at));
+    return sum && !sum->storable();
+}
+} // namespace
+
 void figuresInRange(Db& db, QStringList& out) {
     const double limit = static_cast<double>(MaxKeptRaw) / Currency::Scale;
     const QString tables =
@@ -605,7 +617,9 @@ void figuresInRange(Db& db, QStringList& out) {
                     break;
                 }
                 default:
-                    out << u"%1 %2: %3 \u201c%4\u201d, no number"_s.arg(table, r.text(0), columns[i], r.text(at));
+                    if (!carriedSum(table, columns[i], r, at))
+                        out << u"%1 %2: %3 \u201c%4\u201d, no number"_s.arg(table, r.text(0), columns[i],
+                                                                             r.text(at));
                 }
             }
         });

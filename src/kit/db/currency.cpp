@@ -19,6 +19,15 @@ void ThrowMoneyOverflow() {
 
 namespace {
 
+// A Currency in a QVariant (a sum past what a REAL keeps exactly, as a
+// result reads it) converts as a REAL's value does: to its exact text and
+// to the nearest double.
+[[maybe_unused]] const bool CurrencyConverts = [] {
+    QMetaType::registerConverter<Currency, QString>(&Currency::toString);
+    QMetaType::registerConverter<Currency, double>(&Currency::toDouble);
+    return true;
+}();
+
 // num / den rounded to the nearest integer, an exact half to the even one.
 __int128 roundHalfEven(__int128 num, __int128 den) {
     if (den == 0)
@@ -138,17 +147,20 @@ std::optional<Currency> Currency::parse(QStringView text) {
                 return std::nullopt;
             frac = frac * 10 + d;
         } else {
-            if (whole > (INT64_MAX / Scale - 9) / 10)
-                return std::nullopt;
             whole = whole * 10 + d;
+            if (whole > INT64_MAX / Scale)
+                return std::nullopt;
         }
     }
     if (!anyDigit)
         return std::nullopt;
     for (int i = fracDigits; i < 4; ++i)
         frac *= 10;
-    std::int64_t raw = whole * Scale + frac;
-    return fromRaw(negative ? -raw : raw);
+    // Every amount Currency holds, the most negative one too.
+    const __int128 raw = __int128{whole} * Scale + frac;
+    if (raw > (negative ? -__int128{INT64_MIN} : __int128{INT64_MAX}))
+        return std::nullopt;
+    return fromRaw(static_cast<std::int64_t>(negative ? -raw : raw));
 }
 
 QString Currency::toString() const {

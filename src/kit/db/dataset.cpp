@@ -1,5 +1,7 @@
 #include "kit/db/dataset.h"
 
+#include "kit/db/moneysum.h"
+
 #include <sqlcipher/sqlite3.h>
 
 #include <QElapsedTimer>
@@ -410,10 +412,12 @@ void DataSet::appendValues(std::vector<Column>& store, int rows, TextShare& shar
         case SQLITE_TEXT:
             c.set(rows, rows + 1, Column::Text, share.add(c, i, v.bytes, v.size));
             break;
-        case SQLITE_BLOB:
+        case SQLITE_BLOB: {
             c.set(rows, rows + 1, Column::Other, 0);
-            c.others.insert(rows, QByteArray(v.bytes, v.size));
+            const auto money = MoneyCarried(v.bytes, v.size);
+            c.others.insert(rows, money ? QVariant::fromValue(*money) : QVariant(QByteArray(v.bytes, v.size)));
             break;
+        }
         default:
             c.set(rows, rows + 1, Column::Null, 0);
             break;
@@ -1250,11 +1254,18 @@ QVariant DataSet::value(QStringView column) const {
 
 namespace {
 
-// One sort key of one row, taken out of the store once per sort.
+// One sort key of one row, taken out of the store once per sort. A sum past
+// what a REAL keeps (a Currency) is a number compared by its ten-thousandths.
 struct SortValue {
-    enum Kind : quint8 { Null, Number, Text } kind = Null;
+    enum Kind : quint8 { Null, Number, Money, Text } kind = Null;
     double number = 0;
+    qint64 raw = 0; // Money
     int text = -1;
+    bool numeric() const { return kind == Number || kind == Money; }
+    // Exact for every 64-bit whole, near enough for a double's order.
+    long double tenThousandths() const {
+        return kind == Money ? static_cast<long double>(raw) : static_cast<long double>(number) * Currency::Scale;
+    }
 };
 
 int compareValues(const SortValue& a, const SortValue& b, const std::vector<QString>& texts) {
@@ -1262,9 +1273,18 @@ int compareValues(const SortValue& a, const SortValue& b, const std::vector<QStr
         return a.kind == b.kind ? 0 : (a.kind == SortValue::Null ? -1 : 1);
     if (a.kind == SortValue::Number && b.kind == SortValue::Number)
         return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
-    const QString& x = a.kind == SortValue::Text ? texts[a.text] : QString::number(a.number);
-    const QString& y = b.kind == SortValue::Text ? texts[b.text] : QString::number(b.number);
-    return QString::compare(x, y);
+    if (a.kind == SortValue::Money && b.kind == SortValue::Money)
+        return a.raw < b.raw ? -1 : (a.raw > b.raw ? 1 : 0);
+    if (a.numeric() && b.numeric()) {
+        const long double x = a.tenThousandths(), y = b.tenThousandths();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    const auto shown = [&](const SortValue& v) {
+        return v.kind == SortValue::Text    ? texts[v.text]
+               : v.kind == SortValue::Money ? Currency::fromRaw(v.raw).toString()
+                                            : QString::number(v.number);
+    };
+    return QString::compare(shown(a), shown(b));
 }
 
 } // namespace
@@ -1314,6 +1334,9 @@ void DataSet::sort(const QList<SortKey>& keys) {
                     sv.kind = SortValue::Text;
                     sv.text = static_cast<int>(texts.size());
                     texts.push_back(v.toString());
+                } else if (v.metaType() == QMetaType::fromType<Currency>()) {
+                    sv.kind = SortValue::Money;
+                    sv.raw = v.value<Currency>().raw();
                 } else {
                     sv.kind = SortValue::Number;
                     sv.number = v.toDouble();
@@ -1365,12 +1388,9 @@ Currency DataSet::sum(QStringView column) const {
         case Column::Real:
             total += Currency::fromDouble(std::bit_cast<double>(c.wide[at]));
             break;
-        default: {
-            const QVariant v = c.value(at);
-            if (!v.isNull())
-                total += Currency::fromDouble(v.toDouble());
+        default:
+            total += MoneyValue(c.value(at));
             break;
-        }
         }
     }
     return total;

@@ -46,10 +46,11 @@ int Columns::index(QStringView name) const {
     return i;
 }
 
-Currency Row::money(QStringView name) const {
-    QVariant v = value(name);
+Currency MoneyValue(const QVariant& v) {
     if (v.isNull())
         return {};
+    if (v.metaType() == QMetaType::fromType<Currency>())
+        return v.value<Currency>();
     if (v.typeId() == QMetaType::QString) {
         auto parsed = Currency::parse(v.toString());
         return parsed ? *parsed : Currency::fromDouble(v.toDouble());
@@ -58,6 +59,10 @@ Currency Row::money(QStringView name) const {
     if (v.typeId() == QMetaType::LongLong)
         return Currency(1) * v.toLongLong();
     return Currency::fromDouble(v.toDouble());
+}
+
+Currency Row::money(QStringView name) const {
+    return MoneyValue(value(name));
 }
 
 namespace {
@@ -506,6 +511,8 @@ QVariant columnValue(sqlite3_stmt* st, int i, TextCache* texts) {
     }
     case SQLITE_BLOB: {
         const auto* blob = static_cast<const char*>(sqlite3_value_blob(v));
+        if (const auto money = MoneyCarried(blob, sqlite3_value_bytes(v)))
+            return QVariant::fromValue(*money);
         return QVariant(QByteArray(blob, sqlite3_value_bytes(v)));
     }
     default:

@@ -77,6 +77,14 @@ void moneySumStep(sqlite3_context* context, int argc, sqlite3_value** argv) {
         s->whole += __int128{sqlite3_value_int64(x)} * Currency::Scale * times;
         return;
     }
+    // A sum carried past what a REAL keeps (a sum of sums, as an account's
+    // sales and returns together) adds exactly, not as the REAL nearest it.
+    if (type == SQLITE_BLOB) {
+        if (const auto carried = MoneyCarried(static_cast<const char*>(sqlite3_value_blob(x)), sqlite3_value_bytes(x))) {
+            s->whole += __int128{carried->raw()} * times;
+            return;
+        }
+    }
     const double value = sqlite3_value_double(x);
     const std::optional<Currency> money = Currency::nearest(value);
     if (!money) {
@@ -87,15 +95,50 @@ void moneySumStep(sqlite3_context* context, int argc, sqlite3_value** argv) {
     s->beyond += (value - money->toDouble()) * static_cast<double>(times);
 }
 
+// The sum of `whole` ten-thousandths and what figures off the four places
+// held beyond them, as the enquiries read it. Up to the largest amount the
+// file keeps, the REAL nearest it, which reads back exactly: whole
+// ten-thousandths below 2^53 convert exactly, and the division rounds once.
+// Past it a REAL holds no longer every ten-thousandth, so the exact figure
+// travels as its text in a BLOB (see MoneyCarried). Past what Currency holds,
+// an error that says so: no figure is shown rather than a wrong one.
+void resultMoney(sqlite3_context* context, __int128 whole, double beyond) {
+    if (whole > INT64_MAX || whole < INT64_MIN) {
+        const QByteArray text = MoneySumTooLargeText().toUtf8();
+        sqlite3_result_error(context, text.constData(), static_cast<int>(text.size()));
+        return;
+    }
+    const Currency money = Currency::fromRaw(static_cast<std::int64_t>(whole));
+    if (beyond == 0 && !money.storable()) {
+        const QByteArray text = money.toString().toLatin1();
+        sqlite3_result_blob(context, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    sqlite3_result_double(context, static_cast<double>(whole) / Currency::Scale + beyond);
+}
+
 void moneySumFinal(sqlite3_context* context) {
     const auto* s = static_cast<MoneySumState*>(sqlite3_aggregate_context(context, 0));
     if (!s || !s->any) {
         sqlite3_result_null(context);
         return;
     }
-    // Whole ten-thousandths below 2^53 convert exactly, and the division
-    // rounds once: the double nearest the exact sum.
-    sqlite3_result_double(context, static_cast<double>(s->whole) / Currency::Scale + s->beyond);
+    resultMoney(context, s->whole, s->beyond);
+}
+
+// money_of(w, r): the figure of w whole ten-thousandths and r beyond them,
+// as a table keeps a running sum (see the schema), given as money_sum gives
+// its sum. A w the engine could no longer keep as a whole number (it turns
+// a sum past 64 bits into a REAL) is past what Currency holds.
+void moneyOf(sqlite3_context* context, int, sqlite3_value** argv) {
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const __int128 whole = type == SQLITE_INTEGER ? __int128{sqlite3_value_int64(argv[0])}
+                                                  : (__int128{1} << 64); // past any Currency
+    resultMoney(context, whole, sqlite3_value_double(argv[1]));
 }
 
 } // namespace
@@ -104,4 +147,21 @@ void RegisterMoneySum(sqlite3* connection) {
     for (int args : {1, 2})
         sqlite3_create_function_v2(connection, "money_sum", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                    nullptr, &moneySumStep, &moneySumFinal, nullptr);
+    sqlite3_create_function_v2(connection, "money_of", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &moneyOf,
+                               nullptr, nullptr, nullptr);
+}
+
+std::optional<Currency> MoneyCarried(const char* bytes, int size) {
+    // The longest figure: a sign, 15 digits, the point and four places.
+    if (size <= 0 || size > 24)
+        return std::nullopt;
+    const std::optional<Currency> money = Currency::parse(QString::fromLatin1(bytes, size));
+    if (!money || money->storable())
+        return std::nullopt;
+    return money;
+}
+
+QString MoneySumTooLargeText() {
+    return QStringLiteral("合计金额太大，超出了本软件能准确计算的范围（最大为 %1），无法显示。请缩小查询的范围后再查询。")
+        .arg(Currency::fromRaw(INT64_MAX).toString());
 }

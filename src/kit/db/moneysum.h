@@ -7,6 +7,7 @@
 #include "kit/db/db.h"
 
 #include <initializer_list>
+#include <optional>
 
 struct sqlite3;
 
@@ -18,8 +19,25 @@ struct sqlite3;
 // A figure off the four places keeps what lies beyond them, added as a REAL,
 // so that it shows. The sum comes back as the REAL nearest it, which reads
 // back exactly up to the largest amount the file keeps
-// (Currency::MaxStoredRaw).
+// (Currency::MaxStoredRaw). Past it, where neighbouring REALs lie more than a
+// ten-thousandth apart, it comes back exact as its text in a BLOB, which the
+// engine's arithmetic reads as a number and the program as the Currency it
+// is (MoneyCarried); past what Currency holds, the statement fails with
+// MoneySumTooLargeText. The connection also has money_of(w, r), the same of
+// a running sum a table keeps as whole ten-thousandths w and a REAL rest r.
 void RegisterMoneySum(sqlite3* connection);
+
+// The sum a BLOB carries past the largest amount the file keeps (above);
+// none for any other BLOB.
+std::optional<Currency> MoneyCarried(const char* bytes, int size);
+
+// What a statement whose sum Currency cannot hold says.
+QString MoneySumTooLargeText();
+
+// A value of a result read as money (Row::money reads through it): null is
+// zero, a text its figure, a sum past what a REAL keeps (a Currency in the
+// QVariant, which converts to its exact text and the nearest double) itself.
+Currency MoneyValue(const QVariant& v);
 
 // The exact sum of the first column of every row of the select, each read
 // as money; 0 for no rows.

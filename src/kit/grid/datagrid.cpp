@@ -1,6 +1,7 @@
 #include "kit/grid/datagrid.h"
 
 #include "kit/grid/gridmodel.h"
+#include "kit/grid/sumtext.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/widgets.h"
 
@@ -579,11 +580,7 @@ QString DataGrid::footerText(int column) const {
         auto it = footerSums_.constFind(column);
         if (it != footerSums_.constEnd())
             return *it;
-        Currency total;
-        if (dataSet_ && dataSet_->isOpen() && model_->fieldIndex(column) >= 0)
-            total = dataSet_->sum(c.field);
-        QString text =
-            c.format.isEmpty() ? total.toString() : DisplayFormat(c.format).apply(QVariant::fromValue(total));
+        const QString text = SumText(dataSet_, c.field, c.format);
         footerSums_.insert(column, text);
         return text;
     }

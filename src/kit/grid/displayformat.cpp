@@ -103,11 +103,12 @@ QString DisplayFormat::apply(const QVariant& value) const {
     if (money) {
         const qint64 raw = money->raw();
         negative = raw < 0;
-        qint64 a = negative ? -raw : raw;
-        qint64 unit = 1;
+        // Unsigned, so the largest amounts of either sign neither wrap nor overflow.
+        const quint64 a = negative ? 0 - static_cast<quint64>(raw) : static_cast<quint64>(raw);
+        quint64 unit = 1;
         for (int i = maxDecimals_; i < 4; ++i)
             unit *= 10;
-        qint64 q = (a + unit / 2) / unit;
+        const quint64 q = a / unit + (a % unit >= unit / 2 && unit > 1 ? 1 : 0);
         negative = negative && q != 0;
         digits = QString::number(q);
     } else {

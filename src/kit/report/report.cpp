@@ -2,6 +2,7 @@
 
 #include "kit/db/dataset.h"
 #include "kit/grid/displayformat.h"
+#include "kit/grid/sumtext.h"
 #include "kit/text/systemerror.h"
 
 #include <QBuffer>
@@ -359,11 +360,8 @@ QString Report::memoOutput(const Memo& memo, int row, int page, int total) const
             v = QTime::currentTime().toString(u"hh:mm:ss"_s);
         } else if (upper.startsWith(u"SUM(") && upper.endsWith(u')')) {
             QString col = name.mid(4, name.size() - 5).trimmed();
-            if (haveData && data_->columns().find(col) >= 0) {
-                Currency sum = data_->sum(col);
-                v = memo.format.isEmpty() ? sum.toString()
-                                          : DisplayFormat(memo.format).apply(QVariant::fromValue(sum));
-            }
+            if (haveData && data_->columns().find(col) >= 0)
+                v = SumText(data_, col, memo.format);
         } else if (haveData && data_->columns().find(name) >= 0) {
             v = row >= 0 && row < data_->rowCount() ? valueText(data_->row(row).value(name), memo.format)
                                                     : QString();

@@ -107,6 +107,13 @@ void WriteGridWorkbook(const DataGrid& grid, const QString& path, int widthAdden
             if (v.isNull()) {
             } else if (isWhole(v)) {
                 cell = {SheetCell::Kind::Number, v.toString()};
+            } else if (v.metaType() == QMetaType::fromType<Currency>()) {
+                // A sum past what a double keeps to four places: a number
+                // cell would hold the double nearest it, which every
+                // spreadsheet reads back off by a ten-thousandth or more,
+                // so the exact figure is written as its text.
+                const Currency money = v.value<Currency>();
+                cell = {money.storable() ? SheetCell::Kind::Number : SheetCell::Kind::Text, money.toString()};
             } else if (isNumber(v)) {
                 // Money is read back from REAL columns and sums: written as
                 // its four places, not as the binary residue of a double.

@@ -1,8 +1,10 @@
 // Every sum an enquiry, a ranking or the purchase-sales-stock summary shows
 // is the exact sum of its rows, near the top of the range the file keeps
-// exactly too: each figure of every row, read as the window reads it, against
-// the rows it stands for, each read as money and added in Currency here.
+// exactly and past it too, in both signs: each figure of every row, read as
+// the window reads it, against the rows it stands for, each read as money
+// and added in Currency here.
 #include "analysis/logic/enquiries.h"
+#include "analysis/logic/invariants.h"
 #include "analysis/logic/topofrange.h"
 #include "app/logic/savedlines.h"
 #include "kit/db/dataset.h"
@@ -39,6 +41,8 @@ struct Case {
 
 const RankingCriteria TwoDays{true, QDate(2024, 1, 10), QDate(2024, 1, 11), {}, {}};
 const RankingCriteria TwoDaysInTheBranch{true, QDate(2024, 1, 10), QDate(2024, 1, 11), shop::Branch, {}};
+const RankingCriteria TheYear{true, QDate(2024, 1, 1), QDate(2024, 12, 31), {}, {}};
+const RankingCriteria TheYearInTheStore{true, QDate(2024, 1, 1), QDate(2024, 12, 31), shop::Store, {}};
 
 QList<Figure> rankingFigures(const QString& match, bool dated, bool commission) {
     QStringList columns{u"zje"_s, u"lr"_s};
@@ -62,7 +66,8 @@ QList<Figure> customerAccountFigures() {
     return out;
 }
 
-QList<Case> cases() {
+// `customer` is the one customer some cases name.
+QList<Case> cases(const QString& customer) {
     const Margin margin{u"mll"_s, u"lr"_s, u"zje"_s};
     const auto rankings = [&](const char* name, const RankingCriteria& r) {
         const QVariantList before = r.dated ? rangeParams(r) : QVariantList{};
@@ -77,7 +82,7 @@ QList<Case> cases() {
     QList<Case> all{
         {"customer accounts", CustomerAccount({}), u"khmc"_s, customerAccountFigures()},
         {"one customer's account",
-         CustomerAccount(u"界3"_s),
+         CustomerAccount(customer),
          u"khmc"_s,
          {{u"xszje"_s, u"select zje from spzhd where bj='xs' and kh=?"_s},
           {u"yszje"_s, u"select ysje from khysyf where khmc=?"_s}}},
@@ -99,9 +104,10 @@ QList<Case> cases() {
          {{u"zje"_s, u"select zje from spzhd where bj in ('xs','ts') and spbh=?"_s},
           {u"lr"_s, u"select lr from spzhd where bj in ('xs','ts') and spbh=?"_s}}},
         {"one customer's purchases per goods item",
-         LedgerSummary(CustomerSalesView, u"界3"_s, {}),
+         LedgerSummary(CustomerSalesView, customer, {}),
          u"spbh"_s,
-         {{u"zje"_s, u"select zje from spzhd where bj in ('xs','ts') and kh='界3' and spbh=?"_s}}},
+         {{u"zje"_s, u"select zje from spzhd where bj in ('xs','ts') and kh=? and spbh=?"_s}},
+         {customer}},
         {"supplies per goods item",
          LedgerSummary(SupplierSupplyView, {}, {}),
          u"spbh"_s,
@@ -142,73 +148,97 @@ QList<Case> cases() {
          {{u"lr"_s, u"select lr from spzhd where djh=?"_s}}},
     };
     all << rankings("rankings", {}) << rankings("rankings of two days", TwoDays)
-        << rankings("rankings of two days in a warehouse", TwoDaysInTheBranch);
+        << rankings("rankings of two days in a warehouse", TwoDaysInTheBranch)
+        << rankings("rankings of the year", TheYear)
+        << rankings("rankings of the year in a warehouse", TheYearInTheStore);
     return all;
 }
 
-TEST(ExactSumsTest, EveryFigureNearTheTopOfTheRangeIsTheExactSumOfItsRows) {
-    TempProgram program;
-    Db& db = program.db();
-    BuildTopOfRangeShop(db, Customers);
+struct Sweep {
+    int checked = 0; // figures and footers compared with their rows
+    int nearTop = 0; // of them within the range, from 4e11 up
+    int past = 0;    // of them past the range, either sign
+    int pastNegative = 0;
+    QStringList off;
+};
+
+// Every figure and footer of every case against the exact sums of its rows.
+Sweep SweepFigures(Db& db, const QString& customer) {
     // Read on the windows' own reading threads, with their own connections.
     DataSet shown(db);
-    int checked = 0, nearTop = 0, past = 0;
-    QStringList off;
-    for (const Case& c : cases()) {
+    Sweep out;
+    const auto compare = [&](const char* name, const QString& what, Currency figure, Currency exact) {
+        ++out.checked;
+        out.nearTop += exact.raw() >= NearTheTop && exact.storable() ? 1 : 0;
+        out.past += exact.storable() ? 0 : 1;
+        out.pastNegative += !exact.storable() && exact < Currency() ? 1 : 0;
+        if (figure != exact)
+            out.off << u"%1, %2: %3 shown, %4 exact"_s.arg(QString::fromUtf8(name), what, figure.toString(),
+                                                           exact.toString());
+    };
+    for (const Case& c : cases(customer)) {
         shown.reload(c.statement.sql, c.statement.params);
-        ASSERT_GT(shown.rowCount(), 0) << c.name;
+        EXPECT_GT(shown.rowCount(), 0) << c.name;
         QHash<QString, Currency> footers;
-        QSet<QString> pastTheRange; // columns with a figure past what a double holds
         for (const Row& row : shown.rows()) {
             const QVariantList params = c.before + QVariantList{row.value(c.key)};
             QHash<QString, Currency> exact;
             for (const Figure& f : c.figures) {
-                const QString& column = f.column;
                 const Currency sum = ExactSumOfRows(db, f.rows, params);
-                exact[column] = sum;
-                footers[column] += sum;
-                if (!sum.storable()) {
-                    // Past what a double holds to four places: the nearest one.
-                    ++past;
-                    pastTheRange.insert(column);
-                    EXPECT_LE(std::abs(row.value(column).toDouble() - sum.toDouble()), 1e-3) << c.name;
-                    continue;
-                }
-                ++checked;
-                nearTop += sum.raw() >= NearTheTop ? 1 : 0;
-                if (row.money(column) != sum)
-                    off << u"%1, %2 %3: %4 shown, %5 exact"_s.arg(QString::fromUtf8(c.name), row.text(c.key), column,
-                                                                 row.money(column).toString(), sum.toString());
+                exact[f.column] = sum;
+                footers[f.column] += sum;
+                compare(c.name, row.text(c.key) + u' ' + f.column, row.money(f.column), sum);
             }
             for (const Margin& m : c.margins) {
                 const Currency profit = exact.value(m.profit);
                 const Currency amount = exact.value(m.amount);
                 if (amount.isZero())
                     continue;
-                ++checked;
+                ++out.checked;
                 const double margin = static_cast<double>(profit.raw()) / static_cast<double>(amount.raw()) * 100;
                 EXPECT_DOUBLE_EQ(row.value(m.column).toDouble(), margin)
                     << c.name << " " << row.text(c.key).toStdString();
             }
         }
         // The footers add the figures shown, whatever their size.
-        for (auto it = footers.cbegin(); it != footers.cend(); ++it) {
-            if (pastTheRange.contains(it.key()))
-                continue;
-            ++checked;
-            if (shown.sum(it.key()) != it.value())
-                off << u"%1, footer %2: %3 shown, %4 exact"_s.arg(QString::fromUtf8(c.name), it.key(),
-                                                                  shown.sum(it.key()).toString(),
-                                                                  it.value().toString());
-        }
+        for (auto it = footers.cbegin(); it != footers.cend(); ++it)
+            compare(c.name, u"footer "_s + it.key(), shown.sum(it.key()), it.value());
     }
-    EXPECT_TRUE(off.isEmpty()) << off.size() << " of " << checked << " figures off:\n"
-                               << off.join(u'\n').toStdString();
+    return out;
+}
+
+TEST(ExactSumsTest, EveryFigureNearTheTopOfTheRangeIsTheExactSumOfItsRows) {
+    TempProgram program;
+    Db& db = program.db();
+    BuildTopOfRangeShop(db, Customers);
+    const Sweep sweep = SweepFigures(db, u"界3"_s);
+    EXPECT_TRUE(sweep.off.isEmpty()) << sweep.off.size() << " of " << sweep.checked << " figures off:\n"
+                                     << sweep.off.join(u'\n').toStdString();
     // The sweep met figures near the top: every customer's, supplier's and goods item's.
-    EXPECT_GE(nearTop, 100);
-    RecordProperty("figures", checked);
-    RecordProperty("near_top", nearTop);
-    RecordProperty("past_the_range", past);
+    EXPECT_GE(sweep.nearTop, 100);
+    RecordProperty("figures", sweep.checked);
+    RecordProperty("near_top", sweep.nearTop);
+    RecordProperty("past_the_range", sweep.past);
+}
+
+// Sums of figures each within the range, and of accounts each within it,
+// pass it: a goods item's sales, purchases, returns and profit, a salesman's
+// figures, a bill's profit, and the footers over them, of either sign.
+TEST(ExactSumsTest, SumsPastTheRangeAreExactInBothSigns) {
+    TempProgram program;
+    Db& db = program.db();
+    BuildPastTheRangeShop(db, 3, 2);
+    ASSERT_EQ(CheckShopInvariants(db), QStringList());
+    const Sweep sweep = SweepFigures(db, u"越11"_s);
+    EXPECT_TRUE(sweep.off.isEmpty()) << sweep.off.size() << " of " << sweep.checked << " figures off ("
+                                     << sweep.past << " past the range):\n"
+                                     << sweep.off.join(u'\n').toStdString();
+    EXPECT_GE(sweep.past, 100);
+    EXPECT_GE(sweep.pastNegative, 20);
+    RecordProperty("figures", sweep.checked);
+    RecordProperty("past_the_range", sweep.past);
+    RecordProperty("past_the_range_negative", sweep.pastNegative);
+    RecordProperty("off", static_cast<int>(sweep.off.size()));
 }
 
 } // namespace

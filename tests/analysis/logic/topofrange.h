@@ -57,6 +57,95 @@ inline void BuildTopOfRangeShop(Db& db, int customers) {
     t.commit();
 }
 
+// A shop whose sums pass the top of the range the file keeps exactly, in
+// both signs, while every figure stored and every party's account stays
+// within it. Each goods item 升g (g from 1) is supplied by 源g甲 and 源g乙,
+// two receipts of 80 each at about 3.3e9, and sold one unit a day from
+// 2024-01-01 to 越g1, 越g2 and 越g3, 40 each at about 1.17e10 (the first two
+// from 源g甲's holding, the third from 源g乙's), the sales of the item adding up
+// to about 1.4e12 and ending in half a cent; each customer returns its last
+// 16 sales from 2024-02-10 on, and each supplier takes back 90 units on
+// 2024-03-01. Each goods item 降g is bought from 落g甲 and 落g乙, one receipt
+// of 80 each at about 6.6e9, and sold at a loss: ten units one by one to
+// each of 跌g1 and 跌g2 at about 1000, then 60 and 70 units at 1 on one bill
+// to 跌g丙, whose profit (about -8.6e11) passes the range too. The goods of
+// an odd g are in 总仓, of an even g in 分店.
+inline void BuildPastTheRangeShop(Db& db, int upGoods, int downGoods) {
+    using namespace Qt::StringLiterals;
+    Transaction t(db);
+    shop::ShopDriver d(db);
+    d.seedShop();
+    std::mt19937_64 rng(83);
+    const auto between = [&](double low, double high) {
+        const auto lo = static_cast<qint64>(low * Currency::Scale), hi = static_cast<qint64>(high * Currency::Scale);
+        return Currency::fromRaw(lo + static_cast<qint64>(rng() % static_cast<quint64>(hi - lo)));
+    };
+    const auto party = [&](const char16_t* table, const char16_t* column, const QString& name) {
+        db.exec(u"insert into %1 (%2, pyjm) values (?, 'P')"_s.arg(QString::fromUtf16(table), QString::fromUtf16(column)),
+                {name});
+        return name;
+    };
+    const auto goodsItem = [&](const QString& code) {
+        db.exec(u"insert into kcxx (spbh, spmc, dw, kcsl, sj, gdtc, sjtc, lrtc) values (?, ?, '台', 0, 0, 5, 1, 10)"_s,
+                {code, u"手机"_s + code});
+        return code;
+    };
+    for (int g = 1; g <= upGoods; ++g) {
+        const QString goods = goodsItem(u"升%1"_s.arg(g));
+        const QString warehouse = g % 2 ? shop::Store : shop::Branch;
+        const QString suppliers[] = {party(u"ghsxx", u"ghsmc", u"源%1甲"_s.arg(g)),
+                                     party(u"ghsxx", u"ghsmc", u"源%1乙"_s.arg(g))};
+        Currency cost[2];
+        for (int s = 0; s < 2; ++s) {
+            cost[s] = between(3.2e9, 3.4e9);
+            for (int r = 0; r < 2; ++r)
+                d.receive(suppliers[s], {{goods, cost[s], 80, {}, suppliers[s]}}, {}, QDate(2023, 12, 28 + 2 * s + r),
+                          warehouse);
+        }
+        QList<Currency> prices;
+        Currency total;
+        for (int i = 0; i < 120; ++i) {
+            prices << between(1.15e10, 1.2e10);
+            total += prices.last();
+        }
+        // The item's sales end in half a cent.
+        prices.last() += Currency::fromRaw(50 - ((total.raw() % 100) + 100) % 100);
+        for (int c = 0; c < 3; ++c) {
+            const QString customer = party(u"khxx", u"khmc", u"越%1%2"_s.arg(g).arg(c + 1));
+            const QString& supplier = suppliers[c < 2 ? 0 : 1];
+            for (int i = 0; i < 40; ++i) {
+                const Currency price = prices[c * 40 + i];
+                const QString sale =
+                    d.sell({{goods, price, 1, {}, supplier}}, {}, TopShopFirstSale.addDays(i), customer, warehouse);
+                if (i >= 24)
+                    d.takeBack(sale, {{goods, price, 1, {}, supplier}}, {}, QDate(2024, 2, 10 + i - 24), customer,
+                               warehouse);
+            }
+        }
+        for (int s = 0; s < 2; ++s)
+            d.returnToSupplier(suppliers[s], {{goods, cost[s], 90, {}, suppliers[s]}}, {}, QDate(2024, 3, 1),
+                               warehouse);
+    }
+    for (int g = 1; g <= downGoods; ++g) {
+        const QString goods = goodsItem(u"降%1"_s.arg(g));
+        const QString warehouse = g % 2 ? shop::Store : shop::Branch;
+        const QString suppliers[] = {party(u"ghsxx", u"ghsmc", u"落%1甲"_s.arg(g)),
+                                     party(u"ghsxx", u"ghsmc", u"落%1乙"_s.arg(g))};
+        for (int s = 0; s < 2; ++s)
+            d.receive(suppliers[s], {{goods, between(6.5e9, 6.8e9), 80, {}, suppliers[s]}}, {},
+                      QDate(2023, 12, 30 + s), warehouse);
+        for (int c = 0; c < 2; ++c) {
+            const QString customer = party(u"khxx", u"khmc", u"跌%1%2"_s.arg(g).arg(c + 1));
+            for (int i = 0; i < 10; ++i)
+                d.sell({{goods, between(900, 1100), 1, {}, suppliers[0]}}, {}, TopShopFirstSale.addDays(i), customer,
+                       warehouse);
+        }
+        d.sell({{goods, "1", 60, {}, suppliers[0]}, {goods, "1", 70, {}, suppliers[1]}}, {}, QDate(2024, 1, 20),
+               party(u"khxx", u"khmc", u"跌%1丙"_s.arg(g)), warehouse);
+    }
+    t.commit();
+}
+
 // The exact sum of the rows of the select, each read as money and added in
 // Currency; a second column multiplies the first (a quantity).
 inline Currency ExactSumOfRows(Db& db, const QString& rows, const QVariantList& params) {

@@ -1,8 +1,13 @@
 #include "kit/db/moneysum.h"
 
+#include "kit/db/cells.h"
+#include "kit/db/dataset.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -100,6 +105,125 @@ TEST_F(MoneySumTest, TheSqlAggregateAddsTenThousandthsExactly) {
     // What lies past the four places shows, as in the engine's sum.
     EXPECT_DOUBLE_EQ(db->scalar(u"select money_sum(x) from (select 0.12345 as x union all select 1)"_s).toDouble(),
                      1.12345);
+}
+
+// Past the top of the range neighbouring REALs lie more than a
+// ten-thousandth apart (three figures of 381523822124.435 add up to
+// 1144571466373.305, whose nearest REAL reads back as .3049): the aggregate
+// gives such a sum exact, of either sign, however the program reads a
+// result, and the engine's arithmetic still takes it as a number. Past what
+// Currency holds, the statement says so instead of giving a figure.
+TEST_F(MoneySumTest, ASumPastTheRangeIsCarriedExactly) {
+    db->exec(u"insert into t (k, a) values ('p', 381523822124.435), ('p', 381523822124.435), "
+             u"('p', 381523822124.435), ('n', -381523822124.435), ('n', -381523822124.435), "
+             u"('n', -381523822124.435), ('just', 549755813887.9999), ('just', 0.0001), "
+             u"('back', 549755813887.9999), ('back', 0.0001), ('back', -0.0001), "
+             u"('mixed', 549755813887.9999), ('mixed', -549755813887.9999), ('mixed', -549755813887.9999), "
+             u"('mixed', -0.0002)"_s);
+    // 1677 of the largest stored figure and the rest: the largest Currency.
+    db->exec(u"with recursive n(i) as (select 1 union all select i+1 from n where i<1677) "
+             u"insert into t (k, a) select 'top', 549755813887.9999 from n"_s);
+    db->exec(u"insert into t (k, a) values ('top', 396703795301.7484)"_s);
+    db->exec(u"insert into t (k, a) select 'over', a from t where k='top'"_s);
+    db->exec(u"insert into t (k, a) values ('over', 0.0001)"_s);
+    ASSERT_NE(Currency::fromDouble(1144571466373.305), C("1144571466373.305"));
+    const struct {
+        const char* key;
+        const char* sum;
+    } cases[] = {
+        {"p", "1144571466373.305"},       {"n", "-1144571466373.305"},   {"just", "549755813888"},
+        {"back", "549755813887.9999"},    {"mixed", "-549755813888.0001"}, {"top", "922337203685477.5807"},
+    };
+    const QString sum = u"select money_sum(a) as s from t where k=?"_s;
+    for (const auto& c : cases) {
+        const QString key = QString::fromLatin1(c.key);
+        const Currency exact = C(c.sum);
+        EXPECT_EQ(db->first(sum, {key})->money(u"s"), exact) << c.key;
+        EXPECT_EQ(SumMoney(*db, sum, {key}), exact) << c.key;
+        const QVariant v = db->scalar(sum, {key});
+        EXPECT_EQ(v.toString(), exact.toString()) << c.key;
+        EXPECT_DOUBLE_EQ(v.toDouble(), exact.toDouble()) << c.key;
+        EXPECT_DOUBLE_EQ(db->scalar(u"select money_sum(a)*1.0 from t where k=?"_s, {key}).toDouble(),
+                         exact.toDouble())
+            << c.key;
+    }
+
+    // Every sum around the top, of two figures bound as the program binds
+    // them: the last kept as a REAL and the first carried past it.
+    db->execScript(u"create table pair (raw integer, a real);"_s);
+    {
+        Transaction tx(*db);
+        for (qint64 raw = Currency::MaxStoredRaw - 3000; raw <= Currency::MaxStoredRaw + 3000; ++raw)
+            for (const qint64 sum : {raw, -raw})
+                for (const qint64 part : {sum / 2, sum - sum / 2})
+                    db->exec(u"insert into pair values (?, ?)"_s, {sum, bindable(Currency::fromRaw(part))});
+        tx.commit();
+    }
+    int swept = 0;
+    std::optional<qint64> firstOff;
+    db->forEachRow(u"select raw, money_sum(a) from pair group by raw"_s, {}, [&](sqlite3_stmt* st) {
+        const Cells c(st);
+        ++swept;
+        if (!firstOff && c.money(1).raw() != c.integer(0))
+            firstOff = c.integer(0);
+    });
+    for (const Row& r : db->query(u"select raw, money_sum(a) as s from pair group by raw"_s).rows)
+        if (!firstOff && r.money(u"s").raw() != r.integer(u"raw"))
+            firstOff = r.integer(u"raw");
+    EXPECT_EQ(swept, 2 * 6001);
+    EXPECT_FALSE(firstOff) << *firstOff;
+
+    // A list of them: each cell, the sum under the column and the order by it.
+    DataSet list(*db);
+    list.open(u"select k, money_sum(a) as s from t where k in ('p','n','just','back','mixed') group by k"_s);
+    ASSERT_EQ(list.rowCount(), 5);
+    for (const Row& r : list.rows())
+        EXPECT_EQ(r.money(u"s"), C(std::find_if(std::begin(cases), std::end(cases), [&](const auto& c) {
+                                       return r.text(u"k") == QLatin1StringView(c.key);
+                                   })->sum))
+            << r.text(u"k").toStdString();
+    EXPECT_EQ(list.sum(u"s"), C("549755813887.9998"));
+    list.sort({{u"s"_s, true}});
+    QStringList order;
+    for (const Row& r : list.rows())
+        order << r.text(u"k");
+    EXPECT_EQ(order, (QStringList{u"n"_s, u"mixed"_s, u"back"_s, u"just"_s, u"p"_s}));
+    list.open(u"select k, money_sum(a) as s from t where k in ('p','top') group by k"_s);
+    EXPECT_THROW(list.sum(u"s"), MoneyOverflow);
+
+    // A sum of such sums (an account's sales and returns together) adds
+    // each exactly, not the REAL nearest it.
+    EXPECT_EQ(MoneyValue(db->scalar(u"select money_sum(s) from (select money_sum(a) as s from t where k='p' "
+                                    u"union all select money_sum(a) from t where k='just')"_s)),
+              C("1694327280261.305"));
+
+    // Past what Currency holds, no figure.
+    try {
+        db->scalar(sum, {u"over"_s});
+        ADD_FAILURE() << "a sum past the 64-bit range was given";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.text().contains(MoneySumTooLargeText())) << e.text().toStdString();
+    }
+
+    // A running sum kept as whole ten-thousandths and a REAL rest.
+    const struct {
+        QVariant whole, rest;
+        const char* money; // null: no value
+    } kept[] = {
+        {qint64{11445714663733050}, 0.0, "1144571466373.305"},
+        {qint64{-11445714663733050}, 0.0, "-1144571466373.305"},
+        {qint64{5}, 0.0, "0.0005"},
+        {QVariant(), 0.0, nullptr},
+    };
+    for (const auto& k : kept) {
+        const QVariant v = db->scalar(u"select money_of(?, ?)"_s, {k.whole, k.rest});
+        if (!k.money) {
+            EXPECT_TRUE(v.isNull());
+            continue;
+        }
+        EXPECT_EQ(MoneyValue(v), C(k.money)) << k.money;
+    }
+    EXPECT_THROW(db->scalar(u"select money_of(1e19, 0)"_s), DbError);
 }
 
 } // namespace
