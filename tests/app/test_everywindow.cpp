@@ -112,9 +112,20 @@ TEST_F(EveryWindowTest, EveryWindowCarriesTheProgramsIcon) {
 
 // Every button of every window is pressed from the keyboard by Alt and a
 // letter of its own in that window, on every page of its page controls.
+// Among them the buttons of every day that once had none: 生成工资表 beside
+// its neighbours that had, and the part payment of the bills.
 TEST_F(EveryWindowTest, EveryButtonHasAnAltKeyOfItsOwn) {
+    QMap<QString, QString> daily = {{u"Tfrmyggz"_s, u"TBtnBuildGzb"_s},
+                                    {u"Tfrmxsck"_s, u"Btnzhifubufen"_s},
+                                    {u"Tfrmcgrk"_s, u"Btnzhifubufen"_s},
+                                    {u"Tfrmkhxs_bill_info"_s, u"TBtnSearch"_s}};
     QStringList missing, clashing;
     ForEveryWindow([&](const QString& cls, QDialog& w) {
+        if (daily.contains(cls))
+            if (auto* b = w.findChild<QAbstractButton*>(daily[cls])) {
+                EXPECT_FALSE(QKeySequence::mnemonic(b->text()).isEmpty()) << cls.toStdString();
+                daily.remove(cls);
+            }
         const auto look = [&](const QString& where) {
             for (const QString& b : withoutAltKey(&w))
                 missing << where + u": "_s + b;
@@ -129,6 +140,7 @@ TEST_F(EveryWindowTest, EveryButtonHasAnAltKeyOfItsOwn) {
                 look(cls + u'/' + tabs->tabText(i));
             }
     });
+    EXPECT_TRUE(daily.isEmpty()) << QStringList(daily.keys()).join(u", "_s).toStdString();
     missing.removeDuplicates();
     clashing.removeDuplicates();
     EXPECT_TRUE(missing.isEmpty()) << missing.join(u'\n').toStdString();
