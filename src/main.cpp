@@ -1,8 +1,6 @@
+#include "app/appsetup.h"
 #include "app/startup.h"
 #include "everywindow.h"
-#include "kit/ui/qtwords.h"
-#include "kit/ui/screenfit.h"
-#include "kit/ui/waitnotice.h"
 
 #include <QApplication>
 
@@ -13,9 +11,7 @@ int main(int argc, char* argv[]) {
     // saves report, instead of ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
-    LoadQtChinese();
-    KeepWindowsOnScreen();
-    ShowLastingWaits();
+    SetUpApplication(app);
     RegisterEveryWindow();
     return RunProgram(app);
 }

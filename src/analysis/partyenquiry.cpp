@@ -278,19 +278,19 @@ PartyEnquiryWindow::PartyEnquiryWindow(const PartyEnquiryConfig& config, QWidget
         v->setContentsMargins(0, 0, 0, 0);
         QToolBar* bar = pageTools(tab, pc.suffix);
         v->addWidget(bar);
-        AddTool(bar, u"TBtnSearch"_s + pc.suffix, u"查找"_s, [this, i] { search(i); });
-        AddTool(bar, u"TBtnRefresh"_s + pc.suffix, u"刷新"_s, [this, i, page] {
+        AddTool(bar, u"TBtnSearch"_s + pc.suffix, u"查找(&S)"_s, [this, i] { search(i); });
+        AddTool(bar, u"TBtnRefresh"_s + pc.suffix, u"刷新(&R)"_s, [this, i, page] {
             page->condition = {};
             page->held->clear();
             const QSignalBlocker quiet(page->box);
             page->box->setEditText({});
             loadView(i);
         });
-        AddTool(bar, u"TBtnExport"_s + pc.suffix, u"导出Excel"_s, [page] { page->views->exportGrid(); });
-        AddTool(bar, u"TBtnPrint"_s + pc.suffix, u"报表打印"_s, [this, page] { page->views->print(this); });
-        AddTool(bar, u"TBtnDesigner"_s + pc.suffix, u"报表设计"_s,
+        AddTool(bar, u"TBtnExport"_s + pc.suffix, u"导出Excel(&E)"_s, [page] { page->views->exportGrid(); });
+        AddTool(bar, u"TBtnPrint"_s + pc.suffix, u"报表打印(&P)"_s, [this, page] { page->views->print(this); });
+        AddTool(bar, u"TBtnDesigner"_s + pc.suffix, u"报表设计(&G)"_s,
                 [this, page] { page->views->design(this); });
-        AddTool(bar, u"TBtnClose"_s + pc.suffix, u"关闭"_s, [this] { close(); });
+        AddTool(bar, u"TBtnClose"_s + pc.suffix, u"关闭(&X)"_s, [this] { close(); });
         bar->addSeparator();
         page->box = new QComboBox(bar);
         page->box->setObjectName(pc.boxName);
@@ -326,14 +326,14 @@ PartyEnquiryWindow::PartyEnquiryWindow(const PartyEnquiryConfig& config, QWidget
     v->setContentsMargins(0, 0, 0, 0);
     QToolBar* bar = pageTools(tab, ac.suffix);
     v->addWidget(bar);
-    AddTool(bar, u"TBtnRefresh"_s + ac.suffix, u"刷新"_s, [this] {
+    AddTool(bar, u"TBtnRefresh"_s + ac.suffix, u"刷新(&R)"_s, [this] {
         // Clearing the box lists every party.
         accountBox_->setEditText({});
     });
-    AddTool(bar, u"TBtnExport"_s + ac.suffix, u"导出Excel"_s, [this] { account_->exportGrid(); });
-    AddTool(bar, u"TBtnPrint"_s + ac.suffix, u"报表打印"_s, [this] { account_->print(this); });
-    AddTool(bar, u"TBtnDesigner"_s + ac.suffix, u"报表设计"_s, [this] { account_->design(this); });
-    AddTool(bar, u"TBtnClose"_s + ac.suffix, u"关闭"_s, [this] { close(); });
+    AddTool(bar, u"TBtnExport"_s + ac.suffix, u"导出Excel(&E)"_s, [this] { account_->exportGrid(); });
+    AddTool(bar, u"TBtnPrint"_s + ac.suffix, u"报表打印(&P)"_s, [this] { account_->print(this); });
+    AddTool(bar, u"TBtnDesigner"_s + ac.suffix, u"报表设计(&G)"_s, [this] { account_->design(this); });
+    AddTool(bar, u"TBtnClose"_s + ac.suffix, u"关闭(&X)"_s, [this] { close(); });
     bar->addSeparator();
     accountBox_ = new QComboBox(bar);
     accountBox_->setObjectName(ac.boxName);

@@ -130,7 +130,7 @@ RankingWindow::RankingWindow(const RankingConfig& config, QWidget* parent)
     count_->installEventFilter(this);
     bar->addWidget(count_);
     bar->addWidget(new QLabel(u"名"_s, bar));
-    QToolButton* top = AddTool(bar, u"BtnSearch"_s, u"查询"_s, [this] { topN(); });
+    QToolButton* top = AddTool(bar, u"BtnSearch"_s, u"查询(&Q)"_s, [this] { topN(); });
     top->setToolTip(config_.buttonHint);
     views_ = std::make_unique<ViewSwitch>(QList<EnquiryView>{config_.view}, this, nullptr, body());
     closeOnDone(views_.get());

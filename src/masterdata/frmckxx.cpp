@@ -23,7 +23,7 @@ const DictionaryConfig& WarehouseDictionary() {
         c.hint = u"双击仓库所在栏进行修改，单击列表头进行排序！"_s;
         c.size = QSize(680, 460);
         c.addMode = &CkxxAddMode;
-        c.tools = StandardTools(u"导出Excel"_s, {PrintTool()});
+        c.tools = StandardTools(u"导出Excel(&E)"_s, {PrintTool()});
         c.modifyEmpty = {u"没有要修改的仓库信息数据！"_s};
         c.deleteEmpty = {u"表格里没有可删除的仓库数据！"_s};
         c.deleteQuestion = {u"确实要删除仓库信息〖%1〗吗？"_s};

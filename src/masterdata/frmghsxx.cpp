@@ -45,7 +45,7 @@ const DictionaryConfig& SupplierDictionary() {
         c.size = QSize(1060, 560);
         c.addMode = &GhsxxAddMode;
         // The accounts are the enquiry's third page.
-        c.tools = StandardTools(u"导出Excel"_s,
+        c.tools = StandardTools(u"导出Excel(&E)"_s,
                                 {PrintTool(),
                                  MakeEnquiryTool(enquiry(u"TBtnGhinfo"_s, u"供货情况(&I)"_s, 0, false)),
                                  MakeEnquiryTool(enquiry(u"TBtnBill"_s, u"往来帐务(&B)"_s, 2, true))});

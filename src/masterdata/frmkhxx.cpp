@@ -43,7 +43,7 @@ const DictionaryConfig& CustomerDictionary() {
         c.resizable = true;
         c.size = QSize(980, 560);
         c.addMode = &KhxxAddMode;
-        c.tools = StandardTools(u"导出Excel"_s,
+        c.tools = StandardTools(u"导出Excel(&E)"_s,
                                 {PrintTool(),
                                  MakeEnquiryTool(enquiry(u"TBtnBuyinfo"_s, u"消费情况(&I)"_s, 0, false)),
                                  MakeEnquiryTool(enquiry(u"TBtnBill"_s, u"往来帐务(&B)"_s, 1, true))});

@@ -121,11 +121,11 @@ void Tfrmspzl::buildLeftPanel() {
     TreeView1->setContextMenuPolicy(Qt::ActionsContextMenu);
     categories_ = new CategoryTree(TreeView1, DM->db());
 
-    Btnaddlb = new QPushButton(u"新建类别"_s, GroupBox1);
+    Btnaddlb = new QPushButton(u"新建类别(&L)"_s, GroupBox1);
     Btnaddlb->setObjectName(u"Btnaddlb"_s);
-    Btndeletelb = new QPushButton(u"删除类别"_s, GroupBox1);
+    Btndeletelb = new QPushButton(u"删除类别(&Y)"_s, GroupBox1);
     Btndeletelb->setObjectName(u"Btndeletelb"_s);
-    Btneditlb = new QPushButton(u"修改类别"_s, GroupBox1);
+    Btneditlb = new QPushButton(u"修改类别(&K)"_s, GroupBox1);
     Btneditlb->setObjectName(u"Btneditlb"_s);
     for (QPushButton* b : {Btnaddlb, Btndeletelb, Btneditlb})
         b->setAutoDefault(false);

@@ -73,7 +73,7 @@ ListConfig makeConfig() {
     c.detail = d;
 
     c.tools = {{.name = u"TBtnBuildGzb"_s,
-                .caption = u"生成工资表"_s,
+                .caption = u"生成工资表(&G)"_s,
                 .run = onPay(&Tfrmyggz::buildPayroll),
                 .hint = u"生成员工工资表"_s,
                 .permission = u"cwgl_yggzjc_gzb"_s},
@@ -98,7 +98,7 @@ ListConfig makeConfig() {
                ExportTool(u"导出Excel(&E)"_s),
                PrintTool(),
                {.name = u"TBtnyggzinfo"_s,
-                .caption = u"工资明细表"_s,
+                .caption = u"工资明细表(&M)"_s,
                 .run = onPay(&Tfrmyggz::showDetails),
                 .hint = u"点击查看员工工资明细"_s,
                 .permission = u"cwgl_yggzjc_gzmxinfo"_s},

@@ -79,7 +79,8 @@ BillFrame::BillFrame(const BillConfig& config, QWidget* parent) : BaseDialog(par
         mode_ = new QComboBox(this);
         mode_->setObjectName(config.modeName);
         mode_->addItems({PayCash.toString(), PayOnAccount.toString()});
-        partButton_ = button(this, config.partButtonName, config.partButtonCaption, config.partButtonHint);
+        // Alt+B (部分) presses it from the keyboard.
+        partButton_ = button(this, config.partButtonName, config.partButtonCaption + u"(&B)"_s, config.partButtonHint);
         moneyNo_ = new QLabel(this);
         moneyNo_->setObjectName(config.moneyNoName);
         moneyNo_->hide();
@@ -305,13 +306,17 @@ void BillFrame::showEvent(QShowEvent* event) {
     if (!shown_) {
         shown_ = true;
         open();
-        // The cursor starts where the tab order does, not in the first box made.
-        for (const QString& name : config_.tabOrder)
-            if (auto* w = findChild<QWidget*>(name); w && w->isEnabled() && w->focusPolicy() != Qt::NoFocus) {
-                w->setFocus();
-                break;
-            }
+        focusBillStart();
     }
+}
+
+void BillFrame::focusBillStart() {
+    // The cursor starts where the tab order does, not in the first box made.
+    for (const QString& name : config_.tabOrder)
+        if (auto* w = findChild<QWidget*>(name); w && w->isEnabled() && w->focusPolicy() != Qt::NoFocus) {
+            w->setFocus();
+            return;
+        }
 }
 
 void BillFrame::open() {
@@ -604,6 +609,8 @@ bool BillFrame::save() {
         resetHeader();
     });
     Msg::info(config_.saved, u"提示"_s);
+    // The next bill is typed where a bill starts, not where this one ended.
+    focusBillStart();
     return true;
 }
 

@@ -205,6 +205,7 @@ private:
     bool closeQuestion();
     void fillPrintMemos(Report& report, const Walk& walk);
     void applyPickLocks();
+    void focusBillStart();
 
     const BillConfig& config_;
     QLabel* number_;

@@ -137,7 +137,7 @@ const ListConfig& RepairOrderListConfig() {
         const ListTool intake{u"TBtnWxsl"_s, u"维修受理(&W)"_s, takeIn, {}, {}, {}, u"sjwx_sljs_wxsl"_s};
         const ListTool charge{u"TBtnWxsf"_s, u"维修收费(&A)"_s, addCharge, {}, {}, {}, u"sjwx_sljs_wxsf"_s};
         const ListTool settle{u"TBtnQjjs"_s, u"取机结算(&J)"_s, pickUp, {}, {}, {}, u"sjwx_sljs_qjjs"_s};
-        const ListTool remove{u"TBtnDeletewsd"_s,   u"删除维修单"_s, removeOrder, {}, {}, {},
+        const ListTool remove{u"TBtnDeletewsd"_s,   u"删除维修单(&D)"_s, removeOrder, {}, {}, {},
                               u"sjwx_sljs_delete"_s};
         c.tools = {intake,
                    charge,
@@ -146,7 +146,7 @@ const ListConfig& RepairOrderListConfig() {
                    Separator(),
                    SearchTool(),
                    RefreshTool(),
-                   ExportTool(u"导出Excel"_s),
+                   ExportTool(u"导出Excel(&E)"_s),
                    {u"TBtnPrint"_s, u"报表打印(&P)"_s, printSheet},
                    DesignTool(u"TBtnDesign"_s, u"报表设计(&G)"_s,
                               {QString::fromUtf16(RepairSheetTemplate), u"sjwx_sljs_designer"_s,

@@ -1,5 +1,7 @@
 #include "sales/formkeys.h"
 
+#include "kit/ui/keysahead.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -23,5 +25,12 @@ bool FormKeys::eventFilter(QObject* watched, QEvent* event) {
     QWidget* focus = form_->focusWidget();
     if (w != (focus ? focus : form_))
         return false;
-    return handler_(*static_cast<QKeyEvent*>(event), w);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (!handler_(*key, w))
+        return false;
+    // Enter walked on: what was typed behind it goes along.
+    if (enter && form_->focusWidget() != w)
+        KeysFollowFocusFrom(w);
+    return true;
 }

@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -31,10 +32,23 @@ Tfrmxsck_pos_sz::Tfrmxsck_pos_sz(QWidget* parent) : BaseDialog(parent) {
     auto* group = Named(new QGroupBox(u"小票打印设置"_s, this), u"GroupBox1");
     auto* form = new QFormLayout(group);
     form->addRow(u"默认小票打印机："_s, CmbPrinters);
-    form->addRow(u"首行文字一："_s, Edttitle_1);
-    form->addRow(u"首行文字二："_s, Edttitle_2);
-    form->addRow(u"结束行文字一："_s, Edtend_1);
-    form->addRow(u"结束行文字二："_s, Edtend_2);
+    const struct {
+        QLineEdit* box;
+        QString caption;
+    } texts[] = {{Edttitle_1, u"首行文字一"_s},
+                 {Edttitle_2, u"首行文字二"_s},
+                 {Edtend_1, u"结束行文字一"_s},
+                 {Edtend_2, u"结束行文字二"_s}};
+    for (const auto& t : texts) {
+        auto* prints = Named(new QLabel(group), u"LblPrints_"_s + t.box->objectName().mid(3));
+        prints->setStyleSheet(u"color: #b00000;"_s);
+        // A line kept for the note whether it shows or not: the boxes stay put as it comes and goes.
+        prints->setMinimumHeight(prints->fontMetrics().height());
+        form->addRow(t.caption + u"："_s, t.box);
+        form->addRow(QString(), prints);
+        texts_.append({t.box, t.caption, prints});
+        connect(t.box, &QLineEdit::textChanged, this, &Tfrmxsck_pos_sz::showWhatPrints);
+    }
 
     auto* BtnSave = Named(new QPushButton(u"保存(&S)"_s, this), u"BtnSave");
     auto* BtnExit = Named(new QPushButton(u"退出(&X)"_s, this), u"BtnExit");
@@ -74,22 +88,27 @@ void Tfrmxsck_pos_sz::showEvent(QShowEvent* event) {
     });
 }
 
-QString Tfrmxsck_pos_sz::keepToWhatPrints() {
-    const struct {
-        QLineEdit* box;
-        QString caption;
-    } boxes[] = {{Edttitle_1, u"首行文字一"_s},
-                 {Edttitle_2, u"首行文字二"_s},
-                 {Edtend_1, u"结束行文字一"_s},
-                 {Edtend_2, u"结束行文字二"_s}};
+QStringList Tfrmxsck_pos_sz::whatPrints() const {
     const TicketSettings fit = TicketTextsThatPrint(
         {{}, Edttitle_1->text(), Edttitle_2->text(), Edtend_1->text(), Edtend_2->text()});
-    const QString fitted[] = {fit.title1, fit.title2, fit.end1, fit.end2};
+    return {fit.title1, fit.title2, fit.end1, fit.end2};
+}
+
+void Tfrmxsck_pos_sz::showWhatPrints() {
+    const QStringList fitted = whatPrints();
+    for (int i = 0; i < texts_.size(); ++i)
+        texts_[i].prints->setText(texts_[i].box->text() == fitted[i]
+                                      ? QString()
+                                      : u"太长，小票上一行只打印得下：%1"_s.arg(fitted[i]));
+}
+
+QString Tfrmxsck_pos_sz::keepToWhatPrints() {
+    const QStringList fitted = whatPrints();
     QStringList cut;
-    for (int i = 0; i < 4; ++i)
-        if (boxes[i].box->text() != fitted[i]) {
-            boxes[i].box->setText(fitted[i]);
-            cut << boxes[i].caption;
+    for (int i = 0; i < texts_.size(); ++i)
+        if (texts_[i].box->text() != fitted[i]) {
+            texts_[i].box->setText(fitted[i]);
+            cut << texts_[i].caption;
         }
     return cut.join(u"、");
 }

@@ -72,9 +72,9 @@ ListConfig makeStockValueConfig() {
          .caption = u"刷新(&R)"_s,
          .run = [](ListWindow& w) { stats(w).refreshAll(); },
          .hint = u"显示所有商品库存统计"_s},
-        {u"BtnExport"_s, u"导出Excel"_s, &ListWindow::exportGrid},
+        {u"BtnExport"_s, u"导出Excel(&E)"_s, &ListWindow::exportGrid},
         print,
-        {u"BtnEditCbj"_s, u"修改成本价"_s, [](ListWindow& w) { stats(w).editCostPrice(); }},
+        {u"BtnEditCbj"_s, u"修改成本价(&C)"_s, [](ListWindow& w) { stats(w).editCostPrice(); }},
         Separator(),
         {u"BtnClose"_s, u"关闭(&X)"_s, [](ListWindow& w) { w.close(); }},
     };

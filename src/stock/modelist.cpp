@@ -66,7 +66,7 @@ ModeListShape FinishModeList(ModeListShape shape) {
     details.order = u"order by "_s + header + shape.numberColumn + u" desc, "_s + shape.lineTable + u".id"_s;
     details.key = shape.numberColumn;
 
-    ListTool change{.name = u"TBtnChange"_s, .caption = u"切换显示模式"_s};
+    ListTool change{.name = u"TBtnChange"_s, .caption = u"切换显示模式(&M)"_s};
     change.menu = {item({u"pop_show_danju"_s, u"单据模式"_s}, onList(&ModeList::showBills)),
                    item({u"pop_show_xiangxi"_s, u"详细模式"_s}, onList(&ModeList::showDetails))};
     ListTool print{.name = u"TBtnPrint"_s, .caption = u"报表打印(&P)"_s};

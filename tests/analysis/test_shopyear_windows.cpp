@@ -12,6 +12,7 @@
 #include "kit/db/dataset.h"
 #include "kit/ui/numberbox.h"
 #include "masterdata/listwindow.h"
+#include "purchase/billframe.h"
 #include "repair/frmwxsl_js.h"
 #include "repair/frmwxsl_sf.h"
 #include "repair/frmwxsl_sl.h"
@@ -231,6 +232,9 @@ protected:
     // Part paid now through the part-payment dialog, or the rest on account
     // by the mode box; then the bill saved.
     void finishBill(const QString& partPaid = {}, const QString& onAccountBox = {}) {
+        // The operator typed the remark last.
+        if (auto* bill = dynamic_cast<BillFrame*>(window.get()))
+            find(bill->config().remarkName)->setFocus();
         if (!partPaid.isEmpty()) {
             modals.then(part(partPaid));
             click(u"Btnzhifubufen"_s);
@@ -418,6 +422,67 @@ protected:
 };
 
 const QString Saved = u"保存成功！如要查询请通过%1管理查询。"_s;
+
+// After a save the focus is where the next bill starts, the first box of the
+// window's tab order, and not where the operator left the last bill: the next
+// customer's code typed into the remark of a sales return was once lost
+// there. Every bill window of the shared bill frame, each finished from its
+// remark box.
+TEST_F(ShopYearWindowsTest, AfterEverySaveTheFocusIsWhereTheNextBillStarts) {
+    const auto ppFinished = [this](const QString& cls, const QString& number, const QString& party,
+                                   const QList<std::pair<QString, QString>>& line, const QString& onAccountBox) {
+        ppBill(cls, number, party, day(1, 10), fill(line));
+        finishBill({}, onAccountBox);
+    };
+    const struct {
+        const char* bill;
+        QString start;
+        std::function<void()> enter;
+    } bills[] = {
+        {"receipt", u"Cmbgys"_s,
+         [&] { receive(day(1, 3), {u"01A"_s, u"01B"_s, u"01C"_s, u"01D"_s}, u"5"_s, {}); }},
+        {"purchase return", u"Cmbgys"_s, [&] { returnToSupplier(day(1, 4), u"01D"_s, u"1"_s); }},
+        // Two sales: the customer keeps one for the price protection below.
+        {"sales-out", u"Cmbkhmc"_s,
+         [&] {
+             sell(day(1, 5), u"01C"_s, u"1"_s, {});
+             window.reset();
+             sell(day(1, 5), u"01A"_s, u"1"_s, {});
+         }},
+        {"sales return", u"Cmbkhmc"_s, [&] { takeBack(day(1, 6), u"01A"_s, u"1"_s); }},
+        {"transfer", u"DTdbrq"_s, [&] { transfer(day(1, 7), u"01B"_s, u"1"_s); }},
+        {"stocktaking", u"DTpdrq"_s, [&] { stocktake(day(1, 8)); }},
+        {"supplier price protection", u"Cmbghs"_s,
+         [&] {
+             ppFinished(u"Tfrmghsjb"_s, u"Lbljbdh"_s, u"Cmbghs"_s, {{u"Edtxjj"_s, u"750"_s}, {u"Edtjbsl"_s, u"1"_s}},
+                        u"Cmbtkfs"_s);
+         }},
+        {"supplier rebate", u"Cmbghs"_s,
+         [&] {
+             ppFinished(u"Tfrmghsfl"_s, u"Lblfldh"_s, u"Cmbghs"_s, {{u"Edtflsl"_s, u"1"_s}, {u"Edtfldj"_s, u"5"_s}},
+                        u"Cmbtkfs"_s);
+         }},
+        {"customer price protection", u"Cmbkhmc"_s,
+         [&] { ppFinished(u"Tfrmkhjb"_s, u"Lbljbdh"_s, u"Cmbkhmc"_s, {{u"Edtxsj"_s, u"949"_s}}, u"Cmbfkfs"_s); }},
+        {"customer rebate", u"Cmbkhmc"_s,
+         [&] {
+             ppFinished(u"Tfrmkhfl"_s, u"Lblfldh"_s, u"Cmbkhmc"_s, {{u"Edtflsl"_s, u"1"_s}, {u"Edtfldj"_s, u"5"_s}},
+                        u"Cmbfkfs"_s);
+         }},
+    };
+    for (const auto& b : bills) {
+        SCOPED_TRACE(b.bill);
+        messages.clear();
+        b.enter();
+        EXPECT_TRUE(messages.texts().join(u'|').contains(u"保存成功"_s)) << messages.texts().join(u'|').toStdString();
+        // The box itself, or the edit inside it.
+        QWidget* focus = window->focusWidget();
+        while (focus && (focus->objectName().isEmpty() || focus->objectName().startsWith(u"qt_"_s)))
+            focus = focus->parentWidget();
+        EXPECT_EQ(focus ? focus->objectName() : QString(), b.start);
+        window.reset();
+    }
+}
 const QString Removed = u"单据删除成功！"_s;
 
 TEST_F(ShopYearWindowsTest, AYearOfTheShopThroughItsWindowsKeepsItSound) {

@@ -1,9 +1,12 @@
+#include "everywindow.h"
 #include "kit/ui/qtwords.h"
 #include "support/support.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -12,8 +15,11 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableView>
+#include <QToolButton>
 #include <QTranslator>
 
 #include <memory>
@@ -64,8 +70,9 @@ QStringList english(const QStringList& words, const QStringList& names = {}) {
 } // namespace
 
 // Qt's own dialogs and menus speak Chinese once the program has loaded Qt's
-// translation at start-up, where they once spoke English: the edit menu of
-// every text box, the file dialogs and the print dialog.
+// translation at start-up (the tests start as the program does), where they
+// once spoke English: the edit menu of every text box, the file dialogs and
+// the print dialog.
 TEST(QtWords, QtsOwnDialogsAndMenusSpeakChinese) {
     ASSERT_TRUE(LoadQtChinese());
     EXPECT_TRUE(LoadQtChinese()); // once only
@@ -91,9 +98,60 @@ TEST(QtWords, QtsOwnDialogsAndMenusSpeakChinese) {
     EXPECT_TRUE(english(printWords, QPrinterInfo::availablePrinterNames()).isEmpty())
         << printWords.join(u" | "_s).toStdString();
     EXPECT_TRUE(printWords.contains(u"打印机"_s)) << printWords.join(u" | "_s).toStdString();
+}
 
-    // Put back as the other tests of this program expect.
-    QTranslator* words = qApp->findChild<QTranslator*>(u"QtChinese"_s);
-    QCoreApplication::removeTranslator(words);
-    delete words;
+// Under the machine's own language, C.UTF-8 with no Chinese anywhere, the
+// calendar of every date box names its months and weekdays in Chinese, where
+// it once read "December 2026", "Mon Tue Wed ...": the program's start-up
+// makes Chinese the default, whatever the machine's. The check runs again in
+// a child started under that language, since the machine's language is read
+// when the application starts.
+TEST(QtWords, EveryDateBoxsCalendarSpeaksChineseUnderTheMachinesLanguage) {
+    if (qEnvironmentVariable("QY_TEST_LANG") != u"C.UTF-8"_s) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QY_TEST_LANG"_s, u"C.UTF-8"_s);
+        env.insert(u"LANG"_s, u"C.UTF-8"_s);
+        env.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
+        env.remove(u"LANGUAGE"_s);
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {u"--gtest_filter=QtWords.EveryDateBoxsCalendarSpeaksChineseUnderTheMachinesLanguage"_s});
+        ASSERT_TRUE(child.waitForFinished(300000));
+        const QString out = QString::fromLocal8Bit(child.readAll());
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains(u"[  PASSED  ] 1 test"_s)) << out.toStdString();
+        return;
+    }
+    ASSERT_EQ(QLocale::system().language(), QLocale::C);
+    RegisterEveryWindow();
+    TempProgram program;
+    MsgScript messages;
+    ModalScript modals;
+    int boxes = 0;
+    QStringList latin;
+    ForEveryWindow([&](const QString& cls, QDialog& w) {
+        for (QDateEdit* box : w.findChildren<QDateEdit*>()) {
+            if (!box->calendarPopup())
+                continue;
+            ++boxes;
+            box->setDate(QDate(2026, 12, 5));
+            QCalendarWidget* calendar = box->calendarWidget();
+            QStringList words = wordsOf(calendar);
+            // The weekdays head the month's table.
+            const QAbstractItemModel* days = calendar->findChild<QTableView*>()->model();
+            for (int c = 0; c < days->columnCount(); ++c)
+                words << days->index(0, c).data().toString();
+            for (QToolButton* b : calendar->findChildren<QToolButton*>())
+                if (b->menu())
+                    words << wordsOf(b->menu());
+            for (const QString& word : english(words))
+                latin << cls + u' ' + box->objectName() + u": "_s + word;
+            EXPECT_TRUE(words.contains(u"十二月"_s) && words.contains(u"周六"_s))
+                << cls.toStdString() << ": " << words.join(u" | "_s).toStdString();
+        }
+    });
+    EXPECT_GT(boxes, 5);
+    EXPECT_TRUE(latin.isEmpty()) << latin.join(u'\n').toStdString();
 }

@@ -917,22 +917,33 @@ TEST_F(ReportWindows, TheDesignersZoomIsCappedAsThePreviews) {
         runInChild("TheDesignersZoomIsCappedAsThePreviews", 2);
         return;
     }
-    // Hovered, a greyed zoom says why; clicked, the list closes and says it.
-    const QString why = u"报表模板的文字太多或字号太大，放大到 150% 无法在一秒内显示，最多可放大到 120%。"_s;
+    // Hovered, a greyed zoom says why, naming the largest zoom the list
+    // offers (the words once named 120%, which it does not); passed over by
+    // Down, it says so too, where the keys once skipped it without a word;
+    // clicked, the list closes and says it.
+    const auto why = [](const char* zoom) {
+        return u"报表模板的文字太多或字号太大，放大到 %1 无法在一秒内显示，最多可放大到 100%。"_s.arg(
+            QString::fromLatin1(zoom));
+    };
+    zoom->setCurrentIndex(zoom->findText(u"100%"_s));
     zoom->showPopup();
     Settle();
     QAbstractItemView* list = zoom->view();
     ASSERT_TRUE(list->isVisible());
+    QToolTip::hideText();
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(QToolTip::text(), why("125%"));
+    zoom->setCurrentIndex(zoom->findText(u"200%"_s));
     const QPoint at = list->visualRect(list->model()->index(zoom->findText(u"150%"_s), 0)).center();
     QHelpEvent tip(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
     QCoreApplication::sendEvent(list->viewport(), &tip);
-    EXPECT_EQ(QToolTip::text(), why);
+    EXPECT_EQ(QToolTip::text(), why("150%"));
     mouse(list->viewport(), QEvent::MouseButtonPress, at);
     mouse(list->viewport(), QEvent::MouseButtonRelease, at, Qt::NoButton);
     Settle();
     EXPECT_FALSE(list->isVisible());
     ASSERT_FALSE(msgs.shown().isEmpty());
-    EXPECT_EQ(msgs.last().text, why);
+    EXPECT_EQ(msgs.last().text, why("150%"));
     EXPECT_EQ(zoom->currentText(), u"200%"_s);
 }
 

@@ -3,8 +3,16 @@
 #include "kit/grid/datagrid.h"
 #include "kit/report/report.h"
 #include "kit/report/reportpreview.h"
+#include "sales/frmxsck_pos.h"
 #include "sales/register.h"
 #include "salewindow.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QThread>
+
+#include <future>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace sale_steps;
@@ -261,6 +269,63 @@ TEST_F(SaleWindowTest, PrintsTheBillBeingEntered) {
     click(u"BtnPrintSP"_s);
     EXPECT_EQ(modals.opened(), QStringList{u"ReportPreview"_s});
     EXPECT_TRUE(messages.shown().isEmpty());
+}
+
+// A fast typist's keys after Enter go where Enter sends the focus, however
+// busy the window is with leaving the box: here another computer holds the
+// file for a moment, so the lookup of what was typed waits, and the keys
+// were queued for the box being left, behind the Enter, as they were typed.
+// They once stayed in that box, the next one left empty. The bill frame and
+// the point of sale walk their headers each in their own way.
+TEST_F(SaleWindowTest, KeysTypedBehindEnterGoWhereTheFocusWent) {
+    WriteBaseSet(db(), u"isprint_pos", 0);
+    const struct {
+        const char* what;
+        std::function<QDialog*()> make;
+        QString from, typed, located, to;
+    } cases[] = {
+        {"sales-out bill", [] { return new Tfrmxsck; }, u"Cmbkhmc"_s, u"WW"_s, u"王五"_s, u"Cmbchck"_s},
+        {"point of sale", [] { return new Tfrmxsck_pos; }, u"Cmbchck"_s, u"ZC"_s, u"总仓"_s, u"Cmbjsr"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<QDialog> w(c.make());
+        w->show();
+        w->activateWindow();
+        Settle();
+        auto* from = Find<QComboBox>(w.get(), c.from);
+        from->setFocus();
+        Type(from, c.typed);
+
+        std::promise<void> held;
+        std::thread otherComputer([path = db().path(), &held] {
+            Db other(path, DatabasePassword());
+            other.exec(u"BEGIN EXCLUSIVE"_s);
+            held.set_value();
+            QThread::msleep(300);
+            other.exec(u"ROLLBACK"_s);
+        });
+        held.get_future().wait();
+        QWidget* typedInto = QApplication::focusWidget();
+        ASSERT_TRUE(typedInto == from || from->isAncestorOf(typedInto));
+        const std::pair<int, QString> keys[] = {{Qt::Key_Return, u"\r"_s}, {Qt::Key_Z, u"z"_s}, {Qt::Key_S, u"s"_s}};
+        for (const auto& [key, text] : keys) {
+            QCoreApplication::postEvent(typedInto, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+            QCoreApplication::postEvent(typedInto, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+        }
+        Settle();
+        otherComputer.join();
+        Settle();
+
+        auto* to = Find<QComboBox>(w.get(), c.to);
+        EXPECT_EQ(from->currentText(), c.located);
+        EXPECT_EQ(to->currentText(), u"zs"_s);
+        EXPECT_TRUE(to == QApplication::focusWidget() || to->isAncestorOf(QApplication::focusWidget()));
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+        messages.answer(Msg::Answer::Yes);
+        w->close();
+        Settle();
+    }
 }
 
 } // namespace

@@ -25,6 +25,8 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
@@ -1195,6 +1197,54 @@ TEST_F(PosTest, TheShopsLongestTextsNeitherStopACheckoutNorStayInTheSettings) {
                                              u"小票打印机参数设置成功！"_s}));
     EXPECT_EQ(ReadBaseSetText(db(), u"printtitle1"), shown);
     EXPECT_EQ(ReadBaseSetText(db(), u"printend1"), ReadBaseSetText(db(), u"printend2"));
+}
+
+// While a text is typed, the settings window shows under its box what the
+// ticket prints of it, where it once said so only after 保存, and then
+// closed: a text that fits shows nothing there, and nothing is said or saved
+// before 保存.
+TEST_F(PosTest, TicketSettingsShowWhatPrintsWhileTheTextsAreTyped) {
+    const QString longText = u"晴岩通讯手机专卖"_s.repeated(10);
+    const QString stored = ReadBaseSetText(db(), u"printtitle1");
+    openPos();
+    modals.then([&](QDialog& d) {
+        const struct {
+            const char16_t* box;
+            QString typed;
+            bool cut;
+        } cases[] = {
+            {u"Edttitle_1", longText, true},
+            {u"Edttitle_2", u"晴岩通讯"_s, false},
+            {u"Edtend_1", longText.left(40), true},
+            {u"Edtend_2", QString(), false},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QString::fromUtf16(c.box).toStdString());
+            Type(Find(&d, QString::fromUtf16(c.box)), c.typed);
+            const QString note = Find<QLabel>(&d, u"LblPrints_"_s + QString::fromUtf16(c.box).mid(3))->text();
+            if (!c.cut) {
+                EXPECT_EQ(note, QString());
+                continue;
+            }
+            const QString head = u"太长，小票上一行只打印得下："_s;
+            ASSERT_TRUE(note.startsWith(head)) << note.toStdString();
+            const QString prints = note.mid(head.size());
+            EXPECT_FALSE(prints.isEmpty());
+            EXPECT_LT(prints.size(), c.typed.size());
+            EXPECT_TRUE(c.typed.startsWith(prints)) << prints.toStdString();
+        }
+        // Shortened to what prints, the note goes.
+        auto* title = Find<QLineEdit>(&d, u"Edttitle_1"_s);
+        const QString note = Find<QLabel>(&d, u"LblPrints_title_1"_s)->text();
+        Type(title, note.mid(note.indexOf(u'：') + 1));
+        EXPECT_EQ(Find<QLabel>(&d, u"LblPrints_title_1"_s)->text(), QString());
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+        Click(Find(&d, u"BtnExit"_s));
+    });
+    Click(at(u"Button2"_s));
+    EXPECT_EQ(modals.opened(), QStringList{u"Tfrmxsck_pos_sz"_s});
+    EXPECT_EQ(ReadBaseSetText(db(), u"printtitle1"), stored);
 }
 
 TEST_F(PosTest, ClosingAsksAndThenDiscardsEveryLineAndHeldOrder) {

@@ -5,6 +5,7 @@
 // nothing squeezed below what its layout needs. The screen is named on the
 // command line (--screen=1366x768_144dpi); ctest runs one entry per screen.
 #include "accounts/settledialog.h"
+#include "app/appsetup.h"
 #include "app/frmlogin.h"
 #include "app/mainwindow.h"
 #include "app/windowregistry.h"
@@ -414,7 +415,7 @@ int main(int argc, char** argv) {
     int code = 0;
     {
         QApplication app(argc, argv);
-        KeepWindowsOnScreen();
+        SetUpApplication(app);
         TempProgram::setFolderHook(setProgramDir);
         ::testing::InitGoogleTest(&argc, argv);
         code = RUN_ALL_TESTS();

@@ -1,7 +1,6 @@
+#include "app/appsetup.h"
 #include "app/windowregistry.h"
 #include "kit/os/os.h"
-#include "kit/ui/screenfit.h"
-#include "kit/ui/waitnotice.h"
 #include "support/logic/support.h"
 
 #include <QApplication>
@@ -29,8 +28,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                      : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    KeepWindowsOnScreen();
-    ShowLastingWaits();
+    // The windows under test start as the program's do.
+    SetUpApplication(app);
     // Windows find their reports and exports beside the program.
     TempProgram::setFolderHook(setProgramDir);
     ::testing::InitGoogleTest(&argc, argv);

@@ -28,6 +28,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QToolTip>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QTimer>
@@ -133,16 +134,32 @@ double ScreenPaintScale(const QWidget& widget) {
 namespace {
 
 // A click on a greyed zoom of the open list closes it and says why, where
-// the list would close without a word.
+// the list would close without a word; Up or Down, which pass over a greyed
+// zoom, show why beside it.
 class GreyedZoomClick final : public QObject {
 public:
     explicit GreyedZoomClick(QComboBox* zooms) : QObject(zooms), zooms_(zooms) {
         setObjectName(u"GreyedZoomClick"_s);
         zooms->view()->viewport()->installEventFilter(this);
+        zooms->view()->installEventFilter(this);
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        QAbstractItemView* list = zooms_->view();
+        if (watched == list) {
+            if (event->type() != QEvent::KeyPress)
+                return false;
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            const int next = list->currentIndex().row() + (key == Qt::Key_Down ? 1 : key == Qt::Key_Up ? -1 : 0);
+            const QModelIndex passed = list->model()->index(next, 0);
+            if (next != list->currentIndex().row() && passed.isValid() && !(passed.flags() & Qt::ItemIsEnabled)) {
+                const QRect at = list->visualRect(passed);
+                QToolTip::showText(list->viewport()->mapToGlobal(at.center()),
+                                   passed.data(Qt::ToolTipRole).toString(), list->viewport(), at);
+            }
+            return false;
+        }
         if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
             return false;
         const QModelIndex index =
@@ -168,15 +185,20 @@ void OfferZooms(QComboBox& zooms, double cap, const QString& what) {
     if (!zooms.findChild<GreyedZoomClick*>(u"GreyedZoomClick"_s, Qt::FindDirectChildrenOnly))
         new GreyedZoomClick(&zooms);
     auto* model = static_cast<QStandardItemModel*>(zooms.model());
-    const int most = int(std::floor(cap * 100));
+    // The words name the largest zoom the list offers, not the cap itself,
+    // which the list may not hold.
+    QString most;
+    for (int i = 0; i < zooms.count(); ++i)
+        if (const double z = zooms.itemData(i).toDouble(); z > 0 && z <= cap)
+            most = zooms.itemText(i);
+    const QString rest = most.isEmpty() ? u"无法再放大"_s : u"最多可放大到 %1"_s.arg(most);
     for (int i = 0; i < zooms.count(); ++i) {
         const bool offered = zooms.itemData(i).toDouble() <= cap;
         QStandardItem* item = model->item(i);
         item->setEnabled(offered);
         item->setToolTip(offered ? QString()
-                                 : u"%1的文字太多或字号太大，放大到 %2 无法在一秒内显示，最多可放大到 %3%。"_s.arg(
-                                       what, zooms.itemText(i))
-                                       .arg(most));
+                                 : u"%1的文字太多或字号太大，放大到 %2 无法在一秒内显示，%3。"_s.arg(
+                                       what, zooms.itemText(i), rest));
     }
 }
 

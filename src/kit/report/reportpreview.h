@@ -97,8 +97,9 @@ private:
 double ScreenPaintScale(const QWidget& widget);
 // Offers in a zoom list (each item's data its zoom; a fit's is negative and
 // always offered) only the zooms up to `cap`, past which `what` ("这一页")
-// does not paint in about a second. A greyed zoom says why when hovered,
-// and when clicked closes the list and says it in a message.
+// does not paint in about a second. A greyed zoom says why when hovered or
+// passed over by Up or Down, and when clicked closes the list and says it in
+// a message; the words name the largest zoom offered.
 void OfferZooms(QComboBox& zooms, double cap, const QString& what);
 
 // Runs `work` away from the window's thread, which answers meanwhile, with

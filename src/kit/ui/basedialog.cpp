@@ -1,5 +1,7 @@
 #include "kit/ui/basedialog.h"
 
+#include "kit/ui/keysahead.h"
+
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -28,6 +30,8 @@ void BaseDialog::keyPressEvent(QKeyEvent* event) {
         }
         if (!qobject_cast<QTextEdit*>(w) && !qobject_cast<QPlainTextEdit*>(w)) {
             focusNextChild();
+            if (w && focusWidget() != w)
+                KeysFollowFocusFrom(w);
             return;
         }
     }

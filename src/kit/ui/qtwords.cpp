@@ -2,12 +2,16 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 bool LoadQtChinese() {
     const QString name = QStringLiteral("QtChinese");
     if (!qApp)
         return false;
+    // Widgets take the default locale when they are made: month and day names
+    // of the date boxes' calendars, the first day of the week.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     if (qApp->findChild<QTranslator*>(name, Qt::FindDirectChildrenOnly))
         return true;
     auto* words = new QTranslator(qApp);
