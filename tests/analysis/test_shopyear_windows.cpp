@@ -620,17 +620,22 @@ TEST_F(ShopYearWindowsTest, AYearOfTheShopThroughItsWindowsKeepsItSound) {
              removeFrom(u"Tfrmghsjb_fl_manage"_s, u"ghsjbfldtemp"_s, u"djid"_s, supplierPp);
          },
          {Removed});
-    // The point of sale sold today, after every other bill of the month: the
-    // holdings its sale moved stand on those bills, so their removal is refused.
+    // A removal is judged by the bills saved after it, whatever their dates:
+    // the count, saved after the transfer, moved the earphones the transfer
+    // took from the store, so the transfer stays; the count, saved last of
+    // them, goes (the point of sale, dated today, was saved before it).
     {
         messages.clear();
-        open(u"Tfrmkcpdmanage"_s);
-        ASSERT_TRUE(selectRow(listed(), u"pddh"_s, count));
+        open(u"Tfrmkcdb_manage"_s);
+        ASSERT_TRUE(selectRow(listed(), u"dbid"_s, move));
         click(u"TBtnDelete"_s);
         window.reset();
         EXPECT_TRUE(messages.texts().join(u'|').contains(u"的出入库业务，不能删除本单据！"_s))
             << messages.texts().join(u'|').toStdString();
-        EXPECT_NE(left(u"pdd"_s, u"pddh"_s, count), -1);
+        EXPECT_NE(left(u"dbd"_s, u"dbid"_s, move), -1);
+        messages.clear();
+        removeFrom(u"Tfrmkcpdmanage"_s, u"pdd"_s, u"pddh"_s, count);
+        EXPECT_TRUE(messages.texts().contains(Removed)) << messages.texts().join(u'|').toStdString();
     }
     // The phones sold, returned to the supplier or moved to the branch stay where those bills put them.
     EXPECT_EQ(db().count(u"select count(*) from spch where ck=? and ghs=?"_s, {Store, Supplier}), 1);
@@ -666,11 +671,11 @@ TEST_F(ShopYearWindowsTest, AYearOfTheShopThroughItsWindowsKeepsItSound) {
     // What the year leaves: a receipt a month, a sale and a checkout a month
     // beside the two checkouts of the first, every removed bill gone.
     EXPECT_EQ(db().count(u"select count(*) from rkd"_s), 12);
-    // The first month's sale, purchase return, sales return, transfer and count stay: the point of
-    // sale's later sale stands on them.
+    // The first month's sale, purchase return, sales return and transfer stay; its count is gone.
     EXPECT_EQ(db().count(u"select count(*) from xsd"_s), 25);
-    for (const QString& table : {u"thd"_s, u"xsthd"_s, u"dbd"_s, u"pdd"_s})
+    for (const QString& table : {u"thd"_s, u"xsthd"_s, u"dbd"_s})
         EXPECT_EQ(db().count(u"select count(*) from %1"_s.arg(table)), 1) << table.toStdString();
+    EXPECT_EQ(db().count(u"select count(*) from pdd"_s), 0);
     for (const QString& table : {u"ghsjbfldtemp"_s, u"khjbfldtemp"_s})
         EXPECT_EQ(db().count(u"select count(*) from %1"_s.arg(table)), 0) << table.toStdString();
     EXPECT_EQ(db().count(u"select count(distinct yf) from ygz_info"_s), 12);
