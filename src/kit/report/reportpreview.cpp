@@ -5,6 +5,7 @@
 #include "kit/report/reportpagedialog.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
+#include "kit/ui/onework.h"
 #include "kit/ui/screenfit.h"
 #include "kit/ui/widgets.h"
 
@@ -132,51 +133,80 @@ double ScreenPaintScale(const QWidget& widget) {
 
 namespace {
 
-// A click on a greyed zoom of the open list closes it and says why, where
-// the list would close without a word.
-class GreyedZoomClick final : public QObject {
+// A greyed zoom says why when the operator reaches for it: clicked in the
+// open list, the list closes and says it; Up or Down onto it, in the list or
+// on the box, say it too, where Qt would skip it without a word.
+class GreyedZoomWords final : public QObject {
 public:
-    explicit GreyedZoomClick(QComboBox* zooms) : QObject(zooms), zooms_(zooms) {
-        setObjectName(u"GreyedZoomClick"_s);
+    explicit GreyedZoomWords(QComboBox* zooms) : QObject(zooms), zooms_(zooms) {
+        setObjectName(u"GreyedZoomWords"_s);
         zooms->view()->viewport()->installEventFilter(this);
+        zooms->view()->installEventFilter(this);
+        zooms->installEventFilter(this);
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress)
+            return keyPress(watched, *static_cast<QKeyEvent*>(event));
         if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
             return false;
         const QModelIndex index =
             zooms_->view()->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
         if (!index.isValid() || (index.flags() & Qt::ItemIsEnabled))
             return false;
-        if (event->type() == QEvent::MouseButtonRelease) {
-            const QString why = index.data(Qt::ToolTipRole).toString();
-            zooms_->hidePopup();
-            // Said once the list has closed.
-            QTimer::singleShot(0, zooms_, [why] { Msg::info(why); });
-        }
+        if (event->type() == QEvent::MouseButtonRelease)
+            sayWhy(index.row());
         return true;
     }
 
 private:
+    bool keyPress(QObject* watched, const QKeyEvent& key) {
+        const int step = key.key() == Qt::Key_Down ? 1 : key.key() == Qt::Key_Up ? -1 : 0;
+        if (step == 0 || key.modifiers() & (Qt::AltModifier | Qt::ControlModifier))
+            return false;
+        const int from = watched == zooms_ ? zooms_->currentIndex() : zooms_->view()->currentIndex().row();
+        const int to = from + step;
+        if (from < 0 || to < 0 || to >= zooms_->count() ||
+            (zooms_->model()->index(to, 0).flags() & Qt::ItemIsEnabled))
+            return false;
+        sayWhy(to);
+        return true;
+    }
+
+    void sayWhy(int row) {
+        const QString why = zooms_->itemData(row, Qt::ToolTipRole).toString();
+        zooms_->hidePopup();
+        // Said once the list has closed.
+        QTimer::singleShot(0, zooms_, [why] { Msg::info(why); });
+    }
+
     QComboBox* zooms_;
 };
 
 } // namespace
 
 void OfferZooms(QComboBox& zooms, double cap, const QString& what) {
-    if (!zooms.findChild<GreyedZoomClick*>(u"GreyedZoomClick"_s, Qt::FindDirectChildrenOnly))
-        new GreyedZoomClick(&zooms);
+    if (!zooms.findChild<GreyedZoomWords*>(u"GreyedZoomWords"_s, Qt::FindDirectChildrenOnly))
+        new GreyedZoomWords(&zooms);
     auto* model = static_cast<QStandardItemModel*>(zooms.model());
-    const int most = int(std::floor(cap * 100));
+    // The words name the largest zoom the list offers; with none offered,
+    // the zoom the page is shown at.
+    int largest = -1;
+    for (int i = 0; i < zooms.count(); ++i) {
+        const double z = zooms.itemData(i).toDouble();
+        if (z > 0 && z <= cap && (largest < 0 || z > zooms.itemData(largest).toDouble()))
+            largest = i;
+    }
+    const QString most = largest >= 0 ? u"最多可放大到 %1"_s.arg(zooms.itemText(largest))
+                                      : u"只能按 %1% 显示"_s.arg(int(std::floor(cap * 100)));
     for (int i = 0; i < zooms.count(); ++i) {
         const bool offered = zooms.itemData(i).toDouble() <= cap;
         QStandardItem* item = model->item(i);
         item->setEnabled(offered);
         item->setToolTip(offered ? QString()
-                                 : u"%1的文字太多或字号太大，放大到 %2 无法在一秒内显示，最多可放大到 %3%。"_s.arg(
-                                       what, zooms.itemText(i))
-                                       .arg(most));
+                                 : u"%1的文字太多或字号太大，放大到 %2 无法在一秒内显示，%3。"_s.arg(
+                                       what, zooms.itemText(i), most));
     }
 }
 
@@ -496,6 +526,9 @@ void ReportPreview::keyPressEvent(QKeyEvent* event) {
 }
 
 void ReportPreview::printReport() {
+    const OneWork one;
+    if (!one)
+        return;
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(u"打印"_s);
@@ -515,6 +548,9 @@ void ReportPreview::printReport() {
 }
 
 void ReportPreview::pageSetup() {
+    const OneWork one;
+    if (!one)
+        return;
     ReportPageDialog dialog(report_->layout().page, this);
     if (OpenModal(dialog) != QDialog::Accepted)
         return;
@@ -537,6 +573,9 @@ void ReportPreview::pageSetup() {
 }
 
 void ReportPreview::savePdf() {
+    const OneWork one;
+    if (!one)
+        return;
     QString base =
         report_->fileName().isEmpty() ? u"report"_s : QFileInfo(report_->fileName()).completeBaseName();
     QFileDialog dialog(this, u"保存为PDF文件"_s, QDir::home().filePath(base + u".pdf"_s),
@@ -555,6 +594,9 @@ void ReportPreview::savePdf() {
 }
 
 void ReportPreview::saveFile() {
+    const OneWork one;
+    if (!one)
+        return;
     QString base =
         report_->fileName().isEmpty() ? u"report"_s : QFileInfo(report_->fileName()).completeBaseName();
     QFileDialog dialog(this, u"保存报表"_s, QDir::home().filePath(base + u".rmp"_s), u"报表文件 (*.rmp)"_s);
@@ -566,6 +608,9 @@ void ReportPreview::saveFile() {
 }
 
 void ReportPreview::openFile() {
+    const OneWork one;
+    if (!one)
+        return;
     QFileDialog dialog(this, u"打开报表"_s, QDir::homePath(), u"报表文件 (*.rmp)"_s);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (OpenModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -616,9 +661,11 @@ bool RunReportWork(QWidget* parent, const QString& title, const QString& label,
     dialog.setValue(0);
     // The progress window keeps the keyboard while it is up: a click on the
     // window it blocks (the preview behind) makes that one active, and the
-    // keys of 停止 (Alt+S, Esc) would go there and do nothing.
+    // keys of 停止 (Alt+S, Esc) would go there and do nothing. A window shown
+    // over it (a message) keeps the keyboard itself.
     QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &dialog, [&dialog](QWindow* focus) {
-        if (focus && dialog.isVisible() && focus != dialog.windowHandle())
+        if (focus && dialog.isVisible() && focus != dialog.windowHandle() &&
+            QApplication::activeModalWidget() == &dialog)
             dialog.activateWindow();
     });
     std::thread worker([&] {
@@ -663,13 +710,19 @@ bool PrepareReport(Report& report, QWidget* parent) {
 }
 
 void ShowReportPreview(Report& report, QWidget* parent) {
-    if (!report.isPrepared()) {
-        try {
-            if (!PrepareReport(report, parent))
-                return;
-        } catch (const ReportError& e) {
-            Msg::error(e.text());
+    {
+        // The preview's own prints and exports take the place in their turn.
+        const OneWork one;
+        if (!one)
             return;
+        if (!report.isPrepared()) {
+            try {
+                if (!PrepareReport(report, parent))
+                    return;
+            } catch (const ReportError& e) {
+                Msg::error(e.text());
+                return;
+            }
         }
     }
     ReportPreview preview(report, parent);
