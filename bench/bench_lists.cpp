@@ -19,8 +19,10 @@
 // first screen of rows painted and to its every row and total, each window
 // opened once in a fresh process, beside the statements it ran (on the
 // program's connection or read apart by its lists), stepped bare in that
-// process. BM_SaveBesideLists opens the biggest lists so while another
-// computer saves, and times how long its saves wait:
+// process; the account enquiries' later pages each so too, timed from the
+// click on the page's tab once the window is complete. BM_SaveBesideLists
+// opens the biggest lists (and those pages) so while another computer
+// saves, and times how long its saves wait:
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQY_BENCH=ON
 //   cmake --build build-bench --target qybench
 //   build-bench/qybench --benchmark_filter='BM_ListWindows/'
@@ -28,6 +30,8 @@
 //     (QY_EMPLOYEE_BILLS=first or =partly: the employee bill lists' table
 //     never written or half written; QY_ONE_CPU=1: each window on one CPU)
 //   build-bench/qybench --benchmark_filter=BM_SaveBesideLists    (QY_ONE_CPU=1: on one CPU)
+//   build-bench/qybench --benchmark_filter=BM_AccountStatements
+//   (QY_YEARS=1 or =2: each of them on the shop of one or two years instead)
 #include "analysis/logic/enquiries.h"
 #include "app/mainentries.h"
 #include "app/mainwindow.h"
@@ -48,6 +52,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTabWidget>
 
 #include <sqlcipher/sqlite3.h>
 
@@ -62,6 +67,7 @@
 #include <limits>
 #include <malloc.h>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -206,13 +212,34 @@ bool isSelect(const QString& sql) {
     return sql.trimmed().startsWith(u"select"_s, Qt::CaseInsensitive);
 }
 
+// The statements of the connection traced so far, and those of them run
+// once `marked` was set.
+struct TraceLog {
+    QStringList all, since;
+    const std::atomic<bool>* marked = nullptr;
+};
+
+int traceLogged(unsigned, void* ctx, void* stmt, void*) {
+    auto* log = static_cast<TraceLog*>(ctx);
+    const qsizetype before = log->all.size();
+    traceExpanded(0, &log->all, stmt, nullptr);
+    if (log->all.size() > before && log->marked && log->marked->load())
+        log->since << log->all.last();
+    return 0;
+}
+
 // `firstApart`, when given, is called as the first list read apart begins.
+// With `marked`, the statements run once it was set go to `since` too.
 QStringList tracedSelects(Db& db, const std::function<void()>& work,
-                          const std::function<void()>& firstApart = {}) {
-    QStringList statements;
-    sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, traceExpanded, &statements);
+                          const std::function<void()>& firstApart = {},
+                          const std::atomic<bool>* marked = nullptr, QStringList* since = nullptr) {
+    TraceLog log;
+    log.marked = marked;
+    sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, traceLogged, &log);
     // Called on the reading threads.
     std::atomic<bool> begun = false;
+    std::mutex m;
+    QStringList apartSince;
     const QStringList apart = StatementsReadApart(
         db,
         [&](sqlite3_stmt* st) {
@@ -220,11 +247,17 @@ QStringList tracedSelects(Db& db, const std::function<void()>& work,
                 firstApart();
             QStringList one;
             traceExpanded(0, &one, st, nullptr);
+            if (marked && marked->load() && !one.isEmpty()) {
+                std::lock_guard lock(m);
+                apartSince << one.first();
+            }
             return one.value(0);
         },
         work);
     sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
-    return statements + apart;
+    if (since)
+        *since = log.since + apartSince;
+    return log.all + apart;
 }
 
 // The traced statements stepped bare, timed in `ms`. Their writes are
@@ -299,10 +332,16 @@ bool avoidable(const QString& sql, const QString& plan, bool literal = false) {
     return keyed || !f.hasMatch() || f.captured(1).compare(s.captured(1), Qt::CaseInsensitive) != 0;
 }
 
-// The five-year shop opened as the program opens its file, every window
-// registered and the administrator signed in.
+// The shop's years: five, or QY_YEARS (1 or 2 for the smaller shops).
+int shopYears() {
+    const int years = qEnvironmentVariableIntValue("QY_YEARS");
+    return years > 0 ? years : 5;
+}
+
+// The five-year shop (or QY_YEARS') opened as the program opens its file,
+// every window registered and the administrator signed in.
 struct BigShopOpen {
-    BigShopOpen() : dm(BigShopPath(), DatabasePassword()) {
+    BigShopOpen() : dm(BigShopPath(shopYears()), DatabasePassword()) {
         RegisterEveryWindow();
         DM = &dm;
         CurrentOperator = u"系统管理员"_s;
@@ -543,12 +582,24 @@ double monotonicMs() {
         .count();
 }
 
-Opening openOnce(TfrmMain& mainWindow, Db& db, const QString& name, const QString& entry) {
+// The name a later page of a window is timed under: the window's, then the
+// page's place among its tabs from 1.
+QString pageName(const QString& window, int page) {
+    return page == 0 ? window : u"%1/%2"_s.arg(window).arg(page + 1);
+}
+
+// `page` 0: the window as it opens. A later page: the window opened and
+// complete first, then that page of its tabs chosen as the operator does,
+// timed from the click, beside the statements it ran; not ok when the
+// window has no such page.
+Opening openOnce(TfrmMain& mainWindow, Db& db, const QString& name, const QString& entry, int page = 0) {
     Opening f;
-    f.window = name;
+    f.window = pageName(name, page);
     f.entry = entry;
     QElapsedTimer t;
     int depth = 0;
+    bool hasPage = page == 0;
+    std::atomic<bool> onPage = false;
     // A dialog the window opens while it shows is answered as the tests'
     // script does: closed.
     setModalHandler([&](QDialog& d) {
@@ -563,11 +614,28 @@ Opening openOnce(TfrmMain& mainWindow, Db& db, const QString& name, const QStrin
         waitComplete(d);
         f.complete = t.nsecsElapsed() / 1e6;
         f.to = monotonicMs();
+        auto* tabs = d.findChild<QTabWidget*>();
+        if (page > 0 && tabs && page < tabs->count()) {
+            hasPage = true;
+            onPage = true;
+            t.start();
+            f.from = monotonicMs();
+            f.reading = -1;
+            tabs->setCurrentIndex(page);
+            FirstPaint pagePaint(d, t);
+            f.late = !pagePaint.wait();
+            f.painted = t.nsecsElapsed() / 1e6;
+            f.shown = pagePaint.firstPaint();
+            waitComplete(d);
+            f.complete = t.nsecsElapsed() / 1e6;
+            f.to = monotonicMs();
+        }
         d.hide();
         --depth;
         return int(QDialog::Rejected);
     });
-    const QStringList ran = tracedSelects(
+    QStringList onPageRan;
+    QStringList ran = tracedSelects(
         db,
         [&] {
             t.start();
@@ -578,11 +646,17 @@ Opening openOnce(TfrmMain& mainWindow, Db& db, const QString& name, const QStrin
                     OpenModal(*dialog);
             }
         },
-        [&] { f.reading = t.nsecsElapsed() / 1e6; });
+        [&] {
+            if (f.reading < 0)
+                f.reading = t.nsecsElapsed() / 1e6;
+        },
+        &onPage, &onPageRan);
     setModalHandler({});
     QCoreApplication::processEvents();
+    if (page > 0)
+        ran = onPageRan;
     f.rows = replayBare(db, ran, f.bare).rows;
-    f.ok = true;
+    f.ok = hasPage;
     return f;
 }
 
@@ -596,13 +670,24 @@ QHash<QString, QString> entriesOfWindows() {
     return entryOf;
 }
 
+// The windows whose later pages are timed too, each page in a process of
+// its own: the account enquiries, whose last page lists every party's
+// figures (QY_PAGED: a pattern of others).
+const QRegularExpression& pagedWindows() {
+    static const QRegularExpression paged(
+        qEnvironmentVariable("QY_PAGED", u"^(Tfrmkhxs_bill_info|Tfrmghsgh_bill_info)$"_s));
+    return paged;
+}
+
 // Starts this program again to open the one window from the menu, as
 // BM_ListWindowsFromTheMenu does in its child; `oneCpu` keeps it on the
 // first CPU, as a machine busy with other work would.
-void startOpening(QProcess& child, const QString& name, bool oneCpu = false) {
+// `page`: a later page of its tabs, chosen once the window is complete.
+void startOpening(QProcess& child, const QString& name, bool oneCpu = false, int page = 0) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"QY_OPENING_CHILD"_s, u"1"_s);
     env.insert(u"QY_WINDOWS"_s, u"^"_s + QRegularExpression::escape(name) + u"$"_s);
+    env.insert(u"QY_PAGE"_s, QString::number(page));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const QStringList args = {u"--benchmark_filter=^BM_ListWindowsFromTheMenu/"_s,
@@ -662,7 +747,10 @@ void BM_ListWindowsFromTheMenu(benchmark::State& state) {
             for (const QString& name : RegisteredWindows()) {
                 if (!only.pattern().isEmpty() && !only.match(name).hasMatch())
                     continue;
-                const Opening f = openOnce(mainWindow, shop.dm.db(), name, entryOf.value(name));
+                const Opening f = openOnce(mainWindow, shop.dm.db(), name, entryOf.value(name),
+                                           qEnvironmentVariableIntValue("QY_PAGE"));
+                if (!f.ok)
+                    continue;
                 std::printf("opening\t%s\t%lld\t%.1f\t%.1f\t%.1f\t%d\t%.1f\t%.1f\n", qPrintable(f.window),
                             static_cast<long long>(f.rows), f.painted, f.complete, f.bare, f.late ? 1 : 0,
                             f.shown, f.reading);
@@ -672,7 +760,7 @@ void BM_ListWindowsFromTheMenu(benchmark::State& state) {
         return;
     }
     // Built, when missing, before the first child asks for it.
-    BigShopPath();
+    BigShopPath(shopYears());
     RegisterEveryWindow();
     // The employee bill lists were opened before, as in a shop that uses
     // them: written whole once (as after the upgrade to a file that keeps
@@ -735,18 +823,23 @@ void BM_ListWindowsFromTheMenu(benchmark::State& state) {
                     u"xsd) union select tsid from xsthd where tsrq=(select max(tsrq) from xsthd) union select "
                     u"rkid from rkd where rkrq=(select max(rkrq) from rkd) union select thid from thd where "
                     u"thrq=(select max(thrq) from thd)"_s);
-            QProcess child;
-            startOpening(child, name, oneCpu);
-            Opening f;
-            f.window = name;
-            f.entry = entryOf.value(name);
-            if (child.waitForFinished(900000)) {
-                readOpening(child, f);
-            } else {
-                child.kill();
-                child.waitForFinished();
+            // The window, then each later page of a paged one until there is none.
+            for (int page = 0; page == 0 || pagedWindows().match(name).hasMatch(); ++page) {
+                QProcess child;
+                startOpening(child, name, oneCpu, page);
+                Opening f;
+                f.window = pageName(name, page);
+                f.entry = entryOf.value(name);
+                if (child.waitForFinished(900000)) {
+                    readOpening(child, f);
+                } else {
+                    child.kill();
+                    child.waitForFinished();
+                }
+                if (page > 0 && !f.ok)
+                    break;
+                figures.push_back(f);
             }
-            figures.push_back(f);
         }
     }
 
@@ -793,10 +886,10 @@ void BM_SaveBesideLists(benchmark::State& state) {
                                                        u"^(Tfrmkhxs_bill_info|Tfrmyggz_tc_info|Tfrmxsspinfo|"
                                                        u"Tfrmghsgh_bill_info|Tfrmsprkinfo)$"_s));
     const bool oneCpu = qEnvironmentVariableIntValue("QY_ONE_CPU") == 1;
-    BigShopPath();
+    BigShopPath(shopYears());
     RegisterEveryWindow();
     const QHash<QString, QString> entryOf = entriesOfWindows();
-    Db db(BigShopPath(), DatabasePassword());
+    Db db(BigShopPath(shopYears()), DatabasePassword());
     const QString day = db.scalar(u"select max(xsrq) from xsd"_s).toString();
     struct Saves {
         Opening opening;
@@ -810,71 +903,148 @@ void BM_SaveBesideLists(benchmark::State& state) {
         for (const QString& name : RegisteredWindows()) {
             if (!only.match(name).hasMatch())
                 continue;
-            Saves f;
-            f.opening.window = name;
-            f.opening.entry = entryOf.value(name);
-            QProcess child;
-            startOpening(child, name, oneCpu);
-            // (start, duration, refused) of every save while the child runs.
-            std::vector<std::tuple<double, double, bool>> saves;
-            const double until = monotonicMs() + 900000;
-            while (!child.waitForFinished(0) && monotonicMs() < until) {
-                const double start = monotonicMs();
-                const QString no = u"QYBENCH-%1"_s.arg(++sale);
-                bool refused = false;
-                try {
-                    Transaction t(db);
-                    db.exec(u"insert into xsd (xsid,xsrq,khmc,chck,fkfs,xslx,ysje,ys,wsje,czy) "
-                            u"values (?,?,'零售客户','总仓','现金','零售',100,100,0,'系统管理员')"_s,
-                            {no, day});
-                    db.exec(u"insert into xsinfo (xsid,xsrq,khmc,chck,spbh,spmc,dj,sl,zje,czy) "
+            // The window, then each later page of a paged one until there is none.
+            for (int page = 0; page == 0 || pagedWindows().match(name).hasMatch(); ++page) {
+                Saves f;
+                f.opening.window = pageName(name, page);
+                f.opening.entry = entryOf.value(name);
+                QProcess child;
+                startOpening(child, name, oneCpu, page);
+                // (start, duration, refused) of every save while the child runs.
+                std::vector<std::tuple<double, double, bool>> saves;
+                const double until = monotonicMs() + 900000;
+                while (!child.waitForFinished(0) && monotonicMs() < until) {
+                    const double start = monotonicMs();
+                    const QString no = u"QYBENCH-%1"_s.arg(++sale);
+                    bool refused = false;
+                    try {
+                        Transaction t(db);
+                        db.exec(u"insert into xsd (xsid,xsrq,khmc,chck,fkfs,xslx,ysje,ys,wsje,czy) "
+                                u"values (?,?,'零售客户','总仓','现金','零售',100,100,0,'系统管理员')"_s,
+                                {no, day});
+                        db.exec(
+                            u"insert into xsinfo (xsid,xsrq,khmc,chck,spbh,spmc,dj,sl,zje,czy) "
                             u"values (?,?,'零售客户','总仓','QYBENCH','一行的销售',100,1,100,'系统管理员')"_s,
                             {no, day});
-                    t.commit();
-                } catch (const DbError& e) {
-                    if (!e.busy())
-                        throw;
-                    refused = true;
+                        t.commit();
+                    } catch (const DbError& e) {
+                        if (!e.busy())
+                            throw;
+                        refused = true;
+                    }
+                    const double end = monotonicMs();
+                    saves.emplace_back(start, end - start, refused);
+                    std::this_thread::sleep_for(
+                        std::chrono::duration<double, std::milli>(std::max(0.0, start + 20 - end)));
                 }
-                const double end = monotonicMs();
-                saves.emplace_back(start, end - start, refused);
-                std::this_thread::sleep_for(
-                    std::chrono::duration<double, std::milli>(std::max(0.0, start + 20 - end)));
-            }
-            if (child.state() != QProcess::NotRunning) {
-                child.kill();
-                child.waitForFinished();
-            }
-            readOpening(child, f.opening);
-            for (const auto& [start, took, refused] : saves)
-                if (start + took >= f.opening.from && start <= f.opening.to) {
-                    f.waits.push_back(took);
-                    f.refused += refused;
+                if (child.state() != QProcess::NotRunning) {
+                    child.kill();
+                    child.waitForFinished();
                 }
-            std::sort(f.waits.begin(), f.waits.end());
-            figures.push_back(std::move(f));
-            Transaction t(db);
-            db.exec(u"delete from xsinfo where xsid like 'QYBENCH-%'"_s);
-            db.exec(u"delete from xsd where xsid like 'QYBENCH-%'"_s);
-            t.commit();
+                readOpening(child, f.opening);
+                for (const auto& [start, took, refused] : saves)
+                    if (start + took >= f.opening.from && start <= f.opening.to) {
+                        f.waits.push_back(took);
+                        f.refused += refused;
+                    }
+                std::sort(f.waits.begin(), f.waits.end());
+                const bool pageMissing = page > 0 && !f.opening.ok;
+                if (!pageMissing)
+                    figures.push_back(std::move(f));
+                Transaction t(db);
+                db.exec(u"delete from xsinfo where xsid like 'QYBENCH-%'"_s);
+                db.exec(u"delete from xsd where xsid like 'QYBENCH-%'"_s);
+                t.commit();
+                if (pageMissing)
+                    break;
+            }
         }
     }
     std::printf(
         "\nanother computer saving a one-line sale every 20 ms while each window opens from the menu%s "
         "(save ms: its begin to its commit, of the saves that met the opening)\n",
         oneCpu ? ", the opening on one CPU" : "");
-    std::printf("%-28s %10s %11s %10s %8s %12s %12s %8s\n", "window", "rows", "complete ms", "bare ms",
-                "saves", "max save ms", "p99 save ms", "refused");
+    std::printf("%-28s %10s %10s %11s %10s %8s %12s %12s %8s\n", "window", "rows", "first ms", "complete ms",
+                "bare ms", "saves", "max save ms", "p99 save ms", "refused");
     for (const Saves& f : figures) {
         const auto n = f.waits.size();
         const double max = n ? f.waits.back() : 0;
         const double p99 = n ? f.waits[std::min(n - 1, static_cast<size_t>(std::ceil(0.99 * n)) - 1)] : 0;
-        std::printf("%-28s %10lld %11.1f %10.1f %8zu %12.1f %12.1f %8d%s\n", qPrintable(f.opening.window),
-                    static_cast<long long>(f.opening.rows), f.opening.complete, f.opening.bare, n, max, p99,
-                    f.refused, f.opening.ok ? "" : "  (the opening failed)");
+        std::printf("%-28s %10lld %10.1f %11.1f %10.1f %8zu %12.1f %12.1f %8d%s\n", qPrintable(f.opening.window),
+                    static_cast<long long>(f.opening.rows), f.opening.painted, f.opening.complete, f.opening.bare,
+                    n, max, p99, f.refused, f.opening.ok ? "" : "  (the opening failed)");
     }
     std::fflush(stdout);
 }
 BENCHMARK(BM_SaveBesideLists)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
+
+// The account pages' statements stepped bare on the shop (QY_YEARS), to
+// their first row and to their end, beside the same figures grouped in one
+// walk of the covering indexes and joined to the parties: the least work
+// SQLite answers them with, though no row comes before the walk ends. The
+// best of three rounds, each from a fresh connection.
+void BM_AccountStatements(benchmark::State& state) {
+    const QString path = BigShopPath(shopYears());
+    const auto grouped = [](const QString& keyTable, const QString& key, const QString& ledger,
+                            const QString& account, const QString& accountKey, const QStringList& figures) {
+        QString sql = u"select %1.%2,coalesce(l.xszje,0.0),coalesce(l.tszje,0.0),coalesce(l.xs_ts_zje,0.0)"_s.arg(
+            keyTable, key);
+        QStringList sums;
+        for (const QString& f : figures) {
+            sql += u",coalesce(a.%1,0.0)"_s.arg(f);
+            sums << u"money_sum(%1) as %1"_s.arg(f);
+        }
+        return sql + u" from %1 left join (select %3 as party,money_sum(case when bj='xs' then zje end) as xszje,"
+                     u"money_sum(case when bj='ts' then zje end) as tszje,money_sum(zje) as xs_ts_zje from spzhd "
+                     u"where bj in ('xs','ts') group by %3) l on l.party=%1.%2 left join (select %5 as party,%6 "
+                     u"from %4 group by %5) a on a.party=%1.%2 order by %1.id"_s.arg(
+                         keyTable, key, ledger, account, accountKey, sums.join(u','));
+    };
+    const QStringList customerFigures{u"ysje"_s, u"ys"_s, u"wsje"_s, u"yfje"_s, u"yf"_s, u"wfje"_s};
+    const QStringList supplierFigures{u"yfje"_s, u"yf"_s, u"wfje"_s, u"ytje"_s, u"yt"_s, u"wtje"_s};
+    const std::pair<const char*, QString> ways[] = {
+        {"customers, the page's statement", CustomerAccount({}).sql},
+        {"customers, grouped in one walk", grouped(u"khxx"_s, u"khmc"_s, u"kh"_s, u"khysyf"_s, u"khmc"_s,
+                                                   customerFigures)},
+        {"suppliers, the page's statement", SupplierAccount({}).sql},
+        {"suppliers, grouped in one walk", grouped(u"ghsxx"_s, u"ghsmc"_s, u"ghs"_s, u"ghsyfyt"_s, u"ghs"_s,
+                                                   supplierFigures)},
+    };
+    struct Times {
+        double first = std::numeric_limits<double>::max(), all = std::numeric_limits<double>::max();
+        qint64 rows = 0;
+    };
+    std::vector<Times> times(std::size(ways));
+    for (auto _ : state)
+        for (int round = 0; round < Rounds; ++round)
+            for (size_t i = 0; i < std::size(ways); ++i) {
+                Db db(path, DatabasePassword());
+                const QByteArray sql = ways[i].second.toUtf8();
+                QElapsedTimer t;
+                t.start();
+                sqlite3_stmt* st = nullptr;
+                if (sqlite3_prepare_v2(db.handle(), sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+                    throw DbError(QString::fromUtf8(sqlite3_errmsg(db.handle())));
+                qint64 n = 0;
+                double seen = 0;
+                while (sqlite3_step(st) == SQLITE_ROW) {
+                    if (n++ == 0)
+                        times[i].first = std::min(times[i].first, t.nsecsElapsed() / 1e6);
+                    for (int c = 1; c < sqlite3_column_count(st); ++c)
+                        seen += sqlite3_column_double(st, c);
+                }
+                times[i].all = std::min(times[i].all, t.nsecsElapsed() / 1e6);
+                times[i].rows = n;
+                sqlite3_finalize(st);
+                benchmark::DoNotOptimize(seen);
+            }
+    std::printf("\nthe account statements stepped bare on the shop of %d years\n", shopYears());
+    std::printf("%-36s %8s %10s %10s\n", "statement", "rows", "first ms", "all ms");
+    for (size_t i = 0; i < std::size(ways); ++i)
+        std::printf("%-36s %8lld %10.1f %10.1f\n", ways[i].first, static_cast<long long>(times[i].rows),
+                    times[i].first, times[i].all);
+    std::fflush(stdout);
+}
+BENCHMARK(BM_AccountStatements)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
 
 } // namespace

@@ -737,6 +737,8 @@ CREATE TABLE temp_xsinfo (
   computer TEXT
 );
 CREATE INDEX idx_temp_xsinfo_xsid ON temp_xsinfo (xsid);
+-- A till finds the lines it left under any number.
+CREATE INDEX idx_temp_xsinfo_computer ON temp_xsinfo (computer, xsid);
 
 -- Held point-of-sale sales; xsrq is the clock text yyyy-mm-dd hh:mm:ss.
 CREATE TABLE gdinfo (
@@ -1407,6 +1409,11 @@ CREATE INDEX idx_spzhd_holding ON spzhd (spbh, ck, ghs, kdrq);
 -- A goods item's last purchase is its newest receipt row, read from the
 -- end of this index instead of sorting every receipt of the item.
 CREATE INDEX idx_spzhd_spbh_bj_kdrq ON spzhd (spbh, bj, kdrq);
+-- The account pages sum each customer's and each supplier's sales and
+-- returns from these alone, party by party, as the parties are listed:
+-- without them every ledger row of a party is visited in the table.
+CREATE INDEX idx_spzhd_kh_bj_zje ON spzhd (kh, bj, zje);
+CREATE INDEX idx_spzhd_ghs_bj_zje ON spzhd (ghs, bj, zje);
 
 -- Saved bill lines: each line table above also holds the draft lines of bills
 -- still being entered on every computer. The views saved_<line table> (made
@@ -1436,6 +1443,15 @@ ALTER TABLE xsthinfo ADD COLUMN xsjlid INTEGER;
 -- print only for the sale that checkout saved, never for a later sale that
 -- took the same number after the till ended before its commit.
 ALTER TABLE xsd ADD COLUMN jzid TEXT;
+-- The numbers of the checkouts that print a ticket: each takes one under
+-- the write lock, in a transaction of its own, before its save begins, and
+-- its ticket's print job carries it in its title, so that a till that ended
+-- in between finds the job again. The sequence hands each out once, also
+-- when the save that took it never reached the books; no row is kept.
+CREATE TABLE jzxh (
+  id       INTEGER PRIMARY KEY AUTOINCREMENT,
+  computer TEXT
+);
 
 -- The bills whose rows of tempygb a change makes stale. A ledger row without
 -- a bill number is no bill's profit.

@@ -1,11 +1,13 @@
 // Kills a till while its checkout hands the sales ticket to the print
-// system, and counts the tickets printed for a sale that is not in the books
-// and the sales in the books without a ticket. The print system is the
-// tests' stand-in, with the default printer 小票机: its `lp` queues the job
-// and then takes a while to answer. The checkout is the till's own: the
-// ticket is handed over held, noted in the till's ticket book, the sale
-// committed, and the ticket released; the next checkout of the till, and at
-// the end the next start, settle what a killed till left held. With
+// system, and counts the tickets printed for a sale that is not in the books,
+// the sales in the books without a ticket and the jobs left held. The print
+// system is the tests' stand-in, with the default printer 小票机: its `lp`
+// queues the job and then takes a while to answer. The checkout is the
+// till's own: it takes a checkout number, notes it in the till's ticket
+// book, hands the ticket over held under a title naming the till and that
+// number, commits, and releases the ticket; the next checkout of the till,
+// and its next opening after a kill, settle what a killed till left held, by
+// the job's id or, killed before it read the id, by the job's title. With
 // --stopped P, in about P% of the rounds the print system's scheduler stops
 // just after it has queued the round's ticket, and stays stopped through the
 // next round: the release, and the next round's settling, are refused, and
@@ -14,8 +16,8 @@
 //   ticketkill [--kills N] [--seed S] [--lp-ms M] [--allow A] [--stopped P]
 //
 // Prints the figures; exits non-zero when more than A tickets (default 0)
-// exist without their sale, when a sale has no ticket or two, or when a
-// round goes wrong.
+// exist without their sale, when a sale has no ticket or two, when a job is
+// left held, or when a round goes wrong.
 #include "app/logic/createdb.h"
 #include "app/logic/dm.h"
 #include "kit/db/db.h"
@@ -30,6 +32,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -82,9 +85,22 @@ QString serialOf(int round) {
     return u"K%1"_s.arg(round, 4, 10, QChar(u'0'));
 }
 
-// The next round's sale: its serial in stock and on the till's screen.
+HeldJobs printSystemJobs() {
+    return {ReleasePrintJob, CancelPrintJob, [] {
+                QList<ListedJob> jobs;
+                for (const QueuedPrintJob& j : ListPrintJobs())
+                    jobs.append({j.id, j.title});
+                return jobs;
+            }};
+}
+
+// The next round's sale: its serial in stock and on the till's screen. The
+// till opens again after the last round's kill: its opening settles what
+// the kill left held, so that the kills fall on the checkout itself.
 QString prepareRound(const QString& path, int round) {
     Db db(path, DatabasePassword());
+    TicketBook book(path, Till);
+    SettleTicketBook(db, book, printSystemJobs());
     ClearPos(db, Till);
     db.exec(u"insert into spch (spbh, spmc, ch_id, ck, ghs) values ('P1', '手机甲', ?, '总仓', '甲')"_s,
             {serialOf(round)});
@@ -93,10 +109,6 @@ QString prepareRound(const QString& path, int round) {
     if (r.kind != PosEntryResult::Kind::Added)
         throw std::runtime_error(r.refusal.text.toStdString());
     return no;
-}
-
-HeldJobs printSystemJobs() {
-    return {ReleasePrintJob, CancelPrintJob};
 }
 
 // The child: the checkout of the round's sale with its ticket, then exit.
@@ -114,10 +126,17 @@ HeldJobs printSystemJobs() {
         sale.computerName = Till;
         sale.operatorName = u"系统管理员"_s;
         TicketBook book(path, Till);
-        savePosSaleWithTicket(db, sale, book, printSystemJobs(), [&](const PosSaved&) {
-            return HandedOverTicket{
-                SubmitHeldPrintJobWithLp(lp, {}, u"/dev/null"_s, u"round-%1"_s.arg(round)), {}};
-        });
+        TicketHandOver ticket;
+        ticket.submit = [&](const PosSaved&, const QString& title) {
+            try {
+                return SubmitHeldPrintJobWithLp(lp, {}, u"/dev/null"_s, title);
+            } catch (const PrintSystemError& e) {
+                if (e.jobMayBeQueued())
+                    throw TicketMayBeQueued(e.what());
+                throw;
+            }
+        };
+        savePosSaleWithTicket(db, sale, book, printSystemJobs(), ticket);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "round %d: %s\n", round, e.what());
         code = 3;
@@ -168,8 +187,9 @@ int main(int argc, char** argv) {
     std::uniform_int_distribution<qint64> at(0, span * 11 / 10);
     std::mt19937 stops(o.seed);
     std::uniform_int_distribution<int> percent(0, 99);
-    int kills = 0, finished = 0, failed = 0, stoppedRounds = 0;
+    int kills = 0, finished = 0, failed = 0, stoppedRounds = 0, unread = 0;
     bool keepStopped = false;
+    QSet<QString> unreadCheckouts;
     for (int round = 1; round <= o.kills; ++round) {
         // A scheduler that stopped in the last round stays stopped through
         // this one; then it runs again.
@@ -185,8 +205,16 @@ int main(int argc, char** argv) {
             usleep(useconds_t(wait));
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
-        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
             ++kills;
+            // Killed after noting its checkout and before noting the job's
+            // id: the next settling finds the job, if any, by its title.
+            for (const HeldTicket& t : TicketBook(path, Till).tickets())
+                if (t.job.isEmpty() && !unreadCheckouts.contains(t.checkout)) {
+                    unreadCheckouts << t.checkout;
+                    ++unread;
+                }
+        }
         else if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
             ++finished;
         else if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
@@ -205,28 +233,32 @@ int main(int argc, char** argv) {
     TicketBook book(path, Till);
     const QStringList unsettled = SettleTicketBook(db, book, printSystemJobs());
 
-    QHash<int, int> printed;
+    // Each ticket's title names its checkout; a sale keeps the checkout
+    // that saved it.
+    QHash<QString, int> printed;
     for (const QString& title : printSystem.printed())
-        if (title.startsWith(u"round-"_s))
-            ++printed[title.mid(6).toInt()];
-    int sold = 0, withoutSale = 0, saleWithoutTicket = 0, twice = 0;
-    for (int round = 0; round <= o.kills; ++round) {
-        const bool isSold =
-            db.count(u"select count(*) from xsinfo where ch_id=?"_s, {serialOf(round)}) == 1;
-        sold += isSold;
-        if (printed.contains(round) && !isSold)
-            ++withoutSale;
-        if (isSold && !printed.contains(round))
-            ++saleWithoutTicket;
-        if (printed.value(round) > 1)
-            ++twice;
+        ++printed[title.section(u' ', 1, 1)];
+    QSet<QString> soldBy;
+    for (const Row& r : db.query(u"select jzid from xsd"_s).rows)
+        soldBy << r.text(u"jzid");
+    int withoutSale = 0, saleWithoutTicket = 0, twice = 0;
+    for (auto it = printed.cbegin(); it != printed.cend(); ++it) {
+        withoutSale += !soldBy.contains(it.key());
+        twice += it.value() > 1;
     }
+    for (const QString& checkout : soldBy)
+        saleWithoutTicket += !printed.contains(checkout);
+    const int sold = int(soldBy.size());
+    const int held = int(printSystem.held().size() + printSystem.queued().size());
     std::printf("rounds whose scheduler stopped after the hand-over: %d\n", stoppedRounds);
-    std::printf("rounds killed: %d\nrounds that ended before their kill: %d\n"
+    std::printf("rounds killed: %d\nkills that left a checkout noted without a job id (found by title): %d\n"
+                "rounds that ended before their kill: %d\n"
                 "rounds whose checkout failed before its kill: %d\nsales saved: %d\n"
                 "tickets printed: %d\ntickets without a sale: %d\nsales without a ticket: %d\n"
-                "sales with two tickets: %d\njobs left held, never printed: %d\nheld jobs unsettled: %d\n",
-                kills, finished, failed, sold, int(printed.size()), withoutSale, saleWithoutTicket, twice,
-                int(printSystem.held().size()), int(unsettled.size()));
-    return withoutSale > o.allow || saleWithoutTicket > 0 || twice > 0 || !unsettled.isEmpty() ? 1 : 0;
+                "sales with two tickets: %d\njobs cancelled: %d\njobs left held, never printed: %d\n"
+                "held jobs unsettled: %d\n",
+                kills, unread, finished, failed, sold, int(printed.size()), withoutSale, saleWithoutTicket,
+                twice, int(printSystem.cancelled().size()), held, int(unsettled.size()));
+    return withoutSale > o.allow || saleWithoutTicket > 0 || twice > 0 || held > 0 || !unsettled.isEmpty() ? 1
+                                                                                                         : 0;
 }

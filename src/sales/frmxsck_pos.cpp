@@ -293,7 +293,8 @@ void Tfrmxsck_pos::showEvent(QShowEvent* event) {
             box->setCurrentIndex(-1);
             box->setEditText(QString());
         }
-        openLines(NextPosSaleNo(DM->db(), QDate::currentDate(), computer_));
+        // Lines this till left under any number come back as the sale shown.
+        openLines(OpenPosSale(DM->db(), QDate::currentDate(), computer_));
         refreshTotal();
     });
     // Tickets a till that ended left held in the print system: released for

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -170,40 +171,30 @@ bool Tfrmxsck_pos_jz::save() {
     const bool ok = Msg::guard([&] {
         HourglassGuard hourglass;
         Db& db = DM->db();
-        const auto notPrinted = [](const ReportError& e) {
-            return ReportError(u"小票打印失败，本单没有保存：%1"_s.arg(e.text()));
-        };
         // The printer is looked up before the save takes the file: a print
         // system that hangs keeps no other computer waiting.
         // The printer found is the one a held ticket's messages name: the
         // default one by its own name.
-        QString printer, found;
+        std::optional<TicketHandOver> ticket;
         if (print) {
-            printer = TicketPrinter(db);
+            const QString printer = TicketPrinter(db);
+            ticket.emplace();
             try {
-                found = LookUpPrinter(printer);
+                ticket->printer = LookUpPrinter(printer);
             } catch (const ReportError& e) {
-                throw notPrinted(e);
+                throw ReportError(TicketNotPrintedText(e));
             }
-        }
-        std::function<HandedOverTicket(const PosSaved&)> ticket;
-        if (print)
-            ticket = [&](const PosSaved& s) {
-                // The screen's lines were read before the save; the ticket
-                // prints them under the number the sale was saved with. A
-                // ticket not handed over undoes the sale, and the operator
-                // is told both.
-                try {
-                    return HandedOverTicket{
-                        PrintSalesTicket(db,
-                                         {s.billNo, sale.customer, sale.handler, CurrentOperator,
-                                          screen_.clockText(), s.quantity, dueText, tendered, change},
-                                         screen_.lines(), printer),
-                        found};
-                } catch (const ReportError& e) {
-                    throw notPrinted(e);
-                }
+            // The screen's lines were read before the save; the ticket
+            // prints them under the number the sale was saved with. A
+            // ticket not handed over undoes the sale, and the operator is
+            // told both.
+            ticket->submit = [&, printer](const PosSaved& s, const QString& title) {
+                return PrintSalesTicket(db,
+                                        {s.billNo, sale.customer, sale.handler, CurrentOperator,
+                                         screen_.clockText(), s.quantity, dueText, tendered, change},
+                                        screen_.lines(), printer, title);
             };
+        }
         TicketBook book = screen_.ticketBook();
         const TicketedSale result = savePosSaleWithTicket(db, sale, book, TicketJobs(), ticket);
         saved = result.saved;

@@ -119,10 +119,66 @@ QString TicketPrinter(Db& db) {
     return ReadTicketSettings(db).printer.trimmed();
 }
 
-QString PrintSalesTicket(Db& db, const SalesTicket& ticket, const DataSet& lines, const QString& printer) {
-    return SalesTicketReport(db, ticket, lines).printDirectHeld(printer);
+QString PrintSalesTicket(Db& db, const SalesTicket& ticket, const DataSet& lines, const QString& printer,
+                         const QString& title) {
+    Report report = SalesTicketReport(db, ticket, lines);
+    // The print job's title names this checkout, so that a till that ended
+    // before it learned the job's id finds it in the queue again.
+    report.layout().title = title;
+    try {
+        return report.printDirectHeld(printer);
+    } catch (const PrintSystemError& e) {
+        if (e.jobMayBeQueued())
+            throw TicketMayBeQueued(TicketNotPrintedText(e).toStdString());
+        throw ReportError(TicketNotPrintedText(e));
+    } catch (const ReportError& e) {
+        throw ReportError(TicketNotPrintedText(e));
+    }
+}
+
+QString TicketNotPrintedText(const ReportError& e) {
+    const auto* failure = dynamic_cast<const PrintSystemError*>(&e);
+    const QString settings = u"“小票打印参数设置”"_s;
+    QString advice = u"请检查小票打印机和%1；仍然不行，请联系系统管理员"_s.arg(settings);
+    if (failure) {
+        switch (failure->trouble()) {
+        case PrintTrouble::NotRunning:
+            advice = u"请启动打印服务（或重新启动电脑）后再结账"_s;
+            break;
+        case PrintTrouble::NotAnswering:
+            advice = u"请重新启动打印服务（或重新启动电脑）后再结账"_s;
+            break;
+        case PrintTrouble::NoSuchPrinter:
+            advice = u"请在%1里检查小票打印机的名称，并确认打印服务在运行"_s.arg(settings);
+            break;
+        case PrintTrouble::NoDefaultPrinter:
+            advice = u"请在%1里选择小票打印机，或在系统里设一台默认打印机"_s.arg(settings);
+            break;
+        case PrintTrouble::NotAccepting:
+            advice = u"请在打印机设置里让它接受任务，或在%1里改用别的打印机"_s.arg(settings);
+            break;
+        case PrintTrouble::Forbidden:
+            advice = u"请联系系统管理员在打印系统里给予权限，或在%1里改用别的打印机"_s.arg(settings);
+            break;
+        case PrintTrouble::NotInstalled:
+            advice = u"请联系系统管理员安装打印系统"_s;
+            break;
+        case PrintTrouble::CommandFailed:
+        case PrintTrouble::Refused:
+            advice = u"请再结账一次；仍然不行，请联系系统管理员检查打印系统"_s;
+            break;
+        }
+    }
+    return u"小票打印失败，本单没有保存：%1%2；也可以按 F1 去掉“是否打印小票”的勾，不打印小票结账。"_s.arg(
+        failure ? failure->happened() : e.text(), advice);
 }
 
 HeldJobs TicketJobs() {
-    return {ReleasePrintJob, CancelPrintJob};
+    const auto list = [] {
+        QList<ListedJob> jobs;
+        for (const QueuedPrintJob& j : ListPrintJobs())
+            jobs.append({j.id, j.title});
+        return jobs;
+    };
+    return {ReleasePrintJob, CancelPrintJob, list};
 }

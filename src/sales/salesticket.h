@@ -36,10 +36,18 @@ TicketSettings TicketTextsThatPrint(const TicketSettings& settings);
 // The settings' ticket printer; empty: the system default.
 QString TicketPrinter(Db& db);
 // Fills the layout and hands it straight to `printer` (looked up with
-// LookUpPrinter before the sale's save began), with no dialog, held: the
-// print system prints it once released after the sale's commit. Returns the
-// job's id; empty where jobs cannot be held and it went out at once. Throws
-// ReportError when it cannot print.
-QString PrintSalesTicket(Db& db, const SalesTicket& ticket, const DataSet& lines, const QString& printer);
-// The print system's release and cancel of a held ticket.
+// LookUpPrinter before the sale's save began), with no dialog, held under
+// the job title `title` (TicketJobTitle): the print system prints it once
+// released after the sale's commit. Returns the job's id; empty where jobs
+// cannot be held and it went out at once. Throws ReportError when it cannot
+// print, TicketMayBeQueued when the print system may hold it all the same;
+// either says what the cashier can do (TicketNotPrintedText).
+QString PrintSalesTicket(Db& db, const SalesTicket& ticket, const DataSet& lines, const QString& printer,
+                         const QString& title);
+// What the checkout says when the ticket cannot be printed, from the print
+// system's failure: what happened and what the cashier can do about it
+// (start the print service, check the printer in the ticket settings, call
+// the administrator), and that F1 sells without a ticket.
+QString TicketNotPrintedText(const ReportError& e);
+// The print system's release, cancel and list of held tickets.
 HeldJobs TicketJobs();

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -32,31 +33,47 @@ QString fakeLp(const QTemporaryDir& dir, const QString& script) {
 }
 
 const QString NotAccepting =
-    u"这台打印机现在不接受打印任务（在打印系统里被设为拒绝任务），请在打印机设置里让它接受任务。"_s;
+    u"这台打印机现在不接受打印任务（在打印系统里被设为拒绝任务）。请在打印机设置里让它接受任务后再试。"_s;
+// What each refusal says can be done.
+const QString CheckName = u"打印系统里没有这台打印机。请检查打印机的名称，并确认打印服务在运行。"_s;
+const QString NotRunning = u"打印服务没有运行。请启动打印服务（或重新启动电脑）后再试。"_s;
+const QString NotResponding = u"打印服务没有回应，可能停住了。请重新启动打印服务（或重新启动电脑）后再试。"_s;
+const QString Forbidden = u"打印系统不允许这样做（没有权限）。请联系系统管理员在打印系统里给予权限。"_s;
+const QString Again = u"请再试一次；仍然不行，请联系系统管理员检查打印系统。"_s;
 
 QString HungFor(const QString& printer) {
-    return u"无法使用%1：打印系统 3 秒内没有回应，打印服务可能停住了。请检查打印服务后再试。"_s.arg(printer);
+    return u"无法使用%1：打印系统 3 秒内没有回应，打印服务可能停住了。请重新启动打印服务（或重新启动电脑）后再试。"_s.arg(
+        printer);
 }
 
+// Each answer of the queue is told for what it is, with what can be done;
+// only a refusal in words says that no job was queued.
 TEST(PrintJob, TheQueuesAnswerDecides) {
+    const QString refused = u"打印机“小票机”没有接受打印任务："_s;
     const struct {
         const char* name;
         QString printer, script, error; // no error: the job was taken
+        bool mayBeQueued = false;
     } cases[] = {
         {"accepted", u"小票机"_s, u"echo 'request id is 小票机-7 (1 file(s))'\nexit 0\n"_s, {}},
         {"accepted by the default printer", {}, u"exit 0\n"_s, {}},
         // The print system's words are told in Chinese, never shown raw.
         {"the queue rejects jobs", u"小票机"_s,
-         u"echo 'lp: Destination \"小票机\" is not accepting jobs.' >&2\nexit 1\n"_s,
-         u"打印机“小票机”没有接受打印任务："_s + NotAccepting},
+         u"echo 'lp: Destination \"小票机\" is not accepting jobs.' >&2\nexit 1\n"_s, refused + NotAccepting},
         {"no such printer", u"小票机"_s, u"echo 'lp: The printer or class does not exist.' >&2\nexit 1\n"_s,
-         u"打印机“小票机”没有接受打印任务：打印系统里没有这台打印机。"_s},
-        {"something else", u"小票机"_s, u"echo 'lp: Forbidden' >&2\nexit 1\n"_s,
-         u"打印机“小票机”没有接受打印任务：打印系统没有接受这份打印任务。"_s},
-        // A stopped scheduler answers nothing: the job is given up.
-        {"the print system hangs", u"小票机"_s, u"exec sleep 30\n"_s, HungFor(u"打印机“小票机”"_s)},
-        {"no scheduler, no reason given", {}, u"exit 2\n"_s, u"默认打印机没有接受打印任务：打印程序 lp 的退出码为 2"_s},
-        {"killed", u"小票机"_s, u"kill -9 $$\n"_s, u"打印机“小票机”没有接受打印任务：打印程序 lp 异常结束"_s},
+         refused + CheckName},
+        {"not permitted", u"小票机"_s, u"echo 'lp: Forbidden' >&2\nexit 1\n"_s, refused + Forbidden},
+        {"the scheduler does not respond", u"小票机"_s,
+         u"echo 'lp: Scheduler not responding.' >&2\nexit 1\n"_s, refused + NotResponding},
+        {"words it is not known to say", u"小票机"_s,
+         u"echo 'lp: client-error-document-format-not-supported' >&2\nexit 1\n"_s,
+         refused + u"打印系统拒绝了这项操作（它的原话已记入日志）。"_s + Again},
+        // A stopped scheduler answers nothing: the job is given up, and
+        // may be in the queue all the same.
+        {"the print system hangs", u"小票机"_s, u"exec sleep 30\n"_s, HungFor(u"打印机“小票机”"_s), true},
+        {"no scheduler, no reason given", {}, u"exit 2\n"_s,
+         u"默认打印机没有接受打印任务：打印程序 lp 出错，退出码为 2，没有说明原因。"_s + Again},
+        {"killed", u"小票机"_s, u"kill -9 $$\n"_s, refused + u"打印程序 lp 异常结束。"_s + Again, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -65,8 +82,9 @@ TEST(PrintJob, TheQueuesAnswerDecides) {
         try {
             SubmitPrintJobWithLp(lp, c.printer, u"/tmp/ticket.pdf"_s, u"手机销售小票打印"_s);
             EXPECT_TRUE(c.error.isEmpty()) << "taken";
-        } catch (const ReportError& e) {
+        } catch (const PrintSystemError& e) {
             EXPECT_EQ(e.text(), c.error);
+            EXPECT_EQ(e.jobMayBeQueued(), c.mayBeQueued);
         }
         QFile args(dir.filePath(u"args"_s));
         ASSERT_TRUE(args.open(QIODevice::ReadOnly));
@@ -97,16 +115,18 @@ TEST(PrintJob, TheLookUpSaysWhyAPrinterCannotBeUsed) {
          u"打印机“小票机”不能使用："_s + NotAccepting},
         {"unknown", u"小票机"_s,
          u"-a) echo 'lpstat: Invalid destination name in list \"小票机\".' >&2; exit 1;;\n"_s,
-         u"打印机“小票机”不能使用：打印系统里没有这台打印机。"_s},
+         u"打印机“小票机”不能使用："_s + CheckName},
         {"no default",
          {},
          u"-d) echo 'no system default destination';;\n"_s,
-         u"默认打印机不能使用：没有设置默认打印机。"_s},
+         u"默认打印机不能使用：没有设置默认打印机。请在系统的打印机设置里设一台默认打印机，或指定要用的打印机。"_s},
         {"no scheduler",
          {},
          u"-d) echo 'lpstat: Scheduler is not running.' >&2; exit 1;;\n"_s,
-         u"默认打印机不能使用：打印服务没有运行。"_s},
+         u"默认打印机不能使用："_s + NotRunning},
         {"the print system hangs", u"小票机"_s, u"-a) exec sleep 30;;\n"_s, HungFor(u"打印机“小票机”"_s)},
+        {"killed", u"小票机"_s, u"-a) kill -9 $$;;\n"_s,
+         u"打印机“小票机”不能使用：打印程序 lpstat 异常结束。"_s + Again},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,7 +177,61 @@ TEST(PrintJob, AHeldJobPrintsOnlyOnceReleased) {
         SubmitHeldPrintJobWithLp(silent, u"小票机"_s, u"/dev/null"_s, u"丙"_s);
         ADD_FAILURE() << "taken";
     } catch (const ReportError& e) {
-        EXPECT_EQ(e.text(), u"打印机“小票机”没有接受打印任务：打印系统没有给出任务号。"_s);
+        EXPECT_EQ(e.text(), u"打印机“小票机”没有接受打印任务：打印系统没有给出任务号。"_s + Again);
+        const auto* failure = dynamic_cast<const PrintSystemError*>(&e);
+        ASSERT_TRUE(failure);
+        EXPECT_TRUE(failure->jobMayBeQueued()) << "taken, with no id to take it back by";
+    }
+}
+
+// The queue's list, as `lpq -l` gives it: each job's number and its title
+// (cut to 39 bytes). An answer that is no such list is no list, never an
+// empty one.
+TEST(PrintJob, TheQueuesListIsReadForWhatItSays) {
+    const QString two = u"\nroot: 1st                               [job 3 localhost]\n"
+                        u"        小票 12 TILL-P                            1024 bytes\n"
+                        u"\nroot: 2nd                               [job 15 localhost]\n"
+                        u"        a title that is cut at thirty-nine  2048 bytes\n"_s;
+    const struct {
+        const char* name;
+        QString answer;
+        std::optional<QStringList> jobs; // "id title"
+    } cases[] = {
+        {"two jobs", two, QStringList{u"3 小票 12 TILL-P"_s, u"15 a title that is cut at thirty-nine"_s}},
+        {"none", u"no entries\n"_s, QStringList{}},
+        {"nothing said", {}, std::nullopt},
+        {"a job without its title", u"root: 1st [job 3 localhost]\n"_s, std::nullopt},
+        {"other words", u"lpq: Unable to connect to server.\n"_s, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto read = ReadPrintJobList(c.answer);
+        ASSERT_EQ(read.has_value(), c.jobs.has_value());
+        if (!read)
+            continue;
+        QStringList jobs;
+        for (const QueuedPrintJob& j : *read)
+            jobs << j.id + u' ' + j.title;
+        EXPECT_EQ(jobs, *c.jobs);
+    }
+
+    // The stand-in lists what it holds, by number; a job is released by it.
+    StandInPrintSystem printSystem(StandInPrintSystem::Kind::Running);
+    const QString lp = QStandardPaths::findExecutable(u"lp"_s);
+    SubmitHeldPrintJobWithLp(lp, {}, u"/dev/null"_s, u"小票 1 一台名字很长很长很长的收银电脑"_s);
+    SubmitHeldPrintJobWithLp(lp, {}, u"/dev/null"_s, u"小票 2 TILL-P"_s);
+    QStringList listed;
+    for (const QueuedPrintJob& j : ListPrintJobs())
+        listed << j.id + u' ' + j.title;
+    EXPECT_EQ(listed, (QStringList{u"1 小票 1 一台名字很长很长很长"_s, u"2 小票 2 TILL-P"_s}));
+    EXPECT_EQ(ReleasePrintJob(u"2"_s, {}), QString());
+    EXPECT_EQ(printSystem.printed(), QStringList{u"小票 2 TILL-P"_s});
+    printSystem.stop();
+    try {
+        ListPrintJobs();
+        ADD_FAILURE() << "listed";
+    } catch (const PrintSystemError& e) {
+        EXPECT_EQ(e.text(), u"无法查看打印队列："_s + NotRunning);
     }
 }
 
@@ -180,19 +254,20 @@ TEST(PrintJob, OnlyAnAnswerThatTheJobIsGoneLetsItBeForgotten) {
         {"cancelled", u"echo \"cancel: cancel-job failed: Job #7 is already canceled - can't cancel.\" >&2\nexit 1\n"_s,
          u"打印任务 小票机-7 没有放行打印："_s + gone, u"打印任务 小票机-7 没有取消："_s + gone, false},
         {"no scheduler", u"echo \"$0: scheduler is not running\" >&2\nexit 1\n"_s,
-         u"打印任务 小票机-7 没有放行打印：打印服务没有运行。"_s, u"打印任务 小票机-7 没有取消：打印服务没有运行。"_s,
-         true},
+         u"打印任务 小票机-7 没有放行打印："_s + NotRunning, u"打印任务 小票机-7 没有取消："_s + NotRunning, true},
         {"the printer is unknown without a scheduler",
          u"echo \"$0: Error - The printer or class does not exist.\" >&2\nexit 1\n"_s,
-         u"打印任务 小票机-7 没有放行打印：打印系统里没有这台打印机。"_s,
-         u"打印任务 小票机-7 没有取消：打印系统里没有这台打印机。"_s, true},
-        {"refused", u"echo \"$0: Forbidden\" >&2\nexit 1\n"_s,
-         u"打印任务 小票机-7 没有放行打印：打印系统没有接受这份打印任务。"_s,
-         u"打印任务 小票机-7 没有取消：打印系统没有接受这份打印任务。"_s, true},
-        {"no words", u"exit 1\n"_s, u"打印任务 小票机-7 没有放行打印：打印程序 lp 的退出码为 1"_s,
-         u"打印任务 小票机-7 没有取消：打印程序 cancel 的退出码为 1"_s, true},
-        {"killed", u"kill -9 $$\n"_s, u"打印任务 小票机-7 没有放行打印：打印程序 lp 异常结束"_s,
-         u"打印任务 小票机-7 没有取消：打印程序 cancel 异常结束"_s, true},
+         u"打印任务 小票机-7 没有放行打印："_s + CheckName, u"打印任务 小票机-7 没有取消："_s + CheckName, true},
+        {"not permitted", u"echo \"$0: Forbidden\" >&2\nexit 1\n"_s,
+         u"打印任务 小票机-7 没有放行打印："_s + Forbidden, u"打印任务 小票机-7 没有取消："_s + Forbidden, true},
+        {"the scheduler does not respond", u"echo \"$0: Scheduler not responding.\" >&2\nexit 1\n"_s,
+         u"打印任务 小票机-7 没有放行打印："_s + NotResponding, u"打印任务 小票机-7 没有取消："_s + NotResponding,
+         true},
+        {"no words", u"exit 1\n"_s,
+         u"打印任务 小票机-7 没有放行打印：打印程序 lp 出错，退出码为 1，没有说明原因。"_s + Again,
+         u"打印任务 小票机-7 没有取消：打印程序 cancel 出错，退出码为 1，没有说明原因。"_s + Again, true},
+        {"killed", u"kill -9 $$\n"_s, u"打印任务 小票机-7 没有放行打印：打印程序 lp 异常结束。"_s + Again,
+         u"打印任务 小票机-7 没有取消：打印程序 cancel 异常结束。"_s + Again, true},
     };
     const QByteArray path = qgetenv("PATH");
     for (const auto& c : cases) {

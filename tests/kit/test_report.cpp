@@ -317,8 +317,9 @@ TEST(Report, DirectPrintToAnUnknownPrinterFails) {
         StandInPrintSystem::Kind kind;
         QString error;
     } cases[] = {
-        {StandInPrintSystem::Kind::None, u"找不到打印机“没有这台打印机”！"_s},
-        {StandInPrintSystem::Kind::SchedulerStopped, u"打印机“没有这台打印机”没有接受打印任务：打印系统里没有这台打印机。"_s},
+        {StandInPrintSystem::Kind::None, u"找不到打印机“没有这台打印机”！请检查打印机的名称，并确认打印服务在运行。"_s},
+        {StandInPrintSystem::Kind::SchedulerStopped,
+         u"打印机“没有这台打印机”没有接受打印任务：打印系统里没有这台打印机。请检查打印机的名称，并确认打印服务在运行。"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error.toStdString());

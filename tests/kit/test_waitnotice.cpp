@@ -9,12 +9,15 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -93,6 +96,81 @@ TEST(WaitNotice, AWaitingWriteSaysWhoHoldsItOffUntilTheWaitIsOver) {
         EXPECT_EQ(window.findChild<QLabel*>(u"WaitNotice"_s), nullptr);
     }
     EXPECT_EQ(db.count(u"select count(*) from t"_s), 3);
+}
+
+// A save held off first by another computer saving (at its begin), then at
+// its commit by two computers reading, which finish one after the other:
+// the notice counts the save's whole wait on, never again from 1.
+TEST(WaitNotice, CountsTheWholeWaitOfASaveHeldOffSeveralTimes) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + u"/t.db"_s;
+    {
+        Db db(path, u"pw"_s, Db::Mode::Create);
+        db.execScript(u"create table t (id integer primary key, name text);"_s);
+    }
+    Db db(path, u"pw"_s);
+    QDialog window;
+    window.setWindowModality(Qt::ApplicationModal);
+    window.resize(600, 400);
+    window.show();
+    Settle();
+    PaintSpy spy;
+    qApp->installEventFilter(&spy);
+
+    // Each other computer takes the file, then lets it go this long after
+    // the save began.
+    struct Other {
+        const char* begin;
+        int letGoMs;
+    };
+    const Other others[] = {{"begin immediate", 2000}, {"begin", 3000}, {"begin", 4000}};
+    QElapsedTimer began;
+    std::promise<void> start;
+    std::shared_future<void> started = start.get_future().share();
+    std::vector<std::thread> computers;
+    std::vector<std::future<void>> holding;
+    for (const Other& o : others) {
+        auto held = std::make_shared<std::promise<void>>();
+        holding.push_back(held->get_future());
+        computers.emplace_back([&path, &began, started, held, o] {
+            Db other(path, u"pw"_s);
+            other.exec(QString::fromLatin1(o.begin));
+            other.count(u"select count(*) from t"_s);
+            held->set_value();
+            started.wait();
+            while (began.elapsed() < o.letGoMs)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            // Nothing to write: a commit would wait for the readers too.
+            other.exec(u"rollback"_s);
+        });
+    }
+    for (auto& h : holding)
+        h.wait();
+    began.start();
+    start.set_value();
+    EXPECT_NO_THROW({
+        Transaction save(db);
+        db.exec(u"insert into t (name) values ('saved')"_s);
+        save.commit();
+    });
+    const qint64 ms = began.elapsed();
+    for (std::thread& c : computers)
+        c.join();
+    qApp->removeEventFilter(&spy);
+
+    static const QRegularExpression waited(u"已等待 (\\d+) 秒"_s);
+    QList<int> seconds;
+    for (const QString& text : spy.texts)
+        if (const auto m = waited.match(text); m.hasMatch())
+            seconds << m.captured(1).toInt();
+    ASSERT_FALSE(seconds.isEmpty());
+    EXPECT_TRUE(std::is_sorted(seconds.cbegin(), seconds.cend())) << spy.texts.join(u'|').toStdString();
+    EXPECT_GE(seconds.last(), 3) << spy.texts.join(u'|').toStdString();
+    EXPECT_LE(seconds.last(), ms / 1000);
+    EXPECT_TRUE(spy.texts.first().startsWith(BusySaving)) << spy.texts.first().toStdString();
+    EXPECT_TRUE(spy.texts.last().startsWith(BusyReading)) << spy.texts.last().toStdString();
+    EXPECT_EQ(window.findChild<QLabel*>(u"WaitNotice"_s), nullptr);
+    EXPECT_EQ(db.count(u"select count(*) from t"_s), 1);
 }
 
 } // namespace

@@ -8,11 +8,13 @@
 #include "kit/ui/modal.h"
 #include "sales/frmxsck_pos.h"
 #include "sales/logic/pos.h"
+#include "sales/logic/sales_save.h"
 #include "sales/logic/ticketbook.h"
 #include "sales/register.h"
 #include "sales/salesticket.h"
 #include "salewindow.h"
 #include "support/printsystem.h"
+#include "support/logic/billdrafts.h"
 #include "support/logic/queryplan.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -33,6 +35,10 @@ QString today(const char* prefix, int sequence) {
     return QString::fromLatin1(prefix) + QDate::currentDate().toString(u"yyyyMMdd"_s) +
            QString::number(sequence).rightJustified(4, u'0');
 }
+
+// What the till says it can do when the ticket does not print.
+const QString CheckTheName = u"请在“小票打印参数设置”里检查小票打印机的名称，并确认打印服务在运行"_s;
+const QString SellWithoutTicket = u"；也可以按 F1 去掉“是否打印小票”的勾，不打印小票结账。"_s;
 
 // Presses a key on whatever control of the window has the focus, as the
 // keyboard would.
@@ -106,9 +112,10 @@ protected:
     // is undone and F1 saves it without a ticket.
     void failedTicketUndoesTheSale(StandInPrintSystem::Kind kind) {
         StandInPrintSystem printSystem(kind);
-        const QString why = kind == StandInPrintSystem::Kind::None
-                                ? u"找不到打印机“NoSuchPrinter”！"_s
-                                : u"打印机“NoSuchPrinter”不能使用：打印系统里没有这台打印机。"_s;
+        const QString why = (kind == StandInPrintSystem::Kind::None
+                                 ? u"找不到打印机“NoSuchPrinter”！"_s
+                                 : u"打印机“NoSuchPrinter”不能使用：打印系统里没有这台打印机。"_s) +
+                            CheckTheName + SellWithoutTicket;
         WriteBaseSet(db(), u"isprint_pos", 1);
         WriteBaseSet(db(), u"print_name", u"NoSuchPrinter"_s);
         openPos();
@@ -568,12 +575,16 @@ TEST_F(PosTest, AFailedTicketUndoesTheSaleAlsoWhenThePrintSchedulerIsStopped) {
 // the books, cancelled for one that is not.
 TEST_F(PosTest, TheTicketPrintsOnlyForASavedSale) {
     StandInPrintSystem printSystem(StandInPrintSystem::Kind::Running);
-    const QString ticket = u"手机销售小票打印"_s;
     openPrintingA();
     const QString first = number();
     modals.then(payWith(u"999"_s));
     press(pos.get(), Qt::Key_F8);
     EXPECT_EQ(messages.last().text, u"保存成功！如要查询请通过销售出库单管理查询。"_s);
+    const QString pc = LocalComputerName();
+    const QString checkout = db().scalar(u"select jzid from xsd where xsid=?"_s, {first}).toString();
+    ASSERT_FALSE(checkout.isEmpty());
+    // The job's title names this till and the checkout.
+    const QString ticket = TicketJobTitle(pc, checkout);
     EXPECT_EQ(printSystem.printed(), QStringList{ticket});
     EXPECT_TRUE(printSystem.held().isEmpty());
 
@@ -597,13 +608,10 @@ TEST_F(PosTest, TheTicketPrintsOnlyForASavedSale) {
 
     closePos();
     const QString lp = QStandardPaths::findExecutable(u"lp"_s);
-    const QString pc = LocalComputerName();
-    const QString checkout = db().scalar(u"select jzid from xsd where xsid=?"_s, {first}).toString();
-    ASSERT_FALSE(checkout.isEmpty());
-    book.add(
+    book.note(
         {SubmitHeldPrintJobWithLp(lp, {}, u"/dev/null"_s, u"已保存"_s), first, first + pc, checkout, {}});
     const QString lost = today("XS", 9);
-    book.add(
+    book.note(
         {SubmitHeldPrintJobWithLp(lp, {}, u"/dev/null"_s, u"没有保存"_s), lost, lost + pc, u"lost"_s, {}});
     ASSERT_EQ(printSystem.held().size(), 2);
     openPos();
@@ -620,16 +628,17 @@ TEST_F(PosTest, TheTicketPrintsOnlyForASavedSale) {
 // saved sale's ticket and cancels the other.
 TEST_F(PosTest, ARefusedReleaseOrCancelKeepsTheTicketForTheNextOpening) {
     StandInPrintSystem printSystem(StandInPrintSystem::Kind::Running);
-    const QString ticket = u"手机销售小票打印"_s;
     openPrintingA();
     printSystem.stopAfterNextHeldJob();
     modals.then(payWith(u"999"_s));
     press(pos.get(), Qt::Key_F8);
     EXPECT_EQ(count(u"select count(*) from xsd"_s), 1);
+    const QString ticket = TicketJobTitle(LocalComputerName(), db().scalar(u"select jzid from xsd"_s).toString());
     ASSERT_EQ(messages.texts().size(), 2);
     EXPECT_EQ(messages.texts()[0], u"保存成功！如要查询请通过销售出库单管理查询。"_s);
-    EXPECT_EQ(messages.last().text, u"本单已经保存，但小票还留在打印队列里没有打印：打印任务 小票机-1 "
-                                    u"没有放行打印：打印服务没有运行。\n下次结账或重新打开 POS 销售窗口时会再打印。"_s);
+    EXPECT_EQ(messages.last().text,
+              u"本单已经保存，但小票还留在打印队列里没有打印：打印任务 小票机-1 没有放行打印：打印服务没有运行。"
+              u"请启动打印服务（或重新启动电脑）后再试。\n下次结账或重新打开 POS 销售窗口时会再打印。"_s);
     EXPECT_EQ(printSystem.held(), QStringList{ticket});
     TicketBook book = pos->ticketBook();
     ASSERT_EQ(book.tickets().size(), 1);
@@ -637,8 +646,8 @@ TEST_F(PosTest, ARefusedReleaseOrCancelKeepsTheTicketForTheNextOpening) {
     closePos();
     printSystem.start();
     const QString lost = today("XS", 9), pc = LocalComputerName();
-    book.add({SubmitHeldPrintJobWithLp(QStandardPaths::findExecutable(u"lp"_s), {}, u"/dev/null"_s, u"没有保存"_s),
-              lost, lost + pc, u"killed"_s, {}});
+    book.note({SubmitHeldPrintJobWithLp(QStandardPaths::findExecutable(u"lp"_s), {}, u"/dev/null"_s, u"没有保存"_s),
+               lost, lost + pc, u"killed"_s, {}});
     printSystem.stop();
     openPos();
     EXPECT_EQ(printSystem.held(), (QStringList{ticket, u"没有保存"_s}));
@@ -652,6 +661,182 @@ TEST_F(PosTest, ARefusedReleaseOrCancelKeepsTheTicketForTheNextOpening) {
     EXPECT_EQ(printSystem.cancelled(), QStringList{u"没有保存"_s});
     EXPECT_TRUE(printSystem.held().isEmpty());
     EXPECT_TRUE(book.tickets().isEmpty());
+}
+
+// Each answer of the print system that stops the ticket is said for what
+// it is, with what the cashier can do about it; the sale is not saved and
+// the checkout stays open for another try, or for F1 and a sale without a
+// ticket.
+TEST_F(PosTest, EachRefusalOfThePrintSystemSaysWhatTheCashierCanDo) {
+    using Kind = StandInPrintSystem::Kind;
+    using Answer = StandInPrintSystem::Answer;
+    const QString again = u"请再结账一次；仍然不行，请联系系统管理员检查打印系统"_s;
+    const struct {
+        const char* name;
+        Kind kind;
+        QString printer;
+        std::function<void(StandInPrintSystem&)> answers;
+        QString said; // after "小票打印失败，本单没有保存：", before SellWithoutTicket
+    } cases[] = {
+        {"no print system, a printer it does not have", Kind::None, u"NoSuchPrinter"_s, {},
+         u"找不到打印机“NoSuchPrinter”！"_s + CheckTheName},
+        {"the scheduler not running", Kind::SchedulerStopped, {}, {},
+         u"默认打印机不能使用：打印服务没有运行。请启动打印服务（或重新启动电脑）后再结账"_s},
+        {"a scheduler that does not answer", Kind::NotAnswering, {}, {},
+         u"无法使用默认打印机：打印系统 3 秒内没有回应，打印服务可能停住了。请重新启动打印服务（或重新启动电脑）后再结账"_s},
+        {"a printer it does not have", Kind::Running, u"NoSuchPrinter"_s, {},
+         u"打印机“NoSuchPrinter”不能使用：打印系统里没有这台打印机。"_s + CheckTheName},
+        {"a printer that rejects jobs", Kind::Running, {}, [](StandInPrintSystem& p) { p.reject(); },
+         u"默认打印机不能使用：这台打印机现在不接受打印任务（在打印系统里被设为拒绝任务）。"
+         u"请在打印机设置里让它接受任务，或在“小票打印参数设置”里改用别的打印机"_s},
+        {"lpstat killed", Kind::Running, {}, [](StandInPrintSystem& p) { p.answer("lpstat", Answer::Killed); },
+         u"默认打印机不能使用：打印程序 lpstat 异常结束。"_s + again},
+        {"lp not permitted", Kind::Running, {}, [](StandInPrintSystem& p) { p.answer("lp", Answer::Forbidden); },
+         u"默认打印机没有接受打印任务：打印系统不允许这样做（没有权限）。"
+         u"请联系系统管理员在打印系统里给予权限，或在“小票打印参数设置”里改用别的打印机"_s},
+        {"the scheduler not responding to lp", Kind::Running, {},
+         [](StandInPrintSystem& p) { p.answer("lp", Answer::NotResponding); },
+         u"默认打印机没有接受打印任务：打印服务没有回应，可能停住了。请重新启动打印服务（或重新启动电脑）后再结账"_s},
+        {"lp killed", Kind::Running, {}, [](StandInPrintSystem& p) { p.answer("lp", Answer::Killed); },
+         u"默认打印机没有接受打印任务：打印程序 lp 异常结束。"_s + again},
+    };
+    WriteBaseSet(db(), u"isprint_pos", 1);
+    openPos();
+    posHeader();
+    enter(u"A"_s);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandInPrintSystem printSystem(c.kind);
+        if (c.answers)
+            c.answers(printSystem);
+        WriteBaseSet(db(), u"print_name", c.printer);
+        modals.then([&](QDialog& d) {
+            Type(Find(&d, u"Edtshishou"_s), u"999"_s);
+            press(&d, Qt::Key_F5);
+            EXPECT_EQ(messages.last().text, u"小票打印失败，本单没有保存："_s + c.said + SellWithoutTicket);
+            EXPECT_EQ(messages.last().icon, Msg::Icon::Error);
+            EXPECT_TRUE(d.isVisible());
+            press(&d, Qt::Key_Escape);
+        });
+        press(pos.get(), Qt::Key_F8);
+        EXPECT_EQ(count(u"select count(*) from xsd"_s), 0);
+        EXPECT_EQ(shown().rowCount(), 1);
+        if (c.kind == Kind::Running)
+            EXPECT_TRUE(printSystem.held().isEmpty() && printSystem.printed().isEmpty());
+    }
+}
+
+// Tills that ended between handing their ticket over and noting the job's
+// id leave held jobs that only their titles name. The till finds them when
+// it opens: the ticket of a sale that its checkout saved prints, that of a
+// checkout that never committed is cancelled, another computer's stays. A
+// print system whose scheduler is stopped keeps them for the next opening.
+TEST_F(PosTest, HeldJobsAreFoundByTheirTitleAndSettledWhenTheTillOpens) {
+    StandInPrintSystem printSystem(StandInPrintSystem::Kind::Running);
+    const QString pc = LocalComputerName();
+    const QString lp = QStandardPaths::findExecutable(u"lp"_s);
+    const TicketBook book(db().path(), pc);
+    TicketBook notes(db().path(), pc);
+    struct Killed {};
+    // A checkout of `serial` killed once the print system took its ticket:
+    // before its commit or after it.
+    const auto killed = [&](const QString& serial, bool committed) {
+        const QString no = OpenPosSale(db(), QDate::currentDate(), pc);
+        EXPECT_EQ(EnterPosItem(db(), {no, u"总仓"_s, u"张三"_s, CurrentOperator, pc}, serial).kind,
+                  PosEntryResult::Kind::Added);
+        PosSale sale;
+        sale.saleNo = no;
+        sale.date = QDate::currentDate();
+        sale.customer = u"王五"_s;
+        sale.warehouse = u"总仓"_s;
+        sale.handler = u"张三"_s;
+        sale.cashier = CurrentOperator;
+        sale.computerName = pc;
+        sale.operatorName = CurrentOperator;
+        sale.checkout = TakeCheckoutId(db(), pc);
+        notes.note({{}, no, no + pc, sale.checkout, {}});
+        try {
+            savePosSale(db(), sale, [&](const PosSaved& s) {
+                SubmitHeldPrintJobWithLp(lp, {}, u"/dev/null"_s, TicketJobTitle(pc, s.checkout));
+                if (!committed)
+                    throw Killed{};
+            });
+        } catch (const Killed&) {
+            ClearPos(db(), pc);
+        }
+        return TicketJobTitle(pc, sale.checkout);
+    };
+    const QString sold = killed(u"B"_s, true);
+    const QString notSold = killed(u"C"_s, false);
+    const QString theirs = TicketJobTitle(u"OTHER-PC"_s, db().scalar(u"select jzid from xsd"_s).toString());
+    SubmitHeldPrintJobWithLp(lp, {}, u"/dev/null"_s, theirs);
+    ASSERT_EQ(printSystem.held().size(), 3);
+
+    printSystem.stop();
+    openPos();
+    EXPECT_EQ(printSystem.held().size(), 3);
+    EXPECT_EQ(book.tickets().size(), 2);
+    closePos();
+
+    printSystem.start();
+    openPos();
+    EXPECT_EQ(printSystem.printed(), QStringList{sold});
+    EXPECT_EQ(printSystem.cancelled(), QStringList{notSold});
+    EXPECT_EQ(printSystem.held(), QStringList{theirs});
+    EXPECT_TRUE(book.tickets().isEmpty());
+}
+
+// Another computer sells a handset of the till's sale under the sale's
+// number: the checkout is refused naming it, and the lines stay on the
+// screen. The till then ends without closing; opened again, it shows its
+// lines under its next number, and the cashier sells the rest.
+TEST_F(PosTest, TheTillShowsItsOwnLinesAfterAnotherComputerTookItsNumber) {
+    openPos();
+    posHeader();
+    enter(u"A"_s);
+    enter(u"C"_s);
+    const QString first = number();
+    SalesHeader h;
+    h.billNo = first;
+    h.collectionNo = NextMoneyRecordNo(db(), CustomerCollectionNo, QDate::currentDate());
+    h.date = QDate::currentDate();
+    h.customer = u"王五"_s;
+    h.warehouse = u"总仓"_s;
+    h.handler = u"张三"_s;
+    h.paymentMode = PayCash.toString();
+    h.saleType = SaleRetail;
+    h.computerName = u"OTHER-PC"_s;
+    h.operatorName = CurrentOperator;
+    ASSERT_EQ(saveSalesOut(db(), h,
+                           shop::InsertDrafts(db(), h.computerName, u"xsinfo", u"dj", first,
+                                              {{u"P1"_s, "999", 1, u"A"_s}}, u", ghs"_s, {u"甲"_s}))
+                  .billNo,
+              first);
+    modals.then([&](QDialog& d) {
+        Type(Find(&d, u"Edtshishou"_s), u"2000"_s);
+        press(&d, Qt::Key_F5);
+        EXPECT_TRUE(messages.last().text.contains(u"串号“A”"_s)) << messages.last().text.toStdString();
+        press(&d, Qt::Key_Escape);
+    });
+    press(pos.get(), Qt::Key_F8);
+    EXPECT_EQ(shownSerials(), (QStringList{u"A"_s, u"C"_s}));
+
+    // Ended without closing, as a till that was killed.
+    pos.reset();
+    openPos();
+    EXPECT_EQ(number(), today("XS", 2));
+    EXPECT_EQ(shownSerials(), (QStringList{u"A"_s, u"C"_s}));
+    posHeader();
+    enter(u"C"_s);
+    EXPECT_EQ(messages.last().text, u"该串号的商品已经输入了！"_s);
+    shown().setCurrent(0);
+    messages.answer(Msg::Answer::Yes);
+    press(pos.get(), Qt::Key_Delete);
+    modals.then(payWith(u"999"_s));
+    press(pos.get(), Qt::Key_F8);
+    EXPECT_EQ(messages.last().text, u"保存成功！如要查询请通过销售出库单管理查询。"_s);
+    EXPECT_EQ(db().scalar(u"select group_concat(ch_id) from xsinfo where xsid=?"_s, {today("XS", 2)}).toString(),
+              u"C"_s);
 }
 
 TEST_F(PosTest, ATicketTheQueueRefusesUndoesTheSaleAndSaysWhy) {
@@ -674,7 +859,9 @@ TEST_F(PosTest, ATicketTheQueueRefusesUndoesTheSaleAndSaysWhy) {
     modals.then([&](QDialog& d) {
         Type(Find(&d, u"Edtshishou"_s), u"999"_s);
         press(&d, Qt::Key_F5);
-        EXPECT_EQ(messages.last().text, u"小票打印失败，本单没有保存："_s + refusal);
+        EXPECT_EQ(messages.last().text, u"小票打印失败，本单没有保存："_s + refusal +
+                                            u"请检查小票打印机和“小票打印参数设置”；仍然不行，请联系系统管理员"_s +
+                                            SellWithoutTicket);
         EXPECT_EQ(messages.last().icon, Msg::Icon::Error);
         EXPECT_EQ(count(u"select count(*) from xsd"_s), 0);
         EXPECT_EQ(count(u"select count(*) from spch where ch_id='A'"_s), 1);
@@ -694,12 +881,11 @@ TEST_F(PosTest, ATicketTheQueueRefusesUndoesTheSaleAndSaysWhy) {
 TEST_F(PosTest, AHungPrintSystemIsMetBeforeTheSaveTakesTheFile) {
     WriteBaseSet(db(), u"isprint_pos", 1);
     WriteBaseSet(db(), u"print_name", u"小票机"_s);
-    const QString hung =
-        u"无法使用打印机“小票机”：打印系统 3 秒内没有回应，打印服务可能停住了。请检查打印服务后再试。"_s;
+    const QString hung = u"无法使用打印机“小票机”：打印系统 3 秒内没有回应，打印服务可能停住了。"_s;
     QStringList lookedUp;
     SetPrinterLookup([&](const QString& printer) {
         lookedUp << printer << (db().inTransaction() ? u"in a transaction"_s : u"outside"_s);
-        throw ReportError(hung);
+        throw PrintSystemError(PrintTrouble::NotAnswering, hung);
     });
     bool submitted = false;
     SetPrintJobSubmitter([&](const QString&, const QString&, const QString&) { submitted = true; });
@@ -715,7 +901,8 @@ TEST_F(PosTest, AHungPrintSystemIsMetBeforeTheSaveTakesTheFile) {
     modals.then([&](QDialog& d) {
         Type(Find(&d, u"Edtshishou"_s), u"999"_s);
         press(&d, Qt::Key_F5);
-        EXPECT_EQ(messages.last().text, u"小票打印失败，本单没有保存："_s + hung);
+        EXPECT_EQ(messages.last().text, u"小票打印失败，本单没有保存："_s + hung +
+                                            u"请重新启动打印服务（或重新启动电脑）后再结账"_s + SellWithoutTicket);
         EXPECT_TRUE(d.isVisible());
         press(&d, Qt::Key_Escape);
     });
@@ -987,7 +1174,8 @@ TEST_F(PosTest, TheShopsLongestTextsNeitherStopACheckoutNorStayInTheSettings) {
     modals.then(payWith(u"999"_s));
     press(pos.get(), Qt::Key_F8);
     EXPECT_EQ(messages.texts(), QStringList{u"保存成功！如要查询请通过销售出库单管理查询。"_s});
-    EXPECT_EQ(printSystem.printed(), QStringList{u"手机销售小票打印"_s});
+    EXPECT_EQ(printSystem.printed(),
+              QStringList{TicketJobTitle(LocalComputerName(), db().scalar(u"select jzid from xsd"_s).toString())});
 
     messages.clear();
     QString shown;

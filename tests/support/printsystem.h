@@ -4,7 +4,8 @@
 // scheduler takes a connection and never answers, or a running one
 // with the printer 小票机 (the default) that queues jobs, holds them when
 // asked (`lp -H hold`), releases (`lp -i ID -H resume`) and cancels
-// (`cancel ID`) them. Its commands are looked up on PATH, which points at a
+// (`cancel ID`) them, and lists the jobs not finished with (`lpq -a -l`).
+// Its commands are looked up on PATH, which points at a
 // folder of this object's for its life, and answer as the print system's
 // own do, in their words. The running one keeps its queue in that folder: a
 // file per job, named by its id and holding its title, under held/ until
@@ -28,7 +29,7 @@ public:
     // has queued a job.
     explicit StandInPrintSystem(Kind kind, int answerMs = 0) : saved_(qgetenv("PATH")) {
         if (kind == Kind::NotAnswering) {
-            for (const char* name : {"lp", "lpstat", "cancel"})
+            for (const char* name : {"lp", "lpstat", "cancel", "lpq"})
                 command(name, "PATH=/usr/bin:/bin\nexec sleep 30\n");
         } else if (kind != Kind::None) {
             for (const char* queue : {"held", "queued", "printed", "cancelled"})
@@ -40,6 +41,15 @@ public:
             // Its commands' own tools, not the program's PATH.
             const QByteArray spool = "PATH=/usr/bin:/bin\nspool='" + dir_.path().toUtf8() + "'\n" +
                                      R"(number() { echo "${1##*-}"; }
+# A job is named by its id or by its number alone, as the queue lists it.
+resolve() { case "$1" in *-*) echo "$1";; *) echo "小票机-$1";; esac; }
+# An answer set for this command (answer()): said before anything is done.
+answer=$(cat "$spool/answer-${0##*/}" 2>/dev/null)
+case $answer in
+  forbidden) echo "${0##*/}: Forbidden" >&2; exit 1;;
+  not-responding) echo "${0##*/}: Scheduler not responding." >&2; exit 1;;
+  killed) kill -9 $$;;
+esac
 )";
             const QByteArray wait =
                 answerMs > 0 ? "sleep " + QByteArray::number(answerMs / 1000.0) + "\n" : "";
@@ -54,6 +64,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 if [ -n "$job" ]; then
+  job=$(resolve "$job")
   if [ -f "$spool/stopped" ]; then echo "lp: scheduler is not running" >&2; exit 1; fi
   if [ "$op" = resume ] && [ -f "$spool/held/$job" ]; then
     mv "$spool/held/$job" "$spool/printed/$job"; exit 0
@@ -67,6 +78,7 @@ if [ -f "$spool/stopped" ]; then echo "lp: Error - The printer or class does not
 if [ -n "$dest" ] && [ "$dest" != 小票机 ]; then
   echo "lp: The printer or class does not exist." >&2; exit 1
 fi
+if [ -f "$spool/rejecting" ]; then echo "lp: Destination \"小票机\" is not accepting jobs." >&2; exit 1; fi
 n=$(($(cat "$spool/next" 2>/dev/null || echo 0) + 1))
 # Put in place whole, so that a kill mid-write never hands an id out again.
 echo "$n" > "$spool/next.$$" && mv -f "$spool/next.$$" "$spool/next"
@@ -77,6 +89,7 @@ printf '%s\n' "$title" > "$spool/$to/$id"
 if [ "$op" = hold ] && [ -f "$spool/stop-after-hold" ]; then mv -f "$spool/stop-after-hold" "$spool/stopped"; fi
 )" + wait + "echo \"request id is $id (1 file(s))\"\n");
             command("cancel", spool + R"(if [ -f "$spool/stopped" ]; then echo "cancel: scheduler is not running" >&2; exit 1; fi
+job=$(resolve "$1"); set -- "$job"
 for q in held queued; do
   if [ -f "$spool/$q/$1" ]; then mv "$spool/$q/$1" "$spool/cancelled/$1"; exit 0; fi
 done
@@ -89,13 +102,31 @@ fi
 echo "cancel: cancel-job failed: Job #$(number "$1") does not exist." >&2; exit 1
 )");
             command("lpstat", spool + R"(if [ -f "$spool/stopped" ]; then
+  if [ "$1" = -d ]; then echo "lpstat: Scheduler is not running." >&2; exit 1; fi
   echo "lpstat: Invalid destination name in list \"$2\"." >&2; exit 1
 fi
 case "$1" in
   -d) echo 'system default destination: 小票机';;
-  -a) if [ "$2" = 小票机 ]; then echo "$2 accepting requests since Sun 13 Dec 2026"
-      else echo "lpstat: Invalid destination name in list \"$2\"." >&2; exit 1; fi;;
+  -a) if [ "$2" != 小票机 ]; then echo "lpstat: Invalid destination name in list \"$2\"." >&2; exit 1
+      elif [ -f "$spool/rejecting" ]; then printf '%s not accepting requests since Sun 13 Dec 2026 -\n\tRejecting Jobs\n' "$2"
+      else echo "$2 accepting requests since Sun 13 Dec 2026"; fi;;
 esac
+)");
+            // The jobs not finished with, held or waiting, in the long form
+            // of the real one: the title cut to 39 bytes.
+            command("lpq", spool + R"(if [ -f "$spool/stopped" ]; then echo "lpq: Unable to connect to server." >&2; exit 1; fi
+i=0
+for q in held queued; do
+  for f in "$spool/$q"/*; do [ -f "$f" ] && echo "$(number "${f##*/}") $f"; done
+done | sort -n | while read -r n f; do
+  i=$((i + 1))
+  case $i in 1) rank=1st;; 2) rank=2nd;; 3) rank=3rd;; *) rank=${i}th;; esac
+  user=$(id -un); title=$(head -n 1 "$f")
+  printf '\n%s: %-33.33s [job %d localhost]\n' "$user" "$rank" "$n"
+  printf '        %-39.39s %d bytes\n' "$title" 1024
+  echo listed > "$spool/listed"
+done
+[ -f "$spool/listed" ] && rm -f "$spool/listed" || echo "no entries"
 )");
         }
         qputenv("PATH", dir_.path().toLocal8Bit());
@@ -123,6 +154,22 @@ esac
     bool isStopped() const { return QFile::exists(dir_.filePath(QStringLiteral("stopped"))); }
     // Jobs not held wait in the queue while the printer is paused.
     void pause() { flag("paused", true); }
+    // The printer's queue is set to reject jobs.
+    void reject() { flag("rejecting", true); }
+    // How one of its commands ("lp", "lpstat", "cancel", "lpq") answers from
+    // now on, before it does anything: as it should, refusing as not
+    // permitted, saying that the scheduler does not respond, or killed.
+    enum class Answer { Normally, Forbidden, NotResponding, Killed };
+    void answer(const char* command, Answer a) {
+        const QString file = dir_.filePath(QStringLiteral("answer-") + QString::fromLatin1(command));
+        QFile::remove(file);
+        static const char* const words[] = {"", "forbidden", "not-responding", "killed"};
+        if (a == Answer::Normally)
+            return;
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(words[int(a)]);
+    }
 
 private:
     void flag(const char* name, bool on) {

@@ -80,38 +80,34 @@ struct AccountShape {
 Statement account(const AccountShape& a, const QString& party) {
     Statement s;
     const QString name = party.trimmed();
-    const bool one = !name.isEmpty();
-    QString sql = u"select %1.%2"_s.arg(a.keyTable, a.keyColumn) +
-                  u",coalesce(l.xszje,0.0) as xszje,coalesce(l.tszje,0.0) as tszje,"
-                  u"coalesce(l.xs_ts_zje,0.0) as xs_ts_zje"_s;
-    QStringList sums;
-    for (const auto& [column, alias] : a.figures) {
-        sql += u",coalesce(a.%1,0.0) as %1"_s.arg(alias);
-        sums << u"money_sum(%1) as %2"_s.arg(column, alias);
-    }
-    // One pass over the ledger and one over the accounts, each grouped by
-    // party, instead of a subquery per party and figure.
-    sql += u" from %1 left join (select %2 as party,"
-           u"money_sum(case when bj='xs' then zje end) as xszje,"
-           u"money_sum(case when bj='ts' then zje end) as tszje,"
-           u"money_sum(zje) as xs_ts_zje from spzhd where bj in ('xs','ts')"_s.arg(a.keyTable, a.ledgerColumn);
-    if (one) {
-        sql += u" and %1=?"_s.arg(a.ledgerColumn);
+    // Each party's sales and returns are summed from its own entries of the
+    // covering index (party, bj, zje), party by party in the dictionary's
+    // order: the first screen's rows come once their parties are summed,
+    // not after the whole ledger has been grouped. The parties' select has
+    // an offset so that it is stepped as it is, not merged into the outer
+    // one: merged, each figure's subquery would be run again for the total
+    // of both, which is summed from the two instead, each ledger entry read
+    // once.
+    const auto ledger = [&](const char16_t* code) {
+        return u"(select money_sum(spzhd.zje) from spzhd where spzhd.%1=%2.%3 and spzhd.bj='%4')"_s.arg(
+            a.ledgerColumn, a.keyTable, a.keyColumn, QString::fromUtf16(code));
+    };
+    QString parties = u"select %1.id,%1.%2,%3 as xszje,%4 as tszje from %1"_s.arg(a.keyTable, a.keyColumn,
+                                                                                  ledger(u"xs"), ledger(u"ts"));
+    if (!name.isEmpty()) {
+        parties += u" where %1.%2=?"_s.arg(a.keyTable, a.keyColumn);
         s.params << name;
     }
-    sql += u" group by %1) l on l.party=%2.%3"_s.arg(a.ledgerColumn, a.keyTable, a.keyColumn);
-    sql += u" left join (select %1 as party,%2 from %3"_s.arg(a.accountKey, sums.join(u','), a.accountTable);
-    if (one) {
-        sql += u" where %1=?"_s.arg(a.accountKey);
-        s.params << name;
-    }
-    sql += u" group by %1) a on a.party=%2.%3"_s.arg(a.accountKey, a.keyTable, a.keyColumn);
-    if (one) {
-        sql += u" where %1.%2=?"_s.arg(a.keyTable, a.keyColumn);
-        s.params << name;
-    }
-    sql += u" order by %1.id"_s.arg(a.keyTable);
-    s.sql = sql;
+    parties += u" order by %1.id limit -1 offset 0"_s.arg(a.keyTable);
+    QString sql = u"select p.%1,coalesce(p.xszje,0.0) as xszje,coalesce(p.tszje,0.0) as tszje,"
+                  u"coalesce((select money_sum(v) from (select p.xszje as v union all select p.tszje)),0.0)"
+                  u" as xs_ts_zje"_s.arg(a.keyColumn);
+    for (const auto& [column, alias] : a.figures)
+        sql += u",coalesce((select money_sum(%1.%2) from %1 where %1.%3=p.%4),0.0) as %5"_s.arg(
+            a.accountTable, column, a.accountKey, a.keyColumn, alias);
+    // The parties come in the order of their ids as the select above
+    // steps them.
+    s.sql = sql + u" from ("_s + parties + u") p"_s;
     return s;
 }
 

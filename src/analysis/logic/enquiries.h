@@ -5,8 +5,9 @@
 // subquery per key and figure are read here in one grouped pass joined to
 // the key table, which gives the same rows; except where a subquery per key
 // reads a covering index and lets the rows come early: the rankings' figures
-// of the N keys listed, and the purchase-sales-stock summary, whose first
-// rows would otherwise wait until every table has been grouped whole. Money
+// of the N keys listed, the account pages' sales and returns of each party,
+// and the purchase-sales-stock summary, whose first rows would otherwise
+// wait until every table has been grouped whole. Money
 // is summed with money_sum (kit/db/moneysum.h): every sum shown is exact.
 #include "masterdata/logic/searchwhere.h"
 

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -207,18 +208,25 @@ Db::WaitWatcher& waitWatcher() {
 
 } // namespace
 
-// Tells the watcher that a wait it heard of is over, once the statement
-// that waited has ended.
+// Once the statement that waited has ended: tells the watcher that a wait
+// it heard of is over, and keeps what the wait took while the save goes on,
+// so that a later wait of the same save is counted on from there.
 class Db::WaitEnd {
 public:
     explicit WaitEnd(Db& db) : db_(db) {}
     ~WaitEnd() {
-        if (db_.toldSeconds_ < 0 || db_.hearing_)
+        if (db_.hearing_)
+            return;
+        const qint64 waited = db_.waitedBefore_ + (db_.inWait_ ? db_.waitingForOthers_.elapsed() : 0);
+        db_.endWait();
+        if (!db_.inTransaction())
+            db_.waitedBefore_ = 0;
+        if (db_.toldSeconds_ < 0)
             return;
         db_.toldSeconds_ = -1;
         db_.hearing_ = true;
         try {
-            waitWatcher()({.ms = db_.waitingForOthers_.elapsed(), .readers = false, .over = true});
+            waitWatcher()({.ms = waited, .leftMs = 0, .readers = false, .over = true});
         } catch (...) {
         }
         db_.hearing_ = false;
@@ -234,7 +242,8 @@ void Db::watchWaits(WaitWatcher watcher) {
     waitWatcher() = std::move(watcher);
 }
 
-void Db::hearWait(qint64 ms) {
+void Db::hearWait(qint64 waited) {
+    const qint64 ms = waitedBefore_ + waited;
     if (!waitWatcher() || hearing_ || ms < TellWaitAfterMs || ms / 1000 == toldSeconds_)
         return;
     toldSeconds_ = ms / 1000;
@@ -242,20 +251,31 @@ void Db::hearWait(qint64 ms) {
     try {
         // While a commit waits, the connection already counts as out of its
         // transaction; holding the write lock is what says readers hold it off.
-        waitWatcher()({.ms = ms, .readers = writeLocked_, .over = false});
+        waitWatcher()({.ms = ms, .leftMs = std::max<qint64>(0, waitMs_ - waited), .readers = writeLocked_,
+                       .over = false});
     } catch (...) {
     }
     hearing_ = false;
 }
 
+void Db::endWait() {
+    if (inWait_)
+        waitedBefore_ += waitingForOthers_.elapsed();
+    inWait_ = false;
+}
+
 void Db::waitAsUsual() {
-    // Timed from the first look of each wait.
+    // Timed from the first look of each wait; a save that waits again
+    // counts on from what its earlier waits took.
     sqlite3_busy_handler(
         db_,
         [](void* self, int tries) {
             auto* db = static_cast<Db*>(self);
-            if (tries == 0)
+            if (tries == 0) {
+                db->endWait();
+                db->inWait_ = true;
                 db->waitingForOthers_.start();
+            }
             const qint64 waited = db->waitingForOthers_.elapsed();
             if (waited >= db->waitMs_)
                 return 0;
@@ -864,6 +884,9 @@ bool Db::readableApart() const {
 
 Transaction::Transaction(Db& db, Lock lock) : db_(db) {
     if (!db_.inTransaction()) {
+        // The save's waits are counted from its begin.
+        db_.inWait_ = false;
+        db_.waitedBefore_ = 0;
         db_.exec(lock == Lock::Exclusive ? QStringLiteral("BEGIN EXCLUSIVE")
                                          : QStringLiteral("BEGIN IMMEDIATE"));
         db_.undo_.clear();

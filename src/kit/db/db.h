@@ -149,11 +149,14 @@ public:
     // the watcher (watchWaits), so that the operator sees why nothing moves.
     static constexpr int TellWaitAfterMs = 1000;
     // A wait of the connection's own thread for other computers, as the
-    // watcher hears of it: how long so far, and whether computers reading
-    // hold it off (this connection holds the write lock) or one saving.
-    // `over` once the statement that waited has ended, however it ended.
+    // watcher hears of it: how long its save has waited so far (its earlier
+    // waits in the same transaction and this one), how much longer this
+    // wait may last, and whether computers reading hold it off (this
+    // connection holds the write lock) or one saving. `over` once the
+    // statement that waited has ended, however it ended.
     struct Wait {
         qint64 ms = 0;
+        qint64 leftMs = 0;
         bool readers = false;
         bool over = false;
     };
@@ -273,7 +276,9 @@ private:
     // Whether a write run outside a transaction is run in one of its own,
     // so that a wait at its commit is known to be for computers reading.
     bool writesAlone(sqlite3_stmt* st, const QString& sql) const;
-    void hearWait(qint64 ms);
+    void hearWait(qint64 waited);
+    // The present wait is over: added to what the save has waited.
+    void endWait();
     sqlite3_stmt* prepare(const QString& sql);
     void bind(sqlite3_stmt* st, const QVariantList& params, const QString& sql);
     sqlite3* db_ = nullptr;
@@ -283,7 +288,11 @@ private:
     // The write lock is held, from the begin of a transaction up to its
     // commit or roll-back: what holds the connection off then is reading.
     bool writeLocked_ = false;
+    // The present wait for other computers, from its first look; and what
+    // the earlier waits of the present transaction (the save) took, in ms.
     QElapsedTimer waitingForOthers_;
+    bool inWait_ = false;
+    qint64 waitedBefore_ = 0;
     int waitMs_ = WaitMs;
     friend class WaitAtMost;
     // The whole seconds of the present wait last told to the watcher; -1

@@ -27,14 +27,22 @@ PrinterLookup& installedLookup() {
     return lookup;
 }
 
-// The reason a command gave, or what its end says when it gave none.
-QString reasonOf(const PrintCommandResult& r, const QString& program) {
+// Why a command failed, from its words or, when it gave none, from how it
+// ended. The words themselves go to the log.
+struct Failure {
+    PrintTrouble trouble;
+    QString text;
+};
+Failure failureOf(const PrintCommandResult& r, const QString& program) {
     const QString said = (r.errors + u'\n' + r.output).trimmed();
-    if (!said.isEmpty())
-        return PrintSystemReason(said);
+    if (!said.isEmpty()) {
+        qWarning("%s: %s", qPrintable(program), qPrintable(said));
+        const PrintTrouble t = PrintTroubleOf(said);
+        return {t, PrintTroubleText(t)};
+    }
     if (r.crashed)
-        return u"打印程序 %1 异常结束"_s.arg(program);
-    return u"打印程序 %1 的退出码为 %2"_s.arg(program).arg(r.exitCode);
+        return {PrintTrouble::CommandFailed, u"打印程序 %1 异常结束。"_s.arg(program)};
+    return {PrintTrouble::CommandFailed, u"打印程序 %1 出错，退出码为 %2，没有说明原因。"_s.arg(program).arg(r.exitCode)};
 }
 
 } // namespace
@@ -47,8 +55,9 @@ PrintCommandResult RunPrintCommand(const QString& program, const QStringList& ar
     const QString name = QFileInfo(program).fileName();
     QProcess command;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"LC_ALL"_s, u"C"_s);
-    env.insert(u"LANG"_s, u"C"_s);
+    // Its words in English, which are read; names and titles as given.
+    env.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
+    env.insert(u"LANG"_s, u"C.UTF-8"_s);
     command.setProcessEnvironment(env);
     // The command ends with the program that started it: a job handed over
     // by a program that was killed meanwhile would print a ticket for a
@@ -61,14 +70,15 @@ PrintCommandResult RunPrintCommand(const QString& program, const QStringList& ar
     });
     command.start(program, args);
     if (!command.waitForStarted(PrintSystemWaitMs))
-        throw ReportError(u"无法使用%1：打印程序 %2 没有启动。"_s.arg(PrinterCaption(printer), name));
+        throw PrintSystemError(PrintTrouble::CommandFailed,
+                               u"无法使用%1：打印程序 %2 没有启动。"_s.arg(PrinterCaption(printer), name));
     if (!command.waitForFinished(PrintSystemWaitMs)) {
         command.kill();
         command.waitForFinished(1000);
-        throw ReportError(
-            u"无法使用%1：打印系统 %2 秒内没有回应，打印服务可能停住了。请检查打印服务后再试。"_s
-                .arg(PrinterCaption(printer))
-                .arg(PrintSystemWaitMs / 1000));
+        throw PrintSystemError(PrintTrouble::NotAnswering,
+                               u"无法使用%1：打印系统 %2 秒内没有回应，打印服务可能停住了。"_s
+                                   .arg(PrinterCaption(printer))
+                                   .arg(PrintSystemWaitMs / 1000));
     }
     PrintCommandResult r;
     r.crashed = command.exitStatus() != QProcess::NormalExit;
@@ -78,20 +88,72 @@ PrintCommandResult RunPrintCommand(const QString& program, const QStringList& ar
     return r;
 }
 
-QString PrintSystemReason(const QString& said) {
+PrintTrouble PrintTroubleOf(const QString& said) {
     const QString s = said.toLower();
     const auto has = [&](const char16_t* words) { return s.contains(QStringView(words)); };
     if (has(u"not accepting"))
-        return u"这台打印机现在不接受打印任务（在打印系统里被设为拒绝任务），请在打印机设置里让它接受任务。"_s;
+        return PrintTrouble::NotAccepting;
     if (has(u"no system default") || has(u"no default destination"))
-        return u"没有设置默认打印机。"_s;
+        return PrintTrouble::NoDefaultPrinter;
     if (has(u"invalid destination") || has(u"unknown destination") || has(u"does not exist") ||
         has(u"not found"))
-        return u"打印系统里没有这台打印机。"_s;
-    if (has(u"scheduler is not running") || has(u"connection refused") || has(u"unable to connect") ||
-        has(u"no such file or directory") || has(u"bad file descriptor"))
+        return PrintTrouble::NoSuchPrinter;
+    if (has(u"scheduler is not running") || has(u"scheduler not running") || has(u"connection refused") ||
+        has(u"unable to connect") || has(u"no such file or directory") || has(u"bad file descriptor"))
+        return PrintTrouble::NotRunning;
+    if (has(u"not responding") || has(u"timed out") || has(u"timeout"))
+        return PrintTrouble::NotAnswering;
+    if (has(u"forbidden") || has(u"not authorized") || has(u"unauthorized") || has(u"not allowed") ||
+        has(u"permission denied"))
+        return PrintTrouble::Forbidden;
+    return PrintTrouble::Refused;
+}
+
+QString PrintTroubleText(PrintTrouble trouble) {
+    switch (trouble) {
+    case PrintTrouble::NotRunning:
         return u"打印服务没有运行。"_s;
-    return u"打印系统没有接受这份打印任务。"_s;
+    case PrintTrouble::NotAnswering:
+        return u"打印服务没有回应，可能停住了。"_s;
+    case PrintTrouble::NoSuchPrinter:
+        return u"打印系统里没有这台打印机。"_s;
+    case PrintTrouble::NoDefaultPrinter:
+        return u"没有设置默认打印机。"_s;
+    case PrintTrouble::NotAccepting:
+        return u"这台打印机现在不接受打印任务（在打印系统里被设为拒绝任务）。"_s;
+    case PrintTrouble::Forbidden:
+        return u"打印系统不允许这样做（没有权限）。"_s;
+    case PrintTrouble::NotInstalled:
+        return u"本机没有安装打印系统。"_s;
+    case PrintTrouble::CommandFailed:
+        return u"打印程序出错。"_s;
+    case PrintTrouble::Refused:
+        break;
+    }
+    return u"打印系统拒绝了这项操作（它的原话已记入日志）。"_s;
+}
+
+QString PrintTroubleAdvice(PrintTrouble trouble) {
+    switch (trouble) {
+    case PrintTrouble::NotRunning:
+        return u"请启动打印服务（或重新启动电脑）后再试。"_s;
+    case PrintTrouble::NotAnswering:
+        return u"请重新启动打印服务（或重新启动电脑）后再试。"_s;
+    case PrintTrouble::NoSuchPrinter:
+        return u"请检查打印机的名称，并确认打印服务在运行。"_s;
+    case PrintTrouble::NoDefaultPrinter:
+        return u"请在系统的打印机设置里设一台默认打印机，或指定要用的打印机。"_s;
+    case PrintTrouble::NotAccepting:
+        return u"请在打印机设置里让它接受任务后再试。"_s;
+    case PrintTrouble::Forbidden:
+        return u"请联系系统管理员在打印系统里给予权限。"_s;
+    case PrintTrouble::NotInstalled:
+        return u"请联系系统管理员安装打印系统。"_s;
+    case PrintTrouble::CommandFailed:
+    case PrintTrouble::Refused:
+        break;
+    }
+    return u"请再试一次；仍然不行，请联系系统管理员检查打印系统。"_s;
 }
 
 void SetPrintJobSubmitter(PrintJobSubmitter submitter) {
@@ -116,9 +178,19 @@ PrintCommandResult submitWithLp(const QString& lp, const QString& printerName, c
     if (held)
         args << u"-H"_s << u"hold"_s;
     args << pdfPath;
-    PrintCommandResult r = RunPrintCommand(lp, args, printerName);
-    if (r.crashed || r.exitCode != 0)
-        throw ReportError(u"%1没有接受打印任务：%2"_s.arg(PrinterCaption(printerName), reasonOf(r, u"lp"_s)));
+    const QString refused = u"%1没有接受打印任务："_s.arg(PrinterCaption(printerName));
+    PrintCommandResult r;
+    try {
+        r = RunPrintCommand(lp, args, printerName);
+    } catch (const PrintSystemError& e) {
+        // Handed over and not answered: the queue may hold it all the same.
+        throw PrintSystemError(e.trouble(), e.happened(), e.trouble() == PrintTrouble::NotAnswering);
+    }
+    if (r.crashed || r.exitCode != 0) {
+        const Failure f = failureOf(r, u"lp"_s);
+        // Killed, it may have been killed after the queue took the job.
+        throw PrintSystemError(f.trouble, refused + f.text, r.crashed);
+    }
     return r;
 }
 
@@ -142,7 +214,9 @@ QString SubmitHeldPrintJobWithLp(const QString& lp, const QString& printerName, 
     const QString id = requestIdOf(r);
     if (id.isEmpty()) {
         qWarning("lp gave no job id: %s", qPrintable(r.output + r.errors));
-        throw ReportError(u"%1没有接受打印任务：打印系统没有给出任务号。"_s.arg(PrinterCaption(printerName)));
+        throw PrintSystemError(PrintTrouble::Refused,
+                               u"%1没有接受打印任务：打印系统没有给出任务号。"_s.arg(PrinterCaption(printerName)),
+                               true);
     }
     return id;
 }
@@ -165,21 +239,23 @@ bool saysJobIsGone(const QString& said) {
 QString runOnJob(const char16_t* program, const QStringList& args, const QString& jobId,
                  const QString& printer, const QString& undone) {
     const QString name = QString::fromUtf16(program);
+    const QString head = u"打印任务 %1 %2："_s.arg(jobId, undone);
     const QString path = QStandardPaths::findExecutable(name);
     if (path.isEmpty())
-        throw ReportError(u"打印任务 %1 %2：找不到打印程序 %3。"_s.arg(jobId, undone, name));
+        throw PrintSystemError(PrintTrouble::NotInstalled, head + u"找不到打印程序 %1。"_s.arg(name));
     PrintCommandResult r;
     try {
         r = RunPrintCommand(path, args, printer);
-    } catch (const ReportError& e) {
-        throw ReportError(u"打印任务 %1 %2：%3"_s.arg(jobId, undone, e.text()));
+    } catch (const PrintSystemError& e) {
+        throw PrintSystemError(e.trouble(), head + e.happened());
     }
     if (!r.crashed && r.exitCode == 0)
         return {};
     qWarning("%s %s: %s", qPrintable(name), qPrintable(args.join(u' ')), qPrintable(r.errors + r.output));
     if (!r.crashed && saysJobIsGone(r.errors + u'\n' + r.output))
-        return u"打印任务 %1 %2：打印系统里已经没有这个挂起的任务。"_s.arg(jobId, undone);
-    throw ReportError(u"打印任务 %1 %2：%3"_s.arg(jobId, undone, reasonOf(r, name)));
+        return head + u"打印系统里已经没有这个挂起的任务。"_s;
+    const Failure f = failureOf(r, name);
+    throw PrintSystemError(f.trouble, head + f.text);
 }
 
 } // namespace
@@ -192,13 +268,66 @@ QString CancelPrintJob(const QString& jobId, const QString& printerName) {
     return runOnJob(u"cancel", {jobId}, jobId, printerName, u"没有取消"_s);
 }
 
+std::optional<QList<QueuedPrintJob>> ReadPrintJobList(const QString& answer) {
+    // "OWNER: RANK [job ID HOST]", then "        TITLE (cut to 39 bytes, padded) SIZE bytes";
+    // "no entries" for an empty queue.
+    static const QRegularExpression head(u"^.*: \\S+\\s*\\[job (\\d+) \\S+\\]\\s*$"_s);
+    static const QRegularExpression titled(u"^ {8}(.*?)\\s+\\d+ bytes\\s*$"_s);
+    QList<QueuedPrintJob> jobs;
+    bool empty = false;
+    QString id; // of the job whose title comes next
+    for (const QString& line : answer.split(u'\n')) {
+        if (!id.isEmpty()) {
+            if (line.trimmed().isEmpty())
+                continue;
+            const QRegularExpressionMatch m = titled.match(line);
+            if (!m.hasMatch())
+                return std::nullopt;
+            jobs.append({id, m.captured(1).trimmed()});
+            id.clear();
+            continue;
+        }
+        if (const QRegularExpressionMatch m = head.match(line); m.hasMatch())
+            id = m.captured(1);
+        else if (line.trimmed() == u"no entries"_s)
+            empty = true;
+    }
+    if (!id.isEmpty() || (jobs.isEmpty() && !empty))
+        return std::nullopt;
+    return jobs;
+}
+
+QList<QueuedPrintJob> ListPrintJobs() {
+    const QString head = u"无法查看打印队列："_s;
+    const QString lpq = QStandardPaths::findExecutable(u"lpq"_s);
+    if (lpq.isEmpty())
+        throw PrintSystemError(PrintTrouble::NotInstalled, head + u"找不到打印程序 lpq。"_s);
+    PrintCommandResult r;
+    try {
+        r = RunPrintCommand(lpq, {u"-a"_s, u"-l"_s}, {});
+    } catch (const PrintSystemError& e) {
+        throw PrintSystemError(e.trouble(), head + e.happened());
+    }
+    if (r.crashed || r.exitCode != 0) {
+        const Failure f = failureOf(r, u"lpq"_s);
+        throw PrintSystemError(f.trouble, head + f.text);
+    }
+    const auto jobs = ReadPrintJobList(r.output);
+    if (!jobs) {
+        qWarning("lpq -a -l: %s", qPrintable(r.output + r.errors));
+        throw PrintSystemError(PrintTrouble::Refused, head + u"打印系统的回答无法读懂。"_s);
+    }
+    return *jobs;
+}
+
 void SetPrinterLookup(PrinterLookup lookup) {
     installedLookup() = std::move(lookup);
 }
 
 QString LookUpPrinterWithLpstat(const QString& lpstat, const QString& printerName) {
     const auto refused = [&](const PrintCommandResult& r) {
-        return ReportError(u"%1不能使用：%2"_s.arg(PrinterCaption(printerName), reasonOf(r, u"lpstat"_s)));
+        const Failure f = failureOf(r, u"lpstat"_s);
+        return PrintSystemError(f.trouble, u"%1不能使用：%2"_s.arg(PrinterCaption(printerName), f.text));
     };
     QString name = printerName;
     if (name.isEmpty()) {
@@ -231,11 +360,11 @@ QString LookUpPrinter(const QString& printerName) {
     // No print system's commands: the printers the platform lists.
     if (!printerName.isEmpty()) {
         if (!QPrinterInfo::availablePrinterNames().contains(printerName))
-            throw ReportError(u"找不到打印机“%1”！"_s.arg(printerName));
+            throw PrintSystemError(PrintTrouble::NoSuchPrinter, u"找不到打印机“%1”！"_s.arg(printerName));
         return printerName;
     }
     const QPrinterInfo standard = QPrinterInfo::defaultPrinter();
     if (standard.isNull())
-        throw ReportError(u"没有可用的打印机！"_s);
+        throw PrintSystemError(PrintTrouble::NoDefaultPrinter, u"没有可用的打印机！"_s);
     return standard.printerName();
 }

@@ -3,10 +3,14 @@
 // running its commands (`lpstat`, `lp`). A scheduler that is stopped, not
 // gone, takes a connection and never answers, so every wait on it is
 // bounded, and what it says (in English) is told in Chinese.
+#include "kit/report/reporttemplate.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // How long one command of the print system may take before it is given up.
 inline constexpr int PrintSystemWaitMs = 3000;
@@ -18,23 +22,62 @@ struct PrintCommandResult {
     QString output; // standard output
     QString errors; // standard error
 };
-// Runs `program` with `args` in the C locale (so its words can be read) and
-// waits for it at most PrintSystemWaitMs; the command is killed when the
-// program that started it ends, however it ends. A command that does not start or
-// does not end in time is killed and throws ReportError naming `printer`
-// ("打印机“X”" or "默认打印机").
+// Runs `program` with `args` in the C locale's words, UTF-8 (so its words
+// can be read and names and titles come back as they were given) and waits
+// for it at most PrintSystemWaitMs; the command is killed when the program
+// that started it ends, however it ends. A command that does not start or
+// does not end in time is killed and throws PrintSystemError naming
+// `printer` ("打印机“X”" or "默认打印机").
 PrintCommandResult RunPrintCommand(const QString& program, const QStringList& args, const QString& printer);
 
-// Why the print system refused, in Chinese, from its own words; a general
-// reason when they are none it is known to say.
-QString PrintSystemReason(const QString& said);
+// What stood in the print system's way, read from its own words or from
+// how its command ended, so that a caller can say what to do about it.
+enum class PrintTrouble {
+    NotRunning,       // no scheduler to reach
+    NotAnswering,     // a scheduler that takes a request and never answers
+    NoSuchPrinter,
+    NoDefaultPrinter,
+    NotAccepting,     // the printer's queue is set to reject jobs
+    Forbidden,        // the print system does not permit it
+    NotInstalled,     // a command of the print system is missing
+    CommandFailed,    // a command that did not start, crashed or failed without words
+    Refused,          // any other refusal; its words go to the log
+};
+// The trouble the print system's own words (in English) name; Refused for
+// words it is not known to say. PrintTroubleText says it in Chinese.
+PrintTrouble PrintTroubleOf(const QString& said);
+QString PrintTroubleText(PrintTrouble trouble);
+// What can be done about it, in general words ("请启动打印服务…").
+QString PrintTroubleAdvice(PrintTrouble trouble);
+
+// A failure of the print system: its text says what happened and what can
+// be done; a caller with better advice of its own (the till) takes
+// happened() and adds its own.
+class PrintSystemError : public ReportError {
+public:
+    PrintSystemError(PrintTrouble trouble, const QString& happened, bool jobMayBeQueued = false)
+        : ReportError(happened + PrintTroubleAdvice(trouble)), trouble_(trouble), happened_(happened),
+          jobMayBeQueued_(jobMayBeQueued) {}
+    PrintTrouble trouble() const { return trouble_; }
+    const QString& happened() const { return happened_; }
+    // A job was being handed over and the print system may have queued it
+    // all the same: no answer, its command killed, or an answer that names
+    // no job. Only a refusal in words says that it did not.
+    bool jobMayBeQueued() const { return jobMayBeQueued_; }
+
+private:
+    PrintTrouble trouble_;
+    QString happened_;
+    bool jobMayBeQueued_;
+};
 
 // "打印机“X”", or "默认打印机" for an empty name.
 QString PrinterCaption(const QString& printerName);
 
 // Hands a file laid out for printing (PDF) to the print system as one job
 // for the named printer (empty: the default one); throws ReportError when
-// the job is refused or cannot be handed over. Direct printing goes through
+// the job is refused or cannot be handed over (PrintSystemError when the
+// print system said why). Direct printing goes through
 // it, so a job the printer's queue refuses is seen, not taken for printed.
 using PrintJobSubmitter =
     std::function<void(const QString& printerName, const QString& pdfPath, const QString& title)>;
@@ -65,6 +108,19 @@ QString SubmitHeldPrintJobWithLp(const QString& lp, const QString& printerName, 
 // handed to (empty: the default one), when it did not answer.
 QString ReleasePrintJob(const QString& jobId, const QString& printerName);
 QString CancelPrintJob(const QString& jobId, const QString& printerName);
+
+// A job the print system has not finished with (waiting, held, printing).
+struct QueuedPrintJob {
+    QString id;
+    QString title; // as the queue lists it: cut to its first 39 bytes
+};
+// Every job of this computer's user that the print system has not finished
+// with, on every printer, with its title (`lpq -a -l`, on PATH). Throws
+// PrintSystemError when the print system does not answer or answers what
+// cannot be read: no list is then taken for an empty one.
+QList<QueuedPrintJob> ListPrintJobs();
+// Reads the answer of `lpq -l`; nullopt when it is not such an answer.
+std::optional<QList<QueuedPrintJob>> ReadPrintJobList(const QString& answer);
 
 // Looks the printer up (empty: the default one) before anything is printed
 // on it, so that nothing of the print system is waited on later, inside a

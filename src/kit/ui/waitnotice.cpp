@@ -69,7 +69,7 @@ void hear(const Db::Wait& wait) {
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignCenter);
     }
-    label->setText(WaitNoticeText(wait.ms, wait.readers));
+    label->setText(WaitNoticeText(wait.ms, wait.leftMs, wait.readers));
     label->setFixedWidth(std::max(1, std::min(window->width() - Scaled(16), Scaled(400))));
     label->adjustSize();
     label->move((window->width() - label->width()) / 2, (window->height() - label->height()) / 2);
@@ -88,9 +88,9 @@ void ShowLastingWaits() {
     Db::watchWaits(&hear);
 }
 
-QString WaitNoticeText(qint64 ms, bool readers) {
+QString WaitNoticeText(qint64 ms, qint64 leftMs, bool readers) {
     const qint64 seconds = ms / 1000;
-    const qint64 left = std::max<qint64>(0, (Db::WaitMs - ms + 999) / 1000);
+    const qint64 left = std::max<qint64>(0, (leftMs + 999) / 1000);
     return (readers ? BusyReading : BusySaving) +
            QStringLiteral("，本机正在等待它完成，请稍候……\n已等待 %1 秒，最多再等 %2 秒。").arg(seconds).arg(left);
 }

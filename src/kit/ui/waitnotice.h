@@ -11,6 +11,6 @@
 // after the application object is made.
 void ShowLastingWaits();
 
-// What the notice says after `ms` of a wait held off by computers reading
-// (`readers`) or by one saving.
-QString WaitNoticeText(qint64 ms, bool readers);
+// What the notice says after a save has waited `ms` in all, held off now by
+// computers reading (`readers`) or by one saving, for at most `leftMs` more.
+QString WaitNoticeText(qint64 ms, qint64 leftMs, bool readers);

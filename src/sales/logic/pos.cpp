@@ -8,6 +8,8 @@
 
 #include <QUuid>
 
+#include <stdexcept>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -106,6 +108,14 @@ QString emptySaleNo(Db& db, const QDate& date, const QString& computer) {
 
 } // namespace
 
+QString SerialElsewhereText(const QString& saleNo, bool held) {
+    if (held)
+        return u"该串号的商品已经输入了！它在本机的挂单里（销售单号：%1）。请按 F7 取出这张挂单再结账；"
+               u"如果不卖了，在取单窗口里选中它按 F4 删除即可。"_s.arg(saleNo);
+    return u"该串号的商品已经输入了！它在本机另一张还没有结账的销售单里（销售单号：%1）。"
+           u"请先把当前这一单结账或按 F6 挂单，POS 销售窗口随后就会显示那一单。"_s.arg(saleNo);
+}
+
 QString StrandedSerialText(const QString& computer, const QString& saleNo) {
     return u"该串号的商品已经在电脑“%1”的 POS 销售里输入了（销售单号：%2），这里不能再输入！"
            u"请在那台电脑上删除该商品或结账；如果那台电脑上的 POS 销售窗口已经关闭或程序意外退出，"
@@ -149,6 +159,47 @@ QString NextPosSaleNo(Db& db, const QDate& date, const QString& computer) {
     return nextSaleNoPast(db, date, [&](const QString& no) { return IsHeld(db, no, computer); });
 }
 
+QString OpenPosSale(Db& db, const QDate& date, const QString& computer) {
+    // Read first: such lines are rare, and a read waits on no other
+    // computer's save.
+    const QString waiting = u"from temp_xsinfo t where t.computer=? and t.xsid is not ? and not exists "
+                            u"(select 1 from gdinfo g where g.xsid=t.xsid and g.computer=t.computer)"_s;
+    QString no = NextPosSaleNo(db, date, computer);
+    if (db.count(u"select count(*) "_s + waiting, {computer, no}) == 0)
+        return no;
+    Transaction tx(db, Transaction::Lock::Immediate);
+    no = NextPosSaleNo(db, date, computer);
+    db.exec(u"update temp_xsinfo set xsid=? where id in (select t.id "_s + waiting + u")"_s, {no, computer, no});
+    tx.commit();
+    return no;
+}
+
+void MovePosRowsOffSavedNumber(Db& db, const QString& billNo, const QString& computer) {
+    const QString kept = u"select count(*) from %1 where xsid=? and "_s + Own;
+    if (db.count(kept.arg(u"temp_xsinfo"_s), {billNo, computer}) == 0 &&
+        db.count(kept.arg(u"gdinfo"_s), {billNo, computer}) == 0)
+        return;
+    // A number of the same day under which the till keeps nothing, so that
+    // a held order takes in no line it did not hold.
+    const QDate day =
+        QDate::fromString(billNo.mid(SalesNo.prefix.size(), 8), u"yyyyMMdd"_s);
+    const QString free = emptySaleNo(db, day, computer);
+    db.exec(u"update temp_xsinfo set xsid=? where xsid=? and "_s + Own, {free, billNo, computer});
+    db.exec(u"update gdinfo set xsid=? where xsid=? and "_s + Own, {free, billNo, computer});
+}
+
+QString TakeCheckoutId(Db& db, const QString& computer) {
+    if (db.inTransaction())
+        throw std::logic_error("a checkout number is taken in a transaction of its own");
+    Transaction tx(db, Transaction::Lock::Immediate);
+    db.exec(u"insert into jzxh (computer) values (?)"_s, {computer});
+    const qint64 id = db.lastInsertId();
+    // The sequence remembers it; the row itself is of no further use.
+    db.exec(u"delete from jzxh where id=?"_s, {id});
+    tx.commit();
+    return QString::number(id);
+}
+
 std::optional<PosRefusal> CheckPosWarehouse(Db& db, const QString& warehouse) {
     const QString ck = warehouse.trimmed();
     if (ck.isEmpty())
@@ -183,8 +234,14 @@ PosEntryResult EnterPosItem(Db& db, const PosContext& ctx, const QString& entry)
             const auto waiting = db.first(
                 u"select xsid, computer from temp_xsinfo where ch_id=? order by id limit 1"_s, {text});
             const QString where = waiting ? waiting->text(u"computer") : QString();
-            if (where.isEmpty() || where == ctx.computer)
+            const QString no = waiting ? waiting->text(u"xsid") : QString();
+            if (where.isEmpty() || (where == ctx.computer && no == ctx.saleNo))
                 return refused(u"该串号的商品已经输入了！"_s, Remind, SaveRefused::Kind::Information, true);
+            // This till's own, on a sale not shown: the cashier is told which
+            // and how to bring it up.
+            if (where == ctx.computer)
+                return refused(SerialElsewhereText(no, IsHeld(db, no, where)), Remind,
+                               SaveRefused::Kind::Information, true);
             // Another till holds it, perhaps one that ended without closing:
             // the cashier is told where, and how that till lets it go.
             return refused(StrandedSerialText(where, waiting->text(u"xsid")), Remind,
@@ -371,7 +428,7 @@ std::optional<QString> HoldSale(Db& db, const PosHold& hold) {
             {hold.saleNo, hold.clock, hold.customer.trimmed(), HeldSummary(db, hold.saleNo, hold.computer),
              hold.warehouse.trimmed(), hold.handler.trimmed(), hold.cashier, hold.remark.trimmed(),
              hold.computer});
-    const QString next = NextPosSaleNo(db, hold.date, hold.computer);
+    const QString next = OpenPosSale(db, hold.date, hold.computer);
     tx.commit();
     return next;
 }
@@ -457,7 +514,8 @@ PosSaved savePosSale(Db& db, const PosSale& sale, const std::function<void(const
     header.operatorName = sale.operatorName;
     // Each checkout is told apart from every other, also from a later one
     // that takes the same number after this one was never committed.
-    header.checkout = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    header.checkout =
+        sale.checkout.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : sale.checkout;
 
     const QString date = sale.date.toString(u"yyyy-MM-dd"_s);
     const QString customer = sale.customer.trimmed();
@@ -480,14 +538,8 @@ PosSaved savePosSale(Db& db, const PosSale& sale, const std::function<void(const
     // Another computer took the number meanwhile and the sale went to the
     // next one: what this till keeps under that number (a sale entered and
     // not held, or held) moves on, or it would sit under a saved bill, out
-    // of every list, its serials refused as entered already. It moves to a
-    // number under which the till keeps nothing, so that it takes in no
-    // line it did not hold (lines left on the screen unheld).
-    if (written.billNo != sale.saleNo) {
-        const QString free = emptySaleNo(db, sale.date, pc);
-        db.exec(u"update temp_xsinfo set xsid=? where xsid=? and "_s + Own, {free, written.billNo, pc});
-        db.exec(u"update gdinfo set xsid=? where xsid=? and "_s + Own, {free, written.billNo, pc});
-    }
+    // of every list, its serials refused as entered already.
+    MovePosRowsOffSavedNumber(db, written.billNo, pc);
 
     PosSaved saved;
     saved.billNo = written.billNo;
@@ -495,7 +547,7 @@ PosSaved savePosSale(Db& db, const PosSale& sale, const std::function<void(const
     saved.total = written.total;
     saved.quantity = quantity;
     saved.lines = lines;
-    saved.nextSaleNo = NextPosSaleNo(db, sale.date, pc);
+    saved.nextSaleNo = OpenPosSale(db, sale.date, pc);
     saved.checkout = header.checkout;
     if (beforeCommit)
         beforeCommit(saved);

@@ -52,6 +52,19 @@ qint64 PosQuantity(Db& db, const QString& saleNo, const QString& computer);
 // over the saved bills, moved on past numbers that a held order of this
 // till carries, so a new sale never shows (nor sells) a held order's lines.
 QString NextPosSaleNo(Db& db, const QDate& date, const QString& computer);
+// The sale the screen shows next (when it opens, after a hold and after a
+// checkout): NextPosSaleNo, with every line of this till that waits on no
+// held order gathered under it, whatever number it was entered under (a
+// till that ended without closing, a sale on the screen when a held order
+// was taken back, a number another computer took meanwhile). Writes only
+// when there are such lines under another number.
+QString OpenPosSale(Db& db, const QDate& date, const QString& computer);
+// A sale was saved under `billNo` on `computer`: what the till of that
+// computer keeps under that number (working lines, a held order) moves on to
+// a number of the same day under which it keeps nothing, so that none of
+// its rows sits under a saved bill, out of every list. Inside the save's
+// transaction.
+void MovePosRowsOffSavedNumber(Db& db, const QString& billNo, const QString& computer);
 
 // What the screen shows that a new line records.
 struct PosContext {
@@ -86,6 +99,9 @@ std::optional<PosRefusal> CheckPosWarehouse(Db& db, const QString& warehouse);
 // What entering a serial says when another computer's till holds it on a
 // line of its sale `saleNo` (held or not).
 QString StrandedSerialText(const QString& computer, const QString& saleNo);
+// What it says when this till holds it on another sale than the one shown:
+// a held order, or lines waiting for the screen's next sale.
+QString SerialElsewhereText(const QString& saleNo, bool held);
 
 // Enter in the entry box. A serial in stock in the warehouse is added as a
 // serial line (refused when a line of any till holds it already);
@@ -198,6 +214,7 @@ struct PosSale {
     QString cashier;                              // the cashier label, into xsinfo.czy
     QString computerName;                         // the till's computer, whose working lines are sold
     QString operatorName;                         // CurrentOperator
+    QString checkout; // taken before the save (TakeCheckoutId); empty: the save names the checkout itself
 };
 struct PosSaved {
     QString billNo; // the number saved under (a taken one is replaced)
@@ -208,6 +225,13 @@ struct PosSaved {
     QString nextSaleNo;   // the screen's number for the next sale
     QString checkout;     // this checkout, kept with the sale (xsd.jzid): its ticket names it
 };
+
+// A number for one checkout, taken under the write lock in a transaction of
+// its own (never inside another) before the save begins: never handed out
+// twice, also when the save that took it is never committed, so that what
+// names it outside the file (its ticket's print job) names that checkout
+// alone.
+QString TakeCheckoutId(Db& db, const QString& computer);
 
 // The tendered text against the amount due: empty ("请输入实收金额！"), no
 // money ("输入的数据不合法！请检查。"), short ("实收金额不能少于应收款！")

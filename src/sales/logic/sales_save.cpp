@@ -5,6 +5,7 @@
 #include "purchase/logic/billno.h"
 #include "purchase/logic/movementcheck.h"
 #include "sales/logic/commission.h"
+#include "sales/logic/pos.h"
 
 #include <stdexcept>
 
@@ -141,6 +142,8 @@ SalesSaved saveSalesOut(Db& db, const SalesHeader& header, const QList<qint64>& 
                 {billNo, DraftKey(billNo, header.computerName), date, handler, header.operatorName, warehouse,
                  customer, l.id});
     });
+    // The till of this computer keeps nothing under a number saved here.
+    MovePosRowsOffSavedNumber(db, saved.billNo, header.computerName);
     tx.commit();
     return saved;
 }

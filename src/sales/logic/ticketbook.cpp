@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QUrl>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -23,7 +24,23 @@ std::runtime_error bookError(const QString& path, const QString& why) {
 
 } // namespace
 
-TicketBook::TicketBook(const QString& databasePath, const QString& computer) {
+QString TicketJobTitle(const QString& computer, const QString& checkout) {
+    // The print system's list shows a title's first 39 bytes: the computer's
+    // name is cut to fit, never the checkout number that tells jobs apart.
+    constexpr int ListedBytes = 39;
+    QString title = u"小票 %1 "_s.arg(checkout);
+    qsizetype bytes = title.toUtf8().size();
+    for (const QChar c : computer) {
+        const qsizetype more = QString(c).toUtf8().size();
+        if (bytes + more > ListedBytes || c.isSpace() || c.category() == QChar::Other_Control)
+            break;
+        title += c;
+        bytes += more;
+    }
+    return title.trimmed();
+}
+
+TicketBook::TicketBook(const QString& databasePath, const QString& computer) : computer_(computer) {
     // Computers share the database's folder: each keeps a book of its own,
     // its name made safe for a file name.
     const QString name = QString::fromLatin1(QUrl::toPercentEncoding(computer, {}, "%"));
@@ -36,15 +53,21 @@ QList<HeldTicket> TicketBook::tickets() const {
     if (!f.open(QIODevice::ReadOnly))
         return out;
     for (const QByteArray& line : f.readAll().split('\n')) {
-        // A book of an older version notes no checkout and no printer.
+        // A book of an older version notes no checkout and no printer; a
+        // note made before the hand-over has no job yet.
         const QStringList parts = QString::fromUtf8(line).split(u'\t');
-        if ((parts.size() == 3 || parts.size() == 5) && !parts[0].isEmpty())
+        if ((parts.size() == 3 || parts.size() == 5) && (!parts[0].isEmpty() || !parts.value(3).isEmpty()))
             out << HeldTicket{parts[0], parts[1], parts[2], parts.value(3), parts.value(4)};
     }
     return out;
 }
 
 void TicketBook::write(const QList<HeldTicket>& tickets) {
+    if (tickets.isEmpty()) {
+        if (QFile::exists(path_) && !QFile::remove(path_))
+            throw bookError(path_, u"无法删除"_s);
+        return;
+    }
     QSaveFile f(path_);
     if (!f.open(QIODevice::WriteOnly))
         throw bookError(path_, f.errorString());
@@ -60,98 +83,174 @@ void TicketBook::write(const QList<HeldTicket>& tickets) {
         throw bookError(path_, f.errorString());
 }
 
-void TicketBook::add(const HeldTicket& ticket) {
+namespace {
+
+bool sameNote(const HeldTicket& a, const HeldTicket& b) {
+    return a.checkout == b.checkout && a.job == b.job;
+}
+
+} // namespace
+
+void TicketBook::note(const HeldTicket& ticket) {
     QList<HeldTicket> all = tickets();
-    all << ticket;
+    const auto waiting = std::find_if(all.begin(), all.end(), [&](const HeldTicket& t) {
+        return !ticket.checkout.isEmpty() && t.checkout == ticket.checkout && t.job.isEmpty();
+    });
+    if (waiting != all.end())
+        *waiting = ticket;
+    else
+        all << ticket;
     write(all);
 }
 
-void TicketBook::remove(const QString& job) {
+void TicketBook::strike(const HeldTicket& ticket) {
     QList<HeldTicket> all = tickets();
-    const qsizetype before = all.size();
-    all.removeIf([&](const HeldTicket& t) { return t.job == job; });
-    if (all.size() == before)
-        return;
-    if (all.isEmpty() && QFile::remove(path_))
-        return;
-    write(all);
+    if (all.removeIf([&](const HeldTicket& t) { return sameNote(t, ticket); }) > 0)
+        write(all);
 }
+
+namespace {
+
+// Whether the checkout that noted the ticket saved its sale. A checkout
+// saves under the number it showed or, taken meanwhile, a later one of that
+// day. A job noted by an older version names only the number and the
+// computer: its sale is one of this till's saved without a checkout, by
+// that version.
+bool saleSaved(Db& db, const HeldTicket& t) {
+    if (t.checkout.isEmpty())
+        return db.count(u"select count(*) from xsd d where d.xsid=? and d.jzid is null and exists "
+                        u"(select 1 from xsinfo i where i.xsid=d.xsid and i.xsid_bak=?)"_s,
+                        {t.billNo, t.key}) > 0;
+    return db.count(u"select count(*) from xsd where xsid>=? and xsid<=? and jzid=?"_s,
+                    {t.billNo, t.billNo.left(SalesNo.prefix.size() + 8) + u"9999"_s, t.checkout}) > 0;
+}
+
+} // namespace
 
 QStringList SettleTicketBook(Db& db, TicketBook& book, const HeldJobs& jobs) {
     QStringList stayed;
+    // The print system's list, read once, and only for a note whose job's
+    // id the till did not learn.
+    std::optional<QList<ListedJob>> listed;
+    QString unlisted;
     for (const HeldTicket& t : book.tickets()) {
-        // The sale is in the books when the checkout that noted the job
-        // saved it. A job noted by an older version names only the number
-        // and the computer: its sale is one of this till's saved without a
-        // checkout, by that version.
-        const bool sold =
-            t.checkout.isEmpty()
-                ? db.count(u"select count(*) from xsd d where d.xsid=? and d.jzid is null and exists "
-                           u"(select 1 from xsinfo i where i.xsid=d.xsid and i.xsid_bak=?)"_s,
-                           {t.billNo, t.key}) > 0
-                : db.count(u"select count(*) from xsd where xsid=? and jzid=?"_s, {t.billNo, t.checkout}) > 0;
         try {
-            const QString refused = (sold ? jobs.release : jobs.cancel)(t.job, t.printer);
-            if (!refused.isEmpty())
-                qWarning("held ticket %s: %s", qPrintable(t.job), qPrintable(refused));
-            book.remove(t.job);
+            const bool sold = saleSaved(db, t);
+            QStringList found;
+            if (!t.job.isEmpty()) {
+                found << t.job;
+            } else {
+                if (!listed && unlisted.isEmpty()) {
+                    try {
+                        if (!jobs.list)
+                            throw std::runtime_error("无法查看打印队列。");
+                        listed = jobs.list();
+                    } catch (const std::exception& e) {
+                        unlisted = QString::fromUtf8(e.what());
+                    }
+                }
+                if (!listed)
+                    throw std::runtime_error(unlisted.toStdString());
+                const QString title = TicketJobTitle(book.computer(), t.checkout);
+                for (const ListedJob& j : *listed)
+                    if (j.title == title)
+                        found << j.id;
+            }
+            for (const QString& job : found) {
+                const QString refused = (sold ? jobs.release : jobs.cancel)(job, t.printer);
+                if (!refused.isEmpty())
+                    qWarning("held ticket %s: %s", qPrintable(job), qPrintable(refused));
+            }
+            book.strike(t);
         } catch (const std::exception& e) {
             stayed << QString::fromUtf8(e.what());
-            qWarning("held ticket %s: %s", qPrintable(t.job), e.what());
+            qWarning("held ticket %s of checkout %s: %s", qPrintable(t.job), qPrintable(t.checkout), e.what());
         }
     }
     return stayed;
 }
 
 TicketedSale savePosSaleWithTicket(Db& db, const PosSale& sale, TicketBook& book, const HeldJobs& jobs,
-                                   const std::function<HandedOverTicket(const PosSaved&)>& handOver) {
+                                   const std::optional<TicketHandOver>& ticket) {
     SettleTicketBook(db, book, jobs);
-    HandedOverTicket handed;
     TicketedSale result;
+    if (!ticket) {
+        result.saved = savePosSale(db, sale);
+        return result;
+    }
+    PosSale withTicket = sale;
+    withTicket.checkout = TakeCheckoutId(db, sale.computerName);
+    // Noted before anything is handed over: a till that ends from here on
+    // leaves the note, and its job is found by its title.
+    const HeldTicket noted{{}, sale.saleNo, DraftKey(sale.saleNo, sale.computerName), withTicket.checkout,
+                           ticket->printer};
     try {
-        std::function<void(const PosSaved&)> ticket;
-        if (handOver)
-            ticket = [&](const PosSaved& s) {
-                handed = handOver(s);
-                if (handed.job.isEmpty())
-                    return;
-                try {
-                    book.add({handed.job, s.billNo, DraftKey(s.billNo, sale.computerName), s.checkout,
-                              handed.printer});
-                } catch (const std::exception& e) {
-                    throw std::runtime_error(
-                        u"小票打印失败，本单没有保存：%1"_s.arg(QString::fromUtf8(e.what())).toStdString());
-                }
-            };
-        result.saved = savePosSale(db, sale, ticket);
+        book.note(noted);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(
+            u"小票打印失败，本单没有保存：%1"_s.arg(QString::fromUtf8(e.what())).toStdString());
+    }
+    const auto strike = [&](const HeldTicket& t) {
+        try {
+            book.strike(t);
+        } catch (const std::exception& e) {
+            qWarning("held ticket of checkout %s settled, still noted: %s", qPrintable(t.checkout), e.what());
+        }
+    };
+    QString job;
+    try {
+        result.saved = savePosSale(db, withTicket, [&](const PosSaved& s) {
+            job = ticket->submit(s, TicketJobTitle(sale.computerName, s.checkout));
+        });
+    } catch (const TicketMayBeQueued&) {
+        // Nothing was saved; whether the print system took the ticket is not
+        // known. The note stays: the next settling cancels the job, if any.
+        throw;
     } catch (...) {
         // Nothing was saved: the ticket never prints. A job the print
-        // system keeps all the same stays held, and noted when it was, so
-        // the next settling cancels it.
-        if (!handed.job.isEmpty()) {
+        // system keeps all the same stays noted, so the next settling
+        // cancels it.
+        if (job.isEmpty()) {
+            strike(noted);
+            throw;
+        }
+        HeldTicket handed = noted;
+        handed.job = job;
+        try {
+            jobs.cancel(job, ticket->printer);
+            strike(noted);
+        } catch (const std::exception& e) {
+            qWarning("held ticket %s of a sale not saved: %s", qPrintable(job), e.what());
             try {
-                jobs.cancel(handed.job, handed.printer);
-                book.remove(handed.job);
-            } catch (const std::exception& e) {
-                qWarning("held ticket %s of a sale not saved: %s", qPrintable(handed.job), e.what());
+                book.note(handed);
+            } catch (const std::exception&) {
+                // The note without its job stays: found by its title.
             }
         }
         throw;
     }
-    if (handed.job.isEmpty())
+    if (job.isEmpty()) {
+        // It went out at once: there is no job to hold.
+        strike(noted);
         return result;
+    }
     try {
-        result.notReleased = jobs.release(handed.job, handed.printer);
+        result.notReleased = jobs.release(job, ticket->printer);
     } catch (const std::exception& e) {
-        // Still noted: the next settling releases it.
+        // Still noted, now with its job: the next settling releases it.
         result.notReleased = QString::fromUtf8(e.what());
         result.stillHeld = true;
+        HeldTicket handed = noted;
+        handed.job = job;
+        handed.billNo = result.saved.billNo;
+        handed.key = DraftKey(result.saved.billNo, sale.computerName);
+        try {
+            book.note(handed);
+        } catch (const std::exception& written) {
+            qWarning("held ticket %s noted without its id: %s", qPrintable(job), written.what());
+        }
         return result;
     }
-    try {
-        book.remove(handed.job);
-    } catch (const std::exception& e) {
-        qWarning("held ticket %s printed, still noted: %s", qPrintable(handed.job), e.what());
-    }
+    strike(noted);
     return result;
 }

@@ -1,70 +1,103 @@
 #pragma once
-// A sales ticket prints only for a sale in the books. The checkout hands the
-// ticket to the print system held, commits, and only then releases it; a
-// till that ends in between (killed, a power cut) leaves a held job that
-// prints nothing. Each held job is noted in the till's ticket book, a small
-// file beside the database, one per computer, from before the commit until
-// it is released or cancelled, so the till settles it at its next start or
-// checkout: released when the checkout that noted it saved its sale,
-// cancelled when not. A job is noted with its checkout, never by the sale
-// number alone, which a later sale takes again when the till ended before
-// its commit.
+// A sales ticket prints only for a sale in the books. The checkout takes a
+// checkout number of its own (TakeCheckoutId), notes it in the till's ticket
+// book, a small file beside the database, one per computer, hands the
+// ticket to the print system held under a title that names the computer and
+// that number, commits, and only then releases it. A till that ends in
+// between (killed, a power cut) leaves a held job that prints nothing, and
+// the note: its next opening or checkout settles it, found by its id, or by
+// its title when the till ended before it read the id. Released when the
+// checkout that noted it saved its sale, cancelled when not. A job is named
+// by its checkout, never by the sale number, which a later sale takes again
+// when the till ended before its commit.
 #include "sales/logic/pos.h"
 
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <stdexcept>
 
 struct HeldTicket {
-    QString job;      // the print system's id
-    QString billNo;   // the number the sale is saved under
-    QString key;      // its lines' xsinfo.xsid_bak: the number and the computer
+    QString job;      // the print system's id; empty while the hand-over has not told it
+    QString billNo;   // the number the sale is saved under (before the save: the number shown)
+    QString key;      // its lines' xsid_bak: the number and the computer
     QString checkout; // the checkout that saves the sale (xsd.jzid); empty in a book of an older version
     QString printer;  // the printer it waits on; empty: the default one
 };
 
-// What the till asks of the print system for a held job on `printer`: each
-// returns empty when done and the print system's refusal (in Chinese) when
-// it answers that the job is no longer held, and throws (std::exception, in
-// Chinese, saying why) on any other failure: no answer, no scheduler
-// running, a refusal. Only the answer "no longer held" strikes a job.
+// The title of the print job of a checkout's ticket: the computer and the
+// checkout number, within what the print system's list shows of a title
+// (its first 39 bytes), so that it is found there again.
+QString TicketJobTitle(const QString& computer, const QString& checkout);
+
+// A job the print system lists as not finished with.
+struct ListedJob {
+    QString id;
+    QString title;
+};
+
+// What the till asks of the print system for a held job on `printer`:
+// release and cancel each return empty when done and the print system's
+// refusal (in Chinese) when it answers that the job is no longer held, and
+// throw (std::exception, in Chinese, saying why) on any other failure: no
+// answer, no scheduler running, a refusal. Only the answer "no longer held"
+// strikes a job. `list` gives the jobs not finished with, or throws when
+// the print system gives no list.
 struct HeldJobs {
     std::function<QString(const QString& job, const QString& printer)> release;
     std::function<QString(const QString& job, const QString& printer)> cancel;
+    std::function<QList<ListedJob>()> list;
 };
 
-// A ticket handed over held: the job's id (empty: it went out at once) and
-// the printer it was handed to.
-struct HandedOverTicket {
-    QString job;
-    QString printer;
+// Thrown by a hand-over that failed without knowing whether the print
+// system queued the ticket all the same (no answer, its command killed, an
+// answer that names no job): the note stays, and the next settling finds
+// the job, if any, by its title.
+class TicketMayBeQueued : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 class TicketBook {
 public:
     TicketBook(const QString& databasePath, const QString& computer);
     const QString& path() const { return path_; }
+    const QString& computer() const { return computer_; }
     // The held tickets noted, oldest first; an unreadable line is skipped.
     QList<HeldTicket> tickets() const;
     // Each writes the book whole or throws std::runtime_error, leaving it as
-    // it was.
-    void add(const HeldTicket& ticket);
-    void remove(const QString& job);
+    // it was. note() fills in the job of a note of the same checkout that
+    // has none yet, or adds the ticket; strike() takes out the note of that
+    // checkout and job.
+    void note(const HeldTicket& ticket);
+    void strike(const HeldTicket& ticket);
 
 private:
     void write(const QList<HeldTicket>& tickets);
     QString path_;
+    QString computer_;
 };
 
 // Releases the noted jobs whose sale is in the books, saved by the very
 // checkout that noted the job, and cancels the others: a sale that a later
-// checkout saved under the same number is not theirs. A job stays noted for
-// the next time unless the print system released or cancelled it, or
-// answered that it holds it no longer. Returns the
-// reasons of those that stay, for the log. Reads only: it waits on no other
-// computer's lock while the print system answers.
+// checkout saved under the same number is not theirs. A note without a job
+// is looked up by its title in the print system's list: a list that holds
+// no such job strikes it. A job stays noted for the next time unless the
+// print system released or cancelled it, or answered that it holds it no
+// longer. Returns the reasons of those that stay, for the log. Reads only:
+// it waits on no other computer's lock while the print system answers.
 QStringList SettleTicketBook(Db& db, TicketBook& book, const HeldJobs& jobs);
+
+// How the checkout hands its ticket over.
+struct TicketHandOver {
+    QString printer; // as looked up before the save: the one the ticket's messages name
+    // Hands the ticket of the sale over held under `title`; returns the
+    // job's id, empty when it went out at once (no job to hold). Throws
+    // TicketMayBeQueued or any other exception when it is not handed over.
+    std::function<QString(const PosSaved& sale, const QString& title)> submit;
+};
 
 struct TicketedSale {
     PosSaved saved;
@@ -74,10 +107,10 @@ struct TicketedSale {
     bool stillHeld = false;
 };
 // The checkout with its ticket. Settles the book first (the till's next
-// checkout), then saves the sale; `handOver` (none: no ticket) hands the
-// ticket over held just before the commit, and the job is noted in the book
-// with the checkout before the commit. A save that fails after the
-// hand-over cancels the job; after the commit the job is released and
-// struck from the book.
+// checkout), then, with a ticket, takes a checkout number and notes it
+// before the save begins; `ticket` hands the ticket over held just before
+// the commit. A save that fails after the hand-over cancels the job; after
+// the commit the job is released and the note struck. Without a ticket the
+// sale is saved as savePosSale saves it.
 TicketedSale savePosSaleWithTicket(Db& db, const PosSale& sale, TicketBook& book, const HeldJobs& jobs,
-                                   const std::function<HandedOverTicket(const PosSaved&)>& handOver);
+                                   const std::optional<TicketHandOver>& ticket);

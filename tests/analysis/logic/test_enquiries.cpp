@@ -439,8 +439,55 @@ TEST_F(EnquiryTest, OnePartyStatementsUseIndexes) {
                                     SupplierAccount(u"S1"_s),
                                     LedgerBillLines(u"RK1"_s, true),
                                     EmployeeBillLines(EmployeeBills::Sales, u"销售出库"_s, u"XS1"_s)};
-    for (const Statement& s : statements)
-        EXPECT_EQ(SlowPlanLines(db(), s.sql), QStringList()) << s.sql.toStdString();
+    for (const Statement& s : statements) {
+        // The account pages step their parties' own select as its rows come.
+        QStringList slow = SlowPlanLines(db(), s.sql);
+        slow.removeIf([](const QString& line) { return line.startsWith(u"SCAN SUBQUERY"_s); });
+        EXPECT_EQ(slow, QStringList()) << s.sql.toStdString();
+    }
+}
+
+// The account pages sum each party's sales and returns from its own entries
+// of a covering index as the parties are listed: the first row comes once
+// its party is summed, not after the whole ledger has been grouped, and no
+// ledger row is visited in the table.
+TEST_F(EnquiryTest, AccountPagesGiveTheirFirstRowBeforeTheWholeLedgerIsRead) {
+    db().execScript(uR"(
+        with recursive n(i) as (select 1 union all select i+1 from n where i<60)
+        insert into khxx (khmc) select '客户'||i from n;
+        with recursive n(i) as (select 1 union all select i+1 from n where i<60)
+        insert into ghsxx (ghsmc) select '供货商'||i from n;
+        with recursive n(i) as (select 1 union all select i+1 from n where i<1800)
+        insert into spzhd (bj, djh, spbh, sl, zje, kh, ghs)
+        select case when i%7=0 then 'ts' else 'xs' end, 'B'||i, 'P1', 1,
+               case when i%7=0 then -10.0001 else 10.0001 end, '客户'||(i%60+1),
+               '供货商'||(i%60+1) from n;
+    )"_s);
+    struct Case {
+        const char* name;
+        Statement statement;
+        QString ledger; // the plan line of each party's ledger figures
+    };
+    const Case cases[] = {
+        {"customers", CustomerAccount({}),
+         u"SEARCH TABLE spzhd USING COVERING INDEX idx_spzhd_kh_bj_zje (kh=? AND bj=?)"_s},
+        {"suppliers", SupplierAccount({}),
+         u"SEARCH TABLE spzhd USING COVERING INDEX idx_spzhd_ghs_bj_zje (ghs=? AND bj=?)"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList plan = PlanDetails(db(), c.statement.sql);
+        EXPECT_EQ(plan.filter(u"spzhd"_s), QStringList(2, c.ledger)) << plan.join(u'\n').toStdString();
+        EXPECT_EQ(plan.filter(u"TEMP B-TREE"_s), QStringList()) << plan.join(u'\n').toStdString();
+        const qint64 first = VmSteps(db(), [&] { db().first(c.statement.sql, c.statement.params); });
+        const qint64 whole = VmSteps(db(), [&] { db().query(c.statement.sql, c.statement.params); });
+        EXPECT_LT(first * 20, whole) << first << " steps to the first row of " << whole;
+        // The last party's 25 sales and 5 returns.
+        const Row last = db().query(c.statement.sql, c.statement.params).rows.last();
+        EXPECT_EQ(last.money(u"xszje"), *Currency::parse(u"250.0025"));
+        EXPECT_EQ(last.money(u"tszje"), *Currency::parse(u"-50.0005"));
+        EXPECT_EQ(last.money(u"xs_ts_zje"), *Currency::parse(u"200.002"));
+    }
 }
 
 // The employee bill lists read their bills in the order of their ids from

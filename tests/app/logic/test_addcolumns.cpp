@@ -67,6 +67,8 @@ void makeOlder(Db& db) {
         drop index idx_temp_xsinfo_ch_id;
         drop index idx_xsinfo_spbh_saved;
         drop index idx_spzhd_djh_lr;
+        drop index idx_spzhd_kh_bj_zje;
+        drop index idx_spzhd_ghs_bj_zje;
         drop index idx_kcxx_spbh_kcsl_cbj;
         drop index idx_ygz_tc_info_spbh_sl_lr;
         drop index idx_ygz_tc_info_khmc_sl;

@@ -3,12 +3,15 @@
 #include "purchase/logic/billfixture.h"
 #include "purchase/logic/paymode.h"
 #include "sales/logic/pos.h"
+#include "sales/logic/sales_save.h"
 #include "sales/logic/ticketbook.h"
+#include "support/logic/billdrafts.h"
 #include "support/logic/queryplan.h"
 
 #include <sqlcipher/sqlite3.h>
 
 #include <QDir>
+#include <QSet>
 
 #include <atomic>
 #include <stdexcept>
@@ -135,22 +138,23 @@ TEST_F(PosTest, EntryRefusals) {
 
     const struct {
         const char16_t* entry;
-        const char16_t* text;
+        QString text;
         bool keep;
     } cases[] = {
-        {u"  ", u"请输入要售出的手机串号/商品名称/商品编号！", true},
-        {u"A'", u"手机串号等信息查找栏内不能出现引号！", true},
-        {u"A", u"该串号的商品已经输入了！", true},
+        {u"  ", u"请输入要售出的手机串号/商品名称/商品编号！"_s, true},
+        {u"A'", u"手机串号等信息查找栏内不能出现引号！"_s, true},
+        // Entered on another sale of this till: it says which, and how to bring it up.
+        {u"A", SerialElsewhereText(saleNo(7), false), true},
         // D is in stock in another warehouse: no serial here, nor a goods name.
-        {u"D", u"找不到符合条件的商品资料！", false},
-        {u"耳机", u"数量不足，请另选！", false},
-        {u"P1", u"该商品有串号，请直接输入串号销售！", false},
+        {u"D", u"找不到符合条件的商品资料！"_s, false},
+        {u"耳机", u"数量不足，请另选！"_s, false},
+        {u"P1", u"该商品有串号，请直接输入串号销售！"_s, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.entry).toStdString());
         const PosEntryResult r = EnterPosItem(db(), context(), QString::fromUtf16(c.entry));
         EXPECT_EQ(r.kind, PosEntryResult::Kind::Refused);
-        EXPECT_EQ(r.refusal.text, QString::fromUtf16(c.text));
+        EXPECT_EQ(r.refusal.text, c.text);
         EXPECT_EQ(r.refusal.keep, c.keep);
     }
 
@@ -612,7 +616,8 @@ TEST_F(PosTest, TwoTillsKeepTheirOwnLinesAndHeldOrders) {
     EXPECT_EQ(EnterPosItem(db(), on(other, saleNo(2)), u"A"_s).refusal.text,
               StrandedSerialText(Pc, saleNo(1)));
     EXPECT_TRUE(StrandedSerialText(Pc, saleNo(1)).contains(u"电脑“"_s + Pc + u"”"_s));
-    EXPECT_EQ(EnterPosItem(db(), context(saleNo(2)), u"A"_s).refusal.text, u"该串号的商品已经输入了！"_s);
+    // On this till, the cashier is told where it waits and how to bring it up.
+    EXPECT_EQ(EnterPosItem(db(), context(saleNo(2)), u"A"_s).refusal.text, SerialElsewhereText(saleNo(1), true));
     EXPECT_EQ(PosLines(db(), saleNo(1), other).size(), 1);
     EXPECT_EQ(PosLines(db(), saleNo(1), Pc).front().chId, u"A"_s);
 
@@ -728,13 +733,97 @@ TEST_F(PosTest, AMovedHeldOrderKeepsExactlyTheLinesThatWereHeld) {
               u"B"_s);
 }
 
+// A handset of this till's sale is sold by another computer under the
+// sale's number: the checkout is refused naming it, and the lines stay.
+// Under whatever number they were left (a till that ended without closing,
+// a number this computer's own sales-out then takes), the till's next sale
+// shows the lines that wait on no held order, no row of the till stays under
+// a number saved on its computer, and entering a handset of this till's
+// that is not on the sale shown says where it is and what to do.
+TEST_F(PosTest, TheTillsOwnLinesComeBackWhereverTheyWere) {
+    receive(u"甲"_s, {{u"P1"_s, "800", 1, u"E"_s}, {u"P1"_s, "800", 1, u"F"_s}});
+    const auto sellOut = [&](const QString& computer, const shop::Goods& goods) {
+        SalesHeader h;
+        h.billNo = NextBillNo(db(), SalesNo, Oct9);
+        h.collectionNo = NextMoneyRecordNo(db(), CustomerCollectionNo, Oct9);
+        h.date = Oct9;
+        h.customer = u"王五"_s;
+        h.warehouse = u"总仓"_s;
+        h.handler = u"李四"_s;
+        h.paymentMode = PayCash.toString();
+        h.saleType = SaleRetail;
+        h.computerName = computer;
+        h.operatorName = u"系统管理员"_s;
+        return saveSalesOut(
+                   db(), h,
+                   shop::InsertDrafts(db(), computer, u"xsinfo", u"dj", h.billNo, {goods}, u", ghs"_s, {u"甲"_s}))
+            .billNo;
+    };
+    const auto serials = [&](const QString& no) {
+        QStringList out;
+        for (const PosLine& l : PosLines(db(), no, Pc))
+            out << l.chId;
+        return out;
+    };
+    const qint64 a = enter(u"A"_s);
+    enter(u"C"_s);
+    EXPECT_EQ(sellOut(u"PC-B"_s, {u"P1"_s, "999", 1, u"A"_s}), saleNo(1));
+    try {
+        savePosSale(db(), sale());
+        ADD_FAILURE() << "sold A twice";
+    } catch (const SaveRefused& e) {
+        EXPECT_TRUE(e.text().contains(u"“A”"_s)) << e.text().toStdString();
+    }
+    EXPECT_EQ(serials(saleNo(1)), (QStringList{u"A"_s, u"C"_s}));
+
+    // The till ended without closing: its next screen shows them.
+    const QString next = OpenPosSale(db(), Oct9, Pc);
+    EXPECT_EQ(next, saleNo(2));
+    EXPECT_EQ(serials(next), (QStringList{u"A"_s, u"C"_s}));
+    EXPECT_EQ(EnterPosItem(db(), context(next), u"C"_s).refusal.text, u"该串号的商品已经输入了！"_s);
+    DeletePosLine(db(), a);
+    EXPECT_EQ(savePosSale(db(), sale(next)).billNo, next);
+
+    // B held under 0003, E waiting under 0004: each is told where it is.
+    enter(u"B"_s, saleNo(3));
+    ASSERT_EQ(HoldSale(db(), hold(saleNo(3))), saleNo(4));
+    enter(u"E"_s, saleNo(4));
+    EXPECT_EQ(EnterPosItem(db(), context(saleNo(4)), u"B"_s).refusal.text, SerialElsewhereText(saleNo(3), true));
+    EXPECT_EQ(EnterPosItem(db(), context(saleNo(3)), u"E"_s).refusal.text, SerialElsewhereText(saleNo(4), false));
+    EXPECT_TRUE(SerialElsewhereText(saleNo(3), true).contains(u"F7"_s));
+
+    // This computer's sales-out takes 0003, then 0004: the held order and
+    // the waiting lines move on, whole.
+    EXPECT_EQ(sellOut(Pc, {u"P1"_s, "999", 1, u"F"_s}), saleNo(3));
+    EXPECT_EQ(sellOut(Pc, {u"G1"_s, "1999", 1}), saleNo(4));
+    EXPECT_EQ(db().count(u"select count(*) from temp_xsinfo t where exists (select 1 from xsinfo i where "
+                         u"i.xsid_bak=t.xsid||t.computer)"_s),
+              0);
+    EXPECT_EQ(db().count(u"select count(*) from gdinfo g where exists (select 1 from xsinfo i where "
+                         u"i.xsid_bak=g.xsid||g.computer)"_s),
+              0);
+    const Result held = db().query(HeldOrdersSql, {Pc});
+    ASSERT_EQ(held.size(), 1);
+    const QString heldNo = held.rows.front().text(u"xsid");
+    EXPECT_EQ(serials(heldNo), QStringList{u"B"_s});
+    const QString shown = OpenPosSale(db(), Oct9, Pc);
+    EXPECT_NE(shown, heldNo);
+    EXPECT_EQ(serials(shown), QStringList{u"E"_s});
+    EXPECT_EQ(savePosSale(db(), sale(shown)).billNo, shown);
+    EXPECT_EQ(savePosSale(db(), sale(heldNo)).billNo, heldNo);
+    EXPECT_EQ(db().count(u"select count(*) from temp_xsinfo"_s), 0);
+}
+
 // ---- the ticket, held until the sale is in the books
 
 // A print system that holds jobs, as the till sees it: what it was asked to
-// release and cancel, on which printer, and a job it cannot answer for.
+// release and cancel, on which printer, a job it cannot answer for, and
+// what it lists (or that it gives no list).
 struct FakeJobs {
     QStringList released, cancelled, printers, unanswered;
     QString gone;
+    QList<ListedJob> queue;
+    bool lists = true;
     HeldJobs jobs() {
         const auto answer = [this](QStringList& done) {
             return [this, &done](const QString& job, const QString& printer) {
@@ -747,56 +836,85 @@ struct FakeJobs {
                 return QString();
             };
         };
-        return {answer(released), answer(cancelled)};
+        return {answer(released), answer(cancelled), [this] {
+                    if (!lists)
+                        throw std::runtime_error("无法查看打印队列：打印服务没有运行。");
+                    return queue;
+                }};
     }
 };
 
 const QString TicketPrinter = u"小票机"_s;
 
-std::function<HandedOverTicket(const PosSaved&)> handOver(const QString& job, QStringList* handed = nullptr) {
-    return [=](const PosSaved& s) {
+std::optional<TicketHandOver> handOver(const QString& job, QStringList* handed = nullptr,
+                                       QStringList* titles = nullptr) {
+    TicketHandOver t;
+    t.printer = TicketPrinter;
+    t.submit = [=](const PosSaved& s, const QString& title) {
         if (handed)
             *handed << s.billNo;
-        return HandedOverTicket{job, TicketPrinter};
+        if (titles)
+            *titles << title;
+        return job;
     };
+    return t;
 }
 
 // The ticket is released only once the sale is committed; a save that fails
 // after the ticket was handed over cancels it, and a ticket the print system
 // did not release stays noted until the next checkout releases it. Every
-// job is released or cancelled on the printer it was handed to.
+// job is released or cancelled on the printer it was handed to, and its
+// title names the till and the checkout.
 TEST_F(PosTest, ATicketIsReleasedOnlyForACommittedSale) {
     TicketBook book(db().path(), Pc);
     FakeJobs ps;
-    QStringList handed;
-    // Noted from before the commit until it is released: a till killed in
-    // between leaves it to the next settling.
+    QStringList handed, titles;
+    // Noted, by its checkout, from before the hand-over until it is
+    // released: a till killed in between leaves it to the next settling.
     HeldJobs watched = ps.jobs();
     QStringList notedAtRelease;
     watched.release = [&, release = watched.release](const QString& job, const QString& printer) {
         for (const HeldTicket& t : book.tickets())
-            notedAtRelease << t.job + u' ' + t.billNo + u' ' + t.printer;
+            notedAtRelease << t.checkout + u' ' + t.billNo + u' ' + t.printer;
         return release(job, printer);
     };
 
     enter(u"A"_s);
-    TicketedSale sold = savePosSaleWithTicket(db(), sale(), book, watched, handOver(u"小票机-1"_s, &handed));
-    EXPECT_EQ(notedAtRelease, QStringList{u"小票机-1 "_s + saleNo(1) + u" 小票机"_s});
+    TicketedSale sold =
+        savePosSaleWithTicket(db(), sale(), book, watched, handOver(u"小票机-1"_s, &handed, &titles));
+    const QString first = sold.saved.checkout;
+    EXPECT_EQ(db().scalar(u"select jzid from xsd where xsid=?"_s, {saleNo(1)}).toString(), first);
+    EXPECT_EQ(notedAtRelease, QStringList{first + u' ' + saleNo(1) + u" 小票机"_s});
     EXPECT_EQ(handed, QStringList{saleNo(1)});
+    EXPECT_EQ(titles, QStringList{TicketJobTitle(Pc, first)});
     EXPECT_EQ(ps.released, QStringList{u"小票机-1"_s});
     EXPECT_TRUE(sold.notReleased.isEmpty());
     EXPECT_TRUE(book.tickets().isEmpty());
     EXPECT_FALSE(QFile::exists(book.path()));
 
-    // The book cannot be written: the sale is undone and its ticket cancelled.
+    // The book cannot be written: nothing is handed over, nothing saved.
     enter(u"B"_s, saleNo(2));
     const QString before = snapshot();
     ASSERT_TRUE(QDir().mkpath(book.path()));
-    EXPECT_THROW(savePosSaleWithTicket(db(), sale(saleNo(2)), book, ps.jobs(), handOver(u"小票机-2"_s)),
+    EXPECT_THROW(savePosSaleWithTicket(db(), sale(saleNo(2)), book, ps.jobs(), handOver(u"小票机-2"_s, &handed)),
                  std::runtime_error);
     EXPECT_EQ(snapshot(), before);
-    EXPECT_EQ(ps.cancelled, QStringList{u"小票机-2"_s});
+    EXPECT_EQ(handed, QStringList{saleNo(1)});
     ASSERT_TRUE(QDir().rmdir(book.path()));
+
+    // Handed over, then the commit fails (a constraint checked only then):
+    // the job is cancelled, the note struck.
+    db().execScript(uR"(
+        pragma foreign_keys = on;
+        create temp table late_parent (id integer primary key);
+        create temp table late_child (p integer references late_parent (id) deferrable initially deferred);
+        create temp trigger late_check after insert on xsd begin insert into late_child values (1); end;
+    )"_s);
+    EXPECT_THROW(savePosSaleWithTicket(db(), sale(saleNo(2)), book, ps.jobs(), handOver(u"小票机-2"_s)), DbError);
+    db().execScript(u"drop trigger late_check; pragma foreign_keys = off;"_s);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(ps.cancelled, QStringList{u"小票机-2"_s});
+    EXPECT_TRUE(book.tickets().isEmpty());
 
     // Saved, but the print system does not answer the release: noted, and
     // released by the next checkout, which also cancels a job of a sale
@@ -807,12 +925,13 @@ TEST_F(PosTest, ATicketIsReleasedOnlyForACommittedSale) {
     EXPECT_FALSE(sold.notReleased.isEmpty());
     EXPECT_TRUE(sold.stillHeld);
     ASSERT_EQ(book.tickets().size(), 1);
+    EXPECT_EQ(book.tickets().front().job, u"小票机-3"_s);
     EXPECT_EQ(book.tickets().front().key, saleNo(2) + Pc);
     EXPECT_EQ(book.tickets().front().checkout, sold.saved.checkout);
-    book.add({u"小票机-9"_s, saleNo(9), saleNo(9) + Pc, {}, {}});
+    book.note({u"小票机-9"_s, saleNo(9), saleNo(9) + Pc, {}, {}});
     ps.unanswered.clear();
     enter(u"C"_s, saleNo(3));
-    savePosSaleWithTicket(db(), sale(saleNo(3)), book, ps.jobs(), {});
+    savePosSaleWithTicket(db(), sale(saleNo(3)), book, ps.jobs(), std::nullopt);
     EXPECT_EQ(ps.released, (QStringList{u"小票机-1"_s, u"小票机-3"_s}));
     EXPECT_EQ(ps.cancelled, (QStringList{u"小票机-2"_s, u"小票机-9"_s}));
     EXPECT_TRUE(book.tickets().isEmpty());
@@ -828,6 +947,94 @@ TEST_F(PosTest, ATicketIsReleasedOnlyForACommittedSale) {
     EXPECT_FALSE(sold.notReleased.isEmpty());
     EXPECT_FALSE(sold.stillHeld);
     EXPECT_TRUE(book.tickets().isEmpty());
+}
+
+// A till killed after the print system took its ticket and before it noted
+// the job's id, or whose hand-over went unanswered, leaves only the note of
+// its checkout: the next settling finds the job by its title in the print
+// system's list and releases it when that checkout saved its sale, cancels
+// it when not; a note whose job the list does not hold is struck; without a
+// list the note stays. Checkout numbers are never handed out twice, also
+// after a save that never committed, so a later checkout's sale never
+// releases a killed one's ticket.
+TEST_F(PosTest, AJobWhoseIdWasNeverReadIsFoundByItsTitle) {
+    TicketBook book(db().path(), Pc);
+    FakeJobs ps;
+    enter(u"A"_s);
+    // An unanswered hand-over: the print system may hold the ticket all the
+    // same. Its checkout was noted before the hand-over, and stays noted.
+    QStringList notedAtHandOver;
+    EXPECT_THROW(savePosSaleWithTicket(db(), sale(), book, ps.jobs(),
+                                       TicketHandOver{TicketPrinter,
+                                                      [&](const PosSaved& s, const QString& title) -> QString {
+                                                          for (const HeldTicket& t : book.tickets())
+                                                              notedAtHandOver << t.job + u'/' + t.checkout;
+                                                          EXPECT_EQ(title, TicketJobTitle(Pc, s.checkout));
+                                                          ps.queue.append({u"7"_s, title});
+                                                          throw TicketMayBeQueued("没有回应");
+                                                      }}),
+                 TicketMayBeQueued);
+    ASSERT_EQ(book.tickets().size(), 1);
+    const QString unanswered = book.tickets().front().checkout;
+    EXPECT_EQ(notedAtHandOver, QStringList{u"/"_s + unanswered});
+
+    // Tills killed once the print system took the ticket, before the job's
+    // id was noted: one before its commit, one after it.
+    struct Killed {};
+    const auto killed = [&](const QString& job, bool committed) {
+        PosSale s = sale();
+        s.checkout = TakeCheckoutId(db(), Pc);
+        book.note({{}, s.saleNo, DraftKey(s.saleNo, Pc), s.checkout, TicketPrinter});
+        try {
+            savePosSale(db(), s, [&](const PosSaved& saved) {
+                ps.queue.append({job, TicketJobTitle(Pc, saved.checkout)});
+                if (!committed)
+                    throw Killed{};
+            });
+        } catch (const Killed&) {
+        }
+        return s.checkout;
+    };
+    const QString rolledBack = killed(u"8"_s, false);
+    const QString committed = killed(u"9"_s, true);
+    // Each checkout has a number of its own, also after one that never
+    // committed: the sale in the books is the last one's alone.
+    EXPECT_EQ(QSet<QString>({unanswered, rolledBack, committed}).size(), 3);
+    EXPECT_EQ(db().scalar(u"select jzid from xsd where xsid=?"_s, {saleNo(1)}).toString(), committed);
+    // Another till's job of the same number is not this till's.
+    ps.queue.append({u"10"_s, TicketJobTitle(u"PC-B"_s, committed)});
+    // A note whose job never reached the print system.
+    book.note({{}, saleNo(5), saleNo(5) + Pc, TakeCheckoutId(db(), Pc), TicketPrinter});
+    ASSERT_EQ(book.tickets().size(), 4);
+
+    // No list: every note stays.
+    ps.lists = false;
+    EXPECT_EQ(SettleTicketBook(db(), book, ps.jobs()).size(), 4);
+    EXPECT_EQ(book.tickets().size(), 4);
+    EXPECT_TRUE(ps.released.isEmpty() && ps.cancelled.isEmpty());
+    ps.lists = true;
+    EXPECT_TRUE(SettleTicketBook(db(), book, ps.jobs()).isEmpty());
+    EXPECT_EQ(ps.released, QStringList{u"9"_s});
+    EXPECT_EQ(ps.cancelled, (QStringList{u"7"_s, u"8"_s}));
+    EXPECT_TRUE(book.tickets().isEmpty());
+}
+
+// The title fits what the print system's list shows of it (39 bytes): a
+// long computer name is cut, the checkout number never.
+TEST(TicketJobTitle, FitsTheQueuesListWithItsCheckoutWhole) {
+    const struct {
+        QString computer, checkout, title;
+    } cases[] = {
+        {u"TILL-P"_s, u"57"_s, u"小票 57 TILL-P"_s},
+        {u"收银台一号机收银台一号机收银台一号机"_s, u"123456"_s, u"小票 123456 收银台一号机收银"_s},
+        {QString(64, u'a'), u"9"_s, u"小票 9 "_s + QString(30, u'a')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.computer.toStdString());
+        const QString title = TicketJobTitle(c.computer, c.checkout);
+        EXPECT_EQ(title, c.title);
+        EXPECT_LE(title.toUtf8().size(), 39);
+    }
 }
 
 // A till killed after noting its ticket and before its commit, started
@@ -846,7 +1053,7 @@ TEST_F(PosTest, AHeldTicketIsReleasedOnlyForTheSaleItWasMadeFor) {
         savePosSale(
             db(), sale(),
             [&](const PosSaved& s) {
-                book.add({u"小票机-1"_s, s.billNo, DraftKey(s.billNo, Pc), s.checkout, TicketPrinter});
+                book.note({u"小票机-1"_s, s.billNo, DraftKey(s.billNo, Pc), s.checkout, TicketPrinter});
                 throw Killed{};
             }),
         Killed);
@@ -858,7 +1065,7 @@ TEST_F(PosTest, AHeldTicketIsReleasedOnlyForTheSaleItWasMadeFor) {
     // sells C with one whose release is not answered either.
     ClearPos(db(), Pc);
     enter(u"B"_s);
-    EXPECT_EQ(savePosSaleWithTicket(db(), sale(), book, ps.jobs(), {}).saved.billNo, saleNo(1));
+    EXPECT_EQ(savePosSaleWithTicket(db(), sale(), book, ps.jobs(), std::nullopt).saved.billNo, saleNo(1));
     enter(u"C"_s, saleNo(2));
     ps.unanswered << u"小票机-2"_s;
     const TicketedSale sold =
@@ -894,12 +1101,12 @@ TEST_F(PosTest, SettlingReleasesTicketsOfSavedSalesOnly) {
 
     TicketBook book(db().path(), Pc);
     const auto key = [](int n) { return saleNo(n) + Pc; };
-    book.add({u"J1"_s, saleNo(1), key(1), mine, {}});
-    book.add({u"J2"_s, saleNo(2), key(2), u"killed"_s, {}});
-    book.add({u"J3"_s, saleNo(4), key(4), u"never-saved"_s, {}});
-    book.add({u"J4"_s, saleNo(1), key(1), mine, {}});
-    book.add({u"J5"_s, saleNo(1), key(1), {}, {}});
-    book.add({u"J6"_s, saleNo(3), key(3), {}, {}});
+    book.note({u"J1"_s, saleNo(1), key(1), mine, {}});
+    book.note({u"J2"_s, saleNo(2), key(2), u"killed"_s, {}});
+    book.note({u"J3"_s, saleNo(4), key(4), u"never-saved"_s, {}});
+    book.note({u"J4"_s, saleNo(1), key(1), mine, {}});
+    book.note({u"J5"_s, saleNo(1), key(1), {}, {}});
+    book.note({u"J6"_s, saleNo(3), key(3), {}, {}});
     // Each computer keeps a book of its own.
     EXPECT_TRUE(TicketBook(db().path(), u"PC-B"_s).tickets().isEmpty());
     FakeJobs ps;

@@ -584,49 +584,45 @@ bool ShopDriver::randomSale(std::mt19937& rng, const QDate& date) {
 }
 
 bool ShopDriver::randomPos(std::mt19937& rng, const QDate& date) {
-    // The screen closed (or a computer killed) leaves working lines behind;
-    // a fresh screen starts without them.
-    ClearPos(db_, pc_);
     // A checkout refused (a handset another computer brought in on a later
-    // day) is cleared from the screen before this computer saves anything
-    // else, as its operator does.
-    try {
-        QList<Goods> goods = pickStock(rng, Store, {}, 3);
-        if (goods.isEmpty())
-            return false;
-        auto entry = [](const Goods& g) { return g.serial.isEmpty() ? g.code : g.serial; };
-        const QString first = NextPosSaleNo(db_, date, pc_);
-        QString refusal = enter(first, entry(goods.takeFirst()));
-        if (goods.isEmpty() || !refusal.isEmpty() || pick(rng, 2) == 0) {
-            if (refusal.isEmpty())
-                checkout(first, date);
-            ClearPos(db_, pc_);
-            if (!refusal.isEmpty())
-                throw SaveRefused(refusal);
-            return true;
-        }
-        // A customer steps aside: the sale is held, the next one served, then
-        // the held one taken up again and sold.
-        const std::optional<QString> next = hold(first, date);
-        if (!next)
-            return false;
-        refusal = enter(*next, entry(goods.takeFirst()));
+    // day) leaves its lines on the till, as a till that was killed does,
+    // while this computer goes on saving other bills: none of them may leave
+    // a till's line under a number saved on this computer. The next screen
+    // shows them, and the cashier clears them (End) before serving the next
+    // customer.
+    ClearPos(db_, pc_);
+    QList<Goods> goods = pickStock(rng, Store, {}, 3);
+    if (goods.isEmpty())
+        return false;
+    auto entry = [](const Goods& g) { return g.serial.isEmpty() ? g.code : g.serial; };
+    const QString first = NextPosSaleNo(db_, date, pc_);
+    QString refusal = enter(first, entry(goods.takeFirst()));
+    if (goods.isEmpty() || !refusal.isEmpty() || pick(rng, 2) == 0) {
         if (refusal.isEmpty())
-            checkout(*next, date);
-        // A restore on the owner's computer may have taken the held order away.
-        const QList<Row> heldOrders = db_.query(HeldOrdersSql, {pc_}).rows;
-        const auto heldOrder = heldOrders.isEmpty() ? std::nullopt
-                                                    : ReadHeldOrder(db_, heldOrders.front().integer(u"id"));
-        if (!heldOrder)
-            throw SaveRefused(u"挂单已不存在"_s);
-        checkout(heldOrder->xsid, date);
+            checkout(first, date);
+        ClearPos(db_, pc_);
         if (!refusal.isEmpty())
             throw SaveRefused(refusal);
         return true;
-    } catch (const SaveRefused&) {
-        ClearPos(db_, pc_);
-        throw;
     }
+    // A customer steps aside: the sale is held, the next one served, then
+    // the held one taken up again and sold.
+    const std::optional<QString> next = hold(first, date);
+    if (!next)
+        return false;
+    refusal = enter(*next, entry(goods.takeFirst()));
+    if (refusal.isEmpty())
+        checkout(*next, date);
+    // A restore on the owner's computer may have taken the held order away.
+    const QList<Row> heldOrders = db_.query(HeldOrdersSql, {pc_}).rows;
+    const auto heldOrder = heldOrders.isEmpty() ? std::nullopt
+                                                : ReadHeldOrder(db_, heldOrders.front().integer(u"id"));
+    if (!heldOrder)
+        throw SaveRefused(u"挂单已不存在"_s);
+    checkout(heldOrder->xsid, date);
+    if (!refusal.isEmpty())
+        throw SaveRefused(refusal);
+    return true;
 }
 
 bool ShopDriver::randomSalesReturn(std::mt19937& rng, const QDate& date) {
