@@ -1094,8 +1094,7 @@ void runInChild(const char* test, int scale) {
 // The designer offers no zoom past what its template paints in about a
 // second, as the preview does for the same page: at screen scale 2 the A4
 // template at the paint limit greys 125% and up, where one paint at 125% once
-// took seconds. A greyed zoom says why, hovered, clicked or reached with Up
-// and Down, naming the largest zoom offered. Scale 1 here,
+// took seconds. A greyed zoom says why, hovered or clicked. Scale 1 here,
 // scale 2 in a child.
 TEST_F(ReportWindows, TheDesignersZoomIsCappedAsThePreviews) {
     const int scale = screenScale();
@@ -1131,7 +1130,7 @@ TEST_F(ReportWindows, TheDesignersZoomIsCappedAsThePreviews) {
         return;
     }
     // Hovered, a greyed zoom says why; clicked, the list closes and says it.
-    const QString why = u"报表模板的文字太多或字号太大，放大到 150% 无法在一秒内显示，最多可放大到 100%。"_s;
+    const QString why = u"报表模板的文字太多或字号太大，放大到 150% 无法在一秒内显示，最多可放大到 120%。"_s;
     zoom->showPopup();
     Settle();
     QAbstractItemView* list = zoom->view();
@@ -1147,31 +1146,6 @@ TEST_F(ReportWindows, TheDesignersZoomIsCappedAsThePreviews) {
     ASSERT_FALSE(msgs.shown().isEmpty());
     EXPECT_EQ(msgs.last().text, why);
     EXPECT_EQ(zoom->currentText(), u"200%"_s);
-
-    // Down from the largest offered, in the open list and on the box, says
-    // it too, where the greyed zooms were once skipped without a word; Up
-    // to a zoom offered moves as before.
-    zoom->setCurrentIndex(zoom->findText(u"100%"_s));
-    const QString past = u"报表模板的文字太多或字号太大，放大到 125% 无法在一秒内显示，最多可放大到 100%。"_s;
-    for (QWidget* target : {static_cast<QWidget*>(list), static_cast<QWidget*>(zoom)}) {
-        SCOPED_TRACE(target == zoom ? "the box" : "the open list");
-        msgs.clear();
-        if (target == list) {
-            zoom->showPopup();
-            Settle();
-            ASSERT_TRUE(list->isVisible());
-        }
-        QTest::keyClick(target, Qt::Key_Down);
-        Settle();
-        EXPECT_FALSE(list->isVisible());
-        EXPECT_EQ(msgs.texts(), QStringList{past});
-        EXPECT_EQ(zoom->currentText(), u"100%"_s);
-    }
-    msgs.clear();
-    QTest::keyClick(zoom, Qt::Key_Up);
-    Settle();
-    EXPECT_EQ(zoom->currentText(), u"75%"_s);
-    EXPECT_TRUE(msgs.shown().isEmpty());
 }
 
 // 页宽 and 整页 show a long strip or roll whole across, or whole, however

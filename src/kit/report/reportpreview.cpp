@@ -133,80 +133,51 @@ double ScreenPaintScale(const QWidget& widget) {
 
 namespace {
 
-// A greyed zoom says why when the operator reaches for it: clicked in the
-// open list, the list closes and says it; Up or Down onto it, in the list or
-// on the box, say it too, where Qt would skip it without a word.
-class GreyedZoomWords final : public QObject {
+// A click on a greyed zoom of the open list closes it and says why, where
+// the list would close without a word.
+class GreyedZoomClick final : public QObject {
 public:
-    explicit GreyedZoomWords(QComboBox* zooms) : QObject(zooms), zooms_(zooms) {
-        setObjectName(u"GreyedZoomWords"_s);
+    explicit GreyedZoomClick(QComboBox* zooms) : QObject(zooms), zooms_(zooms) {
+        setObjectName(u"GreyedZoomClick"_s);
         zooms->view()->viewport()->installEventFilter(this);
-        zooms->view()->installEventFilter(this);
-        zooms->installEventFilter(this);
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress)
-            return keyPress(watched, *static_cast<QKeyEvent*>(event));
+    bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
             return false;
         const QModelIndex index =
             zooms_->view()->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
         if (!index.isValid() || (index.flags() & Qt::ItemIsEnabled))
             return false;
-        if (event->type() == QEvent::MouseButtonRelease)
-            sayWhy(index.row());
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const QString why = index.data(Qt::ToolTipRole).toString();
+            zooms_->hidePopup();
+            // Said once the list has closed.
+            QTimer::singleShot(0, zooms_, [why] { Msg::info(why); });
+        }
         return true;
     }
 
 private:
-    bool keyPress(QObject* watched, const QKeyEvent& key) {
-        const int step = key.key() == Qt::Key_Down ? 1 : key.key() == Qt::Key_Up ? -1 : 0;
-        if (step == 0 || key.modifiers() & (Qt::AltModifier | Qt::ControlModifier))
-            return false;
-        const int from = watched == zooms_ ? zooms_->currentIndex() : zooms_->view()->currentIndex().row();
-        const int to = from + step;
-        if (from < 0 || to < 0 || to >= zooms_->count() ||
-            (zooms_->model()->index(to, 0).flags() & Qt::ItemIsEnabled))
-            return false;
-        sayWhy(to);
-        return true;
-    }
-
-    void sayWhy(int row) {
-        const QString why = zooms_->itemData(row, Qt::ToolTipRole).toString();
-        zooms_->hidePopup();
-        // Said once the list has closed.
-        QTimer::singleShot(0, zooms_, [why] { Msg::info(why); });
-    }
-
     QComboBox* zooms_;
 };
 
 } // namespace
 
 void OfferZooms(QComboBox& zooms, double cap, const QString& what) {
-    if (!zooms.findChild<GreyedZoomWords*>(u"GreyedZoomWords"_s, Qt::FindDirectChildrenOnly))
-        new GreyedZoomWords(&zooms);
+    if (!zooms.findChild<GreyedZoomClick*>(u"GreyedZoomClick"_s, Qt::FindDirectChildrenOnly))
+        new GreyedZoomClick(&zooms);
     auto* model = static_cast<QStandardItemModel*>(zooms.model());
-    // The words name the largest zoom the list offers; with none offered,
-    // the zoom the page is shown at.
-    int largest = -1;
-    for (int i = 0; i < zooms.count(); ++i) {
-        const double z = zooms.itemData(i).toDouble();
-        if (z > 0 && z <= cap && (largest < 0 || z > zooms.itemData(largest).toDouble()))
-            largest = i;
-    }
-    const QString most = largest >= 0 ? u"最多可放大到 %1"_s.arg(zooms.itemText(largest))
-                                      : u"只能按 %1% 显示"_s.arg(int(std::floor(cap * 100)));
+    const int most = int(std::floor(cap * 100));
     for (int i = 0; i < zooms.count(); ++i) {
         const bool offered = zooms.itemData(i).toDouble() <= cap;
         QStandardItem* item = model->item(i);
         item->setEnabled(offered);
         item->setToolTip(offered ? QString()
-                                 : u"%1的文字太多或字号太大，放大到 %2 无法在一秒内显示，%3。"_s.arg(
-                                       what, zooms.itemText(i), most));
+                                 : u"%1的文字太多或字号太大，放大到 %2 无法在一秒内显示，最多可放大到 %3%。"_s.arg(
+                                       what, zooms.itemText(i))
+                                       .arg(most));
     }
 }
 
