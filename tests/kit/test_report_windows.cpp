@@ -347,7 +347,9 @@ namespace {
 
 // Pixels that differ between two pictures of the canvas, but for the phase of
 // its dotted lines (frameless memos, margins), which Qt lays from where each
-// part painted begins.
+// part painted begins, and for the shading of a glyph's edge, which at screen
+// scale 2 shifts by a few greys with where the part begins. A memo left
+// stale differs by far more: text against the white paper.
 int mismatches(const QImage& a, const QImage& b) {
     if (a.size() != b.size())
         return INT_MAX;
@@ -356,10 +358,14 @@ int mismatches(const QImage& a, const QImage& b) {
         return std::find(std::begin(dots), std::end(dots), qRgb(qRed(c), qGreen(c), qBlue(c))) !=
                std::end(dots);
     };
+    auto far = [](QRgb p, QRgb q) {
+        return std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                         std::abs(qBlue(p) - qBlue(q))}) > 0x60;
+    };
     int n = 0;
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y) && !dotted(a.pixel(x, y)) && !dotted(b.pixel(x, y)))
+            if (far(a.pixel(x, y), b.pixel(x, y)) && !dotted(a.pixel(x, y)) && !dotted(b.pixel(x, y)))
                 ++n;
     return n;
 }

@@ -7,10 +7,10 @@ namespace {
 bool running = false;
 } // namespace
 
-OneWork::OneWork(Refusal refusal) : held_(!running) {
+OneWork::OneWork() : held_(!running) {
     if (held_)
         running = true;
-    else if (refusal == Refusal::Said)
+    else
         Msg::info(WorkRunningText);
 }
 

@@ -9,12 +9,11 @@
 inline const QString WorkRunningText =
     QStringLiteral("上一项打印或导出还没有完成，请等它完成或点“停止”后再试。");
 
-// Holds the one place while it lives. Taken already, it holds nothing and,
-// unless told to keep quiet, says WorkRunningText.
+// Holds the one place while it lives. Taken already, it holds nothing and
+// says WorkRunningText.
 class OneWork {
 public:
-    enum class Refusal { Said, Quiet };
-    explicit OneWork(Refusal refusal = Refusal::Said);
+    OneWork();
     ~OneWork();
     OneWork(const OneWork&) = delete;
     OneWork& operator=(const OneWork&) = delete;
