@@ -99,6 +99,21 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(Layout.toUtf8());
     }
+    // `rows` goods more, eight memos a row on the report: one that takes a
+    // while to prepare, print or export.
+    void loadLongReport(Report& report, int rows) {
+        Transaction t(*db);
+        db->exec(u"with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+                 u"insert into goods (spmc) select '手机' || i || '号' from n"_s,
+                 {rows});
+        t.commit();
+        data->open(u"select * from goods order by id"_s);
+        QString layout = u"[page]\nsize = A4\n[band masterdata]\nheight = 5\n"_s;
+        for (int i = 0; i < 8; ++i)
+            layout += u"[memo D%1]\nrect = %2 0 20 5\nframe = all\ntext = \"[spmc]\"\n"_s.arg(i).arg(10 + 20 * i);
+        report.loadFromText(layout);
+        report.setDataSet(data.get());
+    }
     QTemporaryDir dir;
     std::unique_ptr<Db> db;
     std::unique_ptr<DataSet> data;
@@ -836,20 +851,9 @@ TEST_F(ReportWindows, TheDesignerSavesOnlyWhatItCanOpenAgain) {
 // up it keeps the keyboard: after a click on the preview behind it (which
 // the window manager makes active), Alt+S still reaches 停止.
 TEST_F(ReportWindows, ALongPreparationOrPrintAnswersAndStops) {
-    {
-        Transaction t(*db);
-        db->exec(u"with recursive n(i) as (select 1 union all select i + 1 from n where i < 60000) "
-                 u"insert into goods (spmc) select '手机' || i || '号' from n"_s);
-        t.commit();
-    }
-    data->open(u"select * from goods order by id"_s);
     // Eight memos a row: 480,000 of the 500,000 a report may hold.
-    QString layout = u"[page]\nsize = A4\n[band masterdata]\nheight = 5\n"_s;
-    for (int i = 0; i < 8; ++i)
-        layout += u"[memo D%1]\nrect = %2 0 20 5\nframe = all\ntext = \"[spmc]\"\n"_s.arg(i).arg(10 + 20 * i);
     Report report;
-    report.loadFromText(layout);
-    report.setDataSet(data.get());
+    loadLongReport(report, 60000);
     // The window's own timer: it runs while the work does, and stops it
     // once its progress shows.
     int ticks = 0, stopped = 0;
@@ -937,19 +941,8 @@ TEST_F(ReportWindows, ALongPreparationOrPrintAnswersAndStops) {
 // before it asks for a file, and no second progress window comes up to take
 // the keyboard from the first (the two once did so for ever).
 TEST_F(ReportWindows, ASecondExportWhileOneRunsIsRefused) {
-    {
-        Transaction t(*db);
-        db->exec(u"with recursive n(i) as (select 1 union all select i + 1 from n where i < 20000) "
-                 u"insert into goods (spmc) select '手机' || i || '号' from n"_s);
-        t.commit();
-    }
-    data->open(u"select * from goods order by id"_s);
-    QString layout = u"[page]\nsize = A4\n[band masterdata]\nheight = 5\n"_s;
-    for (int i = 0; i < 8; ++i)
-        layout += u"[memo D%1]\nrect = %2 0 20 5\nframe = all\ntext = \"[spmc]\"\n"_s.arg(i).arg(10 + 20 * i);
     Report report;
-    report.loadFromText(layout);
-    report.setDataSet(data.get());
+    loadLongReport(report, 20000);
     report.prepare();
     DataGrid grid;
     grid.setColumns({{u"spmc"_s, u"商品名称"_s, 120}});
