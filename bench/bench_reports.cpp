@@ -20,6 +20,8 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 
@@ -502,34 +504,64 @@ BENCHMARK(BM_ReportPreviewFirstPaint)
     ->Iterations(1)
     ->Repetitions(1);
 
-// The designer at the paint limit: an A4 template of 5,000 memos of 39
-// characters at 19.9 pt. In this process: the designer opened at a zoom (0
-// for the largest it offers on this screen), its first paint, then one memo
-// dragged 10 steps of 3 mm with the mouse, each step painted. Prints the
-// CPU seconds for the parent below.
-QString designerAtTheLimit() {
-    const QString path = folder().filePath(u"designer-limit.rmf"_s);
+// The designer on templates at its paint limit: A4 with 5,000 memos of 39
+// characters at 19.9 pt; A4 with 102 page-wide memos of 40 characters at 200
+// pt, one over the other; a 58 mm roll with 294 memos of 40 characters at 200
+// pt, one over the other at its head. In this process: the designer opened at a zoom (0
+// for the largest it offers on this screen), maximised; the whole template
+// painted again; one memo in sight pressed, dragged 10 steps of 3 mm and
+// dropped, each painted; and a scroll down by a third of the view, painted.
+// Prints the CPU seconds for the parent below.
+struct DesignerShape {
+    const char* name;
+    PreviewShape shape;
+    int dragged; // a memo near the top of the page, in sight at every zoom
+};
+
+const std::vector<DesignerShape>& designerShapes() {
+    static const std::vector<DesignerShape> shapes = {
+        // The topmost of the six at its place (the memos repeat every 874).
+        {"A4_19.9pt_5000memos",
+         {"",
+          {210, 297},
+          5000,
+          19.9,
+          {10, 6},
+          Forty.left(39),
+          [](int i) { return QPointF(i % 19 * 10 + 10, i / 19 % 46 * 6 + 10); }},
+         59 + 874 * 5},
+        {"A4_200pt_102memos",
+         {"", {210, 297}, 102, 200, {190, 277}, Forty, [](int) { return QPointF(10, 10); }},
+         101},
+        {"roll58_200pt_294memos",
+         {"", {58, 3000}, 294, 200, {48, 277}, Forty, [](int) { return QPointF(5, 5); }},
+         293},
+    };
+    return shapes;
+}
+
+QString designerTemplate(int shape) {
+    const QString path = folder().filePath(u"designer-%1.rmf"_s.arg(shape));
     if (!QFile::exists(path)) {
-        const PreviewShape shape{"A4_19.9pt_5000memos", {210, 297}, 5000, 19.9, {10, 6}, Forty.left(39),
-                                 [](int i) { return QPointF(i % 19 * 10 + 10, i / 19 % 46 * 6 + 10); }};
         QFile f(path);
         f.open(QIODevice::WriteOnly);
-        f.write((previewTemplate(shape) + u"[end]\n"_s).toUtf8());
+        f.write((previewTemplate(designerShapes().at(size_t(shape)).shape) + u"[end]\n"_s).toUtf8());
     }
     return path;
 }
 
 void BM_ReportDesignerHere(benchmark::State& state) {
+    const DesignerShape& shape = designerShapes().at(size_t(state.range(0)));
     std::optional<ReportDesigner> designer;
     try {
-        designer.emplace(designerAtTheLimit());
+        designer.emplace(designerTemplate(int(state.range(0))));
     } catch (const ReportError& e) {
         state.SkipWithError(e.what());
         return;
     }
     auto* zoom = designer->findChild<QComboBox*>(u"CmbZoom"_s);
-    if (state.range(0) > 0) {
-        zoom->setCurrentIndex(zoom->findText(u"%1%"_s.arg(state.range(0))));
+    if (state.range(1) > 0) {
+        zoom->setCurrentIndex(zoom->findText(u"%1%"_s.arg(state.range(1))));
     } else {
         auto* zooms = static_cast<QStandardItemModel*>(zoom->model());
         for (int i = zoom->count() - 1; i >= 0; --i)
@@ -539,71 +571,96 @@ void BM_ReportDesignerHere(benchmark::State& state) {
             }
     }
     DesignCanvas* canvas = designer->canvas();
+    auto* scroll = designer->findChild<QScrollArea*>(u"CanvasScroll"_s);
     // Maximised: the most of the template on the screen at once.
     designer->showMaximized();
     QCoreApplication::processEvents();
     for (auto _ : state) {
+        // The whole template painted again, as after a change of zoom.
         double start = cpuSeconds();
+        canvas->repaintTemplate();
         canvas->repaint();
         const double paint = cpuSeconds() - start;
-        // A memo near the top of the page, in sight at every zoom, the
-        // topmost of the six at its place (the memos repeat every 874).
-        const QPointF from = canvas->memoRect(0, 59 + 874 * 5).center();
+        const QPointF from = canvas->memoRect(0, shape.dragged).topLeft() + QPointF(4, 4);
         const double step = 3 * canvas->zoom() * canvas->logicalDpiX() / 25.4;
         auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+            const double began = cpuSeconds();
             QMouseEvent e(type, at, canvas->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                           buttons, Qt::NoModifier);
             QCoreApplication::sendEvent(canvas, &e);
             QCoreApplication::processEvents();
+            return cpuSeconds() - began;
         };
-        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        const double press = send(QEvent::MouseButtonPress, from, Qt::LeftButton);
         double most = 0, all = 0;
         for (int i = 1; i <= 10; ++i) {
-            start = cpuSeconds();
-            send(QEvent::MouseMove, from + QPointF(step * i, step * i / 2), Qt::LeftButton);
-            const double spent = cpuSeconds() - start;
+            const double spent =
+                send(QEvent::MouseMove, from + QPointF(step * i, step * i / 2), Qt::LeftButton);
             most = std::max(most, spent);
             all += spent;
         }
-        send(QEvent::MouseButtonRelease, from + QPointF(step * 10, step * 5), Qt::NoButton);
-        std::printf("QY_DESIGNER_ZOOM=%.0f QY_DESIGNER_PAINT_CPU_S=%.3f QY_DESIGNER_DRAG_CPU_S=%.3f "
-                    "QY_DESIGNER_STEP_CPU_S=%.3f\n",
-                    canvas->zoom() * 100, paint, all, most);
+        const double drop =
+            send(QEvent::MouseButtonRelease, from + QPointF(step * 10, step * 5), Qt::NoButton);
+        start = cpuSeconds();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->value() +
+                                              scroll->viewport()->height() / 3);
+        QCoreApplication::processEvents();
+        const double scrolled = cpuSeconds() - start;
+        std::printf("QY_DESIGNER_ZOOM=%.0f QY_DESIGNER_PAINT_CPU_S=%.3f QY_DESIGNER_PRESS_CPU_S=%.3f "
+                    "QY_DESIGNER_DRAG_CPU_S=%.3f QY_DESIGNER_STEP_CPU_S=%.3f QY_DESIGNER_DROP_CPU_S=%.3f "
+                    "QY_DESIGNER_SCROLL_CPU_S=%.3f\n",
+                    canvas->zoom() * 100, paint, press, all, most, drop, scrolled);
         state.counters["paint_cpu_s"] = paint;
+        state.counters["press_cpu_s"] = press;
         state.counters["drag10_cpu_s"] = all;
+        state.counters["step_max_cpu_s"] = most;
+        state.counters["drop_cpu_s"] = drop;
+        state.counters["scroll_cpu_s"] = scrolled;
     }
+    state.SetLabel(shape.name);
 }
-BENCHMARK(BM_ReportDesignerHere)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
+BENCHMARK(BM_ReportDesignerHere)
+    ->ArgsProduct({{0, 1, 2}, {0, 75, 100, 125, 150, 200}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(1);
 
-// The designer at the paint limit on a screen at scale 1 and 2, in a fresh
-// process each: its zoom (the largest offered, or 100%), one whole paint,
-// and a drag of 10 steps (all and the slowest), in CPU seconds.
+// The designer of each shape at each zoom (0: the largest offered) on a
+// screen at scale 1 and 2, in a fresh process each: the zoom it shows, one
+// whole paint, the press on the memo, its drag of 10 steps (all, and the
+// slowest), its drop and a scroll, in CPU seconds. A zoom the designer does
+// not offer shows at the largest it does.
 void BM_ReportDesignerAtScale(benchmark::State& state) {
     for (auto _ : state) {
         QProcess child;
-        startAtScale(child, int(state.range(1)), QCoreApplication::applicationFilePath(),
-                     {u"--benchmark_filter=^BM_ReportDesignerHere/%1/"_s.arg(state.range(0)),
-                      u"--benchmark_repetitions=1"_s});
+        startAtScale(
+            child, int(state.range(2)), QCoreApplication::applicationFilePath(),
+            {u"--benchmark_filter=^BM_ReportDesignerHere/%1/%2/"_s.arg(state.range(0)).arg(state.range(1)),
+             u"--benchmark_repetitions=1"_s});
         if (!child.waitForFinished(-1)) {
             state.SkipWithError("no child");
             return;
         }
         const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
-        const auto m = QRegularExpression(u"QY_DESIGNER_ZOOM=([0-9]+) QY_DESIGNER_PAINT_CPU_S=([0-9.]+) "
-                                          u"QY_DESIGNER_DRAG_CPU_S=([0-9.]+) QY_DESIGNER_STEP_CPU_S=([0-9.]+)"_s)
-                           .match(out);
+        const auto m =
+            QRegularExpression(u"QY_DESIGNER_ZOOM=([0-9]+) QY_DESIGNER_PAINT_CPU_S=([0-9.]+) "
+                               u"QY_DESIGNER_PRESS_CPU_S=([0-9.]+) QY_DESIGNER_DRAG_CPU_S=([0-9.]+) "
+                               u"QY_DESIGNER_STEP_CPU_S=([0-9.]+) QY_DESIGNER_DROP_CPU_S=([0-9.]+) "
+                               u"QY_DESIGNER_SCROLL_CPU_S=([0-9.]+)"_s)
+                .match(out);
         if (!m.hasMatch()) {
             state.SkipWithError("child failed");
             return;
         }
-        state.counters["zoom_pc"] = m.captured(1).toDouble();
-        state.counters["paint_cpu_s"] = m.captured(2).toDouble();
-        state.counters["drag10_cpu_s"] = m.captured(3).toDouble();
-        state.counters["step_max_cpu_s"] = m.captured(4).toDouble();
+        const char* names[] = {"zoom_pc",        "paint_cpu_s", "press_cpu_s", "drag10_cpu_s",
+                               "step_max_cpu_s", "drop_cpu_s",  "scroll_cpu_s"};
+        for (int i = 0; i < 7; ++i)
+            state.counters[names[i]] = m.captured(i + 1).toDouble();
     }
+    state.SetLabel(designerShapes().at(size_t(state.range(0))).name);
 }
 BENCHMARK(BM_ReportDesignerAtScale)
-    ->ArgsProduct({{0, 100}, {1, 2}})
+    ->ArgsProduct({{0, 1, 2}, {0, 75, 100, 125, 150, 200}, {1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(1);

@@ -49,7 +49,7 @@ void PrintGridReport(DataSet& rows, const GridPrint& member, QWidget* parent, co
         report.load(ReportTemplatePath(member.templateName));
         if (!title.isEmpty())
             report.setMemo(u"Meo_title", title);
-        report.setMemo(u"Meo_Name", CompanyMemoText());
+        report.setMemo(u"Meo_Name", CompanyMemoText(), CompanyNameSource);
         if (member.countMemo)
             report.setMemo(u"Meo_hj", member.countPrefix + QString::number(rows.rowCount()));
         for (const auto& [name, text] : memos)
@@ -83,7 +83,7 @@ void PrintSelectedGoods(DataSet& goods, const QList<qint64>& selectedIds, QWidge
         HourglassGuard hourglass;
         Db& db = DM->db();
         report.load(ReportTemplatePath(member.templateName));
-        report.setMemo(u"Meo_Name", CompanyMemoText());
+        report.setMemo(u"Meo_Name", CompanyMemoText(), CompanyNameSource);
         // The rows are read before the copy is committed; the report is laid
         // out after, so that nothing holds the file while it is.
         Transaction t(db);

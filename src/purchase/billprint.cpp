@@ -72,13 +72,13 @@ namespace {
 
 // The memos every member fills the same way; no total: the lines carry no amount.
 void fillSharedMemos(Report& report, const BillPrint& member, Db& db, std::optional<Currency> total) {
-    report.setMemo(u"Meo_Name", ReadBaseSetText(db, u"gs_name"));
+    report.setMemo(u"Meo_Name", ReadBaseSetText(db, u"gs_name"), CompanyNameSource);
     if (total)
         report.setMemo(u"Meo_Hj", total->isZero()
                                       ? u"零元整"_s
                                       : MoneyToChineseUpper(*total < Currency() ? -*total : *total));
     if (member.sellAgreement && ReadBaseSetBool(db, u"IsPrintSell"))
-        report.setMemo(u"Meosellxy", ReadBaseSetText(db, u"Sellxyinfo"));
+        report.setMemo(u"Meosellxy", ReadBaseSetText(db, u"Sellxyinfo"), SalesAgreementSource);
 }
 
 void fillMoneyMemos(Report& report, const BillPrint& member, const QString& mode, Currency due,

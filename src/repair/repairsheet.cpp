@@ -37,7 +37,7 @@ bool PrintRepairSheet(Db& db, const QString& orderNo, DataSet& lines, QWidget* p
         report.setMemo(u"Meo_wxzfy", order->money(u"wxzfy").toString2());
         // Switched off, the template keeps its own agreement text.
         if (ReadBaseSetBool(db, u"IsPrintRepair"))
-            report.setMemo(u"Meo_wxxy", ReadBaseSetText(db, u"Repairxyinfo"));
+            report.setMemo(u"Meo_wxxy", ReadBaseSetText(db, u"Repairxyinfo"), RepairAgreementSource);
         if (!lines.isEmpty())
             lines.setCurrent(0);
         report.setDataSet(&lines);

@@ -877,6 +877,54 @@ TEST_F(ReportData, PreparingStopsAtTheReportsLimits) {
     }
 }
 
+// A page too heavy to print names what to shorten: a filled memo by where
+// the operator keeps its text, a column by its row, the title its column
+// header prints and the start of its value. Where many items make the weight
+// and none alone comes near it, the words say to print less.
+TEST_F(ReportData, APageTooHeavyNamesTheFieldToShorten) {
+    fill(6);
+    const QString tooMuch = u"报表太大（一页上的文字超过 20 万个），无法预览和打印："_s;
+    const struct {
+        const char* name;
+        std::function<void(Report&)> before;
+        QString says;
+    } cases[] = {
+        {"a company name of a million characters",
+         [](Report& r) { r.setMemo(u"Meo_Name", QString(1000000, u'公'), u"“公司信息修改”里的公司名称"_s); },
+         tooMuch + u"“公司信息修改”里的公司名称（文本框“Meo_Name”）有 1000000 个字。请把它改短后再试。"_s},
+        {"a filled memo of no known source",
+         [](Report& r) { r.setMemo(u"Meo_Name", QString(300000, u'公')); },
+         tooMuch + u"文本框“Meo_Name”的内容有 300000 个字。请把它改短后再试。"_s},
+        {"goods names of 120,000 and 100,000 characters",
+         [&](Report&) {
+             db->exec(u"update goods set spmc=? where id=3"_s, {QString(120000, u'长')});
+             db->exec(u"update goods set spmc=? where id=5"_s, {QString(100000, u'长')});
+         },
+         tooMuch +
+             u"第 3 行“商品名称”一栏的“长长长长长长长长长长……”（文本框“D2”）有 120000 个字。请把它改短后再试。"_s},
+        {"four goods names of 60,000 characters",
+         [&](Report&) {
+             db->exec(u"update goods set spmc=? where id between 2 and 5"_s, {QString(60000, u'长')});
+         },
+         u"报表太大（一页上的文字超过 20 万个），无法预览和打印。请减少要打印的数据，或在报表设计中加大纸张和文本框后再试。"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db->exec(u"update goods set spmc='手机' || id || '号'"_s);
+        Report report;
+        report.loadFromText(listTemplate());
+        c.before(report);
+        data->open(u"select * from goods order by id"_s);
+        report.setDataSet(data.get());
+        try {
+            report.prepare();
+            ADD_FAILURE() << "prepared";
+        } catch (const ReportError& e) {
+            EXPECT_EQ(e.text(), c.says);
+        }
+    }
+}
+
 // A saved report is read only as far as preparing one may go.
 TEST(Report, ASavedReportPastThePreparersLimitsIsRefused) {
     QTemporaryDir dir;

@@ -1,9 +1,12 @@
 #include "kit/db/dataset.h"
+#include "kit/grid/datagrid.h"
 #include "kit/report/designcanvas.h"
 #include "kit/report/report.h"
 #include "kit/report/reportdesigner.h"
 #include "kit/report/reportpagedialog.h"
 #include "kit/report/reportpreview.h"
+#include "kit/ui/onework.h"
+#include "kit/xlsx/exportgrid.h"
 #include "support/logic/filesizelimit.h"
 #include "support/support.h"
 
@@ -43,8 +46,13 @@
 #include <QToolTip>
 #include <QWindow>
 
+#include <atomic>
+#include <chrono>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -90,6 +98,21 @@ protected:
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(Layout.toUtf8());
+    }
+    // `rows` goods more, eight memos a row on the report: one that takes a
+    // while to prepare, print or export.
+    void loadLongReport(Report& report, int rows) {
+        Transaction t(*db);
+        db->exec(u"with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+                 u"insert into goods (spmc) select '手机' || i || '号' from n"_s,
+                 {rows});
+        t.commit();
+        data->open(u"select * from goods order by id"_s);
+        QString layout = u"[page]\nsize = A4\n[band masterdata]\nheight = 5\n"_s;
+        for (int i = 0; i < 8; ++i)
+            layout += u"[memo D%1]\nrect = %2 0 20 5\nframe = all\ntext = \"[spmc]\"\n"_s.arg(i).arg(10 + 20 * i);
+        report.loadFromText(layout);
+        report.setDataSet(data.get());
     }
     QTemporaryDir dir;
     std::unique_ptr<Db> db;
@@ -333,6 +356,105 @@ TEST_F(ReportWindows, DraggingAMemoRepaintsOnlyWhatMoved) {
     Settle();
     EXPECT_FALSE(spy.painted.isEmpty());
     EXPECT_TRUE((spy.painted - around(was, canvas->memoRect(master, 0))).isEmpty());
+}
+
+namespace {
+
+// Pixels that differ between two pictures of the canvas, but for the phase of
+// its dotted lines (frameless memos, margins), which Qt lays from where each
+// part painted begins, and for the shading of a glyph's edge, which at screen
+// scale 2 shifts by a few greys with where the part begins. A memo left
+// stale differs by far more: text against the white paper.
+int mismatches(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return INT_MAX;
+    const QRgb dots[] = {qRgb(0xa0, 0xa8, 0xb4), qRgb(0x7d, 0xa7, 0xd8)};
+    auto dotted = [&](QRgb c) {
+        return std::find(std::begin(dots), std::end(dots), qRgb(qRed(c), qGreen(c), qBlue(c))) !=
+               std::end(dots);
+    };
+    auto far = [](QRgb p, QRgb q) {
+        return std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                         std::abs(qBlue(p) - qBlue(q))}) > 0x60;
+    };
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (far(a.pixel(x, y), b.pixel(x, y)) && !dotted(a.pixel(x, y)) && !dotted(b.pixel(x, y)))
+                ++n;
+    return n;
+}
+
+} // namespace
+
+// The designer keeps the template as painted and paints again only what
+// changed; a drag moves the memo's frame over that picture and the memo
+// itself lands when dropped. After each change (a drag, a drop into another
+// band, a nudge, a text typed, a band's edge dragged, a scroll) what the
+// canvas shows is what a canvas painting the template afresh shows.
+TEST_F(ReportWindows, TheDesignersPictureFollowsEveryChange) {
+    ReportDesigner designer(path);
+    designer.show();
+    Settle();
+    auto* zoom = Find<QComboBox>(&designer, u"CmbZoom"_s);
+    zoom->setCurrentIndex(zoom->findText(u"200%"_s));
+    Settle();
+    DesignCanvas* canvas = designer.canvas();
+    const ReportTemplate& t = designer.layout();
+    const int master = bandIndex(t, BandKind::MasterData), summary = bandIndex(t, BandKind::Summary);
+    const double ppm = canvas->zoom() * canvas->logicalDpiX() / 25.4;
+    auto afresh = [&] {
+        ReportTemplate copy = t;
+        DesignCanvas fresh(copy);
+        fresh.setZoom(canvas->zoom());
+        fresh.select(canvas->selectedBand(), canvas->selectedMemo());
+        return fresh.grab().toImage();
+    };
+    auto* scroll = Find<QScrollArea>(&designer, u"CanvasScroll"_s);
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"a memo dragged 10 mm right",
+         [&] {
+             const QPointF at = canvas->memoRect(master, 0).center();
+             drag(canvas, at, at + QPointF(10 * ppm, 0));
+         }},
+        {"dragged into the summary band",
+         [&] {
+             const QRectF r = canvas->memoRect(master, 0);
+             drag(canvas, r.topLeft() + QPointF(2, 2),
+                  QPointF(r.left() + 2, canvas->bandRect(summary).top() + 2 * ppm));
+         }},
+        {"nudged and widened with the keys",
+         [&] {
+             QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+             QCoreApplication::sendEvent(canvas, &right);
+             QKeyEvent wider(QEvent::KeyPress, Qt::Key_Right, Qt::ShiftModifier);
+             QCoreApplication::sendEvent(canvas, &wider);
+         }},
+        {"its text typed",
+         [&] { Find<QPlainTextEdit>(&designer, u"EdtMemoText"_s)->setPlainText(u"合计：[SUM(id)]"_s); }},
+        {"the summary band's edge dragged down",
+         [&] {
+             const QRectF b = canvas->bandRect(summary);
+             drag(canvas, QPointF(b.center().x(), b.bottom()), QPointF(b.center().x(), b.bottom() + 6 * ppm));
+         }},
+        {"scrolled",
+         [&] {
+             for (QScrollBar* bar : {scroll->horizontalScrollBar(), scroll->verticalScrollBar()})
+                 bar->setValue(bar->maximum() / 2);
+         }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        Settle();
+        EXPECT_TRUE(designer.isModified());
+        EXPECT_EQ(mismatches(canvas->grab().toImage(), afresh()), 0);
+    }
+    EXPECT_EQ(canvas->selectedBand(), summary);
+    EXPECT_NEAR(t.bands[summary].height, 18, 0.01);
 }
 
 TEST_F(ReportWindows, DesignerRefusesADuplicateMemoName) {
@@ -729,20 +851,9 @@ TEST_F(ReportWindows, TheDesignerSavesOnlyWhatItCanOpenAgain) {
 // up it keeps the keyboard: after a click on the preview behind it (which
 // the window manager makes active), Alt+S still reaches 停止.
 TEST_F(ReportWindows, ALongPreparationOrPrintAnswersAndStops) {
-    {
-        Transaction t(*db);
-        db->exec(u"with recursive n(i) as (select 1 union all select i + 1 from n where i < 60000) "
-                 u"insert into goods (spmc) select '手机' || i || '号' from n"_s);
-        t.commit();
-    }
-    data->open(u"select * from goods order by id"_s);
     // Eight memos a row: 480,000 of the 500,000 a report may hold.
-    QString layout = u"[page]\nsize = A4\n[band masterdata]\nheight = 5\n"_s;
-    for (int i = 0; i < 8; ++i)
-        layout += u"[memo D%1]\nrect = %2 0 20 5\nframe = all\ntext = \"[spmc]\"\n"_s.arg(i).arg(10 + 20 * i);
     Report report;
-    report.loadFromText(layout);
-    report.setDataSet(data.get());
+    loadLongReport(report, 60000);
     // The window's own timer: it runs while the work does, and stops it
     // once its progress shows.
     int ticks = 0, stopped = 0;
@@ -821,6 +932,106 @@ TEST_F(ReportWindows, ALongPreparationOrPrintAnswersAndStops) {
     EXPECT_EQ(msgs.texts(), QStringList{u"打印已停止，没有生成文件。"_s});
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_TRUE(QDir(dir.path()).entryList({u"*.pdf*"_s, u".*pdf*"_s}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// One print or export at a time. Keys reaching the preview behind a
+// progress window (the window manager makes it active in its own time)
+// press its buttons: a second PDF export, or an Excel export of a list,
+// started while the first export's progress window is up is refused in words
+// before it asks for a file, and no second progress window comes up to take
+// the keyboard from the first (the two once did so for ever).
+TEST_F(ReportWindows, ASecondExportWhileOneRunsIsRefused) {
+    Report report;
+    loadLongReport(report, 20000);
+    report.prepare();
+    DataGrid grid;
+    grid.setColumns({{u"spmc"_s, u"商品名称"_s, 120}});
+    grid.setDataSet(data.get());
+    QStringList chosen;
+    setSaveFileChooser([&](QWidget*, const QString&, const QString&) {
+        chosen << u"xlsx"_s;
+        return dir.filePath(u"second.xlsx"_s);
+    });
+    struct Reset {
+        ~Reset() { setSaveFileChooser({}); }
+    } reset;
+
+    const struct {
+        const char* name;
+        std::function<void(QDialog& preview)> second;
+    } cases[] = {
+        {"a second PDF export", [](QDialog& d) { Click(Find(&d, u"BtnSavePdf"_s)); }},
+        {"an Excel export", [&](QDialog&) { ExportGridToExcel(grid, {u"表格内没有要导出的数据！"_s}); }},
+    };
+    // Were two progress windows to take the keyboard from each other, the
+    // window's thread would never come back to the test: it ends then.
+    struct Watchdog {
+        std::atomic<bool> over{false};
+        std::thread thread{[this] {
+            for (int i = 0; i < 1200 && !over; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!over) {
+                std::fprintf(stderr,
+                             "Two progress windows took the keyboard from each other for two minutes.\n");
+                std::_Exit(1);
+            }
+        }};
+        ~Watchdog() {
+            over = true;
+            thread.join();
+        }
+    } watchdog;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        msgs.clear();
+        chosen.clear();
+        const QString first = dir.filePath(u"first.pdf"_s), second = dir.filePath(u"second.pdf"_s);
+        int most = 0;
+        bool started = false;
+        QDialog* preview = nullptr;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            QList<QProgressDialog*> up;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible() && !p->wasCanceled())
+                    up << p;
+            most = std::max(most, int(up.size()));
+            if (up.size() > 1 || (started && !up.isEmpty())) {
+                // Stopped once the second has had its answer.
+                for (QProgressDialog* p : up)
+                    p->findChild<QPushButton*>()->click();
+            } else if (!up.isEmpty() && !started) {
+                started = true;
+                c.second(*preview);
+            }
+        });
+        timer.start(20);
+        ModalScript script;
+        script
+            .then([&](QDialog& d) {
+                preview = &d;
+                Click(Find(&d, u"BtnSavePdf"_s));
+                Click(Find(&d, u"BtnClose"_s));
+            })
+            .then([&](QDialog& d) {
+                dynamic_cast<QFileDialog&>(d).selectFile(first);
+                d.accept();
+            })
+            .then([&](QDialog& d) {
+                dynamic_cast<QFileDialog&>(d).selectFile(second);
+                d.accept();
+            });
+        ShowReportPreview(report, nullptr);
+        timer.stop();
+        EXPECT_TRUE(started);
+        EXPECT_EQ(most, 1);
+        EXPECT_EQ(script.opened(), (QStringList{u"ReportPreview"_s, u"QFileDialog"_s}));
+        EXPECT_TRUE(chosen.isEmpty());
+        EXPECT_EQ(msgs.texts(), QStringList{WorkRunningText});
+        EXPECT_FALSE(QFile::exists(second));
+        EXPECT_FALSE(QFile::exists(dir.filePath(u"second.xlsx"_s)));
+        EXPECT_FALSE(WorkRunning());
+    }
 }
 
 namespace {

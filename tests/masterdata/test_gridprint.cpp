@@ -260,3 +260,37 @@ TEST_F(GridPrintTest, DesignerOpenedFromTheEntryEditsTheShippedTemplate) {
     EXPECT_TRUE(saved.band(BandKind::Title)->memos.contains(*m));
     EXPECT_TRUE(msgs.shown().isEmpty());
 }
+
+// A page too heavy to print names what to shorten, where the words once sent
+// the operator to the report designer: the company name by where it is
+// kept, a goods name by its row, its column and its start. The stock list's
+// goods name wraps in a box of one line, as on the other enquiry lists.
+TEST_F(GridPrintTest, APageTooHeavyNamesTheTextToShorten) {
+    program.copyReports();
+    const GridPrint stock{u"kctj.rmf"_s, u"表格内没有要打印的数据！"_s, u"    单据总数："_s, true};
+    const struct {
+        const char* name;
+        QString change;
+        QString value;
+        QString says;
+    } cases[] = {
+        {"a company name of a million characters", u"update baseset set gs_name=?"_s, QString(1000000, u'晴'),
+         u"报表太大（一页上的文字超过 20 万个），无法预览和打印："
+         u"“公司信息修改”里的公司名称（文本框“Meo_Name”）有 1000005 个字。请把它改短后再试。"_s},
+        {"goods names of 100,000 characters", u"update kcxx set spmc=?"_s, QString(100000, u'长'),
+         u"报表太大（一页上的文字超过 20 万个），无法预览和打印："
+         u"第 1 行“商品名称”一栏的“长长长长长长长长长长……”（文本框“MemoData2”）有 100000 个字。请把它改短后再试。"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(u"update baseset set gs_name='晴岩通讯'"_s);
+        db().exec(u"update kcxx set spmc='手机' || id || '号'"_s);
+        db().exec(c.change, {c.value});
+        msgs.clear();
+        DM->FDQuery8->open(u"select spbh,spmc,peijian,dw,cd,kcsl,cbj from kcxx order by id"_s);
+        PrintGridReport(*DM->FDQuery8, stock);
+        ASSERT_EQ(msgs.shown().size(), 1);
+        EXPECT_EQ(msgs.last().text.toStdString(), c.says.toStdString());
+        EXPECT_TRUE(modals.opened().isEmpty());
+    }
+}

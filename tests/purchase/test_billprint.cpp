@@ -160,6 +160,22 @@ TEST_F(BillPrintTest, ASavedBillPrintsItsHeaderTotalInWordsAndMoneyAsSavedNow) {
     EXPECT_TRUE(messages.shown().isEmpty());
 }
 
+// A company name too long to print (a restored or imported file may hold
+// one): the words name it and where to shorten it, where they once sent the
+// operator to the report designer.
+TEST_F(BillPrintTest, ACompanyNameTooLongToPrintIsNamed) {
+    db().exec(u"update baseset set gs_name=?"_s, {QString(1000000, u'晴')});
+    DataSet bills(db());
+    bills.open(u"select * from rkd"_s);
+    DataSet lines(db());
+    lines.open(u"select * from rkinfo where rkid=? order by id"_s, {receiptNo});
+    PrintBillReport(ReceiptBillPrint, bills, lines);
+    EXPECT_EQ(messages.last().text,
+              u"报表太大（一页上的文字超过 20 万个），无法预览和打印："
+              u"“公司信息修改”里的公司名称（文本框“Meo_Name”）有 1000000 个字。请把它改短后再试。"_s);
+    EXPECT_TRUE(modals.opened().isEmpty());
+}
+
 TEST_F(BillPrintTest, NothingToPrintAndAMissingTemplateStopWithTheirMessages) {
     DataSet lines(db());
     lines.open(u"select * from thinfo where thid=?"_s, {returnNo});

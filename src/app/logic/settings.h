@@ -19,3 +19,9 @@ bool ReadBaseSetBool(Db& db, QStringView column);
 // nullopt when the table is empty.
 std::optional<Row> ReadBaseSetRow(Db& db);
 void WriteBaseSet(Db& db, QStringView column, const QVariant& value);
+
+// Where the operator changes a text of the row that reports print, for the
+// words of a report that cannot print it.
+inline const QString CompanyNameSource = QStringLiteral("“公司信息修改”里的公司名称");
+inline const QString SalesAgreementSource = QStringLiteral("“打印信息设置”里的销售协议");
+inline const QString RepairAgreementSource = QStringLiteral("“打印信息设置”里的维修协议");

@@ -44,7 +44,7 @@ void DesignCanvas::relayout() {
     double w = Gutter + layout_.page.paper().width() * pxPerMm() + 2 * Pad;
     double h = bandTop(int(layout_.bands.size())) + Pad;
     setFixedSize(int(std::ceil(w)), int(std::ceil(std::max(h, 120.0))));
-    update();
+    stale(rect());
 }
 
 double DesignCanvas::bandTop(int band) const {
@@ -85,15 +85,30 @@ Memo* DesignCanvas::memo() {
 }
 
 QRect DesignCanvas::memoArea(int band, int memo) const {
+    return memoArea(memoRect(band, memo));
+}
+
+QRect DesignCanvas::memoArea(const QRectF& rect) const {
     const double reach = HandlePx / 2 + 2;
-    return memoRect(band, memo).adjusted(-reach, -reach, reach, reach).toAlignedRect();
+    return rect.adjusted(-reach, -reach, reach, reach).toAlignedRect();
+}
+
+void DesignCanvas::stale(const QRect& area) {
+    stale_ += area;
+    update(area);
+}
+
+void DesignCanvas::repaintTemplate(const QRectF& area) {
+    stale(area.isEmpty() ? rect() : memoArea(area));
 }
 
 void DesignCanvas::updateSelection() {
     if (band_ < 0)
         return;
+    // The band's caption shows it selected; the memo's frame and handles
+    // are drawn over the template.
     const QRectF area = bandRect(band_);
-    update(QRectF(0, area.top(), Gutter, area.height()).toAlignedRect());
+    stale(QRectF(0, area.top(), Gutter, area.height()).toAlignedRect());
     if (memo_ >= 0)
         update(memoArea(band_, memo_));
 }
@@ -115,7 +130,7 @@ void DesignCanvas::select(int band, int memo) {
 void DesignCanvas::deleteSelectedMemo() {
     if (!memo())
         return;
-    update(memoArea(band_, memo_));
+    stale(memoArea(band_, memo_));
     layout_.bands[band_].memos.removeAt(memo_);
     memo_ = -1;
     emit edited();
@@ -208,7 +223,7 @@ void DesignCanvas::mousePressEvent(QMouseEvent* e) {
         if (std::abs(pos.y() - r.bottom()) <= 3 && pos.x() >= 4 && pos.x() <= r.right()) {
             select(b);
             drag_ = Drag::BandHeight;
-            pressHeight_ = layout_.bands[b].height;
+            pressHeight_ = dragHeight_ = layout_.bands[b].height;
             return;
         }
     }
@@ -250,18 +265,31 @@ void DesignCanvas::mouseMoveEvent(QMouseEvent* e) {
             b = std::max(snap(b + dy, mods), t + MinMemoMm);
         memo()->rect = fit(QRectF(QPointF(l, t), QPointF(r, b)), band_);
     } else if (drag_ == Drag::BandHeight) {
-        band()->height = std::max(1.0, snap(pressHeight_ + dy, mods));
-        relayout();
+        // The bands below move only when the edge is dropped.
+        const double y = bandRect(band_).top();
+        auto edge = [&] {
+            return QRectF(0, y + std::max(dragHeight_ * z, MinBandPx) - 3, width(), 6).toAlignedRect();
+        };
+        update(edge());
+        dragHeight_ = std::max(1.0, snap(pressHeight_ + dy, mods));
+        update(edge());
+        return;
     }
-    // Only what moved: where the memo was and where it is now.
-    if (drag_ != Drag::BandHeight)
-        update(before | memoArea(band_, memo_));
+    // Only the frame moves over the template as painted: where it was and
+    // where it is now.
+    update(before | memoArea(band_, memo_));
     emit edited();
 }
 
 void DesignCanvas::mouseReleaseEvent(QMouseEvent* e) {
+    // Dropped: the template is painted again where the memo was and is.
+    if ((drag_ == Drag::Move || drag_ == Drag::Resize) && dragged_) {
+        const QPointF o = bandRect(band_).topLeft();
+        const double z = pxPerMm();
+        stale(memoArea(QRectF(o + pressRect_.topLeft() * z, pressRect_.size() * z)));
+        stale(memoArea(band_, memo_));
+    }
     if (drag_ == Drag::Move && dragged_) {
-        update(memoArea(band_, memo_));
         updateSelection();
         int target = bandAt(e->position().y());
         Memo m = *memo();
@@ -277,7 +305,13 @@ void DesignCanvas::mouseReleaseEvent(QMouseEvent* e) {
         } else {
             memo()->rect = fit(m.rect, band_);
         }
+        stale(memoArea(band_, memo_));
         updateSelection();
+        emit edited();
+    } else if (drag_ == Drag::BandHeight && dragged_) {
+        band()->height = dragHeight_;
+        drag_ = Drag::None;
+        relayout();
         emit edited();
     }
     drag_ = Drag::None;
@@ -327,82 +361,56 @@ void DesignCanvas::keyPressEvent(QKeyEvent* e) {
         r.moveTo(r.x() + dx, r.y() + dy);
     }
     m->rect = fit(r, band_);
-    update(before | memoArea(band_, memo_));
+    stale(before | memoArea(band_, memo_));
     emit edited();
 }
 
 void DesignCanvas::paintEvent(QPaintEvent* event) {
-    // Only what the paint asks for: a memo costs its whole text, and a large
-    // page at a large zoom shows a small part of it.
-    const QRectF dirty = QRectF(event->rect()).adjusted(-2, -2, 2, 2);
-    // A selection repaints a band's caption and a memo far apart: the
-    // memos between are not asked for.
-    const QRegion asked = event->region();
-    QPainter p(this);
-    p.fillRect(rect(), QColor(0xc9, 0xcd, 0xd4));
-    const double z = pxPerMm();
-    const PageSetup& ps = layout_.page;
-    QFont small = font();
-    small.setPixelSize(11);
-
-    for (int b = 0; b < layout_.bands.size(); ++b) {
-        const Band& band = layout_.bands[b];
-        QRectF area = bandRect(b);
-        if (area.bottom() < dirty.top() || area.top() > dirty.bottom())
-            continue;
-        QRectF gutter(4, area.top(), Gutter - 8, area.height());
-        p.setPen(QColor(0x8a, 0x96, 0xa8));
-        p.setBrush(b == band_ ? QColor(0xa9, 0xc4, 0xe8) : QColor(0xe6, 0xea, 0xf0));
-        p.drawRect(gutter);
-        p.setFont(small);
-        p.setPen(QColor(0x2a, 0x35, 0x45));
-        QString cap = bandCaption(band.kind);
-        if (area.height() >= 30)
-            cap += u"\n%1 毫米"_s.arg(band.height, 0, 'f', 1);
-        p.drawText(gutter.adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, cap);
-
-        p.fillRect(area, Qt::white);
-        // A light 5 mm grid to line memos up by eye.
-        p.setPen(QPen(QColor(0xee, 0xf0, 0xf4), 1));
-        for (double x = 5; x < ps.paper().width(); x += 5)
-            p.drawLine(QPointF(area.left() + x * z, area.top()), QPointF(area.left() + x * z, area.bottom()));
-        for (double y = 5; y < band.height; y += 5)
-            p.drawLine(QPointF(area.left(), area.top() + y * z), QPointF(area.right(), area.top() + y * z));
-        QPen margin(QColor(0x7d, 0xa7, 0xd8), 1, Qt::DashLine);
-        p.setPen(margin);
-        double ml = area.left() + ps.margins.left() * z;
-        double mr = area.left() + (ps.paper().width() - ps.margins.right()) * z;
-        p.drawLine(QPointF(ml, area.top()), QPointF(ml, area.bottom()));
-        p.drawLine(QPointF(mr, area.top()), QPointF(mr, area.bottom()));
-        p.setPen(QPen(QColor(0x6a, 0x76, 0x88), 1));
-        p.drawLine(area.bottomLeft(), area.bottomRight());
-
-        for (int m = 0; m < band.memos.size(); ++m) {
-            const Memo& memo = band.memos[m];
-            QRectF mr2 = memoRect(b, m);
-            if (!asked.intersects(mr2.toAlignedRect().adjusted(-2, -2, 2, 2)))
-                continue;
-            p.save();
-            p.translate(area.topLeft());
-            p.scale(z, z);
-            p.setRenderHint(QPainter::Antialiasing);
-            PaintMemo(p, memo.rect, memo, memo.text);
-            p.restore();
-            if (memo.text.isEmpty()) {
-                QFont f = small;
-                f.setItalic(true);
-                p.setFont(f);
-                p.setPen(QColor(0x90, 0x98, 0xa4));
-                p.drawText(mr2.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, memo.name);
-            }
-            if (memo.frame != FrameAll) {
-                p.setPen(QPen(QColor(0xa0, 0xa8, 0xb4), 1, Qt::DotLine));
-                p.setBrush(Qt::NoBrush);
-                p.drawRect(mr2);
-            }
+    const qreal dpr = devicePixelRatioF();
+    // The picture kept covers what is in sight; on a scroll what stays in
+    // sight is kept and only what comes into sight is painted.
+    const QRect want = visibleRegion().boundingRect() | event->rect();
+    if (cache_.isNull() || cache_.devicePixelRatio() != dpr || !cacheRect_.contains(want)) {
+        QImage fresh(QSize(int(std::ceil(want.width() * dpr)), int(std::ceil(want.height() * dpr))),
+                     QImage::Format_RGB32);
+        fresh.setDevicePixelRatio(dpr);
+        QRegion kept;
+        if (!cache_.isNull() && cache_.devicePixelRatio() == dpr && want.intersects(cacheRect_)) {
+            const QRect both = want & cacheRect_;
+            QPainter copy(&fresh);
+            copy.setCompositionMode(QPainter::CompositionMode_Source);
+            copy.drawImage(
+                QRectF(both.translated(-want.topLeft())), cache_,
+                QRectF(QPointF(both.topLeft() - cacheRect_.topLeft()) * dpr, QSizeF(both.size()) * dpr));
+            kept = QRegion(both) - stale_;
         }
+        cache_ = std::move(fresh);
+        cacheRect_ = want;
+        stale_ = QRegion(want) - kept;
     }
+    // Each part painted on an image of its own size: text beyond it costs
+    // nothing, where on the window's whole surface every line of a memo
+    // reaching into the part would be laid down whole.
+    const QRegion todo = stale_ & event->region();
+    for (const QRect& r : todo) {
+        QImage part(QSize(int(std::ceil(r.width() * dpr)), int(std::ceil(r.height() * dpr))),
+                    QImage::Format_RGB32);
+        part.setDevicePixelRatio(dpr);
+        {
+            QPainter p(&part);
+            p.translate(-r.topLeft());
+            paintTemplate(p, r);
+        }
+        QPainter into(&cache_);
+        into.setCompositionMode(QPainter::CompositionMode_Source);
+        into.drawImage(QPointF(r.topLeft() - cacheRect_.topLeft()), part);
+    }
+    stale_ -= todo;
 
+    QPainter p(this);
+    for (const QRect& r : event->region())
+        p.drawImage(QRectF(r), cache_,
+                    QRectF(QPointF(r.topLeft() - cacheRect_.topLeft()) * dpr, QSizeF(r.size()) * dpr));
     if (memo()) {
         QRectF r = memoRect(band_, memo_);
         p.setPen(QPen(QColor(0x1f, 0x6f, 0xd6), 1.5));
@@ -412,5 +420,85 @@ void DesignCanvas::paintEvent(QPaintEvent* event) {
         p.setBrush(Qt::white);
         for (const QRectF& h : handles(r))
             p.drawRect(h);
+    }
+    if (drag_ == Drag::BandHeight && dragged_) {
+        const QRectF band = bandRect(band_);
+        const double y = band.top() + std::max(dragHeight_ * pxPerMm(), MinBandPx);
+        p.setPen(QPen(QColor(0x1f, 0x6f, 0xd6), 1.5, Qt::DashLine));
+        p.drawLine(QPointF(4, y), QPointF(band.right(), y));
+    }
+}
+
+void DesignCanvas::paintTemplate(QPainter& p, const QRect& area) const {
+    // Only what is asked for: a memo costs its whole text, and a large page
+    // at a large zoom shows a small part of it.
+    const QRectF dirty = QRectF(area).adjusted(-2, -2, 2, 2);
+    p.fillRect(area, QColor(0xc9, 0xcd, 0xd4));
+    const double z = pxPerMm();
+    const PageSetup& ps = layout_.page;
+    QFont small = font();
+    small.setPixelSize(11);
+    // A memo being dragged stays where it was until it is dropped.
+    const bool dragging = (drag_ == Drag::Move || drag_ == Drag::Resize) && dragged_;
+
+    for (int b = 0; b < layout_.bands.size(); ++b) {
+        const Band& band = layout_.bands[b];
+        QRectF bandArea = bandRect(b);
+        if (bandArea.bottom() < dirty.top() || bandArea.top() > dirty.bottom())
+            continue;
+        QRectF gutter(4, bandArea.top(), Gutter - 8, bandArea.height());
+        p.setPen(QColor(0x8a, 0x96, 0xa8));
+        p.setBrush(b == band_ ? QColor(0xa9, 0xc4, 0xe8) : QColor(0xe6, 0xea, 0xf0));
+        p.drawRect(gutter);
+        p.setFont(small);
+        p.setPen(QColor(0x2a, 0x35, 0x45));
+        QString cap = bandCaption(band.kind);
+        if (bandArea.height() >= 30)
+            cap += u"\n%1 毫米"_s.arg(band.height, 0, 'f', 1);
+        p.drawText(gutter.adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, cap);
+
+        p.fillRect(bandArea, Qt::white);
+        // A light 5 mm grid to line memos up by eye.
+        p.setPen(QPen(QColor(0xee, 0xf0, 0xf4), 1));
+        for (double x = 5; x < ps.paper().width(); x += 5)
+            p.drawLine(QPointF(bandArea.left() + x * z, bandArea.top()),
+                       QPointF(bandArea.left() + x * z, bandArea.bottom()));
+        for (double y = 5; y < band.height; y += 5)
+            p.drawLine(QPointF(bandArea.left(), bandArea.top() + y * z),
+                       QPointF(bandArea.right(), bandArea.top() + y * z));
+        QPen margin(QColor(0x7d, 0xa7, 0xd8), 1, Qt::DashLine);
+        p.setPen(margin);
+        double ml = bandArea.left() + ps.margins.left() * z;
+        double mr = bandArea.left() + (ps.paper().width() - ps.margins.right()) * z;
+        p.drawLine(QPointF(ml, bandArea.top()), QPointF(ml, bandArea.bottom()));
+        p.drawLine(QPointF(mr, bandArea.top()), QPointF(mr, bandArea.bottom()));
+        p.setPen(QPen(QColor(0x6a, 0x76, 0x88), 1));
+        p.drawLine(bandArea.bottomLeft(), bandArea.bottomRight());
+
+        for (int m = 0; m < band.memos.size(); ++m) {
+            const Memo& memo = band.memos[m];
+            const QRectF rect = dragging && b == band_ && m == memo_ ? pressRect_ : memo.rect;
+            const QRectF shown(bandArea.topLeft() + rect.topLeft() * z, rect.size() * z);
+            if (!dirty.intersects(shown.adjusted(-2, -2, 2, 2)))
+                continue;
+            p.save();
+            p.translate(bandArea.topLeft());
+            p.scale(z, z);
+            p.setRenderHint(QPainter::Antialiasing);
+            PaintMemo(p, rect, memo, memo.text);
+            p.restore();
+            if (memo.text.isEmpty()) {
+                QFont f = small;
+                f.setItalic(true);
+                p.setFont(f);
+                p.setPen(QColor(0x90, 0x98, 0xa4));
+                p.drawText(shown.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, memo.name);
+            }
+            if (memo.frame != FrameAll) {
+                p.setPen(QPen(QColor(0xa0, 0xa8, 0xb4), 1, Qt::DotLine));
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(shown);
+            }
+        }
     }
 }

@@ -5,8 +5,16 @@
 // changes a band's height by dragging its lower edge, nudges with the arrow
 // keys (Shift: resize) and deletes with Delete. The canvas edits the
 // template it is given, which its designer owns.
+//
+// Painting large text costs much, and a memo may lie over hundreds of
+// others: the canvas keeps the template as painted over the part in sight,
+// and paints again only what changed. While a memo is dragged its frame
+// moves over the picture kept, and the template is painted again where it
+// was and where it lands only when it is dropped.
 #include "kit/report/reporttemplate.h"
 
+#include <QImage>
+#include <QRegion>
 #include <QWidget>
 
 class DesignCanvas : public QWidget {
@@ -30,6 +38,9 @@ public:
     // Screen rectangle of a band's area and of a memo, in canvas pixels.
     QRectF bandRect(int band) const;
     QRectF memoRect(int band, int memo) const;
+    // The template changed within `area` (canvas pixels; everywhere when
+    // empty) outside the canvas: it is painted again there.
+    void repaintTemplate(const QRectF& area = {});
 
 signals:
     void selectionChanged();
@@ -60,7 +71,14 @@ private:
     // memo with its handles, and the band's caption that shows it selected.
     // A whole repaint of a full template takes about a second.
     QRect memoArea(int band, int memo) const;
+    QRect memoArea(const QRectF& rect) const;
     void updateSelection();
+    // Paints the bands and memos within `area` (the selection and a drag are
+    // drawn over them): into the picture kept, where the template changed.
+    void paintTemplate(QPainter& p, const QRect& area) const;
+    // Where the template changed: painted again from the template, the rest
+    // of what shows from the picture kept.
+    void stale(const QRect& area);
 
     ReportTemplate& layout_;
     double zoom_ = 1;
@@ -71,5 +89,11 @@ private:
     QPointF pressPos_;
     QRectF pressRect_;
     double pressHeight_ = 0;
+    double dragHeight_ = 0; // a band's height while its edge is dragged
     bool dragged_ = false;
+    // The template as painted over cacheRect_ (canvas pixels), and where it
+    // no longer is.
+    QImage cache_;
+    QRect cacheRect_;
+    QRegion stale_;
 };

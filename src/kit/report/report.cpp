@@ -300,6 +300,7 @@ void Report::load(const QString& path) {
     layout_ = ReportTemplate::load(path);
     fileName_ = path;
     filled_.clear();
+    sources_.clear();
     prepared_ = false;
 }
 
@@ -307,14 +308,19 @@ void Report::loadFromText(const QString& text) {
     layout_ = ReportTemplate::parse(text);
     fileName_.clear();
     filled_.clear();
+    sources_.clear();
     prepared_ = false;
 }
 
-bool Report::setMemo(QStringView name, const QString& text) {
+bool Report::setMemo(QStringView name, const QString& text, const QString& source) {
     const Memo* m = layout_.findMemo(name);
     if (!m)
         return false;
     filled_.insert(m->name.toLower(), text);
+    if (source.isEmpty())
+        sources_.remove(m->name.toLower());
+    else
+        sources_.insert(m->name.toLower(), source);
     prepared_ = false;
     return true;
 }
@@ -623,12 +629,32 @@ ReportPage Report::pageItems(const QList<Placed>& placed, int pg, int total) con
     ReportPage page;
     qsizetype onPage = 0;
     qint64 work = 0;
-    auto add = [&](PageItem&& item) {
-        if ((onPage += item.text.size()) > MaxPageText)
-            throw tooLarge(u"一页上的文字超过 %1 万个"_s.arg(MaxPageText / 10000));
-        if ((work += MemoPaintWork(item.style.font, item.rect.size(), item.text.size())) > MaxPaintWork)
-            throw tooLarge(u"一页上的文字太多或字号太大，无法在一秒内显示"_s);
+    // The memo and row of each item: a page too heavy names its heaviest
+    // item as what to shorten (text so long is never what a template means),
+    // or, where many items make the weight, says to print less.
+    QList<std::pair<const Memo*, int>> origins;
+    auto add = [&](PageItem&& item, const Memo& memo, int row) {
         page.items.append(std::move(item));
+        origins.append({&memo, row});
+        auto tooHeavy = [&](const QString& what, auto weight, auto limit) {
+            qsizetype most = 0;
+            for (qsizetype i = 1; i < page.items.size(); ++i)
+                if (weight(page.items[i]) > weight(page.items[most]))
+                    most = i;
+            if (weight(page.items[most]) * 2 < limit)
+                return tooLarge(what);
+            const auto [m, r] = origins[most];
+            return ReportError(u"报表太大（%1），无法预览和打印：%2有 %3 个字。请把它改短后再试。"_s.arg(
+                what, heavyField(*m, r), QString::number(page.items[most].text.size())));
+        };
+        auto text = [](const PageItem& i) { return i.text.size(); };
+        auto paintWork = [](const PageItem& i) {
+            return MemoPaintWork(i.style.font, i.rect.size(), i.text.size());
+        };
+        if ((onPage += text(page.items.last())) > MaxPageText)
+            throw tooHeavy(u"一页上的文字超过 %1 万个"_s.arg(MaxPageText / 10000), text, MaxPageText);
+        if ((work += paintWork(page.items.last())) > MaxPaintWork)
+            throw tooHeavy(u"一页上的文字太多或字号太大，无法在一秒内显示"_s, paintWork, MaxPaintWork);
     };
     for (const Placed& pl : placed) {
         for (int i = 0; i < pl.band->memos.size(); ++i) {
@@ -666,10 +692,53 @@ ReportPage Report::pageItems(const QList<Placed>& placed, int pg, int total) con
                 item.text = holdsTop ? cutToWidth(m, memoOutput(m, pl.row, pg, total)) : QString();
                 item.rect = QRectF(m.rect.x(), pl.top + y0 - pl.from, m.rect.width(), y1 - y0);
             }
-            add(std::move(item));
+            add(std::move(item), m, pl.row);
         }
     }
     return page;
+}
+
+QString Report::heavyField(const Memo& memo, int row) const {
+    const QString box = u"（文本框“%1”）"_s.arg(memo.name);
+    if (filled_.contains(memo.name.toLower())) {
+        const QString source = sources_.value(memo.name.toLower());
+        return source.isEmpty() ? u"文本框“%1”的内容"_s.arg(memo.name) : source + box;
+    }
+    // The column of the memo whose value in that row is longest.
+    const bool haveRow = data_ && data_->isOpen() && row >= 0 && row < data_->rowCount();
+    QString column, value;
+    for (qsizetype open = memo.text.indexOf(u'['); haveRow && open >= 0;
+         open = memo.text.indexOf(u'[', open + 1)) {
+        const qsizetype close = memo.text.indexOf(u']', open + 1);
+        if (close < 0)
+            break;
+        const QString name = memo.text.mid(open + 1, close - open - 1).trimmed();
+        if (data_->columns().find(name) < 0)
+            continue;
+        const QString v = valueText(data_->row(row).value(name), memo.format);
+        if (column.isEmpty() || v.size() > value.size()) {
+            column = name;
+            value = v;
+        }
+    }
+    if (column.isEmpty())
+        return u"文本框“%1”的文字"_s.arg(memo.name);
+    // The column is called what its column header prints above it.
+    QString title = u"[%1]"_s.arg(column);
+    double overlap = 0;
+    if (const Band* header = layout_.band(BandKind::ColumnHeader))
+        for (const Memo& h : header->memos) {
+            const double o =
+                std::min(h.rect.right(), memo.rect.right()) - std::max(h.rect.left(), memo.rect.left());
+            const QString caption = h.text.simplified();
+            if (o > overlap && !caption.isEmpty() && !caption.contains(u'[')) {
+                overlap = o;
+                title = u"“%1”"_s.arg(caption);
+            }
+        }
+    constexpr int Shown = 10;
+    const QString start = value.size() > Shown ? value.left(Shown) + u"……"_s : value;
+    return u"第 %1 行%2一栏的“%3”"_s.arg(row + 1).arg(title, start) + box;
 }
 
 QString Report::pageText(int page) const {

@@ -81,8 +81,10 @@ public:
 
     // Fills every memo of that name (compared without regard to case); the
     // text is printed as given, with no [expressions]. False, and nothing
-    // done, when the template has no such memo.
-    bool setMemo(QStringView name, const QString& text);
+    // done, when the template has no such memo. `source` says where the
+    // operator keeps the text ("“公司信息设置”里的公司名称"): a page too
+    // heavy to print names it as what to shorten.
+    bool setMemo(QStringView name, const QString& text, const QString& source = {});
     // What a memo will print before expressions are worked out: the filled
     // text or the design text; empty when there is no such memo.
     QString memoText(QStringView name) const;
@@ -173,6 +175,9 @@ private:
     // same text of the same memo is broken once.
     const Lines& linesOf(const Memo& memo, const QString& text) const;
     ReportPage pageItems(const QList<Placed>& placed, int page, int total) const;
+    // What the operator shortens when a page is too heavy: the memo's filled
+    // text, or the column of that row that makes most of its text.
+    QString heavyField(const Memo& memo, int row) const;
     QString memoOutput(const Memo& memo, int row, int page, int total) const;
     void paintAll(QPagedPaintDevice& device, QPainter& painter, int from, int to, ReportProgress* progress);
     // Refuses at once the rows that come to more pages or memos than a report may have.
@@ -180,7 +185,8 @@ private:
 
     ReportTemplate layout_;
     QString fileName_;
-    QHash<QString, QString> filled_; // lower-case memo name -> text
+    QHash<QString, QString> filled_;  // lower-case memo name -> text
+    QHash<QString, QString> sources_; // lower-case memo name -> where the text is kept
     const DataSet* data_ = nullptr;
     QList<ReportPage> pages_;
     bool prepared_ = false;

@@ -53,8 +53,10 @@ template <typename F> void ReportDesigner::changeMemo(F change) {
     Memo* m = canvas_->memo();
     if (!m)
         return;
+    const int band = canvas_->selectedBand(), memo = canvas_->selectedMemo();
+    const QRectF was = canvas_->memoRect(band, memo);
     change(*m);
-    canvas_->update();
+    canvas_->repaintTemplate(was | canvas_->memoRect(band, memo));
     setModified();
     // A larger font or a longer text may make the template heavier to paint.
     applyZoom();
@@ -411,7 +413,7 @@ void ReportDesigner::renameMemo() {
         else {
             m->name = name;
             setModified();
-            canvas_->update();
+            canvas_->repaintTemplate(canvas_->memoRect(canvas_->selectedBand(), canvas_->selectedMemo()));
         }
     }
     loadProperties();

@@ -5,6 +5,7 @@
 #include "kit/report/reportpagedialog.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
+#include "kit/ui/onework.h"
 #include "kit/ui/screenfit.h"
 #include "kit/ui/widgets.h"
 
@@ -518,6 +519,9 @@ void ReportPreview::keyPressEvent(QKeyEvent* event) {
 }
 
 void ReportPreview::printReport() {
+    const OneWork one;
+    if (!one)
+        return;
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(u"打印"_s);
@@ -537,6 +541,9 @@ void ReportPreview::printReport() {
 }
 
 void ReportPreview::pageSetup() {
+    const OneWork one;
+    if (!one)
+        return;
     ReportPageDialog dialog(report_->layout().page, this);
     if (OpenModal(dialog) != QDialog::Accepted)
         return;
@@ -559,6 +566,9 @@ void ReportPreview::pageSetup() {
 }
 
 void ReportPreview::savePdf() {
+    const OneWork one;
+    if (!one)
+        return;
     QString base =
         report_->fileName().isEmpty() ? u"report"_s : QFileInfo(report_->fileName()).completeBaseName();
     QFileDialog dialog(this, u"保存为PDF文件"_s, QDir::home().filePath(base + u".pdf"_s),
@@ -577,6 +587,9 @@ void ReportPreview::savePdf() {
 }
 
 void ReportPreview::saveFile() {
+    const OneWork one;
+    if (!one)
+        return;
     QString base =
         report_->fileName().isEmpty() ? u"report"_s : QFileInfo(report_->fileName()).completeBaseName();
     QFileDialog dialog(this, u"保存报表"_s, QDir::home().filePath(base + u".rmp"_s), u"报表文件 (*.rmp)"_s);
@@ -588,6 +601,9 @@ void ReportPreview::saveFile() {
 }
 
 void ReportPreview::openFile() {
+    const OneWork one;
+    if (!one)
+        return;
     QFileDialog dialog(this, u"打开报表"_s, QDir::homePath(), u"报表文件 (*.rmp)"_s);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (OpenModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -638,9 +654,11 @@ bool RunReportWork(QWidget* parent, const QString& title, const QString& label,
     dialog.setValue(0);
     // The progress window keeps the keyboard while it is up: a click on the
     // window it blocks (the preview behind) makes that one active, and the
-    // keys of 停止 (Alt+S, Esc) would go there and do nothing.
+    // keys of 停止 (Alt+S, Esc) would go there and do nothing. A window shown
+    // over it (a message) keeps the keyboard itself.
     QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &dialog, [&dialog](QWindow* focus) {
-        if (focus && dialog.isVisible() && focus != dialog.windowHandle())
+        if (focus && dialog.isVisible() && focus != dialog.windowHandle() &&
+            QApplication::activeModalWidget() == &dialog)
             dialog.activateWindow();
     });
     std::thread worker([&] {
@@ -685,13 +703,19 @@ bool PrepareReport(Report& report, QWidget* parent) {
 }
 
 void ShowReportPreview(Report& report, QWidget* parent) {
-    if (!report.isPrepared()) {
-        try {
-            if (!PrepareReport(report, parent))
-                return;
-        } catch (const ReportError& e) {
-            Msg::error(e.text());
+    {
+        // The preview's own prints and exports take the place in their turn.
+        const OneWork one;
+        if (!one)
             return;
+        if (!report.isPrepared()) {
+            try {
+                if (!PrepareReport(report, parent))
+                    return;
+            } catch (const ReportError& e) {
+                Msg::error(e.text());
+                return;
+            }
         }
     }
     ReportPreview preview(report, parent);

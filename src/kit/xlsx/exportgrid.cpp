@@ -6,6 +6,7 @@
 #include "kit/os/os.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
+#include "kit/ui/onework.h"
 #include "kit/xlsx/sheetwriter.h"
 
 #include <QApplication>
@@ -130,6 +131,9 @@ void WriteGridWorkbook(const DataGrid& grid, const QString& path, int widthAdden
 }
 
 bool ExportGridToExcel(DataGrid& grid, const GridExport& options) {
+    const OneWork one;
+    if (!one)
+        return false;
     DataSet* ds = grid.dataSet();
     auto ask = [&] { return options.confirmQuestion.isEmpty() || Msg::yesNo(options.confirmQuestion); };
     if (options.confirmFirst && !ask())
