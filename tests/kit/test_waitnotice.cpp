@@ -37,19 +37,29 @@ public:
     std::atomic<bool> painted{false};
 };
 
-TEST(WaitNotice, AWaitingWriteSaysWhoHoldsItOffUntilTheWaitIsOver) {
-    QTemporaryDir dir;
-    const QString path = dir.path() + u"/t.db"_s;
-    {
+// A file of one table, opened by this computer, with a modal window in
+// front for the notice.
+class WaitNotice : public ::testing::Test {
+protected:
+    static QString made(const QTemporaryDir& dir) {
+        const QString path = dir.path() + u"/t.db"_s;
         Db db(path, u"pw"_s, Db::Mode::Create);
         db.execScript(u"create table t (id integer primary key, name text);"_s);
+        return path;
     }
-    Db db(path, u"pw"_s);
+    void SetUp() override {
+        window.setWindowModality(Qt::ApplicationModal);
+        window.resize(600, 400);
+        window.show();
+        Settle();
+    }
+    QTemporaryDir dir;
+    const QString path = made(dir);
+    Db db{path, u"pw"_s};
     QDialog window;
-    window.setWindowModality(Qt::ApplicationModal);
-    window.resize(600, 400);
-    window.show();
-    Settle();
+};
+
+TEST_F(WaitNotice, AWaitingWriteSaysWhoHoldsItOffUntilTheWaitIsOver) {
 
     struct Case {
         const char* name;
@@ -101,19 +111,7 @@ TEST(WaitNotice, AWaitingWriteSaysWhoHoldsItOffUntilTheWaitIsOver) {
 // A save held off first by another computer saving (at its begin), then at
 // its commit by two computers reading, which finish one after the other:
 // the notice counts the save's whole wait on, never again from 1.
-TEST(WaitNotice, CountsTheWholeWaitOfASaveHeldOffSeveralTimes) {
-    QTemporaryDir dir;
-    const QString path = dir.path() + u"/t.db"_s;
-    {
-        Db db(path, u"pw"_s, Db::Mode::Create);
-        db.execScript(u"create table t (id integer primary key, name text);"_s);
-    }
-    Db db(path, u"pw"_s);
-    QDialog window;
-    window.setWindowModality(Qt::ApplicationModal);
-    window.resize(600, 400);
-    window.show();
-    Settle();
+TEST_F(WaitNotice, CountsTheWholeWaitOfASaveHeldOffSeveralTimes) {
     PaintSpy spy;
     qApp->installEventFilter(&spy);
 
@@ -132,8 +130,8 @@ TEST(WaitNotice, CountsTheWholeWaitOfASaveHeldOffSeveralTimes) {
     for (const Other& o : others) {
         auto held = std::make_shared<std::promise<void>>();
         holding.push_back(held->get_future());
-        computers.emplace_back([&path, &began, started, held, o] {
-            Db other(path, u"pw"_s);
+        computers.emplace_back([file = path, &began, started, held, o] {
+            Db other(file, u"pw"_s);
             other.exec(QString::fromLatin1(o.begin));
             other.count(u"select count(*) from t"_s);
             held->set_value();

@@ -2,6 +2,7 @@
 
 #include "app/logic/savedlines.h"
 #include "app/logic/saveorder.h"
+#include "app/logic/soldrecords.h"
 #include "kit/db/db.h"
 #include "kit/db/moneysum.h"
 
@@ -102,15 +103,14 @@ QStringList soldRecordsBoughtBack() {
                    columns.join(u", "_s), table, picked.join(u", "_s)) +
                from.arg(boughtBack, table);
     };
-    const QStringList sold{u"xsid"_s, u"xsrq"_s, u"xsjsr"_s, u"khmc"_s, u"chck"_s, u"spbh"_s, u"spmc"_s,
-                           u"peijian"_s, u"ys"_s, u"dw"_s, u"cd"_s, u"ch_id"_s, u"dj"_s};
-    const QStringList returnable = sold + QStringList{u"sl"_s, u"zje"_s, u"czy"_s, u"ghs"_s};
-    QStringList out{kept(u"xsspinfo"_s, sold), kept(u"xsjl"_s, returnable)};
-    for (const char16_t* table : {u"xsspinfo", u"xsjl"})
-        out << u"delete from %1 where id in (select yid from hgjl where bm='%1')"_s.arg(QString::fromUtf16(table))
+    QStringList out;
+    for (const SoldRecordTable& r : SoldRecordTables)
+        out << kept(r.table.toString(), r.columns.toString().split(u", "_s));
+    for (const SoldRecordTable& r : SoldRecordTables)
+        out << u"delete from %1 where id in (select yid from hgjl where bm='%1')"_s.arg(r.table)
             << u"delete from %1 where trim(coalesce(ch_id,''))<>'' and exists (select 1 from spzhd z where "
                u"z.ch_id=%1.ch_id and z.bj in ('rk','ts') and z.id>(select max(y.id) from spzhd y where "
-               u"y.ch_id=%1.ch_id and y.djh=%1.xsid and y.bj='xs'))"_s.arg(QString::fromUtf16(table));
+               u"y.ch_id=%1.ch_id and y.djh=%1.xsid and y.bj='xs'))"_s.arg(r.table);
     return out;
 }
 

@@ -1,23 +1,11 @@
 #include "purchase/logic/buyback.h"
 
+#include "app/logic/soldrecords.h"
+
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The tables of a customer's sold records and the columns kept of each. The
-// names are joined into the statements, so they come from constants only.
-struct SoldRecord {
-    QStringView table, columns;
-};
-const SoldRecord SoldRecords[] = {
-    {u"xsspinfo", u"xsid, xsrq, xsjsr, khmc, chck, spbh, spmc, peijian, ys, dw, cd, ch_id, dj"},
-    {u"xsjl", u"xsid, xsrq, xsjsr, khmc, chck, spbh, spmc, peijian, ys, dw, cd, ch_id, dj, sl, zje, czy, ghs"},
-};
-
-} // namespace
-
 void TakeOffItsCustomer(Db& db, const QString& rkid, const QString& chId) {
-    for (const SoldRecord& r : SoldRecords) {
+    for (const SoldRecordTable& r : SoldRecordTables) {
         db.exec(u"insert into hgjl (rkid, bm, yid, %2) select ?, '%1', id, %2 from %1 where ch_id=? order by id"_s
                     .arg(r.table, r.columns),
                 {rkid, chId});
@@ -26,7 +14,7 @@ void TakeOffItsCustomer(Db& db, const QString& rkid, const QString& chId) {
 }
 
 void PutBackWithItsCustomer(Db& db, const QString& rkid) {
-    for (const SoldRecord& r : SoldRecords)
+    for (const SoldRecordTable& r : SoldRecordTables)
         db.exec(u"insert into %1 (id, %2) select case when exists (select 1 from %1 t where t.id=h.yid) then null "
                 u"else h.yid end, %2 from hgjl h where h.rkid=? and h.bm='%1' order by h.id"_s.arg(r.table,
                                                                                                    r.columns),

@@ -16,18 +16,32 @@ Currency rounded(__int128 x) {
     return Currency::fromQuotient(x, PercentScale);
 }
 
+// A line's profit (MoneyOverflow when it leaves the range).
+Currency profitOf(const CommissionRates& rates, qint64 quantity, Currency amount) {
+    return amount - rates.costPrice * quantity;
+}
+
+// The percentages of a line before they are rounded; the total from the
+// unrounded parts, so it may differ from their rounded sum.
+struct Unrounded {
+    __int128 onSales, onProfit, total;
+};
+Unrounded unrounded(const CommissionRates& rates, Currency amount, Currency profit) {
+    const __int128 onSales = __int128{amount.raw()} * rates.onSales.raw();
+    const __int128 onProfit = __int128{profit.raw()} * rates.onProfit.raw();
+    return {onSales, onProfit, __int128{rates.fixed.raw()} * PercentScale + onSales + onProfit};
+}
+
 } // namespace
 
 CommissionAmounts ComputeCommission(const CommissionRates& rates, qint64 quantity, Currency amount) {
     CommissionAmounts c;
-    c.profit = amount - rates.costPrice * quantity;
+    c.profit = profitOf(rates, quantity, amount);
     c.fixed = rates.fixed;
-    const __int128 onSales = __int128{amount.raw()} * rates.onSales.raw();
-    const __int128 onProfit = __int128{c.profit.raw()} * rates.onProfit.raw();
-    c.onSales = rounded(onSales);
-    c.onProfit = rounded(onProfit);
-    // The total from the unrounded parts, so it may differ from their rounded sum.
-    c.total = rounded(__int128{rates.fixed.raw()} * PercentScale + onSales + onProfit);
+    const Unrounded u = unrounded(rates, amount, c.profit);
+    c.onSales = rounded(u.onSales);
+    c.onProfit = rounded(u.onProfit);
+    c.total = rounded(u.total);
     return c;
 }
 
@@ -69,15 +83,14 @@ void RefuseCommissionPastRange(Db& db, const QString& code, const QString& name,
                                 (value ? u" "_s + value->toString() + u" "_s : QString()),
                             u"没有保存，请检查该商品的"_s + mend + u"。"_s);
     };
-    const std::optional<Currency> profit = worked([&] { return amount - r.costPrice * quantity; });
+    const std::optional<Currency> profit = worked([&] { return profitOf(r, quantity, amount); });
     refuseUnlessKept(u"销售利润"_s, profit, u"成本价（%1），可在“商品库存统计”中修改"_s.arg(r.costPrice.toString()));
-    const __int128 onSales = __int128{amount.raw()} * r.onSales.raw();
-    const __int128 onProfit = __int128{profit->raw()} * r.onProfit.raw();
+    const Unrounded u = unrounded(r, amount, *profit);
     const auto percent = [&](__int128 x) { return worked([x] { return rounded(x); }); };
     const QString rates = u"，可在商品资料中修改"_s;
-    refuseUnlessKept(u"售价提成"_s, percent(onSales), u"售价提成率（%1%）"_s.arg(r.onSales.toString()) + rates);
-    refuseUnlessKept(u"利润提成"_s, percent(onProfit), u"利润提成率（%1%）"_s.arg(r.onProfit.toString()) + rates);
-    refuseUnlessKept(u"总提成"_s, percent(__int128{r.fixed.raw()} * PercentScale + onSales + onProfit),
+    refuseUnlessKept(u"售价提成"_s, percent(u.onSales), u"售价提成率（%1%）"_s.arg(r.onSales.toString()) + rates);
+    refuseUnlessKept(u"利润提成"_s, percent(u.onProfit), u"利润提成率（%1%）"_s.arg(r.onProfit.toString()) + rates);
+    refuseUnlessKept(u"总提成"_s, percent(u.total),
                      u"固定提成金额（%1）、售价提成率（%2%）和利润提成率（%3%）"_s.arg(
                          r.fixed.toString(), r.onSales.toString(), r.onProfit.toString()) +
                          rates);

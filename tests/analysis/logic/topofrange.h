@@ -15,6 +15,12 @@
 
 inline const QDate TopShopFirstSale(2024, 1, 1);
 
+// A whole number of ten-thousandths in [low, high).
+inline Currency MoneyBetween(std::mt19937_64& rng, double low, double high) {
+    const auto lo = static_cast<qint64>(low * Currency::Scale), hi = static_cast<qint64>(high * Currency::Scale);
+    return Currency::fromRaw(lo + static_cast<qint64>(rng() % static_cast<quint64>(hi - lo)));
+}
+
 inline void BuildTopOfRangeShop(Db& db, int customers) {
     using namespace Qt::StringLiterals;
     // Every save joins one transaction: one commit for the whole shop.
@@ -22,11 +28,7 @@ inline void BuildTopOfRangeShop(Db& db, int customers) {
     shop::ShopDriver d(db);
     d.seedShop();
     std::mt19937_64 rng(76);
-    // A whole number of ten-thousandths in [low, high).
-    const auto between = [&](double low, double high) {
-        const auto lo = static_cast<qint64>(low * Currency::Scale), hi = static_cast<qint64>(high * Currency::Scale);
-        return Currency::fromRaw(lo + static_cast<qint64>(rng() % static_cast<quint64>(hi - lo)));
-    };
+    const auto between = [&](double low, double high) { return MoneyBetween(rng, low, high); };
     for (int c = 1; c <= customers; ++c) {
         const QString customer = u"界%1"_s.arg(c);
         const QString goods = u"K%1"_s.arg(c, 2, 10, QChar(u'0'));
@@ -76,10 +78,7 @@ inline void BuildPastTheRangeShop(Db& db, int upGoods, int downGoods) {
     shop::ShopDriver d(db);
     d.seedShop();
     std::mt19937_64 rng(83);
-    const auto between = [&](double low, double high) {
-        const auto lo = static_cast<qint64>(low * Currency::Scale), hi = static_cast<qint64>(high * Currency::Scale);
-        return Currency::fromRaw(lo + static_cast<qint64>(rng() % static_cast<quint64>(hi - lo)));
-    };
+    const auto between = [&](double low, double high) { return MoneyBetween(rng, low, high); };
     const auto party = [&](const char16_t* table, const char16_t* column, const QString& name) {
         db.exec(u"insert into %1 (%2, pyjm) values (?, 'P')"_s.arg(QString::fromUtf16(table), QString::fromUtf16(column)),
                 {name});
