@@ -8,6 +8,7 @@
 
 #include <QUuid>
 
+#include <optional>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -220,14 +221,18 @@ PosEntryResult EnterPosItem(Db& db, const PosContext& ctx, const QString& entry)
     if (text.contains(u'\''))
         return refused(u"手机串号等信息查找栏内不能出现引号！"_s, Hint, SaveRefused::Kind::Information, true);
 
-    if (const auto serial =
-            db.first(u"select spch.*, kcxx.sj from spch, kcxx where spch.ch_id=? and spch.ck=? "
-                     u"and spch.spbh=kcxx.spbh"_s,
-                     {text, ck})) {
+    const QString inStock = u"select spch.*, kcxx.sj from spch, kcxx where spch.ch_id=? and spch.ck=? "
+                            u"and spch.spbh=kcxx.spbh"_s;
+    // Looked up first without the lock, as every entry by name is; then again
+    // under it, since another computer's sale or return may take the handset
+    // out while this till waits for the lock.
+    std::optional<Transaction> tx;
+    if (db.first(inStock, {text, ck}))
+        tx.emplace(db, Transaction::Lock::Immediate);
+    if (const std::optional<Row> serial = tx ? db.first(inStock, {text, ck}) : std::nullopt) {
         // Held sales count too: a handset waits on one sale at a time. The
         // check is the insert's own condition, one statement under the write
         // lock, so two tills entering it at once cannot both get a line.
-        Transaction tx(db, Transaction::Lock::Immediate);
         PosEntryResult r;
         r.lineId = appendLine(db, ctx, *serial, serial->text(u"ch_id"));
         if (r.lineId == 0) {
@@ -247,9 +252,10 @@ PosEntryResult EnterPosItem(Db& db, const PosContext& ctx, const QString& entry)
             return refused(StrandedSerialText(where, waiting->text(u"xsid")), Remind,
                            SaveRefused::Kind::Information, true);
         }
-        tx.commit();
+        tx->commit();
         return r;
     }
+    tx.reset();
 
     const QString like = u"%"_s + text + u"%"_s;
     const Result found =

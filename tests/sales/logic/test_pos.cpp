@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <chrono>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -593,6 +594,25 @@ TEST_F(PosTest, TwoTillsEnteringOneHandsetAtOnceGiveItOneLine) {
     one.join();
     two.join();
     EXPECT_EQ(db().count(u"select count(*) from temp_xsinfo where ch_id='A'"_s), 1);
+}
+
+// Another computer's save takes the handset out of stock while the till's
+// entry waits for the write lock: the till finds it gone under the lock.
+TEST_F(PosTest, AHandsetSoldWhileTheTillWaitsForTheLockIsNotEntered) {
+    Db other(db().path(), DatabasePassword());
+    other.exec(u"begin immediate"_s);
+    other.exec(u"delete from spch where ch_id='A'"_s);
+    PosEntryResult r;
+    std::thread till([&] {
+        Db own(db().path(), DatabasePassword());
+        r = EnterPosItem(own, context(), u"A"_s);
+    });
+    // Long enough for the till to look the handset up and wait on the lock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    other.exec(u"commit"_s);
+    till.join();
+    EXPECT_NE(r.kind, PosEntryResult::Kind::Added);
+    EXPECT_EQ(db().count(u"select count(*) from temp_xsinfo where ch_id='A'"_s), 0);
 }
 
 // Two computers run a till each on one file: each lists, holds, clears and
