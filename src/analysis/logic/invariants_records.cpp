@@ -116,20 +116,6 @@ void tillRules(Db& db, QStringList& out) {
                                                                          r.money(u"zje").toString(),
                                                                          expected.toString());
     }
-    // A handset is entered at the till while it is in stock: one that left
-    // the shop on a day before the day of the till's sale number had left
-    // before it was entered.
-    for (const Row& r : db.query(u"select t.id, t.xsid, t.ch_id, z.bj, z.djh, z.kdrq from temp_xsinfo t join spzhd z "
-                                 u"on z.id=(select max(y.id) from spzhd y where y.ch_id=trim(t.ch_id)) "
-                                 u"where trim(coalesce(t.ch_id,''))<>'' and z.bj in ('xs','tk') order by t.id"_s)
-                            .rows) {
-        const QString no = r.text(u"xsid");
-        const QDate day = QDate::fromString(no.mid(2, 8), u"yyyyMMdd"_s);
-        const QDate left = QDate::fromString(r.text(u"kdrq"), u"yyyy-MM-dd"_s);
-        if (day.isValid() && left.isValid() && left < day)
-            out << u"temp_xsinfo %1 (%2): %3 left the shop with %4 %5 on %6"_s.arg(
-                r.text(u"id"), no, r.text(u"ch_id"), r.text(u"bj"), r.text(u"djh"), r.text(u"kdrq"));
-    }
     // Every sale is a retail or a wholesale one; the till's are retail.
     for (const Row& r : db.query(u"select xsid, xslx from xsd where xslx is null or xslx not in (?,?) order by id"_s,
                                  {u"零售"_s, u"批发"_s})

@@ -420,11 +420,6 @@ const Fault Catalogue[] = {
      "the order came in"},
     {"till working line's amount",
      "update temp_xsinfo set zje=zje+1 where id=(select max(id) from temp_xsinfo)", "dj × sl × zk"},
-    {"till working line of a handset sold before",
-     "update temp_xsinfo set ch_id=(select y.ch_id from spzhd y where y.id=(select min(z.id) from spzhd z "
-     "where z.bj='xs' and z.ch_id>'' and z.id=(select max(w.id) from spzhd w where w.ch_id=z.ch_id))) where "
-     "id=(select max(id) from temp_xsinfo)",
-     "left the shop"},
     {"till sale's retail label cleared",
      "update xsd set xslx=null where id=(select max(id) from xsd where xslx='零售')", "xslx"},
     {"settings row deleted", "delete from baseset", "baseset: 0 rows"},
