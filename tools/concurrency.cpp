@@ -224,6 +224,7 @@ void makePrintSystem(const PrintSystem& p) {
 // computers' pickers do the same, and confirms into a draft. Every line
 // staged is copied, and none that another computer staged.
 void pickerRound(Db& db, const QString& pc, long round, std::mt19937& rng, QTextStream& log) {
+    const qint64 generation = generationOf(db);
     ClearStaging(db, pc);
     const QString mark = u"%1-%2"_s.arg(pc).arg(round);
     const QList<Row> goods = db.query(u"select spbh, spmc from kcxx order by random() limit 3"_s).rows;
@@ -237,6 +238,12 @@ void pickerRound(Db& db, const QString& pc, long round, std::mt19937& rng, QText
         db.count(u"select count(*) from rkinfo where rkid_bak=? and coalesce(peijian,'')<>?"_s, {key, mark});
     DeleteDraftLines(db, ReceiptDrafts, key);
     note(log, "picker rounds");
+    // A restore in the middle of the round put back another file's staging:
+    // that is the restore's doing, not the picker's.
+    if (generationOf(db) != generation) {
+        note(log, "picker rounds a restore overtook");
+        return;
+    }
     note(log, "picked lines lost", goods.size() - (copied - foreign));
     note(log, "foreign picked lines", foreign);
 }
