@@ -8,6 +8,7 @@
 #include "salewindow.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QThread>
 
@@ -292,10 +293,18 @@ TEST_F(SaleWindowTest, KeysTypedBehindEnterGoWhereTheFocusWent) {
         std::unique_ptr<QDialog> w(c.make());
         w->show();
         w->activateWindow();
-        Settle();
+        // A window manager makes the window active in its own time.
+        QElapsedTimer shown;
+        shown.start();
+        do
+            Settle();
+        while (QApplication::activeWindow() != w.get() && shown.elapsed() < 3000);
         auto* from = Find<QComboBox>(w.get(), c.from);
         from->setFocus();
         Type(from, c.typed);
+        // Judged before the other computer starts: a thread is never left running.
+        QWidget* typedInto = QApplication::focusWidget();
+        ASSERT_TRUE(typedInto == from || from->isAncestorOf(typedInto));
 
         std::promise<void> held;
         std::thread otherComputer([path = db().path(), &held] {
@@ -306,8 +315,6 @@ TEST_F(SaleWindowTest, KeysTypedBehindEnterGoWhereTheFocusWent) {
             other.exec(u"ROLLBACK"_s);
         });
         held.get_future().wait();
-        QWidget* typedInto = QApplication::focusWidget();
-        ASSERT_TRUE(typedInto == from || from->isAncestorOf(typedInto));
         const std::pair<int, QString> keys[] = {{Qt::Key_Return, u"\r"_s}, {Qt::Key_Z, u"z"_s}, {Qt::Key_S, u"s"_s}};
         for (const auto& [key, text] : keys) {
             QCoreApplication::postEvent(typedInto, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
