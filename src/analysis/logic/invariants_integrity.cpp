@@ -60,16 +60,21 @@ quint64 entryHash(const Cells& c, const std::vector<int>& columns) {
 // table's rows add up to (in any order, as a sum of each one's hash).
 struct Index {
     QString name;
+    bool unique = false;
     QStringList columns, order;
     std::vector<int> inTable; // where each column is in the table's walk
     qint64 entries = 0, rows = 0;
     quint64 ofEntries = 0, ofRows = 0;
+    bool twice = false; // a key of a unique index on two entries
 };
 
+} // namespace
+
 // Every index of the file against its table, each walked once (a lookup of
-// every row in every index costs a random read per entry): false where one
-// disagrees, or cannot be judged so (a unique or partial index, one of an
-// expression).
+// every row in every index costs a random read per entry), and each key of
+// a unique index on one entry: false where one is not so, or cannot be
+// judged so (a partial index, one of an expression, a unique one under a
+// collation other than the bytes').
 bool indexesAgree(Db& db) {
     QStringList tables;
     EachRow(db,
@@ -79,9 +84,10 @@ bool indexesAgree(Db& db) {
         std::vector<Index> indexes;
         QStringList read; // the table's columns the indexes hold
         EachRow(db, u"pragma index_list(%1)"_s.arg(quoted(table)), [&](const Cells& c) {
-            indexes.push_back({c.text(1), {}, {}, {}});
-            if (c.integer(2) != 0 || c.integer(4) != 0) // unique, partial
-                indexes.back().name.clear();
+            Index& x = indexes.emplace_back();
+            x.unique = c.integer(2) != 0;
+            if (c.integer(4) == 0) // a partial index is left without a name
+                x.name = c.text(1);
         });
         for (Index& x : indexes) {
             if (x.name.isEmpty())
@@ -90,7 +96,8 @@ bool indexesAgree(Db& db) {
             EachRow(db, u"pragma index_xinfo(%1)"_s.arg(quoted(x.name)), [&](const Cells& c) {
                 if (c.integer(5) == 0) // the row's id every entry ends with
                     return;
-                if (c.integer(1) < 0) { // an expression
+                // An expression, or a unique key compared otherwise than by its bytes.
+                if (c.integer(1) < 0 || (x.unique && c.text(4) != u"BINARY"_s)) {
                     plain = false;
                     return;
                 }
@@ -117,22 +124,36 @@ bool indexesAgree(Db& db) {
                     }
                 });
         for (Index& x : indexes) {
-            std::vector<int> own;
-            for (int i = 1; i <= int(x.columns.size()); ++i)
-                own.push_back(i);
+            // The entries come in the order of their keys: a key given twice
+            // comes twice in a row.
+            std::vector<quint64> key, before;
+            bool first = true;
             EachRow(db,
                     u"select rowid, %1 from %2 indexed by %3 order by %4"_s.arg(
                         x.columns.join(u", "_s), quoted(table), quoted(x.name), x.order.join(u", "_s)),
                     [&](const Cells& c) {
+                        key.clear();
+                        bool null = false;
+                        quint64 h = mixed(quint64(c.integer(0)));
+                        for (int i = 1; i <= int(x.columns.size()); ++i) {
+                            key.push_back(valueHash(c, i));
+                            null = null || c.isNull(i);
+                            h = mixed(h + key.back());
+                        }
                         ++x.entries;
-                        x.ofEntries += entryHash(c, own);
+                        x.ofEntries += h;
+                        x.twice = x.twice || (x.unique && !first && !null && key == before);
+                        first = false;
+                        key.swap(before);
                     });
-            if (x.entries != x.rows || x.ofEntries != x.ofRows)
+            if (x.entries != x.rows || x.ofEntries != x.ofRows || x.twice)
                 return false;
         }
     }
     return true;
 }
+
+namespace {
 
 QStringList said(Db& db, const QString& pragma) {
     QStringList out;

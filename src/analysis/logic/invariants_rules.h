@@ -86,8 +86,10 @@ void figuresInRange(Db& db, QStringList& out);
 // that bought it back keeps, against the line of the sale that sold it.
 void soldRowsAgainstTheirSale(Db& db, QStringList& out);
 // invariants_integrity.cpp: the file's pages, records and indexes as the
-// database judges them.
+// database judges them, and the walk of every index against its table that
+// tells whether the database's slow full check must run.
 void fileIntegrity(Db& db, QStringList& out);
+bool indexesAgree(Db& db);
 // The save order's sequence; none while the file has no row of it.
 std::optional<qint64> saveOrderSequence(Db& db);
 // invariants_history.cpp: the save order's removals and marks, and each

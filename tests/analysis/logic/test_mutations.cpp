@@ -3,6 +3,7 @@
 // and each single-row fault of the catalogue, planted in it, is named.
 #include "analysis/logic/enquiries.h"
 #include "analysis/logic/invariants.h"
+#include "analysis/logic/invariants_rules.h"
 #include "app/logic/dm.h"
 #include "app/logic/saveorder.h"
 #include "app/logic/upgrade.h"
@@ -1218,12 +1219,14 @@ TEST_F(MutationTest, AFigureWrongInAnIndexAloneIsNamedFirst) {
         const QString row = u"update %1 set %2=%2%4 where id=%3"_s.arg(
             QString::fromLatin1(c.table), QString::fromLatin1(c.column), QString::fromUtf8(c.row));
         ASSERT_EQ(db().scalar(sum).toDouble(), db().scalar(notIndexed).toDouble());
+        ASSERT_TRUE(invariants::indexesAgree(db()));
         // Raised in the row and its entry, then lowered in the row alone.
         db().exec(row.arg(u"+1"_s));
         redefine(path, index, definition + u" where 0"_s);
         onItsOwnConnection(path, row.arg(u"-1"_s));
         redefine(path, index, definition);
         ASSERT_EQ(db().scalar(sum).toDouble(), db().scalar(notIndexed).toDouble() + 1);
+        EXPECT_FALSE(invariants::indexesAgree(db()));
 
         const QStringList found = CheckShopInvariants(db());
         ASSERT_FALSE(found.isEmpty());
@@ -1233,6 +1236,25 @@ TEST_F(MutationTest, AFigureWrongInAnIndexAloneIsNamedFirst) {
         db().exec(u"reindex %1"_s.arg(index));
         EXPECT_EQ(CheckShopInvariants(db()), QStringList());
     }
+}
+
+// A key of a unique index on two entries, each standing for its own row:
+// planted through an index taken for one that may hold a key twice.
+TEST(FileIntegrityTest, AKeyOfAUniqueIndexOnTwoEntriesIsNamedFirst) {
+    TempProgram program;
+    Db& db = program.db();
+    ShopDriver(db).seedShop();
+    const QString create = u"CREATE UNIQUE INDEX idx_kcxx_once ON kcxx (spbh)"_s;
+    db.exec(create);
+    ASSERT_TRUE(invariants::indexesAgree(db));
+    redefine(db.path(), u"idx_kcxx_once"_s, QString(create).remove(u"UNIQUE "_s));
+    onItsOwnConnection(db.path(), u"insert into kcxx (spbh, spmc) select spbh, spmc from kcxx where spbh='G1'"_s);
+    redefine(db.path(), u"idx_kcxx_once"_s, create);
+    EXPECT_FALSE(invariants::indexesAgree(db));
+    const QStringList found = CheckShopInvariants(db);
+    ASSERT_FALSE(found.isEmpty());
+    EXPECT_EQ(found.front(), u"integrity_check: non-unique entry in index idx_kcxx_once"_s)
+        << found.join(u'\n').toStdString();
 }
 
 // A receipt of two goods items and a transfer of both, removed in turn,
