@@ -12,6 +12,7 @@
 #include "stock/frmkcpd_select.h"
 #include "stock/logic/stocktaking_lines.h"
 #include "stock/logic/stocktaking_save.h"
+#include "masterdata/logic/namelists.h"
 
 #include <QComboBox>
 
@@ -77,7 +78,9 @@ BillPrint makeStocktakingPrint() {
     p.headerTable = u"pdd"_s;
     p.numberColumn = u"pddh"_s;
     p.lineTable = SavedStocktakingLines.view();
-    p.headerMemos = {{u"Meo_pdck"_s, u"pdck"_s}, {u"Meo_pdr"_s, u"pdr"_s}, {u"Meo_pdrq"_s, u"pdrq"_s}};
+    p.headerMemos = {{u"Meo_pdck"_s, u"pdck"_s, WarehouseNameSource},
+                     {u"Meo_pdr"_s, u"pdr"_s, EmployeeNameSource},
+                     {u"Meo_pdrq"_s, u"pdrq"_s}};
     p.emptyList = u"没有要打印的盘点数据！"_s;
     return p;
 }
