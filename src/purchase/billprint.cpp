@@ -21,7 +21,9 @@ const BillPrint ReceiptBillPrint{
     u"rkd"_s,       u"rkid"_s,
     SavedReceiptLines.view(),    u"fkfs"_s,
     u"yfje"_s,      u"yf"_s,
-    u"wfje"_s,      {{u"Meo_Ghs"_s, u"ghs"_s, SupplierNameSource}, {u"Meo_Shck"_s, u"shck"_s, WarehouseNameSource}, {u"Meo_jsr"_s, u"rkjsr"_s, EmployeeNameSource}},
+    u"wfje"_s,      {{u"Meo_Ghs"_s, u"ghs"_s, SupplierNameSource},
+                    {u"Meo_Shck"_s, u"shck"_s, WarehouseNameSource},
+                    {u"Meo_jsr"_s, u"rkjsr"_s, EmployeeNameSource}},
     false,          u"表格内没有要打印的入库单数据！"_s,
 };
 
@@ -32,7 +34,9 @@ const BillPrint ReturnBillPrint{
     u"thd"_s,       u"thid"_s,
     SavedReturnLines.view(),    u"tkfs"_s,
     u"ytje"_s,      u"yt"_s,
-    u"wtje"_s,      {{u"Meo_Ghs"_s, u"ghs"_s, SupplierNameSource}, {u"Meo_thck"_s, u"thck"_s, WarehouseNameSource}, {u"Meo_jsr"_s, u"thjsr"_s, EmployeeNameSource}},
+    u"wtje"_s,      {{u"Meo_Ghs"_s, u"ghs"_s, SupplierNameSource},
+                    {u"Meo_thck"_s, u"thck"_s, WarehouseNameSource},
+                    {u"Meo_jsr"_s, u"thjsr"_s, EmployeeNameSource}},
     false,          u"表格内没有要打印的退货单数据！"_s,
 };
 
@@ -65,7 +69,9 @@ const BillPrint SalesReturnBillPrint{
     u"xsthd"_s,     u"tsid"_s,
     SavedSalesReturnLines.view(),  u"fkfs"_s,
     u"yfje"_s,      u"yf"_s,
-    u"wfje"_s,      {{u"Meo_Khmc"_s, u"khmc"_s, CustomerNameSource}, {u"Meo_Shck"_s, u"shck"_s, WarehouseNameSource}, {u"Meo_jsr"_s, u"tsjsr"_s, EmployeeNameSource}},
+    u"wfje"_s,      {{u"Meo_Khmc"_s, u"khmc"_s, CustomerNameSource},
+                    {u"Meo_Shck"_s, u"shck"_s, WarehouseNameSource},
+                    {u"Meo_jsr"_s, u"tsjsr"_s, EmployeeNameSource}},
     false,          u"表格内没有要打印的销售退货单数据！"_s,
 };
 

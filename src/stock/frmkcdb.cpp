@@ -7,11 +7,11 @@
 #include "kit/report/report.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
+#include "masterdata/logic/namelists.h"
 #include "purchase/billprint.h"
 #include "stock/frmdbsp_select.h"
 #include "stock/logic/transfer_save.h"
 #include "stock/transferlinedialog.h"
-#include "masterdata/logic/namelists.h"
 
 #include <QComboBox>
 

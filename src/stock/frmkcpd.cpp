@@ -7,12 +7,12 @@
 #include "kit/report/report.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
+#include "masterdata/logic/namelists.h"
 #include "purchase/billprint.h"
 #include "stock/frmkcpd_pd.h"
 #include "stock/frmkcpd_select.h"
 #include "stock/logic/stocktaking_lines.h"
 #include "stock/logic/stocktaking_save.h"
-#include "masterdata/logic/namelists.h"
 
 #include <QComboBox>
 

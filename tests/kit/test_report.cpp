@@ -337,19 +337,25 @@ TEST_F(ReportData, PdfHoldsMemosRowsAndCount) {
 }
 
 // On a computer without a print system, and on one whose scheduler is not
-// running, whatever this one has.
+// running, whatever this one has; a printer the platform cannot open says
+// what to check.
 TEST(Report, DirectPrintToAnUnknownPrinterFails) {
     const struct {
         StandInPrintSystem::Kind kind;
         QString error;
+        bool known = false; // the look-up knows it, the platform cannot open it
     } cases[] = {
         {StandInPrintSystem::Kind::None, u"找不到打印机“没有这台打印机”！请检查打印机的名称，并确认打印服务在运行。"_s},
         {StandInPrintSystem::Kind::SchedulerStopped,
          u"打印机“没有这台打印机”没有接受打印任务：打印系统里没有这台打印机。请检查打印机的名称，并确认打印服务在运行。"_s},
+        {StandInPrintSystem::Kind::None,
+         u"无法打开打印机“没有这台打印机”！请确认打印机已连接并已开机，或选择其他打印机后再试。"_s, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error.toStdString());
         StandInPrintSystem printSystem(c.kind);
+        if (c.known)
+            SetPrinterLookup([](const QString&) {});
         Report r;
         r.loadFromText(u"[band title]\n[memo A]\nrect = 1 1 10 5\ntext = x\n"_s);
         try {
@@ -358,24 +364,8 @@ TEST(Report, DirectPrintToAnUnknownPrinterFails) {
         } catch (const ReportError& e) {
             EXPECT_EQ(e.text(), c.error);
         }
+        SetPrinterLookup({});
     }
-}
-
-// A printer known to the print system that the platform cannot open says
-// what to check.
-TEST(Report, APrinterThatCannotBeOpenedSaysWhatToCheck) {
-    StandInPrintSystem printSystem(StandInPrintSystem::Kind::None);
-    SetPrinterLookup([](const QString&) {});
-    Report r;
-    r.loadFromText(u"[band title]\n[memo A]\nrect = 1 1 10 5\ntext = x\n"_s);
-    try {
-        r.printDirect(u"仓库打印机"_s);
-        ADD_FAILURE() << "printed";
-    } catch (const ReportError& e) {
-        EXPECT_EQ(e.text(),
-                  u"无法打开打印机“仓库打印机”！请确认打印机已连接并已开机，或选择其他打印机后再试。"_s);
-    }
-    SetPrinterLookup({});
 }
 
 TEST(ReportPdf, TextReadsBackAsPrinted) {
@@ -483,8 +473,9 @@ QString everyBand(BandKind stretched) {
     for (const auto& b : bands) {
         t += u"[band %1]\nheight = %2\n"_s.arg(bandKeyword(b.kind)).arg(b.height) + b.memos;
         if (b.kind == stretched)
-            t += u"[memo Meo_Long]\nrect = 10 %1 150 5\nstretch = yes\ntext = \"%2\"\n"_s.arg(
-                b.kind == BandKind::MasterData ? 0 : 1).arg(b.kind == BandKind::MasterData ? u"[bz]"_s : QString());
+            t += u"[memo Meo_Long]\nrect = 10 %1 150 5\nstretch = yes\ntext = \"%2\"\n"_s
+                     .arg(b.kind == BandKind::MasterData ? 0 : 1)
+                     .arg(b.kind == BandKind::MasterData ? u"[bz]"_s : QString());
     }
     return t;
 }
@@ -954,7 +945,10 @@ TEST(Report, ASavedReportBeyondAnyPrinterIsRefused) {
             Report::openPrepared(path);
             ADD_FAILURE() << "opened";
         } catch (const ReportError& e) {
-            EXPECT_EQ(e.text(), u"文件“%1”不是保存的报表，或已经损坏。请打开在预览里保存的报表文件，或回到原来的窗口重新打印。"_s.arg(path));
+            EXPECT_EQ(
+                e.text(),
+                u"文件“%1”不是保存的报表，或已经损坏。请打开在预览里保存的报表文件，或回到原来的窗口重新打印。"_s
+                    .arg(path));
         }
     }
     // A text that claims more bytes than the file holds is not believed.

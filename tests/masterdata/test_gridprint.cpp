@@ -293,7 +293,8 @@ TEST_F(GridPrintTest, APageTooHeavyNamesTheTextToShorten) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (int i = int(db().first(u"select count(*) as n from kcxx"_s)->integer(u"n")); i < c.goods; ++i)
-            db().exec(u"insert into kcxx (spbh, dw) values (?, '部')"_s, {u"SP1%1"_s.arg(i, 2, 10, QChar(u'0'))});
+            db().exec(u"insert into kcxx (spbh, dw) values (?, '部')"_s,
+                      {u"SP1%1"_s.arg(i, 2, 10, QChar(u'0'))});
         db().exec(u"update baseset set gs_name='晴岩通讯'"_s);
         db().exec(u"update kcxx set spmc='手机' || id || '号'"_s);
         db().exec(c.change, {c.value});

@@ -200,9 +200,13 @@ TEST_F(BillPrintTest, ATextTooLongToPrintIsNamed) {
          u"“供货商设置”里的供货商名称（文本框“Meo_Ghs”）"_s},
         {"a saved bill's remark", u"update rkd set bz=?"_s, saved,
          u"单据“%1”的备注（文本框“Meo_Bz”）"_s.arg(receiptNo)},
-        {"the customer of a sale being entered", {}, draft(SalesOutBillPrint, u"Meo_khmc"_s),
+        {"the customer of a sale being entered",
+         {},
+         draft(SalesOutBillPrint, u"Meo_khmc"_s),
          u"“客户信息设置”里的客户名称（文本框“Meo_khmc”）"_s},
-        {"the customer of a sales return being entered", {}, draft(SalesReturnBillPrint, u"Meo_Khmc"_s),
+        {"the customer of a sales return being entered",
+         {},
+         draft(SalesReturnBillPrint, u"Meo_Khmc"_s),
          u"“客户信息设置”里的客户名称（文本框“Meo_Khmc”）"_s},
     };
     for (const auto& c : cases) {

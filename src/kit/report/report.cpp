@@ -494,9 +494,9 @@ void Report::prepare(ReportProgress* progress) {
             throw tooLarge(u"文本框超过 %1 万个"_s.arg(MaxReportItems / 10000));
     };
     double y = 0;
-    double limit = bottom;     // the foot of the room above the page footer
-    double pageFooterH = 0;    // the page footer's room, kept as the page starts
-    double columnFooterH = 0;  // the column footer's room under the page's rows
+    double limit = bottom;    // the foot of the room above the page footer
+    double pageFooterH = 0;   // the page footer's room, kept as the page starts
+    double columnFooterH = 0; // the column footer's room under the page's rows
     int lastRow = -1;
     bool rowsPending = rows > 0; // rows still to come keep room for their column footer
     bool pageHasContent = false; // more than the bands every page repeats
@@ -537,9 +537,10 @@ void Report::prepare(ReportProgress* progress) {
             }
         if (grown) {
             const QString band = u"“%1”"_s.arg(bandCaption(in->band->kind));
-            return ReportError(u"无法打印：%1伸展后，%2高 %3 毫米。%2每页都要打印，纸张上下边距之间只有 %4 毫米，"
-                               u"放不下%5。请把它改短后再试。"_s.arg(heavyField(*grown, in->row), band,
-                                                                      mmText(in->height), paper, rest));
+            return ReportError(
+                u"无法打印：%1伸展后，%2高 %3 毫米。%2每页都要打印，纸张上下边距之间只有 %4 毫米，"
+                u"放不下%5。请把它改短后再试。"_s.arg(heavyField(*grown, in->row), band, mmText(in->height),
+                                                      paper, rest));
         }
         QStringList names;
         double total = 0;
@@ -548,8 +549,8 @@ void Report::prepare(ReportProgress* progress) {
             total += rp.height;
         }
         return ReportError(u"无法打印：每页都要打印的%1共高 %2 毫米，纸张上下边距之间只有 %3 毫米，放不下%4。"
-                           u"请在报表设计中把它们改低，或加大纸张后再试。"_s.arg(names.join(u'、'), mmText(total),
-                                                                                 paper, rest));
+                           u"请在报表设计中把它们改低，或加大纸张后再试。"_s.arg(names.join(u'、'),
+                                                                                 mmText(total), paper, rest));
     };
     // A repeated band that reads more at the page's end than at its start.
     auto grewPast = [&](const Band* b, int row, double height) {
@@ -921,7 +922,8 @@ constexpr quint32 PreparedVersion = 1;
 // and showing it would take minutes. An item is its rectangle (32 bytes),
 // its text and its style: three names and 40 bytes more.
 constexpr qint64 MaxPreparedBytes = 4096 + 2 * qint64(MaxMemoText) + 4 * qint64(MaxReportPages) +
-                                    qint64(MaxReportItems) * (72 + 6 * MaxNameText) + 2 * qint64(MaxReportText);
+                                    qint64(MaxReportItems) * (72 + 6 * MaxNameText) +
+                                    2 * qint64(MaxReportText);
 
 void writeStyle(QDataStream& out, const Memo& m) {
     out << m.name << m.font.family << m.font.size << m.font.bold << m.font.italic << qint32(m.halign)
@@ -1026,7 +1028,8 @@ Report Report::openPrepared(const QString& path, ReportProgress* progress) {
     if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
         throw ReportError(u"无法读取报表“%1”：%2。"_s.arg(path, FileReadFault(path)));
     const ReportError notOurs(
-        u"文件“%1”不是保存的报表，或已经损坏。请打开在预览里保存的报表文件，或回到原来的窗口重新打印。"_s.arg(path));
+        u"文件“%1”不是保存的报表，或已经损坏。请打开在预览里保存的报表文件，或回到原来的窗口重新打印。"_s.arg(
+            path));
     if (f.size() > MaxPreparedBytes)
         throw notOurs;
     QDataStream in(&f);

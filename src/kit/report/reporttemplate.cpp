@@ -116,8 +116,9 @@ bool toBool(const QString& w, bool* ok) {
 // A template the program cannot read: the designer cannot open it either,
 // so the words say to put a sound file back.
 ReportError TemplateFormatError(const QString& place, const QString& why) {
-    return ReportError(u"报表文件格式错误（%1）：%2。请换回完好的报表文件（重新安装软件可以恢复软件自带的报表文件）后再试。"_s.arg(
-        place, why));
+    return ReportError(
+        u"报表文件格式错误（%1）：%2。请换回完好的报表文件（重新安装软件可以恢复软件自带的报表文件）后再试。"_s
+            .arg(place, why));
 }
 
 class Parser {
