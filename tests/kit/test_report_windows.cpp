@@ -643,7 +643,10 @@ TEST_F(ReportWindows, ASavedReportOpensAgainAsItWasPrepared) {
     script.then([&](QDialog& d) {
         auto& preview = dynamic_cast<ReportPreview&>(d);
         preview.openPrepared(junk);
-        EXPECT_EQ(msgs.last().text, u"文件“%1”不是保存的报表，或已经损坏。"_s.arg(junk));
+        EXPECT_EQ(
+            msgs.last().text,
+            u"文件“%1”不是保存的报表，或已经损坏。请打开在预览里保存的报表文件，或回到原来的窗口重新打印。"_s
+                .arg(junk));
         EXPECT_EQ(preview.report().pageText(0), u"other"_s);
     });
     ShowReportPreview(other, nullptr);
