@@ -231,7 +231,7 @@ TEST(PrintJob, TheQueuesListIsReadForWhatItSays) {
         ListPrintJobs();
         ADD_FAILURE() << "listed";
     } catch (const PrintSystemError& e) {
-        EXPECT_EQ(e.text(), u"无法查看打印队列："_s + NotRunning);
+        EXPECT_EQ(e.text(), u"无法查看所有打印机的打印队列："_s + NotRunning);
     }
 }
 
@@ -297,7 +297,8 @@ TEST(PrintJob, OnlyAnAnswerThatTheJobIsGoneLetsItBeForgotten) {
 }
 
 // A print system that does not answer: releasing a held ticket gives up,
-// naming the printer the ticket waits on, not the default one.
+// naming the printer the ticket waits on, not the default one; listing the
+// jobs names the queues it read, those of every printer.
 TEST(PrintJob, AReleaseThatIsNotAnsweredNamesTheTicketsPrinter) {
     StandInPrintSystem printSystem(StandInPrintSystem::Kind::NotAnswering);
     try {
@@ -305,6 +306,13 @@ TEST(PrintJob, AReleaseThatIsNotAnsweredNamesTheTicketsPrinter) {
         ADD_FAILURE() << "answered";
     } catch (const ReportError& e) {
         EXPECT_EQ(e.text(), u"打印任务 小票机-1 没有放行打印："_s + HungFor(u"打印机“小票机”"_s));
+    }
+    try {
+        ListPrintJobs();
+        ADD_FAILURE() << "listed";
+    } catch (const ReportError& e) {
+        EXPECT_EQ(e.text(), u"无法查看所有打印机的打印队列：打印系统 3 秒内没有回应，打印服务可能停住了。"
+                            u"请重新启动打印服务（或重新启动电脑）后再试。"_s);
     }
 }
 
