@@ -4,6 +4,7 @@
 #include "kit/report/report.h"
 #include "support/printsystem.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -296,6 +297,16 @@ TEST(PrintJob, OnlyAnAnswerThatTheJobIsGoneLetsItBeForgotten) {
     qputenv("PATH", path);
 }
 
+// A print system that answers past the program's own bound is waited on
+// for as long as the test sets: a stand-in that queues the job and answers
+// late still hands it over.
+TEST(PrintJob, AnAnswerWithinTheBoundTheTestSetIsTaken) {
+    StandInPrintSystem printSystem(StandInPrintSystem::Kind::Running, PrintSystemWaitMs + 500);
+    EXPECT_EQ(SubmitHeldPrintJobWithLp(QStandardPaths::findExecutable(u"lp"_s), {}, u"/dev/null"_s, u"甲"_s),
+              u"小票机-1"_s);
+    EXPECT_EQ(printSystem.held(), QStringList{u"甲"_s});
+}
+
 // A print system that does not answer: releasing a held ticket gives up,
 // naming the printer the ticket waits on, not the default one; listing the
 // jobs names the queues it read, those of every printer.
@@ -333,10 +344,13 @@ TEST(PrintJob, AStoppedPrintLeavesNoJob) {
     EXPECT_THROW(r.printDirect(u"小票机"_s, &early), ReportStopped);
     EXPECT_TRUE(nothingQueued());
 
-    // 停止 while `lp` answers, the job already in the queue.
+    // 停止 while `lp` answers, the job already in the queue: waited for as
+    // long as the program waits on the stand-in, however busy the machine.
     const auto stopOnceQueued = [&](ReportProgress& progress, const std::function<QStringList()>& queue) {
         return std::thread([&progress, queue] {
-            for (int i = 0; i < 1000 && queue().isEmpty(); ++i)
+            QElapsedTimer waited;
+            waited.start();
+            while (queue().isEmpty() && waited.elapsed() < StandInPrintSystem::AnsweringWaitMs)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             progress.stop = true;
         });

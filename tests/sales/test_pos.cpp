@@ -102,6 +102,22 @@ protected:
             out << r.text(u"ch_id");
         return out;
     }
+    // `serial` entered on the till of `computer` under `no`, and that sale's
+    // checkout as the till makes it.
+    PosSale tillSale(const QString& no, const QString& computer, const QString& serial) {
+        EXPECT_EQ(EnterPosItem(db(), {no, u"总仓"_s, u"张三"_s, CurrentOperator, computer}, serial).kind,
+                  PosEntryResult::Kind::Added);
+        PosSale sale;
+        sale.saleNo = no;
+        sale.date = QDate::currentDate();
+        sale.customer = u"王五"_s;
+        sale.warehouse = u"总仓"_s;
+        sale.handler = u"张三"_s;
+        sale.cashier = CurrentOperator;
+        sale.computerName = computer;
+        sale.operatorName = CurrentOperator;
+        return sale;
+    }
     // A checkout step: types the amount and presses F5.
     static ModalScript::Step payWith(QString amount) {
         return [amount](QDialog& d) {
@@ -745,17 +761,7 @@ TEST_F(PosTest, HeldJobsAreFoundByTheirTitleAndSettledWhenTheTillOpens) {
     // before its commit or after it.
     const auto killed = [&](const QString& serial, bool committed) {
         const QString no = OpenPosSale(db(), QDate::currentDate(), pc);
-        EXPECT_EQ(EnterPosItem(db(), {no, u"总仓"_s, u"张三"_s, CurrentOperator, pc}, serial).kind,
-                  PosEntryResult::Kind::Added);
-        PosSale sale;
-        sale.saleNo = no;
-        sale.date = QDate::currentDate();
-        sale.customer = u"王五"_s;
-        sale.warehouse = u"总仓"_s;
-        sale.handler = u"张三"_s;
-        sale.cashier = CurrentOperator;
-        sale.computerName = pc;
-        sale.operatorName = CurrentOperator;
+        PosSale sale = tillSale(no, pc, serial);
         sale.checkout = NewCheckoutId();
         notes.note({{}, no, no + pc, sale.checkout, {}});
         try {
@@ -855,19 +861,8 @@ TEST_F(PosTest, ATicketHeldAcrossARestorePrintsForNoOtherSale) {
             press(pos.get(), Qt::Key_F8);
             closePos();
         } else {
-            ASSERT_EQ(EnterPosItem(db(), {sale, u"总仓"_s, u"张三"_s, CurrentOperator, c.next}, u"B"_s).kind,
-                      PosEntryResult::Kind::Added);
-            PosSale theirs;
-            theirs.saleNo = sale;
-            theirs.date = QDate::currentDate();
-            theirs.customer = u"王五"_s;
-            theirs.warehouse = u"总仓"_s;
-            theirs.handler = u"张三"_s;
-            theirs.cashier = CurrentOperator;
-            theirs.computerName = c.next;
-            theirs.operatorName = CurrentOperator;
             TicketBook book(db().path(), c.next);
-            savePosSaleWithTicket(db(), theirs, book, TicketJobs(),
+            savePosSaleWithTicket(db(), tillSale(sale, c.next, u"B"_s), book, TicketJobs(),
                                   TicketHandOver{u"小票机"_s, [&](const PosSaved&, const QString& title) {
                                                      return SubmitHeldPrintJobWithLp(lp, {}, u"/dev/null"_s, title);
                                                  }});
