@@ -182,7 +182,8 @@ TicketHandOver ticketOf(const QString& lp, const QString& folder) {
 bool otherComputerSells(const QString& path, const QString& lp, int round) {
     Db db(path, DatabasePassword());
     const QString serial = u"Q%1"_s.arg(round, 4, 10, QChar(u'0'));
-    db.exec(u"insert into spch (spbh, spmc, ch_id, ck, ghs) values ('P1', '手机甲', ?, '总仓', '甲')"_s, {serial});
+    db.exec(u"insert into spch (spbh, spmc, ch_id, ck, ghs) values ('P1', '手机甲', ?, '总仓', '甲')"_s,
+            {serial});
     ClearPos(db, OtherTill);
     const QString no = NextPosSaleNo(db, Day, OtherTill);
     const PosEntryResult r = EnterPosItem(db, {no, u"总仓"_s, u"李四"_s, u"收银乙"_s, OtherTill}, serial);
@@ -212,9 +213,10 @@ int ticketsForNoSale(Db& db, const QMap<QString, QString>& printed, QSet<QString
         const QStringList parts = it.value().split(u'\t');
         const QString sold =
             parts.size() == 3
-                ? db.scalar(u"select group_concat(ch_id, ',') from (select i.ch_id from xsd d join xsinfo i on "
-                            u"i.xsid=d.xsid where d.jzid=? and d.xsid=? order by i.id)"_s,
-                            {parts[0], parts[1]})
+                ? db.scalar(
+                        u"select group_concat(ch_id, ',') from (select i.ch_id from xsd d join xsinfo i on "
+                        u"i.xsid=d.xsid where d.jzid=? and d.xsid=? order by i.id)"_s,
+                        {parts[0], parts[1]})
                       .toString()
                 : QString();
         if (sold.isEmpty() || sold != parts[2]) {
@@ -292,7 +294,8 @@ int main(int argc, char** argv) {
                 WriteBackupCopy(db, copies.last());
             }
             if (copies.size() > 1 && percent(restoring) < o.restores) {
-                const QString copy = copies[std::uniform_int_distribution<int>(0, int(copies.size()) - 2)(restoring)];
+                const QString copy =
+                    copies[std::uniform_int_distribution<int>(0, int(copies.size()) - 2)(restoring)];
                 RestoreDatabase(copy, path, DatabasePassword(), backups, Day);
                 copies.clear();
                 ++restores;
@@ -321,8 +324,7 @@ int main(int argc, char** argv) {
                     unreadCheckouts << t.checkout;
                     ++unread;
                 }
-        }
-        else if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
             ++finished;
         else if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
             ++failed; // refused, e.g. the print system stopped: nothing saved
@@ -367,6 +369,7 @@ int main(int argc, char** argv) {
                 "held jobs unsettled: %d\n",
                 kills, unread, finished, failed, sold, int(printed.size()), wrongTickets, saleWithoutTicket,
                 twice, int(printSystem.cancelled().size()), held, int(unsettled.size()));
-    return wrongTickets > o.allow || saleWithoutTicket > 0 || twice > 0 || held > 0 || !unsettled.isEmpty() ? 1
-                                                                                                           : 0;
+    return wrongTickets > o.allow || saleWithoutTicket > 0 || twice > 0 || held > 0 || !unsettled.isEmpty()
+               ? 1
+               : 0;
 }

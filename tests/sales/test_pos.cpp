@@ -862,10 +862,11 @@ TEST_F(PosTest, ATicketHeldAcrossARestorePrintsForNoOtherSale) {
             closePos();
         } else {
             TicketBook book(db().path(), c.next);
+            const auto submit = [&](const PosSaved&, const QString& title) {
+                return SubmitHeldPrintJobWithLp(lp, {}, u"/dev/null"_s, title);
+            };
             savePosSaleWithTicket(db(), tillSale(sale, c.next, u"B"_s), book, TicketJobs(),
-                                  TicketHandOver{u"小票机"_s, [&](const PosSaved&, const QString& title) {
-                                                     return SubmitHeldPrintJobWithLp(lp, {}, u"/dev/null"_s, title);
-                                                 }});
+                                  TicketHandOver{u"小票机"_s, submit});
         }
         ASSERT_EQ(count(u"select count(*) from xsd where xsid=?"_s, {sale}), 1);
         const QString second =

@@ -92,7 +92,7 @@ n=$(($(cat "$spool/next" 2>/dev/null || echo 0) + 1))
 echo "$n" > "$spool/next.$$" && mv -f "$spool/next.$$" "$spool/next"
 id="小票机-$n"
 if [ "$op" = hold ]; then to=held; elif [ -f "$spool/paused" ]; then to=queued; else to=printed; fi
-[ -n "$file" ] && cp "$file" "$spool/content/$id"
+[ -n "$file" ] && cp "$file" "$spool/content/$id" 2>/dev/null
 printf '%s\n' "$title" > "$spool/$to/$id"
 # The scheduler stops once it has queued the job (stopAfterNextHeldJob).
 if [ "$op" = hold ] && [ -f "$spool/stop-after-hold" ]; then mv -f "$spool/stop-after-hold" "$spool/stopped"; fi
@@ -191,7 +191,8 @@ done
     void answer(const char* command, Answer a) {
         const QString file = dir_.filePath(QStringLiteral("answer-") + QString::fromLatin1(command));
         QFile::remove(file);
-        static const char* const words[] = {"", "forbidden", "not-responding", "killed", "killed-after-queueing"};
+        static const char* const words[] = {"", "forbidden", "not-responding", "killed",
+                                            "killed-after-queueing"};
         if (a == Answer::Normally)
             return;
         QFile f(file);

@@ -98,10 +98,11 @@ void checkoutIdentities(Db& db, QStringList& out) {
                 continue;
             if (const QString fault = identityFault(checkout, sequence); !fault.isEmpty())
                 out << note + u": checkout \u201c%1\u201d %2"_s.arg(checkout, fault);
-            for (const Row& s : db.query(u"select distinct d.xsid from xsd d join xsinfo i on i.xsid=d.xsid where "
-                                         u"d.jzid=? and i.xsid_bak is not d.xsid || ? order by d.xsid"_s,
-                                         {checkout, computer})
-                                    .rows)
+            for (const Row& s :
+                 db.query(u"select distinct d.xsid from xsd d join xsinfo i on i.xsid=d.xsid where "
+                          u"d.jzid=? and i.xsid_bak is not d.xsid || ? order by d.xsid"_s,
+                          {checkout, computer})
+                     .rows)
                 out << note + u": checkout \u201c%1\u201d saved %2, a sale of another computer"_s.arg(
                                   checkout, s.text(u"xsid"));
         }

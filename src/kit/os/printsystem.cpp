@@ -72,7 +72,8 @@ PrintCommandResult RunPrintCommand(const QString& program, const QStringList& ar
     return RunPrintCommandFor(program, args, u"无法使用"_s + PrinterCaption(printer));
 }
 
-PrintCommandResult RunPrintCommandFor(const QString& program, const QStringList& args, const QString& undone) {
+PrintCommandResult RunPrintCommandFor(const QString& program, const QStringList& args,
+                                      const QString& undone) {
     const QString name = QFileInfo(program).fileName();
     QProcess command;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -92,7 +93,8 @@ PrintCommandResult RunPrintCommandFor(const QString& program, const QStringList&
     const int wait = PrintSystemWait();
     command.start(program, args);
     if (!command.waitForStarted(wait))
-        throw PrintSystemError(PrintTrouble::CommandFailed, u"%1：打印程序 %2 没有启动。"_s.arg(undone, name));
+        throw PrintSystemError(PrintTrouble::CommandFailed,
+                               u"%1：打印程序 %2 没有启动。"_s.arg(undone, name));
     if (!command.waitForFinished(wait)) {
         command.kill();
         command.waitForFinished(1000);

@@ -33,7 +33,7 @@ QString TicketJobTitle(const QString& computer, const QString& checkout) {
     const QUuid id(checkout);
     const QString named = !id.isNull() && id.toString(QUuid::WithoutBraces) == checkout
                               ? QString::fromLatin1(id.toRfc4122().toBase64(QByteArray::Base64UrlEncoding |
-                                                                              QByteArray::OmitTrailingEquals))
+                                                                            QByteArray::OmitTrailingEquals))
                               : checkout;
     QString title = u"小票 %1 "_s.arg(named);
     qsizetype bytes = title.toUtf8().size();

@@ -1242,8 +1242,8 @@ TEST_F(MutationTest, CheckoutIdentitiesThatCouldBeGivenAgainAreNamed) {
         {"checkout id 04", "update xsd set jzid='04' where id=" NEWEST_TILL, "is no checkout identity"},
         {"checkout id in capitals", "update xsd set jzid=upper(jzid) where id=" NEWEST_TILL,
          "is no checkout identity"},
-        {"checkout numbered in a file that keeps no sequence", "update xsd set jzid='7' where id=" NEWEST_TILL,
-         "keeps no sequence"},
+        {"checkout numbered in a file that keeps no sequence",
+         "update xsd set jzid='7' where id=" NEWEST_TILL, "keeps no sequence"},
     };
 #undef NEWEST_TILL
     EXPECT_EQ(missedFaults(db(), random, "checkout identities"), QStringList());
@@ -1256,7 +1256,8 @@ TEST_F(MutationTest, CheckoutIdentitiesThatCouldBeGivenAgainAreNamed) {
     db().exec(u"update xsd set jzid='5' where id=?"_s, {tills.rows[1].value(u"id")});
     ASSERT_EQ(CheckShopInvariants(db()), QStringList());
     const Fault numbered[] = {
-        {"checkout number past the sequence", "update xsd set jzid='6' where jzid='5'", "past the numbers handed out"},
+        {"checkout number past the sequence", "update xsd set jzid='6' where jzid='5'",
+         "past the numbers handed out"},
         {"sequence set back by 2", "update sqlite_sequence set seq=seq-2 where name='jzxh'",
          "past the numbers handed out"},
         {"sequence row deleted", "delete from sqlite_sequence where name='jzxh'", "keeps no sequence"},
@@ -1271,9 +1272,9 @@ TEST_F(MutationTest, CheckoutIdentitiesThatCouldBeGivenAgainAreNamed) {
 // ticket whose release went unanswered and one of a checkout that never
 // reached the books (killed, or taken out by a restore) are sound.
 TEST_F(MutationTest, TicketBookNotesOfAnotherComputerAreNamed) {
-    const auto till = db().first(u"select d.xsid, d.jzid from xsd d where d.jzid is not null and exists (select 1 "
-                                 u"from xsinfo i where i.xsid=d.xsid and i.xsid_bak=d.xsid || 'PC-A') order by "
-                                 u"d.id desc limit 1"_s);
+    const auto till = db().first(u"select d.xsid, d.jzid from xsd d where d.jzid is not null and exists "
+                                 u"(select 1 from xsinfo i where i.xsid=d.xsid and i.xsid_bak=d.xsid || 'PC-A') "
+                                 u"order by d.id desc limit 1"_s);
     ASSERT_TRUE(till);
     const QString sale = till->text(u"xsid"), checkout = till->text(u"jzid");
     TicketBook book(db().path(), u"PC-A"_s);
@@ -1289,8 +1290,8 @@ TEST_F(MutationTest, TicketBookNotesOfAnotherComputerAreNamed) {
     } faults[] = {
         {"another computer's note of this till's checkout", u"PC-B"_s,
          {u"小票机-6"_s, sale, sale + u"PC-B"_s, checkout, {}}, "a sale of another computer"},
-        {"note keyed on another computer", u"PC-A"_s, {u"小票机-7"_s, sale, sale + u"PC-B"_s, NewCheckoutId(), {}},
-         "not on PC-A"},
+        {"note keyed on another computer", u"PC-A"_s,
+         {u"小票机-7"_s, sale, sale + u"PC-B"_s, NewCheckoutId(), {}}, "not on PC-A"},
         {"note's checkout 04", u"PC-A"_s, {u"小票机-8"_s, sale, sale + u"PC-A"_s, u"04"_s, {}},
          "is no checkout identity"},
         {"note cut short", u"PC-A"_s, {u"小票机-9"_s, sale}, "unreadable"},
