@@ -1023,6 +1023,8 @@ TEST_F(PosTest, AJobWhoseIdWasNeverReadIsFoundByItsTitle) {
     EXPECT_EQ(db().scalar(u"select jzid from xsd where xsid=?"_s, {saleNo(1)}).toString(), committed);
     // Another till's job of the same number is not this till's.
     ps.queue.append({u"10"_s, TicketJobTitle(u"PC-B"_s, committed)});
+    // A second job under the committed checkout's title is none of its sale's.
+    ps.queue.append({u"11"_s, TicketJobTitle(Pc, committed)});
     // A note whose job never reached the print system.
     book.note({{}, saleNo(5), saleNo(5) + Pc, NewCheckoutId(), TicketPrinter});
     ASSERT_EQ(book.tickets().size(), 4);
@@ -1035,7 +1037,7 @@ TEST_F(PosTest, AJobWhoseIdWasNeverReadIsFoundByItsTitle) {
     ps.lists = true;
     EXPECT_TRUE(SettleTicketBook(db(), book, ps.jobs()).isEmpty());
     EXPECT_EQ(ps.released, QStringList{u"9"_s});
-    EXPECT_EQ(ps.cancelled, (QStringList{u"7"_s, u"8"_s}));
+    EXPECT_EQ(ps.cancelled, (QStringList{u"7"_s, u"8"_s, u"11"_s}));
     EXPECT_TRUE(book.tickets().isEmpty());
 }
 
