@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardPaths>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -84,6 +85,12 @@ protected:
         enter(u"A"_s);
     }
     template <typename T = QWidget> T* at(const QString& name) { return Find<T>(pos.get(), name); }
+    // The control with the focus, a combo for its edit.
+    QString focused() {
+        QWidget* f = pos->focusWidget();
+        return f && f->objectName().isEmpty() && f->parentWidget() ? f->parentWidget()->objectName()
+                                                                   : (f ? f->objectName() : QString());
+    }
     QString number() { return at<QLabel>(u"Lblxsdh"_s)->text(); }
     void posHeader() {
         at<QComboBox>(u"Cmbkhmc"_s)->setEditText(u"王五"_s);
@@ -266,11 +273,6 @@ TEST_F(PosTest, OpensFromTheRegistryOnTheDaysNextNumber) {
 // picks a name, opened the quick-add customer dialog.
 TEST_F(PosTest, EnterPressesNoButtonItIsNotAimedAt) {
     pos = std::make_unique<Tfrmxsck_pos>();
-    const auto focused = [&] {
-        QWidget* f = pos->focusWidget();
-        return f && f->objectName().isEmpty() && f->parentWidget() ? f->parentWidget()->objectName()
-                                                                   : (f ? f->objectName() : QString());
-    };
     modals.then([&](QDialog&) {
         pos->activateWindow();
         Settle();
@@ -308,6 +310,33 @@ TEST_F(PosTest, EnterPressesNoButtonItIsNotAimedAt) {
     });
     OpenModal(*pos);
     EXPECT_TRUE(modals.done());
+}
+
+// The customer, warehouse and handler boxes have keys of their own, shown in
+// their captions, and Tab goes from the entry boxes through the header and
+// back: it once wandered, and the cashier reached the header only through a
+// refusal.
+TEST_F(PosTest, TheHeaderIsReachedFromTheKeyboard) {
+    ShowActive(&openPos());
+    const struct {
+        Qt::Key key;
+        QString box;
+    } keys[] = {{Qt::Key_K, u"Cmbkhmc"_s}, {Qt::Key_C, u"Cmbchck"_s}, {Qt::Key_J, u"Cmbjsr"_s}};
+    for (const auto& k : keys) {
+        at(u"Edtch"_s)->setFocus();
+        QTest::keyClick(pos->windowHandle(), k.key, Qt::AltModifier);
+        Settle();
+        EXPECT_EQ(focused(), k.box);
+    }
+    at(u"Edtch"_s)->setFocus();
+    QStringList walked;
+    for (int i = 0; i < 12; ++i) {
+        press(pos.get(), Qt::Key_Tab);
+        walked << focused();
+    }
+    EXPECT_EQ(walked, (QStringList{u"Edtzhekou"_s, u"Edtdj"_s, u"Edtsl"_s, u"Cmbkhmc"_s, u"Btnkh_add"_s,
+                                   u"Cmbchck"_s, u"Cmbjsr"_s, u"Edtbz"_s, u"DBGridEh1"_s, u"Button2"_s,
+                                   u"Edtch"_s, u"Edtzhekou"_s}));
 }
 
 TEST_F(PosTest, EntryAddsSerialsAndSingleHoldingsWithThePickersChecks) {
