@@ -2,6 +2,7 @@
 #include "kit/db/cells.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <cstring>
@@ -63,6 +64,8 @@ struct Index {
     bool unique = false;
     QStringList columns, order;
     std::vector<int> inTable; // where each column is in the table's walk
+    QString where;            // a partial index's condition
+    int whereAt = -1;         // where the condition is in the table's walk
     qint64 entries = 0, rows = 0;
     quint64 ofEntries = 0, ofRows = 0;
     bool twice = false; // a key of a unique index on two entries
@@ -73,8 +76,8 @@ struct Index {
 // Every index of the file against its table, each walked once (a lookup of
 // every row in every index costs a random read per entry), and each key of
 // a unique index on one entry: false where one is not so, or cannot be
-// judged so (a partial index, one of an expression, a unique one under a
-// collation other than the bytes').
+// judged so (one of an expression, a unique one under a collation other
+// than the bytes', a partial one whose condition is not found).
 bool indexesAgree(Db& db) {
     QStringList tables;
     EachRow(db,
@@ -86,12 +89,22 @@ bool indexesAgree(Db& db) {
         EachRow(db, u"pragma index_list(%1)"_s.arg(quoted(table)), [&](const Cells& c) {
             Index& x = indexes.emplace_back();
             x.unique = c.integer(2) != 0;
-            if (c.integer(4) == 0) // a partial index is left without a name
-                x.name = c.text(1);
+            x.name = c.text(1);
+            x.whereAt = c.integer(4) != 0 ? 0 : -1;
         });
         for (Index& x : indexes) {
-            if (x.name.isEmpty())
-                return false;
+            if (x.whereAt == 0) {
+                // The condition as the index was made with it, after its columns.
+                static const QRegularExpression condition(
+                    u"\\)\\s*where\\s+(.+)$"_s,
+                    QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+                const QRegularExpressionMatch m = condition.match(
+                    db.scalar(u"select sql from sqlite_master where type='index' and name=?"_s, {x.name})
+                        .toString());
+                if (!m.hasMatch())
+                    return false;
+                x.where = u'(' + m.captured(1).trimmed() + u')';
+            }
             bool plain = true;
             EachRow(db, u"pragma index_xinfo(%1)"_s.arg(quoted(x.name)), [&](const Cells& c) {
                 if (c.integer(5) == 0) // the row's id every entry ends with
@@ -113,12 +126,18 @@ bool indexesAgree(Db& db) {
             });
             if (!plain)
                 return false;
+            if (!x.where.isEmpty()) {
+                read << x.where;
+                x.whereAt = int(read.size());
+            }
         }
         if (indexes.empty())
             continue;
         EachRow(db, u"select rowid, %1 from %2 not indexed"_s.arg(read.join(u", "_s), quoted(table)),
                 [&](const Cells& c) {
                     for (Index& x : indexes) {
+                        if (x.whereAt > 0 && (c.isNull(x.whereAt) || c.integer(x.whereAt) == 0))
+                            continue; // a row the partial index leaves out
                         ++x.rows;
                         x.ofRows += entryHash(c, x.inTable);
                     }
@@ -129,8 +148,9 @@ bool indexesAgree(Db& db) {
             std::vector<quint64> key, before;
             bool first = true;
             EachRow(db,
-                    u"select rowid, %1 from %2 indexed by %3 order by %4"_s.arg(
-                        x.columns.join(u", "_s), quoted(table), quoted(x.name), x.order.join(u", "_s)),
+                    u"select rowid, %1 from %2 indexed by %3%4 order by %5"_s.arg(
+                        x.columns.join(u", "_s), quoted(table), quoted(x.name),
+                        x.where.isEmpty() ? QString() : u" where "_s + x.where, x.order.join(u", "_s)),
                     [&](const Cells& c) {
                         key.clear();
                         bool null = false;

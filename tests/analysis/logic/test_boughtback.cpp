@@ -176,6 +176,24 @@ TEST_F(BoughtBackTest, ResoldThreeTimesUndoneAndTakenBackStaysSound) {
     EXPECT_EQ(CheckShopInvariants(db()), QStringList());
 }
 
+// Sold for cash at 500,000,000,000 twice, bought back between, its sales
+// together past what a double keeps to the ten-thousandth: every sold and
+// kept record is its own sale's line to the last figure, also once the
+// resale and the buy-back are removed and 王五 brings it back.
+TEST_F(BoughtBackTest, SoldForCashAtFiveHundredBillionTwiceStaysSound) {
+    const char* const price = "500000000000";
+    shop.receive(u"甲"_s, {{u"P1"_s, "400000000000", 1, Serial, u"甲"_s}}, {}, Mar1);
+    const QString first = shop.sell({{u"P1"_s, price, 1, Serial, u"甲"_s}}, {}, Mar2, u"王五"_s);
+    const QString back = shop.receive(u"乙"_s, {{u"P1"_s, "450000000000.0001", 1, Serial, u"乙"_s}}, {}, Mar3);
+    const QString resale = shop.sell({{u"P1"_s, price, 1, Serial, u"乙"_s}}, {}, Mar4, u"赵六"_s);
+    EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+    RemoveSalesOut(db(), resale);
+    RemoveReceipt(db(), back);
+    EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+    shop.takeBack(first, {{u"P1"_s, price, 1, Serial}}, {}, Mar5, u"王五"_s);
+    EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+}
+
 // 王五's row was the newest sold-serial row, and another sale took its id
 // while the handset was back in stock: the row comes back as it was under
 // an id of its own.

@@ -1260,6 +1260,25 @@ TEST(FileIntegrityTest, AKeyOfAUniqueIndexOnTwoEntriesIsNamedFirst) {
         << found.join(u'\n').toStdString();
 }
 
+// An index of some rows only holds those rows, each as it is: a row's name
+// changed behind it leaves its entry under the old name.
+TEST(FileIntegrityTest, AnEntryOfAPartialIndexUnlikeItsRowIsNamedFirst) {
+    TempProgram program;
+    Db& db = program.db();
+    ShopDriver(db).seedShop();
+    const QString create = u"CREATE INDEX idx_kcxx_some ON kcxx (spmc) WHERE spbh='G1'"_s;
+    db.exec(create);
+    ASSERT_TRUE(invariants::indexesAgree(db));
+    redefine(db.path(), u"idx_kcxx_some"_s, QString(create).replace(u"spbh='G1'"_s, u"0"_s));
+    onItsOwnConnection(db.path(), u"update kcxx set spmc=spmc||'改' where spbh='G1'"_s);
+    redefine(db.path(), u"idx_kcxx_some"_s, create);
+    EXPECT_FALSE(invariants::indexesAgree(db));
+    const QStringList found = CheckShopInvariants(db);
+    ASSERT_FALSE(found.isEmpty());
+    EXPECT_TRUE(found.front().startsWith(u"integrity_check: "_s) && found.front().contains(u"idx_kcxx_some"_s))
+        << found.join(u'\n').toStdString();
+}
+
 // A receipt of two goods items and a transfer of both, removed in turn,
 // before an upgrade in place and again after it and a restore. A removal
 // notes one row of its own and the holdings it changed once each: a
