@@ -95,9 +95,9 @@ bool indexesAgree(Db& db) {
         for (Index& x : indexes) {
             if (x.whereAt == 0) {
                 // The condition as the index was made with it, after its columns.
-                static const QRegularExpression condition(
-                    u"\\)\\s*where\\s+(.+)$"_s,
-                    QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+                static const QRegularExpression condition(u"\\)\\s*where\\s+(.+)$"_s,
+                                                          QRegularExpression::CaseInsensitiveOption |
+                                                              QRegularExpression::DotMatchesEverythingOption);
                 const QRegularExpressionMatch m = condition.match(
                     db.scalar(u"select sql from sqlite_master where type='index' and name=?"_s, {x.name})
                         .toString());

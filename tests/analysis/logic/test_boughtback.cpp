@@ -184,7 +184,8 @@ TEST_F(BoughtBackTest, SoldForCashAtFiveHundredBillionTwiceStaysSound) {
     const char* const price = "500000000000";
     shop.receive(u"甲"_s, {{u"P1"_s, "400000000000", 1, Serial, u"甲"_s}}, {}, Mar1);
     const QString first = shop.sell({{u"P1"_s, price, 1, Serial, u"甲"_s}}, {}, Mar2, u"王五"_s);
-    const QString back = shop.receive(u"乙"_s, {{u"P1"_s, "450000000000.0001", 1, Serial, u"乙"_s}}, {}, Mar3);
+    const QString back =
+        shop.receive(u"乙"_s, {{u"P1"_s, "450000000000.0001", 1, Serial, u"乙"_s}}, {}, Mar3);
     const QString resale = shop.sell({{u"P1"_s, price, 1, Serial, u"乙"_s}}, {}, Mar4, u"赵六"_s);
     EXPECT_EQ(CheckShopInvariants(db()), QStringList());
     RemoveSalesOut(db(), resale);

@@ -677,6 +677,14 @@ protected:
 
     Db& db() { return program.db(); }
 
+    // G1 under the commission `rates`, received from 甲 at 10 and sold on
+    // account: the sale.
+    QString sellG1OnAccount(const char* rates, int n, const char* price, QDate day) {
+        db().exec(u"update kcxx set %1 where spbh='G1'"_s.arg(QLatin1String(rates)));
+        shop.receive(u"甲"_s, {{u"G1"_s, "10", n, {}, u"甲"_s}}, {}, day);
+        return shop.sell({{u"G1"_s, price, n, {}, u"甲"_s}}, OnAccount(), day);
+    }
+
     TempProgram program;
     ShopDriver shop{program.db()};
 };
@@ -863,9 +871,7 @@ const Together TogetherCases[] = {
 
 TEST_F(MutationTest, ReturnRowAndItsPartChangedTogetherAreNamed) {
     const QDate day(2019, 4, 3);
-    db().exec(u"update kcxx set gdtc=1, sjtc=1, lrtc=10 where spbh='G1'"_s);
-    shop.receive(u"甲"_s, {{u"G1"_s, "10", 4, {}, u"甲"_s}}, {}, day);
-    const QString sale = shop.sell({{u"G1"_s, "1000", 4, {}, u"甲"_s}}, OnAccount(), day);
+    const QString sale = sellG1OnAccount("gdtc=1, sjtc=1, lrtc=10", 4, "1000", day);
     const QString back = shop.takeBack(sale, {{u"G1"_s, "1000", 4}}, OnAccount(), day);
     ASSERT_EQ(CheckShopInvariants(db()), QStringList());
     for (const Together& c : TogetherCases) {
@@ -1153,9 +1159,7 @@ TEST_F(MutationTest, FaultsOfAHandsetBoughtBackAreNamed) {
 // is 0.3333 (the other, two thirds less 0.3334, took its share).
 TEST_F(MutationTest, ReturnsAreJudgedInTheirSaveOrder) {
     const QDate day(2019, 4, 3);
-    db().exec(u"update kcxx set gdtc=1, sjtc=0, lrtc=0 where spbh='G1'"_s);
-    shop.receive(u"甲"_s, {{u"G1"_s, "10", 3, {}, u"甲"_s}}, {}, day);
-    const QString sale = shop.sell({{u"G1"_s, "20", 3, {}, u"甲"_s}}, OnAccount(), day);
+    const QString sale = sellG1OnAccount("gdtc=1, sjtc=0, lrtc=0", 3, "20", day);
     const QString first = shop.takeBack(sale, {{u"G1"_s, "20", 1}}, OnAccount(), day);
     const QString second = shop.takeBack(sale, {{u"G1"_s, "20", 1}}, OnAccount(), day);
     ASSERT_EQ(CheckShopInvariants(db()), QStringList());
@@ -1241,42 +1245,48 @@ TEST_F(MutationTest, AFigureWrongInAnIndexAloneIsNamedFirst) {
     }
 }
 
-// A key of a unique index on two entries, each standing for its own row:
-// planted through an index taken for one that may hold a key twice.
-TEST(FileIntegrityTest, AKeyOfAUniqueIndexOnTwoEntriesIsNamedFirst) {
-    TempProgram program;
-    Db& db = program.db();
-    ShopDriver(db).seedShop();
-    const QString create = u"CREATE UNIQUE INDEX idx_kcxx_once ON kcxx (spbh)"_s;
-    db.exec(create);
-    ASSERT_TRUE(invariants::indexesAgree(db));
-    redefine(db.path(), u"idx_kcxx_once"_s, QString(create).remove(u"UNIQUE "_s));
-    onItsOwnConnection(db.path(), u"insert into kcxx (spbh, spmc) select spbh, spmc from kcxx where spbh='G1'"_s);
-    redefine(db.path(), u"idx_kcxx_once"_s, create);
-    EXPECT_FALSE(invariants::indexesAgree(db));
-    const QStringList found = CheckShopInvariants(db);
-    ASSERT_FALSE(found.isEmpty());
-    EXPECT_EQ(found.front(), u"integrity_check: non-unique entry in index idx_kcxx_once"_s)
-        << found.join(u'\n').toStdString();
-}
+// An index made over the shop, its entries then made unlike its rows by a
+// change on a connection that takes the index for another one.
+struct PlantedBehind {
+    const char* name;
+    const char* index;
+    const char* create;
+    const char* behind; // the definition the change is made under
+    const char* change;
+    const char* named; // in the first finding
+};
 
-// An index of some rows only holds those rows, each as it is: a row's name
-// changed behind it leaves its entry under the old name.
-TEST(FileIntegrityTest, AnEntryOfAPartialIndexUnlikeItsRowIsNamedFirst) {
-    TempProgram program;
-    Db& db = program.db();
-    ShopDriver(db).seedShop();
-    const QString create = u"CREATE INDEX idx_kcxx_some ON kcxx (spmc) WHERE spbh='G1'"_s;
-    db.exec(create);
-    ASSERT_TRUE(invariants::indexesAgree(db));
-    redefine(db.path(), u"idx_kcxx_some"_s, QString(create).replace(u"spbh='G1'"_s, u"0"_s));
-    onItsOwnConnection(db.path(), u"update kcxx set spmc=spmc||'改' where spbh='G1'"_s);
-    redefine(db.path(), u"idx_kcxx_some"_s, create);
-    EXPECT_FALSE(invariants::indexesAgree(db));
-    const QStringList found = CheckShopInvariants(db);
-    ASSERT_FALSE(found.isEmpty());
-    EXPECT_TRUE(found.front().startsWith(u"integrity_check: "_s) && found.front().contains(u"idx_kcxx_some"_s))
-        << found.join(u'\n').toStdString();
+const PlantedBehind PlantedBehindCases[] = {
+    {"a key of a unique index on two entries", "idx_kcxx_once",
+     "CREATE UNIQUE INDEX idx_kcxx_once ON kcxx (spbh)", "CREATE INDEX idx_kcxx_once ON kcxx (spbh)",
+     "insert into kcxx (spbh, spmc) select spbh, spmc from kcxx where spbh='G1'",
+     "non-unique entry in index idx_kcxx_once"},
+    // A partial index holds the rows of its condition, each as it is.
+    {"a row's name changed behind a partial index", "idx_kcxx_some",
+     "CREATE INDEX idx_kcxx_some ON kcxx (spmc) WHERE spbh='G1'",
+     "CREATE INDEX idx_kcxx_some ON kcxx (spmc) WHERE 0", "update kcxx set spmc=spmc||'改' where spbh='G1'",
+     "idx_kcxx_some"},
+};
+
+TEST(FileIntegrityTest, AnIndexUnlikeItsRowsIsNamedFirst) {
+    for (const PlantedBehind& c : PlantedBehindCases) {
+        SCOPED_TRACE(c.name);
+        TempProgram program;
+        Db& db = program.db();
+        ShopDriver(db).seedShop();
+        const QString index = QString::fromLatin1(c.index), create = QString::fromUtf8(c.create);
+        db.exec(create);
+        ASSERT_TRUE(invariants::indexesAgree(db));
+        redefine(db.path(), index, QString::fromUtf8(c.behind));
+        onItsOwnConnection(db.path(), QString::fromUtf8(c.change));
+        redefine(db.path(), index, create);
+        EXPECT_FALSE(invariants::indexesAgree(db));
+        const QStringList found = CheckShopInvariants(db);
+        ASSERT_FALSE(found.isEmpty());
+        EXPECT_TRUE(found.front().startsWith(u"integrity_check: "_s) &&
+                    found.front().contains(QString::fromUtf8(c.named)))
+            << found.join(u'\n').toStdString();
+    }
 }
 
 // A receipt of two goods items and a transfer of both, removed in turn,
