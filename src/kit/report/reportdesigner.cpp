@@ -90,7 +90,7 @@ ReportDesigner::ReportDesigner(const QString& path, QWidget* parent)
     cmbZoom_ = new QComboBox(this);
     cmbZoom_->setObjectName(u"CmbZoom"_s);
     cmbZoom_->setFocusPolicy(Qt::NoFocus);
-    for (int z : {75, 100, 125, 150, 200})
+    for (int z : DesignerZooms)
         cmbZoom_->addItem(u"%1%"_s.arg(z), z / 100.0);
 
     auto* bar = new QHBoxLayout;
