@@ -1935,6 +1935,7 @@ QStringList CheckShopInvariants(Db& db) {
     payRules(db, out);
     repairRules(db, out);
     tillRules(db, out);
+    checkoutIdentities(db, out);
     nameRules(db, out);
     recordRules(db, out);
     serialArrivals(db, out);

@@ -179,32 +179,14 @@ Db& SchemaDatabase() {
 }
 
 bool AddedByALaterVersion(const QString& table, const QString& column) {
-    static const QSet<QString> added = {u"djxh"_s,
-                                        u"xsthjl"_s,
-                                        u"pddinfo.ck"_s,
-                                        u"temp_xsinfo.computer"_s,
-                                        u"gdinfo.computer"_s,
-                                        u"templssp.computer"_s,
-                                        u"dbinfo.dcck"_s,
-                                        u"spzhd.qcbj"_s,
-                                        u"spzhd.qkcsl"_s,
-                                        u"spzhd.qrq"_s,
-                                        u"ygz_tc_info.gdtc"_s,
-                                        u"ygz_tc_info.sjtc"_s,
-                                        u"ygz_tc_info.lrtc"_s,
-                                        u"templssp.xsjlid"_s,
-                                        u"xsthinfo.xsjlid"_s,
-                                        u"xsd.jzid"_s,
-                                        u"pddinfo.pdxh"_s,
-                                        u"sqlite_sequence"_s,
-                                        u"tempygb_stale"_s,
-                                        u"tempygb_state"_s,
-                                        u"djsc"_s,
-                                        u"tempygb_fill"_s,
-                                        u"ygz_tc_jsr"_s,
-                                        u"hgjl"_s,
-                                        u"jzxh"_s,
-                                        u"ygz_tc_kh"_s};
+    static const QSet<QString> added = {
+        u"djxh"_s,           u"xsthjl"_s,          u"pddinfo.ck"_s,       u"temp_xsinfo.computer"_s,
+        u"gdinfo.computer"_s, u"templssp.computer"_s, u"dbinfo.dcck"_s,     u"spzhd.qcbj"_s,
+        u"spzhd.qkcsl"_s,    u"spzhd.qrq"_s,       u"ygz_tc_info.gdtc"_s, u"ygz_tc_info.sjtc"_s,
+        u"ygz_tc_info.lrtc"_s, u"templssp.xsjlid"_s, u"xsthinfo.xsjlid"_s, u"xsd.jzid"_s,
+        u"pddinfo.pdxh"_s,   u"sqlite_sequence"_s,     u"tempygb_stale"_s,    u"tempygb_state"_s,
+        u"djsc"_s,           u"tempygb_fill"_s,    u"ygz_tc_jsr"_s,       u"hgjl"_s,
+        u"ygz_tc_kh"_s};
     return added.contains(column.isEmpty() ? table.toLower() : table.toLower() + u'.' + column.toLower());
 }
 
