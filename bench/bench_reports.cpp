@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -507,11 +508,13 @@ BENCHMARK(BM_ReportPreviewFirstPaint)
 // The designer on templates at its paint limit: A4 with 5,000 memos of 39
 // characters at 19.9 pt; A4 with 102 page-wide memos of 40 characters at 200
 // pt, one over the other; a 58 mm roll with 294 memos of 40 characters at 200
-// pt, one over the other at its head. In this process: the designer opened at a zoom (0
-// for the largest it offers on this screen), maximised; the whole template
-// painted again; one memo in sight pressed, dragged 10 steps of 3 mm and
-// dropped, each painted; and a scroll down by a third of the view, painted.
-// Prints the CPU seconds for the parent below.
+// pt, one over the other at its head. In this process: the designer opened at
+// a zoom (0 for the largest it offers on this screen), maximised; then each
+// move of the operator, painted, in CPU seconds: the whole template painted
+// again; the zoom chosen again from the one next to it; one memo in sight
+// pressed, dragged 10 steps of 3 mm and dropped; its top-left handle dragged
+// 10 steps of 3 mm and let go; a scroll down by a third of the view; and the
+// window made smaller and larger again. Prints them for the parent below.
 struct DesignerShape {
     const char* name;
     PreviewShape shape;
@@ -550,6 +553,10 @@ QString designerTemplate(int shape) {
     return path;
 }
 
+// The moves timed, as the child prints them and the parent's counters name them.
+const char* const DesignerMoves[] = {"paint", "zoom", "press", "drag10", "step_max", "drop",
+                                     "resize_step_max", "resize_drop", "scroll", "window"};
+
 void BM_ReportDesignerHere(benchmark::State& state) {
     const DesignerShape& shape = designerShapes().at(size_t(state.range(0)));
     std::optional<ReportDesigner> designer;
@@ -560,62 +567,79 @@ void BM_ReportDesignerHere(benchmark::State& state) {
         return;
     }
     auto* zoom = designer->findChild<QComboBox*>(u"CmbZoom"_s);
-    if (state.range(1) > 0) {
-        zoom->setCurrentIndex(zoom->findText(u"%1%"_s.arg(state.range(1))));
-    } else {
-        auto* zooms = static_cast<QStandardItemModel*>(zoom->model());
+    auto* zooms = static_cast<QStandardItemModel*>(zoom->model());
+    // A zoom not offered is chosen all the same: the designer shows the
+    // template at the largest it can, as after an edit made it heavier.
+    int target = zoom->findText(u"%1%"_s.arg(state.range(1)));
+    if (state.range(1) == 0)
         for (int i = zoom->count() - 1; i >= 0; --i)
             if (zooms->item(i)->isEnabled()) {
-                zoom->setCurrentIndex(i);
+                target = i;
                 break;
             }
-    }
+    // Shown first at the zoom next to it, so that choosing it is a change.
+    const int before = target > 0 ? target - 1 : target + 1;
+    zoom->setCurrentIndex(before);
     DesignCanvas* canvas = designer->canvas();
     auto* scroll = designer->findChild<QScrollArea*>(u"CanvasScroll"_s);
     // Maximised: the most of the template on the screen at once.
     designer->showMaximized();
     QCoreApplication::processEvents();
+    auto timed = [](const std::function<void()>& move) {
+        const double start = cpuSeconds();
+        move();
+        QCoreApplication::processEvents();
+        return cpuSeconds() - start;
+    };
     for (auto _ : state) {
-        // The whole template painted again, as after a change of zoom.
-        double start = cpuSeconds();
-        canvas->repaintTemplate();
-        canvas->repaint();
-        const double paint = cpuSeconds() - start;
-        const QPointF from = canvas->memoRect(0, shape.dragged).topLeft() + QPointF(4, 4);
+        std::map<std::string, double> spent;
+        spent["zoom"] = timed([&] { zoom->setCurrentIndex(target); });
+        // The whole template painted again, as after an edit outside the canvas.
+        spent["paint"] = timed([&] {
+            canvas->repaintTemplate();
+            canvas->repaint();
+        });
         const double step = 3 * canvas->zoom() * canvas->logicalDpiX() / 25.4;
         auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
-            const double began = cpuSeconds();
-            QMouseEvent e(type, at, canvas->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                          buttons, Qt::NoModifier);
-            QCoreApplication::sendEvent(canvas, &e);
-            QCoreApplication::processEvents();
-            return cpuSeconds() - began;
+            return timed([&] {
+                QMouseEvent e(type, at, canvas->mapToGlobal(at),
+                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+                QCoreApplication::sendEvent(canvas, &e);
+            });
         };
-        const double press = send(QEvent::MouseButtonPress, from, Qt::LeftButton);
-        double most = 0, all = 0;
-        for (int i = 1; i <= 10; ++i) {
-            const double spent =
-                send(QEvent::MouseMove, from + QPointF(step * i, step * i / 2), Qt::LeftButton);
-            most = std::max(most, spent);
-            all += spent;
-        }
-        const double drop =
-            send(QEvent::MouseButtonRelease, from + QPointF(step * 10, step * 5), Qt::NoButton);
-        start = cpuSeconds();
-        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->value() +
-                                              scroll->viewport()->height() / 3);
+        // A move of the mouse by 10 steps from `from`, the button held: the
+        // slowest step and all ten, then the release.
+        auto dragFrom = [&](QPointF from, const char* most, const char* all, const char* drop) {
+            spent["press"] = std::max(spent["press"], send(QEvent::MouseButtonPress, from, Qt::LeftButton));
+            for (int i = 1; i <= 10; ++i) {
+                const double one = send(QEvent::MouseMove, from + QPointF(step * i, step * i / 2), Qt::LeftButton);
+                spent[most] = std::max(spent[most], one);
+                if (all)
+                    spent[all] += one;
+            }
+            spent[drop] = send(QEvent::MouseButtonRelease, from + QPointF(step * 10, step * 5), Qt::NoButton);
+        };
+        dragFrom(canvas->memoRect(0, shape.dragged).topLeft() + QPointF(4, 4), "step_max", "drag10", "drop");
+        // The memo dropped stays selected: its top-left handle.
+        dragFrom(canvas->memoRect(canvas->selectedBand(), canvas->selectedMemo()).topLeft(), "resize_step_max",
+                 nullptr, "resize_drop");
+        spent["scroll"] = timed([&] {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->value() +
+                                                  scroll->viewport()->height() / 3);
+        });
+        // Made smaller and then larger again: what the larger window shows
+        // anew is painted.
+        const QSize full = designer->size();
+        designer->showNormal();
+        designer->resize(full * 3 / 4);
         QCoreApplication::processEvents();
-        const double scrolled = cpuSeconds() - start;
-        std::printf("QY_DESIGNER_ZOOM=%.0f QY_DESIGNER_PAINT_CPU_S=%.3f QY_DESIGNER_PRESS_CPU_S=%.3f "
-                    "QY_DESIGNER_DRAG_CPU_S=%.3f QY_DESIGNER_STEP_CPU_S=%.3f QY_DESIGNER_DROP_CPU_S=%.3f "
-                    "QY_DESIGNER_SCROLL_CPU_S=%.3f\n",
-                    canvas->zoom() * 100, paint, press, all, most, drop, scrolled);
-        state.counters["paint_cpu_s"] = paint;
-        state.counters["press_cpu_s"] = press;
-        state.counters["drag10_cpu_s"] = all;
-        state.counters["step_max_cpu_s"] = most;
-        state.counters["drop_cpu_s"] = drop;
-        state.counters["scroll_cpu_s"] = scrolled;
+        spent["window"] = timed([&] { designer->resize(full); });
+        std::printf("QY_DESIGNER_ZOOM=%.0f", canvas->zoom() * 100);
+        for (const char* move : DesignerMoves) {
+            std::printf(" %s=%.3f", move, spent[move]);
+            state.counters[std::string(move) + "_cpu_s"] = spent[move];
+        }
+        std::printf("\n");
     }
     state.SetLabel(shape.name);
 }
@@ -626,10 +650,10 @@ BENCHMARK(BM_ReportDesignerHere)
     ->Repetitions(1);
 
 // The designer of each shape at each zoom (0: the largest offered) on a
-// screen at scale 1 and 2, in a fresh process each: the zoom it shows, one
-// whole paint, the press on the memo, its drag of 10 steps (all, and the
-// slowest), its drop and a scroll, in CPU seconds. A zoom the designer does
-// not offer shows at the largest it does.
+// screen at scale 1 and 2, in a fresh process each: the zoom it shows, the
+// CPU seconds of each move (BM_ReportDesignerHere) and the slowest move on
+// the canvas. A zoom the designer does not offer shows at the largest it
+// does.
 void BM_ReportDesignerAtScale(benchmark::State& state) {
     for (auto _ : state) {
         QProcess child;
@@ -642,20 +666,23 @@ void BM_ReportDesignerAtScale(benchmark::State& state) {
             return;
         }
         const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
-        const auto m =
-            QRegularExpression(u"QY_DESIGNER_ZOOM=([0-9]+) QY_DESIGNER_PAINT_CPU_S=([0-9.]+) "
-                               u"QY_DESIGNER_PRESS_CPU_S=([0-9.]+) QY_DESIGNER_DRAG_CPU_S=([0-9.]+) "
-                               u"QY_DESIGNER_STEP_CPU_S=([0-9.]+) QY_DESIGNER_DROP_CPU_S=([0-9.]+) "
-                               u"QY_DESIGNER_SCROLL_CPU_S=([0-9.]+)"_s)
-                .match(out);
-        if (!m.hasMatch()) {
+        const auto line = QRegularExpression(u"QY_DESIGNER_ZOOM=([0-9]+)(.*)"_s).match(out);
+        if (!line.hasMatch()) {
             state.SkipWithError("child failed");
             return;
         }
-        const char* names[] = {"zoom_pc",        "paint_cpu_s", "press_cpu_s", "drag10_cpu_s",
-                               "step_max_cpu_s", "drop_cpu_s",  "scroll_cpu_s"};
-        for (int i = 0; i < 7; ++i)
-            state.counters[names[i]] = m.captured(i + 1).toDouble();
+        state.counters["zoom_pc"] = line.captured(1).toDouble();
+        double most = 0;
+        for (const char* move : DesignerMoves) {
+            const auto m = QRegularExpression(u" %1=([0-9.]+)"_s.arg(QLatin1String(move))).match(line.captured(2));
+            const double v = m.captured(1).toDouble();
+            state.counters[std::string(move) + "_cpu_s"] = v;
+            // The window's own growth is mostly the platform's new backing
+            // store, as for any dialog of that size.
+            if (std::string(move) != "window")
+                most = std::max(most, v);
+        }
+        state.counters["worst_move_cpu_s"] = most;
     }
     state.SetLabel(designerShapes().at(size_t(state.range(0))).name);
 }

@@ -1603,3 +1603,39 @@ CREATE TRIGGER ygz_tc_jsr_update AFTER UPDATE OF jsr,sl,zje,lr,gdtcje,sjtcje,lrt
   INSERT INTO ygz_tc_jsr_change VALUES (old.jsr, -1, old.sl, old.zje, old.lr, old.gdtcje, old.sjtcje, old.lrtcje, old.ztcje);
   INSERT INTO ygz_tc_jsr_change VALUES (new.jsr, 1, new.sl, new.zje, new.lr, new.gdtcje, new.sjtcje, new.lrtcje, new.ztcje);
 END;
+
+-- Each customer's quantity, amount and profit over the whole commission
+-- ledger, kept as the salesmen's are above, so that the customer ranking of
+-- the whole ledger reads a row per customer instead of years of ledger rows.
+CREATE TABLE ygz_tc_kh (
+  khmc TEXT PRIMARY KEY,
+  n    INTEGER NOT NULL DEFAULT 0,
+  sl   INTEGER NOT NULL DEFAULT 0,
+  zje_w INTEGER NOT NULL DEFAULT 0, zje_r REAL NOT NULL DEFAULT 0,
+  lr_w INTEGER NOT NULL DEFAULT 0, lr_r REAL NOT NULL DEFAULT 0
+);
+-- A ledger row taken in (k 1) or out (k -1) of its customer's figures:
+-- written to, never read.
+CREATE VIEW ygz_tc_kh_change AS
+  SELECT khmc, 0 AS k, sl, zje, lr FROM ygz_tc_info WHERE 0;
+CREATE TRIGGER ygz_tc_kh_take INSTEAD OF INSERT ON ygz_tc_kh_change WHEN new.khmc IS NOT NULL BEGIN
+  INSERT OR IGNORE INTO ygz_tc_kh (khmc) VALUES (new.khmc);
+  UPDATE ygz_tc_kh SET n=n+new.k,
+      sl=sl+new.k*coalesce(new.sl,0),
+      zje_w=zje_w+new.k*(cast(round(coalesce(new.zje,0)*10000) as integer)+cast(round((coalesce(new.zje,0)-round(coalesce(new.zje,0)*10000)/10000)*10000) as integer)),
+      zje_r=zje_r+new.k*(coalesce(new.zje,0)-(cast(round(coalesce(new.zje,0)*10000) as integer)+cast(round((coalesce(new.zje,0)-round(coalesce(new.zje,0)*10000)/10000)*10000) as integer))/10000.0),
+      lr_w=lr_w+new.k*(cast(round(coalesce(new.lr,0)*10000) as integer)+cast(round((coalesce(new.lr,0)-round(coalesce(new.lr,0)*10000)/10000)*10000) as integer)),
+      lr_r=lr_r+new.k*(coalesce(new.lr,0)-(cast(round(coalesce(new.lr,0)*10000) as integer)+cast(round((coalesce(new.lr,0)-round(coalesce(new.lr,0)*10000)/10000)*10000) as integer))/10000.0)
+    WHERE khmc=new.khmc;
+  DELETE FROM ygz_tc_kh WHERE khmc=new.khmc AND n=0;
+END;
+CREATE TRIGGER ygz_tc_kh_insert AFTER INSERT ON ygz_tc_info BEGIN
+  INSERT INTO ygz_tc_kh_change VALUES (new.khmc, 1, new.sl, new.zje, new.lr);
+END;
+CREATE TRIGGER ygz_tc_kh_delete AFTER DELETE ON ygz_tc_info BEGIN
+  INSERT INTO ygz_tc_kh_change VALUES (old.khmc, -1, old.sl, old.zje, old.lr);
+END;
+CREATE TRIGGER ygz_tc_kh_update AFTER UPDATE OF khmc,sl,zje,lr ON ygz_tc_info BEGIN
+  INSERT INTO ygz_tc_kh_change VALUES (old.khmc, -1, old.sl, old.zje, old.lr);
+  INSERT INTO ygz_tc_kh_change VALUES (new.khmc, 1, new.sl, new.zje, new.lr);
+END;

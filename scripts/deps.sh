@@ -7,7 +7,7 @@ pkgs=(
   qt6-base-dev libqt6opengl6-dev qt6-translations-l10n libxcb1-dev libxcb-xtest0-dev
   libsqlcipher-dev sqlcipher
   libcrypto++-dev
-  libxlsxwriter-dev libminizip-dev libfreexl-dev
+  libxlsxwriter-dev libminizip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-arphic-uming fonts-wqy-zenhei xvfb openbox xauth xdg-utils poppler-utils
   adwaita-icon-theme

@@ -4,8 +4,9 @@ gigabytes or were read as something they do not hold: cells in the last
 column, a part that unpacks to a gigabyte, millions of shared texts, an
 endless number format, sector chains of an .xls that run in a loop, cells
 naming shared texts that are not there, two zip entries of one name, a
-cell of a hundred megabytes, whole or cut into pieces, and shared texts
-longer than a cell holds. Only the standard library is used.
+cell of a hundred megabytes, whole or cut into pieces, shared texts
+longer than a cell holds, and a workbook under a password; and a sound
+workbook of Excel 5.0/95. Only the standard library is used.
 
     /usr/bin/python3 tools/mk_crafted_sheets.py OUTDIR [--full]
 
@@ -275,25 +276,40 @@ def biff_text(text):
     return struct.pack("<HB", len(text), 1) + data
 
 
-def label(row, column, text):
-    return record(0x0204, struct.pack("<HHH", row, column, 0) + biff_text(text))
+def biff5_text(text, length=None):
+    """A BIFF5 text: its length in bytes, then the bytes in the workbook's
+    code page (936 here)."""
+    data = text.encode("gbk")
+    return struct.pack("<H", len(data) if length is None else length) + data
+
+
+def label(row, column, text, biff5=False):
+    return record(0x0204, struct.pack("<HHH", row, column, 0) + (biff5_text(text) if biff5 else biff_text(text)))
 
 
 def number(row, column, value):
     return record(0x0203, struct.pack("<HHHd", row, column, 0, value))
 
 
-def workbook_stream(cells):
-    """Globals (BOF, one sheet, EOF) and a worksheet holding `cells`."""
-    bof_globals = record(0x0809, struct.pack("<HHHHII", 0x0600, 0x0005, 0, 0, 0, 0x0600))
+def bof(kind, biff5=False):
+    if biff5:
+        return record(0x0809, struct.pack("<HHHH", 0x0500, kind, 0x0DBB, 1996))
+    return record(0x0809, struct.pack("<HHHHII", 0x0600, kind, 0, 0, 0, 0x0600))
+
+
+def workbook_stream(cells, biff5=False, globals_extra=b""):
+    """Globals (BOF, one sheet, EOF) and a worksheet holding `cells`; a
+    BIFF5 workbook names its code page (936) among the globals."""
+    bof_globals = bof(0x0005, biff5) + (record(0x0042, struct.pack("<H", 936)) if biff5 else b"") + globals_extra
     name = "Sheet1"
 
     def globals_with(offset):
-        sheet = record(0x0085, struct.pack("<IBBBB", offset, 0, 0, len(name), 0) + name.encode())
+        sheet_name = struct.pack("B", len(name)) + name.encode() if biff5 else struct.pack("BB", len(name), 0) + name.encode()
+        sheet = record(0x0085, struct.pack("<IBB", offset, 0, 0) + sheet_name)
         return bof_globals + sheet + record(0x000A, b"")
     head = globals_with(0)
     head = globals_with(len(head))
-    sheet = record(0x0809, struct.pack("<HHHHII", 0x0600, 0x0010, 0, 0, 0, 0x0600))
+    sheet = bof(0x0010, biff5)
     body = b"".join(cells) + record(0x000A, b"")
     stream = head + sheet + body
     # A stream under 4096 bytes would go to the mini stream; keep it out.
@@ -303,7 +319,7 @@ def workbook_stream(cells):
 FREE, END, FATSECT = 0xFFFFFFFF, 0xFFFFFFFE, 0xFFFFFFFD
 
 
-def compound_file(stream, fat_hook=None, header_hook=None, book_kind=2):
+def compound_file(stream, fat_hook=None, header_hook=None, book_kind=2, book_name="Workbook"):
     """One "Workbook" stream in sectors of 512 bytes, then the directory,
     then the table of sectors. The hooks may damage the table or header;
     `book_kind` is the kind its directory entry gives the Workbook (2, a
@@ -342,7 +358,7 @@ def compound_file(stream, fat_hook=None, header_hook=None, book_kind=2):
         return (encoded.ljust(64, b"\0") + struct.pack("<HBB", len(encoded), kind, 1)
                 + struct.pack("<III", FREE, FREE, child) + b"\0" * 16 + struct.pack("<I", 0)
                 + b"\0" * 16 + struct.pack("<III", start, length, 0))
-    directory = (entry("Root Entry", 5, 1, END, 0) + entry("Workbook", book_kind, FREE, 0, len(stream))
+    directory = (entry("Root Entry", 5, 1, END, 0) + entry(book_name, book_kind, FREE, 0, len(stream))
                  + entry("", 0, FREE, FREE, 0) * 2)
     difat = listed[:109]
     header = bytearray(b"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" + b"\0" * 16
@@ -386,8 +402,8 @@ def xls_chain_loop(path, kilobytes):
 def xls_difat_loop(path, kilobytes, mini_shift=6):
     """The extra table of table sectors names itself as its next sector,
     and claims four billion of them. A `mini_shift` of 0 gives small
-    sectors no size, which once left the file to FreeXL: it went round the
-    loop to a gigabyte."""
+    sectors no size, which once left the file to another reader: it went
+    round the loop to a gigabyte."""
     cells = [label(0, c, t) for c, t in enumerate(HEADER)]
     stream = workbook_stream(cells).ljust(kilobytes << 10, b"\0")
 
@@ -405,9 +421,9 @@ def xls_difat_loop(path, kilobytes, mini_shift=6):
 
 def xls_freexl_grid(path):
     """A sound sheet whose dimensions reach the last row and column of a
-    sheet, under a directory entry that calls the Workbook a storage: this
-    reader does not take it for the workbook and leaves the file to FreeXL,
-    which makes room for every cell the dimensions span (some 270 MB)."""
+    sheet, under a directory entry that calls the Workbook a storage: the
+    reader finds no workbook in it. A reader that took it made room for
+    every cell the dimensions span (some 270 MB)."""
     dimensions = record(0x0200, struct.pack("<IIHHH", 0, 65536, 0, 256, 0))
     cells = [dimensions] + [label(0, c, t) for c, t in enumerate(HEADER)] + [label(1, 1, "新机")]
     with open(path, "wb") as f:
@@ -422,6 +438,45 @@ def xls_goods(path, rows):
         cells.append(label(r, 8, "备注%d" % r))
     with open(path, "wb") as f:
         f.write(compound_file(workbook_stream(cells)))
+
+
+def rk(row, column, value, xf=0):
+    """A whole number as an RK cell."""
+    return record(0x027E, struct.pack("<HHHi", row, column, xf, value << 2 | 2))
+
+
+def xls5_goods(path, rows):
+    """A workbook of the 1995 kind (BIFF5, a "Book" stream, texts in code
+    page 936): the goods header and rows of texts, numbers in a number
+    format, whole numbers as RK and MULRK cells, formulas that keep a
+    number and a text result, and a text with formatting runs."""
+    formats = record(0x041E, struct.pack("<HB", 164, 4) + b"0.00")
+    styles = b"".join(record(0x00E0, struct.pack("<HH", 0, 164 if i == 16 else 0) + b"\0" * 12) for i in range(17))
+    cells = [label(0, c, t, biff5=True) for c, t in enumerate(HEADER)]
+    for r in range(1, rows + 1):
+        cells += [label(r, 0, "G%06d" % r, biff5=True), label(r, 1, "新机%d" % r, biff5=True)]
+        # A text with one formatting run after it.
+        cells.append(record(0x00D6, struct.pack("<HHH", r, 2, 0) + biff5_text("手机") + struct.pack("<BBH", 1, 0, 0)))
+        cells.append(record(0x0203, struct.pack("<HHHd", r, 3, 16, 100.5)))
+        cells.append(rk(r, 4, 120))
+        cells.append(record(0x00BD, struct.pack("<HHHiHiH", r, 5, 0, 110 << 2 | 2, 0, 50 << 2 | 2, 6)))
+        # Formulas: a number kept, then a text result in the STRING after it.
+        cells.append(record(0x0006, struct.pack("<HHHdHI", r, 7, 0, 2.0, 0, 0) + b"\0\0"))
+        cells.append(record(0x0006, struct.pack("<HHH", r, 8, 0) + struct.pack("<BBBBBBH", 0, 0, 0, 0, 0, 0, 0xFFFF)
+                            + struct.pack("<HI", 0, 0) + b"\0\0"))
+        cells.append(record(0x0207, biff5_text("备注%d" % r)))
+    stream = workbook_stream(cells, biff5=True, globals_extra=formats + styles)
+    with open(path, "wb") as f:
+        f.write(compound_file(stream, book_name="Book"))
+
+
+def xls_password(path):
+    """A workbook kept under a password: its records after FILEPASS are
+    enciphered, and read as they are they give texts of noise."""
+    filepass = record(0x002F, struct.pack("<HHH", 1, 1, 1) + b"\x5a" * 48)
+    cells = [label(0, c, t) for c, t in enumerate(HEADER)] + [label(1, 1, "新机")]
+    with open(path, "wb") as f:
+        f.write(compound_file(workbook_stream(cells, globals_extra=filepass)))
 
 
 def main(out, full):
@@ -455,6 +510,8 @@ def main(out, full):
         xls_difat_loop(p("crafted_xls_difat_loop.xls"), 64)
         xls_difat_loop(p("crafted_xls_difat_loop_no_mini_size.xls"), 8, mini_shift=0)
         xls_freexl_grid(p("crafted_xls_freexl_grid.xls"))
+        xls5_goods(p("goods_sample_biff5.xls"), 4)
+        xls_password(p("crafted_xls_password.xls"))
         for name, index in (("2pow32", "4294967296"), ("20_digits", "99999999999999999999"), ("letters", "abc"),
                             ("empty", ""), ("fraction", "0.5"), ("past_end", "2"), ("minus_one", "-1"),
                             ("int_max", "2147483647")):

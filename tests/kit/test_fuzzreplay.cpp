@@ -71,8 +71,7 @@ TEST(FuzzReplay, EveryCorpusFileLoadsOrIsRefused) {
     }
 }
 
-// A damaged .xls is refused with the reason, and a sound one still reads
-// whole after the reading moved out of the program's own process.
+// A damaged .xls is refused with the reason, and a sound one reads whole.
 TEST(FuzzReplay, DamagedXlsIsRefusedSoundOneReads) {
     const QString sheets = corpusDir("sheetreader");
     EXPECT_THROW(ReadFirstSheet(sheets + u"/crash_xls_long_string.xls"_s), std::runtime_error);

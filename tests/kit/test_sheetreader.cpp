@@ -72,7 +72,21 @@ TEST(SheetReader, CellsInTheLastColumnKeepRowsSparse) {
     EXPECT_TRUE(rows[5000].isEmpty());
 }
 
+// A workbook of Excel 5.0/95 (texts in its code page, no shared texts)
+// reads as the newer kind does: texts, numbers in their cell's format, RK
+// and MULRK cells, and the kept results of formulas, numbers and texts.
+TEST(SheetReader, AnExcel95WorkbookReadsAsShown) {
+    const QList<QStringList> rows = ReadFirstSheet(corpus(u"goods_sample_biff5.xls"_s));
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows[0], (QStringList{u"商品编号"_s, u"商品名称"_s, u"类别名称"_s, u"预设进价"_s, u"预设售价"_s,
+                                    u"预设批发价"_s, u"库存上限"_s, u"库存下限"_s, u"备注"_s}));
+    EXPECT_EQ(rows[4], (QStringList{u"G000004"_s, u"新机4"_s, u"手机"_s, u"100.50"_s, u"120"_s, u"110"_s, u"50"_s,
+                                    u"2"_s, u"备注4"_s}));
+}
+
 TEST(SheetReader, CraftedShapesAreRefusedWithTheReason) {
+    const QString noWorkbook = u"中没有能读取的工作簿（Excel 5.0至2003的.xls），无法读取。请用Excel打开它，另存为"
+                               u"Excel工作簿（*.xlsx）后再导入。"_s;
     const struct {
         const char* file;
         QString reason;
@@ -82,12 +96,21 @@ TEST(SheetReader, CraftedShapesAreRefusedWithTheReason) {
         {"crafted_xlsx_long_format.xlsx", u"中有超过255个字符的数字格式，无法读取。"_s},
         {"crafted_xls_chain_loop.xls", u"已损坏（其中的数据块首尾相连），无法读取。"_s},
         // Its table of sectors names itself as its continuation, over a
-        // stream that is no workbook: refused, not handed to FreeXL, which
-        // goes round such a file for ever.
+        // stream that is no workbook: refused, where a reader that follows
+        // the chain goes round it for ever.
         {"crafted_xls_difat_loop.xls", u"已损坏，无法读取。"_s},
-        // The same, with small sectors of no size, which this reader does not
-        // read: once left to FreeXL, which went round the loop to a gigabyte.
+        // The same, with small sectors of no size: a reader that followed it
+        // went round the loop to a gigabyte.
         {"crafted_xls_difat_loop_no_mini_size.xls", u"已损坏，无法读取。"_s},
+        // A workbook whose stream is none this reader takes: its entry made a
+        // storage, or too short for the sectors with no small sectors to hold
+        // it. Once left to another reader, which read past its own buffers
+        // on both (the second and third found by fuzzing).
+        {"crafted_xls_freexl_grid.xls", noWorkbook},
+        {"crash_xls_overflow_workbook_as_storage.xls", noWorkbook},
+        {"crash_xls_overflow_stream_in_no_mini_stream.xls", noWorkbook},
+        // Its records past the password are enciphered: once read as texts of noise.
+        {"crafted_xls_password.xls", u"设有密码，无法读取。请用Excel打开它，去掉密码另存后再导入。"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -254,27 +277,37 @@ TEST_F(BoundedRead, TheClockAndTheOperatorStopAHangingRead) {
     EXPECT_EQ(asked, 3);
 }
 
-// FreeXL, which reads what this reader leaves to it, makes room for every
-// cell a sheet's dimensions span: past the memory a reading may have, it is
-// stopped and says so with the limit, as the other bounds do (once only
-// "cannot read", or "no sheet 1").
+// A reading past the memory it may have is stopped and says so with the
+// limit, as the other bounds do (once only "cannot read", or "no sheet 1"):
+// a thousand rows of 32 texts of a thousand characters, each kept.
 TEST(SheetReaderMemory, AWorkbookNeedingMoreMemoryThanAllowedSaysTheLimit) {
-    const QString path = corpus(u"crafted_xls_freexl_grid.xls"_s);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"wide.xlsx"_s);
+    {
+        lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
+        lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+        const QByteArray text = QByteArray(1000, 'x');
+        for (lxw_col_t c = 0; c < 32; ++c) {
+            worksheet_write_string(sheet, 0, c, QByteArray::number(c).constData(), nullptr);
+            for (lxw_row_t r = 1; r <= 1000; ++r)
+                worksheet_write_string(sheet, r, c, text.constData(), nullptr);
+        }
+        ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    }
     SheetBounds small;
-    small.memoryBytes = qint64(64) << 20;
+    small.memoryBytes = qint64(32) << 20;
     try {
-        ReadFirstSheetBounded(path, Goods, small);
-        ADD_FAILURE() << "read within 64 MB";
+        ReadFirstSheetBounded(path, {}, small);
+        ADD_FAILURE() << "read within 32 MB";
     } catch (const SheetReadOverLimit& e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()),
-                  u"读取Excel文件〖%1〗所需的内存超过了64MB，已停止。"_s.arg(path));
+        EXPECT_EQ(QString::fromUtf8(e.what()), u"读取Excel文件〖%1〗所需的内存超过了32MB，已停止。"_s.arg(path));
     } catch (const std::runtime_error& e) {
         ADD_FAILURE() << e.what();
     }
     // With the memory it needs, it reads.
-    const QList<QStringList> rows = ReadFirstSheetBounded(path, Goods);
-    ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[1], QStringList{u"新机"_s});
+    const QList<QStringList> rows = ReadFirstSheetBounded(path);
+    ASSERT_EQ(rows.size(), 1001);
+    EXPECT_EQ(rows[1000].size(), 32);
 }
 
 // Every committed fuzz input of the reader, in a child held to a time and

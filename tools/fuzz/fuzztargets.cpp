@@ -35,7 +35,7 @@ int FuzzReportTemplate(const uint8_t* data, size_t size) {
 }
 
 int FuzzSheetReader(const uint8_t* data, size_t size) {
-    // The readers take a path (minizip and FreeXL open the file themselves).
+    // The readers take a path (minizip opens the file itself).
     static const QString path =
         QDir::temp().filePath(u"qy-fuzz-sheet-%1.bin"_s.arg(QCoreApplication::applicationPid()));
     QFile f(path);

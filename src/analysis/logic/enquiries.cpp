@@ -208,7 +208,8 @@ struct RankingShape {
     bool rankFirst = true;
     // Each key's figures over the whole ledger as triggers keep them (whole
     // ten-thousandths and the rest beyond, see the schema), read instead of
-    // the ledger when no date range applies.
+    // the ledger when no date range applies: the ranking of years is there
+    // at once, every figure read from one row per key.
     QString totals = {};
 };
 
@@ -222,8 +223,9 @@ const RankingShape& rankingShape(RankingKind kind) {
                                     true,
                                     false,
                                     true};
-    static const RankingShape customers{u"khxx"_s, u"khxx.khmc"_s, u"khmc"_s, u"khmc"_s, u"khxx.khmc"_s,
-                                        u"khmc"_s, false,          true,      false};
+    static const RankingShape customers{u"khxx"_s,      u"khxx.khmc"_s, u"khmc"_s,     u"khmc"_s,
+                                        u"khxx.khmc"_s, u"khmc"_s,      false,         true,
+                                        false,          true,           u"ygz_tc_kh"_s};
     static const RankingShape salesmen{u"ygxx"_s, u"ygxx.xm"_s, u"xm"_s, u"jsr"_s, u"ygxx.gh"_s,   u"xm"_s,
                                        false,     true,         true,    false,    u"ygz_tc_jsr"_s};
     switch (kind) {
@@ -255,6 +257,8 @@ int RankingCount(const QString& text) {
 
 Statement Ranking(RankingKind kind, const RankingCriteria& criteria, int count) {
     const RankingShape& r = rankingShape(kind);
+    const bool fromTotals = !r.totals.isEmpty() && !criteria.dated;
+    const bool rankFirst = r.rankFirst && !fromTotals;
     // The date range and warehouse, for every sum over the ledger.
     QString range;
     QVariantList rangeParams;
@@ -273,7 +277,7 @@ Statement Ranking(RankingKind kind, const RankingCriteria& criteria, int count) 
     // The figures of a listed key t (ranked) or r (summed afterwards); the
     // margin is computed from the sums, as a real number.
     QString sql = u"select "_s;
-    if (r.rankFirst) {
+    if (rankFirst) {
         // Summed for the key r.party, over its rows of the party's index.
         const auto sum = [&](const QString& value) {
             s.params << rangeParams;
@@ -303,14 +307,14 @@ Statement Ranking(RankingKind kind, const RankingCriteria& criteria, int count) 
             sql += u",coalesce(t.%1,0.0) as %1"_s.arg(figures[i]);
     }
     sql += u" from "_s + r.keyTable + u" left join (select "_s + r.ledgerColumn + u" as party,"_s;
-    if (!r.totals.isEmpty() && !criteria.dated) {
+    if (fromTotals) {
         sql += u"sl"_s;
         for (const QString& f : figures)
             sql += u",money_of(%1_w,%1_r) as %1"_s.arg(f);
         sql += u" from "_s + r.totals;
     } else {
         sql += u"sum(sl) as sl"_s;
-        if (!r.rankFirst)
+        if (!rankFirst)
             for (const QString& f : figures)
                 sql += u",money_sum(%1) as %1"_s.arg(f);
         sql += u" from ygz_tc_info"_s;
@@ -332,7 +336,7 @@ Statement Ranking(RankingKind kind, const RankingCriteria& criteria, int count) 
         s.params << (r.fuzzyName ? u"%"_s + name + u"%"_s : name);
     }
     sql += u" group by "_s + r.group + u" order by coalesce(t.sl,0) desc limit ?"_s +
-           (r.rankFirst ? u") r"_s : QString());
+           (rankFirst ? u") r"_s : QString());
     s.params << count;
     s.sql = sql;
     return s;

@@ -636,36 +636,35 @@ void commissionRankings(Db& db, QStringList& out) {
     }
 }
 
-// Each salesman's figures over the whole commission ledger, as its triggers
-// keep them for the salesman ranking: the rows with a salesman grouped by
-// him, counted, their quantities and each amount summed row by row, exactly.
-// A total is kept as whole ten-thousandths and what the values held beyond
-// four places. A salesman without ledger rows has no row.
-void salesmanTotals(Db& db, QStringList& out) {
-    static const char* const Amounts[] = {"zje", "lr", "gdtcje", "sjtcje", "lrtcje", "ztcje"};
-    constexpr int Kept = int(std::size(Amounts));
+// Each key's figures over the whole commission ledger, as the triggers of
+// `table` keep them for a ranking: the rows with a key grouped by it,
+// counted, their quantities and each amount summed row by row, exactly. A
+// total is kept as whole ten-thousandths and what the values held beyond
+// four places. A key without ledger rows has no row.
+void ledgerTotals(Db& db, const QString& table, const QString& key, const QStringList& amounts,
+                  QStringList& out) {
+    const int kept = int(amounts.size());
     struct Totals {
         qint64 n = 0, sl = 0;
-        Currency sums[Kept];
+        QList<Currency> sums;
     };
     KeyTable<Totals> ledger;
-    EachRow(
-        db,
-        u"select jsr, sl, zje, lr, gdtcje, sjtcje, lrtcje, ztcje from ygz_tc_info where jsr is not null"_s,
-        [&](const Cells& c) {
-            Totals& t = ledger[c.utf8(0)];
-            ++t.n;
-            t.sl += c.integer(1);
-            for (int i = 0; i < Kept; ++i)
-                t.sums[i] += c.money(2 + i);
-        });
-    QString columns = u"jsr, n, sl"_s;
-    for (const char* a : Amounts)
-        columns += u", %1_w, %1_r"_s.arg(S(a));
-    QSet<QByteArray> kept;
-    EachRow(db, u"select %1 from ygz_tc_jsr order by jsr"_s.arg(columns), [&](const Cells& c) {
-        kept.insert(c.utf8(0).toByteArray());
-        const QString name = u"ygz_tc_jsr %1"_s.arg(c.text(0));
+    EachRow(db, u"select %1, sl, %2 from ygz_tc_info where %1 is not null"_s.arg(key, amounts.join(u", "_s)),
+            [&](const Cells& c) {
+                Totals& t = ledger[c.utf8(0)];
+                t.sums.resize(kept);
+                ++t.n;
+                t.sl += c.integer(1);
+                for (int i = 0; i < kept; ++i)
+                    t.sums[i] += c.money(2 + i);
+            });
+    QString columns = key + u", n, sl"_s;
+    for (const QString& a : amounts)
+        columns += u", %1_w, %1_r"_s.arg(a);
+    QSet<QByteArray> seen;
+    EachRow(db, u"select %1 from %2 order by %3"_s.arg(columns, table, key), [&](const Cells& c) {
+        seen.insert(c.utf8(0).toByteArray());
+        const QString name = u"%1 %2"_s.arg(table, c.text(0));
         const Totals* t = ledger.find(c.utf8(0));
         if (!t) {
             out << u"%1: no ygz_tc_info rows"_s.arg(name);
@@ -677,17 +676,26 @@ void salesmanTotals(Db& db, QStringList& out) {
                        .arg(c.integer(2))
                        .arg(t->n)
                        .arg(t->sl);
-        for (int i = 0; i < Kept; ++i) {
+        for (int i = 0; i < kept; ++i) {
             const Currency total = Currency::fromRaw(c.integer(3 + 2 * i)) + c.money(4 + 2 * i);
             if (total != t->sums[i])
-                out << u"%1: %2 %3, its ygz_tc_info rows %4"_s.arg(name, S(Amounts[i]), total.toString(),
+                out << u"%1: %2 %3, its ygz_tc_info rows %4"_s.arg(name, amounts[i], total.toString(),
                                                                    t->sums[i].toString());
         }
     });
     for (qsizetype i = 0; i < ledger.size(); ++i)
-        if (!kept.contains(ledger.key(i).toByteArray()))
-            out << u"ygz_tc_info %1: %2 rows, no ygz_tc_jsr row"_s.arg(QString::fromUtf8(ledger.key(i)))
-                       .arg(ledger.value(i).n);
+        if (!seen.contains(ledger.key(i).toByteArray()))
+            out << u"ygz_tc_info %1: %2 rows, no %3 row"_s.arg(QString::fromUtf8(ledger.key(i)))
+                       .arg(ledger.value(i).n)
+                       .arg(table);
+}
+
+// The salesmen's totals, for the salesman ranking, and the customers', for
+// the customer ranking.
+void rankingTotals(Db& db, QStringList& out) {
+    ledgerTotals(db, u"ygz_tc_jsr"_s, u"jsr"_s,
+                 {u"zje"_s, u"lr"_s, u"gdtcje"_s, u"sjtcje"_s, u"lrtcje"_s, u"ztcje"_s}, out);
+    ledgerTotals(db, u"ygz_tc_kh"_s, u"khmc"_s, {u"zje"_s, u"lr"_s}, out);
 }
 
 // ---- Figures recomputed from the rows that produce them ----------------------
@@ -1911,7 +1919,7 @@ QStringList CheckShopInvariants(Db& db) {
         bills.finish(db, out);
         commissionBills.finish(db, out);
         commissionRankings(db, out);
-        salesmanTotals(db, out);
+        rankingTotals(db, out);
         holdingsReplay.finish(db, out);
         billLines.finish(db, out);
         ppLines(db, out);

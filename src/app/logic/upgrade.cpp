@@ -56,18 +56,27 @@ struct Derived {
     QStringList (*fill)();
 };
 
-// Each salesman's figures over the commission ledger, as its triggers keep
-// them (see the schema).
-QStringList salesmanTotals() {
-    QString columns = u"jsr,n,sl"_s, values = u"jsr,count(*),sum(coalesce(sl,0))"_s;
-    for (const char16_t* f : {u"zje", u"lr", u"gdtcje", u"sjtcje", u"lrtcje", u"ztcje"}) {
-        const QString x = u"coalesce(%1,0)"_s.arg(QString::fromUtf16(f));
-        columns += u",%1_w,%1_r"_s.arg(QString::fromUtf16(f));
+// Each key's figures over the commission ledger, as the triggers of `table`
+// keep them (see the schema).
+QString ledgerTotals(const QString& table, const QString& key, const QStringList& amounts) {
+    QString columns = key + u",n,sl"_s, values = key + u",count(*),sum(coalesce(sl,0))"_s;
+    for (const QString& f : amounts) {
+        const QString x = u"coalesce(%1,0)"_s.arg(f);
+        columns += u",%1_w,%1_r"_s.arg(f);
         const QString exact = ExactTenThousandthsSql(x);
         values += u",sum(%1),total(%2-%1/10000.0)"_s.arg(exact, x);
     }
-    return {u"insert into ygz_tc_jsr (%1) select %2 from ygz_tc_info where jsr is not null group by jsr"_s.arg(
-        columns, values)};
+    return u"insert into %1 (%2) select %3 from ygz_tc_info where %4 is not null group by %4"_s.arg(
+        table, columns, values, key);
+}
+
+QStringList salesmanTotals() {
+    return {ledgerTotals(u"ygz_tc_jsr"_s, u"jsr"_s,
+                         {u"zje"_s, u"lr"_s, u"gdtcje"_s, u"sjtcje"_s, u"lrtcje"_s, u"ztcje"_s})};
+}
+
+QStringList customerTotals() {
+    return {ledgerTotals(u"ygz_tc_kh"_s, u"khmc"_s, {u"zje"_s, u"lr"_s})};
 }
 
 // An earlier version left a handset's sold records with its customer when a
@@ -114,7 +123,8 @@ QStringList soldRecordsBoughtBack() {
     return out;
 }
 
-const Derived DerivedTables[] = {{u"ygz_tc_jsr", &salesmanTotals}, {u"hgjl", &soldRecordsBoughtBack}};
+const Derived DerivedTables[] = {
+    {u"ygz_tc_jsr", &salesmanTotals}, {u"ygz_tc_kh", &customerTotals}, {u"hgjl", &soldRecordsBoughtBack}};
 
 bool autoIncrements(const QString& createSql) {
     return createSql.contains(u"autoincrement"_s, Qt::CaseInsensitive);
@@ -175,7 +185,8 @@ bool AddedByALaterVersion(const QString& table, const QString& column) {
         u"spzhd.qkcsl"_s,    u"spzhd.qrq"_s,       u"ygz_tc_info.gdtc"_s, u"ygz_tc_info.sjtc"_s,
         u"ygz_tc_info.lrtc"_s, u"templssp.xsjlid"_s, u"xsthinfo.xsjlid"_s, u"xsd.jzid"_s,
         u"pddinfo.pdxh"_s,   u"sqlite_sequence"_s,     u"tempygb_stale"_s,    u"tempygb_state"_s,
-        u"djsc"_s,           u"tempygb_fill"_s,    u"ygz_tc_jsr"_s,       u"hgjl"_s};
+        u"djsc"_s,           u"tempygb_fill"_s,    u"ygz_tc_jsr"_s,       u"hgjl"_s,
+        u"ygz_tc_kh"_s};
     return added.contains(column.isEmpty() ? table.toLower() : table.toLower() + u'.' + column.toLower());
 }
 

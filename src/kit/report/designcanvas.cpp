@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +25,9 @@ DesignCanvas::DesignCanvas(ReportTemplate& layout, QWidget* parent) : QWidget(pa
     setObjectName(u"DesignCanvas"_s);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    // Every pixel of a paint comes from the picture kept: nothing under the
+    // canvas is painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     relayout();
 }
 
@@ -365,47 +369,73 @@ void DesignCanvas::keyPressEvent(QKeyEvent* e) {
     emit edited();
 }
 
+void DesignCanvas::keepInSight(const QRect& want, qreal dpr) {
+    // What stays in sight keeps its pixels, where device pixels line up
+    // with the canvas's own; the rest is painted.
+    QRect both;
+    if (!cache_.isNull() && cache_.devicePixelRatio() == dpr && dpr == std::floor(dpr))
+        both = want & cacheRect_;
+    const QRegion kept = both.isEmpty() ? QRegion() : QRegion(both) - stale_;
+    // Fresh memory costs much on some machines: the image is made once as
+    // large as the window, more than the canvas ever shows of itself, and
+    // its pixels are moved within it; only a larger window makes it anew.
+    const QSize size = (want.size() * dpr).grownBy(QMargins(0, 0, 1, 1)).expandedTo(window()->size() * dpr);
+    QImage fresh;
+    if (cache_.isNull() || cache_.devicePixelRatio() != dpr ||
+        cache_.width() < int(std::ceil(want.width() * dpr)) ||
+        cache_.height() < int(std::ceil(want.height() * dpr))) {
+        fresh = QImage(cache_.devicePixelRatio() == dpr ? size.expandedTo(cache_.size()) : size,
+                       QImage::Format_RGB32);
+        fresh.setDevicePixelRatio(dpr);
+        fresh.fill(0); // its memory taken now, not when a later zoom first paints there
+    }
+    QImage& into = fresh.isNull() ? cache_ : fresh;
+    if (!kept.isEmpty()) {
+        const int d = int(dpr);
+        const QPoint from = (both.topLeft() - cacheRect_.topLeft()) * d,
+                     to = (both.topLeft() - want.topLeft()) * d;
+        const int rows = both.height() * d;
+        const qsizetype bytes = qsizetype(both.width()) * d * 4;
+        const bool up = to.y() <= from.y();
+        for (int i = 0; i < rows; ++i) {
+            const int row = up ? i : rows - 1 - i;
+            std::memmove(into.scanLine(to.y() + row) + to.x() * 4,
+                         cache_.constScanLine(from.y() + row) + from.x() * 4, size_t(bytes));
+        }
+    }
+    if (!fresh.isNull())
+        cache_ = std::move(fresh);
+    cacheRect_ = want;
+    stale_ = QRegion(want) - kept;
+}
+
 void DesignCanvas::paintEvent(QPaintEvent* event) {
     const qreal dpr = devicePixelRatioF();
     // The picture kept covers what is in sight; on a scroll what stays in
     // sight is kept and only what comes into sight is painted.
     const QRect want = visibleRegion().boundingRect() | event->rect();
-    if (cache_.isNull() || cache_.devicePixelRatio() != dpr || !cacheRect_.contains(want)) {
-        QImage fresh(QSize(int(std::ceil(want.width() * dpr)), int(std::ceil(want.height() * dpr))),
-                     QImage::Format_RGB32);
-        fresh.setDevicePixelRatio(dpr);
-        QRegion kept;
-        if (!cache_.isNull() && cache_.devicePixelRatio() == dpr && want.intersects(cacheRect_)) {
-            const QRect both = want & cacheRect_;
-            QPainter copy(&fresh);
-            copy.setCompositionMode(QPainter::CompositionMode_Source);
-            copy.drawImage(
-                QRectF(both.translated(-want.topLeft())), cache_,
-                QRectF(QPointF(both.topLeft() - cacheRect_.topLeft()) * dpr, QSizeF(both.size()) * dpr));
-            kept = QRegion(both) - stale_;
-        }
-        cache_ = std::move(fresh);
-        cacheRect_ = want;
-        stale_ = QRegion(want) - kept;
-    }
-    // Each part painted on an image of its own size: text beyond it costs
-    // nothing, where on the window's whole surface every line of a memo
-    // reaching into the part would be laid down whole.
-    const QRegion todo = stale_ & event->region();
-    for (const QRect& r : todo) {
-        QImage part(QSize(int(std::ceil(r.width() * dpr)), int(std::ceil(r.height() * dpr))),
-                    QImage::Format_RGB32);
-        part.setDevicePixelRatio(dpr);
-        {
-            QPainter p(&part);
-            p.translate(-r.topLeft());
-            paintTemplate(p, r);
-        }
+    if (cache_.isNull() || cache_.devicePixelRatio() != dpr || !cacheRect_.contains(want))
+        keepInSight(want, dpr);
+    if (const QRegion todo = stale_ & event->region(); !todo.isEmpty()) {
+        // Room for the largest glyph of the largest zoom, taken at once.
+        double largest = 0;
+        for (const Band& b : layout_.bands)
+            for (const Memo& m : b.memos)
+                largest = std::max(largest, m.font.size);
+        const double mostZoom = DesignerZooms[std::size(DesignerZooms) - 1] / 100.0;
+        const double em = largest / 72 * logicalDpiX() * mostZoom * dpr;
+        if (em > 64)
+            glyphMasks_.reserve(int(std::ceil(em * 1.25)));
         QPainter into(&cache_);
-        into.setCompositionMode(QPainter::CompositionMode_Source);
-        into.drawImage(QPointF(r.topLeft() - cacheRect_.topLeft()), part);
+        into.translate(-cacheRect_.topLeft());
+        for (const QRect& r : todo) {
+            into.save();
+            into.setClipRect(r);
+            paintTemplate(into, r);
+            into.restore();
+        }
+        stale_ -= todo;
     }
-    stale_ -= todo;
 
     QPainter p(this);
     for (const QRect& r : event->region())
@@ -427,6 +457,23 @@ void DesignCanvas::paintEvent(QPaintEvent* event) {
         p.setPen(QPen(QColor(0x1f, 0x6f, 0xd6), 1.5, Qt::DashLine));
         p.drawLine(QPointF(4, y), QPointF(band.right(), y));
     }
+}
+
+size_t qHash(const DesignCanvas::PictureKey& k, size_t seed) {
+    return qHashMulti(seed, k.text, k.font.family, k.font.size, k.size.width(), k.size.height(),
+                      int(k.halign), int(k.valign), k.wrap, k.frame);
+}
+
+const MemoPicture& DesignCanvas::picture(const Memo& memo, const QSizeF& size) const {
+    PictureKey key{memo.text, memo.font, size, memo.halign, memo.valign, memo.wrap, memo.frame};
+    auto it = pictures_.find(key);
+    if (it == pictures_.end()) {
+        // Pictures of memos since changed are let go now and then.
+        if (pictures_.size() > 2 * MaxMemos)
+            pictures_.clear();
+        it = pictures_.insert(key, std::make_shared<MemoPicture>(memo, memo.text, size));
+    }
+    return **it;
 }
 
 void DesignCanvas::paintTemplate(QPainter& p, const QRect& area) const {
@@ -485,7 +532,9 @@ void DesignCanvas::paintTemplate(QPainter& p, const QRect& area) const {
             p.translate(bandArea.topLeft());
             p.scale(z, z);
             p.setRenderHint(QPainter::Antialiasing);
-            PaintMemo(p, rect, memo, memo.text);
+            picture(memo, rect.size())
+                .paint(p, rect.topLeft(),
+                       QRectF((dirty.topLeft() - bandArea.topLeft()) / z, dirty.size() / z), &glyphMasks_);
             p.restore();
             if (memo.text.isEmpty()) {
                 QFont f = small;

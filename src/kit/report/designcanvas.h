@@ -11,15 +11,36 @@
 // and paints again only what changed. While a memo is dragged its frame
 // moves over the picture kept, and the template is painted again where it
 // was and where it lands only when it is dropped.
+#include "kit/report/glyphmasks.h"
 #include "kit/report/reporttemplate.h"
 
+#include <QHash>
 #include <QImage>
 #include <QRegion>
 #include <QWidget>
 
+#include <memory>
+
+class MemoPicture;
+
+// The zooms the designer offers, in percent.
+inline constexpr int DesignerZooms[] = {75, 100, 125, 150, 200};
+
 class DesignCanvas : public QWidget {
     Q_OBJECT
 public:
+    // What a memo's picture depends on.
+    struct PictureKey {
+        QString text;
+        MemoFont font;
+        QSizeF size;
+        HAlign halign;
+        VAlign valign;
+        bool wrap;
+        int frame;
+        bool operator==(const PictureKey&) const = default;
+    };
+
     explicit DesignCanvas(ReportTemplate& layout, QWidget* parent = nullptr);
 
     void setZoom(double zoom); // 1.0 = real size on the screen
@@ -79,6 +100,11 @@ private:
     // Where the template changed: painted again from the template, the rest
     // of what shows from the picture kept.
     void stale(const QRect& area);
+    // Makes the picture kept cover `want` (canvas pixels), keeping what it
+    // already holds there.
+    void keepInSight(const QRect& want, qreal dpr);
+    // The memo as painted, its text laid out once for every zoom.
+    const MemoPicture& picture(const Memo& memo, const QSizeF& size) const;
 
     ReportTemplate& layout_;
     double zoom_ = 1;
@@ -96,4 +122,8 @@ private:
     QImage cache_;
     QRect cacheRect_;
     QRegion stale_;
+    mutable QHash<PictureKey, std::shared_ptr<MemoPicture>> pictures_;
+    mutable GlyphMasks glyphMasks_;
 };
+
+size_t qHash(const DesignCanvas::PictureKey& key, size_t seed = 0);

@@ -3,6 +3,7 @@
 #include "kit/db/dataset.h"
 #include "kit/grid/displayformat.h"
 #include "kit/grid/sumtext.h"
+#include "kit/report/glyphmasks.h"
 #include "kit/text/systemerror.h"
 
 #include <QBuffer>
@@ -254,23 +255,55 @@ QFont MemoQFont(const MemoFont& font) {
     return f;
 }
 
+namespace {
+
+// The sides of a memo's frame, `ru` in layout units; within `near` only (in
+// the same units) unless it is empty: a side mostly out of sight costs its
+// whole length.
+void paintFrame(QPainter& p, const QRectF& ru, int frame, const QRectF& near) {
+    if (frame == FrameNone)
+        return;
+    QPen pen(Qt::black, FrameWidth * Units);
+    pen.setCapStyle(Qt::SquareCap);
+    p.setPen(pen);
+    // Cut a pen's width outside `near`, where the cut end's cap does not show.
+    const QRectF keep = near.isEmpty() ? QRectF() : near.adjusted(-2 * FrameWidth * Units, -2 * FrameWidth * Units,
+                                                                  2 * FrameWidth * Units, 2 * FrameWidth * Units);
+    const auto side = [&](QPointF a, QPointF b) {
+        if (!keep.isEmpty()) {
+            if (a.y() == b.y()) {
+                if (a.y() < keep.top() || a.y() > keep.bottom())
+                    return;
+                a.setX(std::max(a.x(), keep.left()));
+                b.setX(std::min(b.x(), keep.right()));
+            } else {
+                if (a.x() < keep.left() || a.x() > keep.right())
+                    return;
+                a.setY(std::max(a.y(), keep.top()));
+                b.setY(std::min(b.y(), keep.bottom()));
+            }
+            if (a.x() > b.x() || a.y() > b.y())
+                return;
+        }
+        p.drawLine(a, b);
+    };
+    if (frame & FrameLeft)
+        side(ru.topLeft(), ru.bottomLeft());
+    if (frame & FrameTop)
+        side(ru.topLeft(), ru.topRight());
+    if (frame & FrameRight)
+        side(ru.topRight(), ru.bottomRight());
+    if (frame & FrameBottom)
+        side(ru.bottomLeft(), ru.bottomRight());
+}
+
+} // namespace
+
 void PaintMemo(QPainter& p, const QRectF& r, const Memo& style, const QString& text) {
     p.save();
     p.scale(1 / Units, 1 / Units);
     QRectF ru(r.x() * Units, r.y() * Units, r.width() * Units, r.height() * Units);
-    if (style.frame != FrameNone) {
-        QPen pen(Qt::black, FrameWidth * Units);
-        pen.setCapStyle(Qt::SquareCap);
-        p.setPen(pen);
-        if (style.frame & FrameLeft)
-            p.drawLine(ru.topLeft(), ru.bottomLeft());
-        if (style.frame & FrameTop)
-            p.drawLine(ru.topLeft(), ru.topRight());
-        if (style.frame & FrameRight)
-            p.drawLine(ru.topRight(), ru.bottomRight());
-        if (style.frame & FrameBottom)
-            p.drawLine(ru.bottomLeft(), ru.bottomRight());
-    }
+    paintFrame(p, ru, style.frame, QRectF());
     if (!text.isEmpty()) {
         p.setPen(Qt::black);
         const QFont font = MemoQFont(style.font);
@@ -283,6 +316,100 @@ void PaintMemo(QPainter& p, const QRectF& r, const Memo& style, const QString& t
         inner.adjust(0, pad, 0, -pad);
         p.setClipRect(ru, Qt::IntersectClip);
         p.drawText(inner, textFlags(style), text);
+    }
+    p.restore();
+}
+
+MemoPicture::MemoPicture(const Memo& style, const QString& text, const QSizeF& sizeMm)
+    : style_(style), text_(text), size_(sizeMm) {
+    // A text of several length variants is left to PaintMemo.
+    if (text.isEmpty() || text.contains(QChar(0x9c)))
+        return;
+    // The lines are those QPainter::drawText lays out in PaintMemo: the box
+    // inside the padding, room above and below where the text leaves it,
+    // lines on whole units, laid out until one passes the box's foot.
+    const QFont font = MemoQFont(style.font);
+    const int flags = textFlags(style);
+    QString t = text;
+    for (QChar& c : t)
+        if (c == u'\r' || c == u'\t')
+            c = u' ';
+        else if (c == u'\n')
+            c = QChar::LineSeparator;
+    layout_ = std::make_unique<QTextLayout>(t, font);
+    layout_->setCacheEnabled(true);
+    const double boxHeight = sizeMm.height() * Units;
+    const double boxWidth = textWidth(sizeMm.width());
+    const double leading = QFontMetricsF(font).leading();
+    double height = -leading, width = 0;
+    layout_->beginLayout();
+    for (QTextLine line = layout_->createLine(); line.isValid(); line = layout_->createLine()) {
+        line.setLineWidth(style.wrap ? boxWidth : 0x01000000);
+        height = std::ceil(height + leading);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        width = std::max(width, line.naturalTextWidth());
+        if (height >= boxHeight)
+            break;
+    }
+    layout_->endLayout();
+    // Measured whole, a text that reaches the foot leaves no room; one that
+    // does not was laid out whole above.
+    const double pad = height >= boxHeight ? 0.0 : std::clamp((boxHeight - height) / 2, 0.0, Padding * Units);
+    const QRectF r(Padding * Units, pad, boxWidth, boxHeight - 2 * pad);
+    const double top = flags & Qt::AlignBottom ? r.height() - height
+                       : flags & Qt::AlignVCenter ? (r.height() - height) / 2
+                                                  : 0.0;
+    const auto across = [&](double advance) {
+        return flags & Qt::AlignRight ? r.width() - advance : flags & Qt::AlignHCenter ? (r.width() - advance) / 2 : 0.0;
+    };
+    if (!r.contains(QRectF(r.x() + across(width), r.y() + top, width, height)))
+        clip_ = r;
+    for (int i = 0; i < layout_->lineCount(); ++i) {
+        const QTextLine line = layout_->lineAt(i);
+        const QPointF at(r.x() + across(line.horizontalAdvance()), r.y() + top);
+        // Glyphs may reach past their line's box: a line's height around it.
+        const double reach = line.height();
+        lines_.append({QRectF(at + line.position(), QSizeF(line.horizontalAdvance(), line.height()))
+                           .adjusted(-reach, -reach, reach, reach),
+                       at, line.glyphRuns()});
+    }
+}
+
+MemoPicture::~MemoPicture() = default;
+
+void MemoPicture::paint(QPainter& p, const QPointF& at, const QRectF& area, GlyphMasks* masks) const {
+    if (!layout_) {
+        PaintMemo(p, QRectF(at, size_), style_, text_);
+        return;
+    }
+    const QRectF box(QPointF(0, 0), size_ * Units);
+    const QRectF near((area.topLeft() - at) * Units, area.size() * Units);
+    p.save();
+    p.translate(at);
+    p.scale(1 / Units, 1 / Units);
+    // The frame as PaintMemo draws it, as far as it shows.
+    paintFrame(p, box, style_.frame, near);
+    const QRectF wanted = near & box;
+    if (wanted.isEmpty()) {
+        p.restore();
+        return;
+    }
+    p.setPen(Qt::black);
+    p.setClipRect(box, Qt::IntersectClip);
+    if (!clip_.isEmpty())
+        p.setClipRect(clip_, Qt::IntersectClip);
+    for (int i = 0; i < lines_.size(); ++i) {
+        const Line& line = lines_[i];
+        if (!line.box.intersects(wanted))
+            continue;
+        if (!masks) {
+            layout_->lineAt(i).draw(&p, line.at);
+            continue;
+        }
+        for (const QGlyphRun& run : line.glyphs)
+            if (!masks->draw(p, run, line.at))
+                p.drawGlyphRun(line.at, run);
     }
     p.restore();
 }

@@ -7,6 +7,7 @@
 #include "kit/report/reporttemplate.h"
 
 #include <QFont>
+#include <QGlyphRun>
 #include <QHash>
 
 #include <atomic>
@@ -32,6 +33,8 @@ class DataSet;
 class QPagedPaintDevice;
 class QPainter;
 class QPrinter;
+class QTextLayout;
+class GlyphMasks;
 
 // One memo placed on a page, its text final.
 struct PageItem {
@@ -52,6 +55,34 @@ QFont MemoQFont(const MemoFont& font);
 QString CutToMemoWidth(const Memo& memo, const QString& text);
 // Paints a memo's frame and text; the painter maps millimetres (1 unit = 1 mm).
 void PaintMemo(QPainter& painter, const QRectF& rectMm, const Memo& style, const QString& text);
+
+// A memo painted as PaintMemo paints it, its text laid out once: the
+// designer paints hundreds of memos again at each scroll, zoom and drop,
+// and a memo of a large font may run to many lines of which one shows.
+class MemoPicture {
+public:
+    MemoPicture(const Memo& style, const QString& text, const QSizeF& sizeMm);
+    ~MemoPicture();
+    MemoPicture(const MemoPicture&) = delete;
+    MemoPicture& operator=(const MemoPicture&) = delete;
+    // Paints the memo with its top-left corner at `at`, its text only as far
+    // as it reaches into `area` (both mm in the painter's coordinates); large
+    // glyphs from `masks` where it can put them.
+    void paint(QPainter& painter, const QPointF& at, const QRectF& area, GlyphMasks* masks = nullptr) const;
+
+private:
+    struct Line {
+        QRectF box; // layout units from the memo's corner, room for the glyphs around it
+        QPointF at; // where QTextLine::draw places it
+        QList<QGlyphRun> glyphs;
+    };
+    Memo style_;
+    QString text_;
+    QSizeF size_;
+    std::unique_ptr<QTextLayout> layout_; // null: painted by PaintMemo whole
+    QList<Line> lines_;
+    QRectF clip_; // layout units from the memo's corner; empty when only the memo clips
+};
 
 // What one prepared report may come to, so that preparing it, opening it
 // saved and painting its pages each take seconds at most: pages, memos on a

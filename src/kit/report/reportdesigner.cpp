@@ -93,7 +93,7 @@ ReportDesigner::ReportDesigner(const QString& path, QWidget* parent)
     cmbZoom_->setFocusPolicy(Qt::ClickFocus);
     auto* zoomCaption = new QLabel(u"缩放(&Z)："_s, this);
     zoomCaption->setBuddy(cmbZoom_);
-    for (int z : {75, 100, 125, 150, 200})
+    for (int z : DesignerZooms)
         cmbZoom_->addItem(u"%1%"_s.arg(z), z / 100.0);
 
     auto* bar = new QHBoxLayout;

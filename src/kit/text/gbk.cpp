@@ -1,9 +1,12 @@
 #include "kit/text/gbk.h"
 
+#include <QHash>
+
 #include <iconv.h>
 
 #include <cerrno>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -11,7 +14,7 @@ class Iconv {
 public:
     Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {
         if (cd_ == reinterpret_cast<iconv_t>(-1))
-            throw std::runtime_error("iconv cannot convert between GBK and UTF-8");
+            throw std::runtime_error(std::string("iconv cannot convert from ") + from + " to " + to);
     }
     ~Iconv() { iconv_close(cd_); }
     Iconv(const Iconv&) = delete;
@@ -57,7 +60,26 @@ QByteArray toGbk(QStringView text) {
 }
 
 QString fromGbk(const QByteArray& bytes) {
-    Iconv cv("UTF-8", "GBK");
+    return FromCodePage(bytes, 936);
+}
+
+QString FromCodePage(const QByteArray& bytes, int codePage) {
+    // Each code page's name for iconv, found once.
+    thread_local QHash<int, QByteArray> names;
+    auto it = names.find(codePage);
+    if (it == names.end()) {
+        QByteArray name = codePage == 936     ? QByteArray("GBK")
+                          : codePage == 1200  ? QByteArray("UTF-16LE")
+                          : codePage == 32768 ? QByteArray("MACINTOSH")
+                          : codePage == 32769 ? QByteArray("CP1252")
+                                              : "CP" + QByteArray::number(codePage);
+        if (iconv_t probe = iconv_open("UTF-8", name.constData()); probe != reinterpret_cast<iconv_t>(-1))
+            iconv_close(probe);
+        else
+            name = "GBK";
+        it = names.insert(codePage, name);
+    }
+    Iconv cv("UTF-8", it->constData());
     QByteArray out;
     const char* in = bytes.constData();
     size_t left = static_cast<size_t>(bytes.size());

@@ -8,3 +8,6 @@
 QByteArray toGbk(QStringView text);
 // Bytes that are not valid GBK become U+FFFD.
 QString fromGbk(const QByteArray& bytes);
+// Bytes in a Windows code page (936, 1252, 950, ... as older files name
+// theirs); one this system cannot convert is taken for GBK.
+QString FromCodePage(const QByteArray& bytes, int codePage);

@@ -1,5 +1,6 @@
 #include "kit/xlsx/sheetreader.h"
 
+#include "kit/text/gbk.h"
 #include "kit/text/systemerror.h"
 #include "kit/xlsx/cellformat.h"
 
@@ -11,7 +12,6 @@
 #include <QSet>
 #include <QXmlStreamReader>
 
-#include <freexl.h>
 #include <unzip.h>
 
 #include <cerrno>
@@ -34,10 +34,6 @@ namespace {
 
 [[noreturn]] void fail(const QString& text) {
     throw std::runtime_error(text.toStdString());
-}
-
-QString number(double v) {
-    return QString::number(v, 'g', 15);
 }
 
 QString megabytes(qint64 bytes) {
@@ -668,11 +664,12 @@ QList<QStringList> readXlsx(const QString& path, const SheetColumns& keep, const
 
 // ---- .xls
 
-// A BIFF8 workbook (every spreadsheet program since 1997) is read here: the
-// compound file's sectors, then the records of the shared strings, number
-// formats, cell styles and the cells of the first worksheet. FreeXL, which
-// garbles or refuses texts that run over several records and gives numbers
-// without their format, reads only the older kinds.
+// A binary workbook is read here: the compound file's sectors, then the
+// records of the shared strings, number formats, cell styles and the cells
+// of the first worksheet. Both kinds a spreadsheet program writes to .xls
+// are read: BIFF8 (since 1997, texts in UTF-16 and shared strings) and
+// BIFF5 (1993-1995, texts in the workbook's code page). Every length the
+// file states is checked against the bytes it has.
 
 int u8(const QByteArray& b, qsizetype at) {
     return at >= 0 && at < b.size() ? uchar(b[at]) : 0;
@@ -696,12 +693,10 @@ double f64(const QByteArray& b, qsizetype at) {
 // What makes a compound file damaged rather than no workbook at all.
 enum class CompoundFault { None, Loop, Claims };
 
-// The "Workbook" stream of a compound file; empty when there is none.
-// `fault` says when the file is damaged: a chain of sectors that runs in a
-// loop, or a header that claims more sectors for its tables than the file
-// holds. FreeXL, which reads the files this reader leaves to it, follows
-// such chains and claims round and round, growing by gigabytes: they are
-// refused here, whoever would read the rest.
+// The "Workbook" (BIFF8) or "Book" (BIFF5) stream of a compound file;
+// empty when there is none. `fault` says when the file is damaged: a chain
+// of sectors that runs in a loop, or a header that claims more sectors for
+// its tables than the file holds.
 QByteArray workbookStream(const QByteArray& f, CompoundFault& fault) {
     static const QByteArray magic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     fault = CompoundFault::None;
@@ -804,18 +799,30 @@ QByteArray workbookStream(const QByteArray& f, CompoundFault& fault) {
     return fault == CompoundFault::None ? book.left(bookSize) : QByteArray();
 }
 
-QString biffString(const QByteArray& data, qsizetype at) {
-    const int count = u16(data, at);
-    const bool wide = u8(data, at + 2) & 1;
-    QString out;
-    for (int i = 0; i < count; ++i) {
-        const qsizetype p = at + 3 + (wide ? 2 * i : i);
-        if (p + (wide ? 2 : 1) > data.size())
-            break;
-        out += QChar(wide ? u16(data, p) : char16_t(u8(data, p)));
+// How the texts of a workbook are written: BIFF8 gives each text its
+// characters' count and width, BIFF5 its bytes in the workbook's code page.
+struct BiffTexts {
+    bool biff5 = false;
+    int codePage = 936; // what a Chinese desktop writes when it says nothing
+
+    // The text at `at`, its length given in `lengthBytes` bytes (2, or 1 for
+    // the names of number formats in BIFF5); cut where the record ends.
+    QString at(const QByteArray& data, qsizetype at, int lengthBytes = 2) const {
+        const int count = lengthBytes == 1 ? u8(data, at) : u16(data, at);
+        if (biff5) {
+            return FromCodePage(data.mid(at + lengthBytes, count), codePage);
+        }
+        const bool wide = u8(data, at + lengthBytes) & 1;
+        QString out;
+        for (int i = 0; i < count; ++i) {
+            const qsizetype p = at + lengthBytes + 1 + (wide ? 2 * i : i);
+            if (p + (wide ? 2 : 1) > data.size())
+                break;
+            out += QChar(wide ? u16(data, p) : char16_t(u8(data, p)));
+        }
+        return out;
     }
-    return out;
-}
+};
 
 double rkValue(quint32 rk) {
     double v;
@@ -847,7 +854,7 @@ QString biffError(int code) {
     }
 }
 
-// The records of a BIFF8 stream, each as its type and its data; a record
+// The records of a BIFF stream, each as its type and its data; a record
 // that claims more bytes than the stream holds is damage.
 class Records {
 public:
@@ -971,15 +978,17 @@ private:
     qsizetype at_ = 0;
 };
 
-enum XlsResult { XlsRead = 0, XlsUnreadable = 1, XlsNoSheet = 2, XlsDamaged = 3, XlsOutOfMemory = 4 };
+enum XlsResult { XlsRead = 0, XlsNoSheet = 2, XlsDamaged = 3, XlsLocked = 4 };
 
-// The first worksheet of a BIFF8 stream, every cell as shown: texts whole
-// however many records they run over, numbers and kept formula results in
-// their cell's number format.
-XlsResult readBiff8(const QByteArray& stream, const QString& path, Collector& sheet, const SheetProgress& report) {
+// The first worksheet of a BIFF8 or BIFF5 stream, every cell as shown: texts
+// whole however many records they run over, numbers and kept formula results
+// in their cell's number format.
+XlsResult readBiff(const QByteArray& stream, bool biff5, const QString& path, Collector& sheet,
+                   const SheetProgress& report) {
     QHash<int, QString> formats;
     QList<int> xfFormats;
     StringTable strings;
+    BiffTexts texts{biff5};
     bool date1904 = false;
     qsizetype sheetAt = -1;
     Records records(stream);
@@ -987,10 +996,14 @@ XlsResult readBiff8(const QByteArray& stream, const QString& path, Collector& sh
     QByteArray data;
     records.next(type, data); // BOF of the globals
     while (records.next(type, data) && type != 0x000A) {
-        if (type == 0x0022)
+        if (type == 0x002F) // FILEPASS: what follows is enciphered
+            return XlsLocked;
+        if (type == 0x0042)
+            texts.codePage = u16(data, 0);
+        else if (type == 0x0022)
             date1904 = u16(data, 0) == 1;
         else if (type == 0x041E) {
-            const QString code = biffString(data, 2);
+            const QString code = texts.at(data, 2, biff5 ? 1 : 2);
             checkFormat(path, code);
             formats.insert(u16(data, 0), code);
         } else if (type == 0x00E0) {
@@ -999,7 +1012,7 @@ XlsResult readBiff8(const QByteArray& stream, const QString& path, Collector& sh
             xfFormats << u16(data, 2);
         } else if (type == 0x0085 && sheetAt < 0 && data.size() > 5 && uchar(data[5]) == 0)
             sheetAt = u32(data, 0);
-        else if (type == 0x00FC) {
+        else if (type == 0x00FC && !biff5) {
             QList<QByteArray> parts{data};
             while (records.peekType() == 0x003C && records.next(type, data))
                 parts << data;
@@ -1049,7 +1062,7 @@ XlsResult readBiff8(const QByteArray& stream, const QString& path, Collector& sh
             }
             case 0x0204: // LABEL
             case 0x00D6: // RSTRING
-                go = cell(row, column, [&] { return biffString(data, 6); });
+                go = cell(row, column, [&] { return texts.at(data, 6); });
                 break;
             case 0x0205: // BOOLERR
                 go = cell(row, column, [&] {
@@ -1081,7 +1094,7 @@ XlsResult readBiff8(const QByteArray& stream, const QString& path, Collector& sh
                 break;
             case 0x0207: // STRING: the text result of the formula before it
                 if (pendingRow >= 0)
-                    go = cell(pendingRow, pendingColumn, [&] { return biffString(data, 0); });
+                    go = cell(pendingRow, pendingColumn, [&] { return texts.at(data, 0); });
                 pendingRow = -1;
                 break;
             default:
@@ -1113,69 +1126,6 @@ XlsResult readBiff8(const QByteArray& stream, const QString& path, Collector& sh
             return true;
         },
         &progress);
-}
-
-QString freexlText(const void* handle, unsigned int r, unsigned short c) {
-    FreeXL_CellValue v;
-    if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK)
-        return {};
-    switch (v.type) {
-    case FREEXL_CELL_INT:
-        return QString::number(v.value.int_value);
-    case FREEXL_CELL_DOUBLE:
-        return number(v.value.double_value);
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT:
-    case FREEXL_CELL_DATE:
-    case FREEXL_CELL_DATETIME:
-    case FREEXL_CELL_TIME:
-        return QString::fromUtf8(v.value.text_value);
-    default:
-        return {};
-    }
-}
-
-XlsResult readXlsHere(const QByteArray& path, Collector& sheet) {
-    const void* handle = nullptr;
-    errno = 0;
-    const int opened = freexl_open(path.constData(), &handle);
-    // Short of memory FreeXL says so, or gives no workbook without a word,
-    // the failed allocation's ENOMEM left behind.
-    if (opened == FREEXL_INSUFFICIENT_MEMORY || (!handle && errno == ENOMEM))
-        return XlsOutOfMemory;
-    if (opened != FREEXL_OK)
-        return XlsUnreadable;
-    struct Closer {
-        const void* h;
-        ~Closer() { freexl_close(h); }
-    } closer{handle};
-    unsigned int rowCount = 0;
-    unsigned short columnCount = 0;
-    if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK ||
-        freexl_worksheet_dimensions(handle, &rowCount, &columnCount) != FREEXL_OK)
-        return XlsNoSheet;
-    if (rowCount == 0)
-        return XlsRead;
-    for (unsigned short c = 0; c < columnCount; ++c)
-        sheet.header(c, freexlText(handle, 0, c));
-    sheet.chooseColumns();
-    // The last used row in any column, found from the bottom; above it only
-    // the kept columns are asked for.
-    auto rowUsed = [&](int r) {
-        for (unsigned short c = 0; c < columnCount; ++c)
-            if (!freexlText(handle, unsigned(r), c).isEmpty())
-                return true;
-        return false;
-    };
-    int last = int(rowCount) - 1;
-    while (last > 0 && !rowUsed(last))
-        --last;
-    sheet.used(last);
-    for (int r = 0; r <= last; ++r)
-        for (unsigned short c = 0; c < columnCount; ++c)
-            if (sheet.kept(c) >= 0)
-                sheet.cell(r, c, freexlText(handle, unsigned(r), c));
-    return XlsRead;
 }
 
 // The address space the child may reach: what the program already maps
@@ -1214,118 +1164,36 @@ void limitThisProcess(const SheetBounds& bounds) {
     }
 }
 
-bool inBoundedChild = false;
-
-// FreeXL believes the lengths a file states: a damaged .xls has made it read
-// far past its own buffers. It therefore reads the file in a child process
-// that hands the kept rows back through a pipe, so a damaged file costs the
-// child, never the program (a bounded reading is such a child already).
+// The first sheet of an .xls: its workbook stream read here, its lengths
+// checked against what the file holds.
 QList<QStringList> readXls(const QString& path, const SheetColumns& keep, const SheetProgress& report) {
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            cannotOpen(path, f);
-        if (f.size() > SheetLimit::XlsBytes)
-            fail(u"Excel文件〖%1〗超过%2MB，无法读取。"_s.arg(path, megabytes(SheetLimit::XlsBytes)));
-        CompoundFault fault = CompoundFault::None;
-        const QByteArray stream = workbookStream(f.readAll(), fault);
-        if (fault == CompoundFault::Loop)
-            fail(u"Excel文件〖%1〗已损坏（其中的数据块首尾相连），无法读取。"_s.arg(path));
-        // A workbook stream found but not starting as one is damage, which
-        // FreeXL would not be spared.
-        if (fault == CompoundFault::Claims || (!stream.isEmpty() && u16(stream, 0) != 0x0809))
-            fail(u"Excel文件〖%1〗已损坏，无法读取。"_s.arg(path));
-        if (u16(stream, 0) == 0x0809 && u16(stream, 4) == 0x0600) {
-            Collector sheet(path, keep);
-            switch (readBiff8(stream, path, sheet, report)) {
-            case XlsRead:
-                return sheet.take();
-            case XlsNoSheet:
-                fail(u"Excel文件〖%1〗中没有工作表1。"_s.arg(path));
-            default:
-                fail(u"Excel文件〖%1〗已损坏，无法读取。"_s.arg(path));
-            }
-        }
-    }
-    const QByteArray file = QFile::encodeName(path);
-    if (inBoundedChild) {
-        Collector sheet(path, keep);
-        switch (readXlsHere(file, sheet)) {
-        case XlsRead:
-            return sheet.take();
-        case XlsNoSheet:
-            fail(u"Excel文件〖%1〗中没有工作表1。"_s.arg(path));
-        case XlsOutOfMemory:
-            throw std::bad_alloc(); // the bounded reading says what it was allowed
-        default:
-            fail(u"无法读取Excel文件〖%1〗。"_s.arg(path));
-        }
-    }
-    int fds[2];
-    const pid_t child = forkWithPipe(path, fds);
-    if (child == 0) {
-        close(fds[0]);
-        // FreeXL may go round a damaged file for ever: the child has its
-        // time and memory as a bounded reading has.
-        limitThisProcess(SheetBounds());
-        QList<QStringList> rows;
-        QString refusal;
-        XlsResult result = XlsUnreadable;
-        try {
-            Collector sheet(path, keep);
-            result = readXlsHere(file, sheet);
-            rows = sheet.take();
-        } catch (const std::runtime_error& e) {
-            refusal = QString::fromUtf8(e.what());
-            result = XlsRead;
-        } catch (const std::bad_alloc&) {
-            result = XlsOutOfMemory;
-        }
-        QByteArray out;
-        QDataStream stream(&out, QIODevice::WriteOnly);
-        stream << refusal << rows;
-        for (qsizetype done = 0; done < out.size();) {
-            const ssize_t n = write(fds[1], out.constData() + done, size_t(out.size() - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                _exit(XlsUnreadable);
-            done += n;
-        }
-        _exit(result);
-    }
-    close(fds[1]);
-    QByteArray in;
-    char buf[1 << 16];
-    for (;;) {
-        const ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        in.append(buf, n);
-    }
-    close(fds[0]);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL))
-        overTime(path, SheetBounds().cpuSeconds);
-    if (!WIFEXITED(status))
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        cannotOpen(path, f);
+    if (f.size() > SheetLimit::XlsBytes)
+        fail(u"Excel文件〖%1〗超过%2MB，无法读取。"_s.arg(path, megabytes(SheetLimit::XlsBytes)));
+    CompoundFault fault = CompoundFault::None;
+    const QByteArray stream = workbookStream(f.readAll(), fault);
+    if (fault == CompoundFault::Loop)
+        fail(u"Excel文件〖%1〗已损坏（其中的数据块首尾相连），无法读取。"_s.arg(path));
+    // A workbook stream found but not starting as one is damage.
+    if (fault == CompoundFault::Claims || (!stream.isEmpty() && u16(stream, 0) != 0x0809))
         fail(u"Excel文件〖%1〗已损坏，无法读取。"_s.arg(path));
-    if (WEXITSTATUS(status) == XlsNoSheet)
+    const int version = u16(stream, 4);
+    if (stream.isEmpty() || (version != 0x0600 && version != 0x0500))
+        fail(u"Excel文件〖%1〗中没有能读取的工作簿（Excel 5.0至2003的.xls），无法读取。请用Excel打开它，另存为"
+             u"Excel工作簿（*.xlsx）后再导入。"_s.arg(path));
+    Collector sheet(path, keep);
+    switch (readBiff(stream, version == 0x0500, path, sheet, report)) {
+    case XlsRead:
+        return sheet.take();
+    case XlsNoSheet:
         fail(u"Excel文件〖%1〗中没有工作表1。"_s.arg(path));
-    if (WEXITSTATUS(status) == XlsOutOfMemory)
-        overMemory(path, SheetBounds().memoryBytes);
-    QString refusal;
-    QList<QStringList> rows;
-    QDataStream stream(in);
-    stream >> refusal >> rows;
-    if (WEXITSTATUS(status) != XlsRead || stream.status() != QDataStream::Ok)
-        fail(u"无法读取Excel文件〖%1〗。"_s.arg(path));
-    if (!refusal.isEmpty())
-        fail(refusal);
-    return rows;
+    case XlsLocked:
+        fail(u"Excel文件〖%1〗设有密码，无法读取。请用Excel打开它，去掉密码另存后再导入。"_s.arg(path));
+    default:
+        fail(u"Excel文件〖%1〗已损坏，无法读取。"_s.arg(path));
+    }
 }
 
 // ---- the bounded reading
@@ -1357,9 +1225,8 @@ bool sendFrame(int fd, Frame kind, const QByteArray& payload) {
 }
 
 [[noreturn]] void runChild(int fd, const QString& path, const SheetColumns& keep, const SheetBounds& bounds) {
-    setpgid(0, 0); // its own group, so a stop ends a FreeXL child of it too
+    setpgid(0, 0); // its own group, so a stop ends whatever it starts too
     limitThisProcess(bounds);
-    inBoundedChild = true;
     try {
         const QList<QStringList> rows = ReadFirstSheet(path, keep, [fd](int permille) {
             sendFrame(fd, FrameProgress, QByteArray::number(permille));

@@ -256,15 +256,15 @@ TEST_F(EnquiryTest, EmployeeBillProfitIsTheExactSumOfItsLedgerRows) {
 
 // A figure whose double times 10000 rounds to a neighbour (from 2^38
 // ten-thousandths up) is still counted as itself: in a bill's profit and in
-// the salesman's kept totals.
+// the salesman's and the customer's kept totals.
 TEST_F(EnquiryTest, FiguresNearTheTopOfTheRangeAreSummedAsThemselves) {
     const Currency figure = *Currency::parse(u"300000000000.0015");
     db().exec(
         u"insert into xsd (xsid, xsrq, khmc, fkfs, ysje, ys, wsje) values ('XT2', '2026-01-02', '乙', '现付', 1, 1, 0)"_s);
     db().exec(u"insert into spzhd (bj, djh, spbh, sl, lr) values ('xs', 'XT2', 'P1', 1, ?)"_s,
               {bindable(figure)});
-    db().exec(u"insert into ygz_tc_info (jsr, sl, zje, ztcje) values ('王五', 1, ?, ?)"_s,
-              {bindable(figure), bindable(figure)});
+    db().exec(u"insert into ygz_tc_info (jsr, khmc, sl, zje, lr, ztcje) values ('王五', '戊', 1, ?, ?, ?)"_s,
+              {bindable(figure), bindable(figure), bindable(figure)});
     const Statement s = EmployeeBillList(EmployeeBills::Sales, {});
     const auto listed = [&] {
         for (const Row& r : db().query(s.sql, s.params).rows)
@@ -279,6 +279,10 @@ TEST_F(EnquiryTest, FiguresNearTheTopOfTheRangeAreSummedAsThemselves) {
     EXPECT_EQ(kept.integer(u"zje_w"), figure.raw());
     EXPECT_EQ(kept.integer(u"ztcje_w"), figure.raw());
     EXPECT_EQ(kept.money(u"zje_r"), Currency());
+    const Row customer = *db().first(u"select zje_w, zje_r, lr_w from ygz_tc_kh where khmc='戊'"_s);
+    EXPECT_EQ(customer.integer(u"zje_w"), figure.raw());
+    EXPECT_EQ(customer.integer(u"lr_w"), figure.raw());
+    EXPECT_EQ(customer.money(u"zje_r"), Currency());
     QStringList found;
     invariants::employeeBillRows(db(), found);
     EXPECT_EQ(found, QStringList());

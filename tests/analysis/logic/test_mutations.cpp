@@ -197,26 +197,31 @@ const Fault Catalogue[] = {
      "its movements"},
     // Fields a save copies from its bill onto the rows it writes with it.
     {"ledger row dated another day",
-     "update spzhd set kdrq=date(kdrq,'-1 day') where id=(select max(id) from spzhd where bj='xs')", "): kdrq"},
+     "update spzhd set kdrq=date(kdrq,'-1 day') where id=(select max(id) from spzhd where bj='xs')",
+     "): kdrq"},
     {"ledger row under another customer",
      "update spzhd set kh='路人' where id=(select max(id) from spzhd where bj='xs')", "): kh"},
     {"ledger row labelled as another bill kind",
      "update spzhd set djlx='采购入库' where id=(select max(id) from spzhd where bj='xs')", "): djlx"},
     {"transfer line dated unlike its header",
-     "update dbinfo set dbrq=date(dbrq,'-1 day') where id=(select max(id) from dbinfo where dbrq is not null)",
+     "update dbinfo set dbrq=date(dbrq,'-1 day') where id=(select max(id) from dbinfo where dbrq is not "
+     "null)",
      "): dbrq"},
     {"stocktaking line in another warehouse",
-     "update pddinfo set ck=" OTHER_CK " where id=(select max(id) from pddinfo where pdrq is not null)", "): ck"},
+     "update pddinfo set ck=" OTHER_CK " where id=(select max(id) from pddinfo where pdrq is not null)",
+     "): ck"},
     {"stocktaking line's book quantity",
      "update pddinfo set kcsl=kcsl+1 where id=(select max(id) from pddinfo where pdrq is not null)",
      "counted"},
     {"stocktaking line's gain or loss amount",
-     "update pddinfo set ykje=ykje+1 where id=(select max(id) from pddinfo where pdrq is not null)", "counted"},
+     "update pddinfo set ykje=ykje+1 where id=(select max(id) from pddinfo where pdrq is not null)",
+     "counted"},
     {"receipt header in another warehouse",
-     "update rkd set shck=case when shck='总仓' then '分店' else '总仓' end where id=(select max(id) from rkd)",
+     "update rkd set shck=case when shck='总仓' then '分店' else '总仓' end where id=(select max(id) from "
+     "rkd)",
      "its rkd"},
-    {"receipt header on another day", "update rkd set rkrq=date(rkrq,'-1 day') where id=(select max(id) from rkd)",
-     "its rkd"},
+    {"receipt header on another day",
+     "update rkd set rkrq=date(rkrq,'-1 day') where id=(select max(id) from rkd)", "its rkd"},
     {"sales return header in another warehouse",
      "update xsthd set shck=case when shck='总仓' then '分店' else '总仓' end where id=(select max(id) from "
      "xsthd)",
@@ -236,8 +241,7 @@ const Fault Catalogue[] = {
     {"sale paid in full left on account",
      "update xsd set fkfs='挂帐' where id=(select max(id) from xsd where fkfs='现付' and ysje>0)",
      "on account with nothing open"},
-    {"rebate bill's header deleted",
-     "delete from khfld where id=(select max(id) from khfld)", "no khfld"},
+    {"rebate bill's header deleted", "delete from khfld where id=(select max(id) from khfld)", "no khfld"},
     {"commission row in another warehouse",
      "update ygz_tc_info set chck=case when chck='总仓' then '分店' else '总仓' end where id=(select max(id) "
      "from ygz_tc_info)",
@@ -270,8 +274,8 @@ const Fault Catalogue[] = {
      "update ygz_info set xm=case when xm='李四' then '张三' else '李四' end where id=(select min(id) from "
      "ygz_info)",
      "the employee is"},
-    {"older month's pay line total", "update ygz_info set tcje=tcje+1 where id=(select min(id) from ygz_info)",
-     "its parts"},
+    {"older month's pay line total",
+     "update ygz_info set tcje=tcje+1 where id=(select min(id) from ygz_info)", "its parts"},
     {"month's totals row deleted", "delete from ygz where id=(select min(id) from ygz)",
      "lines without a ygz row"},
     {"older month's pay line written twice",
@@ -297,6 +301,16 @@ const Fault Catalogue[] = {
      "ygz_tc_jsr 王五: no ygz_tc_info rows"},
     {"salesman's kept totals deleted", "delete from ygz_tc_jsr where jsr=(select max(jsr) from ygz_tc_jsr)",
      "no ygz_tc_jsr row"},
+    // Each customer's totals as the customer ranking reads them.
+    {"customer's kept profit total off by 0.0001",
+     "update ygz_tc_kh set lr_w=lr_w-1 where khmc=(select max(khmc) from ygz_tc_kh)", "ygz_tc_kh "},
+    {"customer's kept quantity", "update ygz_tc_kh set sl=sl+1 where khmc=(select min(khmc) from ygz_tc_kh)",
+     "ygz_tc_kh "},
+    {"kept totals of a customer gone from the ledger",
+     "insert into ygz_tc_kh (khmc, n, sl, zje_w) values ('无此客户', 1, 1, 10000)",
+     "ygz_tc_kh 无此客户: no ygz_tc_info rows"},
+    {"customer's kept totals deleted", "delete from ygz_tc_kh where khmc=(select max(khmc) from ygz_tc_kh)",
+     "no ygz_tc_kh row"},
     // Repairs.
     {"repair picked up but still in repair",
      "update wxd set wxzt='在修' where id=(select max(id) from wxd where coalesce(qjrq,'')<>'')", "wxzt"},
@@ -321,7 +335,8 @@ const Fault Catalogue[] = {
     {"return part's quantity", "update xsthjl set sl=sl+1 where id=(select max(id) from xsthjl)",
      "its xsthjl parts"},
     {"return part taken from another returnable row",
-     "update xsthjl set xsjlid=(select min(id) from xsjl where coalesce(ch_id,'')='') where id=(select max(id) "
+     "update xsthjl set xsjlid=(select min(id) from xsjl where coalesce(ch_id,'')='') where id=(select "
+     "max(id) "
      "from xsthjl)",
      "no returnable row"},
     {"return part deleted", "delete from xsthjl where id=(select max(id) from xsthjl)", "xsthjl parts"},
@@ -340,11 +355,13 @@ const Fault Catalogue[] = {
     {"returnable handset row under a sale it came back from, then went back to its supplier",
      "insert into xsjl (xsid, xsrq, xsjsr, khmc, chck, spbh, spmc, ch_id, dj, sl, zje, ghs) select i.xsid, "
      "i.xsrq, i.xsjsr, i.khmc, i.chck, i.spbh, i.spmc, i.ch_id, i.dj, i.sl, i.zje, i.ghs from xsinfo i where "
-     "i.id=(select max(x.id) from xsinfo x join xsthinfo t on t.xsid=x.xsid and t.ch_id=x.ch_id where x.ch_id>'' and "
+     "i.id=(select max(x.id) from xsinfo x join xsthinfo t on t.xsid=x.xsid and t.ch_id=x.ch_id where "
+     "x.ch_id>'' and "
      "coalesce(t.tsrq,'')<>'')",
      "came back from"},
     {"sold-serial row under a sale the handset came back from",
-     "insert into xsspinfo (xsid, xsrq, xsjsr, khmc, chck, spbh, spmc, ch_id) select i.xsid, i.xsrq, i.xsjsr, "
+     "insert into xsspinfo (xsid, xsrq, xsjsr, khmc, chck, spbh, spmc, ch_id) select i.xsid, i.xsrq, "
+     "i.xsjsr, "
      "i.khmc, i.chck, i.spbh, i.spmc, i.ch_id from xsinfo i where i.id=(select min(x.id) from xsinfo x join "
      "xsthinfo t on t.xsid=x.xsid and t.ch_id=x.ch_id where x.ch_id>'' and coalesce(t.tsrq,'')<>'')",
      "came back from"},
@@ -365,16 +382,20 @@ const Fault Catalogue[] = {
      "ch_id='SN-again')",
      "came back from"},
     {"returnable row left with the customer a handset was bought back from",
-     "insert into xsjl (xsid, xsrq, xsjsr, khmc, chck, spbh, spmc, ch_id, dj, sl, zje, czy, ghs) select xsid, "
-     "xsrq, xsjsr, khmc, chck, spbh, spmc, ch_id, dj, sl, zje, czy, ghs from hgjl where id=(select max(id) from "
+     "insert into xsjl (xsid, xsrq, xsjsr, khmc, chck, spbh, spmc, ch_id, dj, sl, zje, czy, ghs) select "
+     "xsid, "
+     "xsrq, xsjsr, khmc, chck, spbh, spmc, ch_id, dj, sl, zje, czy, ghs from hgjl where id=(select max(id) "
+     "from "
      "hgjl where bm='xsjl' and ch_id='SN-again')",
      "came back from"},
     {"record a receipt keeps, moved to the resale",
-     "update hgjl set xsid=(select xsid from xsspinfo where ch_id='SN-again') where id=(select max(id) from hgjl "
+     "update hgjl set xsid=(select xsid from xsspinfo where ch_id='SN-again') where id=(select max(id) from "
+     "hgjl "
      "where bm='xsspinfo' and ch_id='SN-again')",
      "which bought it back from"},
     {"record a receipt keeps, under another customer",
-     "update hgjl set khmc='孙七' where id=(select max(id) from hgjl where bm='xsspinfo' and ch_id='SN-again')",
+     "update hgjl set khmc='孙七' where id=(select max(id) from hgjl where bm='xsspinfo' and "
+     "ch_id='SN-again')",
      "khmc \u201c孙七\u201d, its xsd \u201c王五\u201d"},
     // A handset's sold rows and the records a receipt keeps of them repeat
     // the line that sold it: a removal of the receipt puts them back, and a
@@ -418,7 +439,8 @@ const Fault Catalogue[] = {
      "from pddinfo where pdrq is not null)",
      "before the count of its holding"},
     {"count line valued at another cost price",
-     "update pddinfo set cbj=cbj+1, ykje=ykje+yksl where id=(select max(id) from pddinfo where pdrq is not null "
+     "update pddinfo set cbj=cbj+1, ykje=ykje+yksl where id=(select max(id) from pddinfo where pdrq is not "
+     "null "
      "and yksl<>0)",
      "when counted"},
     // Modes, parts and rows beside the bills.
@@ -426,8 +448,7 @@ const Fault Catalogue[] = {
      "update ghsfld set tkfs='现付' where id=(select max(h.id) from ghsfld h join ghsytk b on b.djid=h.flid "
      "where b.tkfs='挂帐')",
      "ghsfld "},
-    {"return part's profit",
-     "update xsthjl set lr=lr+1 where id=(select max(id) from xsthjl where sl<>0)",
+    {"return part's profit", "update xsthjl set lr=lr+1 where id=(select max(id) from xsthjl where sl<>0)",
      "its share of its return's profit"},
     {"return's commission row under a raised rate",
      "update ygz_tc_info set lrtc=lrtc+1 where id=(select max(id) from ygz_tc_info where sl<0 and lrtcje<>0)",
@@ -440,7 +461,8 @@ const Fault Catalogue[] = {
      "join xsjl s on s.id=j.xsjlid where s.sl=0 and coalesce(s.ch_id,'')='' and j.lrtcje<>0)",
      "all back"},
     {"handset's return part taking back less than its sale earned",
-     "update xsthjl set gdtcje=gdtcje-1, ztcje=ztcje-1 where id=(select max(j.id) from xsthjl j join xsthinfo "
+     "update xsthjl set gdtcje=gdtcje-1, ztcje=ztcje-1 where id=(select max(j.id) from xsthjl j join "
+     "xsthinfo "
      "t on t.id=j.thmxid where trim(coalesce(t.ch_id,''))<>'' and j.gdtcje>=1)",
      "all back"},
     {"repair charge dated before its order came in",
@@ -457,13 +479,19 @@ const Fault Catalogue[] = {
     // Names the bills carry.
     {"warehouse renamed in its list only", "update ckxx set ckmc='总仓二' where ckmc='总仓'",
      "\u201c总仓\u201d: not in ckxx"},
-    {"supplier deleted while bills name it", "delete from ghsxx where ghsmc='乙'", "\u201c乙\u201d: not in ghsxx"},
-    {"employee deleted while bills name them", "delete from ygxx where xm='李四'", "\u201c李四\u201d: not in ygxx"},
+    {"supplier deleted while bills name it", "delete from ghsxx where ghsmc='乙'",
+     "\u201c乙\u201d: not in ghsxx"},
+    {"employee deleted while bills name them", "delete from ygxx where xm='李四'",
+     "\u201c李四\u201d: not in ygxx"},
     // The employee bill list beside its bills.
-    {"employee bill list's profit", "update tempygb set lr=lr+1 where id=(select max(id) from tempygb where "
-     "djlx='销售出库')", "tempygb "},
-    {"employee bill list's row of a receipt lost", "delete from tempygb where id=(select max(id) from tempygb "
-     "where djlx='采购入库')", "no row in tempygb"},
+    {"employee bill list's profit",
+     "update tempygb set lr=lr+1 where id=(select max(id) from tempygb where "
+     "djlx='销售出库')",
+     "tempygb "},
+    {"employee bill list's row of a receipt lost",
+     "delete from tempygb where id=(select max(id) from tempygb "
+     "where djlx='采购入库')",
+     "no row in tempygb"},
     {"customer deleted while bills name them",
      "delete from khxx where khmc=(select kh from spzhd where id=(select max(id) from spzhd where bj='xs'))",
      ": not in khxx"},
@@ -549,29 +577,36 @@ const Fault Catalogue[] = {
     // The removals' records: each names places of its own in the save
     // order, after its bill's, and every place no bill holds is one of them.
     {"removed bill's place set to a bill that stands",
-     "update djsc set djxh=(select max(id) from djxh where bj='rk') where id=(select min(id) from djsc where bj='rk')",
+     "update djsc set djxh=(select max(id) from djxh where bj='rk') where id=(select min(id) from djsc where "
+     "bj='rk')",
      "that stands"},
     {"removal's place past the save order",
-     "update djsc set scxh=(select seq from sqlite_sequence where name='djxh')+1 where id=(select min(id) from djsc "
+     "update djsc set scxh=(select seq from sqlite_sequence where name='djxh')+1 where id=(select min(id) "
+     "from djsc "
      "where bj='rk')",
      "beyond the save order's"},
     {"removal's place set to a standing sale's",
-     "update djsc set scxh=(select max(id) from djxh where bj='xs') where id=(select min(id) from djsc where bj='rk')",
+     "update djsc set scxh=(select max(id) from djxh where bj='xs') where id=(select min(id) from djsc where "
+     "bj='rk')",
      ", the place of xs "},
     {"removed bill's place after its removal's",
-     "update djsc set djxh=scxh+1 where id=(select min(id) from djsc where bj='rk')", "not before its removal"},
+     "update djsc set djxh=scxh+1 where id=(select min(id) from djsc where bj='rk')",
+     "not before its removal"},
     {"only row of a removal deleted", "delete from djsc where bj='pd'", "no removal was noted"},
-    {"removal of an unknown kind", "update djsc set bj='zz' where id=(select min(id) from djsc where bj='rk')",
-     "no kind of bill or mark"},
+    {"removal of an unknown kind",
+     "update djsc set bj='zz' where id=(select min(id) from djsc where bj='rk')", "no kind of bill or mark"},
     {"two removals at one place",
-     "update djsc set scxh=(select min(scxh) from djsc where bj='rk') where bj='pd'", "the place of the removal of rk"},
+     "update djsc set scxh=(select min(scxh) from djsc where bj='rk') where bj='pd'",
+     "the place of the removal of rk"},
     // A count's book against the holding at the place it was read.
     {"count line's book and count raised together",
-     "update pddinfo set kcsl=kcsl+1, pdsl=pdsl+1 where id=(select max(id) from pddinfo where pdrq is not null and "
+     "update pddinfo set kcsl=kcsl+1, pdsl=pdsl+1 where id=(select max(id) from pddinfo where pdrq is not "
+     "null and "
      "pdxh is not null)",
      "at pdxh"},
     {"oldest count line's book and count lowered together",
-     "update pddinfo set kcsl=kcsl-1, pdsl=pdsl-1 where id=(select min(id) from pddinfo where pdrq is not null and "
+     "update pddinfo set kcsl=kcsl-1, pdsl=pdsl-1 where id=(select min(id) from pddinfo where pdrq is not "
+     "null and "
      "pdxh is not null)",
      "at pdxh"},
     {"count line read before the receipt of 6 its book holds",
@@ -585,7 +620,8 @@ const Fault Catalogue[] = {
      "min(jzid) from xsd))",
      "on 2 sales"},
     {"checkout id on a sales-out bill",
-     "update xsd set jzid='00000000-0000-4000-8000-000000000001' where id=(select max(id) from xsd where jzid is "
+     "update xsd set jzid='00000000-0000-4000-8000-000000000001' where id=(select max(id) from xsd where "
+     "jzid is "
      "null and fkfs='挂帐')",
      "not the till's"},
 };

@@ -226,10 +226,11 @@ TEST_F(SummarySumsTest, RankingsAndSummaryGiveTheGroupedRowsOnASeededShop) {
     expectSameAsGrouped();
 }
 
-// The salesman ranking of the whole ledger reads each salesman's totals,
-// which the ledger's triggers keep: they stay the ledger's sums through every
-// kind of change, with nothing left of a salesman whose rows are all gone.
-TEST_F(SummarySumsTest, TheSalesmansTotalsFollowEveryChangeOfTheLedger) {
+// The salesman and customer rankings of the whole ledger read each
+// salesman's and customer's totals, which the ledger's triggers keep: they
+// stay the ledger's sums through every kind of change, with nothing left of
+// one whose rows are all gone.
+TEST_F(SummarySumsTest, TheKeptTotalsFollowEveryChangeOfTheLedger) {
     SeedShop(db());
     const struct {
         const char* change;
@@ -246,6 +247,13 @@ TEST_F(SummarySumsTest, TheSalesmansTotalsFollowEveryChangeOfTheLedger) {
         {"a line of no salesman", u"insert into ygz_tc_info (jsr, sl, zje, lr) values (null, 9, 9, 9)"},
         {"lines given a salesman", u"update ygz_tc_info set jsr='员工7' where jsr is null"},
         {"quantities alone", u"update ygz_tc_info set sl=sl+1 where jsr='员工7'"},
+        {"lines moved to another customer",
+         u"update ygz_tc_info set khmc='客户4' where khmc='客户2' and id%5=0"},
+        {"a customer's every line removed", u"delete from ygz_tc_info where khmc='客户6'"},
+        {"lines of no customer", u"update ygz_tc_info set khmc=null where khmc='客户1' and sl<0"},
+        {"customers' amounts rewritten",
+         u"update ygz_tc_info set zje=zje/3, lr=lr+0.33333 where khmc='客户3'"},
+        {"lines given a customer", u"update ygz_tc_info set khmc='客户7' where khmc is null"},
     };
     for (const auto& c : changes) {
         SCOPED_TRACE(c.change);

@@ -82,6 +82,9 @@ void makeOlder(Db& db) {
         drop trigger ygz_tc_jsr_update;
         drop table ygz_tc_jsr;
         drop view ygz_tc_jsr_change;
+        drop trigger ygz_tc_kh_update;
+        drop table ygz_tc_kh;
+        drop view ygz_tc_kh_change;
         drop table djxh;
         drop view saved_xsinfo;
         drop table templssp;
@@ -129,9 +132,9 @@ TEST(UpgradeDatabase, AnOlderFileGetsEveryTableIndexAndViewOfANewOneOnce) {
     EXPECT_FALSE(UpgradeDatabase(db));
 }
 
-// A file from before the salesmen's totals were kept gets them summed from
-// its ledger once, and kept by the triggers from then on.
-TEST(UpgradeDatabase, AnOlderFileSumsEachSalesmansLedgerOnce) {
+// A file from before the salesmen's and customers' totals were kept gets
+// them summed from its ledger once, and kept by the triggers from then on.
+TEST(UpgradeDatabase, AnOlderFileSumsEachSalesmansAndCustomersLedgerOnce) {
     TempProgram program;
     program.db().execScript(uR"(
         drop trigger ygz_tc_jsr_insert;
@@ -139,8 +142,14 @@ TEST(UpgradeDatabase, AnOlderFileSumsEachSalesmansLedgerOnce) {
         drop trigger ygz_tc_jsr_update;
         drop table ygz_tc_jsr;
         drop view ygz_tc_jsr_change;
-        insert into ygz_tc_info (jsr, sl, zje, lr, gdtcje, ztcje) values ('甲', 2, 100.1, 10.05, 1, 1),
-            ('甲', -1, -50.05, -5, 0.5, null), ('乙', 1, 33.3333, 1/3.0, 0, 0), (null, 5, 5, 5, 5, 5);
+        drop trigger ygz_tc_kh_insert;
+        drop trigger ygz_tc_kh_delete;
+        drop trigger ygz_tc_kh_update;
+        drop table ygz_tc_kh;
+        drop view ygz_tc_kh_change;
+        insert into ygz_tc_info (jsr, khmc, sl, zje, lr, gdtcje, ztcje) values
+            ('甲', '丙', 2, 100.1, 10.05, 1, 1), ('甲', '丁', -1, -50.05, -5, 0.5, null),
+            ('乙', '丙', 1, 33.3333, 1/3.0, 0, 0), (null, null, 5, 5, 5, 5, 5);
     )"_s);
     program.dm().disconnect();
     program.dm().connect();
@@ -161,9 +170,23 @@ TEST(UpgradeDatabase, AnOlderFileSumsEachSalesmansLedgerOnce) {
     };
     EXPECT_EQ(totals(), (QStringList{u"乙 1 1 33.333300 0.333333 0.000000 0.000000"_s,
                                      u"甲 2 1 50.050000 5.050000 1.500000 1.000000"_s}));
+    const auto customers = [&] {
+        QStringList out;
+        for (const Row& r :
+             db.query(u"select khmc, n, sl, zje_w/10000.0+zje_r as zje, lr_w/10000.0+lr_r as lr "
+                      u"from ygz_tc_kh order by khmc"_s)
+                 .rows)
+            out << u"%1 %2 %3 %4 %5"_s.arg(r.text(u"khmc"), r.text(u"n"), r.text(u"sl"))
+                       .arg(r.value(u"zje").toDouble(), 0, 'f', 6)
+                       .arg(r.value(u"lr").toDouble(), 0, 'f', 6);
+        return out;
+    };
+    EXPECT_EQ(customers(),
+              (QStringList{u"丁 1 -1 -50.050000 -5.000000"_s, u"丙 2 3 133.433300 10.383333"_s}));
     db.exec(u"delete from ygz_tc_info where jsr='乙'"_s);
-    db.exec(u"insert into ygz_tc_info (jsr, sl, zje) values ('甲', 1, 0.05)"_s);
+    db.exec(u"insert into ygz_tc_info (jsr, khmc, sl, zje) values ('甲', '丁', 1, 0.05)"_s);
     EXPECT_EQ(totals(), QStringList{u"甲 3 2 50.100000 5.050000 1.500000 1.000000"_s});
+    EXPECT_EQ(customers(), (QStringList{u"丁 2 0 -50.000000 -5.000000"_s, u"丙 1 2 100.100000 10.050000"_s}));
 }
 
 // The save order of an earlier version handed the newest place out again
