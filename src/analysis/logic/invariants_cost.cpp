@@ -187,8 +187,23 @@ public:
     template <class Where> void profit(Where where, qint64 sl, Currency zje, Currency lr) {
         if (!known_)
             return;
-        if (!costFor([&](const Cost& c) { return zje - c.value_or(Currency()) * sl == lr; }))
-            out_ << u"%1: lr %2, at its goods' cost %3 %4"_s.arg(
+        if (costFor([&](const Cost& c) { return zje - c.value_or(Currency()) * sl == lr; }))
+            return;
+        // Rows an older version saved, whose order the upgrade could not
+        // replay to the goods item's kept cost (it left the receipts without
+        // the cost before them): the cost the bill found is what its own
+        // figures say, as the upgrade took it.
+        if (!keptSeen_ && sl != 0) {
+            try {
+                const qint64 found = (zje - lr).raw();
+                if (found % sl == 0) {
+                    cost_ = Currency::fromRaw(found / sl);
+                    return;
+                }
+            } catch (const MoneyOverflow&) {
+            }
+        }
+        out_ << u"%1: lr %2, at its goods' cost %3 %4"_s.arg(
                 where(), lr.toString(), costText(cost_), (zje - cost_.value_or(Currency()) * sl).toString());
     }
 
@@ -221,7 +236,8 @@ public:
 
     // The cost the goods item holds now: every protection saved is in it.
     void finish(const Cost& held) {
-        if (!known_)
+        // Nor can the replay of such rows tell the cost they end on.
+        if (!known_ || !keptSeen_)
             return;
         Cost expected = cost_;
         if (expected && protections_)

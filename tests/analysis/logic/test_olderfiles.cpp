@@ -25,23 +25,41 @@ QStringList saveOrder(Db& db) {
 }
 
 // Months of receipts, returns, sales at the counter and the till, sales
-// returns, transfers and counts, some of them dated a day or two back.
-void runShop(Db& db, unsigned seed) {
+// returns, transfers, counts and (one in fourteen) price protections, some
+// of them dated up to `backDating` days back.
+struct Older {
+    unsigned seed;
+    int backDating;
+    bool protections;
+};
+
+void runShop(Db& db, const Older& c) {
     db.exec(u"pragma synchronous=off"_s);
     ShopDriver shop(db);
     shop.seedShop();
-    shop.backDating = 2;
-    std::mt19937 rng(seed);
-    for (int i = 0; i < 240; ++i)
-        shop.randomStockAction(rng, QDate(2019, 1, 1).addDays(i / 3));
+    shop.backDating = c.backDating;
+    std::mt19937 rng(c.seed);
+    for (int i = 0; i < (c.protections ? 300 : 240); ++i) {
+        const QDate date = QDate(2019, 1, 1).addDays(i / 3);
+        if (!c.protections)
+            shop.randomStockAction(rng, date);
+        else if (std::uniform_int_distribution<int>(0, 13)(rng) == 0)
+            shop.randomActionOf(rng, date, u"supplier pp"_s);
+        else
+            shop.randomStockAction(rng, date);
+    }
 }
 
 TEST(SavedBeforeTheOrder, AShopIsJudgedOnceOpenedOrRestored) {
+    // Shops whose receipts the upgrade could not replay to the goods item's
+    // kept cost among them (bills dated far back, protections between).
+    const Older shops[] = {{1, 2, false}, {2, 2, false}, {1, 5, true}, {12, 5, true}};
     for (const bool restored : {false, true})
-        for (const unsigned seed : {1u, 2u}) {
-            SCOPED_TRACE(testing::Message() << (restored ? "restored, seed " : "opened, seed ") << seed);
+        for (const Older& c : shops) {
+            SCOPED_TRACE(testing::Message() << (restored ? "restored, seed " : "opened, seed ") << c.seed
+                                            << ", dated back " << c.backDating << (c.protections ? ", protections" : ""));
             TempProgram program;
-            runShop(program.db(), seed);
+            runShop(program.db(), c);
             const QStringList saved = saveOrder(program.db());
             if (restored) {
                 // A backup the older version made, restored over this version's file.
