@@ -3,9 +3,11 @@
 // with the rows, not with rows times rows. Each shop is one the program
 // could have written, so the findings must be none.
 #include "analysis/logic/invariants.h"
+#include "analysis/logic/invariants_rules.h"
 #include "app/logic/dm.h"
 #include "bigshop.h"
 #include "kit/db/db.h"
+#include "kit/db/pragmascope.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,5 +31,25 @@ void BM_CheckShop(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CheckShop)->Arg(1)->Arg(2)->Arg(5)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The file's check that the checker runs first, beside the database's own
+// full check, which looks every row up in every index, and its quick form,
+// which leaves the indexes against their tables out.
+void BM_FileCheck(benchmark::State& state) {
+    Db db(BigShopPath(int(state.range(0))), DatabasePassword());
+    const PragmaScope cache(db, QStringLiteral("cache_size"), -262144); // as the checker has it
+    QStringList found;
+    for (auto _ : state) {
+        if (state.range(1) == 0)
+            invariants::fileIntegrity(db, found);
+        else
+            benchmark::DoNotOptimize(db.query(state.range(1) == 1 ? QStringLiteral("pragma integrity_check")
+                                                                  : QStringLiteral("pragma quick_check")));
+    }
+    state.counters["findings"] = double(found.size());
+}
+
+// 0: the checker's, 1: integrity_check, 2: quick_check.
+BENCHMARK(BM_FileCheck)->ArgsProduct({{1, 2, 5}, {0, 1, 2}})->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

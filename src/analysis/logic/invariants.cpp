@@ -1135,7 +1135,7 @@ public:
         bool complete = true; // every part kept what it took back
         std::vector<qsizetype> parts;
     };
-    std::vector<Part> parts; // in the order they were saved
+    std::vector<Part> parts; // in the order their returns were saved
     std::vector<Line> lines;
 
     explicit TakenBack(Db& db) {
@@ -1145,7 +1145,8 @@ public:
                 u"j.gdtcje, j.sjtcje, j.lrtcje, j.ztcje, t.xsid, trim(coalesce(t.ch_id,''))<>'', case when "
                 u"trim(coalesce(t.ch_id,''))<>'' then (select i.zje from xsinfo i where i.ch_id=t.ch_id and "
                 u"i.xsid=t.xsid and coalesce(i.xsrq,'')<>'' order by i.id limit 1) end, j.id from xsthjl j "
-                u"join xsthinfo t on t.id=j.thmxid where coalesce(t.tsrq,'')<>'' order by j.id"_s,
+                u"join xsthinfo t on t.id=j.thmxid where coalesce(t.tsrq,'')<>'' order by "_s +
+                    partsInSaveOrder("j"),
                 [&](const Cells& c) {
                     auto at = lineOf.find(c.integer(6));
                     if (at == lineOf.end()) {
@@ -1881,6 +1882,8 @@ QStringList CheckShopInvariants(Db& db) {
     // again for every row that looks it up.
     const PragmaScope cache(db, u"cache_size"_s, -262144);
     QStringList out;
+    // What the database says of its own file comes before any figure read from it.
+    fileIntegrity(db, out);
     {
         // The walk of the ledger comes first, so that the serials' lookups
         // into it after find its pages still in the cache; each rule that
@@ -1922,11 +1925,13 @@ QStringList CheckShopInvariants(Db& db) {
     LedgerGathering ledger(db);
     copiedFields(db, out, ledger);
     storedTotals(db, out);
+    soldRowsAgainstTheirSale(db, out);
     costReplay(db, out, ledger);
     returnParts(db, out);
     payRules(db, out);
     repairRules(db, out);
     tillRules(db, out);
+    checkoutIdentities(db, out);
     nameRules(db, out);
     recordRules(db, out);
     serialArrivals(db, out);

@@ -21,6 +21,8 @@
 // sales, the names the bills carry against their lists, the save order and
 // the places count lines keep in it, the bill and collection numbers, the
 // settings row, and every figure of the file within what it keeps exactly.
+// Before any figure, the file itself: its pages, and every index against
+// its table, since the account pages read their figures from indexes.
 // Read-only; used by the tests after every step and by the crash and load
 // drivers.
 #include <QString>

@@ -675,7 +675,8 @@ void returnParts(Db& db, QStringList& out) {
     QHash<qint64, Returnable> soldSince; // the rows handset parts name, where there are any
     QHash<qint64, Returnable> rows;
     QStringList found;
-    EachRow(db, u"select id, tsid, thmxid, xsjlid, ghs, sl, zje from xsthjl order by id"_s, [&](const Cells& c) {
+    const QString inOrder = u"select id, tsid, thmxid, xsjlid, ghs, sl, zje from xsthjl j order by "_s;
+    EachRow(db, inOrder + partsInSaveOrder("j"), [&](const Cells& c) {
         const Part p{c.integer(0), c.integer(2), c.integer(3), c.integer(5), c.utf8(1).toByteArray(),
                      c.utf8(4).toByteArray(), c.money(6)};
         const auto line = lines.find(p.line);

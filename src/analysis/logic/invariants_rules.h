@@ -46,6 +46,15 @@ inline qint64 roundHalfEven(__int128 n, __int128 d) {
     return static_cast<qint64>(q);
 }
 
+// Orders the parts of sales returns (xsthjl, under `alias`) as their returns
+// were saved: each took its share of what its sold line earned and was paid
+// with the parts saved before it. A return without a place in the save
+// order was saved before the order was kept, before every one that has.
+inline QString partsInSaveOrder(const char* alias) {
+    return QStringLiteral("(select min(x.id) from djxh x where x.djh=%1.tsid and x.bj='ts'), %1.id")
+        .arg(S(alias));
+}
+
 class LedgerGathering;
 
 // The copied fields' walk of the ledger gathers the rows the cost replay
@@ -63,6 +72,8 @@ void costReplay(Db& db, QStringList& out, LedgerGathering& ledger);
 void payRules(Db& db, QStringList& out);
 void repairRules(Db& db, QStringList& out);
 void tillRules(Db& db, QStringList& out);
+// invariants_checkouts.cpp: the checkouts' identities and the ticket books.
+void checkoutIdentities(Db& db, QStringList& out);
 void nameRules(Db& db, QStringList& out);
 void settingsRow(Db& db, QStringList& out);
 void countMarkers(Db& db, QStringList& out);
@@ -73,6 +84,14 @@ void returnsAfterSales(Db& db, QStringList& out);
 void returnParts(Db& db, QStringList& out);
 void employeeBillRows(Db& db, QStringList& out);
 void figuresInRange(Db& db, QStringList& out);
+// invariants_soldrows.cpp: a handset's sold rows and the records a receipt
+// that bought it back keeps, against the line of the sale that sold it.
+void soldRowsAgainstTheirSale(Db& db, QStringList& out);
+// invariants_integrity.cpp: the file's pages, records and indexes as the
+// database judges them, and the walk of every index against its table that
+// tells whether the database's slow full check must run.
+void fileIntegrity(Db& db, QStringList& out);
+bool indexesAgree(Db& db);
 // The save order's sequence; none while the file has no row of it.
 std::optional<qint64> saveOrderSequence(Db& db);
 // invariants_history.cpp: the save order's removals and marks, and each

@@ -145,6 +145,56 @@ TEST_P(BoughtBackUndoneTest, PutsTheRecordsBackAsTheyWere) {
 INSTANTIATE_TEST_SUITE_P(Cases, BoughtBackUndoneTest, ::testing::ValuesIn(UndoneCases),
                          [](const auto& c) { return std::string(c.param.name); });
 
+// Bought back and resold three times, each time from the other supplier at
+// another price; the buy-backs and resales removed newest first, then the
+// handset brought back by 王五 on his sale: sound at every step, each sold
+// record and what each receipt keeps being its own sale's line.
+TEST_F(BoughtBackTest, ResoldThreeTimesUndoneAndTakenBackStaysSound) {
+    const QString first = sellToWangwu();
+    const QString customers[] = {u"赵六"_s, u"孙七"_s, u"赵六"_s};
+    QStringList bills; // receipt and sale of each round, in the order saved
+    for (int round = 0; round < 3; ++round) {
+        const QString supplier = round % 2 == 0 ? u"乙"_s : u"甲"_s;
+        const QDate in = Mar3.addDays(2 * round);
+        const Currency cost(700 + 10 * round), price(1099 + 100 * round);
+        bills << shop.receive(supplier, {{u"P1"_s, cost, 1, Serial, supplier}}, {}, in);
+        EXPECT_EQ(CheckShopInvariants(db()), QStringList()) << round;
+        bills << shop.sell({{u"P1"_s, price, 1, Serial, supplier}}, {}, in.addDays(1), customers[round]);
+        EXPECT_EQ(CheckShopInvariants(db()), QStringList()) << round;
+    }
+    EXPECT_EQ(db().count(u"select count(*) from hgjl"_s), 6);
+    for (qsizetype i = bills.size() - 1; i >= 0; --i) {
+        if (i % 2 == 1)
+            RemoveSalesOut(db(), bills[i]);
+        else
+            RemoveReceipt(db(), bills[i]);
+        EXPECT_EQ(CheckShopInvariants(db()), QStringList()) << bills[i].toStdString();
+    }
+    EXPECT_EQ(holders("xsjl"), QStringList{u"王五 2025-03-02"_s});
+    shop.takeBack(first, {{u"P1"_s, "999", 1, Serial}}, {}, Mar3.addDays(7), u"王五"_s);
+    EXPECT_EQ(holders("xsspinfo"), QStringList());
+    EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+}
+
+// Sold for cash at 500,000,000,000 twice, bought back between, its sales
+// together past what a double keeps to the ten-thousandth: every sold and
+// kept record is its own sale's line to the last figure, also once the
+// resale and the buy-back are removed and 王五 brings it back.
+TEST_F(BoughtBackTest, SoldForCashAtFiveHundredBillionTwiceStaysSound) {
+    const char* const price = "500000000000";
+    shop.receive(u"甲"_s, {{u"P1"_s, "400000000000", 1, Serial, u"甲"_s}}, {}, Mar1);
+    const QString first = shop.sell({{u"P1"_s, price, 1, Serial, u"甲"_s}}, {}, Mar2, u"王五"_s);
+    const QString back =
+        shop.receive(u"乙"_s, {{u"P1"_s, "450000000000.0001", 1, Serial, u"乙"_s}}, {}, Mar3);
+    const QString resale = shop.sell({{u"P1"_s, price, 1, Serial, u"乙"_s}}, {}, Mar4, u"赵六"_s);
+    EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+    RemoveSalesOut(db(), resale);
+    RemoveReceipt(db(), back);
+    EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+    shop.takeBack(first, {{u"P1"_s, price, 1, Serial}}, {}, Mar5, u"王五"_s);
+    EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+}
+
 // 王五's row was the newest sold-serial row, and another sale took its id
 // while the handset was back in stock: the row comes back as it was under
 // an id of its own.

@@ -3,15 +3,20 @@
 // and each single-row fault of the catalogue, planted in it, is named.
 #include "analysis/logic/enquiries.h"
 #include "analysis/logic/invariants.h"
+#include "analysis/logic/invariants_rules.h"
+#include "app/logic/dm.h"
 #include "app/logic/saveorder.h"
 #include "app/logic/upgrade.h"
 #include "payroll/logic/payroll.h"
 #include "purchase/logic/bill_remove.h"
 #include "sales/logic/pos.h"
+#include "sales/logic/ticketbook.h"
 #include "stock/logic/stocktaking_remove.h"
 #include "stock/logic/transfer_remove.h"
 #include "support/logic/shopdriver.h"
 #include "support/logic/support.h"
+
+#include <QFile>
 
 #include <functional>
 #include <random>
@@ -371,6 +376,30 @@ const Fault Catalogue[] = {
     {"record a receipt keeps, under another customer",
      "update hgjl set khmc='孙七' where id=(select max(id) from hgjl where bm='xsspinfo' and ch_id='SN-again')",
      "khmc \u201c孙七\u201d, its xsd \u201c王五\u201d"},
+    // A handset's sold rows and the records a receipt keeps of them repeat
+    // the line that sold it: a removal of the receipt puts them back, and a
+    // return refunds what they say. SN-again was first sold from 甲 at 999.
+    {"returnable record a receipt keeps, its amount",
+     "update hgjl set zje=zje+1 where id=(select max(id) from hgjl where bm='xsjl' and ch_id='SN-again')",
+     "zje 1000 ghs 甲, its sale line spbh P1 dj 999 sl 1 zje 999 ghs 甲"},
+    {"returnable record a receipt keeps, its quantity",
+     "update hgjl set sl=2 where id=(select max(id) from hgjl where bm='xsjl' and ch_id='SN-again')",
+     "sl 2 zje 999 ghs 甲, its sale line"},
+    {"returnable record a receipt keeps, its supplier",
+     "update hgjl set ghs='乙' where id=(select max(id) from hgjl where bm='xsjl' and ch_id='SN-again')",
+     "ghs 乙, its sale line"},
+    {"sold-serial record a receipt keeps, its price",
+     "update hgjl set dj=dj+10 where id=(select max(id) from hgjl where bm='xsspinfo' and ch_id='SN-again')",
+     "(xsspinfo record of XS"},
+    {"returnable record a receipt keeps, its goods",
+     "update hgjl set spbh='P2' where id=(select max(id) from hgjl where bm='xsjl' and ch_id='SN-again')",
+     "spbh P2 dj 999 sl 1"},
+    {"returnable handset row's amount",
+     "update xsjl set zje=zje+1 where id=(select max(id) from xsjl where ch_id>'')", ", its sale line"},
+    {"sold-serial row's price", "update xsspinfo set dj=dj+10 where id=(select max(id) from xsspinfo)",
+     ", its sale line"},
+    {"sold-serial row under other goods",
+     "update xsspinfo set spbh='P2' where id=(select max(id) from xsspinfo)", ", its sale line spbh P1"},
     // What a count line keeps of when its book quantity was read.
     {"count marker beyond the save order",
      "update pddinfo set pdxh=(select max(id) from djxh)+5 where id=(select max(id) from pddinfo where "
@@ -648,6 +677,14 @@ protected:
 
     Db& db() { return program.db(); }
 
+    // G1 under the commission `rates`, received from 甲 at 10 and sold on
+    // account: the sale.
+    QString sellG1OnAccount(const char* rates, int n, const char* price, QDate day) {
+        db().exec(u"update kcxx set %1 where spbh='G1'"_s.arg(QLatin1String(rates)));
+        shop.receive(u"甲"_s, {{u"G1"_s, "10", n, {}, u"甲"_s}}, {}, day);
+        return shop.sell({{u"G1"_s, price, n, {}, u"甲"_s}}, OnAccount(), day);
+    }
+
     TempProgram program;
     ShopDriver shop{program.db()};
 };
@@ -834,9 +871,7 @@ const Together TogetherCases[] = {
 
 TEST_F(MutationTest, ReturnRowAndItsPartChangedTogetherAreNamed) {
     const QDate day(2019, 4, 3);
-    db().exec(u"update kcxx set gdtc=1, sjtc=1, lrtc=10 where spbh='G1'"_s);
-    shop.receive(u"甲"_s, {{u"G1"_s, "10", 4, {}, u"甲"_s}}, {}, day);
-    const QString sale = shop.sell({{u"G1"_s, "1000", 4, {}, u"甲"_s}}, OnAccount(), day);
+    const QString sale = sellG1OnAccount("gdtc=1, sjtc=1, lrtc=10", 4, "1000", day);
     const QString back = shop.takeBack(sale, {{u"G1"_s, "1000", 4}}, OnAccount(), day);
     ASSERT_EQ(CheckShopInvariants(db()), QStringList());
     for (const Together& c : TogetherCases) {
@@ -1117,6 +1152,143 @@ TEST_F(MutationTest, FaultsOfAHandsetBoughtBackAreNamed) {
     expectNamed(db(), BoughtBackFaults, {first, back});
 }
 
+// Two returns of one piece each from a line of three, each taking back its
+// share of the fixed commission of 1 when it was saved: the first a third
+// (0.3333), the second two thirds less that (0.3334). Planted: the two
+// swapped in the save order, which makes the second the first, whose third
+// is 0.3333 (the other, two thirds less 0.3334, took its share).
+TEST_F(MutationTest, ReturnsAreJudgedInTheirSaveOrder) {
+    const QDate day(2019, 4, 3);
+    const QString sale = sellG1OnAccount("gdtc=1, sjtc=0, lrtc=0", 3, "20", day);
+    const QString first = shop.takeBack(sale, {{u"G1"_s, "20", 1}}, OnAccount(), day);
+    const QString second = shop.takeBack(sale, {{u"G1"_s, "20", 1}}, OnAccount(), day);
+    ASSERT_EQ(CheckShopInvariants(db()), QStringList());
+    EXPECT_EQ(
+        db().exec(
+            u"update djxh set djh=case djh when ?1 then ?2 else ?1 end where bj='ts' and djh in (?1,?2)"_s,
+            {first, second}),
+        2);
+    const QString found = CheckShopInvariants(db()).join(u'\n');
+    EXPECT_TRUE(found.contains(
+        u"(%1): gdtcje/sjtcje/lrtcje/ztcje -0.3334/0/0/-0.3334, its sold lines' shares of what "
+        u"they earned give -0.3333/0/0/-0.3333"_s.arg(second)))
+        << found.toStdString();
+}
+
+// A figure wrong in one index alone, the table right: the account pages and
+// rankings read it from the index, so they show a figure the rows do not
+// hold. Planted through another connection that takes the index for one of
+// no rows, so that a change of the row leaves its entry as it was.
+struct IndexOnly {
+    const char* name;
+    const char* index;
+    const char* table;
+    const char* row; // the row changed, then changed back behind the index
+    const char* column;
+    const char* sum; // the figure read through the index and through the table
+};
+
+const IndexOnly IndexOnlyCases[] = {
+    {"customer's sales amount", "idx_spzhd_kh_bj_zje", "spzhd",
+     "(select max(id) from spzhd where bj='xs' and kh='王五')", "zje",
+     "select total(zje) from spzhd indexed by %1 where kh='王五' and bj='xs'"},
+    {"goods item's quantity sold", "idx_xsinfo_spbh_saved", "xsinfo",
+     "(select max(id) from xsinfo where spbh='G2' and coalesce(xsrq,'')<>'')", "sl",
+     "select total(sl) from xsinfo indexed by %1 where spbh='G2'"},
+};
+
+// Runs `sql` on a connection of its own, which reads the schema as it then is.
+void onItsOwnConnection(const QString& path, const QString& sql) {
+    Db(path, DatabasePassword()).exec(sql);
+}
+
+// The index's definition in the schema replaced by `definition`, on a
+// connection of its own; the schema's version moved on, so that every
+// connection reads it again.
+void redefine(const QString& path, const QString& index, const QString& definition) {
+    Db other(path, DatabasePassword());
+    const qint64 version = other.scalar(u"pragma schema_version"_s).toLongLong();
+    other.exec(u"pragma writable_schema=1"_s);
+    other.exec(u"update sqlite_master set sql=? where type='index' and name=?"_s, {definition, index});
+    other.exec(u"pragma schema_version=%1"_s.arg(version + 1));
+    other.exec(u"pragma writable_schema=0"_s);
+}
+
+TEST_F(MutationTest, AFigureWrongInAnIndexAloneIsNamedFirst) {
+    const QString path = db().path();
+    for (const IndexOnly& c : IndexOnlyCases) {
+        SCOPED_TRACE(c.name);
+        const QString index = QString::fromLatin1(c.index);
+        const QString sum = QString::fromUtf8(c.sum).arg(index);
+        const QString notIndexed = QString(sum).replace(u"indexed by "_s + index, u"not indexed"_s);
+        const QString definition =
+            db().scalar(u"select sql from sqlite_master where type='index' and name=?"_s, {index}).toString();
+        const QString row = u"update %1 set %2=%2%4 where id=%3"_s.arg(
+            QString::fromLatin1(c.table), QString::fromLatin1(c.column), QString::fromUtf8(c.row));
+        ASSERT_EQ(db().scalar(sum).toDouble(), db().scalar(notIndexed).toDouble());
+        ASSERT_TRUE(invariants::indexesAgree(db()));
+        // Raised in the row and its entry, then lowered in the row alone.
+        db().exec(row.arg(u"+1"_s));
+        redefine(path, index, definition + u" where 0"_s);
+        onItsOwnConnection(path, row.arg(u"-1"_s));
+        redefine(path, index, definition);
+        ASSERT_EQ(db().scalar(sum).toDouble(), db().scalar(notIndexed).toDouble() + 1);
+        EXPECT_FALSE(invariants::indexesAgree(db()));
+
+        const QStringList found = CheckShopInvariants(db());
+        ASSERT_FALSE(found.isEmpty());
+        EXPECT_TRUE(found.front().startsWith(u"integrity_check: "_s) && found.front().contains(index))
+            << found.join(u'\n').toStdString();
+        // Made whole again: sound.
+        db().exec(u"reindex %1"_s.arg(index));
+        EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+    }
+}
+
+// An index made over the shop, its entries then made unlike its rows by a
+// change on a connection that takes the index for another one.
+struct PlantedBehind {
+    const char* name;
+    const char* index;
+    const char* create;
+    const char* behind; // the definition the change is made under
+    const char* change;
+    const char* named; // in the first finding
+};
+
+const PlantedBehind PlantedBehindCases[] = {
+    {"a key of a unique index on two entries", "idx_kcxx_once",
+     "CREATE UNIQUE INDEX idx_kcxx_once ON kcxx (spbh)", "CREATE INDEX idx_kcxx_once ON kcxx (spbh)",
+     "insert into kcxx (spbh, spmc) select spbh, spmc from kcxx where spbh='G1'",
+     "non-unique entry in index idx_kcxx_once"},
+    // A partial index holds the rows of its condition, each as it is.
+    {"a row's name changed behind a partial index", "idx_kcxx_some",
+     "CREATE INDEX idx_kcxx_some ON kcxx (spmc) WHERE spbh='G1'",
+     "CREATE INDEX idx_kcxx_some ON kcxx (spmc) WHERE 0", "update kcxx set spmc=spmc||'改' where spbh='G1'",
+     "idx_kcxx_some"},
+};
+
+TEST(FileIntegrityTest, AnIndexUnlikeItsRowsIsNamedFirst) {
+    for (const PlantedBehind& c : PlantedBehindCases) {
+        SCOPED_TRACE(c.name);
+        TempProgram program;
+        Db& db = program.db();
+        ShopDriver(db).seedShop();
+        const QString index = QString::fromLatin1(c.index), create = QString::fromUtf8(c.create);
+        db.exec(create);
+        ASSERT_TRUE(invariants::indexesAgree(db));
+        redefine(db.path(), index, QString::fromUtf8(c.behind));
+        onItsOwnConnection(db.path(), QString::fromUtf8(c.change));
+        redefine(db.path(), index, create);
+        EXPECT_FALSE(invariants::indexesAgree(db));
+        const QStringList found = CheckShopInvariants(db);
+        ASSERT_FALSE(found.isEmpty());
+        EXPECT_TRUE(found.front().startsWith(u"integrity_check: "_s) &&
+                    found.front().contains(QString::fromUtf8(c.named)))
+            << found.join(u'\n').toStdString();
+    }
+}
+
 // A receipt of two goods items and a transfer of both, removed in turn,
 // before an upgrade in place and again after it and a restore. A removal
 // notes one row of its own and the holdings it changed once each: a
@@ -1226,6 +1398,94 @@ TEST(RemovalRecordsTest, RemovalsOfAnEarlierVersionPass) {
         receiveMoveAndRemove();
         EXPECT_EQ(CheckShopInvariants(db), QStringList());
     }
+}
+
+// A checkout's identity is given once and nothing gives it again: the
+// till's are 128 random bits. A file of an older version keeps numbers its
+// sequence handed out, taken in one order and saved in the other, with the
+// sequence behind them.
+TEST_F(MutationTest, CheckoutIdentitiesThatCouldBeGivenAgainAreNamed) {
+#define NEWEST_TILL "(select max(id) from xsd where jzid is not null)"
+    const Fault random[] = {
+        {"checkout id 0", "update xsd set jzid='0' where id=" NEWEST_TILL, "is no checkout identity"},
+        {"checkout id 04", "update xsd set jzid='04' where id=" NEWEST_TILL, "is no checkout identity"},
+        {"checkout id in capitals", "update xsd set jzid=upper(jzid) where id=" NEWEST_TILL,
+         "is no checkout identity"},
+        {"checkout numbered in a file that keeps no sequence",
+         "update xsd set jzid='7' where id=" NEWEST_TILL, "keeps no sequence"},
+    };
+#undef NEWEST_TILL
+    EXPECT_EQ(missedFaults(db(), random, "checkout identities"), QStringList());
+
+    const Result tills = db().query(u"select id from xsd where jzid is not null order by id desc limit 2"_s);
+    ASSERT_EQ(tills.size(), 2);
+    db().exec(u"create table jzxh (id integer primary key autoincrement, computer text)"_s);
+    db().exec(u"insert into sqlite_sequence (name, seq) values ('jzxh', 5)"_s);
+    db().exec(u"update xsd set jzid='4' where id=?"_s, {tills.rows[0].value(u"id")});
+    db().exec(u"update xsd set jzid='5' where id=?"_s, {tills.rows[1].value(u"id")});
+    ASSERT_EQ(CheckShopInvariants(db()), QStringList());
+    const Fault numbered[] = {
+        {"checkout number past the sequence", "update xsd set jzid='6' where jzid='5'",
+         "past the numbers handed out"},
+        {"sequence set back by 2", "update sqlite_sequence set seq=seq-2 where name='jzxh'",
+         "past the numbers handed out"},
+        {"sequence row deleted", "delete from sqlite_sequence where name='jzxh'", "keeps no sequence"},
+        {"checkout number 0", "update xsd set jzid='0' where jzid='4'", "is no checkout identity"},
+        {"checkout number 04", "update xsd set jzid='04' where jzid='4'", "is no checkout identity"},
+    };
+    EXPECT_EQ(missedFaults(db(), numbered, "numbered checkouts"), QStringList());
+}
+
+// Each computer's ticket book notes checkouts of that computer: the sale a
+// note's checkout saved, when it is in the books, is that computer's. A
+// ticket whose release went unanswered and one of a checkout that never
+// reached the books (killed, or taken out by a restore) are sound.
+TEST_F(MutationTest, TicketBookNotesOfAnotherComputerAreNamed) {
+    const auto till = db().first(u"select d.xsid, d.jzid from xsd d where d.jzid is not null and exists "
+                                 u"(select 1 from xsinfo i where i.xsid=d.xsid and i.xsid_bak=d.xsid || 'PC-A') "
+                                 u"order by d.id desc limit 1"_s);
+    ASSERT_TRUE(till);
+    const QString sale = till->text(u"xsid"), checkout = till->text(u"jzid");
+    TicketBook book(db().path(), u"PC-A"_s);
+    book.note({u"小票机-5"_s, sale, sale + u"PC-A"_s, checkout, u"小票机"_s});
+    book.note({{}, u"XS201904029999"_s, u"XS201904029999PC-A"_s, NewCheckoutId(), {}});
+    ASSERT_EQ(CheckShopInvariants(db()), QStringList());
+
+    const struct {
+        const char* name;
+        QString computer;
+        QStringList note;
+        const char* named;
+    } faults[] = {
+        {"another computer's note of this till's checkout", u"PC-B"_s,
+         {u"小票机-6"_s, sale, sale + u"PC-B"_s, checkout, {}}, "a sale of another computer"},
+        {"note keyed on another computer", u"PC-A"_s,
+         {u"小票机-7"_s, sale, sale + u"PC-B"_s, NewCheckoutId(), {}}, "not on PC-A"},
+        {"note's checkout 04", u"PC-A"_s, {u"小票机-8"_s, sale, sale + u"PC-A"_s, u"04"_s, {}},
+         "is no checkout identity"},
+        {"note cut short", u"PC-A"_s, {u"小票机-9"_s, sale}, "unreadable"},
+    };
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.name);
+        QFile file(TicketBook(db().path(), f.computer).path());
+        QByteArray kept;
+        if (file.open(QIODevice::ReadOnly))
+            kept = file.readAll();
+        file.close();
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(f.note.join(u'\t').toUtf8() + '\n');
+        file.close();
+        const QString found = CheckShopInvariants(db()).join(u'\n');
+        if (kept.isEmpty()) {
+            file.remove();
+        } else {
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(kept);
+            file.close();
+        }
+        EXPECT_TRUE(found.contains(QString::fromUtf8(f.named))) << found.toStdString();
+    }
+    EXPECT_EQ(CheckShopInvariants(db()), QStringList());
 }
 
 // What the shop may hold at the edges of the rules: bills of large figures
