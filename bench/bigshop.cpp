@@ -464,9 +464,11 @@ BigShopCounts BuildBigShop(const QString& path, int years) {
             jbinfo.row({jb, jb + "PC", day, supplier(s), goodsCode(g), goodsName(g), QByteArray(), black, unit,
                         origin, money(cost(g)), money(cost(g) - protection), money(protection), qint64(4), 200.0,
                         who, op});
-            // The supplier's price protection lowers the cost price once per line.
+            // The supplier's price protection lowers the cost price once per
+            // line, and takes its place in the save order as it does.
             if (costNow[g])
                 *costNow[g] -= protection;
+            saved("jb", jb);
             fld.row({fl, day, supplier(s), cash, who, op});
             flinfo.row({fl, fl + "PC", day, supplier(s), goodsCode(g), goodsName(g), QByteArray(), black,
                         unit, origin, 20.0, qint64(10), 200.0, who, op});

@@ -155,18 +155,30 @@ public:
         };
         if (m.hasQkcsl && m.qkcsl != stock_)
             out_ << u"%1: qkcsl %2, stock before it %3"_s.arg(where(), QString::number(m.qkcsl)).arg(stock_);
+        // A row of a version that kept neither figure (where the upgrade
+        // could not work them out) leaves the replay to its own cost; every
+        // receipt after one that keeps them keeps them.
+        const bool kept = m.hasQkcsl;
+        if (!kept && keptSeen_)
+            out_ << u"%1: qkcsl cleared, after receipts of its goods that keep it"_s.arg(where());
+        keptSeen_ = keptSeen_ || kept;
         const Cost saved = m.hasQcbj ? Cost(m.qcbj) : Cost();
         if (!known_) {
             // What stood before the first receipt is the goods item's own.
             known_ = true;
             cost_ = saved;
             skipBefore(QString::fromUtf8(date));
-        } else if (!costFor([&](const Cost& c) { return c == saved; }))
+        } else if (kept && !costFor([&](const Cost& c) { return c == saved; }))
             out_ << u"%1: qcbj %2, its goods' cost before it %3"_s.arg(where(), costText(saved),
                                                                        costText(cost_));
-        cost_ = saved;
+        if (kept)
+            cost_ = saved;
         const Currency before = cost_.value_or(Currency());
-        cost_ = stock_ == 0 ? m.dj : (m.zje + before * stock_) / (m.sl + stock_);
+        if (stock_ != 0 && m.sl + stock_ == 0)
+            out_ << u"%1: sl %2 on a stock of %3, no cost to average"_s.arg(where(), QString::number(m.sl))
+                        .arg(stock_);
+        else
+            cost_ = stock_ == 0 ? m.dj : (m.zje + before * stock_) / (m.sl + stock_);
         stock_ += m.sl;
     }
 
@@ -175,8 +187,23 @@ public:
     template <class Where> void profit(Where where, qint64 sl, Currency zje, Currency lr) {
         if (!known_)
             return;
-        if (!costFor([&](const Cost& c) { return zje - c.value_or(Currency()) * sl == lr; }))
-            out_ << u"%1: lr %2, at its goods' cost %3 %4"_s.arg(
+        if (costFor([&](const Cost& c) { return zje - c.value_or(Currency()) * sl == lr; }))
+            return;
+        // Rows an older version saved, whose order the upgrade could not
+        // replay to the goods item's kept cost (it left the receipts without
+        // the cost before them): the cost the bill found is what its own
+        // figures say, as the upgrade took it.
+        if (!keptSeen_ && sl != 0) {
+            try {
+                const qint64 found = (zje - lr).raw();
+                if (found % sl == 0) {
+                    cost_ = Currency::fromRaw(found / sl);
+                    return;
+                }
+            } catch (const MoneyOverflow&) {
+            }
+        }
+        out_ << u"%1: lr %2, at its goods' cost %3 %4"_s.arg(
                 where(), lr.toString(), costText(cost_), (zje - cost_.value_or(Currency()) * sl).toString());
     }
 
@@ -209,7 +236,8 @@ public:
 
     // The cost the goods item holds now: every protection saved is in it.
     void finish(const Cost& held) {
-        if (!known_)
+        // Nor can the replay of such rows tell the cost they end on.
+        if (!known_ || !keptSeen_)
             return;
         Cost expected = cost_;
         if (expected && protections_)
@@ -229,15 +257,11 @@ private:
     QString spbh_;
     const QList<Protection>* protections_;
     QStringList& out_;
-    bool known_ = false;
+    bool known_ = false, keptSeen_ = false;
     Cost cost_;
     qint64 stock_ = 0;
     qsizetype next_ = 0;
 };
-
-// A bill that moves stock with no place in the save order: its mark, then
-// its number (none first, as the database orders them).
-using Unordered = std::tuple<QByteArray, bool, QByteArray>;
 
 } // namespace
 
@@ -257,8 +281,12 @@ struct LedgerRows {
         return m;
     }
 
-    void noOrder(int k, const Cells& c, int column) {
-        unordered.emplace(QByteArray(KindMarks[k]), !c.isNull(column), c.utf8(column).toByteArray());
+    // Calls `place` as SaveOrder::each does. A bill without a place (in a
+    // file an older version saved, not yet upgraded, which gives every
+    // bill one) comes before every bill with a place, by its rows' ids.
+    template <class Place> void eachPlace(int k, const Cells& c, int column, Place place) {
+        if (!order.each(k, c, column, place))
+            place(&*unplaced.insert(c.utf8(column).toByteArray()).first, 0);
     }
 
     // A ledger row, LedgerGathering::columns() from `at` on.
@@ -266,29 +294,28 @@ struct LedgerRows {
         const int k = kindOf(c.utf8(at + 2));
         if (k < 0 || k > SaleReturn)
             return;
-        if (!order.each(k, c, at + 3, [&](const QByteArray* djh, qint64 xh) {
-                Move& m = placed(Kind(k), c, at, djh, xh);
-                m.sl = c.integer(at + 6);
-                if (k == Receipt) {
-                    m.date = dates.id(c.utf8(at + 4));
-                    m.dj = c.money(at + 5);
-                    m.zje = c.money(at + 7);
-                    m.hasQcbj = !c.isNull(at + 9);
-                    m.qcbj = c.money(at + 9);
-                    m.hasQkcsl = !c.isNull(at + 10);
-                    m.qkcsl = c.integer(at + 10);
-                } else if (k == Sale || k == SaleReturn) {
-                    m.zje = c.money(at + 7);
-                    m.lr = c.money(at + 8);
-                }
-            }))
-            noOrder(k, c, at + 3);
+        eachPlace(k, c, at + 3, [&](const QByteArray* djh, qint64 xh) {
+            Move& m = placed(Kind(k), c, at, djh, xh);
+            m.sl = c.integer(at + 6);
+            if (k == Receipt) {
+                m.date = dates.id(c.utf8(at + 4));
+                m.dj = c.money(at + 5);
+                m.zje = c.money(at + 7);
+                m.hasQcbj = !c.isNull(at + 9);
+                m.qcbj = c.money(at + 9);
+                m.hasQkcsl = !c.isNull(at + 10);
+                m.qkcsl = c.integer(at + 10);
+            } else if (k == Sale || k == SaleReturn) {
+                m.zje = c.money(at + 7);
+                m.lr = c.money(at + 8);
+            }
+        });
     }
 
     SaveOrder order;
     Texts goods, dates;
     std::vector<Move> moves;
-    std::set<Unordered> unordered;
+    std::set<QByteArray> unplaced;
 };
 
 LedgerGathering::LedgerGathering(Db& db) : rows_(std::make_unique<LedgerRows>(db)) {}
@@ -327,28 +354,22 @@ void costReplay(Db& db, QStringList& out, LedgerGathering& gathering) {
     // A count's rows move its difference; the cost each was valued at is
     // the goods item's when its book quantity was read (a line that kept no
     // place for that: when it was saved).
-    EachRow(db, u"select spbh, id, pddh, yksl, cbj, pdxh from pddinfo where "_s + dated("pdrq"), [&](const Cells& c) {
-        if (!order.each(Count, c, 2, [&](const QByteArray* djh, qint64 xh) {
-                Move& m = ledger->placed(Count, c, 0, djh, xh);
-                m.sl = c.integer(3);
-                m.dj = c.money(4);
-                if (!c.isNull(5)) {
-                    // Placing the probe may move the rows placed before it.
-                    Move& p = ledger->placed(Count, c, 0, djh, c.integer(5));
-                    p.probe = true;
-                    p.dj = c.money(4);
-                    p.qkcsl = p.id; // the line
-                    p.id = std::numeric_limits<qint64>::max();
-                }
-            }))
-            ledger->noOrder(Count, c, 2);
-    });
-    EachRow(db, u"select dbid from dbinfo where "_s + dated("dbrq"), [&](const Cells& c) {
-        if (!order.each(Transfer, c, 0, [](const QByteArray*, qint64) {}))
-            ledger->noOrder(Transfer, c, 0);
-    });
-    for (const auto& [bj, hasNumber, djh] : ledger->unordered)
-        out << u"djxh %1 (%2): no save order"_s.arg(QString::fromUtf8(djh), QString::fromUtf8(bj));
+    EachRow(db, u"select spbh, id, pddh, yksl, cbj, pdxh from pddinfo where "_s + dated("pdrq"),
+            [&](const Cells& c) {
+                ledger->eachPlace(Count, c, 2, [&](const QByteArray* djh, qint64 xh) {
+                    Move& m = ledger->placed(Count, c, 0, djh, xh);
+                    m.sl = c.integer(3);
+                    m.dj = c.money(4);
+                    if (!c.isNull(5)) {
+                        // Placing the probe may move the rows placed before it.
+                        Move& p = ledger->placed(Count, c, 0, djh, c.integer(5));
+                        p.probe = true;
+                        p.dj = c.money(4);
+                        p.qkcsl = p.id; // the line
+                        p.id = std::numeric_limits<qint64>::max();
+                    }
+                });
+            });
 
     // Price protections with a place in the save order are replayed there;
     // the rest wait, in their dates' order, for a bill's figures to place them.

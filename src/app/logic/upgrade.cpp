@@ -1,5 +1,6 @@
 #include "app/logic/upgrade.h"
 
+#include "app/logic/olderbills.h"
 #include "app/logic/savedlines.h"
 #include "app/logic/saveorder.h"
 #include "app/logic/soldrecords.h"
@@ -54,6 +55,7 @@ const Sequenced SequencedTables[] = {
 struct Derived {
     const char16_t* table;
     QStringList (*fill)();
+    const char16_t* what; // the step, as the notice says it
 };
 
 // Each key's figures over the commission ledger, as the triggers of `table`
@@ -123,8 +125,9 @@ QStringList soldRecordsBoughtBack() {
     return out;
 }
 
-const Derived DerivedTables[] = {
-    {u"ygz_tc_jsr", &salesmanTotals}, {u"ygz_tc_kh", &customerTotals}, {u"hgjl", &soldRecordsBoughtBack}};
+const Derived DerivedTables[] = {{u"ygz_tc_jsr", &salesmanTotals, u"汇总各业务员的提成"},
+                                 {u"ygz_tc_kh", &customerTotals, u"汇总各客户的销售"},
+                                 {u"hgjl", &soldRecordsBoughtBack, u"整理回购手机的销售记录"}};
 
 bool autoIncrements(const QString& createSql) {
     return createSql.contains(u"autoincrement"_s, Qt::CaseInsensitive);
@@ -190,9 +193,18 @@ bool AddedByALaterVersion(const QString& table, const QString& column) {
     return added.contains(column.isEmpty() ? table.toLower() : table.toLower() + u'.' + column.toLower());
 }
 
-QStringList UpgradeStatements(Db& db) {
+namespace {
+
+// What the file lacks, in the order it is added.
+struct Missing {
+    QStringList tables, columns, rebuilt, dropped, indexes, viewsAndTriggers;
+    QList<std::pair<QString, QStringList>> filled; // the step, its statements
+    bool places = false;                           // bills saved before the save order was kept
+};
+
+Missing missingFrom(Db& db) {
     Db& made = SchemaDatabase();
-    QStringList tables, columns, rebuilt, dropped, indexes, views, triggers, filled;
+    Missing m;
     QSet<QString> rebuiltTables;
     const QSet<QString> haveTables = namesOf(db, u"table"_s);
     const QSet<QString> haveIndexes = namesOf(db, u"index"_s);
@@ -203,10 +215,10 @@ QStringList UpgradeStatements(Db& db) {
                             .rows) {
         const QString table = t.text(u"name");
         if (!haveTables.contains(table.toLower())) {
-            tables << t.text(u"sql");
+            m.tables << t.text(u"sql");
             for (const Derived& d : DerivedTables)
                 if (table.compare(QString::fromUtf16(d.table), Qt::CaseInsensitive) == 0)
-                    filled << d.fill();
+                    m.filled.append({QString::fromUtf16(d.what), d.fill()});
             continue;
         }
         for (const Sequenced& seq : SequencedTables)
@@ -216,7 +228,7 @@ QStringList UpgradeStatements(Db& db) {
                                           {table})
                                     .toString())) {
                 rebuiltTables << table.toLower();
-                rebuilt << rebuildWithSequence(db, seq, t.text(u"sql"));
+                m.rebuilt << rebuildWithSequence(db, seq, t.text(u"sql"));
             }
         QSet<QString> have;
         for (const Row& c : db.query(u"pragma table_info(%1)"_s.arg(table)).rows)
@@ -227,35 +239,139 @@ QStringList UpgradeStatements(Db& db) {
             QString add = u"alter table %1 add column %2 %3"_s.arg(table, c.text(u"name"), c.text(u"type"));
             if (!c.isNull(u"dflt_value"))
                 add += u" default "_s + c.text(u"dflt_value");
-            columns << add;
+            m.columns << add;
         }
     }
     for (const char16_t* name : Replaced)
         if (haveIndexes.contains(QString::fromUtf16(name)))
-            dropped << u"drop index if exists %1"_s.arg(QString::fromUtf16(name));
+            m.dropped << u"drop index if exists %1"_s.arg(QString::fromUtf16(name));
+    // Those of one table one after another, while its pages are still in
+    // the cache from the one before.
+    QList<std::pair<QString, QString>> indexes;
     for (const Row& i :
          made.query(u"select name, tbl_name, sql from sqlite_master where type='index' and sql is not null "
                     u"order by rowid"_s)
              .rows)
         if (!haveIndexes.contains(i.text(u"name").toLower()) &&
             !rebuiltTables.contains(i.text(u"tbl_name").toLower()))
-            indexes << i.text(u"sql");
+            indexes.append({i.text(u"tbl_name").toLower(), i.text(u"sql")});
+    std::stable_sort(indexes.begin(), indexes.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [table, sql] : indexes)
+        m.indexes << sql;
     for (const SavedLineView& v : SavedLineViews)
         if (!haveViews.contains(v.view().toLower()))
-            views << SavedLineViewSql(v);
+            m.viewsAndTriggers << SavedLineViewSql(v);
     for (const Row& v :
          made.query(u"select name, sql from sqlite_master where type='view' order by rowid"_s).rows)
         if (!haveViews.contains(v.text(u"name").toLower()))
-            views << v.text(u"sql");
-    for (const Row& t : made.query(u"select name, sql from sqlite_master where type='trigger' order by rowid"_s).rows)
+            m.viewsAndTriggers << v.text(u"sql");
+    for (const Row& t :
+         made.query(u"select name, sql from sqlite_master where type='trigger' order by rowid"_s).rows)
         if (!haveTriggers.contains(t.text(u"name").toLower()))
-            triggers << t.text(u"sql");
-    // Rebuilt after the columns are added: the sequence reads them. Filled
-    // once the ledger has every column.
-    return tables + columns + rebuilt + dropped + indexes + views + triggers + filled;
+            m.viewsAndTriggers << t.text(u"sql");
+    m.places = !haveTables.contains(u"djxh"_s) || HasBillsWithoutPlace(db);
+    return m;
 }
 
-bool UpgradeDatabase(Db& db, const UpgradeNotice& notice, int waitMs) {
+UpgradeStep statementsStep(const QString& what, const QStringList& statements) {
+    return {what, [statements](Db& to, const std::function<void()>&) {
+                for (const QString& sql : statements)
+                    to.exec(sql);
+            }};
+}
+
+} // namespace
+
+QStringList UpgradeStatements(Db& db) {
+    const Missing m = missingFrom(db);
+    QStringList out = m.tables + m.columns + m.rebuilt + m.dropped + m.indexes + m.viewsAndTriggers;
+    for (const auto& [what, statements] : m.filled)
+        out << statements;
+    return out;
+}
+
+QList<UpgradeStep> UpgradeSteps(Db& db) {
+    const Missing m = missingFrom(db);
+    QList<UpgradeStep> steps;
+    const auto add = [&](const QString& what, const QStringList& statements) {
+        if (!statements.isEmpty())
+            steps << statementsStep(what, statements);
+    };
+    add(u"添加新版本的数据表"_s, m.tables);
+    add(u"为数据表添加新版本的栏目"_s, m.columns);
+    add(u"重建单据的保存顺序表"_s, m.rebuilt);
+    add(u"删除不再使用的索引"_s, m.dropped);
+    for (qsizetype i = 0; i < m.indexes.size(); ++i)
+        add(u"建立查询用的索引（%1/%2）"_s.arg(i + 1).arg(m.indexes.size()), {m.indexes[i]});
+    add(u"建立视图和触发器"_s, m.viewsAndTriggers);
+    // Filled once the ledger has every column.
+    for (const auto& [what, statements] : m.filled)
+        add(what, statements);
+    if (m.places)
+        steps << UpgradeStep{u"按保存的先后为旧版本保存的单据排序"_s,
+                             [](Db& to, const std::function<void()>& tick) { PlaceOlderBills(to, tick); }};
+    return steps;
+}
+
+QString UpgradeNoticeText(int step, int steps, const QString& what, qint64 ms) {
+    return UpgradingText +
+           u"\n\n第 %1 步（共 %2 步）：%3……\n已用 %4 秒。"_s.arg(step).arg(steps).arg(what).arg(ms / 1000);
+}
+
+namespace {
+
+// Says, through the notice, which step runs and for how long the upgrade
+// has run: at each step, and each new second meanwhile, also in the midst
+// of one statement (the engine asks now and then whether to go on).
+class Progress {
+public:
+    Progress(Db& db, const UpgradeNotice& notice, const std::function<qint64()>& clock, int steps)
+        : db_(db), notice_(notice), clock_(clock), steps_(steps) {
+        if (notice_)
+            sqlite3_progress_handler(db_.handle(), 20000, &Progress::asked, this);
+    }
+    ~Progress() {
+        if (notice_)
+            sqlite3_progress_handler(db_.handle(), 0, nullptr, nullptr);
+    }
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+    void step(int step, const QString& what) {
+        step_ = step;
+        what_ = what;
+        tell();
+    }
+    void tick() {
+        if (notice_ && clock_() / 1000 != shown_ / 1000)
+            tell();
+    }
+
+private:
+    static int asked(void* self) {
+        static_cast<Progress*>(self)->tick();
+        return 0;
+    }
+    void tell() {
+        if (!notice_)
+            return;
+        shown_ = clock_();
+        notice_(UpgradeNoticeText(step_, steps_, what_, shown_));
+    }
+
+    Db& db_;
+    const UpgradeNotice& notice_;
+    const std::function<qint64()>& clock_;
+    const int steps_;
+    int step_ = 0;
+    QString what_;
+    qint64 shown_ = 0;
+};
+
+} // namespace
+
+bool UpgradeDatabase(Db& db, const UpgradeNotice& notice, int waitMs, std::function<qint64()> clock) {
     bool told = false;
     struct EndNotice {
         const UpgradeNotice& notice;
@@ -267,21 +383,27 @@ bool UpgradeDatabase(Db& db, const UpgradeNotice& notice, int waitMs) {
     } end{notice, told};
     QElapsedTimer waited;
     waited.start();
+    if (!clock)
+        clock = [&waited] { return waited.elapsed(); };
     for (;;) {
         try {
             // Reads first: an up-to-date file is not written, and a file that
             // another computer is upgrading is found done once it has.
-            if (UpgradeStatements(db).isEmpty())
+            if (UpgradeSteps(db).isEmpty())
                 return false;
             if (notice)
                 notice(told ? WaitingForUpgradeText : UpgradingText);
             told = true;
             Transaction tx(db);
-            const QStringList statements = UpgradeStatements(db);
-            if (statements.isEmpty())
+            const QList<UpgradeStep> steps = UpgradeSteps(db);
+            if (steps.isEmpty())
                 return false;
-            for (const QString& sql : statements)
-                db.exec(sql);
+            Progress progress(db, notice, clock, int(steps.size()));
+            const std::function<void()> tick = [&progress] { progress.tick(); };
+            for (qsizetype i = 0; i < steps.size(); ++i) {
+                progress.step(int(i + 1), steps[i].what);
+                steps[i].run(db, tick);
+            }
             // Past every place a row of the file remembers, also one the
             // earlier version handed out again.
             NoteFileMark(db, UpgradeMark,

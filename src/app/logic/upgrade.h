@@ -7,6 +7,7 @@
 // those rows where the earlier version kept them otherwise (the sold records
 // of handsets bought back). On a file of years the new indexes take seconds;
 // several computers may start at once.
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -18,8 +19,19 @@ class Db;
 Db& SchemaDatabase();
 
 // The statements that would bring the file up to the schema, in order; none
-// when it is up to date. Reads only.
+// when it has every table, column, index, view and trigger. Reads only.
 QStringList UpgradeStatements(Db& db);
+
+// One step of the upgrade: what the notice says of it, and its work, which
+// calls `tick` now and then while it runs.
+struct UpgradeStep {
+    QString what;
+    std::function<void(Db& db, const std::function<void()>& tick)> run;
+};
+// The steps that would bring the file up to this version, in order: the
+// statements above, and places in the save order for bills saved before it
+// was kept (see olderbills.h); none when it is up to date. Reads only.
+QList<UpgradeStep> UpgradeSteps(Db& db);
 
 // Whether an older file of this program may lack the table (column empty)
 // or the column: added by a later version, the upgrade adds it, so a backup
@@ -34,12 +46,18 @@ inline const QString UpgradingText = QStringLiteral(
     "正在升级数据库文件，以便新版本的程序使用。较旧的数据文件第一次打开需要一些时间，请稍候……");
 inline const QString WaitingForUpgradeText =
     QStringLiteral("另一台电脑正在升级数据库文件，请稍候，升级完成后本软件会接着打开……");
+// What the notice says while step `step` of `steps` (from 1) runs, `ms` into
+// the upgrade: a step may take seconds on a file of years.
+QString UpgradeNoticeText(int step, int steps, const QString& what, qint64 ms);
 
 // Adds what the file lacks, all in one transaction, and says so through
-// `notice` meanwhile; false when nothing was missing (nothing is written).
+// `notice` meanwhile: the step and the seconds since the upgrade began, by
+// `clock` (ms; none: the time passing); false when nothing was missing
+// (nothing is written).
 // The upgrade notes its place in the save order (UpgradeMark): a count
 // listed before it was read under the earlier version.
 // Another computer upgrading the same file at once is waited for, up to
 // `waitMs`; after it there is nothing left to do. Past it, throws DbError
 // (busy) with BusyTexts::Start.
-bool UpgradeDatabase(Db& db, const UpgradeNotice& notice = {}, int waitMs = 120000);
+bool UpgradeDatabase(Db& db, const UpgradeNotice& notice = {}, int waitMs = 120000,
+                     std::function<qint64()> clock = {});

@@ -572,15 +572,21 @@ const OutOfOrder OutOfOrders[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, OutOfOrderTest, ::testing::ValuesIn(OutOfOrders),
                          [](const auto& c) { return std::string(c.param.name); });
 
-// Bills an older version saved have no place in the save order: they come
-// before every bill that has one, and among themselves one dated on or
-// after another's day counts as after it. (The shop checker wants a place
-// for every bill, so it has no say here.)
-TEST_F(RemovalHistoryTest, BillsOfAnOlderVersionComeFirstAndGoByTheirDates) {
-    const QString older = shop.receive(u"甲"_s, {{u"G1"_s, "6", 10}}, {}, Mar3);
-    const QString old = shop.receive(u"甲"_s, {{u"G1"_s, "7", 4}}, {}, Mar5);
-    db().execScript(u"delete from djxh; delete from sqlite_sequence where name='djxh';"_s);
+// A version that kept the save order from some save on left the bills
+// saved before without a place; the next opening gives them their places,
+// in the order their ledger rows were written and before every bill that
+// had one, whatever their dates, and moves those places on.
+TEST_F(RemovalHistoryTest, BillsOfAnOlderVersionComeFirstInTheOrderTheyWereSaved) {
+    const QString older = shop.receive(u"甲"_s, {{u"G1"_s, "6", 10}}, {}, Mar5);
+    const QString old = shop.receive(u"甲"_s, {{u"G1"_s, "7", 4}}, {}, Mar3);
     const QString placed = shop.receive(u"甲"_s, {{u"G1"_s, "8", 2}}, {}, Mar1);
+    db().exec(u"delete from djxh where djh in (?,?)"_s, {older, old});
+    program.dm().disconnect();
+    program.dm().connect();
+    EXPECT_EQ(db().scalar(u"select group_concat(djh, ' ') from (select djh from djxh where djh is not null "
+                          u"order by id)"_s)
+                  .toString(),
+              QStringList({older, old, placed}).join(u' '));
     // The refusal of the receipt's removal; nothing changes then.
     const auto refusal = [&](const QString& receipt) {
         const QStringList before = snapshot(db());
@@ -593,14 +599,87 @@ TEST_F(RemovalHistoryTest, BillsOfAnOlderVersionComeFirstAndGoByTheirDates) {
         return QString();
     };
 
-    EXPECT_TRUE(refusal(older).contains(placed));
+    EXPECT_TRUE(refusal(older).contains(old));
     EXPECT_TRUE(refusal(old).contains(placed));
     RemoveReceipt(db(), placed);
     EXPECT_TRUE(refusal(older).contains(old));
     RemoveReceipt(db(), old);
     RemoveReceipt(db(), older);
     EXPECT_EQ(held(u"G1"_s, Store, u"甲"_s), 0);
+    EXPECT_EQ(CheckShopInvariants(db()), QStringList());
 }
+
+// Bills saved against their dates by a version that kept no save order:
+// opened by this one, each removal does what it does in a file that kept
+// the places. The bills are saved in turn; the removals are tried in turn,
+// each refused naming a bill saved later or leaving the shop saved again
+// without the bills removed so far.
+struct AgainstTheirDates {
+    const char* name;
+    std::function<QStringList(ShopDriver&)> save; // the bills' numbers, in the order saved
+    QStringList marks;                             // their kinds
+    QList<std::pair<int, int>> removals;           // bill, the later bill naming its refusal (-1 none)
+};
+
+void PrintTo(const AgainstTheirDates& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AgainstTheirDatesTest : public RemovalHistoryTest,
+                              public ::testing::WithParamInterface<std::tuple<AgainstTheirDates, bool>> {};
+
+TEST_P(AgainstTheirDatesTest, EachRemovalIsJudgedByTheOrderTheyWereSaved) {
+    const auto& [c, older] = GetParam();
+    QList<ShopDriver::Step> journal;
+    shop.journal = &journal;
+    const QStringList bills = c.save(shop);
+    if (older) {
+        MakeSavedBeforeTheOrder(db());
+        program.dm().disconnect();
+        program.dm().connect();
+    }
+    EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+    for (const auto& [bill, refusedBy] : c.removals) {
+        SCOPED_TRACE(bills[bill].toStdString());
+        if (refusedBy >= 0) {
+            expectRefused([&] { removalOf(c.marks[bill])(db(), bills[bill]); }, {bills[refusedBy]});
+            continue;
+        }
+        removalOf(c.marks[bill])(db(), bills[bill]);
+        journal.removeIf([&](const ShopDriver::Step& s) { return s.billNo == bills[bill]; });
+        EXPECT_EQ(snapshot(db()), savedAgain(journal));
+        EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+    }
+}
+
+const QDate May2(2019, 5, 2), May5(2019, 5, 5), May6(2019, 5, 6), May8(2019, 5, 8), May10(2019, 5, 10);
+
+const AgainstTheirDates AgainstTheirDatesCases[] = {
+    // The cost price goes back as each receipt is removed, never below zero.
+    {"ReceiptsAndASale",
+     [](ShopDriver& s) {
+         return QStringList{s.receive(u"甲"_s, {{u"G1"_s, "100", 10}}, {}, May10),
+                            s.receive(u"甲"_s, {{u"G1"_s, "90", 5}}, {}, May2),
+                            s.sell({{u"G1"_s, "150", 1}}, {}, May5)};
+     },
+     {u"rk"_s, u"rk"_s, u"xs"_s},
+     {{0, 1}, {2, -1}, {1, -1}, {0, -1}}},
+    // Neither waits for the other for ever.
+    {"ACountAfterTheReceiptItCounted",
+     [](ShopDriver& s) {
+         return QStringList{s.receive(u"甲"_s, {{u"G2"_s, "15", 4}}, {}, May8, Branch),
+                            s.stocktake(u"G2"_s, u"甲"_s, 3, May6, Branch)};
+     },
+     {u"rk"_s, u"pd"_s},
+     {{0, 1}, {1, -1}, {0, -1}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, AgainstTheirDatesTest,
+                         ::testing::Combine(::testing::ValuesIn(AgainstTheirDatesCases), ::testing::Bool()),
+                         [](const auto& c) {
+                             return std::string(std::get<0>(c.param).name) +
+                                    (std::get<1>(c.param) ? "SavedBeforeTheOrder" : "");
+                         });
 
 // ---- Returns of one sold line ----------------------------------------------------
 

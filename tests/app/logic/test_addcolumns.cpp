@@ -6,6 +6,10 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+
 #include <chrono>
 #include <thread>
 
@@ -235,8 +239,8 @@ TEST(UpgradeDatabase, ASecondComputerWaitsForTheFirstsUpgrade) {
     Db second(program.dbPath(), DatabasePassword());
     sqlite3_busy_timeout(second.handle(), 50);
     first.exec(u"BEGIN IMMEDIATE"_s);
-    for (const QString& sql : UpgradeStatements(first))
-        first.exec(sql);
+    for (const UpgradeStep& step : UpgradeSteps(first))
+        step.run(first, {});
 
     QStringList notices;
     const UpgradeNotice notice = [&](const QString& text) { notices << text; };
@@ -256,11 +260,63 @@ TEST(UpgradeDatabase, ASecondComputerWaitsForTheFirstsUpgrade) {
     const bool wrote = UpgradeDatabase(second, notice, 20000);
     done.join();
     EXPECT_FALSE(wrote);
-    EXPECT_TRUE(UpgradeStatements(second).isEmpty());
+    EXPECT_TRUE(UpgradeSteps(second).isEmpty());
     ASSERT_GE(notices.size(), 3);
     EXPECT_EQ(notices.front(), UpgradingText);
     EXPECT_TRUE(notices.contains(WaitingForUpgradeText));
     EXPECT_EQ(notices.back(), QString());
+}
+
+// Each step of the upgrade says what it does and how long the upgrade has
+// run, and goes on counting the seconds while one statement of it runs
+// long (here a clock that moves on half a second each time it is read).
+TEST(UpgradeDatabase, TheNoticeShowsTheStepAndTheSeconds) {
+    TempProgram program;
+    {
+        Transaction t(program.db());
+        for (int i = 0; i < 10000; ++i)
+            program.db().exec(u"insert into spzhd (bj, djh, spbh, ck, ghs, kh, zje) values ('xs', ?, 'G1', '总仓', "
+                              u"'甲', '王五', 1)"_s,
+                              {u"XS%1"_s.arg(i)});
+        t.commit();
+    }
+    makeOlder(program.db());
+    program.dm().disconnect();
+    Db db(program.dbPath(), DatabasePassword());
+    QStringList notices;
+    qint64 now = 0;
+    ASSERT_TRUE(UpgradeDatabase(
+        db, [&](const QString& text) { notices << text; }, 1000, [&] { return now += 500; }));
+
+    ASSERT_GE(notices.size(), 3);
+    EXPECT_EQ(notices.front(), UpgradingText);
+    EXPECT_EQ(notices.back(), QString());
+    static const QRegularExpression shape(u"^(.*)\\n\\n第 (\\d+) 步（共 (\\d+) 步）：(.+)……\\n已用 (\\d+) 秒。$"_s);
+    int lastStep = 0, lastSeconds = -1, steps = 0;
+    QMap<int, QSet<int>> secondsOfStep;
+    QStringList what;
+    for (const QString& text : notices.mid(1, notices.size() - 2)) {
+        const auto m = shape.match(text);
+        ASSERT_TRUE(m.hasMatch()) << text.toStdString();
+        EXPECT_EQ(m.captured(1), UpgradingText);
+        const int step = m.captured(2).toInt(), seconds = m.captured(5).toInt();
+        EXPECT_GE(step, lastStep);
+        EXPECT_GE(seconds, lastSeconds);
+        steps = m.captured(3).toInt();
+        if (step != lastStep)
+            what << m.captured(4);
+        secondsOfStep[step] << seconds;
+        lastStep = step;
+        lastSeconds = seconds;
+    }
+    EXPECT_EQ(lastStep, steps);
+    EXPECT_EQ(what.size(), steps);
+    EXPECT_TRUE(what.contains(u"按保存的先后为旧版本保存的单据排序"_s)) << what.join(u' ').toStdString();
+    // An index over the ledger's rows took more than a second to make.
+    bool counted = false;
+    for (int i = 0; i < what.size(); ++i)
+        counted = counted || (what[i].startsWith(u"建立查询用的索引"_s) && secondsOfStep[i + 1].size() > 1);
+    EXPECT_TRUE(counted) << what.join(u' ').toStdString();
 }
 
 } // namespace

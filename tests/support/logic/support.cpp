@@ -55,3 +55,13 @@ QString TablesSnapshot(Db& db, std::initializer_list<const char*> tables) {
         }
     return out;
 }
+
+void MakeSavedBeforeTheOrder(Db& db) {
+    db.execScript(QStringLiteral(R"(
+        drop table djxh;
+        drop table djsc;
+        delete from sqlite_sequence where name='djxh';
+        update spzhd set qcbj=null, qkcsl=null, qrq=null;
+        update pddinfo set pdxh=null;
+    )"));
+}

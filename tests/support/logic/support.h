@@ -49,3 +49,9 @@ private:
 // Every row of the tables, in order of the first column, as text: taken
 // before and after a write that must leave nothing behind.
 QString TablesSnapshot(Db& db, std::initializer_list<const char*> tables);
+
+// Makes the file as a version that kept no save order saved it: no place
+// for any bill, no removal noted, and none of what later versions keep with
+// a receipt's or a sale's ledger rows and a count's lines. The next opening
+// upgrades it.
+void MakeSavedBeforeTheOrder(Db& db);
