@@ -4,6 +4,7 @@
 #include "analysis/logic/invariants_rules.h"
 #include "kit/db/cells.h"
 #include "kit/db/db.h"
+#include "kit/db/moneysum.h"
 #include "kit/db/pragmascope.h"
 #include "purchase/logic/paymode.h"
 
@@ -559,7 +560,8 @@ private:
 // A salesman's figures of the month as the rows of the month hold them.
 struct Figures {
     qint64 sl = 0;
-    Currency zje, lr, ztcje;
+    // A salesman's month may pass what Currency holds and come back.
+    MoneyTotal zje, lr, ztcje;
 };
 
 // The figures here and of the bills are summed row by row, exactly: a sum of
@@ -646,7 +648,7 @@ void salesmanTotals(Db& db, QStringList& out) {
     constexpr int Kept = int(std::size(Amounts));
     struct Totals {
         qint64 n = 0, sl = 0;
-        Currency sums[Kept];
+        MoneyTotal sums[Kept];
     };
     KeyTable<Totals> ledger;
     EachRow(
@@ -661,7 +663,7 @@ void salesmanTotals(Db& db, QStringList& out) {
         });
     QString columns = u"jsr, n, sl"_s;
     for (const char* a : Amounts)
-        columns += u", %1_w, %1_r"_s.arg(S(a));
+        columns += u", %1_w, %1_r, %1_h"_s.arg(S(a));
     QSet<QByteArray> kept;
     EachRow(db, u"select %1 from ygz_tc_jsr order by jsr"_s.arg(columns), [&](const Cells& c) {
         kept.insert(c.utf8(0).toByteArray());
@@ -678,7 +680,16 @@ void salesmanTotals(Db& db, QStringList& out) {
                        .arg(t->n)
                        .arg(t->sl);
         for (int i = 0; i < Kept; ++i) {
-            const Currency total = Currency::fromRaw(c.integer(3 + 2 * i)) + c.money(4 + 2 * i);
+            // A part the engine turned into a REAL lost its ten-thousandths.
+            const int w = 3 + 3 * i, r = w + 1, h = w + 2;
+            if (c.type(w) != SQLITE_INTEGER || c.type(h) != SQLITE_INTEGER) {
+                out << u"%1: %2 kept as %3 and %4, no longer whole ten-thousandths"_s.arg(
+                    name, S(Amounts[i]), c.text(w), c.text(h));
+                continue;
+            }
+            MoneyTotal total;
+            total.addRaw(__int128{c.integer(h)} * KeptCarry + c.integer(w));
+            total += c.money(r);
             if (total != t->sums[i])
                 out << u"%1: %2 %3, its ygz_tc_info rows %4"_s.arg(name, S(Amounts[i]), total.toString(),
                                                                    t->sums[i].toString());
@@ -1875,12 +1886,13 @@ private:
 
 } // namespace
 
-QStringList CheckShopInvariants(Db& db) {
+namespace {
+
+void checkShop(Db& db, QStringList& out) {
     // The rules walk every table and index of the shop: a cache that holds
     // what one walk reads keeps each page from being read and deciphered
     // again for every row that looks it up.
     const PragmaScope cache(db, u"cache_size"_s, -262144);
-    QStringList out;
     {
         // The walk of the ledger comes first, so that the serials' lookups
         // into it after find its pages still in the cache; each rule that
@@ -1938,6 +1950,24 @@ QStringList CheckShopInvariants(Db& db) {
     ppModes(db, out);
     employeeBillRows(db, out);
     figuresInRange(db, out);
+}
+
+} // namespace
+
+QStringList CheckShopInvariants(Db& db) {
+    QStringList out;
+    // A figure a rule cannot work out (one past what the program computes)
+    // or any other fault of its own is reported with what was found before
+    // it: the checker reports, it never throws.
+    try {
+        checkShop(db, out);
+    } catch (const std::exception& e) {
+        const auto* failed = dynamic_cast<const DbError*>(&e);
+        const auto* refused = dynamic_cast<const SaveRefused*>(&e);
+        out << u"the rules after these were not judged: %1"_s.arg(failed    ? failed->text()
+                                                                  : refused ? refused->text()
+                                                                            : QString::fromUtf8(e.what()));
+    }
     return out;
 }
 
@@ -1954,8 +1984,8 @@ QStringList CheckFreshPay(Db& db, const QString& month) {
         return out;
     // Each line's commission is the sum of the salesman's rows of the month.
     for (const Row& r : db.query(u"select xm, tcje from ygz_info where yf=? order by gh"_s, {month}).rows) {
-        const Currency rowsSum = rows.value(r.text(u"xm")).ztcje;
-        if (r.money(u"tcje") != rowsSum)
+        const MoneyTotal rowsSum = rows.value(r.text(u"xm")).ztcje;
+        if (MoneyTotal(r.money(u"tcje")) != rowsSum)
             out << u"ygz_info %1 %2: tcje %3, ygz_tc_info ztcje %4"_s.arg(
                 month, r.text(u"xm"), r.money(u"tcje").toString(), rowsSum.toString());
     }

@@ -51,10 +51,17 @@ const Sequenced SequencedTables[] = {
 // Tables that the program keeps from the rows of others: made by an
 // upgrade, one is filled from those rows at once, in the upgrade's
 // transaction, to hold what the program would have kept since the first row.
+// One kept by a trigger (`keeper`) that an earlier version wrote otherwise
+// is filled again, once, when the trigger is made anew: what the earlier one
+// kept may be wrong.
 struct Derived {
     const char16_t* table;
     QStringList (*fill)();
+    const char16_t* keeper = nullptr;
 };
+
+// Triggers of an earlier version that newer ones replaced.
+const char16_t* const ReplacedTriggers[] = {u"ygz_tc_jsr_take"};
 
 // Each salesman's figures over the commission ledger, as its triggers keep
 // them (see the schema).
@@ -62,9 +69,9 @@ QStringList salesmanTotals() {
     QString columns = u"jsr,n,sl"_s, values = u"jsr,count(*),sum(coalesce(sl,0))"_s;
     for (const char16_t* f : {u"zje", u"lr", u"gdtcje", u"sjtcje", u"lrtcje", u"ztcje"}) {
         const QString x = u"coalesce(%1,0)"_s.arg(QString::fromUtf16(f));
-        columns += u",%1_w,%1_r"_s.arg(QString::fromUtf16(f));
+        columns += u",%1_w,%1_r,%1_h"_s.arg(QString::fromUtf16(f));
         const QString exact = ExactTenThousandthsSql(x);
-        values += u",sum(%1),total(%2-%1/10000.0)"_s.arg(exact, x);
+        values += u",kept_sum(%1,0),total(%2-%1/10000.0),kept_sum(%1,1)"_s.arg(exact, x);
     }
     return {u"insert into ygz_tc_jsr (%1) select %2 from ygz_tc_info where jsr is not null group by jsr"_s.arg(
         columns, values)};
@@ -114,7 +121,8 @@ QStringList soldRecordsBoughtBack() {
     return out;
 }
 
-const Derived DerivedTables[] = {{u"ygz_tc_jsr", &salesmanTotals}, {u"hgjl", &soldRecordsBoughtBack}};
+const Derived DerivedTables[] = {{u"ygz_tc_jsr", &salesmanTotals, u"ygz_tc_jsr_add"},
+                                 {u"hgjl", &soldRecordsBoughtBack}};
 
 bool autoIncrements(const QString& createSql) {
     return createSql.contains(u"autoincrement"_s, Qt::CaseInsensitive);
@@ -176,7 +184,8 @@ bool AddedByALaterVersion(const QString& table, const QString& column) {
         u"ygz_tc_info.lrtc"_s, u"templssp.xsjlid"_s, u"xsthinfo.xsjlid"_s, u"xsd.jzid"_s,
         u"pddinfo.pdxh"_s,   u"sqlite_sequence"_s,     u"tempygb_stale"_s,    u"tempygb_state"_s,
         u"djsc"_s,           u"tempygb_fill"_s,    u"ygz_tc_jsr"_s,       u"hgjl"_s,
-        u"jzxh"_s};
+        u"jzxh"_s,           u"ygz_tc_jsr.zje_h"_s, u"ygz_tc_jsr.lr_h"_s,  u"ygz_tc_jsr.gdtcje_h"_s,
+        u"ygz_tc_jsr.sjtcje_h"_s, u"ygz_tc_jsr.lrtcje_h"_s, u"ygz_tc_jsr.ztcje_h"_s};
     return added.contains(column.isEmpty() ? table.toLower() : table.toLower() + u'.' + column.toLower());
 }
 
@@ -199,6 +208,10 @@ QStringList UpgradeStatements(Db& db) {
                     filled << d.fill();
             continue;
         }
+        for (const Derived& d : DerivedTables)
+            if (d.keeper && table.compare(QString::fromUtf16(d.table), Qt::CaseInsensitive) == 0 &&
+                !haveTriggers.contains(QString::fromUtf16(d.keeper)))
+                filled << u"delete from "_s + table << d.fill();
         for (const Sequenced& seq : SequencedTables)
             if (table.compare(QString::fromUtf16(seq.table), Qt::CaseInsensitive) == 0 &&
                 autoIncrements(t.text(u"sql")) &&
@@ -223,6 +236,9 @@ QStringList UpgradeStatements(Db& db) {
     for (const char16_t* name : Replaced)
         if (haveIndexes.contains(QString::fromUtf16(name)))
             dropped << u"drop index if exists %1"_s.arg(QString::fromUtf16(name));
+    for (const char16_t* name : ReplacedTriggers)
+        if (haveTriggers.contains(QString::fromUtf16(name)))
+            dropped << u"drop trigger if exists %1"_s.arg(QString::fromUtf16(name));
     for (const Row& i :
          made.query(u"select name, tbl_name, sql from sqlite_master where type='index' and sql is not null "
                     u"order by rowid"_s)

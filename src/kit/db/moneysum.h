@@ -23,9 +23,15 @@ struct sqlite3;
 // ten-thousandth apart, it comes back exact as its text in a BLOB, which the
 // engine's arithmetic reads as a number and the program as the Currency it
 // is (MoneyCarried); past what Currency holds, the statement fails with
-// MoneySumTooLargeText. The connection also has money_of(w, r), the same of
-// a running sum a table keeps as whole ten-thousandths w and a REAL rest r.
+// MoneySumTooLargeText. The connection also has money_of(w, r[, h]), the
+// same of a running sum a table keeps as whole ten-thousandths
+// h*KeptCarry + w and a REAL rest r, and kept_sum(t, part), which sums whole
+// ten-thousandths t exactly into those parts (0: w, 1: h).
 void RegisterMoneySum(sqlite3* connection);
+
+// The unit of the carried part of a kept running sum: its rest stays below
+// it, so that adding one figure to the rest never passes 64 bits.
+inline constexpr std::int64_t KeptCarry = 10'000'000'000'000'000;
 
 // The sum a BLOB carries past the largest amount the file keeps (above);
 // none for any other BLOB.

@@ -2,6 +2,7 @@
 // module adds the column, its old rows read with nothing in it; and it gets
 // every table, index and view a new file has.
 #include "app/logic/upgrade.h"
+#include "kit/db/moneysum.h"
 #include "support/logic/support.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -164,6 +165,50 @@ TEST(UpgradeDatabase, AnOlderFileSumsEachSalesmansLedgerOnce) {
     db.exec(u"delete from ygz_tc_info where jsr='乙'"_s);
     db.exec(u"insert into ygz_tc_info (jsr, sl, zje) values ('甲', 1, 0.05)"_s);
     EXPECT_EQ(totals(), QStringList{u"甲 3 2 50.100000 5.050000 1.500000 1.000000"_s});
+}
+
+// An earlier version kept a salesman's totals in one whole number, which the
+// engine turned into an inexact REAL once it passed 64 bits, and kept so.
+// The upgrade sums each salesman's ledger again, exactly, once, and the new
+// triggers keep it exact past 64 bits and back.
+TEST(UpgradeDatabase, SalesmansTotalsAnEarlierVersionKeptAreSummedAgainExactly) {
+    TempProgram program;
+    const Currency top = Currency::fromRaw(Currency::MaxStoredRaw);
+    Db& old = program.db();
+    old.execScript(uR"(
+        drop view ygz_tc_jsr_change;
+        drop trigger ygz_tc_jsr_insert;
+        drop trigger ygz_tc_jsr_delete;
+        drop trigger ygz_tc_jsr_update;
+        drop table ygz_tc_jsr;
+        create table ygz_tc_jsr (jsr text primary key, n integer not null default 0, sl integer not null default 0,
+            zje_w integer not null default 0, zje_r real not null default 0, lr_w integer not null default 0,
+            lr_r real not null default 0, gdtcje_w integer not null default 0, gdtcje_r real not null default 0,
+            sjtcje_w integer not null default 0, sjtcje_r real not null default 0,
+            lrtcje_w integer not null default 0, lrtcje_r real not null default 0,
+            ztcje_w integer not null default 0, ztcje_r real not null default 0);
+        create view ygz_tc_jsr_change as
+            select jsr, 0 as k, sl, zje, lr, gdtcje, sjtcje, lrtcje, ztcje from ygz_tc_info where 0;
+        create trigger ygz_tc_jsr_take instead of insert on ygz_tc_jsr_change begin select 1; end;
+        with recursive n(i) as (select 1 union all select i+1 from n where i<1676)
+            insert into ygz_tc_info (jsr, sl, zje) select '甲', 1, 549755813887.9999 from n;
+        insert into ygz_tc_jsr (jsr, n, sl, zje_w) values ('甲', 1676, 1676, 9213987129962798.0*1000);
+    )"_s);
+    program.dm().disconnect();
+    program.dm().connect();
+    Db& db = program.db();
+    const auto kept = [&] {
+        const Row r = *db.first(u"select zje_w, zje_h, typeof(zje_w) as t from ygz_tc_jsr where jsr='甲'"_s);
+        EXPECT_EQ(r.text(u"t"), u"integer"_s);
+        return __int128{r.integer(u"zje_h")} * KeptCarry + r.integer(u"zje_w");
+    };
+    EXPECT_EQ(kept(), __int128{top.raw()} * 1676);
+    db.exec(u"insert into ygz_tc_info (jsr, sl, zje) values ('甲', 1, ?), ('甲', 1, ?)"_s,
+            {bindable(top), bindable(top)});
+    EXPECT_EQ(kept(), __int128{top.raw()} * 1678);
+    db.exec(u"delete from ygz_tc_info where id=(select max(id) from ygz_tc_info)"_s);
+    EXPECT_EQ(kept(), __int128{top.raw()} * 1677);
+    EXPECT_TRUE(UpgradeStatements(db).isEmpty());
 }
 
 // The save order of an earlier version handed the newest place out again
