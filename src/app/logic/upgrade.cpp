@@ -70,8 +70,7 @@ QStringList salesmanTotals() {
     for (const char16_t* f : {u"zje", u"lr", u"gdtcje", u"sjtcje", u"lrtcje", u"ztcje"}) {
         const QString x = u"coalesce(%1,0)"_s.arg(QString::fromUtf16(f));
         columns += u",%1_w,%1_r,%1_h"_s.arg(QString::fromUtf16(f));
-        const QString exact = ExactTenThousandthsSql(x);
-        values += u",kept_sum(%1,0),total(%2-%1/10000.0),kept_sum(%1,1)"_s.arg(exact, x);
+        values += u',' + KeptSumFillSql(x);
     }
     return {u"insert into ygz_tc_jsr (%1) select %2 from ygz_tc_info where jsr is not null group by jsr"_s.arg(
         columns, values)};

@@ -48,6 +48,19 @@ QString ExactTenThousandthsSql(const QString& x) {
         .arg(x);
 }
 
+QString KeptSumAddSql(const QString& f, const QString& k, const QString& x) {
+    const QString exact = ExactTenThousandthsSql(x);
+    // The rest takes the figure and gives what passes KeptCarry either way
+    // to the carried part: both stay whole numbers the engine keeps.
+    const QString rest = u"(%1_w+%2*%3)"_s.arg(f, k, exact);
+    return u"%1_h=%1_h+%2/%3,\n      %1_w=%2%%3,\n      %1_r=%1_r+%4*(%5-%6/10000.0)"_s.arg(
+        f, rest, QString::number(KeptCarry), k, x, exact);
+}
+
+QString KeptSumFillSql(const QString& x) {
+    return u"kept_sum(%1,0),total(%2-%1/10000.0),kept_sum(%1,1)"_s.arg(ExactTenThousandthsSql(x), x);
+}
+
 namespace {
 
 struct MoneySumState {

@@ -31,7 +31,7 @@ struct Shop {
     TempProgram program;
     Db& db = program.db();
     shop::ShopDriver d{db};
-    QString till;
+    QString till, sale;
 
     Shop() {
         d.seedShop();
@@ -44,6 +44,12 @@ struct Shop {
         const qint64 id = db.scalar(u"select max(id) from temp_xsinfo"_s).toLongLong();
         SetPosPrice(db, id, money(price));
         return id;
+    }
+    // The sale of one G1 and one G2 at 1, made once.
+    QString sold() {
+        if (sale.isEmpty())
+            sale = d.sell({{u"G1"_s, "1", 1}, {u"G2"_s, "1", 1}}, {}, Day);
+        return sale;
     }
     // A sale whose drafts the test wrote itself, as a window saves it.
     void sellDrafts(const QList<qint64>& ids) {
@@ -75,6 +81,7 @@ TEST(FigureRefusals, NameTheLineTheFigureAndWhatToChange) {
         const char* name;
         std::function<void(Shop&)> act;
         QString text;
+        bool afterASale = false; // G1 and G2 sold once before the act (Shop::sold)
     } cases[] = {
         {"a sale of two lines",
          [](Shop& s) {
@@ -90,6 +97,11 @@ TEST(FigureRefusals, NameTheLineTheFigureAndWhatToChange) {
          [](Shop& s) { s.sellDrafts({s.draft("-549755813887.9999", 1, "-549755813887.9999")}); },
          u"第1行商品“配件乙”（编号：G1）的销售单价为-549755813887.9999，单价不能小于0，不能保存！"
          u"请修改该行的销售单价。"_s},
+        {"a sales return of two lines",
+         [](Shop& s) {
+             s.d.takeBack(s.sold(), {{u"G1"_s, "300000000000", 1}, {u"G2"_s, "300000000000", 1}}, {}, Day);
+         },
+         total, true},
         {"a receipt that moves the cost price past the range",
          [](Shop& s) {
              s.db.exec(u"update kcxx set kcsl=-2, cbj=500000000000 where spbh='G3'"_s);
@@ -150,6 +162,8 @@ TEST(FigureRefusals, NameTheLineTheFigureAndWhatToChange) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Shop s;
+        if (c.afterASale)
+            s.sold();
         const qint64 ledger = s.db.count(u"select count(*) from spzhd"_s);
         try {
             c.act(s);

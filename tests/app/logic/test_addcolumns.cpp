@@ -211,6 +211,26 @@ TEST(UpgradeDatabase, SalesmansTotalsAnEarlierVersionKeptAreSummedAgainExactly) 
     EXPECT_TRUE(UpgradeStatements(db).isEmpty());
 }
 
+// Each table of kept running sums is written by its trigger in the one
+// scheme that keeps them exact (KeptSumAddSql): a trigger written otherwise
+// would lose ten-thousandths past 64 bits.
+TEST(UpgradeDatabase, KeptSumsAreWrittenByTheOneScheme) {
+    const struct {
+        QString trigger;
+        QStringList figures;
+    } kept[] = {{u"ygz_tc_jsr_add"_s, {u"zje"_s, u"lr"_s, u"gdtcje"_s, u"sjtcje"_s, u"lrtcje"_s, u"ztcje"_s}}};
+    for (const auto& k : kept) {
+        SCOPED_TRACE(k.trigger.toStdString());
+        QStringList sets;
+        for (const QString& f : k.figures)
+            sets << KeptSumAddSql(f, u"new.k"_s, u"coalesce(new.%1,0)"_s.arg(f));
+        const QString sql =
+            SchemaDatabase().scalar(u"select sql from sqlite_master where type='trigger' and name=?"_s, {k.trigger})
+                .toString();
+        EXPECT_TRUE(sql.contains(sets.join(u",\n      "_s))) << sql.toStdString();
+    }
+}
+
 // The save order of an earlier version handed the newest place out again
 // once its bill was removed; a count line may remember that place. The
 // upgrade keeps every place and goes on past the highest one remembered,
