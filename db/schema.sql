@@ -1471,20 +1471,15 @@ ALTER TABLE ygz_tc_info ADD COLUMN lrtc REAL;
 ALTER TABLE templssp ADD COLUMN xsjlid INTEGER;
 ALTER TABLE xsthinfo ADD COLUMN xsjlid INTEGER;
 
--- The point-of-sale checkout that saved a sale (empty for a sales-out bill).
--- Its ticket waits held in the print system until the commit and is let
--- print only for the sale that checkout saved, never for a later sale that
--- took the same number after the till ended before its commit.
+-- The point-of-sale checkout that saved a sale (empty for a sales-out bill):
+-- an identity of 128 random bits, made by the till before its save begins.
+-- Its ticket waits held in the print system under a title naming it until
+-- the commit, and is let print only for the sale that carries it. Nothing
+-- in the file makes it, so neither a restore, another computer nor a later
+-- checkout gives it again. A file of an older version may carry numbers
+-- taken from the sequence of jzxh instead.
 ALTER TABLE xsd ADD COLUMN jzid TEXT;
--- The numbers of the checkouts that print a ticket: each takes one under
--- the write lock, in a transaction of its own, before its save begins, and
--- its ticket's print job carries it in its title, so that a till that ended
--- in between finds the job again. The sequence hands each out once, also
--- when the save that took it never reached the books; no row is kept.
-CREATE TABLE jzxh (
-  id       INTEGER PRIMARY KEY AUTOINCREMENT,
-  computer TEXT
-);
+CREATE INDEX idx_xsd_jzid ON xsd (jzid) WHERE jzid IS NOT NULL;
 
 -- The bills whose rows of tempygb a change makes stale. A ledger row without
 -- a bill number is no bill's profit.

@@ -11,6 +11,7 @@ pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-arphic-uming fonts-wqy-zenhei xvfb openbox xauth xdg-utils poppler-utils
   adwaita-icon-theme
+  cups-client cups-bsd
 )
 missing=()
 for p in "${pkgs[@]}"; do

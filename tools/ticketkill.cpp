@@ -1,24 +1,31 @@
 // Kills a till while its checkout hands the sales ticket to the print
-// system, and counts the tickets printed for a sale that is not in the books,
-// the sales in the books without a ticket and the jobs left held. The print
-// system is the tests' stand-in, with the default printer 小票机: its `lp`
-// queues the job and then takes a while to answer. The checkout is the
-// till's own: it takes a checkout number, notes it in the till's ticket
-// book, hands the ticket over held under a title naming the till and that
-// number, commits, and releases the ticket; the next checkout of the till,
-// and its next opening after a kill, settle what a killed till left held, by
-// the job's id or, killed before it read the id, by the job's title. With
+// system, and counts the tickets printed for a sale that is not in the books
+// (or for another sale than theirs), the sales in the books without a
+// ticket and the jobs left held. The print system is the tests' stand-in,
+// with the default printer 小票机: its `lp` queues the job and then takes a
+// while to answer. The checkout is the till's own: it makes the checkout's
+// identity, notes it in the till's ticket book, hands the ticket over held
+// under a title naming that identity and the till, commits, and releases
+// the ticket; the next checkout of the till, and its next opening after a
+// kill, settle what a killed till left held, by the job's id or, killed
+// before it read the id, by the job's title. Each ticket's file names the
+// checkout, the sale number and the handset it was printed for. With
 // --stopped P, in about P% of the rounds the print system's scheduler stops
 // just after it has queued the round's ticket, and stays stopped through the
 // next round: the release, and the next round's settling, are refused, and
-// the tickets wait in the book until the scheduler runs again.
+// the tickets wait in the book until the scheduler runs again. With
+// --restores R, a copy of the file is taken before every round, and before
+// about R% of the rounds the file is restored to one of the copies taken
+// since the last restore; another computer then sells a handset with its
+// ticket at once, under the sale number the restore gave back.
 //
-//   ticketkill [--kills N] [--seed S] [--lp-ms M] [--allow A] [--stopped P]
+//   ticketkill [--kills N] [--seed S] [--lp-ms M] [--allow A] [--stopped P] [--restores R]
 //
 // Prints the figures; exits non-zero when more than A tickets (default 0)
-// exist without their sale, when a sale has no ticket or two, when a job is
-// left held, or when a round goes wrong.
+// were printed for another sale or for none, when a sale has no ticket or
+// two, when a job is left held, or when a round goes wrong.
 #include "app/logic/createdb.h"
+#include "app/logic/datamaint.h"
 #include "app/logic/dm.h"
 #include "kit/db/db.h"
 #include "kit/os/printsystem.h"
@@ -29,9 +36,12 @@
 #include "support/printsystem.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -49,6 +59,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString Till = u"TILL"_s;
+const QString OtherTill = u"TILL-Q"_s;
 const QDate Day(2019, 3, 1);
 
 struct Options {
@@ -56,7 +67,8 @@ struct Options {
     unsigned seed = 1;
     int lpMs = 200;
     int allow = 0;
-    int stopped = 0; // percent of the rounds
+    int stopped = 0;  // percent of the rounds
+    int restores = 0; // percent of the rounds
 };
 
 Options parse(int argc, char** argv) {
@@ -66,7 +78,8 @@ Options parse(int argc, char** argv) {
                  {"--seed", [&](const char* v) { o.seed = unsigned(std::strtoul(v, nullptr, 10)); }},
                  {"--lp-ms", [&](const char* v) { o.lpMs = std::max(1, std::atoi(v)); }},
                  {"--allow", [&](const char* v) { o.allow = std::max(0, std::atoi(v)); }},
-                 {"--stopped", [&](const char* v) { o.stopped = std::clamp(std::atoi(v), 0, 100); }}});
+                 {"--stopped", [&](const char* v) { o.stopped = std::clamp(std::atoi(v), 0, 100); }},
+                 {"--restores", [&](const char* v) { o.restores = std::clamp(std::atoi(v), 0, 100); }}});
     return o;
 }
 
@@ -111,37 +124,108 @@ QString prepareRound(const QString& path, int round) {
     return no;
 }
 
+PosSale saleOf(const QString& saleNo, const QString& computer) {
+    PosSale sale;
+    sale.saleNo = saleNo;
+    sale.date = Day;
+    sale.customer = u"王五"_s;
+    sale.warehouse = u"总仓"_s;
+    sale.handler = u"李四"_s;
+    sale.cashier = u"收银甲"_s;
+    sale.computerName = computer;
+    sale.operatorName = u"系统管理员"_s;
+    return sale;
+}
+
+// The ticket handed over held: a file of its own that names the checkout,
+// the sale number and the handsets it is printed for.
+TicketHandOver ticketOf(const QString& lp, const QString& folder) {
+    TicketHandOver ticket;
+    ticket.submit = [lp, folder](const PosSaved& s, const QString& title) {
+        QStringList serials;
+        for (const PosLine& l : s.lines)
+            serials << l.chId;
+        const QString file = folder + u"/ticket-"_s + s.checkout + u".txt"_s;
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly) ||
+            f.write(QStringList{s.checkout, s.billNo, serials.join(u',')}.join(u'\t').toUtf8()) < 0)
+            throw std::runtime_error("the ticket's file cannot be written");
+        f.close();
+        try {
+            return SubmitHeldPrintJobWithLp(lp, {}, file, title);
+        } catch (const PrintSystemError& e) {
+            if (e.jobMayBeQueued())
+                throw TicketMayBeQueued(e.what());
+            throw;
+        }
+    };
+    return ticket;
+}
+
 // The child: the checkout of the round's sale with its ticket, then exit.
 [[noreturn]] void checkout(const QString& path, const QString& saleNo, const QString& lp, int round) {
     int code = 0;
     try {
         Db db(path, DatabasePassword());
-        PosSale sale;
-        sale.saleNo = saleNo;
-        sale.date = Day;
-        sale.customer = u"王五"_s;
-        sale.warehouse = u"总仓"_s;
-        sale.handler = u"李四"_s;
-        sale.cashier = u"收银甲"_s;
-        sale.computerName = Till;
-        sale.operatorName = u"系统管理员"_s;
         TicketBook book(path, Till);
-        TicketHandOver ticket;
-        ticket.submit = [&](const PosSaved&, const QString& title) {
-            try {
-                return SubmitHeldPrintJobWithLp(lp, {}, u"/dev/null"_s, title);
-            } catch (const PrintSystemError& e) {
-                if (e.jobMayBeQueued())
-                    throw TicketMayBeQueued(e.what());
-                throw;
-            }
-        };
-        savePosSaleWithTicket(db, sale, book, printSystemJobs(), ticket);
+        savePosSaleWithTicket(db, saleOf(saleNo, Till), book, printSystemJobs(),
+                              ticketOf(lp, QFileInfo(path).absolutePath()));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "round %d: %s\n", round, e.what());
         code = 3;
     }
     _exit(code);
+}
+
+// Another computer sells a handset of its own with its ticket, unkilled;
+// false when its checkout is refused (the print system stopped).
+bool otherComputerSells(const QString& path, const QString& lp, int round) {
+    Db db(path, DatabasePassword());
+    const QString serial = u"Q%1"_s.arg(round, 4, 10, QChar(u'0'));
+    db.exec(u"insert into spch (spbh, spmc, ch_id, ck, ghs) values ('P1', '手机甲', ?, '总仓', '甲')"_s,
+            {serial});
+    ClearPos(db, OtherTill);
+    const QString no = NextPosSaleNo(db, Day, OtherTill);
+    const PosEntryResult r = EnterPosItem(db, {no, u"总仓"_s, u"李四"_s, u"收银乙"_s, OtherTill}, serial);
+    if (r.kind != PosEntryResult::Kind::Added)
+        throw std::runtime_error(r.refusal.text.toStdString());
+    TicketBook book(path, OtherTill);
+    try {
+        savePosSaleWithTicket(db, saleOf(no, OtherTill), book, printSystemJobs(),
+                              ticketOf(lp, QFileInfo(path).absolutePath()));
+        return true;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "round %d, %s: %s\n", round, qPrintable(OtherTill), e.what());
+        return false;
+    }
+}
+
+// Tickets printed since the last look, each against the books as they are
+// now (no restore came between its release and this look): the sale its
+// file names, under that sale number, with those handsets, saved by that
+// checkout. Returns how many name another sale or none.
+int ticketsForNoSale(Db& db, const QMap<QString, QString>& printed, QSet<QString>& seen) {
+    int wrong = 0;
+    for (auto it = printed.cbegin(); it != printed.cend(); ++it) {
+        if (seen.contains(it.key()))
+            continue;
+        seen << it.key();
+        const QStringList parts = it.value().split(u'\t');
+        const QString sold =
+            parts.size() == 3
+                ? db.scalar(
+                        u"select group_concat(ch_id, ',') from (select i.ch_id from xsd d join xsinfo i on "
+                        u"i.xsid=d.xsid where d.jzid=? and d.xsid=? order by i.id)"_s,
+                        {parts[0], parts[1]})
+                      .toString()
+                : QString();
+        if (sold.isEmpty() || sold != parts[2]) {
+            ++wrong;
+            std::fprintf(stderr, "ticket %s printed for no sale in the books: %s\n", qPrintable(it.key()),
+                         qPrintable(it.value()));
+        }
+    }
+    return wrong;
 }
 
 } // namespace
@@ -187,14 +271,40 @@ int main(int argc, char** argv) {
     std::uniform_int_distribution<qint64> at(0, span * 11 / 10);
     std::mt19937 stops(o.seed);
     std::uniform_int_distribution<int> percent(0, 99);
-    int kills = 0, finished = 0, failed = 0, stoppedRounds = 0, unread = 0;
+    std::mt19937 restoring(o.seed + 1);
+    int kills = 0, finished = 0, failed = 0, stoppedRounds = 0, unread = 0, restores = 0, otherSales = 0,
+        otherRefused = 0, wrongTickets = 0;
     bool keepStopped = false;
-    QSet<QString> unreadCheckouts;
+    QSet<QString> unreadCheckouts, seen;
+    QStringList copies; // taken since the last restore
+    const QString backups = temp.filePath(u"backup/"_s);
+    QDir().mkpath(backups);
     for (int round = 1; round <= o.kills; ++round) {
         // A scheduler that stopped in the last round stays stopped through
         // this one; then it runs again.
         if (!keepStopped)
             printSystem.start();
+        if (o.restores > 0) {
+            // A copy before every round; a restore to one taken since the
+            // last, so that no sale comes back whose ticket a settling
+            // cancelled while the sale was out of the books.
+            {
+                Db db(path, DatabasePassword());
+                copies << temp.filePath(u"copy-%1.db"_s.arg(round));
+                WriteBackupCopy(db, copies.last());
+            }
+            if (copies.size() > 1 && percent(restoring) < o.restores) {
+                const QString copy =
+                    copies[std::uniform_int_distribution<int>(0, int(copies.size()) - 2)(restoring)];
+                RestoreDatabase(copy, path, DatabasePassword(), backups, Day);
+                copies.clear();
+                ++restores;
+                if (otherComputerSells(path, lp, round))
+                    ++otherSales;
+                else
+                    ++otherRefused;
+            }
+        }
         if (o.stopped > 0 && !printSystem.isStopped() && percent(stops) < o.stopped)
             printSystem.stopAfterNextHeldJob();
         clock.restart();
@@ -214,17 +324,18 @@ int main(int argc, char** argv) {
                     unreadCheckouts << t.checkout;
                     ++unread;
                 }
-        }
-        else if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
             ++finished;
         else if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
-            ++failed; // refused, e.g. the print system answered too late: nothing saved
+            ++failed; // refused, e.g. the print system stopped: nothing saved
         else {
             std::fprintf(stderr, "round %d: the checkout failed (status %d)\n", round, status);
             return 1;
         }
         keepStopped = !keepStopped && printSystem.isStopped();
         stoppedRounds += keepStopped;
+        Db db(path, DatabasePassword());
+        wrongTickets += ticketsForNoSale(db, printSystem.printedContents(), seen);
     }
     // The till's next start, with the scheduler running, settles what the
     // last kill left held.
@@ -232,33 +343,33 @@ int main(int argc, char** argv) {
     Db db(path, DatabasePassword());
     TicketBook book(path, Till);
     const QStringList unsettled = SettleTicketBook(db, book, printSystemJobs());
+    const QMap<QString, QString> printed = printSystem.printedContents();
+    wrongTickets += ticketsForNoSale(db, printed, seen);
 
-    // Each ticket's title names its checkout; a sale keeps the checkout
-    // that saved it.
-    QHash<QString, int> printed;
-    for (const QString& title : printSystem.printed())
-        ++printed[title.section(u' ', 1, 1)];
-    QSet<QString> soldBy;
-    for (const Row& r : db.query(u"select jzid from xsd"_s).rows)
-        soldBy << r.text(u"jzid");
-    int withoutSale = 0, saleWithoutTicket = 0, twice = 0;
-    for (auto it = printed.cbegin(); it != printed.cend(); ++it) {
-        withoutSale += !soldBy.contains(it.key());
-        twice += it.value() > 1;
+    // Each sale in the books has its ticket once: the ticket's file names
+    // the checkout that saved it.
+    QHash<QString, int> tickets;
+    for (const QString& content : printed)
+        ++tickets[content.section(u'\t', 0, 0)];
+    int sold = 0, saleWithoutTicket = 0, twice = 0;
+    for (const Row& r : db.query(u"select jzid from xsd"_s).rows) {
+        ++sold;
+        saleWithoutTicket += !tickets.contains(r.text(u"jzid"));
+        twice += tickets.value(r.text(u"jzid")) > 1;
     }
-    for (const QString& checkout : soldBy)
-        saleWithoutTicket += !printed.contains(checkout);
-    const int sold = int(soldBy.size());
     const int held = int(printSystem.held().size() + printSystem.queued().size());
     std::printf("rounds whose scheduler stopped after the hand-over: %d\n", stoppedRounds);
+    std::printf("restores: %d\nsales of another computer after a restore: %d (refused: %d)\n", restores,
+                otherSales, otherRefused);
     std::printf("rounds killed: %d\nkills that left a checkout noted without a job id (found by title): %d\n"
                 "rounds that ended before their kill: %d\n"
-                "rounds whose checkout failed before its kill: %d\nsales saved: %d\n"
-                "tickets printed: %d\ntickets without a sale: %d\nsales without a ticket: %d\n"
+                "rounds whose checkout failed before its kill: %d\nsales in the books: %d\n"
+                "tickets printed: %d\ntickets for another sale or none: %d\nsales without a ticket: %d\n"
                 "sales with two tickets: %d\njobs cancelled: %d\njobs left held, never printed: %d\n"
                 "held jobs unsettled: %d\n",
-                kills, unread, finished, failed, sold, int(printed.size()), withoutSale, saleWithoutTicket,
+                kills, unread, finished, failed, sold, int(printed.size()), wrongTickets, saleWithoutTicket,
                 twice, int(printSystem.cancelled().size()), held, int(unsettled.size()));
-    return withoutSale > o.allow || saleWithoutTicket > 0 || twice > 0 || held > 0 || !unsettled.isEmpty() ? 1
-                                                                                                         : 0;
+    return wrongTickets > o.allow || saleWithoutTicket > 0 || twice > 0 || held > 0 || !unsettled.isEmpty()
+               ? 1
+               : 0;
 }

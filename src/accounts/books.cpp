@@ -5,6 +5,7 @@
 #include "app/gatedialog.h"
 #include "kit/grid/datagrid.h"
 #include "kit/ui/msg.h"
+#include "masterdata/logic/namelists.h"
 #include "purchase/billprint.h"
 #include "purchase/settleopen.h"
 
@@ -235,7 +236,8 @@ Book supplierPayables() {
              .dueMemo = u"Meo_yfje"_s,
              .settledMemo = u"Meo_yf"_s,
              .openMemo = u"Meo_wfje"_s,
-             .headerMemos = {{u"Meo_Ghs"_s, u"ghs"_s}, {u"Meo_Shck"_s, u"shck"_s}},
+             .headerMemos = {{u"Meo_Ghs"_s, u"ghs"_s, SupplierNameSource},
+                             {u"Meo_Shck"_s, u"shck"_s, WarehouseNameSource}},
              .emptyList = u"没有要打印的供货商应付款明细数据！"_s,
              .lineAmountColumn = u"fkje"_s};
     b.all = {u"ghsyfk.rmf"_s, u"表格内没有要打印的供货商应付款单据！"_s, u"      单据总数："_s, true};
@@ -297,7 +299,7 @@ Book supplierRefunds() {
              .dueMemo = u"Meo_ytje"_s,
              .settledMemo = u"Meo_yt"_s,
              .openMemo = u"Meo_wtje"_s,
-             .headerMemos = {{u"Meo_Ghs"_s, u"ghs"_s}, {u"Meo_djlx"_s, u"djlx"_s}},
+             .headerMemos = {{u"Meo_Ghs"_s, u"ghs"_s, SupplierNameSource}, {u"Meo_djlx"_s, u"djlx"_s}},
              .emptyList = u"没有要打印的供货商应退款明细数据！"_s,
              .lineAmountColumn = u"tkje"_s};
     b.all = {u"ghsytk.rmf"_s, u"表格内没有要打印的供货商应退款单据！"_s, u"      单据总数："_s, true};
@@ -357,7 +359,8 @@ Book customerReceivables() {
              .dueMemo = u"Meo_ysje"_s,
              .settledMemo = u"Meo_ys"_s,
              .openMemo = u"Meo_wsje"_s,
-             .headerMemos = {{u"Meo_Khmc"_s, u"khmc"_s}, {u"Meo_chck"_s, u"chck"_s}},
+             .headerMemos = {{u"Meo_Khmc"_s, u"khmc"_s, CustomerNameSource},
+                             {u"Meo_chck"_s, u"chck"_s, WarehouseNameSource}},
              .emptyList = u"没有要打印的客户应收款明细数据！"_s,
              .lineAmountColumn = u"skje"_s};
     b.all = {u"khysk.rmf"_s, u"表格内没有要打印的客户应收款单据！"_s, u"      单据总数："_s, true};
@@ -419,7 +422,7 @@ Book customerPayables() {
              .dueMemo = u"Meo_yfje"_s,
              .settledMemo = u"Meo_yf"_s,
              .openMemo = u"Meo_wfje"_s,
-             .headerMemos = {{u"Meo_Khmc"_s, u"khmc"_s}, {u"Meo_djlx"_s, u"djlx"_s}},
+             .headerMemos = {{u"Meo_Khmc"_s, u"khmc"_s, CustomerNameSource}, {u"Meo_djlx"_s, u"djlx"_s}},
              .emptyList = u"没有要打印的客户应付款明细数据！"_s,
              .lineAmountColumn = u"fkje"_s};
     b.all = {u"khyfk.rmf"_s, u"表格内没有要打印的客户应付款单据！"_s, u"      单据总数："_s, true};

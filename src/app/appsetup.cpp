@@ -1,5 +1,6 @@
 #include "app/appsetup.h"
 
+#include "kit/ui/datebox.h"
 #include "kit/ui/qtwords.h"
 #include "kit/ui/screenfit.h"
 #include "kit/ui/waitnotice.h"
@@ -58,4 +59,5 @@ void SetUpApplication(QApplication& app) {
     app.setWindowIcon(ProgramIcon());
     KeepWindowsOnScreen();
     ShowLastingWaits();
+    OpenCalendarsByKey();
 }

@@ -2,7 +2,8 @@
 // What the application object gets before the first window is made, the same
 // for the program and for the tests of its windows: Chinese words, dates,
 // calendars and numbers whatever the machine's language; the program's own
-// icon on every window; windows kept on the screen; lasting waits shown.
+// icon on every window; windows kept on the screen; lasting waits shown;
+// calendars of date boxes opened from the keyboard.
 #include <QIcon>
 
 class QApplication;

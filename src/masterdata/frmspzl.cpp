@@ -199,9 +199,9 @@ void Tfrmspzl::buildRightPanel() {
     TBtnExportFromExcel = button(u"TBtnExportFromExcel"_s, u"导入(&I)"_s, u"从Excel文件导入"_s);
     run(TBtnExportFromExcel, &Tfrmspzl::importGoods);
     bar->addSeparator();
-    TBtnTiaoJia = button(u"TBtnTiaoJia"_s, u"提成率"_s, u"批量设置商品的提成率"_s);
+    TBtnTiaoJia = button(u"TBtnTiaoJia"_s, u"提成率(&T)"_s, u"批量设置商品的提成率"_s);
     run(TBtnTiaoJia, &Tfrmspzl::setRates);
-    TBtnch = button(u"TBtnch"_s, u"查看串号"_s, u"查看商品串号分布情况"_s);
+    TBtnch = button(u"TBtnch"_s, u"查看串号(&H)"_s, u"查看商品串号分布情况"_s);
     run(TBtnch, &Tfrmspzl::viewSerials);
     bar->addSeparator();
     connect(button(u"TBtnClose"_s, u"关闭(&X)"_s), &QToolButton::clicked, this, &QDialog::close);

@@ -109,7 +109,7 @@ BillFrame::BillFrame(const BillConfig& config, QWidget* parent) : BaseDialog(par
         boxes_ << box;
         QPushButton* add = nullptr;
         if (!b.addName.isEmpty()) {
-            add = button(this, b.addName, u"新增"_s, b.addHint);
+            add = button(this, b.addName, b.addCaption, b.addHint);
             add->setMaximumWidth(Scaled(48));
             connect(add, &QPushButton::clicked, this, [this, i] {
                 std::unique_ptr<QDialog> dlg(config_.boxes[i].makeQuickAdd(*this, this));

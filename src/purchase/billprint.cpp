@@ -10,6 +10,7 @@
 #include "kit/ui/msg.h"
 #include "masterdata/gridprint.h"
 #include "purchase/logic/chinesemoney.h"
+#include "masterdata/logic/namelists.h"
 
 using namespace Qt::StringLiterals;
 
@@ -20,7 +21,9 @@ const BillPrint ReceiptBillPrint{
     u"rkd"_s,       u"rkid"_s,
     SavedReceiptLines.view(),    u"fkfs"_s,
     u"yfje"_s,      u"yf"_s,
-    u"wfje"_s,      {{u"Meo_Ghs"_s, u"ghs"_s}, {u"Meo_Shck"_s, u"shck"_s}, {u"Meo_jsr"_s, u"rkjsr"_s}},
+    u"wfje"_s,      {{u"Meo_Ghs"_s, u"ghs"_s, SupplierNameSource},
+                    {u"Meo_Shck"_s, u"shck"_s, WarehouseNameSource},
+                    {u"Meo_jsr"_s, u"rkjsr"_s, EmployeeNameSource}},
     false,          u"表格内没有要打印的入库单数据！"_s,
 };
 
@@ -31,7 +34,9 @@ const BillPrint ReturnBillPrint{
     u"thd"_s,       u"thid"_s,
     SavedReturnLines.view(),    u"tkfs"_s,
     u"ytje"_s,      u"yt"_s,
-    u"wtje"_s,      {{u"Meo_Ghs"_s, u"ghs"_s}, {u"Meo_thck"_s, u"thck"_s}, {u"Meo_jsr"_s, u"thjsr"_s}},
+    u"wtje"_s,      {{u"Meo_Ghs"_s, u"ghs"_s, SupplierNameSource},
+                    {u"Meo_thck"_s, u"thck"_s, WarehouseNameSource},
+                    {u"Meo_jsr"_s, u"thjsr"_s, EmployeeNameSource}},
     false,          u"表格内没有要打印的退货单数据！"_s,
 };
 
@@ -49,9 +54,9 @@ const BillPrint SalesOutBillPrint{
     u"ysje"_s,
     u"ys"_s,
     u"wsje"_s,
-    {{u"Meo_khmc"_s, u"khmc"_s},
-     {u"Meo_chck"_s, u"chck"_s},
-     {u"Meo_jsr"_s, u"xsjsr"_s},
+    {{u"Meo_khmc"_s, u"khmc"_s, CustomerNameSource},
+     {u"Meo_chck"_s, u"chck"_s, WarehouseNameSource},
+     {u"Meo_jsr"_s, u"xsjsr"_s, EmployeeNameSource},
      {u"Meo_xslx"_s, u"xslx"_s}},
     true,
     u"表格内没有要打印的销售出库单数据！"_s,
@@ -64,7 +69,9 @@ const BillPrint SalesReturnBillPrint{
     u"xsthd"_s,     u"tsid"_s,
     SavedSalesReturnLines.view(),  u"fkfs"_s,
     u"yfje"_s,      u"yf"_s,
-    u"wfje"_s,      {{u"Meo_Khmc"_s, u"khmc"_s}, {u"Meo_Shck"_s, u"shck"_s}, {u"Meo_jsr"_s, u"tsjsr"_s}},
+    u"wfje"_s,      {{u"Meo_Khmc"_s, u"khmc"_s, CustomerNameSource},
+                    {u"Meo_Shck"_s, u"shck"_s, WarehouseNameSource},
+                    {u"Meo_jsr"_s, u"tsjsr"_s, EmployeeNameSource}},
     false,          u"表格内没有要打印的销售退货单数据！"_s,
 };
 
@@ -89,6 +96,19 @@ void fillMoneyMemos(Report& report, const BillPrint& member, const QString& mode
     report.setMemo(member.openMemo, open.toString2());
 }
 
+// The remark of a bill, named by the bill's number.
+QString remarkSource(const QString& number) {
+    return u"单据“%1”的备注"_s.arg(number);
+}
+
+// Where the operator changes the text of a header memo; empty when not kept.
+QString headerSource(const BillPrint& member, const QString& memo) {
+    for (const BillPrintColumn& c : member.headerMemos)
+        if (c.memo.compare(memo, Qt::CaseInsensitive) == 0)
+            return c.source;
+    return {};
+}
+
 void showPreview(Report& report, DataSet& lines, QWidget* parent) {
     report.setDataSet(&lines);
     ShowReportPreview(report, parent);
@@ -107,10 +127,11 @@ bool PrintDraftBillReport(const BillPrint& member, const DraftBill& bill, DataSe
             lines.setCurrent(0);
         report.load(ReportTemplatePath(member.templateName));
         fillSharedMemos(report, member, lines.db(), bill.total);
+        // The window's boxes hold names of the dictionaries, as a saved bill's columns do.
         for (const auto& [memo, text] : bill.memos)
-            report.setMemo(memo, text);
+            report.setMemo(memo, text, headerSource(member, memo));
         report.setMemo(member.numberMemo, bill.number);
-        report.setMemo(u"Meo_Bz", bill.remark);
+        report.setMemo(u"Meo_Bz", bill.remark, remarkSource(bill.number));
         report.setMemo(u"Meo_czy", CurrentOperator);
         if (bill.payment) {
             const Currency total = bill.total.value_or(Currency());
@@ -151,9 +172,9 @@ bool PrintBillReport(const BillPrint& member, const DataSet& bills, DataSet& lin
         report.load(ReportTemplatePath(member.templateName));
         fillSharedMemos(report, member, db, total);
         for (const BillPrintColumn& c : member.headerMemos)
-            report.setMemo(c.memo, row->text(c.column));
+            report.setMemo(c.memo, row->text(c.column), c.source);
         report.setMemo(member.numberMemo, number);
-        report.setMemo(u"Meo_Bz", row->text(u"bz"));
+        report.setMemo(u"Meo_Bz", row->text(u"bz"), remarkSource(number));
         report.setMemo(u"Meo_czy", row->text(u"czy"));
         fillMoneyMemos(report, member, row->text(member.modeColumn), row->money(member.dueColumn),
                        row->money(member.settledColumn), row->money(member.openColumn));

@@ -17,10 +17,12 @@ class DataSet;
 class QWidget;
 class Report;
 
-// A header memo of a saved bill and the column of the bill row it prints.
+// A header memo of a saved bill and the column of the bill row it prints,
+// with where the operator changes that text (a name in its dictionary).
 struct BillPrintColumn {
     QString memo;
     QString column;
+    QString source = {};
 };
 
 struct BillPrint {

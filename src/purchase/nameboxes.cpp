@@ -79,16 +79,20 @@ BillNameBox WithQuickAdd(BillNameBox b, const QString& addName, const QString& a
     b.addHint = addHint;
     switch (b.quickAdd) {
     case QuickAddBox::Supplier:
+        b.addCaption = u"新增(&G)"_s;
         b.makeQuickAdd = [](QuickAddTarget& t, QWidget* p) -> QDialog* { return new Tfrmaddghs(&t, p); };
         break;
     case QuickAddBox::Warehouse:
+        b.addCaption = u"新增(&K)"_s;
         b.makeQuickAdd = [](QuickAddTarget& t, QWidget* p) -> QDialog* { return new Tfrmaddckxx(&t, p); };
         break;
     case QuickAddBox::Handler:
+        b.addCaption = u"新增(&J)"_s;
         b.makeQuickAdd = [](QuickAddTarget& t, QWidget* p) -> QDialog* { return new Tfrmaddygxx(&t, p); };
         break;
     case QuickAddBox::SalesCustomer:
     case QuickAddBox::PosCustomer: {
+        b.addCaption = u"新增(&H)"_s;
         // The customer dialog writes into the box its flag names.
         const bool salesOut = b.quickAdd == QuickAddBox::SalesCustomer;
         b.makeQuickAdd = [salesOut](QuickAddTarget& t, QWidget* p) -> QDialog* {

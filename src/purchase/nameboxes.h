@@ -31,8 +31,10 @@ struct BillNameBox {
     Msg::Icon missingIcon = Msg::Icon::Warning;      // of the refusal
     QString missingCaption = QStringLiteral("错误"); // of the refusal
     QString printMemo;                               // "Meo_Ghs"; empty: not printed
-    // The quick-add button beside the box; none when addName is empty.
+    // The quick-add button beside the box; none when addName is empty. Its
+    // caption carries an Alt key of its own, one for each kind of name.
     QString addName;
+    QString addCaption;
     QString addHint;
     QuickAddBox quickAdd = QuickAddBox::Supplier;
     std::function<QDialog*(QuickAddTarget&, QWidget*)> makeQuickAdd;

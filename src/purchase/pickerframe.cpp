@@ -111,7 +111,7 @@ PickerFrame::PickerFrame(const PickerConfig& config, QWidget* parent)
 
     auto* Btnsearch = button(this, u"Btnsearch"_s, u"查询(&S)"_s);
     Btnsearch->setDefault(true);
-    auto* Btnclear = button(this, u"Btnclear"_s, u"清空条件"_s);
+    auto* Btnclear = button(this, u"Btnclear"_s, u"清空条件(&L)"_s);
     auto* Btnok = button(this, u"Btnok"_s, u"确定(&O)"_s);
     auto* Btnclose = button(this, u"Btnclose"_s, u"取消(&C)"_s);
     for (QPushButton* b : {Btnclear, Btnok, Btnclose})

@@ -223,11 +223,13 @@ StockLineEntryDialog::StockLineEntryDialog(const StockLineConfig& config, QWidge
     buttons_->insertWidget(0, BitBtn1);
     BitBtn1->setVisible(config_.openHistory != nullptr);
 
+    // The box for typing a serial before the list to tick: Enter and Tab
+    // from the quantity reach it first.
     QWidgetList order;
     if (config_.serialBoxFirst)
         order = {Edtch, price_, quantity_, CheckList, Btnok};
     else
-        order = {price_, quantity_, CheckList, Edtch, Btnok};
+        order = {price_, quantity_, Edtch, CheckList, Btnok};
     order.removeAll(nullptr);
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -288,7 +290,13 @@ bool StockLineEntryDialog::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
             if (watched == quantity_) {
-                CheckList->setFocus();
+                // Goods without serials have nothing to type or tick.
+                if (CheckList->count() == 0)
+                    Btnok->setFocus();
+                else if (config_.serialBoxFirst)
+                    CheckList->setFocus();
+                else
+                    Edtch->setFocus();
                 return true;
             }
         }
@@ -313,6 +321,12 @@ void StockLineEntryDialog::findSerial() {
         Msg::info(u"没有找到这个串号：%1！"_s.arg(serial), u"提醒"_s);
     Edtch->clear();
     countTicked();
+}
+
+QString StockLineEntryDialog::tickHow() const {
+    QString box = config_.serialBoxCaption;
+    box.remove(u'：');
+    return u"在表内用↑、↓键选中串号后按空格键打勾，或在“%1”栏内输入串号后按回车键。"_s.arg(box);
 }
 
 int StockLineEntryDialog::ticked() const {
@@ -356,7 +370,7 @@ void StockLineEntryDialog::ok() {
     if (CheckList->count() > 0) {
         // A holding of phones goes out serial by serial.
         if (serials.isEmpty()) {
-            Msg::info(config_.noSerialTicked, u"提示"_s);
+            Msg::info(config_.noSerialTicked + u"\r\n\r\n"_s + tickHow(), u"提示"_s);
             CheckList->setFocus();
             return;
         }

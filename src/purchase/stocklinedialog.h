@@ -150,6 +150,8 @@ protected:
 
 private:
     void findSerial();
+    // How a serial is ticked from the keyboard, said when none is.
+    QString tickHow() const;
     void tickAll(bool on);
     int ticked() const;
     void countTicked();

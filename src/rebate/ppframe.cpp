@@ -5,9 +5,10 @@
 #include "kit/db/dataset.h"
 #include "kit/os/os.h"
 #include "kit/ui/fixeddialog.h"
-#include "kit/ui/msg.h"
 #include "kit/ui/moneybox.h"
+#include "kit/ui/msg.h"
 #include "kit/ui/numberbox.h"
+#include "masterdata/logic/namelists.h"
 #include "purchase/logic/paymode.h"
 #include "purchase/partpayment.h"
 
@@ -39,7 +40,8 @@ BillPrint supplierPpPrint(const QString& templateName, const QString& numberMemo
     p.dueColumn = u"ytje"_s;
     p.settledColumn = u"yt"_s;
     p.openColumn = u"wtje"_s;
-    p.headerMemos = {{u"Meo_Ghs"_s, u"ghsmc"_s}, {u"Meo_jsr"_s, u"jsr"_s}};
+    p.headerMemos = {{u"Meo_Ghs"_s, u"ghsmc"_s, SupplierNameSource},
+                     {u"Meo_jsr"_s, u"jsr"_s, EmployeeNameSource}};
     p.emptyList = u"没有要打印的供货商价保、返利商品明细数据！"_s;
     return p;
 }
@@ -59,7 +61,8 @@ BillPrint customerPpPrint(const QString& templateName, const QString& numberMemo
     p.dueColumn = u"yfje"_s;
     p.settledColumn = u"yf"_s;
     p.openColumn = u"wfje"_s;
-    p.headerMemos = {{u"Meo_Khmc"_s, u"khmc"_s}, {u"Meo_jsr"_s, u"jsr"_s}};
+    p.headerMemos = {{u"Meo_Khmc"_s, u"khmc"_s, CustomerNameSource},
+                     {u"Meo_jsr"_s, u"jsr"_s, EmployeeNameSource}};
     p.emptyList = u"没有要打印的客户价保、返利商品明细数据！"_s;
     return p;
 }

@@ -20,19 +20,34 @@ bool PrintRepairSheet(Db& db, const QString& orderNo, DataSet& lines, QWidget* p
     {
         HourglassGuard hourglass;
         report.load(ReportTemplatePath(templateName));
+        // Each text named, where too long to print, as the order list titles it.
         const struct {
             const char16_t* memo;
             const char16_t* column;
+            const char16_t* title;
         } texts[] = {
-            {u"Meo_wxdh", u"wxdh"},   {u"Meo_khmc", u"khmc"},       {u"Meo_lxdh", u"lxdh"},
-            {u"Meo_sxrq", u"sxrq"},   {u"Meo_spbh", u"spbh"},       {u"Meo_spmc", u"spmc"},
-            {u"Meo_sxjsr", u"sxjsr"}, {u"Meo_peijian", u"peijian"}, {u"Meo_ys", u"ys"},
-            {u"Meo_gmrq", u"gmrq"},   {u"Meo_ch", u"ch_id"},        {u"Meo_sfgb", u"sfgb"},
-            {u"Meo_gmjsr", u"gmjsr"}, {u"Meo_wxzt", u"wxzt"},       {u"Meo_qjrq", u"qjrq"},
-            {u"Meo_sxqk", u"sxqk"},   {u"Meo_qjjsr", u"qjjsr"},     {u"Meo_bz", u"bz"},
+            {u"Meo_wxdh", u"wxdh", u"维修单号"},
+            {u"Meo_khmc", u"khmc", u"客户名称"},
+            {u"Meo_lxdh", u"lxdh", u"联系电话"},
+            {u"Meo_sxrq", u"sxrq", u"送修日期"},
+            {u"Meo_spbh", u"spbh", u"送修商品编号"},
+            {u"Meo_spmc", u"spmc", u"送修商品名称"},
+            {u"Meo_sxjsr", u"sxjsr", u"送修经手人"},
+            {u"Meo_peijian", u"peijian", u"附带配件"},
+            {u"Meo_ys", u"ys", u"颜色"},
+            {u"Meo_gmrq", u"gmrq", u"购买日期"},
+            {u"Meo_ch", u"ch_id", u"串号"},
+            {u"Meo_sfgb", u"sfgb", u"是否过保"},
+            {u"Meo_gmjsr", u"gmjsr", u"购买经手人"},
+            {u"Meo_wxzt", u"wxzt", u"维修状态"},
+            {u"Meo_qjrq", u"qjrq", u"取机日期"},
+            {u"Meo_sxqk", u"sxqk", u"送修情况"},
+            {u"Meo_qjjsr", u"qjjsr", u"取机经手人"},
+            {u"Meo_bz", u"bz", u"备注"},
         };
         for (const auto& t : texts)
-            report.setMemo(t.memo, order->text(t.column));
+            report.setMemo(t.memo, order->text(t.column),
+                           u"维修单“%1”的%2"_s.arg(orderNo, QString::fromUtf16(t.title)));
         report.setMemo(u"Meo_ysfy", order->money(u"yswxfy").toString2());
         report.setMemo(u"Meo_wxzfy", order->money(u"wxzfy").toString2());
         // Switched off, the template keeps its own agreement text.

@@ -82,9 +82,10 @@ QList<BillNameBox> posNameBoxes() {
     return {WithQuickAdd(customer, u"Btnkh_add"_s, u"新增客户名称！"_s), sale[1], sale[2]};
 }
 
-QLabel* caption(QWidget* parent, const QString& text) {
+QLabel* caption(QWidget* parent, const QString& text, QWidget* buddy = nullptr) {
     auto* l = new QLabel(text, parent);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setBuddy(buddy);
     return l;
 }
 
@@ -124,12 +125,12 @@ Tfrmxsck_pos::Tfrmxsck_pos(QWidget* parent) : QDialog(parent), nameBoxes_(posNam
     auto* top = new QGridLayout;
     top->addWidget(caption(this, u"销售单号："_s), 0, 0);
     top->addWidget(Lblxsdh, 0, 1);
-    top->addWidget(caption(this, u"出货仓库："_s), 0, 3);
+    top->addWidget(caption(this, u"出货仓库(&C)："_s, Cmbchck), 0, 3);
     top->addWidget(Cmbchck, 0, 4);
-    top->addWidget(caption(this, u"客户名称："_s), 1, 0);
+    top->addWidget(caption(this, u"客户名称(&K)："_s, Cmbkhmc), 1, 0);
     top->addWidget(Cmbkhmc, 1, 1);
     top->addWidget(Btnkh_add, 1, 2);
-    top->addWidget(caption(this, u"经 手 人："_s), 1, 3);
+    top->addWidget(caption(this, u"经 手 人(&J)："_s, Cmbjsr), 1, 3);
     top->addWidget(Cmbjsr, 1, 4);
     top->addWidget(caption(this, u"备　　注："_s), 2, 0);
     top->addWidget(Edtbz, 2, 1, 1, 2);
@@ -204,13 +205,12 @@ Tfrmxsck_pos::Tfrmxsck_pos(QWidget* parent) : QDialog(parent), nameBoxes_(posNam
     layout->addLayout(top);
     layout->addLayout(middle, 1);
     layout->addLayout(bottom);
-    setTabOrder(Cmbkhmc, Cmbchck);
-    setTabOrder(Cmbchck, Cmbjsr);
-    setTabOrder(Cmbjsr, Edtbz);
-    setTabOrder(Edtbz, Edtch);
-    setTabOrder(Edtch, Edtzhekou);
-    setTabOrder(Edtzhekou, Edtdj);
-    setTabOrder(Edtdj, Edtsl);
+    // Tab goes the way the screen reads, round from the entry boxes to the
+    // header: the cashier reaches every box of the sale without the mouse.
+    const QWidgetList order = {Cmbkhmc, Btnkh_add, Cmbchck,    Cmbjsr, Edtbz, DBGridEh1,
+                               Button2, Edtch,     Edtzhekou, Edtdj,  Edtsl};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);

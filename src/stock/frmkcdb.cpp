@@ -7,6 +7,7 @@
 #include "kit/report/report.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
+#include "masterdata/logic/namelists.h"
 #include "purchase/billprint.h"
 #include "stock/frmdbsp_select.h"
 #include "stock/logic/transfer_save.h"
@@ -85,9 +86,9 @@ BillPrint makeTransferPrint() {
     p.headerTable = u"dbd"_s;
     p.numberColumn = u"dbid"_s;
     p.lineTable = SavedTransferLines.view();
-    p.headerMemos = {{u"Meo_dcck"_s, u"dcck"_s},
-                     {u"Meo_drck"_s, u"drck"_s},
-                     {u"Meo_jsr"_s, u"jsr"_s},
+    p.headerMemos = {{u"Meo_dcck"_s, u"dcck"_s, WarehouseNameSource},
+                     {u"Meo_drck"_s, u"drck"_s, WarehouseNameSource},
+                     {u"Meo_jsr"_s, u"jsr"_s, EmployeeNameSource},
                      {u"Meo_dbrq"_s, u"dbrq"_s}};
     p.emptyList = u"没有要打印的调拨数据！"_s;
     return p;

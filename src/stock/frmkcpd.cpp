@@ -7,6 +7,7 @@
 #include "kit/report/report.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
+#include "masterdata/logic/namelists.h"
 #include "purchase/billprint.h"
 #include "stock/frmkcpd_pd.h"
 #include "stock/frmkcpd_select.h"
@@ -77,7 +78,9 @@ BillPrint makeStocktakingPrint() {
     p.headerTable = u"pdd"_s;
     p.numberColumn = u"pddh"_s;
     p.lineTable = SavedStocktakingLines.view();
-    p.headerMemos = {{u"Meo_pdck"_s, u"pdck"_s}, {u"Meo_pdr"_s, u"pdr"_s}, {u"Meo_pdrq"_s, u"pdrq"_s}};
+    p.headerMemos = {{u"Meo_pdck"_s, u"pdck"_s, WarehouseNameSource},
+                     {u"Meo_pdr"_s, u"pdr"_s, EmployeeNameSource},
+                     {u"Meo_pdrq"_s, u"pdrq"_s}};
     p.emptyList = u"没有要打印的盘点数据！"_s;
     return p;
 }

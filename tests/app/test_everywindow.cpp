@@ -1,13 +1,27 @@
 // What every window of the program has alike, opened from the registry as the
-// main window opens them: the program's own icon in its title bar, and an Alt
-// key of its own on every button.
+// main window opens them: the program's own icon in its title bar, an Alt key
+// of its own on every button, and the keys of its date boxes. The dialogs the
+// windows open (pickers, the preview and the designer) keep the same keys.
 #include "app/appsetup.h"
 #include "app/mainwindow.h"
 #include "app/windowregistry.h"
 #include "everywindow.h"
+#include "kit/report/report.h"
+#include "kit/report/reportdesigner.h"
+#include "kit/report/reportpreview.h"
+#include "purchase/frmrksp_select.h"
+#include "purchase/frmthsp_select.h"
+#include "sales/frmxssp_select.h"
+#include "sales/frmxsth_select.h"
+#include "stock/frmdbsp_select.h"
+#include "stock/frmkcpd_select.h"
 #include "support/support.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDateTimeEdit>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
@@ -15,7 +29,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +47,47 @@ protected:
     ModalScript modals;
 };
 
+// The dialogs the windows open, each made on its own as its window makes it,
+// shown and handed to `look` as ForEveryWindow does.
+void ForEveryOpenedDialog(TempProgram& program,
+                          const std::function<void(const QString& className, QDialog& dialog)>& look) {
+    program.copyReports();
+    Report report;
+    report.load(program.dir() + u"report/khxx.rmf"_s);
+    const std::pair<QString, std::function<QDialog*()>> dialogs[] = {
+        {u"Tfrmrksp_select"_s, [] { return new Tfrmrksp_select; }},
+        {u"Tfrmthsp_select"_s, [] { return new Tfrmthsp_select; }},
+        {u"Tfrmxssp_select"_s, [] { return new Tfrmxssp_select; }},
+        {u"Tfrmxsth_select"_s, [] { return new Tfrmxsth_select; }},
+        {u"Tfrmdbsp_select"_s, [] { return new Tfrmdbsp_select; }},
+        {u"Tfrmkcpd_select"_s, [] { return new Tfrmkcpd_select; }},
+        {u"ReportPreview"_s, [&] { return new ReportPreview(report); }},
+        {u"ReportDesigner"_s, [&] { return new ReportDesigner(program.dir() + u"report/khxx.rmf"_s); }},
+    };
+    for (const auto& [cls, make] : dialogs) {
+        std::unique_ptr<QDialog> d(make());
+        d->show();
+        Settle();
+        look(cls, *d);
+        d.reset();
+        Settle();
+    }
+}
+
+// A control the operator sees: shown in its window, or in the overflow of a
+// tool bar too narrow for it, which its extension button shows.
+bool shown(QWidget* w, QWidget* window) {
+    if (w->isVisibleTo(window))
+        return true;
+    auto* bar = qobject_cast<QToolBar*>(w->parentWidget());
+    if (!bar || !bar->isVisibleTo(window))
+        return false;
+    for (QAction* a : bar->actions())
+        if (bar->widgetForAction(a) == w)
+            return a->isVisible();
+    return false;
+}
+
 bool sameIcon(const QIcon& a, const QIcon& b) {
     for (int size : {16, 32, 48})
         if (a.pixmap(size).toImage() != b.pixmap(size).toImage())
@@ -42,7 +100,7 @@ bool sameIcon(const QIcon& a, const QIcon& b) {
 QMultiMap<QKeySequence, QString> altKeys(QWidget* window) {
     QMultiMap<QKeySequence, QString> keys;
     const auto add = [&](QWidget* w, const QString& text) {
-        if (w->isVisibleTo(window) && w->isEnabled())
+        if (shown(w, window) && w->isEnabled())
             if (const QKeySequence k = QKeySequence::mnemonic(text); !k.isEmpty())
                 keys.insert(k, text);
     };
@@ -67,13 +125,12 @@ QMultiMap<QKeySequence, QString> altKeys(QWidget* window) {
 QStringList withoutAltKey(QWidget* window) {
     QStringList out;
     for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
-        if (b->window() != window || !b->isVisibleTo(window) || b->text().trimmed().isEmpty())
+        if (b->window() != window || !shown(b, window) || b->text().trimmed().isEmpty())
             continue;
         if (!qobject_cast<QPushButton*>(b) && !qobject_cast<QToolButton*>(b))
             continue;
-        // A button named by a sign ("...", "<<") rather than a word, and the
-        // quick-add button beside a name box, which comes with its box.
-        if (!b->text().contains(QRegularExpression(u"[\\p{L}]"_s)) || b->objectName().endsWith(u"_add"_s))
+        // A button named by a sign ("...", "<<") rather than a word.
+        if (!b->text().contains(QRegularExpression(u"[\\p{L}]"_s)))
             continue;
         if (QKeySequence::mnemonic(b->text()).isEmpty())
             out << b->objectName() + u" \""_s + b->text() + u'"';
@@ -120,7 +177,7 @@ TEST_F(EveryWindowTest, EveryButtonHasAnAltKeyOfItsOwn) {
                                     {u"Tfrmcgrk"_s, u"Btnzhifubufen"_s},
                                     {u"Tfrmkhxs_bill_info"_s, u"TBtnSearch"_s}};
     QStringList missing, clashing;
-    ForEveryWindow([&](const QString& cls, QDialog& w) {
+    const auto lookAt = [&](const QString& cls, QDialog& w) {
         if (daily.contains(cls))
             if (auto* b = w.findChild<QAbstractButton*>(daily[cls])) {
                 EXPECT_FALSE(QKeySequence::mnemonic(b->text()).isEmpty()) << cls.toStdString();
@@ -139,10 +196,53 @@ TEST_F(EveryWindowTest, EveryButtonHasAnAltKeyOfItsOwn) {
                 Settle();
                 look(cls + u'/' + tabs->tabText(i));
             }
-    });
+    };
+    ForEveryWindow(lookAt);
+    ForEveryOpenedDialog(program, lookAt);
     EXPECT_TRUE(daily.isEmpty()) << QStringList(daily.keys()).join(u", "_s).toStdString();
     missing.removeDuplicates();
     clashing.removeDuplicates();
     EXPECT_TRUE(missing.isEmpty()) << missing.join(u'\n').toStdString();
     EXPECT_TRUE(clashing.isEmpty()) << clashing.join(u'\n').toStdString();
+}
+
+// Alt+Down, Alt+Up and F4 open the calendar of every date box and leave its
+// date as it was: Alt+Down once moved a bill's date back a day unseen (and
+// the bill to that day's number), and no key opened the calendar.
+TEST_F(EveryWindowTest, EveryDateBoxOpensItsCalendarFromTheKeyboard) {
+    const struct {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{"Alt+Down", Qt::Key_Down, Qt::AltModifier},
+                {"Alt+Up", Qt::Key_Up, Qt::AltModifier},
+                {"F4", Qt::Key_F4, Qt::NoModifier}};
+    QStringList wrong;
+    int boxes = 0;
+    const auto lookAt = [&](const QString& cls, QDialog& w) {
+        QApplication::setActiveWindow(&w);
+        for (QDateTimeEdit* box : w.findChildren<QDateTimeEdit*>()) {
+            if (!box->calendarPopup() || !box->isVisibleTo(&w) || !box->isEnabled() || box->isReadOnly())
+                continue;
+            ++boxes;
+            for (const auto& k : keys) {
+                box->setFocus();
+                const QDateTime before = box->dateTime();
+                QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers);
+                QApplication::sendEvent(box, &press);
+                Settle();
+                const bool opened = box->calendarWidget()->isVisible();
+                if (!opened || box->dateTime() != before)
+                    wrong << u"%1.%2 %3: %4"_s.arg(cls, box->objectName(), QString::fromLatin1(k.name),
+                                                    opened ? u"date changed"_s : u"no calendar"_s);
+                if (QWidget* popup = QApplication::activePopupWidget())
+                    popup->close();
+                Settle();
+            }
+        }
+    };
+    ForEveryWindow(lookAt);
+    ForEveryOpenedDialog(program, lookAt);
+    EXPECT_GT(boxes, 0);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
 }

@@ -4,6 +4,7 @@
 #include "kit/report/report.h"
 #include "support/printsystem.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -231,7 +232,7 @@ TEST(PrintJob, TheQueuesListIsReadForWhatItSays) {
         ListPrintJobs();
         ADD_FAILURE() << "listed";
     } catch (const PrintSystemError& e) {
-        EXPECT_EQ(e.text(), u"无法查看打印队列："_s + NotRunning);
+        EXPECT_EQ(e.text(), u"无法查看所有打印机的打印队列："_s + NotRunning);
     }
 }
 
@@ -296,8 +297,19 @@ TEST(PrintJob, OnlyAnAnswerThatTheJobIsGoneLetsItBeForgotten) {
     qputenv("PATH", path);
 }
 
+// A print system that answers past the program's own bound is waited on
+// for as long as the test sets: a stand-in that queues the job and answers
+// late still hands it over.
+TEST(PrintJob, AnAnswerWithinTheBoundTheTestSetIsTaken) {
+    StandInPrintSystem printSystem(StandInPrintSystem::Kind::Running, PrintSystemWaitMs + 500);
+    EXPECT_EQ(SubmitHeldPrintJobWithLp(QStandardPaths::findExecutable(u"lp"_s), {}, u"/dev/null"_s, u"甲"_s),
+              u"小票机-1"_s);
+    EXPECT_EQ(printSystem.held(), QStringList{u"甲"_s});
+}
+
 // A print system that does not answer: releasing a held ticket gives up,
-// naming the printer the ticket waits on, not the default one.
+// naming the printer the ticket waits on, not the default one; listing the
+// jobs names the queues it read, those of every printer.
 TEST(PrintJob, AReleaseThatIsNotAnsweredNamesTheTicketsPrinter) {
     StandInPrintSystem printSystem(StandInPrintSystem::Kind::NotAnswering);
     try {
@@ -305,6 +317,13 @@ TEST(PrintJob, AReleaseThatIsNotAnsweredNamesTheTicketsPrinter) {
         ADD_FAILURE() << "answered";
     } catch (const ReportError& e) {
         EXPECT_EQ(e.text(), u"打印任务 小票机-1 没有放行打印："_s + HungFor(u"打印机“小票机”"_s));
+    }
+    try {
+        ListPrintJobs();
+        ADD_FAILURE() << "listed";
+    } catch (const ReportError& e) {
+        EXPECT_EQ(e.text(), u"无法查看所有打印机的打印队列：打印系统 3 秒内没有回应，打印服务可能停住了。"
+                            u"请重新启动打印服务（或重新启动电脑）后再试。"_s);
     }
 }
 
@@ -325,10 +344,13 @@ TEST(PrintJob, AStoppedPrintLeavesNoJob) {
     EXPECT_THROW(r.printDirect(u"小票机"_s, &early), ReportStopped);
     EXPECT_TRUE(nothingQueued());
 
-    // 停止 while `lp` answers, the job already in the queue.
+    // 停止 while `lp` answers, the job already in the queue: waited for as
+    // long as the program waits on the stand-in, however busy the machine.
     const auto stopOnceQueued = [&](ReportProgress& progress, const std::function<QStringList()>& queue) {
         return std::thread([&progress, queue] {
-            for (int i = 0; i < 1000 && queue().isEmpty(); ++i)
+            QElapsedTimer waited;
+            waited.start();
+            while (queue().isEmpty() && waited.elapsed() < StandInPrintSystem::AnsweringWaitMs)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             progress.stop = true;
         });

@@ -361,19 +361,25 @@ TEST_F(ReportData, PdfHoldsMemosRowsAndCount) {
 }
 
 // On a computer without a print system, and on one whose scheduler is not
-// running, whatever this one has.
+// running, whatever this one has; a printer the platform cannot open says
+// what to check.
 TEST(Report, DirectPrintToAnUnknownPrinterFails) {
     const struct {
         StandInPrintSystem::Kind kind;
         QString error;
+        bool known = false; // the look-up knows it, the platform cannot open it
     } cases[] = {
         {StandInPrintSystem::Kind::None, u"找不到打印机“没有这台打印机”！请检查打印机的名称，并确认打印服务在运行。"_s},
         {StandInPrintSystem::Kind::SchedulerStopped,
          u"打印机“没有这台打印机”没有接受打印任务：打印系统里没有这台打印机。请检查打印机的名称，并确认打印服务在运行。"_s},
+        {StandInPrintSystem::Kind::None,
+         u"无法打开打印机“没有这台打印机”！请确认打印机已连接并已开机，或选择其他打印机后再试。"_s, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error.toStdString());
         StandInPrintSystem printSystem(c.kind);
+        if (c.known)
+            SetPrinterLookup([](const QString&) {});
         Report r;
         r.loadFromText(u"[band title]\n[memo A]\nrect = 1 1 10 5\ntext = x\n"_s);
         try {
@@ -382,6 +388,7 @@ TEST(Report, DirectPrintToAnUnknownPrinterFails) {
         } catch (const ReportError& e) {
             EXPECT_EQ(e.text(), c.error);
         }
+        SetPrinterLookup({});
     }
 }
 
@@ -467,6 +474,148 @@ TEST_F(ReportData, ARowTallerThanAPageGoesOnOverTheNextPages) {
     EXPECT_TRUE(last.contains(u"短三"_s) && last.contains(u"库存合计：3"_s));
 }
 
+namespace {
+
+// Thirty rows under every kind of band on A4; one band holds Meo_Long, a
+// memo that stretches with its text. The rows' own memos say their number.
+QString everyBand(BandKind stretched) {
+    QString t = u"[page]\nsize = A4\nmargins = 10 10 10 10\n"_s;
+    const struct {
+        BandKind kind;
+        double height;
+        QString memos;
+    } bands[] = {
+        {BandKind::Title, 20, u"[memo T]\nrect = 10 2 150 8\ntext = \"标题\"\n"_s},
+        {BandKind::PageHeader, 10, u"[memo PH]\nrect = 10 2 150 6\ntext = \"页眉\"\n"_s},
+        {BandKind::ColumnHeader, 8, u"[memo CH]\nrect = 10 0 150 8\nframe = all\ntext = \"商品名称\"\n"_s},
+        {BandKind::MasterData, 7,
+         u"[memo D1]\nrect = 10 0 20 7\nframe = all\ntext = \"[LINE#]\"\n"
+         u"[memo D2]\nrect = 30 0 130 7\nframe = all\ntext = \"[spmc]\"\n"_s},
+        {BandKind::Summary, 10, u"[memo S]\nrect = 10 2 150 6\ntext = \"合计：[SUM(kcsl)]\"\n"_s},
+        {BandKind::PageFooter, 8, u"[memo PF]\nrect = 10 1 150 6\ntext = \"第 [PAGE#] 页\"\n"_s},
+    };
+    for (const auto& b : bands) {
+        t += u"[band %1]\nheight = %2\n"_s.arg(bandKeyword(b.kind)).arg(b.height) + b.memos;
+        if (b.kind == stretched)
+            t += u"[memo Meo_Long]\nrect = 10 %1 150 5\nstretch = yes\ntext = \"%2\"\n"_s
+                     .arg(b.kind == BandKind::MasterData ? 0 : 1)
+                     .arg(b.kind == BandKind::MasterData ? u"[bz]"_s : QString());
+    }
+    return t;
+}
+
+QString numberedLines(int n) {
+    QStringList lines;
+    for (int i = 1; i <= n; ++i)
+        lines << u"第%1行"_s.arg(i);
+    return lines.join(u'\n');
+}
+
+} // namespace
+
+// A memo that stretches its band past the page: the title, the rows and the
+// summary go on over the next pages, every line and row on the paper, and a
+// saved report of them opens again; a band every page repeats (page header,
+// column header, page footer) grows while it leaves room for a row, and is
+// refused beyond, naming the memo, its band and what to shorten.
+TEST_F(ReportData, AStretchedBandLandsOnThePaperOrIsRefused) {
+    db->execScript(u"alter table goods add column bz text;"_s);
+    fill(30);
+    const QString source = u"“测试”里的长文字"_s;
+    const struct {
+        BandKind kind;
+        int lines;
+        bool prints;
+    } cases[] = {
+        {BandKind::Title, 100, true},         {BandKind::Title, 200, true},
+        {BandKind::Title, 2000, true},        {BandKind::MasterData, 100, true},
+        {BandKind::MasterData, 2000, true},   {BandKind::Summary, 100, true},
+        {BandKind::Summary, 2000, true},      {BandKind::PageHeader, 30, true},
+        {BandKind::PageHeader, 100, false},   {BandKind::PageHeader, 200, false},
+        {BandKind::PageHeader, 2000, false},  {BandKind::ColumnHeader, 30, true},
+        {BandKind::ColumnHeader, 100, false}, {BandKind::ColumnHeader, 2000, false},
+        {BandKind::PageFooter, 5, true},      {BandKind::PageFooter, 100, false},
+        {BandKind::PageFooter, 2000, false},
+    };
+    const double top = 10, bottom = 297 - 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(bandKeyword(c.kind).toStdString() + " " + std::to_string(c.lines));
+        const QString text = numberedLines(c.lines);
+        const bool inRows = c.kind == BandKind::MasterData;
+        const bool repeated = c.kind == BandKind::PageHeader || c.kind == BandKind::PageFooter ||
+                              c.kind == BandKind::ColumnHeader;
+        db->exec(u"update goods set bz=case when id=15 then ? else '' end"_s, {inRows ? text : QString()});
+        data->open(u"select * from goods order by id"_s);
+        Report r;
+        r.loadFromText(everyBand(c.kind));
+        if (!inRows)
+            r.setMemo(u"Meo_Long", text, source);
+        r.setDataSet(data.get());
+        const QString path = dir.filePath(u"long.rmp"_s);
+        QFile::remove(path);
+        if (!c.prints) {
+            try {
+                r.savePrepared(path);
+                ADD_FAILURE() << "prepared " << r.pageCount() << " pages";
+            } catch (const ReportError& e) {
+                const QString says = e.text();
+                EXPECT_TRUE(says.contains(source + u"（文本框“Meo_Long”）"_s)) << says.toStdString();
+                EXPECT_TRUE(says.contains(u"“%1”"_s.arg(bandCaption(c.kind)))) << says.toStdString();
+                EXPECT_TRUE(says.contains(u"请把它改短后再试。"_s)) << says.toStdString();
+            }
+            EXPECT_FALSE(QFileInfo::exists(path));
+            continue;
+        }
+        ASSERT_NO_THROW(r.savePrepared(path));
+        QList<int> rows;
+        QString flowed;
+        for (int pg = 0; pg < r.pageCount(); ++pg) {
+            double footerTop = bottom;
+            for (const PageItem& i : r.pages()[pg].items)
+                if (i.style.name == u"PF")
+                    footerTop = std::min(footerTop, i.rect.top() - 1);
+            QString onPage;
+            for (const PageItem& i : r.pages()[pg].items) {
+                EXPECT_GE(i.rect.top(), top - 1e-6) << pg << " " << i.style.name.toStdString();
+                const bool footer =
+                    i.style.name == u"PF" || (c.kind == BandKind::PageFooter && i.style.name == u"Meo_Long");
+                EXPECT_LE(i.rect.bottom(), (footer ? bottom : footerTop) + 1e-6)
+                    << pg << " " << i.style.name.toStdString();
+                if (i.style.name == u"D1" && !i.text.isEmpty())
+                    rows << i.text.toInt();
+                if (i.style.name == u"Meo_Long" && !i.text.isEmpty()) {
+                    onPage += (onPage.isEmpty() ? u""_s : u"\n"_s) + i.text;
+                    // Its box holds every line it prints.
+                    const double line = QFontMetricsF(MemoQFont(i.style.font)).lineSpacing() / 100;
+                    EXPECT_GE(i.rect.height(), (i.text.count(u'\n') + 1) * line) << pg;
+                }
+            }
+            // A band every page repeats holds the whole text on each page.
+            if (repeated) {
+                EXPECT_EQ(onPage, text) << pg;
+            } else if (!onPage.isEmpty()) {
+                flowed += (flowed.isEmpty() ? u""_s : u"\n"_s) + onPage;
+            }
+        }
+        if (!repeated) {
+            EXPECT_EQ(flowed, text);
+        }
+        QList<int> all;
+        for (int i = 1; i <= 30; ++i)
+            all << i;
+        EXPECT_EQ(rows, all);
+        // Saved, it opens as it was.
+        try {
+            const Report opened = Report::openPrepared(path);
+            ASSERT_EQ(opened.pageCount(), r.pageCount());
+            for (int pg = 0; pg < r.pageCount(); ++pg)
+                EXPECT_EQ(opened.pageText(pg), r.pageText(pg));
+        } catch (const ReportError& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+}
+
 TEST(ReportPaint, TextKeepsClearOfItsFrame) {
     // Full blocks ink the whole height of a line and wrap to its right end.
     Memo m;
@@ -526,6 +675,10 @@ TEST(ReportTemplate, ACutOrForeignFileIsRefused) {
         } catch (const ReportError& e) {
             EXPECT_TRUE(e.text().startsWith(u"报表文件格式错误（%1"_s.arg(path))) << e.text().toStdString();
             EXPECT_TRUE(e.text().contains(why)) << e.text().toStdString();
+            // What to do: the designer cannot open such a file either.
+            EXPECT_TRUE(e.text().endsWith(
+                u"。请换回完好的报表文件（重新安装软件可以恢复软件自带的报表文件）后再试。"_s))
+                << e.text().toStdString();
         }
     };
     // Every cut at a line boundary, the empty file included; only the whole file loads.
@@ -639,6 +792,7 @@ TEST(ReportTemplate, SaveRespectsReadOnlyLinksOwnerAndMode) {
 // reason, instead of laying out for minutes.
 TEST(ReportTemplate, ValuesBeyondAnyPrinterAreRefused) {
     const QString longText(MaxMemoText + 1, u'字');
+    const QString longName(MaxNameText + 1, u'名');
     const struct {
         QString text;
         const char16_t* why;
@@ -651,6 +805,11 @@ TEST(ReportTemplate, ValuesBeyondAnyPrinterAreRefused) {
         {u"[band title]\n[memo A]\nfont = \"宋体\" 0.001\n"_s, u"字号"},
         {u"[band title]\n[memo A]\nrect = 1 1 1e300 5\n"_s, u"超出范围"},
         {u"[band title]\n[memo A]\ntext = \"%1\"\n"_s.arg(longText), u"文本超过"},
+        // What a saved report keeps of the title and of the names.
+        {u"[report]\ntitle = \"%1\"\n"_s.arg(longText), u"标题超过"},
+        {u"[band title]\n[memo %1]\n"_s.arg(longName), u"名称超过"},
+        {u"[band title]\n[memo A]\nfont = \"%1\" 9\n"_s.arg(longName), u"字体名称超过"},
+        {u"[band title]\n[memo A]\nformat = \"%1\"\n"_s.arg(longName), u"显示格式超过"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.left(60).toStdString());
@@ -671,6 +830,15 @@ TEST(ReportTemplate, ValuesBeyondAnyPrinterAreRefused) {
     f.write("\"\n[end]\n");
     f.close();
     EXPECT_THROW(ReportTemplate::load(path), ReportError);
+
+    // At the limits, a report saved opens again.
+    const QString name(MaxNameText, u'名');
+    Report r(ReportTemplate::parse(
+        u"[report]\ntitle = \"%1\"\n[band title]\n[memo %2]\nrect = 10 10 50 6\nfont = \"%2\" 9\n"
+        u"format = \"%2\"\ntext = \"甲\"\n"_s.arg(QString(MaxMemoText, u'题'), name)));
+    const QString saved = dir.filePath(u"named.rmp"_s);
+    r.savePrepared(saved);
+    EXPECT_EQ(Report::openPrepared(saved).pageText(0), u"甲"_s);
 }
 
 // A memo placed beyond the paper or below its band prints where the
@@ -801,7 +969,10 @@ TEST(Report, ASavedReportBeyondAnyPrinterIsRefused) {
             Report::openPrepared(path);
             ADD_FAILURE() << "opened";
         } catch (const ReportError& e) {
-            EXPECT_EQ(e.text(), u"文件“%1”不是保存的报表，或已经损坏。"_s.arg(path));
+            EXPECT_EQ(
+                e.text(),
+                u"文件“%1”不是保存的报表，或已经损坏。请打开在预览里保存的报表文件，或回到原来的窗口重新打印。"_s
+                    .arg(path));
         }
     }
     // A text that claims more bytes than the file holds is not believed.
@@ -1015,7 +1186,8 @@ TEST_F(ReportPaintLimit, APageThatWouldPaintForSecondsIsRefused) {
         ReportTemplate::parse(bigMemos(fits + 1, 200, fortyCharacters()));
         ADD_FAILURE() << "loaded";
     } catch (const ReportError& e) {
-        EXPECT_EQ(e.text(), u"报表文件格式错误（报表）：文本框里的文字太多或字号太大，无法显示"_s);
+        EXPECT_EQ(e.text(), u"报表文件格式错误（报表）：文本框里的文字太多或字号太大，无法显示。"
+                            u"请换回完好的报表文件（重新安装软件可以恢复软件自带的报表文件）后再试。"_s);
     }
 
     // Filled from the data: the template is light, its pages are not.

@@ -643,7 +643,10 @@ TEST_F(ReportWindows, ASavedReportOpensAgainAsItWasPrepared) {
     script.then([&](QDialog& d) {
         auto& preview = dynamic_cast<ReportPreview&>(d);
         preview.openPrepared(junk);
-        EXPECT_EQ(msgs.last().text, u"文件“%1”不是保存的报表，或已经损坏。"_s.arg(junk));
+        EXPECT_EQ(
+            msgs.last().text,
+            u"文件“%1”不是保存的报表，或已经损坏。请打开在预览里保存的报表文件，或回到原来的窗口重新打印。"_s
+                .arg(junk));
         EXPECT_EQ(preview.report().pageText(0), u"other"_s);
     });
     ShowReportPreview(other, nullptr);
@@ -1156,6 +1159,21 @@ TEST_F(ReportWindows, TheDesignersZoomIsCappedAsThePreviews) {
     ASSERT_FALSE(msgs.shown().isEmpty());
     EXPECT_EQ(msgs.last().text, why("150%"));
     EXPECT_EQ(zoom->currentText(), u"200%"_s);
+
+    // From the keyboard: Alt+Z reaches the preview's zoom, which once took
+    // no focus, and Down there, passing over a greyed zoom, says why.
+    designer.close();
+    preview.show();
+    preview.activateWindow();
+    Settle();
+    auto* previewZoom = Find<QComboBox>(&preview, u"CmbZoom"_s);
+    previewZoom->setCurrentIndex(previewZoom->findText(u"100%"_s));
+    QTest::keyClick(preview.windowHandle(), Qt::Key_Z, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), previewZoom);
+    QToolTip::hideText();
+    QTest::keyClick(previewZoom, Qt::Key_Down);
+    EXPECT_EQ(QToolTip::text(),
+              u"这一页的文字太多或字号太大，放大到 150% 无法在一秒内显示，最多可放大到 100%。"_s);
 }
 
 // 页宽 and 整页 show a long strip or roll whole across, or whole, however

@@ -270,25 +270,37 @@ TEST_F(GridPrintTest, APageTooHeavyNamesTheTextToShorten) {
     const GridPrint stock{u"kctj.rmf"_s, u"表格内没有要打印的数据！"_s, u"    单据总数："_s, true};
     const struct {
         const char* name;
+        const GridPrint* member;
         QString change;
         QString value;
         QString says;
+        int goods = 5;
     } cases[] = {
-        {"a company name of a million characters", u"update baseset set gs_name=?"_s, QString(1000000, u'晴'),
+        {"a company name of a million characters", &stock, u"update baseset set gs_name=?"_s,
+         QString(1000000, u'晴'),
          u"报表太大（一页上的文字超过 20 万个），无法预览和打印："
          u"“公司信息修改”里的公司名称（文本框“Meo_Name”）有 1000005 个字。请把它改短后再试。"_s},
-        {"goods names of 100,000 characters", u"update kcxx set spmc=?"_s, QString(100000, u'长'),
+        {"goods names of 100,000 characters", &stock, u"update kcxx set spmc=?"_s, QString(100000, u'长'),
          u"报表太大（一页上的文字超过 20 万个），无法预览和打印："
          u"第 1 行“商品名称”一栏的“长长长长长长长长长长……”（文本框“MemoData2”）有 100000 个字。请把它改短后再试。"_s},
+        // Stretching with its text, each name goes on over a thousand pages.
+        {"twenty goods names of a million characters on the goods list", &SpzlGridPrint,
+         u"update kcxx set spmc=?"_s, QString(1000000, u'长'),
+         u"报表太大（超过 10000 页），无法预览和打印："
+         u"第 1 行“商品名称”一栏的“长长长长长长长长长长……”（文本框“MemoData2”）有 1000000 个字。请把它改短后再试。"_s,
+         20},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        for (int i = int(db().first(u"select count(*) as n from kcxx"_s)->integer(u"n")); i < c.goods; ++i)
+            db().exec(u"insert into kcxx (spbh, dw) values (?, '部')"_s,
+                      {u"SP1%1"_s.arg(i, 2, 10, QChar(u'0'))});
         db().exec(u"update baseset set gs_name='晴岩通讯'"_s);
         db().exec(u"update kcxx set spmc='手机' || id || '号'"_s);
         db().exec(c.change, {c.value});
         msgs.clear();
         DM->FDQuery8->open(u"select spbh,spmc,peijian,dw,cd,kcsl,cbj from kcxx order by id"_s);
-        PrintGridReport(*DM->FDQuery8, stock);
+        PrintGridReport(*DM->FDQuery8, *c.member);
         ASSERT_EQ(msgs.shown().size(), 1);
         EXPECT_EQ(msgs.last().text.toStdString(), c.says.toStdString());
         EXPECT_TRUE(modals.opened().isEmpty());

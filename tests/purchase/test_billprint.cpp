@@ -160,19 +160,66 @@ TEST_F(BillPrintTest, ASavedBillPrintsItsHeaderTotalInWordsAndMoneyAsSavedNow) {
     EXPECT_TRUE(messages.shown().isEmpty());
 }
 
-// A company name too long to print (a restored or imported file may hold
-// one): the words name it and where to shorten it, where they once sent the
-// operator to the report designer.
-TEST_F(BillPrintTest, ACompanyNameTooLongToPrintIsNamed) {
-    db().exec(u"update baseset set gs_name=?"_s, {QString(1000000, u'晴')});
-    DataSet bills(db());
-    bills.open(u"select * from rkd"_s);
-    DataSet lines(db());
-    lines.open(u"select * from rkinfo where rkid=? order by id"_s, {receiptNo});
-    PrintBillReport(ReceiptBillPrint, bills, lines);
-    EXPECT_EQ(messages.last().text,
-              u"报表太大（一页上的文字超过 20 万个），无法预览和打印："
-              u"“公司信息修改”里的公司名称（文本框“Meo_Name”）有 1000000 个字。请把它改短后再试。"_s);
+// A text too long to print (a restored or imported file may hold one): the
+// words name it as the operator knows it and where it is changed, where
+// they once named the template's memo alone, or sent the operator to the
+// report designer.
+TEST_F(BillPrintTest, ATextTooLongToPrintIsNamed) {
+    const QString million(1000000, u'晴');
+    const QString tooMuch = u"报表太大（一页上的文字超过 20 万个），无法预览和打印："_s;
+    const QString shorten = u"有 1000000 个字。请把它改短后再试。"_s;
+    const auto saved = [&] {
+        DataSet bills(db());
+        bills.open(u"select * from rkd"_s);
+        DataSet lines(db());
+        lines.open(u"select * from rkinfo where rkid=? order by id"_s, {receiptNo});
+        PrintBillReport(ReceiptBillPrint, bills, lines);
+    };
+    // Being entered: the customer box holds a name of the customer list.
+    const auto draft = [&](const BillPrint& member, const QString& memo) {
+        return [&, memo] {
+            DataSet lines(db());
+            lines.open(u"select * from xsinfo"_s);
+            DraftBill bill;
+            bill.number = u"XS201810090001"_s;
+            bill.memos = {{memo, million}};
+            bill.total = Currency();
+            bill.mode = PayCash.toString();
+            PrintDraftBillReport(member, bill, lines);
+        };
+    };
+    const struct {
+        const char* name;
+        QString change;
+        std::function<void()> print;
+        QString says;
+    } cases[] = {
+        {"the company name", u"update baseset set gs_name=?"_s, saved,
+         u"“公司信息修改”里的公司名称（文本框“Meo_Name”）"_s},
+        {"a saved bill's supplier", u"update rkd set ghs=?"_s, saved,
+         u"“供货商设置”里的供货商名称（文本框“Meo_Ghs”）"_s},
+        {"a saved bill's remark", u"update rkd set bz=?"_s, saved,
+         u"单据“%1”的备注（文本框“Meo_Bz”）"_s.arg(receiptNo)},
+        {"the customer of a sale being entered",
+         {},
+         draft(SalesOutBillPrint, u"Meo_khmc"_s),
+         u"“客户信息设置”里的客户名称（文本框“Meo_khmc”）"_s},
+        {"the customer of a sales return being entered",
+         {},
+         draft(SalesReturnBillPrint, u"Meo_Khmc"_s),
+         u"“客户信息设置”里的客户名称（文本框“Meo_Khmc”）"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(u"update baseset set gs_name='晴岩通讯'"_s);
+        db().exec(u"update rkd set ghs='甲', bz=''"_s);
+        if (!c.change.isEmpty())
+            db().exec(c.change, {million});
+        messages.clear();
+        c.print();
+        ASSERT_EQ(messages.shown().size(), 1);
+        EXPECT_EQ(messages.last().text, tooMuch + c.says + shorten);
+    }
     EXPECT_TRUE(modals.opened().isEmpty());
 }
 

@@ -610,3 +610,20 @@ TEST_F(ReceiptWindowTest, OpensWithTheCursorInTheSupplierBox) {
     QWidget* supplier = find(QStringLiteral("Cmbgys"));
     EXPECT_TRUE(w.focusWidget() == supplier || w.focusWidget()->parentWidget() == supplier);
 }
+
+// The next receipt is typed straight after the saved message's Enter: the
+// keys behind it land in the supplier box, where the next bill starts.
+TEST_F(ReceiptWindowTest, KeysTypedBehindTheSavedMessageStartTheNextBill) {
+    open();
+    ShowActive(window.get());
+    header();
+    draft(u"A1"_s, u"8"_s, 1);
+    BoxTypist typist({u"\r"_s, u"\rhn"_s});
+    click(u"BtnSure"_s);
+    Settle();
+    ASSERT_EQ(typist.texts().size(), 2);
+    EXPECT_EQ(typist.texts()[1], u"保存成功！如要查询请通过采购入库单管理查询。"_s);
+    auto* supplier = find<QComboBox>(u"Cmbgys"_s);
+    EXPECT_EQ(supplier->currentText(), u"hn"_s);
+    EXPECT_TRUE(supplier->isAncestorOf(window->focusWidget()));
+}

@@ -175,7 +175,8 @@ TEST_F(ReturnPickerTest, SerialsAreTickedAmongThoseInStock) {
     EXPECT_EQ(quantity->text(), u"0"_s);
     ok(u"退货数量不能为0！"_s);
     quantity->setText(u"1"_s);
-    ok(u"请选择要退货的手机串号！"_s);
+    ok(u"请选择要退货的手机串号！\r\n\r\n在表内用↑、↓键选中串号后按空格键打勾，"
+       "或在“直接输入要退货的手机串号”栏内输入串号后按回车键。"_s);
     quantity->setText(u"4"_s);
     ok(u"退货数量不能大于库存数量！"_s);
     tick(dlg, {u"A"_s, u"C"_s});

@@ -189,6 +189,32 @@ TEST_F(RepairWindowTest, PickUpStoresTheExactTotalShowsWhatIsToPayAndPrintsTheSh
                                              u"该维修单已经修完，客户已取机结算！"_s}));
 }
 
+// An order's text too long to print (a restored or imported file may hold
+// one) is named as the order list titles it, with the order's number.
+TEST_F(RepairWindowTest, AnOrdersTextTooLongToPrintIsNamed) {
+    order(u"WX201810090001"_s, "0", {"80"});
+    openList();
+    const struct {
+        const char16_t* column;
+        const char16_t* says;
+    } cases[] = {
+        {u"sxqk", u"维修单“WX201810090001”的送修情况（文本框“Meo_sxqk”）"},
+        {u"khmc", u"维修单“WX201810090001”的客户名称（文本框“Meo_khmc”）"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.column).toStdString());
+        db().exec(u"update wxd set sxqk='售后维修', khmc='王五'"_s);
+        db().exec(u"update wxd set %1=?"_s.arg(QString::fromUtf16(c.column)), {QString(1000000, u'修')});
+        messages.clear();
+        Click(find(list.get(), u"TBtnPrint"_s));
+        ASSERT_EQ(messages.shown().size(), 1);
+        EXPECT_EQ(messages.last().text, u"报表太大（一页上的文字超过 20 万个），无法预览和打印："_s +
+                                            QString::fromUtf16(c.says) +
+                                            u"有 1000000 个字。请把它改短后再试。"_s);
+    }
+    EXPECT_TRUE(modals.opened().isEmpty());
+}
+
 TEST_F(RepairWindowTest, ChargeRecordsPrintWithTheirCaptionAndNoCount) {
     order(u"WX201810090001"_s, "0", {"80", "20"});
     Tfrmwxsl_sf_info charges;

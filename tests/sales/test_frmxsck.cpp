@@ -291,14 +291,7 @@ TEST_F(SaleWindowTest, KeysTypedBehindEnterGoWhereTheFocusWent) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::unique_ptr<QDialog> w(c.make());
-        w->show();
-        w->activateWindow();
-        // A window manager makes the window active in its own time.
-        QElapsedTimer shown;
-        shown.start();
-        do
-            Settle();
-        while (QApplication::activeWindow() != w.get() && shown.elapsed() < 3000);
+        ShowActive(w.get());
         auto* from = Find<QComboBox>(w.get(), c.from);
         from->setFocus();
         Type(from, c.typed);

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
+#include <QListWidget>
 
 using namespace Qt::StringLiterals;
 using namespace sale_steps;
@@ -83,7 +85,12 @@ TEST_F(SaleWindowTest, EntryRefusesWhatTheHoldingCannotGive) {
     } cases[] = {
         {"an empty holding", u"X1"_s, {}, {}, u"库存数量为0，暂时不能售出！"_s},
         {"more than held", u"G1"_s, u"11"_s, {}, u"销售数量不能大于库存数量！"_s},
-        {"serials not ticked", u"P1"_s, u"1"_s, {}, u"请选择要售出的手机串号！"_s},
+        {"serials not ticked",
+         u"P1"_s,
+         u"1"_s,
+         {},
+         u"请选择要售出的手机串号！\r\n\r\n在表内用↑、↓键选中串号后按空格键打勾，"
+         "或在“直接输入要售出的手机串号”栏内输入串号后按回车键。"_s},
         {"ticked and quantity differ",
          u"P1"_s,
          u"1"_s,
@@ -152,6 +159,42 @@ TEST_F(SaleWindowTest, EntryNamesAFigurePastTheRangeAndItsBox) {
     });
     click(u"BtnAddSP"_s);
     EXPECT_EQ(pasted, u"20"_s);
+}
+
+// From the keyboard: Enter walks from the price and the quantity to the box
+// for typing a serial (it once skipped it for the list), Tab goes on to the
+// list, where the arrows choose a serial and Space ticks it.
+TEST_F(SaleWindowTest, TheSerialsAreReachedAndTickedFromTheKeyboard) {
+    open();
+    header();
+    const auto press = [](QWidget* w, int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? u" "_s : QString());
+        QApplication::sendEvent(w, &event);
+    };
+    QStringList walked, ticked;
+    QString quantity;
+    modals.then([&](QDialog& picker) { pick(picker, u"P1"_s); }).then([&](QDialog& d) {
+        QApplication::setActiveWindow(&d);
+        Settle();
+        for (int step = 0; step < 2; ++step) {
+            walked << d.focusWidget()->objectName();
+            press(d.focusWidget(), Qt::Key_Return);
+        }
+        walked << d.focusWidget()->objectName();
+        press(d.focusWidget(), Qt::Key_Tab);
+        walked << d.focusWidget()->objectName();
+        press(d.focusWidget(), Qt::Key_Down);
+        press(d.focusWidget(), Qt::Key_Space);
+        auto* list = Find<QListWidget>(&d, u"CheckList"_s);
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->checkState() == Qt::Checked)
+                ticked << list->item(i)->text();
+        quantity = Find<QLineEdit>(&d, u"Edtxssl"_s)->text();
+    });
+    click(u"BtnAddSP"_s);
+    EXPECT_EQ(walked, (QStringList{u"Edtxsjg"_s, u"Edtxssl"_s, u"Edtch"_s, u"CheckList"_s}));
+    EXPECT_EQ(ticked.size(), 1);
+    EXPECT_EQ(quantity, u"1"_s);
 }
 
 // A staged line is weighed against its own supplier's holding, not the

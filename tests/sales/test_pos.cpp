@@ -1,3 +1,4 @@
+#include "app/logic/datamaint.h"
 #include "app/logic/dm.h"
 #include "app/logic/settings.h"
 #include "app/windowregistry.h"
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardPaths>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -83,6 +85,12 @@ protected:
         enter(u"A"_s);
     }
     template <typename T = QWidget> T* at(const QString& name) { return Find<T>(pos.get(), name); }
+    // The control with the focus, a combo for its edit.
+    QString focused() {
+        QWidget* f = pos->focusWidget();
+        return f && f->objectName().isEmpty() && f->parentWidget() ? f->parentWidget()->objectName()
+                                                                   : (f ? f->objectName() : QString());
+    }
     QString number() { return at<QLabel>(u"Lblxsdh"_s)->text(); }
     void posHeader() {
         at<QComboBox>(u"Cmbkhmc"_s)->setEditText(u"王五"_s);
@@ -100,6 +108,22 @@ protected:
         for (const Row& r : shown().rows())
             out << r.text(u"ch_id");
         return out;
+    }
+    // `serial` entered on the till of `computer` under `no`, and that sale's
+    // checkout as the till makes it.
+    PosSale tillSale(const QString& no, const QString& computer, const QString& serial) {
+        EXPECT_EQ(EnterPosItem(db(), {no, u"总仓"_s, u"张三"_s, CurrentOperator, computer}, serial).kind,
+                  PosEntryResult::Kind::Added);
+        PosSale sale;
+        sale.saleNo = no;
+        sale.date = QDate::currentDate();
+        sale.customer = u"王五"_s;
+        sale.warehouse = u"总仓"_s;
+        sale.handler = u"张三"_s;
+        sale.cashier = CurrentOperator;
+        sale.computerName = computer;
+        sale.operatorName = CurrentOperator;
+        return sale;
     }
     // A checkout step: types the amount and presses F5.
     static ModalScript::Step payWith(QString amount) {
@@ -249,11 +273,6 @@ TEST_F(PosTest, OpensFromTheRegistryOnTheDaysNextNumber) {
 // picks a name, opened the quick-add customer dialog.
 TEST_F(PosTest, EnterPressesNoButtonItIsNotAimedAt) {
     pos = std::make_unique<Tfrmxsck_pos>();
-    const auto focused = [&] {
-        QWidget* f = pos->focusWidget();
-        return f && f->objectName().isEmpty() && f->parentWidget() ? f->parentWidget()->objectName()
-                                                                   : (f ? f->objectName() : QString());
-    };
     modals.then([&](QDialog&) {
         pos->activateWindow();
         Settle();
@@ -291,6 +310,33 @@ TEST_F(PosTest, EnterPressesNoButtonItIsNotAimedAt) {
     });
     OpenModal(*pos);
     EXPECT_TRUE(modals.done());
+}
+
+// The customer, warehouse and handler boxes have keys of their own, shown in
+// their captions, and Tab goes from the entry boxes through the header and
+// back: it once wandered, and the cashier reached the header only through a
+// refusal.
+TEST_F(PosTest, TheHeaderIsReachedFromTheKeyboard) {
+    ShowActive(&openPos());
+    const struct {
+        Qt::Key key;
+        QString box;
+    } keys[] = {{Qt::Key_K, u"Cmbkhmc"_s}, {Qt::Key_C, u"Cmbchck"_s}, {Qt::Key_J, u"Cmbjsr"_s}};
+    for (const auto& k : keys) {
+        at(u"Edtch"_s)->setFocus();
+        QTest::keyClick(pos->windowHandle(), k.key, Qt::AltModifier);
+        Settle();
+        EXPECT_EQ(focused(), k.box);
+    }
+    at(u"Edtch"_s)->setFocus();
+    QStringList walked;
+    for (int i = 0; i < 12; ++i) {
+        press(pos.get(), Qt::Key_Tab);
+        walked << focused();
+    }
+    EXPECT_EQ(walked, (QStringList{u"Edtzhekou"_s, u"Edtdj"_s, u"Edtsl"_s, u"Cmbkhmc"_s, u"Btnkh_add"_s,
+                                   u"Cmbchck"_s, u"Cmbjsr"_s, u"Edtbz"_s, u"DBGridEh1"_s, u"Button2"_s,
+                                   u"Edtch"_s, u"Edtzhekou"_s}));
 }
 
 TEST_F(PosTest, EntryAddsSerialsAndSingleHoldingsWithThePickersChecks) {
@@ -746,18 +792,8 @@ TEST_F(PosTest, HeldJobsAreFoundByTheirTitleAndSettledWhenTheTillOpens) {
     // before its commit or after it.
     const auto killed = [&](const QString& serial, bool committed) {
         const QString no = OpenPosSale(db(), QDate::currentDate(), pc);
-        EXPECT_EQ(EnterPosItem(db(), {no, u"总仓"_s, u"张三"_s, CurrentOperator, pc}, serial).kind,
-                  PosEntryResult::Kind::Added);
-        PosSale sale;
-        sale.saleNo = no;
-        sale.date = QDate::currentDate();
-        sale.customer = u"王五"_s;
-        sale.warehouse = u"总仓"_s;
-        sale.handler = u"张三"_s;
-        sale.cashier = CurrentOperator;
-        sale.computerName = pc;
-        sale.operatorName = CurrentOperator;
-        sale.checkout = TakeCheckoutId(db(), pc);
+        PosSale sale = tillSale(no, pc, serial);
+        sale.checkout = NewCheckoutId();
         notes.note({{}, no, no + pc, sale.checkout, {}});
         try {
             savePosSale(db(), sale, [&](const PosSaved& s) {
@@ -788,6 +824,98 @@ TEST_F(PosTest, HeldJobsAreFoundByTheirTitleAndSettledWhenTheTillOpens) {
     EXPECT_EQ(printSystem.cancelled(), QStringList{notSold});
     EXPECT_EQ(printSystem.held(), QStringList{theirs});
     EXPECT_TRUE(book.tickets().isEmpty());
+}
+
+// A restore puts the file back to a copy from before a ticketed checkout
+// whose ticket the print system still holds; the next checkout, of this
+// till or of another computer, saves another sale under the same sale
+// number. The held ticket is cancelled, never printed for that sale: its
+// checkout's identity is none that the file or another computer gives
+// again.
+TEST_F(PosTest, ATicketHeldAcrossARestorePrintsForNoOtherSale) {
+    using Answer = StandInPrintSystem::Answer;
+    const struct {
+        const char* name;
+        bool handOverKilled;  // the first checkout's `lp` ends, job queued, without an answer: refused
+        QString next;         // the computer of the next checkout; empty: this till
+        bool nextUnreleased;  // the next checkout's release is refused too
+    } cases[] = {
+        {"release refused, restore, the till sells again", false, {}, false},
+        {"hand-over unanswered, restore, another computer sells", true, u"TILL-Q"_s, false},
+        {"release refused, restore, the till sells again, its release refused too", false, {}, true},
+    };
+    const QString pc = LocalComputerName();
+    const QString copy = program.dir() + u"before.db"_s;
+    const QString backups = program.dir() + u"backup/"_s;
+    ASSERT_TRUE(QDir().mkpath(backups));
+    WriteBaseSet(db(), u"isprint_pos", 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandInPrintSystem printSystem(StandInPrintSystem::Kind::Running);
+        const QString lp = QStandardPaths::findExecutable(u"lp"_s);
+        WriteBackupCopy(db(), copy);
+        const QString sale = today("XS", 1);
+
+        // The first checkout sells A; its ticket stays held and noted.
+        openPrintingA();
+        ASSERT_EQ(number(), sale);
+        if (c.handOverKilled)
+            printSystem.answer("lp", Answer::KilledAfterQueueing);
+        else
+            printSystem.stopAfterNextHeldJob();
+        modals.then([&](QDialog& d) {
+            payWith(u"999"_s)(d);
+            if (d.isVisible())
+                press(&d, Qt::Key_Escape);
+        });
+        press(pos.get(), Qt::Key_F8);
+        EXPECT_EQ(count(u"select count(*) from xsd"_s), c.handOverKilled ? 0 : 1);
+        closePos();
+        const QList<HeldTicket> noted = TicketBook(db().path(), pc).tickets();
+        ASSERT_EQ(noted.size(), 1);
+        const QString first = TicketJobTitle(pc, noted.front().checkout);
+        ASSERT_EQ(printSystem.held(), QStringList{first});
+
+        RestoreDatabase(copy, db().path(), DatabasePassword(), backups, QDate::currentDate());
+        printSystem.start();
+        printSystem.answer("lp", Answer::Normally);
+        // The next checkout's settling cannot cancel the held ticket.
+        printSystem.answer("cancel", Answer::NotResponding);
+        if (c.nextUnreleased)
+            printSystem.stopAfterNextHeldJob();
+        if (c.next.isEmpty()) {
+            openPos();
+            posHeader();
+            enter(u"B"_s);
+            ASSERT_EQ(number(), sale);
+            modals.then(payWith(u"999"_s));
+            press(pos.get(), Qt::Key_F8);
+            closePos();
+        } else {
+            TicketBook book(db().path(), c.next);
+            const auto submit = [&](const PosSaved&, const QString& title) {
+                return SubmitHeldPrintJobWithLp(lp, {}, u"/dev/null"_s, title);
+            };
+            savePosSaleWithTicket(db(), tillSale(sale, c.next, u"B"_s), book, TicketJobs(),
+                                  TicketHandOver{u"小票机"_s, submit});
+        }
+        ASSERT_EQ(count(u"select count(*) from xsd where xsid=?"_s, {sale}), 1);
+        const QString second =
+            TicketJobTitle(c.next.isEmpty() ? pc : c.next, db().scalar(u"select jzid from xsd"_s).toString());
+
+        // The print system answers again, and the till opens.
+        printSystem.start();
+        printSystem.answer("cancel", Answer::Normally);
+        openPos();
+        closePos();
+        EXPECT_EQ(printSystem.printed(), QStringList{second});
+        EXPECT_EQ(printSystem.cancelled(), QStringList{first});
+        EXPECT_TRUE(printSystem.held().isEmpty());
+        EXPECT_TRUE(TicketBook(db().path(), pc).tickets().isEmpty());
+
+        RestoreDatabase(copy, db().path(), DatabasePassword(), backups, QDate::currentDate());
+        messages.clear();
+    }
 }
 
 // Another computer sells a handset of the till's sale under the sale's

@@ -235,3 +235,18 @@ TEST_F(TransferWindowTest, PrintsTheTransferBeingEntered) {
 }
 
 } // namespace
+
+// Keys typed behind the Enter that closes a message go to the box the window
+// puts the focus in next, as keys behind Enter between boxes do: here the
+// box the refusal names. They once went to the closed message and were lost.
+TEST_F(TransferWindowTest, KeysTypedBehindAMessageGoWhereTheFocusWent) {
+    open();
+    ShowActive(window.get());
+    BoxTypist typist({u"\rxyz"_s});
+    click(u"BtnSure"_s);
+    Settle();
+    EXPECT_EQ(typist.texts(), QStringList{u"请选择要调出的仓库！"_s});
+    auto* source = find<QComboBox>(u"Cmbdcck"_s);
+    EXPECT_EQ(source->currentText(), u"xyz"_s);
+    EXPECT_TRUE(source->isAncestorOf(window->focusWidget()));
+}

@@ -11,10 +11,15 @@
 // file per job, named by its id and holding its title, under held/ until
 // released, under queued/ while the printer is paused, under printed/ once
 // it printed and under cancelled/ once cancelled. Its scheduler can be
-// stopped and started again.
+// stopped and started again. A scheduler that answers is waited on as long
+// as its commands may take on a machine however busy; one that does not
+// answer, as long as the program waits on the print system's.
+#include "kit/os/printsystem.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -27,12 +32,14 @@ public:
     enum class Kind { None, SchedulerStopped, NotAnswering, Running };
     // `answerMs`: how long the running one's `lp` takes to answer after it
     // has queued a job.
-    explicit StandInPrintSystem(Kind kind, int answerMs = 0) : saved_(qgetenv("PATH")) {
+    explicit StandInPrintSystem(Kind kind, int answerMs = 0)
+        : saved_(qgetenv("PATH")), savedWait_(PrintSystemWait()) {
+        SetPrintSystemWait(kind == Kind::NotAnswering ? PrintSystemWaitMs : AnsweringWaitMs);
         if (kind == Kind::NotAnswering) {
             for (const char* name : {"lp", "lpstat", "cancel", "lpq"})
                 command(name, "PATH=/usr/bin:/bin\nexec sleep 30\n");
         } else if (kind != Kind::None) {
-            for (const char* queue : {"held", "queued", "printed", "cancelled"})
+            for (const char* queue : {"held", "queued", "printed", "cancelled", "content"})
                 QDir(dir_.path()).mkpath(QString::fromLatin1(queue));
             // Not running: its client knows no printer at all, and reaches
             // no scheduler to change a job.
@@ -53,14 +60,15 @@ esac
 )";
             const QByteArray wait =
                 answerMs > 0 ? "sleep " + QByteArray::number(answerMs / 1000.0) + "\n" : "";
-            command("lp", spool + R"(op= job= title= dest=
+            command("lp", spool + R"(op= job= title= dest= file=
 while [ $# -gt 0 ]; do
   case "$1" in
     -H) op="$2"; shift 2;;
     -i) job="$2"; shift 2;;
     -t) title="$2"; shift 2;;
     -d) dest="$2"; shift 2;;
-    *) shift;;
+    -*) shift;;
+    *) file="$1"; shift;;
   esac
 done
 if [ -n "$job" ]; then
@@ -84,9 +92,12 @@ n=$(($(cat "$spool/next" 2>/dev/null || echo 0) + 1))
 echo "$n" > "$spool/next.$$" && mv -f "$spool/next.$$" "$spool/next"
 id="小票机-$n"
 if [ "$op" = hold ]; then to=held; elif [ -f "$spool/paused" ]; then to=queued; else to=printed; fi
+[ -n "$file" ] && cp "$file" "$spool/content/$id" 2>/dev/null
 printf '%s\n' "$title" > "$spool/$to/$id"
 # The scheduler stops once it has queued the job (stopAfterNextHeldJob).
 if [ "$op" = hold ] && [ -f "$spool/stop-after-hold" ]; then mv -f "$spool/stop-after-hold" "$spool/stopped"; fi
+# Ends without a word once the job is queued, as one killed or given up on would.
+if [ "$answer" = killed-after-queueing ]; then kill -9 $$; fi
 )" + wait + "echo \"request id is $id (1 file(s))\"\n");
             command("cancel", spool + R"(if [ -f "$spool/stopped" ]; then echo "cancel: scheduler is not running" >&2; exit 1; fi
 job=$(resolve "$1"); set -- "$job"
@@ -131,7 +142,12 @@ done
         }
         qputenv("PATH", dir_.path().toLocal8Bit());
     }
-    ~StandInPrintSystem() { qputenv("PATH", saved_); }
+    ~StandInPrintSystem() {
+        qputenv("PATH", saved_);
+        SetPrintSystemWait(savedWait_);
+    }
+    // How long the program waits on a stand-in that answers.
+    static constexpr int AnsweringWaitMs = 120000;
     StandInPrintSystem(const StandInPrintSystem&) = delete;
     StandInPrintSystem& operator=(const StandInPrintSystem&) = delete;
 
@@ -141,6 +157,16 @@ done
     QStringList queued() const { return titles("queued"); }
     QStringList printed() const { return titles("printed"); }
     QStringList cancelled() const { return titles("cancelled"); }
+    // What the file of each printed job held, by the job's id.
+    QMap<QString, QString> printedContents() const {
+        QMap<QString, QString> out;
+        const QDir d(dir_.filePath(QStringLiteral("printed")));
+        for (const QString& job : d.entryList(QDir::Files, QDir::Name)) {
+            QFile f(dir_.filePath(QStringLiteral("content/") + job));
+            out.insert(job, f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString());
+        }
+        return out;
+    }
 
     // The running one's scheduler stops (every command then fails, saying
     // so) and starts again; or it stops just after it has queued the next
@@ -158,12 +184,15 @@ done
     void reject() { flag("rejecting", true); }
     // How one of its commands ("lp", "lpstat", "cancel", "lpq") answers from
     // now on, before it does anything: as it should, refusing as not
-    // permitted, saying that the scheduler does not respond, or killed.
-    enum class Answer { Normally, Forbidden, NotResponding, Killed };
+    // permitted, saying that the scheduler does not respond, or killed; or
+    // `lp` killed once it has queued the job (the program then knows no
+    // more than when it gave up waiting on an answer).
+    enum class Answer { Normally, Forbidden, NotResponding, Killed, KilledAfterQueueing };
     void answer(const char* command, Answer a) {
         const QString file = dir_.filePath(QStringLiteral("answer-") + QString::fromLatin1(command));
         QFile::remove(file);
-        static const char* const words[] = {"", "forbidden", "not-responding", "killed"};
+        static const char* const words[] = {"", "forbidden", "not-responding", "killed",
+                                            "killed-after-queueing"};
         if (a == Answer::Normally)
             return;
         QFile f(file);
@@ -199,4 +228,5 @@ private:
 
     QTemporaryDir dir_;
     QByteArray saved_;
+    int savedWait_;
 };

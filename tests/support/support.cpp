@@ -11,10 +11,12 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
@@ -66,6 +68,54 @@ ModalScript::ModalScript() {
 
 ModalScript::~ModalScript() {
     setModalHandler({});
+}
+
+BoxTypist::BoxTypist(QStringList bursts) : bursts_(std::move(bursts)) {
+    Msg::setHandler({});
+    qApp->installEventFilter(this);
+}
+
+BoxTypist::~BoxTypist() = default;
+
+bool BoxTypist::eventFilter(QObject* watched, QEvent* event) {
+    auto* box = qobject_cast<QMessageBox*>(watched);
+    if (event->type() != QEvent::Show || !box)
+        return false;
+    texts_ << box->text();
+    const QString burst = bursts_.isEmpty() ? QStringLiteral("\x1b") : bursts_.takeFirst();
+    // Typed once the box has the focus it shows with.
+    QMetaObject::invokeMethod(
+        this,
+        [box = QPointer<QMessageBox>(box), burst] {
+            if (!box)
+                return;
+            QWidget* to = box->focusWidget() ? box->focusWidget() : box.data();
+            for (const QChar c : burst) {
+                int key = 0;
+                if (c == u'\r')
+                    key = Qt::Key_Return;
+                else if (c == u'\x1b')
+                    key = Qt::Key_Escape;
+                else if (c.isLetter() && c.unicode() < 128)
+                    key = Qt::Key_A + (c.toUpper().unicode() - u'A');
+                else
+                    key = c.unicode();
+                for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                    QCoreApplication::postEvent(to, new QKeyEvent(type, key, Qt::NoModifier, QString(c)));
+            }
+        },
+        Qt::QueuedConnection);
+    return false;
+}
+
+void ShowActive(QWidget* window) {
+    window->show();
+    window->activateWindow();
+    QElapsedTimer shown;
+    shown.start();
+    do
+        Settle();
+    while (QApplication::activeWindow() != window && shown.elapsed() < 3000);
 }
 
 void Type(QWidget* w, const QString& text) {

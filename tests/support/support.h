@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QWidget>
 
@@ -55,6 +56,29 @@ private:
     std::deque<Step> steps_;
     QStringList opened_;
 };
+
+// Message boxes shown as the operator meets them (the real box, not the
+// script), each answered by the next burst of keys, posted to it as soon as
+// it shows as a fast typist types ahead: "\r" (Enter) closes it, and what
+// follows was typed behind that Enter. A box past the bursts is closed by Esc.
+class BoxTypist : public QObject {
+public:
+    explicit BoxTypist(QStringList bursts);
+    ~BoxTypist() override;
+    // The texts of the boxes shown, in order.
+    const QStringList& texts() const { return texts_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QStringList bursts_;
+    QStringList texts_;
+};
+
+// Shows the window and waits until it is the active one: a window manager
+// makes a window active in its own time.
+void ShowActive(QWidget* window);
 
 // The child of `root` with that objectName; fails the test when absent.
 template <typename T = QWidget>

@@ -1939,6 +1939,7 @@ void checkShop(Db& db, QStringList& out) {
     payRules(db, out);
     repairRules(db, out);
     tillRules(db, out);
+    checkoutIdentities(db, out);
     nameRules(db, out);
     recordRules(db, out);
     serialArrivals(db, out);

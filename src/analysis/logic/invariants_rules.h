@@ -63,6 +63,8 @@ void costReplay(Db& db, QStringList& out, LedgerGathering& ledger);
 void payRules(Db& db, QStringList& out);
 void repairRules(Db& db, QStringList& out);
 void tillRules(Db& db, QStringList& out);
+// invariants_checkouts.cpp: the checkouts' identities and the ticket books.
+void checkoutIdentities(Db& db, QStringList& out);
 void nameRules(Db& db, QStringList& out);
 void settingsRow(Db& db, QStringList& out);
 void countMarkers(Db& db, QStringList& out);

@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -51,7 +53,27 @@ QString PrinterCaption(const QString& printerName) {
     return printerName.isEmpty() ? u"默认打印机"_s : u"打印机“%1”"_s.arg(printerName);
 }
 
+namespace {
+
+std::atomic<int> waitMs{0};
+
+} // namespace
+
+int PrintSystemWait() {
+    const int ms = waitMs.load();
+    return ms > 0 ? ms : PrintSystemWaitMs;
+}
+
+void SetPrintSystemWait(int ms) {
+    waitMs.store(ms);
+}
+
 PrintCommandResult RunPrintCommand(const QString& program, const QStringList& args, const QString& printer) {
+    return RunPrintCommandFor(program, args, u"无法使用"_s + PrinterCaption(printer));
+}
+
+PrintCommandResult RunPrintCommandFor(const QString& program, const QStringList& args,
+                                      const QString& undone) {
     const QString name = QFileInfo(program).fileName();
     QProcess command;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -68,17 +90,17 @@ PrintCommandResult RunPrintCommand(const QString& program, const QStringList& ar
         if (getppid() != starter)
             _exit(127);
     });
+    const int wait = PrintSystemWait();
     command.start(program, args);
-    if (!command.waitForStarted(PrintSystemWaitMs))
+    if (!command.waitForStarted(wait))
         throw PrintSystemError(PrintTrouble::CommandFailed,
-                               u"无法使用%1：打印程序 %2 没有启动。"_s.arg(PrinterCaption(printer), name));
-    if (!command.waitForFinished(PrintSystemWaitMs)) {
+                               u"%1：打印程序 %2 没有启动。"_s.arg(undone, name));
+    if (!command.waitForFinished(wait)) {
         command.kill();
         command.waitForFinished(1000);
         throw PrintSystemError(PrintTrouble::NotAnswering,
-                               u"无法使用%1：打印系统 %2 秒内没有回应，打印服务可能停住了。"_s
-                                   .arg(PrinterCaption(printer))
-                                   .arg(PrintSystemWaitMs / 1000));
+                               u"%1：打印系统 %2 秒内没有回应，打印服务可能停住了。"_s.arg(undone).arg(
+                                   std::max(1, (wait + 500) / 1000)));
     }
     PrintCommandResult r;
     r.crashed = command.exitStatus() != QProcess::NormalExit;
@@ -298,16 +320,13 @@ std::optional<QList<QueuedPrintJob>> ReadPrintJobList(const QString& answer) {
 }
 
 QList<QueuedPrintJob> ListPrintJobs() {
-    const QString head = u"无法查看打印队列："_s;
+    // It reads the queues of every printer, the default one's among them.
+    const QString undone = u"无法查看所有打印机的打印队列"_s;
+    const QString head = undone + u"："_s;
     const QString lpq = QStandardPaths::findExecutable(u"lpq"_s);
     if (lpq.isEmpty())
         throw PrintSystemError(PrintTrouble::NotInstalled, head + u"找不到打印程序 lpq。"_s);
-    PrintCommandResult r;
-    try {
-        r = RunPrintCommand(lpq, {u"-a"_s, u"-l"_s}, {});
-    } catch (const PrintSystemError& e) {
-        throw PrintSystemError(e.trouble(), head + e.happened());
-    }
+    const PrintCommandResult r = RunPrintCommandFor(lpq, {u"-a"_s, u"-l"_s}, undone);
     if (r.crashed || r.exitCode != 0) {
         const Failure f = failureOf(r, u"lpq"_s);
         throw PrintSystemError(f.trouble, head + f.text);

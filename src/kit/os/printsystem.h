@@ -12,8 +12,13 @@
 #include <functional>
 #include <optional>
 
-// How long one command of the print system may take before it is given up.
+// How long one command of the print system may take before it is given up,
+// unless set otherwise: a stand-in print system of the tests sets a bound
+// its answers keep however busy the machine is.
 inline constexpr int PrintSystemWaitMs = 3000;
+int PrintSystemWait();
+// 0 puts PrintSystemWaitMs back.
+void SetPrintSystemWait(int ms);
 
 // What a finished command of the print system said.
 struct PrintCommandResult {
@@ -24,11 +29,13 @@ struct PrintCommandResult {
 };
 // Runs `program` with `args` in the C locale's words, UTF-8 (so its words
 // can be read and names and titles come back as they were given) and waits
-// for it at most PrintSystemWaitMs; the command is killed when the program
+// for it at most PrintSystemWait(); the command is killed when the program
 // that started it ends, however it ends. A command that does not start or
 // does not end in time is killed and throws PrintSystemError naming
-// `printer` ("打印机“X”" or "默认打印机").
+// `printer` ("无法使用打印机“X”" or "无法使用默认打印机"), or saying what
+// could not be done (`undone`, "无法…").
 PrintCommandResult RunPrintCommand(const QString& program, const QStringList& args, const QString& printer);
+PrintCommandResult RunPrintCommandFor(const QString& program, const QStringList& args, const QString& undone);
 
 // What stood in the print system's way, read from its own words or from
 // how its command ended, so that a caller can say what to do about it.
@@ -116,8 +123,9 @@ struct QueuedPrintJob {
 };
 // Every job of this computer's user that the print system has not finished
 // with, on every printer, with its title (`lpq -a -l`, on PATH). Throws
-// PrintSystemError when the print system does not answer or answers what
-// cannot be read: no list is then taken for an empty one.
+// PrintSystemError, saying that the queues of every printer were not read,
+// when the print system does not answer or answers what cannot be read: no
+// list is then taken for an empty one.
 QList<QueuedPrintJob> ListPrintJobs();
 // Reads the answer of `lpq -l`; nullopt when it is not such an answer.
 std::optional<QList<QueuedPrintJob>> ReadPrintJobList(const QString& answer);

@@ -389,6 +389,14 @@ ReportError tooLarge(const QString& what) {
             what));
 }
 
+// Millimetres as the words give them, to a tenth.
+QString mmText(double mm) {
+    QString s = QString::number(std::round(mm * 10) / 10, 'f', 1);
+    if (s.endsWith(u".0"))
+        s.chop(2);
+    return s;
+}
+
 } // namespace
 
 void Report::spend(qsizetype characters) const {
@@ -466,8 +474,6 @@ void Report::prepare(ReportProgress* progress) {
     const Band* pageFooter = layout_.band(BandKind::PageFooter);
     const int rows = master && data_ && data_->isOpen() ? data_->rowCount() : 0;
     checkRows(rows);
-    const double limit = bottom - (pageFooter ? pageFooter->height : 0);
-    const double footerH = columnFooter ? columnFooter->height : 0;
     constexpr double Slack = 1e-6;
     laidOut_ = linesLaidOut_ = 0;
     lines_.clear();
@@ -488,71 +494,192 @@ void Report::prepare(ReportProgress* progress) {
             throw tooLarge(u"文本框超过 %1 万个"_s.arg(MaxReportItems / 10000));
     };
     double y = 0;
+    double limit = bottom;    // the foot of the room above the page footer
+    double pageFooterH = 0;   // the page footer's room, kept as the page starts
+    double columnFooterH = 0; // the column footer's room under the page's rows
     int lastRow = -1;
-    bool pageHasContent = false;
+    bool rowsPending = rows > 0; // rows still to come keep room for their column footer
+    bool pageHasContent = false; // more than the bands every page repeats
+    bool rowsOnPage = false;
+    // Room every page keeps for a row: its band's height, or half the page
+    // where the band is taller and goes on in pieces anyway.
+    const double rowRoom = master ? std::min(master->height, (bottom - top) / 2) : 0;
     auto pageIndex = [&] { return int(layout.size()) - 1; };
-    auto place = [&](const Band* b, int row, std::optional<double> height = std::nullopt) {
-        double h = height ? *height : bandHeight(*b, row, pageIndex());
+    auto reserve = [&] { return rowsPending ? columnFooterH : 0.0; };
+
+    // The bands the page repeats, with the row each reads and its height.
+    struct Repeated {
+        const Band* band;
+        int row;
+        double height;
+    };
+    QList<Repeated> repeated;
+    // What the page repeats leaves too little room: the memo that grew its
+    // band most is named, or the bands where none grew.
+    auto noRoom = [&] {
+        const QString rest = rowsPending ? u"一行数据"_s : u"报表的其余内容"_s;
+        const QString paper = mmText(bottom - top);
+        const Memo* grown = nullptr;
+        const Repeated* in = nullptr;
+        double most = Slack;
+        for (const Repeated& rp : repeated)
+            for (const Memo& m : rp.band->memos) {
+                const QString text = m.stretch ? memoOutput(m, rp.row, pageIndex(), 0) : QString();
+                const QList<TextLine>& lines = text.isEmpty() ? QList<TextLine>() : linesOf(m, text).lines;
+                if (lines.isEmpty())
+                    continue;
+                const double grew = m.rect.y() + lines.last().bottom + 2 * Padding - rp.band->height;
+                if (grew > most) {
+                    most = grew;
+                    grown = &m;
+                    in = &rp;
+                }
+            }
+        if (grown) {
+            const QString band = u"“%1”"_s.arg(bandCaption(in->band->kind));
+            return ReportError(
+                u"无法打印：%1伸展后，%2高 %3 毫米。%2每页都要打印，纸张上下边距之间只有 %4 毫米，"
+                u"放不下%5。请把它改短后再试。"_s.arg(heavyField(*grown, in->row), band, mmText(in->height),
+                                                      paper, rest));
+        }
+        QStringList names;
+        double total = 0;
+        for (const Repeated& rp : repeated) {
+            names << u"“%1”"_s.arg(bandCaption(rp.band->kind));
+            total += rp.height;
+        }
+        return ReportError(u"无法打印：每页都要打印的%1共高 %2 毫米，纸张上下边距之间只有 %3 毫米，放不下%4。"
+                           u"请在报表设计中把它们改低，或加大纸张后再试。"_s.arg(names.join(u'、'),
+                                                                                 mmText(total), paper, rest));
+    };
+    // A repeated band that reads more at the page's end than at its start.
+    auto grewPast = [&](const Band* b, int row, double height) {
+        repeated.removeIf([&](const Repeated& rp) { return rp.band == b; });
+        repeated.append({b, row, height});
+        return noRoom();
+    };
+
+    // Pages made by bands going on in pieces, and the band that made most:
+    // where pieces make most of a report too long, its longest memo is named.
+    int piecePages = 0;
+    struct {
+        const Memo* memo = nullptr;
+        int row = -1;
+        int pages = 0;
+        qsizetype characters = 0;
+    } longest;
+    auto pagesPast = [&] {
+        const QString what = u"超过 %1 页"_s.arg(MaxReportPages);
+        if (!longest.memo || piecePages * 2 < int(layout.size()))
+            return tooLarge(what);
+        return ReportError(u"报表太大（%1），无法预览和打印：%2有 %3 个字。请把它改短后再试。"_s.arg(
+            what, heavyField(*longest.memo, longest.row), QString::number(longest.characters)));
+    };
+
+    auto place = [&](const Band* b, int row, double h) {
         count(b);
         layout.back().append({b, row, y, h, -1, 0, {}});
         y += h;
         pageHasContent = true;
+        rowsOnPage = rowsOnPage || b == master;
     };
-    auto newPage = [&](int nextRow) {
+    // Starts a page with the bands every page repeats: the page footer's room
+    // at the foot, the page header (on the first page after the title) and,
+    // with `columnHead`, the column header above the rows from `nextRow` on.
+    auto newPage = [&](int nextRow, bool columnHead) {
         if (layout.size() >= MaxReportPages)
-            throw tooLarge(u"超过 %1 页"_s.arg(MaxReportPages));
+            throw pagesPast();
         layout.append(QList<Placed>());
         onPage = 0;
         y = top;
-        pageHasContent = false;
-        int headerRow = nextRow >= 0 ? nextRow : lastRow;
-        if (layout.size() == 1 && title)
-            place(title, headerRow);
-        if (pageHeader)
-            place(pageHeader, headerRow);
-        if (columnHeader && (nextRow >= 0 || layout.size() == 1))
-            place(columnHeader, headerRow);
+        rowsOnPage = false;
+        repeated.clear();
+        const int pg = pageIndex();
+        const int headerRow = nextRow >= 0 ? nextRow : lastRow;
+        pageFooterH = pageFooter ? bandHeight(*pageFooter, headerRow, pg) : 0;
+        limit = bottom - pageFooterH;
+        if (pageFooter)
+            repeated.append({pageFooter, headerRow, pageFooterH});
+        columnFooterH = rowsPending && columnFooter ? bandHeight(*columnFooter, headerRow, pg) : 0;
+        if (rowsPending && columnFooter)
+            repeated.append({columnFooter, headerRow, columnFooterH});
+        if (pageHeader && (pg > 0 || !title)) {
+            const double h = bandHeight(*pageHeader, headerRow, pg);
+            repeated.append({pageHeader, headerRow, h});
+            place(pageHeader, headerRow, h);
+        }
+        if (columnHead && columnHeader) {
+            const double h = bandHeight(*columnHeader, nextRow, pg);
+            repeated.append({columnHeader, nextRow, h});
+            place(columnHeader, nextRow, h);
+        }
+        if (limit - reserve() - y < (rowsPending ? rowRoom : MinMemoMm) - Slack)
+            throw noRoom();
         // Headers alone do not make a page full.
         pageHasContent = false;
     };
-    auto endPage = [&]() {
-        if (pageFooter) {
-            count(pageFooter);
-            layout.back().append({pageFooter, lastRow, limit, pageFooter->height, -1, 0, {}});
-        }
+    // The column footer under the rows of the page, as tall as what it reads there.
+    auto placeColumnFooter = [&] {
+        if (!columnFooter || !rowsOnPage)
+            return;
+        const double h = std::max(columnFooterH, bandHeight(*columnFooter, lastRow, pageIndex()));
+        if (y + h > limit + Slack)
+            throw grewPast(columnFooter, lastRow, h);
+        place(columnFooter, lastRow, h);
     };
-    // Ends the page under a row (or the summary, row -1 for the next page)
-    // and starts the next.
-    auto breakPage = [&](int nextRow) {
-        if (nextRow >= 0 && columnFooter)
-            place(columnFooter, lastRow);
+    auto endPage = [&]() {
+        if (!pageFooter)
+            return;
+        const double h = std::max(pageFooterH, bandHeight(*pageFooter, lastRow, pageIndex()));
+        if (bottom - h < y - Slack)
+            throw grewPast(pageFooter, lastRow, h);
+        count(pageFooter);
+        layout.back().append({pageFooter, lastRow, bottom - h, h, -1, 0, {}});
+    };
+    // Ends the page and starts the next, on which the rows go on from `nextRow`.
+    auto breakPage = [&](int nextRow, bool columnHead) {
+        placeColumnFooter();
         endPage();
-        newPage(nextRow);
+        newPage(nextRow, columnHead);
+    };
+    auto breakPageAfter = [&](const Band* b, int row) {
+        if (b == master)
+            breakPage(row, true);
+        else
+            breakPage(rowsPending ? lastRow + 1 : -1, false);
     };
 
     // A band taller than the room a page has goes on over the next pages:
     // each piece takes the lines of its flowing memos that fit above the
     // page's foot, so nothing is printed over the footer or off the paper.
-    auto placeInPieces = [&](const Band* b, int row, double reserve) {
+    auto placeInPieces = [&](const Band* b, int row) {
         struct Flow {
             int memo;
             QList<TextLine> lines;
             int next = 0;
         };
         QList<Flow> flows;
+        const Memo* most = nullptr;
+        qsizetype mostCharacters = 0;
         for (int i = 0; i < b->memos.size(); ++i) {
             const Memo& m = b->memos[i];
             const QString text = m.stretch ? memoOutput(m, row, pageIndex(), 0) : QString();
-            if (!text.isEmpty())
-                flows.append({i, linesOf(m, text).lines});
+            if (text.isEmpty())
+                continue;
+            flows.append({i, linesOf(m, text).lines});
+            if (text.size() > mostCharacters) {
+                most = &m;
+                mostCharacters = text.size();
+            }
         }
         double from = 0;
         for (int n = 0;; ++n) {
             const bool first = n == 0;
             Placed piece{b, row, y, 0, n, from, {}};
-            const double room = limit - reserve - y;
-            double need = first ? b->height : 0;
-            bool done = true, moved = false;
+            const double room = limit - reserve() - y;
+            // The band's own height still to come, then its flowing lines.
+            double need = std::max(0.0, b->height - from);
+            bool done = need <= room + Slack;
             for (Flow& f : flows) {
                 const double off = first ? b->memos[f.memo].rect.y() : 0;
                 const int start = f.next;
@@ -560,10 +687,16 @@ void Report::prepare(ReportProgress* progress) {
                 while (f.next < f.lines.size() &&
                        off + 2 * Padding + f.lines[f.next].bottom - base <= room + Slack)
                     ++f.next;
-                // A page too small for even one line still takes one.
-                if (f.next == start && start < f.lines.size() && !pageHasContent && !moved)
-                    ++f.next;
-                moved = moved || f.next > start;
+                // A line taller than what a page leaves it would never fit.
+                if (f.next == start && start < f.lines.size() && !pageHasContent) {
+                    const double line = 2 * Padding + f.lines[start].bottom - f.lines[start].top;
+                    if (line > room + Slack)
+                        throw ReportError(
+                            u"无法打印：“%1”里%2的一行文字高 %3 毫米，一页上只有 %4 毫米可以放它。"
+                            u"请在报表设计中把它的字号改小后再试。"_s.arg(bandCaption(b->kind),
+                                                                          heavyField(b->memos[f.memo], row),
+                                                                          mmText(line), mmText(room)));
+                }
                 QStringList text;
                 for (int k = start; k < f.next; ++k)
                     text << f.lines[k].text;
@@ -572,44 +705,69 @@ void Report::prepare(ReportProgress* progress) {
                     need = std::max(need, off + 2 * Padding + f.lines[f.next - 1].bottom - base);
                 done = done && f.next >= f.lines.size();
             }
-            piece.height = done ? need : std::max(room, need);
+            piece.height = done ? need : std::max(0.0, room);
             count(b);
             layout.back().append(piece);
             y += piece.height;
             pageHasContent = true;
+            rowsOnPage = rowsOnPage || b == master;
             if (done)
                 return;
             from += piece.height;
             if (b == master)
                 lastRow = row;
-            breakPage(b == master ? row : -1);
+            ++piecePages;
+            if (most && n + 1 > longest.pages)
+                longest = {most, row, n + 1, mostCharacters};
+            breakPageAfter(b, row);
         }
     };
     // Places a band below what the page holds, on a new page when it does
     // not fit, in pieces when no page holds it.
-    auto flow = [&](const Band* b, int row, double reserve) {
+    auto flow = [&](const Band* b, int row) {
         double h = bandHeight(*b, row, pageIndex());
-        if (y + h + reserve > limit + Slack && pageHasContent) {
-            breakPage(b == master ? row : -1);
+        if (y + h + reserve() > limit + Slack && pageHasContent) {
+            breakPageAfter(b, row);
             h = bandHeight(*b, row, pageIndex());
         }
-        if (y + h + reserve <= limit + Slack)
+        if (y + h + reserve() <= limit + Slack)
             place(b, row, h);
         else
-            placeInPieces(b, row, reserve);
+            placeInPieces(b, row);
     };
 
-    newPage(rows > 0 ? 0 : -1);
+    const int firstRow = rowsPending ? 0 : -1;
+    newPage(firstRow, rowsPending && !title);
+    if (title) {
+        flow(title, firstRow);
+        // The page header follows the title on its page, and the column
+        // header with room for a row under it; else both start the next.
+        const bool header = pageHeader && pageIndex() == 0;
+        const bool columns = rowsPending && columnHeader;
+        const double hp = header ? bandHeight(*pageHeader, firstRow, 0) : 0;
+        const double hc = columns ? bandHeight(*columnHeader, firstRow, pageIndex()) : 0;
+        if (y + hp + hc + reserve() + (rowsPending ? rowRoom : 0) > limit + Slack) {
+            breakPage(firstRow, rowsPending);
+        } else {
+            if (header)
+                place(pageHeader, firstRow, hp);
+            if (columns)
+                place(columnHeader, firstRow, hc);
+        }
+    }
+    // Without rows the column header prints once, and may go on over pages.
+    if (columnHeader && !rowsPending)
+        flow(columnHeader, -1);
     for (int r = 0; r < rows; ++r) {
         if (progress)
             progress->at(r, 2 * qint64(rows));
-        flow(master, r, footerH);
+        flow(master, r);
         lastRow = r;
     }
-    if (columnFooter && rows > 0)
-        place(columnFooter, lastRow);
+    placeColumnFooter();
+    rowsPending = false;
     if (summary)
-        flow(summary, lastRow, 0);
+        flow(summary, lastRow);
     endPage();
 
     // Pass 2: the texts, now that the page count is known.
@@ -722,7 +880,7 @@ QString Report::heavyField(const Memo& memo, int row) const {
         }
     }
     if (column.isEmpty())
-        return u"文本框“%1”的文字"_s.arg(memo.name);
+        return u"报表设计里文本框“%1”的文字"_s.arg(memo.name);
     // The column is called what its column header prints above it.
     QString title = u"[%1]"_s.arg(column);
     double overlap = 0;
@@ -760,11 +918,12 @@ constexpr quint32 PreparedMagic = 0x51595250;
 constexpr quint32 PreparedVersion = 1;
 
 // A saved report holds what preparing one may make (the limits in
-// report.h): a file past them is damaged or crafted, and showing it would
-// take minutes.
-constexpr qsizetype MaxNameText = 256; // a memo's name, font family, format
-// An item is its rectangle, its text and its style with three names.
-constexpr qint64 MaxPreparedBytes = qint64(MaxReportItems) * 200 + qint64(MaxReportText) * 2;
+// report.h and reporttemplate.h): a file past them is damaged or crafted,
+// and showing it would take minutes. An item is its rectangle (32 bytes),
+// its text and its style: three names and 40 bytes more.
+constexpr qint64 MaxPreparedBytes = 4096 + 2 * qint64(MaxMemoText) + 4 * qint64(MaxReportPages) +
+                                    qint64(MaxReportItems) * (72 + 6 * MaxNameText) +
+                                    2 * qint64(MaxReportText);
 
 void writeStyle(QDataStream& out, const Memo& m) {
     out << m.name << m.font.family << m.font.size << m.font.bold << m.font.italic << qint32(m.halign)
@@ -868,7 +1027,9 @@ Report Report::openPrepared(const QString& path, ReportProgress* progress) {
     QFile f(path);
     if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
         throw ReportError(u"无法读取报表“%1”：%2。"_s.arg(path, FileReadFault(path)));
-    const ReportError notOurs(u"文件“%1”不是保存的报表，或已经损坏。"_s.arg(path));
+    const ReportError notOurs(
+        u"文件“%1”不是保存的报表，或已经损坏。请打开在预览里保存的报表文件，或回到原来的窗口重新打印。"_s.arg(
+            path));
     if (f.size() > MaxPreparedBytes)
         throw notOurs;
     QDataStream in(&f);
@@ -1043,7 +1204,7 @@ void Report::print(QPrinter& printer, ReportProgress* progress) {
     toPrintSystem(printer.printerName(), from, to, jobOptions(printer, layout_.page.landscape), false, progress);
 }
 
-void Report::paintOn(QPrinter& printer, int from, int to, ReportProgress* progress) {
+void Report::paintOn(QPrinter& printer, int from, int to, ReportProgress* progress, const QString& asked) {
     const PageSetup& ps = layout_.page;
     printer.setFullPage(true);
     printer.setPageSize(QPageSize(ps.size, QPageSize::Millimeter));
@@ -1052,8 +1213,9 @@ void Report::paintOn(QPrinter& printer, int from, int to, ReportProgress* progre
     printer.setDocName(layout_.title.isEmpty() ? fileName_ : layout_.title);
     QPainter painter;
     if (!painter.begin(&printer)) {
-        QString name = printer.printerName();
-        throw ReportError(name.isEmpty() ? u"无法打开打印机！"_s : u"无法打开打印机“%1”！"_s.arg(name));
+        const QString name = printer.printerName().isEmpty() ? asked : printer.printerName();
+        throw ReportError(u"无法打开打印机%1！请确认打印机已连接并已开机，或选择其他打印机后再试。"_s.arg(
+            name.isEmpty() ? QString() : u"“%1”"_s.arg(name)));
     }
     try {
         paintAll(printer, painter, from, to, progress);
@@ -1086,7 +1248,7 @@ QByteArray Report::pdfBytes(int from, int to, ReportProgress* progress) {
     pdf.setTitle(layout_.title);
     QPainter painter;
     if (!painter.begin(&pdf))
-        throw ReportError(u"无法生成PDF！"_s);
+        throw ReportError(u"无法生成PDF！请关闭其他程序腾出内存，或减少要打印的页数后再试。"_s);
     try {
         paintAll(pdf, painter, from, to, progress);
     } catch (const ReportStopped&) {
@@ -1122,7 +1284,7 @@ QString Report::printDirect(const QString& printerName, bool held, ReportProgres
         if (!printerName.isEmpty())
             printer.setPrinterName(printerName);
         printer.setOutputFormat(QPrinter::NativeFormat);
-        paintOn(printer, 0, pageCount() - 1, progress);
+        paintOn(printer, 0, pageCount() - 1, progress, printerName);
         return {};
     }
     // With `lp`, the job's submission itself says when the printer is

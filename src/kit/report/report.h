@@ -97,9 +97,12 @@ public:
 
     // Lays the pages out in two passes: the first finds the page breaks (and
     // so the page count), the second writes the texts with the page numbers
-    // and totals. Printing prepares first when not done. Throws ReportError
-    // past the limits above (at once where the rows alone pass them), with
-    // the pages prepared before kept. `progress` hears of each row and page.
+    // and totals. Every item lands on the paper: a band taller than a page
+    // goes on over the next, and bands every page repeats that leave no room
+    // for a row are refused, naming the memo that grew. Printing prepares
+    // first when not done. Throws ReportError there and past the limits
+    // above (at once where the rows alone pass them), with the pages
+    // prepared before kept. `progress` hears of each row and page.
     // Another thread may prepare once the DataSet's rows are all read.
     void prepare(ReportProgress* progress = nullptr);
     bool isPrepared() const { return prepared_; }
@@ -152,8 +155,9 @@ private:
     // options; returns a held job's id.
     QString toPrintSystem(const QString& printerName, int from, int to, const QStringList& options, bool held,
                           ReportProgress* progress);
-    // Paints straight on the platform's printer (no print system's commands).
-    void paintOn(QPrinter& printer, int from, int to, ReportProgress* progress);
+    // Paints straight on the platform's printer (no print system's commands);
+    // `asked` names it where the platform has dropped an unknown name.
+    void paintOn(QPrinter& printer, int from, int to, ReportProgress* progress, const QString& asked = {});
     struct Placed {
         const Band* band;
         int row;    // the row the band's [columns] read, -1 for none

@@ -80,16 +80,19 @@ ReportDesigner::ReportDesigner(const QString& path, QWidget* parent)
     QToolButton* btnSave = button(u"BtnSave"_s, u"保存(&S)"_s, u"保存报表模板"_s);
     QToolButton* btnAddMemo = button(u"BtnAddMemo"_s, u"新增文本框(&A)"_s, u"在选中的栏目里新增一个文本框"_s);
     btnDeleteMemo_ = button(u"BtnDeleteMemo"_s, u"删除文本框(&D)"_s, u"删除选中的文本框（Delete 键）"_s);
-    btnAddBand_ = button(u"BtnAddBand"_s, u"新增栏目"_s);
+    btnAddBand_ = button(u"BtnAddBand"_s, u"新增栏目(&B)"_s);
     btnAddBand_->setPopupMode(QToolButton::InstantPopup);
     btnAddBand_->setMenu(new QMenu(btnAddBand_));
-    btnDeleteBand_ = button(u"BtnDeleteBand"_s, u"删除栏目"_s);
+    btnDeleteBand_ = button(u"BtnDeleteBand"_s, u"删除栏目(&R)"_s);
     QToolButton* btnPage = button(u"BtnPageSetup"_s, u"页面设置(&U)"_s);
     QToolButton* btnPreview = button(u"BtnPreview"_s, u"预览(&V)"_s);
     QToolButton* btnClose = button(u"BtnClose"_s, u"关闭(&X)"_s);
     cmbZoom_ = new QComboBox(this);
     cmbZoom_->setObjectName(u"CmbZoom"_s);
-    cmbZoom_->setFocusPolicy(Qt::NoFocus);
+    // Alt+Z reaches it; Tab keeps to the canvas and the memo's boxes.
+    cmbZoom_->setFocusPolicy(Qt::ClickFocus);
+    auto* zoomCaption = new QLabel(u"缩放(&Z)："_s, this);
+    zoomCaption->setBuddy(cmbZoom_);
     for (int z : {75, 100, 125, 150, 200})
         cmbZoom_->addItem(u"%1%"_s.arg(z), z / 100.0);
 
@@ -98,7 +101,7 @@ ReportDesigner::ReportDesigner(const QString& path, QWidget* parent)
                                                       btnDeleteBand_, btnPage, btnPreview})
         bar->addWidget(w);
     bar->addSpacing(12);
-    bar->addWidget(new QLabel(u"缩放："_s, this));
+    bar->addWidget(zoomCaption);
     bar->addWidget(cmbZoom_);
     bar->addStretch();
     bar->addWidget(btnClose);

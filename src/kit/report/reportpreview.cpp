@@ -136,28 +136,33 @@ namespace {
 
 // A click on a greyed zoom of the open list closes it and says why, where
 // the list would close without a word; Up or Down, which pass over a greyed
-// zoom, show why beside it.
+// zoom, in the list or in the closed box, show why beside it.
 class GreyedZoomClick final : public QObject {
 public:
     explicit GreyedZoomClick(QComboBox* zooms) : QObject(zooms), zooms_(zooms) {
         setObjectName(u"GreyedZoomClick"_s);
         zooms->view()->viewport()->installEventFilter(this);
         zooms->view()->installEventFilter(this);
+        zooms->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         QAbstractItemView* list = zooms_->view();
-        if (watched == list) {
+        if (watched == list || watched == zooms_) {
             if (event->type() != QEvent::KeyPress)
                 return false;
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            const int next = list->currentIndex().row() + (key == Qt::Key_Down ? 1 : key == Qt::Key_Up ? -1 : 0);
-            const QModelIndex passed = list->model()->index(next, 0);
-            if (next != list->currentIndex().row() && passed.isValid() && !(passed.flags() & Qt::ItemIsEnabled)) {
-                const QRect at = list->visualRect(passed);
-                QToolTip::showText(list->viewport()->mapToGlobal(at.center()),
-                                   passed.data(Qt::ToolTipRole).toString(), list->viewport(), at);
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (watched == zooms_ && (key->modifiers() & Qt::AltModifier))
+                return false; // opens the list
+            const int from = watched == list ? list->currentIndex().row() : zooms_->currentIndex();
+            const int step = key->key() == Qt::Key_Down ? 1 : key->key() == Qt::Key_Up ? -1 : 0;
+            const QModelIndex passed = list->model()->index(from + step, 0);
+            if (step != 0 && passed.isValid() && !(passed.flags() & Qt::ItemIsEnabled)) {
+                QWidget* beside = watched == list ? list->viewport() : zooms_;
+                const QRect at = watched == list ? list->visualRect(passed) : zooms_->rect();
+                QToolTip::showText(beside->mapToGlobal(at.center()), passed.data(Qt::ToolTipRole).toString(),
+                                   beside, at);
             }
             return false;
         }
@@ -304,15 +309,18 @@ ReportPreview::ReportPreview(Report& report, QWidget* parent) : QDialog(parent),
     // Room for the text typed, however narrow the window.
     edtFind_->setMinimumWidth(Scaled(100));
     QToolButton* find = button(u"BtnFind"_s, u"查找(&F)"_s);
-    btnFirst_ = button(u"BtnFirst"_s, u"首页"_s);
-    btnPrior_ = button(u"BtnPrior"_s, u"上一页"_s);
-    btnNext_ = button(u"BtnNext"_s, u"下一页"_s);
-    btnLast_ = button(u"BtnLast"_s, u"末页"_s);
+    btnFirst_ = button(u"BtnFirst"_s, u"首页(&H)"_s);
+    btnPrior_ = button(u"BtnPrior"_s, u"上一页(&B)"_s);
+    btnNext_ = button(u"BtnNext"_s, u"下一页(&N)"_s);
+    btnLast_ = button(u"BtnLast"_s, u"末页(&L)"_s);
     QToolButton* close = button(u"BtnClose"_s, u"关闭(&X)"_s);
 
     cmbZoom_ = new QComboBox(this);
     cmbZoom_->setObjectName(u"CmbZoom"_s);
-    cmbZoom_->setFocusPolicy(Qt::NoFocus);
+    // Reached by Alt+Z; the page keys still turn pages there.
+    cmbZoom_->installEventFilter(this);
+    auto* zoomCaption = new QLabel(u"缩放(&Z)："_s, this);
+    zoomCaption->setBuddy(cmbZoom_);
     for (int z : {50, 75, 100, 150, int(MaxZoom * 100)})
         cmbZoom_->addItem(u"%1%"_s.arg(z), z / 100.0);
     cmbZoom_->addItem(u"页宽"_s, FitWidth);
@@ -338,7 +346,7 @@ ReportPreview::ReportPreview(Report& report, QWidget* parent) : QDialog(parent),
     };
     auto* rows = new ToolRows(12);
     rows->addWidget(group({open, save, print, setup, pdf, nullptr, edtFind_, find}));
-    rows->addWidget(group({new QLabel(u"缩放："_s, this), cmbZoom_, nullptr, btnFirst_, btnPrior_,
+    rows->addWidget(group({zoomCaption, cmbZoom_, nullptr, btnFirst_, btnPrior_,
                            new QLabel(u"第"_s, this), spnPage_, lblPages_, btnNext_, btnLast_}));
     auto* bar = new QHBoxLayout;
     bar->addLayout(rows, 1);
@@ -490,6 +498,19 @@ void ReportPreview::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (cmbZoom_->currentData().toDouble() < 0)
         applyZoom();
+}
+
+bool ReportPreview::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == cmbZoom_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool ends = (key->key() == Qt::Key_Home || key->key() == Qt::Key_End) &&
+                          (key->modifiers() & Qt::ControlModifier);
+        if (key->key() == Qt::Key_PageDown || key->key() == Qt::Key_PageUp || ends) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void ReportPreview::keyPressEvent(QKeyEvent* event) {

@@ -113,6 +113,14 @@ bool toBool(const QString& w, bool* ok) {
     return false;
 }
 
+// A template the program cannot read: the designer cannot open it either,
+// so the words say to put a sound file back.
+ReportError TemplateFormatError(const QString& place, const QString& why) {
+    return ReportError(
+        u"报表文件格式错误（%1）：%2。请换回完好的报表文件（重新安装软件可以恢复软件自带的报表文件）后再试。"_s
+            .arg(place, why));
+}
+
 class Parser {
 public:
     // `saving`: the text is a template about to be written to `source`, and
@@ -161,7 +169,7 @@ private:
         if (saving_)
             throw ReportError(u"无法保存报表文件“%1”%2：%3。"_s.arg(
                 source_, place.isEmpty() ? QString() : u"（%1）"_s.arg(place), why));
-        throw ReportError(u"报表文件格式错误（%1）：%2"_s.arg(place, why));
+        throw TemplateFormatError(place, why);
     }
 
     // Where the setting being read belongs, as the designer names it.
@@ -210,6 +218,8 @@ private:
         } else if (kind == u"memo" && parts.size() == 2) {
             if (!band_)
                 fail(u"文本框“%1”不在任何栏目内"_s.arg(parts[1]));
+            if (parts[1].size() > MaxNameText)
+                fail(u"文本框的名称超过 %1 个字符"_s.arg(MaxNameText));
             if (++memos_ > MaxMemos)
                 fail(u"文本框超过 %1 个"_s.arg(MaxMemos));
             Band* b = t_.band(*band_);
@@ -237,10 +247,13 @@ private:
         case Where::None:
             fail(u"设置“%1”不在任何段落内"_s.arg(key));
         case Where::Report:
-            if (key == u"title")
+            if (key == u"title") {
                 t_.title = w.join(u' ');
-            else
+                if (t_.title.size() > MaxMemoText)
+                    fail(u"标题超过 %1 个字符"_s.arg(MaxMemoText));
+            } else {
                 unknown(key);
+            }
             break;
         case Where::Page:
             pageSetting(key, w);
@@ -293,6 +306,8 @@ private:
             if (w.size() < 2)
                 fail(u"字体应写作：名称 大小 [bold] [italic]"_s);
             m.font.family = w[0];
+            if (m.font.family.size() > MaxNameText)
+                fail(u"字体名称超过 %1 个字符"_s.arg(MaxNameText));
             m.font.size = number(w.mid(1, 1), 1, 1).at(0);
             if (m.font.size < MinFontPt || m.font.size > MaxFontPt)
                 fail(u"字号 %1 超出范围（%2～%3）"_s.arg(w[1]).arg(MinFontPt).arg(MaxFontPt));
@@ -349,6 +364,8 @@ private:
             (key == u"wrap" ? m.wrap : m.stretch) = v;
         } else if (key == u"format") {
             m.format = w.join(u' ');
+            if (m.format.size() > MaxNameText)
+                fail(u"显示格式超过 %1 个字符"_s.arg(MaxNameText));
         } else if (key == u"text") {
             m.text = w.join(u' ');
             if (m.text.size() > MaxMemoText)
@@ -524,12 +541,11 @@ ReportTemplate ReportTemplate::load(const QString& path) {
         throw ReportError(u"无法读取报表文件“%1”：%2。"_s.arg(path, FileReadFault(path)));
     const QByteArray bytes = f.read(MaxTemplateBytes + 1);
     if (bytes.size() > MaxTemplateBytes)
-        throw ReportError(u"报表文件格式错误（%1）：文件大于 %2 MB，这不是报表模板文件"_s.arg(path).arg(
-            MaxTemplateBytes >> 20));
+        throw TemplateFormatError(path, u"文件大于 %1 MB，这不是报表模板文件"_s.arg(MaxTemplateBytes >> 20));
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8.decode(bytes);
     if (utf8.hasError() || bytes.contains('\0'))
-        throw ReportError(u"报表文件格式错误（%1）：这不是报表模板文件"_s.arg(path));
+        throw TemplateFormatError(path, u"这不是报表模板文件"_s);
     return parse(text, path, true);
 }
 

@@ -25,7 +25,10 @@
 //   stretch = no               ; grow the memo and its band to fit the text;
 //                              ; memos reaching the band's foot grow along;
 //                              ; a band grown taller than a page goes on
-//                              ; over the next pages, split between lines
+//                              ; over the next pages, split between lines;
+//                              ; the bands every page repeats (page header
+//                              ; and footer, column header and footer) must
+//                              ; leave room for a row, or nothing prints
 //   format = "###0.00"         ; display format of numbers (kit/grid/displayformat.h)
 //   text = "单价：[sj] 元"       ; literal text mixed with [expressions]
 //   [end]                      ; the last line of every complete file
@@ -130,7 +133,8 @@ inline constexpr double MaxPaperWidthMm = 2000;
 inline constexpr double MaxPaperHeightMm = 5000;
 inline constexpr double MinFontPt = 1;
 inline constexpr double MaxFontPt = 200;
-inline constexpr qsizetype MaxMemoText = 20000; // characters of one memo
+inline constexpr qsizetype MaxMemoText = 20000; // characters of one memo, and of the title
+inline constexpr qsizetype MaxNameText = 256;   // a memo's name, font family and format
 inline constexpr qsizetype MaxMemos = 5000;     // memos of a template, items of a page
 inline constexpr qsizetype MaxTemplateBytes = 2 << 20;
 // What painting a memo of that size holding that many characters costs, in

@@ -1,11 +1,24 @@
 #include "kit/ui/keysahead.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
+#include <QWindow>
+
+#include <memory>
+#include <vector>
 
 namespace {
+
+// The key sent anew to the control it belongs to.
+void passOn(const QKeyEvent& key, QWidget* to) {
+    QKeyEvent moved(key.type(), key.key(), key.modifiers(), key.nativeScanCode(), key.nativeVirtualKey(),
+                    key.nativeModifiers(), key.text(), key.isAutoRepeat(), key.count());
+    QApplication::sendEvent(to, &moved);
+}
 
 class KeysAhead final : public QObject {
 public:
@@ -29,10 +42,7 @@ protected:
         if (!focus || focus == left_ || left_->isAncestorOf(focus) || !focus->isEnabled() ||
             watched == focus)
             return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        QKeyEvent moved(type, key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
-                        key->nativeModifiers(), key->text(), key->isAutoRepeat(), key->count());
-        QApplication::sendEvent(focus, &moved);
+        passOn(*static_cast<QKeyEvent*>(event), focus);
         return true;
     }
 
@@ -40,9 +50,124 @@ private:
     QPointer<QWidget> left_;
 };
 
+class BoxKeys;
+
+// The keys of the box closed last, kept hidden until no key can come for
+// it any more: one at a time, for the one before has had its keys by the
+// time another box shows.
+QPointer<BoxKeys>& keptBox() {
+    static QPointer<BoxKeys> keys;
+    return keys;
+}
+
+// A window in front, other than `box`: the active one, else the one a
+// modal window keeps in front.
+QWidget* windowInFront(const QWidget* box = nullptr) {
+    for (QWidget* w : {QApplication::activeWindow(), QApplication::activeModalWidget()})
+        if (w && w != box && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+class BoxKeys final : public QObject {
+public:
+    explicit BoxKeys(QDialog* box) : QObject(box), box_(box), returnTo_(WindowUnderBoxes()) {
+        QPointer<BoxKeys>& kept = keptBox();
+        if (kept && kept->box_ && !kept->box_->isAncestorOf(box))
+            kept->box_->deleteLater();
+        kept = this;
+        // Filtering the application sees the key whichever control of the
+        // box it is for; the filter goes with the box.
+        qApp->installEventFilter(this);
+    }
+
+    QWidget* returnTo() const { return returnTo_; }
+
+    // Posted behind the caller's focus move, so the keys find the box it chose.
+    void returned() { QMetaObject::invokeMethod(this, &BoxKeys::handOn, Qt::QueuedConnection); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWidgetType() || !box_ ||
+            box_->isVisible())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (w != box_ && !box_->isAncestorOf(w))
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        // The release of the key that closed the box goes nowhere.
+        if (type == QEvent::KeyPress)
+            pressed_.insert(key->key());
+        else if (!pressed_.remove(key->key()))
+            return true;
+        std::unique_ptr<QKeyEvent> copy(key->clone());
+        if (handedOn_)
+            send(*copy);
+        else
+            kept_.push_back(std::move(copy));
+        return true;
+    }
+
+private:
+    void handOn() {
+        handedOn_ = true;
+        std::vector<std::unique_ptr<QKeyEvent>> keys;
+        keys.swap(kept_);
+        for (const auto& key : keys)
+            send(*key);
+        // Once another window has the focus, the keys typed go there: the box
+        // gets none after what was already on its way to it.
+        const auto elsewhere = [this] {
+            const QWindow* focus = QGuiApplication::focusWindow();
+            return focus && box_ && focus != box_->windowHandle();
+        };
+        if (elsewhere()) {
+            box_->deleteLater();
+            return;
+        }
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this, elsewhere] {
+            if (elsewhere())
+                box_->deleteLater();
+        });
+    }
+
+    void send(const QKeyEvent& key) {
+        QWidget* window = windowInFront(box_);
+        if (!window)
+            window = returnTo_;
+        if (!window)
+            return;
+        QWidget* focus = window->focusWidget() ? window->focusWidget() : window;
+        if (focus->isVisible() && focus->isEnabled())
+            passOn(key, focus);
+    }
+
+    QPointer<QDialog> box_;
+    QPointer<QWidget> returnTo_;
+    QSet<int> pressed_;
+    std::vector<std::unique_ptr<QKeyEvent>> kept_;
+    bool handedOn_ = false;
+};
+
 } // namespace
+
+QWidget* WindowUnderBoxes() {
+    if (QWidget* w = windowInFront())
+        return w;
+    if (const BoxKeys* kept = keptBox())
+        return kept->returnTo();
+    return nullptr;
+}
 
 void KeysFollowFocusFrom(QWidget* left) {
     if (left)
         new KeysAhead(left);
+}
+
+KeysBehindBox::KeysBehindBox(QDialog* box) : keeper_(box ? new BoxKeys(box) : nullptr) {}
+
+KeysBehindBox::~KeysBehindBox() {
+    if (auto* keys = static_cast<BoxKeys*>(keeper_.data()))
+        keys->returned();
 }

@@ -4,8 +4,34 @@
 // the typist goes on meanwhile. Keys queued for the box that Enter left,
 // before the window got to the Enter, belong where the focus went: they are
 // handed on to the control that has the window's focus once they come.
+#include <QPointer>
+
+class QDialog;
 class QWidget;
 
 // Called after a focus move away from `left`: keys already queued for it, or
 // for a control inside it, go to its window's focus until the queue is through.
 void KeysFollowFocusFrom(QWidget* left);
+
+// The same for a message box, which is a window of its own: the keys typed
+// behind the Enter that closes it were queued for the box, and the focus
+// lands in a box of the window below only once its caller goes on. Made
+// before the box runs; told when it has returned, it hands what the box got
+// after closing to the control with the focus once the caller has moved it,
+// and frees the box (kept hidden until then) once no more keys can come for
+// it: when another window has the focus.
+// The window a message box belongs to: the one in front, or while that is a
+// box closed a moment ago, the window that box went back to.
+QWidget* WindowUnderBoxes();
+
+class KeysBehindBox {
+public:
+    explicit KeysBehindBox(QDialog* box);
+    // The box has returned: its caller moves the focus next.
+    ~KeysBehindBox();
+    KeysBehindBox(const KeysBehindBox&) = delete;
+    KeysBehindBox& operator=(const KeysBehindBox&) = delete;
+
+private:
+    QPointer<QObject> keeper_;
+};

@@ -2,9 +2,11 @@
 
 #include "kit/db/db.h"
 #include "kit/db/saverefused.h"
+#include "kit/ui/keysahead.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include <cstdio>
@@ -33,24 +35,27 @@ Answer headless(const Record& r) {
 }
 
 Answer box(const Record& r) {
-    QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(r.caption);
-    box.setText(r.text);
+    // On the heap: the box stays, hidden, until the keys typed behind the key
+    // that closed it have gone where its caller puts the focus.
+    const QPointer<QMessageBox> box = new QMessageBox(WindowUnderBoxes());
+    const KeysBehindBox keys(box);
+    box->setWindowTitle(r.caption);
+    box->setText(r.text);
     switch (r.icon) {
     case Icon::None:
-        box.setIcon(QMessageBox::NoIcon);
+        box->setIcon(QMessageBox::NoIcon);
         break;
     case Icon::Information:
-        box.setIcon(QMessageBox::Information);
+        box->setIcon(QMessageBox::Information);
         break;
     case Icon::Warning:
-        box.setIcon(QMessageBox::Warning);
+        box->setIcon(QMessageBox::Warning);
         break;
     case Icon::Error:
-        box.setIcon(QMessageBox::Critical);
+        box->setIcon(QMessageBox::Critical);
         break;
     case Icon::Question:
-        box.setIcon(QMessageBox::Question);
+        box->setIcon(QMessageBox::Question);
         break;
     }
     QPushButton* yes = nullptr;
@@ -58,18 +63,19 @@ Answer box(const Record& r) {
     QPushButton* cancel = nullptr;
     QPushButton* ok = nullptr;
     if (r.buttons == Buttons::Ok) {
-        ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
-        box.setDefaultButton(ok);
+        ok = box->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        box->setDefaultButton(ok);
     } else {
-        yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
-        no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
+        yes = box->addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
+        no = box->addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
         if (r.buttons == Buttons::YesNoCancel)
-            cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-        box.setDefaultButton(yes);
-        box.setEscapeButton(cancel ? cancel : no);
+            cancel = box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+        box->setDefaultButton(yes);
+        box->setEscapeButton(cancel ? cancel : no);
     }
-    box.exec();
-    QAbstractButton* clicked = box.clickedButton();
+    box->exec();
+    // Gone with its window meanwhile: answered as by Esc.
+    QAbstractButton* clicked = box ? box->clickedButton() : nullptr;
     if (clicked == yes && yes)
         return Answer::Yes;
     if (clicked == no && no)

@@ -141,12 +141,20 @@ void scrollBodyIfTooLarge(QWidget* window, QSize room) {
     if (least.width() <= room.width() && least.height() <= room.height())
         return;
     window->setProperty(ScrolledBody, true);
+    // Moving the controls puts them in the order of the layout, whatever tab
+    // order the window gave them: it is put back below.
+    QWidgetList stops;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+            stops << w;
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("ScrolledBodyWidget"));
     // Takes the layout and the controls it holds from the window.
     body->setLayout(layout);
     auto* area = new QScrollArea(window);
     area->setObjectName(QStringLiteral("ScrolledBodyArea"));
+    // A frame around the controls, not a stop of Tab.
+    area->setFocusPolicy(Qt::NoFocus);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setWidget(body);
@@ -154,6 +162,8 @@ void scrollBodyIfTooLarge(QWidget* window, QSize room) {
     auto* outer = new QVBoxLayout(window);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(area);
+    for (qsizetype i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops[i - 1], stops[i]);
     const QSize minimum = window->minimumSize();
     if (minimum.width() > room.width() || minimum.height() > room.height())
         window->setMinimumSize(minimum.boundedTo(room));

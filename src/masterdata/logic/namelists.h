@@ -24,3 +24,10 @@ inline QString UnitNamesSql() {
 inline QString OperatorNamesSql() {
     return QStringLiteral("select czy from operator order by id");
 }
+
+// Where the operator changes each name, for the words of a report too heavy
+// to print it.
+inline const QString SupplierNameSource = QStringLiteral("“供货商设置”里的供货商名称");
+inline const QString CustomerNameSource = QStringLiteral("“客户信息设置”里的客户名称");
+inline const QString WarehouseNameSource = QStringLiteral("“仓库信息设置”里的仓库名称");
+inline const QString EmployeeNameSource = QStringLiteral("“员工设置”里的员工姓名");

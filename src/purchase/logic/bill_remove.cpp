@@ -192,22 +192,45 @@ QString SerialDateBefore(Db& db, QStringView mark, const QString& billNo, const 
     return received.isNull() ? fallbackDate : received.toString();
 }
 
+namespace {
+
+using Cost = std::optional<Currency>; // none: the goods item has no cost price
+
+Cost costOf(const Row& r, QStringView column) {
+    return r.isNull(column) ? Cost() : Cost(r.money(column));
+}
+
+// The receipt rows of the goods item that its bills saved after place
+// `order` wrote, in the order written, each with its place (xh): read on
+// the item's index from the first ledger row saved after the place.
+QList<Row> receiptsSavedAfter(Db& db, const QString& spbh, qint64 order) {
+    const auto from = FirstLedgerRowAfter(db, order);
+    if (!from)
+        return {};
+    return db
+        .query(u"select z.id as id, z.djh as djh, z.dj as dj, z.sl as sl, z.zje as zje, z.qcbj as qcbj, "
+               u"z.qkcsl as qkcsl, x.id as xh from spzhd z cross join djxh x on x.djh=z.djh and x.bj=z.bj "
+               u"where z.spbh=? and z.bj='rk' and z.id>=? and x.id>? order by z.id"_s,
+               {spbh, *from, order})
+        .rows;
+}
+
+} // namespace
+
 CostRework PlanCostRework(Db& db, const QString& spbh, QStringView mark, const QString& billNo,
                           qint64 added) {
-    CostRework plan{spbh, {}, std::nullopt};
+    CostRework plan{spbh, {}, false, std::nullopt};
     const bool receipt = mark == ReceiptMark;
     const qint64 order = BillOrder(db, mark, billNo);
-    // The bill's own receipt rows and every receipt saved after it, in the
-    // order written. The receipts are found from the bills saved since, never
-    // from the goods item's years of rows before the bill.
-    const QList<Row> rows =
-        db.query(u"select z.id as id, z.djh as djh, z.dj as dj, z.sl as sl, z.zje as zje, z.qcbj as qcbj, "
-                 u"z.qkcsl as qkcsl, ? as xh from spzhd z where z.djh=? and z.bj='rk' and +z.spbh=? and ?=1 "
-                 u"union all select z.id, z.djh, z.dj, z.sl, z.zje, z.qcbj, z.qkcsl, x.id from djxh x "
-                 u"cross join spzhd z on z.djh=x.djh and z.bj=x.bj where x.id>? and x.bj='rk' and +z.spbh=? "
-                 u"order by 1"_s,
-                 {order, billNo, spbh, receipt ? 1 : 0, order, spbh})
-            .rows;
+    // The bill's own receipt rows and every receipt of the item saved after it.
+    QList<Row> rows;
+    if (receipt)
+        rows =
+            db.query(u"select id, djh, dj, sl, zje, qcbj, qkcsl, ? as xh from spzhd where djh=? and bj='rk' "
+                     u"and +spbh=? order by id"_s,
+                     {order, billNo, spbh})
+                .rows;
+    rows += receiptsSavedAfter(db, spbh, order);
     const auto current = db.first(u"select cbj from kcxx where spbh=?"_s, {spbh});
     if (rows.isEmpty() || !current)
         return plan;
@@ -218,13 +241,28 @@ CostRework PlanCostRework(Db& db, const QString& spbh, QStringView mark, const Q
                 added += r.integer(u"sl");
     }
 
-    const Currency now = current->money(u"cbj");
     // The chain as saved and the chain without the bill. What else moved the
     // cost between two receipts (a price protection, a cost set by hand) is
     // the gap between the cost a receipt met and the one the chain worked
     // out before it: the chain without the bill takes the same step there,
-    // so the averages after it work from it too.
-    Currency with = rows.front().money(u"qcbj"), without = with;
+    // so the averages after it work from it too. A cost of none stays none
+    // under a step, as the price protection leaves it.
+    Cost with = costOf(rows.front(), u"qcbj"), without = with;
+    const auto meet = [&](const Cost& met) {
+        if (!met || !with)
+            without = met;
+        else if (without)
+            *without += *met - *with;
+        with = met;
+    };
+    const auto average = [](const Cost& before, qint64 stock, const Row& r) -> Cost {
+        const qint64 sl = r.integer(u"sl");
+        if (stock == 0)
+            return r.money(u"dj");
+        if (stock + sl == 0)
+            return before;
+        return (r.money(u"zje") + before.value_or(Currency()) * stock) / (sl + stock);
+    };
     std::optional<qint64> changedFrom; // the first receipt after which the cost is not what it was
     for (const Row& r : rows) {
         if (r.value(u"qkcsl").isNull()) {
@@ -232,15 +270,9 @@ CostRework PlanCostRework(Db& db, const QString& spbh, QStringView mark, const Q
             plan.receipts.clear();
             return plan;
         }
-        const Currency met = r.money(u"qcbj");
-        without += met - with;
-        with = met;
-        const Currency price = r.money(u"dj"), amount = r.money(u"zje");
+        meet(costOf(r, u"qcbj"));
         const qint64 sl = r.integer(u"sl"), stock = r.integer(u"qkcsl");
-        if (stock == 0)
-            with = price;
-        else if (stock + sl != 0)
-            with = (amount + with * stock) / (sl + stock);
+        with = average(with, stock, r);
         if (receipt && r.text(u"djh") == billNo) {
             if (with != without && !changedFrom)
                 changedFrom = order;
@@ -253,7 +285,7 @@ CostRework PlanCostRework(Db& db, const QString& spbh, QStringView mark, const Q
                 u"删除本单后，入库单“%1”入库时商品（编号：%2）的库存总数将为%3，入库%4后为0，无法计算成本价，"
                 u"不能删除本单据！"_s.arg(r.text(u"djh"), spbh, QString::number(stockMet), QString::number(sl)));
         plan.receipts.append({r.integer(u"id"), without, stockMet});
-        without = stockMet == 0 ? price : (amount + without * stockMet) / (sl + stockMet);
+        without = average(without, stockMet, r);
         if (with != without && !changedFrom)
             changedFrom = r.integer(u"xh");
     }
@@ -266,31 +298,41 @@ CostRework PlanCostRework(Db& db, const QString& spbh, QStringView mark, const Q
                 spbh, BillKindName(used->text(u"bj")), used->text(u"djh")));
     }
     // A price protection may take the cost below every price, below zero too.
-    plan.cbj = without + (now - with);
-    plan.noCbj = receipt && plan.receipts.isEmpty() && now == with && rows.front().isNull(u"qcbj");
+    meet(costOf(*current, u"cbj"));
+    plan.setsCbj = true;
+    plan.cbj = without;
     return plan;
 }
 
 std::optional<Row> LaterCostUse(Db& db, const QString& spbh, qint64 order, bool receipts) {
-    const QString kinds = receipts ? u"'rk','xs','ts'"_s : u"'xs','ts'"_s;
-    const auto ledger = db.first(u"select x.id as xh, z.bj as bj, z.djh as djh from djxh x cross join spzhd z "
-                                 u"on z.djh=x.djh and z.bj=x.bj where x.id>? and x.bj in (%1) and +z.spbh=? "
-                                 u"order by x.id limit 1"_s.arg(kinds),
-                                 {order, spbh});
-    const auto count = db.first(u"select x.id as xh, 'pd' as bj, x.djh as djh from djxh x cross join "
-                                u"saved_pddinfo i on i.pddh=x.djh where x.id>? and x.id<? and x.bj='pd' and "
-                                u"+i.spbh=? order by x.id limit 1"_s,
-                                {order, ledger ? ledger->integer(u"xh") : std::numeric_limits<qint64>::max(),
-                                 spbh});
+    // The first of each kind on the item's index, the earliest of them.
+    std::optional<Row> ledger;
+    if (const auto from = FirstLedgerRowAfter(db, order))
+        for (const QString& kind :
+             receipts ? QStringList{u"rk"_s, u"xs"_s, u"ts"_s} : QStringList{u"xs"_s, u"ts"_s})
+            if (const auto r =
+                    db.first(u"select x.id as xh, z.bj as bj, z.djh as djh from spzhd z cross join "
+                             u"djxh x on x.djh=z.djh and x.bj=z.bj where z.spbh=? and z.bj=? and "
+                             u"z.id>=? and x.id>? order by z.id limit 1"_s,
+                             {spbh, kind, *from, order});
+                r && (!ledger || r->integer(u"xh") < ledger->integer(u"xh")))
+                ledger = r;
+    // Counts write no ledger rows: the item's count lines, each with its place.
+    const auto count =
+        db.first(u"select x.id as xh, 'pd' as bj, x.djh as djh from saved_pddinfo i cross join "
+                 u"djxh x on x.djh=i.pddh and x.bj='pd' where i.spbh=? and x.id>? and x.id<? "
+                 u"order by x.id limit 1"_s,
+                 {spbh, order, ledger ? ledger->integer(u"xh") : std::numeric_limits<qint64>::max()});
     return count ? count : ledger;
 }
 
 void ApplyCostRework(Db& db, const CostRework& plan) {
     for (const CostRework::Receipt& r : plan.receipts)
-        db.exec(u"update spzhd set qcbj=?, qkcsl=? where id=?"_s, {bindable(r.cbj), r.stock, r.id});
-    if (plan.cbj)
+        db.exec(u"update spzhd set qcbj=?, qkcsl=? where id=?"_s,
+                {r.cbj ? bindable(*r.cbj) : QVariant(), r.stock, r.id});
+    if (plan.setsCbj)
         db.exec(u"update kcxx set cbj=? where spbh=?"_s,
-                {plan.noCbj ? QVariant() : QVariant(bindable(*plan.cbj)), plan.spbh});
+                {plan.cbj ? bindable(*plan.cbj) : QVariant(), plan.spbh});
 }
 
 void RefuseStockUnderLaterProtection(Db& db, const QList<StockMove>& moves, QStringView mark,
@@ -310,10 +352,10 @@ void RefuseStockUnderLaterProtection(Db& db, const QList<StockMove>& moves, QStr
         // before the order was kept, then one on or after the bill's day).
         const QList<Row> protections =
             order > 0
-                ? db.query(u"select x.id as xh, g.djid as djid, sum(g.sl) as sl from djxh x cross join "
-                           u"saved_ghsjbinfo g on g.djid=x.djh where x.id>? and x.bj='jb' and +g.spbh=? "
+                ? db.query(u"select x.id as xh, g.djid as djid, sum(g.sl) as sl from saved_ghsjbinfo g cross "
+                           u"join djxh x on x.djh=g.djid and x.bj='jb' where g.spbh=? and x.id>? "
                            u"group by x.id, g.djid order by x.id"_s,
-                           {order, code})
+                           {code, order})
                       .rows
                 : db.query(u"select coalesce(x.id,0) as xh, g.djid as djid, sum(g.sl) as sl from "
                            u"saved_ghsjbinfo g left join djxh x on x.djh=g.djid and x.bj='jb' where g.spbh=? "
@@ -328,20 +370,23 @@ void RefuseStockUnderLaterProtection(Db& db, const QList<StockMove>& moves, QStr
             // The stock when the protection was saved: today's, less what
             // the bills saved since put in (receipts and sales returns, a
             // count's gain) and plus what they took out. Transfers leave it.
+            // Read from the item's own rows since, on its indexes.
             std::optional<qint64> then;
-            if (place > 0)
+            if (place > 0) {
                 then =
-                    now -
-                    db.scalar(
-                          u"select coalesce(sum(case when z.bj in ('rk','tk') then z.sl else -z.sl end),0) "
-                          u"from djxh x cross join spzhd z on z.djh=x.djh and z.bj=x.bj where x.id>? and "
-                          u"x.bj in ('rk','tk','xs','ts') and +z.spbh=?"_s,
-                          {place, code})
-                        .toLongLong() -
-                    db.scalar(u"select coalesce(sum(i.yksl),0) from djxh x cross join saved_pddinfo i on "
-                              u"i.pddh=x.djh where x.id>? and x.bj='pd' and +i.spbh=?"_s,
-                              {place, code})
-                        .toLongLong();
+                    now - db.scalar(u"select coalesce(sum(i.yksl),0) from saved_pddinfo i cross join djxh x "
+                                    u"on x.djh=i.pddh and x.bj='pd' where i.spbh=? and x.id>?"_s,
+                                    {code, place})
+                              .toLongLong();
+                if (const auto from = FirstLedgerRowAfter(db, place))
+                    *then -=
+                        db.scalar(
+                              u"select coalesce(sum(case when z.bj in ('rk','tk') then z.sl else -z.sl "
+                              u"end),0) from spzhd z cross join djxh x on x.djh=z.djh and x.bj=z.bj "
+                              u"where z.spbh=? and z.bj in ('rk','tk','xs','ts') and z.id>=? and x.id>?"_s,
+                              {code, *from, place})
+                            .toLongLong();
+            }
             if (then && *then - taken[code] >= p.integer(u"sl"))
                 continue;
             throw RemovalRefused(

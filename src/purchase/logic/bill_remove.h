@@ -105,28 +105,32 @@ QString SerialDateBefore(Db& db, QStringView mark, const QString& billNo, const 
 // back exactly the cost before it. What else moved the cost since (a price
 // protection, a cost set by hand) is kept as the difference it made where
 // it made it, so later receipts average over it as they did.
+// A goods item that never had a cost price has none (null), not 0: a receipt
+// that was the item's first leaves none behind it, and the receipt after it
+// met none.
 struct CostRework {
     QString spbh;
     struct Receipt {
         qint64 id = 0;
-        Currency cbj;
+        std::optional<Currency> cbj;
         qint64 stock = 0;
     };
     QList<Receipt> receipts;     // later receipts' ledger rows, as they would have met the goods
-    std::optional<Currency> cbj; // the cost price, when it changes
-    bool noCbj = false;          // back to none: the receipt was the item's first, nothing after it
+    bool setsCbj = false;        // the goods item's cost price is written
+    std::optional<Currency> cbj; // as this
 };
 // Works it out before the first write: `added` is what the bill added to the
 // goods item's stock (a receipt's own quantity is read from its rows).
 // Refuses when a later receipt would have met a stock it could not average
-// over.
+// over. Reads the item's receipts saved after the bill only, on its index.
 CostRework PlanCostRework(Db& db, const QString& spbh, QStringView mark, const QString& billNo, qint64 added);
 void ApplyCostRework(Db& db, const CostRework& plan);
 // The first bill saved after the place `order` that took the goods item's
 // cost price: a sale or a sales return (their profit), a count (its value),
 // with `receipts` a receipt too (its moving average may start from it).
 // Columns xh (its place), bj (its mark, "pd" a count) and djh. Read from
-// the bills saved since, so that it does not grow with the item's history.
+// the item's own rows saved since, so that it grows neither with the item's
+// history nor with the bills of other goods saved since.
 std::optional<Row> LaterCostUse(Db& db, const QString& spbh, qint64 order, bool receipts = false);
 // A supplier price protection protects no more than the goods item's stock
 // when it is entered. Refuses the removal of a bill that put the moves into

@@ -43,21 +43,7 @@ struct Later {
     QString mark, number;
 };
 
-// The first ledger row a bill saved after place `order` wrote, if any: a
-// bill's ledger rows are written by its save, each row past every row there
-// was, so every ledger row of a later bill lies from there on. The bills
-// after it are walked only up to the first that has ledger rows.
-std::optional<qint64> firstLedgerRowAfter(Db& db, qint64 order) {
-    const auto r = db.first(u"select (select min(z.id) from spzhd z where z.djh=x.djh and z.bj=x.bj) as id from "
-                            u"djxh x where x.id>? and exists (select 1 from spzhd z where z.djh=x.djh and "
-                            u"z.bj=x.bj) order by x.id limit 1"_s,
-                            {order});
-    if (!r)
-        return std::nullopt;
-    return r->integer(u"id");
-}
-
-// `firstLater` is firstLedgerRowAfter(order).
+// `firstLater` is FirstLedgerRowAfter(order).
 std::optional<Later> laterMovement(Db& db, const QString& mark, const QString& billNo, const QString& date,
                                    qint64 order, std::optional<qint64> firstLater, const MovedGoods& g) {
     const QVariantList after{order, order, date};
@@ -154,11 +140,22 @@ qint64 BillOrder(Db& db, QStringView mark, const QString& billNo) {
     return db.scalar(u"select id from djxh where djh=? and bj=?"_s, {billNo, mark.toString()}).toLongLong();
 }
 
+std::optional<qint64> FirstLedgerRowAfter(Db& db, qint64 order) {
+    const auto r =
+        db.first(u"select (select min(z.id) from spzhd z where z.djh=x.djh and z.bj=x.bj) as id from "
+                 u"djxh x where x.id>? and exists (select 1 from spzhd z where z.djh=x.djh and "
+                 u"z.bj=x.bj) order by x.id limit 1"_s,
+                 {order});
+    if (!r)
+        return std::nullopt;
+    return r->integer(u"id");
+}
+
 void RefuseLaterMovements(Db& db, QStringView markView, const QString& billNo, const QString& billDate,
                           const QList<MovedGoods>& moved) {
     const QString mark = markView.toString();
     const qint64 order = BillOrder(db, markView, billNo);
-    const std::optional<qint64> firstLater = firstLedgerRowAfter(db, order);
+    const std::optional<qint64> firstLater = FirstLedgerRowAfter(db, order);
     // A handset's holding is the handsets in it: with the bill's own serials
     // untouched since, other handsets of the holding coming and going leave
     // the removal exact, so goods with serials are judged by their serials.

@@ -36,6 +36,12 @@ void RecordBillOrder(Db& db, QStringView mark, const QString& billNo);
 // Where the bill stands in that order; 0 for a bill saved before the order
 // was kept (then everything with a known place counts as after it).
 qint64 BillOrder(Db& db, QStringView mark, const QString& billNo);
+// The first ledger row a bill saved after place `order` wrote, if any: a
+// bill's ledger rows are written by its save, each row past every row there
+// was, so every ledger row of a later bill lies from there on, and a goods
+// item's rows saved after the place are read on its indexes from there. The
+// bills after the place are walked only up to the first that has ledger rows.
+std::optional<qint64> FirstLedgerRowAfter(Db& db, qint64 order);
 
 // Refuses a save (SaveRefused, caption "错误", naming the item; `tail` ends
 // the text) whose line names a goods item that is no longer in the

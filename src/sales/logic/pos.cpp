@@ -203,16 +203,8 @@ void MovePosRowsOffSavedNumber(Db& db, const QString& billNo, const QString& com
     db.exec(u"update gdinfo set xsid=? where xsid=? and "_s + Own, {free, billNo, computer});
 }
 
-QString TakeCheckoutId(Db& db, const QString& computer) {
-    if (db.inTransaction())
-        throw std::logic_error("a checkout number is taken in a transaction of its own");
-    Transaction tx(db, Transaction::Lock::Immediate);
-    db.exec(u"insert into jzxh (computer) values (?)"_s, {computer});
-    const qint64 id = db.lastInsertId();
-    // The sequence remembers it; the row itself is of no further use.
-    db.exec(u"delete from jzxh where id=?"_s, {id});
-    tx.commit();
-    return QString::number(id);
+QString NewCheckoutId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 std::optional<PosRefusal> CheckPosWarehouse(Db& db, const QString& warehouse) {
@@ -527,8 +519,7 @@ PosSaved savePosSale(Db& db, const PosSale& sale, const std::function<void(const
     header.operatorName = sale.operatorName;
     // Each checkout is told apart from every other, also from a later one
     // that takes the same number after this one was never committed.
-    header.checkout =
-        sale.checkout.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : sale.checkout;
+    header.checkout = sale.checkout.isEmpty() ? NewCheckoutId() : sale.checkout;
 
     const QString date = sale.date.toString(u"yyyy-MM-dd"_s);
     const QString customer = sale.customer.trimmed();

@@ -214,7 +214,7 @@ struct PosSale {
     QString cashier;                              // the cashier label, into xsinfo.czy
     QString computerName;                         // the till's computer, whose working lines are sold
     QString operatorName;                         // CurrentOperator
-    QString checkout; // taken before the save (TakeCheckoutId); empty: the save names the checkout itself
+    QString checkout; // made before the save (NewCheckoutId); empty: the save makes one itself
 };
 struct PosSaved {
     QString billNo; // the number saved under (a taken one is replaced)
@@ -226,12 +226,12 @@ struct PosSaved {
     QString checkout;     // this checkout, kept with the sale (xsd.jzid): its ticket names it
 };
 
-// A number for one checkout, taken under the write lock in a transaction of
-// its own (never inside another) before the save begins: never handed out
-// twice, also when the save that took it is never committed, so that what
-// names it outside the file (its ticket's print job) names that checkout
-// alone.
-QString TakeCheckoutId(Db& db, const QString& computer);
+// The identity of one checkout: 128 random bits, as a version-4 UUID in
+// lower case. Made before the save begins, so that what names it outside
+// the file (its ticket's print job) is noted first. Nothing in the file
+// makes it: neither a restore of an older copy, nor another computer, nor a
+// later checkout gives it again.
+QString NewCheckoutId();
 
 // The tendered text against the amount due: empty ("请输入实收金额！"), no
 // money ("输入的数据不合法！请检查。"), short ("实收金额不能少于应收款！")

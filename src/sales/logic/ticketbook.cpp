@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
+#include <QUuid>
 
 #include <algorithm>
 #include <stdexcept>
@@ -25,10 +26,16 @@ std::runtime_error bookError(const QString& path, const QString& why) {
 } // namespace
 
 QString TicketJobTitle(const QString& computer, const QString& checkout) {
-    // The print system's list shows a title's first 39 bytes: the computer's
-    // name is cut to fit, never the checkout number that tells jobs apart.
+    // The print system's list shows a title's first 39 bytes: the checkout
+    // goes in whole, its 128 bits in 22 characters, and the computer's name
+    // is cut to what is left.
     constexpr int ListedBytes = 39;
-    QString title = u"小票 %1 "_s.arg(checkout);
+    const QUuid id(checkout);
+    const QString named = !id.isNull() && id.toString(QUuid::WithoutBraces) == checkout
+                              ? QString::fromLatin1(id.toRfc4122().toBase64(QByteArray::Base64UrlEncoding |
+                                                                            QByteArray::OmitTrailingEquals))
+                              : checkout;
+    QString title = u"小票 %1 "_s.arg(named);
     qsizetype bytes = title.toUtf8().size();
     for (const QChar c : computer) {
         const qsizetype more = QString(c).toUtf8().size();
@@ -111,18 +118,18 @@ void TicketBook::strike(const HeldTicket& ticket) {
 
 namespace {
 
-// Whether the checkout that noted the ticket saved its sale. A checkout
-// saves under the number it showed or, taken meanwhile, a later one of that
-// day. A job noted by an older version names only the number and the
-// computer: its sale is one of this till's saved without a checkout, by
-// that version.
-bool saleSaved(Db& db, const HeldTicket& t) {
+// Whether the checkout that noted the ticket saved its sale: a sale of this
+// computer that carries exactly that checkout. A job noted by an older
+// version names only the number and the computer: its sale is one of this
+// till's saved without a checkout, by that version.
+bool saleSaved(Db& db, const HeldTicket& t, const QString& computer) {
     if (t.checkout.isEmpty())
         return db.count(u"select count(*) from xsd d where d.xsid=? and d.jzid is null and exists "
                         u"(select 1 from xsinfo i where i.xsid=d.xsid and i.xsid_bak=?)"_s,
                         {t.billNo, t.key}) > 0;
-    return db.count(u"select count(*) from xsd where xsid>=? and xsid<=? and jzid=?"_s,
-                    {t.billNo, t.billNo.left(SalesNo.prefix.size() + 8) + u"9999"_s, t.checkout}) > 0;
+    return db.count(u"select count(*) from xsd d where d.jzid=? and exists "
+                    u"(select 1 from xsinfo i where i.xsid=d.xsid and i.xsid_bak=d.xsid || ?)"_s,
+                    {t.checkout, computer}) > 0;
 }
 
 } // namespace
@@ -135,7 +142,7 @@ QStringList SettleTicketBook(Db& db, TicketBook& book, const HeldJobs& jobs) {
     QString unlisted;
     for (const HeldTicket& t : book.tickets()) {
         try {
-            const bool sold = saleSaved(db, t);
+            const bool sold = saleSaved(db, t, book.computer());
             QStringList found;
             if (!t.job.isEmpty()) {
                 found << t.job;
@@ -143,7 +150,7 @@ QStringList SettleTicketBook(Db& db, TicketBook& book, const HeldJobs& jobs) {
                 if (!listed && unlisted.isEmpty()) {
                     try {
                         if (!jobs.list)
-                            throw std::runtime_error("无法查看打印队列。");
+                            throw std::runtime_error("无法查看所有打印机的打印队列。");
                         listed = jobs.list();
                     } catch (const std::exception& e) {
                         unlisted = QString::fromUtf8(e.what());
@@ -156,8 +163,11 @@ QStringList SettleTicketBook(Db& db, TicketBook& book, const HeldJobs& jobs) {
                     if (j.title == title)
                         found << j.id;
             }
-            for (const QString& job : found) {
-                const QString refused = (sold ? jobs.release : jobs.cancel)(job, t.printer);
+            for (qsizetype i = 0; i < found.size(); ++i) {
+                const QString& job = found[i];
+                // A checkout hands its ticket over once: a second job of its
+                // title is none of its sale's.
+                const QString refused = (sold && i == 0 ? jobs.release : jobs.cancel)(job, t.printer);
                 if (!refused.isEmpty())
                     qWarning("held ticket %s: %s", qPrintable(job), qPrintable(refused));
             }
@@ -179,7 +189,7 @@ TicketedSale savePosSaleWithTicket(Db& db, const PosSale& sale, TicketBook& book
         return result;
     }
     PosSale withTicket = sale;
-    withTicket.checkout = TakeCheckoutId(db, sale.computerName);
+    withTicket.checkout = NewCheckoutId();
     // Noted before anything is handed over: a till that ends from here on
     // leaves the note, and its job is found by its title.
     const HeldTicket noted{{}, sale.saleNo, DraftKey(sale.saleNo, sale.computerName), withTicket.checkout,

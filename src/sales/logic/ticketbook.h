@@ -1,15 +1,16 @@
 #pragma once
-// A sales ticket prints only for a sale in the books. The checkout takes a
-// checkout number of its own (TakeCheckoutId), notes it in the till's ticket
-// book, a small file beside the database, one per computer, hands the
-// ticket to the print system held under a title that names the computer and
-// that number, commits, and only then releases it. A till that ends in
-// between (killed, a power cut) leaves a held job that prints nothing, and
-// the note: its next opening or checkout settles it, found by its id, or by
-// its title when the till ended before it read the id. Released when the
-// checkout that noted it saved its sale, cancelled when not. A job is named
-// by its checkout, never by the sale number, which a later sale takes again
-// when the till ended before its commit.
+// A sales ticket prints only for a sale in the books. The checkout makes an
+// identity of its own (NewCheckoutId), notes it in the till's ticket book, a
+// small file beside the database, one per computer, hands the ticket to the
+// print system held under a title that names that identity and the
+// computer, commits, and only then releases it. A till that ends in between
+// (killed, a power cut) leaves a held job that prints nothing, and the
+// note: its next opening or checkout settles it, found by its id, or by its
+// title when the till ended before it read the id. Released only for the
+// sale of this computer that carries that very identity, cancelled
+// otherwise. A job is never named by the sale number, nor by anything the
+// file hands out: a later sale takes the number again when the till ended
+// before its commit, and a restore puts the file's counters back.
 #include "sales/logic/pos.h"
 
 #include <QList>
@@ -27,8 +28,8 @@ struct HeldTicket {
     QString printer;  // the printer it waits on; empty: the default one
 };
 
-// The title of the print job of a checkout's ticket: the computer and the
-// checkout number, within what the print system's list shows of a title
+// The title of the print job of a checkout's ticket: the checkout and the
+// computer, within what the print system's list shows of a title
 // (its first 39 bytes), so that it is found there again.
 QString TicketJobTitle(const QString& computer, const QString& checkout);
 
@@ -80,14 +81,17 @@ private:
     QString computer_;
 };
 
-// Releases the noted jobs whose sale is in the books, saved by the very
-// checkout that noted the job, and cancels the others: a sale that a later
-// checkout saved under the same number is not theirs. A note without a job
-// is looked up by its title in the print system's list: a list that holds
-// no such job strikes it. A job stays noted for the next time unless the
-// print system released or cancelled it, or answered that it holds it no
-// longer. Returns the reasons of those that stay, for the log. Reads only:
-// it waits on no other computer's lock while the print system answers.
+// Releases the noted jobs whose sale is in the books, a sale of this
+// computer saved by the very checkout that noted the job, and cancels the
+// others: a sale that a later checkout or another computer saved under the
+// same number is not theirs, nor is any after a restore took theirs out. A
+// note without a job is looked up by its title in the print system's list:
+// one job of that title is released at most, any other cancelled; a list
+// that holds no such job strikes the note. A job stays noted for the next
+// time unless the print system released or cancelled it, or answered that
+// it holds it no longer. Returns the reasons of those that stay, for the
+// log. Reads only: it waits on no other computer's lock while the print
+// system answers.
 QStringList SettleTicketBook(Db& db, TicketBook& book, const HeldJobs& jobs);
 
 // How the checkout hands its ticket over.
@@ -107,7 +111,7 @@ struct TicketedSale {
     bool stillHeld = false;
 };
 // The checkout with its ticket. Settles the book first (the till's next
-// checkout), then, with a ticket, takes a checkout number and notes it
+// checkout), then, with a ticket, makes the checkout's identity and notes it
 // before the save begins; `ticket` hands the ticket over held just before
 // the commit. A save that fails after the hand-over cancels the job; after
 // the commit the job is released and the note struck. Without a ticket the

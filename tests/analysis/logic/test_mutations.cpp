@@ -8,10 +8,13 @@
 #include "payroll/logic/payroll.h"
 #include "purchase/logic/bill_remove.h"
 #include "sales/logic/pos.h"
+#include "sales/logic/ticketbook.h"
 #include "stock/logic/stocktaking_remove.h"
 #include "stock/logic/transfer_remove.h"
 #include "support/logic/shopdriver.h"
 #include "support/logic/support.h"
+
+#include <QFile>
 
 #include <functional>
 #include <random>
@@ -1226,6 +1229,94 @@ TEST(RemovalRecordsTest, RemovalsOfAnEarlierVersionPass) {
         receiveMoveAndRemove();
         EXPECT_EQ(CheckShopInvariants(db), QStringList());
     }
+}
+
+// A checkout's identity is given once and nothing gives it again: the
+// till's are 128 random bits. A file of an older version keeps numbers its
+// sequence handed out, taken in one order and saved in the other, with the
+// sequence behind them.
+TEST_F(MutationTest, CheckoutIdentitiesThatCouldBeGivenAgainAreNamed) {
+#define NEWEST_TILL "(select max(id) from xsd where jzid is not null)"
+    const Fault random[] = {
+        {"checkout id 0", "update xsd set jzid='0' where id=" NEWEST_TILL, "is no checkout identity"},
+        {"checkout id 04", "update xsd set jzid='04' where id=" NEWEST_TILL, "is no checkout identity"},
+        {"checkout id in capitals", "update xsd set jzid=upper(jzid) where id=" NEWEST_TILL,
+         "is no checkout identity"},
+        {"checkout numbered in a file that keeps no sequence",
+         "update xsd set jzid='7' where id=" NEWEST_TILL, "keeps no sequence"},
+    };
+#undef NEWEST_TILL
+    EXPECT_EQ(missedFaults(db(), random, "checkout identities"), QStringList());
+
+    const Result tills = db().query(u"select id from xsd where jzid is not null order by id desc limit 2"_s);
+    ASSERT_EQ(tills.size(), 2);
+    db().exec(u"create table jzxh (id integer primary key autoincrement, computer text)"_s);
+    db().exec(u"insert into sqlite_sequence (name, seq) values ('jzxh', 5)"_s);
+    db().exec(u"update xsd set jzid='4' where id=?"_s, {tills.rows[0].value(u"id")});
+    db().exec(u"update xsd set jzid='5' where id=?"_s, {tills.rows[1].value(u"id")});
+    ASSERT_EQ(CheckShopInvariants(db()), QStringList());
+    const Fault numbered[] = {
+        {"checkout number past the sequence", "update xsd set jzid='6' where jzid='5'",
+         "past the numbers handed out"},
+        {"sequence set back by 2", "update sqlite_sequence set seq=seq-2 where name='jzxh'",
+         "past the numbers handed out"},
+        {"sequence row deleted", "delete from sqlite_sequence where name='jzxh'", "keeps no sequence"},
+        {"checkout number 0", "update xsd set jzid='0' where jzid='4'", "is no checkout identity"},
+        {"checkout number 04", "update xsd set jzid='04' where jzid='4'", "is no checkout identity"},
+    };
+    EXPECT_EQ(missedFaults(db(), numbered, "numbered checkouts"), QStringList());
+}
+
+// Each computer's ticket book notes checkouts of that computer: the sale a
+// note's checkout saved, when it is in the books, is that computer's. A
+// ticket whose release went unanswered and one of a checkout that never
+// reached the books (killed, or taken out by a restore) are sound.
+TEST_F(MutationTest, TicketBookNotesOfAnotherComputerAreNamed) {
+    const auto till = db().first(u"select d.xsid, d.jzid from xsd d where d.jzid is not null and exists "
+                                 u"(select 1 from xsinfo i where i.xsid=d.xsid and i.xsid_bak=d.xsid || 'PC-A') "
+                                 u"order by d.id desc limit 1"_s);
+    ASSERT_TRUE(till);
+    const QString sale = till->text(u"xsid"), checkout = till->text(u"jzid");
+    TicketBook book(db().path(), u"PC-A"_s);
+    book.note({u"小票机-5"_s, sale, sale + u"PC-A"_s, checkout, u"小票机"_s});
+    book.note({{}, u"XS201904029999"_s, u"XS201904029999PC-A"_s, NewCheckoutId(), {}});
+    ASSERT_EQ(CheckShopInvariants(db()), QStringList());
+
+    const struct {
+        const char* name;
+        QString computer;
+        QStringList note;
+        const char* named;
+    } faults[] = {
+        {"another computer's note of this till's checkout", u"PC-B"_s,
+         {u"小票机-6"_s, sale, sale + u"PC-B"_s, checkout, {}}, "a sale of another computer"},
+        {"note keyed on another computer", u"PC-A"_s,
+         {u"小票机-7"_s, sale, sale + u"PC-B"_s, NewCheckoutId(), {}}, "not on PC-A"},
+        {"note's checkout 04", u"PC-A"_s, {u"小票机-8"_s, sale, sale + u"PC-A"_s, u"04"_s, {}},
+         "is no checkout identity"},
+        {"note cut short", u"PC-A"_s, {u"小票机-9"_s, sale}, "unreadable"},
+    };
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.name);
+        QFile file(TicketBook(db().path(), f.computer).path());
+        QByteArray kept;
+        if (file.open(QIODevice::ReadOnly))
+            kept = file.readAll();
+        file.close();
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(f.note.join(u'\t').toUtf8() + '\n');
+        file.close();
+        const QString found = CheckShopInvariants(db()).join(u'\n');
+        if (kept.isEmpty()) {
+            file.remove();
+        } else {
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(kept);
+            file.close();
+        }
+        EXPECT_TRUE(found.contains(QString::fromUtf8(f.named))) << found.toStdString();
+    }
+    EXPECT_EQ(CheckShopInvariants(db()), QStringList());
 }
 
 // What the shop may hold at the edges of the rules: bills of large figures

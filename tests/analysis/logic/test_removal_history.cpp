@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace shop;
@@ -73,6 +74,19 @@ QStringList snapshot(Db& db) {
     return rows;
 }
 
+// Where two snapshots differ: the rows only in `got`, then under `wantHeading`
+// the rows only in `want`.
+QString rowsApart(const QStringList& got, const QStringList& want, const QString& wantHeading) {
+    QStringList extra, missing;
+    for (const QString& r : got)
+        if (!want.contains(r))
+            extra << r;
+    for (const QString& r : want)
+        if (!got.contains(r))
+            missing << r;
+    return u"only here:\n%1\n%2:\n%3"_s.arg(extra.join(u'\n'), wantHeading, missing.join(u'\n'));
+}
+
 using Removal = void (*)(Db&, const QString&);
 
 Removal removalOf(const QString& mark) {
@@ -108,6 +122,20 @@ protected:
         EXPECT_FALSE(db().inTransaction());
         EXPECT_EQ(snapshot(db()), before);
         EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+    }
+
+    // The shop saved again from the journal's steps.
+    QStringList savedAgain(const QList<ShopDriver::Step>& steps) {
+        TempProgram again;
+        ShopDriver replayed(again.db());
+        replayed.seedShop();
+        replayed.replay(steps);
+        return snapshot(again.db());
+    }
+    // The shop is the one saved again from the steps, told row by row where not.
+    void expectSavedAgain(const QList<ShopDriver::Step>& steps) {
+        const QStringList got = snapshot(db()), want = savedAgain(steps);
+        EXPECT_TRUE(got == want) << rowsApart(got, want, u"only saved again"_s).toStdString();
     }
 
     qint64 held(const QString& code, const QString& warehouse, const QString& supplier) {
@@ -293,6 +321,63 @@ const CostCase CostCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, CostPriceTest, ::testing::ValuesIn(CostCases),
                          [](const auto& c) { return std::string(c.param.name); });
 
+// Receipts of G1 into holdings of their own: each may go while the others
+// stand, and every removal leaves the shop saved without the receipts gone
+// so far, down to the cost price none of them ever set and the cost a
+// later receipt met.
+struct ReceiptsApart {
+    const char* name;
+    std::vector<std::function<QString(ShopDriver&)>> receipts;
+    std::vector<int> removed; // in this order
+};
+
+class ReceiptsApartTest : public RemovalHistoryTest, public ::testing::WithParamInterface<ReceiptsApart> {};
+
+TEST_P(ReceiptsApartTest, EachGoesAsIfItWasNeverEntered) {
+    const ReceiptsApart& c = GetParam();
+    QList<ShopDriver::Step> journal;
+    shop.journal = &journal;
+    QStringList numbers;
+    for (const auto& receive : c.receipts)
+        numbers << receive(shop);
+    for (int i : c.removed) {
+        SCOPED_TRACE(numbers[i].toStdString());
+        RemoveReceipt(db(), numbers[i]);
+        journal.removeIf([&](const ShopDriver::Step& s) { return s.billNo == numbers[i]; });
+        expectSavedAgain(journal);
+        EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+    }
+}
+
+void PrintTo(const ReceiptsApart& c, std::ostream* os) {
+    *os << c.name;
+}
+
+QString receiveG1(ShopDriver& s, const QString& supplier, const char* price, qint64 qty, const QDate& day,
+                  const QString& warehouse = Store) {
+    return s.receive(supplier, {{u"G1"_s, price, qty, {}, supplier}}, {}, day, warehouse);
+}
+
+const ReceiptsApart ReceiptsApartCases[] = {
+    {"FirstOfTwo",
+     {[](ShopDriver& s) { return receiveG1(s, u"甲"_s, "10", 5, Oct8); },
+      [](ShopDriver& s) { return receiveG1(s, u"乙"_s, "20", 3, Oct9); }},
+     {0, 1}},
+    // A first receipt at nothing sets a cost of 0, not none.
+    {"FirstAtNothing",
+     {[](ShopDriver& s) { return receiveG1(s, u"甲"_s, "0", 2, Oct8); },
+      [](ShopDriver& s) { return receiveG1(s, u"乙"_s, "7", 1, Oct9); }},
+     {0, 1}},
+    {"MiddleThenFirstOfThree",
+     {[](ShopDriver& s) { return receiveG1(s, u"甲"_s, "10", 5, Oct8); },
+      [](ShopDriver& s) { return receiveG1(s, u"乙"_s, "20", 3, Oct9); },
+      [](ShopDriver& s) { return receiveG1(s, u"甲"_s, "12", 4, Oct10, Branch); }},
+     {1, 0, 2}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReceiptsApartTest, ::testing::ValuesIn(ReceiptsApartCases),
+                         [](const auto& c) { return std::string(c.param.name); });
+
 // A receipt into another holding since averaged over the removed one's
 // stock: it is worked again as if saved alone; a sale since has its profit
 // from the cost of its day, which then stays, so the removal is refused.
@@ -436,17 +521,7 @@ struct OutOfOrder {
     std::function<QString(ShopDriver&)> first, second;
 };
 
-class OutOfOrderTest : public RemovalHistoryTest, public ::testing::WithParamInterface<OutOfOrder> {
-protected:
-    // The shop saved again from the journal's steps.
-    QStringList savedAgain(const QList<ShopDriver::Step>& steps) {
-        TempProgram again;
-        ShopDriver replayed(again.db());
-        replayed.seedShop();
-        replayed.replay(steps);
-        return snapshot(again.db());
-    }
-};
+class OutOfOrderTest : public RemovalHistoryTest, public ::testing::WithParamInterface<OutOfOrder> {};
 
 TEST_P(OutOfOrderTest, TheBillSavedLastGoesAndTheOtherWaitsForIt) {
     const OutOfOrder& c = GetParam();
@@ -680,20 +755,12 @@ void removeInEveryOrder(const SoldLine& c, ReturnRemovals& out) {
             ++out.mismatches;
             if (!out.firstMismatch.isEmpty())
                 continue;
-            QStringList extra, missing;
-            for (const QString& r : got)
-                if (!want.contains(r))
-                    extra << r;
-            for (const QString& r : want)
-                if (!got.contains(r))
-                    missing << r;
             QString removalOrder;
             for (int o : order)
                 removalOrder += QString::number(o + 1);
-            out.firstMismatch =
-                u"%1, after removing R%2 (order %3):\nonly here:\n%4\nnever entered:\n%5"_s.arg(
-                    QString::fromStdString(c.name), QString::number(i + 1), removalOrder, extra.join(u'\n'),
-                    missing.join(u'\n'));
+            out.firstMismatch = u"%1, after removing R%2 (order %3):\n"_s.arg(
+                                    QString::fromStdString(c.name), QString::number(i + 1), removalOrder) +
+                                rowsApart(got, want, u"never entered"_s);
         }
     } while (std::next_permutation(order.begin(), order.end()));
 }
@@ -1016,16 +1083,8 @@ void removeAlongTheYear(unsigned seed, int actions, QMap<QString, Outcome>& outc
             const QStringList got = snapshot(db), want = snapshot(again.db());
             if (got != want) {
                 ++mismatches;
-                QStringList extra, missing;
-                for (const QString& r : got)
-                    if (!want.contains(r))
-                        extra << r;
-                for (const QString& r : want)
-                    if (!got.contains(r))
-                        missing << r;
-                ADD_FAILURE() << "after removing " << billNo.toStdString() << "\nonly here:\n"
-                              << extra.join(u'\n').toStdString() << "\nonly replayed:\n"
-                              << missing.join(u'\n').toStdString();
+                ADD_FAILURE() << "after removing " << billNo.toStdString() << "\n"
+                              << rowsApart(got, want, u"only replayed"_s).toStdString();
                 return;
             }
         }

@@ -182,9 +182,10 @@ TEST_F(BillRemoveTest, TheRemovalsFindTheirRowsThroughIndexes) {
 
 // A goods item can have years of ledger rows in a holding, and a bill can be
 // removed years after its save: the removal's look for later movements
-// reads the holding's rows from the first ledger row saved after the bill
-// on, found by walking the save order only up to the first bill with ledger
-// rows; never the item's whole history, nor every bill saved since.
+// reads the holding's rows, and its cost rework the item's receipts, from
+// the first ledger row saved after the bill on, found by walking the save
+// order only up to the first bill with ledger rows; never the item's whole
+// history, nor every bill saved since.
 TEST_F(BillRemoveTest, TheLaterMovementCheckReadsAHoldingFromTheBillOn) {
     const QString rkid = receiveUsual();
     // Saved after it, moving none of its handsets or holdings.
@@ -200,16 +201,18 @@ TEST_F(BillRemoveTest, TheLaterMovementCheckReadsAHoldingFromTheBillOn) {
             EXPECT_FALSE(plan.contains(u"TEMP B-TREE"_s)) << plan.toStdString();
         }
         const bool afterTheBill = sql.contains(u"from djxh x where x.id>?"_s);
-        if (!sql.contains(u"from spzhd z where z.spbh=? and z.ck=?"_s) && !sql.contains(u"cross join spzhd z"_s) &&
-            !afterTheBill)
+        if (!sql.contains(u"from spzhd z where z.spbh=? and z.ck=?"_s) &&
+            !sql.contains(u"from spzhd z cross join djxh x"_s) && !afterTheBill)
             continue;
         ++checked;
         for (const QString& detail : PlanDetails(db(), sql)) {
             if (detail.contains(u"TABLE spzhd"_s)) {
                 holdingSince = holdingSince || detail.contains(u"idx_spzhd_holding_id"_s);
                 EXPECT_TRUE(detail.contains(u"idx_spzhd_holding_id (spbh=? AND ck=? AND ghs=? AND id>?)"_s) ||
+                            detail.contains(u"idx_spzhd_spbh_bj (spbh=? AND bj=? AND rowid>?)"_s) ||
                             detail.contains(u"idx_spzhd_djh_lr (djh=?)"_s))
-                    << detail.toStdString() << "\n" << sql.toStdString();
+                    << detail.toStdString() << "\n"
+                    << sql.toStdString();
             }
             if (detail.contains(u"TABLE djxh AS x"_s) && (sql.contains(u"cross join"_s) || afterTheBill)) {
                 EXPECT_TRUE(detail.contains(u"rowid>?"_s)) << detail.toStdString();

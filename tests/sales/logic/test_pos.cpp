@@ -974,7 +974,7 @@ TEST_F(PosTest, ATicketIsReleasedOnlyForACommittedSale) {
 // its checkout: the next settling finds the job by its title in the print
 // system's list and releases it when that checkout saved its sale, cancels
 // it when not; a note whose job the list does not hold is struck; without a
-// list the note stays. Checkout numbers are never handed out twice, also
+// list the note stays. Each checkout has an identity of its own, also
 // after a save that never committed, so a later checkout's sale never
 // releases a killed one's ticket.
 TEST_F(PosTest, AJobWhoseIdWasNeverReadIsFoundByItsTitle) {
@@ -1003,7 +1003,7 @@ TEST_F(PosTest, AJobWhoseIdWasNeverReadIsFoundByItsTitle) {
     struct Killed {};
     const auto killed = [&](const QString& job, bool committed) {
         PosSale s = sale();
-        s.checkout = TakeCheckoutId(db(), Pc);
+        s.checkout = NewCheckoutId();
         book.note({{}, s.saleNo, DraftKey(s.saleNo, Pc), s.checkout, TicketPrinter});
         try {
             savePosSale(db(), s, [&](const PosSaved& saved) {
@@ -1017,14 +1017,16 @@ TEST_F(PosTest, AJobWhoseIdWasNeverReadIsFoundByItsTitle) {
     };
     const QString rolledBack = killed(u"8"_s, false);
     const QString committed = killed(u"9"_s, true);
-    // Each checkout has a number of its own, also after one that never
+    // Each checkout has an identity of its own, also after one that never
     // committed: the sale in the books is the last one's alone.
     EXPECT_EQ(QSet<QString>({unanswered, rolledBack, committed}).size(), 3);
     EXPECT_EQ(db().scalar(u"select jzid from xsd where xsid=?"_s, {saleNo(1)}).toString(), committed);
     // Another till's job of the same number is not this till's.
     ps.queue.append({u"10"_s, TicketJobTitle(u"PC-B"_s, committed)});
+    // A second job under the committed checkout's title is none of its sale's.
+    ps.queue.append({u"11"_s, TicketJobTitle(Pc, committed)});
     // A note whose job never reached the print system.
-    book.note({{}, saleNo(5), saleNo(5) + Pc, TakeCheckoutId(db(), Pc), TicketPrinter});
+    book.note({{}, saleNo(5), saleNo(5) + Pc, NewCheckoutId(), TicketPrinter});
     ASSERT_EQ(book.tickets().size(), 4);
 
     // No list: every note stays.
@@ -1035,19 +1037,23 @@ TEST_F(PosTest, AJobWhoseIdWasNeverReadIsFoundByItsTitle) {
     ps.lists = true;
     EXPECT_TRUE(SettleTicketBook(db(), book, ps.jobs()).isEmpty());
     EXPECT_EQ(ps.released, QStringList{u"9"_s});
-    EXPECT_EQ(ps.cancelled, (QStringList{u"7"_s, u"8"_s}));
+    EXPECT_EQ(ps.cancelled, (QStringList{u"7"_s, u"8"_s, u"11"_s}));
     EXPECT_TRUE(book.tickets().isEmpty());
 }
 
 // The title fits what the print system's list shows of it (39 bytes): a
-// long computer name is cut, the checkout number never.
+// long computer name is cut, the checkout never; its 128 bits take 22
+// characters. A number of an older version's checkout stays as it was.
 TEST(TicketJobTitle, FitsTheQueuesListWithItsCheckoutWhole) {
+    const QString id = u"3f2504e0-4f89-41d3-9a0c-0305e82c3301"_s;
     const struct {
         QString computer, checkout, title;
     } cases[] = {
+        {u"TILL-P"_s, id, u"小票 PyUE4E-JQdOaDAMF6CwzAQ TILL-P"_s},
+        {u"收银台一号机"_s, id, u"小票 PyUE4E-JQdOaDAMF6CwzAQ 收银台"_s},
+        {QString(64, u'a'), id, u"小票 PyUE4E-JQdOaDAMF6CwzAQ "_s + QString(9, u'a')},
         {u"TILL-P"_s, u"57"_s, u"小票 57 TILL-P"_s},
         {u"收银台一号机收银台一号机收银台一号机"_s, u"123456"_s, u"小票 123456 收银台一号机收银"_s},
-        {QString(64, u'a'), u"9"_s, u"小票 9 "_s + QString(30, u'a')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.computer.toStdString());
@@ -1114,7 +1120,7 @@ TEST_F(PosTest, SettlingReleasesTicketsOfSavedSalesOnly) {
     PosSale theirs = sale(saleNo(2));
     theirs.computerName = u"PC-B"_s;
     EnterPosItem(db(), {saleNo(2), u"总仓"_s, u"李四"_s, Cashier, u"PC-B"_s}, u"B"_s);
-    savePosSale(db(), theirs);
+    const QString other = savePosSale(db(), theirs).checkout;
     enter(u"C"_s, saleNo(3));
     savePosSale(db(), sale(saleNo(3)));
     db().exec(u"update xsd set jzid=null where xsid=?"_s, {saleNo(3)}); // as an older version saved it
@@ -1127,6 +1133,8 @@ TEST_F(PosTest, SettlingReleasesTicketsOfSavedSalesOnly) {
     book.note({u"J4"_s, saleNo(1), key(1), mine, {}});
     book.note({u"J5"_s, saleNo(1), key(1), {}, {}});
     book.note({u"J6"_s, saleNo(3), key(3), {}, {}});
+    // The checkout of another computer's sale is none of this till's.
+    book.note({u"J7"_s, saleNo(2), key(2), other, {}});
     // Each computer keeps a book of its own.
     EXPECT_TRUE(TicketBook(db().path(), u"PC-B"_s).tickets().isEmpty());
     FakeJobs ps;
@@ -1135,12 +1143,12 @@ TEST_F(PosTest, SettlingReleasesTicketsOfSavedSalesOnly) {
     ps.gone = u"J4"_s;
     EXPECT_EQ(SettleTicketBook(db(), book, ps.jobs()).size(), 1);
     EXPECT_EQ(ps.released, (QStringList{u"J1"_s, u"J6"_s}));
-    EXPECT_EQ(ps.cancelled, (QStringList{u"J2"_s, u"J5"_s}));
+    EXPECT_EQ(ps.cancelled, (QStringList{u"J2"_s, u"J5"_s, u"J7"_s}));
     ASSERT_EQ(book.tickets().size(), 1);
     EXPECT_EQ(book.tickets().front().job, u"J3"_s);
     ps.unanswered.clear();
     EXPECT_TRUE(SettleTicketBook(db(), book, ps.jobs()).isEmpty());
-    EXPECT_EQ(ps.cancelled, (QStringList{u"J2"_s, u"J5"_s, u"J3"_s}));
+    EXPECT_EQ(ps.cancelled, (QStringList{u"J2"_s, u"J5"_s, u"J7"_s, u"J3"_s}));
     EXPECT_TRUE(book.tickets().isEmpty());
 }
 
@@ -1150,7 +1158,13 @@ TEST_F(PosTest, StatementsUseIndexes) {
         enter(u"A"_s);
         enter(u"G1"_s);
         ASSERT_TRUE(HoldSale(db(), hold(saleNo(1))));
-        savePosSale(db(), sale());
+        const QString checkout = savePosSale(db(), sale()).checkout;
+        // A held ticket is settled by its checkout.
+        TicketBook book(db().path(), Pc);
+        book.note({u"J1"_s, saleNo(1), saleNo(1) + Pc, checkout, {}});
+        FakeJobs ps;
+        SettleTicketBook(db(), book, ps.jobs());
+        EXPECT_EQ(ps.released, QStringList{u"J1"_s});
     });
     for (const QString& sql : statements) {
         // The name-or-code search is a "like" on both, which no index serves;

@@ -1,8 +1,8 @@
 #pragma once
 // Every kind of bill that a list removes, saved on the accessory G1 by the
 // shop driver and removed again, and the years of ledger rows G1 may have
-// before it: what the removal benchmark times and the test of a removal's
-// work shares. Needs the shop driver's library.
+// before it and the bills saved after it: what the removal benchmark times
+// and the test of a removal's work shares. Needs the shop driver's library.
 #include "purchase/logic/bill_remove.h"
 #include "purchase/logic/movementcheck.h"
 #include "rebate/logic/customer_pp.h"
@@ -14,6 +14,7 @@
 #include "support/logic/shopdriver.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace removals {
@@ -43,6 +44,39 @@ inline void AddLedgerHistory(Db& db, int rows, const QDate& day) {
         RecordBillOrder(db, receipt ? ReceiptMark : SalesMark, djh);
     }
     db.exec(u"update kcxx set cbj=10 where spbh=?"_s, {Code});
+    t.commit();
+}
+
+// `rows` receipts of one `code` from `supplier` into 总仓 saved after
+// everything there is, on the days from `day` on, each with its place in the
+// save order and the cost and stock it met; the goods item's stock and cost
+// and the holding as they leave them. Written as the saves write them,
+// without their bills: only what a removal reads of the history.
+inline void AddLaterReceipts(Db& db, int rows, const QString& code, const QString& supplier,
+                             const QDate& day) {
+    if (rows == 0)
+        return;
+    Transaction t(db);
+    const Row item = *db.first(u"select kcsl, cbj from kcxx where spbh=?"_s, {code});
+    qint64 stock = item.integer(u"kcsl");
+    std::optional<Currency> cost;
+    if (!item.isNull(u"cbj"))
+        cost = item.money(u"cbj");
+    for (int i = 0; i < rows; ++i) {
+        const QString djh = u"RKL%1"_s.arg(i, 6, 10, QChar(u'0'));
+        db.exec(u"insert into spzhd (bj, djlx, djh, kdrq, spbh, spmc, dj, sl, zje, ck, ghs, qcbj, qkcsl) "
+                u"values ('rk', '采购入库', ?, ?, ?, '配件', 10, 1, 10, ?, ?, ?, ?)"_s,
+                {djh, day.addDays(i / 40).toString(u"yyyy-MM-dd"_s), code, shop::Store, supplier,
+                 cost ? bindable(*cost) : QVariant(), stock});
+        RecordBillOrder(db, ReceiptMark, djh);
+        cost = stock == 0 ? Currency(10) : (Currency(10) + cost.value_or(Currency()) * stock) / (stock + 1);
+        ++stock;
+    }
+    db.exec(u"update kcxx set kcsl=?, cbj=? where spbh=?"_s, {stock, bindable(*cost), code});
+    if (db.exec(u"update sprkinfo set rksl=rksl+? where spbh=? and ck=? and ghs=?"_s,
+                {rows, code, shop::Store, supplier}) == 0)
+        db.exec(u"insert into sprkinfo (spbh, spmc, rksl, ck, ghs) values (?, '配件', ?, ?, ?)"_s,
+                {code, rows, shop::Store, supplier});
     t.commit();
 }
 

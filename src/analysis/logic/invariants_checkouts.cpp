@@ -1,0 +1,112 @@
+#include "analysis/logic/invariants_rules.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace invariants {
+
+namespace {
+
+// 128 random bits as the till writes them: a version-4 UUID in lower case.
+bool randomCheckout(const QString& id) {
+    static const QRegularExpression form(
+        u"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"_s);
+    return form.match(id).hasMatch();
+}
+
+// A number an older version took from the sequence of jzxh, as it wrote it.
+bool numberedCheckout(const QString& id) {
+    static const QRegularExpression form(u"^[1-9][0-9]{0,17}$"_s);
+    return form.match(id).hasMatch();
+}
+
+// The newest number the older version's sequence handed out; none while the
+// file keeps no such sequence.
+std::optional<qint64> checkoutSequence(Db& db) {
+    if (db.count(u"select count(*) from sqlite_master where name='sqlite_sequence'"_s) == 0)
+        return std::nullopt;
+    const QVariant seq = db.scalar(u"select max(seq) from sqlite_sequence where name='jzxh'"_s);
+    return seq.isNull() ? std::nullopt : std::optional(seq.toLongLong());
+}
+
+// What is wrong with a checkout identity as the file keeps it; empty when
+// it is one no one can give again.
+QString identityFault(const QString& id, const std::optional<qint64>& sequence) {
+    if (randomCheckout(id))
+        return {};
+    if (!numberedCheckout(id))
+        return u"is no checkout identity"_s;
+    if (!sequence)
+        return u"is numbered, and the file keeps no sequence that handed it out"_s;
+    if (id.toLongLong() > *sequence)
+        return u"is past the numbers handed out (%1): a later checkout would take it again"_s.arg(*sequence);
+    return {};
+}
+
+} // namespace
+
+// A checkout's identity is given once and nothing can give it again: 128
+// random bits, or, in a file of an older version, a number its sequence
+// handed out and keeps behind it. Each computer's ticket book notes only
+// checkouts of that computer: its sale's lines, when the sale is in the
+// books, carry the computer, and so does the note's key.
+void checkoutIdentities(Db& db, QStringList& out) {
+    const std::optional<qint64> sequence = checkoutSequence(db);
+    for (const Row& r : db.query(u"select xsid, jzid from xsd where jzid is not null order by id"_s).rows) {
+        const QString fault = identityFault(r.text(u"jzid"), sequence);
+        if (!fault.isEmpty())
+            out << u"xsd %1: checkout \u201c%2\u201d %3"_s.arg(r.text(u"xsid"), r.text(u"jzid"), fault);
+    }
+
+    const QString path = db.path();
+    if (path.isEmpty() || path.startsWith(u':'))
+        return;
+    const QDir folder = QFileInfo(path).absoluteDir();
+    const QString prefix = u"ticketjobs-"_s, suffix = u".txt"_s;
+    for (const QString& name : folder.entryList({prefix + u'*' + suffix}, QDir::Files, QDir::Name)) {
+        const QString computer = QUrl::fromPercentEncoding(
+            name.mid(prefix.size(), name.size() - prefix.size() - suffix.size()).toLatin1());
+        QFile f(folder.filePath(name));
+        if (!f.open(QIODevice::ReadOnly)) {
+            out << u"ticket book of %1: unreadable"_s.arg(computer);
+            continue;
+        }
+        int n = 0;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (line.isEmpty())
+                continue;
+            ++n;
+            const QStringList parts = QString::fromUtf8(line).split(u'\t');
+            const QString job = parts.value(0), billNo = parts.value(1), key = parts.value(2),
+                          checkout = parts.value(3);
+            const QString note = u"ticket book of %1, note %2"_s.arg(computer).arg(n);
+            // A note the till cannot read is a job it never settles.
+            if ((parts.size() != 3 && parts.size() != 5) || (job.isEmpty() && checkout.isEmpty())) {
+                out << note + u": unreadable"_s;
+                continue;
+            }
+            if (key != billNo + computer)
+                out << note + u": sale %1 keyed \u201c%2\u201d, not on %3"_s.arg(billNo, key, computer);
+            if (checkout.isEmpty())
+                continue;
+            if (const QString fault = identityFault(checkout, sequence); !fault.isEmpty())
+                out << note + u": checkout \u201c%1\u201d %2"_s.arg(checkout, fault);
+            for (const Row& s :
+                 db.query(u"select distinct d.xsid from xsd d join xsinfo i on i.xsid=d.xsid where "
+                          u"d.jzid=? and i.xsid_bak is not d.xsid || ? order by d.xsid"_s,
+                          {checkout, computer})
+                     .rows)
+                out << note + u": checkout \u201c%1\u201d saved %2, a sale of another computer"_s.arg(
+                                  checkout, s.text(u"xsid"));
+        }
+    }
+}
+
+} // namespace invariants
