@@ -1554,11 +1554,15 @@ END;
 -- triggers below in the transaction of every change, so that the salesman
 -- ranking of the whole ledger reads a row per salesman instead of years of
 -- ledger rows. n counts his rows (none: no row here). Each amount is kept
--- exactly, as a whole number of ten-thousandths (_w) and what a value holds
--- beyond four places (_r, 0 for every amount the program writes): summing
--- and taking away again leaves nothing behind. A value's ten-thousandths are
--- round(x*10000) mended by what x still differs from them: near the top of
--- the range x*10000 alone can round to a neighbour.
+-- exactly at every step, however far its rows take it: as whole
+-- ten-thousandths _h*10^16 + _w and what a value holds beyond four places
+-- (_r, 0 for every amount the program writes). _w stays below 10^16 either
+-- way, so that adding a row's figure never passes what an integer holds (the
+-- engine would turn it into a REAL and lose ten-thousandths for good); what
+-- it carries goes to _h. Summing and taking away again leaves nothing
+-- behind, in any order. A value's ten-thousandths are round(x*10000) mended
+-- by what x still differs from them: near the top of the range x*10000
+-- alone can round to a neighbour.
 CREATE TABLE ygz_tc_jsr (
   jsr TEXT PRIMARY KEY,
   n   INTEGER NOT NULL DEFAULT 0,
@@ -1568,27 +1572,36 @@ CREATE TABLE ygz_tc_jsr (
   gdtcje_w INTEGER NOT NULL DEFAULT 0, gdtcje_r REAL NOT NULL DEFAULT 0,
   sjtcje_w INTEGER NOT NULL DEFAULT 0, sjtcje_r REAL NOT NULL DEFAULT 0,
   lrtcje_w INTEGER NOT NULL DEFAULT 0, lrtcje_r REAL NOT NULL DEFAULT 0,
-  ztcje_w INTEGER NOT NULL DEFAULT 0, ztcje_r REAL NOT NULL DEFAULT 0
+  ztcje_w INTEGER NOT NULL DEFAULT 0, ztcje_r REAL NOT NULL DEFAULT 0,
+  zje_h INTEGER NOT NULL DEFAULT 0, lr_h INTEGER NOT NULL DEFAULT 0,
+  gdtcje_h INTEGER NOT NULL DEFAULT 0, sjtcje_h INTEGER NOT NULL DEFAULT 0,
+  lrtcje_h INTEGER NOT NULL DEFAULT 0, ztcje_h INTEGER NOT NULL DEFAULT 0
 );
 -- A ledger row taken in (k 1) or out (k -1) of its salesman's figures:
 -- written to, never read.
 CREATE VIEW ygz_tc_jsr_change AS
   SELECT jsr, 0 AS k, sl, zje, lr, gdtcje, sjtcje, lrtcje, ztcje FROM ygz_tc_info WHERE 0;
-CREATE TRIGGER ygz_tc_jsr_take INSTEAD OF INSERT ON ygz_tc_jsr_change WHEN new.jsr IS NOT NULL BEGIN
+CREATE TRIGGER ygz_tc_jsr_add INSTEAD OF INSERT ON ygz_tc_jsr_change WHEN new.jsr IS NOT NULL BEGIN
   INSERT OR IGNORE INTO ygz_tc_jsr (jsr) VALUES (new.jsr);
   UPDATE ygz_tc_jsr SET n=n+new.k,
       sl=sl+new.k*coalesce(new.sl,0),
-      zje_w=zje_w+new.k*(cast(round(coalesce(new.zje,0)*10000) as integer)+cast(round((coalesce(new.zje,0)-round(coalesce(new.zje,0)*10000)/10000)*10000) as integer)),
+      zje_h=zje_h+(zje_w+new.k*(cast(round(coalesce(new.zje,0)*10000) as integer)+cast(round((coalesce(new.zje,0)-round(coalesce(new.zje,0)*10000)/10000)*10000) as integer)))/10000000000000000,
+      zje_w=(zje_w+new.k*(cast(round(coalesce(new.zje,0)*10000) as integer)+cast(round((coalesce(new.zje,0)-round(coalesce(new.zje,0)*10000)/10000)*10000) as integer)))%10000000000000000,
       zje_r=zje_r+new.k*(coalesce(new.zje,0)-(cast(round(coalesce(new.zje,0)*10000) as integer)+cast(round((coalesce(new.zje,0)-round(coalesce(new.zje,0)*10000)/10000)*10000) as integer))/10000.0),
-      lr_w=lr_w+new.k*(cast(round(coalesce(new.lr,0)*10000) as integer)+cast(round((coalesce(new.lr,0)-round(coalesce(new.lr,0)*10000)/10000)*10000) as integer)),
+      lr_h=lr_h+(lr_w+new.k*(cast(round(coalesce(new.lr,0)*10000) as integer)+cast(round((coalesce(new.lr,0)-round(coalesce(new.lr,0)*10000)/10000)*10000) as integer)))/10000000000000000,
+      lr_w=(lr_w+new.k*(cast(round(coalesce(new.lr,0)*10000) as integer)+cast(round((coalesce(new.lr,0)-round(coalesce(new.lr,0)*10000)/10000)*10000) as integer)))%10000000000000000,
       lr_r=lr_r+new.k*(coalesce(new.lr,0)-(cast(round(coalesce(new.lr,0)*10000) as integer)+cast(round((coalesce(new.lr,0)-round(coalesce(new.lr,0)*10000)/10000)*10000) as integer))/10000.0),
-      gdtcje_w=gdtcje_w+new.k*(cast(round(coalesce(new.gdtcje,0)*10000) as integer)+cast(round((coalesce(new.gdtcje,0)-round(coalesce(new.gdtcje,0)*10000)/10000)*10000) as integer)),
+      gdtcje_h=gdtcje_h+(gdtcje_w+new.k*(cast(round(coalesce(new.gdtcje,0)*10000) as integer)+cast(round((coalesce(new.gdtcje,0)-round(coalesce(new.gdtcje,0)*10000)/10000)*10000) as integer)))/10000000000000000,
+      gdtcje_w=(gdtcje_w+new.k*(cast(round(coalesce(new.gdtcje,0)*10000) as integer)+cast(round((coalesce(new.gdtcje,0)-round(coalesce(new.gdtcje,0)*10000)/10000)*10000) as integer)))%10000000000000000,
       gdtcje_r=gdtcje_r+new.k*(coalesce(new.gdtcje,0)-(cast(round(coalesce(new.gdtcje,0)*10000) as integer)+cast(round((coalesce(new.gdtcje,0)-round(coalesce(new.gdtcje,0)*10000)/10000)*10000) as integer))/10000.0),
-      sjtcje_w=sjtcje_w+new.k*(cast(round(coalesce(new.sjtcje,0)*10000) as integer)+cast(round((coalesce(new.sjtcje,0)-round(coalesce(new.sjtcje,0)*10000)/10000)*10000) as integer)),
+      sjtcje_h=sjtcje_h+(sjtcje_w+new.k*(cast(round(coalesce(new.sjtcje,0)*10000) as integer)+cast(round((coalesce(new.sjtcje,0)-round(coalesce(new.sjtcje,0)*10000)/10000)*10000) as integer)))/10000000000000000,
+      sjtcje_w=(sjtcje_w+new.k*(cast(round(coalesce(new.sjtcje,0)*10000) as integer)+cast(round((coalesce(new.sjtcje,0)-round(coalesce(new.sjtcje,0)*10000)/10000)*10000) as integer)))%10000000000000000,
       sjtcje_r=sjtcje_r+new.k*(coalesce(new.sjtcje,0)-(cast(round(coalesce(new.sjtcje,0)*10000) as integer)+cast(round((coalesce(new.sjtcje,0)-round(coalesce(new.sjtcje,0)*10000)/10000)*10000) as integer))/10000.0),
-      lrtcje_w=lrtcje_w+new.k*(cast(round(coalesce(new.lrtcje,0)*10000) as integer)+cast(round((coalesce(new.lrtcje,0)-round(coalesce(new.lrtcje,0)*10000)/10000)*10000) as integer)),
+      lrtcje_h=lrtcje_h+(lrtcje_w+new.k*(cast(round(coalesce(new.lrtcje,0)*10000) as integer)+cast(round((coalesce(new.lrtcje,0)-round(coalesce(new.lrtcje,0)*10000)/10000)*10000) as integer)))/10000000000000000,
+      lrtcje_w=(lrtcje_w+new.k*(cast(round(coalesce(new.lrtcje,0)*10000) as integer)+cast(round((coalesce(new.lrtcje,0)-round(coalesce(new.lrtcje,0)*10000)/10000)*10000) as integer)))%10000000000000000,
       lrtcje_r=lrtcje_r+new.k*(coalesce(new.lrtcje,0)-(cast(round(coalesce(new.lrtcje,0)*10000) as integer)+cast(round((coalesce(new.lrtcje,0)-round(coalesce(new.lrtcje,0)*10000)/10000)*10000) as integer))/10000.0),
-      ztcje_w=ztcje_w+new.k*(cast(round(coalesce(new.ztcje,0)*10000) as integer)+cast(round((coalesce(new.ztcje,0)-round(coalesce(new.ztcje,0)*10000)/10000)*10000) as integer)),
+      ztcje_h=ztcje_h+(ztcje_w+new.k*(cast(round(coalesce(new.ztcje,0)*10000) as integer)+cast(round((coalesce(new.ztcje,0)-round(coalesce(new.ztcje,0)*10000)/10000)*10000) as integer)))/10000000000000000,
+      ztcje_w=(ztcje_w+new.k*(cast(round(coalesce(new.ztcje,0)*10000) as integer)+cast(round((coalesce(new.ztcje,0)-round(coalesce(new.ztcje,0)*10000)/10000)*10000) as integer)))%10000000000000000,
       ztcje_r=ztcje_r+new.k*(coalesce(new.ztcje,0)-(cast(round(coalesce(new.ztcje,0)*10000) as integer)+cast(round((coalesce(new.ztcje,0)-round(coalesce(new.ztcje,0)*10000)/10000)*10000) as integer))/10000.0)
     WHERE jsr=new.jsr;
   DELETE FROM ygz_tc_jsr WHERE jsr=new.jsr AND n=0;
@@ -1612,19 +1625,22 @@ CREATE TABLE ygz_tc_kh (
   n    INTEGER NOT NULL DEFAULT 0,
   sl   INTEGER NOT NULL DEFAULT 0,
   zje_w INTEGER NOT NULL DEFAULT 0, zje_r REAL NOT NULL DEFAULT 0,
-  lr_w INTEGER NOT NULL DEFAULT 0, lr_r REAL NOT NULL DEFAULT 0
+  lr_w INTEGER NOT NULL DEFAULT 0, lr_r REAL NOT NULL DEFAULT 0,
+  zje_h INTEGER NOT NULL DEFAULT 0, lr_h INTEGER NOT NULL DEFAULT 0
 );
 -- A ledger row taken in (k 1) or out (k -1) of its customer's figures:
 -- written to, never read.
 CREATE VIEW ygz_tc_kh_change AS
   SELECT khmc, 0 AS k, sl, zje, lr FROM ygz_tc_info WHERE 0;
-CREATE TRIGGER ygz_tc_kh_take INSTEAD OF INSERT ON ygz_tc_kh_change WHEN new.khmc IS NOT NULL BEGIN
+CREATE TRIGGER ygz_tc_kh_add INSTEAD OF INSERT ON ygz_tc_kh_change WHEN new.khmc IS NOT NULL BEGIN
   INSERT OR IGNORE INTO ygz_tc_kh (khmc) VALUES (new.khmc);
   UPDATE ygz_tc_kh SET n=n+new.k,
       sl=sl+new.k*coalesce(new.sl,0),
-      zje_w=zje_w+new.k*(cast(round(coalesce(new.zje,0)*10000) as integer)+cast(round((coalesce(new.zje,0)-round(coalesce(new.zje,0)*10000)/10000)*10000) as integer)),
+      zje_h=zje_h+(zje_w+new.k*(cast(round(coalesce(new.zje,0)*10000) as integer)+cast(round((coalesce(new.zje,0)-round(coalesce(new.zje,0)*10000)/10000)*10000) as integer)))/10000000000000000,
+      zje_w=(zje_w+new.k*(cast(round(coalesce(new.zje,0)*10000) as integer)+cast(round((coalesce(new.zje,0)-round(coalesce(new.zje,0)*10000)/10000)*10000) as integer)))%10000000000000000,
       zje_r=zje_r+new.k*(coalesce(new.zje,0)-(cast(round(coalesce(new.zje,0)*10000) as integer)+cast(round((coalesce(new.zje,0)-round(coalesce(new.zje,0)*10000)/10000)*10000) as integer))/10000.0),
-      lr_w=lr_w+new.k*(cast(round(coalesce(new.lr,0)*10000) as integer)+cast(round((coalesce(new.lr,0)-round(coalesce(new.lr,0)*10000)/10000)*10000) as integer)),
+      lr_h=lr_h+(lr_w+new.k*(cast(round(coalesce(new.lr,0)*10000) as integer)+cast(round((coalesce(new.lr,0)-round(coalesce(new.lr,0)*10000)/10000)*10000) as integer)))/10000000000000000,
+      lr_w=(lr_w+new.k*(cast(round(coalesce(new.lr,0)*10000) as integer)+cast(round((coalesce(new.lr,0)-round(coalesce(new.lr,0)*10000)/10000)*10000) as integer)))%10000000000000000,
       lr_r=lr_r+new.k*(coalesce(new.lr,0)-(cast(round(coalesce(new.lr,0)*10000) as integer)+cast(round((coalesce(new.lr,0)-round(coalesce(new.lr,0)*10000)/10000)*10000) as integer))/10000.0)
     WHERE khmc=new.khmc;
   DELETE FROM ygz_tc_kh WHERE khmc=new.khmc AND n=0;

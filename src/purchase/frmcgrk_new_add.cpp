@@ -16,6 +16,7 @@
 #include "masterdata/logic/namelists.h"
 #include "masterdata/quicklocate.h"
 #include "purchase/linefields.h"
+#include "purchase/lineform.h"
 #include "purchase/logic/billno.h"
 #include "purchase/logic/newgoods.h"
 #include "purchase/logic/serialmemo.h"
@@ -236,6 +237,9 @@ void Tfrmcgrk_new_add::save() {
             if (!box->checkValue())
                 return;
         }
+        if (!CheckedLineAmount({GoodsNamed(item.spmc, item.spbh), Edtjhjg, u"进货价格"_s, u"进货数量"_s},
+                               *Edtjhjg->money(), *Edtjhsl->whole()))
+            return;
         const QString computer = LocalComputerName();
         const QStringList serials = MemoLines(Meoch->toPlainText());
         if (!CheckSerialMemo(serials, Edtjhsl))

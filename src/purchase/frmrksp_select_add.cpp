@@ -40,7 +40,7 @@ void Tfrmrksp_select_add::ok() {
     if (!price)
         return;
     const auto quantity = checkedQuantity();
-    if (!quantity)
+    if (!quantity || !checkedAmount(*price, *quantity))
         return;
     const QStringList serials = MemoLines(MeoCh->toPlainText());
     bool staged = false;

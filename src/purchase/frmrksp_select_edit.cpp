@@ -81,7 +81,7 @@ void Tfrmrksp_select_edit::ok() {
         if (!price)
             return;
         const auto quantity = checkedQuantity();
-        if (!quantity)
+        if (!quantity || !checkedAmount(*price, *quantity))
             return;
         rows.edit();
         rows.setValue(u"peijian", Edtpeijian->text().trimmed());

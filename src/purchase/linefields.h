@@ -13,8 +13,9 @@ class QWidget;
 // A click into the box selects its whole text.
 void SelectAllOnClick(QLineEdit* box);
 
-// Digits and "."; blank becomes "0"; a text that is no money value is
-// refused on leaving. A click selects the whole text.
+// Digits and "." (typed, pasted or dropped); blank becomes "0"; a text
+// that is no money value is refused on leaving. A click selects the whole
+// text.
 NumberBox* MakePriceBox(QWidget* parent, const QString& name);
 // Digits only; blank or "0" becomes "1"; a text that is no whole number is
 // refused on leaving. A click selects the whole text.

@@ -5,6 +5,7 @@
 #include "kit/ui/msg.h"
 #include "kit/ui/numberbox.h"
 #include "kit/ui/widgets.h"
+#include "masterdata/logic/goods.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -43,6 +44,10 @@ void GoodsLabels::stage(DataSet& lines) const {
     lines.setValue(u"ys", ys->text());
     lines.setValue(u"dw", dw->text());
     lines.setValue(u"cd", cd->text());
+}
+
+QString GoodsLabels::named() const {
+    return GoodsNamed(spmc->text(), spbh->text());
 }
 
 void GoodsLabels::show(const QString& code, const QString& name, const QString& accessories,
@@ -87,4 +92,26 @@ std::optional<Currency> CheckedLinePrice(NumberBox* box) {
         return std::nullopt;
     }
     return price;
+}
+
+QString CaptionWord(QString caption) {
+    caption.remove(u'：');
+    caption.remove(u' ');
+    caption.remove(u'　');
+    return caption;
+}
+
+std::optional<Currency> CheckedLineAmount(const LineBoxes& line, Currency price, qint64 quantity) {
+    const QString what = line.goods + u'的', priceBox = CaptionWord(line.priceCaption);
+    std::optional<Currency> amount;
+    const bool kept = Msg::guard([&] {
+        KeptFigure(what + priceBox, price, ChangeBox(priceBox));
+        amount = KeptFigure(
+            what + u"金额"_s, [&] { return price * quantity; },
+            ChangeBox(priceBox + u'或' + CaptionWord(line.quantityCaption)));
+    });
+    if (kept)
+        return amount;
+    line.price->setFocus();
+    return std::nullopt;
 }

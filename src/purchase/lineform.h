@@ -37,6 +37,8 @@ struct GoodsLabels {
     }
     // The shown goods into the current row of a staging list.
     void stage(DataSet& lines) const;
+    // The shown goods as a refusal names them (GoodsNamed).
+    QString named() const;
 
 private:
     void show(const QString& spbh, const QString& spmc, const QString& peijian, const QString& ys,
@@ -53,3 +55,18 @@ QString PriceBoxText(Currency price);
 // The price typed (a blank price becomes 0); a text that is no money value
 // or a negative price is refused with the box's message and gets the focus.
 std::optional<Currency> CheckedLinePrice(NumberBox* box);
+
+// A box's caption as a refusal names the box: "数    量：" is 数量.
+QString CaptionWord(QString caption);
+
+// What a line dialog's refusal of a figure names: its goods, and its price
+// and quantity boxes by their captions.
+struct LineBoxes {
+    QString goods;
+    NumberBox* price;
+    QString priceCaption, quantityCaption;
+};
+// The line's amount, price times quantity, when the file keeps it and the
+// price exactly; otherwise a refusal that names the goods, the figure and
+// the box to change, and the price box gets the focus.
+std::optional<Currency> CheckedLineAmount(const LineBoxes& line, Currency price, qint64 quantity);

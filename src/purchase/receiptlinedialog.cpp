@@ -1,9 +1,10 @@
 #include "purchase/receiptlinedialog.h"
 
 #include "app/logic/dm.h"
-#include "kit/ui/msg.h"
 #include "kit/ui/moneybox.h"
+#include "kit/ui/msg.h"
 #include "kit/ui/numberbox.h"
+#include "masterdata/logic/goods.h"
 #include "masterdata/logic/namelists.h"
 #include "masterdata/quicklocate.h"
 #include "purchase/frmrksp_select_rkinfo.h"
@@ -120,6 +121,12 @@ void ReceiptLineDialog::done(int result) {
 
 std::optional<Currency> ReceiptLineDialog::checkedPrice() {
     return CheckedLinePrice(Edtjhjg);
+}
+
+std::optional<Currency> ReceiptLineDialog::checkedAmount(Currency price, qint64 quantity) {
+    return CheckedLineAmount(
+        {GoodsNamed(Lblspmc->text(), Lblspbh->text()), Edtjhjg, u"进货价格"_s, u"进货数量"_s}, price,
+        quantity);
 }
 
 std::optional<qint64> ReceiptLineDialog::checkedQuantity() {

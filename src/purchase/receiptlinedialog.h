@@ -48,6 +48,9 @@ protected:
     // a blank or 0 quantity 1); nothing after a message.
     std::optional<Currency> checkedPrice();
     std::optional<qint64> checkedQuantity();
+    // The line's amount; nothing after a message that names the figure the
+    // file cannot keep (see CheckedLineAmount).
+    std::optional<Currency> checkedAmount(Currency price, qint64 quantity);
     virtual void ok() = 0;
 
     QGridLayout* form_;    // the group box's rows; subclasses add the serial row

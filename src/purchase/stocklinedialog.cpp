@@ -176,6 +176,13 @@ std::optional<Currency> StockLineDialog::checkedPrice() {
     return CheckedLinePrice(price_);
 }
 
+std::optional<Currency> StockLineDialog::checkedAmount(Currency price, qint64 quantity) {
+    if (!price_)
+        return Currency();
+    return CheckedLineAmount({goods_.named(), price_, config_.priceCaption, config_.quantityCaption}, price,
+                             quantity);
+}
+
 StockLineEntryDialog::StockLineEntryDialog(const StockLineConfig& config, QWidget* parent)
     : StockLineDialog(config, config.entryCaption, u"1"_s, parent) {
     setObjectName(config_.entryName);
@@ -375,7 +382,7 @@ void StockLineEntryDialog::ok() {
         }
     }
     const auto price = checkedPrice();
-    if (!price)
+    if (!price || !checkedAmount(*price, *quantity))
         return;
     if (config_.entryRefusal) {
         QString refusal;
@@ -521,7 +528,7 @@ void StockLineEditDialog::ok() {
             return;
         }
         const auto price = checkedPrice();
-        if (!price)
+        if (!price || !checkedAmount(*price, *quantity))
             return;
         rows.edit();
         if (price_) {

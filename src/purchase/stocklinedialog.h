@@ -102,6 +102,9 @@ protected:
     void done(int result) override;
     // The price typed (a blank price is 0); nothing after a message.
     std::optional<Currency> checkedPrice();
+    // The line's price times `quantity`; nothing after a message that names
+    // the figure the file cannot keep (see CheckedLineAmount).
+    std::optional<Currency> checkedAmount(Currency price, qint64 quantity);
     // The quantity typed, a whole number other than 0; nothing after a
     // message.
     std::optional<qint64> checkedQuantity();

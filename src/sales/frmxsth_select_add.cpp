@@ -203,7 +203,7 @@ void Tfrmxsth_select_add::ok() {
         return;
     }
     const auto price = checkedPrice();
-    if (!price)
+    if (!price || !checkedAmount(*price, *quantity))
         return;
     bool written = false;
     Msg::guard([&] {

@@ -153,6 +153,38 @@ TEST_F(GridTest, SumsPastTheRangeShowExactAndAFooterBeyondThemSaysSo) {
     EXPECT_EQ(grid.footerText(2), u"超出计算范围"_s);
 }
 
+// 1678 of the largest figure the file keeps pass what the program computes
+// (2^63 ten-thousandths) on the way; with three taken away again the column
+// ends within it. Its footer is that exact total whatever the order of the
+// rows, and of either sign.
+TEST_F(GridTest, AFooterIsTheExactSumInEveryRowOrderAndSign) {
+    db->execScript(u"create table big (k integer, a real);"
+                   "with recursive n(i) as (select 1 union all select i+1 from n where i<1678) "
+                   "insert into big select i, 549755813887.9999 from n;"
+                   "insert into big values (1000, -549755813887.9999), (1000, -549755813887.9999),"
+                   "(1000, -549755813887.9999);"_s);
+    struct Case {
+        const char* name;
+        const char16_t* sign;
+        const char16_t* order;
+        const char16_t* footer;
+    };
+    const Case cases[] = {
+        {"the smallest first", u"", u"je", u"920840988262399.83"},
+        {"the largest first", u"", u"je desc", u"920840988262399.83"},
+        {"the smallest between", u"", u"k", u"920840988262399.83"},
+        {"negative, the smallest first", u"-", u"je", u"-920840988262399.83"},
+        {"negative, the largest first", u"-", u"je desc", u"-920840988262399.83"},
+        {"negative, the largest between", u"-", u"k", u"-920840988262399.83"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ds->open(u"select k as spmc, null as lb, %1a as je, null as bxq from big order by %2"_s.arg(
+            QString::fromUtf16(c.sign), QString::fromUtf16(c.order)));
+        EXPECT_EQ(grid.footerText(2), QString::fromUtf16(c.footer));
+    }
+}
+
 // A serial longer than a handset's, or years of bills summed, outgrow the
 // width a column was given: the column grows to show the value whole. Names
 // may be cut, and small values leave the widths alone.

@@ -285,6 +285,30 @@ TEST_F(ReportData, SumsPastTheRangePrintExact) {
     EXPECT_TRUE(printed().contains(u"库存合计：超出计算范围"_s));
 }
 
+// A total whose rows pass what the program computes on the way prints the
+// same exact figure in any order of its rows, and of either sign.
+TEST_F(ReportData, ASumIsTheSameInEveryRowOrder) {
+    db->execScript(u"with recursive n(i) as (select 1 union all select i+1 from n where i<1678) "
+                   "insert into goods (spmc, kcsl, sj) select '甲', i, 549755813887.9999 from n;"
+                   "insert into goods (spmc, kcsl, sj) values ('乙', 1000, -549755813887.9999),"
+                   "('乙', 1000, -549755813887.9999), ('乙', 1000, -549755813887.9999);"_s);
+    const QString layout = listTemplate().replace(u"[SUM(kcsl)]"_s, u"[SUM(sj)]"_s);
+    for (const QString sign : {u""_s, u"-"_s})
+        for (const QString order : {u"sj"_s, u"sj desc"_s, u"kcsl"_s}) {
+            SCOPED_TRACE((sign + order).toStdString());
+            data->open(u"select spmc, kcsl, %1sj as sj from goods order by %2"_s.arg(sign, order));
+            Report r;
+            r.loadFromText(layout);
+            r.setDataSet(data.get());
+            r.prepare();
+            QString last;
+            for (int p = 0; p < r.pageCount(); ++p)
+                last = r.pageText(p);
+            EXPECT_TRUE(last.contains(u"库存合计："_s + sign + u"920840988262399.8325"_s))
+                << last.right(200).toStdString();
+        }
+}
+
 TEST_F(ReportData, WithoutRowsTheHeadersAndSummaryStillPrint) {
     data->open(u"select * from goods"_s);
     Report r;

@@ -146,6 +146,8 @@ struct SaveCheck {
     QString message;
     Msg::Icon icon;
     const char* focus;
+    const char* box = "Edtjj"; // where `jj` is typed
+    QString caption = QStringLiteral("提示");
 };
 
 // "Box" starts with B, but B is the short code of 部: the lookup decides, the
@@ -175,6 +177,10 @@ TEST_F(GoodsDialogTest, TypedUnitIsResolvedByTheLookupOnly) {
 }
 
 TEST_F(GoodsDialogTest, SaveChecksInOrder) {
+    const auto pastTheRange = [](const QString& box) {
+        return u"商品“n”（编号：A1）的%1 549755813888 太大，超出了本软件能准确计算和记录的范围（最大为 "
+               u"549755813887.9999）！没有保存，请修改%1。"_s.arg(box);
+    };
     const SaveCheck checks[] = {
         {"no code", u" "_s, u""_s, u""_s, u"x"_s, u"请填写商品的编号！"_s, Msg::Icon::Information, "Edtspbh"},
         {"quote in code", u"A'1"_s, u""_s, u""_s, u"0"_s, u"商品编号中不能出现引号！"_s,
@@ -187,6 +193,13 @@ TEST_F(GoodsDialogTest, SaveChecksInOrder) {
          Msg::Icon::Warning, "Edtlb"},
         {"pasted text in a price", u"A1"_s, u"n"_s, u"手机"_s, u"1.2.3"_s,
          u"输入的不是货币型数据！请检查。"_s, Msg::Icon::Error, "Edtjj"},
+        // A price the file cannot keep exactly is named with its goods and box.
+        {"cost past the range", u"A1"_s, u"n"_s, u"手机"_s, u"549755813888"_s, pastTheRange(u"预设进价"_s),
+         Msg::Icon::Error, "Edtjj", "Edtjj", u"错误"_s},
+        {"retail past the range", u"A1"_s, u"n"_s, u"手机"_s, u"549755813888"_s, pastTheRange(u"预设售价"_s),
+         Msg::Icon::Error, "Edtsj", "Edtsj", u"错误"_s},
+        {"wholesale past the range", u"A1"_s, u"n"_s, u"手机"_s, u"549755813888"_s,
+         pastTheRange(u"预设批发价"_s), Msg::Icon::Error, "Edtpfj", "Edtpfj", u"错误"_s},
     };
     SpzlAddMode = true;
     for (const SaveCheck& c : checks) {
@@ -197,12 +210,12 @@ TEST_F(GoodsDialogTest, SaveChecksInOrder) {
         Find<QLineEdit>(&dlg, u"Edtspbh"_s)->setText(c.code);
         Find<QLineEdit>(&dlg, u"Edtspmc"_s)->setText(c.name);
         Find<QComboBox>(&dlg, u"Edtlb"_s)->setEditText(c.category);
-        Find<QLineEdit>(&dlg, u"Edtjj"_s)->setText(c.jj);
+        Find<QLineEdit>(&dlg, QString::fromLatin1(c.box))->setText(c.jj);
         messages.clear();
         click(&dlg, u"BtnSave"_s);
         ASSERT_EQ(messages.shown().size(), 1);
         EXPECT_EQ(messages.last().text, c.message);
-        EXPECT_EQ(messages.last().caption, u"提示"_s);
+        EXPECT_EQ(messages.last().caption, c.caption);
         EXPECT_EQ(messages.last().icon, c.icon);
         EXPECT_EQ(dlg.focusWidget(), Find(&dlg, QString::fromLatin1(c.focus)));
         EXPECT_EQ(db().count(u"select count(*) from kcxx"_s), 0);

@@ -1,6 +1,7 @@
 #include "salewindow.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QListWidget>
 
@@ -111,6 +112,53 @@ TEST_F(SaleWindowTest, EntryRefusesWhatTheHoldingCannotGive) {
         EXPECT_EQ(messages.texts(), QStringList{c.message});
     }
     EXPECT_EQ(lines().rowCount(), 0);
+}
+
+// A price or an amount the file cannot keep exactly is refused at OK in
+// words that name the goods, the figure and the box to change, and nothing
+// is staged; a price below zero pasted into the box is refused by the box,
+// as the till's price box does.
+TEST_F(SaleWindowTest, EntryNamesAFigurePastTheRangeAndItsBox) {
+    open();
+    header();
+    const QString past = u"太大，超出了本软件能准确计算和记录的范围（最大为 549755813887.9999）！"_s;
+    const struct {
+        const char* what;
+        QString price, qty, message;
+    } cases[] = {
+        {"the price", u"549755813888"_s, u"1"_s,
+         u"商品“耳机”（编号：G1）的销售单价 549755813888 "_s + past + u"没有保存，请修改销售单价。"_s},
+        {"the amount", u"300000000000"_s, u"2"_s,
+         u"商品“耳机”（编号：G1）的金额 600000000000 "_s + past + u"没有保存，请修改销售单价或销售数量。"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        bool open = false;
+        modals.then([&](QDialog& picker) { pick(picker, u"G1"_s); }).then([&](QDialog& d) {
+            Type(Find(&d, u"Edtxsjg"_s), c.price);
+            Type(Find(&d, u"Edtxssl"_s), c.qty);
+            Click(Find(&d, u"Btnok"_s));
+            open = d.isVisible();
+        });
+        click(u"BtnAddSP"_s);
+        EXPECT_TRUE(open);
+        EXPECT_EQ(messages.texts(), QStringList{c.message});
+    }
+    EXPECT_EQ(lines().rowCount(), 0);
+
+    QString pasted;
+    modals.then([&](QDialog& picker) { pick(picker, u"G1"_s); }).then([&](QDialog& d) {
+        auto* price = Find<QLineEdit>(&d, u"Edtxsjg"_s);
+        price->setText(u"20"_s);
+        price->selectAll();
+        QApplication::clipboard()->setText(u"-549755813887.9999"_s);
+        price->paste();
+        pasted = price->text();
+        d.reject();
+    });
+    click(u"BtnAddSP"_s);
+    EXPECT_EQ(pasted, u"20"_s);
 }
 
 // From the keyboard: Enter walks from the price and the quantity to the box

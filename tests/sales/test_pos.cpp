@@ -523,7 +523,9 @@ TEST_F(PosTest, LineBoxesRefuseWhatIsNotAFigure) {
         {u"Edtsl", u"12.34567", u"输入的不是整数！请检查。"_s},
         // 10^11 at quantity 1 is kept; ten of them are not.
         {u"Edtdj", u"100000000000", {}},
-        {u"Edtsl", u"10", MoneyOverflow().text()},
+        {u"Edtsl", u"10",
+         u"第1行商品“耳机”（编号：G1）的金额 1000000000000 太大，超出了本软件能准确计算和记录的范围（最大为 "
+         u"549755813887.9999）！没有保存，请修改数量。"_s},
     };
     for (const auto& c : cases) {
         const QString box = QString::fromUtf16(c.box);

@@ -310,7 +310,7 @@ Statement Ranking(RankingKind kind, const RankingCriteria& criteria, int count) 
     if (fromTotals) {
         sql += u"sl"_s;
         for (const QString& f : figures)
-            sql += u",money_of(%1_w,%1_r) as %1"_s.arg(f);
+            sql += u",money_of(%1_w,%1_r,%1_h) as %1"_s.arg(f);
         sql += u" from "_s + r.totals;
     } else {
         sql += u"sum(sl) as sl"_s;

@@ -4,6 +4,7 @@
 #include "analysis/logic/invariants_rules.h"
 #include "kit/db/cells.h"
 #include "kit/db/db.h"
+#include "kit/db/moneysum.h"
 #include "kit/db/pragmascope.h"
 #include "purchase/logic/paymode.h"
 
@@ -559,7 +560,8 @@ private:
 // A salesman's figures of the month as the rows of the month hold them.
 struct Figures {
     qint64 sl = 0;
-    Currency zje, lr, ztcje;
+    // A salesman's month may pass what Currency holds and come back.
+    MoneyTotal zje, lr, ztcje;
 };
 
 // The figures here and of the bills are summed row by row, exactly: a sum of
@@ -646,7 +648,7 @@ void ledgerTotals(Db& db, const QString& table, const QString& key, const QStrin
     const int kept = int(amounts.size());
     struct Totals {
         qint64 n = 0, sl = 0;
-        QList<Currency> sums;
+        QList<MoneyTotal> sums;
     };
     KeyTable<Totals> ledger;
     EachRow(db, u"select %1, sl, %2 from ygz_tc_info where %1 is not null"_s.arg(key, amounts.join(u", "_s)),
@@ -660,7 +662,7 @@ void ledgerTotals(Db& db, const QString& table, const QString& key, const QStrin
             });
     QString columns = key + u", n, sl"_s;
     for (const QString& a : amounts)
-        columns += u", %1_w, %1_r"_s.arg(a);
+        columns += u", %1_w, %1_r, %1_h"_s.arg(a);
     QSet<QByteArray> seen;
     EachRow(db, u"select %1 from %2 order by %3"_s.arg(columns, table, key), [&](const Cells& c) {
         seen.insert(c.utf8(0).toByteArray());
@@ -677,7 +679,16 @@ void ledgerTotals(Db& db, const QString& table, const QString& key, const QStrin
                        .arg(t->n)
                        .arg(t->sl);
         for (int i = 0; i < kept; ++i) {
-            const Currency total = Currency::fromRaw(c.integer(3 + 2 * i)) + c.money(4 + 2 * i);
+            // A part the engine turned into a REAL lost its ten-thousandths.
+            const int w = 3 + 3 * i, r = w + 1, h = w + 2;
+            if (c.type(w) != SQLITE_INTEGER || c.type(h) != SQLITE_INTEGER) {
+                out << u"%1: %2 kept as %3 and %4, no longer whole ten-thousandths"_s.arg(
+                    name, amounts[i], c.text(w), c.text(h));
+                continue;
+            }
+            MoneyTotal total;
+            total.addRaw(__int128{c.integer(h)} * KeptCarry + c.integer(w));
+            total += c.money(r);
             if (total != t->sums[i])
                 out << u"%1: %2 %3, its ygz_tc_info rows %4"_s.arg(name, amounts[i], total.toString(),
                                                                    t->sums[i].toString());
@@ -1884,12 +1895,13 @@ private:
 
 } // namespace
 
-QStringList CheckShopInvariants(Db& db) {
+namespace {
+
+void checkShop(Db& db, QStringList& out) {
     // The rules walk every table and index of the shop: a cache that holds
     // what one walk reads keeps each page from being read and deciphered
     // again for every row that looks it up.
     const PragmaScope cache(db, u"cache_size"_s, -262144);
-    QStringList out;
     // What the database says of its own file comes before any figure read from it.
     fileIntegrity(db, out);
     {
@@ -1951,6 +1963,24 @@ QStringList CheckShopInvariants(Db& db) {
     ppModes(db, out);
     employeeBillRows(db, out);
     figuresInRange(db, out);
+}
+
+} // namespace
+
+QStringList CheckShopInvariants(Db& db) {
+    QStringList out;
+    // A figure a rule cannot work out (one past what the program computes)
+    // or any other fault of its own is reported with what was found before
+    // it: the checker reports, it never throws.
+    try {
+        checkShop(db, out);
+    } catch (const std::exception& e) {
+        const auto* failed = dynamic_cast<const DbError*>(&e);
+        const auto* refused = dynamic_cast<const SaveRefused*>(&e);
+        out << u"the rules after these were not judged: %1"_s.arg(failed    ? failed->text()
+                                                                  : refused ? refused->text()
+                                                                            : QString::fromUtf8(e.what()));
+    }
     return out;
 }
 
@@ -1967,8 +1997,8 @@ QStringList CheckFreshPay(Db& db, const QString& month) {
         return out;
     // Each line's commission is the sum of the salesman's rows of the month.
     for (const Row& r : db.query(u"select xm, tcje from ygz_info where yf=? order by gh"_s, {month}).rows) {
-        const Currency rowsSum = rows.value(r.text(u"xm")).ztcje;
-        if (r.money(u"tcje") != rowsSum)
+        const MoneyTotal rowsSum = rows.value(r.text(u"xm")).ztcje;
+        if (MoneyTotal(r.money(u"tcje")) != rowsSum)
             out << u"ygz_info %1 %2: tcje %3, ygz_tc_info ztcje %4"_s.arg(
                 month, r.text(u"xm"), r.money(u"tcje").toString(), rowsSum.toString());
     }

@@ -52,11 +52,20 @@ const Sequenced SequencedTables[] = {
 // Tables that the program keeps from the rows of others: made by an
 // upgrade, one is filled from those rows at once, in the upgrade's
 // transaction, to hold what the program would have kept since the first row.
+// One kept by a trigger (`keeper`) that an earlier version wrote otherwise
+// is filled again, once, when the trigger is made anew: what the earlier one
+// kept may be wrong.
 struct Derived {
     const char16_t* table;
     QStringList (*fill)();
     const char16_t* what; // the step, as the notice says it
+    // The trigger that keeps it: a file whose table an earlier trigger kept
+    // otherwise has it filled again, once.
+    const char16_t* keeper = nullptr;
 };
+
+// Triggers of an earlier version that newer ones replaced.
+const char16_t* const ReplacedTriggers[] = {u"ygz_tc_jsr_take"};
 
 // Each key's figures over the commission ledger, as the triggers of `table`
 // keep them (see the schema).
@@ -64,9 +73,8 @@ QString ledgerTotals(const QString& table, const QString& key, const QStringList
     QString columns = key + u",n,sl"_s, values = key + u",count(*),sum(coalesce(sl,0))"_s;
     for (const QString& f : amounts) {
         const QString x = u"coalesce(%1,0)"_s.arg(f);
-        columns += u",%1_w,%1_r"_s.arg(f);
-        const QString exact = ExactTenThousandthsSql(x);
-        values += u",sum(%1),total(%2-%1/10000.0)"_s.arg(exact, x);
+        columns += u",%1_w,%1_r,%1_h"_s.arg(f);
+        values += u',' + KeptSumFillSql(x);
     }
     return u"insert into %1 (%2) select %3 from ygz_tc_info where %4 is not null group by %4"_s.arg(
         table, columns, values, key);
@@ -125,7 +133,7 @@ QStringList soldRecordsBoughtBack() {
     return out;
 }
 
-const Derived DerivedTables[] = {{u"ygz_tc_jsr", &salesmanTotals, u"汇总各业务员的提成"},
+const Derived DerivedTables[] = {{u"ygz_tc_jsr", &salesmanTotals, u"汇总各业务员的提成", u"ygz_tc_jsr_add"},
                                  {u"ygz_tc_kh", &customerTotals, u"汇总各客户的销售"},
                                  {u"hgjl", &soldRecordsBoughtBack, u"整理回购手机的销售记录"}};
 
@@ -189,7 +197,8 @@ bool AddedByALaterVersion(const QString& table, const QString& column) {
         u"ygz_tc_info.lrtc"_s, u"templssp.xsjlid"_s, u"xsthinfo.xsjlid"_s, u"xsd.jzid"_s,
         u"pddinfo.pdxh"_s,   u"sqlite_sequence"_s,     u"tempygb_stale"_s,    u"tempygb_state"_s,
         u"djsc"_s,           u"tempygb_fill"_s,    u"ygz_tc_jsr"_s,       u"hgjl"_s,
-        u"ygz_tc_kh"_s};
+        u"ygz_tc_kh"_s,      u"ygz_tc_jsr.zje_h"_s, u"ygz_tc_jsr.lr_h"_s, u"ygz_tc_jsr.gdtcje_h"_s,
+        u"ygz_tc_jsr.sjtcje_h"_s, u"ygz_tc_jsr.lrtcje_h"_s, u"ygz_tc_jsr.ztcje_h"_s};
     return added.contains(column.isEmpty() ? table.toLower() : table.toLower() + u'.' + column.toLower());
 }
 
@@ -221,6 +230,10 @@ Missing missingFrom(Db& db) {
                     m.filled.append({QString::fromUtf16(d.what), d.fill()});
             continue;
         }
+        for (const Derived& d : DerivedTables)
+            if (d.keeper && table.compare(QString::fromUtf16(d.table), Qt::CaseInsensitive) == 0 &&
+                !haveTriggers.contains(QString::fromUtf16(d.keeper)))
+                m.filled.append({QString::fromUtf16(d.what), QStringList{u"delete from "_s + table} + d.fill()});
         for (const Sequenced& seq : SequencedTables)
             if (table.compare(QString::fromUtf16(seq.table), Qt::CaseInsensitive) == 0 &&
                 autoIncrements(t.text(u"sql")) &&
@@ -245,6 +258,9 @@ Missing missingFrom(Db& db) {
     for (const char16_t* name : Replaced)
         if (haveIndexes.contains(QString::fromUtf16(name)))
             m.dropped << u"drop index if exists %1"_s.arg(QString::fromUtf16(name));
+    for (const char16_t* name : ReplacedTriggers)
+        if (haveTriggers.contains(QString::fromUtf16(name)))
+            m.dropped << u"drop trigger if exists %1"_s.arg(QString::fromUtf16(name));
     // Those of one table one after another, while its pages are still in
     // the cache from the one before.
     QList<std::pair<QString, QString>> indexes;
@@ -301,7 +317,7 @@ QList<UpgradeStep> UpgradeSteps(Db& db) {
     add(u"添加新版本的数据表"_s, m.tables);
     add(u"为数据表添加新版本的栏目"_s, m.columns);
     add(u"重建单据的保存顺序表"_s, m.rebuilt);
-    add(u"删除不再使用的索引"_s, m.dropped);
+    add(u"删除不再使用的索引和触发器"_s, m.dropped);
     for (qsizetype i = 0; i < m.indexes.size(); ++i)
         add(u"建立查询用的索引（%1/%2）"_s.arg(i + 1).arg(m.indexes.size()), {m.indexes[i]});
     add(u"建立视图和触发器"_s, m.viewsAndTriggers);

@@ -17,6 +17,14 @@ void ThrowMoneyOverflow() {
     throw MoneyOverflow();
 }
 
+void RefuseFigure(const QString& what, const std::optional<Currency>& value, const QString& advice) {
+    throw MoneyOverflow(what + (value ? u' ' + value->toString() + u' ' : QString()), advice);
+}
+
+QString ChangeBox(const QString& box) {
+    return QStringLiteral("没有保存，请修改%1。").arg(box);
+}
+
 namespace {
 
 // A Currency in a QVariant (a sum past what a REAL keeps exactly, as a
@@ -182,6 +190,38 @@ QString Currency::toString2() const {
     const std::uint64_t a = cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
     QString s = QString::number(a / 100) + u'.' + QString::number(a % 100).rightJustified(2, u'0');
     return cents < 0 ? u'-' + s : s;
+}
+
+std::optional<Currency> MoneyTotal::money() const {
+    if (!fits(raw_))
+        return std::nullopt;
+    return Currency::fromRaw(static_cast<std::int64_t>(raw_));
+}
+
+Currency MoneyTotal::value() const {
+    const std::optional<Currency> m = money();
+    if (!m)
+        ThrowMoneyOverflow();
+    return *m;
+}
+
+QString MoneyTotal::toString() const {
+    if (const std::optional<Currency> m = money())
+        return m->toString();
+    // Past 64 bits: the digits of the magnitude, the last four after the point.
+    unsigned __int128 a =
+        raw_ < 0 ? 0 - static_cast<unsigned __int128>(raw_) : static_cast<unsigned __int128>(raw_);
+    QString digits;
+    while (a != 0) {
+        digits.prepend(QChar(u'0' + static_cast<int>(a % 10)));
+        a /= 10;
+    }
+    QString frac = digits.right(4);
+    digits.chop(4);
+    while (frac.endsWith(u'0'))
+        frac.chop(1);
+    const QString s = frac.isEmpty() ? digits : digits + u'.' + frac;
+    return raw_ < 0 ? u'-' + s : s;
 }
 
 Currency operator*(Currency a, Currency b) {

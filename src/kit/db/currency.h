@@ -110,4 +110,67 @@ private:
     std::int64_t raw_ = 0;
 };
 
+// An exact sum of amounts that may run past what Currency holds on the way
+// (a column of large figures of both signs): whatever the order they are
+// added in, the sum is the same, and only the end must fit.
+class MoneyTotal {
+public:
+    constexpr MoneyTotal() = default;
+    constexpr explicit MoneyTotal(Currency c) : raw_(c.raw()) {}
+    constexpr MoneyTotal& operator+=(Currency c) {
+        raw_ += c.raw();
+        return *this;
+    }
+    // `times` the amount, as a quantity times a price.
+    constexpr MoneyTotal& add(Currency c, std::int64_t times) {
+        raw_ += __int128{c.raw()} * times;
+        return *this;
+    }
+    // Whole ten-thousandths, as read from a column that keeps them.
+    constexpr MoneyTotal& addRaw(__int128 raw) {
+        raw_ += raw;
+        return *this;
+    }
+    constexpr __int128 raw() const { return raw_; }
+    // The sum, none when Currency cannot hold it.
+    std::optional<Currency> money() const;
+    // The sum; MoneyOverflow when Currency cannot hold it.
+    Currency value() const;
+    // The exact figure, past what Currency holds too: "12.5", "-0.0001".
+    QString toString() const;
+    constexpr auto operator<=>(const MoneyTotal&) const = default;
+
+private:
+    __int128 raw_ = 0;
+};
+
+// Refuses (MoneyOverflow) a figure the file cannot keep exactly, in words
+// that name it: `what` says whose figure and which ("第2行商品“G1”（编号：
+// G1）的金额"), its amount follows when it could be worked out at all, and
+// `advice` says what was not done and what to change (ChangeBox).
+[[noreturn]] void RefuseFigure(const QString& what, const std::optional<Currency>& value,
+                               const QString& advice);
+// "没有保存，请修改<box>。": the advice that names the box or figure to change.
+QString ChangeBox(const QString& box);
+
+// The figure `work` works out, when the file keeps it exactly; otherwise
+// refused as RefuseFigure says, also when working it out passes what the
+// program computes.
+template <class Work> Currency KeptFigure(const QString& what, Work&& work, const QString& advice) {
+    std::optional<Currency> value;
+    try {
+        value = work();
+    } catch (const MoneyOverflow&) {
+    }
+    if (!value || !value->storable())
+        RefuseFigure(what, value, advice);
+    return *value;
+}
+// The same of a figure already worked out.
+inline Currency KeptFigure(const QString& what, Currency value, const QString& advice) {
+    if (!value.storable())
+        RefuseFigure(what, value, advice);
+    return value;
+}
+
 Q_DECLARE_METATYPE(Currency)

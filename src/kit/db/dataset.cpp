@@ -1376,14 +1376,15 @@ Currency DataSet::sum(QStringView column) const {
     if (!columns_)
         return {};
     const Column& c = store_[columns_->index(column)];
-    Currency total;
+    // Wide on the way: rows of both signs in any order give the one sum.
+    MoneyTotal total;
     for (int r = 0; r < rowsIn(); ++r) {
         const int at = stored(r);
         switch (c.kindAt(at)) {
         case Column::Null:
             break;
         case Column::Integer:
-            total += Currency(1) * static_cast<qint64>(c.wide[at]);
+            total.add(Currency(1), static_cast<qint64>(c.wide[at]));
             break;
         case Column::Real:
             total += Currency::fromDouble(std::bit_cast<double>(c.wide[at]));
@@ -1393,7 +1394,7 @@ Currency DataSet::sum(QStringView column) const {
             break;
         }
     }
-    return total;
+    return total.value();
 }
 
 void DataSet::append() {

@@ -136,7 +136,8 @@ public:
 
     // Sorts the loaded rows; equal keys keep their order. Null sorts first.
     void sort(const QList<SortKey>& keys);
-    // The sum of a column over the loaded rows.
+    // The exact sum of a column over the loaded rows, whatever their order;
+    // MoneyOverflow when it (or a figure) is past what Currency holds.
     Currency sum(QStringView column) const;
 
     State state() const { return state_; }

@@ -11,9 +11,9 @@
 using namespace Qt::StringLiterals;
 
 Currency SumMoney(Db& db, const QString& sql, const QVariantList& params) {
-    Currency sum;
+    MoneyTotal sum;
     db.forEachRow(sql, params, [&](sqlite3_stmt* st) { sum += Cells(st).money(0); });
-    return sum;
+    return sum.value();
 }
 
 int AddToMoney(Db& db, QStringView table, QStringView keyColumn, const QVariant& key,
@@ -46,6 +46,19 @@ QString ExactTenThousandthsSql(const QString& x) {
     return QStringLiteral(
                "(cast(round(%1*10000) as integer)+cast(round((%1-round(%1*10000)/10000)*10000) as integer))")
         .arg(x);
+}
+
+QString KeptSumAddSql(const QString& f, const QString& k, const QString& x) {
+    const QString exact = ExactTenThousandthsSql(x);
+    // The rest takes the figure and gives what passes KeptCarry either way
+    // to the carried part: both stay whole numbers the engine keeps.
+    const QString rest = u"(%1_w+%2*%3)"_s.arg(f, k, exact);
+    return u"%1_h=%1_h+%2/%3,\n      %1_w=%2%%3,\n      %1_r=%1_r+%4*(%5-%6/10000.0)"_s.arg(
+        f, rest, QString::number(KeptCarry), k, x, exact);
+}
+
+QString KeptSumFillSql(const QString& x) {
+    return u"kept_sum(%1,0),total(%2-%1/10000.0),kept_sum(%1,1)"_s.arg(ExactTenThousandthsSql(x), x);
 }
 
 namespace {
@@ -126,19 +139,56 @@ void moneySumFinal(sqlite3_context* context) {
     resultMoney(context, s->whole, s->beyond);
 }
 
-// money_of(w, r): the figure of w whole ten-thousandths and r beyond them,
-// as a table keeps a running sum (see the schema), given as money_sum gives
-// its sum. A w the engine could no longer keep as a whole number (it turns
-// a sum past 64 bits into a REAL) is past what Currency holds.
-void moneyOf(sqlite3_context* context, int, sqlite3_value** argv) {
+// money_of(w, r[, h]): the figure of h*KeptCarry + w whole ten-thousandths
+// and r beyond them, as a table keeps a running sum (see the schema), given
+// as money_sum gives its sum. A part the engine could no longer keep as a
+// whole number (it turns a sum past 64 bits into a REAL) is past what
+// Currency holds.
+void moneyOf(sqlite3_context* context, int argc, sqlite3_value** argv) {
     const int type = sqlite3_value_type(argv[0]);
     if (type == SQLITE_NULL) {
         sqlite3_result_null(context);
         return;
     }
-    const __int128 whole = type == SQLITE_INTEGER ? __int128{sqlite3_value_int64(argv[0])}
-                                                  : (__int128{1} << 64); // past any Currency
+    constexpr __int128 past = __int128{1} << 64; // past any Currency
+    __int128 whole = type == SQLITE_INTEGER ? __int128{sqlite3_value_int64(argv[0])} : past;
+    if (argc > 2 && whole != past) {
+        const int carried = sqlite3_value_type(argv[2]);
+        if (carried == SQLITE_INTEGER)
+            whole += __int128{sqlite3_value_int64(argv[2])} * KeptCarry;
+        else if (carried != SQLITE_NULL)
+            whole = past;
+    }
     resultMoney(context, whole, sqlite3_value_double(argv[1]));
+}
+
+// kept_sum(t, part): the exact sum of the whole numbers t, split as a kept
+// running sum holds it (see money_of): part 0 its rest below KeptCarry, part
+// 1 how many KeptCarry it holds, both with the sign of the sum.
+struct KeptSumState {
+    __int128 whole;
+    sqlite3_int64 part;
+};
+
+void keptSumStep(sqlite3_context* context, int, sqlite3_value** argv) {
+    auto* s = static_cast<KeptSumState*>(sqlite3_aggregate_context(context, sizeof(KeptSumState)));
+    if (!s) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    s->part = sqlite3_value_int64(argv[1]);
+    if (sqlite3_value_type(argv[0]) != SQLITE_NULL)
+        s->whole += sqlite3_value_int64(argv[0]);
+}
+
+void keptSumFinal(sqlite3_context* context) {
+    const auto* s = static_cast<KeptSumState*>(sqlite3_aggregate_context(context, 0));
+    if (!s) {
+        sqlite3_result_int64(context, 0);
+        return;
+    }
+    const __int128 part = s->part == 0 ? s->whole % KeptCarry : s->whole / KeptCarry;
+    sqlite3_result_int64(context, static_cast<sqlite3_int64>(part));
 }
 
 } // namespace
@@ -147,8 +197,11 @@ void RegisterMoneySum(sqlite3* connection) {
     for (int args : {1, 2})
         sqlite3_create_function_v2(connection, "money_sum", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                    nullptr, &moneySumStep, &moneySumFinal, nullptr);
-    sqlite3_create_function_v2(connection, "money_of", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &moneyOf,
-                               nullptr, nullptr, nullptr);
+    for (int args : {2, 3})
+        sqlite3_create_function_v2(connection, "money_of", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   &moneyOf, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(connection, "kept_sum", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               nullptr, &keptSumStep, &keptSumFinal, nullptr);
 }
 
 std::optional<Currency> MoneyCarried(const char* bytes, int size) {

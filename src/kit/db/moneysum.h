@@ -23,9 +23,15 @@ struct sqlite3;
 // ten-thousandth apart, it comes back exact as its text in a BLOB, which the
 // engine's arithmetic reads as a number and the program as the Currency it
 // is (MoneyCarried); past what Currency holds, the statement fails with
-// MoneySumTooLargeText. The connection also has money_of(w, r), the same of
-// a running sum a table keeps as whole ten-thousandths w and a REAL rest r.
+// MoneySumTooLargeText. The connection also has money_of(w, r[, h]), the
+// same of a running sum a table keeps as whole ten-thousandths
+// h*KeptCarry + w and a REAL rest r, and kept_sum(t, part), which sums whole
+// ten-thousandths t exactly into those parts (0: w, 1: h).
 void RegisterMoneySum(sqlite3* connection);
+
+// The unit of the carried part of a kept running sum: its rest stays below
+// it, so that adding one figure to the rest never passes 64 bits.
+inline constexpr std::int64_t KeptCarry = 10'000'000'000'000'000;
 
 // The sum a BLOB carries past the largest amount the file keeps (above);
 // none for any other BLOB.
@@ -63,3 +69,16 @@ int AddToMoney(Db& db, QStringView table, QStringView keyColumn, const QVariant&
 // SQL. round(x*10000) alone rounds twice and near the top of the range
 // gives a neighbour; what x still differs from that mends it.
 QString ExactTenThousandthsSql(const QString& x);
+
+// A running sum that a table keeps exactly by triggers, past 64 bits and
+// back (see ygz_tc_jsr in the schema): its figure `f` is held in columns
+// f_w (whole ten-thousandths below KeptCarry), f_h (how many KeptCarry) and
+// f_r (a REAL, what values hold beyond four places); money_of(f_w,f_r,f_h)
+// reads it. Every such table is written and filled by the two below, so
+// that one scheme serves them all.
+// The assignments of an UPDATE that add `k` (1 or -1) times the REAL figure
+// `x` (not null) to the kept sum `f`, as a trigger writes them.
+QString KeptSumAddSql(const QString& f, const QString& k, const QString& x);
+// The values of f_w, f_r, f_h, in that order, over the rows of a group
+// whose figures are `x` (not null): the kept sum filled at once.
+QString KeptSumFillSql(const QString& x);

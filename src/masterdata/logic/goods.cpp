@@ -38,6 +38,11 @@ void setColumns(DataSet& grid, const GoodsItem& item) {
 
 } // namespace
 
+QString GoodsNamed(const QString& name, const QString& code, int row) {
+    const QString goods = QStringLiteral("商品“%1”（编号：%2）").arg(name, code);
+    return row > 0 ? QStringLiteral("第%1行").arg(row) + goods : goods;
+}
+
 bool GoodsCodeExists(Db& db, const QString& code) {
     return db.count(QStringLiteral("select count(*) as BH_Count from kcxx where spbh=?"), {code}) > 0;
 }

@@ -55,6 +55,10 @@ inline constexpr GoodsCascadeStep GoodsRenameCascade[] = {
 };
 // clang-format on
 
+// A goods item as a refusal names it: 商品“name”（编号：code）, after
+// 第row行 for a line of a bill's grid (row from 1).
+QString GoodsNamed(const QString& name, const QString& code, int row = 0);
+
 enum class GoodsSave { Saved, Duplicate };
 
 bool GoodsCodeExists(Db& db, const QString& code);

@@ -107,6 +107,15 @@ bool numberShaped(const QString& text) {
     return number.match(text).hasMatch();
 }
 
+// A cell as a refusal quotes it: a long one by its start and its length,
+// so that the message stays readable whatever the sheet holds.
+QString quoted(const QString& cell) {
+    constexpr qsizetype Whole = 24, Start = 20;
+    if (cell.size() <= Whole)
+        return u"“%1”"_s.arg(cell);
+    return u"“%1…”（共%2个字符）"_s.arg(cell.left(Start), QString::number(cell.size()));
+}
+
 // `message` names the spreadsheet row as %1; the header is row 1.
 QString fault(int dataRow, const QString& message) {
     return message.arg(dataRow + 1);
@@ -133,14 +142,14 @@ QString checkCell(Db& db, Field field, const QString& v, int row, QHash<QString,
         if (v.isEmpty())
             return fault(row, empty);
         if (pastFourDecimals(v))
-            return u"要导入的EXCEL数据中，第%1行的%2“%3”超过四位小数，本软件的金额只能记到0.0001，不能导入！"
+            return u"要导入的EXCEL数据中，第%1行的%2%3超过四位小数，本软件的金额只能记到0.0001，不能导入！"
                    u"请在表格中改为最多四位小数后再导入。"_s.arg(row + 1)
-                .arg(column, v);
+                       .arg(column, quoted(v));
         const std::optional<Currency> amount = moneyOf(v);
         if ((amount && !amount->storable()) || (!amount && numberShaped(v)))
-            return u"要导入的EXCEL数据中，第%1行的%2“%3”太大，超出了本软件能准确计算和记录的范围（最大为 %4），不能导入！"_s
+            return u"要导入的EXCEL数据中，第%1行的%2%3太大，超出了本软件能准确计算和记录的范围（最大为 %4），不能导入！"_s
                 .arg(row + 1)
-                .arg(column, v, Currency::maxStoredText());
+                .arg(column, quoted(v), Currency::maxStoredText());
         if (!amount)
             return fault(row, notMoney);
         return {};

@@ -147,11 +147,27 @@ QList<DraftLine> ReadBillLines(Db& db, const DraftTable& drafts, const QList<qin
     return readLines(db, drafts, ids, goneMessage, withSupplier, false);
 }
 
+void RefuseLinePastRange(int row, const QString& name, const QString& code, Currency price, Currency amount) {
+    const QString line = GoodsNamed(name, code, row);
+    KeptFigure(line + u"的单价"_s, price, ChangeBox(u"该行的单价"_s));
+    KeptFigure(line + u"的金额"_s, amount, ChangeBox(u"该行的单价或数量"_s));
+}
+
+Currency BillTotal(const MoneyTotal& total) {
+    // Past what Currency holds the total has no amount to name.
+    return KeptFigure(
+        u"本单的合计金额"_s, [&] { return total.value(); },
+        u"没有保存，请减少本单各行的单价或数量，或把商品分开在几张单据里保存。"_s);
+}
+
 Currency LinesTotal(const QList<DraftLine>& lines) {
-    Currency total;
-    for (const DraftLine& l : lines)
+    MoneyTotal total;
+    int row = 0;
+    for (const DraftLine& l : lines) {
+        RefuseLinePastRange(++row, l.spmc, l.spbh, l.price, l.zje);
         total += l.zje;
-    return total;
+    }
+    return BillTotal(total);
 }
 
 std::optional<ShortHolding> FirstShortHolding(Db& db, const QList<DraftLine>& lines,

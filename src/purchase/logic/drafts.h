@@ -8,6 +8,7 @@
 // lists, counts, sums and copies only its own computer's rows. Rows staged
 // before the table kept its computer (null) are every computer's.
 #include "kit/db/db.h"
+#include "masterdata/logic/goods.h"
 
 #include <QString>
 #include <QStringList>
@@ -62,7 +63,15 @@ QList<DraftLine> ReadDraftLines(Db& db, const DraftTable& drafts, const QList<qi
 // The same for rows saved or not (a removal reads its bill's lines).
 QList<DraftLine> ReadBillLines(Db& db, const DraftTable& drafts, const QList<qint64>& ids,
                                const QString& goneMessage, bool withSupplier = false);
-// The sum of the lines' amounts.
+// Refuses (MoneyOverflow) line `row` of a bill (from 1) whose price or
+// amount the file cannot keep exactly, naming it, the figure and what to
+// change.
+void RefuseLinePastRange(int row, const QString& name, const QString& code, Currency price, Currency amount);
+// The bill's total, refused (MoneyOverflow, in words that say what to do)
+// when the file cannot keep it exactly.
+Currency BillTotal(const MoneyTotal& total);
+// The sum of the lines' amounts, each line and the sum refused as above:
+// a save asks before its first write.
 Currency LinesTotal(const QList<DraftLine>& lines);
 
 // Empties the staging of `computer`'s pickers.

@@ -14,20 +14,25 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A stock of -S receiving S leaves nothing to divide by: refuse the bill
+// A stock of -S receiving S leaves nothing to divide by, and a stock below
+// zero can move the average past what the file keeps: refuse the bill
 // before anything is written, naming the item. Lines of one item build on
 // each other, as they do in the save.
 void refuseUncomputableCost(Db& db, const QList<DraftLine>& lines) {
     struct Stock {
         qint64 total = 0;
         qint64 rows = 0; // the stock update adds to every row of the code
+        Currency cost;
     };
     QHash<QString, Stock> stocks;
+    int row = 0;
     for (const DraftLine& l : lines) {
+        ++row;
         if (!stocks.contains(l.spbh)) {
-            const auto r = db.first(
-                u"select count(*) as n, coalesce(sum(kcsl),0) as s from kcxx where spbh=?"_s, {l.spbh});
-            stocks.insert(l.spbh, {r->integer(u"s"), r->integer(u"n")});
+            const auto r = db.first(u"select count(*) as n, coalesce(sum(kcsl),0) as s, "
+                                    u"(select cbj from kcxx where spbh=?) as cbj from kcxx where spbh=?"_s,
+                                    {l.spbh, l.spbh});
+            stocks.insert(l.spbh, {r->integer(u"s"), r->integer(u"n"), r->money(u"cbj")});
         }
         Stock& s = stocks[l.spbh];
         if (s.total != 0 && s.total + l.sl == 0)
@@ -35,6 +40,11 @@ void refuseUncomputableCost(Db& db, const QList<DraftLine>& lines) {
                 u"商品“%1”（编号：%2）的库存总数为%3，入库%4后为0，无法计算成本价，不能保存！"_s.arg(
                     l.spmc, l.spbh, QString::number(s.total), QString::number(l.sl)),
                 u"错误"_s, SaveRefused::Kind::Warning);
+        s.cost = KeptFigure(
+            GoodsNamed(l.spmc, l.spbh, row) + u"入库后的成本价"_s,
+            [&] { return s.total == 0 ? l.price : (l.zje + s.cost * s.total) / (l.sl + s.total); },
+            u"没有保存，请检查该行的进货价格和数量（该商品入库前的库存总数为%1，成本价为%2）。"_s.arg(
+                QString::number(s.total), s.cost.toString()));
         s.total += l.sl * s.rows;
     }
 }

@@ -35,7 +35,9 @@ const PpBillTables PriceProtection{Customers,
                                    u"价保手机数量不能为0！",
                                    u"还没有选择要价保的明细商品！",
                                    u"商品编号：%1，名称：%2 \r\r已经选中了，请直接修改其价保信息！",
-                                   u"请选择支付方式！"};
+                                   u"请选择支付方式！",
+                                   u"现售价",
+                                   u"售价差"};
 const PpBillTables Rebate{Customers,
                           CustomerRebateDrafts,
                           CustomerRebateNo,

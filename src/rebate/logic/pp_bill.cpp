@@ -81,18 +81,34 @@ std::optional<qint64> refuseLaterCostUse(Db& db, const QString& billNo, const QS
     return restartedBy;
 }
 
-// A rebate line whose amount the file cannot keep is refused naming that
-// amount and what gives it.
-Currency keptRebateAmount(qint64 quantity, Currency perUnit) {
-    std::optional<Currency> amount;
-    try {
-        amount = RebateLineAmount(quantity, perUnit);
-    } catch (const MoneyOverflow&) {
-    }
-    if (amount && amount->storable())
-        return *amount;
-    throw MoneyOverflow(u"返利总金额"_s + (amount ? u" "_s + amount->toString() + u" "_s : QString()),
-                        u"没有保存，请检查数量和返利单价。"_s);
+// The goods of a draft line, as a refusal names them.
+QString lineGoods(Db& db, const PpBillTables& bill, qint64 lineId) {
+    const auto r = db.first(u"select spbh, spmc from %1 where id=?"_s.arg(bill.drafts.table), {lineId});
+    return r ? GoodsNamed(r->text(u"spmc"), r->text(u"spbh")) : QString();
+}
+
+// A price protection line's figures, each refused naming the goods, the
+// figure and the box that gives it when the file cannot keep it.
+PpLineMoney keptPriceLine(const PpBillTables& bill, const QString& goods, Currency oldPrice,
+                          Currency newPrice, qint64 quantity) {
+    const QString what = goods + u'的', price = QString::fromUtf16(bill.newPriceWord);
+    const auto money = [&](qint64 n) { return PriceProtectionLineMoney(oldPrice, newPrice, n); };
+    KeptFigure(what + price, newPrice, ChangeBox(price));
+    KeptFigure(
+        what + QString::fromUtf16(bill.differenceWord), [&] { return money(1).difference; },
+        ChangeBox(price));
+    KeptFigure(
+        what + u"价保金额"_s, [&] { return money(quantity).amount; }, ChangeBox(price + u"或价保数量"_s));
+    return money(quantity);
+}
+
+// A rebate line's figures, refused as above.
+Currency keptRebateAmount(const QString& goods, qint64 quantity, Currency perUnit) {
+    const QString what = goods + u'的';
+    KeptFigure(what + u"返利单价"_s, perUnit, ChangeBox(u"返利单价"_s));
+    return KeptFigure(
+        what + u"返利总金额"_s, [&] { return RebateLineAmount(quantity, perUnit); },
+        u"没有保存，请检查数量和返利单价。"_s);
 }
 
 void refuseQuantity(Db& db, const PpBillTables& bill, const QString& spbh, qint64 quantity) {
@@ -116,7 +132,7 @@ PpBillSaved SavePpBill(Db& db, const PpBillTables& bill, const PpBillHeader& h) 
 
     // Everything that can refuse the bill comes before the first write.
     QList<PpLine> lines;
-    Currency total;
+    MoneyTotal sum;
     // Only lines not saved yet: a saved bill's lines keep the key its window
     // showed, which a window of this computer shows again after a restore
     // took the number back.
@@ -127,10 +143,11 @@ PpBillSaved SavePpBill(Db& db, const PpBillTables& bill, const PpBillHeader& h) 
     for (const Row& r : db.query(select, {DraftKey(h.billNo, h.computerName)}).rows) {
         lines.append({r.integer(u"id"), r.text(u"spbh"), r.text(u"spmc"), r.integer(u"sl"), r.money(u"djc"),
                       r.money(u"zje")});
-        total += r.money(u"zje");
+        sum += r.money(u"zje");
     }
     if (lines.isEmpty())
         throw SaveRefused(QString::fromUtf16(bill.noLines));
+    const Currency total = BillTotal(sum);
     const auto [mode, money] = splitMoney(bill, h.mode.trimmed(), h.partText, total);
     RefuseGoodsGone(db, lines);
     // The quantities were held against the stock when entered; another
@@ -148,9 +165,16 @@ PpBillSaved SavePpBill(Db& db, const PpBillTables& bill, const PpBillHeader& h) 
     // The cost prices the bill lowers stay within what the file keeps; a bill
     // picks each goods once, so each moves by one line's difference.
     if (bill.lowersCost)
-        for (const PpLine& l : lines)
+        for (int row = 1; row <= lines.size(); ++row) {
+            const PpLine& l = lines[row - 1];
             if (const auto cost = db.first(u"select cbj from kcxx where spbh=?"_s, {l.spbh}))
-                (cost->money(u"cbj") - l.difference).stored();
+                KeptFigure(
+                    GoodsNamed(l.spmc, l.spbh, row) + u"价保后的成本价"_s,
+                    [&] { return cost->money(u"cbj") - l.difference; },
+                    u"没有保存，请检查该行的%1（%2）和该商品的成本价（%3）。"_s.arg(
+                        QString::fromUtf16(bill.differenceWord), l.difference.toString(),
+                        cost->money(u"cbj").toString()));
+        }
 
     PpBillSaved saved;
     saved.total = total;
@@ -254,7 +278,8 @@ qint64 AddPpPriceLine(Db& db, const PpBillTables& bill, const QString& billNo, c
                       qint64 quantity) {
     refuseQuantity(db, bill, goods.spbh, quantity);
     refusePickedTwice(db, bill, draftKey, party, goods);
-    const PpLineMoney m = PriceProtectionLineMoney(oldPrice, newPrice, quantity);
+    const PpLineMoney m =
+        keptPriceLine(bill, GoodsNamed(goods.spmc, goods.spbh), oldPrice, newPrice, quantity);
     db.exec(u"insert into %1 (djid, djid_bak, spbh, spmc, peijian, ys, dw, cd, sl, djc, zje, %2, %3, %4) "
             u"values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s.arg(bill.drafts.table, bill.oldPrice, bill.newPrice,
                                                           bill.side.party),
@@ -269,7 +294,8 @@ void EditPpPriceLine(Db& db, const PpBillTables& bill, qint64 lineId, Currency n
     if (!line)
         throw SaveRefused(u"价保明细已不存在，请重新打开单据。"_s, u"错误"_s, SaveRefused::Kind::Warning);
     refuseQuantity(db, bill, line->text(u"spbh"), quantity);
-    const PpLineMoney m = PriceProtectionLineMoney(line->money(u"old"), newPrice, quantity);
+    const PpLineMoney m =
+        keptPriceLine(bill, lineGoods(db, bill, lineId), line->money(u"old"), newPrice, quantity);
     db.exec(u"update %1 set sl=?, djc=?, zje=?, %2=? where id=?"_s.arg(bill.drafts.table, bill.newPrice),
             {quantity, bindable(m.difference), bindable(m.amount), bindable(newPrice), lineId});
 }
@@ -281,14 +307,16 @@ qint64 AddPpRebateLine(Db& db, const PpBillTables& bill, const QString& billNo, 
     db.exec(u"insert into %1 (djid, djid_bak, spbh, spmc, peijian, ys, dw, cd, sl, dj, zje, %2) "
             u"values (?,?,?,?,?,?,?,?,?,?,?,?)"_s.arg(bill.drafts.table, bill.side.party),
             {billNo, draftKey, goods.spbh, goods.spmc, goods.peijian, goods.ys, goods.dw, goods.cd, quantity,
-             bindable(perUnit), bindable(keptRebateAmount(quantity, perUnit)), party});
+             bindable(perUnit),
+             bindable(keptRebateAmount(GoodsNamed(goods.spmc, goods.spbh), quantity, perUnit)), party});
     return db.lastInsertId();
 }
 
 void EditPpRebateLine(Db& db, const PpBillTables& bill, qint64 lineId, qint64 quantity, Currency perUnit) {
     if (quantity == 0)
         throw SaveRefused(QString::fromUtf16(bill.zeroQuantity));
+    const Currency amount = keptRebateAmount(lineGoods(db, bill, lineId), quantity, perUnit);
     if (db.exec(u"update %1 set sl=?, dj=?, zje=? where id=?"_s.arg(bill.drafts.table),
-                {quantity, bindable(perUnit), bindable(keptRebateAmount(quantity, perUnit)), lineId}) == 0)
+                {quantity, bindable(perUnit), bindable(amount), lineId}) == 0)
         throw SaveRefused(u"返利明细已不存在，请重新打开单据。"_s, u"错误"_s, SaveRefused::Kind::Warning);
 }

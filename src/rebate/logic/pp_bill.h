@@ -42,6 +42,10 @@ struct PpBillTables {
     const char16_t* noLines;
     const char16_t* picked; // %1 code, %2 name: the goods are in the bill already
     const char16_t* noMode; // the header has no payment mode
+    // What a refusal calls a price protection line's new price and its
+    // difference from the old, as the line dialog captions them.
+    const char16_t* newPriceWord = u"现单价";
+    const char16_t* differenceWord = u"单价差";
 };
 
 PpBillSaved SavePpBill(Db& db, const PpBillTables& bill, const PpBillHeader& header);

@@ -1,5 +1,7 @@
 #include "sales/logic/commission.h"
 
+#include "purchase/logic/drafts.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -67,33 +69,25 @@ void WriteCommissionRow(Db& db, const CommissionLine& line, const CommissionRate
 void RefuseCommissionPastRange(Db& db, const QString& code, const QString& name, qint64 quantity,
                                Currency amount) {
     const CommissionRates r = ReadCommissionRates(db, code);
-    // None for a figure past what can be worked out at all: it has no amount to name.
-    const auto worked = [](const auto& work) -> std::optional<Currency> {
-        try {
-            return work();
-        } catch (const MoneyOverflow&) {
-            return std::nullopt;
-        }
-    };
-    // `mend` names what to mend, and where.
-    const auto refuseUnlessKept = [&](const QString& figure, std::optional<Currency> value, const QString& mend) {
-        if (value && value->storable())
-            return;
-        throw MoneyOverflow(u"商品“%1”（编号：%2）的%3"_s.arg(name, code, figure) +
-                                (value ? u" "_s + value->toString() + u" "_s : QString()),
-                            u"没有保存，请检查该商品的"_s + mend + u"。"_s);
-    };
-    const std::optional<Currency> profit = worked([&] { return profitOf(r, quantity, amount); });
-    refuseUnlessKept(u"销售利润"_s, profit, u"成本价（%1），可在“商品库存统计”中修改"_s.arg(r.costPrice.toString()));
-    const Unrounded u = unrounded(r, amount, *profit);
-    const auto percent = [&](__int128 x) { return worked([x] { return rounded(x); }); };
+    const QString goods = GoodsNamed(name, code) + u"的"_s;
+    // What to mend, and where.
+    const auto check = [](const QString& what) { return u"没有保存，请检查该商品的"_s + what + u"。"_s; };
+    const Currency profit = KeptFigure(
+        goods + u"销售利润"_s, [&] { return profitOf(r, quantity, amount); },
+        check(u"成本价（%1），可在“商品库存统计”中修改"_s.arg(r.costPrice.toString())));
+    const Unrounded u = unrounded(r, amount, profit);
     const QString rates = u"，可在商品资料中修改"_s;
-    refuseUnlessKept(u"售价提成"_s, percent(u.onSales), u"售价提成率（%1%）"_s.arg(r.onSales.toString()) + rates);
-    refuseUnlessKept(u"利润提成"_s, percent(u.onProfit), u"利润提成率（%1%）"_s.arg(r.onProfit.toString()) + rates);
-    refuseUnlessKept(u"总提成"_s, percent(u.total),
-                     u"固定提成金额（%1）、售价提成率（%2%）和利润提成率（%3%）"_s.arg(
-                         r.fixed.toString(), r.onSales.toString(), r.onProfit.toString()) +
-                         rates);
+    KeptFigure(
+        goods + u"售价提成"_s, [&] { return rounded(u.onSales); },
+        check(u"售价提成率（%1%）"_s.arg(r.onSales.toString()) + rates));
+    KeptFigure(
+        goods + u"利润提成"_s, [&] { return rounded(u.onProfit); },
+        check(u"利润提成率（%1%）"_s.arg(r.onProfit.toString()) + rates));
+    KeptFigure(
+        goods + u"总提成"_s, [&] { return rounded(u.total); },
+        check(u"固定提成金额（%1）、售价提成率（%2%）和利润提成率（%3%）"_s.arg(
+                  r.fixed.toString(), r.onSales.toString(), r.onProfit.toString()) +
+              rates));
 }
 
 CommissionAmounts AppendCommissionRow(Db& db, const CommissionLine& line, CommissionSign sign) {

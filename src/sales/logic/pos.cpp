@@ -50,19 +50,33 @@ PosLine requireLine(Db& db, qint64 lineId) {
     return *l;
 }
 
+// The line as a refusal names it, by its row on the screen.
+QString lineNamed(Db& db, const PosLine& l) {
+    const qint64 row = db.count(u"select count(*) from temp_xsinfo where xsid=? and id<=? and "_s + Own,
+                                {l.xsid, l.id, l.computer});
+    return GoodsNamed(l.spmc, l.spbh, static_cast<int>(row));
+}
+
 // A line whose figures the file cannot keep exactly is refused (MoneyOverflow)
-// before it is written, as its sale would be.
-void writeAmounts(Db& db, const PosLine& l) {
-    const Currency zje = PosLineAmount(l.sl, l.dj, l.zk).stored();
+// before it is written, as its sale would be, naming the box just changed
+// (`box`) where the amount is past it.
+void writeAmounts(Db& db, const PosLine& l, const QString& box) {
+    const QString line = lineNamed(db, l);
+    KeptFigure(line + u"的单价"_s, l.dj, ChangeBox(u"单价"_s));
+    KeptFigure(line + u"的折扣"_s, l.zk, ChangeBox(u"折扣"_s));
+    const Currency zje = KeptFigure(
+        line + u"的金额"_s, [&] { return PosLineAmount(l.sl, l.dj, l.zk); }, ChangeBox(box));
     db.exec(u"update temp_xsinfo set dj=?, sl=?, zk=?, zje=? where id=?"_s,
-            {bindable(l.dj.stored()), l.sl, bindable(l.zk.stored()), bindable(zje), l.id});
+            {bindable(l.dj), l.sl, bindable(l.zk), bindable(zje), l.id});
 }
 
 // A new line: quantity 1 at the preset retail price, no discount. A serial
 // line is written only while no working line holds that serial; 0 when one
 // does.
 qint64 appendLine(Db& db, const PosContext& ctx, const Row& source, const QString& serial) {
-    const Currency price = source.money(u"sj").stored();
+    const Currency price = KeptFigure(
+        GoodsNamed(source.text(u"spmc"), source.text(u"spbh")) + u"的预设售价"_s,
+        [&] { return source.money(u"sj"); }, ChangeBox(u"该商品资料中的预设售价"_s));
     const int added = db.exec(
         u"insert into temp_xsinfo (xsid, spbh, spmc, peijian, ys, dw, cd, dj, sl, zk, zje, ch_id, ghs, jsr, "
         u"czy, computer) select ?,?,?,?,?,?,?,?,1,100,?,?,?,?,?,? "
@@ -298,14 +312,14 @@ PosEntryResult PickPosHolding(Db& db, const PosContext& ctx, const PosHolding& h
 void SetPosDiscount(Db& db, qint64 lineId, Currency zk) {
     PosLine l = requireLine(db, lineId);
     l.zk = zk;
-    writeAmounts(db, l);
+    writeAmounts(db, l, u"折扣"_s);
 }
 
 bool SetPosPrice(Db& db, qint64 lineId, Currency dj) {
     PosLine l = requireLine(db, lineId);
     const auto cost = db.first(u"select cbj from kcxx where spbh=?"_s, {l.spbh});
     l.dj = dj;
-    writeAmounts(db, l);
+    writeAmounts(db, l, u"单价"_s);
     return cost && dj < cost->money(u"cbj");
 }
 
@@ -320,7 +334,7 @@ std::optional<PosRefusal> SetPosQuantity(Db& db, qint64 lineId, qint64 sl, const
         return refusal(u"再增加该商品的数量就要超过库存了！"_s);
     }
     l.sl = sl;
-    writeAmounts(db, l);
+    writeAmounts(db, l, u"数量"_s);
     return std::nullopt;
 }
 
@@ -364,7 +378,7 @@ std::optional<PosRefusal> StepPosQuantity(Db& db, qint64 lineId, int delta, cons
     if (delta < 0 && l.sl + delta < 1)
         return refusal(u"再减就要到 0 了！不能减少了"_s);
     l.sl += delta;
-    writeAmounts(db, l);
+    writeAmounts(db, l, u"数量"_s);
     return std::nullopt;
 }
 
@@ -477,7 +491,6 @@ PosSaved savePosSale(Db& db, const PosSale& sale, const std::function<void(const
         throw SaveRefused(u"表格里还没有要销售的商品！"_s);
     QList<DraftLine> sold;
     qint64 quantity = 0;
-    Currency total;
     for (const PosLine& l : lines) {
         // The screen lets a quantity be typed down to 0; such a line would
         // write a bill line that sells nothing.
@@ -485,16 +498,10 @@ PosSaved savePosSale(Db& db, const PosSale& sale, const std::function<void(const
             throw SaveRefused(u"商品“%1”的销售数量为 0，请修改数量或删除该商品后再结账！"_s.arg(l.spmc));
         if (l.serial() && l.sl != 1)
             throw SaveRefused(u"一个串号只对应一个商品，串号“%1”的销售数量只能是 1！"_s.arg(l.chId));
-        // A figure the file cannot keep, or a total beyond it, refuses the
-        // sale before its first write.
-        if (!l.zje.storable() || !l.dj.storable())
-            ThrowMoneyOverflow();
         sold << DraftLine{l.id, l.spbh, l.spmc, l.peijian, l.ys,  l.dw,
                           l.cd, l.chId, l.ghs,  l.dj,      l.zje, l.sl};
         quantity += l.sl;
-        total += l.zje;
     }
-    total.stored();
 
     SalesHeader header;
     header.billNo = sale.saleNo;

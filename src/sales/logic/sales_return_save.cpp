@@ -248,9 +248,13 @@ SalesReturnSaved saveSalesReturn(Db& db, const SalesReturnHeader& header, const 
     QList<Line> lines = readLines(db, lineIds);
     if (lines.isEmpty())
         throw SaveRefused(u"还没有选择销售退货明细商品！"_s);
-    Currency total;
-    for (const Line& l : lines)
-        total += l.zje;
+    MoneyTotal sum;
+    int row = 0;
+    for (const Line& l : lines) {
+        RefuseLinePastRange(++row, l.spmc, l.spbh, l.dj, l.zje);
+        sum += l.zje;
+    }
+    const Currency total = BillTotal(sum);
     const BillMoney money =
         SplitBillMoney(mode, header.partRefunded, total, u"部分付款金额不能大于总应付金额！"_s);
     assignSoldLines(db, lines, customer);

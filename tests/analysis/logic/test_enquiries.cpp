@@ -1,8 +1,13 @@
 #include "analysis/logic/enquiries.h"
 #include "analysis/logic/enquiryshop.h"
+#include "analysis/logic/invariants.h"
 #include "analysis/logic/invariants_rules.h"
+#include "kit/db/moneysum.h"
 #include "support/logic/queryplan.h"
 #include "support/logic/support.h"
+
+#include <algorithm>
+#include <random>
 
 using namespace Qt::StringLiterals;
 
@@ -286,6 +291,97 @@ TEST_F(EnquiryTest, FiguresNearTheTopOfTheRangeAreSummedAsThemselves) {
     QStringList found;
     invariants::employeeBillRows(db(), found);
     EXPECT_EQ(found, QStringList());
+}
+
+// A salesman's kept figures pass what the program computes (2^63
+// ten-thousandths) and come back: 1678 rows of the largest figure the file
+// keeps pass it, returns of 0.0371 and removals bring it back. Whatever the
+// order of the rows and their sign, each kept figure is the exact sum of its
+// rows at every step; past the limit the ranking says so instead of a
+// figure, and back within it shows the exact sum.
+TEST_F(EnquiryTest, SalesmanTotalsStayExactAcrossTheLimitInAnyOrder) {
+    const Currency top = Currency::fromRaw(Currency::MaxStoredRaw);
+    const Currency back = *Currency::parse(u"0.0371");
+    const QString columns = u"zje, lr, gdtcje, sjtcje, lrtcje, ztcje"_s;
+    const QStringList figures = columns.split(u", "_s);
+    struct Order {
+        const char* name;
+        int sign;
+        int first;    // of the rows, in the order they are written: 0 the tops first, 1 the returns first
+        bool shuffle; // the rows in a seeded random order
+    };
+    const Order orders[] = {{"tops first", 1, 0, false},
+                            {"returns first", 1, 1, false},
+                            {"shuffled", 1, 0, true},
+                            {"negative, tops first", -1, 0, false},
+                            {"negative, returns first", -1, 1, false},
+                            {"negative, shuffled", -1, 0, true}};
+    for (const Order& o : orders) {
+        SCOPED_TRACE(o.name);
+        db().exec(u"delete from ygz_tc_info where jsr='赵六'"_s);
+        db().exec(u"insert or ignore into ygxx (gh, xm, pyjm) values ('009', '赵六', 'ZL')"_s);
+        QList<Currency> rows;
+        for (int i = 0; i < 1678; ++i)
+            rows << top * o.sign;
+        for (int i = 0; i < 3; ++i)
+            rows.insert(o.first ? 0 : rows.size(), -back * o.sign);
+        if (o.shuffle)
+            std::shuffle(rows.begin(), rows.end(), std::mt19937(89));
+        // Each written and each removed row is judged by its kept figures.
+        __int128 exact = 0;
+        const auto kept = [&](const QString& f) {
+            const auto r =
+                db().first(u"select %1_w as w, %1_r as r, %1_h as h, typeof(%1_w) as t from ygz_tc_jsr "
+                           u"where jsr='赵六'"_s.arg(f));
+            if (!r)
+                return __int128{0};
+            EXPECT_EQ(r->text(u"t"), u"integer"_s) << f.toStdString();
+            EXPECT_EQ(r->money(u"r"), Currency()) << f.toStdString();
+            return __int128{r->integer(u"h")} * KeptCarry + r->integer(u"w");
+        };
+        const auto allExact = [&] {
+            for (const QString& f : figures)
+                if (kept(f) != exact)
+                    return false;
+            return true;
+        };
+        // One transaction for the order's rows: the kept figures are judged
+        // after each, as every later statement reads them.
+        Transaction tx(db());
+        QList<qint64> ids;
+        int wrong = 0;
+        for (const Currency& c : rows) {
+            db().exec(
+                u"insert into ygz_tc_info (jsr, sl, %1) values ('赵六', 1, ?, ?, ?, ?, ?, ?)"_s.arg(columns),
+                {bindable(c), bindable(c), bindable(c), bindable(c), bindable(c), bindable(c)});
+            ids << db().lastInsertId();
+            exact += c.raw();
+            wrong += allExact() ? 0 : 1;
+        }
+        EXPECT_EQ(wrong, 0);
+        const Statement ranking = Ranking(RankingKind::Salesmen, {}, 10);
+        EXPECT_THROW(db().query(ranking.sql, ranking.params), DbError);
+        // Two of the tops removed: back within the limit.
+        int removed = 0;
+        for (qsizetype i = 0; i < ids.size() && removed < 2; ++i)
+            if (rows[i] == top * o.sign) {
+                db().exec(u"delete from ygz_tc_info where id=?"_s, {ids[i]});
+                exact -= rows[i].raw();
+                ++removed;
+                EXPECT_TRUE(allExact());
+            }
+        const Currency shown = Currency::fromRaw(static_cast<qint64>(exact));
+        EXPECT_EQ(shown.toString(), (top * (1676 * o.sign) - back * (3 * o.sign)).toString());
+        for (const Row& r : db().query(ranking.sql, ranking.params).rows) {
+            if (r.text(u"xm") != u"赵六"_s)
+                continue;
+            for (const QString& f : figures)
+                EXPECT_EQ(r.money(f), shown) << f.toStdString();
+        }
+        tx.commit();
+        QStringList found = CheckShopInvariants(db()).filter(u"ygz_tc_jsr"_s);
+        EXPECT_EQ(found, QStringList());
+    }
 }
 
 // Each list reads the same rows however far the scratch list's writing got

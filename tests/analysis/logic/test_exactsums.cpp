@@ -8,6 +8,8 @@
 #include "analysis/logic/topofrange.h"
 #include "app/logic/savedlines.h"
 #include "kit/db/dataset.h"
+#include "kit/db/moneysum.h"
+#include "sales/logic/sales_remove.h"
 #include "support/logic/support.h"
 
 using namespace Qt::StringLiterals;
@@ -239,6 +241,52 @@ TEST(ExactSumsTest, SumsPastTheRangeAreExactInBothSigns) {
     RecordProperty("past_the_range", sweep.past);
     RecordProperty("past_the_range_negative", sweep.pastNegative);
     RecordProperty("off", static_cast<int>(sweep.off.size()));
+}
+
+// A salesman's commission passes what the program computes and comes back,
+// through saves and removals: a sale of 1678 lines of goods that earn the
+// largest fixed commission the file keeps, a return of one line, its
+// removal and another return. His kept figures stay exact at every step:
+// past the limit the ranking says so instead of showing a figure off, and
+// back within it shows the exact sum. The checker reports nothing.
+TEST(ExactSumsTest, ASalesmansCommissionCrossesTheLimitBothWaysAndStaysExact) {
+    TempProgram program;
+    Db& db = program.db();
+    // Every save joins one transaction: one commit for the whole shop.
+    Transaction t(db);
+    shop::ShopDriver d(db);
+    d.seedShop();
+    const Currency top = Currency::fromRaw(Currency::MaxStoredRaw);
+    db.exec(u"update kcxx set gdtc=? where spbh='G3'"_s, {bindable(top)});
+    const QDate day(2024, 5, 6);
+    d.receive(u"甲"_s, {{u"G3"_s, "1", 1700}}, {}, day);
+    QList<shop::Goods> lines;
+    for (int i = 0; i < 1678; ++i)
+        lines.append({u"G3"_s, "1", 1});
+    const QString sale = d.sell(lines, {}, day);
+    const Statement ranking = Ranking(RankingKind::Salesmen, {}, 10);
+    const auto commission = [&]() -> std::optional<Currency> {
+        try {
+            for (const Row& r : db.query(ranking.sql, ranking.params).rows)
+                if (r.text(u"xm") == u"李四"_s)
+                    return r.money(u"ztcje");
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.text().contains(MoneySumTooLargeText())) << e.text().toStdString();
+        }
+        return std::nullopt;
+    };
+    EXPECT_EQ(commission(), std::nullopt);
+    EXPECT_EQ(CheckShopInvariants(db), QStringList());
+    // A return takes one line's commission back.
+    const QString back = d.takeBack(sale, {{u"G3"_s, "1", 1}}, {}, day.addDays(1));
+    EXPECT_EQ(commission(), top * 1677);
+    RemoveSalesReturn(db, back);
+    EXPECT_EQ(commission(), std::nullopt);
+    EXPECT_EQ(CheckShopInvariants(db), QStringList());
+    d.takeBack(sale, {{u"G3"_s, "1", 1}}, {}, day.addDays(2));
+    EXPECT_EQ(commission(), top * 1677);
+    EXPECT_EQ(CheckShopInvariants(db), QStringList());
+    t.commit();
 }
 
 } // namespace

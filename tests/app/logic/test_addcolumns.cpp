@@ -2,6 +2,7 @@
 // module adds the column, its old rows read with nothing in it; and it gets
 // every table, index and view a new file has.
 #include "app/logic/upgrade.h"
+#include "kit/db/moneysum.h"
 #include "support/logic/support.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -191,6 +192,71 @@ TEST(UpgradeDatabase, AnOlderFileSumsEachSalesmansAndCustomersLedgerOnce) {
     db.exec(u"insert into ygz_tc_info (jsr, khmc, sl, zje) values ('甲', '丁', 1, 0.05)"_s);
     EXPECT_EQ(totals(), QStringList{u"甲 3 2 50.100000 5.050000 1.500000 1.000000"_s});
     EXPECT_EQ(customers(), (QStringList{u"丁 2 0 -50.000000 -5.000000"_s, u"丙 1 2 100.100000 10.050000"_s}));
+}
+
+// An earlier version kept a salesman's totals in one whole number, which the
+// engine turned into an inexact REAL once it passed 64 bits, and kept so.
+// The upgrade sums each salesman's ledger again, exactly, once, and the new
+// triggers keep it exact past 64 bits and back.
+TEST(UpgradeDatabase, SalesmansTotalsAnEarlierVersionKeptAreSummedAgainExactly) {
+    TempProgram program;
+    const Currency top = Currency::fromRaw(Currency::MaxStoredRaw);
+    Db& old = program.db();
+    old.execScript(uR"(
+        drop view ygz_tc_jsr_change;
+        drop trigger ygz_tc_jsr_insert;
+        drop trigger ygz_tc_jsr_delete;
+        drop trigger ygz_tc_jsr_update;
+        drop table ygz_tc_jsr;
+        create table ygz_tc_jsr (jsr text primary key, n integer not null default 0, sl integer not null default 0,
+            zje_w integer not null default 0, zje_r real not null default 0, lr_w integer not null default 0,
+            lr_r real not null default 0, gdtcje_w integer not null default 0, gdtcje_r real not null default 0,
+            sjtcje_w integer not null default 0, sjtcje_r real not null default 0,
+            lrtcje_w integer not null default 0, lrtcje_r real not null default 0,
+            ztcje_w integer not null default 0, ztcje_r real not null default 0);
+        create view ygz_tc_jsr_change as
+            select jsr, 0 as k, sl, zje, lr, gdtcje, sjtcje, lrtcje, ztcje from ygz_tc_info where 0;
+        create trigger ygz_tc_jsr_take instead of insert on ygz_tc_jsr_change begin select 1; end;
+        with recursive n(i) as (select 1 union all select i+1 from n where i<1676)
+            insert into ygz_tc_info (jsr, sl, zje) select '甲', 1, 549755813887.9999 from n;
+        insert into ygz_tc_jsr (jsr, n, sl, zje_w) values ('甲', 1676, 1676, 9213987129962798.0*1000);
+    )"_s);
+    program.dm().disconnect();
+    program.dm().connect();
+    Db& db = program.db();
+    const auto kept = [&] {
+        const Row r = *db.first(u"select zje_w, zje_h, typeof(zje_w) as t from ygz_tc_jsr where jsr='甲'"_s);
+        EXPECT_EQ(r.text(u"t"), u"integer"_s);
+        return __int128{r.integer(u"zje_h")} * KeptCarry + r.integer(u"zje_w");
+    };
+    EXPECT_EQ(kept(), __int128{top.raw()} * 1676);
+    db.exec(u"insert into ygz_tc_info (jsr, sl, zje) values ('甲', 1, ?), ('甲', 1, ?)"_s,
+            {bindable(top), bindable(top)});
+    EXPECT_EQ(kept(), __int128{top.raw()} * 1678);
+    db.exec(u"delete from ygz_tc_info where id=(select max(id) from ygz_tc_info)"_s);
+    EXPECT_EQ(kept(), __int128{top.raw()} * 1677);
+    EXPECT_TRUE(UpgradeStatements(db).isEmpty());
+}
+
+// Each table of kept running sums is written by its trigger in the one
+// scheme that keeps them exact (KeptSumAddSql): a trigger written otherwise
+// would lose ten-thousandths past 64 bits.
+TEST(UpgradeDatabase, KeptSumsAreWrittenByTheOneScheme) {
+    const struct {
+        QString trigger;
+        QStringList figures;
+    } kept[] = {{u"ygz_tc_jsr_add"_s, {u"zje"_s, u"lr"_s, u"gdtcje"_s, u"sjtcje"_s, u"lrtcje"_s, u"ztcje"_s}},
+                {u"ygz_tc_kh_add"_s, {u"zje"_s, u"lr"_s}}};
+    for (const auto& k : kept) {
+        SCOPED_TRACE(k.trigger.toStdString());
+        QStringList sets;
+        for (const QString& f : k.figures)
+            sets << KeptSumAddSql(f, u"new.k"_s, u"coalesce(new.%1,0)"_s.arg(f));
+        const QString sql =
+            SchemaDatabase().scalar(u"select sql from sqlite_master where type='trigger' and name=?"_s, {k.trigger})
+                .toString();
+        EXPECT_TRUE(sql.contains(sets.join(u",\n      "_s))) << sql.toStdString();
+    }
 }
 
 // The save order of an earlier version handed the newest place out again
