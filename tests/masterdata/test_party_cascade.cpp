@@ -126,6 +126,15 @@ TEST_P(PartyCascadeTest, EditRewritesEveryListedColumnAndNothingElse) {
     for (const auto& [column, v] : c().after)
         EXPECT_EQ(list().currentRow().text(column), v.toString());
     EXPECT_EQ(db().count(u"select count(*) from %1"_s.arg(dict().table)), 2);
+    // The customers' kept totals go with their ledger rows to the new name.
+    if (c().steps.data() == std::data(CustomerRename)) {
+        const auto kept = [&](const FieldValues& entry) {
+            return db().count(u"select coalesce(sum(n),0) from ygz_tc_kh where khmc=?"_s, {value(entry, u"khmc")});
+        };
+        EXPECT_EQ(kept(c().before), 0);
+        EXPECT_EQ(kept(c().after), 1);
+        EXPECT_EQ(kept(c().other), 1);
+    }
     EXPECT_FALSE(db().inTransaction());
 }
 
@@ -167,7 +176,8 @@ struct Coverage {
 TEST(PartyCascadeCoverageTest, EveryColumnHoldingTheNameIsRewritten) {
     TempProgram tp;
     const Coverage coverage[] = {
-        {"customers", CustomerRename, {u"khmc"_s, u"kh"_s}, {u"khxx.khmc"_s}},
+        // The customers' kept totals follow their ledger rows by its triggers.
+        {"customers", CustomerRename, {u"khmc"_s, u"kh"_s}, {u"khxx.khmc"_s, u"ygz_tc_kh.khmc"_s}},
         // The goods picker's staging is rebuilt at every pick.
         {"suppliers", SupplierRename, {u"ghsmc"_s, u"ghs"_s}, {u"ghsxx.ghsmc"_s, u"templssp.ghs"_s}},
         // Held point-of-sale orders keep the warehouse they were held with.
