@@ -645,25 +645,42 @@ public:
         return enables;
     }
 
-    // Whether `x` saved now would leave a bill of another chain that fits
-    // once the ledger's `next` is saved no longer fitting then: `x` waits
-    // for both.
-    bool spoils(const Bill& x, const Bill* const* heads, size_t count, const Bill& next) {
-        const Saved first = save(next);
-        apply(next);
+    // Whether `x` saved now would leave a count of another chain that fits
+    // once a few of the ledger's bills from `at` on are saved no longer
+    // fitting then: `x` waits for them.
+    bool spoils(const Bill& x, const Bill* const* heads, size_t count, size_t at) {
         bool spoilt = false;
         for (size_t d = 0; d < count && !spoilt; ++d) {
             const Bill* y = heads[d];
-            if (!y || y == &x || y->level >= 2 || y->kind != Count || !shares(x, *y) || !fits(*y))
+            if (!y || y == &x || y->level >= 2 || y->kind != Count || !shares(x, *y))
                 continue;
-            const Saved then = save(x);
-            apply(x);
-            spoilt = !fits(*y);
-            restore(then);
+            spoilt = ahead(at, [&]() -> std::optional<bool> {
+                         if (!fits(*y))
+                             return std::nullopt;
+                         const Saved then = save(x);
+                         apply(x);
+                         const bool gone = !fits(*y);
+                         restore(then);
+                         return gone;
+                     }).value_or(false);
         }
-        restore(first);
-        // Only where it fits after `next` and not before it.
         return spoilt;
+    }
+
+    // Whether the count `b`, which lets go of its cost and fits here with
+    // its book quantities, finds its cost after a few of the ledger's bills
+    // from `at` on, its book quantities still there: it waits for them.
+    bool costComes(const Bill& b, size_t at) {
+        if (b.kind != Count || b.level != 1 || countFits(b, true, true))
+            return false;
+        const std::optional<bool> comes = ahead(at, [&]() -> std::optional<bool> {
+            if (!countFits(b, true, false))
+                return false;
+            if (countFits(b, true, true))
+                return true;
+            return std::nullopt;
+        });
+        return comes.value_or(false);
     }
 
     // What the next profit of each goods item of `b` (a count or a price
@@ -795,6 +812,28 @@ public:
     const Cost& cost(int goods) const { return cost_[goods]; }
 
 private:
+    // Saves a few of the ledger's bills from `at` on, as far as their rows
+    // allow (the first whatever they say), asking `until` after each; its
+    // first answer, the replay then put back.
+    template <class Until> std::optional<bool> ahead(size_t at, Until until) {
+        constexpr size_t Bills = 8;
+        std::optional<Saved> first;
+        std::optional<bool> answer;
+        for (size_t k = at; k < s_.ledger.size() && k < at + Bills && !answer; ++k) {
+            const Bill& b = s_.bills[s_.ledger[k]];
+            if (k > at && !fits(b))
+                break;
+            const Saved mark = save(b);
+            if (!first)
+                first = mark;
+            apply(b);
+            answer = until();
+        }
+        if (first)
+            restore(*first);
+        return answer;
+    }
+
     // The moving average over the goods item's stock before the row, as a
     // receipt works it; none where it cannot be worked.
     static std::optional<Currency> averaged(const Cost& cost, qint64 stock, const Line& l) {
@@ -934,9 +973,10 @@ std::vector<int> merge(Shop& s, std::vector<char>& resynced, const std::function
             // every bill of its chain before it.
             pulled[c] = head[Chains] && (replay.pulledBefore(s.bills, s.chains[c], at[c], *head[Chains], next, 8) ||
                                          replay.enablesBefore(*head[c], head, Chains, *head[Chains], next));
-            open[c] = !(head[Chains] && replay.profitSays(*head[c], next, false) &&
+            open[c] = !(head[Chains] && !pulled[c] && replay.costComes(*head[c], next)) &&
+                      !(head[Chains] && replay.profitSays(*head[c], next, false) &&
                         !replay.costGone(*head[c], *head[Chains]) && !pulled[c]) &&
-                      !(head[Chains] && !pulled[c] && replay.spoils(*head[c], head, Chains, *head[Chains]));
+                      !(head[Chains] && !pulled[c] && replay.spoils(*head[c], head, Chains, next));
         }
         open[Chains] = head[Chains];
         std::optional<size_t> chosen;
