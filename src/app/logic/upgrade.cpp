@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -178,11 +179,13 @@ QStringList rebuildWithSequence(Db& db, const Sequenced& s, const QString& creat
 } // namespace
 
 Db& SchemaDatabase() {
-    static Db* made = [] {
+    // One per thread: restores upgrade their sources on threads of their
+    // own, at once, and a connection's statements are not for two threads.
+    thread_local const std::unique_ptr<Db> made = [] {
         QFile f(u":/db/schema.sql"_s);
         if (!f.open(QIODevice::ReadOnly))
             throw std::runtime_error("the program holds no db/schema.sql");
-        auto* db = new Db(u":memory:"_s, QString(), Db::Mode::Create);
+        auto db = std::make_unique<Db>(u":memory:"_s, QString(), Db::Mode::Create);
         db->execScript(QString::fromUtf8(f.readAll()));
         return db;
     }();
