@@ -597,7 +597,12 @@ public:
             if (broken)
                 return true;
         }
-        if (y.level >= 3 || fits(y))
+        return needs(y, x);
+    }
+
+    // Whether `y` does not fit here and does once `x` is saved.
+    bool needs(const Bill& y, const Bill& x) {
+        if (y.level >= 3 || fits(y) || !shares(x, y))
             return false;
         const Saved saved = save(x);
         apply(x);
@@ -970,9 +975,13 @@ std::vector<int> merge(Shop& s, std::vector<char>& resynced, const std::function
             // further goes before it, whatever a profit later says: that
             // profit may rest on bills still waiting. So does a bill of a
             // chain whose own figures hold up to there and no further, and
-            // every bill of its chain before it.
-            pulled[c] = head[Chains] && (replay.pulledBefore(s.bills, s.chains[c], at[c], *head[Chains], next, 8) ||
-                                         replay.enablesBefore(*head[c], head, Chains, *head[Chains], next));
+            // every bill of its chain before it, and one the ledger's next
+            // bill fits only after (a transfer bringing in the handset it
+            // sells): the ledger keeps its order.
+            pulled[c] =
+                head[Chains] && (replay.needs(*head[Chains], *head[c]) ||
+                                 replay.pulledBefore(s.bills, s.chains[c], at[c], *head[Chains], next, 8) ||
+                                 replay.enablesBefore(*head[c], head, Chains, *head[Chains], next));
             open[c] = !(head[Chains] && !pulled[c] && replay.costComes(*head[c], next)) &&
                       !(head[Chains] && replay.profitSays(*head[c], next, false) &&
                         !replay.costGone(*head[c], *head[Chains]) && !pulled[c]) &&
