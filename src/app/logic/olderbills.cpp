@@ -108,6 +108,7 @@ struct Bill {
     // cost, 2 a count's book quantities, 3 everything but the date.
     int level = 0;
     int overdue = -1; // the level it had when the ledger went a week past it in this merge
+    bool overdueFits = false; // its rows allowed it there at that level
 };
 
 using Cost = std::optional<Currency>;
@@ -965,6 +966,7 @@ std::vector<int> merge(Shop& s, std::vector<char>& resynced, const std::function
             if (head[c] && head[Chains] && head[c]->level < 3 && head[Chains]->day > head[c]->day + Overdue) {
                 Bill& late = s.bills[list(c)[at[c]]];
                 late.overdue = late.level;
+                late.overdueFits = replay.fits(late);
                 late.level = 3;
             }
         bool open[Chains + 1] = {}, pulled[Chains] = {};
@@ -1053,9 +1055,12 @@ void PlaceOlderBills(Db& db, const std::function<void()>& tick) {
         bool eased = false;
         for (Bill& b : s.bills)
             if (b.overdue >= 0) {
-                b.level = round < 3 ? b.overdue + 1 : 3;
+                // One its rows allowed where it went overdue asks as much
+                // again: letting go of more would free it to go where they
+                // do not hold (a count before the cost it kept).
+                b.level = round < 3 && !b.overdueFits ? b.overdue + 1 : b.overdue;
+                eased = eased || !b.overdueFits;
                 b.overdue = -1;
-                eased = true;
             }
         if (!eased || round == 3)
             break;

@@ -55,9 +55,10 @@ TEST(SavedBeforeTheOrder, AShopIsJudgedOnceOpenedOrRestored) {
     // kept cost among them (bills dated far back, protections between), and
     // one whose counts hold their kept cost only after a few more ledger
     // bills, before a transfer dated earlier that brings their goods in; and
-    // one whose sale of a handset waits on a transfer such a count held back.
-    const Older shops[] = {{1, 2, false}, {2, 2, false}, {1, 5, true},
-                           {12, 5, true}, {20, 6, true}, {27, 3, false}};
+    // one whose sale of a handset waits on a transfer such a count held back;
+    // and one whose count holds only a week past its date.
+    const Older shops[] = {{1, 2, false}, {2, 2, false},  {1, 5, true},  {12, 5, true},
+                           {20, 6, true}, {27, 3, false}, {67, 6, false}};
     for (const bool restored : {false, true})
         for (const Older& c : shops) {
             SCOPED_TRACE(testing::Message() << (restored ? "restored, seed " : "opened, seed ") << c.seed
