@@ -17,13 +17,24 @@
 // --restores R, a copy of the file is taken before every round, and before
 // about R% of the rounds the file is restored to one of the copies taken
 // since the last restore; another computer then sells a handset with its
-// ticket at once, under the sale number the restore gave back.
+// ticket at once, under the sale number the restore gave back. With
+// --listed B the print system's list shows only the first B bytes of a
+// title (39 by default; 31 as lpq's short form). With --lost L, after about
+// L% of the rounds the print system loses its queue (held jobs gone,
+// numbers starting again); other printing then takes the numbers up to the
+// till's noted jobs, and another computer hands over a ticket under the
+// till's noted number, which it releases only after the till's next round.
+// Every release and cancel is noted with who asked: a job of another
+// computer touched by the till, or the till's by another, is counted.
 //
 //   ticketkill [--kills N] [--seed S] [--lp-ms M] [--allow A] [--stopped P] [--restores R]
+//              [--listed B] [--lost L]
 //
 // Prints the figures; exits non-zero when more than A tickets (default 0)
-// were printed for another sale or for none, when a sale has no ticket or
-// two, when a job is left held, or when a round goes wrong.
+// were printed for another sale or for none, when a sale has no ticket (but
+// one whose held ticket the print system lost) or two, when a job is left
+// held, when a job of another computer was touched, or when a round goes
+// wrong.
 #include "app/logic/createdb.h"
 #include "app/logic/datamaint.h"
 #include "app/logic/dm.h"
@@ -69,6 +80,8 @@ struct Options {
     int allow = 0;
     int stopped = 0;  // percent of the rounds
     int restores = 0; // percent of the rounds
+    int listed = 39;  // bytes of a title the print system's list shows
+    int lost = 0;     // percent of the rounds
 };
 
 Options parse(int argc, char** argv) {
@@ -79,7 +92,9 @@ Options parse(int argc, char** argv) {
                  {"--lp-ms", [&](const char* v) { o.lpMs = std::max(1, std::atoi(v)); }},
                  {"--allow", [&](const char* v) { o.allow = std::max(0, std::atoi(v)); }},
                  {"--stopped", [&](const char* v) { o.stopped = std::clamp(std::atoi(v), 0, 100); }},
-                 {"--restores", [&](const char* v) { o.restores = std::clamp(std::atoi(v), 0, 100); }}});
+                 {"--restores", [&](const char* v) { o.restores = std::clamp(std::atoi(v), 0, 100); }},
+                 {"--listed", [&](const char* v) { o.listed = std::clamp(std::atoi(v), 1, 255); }},
+                 {"--lost", [&](const char* v) { o.lost = std::clamp(std::atoi(v), 0, 100); }}});
     return o;
 }
 
@@ -177,9 +192,19 @@ TicketHandOver ticketOf(const QString& lp, const QString& folder) {
     _exit(code);
 }
 
+// Who asks the print system to release or cancel a job, as it notes it:
+// another computer while this lives, the till again after.
+struct AsOtherComputer {
+    AsOtherComputer() { qputenv("STAND_IN_CALLER", OtherTill.toUtf8()); }
+    ~AsOtherComputer() { qputenv("STAND_IN_CALLER", Till.toUtf8()); }
+};
+
 // Another computer sells a handset of its own with its ticket, unkilled;
-// false when its checkout is refused (the print system stopped).
-bool otherComputerSells(const QString& path, const QString& lp, int round) {
+// false when its checkout is refused (the print system stopped). With
+// `heldOver` its release waits for its next settling: its ticket stays held
+// and noted meanwhile.
+bool otherComputerSells(const QString& path, const QString& lp, int round, bool heldOver = false) {
+    AsOtherComputer asOther;
     Db db(path, DatabasePassword());
     const QString serial = u"Q%1"_s.arg(round, 4, 10, QChar(u'0'));
     db.exec(u"insert into spch (spbh, spmc, ch_id, ck, ghs) values ('P1', '手机甲', ?, '总仓', '甲')"_s,
@@ -190,14 +215,42 @@ bool otherComputerSells(const QString& path, const QString& lp, int round) {
     if (r.kind != PosEntryResult::Kind::Added)
         throw std::runtime_error(r.refusal.text.toStdString());
     TicketBook book(path, OtherTill);
+    HeldJobs jobs = printSystemJobs();
+    if (heldOver)
+        jobs.release = [](const QString&, const QString&) -> QString {
+            throw std::runtime_error("released at the next settling");
+        };
     try {
-        savePosSaleWithTicket(db, saleOf(no, OtherTill), book, printSystemJobs(),
-                              ticketOf(lp, QFileInfo(path).absolutePath()));
+        savePosSaleWithTicket(db, saleOf(no, OtherTill), book, jobs, ticketOf(lp, QFileInfo(path).absolutePath()));
         return true;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "round %d, %s: %s\n", round, qPrintable(OtherTill), e.what());
         return false;
     }
+}
+
+// The other computer settles its book: its held-over ticket is released.
+void otherComputerSettles(const QString& path) {
+    AsOtherComputer asOther;
+    Db db(path, DatabasePassword());
+    TicketBook book(path, OtherTill);
+    SettleTicketBook(db, book, printSystemJobs());
+}
+
+// Other printing takes the print system's numbers up to the lowest job the
+// till noted, so that another's ticket takes that number next.
+void printUpTo(const QString& path, const QString& lp, const QString& folder) {
+    int lowest = 0;
+    for (const HeldTicket& t : TicketBook(path, Till).tickets())
+        if (const int n = t.job.section(u'-', -1).toInt(); n > 0 && (lowest == 0 || n < lowest))
+            lowest = n;
+    const QString file = folder + u"/other-printing.txt"_s;
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || f.write("other printing") < 0)
+        throw std::runtime_error("the other printing's file cannot be written");
+    f.close();
+    for (int n = 1; n < lowest; ++n)
+        SubmitPrintJobWithLp(lp, {}, file, u"其他文件"_s);
 }
 
 // Tickets printed since the last look, each against the books as they are
@@ -210,6 +263,8 @@ int ticketsForNoSale(Db& db, const QMap<QString, QString>& printed, QSet<QString
         if (seen.contains(it.key()))
             continue;
         seen << it.key();
+        if (it.value() == u"other printing"_s)
+            continue;
         const QStringList parts = it.value().split(u'\t');
         const QString sold =
             parts.size() == 3
@@ -239,6 +294,8 @@ int main(int argc, char** argv) {
 
     // The print system: queues a job, then answers after a while.
     StandInPrintSystem printSystem(StandInPrintSystem::Kind::Running, o.lpMs);
+    printSystem.listTitlesCutAt(o.listed);
+    qputenv("STAND_IN_CALLER", Till.toUtf8());
     const QString lp = QStandardPaths::findExecutable(u"lp"_s);
     if (lp.isEmpty())
         return 2;
@@ -272,9 +329,10 @@ int main(int argc, char** argv) {
     std::mt19937 stops(o.seed);
     std::uniform_int_distribution<int> percent(0, 99);
     std::mt19937 restoring(o.seed + 1);
+    std::mt19937 losing(o.seed + 2);
     int kills = 0, finished = 0, failed = 0, stoppedRounds = 0, unread = 0, restores = 0, otherSales = 0,
-        otherRefused = 0, wrongTickets = 0;
-    bool keepStopped = false;
+        otherRefused = 0, wrongTickets = 0, losses = 0, heldOver = 0;
+    bool keepStopped = false, otherHeld = false;
     QSet<QString> unreadCheckouts, seen;
     QStringList copies; // taken since the last restore
     const QString backups = temp.filePath(u"backup/"_s);
@@ -333,6 +391,25 @@ int main(int argc, char** argv) {
             return 1;
         }
         keepStopped = !keepStopped && printSystem.isStopped();
+        // The other computer's held-over ticket waited through this round.
+        if (otherHeld) {
+            otherComputerSettles(path);
+            otherHeld = false;
+        }
+        if (o.lost > 0 && percent(losing) < o.lost) {
+            // The print system starts again without its queue.
+            printSystem.start();
+            printSystem.loseQueue();
+            keepStopped = false;
+            ++losses;
+            printUpTo(path, lp, temp.path());
+            if (otherComputerSells(path, lp, round, true)) {
+                ++otherSales;
+                ++heldOver;
+                otherHeld = true;
+            } else
+                ++otherRefused;
+        }
         stoppedRounds += keepStopped;
         Db db(path, DatabasePassword());
         wrongTickets += ticketsForNoSale(db, printSystem.printedContents(), seen);
@@ -340,6 +417,8 @@ int main(int argc, char** argv) {
     // The till's next start, with the scheduler running, settles what the
     // last kill left held.
     printSystem.start();
+    if (otherHeld)
+        otherComputerSettles(path);
     Db db(path, DatabasePassword());
     TicketBook book(path, Till);
     const QStringList unsettled = SettleTicketBook(db, book, printSystemJobs());
@@ -349,27 +428,61 @@ int main(int argc, char** argv) {
     // Each sale in the books has its ticket once: the ticket's file names
     // the checkout that saved it.
     QHash<QString, int> tickets;
+    int ticketsPrinted = 0;
     for (const QString& content : printed)
-        ++tickets[content.section(u'\t', 0, 0)];
-    int sold = 0, saleWithoutTicket = 0, twice = 0;
+        if (content != u"other printing"_s) {
+            ++tickets[content.section(u'\t', 0, 0)];
+            ++ticketsPrinted;
+        }
+    QSet<QString> lostTickets;
+    for (const QString& content : printSystem.lostContents())
+        lostTickets << content.section(u'\t', 0, 0);
+    int sold = 0, saleWithoutTicket = 0, ticketLost = 0, twice = 0;
     for (const Row& r : db.query(u"select jzid from xsd"_s).rows) {
         ++sold;
-        saleWithoutTicket += !tickets.contains(r.text(u"jzid"));
+        if (!tickets.contains(r.text(u"jzid"))) {
+            if (lostTickets.contains(r.text(u"jzid")))
+                ++ticketLost;
+            else
+                ++saleWithoutTicket;
+        }
         twice += tickets.value(r.text(u"jzid")) > 1;
     }
+    // A job is the computer's whose name ends its title; the print system
+    // noted who released or cancelled it.
+    int othersTouched = 0, tillReleased = 0, tillCancelled = 0;
+    for (const StandInPrintSystem::Action& a : printSystem.actions()) {
+        const QString whose = a.title.section(u' ', -1);
+        if (a.caller == Till) {
+            tillReleased += a.what == u"release"_s;
+            tillCancelled += a.what == u"cancel"_s;
+        }
+        if (whose != a.caller) {
+            ++othersTouched;
+            std::fprintf(stderr, "%s by %s of a job of %s: %s\n", qPrintable(a.what), qPrintable(a.caller),
+                         qPrintable(whose), qPrintable(a.title));
+        }
+    }
     const int held = int(printSystem.held().size() + printSystem.queued().size());
+    std::printf("titles listed to bytes: %d\n", o.listed);
     std::printf("rounds whose scheduler stopped after the hand-over: %d\n", stoppedRounds);
+    std::printf("queues lost: %d\ntickets of another computer held over the till's next round: %d\n", losses,
+                heldOver);
     std::printf("restores: %d\nsales of another computer after a restore: %d (refused: %d)\n", restores,
                 otherSales, otherRefused);
     std::printf("rounds killed: %d\nkills that left a checkout noted without a job id (found by title): %d\n"
                 "rounds that ended before their kill: %d\n"
                 "rounds whose checkout failed before its kill: %d\nsales in the books: %d\n"
                 "tickets printed: %d\ntickets for another sale or none: %d\nsales without a ticket: %d\n"
+                "sales whose held ticket the print system lost: %d\n"
                 "sales with two tickets: %d\njobs cancelled: %d\njobs left held, never printed: %d\n"
-                "held jobs unsettled: %d\n",
-                kills, unread, finished, failed, sold, int(printed.size()), wrongTickets, saleWithoutTicket,
-                twice, int(printSystem.cancelled().size()), held, int(unsettled.size()));
-    return wrongTickets > o.allow || saleWithoutTicket > 0 || twice > 0 || held > 0 || !unsettled.isEmpty()
+                "held jobs unsettled: %d\njobs released by the till: %d\njobs cancelled by the till: %d\n"
+                "jobs of another computer touched: %d\n",
+                kills, unread, finished, failed, sold, ticketsPrinted, wrongTickets, saleWithoutTicket,
+                ticketLost, twice, int(printSystem.cancelled().size()), held, int(unsettled.size()), tillReleased,
+                tillCancelled, othersTouched);
+    return wrongTickets > o.allow || saleWithoutTicket > 0 || twice > 0 || held > 0 || !unsettled.isEmpty() ||
+                   othersTouched > 0
                ? 1
                : 0;
 }

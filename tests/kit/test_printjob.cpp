@@ -119,12 +119,22 @@ TEST(PrintJob, TheLookUpSaysWhyAPrinterCannotBeUsed) {
          u"打印机“小票机”不能使用："_s + CheckName},
         {"no default",
          {},
-         u"-d) echo 'no system default destination';;\n"_s,
+         u"-d) echo 'no system default destination';;\n-r) echo 'scheduler is running';;\n"_s,
          u"默认打印机不能使用：没有设置默认打印机。请在系统的打印机设置里设一台默认打印机，或指定要用的打印机。"_s},
         {"no scheduler",
          {},
          u"-d) echo 'lpstat: Scheduler is not running.' >&2; exit 1;;\n"_s,
          u"默认打印机不能使用："_s + NotRunning},
+        // A client that reaches no scheduler knows no printer: it says only
+        // that, and, asked, that the scheduler is not running.
+        {"no scheduler, no default known",
+         {},
+         u"-d) echo 'no system default destination';;\n-r) echo 'scheduler is not running';;\n"_s,
+         u"默认打印机不能使用："_s + NotRunning},
+        {"no scheduler, the printer unknown", u"小票机"_s,
+         u"-a) echo 'lpstat: Invalid destination name in list \"小票机\".' >&2; exit 1;;\n"
+         u"-r) echo 'scheduler is not running';;\n"_s,
+         u"打印机“小票机”不能使用："_s + NotRunning},
         {"the print system hangs", u"小票机"_s, u"-a) exec sleep 30;;\n"_s, HungFor(u"打印机“小票机”"_s)},
         {"killed", u"小票机"_s, u"-a) kill -9 $$;;\n"_s,
          u"打印机“小票机”不能使用：打印程序 lpstat 异常结束。"_s + Again},

@@ -138,10 +138,13 @@ protected:
     // is undone and F1 saves it without a ticket.
     void failedTicketUndoesTheSale(StandInPrintSystem::Kind kind) {
         StandInPrintSystem printSystem(kind);
+        // A scheduler that is not running knows no printer: that it is not
+        // running is what is said.
         const QString why = (kind == StandInPrintSystem::Kind::None
-                                 ? u"找不到打印机“NoSuchPrinter”！"_s
-                                 : u"打印机“NoSuchPrinter”不能使用：打印系统里没有这台打印机。"_s) +
-                            CheckTheName + SellWithoutTicket;
+                                 ? u"找不到打印机“NoSuchPrinter”！"_s + CheckTheName
+                                 : u"打印机“NoSuchPrinter”不能使用：打印服务没有运行。"
+                                   u"请启动打印服务（或重新启动电脑）后再结账"_s) +
+                            SellWithoutTicket;
         WriteBaseSet(db(), u"isprint_pos", 1);
         WriteBaseSet(db(), u"print_name", u"NoSuchPrinter"_s);
         openPos();
@@ -778,52 +781,104 @@ TEST_F(PosTest, EachRefusalOfThePrintSystemSaysWhatTheCashierCanDo) {
 
 // Tills that ended between handing their ticket over and noting the job's
 // id leave held jobs that only their titles name. The till finds them when
-// it opens: the ticket of a sale that its checkout saved prints, that of a
+// it opens, from the whole titles and from a list that cuts them at 31
+// bytes: the ticket of a sale that its checkout saved prints, that of a
 // checkout that never committed is cancelled, another computer's stays. A
 // print system whose scheduler is stopped keeps them for the next opening.
 TEST_F(PosTest, HeldJobsAreFoundByTheirTitleAndSettledWhenTheTillOpens) {
-    StandInPrintSystem printSystem(StandInPrintSystem::Kind::Running);
     const QString pc = LocalComputerName();
-    const QString lp = QStandardPaths::findExecutable(u"lp"_s);
     const TicketBook book(db().path(), pc);
     TicketBook notes(db().path(), pc);
-    struct Killed {};
-    // A checkout of `serial` killed once the print system took its ticket:
-    // before its commit or after it.
-    const auto killed = [&](const QString& serial, bool committed) {
-        const QString no = OpenPosSale(db(), QDate::currentDate(), pc);
-        PosSale sale = tillSale(no, pc, serial);
-        sale.checkout = NewCheckoutId();
-        notes.note({{}, no, no + pc, sale.checkout, {}});
-        try {
-            savePosSale(db(), sale, [&](const PosSaved& s) {
-                SubmitHeldPrintJobWithLp(lp, {}, u"/dev/null"_s, TicketJobTitle(pc, s.checkout));
-                if (!committed)
-                    throw Killed{};
-            });
-        } catch (const Killed&) {
-            ClearPos(db(), pc);
-        }
-        return TicketJobTitle(pc, sale.checkout);
-    };
-    const QString sold = killed(u"B"_s, true);
-    const QString notSold = killed(u"C"_s, false);
-    const QString theirs = TicketJobTitle(u"OTHER-PC"_s, db().scalar(u"select jzid from xsd"_s).toString());
-    SubmitHeldPrintJobWithLp(lp, {}, u"/dev/null"_s, theirs);
-    ASSERT_EQ(printSystem.held().size(), 3);
+    const struct {
+        int listedBytes;
+        QString sold, notSold; // the serials of the two checkouts
+    } cases[] = {{39, u"B"_s, u"C"_s}, {31, u"C"_s, u"D"_s}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.listedBytes);
+        StandInPrintSystem printSystem(StandInPrintSystem::Kind::Running);
+        printSystem.listTitlesCutAt(c.listedBytes);
+        const QString lp = QStandardPaths::findExecutable(u"lp"_s);
+        struct Killed {};
+        // A checkout of `serial` killed once the print system took its
+        // ticket: before its commit or after it.
+        const auto killed = [&](const QString& serial, bool committed) {
+            const QString no = OpenPosSale(db(), QDate::currentDate(), pc);
+            PosSale sale = tillSale(no, pc, serial);
+            sale.checkout = NewCheckoutId();
+            notes.note({{}, no, no + pc, sale.checkout, {}});
+            try {
+                savePosSale(db(), sale, [&](const PosSaved& s) {
+                    SubmitHeldPrintJobWithLp(lp, {}, u"/dev/null"_s, TicketJobTitle(pc, s.checkout));
+                    if (!committed)
+                        throw Killed{};
+                });
+            } catch (const Killed&) {
+                ClearPos(db(), pc);
+            }
+            return TicketJobTitle(pc, sale.checkout);
+        };
+        const QString sold = killed(c.sold, true);
+        const QString notSold = killed(c.notSold, false);
+        const QString theirs = TicketJobTitle(u"OTHER-PC"_s, NewCheckoutId());
+        SubmitHeldPrintJobWithLp(lp, {}, u"/dev/null"_s, theirs);
+        ASSERT_EQ(printSystem.held().size(), 3);
 
-    printSystem.stop();
-    openPos();
-    EXPECT_EQ(printSystem.held().size(), 3);
-    EXPECT_EQ(book.tickets().size(), 2);
-    closePos();
+        printSystem.stop();
+        openPos();
+        EXPECT_EQ(printSystem.held().size(), 3);
+        EXPECT_EQ(book.tickets().size(), 2);
+        closePos();
 
-    printSystem.start();
-    openPos();
-    EXPECT_EQ(printSystem.printed(), QStringList{sold});
-    EXPECT_EQ(printSystem.cancelled(), QStringList{notSold});
-    EXPECT_EQ(printSystem.held(), QStringList{theirs});
-    EXPECT_TRUE(book.tickets().isEmpty());
+        printSystem.start();
+        openPos();
+        closePos();
+        EXPECT_EQ(printSystem.printed(), QStringList{sold});
+        EXPECT_EQ(printSystem.cancelled(), QStringList{notSold});
+        EXPECT_EQ(printSystem.held(), QStringList{theirs});
+        EXPECT_TRUE(book.tickets().isEmpty());
+    }
+}
+
+// The print system loses its queue (its spool gone, a reinstall) while the
+// till's ticket is held and noted by its id, and gives that id again to
+// another computer's ticket. When the till opens, that job is left as it
+// is, whether the till's sale is in the books (its ticket would be
+// released) or a restore took it out (its ticket would be cancelled), and
+// the note is struck.
+TEST_F(PosTest, ANotedJobWhoseIdThePrintSystemGaveAgainIsLeftAlone) {
+    const QString pc = LocalComputerName();
+    const QString copy = program.dir() + u"before.db"_s;
+    const QString backups = program.dir() + u"backup/"_s;
+    ASSERT_TRUE(QDir().mkpath(backups));
+    for (const bool restored : {false, true}) {
+        SCOPED_TRACE(restored ? "restored" : "in the books");
+        StandInPrintSystem printSystem(StandInPrintSystem::Kind::Running);
+        WriteBackupCopy(db(), copy);
+        openPrintingA();
+        printSystem.stopAfterNextHeldJob();
+        modals.then(payWith(u"999"_s));
+        press(pos.get(), Qt::Key_F8);
+        closePos();
+        const QList<HeldTicket> noted = TicketBook(db().path(), pc).tickets();
+        ASSERT_EQ(noted.size(), 1);
+        ASSERT_EQ(noted.front().job, u"小票机-1"_s);
+        if (restored)
+            RestoreDatabase(copy, db().path(), DatabasePassword(), backups, QDate::currentDate());
+
+        printSystem.start();
+        printSystem.loseQueue();
+        const QString theirs = TicketJobTitle(u"TILL-Q"_s, NewCheckoutId());
+        ASSERT_EQ(SubmitHeldPrintJobWithLp(QStandardPaths::findExecutable(u"lp"_s), {}, u"/dev/null"_s, theirs),
+                  u"小票机-1"_s);
+        openPos();
+        closePos();
+        EXPECT_EQ(printSystem.held(), QStringList{theirs});
+        EXPECT_TRUE(printSystem.printed().isEmpty());
+        EXPECT_TRUE(printSystem.cancelled().isEmpty());
+        EXPECT_TRUE(TicketBook(db().path(), pc).tickets().isEmpty());
+        RestoreDatabase(copy, db().path(), DatabasePassword(), backups, QDate::currentDate());
+        messages.clear();
+    }
 }
 
 // A restore puts the file back to a copy from before a ticketed checkout

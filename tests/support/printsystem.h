@@ -11,7 +11,11 @@
 // file per job, named by its id and holding its title, under held/ until
 // released, under queued/ while the printer is paused, under printed/ once
 // it printed and under cancelled/ once cancelled. Its scheduler can be
-// stopped and started again. A scheduler that answers is waited on as long
+// stopped and started again, and it can lose its queue: its held and
+// waiting jobs are gone and its job numbers start again, as after a lost
+// spool or a reinstall. It notes every job it released or cancelled, with
+// the job's title and who asked (the STAND_IN_CALLER of the command's
+// environment). A scheduler that answers is waited on as long
 // as its commands may take on a machine however busy; one that does not
 // answer, as long as the program waits on the print system's.
 #include "kit/os/printsystem.h"
@@ -47,9 +51,13 @@ public:
                 stop();
             // Its commands' own tools, not the program's PATH.
             const QByteArray spool = "PATH=/usr/bin:/bin\nspool='" + dir_.path().toUtf8() + "'\n" +
-                                     R"(number() { echo "${1##*-}"; }
+                                     R"(number() { n=${1##*-}; echo "${n%@*}"; }
+# The files of the jobs since the queue was last lost carry its generation.
+gen=$(cat "$spool/gen" 2>/dev/null); suffix=${gen:+@$gen}
 # A job is named by its id or by its number alone, as the queue lists it.
-resolve() { case "$1" in *-*) echo "$1";; *) echo "小票机-$1";; esac; }
+resolve() { case "$1" in *-*) echo "$1$suffix";; *) echo "小票机-$1$suffix";; esac; }
+# A job released or cancelled: by whom, and whose it was.
+acted() { printf '%s %s %s %s\n' "$1" "$(number "$2")" "${STAND_IN_CALLER:--}" "$(head -n 1 "$3")" >> "$spool/actions"; }
 # An answer set for this command (answer()): said before anything is done.
 answer=$(cat "$spool/answer-${0##*/}" 2>/dev/null)
 case $answer in
@@ -75,7 +83,7 @@ if [ -n "$job" ]; then
   job=$(resolve "$job")
   if [ -f "$spool/stopped" ]; then echo "lp: scheduler is not running" >&2; exit 1; fi
   if [ "$op" = resume ] && [ -f "$spool/held/$job" ]; then
-    mv "$spool/held/$job" "$spool/printed/$job"; exit 0
+    acted release "$job" "$spool/held/$job"; mv "$spool/held/$job" "$spool/printed/$job"; exit 0
   fi
   if [ -f "$spool/printed/$job" ] || [ -f "$spool/cancelled/$job" ]; then
     echo "lp: Job #$(number "$job") is finished and cannot be altered." >&2; exit 1
@@ -92,8 +100,8 @@ n=$(($(cat "$spool/next" 2>/dev/null || echo 0) + 1))
 echo "$n" > "$spool/next.$$" && mv -f "$spool/next.$$" "$spool/next"
 id="小票机-$n"
 if [ "$op" = hold ]; then to=held; elif [ -f "$spool/paused" ]; then to=queued; else to=printed; fi
-[ -n "$file" ] && cp "$file" "$spool/content/$id" 2>/dev/null
-printf '%s\n' "$title" > "$spool/$to/$id"
+[ -n "$file" ] && cp "$file" "$spool/content/$id$suffix" 2>/dev/null
+printf '%s\n' "$title" > "$spool/$to/$id$suffix"
 # The scheduler stops once it has queued the job (stopAfterNextHeldJob).
 if [ "$op" = hold ] && [ -f "$spool/stop-after-hold" ]; then mv -f "$spool/stop-after-hold" "$spool/stopped"; fi
 # Ends without a word once the job is queued, as one killed or given up on would.
@@ -102,7 +110,7 @@ if [ "$answer" = killed-after-queueing ]; then kill -9 $$; fi
             command("cancel", spool + R"(if [ -f "$spool/stopped" ]; then echo "cancel: scheduler is not running" >&2; exit 1; fi
 job=$(resolve "$1"); set -- "$job"
 for q in held queued; do
-  if [ -f "$spool/$q/$1" ]; then mv "$spool/$q/$1" "$spool/cancelled/$1"; exit 0; fi
+  if [ -f "$spool/$q/$1" ]; then acted cancel "$1" "$spool/$q/$1"; mv "$spool/$q/$1" "$spool/cancelled/$1"; exit 0; fi
 done
 if [ -f "$spool/printed/$1" ]; then
   echo "cancel: cancel-job failed: Job #$(number "$1") is already completed - can't cancel." >&2; exit 1
@@ -112,11 +120,17 @@ if [ -f "$spool/cancelled/$1" ]; then
 fi
 echo "cancel: cancel-job failed: Job #$(number "$1") does not exist." >&2; exit 1
 )");
+            // Stopped, it knows no printer, not even a default one, as the
+            // real one's client says when it reaches no scheduler.
             command("lpstat", spool + R"(if [ -f "$spool/stopped" ]; then
-  if [ "$1" = -d ]; then echo "lpstat: Scheduler is not running." >&2; exit 1; fi
+  case "$1" in
+    -d) echo "no system default destination"; exit 0;;
+    -r) echo "scheduler is not running"; exit 0;;
+  esac
   echo "lpstat: Invalid destination name in list \"$2\"." >&2; exit 1
 fi
 case "$1" in
+  -r) echo "scheduler is running";;
   -d) echo 'system default destination: 小票机';;
   -a) if [ "$2" != 小票机 ]; then echo "lpstat: Invalid destination name in list \"$2\"." >&2; exit 1
       elif [ -f "$spool/rejecting" ]; then printf '%s not accepting requests since Sun 13 Dec 2026 -\n\tRejecting Jobs\n' "$2"
@@ -124,9 +138,10 @@ case "$1" in
 esac
 )");
             // The jobs not finished with, held or waiting, in the long form
-            // of the real one: the title cut to 39 bytes.
+            // of the real one: the title cut to 39 bytes, or to the bytes
+            // set (listTitlesCutAt).
             command("lpq", spool + R"(if [ -f "$spool/stopped" ]; then echo "lpq: Unable to connect to server." >&2; exit 1; fi
-i=0
+i=0; cut=$(cat "$spool/cut" 2>/dev/null || echo 39)
 for q in held queued; do
   for f in "$spool/$q"/*; do [ -f "$f" ] && echo "$(number "${f##*/}") $f"; done
 done | sort -n | while read -r n f; do
@@ -134,7 +149,7 @@ done | sort -n | while read -r n f; do
   case $i in 1) rank=1st;; 2) rank=2nd;; 3) rank=3rd;; *) rank=${i}th;; esac
   user=$(id -un); title=$(head -n 1 "$f")
   printf '\n%s: %-33.33s [job %d localhost]\n' "$user" "$rank" "$n"
-  printf '        %-39.39s %d bytes\n' "$title" 1024
+  printf "        %-$cut.${cut}s %d bytes\n" "$title" 1024
   echo listed > "$spool/listed"
 done
 [ -f "$spool/listed" ] && rm -f "$spool/listed" || echo "no entries"
@@ -158,15 +173,7 @@ done
     QStringList printed() const { return titles("printed"); }
     QStringList cancelled() const { return titles("cancelled"); }
     // What the file of each printed job held, by the job's id.
-    QMap<QString, QString> printedContents() const {
-        QMap<QString, QString> out;
-        const QDir d(dir_.filePath(QStringLiteral("printed")));
-        for (const QString& job : d.entryList(QDir::Files, QDir::Name)) {
-            QFile f(dir_.filePath(QStringLiteral("content/") + job));
-            out.insert(job, f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString());
-        }
-        return out;
-    }
+    QMap<QString, QString> printedContents() const { return contents("printed"); }
 
     // The running one's scheduler stops (every command then fails, saying
     // so) and starts again; or it stops just after it has queued the next
@@ -177,6 +184,43 @@ done
         flag("stop-after-hold", false);
     }
     void stopAfterNextHeldJob() { flag("stop-after-hold", true); }
+    // The queue is lost: its held and waiting jobs are gone (lost() lists
+    // them), and the next job takes number 1 again.
+    void loseQueue() {
+        const QDir d(dir_.path());
+        d.mkpath(QStringLiteral("lost"));
+        for (const char* queue : {"held", "queued"})
+            for (const QString& job : QDir(d.filePath(QString::fromLatin1(queue))).entryList(QDir::Files))
+                d.rename(QString::fromLatin1(queue) + u'/' + job, QStringLiteral("lost/") + job);
+        QFile::remove(d.filePath(QStringLiteral("next")));
+        QFile gen(d.filePath(QStringLiteral("gen")));
+        const int lost = gen.open(QIODevice::ReadOnly) ? gen.readAll().trimmed().toInt() : 0;
+        gen.close();
+        if (gen.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            gen.write(QByteArray::number(lost + 1));
+    }
+    QStringList lost() const { return titles("lost"); }
+    QMap<QString, QString> lostContents() const { return contents("lost"); }
+    // Its list shows only the first `bytes` bytes of a title.
+    void listTitlesCutAt(int bytes) {
+        QFile f(dir_.filePath(QStringLiteral("cut")));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(QByteArray::number(bytes));
+    }
+    // Each job released or cancelled since it started: what was done, the
+    // job's number, who asked (STAND_IN_CALLER, "-" when unset) and its title.
+    struct Action {
+        QString what, job, caller, title;
+    };
+    QList<Action> actions() const {
+        QList<Action> out;
+        QFile f(dir_.filePath(QStringLiteral("actions")));
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : f.readAll().split('\n'))
+                if (const QStringList p = QString::fromUtf8(line).split(u' '); p.size() >= 4)
+                    out.append({p[0], p[1], p[2], p.mid(3).join(u' ')});
+        return out;
+    }
     bool isStopped() const { return QFile::exists(dir_.filePath(QStringLiteral("stopped"))); }
     // Jobs not held wait in the queue while the printer is paused.
     void pause() { flag("paused", true); }
@@ -214,6 +258,15 @@ private:
             f.write("#!/bin/sh\n" + script);
         f.close();
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QMap<QString, QString> contents(const char* queue) const {
+        QMap<QString, QString> out;
+        const QDir d(dir_.filePath(QString::fromLatin1(queue)));
+        for (const QString& job : d.entryList(QDir::Files, QDir::Name)) {
+            QFile f(dir_.filePath(QStringLiteral("content/") + job));
+            out.insert(job, f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString());
+        }
+        return out;
     }
     QStringList titles(const char* queue) const {
         QStringList out;

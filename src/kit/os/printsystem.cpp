@@ -345,7 +345,18 @@ void SetPrinterLookup(PrinterLookup lookup) {
 
 QString LookUpPrinterWithLpstat(const QString& lpstat, const QString& printerName) {
     const auto refused = [&](const PrintCommandResult& r) {
-        const Failure f = failureOf(r, u"lpstat"_s);
+        Failure f = failureOf(r, u"lpstat"_s);
+        // A client that reaches no scheduler knows no printer, not even a
+        // default one, and says only that: asked, it says whether the
+        // scheduler runs.
+        if (f.trouble == PrintTrouble::NoDefaultPrinter || f.trouble == PrintTrouble::NoSuchPrinter) {
+            const PrintCommandResult running = RunPrintCommand(lpstat, {u"-r"_s}, printerName);
+            if (!running.crashed && running.exitCode == 0 &&
+                PrintTroubleOf(running.output) == PrintTrouble::NotRunning) {
+                qWarning("lpstat -r: %s", qPrintable(running.output.trimmed()));
+                f = {PrintTrouble::NotRunning, PrintTroubleText(PrintTrouble::NotRunning)};
+            }
+        }
         return PrintSystemError(f.trouble, u"%1不能使用：%2"_s.arg(PrinterCaption(printerName), f.text));
     };
     QString name = printerName;

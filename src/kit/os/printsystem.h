@@ -119,7 +119,7 @@ QString CancelPrintJob(const QString& jobId, const QString& printerName);
 // A job the print system has not finished with (waiting, held, printing).
 struct QueuedPrintJob {
     QString id;
-    QString title; // as the queue lists it: cut to its first 39 bytes
+    QString title; // as the queue lists it: cut to its first bytes (39 in the long form), padded
 };
 // Every job of this computer's user that the print system has not finished
 // with, on every printer, with its title (`lpq -a -l`, on PATH). Throws
@@ -132,7 +132,8 @@ std::optional<QList<QueuedPrintJob>> ReadPrintJobList(const QString& answer);
 
 // Looks the printer up (empty: the default one) before anything is printed
 // on it, so that nothing of the print system is waited on later, inside a
-// save; throws ReportError saying why it cannot take a job now. Returns the
+// save; throws ReportError saying why it cannot take a job now (that the
+// print service is not running where it knows no printer for that reason). Returns the
 // printer's name: the default one's where the print system names it, else
 // `printerName`. A print system replaced by a job submitter (tests) has
 // every printer, unless a look-up is installed too.

@@ -25,26 +25,66 @@ std::runtime_error bookError(const QString& path, const QString& why) {
 
 } // namespace
 
-QString TicketJobTitle(const QString& computer, const QString& checkout) {
-    // The print system's list shows a title's first 39 bytes: the checkout
-    // goes in whole, its 128 bits in 22 characters, and the computer's name
-    // is cut to what is left.
-    constexpr int ListedBytes = 39;
+namespace {
+
+// The print system's list shows a title's first 39 bytes.
+constexpr int ListedTitleBytes = 39;
+
+// A checkout as its ticket's title names it: its 128 bits in 22 characters;
+// a number of an older version as it is.
+QString checkoutInTitle(const QString& checkout) {
     const QUuid id(checkout);
-    const QString named = !id.isNull() && id.toString(QUuid::WithoutBraces) == checkout
-                              ? QString::fromLatin1(id.toRfc4122().toBase64(QByteArray::Base64UrlEncoding |
-                                                                            QByteArray::OmitTrailingEquals))
-                              : checkout;
-    QString title = u"小票 %1 "_s.arg(named);
+    return !id.isNull() && id.toString(QUuid::WithoutBraces) == checkout
+               ? QString::fromLatin1(
+                     id.toRfc4122().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))
+               : checkout;
+}
+
+// `head`, then the computer's name cut to what the list shows.
+QString withComputer(QString title, const QString& computer) {
     qsizetype bytes = title.toUtf8().size();
     for (const QChar c : computer) {
         const qsizetype more = QString(c).toUtf8().size();
-        if (bytes + more > ListedBytes || c.isSpace() || c.category() == QChar::Other_Control)
+        if (bytes + more > ListedTitleBytes || c.isSpace() || c.category() == QChar::Other_Control)
             break;
         title += c;
         bytes += more;
     }
     return title.trimmed();
+}
+
+} // namespace
+
+QString TicketJobTitle(const QString& computer, const QString& checkout) {
+    // The checkout comes first: a list that cuts titles shorter still shows
+    // it whole; the computer's name is cut to what is left.
+    return withComputer(checkoutInTitle(checkout) + u" 小票 "_s, computer);
+}
+
+bool IsTicketJobTitle(const QString& listed, const QString& computer, const QString& checkout) {
+    // A list cuts a title by bytes, perhaps within a character, and pads it.
+    QString shown = listed.trimmed();
+    while (shown.endsWith(QChar::ReplacementCharacter))
+        shown.chop(1);
+    const QString named = checkoutInTitle(checkout);
+    if (checkout.isEmpty() || named.isEmpty())
+        return false;
+    // The earlier form put "小票 " first; a job of it may still be held.
+    const struct {
+        QString head, whole;
+    } forms[] = {{named, TicketJobTitle(computer, checkout)},
+                 {u"小票 "_s + named, withComputer(u"小票 "_s + named + u' ', computer)}};
+    for (const auto& f : forms) {
+        // The checkout shown whole, and what follows it as far as shown.
+        if (shown.size() >= f.head.size() && f.whole.startsWith(shown))
+            return true;
+    }
+    return false;
+}
+
+bool SameJobId(const QString& a, const QString& b) {
+    const auto number = [](const QString& id) { return id.section(u'-', -1); };
+    return !a.isEmpty() && number(a) == number(b);
 }
 
 TicketBook::TicketBook(const QString& databasePath, const QString& computer) : computer_(computer) {
@@ -119,14 +159,8 @@ void TicketBook::strike(const HeldTicket& ticket) {
 namespace {
 
 // Whether the checkout that noted the ticket saved its sale: a sale of this
-// computer that carries exactly that checkout. A job noted by an older
-// version names only the number and the computer: its sale is one of this
-// till's saved without a checkout, by that version.
+// computer that carries exactly that checkout.
 bool saleSaved(Db& db, const HeldTicket& t, const QString& computer) {
-    if (t.checkout.isEmpty())
-        return db.count(u"select count(*) from xsd d where d.xsid=? and d.jzid is null and exists "
-                        u"(select 1 from xsinfo i where i.xsid=d.xsid and i.xsid_bak=?)"_s,
-                        {t.billNo, t.key}) > 0;
     return db.count(u"select count(*) from xsd d where d.jzid=? and exists "
                     u"(select 1 from xsinfo i where i.xsid=d.xsid and i.xsid_bak=d.xsid || ?)"_s,
                     {t.checkout, computer}) > 0;
@@ -136,32 +170,36 @@ bool saleSaved(Db& db, const HeldTicket& t, const QString& computer) {
 
 QStringList SettleTicketBook(Db& db, TicketBook& book, const HeldJobs& jobs) {
     QStringList stayed;
-    // The print system's list, read once, and only for a note whose job's
-    // id the till did not learn.
+    const QList<HeldTicket> notes = book.tickets();
+    if (notes.isEmpty())
+        return stayed;
+    // The print system's list, read once: no job is acted on that it does
+    // not show under its note's title.
     std::optional<QList<ListedJob>> listed;
     QString unlisted;
-    for (const HeldTicket& t : book.tickets()) {
+    try {
+        if (!jobs.list)
+            throw std::runtime_error("无法查看所有打印机的打印队列。");
+        listed = jobs.list();
+    } catch (const std::exception& e) {
+        unlisted = QString::fromUtf8(e.what());
+    }
+    for (const HeldTicket& t : notes) {
         try {
-            const bool sold = saleSaved(db, t, book.computer());
+            if (!listed)
+                throw std::runtime_error(unlisted.toStdString());
+            // A note of an older version names no checkout: its job cannot be
+            // told from another's of the same id, and is left as it is.
+            const bool sold = !t.checkout.isEmpty() && saleSaved(db, t, book.computer());
             QStringList found;
-            if (!t.job.isEmpty()) {
-                found << t.job;
-            } else {
-                if (!listed && unlisted.isEmpty()) {
-                    try {
-                        if (!jobs.list)
-                            throw std::runtime_error("无法查看所有打印机的打印队列。");
-                        listed = jobs.list();
-                    } catch (const std::exception& e) {
-                        unlisted = QString::fromUtf8(e.what());
-                    }
-                }
-                if (!listed)
-                    throw std::runtime_error(unlisted.toStdString());
-                const QString title = TicketJobTitle(book.computer(), t.checkout);
-                for (const ListedJob& j : *listed)
-                    if (j.title == title)
-                        found << j.id;
+            for (const ListedJob& j : *listed) {
+                if ((t.job.isEmpty() || SameJobId(j.id, t.job)) &&
+                    IsTicketJobTitle(j.title, book.computer(), t.checkout))
+                    found << (t.job.isEmpty() ? j.id : t.job);
+                else if (!t.job.isEmpty() && SameJobId(j.id, t.job))
+                    qWarning("held ticket %s of checkout %s: the print system holds another's job under "
+                             "that id (\"%s\"), left alone",
+                             qPrintable(t.job), qPrintable(t.checkout), qPrintable(j.title));
             }
             for (qsizetype i = 0; i < found.size(); ++i) {
                 const QString& job = found[i];

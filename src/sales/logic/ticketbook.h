@@ -10,7 +10,10 @@
 // sale of this computer that carries that very identity, cancelled
 // otherwise. A job is never named by the sale number, nor by anything the
 // file hands out: a later sale takes the number again when the till ended
-// before its commit, and a restore puts the file's counters back.
+// before its commit, and a restore puts the file's counters back. Nor is it
+// acted on by its id alone: a print system that lost its queue gives its
+// ids again, so a noted id is acted on only while the print system lists
+// it under this checkout's title.
 #include "sales/logic/pos.h"
 
 #include <QList>
@@ -28,10 +31,18 @@ struct HeldTicket {
     QString printer;  // the printer it waits on; empty: the default one
 };
 
-// The title of the print job of a checkout's ticket: the checkout and the
-// computer, within what the print system's list shows of a title
-// (its first 39 bytes), so that it is found there again.
+// The title of the print job of a checkout's ticket: the checkout first, in
+// 22 characters, then the computer, within what the print system's list
+// shows of a title (its first 39 bytes), so that it is found there again.
 QString TicketJobTitle(const QString& computer, const QString& checkout);
+// Whether a title as a list shows it (cut to its first bytes, padded) is
+// that of the checkout's ticket: the checkout whole, and the rest as far as
+// it goes. A title of the earlier form ("小票 " before the checkout) counts.
+bool IsTicketJobTitle(const QString& listed, const QString& computer, const QString& checkout);
+// Whether two ids name the same job: the print system lists a job by its
+// number alone ("3" for "小票机-3"), and numbers are one series over all its
+// printers.
+bool SameJobId(const QString& a, const QString& b);
 
 // A job the print system lists as not finished with.
 struct ListedJob {
@@ -84,14 +95,18 @@ private:
 // Releases the noted jobs whose sale is in the books, a sale of this
 // computer saved by the very checkout that noted the job, and cancels the
 // others: a sale that a later checkout or another computer saved under the
-// same number is not theirs, nor is any after a restore took theirs out. A
-// note without a job is looked up by its title in the print system's list:
-// one job of that title is released at most, any other cancelled; a list
-// that holds no such job strikes the note. A job stays noted for the next
-// time unless the print system released or cancelled it, or answered that
-// it holds it no longer. Returns the reasons of those that stay, for the
-// log. Reads only: it waits on no other computer's lock while the print
-// system answers.
+// same number is not theirs, nor is any after a restore took theirs out.
+// Every job is first looked up in the print system's list: a noted id is
+// acted on only where the list shows it under the note's title (a print
+// system that lost its queue gives the id to another's job, which is left
+// alone); a note without a job takes the jobs of its title, one released
+// at most, any other cancelled. A note whose job the list does not show so
+// is struck, as is one of an older version, which names no checkout. A
+// job stays noted for the next time unless the print system released or
+// cancelled it, or answered that it holds it no longer; without a list
+// every note stays. Returns the reasons of those that stay, for the log.
+// Reads only: it waits on no other computer's lock while the print system
+// answers.
 QStringList SettleTicketBook(Db& db, TicketBook& book, const HeldJobs& jobs);
 
 // How the checkout hands its ticket over.

@@ -836,9 +836,12 @@ TEST_F(PosTest, TheTillsOwnLinesComeBackWhereverTheyWere) {
 
 // ---- the ticket, held until the sale is in the books
 
+const QString TicketPrinter = u"小票机"_s;
+
 // A print system that holds jobs, as the till sees it: what it was asked to
 // release and cancel, on which printer, a job it cannot answer for, and
-// what it lists (or that it gives no list).
+// what it lists (or that it gives no list). A job it released or cancelled
+// leaves its list.
 struct FakeJobs {
     QStringList released, cancelled, printers, unanswered;
     QString gone;
@@ -853,6 +856,7 @@ struct FakeJobs {
                 if (job == gone)
                     return u"打印系统里已经没有这个挂起的任务。"_s;
                 done << job;
+                queue.removeIf([&](const ListedJob& j) { return SameJobId(j.id, job); });
                 return QString();
             };
         };
@@ -862,23 +866,27 @@ struct FakeJobs {
                     return queue;
                 }};
     }
+    // Takes the ticket held as `job`, listed under its title.
+    std::optional<TicketHandOver> handOver(const QString& job, QStringList* handed = nullptr,
+                                           QStringList* titles = nullptr) {
+        TicketHandOver t;
+        t.printer = TicketPrinter;
+        t.submit = [=, this](const PosSaved& s, const QString& title) {
+            if (handed)
+                *handed << s.billNo;
+            if (titles)
+                *titles << title;
+            queue.append({job, title});
+            return job;
+        };
+        return t;
+    }
+    // A note of `checkout`'s ticket held as `job`, listed under its title.
+    HeldTicket held(const QString& job, const QString& no, const QString& checkout) {
+        queue.append({job, TicketJobTitle(Pc, checkout)});
+        return {job, no, no + Pc, checkout, {}};
+    }
 };
-
-const QString TicketPrinter = u"小票机"_s;
-
-std::optional<TicketHandOver> handOver(const QString& job, QStringList* handed = nullptr,
-                                       QStringList* titles = nullptr) {
-    TicketHandOver t;
-    t.printer = TicketPrinter;
-    t.submit = [=](const PosSaved& s, const QString& title) {
-        if (handed)
-            *handed << s.billNo;
-        if (titles)
-            *titles << title;
-        return job;
-    };
-    return t;
-}
 
 // The ticket is released only once the sale is committed; a save that fails
 // after the ticket was handed over cancels it, and a ticket the print system
@@ -901,7 +909,7 @@ TEST_F(PosTest, ATicketIsReleasedOnlyForACommittedSale) {
 
     enter(u"A"_s);
     TicketedSale sold =
-        savePosSaleWithTicket(db(), sale(), book, watched, handOver(u"小票机-1"_s, &handed, &titles));
+        savePosSaleWithTicket(db(), sale(), book, watched, ps.handOver(u"小票机-1"_s, &handed, &titles));
     const QString first = sold.saved.checkout;
     EXPECT_EQ(db().scalar(u"select jzid from xsd where xsid=?"_s, {saleNo(1)}).toString(), first);
     EXPECT_EQ(notedAtRelease, QStringList{first + u' ' + saleNo(1) + u" 小票机"_s});
@@ -916,7 +924,7 @@ TEST_F(PosTest, ATicketIsReleasedOnlyForACommittedSale) {
     enter(u"B"_s, saleNo(2));
     const QString before = snapshot();
     ASSERT_TRUE(QDir().mkpath(book.path()));
-    EXPECT_THROW(savePosSaleWithTicket(db(), sale(saleNo(2)), book, ps.jobs(), handOver(u"小票机-2"_s, &handed)),
+    EXPECT_THROW(savePosSaleWithTicket(db(), sale(saleNo(2)), book, ps.jobs(), ps.handOver(u"小票机-2"_s, &handed)),
                  std::runtime_error);
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(handed, QStringList{saleNo(1)});
@@ -930,7 +938,7 @@ TEST_F(PosTest, ATicketIsReleasedOnlyForACommittedSale) {
         create temp table late_child (p integer references late_parent (id) deferrable initially deferred);
         create temp trigger late_check after insert on xsd begin insert into late_child values (1); end;
     )"_s);
-    EXPECT_THROW(savePosSaleWithTicket(db(), sale(saleNo(2)), book, ps.jobs(), handOver(u"小票机-2"_s)), DbError);
+    EXPECT_THROW(savePosSaleWithTicket(db(), sale(saleNo(2)), book, ps.jobs(), ps.handOver(u"小票机-2"_s)), DbError);
     db().execScript(u"drop trigger late_check; pragma foreign_keys = off;"_s);
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(ps.cancelled, QStringList{u"小票机-2"_s});
@@ -940,7 +948,7 @@ TEST_F(PosTest, ATicketIsReleasedOnlyForACommittedSale) {
     // released by the next checkout, which also cancels a job of a sale
     // that never reached the books.
     ps.unanswered = {u"小票机-3"_s};
-    sold = savePosSaleWithTicket(db(), sale(saleNo(2)), book, ps.jobs(), handOver(u"小票机-3"_s));
+    sold = savePosSaleWithTicket(db(), sale(saleNo(2)), book, ps.jobs(), ps.handOver(u"小票机-3"_s));
     EXPECT_EQ(sold.saved.billNo, saleNo(2));
     EXPECT_FALSE(sold.notReleased.isEmpty());
     EXPECT_TRUE(sold.stillHeld);
@@ -948,7 +956,7 @@ TEST_F(PosTest, ATicketIsReleasedOnlyForACommittedSale) {
     EXPECT_EQ(book.tickets().front().job, u"小票机-3"_s);
     EXPECT_EQ(book.tickets().front().key, saleNo(2) + Pc);
     EXPECT_EQ(book.tickets().front().checkout, sold.saved.checkout);
-    book.note({u"小票机-9"_s, saleNo(9), saleNo(9) + Pc, {}, {}});
+    book.note(ps.held(u"小票机-9"_s, saleNo(9), NewCheckoutId()));
     ps.unanswered.clear();
     enter(u"C"_s, saleNo(3));
     savePosSaleWithTicket(db(), sale(saleNo(3)), book, ps.jobs(), std::nullopt);
@@ -957,12 +965,13 @@ TEST_F(PosTest, ATicketIsReleasedOnlyForACommittedSale) {
     EXPECT_TRUE(book.tickets().isEmpty());
     EXPECT_EQ(ps.printers,
               (QStringList{TicketPrinter, TicketPrinter, TicketPrinter, TicketPrinter, QString()}));
+    EXPECT_TRUE(ps.queue.isEmpty());
 
     // The print system no longer holds the ticket it was handed: it will
     // never print, and is not kept for a next time.
     ps.gone = u"小票机-4"_s;
     enter(u"G1"_s, saleNo(4));
-    sold = savePosSaleWithTicket(db(), sale(saleNo(4)), book, ps.jobs(), handOver(u"小票机-4"_s));
+    sold = savePosSaleWithTicket(db(), sale(saleNo(4)), book, ps.jobs(), ps.handOver(u"小票机-4"_s));
     EXPECT_EQ(sold.saved.billNo, saleNo(4));
     EXPECT_FALSE(sold.notReleased.isEmpty());
     EXPECT_FALSE(sold.stillHeld);
@@ -1041,19 +1050,19 @@ TEST_F(PosTest, AJobWhoseIdWasNeverReadIsFoundByItsTitle) {
     EXPECT_TRUE(book.tickets().isEmpty());
 }
 
-// The title fits what the print system's list shows of it (39 bytes): a
-// long computer name is cut, the checkout never; its 128 bits take 22
-// characters. A number of an older version's checkout stays as it was.
-TEST(TicketJobTitle, FitsTheQueuesListWithItsCheckoutWhole) {
+// The title fits what the print system's list shows of it (39 bytes): the
+// checkout first, whole, its 128 bits in 22 characters; a long computer
+// name is cut. A number of an older version's checkout stays as it was.
+TEST(TicketJobTitle, FitsTheQueuesListWithItsCheckoutFirst) {
     const QString id = u"3f2504e0-4f89-41d3-9a0c-0305e82c3301"_s;
     const struct {
         QString computer, checkout, title;
     } cases[] = {
-        {u"TILL-P"_s, id, u"小票 PyUE4E-JQdOaDAMF6CwzAQ TILL-P"_s},
-        {u"收银台一号机"_s, id, u"小票 PyUE4E-JQdOaDAMF6CwzAQ 收银台"_s},
-        {QString(64, u'a'), id, u"小票 PyUE4E-JQdOaDAMF6CwzAQ "_s + QString(9, u'a')},
-        {u"TILL-P"_s, u"57"_s, u"小票 57 TILL-P"_s},
-        {u"收银台一号机收银台一号机收银台一号机"_s, u"123456"_s, u"小票 123456 收银台一号机收银"_s},
+        {u"TILL-P"_s, id, u"PyUE4E-JQdOaDAMF6CwzAQ 小票 TILL-P"_s},
+        {u"收银台一号机"_s, id, u"PyUE4E-JQdOaDAMF6CwzAQ 小票 收银台"_s},
+        {QString(64, u'a'), id, u"PyUE4E-JQdOaDAMF6CwzAQ 小票 "_s + QString(9, u'a')},
+        {u"TILL-P"_s, u"57"_s, u"57 小票 TILL-P"_s},
+        {u"收银台一号机收银台一号机收银台一号机"_s, u"123456"_s, u"123456 小票 收银台一号机收银"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.computer.toStdString());
@@ -1061,6 +1070,45 @@ TEST(TicketJobTitle, FitsTheQueuesListWithItsCheckoutWhole) {
         EXPECT_EQ(title, c.title);
         EXPECT_LE(title.toUtf8().size(), 39);
     }
+}
+
+// A list may cut titles shorter than 39 bytes (31, as lpq's short form),
+// within a character, and pads them: the ticket is known as long as its
+// checkout shows whole and the rest agrees as far as it goes. A title of
+// the earlier form, checkout after "小票 ", is known too.
+TEST(TicketJobTitle, IsKnownFromWhatACutListShows) {
+    const QString id = u"3f2504e0-4f89-41d3-9a0c-0305e82c3301"_s;
+    const QString named = u"PyUE4E-JQdOaDAMF6CwzAQ"_s;
+    // A title cut to `bytes` by a list, as its bytes read back.
+    const auto cut = [](const QString& title, int bytes) {
+        return QString::fromUtf8(title.toUtf8().left(bytes)) + u"     "_s;
+    };
+    const QString mine = TicketJobTitle(u"收银台一号机"_s, id);
+    const struct {
+        const char* name;
+        QString listed;
+        bool known;
+    } cases[] = {
+        {"whole", mine, true},
+        {"cut at 31", cut(mine, 31), true},
+        {"cut within a character", cut(mine, 32), true},
+        {"cut to the checkout", cut(mine, 22), true},
+        {"cut within the checkout", cut(mine, 21), false},
+        {"another checkout", TicketJobTitle(u"收银台一号机"_s, NewCheckoutId()), false},
+        {"another checkout cut at 31", cut(TicketJobTitle(u"收银台一号机"_s, NewCheckoutId()), 31), false},
+        {"another computer", TicketJobTitle(u"POS-2"_s, id), false},
+        {"the checkout's bits within another title", u"x"_s + named, false},
+        {"no title", QString(), false},
+        {"the earlier form", u"小票 "_s + named + u" 收银台"_s, true},
+        {"the earlier form cut at 31", cut(u"小票 "_s + named + u" 收银台"_s, 31), true},
+        {"the earlier form cut within the checkout", cut(u"小票 "_s + named, 28), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsTicketJobTitle(c.listed, u"收银台一号机"_s, id), c.known);
+    }
+    // No checkout (a note of an older version) is known by no title.
+    EXPECT_FALSE(IsTicketJobTitle(u"手机销售小票打印"_s, u"收银台一号机"_s, {}));
 }
 
 // A till killed after noting its ticket and before its commit, started
@@ -1080,6 +1128,7 @@ TEST_F(PosTest, AHeldTicketIsReleasedOnlyForTheSaleItWasMadeFor) {
             db(), sale(),
             [&](const PosSaved& s) {
                 book.note({u"小票机-1"_s, s.billNo, DraftKey(s.billNo, Pc), s.checkout, TicketPrinter});
+                ps.queue.append({u"1"_s, TicketJobTitle(Pc, s.checkout)});
                 throw Killed{};
             }),
         Killed);
@@ -1095,7 +1144,7 @@ TEST_F(PosTest, AHeldTicketIsReleasedOnlyForTheSaleItWasMadeFor) {
     enter(u"C"_s, saleNo(2));
     ps.unanswered << u"小票机-2"_s;
     const TicketedSale sold =
-        savePosSaleWithTicket(db(), sale(saleNo(2)), book, ps.jobs(), handOver(u"小票机-2"_s));
+        savePosSaleWithTicket(db(), sale(saleNo(2)), book, ps.jobs(), ps.handOver(u"小票机-2"_s));
     EXPECT_EQ(sold.saved.billNo, saleNo(2));
     EXPECT_FALSE(sold.notReleased.isEmpty());
     ASSERT_EQ(book.tickets().size(), 2);
@@ -1110,10 +1159,10 @@ TEST_F(PosTest, AHeldTicketIsReleasedOnlyForTheSaleItWasMadeFor) {
 
 // Settling: a job whose sale its own checkout saved is released; one whose
 // number another sale took (another computer's, or a later checkout of this
-// till) is cancelled; one the print system no longer holds is struck, and
+// till) is cancelled; one the print system no longer lists is struck, and
 // one the print system does not answer for stays for the next time. A job
-// noted by an older version, which kept no checkout, is released only for
-// a sale of this till saved without one.
+// noted by an older version, which kept no checkout, cannot be told from
+// another's job of that id: its note is struck and the job left alone.
 TEST_F(PosTest, SettlingReleasesTicketsOfSavedSalesOnly) {
     enter(u"A"_s);
     const QString mine = savePosSale(db(), sale()).checkout;
@@ -1127,28 +1176,50 @@ TEST_F(PosTest, SettlingReleasesTicketsOfSavedSalesOnly) {
 
     TicketBook book(db().path(), Pc);
     const auto key = [](int n) { return saleNo(n) + Pc; };
-    book.note({u"J1"_s, saleNo(1), key(1), mine, {}});
-    book.note({u"J2"_s, saleNo(2), key(2), u"killed"_s, {}});
-    book.note({u"J3"_s, saleNo(4), key(4), u"never-saved"_s, {}});
+    FakeJobs ps;
+    book.note(ps.held(u"J1"_s, saleNo(1), mine));
+    book.note(ps.held(u"J2"_s, saleNo(2), u"killed"_s));
+    book.note(ps.held(u"J3"_s, saleNo(4), u"never-saved"_s));
+    // Released already, by a till that ended before it struck it.
     book.note({u"J4"_s, saleNo(1), key(1), mine, {}});
+    for (const QString& job : {u"J5"_s, u"J6"_s})
+        ps.queue.append({job, u"手机销售小票打印"_s});
     book.note({u"J5"_s, saleNo(1), key(1), {}, {}});
     book.note({u"J6"_s, saleNo(3), key(3), {}, {}});
     // The checkout of another computer's sale is none of this till's.
-    book.note({u"J7"_s, saleNo(2), key(2), other, {}});
+    book.note(ps.held(u"J7"_s, saleNo(2), other));
     // Each computer keeps a book of its own.
     EXPECT_TRUE(TicketBook(db().path(), u"PC-B"_s).tickets().isEmpty());
-    FakeJobs ps;
     ps.unanswered = {u"J3"_s};
-    // Released already, by a till that ended before it struck it.
-    ps.gone = u"J4"_s;
     EXPECT_EQ(SettleTicketBook(db(), book, ps.jobs()).size(), 1);
-    EXPECT_EQ(ps.released, (QStringList{u"J1"_s, u"J6"_s}));
-    EXPECT_EQ(ps.cancelled, (QStringList{u"J2"_s, u"J5"_s, u"J7"_s}));
+    EXPECT_EQ(ps.released, QStringList{u"J1"_s});
+    EXPECT_EQ(ps.cancelled, (QStringList{u"J2"_s, u"J7"_s}));
     ASSERT_EQ(book.tickets().size(), 1);
     EXPECT_EQ(book.tickets().front().job, u"J3"_s);
     ps.unanswered.clear();
     EXPECT_TRUE(SettleTicketBook(db(), book, ps.jobs()).isEmpty());
-    EXPECT_EQ(ps.cancelled, (QStringList{u"J2"_s, u"J5"_s, u"J7"_s, u"J3"_s}));
+    EXPECT_EQ(ps.cancelled, (QStringList{u"J2"_s, u"J7"_s, u"J3"_s}));
+    EXPECT_TRUE(book.tickets().isEmpty());
+    EXPECT_EQ(ps.queue.size(), 2);
+}
+
+// A print system that lost its queue gives its job numbers again: a noted
+// id its list now shows under another checkout's title is another's job
+// (another computer's, or a later checkout's of this till). Neither the
+// release of a saved sale's ticket nor the cancel of an unsaved one's
+// touches it, and the note is struck.
+TEST_F(PosTest, ANotedIdGivenAgainToAnothersJobIsLeftAlone) {
+    enter(u"A"_s);
+    const QString saved = savePosSale(db(), sale()).checkout;
+    TicketBook book(db().path(), Pc);
+    book.note({u"小票机-1"_s, saleNo(1), saleNo(1) + Pc, saved, TicketPrinter});
+    book.note({u"小票机-2"_s, saleNo(2), saleNo(2) + Pc, NewCheckoutId(), TicketPrinter});
+    FakeJobs ps;
+    ps.queue = {{u"1"_s, TicketJobTitle(u"PC-B"_s, NewCheckoutId())}, {u"2"_s, TicketJobTitle(Pc, NewCheckoutId())}};
+    EXPECT_TRUE(SettleTicketBook(db(), book, ps.jobs()).isEmpty());
+    EXPECT_TRUE(ps.released.isEmpty());
+    EXPECT_TRUE(ps.cancelled.isEmpty());
+    EXPECT_EQ(ps.queue.size(), 2);
     EXPECT_TRUE(book.tickets().isEmpty());
 }
 
@@ -1161,8 +1232,8 @@ TEST_F(PosTest, StatementsUseIndexes) {
         const QString checkout = savePosSale(db(), sale()).checkout;
         // A held ticket is settled by its checkout.
         TicketBook book(db().path(), Pc);
-        book.note({u"J1"_s, saleNo(1), saleNo(1) + Pc, checkout, {}});
         FakeJobs ps;
+        book.note(ps.held(u"J1"_s, saleNo(1), checkout));
         SettleTicketBook(db(), book, ps.jobs());
         EXPECT_EQ(ps.released, QStringList{u"J1"_s});
     });
