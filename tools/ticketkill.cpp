@@ -19,11 +19,13 @@
 // since the last restore; another computer then sells a handset with its
 // ticket at once, under the sale number the restore gave back. With
 // --listed B the print system's list shows only the first B bytes of a
-// title (39 by default; 31 as lpq's short form). With --lost L, after about
-// L% of the rounds the print system loses its queue (held jobs gone,
-// numbers starting again); other printing then takes the numbers up to the
-// till's noted jobs, and another computer hands over a ticket under the
-// till's noted number, which it releases only after the till's next round.
+// title (39 by default; 31 as lpq's short form). With --lost L, about L% of
+// the rounds run unkilled with the scheduler stopping once it has queued
+// the ticket, so that the till notes the job by its id; then the print
+// system starts again without its queue (held jobs gone, numbers starting
+// again), other printing takes the numbers up to the till's noted job, and
+// another computer hands over a ticket under that number, which it
+// releases only after the till's next round.
 // Every release and cancel is noted with who asked: a job of another
 // computer touched by the till, or the till's by another, is counted.
 //
@@ -329,9 +331,10 @@ int main(int argc, char** argv) {
     std::mt19937 stops(o.seed);
     std::uniform_int_distribution<int> percent(0, 99);
     std::mt19937 restoring(o.seed + 1);
-    std::mt19937 losing(o.seed + 2);
+    std::mt19937 lose(o.seed + 2);
     int kills = 0, finished = 0, failed = 0, stoppedRounds = 0, unread = 0, restores = 0, otherSales = 0,
-        otherRefused = 0, wrongTickets = 0, losses = 0, heldOver = 0;
+        otherRefused = 0, wrongTickets = 0, losses = 0, heldOver = 0,
+        givenAgain = 0;
     bool keepStopped = false, otherHeld = false;
     QSet<QString> unreadCheckouts, seen;
     QStringList copies; // taken since the last restore
@@ -363,15 +366,20 @@ int main(int argc, char** argv) {
                     ++otherRefused;
             }
         }
-        if (o.stopped > 0 && !printSystem.isStopped() && percent(stops) < o.stopped)
+        // A round before the print system loses its queue runs unkilled, its
+        // release refused: the till notes the job by its id, which the
+        // print system then gives again.
+        const bool losing = o.lost > 0 && percent(lose) < o.lost;
+        if (losing || (o.stopped > 0 && !printSystem.isStopped() && percent(stops) < o.stopped))
             printSystem.stopAfterNextHeldJob();
         clock.restart();
         const qint64 when = at(rng);
         const pid_t pid = run(round);
         const qint64 wait = when - clock.nsecsElapsed() / 1000;
-        if (wait > 0)
+        if (wait > 0 && !losing)
             usleep(useconds_t(wait));
-        kill(pid, SIGKILL);
+        if (!losing)
+            kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
         if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
             ++kills;
@@ -396,7 +404,7 @@ int main(int argc, char** argv) {
             otherComputerSettles(path);
             otherHeld = false;
         }
-        if (o.lost > 0 && percent(losing) < o.lost) {
+        if (losing) {
             // The print system starts again without its queue.
             printSystem.start();
             printSystem.loseQueue();
@@ -407,6 +415,9 @@ int main(int argc, char** argv) {
                 ++otherSales;
                 ++heldOver;
                 otherHeld = true;
+                for (const HeldTicket& theirs : TicketBook(path, OtherTill).tickets())
+                    for (const HeldTicket& mine : TicketBook(path, Till).tickets())
+                        givenAgain += SameJobId(theirs.job, mine.job);
             } else
                 ++otherRefused;
         }
@@ -466,10 +477,11 @@ int main(int argc, char** argv) {
     const int held = int(printSystem.held().size() + printSystem.queued().size());
     std::printf("titles listed to bytes: %d\n", o.listed);
     std::printf("rounds whose scheduler stopped after the hand-over: %d\n", stoppedRounds);
-    std::printf("queues lost: %d\ntickets of another computer held over the till's next round: %d\n", losses,
-                heldOver);
-    std::printf("restores: %d\nsales of another computer after a restore: %d (refused: %d)\n", restores,
-                otherSales, otherRefused);
+    std::printf("queues lost: %d\ntickets of another computer held over the till's next round: %d\n"
+                "of them under a job id the till had noted: %d\n",
+                losses, heldOver, givenAgain);
+    std::printf("restores: %d\nsales of another computer (after a restore, or held over): %d (refused: %d)\n",
+                restores, otherSales, otherRefused);
     std::printf("rounds killed: %d\nkills that left a checkout noted without a job id (found by title): %d\n"
                 "rounds that ended before their kill: %d\n"
                 "rounds whose checkout failed before its kill: %d\nsales in the books: %d\n"

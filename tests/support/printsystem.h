@@ -57,7 +57,7 @@ gen=$(cat "$spool/gen" 2>/dev/null); suffix=${gen:+@$gen}
 # A job is named by its id or by its number alone, as the queue lists it.
 resolve() { case "$1" in *-*) echo "$1$suffix";; *) echo "小票机-$1$suffix";; esac; }
 # A job released or cancelled: by whom, and whose it was.
-acted() { printf '%s %s %s %s\n' "$1" "$(number "$2")" "${STAND_IN_CALLER:--}" "$(head -n 1 "$3")" >> "$spool/actions"; }
+acted() { n=$(number "$2"); t=$(head -n 1 "$3"); printf '%s %s %s %s\n' "$1" "$n" "${STAND_IN_CALLER:--}" "$t" >> "$spool/actions"; }
 # An answer set for this command (answer()): said before anything is done.
 answer=$(cat "$spool/answer-${0##*/}" 2>/dev/null)
 case $answer in
@@ -187,7 +187,7 @@ done
     // The queue is lost: its held and waiting jobs are gone (lost() lists
     // them), and the next job takes number 1 again.
     void loseQueue() {
-        const QDir d(dir_.path());
+        QDir d(dir_.path());
         d.mkpath(QStringLiteral("lost"));
         for (const char* queue : {"held", "queued"})
             for (const QString& job : QDir(d.filePath(QString::fromLatin1(queue))).entryList(QDir::Files))
