@@ -661,14 +661,14 @@ TEST_F(PosTest, TheTicketPrintsOnlyForASavedSale) {
 
     closePos();
     const QString lp = QStandardPaths::findExecutable(u"lp"_s);
-    book.note(
-        {SubmitHeldPrintJobWithLp(lp, {}, u"/dev/null"_s, u"已保存"_s), first, first + pc, checkout, {}});
-    const QString lost = today("XS", 9);
-    book.note(
-        {SubmitHeldPrintJobWithLp(lp, {}, u"/dev/null"_s, u"没有保存"_s), lost, lost + pc, u"lost"_s, {}});
+    book.note({SubmitHeldPrintJobWithLp(lp, {}, u"/dev/null"_s, ticket), first, first + pc, checkout, {}});
+    const QString lost = today("XS", 9), never = NewCheckoutId();
+    book.note({SubmitHeldPrintJobWithLp(lp, {}, u"/dev/null"_s, TicketJobTitle(pc, never)), lost, lost + pc, never,
+               {}});
     ASSERT_EQ(printSystem.held().size(), 2);
     openPos();
-    EXPECT_EQ(printSystem.printed(), (QStringList{ticket, u"已保存"_s}));
+    EXPECT_EQ(printSystem.printed(), (QStringList{ticket, ticket}));
+    EXPECT_EQ(printSystem.cancelled(), QStringList{TicketJobTitle(pc, never)});
     EXPECT_TRUE(printSystem.held().isEmpty());
     EXPECT_TRUE(book.tickets().isEmpty());
 }
@@ -698,12 +698,13 @@ TEST_F(PosTest, ARefusedReleaseOrCancelKeepsTheTicketForTheNextOpening) {
 
     closePos();
     printSystem.start();
-    const QString lost = today("XS", 9), pc = LocalComputerName();
-    book.note({SubmitHeldPrintJobWithLp(QStandardPaths::findExecutable(u"lp"_s), {}, u"/dev/null"_s, u"没有保存"_s),
-               lost, lost + pc, u"killed"_s, {}});
+    const QString lost = today("XS", 9), pc = LocalComputerName(), killed = NewCheckoutId();
+    const QString notSaved = TicketJobTitle(pc, killed);
+    book.note({SubmitHeldPrintJobWithLp(QStandardPaths::findExecutable(u"lp"_s), {}, u"/dev/null"_s, notSaved),
+               lost, lost + pc, killed, {}});
     printSystem.stop();
     openPos();
-    EXPECT_EQ(printSystem.held(), (QStringList{ticket, u"没有保存"_s}));
+    EXPECT_EQ(printSystem.held(), (QStringList{ticket, notSaved}));
     EXPECT_EQ(book.tickets().size(), 2);
     EXPECT_TRUE(printSystem.printed().isEmpty());
 
@@ -711,7 +712,7 @@ TEST_F(PosTest, ARefusedReleaseOrCancelKeepsTheTicketForTheNextOpening) {
     printSystem.start();
     openPos();
     EXPECT_EQ(printSystem.printed(), QStringList{ticket});
-    EXPECT_EQ(printSystem.cancelled(), QStringList{u"没有保存"_s});
+    EXPECT_EQ(printSystem.cancelled(), QStringList{notSaved});
     EXPECT_TRUE(printSystem.held().isEmpty());
     EXPECT_TRUE(book.tickets().isEmpty());
 }
