@@ -1071,8 +1071,9 @@ struct Levels {
 // bills, so every place is taken where what the rows certainly ask holds
 // for some standing of the other chains' bills: no holding ever below
 // nothing (the other chains' gains counted as if all came before), a count
-// at its book quantities, a protection within the stock of its day; and
-// each after the bills of its own chain saved before it.
+// after a place where its holdings held its book quantities (it was listed
+// there), a protection within the stock of its day; and each after the
+// bills of its own chain saved before it.
 std::vector<Span> spansOf(const Shop& s, const std::vector<int>& order) {
     const qint64 n = qint64(order.size());
     std::vector<qint64> at(s.bills.size());
@@ -1133,10 +1134,14 @@ std::vector<Span> spansOf(const Shop& s, const std::vector<int>& order) {
                         return level + gains[l.into] - l.qty < 0;
                     }) - 1);
                 } else if (b.kind == Count) {
+                    // Its book quantities were read when it was listed, which
+                    // may have been bills before its save: it comes after a
+                    // place where the holding held them.
                     const qint64 up = gains[l.holding] - std::max<qint64>(l.qty, 0);
                     const qint64 down = losses[l.holding] - std::max<qint64>(-l.qty, 0);
-                    within(holdings[l.holding].where(
-                        n, [&](qint64 level) { return level - down <= l.book && l.book <= level + up; }));
+                    if (const auto listed = holdings[l.holding].where(
+                            n, [&](qint64 level) { return level - down <= l.book && l.book <= level + up; }))
+                        first = std::max(first, listed->first);
                 } else if (l.goods >= 0) {
                     within(goods[l.goods].where(
                         n, [&](qint64 level) { return level + goodsGains[l.goods] >= l.qty; }));
