@@ -203,7 +203,8 @@ bool AddedByALaterVersion(const QString& table, const QString& column) {
         u"pddinfo.pdxh"_s,   u"sqlite_sequence"_s,     u"tempygb_stale"_s,    u"tempygb_state"_s,
         u"djsc"_s,           u"tempygb_fill"_s,    u"ygz_tc_jsr"_s,       u"hgjl"_s,
         u"ygz_tc_kh"_s,      u"ygz_tc_jsr.zje_h"_s, u"ygz_tc_jsr.lr_h"_s, u"ygz_tc_jsr.gdtcje_h"_s,
-        u"ygz_tc_jsr.sjtcje_h"_s, u"ygz_tc_jsr.lrtcje_h"_s, u"ygz_tc_jsr.ztcje_h"_s};
+        u"ygz_tc_jsr.sjtcje_h"_s, u"ygz_tc_jsr.lrtcje_h"_s, u"ygz_tc_jsr.ztcje_h"_s, u"djxh.zq"_s,
+        u"djxh.zh"_s};
     return added.contains(column.isEmpty() ? table.toLower() : table.toLower() + u'.' + column.toLower());
 }
 
