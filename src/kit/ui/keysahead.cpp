@@ -1,20 +1,30 @@
 #include "kit/ui/keysahead.h"
 
+#include <QAbstractButton>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QBasicTimer>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSet>
+#include <QShortcutEvent>
+#include <QTimerEvent>
 #include <QWidget>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
+#include <deque>
 #include <memory>
 #include <vector>
 
 namespace {
 
-// The key sent anew to the control it belongs to.
-void passOn(const QKeyEvent& key, QWidget* to) {
+// The key sent anew to the control (or window) it belongs to.
+void passOn(const QKeyEvent& key, QObject* to) {
     QKeyEvent moved(key.type(), key.key(), key.modifiers(), key.nativeScanCode(), key.nativeVirtualKey(),
                     key.nativeModifiers(), key.text(), key.isAutoRepeat(), key.count());
     QApplication::sendEvent(to, &moved);
@@ -93,14 +103,19 @@ protected:
             box_->isVisible())
             return false;
         auto* w = static_cast<QWidget*>(watched);
-        if (w != box_ && !box_->isAncestorOf(w))
-            return false;
         auto* key = static_cast<QKeyEvent*>(event);
-        // The release of the key that closed the box goes nowhere.
-        if (type == QEvent::KeyPress)
-            pressed_.insert(key->key());
-        else if (!pressed_.remove(key->key()))
-            return true;
+        if (w == box_ || box_->isAncestorOf(w)) {
+            // The release of the key that closed the box goes nowhere.
+            if (type == QEvent::KeyPress)
+                pressed_.insert(key->key());
+            else if (!pressed_.remove(key->key()))
+                return true;
+        } else if (handedOn_ || (kept_.empty() && inOtherModal(w))) {
+            return false;
+        }
+        // A key that reached the window below before the caller has moved
+        // the focus (the box's loop ran the keys queued behind the one that
+        // closed it) waits for that move, behind those the box keeps.
         std::unique_ptr<QKeyEvent> copy(key->clone());
         if (handedOn_)
             send(*copy);
@@ -110,6 +125,17 @@ protected:
     }
 
 private:
+    // In a modal window opened since, which takes its own keys.
+    bool inOtherModal(const QWidget* w) const {
+        const QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == box_ || !modal->isVisible())
+            return false;
+        for (; w; w = w->parentWidget())
+            if (w == modal)
+                return true;
+        return false;
+    }
+
     void handOn() {
         handedOn_ = true;
         std::vector<std::unique_ptr<QKeyEvent>> keys;
@@ -150,7 +176,222 @@ private:
     bool handedOn_ = false;
 };
 
+// The widget whose platform window `window` is.
+QWidget* widgetOf(const QWindow* window) {
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    for (QWidget* w : tops)
+        if (w->windowHandle() == window)
+            return w;
+    return nullptr;
+}
+
+// `w` or one of its parents, across windows, is `ancestor`.
+bool under(const QWidget* w, const QWidget* ancestor) {
+    for (; w; w = w->parentWidget())
+        if (w == ancestor)
+            return true;
+    return false;
+}
+
+class KeyOrder final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Shortcut:
+            return pressNow(watched, *static_cast<QShortcutEvent*>(event));
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            const auto& key = *static_cast<QKeyEvent*>(event);
+            if (watched->isWindowType())
+                return toModal(static_cast<QWindow*>(watched), key);
+            if (event->type() == QEvent::KeyPress && watched->isWidgetType())
+                return answerBox(static_cast<QWidget*>(watched), key);
+            return false;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    // A button's own Alt key clicks it now rather than after a press shown
+    // for a moment, during which the keys typed behind it would run first.
+    static bool pressNow(QObject* watched, const QShortcutEvent& shortcut) {
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button || shortcut.isAmbiguous() || button->shortcut() != shortcut.key() || !button->isEnabled())
+            return false;
+        button->click();
+        return true;
+    }
+
+    // A key for a window that a modal one keeps behind was typed at the
+    // modal window, before the window system gave it the focus.
+    static bool toModal(QWindow* target, const QKeyEvent& key) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || !modal->windowHandle() || modal->windowHandle() == target)
+            return false;
+        const QWidget* owner = widgetOf(target);
+        if (!owner || under(owner, modal))
+            return false;
+        // A window-modal dialog keeps only its own parents behind it.
+        if (modal->windowModality() == Qt::WindowModal && !under(modal, owner))
+            return false;
+        passOn(key, modal->windowHandle());
+        return true;
+    }
+
+    // Y or N answers a question at once, as Enter and Esc do.
+    static bool answerBox(QWidget* w, const QKeyEvent& key) {
+        auto* box = qobject_cast<QMessageBox*>(w->window());
+        if (!box || !box->isVisible() ||
+            (key.modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)))
+            return false;
+        // Once per key: not again as it travels to the box's parents.
+        if (w != (box->focusWidget() ? box->focusWidget() : box))
+            return false;
+        const QList<QAbstractButton*> buttons = box->buttons();
+        for (QAbstractButton* b : buttons) {
+            const QKeySequence shortcut = b->shortcut();
+            if (!shortcut.isEmpty() && shortcut[0].key() == key.key() && b->isEnabled()) {
+                b->click();
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+// A key for `target` that Qt drops because a modal window keeps `target`
+// behind it.
+bool keptBehindModal(const QWindow* target) {
+    const QWindow* modal = QGuiApplication::modalWindow();
+    if (!modal || !target || !modal->isVisible())
+        return false;
+    for (const QWindow* w = target; w; w = w->transientParent() ? w->transientParent() : w->parent())
+        if (w == modal)
+            return false;
+    if (modal->modality() == Qt::WindowModal) {
+        for (const QWindow* w = modal; w; w = w->transientParent() ? w->transientParent() : w->parent())
+            if (w == target)
+                return true;
+        return false;
+    }
+    return true;
+}
+
+QWindow* windowOfId(xcb_window_t id) {
+    const QWindowList windows = QGuiApplication::allWindows();
+    for (QWindow* w : windows)
+        if (w->handle() && w->winId() == id)
+            return w;
+    return nullptr;
+}
+
+// On X a key goes to the window that has the focus of the X server. One
+// typed while a modal window opens, before the window manager has given it
+// that focus, goes to the window behind it, and Qt drops it there before
+// any filter sees it. Such keys, and every key after them, are held here
+// until the modal window has the focus, then sent to it again in the order
+// typed, through the server, so that they come back as keys of that window.
+class HeldKeys final : public QObject, public QAbstractNativeEventFilter {
+public:
+    explicit HeldKeys(xcb_connection_t* x, QObject* parent) : QObject(parent), x_(x) {}
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != QByteArrayLiteral("xcb_generic_event_t"))
+            return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        const uint8_t kind = e->response_type & 0x7f;
+        if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
+            return false;
+        const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(e);
+        // One of ours come back: Qt hands it to the window with the focus.
+        if ((e->response_type & 0x80) && sent_ > 0) {
+            --sent_;
+            return false;
+        }
+        if (held_.empty() && sent_ == 0 && !keptBehindModal(target(key->event)))
+            return false;
+        held_.push_back(*key);
+        if (held_.size() == 1)
+            heldSince_.start();
+        if (!check_.isActive())
+            check_.start(CheckMs, this);
+        return true;
+    }
+
+protected:
+    void timerEvent(QTimerEvent* event) override {
+        if (event->timerId() != check_.timerId())
+            return;
+        // A key sent again that never came back (its window went meanwhile)
+        // holds up no other.
+        if (sent_ > 0 && sentAt_.elapsed() < LostMs)
+            return;
+        sent_ = 0;
+        if (held_.empty()) {
+            check_.stop();
+            return;
+        }
+        QWindow* to = QGuiApplication::focusWindow();
+        if (!to || keptBehindModal(to)) {
+            // A window manager that never gives the modal window the focus:
+            // the keys go as they would have gone without holding.
+            if (heldSince_.elapsed() < GiveUpMs)
+                return;
+            held_.clear();
+            check_.stop();
+            return;
+        }
+        for (xcb_key_press_event_t key : held_) {
+            key.response_type &= 0x7f;
+            key.event = static_cast<xcb_window_t>(to->winId());
+            key.child = XCB_NONE;
+            xcb_send_event(x_, 0, key.event, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&key));
+            ++sent_;
+        }
+        held_.clear();
+        xcb_flush(x_);
+        sentAt_.start();
+    }
+
+private:
+    static constexpr int CheckMs = 10;
+    static constexpr int LostMs = 1000;
+    static constexpr int GiveUpMs = 5000;
+
+    // Where Qt sends the key: the window with the focus, else the one the
+    // server reported it for.
+    static QWindow* target(xcb_window_t reportedFor) {
+        if (QWindow* focus = QGuiApplication::focusWindow())
+            return focus;
+        return windowOfId(reportedFor);
+    }
+
+    xcb_connection_t* x_;
+    std::deque<xcb_key_press_event_t> held_;
+    int sent_ = 0;
+    QBasicTimer check_;
+    QElapsedTimer heldSince_;
+    QElapsedTimer sentAt_;
+};
+
 } // namespace
+
+void KeepKeysInOrder() {
+    const QString name = QStringLiteral("KeyOrder");
+    if (!qApp || qApp->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
+        return;
+    auto* order = new KeyOrder(qApp);
+    order->setObjectName(name);
+    qApp->installEventFilter(order);
+    auto* native = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (xcb_connection_t* x = native ? native->connection() : nullptr)
+        qApp->installNativeEventFilter(new HeldKeys(x, order));
+}
 
 QWidget* WindowUnderBoxes() {
     if (QWidget* w = windowInFront())

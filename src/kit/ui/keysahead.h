@@ -9,6 +9,15 @@
 class QDialog;
 class QWidget;
 
+// Keys are acted on in the order typed, however busy the window: installed
+// once on the application. A button's Alt key presses it at once, so the keys
+// typed behind go where its action leaves the focus (the platform would press
+// it a moment later, after them); a message box's Y or N likewise. A key that
+// reaches a window kept behind a modal one (the window system had not yet
+// moved the focus to the box when it was typed) goes to the modal window
+// instead of being dropped.
+void KeepKeysInOrder();
+
 // Called after a focus move away from `left`: keys already queued for it, or
 // for a control inside it, go to its window's focus until the queue is through.
 void KeysFollowFocusFrom(QWidget* left);
