@@ -397,31 +397,6 @@ TEST_F(ScreenTest, TheSignInStaysAFixedDialogOnTheScreen) {
     EXPECT_TRUE(WmWorkArea().contains(after.frame)) << rectText(after.frame).toStdString();
 }
 
-// X gives a key to the window that has the server's focus. Keys typed while
-// a message box waits for a busy window manager to map and focus it went
-// to the window behind the box, where they were dropped, and the box was
-// left waiting; the button's Alt key, pressed a moment later, let the keys
-// behind it into the supplier box first. Typed in one burst with the window
-// manager held still, they end as typed slowly: the refusal closed by
-// Enter, and the name typed into the box it names.
-TEST_F(ScreenTest, KeysTypedWhileAMessageBoxWaitsForTheFocusAreKept) {
-    std::unique_ptr<QDialog> w(CreateWindow(u"Tfrmcgrk"_s, nullptr));
-    ASSERT_TRUE(w);
-    w->show();
-    WmSettle(w.get());
-    ShowActive(w.get());
-    auto* supplier = Find<QComboBox>(w.get(), u"Cmbgys"_s);
-    supplier->setFocus();
-    KeyTypist typist;
-    Desktop->stallManager(1500);
-    OperatorTypes({u"Alt+S"_s, u"Return"_s, u"x"_s, u"y"_s});
-    typist.waitQuiet(2500);
-    MsgScript closing;
-    EXPECT_EQ(typist.boxes(), QStringList{u"请选择供货商！"_s});
-    EXPECT_EQ(supplier->currentText(), u"xy"_s);
-    w->hide();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {

@@ -1,23 +1,16 @@
 #include "kit/ui/keysahead.h"
 
 #include <QAbstractButton>
-#include <QAbstractNativeEventFilter>
 #include <QApplication>
-#include <QBasicTimer>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSet>
 #include <QShortcutEvent>
-#include <QTimerEvent>
 #include <QWidget>
 #include <QWindow>
 
-#include <xcb/xcb.h>
-
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -227,8 +220,8 @@ private:
         return true;
     }
 
-    // A key for a window that a modal one keeps behind was typed at the
-    // modal window, before the window system gave it the focus.
+    // A key queued for a window that a modal one now keeps behind was typed
+    // ahead for the modal window.
     static bool toModal(QWindow* target, const QKeyEvent& key) {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible() || !modal->windowHandle() || modal->windowHandle() == target)
@@ -264,121 +257,6 @@ private:
     }
 };
 
-// A key for `target` that Qt drops because a modal window keeps `target`
-// behind it.
-bool keptBehindModal(const QWindow* target) {
-    const QWindow* modal = QGuiApplication::modalWindow();
-    if (!modal || !target || !modal->isVisible())
-        return false;
-    for (const QWindow* w = target; w; w = w->transientParent() ? w->transientParent() : w->parent())
-        if (w == modal)
-            return false;
-    if (modal->modality() == Qt::WindowModal) {
-        for (const QWindow* w = modal; w; w = w->transientParent() ? w->transientParent() : w->parent())
-            if (w == target)
-                return true;
-        return false;
-    }
-    return true;
-}
-
-QWindow* windowOfId(xcb_window_t id) {
-    const QWindowList windows = QGuiApplication::allWindows();
-    for (QWindow* w : windows)
-        if (w->handle() && w->winId() == id)
-            return w;
-    return nullptr;
-}
-
-// On X a key goes to the window that has the focus of the X server. One
-// typed while a modal window opens, before the window manager has given it
-// that focus, goes to the window behind it, and Qt drops it there before
-// any filter sees it. Such keys, and every key after them, are held here
-// until the modal window has the focus, then sent to it again in the order
-// typed, through the server, so that they come back as keys of that window.
-class HeldKeys final : public QObject, public QAbstractNativeEventFilter {
-public:
-    explicit HeldKeys(xcb_connection_t* x, QObject* parent) : QObject(parent), x_(x) {}
-
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-        if (type != QByteArrayLiteral("xcb_generic_event_t"))
-            return false;
-        const auto* e = static_cast<const xcb_generic_event_t*>(message);
-        const uint8_t kind = e->response_type & 0x7f;
-        if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
-            return false;
-        const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(e);
-        // One of ours come back: Qt hands it to the window with the focus.
-        if ((e->response_type & 0x80) && sent_ > 0) {
-            --sent_;
-            return false;
-        }
-        if (held_.empty() && sent_ == 0 && !keptBehindModal(target(key->event)))
-            return false;
-        held_.push_back(*key);
-        if (held_.size() == 1)
-            heldSince_.start();
-        if (!check_.isActive())
-            check_.start(CheckMs, this);
-        return true;
-    }
-
-protected:
-    void timerEvent(QTimerEvent* event) override {
-        if (event->timerId() != check_.timerId())
-            return;
-        // A key sent again that never came back (its window went meanwhile)
-        // holds up no other.
-        if (sent_ > 0 && sentAt_.elapsed() < LostMs)
-            return;
-        sent_ = 0;
-        if (held_.empty()) {
-            check_.stop();
-            return;
-        }
-        QWindow* to = QGuiApplication::focusWindow();
-        if (!to || keptBehindModal(to)) {
-            // A window manager that never gives the modal window the focus:
-            // the keys go as they would have gone without holding.
-            if (heldSince_.elapsed() < GiveUpMs)
-                return;
-            held_.clear();
-            check_.stop();
-            return;
-        }
-        for (xcb_key_press_event_t key : held_) {
-            key.response_type &= 0x7f;
-            key.event = static_cast<xcb_window_t>(to->winId());
-            key.child = XCB_NONE;
-            xcb_send_event(x_, 0, key.event, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&key));
-            ++sent_;
-        }
-        held_.clear();
-        xcb_flush(x_);
-        sentAt_.start();
-    }
-
-private:
-    static constexpr int CheckMs = 10;
-    static constexpr int LostMs = 1000;
-    static constexpr int GiveUpMs = 5000;
-
-    // Where Qt sends the key: the window with the focus, else the one the
-    // server reported it for.
-    static QWindow* target(xcb_window_t reportedFor) {
-        if (QWindow* focus = QGuiApplication::focusWindow())
-            return focus;
-        return windowOfId(reportedFor);
-    }
-
-    xcb_connection_t* x_;
-    std::deque<xcb_key_press_event_t> held_;
-    int sent_ = 0;
-    QBasicTimer check_;
-    QElapsedTimer heldSince_;
-    QElapsedTimer sentAt_;
-};
-
 } // namespace
 
 void KeepKeysInOrder() {
@@ -388,9 +266,6 @@ void KeepKeysInOrder() {
     auto* order = new KeyOrder(qApp);
     order->setObjectName(name);
     qApp->installEventFilter(order);
-    auto* native = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (xcb_connection_t* x = native ? native->connection() : nullptr)
-        qApp->installNativeEventFilter(new HeldKeys(x, order));
 }
 
 QWidget* WindowUnderBoxes() {

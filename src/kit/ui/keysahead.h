@@ -12,10 +12,11 @@ class QWidget;
 // Keys are acted on in the order typed, however busy the window: installed
 // once on the application. A button's Alt key presses it at once, so the keys
 // typed behind go where its action leaves the focus (the platform would press
-// it a moment later, after them); a message box's Y or N likewise. A key that
-// reaches a window kept behind a modal one (the window system had not yet
-// moved the focus to the box when it was typed) goes to the modal window
-// instead of being dropped.
+// it a moment later, after them); a message box's Y or N likewise. A key
+// queued for a window before a modal one opened over it goes to the modal
+// window instead of being dropped, as it would have, typed a moment later.
+// Keys that the box's loop runs after the key that closed it wait for its
+// caller to move the focus.
 void KeepKeysInOrder();
 
 // Called after a focus move away from `left`: keys already queued for it, or
