@@ -15,9 +15,9 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <cmath>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <utility>
 #include <vector>
 
