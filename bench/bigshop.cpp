@@ -16,6 +16,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <deque>
@@ -177,7 +178,7 @@ BigShopCounts BuildBigShop(const QString& path, int years) {
     Insert rkd(h, "rkd", "rkid,rkrq,ghs,shck,fkfs,yfje,yf,wfje,rkjsr,czy"),
         rkinfo(h, "rkinfo",
                "rkid,rkid_bak,spbh,spmc,peijian,ys,dw,cd,jhj,sl,zje,ch_id,rkrq,rkjsr,czy,ck,ghs"),
-        spzhd(h, "spzhd", "bj,djlx,djh,kdrq,spbh,spmc,peijian,ys,dw,cd,dj,sl,zje,lr,jsr,czy,ck,ghs,kh,ch_id"),
+        spzhd(h, "spzhd", "bj,djlx,djh,kdrq,spbh,spmc,peijian,ys,dw,cd,dj,sl,zje,lr,jsr,czy,ck,ghs,kh,ch_id,qrq"),
         spzhdIn(h, "spzhd",
                 "bj,djlx,djh,kdrq,spbh,spmc,peijian,ys,dw,cd,dj,sl,zje,lr,jsr,czy,ck,ghs,kh,ch_id,qcbj,qkcsl"),
         djxh(h, "djxh", "bj,djh"), fk(h, "ghsyfkinfo", "fkid,fkrq,ghs,fkje,jsr,czy,rkid"),
@@ -228,6 +229,7 @@ BigShopCounts BuildBigShop(const QString& path, int years) {
     // receipts and price protections move it.
     std::vector<std::array<qint64, Warehouses>> held(Goods);
     std::vector<std::deque<qint64>> serials(Handsets);
+    std::vector<qint64> receivedOn; // by serial: the day (Julian) its receipt brought it in
     std::vector<std::optional<Currency>> costNow(Goods);
     std::map<int, Accounts> supplierPay, supplierRefund, customerDue, customerRefund;
     std::map<std::pair<QString, int>, Currency> commission; // (month, employee) -> total
@@ -265,8 +267,10 @@ BigShopCounts BuildBigShop(const QString& path, int years) {
                 const int w = homeOf(g);
                 const qint64 qty = handset ? 1 : 10;
                 const Value ch = handset ? Value(serial(nextSerial)) : Value();
-                if (handset)
+                if (handset) {
                     serials[g].push_back(nextSerial++);
+                    receivedOn.push_back(d.toJulianDay());
+                }
                 const Currency amount = cost(g) * qty;
                 // Moving average over the stock before the line.
                 const qint64 before = stockOf(g);
@@ -309,9 +313,10 @@ BigShopCounts BuildBigShop(const QString& path, int years) {
                 }
                 if (g < 0)
                     continue;
-                Value ch;
+                Value ch, inStockSince;
                 if (handset) {
                     ch = serial(serials[g].front());
+                    inStockSince = u8(QDate::fromJulianDay(receivedOn[serials[g].front()]).toString(u"yyyy-MM-dd"_s));
                     serials[g].pop_front();
                 }
                 --held[g][w];
@@ -336,7 +341,7 @@ BigShopCounts BuildBigShop(const QString& path, int years) {
                 commission[{month, e}] += cm.total;
                 spzhd.row({QByteArray("xs"), xsType, no, day, goodsCode(g), goodsName(g), QByteArray(), black,
                            unit, origin, money(p), qint64(1), money(p), money(cm.profit), who, op, warehouse(w),
-                           supplier(supplierOf(g)), cu, ch});
+                           supplier(supplierOf(g)), cu, ch, inStockSince});
             }
             if (lines == 0)
                 continue;
@@ -361,7 +366,7 @@ BigShopCounts BuildBigShop(const QString& path, int years) {
                             supplier(s)});
                 spzhd.row({QByteArray("tk"), thType, no, day, goodsCode(g), goodsName(g), QByteArray(), black,
                            unit, origin, money(cost(g)), qint64(-2), money(-amount), 0.0, who, op, warehouse(w),
-                           supplier(s), Value(), Value()});
+                           supplier(s), Value(), Value(), Value()});
                 thd.row({no, day, supplier(s), warehouse(w), cash, money(amount), money(amount), 0.0, who, op});
                 tk.row({billNo("TK", d, 1), day, supplier(s), money(amount), who, op, no});
                 ghsytk.row({returnBook, no, day, supplier(s), cash, money(amount), money(amount), 0.0, who, op});
@@ -405,7 +410,7 @@ BigShopCounts BuildBigShop(const QString& path, int years) {
             commission[{month, l.employee}] -= cm.total;
             spzhd.row({QByteArray("ts"), tsType, no, day, goodsCode(g), goodsName(g), QByteArray(), black, unit,
                        origin, money(p), qint64(-1), money(-p), money(-cm.profit), who, op, warehouse(w),
-                       supplier(supplierOf(g)), cu, Value()});
+                       supplier(supplierOf(g)), cu, Value(), Value()});
             xsthjl.row({no, lineId, returnable[&l], supplier(supplierOf(g)), qint64(1), money(p)});
             saved("ts", no);
             xsthd.row({no, day, who, cu, warehouse(w), cash, money(p), money(p), 0.0, op});
@@ -458,30 +463,40 @@ BigShopCounts BuildBigShop(const QString& path, int years) {
             const int s = pick(Suppliers), c = pick(Customers);
             const QByteArray jb = billNo("JB", d, 1), kj = billNo("KJ", d, 1), fl = billNo("FL", d, 1),
                              kf = billNo("KF", d, 1);
-            const int g = pick(Handsets / Suppliers) * Suppliers + s;
-            const Currency protection = 50;
-            jbd.row({jb, day, supplier(s), cash, who, op});
-            jbinfo.row({jb, jb + "PC", day, supplier(s), goodsCode(g), goodsName(g), QByteArray(), black, unit,
-                        origin, money(cost(g)), money(cost(g) - protection), money(protection), qint64(4), 200.0,
-                        who, op});
-            // The supplier's price protection lowers the cost price once per
-            // line, and takes its place in the save order as it does.
-            if (costNow[g])
-                *costNow[g] -= protection;
-            saved("jb", jb);
+            int g = pick(Handsets / Suppliers) * Suppliers + s;
+            // The supplier's price protection covers no more than the stock
+            // held, and at least one: a handset of the supplier that is in stock.
+            for (int tries = 0; tries < 30 && stockOf(g) == 0; ++tries)
+                g = pick(Handsets / Suppliers) * Suppliers + s;
+            const qint64 protectedQty = std::min<qint64>(4, stockOf(g));
+            const Currency protection = 50, protectedAmount = protection * protectedQty;
+            if (protectedQty > 0) {
+                jbd.row({jb, day, supplier(s), cash, who, op});
+                jbinfo.row({jb, jb + "PC", day, supplier(s), goodsCode(g), goodsName(g), QByteArray(), black, unit,
+                            origin, money(cost(g)), money(cost(g) - protection), money(protection), protectedQty,
+                            money(protectedAmount), who, op});
+                // It lowers the cost price once per line, and takes its
+                // place in the save order as it does.
+                if (costNow[g])
+                    *costNow[g] -= protection;
+                saved("jb", jb);
+            }
             fld.row({fl, day, supplier(s), cash, who, op});
             flinfo.row({fl, fl + "PC", day, supplier(s), goodsCode(g), goodsName(g), QByteArray(), black,
                         unit, origin, 20.0, qint64(10), 200.0, who, op});
             int refund = 1;
             for (const QByteArray& no2 : {jb, fl}) {
                 const bool pp = no2 == jb;
-                ghsytk.row({u8(pp ? u"价保单"_s : u"返利单"_s), no2, day, supplier(s), cash, 200.0, 200.0, 0.0, who,
-                            op});
-                ghsCombined.row({u8(pp ? u"价保"_s : u"返利"_s), no2, day, supplier(s), cash, 200.0, 200.0, 0.0,
-                                 who, op});
-                tk.row({billNo("TK", d, 1 + ++refund), day, supplier(s), 200.0, who, op, no2});
-                supplierRefund[s].due += 200;
-                supplierRefund[s].done += 200;
+                if (pp && protectedQty == 0)
+                    continue;
+                const Currency amount = pp ? protectedAmount : Currency(200);
+                ghsytk.row({u8(pp ? u"价保单"_s : u"返利单"_s), no2, day, supplier(s), cash, money(amount),
+                            money(amount), 0.0, who, op});
+                ghsCombined.row({u8(pp ? u"价保"_s : u"返利"_s), no2, day, supplier(s), cash, money(amount),
+                                 money(amount), 0.0, who, op});
+                tk.row({billNo("TK", d, 1 + ++refund), day, supplier(s), money(amount), who, op, no2});
+                supplierRefund[s].due += amount;
+                supplierRefund[s].done += amount;
             }
             kjbd.row({kj, day, customer(c), cash, who, op});
             kjbinfo.row({kj, kj + "PC", day, customer(c), goodsCode(g), goodsName(g), QByteArray(), black,
@@ -521,8 +536,7 @@ BigShopCounts BuildBigShop(const QString& path, int years) {
             sprk(h, "sprkinfo", "spbh,spmc,peijian,ys,rksl,ck,ghs"),
             spch(h, "spch", "spbh,spmc,ch_id,rq,ck,ghs"), yfyt(h, "ghsyfyt", "ghs,yfje,yf,wfje,ytje,yt,wtje"),
             ysyf(h, "khysyf", "khmc,ysje,ys,wsje,yfje,yf,wfje");
-        const QByteArray handsetKind = u8(u"手机"_s), partKind = u8(u"配件"_s),
-                         lastDay = last.toString(u"yyyy-MM-dd"_s).toLatin1();
+        const QByteArray handsetKind = u8(u"手机"_s), partKind = u8(u"配件"_s);
         for (int g = 0; g < Goods; ++g) {
             qint64 total = 0;
             for (int w = 0; w < Warehouses; ++w)
@@ -537,8 +551,9 @@ BigShopCounts BuildBigShop(const QString& path, int years) {
                       money(fixedRate), money(salesRate), money(profitRate)});
             if (g < Handsets)
                 for (qint64 n : serials[g]) {
-                    spch.row({goodsCode(g), goodsName(g), serial(n), lastDay, warehouse(homeOf(g)),
-                              supplier(supplierOf(g))});
+                    spch.row({goodsCode(g), goodsName(g), serial(n),
+                              u8(QDate::fromJulianDay(receivedOn[n]).toString(u"yyyy-MM-dd"_s)),
+                              warehouse(homeOf(g)), supplier(supplierOf(g))});
                     ++made.serials;
                 }
         }

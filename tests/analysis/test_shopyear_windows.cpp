@@ -159,8 +159,8 @@ protected:
             insert into ys (ysmc, pyjm) values ('黑', 'H');
             insert into wxgzlx (gzmc, pyjm) values ('屏碎', 'PS');
             insert into kcxx (spbh, spmc, pyjm, peijian, dw, cd, kcsl, jj, cbj, zjjj, sj, pfj, bxsj, gdtc, sjtc, lrtc)
-                values ('P1', '手机甲', 'SJJ', '充电器', '台', '深圳', 0, 800, 0, 0, 999, 950, 12, 5, 1, 10),
-                       ('G1', '耳机', 'EJ', '', '个', '东莞', 0, 6, 0, 0, 20, 15, 0, 0, 1, 0);
+                values ('P1', '手机甲', 'SJJ', '充电器', '台', '深圳', 0, 800, null, 0, 999, 950, 12, 5, 1, 10),
+                       ('G1', '耳机', 'EJ', '', '个', '东莞', 0, 6, null, 0, 20, 15, 0, 0, 1, 0);
         )"_s);
         // No ticket printer here.
         WriteBaseSet(db(), u"isprint_pos", 0);

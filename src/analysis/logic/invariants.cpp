@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -649,16 +650,28 @@ void ledgerTotals(Db& db, const QString& table, const QString& key, const QStrin
     struct Totals {
         qint64 n = 0, sl = 0;
         QList<MoneyTotal> sums;
+        // What the rows hold beyond four places, where any does.
+        QList<double> rests;
+        QList<bool> past;
     };
     KeyTable<Totals> ledger;
     EachRow(db, u"select %1, sl, %2 from ygz_tc_info where %1 is not null"_s.arg(key, amounts.join(u", "_s)),
             [&](const Cells& c) {
                 Totals& t = ledger[c.utf8(0)];
                 t.sums.resize(kept);
+                t.rests.resize(kept);
+                t.past.resize(kept);
                 ++t.n;
                 t.sl += c.integer(1);
-                for (int i = 0; i < kept; ++i)
-                    t.sums[i] += c.money(2 + i);
+                for (int i = 0; i < kept; ++i) {
+                    const Currency m = c.money(2 + i);
+                    t.sums[i] += m;
+                    if (c.type(2 + i) == SQLITE_FLOAT) {
+                        const double rest = c.real(2 + i) - m.toDouble();
+                        t.rests[i] += rest;
+                        t.past[i] = t.past[i] || rest != 0;
+                    }
+                }
             });
     QString columns = key + u", n, sl"_s;
     for (const QString& a : amounts)
@@ -686,6 +699,17 @@ void ledgerTotals(Db& db, const QString& table, const QString& key, const QStrin
                     name, amounts[i], c.text(w), c.text(h));
                 continue;
             }
+            // Whole ten-thousandths below the carry, and a rest only where
+            // a row holds more than four places: the next addition works
+            // from the parts as they are, and a part out of its range
+            // carries wrong or passes 64 bits.
+            if (c.integer(w) <= -KeptCarry || c.integer(w) >= KeptCarry)
+                out << u"%1: %2_w %3, at or past the carry %4"_s.arg(name, amounts[i], c.text(w))
+                           .arg(KeptCarry);
+            const double rest = c.type(r) == SQLITE_NULL ? 0 : c.real(r);
+            if (!t->past[i] ? c.type(r) == SQLITE_NULL || rest != 0 : std::abs(rest - t->rests[i]) > 1e-9)
+                out << u"%1: %2_r %3, its ygz_tc_info rows hold %4 beyond four places"_s.arg(
+                    name, amounts[i], c.text(r), QString::number(t->rests[i], 'g', 6));
             MoneyTotal total;
             total.addRaw(__int128{c.integer(h)} * KeptCarry + c.integer(w));
             total += c.money(r);

@@ -1,4 +1,5 @@
 #include "analysis/logic/invariants_rules.h"
+#include "kit/db/cells.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,7 +7,9 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -59,10 +62,60 @@ QString identityFault(const QString& id, const std::optional<qint64>& sequence) 
 // books, carry the computer, and so does the note's key.
 void checkoutIdentities(Db& db, QStringList& out) {
     const std::optional<qint64> sequence = checkoutSequence(db);
-    for (const Row& r : db.query(u"select xsid, jzid from xsd where jzid is not null order by id"_s).rows) {
+    struct Till {
+        qint64 place; // 0: none
+        QString xsid, jzid;
+    };
+    std::vector<Till> tills;
+    for (const Row& r : db.query(u"select xsid, jzid, (select min(x.id) from djxh x where x.djh=xsd.xsid and "
+                                 u"x.bj='xs') as xh from xsd where jzid is not null order by id"_s)
+                            .rows) {
         const QString fault = identityFault(r.text(u"jzid"), sequence);
         if (!fault.isEmpty())
             out << u"xsd %1: checkout \u201c%2\u201d %3"_s.arg(r.text(u"xsid"), r.text(u"jzid"), fault);
+        if (!r.isNull(u"xh"))
+            tills.push_back({r.integer(u"xh"), r.text(u"xsid"), r.text(u"jzid")});
+    }
+
+    // The till writes its sale's lines at the checkout, after every line of
+    // the sales saved before it; a sales-out bill saves lines entered
+    // beforehand. Only what this version saved keeps its order for sure.
+    const qint64 upgraded = newestUpgrade(db);
+    if (std::any_of(tills.begin(), tills.end(), [&](const Till& t) { return t.place > upgraded; })) {
+        QHash<QByteArray, std::pair<qint64, qint64>> lines; // sale -> its first and last line
+        EachRow(db, u"select xsid, min(id), max(id) from xsinfo where "_s + dated("xsrq") + u" group by xsid"_s,
+                [&](const Cells& c) { lines.insert(c.utf8(0).toByteArray(), {c.integer(1), c.integer(2)}); });
+        struct Sale {
+            qint64 place;
+            QByteArray xsid;
+        };
+        std::vector<Sale> sales;
+        EachRow(db, u"select min(id), djh from djxh where bj='xs' and djh is not null group by djh"_s,
+                [&](const Cells& c) { sales.push_back({c.integer(0), c.utf8(1).toByteArray()}); });
+        std::sort(sales.begin(), sales.end(), [](const Sale& a, const Sale& b) { return a.place < b.place; });
+        QHash<QByteArray, std::pair<qint64, QByteArray>> linesBefore; // sale -> the last line saved before it
+        qint64 last = 0;
+        QByteArray lastSale;
+        for (const Sale& s : sales) {
+            linesBefore.insert(s.xsid, {last, lastSale});
+            const auto l = lines.constFind(s.xsid);
+            if (l != lines.cend() && l->second > last) {
+                last = l->second;
+                lastSale = s.xsid;
+            }
+        }
+        for (const Till& t : tills) {
+            if (t.place <= upgraded)
+                continue;
+            const QByteArray xsid = t.xsid.toUtf8();
+            const auto l = lines.constFind(xsid);
+            const auto before = linesBefore.constFind(xsid);
+            if (l != lines.cend() && before != linesBefore.cend() && l->first <= before->first)
+                out << u"xsd %1: checkout \u201c%2\u201d on a sale whose line %3 was written before line %4 of "
+                       u"%5, saved ahead of it: not the till's"_s.arg(t.xsid, t.jzid, QString::number(l->first),
+                                                                      QString::number(before->first),
+                                                                      QString::fromUtf8(before->second));
+        }
     }
 
     const QString path = db.path();

@@ -118,6 +118,19 @@ struct Move {
     Currency dj, zje, lr, qcbj;
 };
 
+// The places of the upgrades in place, in order: what was saved below one
+// was saved by an earlier version.
+struct Upgrades {
+    explicit Upgrades(Db& db) : places(upgradePlaces(db)), newest(places.empty() ? 0 : places.back()) {}
+    // The first upgrade after place `p`; past every place for none.
+    qint64 after(qint64 p) const {
+        const auto it = std::upper_bound(places.begin(), places.end(), p);
+        return it == places.end() ? std::numeric_limits<qint64>::max() : *it;
+    }
+    std::vector<qint64> places;
+    qint64 newest = 0;
+};
+
 // One goods item's cost price and stock as its bills, in the order they
 // were saved, make them. A price protection saved by a version that kept
 // no save order for it has no place in that order (nor does its date tell:
@@ -126,8 +139,8 @@ struct Move {
 // taken to have come before it.
 class Replay {
 public:
-    Replay(QString spbh, const QList<Protection>* protections, QStringList& out)
-        : spbh_(std::move(spbh)), protections_(protections), out_(out) {}
+    Replay(QString spbh, const QList<Protection>* protections, const Upgrades& upgrades, QStringList& out)
+        : spbh_(std::move(spbh)), protections_(protections), upgrades_(upgrades), out_(out) {}
 
     // The cost a bill may have found: the replayed one, less some of the
     // protections waiting, in their order. Takes the first for which `fits`
@@ -162,10 +175,25 @@ public:
         if (!kept && keptSeen_)
             out_ << u"%1: qkcsl cleared, after receipts of its goods that keep it"_s.arg(where());
         keptSeen_ = keptSeen_ || kept;
+        if (!kept && m.hasQcbj)
+            out_ << u"%1: qcbj %2 without its qkcsl"_s.arg(where(), m.qcbj.toString());
+        // Only an upgrade in place leaves a receipt without them; the rows
+        // this version saves after it keep them.
+        if (!kept && m.xh > upgrades_.newest)
+            out_ << u"%1: qkcsl cleared, saved after the upgrade at %2"_s.arg(where()).arg(upgrades_.newest);
+        // An upgrade fills every receipt of a goods item or none of them.
+        if (kept && unkeptBefore_ >= 0 && upgrades_.after(unkeptBefore_) >= m.xh)
+            out_ << u"%1: qcbj %2 qkcsl %3, after receipts of its goods the upgrade left without them"_s.arg(
+                where(), m.hasQcbj ? m.qcbj.toString() : u"none"_s, QString::number(m.qkcsl));
+        if (!kept)
+            unkeptBefore_ = m.xh;
         const Cost saved = m.hasQcbj ? Cost(m.qcbj) : Cost();
         if (!known_) {
-            // What stood before the first receipt is the goods item's own.
+            // Before its first receipt a goods item has no cost: nothing
+            // else gives it one.
             known_ = true;
+            if (kept && saved)
+                out_ << u"%1: qcbj %2, its goods' cost before it none"_s.arg(where(), saved->toString());
             cost_ = saved;
             skipBefore(QString::fromUtf8(date));
         } else if (kept && !costFor([&](const Cost& c) { return c == saved; }))
@@ -256,8 +284,10 @@ private:
 
     QString spbh_;
     const QList<Protection>* protections_;
+    const Upgrades& upgrades_;
     QStringList& out_;
     bool known_ = false, keptSeen_ = false;
+    qint64 unkeptBefore_ = -1; // the place of the last receipt that kept no figures
     Cost cost_;
     qint64 stock_ = 0;
     qsizetype next_ = 0;
@@ -294,6 +324,19 @@ struct LedgerRows {
         const int k = kindOf(c.utf8(at + 2));
         if (k < 0 || k > SaleReturn)
             return;
+        // What a removal puts back: a receipt's cost and stock before it,
+        // the day a handset that a sale or a purchase return took out of
+        // stock had come in. No other row keeps one.
+        const auto kept = [&](const char* what, int column) {
+            found << u"spzhd %1 (%2): %3 %4 on a row of %5"_s.arg(c.text(at + 1), c.text(at + 3), S(what),
+                                                                  c.text(column), S(KindMarks[k]));
+        };
+        if (k != Receipt && !c.isNull(at + 9))
+            kept("qcbj", at + 9);
+        if (k != Receipt && !c.isNull(at + 10))
+            kept("qkcsl", at + 10);
+        if (!c.isNull(at + 11) && ((k != Sale && k != PurchaseReturn) || c.utf8(at + 12).trimmed().isEmpty()))
+            kept("qrq", at + 11);
         eachPlace(k, c, at + 3, [&](const QByteArray* djh, qint64 xh) {
             Move& m = placed(Kind(k), c, at, djh, xh);
             m.sl = c.integer(at + 6);
@@ -316,6 +359,7 @@ struct LedgerRows {
     Texts goods, dates;
     std::vector<Move> moves;
     std::set<QByteArray> unplaced;
+    QStringList found;
 };
 
 LedgerGathering::LedgerGathering(Db& db) : rows_(std::make_unique<LedgerRows>(db)) {}
@@ -324,7 +368,7 @@ LedgerGathering::~LedgerGathering() = default;
 
 QStringList LedgerGathering::columns() {
     return {u"c.spbh"_s, u"c.id"_s,  u"c.bj"_s, u"c.djh"_s,  u"c.kdrq"_s, u"c.dj"_s,
-            u"c.sl"_s,   u"c.zje"_s, u"c.lr"_s, u"c.qcbj"_s, u"c.qkcsl"_s};
+            u"c.sl"_s,   u"c.zje"_s, u"c.lr"_s, u"c.qcbj"_s, u"c.qkcsl"_s, u"c.qrq"_s, u"c.ch_id"_s};
 }
 
 QString LedgerGathering::rows() {
@@ -350,6 +394,7 @@ void costReplay(Db& db, QStringList& out, LedgerGathering& gathering) {
     Texts& goods = ledger->goods;
     const Texts& dates = ledger->dates;
     std::vector<Move>& moves = ledger->moves;
+    out << ledger->found;
 
     // A count's rows move its difference; the cost each was valued at is
     // the goods item's when its book quantity was read (a line that kept no
@@ -389,6 +434,7 @@ void costReplay(Db& db, QStringList& out, LedgerGathering& gathering) {
                     m.sl = c.integer(6);
                 });
         });
+    const Upgrades upgrades(db);
     QHash<QString, Cost> held;
     EachRow(db, u"select spbh, cbj from kcxx"_s,
             [&](const Cells& c) { held.insert(c.text(0), c.isNull(1) ? Cost() : Cost(c.money(1))); });
@@ -438,7 +484,7 @@ void costReplay(Db& db, QStringList& out, LedgerGathering& gathering) {
                 replay->finish(held.value(spbh));
             spbh = QString::fromUtf8(goods.text(byCode[m.goods]));
             const auto p = protections.constFind(spbh);
-            replay.emplace(spbh, p == protections.cend() ? nullptr : &*p, out);
+            replay.emplace(spbh, p == protections.cend() ? nullptr : &*p, upgrades, out);
         }
         if (group.open && (m.xh != group.xh || m.kind != group.kind))
             closeGroup();

@@ -34,6 +34,13 @@ qint64 newestUpgrade(Db& db) {
         .toLongLong();
 }
 
+std::vector<qint64> upgradePlaces(Db& db) {
+    std::vector<qint64> places;
+    EachRow(db, u"select scxh from djsc where bj=? and scxh>0 order by scxh"_s, {QString::fromLatin1(UpgradeKind)},
+            [&](const Cells& c) { places.push_back(c.integer(0)); });
+    return places;
+}
+
 // Every place of the save order up to the newest handed out is a bill that
 // stands, a removal's own place, the place its removed bill had, or a mark
 // of the file. A removal comes after its bill, at a place of its own that
@@ -58,10 +65,21 @@ void removalRecords(Db& db, QStringList& out) {
     QHash<qint64, QString> standing; // place -> its bill
     std::vector<qint64> known;       // every place explained
     qint64 newest = saveOrderSequence(db).value_or(0);
-    EachRow(db, u"select id, bj, djh from djxh"_s, [&](const Cells& c) {
+    // A save takes one place for its bill, and a removal takes the bill's
+    // place out: a bill holds one.
+    QHash<QByteArray, qint64> placeOf; // mark \0 number -> its first place
+    EachRow(db, u"select id, bj, djh from djxh order by id"_s, [&](const Cells& c) {
         standing.insert(c.integer(0), c.text(1) + u' ' + c.text(2));
         known.push_back(c.integer(0));
         newest = std::max(newest, c.integer(0));
+        if (c.isNull(2))
+            return;
+        const QByteArray bill = c.utf8(1).toByteArray().append('\0').append(c.utf8(2));
+        if (const auto first = placeOf.constFind(bill); first != placeOf.cend())
+            out << u"djxh %1: %2 %3, a second place, its first at %4"_s.arg(QString::number(c.integer(0)), c.text(1),
+                                                                           c.text(2), QString::number(*first));
+        else
+            placeOf.insert(bill, c.integer(0));
     });
     struct Removal {
         QByteArray bj, djh;

@@ -470,6 +470,8 @@ void serialArrivals(Db& db, QStringList& out) {
         QByteArray from, to, date; // warehouses left and entered, either may be empty
         bool transfer = false;
         QString bill;
+        char kind = 0; // 'r' a receipt, 's' a sales return, 'o' a sale or a purchase return
+        std::optional<QByteArray> qrq;
     };
     std::vector<Move> moves;
     const auto placed = [&](QByteArrayView mark, QByteArrayView number) {
@@ -477,15 +479,17 @@ void serialArrivals(Db& db, QStringList& out) {
     };
     EachRow(
         db,
-        u"select id, bj, djh, ch_id, ck, kdrq from spzhd where ch_id>'' and bj in ('rk','tk','xs','ts')"_s,
+        u"select id, bj, djh, ch_id, ck, kdrq, qrq from spzhd where ch_id>'' and bj in ('rk','tk','xs','ts')"_s,
         [&](const Cells& c) {
             const qint64 place = placed(c.utf8(1), c.utf8(2));
             if (place < 0)
                 return;
-            const bool in = c.utf8(1) == "rk" || c.utf8(1) == "ts";
-            moves.push_back(
-                {c.utf8(3).toByteArray(), place, c.integer(0), in ? QByteArray() : c.utf8(4).toByteArray(),
-                 in ? c.utf8(4).toByteArray() : QByteArray(), c.utf8(5).toByteArray(), false, c.text(2)});
+            const char kind = c.utf8(1) == "rk" ? 'r' : c.utf8(1) == "ts" ? 's' : 'o';
+            const bool in = kind != 'o';
+            moves.push_back({c.utf8(3).toByteArray(), place, c.integer(0),
+                             in ? QByteArray() : c.utf8(4).toByteArray(), in ? c.utf8(4).toByteArray() : QByteArray(),
+                             c.utf8(5).toByteArray(), false, c.text(2), kind,
+                             c.isNull(6) ? std::nullopt : std::optional(c.utf8(6).toByteArray())});
         });
     EachRow(db,
             u"select i.id, i.dbid, i.ch_id, d.dcck, d.drck, d.dbrq from dbinfo i join dbd d on d.dbid=i.dbid "
@@ -496,19 +500,44 @@ void serialArrivals(Db& db, QStringList& out) {
                 if (place < 0)
                     return;
                 moves.push_back({c.utf8(2).toByteArray(), place, c.integer(0), c.utf8(3).toByteArray(),
-                                 c.utf8(4).toByteArray(), c.utf8(5).toByteArray(), true, c.text(1)});
+                                 c.utf8(4).toByteArray(), c.utf8(5).toByteArray(), true, c.text(1), 0,
+                                 std::nullopt});
             });
     std::sort(moves.begin(), moves.end(), [](const Move& a, const Move& b) {
         return std::tie(a.serial, a.place, a.id) < std::tie(b.serial, b.place, b.id);
     });
     QHash<QByteArray, QByteArray> came; // warehouse -> the day the serial last came into it
     const Move* left = nullptr;         // what took it out of a warehouse on the latest day so far
+    // A sale or a purchase return keeps the day its handset had in stock,
+    // for its removal to put back: a receipt's day, or the day a sales
+    // return was saved, which no row keeps. Only what this version saved
+    // is judged: an earlier one kept no such day, and its removals may have
+    // put a handset back under another.
+    const qint64 upgraded = newestUpgrade(db);
+    const Move* cameIn = nullptr; // what brought it into stock last, saved by this version
     for (std::size_t i = 0; i < moves.size(); ++i) {
         const Move& m = moves[i];
         if (i == 0 || m.serial != moves[i - 1].serial) {
             came.clear();
             left = nullptr;
+            cameIn = nullptr;
         }
+        if (m.kind == 'o' && cameIn && m.place > upgraded) {
+            const QString row = u"spzhd %1 (%2)"_s.arg(QString::number(m.id), m.bill);
+            if (!m.qrq)
+                out << u"%1: qrq cleared, %2 came into stock on %3 (%4)"_s.arg(
+                    row, QString::fromUtf8(m.serial),
+                    cameIn->kind == 'r' ? QString::fromUtf8(cameIn->date) : u"the day of its return"_s,
+                    cameIn->bill);
+            else if (cameIn->kind == 'r' && *m.qrq != cameIn->date)
+                out << u"%1: qrq %2, %3 came into stock on %4 (%5)"_s.arg(row, QString::fromUtf8(*m.qrq),
+                                                                         QString::fromUtf8(m.serial),
+                                                                         QString::fromUtf8(cameIn->date), cameIn->bill);
+        }
+        if (m.kind == 'o')
+            cameIn = nullptr;
+        else if (m.kind != 0)
+            cameIn = m.place > upgraded ? &m : nullptr;
         // Nothing brings it in before it last went out.
         if (!m.to.isEmpty() && left && left->date > m.date)
             out << u"%1 %2 (%3): %4 brought into %5 on %6, it left %7 on %8 (%9)"_s.arg(

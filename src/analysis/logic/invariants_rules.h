@@ -11,6 +11,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <vector>
 
 namespace invariants {
 
@@ -99,6 +100,8 @@ std::optional<qint64> saveOrderSequence(Db& db);
 // The place of the newest upgrade in place; 0 for none. What was saved below
 // it was saved by an earlier version, under that version's rules.
 qint64 newestUpgrade(Db& db);
+// The places of every upgrade in place, in order.
+std::vector<qint64> upgradePlaces(Db& db);
 void removalRecords(Db& db, QStringList& out);
 void countBooks(Db& db, QStringList& out);
 

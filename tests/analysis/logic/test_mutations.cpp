@@ -9,7 +9,9 @@
 #include "app/logic/upgrade.h"
 #include "payroll/logic/payroll.h"
 #include "purchase/logic/bill_remove.h"
+#include "purchase/logic/billno.h"
 #include "sales/logic/pos.h"
+#include "sales/logic/sales_save.h"
 #include "sales/logic/ticketbook.h"
 #include "stock/logic/stocktaking_remove.h"
 #include "stock/logic/transfer_remove.h"
@@ -269,6 +271,28 @@ const Fault Catalogue[] = {
     {"receipt's saved cost-before",
      "update spzhd set qcbj=qcbj+1 where id=(select max(id) from spzhd where bj='rk' and qcbj is not null)",
      "): qcbj"},
+    // What a removal puts back, kept on the ledger rows.
+    {"first receipt of a goods item keeping a cost of 0 before it",
+     "update spzhd set qcbj=0 where id=(select max(id) from spzhd where bj='rk' and qcbj is null)",
+     "its goods' cost before it none"},
+    {"receipt keeping its cost-before without the stock before it",
+     "update spzhd set qkcsl=null where id=(select min(id) from spzhd where bj='rk' and qcbj is not null)",
+     "without its qkcsl"},
+    {"sale row keeping a cost-before",
+     "update spzhd set qcbj=1 where id=(select max(id) from spzhd where bj='xs')", "on a row of xs"},
+    {"sales return row keeping a stock-before",
+     "update spzhd set qkcsl=0 where id=(select max(id) from spzhd where bj='ts')", "on a row of ts"},
+    {"sale row without a serial keeping a day in stock",
+     "update spzhd set qrq='2019-01-01' where id=(select max(id) from spzhd where bj='xs' and "
+     "coalesce(ch_id,'')='')",
+     "qrq 2019-01-01 on a row of xs"},
+    {"receipt row keeping a day in stock",
+     "update spzhd set qrq=kdrq where id=(select max(id) from spzhd where bj='rk' and ch_id>'')",
+     "on a row of rk"},
+    {"handset sale keeping the day before its receipt",
+     "update spzhd set qrq=date(qrq,'-1 day') where bj='xs' and ch_id='SN-moved'", "came into stock on"},
+    {"handset sale keeping no day in stock", "update spzhd set qrq=null where bj='xs' and ch_id='SN-moved'",
+     "qrq cleared"},
     // Pay of every month, its lines and totals.
     {"older month's pay line under another employee's name",
      "update ygz_info set xm=case when xm='李四' then '张三' else '李四' end where id=(select min(id) from "
@@ -296,6 +320,26 @@ const Fault Catalogue[] = {
      "ygz_tc_jsr "},
     {"salesman's kept row count", "update ygz_tc_jsr set n=n+1 where jsr=(select max(jsr) from ygz_tc_jsr)",
      "ygz_tc_jsr "},
+    // Kept totals of the right value, split as no addition leaves them: the
+    // next addition carries from the parts as they are.
+    {"salesman's kept amount with its whole part at the carry",
+     "update ygz_tc_jsr set zje_w=zje_w+10000000000000000, zje_h=zje_h-1 where jsr=(select max(jsr) from "
+     "ygz_tc_jsr)",
+     "at or past the carry"},
+    {"salesman's kept commission with its whole part near 2^63",
+     "update ygz_tc_jsr set ztcje_w=ztcje_w+9220000000000000000, ztcje_h=ztcje_h-922 where jsr=(select "
+     "min(jsr) from ygz_tc_jsr)",
+     "at or past the carry"},
+    {"salesman's kept amount with a rest of 0.0001 and its whole part one lower",
+     "update ygz_tc_jsr set zje_w=zje_w-1, zje_r=0.0001 where jsr=(select max(jsr) from ygz_tc_jsr)",
+     "beyond four places"},
+    {"customer's kept profit with its whole part at the carry",
+     "update ygz_tc_kh set lr_w=lr_w+(case when lr_w<0 then -1 else 1 end)*10000000000000000, "
+     "lr_h=lr_h-(case when lr_w<0 then -1 else 1 end) where khmc=(select max(khmc) from ygz_tc_kh)",
+     "at or past the carry"},
+    {"customer's kept amount with a rest of 0.0001 and its whole part one lower",
+     "update ygz_tc_kh set zje_w=zje_w-1, zje_r=0.0001 where khmc=(select min(khmc) from ygz_tc_kh)",
+     "beyond four places"},
     {"kept totals of a salesman gone from the ledger",
      "insert into ygz_tc_jsr (jsr, n, sl, zje_w) values ('王五', 1, 1, 10000)",
      "ygz_tc_jsr 王五: no ygz_tc_info rows"},
@@ -332,6 +376,13 @@ const Fault Catalogue[] = {
      "2 records"},
     {"save order of a bill that does not exist",
      "update djxh set djh='XS-gone' where id=(select max(id) from djxh where bj='xs')", "no such bill"},
+    {"bill holding a second place in the save order",
+     "insert into djxh (bj, djh) select bj, djh from djxh where id=(select max(id) from djxh where bj='rk')",
+     "a second place"},
+    {"bill holding the place of another bill too",
+     "update djxh set djh=(select djh from djxh where id=(select min(id) from djxh where bj='xs')) where "
+     "id=(select max(id) from djxh where bj='xs')",
+     "a second place"},
     {"return part's quantity", "update xsthjl set sl=sl+1 where id=(select max(id) from xsthjl)",
      "its xsthjl parts"},
     {"return part taken from another returnable row",
@@ -1470,6 +1521,43 @@ TEST_F(MutationTest, CheckoutIdentitiesThatCouldBeGivenAgainAreNamed) {
         {"checkout number 04", "update xsd set jzid='04' where jzid='4'", "is no checkout identity"},
     };
     EXPECT_EQ(missedFaults(db(), numbered, "numbered checkouts"), QStringList());
+}
+
+// A counter's sale entered on another computer while the till checks a
+// sale out, and saved after it: its lines were written before the till's.
+// Planted on it: a checkout identity, random or an older number (in a file
+// that keeps the older version's sequence). %1 the counter's sale, %2 a
+// fresh identity.
+const Planted CheckoutsOnACounterSale[] = {
+    {"fresh checkout on the counter's sale", {"update xsd set jzid='%2' where xsid='%1'"}, "not the till's"},
+    {"older number on the counter's sale",
+     {"create table jzxh (id integer primary key autoincrement, computer text)",
+      "insert into sqlite_sequence (name, seq) values ('jzxh', 5)", "update xsd set jzid='3' where xsid='%1'"},
+     "not the till's"},
+};
+
+TEST_F(MutationTest, CheckoutsOnACounterSaleAreNamed) {
+    const QDate day(2019, 4, 3);
+    shop.receive(u"甲"_s, {{u"G1"_s, "10", 4, {}, u"甲"_s}}, {}, day);
+    SalesHeader h;
+    h.billNo = NextBillNo(db(), SalesNo, day);
+    h.collectionNo = NextMoneyRecordNo(db(), CustomerCollectionNo, day);
+    h.date = day;
+    h.customer = Customer;
+    h.warehouse = Store;
+    h.handler = u"李四"_s;
+    h.paymentMode = PayCash.toString();
+    h.saleType = SaleRetail;
+    h.computerName = u"PC-B"_s;
+    h.operatorName = Admin;
+    const QList<qint64> lines = InsertDrafts(db(), h.computerName, u"xsinfo", u"dj", h.billNo,
+                                             {{u"G1"_s, "20", 1, {}, u"甲"_s}}, u", ghs"_s, {u"甲"_s});
+    const QString till = NextPosSaleNo(db(), day, u"PC-A"_s);
+    ASSERT_EQ(shop.enter(till, u"G1"_s), QString());
+    shop.checkout(till, day);
+    const QString counter = saveSalesOut(db(), h, lines).billNo;
+    ASSERT_EQ(CheckShopInvariants(db()), QStringList());
+    expectNamed(db(), CheckoutsOnACounterSale, {counter, NewCheckoutId()});
 }
 
 // Each computer's ticket book notes checkouts of that computer: the sale a

@@ -92,6 +92,38 @@ TEST(SavedBeforeTheOrder, AShopIsJudgedOnceOpenedOrRestored) {
         }
 }
 
+// Receipts whose cost and stock before them the upgrade could not work out
+// keep none: one given 0 for both would have a removal put back a cost of
+// 0. Planted on the first and the last such receipt of each shop.
+TEST(SavedBeforeTheOrder, AReceiptTheUpgradeLeftEmptyGivenZerosIsNamed) {
+    int planted = 0;
+    for (const Older& c : {Older{1, 5, true}, Older{12, 5, true}}) {
+        SCOPED_TRACE(testing::Message() << "seed " << c.seed);
+        TempProgram program;
+        runShop(program.db(), c);
+        MakeSavedBeforeTheOrder(program.db());
+        program.dm().disconnect();
+        program.dm().connect();
+        Db& db = program.db();
+        ASSERT_EQ(CheckShopInvariants(db).join(u'\n').toStdString(), "");
+        const Result left = db.query(u"select min(id) as id from spzhd where bj='rk' and qkcsl is null union "
+                                     u"select max(id) from spzhd where bj='rk' and qkcsl is null"_s);
+        for (const Row& r : left.rows) {
+            if (r.isNull(u"id"))
+                continue;
+            ++planted;
+            db.exec(u"savepoint planted"_s);
+            db.exec(u"update spzhd set qcbj=0, qkcsl=0 where id=?"_s, {r.value(u"id")});
+            const QString found = CheckShopInvariants(db).join(u'\n');
+            db.exec(u"rollback to planted"_s);
+            db.exec(u"release planted"_s);
+            EXPECT_TRUE(found.contains(u"spzhd %1 "_s.arg(r.text(u"id")))) << r.text(u"id").toStdString() << ": "
+                                                                           << found.toStdString();
+        }
+    }
+    EXPECT_GT(planted, 0);
+}
+
 // A file opened with bills that lost their places, as no opening of this
 // version leaves one: they are judged before every bill with a place, in
 // the order of their rows, and the receipts after them average over the
