@@ -336,7 +336,6 @@ TEST_F(GridTest, TabLeavesTheGridAndEnterOrSpaceChooseTheRowWhereAsked) {
 
     QList<int> chosen;
     QObject::connect(inside, &DataGrid::rowDoubleClicked, [&](int row) { chosen << row; });
-    ds->setCurrent(2);
     const struct {
         Qt::Key key;
         Qt::KeyboardModifiers mods;
@@ -348,6 +347,7 @@ TEST_F(GridTest, TabLeavesTheGridAndEnterOrSpaceChooseTheRowWhereAsked) {
     EXPECT_TRUE(chosen.isEmpty());
 
     inside->setKeysChooseRow(true);
+    ds->setCurrent(2);
     for (const auto& k : keys)
         EXPECT_TRUE(press(inside, k.key, k.mods));
     EXPECT_EQ(chosen, (QList<int>{2, 2, 2}));

@@ -348,9 +348,9 @@ TEST_F(ReportWindows, DesignerSelectsMovesSizesAndOpensAMemoByKeyboard) {
     press(Qt::Key_Return);
     auto* text = Find<QPlainTextEdit>(&designer, u"EdtMemoText"_s);
     ASSERT_EQ(designer.focusWidget(), text);
-    QTest::keyClicks(text, u"合计"_s);
+    QTest::keyClicks(text, u"Sum"_s);
     Settle();
-    EXPECT_EQ(hj().text, u"合计"_s);
+    EXPECT_EQ(hj().text, u"Sum"_s);
     press(Qt::Key_Backtab, Qt::ShiftModifier);
     press(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(designer.focusWidget(), canvas);
