@@ -397,14 +397,14 @@ namespace {
 
 // An upgrade that failed took back all it wrote: the words say so, and what
 // to do before the next start, rather than the failed write alone.
-DbError upgradeFailed(const DbError& e) {
+UpgradeFailed upgradeFailed(const DbError& e) {
     const bool full = e.code() == SQLITE_FULL || e.text().endsWith(SystemErrorText(ENOSPC)) ||
                       e.text().endsWith(SystemErrorText(EDQUOT));
-    return DbError(u"无法升级数据库文件（%1）。这个数据库文件是较旧的版本保存的，要先升级，新版本的程序才能使用它；"
+    return UpgradeFailed(u"无法升级数据库文件（%1）。这个数据库文件是较旧的版本保存的，要先升级，新版本的程序才能使用它；"
                    u"升级没有完成，数据库文件没有任何改动。%2"_s.arg(
                        e.text(), full ? u"请腾出磁盘空间后重新启动本软件。"_s
                                       : u"请排除上面所说的问题后重新启动本软件。"_s),
-                   e.code(), e.sql());
+                         e);
 }
 
 } // namespace
@@ -449,8 +449,11 @@ bool UpgradeDatabase(Db& db, const UpgradeNotice& notice, int waitMs, std::funct
             tx.commit();
             return true;
         } catch (const DbError& e) {
-            if (!e.busy())
-                throw told ? upgradeFailed(e) : e;
+            if (!e.busy()) {
+                if (told)
+                    throw upgradeFailed(e);
+                throw;
+            }
             if (waited.elapsed() >= waitMs)
                 throw DbError(BusyTexts::Start, SQLITE_BUSY, QString());
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
