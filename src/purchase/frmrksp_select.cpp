@@ -14,7 +14,7 @@ namespace {
 PickerConfig makeReceiptPickerConfig() {
     PickerConfig c;
     c.objectName = u"frmrksp_select"_s;
-    c.caption = u"选择入库商品      (双击第一个表格选取入库商品)"_s;
+    c.caption = u"选择入库商品      (在第一个表格双击或按回车选取入库商品)"_s;
     PickerSearchBox category = SearchBox(u"Cmbsplb"_s, u"商品类别："_s, u"lbmc"_s);
     category.listSql =
         u"select lb_name from splb where lb_name<>'所有类别' and lb_name<>'配件类' order by id"_s;
@@ -40,7 +40,7 @@ PickerConfig makeReceiptPickerConfig() {
     c.editEmpty = u"没有要修改入库明细商品！"_s;
     c.deleteEmpty = u"表格里没有可删除的明细数据！"_s;
     c.duplicateSerial = u"选择的入库商品中有重复串号：%1，请检查！"_s;
-    c.okEmpty = u"还没有选择明细商品，请在第一个表格内双击选取！"_s;
+    c.okEmpty = u"还没有选择明细商品，请在第一个表格内双击或按回车选取！"_s;
     c.keepQuestion = u"表格内所选商品是否要保存？"_s;
     return c;
 }

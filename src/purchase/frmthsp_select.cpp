@@ -20,7 +20,7 @@ PickerConfig makeReturnPickerConfig() {
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
     PickerConfig c = HoldingPickerConfig();
     c.objectName = u"frmthsp_select"_s;
-    c.caption = u"选择退货商品      (双击第一个表格选取要退货的商品)"_s;
+    c.caption = u"选择退货商品      (在第一个表格双击或按回车选取要退货的商品)"_s;
     c.goodsSelect =
         u"select sprkinfo.spbh,sprkinfo.spmc,sprkinfo.peijian,sprkinfo.ys,sprkinfo.dw,sprkinfo.cd,"
         "sprkinfo.rksl,kcxx.cbj,kcxx.zjjhrq from sprkinfo,kcxx"_s;

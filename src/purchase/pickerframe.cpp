@@ -179,6 +179,9 @@ PickerFrame::PickerFrame(const PickerConfig& config, QWidget* parent)
         confirmed_ = false;
         close();
     });
+    // Enter or Space picks a goods row or edits a picked line, as a double click does.
+    DBGridEh1->setKeysChooseRow(true);
+    DBGridEh2->setKeysChooseRow(true);
     connect(DBGridEh1, &DataGrid::rowDoubleClicked, this, &PickerFrame::pickGoodsLine);
     connect(DBGridEh2, &DataGrid::rowDoubleClicked, this, &PickerFrame::editPickedLine);
 }
@@ -512,7 +515,7 @@ PickerConfig HoldingPickerConfig() {
     c.serialColumn = u"ch_id"_s;
     c.noGoods = u"表格内没有要选择的商品！"_s;
     c.deleteEmpty = u"表格里没有可删除的明细数据！"_s;
-    c.okEmpty = u"还没有选择明细商品，请在第一个表格内双击选取！"_s;
+    c.okEmpty = u"还没有选择明细商品，请在第一个表格内双击或按回车选取！"_s;
     c.keepQuestion = u"表格内所选商品是否要保存？"_s;
     return c;
 }

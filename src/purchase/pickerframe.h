@@ -54,7 +54,7 @@ struct PickerConfig {
     // The catalogue's goods columns with their stored layout, or these.
     bool catalogueColumns = false;
     QList<GridColumn> goodsColumns;
-    QString goodsHint = QStringLiteral("双击选取商品，单击鼠标右键，弹出快捷菜单！");
+    QString goodsHint = QStringLiteral("双击或按回车选取商品，单击鼠标右键，弹出快捷菜单！");
     // A check box beside the search boxes that lists only the rows with
     // stock: ticked, the list ignores the search boxes; a search keeps the
     // condition while it is ticked; unticked, everything is listed again.
@@ -74,7 +74,7 @@ struct PickerConfig {
     bool staging = true;
     DraftTable drafts; // without staging: the bill's line table
     QList<GridColumn> lineColumns;
-    QString linesHint = QStringLiteral("双击修改商品，单击鼠标右键，弹出快捷菜单！");
+    QString linesHint = QStringLiteral("双击或按回车修改商品，单击鼠标右键，弹出快捷菜单！");
     // OK refuses a serial picked twice; empty: lines carry no serial.
     QString serialColumn;
 

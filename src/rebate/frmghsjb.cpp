@@ -30,9 +30,9 @@ const PpBillConfigs& configs() {
         w.partEmpty = u"还没有选择好要价保的商品！"_s;
         w.printEmpty = u"没有要打印的价保明细数据！"_s;
         w.printPartyEmpty = u"请选择价保供货商！"_s;
-        w.pickerCaption = u"选择供货商价保手机        (双击第一个表格选取要价保的商品)"_s;
+        w.pickerCaption = u"选择供货商价保手机        (在第一个表格双击或按回车选取要价保的商品)"_s;
         w.pickerNoGoods = u"表格内没有要选择的价保手机！"_s;
-        w.pickerOkEmpty = u"还没有选择要价保的手机，请在第一个表格内双击选取！"_s;
+        w.pickerOkEmpty = u"还没有选择要价保的手机，请在第一个表格内双击或按回车选取！"_s;
         w.pickerKeepQuestion = u"表格内所选要价保的手机是否保存？"_s;
         w.pickerDeleteQuestion = u"确实要删除当前供货商价保手机？"_s;
         w.pickerDeleteAllQuestion = u"确实要删除所有选好的供货商价保手机？"_s;

@@ -30,9 +30,9 @@ const PpBillConfigs& configs() {
         w.partEmpty = u"还没有选择好要返利的商品！"_s;
         w.printEmpty = u"没有要打印的返利明细数据！"_s;
         w.printPartyEmpty = u"请选择要返利的客户名称！"_s;
-        w.pickerCaption = u"选择客户返利手机        (双击第一个表格选取要返利的商品)"_s;
+        w.pickerCaption = u"选择客户返利手机        (在第一个表格双击或按回车选取要返利的商品)"_s;
         w.pickerNoGoods = u"表格内没有要选择的返利手机！"_s;
-        w.pickerOkEmpty = u"还没有选择要返利的手机，请在第一个表格内双击选取！"_s;
+        w.pickerOkEmpty = u"还没有选择要返利的手机，请在第一个表格内双击或按回车选取！"_s;
         w.pickerKeepQuestion = u"表格内所选要返利的手机是否保存？"_s;
         w.pickerDeleteQuestion = u"确实要删除当前返利手机？"_s;
         w.pickerDeleteAllQuestion = u"确实要删除所有选好的返利手机？"_s;

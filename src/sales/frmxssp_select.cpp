@@ -19,7 +19,7 @@ PickerConfig makeSalesPickerConfig() {
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
     PickerConfig c = HoldingPickerConfig();
     c.objectName = u"frmxssp_select"_s;
-    c.caption = u"选择销售商品   (双击第一个表格选取要销售的商品)"_s;
+    c.caption = u"选择销售商品   (在第一个表格双击或按回车选取要销售的商品)"_s;
     c.goodsSelect = u"select sprkinfo.spbh,sprkinfo.spmc,sprkinfo.peijian,sprkinfo.ys,\n"
                     "sprkinfo.dw,sprkinfo.cd,kcxx.bxsj,sprkinfo.rksl,kcxx.sj,kcxx.pfj,\n"
                     "kcxx.zjjhrq,sprkinfo.ghs from sprkinfo,kcxx"_s;

@@ -17,7 +17,7 @@ PickerConfig makeSalesReturnPickerConfig() {
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
     PickerConfig c;
     c.objectName = u"frmxsth_select"_s;
-    c.caption = u"选择销售退货商品     (双击第一个表格选取要退货的商品)"_s;
+    c.caption = u"选择销售退货商品     (在第一个表格双击或按回车选取要退货的商品)"_s;
     PickerSearchBox warehouse = SearchBox(u"Cmbchck"_s, u"出货仓库："_s, u"chck"_s);
     warehouse.listSql = WarehouseNamesSql();
     warehouse.locate = LocateKind::WarehouseInitials;
@@ -65,7 +65,7 @@ PickerConfig makeSalesReturnPickerConfig() {
     c.editEmpty = u"没有要修改销售退货明细商品！"_s;
     c.deleteEmpty = u"表格里没有可删除的明细数据！"_s;
     c.duplicateSerial = u"选择的退货商品中有重复串号：%1，请检查！"_s;
-    c.okEmpty = u"还没有选择明细商品，请在第一个表格内双击选取！"_s;
+    c.okEmpty = u"还没有选择明细商品，请在第一个表格内双击或按回车选取！"_s;
     c.keepQuestion = u"表格内所选商品是否要保存？"_s;
     return c;
 }

@@ -16,7 +16,7 @@ PickerConfig makeTransferPickerConfig() {
     const auto left = Qt::AlignLeft | Qt::AlignVCenter;
     PickerConfig c = HoldingPickerConfig();
     c.objectName = u"frmdbsp_select"_s;
-    c.caption = u"选择调拨商品      (双击第一个表格选取要调拨的商品)"_s;
+    c.caption = u"选择调拨商品      (在第一个表格双击或按回车选取要调拨的商品)"_s;
     // Holdings whose goods item is gone are listed too; the initials come
     // from the goods item where there is one.
     c.goodsSelect = u"select sprkinfo.*, kcxx.pyjm from sprkinfo left join kcxx on kcxx.spbh=sprkinfo.spbh"_s;

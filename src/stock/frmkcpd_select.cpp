@@ -16,14 +16,14 @@ PickerConfig makeStocktakingPickerConfig() {
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
     PickerConfig c = HoldingPickerConfig();
     c.objectName = u"frmkcpd_select"_s;
-    c.caption = u"选择要盘点的商品        (双击第一个表格选取要盘点的商品)"_s;
+    c.caption = u"选择要盘点的商品        (在第一个表格双击或按回车选取要盘点的商品)"_s;
     // Holdings of quantity 0 or below are listed too: they may be counted.
     c.goodsSelect =
         u"select sprkinfo.id,sprkinfo.spbh,sprkinfo.spmc,sprkinfo.peijian,sprkinfo.ys,sprkinfo.dw,"
         u"sprkinfo.cd,kcxx.cbj,sprkinfo.rksl,sprkinfo.ck,sprkinfo.ghs,"_s +
         SavedOrderColumn() + u" from sprkinfo,kcxx"_s;
     c.goodsOrder = u"order by sprkinfo.id"_s;
-    c.goodsHint = u"双击选取商品，单击鼠标右键，弹出快捷菜单！"_s;
+    c.goodsHint = u"双击或按回车选取商品，单击鼠标右键，弹出快捷菜单！"_s;
     c.goodsColumns = {
         {u"spbh"_s, u"商品编号"_s, 80, centre, {}, GridFooter::label(u"合计："_s)},
         {u"spmc"_s, u"商品名称"_s, 130, left, {}, GridFooter::count()},
@@ -47,7 +47,7 @@ PickerConfig makeStocktakingPickerConfig() {
     c.deleteEmpty = u"没有要删除的明细数据！"_s;
     c.deleteQuestion = u"确实要删除当前要盘点的商品？"_s;
     c.deleteAllQuestion = u"确实要删除所有选好的要盘点的商品？"_s;
-    c.okEmpty = u"还没有选择要盘点的商品，请在第一个表格内双击选取！"_s;
+    c.okEmpty = u"还没有选择要盘点的商品，请在第一个表格内双击或按回车选取！"_s;
     c.keepQuestion = u"表格内所选要盘点的商品是否保存？"_s;
     return c;
 }

@@ -7,9 +7,12 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -299,6 +302,58 @@ TEST_F(GridTest, DoubleClickOnARowSignalsItButNotOnTheTitles) {
     mouse(grid.viewport(), QEvent::MouseButtonPress, below);
     mouse(grid.viewport(), QEvent::MouseButtonDblClick, below);
     EXPECT_EQ(spy, QList<int>{2});
+}
+
+// No cell of a grid is edited on its own: Tab goes on to the next control
+// of the window, Shift+Tab back. Enter and Space act on the current row as a
+// double click only where the grid is told to, and are then not passed on to
+// the window (whose default button would take them).
+TEST_F(GridTest, TabLeavesTheGridAndEnterOrSpaceChooseTheRowWhereAsked) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QLineEdit(&window);
+    auto* inside = new DataGrid(&window);
+    auto* after = new QLineEdit(&window);
+    for (QWidget* w : std::initializer_list<QWidget*>{before, inside, after})
+        layout->addWidget(w);
+    inside->setColumns(grid.columns());
+    inside->setDataSet(ds.get());
+    window.show();
+    window.activateWindow();
+    QApplication::processEvents();
+
+    auto press = [&](QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent e(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(w, &e);
+        return e.isAccepted();
+    };
+    inside->setFocus(Qt::OtherFocusReason);
+    press(inside, Qt::Key_Tab);
+    EXPECT_EQ(window.focusWidget(), after);
+    inside->setFocus(Qt::OtherFocusReason);
+    press(inside, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(window.focusWidget(), before);
+
+    QList<int> chosen;
+    QObject::connect(inside, &DataGrid::rowDoubleClicked, [&](int row) { chosen << row; });
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    } keys[] = {{Qt::Key_Return, Qt::NoModifier},
+                {Qt::Key_Enter, Qt::KeypadModifier},
+                {Qt::Key_Space, Qt::NoModifier}};
+    for (const auto& k : keys)
+        press(inside, k.key, k.mods);
+    EXPECT_TRUE(chosen.isEmpty());
+
+    inside->setKeysChooseRow(true);
+    ds->setCurrent(2);
+    for (const auto& k : keys)
+        EXPECT_TRUE(press(inside, k.key, k.mods));
+    EXPECT_EQ(chosen, (QList<int>{2, 2, 2}));
+    // With Ctrl the key is the window's.
+    press(inside, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(chosen.size(), 3);
 }
 
 TEST_F(GridTest, MultiSelectAndRowColours) {

@@ -301,6 +301,62 @@ TEST_F(ReportWindows, DesignerMovesResizesAndDeletesWithTheMouseAndKeys) {
     EXPECT_NE(ReportTemplate::load(path).findMemo(u"d1"), nullptr);
 }
 
+// A refusal that names a memo can be acted on without the mouse: Tab walks
+// the memos band by band and past the last one lets the focus go on, the
+// arrows move the memo selected and Shift+arrows size it, Enter opens its
+// text, and Shift+Tab back from its boxes finds it still selected.
+TEST_F(ReportWindows, DesignerSelectsMovesSizesAndOpensAMemoByKeyboard) {
+    ReportDesigner designer(path);
+    ShowActive(&designer);
+    DesignCanvas* canvas = designer.canvas();
+    const ReportTemplate& t = designer.layout();
+    auto press = [&](Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(designer.focusWidget(), key, mods);
+        Settle();
+    };
+    auto selected = [&] {
+        const QString name = Find<QLineEdit>(&designer, u"EdtMemoName"_s)->text();
+        EXPECT_EQ(canvas->memo() ? canvas->memo()->name : QString(), name);
+        return name;
+    };
+    ASSERT_EQ(designer.focusWidget(), canvas);
+    ASSERT_EQ(canvas->memo(), nullptr);
+
+    QStringList walked;
+    for (int i = 0; i < 5; ++i) {
+        press(Qt::Key_Tab);
+        walked << selected();
+    }
+    EXPECT_EQ(walked, (QStringList{u"MemoTitle"_s, u"D1"_s, u"Meo_hj"_s, u"Page"_s, QString()}));
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(selected(), u"Page"_s);
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(selected(), u"Meo_hj"_s);
+    EXPECT_EQ(designer.focusWidget(), canvas);
+
+    const int summary = bandIndex(t, BandKind::Summary);
+    auto hj = [&]() -> const Memo& { return t.bands[summary].memos[0]; };
+    press(Qt::Key_Right);
+    press(Qt::Key_Down);
+    press(Qt::Key_Right, Qt::ShiftModifier);
+    press(Qt::Key_Left, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_NEAR(hj().rect.x(), 10.5, 0.01);
+    EXPECT_NEAR(hj().rect.y(), 2.5, 0.01);
+    EXPECT_NEAR(hj().rect.width(), 80.4, 0.01);
+    EXPECT_TRUE(designer.isModified());
+
+    press(Qt::Key_Return);
+    auto* text = Find<QPlainTextEdit>(&designer, u"EdtMemoText"_s);
+    ASSERT_EQ(designer.focusWidget(), text);
+    QTest::keyClicks(text, u"Sum"_s);
+    Settle();
+    EXPECT_EQ(hj().text, u"Sum"_s);
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(designer.focusWidget(), canvas);
+    EXPECT_EQ(selected(), u"Meo_hj"_s);
+}
+
 namespace {
 
 // What a widget is asked to paint, from the moment it is told to start.

@@ -179,7 +179,7 @@ TEST_F(ReceiptPickerTest, OkRefusesASerialStagedTwiceAndAnEmptyPick) {
     modals.then(enter(u"1000"_s, u"SN1 "_s)).then(enter(u"1000"_s, u"SN1"_s));
     auto p = picker();
     Click(Find(p.get(), u"Btnok"_s));
-    EXPECT_EQ(messages.last().text, u"还没有选择明细商品，请在第一个表格内双击选取！"_s);
+    EXPECT_EQ(messages.last().text, u"还没有选择明细商品，请在第一个表格内双击或按回车选取！"_s);
     EXPECT_TRUE(p->isVisible());
 
     pick(*p, 0);

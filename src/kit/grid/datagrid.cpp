@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -149,6 +150,9 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new GridModel(t
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // No cell is edited on its own: Tab goes on to the next control rather
+    // than walking the cells of every row.
+    setTabKeyNavigation(false);
     setSortingEnabled(false);
     setWordWrap(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -606,6 +610,20 @@ void DataGrid::updateGeometries() {
         footer_->update();
     }
     placeFrozen();
+}
+
+void DataGrid::keyPressEvent(QKeyEvent* event) {
+    const bool choose =
+        event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    if (keysChooseRow_ && choose && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        // Taken here also without a row: the window's default button
+        // (a search) is not what the key was meant for.
+        if (currentIndex().isValid())
+            emit rowDoubleClicked(currentIndex().row());
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {

@@ -46,6 +46,9 @@ public:
     void setRowColors(RowColorRule rule);
     // Several rows may be selected (Ctrl and Shift) where a window asks.
     void setMultiSelect(bool on);
+    // Enter and Space on the current row act as a double click on it, for a
+    // grid whose rows are chosen (a picker's goods, its picked lines).
+    void setKeysChooseRow(bool on) { keysChooseRow_ = on; }
     // Selected rows, in ascending order.
     QList<int> selectedRows() const;
     // Selected rows in the order the operator selected them; a range
@@ -82,10 +85,11 @@ public:
     QWidget* footer() const;
 
 signals:
-    // A double click on a data row (not on the titles).
+    // A double click on a data row (not on the titles), or its keys.
     void rowDoubleClicked(int row);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void updateGeometries() override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -107,6 +111,7 @@ private:
     QList<DataSet::SortKey> sortKeys_;
     bool sorting_ = false;
     bool following_ = false;
+    bool keysChooseRow_ = false;
     mutable QHash<int, QString> footerSums_;
     QList<QPersistentModelIndex> selectionOrder_;
     // The frozen columns are a second view over the same model and

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollArea>
 
 #include <algorithm>
 #include <cmath>
@@ -329,9 +330,70 @@ void DesignCanvas::mouseDoubleClickEvent(QMouseEvent* e) {
         emit editTextRequested();
 }
 
+bool DesignCanvas::selectAdjacentMemo(bool next) {
+    QList<std::pair<int, int>> order;
+    for (int b = 0; b < layout_.bands.size(); ++b)
+        for (int m = 0; m < layout_.bands[b].memos.size(); ++m)
+            order.append({b, m});
+    qsizetype to = -1;
+    if (memo()) {
+        to = order.indexOf(std::pair{band_, memo_}) + (next ? 1 : -1);
+    } else if (next) {
+        for (qsizetype i = 0; i < order.size() && to < 0; ++i)
+            if (order[i].first >= band_)
+                to = i;
+    } else {
+        for (qsizetype i = order.size() - 1; i >= 0 && to < 0; --i)
+            if (band_ < 0 || order[i].first <= band_)
+                to = i;
+    }
+    if (to < 0 || to >= order.size())
+        return false;
+    select(order[to].first, order[to].second);
+    bringMemoIntoSight();
+    return true;
+}
+
+void DesignCanvas::bringMemoIntoSight() {
+    if (!memo())
+        return;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+            const QRectF r = memoRect(band_, memo_);
+            scroll->ensureVisible(int(r.center().x()), int(r.center().y()), int(r.width() / 2) + 12,
+                                  int(r.height() / 2) + 12);
+            return;
+        }
+}
+
+bool DesignCanvas::focusNextPrevChild(bool next) {
+    if (!hasFocus())
+        return QWidget::focusNextPrevChild(next);
+    if (selectAdjacentMemo(next))
+        return true;
+    // Past the last memo the focus goes on, with nothing selected, so that
+    // coming back by Tab starts again at the first memo.
+    select(-1);
+    return QWidget::focusNextPrevChild(next);
+}
+
+void DesignCanvas::focusInEvent(QFocusEvent* e) {
+    QWidget::focusInEvent(e);
+    if (memo())
+        return;
+    if (e->reason() == Qt::TabFocusReason)
+        selectAdjacentMemo(true);
+    else if (e->reason() == Qt::BacktabFocusReason)
+        selectAdjacentMemo(false);
+}
+
 void DesignCanvas::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Delete && memo()) {
         deleteSelectedMemo();
+        return;
+    }
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_F2) && memo()) {
+        emit editTextRequested();
         return;
     }
     double dx = 0, dy = 0;
@@ -366,6 +428,7 @@ void DesignCanvas::keyPressEvent(QKeyEvent* e) {
     }
     m->rect = fit(r, band_);
     stale(before | memoArea(band_, memo_));
+    bringMemoIntoSight();
     emit edited();
 }
 

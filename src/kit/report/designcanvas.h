@@ -3,8 +3,10 @@
 // to scale, each with its memos. The operator selects a memo by clicking it,
 // moves it by dragging (also into another band), resizes it by its handles,
 // changes a band's height by dragging its lower edge, nudges with the arrow
-// keys (Shift: resize) and deletes with Delete. The canvas edits the
-// template it is given, which its designer owns.
+// keys (Shift: resize) and deletes with Delete. By keyboard, Tab and
+// Shift+Tab select the memos in turn, band by band (past the last one the
+// focus goes on), and Enter or F2 asks for the selected memo's text. The
+// canvas edits the template it is given, which its designer owns.
 //
 // Painting large text costs much, and a memo may lie over hundreds of
 // others: the canvas keeps the template as painted over the part in sight,
@@ -76,6 +78,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     enum class Drag { None, Move, Resize, BandHeight };
@@ -88,6 +92,12 @@ private:
     // Keeps a memo of the band on the paper and inside the band.
     QRectF fit(const QRectF& rect, int band) const;
     void updateCursor(const QPointF& pos);
+    // Selects the memo after (before) the selected one, or the first (last)
+    // from the selected band on; false when there is none.
+    bool selectAdjacentMemo(bool next);
+    // Scrolls the selected memo into sight within the scroll area that
+    // shows the canvas.
+    void bringMemoIntoSight();
     // What a change of a memo, or of the selection, needs painted again: the
     // memo with its handles, and the band's caption that shows it selected.
     // A whole repaint of a full template takes about a second.

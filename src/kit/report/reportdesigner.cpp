@@ -111,6 +111,9 @@ ReportDesigner::ReportDesigner(const QString& path, QWidget* parent)
     scroll->setObjectName(u"CanvasScroll"_s);
     scroll->setWidget(canvas_);
     scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Tab goes to the canvas, which walks its memos; the area around it
+    // takes no stop of its own.
+    scroll->setFocusPolicy(Qt::NoFocus);
 
     // Properties of the selected memo.
     memoBox_ = new QGroupBox(u"文本框"_s, this);
@@ -386,7 +389,9 @@ void ReportDesigner::loadProperties() {
     else if (b)
         lblStatus_->setText(u"%1：高 %2 毫米"_s.arg(bandCaption(b->kind), mm(b->height)));
     else
-        lblStatus_->setText(u"单击文本框选中，拖动移动，拖动小方块改变大小；拖动栏目下边线改变栏目高度。"_s);
+        lblStatus_->setText(
+            u"单击或 Tab 键选中文本框；拖动或方向键移动，拖动小方块或 Shift+方向键改变大小；\n"
+            u"双击或回车修改文字；拖动栏目下边线改变栏目高度。"_s);
     loading_ = false;
 }
 
