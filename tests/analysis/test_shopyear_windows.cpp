@@ -450,8 +450,8 @@ TEST_F(ShopYearWindowsTest, AfterEverySaveTheFocusIsWhereTheNextBillStarts) {
              sell(day(1, 5), u"01A"_s, u"1"_s, {});
          }},
         {"sales return", u"Cmbkhmc"_s, [&] { takeBack(day(1, 6), u"01A"_s, u"1"_s); }},
-        {"transfer", u"DTdbrq"_s, [&] { transfer(day(1, 7), u"01B"_s, u"1"_s); }},
-        {"stocktaking", u"DTpdrq"_s, [&] { stocktake(day(1, 8)); }},
+        {"transfer", u"Cmbdcck"_s, [&] { transfer(day(1, 7), u"01B"_s, u"1"_s); }},
+        {"stocktaking", u"Cmbpdck"_s, [&] { stocktake(day(1, 8)); }},
         {"supplier price protection", u"Cmbghs"_s,
          [&] {
              ppFinished(u"Tfrmghsjb"_s, u"Lbljbdh"_s, u"Cmbghs"_s, {{u"Edtxjj"_s, u"750"_s}, {u"Edtjbsl"_s, u"1"_s}},
