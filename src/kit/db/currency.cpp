@@ -193,7 +193,7 @@ QString Currency::toString2() const {
 }
 
 std::optional<Currency> MoneyTotal::money() const {
-    if (!fits(raw_))
+    if (!inRange(raw_))
         return std::nullopt;
     return Currency::fromRaw(static_cast<std::int64_t>(raw_));
 }

@@ -132,9 +132,14 @@ public:
         return *this;
     }
     constexpr __int128 raw() const { return raw_; }
-    // The sum, none when Currency cannot hold it.
+    // Whether `raw` ten-thousandths lie within what the program computes, as
+    // far from zero on either side: Currency holds one amount more below
+    // (-922337203685477.5808), which no total takes, so that a total and its
+    // opposite are either both shown or both past the range.
+    static constexpr bool inRange(__int128 raw) { return raw >= -INT64_MAX && raw <= INT64_MAX; }
+    // The sum, none when it is not inRange.
     std::optional<Currency> money() const;
-    // The sum; MoneyOverflow when Currency cannot hold it.
+    // The sum; MoneyOverflow when it is not inRange.
     Currency value() const;
     // The exact figure, past what Currency holds too: "12.5", "-0.0001".
     QString toString() const;
