@@ -178,4 +178,10 @@ inline Currency KeptFigure(const QString& what, Currency value, const QString& a
     return value;
 }
 
+// Refuses (SaveRefused, caption "错误", warning) a price or an amount when it
+// is below zero, which no bill or goods item may hold: "<what>为-5，<word>不能小于0，
+// 不能保存！请修改<box>。", where `what` names whose figure and which, as
+// RefuseFigure's does, and `box` what to change.
+void RefuseBelowZero(const QString& what, const QString& word, Currency value, const QString& box);
+
 Q_DECLARE_METATYPE(Currency)
