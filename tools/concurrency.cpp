@@ -309,7 +309,8 @@ void tillRound(Db& db, shop::ShopDriver& driver, const QString& pc, const QDate&
                        date,        shop::Customer,
                        shop::Store, u"李四"_s,
                        {},          u"收银甲"_s,
-                       pc,          shop::Admin};
+                       pc,          shop::Admin,
+                       {}};
     QString sold;
     try {
         LookUpPrinterWithLpstat(print.lpstat(), u"小票机"_s);

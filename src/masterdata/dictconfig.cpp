@@ -22,8 +22,8 @@ DictionaryConfig::DictionaryConfig() {
     activate = [](ListWindow& w) { static_cast<DictListWindow&>(w).modify(); };
 }
 
-QString DictionaryConfig::busyText(const QString& name, const QString& done) const {
-    return BusyTexts::Of(entry + QStringLiteral("〖") + name + QStringLiteral("〗"), done);
+QString DictionaryConfig::busyText(const QString& entryName, const QString& done) const {
+    return BusyTexts::Of(entry + QStringLiteral("〖") + entryName + QStringLiteral("〗"), done);
 }
 
 namespace {

@@ -89,7 +89,7 @@ struct DictionaryConfig : ListConfig {
 
     // What an action on the entry named `name` that another computer held
     // off says: the entry was not `done` (保存, 删除).
-    QString busyText(const QString& name, const QString& done) const;
+    QString busyText(const QString& entryName, const QString& done) const;
 };
 
 // 新增 修改 删除 查找 刷新 <export> 关闭, as most dictionaries have them;

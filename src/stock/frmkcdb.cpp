@@ -60,9 +60,11 @@ BillConfig makeTransferConfig() {
         {u"cd"_s, u"产地"_s, 66, centre},
     };
     c.gridHint = u"双击修改要调拨的商品，单击鼠标右键，弹出快捷菜单！"_s;
-    c.tabOrder = {u"DTdbrq"_s,     Source,        Destination,   Handler,
-                  u"Edtdbsm"_s,    u"BtnAddSP"_s, u"BtnEdtSP"_s, u"BtnDeleteSP"_s,
-                  u"BtnPrintSP"_s, u"BtnSure"_s,  u"BtnClose"_s, u"DBGridEh1"_s};
+    // The window opens in the first name box, as the other bills do: digits
+    // typed into the date box at once would make a year of them.
+    c.tabOrder = {Source,        Destination,   Handler,          u"Edtdbsm"_s,
+                  u"BtnAddSP"_s, u"BtnEdtSP"_s, u"BtnDeleteSP"_s, u"BtnPrintSP"_s,
+                  u"BtnSure"_s,  u"BtnClose"_s, u"DTdbrq"_s,      u"DBGridEh1"_s};
 
     c.noLines = u"还没有选择调拨明细商品！"_s;
     c.duplicateSerial = u"选择的调拨商品中有重复串号：%1，请检查！"_s;

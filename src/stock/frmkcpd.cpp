@@ -53,8 +53,10 @@ BillConfig makeStocktakingConfig() {
     c.columns << GridColumn{u"cd"_s, u"产地"_s, 66, centre} << GridColumn{u"dw"_s, u"单位"_s, 46, centre};
     c.gridHint = u"单击鼠标右键，弹出快捷菜单！"_s;
     c.finishCaption = u"执行盘点(&S)"_s;
-    c.tabOrder = {u"DTpdrq"_s,   Warehouse,        Taker,           u"Edtbz"_s,   u"BtnAddSP"_s,
-                  u"BtnEdtSP"_s, u"BtnDeleteSP"_s, u"BtnPrintSP"_s, u"BtnSure"_s, u"BtnClose"_s,
+    // The window opens in the first name box, as the other bills do: digits
+    // typed into the date box at once would make a year of them.
+    c.tabOrder = {Warehouse,        Taker,           u"Edtbz"_s,   u"BtnAddSP"_s, u"BtnEdtSP"_s,
+                  u"BtnDeleteSP"_s, u"BtnPrintSP"_s, u"BtnSure"_s, u"BtnClose"_s, u"DTpdrq"_s,
                   u"DBGridEh1"_s};
 
     c.noLines = u"还没有选择要盘点的明细商品！"_s;

@@ -9,6 +9,7 @@
 #include "kit/report/report.h"
 #include "kit/report/reportdesigner.h"
 #include "kit/report/reportpreview.h"
+#include "purchase/billframe.h"
 #include "purchase/frmrksp_select.h"
 #include "purchase/frmthsp_select.h"
 #include "sales/frmxssp_select.h"
@@ -18,14 +19,18 @@
 #include "support/support.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDateTimeEdit>
-#include <QKeyEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMap>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -148,6 +153,32 @@ QStringList clashes(QWidget* window) {
     return out;
 }
 
+// Every bill window, each made as the main window makes it.
+const char* const BillWindows[] = {"Tfrmcgrk", "Tfrmcgth", "Tfrmxsck",  "Tfrmxsth", "Tfrmkcdb",
+                                   "Tfrmkcpd", "Tfrmkhfl", "Tfrmghsfl", "Tfrmkhjb", "Tfrmghsjb"};
+
+std::unique_ptr<BillFrame> openBill(const char* cls) {
+    std::unique_ptr<BillFrame> bill(
+        qobject_cast<BillFrame*>(CreateWindow(QString::fromLatin1(cls), nullptr)));
+    if (bill)
+        ShowActive(bill.get());
+    return bill;
+}
+
+void press(QWidget* w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
+    QKeyEvent down(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(w, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(w, &up);
+    Settle();
+}
+
+void mouse(QWidget* w, QEvent::Type type, QPoint at) {
+    QMouseEvent event(type, at, w->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &event);
+}
+
 } // namespace
 
 // The navigation window and every window it opens show the program's icon
@@ -245,4 +276,93 @@ TEST_F(EveryWindowTest, EveryDateBoxOpensItsCalendarFromTheKeyboard) {
     ForEveryOpenedDialog(program, lookAt);
     EXPECT_GT(boxes, 0);
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
+}
+
+// A bill's calendar changes its date, and the bill's number with it, only
+// when a day is chosen. The box once followed the highlight: Alt+Down, Right
+// and Esc left the sales-out bill on the next day's number.
+TEST_F(EveryWindowTest, ABillsCalendarChangesTheDateOnlyWhenADayIsChosen) {
+    enum class Leave { Esc, ClickOutside, Enter, Space, ClickDay };
+    const struct {
+        const char* name;
+        Leave leave;
+        bool chosen;
+    } ways[] = {{"Esc", Leave::Esc, false},
+                {"a click outside", Leave::ClickOutside, false},
+                {"Enter", Leave::Enter, true},
+                {"Space", Leave::Space, true},
+                {"a click on the day", Leave::ClickDay, true}};
+    for (const char* cls : BillWindows) {
+        SCOPED_TRACE(cls);
+        const std::unique_ptr<BillFrame> bill = openBill(cls);
+        ASSERT_TRUE(bill);
+        auto* box = Find<QDateEdit>(bill.get(), bill->config().dateName);
+        ASSERT_TRUE(box);
+        const QDate today = box->date();
+        const QString todayNo = bill->billNo();
+        for (const auto& way : ways) {
+            SCOPED_TRACE(way.name);
+            box->setFocus();
+            press(box, Qt::Key_Down, Qt::AltModifier);
+            QWidget* popup = QApplication::activePopupWidget();
+            ASSERT_TRUE(popup && popup->isAncestorOf(box->calendarWidget()));
+            auto* days = box->calendarWidget()->findChild<QAbstractItemView*>();
+            ASSERT_TRUE(days);
+            press(days, Qt::Key_Right);
+            EXPECT_EQ(box->date(), today);
+            EXPECT_EQ(bill->billNo(), todayNo);
+            switch (way.leave) {
+            case Leave::Esc:
+                press(days, Qt::Key_Escape);
+                break;
+            case Leave::ClickOutside:
+                mouse(popup, QEvent::MouseButtonPress, QPoint(-5, -5));
+                mouse(popup, QEvent::MouseButtonRelease, QPoint(-5, -5));
+                break;
+            case Leave::Enter:
+                press(days, Qt::Key_Return);
+                break;
+            case Leave::Space:
+                press(days, Qt::Key_Space, Qt::NoModifier, u" "_s);
+                break;
+            case Leave::ClickDay: {
+                const QPoint at = days->visualRect(days->currentIndex()).center();
+                mouse(days->viewport(), QEvent::MouseButtonPress, at);
+                mouse(days->viewport(), QEvent::MouseButtonRelease, at);
+                break;
+            }
+            }
+            Settle();
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+            EXPECT_TRUE(bill->isVisible());
+            if (way.chosen) {
+                EXPECT_EQ(box->date(), today.addDays(1));
+                EXPECT_TRUE(bill->billNo().contains(today.addDays(1).toString(u"yyyyMMdd"_s)))
+                    << bill->billNo().toStdString();
+                box->setDate(today);
+            }
+            EXPECT_EQ(box->date(), today);
+            EXPECT_EQ(bill->billNo(), todayNo);
+        }
+    }
+}
+
+// Every bill window opens in its first name box: the transfer and the
+// stocktaking opened in the date box, where "731" became the year 0731.
+TEST_F(EveryWindowTest, EveryBillOpensInItsFirstNameBox) {
+    for (const char* cls : BillWindows) {
+        SCOPED_TRACE(cls);
+        const std::unique_ptr<BillFrame> bill = openBill(cls);
+        ASSERT_TRUE(bill);
+        QComboBox* first = bill->nameBox(bill->config().boxes.first().name);
+        ASSERT_TRUE(first);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        EXPECT_TRUE(focus == first || first->isAncestorOf(focus)) << focus->objectName().toStdString();
+        const QDate today = bill->billDate();
+        for (const QChar digit : u"731"_s)
+            press(focus, Qt::Key_0 + digit.digitValue(), Qt::NoModifier, digit);
+        EXPECT_EQ(bill->billDate(), today);
+        EXPECT_EQ(first->currentText(), u"731"_s);
+    }
 }

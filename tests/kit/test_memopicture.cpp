@@ -142,8 +142,9 @@ TEST(GlyphMasks, LargeGlyphsLandWhereQtPutsThem) {
     });
     for (int y = 0; y < clipped.height(); ++y)
         for (int x = 0; x < clipped.width(); ++x) {
-            if (!strip.contains(x, y))
+            if (!strip.contains(x, y)) {
                 ASSERT_EQ(clipped.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
+            }
         }
 }
 

@@ -293,8 +293,8 @@ TEST_F(ReportData, ASumIsTheSameInEveryRowOrder) {
                    "insert into goods (spmc, kcsl, sj) values ('乙', 1000, -549755813887.9999),"
                    "('乙', 1000, -549755813887.9999), ('乙', 1000, -549755813887.9999);"_s);
     const QString layout = listTemplate().replace(u"[SUM(kcsl)]"_s, u"[SUM(sj)]"_s);
-    for (const QString sign : {u""_s, u"-"_s})
-        for (const QString order : {u"sj"_s, u"sj desc"_s, u"kcsl"_s}) {
+    for (const QString& sign : {u""_s, u"-"_s})
+        for (const QString& order : {u"sj"_s, u"sj desc"_s, u"kcsl"_s}) {
             SCOPED_TRACE((sign + order).toStdString());
             data->open(u"select spmc, kcsl, %1sj as sj from goods order by %2"_s.arg(sign, order));
             Report r;

@@ -1135,9 +1135,9 @@ TEST_F(ReportWindows, TheDesignersZoomIsCappedAsThePreviews) {
     // offers (the words once named 120%, which it does not); passed over by
     // Down, it says so too, where the keys once skipped it without a word;
     // clicked, the list closes and says it.
-    const auto why = [](const char* zoom) {
+    const auto why = [](const char* offered) {
         return u"报表模板的文字太多或字号太大，放大到 %1 无法在一秒内显示，最多可放大到 100%。"_s.arg(
-            QString::fromLatin1(zoom));
+            QString::fromLatin1(offered));
     };
     zoom->setCurrentIndex(zoom->findText(u"100%"_s));
     zoom->showPopup();

@@ -1,7 +1,7 @@
 // The workbook reader keeps within its limits whatever a file claims: only
 // the asked-for columns are kept and rows stay sparse, crafted shapes are
-// refused with the reason, and the bounded reading stops a child that runs
-// too long or is no longer wanted.
+// refused with the reason, and the bounded reading stops a child that spends
+// too much or is no longer wanted.
 #include "kit/xlsx/sheetreader.h"
 #include "support/logic/support.h"
 
@@ -12,6 +12,7 @@
 #include <xlsxwriter.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -80,13 +81,14 @@ TEST(SheetReader, AnExcel95WorkbookReadsAsShown) {
     ASSERT_EQ(rows.size(), 5);
     EXPECT_EQ(rows[0], (QStringList{u"商品编号"_s, u"商品名称"_s, u"类别名称"_s, u"预设进价"_s, u"预设售价"_s,
                                     u"预设批发价"_s, u"库存上限"_s, u"库存下限"_s, u"备注"_s}));
-    EXPECT_EQ(rows[4], (QStringList{u"G000004"_s, u"新机4"_s, u"手机"_s, u"100.50"_s, u"120"_s, u"110"_s, u"50"_s,
-                                    u"2"_s, u"备注4"_s}));
+    EXPECT_EQ(rows[4], (QStringList{u"G000004"_s, u"新机4"_s, u"手机"_s, u"100.50"_s, u"120"_s, u"110"_s,
+                                    u"50"_s, u"2"_s, u"备注4"_s}));
 }
 
 TEST(SheetReader, CraftedShapesAreRefusedWithTheReason) {
-    const QString noWorkbook = u"中没有能读取的工作簿（Excel 5.0至2003的.xls），无法读取。请用Excel打开它，另存为"
-                               u"Excel工作簿（*.xlsx）后再导入。"_s;
+    const QString noWorkbook =
+        u"中没有能读取的工作簿（Excel 5.0至2003的.xls），无法读取。请用Excel打开它，另存为"
+        u"Excel工作簿（*.xlsx）后再导入。"_s;
     const struct {
         const char* file;
         QString reason;
@@ -233,7 +235,7 @@ TEST(SheetReader, RowsAndKeptColumnsHaveALimit) {
 }
 
 // A file that never comes (a pipe nobody writes) stands for a reading that
-// hangs: the clock stops it, and so does the operator.
+// hangs: the operator stops it.
 class BoundedRead : public ::testing::Test {
 protected:
     BoundedRead() { EXPECT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0); }
@@ -255,26 +257,70 @@ TEST_F(BoundedRead, ReadsAsInProcessAndReportsProgress) {
     EXPECT_EQ(refusal([&] { ReadFirstSheetBounded(loop); }), refusal([&] { ReadFirstSheet(loop); }));
 }
 
-TEST_F(BoundedRead, TheClockAndTheOperatorStopAHangingRead) {
-    SheetBounds bounds;
-    bounds.wallSeconds = 1;
-    QElapsedTimer clock;
-    clock.start();
-    try {
-        ReadFirstSheetBounded(fifo, {}, bounds);
-        ADD_FAILURE() << "a read that hangs was not stopped";
-    } catch (const SheetReadOverLimit& e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()), u"读取Excel文件〖%1〗的时间超过了1秒，已停止。"_s.arg(fifo));
-    }
-    EXPECT_LT(clock.elapsed(), 30000);
-
+TEST_F(BoundedRead, TheOperatorStopsAHangingRead) {
     int asked = 0;
     bool stopped = false;
-    const QList<QStringList> rows =
-        ReadFirstSheetBounded(fifo, {}, {}, {}, [&] { return ++asked == 3; }, &stopped);
+    const QList<QStringList> rows = ReadFirstSheetBounded(
+        fifo, {}, {}, {}, [&] { return ++asked == 3; }, &stopped);
     EXPECT_TRUE(stopped);
     EXPECT_TRUE(rows.isEmpty());
     EXPECT_EQ(asked, 3);
+}
+
+// Only what the child spends stops it, never the clock: a reading that
+// waits long (a busy machine once had a valid 41 MB sheet refused after
+// 90 s of which the child used 3.5 s) reads, one past its processor time or
+// its memory is refused saying which. Stand-ins take the sheet's place.
+TEST(BoundedChild, OnlyProcessorTimeAndMemoryStopAReading) {
+    const QList<QStringList> sheet = {{u"商品名称"_s}, {u"诺基亚"_s}};
+    const QString path = u"/tmp/商品.xls"_s;
+    const QString advice =
+        u"请用Excel打开这个文件检查是否完好，或把数据分成几个较小的Excel文件后分别导入。"_s;
+    const struct {
+        const char* what;
+        SheetReading read;
+        QString refusal;
+    } cases[] = {
+        {"waits three seconds",
+         [&](const SheetProgress&) {
+             sleep(3);
+             return sheet;
+         },
+         {}},
+        {"computes past its second",
+         [&](const SheetProgress&) {
+             QElapsedTimer clock;
+             clock.start();
+             volatile double x = 0;
+             while (clock.elapsed() < 30000)
+                 x = x + 1;
+             return sheet;
+         },
+         u"读取Excel文件〖/tmp/商品.xls〗用去的处理器时间超过了1秒，已停止。"_s + advice},
+        {"takes memory past 32 MB",
+         [&](const SheetProgress&) {
+             QList<QByteArray> kept;
+             for (int i = 0; i < 2048; ++i)
+                 kept << QByteArray(1 << 20, 'x');
+             return sheet;
+         },
+         u"读取Excel文件〖/tmp/商品.xls〗所需的内存超过了32MB，已停止。"_s + advice},
+    };
+    SheetBounds bounds;
+    bounds.cpuSeconds = 1;
+    bounds.memoryBytes = qint64(32) << 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            EXPECT_EQ(ReadInBoundedChild(path, c.read, bounds), sheet);
+            EXPECT_TRUE(c.refusal.isEmpty()) << "not refused";
+        } catch (const SheetReadOverLimit& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), c.refusal);
+        }
+        EXPECT_LT(clock.elapsed(), 20000);
+    }
 }
 
 // A reading past the memory it may have is stopped and says so with the
@@ -300,7 +346,9 @@ TEST(SheetReaderMemory, AWorkbookNeedingMoreMemoryThanAllowedSaysTheLimit) {
         ReadFirstSheetBounded(path, {}, small);
         ADD_FAILURE() << "read within 32 MB";
     } catch (const SheetReadOverLimit& e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()), u"读取Excel文件〖%1〗所需的内存超过了32MB，已停止。"_s.arg(path));
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(
+            u"读取Excel文件〖%1〗所需的内存超过了32MB，已停止。请用Excel打开"_s.arg(path)))
+            << e.what();
     } catch (const std::runtime_error& e) {
         ADD_FAILURE() << e.what();
     }
@@ -316,7 +364,6 @@ TEST(SheetReaderMemory, AWorkbookNeedingMoreMemoryThanAllowedSaysTheLimit) {
 TEST(SheetReaderCorpus, EveryInputStaysWithinTimeAndMemory) {
     SheetBounds bounds;
     bounds.cpuSeconds = 20;
-    bounds.wallSeconds = 60;
     bounds.memoryBytes = qint64(512) << 20;
     const QDir dir(SourceDir() + u"/tools/fuzz/corpus/sheetreader"_s);
     const QStringList files = dir.entryList(QDir::Files, QDir::Name);

@@ -1,5 +1,6 @@
 #include "kit/ui/datebox.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QKeyEvent>
@@ -15,8 +16,15 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            if (QDateTimeEdit* box = boxOfCalendar(watched))
+                chooseOnly(box, watched);
+            return false;
+        }
         if (event->type() != QEvent::KeyPress)
             return false;
+        if (choosesBySpace(watched, static_cast<QKeyEvent*>(event)))
+            return true;
         auto* box = qobject_cast<QDateTimeEdit*>(watched);
         if (!box || !box->calendarPopup())
             return false;
@@ -32,6 +40,35 @@ protected:
     }
 
 private:
+    // The box whose calendar `watched` is: the pop-up window the box shows.
+    static QDateTimeEdit* boxOfCalendar(QObject* watched) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || !w->isWindow() || w->windowType() != Qt::Popup)
+            return nullptr;
+        auto* box = qobject_cast<QDateTimeEdit*>(w->parentWidget());
+        return box && box->calendarPopup() ? box : nullptr;
+    }
+
+    // The pop-up sets the box from the highlight as it moves, and its Esc
+    // puts back the date the box had last: the highlighted one. Cut that
+    // link, and the box takes only a chosen day (the pop-up's own
+    // activation), while Esc puts back the date it opened with.
+    static void chooseOnly(QDateTimeEdit* box, QObject* popup) {
+        QObject::disconnect(popup, SIGNAL(newDateSelected(QDate)), box, SLOT(setDate(QDate)));
+    }
+
+    // Space on a day of a date box's calendar chooses it, as Enter does.
+    static bool choosesBySpace(QObject* watched, const QKeyEvent* key) {
+        if (key->key() != Qt::Key_Space || key->modifiers() != Qt::NoModifier)
+            return false;
+        auto* days = qobject_cast<QAbstractItemView*>(watched);
+        if (!days || !boxOfCalendar(days->window()))
+            return false;
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(days, &enter);
+        return true;
+    }
+
     // The box opens its calendar only from a press on its arrow: the press
     // is made there, so the calendar opens where and as a click opens it.
     static void openCalendar(QDateTimeEdit* box) {

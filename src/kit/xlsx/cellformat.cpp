@@ -5,7 +5,10 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -23,8 +26,8 @@ QString BuiltInNumberFormat(int id) {
         {9, u"0%"_s},
         {10, u"0.00%"_s},
         {11, u"0.00E+00"_s},
-        {12, u"General"_s}, // fractions: the value itself is clearer than "1/3"
-        {13, u"General"_s},
+        {12, u"# ?/?"_s},
+        {13, u"# ?\?/?\?"_s}, // "\?": "??/" would read as a trigraph
         {14, u"yyyy/m/d"_s},
         {15, u"d-mmm-yy"_s},
         {16, u"d-mmm"_s},
@@ -72,10 +75,12 @@ QString general(double v) {
     return QString::number(v, 'g', 15).replace(u'e', u'E');
 }
 
-// One piece of a format section: a literal text or a code character.
+// One piece of a format section: a literal text or a code character. An
+// elapsed-time code ([h], [mm], [ss]) is one piece of its letters.
 struct Piece {
     bool literal;
     QString text;
+    bool elapsed = false;
 };
 
 // Quotes, escapes, padding and fill characters become literals; brackets
@@ -107,7 +112,7 @@ QList<Piece> pieces(QStringView section) {
                 section.mid(i + 1, (end < 0 ? section.size() : end) - i - 1).toString().toLower();
             if (!inside.isEmpty() && (inside[0] == u'h' || inside[0] == u'm' || inside[0] == u's') &&
                 inside.count(inside[0]) == inside.size())
-                out.append({false, inside});
+                out.append({false, inside, true});
             i = end < 0 ? section.size() : end;
         } else {
             out.append({false, QString(c)});
@@ -177,6 +182,7 @@ QString dateText(double serial, const QList<Piece>& ps, bool date1904) {
     struct Token {
         bool literal;
         QString text;
+        bool elapsed = false;
     };
     QList<Token> tokens;
     bool twelveHour = false;
@@ -186,8 +192,8 @@ QString dateText(double serial, const QList<Piece>& ps, bool date1904) {
             continue;
         }
         const QString t = ps[i].text.toLower();
-        if (t.size() > 1) { // elapsed [h], [mm], [ss]
-            tokens.append({false, t});
+        if (ps[i].elapsed) {
+            tokens.append({false, t, true});
             continue;
         }
         // AM/PM, A/P and 上午/下午 switch to a twelve-hour clock.
@@ -246,7 +252,12 @@ QString dateText(double serial, const QList<Piece>& ps, bool date1904) {
         }
         const QString& t = tk.text;
         const qsizetype n = t.size();
-        if (t == u"ampm")
+        if (tk.elapsed) {
+            // Whole hours, minutes or seconds since zero: 2.5 days are 60 hours.
+            const qint64 total = std::llround(serial * 86400.0);
+            const qint64 count = t[0] == u'h' ? total / 3600 : t[0] == u'm' ? total / 60 : total;
+            out += QString::number(count).rightJustified(n, u'0');
+        } else if (t == u"ampm")
             out += hour < 12 ? u"上午"_s : u"下午"_s;
         else if (t == u"ap")
             out += hour < 12 ? u"A"_s : u"P"_s;
@@ -268,12 +279,8 @@ QString dateText(double serial, const QList<Piece>& ps, bool date1904) {
         else if (t[0] == u'a')
             out += (n >= 4 ? u"星期"_s : QString()) + QString::fromUtf16(chineseDays[date.dayOfWeek() - 1]);
         else if (t[0] == u'h') {
-            if (n > 2) // elapsed hours
-                out += QString::number(qint64(whole) * 24 + hour);
-            else {
-                const int h = twelveHour ? (hour % 12 == 0 ? 12 : hour % 12) : hour;
-                out += n == 1 ? QString::number(h) : two(h);
-            }
+            const int h = twelveHour ? (hour % 12 == 0 ? 12 : hour % 12) : hour;
+            out += n == 1 ? QString::number(h) : two(h);
         } else if (t[0] == u's')
             out += n == 1 ? QString::number(second) : two(second);
     }
@@ -321,6 +328,138 @@ void roundedDigits(double v, int decimals, QString& whole, QString& fraction) {
         whole.remove(0, 1);
 }
 
+bool isPlaceholder(const Piece& p) {
+    return !p.literal && (p.text[0] == u'0' || p.text[0] == u'#' || p.text[0] == u'?');
+}
+
+// Digits of n in placeholders: '0' pads with zeros, '?' with blanks, '#'
+// with nothing; on the left, or on the right for a denominator.
+QString placed(qint64 n, const QString& pattern, bool left, bool blankZero = false) {
+    QString digits = blankZero && n == 0 ? QString() : QString::number(n);
+    for (qsizetype i = digits.size(); i < pattern.size(); ++i) {
+        const QChar p = left ? pattern[pattern.size() - 1 - i] : pattern[i];
+        if (p == u'#')
+            continue;
+        const QChar fill = p == u'0' ? u'0' : u' ';
+        if (left)
+            digits.prepend(fill);
+        else
+            digits.append(fill);
+    }
+    return digits;
+}
+
+// The nearest n/d to x >= 0 with d up to maxD, from the convergents of its
+// continued fraction and the last step cut short to fit maxD.
+std::pair<qint64, qint64> nearestFraction(double x, qint64 maxD) {
+    qint64 h0 = 0, k0 = 1, h1 = 1, k1 = 0;
+    double r = x;
+    for (int step = 0; step < 64; ++step) {
+        const double a = std::floor(r);
+        if (k1 > 0 && a > double(maxD - k0) / double(k1)) {
+            const qint64 t = (maxD - k0) / k1;
+            const qint64 h = t * h1 + h0, k = t * k1 + k0;
+            if (std::abs(x - double(h) / double(k)) < std::abs(x - double(h1) / double(k1)))
+                return {h, k};
+            break;
+        }
+        const qint64 h2 = qint64(a) * h1 + h0, k2 = qint64(a) * k1 + k0;
+        h0 = h1;
+        k0 = k1;
+        h1 = h2;
+        k1 = k2;
+        if (r - a < 1e-12)
+            break;
+        r = 1.0 / (r - a);
+    }
+    return {h1, k1};
+}
+
+// A fraction section ("# ?/?", "?/8", "0 ??/??"): a whole part when it has
+// placeholders before the numerator, then the nearest fraction the
+// denominator's places allow, or the given denominator. Nothing when the
+// section is no fraction.
+std::optional<QString> fractionText(double v, const QList<Piece>& ps, bool withSign) {
+    qsizetype slash = -1;
+    for (qsizetype i = 0; i < ps.size(); ++i) {
+        if (!ps[i].literal && ps[i].text == u"."_s)
+            return std::nullopt;
+        if (!ps[i].literal && ps[i].text == u"/"_s && slash < 0)
+            slash = i;
+    }
+    if (slash < 1 || !isPlaceholder(ps[slash - 1]))
+        return std::nullopt;
+    auto textOf = [&](qsizetype from, qsizetype to) {
+        QString t;
+        for (qsizetype i = from; i < to; ++i)
+            t += ps[i].text;
+        return t;
+    };
+    // numerator [start, slash), separator [sepStart, start), whole part
+    // [intStart, sepStart)
+    qsizetype start = slash;
+    while (start > 0 && isPlaceholder(ps[start - 1]))
+        --start;
+    qsizetype sepStart = start;
+    while (sepStart > 0 && !isPlaceholder(ps[sepStart - 1]))
+        --sepStart;
+    qsizetype intStart = sepStart;
+    while (intStart > 0 && (isPlaceholder(ps[intStart - 1]) || ps[intStart - 1].text == u","_s))
+        --intStart;
+    const bool hasWhole = intStart < sepStart;
+    if (!hasWhole)
+        sepStart = intStart = start;
+    QString intPattern, numPattern = textOf(start, slash), denPattern;
+    for (qsizetype i = intStart; i < sepStart; ++i)
+        if (isPlaceholder(ps[i]))
+            intPattern += ps[i].text;
+    qsizetype end = slash + 1;
+    qint64 fixed = 0;
+    if (end < ps.size() && !ps[end].literal && ps[end].text[0] >= u'1' && ps[end].text[0] <= u'9') {
+        while (end < ps.size() && !ps[end].literal && ps[end].text[0].isDigit() && fixed < 100000000)
+            fixed = fixed * 10 + ps[end++].text[0].digitValue();
+    } else {
+        while (end < ps.size() && isPlaceholder(ps[end]))
+            denPattern += ps[end++].text;
+    }
+    if (!fixed && denPattern.isEmpty())
+        return std::nullopt;
+
+    qint64 maxD = 1;
+    for (qsizetype i = 0; i < std::min<qsizetype>(denPattern.size(), 9); ++i)
+        maxD *= 10;
+    const double x = std::abs(v);
+    // Past what a numerator holds exactly the number shows as it is.
+    if (x >= 1e15 || (hasWhole ? 1.0 : x) * double(fixed ? fixed : maxD) >= 1e15)
+        return general(v);
+    qint64 whole = hasWhole ? qint64(std::floor(x)) : 0;
+    const double rest = x - double(whole);
+    qint64 n, d;
+    if (fixed) {
+        d = fixed;
+        n = std::llround(rest * double(d));
+    } else {
+        std::tie(n, d) = nearestFraction(rest, maxD - 1);
+    }
+    if (hasWhole && n >= d) { // 99.999 in ??/?? rounds up to 100
+        whole += n / d;
+        n %= d;
+    }
+    const QString sign = withSign && v < 0 && (whole != 0 || n != 0) ? u"-"_s : QString();
+    const QString prefix = textOf(0, intStart), separator = textOf(sepStart, start),
+                  suffix = textOf(end, ps.size());
+    // A whole number shows without its fraction, blanks in its place.
+    if (hasWhole && n == 0 && !numPattern.contains(u'0')) {
+        const QString blanks(separator.size() + numPattern.size() + 1 +
+                                 (fixed ? QString::number(fixed).size() : denPattern.size()),
+                             u' ');
+        return sign + prefix + placed(whole, intPattern, true) + blanks + suffix;
+    }
+    const QString wholeText = hasWhole ? placed(whole, intPattern, true, true) : QString();
+    return sign + prefix + wholeText + separator + placed(n, numPattern, true) + u"/"_s +
+           (fixed ? QString::number(fixed) : placed(d, denPattern, false)) + suffix;
+}
+
 QString numberText(double v, const QList<Piece>& ps, bool withSign) {
     // The layout of the section: placeholders before and after the point,
     // the exponent, and the literals around them.
@@ -349,9 +488,10 @@ QString numberText(double v, const QList<Piece>& ps, bool withSign) {
             seenDigit = true;
             continue;
         }
-        if (!p.literal && c == u',' && seenDigit && !point && !exponent) {
-            // Between placeholders it groups thousands; after the last one it
-            // divides by a thousand.
+        if (!p.literal && c == u',' && seenDigit && !exponent) {
+            // Between integer placeholders it groups thousands; after the
+            // last placeholder, before or after the point, it divides by a
+            // thousand ("0.0,," shows millions).
             bool digitFollows = false;
             for (qsizetype j = i + 1; j < ps.size() && !ps[j].literal; ++j) {
                 const QChar d = ps[j].text[0];
@@ -362,10 +502,10 @@ QString numberText(double v, const QList<Piece>& ps, bool withSign) {
                 if (d != u',')
                     break;
             }
-            if (digitFollows)
-                grouping = true;
-            else
+            if (!digitFollows)
                 ++scaling;
+            else if (!point)
+                grouping = true;
             continue;
         }
         if (!p.literal && (c == u'E' || c == u'e') && seenDigit && i + 1 < ps.size() && !ps[i + 1].literal &&
@@ -464,20 +604,91 @@ QString numberText(double v, const QList<Piece>& ps, bool withSign) {
            expText + suffix;
 }
 
+// The condition of a section: [<0], [>=100], [<>5] ... before its codes.
+struct Condition {
+    enum Op { None, Eq, Ne, Lt, Le, Gt, Ge } op = None;
+    double limit = 0;
+    // Whether the number meets it; a section without one takes any number.
+    bool holds(double v) const {
+        switch (op) {
+        case Eq:
+            return v == limit;
+        case Ne:
+            return v != limit;
+        case Lt:
+            return v < limit;
+        case Le:
+            return v <= limit;
+        case Gt:
+            return v > limit;
+        case Ge:
+            return v >= limit;
+        default:
+            return true;
+        }
+    }
+};
+
+Condition conditionOf(const QString& section) {
+    static const QRegularExpression bracket(
+        u"^\\s*(<>|<=|>=|<|>|=)\\s*([-+]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][-+]?\\d+)?)\\s*$"_s);
+    bool quoted = false;
+    for (qsizetype i = 0; i < section.size(); ++i) {
+        const QChar c = section[i];
+        if (c == u'\\') {
+            ++i;
+        } else if (c == u'"') {
+            quoted = !quoted;
+        } else if (c == u'[' && !quoted) {
+            const qsizetype close = section.indexOf(u']', i + 1);
+            if (close < 0)
+                break;
+            const auto m = bracket.match(section.mid(i + 1, close - i - 1));
+            if (m.hasMatch()) {
+                static const QHash<QString, Condition::Op> ops = {
+                    {u"="_s, Condition::Eq},  {u"<>"_s, Condition::Ne}, {u"<"_s, Condition::Lt},
+                    {u"<="_s, Condition::Le}, {u">"_s, Condition::Gt},  {u">="_s, Condition::Ge}};
+                return {ops.value(m.captured(1)), m.captured(2).toDouble()};
+            }
+            i = close;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 QString FormatNumber(double value, const QString& format, bool date1904) {
     if (!std::isfinite(value))
         return general(value);
     const QStringList secs = sections(format);
-    // positive;negative;zero;text - a lone section serves every number.
-    qsizetype index = 0;
-    if (value < 0 && secs.size() >= 2)
-        index = 1;
-    else if (value == 0 && secs.size() >= 3)
-        index = 2;
+    // Up to three sections for numbers, each with a condition, given in
+    // brackets or implied: of two, the first takes what is not negative
+    // (>=0); of three, the first takes >0 and the second <0; a section
+    // without a condition of its own after one with a condition takes what
+    // the earlier conditions left.
+    const qsizetype numeric = std::min<qsizetype>(secs.size(), 3);
+    Condition first = conditionOf(secs.at(0));
+    Condition second = numeric >= 2 ? conditionOf(secs.at(1)) : Condition{};
+    if (numeric >= 2 && first.op == Condition::None)
+        first = {Condition::Gt, 0};
+    if (numeric >= 3 && second.op == Condition::None)
+        second = {Condition::Lt, 0};
+    if (numeric == 2 && first.op == Condition::Gt && first.limit == 0 && second.op == Condition::None)
+        first.op = Condition::Ge;
+    qsizetype index = first.holds(value) ? 0 : second.holds(value) ? 1 : 2;
+    // A number no section takes shows as it is.
+    if (index >= numeric)
+        return general(value);
     const QString section = secs.at(index);
-    const bool withSign = index == 0;
+    // Only the first section shows a minus sign of its own, and not when its
+    // condition is itself "below zero" ([<0] "neg" 0 shows "neg 3").
+    const bool firstIsNegative =
+        first.limit == 0 && second.limit == 0 &&
+        ((first.op == Condition::Lt && second.op != Condition::Lt && second.op != Condition::Le &&
+          second.op != Condition::Ne) ||
+         (first.op == Condition::Le && (second.op == Condition::None || second.op == Condition::Gt)));
+    const bool withSign = index == 0 && !firstIsNegative;
     const QString plain = section.trimmed();
     if (plain.compare(u"General"_s, Qt::CaseInsensitive) == 0 || plain == u"@"_s ||
         (plain.isEmpty() && secs.size() == 1))
@@ -498,6 +709,11 @@ QString FormatNumber(double value, const QString& format, bool date1904) {
         }
     }
     if (isDateSection(ps)) {
+        // Elapsed time ([h]:mm) is a length, not a day: any length shows,
+        // a negative one with its sign.
+        const bool elapsed = std::any_of(ps.cbegin(), ps.cend(), [](const Piece& p) { return p.elapsed; });
+        if (elapsed && std::abs(value) < 1e13)
+            return (withSign && value < 0 ? u"-"_s : QString()) + dateText(std::abs(value), ps, date1904);
         // Before the first day or after 9999-12-31 a spreadsheet shows #####
         // instead of a date: the number is not a date, so it shows as one.
         const double lastDay = date1904 ? 2957003 : 2958465;
@@ -505,5 +721,7 @@ QString FormatNumber(double value, const QString& format, bool date1904) {
             return general(value);
         return dateText(value, ps, date1904);
     }
+    if (const std::optional<QString> fraction = fractionText(value, ps, withSign))
+        return *fraction;
     return numberText(value, ps, withSign);
 }

@@ -8,10 +8,11 @@
 // program shows it (14 is "yyyy/m/d"); "General" for an unknown id.
 QString BuiltInNumberFormat(int id);
 
-// `value` shown in the format code. Sections (positive;negative;zero;text),
-// quoted and escaped literals, digit placeholders 0 # ?, grouping, percent,
-// exponent, and the date and time codes are honoured; colours, locales and
-// conditions in brackets are passed over. General (and text "@") gives the
-// shortest text of 15 significant digits. date1904 picks the workbook's date
-// system.
+// `value` shown in the format code, as a spreadsheet program shows it. Sections
+// (positive;negative;zero;text) with their conditions ([>100], implied ones
+// where none is given), quoted and escaped literals, digit placeholders
+// 0 # ?, grouping and scaling commas, percent, exponent, fractions, and the
+// date, time and elapsed-time ([h]) codes are honoured; colours and locales
+// in brackets are passed over. General (and text "@") gives the shortest
+// text of 15 significant digits. date1904 picks the workbook's date system.
 QString FormatNumber(double value, const QString& format, bool date1904 = false);

@@ -25,7 +25,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -40,15 +39,23 @@ QString megabytes(qint64 bytes) {
     return QString::number(bytes >> 20);
 }
 
-// A reading stopped by a bound of its child.
-[[noreturn]] void overTime(const QString& path, int seconds) {
+// A reading stopped by a bound of its child. A valid goods sheet takes a
+// few seconds and some hundred megabytes at most, so what passes a bound is
+// a damaged or crafted file, or one far larger than a goods list.
+const QString OverLimitAdvice =
+    u"请用Excel打开这个文件检查是否完好，或把数据分成几个较小的Excel文件后分别导入。"_s;
+
+[[noreturn]] void overCpu(const QString& path, int seconds) {
     throw SheetReadOverLimit(
-        u"读取Excel文件〖%1〗的时间超过了%2秒，已停止。"_s.arg(path).arg(seconds).toStdString());
+        (u"读取Excel文件〖%1〗用去的处理器时间超过了%2秒，已停止。"_s.arg(path).arg(seconds) +
+         OverLimitAdvice)
+            .toStdString());
 }
 
 [[noreturn]] void overMemory(const QString& path, qint64 bytes) {
     throw SheetReadOverLimit(
-        u"读取Excel文件〖%1〗所需的内存超过了%2MB，已停止。"_s.arg(path, megabytes(bytes)).toStdString());
+        (u"读取Excel文件〖%1〗所需的内存超过了%2MB，已停止。"_s.arg(path, megabytes(bytes)) + OverLimitAdvice)
+            .toStdString());
 }
 
 // A child that reads `path` and writes to fds[1], its reader keeping fds[0].
@@ -78,7 +85,8 @@ QString cellName(int column, int row) {
 }
 
 [[noreturn]] void cellTooLong(const QString& path, int row, int column) {
-    fail(u"Excel文件〖%1〗的工作表1中单元格〖%2〗的文字超过%3个字符，无法读取。"_s.arg(path, cellName(column, row))
+    fail(u"Excel文件〖%1〗的工作表1中单元格〖%2〗的文字超过%3个字符，无法读取。"_s
+             .arg(path, cellName(column, row))
              .arg(SheetLimit::CellCharacters));
 }
 
@@ -343,8 +351,8 @@ public:
         if (part.damaged())
             fail(u"Excel文件已损坏，无法读取其中的〖%1〗。"_s.arg(name));
         if (part.longText())
-            fail(u"Excel文件〖%1〗的〖%2〗中有一段文字超过%3MB，无法读取。"_s.arg(path_, name,
-                                                                            megabytes(SheetLimit::TextBytes)));
+            fail(u"Excel文件〖%1〗的〖%2〗中有一段文字超过%3MB，无法读取。"_s.arg(
+                path_, name, megabytes(SheetLimit::TextBytes)));
         if (x.hasError())
             xmlFault(path_, name, x);
     }
@@ -359,7 +367,8 @@ private:
             if (unzGetCurrentFileInfo64(zf_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
                 break;
             QByteArray raw(qsizetype(info.size_filename), '\0');
-            if (unzGetCurrentFileInfo64(zf_, &info, raw.data(), uLong(raw.size()), nullptr, 0, nullptr, 0) != UNZ_OK)
+            if (unzGetCurrentFileInfo64(zf_, &info, raw.data(), uLong(raw.size()), nullptr, 0, nullptr, 0) !=
+                UNZ_OK)
                 break;
             const QString name = QString::fromUtf8(raw);
             const QString key = name.toLower();
@@ -370,7 +379,7 @@ private:
     }
     [[noreturn]] void tooLarge(const QString& name) const {
         fail(u"Excel文件〖%1〗中的〖%2〗解压后超过%3MB，无法读取。"_s.arg(path_, name,
-                                                                      megabytes(SheetLimit::PartBytes)));
+                                                                          megabytes(SheetLimit::PartBytes)));
     }
     QString path_;
     unzFile zf_;
@@ -451,7 +460,8 @@ StringTable sharedStrings(Zip& zip, const QString& path) {
 
 void checkFormat(const QString& path, const QString& format) {
     if (format.size() > SheetLimit::FormatLength)
-        fail(u"Excel文件〖%1〗中有超过%2个字符的数字格式，无法读取。"_s.arg(path).arg(SheetLimit::FormatLength));
+        fail(u"Excel文件〖%1〗中有超过%2个字符的数字格式，无法读取。"_s.arg(path).arg(
+            SheetLimit::FormatLength));
 }
 
 [[noreturn]] void tooManyStyles(const QString& path) {
@@ -895,7 +905,8 @@ public:
     bool read(StringTable& out, const QString& path) {
         const quint32 count = u32(parts_.value(0), 4);
         if (count > quint32(SheetLimit::SharedStrings))
-            fail(u"Excel文件〖%1〗中的共享文字超过%2条，无法读取。"_s.arg(path).arg(SheetLimit::SharedStrings));
+            fail(u"Excel文件〖%1〗中的共享文字超过%2条，无法读取。"_s.arg(path).arg(
+                SheetLimit::SharedStrings));
         at_ = 8;
         for (quint32 i = 0; i < count; ++i) {
             QByteArray head;
@@ -1077,9 +1088,8 @@ XlsResult readBiff(const QByteArray& stream, bool biff5, const QString& path, Co
                 break;
             case 0x00BD: // MULRK
                 for (qsizetype i = 0; go && 6 + 6 * i + 6 <= data.size(); ++i)
-                    go = cell(row, column + int(i), [&] {
-                        return shown(u16(data, 4 + 6 * i), rkValue(u32(data, 6 + 6 * i)));
-                    });
+                    go = cell(row, column + int(i),
+                              [&] { return shown(u16(data, 4 + 6 * i), rkValue(u32(data, 6 + 6 * i))); });
                 break;
             case 0x0006: // FORMULA, with the result kept when it was last worked out
                 if (u16(data, 12) != 0xFFFF)
@@ -1181,8 +1191,9 @@ QList<QStringList> readXls(const QString& path, const SheetColumns& keep, const 
         fail(u"Excel文件〖%1〗已损坏，无法读取。"_s.arg(path));
     const int version = u16(stream, 4);
     if (stream.isEmpty() || (version != 0x0600 && version != 0x0500))
-        fail(u"Excel文件〖%1〗中没有能读取的工作簿（Excel 5.0至2003的.xls），无法读取。请用Excel打开它，另存为"
-             u"Excel工作簿（*.xlsx）后再导入。"_s.arg(path));
+        fail(
+            u"Excel文件〖%1〗中没有能读取的工作簿（Excel 5.0至2003的.xls），无法读取。请用Excel打开它，另存为"
+            u"Excel工作簿（*.xlsx）后再导入。"_s.arg(path));
     Collector sheet(path, keep);
     switch (readBiff(stream, version == 0x0500, path, sheet, report)) {
     case XlsRead:
@@ -1224,13 +1235,12 @@ bool sendFrame(int fd, Frame kind, const QByteArray& payload) {
     return writeAll(fd, frame);
 }
 
-[[noreturn]] void runChild(int fd, const QString& path, const SheetColumns& keep, const SheetBounds& bounds) {
+[[noreturn]] void runChild(int fd, const SheetReading& reading, const SheetBounds& bounds) {
     setpgid(0, 0); // its own group, so a stop ends whatever it starts too
     limitThisProcess(bounds);
     try {
-        const QList<QStringList> rows = ReadFirstSheet(path, keep, [fd](int permille) {
-            sendFrame(fd, FrameProgress, QByteArray::number(permille));
-        });
+        const QList<QStringList> rows =
+            reading([fd](int permille) { sendFrame(fd, FrameProgress, QByteArray::number(permille)); });
         QByteArray out;
         {
             QDataStream stream(&out, QIODevice::WriteOnly);
@@ -1246,15 +1256,10 @@ bool sendFrame(int fd, Frame kind, const QByteArray& payload) {
     }
 }
 
-qint64 nowMs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
 } // namespace
 
-QList<QStringList> ReadFirstSheet(const QString& path, const SheetColumns& keep, const SheetProgress& progress) {
+QList<QStringList> ReadFirstSheet(const QString& path, const SheetColumns& keep,
+                                  const SheetProgress& progress) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         cannotOpen(path, f);
@@ -1263,24 +1268,31 @@ QList<QStringList> ReadFirstSheet(const QString& path, const SheetColumns& keep,
     return magic == "PK" ? readXlsx(path, keep, progress) : readXls(path, keep, progress);
 }
 
-QList<QStringList> ReadFirstSheetBounded(const QString& path, const SheetColumns& keep, const SheetBounds& bounds,
-                                         const SheetProgress& progress, const std::function<bool()>& stop,
-                                         bool* stopped) {
+QList<QStringList> ReadFirstSheetBounded(const QString& path, const SheetColumns& keep,
+                                         const SheetBounds& bounds, const SheetProgress& progress,
+                                         const std::function<bool()>& stop, bool* stopped) {
+    return ReadInBoundedChild(
+        path, [&](const SheetProgress& report) { return ReadFirstSheet(path, keep, report); }, bounds,
+        progress, stop, stopped);
+}
+
+QList<QStringList> ReadInBoundedChild(const QString& path, const SheetReading& reading,
+                                      const SheetBounds& bounds, const SheetProgress& progress,
+                                      const std::function<bool()>& stop, bool* stopped) {
     if (stopped)
         *stopped = false;
     int fds[2];
     const pid_t child = forkWithPipe(path, fds);
     if (child == 0) {
         close(fds[0]);
-        runChild(fds[1], path, keep, bounds);
+        runChild(fds[1], reading, bounds);
     }
     close(fds[1]);
     setpgid(child, child); // also here, so the group exists before any stop
-    const qint64 deadline = nowMs() + qint64(bounds.wallSeconds) * 1000;
     QByteArray in;
     QByteArray rows;
     QString refusal;
-    bool ended = false, late = false, halted = false;
+    bool ended = false, halted = false;
     char buf[1 << 16];
     while (!ended) {
         pollfd p{fds[0], POLLIN, 0};
@@ -1316,29 +1328,30 @@ QList<QStringList> ReadFirstSheetBounded(const QString& path, const SheetColumns
             halted = true;
             break;
         }
-        if (nowMs() > deadline) {
-            late = true;
-            break;
-        }
     }
     close(fds[0]);
-    if (halted || late) {
+    if (halted) {
         kill(-child, SIGKILL);
         kill(child, SIGKILL);
     }
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    rusage used{};
+    while (wait4(child, &status, 0, &used) < 0 && errno == EINTR) {
     }
     if (halted) {
         if (stopped)
             *stopped = true;
         return {};
     }
-    const bool stoppedByClock =
-        late || (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL));
-    if (stoppedByClock)
-        overTime(path, late ? bounds.wallSeconds : bounds.cpuSeconds);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == ExitOutOfMemory)
+    // The processor bound signals at its soft limit and kills a second
+    // later; a kill before it came from the system, short of memory.
+    const double cpu = double(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+                       double(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
+    if (WIFSIGNALED(status) &&
+        (WTERMSIG(status) == SIGXCPU || (WTERMSIG(status) == SIGKILL && cpu >= bounds.cpuSeconds)))
+        overCpu(path, bounds.cpuSeconds);
+    if ((WIFEXITED(status) && WEXITSTATUS(status) == ExitOutOfMemory) ||
+        (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL))
         overMemory(path, bounds.memoryBytes);
     if (!refusal.isEmpty())
         fail(refusal);

@@ -55,15 +55,17 @@ using SheetProgress = std::function<void(int permille)>;
 QList<QStringList> ReadFirstSheet(const QString& path, const SheetColumns& keep = {},
                                   const SheetProgress& progress = {});
 
-// The reading was stopped because it took longer or more memory than a
-// sheet may (ReadFirstSheetBounded).
+// The reading was stopped because it took more processor time or memory
+// than a sheet may (ReadFirstSheetBounded).
 struct SheetReadOverLimit : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// What the reading child may spend. Time on the clock is no bound: on a busy
+// machine a valid sheet takes long but little processor time, and the
+// operator can stop a reading that takes too long for him.
 struct SheetBounds {
-    int cpuSeconds = 30;  // the reading's own processor time
-    int wallSeconds = 90; // time on the clock, waiting included
+    int cpuSeconds = 30; // the reading's own processor time
     qint64 memoryBytes = qint64(1) << 30;
 };
 
@@ -75,3 +77,13 @@ struct SheetBounds {
 QList<QStringList> ReadFirstSheetBounded(const QString& path, const SheetColumns& keep = {},
                                          const SheetBounds& bounds = {}, const SheetProgress& progress = {},
                                          const std::function<bool()>& stop = {}, bool* stopped = nullptr);
+
+// What the child runs; ReadFirstSheetBounded runs ReadFirstSheet, a test
+// stands in a reading that is slow or greedy.
+using SheetReading = std::function<QList<QStringList>(const SheetProgress& report)>;
+
+// ReadFirstSheetBounded with the given reading in the child; `path` names
+// the file in what is said.
+QList<QStringList> ReadInBoundedChild(const QString& path, const SheetReading& reading,
+                                      const SheetBounds& bounds = {}, const SheetProgress& progress = {},
+                                      const std::function<bool()>& stop = {}, bool* stopped = nullptr);

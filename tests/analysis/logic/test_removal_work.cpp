@@ -86,16 +86,18 @@ TEST(RemovalWork, ReadsWhatWasSavedAfterTheBillOnTheGoodsItemsIndexes) {
         const bool byItem = sql.contains(u"saved_pddinfo i cross join djxh x"_s) ||
                             sql.contains(u"saved_ghsjbinfo g cross join djxh x"_s);
         for (const QString& detail : plan) {
-            if (detail.contains(u"TABLE djxh AS x"_s) && !firstLater)
+            if (detail.contains(u"TABLE djxh AS x"_s) && !firstLater) {
                 EXPECT_TRUE(detail.contains(u"(djh=? AND bj=?"_s)) << detail.toStdString();
+            }
             if (sql.contains(u"z.id>=?"_s) && detail.contains(u"TABLE spzhd AS z"_s)) {
                 ++sinceTheBill;
                 EXPECT_TRUE(detail.contains(u"(spbh=? AND bj=? AND rowid>?)"_s) ||
                             detail.contains(u"(spbh=? AND ck=? AND ghs=? AND id>?)"_s))
                     << detail.toStdString();
             }
-            if (byItem && (detail.contains(u"TABLE pddinfo"_s) || detail.contains(u"TABLE ghsjbinfo"_s)))
+            if (byItem && (detail.contains(u"TABLE pddinfo"_s) || detail.contains(u"TABLE ghsjbinfo"_s))) {
                 EXPECT_TRUE(detail.contains(u"spbh=?"_s)) << detail.toStdString();
+            }
         }
     }
     // The later receipts, the later uses of the cost, the stock since a protection.

@@ -154,9 +154,9 @@ TEST_F(MoneySumTest, ASumPastTheRangeIsCarriedExactly) {
     {
         Transaction tx(*db);
         for (qint64 raw = Currency::MaxStoredRaw - 3000; raw <= Currency::MaxStoredRaw + 3000; ++raw)
-            for (const qint64 sum : {raw, -raw})
-                for (const qint64 part : {sum / 2, sum - sum / 2})
-                    db->exec(u"insert into pair values (?, ?)"_s, {sum, bindable(Currency::fromRaw(part))});
+            for (const qint64 total : {raw, -raw})
+                for (const qint64 part : {total / 2, total - total / 2})
+                    db->exec(u"insert into pair values (?, ?)"_s, {total, bindable(Currency::fromRaw(part))});
         tx.commit();
     }
     int swept = 0;

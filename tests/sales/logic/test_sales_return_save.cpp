@@ -476,8 +476,9 @@ public:
             }
             EXPECT_TRUE(e >= 0 ? taken >= 0 && taken <= e : taken <= 0 && taken >= e)
                 << name << " taken back " << taken << " of " << e << " (ten-thousandths)";
-            if (allBack)
+            if (allBack) {
                 EXPECT_EQ(taken, e) << name;
+            }
         }
     }
 };

@@ -216,7 +216,8 @@ QString ShopDriver::checkout(const QString& saleNo, const QDate& date, const QSt
                     date,      Customer,
                     warehouse, u"李四"_s,
                     {},        u"收银甲"_s,
-                    pc_,       Admin};
+                    pc_,       Admin,
+                    {}};
     // The working lines as entered, to enter again on a replay.
     const QList<Row> entered =
         journal ? db_.query(u"select * from temp_xsinfo where xsid=? order by id"_s, {saleNo}).rows
