@@ -774,10 +774,16 @@ CREATE INDEX idx_dbd_dbrq_dbid ON dbd (dbrq, dbid);
 -- judged by what was saved after its bill. A place is never handed out
 -- twice, also after the newest bill is removed: a count read against it
 -- would otherwise take a later bill for an earlier one.
+-- A transfer, count or price protection an older version saved had its
+-- place given by the upgrade from what its rows allow; where they allow
+-- several, zq is the place of the last bill surely saved before it and zh
+-- of the first surely saved after it (null: the place is known).
 CREATE TABLE djxh (
   id  INTEGER PRIMARY KEY AUTOINCREMENT,
   bj  TEXT,
-  djh TEXT
+  djh TEXT,
+  zq  INTEGER,
+  zh  INTEGER
 );
 CREATE INDEX idx_djxh_djh ON djxh (djh, bj);
 

@@ -1,6 +1,7 @@
 #include "app/appsetup.h"
 
 #include "kit/ui/datebox.h"
+#include "kit/ui/keysahead.h"
 #include "kit/ui/qtwords.h"
 #include "kit/ui/screenfit.h"
 #include "kit/ui/waitnotice.h"
@@ -60,4 +61,5 @@ void SetUpApplication(QApplication& app) {
     KeepWindowsOnScreen();
     ShowLastingWaits();
     OpenCalendarsByKey();
+    KeepKeysInOrder();
 }

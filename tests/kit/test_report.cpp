@@ -804,9 +804,9 @@ TEST(ReportTemplate, ValuesBeyondAnyPrinterAreRefused) {
         {u"[band title]\n[memo A]\nfont = \"宋体\" 1e300\n"_s, u"超出范围"},
         {u"[band title]\n[memo A]\nfont = \"宋体\" 0.001\n"_s, u"字号"},
         {u"[band title]\n[memo A]\nrect = 1 1 1e300 5\n"_s, u"超出范围"},
-        {u"[band title]\n[memo A]\ntext = \"%1\"\n"_s.arg(longText), u"文本超过"},
+        {u"[band title]\n[memo A]\ntext = \"%1\"\n"_s.arg(longText), u"第3行文本框“A”的文字有 20001 个字符"},
         // What a saved report keeps of the title and of the names.
-        {u"[report]\ntitle = \"%1\"\n"_s.arg(longText), u"标题超过"},
+        {u"[report]\ntitle = \"%1\"\n"_s.arg(longText), u"第2行报表标题有 20001 个字符"},
         {u"[band title]\n[memo %1]\n"_s.arg(longName), u"名称超过"},
         {u"[band title]\n[memo A]\nfont = \"%1\" 9\n"_s.arg(longName), u"字体名称超过"},
         {u"[band title]\n[memo A]\nformat = \"%1\"\n"_s.arg(longName), u"显示格式超过"},
@@ -1365,5 +1365,38 @@ TEST_F(ReportData, RowsPastTheLimitsAreRefusedBeforeAnyIsLaidOut) {
         }
         // Not one row was reached.
         EXPECT_EQ(progress.permille, 1);
+    }
+}
+
+// A PDF to a folder that does not exist is refused before any page is laid
+// out, whether exported or printed to a file.
+TEST_F(ReportData, APdfToAMissingFolderIsRefusedBeforeAnyPageIsLaidOut) {
+    fill(40);
+    const QString missing = dir.filePath(u"none/x.pdf"_s);
+    const struct {
+        const char* name;
+        std::function<void(Report&)> write;
+    } cases[] = {
+        {"export", [&](Report& r) { r.exportPdf(missing); }},
+        {"print to a file",
+         [&](Report& r) {
+             QPrinter printer(QPrinter::HighResolution);
+             printer.setOutputFormat(QPrinter::PdfFormat);
+             printer.setOutputFileName(missing);
+             r.print(printer);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Report r;
+        r.loadFromText(listTemplate());
+        r.setDataSet(data.get());
+        try {
+            c.write(r);
+            ADD_FAILURE() << "written";
+        } catch (const ReportError& e) {
+            EXPECT_EQ(e.text(), u"无法保存PDF文件“%1”：文件夹不存在。"_s.arg(missing));
+        }
+        EXPECT_FALSE(r.isPrepared());
     }
 }

@@ -787,6 +787,26 @@ TEST_F(ReportWindows, APreviewPaintsOnlyWhatTheScreenShowsOfALongPage) {
     }
 }
 
+// A template the operator wrote with a memo past what the designer takes is
+// no damaged file: the designer names the memo and its line, and says to
+// shorten it, rather than to put a sound file back.
+TEST_F(ReportWindows, TheDesignerNamesAMemoTooLongToOpen) {
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QString(Layout).replace(u"text = \"[spmc]\""_s, u"text = \"%1\""_s.arg(QString(MaxMemoText + 5, u'字')))
+                    .toUtf8());
+    }
+    try {
+        ReportDesigner designer(path);
+        ADD_FAILURE() << "opened";
+    } catch (const ReportError& e) {
+        EXPECT_EQ(e.text(), u"报表文件“%1”第13行文本框“D1”的文字有 20005 个字符，超过了 20000 个，无法打开。"
+                            u"请用文本编辑器（如记事本）打开这个文件，把这段文字改短到 20000 个字符以内后再试；"
+                            u"如果这是软件自带的报表文件，也可以重新安装软件把它恢复。"_s.arg(path));
+    }
+}
+
 // The designer writes only a template it can open again: one past a limit
 // of the loader is refused with the reason, the file and the unsaved mark
 // staying, where it once was saved without a word and then refused by

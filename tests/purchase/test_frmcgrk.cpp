@@ -627,3 +627,48 @@ TEST_F(ReceiptWindowTest, KeysTypedBehindTheSavedMessageStartTheNextBill) {
     EXPECT_EQ(supplier->currentText(), u"hn"_s);
     EXPECT_TRUE(supplier->isAncestorOf(window->focusWidget()));
 }
+
+// Keys typed ahead of a busy window are acted on as if typed slowly: the
+// finish button's Alt key acts before the keys behind it (they once went
+// into the supplier box first, and the save was refused for "华南通讯y"),
+// and the keys typed at the question and the saved message reach them even
+// before the window system has moved the focus to them (they were dropped).
+TEST_F(ReceiptWindowTest, KeysTypedInABurstActAsTypedSlowly) {
+    const struct {
+        const char* what;
+        QStringList keys;
+        bool saved;
+        QString supplier;
+    } cases[] = {
+        {"saved, the next bill typed", {u"Alt+S"_s, u"y"_s, u"Return"_s, u"h"_s, u"x"_s}, true, u"hx"_s},
+        {"not saved", {u"Alt+S"_s, u"n"_s, u"x"_s}, false, u"华南通讯x"_s},
+    };
+    for (const auto& c : cases)
+        for (const bool burst : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (burst ? ", in a burst" : ", slowly"));
+            db().exec(u"delete from rkinfo"_s);
+            open();
+            ShowActive(window.get());
+            header();
+            draft(u"A1"_s, u"8"_s, 1);
+            const QString no = billNo();
+            auto* supplier = find<QComboBox>(u"Cmbgys"_s);
+            supplier->setFocus();
+            QStringList boxes{u"入库单：%1，保存后将不能再修改，是否确认？"_s.arg(no)};
+            if (c.saved)
+                boxes << u"保存成功！如要查询请通过采购入库单管理查询。"_s;
+            {
+                KeyTypist typist;
+                if (burst)
+                    typist.inBurst(c.keys);
+                else
+                    typist.slowly(c.keys);
+                EXPECT_EQ(typist.boxes(), boxes);
+            }
+            MsgScript quiet;
+            EXPECT_EQ(count(u"select count(*) from rkd where rkid=?"_s, {no}), c.saved ? 1 : 0);
+            EXPECT_EQ(supplier->currentText(), c.supplier);
+            EXPECT_TRUE(supplier->isAncestorOf(window->focusWidget()) || supplier == window->focusWidget());
+            window.reset();
+        }
+}

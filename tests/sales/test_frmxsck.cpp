@@ -328,4 +328,48 @@ TEST_F(SaleWindowTest, KeysTypedBehindEnterGoWhereTheFocusWent) {
     }
 }
 
+// The header typed ahead of a busy window ends as typed slowly: each name
+// looked up in its own box, the next one's keys in the next box (the
+// handler's box was once left empty). A handler is found by its exact code,
+// so "zs" stays as typed.
+TEST_F(SaleWindowTest, AHeaderTypedInABurstEndsAsTypedSlowly) {
+    WriteBaseSet(db(), u"isprint_pos", 0);
+    const struct {
+        const char* what;
+        std::function<QDialog*()> make;
+        QString from, keys, located, nextBox, next, to;
+    } cases[] = {
+        {"sales-out bill", [] { return new Tfrmxsck; }, u"Cmbkhmc"_s, u"w w Return z c Return"_s, u"王五"_s,
+         u"Cmbchck"_s, u"总仓"_s, u"Cmbfkfs"_s},
+        {"point of sale", [] { return new Tfrmxsck_pos; }, u"Cmbchck"_s, u"z c Return z s Return"_s, u"总仓"_s,
+         u"Cmbjsr"_s, u"zs"_s, u"Edtbz"_s},
+    };
+    for (const auto& c : cases)
+        for (const bool burst : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (burst ? ", in a burst" : ", slowly"));
+            std::unique_ptr<QDialog> w(c.make());
+            ShowActive(w.get());
+            auto* from = Find<QComboBox>(w.get(), c.from);
+            from->setFocus();
+            {
+                KeyTypist typist;
+                const QStringList keys = c.keys.split(u' ');
+                if (burst)
+                    typist.inBurst(keys);
+                else
+                    typist.slowly(keys);
+                EXPECT_TRUE(typist.boxes().isEmpty()) << typist.boxes().join(u'|').toStdString();
+            }
+            MsgScript closing;
+            closing.answer(Msg::Answer::Yes);
+            EXPECT_EQ(from->currentText(), c.located);
+            EXPECT_EQ(Find<QComboBox>(w.get(), c.nextBox)->currentText(), c.next);
+            QWidget* focus = w->focusWidget();
+            EXPECT_TRUE(focus && (focus->objectName() == c.to || focus->parentWidget()->objectName() == c.to))
+                << (focus ? focus->objectName().toStdString() : "no focus");
+            w->close();
+            Settle();
+        }
+}
+
 } // namespace

@@ -775,8 +775,9 @@ TEST_F(PosTest, EachRefusalOfThePrintSystemSaysWhatTheCashierCanDo) {
         press(pos.get(), Qt::Key_F8);
         EXPECT_EQ(count(u"select count(*) from xsd"_s), 0);
         EXPECT_EQ(shown().rowCount(), 1);
-        if (c.kind == Kind::Running)
+        if (c.kind == Kind::Running) {
             EXPECT_TRUE(printSystem.held().isEmpty() && printSystem.printed().isEmpty());
+        }
     }
 }
 

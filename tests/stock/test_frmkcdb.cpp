@@ -250,3 +250,39 @@ TEST_F(TransferWindowTest, KeysTypedBehindAMessageGoWhereTheFocusWent) {
     EXPECT_EQ(source->currentText(), u"xyz"_s);
     EXPECT_TRUE(source->isAncestorOf(window->focusWidget()));
 }
+
+// The finish button's Alt key acts before the keys typed behind it, and the
+// keys typed at its question and message reach them however busy the window:
+// the bill is saved, and the focus ends where the slow typist's does.
+TEST_F(TransferWindowTest, KeysTypedInABurstActAsTypedSlowly) {
+    QStringList focused;
+    for (const bool burst : {false, true}) {
+        SCOPED_TRACE(burst ? "in a burst" : "slowly");
+        db().exec(u"delete from dbinfo"_s);
+        open();
+        ShowActive(window.get());
+        header();
+        draft(u"G1"_s, 1);
+        lines().refresh();
+        const QString no = billNo();
+        find(u"Cmbdcck"_s)->setFocus();
+        {
+            KeyTypist typist;
+            const QStringList keys{u"Alt+S"_s, u"y"_s, u"Return"_s};
+            if (burst)
+                typist.inBurst(keys);
+            else
+                typist.slowly(keys);
+            EXPECT_EQ(typist.boxes(), (QStringList{u"库存调拨单：%1，保存后将不能再修改，是否确认？"_s.arg(no),
+                                                   u"保存成功！如要查询请通过库存调拨单管理查询。"_s}));
+        }
+        MsgScript quiet;
+        EXPECT_EQ(count(u"select count(*) from dbd where dbid=?"_s, {no}), 1);
+        QWidget* focus = window->focusWidget();
+        if (focus && focus->objectName().isEmpty() && focus->parentWidget())
+            focus = focus->parentWidget();
+        focused << (focus ? focus->objectName() : QString());
+        window.reset();
+    }
+    EXPECT_EQ(focused[0], focused[1]);
+}

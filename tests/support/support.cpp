@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -21,6 +22,8 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QTextEdit>
+#include <QTimer>
+#include <QWindow>
 
 MsgScript::MsgScript() {
     Msg::setHandler([this](const Msg::Record& r) {
@@ -106,6 +109,113 @@ bool BoxTypist::eventFilter(QObject* watched, QEvent* event) {
         },
         Qt::QueuedConnection);
     return false;
+}
+
+namespace {
+
+// The window the window system gives a key typed now: the one with the
+// focus; between a window closing and the window manager focusing the one
+// below, the one in front.
+QWindow* keyWindow() {
+    if (QWindow* w = QGuiApplication::focusWindow())
+        return w;
+    if (QWidget* w = QApplication::activeModalWidget(); w && w->isVisible())
+        return w->windowHandle();
+    if (QWidget* w = QApplication::activeWindow())
+        return w->windowHandle();
+    QWidget* front = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !w->isMinimized() && (w->windowType() == Qt::Dialog || w->windowType() == Qt::Window))
+            front = w;
+    return front ? front->windowHandle() : nullptr;
+}
+
+void postKey(QWindow* to, const QString& written) {
+    const QKeySequence sequence = QKeySequence::fromString(written, QKeySequence::PortableText);
+    if (sequence.isEmpty() || !to) {
+        ADD_FAILURE() << "cannot type " << written.toStdString();
+        return;
+    }
+    const QKeyCombination combination = sequence[0];
+    const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+    QString text;
+    if (modifiers == Qt::NoModifier) {
+        if (combination.key() == Qt::Key_Return)
+            text = QStringLiteral("\r");
+        else if (combination.key() == Qt::Key_Escape)
+            text = QStringLiteral("\x1b");
+        else if (written.size() == 1)
+            text = written;
+    }
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        QCoreApplication::postEvent(to, new QKeyEvent(type, combination.key(), modifiers, text));
+}
+
+} // namespace
+
+KeyTypist::KeyTypist() {
+    Msg::setHandler({});
+    qApp->installEventFilter(this);
+}
+
+KeyTypist::~KeyTypist() = default;
+
+bool KeyTypist::eventFilter(QObject* watched, QEvent* event) {
+    if (auto* box = qobject_cast<QMessageBox*>(watched); box && event->type() == QEvent::Show)
+        boxes_ << box->text();
+    return false;
+}
+
+void KeyTypist::slowly(const QStringList& keys) {
+    keys_ = keys;
+    waitQuiet(0);
+}
+
+void KeyTypist::inBurst(const QStringList& keys) {
+    QWindow* to = keyWindow();
+    for (const QString& k : keys)
+        postKey(to, k);
+    keys_.clear();
+    waitQuiet(0);
+}
+
+void KeyTypist::waitQuiet(int ms) {
+    // Driven by a timer, which fires in whatever loop a box or dialog runs.
+    constexpr int TickMs = 40;
+    constexpr int QuietTicks = 8;
+    // A key each quarter second: slow enough for every action to have run.
+    constexpr int KeyTicks = 6;
+    bool done = false;
+    int quiet = 0;
+    int sinceKey = KeyTicks;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, this, [&] {
+        if (!keys_.isEmpty()) {
+            if (++sinceKey >= KeyTicks) {
+                sinceKey = 0;
+                postKey(keyWindow(), keys_.takeFirst());
+            }
+            return;
+        }
+        if (++quiet < QuietTicks || waited.elapsed() < ms)
+            return;
+        quiet = 0;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
+                boxes_ << box->text() + QStringLiteral(" (left waiting)");
+                box->reject();
+                return;
+            }
+        done = true;
+    });
+    ticks.start(TickMs);
+    while (!done && waited.elapsed() < ms + 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ticks.stop();
+    EXPECT_TRUE(done) << "the keys never ran out";
+    Settle();
 }
 
 void ShowActive(QWidget* window) {

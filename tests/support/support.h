@@ -76,6 +76,35 @@ private:
     QStringList texts_;
 };
 
+// Keys typed as the window system delivers them: each to the window that
+// has the focus when it is typed, whatever that window then does with it.
+// Keys are written as QKeySequence text ("Alt+S", "Return", "Esc", "y").
+// Message boxes are the real ones (their texts are recorded); one still open
+// once the keys have run out is closed by Esc and recorded as left waiting.
+class KeyTypist : public QObject {
+public:
+    KeyTypist();
+    ~KeyTypist() override;
+    // One key at a time, each after the window has done with the one before.
+    void slowly(const QStringList& keys);
+    // Every key at once, before the window has done with any: keys typed
+    // ahead of a busy window, as they wait in its queue.
+    void inBurst(const QStringList& keys);
+    // Lets the window go on with keys typed otherwise (through the window
+    // system) for at least `ms`, until the keys have run out.
+    void waitQuiet(int ms);
+    // The texts of the boxes shown, in order; a box left waiting ends with
+    // " (left waiting)".
+    const QStringList& boxes() const { return boxes_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QStringList keys_;
+    QStringList boxes_;
+};
+
 // Shows the window and waits until it is the active one: a window manager
 // makes a window active in its own time.
 void ShowActive(QWidget* window);

@@ -550,7 +550,10 @@ QString RestoreDatabase(const QString& source, const QString& databaseFile, cons
         // nothing is left to write once the live file is replaced. It grows
         // in the working folder meanwhile.
         UpgradeDatabase(*from);
-    } catch (const DbError& e) {
+    } catch (const DbError& caught) {
+        // The restore says in its own words what failed and what is kept.
+        const auto* framed = dynamic_cast<const UpgradeFailed*>(&caught);
+        const DbError& e = framed ? framed->cause() : caught;
         qWarning("upgrading %s: %s", qPrintable(source), qPrintable(e.text()));
         if (!diskFault(e))
             throw unchanged(e.text());

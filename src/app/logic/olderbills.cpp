@@ -1025,6 +1025,159 @@ std::vector<int> merge(Shop& s, std::vector<char>& resynced, const std::function
     return order;
 }
 
+// The places a bill of a chain may truly have had: after the place `after`
+// and before the place `before` (a place is a position in the order + 1; 0
+// before every bill, the order's size + 1 past the last). Its own place lies
+// between; `known` when nothing else can.
+struct Span {
+    qint64 after = 0, before = 0;
+    bool known = false;
+};
+
+// How a holding or a goods item stands after each position of the order, by
+// the ledger's bills alone (which keep their order): its level from the
+// position `from` on, in steps.
+struct Levels {
+    std::vector<std::pair<qint64, qint64>> steps; // (from position, level); the first from -1
+
+    // The first and the last position at which `fits` holds of the level;
+    // none when it holds nowhere.
+    template <class Fits> std::optional<std::pair<qint64, qint64>> where(qint64 end, Fits fits) const {
+        std::optional<std::pair<qint64, qint64>> out;
+        for (size_t k = 0; k < steps.size(); ++k) {
+            if (!fits(steps[k].second))
+                continue;
+            const qint64 last = k + 1 < steps.size() ? steps[k + 1].first - 1 : end - 1;
+            if (!out)
+                out = std::pair(steps[k].first, last);
+            out->second = last;
+        }
+        return out;
+    }
+    // The last position at which `bad` holds; -2 when none.
+    template <class Bad> qint64 lastWhere(qint64 end, Bad bad) const {
+        const auto w = where(end, bad);
+        return w ? w->second : -2;
+    }
+    // The first; `end` when none.
+    template <class Bad> qint64 firstWhere(qint64 end, Bad bad) const {
+        const auto w = where(end, bad);
+        return w ? w->first : end;
+    }
+};
+
+// The spans of the chains' bills in `order`. No row of an older file tells
+// where a transfer, count or price protection was saved among the ledger's
+// bills, so every place is taken where what the rows certainly ask holds
+// for some standing of the other chains' bills: no holding ever below
+// nothing (the other chains' gains counted as if all came before), a count
+// after a place where its holdings held its book quantities (it was listed
+// there), a protection within the stock of its day; and each after the
+// bills of its own chain saved before it.
+std::vector<Span> spansOf(const Shop& s, const std::vector<int>& order) {
+    const qint64 n = qint64(order.size());
+    std::vector<qint64> at(s.bills.size());
+    for (qint64 i = 0; i < n; ++i)
+        at[order[i]] = i;
+
+    std::vector<Levels> holdings(s.holdingCount()), goods(s.goods.size());
+    for (int h = 0; h < s.holdingCount(); ++h)
+        holdings[h].steps.emplace_back(-1, s.held[h]);
+    for (int g = 0; g < s.goods.size(); ++g)
+        goods[g].steps.emplace_back(-1, s.stock[g]);
+    const auto step = [](Levels& l, qint64 position, qint64 qty) {
+        if (l.steps.back().first == position)
+            l.steps.back().second += qty;
+        else
+            l.steps.emplace_back(position, l.steps.back().second + qty);
+    };
+    std::vector<qint64> gains(s.holdingCount()), losses(s.holdingCount()), goodsGains(s.goods.size());
+    for (qint64 i = 0; i < n; ++i) {
+        const Bill& b = s.bills[order[i]];
+        for (const Line& l : b.lines)
+            switch (b.kind) {
+            case Transfer:
+                gains[l.into] += l.qty;
+                losses[l.holding] += l.qty;
+                break;
+            case Count:
+                (l.qty > 0 ? gains : losses)[l.holding] += std::abs(l.qty);
+                if (l.qty > 0)
+                    goodsGains[l.goods] += l.qty;
+                break;
+            case Protection:
+                break;
+            default:
+                step(holdings[l.holding], i, l.qty);
+                step(goods[l.goods], i, l.qty);
+            }
+    }
+
+    std::vector<Span> spans(n);
+    for (const auto& chain : s.chains)
+        for (const int bill : chain) {
+            const Bill& b = s.bills[bill];
+            // Positions: the bill stands right after the position (-1 before all).
+            qint64 first = -1, last = n - 1;
+            const auto within = [&](std::optional<std::pair<qint64, qint64>> w) {
+                first = w ? std::max(first, w->first) : n;
+                last = w ? std::min(last, w->second) : -1;
+            };
+            for (const Line& l : b.lines) {
+                if (b.kind == Transfer) {
+                    // Out of the source from its place on, into the
+                    // destination, which needs it before it runs short.
+                    first = std::max(first, 1 + holdings[l.holding].lastWhere(n, [&](qint64 level) {
+                        return level + gains[l.holding] < l.qty;
+                    }));
+                    last = std::min(last, holdings[l.into].firstWhere(n, [&](qint64 level) {
+                        return level + gains[l.into] - l.qty < 0;
+                    }) - 1);
+                } else if (b.kind == Count) {
+                    // Its book quantities were read when it was listed, which
+                    // may have been bills before its save: it comes after a
+                    // place where the holding held them.
+                    const qint64 up = gains[l.holding] - std::max<qint64>(l.qty, 0);
+                    const qint64 down = losses[l.holding] - std::max<qint64>(-l.qty, 0);
+                    if (const auto listed = holdings[l.holding].where(
+                            n, [&](qint64 level) { return level - down <= l.book && l.book <= level + up; }))
+                        first = std::max(first, listed->first);
+                } else if (l.goods >= 0) {
+                    within(goods[l.goods].where(
+                        n, [&](qint64 level) { return level + goodsGains[l.goods] >= l.qty; }));
+                }
+            }
+            spans[at[bill]] = {first + 1, last + 2};
+        }
+    // Each after the one of its chain before it, and before the one after it.
+    for (const auto& chain : s.chains) {
+        for (size_t k = 1; k < chain.size(); ++k)
+            spans[at[chain[k]]].after = std::max(spans[at[chain[k]]].after, spans[at[chain[k - 1]]].after);
+        for (size_t k = chain.size(); k-- > 1;)
+            spans[at[chain[k - 1]]].before =
+                std::min(spans[at[chain[k - 1]]].before, spans[at[chain[k]]].before);
+    }
+    // A bill the merge put where the rows do not hold (nothing else was
+    // left) takes in its own place, as far as the next ledger bills.
+    const auto ledger = [&](qint64 place) {
+        return place < 1 || place > n || s.bills[order[place - 1]].kind <= SaleReturn;
+    };
+    for (qint64 i = 0; i < n; ++i) {
+        if (s.bills[order[i]].kind <= SaleReturn)
+            continue;
+        Span& span = spans[i];
+        const qint64 place = i + 1;
+        if (span.after >= place)
+            for (span.after = place - 1; !ledger(span.after);)
+                --span.after;
+        if (span.before <= place)
+            for (span.before = place + 1; !ledger(span.before);)
+                ++span.before;
+        span.known = span.after == place - 1 && span.before == place + 1;
+    }
+    return spans;
+}
+
 } // namespace
 
 bool HasBillsWithoutPlace(Db& db) {
@@ -1076,33 +1229,54 @@ void PlaceOlderBills(Db& db, const std::function<void()>& tick) {
         db.exec(u"update pddinfo set pdxh=pdxh+? where pdxh is not null"_s, {placed});
         db.exec(u"update djsc set scxh=scxh+? where scxh>0"_s, {placed});
         db.exec(u"update djsc set djxh=djxh+? where djxh>0"_s, {placed});
+        db.exec(u"update djxh set zq=zq+?, zh=zh+? where zh is not null"_s, {placed, placed});
     }
+    const std::vector<Span> spans = spansOf(s, order);
     for (qint64 i = 0; i < placed; ++i) {
         const Bill& b = s.bills[order[i]];
-        db.exec(u"insert into djxh (id, bj, djh) values (?,?,?)"_s,
-                {i + 1, QString::fromLatin1(KindTables[b.kind].mark), QString::fromUtf8(b.number)});
+        const bool known = b.kind <= SaleReturn || spans[i].known;
+        db.exec(u"insert into djxh (id, bj, djh, zq, zh) values (?,?,?,?,?)"_s,
+                {i + 1, QString::fromLatin1(KindTables[b.kind].mark), QString::fromUtf8(b.number),
+                 known ? QVariant() : QVariant(spans[i].after),
+                 known ? QVariant() : QVariant(spans[i].before)});
         if (i % 4096 == 0 && tick)
             tick();
     }
 
     // The receipts' kept cost prices, where the replay of the goods item
     // ends where its next kept figure says.
+    // A receipt that a count or price protection of its goods item may have
+    // come before or after met a cost or stock that the rows do not tell:
+    // no receipt of the item keeps one (those after it met a guess too, and
+    // a receipt keeps them only after receipts that do).
+    std::vector<std::vector<std::pair<qint64, qint64>>> unsure(s.goods.size());
+    for (qint64 i = 0; i < placed; ++i) {
+        const Bill& b = s.bills[order[i]];
+        if ((b.kind == Count || b.kind == Protection) && !spans[i].known)
+            for (const Line& l : b.lines)
+                if (l.goods >= 0 && (b.kind == Protection || l.qty != 0))
+                    unsure[l.goods].emplace_back(spans[i].after, spans[i].before);
+    }
+    std::vector<char> guessed(s.goods.size());
     Replay replay(s);
     std::vector<std::pair<Cost, qint64>> kept;
     std::vector<const Line*> rows;
-    for (int i : order) {
-        const Bill& b = s.bills[i];
+    for (qint64 i = 0; i < placed; ++i) {
+        const Bill& b = s.bills[order[i]];
         replay.apply(b, &kept);
         if (b.kind == Receipt)
-            for (const Line& l : b.lines)
+            for (const Line& l : b.lines) {
+                for (const auto& [after, before] : unsure[l.goods])
+                    guessed[l.goods] = guessed[l.goods] || (after < i + 1 && i + 1 < before);
                 rows.push_back(&l);
+            }
     }
     // Written in one statement from a table of their own: a statement per
     // row costs as much again on a ledger of years.
     db.exec(u"create temp table kept_costs (id integer primary key, qcbj real, qkcsl integer)"_s);
     for (size_t r = 0; r < rows.size(); ++r) {
         const int g = rows[r]->goods;
-        if (!s.checkable[g] || resynced[g] || replay.broken(g) || replay.cost(g) != s.endsOn[g])
+        if (guessed[g] || !s.checkable[g] || resynced[g] || replay.broken(g) || replay.cost(g) != s.endsOn[g])
             continue;
         const auto& [cost, stock] = kept[r];
         db.exec(u"insert into kept_costs (id, qcbj, qkcsl) values (?,?,?)"_s,

@@ -6,6 +6,7 @@
 #include "app/logic/soldrecords.h"
 #include "kit/db/db.h"
 #include "kit/db/moneysum.h"
+#include "kit/text/systemerror.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QSet>
 
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
@@ -201,7 +203,8 @@ bool AddedByALaterVersion(const QString& table, const QString& column) {
         u"pddinfo.pdxh"_s,   u"sqlite_sequence"_s,     u"tempygb_stale"_s,    u"tempygb_state"_s,
         u"djsc"_s,           u"tempygb_fill"_s,    u"ygz_tc_jsr"_s,       u"hgjl"_s,
         u"ygz_tc_kh"_s,      u"ygz_tc_jsr.zje_h"_s, u"ygz_tc_jsr.lr_h"_s, u"ygz_tc_jsr.gdtcje_h"_s,
-        u"ygz_tc_jsr.sjtcje_h"_s, u"ygz_tc_jsr.lrtcje_h"_s, u"ygz_tc_jsr.ztcje_h"_s};
+        u"ygz_tc_jsr.sjtcje_h"_s, u"ygz_tc_jsr.lrtcje_h"_s, u"ygz_tc_jsr.ztcje_h"_s, u"djxh.zq"_s,
+        u"djxh.zh"_s};
     return added.contains(column.isEmpty() ? table.toLower() : table.toLower() + u'.' + column.toLower());
 }
 
@@ -390,6 +393,22 @@ private:
 
 } // namespace
 
+namespace {
+
+// An upgrade that failed took back all it wrote: the words say so, and what
+// to do before the next start, rather than the failed write alone.
+UpgradeFailed upgradeFailed(const DbError& e) {
+    const bool full = e.code() == SQLITE_FULL || e.text().endsWith(SystemErrorText(ENOSPC)) ||
+                      e.text().endsWith(SystemErrorText(EDQUOT));
+    return UpgradeFailed(u"无法升级数据库文件（%1）。这个数据库文件是较旧的版本保存的，要先升级，新版本的程序才能使用它；"
+                   u"升级没有完成，数据库文件没有任何改动。%2"_s.arg(
+                       e.text(), full ? u"请腾出磁盘空间后重新启动本软件。"_s
+                                      : u"请排除上面所说的问题后重新启动本软件。"_s),
+                         e);
+}
+
+} // namespace
+
 bool UpgradeDatabase(Db& db, const UpgradeNotice& notice, int waitMs, std::function<qint64()> clock) {
     bool told = false;
     struct EndNotice {
@@ -430,8 +449,11 @@ bool UpgradeDatabase(Db& db, const UpgradeNotice& notice, int waitMs, std::funct
             tx.commit();
             return true;
         } catch (const DbError& e) {
-            if (!e.busy())
+            if (!e.busy()) {
+                if (told)
+                    throw upgradeFailed(e);
                 throw;
+            }
             if (waited.elapsed() >= waitMs)
                 throw DbError(BusyTexts::Start, SQLITE_BUSY, QString());
             std::this_thread::sleep_for(std::chrono::milliseconds(100));

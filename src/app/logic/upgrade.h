@@ -59,5 +59,18 @@ QString UpgradeNoticeText(int step, int steps, const QString& what, qint64 ms);
 // Another computer upgrading the same file at once is waited for, up to
 // `waitMs`; after it there is nothing left to do. Past it, throws DbError
 // (busy) with BusyTexts::Start.
+// An upgrade that failed once begun: its words say the file is unchanged and
+// what to do before the next start; a caller with words of its own (a
+// restore) takes the failure itself from cause().
+class UpgradeFailed : public DbError {
+public:
+    UpgradeFailed(const QString& message, const DbError& cause)
+        : DbError(message, cause.code(), cause.sql()), cause_(cause) {}
+    const DbError& cause() const { return cause_; }
+
+private:
+    DbError cause_;
+};
+
 bool UpgradeDatabase(Db& db, const UpgradeNotice& notice = {}, int waitMs = 120000,
                      std::function<qint64()> clock = {});

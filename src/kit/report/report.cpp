@@ -3,6 +3,7 @@
 #include "kit/db/dataset.h"
 #include "kit/grid/displayformat.h"
 #include "kit/grid/sumtext.h"
+#include "kit/os/wholefile.h"
 #include "kit/report/glyphmasks.h"
 #include "kit/text/systemerror.h"
 
@@ -18,6 +19,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QRawFont>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -234,6 +236,112 @@ QString cutToWidth(const Memo& m, const QString& text) {
     }
 }
 
+// A figure printed must show whole: a memo that would hide any of it (cut
+// at its edge, wrapped below its foot, or run past its side) prints it in a
+// smaller font, down to MinFigurePt. A text longer than MaxFigureText is no
+// figure.
+constexpr double MinFigurePt = 3;
+constexpr qsizetype MaxFigureText = 1000;
+
+bool hasDigit(QStringView text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+}
+
+// A text that prints a figure: a line that is a number, after a caption
+// ending in a colon where it has one and before a unit of a few characters
+// ("合计：-12,345.67 元", "12个月"). A name or a remark
+// with digits in it is cut at the memo's edge as any text is.
+bool isFigure(QStringView text) {
+    static const QRegularExpression number(uR"(^[-+]?[¥￥$]?\d[\d,]*(\.\d+)?\s*[^\d\sA-Za-z]{0,3}$)"_s);
+    for (qsizetype at = 0; at <= text.size();) {
+        qsizetype end = text.indexOf(u'\n', at);
+        if (end < 0)
+            end = text.size();
+        const QStringView line = text.mid(at, end - at);
+        const qsizetype colon = std::max(line.lastIndexOf(u'：'), line.lastIndexOf(u':'));
+        if (number.match(line.mid(colon + 1).trimmed()).hasMatch())
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+// Whether the whole text shows in a memo of that size with its font at
+// `pt`: lines placed as PaintMemo places them, a line that does not wrap cut
+// as cutToWidth cuts it.
+bool wholeShows(const Memo& m, const QSizeF& sizeMm, const QString& text, double pt) {
+    MemoFont f = m.font;
+    f.size = pt;
+    const QFont font = MemoQFont(f);
+    const QFontMetricsF metrics(font);
+    const double width = textWidth(sizeMm.width()), height = sizeMm.height() * Units;
+    const double room = std::max(0.0, (sizeMm.width() - Padding) * Units);
+    constexpr double Slack = 0.5; // layout units
+    // Most figures are one short line well inside their memo.
+    if (text.size() <= 64 && !text.contains(u'\n') &&
+        metrics.horizontalAdvance(text) <= (m.wrap ? width : room) && metrics.height() <= height)
+        return true;
+    QString t = text;
+    for (QChar& c : t)
+        if (c == u'\r' || c == u'\t')
+            c = u' ';
+        else if (c == u'\n')
+            c = QChar::LineSeparator;
+    QTextLayout layout(t, font);
+    QTextOption option;
+    option.setWrapMode(m.wrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    layout.setTextOption(option);
+    const double leading = metrics.leading();
+    struct Placed {
+        qsizetype start, length;
+        double top, bottom;
+        bool wide;
+    };
+    QList<Placed> lines;
+    double y = -leading;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(m.wrap ? width : 0x01000000);
+        y = std::ceil(y + leading);
+        lines.append({line.textStart(), line.textLength(), y, y + line.height(),
+                      m.wrap && line.naturalTextWidth() > width + Slack});
+        y += line.height();
+    }
+    layout.endLayout();
+    // Text taller than its memo is placed by its alignment and cut at both ends.
+    const double over = y - height;
+    const double shift = over <= 0 ? 0 : m.valign == VAlign::Top ? 0 : m.valign == VAlign::Center ? -over / 2 : -over;
+    for (const Placed& l : lines) {
+        QStringView line = QStringView(t).mid(l.start, l.length);
+        if (line.endsWith(QChar::LineSeparator))
+            line.chop(1);
+        if (line.trimmed().isEmpty())
+            continue;
+        if (l.top + shift < -Slack || l.bottom + shift > height + Slack || l.wide)
+            return false;
+        if (!m.wrap && !line.mid(cutLine(metrics, line, room).size()).trimmed().isEmpty())
+            return false;
+    }
+    return true;
+}
+
+// The font size at which a figure shows whole in the memo: its own where
+// it does (and for any other text), else the largest that shows it; none
+// where even MinFigurePt does not.
+std::optional<double> figureFontSize(const Memo& m, const QSizeF& sizeMm, const QString& text) {
+    const double own = m.font.size;
+    if (text.size() > MaxFigureText || !hasDigit(text) || !isFigure(text) || wholeShows(m, sizeMm, text, own))
+        return own;
+    if (own <= MinFigurePt || !wholeShows(m, sizeMm, text, MinFigurePt))
+        return std::nullopt;
+    double shows = MinFigurePt, hides = own;
+    while (hides - shows > 0.05) {
+        const double mid = (shows + hides) / 2;
+        (wholeShows(m, sizeMm, text, mid) ? shows : hides) = mid;
+    }
+    return std::floor(shows * 100) / 100;
+}
+
 QString valueText(const QVariant& v, const QString& format) {
     return format.isEmpty() ? PlainText(v) : DisplayFormat(format).apply(v);
 }
@@ -241,7 +349,10 @@ QString valueText(const QVariant& v, const QString& format) {
 } // namespace
 
 QString CutToMemoWidth(const Memo& memo, const QString& text) {
-    return cutToWidth(memo, text);
+    // A figure prints whole, in a smaller font where it must.
+    Memo printed = memo;
+    printed.font.size = figureFontSize(memo, memo.rect.size(), text).value_or(memo.font.size);
+    return cutToWidth(printed, text);
 }
 
 QFont MemoQFont(const MemoFont& font) {
@@ -628,6 +739,7 @@ void Report::prepare(ReportProgress* progress) {
     bool rowsPending = rows > 0; // rows still to come keep room for their column footer
     bool pageHasContent = false; // more than the bands every page repeats
     bool rowsOnPage = false;
+    bool columnFooterOnPage = false; // placed under the page's last row already
     // Room every page keeps for a row: its band's height, or half the page
     // where the band is taller and goes on in pieces anyway.
     const double rowRoom = master ? std::min(master->height, (bottom - top) / 2) : 0;
@@ -720,6 +832,7 @@ void Report::prepare(ReportProgress* progress) {
         onPage = 0;
         y = top;
         rowsOnPage = false;
+        columnFooterOnPage = false;
         repeated.clear();
         const int pg = pageIndex();
         const int headerRow = nextRow >= 0 ? nextRow : lastRow;
@@ -746,13 +859,16 @@ void Report::prepare(ReportProgress* progress) {
         pageHasContent = false;
     };
     // The column footer under the rows of the page, as tall as what it reads there.
+    // Once a page: the rows' end places it, and a summary that goes on to
+    // the next page breaks a page whose rows have it already.
     auto placeColumnFooter = [&] {
-        if (!columnFooter || !rowsOnPage)
+        if (!columnFooter || !rowsOnPage || columnFooterOnPage)
             return;
         const double h = std::max(columnFooterH, bandHeight(*columnFooter, lastRow, pageIndex()));
         if (y + h > limit + Slack)
             throw grewPast(columnFooter, lastRow, h);
         place(columnFooter, lastRow, h);
+        columnFooterOnPage = true;
     };
     auto endPage = [&]() {
         if (!pageFooter)
@@ -953,12 +1069,12 @@ ReportPage Report::pageItems(const QList<Placed>& placed, int pg, int total) con
             if (pl.piece < 0) {
                 // What is laid out counts: of a memo that does not wrap,
                 // what fits its width, however long its text.
-                item.text = cutToWidth(m, memoOutput(m, pl.row, pg, total));
-                spend(item.text.size());
                 QRectF r = m.rect.translated(0, pl.top);
                 if (fills)
                     r.setHeight(std::max(r.height(), pl.height - m.rect.y()));
                 item.rect = r;
+                fitText(item, memoOutput(m, pl.row, pg, total), pl.row);
+                spend(item.text.size());
             } else if (auto text = pl.lines.find(i); text != pl.lines.end()) {
                 // A flowing memo's lines for this piece, from its top.
                 const double off = pl.piece == 0 ? m.rect.y() : 0;
@@ -974,13 +1090,30 @@ ReportPage Report::pageItems(const QList<Placed>& placed, int pg, int total) con
                 if (y1 <= y0 + 1e-9)
                     continue;
                 const bool holdsTop = m.rect.y() >= pl.from && m.rect.y() < pl.from + pl.height;
-                item.text = holdsTop ? cutToWidth(m, memoOutput(m, pl.row, pg, total)) : QString();
                 item.rect = QRectF(m.rect.x(), pl.top + y0 - pl.from, m.rect.width(), y1 - y0);
+                if (holdsTop)
+                    fitText(item, memoOutput(m, pl.row, pg, total), pl.row);
             }
             add(std::move(item), m, pl.row);
         }
     }
     return page;
+}
+
+void Report::fitText(PageItem& item, const QString& text, int row) const {
+    const std::optional<double> size = figureFontSize(item.style, item.rect.size(), text);
+    if (!size) {
+        constexpr int Shown = 20;
+        const QString start = text.size() > Shown ? text.left(Shown) + u"……"_s : text;
+        const QString where = row >= 0 && data_ && data_->isOpen() && row < data_->rowCount()
+                                  ? u"第 %1 行的"_s.arg(row + 1)
+                                  : QString();
+        throw ReportError(u"无法打印：文本框“%1”太小，放不下%2“%3”里的数字，字缩小到 %4 磅也放不全。"
+                          u"请在报表设计中把这个文本框加宽或加高后再试。"_s.arg(item.style.name, where, start)
+                              .arg(MinFigurePt));
+    }
+    item.style.font.size = *size;
+    item.text = cutToWidth(item.style, text);
 }
 
 QString Report::heavyField(const Memo& memo, int row) const {
@@ -1306,14 +1439,35 @@ bool printSystemTakesJobs() {
 
 } // namespace
 
-void Report::print(QPrinter& printer, ReportProgress* progress) {
-    if (!prepared_)
-        prepare();
-    int from = 0, to = pageCount() - 1;
-    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-        from = std::max(0, printer.fromPage() - 1);
-        to = std::min(to, std::max(from, printer.toPage() - 1));
+namespace {
+
+// Writes a report's file whole, the file opened before its pages are laid
+// out: a folder that is missing or shut is said at once, not after minutes
+// of pages.
+void writeLaidOut(const QString& path, const QString& what, const std::function<QByteArray()>& layOut) {
+    try {
+        WholeFile file(path, what);
+        file.write(layOut());
+        file.commit();
+    } catch (const FileWriteError& e) {
+        throw ReportError(e.text());
     }
+}
+
+} // namespace
+
+void Report::print(QPrinter& printer, ReportProgress* progress) {
+    // The pages the print dialog chose, once laid out.
+    const auto range = [&] {
+        if (!prepared_)
+            prepare();
+        int from = 0, to = pageCount() - 1;
+        if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+            from = std::max(0, printer.fromPage() - 1);
+            to = std::min(to, std::max(from, printer.toPage() - 1));
+        }
+        return std::pair{from, to};
+    };
     // The platform's printing cannot take back a document once begun: it
     // ends with the pages painted so far, on paper or in the file. So the
     // pages are laid out first, and go to the file or the print system only
@@ -1321,9 +1475,13 @@ void Report::print(QPrinter& printer, ReportProgress* progress) {
     if (printer.outputFormat() == QPrinter::PdfFormat) {
         if (printer.outputFileName().isEmpty())
             throw ReportError(u"没有选择要打印到的文件！"_s);
-        WriteReportFile(printer.outputFileName(), pdfBytes(from, to, progress), u"PDF文件"_s);
+        writeLaidOut(printer.outputFileName(), u"PDF文件"_s, [&] {
+            const auto [from, to] = range();
+            return pdfBytes(from, to, progress);
+        });
         return;
     }
+    const auto [from, to] = range();
     if (!printSystemTakesJobs()) {
         paintOn(printer, from, to, progress);
         return;
@@ -1387,9 +1545,11 @@ QByteArray Report::pdfBytes(int from, int to, ReportProgress* progress) {
 }
 
 void Report::exportPdf(const QString& path, ReportProgress* progress) {
-    if (!prepared_)
-        prepare();
-    WriteReportFile(path, pdfBytes(0, pageCount() - 1, progress), u"PDF文件"_s);
+    writeLaidOut(path, u"PDF文件"_s, [&] {
+        if (!prepared_)
+            prepare();
+        return pdfBytes(0, pageCount() - 1, progress);
+    });
 }
 
 void Report::printDirect(const QString& printerName, ReportProgress* progress) {

@@ -51,7 +51,8 @@ struct ReportPage {
 // lays out the same on every device and zoom.
 QFont MemoQFont(const MemoFont& font);
 // What a memo prints of a text: when it does not wrap, each line cut after
-// the last whole character that fits its width, whatever the line's length.
+// the last whole character that fits its width, whatever the line's length;
+// a figure whole, printed smaller where it must.
 QString CutToMemoWidth(const Memo& memo, const QString& text);
 // Paints a memo's frame and text; the painter maps millimetres (1 unit = 1 mm).
 void PaintMemo(QPainter& painter, const QRectF& rectMm, const Memo& style, const QString& text);
@@ -214,6 +215,9 @@ private:
     // text, or the column of that row that makes most of its text.
     QString heavyField(const Memo& memo, int row) const;
     QString memoOutput(const Memo& memo, int row, int page, int total) const;
+    // Sets the item's text, its font made smaller where a figure would not
+    // show whole; throws ReportError naming the memo where none shows it.
+    void fitText(PageItem& item, const QString& text, int row) const;
     void paintAll(QPagedPaintDevice& device, QPainter& painter, int from, int to, ReportProgress* progress);
     // Refuses at once the rows that come to more pages or memos than a report may have.
     void checkRows(int rows) const;

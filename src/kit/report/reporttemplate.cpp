@@ -165,6 +165,21 @@ private:
         refuse(u"%1第%2行"_s.arg(where).arg(line_), why);
     }
 
+    // A text longer than the program takes is no damage: the operator may
+    // have written it with an editor. The words name it and say how to mend it.
+    [[noreturn]] void tooLong(const QString& brief, const QString& what, qsizetype size) const {
+        if (saving_)
+            fail(u"%1超过 %2 个字符"_s.arg(brief).arg(MaxMemoText));
+        const QString file = source_.isEmpty() ? u"报表文件"_s : u"报表文件“%1”"_s.arg(source_);
+        throw ReportError(u"%1第%2行%3有 %4 个字符，超过了 %5 个，无法打开。请用文本编辑器（如记事本）打开这个文件，"
+                          u"把这段文字改短到 %5 个字符以内后再试；如果这是软件自带的报表文件，"
+                          u"也可以重新安装软件把它恢复。"_s.arg(file)
+                              .arg(line_)
+                              .arg(what)
+                              .arg(size)
+                              .arg(MaxMemoText));
+    }
+
     [[noreturn]] void refuse(const QString& place, const QString& why) const {
         if (saving_)
             throw ReportError(u"无法保存报表文件“%1”%2：%3。"_s.arg(
@@ -250,7 +265,7 @@ private:
             if (key == u"title") {
                 t_.title = w.join(u' ');
                 if (t_.title.size() > MaxMemoText)
-                    fail(u"标题超过 %1 个字符"_s.arg(MaxMemoText));
+                    tooLong(u"标题"_s, u"报表标题"_s, t_.title.size());
             } else {
                 unknown(key);
             }
@@ -369,7 +384,7 @@ private:
         } else if (key == u"text") {
             m.text = w.join(u' ');
             if (m.text.size() > MaxMemoText)
-                fail(u"文本超过 %1 个字符"_s.arg(MaxMemoText));
+                tooLong(u"文本"_s, u"文本框“%1”的文字"_s.arg(m.name), m.text.size());
         } else {
             unknown(key);
         }

@@ -1,10 +1,13 @@
 #include "kit/ui/keysahead.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSet>
+#include <QShortcutEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -13,8 +16,8 @@
 
 namespace {
 
-// The key sent anew to the control it belongs to.
-void passOn(const QKeyEvent& key, QWidget* to) {
+// The key sent anew to the control (or window) it belongs to.
+void passOn(const QKeyEvent& key, QObject* to) {
     QKeyEvent moved(key.type(), key.key(), key.modifiers(), key.nativeScanCode(), key.nativeVirtualKey(),
                     key.nativeModifiers(), key.text(), key.isAutoRepeat(), key.count());
     QApplication::sendEvent(to, &moved);
@@ -93,14 +96,19 @@ protected:
             box_->isVisible())
             return false;
         auto* w = static_cast<QWidget*>(watched);
-        if (w != box_ && !box_->isAncestorOf(w))
-            return false;
         auto* key = static_cast<QKeyEvent*>(event);
-        // The release of the key that closed the box goes nowhere.
-        if (type == QEvent::KeyPress)
-            pressed_.insert(key->key());
-        else if (!pressed_.remove(key->key()))
-            return true;
+        if (w == box_ || box_->isAncestorOf(w)) {
+            // The release of the key that closed the box goes nowhere.
+            if (type == QEvent::KeyPress)
+                pressed_.insert(key->key());
+            else if (!pressed_.remove(key->key()))
+                return true;
+        } else if (handedOn_ || (kept_.empty() && inOtherModal(w))) {
+            return false;
+        }
+        // A key that reached the window below before the caller has moved
+        // the focus (the box's loop ran the keys queued behind the one that
+        // closed it) waits for that move, behind those the box keeps.
         std::unique_ptr<QKeyEvent> copy(key->clone());
         if (handedOn_)
             send(*copy);
@@ -110,6 +118,17 @@ protected:
     }
 
 private:
+    // In a modal window opened since, which takes its own keys.
+    bool inOtherModal(const QWidget* w) const {
+        const QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == box_ || !modal->isVisible())
+            return false;
+        for (; w; w = w->parentWidget())
+            if (w == modal)
+                return true;
+        return false;
+    }
+
     void handOn() {
         handedOn_ = true;
         std::vector<std::unique_ptr<QKeyEvent>> keys;
@@ -150,7 +169,104 @@ private:
     bool handedOn_ = false;
 };
 
+// The widget whose platform window `window` is.
+QWidget* widgetOf(const QWindow* window) {
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    for (QWidget* w : tops)
+        if (w->windowHandle() == window)
+            return w;
+    return nullptr;
+}
+
+// `w` or one of its parents, across windows, is `ancestor`.
+bool under(const QWidget* w, const QWidget* ancestor) {
+    for (; w; w = w->parentWidget())
+        if (w == ancestor)
+            return true;
+    return false;
+}
+
+class KeyOrder final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Shortcut:
+            return pressNow(watched, *static_cast<QShortcutEvent*>(event));
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            const auto& key = *static_cast<QKeyEvent*>(event);
+            if (watched->isWindowType())
+                return toModal(static_cast<QWindow*>(watched), key);
+            if (event->type() == QEvent::KeyPress && watched->isWidgetType())
+                return answerBox(static_cast<QWidget*>(watched), key);
+            return false;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    // A button's own Alt key clicks it now rather than after a press shown
+    // for a moment, during which the keys typed behind it would run first.
+    static bool pressNow(QObject* watched, const QShortcutEvent& shortcut) {
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button || shortcut.isAmbiguous() || button->shortcut() != shortcut.key() || !button->isEnabled())
+            return false;
+        button->click();
+        return true;
+    }
+
+    // A key queued for a window that a modal one now keeps behind was typed
+    // ahead for the modal window.
+    static bool toModal(QWindow* target, const QKeyEvent& key) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || !modal->windowHandle() || modal->windowHandle() == target)
+            return false;
+        const QWidget* owner = widgetOf(target);
+        if (!owner || under(owner, modal))
+            return false;
+        // A window-modal dialog keeps only its own parents behind it.
+        if (modal->windowModality() == Qt::WindowModal && !under(modal, owner))
+            return false;
+        passOn(key, modal->windowHandle());
+        return true;
+    }
+
+    // Y or N answers a question at once, as Enter and Esc do.
+    static bool answerBox(QWidget* w, const QKeyEvent& key) {
+        auto* box = qobject_cast<QMessageBox*>(w->window());
+        if (!box || !box->isVisible() ||
+            (key.modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)))
+            return false;
+        // Once per key: not again as it travels to the box's parents.
+        if (w != (box->focusWidget() ? box->focusWidget() : box))
+            return false;
+        const QList<QAbstractButton*> buttons = box->buttons();
+        for (QAbstractButton* b : buttons) {
+            const QKeySequence shortcut = b->shortcut();
+            if (!shortcut.isEmpty() && shortcut[0].key() == key.key() && b->isEnabled()) {
+                b->click();
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
 } // namespace
+
+void KeepKeysInOrder() {
+    const QString name = QStringLiteral("KeyOrder");
+    if (!qApp || qApp->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
+        return;
+    auto* order = new KeyOrder(qApp);
+    order->setObjectName(name);
+    qApp->installEventFilter(order);
+}
 
 QWidget* WindowUnderBoxes() {
     if (QWidget* w = windowInFront())

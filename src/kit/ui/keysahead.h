@@ -9,6 +9,16 @@
 class QDialog;
 class QWidget;
 
+// Keys are acted on in the order typed, however busy the window: installed
+// once on the application. A button's Alt key presses it at once, so the keys
+// typed behind go where its action leaves the focus (the platform would press
+// it a moment later, after them); a message box's Y or N likewise. A key
+// queued for a window before a modal one opened over it goes to the modal
+// window instead of being dropped, as it would have, typed a moment later.
+// Keys that the box's loop runs after the key that closed it wait for its
+// caller to move the focus.
+void KeepKeysInOrder();
+
 // Called after a focus move away from `left`: keys already queued for it, or
 // for a control inside it, go to its window's focus until the queue is through.
 void KeysFollowFocusFrom(QWidget* left);

@@ -186,10 +186,15 @@ QString SerialDateBefore(Db& db, QStringView mark, const QString& billNo, const 
                                     {m.chId, m.spbh, billNo, mark.toString()});
     if (!kept.isNull())
         return kept.toString();
-    const QVariant received =
-        db.scalar(u"select kdrq from spzhd where ch_id=? and +spbh=? and +bj='rk' order by id desc limit 1"_s,
-                  {m.chId, m.spbh});
-    return received.isNull() ? fallbackDate : received.toString();
+    // A bill of an older version kept no date: the handset carried the day
+    // of the last bill that brought it in before this one, a receipt's date
+    // or a sales return's (the older file keeps no other day for a return,
+    // which is entered on its day). A transfer leaves the date as it is.
+    const QVariant came = db.scalar(
+        u"select kdrq from spzhd where ch_id=? and +spbh=? and +bj in ('rk','ts') and id<(select "
+        u"coalesce(min(id),0) from spzhd where ch_id=? and +spbh=? and +djh=? and +bj=?) order by id desc limit 1"_s,
+        {m.chId, m.spbh, m.chId, m.spbh, billNo, mark.toString()});
+    return came.isNull() ? fallbackDate : came.toString();
 }
 
 namespace {
@@ -221,7 +226,8 @@ CostRework PlanCostRework(Db& db, const QString& spbh, QStringView mark, const Q
                           qint64 added) {
     CostRework plan{spbh, {}, false, std::nullopt};
     const bool receipt = mark == ReceiptMark;
-    const qint64 order = BillOrder(db, mark, billNo);
+    const OrderPlace place = BillPlace(db, mark, billNo);
+    const qint64 order = place.place;
     // The bill's own receipt rows and every receipt of the item saved after it.
     QList<Row> rows;
     if (receipt)
@@ -230,7 +236,9 @@ CostRework PlanCostRework(Db& db, const QString& spbh, QStringView mark, const Q
                      u"and +spbh=? order by id"_s,
                      {order, billNo, spbh})
                 .rows;
-    rows += receiptsSavedAfter(db, spbh, order);
+    // A count of an older version whose place is not known may have come
+    // before any receipt that may follow it: each of those is worked again.
+    rows += receiptsSavedAfter(db, spbh, place.earliest);
     const auto current = db.first(u"select cbj from kcxx where spbh=?"_s, {spbh});
     if (rows.isEmpty() || !current)
         return plan;
@@ -265,11 +273,15 @@ CostRework PlanCostRework(Db& db, const QString& spbh, QStringView mark, const Q
     };
     std::optional<qint64> changedFrom; // the first receipt after which the cost is not what it was
     for (const Row& r : rows) {
-        if (r.value(u"qkcsl").isNull()) {
-            // Written before the ledger kept it: nothing to work from.
-            plan.receipts.clear();
-            return plan;
-        }
+        if (r.value(u"qkcsl").isNull())
+            // Written by an older version that kept no cost or stock before a
+            // receipt, and the upgrade could not be sure of them: any cost put
+            // back would be a guess.
+            throw RemovalRefused(
+                u"%1由旧版本保存，没有记下入库前商品（编号：%2）的成本价和库存数量，"
+                u"无法算出删除本单后的成本价，不能删除本单据！"_s.arg(
+                    r.text(u"djh") == billNo && receipt ? u"本单"_s : u"入库单“%1”"_s.arg(r.text(u"djh")),
+                    spbh));
         meet(costOf(r, u"qcbj"));
         const qint64 sl = r.integer(u"sl"), stock = r.integer(u"qkcsl");
         with = average(with, stock, r);
@@ -292,10 +304,11 @@ CostRework PlanCostRework(Db& db, const QString& spbh, QStringView mark, const Q
     // A sale, a sales return or a count saved since worked its profit or
     // value from the cost price of its day: that cost stays.
     if (changedFrom) {
-        const auto used = LaterCostUse(db, spbh, *changedFrom);
-        if (used)
-            throw RemovalRefused(u"商品（编号：%1）的成本价在本单之后已被%2“%3”使用，不能删除本单据！"_s.arg(
-                spbh, BillKindName(used->text(u"bj")), used->text(u"djh")));
+        const OrderPlace from = *changedFrom == order ? place
+                                                      : OrderPlace{ReceiptMark.toString(), *changedFrom,
+                                                                   *changedFrom, *changedFrom};
+        if (const auto used = LaterCostUse(db, spbh, from))
+            RefuseLaterCostUse(db, place, spbh, *used);
     }
     // A price protection may take the cost below every price, below zero too.
     meet(costOf(*current, u"cbj"));
@@ -304,7 +317,15 @@ CostRework PlanCostRework(Db& db, const QString& spbh, QStringView mark, const Q
     return plan;
 }
 
-std::optional<Row> LaterCostUse(Db& db, const QString& spbh, qint64 order, bool receipts) {
+void RefuseLaterCostUse(Db& db, const OrderPlace& bill, const QString& spbh, const Row& used) {
+    RefuseUnlessSurelyAfter(db, bill, used.text(u"bj"), used.text(u"djh"),
+                            u"两张单据都用到商品（编号：%1）的成本价"_s.arg(spbh));
+    throw RemovalRefused(u"商品（编号：%1）的成本价在本单之后已被%2“%3”使用，不能删除本单据！"_s.arg(
+        spbh, BillKindName(used.text(u"bj")), used.text(u"djh")));
+}
+
+std::optional<Row> LaterCostUse(Db& db, const QString& spbh, const OrderPlace& after, bool receipts) {
+    const qint64 order = after.earliest;
     // The first of each kind on the item's index, the earliest of them.
     std::optional<Row> ledger;
     if (const auto from = FirstLedgerRowAfter(db, order))
@@ -317,12 +338,15 @@ std::optional<Row> LaterCostUse(Db& db, const QString& spbh, qint64 order, bool 
                              {spbh, kind, *from, order});
                 r && (!ledger || r->integer(u"xh") < ledger->integer(u"xh")))
                 ledger = r;
-    // Counts write no ledger rows: the item's count lines, each with its place.
-    const auto count =
-        db.first(u"select x.id as xh, 'pd' as bj, x.djh as djh from saved_pddinfo i cross join "
-                 u"djxh x on x.djh=i.pddh and x.bj='pd' where i.spbh=? and x.id>? and x.id<? "
-                 u"order by x.id limit 1"_s,
-                 {spbh, order, ledger ? ledger->integer(u"xh") : std::numeric_limits<qint64>::max()});
+    // Counts write no ledger rows: the item's count lines, each with its
+    // place, or the latest place it may have had; a count keeps its place
+    // among counts.
+    const auto count = db.first(
+        u"select x.id as xh, 'pd' as bj, x.djh as djh from saved_pddinfo i cross join "
+        u"djxh x on x.djh=i.pddh and x.bj='pd' where i.spbh=? and (case when x.bj=? then x.id>? else "
+        u"coalesce(x.zh,x.id)>? end) and x.id<? order by x.id limit 1"_s,
+        {spbh, after.mark, after.place, order,
+         ledger ? ledger->integer(u"xh") : std::numeric_limits<qint64>::max()});
     return count ? count : ledger;
 }
 
@@ -344,7 +368,8 @@ void RefuseStockUnderLaterProtection(Db& db, const QList<StockMove>& moves, QStr
             codes << m.spbh;
         taken[m.spbh] += m.sl;
     }
-    const qint64 order = BillOrder(db, mark, billNo);
+    const OrderPlace bill = BillPlace(db, mark, billNo);
+    const qint64 order = bill.place;
     for (const QString& code : codes) {
         if (taken[code] <= 0)
             continue;
@@ -352,10 +377,11 @@ void RefuseStockUnderLaterProtection(Db& db, const QList<StockMove>& moves, QStr
         // before the order was kept, then one on or after the bill's day).
         const QList<Row> protections =
             order > 0
-                ? db.query(u"select x.id as xh, g.djid as djid, sum(g.sl) as sl from saved_ghsjbinfo g cross "
-                           u"join djxh x on x.djh=g.djid and x.bj='jb' where g.spbh=? and x.id>? "
-                           u"group by x.id, g.djid order by x.id"_s,
-                           {code, order})
+                ? db.query(
+                        u"select x.id as xh, g.djid as djid, sum(g.sl) as sl from saved_ghsjbinfo g cross "
+                        u"join djxh x on x.djh=g.djid and x.bj='jb' where g.spbh=? and coalesce(x.zh,x.id)>? "
+                        u"group by x.id, g.djid order by x.id"_s,
+                        {code, bill.earliest})
                       .rows
                 : db.query(u"select coalesce(x.id,0) as xh, g.djid as djid, sum(g.sl) as sl from "
                            u"saved_ghsjbinfo g left join djxh x on x.djh=g.djid and x.bj='jb' where g.spbh=? "
@@ -367,6 +393,12 @@ void RefuseStockUnderLaterProtection(Db& db, const QList<StockMove>& moves, QStr
         const qint64 now = db.scalar(u"select kcsl from kcxx where spbh=?"_s, {code}).toLongLong();
         for (const Row& p : protections) {
             const qint64 place = p.integer(u"xh");
+            // The stock of its day is not known where its place is not.
+            if (place > 0 && !BillPlace(db, PriceProtectionMark, p.text(u"djid")).known())
+                throw UnknownOrderRefused(
+                    bill, PriceProtectionMark, p.text(u"djid"),
+                    u"它价保了商品（编号：%1）%2个，价保时的库存随两张单据的先后而变"_s.arg(code,
+                                                                                            p.text(u"sl")));
             // The stock when the protection was saved: today's, less what
             // the bills saved since put in (receipts and sales returns, a
             // count's gain) and plus what they took out. Transfers leave it.

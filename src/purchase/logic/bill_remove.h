@@ -92,7 +92,8 @@ void TakeOutOfStock(Db& db, const StockMove& m);
 void PutBackIntoStock(Db& db, const StockMove& m, const QString& serialDate);
 // The date a serial carried in stock before the bill's ledger row (`mark`,
 // `billNo`) took it out; bills saved before that was kept fall back on the
-// serial's newest receipt, else on `fallbackDate`.
+// day of the receipt or sales return that last brought it in before the
+// bill, else on `fallbackDate`.
 QString SerialDateBefore(Db& db, QStringView mark, const QString& billNo, const StockMove& m,
                          const QString& fallbackDate);
 
@@ -125,13 +126,17 @@ struct CostRework {
 // over. Reads the item's receipts saved after the bill only, on its index.
 CostRework PlanCostRework(Db& db, const QString& spbh, QStringView mark, const QString& billNo, qint64 added);
 void ApplyCostRework(Db& db, const CostRework& plan);
-// The first bill saved after the place `order` that took the goods item's
+// The first bill saved after the bill at `after` (or that may have been,
+// where an older version's place is not known) that took the goods item's
 // cost price: a sale or a sales return (their profit), a count (its value),
 // with `receipts` a receipt too (its moving average may start from it).
 // Columns xh (its place), bj (its mark, "pd" a count) and djh. Read from
 // the item's own rows saved since, so that it grows neither with the item's
 // history nor with the bills of other goods saved since.
-std::optional<Row> LaterCostUse(Db& db, const QString& spbh, qint64 order, bool receipts = false);
+std::optional<Row> LaterCostUse(Db& db, const QString& spbh, const OrderPlace& after, bool receipts = false);
+// Refuses the removal of `bill` because `used` (as LaterCostUse reads it)
+// took the goods item's cost price after it, or may have.
+[[noreturn]] void RefuseLaterCostUse(Db& db, const OrderPlace& bill, const QString& spbh, const Row& used);
 // A supplier price protection protects no more than the goods item's stock
 // when it is entered. Refuses the removal of a bill that put the moves into
 // stock (a receipt, a sales return, a count's gains and losses, summed by

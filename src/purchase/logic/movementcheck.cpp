@@ -27,26 +27,37 @@ QString BillKindName(QStringView mark) {
 
 namespace {
 
-// "After the bill" in SQL: %1 is the movement's date, %2 its bill's place in
-// the order (null when it was saved before the order was kept). A bill with
-// a place is followed by what took a later place, whatever the dates: goods
-// without serials may be dated freely, and what a save used is what was
-// saved before it. A bill saved before the order was kept is followed by
-// everything with a place and, of the bills without one, by those dated on
-// or after its day: their order is not known, and their dates stand in for
-// it. Binds order, order, date.
+// "After the bill" in SQL: %1 is the movement's date, %2 its bill's place
+// as judged against the bill's (null when it was saved before the order was
+// kept). A bill with a place is followed by what took a later place, or may
+// have (an older version's transfer, count or protection whose place the
+// rows do not fix), whatever the dates: goods without serials may be dated
+// freely, and what a save used is what was saved before it. A bill saved
+// before the order was kept is followed by everything with a place and, of
+// the bills without one, by those dated on or after its day: their order
+// is not known, and their dates stand in for it. Binds earliest, place, date.
 QString afterBill(const QString& date, const QString& order) {
-    return u"(case when ?>0 then %2>? else %2 is not null or %1>=? end)"_s.arg(date, order);
+    return u"coalesce(%2>?, ?=0 and %1>=?)"_s.arg(date, order);
+}
+
+// The place of a bill of the kind `kind` (a transfer, a count) numbered by
+// %1, as afterBill compares it with the earliest place the removed bill may
+// have: one of its own kind keeps the order of their headers. Binds the
+// removed bill's mark, place and earliest place.
+QString chainPlace(const QString& number, QStringView kind) {
+    return u"(select case when x.bj=? then x.id-?+? else coalesce(x.zh,x.id) end from djxh x where x.djh=%1 "
+           u"and x.bj='%2')"_s.arg(number, kind);
 }
 
 struct Later {
     QString mark, number;
 };
 
-// `firstLater` is FirstLedgerRowAfter(order).
+// `firstLater` is FirstLedgerRowAfter(p.earliest).
 std::optional<Later> laterMovement(Db& db, const QString& mark, const QString& billNo, const QString& date,
-                                   qint64 order, std::optional<qint64> firstLater, const MovedGoods& g) {
-    const QVariantList after{order, order, date};
+                                   const OrderPlace& p, std::optional<qint64> firstLater,
+                                   const MovedGoods& g) {
+    const QVariantList after{p.earliest, p.place, date};
     const bool serial = !g.chId.isEmpty();
     // The ledger: receipts, returns and sales of either side. "+" keeps the
     // planner on the serial's index.
@@ -70,13 +81,14 @@ std::optional<Later> laterMovement(Db& db, const QString& mark, const QString& b
             const QString saved = u"select z.bj, z.djh from spzhd z where z.spbh=? and z.ck=? and z.ghs=? and "
                                   u"z.id>=? and not (z.bj=? and z.djh=?) and "_s +
                                   ledgerOrder + u">? limit 1"_s;
-            if (const auto r = db.first(saved, {g.spbh, g.warehouse, g.supplier, *firstLater, mark, billNo, order}))
+            if (const auto r =
+                    db.first(saved, {g.spbh, g.warehouse, g.supplier, *firstLater, mark, billNo, p.earliest}))
                 return Later{r->text(u"bj"), r->text(u"djh")};
         }
         // A bill saved before the order was kept: of the rows that have no
         // place either, those from its day on (read from there on the
         // holding's index).
-        if (order == 0) {
+        if (p.place == 0) {
             const QString dated = u"select z.bj, z.djh from spzhd z where z.spbh=? and z.ck=? and z.ghs=? and "
                                   u"z.kdrq>=? and not (z.bj=? and z.djh=?) and "_s +
                                   afterBill(u"z.kdrq"_s, ledgerOrder) + u" order by z.kdrq limit 1"_s;
@@ -88,7 +100,7 @@ std::optional<Later> laterMovement(Db& db, const QString& mark, const QString& b
     }
 
     // Saved transfer lines, from or into the warehouse.
-    const QString transferOrder = u"(select x.id from djxh x where x.djh=d.dbid and x.bj='db')"_s;
+    const QString transferOrder = chainPlace(u"d.dbid"_s, TransferMark);
     const QString transfers =
         u"select d.dbid as dbid from saved_dbinfo i join dbd d on d.dbid=i.dbid where "_s +
         (serial ? u"i.ch_id=? and +i.spbh=?"_s : u"i.spbh=? and i.ghs=? and (d.dcck=? or d.drck=?)"_s) +
@@ -96,7 +108,7 @@ std::optional<Later> laterMovement(Db& db, const QString& mark, const QString& b
         u" order by i.id limit 1"_s;
     params =
         serial ? QVariantList{g.chId, g.spbh} : QVariantList{g.spbh, g.supplier, g.warehouse, g.warehouse};
-    params << mark << billNo << after;
+    params << mark << billNo << mark << p.place << p.earliest << after;
     if (const auto r = db.first(transfers, params))
         return Later{TransferMark.toString(), r->text(u"dbid")};
     return std::nullopt;
@@ -104,13 +116,14 @@ std::optional<Later> laterMovement(Db& db, const QString& mark, const QString& b
 
 // Stocktakings that counted the holding (they count no serials).
 std::optional<Later> laterCount(Db& db, const QString& mark, const QString& billNo, const QString& date,
-                                qint64 order, const MovedGoods& g) {
-    const QString countOrder = u"(select x.id from djxh x where x.djh=p.pddh and x.bj='pd')"_s;
+                                const OrderPlace& o, const MovedGoods& g) {
+    const QString countOrder = chainPlace(u"p.pddh"_s, StocktakingMark);
     const QString counts =
         u"select p.pddh as pddh from saved_pddinfo i join pdd p on p.pddh=i.pddh where "
         u"i.spbh=? and i.ghs=? and p.pdck=? and not ('pd'=? and p.pddh=?) and "_s +
         afterBill(u"p.pdrq"_s, countOrder) + u" order by i.id limit 1"_s;
-    QVariantList params{g.spbh, g.supplier, g.warehouse, mark, billNo, order, order, date};
+    QVariantList params{g.spbh,  g.supplier, g.warehouse, mark,    billNo, mark,
+                        o.place, o.earliest, o.earliest,  o.place, date};
     if (const auto r = db.first(counts, params))
         return Later{StocktakingMark.toString(), r->text(u"pddh")};
     return std::nullopt;
@@ -140,6 +153,46 @@ qint64 BillOrder(Db& db, QStringView mark, const QString& billNo) {
     return db.scalar(u"select id from djxh where djh=? and bj=?"_s, {billNo, mark.toString()}).toLongLong();
 }
 
+OrderPlace BillPlace(Db& db, QStringView mark, const QString& billNo) {
+    const auto r = db.first(u"select id, zq, zh from djxh where djh=? and bj=?"_s, {billNo, mark.toString()});
+    if (!r)
+        return {};
+    const qint64 place = r->integer(u"id");
+    return {mark.toString(), place, r->isNull(u"zq") ? place : r->integer(u"zq"),
+            r->isNull(u"zh") ? place : r->integer(u"zh")};
+}
+
+bool SurelySavedAfter(const OrderPlace& later, const OrderPlace& bill) {
+    if (later.mark == bill.mark || (later.known() && bill.known()))
+        return later.place > bill.place;
+    // Its earliest place past the bill's latest, in halves: a bill whose
+    // place is not known stands somewhere strictly between the places of
+    // the bills surely saved before and after it.
+    const qint64 earliest = later.known() ? 2 * later.place : 2 * later.earliest + 1;
+    const qint64 latest = bill.known() ? 2 * bill.place : 2 * bill.latest - 1;
+    return earliest > latest;
+}
+
+SaveRefused UnknownOrderRefused(const OrderPlace& bill, QStringView mark, const QString& number,
+                                const QString& shared) {
+    const QString other = BillKindName(mark) + u"“"_s + number + u"”"_s;
+    return SaveRefused(
+        (bill.known()
+             ? u"%1由旧版本保存，旧版本没有记下单据保存的先后，无法判断它是在本单之前还是之后保存的"_s.arg(
+                   other)
+             : u"本单由旧版本保存，旧版本没有记下单据保存的先后，无法判断本单是在%1之前还是之后保存的"_s.arg(
+                   other)) +
+            u"；%1，若它在本单之后保存，删除本单会改变它的数字，所以不能删除本单据！如需更正，请另开单据冲抵。"_s
+                .arg(shared),
+        u"错误"_s, SaveRefused::Kind::Warning);
+}
+
+void RefuseUnlessSurelyAfter(Db& db, const OrderPlace& bill, QStringView mark, const QString& number,
+                             const QString& shared) {
+    if (!SurelySavedAfter(BillPlace(db, mark, number), bill))
+        throw UnknownOrderRefused(bill, mark, number, shared);
+}
+
 std::optional<qint64> FirstLedgerRowAfter(Db& db, qint64 order) {
     const auto r =
         db.first(u"select (select min(z.id) from spzhd z where z.djh=x.djh and z.bj=x.bj) as id from "
@@ -154,8 +207,8 @@ std::optional<qint64> FirstLedgerRowAfter(Db& db, qint64 order) {
 void RefuseLaterMovements(Db& db, QStringView markView, const QString& billNo, const QString& billDate,
                           const QList<MovedGoods>& moved) {
     const QString mark = markView.toString();
-    const qint64 order = BillOrder(db, markView, billNo);
-    const std::optional<qint64> firstLater = FirstLedgerRowAfter(db, order);
+    const OrderPlace order = BillPlace(db, markView, billNo);
+    const std::optional<qint64> firstLater = FirstLedgerRowAfter(db, order.earliest);
     // A handset's holding is the handsets in it: with the bill's own serials
     // untouched since, other handsets of the holding coming and going leave
     // the removal exact, so goods with serials are judged by their serials.
@@ -178,6 +231,12 @@ void RefuseLaterMovements(Db& db, QStringView markView, const QString& billNo, c
             later = laterCount(db, mark, billNo, billDate, order, g);
         if (!later)
             continue;
+        if (order.place > 0)
+            RefuseUnlessSurelyAfter(
+                db, order, later->mark, later->number,
+                g.chId.isEmpty() ? u"两张单据都动了商品“%1”（编号：%2）在仓库“%3”中供货商“%4”的库存"_s.arg(
+                                       g.spmc, g.spbh, g.warehouse, g.supplier)
+                                 : u"两张单据都动了串号“%1”（商品编号：%2）"_s.arg(g.chId, g.spbh));
         const QString bill = BillKindName(later->mark) + u"“"_s + later->number + u"”"_s;
         throw SaveRefused(
             g.chId.isEmpty()

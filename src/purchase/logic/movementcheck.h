@@ -6,6 +6,7 @@
 // touched one of its serials or holdings, whatever stands in stock now: a
 // handset that went away and came back still stands on the bills between.
 #include "kit/db/db.h"
+#include "kit/db/saverefused.h"
 
 #include <QDate>
 #include <QList>
@@ -36,6 +37,29 @@ void RecordBillOrder(Db& db, QStringView mark, const QString& billNo);
 // Where the bill stands in that order; 0 for a bill saved before the order
 // was kept (then everything with a known place counts as after it).
 qint64 BillOrder(Db& db, QStringView mark, const QString& billNo);
+// Where a bill stands in the save order. An older version's transfer,
+// count or price protection whose place its rows do not fix may have been
+// saved anywhere after `earliest` and before `latest` (the places of the
+// bills surely saved before and after it); a bill with a known place has
+// both at its place. Place 0: none (a bill saved before the order was kept
+// and not yet placed, or gone).
+struct OrderPlace {
+    QString mark;
+    qint64 place = 0, earliest = 0, latest = 0;
+    bool known() const { return earliest == place && latest == place; }
+};
+OrderPlace BillPlace(Db& db, QStringView mark, const QString& billNo);
+// Whether `later` was saved after `bill` wherever each may stand. Bills of
+// one kind keep the order of their places.
+bool SurelySavedAfter(const OrderPlace& later, const OrderPlace& bill);
+// The refusal of a removal of `bill` when the bill `mark` `number` may have
+// been saved after it or before it, saying which of them an older version
+// saved and `shared`, what both bills touched.
+SaveRefused UnknownOrderRefused(const OrderPlace& bill, QStringView mark, const QString& number,
+                                const QString& shared);
+// Throws that refusal unless the bill `mark` `number` was surely saved after `bill`.
+void RefuseUnlessSurelyAfter(Db& db, const OrderPlace& bill, QStringView mark, const QString& number,
+                             const QString& shared);
 // The first ledger row a bill saved after place `order` wrote, if any: a
 // bill's ledger rows are written by its save, each row past every row there
 // was, so every ledger row of a later bill lies from there on, and a goods

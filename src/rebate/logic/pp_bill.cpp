@@ -57,7 +57,8 @@ void refusePickedTwice(Db& db, const PpBillTables& bill, const QString& draftKey
 // known place, as after it.
 std::optional<qint64> refuseLaterCostUse(Db& db, const QString& billNo, const QString& date,
                                          const QString& spbh) {
-    const qint64 order = BillOrder(db, PriceProtectionMark, billNo);
+    const OrderPlace place = BillPlace(db, PriceProtectionMark, billNo);
+    const qint64 order = place.place;
     std::optional<Row> used;
     std::optional<qint64> restartedBy;
     if (order == 0) {
@@ -67,7 +68,7 @@ std::optional<qint64> refuseLaterCostUse(Db& db, const QString& billNo, const QS
             u"union all select 'pd', i.pddh from saved_pddinfo i left join djxh x on x.djh=i.pddh and x.bj='pd' "
             u"where i.spbh=? and (x.id>0 or i.pdrq>=?) limit 1"_s,
             {spbh, date, spbh, date});
-    } else if ((used = LaterCostUse(db, spbh, order, true)) && used->text(u"bj") == ReceiptMark) {
+    } else if ((used = LaterCostUse(db, spbh, place, true)) && used->text(u"bj") == ReceiptMark) {
         const auto first = db.first(u"select id, qkcsl from spzhd where djh=? and bj='rk' and +spbh=? "
                                     u"order by id limit 1"_s,
                                     {used->text(u"djh"), spbh});
@@ -76,6 +77,8 @@ std::optional<qint64> refuseLaterCostUse(Db& db, const QString& billNo, const QS
             used.reset();
         }
     }
+    if (used && order > 0)
+        RefuseLaterCostUse(db, place, spbh, *used);
     if (used)
         throw RemovalRefused(u"商品（编号：%1）的成本价在本单之后已被%2“%3”使用，不能删除本单据！"_s.arg(
             spbh, BillKindName(used->text(u"bj")), used->text(u"djh")));

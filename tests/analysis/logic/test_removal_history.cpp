@@ -42,13 +42,14 @@ bool isNumber(const QString& column) {
     static const QSet<QString> Numbers{u"id"_s,   u"rkid"_s, u"thid"_s, u"xsid"_s,   u"tsid"_s,
                                        u"dbid"_s, u"pddh"_s, u"djh"_s,  u"djid"_s,   u"fkid"_s,
                                        u"skid"_s, u"tkid"_s, u"dh"_s,   u"thmxid"_s, u"xsjlid"_s,
-                                       u"pdxh"_s, u"jzid"_s, u"yid"_s};
+                                       u"pdxh"_s, u"jzid"_s, u"yid"_s,  u"zq"_s,     u"zh"_s};
     return Numbers.contains(column.toLower()) || column.endsWith(u"_bak"_s);
 }
 
 // The shop as rows of text without ids and numbers, sorted; an empty
-// holding counts as no row.
-QStringList snapshot(Db& db) {
+// holding counts as no row. `keptDates` false leaves out the date a sale's
+// ledger row keeps of its handset, which an older version did not keep.
+QStringList snapshot(Db& db, bool keptDates = true) {
     QStringList rows;
     for (const QString& t : Tables) {
         for (const Row& row : db.query(u"select * from %1"_s.arg(t)).rows) {
@@ -61,7 +62,8 @@ QStringList snapshot(Db& db) {
             for (int i = 0; i < row.columns().size(); ++i) {
                 const QString name = row.columns().names()[i];
                 // A money record's operator is whoever is signed in on the computer.
-                if (isNumber(name) || (t.endsWith(u"info"_s) && t.startsWith(u"gh"_s) && name == u"czy"_s) ||
+                if (isNumber(name) || (!keptDates && t == u"spzhd"_s && name == u"qrq"_s) ||
+                    (t.endsWith(u"info"_s) && t.startsWith(u"gh"_s) && name == u"czy"_s) ||
                     (t.startsWith(u"khy"_s) && t.endsWith(u"info"_s) && name == u"czy"_s))
                     continue;
                 const QVariant v = row.value(i);
@@ -100,6 +102,8 @@ Removal removalOf(const QString& mark) {
         return &RemoveSalesReturn;
     if (mark == u"db"_s)
         return &removeTransfer;
+    if (mark == u"jb"_s)
+        return &removeSupplierPpBill;
     return &removeStocktaking;
 }
 
@@ -125,12 +129,12 @@ protected:
     }
 
     // The shop saved again from the journal's steps.
-    QStringList savedAgain(const QList<ShopDriver::Step>& steps) {
+    QStringList savedAgain(const QList<ShopDriver::Step>& steps, bool keptDates = true) {
         TempProgram again;
         ShopDriver replayed(again.db());
         replayed.seedShop();
         replayed.replay(steps);
-        return snapshot(again.db());
+        return snapshot(again.db(), keptDates);
     }
     // The shop is the one saved again from the steps, told row by row where not.
     void expectSavedAgain(const QList<ShopDriver::Step>& steps) {
@@ -611,14 +615,21 @@ TEST_F(RemovalHistoryTest, BillsOfAnOlderVersionComeFirstInTheOrderTheyWereSaved
 
 // Bills saved against their dates by a version that kept no save order:
 // opened by this one, each removal does what it does in a file that kept
-// the places. The bills are saved in turn; the removals are tried in turn,
-// each refused naming a bill saved later or leaving the shop saved again
-// without the bills removed so far.
+// the places, or, where the rows cannot tell which of two bills was saved
+// first, is refused saying so. The bills are saved in turn; the removals
+// are tried in turn, each refused naming a bill saved later or leaving the
+// shop saved again without the bills removed so far.
+struct Removing {
+    int bill;
+    int refusedBy = -1;        // the bill its refusal names, -1 none
+    bool unknownOrder = false; // refused as an older version's bill whose order the rows do not tell
+};
 struct AgainstTheirDates {
     const char* name;
     std::function<QStringList(ShopDriver&)> save; // the bills' numbers, in the order saved
     QStringList marks;                             // their kinds
-    QList<std::pair<int, int>> removals;           // bill, the later bill naming its refusal (-1 none)
+    QList<Removing> removals;
+    QList<Removing> olderRemovals = {}; // in the older file where they differ
 };
 
 void PrintTo(const AgainstTheirDates& c, std::ostream* os) {
@@ -639,15 +650,19 @@ TEST_P(AgainstTheirDatesTest, EachRemovalIsJudgedByTheOrderTheyWereSaved) {
         program.dm().connect();
     }
     EXPECT_EQ(CheckShopInvariants(db()), QStringList());
-    for (const auto& [bill, refusedBy] : c.removals) {
+    for (const auto& [bill, refusedBy, unknownOrder] :
+         older && !c.olderRemovals.isEmpty() ? c.olderRemovals : c.removals) {
         SCOPED_TRACE(bills[bill].toStdString());
         if (refusedBy >= 0) {
-            expectRefused([&] { removalOf(c.marks[bill])(db(), bills[bill]); }, {bills[refusedBy]});
+            QStringList named{bills[refusedBy]};
+            if (unknownOrder)
+                named = {u"由旧版本保存"_s, refusedBy == bill ? u"本单"_s : bills[refusedBy]};
+            expectRefused([&] { removalOf(c.marks[bill])(db(), bills[bill]); }, named);
             continue;
         }
         removalOf(c.marks[bill])(db(), bills[bill]);
         journal.removeIf([&](const ShopDriver::Step& s) { return s.billNo == bills[bill]; });
-        EXPECT_EQ(snapshot(db()), savedAgain(journal));
+        EXPECT_EQ(snapshot(db(), !older), savedAgain(journal, !older));
         EXPECT_EQ(CheckShopInvariants(db()), QStringList());
     }
 }
@@ -672,6 +687,51 @@ const AgainstTheirDates AgainstTheirDatesCases[] = {
      },
      {u"rk"_s, u"pd"_s},
      {{0, 1}, {1, -1}, {0, -1}}},
+    // A handset sold again after its return goes back with the day it came
+    // back (the return entered on its day).
+    {"AHandsetSoldAgainAfterItCameBack",
+     [](ShopDriver& s) {
+         const QDate today = QDate::currentDate();
+         const QString in = s.receive(u"甲"_s, {{u"P1"_s, "800", 1, u"A"_s}}, {}, May2);
+         const QString sale = s.sell({{u"P1"_s, "999", 1, u"A"_s}}, {}, May5);
+         return QStringList{in, sale, s.takeBack(sale, {{u"P1"_s, "999", 1, u"A"_s}}, {}, today),
+                            s.sell({{u"P1"_s, "999", 1, u"A"_s}}, {}, today)};
+     },
+     {u"rk"_s, u"xs"_s, u"ts"_s, u"xs"_s},
+     {{3}, {2}, {1}, {0}}},
+    // A protection saved before a receipt dated earlier: that receipt may
+    // have averaged over the lowered cost, and its own cost before it is
+    // not known.
+    {"AProtectionSavedBeforeAReceiptDatedEarlier",
+     [](ShopDriver& s) {
+         const QString first = s.receive(u"甲"_s, {{u"G1"_s, "100", 10}}, {}, May2);
+         const QString pp = s.supplierPp(true, u"甲"_s, {u"G1"_s, u"G1"_s, {}, {}, {}, {}}, Currency(100),
+                                         Currency(3), 5, {}, May10);
+         return QStringList{first, pp, s.receive(u"甲"_s, {{u"G1"_s, "90", 5}}, {}, May5)};
+     },
+     {u"rk"_s, u"jb"_s, u"rk"_s},
+     {{1, 2}, {0, 2}, {2}, {1}, {0}},
+     {{1, 2, true}, {2, 2, true}, {0, 2}}},
+    // A transfer saved after a sale dated later, which the stock allowed
+    // before the sale as well: neither goes on a guess.
+    {"ATransferSavedAfterASale",
+     [](ShopDriver& s) {
+         return QStringList{s.receive(u"甲"_s, {{u"G1"_s, "6", 10}}, {}, May2),
+                            s.sell({{u"G1"_s, "20", 4}}, {}, May8), s.transfer({{u"G1"_s, "0", 5}}, May5)};
+     },
+     {u"rk"_s, u"xs"_s, u"db"_s},
+     {{1, 2}, {2}, {1}, {0}},
+     {{1, 2, true}, {2, 1, true}, {0, 1}}},
+    // The same where the warehouse held what the transfer moved only once
+    // a later receipt came: it goes after both, and first.
+    {"ATransferOnlyALaterReceiptLeftRoomFor",
+     [](ShopDriver& s) {
+         return QStringList{
+             s.receive(u"甲"_s, {{u"G1"_s, "6", 10}}, {}, May2), s.sell({{u"G1"_s, "20", 8}}, {}, May8),
+             s.receive(u"甲"_s, {{u"G1"_s, "6", 5}}, {}, May10), s.transfer({{u"G1"_s, "0", 6}}, May5)};
+     },
+     {u"rk"_s, u"xs"_s, u"rk"_s, u"db"_s},
+     {{1, 2}, {3}, {2}, {1}, {0}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, AgainstTheirDatesTest,

@@ -71,8 +71,8 @@ qint64 heldG1(Db& db) {
 // newest place, once its bill is removed, was handed out again.
 void makeOrderUnsequenced(Db& db) {
     db.execScript(uR"(
-        create table djxh_before (id INTEGER PRIMARY KEY, bj TEXT, djh TEXT);
-        insert into djxh_before select id, bj, djh from djxh;
+        create table djxh_before (id INTEGER PRIMARY KEY, bj TEXT, djh TEXT, zq INTEGER, zh INTEGER);
+        insert into djxh_before select id, bj, djh, zq, zh from djxh;
         drop table djxh;
         alter table djxh_before rename to djxh;
         create index idx_djxh_djh on djxh (djh, bj);

@@ -333,6 +333,30 @@ TEST(UpgradeDatabase, ASecondComputerWaitsForTheFirstsUpgrade) {
     EXPECT_EQ(notices.back(), QString());
 }
 
+// An upgrade that runs out of disk leaves the file as it was and says that
+// it was upgrading, that nothing changed, and to free space and start again;
+// once there is room it goes through.
+TEST(UpgradeDatabase, AFullDiskLeavesTheFileAsItWasAndSaysWhatToDo) {
+    TempProgram program;
+    makeOlder(program.db());
+    program.dm().disconnect();
+    Db db(program.dbPath(), DatabasePassword());
+    const QStringList before = shapeOf(db);
+    db.exec(u"pragma max_page_count = "_s + QString::number(db.count(u"pragma page_count"_s)));
+    try {
+        UpgradeDatabase(db);
+        ADD_FAILURE() << "upgraded on a full disk";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.text(), u"无法升级数据库文件（写入数据失败：磁盘空间不足）。这个数据库文件是较旧的版本保存的，"
+                            u"要先升级，新版本的程序才能使用它；升级没有完成，数据库文件没有任何改动。"
+                            u"请腾出磁盘空间后重新启动本软件。"_s);
+    }
+    EXPECT_EQ(shapeOf(db), before);
+    db.exec(u"pragma max_page_count = 1073741823"_s);
+    EXPECT_TRUE(UpgradeDatabase(db));
+    EXPECT_TRUE(UpgradeStatements(db).isEmpty());
+}
+
 // Each step of the upgrade says what it does and how long the upgrade has
 // run, and goes on counting the seconds while one statement of it runs
 // long (here a clock that moves on half a second each time it is read).
