@@ -58,6 +58,8 @@ Tfrmspzl_add::Tfrmspzl_add(DataSet& grid, QWidget* parent) : BaseDialog(parent),
     Edtjj = moneyBox(this, u"Edtjj", MoneyInvalid);
     Edtsj = moneyBox(this, u"Edtsj", MoneyInvalid);
     Edtpfj = moneyBox(this, u"Edtpfj", MoneyInvalid);
+    for (NumberBox* price : {Edtjj, Edtsj, Edtpfj})
+        price->refuseSign();
     Edtkcsx = wholeBox(this, u"Edtkcsx", QStringLiteral("0"));
     Edtkcxx = wholeBox(this, u"Edtkcxx", QStringLiteral("0"));
     Edtgdtcje = moneyBox(this, u"Edtgdtcje", MoneyInvalid);

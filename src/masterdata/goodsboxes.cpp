@@ -35,14 +35,19 @@ bool CheckGoodsBoxes(const GoodsBoxes& b, Db& db, GoodsItem& item) {
     for (NumberBox* box : {b.bxsj, b.jj, b.sj, b.pfj, b.kcsx, b.kcxx, b.gdtc, b.sjtc, b.lrtc})
         if (!box->checkValue())
             return false;
-    // A figure the file cannot keep exactly is named with its box.
+    // A figure the file cannot keep exactly, and a price below zero (a box
+    // filled from an older row), is named with its box.
     const std::pair<NumberBox*, const char16_t*> figures[] = {
         {b.jj, u"预设进价"},       {b.sj, u"预设售价"},     {b.pfj, u"预设批发价"},
         {b.gdtc, u"固定提成金额"}, {b.sjtc, u"售价提成率"}, {b.lrtc, u"利润提成率"}};
     for (const auto& [box, caption] : figures) {
         const QString name = QString::fromUtf16(caption);
+        const bool price = box == b.jj || box == b.sj || box == b.pfj;
         const bool kept = Msg::guard([&] {
-            KeptFigure(GoodsNamed(item.spmc, item.spbh) + u'的' + name, *box->money(), ChangeBox(name));
+            const QString what = GoodsNamed(item.spmc, item.spbh) + u'的' + name;
+            if (price)
+                RefuseBelowZero(what, QStringLiteral("价格"), *box->money(), name);
+            KeptFigure(what, *box->money(), ChangeBox(name));
         });
         if (!kept) {
             box->setFocus();

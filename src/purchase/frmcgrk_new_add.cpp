@@ -77,6 +77,8 @@ Tfrmcgrk_new_add::Tfrmcgrk_new_add(QWidget* parent) : BaseDialog(parent) {
     Edtjj = numberBox(group, u"Edtjj"_s, money, u"0"_s, NotMoney);
     Edtsj = numberBox(group, u"Edtsj"_s, money, u"0"_s, NotMoney);
     Edtpfj = numberBox(group, u"Edtpfj"_s, money, u"0"_s, NotMoney);
+    for (NumberBox* price : {Edtjj, Edtsj, Edtpfj})
+        price->refuseSign();
     Edtkcsx = numberBox(group, u"Edtkcsx"_s, whole, u"0"_s, notWhole);
     Edtkcxx = numberBox(group, u"Edtkcxx"_s, whole, u"0"_s, notWhole);
     Edtgdtcje = numberBox(group, u"Edtgdtcje"_s, money, u"0"_s, NotMoney);

@@ -10,8 +10,6 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 
 using namespace Qt::StringLiterals;
 
@@ -71,9 +69,8 @@ void SelectAllOnClick(QLineEdit* box) {
 NumberBox* MakePriceBox(QWidget* parent, const QString& name) {
     auto* box = new NumberBox(NumberBox::Kind::Money, u"0"_s, parent);
     box->setObjectName(name);
-    // The key filter does not see a paste or a drop: a price below zero (or
-    // any other sign) is refused at the box, as the till's price box does.
-    box->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9.]*"_s), box));
+    // A price below zero is refused at the box, as the till's price box does.
+    box->refuseSign();
     box->setInvalidMessage(u"输入的不是货币型数据！请检查。"_s);
     box->setSelectAllOnClick(true);
     return box;

@@ -85,6 +85,7 @@ const PpSide SupplierSide{&SupplierBox,
                           SupplierRefundNo,
                           PartAboveTotal,
                           NegativeTotalOnAccount,
+                          &RefuseSupplierPpLinesBelowZero,
                           u"保存成功！如要查询请通过供货商价保返利综合记录查询。"_s,
                           SavedReceiptLines.view(),
                           u"ghs"_s,
@@ -110,6 +111,7 @@ const PpSide CustomerSide{&CustomerBox,
                           CustomerPaymentNo,
                           CustomerPartAboveTotal,
                           CustomerNegativeTotalOnAccount,
+                          &RefuseCustomerPpLinesBelowZero,
                           u"保存成功！如要查询请通过客户价保返利综合记录查询。"_s,
                           SavedSalesLines.view(),
                           u"khmc"_s,
@@ -219,6 +221,8 @@ void PpFrame::saveBill(const QList<qint64>&) {
 }
 
 bool PpFrame::totalBelowZero() {
+    if (!Msg::guard([&] { parts_.side->refuseLinesBelowZero(DM->db(), config().drafts, draftKey()); }))
+        return true;
     if (DraftTotal(DM->db(), config().drafts, draftKey()) >= Currency())
         return false;
     Msg::warning(parts_.side->negativeTotal, u"提示"_s);

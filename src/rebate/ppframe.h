@@ -34,6 +34,9 @@ struct PpSide {
     BillSeries moneySeries;
     QString partAbove;     // the part settled now is above the total
     QString negativeTotal; // a total below zero can never be settled
+    // Refuses the first draft line with a price or rebate below zero, which
+    // the total is not weighed with.
+    void (*refuseLinesBelowZero)(Db& db, const DraftTable& drafts, const QString& draftKey);
     QString saved;
     // The picker's candidates: the goods table and its party and date
     // columns; the prefix of the candidates' number and summed columns
@@ -193,7 +196,8 @@ protected:
 
 private:
     // A total below zero can never be settled: refused (with the message)
-    // on account, and for a part settled now.
+    // on account, and for a part settled now; a line below zero that makes
+    // it so is refused naming the line.
     bool totalBelowZero();
 
     const PpParts& parts_;

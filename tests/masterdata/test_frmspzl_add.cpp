@@ -2,6 +2,7 @@
 #include "support/support.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -181,6 +182,9 @@ TEST_F(GoodsDialogTest, SaveChecksInOrder) {
         return u"商品“n”（编号：A1）的%1 549755813888 太大，超出了本软件能准确计算和记录的范围（最大为 "
                u"549755813887.9999）！没有保存，请修改%1。"_s.arg(box);
     };
+    const auto belowZero = [](const QString& box, const QString& price) {
+        return u"商品“n”（编号：A1）的%1为%2，价格不能小于0，不能保存！请修改%1。"_s.arg(box, price);
+    };
     const SaveCheck checks[] = {
         {"no code", u" "_s, u""_s, u""_s, u"x"_s, u"请填写商品的编号！"_s, Msg::Icon::Information, "Edtspbh"},
         {"quote in code", u"A'1"_s, u""_s, u""_s, u"0"_s, u"商品编号中不能出现引号！"_s,
@@ -200,6 +204,13 @@ TEST_F(GoodsDialogTest, SaveChecksInOrder) {
          Msg::Icon::Error, "Edtsj", "Edtsj", u"错误"_s},
         {"wholesale past the range", u"A1"_s, u"n"_s, u"手机"_s, u"549755813888"_s,
          pastTheRange(u"预设批发价"_s), Msg::Icon::Error, "Edtpfj", "Edtpfj", u"错误"_s},
+        // A price below zero (a box filled from an older row) is named the same way.
+        {"cost below zero", u"A1"_s, u"n"_s, u"手机"_s, u"-5"_s, belowZero(u"预设进价"_s, u"-5"_s),
+         Msg::Icon::Warning, "Edtjj", "Edtjj", u"错误"_s},
+        {"retail below zero", u"A1"_s, u"n"_s, u"手机"_s, u"-0.0001"_s, belowZero(u"预设售价"_s, u"-0.0001"_s),
+         Msg::Icon::Warning, "Edtsj", "Edtsj", u"错误"_s},
+        {"wholesale below zero", u"A1"_s, u"n"_s, u"手机"_s, u"-1"_s, belowZero(u"预设批发价"_s, u"-1"_s),
+         Msg::Icon::Warning, "Edtpfj", "Edtpfj", u"错误"_s},
     };
     SpzlAddMode = true;
     for (const SaveCheck& c : checks) {
@@ -220,6 +231,37 @@ TEST_F(GoodsDialogTest, SaveChecksInOrder) {
         EXPECT_EQ(dlg.focusWidget(), Find(&dlg, QString::fromLatin1(c.focus)));
         EXPECT_EQ(db().count(u"select count(*) from kcxx"_s), 0);
     }
+}
+
+// A price pasted or dropped with a minus sign never reaches its box: the
+// item is added at the price the box kept.
+TEST_F(GoodsDialogTest, APriceBelowZeroIsRefusedAtTheBox) {
+    SpzlAddMode = true;
+    Tfrmspzl_add dlg(grid());
+    dlg.presetCategory(u"手机"_s, {Currency(5), Currency::fromRaw(15000), Currency(2)});
+    dlg.show();
+    Settle();
+    type(&dlg, u"Edtspbh"_s, u"A1"_s);
+    type(&dlg, u"Edtspmc"_s, u"华为手机"_s);
+    for (const char16_t* name : {u"Edtjj", u"Edtsj", u"Edtpfj"}) {
+        SCOPED_TRACE(QString::fromUtf16(name).toStdString());
+        auto* box = Find<QLineEdit>(&dlg, QString::fromUtf16(name));
+        box->setText(u"7"_s);
+        for (const QString& pasted : {u"-5"_s, u"-0.0001"_s}) {
+            box->selectAll();
+            QApplication::clipboard()->setText(pasted);
+            box->paste();
+            EXPECT_EQ(box->text(), u"7"_s);
+            box->end(false);
+            box->insert(pasted); // as a drop inserts it
+            EXPECT_EQ(box->text(), u"7"_s);
+        }
+    }
+    click(&dlg, u"BtnSave"_s);
+    EXPECT_EQ(messages.texts(), QStringList{u"商品添加成功！"_s});
+    const auto item = db().first(u"select jj, sj, pfj from kcxx"_s);
+    for (const char16_t* column : {u"jj", u"sj", u"pfj"})
+        EXPECT_EQ(item->money(column), Currency(7));
 }
 
 TEST_F(GoodsDialogTest, EditRenamesTheItemEverywhereAndCloses) {

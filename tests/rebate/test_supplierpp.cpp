@@ -190,6 +190,26 @@ TEST_F(SupplierPpTest, RebateOnAccountWithoutAPart) {
     EXPECT_EQ(cost(), u"1000.00"_s);
 }
 
+// A rebate line edited below zero in the file is refused naming the line,
+// not as a total below zero, before a part refunded now and before a save on
+// account.
+TEST_F(SupplierPpTest, ARebateLineBelowZeroIsNamedBeforeTheTotal) {
+    open<Tfrmghsfl>();
+    header();
+    modals.then(pick(u"C1"_s)).then(enter({{u"Edtfldj"_s, u"5"_s}}));
+    Click(find(u"BtnAddSP"_s));
+    db().exec(u"update ghsflinfo set dj=-1, zje=-1"_s);
+    const QString refusal = u"第1行商品“手机套”（编号：C1）的返利单价为-1，返利单价不能小于0，不能保存！"
+                            u"请修改该行的返利单价。"_s;
+    messages.clear();
+    Click(find(u"Btnzhifubufen"_s));
+    find<QComboBox>(u"Cmbtkfs"_s)->setCurrentIndex(1);
+    Click(find(u"BtnSure"_s));
+    EXPECT_EQ(messages.texts(), (QStringList{refusal, refusal}));
+    EXPECT_EQ(messages.last().caption, u"错误"_s);
+    EXPECT_EQ(value(u"select count(*) from ghsfld"_s).toInt(), 0);
+}
+
 TEST_F(SupplierPpTest, RefundFromTheListThenDeleteRestoresEverything) {
     const QString no = priceProtection(u"50"_s);
     auto& list = openList();

@@ -21,6 +21,13 @@ void RefuseFigure(const QString& what, const std::optional<Currency>& value, con
     throw MoneyOverflow(what + (value ? u' ' + value->toString() + u' ' : QString()), advice);
 }
 
+void RefuseBelowZero(const QString& what, const QString& word, Currency value, const QString& box) {
+    if (value < Currency())
+        throw SaveRefused(QStringLiteral("%1为%2，%3不能小于0，不能保存！请修改%4。")
+                              .arg(what, value.toString(), word, box),
+                          QStringLiteral("错误"), SaveRefused::Kind::Warning);
+}
+
 QString ChangeBox(const QString& box) {
     return QStringLiteral("没有保存，请修改%1。").arg(box);
 }
@@ -193,7 +200,7 @@ QString Currency::toString2() const {
 }
 
 std::optional<Currency> MoneyTotal::money() const {
-    if (!fits(raw_))
+    if (!inRange(raw_))
         return std::nullopt;
     return Currency::fromRaw(static_cast<std::int64_t>(raw_));
 }

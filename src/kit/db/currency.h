@@ -132,9 +132,14 @@ public:
         return *this;
     }
     constexpr __int128 raw() const { return raw_; }
-    // The sum, none when Currency cannot hold it.
+    // Whether `raw` ten-thousandths lie within what the program computes, as
+    // far from zero on either side: Currency holds one amount more below
+    // (-922337203685477.5808), which no total takes, so that a total and its
+    // opposite are either both shown or both past the range.
+    static constexpr bool inRange(__int128 raw) { return raw >= -INT64_MAX && raw <= INT64_MAX; }
+    // The sum, none when it is not inRange.
     std::optional<Currency> money() const;
-    // The sum; MoneyOverflow when Currency cannot hold it.
+    // The sum; MoneyOverflow when it is not inRange.
     Currency value() const;
     // The exact figure, past what Currency holds too: "12.5", "-0.0001".
     QString toString() const;
@@ -172,5 +177,11 @@ inline Currency KeptFigure(const QString& what, Currency value, const QString& a
         RefuseFigure(what, value, advice);
     return value;
 }
+
+// Refuses (SaveRefused, caption "错误", warning) a price or an amount when it
+// is below zero, which no bill or goods item may hold: "<what>为-5，<word>不能小于0，
+// 不能保存！请修改<box>。", where `what` names whose figure and which, as
+// RefuseFigure's does, and `box` what to change.
+void RefuseBelowZero(const QString& what, const QString& word, Currency value, const QString& box);
 
 Q_DECLARE_METATYPE(Currency)

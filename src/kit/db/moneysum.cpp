@@ -113,10 +113,11 @@ void moneySumStep(sqlite3_context* context, int argc, sqlite3_value** argv) {
 // file keeps, the REAL nearest it, which reads back exactly: whole
 // ten-thousandths below 2^53 convert exactly, and the division rounds once.
 // Past it a REAL holds no longer every ten-thousandth, so the exact figure
-// travels as its text in a BLOB (see MoneyCarried). Past what Currency holds,
-// an error that says so: no figure is shown rather than a wrong one.
+// travels as its text in a BLOB (see MoneyCarried). Past what the program
+// computes (MoneyTotal::inRange), an error that says so: no figure is shown
+// rather than a wrong one.
 void resultMoney(sqlite3_context* context, __int128 whole, double beyond) {
-    if (whole > INT64_MAX || whole < INT64_MIN) {
+    if (!MoneyTotal::inRange(whole)) {
         const QByteArray text = MoneySumTooLargeText().toUtf8();
         sqlite3_result_error(context, text.constData(), static_cast<int>(text.size()));
         return;

@@ -20,6 +20,10 @@ NumberBox::NumberBox(Kind kind, const QString& defaultText, QWidget* parent)
         setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
 }
 
+void NumberBox::refuseSign() {
+    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), this));
+}
+
 namespace {
 
 // The exact values behind a money box, the latest first.

@@ -22,6 +22,10 @@ public:
     // that cannot be converted.
     void setInvalidMessage(const QString& text) { invalidMessage_ = text; }
     QString invalidMessage() const { return invalidMessage_; }
+    // A money box for an amount never below zero (a price): the key filter
+    // does not see a paste or a drop, so any edit that would leave a sign or
+    // anything but digits and the full stop is refused as well.
+    void refuseSign();
     // A click selects the whole text.
     void setSelectAllOnClick(bool on) { selectAllOnClick_ = on; }
     // A box checked as it is typed in says its message once for a text,

@@ -136,7 +136,8 @@ const Required RequiredColumns[] = {
 
 QString checkCell(Db& db, Field field, const QString& v, int row, QHash<QString, int>& codesSeen) {
     // The refusals of a money column: empty, not a number, more decimals
-    // than the file keeps and an amount past what it keeps exactly; of a
+    // than the file keeps, an amount past what it keeps exactly and one
+    // below zero (every money column is a price); of a
     // whole-number column: empty, and not a whole number.
     auto money = [&](const QString& empty, const QString& notMoney, const QString& column) -> QString {
         if (v.isEmpty())
@@ -152,6 +153,10 @@ QString checkCell(Db& db, Field field, const QString& v, int row, QHash<QString,
                 .arg(column, quoted(v), Currency::maxStoredText());
         if (!amount)
             return fault(row, notMoney);
+        if (*amount < Currency())
+            return u"要导入的EXCEL数据中，第%1行的%2%3小于0，商品的价格不能是负数，不能导入！"
+                   u"请在表格中改为0或正数后再导入。"_s.arg(row + 1)
+                       .arg(column, quoted(v));
         return {};
     };
     auto limit = [&](const QString& empty, const QString& notWhole) -> QString {

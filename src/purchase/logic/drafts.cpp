@@ -153,6 +153,13 @@ void RefuseLinePastRange(int row, const QString& name, const QString& code, Curr
     KeptFigure(line + u"的金额"_s, amount, ChangeBox(u"该行的单价或数量"_s));
 }
 
+void RefuseLineBelowZero(int row, const QString& name, const QString& code, const QString& priceWord,
+                         Currency price, Currency amount) {
+    const QString line = GoodsNamed(name, code, row);
+    RefuseBelowZero(line + u'的' + priceWord, u"单价"_s, price, u"该行的"_s + priceWord);
+    RefuseBelowZero(line + u"的金额"_s, u"金额"_s, amount, u"该行的单价或数量"_s);
+}
+
 Currency BillTotal(const MoneyTotal& total) {
     // Past what Currency holds the total has no amount to name.
     return KeptFigure(
@@ -160,11 +167,12 @@ Currency BillTotal(const MoneyTotal& total) {
         u"没有保存，请减少本单各行的单价或数量，或把商品分开在几张单据里保存。"_s);
 }
 
-Currency LinesTotal(const QList<DraftLine>& lines) {
+Currency LinesTotal(const QList<DraftLine>& lines, const QString& priceWord) {
     MoneyTotal total;
     int row = 0;
     for (const DraftLine& l : lines) {
-        RefuseLinePastRange(++row, l.spmc, l.spbh, l.price, l.zje);
+        RefuseLineBelowZero(++row, l.spmc, l.spbh, priceWord, l.price, l.zje);
+        RefuseLinePastRange(row, l.spmc, l.spbh, l.price, l.zje);
         total += l.zje;
     }
     return BillTotal(total);

@@ -67,12 +67,19 @@ QList<DraftLine> ReadBillLines(Db& db, const DraftTable& drafts, const QList<qin
 // amount the file cannot keep exactly, naming it, the figure and what to
 // change.
 void RefuseLinePastRange(int row, const QString& name, const QString& code, Currency price, Currency amount);
+// Refuses (SaveRefused) line `row` of a bill (from 1) whose price or amount
+// is below zero (a draft edited outside the window), naming the line, the
+// figure and its amount: `priceWord` is the line dialog's price caption
+// ("销售单价"). A bill's total is then never below zero, which its payment
+// would refuse in words that name no line.
+void RefuseLineBelowZero(int row, const QString& name, const QString& code, const QString& priceWord,
+                         Currency price, Currency amount);
 // The bill's total, refused (MoneyOverflow, in words that say what to do)
 // when the file cannot keep it exactly.
 Currency BillTotal(const MoneyTotal& total);
-// The sum of the lines' amounts, each line and the sum refused as above:
-// a save asks before its first write.
-Currency LinesTotal(const QList<DraftLine>& lines);
+// The sum of the lines' amounts, each line refused as the two refusals above
+// say and the sum as BillTotal does: a save asks before its first write.
+Currency LinesTotal(const QList<DraftLine>& lines, const QString& priceWord);
 
 // Empties the staging of `computer`'s pickers.
 void ClearStaging(Db& db, const QString& computer);

@@ -96,7 +96,7 @@ ReceiptSaved saveReceipt(Db& db, const ReceiptHeader& header, const QList<qint64
         ReadDraftLines(db, ReceiptDrafts, lineIds, u"入库明细（id %1）已不存在，请重新打开入库单。"_s);
     if (lines.isEmpty())
         throw SaveRefused(u"还没有选择入库明细商品！"_s);
-    const Currency total = LinesTotal(lines);
+    const Currency total = LinesTotal(lines, u"进货价格"_s);
     const BillMoney money =
         SplitBillMoney(mode, header.partPaid, total, u"部分付款金额不能大于总应付金额！"_s);
     refuseUncomputableCost(db, lines);

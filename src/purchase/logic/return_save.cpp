@@ -82,11 +82,7 @@ ReturnSaved saveReturn(Db& db, const ReturnHeader& header, const QList<qint64>& 
     if (lines.isEmpty())
         throw SaveRefused(u"还没有选择要退货的明细商品！"_s);
     // A negative price would book the goods out with a positive amount.
-    for (const DraftLine& l : lines)
-        if (l.price < Currency())
-            throw SaveRefused(u"商品“%1”（编号：%2）的退货单价不能小于0，不能保存！"_s.arg(l.spmc, l.spbh),
-                              u"错误"_s, SaveRefused::Kind::Warning);
-    const Currency total = LinesTotal(lines);
+    const Currency total = LinesTotal(lines, u"退货单价"_s);
     const BillMoney money =
         SplitBillMoney(mode, header.partRefunded, total, u"部分退款金额不能大于总应退金额！"_s);
     RefuseGoodsGone(db, lines);

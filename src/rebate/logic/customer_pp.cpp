@@ -69,6 +69,10 @@ void removeCustomerPpBill(Db& db, const QString& billNo) {
     RemovePpBill(db, Customers, {&PriceProtection, &Rebate}, billNo);
 }
 
+void RefuseCustomerPpLinesBelowZero(Db& db, const DraftTable& drafts, const QString& draftKey) {
+    RefusePpLinesBelowZero(db, {&PriceProtection, &Rebate}, drafts, draftKey);
+}
+
 bool CustomerHasSales(Db& db, const QString& customer) {
     return db.first(u"select 1 from %1 where khmc=? limit 1"_s.arg(SavedSalesLines.name), {customer}).has_value();
 }

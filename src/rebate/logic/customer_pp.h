@@ -46,6 +46,9 @@ inline const QString CustomerPartAboveTotal = QStringLiteral("部分付款金额
 CustomerPpSaved saveCustomerPriceProtection(Db& db, const CustomerPpHeader& header);
 CustomerPpSaved saveCustomerRebate(Db& db, const CustomerPpHeader& header);
 
+// The same as RefuseSupplierPpLinesBelowZero, of the customer's bills.
+void RefuseCustomerPpLinesBelowZero(Db& db, const DraftTable& drafts, const QString& draftKey);
+
 // Removes a saved bill of either kind (told apart by its combined-list row),
 // paid or not: its lines, header, combined-list row, book row, payment
 // records and its amounts in the customer's running account, all read

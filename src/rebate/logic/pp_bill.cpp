@@ -16,6 +16,7 @@ struct PpLine {
     QString spbh, spmc;
     qint64 sl = 0;
     Currency difference, amount;
+    Currency price; // the new price of a price protection, the rebate per unit
 };
 
 // The bill's money by its mode. Cash settles the whole total, whatever its
@@ -96,6 +97,7 @@ PpLineMoney keptPriceLine(const PpBillTables& bill, const QString& goods, Curren
                           Currency newPrice, qint64 quantity) {
     const QString what = goods + u'的', price = QString::fromUtf16(bill.newPriceWord);
     const auto money = [&](qint64 n) { return PriceProtectionLineMoney(oldPrice, newPrice, n); };
+    RefuseBelowZero(what + price, price, newPrice, price);
     KeptFigure(what + price, newPrice, ChangeBox(price));
     KeptFigure(
         what + QString::fromUtf16(bill.differenceWord), [&] { return money(1).difference; },
@@ -105,13 +107,56 @@ PpLineMoney keptPriceLine(const PpBillTables& bill, const QString& goods, Curren
     return money(quantity);
 }
 
+// A rebate is never below zero; `where` says where the figures are changed
+// ("该行的" for a line of the bill).
+void refuseRebateBelowZero(const QString& goods, const QString& where, Currency perUnit, Currency amount) {
+    const QString what = goods + u'的';
+    RefuseBelowZero(what + u"返利单价"_s, u"返利单价"_s, perUnit, where + u"返利单价"_s);
+    RefuseBelowZero(what + u"返利总金额"_s, u"返利总金额"_s, amount, where + u"数量或返利单价"_s);
+}
+
 // A rebate line's figures, refused as above.
 Currency keptRebateAmount(const QString& goods, qint64 quantity, Currency perUnit) {
     const QString what = goods + u'的';
     KeptFigure(what + u"返利单价"_s, perUnit, ChangeBox(u"返利单价"_s));
-    return KeptFigure(
+    const Currency amount = KeptFigure(
         what + u"返利总金额"_s, [&] { return RebateLineAmount(quantity, perUnit); },
         u"没有保存，请检查数量和返利单价。"_s);
+    refuseRebateBelowZero(goods, QString(), perUnit, amount);
+    return amount;
+}
+
+// The bill's draft lines under the key, in the order entered. Only lines
+// not saved yet: a saved bill's lines keep the key its window showed, which
+// a window of this computer shows again after a restore took the number back.
+QList<PpLine> draftLines(Db& db, const PpBillTables& bill, const QString& draftKey) {
+    const QString select =
+        u"select id, spbh, spmc, sl, %3 as djc, zje, %5 as price from %1 where %2=? and %4 order by id"_s.arg(
+            bill.drafts.table, bill.drafts.keyColumn, bill.lowersCost ? u"djc"_s : u"0"_s,
+            SavedLinesOf(bill.drafts.table).draft(),
+            bill.newPrice.isEmpty() ? bill.drafts.priceColumn.toString() : bill.newPrice.toString());
+    QList<PpLine> lines;
+    for (const Row& r : db.query(select, {draftKey}).rows)
+        lines.append({r.integer(u"id"), r.text(u"spbh"), r.text(u"spmc"), r.integer(u"sl"), r.money(u"djc"),
+                      r.money(u"zje"), r.money(u"price")});
+    return lines;
+}
+
+// Lines edited outside the dialogs: a price below zero is refused as the
+// dialog's box refuses it, and a rebate below zero too, naming the line
+// rather than the total it would make negative. A price protection's amount
+// is below zero where the price rose.
+void refuseLinesBelowZero(const PpBillTables& bill, const QList<PpLine>& lines) {
+    for (int row = 1; row <= lines.size(); ++row) {
+        const PpLine& l = lines[row - 1];
+        const QString goods = GoodsNamed(l.spmc, l.spbh, row);
+        if (bill.newPrice.isEmpty()) {
+            refuseRebateBelowZero(goods, u"该行的"_s, l.price, l.amount);
+        } else {
+            const QString price = QString::fromUtf16(bill.newPriceWord);
+            RefuseBelowZero(goods + u'的' + price, price, l.price, u"该行的"_s + price);
+        }
+    }
 }
 
 void refuseQuantity(Db& db, const PpBillTables& bill, const QString& spbh, qint64 quantity) {
@@ -134,22 +179,13 @@ PpBillSaved SavePpBill(Db& db, const PpBillTables& bill, const PpBillHeader& h) 
     Transaction tx(db);
 
     // Everything that can refuse the bill comes before the first write.
-    QList<PpLine> lines;
-    MoneyTotal sum;
-    // Only lines not saved yet: a saved bill's lines keep the key its window
-    // showed, which a window of this computer shows again after a restore
-    // took the number back.
-    const QString select =
-        u"select id, spbh, spmc, sl, %3 as djc, zje from %1 where %2=? and %4 order by id"_s.arg(
-            bill.drafts.table, bill.drafts.keyColumn, bill.lowersCost ? u"djc"_s : u"0"_s,
-            SavedLinesOf(bill.drafts.table).draft());
-    for (const Row& r : db.query(select, {DraftKey(h.billNo, h.computerName)}).rows) {
-        lines.append({r.integer(u"id"), r.text(u"spbh"), r.text(u"spmc"), r.integer(u"sl"), r.money(u"djc"),
-                      r.money(u"zje")});
-        sum += r.money(u"zje");
-    }
+    const QList<PpLine> lines = draftLines(db, bill, DraftKey(h.billNo, h.computerName));
     if (lines.isEmpty())
         throw SaveRefused(QString::fromUtf16(bill.noLines));
+    refuseLinesBelowZero(bill, lines);
+    MoneyTotal sum;
+    for (const PpLine& l : lines)
+        sum += l.amount;
     const Currency total = BillTotal(sum);
     const auto [mode, money] = splitMoney(bill, h.mode.trimmed(), h.partText, total);
     RefuseGoodsGone(db, lines);
@@ -214,6 +250,13 @@ PpBillSaved SavePpBill(Db& db, const PpBillTables& bill, const PpBillHeader& h) 
 
     tx.commit();
     return saved;
+}
+
+void RefusePpLinesBelowZero(Db& db, std::initializer_list<const PpBillTables*> bills, const DraftTable& drafts,
+                            const QString& draftKey) {
+    for (const PpBillTables* bill : bills)
+        if (bill->drafts.table == drafts.table)
+            refuseLinesBelowZero(*bill, draftLines(db, *bill, draftKey));
 }
 
 void RemovePpBill(Db& db, const PpPartyTables& side, std::initializer_list<const PpBillTables*> bills,

@@ -50,6 +50,12 @@ struct PpBillTables {
 
 PpBillSaved SavePpBill(Db& db, const PpBillTables& bill, const PpBillHeader& header);
 
+// Refuses, as the save does, the first draft line under the key whose
+// price (or rebate) is below zero, of the bill among `bills` whose lines
+// `drafts` holds.
+void RefusePpLinesBelowZero(Db& db, std::initializer_list<const PpBillTables*> bills, const DraftTable& drafts,
+                            const QString& draftKey);
+
 // Removes a saved bill of the side, its kind told by its combined-list row
 // among `bills`.
 void RemovePpBill(Db& db, const PpPartyTables& side, std::initializer_list<const PpBillTables*> bills,

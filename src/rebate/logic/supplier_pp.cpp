@@ -65,6 +65,10 @@ void removeSupplierPpBill(Db& db, const QString& billNo) {
     RemovePpBill(db, Suppliers, {&PriceProtection, &Rebate}, billNo);
 }
 
+void RefuseSupplierPpLinesBelowZero(Db& db, const DraftTable& drafts, const QString& draftKey) {
+    RefusePpLinesBelowZero(db, {&PriceProtection, &Rebate}, drafts, draftKey);
+}
+
 PpLineMoney PriceProtectionLineMoney(Currency oldPrice, Currency newPrice, qint64 quantity) {
     const Currency difference = oldPrice - newPrice;
     return {difference, difference * quantity};

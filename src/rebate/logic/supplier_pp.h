@@ -71,6 +71,12 @@ inline const QString PartAboveTotal = QStringLiteral("部分退款金额不能�
 SupplierPpSaved saveSupplierPriceProtection(Db& db, const SupplierPpHeader& header);
 SupplierPpSaved saveSupplierRebate(Db& db, const SupplierPpHeader& header);
 
+// Refuses (SaveRefused), as the save does, the first draft line under the
+// key of either kind (told apart by its line table `drafts`) whose new price,
+// rebate per unit or rebate amount is below zero: the window asks before it
+// weighs the total such a line makes negative.
+void RefuseSupplierPpLinesBelowZero(Db& db, const DraftTable& drafts, const QString& draftKey);
+
 // Removes a saved bill of either kind (told apart by its combined-list row),
 // refunded or not: its cost-price changes, lines, header, combined-list row,
 // book row, refund records and its amounts in the supplier's running

@@ -251,7 +251,8 @@ SalesReturnSaved saveSalesReturn(Db& db, const SalesReturnHeader& header, const 
     MoneyTotal sum;
     int row = 0;
     for (const Line& l : lines) {
-        RefuseLinePastRange(++row, l.spmc, l.spbh, l.dj, l.zje);
+        RefuseLineBelowZero(++row, l.spmc, l.spbh, u"退售单价"_s, l.dj, l.zje);
+        RefuseLinePastRange(row, l.spmc, l.spbh, l.dj, l.zje);
         sum += l.zje;
     }
     const Currency total = BillTotal(sum);

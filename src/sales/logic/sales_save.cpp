@@ -56,15 +56,7 @@ SalesSaved WriteSalesOut(Db& db, const SalesHeader& header, const QList<DraftLin
 
     // Everything that can refuse the bill comes before the first write. A
     // price below zero would sell goods for money paid out.
-    for (int row = 1; row <= lines.size(); ++row) {
-        const DraftLine& l = lines[row - 1];
-        if (l.price < Currency())
-            throw SaveRefused(GoodsNamed(l.spmc, l.spbh, row) +
-                                  u"的销售单价为%1，单价不能小于0，不能保存！请修改该行的销售单价。"_s.arg(
-                                      l.price.toString()),
-                              u"错误"_s, SaveRefused::Kind::Warning);
-    }
-    const Currency total = LinesTotal(lines);
+    const Currency total = LinesTotal(lines, u"销售单价"_s);
     const BillMoney money =
         SplitBillMoney(mode, header.partCollected, total, u"部分收款金额不能大于总应收金额！"_s);
     RefuseGoodsGone(db, lines);

@@ -176,4 +176,117 @@ TEST(FigureRefusals, NameTheLineTheFigureAndWhatToChange) {
     }
 }
 
+// A price or an amount below zero, from a line dialog's logic or a draft
+// edited in the file, is refused naming the line, the figure and its amount,
+// not by the payment or a total it makes negative.
+TEST(FigureRefusals, BelowZeroNameTheLineTheFigureAndWhatToChange) {
+    const auto below = [](const char16_t* line, const char16_t* figure, const char16_t* word, const char* value,
+                          const char16_t* box) {
+        return QString::fromUtf16(line) + u"的"_s + QString::fromUtf16(figure) + u"为"_s +
+               QString::fromLatin1(value) + u"，"_s + QString::fromUtf16(word) + u"不能小于0，不能保存！请修改"_s +
+               QString::fromUtf16(box) + u"。"_s;
+    };
+    // A price-protection or rebate bill with one line, edited in the file
+    // after the dialog wrote it, then saved as its window saves it.
+    const auto editedPp = [](Shop& s, bool customer, bool rebate, const QString& edit) {
+        const BillSeries& series = customer ? (rebate ? CustomerRebateNo : CustomerPriceProtectionNo)
+                                            : (rebate ? SupplierRebateNo : SupplierPriceProtectionNo);
+        const QString party = customer ? shop::Customer : u"甲"_s;
+        PpBillHeader h = s.d.ppHeader(series, customer ? CustomerPaymentNo : SupplierRefundNo, party,
+                                      shop::OnAccount(), Day);
+        const QString key = DraftKey(h.billNo, u"PC-A"_s);
+        if (customer && rebate)
+            AddCustomerRebateLine(s.db, h.billNo, key, party, G1, 2, money("1"));
+        else if (customer)
+            AddCustomerPriceProtectionLine(s.db, h.billNo, key, party, G1, money("5"), money("4"), 1);
+        else if (rebate)
+            AddRebateLine(s.db, h.billNo, key, party, G1, 2, money("1"));
+        else
+            AddPriceProtectionLine(s.db, h.billNo, key, party, G1, money("5"), money("4"), 1);
+        s.db.exec(edit);
+        if (customer && rebate)
+            saveCustomerRebate(s.db, h);
+        else if (customer)
+            saveCustomerPriceProtection(s.db, h);
+        else if (rebate)
+            saveSupplierRebate(s.db, h);
+        else
+            saveSupplierPriceProtection(s.db, h);
+    };
+    const struct {
+        const char* name;
+        std::function<void(Shop&)> act;
+        QString text;
+        bool afterASale = false;
+    } cases[] = {
+        {"a receipt's second line at a price below zero",
+         [](Shop& s) { s.d.receive(u"乙"_s, {{u"G1"_s, "1", 1}, {u"G2"_s, "-5", 2}}, shop::OnAccount(), Day); },
+         below(u"第2行商品“G2”（编号：G2）", u"进货价格", u"单价", "-5", u"该行的进货价格")},
+        {"a receipt's amount below zero",
+         [](Shop& s) { s.d.receive(u"乙"_s, {{u"G1"_s, "5", 1, {}, u"乙"_s, money("-5")}}, {}, Day); },
+         below(u"第1行商品“G1”（编号：G1）", u"金额", u"金额", "-5", u"该行的单价或数量")},
+        {"a purchase return at a price below zero",
+         [](Shop& s) { s.d.returnToSupplier(u"甲"_s, {{u"G1"_s, "-0.0001", 1}}, {}, Day); },
+         below(u"第1行商品“G1”（编号：G1）", u"退货单价", u"单价", "-0.0001", u"该行的退货单价")},
+        {"a sale's amount below zero",
+         [](Shop& s) { s.sellDrafts({s.draft("1", 1, "-1")}); },
+         below(u"第1行商品“配件乙”（编号：G1）", u"金额", u"金额", "-1", u"该行的单价或数量")},
+        {"a sales return at a price below zero",
+         [](Shop& s) { s.d.takeBack(s.sold(), {{u"G1"_s, "-1", 1}}, shop::OnAccount(), Day); },
+         below(u"第1行商品“G1”（编号：G1）", u"退售单价", u"单价", "-1", u"该行的退售单价"), true},
+        {"a sales return's amount below zero",
+         [](Shop& s) { s.d.takeBack(s.sold(), {{u"G2"_s, "1", 1, {}, u"甲"_s, money("-1")}}, {}, Day); },
+         below(u"第1行商品“G2”（编号：G2）", u"金额", u"金额", "-1", u"该行的单价或数量"), true},
+        {"a supplier rebate of -1 a unit",
+         [](Shop& s) { s.d.supplierPp(false, u"甲"_s, G1, money("1"), money("-1"), 1, shop::OnAccount(), Day); },
+         below(u"商品“配件乙”（编号：G1）", u"返利单价", u"返利单价", "-1", u"返利单价")},
+        {"a customer rebate of -1 a unit",
+         [](Shop& s) {
+             AddCustomerRebateLine(s.db, u"KF1"_s, u"KF1PC-A"_s, shop::Customer, G1, 1, money("-1"));
+         },
+         below(u"商品“配件乙”（编号：G1）", u"返利单价", u"返利单价", "-1", u"返利单价")},
+        {"a customer price protection to -1",
+         [](Shop& s) {
+             AddCustomerPriceProtectionLine(s.db, u"KJ1"_s, u"KJ1PC-A"_s, shop::Customer, G1, money("5"),
+                                            money("-1"), 1);
+         },
+         below(u"商品“配件乙”（编号：G1）", u"现售价", u"现售价", "-1", u"现售价")},
+        {"a supplier price protection to -1",
+         [](Shop& s) { s.d.supplierPp(true, u"甲"_s, G1, money("1"), money("2"), 1, {}, Day); },
+         below(u"商品“配件乙”（编号：G1）", u"现单价", u"现单价", "-1", u"现单价")},
+        {"a supplier rebate edited below zero",
+         [&](Shop& s) { editedPp(s, false, true, u"update ghsflinfo set sl=-2, zje=-2"_s); },
+         below(u"第1行商品“配件乙”（编号：G1）", u"返利总金额", u"返利总金额", "-2", u"该行的数量或返利单价")},
+        {"a customer rebate edited below zero",
+         [&](Shop& s) { editedPp(s, true, true, u"update khflinfo set dj=-1, zje=-2"_s); },
+         below(u"第1行商品“配件乙”（编号：G1）", u"返利单价", u"返利单价", "-1", u"该行的返利单价")},
+        {"a customer price protection edited below zero",
+         [&](Shop& s) { editedPp(s, true, false, u"update khjbinfo set xsj=-1"_s); },
+         below(u"第1行商品“配件乙”（编号：G1）", u"现售价", u"现售价", "-1", u"该行的现售价")},
+        {"a supplier price protection edited below zero",
+         [&](Shop& s) { editedPp(s, false, false, u"update ghsjbinfo set xjj=-1"_s); },
+         below(u"第1行商品“配件乙”（编号：G1）", u"现单价", u"现单价", "-1", u"该行的现单价")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shop s;
+        if (c.afterASale)
+            s.sold();
+        const qint64 ledger = s.db.count(u"select count(*) from spzhd"_s);
+        const qint64 cost = s.db.count(u"select count(*) from kcxx where cbj=1"_s);
+        try {
+            c.act(s);
+            ADD_FAILURE() << "not refused";
+        } catch (const SaveRefused& e) {
+            EXPECT_EQ(e.text(), c.text);
+            EXPECT_EQ(e.caption(), u"错误"_s);
+        }
+        EXPECT_FALSE(s.db.inTransaction());
+        EXPECT_EQ(s.db.count(u"select count(*) from spzhd"_s), ledger);
+        EXPECT_EQ(s.db.count(u"select count(*) from kcxx where cbj=1"_s), cost);
+        for (const char* header : {"ghsfld", "ghsjbd", "khfld", "khjbd"})
+            EXPECT_EQ(s.db.count(u"select count(*) from "_s + QString::fromLatin1(header)), 0) << header;
+    }
+}
+
 } // namespace

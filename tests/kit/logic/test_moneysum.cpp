@@ -226,4 +226,49 @@ TEST_F(MoneySumTest, ASumPastTheRangeIsCarriedExactly) {
     EXPECT_THROW(db->scalar(u"select money_of(1e19, 0)"_s), DbError);
 }
 
+// The range a total may take lies as far from zero below as above: the sum of
+// the top figure's opposite and one ten-thousandth more is as far past it as
+// the top and one more, in SQL, in a list's sum and in a total worked out
+// in the program, though Currency itself holds -922337203685477.5808.
+TEST_F(MoneySumTest, ATotalIsPastTheRangeAsFarFromZeroOnEitherSide) {
+    db->exec(u"with recursive n(i) as (select 1 union all select i+1 from n where i<1677) "
+             u"insert into t (k, a) select 'top', 549755813887.9999 from n"_s);
+    db->exec(u"insert into t (k, a) values ('top', 396703795301.7484)"_s);
+    db->exec(u"insert into t (k, a) select 'bottom', -a from t where k='top'"_s);
+    const struct {
+        const char* name;
+        const char* sign; // of every figure summed
+        const char* extra; // one more figure, or none
+        const char* total; // null: past the range
+    } cases[] = {
+        {"the top", "", nullptr, "922337203685477.5807"},
+        {"its opposite", "-", nullptr, "-922337203685477.5807"},
+        {"one past the top", "", "0.0001", nullptr},
+        {"one past its opposite", "-", "-0.0001", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString key = QString::fromLatin1(*c.sign ? "bottom" : "top");
+        db->exec(u"delete from t where k='extra'"_s);
+        if (c.extra)
+            db->exec(u"insert into t (k, a) values ('extra', ?)"_s, {C(c.extra).toDouble()});
+        const QString sql = u"select money_sum(a) as s from t where k in (?, 'extra')"_s;
+        DataSet list(*db);
+        list.open(u"select a as s from t where k in (?, 'extra')"_s, {key});
+        MoneyTotal total;
+        for (const Row& r : list.rows())
+            total += r.money(u"s");
+        if (c.total) {
+            EXPECT_EQ(db->first(sql, {key})->money(u"s"), C(c.total));
+            EXPECT_EQ(list.sum(u"s"), C(c.total));
+            EXPECT_EQ(total.money(), C(c.total));
+        } else {
+            EXPECT_THROW(db->scalar(sql, {key}), DbError);
+            EXPECT_THROW(list.sum(u"s"), MoneyOverflow);
+            EXPECT_EQ(total.money(), std::nullopt);
+            EXPECT_THROW(total.value(), MoneyOverflow);
+        }
+    }
+}
+
 } // namespace

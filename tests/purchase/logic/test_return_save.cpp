@@ -316,7 +316,8 @@ TEST_F(ReturnSaveTest, RefusalsComeBeforeAnyWrite) {
          [this](ReturnHeader& h) {
              return QList<qint64>{line(h, u"G1"_s, u"12"_s, 1), line(h, u"G1"_s, u"-2.0765"_s, 1)};
          },
-         u"商品“G1”（编号：G1）的退货单价不能小于0，不能保存！", u"错误"},
+         u"第2行商品“G1”（编号：G1）的退货单价为-2.0765，单价不能小于0，不能保存！请修改该行的退货单价。",
+         u"错误"},
         // Lines of one holding count together: 6 + 5 of the 10 held.
         {"holding short",
          [this](ReturnHeader& h) {
