@@ -114,6 +114,11 @@ struct Move {
     // A count line's cost read with its book quantity, probed right after
     // the newest bill saved then (its pdxh); judged again at its own place.
     bool probe = false;
+    // The span of places an older count may have had (djxh.zq to zh), for a
+    // line that kept no pdxh: opened right after the bill at zq, closed
+    // before the bill at zh. Its line is in qkcsl, as a probe's, and its
+    // book quantity in sl.
+    enum Window : quint8 { NoWindow, Opens, Closes } window = NoWindow;
     qint64 sl = 0, qkcsl = 0;
     Currency dj, zje, lr, qcbj;
 };
@@ -239,6 +244,15 @@ public:
     qint64 stock() const { return stock_; }
     const Cost& cost() const { return cost_; }
 
+    // What the cost a count line is judged by depends on, listedAt's too
+    // (the stock before the first receipt): it changes only with these.
+    std::pair<Cost, qsizetype> costState() const { return {cost_, known_ ? next_ : -1 - stock_}; }
+
+    // Whether a count line of a holding of `book` pieces could have been
+    // listed now at the cost it kept: before the first receipt, only where
+    // the goods item held that many.
+    bool listedAt(Currency kept, qint64 book) const { return known_ ? costs(kept) : stock_ >= book; }
+
     // Whether a count line's cost, kept to the cent, is the goods item's
     // cost now, some of the protections waiting aside. Unknown before the
     // first receipt: anything passes.
@@ -292,6 +306,236 @@ private:
     qint64 stock_ = 0;
     qsizetype next_ = 0;
 };
+
+// The places the rows leave open to a count or a price protection an older
+// version saved (djxh.zq to zh), by kind and bill number.
+using Spans = std::array<QHash<QByteArray, std::pair<qint64, qint64>>, Kinds>;
+
+// What the replay of one goods item reads beside its rows.
+struct GoodsItem {
+    QString spbh;
+    const QList<Protection>* protections;
+    Cost held;
+    const Upgrades& upgrades;
+    const Texts& dates;
+    const Spans& spans;
+};
+
+// Replays one goods item's rows in the order given; what breaks a rule goes
+// to `out`.
+void replayGoods(const GoodsItem& item, const std::vector<const Move*>& run, QStringList& out) {
+    Replay replay(item.spbh, item.protections, item.upgrades, out);
+    struct Group {
+        bool open = false;
+        qint64 xh = 0;
+        Kind kind = Receipt;
+        const QByteArray* djh = nullptr;
+        qint64 sl = 0;
+        Currency zje, lr;
+    } group;
+    const auto closeGroup = [&] {
+        if (group.open)
+            replay.profit(
+                [&] {
+                    return u"spzhd %1/%2 (%3)"_s.arg(QString::fromUtf8(*group.djh), item.spbh,
+                                                     S(KindMarks[group.kind]));
+                },
+                group.sl, group.zje, group.lr);
+        group = Group{};
+    };
+    // The count lines whose cost was the goods item's when their book was read.
+    QSet<qint64> costedAtRead;
+    // The spans open of count lines whose cost has not yet been met there:
+    // the cost state last tried, and the cost at the line's own place.
+    struct Open {
+        Currency dj;
+        qint64 book = 0;
+        std::pair<Cost, qsizetype> tried;
+        std::optional<Cost> own;
+    };
+    QHash<qint64, Open> open;
+    // The count lines of a span whose book quantity its goods item has not
+    // held since the span opened: one listed there held no more than that.
+    QHash<qint64, qint64> unbooked;
+    const auto tryOpen = [&] {
+        const auto state = replay.costState();
+        for (auto it = open.begin(); it != open.end();) {
+            if (it->tried != state && replay.listedAt(it->dj, it->book)) {
+                costedAtRead.insert(it.key());
+                it = open.erase(it);
+            } else {
+                it->tried = state;
+                ++it;
+            }
+        }
+    };
+    for (const Move* const pm : run) {
+        const Move& m = *pm;
+        if (!open.isEmpty())
+            tryOpen();
+        for (auto it = unbooked.begin(); it != unbooked.end();)
+            it = replay.stock() >= *it ? unbooked.erase(it) : std::next(it);
+        if (group.open && (m.xh != group.xh || m.kind != group.kind))
+            closeGroup();
+        switch (m.kind) {
+        case Receipt:
+            replay.receipt(m, item.dates.text(m.date));
+            break;
+        case PriceProtection:
+            // Its save counted the stock before its first write.
+            if (m.sl > replay.stock())
+                out << u"ghsjbinfo %1 (%2): sl %3, its goods' stock then %4"_s.arg(
+                    QString::number(m.id), QString::fromUtf8(*m.djh), QString::number(m.sl),
+                    QString::number(replay.stock()));
+            replay.protect(m.zje);
+            break;
+        case Sale:
+        case SaleReturn:
+            if (!group.open)
+                group = {true, m.xh, m.kind, m.djh, 0, {}, {}};
+            group.sl += m.sl;
+            group.zje += m.zje;
+            group.lr += m.lr;
+            replay.move(-m.sl);
+            break;
+        case Count:
+            if (m.probe) {
+                if (replay.costs(m.dj))
+                    costedAtRead.insert(m.qkcsl);
+                break;
+            }
+            if (m.window == Move::Opens) {
+                if (replay.stock() < m.sl)
+                    unbooked.insert(m.qkcsl, m.sl);
+                if (replay.listedAt(m.dj, m.sl))
+                    costedAtRead.insert(m.qkcsl);
+                else
+                    open.insert(m.qkcsl, Open{m.dj, m.sl, replay.costState(), std::nullopt});
+                break;
+            }
+            if (m.window == Move::Closes) {
+                const auto it = open.constFind(m.qkcsl);
+                if (it != open.cend() && it->own && !replay.listedAt(m.dj, it->book))
+                    out << u"pddinfo %1 (%2): cbj %3, its goods' cost %4 when counted, nor one it held "
+                           u"from place %5 to %6"_s
+                               .arg(QString::number(m.qkcsl), QString::fromUtf8(*m.djh), m.dj.toString(),
+                                    costText(*it->own))
+                               .arg(item.spans[Count].value(*m.djh).first)
+                               .arg(m.xh);
+                open.remove(m.qkcsl);
+                break;
+            }
+            if (const auto it = unbooked.constFind(m.id); it != unbooked.cend()) {
+                out << u"pddinfo %1 (%2): kcsl %3, more than its goods' stock from place %4 to its own"_s.arg(
+                    QString::number(m.id), QString::fromUtf8(*m.djh), QString::number(*it),
+                    QString::number(item.spans[Count].value(*m.djh).first));
+                unbooked.erase(it);
+            }
+            if (const auto it = open.find(m.id); it != open.end())
+                it->own = replay.cost();
+            else if (!costedAtRead.contains(m.id) && !replay.costs(m.dj))
+                out << u"pddinfo %1 (%2): cbj %3, its goods' cost %4 when counted"_s.arg(
+                    QString::number(m.id), QString::fromUtf8(*m.djh), m.dj.toString(),
+                    costText(replay.cost()));
+            replay.move(m.sl);
+            break;
+        default:
+            replay.move(m.sl); // a purchase return's rows are negative
+        }
+    }
+    closeGroup();
+    replay.finish(item.held);
+}
+
+// The rows of a count or a price protection whose place the rows leave
+// open, [first, last) of a goods item's rows, and its span.
+struct Movable {
+    size_t first, last;
+    std::pair<qint64, qint64> span;
+};
+
+std::vector<Movable> movablesOf(const GoodsItem& item, const std::vector<const Move*>& run) {
+    std::vector<Movable> out;
+    const auto rowOfBill = [](const Move& m) {
+        return m.kind == PriceProtection || (m.kind == Count && !m.probe && m.window == Move::NoWindow);
+    };
+    for (size_t first = 0; first < run.size();) {
+        const Move& m = *run[first];
+        size_t last = first + 1;
+        while (last < run.size() && run[last]->kind == m.kind && run[last]->djh == m.djh &&
+               rowOfBill(*run[last]) == rowOfBill(m))
+            ++last;
+        if (rowOfBill(m))
+            if (const auto span = item.spans[m.kind].constFind(*m.djh); span != item.spans[m.kind].cend())
+                out.push_back({first, last, *span});
+        first = last;
+    }
+    return out;
+}
+
+// Whether the goods item's rows hold with up to `depth` counts or price
+// protections whose place the rows leave open moved elsewhere in their
+// spans: a cost a count kept may rest on such a bill saved before a receipt
+// or after it (the upgrade leaves the receipts of such a goods item without
+// the cost before them, so nothing else tells). The places nearest first;
+// within a bound of work (`spent`, in rows replayed), past which the
+// findings stand.
+bool elsewhere(const GoodsItem& item, const std::vector<const Move*>& run, int depth, qsizetype& spent) {
+    constexpr qsizetype Budget = 4'000'000;
+    const std::vector<Movable> movables = movablesOf(item, run);
+    // A row whose place is known, as a bound of the places another may take.
+    std::vector<char> fixed(run.size(), 1);
+    for (const Movable& u : movables)
+        std::fill(fixed.begin() + qsizetype(u.first), fixed.begin() + qsizetype(u.last), 0);
+    std::vector<const Move*> rest, tried;
+    std::vector<char> restFixed;
+    std::vector<size_t> ats;
+    QStringList found;
+    for (const Movable& u : movables) {
+        rest.assign(run.begin(), run.begin() + qsizetype(u.first));
+        rest.insert(rest.end(), run.begin() + qsizetype(u.last), run.end());
+        restFixed.assign(fixed.begin(), fixed.begin() + qsizetype(u.first));
+        restFixed.insert(restFixed.end(), fixed.begin() + qsizetype(u.last), fixed.end());
+        // Its rows go right before rest[at]: after the known rows before
+        // that, which must be saved before its span ends, and before those
+        // after, which must come after its span starts, and never between
+        // the rows of one bill.
+        ats.clear();
+        qint64 before = std::numeric_limits<qint64>::min();
+        for (size_t at = 0; at <= rest.size(); ++at) {
+            if (at > 0 && restFixed[at - 1])
+                before = rest[at - 1]->xh;
+            qint64 after = std::numeric_limits<qint64>::max();
+            for (size_t k = at; k < rest.size(); ++k)
+                if (restFixed[k]) {
+                    after = rest[k]->xh;
+                    break;
+                }
+            const bool splits = at > 0 && at < rest.size() && rest[at - 1]->xh == rest[at]->xh &&
+                                rest[at - 1]->kind == rest[at]->kind;
+            if (at != u.first && !splits && before < u.span.second && after > u.span.first)
+                ats.push_back(at);
+            if (before >= u.span.second)
+                break;
+        }
+        std::stable_sort(ats.begin(), ats.end(), [&](size_t x, size_t y) {
+            const auto away = [&](size_t at) { return at > u.first ? at - u.first : u.first - at; };
+            return away(x) < away(y);
+        });
+        for (const size_t at : ats) {
+            if ((spent += qsizetype(run.size())) > Budget)
+                return false;
+            tried.assign(rest.begin(), rest.begin() + qsizetype(at));
+            tried.insert(tried.end(), run.begin() + qsizetype(u.first), run.begin() + qsizetype(u.last));
+            tried.insert(tried.end(), rest.begin() + qsizetype(at), rest.end());
+            found.clear();
+            replayGoods(item, tried, found);
+            if (found.isEmpty() || (depth > 1 && elsewhere(item, tried, depth - 1, spent)))
+                return true;
+        }
+    }
+    return false;
+}
 
 } // namespace
 
@@ -398,20 +642,39 @@ void costReplay(Db& db, QStringList& out, LedgerGathering& gathering) {
 
     // A count's rows move its difference; the cost each was valued at is
     // the goods item's when its book quantity was read (a line that kept no
-    // place for that: when it was saved).
-    EachRow(db, u"select spbh, id, pddh, yksl, cbj, pdxh from pddinfo where "_s + dated("pdrq"),
+    // place for that: when it was saved). A count an older version saved
+    // whose place the rows leave open was listed and saved somewhere in its
+    // span: its cost is one the goods item held there. Such counts and price
+    // protections may have been saved anywhere in their spans (elsewhere).
+    Spans spans;
+    EachRow(db, u"select bj, djh, zq, zh from djxh where bj in ('pd','jb') and zh is not null"_s,
+            [&](const Cells& c) {
+                spans[kindOf(c.utf8(0))].insert(c.utf8(1).toByteArray(), {c.integer(2), c.integer(3)});
+            });
+    EachRow(db, u"select spbh, id, pddh, yksl, cbj, pdxh, kcsl from pddinfo where "_s + dated("pdrq"),
             [&](const Cells& c) {
                 ledger->eachPlace(Count, c, 2, [&](const QByteArray* djh, qint64 xh) {
                     Move& m = ledger->placed(Count, c, 0, djh, xh);
                     m.sl = c.integer(3);
                     m.dj = c.money(4);
-                    if (!c.isNull(5)) {
-                        // Placing the probe may move the rows placed before it.
-                        Move& p = ledger->placed(Count, c, 0, djh, c.integer(5));
-                        p.probe = true;
+                    // Placing a probe may move the rows placed before it.
+                    const auto probe = [&](qint64 at, qint64 id) -> Move& {
+                        Move& p = ledger->placed(Count, c, 0, djh, at);
                         p.dj = c.money(4);
                         p.qkcsl = p.id; // the line
-                        p.id = std::numeric_limits<qint64>::max();
+                        p.id = id;
+                        return p;
+                    };
+                    const auto span = spans[Count].constFind(*djh);
+                    if (!c.isNull(5)) {
+                        probe(c.integer(5), std::numeric_limits<qint64>::max()).probe = true;
+                    } else if (span != spans[Count].cend() && span->first < xh && xh < span->second) {
+                        for (const Move::Window w : {Move::Opens, Move::Closes}) {
+                            Move& p = probe(w == Move::Opens ? span->first : span->second,
+                                            w == Move::Opens ? std::numeric_limits<qint64>::max() : 0);
+                            p.window = w;
+                            p.sl = c.integer(6);
+                        }
                     }
                 });
             });
@@ -454,80 +717,26 @@ void costReplay(Db& db, QStringList& out, LedgerGathering& gathering) {
         return std::tie(a.goods, a.xh, a.id) < std::tie(b.goods, b.xh, b.id);
     });
 
-    std::optional<Replay> replay;
-    QString spbh;
-    struct Group {
-        bool open = false;
-        qint64 xh = 0;
-        Kind kind = Receipt;
-        const QByteArray* djh = nullptr;
-        qint64 sl = 0;
-        Currency zje, lr;
-    } group;
-    const auto closeGroup = [&] {
-        if (replay && group.open)
-            replay->profit(
-                [&] {
-                    return u"spzhd %1/%2 (%3)"_s.arg(QString::fromUtf8(*group.djh), spbh,
-                                                     S(KindMarks[group.kind]));
-                },
-                group.sl, group.zje, group.lr);
-        group = Group{};
+    const auto protectionsOf = [&](const QString& spbh) -> const QList<Protection>* {
+        const auto p = protections.constFind(spbh);
+        return p == protections.cend() ? nullptr : &*p;
     };
-    // The count lines whose cost was the goods item's when their book was read.
-    QSet<qint64> costedAtRead;
-    for (qsizetype i = 0; i < qsizetype(moves.size()); ++i) {
-        const Move& m = moves[i];
-        if (!replay || m.goods != moves[i - 1].goods) {
-            closeGroup();
-            if (replay)
-                replay->finish(held.value(spbh));
-            spbh = QString::fromUtf8(goods.text(byCode[m.goods]));
-            const auto p = protections.constFind(spbh);
-            replay.emplace(spbh, p == protections.cend() ? nullptr : &*p, upgrades, out);
-        }
-        if (group.open && (m.xh != group.xh || m.kind != group.kind))
-            closeGroup();
-        switch (m.kind) {
-        case Receipt:
-            replay->receipt(m, dates.text(m.date));
-            break;
-        case PriceProtection:
-            // Its save counted the stock before its first write.
-            if (m.sl > replay->stock())
-                out << u"ghsjbinfo %1 (%2): sl %3, its goods' stock then %4"_s.arg(
-                    QString::number(m.id), QString::fromUtf8(*m.djh), QString::number(m.sl),
-                    QString::number(replay->stock()));
-            replay->protect(m.zje);
-            break;
-        case Sale:
-        case SaleReturn:
-            if (!group.open)
-                group = {true, m.xh, m.kind, m.djh, 0, {}, {}};
-            group.sl += m.sl;
-            group.zje += m.zje;
-            group.lr += m.lr;
-            replay->move(-m.sl);
-            break;
-        case Count:
-            if (m.probe) {
-                if (replay->costs(m.dj))
-                    costedAtRead.insert(m.qkcsl);
-                break;
-            }
-            if (!costedAtRead.contains(m.id) && !replay->costs(m.dj))
-                out << u"pddinfo %1 (%2): cbj %3, its goods' cost %4 when counted"_s.arg(
-                    QString::number(m.id), QString::fromUtf8(*m.djh), m.dj.toString(),
-                    costText(replay->cost()));
-            replay->move(m.sl);
-            break;
-        default:
-            replay->move(m.sl); // a purchase return's rows are negative
-        }
+    std::vector<const Move*> run;
+    for (size_t from = 0; from < moves.size();) {
+        size_t to = from;
+        run.clear();
+        while (to < moves.size() && moves[to].goods == moves[from].goods)
+            run.push_back(&moves[to++]);
+        const QString spbh = QString::fromUtf8(goods.text(byCode[moves[from].goods]));
+        const GoodsItem item{spbh, protectionsOf(spbh), held.value(spbh), upgrades, dates, spans};
+        QStringList found;
+        replayGoods(item, run, found);
+        qsizetype spent = 0;
+        if (!found.isEmpty() && elsewhere(item, run, 2, spent))
+            found.clear();
+        out << found;
+        from = to;
     }
-    closeGroup();
-    if (replay)
-        replay->finish(held.value(spbh));
 }
 
 } // namespace invariants

@@ -50,37 +50,49 @@ void runShop(Db& db, const Older& c) {
     }
 }
 
+// The shop of `c` as the version from before the save order would have left
+// it, opened by this one, or (`restored`) restored from a backup that
+// version made. The save order the shop was written in goes to `saved`.
+void upgradedShop(TempProgram& program, const Older& c, bool restored, QStringList* saved = nullptr) {
+    runShop(program.db(), c);
+    if (saved)
+        *saved = saveOrder(program.db());
+    if (restored) {
+        const QString backup = RunManualBackup(program.db(), program.dir(), QDateTime(QDate(2019, 6, 1), {}));
+        {
+            Db older(backup, DatabasePassword());
+            MakeSavedBeforeTheOrder(older);
+        }
+        QDir().mkpath(program.dir() + u"backup/"_s);
+        RestoreDatabase(backup, program.dbPath(), DatabasePassword(), program.dir() + u"backup/"_s,
+                        QDate(2019, 6, 1));
+    } else {
+        MakeSavedBeforeTheOrder(program.db());
+    }
+    program.dm().disconnect();
+    program.dm().connect();
+}
+
 TEST(SavedBeforeTheOrder, AShopIsJudgedOnceOpenedOrRestored) {
     // Shops whose receipts the upgrade could not replay to the goods item's
     // kept cost among them (bills dated far back, protections between), and
     // one whose counts hold their kept cost only after a few more ledger
     // bills, before a transfer dated earlier that brings their goods in; and
     // one whose sale of a handset waits on a transfer such a count held back;
-    // and one whose count holds only a week past its date.
-    const Older shops[] = {{1, 2, false}, {2, 2, false},  {1, 5, true},  {12, 5, true},
-                           {20, 6, true}, {27, 3, false}, {67, 6, false}};
+    // and one whose count holds only a week past its date. And two whose
+    // counts the upgrade placed where their cost does not hold, within their
+    // spans: one counted after a receipt it was placed before; one whose two
+    // counts rest on a protection dated later but saved before that receipt.
+    const Older shops[] = {{1, 2, false},  {2, 2, false},  {1, 5, true},    {12, 5, true}, {20, 6, true},
+                           {27, 3, false}, {67, 6, false}, {163, 6, false}, {126, 4, true}};
     for (const bool restored : {false, true})
         for (const Older& c : shops) {
-            SCOPED_TRACE(testing::Message() << (restored ? "restored, seed " : "opened, seed ") << c.seed
-                                            << ", dated back " << c.backDating << (c.protections ? ", protections" : ""));
+            SCOPED_TRACE(testing::Message()
+                         << (restored ? "restored, seed " : "opened, seed ") << c.seed << ", dated back "
+                         << c.backDating << (c.protections ? ", protections" : ""));
             TempProgram program;
-            runShop(program.db(), c);
-            const QStringList saved = saveOrder(program.db());
-            if (restored) {
-                // A backup the older version made, restored over this version's file.
-                const QString backup = RunManualBackup(program.db(), program.dir(), QDateTime(QDate(2019, 6, 1), {}));
-                {
-                    Db older(backup, DatabasePassword());
-                    MakeSavedBeforeTheOrder(older);
-                }
-                QDir().mkpath(program.dir() + u"backup/"_s);
-                RestoreDatabase(backup, program.dbPath(), DatabasePassword(), program.dir() + u"backup/"_s,
-                                QDate(2019, 6, 1));
-            } else {
-                MakeSavedBeforeTheOrder(program.db());
-            }
-            program.dm().disconnect();
-            program.dm().connect();
+            QStringList saved;
+            upgradedShop(program, c, restored, &saved);
             // Every bill has its place; those of the ledger in the order saved.
             const QStringList placed = saveOrder(program.db());
             EXPECT_EQ(QSet<QString>(placed.begin(), placed.end()), QSet<QString>(saved.begin(), saved.end()));
@@ -92,6 +104,51 @@ TEST(SavedBeforeTheOrder, AShopIsJudgedOnceOpenedOrRestored) {
         }
 }
 
+// Shops of a run of seeds, each made in its own way by its seed: with
+// protections or without, bills dated back up to a week, opened or
+// restored.
+TEST(SavedBeforeTheOrder, ShopsOfARunOfSeedsAreSound) {
+    for (unsigned seed = 1; seed <= 32; ++seed) {
+        const Older c{seed, int(seed % 7), seed % 2 == 1};
+        const bool restored = seed % 3 == 0;
+        SCOPED_TRACE(testing::Message() << (restored ? "restored, seed " : "opened, seed ") << c.seed);
+        TempProgram program;
+        upgradedShop(program, c, restored);
+        EXPECT_EQ(CheckShopInvariants(program.db()), QStringList());
+    }
+}
+
+// A count the upgrade could not place keeps the cost it was listed at, which
+// some place of its span gives: one that no place gives is named, also where
+// the counts and protections around it could each have been elsewhere.
+TEST(SavedBeforeTheOrder, ACountsCostNoPlaceOfItsSpanGivesIsNamed) {
+    int planted = 0;
+    for (const Older& c : {Older{163, 6, false}, Older{126, 4, true}}) {
+        SCOPED_TRACE(testing::Message() << "seed " << c.seed);
+        TempProgram program;
+        upgradedShop(program, c, false);
+        Db& db = program.db();
+        ASSERT_EQ(CheckShopInvariants(db).join(u'\n').toStdString(), "");
+        const Result lines = db.query(
+            u"select min(i.id) as id from pddinfo i join djxh x on x.djh=i.pddh and x.bj='pd' where x.zh is "
+            u"not null "
+            u"union select max(i.id) from pddinfo i join djxh x on x.djh=i.pddh and x.bj='pd' where x.zh is not null"_s);
+        for (const Row& r : lines.rows) {
+            if (r.isNull(u"id"))
+                continue;
+            ++planted;
+            db.exec(u"savepoint planted"_s);
+            db.exec(u"update pddinfo set cbj=cbj+1, ykje=ykje+yksl where id=?"_s, {r.value(u"id")});
+            const QString found = CheckShopInvariants(db).join(u'\n');
+            db.exec(u"rollback to planted"_s);
+            db.exec(u"release planted"_s);
+            EXPECT_TRUE(found.contains(u"pddinfo %1 "_s.arg(r.text(u"id"))))
+                << r.text(u"id").toStdString() << ": " << found.toStdString();
+        }
+    }
+    EXPECT_GT(planted, 0);
+}
+
 // Receipts whose cost and stock before them the upgrade could not work out
 // keep none: one given 0 for both would have a removal put back a cost of
 // 0. Planted on the first and the last such receipt of each shop.
@@ -100,10 +157,7 @@ TEST(SavedBeforeTheOrder, AReceiptTheUpgradeLeftEmptyGivenZerosIsNamed) {
     for (const Older& c : {Older{1, 5, true}, Older{12, 5, true}}) {
         SCOPED_TRACE(testing::Message() << "seed " << c.seed);
         TempProgram program;
-        runShop(program.db(), c);
-        MakeSavedBeforeTheOrder(program.db());
-        program.dm().disconnect();
-        program.dm().connect();
+        upgradedShop(program, c, false);
         Db& db = program.db();
         ASSERT_EQ(CheckShopInvariants(db).join(u'\n').toStdString(), "");
         const Result left = db.query(u"select min(id) as id from spzhd where bj='rk' and qkcsl is null union "
@@ -117,8 +171,8 @@ TEST(SavedBeforeTheOrder, AReceiptTheUpgradeLeftEmptyGivenZerosIsNamed) {
             const QString found = CheckShopInvariants(db).join(u'\n');
             db.exec(u"rollback to planted"_s);
             db.exec(u"release planted"_s);
-            EXPECT_TRUE(found.contains(u"spzhd %1 "_s.arg(r.text(u"id")))) << r.text(u"id").toStdString() << ": "
-                                                                           << found.toStdString();
+            EXPECT_TRUE(found.contains(u"spzhd %1 "_s.arg(r.text(u"id"))))
+                << r.text(u"id").toStdString() << ": " << found.toStdString();
         }
     }
     EXPECT_GT(planted, 0);
