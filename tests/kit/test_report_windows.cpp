@@ -726,7 +726,8 @@ TEST_F(ReportWindows, APdfNotWrittenWholeIsSaidAndTheEarlierOneStays) {
             report.exportPdf(pdf);
             ADD_FAILURE() << "written under the limit";
         } catch (const ReportError& e) {
-            EXPECT_EQ(e.text(), u"无法保存PDF文件“%1”：文件超出了系统允许的大小。"_s.arg(pdf));
+            EXPECT_EQ(e.text(), u"无法保存PDF文件“%1”：文件超出了系统允许的大小。原有的文件没有改动。"
+                                u"请腾出磁盘空间，或把文件保存到别的磁盘后再试一次。"_s.arg(pdf));
         }
     }
     EXPECT_EQ(fileBytes(pdf), before);
