@@ -109,6 +109,10 @@ struct Bill {
     int level = 0;
     int overdue = -1; // the level it had when the ledger went a week past it in this merge
     bool overdueFits = false; // its rows allowed it there at that level
+    // What rows it wrote in one sequence with the ledger's bills prove: it
+    // was saved after the ledger's bill at `afterLedger` and before the one
+    // at `beforeLedger` (places in the ledger's order; -1 none).
+    qint64 afterLedger = -1, beforeLedger = -1;
 };
 
 using Cost = std::optional<Currency>;
@@ -473,6 +477,40 @@ void read(Db& db, Shop& s, const std::function<void()>& tick) {
         return std::tuple(after[a], x.firstRow == 0, x.header) <
                std::tuple(after[b], y.firstRow == 0, y.header);
     });
+    // A price protection and a purchase return each write their one row of
+    // the suppliers' refunds-due book as they are saved: the ids tell which
+    // was saved first, whatever the dates.
+    QHash<QByteArray, size_t> returns;
+    for (size_t at = 0; at < s.ledger.size(); ++at)
+        if (s.bills[s.ledger[at]].kind == PurchaseReturn)
+            returns.insert(s.bills[s.ledger[at]].number, at);
+    std::vector<std::pair<int, qint64>> book; // a protection, or -1 and a return's place in the ledger
+    EachRow(db, u"select djid from ghsytk order by id"_s, [&](const Cells& c) {
+        const QByteArrayView number = c.utf8(0);
+        if (const auto r = returns.constFind(QByteArray::fromRawData(number.data(), number.size()));
+            r != returns.cend())
+            book.emplace_back(-1, qint64(*r));
+        else if (Bill* b = billOf(Protection, number))
+            book.emplace_back(int(b - s.bills.data()), -1);
+    });
+    qint64 lastReturn = -1;
+    for (const auto& [bill, at] : book) {
+        if (bill < 0)
+            lastReturn = std::max(lastReturn, at);
+        else
+            s.bills[bill].afterLedger = lastReturn;
+    }
+    qint64 nextReturn = -1;
+    for (auto it = book.rbegin(); it != book.rend(); ++it) {
+        if (it->first < 0)
+            nextReturn = nextReturn < 0 ? it->second : std::min(nextReturn, it->second);
+        else
+            s.bills[it->first].beforeLedger = nextReturn;
+    }
+    for (Bill& b : s.bills)
+        if (b.beforeLedger >= 0 && b.afterLedger >= b.beforeLedger)
+            b.afterLedger = b.beforeLedger = -1; // rows that contradict each other prove nothing
+
     s.goodsBills.resize(s.goods.size());
     s.serialIns.resize(s.serials.size());
     for (size_t at = 0; at < s.ledger.size(); ++at) {
@@ -494,6 +532,22 @@ bool shares(const Bill& a, const Bill& b) {
             if (x.goods == y.goods || (x.serial >= 0 && x.serial == y.serial))
                 return true;
     return false;
+}
+
+// The moving average over the goods item's stock before the row, as a
+// receipt works it; none where it cannot be worked.
+std::optional<Currency> averaged(const Cost& cost, qint64 stock, const Line& l) {
+    if (!l.figures)
+        return std::nullopt;
+    if (stock == 0)
+        return l.price;
+    if (stock + l.qty == 0)
+        return std::nullopt;
+    try {
+        return (l.amount + cost.value_or(Currency()) * stock) / (l.qty + stock);
+    } catch (const MoneyOverflow&) {
+        return std::nullopt;
+    }
 }
 
 bool fitsProfit(const Cost& cost, const Profit& p, Currency less = {}) {
@@ -840,22 +894,6 @@ private:
         return answer;
     }
 
-    // The moving average over the goods item's stock before the row, as a
-    // receipt works it; none where it cannot be worked.
-    static std::optional<Currency> averaged(const Cost& cost, qint64 stock, const Line& l) {
-        if (!l.figures)
-            return std::nullopt;
-        if (stock == 0)
-            return l.price;
-        if (stock + l.qty == 0)
-            return std::nullopt;
-        try {
-            return (l.amount + cost.value_or(Currency()) * stock) / (l.qty + stock);
-        } catch (const MoneyOverflow&) {
-            return std::nullopt;
-        }
-    }
-
     void receive(const Line& l, std::vector<std::pair<Cost, qint64>>* kept) {
         if (kept)
             kept->emplace_back(cost_[l.goods], stock_[l.goods]);
@@ -954,6 +992,17 @@ std::vector<int> merge(Shop& s, std::vector<char>& resynced, const std::function
         order.push_back(i);
     };
 
+    // By chain, from each bill on: the first of the ledger's bills that one
+    // of them was surely saved before.
+    std::vector<qint64> dueBefore[Chains];
+    for (size_t c = 0; c < Chains; ++c) {
+        dueBefore[c].assign(s.chains[c].size() + 1, -1);
+        for (size_t k = s.chains[c].size(); k-- > 0;) {
+            const qint64 b = s.bills[s.chains[c][k]].beforeLedger, later = dueBefore[c][k + 1];
+            dueBefore[c][k] = b < 0 ? later : later < 0 ? b : std::min(b, later);
+        }
+    }
+
     for (;;) {
         if (order.size() % 4096 == 0 && tick)
             tick();
@@ -990,6 +1039,17 @@ std::vector<int> merge(Shop& s, std::vector<char>& resynced, const std::function
                       !(head[Chains] && !pulled[c] && replay.spoils(*head[c], head, Chains, next));
         }
         open[Chains] = head[Chains];
+        // What the rows prove goes before what they allow: a bill of a chain
+        // saved before the ledger's next bill goes before it, with the bills
+        // of its chain before it; one saved after a ledger bill still to come
+        // waits for it.
+        for (size_t c = 0; c < Chains; ++c)
+            if (head[c] && dueBefore[c][at[c]] >= 0 && dueBefore[c][at[c]] <= qint64(next)) {
+                open[c] = true;
+                open[Chains] = false;
+            } else if (head[c] && head[c]->afterLedger >= qint64(next)) {
+                open[c] = false;
+            }
         std::optional<size_t> chosen;
         for (size_t c = 0; c <= Chains; ++c) {
             if (!open[c])
@@ -1074,6 +1134,72 @@ struct Levels {
 // after a place where its holdings held its book quantities (it was listed
 // there), a protection within the stock of its day; and each after the
 // bills of its own chain saved before it.
+// Where among the ledger's bills of goods item `g` a count or price
+// protection that adds `gain` to its stock and takes `less` off its cost
+// may have been saved, when no other bill without a place moves its cost
+// or stock: the places at which the ledger's replay of the item meets the
+// profit of each of its sales and returns and ends on the cost the item
+// has, and (`costBefore`, a count's) the cost the bill kept, to two places.
+// The first and the last number of the item's ledger bills saved before
+// it; none when no place holds (the cost was set by hand) or the replays
+// would cost more than they are worth.
+std::optional<std::pair<size_t, size_t>> costPlaces(const Shop& s, int g, qint64 gain, Currency less,
+                                                    std::optional<Currency> costBefore) {
+    if (!s.checkable[g])
+        return std::nullopt;
+    const std::vector<size_t>& bills = s.goodsBills[g];
+    const size_t m = bills.size();
+    const auto step = [&](size_t k, Cost& cost, qint64& stock) {
+        const Bill& b = s.bills[s.ledger[bills[k]]];
+        for (const Line& l : b.lines)
+            if (l.goods == g) {
+                if (b.kind == Receipt) {
+                    cost = averaged(cost, stock, l);
+                    if (!cost)
+                        return false;
+                }
+                stock += l.qty;
+            }
+        return std::all_of(b.profits.begin(), b.profits.end(),
+                           [&](const Profit& p) { return p.goods != g || fitsProfit(cost, p); });
+    };
+    // The replay without the bill, after each number of the item's bills,
+    // as far as it meets their profits.
+    std::vector<std::pair<Cost, qint64>> before{{s.cost[g], s.stock[g]}};
+    for (size_t k = 0; k < m; ++k) {
+        auto [cost, stock] = before.back();
+        if (!step(k, cost, stock))
+            break;
+        before.emplace_back(cost, stock);
+    }
+    std::optional<std::pair<size_t, size_t>> out;
+    size_t work = 0;
+    for (size_t k = 0; k < before.size(); ++k) {
+        auto [cost, stock] = before[k];
+        if (costBefore && cost && cost->rounded(2) != *costBefore)
+            continue;
+        stock += gain;
+        bool holds = true;
+        try {
+            if (cost)
+                *cost -= less;
+        } catch (const MoneyOverflow&) {
+            holds = false;
+        }
+        for (size_t j = k; j < m && holds; ++j)
+            holds = step(j, cost, stock);
+        work += m - k;
+        if (work > (size_t(1) << 22))
+            return std::nullopt;
+        if (!holds || cost != s.endsOn[g])
+            continue;
+        if (!out)
+            out = std::pair(k, k);
+        out->second = k;
+    }
+    return out;
+}
+
 std::vector<Span> spansOf(const Shop& s, const std::vector<int>& order) {
     const qint64 n = qint64(order.size());
     std::vector<qint64> at(s.bills.size());
@@ -1113,6 +1239,15 @@ std::vector<Span> spansOf(const Shop& s, const std::vector<int>& order) {
             }
     }
 
+    // By goods item: the bills without a place that move its cost or stock.
+    std::vector<int> movers(s.goods.size());
+    for (const int bill : s.chains[Count - Transfer])
+        for (const Quantity& g : s.bills[bill].gains)
+            movers[g.of] += g.qty != 0;
+    for (const int bill : s.chains[Protection - Transfer])
+        for (const Profit& p : s.bills[bill].profits)
+            ++movers[p.goods];
+
     std::vector<Span> spans(n);
     for (const auto& chain : s.chains)
         for (const int bill : chain) {
@@ -1147,7 +1282,43 @@ std::vector<Span> spansOf(const Shop& s, const std::vector<int>& order) {
                         n, [&](qint64 level) { return level + goodsGains[l.goods] >= l.qty; }));
                 }
             }
-            spans[at[bill]] = {first + 1, last + 2};
+            // Where the item's cost, replayed through the ledger, holds.
+            const auto byCost = [&](int g, qint64 gain, Currency less, std::optional<Currency> costBefore) {
+                if (movers[g] != (gain != 0 || b.kind == Protection ? 1 : 0))
+                    return;
+                const auto places = costPlaces(s, g, gain, less, costBefore);
+                if (!places)
+                    return;
+                const std::vector<size_t>& bills = s.goodsBills[g];
+                if (places->first > 0)
+                    first = std::max(first, at[s.ledger[bills[places->first - 1]]]);
+                if (places->second < bills.size())
+                    last = std::min(last, at[s.ledger[bills[places->second]]] - 1);
+            };
+            if (b.kind == Count) {
+                for (const Quantity& g : b.gains) {
+                    std::optional<Currency> kept;
+                    bool one = true;
+                    for (const Line& l : b.lines)
+                        if (l.goods == g.of && l.figures) {
+                            one = one && (!kept || *kept == l.price);
+                            kept = l.price;
+                        }
+                    if (one)
+                        byCost(g.of, g.qty, {}, kept);
+                }
+            } else if (b.kind == Protection) {
+                for (const Profit& p : b.profits)
+                    if (p.known)
+                        byCost(p.goods, 0, p.difference, std::nullopt);
+            }
+            Span& span = spans[at[bill]];
+            span = {first + 1, last + 2};
+            // Within the ledger's bills its rows prove it was saved between.
+            if (b.afterLedger >= 0)
+                span.after = std::max(span.after, at[s.ledger[b.afterLedger]] + 1);
+            if (b.beforeLedger >= 0)
+                span.before = std::min(span.before, at[s.ledger[b.beforeLedger]] + 1);
         }
     // Each after the one of its chain before it, and before the one after it.
     for (const auto& chain : s.chains) {
