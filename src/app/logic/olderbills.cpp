@@ -1126,14 +1126,6 @@ struct Levels {
     }
 };
 
-// The spans of the chains' bills in `order`. No row of an older file tells
-// where a transfer, count or price protection was saved among the ledger's
-// bills, so every place is taken where what the rows certainly ask holds
-// for some standing of the other chains' bills: no holding ever below
-// nothing (the other chains' gains counted as if all came before), a count
-// after a place where its holdings held its book quantities (it was listed
-// there), a protection within the stock of its day; and each after the
-// bills of its own chain saved before it.
 // Where among the ledger's bills of goods item `g` a count or price
 // protection that adds `gain` to its stock and takes `less` off its cost
 // may have been saved, when no other bill without a place moves its cost
@@ -1142,11 +1134,12 @@ struct Levels {
 // has, and (`costBefore`, a count's) the cost the bill kept, to two places.
 // The first and the last number of the item's ledger bills saved before
 // it; none when no place holds (the cost was set by hand) or the replays
-// would cost more than they are worth.
+// would take more than is left of `budget` (steps of the replay).
 std::optional<std::pair<size_t, size_t>> costPlaces(const Shop& s, int g, qint64 gain, Currency less,
-                                                    std::optional<Currency> costBefore) {
-    if (!s.checkable[g])
+                                                    std::optional<Currency> costBefore, size_t& budget) {
+    if (!s.checkable[g] || budget < s.goodsBills[g].size())
         return std::nullopt;
+    budget -= s.goodsBills[g].size();
     const std::vector<size_t>& bills = s.goodsBills[g];
     const size_t m = bills.size();
     const auto step = [&](size_t k, Cost& cost, qint64& stock) {
@@ -1173,7 +1166,6 @@ std::optional<std::pair<size_t, size_t>> costPlaces(const Shop& s, int g, qint64
         before.emplace_back(cost, stock);
     }
     std::optional<std::pair<size_t, size_t>> out;
-    size_t work = 0;
     for (size_t k = 0; k < before.size(); ++k) {
         auto [cost, stock] = before[k];
         if (costBefore && cost && cost->rounded(2) != *costBefore)
@@ -1188,9 +1180,9 @@ std::optional<std::pair<size_t, size_t>> costPlaces(const Shop& s, int g, qint64
         }
         for (size_t j = k; j < m && holds; ++j)
             holds = step(j, cost, stock);
-        work += m - k;
-        if (work > (size_t(1) << 22))
+        if (budget < m - k)
             return std::nullopt;
+        budget -= m - k;
         if (!holds || cost != s.endsOn[g])
             continue;
         if (!out)
@@ -1200,6 +1192,71 @@ std::optional<std::pair<size_t, size_t>> costPlaces(const Shop& s, int g, qint64
     return out;
 }
 
+// A count or price protection that alone among the bills without a place
+// moves its goods item's cost or stock stands where the ledger's replay of
+// that item holds with it: between the ledger's bills that costPlaces
+// names, as far as its other rows prove.
+void costBounds(Shop& s) {
+    std::vector<int> movers(s.goods.size());
+    for (const int bill : s.chains[Count - Transfer])
+        for (const Quantity& g : s.bills[bill].gains)
+            movers[g.of] += g.qty != 0;
+    for (const int bill : s.chains[Protection - Transfer])
+        for (const Profit& p : s.bills[bill].profits)
+            ++movers[p.goods];
+    // On a file of years, a few seconds of replays at most.
+    size_t budget = size_t(1) << 25;
+    for (const size_t c : {size_t(Count - Transfer), size_t(Protection - Transfer)})
+        for (const int bill : s.chains[c]) {
+            Bill& b = s.bills[bill];
+            qint64 after = b.afterLedger, before = b.beforeLedger;
+            const auto byCost = [&](int g, qint64 gain, Currency less, std::optional<Currency> costBefore) {
+                if (movers[g] != (gain != 0 || b.kind == Protection ? 1 : 0))
+                    return;
+                const auto places = costPlaces(s, g, gain, less, costBefore, budget);
+                if (!places)
+                    return;
+                const std::vector<size_t>& bills = s.goodsBills[g];
+                if (places->first > 0)
+                    after = std::max(after, qint64(bills[places->first - 1]));
+                if (places->second < bills.size())
+                    before = before < 0 ? qint64(bills[places->second])
+                                        : std::min(before, qint64(bills[places->second]));
+            };
+            if (b.kind == Count) {
+                for (const Quantity& g : b.gains) {
+                    std::optional<Currency> kept;
+                    bool one = true;
+                    for (const Line& l : b.lines)
+                        if (l.goods == g.of && l.figures) {
+                            one = one && (!kept || *kept == l.price);
+                            kept = l.price;
+                        }
+                    if (one)
+                        byCost(g.of, g.qty, {}, kept);
+                }
+            } else {
+                for (const Profit& p : b.profits)
+                    if (p.known)
+                        byCost(p.goods, 0, p.difference, std::nullopt);
+            }
+            // Rows that contradict each other prove nothing.
+            if (before < 0 || after < before) {
+                b.afterLedger = after;
+                b.beforeLedger = before;
+            }
+        }
+}
+
+// The spans of the chains' bills in `order`. Where a transfer, count or
+// price protection was saved among the ledger's bills is known only as far
+// as rows prove it (afterLedger, beforeLedger); within that, every place is
+// taken where what the rows certainly ask holds for some standing of the
+// other chains' bills: no holding ever below
+// nothing (the other chains' gains counted as if all came before), a count
+// after a place where its holdings held its book quantities (it was listed
+// there), a protection within the stock of its day; and each after the
+// bills of its own chain saved before it.
 std::vector<Span> spansOf(const Shop& s, const std::vector<int>& order) {
     const qint64 n = qint64(order.size());
     std::vector<qint64> at(s.bills.size());
@@ -1239,15 +1296,6 @@ std::vector<Span> spansOf(const Shop& s, const std::vector<int>& order) {
             }
     }
 
-    // By goods item: the bills without a place that move its cost or stock.
-    std::vector<int> movers(s.goods.size());
-    for (const int bill : s.chains[Count - Transfer])
-        for (const Quantity& g : s.bills[bill].gains)
-            movers[g.of] += g.qty != 0;
-    for (const int bill : s.chains[Protection - Transfer])
-        for (const Profit& p : s.bills[bill].profits)
-            ++movers[p.goods];
-
     std::vector<Span> spans(n);
     for (const auto& chain : s.chains)
         for (const int bill : chain) {
@@ -1281,36 +1329,6 @@ std::vector<Span> spansOf(const Shop& s, const std::vector<int>& order) {
                     within(goods[l.goods].where(
                         n, [&](qint64 level) { return level + goodsGains[l.goods] >= l.qty; }));
                 }
-            }
-            // Where the item's cost, replayed through the ledger, holds.
-            const auto byCost = [&](int g, qint64 gain, Currency less, std::optional<Currency> costBefore) {
-                if (movers[g] != (gain != 0 || b.kind == Protection ? 1 : 0))
-                    return;
-                const auto places = costPlaces(s, g, gain, less, costBefore);
-                if (!places)
-                    return;
-                const std::vector<size_t>& bills = s.goodsBills[g];
-                if (places->first > 0)
-                    first = std::max(first, at[s.ledger[bills[places->first - 1]]]);
-                if (places->second < bills.size())
-                    last = std::min(last, at[s.ledger[bills[places->second]]] - 1);
-            };
-            if (b.kind == Count) {
-                for (const Quantity& g : b.gains) {
-                    std::optional<Currency> kept;
-                    bool one = true;
-                    for (const Line& l : b.lines)
-                        if (l.goods == g.of && l.figures) {
-                            one = one && (!kept || *kept == l.price);
-                            kept = l.price;
-                        }
-                    if (one)
-                        byCost(g.of, g.qty, {}, kept);
-                }
-            } else if (b.kind == Protection) {
-                for (const Profit& p : b.profits)
-                    if (p.known)
-                        byCost(p.goods, 0, p.difference, std::nullopt);
             }
             Span& span = spans[at[bill]];
             span = {first + 1, last + 2};
@@ -1370,6 +1388,7 @@ void PlaceOlderBills(Db& db, const std::function<void()>& tick) {
     read(db, s, tick);
     if (s.bills.empty())
         return;
+    costBounds(s);
     // A bill its rows allowed nowhere lets go of the next part of what they
     // ask, and the merge runs again, a few times at most.
     std::vector<char> resynced;

@@ -15,9 +15,11 @@
 #include "support/logic/support.h"
 
 #include <QFile>
+#include <QDate>
 #include <QMap>
 
 #include <algorithm>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <random>
@@ -210,33 +212,75 @@ Files savedBothWays(TempProgram& program) {
     return f;
 }
 
-// A price protection takes its place among the purchase returns as the
-// refunds-due book wrote them, whatever its date: a return saved after it
-// and dated before it is the bill saved last, and goes as it goes in the
-// file that kept the places.
-TEST(OlderRemovals, AProtectionTakesItsPlaceAmongTheReturnsFromTheRefundBook) {
+// Older shops whose rows tell which bill was saved last, against its date:
+// the upgrade places the bills in the order saved, and that bill goes as it
+// goes in the file that kept the places.
+struct SavedLast {
+    const char* name;
+    std::function<QStringList(ShopDriver&)> save; // the bills' numbers, in the order saved
+};
+
+void PrintTo(const SavedLast& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SavedLastTest : public ::testing::TestWithParam<SavedLast> {};
+
+TEST_P(SavedLastTest, IsPlacedLastAndRemoved) {
     TempProgram program;
     ShopDriver shop(program.db());
     shop.seedShop();
-    const QString in = shop.receive(u"甲"_s, {{u"G1"_s, "100", 10}}, {}, QDate(2019, 5, 2));
-    const QString before = shop.returnToSupplier(u"甲"_s, {{u"G1"_s, "100", 1}}, {}, QDate(2019, 5, 9));
-    const QString pp = shop.supplierPp(true, u"甲"_s, {u"G1"_s, u"G1"_s, {}, {}, {}, {}}, Currency(100),
-                                       Currency(3), 5, {}, QDate(2019, 5, 10));
-    const QString after = shop.returnToSupplier(u"甲"_s, {{u"G1"_s, "100", 1}}, {}, QDate(2019, 5, 5));
+    const QStringList bills = GetParam().save(shop);
+    const QString last = bills.back();
+    const QString mark = program.db().scalar(u"select bj from djxh where djh=?"_s, {last}).toString();
     const Files files = savedBothWays(program);
     Db kept(files.kept, DatabasePassword()), older(files.older, DatabasePassword());
-    EXPECT_EQ(older.scalar(u"select group_concat(djh || coalesce(' ' || zq || '-' || zh, ''), ' ') from "
-                           u"(select * from djxh where djh is not null order by id)"_s)
+    EXPECT_EQ(older.scalar(u"select group_concat(djh, ' ') from (select djh from djxh where djh is not null "
+                           u"order by id)"_s)
                   .toString()
                   .toStdString(),
-              QStringList({in, before, pp, after}).join(u' ').toStdString());
-    Tried inKept = tryRemoval(kept, u"tk"_s, after), inOlder = tryRemoval(older, u"tk"_s, after);
+              bills.join(u' ').toStdString());
+    Tried inKept = tryRemoval(kept, mark, last), inOlder = tryRemoval(older, mark, last);
     ASSERT_FALSE(inKept.refused);
     ASSERT_FALSE(inOlder.refused) << inOlder.refused->toStdString();
     inKept.t->commit();
     inOlder.t->commit();
     EXPECT_EQ(shopRows(older), shopRows(kept));
 }
+
+const PpGoods G1{u"G1"_s, u"G1"_s, {}, {}, {}, {}};
+
+const SavedLast SavedLastCases[] = {
+    // A price protection and a purchase return each write a row of the
+    // refunds-due book as they are saved.
+    {"AReturnAfterAProtectionDatedLater",
+     [](ShopDriver& s) {
+         return QStringList{
+             s.receive(u"甲"_s, {{u"G1"_s, "100", 10}}, {}, QDate(2019, 5, 2)),
+             s.returnToSupplier(u"甲"_s, {{u"G1"_s, "100", 1}}, {}, QDate(2019, 5, 9)),
+             s.supplierPp(true, u"甲"_s, G1, Currency(100), Currency(3), 5, {}, QDate(2019, 5, 10)),
+             s.returnToSupplier(u"甲"_s, {{u"G1"_s, "100", 1}}, {}, QDate(2019, 5, 5))};
+     }},
+    // The count kept the cost before the receipt averaged a new price in.
+    {"AReceiptAfterACountDatedLater",
+     [](ShopDriver& s) {
+         return QStringList{s.receive(u"甲"_s, {{u"G1"_s, "100", 10}}, {}, QDate(2019, 5, 2)),
+                            s.stocktake(u"G1"_s, u"甲"_s, 9, QDate(2019, 5, 10)),
+                            s.receive(u"甲"_s, {{u"G1"_s, "130", 5}}, {}, QDate(2019, 5, 5))};
+     }},
+    // The receipt averaged its price into the cost the protection lowered:
+    // the goods item's cost tells.
+    {"AReceiptAfterAProtectionDatedLater",
+     [](ShopDriver& s) {
+         return QStringList{
+             s.receive(u"甲"_s, {{u"G1"_s, "100", 10}}, {}, QDate(2019, 5, 2)),
+             s.supplierPp(true, u"甲"_s, G1, Currency(100), Currency(3), 5, {}, QDate(2019, 5, 10)),
+             s.receive(u"甲"_s, {{u"G1"_s, "130", 5}}, {}, QDate(2019, 5, 5))};
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SavedLastTest, ::testing::ValuesIn(SavedLastCases),
+                         [](const auto& c) { return std::string(c.param.name); });
 
 TEST(OlderRemovals, NoneIsAllowedThatTheKeptPlacesRefuseAndEachLeavesTheSameShop) {
     const int orders = qEnvironmentVariableIsSet("QY_OLDER_ORDERS") ? qEnvironmentVariableIntValue("QY_OLDER_ORDERS")

@@ -699,9 +699,9 @@ const AgainstTheirDates AgainstTheirDatesCases[] = {
      },
      {u"rk"_s, u"xs"_s, u"ts"_s, u"xs"_s},
      {{3}, {2}, {1}, {0}}},
-    // A protection saved before a receipt dated earlier: that receipt may
-    // have averaged over the lowered cost, and its own cost before it is
-    // not known.
+    // A protection saved before a receipt dated earlier: that receipt
+    // averaged over the lowered cost, and the goods item's cost, replayed
+    // through the ledger, tells so in an older file too.
     {"AProtectionSavedBeforeAReceiptDatedEarlier",
      [](ShopDriver& s) {
          const QString first = s.receive(u"甲"_s, {{u"G1"_s, "100", 10}}, {}, May2);
@@ -710,8 +710,7 @@ const AgainstTheirDates AgainstTheirDatesCases[] = {
          return QStringList{first, pp, s.receive(u"甲"_s, {{u"G1"_s, "90", 5}}, {}, May5)};
      },
      {u"rk"_s, u"jb"_s, u"rk"_s},
-     {{1, 2}, {0, 2}, {2}, {1}, {0}},
-     {{1, 2, true}, {2, 2, true}, {0, 2}}},
+     {{1, 2}, {0, 2}, {2}, {1}, {0}}},
     // A transfer saved after a sale dated later, which the stock allowed
     // before the sale as well: neither goes on a guess.
     {"ATransferSavedAfterASale",
