@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -1126,20 +1127,27 @@ struct Levels {
     }
 };
 
-// Where among the ledger's bills of goods item `g` a count or price
-// protection that adds `gain` to its stock and takes `less` off its cost
-// may have been saved, when no other bill without a place moves its cost
-// or stock: the places at which the ledger's replay of the item meets the
-// profit of each of its sales and returns and ends on the cost the item
-// has, and (`costBefore`, a count's) the cost the bill kept, to two places.
-// The first and the last number of the item's ledger bills saved before
-// it; none when no place holds (the cost was set by hand) or the replays
-// would take more than is left of `budget` (steps of the replay).
-std::optional<std::pair<size_t, size_t>> costPlaces(const Shop& s, int g, qint64 gain, Currency less,
-                                                    std::optional<Currency> costBefore, size_t& budget) {
-    if (!s.checkable[g] || budget < s.goodsBills[g].size())
-        return std::nullopt;
-    budget -= s.goodsBills[g].size();
+// A count or price protection without a place, as far as its goods item's
+// cost tells where it stands: what it adds to the item's stock and takes off
+// its cost, and (a count's) the cost it kept, to two places.
+struct CostWitness {
+    int bill = -1;
+    size_t chain = 0;
+    qint64 gain = 0;
+    Currency less;
+    std::optional<Currency> costBefore;
+    // The first and the last number of the item's ledger bills saved before
+    // it, over the orders in which everything holds.
+    size_t lo = SIZE_MAX, hi = 0;
+};
+
+// Every order of the ledger's bills of goods item `g` and the witnesses
+// (each chain's in its own order) in which the replay of the item meets the
+// profit of each of its sales and returns, each count's kept cost, and ends
+// on the cost the item has: what each witness's lo and hi then span. False
+// when no order holds (a cost was set by hand) or the orders would take
+// more than is left of `budget` (steps of the replay).
+bool interleave(const Shop& s, int g, std::vector<CostWitness>& witnesses, size_t& budget) {
     const std::vector<size_t>& bills = s.goodsBills[g];
     const size_t m = bills.size();
     const auto step = [&](size_t k, Cost& cost, qint64& stock) {
@@ -1156,96 +1164,108 @@ std::optional<std::pair<size_t, size_t>> costPlaces(const Shop& s, int g, qint64
         return std::all_of(b.profits.begin(), b.profits.end(),
                            [&](const Profit& p) { return p.goods != g || fitsProfit(cost, p); });
     };
-    // The replay without the bill, after each number of the item's bills,
-    // as far as it meets their profits.
-    std::vector<std::pair<Cost, qint64>> before{{s.cost[g], s.stock[g]}};
-    for (size_t k = 0; k < m; ++k) {
-        auto [cost, stock] = before.back();
-        if (!step(k, cost, stock))
-            break;
-        before.emplace_back(cost, stock);
-    }
-    std::optional<std::pair<size_t, size_t>> out;
-    for (size_t k = 0; k < before.size(); ++k) {
-        auto [cost, stock] = before[k];
-        if (costBefore && cost && cost->rounded(2) != *costBefore)
-            continue;
-        stock += gain;
-        bool holds = true;
-        try {
-            if (cost)
-                *cost -= less;
-        } catch (const MoneyOverflow&) {
-            holds = false;
+    std::vector<size_t> at(witnesses.size(), SIZE_MAX);
+    bool held = false, spent = false;
+    const std::function<void(size_t, Cost, qint64, size_t)> walk = [&](size_t k, Cost cost, qint64 stock,
+                                                                         size_t placed) {
+        if (spent || budget == 0) {
+            spent = true;
+            return;
         }
-        for (size_t j = k; j < m && holds; ++j)
-            holds = step(j, cost, stock);
-        if (budget < m - k)
-            return std::nullopt;
-        budget -= m - k;
-        if (!holds || cost != s.endsOn[g])
-            continue;
-        if (!out)
-            out = std::pair(k, k);
-        out->second = k;
-    }
-    return out;
+        --budget;
+        if (placed == witnesses.size()) {
+            for (; k < m; ++k)
+                if (budget == 0 || (--budget, !step(k, cost, stock)))
+                    return void(spent = spent || budget == 0);
+            if (cost != s.endsOn[g])
+                return;
+            held = true;
+            for (size_t w = 0; w < witnesses.size(); ++w) {
+                witnesses[w].lo = std::min(witnesses[w].lo, at[w]);
+                witnesses[w].hi = std::max(witnesses[w].hi, at[w]);
+            }
+            return;
+        }
+        for (size_t w = 0; w < witnesses.size(); ++w) {
+            const CostWitness& x = witnesses[w];
+            // The next of its chain's witnesses only.
+            if (at[w] != SIZE_MAX || (w > 0 && witnesses[w - 1].chain == x.chain && at[w - 1] == SIZE_MAX))
+                continue;
+            if (x.costBefore && cost && cost->rounded(2) != *x.costBefore)
+                continue;
+            Cost lowered = cost;
+            try {
+                if (lowered)
+                    *lowered -= x.less;
+            } catch (const MoneyOverflow&) {
+                continue;
+            }
+            at[w] = k;
+            walk(k, lowered, stock + x.gain, placed + 1);
+            at[w] = SIZE_MAX;
+        }
+        if (k < m && step(k, cost, stock))
+            walk(k + 1, cost, stock, placed);
+    };
+    walk(0, s.cost[g], s.stock[g], 0);
+    return held && !spent;
 }
 
-// A count or price protection that alone among the bills without a place
-// moves its goods item's cost or stock stands where the ledger's replay of
-// that item holds with it: between the ledger's bills that costPlaces
-// names, as far as its other rows prove.
+// Each count and price protection stands where the replay of its goods
+// items' cost holds with it, as far as its other rows prove: between the
+// ledger's bills that interleave names, for an item with few of them.
 void costBounds(Shop& s) {
-    std::vector<int> movers(s.goods.size());
-    for (const int bill : s.chains[Count - Transfer])
-        for (const Quantity& g : s.bills[bill].gains)
-            movers[g.of] += g.qty != 0;
-    for (const int bill : s.chains[Protection - Transfer])
-        for (const Profit& p : s.bills[bill].profits)
-            ++movers[p.goods];
-    // On a file of years, a few seconds of replays at most.
-    size_t budget = size_t(1) << 25;
+    constexpr size_t Few = 4, Steps = 4096;
+    std::vector<std::vector<CostWitness>> byGoods(s.goods.size());
+    std::vector<char> unknown(s.goods.size());
     for (const size_t c : {size_t(Count - Transfer), size_t(Protection - Transfer)})
         for (const int bill : s.chains[c]) {
-            Bill& b = s.bills[bill];
-            qint64 after = b.afterLedger, before = b.beforeLedger;
-            const auto byCost = [&](int g, qint64 gain, Currency less, std::optional<Currency> costBefore) {
-                if (movers[g] != (gain != 0 || b.kind == Protection ? 1 : 0))
-                    return;
-                const auto places = costPlaces(s, g, gain, less, costBefore, budget);
-                if (!places)
-                    return;
-                const std::vector<size_t>& bills = s.goodsBills[g];
-                if (places->first > 0)
-                    after = std::max(after, qint64(bills[places->first - 1]));
-                if (places->second < bills.size())
-                    before = before < 0 ? qint64(bills[places->second])
-                                        : std::min(before, qint64(bills[places->second]));
-            };
+            const Bill& b = s.bills[bill];
             if (b.kind == Count) {
                 for (const Quantity& g : b.gains) {
-                    std::optional<Currency> kept;
-                    bool one = true;
+                    CostWitness w{bill, c, g.qty, {}, std::nullopt};
                     for (const Line& l : b.lines)
                         if (l.goods == g.of && l.figures) {
-                            one = one && (!kept || *kept == l.price);
-                            kept = l.price;
+                            unknown[g.of] = unknown[g.of] || (w.costBefore && *w.costBefore != l.price);
+                            w.costBefore = l.price;
                         }
-                    if (one)
-                        byCost(g.of, g.qty, {}, kept);
+                    byGoods[g.of].push_back(w);
                 }
             } else {
-                for (const Profit& p : b.profits)
-                    if (p.known)
-                        byCost(p.goods, 0, p.difference, std::nullopt);
+                for (const Profit& p : b.profits) {
+                    unknown[p.goods] = unknown[p.goods] || !p.known;
+                    byGoods[p.goods].push_back({bill, c, 0, p.difference, std::nullopt});
+                }
             }
+        }
+    // On a file of years, a second of replays at most.
+    size_t budget = size_t(1) << 23;
+    for (int g = 0; g < s.goods.size(); ++g) {
+        std::vector<CostWitness>& witnesses = byGoods[g];
+        if (witnesses.empty() || witnesses.size() > Few || unknown[g] || !s.checkable[g] ||
+            s.goodsBills[g].size() > Steps)
+            continue;
+        size_t mine = std::min(budget, size_t(1) << 20);
+        budget -= mine;
+        const bool held = interleave(s, g, witnesses, mine);
+        budget += mine;
+        if (!held)
+            continue;
+        const std::vector<size_t>& bills = s.goodsBills[g];
+        for (const CostWitness& w : witnesses) {
+            Bill& b = s.bills[w.bill];
+            qint64 after = b.afterLedger, before = b.beforeLedger;
+            if (w.lo > 0)
+                after = std::max(after, qint64(bills[w.lo - 1]));
+            if (w.hi < bills.size())
+                before = before < 0 ? qint64(bills[w.hi]) : std::min(before, qint64(bills[w.hi]));
             // Rows that contradict each other prove nothing.
             if (before < 0 || after < before) {
                 b.afterLedger = after;
                 b.beforeLedger = before;
             }
         }
+    }
 }
 
 // The spans of the chains' bills in `order`. Where a transfer, count or

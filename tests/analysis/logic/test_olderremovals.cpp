@@ -155,6 +155,8 @@ void walk(const QString& keptFile, const QString& olderFile, const QString& dir,
                 f.lastRefused += last == i;
                 if (!inKept.refused) {
                     const QString cause = inOlder.refused->contains(u"没有记下入库前"_s) ? u"empty kept cost"_s
+                                          : inOlder.refused->contains(u"退回库存的日期"_s)
+                                              ? u"day a sales return was entered unknown"_s
                                           : inOlder.refused->contains(u"由旧版本保存"_s)
                                               ? u"order unknown: "_s + b.mark
                                               : u"other: "_s + b.mark;

@@ -688,7 +688,8 @@ const AgainstTheirDates AgainstTheirDatesCases[] = {
      {u"rk"_s, u"pd"_s},
      {{0, 1}, {1, -1}, {0, -1}}},
     // A handset sold again after its return goes back with the day it came
-    // back (the return entered on its day).
+    // back. An older file kept that day nowhere once the handset was sold
+    // again: the sale is refused, naming the return.
     {"AHandsetSoldAgainAfterItCameBack",
      [](ShopDriver& s) {
          const QDate today = QDate::currentDate();
@@ -698,7 +699,8 @@ const AgainstTheirDates AgainstTheirDatesCases[] = {
                             s.sell({{u"P1"_s, "999", 1, u"A"_s}}, {}, today)};
      },
      {u"rk"_s, u"xs"_s, u"ts"_s, u"xs"_s},
-     {{3}, {2}, {1}, {0}}},
+     {{3}, {2}, {1}, {0}},
+     {{3, 2, true}, {2, 3}}},
     // A protection saved before a receipt dated earlier: that receipt
     // averaged over the lowered cost, and the goods item's cost, replayed
     // through the ledger, tells so in an older file too.
