@@ -1167,7 +1167,7 @@ bool interleave(const Shop& s, int g, std::vector<CostWitness>& witnesses, size_
     std::vector<size_t> at(witnesses.size(), SIZE_MAX);
     bool held = false, spent = false;
     const std::function<void(size_t, Cost, qint64, size_t)> walk = [&](size_t k, Cost cost, qint64 stock,
-                                                                         size_t placed) {
+                                                                       size_t placed) {
         if (spent || budget == 0) {
             spent = true;
             return;

@@ -497,8 +497,9 @@ void RemovePurchaseReturn(Db& db, const QString& thid) {
 
     QStringList dates;
     for (const SavedLine& l : lines)
-        dates << (l.move.serial() ? SerialDateBefore(db, PurchaseReturnMark, thid, l.move, header.text(u"thrq"))
-                                  : QString());
+        dates << (l.move.serial()
+                      ? SerialDateBefore(db, PurchaseReturnMark, thid, l.move, header.text(u"thrq"))
+                      : QString());
 
     RecordRemoval(db, PurchaseReturnMark, thid, MovedBy(moves(lines)));
     for (qsizetype i = 0; i < lines.size(); ++i)

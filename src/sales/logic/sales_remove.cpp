@@ -220,7 +220,8 @@ void RemoveSalesOut(Db& db, const QString& xsid) {
 
     QStringList dates;
     for (const SavedLine& l : lines)
-        dates << (l.move.serial() ? SerialDateBefore(db, SalesMark, xsid, l.move, header.text(u"xsrq")) : QString());
+        dates << (l.move.serial() ? SerialDateBefore(db, SalesMark, xsid, l.move, header.text(u"xsrq"))
+                                  : QString());
 
     RecordRemoval(db, SalesMark, xsid, MovedBy(moves));
     for (qsizetype i = 0; i < lines.size(); ++i) {

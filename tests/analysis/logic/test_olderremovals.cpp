@@ -14,8 +14,8 @@
 #include "support/logic/shopdriver.h"
 #include "support/logic/support.h"
 
-#include <QFile>
 #include <QDate>
+#include <QFile>
 #include <QMap>
 
 #include <algorithm>
@@ -33,8 +33,8 @@ using Removal = void (*)(Db&, const QString&);
 
 Removal removalOf(const QString& mark) {
     static const QMap<QString, Removal> removals{
-        {u"rk"_s, &RemoveReceipt},   {u"tk"_s, &RemovePurchaseReturn}, {u"xs"_s, &RemoveSalesOut},
-        {u"ts"_s, &RemoveSalesReturn}, {u"db"_s, &removeTransfer},       {u"pd"_s, &removeStocktaking},
+        {u"rk"_s, &RemoveReceipt},       {u"tk"_s, &RemovePurchaseReturn}, {u"xs"_s, &RemoveSalesOut},
+        {u"ts"_s, &RemoveSalesReturn},   {u"db"_s, &removeTransfer},       {u"pd"_s, &removeStocktaking},
         {u"jb"_s, &removeSupplierPpBill}};
     return removals.value(mark);
 }
@@ -44,13 +44,13 @@ Removal removalOf(const QString& mark) {
 // (a receipt's cost and stock before it, a sale's handset date, a count's
 // place when listed).
 QStringList shopRows(Db& db) {
-    static const QStringList Tables{u"kcxx"_s,      u"sprkinfo"_s,   u"spch"_s,       u"spzhd"_s,     u"rkd"_s,
-                                    u"rkinfo"_s,    u"thd"_s,        u"thinfo"_s,     u"xsd"_s,       u"xsinfo"_s,
-                                    u"xsthd"_s,     u"xsthinfo"_s,   u"xsjl"_s,       u"xsspinfo"_s,  u"xsthjl"_s,
-                                    u"dbd"_s,       u"dbinfo"_s,     u"pdd"_s,        u"pddinfo"_s,   u"ygz_tc_info"_s,
-                                    u"ghsyfyt"_s,   u"khysyf"_s,     u"ghsyfkinfo"_s, u"ghsytkinfo"_s, u"ghsytk"_s,
-                                    u"khyskinfo"_s, u"khyfkinfo"_s,  u"khyfk"_s,      u"ghsjbd"_s,    u"ghsjbinfo"_s,
-                                    u"ghsjbfldtemp"_s, u"hgjl"_s};
+    static const QStringList Tables{
+        u"kcxx"_s,         u"sprkinfo"_s,    u"spch"_s,      u"spzhd"_s,  u"rkd"_s,        u"rkinfo"_s,
+        u"thd"_s,          u"thinfo"_s,      u"xsd"_s,       u"xsinfo"_s, u"xsthd"_s,      u"xsthinfo"_s,
+        u"xsjl"_s,         u"xsspinfo"_s,    u"xsthjl"_s,    u"dbd"_s,    u"dbinfo"_s,     u"pdd"_s,
+        u"pddinfo"_s,      u"ygz_tc_info"_s, u"ghsyfyt"_s,   u"khysyf"_s, u"ghsyfkinfo"_s, u"ghsytkinfo"_s,
+        u"ghsytk"_s,       u"khyskinfo"_s,   u"khyfkinfo"_s, u"khyfk"_s,  u"ghsjbd"_s,     u"ghsjbinfo"_s,
+        u"ghsjbfldtemp"_s, u"hgjl"_s};
     static const QStringList Left{u"id"_s, u"qcbj"_s, u"qkcsl"_s, u"qrq"_s, u"pdxh"_s, u"yid"_s};
     QStringList rows;
     for (const QString& t : Tables)
@@ -154,12 +154,12 @@ void walk(const QString& keptFile, const QString& olderFile, const QString& dir,
             if (inOlder.refused) {
                 f.lastRefused += last == i;
                 if (!inKept.refused) {
-                    const QString cause = inOlder.refused->contains(u"没有记下入库前"_s) ? u"empty kept cost"_s
-                                          : inOlder.refused->contains(u"退回库存的日期"_s)
-                                              ? u"day a sales return was entered unknown"_s
-                                          : inOlder.refused->contains(u"由旧版本保存"_s)
-                                              ? u"order unknown: "_s + b.mark
-                                              : u"other: "_s + b.mark;
+                    const QString cause =
+                        inOlder.refused->contains(u"没有记下入库前"_s) ? u"empty kept cost"_s
+                        : inOlder.refused->contains(u"退回库存的日期"_s)
+                            ? u"day a sales return was entered unknown"_s
+                        : inOlder.refused->contains(u"由旧版本保存"_s) ? u"order unknown: "_s + b.mark
+                                                                       : u"other: "_s + b.mark;
                     ++f.overRefused[cause];
                 }
                 continue;
@@ -237,8 +237,9 @@ TEST_P(SavedLastTest, IsPlacedLastAndRemoved) {
     const QString mark = program.db().scalar(u"select bj from djxh where djh=?"_s, {last}).toString();
     const Files files = savedBothWays(program);
     Db kept(files.kept, DatabasePassword()), older(files.older, DatabasePassword());
-    EXPECT_EQ(older.scalar(u"select group_concat(djh, ' ') from (select djh from djxh where djh is not null "
-                           u"order by id)"_s)
+    EXPECT_EQ(older
+                  .scalar(u"select group_concat(djh, ' ') from (select djh from djxh where djh is not null "
+                          u"order by id)"_s)
                   .toString()
                   .toStdString(),
               bills.join(u' ').toStdString());
@@ -285,8 +286,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SavedLastTest, ::testing::ValuesIn(SavedLastCase
                          [](const auto& c) { return std::string(c.param.name); });
 
 TEST(OlderRemovals, NoneIsAllowedThatTheKeptPlacesRefuseAndEachLeavesTheSameShop) {
-    const int orders = qEnvironmentVariableIsSet("QY_OLDER_ORDERS") ? qEnvironmentVariableIntValue("QY_OLDER_ORDERS")
-                                                                    : 3;
+    const int orders =
+        qEnvironmentVariableIsSet("QY_OLDER_ORDERS") ? qEnvironmentVariableIntValue("QY_OLDER_ORDERS") : 3;
     const OlderShop shops[] = {{1, 0}, {2, 3}, {3, 5}, {4, 2}, {5, 6}, {6, 4}, {7, 0}, {8, 5}};
     Figures f;
     for (const OlderShop& c : shops) {
@@ -304,8 +305,8 @@ TEST(OlderRemovals, NoneIsAllowedThatTheKeptPlacesRefuseAndEachLeavesTheSameShop
     for (const int n : f.overRefused)
         over += n;
     std::cout << "removals tried " << f.tried << ", allowed in both " << f.bothAllowed
-              << ", allowed where the kept places refuse " << f.allowedKeptRefuses << ", allowed but different "
-              << f.allowedButDifferent << "\nover-refused " << over << ':';
+              << ", allowed where the kept places refuse " << f.allowedKeptRefuses
+              << ", allowed but different " << f.allowedButDifferent << "\nover-refused " << over << ':';
     for (auto it = f.overRefused.cbegin(); it != f.overRefused.cend(); ++it)
         std::cout << ' ' << it.key().toStdString() << ' ' << it.value() << ';';
     std::cout << "\nthe bill saved last refused " << f.lastRefused << " of " << f.lastTried << std::endl;
