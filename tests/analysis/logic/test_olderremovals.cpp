@@ -17,6 +17,7 @@
 #include <QDate>
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <functional>
@@ -104,6 +105,26 @@ void runShop(Db& db, const OlderShop& c) {
     }
 }
 
+// Why the upgraded file refused: the figure it could not work out, or the
+// kind of the bill whose order against the removed one (of kind `mark`) it
+// could not tell.
+QString causeOf(const QString& refusal, const QString& mark) {
+    if (refusal.contains(u"没有记下入库前"_s))
+        return u"empty kept cost"_s;
+    if (refusal.contains(u"退回库存的日期"_s))
+        return u"day a sales return was entered unknown"_s;
+    if (!refusal.contains(u"由旧版本保存"_s))
+        return u"other: "_s + mark;
+    static const QRegularExpression named(
+        u"(采购入库单|采购退货单|销售出库单|销售退货单|库存调拨单|价保单|库存盘点单)“"_s);
+    static const QMap<QString, QString> marks{{u"采购入库单"_s, u"rk"_s}, {u"采购退货单"_s, u"tk"_s},
+                                              {u"销售出库单"_s, u"xs"_s}, {u"销售退货单"_s, u"ts"_s},
+                                              {u"库存调拨单"_s, u"db"_s}, {u"价保单"_s, u"jb"_s},
+                                              {u"库存盘点单"_s, u"pd"_s}};
+    return u"order unknown: "_s + mark + u" against "_s +
+           marks.value(named.match(refusal).captured(1), u"?"_s);
+}
+
 struct Figures {
     int tried = 0, allowedKeptRefuses = 0, allowedButDifferent = 0, bothAllowed = 0;
     int lastTried = 0, lastRefused = 0;
@@ -154,13 +175,7 @@ void walk(const QString& keptFile, const QString& olderFile, const QString& dir,
             if (inOlder.refused) {
                 f.lastRefused += last == i;
                 if (!inKept.refused) {
-                    const QString cause =
-                        inOlder.refused->contains(u"没有记下入库前"_s) ? u"empty kept cost"_s
-                        : inOlder.refused->contains(u"退回库存的日期"_s)
-                            ? u"day a sales return was entered unknown"_s
-                        : inOlder.refused->contains(u"由旧版本保存"_s) ? u"order unknown: "_s + b.mark
-                                                                       : u"other: "_s + b.mark;
-                    ++f.overRefused[cause];
+                    ++f.overRefused[causeOf(*inOlder.refused, b.mark)];
                 }
                 continue;
             }
