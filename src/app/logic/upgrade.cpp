@@ -105,12 +105,13 @@ QStringList customerTotals() {
 // a sale that the handset came back from since goes.
 QStringList soldRecordsBoughtBack() {
     // Only a handset that came in again after a sale can have been bought
-    // back or have sold records left over: those are found in one walk of
-    // the ledger, and the lookups below run for them alone, not for every
-    // movement and every sold record of years.
+    // back or have sold records left over: those are found first, from the
+    // sales in one walk of the ledger, and the lookups below run for them
+    // alone, not for every movement and every sold record of years.
     const QString cameBack =
-        u"create temp table upgrade_came_back as select ch_id from spzhd where trim(coalesce(ch_id,''))<>'' "
-        u"group by ch_id having max(case when bj in ('rk','ts') then id end)>min(case when bj='xs' then id end)"_s;
+        u"create temp table upgrade_came_back as select distinct x.ch_id from spzhd x not indexed where "
+        u"x.bj='xs' and trim(coalesce(x.ch_id,''))<>'' and exists (select 1 from spzhd z where "
+        u"z.ch_id=x.ch_id and z.id>x.id and z.bj in ('rk','ts'))"_s;
     // (+: the ledger is still walked in the order of its rows.)
     const QString boughtBack =
         u"(select z.djh as rkid, z.ch_id as ch_id, p.djh as xsid, p.spbh as spbh from spzhd z join spzhd p on "
@@ -394,10 +395,10 @@ private:
 // Runs the steps on a thread of their own while this thread keeps the
 // notice going, each new second: the engine may spend seconds in one
 // statement (sorting an index, reading the schema again after an added
-// column) without once coming back to the program. The steps' thread also
-// hands over now and then while it works (the engine asks whether to go on
-// every so many instructions), and waits until this thread has looked at
-// the clock, so a step of any length is seen as it runs.
+// column, writing out the commit) without once coming back to the program.
+// The steps' thread hands over at each step and once more as the step gets
+// going (the engine asks whether to go on every so many instructions), and
+// waits until this thread has looked at the clock; it goes on alone after.
 class StepsApart {
 public:
     StepsApart(Db& db, const QList<UpgradeStep>& steps, Progress& progress)
@@ -417,11 +418,9 @@ public:
                         throw std::runtime_error("the upgrade was stopped");
                 };
                 for (qsizetype i = 0; i < steps_.size(); ++i) {
-                    {
-                        std::unique_lock lock(m_);
-                        step_ = int(i);
-                    }
-                    tick();
+                    setStep(int(i));
+                    tick(); // the step is shown
+                    setStep(int(i));
                     steps_[i].run(db_, tick);
                 }
                 finish();
@@ -468,10 +467,17 @@ public:
     }
 
 private:
-    // On the steps' thread.
+    // On the steps' thread: the next hand-over waits for this thread.
+    void setStep(int step) {
+        std::lock_guard lock(m_);
+        step_ = step;
+        handedInStep_ = false;
+    }
+    // Once in each step, false once the steps are to stop.
     bool handOver() {
         std::unique_lock lock(m_);
-        if (!stopping_) {
+        if (!stopping_ && !handedInStep_) {
+            handedInStep_ = true;
             handedOver_ = true;
             changed_.notify_all();
             changed_.wait(lock, [this] { return !handedOver_; });
@@ -486,7 +492,7 @@ private:
     std::mutex m_;
     std::condition_variable changed_;
     int step_ = 0;
-    bool handedOver_ = false, done_ = false, stopping_ = false;
+    bool handedOver_ = false, handedInStep_ = false, done_ = false, stopping_ = false;
     std::exception_ptr failed_;
 };
 
