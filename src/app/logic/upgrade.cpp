@@ -112,17 +112,19 @@ QStringList soldRecordsBoughtBack() {
         u"create temp table upgrade_came_back as select distinct x.ch_id from spzhd x not indexed where "
         u"x.bj='xs' and trim(coalesce(x.ch_id,''))<>'' and exists (select 1 from spzhd z where "
         u"z.ch_id=x.ch_id and z.id>x.id and z.bj in ('rk','ts'))"_s;
-    // (+: the ledger is still walked in the order of its rows.)
+    // Each receipt that bought a handset back, in the order of the ledger,
+    // once for both tables.
     const QString boughtBack =
-        u"(select z.djh as rkid, z.ch_id as ch_id, p.djh as xsid, p.spbh as spbh from spzhd z join spzhd p on "
+        u"create temp table upgrade_bought_back as select z.djh as rkid, z.ch_id as ch_id, p.djh as xsid, "
+        u"p.spbh as spbh from upgrade_came_back c join spzhd z on z.ch_id=c.ch_id join spzhd p on "
         u"p.id=(select max(y.id) from spzhd y where y.ch_id=z.ch_id and y.id<z.id) where z.bj='rk' and "
-        u"trim(coalesce(z.ch_id,''))<>'' and +z.ch_id in (select ch_id from upgrade_came_back) and p.bj='xs')"_s;
+        u"trim(coalesce(z.ch_id,''))<>'' and p.bj='xs' order by z.id"_s;
     // The sale's line, and the row still there, of each handset bought back.
     const QString from =
         u"from %1 b left join xsinfo i on i.id=(select min(x.id) from xsinfo x where x.ch_id=b.ch_id and "
         u"x.xsid=b.xsid and x.spbh=b.spbh and coalesce(x.xsrq,'')<>'') left join xsd h on h.xsid=b.xsid "
         u"left join %2 r on r.id=(select min(t.id) from %2 t where t.ch_id=b.ch_id and t.xsid=b.xsid) "
-        u"where r.id is not null or i.id is not null"_s;
+        u"where r.id is not null or i.id is not null order by b.rowid"_s;
     // Rebuilt as the sale writes them: its texts never null.
     const QStringList numbers{u"dj"_s, u"sl"_s, u"zje"_s};
     const auto kept = [&](const QString& table, const QStringList& columns) {
@@ -135,9 +137,9 @@ QStringList soldRecordsBoughtBack() {
                 c);
         return u"insert into hgjl (rkid, bm, yid, %1) select b.rkid, '%2', r.id, %3 "_s.arg(
                    columns.join(u", "_s), table, picked.join(u", "_s)) +
-               from.arg(boughtBack, table);
+               from.arg(u"upgrade_bought_back"_s, table);
     };
-    QStringList out{cameBack};
+    QStringList out{cameBack, boughtBack};
     for (const SoldRecordTable& r : SoldRecordTables)
         out << kept(r.table.toString(), r.columns.toString().split(u", "_s));
     for (const SoldRecordTable& r : SoldRecordTables)
@@ -146,7 +148,7 @@ QStringList soldRecordsBoughtBack() {
                u"and exists (select 1 from spzhd z where "
                u"z.ch_id=%1.ch_id and z.bj in ('rk','ts') and z.id>(select max(y.id) from spzhd y where "
                u"y.ch_id=%1.ch_id and y.djh=%1.xsid and y.bj='xs'))"_s.arg(r.table);
-    out << u"drop table upgrade_came_back"_s;
+    out << u"drop table upgrade_bought_back"_s << u"drop table upgrade_came_back"_s;
     return out;
 }
 
