@@ -16,7 +16,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -101,16 +104,27 @@ QStringList customerTotals() {
 // of that return would put them back. Then whatever sold record is left of
 // a sale that the handset came back from since goes.
 QStringList soldRecordsBoughtBack() {
+    // Only a handset that came in again after a sale can have been bought
+    // back or have sold records left over: those are found first, from the
+    // sales in one walk of the ledger, and the lookups below run for them
+    // alone, not for every movement and every sold record of years.
+    const QString cameBack =
+        u"create temp table upgrade_came_back as select distinct x.ch_id from spzhd x not indexed where "
+        u"x.bj='xs' and trim(coalesce(x.ch_id,''))<>'' and exists (select 1 from spzhd z where "
+        u"z.ch_id=x.ch_id and z.id>x.id and z.bj in ('rk','ts'))"_s;
+    // Each receipt that bought a handset back, in the order of the ledger,
+    // once for both tables.
     const QString boughtBack =
-        u"(select z.djh as rkid, z.ch_id as ch_id, p.djh as xsid, p.spbh as spbh from spzhd z join spzhd p on "
+        u"create temp table upgrade_bought_back as select z.djh as rkid, z.ch_id as ch_id, p.djh as xsid, "
+        u"p.spbh as spbh from upgrade_came_back c join spzhd z on z.ch_id=c.ch_id join spzhd p on "
         u"p.id=(select max(y.id) from spzhd y where y.ch_id=z.ch_id and y.id<z.id) where z.bj='rk' and "
-        u"trim(coalesce(z.ch_id,''))<>'' and p.bj='xs')"_s;
+        u"trim(coalesce(z.ch_id,''))<>'' and p.bj='xs' order by z.id"_s;
     // The sale's line, and the row still there, of each handset bought back.
     const QString from =
         u"from %1 b left join xsinfo i on i.id=(select min(x.id) from xsinfo x where x.ch_id=b.ch_id and "
         u"x.xsid=b.xsid and x.spbh=b.spbh and coalesce(x.xsrq,'')<>'') left join xsd h on h.xsid=b.xsid "
         u"left join %2 r on r.id=(select min(t.id) from %2 t where t.ch_id=b.ch_id and t.xsid=b.xsid) "
-        u"where r.id is not null or i.id is not null"_s;
+        u"where r.id is not null or i.id is not null order by b.rowid"_s;
     // Rebuilt as the sale writes them: its texts never null.
     const QStringList numbers{u"dj"_s, u"sl"_s, u"zje"_s};
     const auto kept = [&](const QString& table, const QStringList& columns) {
@@ -123,16 +137,18 @@ QStringList soldRecordsBoughtBack() {
                 c);
         return u"insert into hgjl (rkid, bm, yid, %1) select b.rkid, '%2', r.id, %3 "_s.arg(
                    columns.join(u", "_s), table, picked.join(u", "_s)) +
-               from.arg(boughtBack, table);
+               from.arg(u"upgrade_bought_back"_s, table);
     };
-    QStringList out;
+    QStringList out{cameBack, boughtBack};
     for (const SoldRecordTable& r : SoldRecordTables)
         out << kept(r.table.toString(), r.columns.toString().split(u", "_s));
     for (const SoldRecordTable& r : SoldRecordTables)
         out << u"delete from %1 where id in (select yid from hgjl where bm='%1')"_s.arg(r.table)
-            << u"delete from %1 where trim(coalesce(ch_id,''))<>'' and exists (select 1 from spzhd z where "
+            << u"delete from %1 where trim(coalesce(ch_id,''))<>'' and ch_id in (select ch_id from upgrade_came_back) "
+               u"and exists (select 1 from spzhd z where "
                u"z.ch_id=%1.ch_id and z.bj in ('rk','ts') and z.id>(select max(y.id) from spzhd y where "
                u"y.ch_id=%1.ch_id and y.djh=%1.xsid and y.bj='xs'))"_s.arg(r.table);
+    out << u"drop table upgrade_bought_back"_s << u"drop table upgrade_came_back"_s;
     return out;
 }
 
@@ -345,50 +361,141 @@ namespace {
 
 // Says, through the notice, which step runs and for how long the upgrade
 // has run: at each step, and each new second meanwhile, also in the midst
-// of one statement (the engine asks now and then whether to go on).
+// of one statement.
 class Progress {
 public:
-    Progress(Db& db, const UpgradeNotice& notice, const std::function<qint64()>& clock, int steps)
-        : db_(db), notice_(notice), clock_(clock), steps_(steps) {
-        if (notice_)
-            sqlite3_progress_handler(db_.handle(), 20000, &Progress::asked, this);
-    }
-    ~Progress() {
-        if (notice_)
-            sqlite3_progress_handler(db_.handle(), 0, nullptr, nullptr);
-    }
-    Progress(const Progress&) = delete;
-    Progress& operator=(const Progress&) = delete;
+    Progress(const UpgradeNotice& notice, const std::function<qint64()>& clock, int steps)
+        : notice_(notice), clock_(clock), steps_(steps) {}
 
     void step(int step, const QString& what) {
         step_ = step;
         what_ = what;
-        tell();
+        tell(clock_());
     }
-    void tick() {
-        if (notice_ && clock_() / 1000 != shown_ / 1000)
-            tell();
+    // The time read, in ms.
+    qint64 tick() {
+        const qint64 now = clock_();
+        if (now / 1000 != shown_ / 1000)
+            tell(now);
+        return now;
     }
 
 private:
-    static int asked(void* self) {
-        static_cast<Progress*>(self)->tick();
-        return 0;
-    }
-    void tell() {
-        if (!notice_)
-            return;
-        shown_ = clock_();
-        notice_(UpgradeNoticeText(step_, steps_, what_, shown_));
+    void tell(qint64 now) {
+        shown_ = now;
+        notice_(UpgradeNoticeText(step_, steps_, what_, now));
     }
 
-    Db& db_;
     const UpgradeNotice& notice_;
     const std::function<qint64()>& clock_;
     const int steps_;
     int step_ = 0;
     QString what_;
     qint64 shown_ = 0;
+};
+
+// Runs the steps on a thread of their own while this thread keeps the
+// notice going, each new second: the engine may spend seconds in one
+// statement (sorting an index, reading the schema again after an added
+// column, writing out the commit) without once coming back to the program.
+// The steps' thread hands over at each step and once more as the step gets
+// going (the engine asks whether to go on every so many instructions), and
+// waits until this thread has looked at the clock; it goes on alone after.
+class StepsApart {
+public:
+    StepsApart(Db& db, const QList<UpgradeStep>& steps, Progress& progress)
+        : db_(db), steps_(steps), progress_(progress) {}
+
+    // Then `finish`, on the same thread.
+    void run(const std::function<void()>& finish) {
+        sqlite3_progress_handler(db_.handle(), 20000, &StepsApart::asked, this);
+        struct Unasked {
+            Db& db;
+            ~Unasked() { sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr); }
+        } unasked{db_};
+        std::thread worker([this, &finish] {
+            try {
+                const std::function<void()> tick = [this] {
+                    if (!handOver())
+                        throw std::runtime_error("the upgrade was stopped");
+                };
+                for (qsizetype i = 0; i < steps_.size(); ++i) {
+                    setStep(int(i));
+                    tick(); // the step is shown
+                    setStep(int(i));
+                    steps_[i].run(db_, tick);
+                }
+                finish();
+            } catch (...) {
+                failed_ = std::current_exception();
+            }
+            std::lock_guard lock(m_);
+            done_ = true;
+            changed_.notify_all();
+        });
+        std::exception_ptr noticeFailed;
+        int shown = -1;
+        std::unique_lock lock(m_);
+        while (!done_) {
+            const int step = step_;
+            lock.unlock();
+            qint64 now = 0;
+            if (!noticeFailed) {
+                try {
+                    if (step != shown)
+                        progress_.step(step + 1, steps_[step].what);
+                    shown = step;
+                    now = progress_.tick();
+                } catch (...) {
+                    // The steps stop at their next hand-over, and what they
+                    // wrote is taken back with the transaction.
+                    noticeFailed = std::current_exception();
+                }
+            }
+            lock.lock();
+            stopping_ = stopping_ || noticeFailed;
+            handedOver_ = false;
+            changed_.notify_all();
+            // Up to the next second, unless the steps hand over before.
+            changed_.wait_for(lock, std::chrono::milliseconds(1000 - now % 1000 + 5),
+                              [this] { return handedOver_ || done_; });
+        }
+        lock.unlock();
+        worker.join();
+        if (noticeFailed)
+            std::rethrow_exception(noticeFailed);
+        if (failed_)
+            std::rethrow_exception(failed_);
+    }
+
+private:
+    // On the steps' thread: the next hand-over waits for this thread.
+    void setStep(int step) {
+        std::lock_guard lock(m_);
+        step_ = step;
+        handedInStep_ = false;
+    }
+    // Once in each step, false once the steps are to stop.
+    bool handOver() {
+        std::unique_lock lock(m_);
+        if (!stopping_ && !handedInStep_) {
+            handedInStep_ = true;
+            handedOver_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return !handedOver_; });
+        }
+        return !stopping_;
+    }
+    static int asked(void* self) { return static_cast<StepsApart*>(self)->handOver() ? 0 : 1; }
+
+    Db& db_;
+    const QList<UpgradeStep>& steps_;
+    Progress& progress_;
+    std::mutex m_;
+    std::condition_variable changed_;
+    int step_ = 0;
+    bool handedOver_ = false, handedInStep_ = false, done_ = false, stopping_ = false;
+    std::exception_ptr failed_;
 };
 
 } // namespace
@@ -436,17 +543,22 @@ bool UpgradeDatabase(Db& db, const UpgradeNotice& notice, int waitMs, std::funct
             const QList<UpgradeStep> steps = UpgradeSteps(db);
             if (steps.isEmpty())
                 return false;
-            Progress progress(db, notice, clock, int(steps.size()));
-            const std::function<void()> tick = [&progress] { progress.tick(); };
-            for (qsizetype i = 0; i < steps.size(); ++i) {
-                progress.step(int(i + 1), steps[i].what);
-                steps[i].run(db, tick);
+            const auto finish = [&] {
+                // Past every place a row of the file remembers, also one the
+                // earlier version handed out again.
+                NoteFileMark(db, UpgradeMark,
+                             db.scalar(QString::fromUtf16(SequencedTables[0].remembered)).toLongLong());
+                // Writing out what the steps changed takes seconds too.
+                tx.commit();
+            };
+            if (notice) {
+                Progress progress(notice, clock, int(steps.size()));
+                StepsApart(db, steps, progress).run(finish);
+            } else {
+                for (const UpgradeStep& step : steps)
+                    step.run(db, {});
+                finish();
             }
-            // Past every place a row of the file remembers, also one the
-            // earlier version handed out again.
-            NoteFileMark(db, UpgradeMark,
-                         db.scalar(QString::fromUtf16(SequencedTables[0].remembered)).toLongLong());
-            tx.commit();
             return true;
         } catch (const DbError& e) {
             if (!e.busy()) {

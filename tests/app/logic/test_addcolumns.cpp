@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -407,6 +408,40 @@ TEST(UpgradeDatabase, TheNoticeShowsTheStepAndTheSeconds) {
     for (int i = 0; i < what.size(); ++i)
         counted = counted || (what[i].startsWith(u"建立查询用的索引"_s) && secondsOfStep[i + 1].size() > 1);
     EXPECT_TRUE(counted) << what.join(u' ').toStdString();
+}
+
+// The notice goes on counting the seconds while the engine spends long in
+// one statement without once coming back to the program: here a trigger of
+// the file, fired by the refill of the salesmen's totals, waits in a
+// function until the notice moves on (and gives up after half a minute).
+TEST(UpgradeDatabase, TheNoticeMovesOnWhileOneStatementHoldsTheEngine) {
+    TempProgram program;
+    program.db().execScript(uR"(
+        insert into ygz_tc_info (jsr, khmc, sl, zje) values ('甲', '丙', 1, 10);
+        drop trigger ygz_tc_jsr_add;
+        create trigger held_fill after insert on ygz_tc_jsr begin select held(); end;
+    )"_s);
+    program.dm().disconnect();
+    Db db(program.dbPath(), DatabasePassword());
+    struct Held {
+        std::atomic<int> notices = 0;
+        bool movedOn = false;
+    } held;
+    sqlite3_create_function_v2(
+        db.handle(), "held", 0, SQLITE_UTF8, &held,
+        [](sqlite3_context* context, int, sqlite3_value**) {
+            auto* h = static_cast<Held*>(sqlite3_user_data(context));
+            const int before = h->notices;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (h->notices == before && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            h->movedOn = h->notices != before;
+            sqlite3_result_null(context);
+        },
+        nullptr, nullptr, nullptr);
+    ASSERT_TRUE(UpgradeDatabase(db, [&](const QString&) { ++held.notices; }));
+    EXPECT_TRUE(held.movedOn);
+    EXPECT_EQ(db.count(u"select n from ygz_tc_jsr where jsr='甲'"_s), 1);
 }
 
 } // namespace
