@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -109,6 +110,10 @@ struct Bill {
     int level = 0;
     int overdue = -1; // the level it had when the ledger went a week past it in this merge
     bool overdueFits = false; // its rows allowed it there at that level
+    // What rows it wrote in one sequence with the ledger's bills prove: it
+    // was saved after the ledger's bill at `afterLedger` and before the one
+    // at `beforeLedger` (places in the ledger's order; -1 none).
+    qint64 afterLedger = -1, beforeLedger = -1;
 };
 
 using Cost = std::optional<Currency>;
@@ -473,6 +478,40 @@ void read(Db& db, Shop& s, const std::function<void()>& tick) {
         return std::tuple(after[a], x.firstRow == 0, x.header) <
                std::tuple(after[b], y.firstRow == 0, y.header);
     });
+    // A price protection and a purchase return each write their one row of
+    // the suppliers' refunds-due book as they are saved: the ids tell which
+    // was saved first, whatever the dates.
+    QHash<QByteArray, size_t> returns;
+    for (size_t at = 0; at < s.ledger.size(); ++at)
+        if (s.bills[s.ledger[at]].kind == PurchaseReturn)
+            returns.insert(s.bills[s.ledger[at]].number, at);
+    std::vector<std::pair<int, qint64>> book; // a protection, or -1 and a return's place in the ledger
+    EachRow(db, u"select djid from ghsytk order by id"_s, [&](const Cells& c) {
+        const QByteArrayView number = c.utf8(0);
+        if (const auto r = returns.constFind(QByteArray::fromRawData(number.data(), number.size()));
+            r != returns.cend())
+            book.emplace_back(-1, qint64(*r));
+        else if (Bill* b = billOf(Protection, number))
+            book.emplace_back(int(b - s.bills.data()), -1);
+    });
+    qint64 lastReturn = -1;
+    for (const auto& [bill, at] : book) {
+        if (bill < 0)
+            lastReturn = std::max(lastReturn, at);
+        else
+            s.bills[bill].afterLedger = lastReturn;
+    }
+    qint64 nextReturn = -1;
+    for (auto it = book.rbegin(); it != book.rend(); ++it) {
+        if (it->first < 0)
+            nextReturn = nextReturn < 0 ? it->second : std::min(nextReturn, it->second);
+        else
+            s.bills[it->first].beforeLedger = nextReturn;
+    }
+    for (Bill& b : s.bills)
+        if (b.beforeLedger >= 0 && b.afterLedger >= b.beforeLedger)
+            b.afterLedger = b.beforeLedger = -1; // rows that contradict each other prove nothing
+
     s.goodsBills.resize(s.goods.size());
     s.serialIns.resize(s.serials.size());
     for (size_t at = 0; at < s.ledger.size(); ++at) {
@@ -494,6 +533,22 @@ bool shares(const Bill& a, const Bill& b) {
             if (x.goods == y.goods || (x.serial >= 0 && x.serial == y.serial))
                 return true;
     return false;
+}
+
+// The moving average over the goods item's stock before the row, as a
+// receipt works it; none where it cannot be worked.
+std::optional<Currency> averaged(const Cost& cost, qint64 stock, const Line& l) {
+    if (!l.figures)
+        return std::nullopt;
+    if (stock == 0)
+        return l.price;
+    if (stock + l.qty == 0)
+        return std::nullopt;
+    try {
+        return (l.amount + cost.value_or(Currency()) * stock) / (l.qty + stock);
+    } catch (const MoneyOverflow&) {
+        return std::nullopt;
+    }
 }
 
 bool fitsProfit(const Cost& cost, const Profit& p, Currency less = {}) {
@@ -840,22 +895,6 @@ private:
         return answer;
     }
 
-    // The moving average over the goods item's stock before the row, as a
-    // receipt works it; none where it cannot be worked.
-    static std::optional<Currency> averaged(const Cost& cost, qint64 stock, const Line& l) {
-        if (!l.figures)
-            return std::nullopt;
-        if (stock == 0)
-            return l.price;
-        if (stock + l.qty == 0)
-            return std::nullopt;
-        try {
-            return (l.amount + cost.value_or(Currency()) * stock) / (l.qty + stock);
-        } catch (const MoneyOverflow&) {
-            return std::nullopt;
-        }
-    }
-
     void receive(const Line& l, std::vector<std::pair<Cost, qint64>>* kept) {
         if (kept)
             kept->emplace_back(cost_[l.goods], stock_[l.goods]);
@@ -954,6 +993,17 @@ std::vector<int> merge(Shop& s, std::vector<char>& resynced, const std::function
         order.push_back(i);
     };
 
+    // By chain, from each bill on: the first of the ledger's bills that one
+    // of them was surely saved before.
+    std::vector<qint64> dueBefore[Chains];
+    for (size_t c = 0; c < Chains; ++c) {
+        dueBefore[c].assign(s.chains[c].size() + 1, -1);
+        for (size_t k = s.chains[c].size(); k-- > 0;) {
+            const qint64 b = s.bills[s.chains[c][k]].beforeLedger, later = dueBefore[c][k + 1];
+            dueBefore[c][k] = b < 0 ? later : later < 0 ? b : std::min(b, later);
+        }
+    }
+
     for (;;) {
         if (order.size() % 4096 == 0 && tick)
             tick();
@@ -990,6 +1040,17 @@ std::vector<int> merge(Shop& s, std::vector<char>& resynced, const std::function
                       !(head[Chains] && !pulled[c] && replay.spoils(*head[c], head, Chains, next));
         }
         open[Chains] = head[Chains];
+        // What the rows prove goes before what they allow: a bill of a chain
+        // saved before the ledger's next bill goes before it, with the bills
+        // of its chain before it; one saved after a ledger bill still to come
+        // waits for it.
+        for (size_t c = 0; c < Chains; ++c)
+            if (head[c] && dueBefore[c][at[c]] >= 0 && dueBefore[c][at[c]] <= qint64(next)) {
+                open[c] = true;
+                open[Chains] = false;
+            } else if (head[c] && head[c]->afterLedger >= qint64(next)) {
+                open[c] = false;
+            }
         std::optional<size_t> chosen;
         for (size_t c = 0; c <= Chains; ++c) {
             if (!open[c])
@@ -1066,10 +1127,152 @@ struct Levels {
     }
 };
 
-// The spans of the chains' bills in `order`. No row of an older file tells
-// where a transfer, count or price protection was saved among the ledger's
-// bills, so every place is taken where what the rows certainly ask holds
-// for some standing of the other chains' bills: no holding ever below
+// A count or price protection without a place, as far as its goods item's
+// cost tells where it stands: what it adds to the item's stock and takes off
+// its cost, and (a count's) the cost it kept, to two places.
+struct CostWitness {
+    int bill = -1;
+    size_t chain = 0;
+    qint64 gain = 0;
+    Currency less;
+    std::optional<Currency> costBefore;
+    // The first and the last number of the item's ledger bills saved before
+    // it, over the orders in which everything holds.
+    size_t lo = SIZE_MAX, hi = 0;
+};
+
+// Every order of the ledger's bills of goods item `g` and the witnesses
+// (each chain's in its own order) in which the replay of the item meets the
+// profit of each of its sales and returns, each count's kept cost, and ends
+// on the cost the item has: what each witness's lo and hi then span. False
+// when no order holds (a cost was set by hand) or the orders would take
+// more than is left of `budget` (steps of the replay).
+bool interleave(const Shop& s, int g, std::vector<CostWitness>& witnesses, size_t& budget) {
+    const std::vector<size_t>& bills = s.goodsBills[g];
+    const size_t m = bills.size();
+    const auto step = [&](size_t k, Cost& cost, qint64& stock) {
+        const Bill& b = s.bills[s.ledger[bills[k]]];
+        for (const Line& l : b.lines)
+            if (l.goods == g) {
+                if (b.kind == Receipt) {
+                    cost = averaged(cost, stock, l);
+                    if (!cost)
+                        return false;
+                }
+                stock += l.qty;
+            }
+        return std::all_of(b.profits.begin(), b.profits.end(),
+                           [&](const Profit& p) { return p.goods != g || fitsProfit(cost, p); });
+    };
+    std::vector<size_t> at(witnesses.size(), SIZE_MAX);
+    bool held = false, spent = false;
+    const std::function<void(size_t, Cost, qint64, size_t)> walk = [&](size_t k, Cost cost, qint64 stock,
+                                                                       size_t placed) {
+        if (spent || budget == 0) {
+            spent = true;
+            return;
+        }
+        --budget;
+        if (placed == witnesses.size()) {
+            for (; k < m; ++k)
+                if (budget == 0 || (--budget, !step(k, cost, stock)))
+                    return void(spent = spent || budget == 0);
+            if (cost != s.endsOn[g])
+                return;
+            held = true;
+            for (size_t w = 0; w < witnesses.size(); ++w) {
+                witnesses[w].lo = std::min(witnesses[w].lo, at[w]);
+                witnesses[w].hi = std::max(witnesses[w].hi, at[w]);
+            }
+            return;
+        }
+        for (size_t w = 0; w < witnesses.size(); ++w) {
+            const CostWitness& x = witnesses[w];
+            // The next of its chain's witnesses only.
+            if (at[w] != SIZE_MAX || (w > 0 && witnesses[w - 1].chain == x.chain && at[w - 1] == SIZE_MAX))
+                continue;
+            if (x.costBefore && cost && cost->rounded(2) != *x.costBefore)
+                continue;
+            Cost lowered = cost;
+            try {
+                if (lowered)
+                    *lowered -= x.less;
+            } catch (const MoneyOverflow&) {
+                continue;
+            }
+            at[w] = k;
+            walk(k, lowered, stock + x.gain, placed + 1);
+            at[w] = SIZE_MAX;
+        }
+        if (k < m && step(k, cost, stock))
+            walk(k + 1, cost, stock, placed);
+    };
+    walk(0, s.cost[g], s.stock[g], 0);
+    return held && !spent;
+}
+
+// Each count and price protection stands where the replay of its goods
+// items' cost holds with it, as far as its other rows prove: between the
+// ledger's bills that interleave names, for an item with few of them.
+void costBounds(Shop& s) {
+    constexpr size_t Few = 4, Steps = 4096;
+    std::vector<std::vector<CostWitness>> byGoods(s.goods.size());
+    std::vector<char> unknown(s.goods.size());
+    for (const size_t c : {size_t(Count - Transfer), size_t(Protection - Transfer)})
+        for (const int bill : s.chains[c]) {
+            const Bill& b = s.bills[bill];
+            if (b.kind == Count) {
+                for (const Quantity& g : b.gains) {
+                    CostWitness w{bill, c, g.qty, {}, std::nullopt};
+                    for (const Line& l : b.lines)
+                        if (l.goods == g.of && l.figures) {
+                            unknown[g.of] = unknown[g.of] || (w.costBefore && *w.costBefore != l.price);
+                            w.costBefore = l.price;
+                        }
+                    byGoods[g.of].push_back(w);
+                }
+            } else {
+                for (const Profit& p : b.profits) {
+                    unknown[p.goods] = unknown[p.goods] || !p.known;
+                    byGoods[p.goods].push_back({bill, c, 0, p.difference, std::nullopt});
+                }
+            }
+        }
+    // On a file of years, a second of replays at most.
+    size_t budget = size_t(1) << 23;
+    for (int g = 0; g < s.goods.size(); ++g) {
+        std::vector<CostWitness>& witnesses = byGoods[g];
+        if (witnesses.empty() || witnesses.size() > Few || unknown[g] || !s.checkable[g] ||
+            s.goodsBills[g].size() > Steps)
+            continue;
+        size_t mine = std::min(budget, size_t(1) << 20);
+        budget -= mine;
+        const bool held = interleave(s, g, witnesses, mine);
+        budget += mine;
+        if (!held)
+            continue;
+        const std::vector<size_t>& bills = s.goodsBills[g];
+        for (const CostWitness& w : witnesses) {
+            Bill& b = s.bills[w.bill];
+            qint64 after = b.afterLedger, before = b.beforeLedger;
+            if (w.lo > 0)
+                after = std::max(after, qint64(bills[w.lo - 1]));
+            if (w.hi < bills.size())
+                before = before < 0 ? qint64(bills[w.hi]) : std::min(before, qint64(bills[w.hi]));
+            // Rows that contradict each other prove nothing.
+            if (before < 0 || after < before) {
+                b.afterLedger = after;
+                b.beforeLedger = before;
+            }
+        }
+    }
+}
+
+// The spans of the chains' bills in `order`. Where a transfer, count or
+// price protection was saved among the ledger's bills is known only as far
+// as rows prove it (afterLedger, beforeLedger); within that, every place is
+// taken where what the rows certainly ask holds for some standing of the
+// other chains' bills: no holding ever below
 // nothing (the other chains' gains counted as if all came before), a count
 // after a place where its holdings held its book quantities (it was listed
 // there), a protection within the stock of its day; and each after the
@@ -1147,7 +1350,13 @@ std::vector<Span> spansOf(const Shop& s, const std::vector<int>& order) {
                         n, [&](qint64 level) { return level + goodsGains[l.goods] >= l.qty; }));
                 }
             }
-            spans[at[bill]] = {first + 1, last + 2};
+            Span& span = spans[at[bill]];
+            span = {first + 1, last + 2};
+            // Within the ledger's bills its rows prove it was saved between.
+            if (b.afterLedger >= 0)
+                span.after = std::max(span.after, at[s.ledger[b.afterLedger]] + 1);
+            if (b.beforeLedger >= 0)
+                span.before = std::min(span.before, at[s.ledger[b.beforeLedger]] + 1);
         }
     // Each after the one of its chain before it, and before the one after it.
     for (const auto& chain : s.chains) {
@@ -1199,6 +1408,7 @@ void PlaceOlderBills(Db& db, const std::function<void()>& tick) {
     read(db, s, tick);
     if (s.bills.empty())
         return;
+    costBounds(s);
     // A bill its rows allowed nowhere lets go of the next part of what they
     // ask, and the merge runs again, a few times at most.
     std::vector<char> resynced;

@@ -187,14 +187,23 @@ QString SerialDateBefore(Db& db, QStringView mark, const QString& billNo, const 
     if (!kept.isNull())
         return kept.toString();
     // A bill of an older version kept no date: the handset carried the day
-    // of the last bill that brought it in before this one, a receipt's date
-    // or a sales return's (the older file keeps no other day for a return,
-    // which is entered on its day). A transfer leaves the date as it is.
-    const QVariant came = db.scalar(
-        u"select kdrq from spzhd where ch_id=? and +spbh=? and +bj in ('rk','ts') and id<(select "
+    // of the last bill that brought it in before this one. A receipt dates
+    // it with its own date; a sales return with the day it was entered,
+    // which may not be its date and which the older version kept nowhere
+    // once the handset left again. A transfer leaves the date as it is.
+    const auto came = db.first(
+        u"select bj, djh, kdrq from spzhd where ch_id=? and +spbh=? and +bj in ('rk','ts') and id<(select "
         u"coalesce(min(id),0) from spzhd where ch_id=? and +spbh=? and +djh=? and +bj=?) order by id desc limit 1"_s,
         {m.chId, m.spbh, m.chId, m.spbh, billNo, mark.toString()});
-    return came.isNull() ? fallbackDate : came.toString();
+    if (!came)
+        return fallbackDate;
+    if (came->text(u"bj") == SalesReturnMark)
+        throw SaveRefused(
+            u"本单由旧版本保存，旧版本没有记下串号“%1”（商品编号：%2）经销售退货单“%3”退回库存的日期，"
+            u"删除本单后无法还原该串号在库存中的日期，不能删除本单据！如需更正，请另开单据冲抵。"_s.arg(
+                m.chId, m.spbh, came->text(u"djh")),
+            u"错误"_s, SaveRefused::Kind::Warning);
+    return came->text(u"kdrq");
 }
 
 namespace {
@@ -486,12 +495,15 @@ void RemovePurchaseReturn(Db& db, const QString& thid) {
     RefuseLaterMovements(db, PurchaseReturnMark, thid, header.text(u"thrq"), MovedBy(moves(lines)));
     const QList<CostRework> costs = PlanCostReworks(db, moves(lines), -1, PurchaseReturnMark, thid);
 
-    RecordRemoval(db, PurchaseReturnMark, thid, MovedBy(moves(lines)));
+    QStringList dates;
     for (const SavedLine& l : lines)
-        PutBackIntoStock(db, l.move,
-                         l.move.serial()
-                             ? SerialDateBefore(db, PurchaseReturnMark, thid, l.move, header.text(u"thrq"))
-                             : QString());
+        dates << (l.move.serial()
+                      ? SerialDateBefore(db, PurchaseReturnMark, thid, l.move, header.text(u"thrq"))
+                      : QString());
+
+    RecordRemoval(db, PurchaseReturnMark, thid, MovedBy(moves(lines)));
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        PutBackIntoStock(db, lines[i].move, dates[i]);
     for (const CostRework& c : costs)
         ApplyCostRework(db, c);
     DeleteBillRows(db, PurchaseReturns, header, lines);

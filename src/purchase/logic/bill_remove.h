@@ -92,8 +92,9 @@ void TakeOutOfStock(Db& db, const StockMove& m);
 void PutBackIntoStock(Db& db, const StockMove& m, const QString& serialDate);
 // The date a serial carried in stock before the bill's ledger row (`mark`,
 // `billNo`) took it out; bills saved before that was kept fall back on the
-// day of the receipt or sales return that last brought it in before the
-// bill, else on `fallbackDate`.
+// day of the receipt that last brought it in before the bill, else on
+// `fallbackDate`. Refuses (SaveRefused) such a bill when a sales return
+// brought it in last: the day that return was entered is kept nowhere.
 QString SerialDateBefore(Db& db, QStringView mark, const QString& billNo, const StockMove& m,
                          const QString& fallbackDate);
 

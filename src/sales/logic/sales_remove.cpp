@@ -218,11 +218,15 @@ void RemoveSalesOut(Db& db, const QString& xsid) {
     RefuseLaterMovements(db, SalesMark, xsid, header.text(u"xsrq"), MovedBy(moves));
     const QList<CostRework> costs = PlanCostReworks(db, moves, -1, SalesMark, xsid);
 
+    QStringList dates;
+    for (const SavedLine& l : lines)
+        dates << (l.move.serial() ? SerialDateBefore(db, SalesMark, xsid, l.move, header.text(u"xsrq"))
+                                  : QString());
+
     RecordRemoval(db, SalesMark, xsid, MovedBy(moves));
-    for (const SavedLine& l : lines) {
-        PutBackIntoStock(db, l.move,
-                         l.move.serial() ? SerialDateBefore(db, SalesMark, xsid, l.move, header.text(u"xsrq"))
-                                         : QString());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const SavedLine& l = lines[i];
+        PutBackIntoStock(db, l.move, dates[i]);
         if (l.move.serial())
             db.exec(u"delete from xsspinfo where ch_id=? and +spbh=? and +xsid=?"_s,
                     {l.move.chId, l.move.spbh, xsid});

@@ -688,7 +688,8 @@ const AgainstTheirDates AgainstTheirDatesCases[] = {
      {u"rk"_s, u"pd"_s},
      {{0, 1}, {1, -1}, {0, -1}}},
     // A handset sold again after its return goes back with the day it came
-    // back (the return entered on its day).
+    // back. An older file kept that day nowhere once the handset was sold
+    // again: the sale is refused, naming the return.
     {"AHandsetSoldAgainAfterItCameBack",
      [](ShopDriver& s) {
          const QDate today = QDate::currentDate();
@@ -698,10 +699,11 @@ const AgainstTheirDates AgainstTheirDatesCases[] = {
                             s.sell({{u"P1"_s, "999", 1, u"A"_s}}, {}, today)};
      },
      {u"rk"_s, u"xs"_s, u"ts"_s, u"xs"_s},
-     {{3}, {2}, {1}, {0}}},
-    // A protection saved before a receipt dated earlier: that receipt may
-    // have averaged over the lowered cost, and its own cost before it is
-    // not known.
+     {{3}, {2}, {1}, {0}},
+     {{3, 2, true}, {2, 3}}},
+    // A protection saved before a receipt dated earlier: that receipt
+    // averaged over the lowered cost, and the goods item's cost, replayed
+    // through the ledger, tells so in an older file too.
     {"AProtectionSavedBeforeAReceiptDatedEarlier",
      [](ShopDriver& s) {
          const QString first = s.receive(u"甲"_s, {{u"G1"_s, "100", 10}}, {}, May2);
@@ -710,8 +712,7 @@ const AgainstTheirDates AgainstTheirDatesCases[] = {
          return QStringList{first, pp, s.receive(u"甲"_s, {{u"G1"_s, "90", 5}}, {}, May5)};
      },
      {u"rk"_s, u"jb"_s, u"rk"_s},
-     {{1, 2}, {0, 2}, {2}, {1}, {0}},
-     {{1, 2, true}, {2, 2, true}, {0, 2}}},
+     {{1, 2}, {0, 2}, {2}, {1}, {0}}},
     // A transfer saved after a sale dated later, which the stock allowed
     // before the sale as well: neither goes on a guess.
     {"ATransferSavedAfterASale",
