@@ -1661,3 +1661,61 @@ CREATE TRIGGER ygz_tc_kh_update AFTER UPDATE OF khmc,sl,zje,lr ON ygz_tc_info BE
   INSERT INTO ygz_tc_kh_change VALUES (old.khmc, -1, old.sl, old.zje, old.lr);
   INSERT INTO ygz_tc_kh_change VALUES (new.khmc, 1, new.sl, new.zje, new.lr);
 END;
+
+-- Each goods item's quantity, amounts and commission over the whole
+-- commission ledger, kept as the salesmen's are above, so that the goods
+-- ranking of the whole ledger reads a row per goods item instead of years of
+-- ledger rows.
+CREATE TABLE ygz_tc_sp (
+  spbh TEXT PRIMARY KEY,
+  n   INTEGER NOT NULL DEFAULT 0,
+  sl  INTEGER NOT NULL DEFAULT 0,
+  zje_w INTEGER NOT NULL DEFAULT 0, zje_r REAL NOT NULL DEFAULT 0,
+  lr_w INTEGER NOT NULL DEFAULT 0, lr_r REAL NOT NULL DEFAULT 0,
+  gdtcje_w INTEGER NOT NULL DEFAULT 0, gdtcje_r REAL NOT NULL DEFAULT 0,
+  sjtcje_w INTEGER NOT NULL DEFAULT 0, sjtcje_r REAL NOT NULL DEFAULT 0,
+  lrtcje_w INTEGER NOT NULL DEFAULT 0, lrtcje_r REAL NOT NULL DEFAULT 0,
+  ztcje_w INTEGER NOT NULL DEFAULT 0, ztcje_r REAL NOT NULL DEFAULT 0,
+  zje_h INTEGER NOT NULL DEFAULT 0, lr_h INTEGER NOT NULL DEFAULT 0,
+  gdtcje_h INTEGER NOT NULL DEFAULT 0, sjtcje_h INTEGER NOT NULL DEFAULT 0,
+  lrtcje_h INTEGER NOT NULL DEFAULT 0, ztcje_h INTEGER NOT NULL DEFAULT 0
+);
+-- A ledger row taken in (k 1) or out (k -1) of its goods item's figures:
+-- written to, never read.
+CREATE VIEW ygz_tc_sp_change AS
+  SELECT spbh, 0 AS k, sl, zje, lr, gdtcje, sjtcje, lrtcje, ztcje FROM ygz_tc_info WHERE 0;
+CREATE TRIGGER ygz_tc_sp_add INSTEAD OF INSERT ON ygz_tc_sp_change WHEN new.spbh IS NOT NULL BEGIN
+  INSERT OR IGNORE INTO ygz_tc_sp (spbh) VALUES (new.spbh);
+  UPDATE ygz_tc_sp SET n=n+new.k,
+      sl=sl+new.k*coalesce(new.sl,0),
+      zje_h=zje_h+(zje_w+new.k*(cast(round(coalesce(new.zje,0)*10000) as integer)+cast(round((coalesce(new.zje,0)-round(coalesce(new.zje,0)*10000)/10000)*10000) as integer)))/10000000000000000,
+      zje_w=(zje_w+new.k*(cast(round(coalesce(new.zje,0)*10000) as integer)+cast(round((coalesce(new.zje,0)-round(coalesce(new.zje,0)*10000)/10000)*10000) as integer)))%10000000000000000,
+      zje_r=zje_r+new.k*(coalesce(new.zje,0)-(cast(round(coalesce(new.zje,0)*10000) as integer)+cast(round((coalesce(new.zje,0)-round(coalesce(new.zje,0)*10000)/10000)*10000) as integer))/10000.0),
+      lr_h=lr_h+(lr_w+new.k*(cast(round(coalesce(new.lr,0)*10000) as integer)+cast(round((coalesce(new.lr,0)-round(coalesce(new.lr,0)*10000)/10000)*10000) as integer)))/10000000000000000,
+      lr_w=(lr_w+new.k*(cast(round(coalesce(new.lr,0)*10000) as integer)+cast(round((coalesce(new.lr,0)-round(coalesce(new.lr,0)*10000)/10000)*10000) as integer)))%10000000000000000,
+      lr_r=lr_r+new.k*(coalesce(new.lr,0)-(cast(round(coalesce(new.lr,0)*10000) as integer)+cast(round((coalesce(new.lr,0)-round(coalesce(new.lr,0)*10000)/10000)*10000) as integer))/10000.0),
+      gdtcje_h=gdtcje_h+(gdtcje_w+new.k*(cast(round(coalesce(new.gdtcje,0)*10000) as integer)+cast(round((coalesce(new.gdtcje,0)-round(coalesce(new.gdtcje,0)*10000)/10000)*10000) as integer)))/10000000000000000,
+      gdtcje_w=(gdtcje_w+new.k*(cast(round(coalesce(new.gdtcje,0)*10000) as integer)+cast(round((coalesce(new.gdtcje,0)-round(coalesce(new.gdtcje,0)*10000)/10000)*10000) as integer)))%10000000000000000,
+      gdtcje_r=gdtcje_r+new.k*(coalesce(new.gdtcje,0)-(cast(round(coalesce(new.gdtcje,0)*10000) as integer)+cast(round((coalesce(new.gdtcje,0)-round(coalesce(new.gdtcje,0)*10000)/10000)*10000) as integer))/10000.0),
+      sjtcje_h=sjtcje_h+(sjtcje_w+new.k*(cast(round(coalesce(new.sjtcje,0)*10000) as integer)+cast(round((coalesce(new.sjtcje,0)-round(coalesce(new.sjtcje,0)*10000)/10000)*10000) as integer)))/10000000000000000,
+      sjtcje_w=(sjtcje_w+new.k*(cast(round(coalesce(new.sjtcje,0)*10000) as integer)+cast(round((coalesce(new.sjtcje,0)-round(coalesce(new.sjtcje,0)*10000)/10000)*10000) as integer)))%10000000000000000,
+      sjtcje_r=sjtcje_r+new.k*(coalesce(new.sjtcje,0)-(cast(round(coalesce(new.sjtcje,0)*10000) as integer)+cast(round((coalesce(new.sjtcje,0)-round(coalesce(new.sjtcje,0)*10000)/10000)*10000) as integer))/10000.0),
+      lrtcje_h=lrtcje_h+(lrtcje_w+new.k*(cast(round(coalesce(new.lrtcje,0)*10000) as integer)+cast(round((coalesce(new.lrtcje,0)-round(coalesce(new.lrtcje,0)*10000)/10000)*10000) as integer)))/10000000000000000,
+      lrtcje_w=(lrtcje_w+new.k*(cast(round(coalesce(new.lrtcje,0)*10000) as integer)+cast(round((coalesce(new.lrtcje,0)-round(coalesce(new.lrtcje,0)*10000)/10000)*10000) as integer)))%10000000000000000,
+      lrtcje_r=lrtcje_r+new.k*(coalesce(new.lrtcje,0)-(cast(round(coalesce(new.lrtcje,0)*10000) as integer)+cast(round((coalesce(new.lrtcje,0)-round(coalesce(new.lrtcje,0)*10000)/10000)*10000) as integer))/10000.0),
+      ztcje_h=ztcje_h+(ztcje_w+new.k*(cast(round(coalesce(new.ztcje,0)*10000) as integer)+cast(round((coalesce(new.ztcje,0)-round(coalesce(new.ztcje,0)*10000)/10000)*10000) as integer)))/10000000000000000,
+      ztcje_w=(ztcje_w+new.k*(cast(round(coalesce(new.ztcje,0)*10000) as integer)+cast(round((coalesce(new.ztcje,0)-round(coalesce(new.ztcje,0)*10000)/10000)*10000) as integer)))%10000000000000000,
+      ztcje_r=ztcje_r+new.k*(coalesce(new.ztcje,0)-(cast(round(coalesce(new.ztcje,0)*10000) as integer)+cast(round((coalesce(new.ztcje,0)-round(coalesce(new.ztcje,0)*10000)/10000)*10000) as integer))/10000.0)
+    WHERE spbh=new.spbh;
+  DELETE FROM ygz_tc_sp WHERE spbh=new.spbh AND n=0;
+END;
+CREATE TRIGGER ygz_tc_sp_insert AFTER INSERT ON ygz_tc_info BEGIN
+  INSERT INTO ygz_tc_sp_change VALUES (new.spbh, 1, new.sl, new.zje, new.lr, new.gdtcje, new.sjtcje, new.lrtcje, new.ztcje);
+END;
+CREATE TRIGGER ygz_tc_sp_delete AFTER DELETE ON ygz_tc_info BEGIN
+  INSERT INTO ygz_tc_sp_change VALUES (old.spbh, -1, old.sl, old.zje, old.lr, old.gdtcje, old.sjtcje, old.lrtcje, old.ztcje);
+END;
+CREATE TRIGGER ygz_tc_sp_update AFTER UPDATE OF spbh,sl,zje,lr,gdtcje,sjtcje,lrtcje,ztcje ON ygz_tc_info BEGIN
+  INSERT INTO ygz_tc_sp_change VALUES (old.spbh, -1, old.sl, old.zje, old.lr, old.gdtcje, old.sjtcje, old.lrtcje, old.ztcje);
+  INSERT INTO ygz_tc_sp_change VALUES (new.spbh, 1, new.sl, new.zje, new.lr, new.gdtcje, new.sjtcje, new.lrtcje, new.ztcje);
+END;

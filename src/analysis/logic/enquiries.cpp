@@ -222,7 +222,9 @@ const RankingShape& rankingShape(RankingKind kind) {
                                     u"spmc"_s,
                                     true,
                                     false,
-                                    true};
+                                    true,
+                                    true,
+                                    u"ygz_tc_sp"_s};
     static const RankingShape customers{u"khxx"_s,      u"khxx.khmc"_s, u"khmc"_s,     u"khmc"_s,
                                         u"khxx.khmc"_s, u"khmc"_s,      false,         true,
                                         false,          true,           u"ygz_tc_kh"_s};

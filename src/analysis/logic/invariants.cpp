@@ -640,97 +640,115 @@ void commissionRankings(Db& db, QStringList& out) {
 }
 
 // Each key's figures over the whole commission ledger, as the triggers of
-// `table` keep them for a ranking: the rows with a key grouped by it,
-// counted, their quantities and each amount summed row by row, exactly. A
-// total is kept as whole ten-thousandths and what the values held beyond
-// four places. A key without ledger rows has no row.
-void ledgerTotals(Db& db, const QString& table, const QString& key, const QStringList& amounts,
-                  QStringList& out) {
-    const int kept = int(amounts.size());
+// a table of kept totals keep them for a ranking: the rows with a key
+// grouped by it, counted, their quantities and each amount summed row by
+// row, exactly. A total is kept as whole ten-thousandths and what the values
+// held beyond four places. A key without ledger rows has no row.
+struct KeptTotals {
+    QString table, key;
+    int amounts; // the first of the ledger's amounts below that it keeps
+};
+
+// The salesmen's totals, for the salesman ranking, the customers', for the
+// customer ranking, and the goods items', for the goods ranking: all three
+// worked out in one walk of the ledger.
+void rankingTotals(Db& db, QStringList& out) {
+    constexpr int Amount = 6;
+    static const QStringList Amounts{u"zje"_s, u"lr"_s, u"gdtcje"_s, u"sjtcje"_s, u"lrtcje"_s, u"ztcje"_s};
+    const KeptTotals kept[] = {{u"ygz_tc_jsr"_s, u"jsr"_s, Amount}, {u"ygz_tc_kh"_s, u"khmc"_s, 2},
+                               {u"ygz_tc_sp"_s, u"spbh"_s, Amount}};
+    constexpr int Keys = int(std::size(kept)), First = Keys + 1;
     struct Totals {
         qint64 n = 0, sl = 0;
-        QList<MoneyTotal> sums;
+        MoneyTotal sums[Amount];
         // What the rows hold beyond four places, where any does.
-        QList<double> rests;
-        QList<bool> past;
+        double rests[Amount] = {};
+        bool past[Amount] = {};
     };
-    KeyTable<Totals> ledger;
-    EachRow(db, u"select %1, sl, %2 from ygz_tc_info where %1 is not null"_s.arg(key, amounts.join(u", "_s)),
+    KeyTable<Totals> ledgers[Keys];
+    QStringList keys;
+    for (const KeptTotals& k : kept)
+        keys << k.key;
+    EachRow(db, u"select %1, sl, %2 from ygz_tc_info"_s.arg(keys.join(u", "_s), Amounts.join(u", "_s)),
             [&](const Cells& c) {
-                Totals& t = ledger[c.utf8(0)];
-                t.sums.resize(kept);
-                t.rests.resize(kept);
-                t.past.resize(kept);
-                ++t.n;
-                t.sl += c.integer(1);
-                for (int i = 0; i < kept; ++i) {
-                    const Currency m = c.money(2 + i);
-                    t.sums[i] += m;
-                    if (c.type(2 + i) == SQLITE_FLOAT) {
-                        const double rest = c.real(2 + i) - m.toDouble();
-                        t.rests[i] += rest;
-                        t.past[i] = t.past[i] || rest != 0;
+                Currency money[Amount];
+                double rest[Amount];
+                bool real[Amount];
+                for (int i = 0; i < Amount; ++i) {
+                    money[i] = c.money(First + i);
+                    real[i] = c.type(First + i) == SQLITE_FLOAT;
+                    rest[i] = real[i] ? c.real(First + i) - money[i].toDouble() : 0;
+                }
+                for (int k = 0; k < Keys; ++k) {
+                    if (c.isNull(k))
+                        continue;
+                    Totals& t = ledgers[k][c.utf8(k)];
+                    ++t.n;
+                    t.sl += c.integer(Keys);
+                    for (int i = 0; i < kept[k].amounts; ++i) {
+                        t.sums[i] += money[i];
+                        if (real[i]) {
+                            t.rests[i] += rest[i];
+                            t.past[i] = t.past[i] || rest[i] != 0;
+                        }
                     }
                 }
             });
-    QString columns = key + u", n, sl"_s;
-    for (const QString& a : amounts)
-        columns += u", %1_w, %1_r, %1_h"_s.arg(a);
-    QSet<QByteArray> seen;
-    EachRow(db, u"select %1 from %2 order by %3"_s.arg(columns, table, key), [&](const Cells& c) {
-        seen.insert(c.utf8(0).toByteArray());
-        const QString name = u"%1 %2"_s.arg(table, c.text(0));
-        const Totals* t = ledger.find(c.utf8(0));
-        if (!t) {
-            out << u"%1: no ygz_tc_info rows"_s.arg(name);
-            return;
-        }
-        if (c.integer(1) != t->n || c.integer(2) != t->sl)
-            out << u"%1: n %2 sl %3, its ygz_tc_info rows %4 and sl %5"_s.arg(name)
-                       .arg(c.integer(1))
-                       .arg(c.integer(2))
-                       .arg(t->n)
-                       .arg(t->sl);
-        for (int i = 0; i < kept; ++i) {
-            // A part the engine turned into a REAL lost its ten-thousandths.
-            const int w = 3 + 3 * i, r = w + 1, h = w + 2;
-            if (c.type(w) != SQLITE_INTEGER || c.type(h) != SQLITE_INTEGER) {
-                out << u"%1: %2 kept as %3 and %4, no longer whole ten-thousandths"_s.arg(
-                    name, amounts[i], c.text(w), c.text(h));
-                continue;
+    for (int k = 0; k < Keys; ++k) {
+        const QString& table = kept[k].table;
+        const QStringList amounts = Amounts.first(kept[k].amounts);
+        const KeyTable<Totals>& ledger = ledgers[k];
+        QString columns = kept[k].key + u", n, sl"_s;
+        for (const QString& a : amounts)
+            columns += u", %1_w, %1_r, %1_h"_s.arg(a);
+        QSet<QByteArray> seen;
+        EachRow(db, u"select %1 from %2 order by %3"_s.arg(columns, table, kept[k].key), [&](const Cells& c) {
+            seen.insert(c.utf8(0).toByteArray());
+            const QString name = u"%1 %2"_s.arg(table, c.text(0));
+            const Totals* t = ledger.find(c.utf8(0));
+            if (!t) {
+                out << u"%1: no ygz_tc_info rows"_s.arg(name);
+                return;
             }
-            // Whole ten-thousandths below the carry, and a rest only where
-            // a row holds more than four places: the next addition works
-            // from the parts as they are, and a part out of its range
-            // carries wrong or passes 64 bits.
-            if (c.integer(w) <= -KeptCarry || c.integer(w) >= KeptCarry)
-                out << u"%1: %2_w %3, at or past the carry %4"_s.arg(name, amounts[i], c.text(w))
-                           .arg(KeptCarry);
-            const double rest = c.type(r) == SQLITE_NULL ? 0 : c.real(r);
-            if (!t->past[i] ? c.type(r) == SQLITE_NULL || rest != 0 : std::abs(rest - t->rests[i]) > 1e-9)
-                out << u"%1: %2_r %3, its ygz_tc_info rows hold %4 beyond four places"_s.arg(
-                    name, amounts[i], c.text(r), QString::number(t->rests[i], 'g', 6));
-            MoneyTotal total;
-            total.addRaw(__int128{c.integer(h)} * KeptCarry + c.integer(w));
-            total += c.money(r);
-            if (total != t->sums[i])
-                out << u"%1: %2 %3, its ygz_tc_info rows %4"_s.arg(name, amounts[i], total.toString(),
-                                                                   t->sums[i].toString());
-        }
-    });
-    for (qsizetype i = 0; i < ledger.size(); ++i)
-        if (!seen.contains(ledger.key(i).toByteArray()))
-            out << u"ygz_tc_info %1: %2 rows, no %3 row"_s.arg(QString::fromUtf8(ledger.key(i)))
-                       .arg(ledger.value(i).n)
-                       .arg(table);
-}
-
-// The salesmen's totals, for the salesman ranking, and the customers', for
-// the customer ranking.
-void rankingTotals(Db& db, QStringList& out) {
-    ledgerTotals(db, u"ygz_tc_jsr"_s, u"jsr"_s,
-                 {u"zje"_s, u"lr"_s, u"gdtcje"_s, u"sjtcje"_s, u"lrtcje"_s, u"ztcje"_s}, out);
-    ledgerTotals(db, u"ygz_tc_kh"_s, u"khmc"_s, {u"zje"_s, u"lr"_s}, out);
+            if (c.integer(1) != t->n || c.integer(2) != t->sl)
+                out << u"%1: n %2 sl %3, its ygz_tc_info rows %4 and sl %5"_s.arg(name)
+                           .arg(c.integer(1))
+                           .arg(c.integer(2))
+                           .arg(t->n)
+                           .arg(t->sl);
+            for (int i = 0; i < amounts.size(); ++i) {
+                // A part the engine turned into a REAL lost its ten-thousandths.
+                const int w = 3 + 3 * i, r = w + 1, h = w + 2;
+                if (c.type(w) != SQLITE_INTEGER || c.type(h) != SQLITE_INTEGER) {
+                    out << u"%1: %2 kept as %3 and %4, no longer whole ten-thousandths"_s.arg(
+                        name, amounts[i], c.text(w), c.text(h));
+                    continue;
+                }
+                // Whole ten-thousandths below the carry, and a rest only where
+                // a row holds more than four places: the next addition works
+                // from the parts as they are, and a part out of its range
+                // carries wrong or passes 64 bits.
+                if (c.integer(w) <= -KeptCarry || c.integer(w) >= KeptCarry)
+                    out << u"%1: %2_w %3, at or past the carry %4"_s.arg(name, amounts[i], c.text(w))
+                               .arg(KeptCarry);
+                const double rest = c.type(r) == SQLITE_NULL ? 0 : c.real(r);
+                if (!t->past[i] ? c.type(r) == SQLITE_NULL || rest != 0 : std::abs(rest - t->rests[i]) > 1e-9)
+                    out << u"%1: %2_r %3, its ygz_tc_info rows hold %4 beyond four places"_s.arg(
+                        name, amounts[i], c.text(r), QString::number(t->rests[i], 'g', 6));
+                MoneyTotal total;
+                total.addRaw(__int128{c.integer(h)} * KeptCarry + c.integer(w));
+                total += c.money(r);
+                if (total != t->sums[i])
+                    out << u"%1: %2 %3, its ygz_tc_info rows %4"_s.arg(name, amounts[i], total.toString(),
+                                                                       t->sums[i].toString());
+            }
+        });
+        for (qsizetype i = 0; i < ledger.size(); ++i)
+            if (!seen.contains(ledger.key(i).toByteArray()))
+                out << u"ygz_tc_info %1: %2 rows, no %3 row"_s.arg(QString::fromUtf8(ledger.key(i)))
+                           .arg(ledger.value(i).n)
+                           .arg(table);
+    }
 }
 
 // ---- Figures recomputed from the rows that produce them ----------------------

@@ -606,7 +606,7 @@ void figuresInRange(Db& db, QStringList& out) {
         QStringList columns;
         for (const Row& c : db.query(u"pragma table_info(\"%1\")"_s.arg(table)).rows)
             if (c.text(u"type").compare(u"REAL"_s, Qt::CaseInsensitive) == 0 &&
-                !((table == u"ygz_tc_jsr"_s || table == u"ygz_tc_kh"_s) && c.text(u"name").endsWith(u"_r"_s)))
+                !(table.startsWith(u"ygz_tc_"_s) && table != u"ygz_tc_info"_s && c.text(u"name").endsWith(u"_r"_s)))
                 columns << c.text(u"name");
         if (columns.isEmpty())
             continue;

@@ -95,6 +95,11 @@ QStringList customerTotals() {
     return {ledgerTotals(u"ygz_tc_kh"_s, u"khmc"_s, {u"zje"_s, u"lr"_s})};
 }
 
+QStringList goodsTotals() {
+    return {ledgerTotals(u"ygz_tc_sp"_s, u"spbh"_s,
+                         {u"zje"_s, u"lr"_s, u"gdtcje"_s, u"sjtcje"_s, u"lrtcje"_s, u"ztcje"_s})};
+}
+
 // An earlier version left a handset's sold records with its customer when a
 // receipt bought it back: the repair intake then found the customer it was
 // bought back from, and after a second sale two of them. Each receipt whose
@@ -154,6 +159,7 @@ QStringList soldRecordsBoughtBack() {
 
 const Derived DerivedTables[] = {{u"ygz_tc_jsr", &salesmanTotals, u"汇总各业务员的提成", u"ygz_tc_jsr_add"},
                                  {u"ygz_tc_kh", &customerTotals, u"汇总各客户的销售"},
+                                 {u"ygz_tc_sp", &goodsTotals, u"汇总各商品的销售"},
                                  {u"hgjl", &soldRecordsBoughtBack, u"整理回购手机的销售记录"}};
 
 bool autoIncrements(const QString& createSql) {
@@ -220,7 +226,7 @@ bool AddedByALaterVersion(const QString& table, const QString& column) {
         u"djsc"_s,           u"tempygb_fill"_s,    u"ygz_tc_jsr"_s,       u"hgjl"_s,
         u"ygz_tc_kh"_s,      u"ygz_tc_jsr.zje_h"_s, u"ygz_tc_jsr.lr_h"_s, u"ygz_tc_jsr.gdtcje_h"_s,
         u"ygz_tc_jsr.sjtcje_h"_s, u"ygz_tc_jsr.lrtcje_h"_s, u"ygz_tc_jsr.ztcje_h"_s, u"djxh.zq"_s,
-        u"djxh.zh"_s};
+        u"djxh.zh"_s,        u"ygz_tc_sp"_s};
     return added.contains(column.isEmpty() ? table.toLower() : table.toLower() + u'.' + column.toLower());
 }
 

@@ -877,11 +877,26 @@ bool Db::readApart(ApartTask task) {
 void Db::readAhead() {
     if (!readableApart())
         return;
-    // A failure here is the first list's to report.
-    readApart([](sqlite3* c, const QString&) {
-        if (c)
-            sqlite3_exec(c, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
-    });
+    // A list and the detail of its first row are read at once: a connection
+    // for each, on threads of their own. Each task waits a moment for the
+    // other to be taken, so that neither thread takes both.
+    struct Taken {
+        std::mutex m;
+        std::condition_variable all;
+        int count = 0;
+    };
+    constexpr int Ahead = 2;
+    auto taken = std::make_shared<Taken>();
+    for (int i = 0; i < Ahead; ++i)
+        // A failure here is the first list's to report.
+        readApart([taken](sqlite3* c, const QString&) {
+            if (c)
+                sqlite3_exec(c, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+            std::unique_lock lock(taken->m);
+            ++taken->count;
+            taken->all.notify_all();
+            taken->all.wait_for(lock, std::chrono::seconds(1), [&] { return taken->count >= Ahead; });
+        });
 }
 
 bool Db::readableApart() const {

@@ -117,6 +117,18 @@ TEST_F(EnquiryTest, RankingsAreNetWithMarginAndFillUpToN) {
     EXPECT_EQ(rows(Ranking(RankingKind::Goods, {false, {}, {}, {}, u"手机"_s}, 5), {u"spbh"_s}).size(), 2);
 }
 
+// Over the whole ledger each ranking reads the totals its triggers keep, a
+// row per key, and never the ledger's years of rows.
+TEST_F(EnquiryTest, RankingsOfTheWholeLedgerReadNoLedgerRow) {
+    const RankingCriteria named{false, {}, {}, {}, u"甲"_s};
+    for (RankingKind kind : {RankingKind::Goods, RankingKind::Customers, RankingKind::Salesmen})
+        for (const RankingCriteria& c : {RankingCriteria{}, named}) {
+            const QStringList plan = PlanDetails(db(), Ranking(kind, c, 10).sql);
+            EXPECT_EQ(plan.filter(u"ygz_tc_info"_s), QStringList())
+                << static_cast<int>(kind) << '\n' << plan.join(u'\n').toStdString();
+        }
+}
+
 TEST_F(EnquiryTest, RankingCountIsCheckedBeforeItReachesTheQuery) {
     const std::pair<const char*, QString> refused[] = {{"", u"请输入要排行的值！"_s},
                                                        {"1a", u"输入的不是整数！请检查。"_s},

@@ -355,6 +355,20 @@ const Fault Catalogue[] = {
      "ygz_tc_kh 无此客户: no ygz_tc_info rows"},
     {"customer's kept totals deleted", "delete from ygz_tc_kh where khmc=(select max(khmc) from ygz_tc_kh)",
      "no ygz_tc_kh row"},
+    // Each goods item's totals as the goods ranking reads them.
+    {"goods item's kept commission total off by 0.0001",
+     "update ygz_tc_sp set ztcje_w=ztcje_w+1 where spbh=(select max(spbh) from ygz_tc_sp)", "ygz_tc_sp "},
+    {"goods item's kept row count", "update ygz_tc_sp set n=n-1 where spbh=(select min(spbh) from ygz_tc_sp)",
+     "ygz_tc_sp "},
+    {"goods item's kept profit with its whole part at the carry",
+     "update ygz_tc_sp set lr_w=lr_w+(case when lr_w<0 then -1 else 1 end)*10000000000000000, "
+     "lr_h=lr_h-(case when lr_w<0 then -1 else 1 end) where spbh=(select max(spbh) from ygz_tc_sp)",
+     "at or past the carry"},
+    {"kept totals of a goods item gone from the ledger",
+     "insert into ygz_tc_sp (spbh, n, sl, zje_w) values ('无此商品', 1, 1, 10000)",
+     "ygz_tc_sp 无此商品: no ygz_tc_info rows"},
+    {"goods item's kept totals deleted", "delete from ygz_tc_sp where spbh=(select max(spbh) from ygz_tc_sp)",
+     "no ygz_tc_sp row"},
     // Repairs.
     {"repair picked up but still in repair",
      "update wxd set wxzt='在修' where id=(select max(id) from wxd where coalesce(qjrq,'')<>'')", "wxzt"},

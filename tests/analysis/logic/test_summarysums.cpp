@@ -226,10 +226,10 @@ TEST_F(SummarySumsTest, RankingsAndSummaryGiveTheGroupedRowsOnASeededShop) {
     expectSameAsGrouped();
 }
 
-// The salesman and customer rankings of the whole ledger read each
-// salesman's and customer's totals, which the ledger's triggers keep: they
-// stay the ledger's sums through every kind of change, with nothing left of
-// one whose rows are all gone.
+// The rankings of the whole ledger read each salesman's, customer's and
+// goods item's totals, which the ledger's triggers keep: they stay the
+// ledger's sums through every kind of change, with nothing left of one whose
+// rows are all gone.
 TEST_F(SummarySumsTest, TheKeptTotalsFollowEveryChangeOfTheLedger) {
     SeedShop(db());
     const struct {
@@ -254,6 +254,13 @@ TEST_F(SummarySumsTest, TheKeptTotalsFollowEveryChangeOfTheLedger) {
         {"customers' amounts rewritten",
          u"update ygz_tc_info set zje=zje/3, lr=lr+0.33333 where khmc='客户3'"},
         {"lines given a customer", u"update ygz_tc_info set khmc='客户7' where khmc is null"},
+        {"lines moved to another goods item", u"update ygz_tc_info set spbh='G05' where spbh='G02' and id%3=0"},
+        {"a goods item's every line removed", u"delete from ygz_tc_info where spbh='G07'"},
+        {"lines of no goods item", u"update ygz_tc_info set spbh=null where spbh='G01' and sl<0"},
+        {"goods items' commission rewritten",
+         u"update ygz_tc_info set gdtcje=gdtcje+0.00005, sjtcje=null, ztcje=ztcje*3 where spbh='G03'"},
+        {"lines given a goods item", u"update ygz_tc_info set spbh='G31' where spbh is null"},
+        {"a goods item never sold sells", u"insert into ygz_tc_info (spbh, sl, zje, lr) values ('G33', 99, 1, 1)"},
     };
     for (const auto& c : changes) {
         SCOPED_TRACE(c.change);

@@ -138,9 +138,10 @@ TEST(UpgradeDatabase, AnOlderFileGetsEveryTableIndexAndViewOfANewOneOnce) {
     EXPECT_FALSE(UpgradeDatabase(db));
 }
 
-// A file from before the salesmen's and customers' totals were kept gets
-// them summed from its ledger once, and kept by the triggers from then on.
-TEST(UpgradeDatabase, AnOlderFileSumsEachSalesmansAndCustomersLedgerOnce) {
+// A file from before the salesmen's, customers' and goods items' totals were
+// kept gets them summed from its ledger once, and kept by the triggers from
+// then on.
+TEST(UpgradeDatabase, AnOlderFileSumsEachSalesmansCustomersAndGoodsLedgerOnce) {
     TempProgram program;
     program.db().execScript(uR"(
         drop trigger ygz_tc_jsr_insert;
@@ -153,21 +154,26 @@ TEST(UpgradeDatabase, AnOlderFileSumsEachSalesmansAndCustomersLedgerOnce) {
         drop trigger ygz_tc_kh_update;
         drop table ygz_tc_kh;
         drop view ygz_tc_kh_change;
-        insert into ygz_tc_info (jsr, khmc, sl, zje, lr, gdtcje, ztcje) values
-            ('甲', '丙', 2, 100.1, 10.05, 1, 1), ('甲', '丁', -1, -50.05, -5, 0.5, null),
-            ('乙', '丙', 1, 33.3333, 1/3.0, 0, 0), (null, null, 5, 5, 5, 5, 5);
+        drop trigger ygz_tc_sp_insert;
+        drop trigger ygz_tc_sp_delete;
+        drop trigger ygz_tc_sp_update;
+        drop table ygz_tc_sp;
+        drop view ygz_tc_sp_change;
+        insert into ygz_tc_info (jsr, khmc, spbh, sl, zje, lr, gdtcje, ztcje) values
+            ('甲', '丙', 'P1', 2, 100.1, 10.05, 1, 1), ('甲', '丁', 'P2', -1, -50.05, -5, 0.5, null),
+            ('乙', '丙', 'P1', 1, 33.3333, 1/3.0, 0, 0), (null, null, null, 5, 5, 5, 5, 5);
     )"_s);
     program.dm().disconnect();
     program.dm().connect();
     Db& db = program.db();
-    const auto totals = [&] {
+    const auto totals = [&](const QString& table = u"ygz_tc_jsr"_s, const QString& key = u"jsr"_s) {
         QStringList out;
         for (const Row& r :
-             db.query(u"select jsr, n, sl, zje_w/10000.0+zje_r as zje, lr_w/10000.0+lr_r as lr, "
+             db.query(u"select %2 as k, n, sl, zje_w/10000.0+zje_r as zje, lr_w/10000.0+lr_r as lr, "
                       u"gdtcje_w/10000.0+gdtcje_r as gdtcje, ztcje_w/10000.0+ztcje_r as ztcje "
-                      u"from ygz_tc_jsr order by jsr"_s)
+                      u"from %1 order by %2"_s.arg(table, key))
                  .rows)
-            out << u"%1 %2 %3 %4 %5 %6 %7"_s.arg(r.text(u"jsr"), r.text(u"n"), r.text(u"sl"))
+            out << u"%1 %2 %3 %4 %5 %6 %7"_s.arg(r.text(u"k"), r.text(u"n"), r.text(u"sl"))
                        .arg(r.value(u"zje").toDouble(), 0, 'f', 6)
                        .arg(r.value(u"lr").toDouble(), 0, 'f', 6)
                        .arg(r.value(u"gdtcje").toDouble(), 0, 'f', 6)
@@ -176,6 +182,8 @@ TEST(UpgradeDatabase, AnOlderFileSumsEachSalesmansAndCustomersLedgerOnce) {
     };
     EXPECT_EQ(totals(), (QStringList{u"乙 1 1 33.333300 0.333333 0.000000 0.000000"_s,
                                      u"甲 2 1 50.050000 5.050000 1.500000 1.000000"_s}));
+    EXPECT_EQ(totals(u"ygz_tc_sp"_s, u"spbh"_s), (QStringList{u"P1 2 3 133.433300 10.383333 1.000000 1.000000"_s,
+                                                            u"P2 1 -1 -50.050000 -5.000000 0.500000 0.000000"_s}));
     const auto customers = [&] {
         QStringList out;
         for (const Row& r :
@@ -190,8 +198,10 @@ TEST(UpgradeDatabase, AnOlderFileSumsEachSalesmansAndCustomersLedgerOnce) {
     EXPECT_EQ(customers(),
               (QStringList{u"丁 1 -1 -50.050000 -5.000000"_s, u"丙 2 3 133.433300 10.383333"_s}));
     db.exec(u"delete from ygz_tc_info where jsr='乙'"_s);
-    db.exec(u"insert into ygz_tc_info (jsr, khmc, sl, zje) values ('甲', '丁', 1, 0.05)"_s);
+    db.exec(u"insert into ygz_tc_info (jsr, khmc, spbh, sl, zje) values ('甲', '丁', 'P2', 1, 0.05)"_s);
     EXPECT_EQ(totals(), QStringList{u"甲 3 2 50.100000 5.050000 1.500000 1.000000"_s});
+    EXPECT_EQ(totals(u"ygz_tc_sp"_s, u"spbh"_s), (QStringList{u"P1 1 2 100.100000 10.050000 1.000000 1.000000"_s,
+                                                            u"P2 2 0 -50.000000 -5.000000 0.500000 0.000000"_s}));
     EXPECT_EQ(customers(), (QStringList{u"丁 2 0 -50.000000 -5.000000"_s, u"丙 1 2 100.100000 10.050000"_s}));
 }
 
@@ -247,7 +257,8 @@ TEST(UpgradeDatabase, KeptSumsAreWrittenByTheOneScheme) {
         QString trigger;
         QStringList figures;
     } kept[] = {{u"ygz_tc_jsr_add"_s, {u"zje"_s, u"lr"_s, u"gdtcje"_s, u"sjtcje"_s, u"lrtcje"_s, u"ztcje"_s}},
-                {u"ygz_tc_kh_add"_s, {u"zje"_s, u"lr"_s}}};
+                {u"ygz_tc_kh_add"_s, {u"zje"_s, u"lr"_s}},
+                {u"ygz_tc_sp_add"_s, {u"zje"_s, u"lr"_s, u"gdtcje"_s, u"sjtcje"_s, u"lrtcje"_s, u"ztcje"_s}}};
     for (const auto& k : kept) {
         SCOPED_TRACE(k.trigger.toStdString());
         QStringList sets;

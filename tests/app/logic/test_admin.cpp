@@ -157,19 +157,20 @@ TEST_F(Admin, RestoreOfAGoodCopyBringsItsRowsBackAfterASafetyCopy) {
 
 TEST_F(Admin, InitialisationEmptiesExactlyTheBusinessTables) {
     // The 43 tables of the bills, and the movement order, the removals'
-    // marks, the return links, the salesmen's and customers' totals and the
-    // sold records bought back that belong to them.
-    ASSERT_EQ(ClearAllTables().size(), 49);
+    // marks, the return links, the salesmen's, customers' and goods items'
+    // totals and the sold records bought back that belong to them.
+    ASSERT_EQ(ClearAllTables().size(), 50);
     EXPECT_TRUE(ClearAllTables().contains(u"djxh"_s) && ClearAllTables().contains(u"djsc"_s) &&
                 ClearAllTables().contains(u"xsthjl"_s) && ClearAllTables().contains(u"ygz_tc_jsr"_s) &&
-                ClearAllTables().contains(u"ygz_tc_kh"_s) && ClearAllTables().contains(u"hgjl"_s));
+                ClearAllTables().contains(u"ygz_tc_kh"_s) && ClearAllTables().contains(u"ygz_tc_sp"_s) &&
+                ClearAllTables().contains(u"hgjl"_s));
     for (const QString& table : ClearAllTables())
         db().exec(u"insert into "_s + table + u" default values"_s);
     db().exec(u"insert into splb (id, pid, lb_name) values (900, 0, '保留类')"_s);
     const QString kept = TablesSnapshot(db(), {"operator", "baseset", "fieldshow", "splb", "ckxx", "ygxx"});
     int last = 0;
     ClearAllData(db(), [&](int n) { last = n; });
-    EXPECT_EQ(last, 49);
+    EXPECT_EQ(last, 50);
     for (const QString& table : ClearAllTables())
         EXPECT_EQ(db().count(u"select count(*) from "_s + table), 0) << table.toStdString();
     EXPECT_EQ(TablesSnapshot(db(), {"operator", "baseset", "fieldshow", "splb", "ckxx", "ygxx"}), kept);
@@ -177,9 +178,10 @@ TEST_F(Admin, InitialisationEmptiesExactlyTheBusinessTables) {
     // ledger row summed.
     db().exec(u"insert into xsd (xsid) values ('XS1')"_s);
     EXPECT_EQ(db().count(u"select count(*) from tempygb_stale where djh='XS1'"_s), 1);
-    db().exec(u"insert into ygz_tc_info (jsr, khmc, sl) values ('张三', '甲', 2)"_s);
+    db().exec(u"insert into ygz_tc_info (jsr, khmc, spbh, sl) values ('张三', '甲', 'P1', 2)"_s);
     EXPECT_EQ(db().count(u"select sl from ygz_tc_jsr where jsr='张三'"_s), 2);
     EXPECT_EQ(db().count(u"select sl from ygz_tc_kh where khmc='甲'"_s), 2);
+    EXPECT_EQ(db().count(u"select sl from ygz_tc_sp where spbh='P1'"_s), 2);
 }
 
 TEST_F(Admin, InitialisationFailingAtTheTenthTableLeavesEverything) {

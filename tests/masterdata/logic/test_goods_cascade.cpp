@@ -82,7 +82,8 @@ protected:
 
 TEST_F(GoodsCascadeTest, CoversEveryTableThatCopiesAGoodsCode) {
     // The pick staging, the point-of-sale lines and the print copy are
-    // working copies that are rebuilt, not records.
+    // working copies that are rebuilt, not records; the goods items' kept
+    // sales totals follow their ledger rows by its triggers.
     QSet<QString> copying;
     for (const Row& t : db().query(u"select name from sqlite_master where type='table'"_s).rows) {
         const QString name = t.text(u"name");
@@ -90,7 +91,7 @@ TEST_F(GoodsCascadeTest, CoversEveryTableThatCopiesAGoodsCode) {
             if (c.text(u"name") == u"spbh"_s)
                 copying << name;
     }
-    for (const QString& skipped : {u"kcxx"_s, u"kcxx_temp"_s, u"templssp"_s, u"temp_xsinfo"_s})
+    for (const QString& skipped : {u"kcxx"_s, u"kcxx_temp"_s, u"templssp"_s, u"temp_xsinfo"_s, u"ygz_tc_sp"_s})
         copying.remove(skipped);
     QSet<QString> cascaded;
     for (const GoodsCascadeStep& step : GoodsRenameCascade)
@@ -134,6 +135,10 @@ TEST_F(GoodsCascadeTest, RenameMovesEveryCopyAndLeavesOtherItems) {
     EXPECT_EQ(item->text(u"zjjhrq"), u"2024-01-02"_s);
     EXPECT_EQ(item->money(u"cbj"), Currency::fromRaw(955000));
     EXPECT_EQ(grid().currentRow().text(u"spbh"), u"NEW"_s);
+    // The kept sales totals go with the ledger rows to the new code.
+    EXPECT_EQ(db().count(u"select coalesce(sum(n),0) from ygz_tc_sp where spbh='OLD'"_s), 0);
+    EXPECT_EQ(db().count(u"select coalesce(sum(n),0) from ygz_tc_sp where spbh='NEW'"_s), 1);
+    EXPECT_EQ(db().count(u"select coalesce(sum(n),0) from ygz_tc_sp where spbh='KEEP'"_s), 1);
     EXPECT_FALSE(db().inTransaction());
 }
 
