@@ -3,6 +3,8 @@
 #include "kit/ui/msg.h"
 #include "support/support.h"
 
+#include <QTemporaryDir>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -56,6 +58,25 @@ TEST(MsgException, ABusyActionSaysWhoHeldTheFileInItsOwnWords) {
         EXPECT_EQ(msgs.last().text, c.text);
         EXPECT_EQ(msgs.last().icon, Msg::Icon::Warning);
     }
+}
+
+// A save the full disk refused says, besides the cause, that it was not
+// done and what lets it be done; the rows are as before the save.
+TEST(MsgException, ASaveTheFullDiskRefusedSaysWhatToDo) {
+    QTemporaryDir dir;
+    Db db(dir.filePath(u"t.db"_s), u"pw"_s, Db::Mode::Create);
+    db.execScript(u"create table t (id integer primary key, v text); insert into t (v) values ('a');"_s);
+    db.exec(u"pragma max_page_count = "_s + QString::number(db.count(u"pragma page_count"_s)));
+    MsgScript msgs;
+    EXPECT_FALSE(Msg::guard([&] {
+        Transaction t(db);
+        db.exec(u"insert into t (v) select hex(randomblob(4000))"_s);
+        t.commit();
+    }));
+    ASSERT_EQ(msgs.shown().size(), 1);
+    EXPECT_EQ(msgs.last().text, u"写入数据失败：磁盘空间不足。刚才的操作没有完成，请腾出磁盘空间后再试一次。"_s);
+    EXPECT_EQ(msgs.last().icon, Msg::Icon::Error);
+    EXPECT_EQ(db.count(u"select count(*) from t"_s), 1);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -95,6 +97,40 @@ TEST_F(NumberBoxTest, LeavingPutsBackTheDefaultOrRefusesAText) {
     EXPECT_EQ(money->money(), std::nullopt);
     money->setText(u"12.5"_s);
     EXPECT_EQ(money->money(), Currency::fromRaw(125000));
+}
+
+// The largest amount the program computes is taken as it is; one past it
+// is said to be past the range, with the largest amount, where it was
+// called no money value at all; a text that is no amount keeps the box's
+// own message.
+TEST_F(NumberBoxTest, AnAmountPastTheRangeIsSaidToBeSo) {
+    const QString past = u"输入的金额超出计算范围！请输入不超过 922337203685477.5807 的金额。"_s;
+    const struct {
+        const char* text;
+        std::optional<qint64> raw; // none: refused
+        QString message;
+    } cases[] = {
+        {"922337203685477.5807", INT64_MAX, {}},
+        {"922337203685477.5808", {}, past},
+        {"99999999999999999999", {}, past},
+        {"922337203685478", {}, past},
+        {"1.23456", {}, u"输入的不是货币型数据！请检查。"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        MsgScript msgs;
+        money->setText(QString::fromLatin1(c.text));
+        EXPECT_EQ(money->checkValue(), c.raw.has_value());
+        if (c.raw) {
+            EXPECT_EQ(money->money(), Currency::fromRaw(*c.raw));
+            EXPECT_TRUE(msgs.shown().isEmpty());
+        } else {
+            EXPECT_EQ(money->money(), std::nullopt);
+            ASSERT_EQ(msgs.shown().size(), 1);
+            EXPECT_EQ(msgs.last().text, c.message);
+            EXPECT_EQ(money->invalidMessage(), c.message);
+        }
+    }
 }
 
 TEST_F(NumberBoxTest, ClosingTheWindowIsNotLeavingTheBox) {

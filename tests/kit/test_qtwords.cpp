@@ -100,31 +100,35 @@ TEST(QtWords, QtsOwnDialogsAndMenusSpeakChinese) {
     EXPECT_TRUE(printWords.contains(u"打印机"_s)) << printWords.join(u" | "_s).toStdString();
 }
 
-// Under the machine's own language, C.UTF-8 with no Chinese anywhere, the
-// calendar of every date box names its months and weekdays in Chinese, where
-// it once read "December 2026", "Mon Tue Wed ...": the program's start-up
-// makes Chinese the default, whatever the machine's. The check runs again in
-// a child started under that language, since the machine's language is read
-// when the application starts.
+// Under the machine's own language, C.UTF-8 or English, with no Chinese
+// anywhere, the calendar of every date box names its months and weekdays in
+// Chinese, where it once read "December 2026", "Mon Tue Wed ...": the
+// program's start-up makes Chinese the default, whatever the machine's. The
+// check runs again in a child started under each language, since the
+// machine's language is read when the application starts.
 TEST(QtWords, EveryDateBoxsCalendarSpeaksChineseUnderTheMachinesLanguage) {
-    if (qEnvironmentVariable("QY_TEST_LANG") != u"C.UTF-8"_s) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"QY_TEST_LANG"_s, u"C.UTF-8"_s);
-        env.insert(u"LANG"_s, u"C.UTF-8"_s);
-        env.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
-        env.remove(u"LANGUAGE"_s);
-        QProcess child;
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {u"--gtest_filter=QtWords.EveryDateBoxsCalendarSpeaksChineseUnderTheMachinesLanguage"_s});
-        ASSERT_TRUE(child.waitForFinished(300000));
-        const QString out = QString::fromLocal8Bit(child.readAll());
-        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-        EXPECT_TRUE(out.contains(u"[  PASSED  ] 1 test"_s)) << out.toStdString();
+    if (!qEnvironmentVariableIsSet("QY_TEST_LANG")) {
+        for (const QString& lang : {u"C.UTF-8"_s, u"en_US.UTF-8"_s}) {
+            SCOPED_TRACE(lang.toStdString());
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(u"QY_TEST_LANG"_s, lang);
+            env.insert(u"LANG"_s, lang);
+            env.insert(u"LC_ALL"_s, lang);
+            env.remove(u"LANGUAGE"_s);
+            QProcess child;
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {u"--gtest_filter=QtWords.EveryDateBoxsCalendarSpeaksChineseUnderTheMachinesLanguage:"
+                         u"QtWords.QtsOwnDialogsAndMenusSpeakChinese"_s});
+            ASSERT_TRUE(child.waitForFinished(300000));
+            const QString out = QString::fromLocal8Bit(child.readAll());
+            EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+            EXPECT_TRUE(out.contains(u"[  PASSED  ] 2 tests"_s)) << out.toStdString();
+        }
         return;
     }
-    ASSERT_EQ(QLocale::system().language(), QLocale::C);
+    ASSERT_EQ(QLocale::system().name(), qEnvironmentVariable("QY_TEST_LANG") == u"C.UTF-8"_s ? u"C"_s : u"en_US"_s);
     RegisterEveryWindow();
     TempProgram program;
     MsgScript messages;

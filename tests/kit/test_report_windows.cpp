@@ -726,7 +726,8 @@ TEST_F(ReportWindows, APdfNotWrittenWholeIsSaidAndTheEarlierOneStays) {
             report.exportPdf(pdf);
             ADD_FAILURE() << "written under the limit";
         } catch (const ReportError& e) {
-            EXPECT_EQ(e.text(), u"无法保存PDF文件“%1”：文件超出了系统允许的大小。"_s.arg(pdf));
+            EXPECT_EQ(e.text(), u"无法保存PDF文件“%1”：文件超出了系统允许的大小。原有的文件没有改动。"
+                                u"请腾出磁盘空间，或把文件保存到别的磁盘后再试一次。"_s.arg(pdf));
         }
     }
     EXPECT_EQ(fileBytes(pdf), before);
@@ -1312,4 +1313,57 @@ TEST_F(ReportWindows, ThePreviewKeepsItsButtonsOnASmallScreen) {
     auto* find = Find<QLineEdit>(&preview, u"EdtFind"_s);
     EXPECT_TRUE(preview.rect().contains(QRect(find->mapTo(&preview, QPoint(0, 0)), find->size())));
     EXPECT_GE(find->width(), find->fontMetrics().horizontalAdvance(u"华为手机小米八"_s));
+}
+
+// Every crafted template the fuzzers keep, opened as the operator opens one:
+// in the designer, drawn, and through its 预览 in the preview, drawn too. A
+// file either opens and paints, or is refused with a Chinese reason that
+// names the file; nothing crashes, and nothing the preview says is in English.
+TEST_F(ReportWindows, EveryCraftedTemplateOpensInTheDesignerAndPreviewOrIsRefused) {
+    const QDir corpus(SourceDir() + u"/tools/fuzz/corpus/reporttemplate"_s);
+    const QStringList files = corpus.entryList(QDir::Files, QDir::Name);
+    ASSERT_FALSE(files.isEmpty());
+    const QRegularExpression chinese(u"[\\x{4e00}-\\x{9fff}]"_s);
+    int opened = 0, refused = 0;
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        const QString copy = dir.filePath(u"crafted.rmf"_s);
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(corpus.filePath(name), copy));
+        const qsizetype said = msgs.texts().size();
+        std::unique_ptr<ReportDesigner> designer;
+        try {
+            designer = std::make_unique<ReportDesigner>(copy);
+        } catch (const ReportError& e) {
+            ++refused;
+            EXPECT_TRUE(e.text().contains(copy)) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(chinese)) << e.text().toStdString();
+            continue;
+        }
+        ++opened;
+        designer->setDataSet(data.get());
+        designer->resize(800, 600);
+        designer->show();
+        Settle();
+        EXPECT_FALSE(designer->grab().isNull());
+        ModalScript script;
+        script.then([](QDialog& d) {
+            d.resize(800, 600);
+            d.show();
+            Settle();
+            EXPECT_FALSE(d.grab().isNull());
+            d.reject();
+        });
+        Click(Find(designer.get(), u"BtnPreview"_s));
+        // Shown, or refused in a message that says why.
+        if (script.opened().isEmpty()) {
+            ASSERT_GT(msgs.texts().size(), said);
+        }
+        for (qsizetype i = said; i < msgs.texts().size(); ++i)
+            EXPECT_TRUE(msgs.texts()[i].contains(chinese)) << msgs.texts()[i].toStdString();
+        designer->hide();
+    }
+    // The corpus holds both kinds, so both roads were walked.
+    EXPECT_GT(opened, 0);
+    EXPECT_GT(refused, 0);
 }

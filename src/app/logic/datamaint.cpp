@@ -333,7 +333,9 @@ void WriteBackupCopy(Db& live, const QString& target, const std::function<void(D
     try {
         temp = writeCopyBeside(live, target, password, waitMs, stamp);
     } catch (const DiskFault& e) {
-        throw BackupError(u"无法写入文件〖%1〗：%2"_s.arg(target, e.text()));
+        throw BackupError(
+            u"无法写入备份文件〖%1〗：%2\r\r本次备份没有完成，原有的备份文件保持不变。请腾出磁盘空间，或换一个能写入的文件夹存放备份后再备份一次。"_s
+                .arg(QDir::toNativeSeparators(target), sentence(e.text())));
     } catch (const DbError& e) {
         throw BackupError(e.busy() ? BackupBusyText : damaged);
     }

@@ -118,7 +118,11 @@ WholeFile::~WholeFile() {
 }
 
 void WholeFile::fail(int error) {
-    throw FileWriteError(u"无法保存%1“%2”：%3。"_s.arg(what_, path_, SystemErrorText(error)));
+    QString text = u"无法保存%1“%2”：%3。"_s.arg(what_, path_, SystemErrorText(error));
+    // No room where it goes: another disk, or room made, takes it.
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG)
+        text += u"原有的文件没有改动。请腾出磁盘空间，或把文件保存到别的磁盘后再试一次。"_s;
+    throw FileWriteError(text);
 }
 
 void WholeFile::write(const char* data, qsizetype size) {

@@ -266,6 +266,18 @@ bool isFigure(QStringView text) {
     return false;
 }
 
+// A memo's text as QTextLayout takes it: a line break starts a new line as
+// drawText starts one, tabs and carriage returns show as spaces.
+QString layoutText(const QString& text) {
+    QString t = text;
+    for (QChar& c : t)
+        if (c == u'\r' || c == u'\t')
+            c = u' ';
+        else if (c == u'\n')
+            c = QChar::LineSeparator;
+    return t;
+}
+
 // Whether the whole text shows in a memo of that size with its font at
 // `pt`: lines placed as PaintMemo places them, a line that does not wrap cut
 // as cutToWidth cuts it.
@@ -281,12 +293,7 @@ bool wholeShows(const Memo& m, const QSizeF& sizeMm, const QString& text, double
     if (text.size() <= 64 && !text.contains(u'\n') &&
         metrics.horizontalAdvance(text) <= (m.wrap ? width : room) && metrics.height() <= height)
         return true;
-    QString t = text;
-    for (QChar& c : t)
-        if (c == u'\r' || c == u'\t')
-            c = u' ';
-        else if (c == u'\n')
-            c = QChar::LineSeparator;
+    const QString t = layoutText(text);
     QTextLayout layout(t, font);
     QTextOption option;
     option.setWrapMode(m.wrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
@@ -441,13 +448,7 @@ MemoPicture::MemoPicture(const Memo& style, const QString& text, const QSizeF& s
     // lines on whole units, laid out until one passes the box's foot.
     const QFont font = MemoQFont(style.font);
     const int flags = textFlags(style);
-    QString t = text;
-    for (QChar& c : t)
-        if (c == u'\r' || c == u'\t')
-            c = u' ';
-        else if (c == u'\n')
-            c = QChar::LineSeparator;
-    layout_ = std::make_unique<QTextLayout>(t, font);
+    layout_ = std::make_unique<QTextLayout>(layoutText(text), font);
     layout_->setCacheEnabled(true);
     const double boxHeight = sizeMm.height() * Units;
     const double boxWidth = textWidth(sizeMm.width());

@@ -2,6 +2,7 @@
 
 #include "kit/db/db.h"
 #include "kit/db/saverefused.h"
+#include "kit/text/systemerror.h"
 #include "kit/ui/keysahead.h"
 
 #include <QApplication>
@@ -9,10 +10,20 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace Msg {
 namespace {
+
+// The engine's own words for a write the full disk refused end with the
+// cause alone: the operator also learns that the action was not done and
+// that room on the disk lets it be done again.
+QString withDiskAdvice(const QString& text) {
+    if (!text.endsWith(SystemErrorText(ENOSPC)) && !text.endsWith(SystemErrorText(EDQUOT)))
+        return text;
+    return text + QStringLiteral("。刚才的操作没有完成，请腾出磁盘空间后再试一次。");
+}
 
 Handler& handler() {
     static Handler h;
@@ -124,7 +135,7 @@ void exception(const std::exception& e, const QString& busyText) {
             const QString text = busyText.isEmpty() ? db->text() : busyText;
             warning(db->readers() ? HeldByReaders(text) : text);
         } else {
-            error(db->text());
+            error(withDiskAdvice(db->text()));
         }
         return;
     }

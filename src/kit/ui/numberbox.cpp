@@ -87,13 +87,24 @@ std::optional<qint64> NumberBox::whole() const {
     return n;
 }
 
+QString NumberBox::invalidMessage() const {
+    // Digits with at most four decimals that still do not convert are an
+    // amount too large, not a typing slip.
+    static const QRegularExpression amount(QStringLiteral("^(\\d+\\.?\\d{0,4}|\\.\\d{1,4})$"));
+    const QString t = text().trimmed();
+    if (kind_ == Kind::Money && amount.match(t).hasMatch() && !Currency::parse(t))
+        return QStringLiteral("输入的金额超出计算范围！请输入不超过 %1 的金额。")
+            .arg(Currency::fromRaw(INT64_MAX).toString());
+    return invalidMessage_;
+}
+
 bool NumberBox::checkValue() {
     bool ok = kind_ == Kind::Money ? money().has_value() : whole().has_value();
     if (ok)
         return true;
     if (!reportOnce_ || reported_ != text()) {
         reported_ = text();
-        Msg::error(invalidMessage_, QStringLiteral("提示"));
+        Msg::error(invalidMessage(), QStringLiteral("提示"));
     }
     setFocus();
     return false;

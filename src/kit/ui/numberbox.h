@@ -20,8 +20,10 @@ public:
     // Shown (caption "提示", error icon) when a money box is left with a text
     // that is not a money value, and by the dialogs' saves for any value
     // that cannot be converted.
+    // A money box holding an amount past what the program computes says so
+    // instead, with the largest amount it takes.
     void setInvalidMessage(const QString& text) { invalidMessage_ = text; }
-    QString invalidMessage() const { return invalidMessage_; }
+    QString invalidMessage() const;
     // A money box for an amount never below zero (a price): the key filter
     // does not see a paste or a drop, so any edit that would leave a sign or
     // anything but digits and the full stop is refused as well.

@@ -53,17 +53,8 @@ struct Shop {
     }
     // A sale whose drafts the test wrote itself, as a window saves it.
     void sellDrafts(const QList<qint64>& ids) {
-        SalesHeader h;
+        SalesHeader h = d.salesHeader({}, Day);
         h.billNo = u"XS202403040001"_s;
-        h.collectionNo = NextMoneyRecordNo(db, CustomerCollectionNo, Day);
-        h.date = Day;
-        h.customer = shop::Customer;
-        h.warehouse = shop::Store;
-        h.handler = u"李四"_s;
-        h.paymentMode = PayCash.toString();
-        h.saleType = SaleRetail;
-        h.computerName = u"PC-A"_s;
-        h.operatorName = shop::Admin;
         saveSalesOut(db, h, ids);
     }
     qint64 draft(const char* price, qint64 quantity, const char* amount) {
@@ -74,15 +65,44 @@ struct Shop {
     }
 };
 
+struct Refusal {
+    const char* name;
+    std::function<void(Shop&)> act;
+    QString text;
+    bool afterASale = false; // G1 and G2 sold once before the act (Shop::sold)
+};
+
+// The case's act on a fresh shop is refused with its text (and `caption`
+// where given), and leaves the ledger and what `kept` counts as they were.
+void expectRefused(const Refusal& c, const QString& caption = {}, const QStringList& kept = {}) {
+    SCOPED_TRACE(c.name);
+    Shop s;
+    if (c.afterASale)
+        s.sold();
+    const auto counts = [&] {
+        QList<qint64> out = {s.db.count(u"select count(*) from spzhd"_s)};
+        for (const QString& sql : kept)
+            out << s.db.count(sql);
+        return out;
+    };
+    const QList<qint64> before = counts();
+    try {
+        c.act(s);
+        ADD_FAILURE() << "not refused";
+    } catch (const SaveRefused& e) {
+        EXPECT_EQ(e.text(), c.text);
+        if (!caption.isEmpty()) {
+            EXPECT_EQ(e.caption(), caption);
+        }
+    }
+    EXPECT_FALSE(s.db.inTransaction());
+    EXPECT_EQ(counts(), before);
+}
+
 TEST(FigureRefusals, NameTheLineTheFigureAndWhatToChange) {
     const QString total = u"本单的合计金额 600000000000 "_s + Past +
                           u"没有保存，请减少本单各行的单价或数量，或把商品分开在几张单据里保存。"_s;
-    const struct {
-        const char* name;
-        std::function<void(Shop&)> act;
-        QString text;
-        bool afterASale = false; // G1 and G2 sold once before the act (Shop::sold)
-    } cases[] = {
+    const Refusal cases[] = {
         {"a sale of two lines",
          [](Shop& s) {
              s.d.sell({{u"G1"_s, "300000000000", 1}, {u"G2"_s, "300000000000", 1}}, {}, Day);
@@ -159,21 +179,8 @@ TEST(FigureRefusals, NameTheLineTheFigureAndWhatToChange) {
          u"商品“配件乙”（编号：G1）的价保金额 600000000000 "_s + Past +
              u"没有保存，请修改现售价或价保数量。"_s},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Shop s;
-        if (c.afterASale)
-            s.sold();
-        const qint64 ledger = s.db.count(u"select count(*) from spzhd"_s);
-        try {
-            c.act(s);
-            ADD_FAILURE() << "not refused";
-        } catch (const SaveRefused& e) {
-            EXPECT_EQ(e.text(), c.text);
-        }
-        EXPECT_FALSE(s.db.inTransaction());
-        EXPECT_EQ(s.db.count(u"select count(*) from spzhd"_s), ledger);
-    }
+    for (const Refusal& c : cases)
+        expectRefused(c);
 }
 
 // A price or an amount below zero, from a line dialog's logic or a draft
@@ -213,12 +220,7 @@ TEST(FigureRefusals, BelowZeroNameTheLineTheFigureAndWhatToChange) {
         else
             saveSupplierPriceProtection(s.db, h);
     };
-    const struct {
-        const char* name;
-        std::function<void(Shop&)> act;
-        QString text;
-        bool afterASale = false;
-    } cases[] = {
+    const Refusal cases[] = {
         {"a receipt's second line at a price below zero",
          [](Shop& s) { s.d.receive(u"乙"_s, {{u"G1"_s, "1", 1}, {u"G2"_s, "-5", 2}}, shop::OnAccount(), Day); },
          below(u"第2行商品“G2”（编号：G2）", u"进货价格", u"单价", "-5", u"该行的进货价格")},
@@ -267,26 +269,10 @@ TEST(FigureRefusals, BelowZeroNameTheLineTheFigureAndWhatToChange) {
          [&](Shop& s) { editedPp(s, false, false, u"update ghsjbinfo set xjj=-1"_s); },
          below(u"第1行商品“配件乙”（编号：G1）", u"现单价", u"现单价", "-1", u"该行的现单价")},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Shop s;
-        if (c.afterASale)
-            s.sold();
-        const qint64 ledger = s.db.count(u"select count(*) from spzhd"_s);
-        const qint64 cost = s.db.count(u"select count(*) from kcxx where cbj=1"_s);
-        try {
-            c.act(s);
-            ADD_FAILURE() << "not refused";
-        } catch (const SaveRefused& e) {
-            EXPECT_EQ(e.text(), c.text);
-            EXPECT_EQ(e.caption(), u"错误"_s);
-        }
-        EXPECT_FALSE(s.db.inTransaction());
-        EXPECT_EQ(s.db.count(u"select count(*) from spzhd"_s), ledger);
-        EXPECT_EQ(s.db.count(u"select count(*) from kcxx where cbj=1"_s), cost);
-        for (const char* header : {"ghsfld", "ghsjbd", "khfld", "khjbd"})
-            EXPECT_EQ(s.db.count(u"select count(*) from "_s + QString::fromLatin1(header)), 0) << header;
-    }
+    for (const Refusal& c : cases)
+        expectRefused(c, u"错误"_s, {u"select count(*) from kcxx where cbj=1"_s, u"select count(*) from ghsfld"_s,
+                                    u"select count(*) from ghsjbd"_s, u"select count(*) from khfld"_s,
+                                    u"select count(*) from khjbd"_s});
 }
 
 } // namespace

@@ -1539,17 +1539,8 @@ const Planted CheckoutsOnACounterSale[] = {
 TEST_F(MutationTest, CheckoutsOnACounterSaleAreNamed) {
     const QDate day(2019, 4, 3);
     shop.receive(u"甲"_s, {{u"G1"_s, "10", 4, {}, u"甲"_s}}, {}, day);
-    SalesHeader h;
-    h.billNo = NextBillNo(db(), SalesNo, day);
-    h.collectionNo = NextMoneyRecordNo(db(), CustomerCollectionNo, day);
-    h.date = day;
-    h.customer = Customer;
-    h.warehouse = Store;
-    h.handler = u"李四"_s;
-    h.paymentMode = PayCash.toString();
-    h.saleType = SaleRetail;
-    h.computerName = u"PC-B"_s;
-    h.operatorName = Admin;
+    ShopDriver counterB(db(), u"PC-B"_s);
+    const SalesHeader h = counterB.salesHeader({}, day);
     const QList<qint64> lines = InsertDrafts(db(), h.computerName, u"xsinfo", u"dj", h.billNo,
                                              {{u"G1"_s, "20", 1, {}, u"甲"_s}}, u", ghs"_s, {u"甲"_s});
     const QString till = NextPosSaleNo(db(), day, u"PC-A"_s);

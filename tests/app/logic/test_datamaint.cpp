@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <array>
 #include <csignal>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -376,22 +378,50 @@ TEST_F(DataMaint, ABackupOfADamagedDatabaseSaysSoAndKeepsTheDaysCopy) {
     EXPECT_EQ(ReadBaseSetText(db(), u"LastBackDate"), u"2026-03-05 09:00:00"_s);
 }
 
-// A folder the copy cannot be written into says why in the shop's words,
-// and leaves nothing behind.
-TEST_F(DataMaint, ABackupThatCannotBeWrittenSaysWhy) {
-    addGoods(1, 3);
-    const QString folder = ReadBaseSetText(db(), u"backpath");
+// A folder the copy cannot be written into, or a disk without room for it,
+// says why in the shop's words and what to do; the day's earlier copy and
+// the recorded time stay, and nothing is left behind.
+TEST_F(DataMaint, ABackupThatCannotBeWrittenSaysWhyAndWhatToDo) {
+    addGoods(1, 400);
+    const QString folder = tp.dir() + u"copies/"_s;
+    QDir().mkpath(folder);
+    const QDateTime morning(QDate(2026, 3, 5), QTime(9, 0));
+    const QString daysFile = RunManualBackup(db(), folder, morning);
+    const QByteArray daysCopy = bytesOf(daysFile);
+    addGoods(401, 3000);
     QFile file(tp.dir() + u"afile"_s);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    try {
-        RunManualBackup(db(), tp.dir() + u"afile/"_s, QDateTime(QDate(2026, 3, 1), QTime(18, 0)));
-        ADD_FAILURE() << "the backup was not refused";
-    } catch (const std::exception& e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).endsWith(u"：路径中有一项不是文件夹"_s)) << e.what();
+    const QString advice =
+        u"\r\r本次备份没有完成，原有的备份文件保持不变。请腾出磁盘空间，或换一个能写入的文件夹存放备份后再备份一次。"_s;
+    std::unique_ptr<FileSizeLimit> limit;
+    const struct {
+        const char* name;
+        QString folder;
+        std::function<void()> before;
+        QString cause;
+    } cases[] = {
+        {"a file in the path", tp.dir() + u"afile/"_s, [] {}, u"路径中有一项不是文件夹。"_s},
+        {"no room for the copy", folder,
+         [&] { limit = std::make_unique<FileSizeLimit>(QFileInfo(daysFile).size() + 4096); },
+         u"读写文件时出错（磁盘已满、文件过大或磁盘损坏）。"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        try {
+            RunManualBackup(db(), c.folder, morning.addSecs(3600));
+            ADD_FAILURE() << "the backup was not refused";
+        } catch (const BackupError& e) {
+            EXPECT_TRUE(e.text().startsWith(u"无法写入备份文件〖%1"_s.arg(c.folder))) << e.what();
+            EXPECT_TRUE(e.text().endsWith(u"："_s + c.cause + advice)) << e.what();
+        }
+        limit.reset();
+        EXPECT_EQ(ReadBaseSetText(db(), u"LastBackDate"), u"2026-03-05 09:00:00"_s);
     }
-    EXPECT_EQ(ReadBaseSetText(db(), u"backpath"), folder);
     EXPECT_EQ(QFileInfo(tp.dir() + u"afile"_s).size(), 0);
+    EXPECT_EQ(bytesOf(daysFile), daysCopy);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{u"Mo_20260305.db"_s});
 }
 
 // The working copy of a restore lives in the backup folder, where the start

@@ -139,8 +139,8 @@ QString ShopDriver::returnToSupplier(const QString& supplier, const QList<Goods>
     return no;
 }
 
-QString ShopDriver::sell(const QList<Goods>& goods, const Pay& pay, const QDate& date,
-                         const QString& customer, const QString& warehouse) {
+SalesHeader ShopDriver::salesHeader(const Pay& pay, const QDate& date, const QString& customer,
+                                    const QString& warehouse) {
     SalesHeader h;
     h.billNo = NextBillNo(db_, SalesNo, date);
     h.collectionNo = NextMoneyRecordNo(db_, CustomerCollectionNo, date);
@@ -153,6 +153,12 @@ QString ShopDriver::sell(const QList<Goods>& goods, const Pay& pay, const QDate&
     h.partCollected = pay.part;
     h.computerName = pc_;
     h.operatorName = Admin;
+    return h;
+}
+
+QString ShopDriver::sell(const QList<Goods>& goods, const Pay& pay, const QDate& date,
+                         const QString& customer, const QString& warehouse) {
+    const SalesHeader h = salesHeader(pay, date, customer, warehouse);
     QList<qint64> ids;
     for (const Goods& g : goods)
         ids += drafts(u"xsinfo", u"dj", h.billNo, {g}, u", ghs"_s, {g.supplier});
@@ -968,18 +974,8 @@ void ShopDriver::saveRivalBill(const RivalBill& b) {
             break;
         }
         case 2: {
-            SalesHeader h;
+            SalesHeader h = salesHeader({}, b.date);
             h.billNo = b.billNo;
-            h.collectionNo = NextMoneyRecordNo(db_, CustomerCollectionNo, b.date);
-            h.date = b.date;
-            h.customer = Customer;
-            h.warehouse = Store;
-            h.handler = u"李四"_s;
-            h.paymentMode = PayCash.toString();
-            h.saleType = SaleRetail;
-            h.partCollected = u"0"_s;
-            h.computerName = pc_;
-            h.operatorName = Admin;
             saveSalesOut(db_, h, ids);
             break;
         }

@@ -10,6 +10,7 @@
 #include "purchase/logic/paymode.h"
 #include "purchase/logic/settle.h"
 #include "rebate/logic/supplier_pp.h"
+#include "sales/logic/sales_save.h"
 #include "support/logic/billdrafts.h"
 
 #include <QDate>
@@ -47,6 +48,10 @@ public:
                              const QDate& date, const QString& warehouse = Store);
     QString sell(const QList<Goods>& goods, const Pay& pay, const QDate& date,
                  const QString& customer = Customer, const QString& warehouse = Store);
+    // The header of a sale at the counter of this computer, as its window fills
+    // it, with the next numbers of `date`.
+    SalesHeader salesHeader(const Pay& pay, const QDate& date, const QString& customer = Customer,
+                            const QString& warehouse = Store);
     // Lines carry the sale's salesman and shipping warehouse.
     QString takeBack(const QString& sale, const QList<Goods>& goods, const Pay& pay, const QDate& date,
                      const QString& customer = Customer, const QString& warehouse = Store,
