@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QStandardPaths>
 #include <QThread>
 #include <QWidget>
@@ -22,6 +23,8 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 extern char** environ;
 
@@ -328,6 +331,73 @@ void OperatorDrag(const QWidget* window, QPoint by) {
     answer(300);
     input(XCB_BUTTON_RELEASE, 1, from + by);
     answer(100);
+}
+
+namespace {
+
+// The key code that gives `keysym` unshifted.
+xcb_keycode_t keycodeOf(xcb_connection_t* c, xcb_keysym_t keysym) {
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const uint8_t first = setup->min_keycode;
+    const uint8_t count = setup->max_keycode - first + 1;
+    xcb_get_keyboard_mapping_reply_t* r =
+        xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, first, count), nullptr);
+    if (!r)
+        return 0;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(r);
+    xcb_keycode_t code = 0;
+    for (int i = 0; i < count && !code; ++i)
+        if (syms[i * r->keysyms_per_keycode] == keysym)
+            code = static_cast<xcb_keycode_t>(first + i);
+    free(r);
+    return code;
+}
+
+xcb_keysym_t keysymOf(Qt::Key key) {
+    switch (key) {
+    case Qt::Key_Return:
+        return 0xff0d;
+    case Qt::Key_Escape:
+        return 0xff1b;
+    case Qt::Key_Tab:
+        return 0xff09;
+    default:
+        break;
+    }
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return 'a' + (key - Qt::Key_A);
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return '0' + (key - Qt::Key_0);
+    return 0;
+}
+
+} // namespace
+
+void OperatorTypes(const QStringList& keys) {
+    xcb_connection_t* c = xcb();
+    if (!c)
+        return;
+    const xcb_window_t root = rootOf(c);
+    auto input = [&](uint8_t type, xcb_keycode_t code) {
+        xcb_test_fake_input(c, type, code, XCB_CURRENT_TIME, root, 0, 0, 0);
+    };
+    const xcb_keycode_t alt = keycodeOf(c, 0xffe9);
+    for (const QString& k : keys) {
+        const QKeyCombination combination = QKeySequence::fromString(k, QKeySequence::PortableText)[0];
+        const xcb_keycode_t code = keycodeOf(c, keysymOf(combination.key()));
+        const bool withAlt = combination.keyboardModifiers() & Qt::AltModifier;
+        if (!code || (withAlt && !alt)) {
+            ADD_FAILURE() << "no key code for " << k.toStdString();
+            continue;
+        }
+        if (withAlt)
+            input(XCB_KEY_PRESS, alt);
+        input(XCB_KEY_PRESS, code);
+        input(XCB_KEY_RELEASE, code);
+        if (withAlt)
+            input(XCB_KEY_RELEASE, alt);
+    }
+    xcb_flush(c);
 }
 
 void WmSettle(const QWidget* window, int stillMs) {

@@ -85,6 +85,10 @@ void WmMoveFrame(const QWidget* window, QPoint frameTopLeft);
 // The operator drags the window by its title bar with the mouse (through the
 // X server's test input), the program answering between the steps.
 void OperatorDrag(const QWidget* window, QPoint by);
+// The operator types keys (QKeySequence text: "Alt+S", "Return", "x")
+// through the X server's test input, all at once: the server gives each to
+// the window that has its focus when it comes.
+void OperatorTypes(const QStringList& keys);
 // Lets the window manager and the program finish with a window: events are
 // processed until its frame has stayed the same for a moment, and for at
 // least `stillMs` (a busy window manager may act again after a pause).

@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+
 MsgScript::MsgScript() {
     Msg::setHandler([this](const Msg::Record& r) {
         shown_.append(r);
@@ -113,6 +115,9 @@ bool BoxTypist::eventFilter(QObject* watched, QEvent* event) {
 
 namespace {
 
+// The typist's clock.
+constexpr int TickMs = 40;
+
 // The window the window system gives a key typed now: the one with the
 // focus; between a window closing and the window manager focusing the one
 // below, the one in front.
@@ -153,7 +158,7 @@ void postKey(QWindow* to, const QString& written) {
 
 } // namespace
 
-KeyTypist::KeyTypist() {
+KeyTypist::KeyTypist(Keyboard keyboard) : keyboard_(std::move(keyboard)) {
     Msg::setHandler({});
     qApp->installEventFilter(this);
 }
@@ -166,36 +171,42 @@ bool KeyTypist::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void KeyTypist::slowly(const QStringList& keys) {
+void KeyTypist::slowly(const QStringList& keys, int msPerKey) {
     keys_ = keys;
+    keyTicks_ = std::max(1, msPerKey / TickMs);
     waitQuiet(0);
 }
 
-void KeyTypist::inBurst(const QStringList& keys) {
-    QWindow* to = keyWindow();
-    for (const QString& k : keys)
-        postKey(to, k);
+void KeyTypist::inBurst(const QStringList& keys, int waitMs) {
+    if (keyboard_) {
+        keyboard_(keys);
+    } else {
+        QWindow* to = keyWindow();
+        for (const QString& k : keys)
+            postKey(to, k);
+    }
     keys_.clear();
-    waitQuiet(0);
+    waitQuiet(waitMs);
 }
 
 void KeyTypist::waitQuiet(int ms) {
     // Driven by a timer, which fires in whatever loop a box or dialog runs.
-    constexpr int TickMs = 40;
     constexpr int QuietTicks = 8;
-    // A key each quarter second: slow enough for every action to have run.
-    constexpr int KeyTicks = 6;
     bool done = false;
     int quiet = 0;
-    int sinceKey = KeyTicks;
+    int sinceKey = keyTicks_;
     QElapsedTimer waited;
     waited.start();
     QTimer ticks;
     QObject::connect(&ticks, &QTimer::timeout, this, [&] {
         if (!keys_.isEmpty()) {
-            if (++sinceKey >= KeyTicks) {
+            if (++sinceKey >= keyTicks_) {
                 sinceKey = 0;
-                postKey(keyWindow(), keys_.takeFirst());
+                const QString key = keys_.takeFirst();
+                if (keyboard_)
+                    keyboard_({key});
+                else
+                    postKey(keyWindow(), key);
             }
             return;
         }

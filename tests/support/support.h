@@ -83,13 +83,19 @@ private:
 // once the keys have run out is closed by Esc and recorded as left waiting.
 class KeyTypist : public QObject {
 public:
-    KeyTypist();
+    // A keyboard of the window system's own: it types the keys given to it
+    // at once.
+    using Keyboard = std::function<void(const QStringList& keys)>;
+    // Without a keyboard the keys are posted to the window with the focus.
+    explicit KeyTypist(Keyboard keyboard = {});
     ~KeyTypist() override;
-    // One key at a time, each after the window has done with the one before.
-    void slowly(const QStringList& keys);
+    // One key at a time, each after the window has done with the one before
+    // (`msPerKey` apart).
+    void slowly(const QStringList& keys, int msPerKey = 240);
     // Every key at once, before the window has done with any: keys typed
-    // ahead of a busy window, as they wait in its queue.
-    void inBurst(const QStringList& keys);
+    // ahead of a busy window, as they wait in its queue. The window goes on
+    // for at least `waitMs` (a box waiting for the window manager).
+    void inBurst(const QStringList& keys, int waitMs = 0);
     // Lets the window go on with keys typed otherwise (through the window
     // system) for at least `ms`, until the keys have run out.
     void waitQuiet(int ms);
@@ -101,7 +107,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    Keyboard keyboard_;
     QStringList keys_;
+    int keyTicks_ = 0;
     QStringList boxes_;
 };
 

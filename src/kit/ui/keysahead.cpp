@@ -1,16 +1,23 @@
 #include "kit/ui/keysahead.h"
 
 #include <QAbstractButton>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QBasicTimer>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSet>
 #include <QShortcutEvent>
+#include <QTimerEvent>
 #include <QWidget>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -169,6 +176,14 @@ private:
     bool handedOn_ = false;
 };
 
+// Set on a window while Qt keeps it behind a modal one: Qt drops the keys
+// that the window system gives it.
+const char* const BlockedProperty = "keysBlockedByModal";
+
+bool blockedByModal(const QWindow* w) {
+    return w && w->property(BlockedProperty).toBool();
+}
+
 // The widget whose platform window `window` is.
 QWidget* widgetOf(const QWindow* window) {
     const QWidgetList tops = QApplication::topLevelWidgets();
@@ -257,6 +272,181 @@ private:
     }
 };
 
+QWindow* windowOfId(xcb_window_t id) {
+    const QWindowList windows = QGuiApplication::allWindows();
+    for (QWindow* w : windows)
+        if (w->handle() && w->winId() == id)
+            return w;
+    return nullptr;
+}
+
+// On X a key goes to the window that has the X server's focus, and Qt takes
+// in every key the server has sent before it acts on the first. A key that
+// opens a message box leaves the keys typed behind it queued for the window
+// below, which the box now keeps behind it: Qt drops them there. A box gets
+// the X focus only once the window manager has mapped and focused it, and
+// keys typed meanwhile come for the window below too.
+// So a key is let through only once Qt has acted on the one before: the
+// others are held here, and each is sent again through the server to the
+// window that has the focus by then, and never to a window a modal one
+// keeps behind it: those wait until the modal window has the focus.
+class HeldKeys final : public QObject, public QAbstractNativeEventFilter {
+public:
+    HeldKeys(xcb_connection_t* x, QObject* parent) : QObject(parent), x_(x) { qApp->installEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != QByteArrayLiteral("xcb_generic_event_t"))
+            return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        switch (e->response_type & 0x7f) {
+        case XCB_FOCUS_IN:
+        case XCB_FOCUS_OUT:
+            followFocus(*reinterpret_cast<const xcb_focus_in_event_t*>(e));
+            return false;
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE:
+            break;
+        default:
+            return false;
+        }
+        const auto& key = *reinterpret_cast<const xcb_key_press_event_t*>(e);
+        if ((e->response_type & 0x80) && sent_) {
+            // The one sent again is back: Qt takes it, unless a modal window
+            // opened meanwhile.
+            sent_ = false;
+            if (blockedByModal(target(key.event))) {
+                held_.push_front(key);
+                heldSince_.start();
+                return true;
+            }
+            letThrough();
+            return false;
+        }
+        if (held_.empty() && !sent_ && !inQt_ && !blockedByModal(target(key.event))) {
+            letThrough();
+            return false;
+        }
+        if (held_.empty())
+            heldSince_.start();
+        held_.push_back(key);
+        check_.start(CheckMs, this);
+        return true;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::WindowBlocked:
+        case QEvent::WindowUnblocked:
+            if (watched->isWindowType())
+                watched->setProperty(BlockedProperty, event->type() == QEvent::WindowBlocked);
+            break;
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            // The key let through has reached a window: what it does (a box
+            // it opens) is done or under way before the next one comes.
+            if (watched->isWindowType())
+                inQt_ = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+    void timerEvent(QTimerEvent* event) override {
+        if (event->timerId() != check_.timerId())
+            return;
+        // A key Qt drops or takes for a shortcut never reaches a window; one
+        // sent again whose window went meanwhile never comes back. Neither
+        // holds up the others for long.
+        if (inQt_ && ++ticksInQt_ >= LostTicks)
+            inQt_ = false;
+        if (sent_ && sentAt_.elapsed() >= LostMs)
+            sent_ = false;
+        if (inQt_ || sent_)
+            return;
+        if (held_.empty()) {
+            check_.stop();
+            return;
+        }
+        QWindow* to = sendTo(held_.front());
+        if (!to) {
+            // A window manager that never focuses the modal window: the keys
+            // are lost, as they would be without holding.
+            if (heldSince_.elapsed() >= GiveUpMs) {
+                held_.clear();
+                check_.stop();
+            }
+            return;
+        }
+        xcb_key_press_event_t key = held_.front();
+        held_.pop_front();
+        key.response_type &= 0x7f;
+        key.event = static_cast<xcb_window_t>(to->winId());
+        key.child = XCB_NONE;
+        xcb_send_event(x_, 0, key.event, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&key));
+        xcb_flush(x_);
+        sent_ = true;
+        sentAt_.start();
+    }
+
+private:
+    static constexpr int CheckMs = 5;
+    static constexpr int LostTicks = 20;
+    static constexpr int LostMs = 1000;
+    static constexpr int GiveUpMs = 5000;
+
+    void letThrough() {
+        inQt_ = true;
+        ticksInQt_ = 0;
+        if (!held_.empty())
+            check_.start(CheckMs, this);
+    }
+
+    // Qt's own note of the window with the X focus, which gets every key: a
+    // blocked window's focus goes to its modal window, and a focus merely
+    // under the pointer does not count.
+    void followFocus(const xcb_focus_in_event_t& e) {
+        if (e.detail == XCB_NOTIFY_DETAIL_POINTER)
+            return;
+        if ((e.response_type & 0x7f) == XCB_FOCUS_OUT) {
+            focus_ = nullptr;
+            return;
+        }
+        QWindow* w = windowOfId(e.event);
+        if (w && !blockedByModal(w))
+            focus_ = w;
+    }
+
+    // Where Qt sends a key: the window with the focus, else the one the
+    // server reported it for.
+    QWindow* target(xcb_window_t reportedFor) const {
+        return focus_ ? focus_.data() : windowOfId(reportedFor);
+    }
+
+    // Where a held key goes now: where Qt would send it, unless a modal
+    // window keeps that window behind it; then it waits for the focus to
+    // move to the modal window. A window closed a moment ago whose focus has
+    // not yet moved on takes it, as Qt would give it: the keys a box gets
+    // after closing follow its caller's focus move.
+    QWindow* sendTo(const xcb_key_press_event_t& key) const {
+        QWindow* to = target(key.event);
+        return blockedByModal(to) ? nullptr : to;
+    }
+
+    xcb_connection_t* x_;
+    QPointer<QWindow> focus_;
+    std::deque<xcb_key_press_event_t> held_;
+    bool inQt_ = false;
+    int ticksInQt_ = 0;
+    bool sent_ = false;
+    QBasicTimer check_;
+    QElapsedTimer heldSince_;
+    QElapsedTimer sentAt_;
+};
+
 } // namespace
 
 void KeepKeysInOrder() {
@@ -266,6 +456,9 @@ void KeepKeysInOrder() {
     auto* order = new KeyOrder(qApp);
     order->setObjectName(name);
     qApp->installEventFilter(order);
+    auto* native = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (xcb_connection_t* x = native ? native->connection() : nullptr)
+        qApp->installNativeEventFilter(new HeldKeys(x, order));
 }
 
 QWidget* WindowUnderBoxes() {

@@ -16,7 +16,10 @@ class QWidget;
 // queued for a window before a modal one opened over it goes to the modal
 // window instead of being dropped, as it would have, typed a moment later.
 // Keys that the box's loop runs after the key that closed it wait for its
-// caller to move the focus.
+// caller to move the focus. On X each key reaches the program once it has
+// acted on the one before, and a key that comes for a window kept behind a
+// modal one waits until the window manager has given the modal window the
+// focus, then goes to it.
 void KeepKeysInOrder();
 
 // Called after a focus move away from `left`: keys already queued for it, or

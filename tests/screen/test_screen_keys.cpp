@@ -1,0 +1,187 @@
+// Keys typed through the X server as a keyboard types them: each goes to the
+// window that has the server's focus when it comes, and the program takes in
+// all that have come before it acts on the first. Typed in one burst while
+// the program is busy and the window manager slow, they end as the same keys
+// typed slowly: the box a key opens gets the keys typed behind it, and those
+// behind the key that closes it go where its caller puts the focus.
+#include "app/appsetup.h"
+#include "app/windowregistry.h"
+#include "everywindow.h"
+#include "kit/os/os.h"
+#include "sales/frmxsck_pos.h"
+#include "support/support.h"
+#include "xdesktop.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QThread>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <random>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+XDesktop* Desktop = nullptr;
+
+// The program's loop blocked for 50 to 100 ms now and then, as while it
+// reads a list or prints.
+class BusyLoop {
+public:
+    BusyLoop() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QThread::msleep(std::uniform_int_distribution<int>(50, 100)(random_));
+            timer_.start(std::uniform_int_distribution<int>(60, 160)(random_));
+        });
+        timer_.start(10);
+    }
+
+private:
+    QTimer timer_;
+    std::mt19937 random_{97};
+};
+
+enum class Typing { Slowly, AtPace, InBurst };
+
+struct Case {
+    const char* what;
+    std::function<QDialog*()> make;
+    QString from;            // the box the focus starts in
+    QString keys;            // QKeySequence texts, space-separated
+    QStringList watched;     // boxes whose texts the result holds
+};
+
+class KeysThroughXTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!Desktop->running())
+            GTEST_SKIP() << Desktop->whyNot().toStdString();
+        RegisterEveryWindow();
+        program.db().execScript(uR"(
+            insert into ghsxx (ghsmc, pyjm) values ('华信通讯', 'hxtx');
+            insert into khxx (khmc, pyjm) values ('王五', 'ww');
+            insert into ckxx (ckmc, pyjm) values ('总仓', 'zc'), ('分仓', 'fc');
+            insert into ygxx (gh, xm, pyjm) values ('001', '张三', 'zs');
+        )"_s);
+    }
+
+    // What the operator sees once the keys are through: the messages shown,
+    // the control with the focus and what it holds, and the watched boxes.
+    std::string typeInto(const Case& c, Typing typing) {
+        std::unique_ptr<QDialog> window(c.make());
+        window->show();
+        WmSettle(window.get());
+        ShowActive(window.get());
+        Find<QWidget>(window.get(), c.from)->setFocus();
+        QStringList seen;
+        {
+            KeyTypist typist(&OperatorTypes);
+            const QStringList keys = c.keys.split(u' ');
+            switch (typing) {
+            case Typing::Slowly:
+                typist.slowly(keys, 400);
+                break;
+            case Typing::AtPace: {
+                BusyLoop busy;
+                typist.slowly(keys, 120);
+                break;
+            }
+            case Typing::InBurst: {
+                BusyLoad load(3);
+                BusyLoop busy;
+                // The box the keys open waits for its frame and the focus.
+                constexpr int StallMs = 1200;
+                Desktop->stallManager(StallMs);
+                typist.inBurst(keys, StallMs + 1500);
+                break;
+            }
+            }
+            seen = typist.boxes();
+        }
+        MsgScript closing;
+        closing.answer(Msg::Answer::No);
+        QWidget* focus = window->focusWidget();
+        while (focus && focus->objectName().isEmpty() && focus->parentWidget())
+            focus = focus->parentWidget();
+        seen << (focus ? focus->objectName() + u": "_s + textOf(focus) : u"(no focus)"_s);
+        for (const QString& name : c.watched)
+            seen << name + u": "_s + textOf(Find<QWidget>(window.get(), name));
+        window->hide();
+        window.reset();
+        Settle();
+        return seen.join(u" | "_s).toStdString();
+    }
+
+    static QString textOf(QWidget* w) {
+        if (auto* combo = qobject_cast<QComboBox*>(w))
+            return combo->currentText();
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            return edit->text();
+        return {};
+    }
+
+    TempProgram program;
+    MsgScript messages;
+    ModalScript modals;
+};
+
+QDialog* registered(const QString& className) {
+    return CreateWindow(className, nullptr);
+}
+
+// A button's Alt key, a message box it brings, and the keys typed behind
+// it: the receipt's and the transfer's finish with an empty header, the
+// refusal closed by Enter (the y before it does nothing there), and the
+// name typed into the box the refusal names.
+TEST_F(KeysThroughXTest, KeysBehindAMessageBoxEndAsTypedSlowly) {
+    const Case cases[] = {
+        {"receipt", [] { return registered(u"Tfrmcgrk"_s); }, u"Cmbgys"_s, u"Alt+S y Return h x"_s, {}},
+        {"transfer", [] { return registered(u"Tfrmkcdb"_s); }, u"Cmbdcck"_s, u"Alt+S y Return h x"_s, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string slow = typeInto(c, Typing::Slowly);
+        EXPECT_TRUE(slow.ends_with(" | " + c.from.toStdString() + ": hx")) << slow;
+        EXPECT_EQ(typeInto(c, Typing::InBurst), slow);
+    }
+}
+
+// A header typed by short codes, each looked up as Enter leaves its box:
+// every name lands in its own box however fast it is typed.
+TEST_F(KeysThroughXTest, AHeaderTypedFastEndsAsTypedSlowly) {
+    const Case cases[] = {
+        {"sales-out bill", [] { return registered(u"Tfrmxsck"_s); }, u"Cmbchck"_s,
+         u"z c Return Return z s Return"_s, {u"Cmbchck"_s, u"Cmbjsr"_s}},
+        {"point of sale", [] { return new Tfrmxsck_pos; }, u"Cmbchck"_s, u"z c Return z s Return"_s,
+         {u"Cmbchck"_s, u"Cmbjsr"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string slow = typeInto(c, Typing::Slowly);
+        EXPECT_TRUE(slow.ends_with(" | Cmbchck: 总仓 | Cmbjsr: 张三")) << slow;
+        EXPECT_EQ(typeInto(c, Typing::AtPace), slow);
+        EXPECT_EQ(typeInto(c, Typing::InBurst), slow);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    XDesktop desktop(*FindScreen(u"1366x768"_s));
+    Desktop = &desktop;
+    if (!desktop.running())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int code = 0;
+    {
+        QApplication app(argc, argv);
+        SetUpApplication(app);
+        TempProgram::setFolderHook(setProgramDir);
+        ::testing::InitGoogleTest(&argc, argv);
+        code = RUN_ALL_TESTS();
+    }
+    return code;
+}
