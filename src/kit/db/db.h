@@ -239,9 +239,10 @@ public:
     // a thread takes the task at once, false when it waits its turn.
     using ApartTask = std::function<void(sqlite3* connection, const QString& failure)>;
     bool readApart(ApartTask task);
-    // Opens a reading connection ahead, on its thread: working out its key
-    // from the password and reading the schema take tens of milliseconds,
-    // which the first list read apart then need not wait for.
+    // Opens two reading connections ahead, on their threads: working out a
+    // key from the password and reading the schema take tens of
+    // milliseconds, which neither a list nor the detail of its first row,
+    // read apart at once, then need wait for.
     void readAhead();
     // Hears of each select read apart for this connection's lists, prepared
     // and bound, before it is stepped, on the reading thread: what a trace
