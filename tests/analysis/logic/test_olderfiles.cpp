@@ -73,6 +73,25 @@ void upgradedShop(TempProgram& program, const Older& c, bool restored, QStringLi
     program.dm().connect();
 }
 
+// Plants `update` on each row of `rows` in turn, taken back after the
+// check: the checker must name that row of `table`. Returns the rows planted.
+int expectPlantedNamed(Db& db, const Result& rows, const QString& update, const QString& table) {
+    int planted = 0;
+    for (const Row& r : rows.rows) {
+        if (r.isNull(u"id"))
+            continue;
+        ++planted;
+        db.exec(u"savepoint planted"_s);
+        db.exec(update, {r.value(u"id")});
+        const QString found = CheckShopInvariants(db).join(u'\n');
+        db.exec(u"rollback to planted"_s);
+        db.exec(u"release planted"_s);
+        EXPECT_TRUE(found.contains(u"%1 %2 "_s.arg(table, r.text(u"id"))))
+            << r.text(u"id").toStdString() << ": " << found.toStdString();
+    }
+    return planted;
+}
+
 TEST(SavedBeforeTheOrder, AShopIsJudgedOnceOpenedOrRestored) {
     // Shops whose receipts the upgrade could not replay to the goods item's
     // kept cost among them (bills dated far back, protections between), and
@@ -133,18 +152,8 @@ TEST(SavedBeforeTheOrder, ACountsCostNoPlaceOfItsSpanGivesIsNamed) {
             u"select min(i.id) as id from pddinfo i join djxh x on x.djh=i.pddh and x.bj='pd' where x.zh is "
             u"not null "
             u"union select max(i.id) from pddinfo i join djxh x on x.djh=i.pddh and x.bj='pd' where x.zh is not null"_s);
-        for (const Row& r : lines.rows) {
-            if (r.isNull(u"id"))
-                continue;
-            ++planted;
-            db.exec(u"savepoint planted"_s);
-            db.exec(u"update pddinfo set cbj=cbj+1, ykje=ykje+yksl where id=?"_s, {r.value(u"id")});
-            const QString found = CheckShopInvariants(db).join(u'\n');
-            db.exec(u"rollback to planted"_s);
-            db.exec(u"release planted"_s);
-            EXPECT_TRUE(found.contains(u"pddinfo %1 "_s.arg(r.text(u"id"))))
-                << r.text(u"id").toStdString() << ": " << found.toStdString();
-        }
+        planted += expectPlantedNamed(db, lines, u"update pddinfo set cbj=cbj+1, ykje=ykje+yksl where id=?"_s,
+                                      u"pddinfo"_s);
     }
     EXPECT_GT(planted, 0);
 }
@@ -162,18 +171,7 @@ TEST(SavedBeforeTheOrder, AReceiptTheUpgradeLeftEmptyGivenZerosIsNamed) {
         ASSERT_EQ(CheckShopInvariants(db).join(u'\n').toStdString(), "");
         const Result left = db.query(u"select min(id) as id from spzhd where bj='rk' and qkcsl is null union "
                                      u"select max(id) from spzhd where bj='rk' and qkcsl is null"_s);
-        for (const Row& r : left.rows) {
-            if (r.isNull(u"id"))
-                continue;
-            ++planted;
-            db.exec(u"savepoint planted"_s);
-            db.exec(u"update spzhd set qcbj=0, qkcsl=0 where id=?"_s, {r.value(u"id")});
-            const QString found = CheckShopInvariants(db).join(u'\n');
-            db.exec(u"rollback to planted"_s);
-            db.exec(u"release planted"_s);
-            EXPECT_TRUE(found.contains(u"spzhd %1 "_s.arg(r.text(u"id"))))
-                << r.text(u"id").toStdString() << ": " << found.toStdString();
-        }
+        planted += expectPlantedNamed(db, left, u"update spzhd set qcbj=0, qkcsl=0 where id=?"_s, u"spzhd"_s);
     }
     EXPECT_GT(planted, 0);
 }
