@@ -6,6 +6,7 @@
 #include "app/logic/soldrecords.h"
 #include "kit/db/db.h"
 #include "kit/db/moneysum.h"
+#include "kit/db/pragmascope.h"
 #include "kit/text/systemerror.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -74,16 +75,20 @@ struct Derived {
 const char16_t* const ReplacedTriggers[] = {u"ygz_tc_jsr_take"};
 
 // Each key's figures over the commission ledger, as the triggers of `table`
-// keep them (see the schema).
-QString ledgerTotals(const QString& table, const QString& key, const QStringList& amounts) {
+// keep them (see the schema). `read` is how the ledger is read: where the
+// key's index holds every amount, along it; where it does not, the ledger
+// in its own order, sorted by key, since looking up each row of years from
+// the index costs several times that.
+QString ledgerTotals(const QString& table, const QString& key, const QStringList& amounts,
+                     const QString& read = u"ygz_tc_info"_s) {
     QString columns = key + u",n,sl"_s, values = key + u",count(*),sum(coalesce(sl,0))"_s;
     for (const QString& f : amounts) {
         const QString x = u"coalesce(%1,0)"_s.arg(f);
         columns += u",%1_w,%1_r,%1_h"_s.arg(f);
         values += u',' + KeptSumFillSql(x);
     }
-    return u"insert into %1 (%2) select %3 from ygz_tc_info where %4 is not null group by %4"_s.arg(
-        table, columns, values, key);
+    return u"insert into %1 (%2) select %3 from %5 where %4 is not null group by %4"_s.arg(table, columns, values,
+                                                                                            key, read);
 }
 
 QStringList salesmanTotals() {
@@ -92,12 +97,13 @@ QStringList salesmanTotals() {
 }
 
 QStringList customerTotals() {
-    return {ledgerTotals(u"ygz_tc_kh"_s, u"khmc"_s, {u"zje"_s, u"lr"_s})};
+    return {ledgerTotals(u"ygz_tc_kh"_s, u"khmc"_s, {u"zje"_s, u"lr"_s}, u"ygz_tc_info not indexed"_s)};
 }
 
 QStringList goodsTotals() {
     return {ledgerTotals(u"ygz_tc_sp"_s, u"spbh"_s,
-                         {u"zje"_s, u"lr"_s, u"gdtcje"_s, u"sjtcje"_s, u"lrtcje"_s, u"ztcje"_s})};
+                         {u"zje"_s, u"lr"_s, u"gdtcje"_s, u"sjtcje"_s, u"lrtcje"_s, u"ztcje"_s},
+                         u"ygz_tc_info not indexed"_s)};
 }
 
 // An earlier version left a handset's sold records with its customer when a
@@ -545,6 +551,11 @@ bool UpgradeDatabase(Db& db, const UpgradeNotice& notice, int waitMs, std::funct
             if (notice)
                 notice(told ? WaitingForUpgradeText : UpgradingText);
             told = true;
+            // What the upgrade frees is an earlier version's indexes and rows
+            // it writes again with more columns, every figure of which stays
+            // in the file: the freed pages are not also written over with
+            // zeros, which took seconds on a file of years.
+            const PragmaScope freed(db, u"secure_delete"_s, 0);
             Transaction tx(db);
             const QList<UpgradeStep> steps = UpgradeSteps(db);
             if (steps.isEmpty())

@@ -15,7 +15,7 @@ SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(p
         // (on a busy machine it was seen once): a running first instance
         // answers on its socket, and then this one is not the first.
         socket.connectToServer(socketName);
-        first_ = !socket.waitForConnected(100);
+        first_ = !socket.waitForConnected(1000);
         if (!first_)
             lock_.reset();
     }
