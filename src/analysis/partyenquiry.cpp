@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QShowEvent>
 #include <QSignalBlocker>
+#include <QStringListModel>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -250,6 +251,20 @@ QToolBar* pageTools(QWidget* page, const QString& suffix) {
     return bar;
 }
 
+// A page's party box. The boxes share one list of names: a name typed is
+// looked for, never added, and a box is as wide as its own minimum, not as
+// its longest name (measuring thousands of names held up the first rows).
+QComboBox* partyBox(QToolBar* bar, const QString& name) {
+    auto* box = new QComboBox(bar);
+    box->setObjectName(name);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumWidth(Scaled(160));
+    bar->addWidget(box);
+    return box;
+}
+
 } // namespace
 
 const PartyEnquiryConfig& CustomerEnquiryConfig() {
@@ -292,11 +307,7 @@ PartyEnquiryWindow::PartyEnquiryWindow(const PartyEnquiryConfig& config, QWidget
                 [this, page] { page->views->design(this); });
         AddTool(bar, u"TBtnClose"_s + pc.suffix, u"关闭(&X)"_s, [this] { close(); });
         bar->addSeparator();
-        page->box = new QComboBox(bar);
-        page->box->setObjectName(pc.boxName);
-        page->box->setEditable(true);
-        page->box->setMinimumWidth(Scaled(160));
-        bar->addWidget(page->box);
+        page->box = partyBox(bar, pc.boxName);
         page->held = new QLabel(tab);
         page->held->setObjectName(pc.heldName);
         page->held->hide();
@@ -335,11 +346,7 @@ PartyEnquiryWindow::PartyEnquiryWindow(const PartyEnquiryConfig& config, QWidget
     AddTool(bar, u"TBtnDesigner"_s + ac.suffix, u"报表设计(&G)"_s, [this] { account_->design(this); });
     AddTool(bar, u"TBtnClose"_s + ac.suffix, u"关闭(&X)"_s, [this] { close(); });
     bar->addSeparator();
-    accountBox_ = new QComboBox(bar);
-    accountBox_->setObjectName(ac.boxName);
-    accountBox_->setEditable(true);
-    accountBox_->setMinimumWidth(Scaled(160));
-    bar->addWidget(accountBox_);
+    accountBox_ = partyBox(bar, ac.boxName);
     account_ = std::make_unique<ViewSwitch>(QList<EnquiryView>{ac.view}, tab, nullptr, v);
     closeOnDone(account_.get());
     connect(accountBox_, &QComboBox::editTextChanged, this, [this] { pageChanged(); });
@@ -370,7 +377,9 @@ void PartyEnquiryWindow::firstShow() {
         const QSignalBlocker quietTabs(tabs_);
         tabs_->setCurrentIndex(0);
     }
-    const QStringList names = NameList(config_.partySql);
+    // Thousands of parties: one list of names serves every box, instead of
+    // an item of each name made for each box before the first rows show.
+    auto* names = new QStringListModel(NameList(config_.partySql), this);
     QList<QComboBox*> boxes{accountBox_};
     for (const auto& p : ledgers_) {
         p->condition = {};
@@ -381,7 +390,7 @@ void PartyEnquiryWindow::firstShow() {
         // The opener's text stays.
         const QSignalBlocker quiet(box);
         const QString text = box->currentText();
-        box->addItems(names);
+        box->setModel(names);
         box->setEditText(text);
     }
     ledgers_.first()->views->show(0);

@@ -339,12 +339,13 @@ void Tfrmspzl::categorySelected(QTreeWidgetItem* node) {
         return;
     try {
         HourglassGuard hourglass;
-        goods().close();
         goods().setTable(u"kcxx"_s);
+        // The first screen of goods shows at once, the rest come while the
+        // window goes on.
         if (CategoryTree::isRoot(node))
-            goods().open(AllGoodsSql());
+            goods().reload(AllGoodsSql());
         else
-            goods().open(CategoryGoodsSql(), {node->text(0)});
+            goods().reload(CategoryGoodsSql(), {node->text(0)});
     } catch (const std::exception& e) {
         showError(e);
     }

@@ -17,6 +17,8 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QKeyEvent>
 #include <QTabWidget>
 
 #include <atomic>
@@ -104,6 +106,27 @@ TEST_F(EnquiryWindowTest, CustomerEnquiryKeepsItsSearchAcrossViews) {
     // A party typed wins over the held search.
     Find<QComboBox>(w.get(), u"Cmbkh"_s)->setEditText(u"乙"_s);
     EXPECT_EQ(column(*DM->FDQuery2, u"spbh"_s), QStringList{u"P2"_s});
+}
+
+// Thousands of customers: every party box of the window shows the one list of
+// names read once, and a name typed is looked for, never added to it.
+TEST_F(EnquiryWindowTest, CustomerEnquiryBoxesShareTheNamesAndAddNone) {
+    KhBillFromMenu = true;
+    auto w = open<Tfrmkhxs_bill_info>();
+    const QList<QComboBox*> boxes = w->findChildren<QComboBox*>(QRegularExpression(u"^Cmbkh"_s));
+    ASSERT_GE(boxes.size(), 2);
+    QComboBox* typed = boxes.first();
+    typed->setEditText(u"丁"_s);
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent enter(type, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(typed->lineEdit(), &enter);
+    }
+    Settle();
+    for (QComboBox* box : boxes) {
+        EXPECT_EQ(box->model(), boxes.first()->model()) << box->objectName().toStdString();
+        EXPECT_EQ(box->count(), 3) << box->objectName().toStdString();
+        EXPECT_EQ(box->findText(u"丁"_s), -1) << box->objectName().toStdString();
+    }
 }
 
 TEST_F(EnquiryWindowTest, SupplierSalesPageListsTheSalesOfTheSuppliersGoods) {
