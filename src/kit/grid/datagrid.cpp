@@ -11,11 +11,11 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyle>
 
+#include <array>
 #include <cmath>
 
 // The title row: paints the sort marks and remembers the keyboard
@@ -425,13 +425,56 @@ void DataGrid::onRowsChanged() {
 
 namespace {
 
-// Dates, amounts, quantities, serials and codes: a value that is worthless
-// when cut. Names and notes may be cut; their columns keep their width.
-bool ValueLike(const QString& text) {
-    static const QRegularExpression value(QStringLiteral("^[-+]?[0-9A-Za-z][0-9A-Za-z.:/%,_ -]*$"));
-    static const QRegularExpression digit(QStringLiteral("[0-9]"));
-    return value.match(text).hasMatch() && digit.match(text).hasMatch();
+bool letterOrDigit(char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
 }
+
+// Dates, amounts, quantities, serials and codes: a value that is worthless
+// when cut. Names and notes may be cut; their columns keep their width. A
+// sign, then a letter or digit, then those, ".:/%,_ -", and a digit somewhere.
+bool ValueLike(QStringView text) {
+    qsizetype i = 0;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        ++i;
+    if (i >= text.size() || !letterOrDigit(text[i].unicode()))
+        return false;
+    bool digit = false;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9')
+            digit = true;
+        else if (!letterOrDigit(c) && !QStringView(u".:/%,_ -").contains(QChar(c)))
+            return false;
+    }
+    return digit;
+}
+
+// The width a value takes, laid out, is at most the sum of its characters'
+// own advances and a generous allowance for kerning: only a value that may
+// not fit its column is laid out and measured, which a screen of values of
+// every column would otherwise take milliseconds for at each load.
+class ValueWidths {
+public:
+    explicit ValueWidths(const QFontMetricsF& m) : m_(m), allowance_(m.averageCharWidth() / 4) {
+        advance_.fill(-1);
+    }
+    // `text` is ValueLike: its characters are ASCII.
+    double atMost(QStringView text) {
+        double w = 0;
+        for (const QChar c : text) {
+            double& a = advance_[c.unicode() & 127];
+            if (a < 0)
+                a = m_.horizontalAdvance(c);
+            w += a + allowance_;
+        }
+        return w;
+    }
+
+private:
+    const QFontMetricsF& m_;
+    const double allowance_;
+    std::array<double, 128> advance_{};
+};
 
 } // namespace
 
@@ -446,22 +489,24 @@ void DataGrid::fitValues() {
     auto advance = [](const QFontMetricsF& m, const QString& text) {
         return static_cast<int>(std::ceil(m.horizontalAdvance(text)));
     };
+    ValueWidths bound(cells);
     // The delegate keeps a margin each side of the text; the grid line takes a pixel.
     const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 1;
     const int rows = std::min(model_->rowCount(), 64);
     for (int i = 0; i < columns().size(); ++i) {
         if (isColumnHidden(i))
             continue;
+        const int given = horizontalHeader()->sectionSize(i);
         int needed = 0;
         for (int row = 0; row < rows; ++row) {
             const QString text = cellText(row, i);
-            if (ValueLike(text))
+            if (ValueLike(text) && bound.atMost(text) + margins > std::max(needed, given))
                 needed = std::max(needed, advance(cells, text) + margins);
         }
         // The footer draws its text 3 px in from the left and 4 px from the right, beside the grid line.
         if (columns()[i].footer.kind != GridFooter::Kind::Text && columns()[i].footer.kind != GridFooter::Kind::None)
             needed = std::max(needed, advance(footer, footerText(i)) + 8);
-        if (horizontalHeader()->sectionSize(i) < needed)
+        if (given < needed)
             horizontalHeader()->resizeSection(i, needed);
     }
 }
