@@ -82,7 +82,7 @@ Faults faults(const QString& cls, QWidget* window, const QString& state) {
     const QRect area = WmWorkArea();
     const WmWindow wm = WmReport(window);
     if (!wm.framed)
-        out.offScreen << who + u": not framed by the window manager"_s;
+        out.offScreen << who + u": not framed by the window manager (%1)"_s.arg(Desktop->managerState());
     else if (!area.contains(wm.frame))
         out.offScreen << who + u": frame "_s + rectText(wm.frame) + u" beyond the work area "_s + rectText(area);
     const double dpr = window->devicePixelRatioF();

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QStandardPaths>
@@ -200,6 +201,28 @@ void XDesktop::stallManager(int ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         ::kill(pid, SIGCONT);
     });
+}
+
+QString XDesktop::managerState() const {
+    if (manager_ <= 0)
+        return u"not started"_s;
+    QFile stat(u"/proc/%1/stat"_s.arg(manager_));
+    if (!stat.open(QIODevice::ReadOnly))
+        return u"gone"_s;
+    // pid (name) state ...: the state follows the name's closing parenthesis.
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    const char state = close >= 0 && close + 2 < line.size() ? line.at(close + 2) : '?';
+    switch (state) {
+    case 'T':
+    case 't':
+        return u"stopped"_s;
+    case 'Z':
+    case 'X':
+        return u"exited"_s;
+    default:
+        return u"running"_s;
+    }
 }
 
 XDesktop::~XDesktop() {

@@ -43,6 +43,9 @@ public:
     // go on, for the program may meanwhile wait on an X server that the
     // window manager holds grabbed.
     void stallManager(int ms);
+    // How the window manager's process stands ("running", "stopped",
+    // "exited", "gone"), for a window it never framed.
+    QString managerState() const;
 
 private:
     pid_t server_ = 0;
