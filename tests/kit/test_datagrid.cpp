@@ -218,18 +218,27 @@ TEST_F(GridTest, AColumnGrowsToShowItsWholeValuesAndTotal) {
 }
 
 // A value one pixel wider than its column makes the column grow, whatever its
-// characters (kerned pairs among them); one that just fits leaves it alone.
+// characters (kerned pairs among them) and a font spaced wider than its
+// letters; one that just fits leaves it alone.
 TEST_F(GridTest, AValueOnePixelTooWideGrowsItsColumn) {
     QHeaderView* h = grid.horizontalHeader();
-    const QFontMetricsF cells(grid.font());
-    for (const char16_t* value : {u"AVAVAVAVAV-1", u"WAWAWAWAWA.7", u"1111111111111", u"To Ty Yo 7.0", u"-0.0001"}) {
-        const QString text = QString::fromUtf16(value);
-        db->exec(u"update sp set spmc=? where id=(select min(id) from sp)"_s, {text});
-        const int needed = static_cast<int>(std::ceil(cells.horizontalAdvance(text))) + 7;
-        for (const int given : {needed - 1, needed}) {
-            h->resizeSection(0, given);
-            ds->refresh();
-            EXPECT_EQ(h->sectionSize(0), needed) << grid.cellText(0, 0).toStdString() << " given " << given;
+    QFont spaced = grid.font();
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 3);
+    spaced.setWordSpacing(4);
+    for (const QFont& font : {grid.font(), spaced}) {
+        grid.setFont(font);
+        const QFontMetricsF cells(grid.font());
+        for (const char16_t* value :
+             {u"AVAVAVAVAV-1", u"WAWAWAWAWA.7", u"1111111111111", u"To Ty Yo 7.0", u"-0.0001"}) {
+            const QString text = QString::fromUtf16(value);
+            db->exec(u"update sp set spmc=? where id=(select min(id) from sp)"_s, {text});
+            const int needed = static_cast<int>(std::ceil(cells.horizontalAdvance(text))) + 7;
+            for (const int given : {needed - 1, needed}) {
+                h->resizeSection(0, given);
+                ds->refresh();
+                EXPECT_EQ(h->sectionSize(0), needed)
+                    << grid.cellText(0, 0).toStdString() << " given " << given << " spacing " << font.letterSpacing();
+            }
         }
     }
 }

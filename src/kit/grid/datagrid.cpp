@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 // The title row: paints the sort marks and remembers the keyboard
 // modifiers of the click, which decide whether a column joins the sort.
@@ -452,14 +453,19 @@ bool ValueLike(QStringView text) {
 // The width a value takes, laid out, is at most the sum of its characters'
 // own advances and a generous allowance for kerning: only a value that may
 // not fit its column is laid out and measured, which a screen of values of
-// every column would otherwise take milliseconds for at each load.
+// every column would otherwise take milliseconds for at each load. A font
+// spaced wider than its letters has no such bound: every value is measured.
 class ValueWidths {
 public:
-    explicit ValueWidths(const QFontMetricsF& m) : m_(m), allowance_(m.averageCharWidth() / 4) {
+    ValueWidths(const QFont& font, const QFontMetricsF& m)
+        : m_(m), allowance_(m.averageCharWidth() / 4),
+          spaced_(font.letterSpacing() != 0 || font.wordSpacing() != 0) {
         advance_.fill(-1);
     }
     // `text` is ValueLike: its characters are ASCII.
     double atMost(QStringView text) {
+        if (spaced_)
+            return std::numeric_limits<double>::infinity();
         double w = 0;
         for (const QChar c : text) {
             double& a = advance_[c.unicode() & 127];
@@ -473,6 +479,7 @@ public:
 private:
     const QFontMetricsF& m_;
     const double allowance_;
+    const bool spaced_;
     std::array<double, 128> advance_{};
 };
 
@@ -489,7 +496,7 @@ void DataGrid::fitValues() {
     auto advance = [](const QFontMetricsF& m, const QString& text) {
         return static_cast<int>(std::ceil(m.horizontalAdvance(text)));
     };
-    ValueWidths bound(cells);
+    ValueWidths bound(font(), cells);
     // The delegate keeps a margin each side of the text; the grid line takes a pixel.
     const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 1;
     const int rows = std::min(model_->rowCount(), 64);
