@@ -410,15 +410,5 @@ int main(int argc, char** argv) {
         desktop = std::make_unique<XDesktop>(*Screen);
         Desktop = desktop.get();
     }
-    if (!Desktop || !Desktop->running())
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int code = 0;
-    {
-        QApplication app(argc, argv);
-        SetUpApplication(app);
-        TempProgram::setFolderHook(setProgramDir);
-        ::testing::InitGoogleTest(&argc, argv);
-        code = RUN_ALL_TESTS();
-    }
-    return code;
+    return RunScreenTests(argc, argv, Desktop);
 }

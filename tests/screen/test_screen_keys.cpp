@@ -173,15 +173,5 @@ TEST_F(KeysThroughXTest, AHeaderTypedFastEndsAsTypedSlowly) {
 int main(int argc, char** argv) {
     XDesktop desktop(*FindScreen(u"1366x768"_s));
     Desktop = &desktop;
-    if (!desktop.running())
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int code = 0;
-    {
-        QApplication app(argc, argv);
-        SetUpApplication(app);
-        TempProgram::setFolderHook(setProgramDir);
-        ::testing::InitGoogleTest(&argc, argv);
-        code = RUN_ALL_TESTS();
-    }
-    return code;
+    return RunScreenTests(argc, argv, &desktop);
 }

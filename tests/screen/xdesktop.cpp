@@ -1,5 +1,10 @@
 #include "xdesktop.h"
 
+#include "app/appsetup.h"
+#include "kit/os/os.h"
+#include "support/support.h"
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -223,6 +228,16 @@ QString XDesktop::managerState() const {
     default:
         return u"running"_s;
     }
+}
+
+int RunScreenTests(int argc, char** argv, const XDesktop* desktop) {
+    if (!desktop || !desktop->running())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    SetUpApplication(app);
+    TempProgram::setFolderHook(setProgramDir);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
 }
 
 XDesktop::~XDesktop() {

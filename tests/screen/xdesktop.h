@@ -54,6 +54,10 @@ private:
     QString why_;
 };
 
+// Runs the screen tests of the process in an application of the program's
+// set-up: on `desktop`'s X server, or off screen where it did not start.
+int RunScreenTests(int argc, char** argv, const XDesktop* desktop);
+
 // What the window manager reports of a shown top-level window, in device
 // pixels of the X screen.
 struct WmWindow {

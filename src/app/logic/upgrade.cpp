@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QSet>
 
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -91,9 +90,11 @@ QString ledgerTotals(const QString& table, const QString& key, const QStringList
                                                                                             key, read);
 }
 
+// The amounts a salesman's and a goods item's totals keep.
+const QStringList CommissionAmounts{u"zje"_s, u"lr"_s, u"gdtcje"_s, u"sjtcje"_s, u"lrtcje"_s, u"ztcje"_s};
+
 QStringList salesmanTotals() {
-    return {ledgerTotals(u"ygz_tc_jsr"_s, u"jsr"_s,
-                         {u"zje"_s, u"lr"_s, u"gdtcje"_s, u"sjtcje"_s, u"lrtcje"_s, u"ztcje"_s})};
+    return {ledgerTotals(u"ygz_tc_jsr"_s, u"jsr"_s, CommissionAmounts)};
 }
 
 QStringList customerTotals() {
@@ -101,9 +102,7 @@ QStringList customerTotals() {
 }
 
 QStringList goodsTotals() {
-    return {ledgerTotals(u"ygz_tc_sp"_s, u"spbh"_s,
-                         {u"zje"_s, u"lr"_s, u"gdtcje"_s, u"sjtcje"_s, u"lrtcje"_s, u"ztcje"_s},
-                         u"ygz_tc_info not indexed"_s)};
+    return {ledgerTotals(u"ygz_tc_sp"_s, u"spbh"_s, CommissionAmounts, u"ygz_tc_info not indexed"_s)};
 }
 
 // An earlier version left a handset's sold records with its customer when a
@@ -517,8 +516,7 @@ namespace {
 // An upgrade that failed took back all it wrote: the words say so, and what
 // to do before the next start, rather than the failed write alone.
 UpgradeFailed upgradeFailed(const DbError& e) {
-    const bool full = e.code() == SQLITE_FULL || e.text().endsWith(SystemErrorText(ENOSPC)) ||
-                      e.text().endsWith(SystemErrorText(EDQUOT));
+    const bool full = e.code() == SQLITE_FULL || SaysDiskFull(e.text());
     return UpgradeFailed(u"无法升级数据库文件（%1）。这个数据库文件是较旧的版本保存的，要先升级，新版本的程序才能使用它；"
                    u"升级没有完成，数据库文件没有任何改动。%2"_s.arg(
                        e.text(), full ? u"请腾出磁盘空间后重新启动本软件。"_s

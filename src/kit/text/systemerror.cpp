@@ -66,3 +66,7 @@ QString FileReadFault(const QString& path) {
     }
     return errno == EACCES || errno == EPERM ? u"没有读取的权限"_s : SystemErrorText(errno);
 }
+
+bool SaysDiskFull(const QString& text) {
+    return text.endsWith(SystemErrorText(ENOSPC)) || text.endsWith(SystemErrorText(EDQUOT));
+}

@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include <cerrno>
 #include <cstdio>
 
 namespace Msg {
@@ -20,7 +19,7 @@ namespace {
 // cause alone: the operator also learns that the action was not done and
 // that room on the disk lets it be done again.
 QString withDiskAdvice(const QString& text) {
-    if (!text.endsWith(SystemErrorText(ENOSPC)) && !text.endsWith(SystemErrorText(EDQUOT)))
+    if (!SaysDiskFull(text))
         return text;
     return text + QStringLiteral("。刚才的操作没有完成，请腾出磁盘空间后再试一次。");
 }

@@ -179,7 +179,10 @@ void PutBackIntoStock(Db& db, const StockMove& m, const QString& serialDate) {
     db.exec(u"update kcxx set kcsl=kcsl+? where spbh=?"_s, {m.sl, m.spbh});
 }
 
-QString SerialDateBefore(Db& db, QStringView mark, const QString& billNo, const StockMove& m,
+namespace {
+
+// The date the serial of `m` carried in stock before the bill took it out.
+QString serialDateBefore(Db& db, QStringView mark, const QString& billNo, const StockMove& m,
                          const QString& fallbackDate) {
     const QVariant kept = db.scalar(u"select qrq from spzhd where ch_id=? and +spbh=? and +djh=? and +bj=? "
                                     u"order by id limit 1"_s,
@@ -204,6 +207,16 @@ QString SerialDateBefore(Db& db, QStringView mark, const QString& billNo, const 
                 m.chId, m.spbh, came->text(u"djh")),
             u"错误"_s, SaveRefused::Kind::Warning);
     return came->text(u"kdrq");
+}
+
+} // namespace
+
+QStringList SerialDatesBefore(Db& db, QStringView mark, const QString& billNo, const QList<SavedLine>& lines,
+                              const QString& fallbackDate) {
+    QStringList dates;
+    for (const SavedLine& l : lines)
+        dates << (l.move.serial() ? serialDateBefore(db, mark, billNo, l.move, fallbackDate) : QString());
+    return dates;
 }
 
 namespace {
@@ -495,12 +508,7 @@ void RemovePurchaseReturn(Db& db, const QString& thid) {
     RefuseLaterMovements(db, PurchaseReturnMark, thid, header.text(u"thrq"), MovedBy(moves(lines)));
     const QList<CostRework> costs = PlanCostReworks(db, moves(lines), -1, PurchaseReturnMark, thid);
 
-    QStringList dates;
-    for (const SavedLine& l : lines)
-        dates << (l.move.serial()
-                      ? SerialDateBefore(db, PurchaseReturnMark, thid, l.move, header.text(u"thrq"))
-                      : QString());
-
+    const QStringList dates = SerialDatesBefore(db, PurchaseReturnMark, thid, lines, header.text(u"thrq"));
     RecordRemoval(db, PurchaseReturnMark, thid, MovedBy(moves(lines)));
     for (qsizetype i = 0; i < lines.size(); ++i)
         PutBackIntoStock(db, lines[i].move, dates[i]);

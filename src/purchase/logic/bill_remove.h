@@ -90,13 +90,15 @@ void TakeOutOfStock(Db& db, const StockMove& m);
 // The serial back in stock dated `serialDate`, the holding (created when
 // gone) and the goods item's stock up.
 void PutBackIntoStock(Db& db, const StockMove& m, const QString& serialDate);
-// The date a serial carried in stock before the bill's ledger row (`mark`,
-// `billNo`) took it out; bills saved before that was kept fall back on the
-// day of the receipt that last brought it in before the bill, else on
-// `fallbackDate`. Refuses (SaveRefused) such a bill when a sales return
-// brought it in last: the day that return was entered is kept nowhere.
-QString SerialDateBefore(Db& db, QStringView mark, const QString& billNo, const StockMove& m,
-                         const QString& fallbackDate);
+// For each line of the bill (`mark`, `billNo`) that took a serial out, the
+// date the serial carried in stock before; empty for a line without one.
+// Bills saved before that was kept fall back on the day of the receipt that
+// last brought it in before the bill, else on `fallbackDate`. Refuses
+// (SaveRefused) such a bill when a sales return brought it in last: the day
+// that return was entered is kept nowhere. Read before the removal's first
+// write.
+QStringList SerialDatesBefore(Db& db, QStringView mark, const QString& billNo, const QList<SavedLine>& lines,
+                              const QString& fallbackDate);
 
 // The cost price of one goods item as a removal leaves it. The moving
 // average is worked out at each receipt from the stock before it; a removed

@@ -218,11 +218,7 @@ void RemoveSalesOut(Db& db, const QString& xsid) {
     RefuseLaterMovements(db, SalesMark, xsid, header.text(u"xsrq"), MovedBy(moves));
     const QList<CostRework> costs = PlanCostReworks(db, moves, -1, SalesMark, xsid);
 
-    QStringList dates;
-    for (const SavedLine& l : lines)
-        dates << (l.move.serial() ? SerialDateBefore(db, SalesMark, xsid, l.move, header.text(u"xsrq"))
-                                  : QString());
-
+    const QStringList dates = SerialDatesBefore(db, SalesMark, xsid, lines, header.text(u"xsrq"));
     RecordRemoval(db, SalesMark, xsid, MovedBy(moves));
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const SavedLine& l = lines[i];

@@ -39,15 +39,7 @@ void runShop(Db& db, const Older& c) {
     shop.seedShop();
     shop.backDating = c.backDating;
     std::mt19937 rng(c.seed);
-    for (int i = 0; i < (c.protections ? 300 : 240); ++i) {
-        const QDate date = QDate(2019, 1, 1).addDays(i / 3);
-        if (!c.protections)
-            shop.randomStockAction(rng, date);
-        else if (std::uniform_int_distribution<int>(0, 13)(rng) == 0)
-            shop.randomActionOf(rng, date, u"supplier pp"_s);
-        else
-            shop.randomStockAction(rng, date);
-    }
+    shop.randomStockDays(rng, QDate(2019, 1, 1), c.protections ? 300 : 240, c.protections ? 14 : 0);
 }
 
 // The shop of `c` as the version from before the save order would have left

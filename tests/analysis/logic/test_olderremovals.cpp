@@ -96,13 +96,8 @@ void runShop(Db& db, const OlderShop& c) {
     shop.seedShop();
     shop.backDating = c.backDating;
     std::mt19937 rng(c.seed);
-    for (int i = 0; i < 200 && db.count(u"select count(*) from djxh"_s) < 36; ++i) {
-        const QDate date = QDate(2019, 3, 1).addDays(i / 3);
-        if (std::uniform_int_distribution<int>(0, 7)(rng) == 0)
-            shop.randomActionOf(rng, date, u"supplier pp"_s);
-        else
-            shop.randomStockAction(rng, date);
-    }
+    shop.randomStockDays(rng, QDate(2019, 3, 1), 200, 8,
+                         [&db] { return db.count(u"select count(*) from djxh"_s) >= 36; });
 }
 
 // Why the upgraded file refused: the figure it could not work out, or the

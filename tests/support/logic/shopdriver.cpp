@@ -455,6 +455,17 @@ void ShopDriver::runMonths(std::mt19937& rng, const QDate& first, int months, in
     }
 }
 
+void ShopDriver::randomStockDays(std::mt19937& rng, const QDate& from, int actions, int protectionOneIn,
+                                 const std::function<bool()>& enough) {
+    for (int i = 0; i < actions && !(enough && enough()); ++i) {
+        const QDate date = from.addDays(i / 3);
+        if (protectionOneIn > 0 && std::uniform_int_distribution<int>(0, protectionOneIn - 1)(rng) == 0)
+            randomActionOf(rng, date, QStringLiteral("supplier pp"));
+        else
+            randomStockAction(rng, date);
+    }
+}
+
 void ShopDriver::randomStockAction(std::mt19937& rng, const QDate& date) {
     static const QList<Named> kinds = [] {
         QList<Named> out;

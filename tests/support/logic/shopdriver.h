@@ -136,6 +136,11 @@ public:
     // One action drawn at random among the bills that move stock and the
     // settlements (no removal, price protection, repair or pay).
     void randomStockAction(std::mt19937& rng, const QDate& date);
+    // Up to `actions` such actions from `from` on, three a day, one in
+    // `protectionOneIn` (none for 0) a supplier's price protection or
+    // rebate instead; stops before an action once `enough` says so.
+    void randomStockDays(std::mt19937& rng, const QDate& from, int actions, int protectionOneIn,
+                         const std::function<bool()>& enough = {});
 
     // ---- A second computer on the same file -----------------------------------
     // Called with the date before each random action: a second computer
