@@ -1,4 +1,5 @@
 #include "kit/db/db.h"
+#include "kit/db/memtemp.h"
 #include "kit/db/moneysum.h"
 #include "kit/text/systemerror.h"
 
@@ -114,6 +115,7 @@ Db::Db(const QString& path, const QString& password, Mode mode) : path_(path) {
         throw DbError(QStringLiteral("打开数据库失败：文件“%1”不存在").arg(path), SQLITE_CANTOPEN, QString());
     int flags = SQLITE_OPEN_READWRITE | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
     QByteArray p = path.toUtf8();
+    KeepTempFilesInMemory();
     if (sqlite3_open_v2(p.constData(), &db_, flags, nullptr) != SQLITE_OK) {
         const int code = db_ ? sqlite3_errcode(db_) : SQLITE_NOMEM;
         const QString cause = db_ ? fileCause(db_, code) : QStringLiteral("内存不足");
@@ -125,6 +127,7 @@ Db::Db(const QString& path, const QString& password, Mode mode) : path_(path) {
     }
     key_ = password.toUtf8();
     sqlite3_key(db_, key_.constData(), static_cast<int>(key_.size()));
+    SortThroughTempFiles(db_);
     RegisterMoneySum(db_);
     // Wait for another computer's write before the first read too: the key
     // is only checked there, and a file another computer is committing to
@@ -819,6 +822,7 @@ private:
             return nullptr;
         }
         sqlite3_key(c, key_.constData(), static_cast<int>(key_.size()));
+        SortThroughTempFiles(c);
         RegisterMoneySum(c);
         waitApart(c);
         return c;

@@ -2,6 +2,8 @@
 #include "kit/db/dataset.h"
 #include "kit/db/db.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -24,6 +26,57 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<Db> db;
 };
+
+// The files the process holds open that were deleted once opened: where
+// the engine's nameless files would lie on disk.
+std::string deletedFilesOpen() {
+    QStringList out;
+    for (const QString& fd : QDir(u"/proc/self/fd"_s).entryList(QDir::Files | QDir::System))
+        if (const QString target = QFile::symLinkTarget(u"/proc/self/fd/"_s + fd); target.endsWith(u" (deleted)"_s))
+            out << target;
+    return out.join(u'\n').toStdString();
+}
+
+// A sort far past the cache is done in runs merged after, and its runs, like
+// a temporary table, stay in memory: what the file enciphers never lies in
+// the clear in a temporary folder.
+TEST_F(DbTest, ASortPastTheCacheRunsInMemoryAndComesOutWhole) {
+    EXPECT_EQ(db->scalar(u"pragma temp_store"_s).toInt(), 1); // sorted in runs, not in one list
+    db->exec(u"pragma cache_size=-64"_s);
+    constexpr int Rows = 30000;
+    {
+        Transaction t(*db);
+        for (int i = 0; i < Rows; ++i)
+            db->exec(u"insert into t(name, n) values(?, ?)"_s,
+                     {u"%1-%2"_s.arg((i * 7919) % Rows, 8, 10, u'0').arg(QString(60, u'x')), i});
+        t.commit();
+    }
+    const std::string before = deletedFilesOpen();
+    std::string during;
+    int rows = 0;
+    QString last;
+    bool ordered = true;
+    EachRow(*db, u"select name from t order by name"_s, {}, [&](const Cells& c) {
+        if (rows++ == 0)
+            during = deletedFilesOpen();
+        const QString name = c.text(0);
+        ordered = ordered && last < name;
+        last = name;
+    });
+    EXPECT_EQ(rows, Rows);
+    EXPECT_TRUE(ordered);
+    EXPECT_EQ(during, before);
+
+    // A temporary table of many pages, written over and cut back.
+    db->exec(u"create temp table big as select id, name || name || name as wide from t"_s);
+    db->exec(u"delete from big where id % 3 <> 0"_s);
+    db->exec(u"update big set wide = substr(wide, 1, 10)"_s);
+    EXPECT_EQ(db->count(u"select count(*) from big"_s), Rows / 3);
+    EXPECT_EQ(db->count(u"select count(*) from big b join t on t.id = b.id and b.wide = substr(t.name, 1, 10)"_s),
+              Rows / 3);
+    EXPECT_EQ(deletedFilesOpen(), before);
+    db->exec(u"drop table big"_s);
+}
 
 TEST_F(DbTest, ThrowInsideTransactionLeavesNoRow) {
     try {
