@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -66,11 +67,13 @@ const ScreenSpec* FindScreen(const QString& name) {
 
 namespace {
 
-pid_t spawn(const QStringList& args, int keepFd = -1) {
+// `said`: where its output goes, else nowhere.
+pid_t spawn(const QStringList& args, int keepFd = -1, const QByteArray& said = {}) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const char* out = said.isEmpty() ? "/dev/null" : said.constData();
+    posix_spawn_file_actions_addopen(&actions, 1, out, O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, out, O_WRONLY | O_CREAT | O_APPEND, 0600);
     QList<QByteArray> bytes;
     for (const QString& a : args)
         bytes << a.toLocal8Bit();
@@ -186,7 +189,10 @@ XDesktop::XDesktop(const ScreenSpec& screen) {
         return;
     }
     qputenv("DISPLAY", ":" + number.trimmed());
-    manager_ = spawn({manager, u"--sm-disable"_s});
+    // What it says, should it end on its own.
+    managerSaid_ = QDir::temp().filePath(u"qy-openbox-%1.log"_s.arg(::getpid())).toLocal8Bit();
+    ::unlink(managerSaid_.constData());
+    manager_ = spawn({manager, u"--sm-disable"_s}, -1, managerSaid_);
     if (!manager_ || !waitForManager(60000)) {
         why_ = u"the window manager did not start"_s;
         return;
@@ -208,9 +214,32 @@ void XDesktop::stallManager(int ms) {
     });
 }
 
+// How the window manager ended and its last words, once it has.
+QString XDesktop::endedHow() const {
+    if (!managerEnded_) {
+        int status = 0;
+        if (::waitpid(manager_, &status, WNOHANG) == manager_)
+            managerEnded_ = status;
+    }
+    QString how;
+    if (managerEnded_ && WIFSIGNALED(*managerEnded_))
+        how = u", signal %1"_s.arg(WTERMSIG(*managerEnded_));
+    else if (managerEnded_ && WIFEXITED(*managerEnded_))
+        how = u", status %1"_s.arg(WEXITSTATUS(*managerEnded_));
+    QFile said(QString::fromLocal8Bit(managerSaid_));
+    if (said.open(QIODevice::ReadOnly)) {
+        const QString words = QString::fromLocal8Bit(said.readAll().right(400)).simplified();
+        if (!words.isEmpty())
+            how += u": "_s + words;
+    }
+    return how;
+}
+
 QString XDesktop::managerState() const {
     if (manager_ <= 0)
         return u"not started"_s;
+    if (managerEnded_)
+        return u"exited"_s + endedHow();
     QFile stat(u"/proc/%1/stat"_s.arg(manager_));
     if (!stat.open(QIODevice::ReadOnly))
         return u"gone"_s;
@@ -224,7 +253,7 @@ QString XDesktop::managerState() const {
         return u"stopped"_s;
     case 'Z':
     case 'X':
-        return u"exited"_s;
+        return u"exited"_s + endedHow();
     default:
         return u"running"_s;
     }
@@ -243,8 +272,11 @@ int RunScreenTests(int argc, char** argv, const XDesktop* desktop) {
 XDesktop::~XDesktop() {
     if (release_.joinable())
         release_.join();
-    stop(manager_);
+    if (!managerEnded_)
+        stop(manager_);
     stop(server_);
+    if (!managerSaid_.isEmpty())
+        ::unlink(managerSaid_.constData());
 }
 
 BusyLoad::BusyLoad(int processes) {

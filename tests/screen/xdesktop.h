@@ -11,6 +11,7 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <thread>
 
 class QWidget;
@@ -48,8 +49,12 @@ public:
     QString managerState() const;
 
 private:
+    QString endedHow() const;
+
     pid_t server_ = 0;
     pid_t manager_ = 0;
+    QByteArray managerSaid_;                 // the file its output goes to
+    mutable std::optional<int> managerEnded_; // its wait status, once reaped
     std::thread release_;
     QString why_;
 };
