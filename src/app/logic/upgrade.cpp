@@ -13,8 +13,11 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -63,46 +66,101 @@ const Sequenced SequencedTables[] = {
 // kept may be wrong.
 struct Derived {
     const char16_t* table;
-    QStringList (*fill)();
-    const char16_t* what; // the step, as the notice says it
+    QStringList (*fill)(); // its statements; none for a kept total (below)
+    const char16_t* what;  // the step, as the notice says it
     // The trigger that keeps it: a file whose table an earlier trigger kept
     // otherwise has it filled again, once.
     const char16_t* keeper = nullptr;
+    // A kept total over the commission ledger: each value of this column's
+    // figures, the six amounts of a commission or (not `commission`) the
+    // sale's amount and profit.
+    const char16_t* key = nullptr;
+    bool commission = false;
 };
 
 // Triggers of an earlier version that newer ones replaced.
 const char16_t* const ReplacedTriggers[] = {u"ygz_tc_jsr_take"};
 
-// Each key's figures over the commission ledger, as the triggers of `table`
-// keep them (see the schema). `read` is how the ledger is read: where the
-// key's index holds every amount, along it; where it does not, the ledger
-// in its own order, sorted by key, since looking up each row of years from
-// the index costs several times that.
-QString ledgerTotals(const QString& table, const QString& key, const QStringList& amounts,
-                     const QString& read = u"ygz_tc_info"_s) {
-    QString columns = key + u",n,sl"_s, values = key + u",count(*),sum(coalesce(sl,0))"_s;
-    for (const QString& f : amounts) {
-        const QString x = u"coalesce(%1,0)"_s.arg(f);
-        columns += u",%1_w,%1_r,%1_h"_s.arg(f);
-        values += u',' + KeptSumFillSql(x);
-    }
-    return u"insert into %1 (%2) select %3 from %5 where %4 is not null group by %4"_s.arg(table, columns, values,
-                                                                                            key, read);
-}
-
-// The amounts a salesman's and a goods item's totals keep.
+// The amounts a salesman's and a goods item's totals keep; a customer's, the first two.
 const QStringList CommissionAmounts{u"zje"_s, u"lr"_s, u"gdtcje"_s, u"sjtcje"_s, u"lrtcje"_s, u"ztcje"_s};
 
-QStringList salesmanTotals() {
-    return {ledgerTotals(u"ygz_tc_jsr"_s, u"jsr"_s, CommissionAmounts)};
-}
-
-QStringList customerTotals() {
-    return {ledgerTotals(u"ygz_tc_kh"_s, u"khmc"_s, {u"zje"_s, u"lr"_s}, u"ygz_tc_info not indexed"_s)};
-}
-
-QStringList goodsTotals() {
-    return {ledgerTotals(u"ygz_tc_sp"_s, u"spbh"_s, CommissionAmounts, u"ygz_tc_info not indexed"_s)};
+// Each key's figures over the commission ledger, as the triggers of its
+// table keep them (see the schema), for every table of `totals` at once: the
+// ledger of years is read once, in its own order, and each row's figures
+// are worked out once for all three keys, not read again and sorted by each.
+// Summed as the engine's aggregates sum them: the count, sum(sl), and per
+// amount the exact sum of its whole ten-thousandths, parted as the table
+// keeps it, and total() of what it holds beyond them, in the ledger's order,
+// as the triggers add them.
+void fillLedgerTotals(Db& db, const QList<const Derived*>& totals, const std::function<void()>& tick) {
+    struct Sums {
+        qint64 n = 0, slWhole = 0;
+        double slReal = 0;
+        bool slApprox = false;
+        std::array<__int128, 6> whole{};
+        std::array<double, 6> rest{};
+    };
+    constexpr int Keys = 3, Amounts = 6;
+    const QString keyColumns[Keys] = {u"jsr"_s, u"khmc"_s, u"spbh"_s};
+    std::array<QHash<QByteArray, Sums>, Keys> groups;
+    QString select = keyColumns[0] + u',' + keyColumns[1] + u',' + keyColumns[2] + u",coalesce(sl,0)"_s;
+    for (const QString& f : CommissionAmounts) {
+        const QString x = u"coalesce(%1,0)"_s.arg(f);
+        select += u',' + x + u',' + ExactTenThousandthsSql(x);
+    }
+    qint64 rows = 0;
+    db.forEachRow(u"select %1 from ygz_tc_info not indexed"_s.arg(select), {}, [&](sqlite3_stmt* st) {
+        if (++rows % 4096 == 0 && tick)
+            tick();
+        for (int k = 0; k < Keys; ++k) {
+            if (sqlite3_column_type(st, k) == SQLITE_NULL)
+                continue;
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, k));
+            const QByteArray key = QByteArray::fromRawData(text, sqlite3_column_bytes(st, k));
+            auto at = groups[k].find(key);
+            if (at == groups[k].end())
+                at = groups[k].emplace(QByteArray(key.constData(), key.size()), Sums{});
+            Sums& g = *at;
+            ++g.n;
+            // sum(): whole while every figure is, a REAL from the first that is not.
+            if (sqlite3_column_type(st, Keys) == SQLITE_INTEGER) {
+                const qint64 v = sqlite3_column_int64(st, Keys);
+                g.slReal += double(v);
+                g.slApprox = g.slApprox || __builtin_add_overflow(g.slWhole, v, &g.slWhole);
+            } else {
+                g.slReal += sqlite3_column_double(st, Keys);
+                g.slApprox = true;
+            }
+            for (int a = 0; a < Amounts; ++a) {
+                const int x = Keys + 1 + 2 * a, t = x + 1;
+                g.whole[size_t(a)] += sqlite3_column_int64(st, t);
+                g.rest[size_t(a)] += sqlite3_column_double(st, x) - sqlite3_column_double(st, t) / 10000.0;
+            }
+        }
+    });
+    for (const Derived* d : totals) {
+        const int k = int(std::find(std::begin(keyColumns), std::end(keyColumns), QString::fromUtf16(d->key)) -
+                          std::begin(keyColumns));
+        const QStringList amounts = d->commission ? CommissionAmounts : CommissionAmounts.mid(0, 2);
+        QString columns = keyColumns[k] + u",n,sl"_s, marks = u"?,?,?"_s;
+        for (const QString& f : amounts) {
+            columns += u",%1_w,%1_r,%1_h"_s.arg(f);
+            marks += u",?,?,?"_s;
+        }
+        const QString insert = u"insert into %1 (%2) values (%3)"_s.arg(QString::fromUtf16(d->table), columns, marks);
+        // In the key's order (the bytes', as the engine's), as the statement grouped them.
+        QList<QByteArray> keys = groups[size_t(k)].keys();
+        std::sort(keys.begin(), keys.end());
+        for (const QByteArray& key : keys) {
+            const Sums& g = groups[size_t(k)][key];
+            QVariantList values{QString::fromUtf8(key), g.n,
+                                g.slApprox ? QVariant(g.slReal) : QVariant(g.slWhole)};
+            for (qsizetype a = 0; a < amounts.size(); ++a)
+                values << qint64(g.whole[size_t(a)] % KeptCarry) << g.rest[size_t(a)]
+                       << qint64(g.whole[size_t(a)] / KeptCarry);
+            db.exec(insert, values);
+        }
+    }
 }
 
 // An earlier version left a handset's sold records with its customer when a
@@ -162,10 +220,11 @@ QStringList soldRecordsBoughtBack() {
     return out;
 }
 
-const Derived DerivedTables[] = {{u"ygz_tc_jsr", &salesmanTotals, u"汇总各业务员的提成", u"ygz_tc_jsr_add"},
-                                 {u"ygz_tc_kh", &customerTotals, u"汇总各客户的销售"},
-                                 {u"ygz_tc_sp", &goodsTotals, u"汇总各商品的销售"},
-                                 {u"hgjl", &soldRecordsBoughtBack, u"整理回购手机的销售记录"}};
+const Derived DerivedTables[] = {
+    {u"ygz_tc_jsr", nullptr, u"汇总各业务员的提成", u"ygz_tc_jsr_add", u"jsr", true},
+    {u"ygz_tc_kh", nullptr, u"汇总各客户的销售", nullptr, u"khmc", false},
+    {u"ygz_tc_sp", nullptr, u"汇总各商品的销售", nullptr, u"spbh", true},
+    {u"hgjl", &soldRecordsBoughtBack, u"整理回购手机的销售记录"}};
 
 bool autoIncrements(const QString& createSql) {
     return createSql.contains(u"autoincrement"_s, Qt::CaseInsensitive);
@@ -241,6 +300,8 @@ namespace {
 struct Missing {
     QStringList tables, columns, rebuilt, dropped, indexes, viewsAndTriggers;
     QList<std::pair<QString, QStringList>> filled; // the step, its statements
+    QList<const Derived*> totals;                  // kept totals over the ledger, filled in one step
+    QStringList emptied;                           // those refilled: emptied first
     bool places = false;                           // bills saved before the save order was kept
 };
 
@@ -259,14 +320,24 @@ Missing missingFrom(Db& db) {
         if (!haveTables.contains(table.toLower())) {
             m.tables << t.text(u"sql");
             for (const Derived& d : DerivedTables)
-                if (table.compare(QString::fromUtf16(d.table), Qt::CaseInsensitive) == 0)
-                    m.filled.append({QString::fromUtf16(d.what), d.fill()});
+                if (table.compare(QString::fromUtf16(d.table), Qt::CaseInsensitive) == 0) {
+                    if (d.key)
+                        m.totals << &d;
+                    else
+                        m.filled.append({QString::fromUtf16(d.what), d.fill()});
+                }
             continue;
         }
         for (const Derived& d : DerivedTables)
             if (d.keeper && table.compare(QString::fromUtf16(d.table), Qt::CaseInsensitive) == 0 &&
-                !haveTriggers.contains(QString::fromUtf16(d.keeper)))
-                m.filled.append({QString::fromUtf16(d.what), QStringList{u"delete from "_s + table} + d.fill()});
+                !haveTriggers.contains(QString::fromUtf16(d.keeper))) {
+                if (d.key) {
+                    m.totals << &d;
+                    m.emptied << u"delete from "_s + table;
+                } else {
+                    m.filled.append({QString::fromUtf16(d.what), QStringList{u"delete from "_s + table} + d.fill()});
+                }
+            }
         for (const Sequenced& seq : SequencedTables)
             if (table.compare(QString::fromUtf16(seq.table), Qt::CaseInsensitive) == 0 &&
                 autoIncrements(t.text(u"sql")) &&
@@ -337,7 +408,7 @@ QStringList UpgradeStatements(Db& db) {
     QStringList out = m.tables + m.columns + m.rebuilt + m.dropped + m.indexes + m.viewsAndTriggers;
     for (const auto& [what, statements] : m.filled)
         out << statements;
-    return out;
+    return out + m.emptied;
 }
 
 QList<UpgradeStep> UpgradeSteps(Db& db) {
@@ -357,6 +428,17 @@ QList<UpgradeStep> UpgradeSteps(Db& db) {
     // Filled once the ledger has every column.
     for (const auto& [what, statements] : m.filled)
         add(what, statements);
+    if (!m.totals.isEmpty()) {
+        QStringList whose;
+        for (const Derived* d : m.totals)
+            whose << QString::fromUtf16(d->what).mid(2); // past its 汇总
+        steps << UpgradeStep{u"汇总"_s + whose.join(u'、'),
+                             [totals = m.totals, emptied = m.emptied](Db& to, const std::function<void()>& tick) {
+                                 for (const QString& sql : emptied)
+                                     to.exec(sql);
+                                 fillLedgerTotals(to, totals, tick);
+                             }};
+    }
     if (m.places)
         steps << UpgradeStep{u"按保存的先后为旧版本保存的单据排序"_s,
                              [](Db& to, const std::function<void()>& tick) { PlaceOlderBills(to, tick); }};

@@ -57,10 +57,6 @@ QString KeptSumAddSql(const QString& f, const QString& k, const QString& x) {
         f, rest, QString::number(KeptCarry), k, x, exact);
 }
 
-QString KeptSumFillSql(const QString& x) {
-    return u"kept_sum(%1,0),total(%2-%1/10000.0),kept_sum(%1,1)"_s.arg(ExactTenThousandthsSql(x), x);
-}
-
 namespace {
 
 struct MoneySumState {
@@ -163,35 +159,6 @@ void moneyOf(sqlite3_context* context, int argc, sqlite3_value** argv) {
     resultMoney(context, whole, sqlite3_value_double(argv[1]));
 }
 
-// kept_sum(t, part): the exact sum of the whole numbers t, split as a kept
-// running sum holds it (see money_of): part 0 its rest below KeptCarry, part
-// 1 how many KeptCarry it holds, both with the sign of the sum.
-struct KeptSumState {
-    __int128 whole;
-    sqlite3_int64 part;
-};
-
-void keptSumStep(sqlite3_context* context, int, sqlite3_value** argv) {
-    auto* s = static_cast<KeptSumState*>(sqlite3_aggregate_context(context, sizeof(KeptSumState)));
-    if (!s) {
-        sqlite3_result_error_nomem(context);
-        return;
-    }
-    s->part = sqlite3_value_int64(argv[1]);
-    if (sqlite3_value_type(argv[0]) != SQLITE_NULL)
-        s->whole += sqlite3_value_int64(argv[0]);
-}
-
-void keptSumFinal(sqlite3_context* context) {
-    const auto* s = static_cast<KeptSumState*>(sqlite3_aggregate_context(context, 0));
-    if (!s) {
-        sqlite3_result_int64(context, 0);
-        return;
-    }
-    const __int128 part = s->part == 0 ? s->whole % KeptCarry : s->whole / KeptCarry;
-    sqlite3_result_int64(context, static_cast<sqlite3_int64>(part));
-}
-
 } // namespace
 
 void RegisterMoneySum(sqlite3* connection) {
@@ -201,8 +168,6 @@ void RegisterMoneySum(sqlite3* connection) {
     for (int args : {2, 3})
         sqlite3_create_function_v2(connection, "money_of", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                    &moneyOf, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(connection, "kept_sum", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                               nullptr, &keptSumStep, &keptSumFinal, nullptr);
 }
 
 std::optional<Currency> MoneyCarried(const char* bytes, int size) {

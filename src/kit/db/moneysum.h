@@ -25,8 +25,7 @@ struct sqlite3;
 // is (MoneyCarried); past what Currency holds, the statement fails with
 // MoneySumTooLargeText. The connection also has money_of(w, r[, h]), the
 // same of a running sum a table keeps as whole ten-thousandths
-// h*KeptCarry + w and a REAL rest r, and kept_sum(t, part), which sums whole
-// ten-thousandths t exactly into those parts (0: w, 1: h).
+// h*KeptCarry + w and a REAL rest r.
 void RegisterMoneySum(sqlite3* connection);
 
 // The unit of the carried part of a kept running sum: its rest stays below
@@ -74,11 +73,8 @@ QString ExactTenThousandthsSql(const QString& x);
 // back (see ygz_tc_jsr in the schema): its figure `f` is held in columns
 // f_w (whole ten-thousandths below KeptCarry), f_h (how many KeptCarry) and
 // f_r (a REAL, what values hold beyond four places); money_of(f_w,f_r,f_h)
-// reads it. Every such table is written and filled by the two below, so
-// that one scheme serves them all.
+// reads it. Every such table is written by the one below, so that one
+// scheme serves them all.
 // The assignments of an UPDATE that add `k` (1 or -1) times the REAL figure
 // `x` (not null) to the kept sum `f`, as a trigger writes them.
 QString KeptSumAddSql(const QString& f, const QString& k, const QString& x);
-// The values of f_w, f_r, f_h, in that order, over the rows of a group
-// whose figures are `x` (not null): the kept sum filled at once.
-QString KeptSumFillSql(const QString& x);

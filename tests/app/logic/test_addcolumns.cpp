@@ -205,6 +205,56 @@ TEST(UpgradeDatabase, AnOlderFileSumsEachSalesmansCustomersAndGoodsLedgerOnce) {
     EXPECT_EQ(customers(), (QStringList{u"丁 2 0 -50.000000 -5.000000"_s, u"丙 1 2 100.100000 10.050000"_s}));
 }
 
+// The totals an upgrade sums at once from the ledger are those the triggers
+// keep adding its rows one by one, to the last bit: past 64 bits, off the
+// four places, signs, null figures and keys, whole and fractional quantities.
+TEST(UpgradeDatabase, TheTotalsSummedAtOnceAreThoseTheTriggersKeep) {
+    TempProgram program;
+    const QString top = Currency::fromRaw(Currency::MaxStoredRaw).toString();
+    QString dropped;
+    for (const QString& t : {u"jsr"_s, u"kh"_s, u"sp"_s})
+        dropped += u"drop trigger ygz_tc_%1_insert; drop trigger ygz_tc_%1_delete; drop trigger ygz_tc_%1_update; "
+                   u"drop table ygz_tc_%1; drop view ygz_tc_%1_change;\n"_s.arg(t);
+    program.db().execScript(dropped + uR"(
+        with recursive n(i) as (select 1 union all select i+1 from n where i<1700)
+            insert into ygz_tc_info (jsr, khmc, spbh, sl, zje, lr, gdtcje, sjtcje, lrtcje, ztcje)
+            select '甲', '丙', 'P' || (i % 3), 1, )"_s + top + uR"(, -)"_s + top + uR"(, i/7.0, 0.00005*i, -i, null
+            from n;
+        insert into ygz_tc_info (jsr, khmc, spbh, sl, zje, lr, gdtcje, sjtcje, lrtcje, ztcje) values
+            ('乙', '丁', 'P1', 2.5, 33.3333, 1/3.0, 0.1, 0.2, 0.3, 12345678901.2345),
+            ('乙', null, 'P2', -3, -0.0001, 0, null, null, null, 0.1 + 0.2),
+            (null, '丁', null, 1, 7, 7, 7, 7, 7, 7),
+            ('丙', '丙', 'P3', null, null, null, null, null, null, null);
+    )"_s);
+    program.dm().disconnect();
+    program.dm().connect();
+    Db& db = program.db();
+    // Each row, every figure to its last bit.
+    const auto kept = [&] {
+        QStringList out;
+        for (const QString& t : {u"ygz_tc_jsr"_s, u"ygz_tc_kh"_s, u"ygz_tc_sp"_s})
+            for (const Row& r : db.query(u"select * from %1 order by 1"_s.arg(t)).rows) {
+                QStringList row{t};
+                for (const QVariant& v : r.values())
+                    row << (v.isNull()                               ? u"null"_s
+                            : v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17)
+                                                                     : v.toString());
+                out << row.join(u' ');
+            }
+        return out;
+    };
+    const QStringList summed = kept();
+    ASSERT_EQ(summed.size(), 3 + 2 + 4);
+    db.execScript(uR"(
+        create temp table ledger as select * from ygz_tc_info;
+        delete from ygz_tc_info;
+        delete from ygz_tc_jsr; delete from ygz_tc_kh; delete from ygz_tc_sp;
+        insert into ygz_tc_info select * from ledger;
+        drop table ledger;
+    )"_s);
+    EXPECT_EQ(kept().join(u'\n').toStdString(), summed.join(u'\n').toStdString());
+}
+
 // An earlier version kept a salesman's totals in one whole number, which the
 // engine turned into an inexact REAL once it passed 64 bits, and kept so.
 // The upgrade sums each salesman's ledger again, exactly, once, and the new
