@@ -181,10 +181,12 @@ QStringList soldRecordsBoughtBack() {
         u"x.bj='xs' and trim(coalesce(x.ch_id,''))<>'' and exists (select 1 from spzhd z where "
         u"z.ch_id=x.ch_id and z.id>x.id and z.bj in ('rk','ts'))"_s;
     // Each receipt that bought a handset back, in the order of the ledger,
-    // once for both tables.
+    // once for both tables. From the handsets that came back (the engine
+    // knows nothing of how few they are, and would read every receipt of
+    // years to look each up among them).
     const QString boughtBack =
         u"create temp table upgrade_bought_back as select z.djh as rkid, z.ch_id as ch_id, p.djh as xsid, "
-        u"p.spbh as spbh from upgrade_came_back c join spzhd z on z.ch_id=c.ch_id join spzhd p on "
+        u"p.spbh as spbh from upgrade_came_back c cross join spzhd z on z.ch_id=c.ch_id cross join spzhd p on "
         u"p.id=(select max(y.id) from spzhd y where y.ch_id=z.ch_id and y.id<z.id) where z.bj='rk' and "
         u"trim(coalesce(z.ch_id,''))<>'' and p.bj='xs' order by z.id"_s;
     // The sale's line, and the row still there, of each handset bought back.
