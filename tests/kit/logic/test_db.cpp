@@ -48,7 +48,7 @@ TEST_F(DbTest, ASortPastTheCacheRunsInMemoryAndComesOutWhole) {
         Transaction t(*db);
         for (int i = 0; i < Rows; ++i)
             db->exec(u"insert into t(name, n) values(?, ?)"_s,
-                     {u"%1-%2"_s.arg((i * 7919) % Rows, 8, 10, u'0').arg(QString(60, u'x')), i});
+                     {u"%1-%2"_s.arg((i * 7919) % Rows, 8, 10, QChar(u'0')).arg(QString(60, u'x')), i});
         t.commit();
     }
     const std::string before = deletedFilesOpen();
@@ -76,6 +76,15 @@ TEST_F(DbTest, ASortPastTheCacheRunsInMemoryAndComesOutWhole) {
               Rows / 3);
     EXPECT_EQ(deletedFilesOpen(), before);
     db->exec(u"drop table big"_s);
+
+    // The file written again whole through one of those files (the
+    // compaction's) opens with its key and holds every row.
+    db->clearCache();
+    db->exec(u"VACUUM"_s);
+    db.reset();
+    Db again(path(), u"pw"_s);
+    EXPECT_EQ(again.scalar(u"pragma integrity_check"_s).toString(), u"ok"_s);
+    EXPECT_EQ(again.count(u"select count(*) from t"_s), Rows);
 }
 
 TEST_F(DbTest, ThrowInsideTransactionLeavesNoRow) {
