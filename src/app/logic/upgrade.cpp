@@ -155,9 +155,10 @@ void fillLedgerTotals(Db& db, const QList<const Derived*>& totals, const std::fu
             const Sums& g = groups[size_t(k)][key];
             QVariantList values{QString::fromUtf8(key), g.n,
                                 g.slApprox ? QVariant(g.slReal) : QVariant(g.slWhole)};
-            for (qsizetype a = 0; a < amounts.size(); ++a)
-                values << qint64(g.whole[size_t(a)] % KeptCarry) << g.rest[size_t(a)]
-                       << qint64(g.whole[size_t(a)] / KeptCarry);
+            for (qsizetype a = 0; a < amounts.size(); ++a) {
+                const KeptSumParts kept = KeptSumPartsOf(g.whole[size_t(a)]);
+                values << kept.w << g.rest[size_t(a)] << kept.h;
+            }
             db.exec(insert, values);
         }
     }

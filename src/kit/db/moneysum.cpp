@@ -57,6 +57,10 @@ QString KeptSumAddSql(const QString& f, const QString& k, const QString& x) {
         f, rest, QString::number(KeptCarry), k, x, exact);
 }
 
+KeptSumParts KeptSumPartsOf(__int128 whole) {
+    return {static_cast<qint64>(whole % KeptCarry), static_cast<qint64>(whole / KeptCarry)};
+}
+
 namespace {
 
 struct MoneySumState {

@@ -78,3 +78,9 @@ QString ExactTenThousandthsSql(const QString& x);
 // The assignments of an UPDATE that add `k` (1 or -1) times the REAL figure
 // `x` (not null) to the kept sum `f`, as a trigger writes them.
 QString KeptSumAddSql(const QString& f, const QString& k, const QString& x);
+// The parts f_w and f_h of a kept sum of `whole` ten-thousandths, both with
+// its sign (h*KeptCarry + w, as money_of reads them): a kept sum filled at once.
+struct KeptSumParts {
+    qint64 w, h;
+};
+KeptSumParts KeptSumPartsOf(__int128 whole);
