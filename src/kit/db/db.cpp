@@ -1,5 +1,6 @@
 #include "kit/db/db.h"
 #include "kit/db/memtemp.h"
+#include "kit/db/pagecipher.h"
 #include "kit/db/moneysum.h"
 #include "kit/text/systemerror.h"
 
@@ -116,6 +117,7 @@ Db::Db(const QString& path, const QString& password, Mode mode) : path_(path) {
     int flags = SQLITE_OPEN_READWRITE | (mode == Mode::Create ? SQLITE_OPEN_CREATE : 0);
     QByteArray p = path.toUtf8();
     KeepTempFilesInMemory();
+    CipherPagesQuickly();
     if (sqlite3_open_v2(p.constData(), &db_, flags, nullptr) != SQLITE_OK) {
         const int code = db_ ? sqlite3_errcode(db_) : SQLITE_NOMEM;
         const QString cause = db_ ? fileCause(db_, code) : QStringLiteral("内存不足");

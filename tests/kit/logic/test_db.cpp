@@ -1,9 +1,12 @@
 #include "kit/db/cells.h"
 #include "kit/db/dataset.h"
 #include "kit/db/db.h"
+#include "kit/db/pagecipher.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -85,6 +88,74 @@ TEST_F(DbTest, ASortPastTheCacheRunsInMemoryAndComesOutWhole) {
     Db again(path(), u"pw"_s);
     EXPECT_EQ(again.scalar(u"pragma integrity_check"_s).toString(), u"ok"_s);
     EXPECT_EQ(again.count(u"select count(*) from t"_s), Rows);
+}
+
+// The engine's own command line reads what this program wrote and the
+// other way round: pages enciphered and checked here are the engine's pages,
+// so a computer with an earlier build shares the file.
+std::string askTheEngine(const QString& path, const QString& password, const QString& sql) {
+    QProcess cli;
+    cli.start(u"sqlcipher"_s, {path});
+    if (!cli.waitForStarted())
+        return "the engine's command line (sqlcipher) did not start";
+    cli.write((u"PRAGMA key='%1';\n%2\n"_s.arg(password, sql)).toUtf8());
+    cli.closeWriteChannel();
+    cli.waitForFinished(60000);
+    return (QString::fromUtf8(cli.readAllStandardOutput()) + QString::fromUtf8(cli.readAllStandardError()))
+        .trimmed()
+        .toStdString();
+}
+
+TEST_F(DbTest, PagesReadAndWrittenHereAreTheEnginesOwn) {
+    ASSERT_TRUE(CipherPagesQuickly()) << "the installed engine enciphers the pages its own, slower way";
+    db->execScript(u"create table b (id integer primary key, body blob, tag text);"
+                   u"create index b_tag on b (tag);"_s);
+    QRandomGenerator random(7);
+    {
+        Transaction t(*db);
+        for (int i = 0; i < 1500; ++i) {
+            // From nothing to past a page, so that overflow pages are written too.
+            QByteArray body(int(random.bounded(3000)), Qt::Uninitialized);
+            for (char& c : body)
+                c = char(random.bounded(256));
+            db->exec(u"insert into b(body, tag) values(?, ?)"_s, {body, u"标签%1"_s.arg(i % 37)});
+        }
+        db->exec(u"delete from b where id % 5 = 0"_s);
+        t.commit();
+    }
+    const QString summary = u"select count(*), sum(length(body)), hex(max(body)), count(distinct tag) from b;"_s;
+    const auto ours = [&] {
+        const Row r = db->query(summary.chopped(1)).rows.at(0);
+        QStringList cells;
+        for (int i = 0; i < 4; ++i)
+            cells << r.value(i).toString();
+        return cells.join(u'|').toStdString();
+    };
+    const std::string written = ours();
+    db.reset();
+    const QString password = u"pw"_s;
+    EXPECT_EQ(askTheEngine(path(), password, u"pragma integrity_check;"_s + summary), "ok\n" + written);
+
+    // The engine writes, in the same file and in one of its own making; this program reads.
+    EXPECT_EQ(askTheEngine(path(), password,
+                           u"insert into b(body, tag) select body, '引擎' || tag from b where id < 300;"
+                           u"update b set body = zeroblob(2500) where id = 1;"_s),
+              "");
+    const QString made = dir.path() + u"/made.db"_s;
+    EXPECT_EQ(askTheEngine(made, password,
+                           u"create table m (v text); insert into m values ('由引擎写的'), (hex(randomblob(900)));"_s),
+              "");
+    db = std::make_unique<Db>(path(), password);
+    EXPECT_EQ(db->scalar(u"pragma integrity_check"_s).toString(), u"ok"_s);
+    EXPECT_EQ(db->scalar(u"select count(*) from b where tag like '引擎%'"_s).toInt(),
+              db->scalar(u"select count(*) from b where id < 300 and tag not like '引擎%'"_s).toInt());
+    EXPECT_EQ(db->scalar(u"select length(body) from b where id = 1"_s).toInt(), 2500);
+    Db theirs(made, password);
+    EXPECT_EQ(theirs.scalar(u"select group_concat(length(v)) from m"_s).toString(), u"5,1800"_s);
+
+    // A wrong key is still refused: the check of each page is not skipped.
+    db.reset();
+    EXPECT_THROW(Db(path(), u"pw2"_s), DbError);
 }
 
 TEST_F(DbTest, ThrowInsideTransactionLeavesNoRow) {
