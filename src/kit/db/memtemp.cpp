@@ -1,4 +1,5 @@
 #include "kit/db/memtemp.h"
+#include "kit/db/readahead.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -123,6 +124,8 @@ const sqlite3_io_methods memMethods = {
 };
 
 int vfsOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags) {
+    if (name && (flags & SQLITE_OPEN_MAIN_DB))
+        return OpenReadingAhead(disk, name, f, flags, outFlags);
     if (name)
         return disk->xOpen(disk, name, f, flags, outFlags);
     MemFile& m = mem(f);
@@ -196,7 +199,7 @@ void KeepTempFilesInMemory() {
         if (!disk || disk->iVersion < 3)
             return; // the engine's own way, in one list in memory
         memTemp = sqlite3_vfs{3,
-                              std::max(disk->szOsFile, int(sizeof(MemFile))),
+                              std::max(ReadAheadFileSize(disk), int(sizeof(MemFile))),
                               disk->mxPathname,
                               nullptr,
                               "qy-memtemp",

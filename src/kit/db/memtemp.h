@@ -4,7 +4,8 @@
 // enciphered, and what it sorts must not lie in the clear in a temporary
 // folder. With them in memory the connections can sort as they would on
 // disk, in runs of the cache's size merged after, which is much quicker on
-// a million rows than one list of them all.
+// a million rows than one list of them all. The same layer reads the
+// database file itself ahead (kit/db/readahead.h).
 struct sqlite3;
 
 // Before the first connection is opened; once is enough, again does nothing.

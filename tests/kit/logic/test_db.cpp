@@ -158,6 +158,54 @@ TEST_F(DbTest, PagesReadAndWrittenHereAreTheEnginesOwn) {
     EXPECT_THROW(Db(path(), u"pw2"_s), DbError);
 }
 
+// A table well past the cache, so that a second reading goes to the file.
+void fillPastTheCache(Db& db, int n, const QString& text) {
+    Transaction t(db);
+    db.exec(u"delete from t"_s);
+    for (int i = 0; i < 4000; ++i)
+        db.exec(u"insert into t(id, name, n) values(?, ?, ?)"_s, {i + 1, text.repeated(1 + i % 900), n});
+    t.commit();
+}
+
+std::string wholeTable(Db& db) {
+    const Row r = db.query(u"select count(*), sum(length(name)), sum(n), min(name), max(name) from t"_s).rows.at(0);
+    QStringList cells;
+    for (int i = 0; i < 5; ++i)
+        cells << r.value(i).toString().left(12);
+    return cells.join(u'|').toStdString();
+}
+
+// Pages read ahead are kept only while the connection holds the file
+// against writers: what another connection wrote in between is read, not
+// what was read ahead before.
+TEST_F(DbTest, AReadingAfterAnotherConnectionWroteSeesWhatItWrote) {
+    fillPastTheCache(*db, 1, u"a"_s);
+    Db other(path(), u"pw"_s);
+    other.exec(u"pragma cache_size=20"_s);
+    const std::string first = wholeTable(other);
+    EXPECT_EQ(first, "4000|1702000|4000|a|aaaaaaaaaaaa");
+    fillPastTheCache(*db, 2, u"b"_s);
+    EXPECT_EQ(wholeTable(other), "4000|1702000|8000|b|bbbbbbbbbbbb");
+    EXPECT_EQ(other.scalar(u"pragma integrity_check"_s).toString(), u"ok"_s);
+}
+
+// Its own writes go into what it read ahead: in the middle of a
+// transaction whose changes no longer fit the cache, and once rolled back.
+TEST_F(DbTest, ItsOwnWritesAndARollbackAreReadAsTheFileHasThem) {
+    fillPastTheCache(*db, 1, u"a"_s);
+    db->exec(u"pragma cache_size=20"_s);
+    {
+        Transaction t(*db);
+        EXPECT_EQ(wholeTable(*db), "4000|1702000|4000|a|aaaaaaaaaaaa");
+        db->exec(u"update t set name = replace(name, 'a', 'c'), n = 3"_s);
+        EXPECT_EQ(wholeTable(*db), "4000|1702000|12000|c|cccccccccccc");
+        db->exec(u"delete from t where id > 2000"_s);
+        EXPECT_EQ(wholeTable(*db), "2000|831000|6000|c|cccccccccccc");
+    } // not committed: rolled back
+    EXPECT_EQ(wholeTable(*db), "4000|1702000|4000|a|aaaaaaaaaaaa");
+    EXPECT_EQ(db->scalar(u"pragma integrity_check"_s).toString(), u"ok"_s);
+}
+
 TEST_F(DbTest, ThrowInsideTransactionLeavesNoRow) {
     try {
         Transaction t(*db);
