@@ -93,7 +93,32 @@ struct KeysOfThread {
     }
 };
 
-thread_local KeysOfThread keysOfThread;
+// Made at a thread's first page and dropped as it ends. A page after that
+// (a connection closed by an object that outlives the thread's own) goes
+// the engine's way: `ending` needs no destructor, so it is still there.
+template <class T> struct OfThisThread {
+    static T* get() {
+        if (ending)
+            return nullptr;
+        if (!held.it)
+            held.it = new (std::nothrow) T();
+        return held.it;
+    }
+
+private:
+    struct Held {
+        T* it = nullptr;
+        ~Held() {
+            delete it;
+            it = nullptr;
+            ending = true;
+        }
+    };
+    static thread_local bool ending;
+    static thread_local Held held;
+};
+template <class T> thread_local bool OfThisThread<T>::ending = false;
+template <class T> thread_local typename OfThisThread<T>::Held OfThisThread<T>::held;
 
 bool usualCipher(void* ctx, int keySize) {
     if (keySize != KeySize)
@@ -106,7 +131,10 @@ int cipher(void* ctx, int mode, unsigned char* key, int keySize, unsigned char* 
            unsigned char* out) {
     if ((mode != Encrypt && mode != Decrypt) || inSize < 0 || inSize % BlockSize != 0 || !usualCipher(ctx, keySize))
         return engine.cipher(ctx, mode, key, keySize, iv, in, inSize, out);
-    Keyed& k = keysOfThread.of(key);
+    KeysOfThread* keys = OfThisThread<KeysOfThread>::get();
+    if (!keys)
+        return engine.cipher(ctx, mode, key, keySize, iv, in, inSize, out);
+    Keyed& k = keys->of(key);
     try {
         CryptoPP::CipherModeBase* c = nullptr;
         if (mode == Encrypt) {
@@ -132,7 +160,10 @@ int hmac(void* ctx, unsigned char* key, int keySize, unsigned char* in, int inSi
          unsigned char* out) {
     if (keySize != KeySize || !in || inSize < 0 || in2Size < 0 || (in2Size > 0 && !in2))
         return engine.hmac(ctx, key, keySize, in, inSize, in2, in2Size, out);
-    Keyed& k = keysOfThread.of(key);
+    KeysOfThread* keys = OfThisThread<KeysOfThread>::get();
+    if (!keys)
+        return engine.hmac(ctx, key, keySize, in, inSize, in2, in2Size, out);
+    Keyed& k = keys->of(key);
     try {
         if (!k.check)
             k.check.emplace(key, KeySize);
@@ -160,12 +191,11 @@ struct RandomOfThread {
     ~RandomOfThread() { CryptoPP::SecureWipeBuffer(bytes.data(), bytes.size()); }
 };
 
-thread_local RandomOfThread randomOfThread;
-
 int random(void* ctx, void* buffer, int length) {
-    RandomOfThread& r = randomOfThread;
-    if (length < 0 || std::size_t(length) > r.bytes.size() / 16)
+    RandomOfThread* held = OfThisThread<RandomOfThread>::get();
+    if (!held || length < 0 || std::size_t(length) > held->bytes.size() / 16)
         return engine.random(ctx, buffer, length);
+    RandomOfThread& r = *held;
     const unsigned fork = forks.load(std::memory_order_relaxed);
     if (r.left < std::size_t(length) || r.fork != fork) {
         r.left = 0;
