@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -45,17 +46,29 @@ QString sqlOf(const char16_t* text) {
 class Names {
 public:
     int id(QByteArrayView v) {
+        // A bill's rows mostly name the warehouse and supplier of the row before.
+        if (last_ >= 0 && v == QByteArrayView(lastText_))
+            return last_;
         const auto it = ids_.constFind(QByteArray::fromRawData(v.data(), v.size()));
-        if (it != ids_.cend())
-            return *it;
-        const int id = int(ids_.size());
-        ids_.insert(v.toByteArray(), id);
+        int id = 0;
+        if (it != ids_.cend()) {
+            id = *it;
+        } else {
+            id = int(ids_.size());
+            ids_.insert(v.toByteArray(), id);
+        }
+        lastText_.resize(v.size());
+        if (!v.isEmpty())
+            std::memcpy(lastText_.data(), v.data(), std::size_t(v.size()));
+        last_ = id;
         return id;
     }
     int size() const { return int(ids_.size()); }
 
 private:
     QHash<QByteArray, int> ids_;
+    QByteArray lastText_;
+    int last_ = -1;
 };
 
 // One row a bill wrote, as far as its place depends on it.
@@ -137,15 +150,24 @@ struct Shop {
     std::vector<char> checkable;
     std::vector<Cost> endsOn;
 
+    quint64 lastHoldingKey = ~quint64(0);
+    int lastHolding = -1;
     int holding(QByteArrayView code, QByteArrayView warehouse, QByteArrayView supplier) {
         const int g = goods.id(code);
         const quint64 key = quint64(g) << 40 | quint64(warehouses.id(warehouse)) << 20 | quint64(suppliers.id(supplier));
+        if (key == lastHoldingKey)
+            return lastHolding;
         const auto it = holdings.constFind(key);
-        if (it != holdings.cend())
-            return *it;
-        const int h = int(goodsOfHolding.size());
-        holdings.insert(key, h);
-        goodsOfHolding.push_back(g);
+        int h = 0;
+        if (it != holdings.cend()) {
+            h = *it;
+        } else {
+            h = int(goodsOfHolding.size());
+            holdings.insert(key, h);
+            goodsOfHolding.push_back(g);
+        }
+        lastHoldingKey = key;
+        lastHolding = h;
         return h;
     }
     int holdingCount() const { return int(goodsOfHolding.size()); }
@@ -265,6 +287,10 @@ void read(Db& db, Shop& s, const std::function<void()>& tick) {
     };
     std::vector<char> placedReceipt;
     int rows = 0;
+    // The rows of one bill come one after another.
+    int lastKind = -1;
+    QByteArray lastNumber;
+    Bill* lastBill = nullptr;
     EachRow(db,
             u"select id, bj, djh, spbh, ck, ghs, ch_id, sl, dj, zje, lr, qcbj from spzhd "
             u"where bj in ('rk','tk','xs','ts') order by id"_s,
@@ -285,7 +311,13 @@ void read(Db& db, Shop& s, const std::function<void()>& tick) {
                     if (firstSeen[l.serial] == -2)
                         firstSeen[l.serial] = in ? -1 : l.warehouse;
                 }
-                Bill* b = billOf(k, c.utf8(2));
+                const QByteArrayView number = c.utf8(2);
+                if (k != lastKind || number != QByteArrayView(lastNumber)) {
+                    lastKind = k;
+                    lastNumber = number.toByteArray();
+                    lastBill = billOf(k, number);
+                }
+                Bill* b = lastBill;
                 if (!b) {
                     // The first receipt saved with the order kept the cost its
                     // goods item had after the bills before it.
