@@ -267,9 +267,19 @@ void read(Db& db, Shop& s, const std::function<void()>& tick) {
                 b.header = c.integer(0);
             });
     }
+    // The rows of one bill come one after another: the last bill found is
+    // looked at first.
+    int lastKind = -1;
+    QByteArray lastNumber;
+    Bill* lastBill = nullptr;
     const auto billOf = [&](int k, QByteArrayView number) -> Bill* {
+        if (k == lastKind && number == QByteArrayView(lastNumber))
+            return lastBill;
         const auto it = unplaced[k].constFind(QByteArray::fromRawData(number.data(), number.size()));
-        return it == unplaced[k].cend() ? nullptr : &s.bills[*it];
+        lastKind = k;
+        lastNumber = number.toByteArray();
+        lastBill = it == unplaced[k].cend() ? nullptr : &s.bills[*it];
+        return lastBill;
     };
 
     // Every standing movement, so that what stood before them all is what
@@ -287,10 +297,6 @@ void read(Db& db, Shop& s, const std::function<void()>& tick) {
     };
     std::vector<char> placedReceipt;
     int rows = 0;
-    // The rows of one bill come one after another.
-    int lastKind = -1;
-    QByteArray lastNumber;
-    Bill* lastBill = nullptr;
     EachRow(db,
             u"select id, bj, djh, spbh, ck, ghs, ch_id, sl, dj, zje, lr, qcbj from spzhd "
             u"where bj in ('rk','tk','xs','ts') order by id"_s,
@@ -311,13 +317,7 @@ void read(Db& db, Shop& s, const std::function<void()>& tick) {
                     if (firstSeen[l.serial] == -2)
                         firstSeen[l.serial] = in ? -1 : l.warehouse;
                 }
-                const QByteArrayView number = c.utf8(2);
-                if (k != lastKind || number != QByteArrayView(lastNumber)) {
-                    lastKind = k;
-                    lastNumber = number.toByteArray();
-                    lastBill = billOf(k, number);
-                }
-                Bill* b = lastBill;
+                Bill* b = billOf(k, c.utf8(2));
                 if (!b) {
                     // The first receipt saved with the order kept the cost its
                     // goods item had after the bills before it.

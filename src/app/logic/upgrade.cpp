@@ -25,6 +25,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -87,23 +88,26 @@ const QStringList CommissionAmounts{u"zje"_s, u"lr"_s, u"gdtcje"_s, u"sjtcje"_s,
 // Each key's figures over the commission ledger, as the triggers of its
 // table keep them (see the schema), for every table of `totals` at once: the
 // ledger of years is read once, in its own order, and each row's figures
-// are worked out once for all three keys, not read again and sorted by each.
+// are worked out once for all their keys, not read again and sorted by each.
 // Summed as the engine's aggregates sum them: the count, sum(sl), and per
 // amount the exact sum of its whole ten-thousandths, parted as the table
 // keeps it, and total() of what it holds beyond them, in the ledger's order,
 // as the triggers add them.
 void fillLedgerTotals(Db& db, const QList<const Derived*>& totals, const std::function<void()>& tick) {
+    constexpr int Amounts = 6;
     struct Sums {
         qint64 n = 0, slWhole = 0;
         double slReal = 0;
         bool slApprox = false;
-        std::array<__int128, 6> whole{};
-        std::array<double, 6> rest{};
+        std::array<__int128, Amounts> whole{};
+        std::array<double, Amounts> rest{};
     };
-    constexpr int Keys = 3, Amounts = 6;
-    const QString keyColumns[Keys] = {u"jsr"_s, u"khmc"_s, u"spbh"_s};
-    std::array<QHash<QByteArray, Sums>, Keys> groups;
-    QString select = keyColumns[0] + u',' + keyColumns[1] + u',' + keyColumns[2] + u",coalesce(sl,0)"_s;
+    const int Keys = int(totals.size());
+    std::vector<QHash<QByteArray, Sums>> groups(totals.size());
+    QString select;
+    for (const Derived* d : totals)
+        select += QString::fromUtf16(d->key) + u',';
+    select += u"coalesce(sl,0)"_s;
     for (const QString& f : CommissionAmounts) {
         const QString x = u"coalesce(%1,0)"_s.arg(f);
         select += u',' + x + u',' + ExactTenThousandthsSql(x);
@@ -117,9 +121,9 @@ void fillLedgerTotals(Db& db, const QList<const Derived*>& totals, const std::fu
                 continue;
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, k));
             const QByteArray key = QByteArray::fromRawData(text, sqlite3_column_bytes(st, k));
-            auto at = groups[k].find(key);
-            if (at == groups[k].end())
-                at = groups[k].emplace(QByteArray(key.constData(), key.size()), Sums{});
+            auto at = groups[size_t(k)].find(key);
+            if (at == groups[size_t(k)].end())
+                at = groups[size_t(k)].emplace(QByteArray(key.constData(), key.size()), Sums{});
             Sums& g = *at;
             ++g.n;
             // sum(): whole while every figure is, a REAL from the first that is not.
@@ -138,21 +142,20 @@ void fillLedgerTotals(Db& db, const QList<const Derived*>& totals, const std::fu
             }
         }
     });
-    for (const Derived* d : totals) {
-        const int k = int(std::find(std::begin(keyColumns), std::end(keyColumns), QString::fromUtf16(d->key)) -
-                          std::begin(keyColumns));
+    for (size_t k = 0; k < groups.size(); ++k) {
+        const Derived* d = totals[qsizetype(k)];
         const QStringList amounts = d->commission ? CommissionAmounts : CommissionAmounts.mid(0, 2);
-        QString columns = keyColumns[k] + u",n,sl"_s, marks = u"?,?,?"_s;
+        QString columns = QString::fromUtf16(d->key) + u",n,sl"_s, marks = u"?,?,?"_s;
         for (const QString& f : amounts) {
             columns += u",%1_w,%1_r,%1_h"_s.arg(f);
             marks += u",?,?,?"_s;
         }
         const QString insert = u"insert into %1 (%2) values (%3)"_s.arg(QString::fromUtf16(d->table), columns, marks);
         // In the key's order (the bytes', as the engine's), as the statement grouped them.
-        QList<QByteArray> keys = groups[size_t(k)].keys();
+        QList<QByteArray> keys = groups[k].keys();
         std::sort(keys.begin(), keys.end());
         for (const QByteArray& key : keys) {
-            const Sums& g = groups[size_t(k)][key];
+            const Sums& g = groups[k][key];
             QVariantList values{QString::fromUtf8(key), g.n,
                                 g.slApprox ? QVariant(g.slReal) : QVariant(g.slWhole)};
             for (qsizetype a = 0; a < amounts.size(); ++a) {

@@ -120,6 +120,12 @@ private:
 template <class T> thread_local bool OfThisThread<T>::ending = false;
 template <class T> thread_local typename OfThisThread<T>::Held OfThisThread<T>::held;
 
+// What `key` set up on this thread; none once the thread's keys are dropped.
+Keyed* keyedOf(const unsigned char* key) {
+    KeysOfThread* keys = OfThisThread<KeysOfThread>::get();
+    return keys ? &keys->of(key) : nullptr;
+}
+
 bool usualCipher(void* ctx, int keySize) {
     if (keySize != KeySize)
         return false;
@@ -129,12 +135,11 @@ bool usualCipher(void* ctx, int keySize) {
 
 int cipher(void* ctx, int mode, unsigned char* key, int keySize, unsigned char* iv, unsigned char* in, int inSize,
            unsigned char* out) {
-    if ((mode != Encrypt && mode != Decrypt) || inSize < 0 || inSize % BlockSize != 0 || !usualCipher(ctx, keySize))
+    Keyed* keyed = nullptr;
+    if ((mode != Encrypt && mode != Decrypt) || inSize < 0 || inSize % BlockSize != 0 ||
+        !usualCipher(ctx, keySize) || !(keyed = keyedOf(key)))
         return engine.cipher(ctx, mode, key, keySize, iv, in, inSize, out);
-    KeysOfThread* keys = OfThisThread<KeysOfThread>::get();
-    if (!keys)
-        return engine.cipher(ctx, mode, key, keySize, iv, in, inSize, out);
-    Keyed& k = keys->of(key);
+    Keyed& k = *keyed;
     try {
         CryptoPP::CipherModeBase* c = nullptr;
         if (mode == Encrypt) {
@@ -158,12 +163,10 @@ int cipher(void* ctx, int mode, unsigned char* key, int keySize, unsigned char* 
 
 int hmac(void* ctx, unsigned char* key, int keySize, unsigned char* in, int inSize, unsigned char* in2, int in2Size,
          unsigned char* out) {
-    if (keySize != KeySize || !in || inSize < 0 || in2Size < 0 || (in2Size > 0 && !in2))
+    Keyed* keyed = nullptr;
+    if (keySize != KeySize || !in || inSize < 0 || in2Size < 0 || (in2Size > 0 && !in2) || !(keyed = keyedOf(key)))
         return engine.hmac(ctx, key, keySize, in, inSize, in2, in2Size, out);
-    KeysOfThread* keys = OfThisThread<KeysOfThread>::get();
-    if (!keys)
-        return engine.hmac(ctx, key, keySize, in, inSize, in2, in2Size, out);
-    Keyed& k = keys->of(key);
+    Keyed& k = *keyed;
     try {
         if (!k.check)
             k.check.emplace(key, KeySize);
