@@ -6,6 +6,7 @@ pkgs=(
   g++ cmake ninja-build ccache pkg-config
   qt6-base-dev libqt6opengl6-dev qt6-translations-l10n libxcb1-dev libxcb-xtest0-dev
   libsqlcipher-dev sqlcipher
+  postgresql libpq-dev
   libcrypto++-dev
   libxlsxwriter-dev libminizip-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -335,8 +335,8 @@ struct SaleLine {
     std::optional<double> dj;
 };
 
-std::optional<double> realOf(sqlite3_stmt* st, int i) {
-    return sqlite3_column_type(st, i) == SQLITE_NULL ? std::optional<double>() : sqlite3_column_double(st, i);
+std::optional<double> realOf(const Cells& c, int i) {
+    return c.isNull(i) ? std::optional<double>() : c.real(i);
 }
 
 // A returnable row is one of its sale's lines: a serial once, at the line's
@@ -348,11 +348,10 @@ void returnableRows(Db& db, QStringList& out) {
         u"select xsid, spbh, ghs, trim(coalesce(ch_id,'')), dj from xsinfo where xsid is not null and "
         u"spbh is not null and "_s +
             dated("xsrq"),
-        {}, [&](sqlite3_stmt* st) {
-            const Cells c(st);
+        {}, [&](const Cells& c) {
             lines[c.utf8(0).toByteArray()]
                 << SaleLine{c.utf8(1).toByteArray(), c.isNull(2) ? Text() : Text(c.utf8(2).toByteArray()),
-                            c.utf8(3).toByteArray(), realOf(st, 4)};
+                            c.utf8(3).toByteArray(), realOf(c, 4)};
         });
     // Its price is the line's within half a ten-thousandth, as the database
     // compares the two.
@@ -367,11 +366,10 @@ void returnableRows(Db& db, QStringList& out) {
         u"select id, xsid, sl, trim(coalesce(ch_id,''))<>'' and sl<>1, spbh, ghs, trim(coalesce(ch_id,'')), "
         u"dj "
         u"from xsjl"_s,
-        {}, [&](sqlite3_stmt* st) {
-            const Cells c(st);
+        {}, [&](const Cells& c) {
             if (c.integer(3) != 0)
                 out << u"xsjl %1 (%2): serial row of sl %3"_s.arg(c.text(0), c.text(1), c.text(2));
-            const std::optional<double> dj = realOf(st, 7);
+            const std::optional<double> dj = realOf(c, 7);
             const QByteArrayView xsid = c.utf8(1);
             const auto sale = c.isNull(1) || c.isNull(4)
                                   ? lines.cend()

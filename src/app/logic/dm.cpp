@@ -61,6 +61,8 @@ void checkWritable(Db& db, const QString& path) {
     const QString name = QFileInfo(path).fileName();
     // SQLite opens a file it may not write for reading only, without a word;
     // the first save would then fail.
+    if (db.onServer())
+        return;
     if (sqlite3_db_readonly(db.handle(), "main") == 1)
         throw DbError(
             QStringLiteral(

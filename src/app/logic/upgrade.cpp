@@ -9,6 +9,8 @@
 #include "kit/db/pragmascope.h"
 #include "kit/text/systemerror.h"
 
+#include "kit/db/cells.h"
+
 #include <sqlcipher/sqlite3.h>
 
 #include <QElapsedTimer>
@@ -113,32 +115,32 @@ void fillLedgerTotals(Db& db, const QList<const Derived*>& totals, const std::fu
         select += u',' + x + u',' + ExactTenThousandthsSql(x);
     }
     qint64 rows = 0;
-    db.forEachRow(u"select %1 from ygz_tc_info not indexed"_s.arg(select), {}, [&](sqlite3_stmt* st) {
+    db.forEachRow(u"select %1 from ygz_tc_info not indexed"_s.arg(select), {}, [&](const Cells& st) {
         if (++rows % 4096 == 0 && tick)
             tick();
         for (int k = 0; k < Keys; ++k) {
-            if (sqlite3_column_type(st, k) == SQLITE_NULL)
+            if (st.isNull(k))
                 continue;
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, k));
-            const QByteArray key = QByteArray::fromRawData(text, sqlite3_column_bytes(st, k));
+            const QByteArrayView text = st.utf8(k);
+            const QByteArray key = QByteArray::fromRawData(text.data(), text.size());
             auto at = groups[size_t(k)].find(key);
             if (at == groups[size_t(k)].end())
                 at = groups[size_t(k)].emplace(QByteArray(key.constData(), key.size()), Sums{});
             Sums& g = *at;
             ++g.n;
             // sum(): whole while every figure is, a REAL from the first that is not.
-            if (sqlite3_column_type(st, Keys) == SQLITE_INTEGER) {
-                const qint64 v = sqlite3_column_int64(st, Keys);
+            if (st.type(Keys) == Cells::Integer) {
+                const qint64 v = st.integer(Keys);
                 g.slReal += double(v);
                 g.slApprox = g.slApprox || __builtin_add_overflow(g.slWhole, v, &g.slWhole);
             } else {
-                g.slReal += sqlite3_column_double(st, Keys);
+                g.slReal += st.real(Keys);
                 g.slApprox = true;
             }
             for (int a = 0; a < Amounts; ++a) {
                 const int x = Keys + 1 + 2 * a, t = x + 1;
-                g.whole[size_t(a)] += sqlite3_column_int64(st, t);
-                g.rest[size_t(a)] += sqlite3_column_double(st, x) - sqlite3_column_double(st, t) / 10000.0;
+                g.whole[size_t(a)] += st.integer(t);
+                g.rest[size_t(a)] += st.real(x) - st.real(t) / 10000.0;
             }
         }
     });
@@ -507,10 +509,14 @@ public:
 
     // Then `finish`, on the same thread.
     void run(const std::function<void()>& finish) {
-        sqlite3_progress_handler(db_.handle(), 20000, &StepsApart::asked, this);
+        if (db_.handle())
+            sqlite3_progress_handler(db_.handle(), 20000, &StepsApart::asked, this);
         struct Unasked {
             Db& db;
-            ~Unasked() { sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr); }
+            ~Unasked() {
+                if (db.handle())
+                    sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr);
+            }
         } unasked{db_};
         std::thread worker([this, &finish] {
             try {

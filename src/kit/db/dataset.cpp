@@ -1,5 +1,6 @@
 #include "kit/db/dataset.h"
 
+#include "kit/db/cells.h"
 #include "kit/db/moneysum.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -427,37 +428,20 @@ void DataSet::appendValues(std::vector<Column>& store, int rows, TextShare& shar
 
 namespace {
 
-// Read through sqlite3_value_*, which skip the locking that every
-// sqlite3_column_* call repeats.
-template <class Value> Value valueOf(sqlite3_stmt* st, int i) {
-    sqlite3_value* v = sqlite3_column_value(st, i);
+template <class Value> Value valueOf(const Cells& cells, int i) {
+    const CellValue v = cells.raw(i);
     Value out;
-    out.type = sqlite3_value_type(v);
-    switch (out.type) {
-    case SQLITE_INTEGER:
-        out.bits = static_cast<quint64>(sqlite3_value_int64(v));
-        break;
-    case SQLITE_FLOAT:
-        out.bits = std::bit_cast<quint64>(sqlite3_value_double(v));
-        break;
-    case SQLITE_TEXT:
-        out.bytes = reinterpret_cast<const char*>(sqlite3_value_text(v));
-        out.size = sqlite3_value_bytes(v);
-        break;
-    case SQLITE_BLOB:
-        out.bytes = static_cast<const char*>(sqlite3_value_blob(v));
-        out.size = sqlite3_value_bytes(v);
-        break;
-    default:
-        break;
-    }
+    out.type = v.type;
+    out.bits = v.bits;
+    out.bytes = v.bytes;
+    out.size = v.size;
     return out;
 }
 
 } // namespace
 
-void DataSet::appendRow(sqlite3_stmt* st, std::vector<Column>& store, int rows, TextShare& share) {
-    appendValues(store, rows, share, [st](int i) { return valueOf<Value>(st, i); });
+void DataSet::appendRow(const Cells& cells, std::vector<Column>& store, int rows, TextShare& share) {
+    appendValues(store, rows, share, [&cells](int i) { return valueOf<Value>(cells, i); });
 }
 
 namespace {
@@ -698,7 +682,7 @@ void DataSet::stopBuilding(Copied& copied, std::optional<DbError> error) {
     copied.changed.notify_all();
 }
 
-void DataSet::readApart(const std::shared_ptr<Reading>& r, sqlite3* c, const QString& failure) {
+void DataSet::readApart(const std::shared_ptr<Reading>& r, ApartLink* c, const QString& failure) {
     {
         // A list closed while this waited for a thread has let it go.
         std::lock_guard lock(r->m);
@@ -710,18 +694,8 @@ void DataSet::readApart(const std::shared_ptr<Reading>& r, sqlite3* c, const QSt
         r->started = true;
     }
     std::optional<DbError> error;
-    sqlite3_stmt* st = nullptr;
     if (!c)
         error = DbError(failure);
-    // The engine asks now and then whether to go on, also while it sorts or
-    // sums before the first row: a list closed meanwhile stops it there.
-    if (c) {
-        sqlite3_progress_handler(
-            c, 1000, [](void* stop) { return static_cast<std::atomic<bool>*>(stop)->load() ? 1 : 0; },
-            &r->stop);
-        // Nor does it wait for another computer once the list is closed.
-        Db::waitApart(c, &r->stop);
-    }
     Copied copied;
     std::thread builder;
     // Whatever ends the stepping, the building thread is told and waited for.
@@ -737,14 +711,6 @@ void DataSet::readApart(const std::shared_ptr<Reading>& r, sqlite3* c, const QSt
     };
     try {
         if (c && !r->stop) {
-            const QByteArray text = r->sql.toUtf8();
-            if (sqlite3_prepare_v2(c, text.constData(), static_cast<int>(text.size()), &st, nullptr) != SQLITE_OK)
-                throw Db::errorOf(c, r->sql);
-            if (!st || sqlite3_column_count(st) != r->columns)
-                throw DbError(QStringLiteral("读取数据失败：数据库结构已改变，请重新打开窗口。"));
-            Db::bindTo(st, r->params, r->sql);
-            if (r->watcher)
-                (*r->watcher)(st);
             {
                 std::lock_guard lock(r->m);
                 timespec now{};
@@ -766,33 +732,28 @@ void DataSet::readApart(const std::shared_ptr<Reading>& r, sqlite3* c, const QSt
                 batch = {};
                 clock.restart();
             };
-            int rc;
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-                for (int i = 0; i < columns; ++i) {
-                    const Value v = valueOf<Value>(st, i);
-                    batch.bytes.push_back(static_cast<char>(v.type));
-                    if (v.type == SQLITE_INTEGER || v.type == SQLITE_FLOAT) {
-                        put(batch.bytes, v.bits);
-                    } else if (v.type == SQLITE_TEXT || v.type == SQLITE_BLOB) {
-                        put(batch.bytes, v.size);
-                        batch.bytes.append(v.bytes, static_cast<size_t>(v.size));
+            c->read(
+                r->sql, r->params, columns, &r->stop,
+                [&](const Cells& cells) {
+                    for (int i = 0; i < columns; ++i) {
+                        const Value v = valueOf<Value>(cells, i);
+                        batch.bytes.push_back(static_cast<char>(v.type));
+                        if (v.type == SQLITE_INTEGER || v.type == SQLITE_FLOAT) {
+                            put(batch.bytes, v.bits);
+                        } else if (v.type == SQLITE_TEXT || v.type == SQLITE_BLOB) {
+                            put(batch.bytes, v.size);
+                            batch.bytes.append(v.bytes, static_cast<size_t>(v.size));
+                        }
                     }
-                }
-                ++batch.rows;
-                if (batch.bytes.size() >= Copied::BatchBytes || clock.nsecsElapsed() >= HandOverNs)
-                    handOver();
-                if (copied.stopped)
-                    break;
-            }
-            if (rc == SQLITE_DONE) {
-                if (batch.rows > 0)
-                    handOver();
-            } else if (rc != SQLITE_ROW && !r->stop) {
-                throw Db::errorOf(c, r->sql, st);
-            }
-            // The file is let go before the last rows are built.
-            sqlite3_finalize(st);
-            st = nullptr;
+                    ++batch.rows;
+                    if (batch.bytes.size() >= Copied::BatchBytes || clock.nsecsElapsed() >= HandOverNs)
+                        handOver();
+                    return !copied.stopped;
+                },
+                r->watcher.get());
+            if (!r->stop && !copied.stopped && batch.rows > 0)
+                handOver();
+            // The database is let go (read() has ended) before the last rows are built.
             endBuilding();
             if (copied.error)
                 throw *copied.error;
@@ -802,15 +763,9 @@ void DataSet::readApart(const std::shared_ptr<Reading>& r, sqlite3* c, const QSt
     } catch (const std::bad_alloc&) {
         error = DbError(QStringLiteral("读取数据失败：内存不足"));
     }
-    if (st)
-        sqlite3_finalize(st);
     endBuilding();
     if (!error && copied.error)
         error = copied.error;
-    if (c) {
-        sqlite3_progress_handler(c, 0, nullptr, nullptr);
-        Db::waitApart(c);
-    }
     std::lock_guard lock(r->m);
     r->error = std::move(error);
     r->done = r->released = true;
@@ -881,12 +836,12 @@ void DataSet::load(const QString& sql, const QVariantList& params) {
     TextShare share;
     QSharedPointer<const Columns> columns;
     try {
-        columns = db_.forEachRow(sql, params, [&](sqlite3_stmt* st) {
+        columns = db_.forEachRow(sql, params, [&](const Cells& cells) {
             if (rows == 0) {
-                store.resize(sqlite3_column_count(st));
+                store.resize(cells.count());
                 share.columns.resize(store.size());
             }
-            appendRow(st, store, rows, share);
+            appendRow(cells, store, rows, share);
             ++rows;
         });
     } catch (const DbError& e) {
@@ -930,14 +885,11 @@ void DataSet::reload(const QString& sql, const QVariantList& params) {
     try {
         // Prepared here first: a select that cannot run fails at once, and
         // the views know the columns before the first row comes.
-        sqlite3_stmt* st = nullptr;
         try {
-            st = db_.prepareApart(sql, params);
+            columns_ = db_.columnsOf(sql, params);
         } catch (const DbError& e) {
             throw listError(e);
         }
-        columns_ = Db::columnsOf(st);
-        sqlite3_finalize(st);
         sql_ = sql;
         params_ = params;
         if (!db_.readableApart()) {
@@ -956,7 +908,7 @@ void DataSet::reload(const QString& sql, const QVariantList& params) {
             // A list that waits for a reading thread shows at once and
             // takes its rows when they come, never holding the window.
             if (db_.readApart(
-                    [reading](sqlite3* c, const QString& failure) { readApart(reading, c, failure); })) {
+                    [reading](ApartLink* c, const QString& failure) { readApart(reading, c, failure); })) {
                 const Clock::time_point asked = Clock::now();
                 std::unique_lock lock(reading->m);
                 // A short select's last rows come with its end: taken at once,

@@ -26,7 +26,8 @@
 #include <QObject>
 #include <QPair>
 
-struct sqlite3;
+class ApartLink;
+class Cells;
 
 #include <map>
 #include <memory>
@@ -177,7 +178,7 @@ private:
     struct Value;
     struct Copied;
     // Appends the statement's row to `store` as row `rows`.
-    static void appendRow(sqlite3_stmt* st, std::vector<Column>& store, int rows, TextShare& share);
+    static void appendRow(const Cells& cells, std::vector<Column>& store, int rows, TextShare& share);
     // Appends a row whose values `next(i)` gives, column by column.
     template <class Next>
     static void appendValues(std::vector<Column>& store, int rows, TextShare& share, Next&& next);
@@ -190,7 +191,7 @@ private:
     // Appends the `n` rows of `from` to `to`, which holds `rows`.
     static void appendColumn(Column& to, int rows, Column&& from, int n);
     // The reading thread's work: steps the select and hands its rows over.
-    static void readApart(const std::shared_ptr<Reading>& reading, sqlite3* connection, const QString& failure);
+    static void readApart(const std::shared_ptr<Reading>& reading, ApartLink* connection, const QString& failure);
     // Puts the rows handed over in the store: those there, or, with `all`,
     // every row once the reading has ended. True when the last row is in,
     // the stream then ended. Throws DbError, the stream ended.

@@ -1,5 +1,7 @@
 #include "kit/db/db.h"
+#include "kit/db/cells.h"
 #include "kit/db/memtemp.h"
+#include "kit/db/server.h"
 #include "kit/db/pagecipher.h"
 #include "kit/db/moneysum.h"
 #include "kit/text/systemerror.h"
@@ -152,6 +154,8 @@ Db::Db(const QString& path, const QString& password, Mode mode) : path_(path) {
     }
 }
 
+Db::Db(const ServerAddress& server) : server_(std::make_unique<ServerLink>(server.conninfo)) {}
+
 Db::~Db() {
     readers_.reset();
     clearCache();
@@ -159,7 +163,19 @@ Db::~Db() {
         sqlite3_close(db_);
 }
 
+QString Db::place() const {
+    return server_ ? server_->place() : path_;
+}
+
+QString Db::conninfo() const {
+    return server_ ? server_->conninfo() : QString();
+}
+
 void Db::clearCache() {
+    if (server_) {
+        server_->clearCache();
+        return;
+    }
     for (auto& [sql, st] : cache_)
         sqlite3_finalize(st);
     cache_.clear();
@@ -275,6 +291,8 @@ void Db::endWait() {
 }
 
 void Db::waitAsUsual() {
+    if (server_)
+        return;
     // Timed from the first look of each wait; a save that waits again
     // counts on from what its earlier waits took.
     sqlite3_busy_handler(
@@ -527,9 +545,32 @@ QVariant columnValue(sqlite3_stmt* st, int i, TextCache* texts) {
 
 } // namespace
 
+namespace {
+
+// Whether a statement writes: on a server such a statement alone is run in
+// a transaction of its own, which takes the save lock as every save does.
+bool serverWrites(const QString& sql) {
+    static const QRegularExpression reads(
+        QStringLiteral("^\\s*(select|with|values|pragma|begin|commit|end|rollback|savepoint|release|set|show|"
+                       "explain|analyze|vacuum|deallocate|listen|notify)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return !reads.match(sql).hasMatch();
+}
+
+} // namespace
+
 int Db::exec(const QString& sql, const QVariantList& params) {
     const WaitEnd waited(*this);
     finishOpenReads();
+    if (server_) {
+        if (!server_->inTransaction() && serverWrites(sql)) {
+            Transaction tx(*this);
+            const int changed = server_->exec(sql, params);
+            tx.commit();
+            return changed;
+        }
+        return server_->exec(sql, params);
+    }
     sqlite3_stmt* st = prepare(sql);
     if (!inTransaction() && writesAlone(st, sql)) {
         // A statement that cannot run fails before it waits for anyone.
@@ -572,6 +613,16 @@ bool Db::writesAlone(sqlite3_stmt* st, const QString& sql) const {
 void Db::execScript(const QString& sql) {
     const WaitEnd waited(*this);
     finishOpenReads();
+    if (server_) {
+        if (!server_->inTransaction()) {
+            Transaction tx(*this);
+            server_->execScript(sql);
+            tx.commit();
+            return;
+        }
+        server_->execScript(sql);
+        return;
+    }
     char* err = nullptr;
     QByteArray s = sql.toUtf8();
     if (sqlite3_exec(db_, s.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
@@ -653,6 +704,8 @@ int readRows(sqlite3_stmt* st, Result& r, qsizetype limit) {
 
 Result Db::query(const QString& sql, const QVariantList& params) {
     const WaitEnd waited(*this);
+    if (server_)
+        return server_->query(sql, params);
     sqlite3_stmt* st = prepare(sql);
     bind(st, params, sql);
     Result r;
@@ -664,15 +717,18 @@ Result Db::query(const QString& sql, const QVariantList& params) {
 }
 
 QSharedPointer<const Columns> Db::forEachRow(const QString& sql, const QVariantList& params,
-                                             const std::function<void(sqlite3_stmt*)>& row) {
+                                             const std::function<void(const Cells&)>& row) {
     const WaitEnd waited(*this);
+    if (server_)
+        return server_->forEachRow(sql, params, row);
     sqlite3_stmt* st = prepare(sql);
     bind(st, params, sql);
     QSharedPointer<const Columns> columns = resultColumns(st);
     int rc;
     try {
+        const Cells cells(st);
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            row(st);
+            row(cells);
     } catch (...) {
         sqlite3_reset(st);
         throw;
@@ -683,8 +739,10 @@ QSharedPointer<const Columns> Db::forEachRow(const QString& sql, const QVariantL
     return columns;
 }
 
-sqlite3_stmt* Db::prepareApart(const QString& sql, const QVariantList& params) {
+QSharedPointer<const Columns> Db::columnsOf(const QString& sql, const QVariantList& params) {
     const WaitEnd waited(*this);
+    if (server_)
+        return server_->describe(sql, params);
     if (hearing_)
         throw DbError(DbBusyText, SQLITE_BUSY, sql);
     const QByteArray text = sql.toUtf8();
@@ -699,11 +757,9 @@ sqlite3_stmt* Db::prepareApart(const QString& sql, const QVariantList& params) {
         sqlite3_finalize(st);
         throw;
     }
-    return st;
-}
-
-QSharedPointer<const Columns> Db::columnsOf(sqlite3_stmt* st) {
-    return resultColumns(st);
+    QSharedPointer<const Columns> columns = resultColumns(st);
+    sqlite3_finalize(st);
+    return columns;
 }
 
 void Db::addOpenRead(const void* reader, std::function<void()> finish) {
@@ -733,6 +789,12 @@ void Db::finishOpenReads() {
 // Stops at the first row: a lookup need not step through the rest.
 std::optional<Row> Db::first(const QString& sql, const QVariantList& params) {
     const WaitEnd waited(*this);
+    if (server_) {
+        Result r = server_->query(sql, params, 1);
+        if (r.rows.isEmpty())
+            return std::nullopt;
+        return std::move(r.rows.front());
+    }
     sqlite3_stmt* st = prepare(sql);
     bind(st, params, sql);
     Result r;
@@ -751,11 +813,11 @@ QVariant Db::scalar(const QString& sql, const QVariantList& params) {
 }
 
 qint64 Db::lastInsertId() const {
-    return sqlite3_last_insert_rowid(db_);
+    return server_ ? server_->lastInsertId() : sqlite3_last_insert_rowid(db_);
 }
 
 bool Db::inTransaction() const {
-    return sqlite3_get_autocommit(db_) == 0;
+    return server_ ? server_->inTransaction() : sqlite3_get_autocommit(db_) == 0;
 }
 
 void Db::onRollback(std::function<void()> undo) {
@@ -774,20 +836,96 @@ void Db::rolledBack() {
     }
 }
 
+namespace {
+
+// A reading thread's own connection to the file.
+class FileApartLink : public ApartLink {
+public:
+    FileApartLink(sqlite3* c) : c_(c) {}
+    ~FileApartLink() override { sqlite3_close(c_); }
+
+    void read(const QString& sql, const QVariantList& params, int columns, const std::atomic<bool>* stop,
+              const std::function<bool(const Cells&)>& row, const ApartStatementWatcher* watcher) override {
+        // The engine asks now and then whether to go on, also while it sorts
+        // or sums before the first row: a list closed meanwhile stops it there.
+        sqlite3_progress_handler(
+            c_, 1000, [](void* s) { return static_cast<const std::atomic<bool>*>(s)->load() ? 1 : 0; },
+            const_cast<std::atomic<bool>*>(stop));
+        // Nor does it wait for another computer once the list is closed.
+        Db::waitApart(c_, stop);
+        sqlite3_stmt* st = nullptr;
+        auto done = [&] {
+            if (st)
+                sqlite3_finalize(st);
+            st = nullptr;
+            sqlite3_progress_handler(c_, 0, nullptr, nullptr);
+            Db::waitApart(c_);
+        };
+        try {
+            const QByteArray text = sql.toUtf8();
+            if (sqlite3_prepare_v2(c_, text.constData(), static_cast<int>(text.size()), &st, nullptr) != SQLITE_OK)
+                throw Db::errorOf(c_, sql);
+            if (!st || sqlite3_column_count(st) != columns)
+                throw DbError(QStringLiteral("读取数据失败：数据库结构已改变，请重新打开窗口。"));
+            Db::bindTo(st, params, sql);
+            if (watcher && *watcher)
+                (*watcher)(st);
+            const Cells cells(st);
+            int rc;
+            bool more = true;
+            while (more && (rc = sqlite3_step(st)) == SQLITE_ROW)
+                more = row(cells);
+            if (more && rc != SQLITE_DONE && !(stop && stop->load()))
+                throw Db::errorOf(c_, sql, st);
+        } catch (...) {
+            done();
+            throw;
+        }
+        // The file is let go before the caller goes on with the rows.
+        done();
+    }
+
+    void interrupt() override { sqlite3_interrupt(c_); }
+
+    void touch() override { sqlite3_exec(c_, "select count(*) from sqlite_master", nullptr, nullptr, nullptr); }
+
+private:
+    sqlite3* c_;
+};
+
+// A reading thread's own connection to the server.
+class ServerApartLink : public ApartLink {
+public:
+    explicit ServerApartLink(const QString& conninfo) : link_(conninfo) {}
+
+    void read(const QString& sql, const QVariantList& params, int columns, const std::atomic<bool>* stop,
+              const std::function<bool(const Cells&)>& row, const ApartStatementWatcher*) override {
+        link_.read(sql, params, columns, stop, row);
+    }
+    void interrupt() override { link_.interrupt(); }
+    void touch() override {}
+
+private:
+    ServerLink link_;
+};
+
+} // namespace
+
 // The threads that read selects apart, each with its own connection. A
 // thread is started when a task finds none idle (up to Most), and keeps its
-// connection until the file is closed.
+// connection until the database is closed.
 class Db::Readers {
 public:
-    Readers(const QString& path, const QByteArray& key) : path_(path.toUtf8()), key_(key) {}
+    using Open = std::function<std::unique_ptr<ApartLink>(QString& failure)>;
+    explicit Readers(Open open) : open_(std::move(open)) {}
 
     ~Readers() {
         {
             std::lock_guard lock(m_);
             stopping_ = true;
             // A select still being read is stopped, not waited for.
-            for (sqlite3* c : running_)
-                sqlite3_interrupt(c);
+            for (ApartLink* c : running_)
+                c->interrupt();
         }
         wake_.notify_all();
         for (std::thread& t : threads_)
@@ -811,27 +949,8 @@ public:
 private:
     static constexpr int Most = 4;
 
-    // Opened as the program's own connection: read and write (a reader may
-    // have to roll back a journal another computer left).
-    sqlite3* open(QString& failure) const {
-        sqlite3* c = nullptr;
-        if (sqlite3_open_v2(path_.constData(), &c, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-            const int code = c ? sqlite3_errcode(c) : SQLITE_NOMEM;
-            qWarning("opening %s to read apart: %s", path_.constData(), c ? sqlite3_errmsg(c) : "out of memory");
-            const QString cause = c ? fileCause(c, code) : QStringLiteral("内存不足");
-            failure = QStringLiteral("读取数据失败：") + (cause.isEmpty() ? QStringLiteral("无法打开数据库文件") : cause);
-            sqlite3_close(c);
-            return nullptr;
-        }
-        sqlite3_key(c, key_.constData(), static_cast<int>(key_.size()));
-        SortThroughTempFiles(c);
-        RegisterMoneySum(c);
-        waitApart(c);
-        return c;
-    }
-
     void work() {
-        sqlite3* connection = nullptr;
+        std::unique_ptr<ApartLink> connection;
         std::unique_lock lock(m_);
         for (;;) {
             ++idle_;
@@ -843,40 +962,71 @@ private:
             queue_.pop_front();
             if (stopping_) {
                 lock.unlock();
-                task(nullptr, QStringLiteral("读取数据失败：数据库文件已关闭"));
+                task(nullptr, QStringLiteral("读取数据失败：数据库已关闭"));
                 lock.lock();
                 continue;
             }
             lock.unlock();
             QString failure;
             if (!connection)
-                connection = open(failure);
+                connection = open_(failure);
             lock.lock();
             if (connection)
-                running_.push_back(connection);
+                running_.push_back(connection.get());
             lock.unlock();
-            task(connection, failure);
+            task(connection.get(), failure);
             lock.lock();
-            std::erase(running_, connection);
+            std::erase(running_, connection.get());
         }
         lock.unlock();
-        if (connection)
-            sqlite3_close(connection);
+        connection.reset();
     }
 
-    const QByteArray path_, key_;
+    Open open_;
     std::mutex m_;
     std::condition_variable wake_;
     std::deque<ApartTask> queue_;
     std::vector<std::thread> threads_;
-    std::vector<sqlite3*> running_;
+    std::vector<ApartLink*> running_;
     int idle_ = 0;
     bool stopping_ = false;
 };
 
 bool Db::readApart(ApartTask task) {
-    if (!readers_)
-        readers_ = std::make_unique<Readers>(path_, key_);
+    if (!readers_) {
+        if (server_) {
+            readers_ = std::make_unique<Readers>([conninfo = server_->conninfo()](QString& failure)
+                                                     -> std::unique_ptr<ApartLink> {
+                try {
+                    return std::make_unique<ServerApartLink>(conninfo);
+                } catch (const DbError& e) {
+                    failure = e.text();
+                    return nullptr;
+                }
+            });
+        } else {
+            // Opened as the program's own connection: read and write (a
+            // reader may have to roll back a journal another computer left).
+            readers_ = std::make_unique<Readers>([path = path_.toUtf8(), key = key_](QString& failure)
+                                                     -> std::unique_ptr<ApartLink> {
+                sqlite3* c = nullptr;
+                if (sqlite3_open_v2(path.constData(), &c, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+                    const int code = c ? sqlite3_errcode(c) : SQLITE_NOMEM;
+                    qWarning("opening %s to read apart: %s", path.constData(), c ? sqlite3_errmsg(c) : "out of memory");
+                    const QString cause = c ? fileCause(c, code) : QStringLiteral("内存不足");
+                    failure =
+                        QStringLiteral("读取数据失败：") + (cause.isEmpty() ? QStringLiteral("无法打开数据库文件") : cause);
+                    sqlite3_close(c);
+                    return nullptr;
+                }
+                sqlite3_key(c, key.constData(), static_cast<int>(key.size()));
+                SortThroughTempFiles(c);
+                RegisterMoneySum(c);
+                waitApart(c);
+                return std::make_unique<FileApartLink>(c);
+            });
+        }
+    }
     return readers_->run(std::move(task));
 }
 
@@ -895,9 +1045,9 @@ void Db::readAhead() {
     auto taken = std::make_shared<Taken>();
     for (int i = 0; i < Ahead; ++i)
         // A failure here is the first list's to report.
-        readApart([taken](sqlite3* c, const QString&) {
+        readApart([taken](ApartLink* c, const QString&) {
             if (c)
-                sqlite3_exec(c, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+                c->touch();
             std::unique_lock lock(taken->m);
             ++taken->count;
             taken->all.notify_all();
@@ -906,12 +1056,51 @@ void Db::readAhead() {
 }
 
 bool Db::readableApart() const {
+    if (server_)
+        return !server_->inTransaction();
     // The program makes no temporary tables, which only this connection would see.
     return !inTransaction() && !path_.isEmpty() && path_ != u":memory:" && !path_.startsWith(u"file:");
 }
 
+void Db::beginOnServer(bool writing) {
+    inWait_ = false;
+    waitedBefore_ = 0;
+    bool told = false;
+    try {
+        server_->begin(writing, waitMs_, [&](qint64 waited, qint64) {
+            noteWaiting();
+            const qint64 before = toldSeconds_;
+            hearWait(waited);
+            told = told || toldSeconds_ != before;
+        });
+    } catch (...) {
+        if (told && waitWatcher() && !hearing_) {
+            toldSeconds_ = -1;
+            try {
+                waitWatcher()({.ms = waitMs_, .leftMs = 0, .readers = false, .over = true});
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+    if (told && waitWatcher() && !hearing_) {
+        toldSeconds_ = -1;
+        try {
+            waitWatcher()({.ms = 0, .leftMs = 0, .readers = false, .over = true});
+        } catch (...) {
+        }
+    }
+}
+
 Transaction::Transaction(Db& db, Lock lock) : db_(db) {
     if (!db_.inTransaction()) {
+        if (db_.server_) {
+            db_.finishOpenReads();
+            db_.beginOnServer(true);
+            db_.undo_.clear();
+            owner_ = true;
+            return;
+        }
         // The save's waits are counted from its begin.
         db_.inWait_ = false;
         db_.waitedBefore_ = 0;
@@ -925,6 +1114,12 @@ Transaction::Transaction(Db& db, Lock lock) : db_(db) {
 
 Transaction::~Transaction() {
     if (owner_ && !done_) {
+        if (db_.server_) {
+            if (db_.inTransaction())
+                db_.server_->rollback();
+            db_.rolledBack();
+            return;
+        }
         if (db_.inTransaction()) {
             try {
                 db_.exec(QStringLiteral("ROLLBACK"));
@@ -938,7 +1133,10 @@ Transaction::~Transaction() {
 
 void Transaction::commit() {
     if (owner_ && !done_) {
-        db_.exec(QStringLiteral("COMMIT"));
+        if (db_.server_)
+            db_.server_->commit();
+        else
+            db_.exec(QStringLiteral("COMMIT"));
         db_.undo_.clear();
         db_.writeLocked_ = false;
     }

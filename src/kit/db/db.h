@@ -22,6 +22,8 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class Cells;
+class ServerLink;
 
 // An error of the database, carrying its own text. One the engine raised
 // says what failed in the program's words with the database's reason; the
@@ -136,6 +138,33 @@ struct Result {
     qsizetype size() const { return rows.size(); }
 };
 
+// Where a shop on a database server is: a libpq connection string or URI
+// (QY_DATABASE_URL), with its password given the ways libpq takes one.
+struct ServerAddress {
+    QString conninfo;
+};
+
+// Hears of a select read apart on the file, prepared and bound, before it
+// is stepped: what a trace of the file's connection would show of it.
+using ApartStatementWatcher = std::function<void(sqlite3_stmt*)>;
+
+// A connection of a reading thread of its own (Db::readApart), to the same
+// database as the connection it reads for.
+class ApartLink {
+public:
+    virtual ~ApartLink() = default;
+    // Steps the select and hands each row to `row` until it returns false;
+    // gives up quietly once `stop` is set, also before the first row. A
+    // result of another number of columns than `columns` is refused (the
+    // database changed under a list). Throws DbError.
+    virtual void read(const QString& sql, const QVariantList& params, int columns, const std::atomic<bool>* stop,
+                      const std::function<bool(const Cells&)>& row, const ApartStatementWatcher* watcher) = 0;
+    // Stops what it runs now; called from another thread.
+    virtual void interrupt() = 0;
+    // Reads what a first statement needs (the schema), ahead of it.
+    virtual void touch() = 0;
+};
+
 class Db {
 public:
     enum class Mode { OpenExisting, Create };
@@ -169,6 +198,9 @@ public:
     // Opens the file with the password; throws DbError when it does not
     // open with it (wrong password, not a database, missing).
     Db(const QString& path, const QString& password, Mode mode = Mode::OpenExisting);
+    // Connects to the database on a server; throws DbError saying what is
+    // wrong (the address, the server, the password, the rights) and what to do.
+    explicit Db(const ServerAddress& server);
     ~Db();
     Db(const Db&) = delete;
     Db& operator=(const Db&) = delete;
@@ -200,7 +232,19 @@ public:
     void noteWaiting();
     // Whether it waits now (it noted so a moment ago).
     bool waiting() const;
+    // The file; empty for a database on a server.
     QString path() const { return path_; }
+    // Whether the database is on a server. Only the kit and what copies the
+    // database as a whole (backup, restore, moving a shop) ask.
+    bool onServer() const { return server_ != nullptr; }
+    // Where the database is, in the operator's words: the file, or the
+    // server and the database on it (never a password).
+    QString place() const;
+    // The server's connection string, for a second connection to the same
+    // database; empty for a file.
+    QString conninfo() const;
+    // The file engine's own handle, for what only a file has (its page
+    // copy, its query plans); null on a server.
     sqlite3* handle() const { return db_; }
     // Drops prepared statements, as before closing or VACUUM.
     void clearCache();
@@ -208,16 +252,14 @@ public:
     // kept in memory of its writes goes back too; forgotten at commit.
     // Outside a transaction there is nothing to undo and nothing is kept.
     void onRollback(std::function<void()> undo);
-    // Steps a select and hands each row to `row`, which reads the statement
-    // with sqlite3_column_*: for a caller that keeps rows its own way, with
-    // no QVariant made. Returns the result's columns. Throws DbError.
+    // Steps a select and hands each row to `row` as Cells: for a caller that
+    // keeps rows its own way, with no QVariant made. Returns the result's
+    // columns. Throws DbError.
     QSharedPointer<const Columns> forEachRow(const QString& sql, const QVariantList& params,
-                                             const std::function<void(sqlite3_stmt*)>& row);
-    // A select prepared apart from the cache with its values bound, for a
-    // caller that steps it over several turns of the event loop; the caller
-    // finalizes it. Throws DbError.
-    sqlite3_stmt* prepareApart(const QString& sql, const QVariantList& params);
-    static QSharedPointer<const Columns> columnsOf(sqlite3_stmt* st);
+                                             const std::function<void(const Cells&)>& row);
+    // The columns a select would give, without reading a row: a select that
+    // cannot run fails here. Throws DbError.
+    QSharedPointer<const Columns> columnsOf(const QString& sql, const QVariantList& params);
     // Throws the connection's last error for `sql`; `st` tells a read from a write.
     [[noreturn]] void fail(const QString& sql, sqlite3_stmt* st = nullptr) const;
 
@@ -235,9 +277,9 @@ public:
     // at once; more wait their turn. The task gets the connection, or null
     // and the reason in the operator's words when it did not open (or the
     // file is being closed). A task must not outlive the Db: its owner ends
-    // it first (sqlite3_interrupt on the connection it was given). True when
+    // it first (interrupting the connection it was given). True when
     // a thread takes the task at once, false when it waits its turn.
-    using ApartTask = std::function<void(sqlite3* connection, const QString& failure)>;
+    using ApartTask = std::function<void(ApartLink* connection, const QString& failure)>;
     bool readApart(ApartTask task);
     // Opens two reading connections ahead, on their threads: working out a
     // key from the password and reading the schema take tens of
@@ -247,7 +289,7 @@ public:
     // Hears of each select read apart for this connection's lists, prepared
     // and bound, before it is stepped, on the reading thread: what a trace
     // of this connection would show of them. Empty: nobody hears.
-    using ApartWatcher = std::function<void(sqlite3_stmt*)>;
+    using ApartWatcher = ApartStatementWatcher;
     void watchApart(ApartWatcher watcher) {
         apartWatcher_ = watcher ? std::make_shared<const ApartWatcher>(std::move(watcher)) : nullptr;
     }
@@ -308,6 +350,10 @@ private:
     QByteArray key_;
     std::unique_ptr<Readers> readers_;
     std::shared_ptr<const ApartWatcher> apartWatcher_;
+    std::unique_ptr<ServerLink> server_;
+    // Begins a transaction on the server; a writing one waits for the
+    // saves of other computers as the file's connection does.
+    void beginOnServer(bool writing);
 };
 
 // While it lives, the connection waits at most `ms` for other computers,

@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 Currency SumMoney(Db& db, const QString& sql, const QVariantList& params) {
     MoneyTotal sum;
-    db.forEachRow(sql, params, [&](sqlite3_stmt* st) { sum += Cells(st).money(0); });
+    db.forEachRow(sql, params, [&](const Cells& r) { sum += r.money(0); });
     return sum.value();
 }
 
@@ -25,15 +25,14 @@ int AddToMoney(Db& db, QStringView table, QStringView keyColumn, const QVariant&
     }
     std::vector<QVariantList> updates;
     db.forEachRow(u"select rowid, %3 from %1 where %2=?"_s.arg(table, keyColumn, columns.join(u", "_s)),
-                  {key}, [&](sqlite3_stmt* st) {
-                      const Cells r(st);
+                  {key}, [&](const Cells& r) {
                       QVariantList values;
                       int i = 1;
                       for (const MoneyMove& m : moves) {
                           values << (r.isNull(i) ? QVariant() : bindable((r.money(i) + m.amount).stored()));
                           ++i;
                       }
-                      values << r.integer(0);
+                      values << r.variant(0);
                       updates.push_back(std::move(values));
                   });
     const QString update = u"update %1 set %2 where rowid=?"_s.arg(table, sets.join(u", "_s));

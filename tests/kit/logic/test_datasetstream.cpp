@@ -346,7 +346,7 @@ TEST_F(StreamTest, AListWaitingForAReadingThreadNeverHoldsTheWindow) {
     std::shared_future<void> freed = free.get_future().share();
     std::atomic<int> busy = 0;
     for (int i = 0; i < 4; ++i)
-        db->readApart([&busy, freed](sqlite3*, const QString&) {
+        db->readApart([&busy, freed](ApartLink*, const QString&) {
             ++busy;
             freed.wait();
         });

@@ -250,8 +250,7 @@ TEST_F(DbTest, EveryAmountNearTheEdgesOfTheRangeReadsBackAsWritten) {
                      {qlonglong(raw), bindable(Currency::fromRaw(raw))});
     std::int64_t rows = 0;
     std::optional<std::int64_t> firstOff;
-    db->forEachRow(u"select n, m from t"_s, {}, [&](sqlite3_stmt* st) {
-        const Cells c(st);
+    db->forEachRow(u"select n, m from t"_s, {}, [&](const Cells& c) {
         ++rows;
         if (!firstOff && c.money(1).raw() != c.integer(0))
             firstOff = c.integer(0);
@@ -268,8 +267,7 @@ TEST_F(DbTest, WholeNumbersReadAsMoneyAreExactOrRefused) {
     const auto row = *db->first(u"select 922337203685477 as kept, 922337203685478 as beyond"_s);
     EXPECT_EQ(row.money(u"kept"), Currency::fromRaw(9223372036854770000));
     EXPECT_THROW(row.money(u"beyond"), MoneyOverflow);
-    db->forEachRow(u"select 922337203685477, -922337203685478"_s, {}, [](sqlite3_stmt* st) {
-        const Cells c(st);
+    db->forEachRow(u"select 922337203685477, -922337203685478"_s, {}, [](const Cells& c) {
         EXPECT_EQ(c.money(0), Currency::fromRaw(9223372036854770000));
         EXPECT_THROW(c.money(1), MoneyOverflow);
     });

@@ -161,8 +161,7 @@ TEST_F(MoneySumTest, ASumPastTheRangeIsCarriedExactly) {
     }
     int swept = 0;
     std::optional<qint64> firstOff;
-    db->forEachRow(u"select raw, money_sum(a) from pair group by raw"_s, {}, [&](sqlite3_stmt* st) {
-        const Cells c(st);
+    db->forEachRow(u"select raw, money_sum(a) from pair group by raw"_s, {}, [&](const Cells& c) {
         ++swept;
         if (!firstOff && c.money(1).raw() != c.integer(0))
             firstOff = c.integer(0);

@@ -1,0 +1,512 @@
+#include "kit/db/dialect.h"
+
+#include <QHash>
+
+#include <map>
+#include <set>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum class T { Word, Text, Ident, Number, Param, Punct, Space, Comment };
+
+struct Tok {
+    T kind;
+    qsizetype at, len;
+};
+
+bool isWordChar(QChar c) {
+    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c.unicode() > 127;
+}
+
+std::vector<Tok> lex(QStringView s) {
+    std::vector<Tok> out;
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    auto closeQuote = [&](QChar q) {
+        ++i;
+        while (i < n) {
+            if (s[i] == q) {
+                if (i + 1 < n && s[i + 1] == q) {
+                    i += 2;
+                    continue;
+                }
+                ++i;
+                return;
+            }
+            ++i;
+        }
+    };
+    while (i < n) {
+        const qsizetype start = i;
+        const QChar c = s[i];
+        T kind = T::Punct;
+        if (c.isSpace()) {
+            while (i < n && s[i].isSpace())
+                ++i;
+            kind = T::Space;
+        } else if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
+            while (i < n && s[i] != u'\n')
+                ++i;
+            kind = T::Comment;
+        } else if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
+            i += 2;
+            while (i + 1 < n && !(s[i] == u'*' && s[i + 1] == u'/'))
+                ++i;
+            i = std::min(n, i + 2);
+            kind = T::Comment;
+        } else if (c == u'\'') {
+            closeQuote(c);
+            kind = T::Text;
+        } else if (c == u'"' || c == u'`') {
+            closeQuote(c);
+            kind = T::Ident;
+        } else if (c == u'[') {
+            while (i < n && s[i] != u']')
+                ++i;
+            i = std::min(n, i + 1);
+            kind = T::Ident;
+        } else if (c == u'?') {
+            ++i;
+            while (i < n && s[i].isDigit())
+                ++i;
+            kind = T::Param;
+        } else if (c.isDigit() || (c == u'.' && i + 1 < n && s[i + 1].isDigit())) {
+            if (c == u'0' && i + 1 < n && (s[i + 1] == u'x' || s[i + 1] == u'X')) {
+                i += 2;
+                while (i < n && (s[i].isDigit() || QStringView(u"abcdefABCDEF").contains(s[i])))
+                    ++i;
+            } else {
+                while (i < n && (s[i].isDigit() || s[i] == u'.'))
+                    ++i;
+                if (i < n && (s[i] == u'e' || s[i] == u'E')) {
+                    qsizetype j = i + 1;
+                    if (j < n && (s[j] == u'+' || s[j] == u'-'))
+                        ++j;
+                    if (j < n && s[j].isDigit()) {
+                        i = j;
+                        while (i < n && s[i].isDigit())
+                            ++i;
+                    }
+                }
+            }
+            kind = T::Number;
+        } else if (isWordChar(c)) {
+            while (i < n && isWordChar(s[i]))
+                ++i;
+            kind = T::Word;
+        } else {
+            static const QStringView twos[] = {u"||", u"==", u"!=", u"<>", u"<=", u">=", u"<<", u">>", u"::"};
+            i += 1;
+            for (QStringView two : twos)
+                if (s.mid(start).startsWith(two)) {
+                    i = start + 2;
+                    break;
+                }
+        }
+        out.push_back({kind, start, i - start});
+    }
+    return out;
+}
+
+// A statement's tokens with the edits made to them.
+class Rewrite {
+public:
+    explicit Rewrite(QStringView sql) : s_(sql), t_(lex(sql)) {}
+
+    int size() const { return static_cast<int>(t_.size()); }
+    QStringView text(int i) const { return s_.mid(t_[i].at, t_[i].len); }
+    T kind(int i) const { return t_[i].kind; }
+    bool significant(int i) const { return t_[i].kind != T::Space && t_[i].kind != T::Comment; }
+    // The next significant token after `i`; size() when none.
+    int next(int i) const {
+        for (++i; i < size(); ++i)
+            if (significant(i))
+                return i;
+        return size();
+    }
+    int prev(int i) const {
+        for (--i; i >= 0; --i)
+            if (significant(i))
+                return i;
+        return -1;
+    }
+    bool word(int i, QStringView w) const {
+        return i >= 0 && i < size() && t_[i].kind == T::Word && text(i).compare(w, Qt::CaseInsensitive) == 0;
+    }
+    bool punct(int i, QStringView p) const {
+        return i >= 0 && i < size() && t_[i].kind == T::Punct && text(i) == p;
+    }
+    // The ')' that closes the '(' at `i`; size() when none.
+    int closing(int i) const {
+        int depth = 0;
+        for (; i < size(); ++i) {
+            if (punct(i, u"("))
+                ++depth;
+            else if (punct(i, u")") && --depth == 0)
+                return i;
+        }
+        return size();
+    }
+    // The last token of the operand that starts at `i`: a literal, a
+    // parameter, a name (dotted, maybe called) or a bracketed expression.
+    int operandEnd(int i) const {
+        if (i >= size())
+            return size() - 1;
+        if (punct(i, u"("))
+            return closing(i);
+        if (punct(i, u"-") || punct(i, u"+"))
+            return operandEnd(next(i));
+        if (kind(i) == T::Word || kind(i) == T::Ident) {
+            int end = i;
+            while (punct(next(end), u".") && next(next(end)) < size())
+                end = next(next(end));
+            if (punct(next(end), u"("))
+                return closing(next(end));
+            return end;
+        }
+        return i;
+    }
+    // The last token of an operand and the texts joined to it with ||.
+    int joinedEnd(int i) const {
+        int end = operandEnd(i);
+        while (punct(next(end), u"||"))
+            end = operandEnd(next(next(end)));
+        return end;
+    }
+
+    void replace(int i, QString with) { replaced_[i] = std::move(with); }
+    void drop(int i) { replaced_[i] = QString(); }
+    void after(int i, const QString& text) { after_[i] += text; }
+    bool edited(int i) const { return replaced_.count(i) > 0; }
+
+    QString result() const {
+        QString out;
+        out.reserve(s_.size() + 32);
+        for (int i = 0; i < size(); ++i) {
+            auto r = replaced_.find(i);
+            if (r != replaced_.end())
+                out += r->second;
+            else
+                out += text(i);
+            auto a = after_.find(i);
+            if (a != after_.end())
+                out += a->second;
+        }
+        return out;
+    }
+
+private:
+    QStringView s_;
+    std::vector<Tok> t_;
+    std::map<int, QString> replaced_;
+    std::map<int, QString> after_;
+};
+
+// A GLOB pattern as an anchored POSIX regular expression.
+QString globToRegex(QStringView glob) {
+    QString re = u"^"_s;
+    for (qsizetype i = 0; i < glob.size(); ++i) {
+        const QChar c = glob[i];
+        if (c == u'*') {
+            re += u".*"_s;
+        } else if (c == u'?') {
+            re += u'.';
+        } else if (c == u'[') {
+            const qsizetype end = glob.indexOf(u']', i + 2);
+            if (end < 0) {
+                re += u"\\["_s;
+                continue;
+            }
+            re += glob.mid(i, end - i + 1).toString();
+            i = end;
+        } else if (QStringView(u"\\.^$|()+{}").contains(c)) {
+            re += u'\\';
+            re += c;
+        } else {
+            re += c;
+        }
+    }
+    return re + u'$';
+}
+
+QString quoted(const QString& text) {
+    QString t = text;
+    t.replace(u'\'', u"''"_s);
+    return u'\'' + t + u'\'';
+}
+
+QString unquotedText(QStringView literal) {
+    QString t = literal.mid(1, literal.size() - 2).toString();
+    t.replace(u"''"_s, u"'"_s);
+    return t;
+}
+
+} // namespace
+
+ServerStatement ToServerSql(QStringView sql) {
+    Rewrite r(sql);
+    ServerStatement out;
+    int params = 0;
+    bool orIgnore = false;
+    const int first = r.significant(0) ? 0 : r.next(0);
+    out.reads = r.word(first, u"select") || r.word(first, u"with") || r.word(first, u"values") ||
+                (r.word(first, u"pragma") && !r.punct(r.next(r.next(first)), u"="));
+    for (int i = 0; i < r.size(); ++i) {
+        if (!r.significant(i) || r.edited(i))
+            continue;
+        switch (r.kind(i)) {
+        case T::Param: {
+            const QStringView t = r.text(i);
+            if (t.size() > 1) {
+                const int n = t.mid(1).toInt();
+                params = std::max(params, n);
+                r.replace(i, u'$' + QString::number(n));
+            } else {
+                r.replace(i, u'$' + QString::number(++params));
+            }
+            break;
+        }
+        case T::Punct:
+            if (r.text(i) == u"==")
+                r.replace(i, u"="_s);
+            break;
+        case T::Word: {
+            const int nx = r.next(i);
+            if (r.word(i, u"like")) {
+                r.replace(i, u"ilike"_s);
+                const int end = r.joinedEnd(nx);
+                if (!r.word(r.next(end), u"escape"))
+                    r.after(end, u" escape ''"_s);
+            } else if (r.word(i, u"glob") && nx < r.size() && r.kind(nx) == T::Text) {
+                r.replace(i, u"~"_s);
+                r.replace(nx, quoted(globToRegex(unquotedText(r.text(nx)))));
+            } else if (r.word(i, u"is") && !r.word(r.prev(i), u"distinct")) {
+                // The file's IS compares any two values, null or not.
+                const bool negated = r.word(nx, u"not");
+                const int what = negated ? r.next(nx) : nx;
+                if (!r.word(what, u"null") && !r.word(what, u"true") && !r.word(what, u"false") &&
+                    !r.word(what, u"distinct") && !r.word(what, u"unknown")) {
+                    if (negated)
+                        r.replace(nx, u"distinct from"_s);
+                    else
+                        r.replace(i, u"is not distinct from"_s);
+                }
+            } else if (r.punct(nx, u"(") &&
+                       (r.word(i, u"ifnull") || r.word(i, u"instr") || r.word(i, u"round"))) {
+                r.replace(i, r.word(i, u"ifnull") ? u"coalesce"_s
+                             : r.word(i, u"instr") ? u"strpos"_s
+                                                   : u"sqlite_round"_s);
+            } else if (r.punct(nx, u"(") && (r.word(i, u"max") || r.word(i, u"min"))) {
+                // Two arguments or more: the file's scalar max and min.
+                const int close = r.closing(nx);
+                int depth = 0;
+                bool several = false;
+                for (int j = nx; j < close && !several; ++j) {
+                    if (r.punct(j, u"("))
+                        ++depth;
+                    else if (r.punct(j, u")"))
+                        --depth;
+                    else if (depth == 1 && r.punct(j, u","))
+                        several = true;
+                }
+                if (several)
+                    r.replace(i, r.word(i, u"max") ? u"greatest"_s : u"least"_s);
+            } else if (r.word(i, u"cast") && r.punct(nx, u"(")) {
+                const int close = r.closing(nx);
+                int as = -1, depth = 0;
+                for (int j = nx; j < close; ++j) {
+                    if (r.punct(j, u"("))
+                        ++depth;
+                    else if (r.punct(j, u")"))
+                        --depth;
+                    else if (depth == 1 && r.word(j, u"as"))
+                        as = j;
+                }
+                const int type = r.next(as);
+                if (as > 0 && r.next(type) == close) {
+                    if (r.word(type, u"integer") || r.word(type, u"int") || r.word(type, u"bigint")) {
+                        r.replace(i, u"sqlite_int"_s);
+                        for (int j = r.prev(as) + 1; j < close; ++j)
+                            r.drop(j);
+                    } else if (r.word(type, u"real") || r.word(type, u"float") || r.word(type, u"double")) {
+                        r.replace(type, u"double precision"_s);
+                    }
+                }
+            } else if (r.word(i, u"not") && r.word(nx, u"indexed")) {
+                r.drop(i);
+                r.drop(nx);
+            } else if (r.word(i, u"indexed") && r.word(nx, u"by")) {
+                r.drop(i);
+                r.drop(nx);
+                r.drop(r.next(nx));
+            } else if (r.word(i, u"rowid") || r.word(i, u"_rowid_") || r.word(i, u"oid")) {
+                r.replace(i, u"ctid"_s);
+            } else if (r.word(i, u"insert") && r.word(nx, u"or") && r.word(r.next(nx), u"ignore")) {
+                r.drop(nx);
+                r.drop(r.next(nx));
+                orIgnore = true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    QString text = r.result();
+    if (orIgnore) {
+        while (!text.isEmpty() && (text.back().isSpace() || text.back() == u';'))
+            text.chop(1);
+        text += u" on conflict do nothing"_s;
+    }
+    out.text = text.toUtf8();
+    out.params = params;
+    return out;
+}
+
+QStringList SplitStatements(QStringView script) {
+    const std::vector<Tok> t = lex(script);
+    QStringList out;
+    qsizetype start = 0;
+    // A trigger's body holds statements of its own, ended by END.
+    int depth = 0;
+    bool trigger = false;
+    auto wordIs = [&](const Tok& k, QStringView w) {
+        return k.kind == T::Word && script.mid(k.at, k.len).compare(w, Qt::CaseInsensitive) == 0;
+    };
+    for (size_t i = 0; i < t.size(); ++i) {
+        const Tok& k = t[i];
+        if (wordIs(k, u"trigger"))
+            trigger = true;
+        if (trigger && wordIs(k, u"begin"))
+            ++depth;
+        else if (trigger && depth > 0 && wordIs(k, u"end"))
+            --depth;
+        if (k.kind == T::Punct && script.mid(k.at, k.len) == u";" && depth == 0) {
+            const QString s = script.mid(start, k.at - start).trimmed().toString();
+            if (!s.isEmpty() && !lex(s).empty())
+                out << s;
+            start = k.at + 1;
+            trigger = false;
+        }
+    }
+    const QString rest = script.mid(start).trimmed().toString();
+    if (!rest.isEmpty()) {
+        bool any = false;
+        for (const Tok& k : lex(rest))
+            any = any || (k.kind != T::Space && k.kind != T::Comment);
+        if (any)
+            out << rest;
+    }
+    // Statements that are comments only are no statements.
+    out.removeIf([](const QString& s) {
+        for (const Tok& k : lex(s))
+            if (k.kind != T::Space && k.kind != T::Comment)
+                return false;
+        return true;
+    });
+    return out;
+}
+
+SchemaObject SchemaObjectOf(QStringView statement) {
+    Rewrite r(statement);
+    int i = r.significant(0) ? 0 : r.next(0);
+    SchemaObject o;
+    if (!r.word(i, u"create") && !r.word(i, u"drop") && !r.word(i, u"alter"))
+        return o;
+    const bool alter = r.word(i, u"alter");
+    i = r.next(i);
+    while (r.word(i, u"unique") || r.word(i, u"temp") || r.word(i, u"temporary"))
+        i = r.next(i);
+    for (QStringView kind : {u"table", u"index", u"view", u"trigger"})
+        if (r.word(i, kind))
+            o.kind = kind.toString();
+    if (o.kind.isEmpty())
+        return o;
+    i = r.next(i);
+    if (r.word(i, u"if")) {
+        i = r.next(r.next(i));
+        if (r.word(i, u"exists"))
+            i = r.next(i);
+    }
+    auto name = [&](int at) {
+        QString n = r.text(at).toString();
+        if (r.kind(at) == T::Ident)
+            n = n.mid(1, n.size() - 2);
+        return n.toLower();
+    };
+    o.name = name(i);
+    if (alter)
+        o.table = o.name;
+    if (o.kind == u"index" || o.kind == u"trigger")
+        for (int j = r.next(i); j < r.size(); j = r.next(j))
+            if (r.word(j, u"on")) {
+                o.table = name(r.next(j));
+                break;
+            }
+    if (o.kind == u"table")
+        o.table = o.name;
+    return o;
+}
+
+QString ToServerSchema(QStringView statement) {
+    const SchemaObject o = SchemaObjectOf(statement);
+    if (o.kind == u"trigger")
+        return {};
+    Rewrite r(statement);
+    const bool table = o.kind == u"table";
+    if (o.kind == u"view")
+        return QString::fromUtf8(ToServerSql(statement).text);
+    int depth = 0;
+    for (int i = 0; i < r.size(); ++i) {
+        if (!r.significant(i))
+            continue;
+        if (r.punct(i, u"(")) {
+            ++depth;
+            continue;
+        }
+        if (r.punct(i, u")")) {
+            --depth;
+            continue;
+        }
+        // A column's type: in a table's list of columns, or after ADD COLUMN name.
+        const bool columnType = r.kind(i) == T::Word && ((table && depth == 1) || (!table && depth == 0)) &&
+                                (r.kind(r.prev(i)) == T::Word || r.kind(r.prev(i)) == T::Ident) &&
+                                (r.punct(r.prev(r.prev(i)), u"(") || r.punct(r.prev(r.prev(i)), u",") ||
+                                 r.word(r.prev(r.prev(i)), u"column"));
+        if (columnType) {
+            if (r.word(i, u"integer") || r.word(i, u"int")) {
+                const int nx = r.next(i);
+                if (r.word(nx, u"primary") && r.word(r.next(nx), u"key")) {
+                    r.replace(i, u"bigint generated by default as identity"_s);
+                    const int after = r.next(r.next(nx));
+                    if (r.word(after, u"autoincrement"))
+                        r.drop(after);
+                } else {
+                    r.replace(i, u"bigint"_s);
+                }
+            } else if (r.word(i, u"real") || r.word(i, u"float") || r.word(i, u"double")) {
+                r.replace(i, u"double precision"_s);
+            } else if (r.word(i, u"text") || r.word(i, u"varchar") || r.word(i, u"char")) {
+                r.replace(i, u"text collate \"C\""_s);
+                // A length the file never kept is not kept here either.
+                if (r.punct(r.next(i), u"(")) {
+                    const int close = r.closing(r.next(i));
+                    for (int j = r.next(i); j <= close; ++j)
+                        r.drop(j);
+                }
+            } else if (r.word(i, u"blob")) {
+                r.replace(i, u"bytea"_s);
+            }
+        }
+        if (o.kind == u"index" && r.word(i, u"where")) {
+            // A partial index's condition is an expression like any other.
+            const qsizetype at = r.text(i).data() - statement.data() + r.text(i).size();
+            return statement.left(at).toString() + u' ' +
+                   QString::fromUtf8(ToServerSql(statement.mid(at)).text);
+        }
+    }
+    return r.result();
+}

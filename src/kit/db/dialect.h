@@ -1,0 +1,56 @@
+#pragma once
+// The program's SQL is written once, in the file engine's dialect; a
+// connection to a server runs it in the server's. What the two say
+// differently is put right here, at the seam, so that no statement of a
+// window or of the logic knows which engine runs it:
+//   ?                      numbered parameters $1, $2, ...
+//   a LIKE b               a ILIKE b ESCAPE '' (ASCII case ignored, no
+//                          escape character, as the file compares)
+//   a GLOB 'pattern'       a ~ '^regex$'
+//   ifnull(                coalesce(
+//   instr(a, b)            strpos(a, b)
+//   max(a, b), min(a, b)   greatest(a, b), least(a, b)
+//   round(                 sqlite_round( (half away from zero, as the file)
+//   cast(x as integer)     sqlite_int(x) (cut toward zero, as the file)
+//   cast(x as real)        cast(x as double precision)
+//   INSERT OR IGNORE       INSERT ... ON CONFLICT DO NOTHING
+//   NOT INDEXED, INDEXED BY name   (the file's planner hints) left out
+//   rowid                  ctid
+//   ==                     =
+// Functions and tables the file has of its own (money_sum, money_of,
+// group_concat, sqlite_sequence, ...) the server's schema has under the same
+// names (db/server.sql).
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+struct ServerStatement {
+    // UTF-8, ready for the server.
+    QByteArray text;
+    // The number of parameters ($1 .. $params).
+    int params = 0;
+    // A select (or a pragma read): reads only.
+    bool reads = false;
+};
+
+// One statement of the file's dialect in the server's.
+ServerStatement ToServerSql(QStringView sql);
+
+// The statements of a script, split at the semicolons that end them (not
+// those inside texts, comments or a trigger's body).
+QStringList SplitStatements(QStringView script);
+
+// A schema statement of the file's dialect (CREATE TABLE, CREATE INDEX,
+// CREATE VIEW, ALTER TABLE ... ADD COLUMN) in the server's: INTEGER is a
+// bigint, REAL a double precision, TEXT compares its bytes (COLLATE "C") as
+// the file does, an INTEGER PRIMARY KEY takes the next number itself. Empty
+// for a statement the server keeps its own way (a trigger).
+QString ToServerSchema(QStringView statement);
+
+// The name a statement creates or drops, in lower case, and its kind
+// ("table", "index", "view", "trigger"); empty when it is none of those.
+struct SchemaObject {
+    QString kind, name, table;
+};
+SchemaObject SchemaObjectOf(QStringView statement);

@@ -1,0 +1,767 @@
+#include "kit/db/server.h"
+
+#include "kit/db/cells.h"
+#include "kit/db/dialect.h"
+
+#include <libpq-fe.h>
+#include <sqlcipher/sqlite3.h>
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <poll.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The server's type numbers (pg_type.oid) of the types the schema uses.
+enum : Oid {
+    BoolOid = 16,
+    ByteaOid = 17,
+    Int8Oid = 20,
+    Int2Oid = 21,
+    Int4Oid = 23,
+    OidOid = 26,
+    Float4Oid = 700,
+    Float8Oid = 701,
+    NumericOid = 1700,
+};
+
+// Every save takes this lock first: saves go one at a time on every
+// computer, as on the file, and what a save re-checks stays true until it
+// commits. Held to the end of its transaction.
+constexpr qint64 SaveLock = 0x5159'5348'4F50; // "QYSHOP"
+
+QString textOf(const char* s) {
+    return QString::fromUtf8(s ? s : "").trimmed();
+}
+
+// The shortest text that reads back as the same double.
+QByteArray doubleText(double d) {
+    if (std::isnan(d))
+        return "NaN";
+    if (std::isinf(d))
+        return d > 0 ? "Infinity" : "-Infinity";
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, d);
+    return QByteArray(buf, r.ptr - buf);
+}
+
+// A value bound as the file would bind it: whole numbers as bigint, REALs
+// and money as double precision, texts (and null) of the type their place
+// in the statement asks for.
+struct Bound {
+    std::vector<QByteArray> values;
+    std::vector<const char*> pointers;
+    std::vector<Oid> types;
+    std::string signature;
+};
+
+Bound bind(const QVariantList& params) {
+    Bound b;
+    const auto n = static_cast<size_t>(params.size());
+    b.values.resize(n);
+    b.pointers.resize(n, nullptr);
+    b.types.resize(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const QVariant& v = params[static_cast<qsizetype>(i)];
+        if (v.isNull()) {
+            b.signature += 'n';
+            continue;
+        }
+        if (v.metaType() == QMetaType::fromType<Currency>()) {
+            // Past what a REAL keeps exactly: refused, not written rounded.
+            b.values[i] = doubleText(v.value<Currency>().stored().toDouble());
+            b.types[i] = Float8Oid;
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+                b.values[i] = QByteArray::number(v.toLongLong());
+                b.types[i] = Int8Oid;
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                b.values[i] = doubleText(v.toDouble());
+                b.types[i] = Float8Oid;
+                break;
+            case QMetaType::QByteArray:
+                b.values[i] = "\\x" + v.toByteArray().toHex();
+                b.types[i] = ByteaOid;
+                break;
+            default:
+                b.values[i] = v.toString().toUtf8();
+                break;
+            }
+        }
+        b.pointers[i] = b.values[i].constData();
+        b.signature += b.types[i] == Int8Oid ? 'i' : b.types[i] == Float8Oid ? 'f' : b.types[i] == ByteaOid ? 'b' : 't';
+    }
+    return b;
+}
+
+// The file engine's code for a kind of failure the server reports by its
+// SQLSTATE, so that what the program makes of it (busy, a full disk) is the same.
+int codeOf(const QByteArray& state) {
+    if (state == "55P03" || state == "40P01" || state == "40001" || state == "57014")
+        return SQLITE_BUSY;
+    if (state == "53100")
+        return SQLITE_FULL;
+    if (state == "53200")
+        return SQLITE_NOMEM;
+    if (state.startsWith("42501"))
+        return SQLITE_PERM;
+    if (state == "25006")
+        return SQLITE_READONLY;
+    if (state.startsWith("23"))
+        return SQLITE_CONSTRAINT;
+    if (state.startsWith("08") || state.startsWith("57P") || state == "53300")
+        return SQLITE_IOERR;
+    if (state == "XX001" || state == "XX002")
+        return SQLITE_CORRUPT;
+    return SQLITE_ERROR;
+}
+
+} // namespace
+
+QString ServerPlace(const QString& conninfo) {
+    PQconninfoOption* opts = PQconninfoParse(conninfo.toUtf8().constData(), nullptr);
+    QString host, port, db;
+    if (opts) {
+        for (PQconninfoOption* o = opts; o->keyword; ++o) {
+            if (!o->val)
+                continue;
+            if (std::strcmp(o->keyword, "host") == 0 || (host.isEmpty() && std::strcmp(o->keyword, "hostaddr") == 0))
+                host = QString::fromUtf8(o->val);
+            else if (std::strcmp(o->keyword, "port") == 0)
+                port = QString::fromUtf8(o->val);
+            else if (std::strcmp(o->keyword, "dbname") == 0)
+                db = QString::fromUtf8(o->val);
+        }
+        PQconninfoFree(opts);
+    }
+    if (host.isEmpty())
+        host = qEnvironmentVariable("PGHOST", u"localhost"_s);
+    if (port.isEmpty())
+        port = qEnvironmentVariable("PGPORT", u"5432"_s);
+    if (db.isEmpty())
+        db = qEnvironmentVariable("PGDATABASE");
+    // A folder is where the server's socket is: the server is on this computer.
+    const QString server = host.startsWith(u'/') ? u"本机（%1）"_s.arg(host) : host + u':' + port;
+    return u"数据库服务器 %1 上的数据库 %2"_s.arg(server, db);
+}
+
+DbError ServerError(const pg_result* res, pg_conn* conn, const QString& sql, bool reading) {
+    const QByteArray state = res ? QByteArray(PQresultErrorField(res, PG_DIAG_SQLSTATE)) : QByteArray();
+    const QString primary = res ? textOf(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY))
+                                : textOf(PQerrorMessage(conn));
+    const int code = state.isEmpty() ? SQLITE_IOERR : codeOf(state);
+    if (code == SQLITE_BUSY)
+        return DbError(reading ? BusyTexts::Reading : DbBusyText, code, sql);
+    const QString what = reading ? u"读取数据失败："_s : u"写入数据失败："_s;
+    QString cause;
+    switch (code) {
+    case SQLITE_FULL:
+        cause = u"数据库服务器的磁盘已满，请让管理员腾出空间后再试"_s;
+        break;
+    case SQLITE_NOMEM:
+        cause = u"数据库服务器内存不足，请稍后再试"_s;
+        break;
+    case SQLITE_PERM:
+        cause = u"登录数据库服务器所用的角色没有这个权限，请让数据库管理员授予它本数据库的读写权限"_s;
+        break;
+    case SQLITE_READONLY:
+        cause = u"数据库服务器只允许读取，不能写入（可能是备用服务器），请连接主服务器"_s;
+        break;
+    case SQLITE_IOERR:
+        cause = u"与数据库服务器的连接中断了，本次操作没有完成，已写的内容都已撤销。请检查网络和数据库服务器，然后再试一次"_s;
+        break;
+    case SQLITE_CORRUPT:
+        cause = u"数据库服务器上的数据已损坏，请让数据库管理员检查服务器"_s;
+        break;
+    default:
+        break;
+    }
+    if (cause.isEmpty())
+        return DbError(what + primary, code, sql);
+    qWarning("database server error %s: %s", state.constData(), qPrintable(primary));
+    return DbError(what + cause, code, sql);
+}
+
+int ServerCells::count() const {
+    return PQnfields(res_);
+}
+
+bool ServerCells::isNull(int i) const {
+    return PQgetisnull(res_, row_, i);
+}
+
+int ServerCells::type(int i) const {
+    if (PQgetisnull(res_, row_, i))
+        return SQLITE_NULL;
+    switch ((*kinds_)[static_cast<size_t>(i)]) {
+    case Whole:
+    case Truth:
+        return SQLITE_INTEGER;
+    case Real:
+        return SQLITE_FLOAT;
+    case Bytes:
+        return SQLITE_BLOB;
+    case Decimal: {
+        // A whole number is one; a figure with places a REAL, unless it is
+        // a sum past what a REAL keeps exactly: that travels as its text,
+        // as the file's sums do.
+        const QByteArrayView t(PQgetvalue(res_, row_, i), PQgetlength(res_, row_, i));
+        if (!t.contains('.') && !t.contains('e') && !t.contains('N')) {
+            qint64 v = 0;
+            const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+            return r.ec == std::errc() ? SQLITE_INTEGER : SQLITE_FLOAT;
+        }
+        if (const auto money = Currency::parse(QString::fromLatin1(t)); money && !money->storable())
+            return SQLITE_BLOB;
+        return SQLITE_FLOAT;
+    }
+    default:
+        return SQLITE_TEXT;
+    }
+}
+
+qint64 ServerCells::integer(int i) const {
+    const char* v = PQgetvalue(res_, row_, i);
+    if ((*kinds_)[static_cast<size_t>(i)] == Truth)
+        return *v == 't' ? 1 : 0;
+    qint64 out = 0;
+    const auto r = std::from_chars(v, v + PQgetlength(res_, row_, i), out);
+    if (r.ec != std::errc())
+        return qRound64(real(i));
+    return out;
+}
+
+double ServerCells::real(int i) const {
+    const char* v = PQgetvalue(res_, row_, i);
+    if ((*kinds_)[static_cast<size_t>(i)] == Truth)
+        return *v == 't' ? 1 : 0;
+    if (std::strcmp(v, "NaN") == 0)
+        return std::nan("");
+    if (std::strcmp(v, "Infinity") == 0)
+        return INFINITY;
+    if (std::strcmp(v, "-Infinity") == 0)
+        return -INFINITY;
+    double out = 0;
+    std::from_chars(v, v + PQgetlength(res_, row_, i), out);
+    return out;
+}
+
+QByteArrayView ServerCells::bytes(int i) const {
+    return {PQgetvalue(res_, row_, i), PQgetlength(res_, row_, i)};
+}
+
+std::vector<ServerCells::Kind> ServerKinds(const pg_result* res) {
+    const int n = PQnfields(res);
+    std::vector<ServerCells::Kind> kinds(static_cast<size_t>(n), ServerCells::Text);
+    for (int i = 0; i < n; ++i) {
+        switch (PQftype(res, i)) {
+        case Int8Oid:
+        case Int4Oid:
+        case Int2Oid:
+        case OidOid:
+            kinds[static_cast<size_t>(i)] = ServerCells::Whole;
+            break;
+        case Float4Oid:
+        case Float8Oid:
+            kinds[static_cast<size_t>(i)] = ServerCells::Real;
+            break;
+        case NumericOid:
+            kinds[static_cast<size_t>(i)] = ServerCells::Decimal;
+            break;
+        case BoolOid:
+            kinds[static_cast<size_t>(i)] = ServerCells::Truth;
+            break;
+        default:
+            break;
+        }
+    }
+    return kinds;
+}
+
+QSharedPointer<const Columns> ServerColumns(const pg_result* res) {
+    QStringList names;
+    const int n = PQnfields(res);
+    names.reserve(n);
+    for (int i = 0; i < n; ++i)
+        names << QString::fromUtf8(PQfname(res, i));
+    return QSharedPointer<const Columns>::create(std::move(names));
+}
+
+// A statement as the server has it prepared on this connection.
+struct ServerLink::Prepared {
+    std::string name;
+    int params = 0;
+    bool reads = false;
+    // An insert into a table with an id: it gives the id back (lastInsertId).
+    bool returnsId = false;
+};
+
+// A select whose rows come one at a time; those taken in early wait here.
+struct ServerLink::Stream {
+    std::deque<PGresult*> taken;
+    bool ended = false;
+    PGresult* error = nullptr;
+};
+
+namespace {
+
+struct Result_ {
+    PGresult* r = nullptr;
+    explicit Result_(PGresult* res) : r(res) {}
+    ~Result_() { PQclear(r); }
+    Result_(const Result_&) = delete;
+    Result_& operator=(const Result_&) = delete;
+};
+
+QString connectFailure(PGconn* conn, const QString& conninfo) {
+    const QString engine = textOf(PQerrorMessage(conn));
+    qWarning("connecting to the database server: %s", qPrintable(engine));
+    const QString place = ServerPlace(conninfo);
+    const QString text = engine.toLower();
+    if (text.contains(u"password authentication failed"_s) || text.contains(u"no password supplied"_s) ||
+        text.contains(u"authentication failed"_s))
+        return u"连接%1失败：用户名或密码不对。请检查 QY_DATABASE_URL 中的用户名，以及连接串、PGPASSWORD 或 ~/.pgpass 中的密码，然后重新启动软件。"_s
+            .arg(place);
+    if (text.contains(u"database \""_s) && text.contains(u"does not exist"_s))
+        return u"连接%1失败：服务器上没有这个数据库。请先在服务器上建立数据库并用 qyshopdb to-server 把店里的数据放进去，或改正 QY_DATABASE_URL 中的数据库名。"_s
+            .arg(place);
+    if (text.contains(u"role \""_s) && text.contains(u"does not exist"_s))
+        return u"连接%1失败：服务器上没有这个用户（角色）。请改正 QY_DATABASE_URL 中的用户名。"_s.arg(place);
+    if (text.contains(u"permission denied"_s))
+        return u"连接%1失败：这个用户没有连接该数据库的权限。请让数据库管理员授予权限。"_s.arg(place);
+    if (text.contains(u"ssl"_s))
+        return u"连接%1失败：加密连接（SSL）没有建立。请检查 QY_DATABASE_URL 中的 sslmode 等设置和服务器的证书。"_s
+            .arg(place);
+    if (text.contains(u"could not translate host name"_s))
+        return u"连接%1失败：找不到这台服务器。请检查 QY_DATABASE_URL 中的服务器名和网络。"_s.arg(place);
+    return u"连接%1失败：服务器没有应答（没有运行、地址或端口不对，或网络不通）。请确认数据库服务器已经启动、QY_DATABASE_URL 中的地址和端口正确，然后重新启动软件。"_s
+        .arg(place);
+}
+
+} // namespace
+
+ServerLink::ServerLink(const QString& conninfo) : conninfo_(conninfo) {
+    const QByteArray info = conninfo.toUtf8();
+    char* err = nullptr;
+    PQconninfoOption* opts = PQconninfoParse(info.constData(), &err);
+    if (!opts) {
+        qWarning("the database server's address: %s", err ? err : "not understood");
+        PQfreemem(err);
+        throw DbError(u"数据库服务器的连接串 QY_DATABASE_URL 写得不对，无法连接。请按 libpq 的格式写（例如 "
+                      u"postgresql://用户@服务器:5432/数据库 或 host=服务器 dbname=数据库 user=用户），然后重新启动软件。"_s,
+                      SQLITE_CANTOPEN, QString());
+    }
+    PQconninfoFree(opts);
+    conn_ = PQconnectdb(info.constData());
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+        const QString why = conn_ ? connectFailure(conn_, conninfo) : u"连接数据库服务器失败：内存不足"_s;
+        PQfinish(conn_);
+        conn_ = nullptr;
+        throw DbError(why, SQLITE_CANTOPEN, QString());
+    }
+    // Figures travel as the shortest text that reads back as the same
+    // double; texts as UTF-8; notices stay out of the program's output.
+    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+    simple("set extra_float_digits = 1; set client_encoding = 'UTF8'; set application_name = 'qymobile'; "
+           "set standard_conforming_strings = on");
+}
+
+ServerLink::~ServerLink() {
+    if (stream_) {
+        for (PGresult* r : stream_->taken)
+            PQclear(r);
+        PQclear(stream_->error);
+    }
+    if (conn_)
+        PQfinish(conn_);
+}
+
+QString ServerLink::place() const {
+    return ServerPlace(conninfo_);
+}
+
+void ServerLink::simple(const char* sql) {
+    takeStreamIn();
+    Result_ r(PQexec(conn_, sql));
+    const ExecStatusType st = PQresultStatus(r.r);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+        throw ServerError(r.r, conn_, QString::fromUtf8(sql), false);
+}
+
+void ServerLink::reconnectIfLost() {
+    if (PQstatus(conn_) == CONNECTION_OK)
+        return;
+    // A connection the server dropped (it restarted, the network came back)
+    // is made again between transactions; its prepared statements are gone.
+    PQreset(conn_);
+    cache_.clear();
+    hasId_.clear();
+    if (PQstatus(conn_) != CONNECTION_OK)
+        throw DbError(connectFailure(conn_, conninfo_), SQLITE_IOERR, QString());
+    simple("set extra_float_digits = 1; set client_encoding = 'UTF8'; set application_name = 'qymobile'");
+}
+
+bool ServerLink::hasIdColumn(const QString& table) {
+    const std::string key = table.toLower().toStdString();
+    auto it = hasId_.find(key);
+    if (it != hasId_.end())
+        return it->second;
+    const QByteArray name = table.toLower().toUtf8();
+    const char* values[] = {name.constData()};
+    Result_ r(PQexecParams(conn_,
+                           "select count(*) from information_schema.columns where table_schema = current_schema() "
+                           "and table_name = $1 and column_name = 'id'",
+                           1, nullptr, values, nullptr, nullptr, 0));
+    if (PQresultStatus(r.r) != PGRES_TUPLES_OK)
+        throw ServerError(r.r, conn_, u"columns of "_s + table, true);
+    const bool has = std::strcmp(PQgetvalue(r.r, 0, 0), "0") != 0;
+    hasId_[key] = has;
+    return has;
+}
+
+const ServerLink::Prepared& ServerLink::prepare(const QString& sql, const QVariantList& params) {
+    takeStreamIn();
+    if (!inTransaction())
+        reconnectIfLost();
+    const Bound b = bind(params);
+    std::string key = sql.toStdString();
+    key += '\x01';
+    key += b.signature;
+    auto it = cache_.find(key);
+    if (it != cache_.end())
+        return *it->second;
+    const SchemaObject schema = SchemaObjectOf(sql);
+    ServerStatement st;
+    if (!schema.kind.isEmpty() && !sql.trimmed().startsWith(u"drop"_s, Qt::CaseInsensitive)) {
+        st.text = ToServerSchema(sql).toUtf8();
+    } else {
+        st = ToServerSql(sql);
+    }
+    if (st.params != params.size())
+        throw DbError(QStringLiteral("数据库语句的参数个数不对：给了 %1 个，需要 %2 个。").arg(params.size()).arg(st.params),
+                      SQLITE_MISUSE, sql);
+    auto p = std::make_unique<Prepared>();
+    p->params = st.params;
+    p->reads = st.reads;
+    // An insert gives back the id it took, as the file tells its last row.
+    static const QRegularExpression insert(u"^\\s*insert\\s+(?:or\\s+\\w+\\s+)?into\\s+([A-Za-z_][A-Za-z0-9_]*)"_s,
+                                           QRegularExpression::CaseInsensitiveOption);
+    const auto m = insert.match(sql);
+    if (m.hasMatch() && !sql.contains(u"returning"_s, Qt::CaseInsensitive) && hasIdColumn(m.captured(1))) {
+        st.text += " returning id";
+        p->returnsId = true;
+    }
+    if (cache_.size() > 400) {
+        Result_ r(PQexec(conn_, "deallocate all"));
+        cache_.clear();
+    }
+    p->name = "q" + std::to_string(++named_);
+    Result_ r(PQprepare(conn_, p->name.c_str(), st.text.constData(), p->params, b.types.data()));
+    if (PQresultStatus(r.r) != PGRES_COMMAND_OK)
+        throw ServerError(r.r, conn_, sql, st.reads);
+    return *cache_.emplace(std::move(key), std::move(p)).first->second;
+}
+
+PGresult* ServerLink::run(const Prepared& p, const QVariantList& params, const QString& sql) {
+    const Bound b = bind(params);
+    PGresult* r = PQexecPrepared(conn_, p.name.c_str(), p.params, b.pointers.data(), nullptr, nullptr, 0);
+    const ExecStatusType st = PQresultStatus(r);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+        const DbError e = ServerError(r, conn_, sql, p.reads);
+        PQclear(r);
+        throw e;
+    }
+    return r;
+}
+
+int ServerLink::exec(const QString& sql, const QVariantList& params) {
+    const Prepared& p = prepare(sql, params);
+    Result_ r(run(p, params, sql));
+    if (p.returnsId && PQntuples(r.r) > 0) {
+        const char* v = PQgetvalue(r.r, PQntuples(r.r) - 1, 0);
+        std::from_chars(v, v + std::strlen(v), lastInsertId_);
+    }
+    const char* changed = PQcmdTuples(r.r);
+    return changed && *changed ? std::atoi(changed) : 0;
+}
+
+void ServerLink::execScript(const QString& script) {
+    for (const QString& statement : SplitStatements(script))
+        exec(statement, {});
+}
+
+Result ServerLink::query(const QString& sql, const QVariantList& params, qsizetype limit) {
+    const Prepared& p = prepare(sql, params);
+    Result_ r(run(p, params, sql));
+    Result out;
+    out.columns = ServerColumns(r.r);
+    const std::vector<ServerCells::Kind> kinds = ServerKinds(r.r);
+    const int n = PQntuples(r.r);
+    const int rows = limit < 0 ? n : std::min<int>(n, static_cast<int>(limit));
+    const int columns = PQnfields(r.r);
+    out.rows.reserve(rows);
+    for (int row = 0; row < rows; ++row) {
+        const ServerCells server(r.r, row, &kinds);
+        const Cells cells(&server);
+        QVariantList values;
+        values.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            values.emplaceBack(cells.variant(i));
+        out.rows.append(Row(out.columns, std::move(values)));
+    }
+    if (p.returnsId && n > 0) {
+        const char* v = PQgetvalue(r.r, n - 1, 0);
+        std::from_chars(v, v + std::strlen(v), lastInsertId_);
+    }
+    return out;
+}
+
+void ServerLink::send(const Prepared& p, const QVariantList& params, const QString& sql) {
+    const Bound b = bind(params);
+    if (!PQsendQueryPrepared(conn_, p.name.c_str(), p.params, b.pointers.data(), nullptr, nullptr, 0) ||
+        !PQsetSingleRowMode(conn_))
+        throw ServerError(nullptr, conn_, sql, p.reads);
+}
+
+void ServerLink::takeStreamIn() {
+    if (!stream_ || stream_->ended)
+        return;
+    while (PGresult* r = PQgetResult(conn_)) {
+        const ExecStatusType st = PQresultStatus(r);
+        if (st == PGRES_SINGLE_TUPLE) {
+            stream_->taken.push_back(r);
+        } else if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) {
+            PQclear(r);
+        } else if (!stream_->error) {
+            stream_->error = r;
+        } else {
+            PQclear(r);
+        }
+    }
+    stream_->ended = true;
+}
+
+QSharedPointer<const Columns> ServerLink::forEachRow(const QString& sql, const QVariantList& params,
+                                                     const std::function<void(const Cells&)>& row) {
+    const Prepared& p = prepare(sql, params);
+    send(p, params, sql);
+    Stream stream;
+    stream_ = &stream;
+    QSharedPointer<const Columns> columns;
+    std::vector<ServerCells::Kind> kinds;
+    auto finish = [&] {
+        takeStreamIn();
+        for (PGresult* r : stream.taken)
+            PQclear(r);
+        stream.taken.clear();
+        PQclear(stream.error);
+        stream.error = nullptr;
+        if (stream_ == &stream)
+            stream_ = nullptr;
+    };
+    try {
+        for (;;) {
+            PGresult* r = nullptr;
+            if (!stream.taken.empty()) {
+                r = stream.taken.front();
+                stream.taken.pop_front();
+            } else if (!stream.ended) {
+                r = PQgetResult(conn_);
+                if (!r) {
+                    stream.ended = true;
+                    continue;
+                }
+            } else {
+                break;
+            }
+            Result_ res(r);
+            const ExecStatusType st = PQresultStatus(r);
+            if (st == PGRES_SINGLE_TUPLE) {
+                if (!columns) {
+                    columns = ServerColumns(r);
+                    kinds = ServerKinds(r);
+                }
+                const ServerCells server(r, 0, &kinds);
+                row(Cells(&server));
+            } else if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) {
+                if (!columns)
+                    columns = ServerColumns(r);
+            } else {
+                throw ServerError(r, conn_, sql, p.reads);
+            }
+        }
+        if (stream.error)
+            throw ServerError(stream.error, conn_, sql, p.reads);
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    if (!columns)
+        columns = QSharedPointer<const Columns>::create(QStringList());
+    return columns;
+}
+
+QSharedPointer<const Columns> ServerLink::describe(const QString& sql, const QVariantList& params) {
+    const Prepared& p = prepare(sql, params);
+    Result_ r(PQdescribePrepared(conn_, p.name.c_str()));
+    if (PQresultStatus(r.r) != PGRES_COMMAND_OK)
+        throw ServerError(r.r, conn_, sql, true);
+    return ServerColumns(r.r);
+}
+
+bool ServerLink::inTransaction() const {
+    const PGTransactionStatusType t = PQtransactionStatus(conn_);
+    return t == PQTRANS_INTRANS || t == PQTRANS_INERROR || t == PQTRANS_ACTIVE;
+}
+
+void ServerLink::begin(bool writing, int waitMs, const std::function<void(qint64, qint64)>& waited) {
+    takeStreamIn();
+    reconnectIfLost();
+    simple("begin");
+    if (!writing)
+        return;
+    try {
+        const QByteArray lock = "select pg_advisory_xact_lock(" + QByteArray::number(SaveLock) + ")";
+        if (!PQsendQuery(conn_, lock.constData()))
+            throw ServerError(nullptr, conn_, QString::fromLatin1(lock), false);
+        QElapsedTimer clock;
+        clock.start();
+        bool cancelled = false;
+        while (PQisBusy(conn_)) {
+            pollfd fd{PQsocket(conn_), POLLIN, 0};
+            const qint64 elapsed = clock.elapsed();
+            if (!cancelled && elapsed >= waitMs) {
+                interrupt();
+                cancelled = true;
+            }
+            if (::poll(&fd, 1, 100) < 0 && errno != EINTR)
+                break;
+            if (!PQconsumeInput(conn_))
+                break;
+            if (!cancelled && waited)
+                waited(clock.elapsed(), std::max<qint64>(0, waitMs - clock.elapsed()));
+        }
+        PGresult* failed = nullptr;
+        while (PGresult* r = PQgetResult(conn_)) {
+            if (PQresultStatus(r) != PGRES_TUPLES_OK && !failed)
+                failed = r;
+            else
+                PQclear(r);
+        }
+        if (failed || cancelled) {
+            const DbError e = cancelled ? DbError(DbBusyText, SQLITE_BUSY, QString())
+                                        : ServerError(failed, conn_, QString::fromLatin1(lock), false);
+            PQclear(failed);
+            throw e;
+        }
+    } catch (...) {
+        Result_ r(PQexec(conn_, "rollback"));
+        throw;
+    }
+}
+
+void ServerLink::beginSnapshot() {
+    takeStreamIn();
+    reconnectIfLost();
+    simple("begin isolation level repeatable read read only");
+}
+
+void ServerLink::commit() {
+    simple("commit");
+}
+
+void ServerLink::rollback() {
+    takeStreamIn();
+    Result_ r(PQexec(conn_, "rollback"));
+}
+
+void ServerLink::clearCache() {
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK)
+        return;
+    takeStreamIn();
+    Result_ r(PQexec(conn_, "deallocate all"));
+    cache_.clear();
+}
+
+void ServerLink::interrupt() {
+    if (PGcancel* c = PQgetCancel(conn_)) {
+        char err[256];
+        PQcancel(c, err, sizeof err);
+        PQfreeCancel(c);
+    }
+}
+
+void ServerLink::read(const QString& sql, const QVariantList& params, int columns, const std::atomic<bool>* stop,
+                      const std::function<bool(const Cells&)>& row) {
+    const Prepared& p = prepare(sql, params);
+    send(p, params, sql);
+    std::vector<ServerCells::Kind> kinds;
+    bool cancelled = false, more = true;
+    PGresult* failed = nullptr;
+    for (;;) {
+        // Waits for the server in short turns, so that a list closed
+        // meanwhile stops the reading, also before its first row.
+        while (PQisBusy(conn_)) {
+            if (stop && stop->load() && !cancelled) {
+                interrupt();
+                cancelled = true;
+            }
+            pollfd fd{PQsocket(conn_), POLLIN, 0};
+            if (::poll(&fd, 1, 50) < 0 && errno != EINTR)
+                break;
+            if (!PQconsumeInput(conn_))
+                break;
+        }
+        PGresult* r = PQgetResult(conn_);
+        if (!r)
+            break;
+        const ExecStatusType st = PQresultStatus(r);
+        if (st == PGRES_SINGLE_TUPLE && more && !cancelled) {
+            if (kinds.empty()) {
+                if (PQnfields(r) != columns) {
+                    PQclear(r);
+                    interrupt();
+                    cancelled = true;
+                    failed = nullptr;
+                    more = false;
+                    while (PGresult* rest = PQgetResult(conn_))
+                        PQclear(rest);
+                    throw DbError(u"读取数据失败：数据库结构已改变，请重新打开窗口。"_s);
+                }
+                kinds = ServerKinds(r);
+            }
+            const ServerCells server(r, 0, &kinds);
+            if (!row(Cells(&server)) || (stop && stop->load())) {
+                more = false;
+                interrupt();
+                cancelled = true;
+            }
+        } else if (st != PGRES_SINGLE_TUPLE && st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK && !failed) {
+            failed = r;
+            continue;
+        }
+        PQclear(r);
+    }
+    if (failed) {
+        const DbError e = ServerError(failed, conn_, sql, true);
+        PQclear(failed);
+        if (!cancelled)
+            throw e;
+    }
+}

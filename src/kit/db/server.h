@@ -1,0 +1,129 @@
+#pragma once
+// A connection to the shop's database on a PostgreSQL server, through
+// libpq, as kit/db's Db and its reading threads use it. Statements come in
+// the file's dialect (kit/db/dialect.h), are prepared once per connection
+// and run with bound values only; results are read as the file's are
+// (Cells), so that what a window or the logic reads is the same on both.
+//
+// Saves are one at a time across every computer: each writing transaction
+// takes one transaction-level lock first (begin), then re-checks and writes
+// as on the file. Readings take no lock and read one snapshot each, so a
+// reading never holds a save off.
+#include "kit/db/db.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+// The cells of one row of a server's result, as the file's engine would
+// give them: a whole number, a REAL, a text, a BLOB (a sum past what a REAL
+// keeps exactly, as its text) or null.
+class ServerCells {
+public:
+    // The kinds of a result's columns, from the server's types.
+    enum Kind : char { Whole = 'i', Real = 'f', Decimal = 'n', Text = 't', Truth = 'b', Bytes = 'y' };
+    ServerCells(const pg_result* res, int row, const std::vector<Kind>* kinds)
+        : res_(res), row_(row), kinds_(kinds) {}
+    int count() const;
+    bool isNull(int i) const;
+    // The file engine's type number (SQLITE_INTEGER, SQLITE_FLOAT,
+    // SQLITE_TEXT, SQLITE_BLOB, SQLITE_NULL).
+    int type(int i) const;
+    qint64 integer(int i) const;
+    double real(int i) const;
+    // A text's or BLOB's bytes (a sum past a REAL's reach: its exact text),
+    // valid while the row is.
+    QByteArrayView bytes(int i) const;
+
+private:
+    const pg_result* res_;
+    int row_;
+    const std::vector<Kind>* kinds_;
+};
+
+// What the server said went wrong, in the operator's words, as DbError: its
+// code is the file engine's (busy, full, ...) for the same kind of failure.
+// `reading` tells a select from a write.
+DbError ServerError(const pg_result* res, pg_conn* conn, const QString& sql, bool reading);
+
+// Where the server and the database are, for the caption and the messages:
+// "数据库服务器 host:port 上的数据库 name". Never holds a password.
+QString ServerPlace(const QString& conninfo);
+
+class ServerLink {
+public:
+    // Connects; throws DbError in the operator's words (what is wrong with
+    // the address, the server, the password or the rights, and what to do).
+    explicit ServerLink(const QString& conninfo);
+    ~ServerLink();
+    ServerLink(const ServerLink&) = delete;
+    ServerLink& operator=(const ServerLink&) = delete;
+
+    const QString& conninfo() const { return conninfo_; }
+    QString place() const;
+
+    int exec(const QString& sql, const QVariantList& params);
+    void execScript(const QString& script);
+    // At most `limit` rows (all when negative).
+    Result query(const QString& sql, const QVariantList& params, qsizetype limit = -1);
+    // Each row in turn, read as it comes; a statement run meanwhile on this
+    // connection first takes the rest of the rows in.
+    QSharedPointer<const Columns> forEachRow(const QString& sql, const QVariantList& params,
+                                             const std::function<void(const Cells&)>& row);
+    // The columns of a select, without running it. Throws DbError.
+    QSharedPointer<const Columns> describe(const QString& sql, const QVariantList& params);
+    qint64 lastInsertId() const { return lastInsertId_; }
+    bool inTransaction() const;
+    // Begins a transaction. A writing one takes the save lock first,
+    // waiting up to `waitMs` and telling `waited` (ms so far, ms left) about
+    // every 100 ms; then throws DbError (busy) with the transaction undone.
+    void begin(bool writing, int waitMs, const std::function<void(qint64, qint64)>& waited);
+    // Begins one reading transaction on one snapshot: every statement up to
+    // the commit reads the database as it was at the first.
+    void beginSnapshot();
+    void commit();
+    void rollback();
+    void clearCache();
+    // Steps a select for a reading thread: each row to `row` until it
+    // returns false; gives up quietly once `stop` is set.
+    void read(const QString& sql, const QVariantList& params, int columns, const std::atomic<bool>* stop,
+              const std::function<bool(const Cells&)>& row);
+    // Asks the server to stop what this connection runs (another thread may ask).
+    void interrupt();
+
+private:
+    struct Prepared;
+    struct Stream;
+    pg_conn* conn_ = nullptr;
+    QString conninfo_;
+    std::unordered_map<std::string, std::unique_ptr<Prepared>> cache_;
+    int named_ = 0;
+    qint64 lastInsertId_ = 0;
+    // The select being read row by row, if any.
+    Stream* stream_ = nullptr;
+    std::unordered_map<std::string, bool> hasId_;
+
+    const Prepared& prepare(const QString& sql, const QVariantList& params);
+    pg_result* run(const Prepared& p, const QVariantList& params, const QString& sql);
+    void send(const Prepared& p, const QVariantList& params, const QString& sql);
+    // Takes the rest of the select being read in, so that the connection is free.
+    void takeStreamIn();
+    void reconnectIfLost();
+    bool hasIdColumn(const QString& table);
+    void simple(const char* sql);
+};
+
+// The kinds of the columns of a result.
+std::vector<ServerCells::Kind> ServerKinds(const pg_result* res);
+// The columns of a result, by their names.
+QSharedPointer<const Columns> ServerColumns(const pg_result* res);
