@@ -2,6 +2,7 @@
 
 #include "app/logic/savedlines.h"
 #include "kit/db/db.h"
+#include "kit/db/dialect.h"
 
 #include <QFile>
 
@@ -23,5 +24,18 @@ void CreateDatabase(const QString& path, const QString& password, const QString&
     db.execScript(readAll(sqlDir + QStringLiteral("/schema.sql")));
     db.execScript(readAll(sqlDir + QStringLiteral("/seed.sql")));
     CreateSavedLineViews(db);
+    t.commit();
+}
+
+void CreateServerShop(Db& db, bool seed) {
+    const QString schema = readAll(QStringLiteral(":/db/schema.sql"));
+    const QString server = readAll(QStringLiteral(":/db/server.sql"));
+    Transaction t(db);
+    db.execNative(ServerSchemaStatements(schema, server).join(QStringLiteral(";\n")));
+    db.execNative(server);
+    db.execNative(ServerKeyKeepers(schema).join(QStringLiteral(";\n")));
+    CreateSavedLineViews(db);
+    if (seed)
+        db.execScript(readAll(QStringLiteral(":/db/seed.sql")));
     t.commit();
 }

@@ -61,8 +61,15 @@ void checkWritable(Db& db, const QString& path) {
     const QString name = QFileInfo(path).fileName();
     // SQLite opens a file it may not write for reading only, without a word;
     // the first save would then fail.
-    if (db.onServer())
+    if (db.onServer()) {
+        // A role that may read but not write would fail at the first save.
+        const QStringList tables = db.unwritableTables();
+        if (!tables.isEmpty())
+            throw DbError(QStringLiteral("%1上，登录所用的角色不能写入表 %2 等，程序无法运行。请让数据库管理员授予该角色对本"
+                                         "数据库所有表的读写权限（SELECT、INSERT、UPDATE、DELETE）后再启动软件。")
+                              .arg(db.place(), tables.first()));
         return;
+    }
     if (sqlite3_db_readonly(db.handle(), "main") == 1)
         throw DbError(
             QStringLiteral(
@@ -92,6 +99,10 @@ TDM::TDM(const QString& path, const QString& password) : path_(path), password_(
     connect();
 }
 
+TDM::TDM(const ServerAddress& server) : server_(server) {
+    connect();
+}
+
 TDM::~TDM() {
     disconnect();
 }
@@ -111,14 +122,19 @@ void TDM::makeDataSets() {
 void TDM::connect() {
     if (FDCon1)
         return;
-    auto db = std::make_unique<Db>(path_, password_);
+    auto db = server_ ? std::make_unique<Db>(*server_) : std::make_unique<Db>(path_, password_);
     try {
         // An empty or foreign file opens like a database without tables; taking
         // it would only fail later, at the login, with nobody able to sign in.
         if (db->count(QStringLiteral("select count(*) from sqlite_master where type='table' and name=?"),
-                      {QStringLiteral("operator")}) == 0)
+                      {QStringLiteral("operator")}) == 0) {
+            if (server_)
+                throw DbError(QStringLiteral("%1不是本系统的数据库：其中没有操作员表 operator。请用 qyshopdb to-server "
+                                             "把店里的数据放进这个数据库，或改正 QY_DATABASE_URL。")
+                                  .arg(db->place()));
             throw DbError(QStringLiteral("文件“%1”不是本系统的数据库：其中没有操作员表 operator。")
                               .arg(QFileInfo(path_).fileName()));
+        }
         checkWritable(*db, path_);
         // A file made by an earlier version gets what it lacks here, before
         // any reader needs it.

@@ -6,6 +6,7 @@
 #include "kit/db/db.h"
 
 #include <functional>
+#include <optional>
 #include <memory>
 
 inline constexpr char16_t ProductTitle[] = u"晴岩手机销售管理系统 V4.0";
@@ -25,6 +26,8 @@ public:
     // Opens the database file with the password; throws DbError, also for a
     // file that opens but holds no operator table (empty or foreign).
     TDM(const QString& path, const QString& password);
+    // Connects to the shop's database on a server, with the same checks.
+    explicit TDM(const ServerAddress& server);
     ~TDM();
     TDM(const TDM&) = delete;
     TDM& operator=(const TDM&) = delete;
@@ -43,6 +46,7 @@ private:
     void makeDataSets();
     QString path_;
     QString password_;
+    std::optional<ServerAddress> server_;
 };
 
 extern TDM* DM;

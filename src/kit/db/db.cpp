@@ -167,6 +167,19 @@ QString Db::place() const {
     return server_ ? server_->place() : path_;
 }
 
+QStringList Db::unwritableTables() {
+    QStringList out;
+    if (!server_)
+        return out;
+    for (const Row& r :
+         query(QStringLiteral("select c.relname as name from pg_class c where c.relnamespace = "
+                              "current_schema()::regnamespace and c.relkind = 'r' and not "
+                              "has_table_privilege(c.oid, 'SELECT,INSERT,UPDATE,DELETE') order by c.relname"))
+             .rows)
+        out << r.text(u"name");
+    return out;
+}
+
 QString Db::conninfo() const {
     return server_ ? server_->conninfo() : QString();
 }
@@ -701,6 +714,19 @@ int readRows(sqlite3_stmt* st, Result& r, qsizetype limit) {
 }
 
 } // namespace
+
+void Db::execNative(const QString& script) {
+    if (!server_)
+        throw DbError(QStringLiteral("a server's script run on a file"));
+    finishOpenReads();
+    if (!server_->inTransaction()) {
+        Transaction tx(*this);
+        server_->execNative(script);
+        tx.commit();
+        return;
+    }
+    server_->execNative(script);
+}
 
 Result Db::query(const QString& sql, const QVariantList& params) {
     const WaitEnd waited(*this);

@@ -209,6 +209,9 @@ public:
     int exec(const QString& sql, const QVariantList& params = {});
     // Runs a script of several statements without parameters (schema, seed).
     void execScript(const QString& sql);
+    // Runs a script written in the server's own words, as it is (a
+    // server's schema); only on a server.
+    void execNative(const QString& script);
     Result query(const QString& sql, const QVariantList& params = {});
     std::optional<Row> first(const QString& sql, const QVariantList& params = {});
     // The first column of the first row; a null QVariant when there is none.
@@ -243,6 +246,9 @@ public:
     // The server's connection string, for a second connection to the same
     // database; empty for a file.
     QString conninfo() const;
+    // The tables of a database on a server that the role signed in cannot
+    // read and write (a file's rights are the file's: none here).
+    QStringList unwritableTables();
     // The file engine's own handle, for what only a file has (its page
     // copy, its query plans); null on a server.
     sqlite3* handle() const { return db_; }

@@ -1,8 +1,10 @@
 #include "kit/db/dialect.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -232,6 +234,105 @@ QString globToRegex(QStringView glob) {
     return re + u'$';
 }
 
+bool isKeyword(QStringView w) {
+    static const QStringView words[] = {
+        u"select", u"from",   u"where",  u"group",     u"order",  u"by",    u"having", u"limit",  u"offset",
+        u"union",  u"except", u"intersect", u"join",   u"left",   u"right", u"inner",  u"outer",  u"cross",
+        u"full",   u"natural", u"on",    u"using",     u"and",    u"or",    u"not",    u"when",   u"then",
+        u"else",   u"end",    u"case",   u"in",        u"is",     u"like",  u"ilike",  u"glob",   u"between",
+        u"as",     u"set",    u"values", u"distinct",  u"all",    u"return", u"into",  u"escape", u"window",
+        u"returning", u"collate", u"asc", u"desc",     u"exists"};
+    for (QStringView k : words)
+        if (w.compare(k, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Whether the token at `i` ends an operand (a binary operator may follow).
+bool operandEnds(const Rewrite& r, int i) {
+    if (i < 0)
+        return false;
+    switch (r.kind(i)) {
+    case T::Ident:
+    case T::Number:
+    case T::Text:
+    case T::Param:
+        return true;
+    case T::Word:
+        return !isKeyword(r.text(i));
+    default:
+        return r.punct(i, u")");
+    }
+}
+
+// Whether the token at `i` names the subquery before it (an alias).
+bool named(const Rewrite& r, int i) {
+    if (i >= r.size())
+        return false;
+    if (r.word(i, u"as"))
+        return true;
+    return (r.kind(i) == T::Word && !isKeyword(r.text(i))) || r.kind(i) == T::Ident;
+}
+
+// The arguments of the call whose '(' is at `open`, as texts.
+QStringList argumentsOf(const Rewrite& r, int open, int close) {
+    QStringList out;
+    QString arg;
+    int depth = 0;
+    for (int j = open + 1; j < close; ++j) {
+        if (r.punct(j, u"("))
+            ++depth;
+        else if (r.punct(j, u")"))
+            --depth;
+        if (depth == 0 && r.punct(j, u",")) {
+            out << arg.trimmed();
+            arg.clear();
+            continue;
+        }
+        arg += r.text(j);
+    }
+    out << arg.trimmed();
+    return out;
+}
+
+// The file's own aggregates in the server's words: money_sum(x[, n]) as
+// built-in sums of each figure's whole ten-thousandths and what it holds
+// beyond them (db/server.sql), group_concat as string_agg. One call a turn,
+// the innermost first where they nest.
+bool expandAggregates(QString& text) {
+    const Rewrite r(text);
+    for (int i = 0; i < r.size(); ++i) {
+        const bool money = r.word(i, u"money_sum"), concat = r.word(i, u"group_concat");
+        const int open = r.next(i);
+        if ((!money && !concat) || !r.punct(open, u"("))
+            continue;
+        const int close = r.closing(open);
+        if (close >= r.size())
+            continue;
+        bool inner = false;
+        for (int j = open + 1; j < close && !inner; ++j)
+            inner = (r.word(j, u"money_sum") || r.word(j, u"group_concat")) && r.punct(r.next(j), u"(");
+        if (inner)
+            continue;
+        const QStringList args = argumentsOf(r, open, close);
+        QString with;
+        if (money) {
+            const QString x = args.value(0);
+            if (args.size() > 1)
+                with = u"money_result(sum(money_tt(%1)::numeric*(%2)), sum(money_rest(%1)*(%2)))"_s.arg(x, args[1]);
+            else
+                with = u"money_result(sum(money_tt(%1)), sum(money_rest(%1)))"_s.arg(x);
+        } else {
+            with = u"string_agg((%1)::text, %2)"_s.arg(args.value(0), args.size() > 1 ? args[1] : u"','"_s);
+        }
+        const qsizetype from = r.text(i).data() - text.constData();
+        const qsizetype to = r.text(close).data() - text.constData() + 1;
+        text.replace(from, to - from, with);
+        return true;
+    }
+    return false;
+}
+
 QString quoted(const QString& text) {
     QString t = text;
     t.replace(u'\'', u"''"_s);
@@ -246,12 +347,50 @@ QString unquotedText(QStringView literal) {
 
 } // namespace
 
+namespace {
+
+// The file's pragmas: table_info read from the server's catalogue, with
+// the file's names of the types; the settings of the file's engine are
+// nothing on a server.
+std::optional<ServerStatement> serverPragma(const Rewrite& r, int first) {
+    if (!r.word(first, u"pragma"))
+        return std::nullopt;
+    ServerStatement out;
+    out.reads = true;
+    const int name = r.next(first);
+    if (r.word(name, u"table_info") && r.punct(r.next(name), u"(")) {
+        QString table = r.text(r.next(r.next(name))).toString();
+        if (table.size() > 1 && (table.front() == u'\'' || table.front() == u'"'))
+            table = table.mid(1, table.size() - 2);
+        table = table.toLower().replace(u'\'', QString());
+        out.text = QStringLiteral(
+                       "select a.attnum - 1 as cid, a.attname::text as name, case format_type(a.atttypid, a.atttypmod) "
+                       "when 'bigint' then 'INTEGER' when 'double precision' then 'REAL' when 'text' then 'TEXT' "
+                       "when 'bytea' then 'BLOB' else upper(format_type(a.atttypid, a.atttypmod)) end as type, "
+                       "a.attnotnull::int as notnull, pg_get_expr(d.adbin, d.adrelid) as dflt_value, "
+                       "coalesce((select 1 from pg_index i where i.indrelid = a.attrelid and i.indisprimary and "
+                       "a.attnum = any(i.indkey)), 0) as pk from pg_attribute a left join pg_attrdef d on "
+                       "d.adrelid = a.attrelid and d.adnum = a.attnum where a.attrelid = to_regclass('%1') and "
+                       "a.attnum > 0 and not a.attisdropped order by a.attnum")
+                       .arg(table)
+                       .toUtf8();
+        return out;
+    }
+    out.text = "select null as pragma where false";
+    return out;
+}
+
+} // namespace
+
 ServerStatement ToServerSql(QStringView sql) {
     Rewrite r(sql);
     ServerStatement out;
     int params = 0;
+    int subqueries = 0;
     bool orIgnore = false;
     const int first = r.significant(0) ? 0 : r.next(0);
+    if (const auto pragma = serverPragma(r, first))
+        return *pragma;
     out.reads = r.word(first, u"select") || r.word(first, u"with") || r.word(first, u"values") ||
                 (r.word(first, u"pragma") && !r.punct(r.next(r.next(first)), u"="));
     for (int i = 0; i < r.size(); ++i) {
@@ -270,9 +409,34 @@ ServerStatement ToServerSql(QStringView sql) {
             break;
         }
         case T::Punct:
-            if (r.text(i) == u"==")
+            if (r.text(i) == u"==") {
                 r.replace(i, u"="_s);
+            } else if (r.text(i) == u"+" && !operandEnds(r, r.prev(i))) {
+                // The file's unary plus (a hint to its planner) is nothing here.
+                r.drop(i);
+            } else if (r.text(i) == u"(" && (r.word(r.prev(i), u"from") || r.word(r.prev(i), u"join")) &&
+                       (r.word(r.next(i), u"select") || r.word(r.next(i), u"with"))) {
+                // A subquery in FROM needs a name on the server.
+                const int close = r.closing(i);
+                const int after = r.next(close);
+                if (close < r.size() && !named(r, after))
+                    r.after(close, u" as qy_sub"_s + QString::number(++subqueries));
+            }
             break;
+        case T::Number: {
+            // A bare 0 or 1 where a condition stands is false or true.
+            const int before = r.prev(i), after = r.next(i);
+            const bool condition = r.word(before, u"where") || r.word(before, u"and") || r.word(before, u"or") ||
+                                   r.word(before, u"not") || r.word(before, u"having") || r.word(before, u"when") ||
+                                   r.word(before, u"on");
+            const bool alone = after >= r.size() || r.punct(after, u")") || r.punct(after, u";") ||
+                               r.word(after, u"and") || r.word(after, u"or") || r.word(after, u"then") ||
+                               r.word(after, u"group") || r.word(after, u"order") || r.word(after, u"limit") ||
+                               r.word(after, u"union");
+            if (condition && alone && (r.text(i) == u"0" || r.text(i) == u"1"))
+                r.replace(i, r.text(i) == u"0" ? u"false"_s : u"true"_s);
+            break;
+        }
         case T::Word: {
             const int nx = r.next(i);
             if (r.word(i, u"like")) {
@@ -342,8 +506,36 @@ ServerStatement ToServerSql(QStringView sql) {
                 r.drop(i);
                 r.drop(nx);
                 r.drop(r.next(nx));
-            } else if (r.word(i, u"rowid") || r.word(i, u"_rowid_") || r.word(i, u"oid")) {
+            } else if (r.word(i, u"rowid") || r.word(i, u"_rowid_")) {
                 r.replace(i, u"ctid"_s);
+            } else if (r.word(i, u"cross") && r.word(nx, u"join")) {
+                // The file's CROSS JOIN with ON is an inner join in a fixed order.
+                int j = r.next(nx);
+                j = r.operandEnd(j);
+                j = r.next(j);
+                if (named(r, j) && !r.word(j, u"on") && !r.word(j, u"using"))
+                    j = r.next(r.word(j, u"as") ? r.next(j) : j);
+                if (r.word(j, u"on") || r.word(j, u"using"))
+                    r.drop(i);
+            } else if (r.word(i, u"limit") && r.punct(nx, u"-") && r.kind(r.next(nx)) == T::Number) {
+                // The file's negative limit: no limit.
+                r.drop(nx);
+                r.replace(r.next(nx), u"all"_s);
+            } else if (r.word(i, u"insert") && r.word(nx, u"or") && r.word(r.next(nx), u"replace")) {
+                // The row whose key the new one takes is replaced by it
+                // (ServerLink names the key from the catalogue).
+                const int into = r.next(r.next(nx));
+                const int table = r.next(into);
+                r.drop(nx);
+                r.drop(r.next(nx));
+                out.replaceTable = r.text(table).toString().toLower();
+                const int open = r.next(table);
+                if (r.punct(open, u"(")) {
+                    const int close = r.closing(open);
+                    for (int j = r.next(open); j < close; j = r.next(j))
+                        if (!r.punct(j, u","))
+                            out.replaceColumns << r.text(j).toString().toLower();
+                }
             } else if (r.word(i, u"insert") && r.word(nx, u"or") && r.word(r.next(nx), u"ignore")) {
                 r.drop(nx);
                 r.drop(r.next(nx));
@@ -356,6 +548,8 @@ ServerStatement ToServerSql(QStringView sql) {
         }
     }
     QString text = r.result();
+    for (int turns = 0; turns < 16 && expandAggregates(text); ++turns) {
+    }
     if (orIgnore) {
         while (!text.isEmpty() && (text.back().isSpace() || text.back() == u';'))
             text.chop(1);
@@ -480,7 +674,8 @@ QString ToServerSchema(QStringView statement) {
             if (r.word(i, u"integer") || r.word(i, u"int")) {
                 const int nx = r.next(i);
                 if (r.word(nx, u"primary") && r.word(r.next(nx), u"key")) {
-                    r.replace(i, u"bigint generated by default as identity"_s);
+                    // The row's number is taken as the file takes it (ServerKeyKeeper).
+                    r.replace(i, u"bigint"_s);
                     const int after = r.next(r.next(nx));
                     if (r.word(after, u"autoincrement"))
                         r.drop(after);
@@ -509,4 +704,128 @@ QString ToServerSchema(QStringView statement) {
         }
     }
     return r.result();
+}
+
+QStringList ServerKeyKeeper(QStringView createTable) {
+    const SchemaObject o = SchemaObjectOf(createTable);
+    if (o.kind != u"table")
+        return {};
+    Rewrite r(createTable);
+    int depth = 0;
+    for (int i = 0; i < r.size(); ++i) {
+        if (r.punct(i, u"("))
+            ++depth;
+        else if (r.punct(i, u")"))
+            --depth;
+        if (depth != 1 || !(r.word(i, u"integer") || r.word(i, u"int")) || !r.word(r.next(i), u"primary") ||
+            !r.word(r.next(r.next(i)), u"key"))
+            continue;
+        const QString column = r.text(r.prev(i)).toString().toLower();
+        const QString t = o.name;
+        if (r.word(r.next(r.next(r.next(i))), u"autoincrement"))
+            return {u"create trigger qy_seq_%1 before insert on %1 for each row execute function qy_autoincrement()"_s
+                        .arg(t)};
+        return {u"create function qy_id_%1() returns trigger language plpgsql as $$ begin if new.%2 is null then "
+                u"select coalesce(max(%2), 0) + 1 into new.%2 from %1; end if; return new; end $$"_s.arg(t, column),
+                u"create trigger qy_id_%1 before insert on %1 for each row execute function qy_id_%1()"_s.arg(t)};
+    }
+    return {};
+}
+
+QStringList ServerSchemaStatements(QStringView fileSchema, QStringView serverOwn) {
+    QStringList out;
+    for (const QString& statement : SplitStatements(fileSchema)) {
+        const SchemaObject o = SchemaObjectOf(statement);
+        if (o.kind == u"trigger")
+            continue;
+        if (o.kind == u"view" && serverOwn.contains(u"create view "_s + o.name + u' ', Qt::CaseInsensitive))
+            continue;
+        out << ToServerSchema(statement);
+    }
+    return out;
+}
+
+QStringList ServerKeyKeepers(QStringView fileSchema) {
+    QStringList out;
+    for (const QString& statement : SplitStatements(fileSchema))
+        out << ServerKeyKeeper(statement);
+    return out;
+}
+
+QString ServerTrigger(QStringView createTrigger) {
+    const Rewrite r(createTrigger);
+    const SchemaObject o = SchemaObjectOf(createTrigger);
+    int i = r.significant(0) ? 0 : r.next(0);
+    // create [temp] trigger [if not exists] name
+    while (i < r.size() && !r.word(i, u"trigger"))
+        i = r.next(i);
+    i = r.next(i);
+    if (r.word(i, u"if"))
+        i = r.next(r.next(r.next(i)));
+    const QString name = o.name;
+    i = r.next(i);
+    QString timing = u"before"_s;
+    if (r.word(i, u"before") || r.word(i, u"after")) {
+        timing = r.text(i).toString().toLower();
+        i = r.next(i);
+    } else if (r.word(i, u"instead")) {
+        timing = u"instead of"_s;
+        i = r.next(r.next(i));
+    }
+    // The event, up to ON.
+    QString event;
+    for (; i < r.size() && !r.word(i, u"on"); i = r.next(i))
+        event += r.text(i).toString().toLower() + (r.punct(r.next(i), u",") || r.punct(i, u",") ? QString() : u" "_s);
+    event = event.trimmed();
+    i = r.next(i);
+    const QString table = r.text(i).toString();
+    i = r.next(i);
+    if (r.word(i, u"for"))
+        i = r.next(r.next(r.next(i)));
+    QString when;
+    if (r.word(i, u"when")) {
+        const int from = r.next(i);
+        int to = from;
+        while (to < r.size() && !r.word(to, u"begin"))
+            to = r.next(to);
+        const qsizetype a = r.text(from).data() - createTrigger.data();
+        const qsizetype b = r.text(to).data() - createTrigger.data();
+        when = QString::fromUtf8(ToServerSql(u"select "_s + createTrigger.mid(a, b - a).toString()).text).mid(7);
+        i = to;
+    }
+    // The body, between BEGIN and the last END.
+    const qsizetype bodyFrom = r.text(i).data() - createTrigger.data() + 5;
+    qsizetype bodyTo = createTrigger.size();
+    for (int j = r.size() - 1; j > i; --j)
+        if (r.word(j, u"end")) {
+            bodyTo = r.text(j).data() - createTrigger.data();
+            break;
+        }
+    QString body;
+    static const QRegularExpression raise(
+        u"^\\s*select\\s+raise\\s*\\(\\s*(abort|fail|rollback|ignore)\\s*(?:,\\s*('(?:[^']|'')*'))?\\s*\\)\\s*$"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QString& statement : SplitStatements(createTrigger.mid(bodyFrom, bodyTo - bodyFrom))) {
+        const auto m = raise.match(statement);
+        if (m.hasMatch()) {
+            if (m.captured(1).compare(u"ignore"_s, Qt::CaseInsensitive) == 0)
+                body += u"return null;\n"_s;
+            else
+                body += u"raise exception '%', "_s + m.captured(2) + u";\n"_s;
+            continue;
+        }
+        QString translated = QString::fromUtf8(ToServerSql(statement).text);
+        if (translated.trimmed().startsWith(u"select"_s, Qt::CaseInsensitive))
+            translated = u"perform"_s + translated.trimmed().mid(6);
+        body += translated + u";\n"_s;
+    }
+    if (!when.isEmpty())
+        body = u"if "_s + when + u" then\n"_s + body + u"end if;\n"_s;
+    const QString back = timing == u"after"_s              ? u"null"_s
+                         : event.startsWith(u"delete"_s) ? u"old"_s
+                                                          : u"new"_s;
+    const QString function = u"qy_t_"_s + name;
+    return u"create or replace function %1() returns trigger language plpgsql as $qy$\nbegin\n%2return %3;\nend $qy$;\n"
+           u"create trigger %4 %5 %6 on %7 for each row execute function %1()"_s.arg(function, body, back, name, timing,
+                                                                                     event, table);
 }

@@ -32,6 +32,10 @@ struct ServerStatement {
     int params = 0;
     // A select (or a pragma read): reads only.
     bool reads = false;
+    // INSERT OR REPLACE INTO replaceTable (replaceColumns): the text ends
+    // before its ON CONFLICT clause, which needs the table's key.
+    QString replaceTable;
+    QStringList replaceColumns;
 };
 
 // One statement of the file's dialect in the server's.
@@ -54,3 +58,25 @@ struct SchemaObject {
     QString kind, name, table;
 };
 SchemaObject SchemaObjectOf(QStringView statement);
+
+// The statements, in the server's own words, that give the rows of the
+// table `createTable` makes (the file's CREATE TABLE) their numbers as the
+// file gives them: an INTEGER PRIMARY KEY left out takes one past the
+// largest there is; an AUTOINCREMENT one past every number the table ever
+// had (kept in sqlite_sequence). None for a table without such a key.
+QStringList ServerKeyKeeper(QStringView createTable);
+
+// Every statement, in the server's own words, that makes on a server the
+// tables, indexes and views the file's schema script makes; the triggers and
+// the views `serverOwn` (the server's own script) makes itself are left to it.
+QStringList ServerSchemaStatements(QStringView fileSchema, QStringView serverOwn);
+// The ServerKeyKeeper of every table of the file's schema script, once the
+// server's own script has run.
+QStringList ServerKeyKeepers(QStringView fileSchema);
+
+// A trigger of the file's dialect (CREATE TRIGGER ... BEGIN ... END) as the
+// server's: a function of its own, qy_t_<name>, and the trigger calling it
+// for each row. Its statements are put in the server's words;
+// `select raise(abort, 'text')` raises that text, `select raise(ignore)`
+// leaves the row alone, any other select is performed.
+QString ServerTrigger(QStringView createTrigger);

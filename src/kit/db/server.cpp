@@ -445,16 +445,36 @@ const ServerLink::Prepared& ServerLink::prepare(const QString& sql, const QVaria
     auto it = cache_.find(key);
     if (it != cache_.end())
         return *it->second;
-    const SchemaObject schema = SchemaObjectOf(sql);
-    ServerStatement st;
-    if (!schema.kind.isEmpty() && !sql.trimmed().startsWith(u"drop"_s, Qt::CaseInsensitive)) {
-        st.text = ToServerSchema(sql).toUtf8();
-    } else {
-        st = ToServerSql(sql);
-    }
+    ServerStatement st = ToServerSql(sql);
     if (st.params != params.size())
         throw DbError(QStringLiteral("数据库语句的参数个数不对：给了 %1 个，需要 %2 个。").arg(params.size()).arg(st.params),
                       SQLITE_MISUSE, sql);
+    if (!st.replaceTable.isEmpty()) {
+        // The file's INSERT OR REPLACE: the row holding the new one's key
+        // gives way to it.
+        const QByteArray name = st.replaceTable.toUtf8();
+        const char* values[] = {name.constData()};
+        Result_ r(PQexecParams(conn_,
+                               "select a.attname, coalesce(a.attnum = any(i.indkey), false) from pg_attribute a "
+                               "left join pg_index i on i.indrelid = a.attrelid and i.indisprimary "
+                               "where a.attrelid = to_regclass($1) and a.attnum > 0 and not a.attisdropped "
+                               "order by a.attnum",
+                               1, nullptr, values, nullptr, nullptr, 0));
+        if (PQresultStatus(r.r) != PGRES_TUPLES_OK)
+            throw ServerError(r.r, conn_, sql, false);
+        QStringList primary, set;
+        for (int row = 0; row < PQntuples(r.r); ++row) {
+            const QString column = QString::fromUtf8(PQgetvalue(r.r, row, 0));
+            if (*PQgetvalue(r.r, row, 1) == 't')
+                primary << column;
+            else if (st.replaceColumns.isEmpty() || st.replaceColumns.contains(column))
+                set << column + u"=excluded."_s + column;
+        }
+        if (primary.isEmpty())
+            throw DbError(u"写入数据失败：表 %1 没有主键，不能替换其中的行"_s.arg(st.replaceTable), SQLITE_ERROR, sql);
+        st.text += (u" on conflict (%1) do "_s.arg(primary.join(u','))).toUtf8();
+        st.text += set.isEmpty() ? QByteArray("nothing") : ("update set " + set.join(u',').toUtf8());
+    }
     auto p = std::make_unique<Prepared>();
     p->params = st.params;
     p->reads = st.reads;
@@ -489,7 +509,67 @@ PGresult* ServerLink::run(const Prepared& p, const QVariantList& params, const Q
     return r;
 }
 
+void ServerLink::schema(const QString& sql, const SchemaObject& o) {
+    takeStreamIn();
+    const QString verb = sql.trimmed().section(u' ', 0, 0).toLower();
+    QString native;
+    if (verb == u"create"_s && o.kind == u"trigger"_s) {
+        native = ServerTrigger(sql);
+    } else if (verb == u"create"_s && o.kind == u"table"_s) {
+        native = (QStringList{ToServerSchema(sql)} + ServerKeyKeeper(sql)).join(u";\n"_s);
+    } else if (verb == u"drop"_s && o.kind == u"trigger"_s) {
+        // The file names a trigger alone; the server names its table too.
+        const QByteArray name = o.name.toUtf8();
+        const char* values[] = {name.constData()};
+        Result_ r(PQexecParams(conn_,
+                               "select c.relname from pg_trigger t join pg_class c on c.oid = t.tgrelid "
+                               "where t.tgname = $1 and c.relnamespace = current_schema()::regnamespace",
+                               1, nullptr, values, nullptr, nullptr, 0));
+        if (PQresultStatus(r.r) != PGRES_TUPLES_OK)
+            throw ServerError(r.r, conn_, sql, false);
+        if (PQntuples(r.r) == 0) {
+            if (sql.contains(u"if exists"_s, Qt::CaseInsensitive))
+                return;
+            throw DbError(u"写入数据失败：no such trigger: "_s + o.name, SQLITE_ERROR, sql);
+        }
+        native = u"drop trigger %1 on %2; drop function if exists qy_t_%1()"_s.arg(
+            o.name, QString::fromUtf8(PQgetvalue(r.r, 0, 0)));
+    } else if (verb == u"drop"_s && o.kind == u"table"_s) {
+        native = QString::fromUtf8(ToServerSql(sql).text) + u"; drop function if exists qy_id_%1()"_s.arg(o.name);
+    } else {
+        native = ToServerSchema(sql);
+        if (native.isEmpty())
+            native = QString::fromUtf8(ToServerSql(sql).text);
+    }
+    execNative(native);
+    // What was prepared may read the tables as they were.
+    Result_ r(PQexec(conn_, "deallocate all"));
+    cache_.clear();
+    hasId_.clear();
+}
+
 int ServerLink::exec(const QString& sql, const QVariantList& params) {
+    // The file begins a transaction with a savepoint outside one, and its
+    // release commits it.
+    static const QRegularExpression savepoint(u"^\\s*savepoint\\s+(\\w+)\\s*;?\\s*$"_s,
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression release(u"^\\s*release\\s+(?:savepoint\\s+)?(\\w+)\\s*;?\\s*$"_s,
+                                            QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = savepoint.match(sql); m.hasMatch() && !inTransaction()) {
+        simple("begin");
+        outerSavepoint_ = m.captured(1).toLower();
+    } else if (const auto m2 = release.match(sql); m2.hasMatch() && m2.captured(1).toLower() == outerSavepoint_) {
+        outerSavepoint_.clear();
+        simple("commit");
+        return 0;
+    }
+    if (params.isEmpty()) {
+        const SchemaObject o = SchemaObjectOf(sql);
+        if (!o.kind.isEmpty()) {
+            schema(sql, o);
+            return 0;
+        }
+    }
     const Prepared& p = prepare(sql, params);
     Result_ r(run(p, params, sql));
     if (p.returnsId && PQntuples(r.r) > 0) {
@@ -503,6 +583,14 @@ int ServerLink::exec(const QString& sql, const QVariantList& params) {
 void ServerLink::execScript(const QString& script) {
     for (const QString& statement : SplitStatements(script))
         exec(statement, {});
+}
+
+void ServerLink::execNative(const QString& script) {
+    takeStreamIn();
+    Result_ r(PQexec(conn_, script.toUtf8().constData()));
+    const ExecStatusType st = PQresultStatus(r.r);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+        throw ServerError(r.r, conn_, script.left(200), false);
 }
 
 Result ServerLink::query(const QString& sql, const QVariantList& params, qsizetype limit) {

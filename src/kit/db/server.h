@@ -10,6 +10,7 @@
 // as on the file. Readings take no lock and read one snapshot each, so a
 // reading never holds a save off.
 #include "kit/db/db.h"
+#include "kit/db/dialect.h"
 
 #include <QByteArray>
 #include <QString>
@@ -74,6 +75,8 @@ public:
 
     int exec(const QString& sql, const QVariantList& params);
     void execScript(const QString& script);
+    // A script in the server's own words, run as it is.
+    void execNative(const QString& script);
     // At most `limit` rows (all when negative).
     Result query(const QString& sql, const QVariantList& params, qsizetype limit = -1);
     // Each row in turn, read as it comes; a statement run meanwhile on this
@@ -112,6 +115,8 @@ private:
     // The select being read row by row, if any.
     Stream* stream_ = nullptr;
     std::unordered_map<std::string, bool> hasId_;
+    // The savepoint that began the transaction, if one did.
+    QString outerSavepoint_;
 
     const Prepared& prepare(const QString& sql, const QVariantList& params);
     pg_result* run(const Prepared& p, const QVariantList& params, const QString& sql);
@@ -121,6 +126,9 @@ private:
     void reconnectIfLost();
     bool hasIdColumn(const QString& table);
     void simple(const char* sql);
+    // A statement that makes, changes or drops a table, an index, a view or
+    // a trigger, in the server's words.
+    void schema(const QString& sql, const SchemaObject& o);
 };
 
 // The kinds of the columns of a result.

@@ -1,4 +1,5 @@
 #include "kit/db/saverefused.h"
+#include "support/logic/pgserver.h"
 #include "purchase/logic/billmoney.h"
 #include "purchase/logic/billno.h"
 #include "purchase/logic/paymode.h"
@@ -585,6 +586,8 @@ TEST_F(SettleTest, AccountsEqualTheirBillsAfterASequence) {
 }
 
 TEST_F(SettleTest, StatementsFindTheirRowsThroughIndexes) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file engine's own query plans and handle";
     for (const KindCase& c : KindCases) {
         const QString no = QString::fromLatin1(c.name) + u"201903010001"_s;
         seedBill(*c.kind, no, u"甲"_s, "10", "0", c.type ? s(c.type) : QString());

@@ -1,4 +1,5 @@
 #include "analysis/logic/enquiries.h"
+#include "support/logic/pgserver.h"
 #include "analysis/logic/enquiryshop.h"
 #include "analysis/logic/invariants.h"
 #include "analysis/logic/invariants_rules.h"
@@ -120,6 +121,8 @@ TEST_F(EnquiryTest, RankingsAreNetWithMarginAndFillUpToN) {
 // Over the whole ledger each ranking reads the totals its triggers keep, a
 // row per key, and never the ledger's years of rows.
 TEST_F(EnquiryTest, RankingsOfTheWholeLedgerReadNoLedgerRow) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file engine's own query plans and handle";
     const RankingCriteria named{false, {}, {}, {}, u"甲"_s};
     for (RankingKind kind : {RankingKind::Goods, RankingKind::Customers, RankingKind::Salesmen})
         for (const RankingCriteria& c : {RankingCriteria{}, named}) {
@@ -545,6 +548,8 @@ TEST_F(EnquiryTest, AQuoteInEveryValueIsSearchedForAsTyped) {
 }
 
 TEST_F(EnquiryTest, OnePartyStatementsUseIndexes) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file engine's own query plans and handle";
     const Statement statements[] = {LedgerItemised(CustomerSalesView, u"甲"_s, {}),
                                     LedgerSummary(SupplierSupplyView, u"S1"_s, {}),
                                     CustomerAccount(u"甲"_s),
@@ -564,6 +569,8 @@ TEST_F(EnquiryTest, OnePartyStatementsUseIndexes) {
 // its party is summed, not after the whole ledger has been grouped, and no
 // ledger row is visited in the table.
 TEST_F(EnquiryTest, AccountPagesGiveTheirFirstRowBeforeTheWholeLedgerIsRead) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file engine's own query plans and handle";
     db().execScript(uR"(
         with recursive n(i) as (select 1 union all select i+1 from n where i<60)
         insert into khxx (khmc) select '客户'||i from n;
@@ -607,6 +614,8 @@ TEST_F(EnquiryTest, AccountPagesGiveTheirFirstRowBeforeTheWholeLedgerIsRead) {
 // the bills whose rows are not written (a part's own ordered rows are read
 // as they come, its plan lines judged with the rest).
 TEST_F(EnquiryTest, EmployeeBillListsFindTheirBillsByIndexes) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file engine's own query plans and handle";
     for (EmployeeBills kind : {EmployeeBills::Sales, EmployeeBills::Purchases}) {
         const QString sql = EmployeeBillList(kind, {}).sql;
         QStringList slow = SlowPlanLines(db(), sql);

@@ -1,6 +1,7 @@
 // The invariant checker: a shop built by the real saves passes it, and every
 // rule, broken by one hand-made change, is reported.
 #include "analysis/logic/invariants.h"
+#include "support/logic/pgserver.h"
 #include "payroll/logic/payroll.h"
 #include "purchase/logic/billfixture.h"
 #include "sales/logic/sales_remove.h"
@@ -288,6 +289,8 @@ TEST_F(MovesTest, HandsetSoldReceivedAgainAndSoldAgainIsSound) {
 // The checker walks the serials in stock once; a serial's movements and a
 // month's commission rows are looked up by index.
 TEST_F(MovesTest, LookupsUseIndexes) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file engine's own query plans and handle";
     const QList<std::pair<QString, QStringList>> expected = {
         // The transferred serials are a list made once (the outer filter
         // repeats it), not a walk of the transfer lines for every serial.

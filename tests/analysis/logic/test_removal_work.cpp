@@ -4,6 +4,7 @@
 // make it read them, nor years of bills of other goods saved after it; the
 // steps of the database's machine show what it read.
 #include "support/logic/queryplan.h"
+#include "support/logic/pgserver.h"
 #include "support/logic/removalkinds.h"
 #include "support/logic/support.h"
 
@@ -62,6 +63,8 @@ TEST(RemovalWork, DoesNotGrowWithTheBillsOfOtherGoodsSavedAfterIt) {
 // with ledger rows. Saved after each bill: G1 received from 乙 and its price
 // protected, so that the cost is worked again and its later uses asked.
 TEST(RemovalWork, ReadsWhatWasSavedAfterTheBillOnTheGoodsItemsIndexes) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file engine's own query plans and handle";
     HistoryShop shop(0);
     QStringList statements;
     for (const removals::Kind& kind : removals::Kinds()) {

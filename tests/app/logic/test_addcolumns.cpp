@@ -2,6 +2,7 @@
 // module adds the column, its old rows read with nothing in it; and it gets
 // every table, index and view a new file has.
 #include "app/logic/upgrade.h"
+#include "support/logic/pgserver.h"
 #include "kit/db/moneysum.h"
 #include "support/logic/support.h"
 
@@ -360,6 +361,8 @@ TEST(UpgradeDatabase, TheSaveOrderOfAnOlderFileNeverHandsAPlaceOutTwice) {
 // first's upgrade, saying so, and then finds nothing left to do; one that
 // waits past its limit says the file is being upgraded and to open again.
 TEST(UpgradeDatabase, ASecondComputerWaitsForTheFirstsUpgrade) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file engine's own query plans and handle";
     TempProgram program;
     makeOlder(program.db());
     program.dm().disconnect();
@@ -476,6 +479,8 @@ TEST(UpgradeDatabase, TheNoticeShowsTheStepAndTheSeconds) {
 // the file, fired by the refill of the salesmen's totals, waits in a
 // function until the notice moves on (and gives up after half a minute).
 TEST(UpgradeDatabase, TheNoticeMovesOnWhileOneStatementHoldsTheEngine) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file engine's own query plans and handle";
     TempProgram program;
     program.db().execScript(uR"(
         insert into ygz_tc_info (jsr, khmc, sl, zje) values ('甲', '丙', 1, 10);

@@ -2,6 +2,7 @@
 // named by its spreadsheet row, then all rows in one transaction; and the
 // batch commission rates of one category.
 #include "kit/db/saverefused.h"
+#include "support/logic/pgserver.h"
 #include "masterdata/logic/batchrates.h"
 #include "masterdata/logic/fieldvisibility.h"
 #include "masterdata/logic/goodsimport.h"
@@ -137,6 +138,8 @@ TEST_F(GoodsImport, GoodRowsArriveWithZeroStockShortCodesAndCategoryRates) {
 }
 
 TEST_F(GoodsImport, ThousandRowsThroughIndexesAndAFailureLeavesNone) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file engine's own query plans and handle";
     int imported = 0;
     const QStringList statements =
         TracedStatements(db(), [&] { imported = ImportGoodsSheet(db(), sheet(1000)); });

@@ -1,4 +1,5 @@
 #include "payroll/logic/payroll.h"
+#include "support/logic/pgserver.h"
 #include "sales/logic/commission.h"
 #include "support/logic/queryplan.h"
 #include "support/logic/support.h"
@@ -286,6 +287,8 @@ TEST_F(PayrollTest, AFigurePastTheRangeNamesTheEmployeeAndTheFigure) {
 }
 
 TEST_F(PayrollTest, GenerationFindsItsRowsByIndexes) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file engine's own query plans and handle";
     bonus(u"0001"_s, QDate(2019, 3, 1), "40");
     GeneratePayroll(db(), March);
     const QStringList statements = TracedStatements(db(), [&] {

@@ -1,4 +1,5 @@
 #include "purchase/logic/bill_remove.h"
+#include "support/logic/pgserver.h"
 
 #include "purchase/logic/billfixture.h"
 #include "support/logic/queryplan.h"
@@ -169,6 +170,8 @@ TEST_F(BillRemoveTest, ABillThatIsGoneIsRefused) {
 }
 
 TEST_F(BillRemoveTest, TheRemovalsFindTheirRowsThroughIndexes) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file engine's own query plans and handle";
     const QString rkid = receiveUsual();
     const QString thid = returnToSupplier(u"甲"_s, {{u"P1"_s, "800", 1, u"C"_s}, {u"G1"_s, "9", 1}});
     const QStringList statements = TracedStatements(db(), [&] {
@@ -187,6 +190,8 @@ TEST_F(BillRemoveTest, TheRemovalsFindTheirRowsThroughIndexes) {
 // order only up to the first bill with ledger rows; never the item's whole
 // history, nor every bill saved since.
 TEST_F(BillRemoveTest, TheLaterMovementCheckReadsAHoldingFromTheBillOn) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file engine's own query plans and handle";
     const QString rkid = receiveUsual();
     // Saved after it, moving none of its handsets or holdings.
     receive(u"甲"_s, {{u"P1"_s, "1000", 1, u"D"_s}}, {}, Oct10);

@@ -1,4 +1,5 @@
 #include "purchase/logic/billno.h"
+#include "support/logic/pgserver.h"
 #include "purchase/logic/drafts.h"
 #include "purchase/logic/receipt_save.h"
 #include "kit/db/saverefused.h"
@@ -451,6 +452,8 @@ TEST_F(ReceiptSaveTest, ADayWithoutNumbersLeftRefusesTheSave) {
 // ---- every statement of the save finds its rows through an index
 
 TEST_F(ReceiptSaveTest, EveryStatementOfTheSaveUsesAnIndex) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file engine's own query plans and handle";
     db().exec(u"insert into ghsyfyt (ghs) values (?)"_s, {Supplier});
     const ReceiptHeader h = header();
     const QList<qint64> ids = usualLines(h);

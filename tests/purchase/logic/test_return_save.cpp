@@ -1,4 +1,5 @@
 #include "kit/db/saverefused.h"
+#include "support/logic/pgserver.h"
 #include "purchase/logic/billno.h"
 #include "purchase/logic/drafts.h"
 #include "purchase/logic/receipt_save.h"
@@ -403,6 +404,8 @@ TEST_F(ReturnSaveTest, NumbersTakenMeanwhileAreReplaced) {
 // ---- every statement of the save finds its rows through an index
 
 TEST_F(ReturnSaveTest, EveryStatementOfTheSaveUsesAnIndex) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file engine's own query plans and handle";
     const ReturnHeader h = header(PayOnAccount.toString(), u"100"_s);
     const QList<qint64> ids = usualLines(h);
     const QStringList statements = TracedStatements(db(), [&] { saveReturn(db(), h, ids); });

@@ -2,6 +2,7 @@
 // payments from the combined list, the removal that undoes all of it, and
 // the line dialogs' rules.
 #include "purchase/logic/settle.h"
+#include "support/logic/pgserver.h"
 #include "rebate/logic/customer_pp.h"
 #include "rebate/logic/ppfixture.h"
 #include "support/logic/queryplan.h"
@@ -289,6 +290,8 @@ TEST_F(CustomerPpTest, LineDialogRules) {
 }
 
 TEST_F(CustomerPpTest, SaveAndRemovalFindTheirRowsByIndex) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file engine's own query plans and handle";
     const CustomerPpHeader h = header(CustomerPriceProtectionNo, PayOnAccount.toString(), u"50"_s);
     AddCustomerPriceProtectionLine(db(), h.billNo, DraftKey(h.billNo, Pc), C1, P1, money("2000"),
                                    money("1800"), 1);

@@ -2,6 +2,7 @@
 // refund from the combined list, the removal that undoes all of it, and the
 // line dialogs' rules.
 #include "purchase/logic/settle.h"
+#include "support/logic/pgserver.h"
 #include "rebate/logic/ppfixture.h"
 #include "rebate/logic/supplier_pp.h"
 #include "sales/logic/sales_save.h"
@@ -385,6 +386,8 @@ TEST_F(SupplierPpTest, LineDialogRules) {
 }
 
 TEST_F(SupplierPpTest, SaveAndRemovalFindTheirRowsByIndex) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file engine's own query plans and handle";
     const SupplierPpHeader h = header(SupplierPriceProtectionNo, PayOnAccount.toString(), u"50"_s);
     AddPriceProtectionLine(db(), h.billNo, DraftKey(h.billNo, Pc), S1, P1, money("1000"), money("900"), 2);
     QStringList statements = TracedStatements(db(), [&] { saveSupplierPriceProtection(db(), h); });

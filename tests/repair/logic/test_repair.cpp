@@ -1,4 +1,5 @@
 #include "repair/logic/repair.h"
+#include "support/logic/pgserver.h"
 
 #include "kit/db/saverefused.h"
 #include "support/logic/queryplan.h"
@@ -215,6 +216,8 @@ TEST_F(RepairTest, PickUpWithoutChargesWritesZero) {
 }
 
 TEST_F(RepairTest, RemovingAnOrderTakesItsLinesAllOrNothing) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file engine's own query plans and handle";
     const QString first = SaveRepairIntake(*orders, soldHere(u"WX201810090001"_s));
     charge(first, "10");
     const QString second = SaveRepairIntake(*orders, soldHere(u"WX201810090002"_s));
@@ -241,6 +244,8 @@ TEST_F(RepairTest, RemovingAnOrderTakesItsLinesAllOrNothing) {
 }
 
 TEST_F(RepairTest, ChargeAndPickUpStatementsUseIndexes) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file engine's own query plans and handle";
     const QString no = SaveRepairIntake(*orders, soldHere(u"WX201810090001"_s));
     const qint64 id = orders->currentRow().integer(u"id");
     openLines(no);

@@ -1,4 +1,5 @@
 #include "app/logic/dm.h"
+#include "support/logic/pgserver.h"
 #include "kit/db/saverefused.h"
 #include "purchase/logic/billfixture.h"
 #include "purchase/logic/paymode.h"
@@ -305,6 +306,8 @@ TEST_F(PosTest, AFailedTicketUndoesTheSale) {
 // out with a ticket: the save gives up before its first write, with no
 // ticket printed; a ticket printed is a sale that commits.
 TEST_F(PosTest, ATicketIsPrintedOnlyForASaleThatWillCommit) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file engine's own query plans and handle";
     enter(u"A"_s);
     const QString before = snapshot();
     Db reader(db().path(), DatabasePassword());
@@ -1224,6 +1227,8 @@ TEST_F(PosTest, ANotedIdGivenAgainToAnothersJobIsLeftAlone) {
 }
 
 TEST_F(PosTest, StatementsUseIndexes) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file engine's own query plans and handle";
     const QStringList statements = TracedStatements(db(), [&] {
         EXPECT_FALSE(CheckPosWarehouse(db(), u"总仓"_s));
         enter(u"A"_s);

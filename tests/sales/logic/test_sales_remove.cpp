@@ -1,4 +1,5 @@
 #include "sales/logic/sales_remove.h"
+#include "support/logic/pgserver.h"
 
 #include "purchase/logic/bill_remove.h"
 #include "purchase/logic/billfixture.h"
@@ -211,6 +212,8 @@ TEST_F(SalesRemoveTest, ABillThatIsGoneIsRefused) {
 }
 
 TEST_F(SalesRemoveTest, TheRemovalsFindTheirRowsThroughIndexes) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file engine's own query plans and handle";
     const QString xsid =
         sell({{u"P1"_s, "999", 1, u"A"_s}, {u"G1"_s, "10", 3}, {u"G1"_s, "10", 4, {}, u"乙"_s}});
     const QString other = sell({{u"P1"_s, "999", 1, u"B"_s}});

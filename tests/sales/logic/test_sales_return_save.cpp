@@ -1,4 +1,5 @@
 #include "kit/db/saverefused.h"
+#include "support/logic/pgserver.h"
 #include "purchase/logic/billno.h"
 #include "purchase/logic/drafts.h"
 #include "purchase/logic/receipt_save.h"
@@ -856,6 +857,8 @@ TEST_F(SalesReturnSaveTest, NumbersTakenMeanwhileAreReplaced) {
 }
 
 TEST_F(SalesReturnSaveTest, EveryStatementOfTheSaveUsesAnIndex) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file engine's own query plans and handle";
     const QString sale = sell({{u"P1"_s, "999", 1, u"A"_s}, {u"G1"_s, "20", 5, {}}});
     db().exec(u"insert into khysyf (khmc) values ('王五')"_s);
     const SalesReturnHeader h = header(PayOnAccount.toString(), u"30"_s);

@@ -1,4 +1,5 @@
 #include "kit/db/saverefused.h"
+#include "support/logic/pgserver.h"
 #include "purchase/logic/billno.h"
 #include "purchase/logic/drafts.h"
 #include "purchase/logic/receipt_save.h"
@@ -496,6 +497,8 @@ TEST_F(SalesSaveTest, NumbersTakenMeanwhileAreReplaced) {
 // ---- every statement of the save finds its rows through an index
 
 TEST_F(SalesSaveTest, EveryStatementOfTheSaveUsesAnIndex) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file engine's own query plans and handle";
     db().exec(u"insert into khysyf (khmc) values ('王五')"_s); // the update path too
     const SalesHeader h = header(PayOnAccount.toString(), u"30"_s);
     const QList<qint64> ids{line(h, u"P1"_s, u"999"_s, 1, u"A"_s), line(h, u"G1"_s, u"10"_s, 2)};

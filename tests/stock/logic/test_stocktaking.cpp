@@ -1,4 +1,5 @@
 #include "app/logic/dm.h"
+#include "support/logic/pgserver.h"
 #include "kit/db/saverefused.h"
 #include "purchase/logic/billno.h"
 #include "sales/logic/sales_save.h"
@@ -509,6 +510,8 @@ TEST_F(StocktakingTest, AShownNumberTakenMeanwhileIsReplaced) {
 }
 
 TEST_F(StocktakingTest, SaveAndRemovalFindTheirRowsThroughIndexes) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file engine's own query plans and handle";
     const StocktakingHeader h = header();
     const QList<qint64> ids{count(h, u"P1"_s, 3), count(h, u"G1"_s, 4)};
     QString no;

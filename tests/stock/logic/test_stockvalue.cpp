@@ -1,4 +1,5 @@
 #include "kit/db/saverefused.h"
+#include "support/logic/pgserver.h"
 #include "stock/logic/stockvalue.h"
 #include "support/logic/queryplan.h"
 #include "support/logic/support.h"
@@ -102,6 +103,8 @@ TEST_F(StockValueTest, SerialsAreThoseOfTheItemInTheWarehouseFromAnySupplier) {
 }
 
 TEST_F(StockValueTest, StatementsFindTheirRowsThroughIndexes) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file engine's own query plans and handle";
     const SearchCondition c = StockValueCondition({.ck = u"主"_s});
     const QStringList statements = TracedStatements(db(), [&] {
         db().query(statement({}));

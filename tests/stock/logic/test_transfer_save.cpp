@@ -1,4 +1,5 @@
 #include "kit/db/saverefused.h"
+#include "support/logic/pgserver.h"
 #include "purchase/logic/billno.h"
 #include "stock/logic/transfer_remove.h"
 #include "stock/logic/transfer_save.h"
@@ -308,6 +309,8 @@ TEST_F(TransferTest, AShownNumberTakenMeanwhileIsReplaced) {
 }
 
 TEST_F(TransferTest, SaveAndRemovalFindTheirRowsThroughIndexes) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file engine's own query plans and handle";
     const TransferHeader h = header();
     const QList<qint64> ids{line(h, u"P1"_s, 1, u"X1"_s), line(h, u"G1"_s, 2)};
     QString no;

@@ -1,6 +1,7 @@
 #include "support/logic/support.h"
 
 #include "app/logic/createdb.h"
+#include "support/logic/pgserver.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,8 +19,13 @@ void TempProgram::setFolderHook(FolderHook hook) {
 
 TempProgram::TempProgram() {
     ResetGlobals();
-    CreateDatabase(dbPath(), DatabasePassword(), SqlDir());
-    dm_ = std::make_unique<TDM>(dbPath(), DatabasePassword());
+    if (OnTestServer()) {
+        conninfo_ = TestServer::shared().newShop();
+        dm_ = std::make_unique<TDM>(ServerAddress{conninfo_});
+    } else {
+        CreateDatabase(dbPath(), DatabasePassword(), SqlDir());
+        dm_ = std::make_unique<TDM>(dbPath(), DatabasePassword());
+    }
     DM = dm_.get();
     if (folderHook())
         folderHook()(dir());
@@ -31,6 +37,12 @@ TempProgram::~TempProgram() {
     if (DM == dm_.get())
         DM = nullptr;
     dm_.reset();
+    if (!conninfo_.isEmpty()) {
+        try {
+            TestServer::shared().drop(conninfo_);
+        } catch (...) {
+        }
+    }
     if (folderHook())
         folderHook()(QString());
     ResetGlobals();

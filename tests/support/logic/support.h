@@ -29,7 +29,11 @@ public:
     TempProgram(const TempProgram&) = delete;
     TempProgram& operator=(const TempProgram&) = delete;
     QString dir() const { return dir_.path() + QStringLiteral("/"); }
+    // The database file; on the test server (OnTestServer) the shop is a
+    // database there instead, and no file is made.
     QString dbPath() const { return dir() + QStringLiteral("qymobile.db"); }
+    // The shop's connection string on the test server; empty on a file.
+    const QString& conninfo() const { return conninfo_; }
     Db& db() { return dm_->db(); }
     TDM& dm() { return *dm_; }
     // Copies the report templates beside the program.
@@ -43,6 +47,7 @@ public:
 
 private:
     QTemporaryDir dir_;
+    QString conninfo_;
     std::unique_ptr<TDM> dm_;
 };
 

@@ -1,0 +1,41 @@
+#pragma once
+// A PostgreSQL server of the tests' own: initdb into a folder of their own,
+// its Unix socket in that folder, no TCP listener, run as the postgres user
+// when the tests run as root (initdb refuses root). ctest starts one for the
+// whole run (QY_TEST_SERVER names its folder) and stops it at the end; a
+// test executable run alone starts one for itself, stopped when it ends,
+// also when it is killed. Every shop a test opens there is a database of
+// its own, copied from a template that holds the schema and the seed rows.
+#include <QString>
+
+// Whether the logic tests run against the server (QY_TEST_ENGINE=server)
+// rather than the encrypted file.
+bool OnTestServer();
+
+class TestServer {
+public:
+    // The server of this run.
+    static TestServer& shared();
+    // Starts a server in `folder` (made if missing; one left there by an
+    // earlier run is stopped first) with the template in it. Throws
+    // std::runtime_error saying what failed.
+    static void start(const QString& folder);
+    // Stops the server in `folder` and removes the folder.
+    static void stop(const QString& folder);
+
+    // The connection string of `database` on this server.
+    QString conninfo(const QString& database) const;
+    // A new shop (a copy of the template) and its connection string.
+    QString newShop();
+    // A new empty database and its connection string.
+    QString newDatabase();
+    // Drops the database of `conninfo`, ending its connections.
+    void drop(const QString& conninfo);
+    const QString& folder() const { return folder_; }
+
+private:
+    explicit TestServer(const QString& folder) : folder_(folder) {}
+    QString newName();
+    void admin(const QString& sql);
+    QString folder_;
+};
