@@ -125,21 +125,40 @@ end $$;
 
 -- The file's catalogue of tables, indexes, views and triggers, as far as
 -- the program reads it.
+-- the program reads it. Its rows come in the order they were made (ctid,
+-- which the file's rowid is read as).
 create view sqlite_master as
   select 'table'::text as type, c.relname::text as name, c.relname::text as tbl_name, 0 as rootpage,
-         null::text as sql
+         null::text as sql, c.oid::bigint as ctid
     from pg_class c where c.relnamespace = current_schema()::regnamespace and c.relkind = 'r'
   union all
-  select 'index', i.relname::text, t.relname::text, 0, pg_get_indexdef(i.oid)
+  select 'index', i.relname::text, t.relname::text, 0, pg_get_indexdef(i.oid), i.oid::bigint
     from pg_index x join pg_class i on i.oid = x.indexrelid join pg_class t on t.oid = x.indrelid
    where t.relnamespace = current_schema()::regnamespace and not x.indisprimary
   union all
-  select 'view', c.relname::text, c.relname::text, 0, pg_get_viewdef(c.oid)
+  select 'view', c.relname::text, c.relname::text, 0, pg_get_viewdef(c.oid), c.oid::bigint
     from pg_class c where c.relnamespace = current_schema()::regnamespace and c.relkind = 'v'
   union all
-  select 'trigger', g.tgname::text, c.relname::text, 0, pg_get_triggerdef(g.oid)
+  select 'trigger', g.tgname::text, c.relname::text, 0, pg_get_triggerdef(g.oid), g.oid::bigint
     from pg_trigger g join pg_class c on c.oid = g.tgrelid
    where c.relnamespace = current_schema()::regnamespace and not g.tgisinternal and g.tgname not like 'qy\_%';
+
+-- The file's date(d, modifier) for the modifiers the program's statements
+-- use ('-1 day', '+3 days', 'start of month'), its typeof() and total().
+create function date(d text) returns text
+  language sql immutable parallel safe as $$ select to_char(d::date, 'YYYY-MM-DD') $$;
+create function date(d text, modifier text) returns text
+  language sql immutable parallel safe
+  as $$ select to_char(case when lower(modifier) = 'start of month' then date_trunc('month', d::date)::date
+                            else (d::date + modifier::interval)::date end, 'YYYY-MM-DD') $$;
+create function typeof(x anyelement) returns text
+  language sql immutable parallel safe
+  as $$ select case when x is null then 'null'
+                    when pg_typeof(x) in ('bigint'::regtype, 'integer'::regtype, 'smallint'::regtype, 'boolean'::regtype) then 'integer'
+                    when pg_typeof(x) in ('double precision'::regtype, 'real'::regtype, 'numeric'::regtype) then 'real'
+                    when pg_typeof(x) = 'bytea'::regtype then 'blob'
+                    else 'text' end $$;
+create aggregate total(double precision) (sfunc = float8pl, stype = double precision, initcond = '0');
 
 -- The bills whose rows of tempygb a change makes stale. A ledger row without
 -- a bill number is no bill's profit.

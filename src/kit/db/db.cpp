@@ -9,7 +9,9 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QThread>
 #include <QRegularExpression>
 #include <QStringEncoder>
@@ -165,6 +167,12 @@ Db::~Db() {
 
 QString Db::place() const {
     return server_ ? server_->place() : path_;
+}
+
+std::unique_ptr<Db> Db::another() const {
+    if (server_)
+        return std::make_unique<Db>(ServerAddress{server_->conninfo()});
+    return std::make_unique<Db>(path_, QString::fromUtf8(key_));
 }
 
 QStringList Db::unwritableTables() {
@@ -426,7 +434,56 @@ void Db::bind(sqlite3_stmt* st, const QVariantList& params, const QString& sql) 
     bindTo(st, params, sql);
 }
 
+namespace {
+
+// A developer's record of every distinct statement run on a file, with the
+// kinds of its values (QY_SQL_TRACE names the file it is appended to): what
+// a server must take too.
+void traceStatement(const QVariantList& params, const QString& sql) {
+    static const QString file = qEnvironmentVariable("QY_SQL_TRACE");
+    if (file.isEmpty())
+        return;
+    QString kinds;
+    for (const QVariant& v : params) {
+        if (v.isNull())
+            kinds += u'n';
+        else if (v.metaType() == QMetaType::fromType<Currency>())
+            kinds += u'f';
+        else
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+                kinds += u'i';
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                kinds += u'f';
+                break;
+            default:
+                kinds += u't';
+                break;
+            }
+    }
+    QString line = kinds + u'\t' + QString(sql).replace(u'\n', u'\x1f') + u'\n';
+    static std::mutex m;
+    static QSet<QString> seen;
+    std::lock_guard lock(m);
+    if (seen.contains(line))
+        return;
+    seen.insert(line);
+    QFile out(file);
+    if (out.open(QIODevice::Append))
+        out.write(line.toUtf8());
+}
+
+} // namespace
+
 void Db::bindTo(sqlite3_stmt* st, const QVariantList& params, const QString& sql) {
+    traceStatement(params, sql);
     int expected = sqlite3_bind_parameter_count(st);
     if (expected != params.size())
         throw DbError(QStringLiteral("数据库语句的参数个数不对：给了 %1 个，需要 %2 个。").arg(params.size()).arg(expected),

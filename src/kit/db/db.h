@@ -246,6 +246,10 @@ public:
     // The server's connection string, for a second connection to the same
     // database; empty for a file.
     QString conninfo() const;
+    // A second connection to the same database (the same file with the same
+    // password, or the same server database): another computer's, or a
+    // thread's of its own. Throws DbError.
+    std::unique_ptr<Db> another() const;
     // The tables of a database on a server that the role signed in cannot
     // read and write (a file's rights are the file's: none here).
     QStringList unwritableTables();

@@ -75,6 +75,12 @@ std::vector<Tok> lex(QStringView s) {
             while (i < n && s[i].isDigit())
                 ++i;
             kind = T::Param;
+        } else if ((c == u':' || c == u'@') && i + 1 < n && (s[i + 1].isLetter() || s[i + 1] == u'_') &&
+                   !(i > 0 && s[i - 1] == u':')) {
+            ++i;
+            while (i < n && (s[i].isLetterOrNumber() || s[i] == u'_'))
+                ++i;
+            kind = T::Param;
         } else if (c.isDigit() || (c == u'.' && i + 1 < n && s[i + 1].isDigit())) {
             if (c == u'0' && i + 1 < n && (s[i + 1] == u'x' || s[i + 1] == u'X')) {
                 i += 2;
@@ -386,6 +392,7 @@ ServerStatement ToServerSql(QStringView sql) {
     Rewrite r(sql);
     ServerStatement out;
     int params = 0;
+    std::map<QString, int> names;
     int subqueries = 0;
     bool orIgnore = false;
     const int first = r.significant(0) ? 0 : r.next(0);
@@ -399,10 +406,16 @@ ServerStatement ToServerSql(QStringView sql) {
         switch (r.kind(i)) {
         case T::Param: {
             const QStringView t = r.text(i);
-            if (t.size() > 1) {
+            if (t.size() > 1 && t[0] == u'?') {
                 const int n = t.mid(1).toInt();
                 params = std::max(params, n);
                 r.replace(i, u'$' + QString::number(n));
+            } else if (t.size() > 1) {
+                // A named parameter takes the next number at its first use.
+                auto it = names.find(t.toString());
+                if (it == names.end())
+                    it = names.emplace(t.toString(), ++params).first;
+                r.replace(i, u'$' + QString::number(it->second));
             } else {
                 r.replace(i, u'$' + QString::number(++params));
             }
@@ -433,8 +446,16 @@ ServerStatement ToServerSql(QStringView sql) {
                                r.word(after, u"and") || r.word(after, u"or") || r.word(after, u"then") ||
                                r.word(after, u"group") || r.word(after, u"order") || r.word(after, u"limit") ||
                                r.word(after, u"union");
-            if (condition && alone && (r.text(i) == u"0" || r.text(i) == u"1"))
-                r.replace(i, r.text(i) == u"0" ? u"false"_s : u"true"_s);
+            // Or alone in brackets there: where (1).
+            const int outer = r.prev(before);
+            const bool bracketed = r.punct(before, u"(") && r.punct(after, u")") &&
+                                   (r.word(outer, u"where") || r.word(outer, u"and") || r.word(outer, u"or") ||
+                                    r.word(outer, u"not") || r.word(outer, u"having") || r.word(outer, u"when") ||
+                                    r.word(outer, u"on"));
+            if ((condition && alone) || bracketed) {
+                if (r.text(i) == u"0" || r.text(i) == u"1")
+                    r.replace(i, r.text(i) == u"0" ? u"false"_s : u"true"_s);
+            }
             break;
         }
         case T::Word: {
@@ -499,6 +520,9 @@ ServerStatement ToServerSql(QStringView sql) {
                         r.replace(type, u"double precision"_s);
                     }
                 }
+            } else if (r.word(i, u"collate") && r.word(nx, u"binary")) {
+                // The file compares texts by their bytes.
+                r.replace(nx, u"\"C\""_s);
             } else if (r.word(i, u"not") && r.word(nx, u"indexed")) {
                 r.drop(i);
                 r.drop(nx);

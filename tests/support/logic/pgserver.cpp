@@ -110,7 +110,7 @@ void watchOver(const QString& folder) {
 } // namespace
 
 bool OnTestServer() {
-    return qEnvironmentVariable("QY_TEST_ENGINE") == u"server"_s;
+    return qEnvironmentVariable("QY_TEST_ENGINE") == u"server"_s || qEnvironmentVariableIsSet("QY_TEST_SERVER");
 }
 
 void TestServer::start(const QString& folder) {

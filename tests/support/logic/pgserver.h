@@ -8,8 +8,9 @@
 // its own, copied from a template that holds the schema and the seed rows.
 #include <QString>
 
-// Whether the logic tests run against the server (QY_TEST_ENGINE=server)
-// rather than the encrypted file.
+// Whether the logic tests run against the server (QY_TEST_ENGINE=server, or
+// QY_TEST_SERVER naming the folder of a running one) rather than the
+// encrypted file.
 bool OnTestServer();
 
 class TestServer {
