@@ -127,9 +127,23 @@ end $$;
 -- the program reads it.
 -- the program reads it. Its rows come in the order they were made (ctid,
 -- which the file's rowid is read as).
+-- A table's sql is its CREATE TABLE in the file's words, as far as the
+-- program reads it: its columns, their types and keys, AUTOINCREMENT where
+-- the table numbers its rows so.
 create view sqlite_master as
   select 'table'::text as type, c.relname::text as name, c.relname::text as tbl_name, 0 as rootpage,
-         null::text as sql, c.oid::bigint as ctid
+         'CREATE TABLE ' || c.relname || ' (' ||
+           (select string_agg(a.attname || ' ' ||
+                     case format_type(a.atttypid, a.atttypmod) when 'bigint' then 'INTEGER'
+                       when 'double precision' then 'REAL' when 'text' then 'TEXT' when 'bytea' then 'BLOB'
+                       else upper(format_type(a.atttypid, a.atttypmod)) end ||
+                     case when a.attnum = any(i.indkey) then ' PRIMARY KEY' ||
+                       case when exists (select 1 from pg_trigger g where g.tgrelid = c.oid and g.tgname = 'qy_seq_' || c.relname)
+                            then ' AUTOINCREMENT' else '' end else '' end,
+                     ', ' order by a.attnum)
+              from pg_attribute a left join pg_index i on i.indrelid = c.oid and i.indisprimary
+             where a.attrelid = c.oid and a.attnum > 0 and not a.attisdropped) || ')' as sql,
+         c.oid::bigint as ctid
     from pg_class c where c.relnamespace = current_schema()::regnamespace and c.relkind = 'r'
   union all
   select 'index', i.relname::text, t.relname::text, 0, pg_get_indexdef(i.oid), i.oid::bigint

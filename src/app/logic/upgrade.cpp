@@ -509,14 +509,10 @@ public:
 
     // Then `finish`, on the same thread.
     void run(const std::function<void()>& finish) {
-        if (db_.handle())
-            sqlite3_progress_handler(db_.handle(), 20000, &StepsApart::asked, this);
+        db_.askWhileRunning([this] { return handOver(); });
         struct Unasked {
             Db& db;
-            ~Unasked() {
-                if (db.handle())
-                    sqlite3_progress_handler(db.handle(), 0, nullptr, nullptr);
-            }
+            ~Unasked() { db.askWhileRunning({}); }
         } unasked{db_};
         std::thread worker([this, &finish] {
             try {
@@ -591,7 +587,6 @@ private:
         }
         return !stopping_;
     }
-    static int asked(void* self) { return static_cast<StepsApart*>(self)->handOver() ? 0 : 1; }
 
     Db& db_;
     const QList<UpgradeStep>& steps_;

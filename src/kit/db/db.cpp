@@ -903,6 +903,19 @@ bool Db::inTransaction() const {
     return server_ ? server_->inTransaction() : sqlite3_get_autocommit(db_) == 0;
 }
 
+void Db::askWhileRunning(std::function<bool()> goOn) {
+    goOn_ = std::move(goOn);
+    if (server_) {
+        server_->askWhileRunning(goOn_);
+        return;
+    }
+    if (goOn_)
+        sqlite3_progress_handler(
+            db_, 20000, [](void* self) { return static_cast<Db*>(self)->goOn_() ? 0 : 1; }, this);
+    else
+        sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+}
+
 void Db::onRollback(std::function<void()> undo) {
     if (inTransaction())
         undo_.push_back(std::move(undo));

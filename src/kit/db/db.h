@@ -258,6 +258,11 @@ public:
     sqlite3* handle() const { return db_; }
     // Drops prepared statements, as before closing or VACUUM.
     void clearCache();
+    // While set, `goOn` is asked now and then while a statement runs: on the
+    // file every so many steps of its engine, on a server about every tenth
+    // of a second of waiting for its answer. False stops the statement,
+    // which fails as interrupted. Empty: never asked.
+    void askWhileRunning(std::function<bool()> goOn);
     // Runs `undo` when the open transaction rolls back, so that what was
     // kept in memory of its writes goes back too; forgotten at commit.
     // Outside a transaction there is nothing to undo and nothing is kept.
@@ -361,6 +366,7 @@ private:
     std::unique_ptr<Readers> readers_;
     std::shared_ptr<const ApartWatcher> apartWatcher_;
     std::unique_ptr<ServerLink> server_;
+    std::function<bool()> goOn_;
     // Begins a transaction on the server; a writing one waits for the
     // saves of other computers as the file's connection does.
     void beginOnServer(bool writing);

@@ -497,9 +497,49 @@ const ServerLink::Prepared& ServerLink::prepare(const QString& sql, const QVaria
     return *cache_.emplace(std::move(key), std::move(p)).first->second;
 }
 
+PGresult* ServerLink::awaitResult() {
+    // Asked while the statement runs, every tenth of a second, as the file's
+    // engine asks every so many of its steps; no more stops the statement.
+    bool cancelled = false;
+    while (PQisBusy(conn_)) {
+        pollfd fd{PQsocket(conn_), POLLIN, 0};
+        if (::poll(&fd, 1, 100) < 0 && errno != EINTR)
+            break;
+        if (!PQconsumeInput(conn_))
+            break;
+        if (!cancelled && PQisBusy(conn_) && !goOn_()) {
+            interrupt();
+            cancelled = true;
+        }
+    }
+    // A script gives a result per statement: the first that failed is kept,
+    // else the last.
+    PGresult* kept = nullptr;
+    while (PGresult* r = PQgetResult(conn_)) {
+        if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR) {
+            PQclear(r);
+            continue;
+        }
+        PQclear(kept);
+        kept = r;
+    }
+    return kept;
+}
+
+void ServerLink::askWhileRunning(std::function<bool()> goOn) {
+    goOn_ = std::move(goOn);
+}
+
 PGresult* ServerLink::run(const Prepared& p, const QVariantList& params, const QString& sql) {
     const Bound b = bind(params);
-    PGresult* r = PQexecPrepared(conn_, p.name.c_str(), p.params, b.pointers.data(), nullptr, nullptr, 0);
+    PGresult* r = nullptr;
+    if (goOn_) {
+        if (!PQsendQueryPrepared(conn_, p.name.c_str(), p.params, b.pointers.data(), nullptr, nullptr, 0))
+            throw ServerError(nullptr, conn_, sql, p.reads);
+        r = awaitResult();
+    } else {
+        r = PQexecPrepared(conn_, p.name.c_str(), p.params, b.pointers.data(), nullptr, nullptr, 0);
+    }
     const ExecStatusType st = PQresultStatus(r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
         const DbError e = ServerError(r, conn_, sql, p.reads);
@@ -587,7 +627,11 @@ void ServerLink::execScript(const QString& script) {
 
 void ServerLink::execNative(const QString& script) {
     takeStreamIn();
-    Result_ r(PQexec(conn_, script.toUtf8().constData()));
+    if (goOn_) {
+        if (!PQsendQuery(conn_, script.toUtf8().constData()))
+            throw ServerError(nullptr, conn_, script.left(200), false);
+    }
+    Result_ r(goOn_ ? awaitResult() : PQexec(conn_, script.toUtf8().constData()));
     const ExecStatusType st = PQresultStatus(r.r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
         throw ServerError(r.r, conn_, script.left(200), false);

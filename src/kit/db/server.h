@@ -103,6 +103,9 @@ public:
               const std::function<bool(const Cells&)>& row);
     // Asks the server to stop what this connection runs (another thread may ask).
     void interrupt();
+    // While set, `goOn` is asked about every tenth of a second while a
+    // statement runs; false stops it. Empty: never asked.
+    void askWhileRunning(std::function<bool()> goOn);
 
 private:
     struct Prepared;
@@ -115,6 +118,9 @@ private:
     // The select being read row by row, if any.
     Stream* stream_ = nullptr;
     std::unordered_map<std::string, bool> hasId_;
+    std::function<bool()> goOn_;
+    // The result of what was sent, waiting in short turns and asking goOn_.
+    pg_result* awaitResult();
     // The savepoint that began the transaction, if one did.
     QString outerSavepoint_;
 

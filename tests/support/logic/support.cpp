@@ -48,6 +48,12 @@ TempProgram::~TempProgram() {
     ResetGlobals();
 }
 
+std::unique_ptr<Db> TempProgram::openDb() const {
+    if (!conninfo_.isEmpty())
+        return std::make_unique<Db>(ServerAddress{conninfo_});
+    return std::make_unique<Db>(dbPath(), DatabasePassword());
+}
+
 void TempProgram::copyReports() {
     QDir src(SourceDir() + QStringLiteral("/report"));
     QDir().mkpath(dir() + QStringLiteral("report"));

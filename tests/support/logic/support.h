@@ -34,6 +34,9 @@ public:
     QString dbPath() const { return dir() + QStringLiteral("qymobile.db"); }
     // The shop's connection string on the test server; empty on a file.
     const QString& conninfo() const { return conninfo_; }
+    // A connection of its own to the program's database (file or server),
+    // as another computer opens it: nothing upgraded on the way.
+    std::unique_ptr<Db> openDb() const;
     Db& db() { return dm_->db(); }
     TDM& dm() { return *dm_; }
     // Copies the report templates beside the program.
