@@ -103,6 +103,13 @@ public:
               const std::function<bool(const Cells&)>& row);
     // Asks the server to stop what this connection runs (another thread may ask).
     void interrupt();
+    // Takes many rows into `table` (its `columns`, in order) by COPY, in
+    // COPY's text format: each row a line ending in '\n'. copyEnd() throws
+    // DbError when the server refused a row; copyAbort() gives the rows up.
+    void copyBegin(const QString& table, const QStringList& columns);
+    void copyPut(const char* data, int size);
+    void copyEnd();
+    void copyAbort();
 
 private:
     struct Prepared;
