@@ -770,6 +770,23 @@ TEST_F(DataMaint, RestoresAtOnceEachKeepASafetyCopyOfTheShopBeforeIt) {
     }
 }
 
+// Compaction keeps every row, also with statements left prepared, and says
+// what it did in the shop's words; the file is written anew without the
+// pages deleted rows had.
+TEST_F(DataMaint, CompactionKeepsEveryRowAndSaysWhatItDid) {
+    addGoods(1, 3000);
+    db().exec(u"delete from kcxx where id > 100"_s);
+    const QString rows = TablesSnapshot(db(), {"kcxx", "baseset"});
+    const qint64 size = QFileInfo(tp.dbPath()).size();
+    db().query(u"select * from kcxx"_s);
+    const QString said = CompactDatabase(db());
+    EXPECT_TRUE(said.contains(u"成功"_s)) << said.toStdString();
+    EXPECT_TRUE(plainChinese(said, {})) << said.toStdString();
+    EXPECT_EQ(TablesSnapshot(db(), {"kcxx", "baseset"}), rows);
+    if (!OnTestServer())
+        EXPECT_LT(QFileInfo(tp.dbPath()).size(), size);
+}
+
 // Backups killed at random moments: the recorded time stays the old one,
 // or it names a backup that is in place, whole and made at that time.
 TEST_F(DataMaint, ABackupKilledMidwayLeavesTheOldTimeOrAWholeBackupOfItsTime) {
