@@ -25,10 +25,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString databaseFile() {
-    return ProgramDir() + QString::fromLatin1(DatabaseFileName);
-}
-
 QProgressBar* hiddenBar(QWidget* parent) {
     auto* bar = Named(new QProgressBar(parent), u"ProgressBar1");
     bar->setRange(0, 100);
@@ -204,10 +200,8 @@ void Tfrmdatarestore::BackBtnClick() {
         fillBar(ProgressBar1);
         const QString backupDir = ProgramDir() + u"backup/"_s;
         QDir().mkpath(backupDir);
-        ok = Msg::guard([&] {
-            safety =
-                RestoreDatabase(path, databaseFile(), DatabasePassword(), backupDir, QDate::currentDate());
-        });
+        ok = Msg::guard(
+            [&] { safety = RestoreShop(DM->db(), path, DatabasePassword(), backupDir, QDate::currentDate()); });
     }
     if (!ok)
         return;

@@ -4,6 +4,7 @@
 #include "app/frmlikai.h"
 #include "app/frmlogin.h"
 #include "app/gatedialog.h"
+#include "app/logic/datamaint.h"
 #include "app/logic/dm.h"
 #include "app/logic/exitbackup.h"
 #include "app/logic/lunar.h"
@@ -439,14 +440,12 @@ void TfrmMain::Menu_data_compressClick() {
         return;
     if (!Msg::yesNo(QStringLiteral("确实要压缩和修复数据库文件吗？"), QStringLiteral("提示")))
         return;
+    QString done;
     {
         HourglassGuard hourglass;
-        Db& db = DM->db();
-        // VACUUM refuses to run while prepared statements are pending.
-        db.clearCache();
-        db.exec(QStringLiteral("VACUUM;"));
+        done = CompactDatabase(DM->db());
     }
-    Msg::info(QStringLiteral("数据库压缩和修复成功！"), QStringLiteral("提示"));
+    Msg::info(done, QStringLiteral("提示"));
 }
 
 void TfrmMain::Menu_help_shumingClick() {

@@ -24,7 +24,9 @@ int RunProgram(QApplication& app) {
     app.setApplicationName(title);
 
     const QString path = ProgramDir() + QString::fromLatin1(DatabaseFileName);
-    if (!QFileInfo::exists(path)) {
+    // A shop shared on a database server instead of the file beside the program.
+    const QString server = qEnvironmentVariable("QY_DATABASE_URL");
+    if (server.isEmpty() && !QFileInfo::exists(path)) {
         Msg::error(QStringLiteral("没有找到数据库文件“qymobile.db”，重新安装软件可能会解决问题。"),
                    QStringLiteral("错误"));
         return 1;
@@ -60,7 +62,8 @@ int RunProgram(QApplication& app) {
     } endNotice;
     std::unique_ptr<TDM> dm;
     try {
-        dm = std::make_unique<TDM>(path, DatabasePassword());
+        dm = server.isEmpty() ? std::make_unique<TDM>(path, DatabasePassword())
+                              : std::make_unique<TDM>(ServerAddress{server});
     } catch (const DbError& e) {
         notice.reset();
         // Another computer is writing (or upgrading the file): no fault, only

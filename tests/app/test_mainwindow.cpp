@@ -9,6 +9,7 @@
 #include "app/logic/weekday.h"
 #include "app/mainwindow.h"
 #include "app/windowregistry.h"
+#include "support/logic/pgserver.h"
 #include "support/logic/filesizelimit.h"
 #include "support/support.h"
 
@@ -474,7 +475,11 @@ TEST_F(MainWindow, CompactionAsksThenReports) {
     msgs.clear();
     tp.db().query(u"select * from kcxx"_s); // a statement left in the cache
     trigger(u"Menu_data_compressClick"_s);
-    EXPECT_EQ(msgs.texts(), (QStringList{u"确实要压缩和修复数据库文件吗？"_s, u"数据库压缩和修复成功！"_s}));
+    ASSERT_EQ(msgs.texts().size(), 2);
+    EXPECT_EQ(msgs.texts().first(), u"确实要压缩和修复数据库文件吗？"_s);
+    // A server says what compaction does there.
+    EXPECT_TRUE(msgs.texts().last().startsWith(OnTestServer() ? u"数据库整理成功！"_s : u"数据库压缩和修复成功！"_s))
+        << msgs.texts().last().toStdString();
     EXPECT_EQ(msgs.last().icon, Msg::Icon::Information);
 }
 

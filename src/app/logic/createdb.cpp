@@ -5,37 +5,92 @@
 #include "kit/db/dialect.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <stdexcept>
 
+using namespace Qt::StringLiterals;
+
 namespace {
+
 QString readAll(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read " + path.toStdString());
     return QString::fromUtf8(f.readAll());
 }
+
+// The program's own scripts.
+QString ownScript(const char16_t* name) {
+    return readAll(u":/db/"_s + QString::fromUtf16(name));
+}
+
+// The server's script's triggers: each `create trigger` statement, which
+// holds no semicolon of its own.
+const QRegularExpression& serverTrigger() {
+    static const QRegularExpression trigger(u"^create\\s+trigger\\b[^;]*;"_s,
+                                            QRegularExpression::CaseInsensitiveOption |
+                                                QRegularExpression::MultilineOption);
+    return trigger;
+}
+
+// The file's schema script's statements, its triggers (or all but them).
+QString fileStatements(const QString& schema, bool triggers) {
+    QStringList out;
+    for (const QString& statement : SplitStatements(schema))
+        if ((SchemaObjectOf(statement).kind == u"trigger"_s) == triggers)
+            out << statement;
+    return out.join(u";\n"_s);
+}
+
+void makeTables(Db& db, const QString& schema, const QString& server) {
+    if (db.onServer()) {
+        db.execNative(ServerSchemaStatements(schema, server).join(u";\n"_s));
+        db.execNative(QString(server).remove(serverTrigger()));
+    } else {
+        db.execScript(fileStatements(schema, false));
+    }
+    CreateSavedLineViews(db);
+}
+
+void makeTriggers(Db& db, const QString& schema, const QString& server) {
+    if (db.onServer()) {
+        QStringList triggers;
+        for (auto it = serverTrigger().globalMatch(server); it.hasNext();)
+            triggers << it.next().captured(0);
+        db.execNative(triggers.join(u'\n'));
+        db.execNative(ServerKeyKeepers(schema).join(u";\n"_s));
+    } else {
+        db.execScript(fileStatements(schema, true));
+    }
+}
+
 } // namespace
 
 void CreateDatabase(const QString& path, const QString& password, const QString& sqlDir) {
     QFile::remove(path);
     Db db(path, password, Db::Mode::Create);
     Transaction t(db);
-    db.execScript(readAll(sqlDir + QStringLiteral("/schema.sql")));
-    db.execScript(readAll(sqlDir + QStringLiteral("/seed.sql")));
-    CreateSavedLineViews(db);
+    const QString schema = readAll(sqlDir + u"/schema.sql"_s);
+    makeTables(db, schema, {});
+    makeTriggers(db, schema, {});
+    db.execScript(readAll(sqlDir + u"/seed.sql"_s));
     t.commit();
 }
 
 void CreateServerShop(Db& db, bool seed) {
-    const QString schema = readAll(QStringLiteral(":/db/schema.sql"));
-    const QString server = readAll(QStringLiteral(":/db/server.sql"));
     Transaction t(db);
-    db.execNative(ServerSchemaStatements(schema, server).join(QStringLiteral(";\n")));
-    db.execNative(server);
-    db.execNative(ServerKeyKeepers(schema).join(QStringLiteral(";\n")));
-    CreateSavedLineViews(db);
+    CreateShopTables(db);
+    CreateShopTriggers(db);
     if (seed)
-        db.execScript(readAll(QStringLiteral(":/db/seed.sql")));
+        db.execScript(ownScript(u"seed.sql"));
     t.commit();
+}
+
+void CreateShopTables(Db& db) {
+    makeTables(db, ownScript(u"schema.sql"), db.onServer() ? ownScript(u"server.sql") : QString());
+}
+
+void CreateShopTriggers(Db& db) {
+    makeTriggers(db, ownScript(u"schema.sql"), db.onServer() ? ownScript(u"server.sql") : QString());
 }

@@ -14,3 +14,12 @@ void CreateDatabase(const QString& path, const QString& password, const QString&
 // the rows a new shop starts with. The scripts are the program's own.
 // Throws DbError.
 void CreateServerShop(Db& db, bool seed);
+
+// The two halves of making a shop in an empty database of either engine,
+// for a copy that puts the rows in between, so that they go in as they are:
+// first the tables, indexes and views (and a server's own functions), then
+// what acts on rows as they come (the triggers that keep totals, and on a
+// server the keepers of the ids). From the program's own scripts; within
+// the caller's transaction. Throws DbError.
+void CreateShopTables(Db& db);
+void CreateShopTriggers(Db& db);

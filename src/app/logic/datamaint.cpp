@@ -4,6 +4,8 @@
 #include "app/logic/dm.h"
 #include "app/logic/saveorder.h"
 #include "app/logic/settings.h"
+#include "app/logic/shopcopy.h"
+#include "kit/db/rowcopy.h"
 #include "kit/db/onlinecopy.h"
 #include "kit/text/systemerror.h"
 
@@ -238,13 +240,15 @@ QString createTempBeside(const QString& target) {
     }
 }
 
-// Writes a copy of the live database, taken in one piece under the live
-// file's read lock, into a file of its own beside `target` (createTempBeside)
-// and returns that file's name; `stamp` then writes into the copy, and the
-// copy is forced onto the disk. Throws DbError (busy, or damage of the live
-// file) or DiskFault (the file could not be written); the file is gone then.
+// Writes a copy of the live database, one state of it (a file's taken in
+// one piece under its read lock, a server's read in one snapshot), into a
+// file of its own beside `target` (createTempBeside) and returns that
+// file's name; `stamp` then writes into the copy, and the copy is forced
+// onto the disk. Throws DbError (busy, or damage of the live file),
+// CopySourceFailed (the server's rows could not be read) or DiskFault (the
+// file could not be written); the file is gone then.
 QString writeCopyBeside(Db& live, const QString& target, const QString& password, int waitMs,
-                        const std::function<void(Db&)>& stamp = {}) {
+                        const std::function<void(Db&)>& stamp = {}, const CopyProgress& progress = {}) {
     const QString file = createTempBeside(target);
     auto removeFile = [&] {
         QFile::remove(file);
@@ -253,7 +257,10 @@ QString writeCopyBeside(Db& live, const QString& target, const QString& password
     try {
         {
             Db out(file, password, Db::Mode::Create);
-            OnlineCopy(live, out).run(waitMs);
+            if (live.onServer())
+                CopyShop(live, out, progress);
+            else
+                OnlineCopy(live, out).run(waitMs);
             if (stamp) {
                 Transaction t(out);
                 stamp(out);
@@ -261,8 +268,14 @@ QString writeCopyBeside(Db& live, const QString& target, const QString& password
             }
         }
         syncFile(file);
+    } catch (const CopySourceFailed&) {
+        removeFile();
+        throw;
     } catch (const DbError& e) {
         removeFile();
+        // From a server, only the file written can have failed here.
+        if (live.onServer())
+            throw DiskFault(diskFault(e) ? causeOf(e) : e.text());
         if (e.busy() || damage(e))
             throw;
         throw DiskFault(e.text());
@@ -325,29 +338,49 @@ bool anotherComputerSaves(Db& idle) {
 
 } // namespace
 
-void WriteBackupCopy(Db& live, const QString& target, const std::function<void(Db&)>& stamp, int waitMs) {
-    const QString password = DatabasePassword();
-    const QString damaged = u"数据文件〖%1〗已损坏，本次备份没有完成，原有的备份文件保持不变。"_s.arg(
-        QDir::toNativeSeparators(live.path()));
+namespace {
+
+// What a copy of the shop into a file says when it fails: the file it
+// writes, what is left undone and what to do.
+struct CopyWords {
+    QString file;
+    QString undone;
+    QString again;
+};
+
+const CopyWords BackupWords{u"备份文件"_s, u"本次备份没有完成，原有的备份文件保持不变。"_s,
+                            u"请腾出磁盘空间，或换一个能写入的文件夹存放备份后再备份一次。"_s};
+const CopyWords MoveWords{u"文件"_s, u"转移没有完成，没有留下文件。"_s,
+                          u"请腾出磁盘空间，或换一个能写入的文件夹后再转移一次。"_s};
+
+// Writes the copy beside the target (writeCopyBeside) and checks it as a
+// file to restore is checked; returns the copy, whole and checked, still
+// to be put in place. Throws BackupError in `words`.
+QString writeCheckedCopy(Db& live, const QString& target, const QString& password, const CopyWords& words,
+                         const std::function<void(Db&)>& stamp, int waitMs, const CopyProgress& progress) {
+    const QString damaged =
+        live.onServer() ? u"%1上的数据没能完整地复制出来，%2"_s.arg(live.place(), words.undone)
+                        : u"数据文件〖%1〗已损坏，%2"_s.arg(QDir::toNativeSeparators(live.path()), words.undone);
     QString temp;
     try {
-        temp = writeCopyBeside(live, target, password, waitMs, stamp);
+        temp = writeCopyBeside(live, target, password, waitMs, stamp, progress);
     } catch (const DiskFault& e) {
-        throw BackupError(
-            u"无法写入备份文件〖%1〗：%2\r\r本次备份没有完成，原有的备份文件保持不变。请腾出磁盘空间，或换一个能写入的文件夹存放备份后再备份一次。"_s
-                .arg(QDir::toNativeSeparators(target), sentence(e.text())));
+        throw BackupError(u"无法写入%1〖%2〗：%3\r\r%4%5"_s.arg(words.file, QDir::toNativeSeparators(target),
+                                                                 sentence(e.text()), words.undone, words.again));
+    } catch (const CopySourceFailed& e) {
+        qWarning("copying %s: %s (%s)", qPrintable(live.place()), qPrintable(e.text()), qPrintable(e.sql()));
+        throw BackupError(sentence(e.text()) + u"\r\r"_s + words.undone);
     } catch (const DbError& e) {
         throw BackupError(e.busy() ? BackupBusyText : damaged);
     }
     try {
-        // The copy is one state of the live file, so damage found in it is
-        // damage of the live file.
+        // The copy is one state of the live database, so damage found in it
+        // is damage of the live database.
         openChecked(temp, password, target);
     } catch (const DiskFault& e) {
         QFile::remove(temp);
-        throw BackupError(
-            u"无法检查写好的备份文件〖%1〗：%2。本次备份没有完成，原有的备份文件保持不变。"_s.arg(
-                QDir::toNativeSeparators(target), e.text()));
+        throw BackupError(u"无法检查写好的%1〖%2〗：%3。%4"_s.arg(words.file, QDir::toNativeSeparators(target),
+                                                                 e.text(), words.undone));
     } catch (const BackupError& e) {
         QFile::remove(temp);
         throw BackupError(damaged + u"\r\r"_s + e.text());
@@ -355,12 +388,35 @@ void WriteBackupCopy(Db& live, const QString& target, const std::function<void(D
         QFile::remove(temp);
         throw BackupError(BackupBusyText);
     }
+    return temp;
+}
+
+} // namespace
+
+void WriteBackupCopy(Db& live, const QString& target, const std::function<void(Db&)>& stamp, int waitMs) {
+    const QString temp = writeCheckedCopy(live, target, DatabasePassword(), BackupWords, stamp, waitMs, {});
     try {
         renameOver(temp, target);
     } catch (...) {
         QFile::remove(temp);
         throw;
     }
+}
+
+void WriteNewShopFile(Db& live, const QString& target, const QString& password, const CopyProgress& progress) {
+    const QString temp = writeCheckedCopy(live, target, password, MoveWords, {}, Db::WaitMs, progress);
+    bool placed = false;
+    try {
+        placed = renameUnlessTaken(temp, target);
+    } catch (...) {
+        QFile::remove(temp);
+        throw;
+    }
+    if (!placed) {
+        QFile::remove(temp);
+        throw BackupError(u"文件〖%1〗已经存在，不能覆盖它。请给出一个新的文件名，或先把这个文件移到别处。"_s.arg(target));
+    }
+    syncFolder(folderOf(target));
 }
 
 void RecordBackup(Db& db, const QString& file, const QList<std::pair<QString, QString>>& settings,
@@ -419,13 +475,13 @@ const QString WorkFolderPattern = u"restore-??????"_s;
 // only the folders whose lock it can take.
 class WorkFolder {
 public:
-    explicit WorkFolder(const QString& backupDir) {
-        QDir().mkpath(backupDir);
+    // Throws DiskFault with the cause when the folder takes none.
+    WorkFolder(const QString& parent, const QString& stem) {
+        QDir().mkpath(parent);
         for (;;) {
-            QByteArray name = QFile::encodeName(backupDir + u"restore-XXXXXX"_s);
+            QByteArray name = QFile::encodeName(parent + stem + u"XXXXXX"_s);
             if (!::mkdtemp(name.data()))
-                throw BackupError(u"无法在备份文件夹〖%1〗中建立临时文件夹：%2。现在的数据文件保持不变。"_s.arg(
-                    QDir::toNativeSeparators(backupDir), SystemErrorText(errno)));
+                throw DiskFault(SystemErrorText(errno));
             path_ = QFile::decodeName(name);
             fd_ = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0)
@@ -451,12 +507,13 @@ private:
     int fd_ = -1;
 };
 
-// Copies a file; a read that fails is the source's fault, a write that
-// fails the working folder's (its errno is kept apart for that).
-void copyFile(const QString& from, const QString& to, int* writeError) {
+// Copies a file; a read that fails is the source's fault (`what` names
+// it), a write that fails the working folder's (its errno is kept apart for
+// that).
+void copyFile(const QString& from, const QString& to, const QString& what, int* writeError) {
     const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
-        throw BackupError(u"无法读取要恢复的备份数据文件〖%1〗：%2。"_s.arg(from, SystemErrorText(errno)));
+        throw BackupError(u"无法读取%1〖%2〗：%3。"_s.arg(what, from, SystemErrorText(errno)));
     const int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0) {
         *writeError = errno;
@@ -472,7 +529,7 @@ void copyFile(const QString& from, const QString& to, int* writeError) {
             const int error = errno;
             ::close(in);
             ::close(out);
-            throw BackupError(u"无法读取要恢复的备份数据文件〖%1〗：%2。"_s.arg(from, SystemErrorText(error)));
+            throw BackupError(u"无法读取%1〖%2〗：%3。"_s.arg(what, from, SystemErrorText(error)));
         }
         if (n == 0)
             break;
@@ -498,13 +555,13 @@ void copyFile(const QString& from, const QString& to, int* writeError) {
 // that opening it (which finishes or undoes an interrupted write) never
 // changes the source itself. A write that fails in the working folder
 // throws DiskFault with its cause.
-QString stageSource(const QString& source, const QString& folder) {
+QString stageSource(const QString& source, const QString& folder, const QString& what) {
     const QString staged = folder + u"/source.db"_s;
     for (const QString& suffix : {QString(), u"-journal"_s, u"-wal"_s}) {
         if (!suffix.isEmpty() && !QFileInfo::exists(source + suffix))
             continue;
         int writeError = 0;
-        copyFile(source + suffix, staged + suffix, &writeError);
+        copyFile(source + suffix, staged + suffix, what, &writeError);
         if (writeError != 0)
             throw DiskFault(SystemErrorText(writeError));
     }
@@ -525,44 +582,90 @@ void noteRestore(Db& source, qint64 replacedNewest, std::optional<qint64>& mark)
 
 } // namespace
 
-QString RestoreDatabase(const QString& source, const QString& databaseFile, const QString& password,
-                        const QString& backupDir, const QDate& today, int waitMs) {
-    if (!QFileInfo(source).isFile())
-        throw BackupError(u"要恢复的备份数据文件〖%1〗不存在！"_s.arg(source));
-    WorkFolder work(backupDir);
-    std::unique_ptr<Db> from;
+namespace {
+
+// What staging a shop file says when it fails, by what the file is for.
+struct StagingWords {
+    QString what;      // the file
+    QString verb;      // what is done with it
+    QString unchanged; // what stays as it was
+    QString room;      // what to do when the working folder is full
+    QString stem;      // the working folder's name, before its six letters
+};
+
+const StagingWords& stagingWords(StagedShopFile::Purpose purpose) {
+    static const StagingWords restore{u"要恢复的备份数据文件"_s, u"恢复"_s,
+                                      u"数据恢复失败，现在的数据文件保持不变。"_s,
+                                      u"请腾出磁盘空间后再恢复一次。"_s, u"restore-"_s};
+    static const StagingWords move{
+        u"要转移的数据文件"_s, u"转移"_s, u"转移没有进行，数据库服务器上的数据库保持不变。"_s,
+        u"请腾出磁盘空间，或用环境变量 TMPDIR 指定一个空间足够的文件夹，再转移一次。"_s, u"qyshopdb-"_s};
+    static const StagingWords check{
+        u"要检查的数据文件"_s, u"检查"_s, u"没有检查，文件保持不变。"_s,
+        u"请腾出磁盘空间，或用环境变量 TMPDIR 指定一个空间足够的文件夹，再检查一次。"_s, u"qyshopdb-"_s};
+    return purpose == StagedShopFile::ForRestore ? restore : purpose == StagedShopFile::ForMove ? move : check;
+}
+
+} // namespace
+
+struct StagedShopFile::Parts {
+    std::unique_ptr<WorkFolder> work;
+    std::unique_ptr<Db> db;
+};
+
+StagedShopFile::StagedShopFile(const QString& source, const QString& password, const QString& parent,
+                               Purpose purpose)
+    : p_(std::make_unique<Parts>()) {
+    const StagingWords& w = stagingWords(purpose);
+    const QString folder = parent.endsWith(u'/') ? parent : parent + u'/';
     try {
-        from = openChecked(stageSource(source, work.path()), password, source);
+        p_->work = std::make_unique<WorkFolder>(folder, w.stem);
+    } catch (const DiskFault& e) {
+        throw BackupError(u"无法在文件夹〖%1〗中建立临时文件夹：%2\r\r%3%4"_s.arg(
+            QDir::toNativeSeparators(QDir::cleanPath(folder)), sentence(e.text()), w.unchanged, w.room));
+    }
+    const QString work = QDir::toNativeSeparators(p_->work->path());
+    try {
+        p_->db = openChecked(stageSource(source, p_->work->path(), w.what), password, source);
     } catch (const DiskFault& e) {
         // The source was not read to its end: nothing is known against it.
-        throw BackupError(
-            u"无法在临时文件夹〖%1〗中检查要恢复的备份数据文件：%2\r\r数据恢复失败，现在的数据文件保持不变。请腾出磁盘空间后再恢复一次。"_s
-                .arg(QDir::toNativeSeparators(work.path()), sentence(e.text())));
+        throw BackupError(u"无法在临时文件夹〖%1〗中检查%2：%3\r\r%4%5"_s.arg(work, w.what, sentence(e.text()),
+                                                                               w.unchanged, w.room));
     } catch (const BackupError& e) {
-        throw BackupError(u"文件〖%1〗不是本软件完好的数据文件，不能恢复！\r\r%2"_s.arg(source, e.text()));
+        throw BackupError(u"文件〖%1〗不是本软件完好的数据文件，不能%2！\r\r%3"_s.arg(source, w.verb, e.text()));
     }
-
-    auto unchanged = [](const QString& why) {
-        return BackupError(u"%1\r\r数据恢复失败，现在的数据文件保持不变。"_s.arg(why));
-    };
     try {
-        // A source made by an earlier version gets what this one added
-        // (tables, columns, indexes, the saved-line views) before it is
-        // copied in, so that the other computers keep working on it and
-        // nothing is left to write once the live file is replaced. It grows
-        // in the working folder meanwhile.
-        UpgradeDatabase(*from);
+        // A file made by an earlier version gets what this one added
+        // (tables, columns, indexes, the saved-line views) here, in the
+        // working folder, where it grows meanwhile.
+        UpgradeDatabase(*p_->db);
     } catch (const DbError& caught) {
-        // The restore says in its own words what failed and what is kept.
+        // Said in the words of what the file is for, with what is kept.
         const auto* framed = dynamic_cast<const UpgradeFailed*>(&caught);
         const DbError& e = framed ? framed->cause() : caught;
         qWarning("upgrading %s: %s", qPrintable(source), qPrintable(e.text()));
         if (!diskFault(e))
-            throw unchanged(e.text());
-        throw BackupError(
-            u"无法在临时文件夹〖%1〗中升级要恢复的备份数据文件：%2\r\r数据恢复失败，现在的数据文件保持不变。请腾出磁盘空间后再恢复一次。"_s
-                .arg(QDir::toNativeSeparators(work.path()), sentence(causeOf(e))));
+            throw BackupError(u"%1\r\r%2"_s.arg(e.text(), w.unchanged));
+        throw BackupError(u"无法在临时文件夹〖%1〗中升级%2：%3\r\r%4%5"_s.arg(work, w.what, sentence(causeOf(e)),
+                                                                               w.unchanged, w.room));
     }
+}
+
+StagedShopFile::~StagedShopFile() = default;
+
+Db& StagedShopFile::db() {
+    return *p_->db;
+}
+
+QString RestoreDatabase(const QString& source, const QString& databaseFile, const QString& password,
+                        const QString& backupDir, const QDate& today, int waitMs) {
+    if (!QFileInfo(source).isFile())
+        throw BackupError(u"要恢复的备份数据文件〖%1〗不存在！"_s.arg(source));
+    StagedShopFile staged(source, password, backupDir, StagedShopFile::ForRestore);
+    Db& from = staged.db();
+    auto unchanged = [](const QString& why) {
+        return BackupError(u"%1\r\r数据恢复失败，现在的数据文件保持不变。"_s.arg(why));
+    };
     try {
         Db live(databaseFile, password);
         // The safety copy is one state of the live file: a gate connection
@@ -600,7 +703,7 @@ QString RestoreDatabase(const QString& source, const QString& databaseFile, cons
                     reader.exec(u"begin"_s);
                     reader.count(u"select count(*) from sqlite_master"_s);
                     before = FirstPageOnDisk(reader);
-                    noteRestore(*from, ReadNewestOrderPlace(reader), mark);
+                    noteRestore(from, ReadNewestOrderPlace(reader), mark);
                 }
                 try {
                     temp = writeCopyBeside(reader,
@@ -614,7 +717,7 @@ QString RestoreDatabase(const QString& source, const QString& databaseFile, cons
                         u"现在的数据文件〖%1〗已损坏，有些数据读不出来，无法先为它做安全备份。"_s.arg(
                             QDir::toNativeSeparators(databaseFile)));
                 }
-                OnlineCopy restore(*from, live);
+                OnlineCopy restore(from, live);
                 restore.lock(waitMs, letGo);
                 letGo();
                 if (FirstPageOnDisk(live) != before) {
@@ -658,6 +761,68 @@ QString RestoreDatabase(const QString& source, const QString& databaseFile, cons
             throw BackupError(RestoreBusyText);
         throw unchanged(e.text());
     }
+}
+
+namespace {
+
+// A restore into a shop on a server. The source is taken as on the file
+// (staged, checked, upgraded); then, holding the save lock, so that no other
+// computer saves until the commit and every save before it is in the safety
+// copy, the safety copy is read in one snapshot and put in place, and every
+// row is replaced in the same transaction: the other computers read the
+// shop as it was up to the commit, and the restored one after it.
+QString restoreOnServer(Db& live, const QString& source, const QString& password, const QString& backupDir,
+                        const QDate& today, int waitMs) {
+    StagedShopFile staged(source, password, backupDir, StagedShopFile::ForRestore);
+    Db& from = staged.db();
+    QString temp;
+    auto unchanged = [&](const QString& why) {
+        if (!temp.isEmpty())
+            QFile::remove(temp);
+        return BackupError(u"%1\r\r数据恢复失败，现在的数据保持不变。"_s.arg(why));
+    };
+    try {
+        const WaitAtMost wait(live, waitMs);
+        Transaction t(live);
+        const std::unique_ptr<Db> reader = live.another();
+        temp = writeCopyBeside(*reader, backupDir + u"Mo_"_s + today.toString(u"MMdd"_s) + u"_bak.db"_s, password,
+                               waitMs);
+        std::optional<qint64> mark;
+        noteRestore(from, ReadNewestOrderPlace(live), mark);
+        const QString safety = putSafetyCopyInPlace(temp, backupDir, today);
+        temp.clear();
+        ReplaceShopRows(from, live);
+        t.commit();
+        return safety;
+    } catch (const DiskFault& e) {
+        // The unfinished safety copy is gone: the folder is what to clear.
+        throw BackupError(
+            u"无法在备份文件夹〖%1〗中为现在的数据做安全备份：%2\r\r数据恢复失败，现在的数据保持不变。请腾出磁盘空间后再恢复一次。"_s
+                .arg(QDir::toNativeSeparators(QDir::cleanPath(backupDir)), sentence(e.text())));
+    } catch (const CopySourceFailed& e) {
+        throw unchanged(u"无法为现在的数据做安全备份：%1"_s.arg(e.text()));
+    } catch (const BackupError& e) {
+        throw unchanged(e.text());
+    } catch (const DbError& e) {
+        qWarning("restore of %s: %s (%s)", qPrintable(source), qPrintable(e.text()), qPrintable(e.sql()));
+        if (e.busy()) {
+            if (!temp.isEmpty())
+                QFile::remove(temp);
+            throw BackupError(RestoreBusyText);
+        }
+        throw unchanged(e.text());
+    }
+}
+
+} // namespace
+
+QString RestoreShop(Db& live, const QString& source, const QString& password, const QString& backupDir,
+                    const QDate& today, int waitMs) {
+    if (!live.onServer())
+        return RestoreDatabase(source, live.path(), password, backupDir, today, waitMs);
+    if (!QFileInfo(source).isFile())
+        throw BackupError(u"要恢复的备份数据文件〖%1〗不存在！"_s.arg(source));
+    return restoreOnServer(live, source, password, backupDir, today, waitMs);
 }
 
 void RemoveRestoreLeftovers(const QString& databaseFile, const QString& backupDir) {
@@ -713,19 +878,15 @@ void ClearAllData(Db& db, const std::function<void(int)>& progress, int waitMs) 
         begun = true;
         // The triggers that name the bills the employee bill list must write
         // again would turn each emptying into a delete row by row, naming
-        // years of bills that will be gone; they are made again after.
-        const QList<Row> triggers =
-            SchemaDatabase().query(u"select name, sql from sqlite_master where type='trigger' order by rowid"_s).rows;
-        for (const Row& trigger : triggers)
-            db.exec(u"drop trigger if exists "_s + trigger.text(u"name"));
+        // years of bills that will be gone; they act again after.
+        ShopTriggersOff off(db);
         int done = 0;
         for (const QString& table : ClearAllTables()) {
             db.exec(u"delete from "_s + table);
             if (progress)
                 progress(++done);
         }
-        for (const Row& trigger : triggers)
-            db.exec(trigger.text(u"sql"));
+        off.putBack();
         t.commit();
     } catch (const DbError& e) {
         // Once the write lock is ours, only readers can hold the deletes off.
@@ -733,4 +894,16 @@ void ClearAllData(Db& db, const std::function<void(int)>& progress, int waitMs) 
             throw DbError(begun ? ClearAllReadBusyText : ClearAllBusyText, e.code(), e.sql());
         throw;
     }
+}
+
+QString CompactDatabase(Db& db) {
+    // Neither runs within a transaction, nor beside statements still prepared.
+    db.clearCache();
+    if (db.onServer()) {
+        db.exec(u"vacuum (analyze)"_s);
+        return u"数据库整理成功！数据库服务器已回收删除的数据所占的空间，以便再用，并更新了查询所用的统计信息。"
+               u"服务器上的数据由服务器自己维护和检查，不需要修复。"_s;
+    }
+    db.exec(u"VACUUM;"_s);
+    return u"数据库压缩和修复成功！"_s;
 }

@@ -1,10 +1,12 @@
 #pragma once
 // The database as a whole: the manual backup into a chosen folder, the
 // restore of a copy into the database, and the initialisation that empties
-// the business tables for a fresh start. Copies go through the engine's
-// online backup under the database's own locks, so other computers may go
-// on working meanwhile.
+// the business tables for a fresh start, on the file or on a server. A
+// file's copies go through the engine's online backup under the database's
+// own locks, a server's through one snapshot of it, so other computers may
+// go on working meanwhile. A backup is the same encrypted file from either.
 #include "app/logic/exitbackup.h"
+#include "app/logic/shopcopy.h"
 #include "kit/db/db.h"
 
 #include <QDate>
@@ -14,6 +16,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 // What a backup, a restore or an initialisation says when other computers
@@ -33,15 +36,20 @@ QString ManualBackupFileName(const QString& folder, const QDate& day);
 // The folder the backup window starts with: the program's backup folder
 // while `backpath` still holds the initial-password marker, else `backpath`.
 QString BackupFolderShown(const QString& backpath, const QString& programDir);
-// Writes a copy of the live database (one consistent state of it) beside
-// the target, under a name of its own; `stamp` writes into the copy; then
-// checks it with CheckDatabaseFile and only then puts it in place of the
-// target: an earlier target stays as it was on any failure. Throws
-// BackupError (damage found in the copy is said to be the live file's;
-// waiting in vain for other computers gives BackupBusyText).
-// `waitMs` is how long it waits for other computers.
+// Writes a copy of the live database (one consistent state of it, of
+// either engine) beside the target, under a name of its own, as an
+// encrypted file; `stamp` writes into the copy; then checks it with
+// CheckDatabaseFile and only then puts it in place of the target: an
+// earlier target stays as it was on any failure. Throws BackupError (damage
+// found in the copy is said to be the live database's; waiting in vain for
+// other computers gives BackupBusyText). `waitMs` is how long it waits for
+// other computers.
 void WriteBackupCopy(Db& live, const QString& target, const std::function<void(Db&)>& stamp = {},
                      int waitMs = 10000);
+// The same copy into the new file `target`, never over a file: refused when
+// one is there, and on any failure no file is left. Throws BackupError.
+void WriteNewShopFile(Db& live, const QString& target, const QString& password,
+                      const CopyProgress& progress = {});
 // Records the settings of a backup made as `file`, in one transaction.
 // Throws BackupTimeNotRecorded with BackupTimeNotRecordedText when other
 // computers held it off longer than waitMs.
@@ -66,6 +74,37 @@ QString RunManualBackup(Db& db, const QString& folder, const QDateTime& now, int
 // it waits for other computers. Returns the safety copy's name.
 QString RestoreDatabase(const QString& source, const QString& databaseFile, const QString& password,
                         const QString& backupDir, const QDate& today, int waitMs = 10000);
+// Restores the file `source` into the shop `live` is connected to, of
+// either engine, as RestoreDatabase does on the file: the same checks of the
+// source and the same safety copy, and on a server every row replaced in
+// one transaction that holds the save lock, so that other computers never
+// see half a restore. Throws BackupError with the shop unchanged; returns
+// the safety copy's name.
+QString RestoreShop(Db& live, const QString& source, const QString& password, const QString& backupDir,
+                    const QDate& today, int waitMs = 10000);
+
+// A shop file to read from, as a copy of its own (with its journal) in a
+// working folder made inside `parent` and held while it lives: checked as a
+// restore checks it (every table and column, every page) and brought up to
+// this version there, so that the file itself is only read.
+class StagedShopFile {
+public:
+    // What the file is for, in the words of a failure.
+    enum Purpose { ForRestore, ForMove, ForCheck };
+    // Throws BackupError saying what failed and what to do: the file is not
+    // a whole file of this program, the working folder has no room, or the
+    // upgrade failed.
+    StagedShopFile(const QString& source, const QString& password, const QString& parent, Purpose purpose);
+    ~StagedShopFile();
+    StagedShopFile(const StagedShopFile&) = delete;
+    StagedShopFile& operator=(const StagedShopFile&) = delete;
+    Db& db();
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> p_;
+};
+
 // Removes what a restore stopped half way left beside the database and in
 // the backup folder (its working folder, its safety copy unfinished), and
 // the backups stopped there; run at start-up.
@@ -81,3 +120,8 @@ const QStringList& ClearAllTables();
 // database past waitMs give a busy DbError with ClearAllBusyText or
 // ClearAllReadBusyText.
 void ClearAllData(Db& db, const std::function<void(int)>& progress = {}, int waitMs = 5000);
+
+// Compacts the database: the file is written anew without its free pages;
+// a server takes back for reuse what deleted rows held and counts its rows
+// again for its plans. Returns what is said when it is done. Throws DbError.
+QString CompactDatabase(Db& db);

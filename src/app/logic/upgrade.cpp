@@ -346,15 +346,18 @@ Missing missingFrom(Db& db) {
                     m.filled.append({QString::fromUtf16(d.what), QStringList{u"delete from "_s + table} + d.fill()});
                 }
             }
-        for (const Sequenced& seq : SequencedTables)
-            if (table.compare(QString::fromUtf16(seq.table), Qt::CaseInsensitive) == 0 &&
-                autoIncrements(t.text(u"sql")) &&
-                !autoIncrements(db.scalar(u"select sql from sqlite_master where type='table' and name=?"_s,
-                                          {table})
-                                    .toString())) {
+        for (const Sequenced& seq : SequencedTables) {
+            if (table.compare(QString::fromUtf16(seq.table), Qt::CaseInsensitive) != 0 || !autoIncrements(t.text(u"sql")))
+                continue;
+            // A server's catalogue keeps no file's text of a table: it was
+            // made from this schema, sequence and all.
+            const QVariant have =
+                db.scalar(u"select sql from sqlite_master where type='table' and name=?"_s, {table});
+            if (!have.isNull() && !autoIncrements(have.toString())) {
                 rebuiltTables << table.toLower();
                 m.rebuilt << rebuildWithSequence(db, seq, t.text(u"sql"));
             }
+        }
         QSet<QString> have;
         for (const Row& c : db.query(u"pragma table_info(%1)"_s.arg(table)).rows)
             have << c.text(u"name").toLower();

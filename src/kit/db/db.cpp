@@ -1238,3 +1238,34 @@ void Transaction::commit() {
     }
     done_ = true;
 }
+
+Snapshot::Snapshot(Db& db) : db_(db) {
+    if (db_.inTransaction())
+        return;
+    db_.finishOpenReads();
+    if (db_.server_) {
+        db_.server_->beginSnapshot();
+    } else {
+        db_.exec(QStringLiteral("BEGIN"));
+        // The state is taken at the first reading, now.
+        try {
+            db_.count(QStringLiteral("select count(*) from sqlite_master"));
+        } catch (...) {
+            db_.exec(QStringLiteral("ROLLBACK"));
+            throw;
+        }
+    }
+    owner_ = true;
+}
+
+Snapshot::~Snapshot() {
+    if (!owner_ || !db_.inTransaction())
+        return;
+    try {
+        if (db_.server_)
+            db_.server_->rollback();
+        else
+            db_.exec(QStringLiteral("ROLLBACK"));
+    } catch (...) {
+    }
+}

@@ -328,6 +328,8 @@ private:
     class Readers;
     class WaitEnd;
     friend class Transaction;
+    friend class Snapshot;
+    friend class RowWriter;
     void rolledBack();
     // Steps a write to its end; the number of rows it changed.
     int step(sqlite3_stmt* st, const QVariantList& params, const QString& sql);
@@ -412,4 +414,23 @@ private:
     Db& db_;
     bool owner_ = false;
     bool done_ = false;
+};
+
+// While it lives, every reading on the connection reads one state of the
+// database, whatever other computers commit meanwhile: on a server one
+// REPEATABLE READ transaction that reads only; on the file one read
+// transaction (its shared lock holds other computers' commits off, so only
+// for a copy of a file no other computer writes, or a short reading). Joins
+// a transaction already open. Nothing is written on the connection while it
+// lives.
+class Snapshot {
+public:
+    explicit Snapshot(Db& db);
+    ~Snapshot();
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+
+private:
+    Db& db_;
+    bool owner_ = false;
 };

@@ -68,8 +68,12 @@ int pollForLock(void* data, int) {
 PollingWait::PollingWait(std::initializer_list<Db*> connections, int waitMs,
                          std::function<void()> whileWaiting)
     : connections_(connections), waitMs_(waitMs), whileWaiting_(std::move(whileWaiting)) {
-    for (Db* db : connections_)
-        sqlite3_busy_handler(db->handle(), &pollForLock, this);
+    for (Db* db : connections_) {
+        if (db->handle())
+            sqlite3_busy_handler(db->handle(), &pollForLock, this);
+        else
+            serverWaits_.push_back(std::make_unique<WaitAtMost>(*db, waitMs));
+    }
 }
 
 PollingWait::~PollingWait() {

@@ -13,13 +13,15 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 struct sqlite3_backup;
 
 // While alive, the connections wait for another computer's lock by polling
 // it often, up to waitMs in all; afterwards they wait as every connection
-// does. `whileWaiting` runs at the first wait.
+// does. `whileWaiting` runs at the first wait. A connection to a server
+// waits its own way, up to waitMs (WaitAtMost).
 class PollingWait {
 public:
     PollingWait(std::initializer_list<Db*> connections, int waitMs, std::function<void()> whileWaiting = {});
@@ -31,6 +33,7 @@ public:
 
 private:
     std::vector<Db*> connections_;
+    std::vector<std::unique_ptr<WaitAtMost>> serverWaits_;
     int waitMs_;
     std::function<void()> whileWaiting_;
     QElapsedTimer since_;

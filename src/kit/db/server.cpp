@@ -897,3 +897,41 @@ void ServerLink::read(const QString& sql, const QVariantList& params, int column
             throw e;
     }
 }
+
+void ServerLink::copyBegin(const QString& table, const QStringList& columns) {
+    takeStreamIn();
+    // Unquoted, the names are the server's own (in lower case), as the
+    // tables were made.
+    const QString sql = u"copy %1 (%2) from stdin"_s.arg(table, columns.join(u','));
+    Result_ r(PQexec(conn_, sql.toUtf8().constData()));
+    if (PQresultStatus(r.r) != PGRES_COPY_IN)
+        throw ServerError(r.r, conn_, sql, false);
+}
+
+void ServerLink::copyPut(const char* data, int size) {
+    if (PQputCopyData(conn_, data, size) != 1)
+        throw ServerError(nullptr, conn_, u"copy"_s, false);
+}
+
+void ServerLink::copyEnd() {
+    if (PQputCopyEnd(conn_, nullptr) != 1)
+        throw ServerError(nullptr, conn_, u"copy"_s, false);
+    PGresult* failed = nullptr;
+    while (PGresult* r = PQgetResult(conn_)) {
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && !failed)
+            failed = r;
+        else
+            PQclear(r);
+    }
+    if (failed) {
+        const DbError e = ServerError(failed, conn_, u"copy"_s, false);
+        PQclear(failed);
+        throw e;
+    }
+}
+
+void ServerLink::copyAbort() {
+    PQputCopyEnd(conn_, "abandoned");
+    while (PGresult* r = PQgetResult(conn_))
+        PQclear(r);
+}

@@ -106,6 +106,13 @@ public:
     // While set, `goOn` is asked about every tenth of a second while a
     // statement runs; false stops it. Empty: never asked.
     void askWhileRunning(std::function<bool()> goOn);
+    // Takes many rows into `table` (its `columns`, in order) by COPY, in
+    // COPY's text format: each row a line ending in '\n'. copyEnd() throws
+    // DbError when the server refused a row; copyAbort() gives the rows up.
+    void copyBegin(const QString& table, const QStringList& columns);
+    void copyPut(const char* data, int size);
+    void copyEnd();
+    void copyAbort();
 
 private:
     struct Prepared;

@@ -1,14 +1,15 @@
-// Backup and restore of the database: a restore never loses the copy it
-// restores from nor an earlier safety copy, takes only whole files of this
-// program, works in place beside other connections, and leaves a whole
-// database whenever it is stopped; a backup carries its own settings and
-// finds damage on the day it happens.
+// Backup and restore of the database, on the file or on a server: a restore
+// never loses the copy it restores from nor an earlier safety copy, takes
+// only whole files of this program, works in place beside other
+// connections, and leaves a whole database whenever it is stopped; a backup
+// carries its own settings and finds damage on the day it happens.
 #include "app/logic/datamaint.h"
 #include "app/logic/dm.h"
 #include "app/logic/settings.h"
 #include "app/logic/upgrade.h"
 #include "support/logic/filesizelimit.h"
 #include "support/logic/loggedwarnings.h"
+#include "support/logic/pgserver.h"
 #include "support/logic/support.h"
 
 #include <QDir>
@@ -74,8 +75,28 @@ protected:
         t.commit();
     }
     qint64 goods() { return db().count(u"select count(*) from kcxx"_s); }
-    QString restore(const QString& source) {
-        return RestoreDatabase(source, tp.dbPath(), DatabasePassword(), backupDir(), Today);
+    QString restore(const QString& source, int waitMs = 10000) {
+        return RestoreShop(db(), source, DatabasePassword(), backupDir(), Today, waitMs);
+    }
+    // The shop as it stands: the file's bytes, or every row on a server.
+    QByteArray shopState() {
+        if (!OnTestServer())
+            return bytesOf(tp.dbPath());
+        QStringList tables;
+        for (const ShopTable& t : ShopTables())
+            tables << t.name;
+        QString rows;
+        for (const QString& t : tables)
+            for (const Row& r : db().query(u"select * from %1 order by 1"_s.arg(t)).rows) {
+                rows += t;
+                for (const QVariant& v : r.values())
+                    rows += u'|' + (v.isNull() ? u"<null>"_s : v.toString());
+                rows += u'\n';
+            }
+        return rows.toUtf8();
+    }
+    bool integral() {
+        return OnTestServer() || db().scalar(u"pragma integrity_check"_s).toString() == u"ok"_s;
     }
     static inline const QDate Today{2026, 3, 5};
 };
@@ -105,7 +126,7 @@ TEST_F(DataMaint, EveryOneBlockDamageOfABackupIsRefusedWithTheDatabaseUntouched)
     const QString good = RunManualBackup(db(), tp.dir(), QDateTime(QDate(2026, 3, 1), QTime(18, 0)));
     addGoods(201, 202);
     const QByteArray original = bytesOf(good);
-    const QByteArray database = bytesOf(tp.dbPath());
+    const QByteArray database = shopState();
     const QString damaged = tp.dir() + u"Mo_damaged.db"_s;
     const qsizetype blocks = (original.size() + 4095) / 4096;
     ASSERT_GT(blocks, 20);
@@ -120,13 +141,14 @@ TEST_F(DataMaint, EveryOneBlockDamageOfABackupIsRefusedWithTheDatabaseUntouched)
             restore(damaged);
             ++accepted;
             ADD_FAILURE() << "block " << b << " restored";
-            writeBytes(tp.dbPath(), database);
+            if (!OnTestServer())
+                writeBytes(tp.dbPath(), database);
         } catch (const BackupError& e) {
             EXPECT_TRUE(plainChinese(e.text(), {damaged})) << e.what();
         }
     }
     EXPECT_EQ(accepted, 0);
-    EXPECT_EQ(bytesOf(tp.dbPath()), database);
+    EXPECT_EQ(shopState(), database);
     EXPECT_EQ(goods(), 202);
     EXPECT_EQ(QDir(backupDir()).entryList(QDir::Files), QStringList()); // refused before the safety copy
 }
@@ -135,6 +157,8 @@ TEST_F(DataMaint, EveryOneBlockDamageOfABackupIsRefusedWithTheDatabaseUntouched)
 // database file is the old one or the restored one, whole, every time. Four
 // program folders take their kills side by side to keep the test short.
 TEST_F(DataMaint, AKillDuringARestoreLeavesTheOldDatabaseOrTheRestoredOneWhole) {
+    if (OnTestServer())
+        GTEST_SKIP() << "about the file's copy in place; on a server a restore is one transaction";
     addGoods(1, 50);
     const QString source = RunManualBackup(db(), tp.dir(), QDateTime(QDate(2026, 3, 1), QTime(18, 0)));
     addGoods(51, 60);
@@ -213,13 +237,13 @@ TEST_F(DataMaint, AKillDuringARestoreLeavesTheOldDatabaseOrTheRestoredOneWhole) 
 TEST_F(DataMaint, AnotherComputerReadsTheRestoredDataAndSavesOnItsOwnConnection) {
     addGoods(1, 3);
     const QString older = RunManualBackup(db(), tp.dir(), QDateTime(QDate(2026, 3, 1), QTime(18, 0)));
-    Db other(tp.dbPath(), DatabasePassword());
-    other.exec(u"insert into kcxx (spbh, spmc) values ('LATE', '后来的商品')"_s);
-    ASSERT_EQ(other.count(u"select count(*) from kcxx"_s), 4);
+    const std::unique_ptr<Db> other = db().another();
+    other->exec(u"insert into kcxx (spbh, spmc) values ('LATE', '后来的商品')"_s);
+    ASSERT_EQ(other->count(u"select count(*) from kcxx"_s), 4);
 
     const QString safety = restore(older);
-    EXPECT_EQ(other.count(u"select count(*) from kcxx"_s), 3);
-    other.exec(u"insert into kcxx (spbh, spmc) values ('AFTER', '恢复后的商品')"_s);
+    EXPECT_EQ(other->count(u"select count(*) from kcxx"_s), 3);
+    other->exec(u"insert into kcxx (spbh, spmc) values ('AFTER', '恢复后的商品')"_s);
     EXPECT_EQ(goods(), 4);
     Db safe(safety, DatabasePassword());
     EXPECT_EQ(safe.count(u"select count(*) from kcxx where spbh='LATE'"_s), 1);
@@ -229,12 +253,12 @@ TEST_F(DataMaint, AnotherComputerReadsTheRestoredDataAndSavesOnItsOwnConnection)
 // state before it, whole, and the save then commits.
 TEST_F(DataMaint, ACopyDuringAnotherComputersSaveHoldsTheStateBeforeIt) {
     addGoods(1, 2);
-    Db other(tp.dbPath(), DatabasePassword());
-    other.exec(u"begin immediate"_s);
-    other.exec(u"insert into kcxx (spbh, spmc) values ('OPEN', '未提交的商品')"_s);
+    const std::unique_ptr<Db> other = db().another();
+    Transaction save(*other);
+    other->exec(u"insert into kcxx (spbh, spmc) values ('OPEN', '未提交的商品')"_s);
     const QString file = tp.dir() + u"Mo_copy.db"_s;
     WriteBackupCopy(db(), file);
-    other.exec(u"commit"_s);
+    save.commit();
     Db copy(file, DatabasePassword());
     EXPECT_EQ(copy.count(u"select count(*) from kcxx"_s), 2);
     EXPECT_EQ(goods(), 3);
@@ -243,6 +267,8 @@ TEST_F(DataMaint, ACopyDuringAnotherComputersSaveHoldsTheStateBeforeIt) {
 // A copy left with the journal of a write that never ended: the restore
 // takes the state before that write and leaves both files byte for byte.
 TEST_F(DataMaint, ASourceWithAJournalIsRestoredAsCommittedAndLeftAsItWas) {
+    if (OnTestServer())
+        GTEST_SKIP() << "makes its source from the live file's own journal";
     addGoods(1, 5);
     const QString source = tp.dir() + u"Mo_hot.db"_s;
     {
@@ -262,7 +288,7 @@ TEST_F(DataMaint, ASourceWithAJournalIsRestoredAsCommittedAndLeftAsItWas) {
 
     restore(source);
     EXPECT_EQ(goods(), 5);
-    EXPECT_EQ(db().scalar(u"pragma integrity_check"_s).toString(), u"ok"_s);
+    EXPECT_TRUE(integral());
     EXPECT_EQ(bytesOf(source), file);
     EXPECT_EQ(bytesOf(source + u"-journal"_s), journal);
 }
@@ -283,7 +309,7 @@ TEST_F(DataMaint, ASourceWithoutEveryTableAndColumnIsRefusedBeforeAnythingIsWrit
          u"数据表 pddinfo 中没有本软件需要的字段"_s},
         {"a table missing", u"drop table khysyf"_s, u"没有本软件的数据表 khysyf"_s},
     };
-    const QByteArray database = bytesOf(tp.dbPath());
+    const QByteArray database = shopState();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString source = tp.dir() + u"Mo_%1.db"_s.arg(QString::fromLatin1(c.name).replace(u' ', u'_'));
@@ -299,7 +325,7 @@ TEST_F(DataMaint, ASourceWithoutEveryTableAndColumnIsRefusedBeforeAnythingIsWrit
             EXPECT_TRUE(e.text().contains(c.expected)) << e.what();
             EXPECT_TRUE(plainChinese(e.text(), {source})) << e.what();
         }
-        EXPECT_EQ(bytesOf(tp.dbPath()), database);
+        EXPECT_EQ(shopState(), database);
     }
     EXPECT_EQ(QDir(backupDir()).entryList(QDir::Files), QStringList());
 }
@@ -326,6 +352,8 @@ TEST_F(DataMaint, ABackupOfAnEarlierVersionIsRestoredAndUpgraded) {
 }
 
 TEST_F(DataMaint, TheNextStartRemovesWhatAStoppedRestoreLeft) {
+    if (OnTestServer())
+        GTEST_SKIP() << "about the files an earlier version's restore left beside the database file";
     const QString old = backupDir() + u"Mo_0301_bak.db.tmp"_s, young = backupDir() + u"Mo_0305_bak.db.tmp"_s;
     for (const QString& f : {tp.dbPath() + u".restore"_s, tp.dbPath() + u".previous"_s, old, young})
         writeBytes(f, "left");
@@ -352,6 +380,8 @@ TEST_F(DataMaint, ABackupCarriesItsOwnFolderAndTime) {
 }
 
 TEST_F(DataMaint, ABackupOfADamagedDatabaseSaysSoAndKeepsTheDaysCopy) {
+    if (OnTestServer())
+        GTEST_SKIP() << "damages the database file's bytes; a server checks its own pages";
     const QString folder = tp.dir() + u"copies/"_s;
     QDir().mkpath(folder);
     addGoods(1, 400);
@@ -402,9 +432,11 @@ TEST_F(DataMaint, ABackupThatCannotBeWrittenSaysWhyAndWhatToDo) {
         QString cause;
     } cases[] = {
         {"a file in the path", tp.dir() + u"afile/"_s, [] {}, u"路径中有一项不是文件夹。"_s},
+        // A server's rows are written into the file one by one, which tells
+        // the file's own reason; the file's pages are copied as they are.
         {"no room for the copy", folder,
          [&] { limit = std::make_unique<FileSizeLimit>(QFileInfo(daysFile).size() + 4096); },
-         u"读写文件时出错（磁盘已满、文件过大或磁盘损坏）。"_s},
+         OnTestServer() ? u"文件超出了系统允许的大小。"_s : u"读写文件时出错（磁盘已满、文件过大或磁盘损坏）。"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -504,18 +536,23 @@ TEST_F(DataMaint, ARestoreWithoutRoomForItsSafetyCopyNamesTheBackupFolder) {
     addGoods(1, 3);
     const QString source = RunManualBackup(db(), tp.dir(), QDateTime(QDate(2026, 3, 1), QTime(18, 0)));
     addGoods(4, 3000);
+    // As big as the safety copy will be.
+    QDir().mkpath(tp.dir() + u"now/"_s);
+    const QString now = RunManualBackup(db(), tp.dir() + u"now/"_s, QDateTime(QDate(2026, 3, 5), QTime(8, 0)));
     LoggedWarnings log;
     try {
-        FileSizeLimit limit((QFileInfo(source).size() + QFileInfo(tp.dbPath()).size()) / 2);
+        FileSizeLimit limit((QFileInfo(source).size() + QFileInfo(now).size()) / 2);
         restore(source);
         ADD_FAILURE() << "restored";
     } catch (const BackupError& e) {
-        EXPECT_TRUE(e.text().startsWith(u"无法在备份文件夹〖%1〗中为现在的数据文件做安全备份："_s.arg(
+        // The shop now: the file, or a server's data.
+        EXPECT_TRUE(e.text().startsWith(u"无法在备份文件夹〖%1〗中为现在的数据"_s.arg(
             QDir::toNativeSeparators(QDir::cleanPath(backupDir())))))
             << e.what();
+        EXPECT_TRUE(e.text().contains(u"做安全备份："_s)) << e.what();
         EXPECT_FALSE(e.text().contains(u".db.tmp"_s)) << e.what();
-        EXPECT_TRUE(e.text().contains(u"磁盘已满"_s)) << e.what();
-        EXPECT_TRUE(e.text().endsWith(u"现在的数据文件保持不变。请腾出磁盘空间后再恢复一次。"_s)) << e.what();
+        EXPECT_TRUE(e.text().contains(OnTestServer() ? u"文件超出了系统允许的大小"_s : u"磁盘已满"_s)) << e.what();
+        EXPECT_TRUE(e.text().endsWith(u"保持不变。请腾出磁盘空间后再恢复一次。"_s)) << e.what();
         EXPECT_TRUE(plainChinese(e.text(), {backupDir()})) << e.what();
     }
     EXPECT_TRUE(log.texts.filter(u"QFile"_s).isEmpty()) << log.texts.join(u'\n').toStdString();
@@ -568,72 +605,84 @@ TEST_F(DataMaint, WorkHeldOffByAnotherComputerSaysWhetherItReadsOrSaves) {
     const QDateTime now(QDate(2026, 3, 5), QTime(9, 0));
     const QString manual = ManualBackupFileName(folder, now.date());
     const QString exit = ExitBackupFileName(folder, now.date());
-    const QString reads = u"begin"_s, saves = u"begin immediate"_s, commits = u"begin exclusive"_s;
+    // What the other computer does: reads (a list), saves, or commits
+    // (holds the file at its end). A server's readings hold nothing off, and
+    // its commits are a save's.
+    enum Hold { Reads, Saves, Commits };
     struct Case {
         const char* name;
-        QString hold; // what the other computer begins with
+        Hold hold;
         std::function<void()> run;
         QString text;
         QStringList made; // in the backup folder
     };
     const Case cases[] = {
         {"backup beside a reader",
-         reads,
+         Reads,
          [&] { RunManualBackup(db(), folder, now, 300); },
          BackupTimeNotRecordedText(manual, true),
          {u"Mo_20260305.db"_s}},
         {"backup beside a save",
-         saves,
+         Saves,
          [&] { RunManualBackup(db(), folder, now, 300); },
          BackupTimeNotRecordedText(manual, false),
          {u"Mo_20260305.db"_s}},
         {"backup beside a commit",
-         commits,
+         Commits,
          [&] { RunManualBackup(db(), folder, now, 300); },
          BackupBusyText,
          {}},
         {"exit backup beside a reader",
-         reads,
+         Reads,
          [&] { RunExitBackup(db(), folder, now, 300); },
          BackupTimeNotRecordedText(exit, true),
          {u"Qy20260305.db"_s}},
         {"exit backup beside a save",
-         saves,
+         Saves,
          [&] { RunExitBackup(db(), folder, now, 300); },
          BackupTimeNotRecordedText(exit, false),
          {u"Qy20260305.db"_s}},
         {"restore beside a reader",
-         reads,
-         [&] { RestoreDatabase(source, tp.dbPath(), DatabasePassword(), backupDir(), Today, 300); },
+         Reads,
+         [&] { restore(source, 300); },
          RestoreReadBusyText,
          {}},
         {"restore beside a save",
-         saves,
-         [&] { RestoreDatabase(source, tp.dbPath(), DatabasePassword(), backupDir(), Today, 300); },
+         Saves,
+         [&] { restore(source, 300); },
          RestoreBusyText,
          {}},
         {"initialisation beside a reader",
-         reads,
+         Reads,
          [&] { ClearAllData(db(), {}, 300); },
          ClearAllReadBusyText,
          {}},
-        {"initialisation beside a save", saves, [&] { ClearAllData(db(), {}, 300); }, ClearAllBusyText, {}},
+        {"initialisation beside a save", Saves, [&] { ClearAllData(db(), {}, 300); }, ClearAllBusyText, {}},
     };
     for (const Case& c : cases) {
+        if (OnTestServer() && c.hold != Saves)
+            continue;
         SCOPED_TRACE(c.name);
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
         WriteBaseSet(db(), u"LastBackDate", oldTime);
-        Db other(tp.dbPath(), DatabasePassword());
-        other.exec(c.hold);
-        other.count(u"select count(*) from kcxx"_s);
-        try {
-            c.run();
-            ADD_FAILURE() << "done";
-        } catch (const std::exception& e) {
-            EXPECT_EQ(QString::fromUtf8(e.what()), c.text);
+        const std::unique_ptr<Db> other = db().another();
+        {
+            std::optional<Transaction> save;
+            if (c.hold == Saves)
+                save.emplace(*other);
+            else
+                other->exec(c.hold == Reads ? u"begin"_s : u"begin exclusive"_s);
+            other->count(u"select count(*) from kcxx"_s);
+            try {
+                c.run();
+                ADD_FAILURE() << "done";
+            } catch (const std::exception& e) {
+                EXPECT_EQ(QString::fromUtf8(e.what()), c.text);
+            }
+            if (!save)
+                other->exec(u"rollback"_s);
         }
-        other.exec(u"rollback"_s);
         EXPECT_EQ(goods(), 5);
         EXPECT_EQ(ReadBaseSetText(db(), u"LastBackDate"), oldTime);
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), c.made);
@@ -669,27 +718,33 @@ TEST_F(DataMaint, RestoresAtOnceEachKeepASafetyCopyOfTheShopBeforeIt) {
             addGoods(code, code + 5);
             code += 10;
             qint64 before = goods();
-            std::optional<Db> saver;
+            std::unique_ptr<Db> saver;
+            std::optional<Transaction> save;
             if (c.holdMs > 0) {
-                saver.emplace(tp.dbPath(), DatabasePassword());
-                saver->exec(u"begin immediate"_s);
+                saver = db().another();
+                save.emplace(*saver);
                 saver->exec(u"insert into kcxx (spbh, spmc) values (?, '保存中的商品')"_s,
                             {u"S%1"_s.arg(code)});
                 ++before;
             }
+            // Each on a computer of its own.
+            std::vector<std::unique_ptr<Db>> computers;
+            for (int i = 0; i < c.restores; ++i)
+                computers.push_back(db().another());
             std::vector<QString> errors(size_t(c.restores));
             std::vector<std::thread> restores;
             for (int i = 0; i < c.restores; ++i)
                 restores.emplace_back([&, i] {
                     try {
-                        restore(sources[i]);
+                        RestoreShop(*computers[size_t(i)], sources[i], DatabasePassword(), backupDir(), Today);
                     } catch (const std::exception& e) {
                         errors[size_t(i)] = QString::fromUtf8(e.what());
                     }
                 });
             if (saver) {
                 QThread::msleep(c.holdMs);
-                saver->exec(u"commit"_s);
+                save->commit();
+                save.reset();
                 saver.reset();
             }
             for (std::thread& t : restores)
@@ -710,9 +765,26 @@ TEST_F(DataMaint, RestoresAtOnceEachKeepASafetyCopyOfTheShopBeforeIt) {
             std::sort(expected.begin(), expected.end());
             std::sort(kept.begin(), kept.end());
             EXPECT_EQ(kept, expected) << copies.join(u' ').toStdString();
-            EXPECT_EQ(db().scalar(u"pragma integrity_check"_s).toString(), u"ok"_s);
+            EXPECT_TRUE(integral());
         }
     }
+}
+
+// Compaction keeps every row, also with statements left prepared, and says
+// what it did in the shop's words; the file is written anew without the
+// pages deleted rows had.
+TEST_F(DataMaint, CompactionKeepsEveryRowAndSaysWhatItDid) {
+    addGoods(1, 3000);
+    db().exec(u"delete from kcxx where id > 100"_s);
+    const QString rows = TablesSnapshot(db(), {"kcxx", "baseset"});
+    const qint64 size = QFileInfo(tp.dbPath()).size();
+    db().query(u"select * from kcxx"_s);
+    const QString said = CompactDatabase(db());
+    EXPECT_TRUE(said.contains(u"成功"_s)) << said.toStdString();
+    EXPECT_TRUE(plainChinese(said, {})) << said.toStdString();
+    EXPECT_EQ(TablesSnapshot(db(), {"kcxx", "baseset"}), rows);
+    if (!OnTestServer())
+        EXPECT_LT(QFileInfo(tp.dbPath()).size(), size);
 }
 
 // Backups killed at random moments: the recorded time stays the old one,
@@ -724,11 +796,11 @@ TEST_F(DataMaint, ABackupKilledMidwayLeavesTheOldTimeOrAWholeBackupOfItsTime) {
     const QString oldTime = u"2026-03-01 18:00:00"_s, newTime = u"2026-03-05 09:30:00"_s;
     const QDateTime now = QDateTime::fromString(newTime, u"yyyy-MM-dd HH:mm:ss"_s);
     const QString target = ManualBackupFileName(folder, now.date());
+    const std::unique_ptr<Db> shop = db().another();
     tp.dm().disconnect();
     auto reset = [&] {
         QFile::remove(target);
-        Db live(tp.dbPath(), DatabasePassword());
-        WriteBaseSet(live, u"LastBackDate", oldTime);
+        WriteBaseSet(*shop, u"LastBackDate", oldTime);
     };
     auto start = [&] {
         std::fflush(nullptr);
@@ -736,8 +808,8 @@ TEST_F(DataMaint, ABackupKilledMidwayLeavesTheOldTimeOrAWholeBackupOfItsTime) {
         if (child == 0) {
             int code = 0;
             try {
-                Db live(tp.dbPath(), DatabasePassword());
-                RunManualBackup(live, folder, now);
+                const std::unique_ptr<Db> live = shop->another();
+                RunManualBackup(*live, folder, now);
             } catch (...) {
                 code = 1;
             }
@@ -745,10 +817,7 @@ TEST_F(DataMaint, ABackupKilledMidwayLeavesTheOldTimeOrAWholeBackupOfItsTime) {
         }
         return child;
     };
-    auto recorded = [&] {
-        Db live(tp.dbPath(), DatabasePassword());
-        return ReadBaseSetText(live, u"LastBackDate");
-    };
+    auto recorded = [&] { return ReadBaseSetText(*shop, u"LastBackDate"); };
     // Left to finish, it records its time; how long it takes spreads the kills.
     reset();
     QElapsedTimer timer;

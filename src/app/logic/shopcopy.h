@@ -1,0 +1,71 @@
+#pragma once
+// A shop copied as a whole between databases of either engine (the
+// encrypted file, a database on a server): every row of every table of the
+// schema, read in one state of the source and written as it is, so that the
+// copy is the shop row for row, the totals the triggers keep included. What
+// a backup from a server, a restore into one and qyshopdb are made of.
+#include "kit/db/db.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+// A table of the shop and its columns, as the schema has them.
+struct ShopTable {
+    QString name;
+    QStringList columns;
+};
+// Every table of the schema, and last the numbers AUTOINCREMENT tables
+// handed out (sqlite_sequence, name and seq).
+const QList<ShopTable>& ShopTables();
+
+// Hears how far a copy is: the table being copied and its rows so far.
+using CopyProgress = std::function<void(const QString& table, qint64 rows)>;
+
+// Makes the shop of `from` (of this program's version) in `to`, a database
+// of either engine holding no table yet: the schema of `to`'s engine, then
+// every row read in one state of `from` (Snapshot), then the triggers, all
+// in one transaction of `to`: on failure `to` holds nothing. Throws DbError.
+void CopyShop(Db& from, Db& to, const CopyProgress& progress = {});
+
+// Replaces every row of the shop `to` with those of `from` (read in one
+// state of it), the shop's triggers taken off meanwhile, within the
+// caller's transaction on `to`. Throws DbError.
+void ReplaceShopRows(Db& from, Db& to, const CopyProgress& progress = {});
+
+// While a transaction's work runs, the shop's triggers take no part: rows go
+// in and out as they are, and the totals the triggers keep stay as they
+// are. putBack() makes them act again before the commit; a roll-back puts
+// them back too. Taking them off asks the rights of the tables' owner.
+class ShopTriggersOff {
+public:
+    explicit ShopTriggersOff(Db& db);
+    void putBack();
+
+private:
+    Db& db_;
+    QStringList back_;
+};
+
+// The tables (and views) the database holds, by name; none in an empty one.
+QStringList TablesHeld(Db& db);
+
+// Connects to the database at `conninfo` given on qyshopdb's command line;
+// throws BackupError saying what is wrong and what to do.
+std::unique_ptr<Db> ConnectToServer(const QString& conninfo);
+
+// qyshopdb's two moves, each all or nothing. The password is the file's;
+// the server's comes the ways libpq takes it (the connection string,
+// PGPASSWORD, ~/.pgpass). Throw BackupError in the operator's words.
+//
+// The shop in `file`, of this or an earlier version (brought up to this one
+// in a working copy inside `workParent`, never in the file itself), into the
+// empty database at `conninfo`.
+void MoveShopToServer(const QString& file, const QString& password, const QString& conninfo,
+                      const QString& workParent, const CopyProgress& progress = {});
+// The shop at `conninfo` into the new file `file` (refused when it exists).
+void MoveShopToFile(const QString& conninfo, const QString& file, const QString& password,
+                    const CopyProgress& progress = {});

@@ -1,0 +1,169 @@
+// qyshopdb: the door between the shop's two engines, for the shop owner.
+//   qyshopdb to-server FILE URL   the shop file (of any version) into an empty
+//                                 database on a PostgreSQL server
+//   qyshopdb to-file URL FILE     the server's shop into a new encrypted file
+//   qyshopdb check FILE|URL       the shop checker's findings; exit status 1
+//                                 when there are any
+// The file's password is QY_DB_PASSWORD's, as the program's; the server's
+// comes the ways libpq takes it (the connection string, PGPASSWORD,
+// ~/.pgpass). Every move is all or nothing.
+#include "analysis/logic/invariants.h"
+#include "app/logic/datamaint.h"
+#include "app/logic/dm.h"
+#include "app/logic/shopcopy.h"
+#include "app/logic/upgrade.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void say(const QString& text) {
+    const QByteArray bytes = QString(text).replace(u"\r\r"_s, u"\n"_s).replace(u'\r', u'\n').toUtf8();
+    std::fprintf(stderr, "%s\n", bytes.constData());
+    std::fflush(stderr);
+}
+
+const QString Usage =
+    u"用法：\n"
+    u"  qyshopdb to-server 数据文件 连接串   把店里的数据文件（任何版本）转移到数据库服务器上一个空的数据库中\n"
+    u"  qyshopdb to-file 连接串 数据文件     把数据库服务器上的店里数据转移到一个新的加密数据文件中\n"
+    u"  qyshopdb check 数据文件|连接串       检查店里的数据，有问题时逐条列出，退出码为 1\n"
+    u"连接串是 libpq 的格式，例如 postgresql://用户@服务器:5432/数据库 或 \"host=服务器 dbname=数据库 user=用户\"；"
+    u"服务器的密码请放在 PGPASSWORD 或 ~/.pgpass 中。数据文件的密码由 QY_DB_PASSWORD 给出（不设时用软件的默认密码）。"_s;
+
+// Tells, on the error output, how far a copy is: each table once its rows
+// are in, and now and then while a long one goes in.
+class Progress {
+public:
+    Progress() { clock_.start(); }
+    CopyProgress hear() {
+        return [this](const QString& table, qint64 rows) {
+            if (table != table_) {
+                end();
+                table_ = table;
+                told_.restart();
+            } else if (told_.elapsed() >= 5000) {
+                say(u"  %1：已复制 %2 行……"_s.arg(table).arg(rows));
+                told_.restart();
+            }
+            rows_ = rows;
+        };
+    }
+    void end() {
+        if (!table_.isEmpty() && rows_ > 0)
+            say(u"  %1：%2 行"_s.arg(table_).arg(rows_));
+        table_.clear();
+        rows_ = 0;
+    }
+    double seconds() const { return double(clock_.elapsed()) / 1000; }
+
+private:
+    QElapsedTimer clock_, told_;
+    QString table_;
+    qint64 rows_ = 0;
+};
+
+// A connection string or URI, not a file's name.
+bool isServer(const QString& where) {
+    if (QFileInfo::exists(where))
+        return false;
+    return where.startsWith(u"postgresql://"_s) || where.startsWith(u"postgres://"_s) || where.contains(u'=');
+}
+
+int check(const QString& where) {
+    std::unique_ptr<Db> db;
+    std::optional<StagedShopFile> staged;
+    Db* shop = nullptr;
+    if (isServer(where)) {
+        db = ConnectToServer(where);
+        shop = db.get();
+    } else {
+        if (!QFileInfo(where).isFile()) {
+            say(u"文件〖%1〗不存在！请检查文件名。"_s.arg(where));
+            return 1;
+        }
+        try {
+            db = std::make_unique<Db>(where, DatabasePassword());
+        } catch (const DbError& e) {
+            say(u"文件〖%1〗无法打开：%2\n它不是本软件的数据文件，或者数据库密码不同（密码由 QY_DB_PASSWORD 给出），或者已损坏。"_s
+                    .arg(where, e.text()));
+            return 1;
+        }
+        shop = db.get();
+        if (!UpgradeSteps(*db).isEmpty()) {
+            // An earlier version's file is checked as this one would have it,
+            // upgraded in a copy of its own.
+            say(u"文件〖%1〗是较旧的版本保存的，先在临时文件夹中复制一份并升级，再检查……"_s.arg(where));
+            db.reset();
+            staged.emplace(where, DatabasePassword(), QDir::tempPath(), StagedShopFile::ForCheck);
+            shop = &staged->db();
+        }
+    }
+    if (!TablesHeld(*shop).contains(u"operator"_s)) {
+        say(u"%1不是本系统的数据库：其中没有操作员表 operator。"_s.arg(shop->place()));
+        return 1;
+    }
+    say(u"正在检查%1……"_s.arg(shop->place()));
+    QStringList findings;
+    {
+        const Snapshot state(*shop);
+        findings = CheckShopInvariants(*shop);
+    }
+    for (const QString& f : findings)
+        std::printf("%s\n", f.toUtf8().constData());
+    std::fflush(stdout);
+    if (findings.isEmpty()) {
+        say(u"检查完毕，没有发现问题。"_s);
+        return 0;
+    }
+    say(u"检查完毕，发现 %1 处问题（见上面各行）。"_s.arg(findings.size()));
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    // A write past the file-size limit fails with its reason instead of
+    // ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    const QString command = args.value(0);
+    if (args.size() != (command == u"check"_s ? 2 : 3) ||
+        !QStringList{u"to-server"_s, u"to-file"_s, u"check"_s}.contains(command)) {
+        say(Usage);
+        return 2;
+    }
+    try {
+        if (command == u"check"_s)
+            return check(args[1]);
+        Progress progress;
+        if (command == u"to-server"_s) {
+            say(u"正在把文件〖%1〗中的数据转移到数据库服务器……"_s.arg(args[1]));
+            MoveShopToServer(args[1], DatabasePassword(), args[2], QDir::tempPath(), progress.hear());
+        } else {
+            say(u"正在把数据库服务器上的数据转移到文件〖%1〗……"_s.arg(args[2]));
+            MoveShopToFile(args[1], args[2], DatabasePassword(), progress.hear());
+        }
+        progress.end();
+        say(u"转移完成，用时 %1 秒。"_s.arg(progress.seconds(), 0, 'f', 1));
+        return 0;
+    } catch (const BackupError& e) {
+        say(e.text());
+    } catch (const DbError& e) {
+        say(e.text());
+    } catch (const std::exception& e) {
+        say(u"操作失败：%1"_s.arg(QString::fromUtf8(e.what())));
+    }
+    return 1;
+}

@@ -1,0 +1,327 @@
+// A shop moved between the two engines: through the other engine and back
+// it is the same shop row for row, the totals the triggers keep and the
+// numbers handed out included, value for value, and it goes on as the shop
+// would; a backup of either engine restores into the other; a move that
+// fails leaves nothing behind; qyshopdb refuses what it must, in the shop's
+// words. Each test works with the engine the run is on and the other one.
+#include "app/logic/createdb.h"
+#include "app/logic/datamaint.h"
+#include "app/logic/dm.h"
+#include "app/logic/settings.h"
+#include "app/logic/saveorder.h"
+#include "app/logic/shopcopy.h"
+#include "app/logic/upgrade.h"
+#include "kit/db/cells.h"
+#include "support/logic/filesizelimit.h"
+#include "support/logic/pgserver.h"
+#include "support/logic/support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A cell as text that tells its kind: 1 and 1.0 differ, as do two doubles
+// one bit apart.
+QString cellText(const Cells& row, int i) {
+    const CellValue v = row.raw(i);
+    switch (v.type) {
+    case Cells::Integer:
+        return u"i"_s + QString::number(qint64(v.bits));
+    case Cells::Float: {
+        char buf[32];
+        const auto r = std::to_chars(buf, buf + sizeof buf, std::bit_cast<double>(v.bits));
+        return u"f"_s + QString::fromLatin1(buf, r.ptr - buf);
+    }
+    case Cells::Text:
+        return u"t"_s + QString::fromUtf8(v.bytes, v.size);
+    case Cells::Blob:
+        return u"b"_s + QString::fromLatin1(QByteArray(v.bytes, v.size).toHex());
+    default:
+        return u"null"_s;
+    }
+}
+
+// Every row of every table of the shop, as text, each table's in one order.
+QStringList rowsOf(Db& db, const QStringList& leaveOut = {}) {
+    QStringList out;
+    for (const ShopTable& t : ShopTables()) {
+        if (leaveOut.contains(t.name))
+            continue;
+        QStringList rows;
+        EachRow(db, u"select %1 from %2"_s.arg(t.columns.join(u','), t.name), [&](const Cells& row) {
+            QString text = t.name;
+            for (int i = 0; i < row.count(); ++i)
+                text += u" | "_s + cellText(row, i);
+            rows << text;
+        });
+        rows.sort();
+        out << rows;
+    }
+    return out;
+}
+
+// Databases of either engine made for one test and gone after it.
+class Scratch {
+public:
+    ~Scratch() {
+        dbs_.clear();
+        for (const QString& c : servers_) {
+            try {
+                TestServer::shared().drop(c);
+            } catch (...) {
+            }
+        }
+    }
+    // An empty database; on a server when `server`.
+    Db& empty(bool server) {
+        if (server) {
+            servers_ << TestServer::shared().newDatabase();
+            dbs_.push_back(std::make_unique<Db>(ServerAddress{servers_.last()}));
+        } else {
+            dbs_.push_back(std::make_unique<Db>(file(), DatabasePassword(), Db::Mode::Create));
+        }
+        return *dbs_.back();
+    }
+    // A new shop as the program makes it; on a server when `server`.
+    Db& shop(bool server) {
+        if (server) {
+            servers_ << TestServer::shared().newShop();
+            dbs_.push_back(std::make_unique<Db>(ServerAddress{servers_.last()}));
+        } else {
+            const QString path = file();
+            CreateDatabase(path, DatabasePassword(), SqlDir());
+            dbs_.push_back(std::make_unique<Db>(path, DatabasePassword()));
+        }
+        return *dbs_.back();
+    }
+    // The connection string of the last database made on the server.
+    const QString& lastServer() const { return servers_.last(); }
+    QString file() { return dir_.filePath(u"db%1.db"_s.arg(++files_)); }
+    QString dir() const { return dir_.path() + u'/'; }
+
+private:
+    QTemporaryDir dir_;
+    int files_ = 0;
+    QStringList servers_;
+    std::vector<std::unique_ptr<Db>> dbs_;
+};
+
+class ShopCopy : public ::testing::Test {
+protected:
+    TempProgram tp;
+    Scratch scratch;
+    Db& db() { return tp.db(); }
+    // The engine the shop of the run is not on.
+    bool other() const { return !OnTestServer(); }
+
+    // A shop whose rows hold what a copy may get wrong: texts with the
+    // characters that part values and rows, Chinese and beyond, empty and
+    // null; doubles that are not four places, one bit past a round one,
+    // negative zero, tiny and huge; whole numbers past a double's reach;
+    // commission rows whose kept totals carry parts beyond ten-thousandths;
+    // bills the profit table has to build again; and a save-order number
+    // handed out past the newest row kept.
+    void fillTrickyShop(Db& shop) {
+        Transaction t(shop);
+        const QVariantList texts = {u"制表\t符"_s, u"换\n行\r回车"_s, u"反斜\\杠 \\N \\."_s,
+                                    u"引号 ' \" 😀 𠀀"_s, u""_s, QVariant()};
+        const QVariantList reals = {0.1 + 0.2, 1.0 / 3, -0.0, 5e-324, 1.7976931348623157e308,
+                                    123456789012.3456, std::nextafter(0.3, 1.0)};
+        for (int i = 0; i < 7; ++i)
+            shop.exec(u"insert into kcxx (spbh, spmc, bz, kcsl, jj, sj, cbj, bxsj) values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                      {u"G%1"_s.arg(i), texts[i % texts.size()], texts[(i + 3) % texts.size()],
+                       qint64(9007199254740993) * (i % 2 ? -1 : 1), reals[i], reals[(i + 1) % reals.size()],
+                       i == 3 ? QVariant() : reals[(i + 2) % reals.size()], i});
+        for (int i = 0; i < 5; ++i)
+            shop.exec(u"insert into ygz_tc_info (yf, rq, jsr, khmc, spbh, sl, dj, zje, lr, gdtcje, sjtcje, lrtcje, "
+                      u"ztcje) values ('2026-03', '2026-03-0%1', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s.arg(i + 1),
+                      {i % 2 ? u"李四"_s : u"张三"_s, u"客户\t%1"_s.arg(i % 3), u"G%1"_s.arg(i % 2), i + 1,
+                       0.1 * (i + 1), 0.1 + 0.2 * i, 1.0 / (i + 3), 0.00005 * i, 0.30000000000000004,
+                       -0.1 * i, 12.34567});
+        shop.exec(u"insert into xsd (xsid, xsrq, khmc, ysje) values ('XS2026030501', '2026-03-05', '王五', 0.3)"_s);
+        for (int i = 0; i < 3; ++i)
+            shop.exec(u"insert into djxh (bj, djh) values ('xs', ?)"_s, {u"XS%1"_s.arg(i)});
+        shop.exec(u"delete from djxh where id = (select max(id) from djxh)"_s);
+        t.commit();
+    }
+
+    // What a shop does next, done alike on each: the triggers act, and the
+    // numbers it hands out follow those it had.
+    static void goOn(Db& shop) {
+        Transaction t(shop);
+        shop.exec(u"insert into ygz_tc_info (yf, jsr, khmc, spbh, sl, zje, lr) values ('2026-04', '张三', '王五', "
+                  u"'G1', 2, 0.7, 0.1)"_s);
+        shop.exec(u"delete from ygz_tc_info where id = (select min(id) from ygz_tc_info)"_s);
+        shop.exec(u"insert into djxh (bj, djh) values ('rk', 'RK1')"_s);
+        shop.exec(u"insert into kcxx (spbh, spmc) values ('NEXT', '下一个')"_s);
+        shop.exec(u"update xsd set ysje = 0.4"_s);
+        t.commit();
+    }
+};
+
+TEST_F(ShopCopy, ThroughTheOtherEngineAndBackTheShopIsTheSameRowForRow) {
+    fillTrickyShop(db());
+    const QStringList before = rowsOf(db());
+    ASSERT_GT(before.filter(u"ygz_tc_kh |"_s).size(), 1);
+    ASSERT_EQ(before.filter(u"sqlite_sequence | tdjxh | i3"_s).size(), 1);
+
+    Db& there = scratch.empty(other());
+    CopyShop(db(), there);
+    EXPECT_EQ(rowsOf(there), before);
+    Db& back = scratch.empty(OnTestServer());
+    CopyShop(there, back);
+    EXPECT_EQ(rowsOf(back), before);
+
+    for (Db* shop : {&db(), &there, &back}) {
+        EXPECT_EQ(UpgradeStatements(*shop), QStringList());
+        goOn(*shop);
+    }
+    const QStringList after = rowsOf(db());
+    EXPECT_NE(after, before);
+    EXPECT_EQ(rowsOf(there), after);
+    EXPECT_EQ(rowsOf(back), after);
+}
+
+// The restore notes its place in the save order (djxh, djsc and the
+// sequence): all else is the backup's shop.
+TEST_F(ShopCopy, ABackupOfEitherEngineRestoresIntoTheOther) {
+    fillTrickyShop(db());
+    const QStringList marks = {u"djxh"_s, u"djsc"_s, u"sqlite_sequence"_s};
+    QDir().mkpath(scratch.dir() + u"backup/"_s);
+    const QString backup = RunManualBackup(db(), scratch.dir(), QDateTime(QDate(2026, 3, 5), QTime(18, 0)));
+
+    Db& elsewhere = scratch.shop(other());
+    RestoreShop(elsewhere, backup, DatabasePassword(), scratch.dir() + u"backup/"_s, QDate(2026, 3, 5));
+    EXPECT_EQ(rowsOf(elsewhere, marks), rowsOf(db(), marks));
+    EXPECT_EQ(elsewhere.count(u"select count(*) from djsc where bj = ?"_s, {RestoreMark.toString()}), 1);
+
+    goOn(elsewhere);
+    const QString back = RunManualBackup(elsewhere, scratch.dir(), QDateTime(QDate(2026, 3, 6), QTime(18, 0)));
+    RestoreShop(db(), back, DatabasePassword(), tp.dir() + u"backup/"_s, QDate(2026, 3, 6));
+    EXPECT_EQ(rowsOf(db(), marks), rowsOf(elsewhere, marks));
+    EXPECT_EQ(ReadBaseSetText(db(), u"LastBackDate"), u"2026-03-06 18:00:00"_s);
+}
+
+TEST_F(ShopCopy, AMoveThatFailsLeavesAnEmptyDatabaseOrNoFile) {
+    // A value the file took that a server's column cannot keep.
+    const QString file = scratch.file();
+    CreateDatabase(file, DatabasePassword(), SqlDir());
+    {
+        Db shop(file, DatabasePassword());
+        fillTrickyShop(shop);
+        shop.exec(u"insert into kcxx (spbh, spmc, kcsl) values ('BAD', '数量写成了字', '五')"_s);
+    }
+    Db& server = scratch.empty(true);
+    try {
+        MoveShopToServer(file, DatabasePassword(), scratch.lastServer(), scratch.dir());
+        ADD_FAILURE() << "moved";
+    } catch (const BackupError& e) {
+        for (const QString& said : {u"表 kcxx 的第 8 行"_s, u"栏目 kcsl 的值“五”"_s, u"只能存放整数"_s,
+                                    u"数据库服务器上的数据库保持不变"_s})
+            EXPECT_TRUE(e.text().contains(said)) << e.what();
+    }
+    EXPECT_EQ(TablesHeld(server), QStringList());
+    EXPECT_EQ(QDir(scratch.dir()).entryList({u"qyshopdb-*"_s}, QDir::Dirs), QStringList());
+
+    // A file that does not fit where it goes.
+    Db& shop = scratch.shop(true);
+    fillTrickyShop(shop);
+    const QString folder = scratch.dir() + u"moved/"_s;
+    QDir().mkpath(folder);
+    try {
+        FileSizeLimit limit(64 * 1024);
+        MoveShopToFile(scratch.lastServer(), folder + u"shop.db"_s, DatabasePassword());
+        ADD_FAILURE() << "moved";
+    } catch (const BackupError& e) {
+        EXPECT_TRUE(e.text().startsWith(u"无法写入文件〖%1"_s.arg(folder))) << e.what();
+        EXPECT_TRUE(e.text().contains(u"转移没有完成，没有留下文件。"_s)) << e.what();
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    MoveShopToFile(scratch.lastServer(), folder + u"shop.db"_s, DatabasePassword());
+    Db moved(folder + u"shop.db"_s, DatabasePassword());
+    EXPECT_EQ(rowsOf(moved), rowsOf(shop));
+}
+
+// qyshopdb as the shop owner runs it: what it refuses, in the shop's words
+// and with what to do, leaves everything as it was, and no password is told.
+TEST_F(ShopCopy, QyshopdbRefusesWhatWouldOverwriteAndSaysWhatToDo) {
+    const QString file = scratch.file();
+    CreateDatabase(file, DatabasePassword(), SqlDir());
+    Db& held = scratch.shop(true);
+    held.exec(u"insert into kcxx (spbh, spmc) values ('HELD', '已有的商品')"_s);
+    const QString heldUrl = scratch.lastServer();
+    scratch.empty(true);
+    const QString emptyUrl = scratch.lastServer();
+    const QString existing = scratch.file();
+    {
+        QFile f(existing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not to be overwritten");
+    }
+    struct Case {
+        const char* name;
+        QStringList args;
+        QString password; // QY_DB_PASSWORD; empty: the program's own
+        int status;
+        QString said;
+    };
+    const Case cases[] = {
+        {"no command", {}, {}, 2, u"用法："_s},
+        {"an unknown command", {u"to-usb"_s, file}, {}, 2, u"用法："_s},
+        {"into a database holding tables", {u"to-server"_s, file, heldUrl}, {}, 1,
+         u"已经有数据表（"_s},
+        {"over a file", {u"to-file"_s, heldUrl, existing}, {}, 1, u"已经存在，不能覆盖它。请给出一个新的文件名"_s},
+        {"with another password", {u"to-server"_s, file, emptyUrl}, u"PwSecret-42"_s, 1,
+         u"数据库密码不同"_s},
+        {"a server that is not there", {u"check"_s, u"host=/nonexistent port=5 dbname=x password=PwSecret-42"_s}, {},
+         1, u"请确认数据库服务器已经启动"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!c.password.isEmpty())
+            env.insert(u"QY_DB_PASSWORD"_s, c.password);
+        p.setProcessEnvironment(env);
+        p.start(BuiltProgramDir() + u"qyshopdb"_s, c.args);
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QString said = QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput());
+        EXPECT_EQ(p.exitCode(), c.status) << said.toStdString();
+        EXPECT_TRUE(said.contains(c.said)) << said.toStdString();
+        EXPECT_FALSE(said.contains(u"PwSecret"_s)) << said.toStdString();
+    }
+    EXPECT_EQ(held.count(u"select count(*) from kcxx where spbh = 'HELD'"_s), 1);
+    QFile f(existing);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "not to be overwritten");
+}
+
+// The checker through qyshopdb: quiet on a sound shop, each finding on a line
+// of its own and exit status 1 on a faulty one.
+TEST_F(ShopCopy, QyshopdbCheckListsWhatTheCheckerFinds) {
+    if (OnTestServer())
+        GTEST_SKIP() << "checks a file; the server's own check is the checker's";
+    auto check = [&](const QString& file) {
+        QProcess p;
+        p.start(BuiltProgramDir() + u"qyshopdb"_s, {u"check"_s, file});
+        EXPECT_TRUE(p.waitForFinished(120000));
+        return std::pair{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput())};
+    };
+    db().exec(u"insert into kcxx (spbh, spmc, kcsl) values ('G1', '手机', 0)"_s);
+    EXPECT_EQ(check(tp.dbPath()), std::pair(0, QString()));
+    db().exec(u"update kcxx set kcsl = 5"_s);
+    const auto [status, findings] = check(tp.dbPath());
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(findings.contains(u"G1"_s)) << findings.toStdString();
+}
+
+} // namespace
