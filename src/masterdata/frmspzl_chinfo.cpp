@@ -102,16 +102,17 @@ void Tfrmspzl_chinfo::open() {
     warehouses().close();
     Db& db = DM->db();
     const QString code = Lblspbh->text();
-    if (const auto goods = db.first(u"select spmc,peijian,dw,ys,cd from spch where spbh=?"_s, {code})) {
+    if (const auto goods = db.first(u"select spmc,peijian,dw,ys,cd from spch where spbh=? order by id"_s, {code})) {
         Lblspmc->setText(goods->text(u"spmc"));
         Lblpeijian->setText(goods->text(u"peijian"));
         Lbldw->setText(goods->text(u"dw"));
         Lblys->setText(goods->text(u"ys"));
         Lblcd->setText(goods->text(u"cd"));
     }
+    // A name entered twice is listed once, with its last row's people.
     warehouses().open(
         u"select ckmc,fzr,lxdh,(select count(*) from spch where spch.spbh=? and spch.ck=ckxx.ckmc) "
-        u"as sl from ckxx group by ckmc order by id"_s,
+        u"as sl from ckxx where id in (select max(id) from ckxx group by ckmc) order by id"_s,
         {code});
     showSerials();
 }

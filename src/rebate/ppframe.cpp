@@ -335,9 +335,11 @@ PickerConfig RebatePickerConfig(const PpWords& w) {
     PickerConfig c = billPicker(w);
     const QString quantity = side.goodsPrefix + u"sl"_s;
     const QString amount = side.goodsPrefix + u"zje"_s;
-    c.goodsSelect = u"select spbh,spmc,peijian,ys,cd,dw,"
-                    u"(case when count(*)>0 then sum(sl) else 0 end) as %1,"
-                    u"(case when count(*)>0 then money_sum(zje) else 0 end) as %2,%3 from %4"_s.arg(
+    // One row per goods item: its texts are the same on every line of it
+    // (a rename rewrites them all), and the party is the one asked for.
+    c.goodsSelect = u"select spbh,max(spmc) as spmc,max(peijian) as peijian,max(ys) as ys,max(cd) as cd,"
+                    u"max(dw) as dw,(case when count(*)>0 then sum(sl) else 0 end) as %1,"
+                    u"(case when count(*)>0 then money_sum(zje) else 0 end) as %2,max(%3) as %3 from %4"_s.arg(
                         quantity, amount, side.goodsPartyColumn, side.goodsTable);
     c.goodsOrder = u"group by spbh order by spbh"_s;
     c.goodsColumns = {

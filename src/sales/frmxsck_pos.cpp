@@ -269,7 +269,7 @@ QComboBox* Tfrmxsck_pos::quickAddBox(QuickAddBox box) {
 }
 
 TicketBook Tfrmxsck_pos::ticketBook() const {
-    return TicketBook(DM->db().path(), computer_);
+    return TicketBook(DM->db(), computer_, ProgramDir());
 }
 
 PosContext Tfrmxsck_pos::context() const {

@@ -2,6 +2,7 @@
 #include "bookshop.h"
 #include "kit/report/report.h"
 #include "kit/report/reportpreview.h"
+#include "support/logic/pgserver.h"
 #include "support/logic/queryplan.h"
 
 #include <QAction>
@@ -31,6 +32,8 @@ TEST_F(BooksTest, TheSupplierBookListsNewestFirstWithBillsOnAccountInRed) {
 }
 
 TEST_F(BooksTest, TheRecordsAndTheRowReadAfterASettlementStayOnIndexes) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file engine's own query plans";
     for (SettleKind kind : {SettleKind::SupplierPayment, SettleKind::SupplierRefund,
                             SettleKind::CustomerCollection, SettleKind::CustomerPayment}) {
         const ListConfig& c = BookConfig(kind);

@@ -1,6 +1,7 @@
 #include "accounts/booksearch.h"
 #include "masterdata/criterionsearch.h"
 #include "masterdata/listwindow.h"
+#include "support/logic/pgserver.h"
 #include "support/logic/queryplan.h"
 #include "support/support.h"
 
@@ -189,6 +190,8 @@ TEST_F(BookSearchTest, ASearchLoadsTheBookWithTheMatchingBills) {
 // The criteria that name a bill, its date, its party or its handler find
 // their bills through an index in every book.
 TEST_F(BookSearchTest, IndexedCriteriaAvoidAWalkOfTheBook) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file engine's own query plans";
     struct Case {
         QString table, column, key;
     };

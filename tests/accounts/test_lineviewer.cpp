@@ -4,6 +4,7 @@
 #include "kit/report/reportpreview.h"
 #include "kit/xlsx/exportgrid.h"
 #include "masterdata/listwindow.h"
+#include "support/logic/pgserver.h"
 #include "support/logic/queryplan.h"
 #include "support/logic/savedlines_fixture.h"
 #include "support/support.h"
@@ -113,7 +114,7 @@ TEST_F(LineViewerTest, ShowsTheLinesOfTheOneBillFromItsTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.className.toStdString() + " " + c.caption2.toStdString());
-        const QStringList statements = TracedStatements(db(), [&] {
+        const auto look = [&] {
             show(c.className, c.caption, c.billNo, [&](ListWindow& w) {
                 EXPECT_EQ(w.objectName(), c.className);
                 EXPECT_EQ(w.windowTitle(), c.caption2);
@@ -125,11 +126,17 @@ TEST_F(LineViewerTest, ShowsTheLinesOfTheOneBillFromItsTable) {
                 EXPECT_EQ(w.grid()->columns().at(7).title, c.priceTitle);
                 EXPECT_EQ(w.grid()->columns().first().footer.text, u"商品合计："_s);
             });
-        });
-        // The lines are found by the bill's number, bound, through its index.
-        EXPECT_TRUE(statements.contains(c.sql)) << statements.join(u'\n').toStdString();
-        for (const QString& sql : statements)
-            EXPECT_TRUE(SlowPlanLines(db(), sql).isEmpty()) << sql.toStdString();
+        };
+        if (OnTestServer()) {
+            // The statements and their plans are the file engine's to tell.
+            look();
+        } else {
+            const QStringList statements = TracedStatements(db(), look);
+            // The lines are found by the bill's number, bound, through its index.
+            EXPECT_TRUE(statements.contains(c.sql)) << statements.join(u'\n').toStdString();
+            for (const QString& sql : statements)
+                EXPECT_TRUE(SlowPlanLines(db(), sql).isEmpty()) << sql.toStdString();
+        }
         EXPECT_FALSE(program.dm().FDQuery8->isOpen());
     }
     EXPECT_TRUE(msgs.shown().isEmpty());

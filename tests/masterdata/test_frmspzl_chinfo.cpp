@@ -1,6 +1,7 @@
 #include "app/logic/dm.h"
 #include "kit/db/dataset.h"
 #include "masterdata/frmspzl_chinfo.h"
+#include "support/logic/pgserver.h"
 #include "support/support.h"
 
 #include <QAbstractItemView>
@@ -72,6 +73,8 @@ TEST_F(SerialViewerTest, ListsEveryWarehouseAndTheSerialsOfTheOneSelected) {
 // waits: it says that nothing was read, and its warehouse grid shows none of
 // the rows another window left in the dataset.
 TEST_F(SerialViewerTest, AReadingThatGivesUpShowsNoOtherWindowsRows) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file's locks: on a server a save holds no reading off";
     DM->FDQuery1->open(
         u"with recursive n(i) as (select 1 union all select i+1 from n where i<4533) select i as ckmc from n"_s);
     Db other(program.dbPath(), DatabasePassword());

@@ -4,6 +4,7 @@
 #include "kit/grid/gridmodel.h"
 #include "masterdata/listwindow.h"
 #include "masterdata/searchdialog.h"
+#include "support/logic/pgserver.h"
 #include "support/support.h"
 
 #include <QAction>
@@ -358,6 +359,8 @@ TEST_F(LongListTest, RowsAndTotalsEqualTheStatementOnceAllAreIn) {
 // Closed while its rows arrive, the window stops reading and another
 // computer saves at once; a click on a title meanwhile sorts every row.
 TEST_F(LongListTest, AListClosedOrSortedWhileItsRowsArrive) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file's locks: on a server a list being read holds no save off";
     Db other(tp.dbPath(), DatabasePassword());
     sqlite3_busy_timeout(other.handle(), 0);
     window = std::make_unique<ListWindow>(slowReceiptList());

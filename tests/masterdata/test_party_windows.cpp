@@ -11,6 +11,7 @@
 #include "masterdata/frmygxx.h"
 #include "masterdata/parties.h"
 #include "masterdata/partyenquiry.h"
+#include "support/logic/pgserver.h"
 #include "support/support.h"
 
 #include <QCheckBox>
@@ -398,6 +399,8 @@ TEST_F(PartyWindowTest, CustomerAddThenRenameCarriesTheNameIntoTheBills) {
 // Another computer holding the file past the wait: the customer is not "本单",
 // and the words say whether that computer reads or saves; nothing is written.
 TEST_F(PartyWindowTest, ACustomerHeldOffByAnotherComputerSaysWhoAndWhatWasNotDone) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file's locks: on a server computers reading hold no save off";
     tp.db().exec(u"insert into khxx (khmc) values ('李四')"_s);
     open(new Tfrmkhxx);
     Db other(tp.dbPath(), DatabasePassword());

@@ -7,6 +7,7 @@
 #include "purchase/logic/chinesemoney.h"
 #include "purchase/moneyhistory.h"
 #include "purchase/settleopen.h"
+#include "support/logic/pgserver.h"
 #include "support/logic/queryplan.h"
 #include "support/logic/savedlines_fixture.h"
 #include "support/support.h"
@@ -490,6 +491,8 @@ TEST_F(BillListsTest, SearchFindsEachMatchingBillOnceAndValuesAreNeverSql) {
 // for the delete checks finds its rows through an index; the bills
 // themselves come in the order of the number's index.
 TEST_F(BillListsTest, ListStatementsFindTheirRowsThroughIndexes) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file engine's own query plans";
     for (int list = 0; list < 2; ++list) {
         QString master;
         const QStringList statements = TracedStatements(db(), [&] {

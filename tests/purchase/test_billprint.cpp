@@ -5,6 +5,7 @@
 #include "purchase/logic/billno.h"
 #include "purchase/logic/receipt_save.h"
 #include "purchase/logic/return_save.h"
+#include "support/logic/pgserver.h"
 #include "support/support.h"
 
 #include <QFile>
@@ -213,6 +214,16 @@ TEST_F(BillPrintTest, ATextTooLongToPrintIsNamed) {
         SCOPED_TRACE(c.name);
         db().exec(u"update baseset set gs_name='晴岩通讯'"_s);
         db().exec(u"update rkd set ghs='甲', bz=''"_s);
+        if (OnTestServer() && c.change.contains(u"ghs"_s)) {
+            // The server's index of suppliers' names refuses one this long.
+            try {
+                db().exec(c.change, {million});
+                ADD_FAILURE() << "a name of a million characters written";
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.text(), u"写入数据失败：有一项文字太长，数据库服务器无法保存，请把它改短后再试"_s);
+            }
+            continue;
+        }
         if (!c.change.isEmpty())
             db().exec(c.change, {million});
         messages.clear();

@@ -6,6 +6,7 @@
 #include "rebate/frmkhjb.h"
 #include "rebate/frmkhjb_fl_manage.h"
 #include "rebate/ppfixture.h"
+#include "support/logic/pgserver.h"
 #include "support/logic/savedlines_fixture.h"
 
 #include <QLineEdit>
@@ -236,6 +237,8 @@ TEST_F(CustomerPpTest, EachKindPrintsWithItsTemplateAndPaymentMemos) {
 }
 
 TEST_F(CustomerPpTest, PickersAndListFindTheirRowsThroughIndexes) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file engine's own query plans";
     priceProtection(u"1800"_s, false);
     QString master;
     const QStringList statements = TracedStatements(db(), [&] {

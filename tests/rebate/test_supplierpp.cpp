@@ -11,6 +11,7 @@
 #include "rebate/frmghsjb.h"
 #include "rebate/frmghsjb_fl_manage.h"
 #include "rebate/ppfixture.h"
+#include "support/logic/pgserver.h"
 #include "support/logic/queryplan.h"
 #include "support/logic/savedlines_fixture.h"
 #include "support/support.h"
@@ -365,6 +366,8 @@ TEST_F(SupplierPpTest, ListSearchesByKindModeAndNumber) {
 }
 
 TEST_F(SupplierPpTest, PickersAndListFindTheirRowsThroughIndexes) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file engine's own query plans";
     priceProtection(u"50"_s);
     open<Tfrmghsfl>();
     header();

@@ -9,6 +9,7 @@
 #include "repair/frmwxsl_sf_info.h"
 #include "repair/frmwxsl_sl.h"
 #include "repair/logic/repair.h"
+#include "support/logic/pgserver.h"
 #include "support/logic/shopdriver.h"
 #include "support/support.h"
 
@@ -204,7 +205,18 @@ TEST_F(RepairWindowTest, AnOrdersTextTooLongToPrintIsNamed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.column).toStdString());
         db().exec(u"update wxd set sxqk='售后维修', khmc='王五'"_s);
-        db().exec(u"update wxd set %1=?"_s.arg(QString::fromUtf16(c.column)), {QString(1000000, u'修')});
+        const QString update = u"update wxd set %1=?"_s.arg(QString::fromUtf16(c.column));
+        if (OnTestServer() && c.column == std::u16string_view(u"khmc")) {
+            // The server's index of customers' names refuses one this long.
+            try {
+                db().exec(update, {QString(1000000, u'修')});
+                ADD_FAILURE() << "a name of a million characters written";
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.text(), u"写入数据失败：有一项文字太长，数据库服务器无法保存，请把它改短后再试"_s);
+            }
+            continue;
+        }
+        db().exec(update, {QString(1000000, u'修')});
         messages.clear();
         Click(find(list.get(), u"TBtnPrint"_s));
         ASSERT_EQ(messages.shown().size(), 1);
@@ -249,14 +261,14 @@ TEST_F(RepairWindowTest, DeletingAnOrderTakesItsLinesAndTheDetailFollows) {
 TEST_F(RepairWindowTest, ABusyFileKeepsTheChargeAndSaysSo) {
     order(u"WX201810090001"_s, "0", {"10", "20"});
     openList();
-    Db other(db().path(), DatabasePassword());
-    other.exec(u"BEGIN IMMEDIATE"_s);
-    sqlite3_busy_timeout(db().handle(), 100);
+    const auto other = db().another();
+    auto saving = std::make_unique<Transaction>(*other);
+    const WaitAtMost brief(db(), 100);
     Find<QAction>(list.get(), u"SubMenu_DeleteWxjl"_s)->trigger();
     Settle();
     EXPECT_EQ(messages.last().text, RepairChargeDeleteBusyText);
     EXPECT_EQ(db().count(u"select count(*) from wxdinfo"_s), 2);
-    other.exec(u"ROLLBACK"_s);
+    saving.reset();
     Find<QAction>(list.get(), u"SubMenu_DeleteWxjl"_s)->trigger();
     Settle();
     EXPECT_EQ(db().count(u"select count(*) from wxdinfo"_s), 1);

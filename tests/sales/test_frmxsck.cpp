@@ -300,12 +300,10 @@ TEST_F(SaleWindowTest, KeysTypedBehindEnterGoWhereTheFocusWent) {
         ASSERT_TRUE(typedInto == from || from->isAncestorOf(typedInto));
 
         std::promise<void> held;
-        std::thread otherComputer([path = db().path(), &held] {
-            Db other(path, DatabasePassword());
-            other.exec(u"BEGIN EXCLUSIVE"_s);
+        std::thread otherComputer([other = db().another(), &held] {
+            const Transaction exclusive(*other, Transaction::Lock::Exclusive);
             held.set_value();
             QThread::msleep(300);
-            other.exec(u"ROLLBACK"_s);
         });
         held.get_future().wait();
         const std::pair<int, QString> keys[] = {{Qt::Key_Return, u"\r"_s}, {Qt::Key_Z, u"z"_s}, {Qt::Key_S, u"s"_s}};

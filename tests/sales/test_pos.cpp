@@ -14,6 +14,7 @@
 #include "sales/register.h"
 #include "sales/salesticket.h"
 #include "salewindow.h"
+#include "support/logic/pgserver.h"
 #include "support/printsystem.h"
 #include "support/logic/billdrafts.h"
 #include "support/logic/queryplan.h"
@@ -378,12 +379,17 @@ TEST_F(PosTest, PickerAddsAHoldingWithoutSerialsAndRefusesSerialGoods) {
         DM->FDQuery8->setCurrent(sale_steps::holdingRow(u"G1"_s, u"乙"_s));
         press(&d, Qt::Key_Return);
     });
-    const QStringList run = TracedStatements(db(), [&] { enter(u"耳机"_s); });
+    if (OnTestServer()) {
+        // The statements and their plans are the file engine's to tell.
+        enter(u"耳机"_s);
+    } else {
+        const QStringList run = TracedStatements(db(), [&] { enter(u"耳机"_s); });
+        // The picker lists the holdings found through the warehouse's index.
+        const QStringList listing = run.filter(u"instr("_s);
+        ASSERT_EQ(listing.size(), 1);
+        EXPECT_EQ(SlowPlanLines(db(), listing[0]), QStringList()) << listing[0].toStdString();
+    }
     EXPECT_EQ(modals.opened(), QStringList{u"Tfrmxsck_pos_select"_s});
-    // The picker lists the holdings found through the warehouse's index.
-    const QStringList listing = run.filter(u"instr("_s);
-    ASSERT_EQ(listing.size(), 1);
-    EXPECT_EQ(SlowPlanLines(db(), listing[0]), QStringList()) << listing[0].toStdString();
 
     ASSERT_EQ(shown().rowCount(), 1);
     EXPECT_EQ(shown().row(0).text(u"ghs"), u"乙"_s);
@@ -789,8 +795,8 @@ TEST_F(PosTest, EachRefusalOfThePrintSystemSaysWhatTheCashierCanDo) {
 // print system whose scheduler is stopped keeps them for the next opening.
 TEST_F(PosTest, HeldJobsAreFoundByTheirTitleAndSettledWhenTheTillOpens) {
     const QString pc = LocalComputerName();
-    const TicketBook book(db().path(), pc);
-    TicketBook notes(db().path(), pc);
+    const TicketBook book(db(), pc, program.dir());
+    TicketBook notes(db(), pc, program.dir());
     const struct {
         int listedBytes;
         QString sold, notSold; // the serials of the two checkouts
@@ -848,6 +854,8 @@ TEST_F(PosTest, HeldJobsAreFoundByTheirTitleAndSettledWhenTheTillOpens) {
 // released) or a restore took it out (its ticket would be cancelled), and
 // the note is struck.
 TEST_F(PosTest, ANotedJobWhoseIdThePrintSystemGaveAgainIsLeftAlone) {
+    if (OnTestServer())
+        GTEST_SKIP() << "restores a copy of the database file";
     const QString pc = LocalComputerName();
     const QString copy = program.dir() + u"before.db"_s;
     const QString backups = program.dir() + u"backup/"_s;
@@ -861,7 +869,7 @@ TEST_F(PosTest, ANotedJobWhoseIdThePrintSystemGaveAgainIsLeftAlone) {
         modals.then(payWith(u"999"_s));
         press(pos.get(), Qt::Key_F8);
         closePos();
-        const QList<HeldTicket> noted = TicketBook(db().path(), pc).tickets();
+        const QList<HeldTicket> noted = TicketBook(db(), pc, program.dir()).tickets();
         ASSERT_EQ(noted.size(), 1);
         ASSERT_EQ(noted.front().job, u"小票机-1"_s);
         if (restored)
@@ -877,7 +885,7 @@ TEST_F(PosTest, ANotedJobWhoseIdThePrintSystemGaveAgainIsLeftAlone) {
         EXPECT_EQ(printSystem.held(), QStringList{theirs});
         EXPECT_TRUE(printSystem.printed().isEmpty());
         EXPECT_TRUE(printSystem.cancelled().isEmpty());
-        EXPECT_TRUE(TicketBook(db().path(), pc).tickets().isEmpty());
+        EXPECT_TRUE(TicketBook(db(), pc, program.dir()).tickets().isEmpty());
         RestoreDatabase(copy, db().path(), DatabasePassword(), backups, QDate::currentDate());
         messages.clear();
     }
@@ -890,6 +898,8 @@ TEST_F(PosTest, ANotedJobWhoseIdThePrintSystemGaveAgainIsLeftAlone) {
 // checkout's identity is none that the file or another computer gives
 // again.
 TEST_F(PosTest, ATicketHeldAcrossARestorePrintsForNoOtherSale) {
+    if (OnTestServer())
+        GTEST_SKIP() << "restores a copy of the database file";
     using Answer = StandInPrintSystem::Answer;
     const struct {
         const char* name;
@@ -928,7 +938,7 @@ TEST_F(PosTest, ATicketHeldAcrossARestorePrintsForNoOtherSale) {
         press(pos.get(), Qt::Key_F8);
         EXPECT_EQ(count(u"select count(*) from xsd"_s), c.handOverKilled ? 0 : 1);
         closePos();
-        const QList<HeldTicket> noted = TicketBook(db().path(), pc).tickets();
+        const QList<HeldTicket> noted = TicketBook(db(), pc, program.dir()).tickets();
         ASSERT_EQ(noted.size(), 1);
         const QString first = TicketJobTitle(pc, noted.front().checkout);
         ASSERT_EQ(printSystem.held(), QStringList{first});
@@ -949,7 +959,7 @@ TEST_F(PosTest, ATicketHeldAcrossARestorePrintsForNoOtherSale) {
             press(pos.get(), Qt::Key_F8);
             closePos();
         } else {
-            TicketBook book(db().path(), c.next);
+            TicketBook book(db(), c.next, program.dir());
             const auto submit = [&](const PosSaved&, const QString& title) {
                 return SubmitHeldPrintJobWithLp(lp, {}, u"/dev/null"_s, title);
             };
@@ -968,7 +978,7 @@ TEST_F(PosTest, ATicketHeldAcrossARestorePrintsForNoOtherSale) {
         EXPECT_EQ(printSystem.printed(), QStringList{second});
         EXPECT_EQ(printSystem.cancelled(), QStringList{first});
         EXPECT_TRUE(printSystem.held().isEmpty());
-        EXPECT_TRUE(TicketBook(db().path(), pc).tickets().isEmpty());
+        EXPECT_TRUE(TicketBook(db(), pc, program.dir()).tickets().isEmpty());
 
         RestoreDatabase(copy, db().path(), DatabasePassword(), backups, QDate::currentDate());
         messages.clear();
@@ -1109,16 +1119,16 @@ TEST_F(PosTest, ABusyDatabaseSaysAnotherComputerIsSavingAndKeepsTheSale) {
     posHeader();
     enter(u"A"_s);
     enter(u"C"_s);
-    Db other(db().path(), DatabasePassword());
-    other.exec(u"BEGIN IMMEDIATE"_s);
-    sqlite3_busy_timeout(db().handle(), 100);
+    const auto other = db().another();
+    auto saving = std::make_unique<Transaction>(*other);
+    const WaitAtMost brief(db(), 100);
     modals.then([&](QDialog& d) {
         Type(Find(&d, u"Edtshishou"_s), u"2000"_s);
         press(&d, Qt::Key_F5);
         EXPECT_EQ(messages.last().text, DbBusyText);
         EXPECT_EQ(messages.last().caption, u"提示"_s);
         EXPECT_TRUE(d.isVisible());
-        other.exec(u"ROLLBACK"_s);
+        saving.reset();
         press(&d, Qt::Key_F5);
     });
     const QString sold = number();
@@ -1272,6 +1282,8 @@ TEST_F(PosTest, AHeldOrderAnotherTillTookBackIsNotDeletedHere) {
 // F7 reads and the next sale read after a saved checkout say what was not
 // read, never that the sale was not saved; the next entry reads it again.
 TEST_F(PosTest, ABusyFileAtF7OrAfterACheckoutSaysWhatWasNotRead) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file's locks: on a server a save holds no reading off";
     openPos();
     posHeader();
     enter(u"A"_s);
@@ -1303,18 +1315,18 @@ TEST_F(PosTest, ABusyFileSaysWhatTheTillDidNotDo) {
     openPos();
     posHeader();
     enter(u"A"_s);
-    Db other(db().path(), DatabasePassword());
-    other.exec(u"BEGIN IMMEDIATE"_s);
-    sqlite3_busy_timeout(db().handle(), 100);
+    const auto other = db().another();
+    auto saving = std::make_unique<Transaction>(*other);
+    const WaitAtMost brief(db(), 100);
     messages.clear();
     press(pos.get(), Qt::Key_F6);
     EXPECT_EQ(messages.last().text, PosBusyTexts::Hold);
     EXPECT_EQ(count(u"select count(*) from gdinfo"_s), 0);
-    other.exec(u"ROLLBACK"_s);
+    saving.reset();
     press(pos.get(), Qt::Key_F6);
     ASSERT_EQ(count(u"select count(*) from gdinfo"_s), 1);
 
-    other.exec(u"BEGIN IMMEDIATE"_s);
+    saving = std::make_unique<Transaction>(*other);
     modals.then([&](QDialog& d) {
         press(&d, Qt::Key_F4);
         EXPECT_EQ(messages.last().text, PosBusyTexts::DeleteHeld);
@@ -1327,7 +1339,7 @@ TEST_F(PosTest, ABusyFileSaysWhatTheTillDidNotDo) {
     EXPECT_EQ(messages.last().text, PosBusyTexts::Close);
     EXPECT_TRUE(pos->isVisible());
     EXPECT_EQ(count(u"select count(*) from temp_xsinfo"_s), 1);
-    other.exec(u"ROLLBACK"_s);
+    saving.reset();
     press(pos.get(), Qt::Key_Escape);
     EXPECT_FALSE(pos->isVisible());
     EXPECT_EQ(count(u"select count(*) from temp_xsinfo"_s), 0);

@@ -7,6 +7,7 @@
 #include "stock/frmkcdb_manage.h"
 #include "stock/logic/transfer_save.h"
 #include "stock/register.h"
+#include "support/logic/pgserver.h"
 #include "support/logic/queryplan.h"
 #include "transferwindow.h"
 
@@ -261,6 +262,8 @@ TEST_F(TransferListTest, ExportsTheGridOfTheModeShown) {
 }
 
 TEST_F(TransferListTest, ListStatementsFindTheirRowsThroughIndexes) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file engine's own query plans";
     const QStringList statements = TracedStatements(db(), [&] {
         openList();
         DM->FDQuery1->setCurrent(1);

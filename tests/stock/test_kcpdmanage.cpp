@@ -10,6 +10,7 @@
 #include "stock/logic/stocktaking_save.h"
 #include "stock/register.h"
 #include "stocktakingshop.h"
+#include "support/logic/pgserver.h"
 #include "support/logic/queryplan.h"
 
 #include <QAction>
@@ -263,6 +264,8 @@ TEST_F(StocktakingListTest, ExportsTheGridOfTheModeShown) {
 }
 
 TEST_F(StocktakingListTest, ListStatementsFindTheirRowsThroughIndexes) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file engine's own query plans";
     const QStringList statements = TracedStatements(db(), [&] {
         openList();
         DM->FDQuery1->setCurrent(1);

@@ -8,6 +8,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <QThread>
 #include <QRegularExpression>
 #include <QStringEncoder>
+#include <QUrl>
 
 #include <algorithm>
 #include <array>
@@ -190,6 +192,15 @@ QStringList Db::unwritableTables() {
 
 QString Db::conninfo() const {
     return server_ ? server_->conninfo() : QString();
+}
+
+QString Db::localFile(const QString& name, const QString& localFolder) const {
+    if (!server_)
+        return QFileInfo(path_).absoluteDir().filePath(name);
+    const QFileInfo file(name);
+    const QString suffix = file.suffix().isEmpty() ? QString() : u'.' + file.suffix();
+    const QString tag = QString::fromLatin1(QUrl::toPercentEncoding(ServerTag(server_->conninfo()), {}, "%"));
+    return QDir(localFolder).filePath(file.completeBaseName() + u'-' + tag + suffix);
 }
 
 void Db::clearCache() {

@@ -246,6 +246,12 @@ public:
     // The server's connection string, for a second connection to the same
     // database; empty for a file.
     QString conninfo() const;
+    // Where this computer keeps a small file of its own that belongs to this
+    // database (`name`, e.g. "notes.txt"): beside the database file; for a
+    // database on a server, in `localFolder`, its name carrying the server
+    // and the database (never a password), so that each database a computer
+    // works on has its own.
+    QString localFile(const QString& name, const QString& localFolder) const;
     // A second connection to the same database (the same file with the same
     // password, or the same server database): another computer's, or a
     // thread's of its own. Throws DbError.

@@ -128,14 +128,21 @@ int codeOf(const QByteArray& state) {
         return SQLITE_IOERR;
     if (state == "XX001" || state == "XX002")
         return SQLITE_CORRUPT;
+    // A text longer than an index of the server holds.
+    if (state == "54000")
+        return SQLITE_TOOBIG;
     return SQLITE_ERROR;
 }
 
-} // namespace
-
-QString ServerPlace(const QString& conninfo) {
-    PQconninfoOption* opts = PQconninfoParse(conninfo.toUtf8().constData(), nullptr);
+// The server's host (or its socket's folder), port and database, as libpq
+// would take them.
+struct ServerWhere {
     QString host, port, db;
+};
+
+ServerWhere serverWhere(const QString& conninfo) {
+    PQconninfoOption* opts = PQconninfoParse(conninfo.toUtf8().constData(), nullptr);
+    QString host, port, db, user;
     if (opts) {
         for (PQconninfoOption* o = opts; o->keyword; ++o) {
             if (!o->val)
@@ -146,6 +153,8 @@ QString ServerPlace(const QString& conninfo) {
                 port = QString::fromUtf8(o->val);
             else if (std::strcmp(o->keyword, "dbname") == 0)
                 db = QString::fromUtf8(o->val);
+            else if (std::strcmp(o->keyword, "user") == 0)
+                user = QString::fromUtf8(o->val);
         }
         PQconninfoFree(opts);
     }
@@ -155,9 +164,24 @@ QString ServerPlace(const QString& conninfo) {
         port = qEnvironmentVariable("PGPORT", u"5432"_s);
     if (db.isEmpty())
         db = qEnvironmentVariable("PGDATABASE");
+    // Without a database named, libpq takes the one named after the user.
+    if (db.isEmpty())
+        db = !user.isEmpty() ? user : qEnvironmentVariable("PGUSER", qEnvironmentVariable("USER"));
+    return {host, port, db};
+}
+
+} // namespace
+
+QString ServerPlace(const QString& conninfo) {
+    const ServerWhere w = serverWhere(conninfo);
     // A folder is where the server's socket is: the server is on this computer.
-    const QString server = host.startsWith(u'/') ? u"本机（%1）"_s.arg(host) : host + u':' + port;
-    return u"数据库服务器 %1 上的数据库 %2"_s.arg(server, db);
+    const QString server = w.host.startsWith(u'/') ? u"本机（%1）"_s.arg(w.host) : w.host + u':' + w.port;
+    return u"数据库服务器 %1 上的数据库 %2"_s.arg(server, w.db);
+}
+
+QString ServerTag(const QString& conninfo) {
+    const ServerWhere w = serverWhere(conninfo);
+    return w.host + u'_' + w.port + u'_' + w.db;
 }
 
 DbError ServerError(const pg_result* res, pg_conn* conn, const QString& sql, bool reading) {
@@ -187,6 +211,9 @@ DbError ServerError(const pg_result* res, pg_conn* conn, const QString& sql, boo
         break;
     case SQLITE_CORRUPT:
         cause = u"数据库服务器上的数据已损坏，请让数据库管理员检查服务器"_s;
+        break;
+    case SQLITE_TOOBIG:
+        cause = u"有一项文字太长，数据库服务器无法保存，请把它改短后再试"_s;
         break;
     default:
         break;

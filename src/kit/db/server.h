@@ -60,6 +60,9 @@ DbError ServerError(const pg_result* res, pg_conn* conn, const QString& sql, boo
 // Where the server and the database are, for the caption and the messages:
 // "数据库服务器 host:port 上的数据库 name". Never holds a password.
 QString ServerPlace(const QString& conninfo);
+// The server and the database in a few plain words ("host_port_name"), for
+// the names of what a computer keeps of its own about that database.
+QString ServerTag(const QString& conninfo);
 
 class ServerLink {
 public:

@@ -405,9 +405,10 @@ void RefuseStockUnderLaterProtection(Db& db, const QList<StockMove>& moves, QStr
                         u"group by x.id, g.djid order by x.id"_s,
                         {code, bill.earliest})
                       .rows
-                : db.query(u"select coalesce(x.id,0) as xh, g.djid as djid, sum(g.sl) as sl from "
+                // A bill has one place at most: max() only names it.
+                : db.query(u"select coalesce(max(x.id),0) as xh, g.djid as djid, sum(g.sl) as sl from "
                            u"saved_ghsjbinfo g left join djxh x on x.djh=g.djid and x.bj='jb' where g.spbh=? "
-                           u"and (x.id>0 or g.kdrq>=?) group by g.djid order by g.id"_s,
+                           u"and (x.id>0 or g.kdrq>=?) group by g.djid order by min(g.id)"_s,
                            {code, billDate})
                       .rows;
         if (protections.isEmpty())

@@ -87,11 +87,11 @@ bool SameJobId(const QString& a, const QString& b) {
     return !a.isEmpty() && number(a) == number(b);
 }
 
-TicketBook::TicketBook(const QString& databasePath, const QString& computer) : computer_(computer) {
-    // Computers share the database's folder: each keeps a book of its own,
-    // its name made safe for a file name.
+TicketBook::TicketBook(const Db& db, const QString& computer, const QString& localFolder) : computer_(computer) {
+    // Computers may share the database's folder: each keeps a book of its
+    // own, its name made safe for a file name.
     const QString name = QString::fromLatin1(QUrl::toPercentEncoding(computer, {}, "%"));
-    path_ = QFileInfo(databasePath).absoluteDir().filePath(u"ticketjobs-"_s + name + u".txt"_s);
+    path_ = db.localFile(u"ticketjobs-"_s + name + u".txt"_s, localFolder);
 }
 
 QList<HeldTicket> TicketBook::tickets() const {

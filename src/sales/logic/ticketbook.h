@@ -1,7 +1,8 @@
 #pragma once
 // A sales ticket prints only for a sale in the books. The checkout makes an
 // identity of its own (NewCheckoutId), notes it in the till's ticket book, a
-// small file beside the database, one per computer, hands the ticket to the
+// small file of each computer's own beside the database file (for a
+// database on a server: in the program's folder, one per database), hands the ticket to the
 // print system held under a title that names that identity and the
 // computer, commits, and only then releases it. A till that ends in between
 // (killed, a power cut) leaves a held job that prints nothing, and the
@@ -74,7 +75,10 @@ public:
 
 class TicketBook {
 public:
-    TicketBook(const QString& databasePath, const QString& computer);
+    // The book of `computer` for the database `db`; `localFolder` is this
+    // computer's own folder (the program's), where the book of a database on
+    // a server is kept.
+    TicketBook(const Db& db, const QString& computer, const QString& localFolder);
     const QString& path() const { return path_; }
     const QString& computer() const { return computer_; }
     // The held tickets noted, oldest first; an unreadable line is skipped.

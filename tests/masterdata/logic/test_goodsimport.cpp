@@ -159,8 +159,10 @@ TEST_F(GoodsImport, BatchRatesTouchOnlyTheExactCategory) {
     EXPECT_EQ(TopCategoryNames(db()), (QStringList{u"配件类"_s, u"手机"_s}));
     EXPECT_EQ(SubCategoryNames(db(), u"手机"_s), QStringList{u"智能机"_s});
     EXPECT_EQ(SetCategoryGoodsRates(db(), u"手机"_s, {u"3"_s, u"1.5"_s, u"8"_s}), 1);
-    EXPECT_EQ(db().scalar(u"select sjtc||'/'||lrtc||'/'||gdtc from kcxx where spbh='A'"_s).toString(),
-              u"3.0/1.5/8.0"_s);
+    const Row a = *db().first(u"select sjtc, lrtc, gdtc, typeof(sjtc) as t from kcxx where spbh='A'"_s);
+    EXPECT_EQ((QList<double>{a.value(u"sjtc").toDouble(), a.value(u"lrtc").toDouble(), a.value(u"gdtc").toDouble()}),
+              (QList<double>{3, 1.5, 8}));
+    EXPECT_EQ(a.text(u"t"), u"real"_s);
     EXPECT_EQ(db().scalar(u"select sjtc from kcxx where spbh='B'"_s).toDouble(), 0);
     EXPECT_EQ(db().scalar(u"select sjtc from splb where lb_name='手机'"_s).toDouble(), 2.5);
     EXPECT_EQ(SetCategoryGoodsRates(db(), u"空类"_s, {u"1"_s, u"1"_s, u"1"_s}), 0);

@@ -295,7 +295,8 @@ TEST_F(SupplierPpTest, SaveRefusesAQuantitySoldSinceOnAnotherComputer) {
     const qint64 line = AddPriceProtectionLine(db(), h.billNo, DraftKey(h.billNo, Pc), S1, P1, money("1000"),
                                                money("900"), 4);
     {
-        Db other(db().path(), DatabasePassword());
+        const auto otherLink = db().another();
+        Db& other = *otherLink;
         SalesHeader sale{NextBillNo(other, SalesNo, Oct9),
                          NextMoneyRecordNo(other, CustomerCollectionNo, Oct9),
                          Oct9,

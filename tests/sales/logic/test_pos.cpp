@@ -562,14 +562,14 @@ TEST_F(PosTest, AHeldOrderTakenBackByAnotherTillIsNotDeletedByTheLoser) {
 // Two tills enter the same handset at the same moment, over and over: one
 // gets the line and the other is told the handset is on a sale already.
 TEST_F(PosTest, TwoTillsEnteringOneHandsetAtOnceGiveItOneLine) {
-    const QString path = db().path();
+    const std::unique_ptr<Db> tills[] = {db().another(), db().another()};
     const QStringList pcs = {u"PC-A"_s, u"PC-B"_s};
     std::atomic<int> ready{0};
     std::atomic<int> round{-1};
     constexpr int Rounds = 60;
     int added[Rounds][2] = {};
     auto till = [&](int t) {
-        Db own(path, DatabasePassword());
+        Db& own = *tills[t];
         PosContext ctx = context();
         ctx.computer = pcs[t];
         for (int r = 0; r < Rounds; ++r) {
@@ -602,17 +602,15 @@ TEST_F(PosTest, TwoTillsEnteringOneHandsetAtOnceGiveItOneLine) {
 // Another computer's save takes the handset out of stock while the till's
 // entry waits for the write lock: the till finds it gone under the lock.
 TEST_F(PosTest, AHandsetSoldWhileTheTillWaitsForTheLockIsNotEntered) {
-    Db other(db().path(), DatabasePassword());
-    other.exec(u"begin immediate"_s);
-    other.exec(u"delete from spch where ch_id='A'"_s);
+    const auto other = db().another();
+    auto saving = std::make_unique<Transaction>(*other);
+    other->exec(u"delete from spch where ch_id='A'"_s);
     PosEntryResult r;
-    std::thread till([&] {
-        Db own(db().path(), DatabasePassword());
-        r = EnterPosItem(own, context(), u"A"_s);
-    });
+    const auto own = db().another();
+    std::thread till([&] { r = EnterPosItem(*own, context(), u"A"_s); });
     // Long enough for the till to look the handset up and wait on the lock.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    other.exec(u"commit"_s);
+    saving->commit();
     till.join();
     EXPECT_NE(r.kind, PosEntryResult::Kind::Added);
     EXPECT_EQ(db().count(u"select count(*) from temp_xsinfo where ch_id='A'"_s), 0);
@@ -897,7 +895,7 @@ struct FakeJobs {
 // job is released or cancelled on the printer it was handed to, and its
 // title names the till and the checkout.
 TEST_F(PosTest, ATicketIsReleasedOnlyForACommittedSale) {
-    TicketBook book(db().path(), Pc);
+    TicketBook book(db(), Pc, program.dir());
     FakeJobs ps;
     QStringList handed, titles;
     // Noted, by its checkout, from before the hand-over until it is
@@ -990,7 +988,7 @@ TEST_F(PosTest, ATicketIsReleasedOnlyForACommittedSale) {
 // after a save that never committed, so a later checkout's sale never
 // releases a killed one's ticket.
 TEST_F(PosTest, AJobWhoseIdWasNeverReadIsFoundByItsTitle) {
-    TicketBook book(db().path(), Pc);
+    TicketBook book(db(), Pc, program.dir());
     FakeJobs ps;
     enter(u"A"_s);
     // An unanswered hand-over: the print system may hold the ticket all the
@@ -1122,7 +1120,7 @@ TEST(TicketJobTitle, IsKnownFromWhatACutListShows) {
 // that sale; a job whose own checkout saved its sale is still released,
 // also when it waited.
 TEST_F(PosTest, AHeldTicketIsReleasedOnlyForTheSaleItWasMadeFor) {
-    TicketBook book(db().path(), Pc);
+    TicketBook book(db(), Pc, program.dir());
     FakeJobs ps;
     struct Killed {};
     enter(u"A"_s);
@@ -1177,7 +1175,7 @@ TEST_F(PosTest, SettlingReleasesTicketsOfSavedSalesOnly) {
     savePosSale(db(), sale(saleNo(3)));
     db().exec(u"update xsd set jzid=null where xsid=?"_s, {saleNo(3)}); // as an older version saved it
 
-    TicketBook book(db().path(), Pc);
+    TicketBook book(db(), Pc, program.dir());
     const auto key = [](int n) { return saleNo(n) + Pc; };
     FakeJobs ps;
     book.note(ps.held(u"J1"_s, saleNo(1), mine));
@@ -1192,7 +1190,7 @@ TEST_F(PosTest, SettlingReleasesTicketsOfSavedSalesOnly) {
     // The checkout of another computer's sale is none of this till's.
     book.note(ps.held(u"J7"_s, saleNo(2), other));
     // Each computer keeps a book of its own.
-    EXPECT_TRUE(TicketBook(db().path(), u"PC-B"_s).tickets().isEmpty());
+    EXPECT_TRUE(TicketBook(db(), u"PC-B"_s, program.dir()).tickets().isEmpty());
     ps.unanswered = {u"J3"_s};
     EXPECT_EQ(SettleTicketBook(db(), book, ps.jobs()).size(), 1);
     EXPECT_EQ(ps.released, QStringList{u"J1"_s});
@@ -1214,7 +1212,7 @@ TEST_F(PosTest, SettlingReleasesTicketsOfSavedSalesOnly) {
 TEST_F(PosTest, ANotedIdGivenAgainToAnothersJobIsLeftAlone) {
     enter(u"A"_s);
     const QString saved = savePosSale(db(), sale()).checkout;
-    TicketBook book(db().path(), Pc);
+    TicketBook book(db(), Pc, program.dir());
     book.note({u"小票机-1"_s, saleNo(1), saleNo(1) + Pc, saved, TicketPrinter});
     book.note({u"小票机-2"_s, saleNo(2), saleNo(2) + Pc, NewCheckoutId(), TicketPrinter});
     FakeJobs ps;
@@ -1236,7 +1234,7 @@ TEST_F(PosTest, StatementsUseIndexes) {
         ASSERT_TRUE(HoldSale(db(), hold(saleNo(1))));
         const QString checkout = savePosSale(db(), sale()).checkout;
         // A held ticket is settled by its checkout.
-        TicketBook book(db().path(), Pc);
+        TicketBook book(db(), Pc, program.dir());
         FakeJobs ps;
         book.note(ps.held(u"J1"_s, saleNo(1), checkout));
         SettleTicketBook(db(), book, ps.jobs());

@@ -588,7 +588,8 @@ TEST_P(PricedBeforeAnotherSavedTest, IsRefused) {
     const bool namesRow = GetParam();
     const QString sale = sell({{u"G1"_s, "19.99", 3, {}, u"甲"_s, "51.2744"}});
     const qint64 row = soldRows(sale).front();
-    Db b(db().path(), DatabasePassword()), c(db().path(), DatabasePassword());
+    const auto bLink = db().another(), cLink = db().another();
+    Db &b = *bLink, &c = *cLink;
     SalesReturnHeader onA = header(), onB = header(), onC = header();
     onB.computerName = u"PC-B"_s;
     onC.computerName = u"PC-C"_s;

@@ -321,7 +321,8 @@ TEST_F(StocktakingTest, ACountOfTheSameHoldingSavedMeanwhileOnAnotherComputerIsR
         {"the same goods in another warehouse", "G1", "分仓", 2, false, 3 - 1},
     };
     db().exec(u"insert into sprkinfo (spbh, spmc, rksl, ck, ghs) values ('G1', '耳机', 0, '分仓', 'S1')"_s);
-    Db other(db().path(), DatabasePassword());
+    const auto otherLink = db().another();
+    Db& other = *otherLink;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         db().exec(u"delete from pddinfo"_s);
