@@ -674,7 +674,8 @@ QString ToServerSchema(QStringView statement) {
     if (o.kind == u"trigger")
         return {};
     Rewrite r(statement);
-    const bool table = o.kind == u"table";
+    // A table's columns in CREATE TABLE; ALTER TABLE ... ADD COLUMN names one.
+    const bool table = o.kind == u"table" && r.word(r.significant(0) ? 0 : r.next(0), u"create");
     if (o.kind == u"view")
         return QString::fromUtf8(ToServerSql(statement).text);
     int depth = 0;
