@@ -1,13 +1,21 @@
-// Several computers on one database file at once: each child process is a
+// Several computers on one database at once: each child process is a
 // computer of its own name that runs the shop's random actions of every kind
 // for a given time, logging every bill and money record its committed
-// transactions wrote or removed. Afterwards the file is checked: integrity,
-// the shop's invariants, and every process's log against the file (no number
-// twice, every committed bill and record present, none that no process
-// committed, none left of a transaction that rolled back).
+// transactions wrote or removed. Afterwards the database is checked:
+// integrity, the shop's invariants, and every process's log against the
+// database (no number twice, every committed bill and record present, none
+// that no process committed, none left of a transaction that rolled back).
 //
 //   concurrency [--procs N] [--seconds S] [--seed S] [--dir D] [--pos-every K]
 //               [--tills N] [--pick-every K] [--long-read-ms M] [--owner K]
+//               [--server CONNINFO]
+//
+// The database is the encrypted file in the folder, or with --server an
+// empty database on a PostgreSQL server (QY_TEST_SERVER or
+// QY_TEST_ENGINE=server: a new one on the tests' own server). On a server a
+// save waits for others with the program's own wait instead of the file's
+// busy handler, integrity is amcheck's, and the owner's backups and
+// restores, which copy the file, are left out.
 //
 // --pos-every K makes every K-th action of each process a point-of-sale
 // sale, so the tills meet. --tills N adds N till processes that check out
@@ -37,6 +45,7 @@
 #include "sales/logic/pos.h"
 #include "support/logic/shopdriver.h"
 #include "support/logic/support.h"
+#include "toolshop.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -101,6 +110,7 @@ struct Options {
     int tills = 0;
     int pickEvery = 0;
     int longReadMs = 0;
+    QString server;
 };
 
 Options parse(int argc, char** argv) {
@@ -114,7 +124,8 @@ Options parse(int argc, char** argv) {
                  {"--owner", [&](const char* v) { o.owner = std::max(0, std::atoi(v)); }},
                  {"--tills", [&](const char* v) { o.tills = std::max(0, std::atoi(v)); }},
                  {"--pick-every", [&](const char* v) { o.pickEvery = std::max(0, std::atoi(v)); }},
-                 {"--long-read-ms", [&](const char* v) { o.longReadMs = std::max(0, std::atoi(v)); }}});
+                 {"--long-read-ms", [&](const char* v) { o.longReadMs = std::max(0, std::atoi(v)); }},
+                 {"--server", [&](const char* v) { o.server = QString::fromLocal8Bit(v); }}});
     return o;
 }
 
@@ -130,9 +141,13 @@ QString columnOf(const BillSeries& s) {
 // transaction: what a rolled-back transaction wrote there goes with it, so
 // what is left after an action is exactly what was committed. Each number
 // carries the generation of the file its transaction wrote to (see
-// runOwner).
+// runOwner). On a server a trigger belongs to its table, not to a
+// connection: noteNumbersOnServer made one per table, which writes into the
+// temporary table of the connection that changed the row.
 void watchNumbers(Db& db) {
     db.exec(u"create temp table qy_numbers (op text, tbl text, no text, gen integer)"_s);
+    if (db.onServer())
+        return;
     QSet<QString> done;
     for (const BillSeries& s : Numbered) {
         const QString t = tableOf(s), c = columnOf(s);
@@ -150,6 +165,27 @@ void watchNumbers(Db& db) {
     }
 }
 
+// The triggers of watchNumbers on a server, made once for the run.
+void noteNumbersOnServer(Db& db) {
+    QStringList script{
+        u"create function qy_note_number() returns trigger language plpgsql as $$ begin "
+        u"if to_regclass('pg_temp.qy_numbers') is not null then "
+        u"if tg_op = 'INSERT' then insert into pg_temp.qy_numbers values ('+', tg_table_name, "
+        u"to_jsonb(new) ->> tg_argv[0], (select gen from qy_mark)); "
+        u"else insert into pg_temp.qy_numbers values ('-', tg_table_name, to_jsonb(old) ->> tg_argv[0], "
+        u"(select gen from qy_mark)); end if; end if; return null; end $$"_s};
+    QSet<QString> done;
+    for (const BillSeries& s : Numbered) {
+        const QString t = tableOf(s);
+        if (done.contains(t))
+            continue;
+        done << t;
+        script << u"create trigger qy_numbers_%1 after insert or delete on %1 for each row execute function "
+                  u"qy_note_number('%2')"_s.arg(t, columnOf(s));
+    }
+    db.execNative(script.join(u";\n"_s));
+}
+
 // The generation of the file (see runOwner); -1 when it cannot be read.
 qint64 generationOf(Db& db) {
     try {
@@ -160,7 +196,8 @@ qint64 generationOf(Db& db) {
 }
 
 // Waits for another computer as long as the program does (Db::WaitMs) and
-// notes the longest wait.
+// notes the longest wait. On a server the program's own wait runs, and the
+// longest is what its watcher heard (from a second on).
 struct Waits {
     QElapsedTimer since;
     qint64 longest = 0;
@@ -364,7 +401,7 @@ bool roundInstead(Db& db, shop::ShopDriver& driver, int index, long action, std:
 }
 
 // A computer: business until the time is up, then a summary at the end of its log.
-[[noreturn]] void runComputer(const QString& path, const QString& logPath, int index, const Options& o,
+[[noreturn]] void runComputer(const ToolShop& shop, const QString& logPath, int index, const Options& o,
                               Shared* shared) {
     int status = 0;
     QFile file(logPath);
@@ -374,8 +411,12 @@ bool roundInstead(Db& db, shop::ShopDriver& driver, int index, long action, std:
     long busy = 0, errors = 0, actions = 0, overtaken = 0;
     Waits waits;
     try {
-        Db db(path, DatabasePassword());
-        sqlite3_busy_handler(db.handle(), &busyHandler, &waits);
+        const std::unique_ptr<Db> opened = shop.open();
+        Db& db = *opened;
+        if (db.onServer())
+            Db::watchWaits([&waits](const Db::Wait& w) { waits.longest = std::max(waits.longest, w.ms); });
+        else
+            sqlite3_busy_handler(db.handle(), &busyHandler, &waits);
         watchNumbers(db);
         CurrentOperator = shop::Admin;
         const bool till = index >= o.procs;
@@ -483,7 +524,7 @@ QStringList shopFaults(Db& db) {
 // Integrity and the shop's invariants of a copy; empty when sound.
 QStringList faultsOf(const QString& file) {
     Db copy(file, DatabasePassword());
-    const QString integrity = copy.scalar(u"pragma integrity_check"_s).toString();
+    const QString integrity = IntegrityOf(copy);
     QStringList faults = shopFaults(copy);
     if (integrity != u"ok"_s)
         faults.prepend(u"integrity_check: "_s + integrity);
@@ -608,15 +649,12 @@ int waitForChildren(QList<pid_t> running, const Options& o, const PrintSystem& p
     return failed;
 }
 
-void buildShop(const QString& path) {
-    CreateDatabase(path, DatabasePassword(), SqlDir());
-    Db db(path, DatabasePassword());
-    CurrentOperator = shop::Admin;
-    shop::ShopDriver driver(db, u"SEED"_s);
-    driver.seedShop();
-    std::mt19937 rng(7);
-    driver.runMonths(rng, QDate(2018, 12, 1), 1);
-    db.execScript(u"create table qy_mark (gen integer); insert into qy_mark values (0);"_s);
+void buildShop(ToolShop& shop) {
+    BuildToolShop(shop);
+    const std::unique_ptr<Db> db = shop.open();
+    db->execScript(u"create table qy_mark (gen integer); insert into qy_mark values (0);"_s);
+    if (db->onServer())
+        noteNumbersOnServer(*db);
 }
 
 using Counts = std::map<std::pair<QString, QString>, long>; // (table, number) -> rows
@@ -692,9 +730,10 @@ OwnerLog readOwnerLog(const QString& logPath) {
 
 // Between two restores the file must hold what the first restored plus
 // what the others committed into it, exactly: the next safety copy shows
-// that. The last stretch ends in the final file, checked by the caller.
+// that. The last stretch ends in the shop as the run left it, whose faults
+// the caller finds.
 QStringList checkGenerations(const OwnerLog& owner, Counts seed, std::map<int, Counts>& changes,
-                             const QString& finalFile, long& stretchesWithSaves) {
+                             const ToolShop& shop, long& stretchesWithSaves) {
     QStringList mismatches;
     QList<Restore> restores = owner.restores;
     QString start;
@@ -709,13 +748,14 @@ QStringList checkGenerations(const OwnerLog& owner, Counts seed, std::map<int, C
             ++stretchesWithSaves;
         for (const auto& [key, n] : changed)
             expected[key] += n;
-        const QString end = i < restores.size() ? restores[i].safety : finalFile;
-        const QString where = i < restores.size() ? u"safety copy %1"_s.arg(end) : u"the final file"_s;
-        if (i < restores.size())
-            for (const QString& f : faultsOf(end))
+        const bool last = i == restores.size();
+        const QString where = last ? u"the final database"_s : u"safety copy %1"_s.arg(restores[i].safety);
+        if (!last)
+            for (const QString& f : faultsOf(restores[i].safety))
                 mismatches << where + u": "_s + f;
-        Db db(end, DatabasePassword());
-        mismatches += compareNumbers(expected, numbersIn(db), where);
+        const std::unique_ptr<Db> db =
+            last ? shop.open() : std::make_unique<Db>(restores[i].safety, DatabasePassword());
+        mismatches += compareNumbers(expected, numbersIn(*db), where);
         if (i < restores.size()) {
             start = restores[i].source;
             generation = restores[i].generation;
@@ -745,14 +785,21 @@ int main(int argc, char** argv) {
     const PrintSystem print{dir + u"/print"_s};
     if (o.tills > 0)
         makePrintSystem(print);
-    const QString path = dir + u"/qymobile.db"_s;
-    QFile::remove(path);
-    buildShop(path);
+    ToolShop shop = ChooseToolShop(dir, o.server);
+    if (shop.path.isEmpty() && o.owner > 0) {
+        std::printf("owner's computer: left out on a server (its backups and restores copy the database file)\n");
+        o.owner = 0;
+    }
+    buildShop(shop);
     Counts expected;
     {
-        Db db(path, DatabasePassword());
-        expected = numbersIn(db);
+        const std::unique_ptr<Db> db = shop.open();
+        expected = numbersIn(*db);
+        std::printf("database: %s\n", qPrintable(db->place()));
+        if (db->onServer())
+            std::printf("waits: the program's own (Db::WaitMs at the save lock), heard from a second on\n");
     }
+    std::fflush(stdout);
 
     auto* shared = static_cast<Shared*>(
         mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
@@ -781,11 +828,11 @@ int main(int argc, char** argv) {
     for (int i = 0; i < o.procs + o.tills; ++i) {
         logs << dir +
                     (i < o.procs ? u"/computer-%1.log"_s.arg(i + 1) : u"/till-%1.log"_s.arg(i - o.procs + 1));
-        if (!spawn([&] { runComputer(path, logs.back(), i, o, shared); }))
+        if (!spawn([&] { runComputer(shop, logs.back(), i, o, shared); }))
             return 2;
     }
     const QString ownerLog = dir + u"/owner.log"_s;
-    if (o.owner > 0 && !spawn([&] { runOwner(path, dir, ownerLog, o); }))
+    if (o.owner > 0 && !spawn([&] { runOwner(shop.path, dir, ownerLog, o); }))
         return 2;
     int failedChildren = waitForChildren(children, o, print, clock);
     const double seconds = double(clock.elapsed()) / 1000;
@@ -837,22 +884,23 @@ int main(int argc, char** argv) {
         checks["tickets without a saved sale"] += (tickets - sold).size();
     }
 
-    Db db(path, DatabasePassword());
-    const QString integrity = db.scalar(u"pragma integrity_check"_s).toString();
+    const std::unique_ptr<Db> opened = shop.open();
+    Db& db = *opened;
+    const QString integrity = IntegrityOf(db);
     QStringList broken = shopFaults(db);
     const QString month = db.scalar(u"select max(yf) from ygz_tc_info"_s).toString();
     if (!month.isEmpty())
         broken += CheckCommissionAgreement(db, month);
     const OwnerLog owner = o.owner > 0 ? readOwnerLog(ownerLog) : OwnerLog{};
     long stretchesWithSaves = 0;
-    QStringList mismatches = checkGenerations(owner, expected, changes, path, stretchesWithSaves);
+    QStringList mismatches = checkGenerations(owner, expected, changes, shop, stretchesWithSaves);
     const long open =
         db.count(u"select count(*) from temp_xsinfo"_s) + db.count(u"select count(*) from gdinfo"_s);
 
     std::printf("processes: %d computers, %d tills\nseconds: %.1f\nactions: %ld\nnumbers committed (written "
                 "or removed): %ld\n"
                 "busy errors: %ld\nlongest wait: %ld ms\nother errors: %ld\nprocesses failed: %d\n"
-                "integrity_check: %s\nshop checker: %s\nlogs against the file: %s\n"
+                "integrity_check: %s\nshop checker: %s\nlogs against the database: %s\n"
                 "till rows left open: %ld\nactions by kind (done / refused / nothing to do):\n",
                 o.procs, o.tills, seconds, actions, committed, busy, longest, errors, failedChildren,
                 qPrintable(integrity), broken.isEmpty() ? "sound" : qPrintable(u"%1 faults"_s.arg(broken.size())),
@@ -887,5 +935,9 @@ int main(int argc, char** argv) {
     }
     const bool ok = integrity == u"ok"_s && broken.isEmpty() && mismatches.isEmpty() && errors == 0 &&
                     failedChildren == 0 && actions > 0 && ownerOk && faults == 0;
+    // A sound run's database on the tests' own server goes; a failed one's
+    // stays to be looked at.
+    if (ok && shop.fromTestServer)
+        TestServer::shared().drop(shop.conninfo);
     return ok ? 0 : 1;
 }

@@ -1,12 +1,18 @@
 // Kills a process that saves, settles and removes bills of every kind at
-// random moments, and checks after each kill that the database file is
-// whole and the shop sound: every save is one transaction, so a kill may
-// lose the bill in flight but never leave half of it behind. Each child
-// goes on from the shop the last one left and runs a few actions unkilled
-// before its kill window opens, so the business moves on even when the
-// windows are a few milliseconds short.
+// random moments, and checks after each kill that the database is whole and
+// the shop sound: every save is one transaction, so a kill may lose the bill
+// in flight but never leave half of it behind. Each child goes on from the
+// shop the last one left and runs a few actions unkilled before its kill
+// window opens, so the business moves on even when the windows are a few
+// milliseconds short.
 //
 //   crashdriver [--kills N] [--seed S] [--dir D] [--max-ms M] [--warm A]
+//               [--server CONNINFO]
+//
+// The database is the encrypted file in the folder, or on a PostgreSQL
+// server as tools/toolshop.h says: there the server rolls back what the
+// killed child's connection left open, and a kill inside a transaction is
+// told by the child's connection as the server showed it just before.
 //
 // Exits non-zero when a check fails or a child stops by itself.
 #include "analysis/logic/invariants.h"
@@ -16,6 +22,7 @@
 #include "options.h"
 #include "support/logic/shopdriver.h"
 #include "support/logic/support.h"
+#include "toolshop.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -70,6 +77,8 @@ bool isHotJournal(const QString& path) {
 // it has completed of each kind.
 struct Shared {
     std::atomic<int> ready;
+    // The child's connection on a server (pg_backend_pid).
+    std::atomic<long> backend;
     std::atomic<long> actions;
     std::atomic<long> completed[KindCount];
     char action[64];
@@ -81,6 +90,7 @@ struct Options {
     QString dir;
     int maxMs = 50;
     int warm = 3; // actions a child runs before it may be killed
+    QString server;
 };
 
 Options parse(int argc, char** argv) {
@@ -90,14 +100,18 @@ Options parse(int argc, char** argv) {
                  {"--seed", [&](const char* v) { o.seed = unsigned(std::strtoul(v, nullptr, 10)); }},
                  {"--dir", [&](const char* v) { o.dir = QString::fromLocal8Bit(v); }},
                  {"--max-ms", [&](const char* v) { o.maxMs = std::max(1, std::atoi(v)); }},
-                 {"--warm", [&](const char* v) { o.warm = std::max(0, std::atoi(v)); }}});
+                 {"--warm", [&](const char* v) { o.warm = std::max(0, std::atoi(v)); }},
+                 {"--server", [&](const char* v) { o.server = QString::fromLocal8Bit(v); }}});
     return o;
 }
 
 // The child: business forever, until the parent kills it.
-[[noreturn]] void runShop(const QString& path, unsigned seed, int warm, Shared* shared) {
+[[noreturn]] void runShop(const ToolShop& shop, unsigned seed, int warm, Shared* shared) {
     try {
-        Db db(path, DatabasePassword());
+        const std::unique_ptr<Db> opened = shop.open();
+        Db& db = *opened;
+        if (db.onServer())
+            shared->backend = db.scalar(u"select pg_backend_pid()"_s).toLongLong();
         CurrentOperator = shop::Admin;
         // A computer of its own: drafts a killed child left behind stay apart.
         shop::ShopDriver driver(db, u"K%1"_s.arg(getpid()));
@@ -126,16 +140,6 @@ Options parse(int argc, char** argv) {
     _exit(3);
 }
 
-void buildShop(const QString& path) {
-    CreateDatabase(path, DatabasePassword(), SqlDir());
-    Db db(path, DatabasePassword());
-    CurrentOperator = shop::Admin;
-    shop::ShopDriver driver(db, u"SEED"_s);
-    driver.seedShop();
-    std::mt19937 rng(7);
-    driver.runMonths(rng, QDate(2018, 12, 1), 1);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -143,9 +147,10 @@ int main(int argc, char** argv) {
     QTemporaryDir temp;
     const QString dir = o.dir.isEmpty() ? temp.path() : o.dir;
     QDir().mkpath(dir);
-    const QString path = dir + u"/qymobile.db"_s;
-    QFile::remove(path);
-    buildShop(path);
+    ToolShop shop = ChooseToolShop(dir, o.server);
+    BuildToolShop(shop);
+    // On a server: what the child's connection is doing as it is killed.
+    const std::unique_ptr<Db> monitor = shop.onServer() ? shop.open() : nullptr;
 
     auto* shared = static_cast<Shared*>(
         mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
@@ -158,13 +163,13 @@ int main(int argc, char** argv) {
     std::mt19937 rng(o.seed);
     std::uniform_int_distribution<int> delay(1, o.maxMs);
     std::map<std::string, int> inFlight;
-    int kills = 0, violations = 0, integrityFailures = 0, childFailures = 0, hotJournals = 0;
+    int kills = 0, violations = 0, integrityFailures = 0, childFailures = 0, killedInSaves = 0;
     // A fault stays in the shop once made: a round counts as a violation when
     // a row breaks that did not in the round before (named by the text before
     // the colon); the rounds that still show an earlier one are counted apart.
     int carried = 0;
     QSet<QString> brokenBefore;
-    const QString journal = path + u"-journal"_s;
+    const QString journal = shop.path + u"-journal"_s;
     QElapsedTimer clock;
     clock.start();
     for (int k = 0; k < o.kills; ++k) {
@@ -178,7 +183,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         if (pid == 0)
-            runShop(path, childSeed, o.warm, shared);
+            runShop(shop, childSeed, o.warm, shared);
 
         // The kill lands in the business, not in the opening of the file.
         int status = 0;
@@ -193,13 +198,17 @@ int main(int argc, char** argv) {
             const std::string now = shared->action; // may be cleared meanwhile
             if (!now.empty())
                 action = now;
+            const bool inTransaction =
+                monitor && monitor->count(u"select count(*) from pg_stat_activity where pid = ? and "
+                                          u"xact_start is not null and state <> 'idle'"_s,
+                                          {qint64(shared->backend)}) > 0;
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
                 ++kills;
                 ++inFlight[action];
-                if (isHotJournal(journal))
-                    ++hotJournals;
+                if (monitor ? inTransaction : isHotJournal(journal))
+                    ++killedInSaves;
             } else
                 gone = true;
         }
@@ -208,8 +217,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "round %d: the child stopped by itself (status %d)\n", k, status);
         }
 
-        Db db(path, DatabasePassword());
-        const QString integrity = db.scalar(u"pragma integrity_check"_s).toString();
+        const std::unique_ptr<Db> opened = shop.open();
+        Db& db = *opened;
+        const QString integrity = IntegrityOf(db);
         if (integrity != u"ok"_s) {
             ++integrityFailures;
             std::fprintf(stderr, "round %d: integrity_check: %s\n", k, qPrintable(integrity));
@@ -237,16 +247,23 @@ int main(int argc, char** argv) {
         completed[i] = shared->completed[i];
     munmap(shared, sizeof(Shared));
 
-    std::printf("kills: %d\nkills with a hot journal (write transaction in progress): %d\n"
+    std::printf("database: %s\nkills: %d\nkills %s: %d\n"
                 "kills between actions: %d\nactions run: %ld\nviolations: %d\nrounds still showing an earlier one: %d\n"
                 "integrity failures: %d\n"
                 "children stopped by themselves: %d\nseconds: %.1f\nactions completed by kind:\n",
-                kills, hotJournals, inFlight["between actions"], actions, violations, carried, integrityFailures,
+                qPrintable(monitor ? monitor->place() : shop.path), kills,
+                monitor ? "with a transaction open on the server just before" : "with a hot journal (write transaction in progress)",
+                killedInSaves, inFlight["between actions"], actions, violations, carried, integrityFailures,
                 childFailures, double(clock.elapsed()) / 1000);
     for (int i = 0; i < KindCount; ++i)
         std::printf("  %-16s %ld\n", Kinds[i], completed[i]);
     std::printf("killed while running:\n");
     for (const auto& [action, n] : inFlight)
         std::printf("  %-16s %d\n", action.c_str(), n);
-    return violations || integrityFailures || childFailures ? 1 : 0;
+    const bool ok = !violations && !integrityFailures && !childFailures;
+    // A sound run's database on the tests' own server goes; a failed one's
+    // stays to be looked at.
+    if (ok && shop.fromTestServer)
+        TestServer::shared().drop(shop.conninfo);
+    return ok ? 0 : 1;
 }

@@ -1,12 +1,17 @@
 // Starts and stops the tests' own PostgreSQL server for a ctest run:
 //   pgtestserver start FOLDER    initdb, start, make the template shop
 //   pgtestserver stop FOLDER     stop, remove the folder
+// The server started is also stopped and its folder removed once the
+// process that ran `start` (ctest) has ended, should ctest be interrupted
+// or killed before it runs `stop`.
 #include "support/logic/pgserver.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
 #include <exception>
+
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -17,7 +22,7 @@ int main(int argc, char** argv) {
     }
     try {
         if (args[1] == QLatin1String("start"))
-            TestServer::start(args[2]);
+            TestServer::start(args[2], getppid());
         else
             TestServer::stop(args[2]);
     } catch (const std::exception& e) {

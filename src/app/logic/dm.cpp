@@ -126,8 +126,7 @@ void TDM::connect() {
     try {
         // An empty or foreign file opens like a database without tables; taking
         // it would only fail later, at the login, with nobody able to sign in.
-        if (db->count(QStringLiteral("select count(*) from sqlite_master where type='table' and name=?"),
-                      {QStringLiteral("operator")}) == 0) {
+        if (!db->hasTable(QStringLiteral("operator"))) {
             if (server_)
                 throw DbError(QStringLiteral("%1不是本系统的数据库：其中没有操作员表 operator。请用 qyshopdb to-server "
                                              "把店里的数据放进这个数据库，或改正 QY_DATABASE_URL。")

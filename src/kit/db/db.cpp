@@ -181,13 +181,26 @@ QStringList Db::unwritableTables() {
     QStringList out;
     if (!server_)
         return out;
+    // Privileges listed together ask whether any of them is held: each is
+    // asked apart.
     for (const Row& r :
          query(QStringLiteral("select c.relname as name from pg_class c where c.relnamespace = "
-                              "current_schema()::regnamespace and c.relkind = 'r' and not "
-                              "has_table_privilege(c.oid, 'SELECT,INSERT,UPDATE,DELETE') order by c.relname"))
+                              "current_schema()::regnamespace and c.relkind = 'r' and not ("
+                              "has_table_privilege(c.oid, 'SELECT') and has_table_privilege(c.oid, 'INSERT') and "
+                              "has_table_privilege(c.oid, 'UPDATE') and has_table_privilege(c.oid, 'DELETE')) "
+                              "order by c.relname"))
              .rows)
         out << r.text(u"name");
     return out;
+}
+
+bool Db::hasTable(const QString& name) {
+    // A server's own catalogue: a database that is no shop has no
+    // sqlite_master, and a role without rights may read pg_class still.
+    return count(server_ ? QStringLiteral("select count(*) from pg_class where relnamespace = "
+                                          "current_schema()::regnamespace and relkind = 'r' and relname = ?")
+                         : QStringLiteral("select count(*) from sqlite_master where type='table' and name=?"),
+                 {name}) > 0;
 }
 
 QString Db::conninfo() const {
@@ -1173,30 +1186,30 @@ void Db::beginOnServer(bool writing) {
     inWait_ = false;
     waitedBefore_ = 0;
     bool told = false;
+    qint64 waitedMs = 0;
+    // Told as on the file: how long the save waited, once it is over.
+    const auto over = [&] {
+        if (!told || !waitWatcher() || hearing_)
+            return;
+        toldSeconds_ = -1;
+        try {
+            waitWatcher()({.ms = waitedMs, .leftMs = 0, .readers = false, .over = true});
+        } catch (...) {
+        }
+    };
     try {
         server_->begin(writing, waitMs_, [&](qint64 waited, qint64) {
             noteWaiting();
+            waitedMs = waited;
             const qint64 before = toldSeconds_;
             hearWait(waited);
             told = told || toldSeconds_ != before;
         });
     } catch (...) {
-        if (told && waitWatcher() && !hearing_) {
-            toldSeconds_ = -1;
-            try {
-                waitWatcher()({.ms = waitMs_, .leftMs = 0, .readers = false, .over = true});
-            } catch (...) {
-            }
-        }
+        over();
         throw;
     }
-    if (told && waitWatcher() && !hearing_) {
-        toldSeconds_ = -1;
-        try {
-            waitWatcher()({.ms = 0, .leftMs = 0, .readers = false, .over = true});
-        } catch (...) {
-        }
-    }
+    over();
 }
 
 Transaction::Transaction(Db& db, Lock lock) : db_(db) {

@@ -259,6 +259,9 @@ public:
     // The tables of a database on a server that the role signed in cannot
     // read and write (a file's rights are the file's: none here).
     QStringList unwritableTables();
+    // Whether the database has the table `name` (lower case), whatever the
+    // role signed in may do with it.
+    bool hasTable(const QString& name);
     // The file engine's own handle, for what only a file has (its page
     // copy, its query plans); null on a server.
     sqlite3* handle() const { return db_; }

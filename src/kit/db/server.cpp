@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 
 #include <charconv>
@@ -186,8 +187,10 @@ QString ServerTag(const QString& conninfo) {
 
 DbError ServerError(const pg_result* res, pg_conn* conn, const QString& sql, bool reading) {
     const QByteArray state = res ? QByteArray(PQresultErrorField(res, PG_DIAG_SQLSTATE)) : QByteArray();
-    const QString primary = res ? textOf(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY))
-                                : textOf(PQerrorMessage(conn));
+    QString primary = res ? textOf(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY)) : QString();
+    // A connection that broke leaves its reason with the connection.
+    if (primary.isEmpty())
+        primary = textOf(PQerrorMessage(conn));
     const int code = state.isEmpty() ? SQLITE_IOERR : codeOf(state);
     if (code == SQLITE_BUSY)
         return DbError(reading ? BusyTexts::Reading : DbBusyText, code, sql);
@@ -355,6 +358,32 @@ struct Result_ {
     Result_& operator=(const Result_&) = delete;
 };
 
+// libpq's words on a connection string quote what it stumbled on, which may
+// be the password or a URI that holds one: in the log a quoted piece stays
+// only when it names an option or is punctuation.
+QString withoutSecrets(const QString& text) {
+    static const QSet<QString> options = [] {
+        QSet<QString> out;
+        if (PQconninfoOption* defaults = PQconndefaults()) {
+            for (const PQconninfoOption* o = defaults; o->keyword; ++o)
+                out.insert(QString::fromUtf8(o->keyword));
+            PQconninfoFree(defaults);
+        }
+        return out;
+    }();
+    static const QRegularExpression quoted(u"\"([^\"]*)\""_s);
+    static const QRegularExpression word(u"[\\p{L}\\p{N}]"_s);
+    QString out;
+    qsizetype last = 0;
+    for (auto it = quoted.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const bool plain = options.contains(m.captured(1)) || !m.captured(1).contains(word);
+        out += text.mid(last, m.capturedStart() - last) + (plain ? m.captured(0) : u"\"…\""_s);
+        last = m.capturedEnd();
+    }
+    return out + text.mid(last);
+}
+
 QString connectFailure(PGconn* conn, const QString& conninfo) {
     const QString engine = textOf(PQerrorMessage(conn));
     qWarning("connecting to the database server: %s", qPrintable(engine));
@@ -387,7 +416,8 @@ ServerLink::ServerLink(const QString& conninfo) : conninfo_(conninfo) {
     char* err = nullptr;
     PQconninfoOption* opts = PQconninfoParse(info.constData(), &err);
     if (!opts) {
-        qWarning("the database server's address: %s", err ? err : "not understood");
+        qWarning("the database server's address: %s",
+                 err ? qPrintable(withoutSecrets(QString::fromUtf8(err))) : "not understood");
         PQfreemem(err);
         throw DbError(u"数据库服务器的连接串 QY_DATABASE_URL 写得不对，无法连接。请按 libpq 的格式写（例如 "
                       u"postgresql://用户@服务器:5432/数据库 或 host=服务器 dbname=数据库 user=用户），然后重新启动软件。"_s,
@@ -431,8 +461,20 @@ void ServerLink::simple(const char* sql) {
 }
 
 void ServerLink::reconnectIfLost() {
-    if (PQstatus(conn_) == CONNECTION_OK)
-        return;
+    if (PQstatus(conn_) == CONNECTION_OK) {
+        // A server that ended the connection while it was idle (it
+        // restarted, the administrator ended it) has said so on the socket,
+        // where nothing else comes between statements: seen here without
+        // asking the server, before a statement fails on it.
+        for (int turn = 0;; ++turn) {
+            // Its last words come before the end of the connection.
+            pollfd fd{PQsocket(conn_), POLLIN, 0};
+            if (turn == 8 || ::poll(&fd, 1, 0) <= 0)
+                return;
+            if (!PQconsumeInput(conn_) || PQstatus(conn_) != CONNECTION_OK)
+                break;
+        }
+    }
     // A connection the server dropped (it restarted, the network came back)
     // is made again between transactions; its prepared statements are gone.
     PQreset(conn_);
@@ -767,6 +809,10 @@ QSharedPointer<const Columns> ServerLink::forEachRow(const QString& sql, const Q
         if (stream.error)
             throw ServerError(stream.error, conn_, sql, p.reads);
     } catch (...) {
+        // Stopped half way: the server stops too, instead of sending the
+        // rest to be read and thrown away.
+        if (!stream.ended)
+            interrupt();
         finish();
         throw;
     }
@@ -842,7 +888,15 @@ void ServerLink::beginSnapshot() {
 }
 
 void ServerLink::commit() {
-    simple("commit");
+    takeStreamIn();
+    Result_ r(PQexec(conn_, "commit"));
+    if (PQresultStatus(r.r) != PGRES_COMMAND_OK)
+        throw ServerError(r.r, conn_, u"commit"_s, false);
+    // A transaction one of whose statements failed ends rolled back, which
+    // the server reports as done: the save is not.
+    if (std::strcmp(PQcmdStatus(r.r), "ROLLBACK") == 0)
+        throw DbError(u"写入数据失败：保存过程中有一步出错，已写的内容都已撤销，本次没有保存。请再保存一次。"_s, SQLITE_ABORT,
+                      u"commit"_s);
 }
 
 void ServerLink::rollback() {

@@ -11,12 +11,16 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
-#include <pwd.h>
-#include <signal.h>
 #include <stdexcept>
-#include <sys/prctl.h>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -85,23 +89,91 @@ void stopOwn() {
     }
 }
 
-// A child that outlives nothing: once this process has ended, however it
-// ended, it stops the server and removes its folder.
-void watchOver(const QString& folder) {
+// The state and start time of process `pid` from /proc (0 when there is
+// none), read with system calls only: a guard reads them after fork.
+struct ProcessMark {
+    char state = 0;
+    unsigned long long started = 0;
+};
+
+ProcessMark markOf(pid_t pid) {
+    char path[64];
+    char buf[1024];
+    ProcessMark mark;
+    // No snprintf after fork: the number is written by hand.
+    char digits[24];
+    int n = 0;
+    for (unsigned long v = static_cast<unsigned long>(pid); v > 0 || n == 0; v /= 10)
+        digits[n++] = static_cast<char>('0' + v % 10);
+    std::memcpy(path, "/proc/", 6);
+    int at = 6;
+    while (n > 0)
+        path[at++] = digits[--n];
+    std::memcpy(path + at, "/stat", 6);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return mark;
+    const ssize_t got = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    if (got <= 0)
+        return mark;
+    buf[got] = 0;
+    // The name may hold anything; the fields after its last ')' are plain:
+    // the state is the third field, the start time the twenty-second.
+    char* p = std::strrchr(buf, ')');
+    if (!p || p[1] != ' ')
+        return mark;
+    p += 2;
+    mark.state = *p;
+    for (int field = 3; field < 22 && *p; ++p)
+        if (*p == ' ')
+            ++field;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        mark.started = mark.started * 10 + static_cast<unsigned long long>(*p - '0');
+    return mark;
+}
+
+// A process of its own, apart from the tests' output and session, that
+// stops the server in `folder` and removes the folder once `owner` has
+// ended however it ended (killed, failed, interrupted), unless the folder
+// was removed or made anew meanwhile (stopped as usual, or another run's).
+void guard(const QString& folder, pid_t owner) {
     const QByteArray ctl = (binDir() + u"/pg_ctl"_s).toLocal8Bit();
     const QByteArray dir = folder.toLocal8Bit();
     const QByteArray data = (folder + u"/data"_s).toLocal8Bit();
-    const pid_t parent = getpid();
-    const pid_t child = fork();
-    if (child != 0)
-        return;
-    // Only what is safe after fork: waiting, then running the commands.
-    setsid();
-    while (getppid() == parent)
-        sleep(1);
     const QByteArray script = "pg_ctl=\"$1\"; data=\"$2\"; dir=\"$3\"; if [ \"$(id -u)\" = 0 ]; then runuser -u postgres -- "
                               "\"$pg_ctl\" stop -D \"$data\" -m immediate; else \"$pg_ctl\" stop -D \"$data\" -m immediate; fi; "
                               "rm -rf \"$dir\"";
+    struct stat made {};
+    if (::stat(dir.constData(), &made) != 0)
+        throw std::runtime_error("the test server's folder is gone");
+    const ProcessMark ownerMark = markOf(owner);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0)
+        throw std::runtime_error("cannot start the test server's guard");
+    if (child > 0) {
+        waitpid(child, nullptr, 0);
+        return;
+    }
+    // Only system calls from here on. The guard is a grandchild: nobody
+    // need wait for it.
+    if (fork() != 0)
+        _exit(0);
+    setsid();
+    const int null = ::open("/dev/null", O_RDWR);
+    for (int fd = 0; fd < 3; ++fd)
+        dup2(null, fd);
+    close_range(3, ~0U, 0);
+    for (;;) {
+        struct stat now {};
+        if (::stat(dir.constData(), &now) != 0 || now.st_ino != made.st_ino || now.st_dev != made.st_dev)
+            _exit(0);
+        const ProcessMark mark = markOf(owner);
+        if (mark.state == 0 || mark.state == 'Z' || mark.state == 'X' || mark.started != ownerMark.started)
+            break;
+        sleep(1);
+    }
     execl("/bin/sh", "sh", "-c", script.constData(), "sh", ctl.constData(), data.constData(), dir.constData(),
           static_cast<char*>(nullptr));
     _exit(0);
@@ -113,8 +185,10 @@ bool OnTestServer() {
     return qEnvironmentVariable("QY_TEST_ENGINE") == u"server"_s || qEnvironmentVariableIsSet("QY_TEST_SERVER");
 }
 
-void TestServer::start(const QString& folder) {
-    if (QFile::exists(folder + u"/data/postmaster.pid"_s)) {
+void TestServer::start(const QString& folder, pid_t owner) {
+    // What an earlier run left there (a server, or a folder initdb would
+    // refuse) goes first.
+    if (QFile::exists(folder)) {
         try {
             stop(folder);
         } catch (...) {
@@ -127,6 +201,15 @@ void TestServer::start(const QString& folder) {
             {u"-D"_s, data, u"--auth=trust"_s, u"--encoding=UTF8"_s, u"--locale=C"_s, u"-U"_s, u"postgres"_s,
              u"--no-sync"_s},
             u"initdb"_s);
+    // The first line that matches decides: this role alone is asked for
+    // its password.
+    QFile hba(data + u"/pg_hba.conf"_s);
+    if (!hba.open(QIODevice::ReadWrite))
+        throw std::runtime_error("cannot write the test server's pg_hba.conf");
+    const QByteArray rules = hba.readAll();
+    hba.seek(0);
+    hba.write("local all " + PasswordRole.toUtf8() + " scram-sha-256\n" + rules);
+    hba.close();
     runTool(u"pg_ctl"_s,
             {u"-D"_s, data, u"-w"_s, u"-t"_s, u"120"_s, u"-l"_s, folder + u"/server.log"_s, u"-o"_s,
              u"-c listen_addresses='' -k %1 -p 5432 -c fsync=off -c synchronous_commit=off "
@@ -134,7 +217,9 @@ void TestServer::start(const QString& folder) {
              u"-c max_locks_per_transaction=256"_s.arg(folder),
              u"start"_s},
             u"starting the test server"_s);
+    guard(folder, owner);
     TestServer server(folder);
+    server.admin(u"create role %1 login password '%2'"_s.arg(PasswordRole, RolePassword));
     server.admin(u"create database %1 template template0 encoding 'UTF8' lc_collate 'C' lc_ctype 'C'"_s.arg(
         QLatin1String(Template)));
     Db db(ServerAddress{socketConninfo(folder, QLatin1String(Template))});
@@ -160,10 +245,9 @@ TestServer& TestServer::shared() {
         if (folder.isEmpty() || !QFile::exists(folder + u"/data/postmaster.pid"_s)) {
             // One of this process's own, in a folder the postgres user may enter.
             folder = u"/tmp/qy-pgtest-%1-%2"_s.arg(getpid()).arg(std::rand());
-            start(folder);
             ownFolder() = folder;
-            watchOver(folder);
             std::atexit(stopOwn);
+            start(folder, getpid());
         }
         own().reset(new TestServer(folder));
     }

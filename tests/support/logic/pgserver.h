@@ -3,10 +3,15 @@
 // its Unix socket in that folder, no TCP listener, run as the postgres user
 // when the tests run as root (initdb refuses root). ctest starts one for the
 // whole run (QY_TEST_SERVER names its folder) and stops it at the end; a
-// test executable run alone starts one for itself, stopped when it ends,
-// also when it is killed. Every shop a test opens there is a database of
-// its own, copied from a template that holds the schema and the seed rows.
+// test executable run alone starts one for itself. Either way a guard
+// process stops the server and removes its folder once whoever started it
+// has ended, also when it failed or was killed. Every shop a test opens
+// there is a database of its own, copied from a template that holds the
+// schema and the seed rows. Local connections are trusted, except those of
+// PasswordRole, which the server asks for its password.
 #include <QString>
+
+#include <sys/types.h>
 
 // Whether the logic tests run against the server (QY_TEST_ENGINE=server, or
 // QY_TEST_SERVER naming the folder of a running one) rather than the
@@ -15,12 +20,17 @@ bool OnTestServer();
 
 class TestServer {
 public:
+    // A role that signs in with RolePassword only.
+    static inline const QString PasswordRole = QStringLiteral("qy_password");
+    static inline const QString RolePassword = QStringLiteral("qy-Test-pw-7");
+
     // The server of this run.
     static TestServer& shared();
     // Starts a server in `folder` (made if missing; one left there by an
-    // earlier run is stopped first) with the template in it. Throws
+    // earlier run is stopped first) with the template in it, and its guard,
+    // which stops it once the process `owner` has ended. Throws
     // std::runtime_error saying what failed.
-    static void start(const QString& folder);
+    static void start(const QString& folder, pid_t owner);
     // Stops the server in `folder` and removes the folder.
     static void stop(const QString& folder);
 

@@ -1,0 +1,469 @@
+// The data layer as several computers use one database, on the file and on
+// a server alike: saves go one at a time and one that waits in vain says so
+// in today's words, a reading holds no save off, and figures come back
+// exact over the whole range. On a server, what goes wrong with the
+// address, the server, the password, the database or the rights is said in
+// Chinese with what to do, and never with the password.
+#include "app/logic/dm.h"
+#include "kit/db/cells.h"
+#include "kit/db/dataset.h"
+#include "kit/db/db.h"
+#include "kit/db/moneysum.h"
+#include "support/logic/loggedwarnings.h"
+#include "support/logic/pgserver.h"
+#include "support/logic/support.h"
+
+#include <QElapsedTimer>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <thread>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ServerDbTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db().execScript(u"create table t (id integer primary key, name text, n integer, m real);"_s);
+    }
+    Db& db() { return program.db(); }
+    static void save(Db& on, const QString& name) {
+        Transaction t(on);
+        on.exec(u"insert into t (name) values (?)"_s, {name});
+        t.commit();
+    }
+    // What the action said when it failed; empty when it was done.
+    static QString refusal(const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.busy()) << e.what();
+            EXPECT_FALSE(e.readers()) << e.what();
+            return e.text();
+        }
+        return {};
+    }
+    TempProgram program;
+};
+
+// Another computer's save holds the database: a save, a write alone and a
+// removal wait their time, then give up in today's words with nothing
+// written and no transaction left open; once it is done they go through.
+TEST_F(ServerDbTest, SavesGoOneAtATimeAndOneThatWaitsInVainSaysSo) {
+    auto other = db().another();
+    {
+        Transaction held(*other);
+        other->exec(u"insert into t (name) values ('held')"_s);
+        const WaitAtMost brief(db(), 300);
+        const struct {
+            const char* name;
+            std::function<void()> action;
+        } cases[] = {
+            {"a save", [&] { save(db(), u"a"_s); }},
+            {"a write alone", [&] { db().exec(u"insert into t (name) values ('b')"_s); }},
+            {"a save that began with a reading", [&] {
+                 db().count(u"select count(*) from t"_s);
+                 Transaction t(db());
+                 db().exec(u"delete from t"_s);
+                 t.commit();
+             }},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            QElapsedTimer waited;
+            waited.start();
+            EXPECT_EQ(refusal(c.action), DbBusyText);
+            EXPECT_GE(waited.elapsed(), 250);
+            EXPECT_LT(waited.elapsed(), 10000);
+            EXPECT_FALSE(db().inTransaction());
+        }
+    }
+    // Nothing of the refused saves, nor of the one given up, and none of
+    // them holds the database now: another save gets it at once.
+    EXPECT_EQ(db().count(u"select count(*) from t"_s), 0);
+    const WaitAtMost brief(*other, 300);
+    EXPECT_NO_THROW(save(*other, u"after"_s));
+    EXPECT_NO_THROW(save(db(), u"after too"_s));
+    EXPECT_EQ(db().count(u"select count(*) from t"_s), 2);
+}
+
+// The watcher hears a save wait as it does on the file: from the first
+// second on, with how long it has waited and may still wait, held off by a
+// computer saving, and once when the wait is over, whether the save then
+// gave up or went through.
+TEST_F(ServerDbTest, AWaitIsHeardWhileItLastsAndWhenItIsOver) {
+    std::vector<Db::Wait> heard;
+    Db::watchWaits([&](const Db::Wait& w) { heard.push_back(w); });
+    struct Unwatch {
+        ~Unwatch() { Db::watchWaits({}); }
+    } unwatch;
+    auto other = db().another();
+    const auto check = [&](qint64 atLeast, qint64 waitMs) {
+        ASSERT_GE(heard.size(), 2u);
+        EXPECT_TRUE(heard.back().over);
+        qint64 before = 0;
+        for (size_t i = 0; i + 1 < heard.size(); ++i) {
+            const Db::Wait& w = heard[i];
+            EXPECT_FALSE(w.over);
+            EXPECT_FALSE(w.readers);
+            EXPECT_GE(w.ms, std::max<qint64>(Db::TellWaitAfterMs, before));
+            EXPECT_LE(w.leftMs, waitMs - w.ms + 150);
+            before = w.ms;
+        }
+        EXPECT_GE(heard[heard.size() - 2].ms, atLeast);
+        // Over, with all it waited.
+        EXPECT_GE(heard.back().ms, heard[heard.size() - 2].ms);
+    };
+    {
+        Transaction held(*other);
+        other->exec(u"insert into t (name) values ('held')"_s);
+        const WaitAtMost brief(db(), 2300);
+        EXPECT_EQ(refusal([&] { save(db(), u"given up"_s); }), DbBusyText);
+    }
+    check(2000, 2300);
+
+    heard.clear();
+    std::promise<void> holding;
+    std::thread computer([&] {
+        Transaction held(*other);
+        other->exec(u"insert into t (name) values ('saved first')"_s);
+        holding.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        held.commit();
+    });
+    holding.get_future().wait();
+    EXPECT_NO_THROW(save(db(), u"saved after"_s));
+    computer.join();
+    check(1000, Db::WaitMs);
+    EXPECT_EQ(db().count(u"select count(*) from t"_s), 2);
+}
+
+// A list that is being read, and stays half read while the window does
+// other work, holds another computer's save off no longer than its reading
+// takes; on a server, not at all. The list shows the table as it was.
+TEST_F(ServerDbTest, AListBeingReadHoldsNoSaveOff) {
+    constexpr int Rows = 400000;
+    db().exec(u"insert into t (n, name) with recursive k(i) as (select 1 union all select i+1 from k where i<?) "
+              u"select i, 'row' from k"_s,
+              {Rows});
+    auto other = db().another();
+    DataSet list(db());
+    list.reload(u"select id, n, name from t order by id"_s);
+    auto saved = std::async(std::launch::async, [&] {
+        QElapsedTimer took;
+        took.start();
+        save(*other, u"saved meanwhile"_s);
+        return took.elapsed();
+    });
+    if (OnTestServer()) {
+        ASSERT_EQ(saved.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        EXPECT_TRUE(list.isLoading());
+    }
+    // On the file the commit waits for the reading, which goes on once the
+    // window takes the rows.
+    list.fetchAll();
+    EXPECT_LT(saved.get(), Db::WaitMs);
+    EXPECT_EQ(list.rowCount(), Rows);
+    EXPECT_EQ(db().count(u"select count(*) from t"_s), Rows + 1);
+}
+
+// A reading stopped half way (the caller had what it wanted) lets the rest
+// go without reading it, and the connection serves the next statement at
+// once. On a server another computer saves meanwhile, at once; on the file
+// the reading holds that commit until it ends.
+TEST_F(ServerDbTest, AReadingStoppedHalfWayLetsTheRestGo) {
+    auto other = db().another();
+    struct Enough {};
+    int seen = 0;
+    QElapsedTimer stopped;
+    qint64 saveTook = -1;
+    try {
+        db().forEachRow(u"with recursive k(i) as (select 1 union all select i+1 from k where i<5000000) "
+                        u"select i, 'row ' || i from k"_s,
+                        {}, [&](const Cells& c) {
+                            EXPECT_EQ(c.integer(0), ++seen);
+                            if (seen == 500 && OnTestServer()) {
+                                QElapsedTimer took;
+                                took.start();
+                                save(*other, u"saved meanwhile"_s);
+                                saveTook = took.elapsed();
+                            }
+                            if (seen == 1000) {
+                                stopped.start();
+                                throw Enough{};
+                            }
+                        });
+        ADD_FAILURE() << "read to its end";
+    } catch (const Enough&) {
+    }
+    EXPECT_LT(stopped.elapsed(), 1500);
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(db().count(u"select count(*) from t"_s), OnTestServer() ? 1 : 0);
+    if (OnTestServer()) {
+        EXPECT_LT(saveTook, 3000);
+    }
+}
+
+// Figures as the program binds them, in rows of a hundred.
+void insertFigures(Db& db, const std::vector<std::pair<qint64, Currency>>& figures) {
+    Transaction t(db);
+    for (size_t at = 0; at < figures.size(); at += 100) {
+        const size_t n = std::min<size_t>(100, figures.size() - at);
+        QStringList rows;
+        QVariantList params;
+        for (size_t i = at; i < at + n; ++i) {
+            rows << u"(?, ?)"_s;
+            params << QVariant(figures[i].first) << bindable(figures[i].second);
+        }
+        db.exec(u"insert into t (n, m) values "_s + rows.join(u','), params);
+    }
+    t.commit();
+}
+
+// Every figure near the top of the range, near its foot and near 2^38
+// units reads back as it was written, through rows and through cells; a
+// sum of two stored figures around the top (past 2^39 units, where a REAL
+// no longer keeps the four places) comes back exact of either sign, and a
+// sum past 64 bits is refused in the program's words.
+TEST_F(ServerDbTest, FiguresAndTheirSumsAreExactOverTheWholeRange) {
+    constexpr std::int64_t Span = 10000;
+    const std::int64_t twoTo38 = (std::int64_t{1} << 38) * Currency::Scale;
+    std::vector<std::pair<qint64, Currency>> figures;
+    for (const std::int64_t from : {Currency::MaxStoredRaw - 2 * Span, -Currency::MaxStoredRaw, twoTo38 - Span})
+        for (qint64 raw = from; raw <= from + 2 * Span; ++raw)
+            figures.emplace_back(raw, Currency::fromRaw(raw));
+    insertFigures(db(), figures);
+    qint64 rows = 0;
+    std::optional<qint64> firstOff;
+    db().forEachRow(u"select n, m from t"_s, {}, [&](const Cells& c) {
+        ++rows;
+        if (!firstOff && c.money(1).raw() != c.integer(0))
+            firstOff = c.integer(0);
+    });
+    EXPECT_EQ(rows, qint64(figures.size()));
+    EXPECT_FALSE(firstOff) << *firstOff;
+    for (const Row& r : db().query(u"select n, m from t where n % 7 = 0"_s).rows)
+        ASSERT_EQ(r.money(u"m").raw(), r.integer(u"n"));
+
+    // Each total around the top, positive and negative, stored as two halves.
+    db().exec(u"delete from t"_s);
+    figures.clear();
+    for (qint64 raw = Currency::MaxStoredRaw - 3000; raw <= Currency::MaxStoredRaw + 3000; ++raw)
+        for (const qint64 total : {raw, -raw})
+            for (const qint64 part : {total / 2, total - total / 2})
+                figures.emplace_back(total, Currency::fromRaw(part));
+    insertFigures(db(), figures);
+    const QString sums = u"select n, money_sum(m) as s from t group by n"_s;
+    int swept = 0;
+    firstOff.reset();
+    db().forEachRow(sums, {}, [&](const Cells& c) {
+        ++swept;
+        if (!firstOff && c.money(1).raw() != c.integer(0))
+            firstOff = c.integer(0);
+    });
+    for (const Row& r : db().query(sums).rows)
+        if (!firstOff && r.money(u"s").raw() != r.integer(u"n"))
+            firstOff = r.integer(u"n");
+    EXPECT_EQ(swept, 2 * 6001);
+    EXPECT_FALSE(firstOff) << *firstOff;
+    DataSet list(db());
+    list.open(sums + u" having n > 0 order by n limit 5"_s);
+    EXPECT_EQ(list.sum(u"s"), Currency::fromRaw(5 * (Currency::MaxStoredRaw - 3000) + 10));
+
+    // The largest total the program holds, and one ten-thousandth past it.
+    db().exec(u"delete from t"_s);
+    db().exec(u"insert into t (name, m) with recursive k(i) as (select 1 union all select i+1 from k where i<1677) "
+              u"select 'top', ? from k"_s,
+              {bindable(Currency::fromRaw(Currency::MaxStoredRaw))});
+    db().exec(u"insert into t (name, m) values ('top', ?)"_s, {bindable(*Currency::parse(u"396703795301.7484"))});
+    const QString sum = u"select money_sum(m) as s from t"_s;
+    EXPECT_EQ(db().first(sum)->money(u"s"), *Currency::parse(u"922337203685477.5807"));
+    db().exec(u"insert into t (name, m) values ('over', ?)"_s, {bindable(Currency::fromRaw(1))});
+    try {
+        db().scalar(sum);
+        ADD_FAILURE() << "a sum past the 64-bit range was given";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.text().contains(MoneySumTooLargeText())) << e.what();
+        EXPECT_FALSE(e.busy());
+    }
+}
+
+// Every column of the shop's tables on a server is of the full width the
+// file gives its kind (whole numbers 64 bits, figures double precision,
+// texts compared by their bytes), whether the schema made it with its table
+// or added it after.
+TEST_F(ServerDbTest, TheServersColumnsAreAsWideAsTheFiles) {
+    if (!OnTestServer())
+        GTEST_SKIP() << "the server's catalogue";
+    const Result narrow = db().query(
+        u"select c.table_name as t, c.column_name as c, c.data_type as type, c.collation_name as coll "
+        u"from information_schema.columns c join information_schema.tables b on b.table_schema = c.table_schema "
+        u"and b.table_name = c.table_name where c.table_schema = current_schema() and b.table_type = 'BASE TABLE' "
+        u"and not (c.data_type in ('bigint', 'double precision', 'bytea') or "
+        u"(c.data_type = 'text' and coalesce(c.collation_name, '') = 'C'))"_s);
+    QStringList found;
+    for (const Row& r : narrow.rows)
+        found << u"%1.%2 %3 %4"_s.arg(r.text(u"t"), r.text(u"c"), r.text(u"type"), r.text(u"coll"));
+    EXPECT_TRUE(found.isEmpty()) << found.join(u", "_s).toStdString();
+    EXPECT_GT(db().count(u"select count(*) from information_schema.columns where table_schema = current_schema() "
+                         u"and table_name = 'ygz_tc_info' and column_name = 'gdtc'"_s),
+              0);
+}
+
+// ---- What goes wrong on a server ----
+
+// The words of a refusal to connect or open, and what went to the log.
+struct Said {
+    QString text;
+    QStringList log;
+};
+
+Said saidBy(const std::function<void()>& open) {
+    LoggedWarnings log;
+    Said said;
+    try {
+        open();
+        said.text = u"opened"_s;
+    } catch (const DbError& e) {
+        said.text = e.text();
+    }
+    said.log = log.texts;
+    return said;
+}
+
+// A role of this test on the test server, dropped with what it was given
+// when the test ends.
+class TestRole {
+public:
+    TestRole(Db& db, const QString& rights) : db_(db), name_(u"qy_role_%1"_s.arg(getpid())) {
+        db_.execNative(u"create role %1 login; "_s.arg(name_) + QString(rights).replace(u"ROLE"_s, name_));
+    }
+    ~TestRole() {
+        try {
+            db_.execNative(u"drop owned by %1; drop role %1"_s.arg(name_));
+        } catch (...) {
+        }
+    }
+    const QString& name() const { return name_; }
+
+private:
+    Db& db_;
+    QString name_;
+};
+
+// Each fault says what happened and what to do, in Chinese; neither the
+// words nor the log carry the password given.
+TEST_F(ServerDbTest, WhatStopsAConnectionIsSaidInChineseWithoutThePassword) {
+    if (!OnTestServer())
+        GTEST_SKIP() << "a server's connection (the file's refusals are tested with the file)";
+    const QString secret = u"S3cret-Of-The-Shop"_s;
+    TestServer& server = TestServer::shared();
+    const QString folder = server.folder();
+    const QString shop = program.conninfo();
+    const QString password = TestServer::RolePassword;
+    const struct {
+        const char* name;
+        QString conninfo;
+        QString says;
+    } cases[] = {
+        {"a key without its value", u"host=%1 password=%2 dbname"_s.arg(folder, secret), u"连接串"_s},
+        {"a key glued to the password", u"host=%1 password%2"_s.arg(folder, secret), u"连接串"_s},
+        {"an address that is no URI", u"postgresql://qy:%1@[::1/qy"_s.arg(secret), u"连接串"_s},
+        {"a password that is no URI's", u"postgresql://qy:%1%zz@localhost/qy"_s.arg(secret), u"连接串"_s},
+        {"no server at the address",
+         u"host=%1 port=1 dbname=qy user=postgres password=%2 connect_timeout=5"_s.arg(folder, secret),
+         u"服务器没有应答"_s},
+        {"a wrong password", shop + u" user=%1 password=%2"_s.arg(TestServer::PasswordRole, secret),
+         u"用户名或密码不对"_s},
+        {"no such database", server.conninfo(u"qy_no_such_shop"_s) + u" password="_s + secret,
+         u"服务器上没有这个数据库"_s},
+        {"no such role", shop + u" user=qy_nobody password="_s + secret, u"没有这个用户"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Said said = saidBy([&] { Db(ServerAddress{c.conninfo}); });
+        EXPECT_TRUE(said.text.contains(c.says)) << said.text.toStdString();
+        EXPECT_TRUE(said.text.contains(u"请"_s)) << said.text.toStdString();
+        EXPECT_FALSE(said.text.contains(secret)) << said.text.toStdString();
+        for (const QString& line : said.log)
+            EXPECT_FALSE(line.contains(secret)) << line.toStdString();
+    }
+    // The right password signs in.
+    EXPECT_NO_THROW(Db(ServerAddress{shop + u" user=%1 password=%2"_s.arg(TestServer::PasswordRole, password)}));
+}
+
+// The data module takes only a shop it can work in: a database without the
+// shop's tables, or a role that may not read or write them, is refused
+// before the login with what to do.
+TEST_F(ServerDbTest, TheDataModuleRefusesADatabaseItCannotWorkIn) {
+    if (!OnTestServer())
+        GTEST_SKIP() << "a server's database and rights (a file's are tested with the file)";
+    const QString empty = TestServer::shared().newDatabase();
+    struct Drop {
+        QString conninfo;
+        ~Drop() {
+            try {
+                TestServer::shared().drop(conninfo);
+            } catch (...) {
+            }
+        }
+    } dropEmpty{empty};
+    Said said = saidBy([&] { TDM(ServerAddress{empty}); });
+    EXPECT_TRUE(said.text.contains(u"不是本系统的数据库"_s)) << said.text.toStdString();
+
+    {
+        const TestRole reader(db(), u"grant select on all tables in schema public to ROLE"_s);
+        said = saidBy([&] { TDM(ServerAddress{program.conninfo() + u" user="_s + reader.name()}); });
+        EXPECT_TRUE(said.text.contains(u"不能写入表"_s)) << said.text.toStdString();
+        EXPECT_TRUE(said.text.contains(u"读写权限"_s)) << said.text.toStdString();
+    }
+    {
+        const TestRole nobody(db(), QString());
+        said = saidBy([&] { TDM(ServerAddress{program.conninfo() + u" user="_s + nobody.name()}); });
+        EXPECT_TRUE(said.text.contains(u"权限"_s)) << said.text.toStdString();
+        EXPECT_TRUE(said.text.contains(u"请"_s)) << said.text.toStdString();
+    }
+}
+
+// The server ends the connection in the middle of a save (it stops, the
+// administrator ends it): the save fails in Chinese, nothing of it is
+// written, and the next action connects again and goes through.
+TEST_F(ServerDbTest, AConnectionCutInTheMiddleOfASaveLeavesNothingAndTheNextActionConnectsAgain) {
+    if (!OnTestServer())
+        GTEST_SKIP() << "a server's connection (a file's save cut short is the crash driver's)";
+    auto admin = db().another();
+    const auto cut = [&] {
+        const QVariant pid = db().scalar(u"select pg_backend_pid()"_s);
+        // Waits until the connection has ended.
+        EXPECT_TRUE(admin->scalar(u"select pg_terminate_backend(?::int, 5000)"_s, {pid}).toBool());
+    };
+    try {
+        Transaction t(db());
+        db().exec(u"insert into t (name) values ('first half')"_s);
+        cut();
+        db().exec(u"insert into t (name) values ('second half')"_s);
+        t.commit();
+        ADD_FAILURE() << "saved";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.text().contains(u"与数据库服务器的连接中断了"_s)) << e.what();
+        EXPECT_FALSE(e.busy());
+    }
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(admin->count(u"select count(*) from t"_s), 0);
+    EXPECT_NO_THROW(save(db(), u"saved again"_s));
+    EXPECT_EQ(admin->count(u"select count(*) from t"_s), 1);
+
+    // Cut while nothing runs (the server restarted overnight): the next
+    // reading and the next save go through.
+    cut();
+    EXPECT_EQ(db().count(u"select count(*) from t"_s), 1);
+    cut();
+    EXPECT_NO_THROW(save(db(), u"saved after a night"_s));
+    EXPECT_EQ(admin->count(u"select count(*) from t"_s), 2);
+}
+
+} // namespace
