@@ -86,7 +86,7 @@ inline QString IntegrityOf(Db& db) {
                                                 "lateral verify_heapam(c.oid) v where c.relnamespace = "
                                                 "current_schema()::regnamespace and c.relkind = 'r'"))
                             .rows)
-        faults << r.text(u"t") + u": " + r.text(u"msg");
+        faults << r.text(u"t") + QStringLiteral(": ") + r.text(u"msg");
     // An index whose entries do not match its table's rows raises.
     try {
         db.query(QStringLiteral("select bt_index_check(c.oid, true) from pg_index i join pg_class c on c.oid = "

@@ -87,12 +87,19 @@ bool SameJobId(const QString& a, const QString& b) {
     return !a.isEmpty() && number(a) == number(b);
 }
 
-TicketBook::TicketBook(const Db& db, const QString& computer, const QString& localFolder) : computer_(computer) {
-    // Computers may share the database's folder: each keeps a book of its
-    // own, its name made safe for a file name.
-    const QString name = QString::fromLatin1(QUrl::toPercentEncoding(computer, {}, "%"));
-    path_ = db.localFile(u"ticketjobs-"_s + name + u".txt"_s, localFolder);
+namespace {
+// Computers may share the database's folder: each keeps a book of its own,
+// its name made safe for a file name.
+QString bookName(const QString& computer) {
+    return u"ticketjobs-"_s + QString::fromLatin1(QUrl::toPercentEncoding(computer, {}, "%")) + u".txt"_s;
 }
+} // namespace
+
+TicketBook::TicketBook(const Db& db, const QString& computer, const QString& localFolder)
+    : path_(db.localFile(bookName(computer), localFolder)), computer_(computer) {}
+
+TicketBook::TicketBook(const QString& databasePath, const QString& computer)
+    : path_(QFileInfo(databasePath).absoluteDir().filePath(bookName(computer))), computer_(computer) {}
 
 QList<HeldTicket> TicketBook::tickets() const {
     QList<HeldTicket> out;

@@ -79,6 +79,8 @@ public:
     // computer's own folder (the program's), where the book of a database on
     // a server is kept.
     TicketBook(const Db& db, const QString& computer, const QString& localFolder);
+    // The book of `computer` beside the database file `databasePath`.
+    TicketBook(const QString& databasePath, const QString& computer);
     const QString& path() const { return path_; }
     const QString& computer() const { return computer_; }
     // The held tickets noted, oldest first; an unreadable line is skipped.

@@ -248,7 +248,7 @@ TEST_F(ShopCopy, AMoveThatFailsLeavesAnEmptyDatabaseOrNoFile) {
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
     MoveShopToFile(scratch.lastServer(), folder + u"shop.db"_s, DatabasePassword());
     Db moved(folder + u"shop.db"_s, DatabasePassword());
-    EXPECT_EQ(rowsOf(moved), rowsOf(shop));
+    EXPECT_EQ(rowsOf(moved).join(u'\n').toStdString(), rowsOf(shop).join(u'\n').toStdString());
 }
 
 // qyshopdb as the shop owner runs it: what it refuses, in the shop's words
@@ -292,7 +292,7 @@ TEST_F(ShopCopy, QyshopdbRefusesWhatWouldOverwriteAndSaysWhatToDo) {
         if (!c.password.isEmpty())
             env.insert(u"QY_DB_PASSWORD"_s, c.password);
         p.setProcessEnvironment(env);
-        p.start(BuiltProgramDir() + u"qyshopdb"_s, c.args);
+        p.start(BuiltProgramDir() + u"/qyshopdb"_s, c.args);
         ASSERT_TRUE(p.waitForFinished(120000));
         const QString said = QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput());
         EXPECT_EQ(p.exitCode(), c.status) << said.toStdString();
@@ -312,7 +312,7 @@ TEST_F(ShopCopy, QyshopdbCheckListsWhatTheCheckerFinds) {
         GTEST_SKIP() << "checks a file; the server's own check is the checker's";
     auto check = [&](const QString& file) {
         QProcess p;
-        p.start(BuiltProgramDir() + u"qyshopdb"_s, {u"check"_s, file});
+        p.start(BuiltProgramDir() + u"/qyshopdb"_s, {u"check"_s, file});
         EXPECT_TRUE(p.waitForFinished(120000));
         return std::pair{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput())};
     };
