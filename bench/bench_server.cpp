@@ -329,11 +329,20 @@ struct Select {
 };
 
 // What the list window reads for its first screen: its master, or its
-// first page.
+// first page; of a window of its own make, the select of its first grid
+// shown when it binds nothing.
 std::optional<Select> firstSelect(QDialog& window) {
     const auto* list = qobject_cast<ListWindow*>(&window);
-    if (!list)
+    if (!list) {
+        for (DataGrid* g : window.findChildren<DataGrid*>())
+            if (g->isVisible() && g->dataSet() && !g->dataSet()->sql().isEmpty()) {
+                const QString sql = g->dataSet()->sql();
+                if (sql.contains(u'?') || sql.contains(u':'))
+                    return std::nullopt;
+                return Select{sql, {}};
+            }
         return std::nullopt;
+    }
     const ListConfig& c = list->config();
     const ListGrid& g = c.pages.isEmpty() ? static_cast<const ListGrid&>(c) : c.pages.first().grid;
     return Select{FilteredQuery(g.select, {}, g.fixed, g.order), g.fixedParams};
