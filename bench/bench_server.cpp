@@ -276,7 +276,11 @@ void BM_SaveBesideReading(benchmark::State& state) {
             std::unique_ptr<QDialog> window(CreateWindow(u"Tfrmxsspinfo"_s, nullptr));
             window->show();
             waitComplete(*window);
-            outcome = u"%1 rows"_s.arg(qobject_cast<ListWindow*>(window.get())->list().rowsIn());
+            qint64 rows = 0;
+            for (DataGrid* g : window->findChildren<DataGrid*>())
+                if (g->isVisible() && g->dataSet())
+                    rows += g->dataSet()->rowsIn();
+            outcome = u"%1 rows"_s.arg(rows);
         } else if (reading == 1) {
             outcome = u"%1 findings"_s.arg(CheckShopInvariants(db).size());
         } else {
