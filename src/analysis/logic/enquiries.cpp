@@ -59,8 +59,10 @@ Statement LedgerSummary(const LedgerView& view, const QString& party, const Sear
     Statement s;
     const QString where = ledgerWhere(view, party, held, s.params);
     // The catalogue's stock once per goods code, 0 when the code is gone.
-    s.sql = u"select spzhd.spbh,spzhd.spmc,spzhd.peijian,spzhd.ys,spzhd.dw,"
-            u"coalesce(sum(spzhd.sl),0) as sl,coalesce(money_sum(spzhd.zje),0.0) as zje,"_s +
+    // The texts of a goods item are the same on each of its lines (a rename
+    // rewrites them all).
+    s.sql = u"select spzhd.spbh,max(spzhd.spmc) as spmc,max(spzhd.peijian) as peijian,max(spzhd.ys) as ys,"
+            u"max(spzhd.dw) as dw,coalesce(sum(spzhd.sl),0) as sl,coalesce(money_sum(spzhd.zje),0.0) as zje,"_s +
             (view.summaryProfit ? u"coalesce(money_sum(spzhd.lr),0.0) as lr,"_s : QString()) +
             u"coalesce((select sum(kcsl) from kcxx where kcxx.spbh=spzhd.spbh),0) as kcsl "
             u"from spzhd where "_s +
@@ -171,7 +173,8 @@ Statement GoodsDetails(const GoodsLedger& ledger, const SearchCondition& conditi
 Statement GoodsSummary(const GoodsLedger& ledger, const SearchCondition& condition) {
     Statement s;
     const QString where = goodsWhere(ledger, condition, s.params);
-    s.sql = u"select spbh,spmc,peijian,ys,dj,coalesce(sum(sl),0) as sl,coalesce(money_sum(zje),0.0) as zje"_s +
+    s.sql = u"select spbh,max(spmc) as spmc,max(peijian) as peijian,max(ys) as ys,max(dj) as dj,"
+            u"coalesce(sum(sl),0) as sl,coalesce(money_sum(zje),0.0) as zje"_s +
             (ledger.profit ? u",coalesce(money_sum(lr),0.0) as lr"_s : QString()) + u" from spzhd where "_s +
             where + u" group by spbh"_s;
     return s;
@@ -279,6 +282,13 @@ Statement Ranking(RankingKind kind, const RankingCriteria& criteria, int count) 
     // The figures of a listed key t (ranked) or r (summed afterwards); the
     // margin is computed from the sums, as a real number.
     QString sql = u"select "_s;
+    // A key's rows (a goods item in each warehouse) and its one row of
+    // figures are grouped: what is not the grouping is the same on each.
+    QStringList grouped = r.keyColumns.split(u',');
+    for (QString& k : grouped)
+        if (k != r.group)
+            k = u"max(%1) as %2"_s.arg(k, k.section(u'.', 1));
+    const QString keyColumns = grouped.join(u',');
     if (rankFirst) {
         // Summed for the key r.party, over its rows of the party's index.
         const auto sum = [&](const QString& value) {
@@ -295,18 +305,19 @@ Statement Ranking(RankingKind kind, const RankingCriteria& criteria, int count) 
         // No ledger row: 0; rows whose amounts sum to 0: no value.
         if (r.margin)
             sql += u",(case when r.party is null then 0.0 else "_s +
-                   sum(u"money_sum(lr)*1.0/round(money_sum(zje),4)*1.0*100"_s) + u" end) as mll"_s;
+                   sum(u"money_sum(lr)*1.0/nullif(round(money_sum(zje),4),0)*1.0*100"_s) + u" end) as mll"_s;
         for (int i = 2; i < figures.size(); ++i)
             sql += u",coalesce("_s + sum(u"money_sum("_s + figures[i] + u')') + u",0.0) as "_s + figures[i];
-        sql += u" from (select "_s + r.keyColumns + u",coalesce(t.sl,0) as sl,t.party"_s;
+        sql += u" from (select "_s + keyColumns + u",coalesce(max(t.sl),0) as sl,max(t.party) as party"_s;
     } else {
-        sql += r.keyColumns + u",coalesce(t.sl,0) as sl"_s;
+        sql += keyColumns + u",coalesce(max(t.sl),0) as sl"_s;
         for (int i = 0; i < 2; ++i)
-            sql += u",coalesce(t.%1,0.0) as %1"_s.arg(figures[i]);
+            sql += u",coalesce(max(t.%1),0.0) as %1"_s.arg(figures[i]);
         if (r.margin)
-            sql += u",(case when t.party is null then 0.0 else t.lr*1.0/round(t.zje,4)*1.0*100 end) as mll"_s;
+            sql += u",(case when max(t.party) is null then 0.0 else max(t.lr)*1.0/nullif(round(max(t.zje),4),0)*1.0*100 end) "
+                   u"as mll"_s;
         for (int i = 2; i < figures.size(); ++i)
-            sql += u",coalesce(t.%1,0.0) as %1"_s.arg(figures[i]);
+            sql += u",coalesce(max(t.%1),0.0) as %1"_s.arg(figures[i]);
     }
     sql += u" from "_s + r.keyTable + u" left join (select "_s + r.ledgerColumn + u" as party,"_s;
     if (fromTotals) {
@@ -337,7 +348,7 @@ Statement Ranking(RankingKind kind, const RankingCriteria& criteria, int count) 
         sql += u" where "_s + r.keyTable + u'.' + r.nameFilter + (r.fuzzyName ? u" like ?"_s : u"=?"_s);
         s.params << (r.fuzzyName ? u"%"_s + name + u"%"_s : name);
     }
-    sql += u" group by "_s + r.group + u" order by coalesce(t.sl,0) desc limit ?"_s +
+    sql += u" group by "_s + r.group + u" order by coalesce(max(t.sl),0) desc limit ?"_s +
            (rankFirst ? u") r"_s : QString());
     s.params << count;
     s.sql = sql;
@@ -348,12 +359,12 @@ Statement Ranking(RankingKind kind, const RankingCriteria& criteria, int count) 
 
 Statement StockSummary(const SearchCondition& condition) {
     Statement s;
-    QString lots = u"select spbh,spmc,peijian,ys from sprkinfo"_s;
+    QString lots = u"select spbh,max(spmc) as spmc,max(peijian) as peijian,max(ys) as ys from sprkinfo"_s;
     if (!condition.isEmpty()) {
         lots += u" where "_s + condition.where;
         s.params << condition.params;
     }
-    lots += u" group by spbh"_s;
+    lots += u" group by spbh order by spbh"_s;
     // Each figure is summed for its goods code from the goods index of its
     // table as the codes come, in their order: the first rows are there at
     // once, instead of after every table has been grouped whole. The saved

@@ -243,7 +243,7 @@ void serials(Db& db, QStringList& out) {
     // A holding cannot have more handsets in it than its quantity.
     for (const Row& r : db.query(u"select s.spbh, s.ck, s.ghs, count(*) as n, h.rksl from spch s "
                                  u"join sprkinfo h on h.spbh=s.spbh and h.ck=s.ck and h.ghs=s.ghs "
-                                 u"group by s.spbh, s.ck, s.ghs having count(*) > h.rksl"_s)
+                                 u"group by s.spbh, s.ck, s.ghs, h.rksl having count(*) > h.rksl"_s)
                             .rows)
         out << u"sprkinfo %1/%2/%3: %4 serials, rksl %5"_s.arg(r.text(u"spbh"), r.text(u"ck"), r.text(u"ghs"),
                                                                r.text(u"n"), r.text(u"rksl"));

@@ -436,7 +436,7 @@ void recordRules(Db& db, QStringList& out) {
     // A handset leaves a warehouse on or after a day it came into it, by a
     // receipt or a sales return there or by a transfer there.
     for (const Row& r :
-         db.query(u"select id, dbid, ch_id, dcck, dbrq, min(coalesce(received,moved), "
+         db.query(u"select * from (select id, dbid, ch_id, dcck, dbrq, min(coalesce(received,moved), "
                   u"coalesce(moved,received)) as came from (select i.id, i.dbid, i.ch_id, i.dbrq, d.dcck, "
                   u"(select min(z.kdrq) from spzhd z where z.ch_id=i.ch_id and z.bj in ('rk','ts') and "
                   u"z.ck=d.dcck) as received, (select min(j.dbrq) from dbinfo j join dbd e on e.dbid=j.dbid "
@@ -444,7 +444,7 @@ void recordRules(Db& db, QStringList& out) {
                   dated("j.dbrq") + u") as moved from dbinfo i join dbd d on d.dbid=i.dbid where "_s +
                   dated("i.dbrq") +
                   u" and trim(coalesce(i.ch_id,''))<>'' and exists (select 1 from spzhd z where "
-                  u"z.ch_id=i.ch_id)) where came is null or came > dbrq order by id"_s)
+                  u"z.ch_id=i.ch_id))) where came is null or came > dbrq order by id"_s)
              .rows)
         out << u"dbinfo %1 (%2): %3 moved out of %4 on %5, %6"_s.arg(
             r.text(u"id"), r.text(u"dbid"), r.text(u"ch_id"), r.text(u"dcck"), r.text(u"dbrq"),

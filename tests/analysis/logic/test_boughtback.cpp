@@ -239,7 +239,8 @@ class BoughtBackAtOnceTest : public BoughtBackTest, public ::testing::WithParamI
 
 TEST_P(BoughtBackAtOnceTest, OneStandsAndTheOtherIsRefused) {
     const QString sale = sellToWangwu();
-    Db other(db().path(), DatabasePassword());
+    const std::unique_ptr<Db> otherOwn = db().another();
+    Db& other = *otherOwn;
 
     ReceiptHeader receipt{NextBillNo(db(), ReceiptNo, Mar3), NextMoneyRecordNo(db(), SupplierPaymentNo, Mar3),
                           Mar3, u"乙"_s, Store, u"张三"_s, PayCash.toString(), {}, u"0"_s, u"PC-A"_s, Admin};

@@ -11,6 +11,7 @@
 #include "app/logic/password.h"
 #include "sales/logic/paidprice.h"
 #include "sales/logic/sales_remove.h"
+#include "support/logic/pgserver.h"
 #include "support/logic/shopdriver.h"
 #include "support/logic/support.h"
 
@@ -238,6 +239,10 @@ TEST(CommissionBackTest, ReturnsSavedUnderAnEarlierRuleStaySoundInAnUpgradedOrRe
     const std::array<Amounts, 2> tookBack{took(30000, 30, 116, 30146), took(0, 30, 115, 146)};
     for (const bool restored : {false, true}) {
         SCOPED_TRACE(restored ? "restored" : "upgraded in place");
+        // Restored here is the older version's file put in place of this
+        // one's; a shop on a server is upgraded in place only.
+        if (restored && OnTestServer())
+            continue;
         TempProgram older;
         QString sale, first;
         {

@@ -169,8 +169,9 @@ TEST_F(EnquiryTest, EmployeeBillsListEachWindowsOwnRows) {
                      u"XS1|2000.00|2000.00|0.00|400.00"_s}));
     EXPECT_EQ(rows(EmployeeBillLines(EmployeeBills::Sales, u"销售退货"_s, u"TS1"_s), {u"djid"_s, u"sl"_s}),
               QStringList{u"TS1|1"_s});
-    // Freed pages of every other table are still cleared.
-    EXPECT_EQ(db().scalar(u"PRAGMA secure_delete"_s).toLongLong(), 1);
+    // Freed pages of every other table of the file are still cleared.
+    if (!OnTestServer())
+        EXPECT_EQ(db().scalar(u"PRAGMA secure_delete"_s).toLongLong(), 1);
     EXPECT_EQ(rows(EmployeeBillList(EmployeeBills::Purchases, {}), {u"djh"_s, u"ghs"_s, u"ysje"_s}),
               (QStringList{u"TH1|S1|-2400.00"_s, u"RK1|S1|8000.00"_s}));
     EXPECT_EQ(rows(EmployeeBillLines(EmployeeBills::Purchases, u"采购入库"_s, u"RK1"_s), {u"dj"_s}),
@@ -183,6 +184,8 @@ TEST_F(EnquiryTest, EmployeeBillsListEachWindowsOwnRows) {
 // last, and leaves the list as writing it whole would: the checker compares
 // every row with its bill.
 TEST_F(EnquiryTest, EmployeeBillsWriteAgainOnlyWhatChanged) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the rows the file engine counts as written";
     // Years of bills in the small: 300 more sales, each with a ledger row.
     db().execScript(uR"(
         with recursive n(i) as (select 1 union all select i+1 from n where i<300)
@@ -375,7 +378,12 @@ TEST_F(EnquiryTest, SalesmanTotalsStayExactAcrossTheLimitInAnyOrder) {
         }
         EXPECT_EQ(wrong, 0);
         const Statement ranking = Ranking(RankingKind::Salesmen, {}, 10);
+        // A statement that fails ends a server's transaction: the query is
+        // taken back alone.
+        db().exec(u"savepoint ranking"_s);
         EXPECT_THROW(db().query(ranking.sql, ranking.params), DbError);
+        db().exec(u"rollback to ranking"_s);
+        db().exec(u"release ranking"_s);
         // Two of the tops removed: back within the limit.
         int removed = 0;
         for (qsizetype i = 0; i < ids.size() && removed < 2; ++i)
@@ -493,6 +501,8 @@ TEST_F(EnquiryTest, EmployeeBillListsAreTheirBillsWhileTheirListIsWritten) {
 // A disk full while the list is written again leaves it and its marks as
 // they were, and says why in the operator's words.
 TEST_F(EnquiryTest, AFullDiskLeavesTheEmployeeBillListAsItWas) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file engine's page limit";
     UpdateEmployeeBills(db());
     const auto table = [&] {
         QStringList out;

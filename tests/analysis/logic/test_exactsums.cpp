@@ -266,14 +266,20 @@ TEST(ExactSumsTest, ASalesmansCommissionCrossesTheLimitBothWaysAndStaysExact) {
     const QString sale = d.sell(lines, {}, day);
     const Statement ranking = Ranking(RankingKind::Salesmen, {}, 10);
     const auto commission = [&]() -> std::optional<Currency> {
+        // A statement that fails ends a server's transaction: the query is
+        // taken back alone.
+        db.exec(u"savepoint ranking"_s);
+        std::optional<Currency> found;
         try {
             for (const Row& r : db.query(ranking.sql, ranking.params).rows)
                 if (r.text(u"xm") == u"李四"_s)
-                    return r.money(u"ztcje");
+                    found = r.money(u"ztcje");
         } catch (const DbError& e) {
             EXPECT_TRUE(e.text().contains(MoneySumTooLargeText())) << e.text().toStdString();
+            db.exec(u"rollback to ranking"_s);
         }
-        return std::nullopt;
+        db.exec(u"release ranking"_s);
+        return found;
     };
     EXPECT_EQ(commission(), std::nullopt);
     EXPECT_EQ(CheckShopInvariants(db), QStringList());

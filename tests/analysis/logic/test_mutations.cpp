@@ -16,6 +16,7 @@
 #include "stock/logic/stocktaking_remove.h"
 #include "stock/logic/transfer_remove.h"
 #include "support/logic/shopdriver.h"
+#include "support/logic/pgserver.h"
 #include "support/logic/support.h"
 
 #include <QFile>
@@ -797,7 +798,18 @@ QStringList missedFaults(Db& db, std::span<const Fault> faults, const char* what
     int flagged = 0;
     for (const Fault& f : faults) {
         db.exec(u"savepoint fault"_s);
-        const int changed = db.exec(QString::fromUtf8(f.sql));
+        int changed = 0;
+        try {
+            changed = db.exec(QString::fromUtf8(f.sql));
+        } catch (const DbError&) {
+            // A fault only the file's loose column types can hold (a text
+            // in a column of numbers): a server refuses it outright.
+            db.exec(u"rollback to fault"_s);
+            db.exec(u"release fault"_s);
+            if (!OnTestServer())
+                throw;
+            continue;
+        }
         const QStringList found = changed == 1 ? CheckShopInvariants(db) : QStringList();
         db.exec(u"rollback to fault"_s);
         db.exec(u"release fault"_s);
@@ -1144,7 +1156,7 @@ TEST_F(MutationTest, CountReadBeforeARemovalOrARestoreItWasSavedAfterIsNamed) {
         RemoveReceipt(db(), receipt);
         shop.stocktake(u"G1"_s, u"甲"_s, book(), day);
         ASSERT_EQ(CheckShopInvariants(db()), QStringList());
-        db().exec(u"update pddinfo set pdxh=(select djxh from djsc where djh=?) where id=(select max(id) "
+        db().exec(u"update pddinfo set pdxh=(select min(djxh) from djsc where djh=?) where id=(select max(id) "
                   u"from pddinfo)"_s,
                   {receipt});
         const QString found = CheckShopInvariants(db()).join(u'\n');
@@ -1316,6 +1328,8 @@ void redefine(const QString& path, const QString& index, const QString& definiti
 }
 
 TEST_F(MutationTest, AFigureWrongInAnIndexAloneIsNamedFirst) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file's own index pages";
     const QString path = db().path();
     for (const IndexOnly& c : IndexOnlyCases) {
         SCOPED_TRACE(c.name);
@@ -1370,6 +1384,8 @@ const PlantedBehind PlantedBehindCases[] = {
 };
 
 TEST(FileIntegrityTest, AnIndexUnlikeItsRowsIsNamedFirst) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file's own index pages";
     for (const PlantedBehind& c : PlantedBehindCases) {
         SCOPED_TRACE(c.name);
         TempProgram program;
@@ -1570,6 +1586,8 @@ TEST_F(MutationTest, CheckoutsOnACounterSaleAreNamed) {
 // ticket whose release went unanswered and one of a checkout that never
 // reached the books (killed, or taken out by a restore) are sound.
 TEST_F(MutationTest, TicketBookNotesOfAnotherComputerAreNamed) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the books beside a shared file; a till's book of a server's shop is its own";
     const auto till = db().first(u"select d.xsid, d.jzid from xsd d where d.jzid is not null and exists "
                                  u"(select 1 from xsinfo i where i.xsid=d.xsid and i.xsid_bak=d.xsid || 'PC-A') "
                                  u"order by d.id desc limit 1"_s);

@@ -56,8 +56,7 @@ void upgradedShop(TempProgram& program, const Older& c, bool restored, QStringLi
             MakeSavedBeforeTheOrder(older);
         }
         QDir().mkpath(program.dir() + u"backup/"_s);
-        RestoreDatabase(backup, program.dbPath(), DatabasePassword(), program.dir() + u"backup/"_s,
-                        QDate(2019, 6, 1));
+        RestoreShop(program.db(), backup, DatabasePassword(), program.dir() + u"backup/"_s, QDate(2019, 6, 1));
     } else {
         MakeSavedBeforeTheOrder(program.db());
     }

@@ -12,6 +12,7 @@
 #include "stock/logic/stocktaking_remove.h"
 #include "stock/logic/transfer_remove.h"
 #include "support/logic/shopdriver.h"
+#include "support/logic/pgserver.h"
 #include "support/logic/support.h"
 
 #include <QDate>
@@ -296,6 +297,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SavedLastTest, ::testing::ValuesIn(SavedLastCase
                          [](const auto& c) { return std::string(c.param.name); });
 
 TEST(OlderRemovals, NoneIsAllowedThatTheKeptPlacesRefuseAndEachLeavesTheSameShop) {
+    if (OnTestServer())
+        GTEST_SKIP() << "walks copies of older files";
     const int orders =
         qEnvironmentVariableIsSet("QY_OLDER_ORDERS") ? qEnvironmentVariableIntValue("QY_OLDER_ORDERS") : 3;
     const OlderShop shops[] = {{1, 0}, {2, 3}, {3, 5}, {4, 2}, {5, 6}, {6, 4}, {7, 0}, {8, 5}};

@@ -114,7 +114,8 @@ TEST_F(RefundsTest, RandomSalesReturnedInPiecesOnTwoComputers) {
     const auto draw = [&](qint64 lo, qint64 hi) { return std::uniform_int_distribution<qint64>(lo, hi)(rng); };
     const auto price = [&] { return Currency::fromRaw(draw(1, 3) == 1 ? draw(1, 999999) : draw(1, 9999) * 100); };
     const auto quantity = [&] { return draw(1, 3) == 1 ? draw(1, 5) : draw(1, 1000); };
-    Db otherDb(db().path(), DatabasePassword());
+    const std::unique_ptr<Db> otherOwn = db().another();
+    Db& otherDb = *otherOwn;
     ShopDriver other{otherDb, u"PC-B"_s};
 
     struct Sold {

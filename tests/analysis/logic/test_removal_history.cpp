@@ -11,6 +11,7 @@
 #include "stock/logic/stocktaking_remove.h"
 #include "stock/logic/transfer_remove.h"
 #include "support/logic/shopdriver.h"
+#include "support/logic/pgserver.h"
 #include "support/logic/support.h"
 
 #include <QSet>
@@ -581,6 +582,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, OutOfOrderTest, ::testing::ValuesIn(OutOfOrders)
 // in the order their ledger rows were written and before every bill that
 // had one, whatever their dates, and moves those places on.
 TEST_F(RemovalHistoryTest, BillsOfAnOlderVersionComeFirstInTheOrderTheyWereSaved) {
+    if (OnTestServer())
+        GTEST_SKIP() << "a shop on a server is made by this version; an older file is upgraded as a file before it moves";
     const QString older = shop.receive(u"甲"_s, {{u"G1"_s, "6", 10}}, {}, Mar5);
     const QString old = shop.receive(u"甲"_s, {{u"G1"_s, "7", 4}}, {}, Mar3);
     const QString placed = shop.receive(u"甲"_s, {{u"G1"_s, "8", 2}}, {}, Mar1);
@@ -603,7 +606,8 @@ TEST_F(RemovalHistoryTest, BillsOfAnOlderVersionComeFirstInTheOrderTheyWereSaved
         return QString();
     };
 
-    EXPECT_TRUE(refusal(older).contains(old));
+    const QString first = refusal(older);
+    EXPECT_TRUE(first.contains(old)) << first.toStdString();
     EXPECT_TRUE(refusal(old).contains(placed));
     RemoveReceipt(db(), placed);
     EXPECT_TRUE(refusal(older).contains(old));

@@ -9,6 +9,7 @@
 #include "purchase/logic/receipt_save.h"
 #include "stock/logic/stocktaking_lines.h"
 #include "stock/logic/stocktaking_save.h"
+#include "support/logic/pgserver.h"
 #include "support/logic/removalkinds.h"
 #include "support/logic/shopdriver.h"
 #include "support/logic/support.h"
@@ -117,13 +118,18 @@ TEST(StaleEntriesTest, ACountReadBeforeTheNewestBillWasRemovedIsRefusedAfterAnot
     for (const Newest& n : newest)
         for (const bool bListsFirst : {false, true})
             for (const File file : {File::New, File::Upgraded}) {
+                // An older file's table made again: the file's own history.
+                if (file == File::Upgraded && OnTestServer())
+                    continue;
                 SCOPED_TRACE(std::string(n.name) + (bListsFirst ? ", B listed before the removal" : "") +
                              (file == File::Upgraded ? ", upgraded file" : ""));
                 TempProgram program;
                 ShopDriver(program.db()).seedShop();
                 ShopDriver(program.db()).receive(u"甲"_s, {{u"G1"_s, "10", 10}, {u"G2"_s, "10", 5}}, {}, Day);
-                Db b(program.dbPath(), DatabasePassword());
-                Db c(program.dbPath(), DatabasePassword());
+                const std::unique_ptr<Db> bOwn = program.openDb();
+Db& b = *bOwn;
+                const std::unique_ptr<Db> cOwn = program.openDb();
+Db& c = *cOwn;
                 if (file == File::Upgraded)
                     makeOrderUnsequenced(program.db());
 
@@ -194,8 +200,8 @@ TEST(StaleEntriesTest, ACountReadWhileARemovedBillStoodIsRefused) {
         ShopDriver shop(c);
         shop.seedShop();
         removals::AddStock(shop, Day);
-        Db a(program.dbPath(), DatabasePassword()), b(program.dbPath(), DatabasePassword()),
-            d(program.dbPath(), DatabasePassword());
+        const std::unique_ptr<Db> aOwn = program.openDb(), bOwn = program.openDb(), dOwn = program.openDb();
+        Db &a = *aOwn, &b = *bOwn, &d = *dOwn;
 
         const Count fromB = listAndCount(b, u"PC-B"_s);
         const QString bill = k.save(shop, c, Day);
@@ -242,11 +248,12 @@ TEST(StaleEntriesTest, ACountReadBeforeARestoreIsRefused) {
     shop.sell({{u"G1"_s, "20", 2}}, {}, Day);
     shop.receive(u"甲"_s, {{u"G1"_s, "10", 5}}, {}, Day);
     // A's picker has read the holding (the place below) when the restore comes.
-    Db a(program.dbPath(), DatabasePassword());
+    const std::unique_ptr<Db> aOwn = program.openDb();
+Db& a = *aOwn;
     const qint64 seen = a.scalar(u"select "_s + NewestOrderPlace.toString()).toLongLong();
     const QString backupDir = program.dir() + u"backup/"_s;
     QDir().mkpath(backupDir);
-    RestoreDatabase(copy, program.dbPath(), DatabasePassword(), backupDir, Day);
+    RestoreShop(db, copy, DatabasePassword(), backupDir, Day);
     // The restored file hands out places again, up to and past A's.
     for (int i = 0; i < 3; ++i)
         shop.sell({{u"G1"_s, "20", 1}}, {}, Day);
@@ -324,7 +331,8 @@ TEST(StaleEntriesTest, ACountListedBeforeAnUpgradeInPlaceIsRefused) {
     ShopDriver(program.db()).seedShop();
     ShopDriver(program.db()).receive(u"甲"_s, {{u"G1"_s, "10", 60}}, {}, Day);
     const QString receipt = ShopDriver(program.db()).receive(u"甲"_s, {{u"G1"_s, "10", 3}}, {}, Day);
-    Db a(program.dbPath(), DatabasePassword());
+    const std::unique_ptr<Db> aOwn = program.openDb();
+Db& a = *aOwn;
     const Count fromA = listAndCount(a, u"PC-A"_s);
     RemoveReceipt(program.db(), receipt);
     program.db().exec(u"drop table djsc"_s);
@@ -366,7 +374,8 @@ TEST(StaleEntriesTest, ARemovalAndACountListedBeforeItAtOneInstantDoNotBothGoThr
         std::atomic<int> ready{0};
         bool removed = false, counted = false;
         const auto atOnce = [&](const std::function<void(Db&)>& work) {
-            Db own(program.dbPath(), DatabasePassword());
+            const std::unique_ptr<Db> ownOwn = program.openDb();
+Db& own = *ownOwn;
             ++ready;
             while (ready.load() < 2)
                 std::this_thread::yield();
@@ -420,7 +429,8 @@ TEST(StaleEntriesTest, AReceiptOfGoodsGoneMeanwhileIsRefused) {
         SCOPED_TRACE(c.name);
         TempProgram program;
         ShopDriver(program.db()).seedShop();
-        Db b(program.dbPath(), DatabasePassword());
+        const std::unique_ptr<Db> bOwn = program.openDb();
+Db& b = *bOwn;
         c.meanwhile(program.db());
         const QString before =
             TablesSnapshot(b, {"kcxx", "sprkinfo", "spch", "spzhd", "rkd", "ghsyfyt", "ghsyfkinfo", "djxh"});
@@ -441,6 +451,8 @@ TEST(StaleEntriesTest, AReceiptOfGoodsGoneMeanwhileIsRefused) {
 // fault) once the bill's line was entered: refused before its first write,
 // naming the item.
 TEST(StaleEntriesTest, EveryBillOfGoodsGoneMeanwhileIsRefused) {
+    if (OnTestServer())
+        GTEST_SKIP() << "a temporary trigger of the file's own connection";
     // Where each kind enters its lines.
     const QHash<QByteArray, QString> entered{{"receipt", u"rkinfo"_s},
                                              {"purchase return", u"thinfo"_s},

@@ -20,21 +20,23 @@ Statement GroupedRanking(RankingKind kind, const RankingCriteria& criteria, int 
         bool fuzzyName, margin, commission;
     };
     const Shape r = kind == RankingKind::Goods
-                        ? Shape{u"kcxx"_s, u"kcxx.spbh,kcxx.spmc,kcxx.peijian"_s, u"spbh"_s, u"spbh"_s,
+                        ? Shape{u"kcxx"_s, u"kcxx.spbh,max(kcxx.spmc) as spmc,max(kcxx.peijian) as peijian"_s, u"spbh"_s, u"spbh"_s,
                                 u"kcxx.spbh"_s, u"spmc"_s, true, false, true}
                     : kind == RankingKind::Customers
                         ? Shape{u"khxx"_s, u"khxx.khmc"_s, u"khmc"_s, u"khmc"_s, u"khxx.khmc"_s, u"khmc"_s,
                                 false, true, false}
-                        : Shape{u"ygxx"_s, u"ygxx.xm"_s, u"xm"_s, u"jsr"_s, u"ygxx.gh"_s, u"xm"_s, false,
+                        : Shape{u"ygxx"_s, u"max(ygxx.xm) as xm"_s, u"xm"_s, u"jsr"_s, u"ygxx.gh"_s, u"xm"_s, false,
                                 true, true};
     Statement s;
-    QString sql = u"select "_s + r.keyColumns + u",coalesce(t.sl,0) as sl,coalesce(t.zje,0.0) as zje,"
-                                                u"coalesce(t.lr,0.0) as lr"_s;
+    // One row of figures per key: max() names it.
+    QString sql = u"select "_s + r.keyColumns + u",coalesce(max(t.sl),0) as sl,coalesce(max(t.zje),0.0) as zje,"
+                                                u"coalesce(max(t.lr),0.0) as lr"_s;
     if (r.margin)
-        sql += u",(case when t.party is null then 0.0 else t.lr*1.0/round(t.zje,4)*1.0*100 end) as mll"_s;
+        sql += u",(case when max(t.party) is null then 0.0 else max(t.lr)*1.0/nullif(round(max(t.zje),4),0)*1.0*100 end) "
+               u"as mll"_s;
     if (r.commission)
-        sql += u",coalesce(t.gdtcje,0.0) as gdtcje,coalesce(t.sjtcje,0.0) as sjtcje,"
-               u"coalesce(t.lrtcje,0.0) as lrtcje,coalesce(t.ztcje,0.0) as ztcje"_s;
+        sql += u",coalesce(max(t.gdtcje),0.0) as gdtcje,coalesce(max(t.sjtcje),0.0) as sjtcje,"
+               u"coalesce(max(t.lrtcje),0.0) as lrtcje,coalesce(max(t.ztcje),0.0) as ztcje"_s;
     sql += u" from "_s + r.keyTable + u" left join (select "_s + r.ledgerColumn +
            u" as party,sum(sl) as sl,sum(zje) as zje,sum(lr) as lr,sum(gdtcje) as gdtcje,"
            u"sum(sjtcje) as sjtcje,sum(lrtcje) as lrtcje,sum(ztcje) as ztcje from ygz_tc_info"_s;
@@ -52,7 +54,7 @@ Statement GroupedRanking(RankingKind kind, const RankingCriteria& criteria, int 
         sql += u" where "_s + r.keyTable + u'.' + r.nameFilter + (r.fuzzyName ? u" like ?"_s : u"=?"_s);
         s.params << (r.fuzzyName ? u"%"_s + name + u"%"_s : name);
     }
-    sql += u" group by "_s + r.group + u" order by coalesce(t.sl,0) desc limit ?"_s;
+    sql += u" group by "_s + r.group + u" order by coalesce(max(t.sl),0) desc limit ?"_s;
     s.params << count;
     s.sql = sql;
     return s;
@@ -61,7 +63,7 @@ Statement GroupedRanking(RankingKind kind, const RankingCriteria& criteria, int 
 // The grouped summary: every table grouped by goods code whole, then joined.
 Statement GroupedStockSummary(const SearchCondition& condition) {
     Statement s;
-    QString lots = u"select spbh,spmc,peijian,ys from sprkinfo"_s;
+    QString lots = u"select spbh,max(spmc) as spmc,max(peijian) as peijian,max(ys) as ys from sprkinfo"_s;
     if (!condition.isEmpty()) {
         lots += u" where "_s + condition.where;
         s.params << condition.params;
@@ -80,7 +82,8 @@ Statement GroupedStockSummary(const SearchCondition& condition) {
             u"on k.spbh=s.spbh"_s +
             lines(SavedReceiptLines, u"r"_s) + lines(SavedReturnLines, u"t"_s) + lines(SavedSalesLines, u"x"_s) +
             lines(SavedSalesReturnLines, u"b"_s) +
-            u" left join (select spbh,sum(lr) as lr from ygz_tc_info group by spbh) c on c.spbh=s.spbh"_s;
+            u" left join (select spbh,sum(lr) as lr from ygz_tc_info group by spbh) c on c.spbh=s.spbh "
+            u"order by s.spbh"_s;
     return s;
 }
 
