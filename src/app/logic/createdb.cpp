@@ -94,3 +94,21 @@ void CreateShopTables(Db& db) {
 void CreateShopTriggers(Db& db) {
     makeTriggers(db, ownScript(u"schema.sql"), db.onServer() ? ownScript(u"server.sql") : QString());
 }
+
+const QSet<QString>& ServerShopTriggerNames() {
+    static const QSet<QString> names = [] {
+        static const QRegularExpression made(u"^create\\s+trigger\\s+(\\w+)"_s,
+                                             QRegularExpression::CaseInsensitiveOption |
+                                                 QRegularExpression::MultilineOption);
+        const QString schema = ownScript(u"schema.sql");
+        QSet<QString> out;
+        for (const QString& script : {ownScript(u"server.sql"), ServerKeyKeepers(schema).join(u";\n"_s)})
+            for (auto it = made.globalMatch(script); it.hasNext();)
+                out.insert(it.next().captured(1).toLower());
+        for (const QString& statement : SplitStatements(schema))
+            if (const SchemaObject o = SchemaObjectOf(statement); o.kind == u"trigger"_s)
+                out.insert(o.name.toLower());
+        return out;
+    }();
+    return names;
+}

@@ -2,6 +2,7 @@
 // Builds a shop's database from db/schema.sql and db/seed.sql: the shipped
 // file at build time, a fresh one for every test, and the same tables on a
 // database server (with db/server.sql, the server's own part).
+#include <QSet>
 #include <QString>
 
 class Db;
@@ -23,3 +24,8 @@ void CreateServerShop(Db& db, bool seed);
 // the caller's transaction. Throws DbError.
 void CreateShopTables(Db& db);
 void CreateShopTriggers(Db& db);
+
+// The names (lower case) of the triggers a shop on a server has of the
+// program: those CreateShopTriggers makes and those of the file's schema an
+// upgrade makes. A trigger someone else put on its tables is none of them.
+const QSet<QString>& ServerShopTriggerNames();

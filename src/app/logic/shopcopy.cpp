@@ -80,15 +80,19 @@ void ReplaceShopRows(Db& from, Db& to, const CopyProgress& progress) {
 ShopTriggersOff::ShopTriggersOff(Db& db) : db_(db) {
     if (db_.onServer()) {
         // Kept off on their tables: taking them off and on again leaves the
-        // server's own functions as they are.
-        for (const Row& r : db_.query(u"select distinct c.relname as name from pg_trigger g join pg_class c on "
-                                      u"c.oid = g.tgrelid where c.relnamespace = current_schema()::regnamespace "
-                                      u"and c.relkind = 'r' and not g.tgisinternal order by 1"_s)
-                                .rows)
-            back_ << r.text(u"name");
+        // server's own functions as they are. Only the shop's own: one that
+        // someone else put there acts as on the file, where it stays too.
         QStringList off;
-        for (const QString& table : back_)
-            off << u"alter table %1 disable trigger user"_s.arg(table);
+        for (const Row& r : db_.query(u"select c.relname as tbl, g.tgname as name from pg_trigger g join pg_class c "
+                                      u"on c.oid = g.tgrelid where c.relnamespace = current_schema()::regnamespace "
+                                      u"and c.relkind = 'r' and not g.tgisinternal order by 1, 2"_s)
+                                .rows) {
+            if (!ServerShopTriggerNames().contains(r.text(u"name").toLower()))
+                continue;
+            const QString table = r.text(u"tbl"), name = r.text(u"name");
+            off << u"alter table \"%1\" disable trigger \"%2\""_s.arg(table, name);
+            back_ << u"alter table \"%1\" enable trigger \"%2\""_s.arg(table, name);
+        }
         if (!off.isEmpty())
             db_.execNative(off.join(u";\n"_s));
         return;
@@ -103,11 +107,8 @@ ShopTriggersOff::ShopTriggersOff(Db& db) : db_(db) {
 
 void ShopTriggersOff::putBack() {
     if (db_.onServer()) {
-        QStringList on;
-        for (const QString& table : back_)
-            on << u"alter table %1 enable trigger user"_s.arg(table);
-        if (!on.isEmpty())
-            db_.execNative(on.join(u";\n"_s));
+        if (!back_.isEmpty())
+            db_.execNative(back_.join(u";\n"_s));
     } else {
         for (const QString& sql : back_)
             db_.exec(sql);

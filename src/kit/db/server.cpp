@@ -288,7 +288,9 @@ double ServerCells::real(int i) const {
         return -INFINITY;
     double out = 0;
     std::from_chars(v, v + PQgetlength(res_, row_, i), out);
-    return out;
+    // The file keeps a whole REAL as an integer, so it never gives back a
+    // negative zero; adding zero makes one a zero, as there.
+    return out + 0.0;
 }
 
 QByteArrayView ServerCells::bytes(int i) const {

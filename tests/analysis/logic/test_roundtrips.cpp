@@ -29,25 +29,29 @@ QMap<QString, qint64> RowCounts(Db& db) {
     return counts;
 }
 
-// Every row of every table, as text, by table.
+// Every row of every table, as text, by table; each table's in one order,
+// as a server keeps its rows in none.
 QMap<QString, QStringList> AllRows(Db& db) {
     QMap<QString, QStringList> rows;
     for (const Row& t :
          db.query(u"select name from sqlite_master where type='table' and name not like 'sqlite_%'"_s).rows) {
         const QString table = t.text(u"name");
         QStringList& out = rows[table];
-        for (const Row& r : db.query(u"select * from \"%1\" order by rowid"_s.arg(table)).rows) {
+        for (const Row& r : db.query(u"select * from \"%1\""_s.arg(table)).rows) {
             QStringList values;
             for (const QVariant& v : r.values())
                 values << (v.isNull() ? u"<null>"_s : v.toString());
             out << values.join(u'|');
         }
+        out.sort();
     }
     return rows;
 }
 
 void ExpectSound(Db& db) {
-    EXPECT_EQ(db.scalar(u"pragma integrity_check"_s).toString(), u"ok"_s);
+    // A server checks its own pages.
+    if (!db.onServer())
+        EXPECT_EQ(db.scalar(u"pragma integrity_check"_s).toString(), u"ok"_s);
     EXPECT_EQ(CheckShopInvariants(db), QStringList());
 }
 
@@ -87,7 +91,7 @@ TEST_F(RoundTrips, BackupAndRestoreBringBackTheSameSoundShop) {
     ASSERT_NE(RowCounts(db()), before);
 
     const qint64 handedOut = db().scalar(u"select seq from sqlite_sequence where name='djxh'"_s).toLongLong();
-    RestoreDatabase(copy, program.dbPath(), DatabasePassword(), backupDir, QDate(2020, 1, 2));
+    RestoreShop(db(), copy, DatabasePassword(), backupDir, QDate(2020, 1, 2));
     // The shop is the backup's; only the save order goes on past every place
     // the replaced file handed out, the restore's own noted, so that a book
     // read before the restore is never taken for one of the restored file.

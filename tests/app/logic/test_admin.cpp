@@ -25,6 +25,19 @@ protected:
     void addGoods(const QString& code) {
         db().exec(u"insert into kcxx (spbh, spmc, lbmc) values (?, ?, '手机')"_s, {code, code});
     }
+    // A row in each table the initialisation empties; the ledger's kept
+    // totals get theirs from a ledger row, as in the shop (their keys are
+    // never null, and a server's keys cannot be).
+    void fillClearedTables() {
+        for (const QString& table : ClearAllTables()) {
+            if (table == u"ygz_tc_info"_s)
+                db().exec(u"insert into ygz_tc_info (jsr, khmc, spbh, sl) values ('李四', '乙', 'P0', 1)"_s);
+            else if (!table.startsWith(u"ygz_tc_"_s))
+                db().exec(u"insert into "_s + table + u" default values"_s);
+        }
+        for (const char* kept : {"ygz_tc_jsr", "ygz_tc_kh", "ygz_tc_sp"})
+            ASSERT_EQ(db().count(u"select count(*) from "_s + QLatin1StringView(kept)), 1) << kept;
+    }
 };
 
 TEST_F(Admin, RightsWrittenFromTheTreeAreWhatTheGateReads) {
@@ -146,8 +159,7 @@ TEST_F(Admin, RestoreOfAGoodCopyBringsItsRowsBackAfterASafetyCopy) {
     const QString copy = RunManualBackup(db(), tp.dir(), QDateTime(QDate(2026, 3, 4), QTime(8, 0)));
     db().exec(u"delete from kcxx"_s);
     addGoods(u"NEW"_s);
-    const QString safety =
-        RestoreDatabase(copy, tp.dbPath(), DatabasePassword(), backupDir, QDate(2026, 3, 5));
+    const QString safety = RestoreShop(db(), copy, DatabasePassword(), backupDir, QDate(2026, 3, 5));
     EXPECT_EQ(safety, backupDir + u"Mo_0305_bak.db"_s);
     // In place: the open connection reads the restored rows.
     EXPECT_EQ(db().scalar(u"select group_concat(spbh) from kcxx"_s).toString(), u"OLD"_s);
@@ -164,8 +176,7 @@ TEST_F(Admin, InitialisationEmptiesExactlyTheBusinessTables) {
                 ClearAllTables().contains(u"xsthjl"_s) && ClearAllTables().contains(u"ygz_tc_jsr"_s) &&
                 ClearAllTables().contains(u"ygz_tc_kh"_s) && ClearAllTables().contains(u"ygz_tc_sp"_s) &&
                 ClearAllTables().contains(u"hgjl"_s));
-    for (const QString& table : ClearAllTables())
-        db().exec(u"insert into "_s + table + u" default values"_s);
+    fillClearedTables();
     db().exec(u"insert into splb (id, pid, lb_name) values (900, 0, '保留类')"_s);
     const QString kept = TablesSnapshot(db(), {"operator", "baseset", "fieldshow", "splb", "ckxx", "ygxx"});
     int last = 0;
@@ -185,8 +196,7 @@ TEST_F(Admin, InitialisationEmptiesExactlyTheBusinessTables) {
 }
 
 TEST_F(Admin, InitialisationFailingAtTheTenthTableLeavesEverything) {
-    for (const QString& table : ClearAllTables())
-        db().exec(u"insert into "_s + table + u" default values"_s);
+    fillClearedTables();
     ASSERT_EQ(ClearAllTables().at(9), u"ghsytk"_s);
     db().exec(
         u"create trigger stop_clear before delete on ghsytk begin select raise(abort, 'disk full'); end"_s);
