@@ -12,6 +12,7 @@
 #include "sales/logic/pos.h"
 #include "sales/logic/sales_return_save.h"
 #include "stock/logic/transfer_remove.h"
+#include "support/logic/pgserver.h"
 #include "support/logic/shopdriver.h"
 #include "support/logic/support.h"
 
@@ -305,6 +306,8 @@ const Older OlderCases[] = {
 class OlderFileTest : public BoughtBackTest, public ::testing::WithParamInterface<Older> {};
 
 TEST_P(OlderFileTest, IsMendedOnOpening) {
+    if (OnTestServer())
+        GTEST_SKIP() << "a shop on a server is made by this version; an older file is upgraded as a file before it moves";
     sellToWangwu();
     const QString receipt = buyBack();
     GetParam().after(shop);
