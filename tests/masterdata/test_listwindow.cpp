@@ -162,7 +162,12 @@ protected:
             out << g->cellText(r, c);
         return out;
     }
-    void select(int row) { window->grid()->setCurrentIndex(window->grid()->gridModel()->index(row, 0)); }
+    // The current bill moved, its lines read as the operator sees them a
+    // moment later.
+    void select(int row) {
+        window->grid()->setCurrentIndex(window->grid()->gridModel()->index(row, 0));
+        Settle();
+    }
     void click(const QString& tool) { Click(Find<QToolButton>(window.get(), tool)); }
 
     TempProgram tp;
@@ -281,15 +286,18 @@ TEST_F(ListWindowTest, PagesHaveTheirOwnGridsFootersAndTools) {
     EXPECT_EQ(window->pageGrid(0)->footerText(1), u"10"_s);
     EXPECT_EQ(window->pageGrid(1)->footerText(1), u"2900.00"_s);
     ASSERT_TRUE(window->loadPage(1, {u"yfje>?"_s, {200}}));
+    Settle();
     EXPECT_EQ(column(window->pageGrid(1), 0), (QStringList{u"RK002"_s, u"RK003"_s}));
 
     // Export and print act on the page shown.
     tp.db().exec(u"delete from rkinfo"_s);
     window->loadPage(0);
+    Settle();
     window->pages()->setCurrentIndex(0);
     click(u"TBtnExport"_s);
     window->pages()->setCurrentIndex(1);
     window->loadPage(1, {u"yfje>?"_s, {9999}});
+    Settle();
     click(u"TBtnPrint"_s);
     EXPECT_EQ(msgs.texts(), (QStringList{u"没有库存数据！"_s, u"没有可打印的单据数据！"_s}));
 
