@@ -607,13 +607,13 @@ void figuresInRange(Db& db, QStringList& out) {
         // A row is named by its id where the table has one: the same on
         // either engine.
         QString key = u"rowid"_s;
-        for (const Row& c : db.query(u"pragma table_info(\"%1\")"_s.arg(table)).rows)
+        for (const Row& c : db.query(u"pragma table_info(\"%1\")"_s.arg(table)).rows) {
             if (c.text(u"name") == u"id"_s && c.integer(u"pk") == 1)
                 key = u"id"_s;
-        for (const Row& c : db.query(u"pragma table_info(\"%1\")"_s.arg(table)).rows)
             if (c.text(u"type").compare(u"REAL"_s, Qt::CaseInsensitive) == 0 &&
                 !(table.startsWith(u"ygz_tc_"_s) && table != u"ygz_tc_info"_s && c.text(u"name").endsWith(u"_r"_s)))
                 columns << c.text(u"name");
+        }
         if (columns.isEmpty())
             continue;
         EachRow(db, u"select %3, \"%1\" from \"%2\""_s.arg(columns.join(u"\", \""_s), table, key), [&](const Cells& r) {

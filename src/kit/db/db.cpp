@@ -1,9 +1,10 @@
 #include "kit/db/db.h"
 #include "kit/db/cells.h"
 #include "kit/db/memtemp.h"
-#include "kit/db/server.h"
-#include "kit/db/pagecipher.h"
 #include "kit/db/moneysum.h"
+#include "kit/db/pagecipher.h"
+#include "kit/db/param.h"
+#include "kit/db/server.h"
 #include "kit/text/systemerror.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -468,30 +469,23 @@ void traceStatement(const QVariantList& params, const QString& sql) {
     if (file.isEmpty())
         return;
     QString kinds;
-    for (const QVariant& v : params) {
-        if (v.isNull())
+    for (const QVariant& v : params)
+        switch (KindOfParam(v)) {
+        case ParamKind::Null:
             kinds += u'n';
-        else if (v.metaType() == QMetaType::fromType<Currency>())
+            break;
+        case ParamKind::Integer:
+            kinds += u'i';
+            break;
+        case ParamKind::Real:
+        case ParamKind::Money:
             kinds += u'f';
-        else
-            switch (v.typeId()) {
-            case QMetaType::Bool:
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::Long:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-                kinds += u'i';
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                kinds += u'f';
-                break;
-            default:
-                kinds += u't';
-                break;
-            }
-    }
+            break;
+        case ParamKind::Blob:
+        case ParamKind::Text:
+            kinds += u't';
+            break;
+        }
     QString line = kinds + u'\t' + QString(sql).replace(u'\n', u'\x1f') + u'\n';
     static std::mutex m;
     static QSet<QString> seen;
@@ -516,38 +510,31 @@ void Db::bindTo(sqlite3_stmt* st, const QVariantList& params, const QString& sql
         const QVariant& v = params[i];
         int rc = SQLITE_OK;
         int n = i + 1;
-        if (v.isNull()) {
+        switch (KindOfParam(v)) {
+        case ParamKind::Null:
             rc = sqlite3_bind_null(st, n);
-        } else if (v.metaType() == QMetaType::fromType<Currency>()) {
+            break;
+        case ParamKind::Money:
             // Past MaxStored a REAL no longer keeps the four places: refused
             // rather than written rounded.
             rc = sqlite3_bind_double(st, n, v.value<Currency>().stored().toDouble());
-        } else {
-            switch (v.typeId()) {
-            case QMetaType::Bool:
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::Long:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-                rc = sqlite3_bind_int64(st, n, v.toLongLong());
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                rc = sqlite3_bind_double(st, n, v.toDouble());
-                break;
-            case QMetaType::QByteArray: {
-                QByteArray b = v.toByteArray();
-                rc = sqlite3_bind_blob(st, n, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            case QMetaType::QString:
-                rc = bindText(st, n, *static_cast<const QString*>(v.constData()));
-                break;
-            default:
-                rc = bindText(st, n, v.toString());
-                break;
-            }
+            break;
+        case ParamKind::Integer:
+            rc = sqlite3_bind_int64(st, n, v.toLongLong());
+            break;
+        case ParamKind::Real:
+            rc = sqlite3_bind_double(st, n, v.toDouble());
+            break;
+        case ParamKind::Blob: {
+            const QByteArray b = v.toByteArray();
+            rc = sqlite3_bind_blob(st, n, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case ParamKind::Text:
+            rc = v.typeId() == QMetaType::QString
+                     ? bindText(st, n, *static_cast<const QString*>(v.constData()))
+                     : bindText(st, n, v.toString());
+            break;
         }
         if (rc != SQLITE_OK)
             throw errorOf(sqlite3_db_handle(st), sql, st);

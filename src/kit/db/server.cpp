@@ -2,6 +2,7 @@
 
 #include "kit/db/cells.h"
 #include "kit/db/dialect.h"
+#include "kit/db/param.h"
 
 #include <libpq-fe.h>
 #include <sqlcipher/sqlite3.h>
@@ -71,38 +72,30 @@ Bound bind(const QVariantList& params) {
     b.types.resize(n, 0);
     for (size_t i = 0; i < n; ++i) {
         const QVariant& v = params[static_cast<qsizetype>(i)];
-        if (v.isNull()) {
+        switch (KindOfParam(v)) {
+        case ParamKind::Null:
             b.signature += 'n';
             continue;
-        }
-        if (v.metaType() == QMetaType::fromType<Currency>()) {
+        case ParamKind::Money:
             // Past what a REAL keeps exactly: refused, not written rounded.
             b.values[i] = doubleText(v.value<Currency>().stored().toDouble());
             b.types[i] = Float8Oid;
-        } else {
-            switch (v.typeId()) {
-            case QMetaType::Bool:
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::Long:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-                b.values[i] = QByteArray::number(v.toLongLong());
-                b.types[i] = Int8Oid;
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                b.values[i] = doubleText(v.toDouble());
-                b.types[i] = Float8Oid;
-                break;
-            case QMetaType::QByteArray:
-                b.values[i] = "\\x" + v.toByteArray().toHex();
-                b.types[i] = ByteaOid;
-                break;
-            default:
-                b.values[i] = v.toString().toUtf8();
-                break;
-            }
+            break;
+        case ParamKind::Integer:
+            b.values[i] = QByteArray::number(v.toLongLong());
+            b.types[i] = Int8Oid;
+            break;
+        case ParamKind::Real:
+            b.values[i] = doubleText(v.toDouble());
+            b.types[i] = Float8Oid;
+            break;
+        case ParamKind::Blob:
+            b.values[i] = "\\x" + v.toByteArray().toHex();
+            b.types[i] = ByteaOid;
+            break;
+        case ParamKind::Text:
+            b.values[i] = v.toString().toUtf8();
+            break;
         }
         b.pointers[i] = b.values[i].constData();
         b.signature += b.types[i] == Int8Oid ? 'i' : b.types[i] == Float8Oid ? 'f' : b.types[i] == ByteaOid ? 'b' : 't';

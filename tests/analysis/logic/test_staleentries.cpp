@@ -127,9 +127,9 @@ TEST(StaleEntriesTest, ACountReadBeforeTheNewestBillWasRemovedIsRefusedAfterAnot
                 ShopDriver(program.db()).seedShop();
                 ShopDriver(program.db()).receive(u"甲"_s, {{u"G1"_s, "10", 10}, {u"G2"_s, "10", 5}}, {}, Day);
                 const std::unique_ptr<Db> bOwn = program.openDb();
-Db& b = *bOwn;
+                Db& b = *bOwn;
                 const std::unique_ptr<Db> cOwn = program.openDb();
-Db& c = *cOwn;
+                Db& c = *cOwn;
                 if (file == File::Upgraded)
                     makeOrderUnsequenced(program.db());
 
@@ -249,7 +249,7 @@ TEST(StaleEntriesTest, ACountReadBeforeARestoreIsRefused) {
     shop.receive(u"甲"_s, {{u"G1"_s, "10", 5}}, {}, Day);
     // A's picker has read the holding (the place below) when the restore comes.
     const std::unique_ptr<Db> aOwn = program.openDb();
-Db& a = *aOwn;
+    Db& a = *aOwn;
     const qint64 seen = a.scalar(u"select "_s + NewestOrderPlace.toString()).toLongLong();
     const QString backupDir = program.dir() + u"backup/"_s;
     QDir().mkpath(backupDir);
@@ -332,7 +332,7 @@ TEST(StaleEntriesTest, ACountListedBeforeAnUpgradeInPlaceIsRefused) {
     ShopDriver(program.db()).receive(u"甲"_s, {{u"G1"_s, "10", 60}}, {}, Day);
     const QString receipt = ShopDriver(program.db()).receive(u"甲"_s, {{u"G1"_s, "10", 3}}, {}, Day);
     const std::unique_ptr<Db> aOwn = program.openDb();
-Db& a = *aOwn;
+    Db& a = *aOwn;
     const Count fromA = listAndCount(a, u"PC-A"_s);
     RemoveReceipt(program.db(), receipt);
     program.db().exec(u"drop table djsc"_s);
@@ -375,7 +375,7 @@ TEST(StaleEntriesTest, ARemovalAndACountListedBeforeItAtOneInstantDoNotBothGoThr
         bool removed = false, counted = false;
         const auto atOnce = [&](const std::function<void(Db&)>& work) {
             const std::unique_ptr<Db> ownOwn = program.openDb();
-Db& own = *ownOwn;
+            Db& own = *ownOwn;
             ++ready;
             while (ready.load() < 2)
                 std::this_thread::yield();
@@ -430,7 +430,7 @@ TEST(StaleEntriesTest, AReceiptOfGoodsGoneMeanwhileIsRefused) {
         TempProgram program;
         ShopDriver(program.db()).seedShop();
         const std::unique_ptr<Db> bOwn = program.openDb();
-Db& b = *bOwn;
+        Db& b = *bOwn;
         c.meanwhile(program.db());
         const QString before =
             TablesSnapshot(b, {"kcxx", "sprkinfo", "spch", "spzhd", "rkd", "ghsyfyt", "ghsyfkinfo", "djxh"});
