@@ -268,7 +268,10 @@ bool TfrmMain::runFirstShow(Login login) {
     try {
         Menu_help_daohangClick();
         const QString company = ReadBaseSetText(DM->db(), u"gs_name");
-        setWindowTitle(title() + QStringLiteral("    [") + company + u']');
+        // A shop shared on a server says which one the program works on.
+        const QString shared = DM->db().sharedPlace();
+        setWindowTitle(title() + QStringLiteral("    [") + company + u']' +
+                       (shared.isEmpty() ? QString() : QStringLiteral("    ") + shared));
         setPanel(PanelOperator, QStringLiteral("当前操作员：") + CurrentOperator);
         writeDatePanels(QDate::currentDate());
     } catch (const std::exception& e) {

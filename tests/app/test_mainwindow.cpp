@@ -8,6 +8,7 @@
 #include "app/logic/settings.h"
 #include "app/logic/weekday.h"
 #include "app/mainwindow.h"
+#include "kit/db/server.h"
 #include "app/windowregistry.h"
 #include "support/logic/pgserver.h"
 #include "support/logic/filesizelimit.h"
@@ -513,11 +514,13 @@ TEST_F(MainWindow, CaptionCarriesTheCompanyAfterTheFirstShow) {
     const std::pair<QString, QString> cases[] = {
         {u"晴岩通讯器材店"_s, u"晴岩手机销售管理系统 V4.0    [晴岩通讯器材店]"_s},
         {QString(), u"晴岩手机销售管理系统 V4.0    []"_s}};
+    // A shop on a server names the server and the database after the company.
+    const QString shared = OnTestServer() ? u"    "_s + ServerPlace(tp.conninfo()) : QString();
     for (const auto& [company, caption] : cases) {
         WriteBaseSet(tp.db(), u"gs_name", company);
         TfrmMain w;
         EXPECT_TRUE(w.runFirstShow(TfrmMain::Login::Skip));
-        EXPECT_EQ(w.windowTitle(), caption);
+        EXPECT_EQ(w.windowTitle(), caption + shared);
     }
 }
 
@@ -566,7 +569,8 @@ TEST_F(MainWindow, LoginAcceptedGoesOnWithTheFirstShow) {
     EXPECT_TRUE(main->runFirstShow());
     EXPECT_FALSE(main->ending());
     EXPECT_EQ(main->panelText(PanelOperator), u"当前操作员：系统管理员"_s);
-    EXPECT_EQ(main->windowTitle(), u"晴岩手机销售管理系统 V4.0    []"_s);
+    const QString shared = OnTestServer() ? u"    "_s + ServerPlace(tp.conninfo()) : QString();
+    EXPECT_EQ(main->windowTitle(), u"晴岩手机销售管理系统 V4.0    []"_s + shared);
 }
 
 TEST_F(MainWindow, ChangeOfOperatorRewritesOperatorAndWeekdayPanels) {

@@ -172,6 +172,10 @@ QString Db::place() const {
     return server_ ? server_->place() : path_;
 }
 
+QString Db::sharedPlace() const {
+    return server_ ? server_->place() : QString();
+}
+
 std::unique_ptr<Db> Db::another() const {
     if (server_)
         return std::make_unique<Db>(ServerAddress{server_->conninfo()});

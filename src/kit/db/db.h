@@ -243,6 +243,9 @@ public:
     // Where the database is, in the operator's words: the file, or the
     // server and the database on it (never a password).
     QString place() const;
+    // Where a database shared on a server is, for the main window's
+    // caption; empty for a file, which is beside the program.
+    QString sharedPlace() const;
     // The server's connection string, for a second connection to the same
     // database; empty for a file.
     QString conninfo() const;
