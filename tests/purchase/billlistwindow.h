@@ -38,7 +38,12 @@ public:
                 out << window->grid()->cellText(r, 0);
         return out;
     }
-    void select(int row) { window->grid()->setCurrentIndex(window->grid()->gridModel()->index(row, 0)); }
+    // The current bill moved, its lines read as the operator sees them a
+    // moment later.
+    void select(int row) {
+        window->grid()->setCurrentIndex(window->grid()->gridModel()->index(row, 0));
+        Settle();
+    }
     void select(const QString& number) { select(numbers().indexOf(number)); }
     void click(const QString& name) { Click(Find<QToolButton>(window.get(), name)); }
     void trigger(const QString& name) { Find<QAction>(window.get(), name)->trigger(); }
