@@ -168,7 +168,10 @@ protected:
         window->grid()->setCurrentIndex(window->grid()->gridModel()->index(row, 0));
         Settle();
     }
-    void click(const QString& tool) { Click(Find<QToolButton>(window.get(), tool)); }
+    void click(const QString& tool) {
+        Click(Find<QToolButton>(window.get(), tool));
+        Settle();
+    }
 
     TempProgram tp;
     MsgScript msgs;

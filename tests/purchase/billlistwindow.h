@@ -45,8 +45,15 @@ public:
         Settle();
     }
     void select(const QString& number) { select(numbers().indexOf(number)); }
-    void click(const QString& name) { Click(Find<QToolButton>(window.get(), name)); }
-    void trigger(const QString& name) { Find<QAction>(window.get(), name)->trigger(); }
+    // A tool's work done, the lists it read again as shown a moment later.
+    void click(const QString& name) {
+        Click(Find<QToolButton>(window.get(), name));
+        Settle();
+    }
+    void trigger(const QString& name) {
+        Find<QAction>(window.get(), name)->trigger();
+        Settle();
+    }
 
     TempProgram program;
     MsgScript messages;
