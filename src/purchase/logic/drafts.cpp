@@ -70,10 +70,14 @@ int MoveDraftLines(Db& db, const DraftTable& drafts, const QString& oldKey, cons
 }
 
 std::optional<QString> FirstDuplicateSerial(const QStringList& serials) {
-    for (qsizetype i = 0; i < serials.size(); ++i)
-        for (qsizetype j = i + 1; j < serials.size(); ++j)
-            if (!serials[j].isEmpty() && serials[i] == serials[j])
-                return serials[i];
+    // Counted once: a bill of thousands of handsets is checked at every save.
+    QHash<QString, int> times;
+    for (const QString& s : serials)
+        if (!s.isEmpty())
+            ++times[s];
+    for (const QString& s : serials)
+        if (!s.isEmpty() && times.value(s) > 1)
+            return s;
     return std::nullopt;
 }
 

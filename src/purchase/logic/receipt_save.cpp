@@ -69,12 +69,15 @@ Currency newCostPrice(Db& db, const DraftLine& l, CostBefore& before) {
     return (l.zje + r->money(u"cbj") * stock) / (l.sl + stock);
 }
 
-// A handset is in stock once: another computer may have received it, or
-// taken it back, since its line was entered.
+// A handset is in stock once: named on two lines it would come in twice;
+// another computer may have received it, or taken it back, since its line
+// was entered.
 void refuseSerialsInStock(Db& db, const QList<DraftLine>& lines) {
     QStringList serials;
     for (const DraftLine& l : lines)
-        serials << l.chId;
+        serials << (l.serial() ? l.chId : QString());
+    if (const auto dup = FirstDuplicateSerial(serials))
+        throw SaveRefused(u"选择的入库商品中有重复串号：%1，请检查！"_s.arg(*dup));
     if (const auto inStock = FirstSerialInStock(db, serials))
         throw SaveRefused(u"串号“%1”已在库存中，不能保存！"_s.arg(*inStock), u"错误"_s, SaveRefused::Kind::Warning);
 }

@@ -339,6 +339,22 @@ TEST_F(ReceiptSaveTest, RefusalsComeBeforeAnyWrite) {
              return usualLines(h);
          },
          u"串号“SN2”已在库存中，不能保存！", u"错误"},
+        // Each line would bring the handset into stock once more.
+        {"a new handset twice",
+         [this](ReceiptHeader& h) {
+             return QList<qint64>{line(h, u"P1"_s, u"白"_s, u"1000"_s, 1, u"SN5"_s),
+                                  line(h, u"A1"_s, u"红"_s, u"8"_s, 5),
+                                  line(h, u"P1"_s, u"白"_s, u"1000"_s, 1, u"SN5"_s)};
+         },
+         u"选择的入库商品中有重复串号：SN5，请检查！", u"提示"},
+        {"a sold handset bought back twice",
+         [this](ReceiptHeader& h) {
+             db().exec(u"insert into spzhd (bj, djh, kdrq, spbh, sl, ch_id) "
+                       u"values ('xs', 'XS201810010001', '2018-10-01', 'P1', 1, 'SN7')"_s);
+             return QList<qint64>{line(h, u"P1"_s, u"白"_s, u"900"_s, 1, u"SN7"_s),
+                                  line(h, u"P1"_s, u"白"_s, u"900"_s, 1, u"SN7"_s)};
+         },
+         u"选择的入库商品中有重复串号：SN7，请检查！", u"提示"},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);
