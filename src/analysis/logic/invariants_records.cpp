@@ -183,22 +183,35 @@ std::optional<qint64> saveOrderSequence(Db& db) {
 // book it read held that bill, or was another file's or version's: the save
 // is refused).
 // Lines of a version that kept no place come before every line that keeps
-// one.
+// one. A count an older version saved, which the upgrade placed within a
+// span (djxh.zq to zh), may have been saved anywhere in it: its lines are
+// judged by the span, as its cost is.
 void countMarkers(Db& db, QStringList& out) {
     const qint64 newest = std::max(db.scalar(u"select coalesce(max(id),0) from djxh"_s).toLongLong(),
                                    saveOrderSequence(db).value_or(0));
-    QHash<QByteArray, qint64> places; // count -> its first place in the save order
-    EachRow(db, u"select djh, min(id) from djxh where bj='pd' and djh is not null group by djh"_s,
-            [&](const Cells& c) { places.insert(c.utf8(0).toByteArray(), c.integer(1)); });
+    struct Place {
+        qint64 at = -1, earliest = -1, latest = -1; // latest: the last place it may have had
+    };
+    QHash<QByteArray, Place> places; // count -> its first place in the save order
+    EachRow(db,
+            u"select djh, min(id), max(zq), max(zh), count(zh) from djxh where bj='pd' and djh is not null "
+            u"group by djh"_s,
+            [&](const Cells& c) {
+                const qint64 at = c.integer(1);
+                const bool span = c.integer(4) > 0 && c.integer(2) < at && at < c.integer(3);
+                places.insert(c.utf8(0).toByteArray(),
+                              span ? Place{at, c.integer(2) + 1, c.integer(3) - 1} : Place{at, at, at});
+            });
     QHash<QByteArray, QByteArray> warehouses; // count -> its warehouse
     EachRow(db, u"select pddh, pdck from pdd where pddh is not null"_s,
             [&](const Cells& c) { warehouses.insert(c.utf8(0).toByteArray(), c.utf8(1).toByteArray()); });
     struct Line {
-        qint64 id = 0, marker = -1, place = -1; // -1: none
+        qint64 id = 0, marker = -1; // -1: none
+        Place place;
         QByteArray pddh, holding;
     };
     std::vector<Line> lines;
-    QHash<QByteArray, std::vector<qint64>> counted; // holding -> the places of its counts
+    QHash<QByteArray, std::vector<Place>> counted; // holding -> its counts, by place
     bool kept = false;
     EachRow(db, u"select id, pddh, spbh, ghs, pdxh from pddinfo where "_s + dated("pdrq") + u" order by id"_s,
             [&](const Cells& c) {
@@ -206,22 +219,22 @@ void countMarkers(Db& db, QStringList& out) {
                 l.id = c.integer(0);
                 l.pddh = c.utf8(1).toByteArray();
                 l.marker = c.isNull(4) ? -1 : c.integer(4);
-                l.place = places.value(l.pddh, -1);
+                l.place = places.value(l.pddh);
                 l.holding = c.utf8(2).toByteArray().append('\0').append(c.utf8(3)).append('\0').append(
                     warehouses.value(l.pddh));
                 if (l.marker < 0 && kept)
                     out << u"pddinfo %1 (%2): pdxh cleared, after lines that keep it"_s.arg(l.id).arg(
                         QString::fromUtf8(l.pddh));
                 kept = kept || l.marker >= 0;
-                if (l.place >= 0) {
-                    std::vector<qint64>& at = counted[l.holding];
-                    if (std::find(at.begin(), at.end(), l.place) == at.end())
+                if (l.place.at >= 0) {
+                    std::vector<Place>& at = counted[l.holding];
+                    if (std::none_of(at.begin(), at.end(), [&](const Place& p) { return p.at == l.place.at; }))
                         at.push_back(l.place);
                 }
                 lines.push_back(std::move(l));
             });
     for (auto& at : counted)
-        std::sort(at.begin(), at.end());
+        std::sort(at.begin(), at.end(), [](const Place& a, const Place& b) { return a.at < b.at; });
     struct Removal {
         qint64 place = 0, billPlace = 0;
         QString bill;
@@ -241,24 +254,28 @@ void countMarkers(Db& db, QStringList& out) {
         const QString name = u"pddinfo %1 (%2): pdxh %3"_s.arg(l.id).arg(QString::fromUtf8(l.pddh)).arg(l.marker);
         if (l.marker > newest)
             out << u"%1, beyond the save order's %2"_s.arg(name).arg(newest);
-        if (l.place < 0)
+        const Place& own = l.place;
+        if (own.at < 0)
             continue;
-        if (l.marker > l.place)
-            out << u"%1, after its count's place %2"_s.arg(name).arg(l.place);
+        if (l.marker > own.latest)
+            out << (own.latest == own.at
+                        ? u"%1, after its count's place %2"_s.arg(name).arg(own.at)
+                        : u"%1, past its count's span %2-%3"_s.arg(name).arg(own.earliest - 1).arg(own.latest + 1));
         // The newest count of the holding saved before this line's own.
-        const std::vector<qint64>& at = counted[l.holding];
-        const auto own = std::lower_bound(at.begin(), at.end(), l.place);
-        if (own != at.begin() && *(own - 1) > l.marker)
-            out << u"%1, before the count of its holding at %2"_s.arg(name).arg(*(own - 1));
+        const std::vector<Place>& at = counted[l.holding];
+        const auto it = std::lower_bound(at.begin(), at.end(), own.at,
+                                         [](const Place& p, qint64 place) { return p.at < place; });
+        if (it != at.begin() && (it - 1)->earliest > l.marker)
+            out << u"%1, before the count of its holding at %2"_s.arg(name).arg((it - 1)->at);
         const auto gone = removed.constFind(l.holding);
         if (gone != removed.cend())
             for (const Removal& r : *gone)
-                if (r.billPlace <= l.marker && r.place > l.marker && r.place < l.place)
-                    out << u"%1, saved at %2 after %3 at %4 was removed at %5"_s.arg(name).arg(l.place).arg(
+                if (r.billPlace <= l.marker && r.place > l.marker && r.place < own.earliest)
+                    out << u"%1, saved at %2 after %3 at %4 was removed at %5"_s.arg(name).arg(own.at).arg(
                         r.bill, QString::number(r.billPlace), QString::number(r.place));
         for (const auto& [r, how] : restored)
-            if (r > l.marker && r < l.place)
-                out << u"%1, saved at %2 after the file was %3 at %4"_s.arg(name).arg(l.place).arg(how).arg(r);
+            if (r > l.marker && r < own.earliest)
+                out << u"%1, saved at %2 after the file was %3 at %4"_s.arg(name).arg(own.at).arg(how).arg(r);
     }
 }
 

@@ -68,7 +68,10 @@ std::optional<qint64> refuseLaterCostUse(Db& db, const QString& billNo, const QS
             u"union all select 'pd', i.pddh from saved_pddinfo i left join djxh x on x.djh=i.pddh and x.bj='pd' "
             u"where i.spbh=? and (x.id>0 or i.pdrq>=?) limit 1"_s,
             {spbh, date, spbh, date});
-    } else if ((used = LaterCostUse(db, spbh, place, true)) && used->text(u"bj") == ReceiptMark) {
+    } else if ((used = LaterCostUse(db, spbh, place, true)) && used->text(u"bj") == ReceiptMark &&
+               SurelySavedAfter(BillPlace(db, ReceiptMark, used->text(u"djh")), place)) {
+        // Only a receipt surely saved after the protection ends it: one that
+        // may have come before left the lowered cost to the bills after it.
         const auto first = db.first(u"select id, qkcsl from spzhd where djh=? and bj='rk' and +spbh=? "
                                     u"order by id limit 1"_s,
                                     {used->text(u"djh"), spbh});

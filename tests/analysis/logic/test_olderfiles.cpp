@@ -45,7 +45,8 @@ void runShop(Db& db, const Older& c) {
 // The shop of `c` as the version from before the save order would have left
 // it, opened by this one, or (`restored`) restored from a backup that
 // version made. The save order the shop was written in goes to `saved`.
-void upgradedShop(TempProgram& program, const Older& c, bool restored, QStringList* saved = nullptr) {
+void upgradedShop(TempProgram& program, const Older& c, bool restored, QStringList* saved = nullptr,
+                  OlderFile kind = OlderFile::Unordered) {
     runShop(program.db(), c);
     if (saved)
         *saved = saveOrder(program.db());
@@ -53,12 +54,12 @@ void upgradedShop(TempProgram& program, const Older& c, bool restored, QStringLi
         const QString backup = RunManualBackup(program.db(), program.dir(), QDateTime(QDate(2019, 6, 1), {}));
         {
             Db older(backup, DatabasePassword());
-            MakeSavedBeforeTheOrder(older);
+            MakeSavedBeforeTheOrder(older, kind);
         }
         QDir().mkpath(program.dir() + u"backup/"_s);
         RestoreShop(program.db(), backup, DatabasePassword(), program.dir() + u"backup/"_s, QDate(2019, 6, 1));
     } else {
-        MakeSavedBeforeTheOrder(program.db());
+        MakeSavedBeforeTheOrder(program.db(), kind);
     }
     program.dm().disconnect();
     program.dm().connect();
@@ -126,6 +127,28 @@ TEST(SavedBeforeTheOrder, ShopsOfARunOfSeedsAreSound) {
         upgradedShop(program, c, restored);
         EXPECT_EQ(CheckShopInvariants(program.db()), QStringList());
     }
+}
+
+// Files whose places alone were lost keep each count line's place when
+// listed, in the order as it truly was: a count the upgrade placed within a
+// span is judged by its span, and a line listed past it is named.
+TEST(SavedBeforeTheOrder, CountsListedWithinTheirSpansAreSoundAndOnePastItIsNamed) {
+    int planted = 0;
+    for (const Older& c : {Older{1, 1, true}, Older{2, 2, false}, Older{4, 4, false}, Older{5, 5, true}}) {
+        SCOPED_TRACE(testing::Message() << "seed " << c.seed);
+        TempProgram program;
+        upgradedShop(program, c, c.seed % 2 == 0, nullptr, OlderFile::PlacesEmptied);
+        Db& db = program.db();
+        ASSERT_EQ(CheckShopInvariants(db).join(u'\n').toStdString(), "");
+        const Result lines = db.query(
+            u"select min(i.id) as id from pddinfo i join djxh x on x.djh=i.pddh and x.bj='pd' where x.zh is "
+            u"not null and i.pdxh is not null union select max(i.id) from pddinfo i join djxh x on "
+            u"x.djh=i.pddh and x.bj='pd' where x.zh is not null and i.pdxh is not null"_s);
+        planted += expectPlantedNamed(
+            db, lines, u"update pddinfo set pdxh=(select zh from djxh where bj='pd' and djh=pddh) where id=?"_s,
+            u"pddinfo"_s);
+    }
+    EXPECT_GT(planted, 0);
 }
 
 // A count the upgrade could not place keeps the cost it was listed at, which

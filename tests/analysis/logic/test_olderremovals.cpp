@@ -206,17 +206,18 @@ void walk(const QString& keptFile, const QString& olderFile, const QString& dir,
     }
 }
 
-// The shop of `program` as this version saved it, and as the older version
-// did and this one upgraded: two files in its folder.
+// The shop of `program` as this version saved it, and as an older version
+// of `kind` did and this one upgraded: two files in its folder. The
+// program's file is left as the older one.
 struct Files {
     QString kept, older;
 };
-Files savedBothWays(TempProgram& program) {
-    const Files f{program.dir() + u"kept.db"_s, program.dir() + u"older.db"_s};
+Files savedBothWays(TempProgram& program, OlderFile kind = OlderFile::Unordered) {
+    const Files f{program.dir() + u"kept.db"_s, program.dir() + u"older-%1.db"_s.arg(int(kind))};
     program.dm().disconnect();
     copyFile(program.dbPath(), f.kept);
     program.dm().connect();
-    MakeSavedBeforeTheOrder(program.db());
+    MakeSavedBeforeTheOrder(program.db(), kind);
     program.dm().disconnect();
     program.dm().connect();
     program.dm().disconnect();
@@ -298,33 +299,47 @@ const SavedLast SavedLastCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, SavedLastTest, ::testing::ValuesIn(SavedLastCases),
                          [](const auto& c) { return std::string(c.param.name); });
 
+// Both kinds of older file: as the version before the save order wrote
+// it, and as this one does with only the places lost (its receipts' kept
+// costs then tell more, and must not be taken for an order they do not tell).
 TEST(OlderRemovals, NoneIsAllowedThatTheKeptPlacesRefuseAndEachLeavesTheSameShop) {
     if (OnTestServer())
         GTEST_SKIP() << "walks copies of older files";
     const int orders =
         qEnvironmentVariableIsSet("QY_OLDER_ORDERS") ? qEnvironmentVariableIntValue("QY_OLDER_ORDERS") : 3;
-    const OlderShop shops[] = {{1, 0}, {2, 3}, {3, 5}, {4, 2}, {5, 6}, {6, 4}, {7, 0}, {8, 5}};
-    Figures f;
-    for (const OlderShop& c : shops) {
-        SCOPED_TRACE(testing::Message() << "seed " << c.seed << ", dated back " << c.backDating);
-        TempProgram program;
-        runShop(program.db(), c);
-        const Files files = savedBothWays(program);
-        std::mt19937 rng(c.seed * 7919u);
-        for (int o = 0; o < orders && !HasFailure(); ++o)
-            walk(files.kept, files.older, program.dir(), rng, f);
+    // Seed 1 dated back a day: a protection whose span opens before a
+    // receipt into no stock, which the protection's removal took for one
+    // saved after it.
+    const OlderShop shops[] = {{1, 0}, {2, 3}, {3, 5}, {4, 2}, {5, 6}, {6, 4}, {7, 0}, {8, 5}, {1, 1}};
+    const struct {
+        OlderFile kind;
+        const char* name;
+    } kinds[] = {{OlderFile::Unordered, "written before the save order"},
+                 {OlderFile::PlacesEmptied, "their places emptied"}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        Figures f;
+        for (const OlderShop& c : shops) {
+            SCOPED_TRACE(testing::Message() << "seed " << c.seed << ", dated back " << c.backDating);
+            TempProgram program;
+            runShop(program.db(), c);
+            const Files files = savedBothWays(program, kind.kind);
+            std::mt19937 rng(c.seed * 7919u);
+            for (int o = 0; o < orders && !HasFailure(); ++o)
+                walk(files.kept, files.older, program.dir(), rng, f);
+        }
+        EXPECT_EQ(f.allowedKeptRefuses, 0);
+        EXPECT_EQ(f.allowedButDifferent, 0);
+        int over = 0;
+        for (const int n : f.overRefused)
+            over += n;
+        std::cout << "older files " << kind.name << ": removals tried " << f.tried << ", allowed in both "
+                  << f.bothAllowed << ", allowed where the kept places refuse " << f.allowedKeptRefuses
+                  << ", allowed but different " << f.allowedButDifferent << "\nover-refused " << over << ':';
+        for (auto it = f.overRefused.cbegin(); it != f.overRefused.cend(); ++it)
+            std::cout << ' ' << it.key().toStdString() << ' ' << it.value() << ';';
+        std::cout << "\nthe bill saved last refused " << f.lastRefused << " of " << f.lastTried << std::endl;
     }
-    EXPECT_EQ(f.allowedKeptRefuses, 0);
-    EXPECT_EQ(f.allowedButDifferent, 0);
-    int over = 0;
-    for (const int n : f.overRefused)
-        over += n;
-    std::cout << "removals tried " << f.tried << ", allowed in both " << f.bothAllowed
-              << ", allowed where the kept places refuse " << f.allowedKeptRefuses
-              << ", allowed but different " << f.allowedButDifferent << "\nover-refused " << over << ':';
-    for (auto it = f.overRefused.cbegin(); it != f.overRefused.cend(); ++it)
-        std::cout << ' ' << it.key().toStdString() << ' ' << it.value() << ';';
-    std::cout << "\nthe bill saved last refused " << f.lastRefused << " of " << f.lastTried << std::endl;
 }
 
 } // namespace

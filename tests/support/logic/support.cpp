@@ -74,12 +74,15 @@ QString TablesSnapshot(Db& db, std::initializer_list<const char*> tables) {
     return out;
 }
 
-void MakeSavedBeforeTheOrder(Db& db) {
+void MakeSavedBeforeTheOrder(Db& db, OlderFile kind) {
     db.execScript(QStringLiteral(R"(
         drop table djxh;
         drop table djsc;
         delete from sqlite_sequence where name='djxh';
-        update spzhd set qcbj=null, qkcsl=null, qrq=null;
-        update pddinfo set pdxh=null;
     )"));
+    if (kind == OlderFile::Unordered)
+        db.execScript(QStringLiteral(R"(
+            update spzhd set qcbj=null, qkcsl=null, qrq=null;
+            update pddinfo set pdxh=null;
+        )"));
 }

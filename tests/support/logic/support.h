@@ -59,7 +59,9 @@ private:
 QString TablesSnapshot(Db& db, std::initializer_list<const char*> tables);
 
 // Makes the file as a version that kept no save order saved it: no place
-// for any bill, no removal noted, and none of what later versions keep with
-// a receipt's or a sale's ledger rows and a count's lines. The next opening
-// upgrades it.
-void MakeSavedBeforeTheOrder(Db& db);
+// for any bill, no removal noted; `Unordered` also none of what later
+// versions keep with a receipt's or a sale's ledger rows and a count's
+// lines, `PlacesEmptied` keeps those as this version wrote them. The next
+// opening upgrades it.
+enum class OlderFile { Unordered, PlacesEmptied };
+void MakeSavedBeforeTheOrder(Db& db, OlderFile kind = OlderFile::Unordered);
