@@ -290,20 +290,25 @@ TEST_F(ImportWindow, OnlyTheGoodsColumnsAreRead) {
     EXPECT_EQ(db().count(u"select count(*) from kcxx where spbh like 'W%'"_s), 3);
 }
 
-// A price is the number its cell holds. Shown with grouping commas, a
-// currency sign or a unit it is imported as held; shown as another amount
-// (its sign hidden, rounded, scaled) it is refused naming both figures and
-// what to change, as is a negative however it is written.
-TEST_F(ImportWindow, APriceIsTheNumberItsCellHolds) {
+// A price or a whole number is the number its cell holds. Shown with
+// grouping commas (a price also with a currency sign or unit) it is imported
+// as held; shown as another figure (its sign hidden, rounded, scaled) it is
+// refused naming both figures and what to change, as is a negative price
+// however it is written.
+TEST_F(ImportWindow, AFigureIsTheNumberItsCellHolds) {
     const QString below = u"小于0，商品的价格不能是负数，不能导入！请在表格中改为0或正数后再导入。"_s;
     const QString wholeFormat =
         u"，显示的不是实际的金额，不能导入！请在表格中把该单元格设为能显示全部数字的格式（如0.00##）后再导入。"_s;
+    const QString wholeNumberFormat =
+        u"，显示的不是实际的数值，不能导入！请在表格中把该单元格设为能显示全部数字的格式（如0）后再导入。"_s;
+    enum { Cost = 3, Upper = 6, Lower = 7, Warranty = 8 };
     const struct {
         double price;
         const char* format;
         const char* text; // the cell holds this text instead of the number
-        QString imported; // the purchase price stored, when the row is imported
-        QString refusal;  // after "要导入的EXCEL数据中，第2行的预设进价"
+        QString imported; // the figure stored, when the row is imported
+        QString refusal;  // after "要导入的EXCEL数据中，第2行的" and the column
+        int column = Cost;
     } cases[] = {
         {1234.5, "#,##0.00", nullptr, u"1234.5"_s, {}},
         {42, "\"¥\"#,##0.00", nullptr, u"42"_s, {}},
@@ -333,8 +338,23 @@ TEST_F(ImportWindow, APriceIsTheNumberItsCellHolds) {
         {0, nullptr, "－5", {}, u"“－5”"_s + below},
         {0, nullptr, "−5", {}, u"“−5”"_s + below},
         {0, nullptr, "5-", {}, u"“5-”"_s + below},
+        {1234, "#,##0", nullptr, u"1234"_s, {}, Upper},
+        {2.6,
+         "0",
+         nullptr,
+         {},
+         u"“3”（单元格中的数值为“2.6”）带有小数，本软件的库存上限只能是整数，不能导入！请在表格中改为整数后再导入。"_s,
+         Upper},
+        {-5, "0;0", nullptr, {}, u"显示为“5”，而单元格中的数值为“-5”"_s + wholeNumberFormat, Lower},
+        {12,
+         "0\"个月\"",
+         nullptr,
+         {},
+         u"显示为“12个月”，而单元格中的数值为“12”"_s + wholeNumberFormat,
+         Warranty},
     };
-    const QStringList header = Header.mid(0, 8);
+    const QStringList header = Header.mid(0, 8) << u"保修时间"_s;
+    const QStringList stored = {{}, {}, {}, u"jj"_s, {}, {}, u"kcsx"_s, u"kcxx"_s, u"bxsj"_s};
     int n = 0;
     for (const auto& c : cases) {
         const QString code = u"E%1"_s.arg(++n);
@@ -344,31 +364,37 @@ TEST_F(ImportWindow, APriceIsTheNumberItsCellHolds) {
         lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
         for (int col = 0; col < header.size(); ++col)
             worksheet_write_string(sheet, 0, lxw_col_t(col), header[col].toUtf8().constData(), nullptr);
-        const QStringList cells = {code,     u"价格%1"_s.arg(n), u"手机"_s, QString(),
-                                   u"120"_s, u"110"_s,           u"5"_s,    u"1"_s};
+        const QStringList cells = {
+            code, u"价格%1"_s.arg(n), u"手机"_s, u"100"_s, u"120"_s, u"110"_s, u"5"_s, u"1"_s, u"12"_s};
         for (int col = 0; col < cells.size(); ++col)
-            worksheet_write_string(sheet, 1, lxw_col_t(col), cells[col].toUtf8().constData(), nullptr);
+            if (col != c.column)
+                worksheet_write_string(sheet, 1, lxw_col_t(col), cells[col].toUtf8().constData(), nullptr);
         lxw_format* format = nullptr;
         if (c.format) {
             format = workbook_add_format(book);
             format_set_num_format(format, c.format);
         }
         if (c.text)
-            worksheet_write_string(sheet, 1, 3, c.text, nullptr);
+            worksheet_write_string(sheet, 1, lxw_col_t(c.column), c.text, nullptr);
         else
-            worksheet_write_number(sheet, 1, 3, c.price, format);
+            worksheet_write_number(sheet, 1, lxw_col_t(c.column), c.price, format);
         ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
 
         msgs.clear();
         press(u"BitBtn1"_s);
         press(u"Btnok"_s);
-        const auto stored = db().first(u"select jj from kcxx where spbh=?"_s, {code});
+        const auto row = db().first(u"select * from kcxx where spbh=?"_s, {code});
         if (c.refusal.isEmpty()) {
             EXPECT_EQ(msgs.texts(), QStringList{u"数据导入成功！本次共导入数据 1 条。"_s});
-            EXPECT_EQ(stored ? stored->money(u"jj").toString() : QString(), c.imported);
+            const QString column = stored[c.column];
+            EXPECT_EQ(!row               ? QString()
+                      : c.column == Cost ? row->money(column).toString()
+                                         : QString::number(row->integer(column)),
+                      c.imported);
         } else {
-            EXPECT_EQ(msgs.texts(), QStringList{u"要导入的EXCEL数据中，第2行的预设进价"_s + c.refusal});
-            EXPECT_FALSE(stored);
+            EXPECT_EQ(msgs.texts(),
+                      QStringList{u"要导入的EXCEL数据中，第2行的"_s + header[c.column] + c.refusal});
+            EXPECT_FALSE(row);
         }
     }
 }

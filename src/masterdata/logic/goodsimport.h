@@ -38,6 +38,14 @@ bool IsGoodsHeader(const QString& header);
 // is imported as typed: a plain number of at most four decimals, zeros past
 // them aside. A figure below zero is refused, however it is written; every
 // refusal of a figure quotes it.
+//
+// A whole-number cell (the stock limits, the warranty) holding a number is
+// read the same way: imported at that number when its shown text writes it,
+// maybe with grouping commas, zero decimals or a sign in brackets, but no
+// unit; refused naming both figures when it shows another (rounded, its
+// sign hidden, with a unit) or holds a fraction, a formula's binary noise
+// aside, whatever it shows. One of text is imported as typed: a plain whole
+// number.
 QString CheckGoodsSheet(Db& db, const SheetCells& sheet);
 // Checks, then appends every data row in one transaction; `progress` gets
 // each row's index. A fault is thrown as SaveRefused ("提示", warning)
