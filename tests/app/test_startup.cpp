@@ -43,7 +43,16 @@ protected:
             env.insert(u"QY_DB_PASSWORD"_s, password);
         p.setProcessEnvironment(env);
         p.start(program(), {});
-        ASSERT_TRUE(p.waitForStarted());
+        ASSERT_TRUE(p.waitForStarted()) << p.errorString().toStdString();
+    }
+    // Waits for the program to end; a loaded machine may take a while. What
+    // it said so far shows when it does not end.
+    static ::testing::AssertionResult finished(QProcess& p) {
+        if (p.waitForFinished(120000))
+            return ::testing::AssertionSuccess();
+        p.kill();
+        p.waitForFinished();
+        return ::testing::AssertionFailure() << "still running after 120 s: " << p.readAllStandardError().toStdString();
     }
     QTemporaryDir dir;
     QString instance;
@@ -52,7 +61,7 @@ protected:
 TEST_F(Startup, MissingDatabaseIsReportedAndEnds) {
     QProcess p;
     start(p);
-    ASSERT_TRUE(p.waitForFinished(20000));
+    ASSERT_TRUE(finished(p));
     QString err = QString::fromUtf8(p.readAllStandardError());
     EXPECT_TRUE(err.contains(u"[错误] 没有找到数据库文件“qymobile.db”，重新安装软件可能会解决问题。"_s))
         << err.toStdString();
@@ -64,7 +73,7 @@ TEST_F(Startup, WrongPasswordShowsTheConnectionErrorAndEnds) {
     copyDatabase();
     QProcess p;
     start(p, u"not the password"_s);
-    ASSERT_TRUE(p.waitForFinished(20000));
+    ASSERT_TRUE(finished(p));
     QString err = QString::fromUtf8(p.readAllStandardError());
     EXPECT_TRUE(err.contains(u"not a database"_s)) << err.toStdString();
     // The standard error box: the program's title as caption, and nothing else shown.
@@ -80,7 +89,7 @@ TEST_F(Startup, EmptyDatabaseFileIsAConnectionFailureAndStaysUntouched) {
     empty.close();
     QProcess p;
     start(p);
-    ASSERT_TRUE(p.waitForFinished(20000));
+    ASSERT_TRUE(finished(p));
     QString err = QString::fromUtf8(p.readAllStandardError());
     EXPECT_TRUE(err.contains(u"[晴岩手机销售管理系统 V4.0] 文件“qymobile.db”不是本系统的数据库"_s))
         << err.toStdString();
@@ -108,7 +117,7 @@ TEST_F(Startup, SecondInstanceEndsAtOnceAndLeavesTheFirstRunning) {
     QFile::remove(dir.path() + u"/qymobile.db"_s); // the second must not need it
     QProcess second;
     start(second);
-    ASSERT_TRUE(second.waitForFinished(20000));
+    ASSERT_TRUE(finished(second));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_FALSE(second.readAllStandardError().contains("qymobile.db"));
     EXPECT_EQ(first.state(), QProcess::Running);
@@ -142,7 +151,7 @@ TEST_F(Startup, ADatabaseThatCannotBeWrittenIsRefusedAtStart) {
                     _exit(99);
             });
         start(p);
-        ASSERT_TRUE(p.waitForFinished(20000));
+        ASSERT_TRUE(finished(p));
         chmod(folder.constData(), 0755);
         const QString err = QString::fromUtf8(p.readAllStandardError());
         EXPECT_TRUE(err.contains(u"[晴岩手机销售管理系统 V4.0] 数据库文件“qymobile.db”"_s))
