@@ -841,6 +841,67 @@ TEST(ReportTemplate, ValuesBeyondAnyPrinterAreRefused) {
     EXPECT_EQ(Report::openPrepared(saved).pageText(0), u"甲"_s);
 }
 
+// A template the operator wrote too large to open, in its text or in its
+// file, is no damaged file: the words name the memo that is too long or too
+// heavy, the limit and what to shorten, and reinstalling only as the way
+// back for the program's own templates. A file past the size a template may
+// have is scanned for the memo, never read whole.
+TEST(ReportTemplate, ATemplateTooLargeToOpenNamesWhatToShorten) {
+    // A 58 mm roll: memo k's text on line 5 + 4k.
+    const auto roll = [](int memos, auto text, double pt, const char* rect) {
+        QByteArray out = "[page]\nsize = 58 200\nmargins = 2 2 2 2\n[band title]\nheight = 190\n";
+        for (int k = 1; k <= memos; ++k)
+            out += "[memo M" + QByteArray::number(k) + "]\nrect = " + rect + "\nfont = \"宋体\" " +
+                   QByteArray::number(pt) + "\ntext = \"" + text(k).toUtf8() + "\"\n";
+        return out + "[end]\n";
+    };
+    const auto chars = [](qsizetype n) { return [n](int) { return QString(n, u'字'); }; };
+    const QString mend = u"后再试；如果这是软件自带的报表文件，也可以重新安装软件把它恢复。"_s;
+    const struct {
+        const char* name;
+        QByteArray file;
+        QString said; // %1: the file
+    } cases[] = {
+        {"twelve memos of 20,000 characters at 20 pt", roll(12, chars(MaxMemoText), 20, "2 0 54 12"),
+         u"报表文件“%1”第9行文本框“M1”有 20000 个 20 磅的字，报表里的文字太多或字号太大，无法显示："
+         u"所有文本框合起来最多相当于 250000 个小字（20 磅及以上的字，文本框里显示得出的每个相当于 101 个），"
+         u"这个报表相当于 278520 个，多出 28520 个，其中这个文本框最多。请用文本编辑器（如记事本）打开这个文件，"
+         u"把各文本框的文字改短或把字号改小"_s + mend},
+        {"thirteen memos of 20,000 characters at 9 pt", roll(13, chars(MaxMemoText), 9, "2 0 54 12"),
+         u"报表文件“%1”第9行文本框“M1”有 20000 个 9 磅的字，报表里的文字太多或字号太大，无法显示；"
+         u"其他文本框不变时，这个文本框最多能有 9870 个字。请用文本编辑器（如记事本）打开这个文件，"
+         u"把这段文字改短到 9870 个字以内"_s + mend},
+        {"twelve memos of 100,000 characters, past 2 MB", roll(12, chars(100000), 9, "2 0 54 12"),
+         u"报表文件“%1”第9行文本框“M1”的文字有 100000 个字符，超过了 20000 个，无法打开。"
+         u"请用文本编辑器（如记事本）打开这个文件，把这段文字改短到 20000 个字符以内"_s + mend},
+        {"a memo's line longer than is kept of a line",
+         roll(2, [](int k) { return QString(k == 1 ? 10 : 800000, u'字'); }, 9, "2 0 54 12"),
+         u"报表文件“%1”第13行文本框“M2”的文字超过了 20000 个字符，无法打开。"
+         u"请用文本编辑器（如记事本）打开这个文件，把这段文字改短到 20000 个字符以内"_s + mend},
+        {"past 2 MB, every memo within its limit", roll(40, chars(MaxMemoText), 9, "2 0 54 12"),
+         u"报表文件“%1”有 2.3 MB，大于 2 MB，无法打开。请用文本编辑器（如记事本）打开这个文件，"
+         u"把文件改小到 2 MB 以内（把文本框的文字改短，或删去不用的文本框）"_s + mend},
+        {"past 2 MB and no template", QByteArray("x\n").repeated(3 << 19),
+         u"报表文件格式错误（%1）：这不是报表模板文件。请换回完好的报表文件（重新安装软件可以恢复软件自带的报表文件）后再试。"_s},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"roll.rmf"_s);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.file);
+        }
+        try {
+            ReportTemplate::load(path);
+            ADD_FAILURE() << "loaded";
+        } catch (const ReportError& e) {
+            EXPECT_EQ(e.text(), c.said.arg(path)) << e.text().toStdString();
+        }
+    }
+}
+
 // A memo placed beyond the paper or below its band prints where the
 // designer shows it, not nowhere.
 TEST(Report, AMemoOffItsPagePrintsWhereTheDesignerShowsIt) {
@@ -1186,8 +1247,13 @@ TEST_F(ReportPaintLimit, APageThatWouldPaintForSecondsIsRefused) {
         ReportTemplate::parse(bigMemos(fits + 1, 200, fortyCharacters()));
         ADD_FAILURE() << "loaded";
     } catch (const ReportError& e) {
-        EXPECT_EQ(e.text(), u"报表文件格式错误（报表）：文本框里的文字太多或字号太大，无法显示。"
-                            u"请换回完好的报表文件（重新安装软件可以恢复软件自带的报表文件）后再试。"_s);
+        // Too heavy is no damage: the words name the memo and what would do.
+        EXPECT_EQ(e.text(), u"报表文件第9行文本框“M0”有 40 个 200 磅的字，报表里的文字太多或字号太大，无法显示："
+                            u"所有文本框合起来最多相当于 250000 个小字（20 磅及以上的字，文本框里显示得出的每个相当于 101 个），"
+                            u"这个报表相当于 %1 个，多出 %2 个，其中这个文本框最多。请用文本编辑器（如记事本）打开这个文件，"
+                            u"把这个文本框的字号改到 20 磅以下，或把各文本框的文字改短、字号改小后再试；"
+                            u"如果这是软件自带的报表文件，也可以重新安装软件把它恢复。"_s.arg((fits + 1) * memo)
+                                .arg((fits + 1) * memo - MaxPaintWork));
     }
 
     // Filled from the data: the template is light, its pages are not.

@@ -894,7 +894,7 @@ TEST_F(ReportWindows, TheDesignerSavesOnlyWhatItCanOpenAgain) {
              d.canvas()->select(0, 0);
              Find<QPlainTextEdit>(&d, u"EdtMemoText"_s)->setPlainText(QString(9871, u'x'));
          },
-         u"：文本框里的文字太多或字号太大，无法显示。"_s},
+         u"（文本框“M1”）：报表里的文字太多或字号太大，无法显示；其他文本框不变时，这个文本框最多能有 19999 个字。"_s},
         {"a memo past the count", atMemoLimit, [](ReportDesigner& d) { d.addMemo(); },
          u"（栏目“主数据”）：文本框超过 5000 个。"_s},
     };
