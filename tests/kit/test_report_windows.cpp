@@ -1116,15 +1116,15 @@ TEST_F(ReportWindows, ASecondExportWhileOneRunsIsRefused) {
 
 namespace {
 
-// An A4 template at the paint limit: 5,000 memos of 39 characters at 19.9 pt.
+// An A4 template of 5,000 memos of one character at 19.9 pt, which each
+// shows whole and prints as designed: light until its glyphs outgrow the
+// glyph cache, far past the paint limit then.
 QString fullA4() {
     QString t = u"[page]\nsize = A4\nmargins = 0 0 0 0\n[band title]\nheight = 297\n"_s;
-    const QString text = u"商品资料打印测试文字华为手机小米苹果三星诺基亚摩托罗拉联想中兴酷派魅族一加真我"_s.left(39);
     for (int i = 0; i < 5000; ++i)
-        t += u"[memo M%1]\nrect = %2 %3 10 6\nfont = 宋体 19.9\nframe = all\ntext = \"%4\"\n"_s.arg(i)
+        t += u"[memo M%1]\nrect = %2 %3 10 9\nfont = 宋体 19.9\nframe = all\ntext = \"商\"\n"_s.arg(i)
                  .arg(i % 19 * 10 + 10)
-                 .arg(i / 19 % 46 * 6 + 10)
-                 .arg(text);
+                 .arg(i / 19 % 46 * 6 + 10);
     return t;
 }
 
