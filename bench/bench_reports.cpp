@@ -156,9 +156,13 @@ height = 8
 rect = 10 1 190 6
 text = "第 [PAGE#] 页，共 [TOTALPAGES] 页"
 )"_s;
-    prepareOrRefuse(state, layout, &rows(100000, u"华为手机"_s));
+    // Names that fit their column, or (the argument 1) each twice too long
+    // for it: printed smaller, the size found for each row.
+    const QString name =
+        state.range(0) ? u"华为手机Mate 60 Pro 12GB+512GB 雅川青 全网通5G 商务旗舰版"_s : u"华为手机"_s;
+    prepareOrRefuse(state, layout, &rows(100000, name));
 }
-BENCHMARK(BM_ReportList100k)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReportList100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A saved report of `pages` pages of `items` items each, written as the
 // preview saves one: by default short texts in 10 x 6 mm memos at 9 pt.

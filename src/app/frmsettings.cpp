@@ -78,6 +78,11 @@ void Tfrmgsxx::SureBtnClick() {
         Edtgsmc->setFocus();
         return;
     }
+    if (const auto tooLong = CompanyNameTooLong(name)) {
+        Msg::info(*tooLong);
+        Edtgsmc->setFocus();
+        return;
+    }
     bool ok = false;
     {
         HourglassGuard hourglass;

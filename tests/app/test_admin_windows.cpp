@@ -4,6 +4,7 @@
 #include "app/adminwindows.h"
 #include "app/frmdatamaint.h"
 #include "app/frmsetquanxian.h"
+#include "app/logic/adminsettings.h"
 #include "app/logic/datamaint.h"
 #include "app/logic/dm.h"
 #include "app/logic/operators.h"
@@ -14,6 +15,7 @@
 #include "app/windowregistry.h"
 #include "kit/db/dataset.h"
 #include "kit/grid/datagrid.h"
+#include "kit/report/report.h"
 #include "support/support.h"
 
 #include <QDate>
@@ -320,6 +322,45 @@ TEST_F(AdminWindows, CompanyNameGoesIntoTheMainCaption) {
     EXPECT_EQ(ReadBaseSetText(db(), u"gs_name"), u"晴岩通讯"_s);
     EXPECT_EQ(ReadBaseSetText(db(), u"gs_dz"), u"东门'路"_s);
     EXPECT_EQ(main.windowTitle(), u"晴岩手机销售管理系统 V4.0    [晴岩通讯]"_s);
+}
+
+// The company name box takes what every shipped bill and list prints whole
+// in its company memo, where it once took any length and a 60-character
+// name printed as two lines cut through; a longer one is refused, naming
+// the box and the length that prints.
+TEST_F(AdminWindows, ACompanyNameIsNoLongerThanPrintsWhole) {
+    const QString longest = u"晴岩通讯器材连锁有限公司"_s.repeated(5).left(MaxCompanyName);
+    QDir reports(SourceDir() + u"/report"_s);
+    int memos = 0;
+    for (const QString& file : reports.entryList({u"*.rmf"_s}, QDir::Files))
+        for (const QString& text : {longest, u"制表单位："_s + longest}) {
+            SCOPED_TRACE((file + u" "_s + text.left(5)).toStdString());
+            Report report;
+            report.load(reports.filePath(file));
+            if (!report.setMemo(u"Meo_Name", text))
+                continue;
+            ASSERT_NO_THROW(report.prepare());
+            for (const PageItem& item : report.pages()[0].items)
+                if (item.style.name.compare(u"Meo_Name"_s, Qt::CaseInsensitive) == 0) {
+                    EXPECT_EQ(item.text, text) << "at " << item.style.font.size;
+                    ++memos;
+                }
+        }
+    EXPECT_GT(memos, 0);
+
+    auto w = open<QDialog>(u"Tfrmgsxx"_s);
+    auto* name = Find<QLineEdit>(w.get(), u"Edtgsmc"_s);
+    name->setText(longest + u"店 "_s);
+    Click(Find(w.get(), u"SureBtn"_s));
+    EXPECT_EQ(msgs.texts(), QStringList{u"公司名称最多 40 个字，单据和报表上印不下更长的名称；现在有 41 个字，请改短后再试。"_s});
+    EXPECT_TRUE(ReadBaseSetText(db(), u"gs_name").isEmpty());
+    EXPECT_TRUE(w->isVisible());
+
+    msgs.clear();
+    name->setText(longest);
+    Click(Find(w.get(), u"SureBtn"_s));
+    EXPECT_EQ(msgs.texts(), QStringList{u"公司信息修改成功！"_s});
+    EXPECT_EQ(ReadBaseSetText(db(), u"gs_name"), longest);
 }
 
 TEST_F(AdminWindows, NumberingRulesRefuseAPastedNonNumber) {

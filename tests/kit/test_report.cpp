@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -37,6 +38,33 @@ QString pdfText(const QString& pdf, const QString& mode = u"-layout"_s) {
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The words of a PDF's first page as a reader finds them, each with its box
+// in millimetres from the paper's corner.
+struct PdfWord {
+    QString text;
+    QRectF box;
+};
+
+QList<PdfWord> pdfWords(const QString& pdf) {
+    QProcess p;
+    p.start(u"pdftotext"_s, {u"-bbox"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, pdf, u"-"_s});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    static const QRegularExpression word(
+        uR"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"_s);
+    QList<PdfWord> out;
+    constexpr double MmPerPoint = 25.4 / 72;
+    for (auto it = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); it.hasNext();) {
+        const auto m = it.next();
+        const QPointF from(m.captured(1).toDouble() * MmPerPoint, m.captured(2).toDouble() * MmPerPoint);
+        const QPointF to(m.captured(3).toDouble() * MmPerPoint, m.captured(4).toDouble() * MmPerPoint);
+        QString text = m.captured(5);
+        text.replace(u"&amp;"_s, u"&"_s).replace(u"&lt;"_s, u"<"_s).replace(u"&gt;"_s, u">"_s);
+        out.append({text, QRectF(from, to)});
+    }
+    return out;
 }
 
 // Every setting of the format at once, odd values included.
@@ -431,6 +459,51 @@ TEST(ReportPdf, TextReadsBackAsPrinted) {
         if (!l.trimmed().isEmpty())
             lines << l.trimmed();
     EXPECT_EQ(lines.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+}
+
+// Read back from the PDF, a bill's company name and remark print whole
+// inside their memos, in a smaller font, where the name once wrapped to two
+// lines cut through and the remark showed about 44 of its 200 characters; a
+// remark no readable size shows prints its start and "…".
+TEST(ReportPdf, ABillsLongWordsReadBackWholeInsideTheirMemos) {
+    const QString name = u"晴岩通讯器材连锁有限公司"_s.repeated(5);
+    const QString remark = u"客户要求七天内上门安装调试并送贴膜一张，发票抬头另行通知，"_s.repeated(7).left(200);
+    const struct {
+        const char* name;
+        QString remark;
+        bool whole;
+    } cases[] = {{"a remark of 200 characters", remark, true}, {"a remark of 2,000", remark.repeated(10), false}};
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Report r;
+        r.load(SourceDir() + u"/report/xsckd.rmf"_s);
+        r.setMemo(u"Meo_Name"_s, name);
+        r.setMemo(u"Meo_Bz"_s, c.remark);
+        const QString pdf = dir.filePath(u"bill.pdf"_s);
+        r.exportPdf(pdf);
+        const QList<PdfWord> words = pdfWords(pdf);
+        for (const auto& [memo, text] : {std::pair(u"Meo_Name"_s, name), std::pair(u"Meo_Bz"_s, c.remark)}) {
+            SCOPED_TRACE(memo.toStdString());
+            const auto item = std::find_if(r.pages()[0].items.begin(), r.pages()[0].items.end(),
+                                           [&](const PageItem& i) { return i.style.name == memo; });
+            ASSERT_NE(item, r.pages()[0].items.end());
+            QString inside;
+            for (const PdfWord& w : words)
+                if (item->rect.adjusted(-5, -5, 5, 5).contains(w.box.center())) {
+                    inside += w.text;
+                    EXPECT_TRUE(item->rect.adjusted(-0.3, -0.3, 0.3, 0.3).contains(w.box))
+                        << w.text.toStdString() << " " << w.box.top() << " " << w.box.bottom() << " of " << item->rect.top() << " " << item->rect.bottom();
+                }
+            if (memo == u"Meo_Bz"_s && !c.whole) {
+                ASSERT_TRUE(inside.endsWith(u'…')) << inside.toStdString();
+                EXPECT_TRUE(text.startsWith(inside.chopped(1))) << inside.toStdString();
+                EXPECT_GT(inside.size(), 100);
+            } else {
+                EXPECT_EQ(inside, text);
+            }
+        }
+    }
 }
 
 TEST_F(ReportData, ARowTallerThanAPageGoesOnOverTheNextPages) {
@@ -850,6 +923,67 @@ TEST(ReportTemplate, ValuesBeyondAnyPrinterAreRefused) {
     EXPECT_EQ(Report::openPrepared(saved).pageText(0), u"甲"_s);
 }
 
+// A template the operator wrote too large to open, in its text or in its
+// file, is no damaged file: the words name the memo that is too long or too
+// heavy, the limit and what to shorten, and reinstalling only as the way
+// back for the program's own templates. A file past the size a template may
+// have is scanned for the memo, never read whole.
+TEST(ReportTemplate, ATemplateTooLargeToOpenNamesWhatToShorten) {
+    // A 58 mm roll: memo k's text on line 5 + 4k.
+    const auto roll = [](int memos, auto text, double pt, const char* rect) {
+        QByteArray out = "[page]\nsize = 58 200\nmargins = 2 2 2 2\n[band title]\nheight = 190\n";
+        for (int k = 1; k <= memos; ++k)
+            out += "[memo M" + QByteArray::number(k) + "]\nrect = " + rect + "\nfont = \"宋体\" " +
+                   QByteArray::number(pt) + "\ntext = \"" + text(k).toUtf8() + "\"\n";
+        return out + "[end]\n";
+    };
+    const auto chars = [](qsizetype n) { return [n](int) { return QString(n, u'字'); }; };
+    const QString mend = u"后再试；如果这是软件自带的报表文件，也可以重新安装软件把它恢复。"_s;
+    const struct {
+        const char* name;
+        QByteArray file;
+        QString said; // %1: the file
+    } cases[] = {
+        {"twelve memos of 20,000 characters at 20 pt", roll(12, chars(MaxMemoText), 20, "2 0 54 12"),
+         u"报表文件“%1”第9行文本框“M1”有 20000 个 20 磅的字，报表里的文字太多或字号太大，无法显示："
+         u"所有文本框合起来最多相当于 250000 个小字（20 磅及以上的字，文本框里显示得出的每个相当于 101 个），"
+         u"这个报表相当于 278520 个，多出 28520 个，其中这个文本框最多。请用文本编辑器（如记事本）打开这个文件，"
+         u"把各文本框的文字改短或把字号改小"_s + mend},
+        {"thirteen memos of 20,000 characters at 9 pt", roll(13, chars(MaxMemoText), 9, "2 0 54 12"),
+         u"报表文件“%1”第9行文本框“M1”有 20000 个 9 磅的字，报表里的文字太多或字号太大，无法显示；"
+         u"其他文本框不变时，这个文本框最多能有 9870 个字。请用文本编辑器（如记事本）打开这个文件，"
+         u"把这段文字改短到 9870 个字以内"_s + mend},
+        {"twelve memos of 100,000 characters, past 2 MB", roll(12, chars(100000), 9, "2 0 54 12"),
+         u"报表文件“%1”第9行文本框“M1”的文字有 100000 个字符，超过了 20000 个，无法打开。"
+         u"请用文本编辑器（如记事本）打开这个文件，把这段文字改短到 20000 个字符以内"_s + mend},
+        {"a memo's line longer than is kept of a line",
+         roll(2, [](int k) { return QString(k == 1 ? 10 : 800000, u'字'); }, 9, "2 0 54 12"),
+         u"报表文件“%1”第13行文本框“M2”的文字超过了 20000 个字符，无法打开。"
+         u"请用文本编辑器（如记事本）打开这个文件，把这段文字改短到 20000 个字符以内"_s + mend},
+        {"past 2 MB, every memo within its limit", roll(40, chars(MaxMemoText), 9, "2 0 54 12"),
+         u"报表文件“%1”有 2.3 MB，大于 2 MB，无法打开。请用文本编辑器（如记事本）打开这个文件，"
+         u"把文件改小到 2 MB 以内（把文本框的文字改短，或删去不用的文本框）"_s + mend},
+        {"past 2 MB and no template", QByteArray("x\n").repeated(3 << 19),
+         u"报表文件格式错误（%1）：这不是报表模板文件。请换回完好的报表文件（重新安装软件可以恢复软件自带的报表文件）后再试。"_s},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"roll.rmf"_s);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.file);
+        }
+        try {
+            ReportTemplate::load(path);
+            ADD_FAILURE() << "loaded";
+        } catch (const ReportError& e) {
+            EXPECT_EQ(e.text(), c.said.arg(path)) << e.text().toStdString();
+        }
+    }
+}
+
 // A memo placed beyond the paper or below its band prints where the
 // designer shows it, not nowhere.
 TEST(Report, AMemoOffItsPagePrintsWhereTheDesignerShowsIt) {
@@ -876,37 +1010,51 @@ text = "栏目之下"
     }
 }
 
-// A memo that does not wrap prints what fits of each line, cut after a
-// whole character, never half of one at its edge.
+// A memo that does not wrap prints what fits of its line, in a smaller font
+// where the whole fits; where none does, cut after a whole character, never
+// half of one at its edge, and ended with "…".
 TEST(Report, AnUnwrappedLineIsCutAtACharacterThatFits) {
+    const QString name = u"苹果 iPhone 15 Pro Max 1TB 原色钛金属"_s;
+    const QString full = name.repeated(4);
     Report report(ReportTemplate::parse(uR"([page]
 size = 58 297
 margins = 0 0 0 0
 [band title]
-height = 10
+height = 15
 [memo Name]
 rect = 4.2 0 30 4.8
 wrap = no
-text = "苹果 iPhone 15 Pro Max 1TB 原色钛金属"
-[memo Short]
+text = "%1"
+[memo Long]
 rect = 4.2 5 30 4.8
 wrap = no
+text = "%2"
+[memo Short]
+rect = 4.2 10 30 4.8
+wrap = no
 text = "耳机"
-)"_s));
+)"_s.arg(name, full)));
     report.prepare();
     const QList<PageItem>& items = report.pages()[0].items;
-    ASSERT_EQ(items.size(), 2);
-    const QString full = u"苹果 iPhone 15 Pro Max 1TB 原色钛金属"_s;
-    const QString cut = items[0].text;
-    EXPECT_FALSE(cut.isEmpty());
-    EXPECT_LT(cut.size(), full.size());
-    EXPECT_TRUE(full.startsWith(cut)) << cut.toStdString();
-    // It fits; one more character would not.
-    const QFontMetricsF metrics(MemoQFont(items[0].style.font));
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0].text, name);
+    EXPECT_LT(items[0].style.font.size, 9);
+    const QString cut = items[1].text;
+    ASSERT_TRUE(cut.endsWith(u'…')) << cut.toStdString();
+    const QString start = cut.chopped(1);
+    EXPECT_GT(start.size(), 10);
+    EXPECT_TRUE(full.startsWith(start)) << cut.toStdString();
+    // It fits; one more character would not fit but for the last few
+    // hundredths of the memo's width, kept free for the fonts' rounding.
+    const QFontMetricsF metrics(MemoQFont(items[1].style.font));
     const double room = (30 - 0.4) * 100;
     EXPECT_LE(metrics.horizontalAdvance(cut), room);
-    EXPECT_GT(metrics.horizontalAdvance(full.left(cut.size() + 1)), room);
-    EXPECT_EQ(items[1].text, u"耳机"_s);
+    qsizetype next = start.size();
+    while (full[next].isSpace())
+        ++next;
+    EXPECT_GT(metrics.horizontalAdvance(full.left(next + 1) + u'…'), room - 0.04 * 3000);
+    EXPECT_EQ(items[2].text, u"耳机"_s);
+    EXPECT_EQ(items[2].style.font.size, 9);
 }
 
 namespace {
@@ -1081,36 +1229,33 @@ TEST_F(ReportData, PreparingStopsAtTheReportsLimits) {
     }
 }
 
-// A page too heavy to print names what to shorten: a filled memo by where
-// the operator keeps its text, a column by its row, the title its column
-// header prints and the start of its value. Where many items make the weight
-// and none alone comes near it, the words say to print less.
-TEST_F(ReportData, APageTooHeavyNamesTheFieldToShorten) {
+// A text far longer than its memo holds (a restored or imported file may
+// have one) prints its start in the least size and "…", where the page was
+// once refused as too heavy: what prints is what shows, however long the
+// text. Only the part that can show is laid out.
+TEST_F(ReportData, ATextFarTooLongForItsMemoPrintsItsStartAndASign) {
     fill(6);
-    const QString tooMuch = u"报表太大（一页上的文字超过 20 万个），无法预览和打印："_s;
     const struct {
         const char* name;
         std::function<void(Report&)> before;
-        QString says;
+        QString memo;
+        QChar start;
+        int cut; // memos printed with the sign
     } cases[] = {
         {"a company name of a million characters",
          [](Report& r) { r.setMemo(u"Meo_Name", QString(1000000, u'公'), u"“公司信息修改”里的公司名称"_s); },
-         tooMuch + u"“公司信息修改”里的公司名称（文本框“Meo_Name”）有 1000000 个字。请把它改短后再试。"_s},
-        {"a filled memo of no known source",
-         [](Report& r) { r.setMemo(u"Meo_Name", QString(300000, u'公')); },
-         tooMuch + u"文本框“Meo_Name”的内容有 300000 个字。请把它改短后再试。"_s},
+         u"Meo_Name"_s, u'公', 1},
         {"goods names of 120,000 and 100,000 characters",
          [&](Report&) {
              db->exec(u"update goods set spmc=? where id=3"_s, {QString(120000, u'长')});
              db->exec(u"update goods set spmc=? where id=5"_s, {QString(100000, u'长')});
          },
-         tooMuch +
-             u"第 3 行“商品名称”一栏的“长长长长长长长长长长……”（文本框“D2”）有 120000 个字。请把它改短后再试。"_s},
+         u"D2"_s, u'长', 2},
         {"four goods names of 60,000 characters",
          [&](Report&) {
              db->exec(u"update goods set spmc=? where id between 2 and 5"_s, {QString(60000, u'长')});
          },
-         u"报表太大（一页上的文字超过 20 万个），无法预览和打印。请减少要打印的数据，或在报表设计中加大纸张和文本框后再试。"_s},
+         u"D2"_s, u'长', 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1120,12 +1265,18 @@ TEST_F(ReportData, APageTooHeavyNamesTheFieldToShorten) {
         c.before(report);
         data->open(u"select * from goods order by id"_s);
         report.setDataSet(data.get());
-        try {
-            report.prepare();
-            ADD_FAILURE() << "prepared";
-        } catch (const ReportError& e) {
-            EXPECT_EQ(e.text(), c.says);
-        }
+        ASSERT_NO_THROW(report.prepare());
+        int cut = 0;
+        for (const ReportPage& page : report.pages())
+            for (const PageItem& item : page.items) {
+                if (item.style.name != c.memo || !item.text.endsWith(u'…'))
+                    continue;
+                ++cut;
+                EXPECT_EQ(item.text.chopped(1), QString(item.text.size() - 1, c.start));
+                EXPECT_GT(item.text.size(), 10);
+                EXPECT_EQ(item.style.font.size, 3);
+            }
+        EXPECT_EQ(cut, c.cut);
     }
 }
 
@@ -1195,29 +1346,39 @@ TEST_F(ReportPaintLimit, APageThatWouldPaintForSecondsIsRefused) {
         ReportTemplate::parse(bigMemos(fits + 1, 200, fortyCharacters()));
         ADD_FAILURE() << "loaded";
     } catch (const ReportError& e) {
-        EXPECT_EQ(e.text(), u"报表文件格式错误（报表）：文本框里的文字太多或字号太大，无法显示。"
-                            u"请换回完好的报表文件（重新安装软件可以恢复软件自带的报表文件）后再试。"_s);
+        // Too heavy is no damage: the words name the memo and what would do.
+        EXPECT_EQ(e.text(), u"报表文件第9行文本框“M0”有 40 个 200 磅的字，报表里的文字太多或字号太大，无法显示："
+                            u"所有文本框合起来最多相当于 250000 个小字（20 磅及以上的字，文本框里显示得出的每个相当于 101 个），"
+                            u"这个报表相当于 %1 个，多出 %2 个，其中这个文本框最多。请用文本编辑器（如记事本）打开这个文件，"
+                            u"把这个文本框的字号改到 20 磅以下，或把各文本框的文字改短、字号改小后再试；"
+                            u"如果这是软件自带的报表文件，也可以重新安装软件把它恢复。"_s.arg((fits + 1) * memo)
+                                .arg((fits + 1) * memo - MaxPaintWork));
     }
 
     // Filled from the data: the template is light, its pages are not.
-    db->exec(u"insert into goods (spmc) values (?)"_s, {fortyCharacters()});
+    // Twenty characters show whole at 100 pt; forty would print smaller.
+    const QString shown = fortyCharacters().left(20);
+    const int filledFits = int(MaxPaintWork / MemoPaintWork(MemoFont{u"宋体"_s, 100}, {190, 277}, shown.size()));
+    db->exec(u"insert into goods (spmc) values (?)"_s, {shown});
     data->open(u"select * from goods"_s);
-    for (const int memos : {fits, fits + 1}) {
+    for (const int memos : {filledFits, filledFits + 1}) {
         SCOPED_TRACE(memos);
         Report r;
-        r.loadFromText(bigMemos(memos, 200, u"[spmc]"_s));
+        r.loadFromText(bigMemos(memos, 100, u"[spmc]"_s));
         r.setDataSet(data.get());
         try {
             r.prepare();
-            EXPECT_EQ(memos, fits);
+            EXPECT_EQ(memos, filledFits);
             EXPECT_EQ(r.pageCount(), 1);
+            EXPECT_EQ(r.pages()[0].items[0].text, shown);
+            EXPECT_EQ(r.pages()[0].items[0].style.font.size, 100);
 
             // Saved, it opens again.
             const QString path = dir.filePath(u"big.rmp"_s);
             r.savePrepared(path);
             EXPECT_EQ(Report::openPrepared(path).pageCount(), 1);
         } catch (const ReportError& e) {
-            EXPECT_EQ(memos, fits + 1);
+            EXPECT_EQ(memos, filledFits + 1);
             EXPECT_EQ(e.text(),
                       u"报表太大（一页上的文字太多或字号太大，无法在一秒内显示），无法预览和打印。请减少要打印的数据，或在报表设计中加大纸张和文本框后再试。"_s);
         }

@@ -935,7 +935,7 @@ TEST_F(ReportWindows, TheDesignerSavesOnlyWhatItCanOpenAgain) {
              d.canvas()->select(0, 0);
              Find<QPlainTextEdit>(&d, u"EdtMemoText"_s)->setPlainText(QString(9871, u'x'));
          },
-         u"：文本框里的文字太多或字号太大，无法显示。"_s},
+         u"（文本框“M1”）：报表里的文字太多或字号太大，无法显示；其他文本框不变时，这个文本框最多能有 19999 个字。"_s},
         {"a memo past the count", atMemoLimit, [](ReportDesigner& d) { d.addMemo(); },
          u"（栏目“主数据”）：文本框超过 5000 个。"_s},
     };
@@ -1157,15 +1157,15 @@ TEST_F(ReportWindows, ASecondExportWhileOneRunsIsRefused) {
 
 namespace {
 
-// An A4 template at the paint limit: 5,000 memos of 39 characters at 19.9 pt.
+// An A4 template of 5,000 memos of one character at 19.9 pt, which each
+// shows whole and prints as designed: light until its glyphs outgrow the
+// glyph cache, far past the paint limit then.
 QString fullA4() {
     QString t = u"[page]\nsize = A4\nmargins = 0 0 0 0\n[band title]\nheight = 297\n"_s;
-    const QString text = u"商品资料打印测试文字华为手机小米苹果三星诺基亚摩托罗拉联想中兴酷派魅族一加真我"_s.left(39);
     for (int i = 0; i < 5000; ++i)
-        t += u"[memo M%1]\nrect = %2 %3 10 6\nfont = 宋体 19.9\nframe = all\ntext = \"%4\"\n"_s.arg(i)
+        t += u"[memo M%1]\nrect = %2 %3 10 9\nfont = 宋体 19.9\nframe = all\ntext = \"商\"\n"_s.arg(i)
                  .arg(i % 19 * 10 + 10)
-                 .arg(i / 19 % 46 * 6 + 10)
-                 .arg(text);
+                 .arg(i / 19 % 46 * 6 + 10);
     return t;
 }
 

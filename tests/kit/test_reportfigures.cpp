@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -29,14 +30,16 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Whether the item's text shows whole in its memo, in the font it prints
-// in: within the memo's width, less the padding on each side, and height.
+// in: within the memo's width, less the padding on each side, and height,
+// to the unit the bounding box is rounded up to.
 bool showsWhole(const PageItem& item) {
     const QFontMetricsF metrics(MemoQFont(item.style.font));
     constexpr double Units = 100, Padding = 0.4;
     const QRectF text =
         metrics.boundingRect(QRectF(0, 0, (item.rect.width() - 2 * Padding) * Units, 1e7),
                              item.style.wrap ? int(Qt::TextWordWrap) : 0, item.text);
-    return text.width() <= (item.rect.width() - Padding) * Units && text.height() <= item.rect.height() * Units;
+    return text.width() <= (item.rect.width() - Padding) * Units &&
+           text.height() <= std::ceil(item.rect.height() * Units) + 1;
 }
 
 // The [names] of a memo's text, a SUM's column as itself.
@@ -59,22 +62,24 @@ QStringList fieldsOf(const QString& text, bool* sum = nullptr) {
 // A shipped template filled with the widest figures the program keeps: a
 // row of -549755813887.9999 (the most a row keeps exactly), rows and totals
 // up to 922337203685477.58 (about the most the program sums), and the same
-// figure in each memo the program fills.
+// figure in each memo the program fills. With a fourth row, the last row
+// negated, the sums go past the limit and print words instead.
 struct WideFigures {
     Report report;
     std::unique_ptr<DataSet> data;
     QHash<QString, QStringList> wanted; // memo name -> the figures it may print
+    int pastTheLimit = 0;               // sums that print the words of one past the limit
 };
 
-WideFigures fillWithWideFigures(Db& db, const QString& path) {
+WideFigures fillWithWideFigures(Db& db, const QString& path, int rows = 3) {
     static int tables = 0;
     const QString filled = u"922337203685477.58"_s;
     // Three rows summing to 922337203685477.58 in money, 922337203685477 in
     // quantities; the two large amounts as text, read exactly as money.
     static const QVariantList money = {-549755813887.9999, u"461168601842738.79"_s,
-                                       u"461718357656626.7899"_s};
+                                       u"461718357656626.7899"_s, 549755813887.9999};
     static const QVariantList quantity = {qint64(-549755813888), qint64(461168601842739),
-                                          qint64(461718357656626)};
+                                          qint64(461718357656626), qint64(549755813888)};
     WideFigures out;
     Report& report = out.report;
     report.load(path);
@@ -99,7 +104,7 @@ WideFigures fillWithWideFigures(Db& db, const QString& path) {
     const QString name = u"r%1"_s.arg(++tables);
     db.exec(u"create table %1 (rid_ integer primary key%2)"_s.arg(
         name, columns.isEmpty() ? QString() : u", "_s + columns.join(u", "_s)));
-    for (int row = 0; row < 3; ++row) {
+    for (int row = 0; row < rows; ++row) {
         QVariantList values;
         for (const QString& c : columns)
             values << (kinds[c] ? kinds[c]->at(row) : QVariant(u"甲"_s));
@@ -127,9 +132,10 @@ WideFigures fillWithWideFigures(Db& db, const QString& path) {
                     continue;
                 if (sum) {
                     out.wanted[m.name] << SumText(out.data.get(), f, m.format);
+                    out.pastTheLimit += out.wanted[m.name].last() == u"超出计算范围"_s;
                     continue;
                 }
-                for (const QVariant& v : *kind)
+                for (const QVariant& v : kind->mid(0, rows))
                     out.wanted[m.name]
                         << (m.format.isEmpty() ? PlainText(v) : DisplayFormat(m.format).apply(v));
             }
@@ -264,26 +270,32 @@ QString paperName(const PageSetup& page) {
 TEST(ReportFigures, EveryShippedTemplatePrintsItsFiguresWhole) {
     QTemporaryDir dir;
     Db db(dir.filePath(u"t.db"_s), u"pw"_s, Db::Mode::Create);
-    int figureMemos = 0;
+    int figureMemos = 0, pastTheLimit = 0;
     for (const QString& file : shippedTemplates()) {
         SCOPED_TRACE(file.toStdString());
-        WideFigures filled = fillWithWideFigures(db, SourceDir() + u"/report/"_s + file);
-        Report& report = filled.report;
-        ASSERT_NO_THROW(report.prepare());
-        for (const ReportPage& page : report.pages())
-            for (const PageItem& item : page.items) {
-                const QStringList figuresWanted = filled.wanted.value(item.style.name);
-                if (figuresWanted.isEmpty() || item.text.isEmpty())
-                    continue;
-                SCOPED_TRACE(item.style.name.toStdString());
-                EXPECT_TRUE(std::any_of(figuresWanted.begin(), figuresWanted.end(),
-                                        [&](const QString& f) { return item.text.contains(f); }))
-                    << item.text.toStdString() << " of " << figuresWanted.join(u' ').toStdString();
-                EXPECT_TRUE(showsWhole(item)) << item.text.toStdString() << " at " << item.style.font.size;
-                ++figureMemos;
-            }
+        // Three rows, then four whose sums go past the limit.
+        for (const int rows : {3, 4}) {
+            SCOPED_TRACE(rows);
+            WideFigures filled = fillWithWideFigures(db, SourceDir() + u"/report/"_s + file, rows);
+            Report& report = filled.report;
+            pastTheLimit += filled.pastTheLimit;
+            ASSERT_NO_THROW(report.prepare());
+            for (const ReportPage& page : report.pages())
+                for (const PageItem& item : page.items) {
+                    const QStringList figuresWanted = filled.wanted.value(item.style.name);
+                    if (figuresWanted.isEmpty() || item.text.isEmpty())
+                        continue;
+                    SCOPED_TRACE(item.style.name.toStdString());
+                    EXPECT_TRUE(std::any_of(figuresWanted.begin(), figuresWanted.end(),
+                                            [&](const QString& f) { return item.text.contains(f); }))
+                        << item.text.toStdString() << " of " << figuresWanted.join(u' ').toStdString();
+                    EXPECT_TRUE(showsWhole(item)) << item.text.toStdString() << " at " << item.style.font.size;
+                    ++figureMemos;
+                }
+        }
     }
     EXPECT_GT(figureMemos, 0);
+    EXPECT_GT(pastTheLimit, 0);
 }
 
 // Every shipped template, filled with the widest figures, on every paper the
@@ -672,5 +684,47 @@ TEST(ReportFigures, AFigureShrinksToItsMemoOrIsRefusedNamingIt) {
         EXPECT_GE(item.style.font.size, 3);
         EXPECT_TRUE(item.text.contains(figure)) << item.text.toStdString();
         EXPECT_TRUE(showsWhole(item));
+    }
+}
+
+
+// Words shrink to their memo as figures do, where they were once cut at its
+// edge or wrapped below its foot without a sign; words that no readable size
+// shows whole print their start at the least size and end in "…".
+TEST(ReportFigures, WordsShrinkToTheirMemoOrEndInASign) {
+    const QString remark = u"客户要求七天内上门安装调试并送贴膜一张，发票抬头另行通知，"_s.repeated(7).left(200);
+    const QString endless = remark.repeated(10);
+    const struct {
+        const char* name;
+        QString memo; // rect, font, wrap and text of memo M
+        QString text;
+        bool whole;
+    } cases[] = {
+        {"cut at the side", u"rect = 10 0 18 6\nwrap = no"_s, u"超出计算范围"_s, true},
+        {"wrapped below the foot", u"rect = 10 0 18 6\nwrap = yes"_s, u"超出计算范围"_s, true},
+        {"a company name of 60 characters in an 8 mm memo at 14 pt", u"rect = 10 0 190 8\nfont = 黑体 14 bold"_s,
+         u"晴岩通讯器材连锁有限公司"_s.repeated(5), true},
+        {"a remark of 200 characters", u"rect = 91 0 55 6"_s, remark, true},
+        {"a remark no size shows whole", u"rect = 91 0 55 6"_s, endless, false},
+        {"one line no size shows whole", u"rect = 91 0 55 6\nwrap = no"_s, endless, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Report report(ReportTemplate::parse(u"[page]\nsize = A4\n[band title]\nheight = 20\n[memo M]\n"_s + c.memo));
+        report.setMemo(u"M"_s, c.text);
+        ASSERT_NO_THROW(report.prepare());
+        const PageItem& item = report.pages()[0].items[0];
+        EXPECT_TRUE(showsWhole(item)) << item.text.toStdString() << " at " << item.style.font.size;
+        EXPECT_GE(item.style.font.size, 3);
+        if (c.whole) {
+            EXPECT_EQ(item.text, c.text);
+            continue;
+        }
+        EXPECT_EQ(item.style.font.size, 3);
+        ASSERT_TRUE(item.text.endsWith(u'…')) << item.text.toStdString();
+        EXPECT_TRUE(c.text.startsWith(item.text.chopped(1)));
+        EXPECT_GT(item.text.size(), 40);
+        // What the ticket's settings keep of a text is what prints of it.
+        EXPECT_EQ(CutToMemoWidth(item.style, c.text), item.text.chopped(1));
     }
 }

@@ -261,11 +261,13 @@ TEST_F(GridPrintTest, DesignerOpenedFromTheEntryEditsTheShippedTemplate) {
     EXPECT_TRUE(msgs.shown().isEmpty());
 }
 
-// A page too heavy to print names what to shorten, where the words once sent
-// the operator to the report designer: the company name by where it is
-// kept, a goods name by its row, its column and its start. The stock list's
-// goods name wraps in a box of one line, as on the other enquiry lists.
-TEST_F(GridPrintTest, APageTooHeavyNamesTheTextToShorten) {
+// A text far too long for its memo prints its start and "…" on the list,
+// the company name and a goods name alike, where the page was once refused
+// as too heavy. A page too heavy to print still names what to shorten,
+// where the words once sent the operator to the report designer: a goods
+// name by its row, its column and its start. The stock list's goods name
+// wraps in a box of one line, as on the other enquiry lists.
+TEST_F(GridPrintTest, ATextTooLongToPrintIsCutWithASignOrNamed) {
     program.copyReports();
     const GridPrint stock{u"kctj.rmf"_s, u"表格内没有要打印的数据！"_s, u"    单据总数："_s, true};
     const struct {
@@ -273,19 +275,17 @@ TEST_F(GridPrintTest, APageTooHeavyNamesTheTextToShorten) {
         const GridPrint* member;
         QString change;
         QString value;
-        QString says;
+        QString cutMemo; // the memo that prints the text's start and "…"; none: refused
+        QString says = {};
         int goods = 5;
     } cases[] = {
         {"a company name of a million characters", &stock, u"update baseset set gs_name=?"_s,
-         QString(1000000, u'晴'),
-         u"报表太大（一页上的文字超过 20 万个），无法预览和打印："
-         u"“公司信息修改”里的公司名称（文本框“Meo_Name”）有 1000005 个字。请把它改短后再试。"_s},
+         QString(1000000, u'晴'), u"Meo_Name"_s},
         {"goods names of 100,000 characters", &stock, u"update kcxx set spmc=?"_s, QString(100000, u'长'),
-         u"报表太大（一页上的文字超过 20 万个），无法预览和打印："
-         u"第 1 行“商品名称”一栏的“长长长长长长长长长长……”（文本框“MemoData2”）有 100000 个字。请把它改短后再试。"_s},
+         u"MemoData2"_s},
         // Stretching with its text, each name goes on over a thousand pages.
         {"twenty goods names of a million characters on the goods list", &SpzlGridPrint,
-         u"update kcxx set spmc=?"_s, QString(1000000, u'长'),
+         u"update kcxx set spmc=?"_s, QString(1000000, u'长'), {},
          u"报表太大（超过 10000 页），无法预览和打印："
          u"第 1 行“商品名称”一栏的“长长长长长长长长长长……”（文本框“MemoData2”）有 1000000 个字。请把它改短后再试。"_s,
          20},
@@ -299,10 +299,28 @@ TEST_F(GridPrintTest, APageTooHeavyNamesTheTextToShorten) {
         db().exec(u"update kcxx set spmc='手机' || id || '号'"_s);
         db().exec(c.change, {c.value});
         msgs.clear();
+        const qsizetype opened = modals.opened().size();
+        int cut = 0;
+        if (!c.cutMemo.isEmpty())
+            modals.then([&](QDialog& d) {
+                for (const PageItem& item : dynamic_cast<ReportPreview&>(d).report().pages()[0].items)
+                    if (item.style.name == c.cutMemo) {
+                        EXPECT_TRUE(item.text.endsWith(u"晴…"_s) || item.text.endsWith(u"长…"_s))
+                            << item.text.left(100).toStdString();
+                        EXPECT_LT(item.text.size(), 1000);
+                        ++cut;
+                    }
+            });
         DM->FDQuery8->open(u"select spbh,spmc,peijian,dw,cd,kcsl,cbj from kcxx order by id"_s);
         PrintGridReport(*DM->FDQuery8, *c.member);
+        if (!c.cutMemo.isEmpty()) {
+            EXPECT_TRUE(msgs.shown().isEmpty()) << msgs.last().text.toStdString();
+            EXPECT_EQ(modals.opened().mid(opened), QStringList{u"ReportPreview"_s});
+            EXPECT_GT(cut, 0);
+            continue;
+        }
         ASSERT_EQ(msgs.shown().size(), 1);
         EXPECT_EQ(msgs.last().text.toStdString(), c.says.toStdString());
-        EXPECT_TRUE(modals.opened().isEmpty());
+        EXPECT_EQ(modals.opened().size(), opened);
     }
 }

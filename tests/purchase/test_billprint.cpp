@@ -161,14 +161,11 @@ TEST_F(BillPrintTest, ASavedBillPrintsItsHeaderTotalInWordsAndMoneyAsSavedNow) {
     EXPECT_TRUE(messages.shown().isEmpty());
 }
 
-// A text too long to print (a restored or imported file may hold one): the
-// words name it as the operator knows it and where it is changed, where
-// they once named the template's memo alone, or sent the operator to the
-// report designer.
-TEST_F(BillPrintTest, ATextTooLongToPrintIsNamed) {
+// A text far too long for its memo (a restored or imported file may hold
+// one) prints its start in the least size and "…", the bill's other memos as
+// ever, where the print was once refused as too heavy.
+TEST_F(BillPrintTest, ATextTooLongToPrintEndsInASign) {
     const QString million(1000000, u'晴');
-    const QString tooMuch = u"报表太大（一页上的文字超过 20 万个），无法预览和打印："_s;
-    const QString shorten = u"有 1000000 个字。请把它改短后再试。"_s;
     const auto saved = [&] {
         DataSet bills(db());
         bills.open(u"select * from rkd"_s);
@@ -193,22 +190,16 @@ TEST_F(BillPrintTest, ATextTooLongToPrintIsNamed) {
         const char* name;
         QString change;
         std::function<void()> print;
-        QString says;
+        QString memo;
     } cases[] = {
-        {"the company name", u"update baseset set gs_name=?"_s, saved,
-         u"“公司信息修改”里的公司名称（文本框“Meo_Name”）"_s},
-        {"a saved bill's supplier", u"update rkd set ghs=?"_s, saved,
-         u"“供货商设置”里的供货商名称（文本框“Meo_Ghs”）"_s},
-        {"a saved bill's remark", u"update rkd set bz=?"_s, saved,
-         u"单据“%1”的备注（文本框“Meo_Bz”）"_s.arg(receiptNo)},
-        {"the customer of a sale being entered",
-         {},
-         draft(SalesOutBillPrint, u"Meo_khmc"_s),
-         u"“客户信息设置”里的客户名称（文本框“Meo_khmc”）"_s},
+        {"the company name", u"update baseset set gs_name=?"_s, saved, u"Meo_Name"_s},
+        {"a saved bill's supplier", u"update rkd set ghs=?"_s, saved, u"Meo_Ghs"_s},
+        {"a saved bill's remark", u"update rkd set bz=?"_s, saved, u"Meo_Bz"_s},
+        {"the customer of a sale being entered", {}, draft(SalesOutBillPrint, u"Meo_khmc"_s), u"Meo_khmc"_s},
         {"the customer of a sales return being entered",
          {},
          draft(SalesReturnBillPrint, u"Meo_Khmc"_s),
-         u"“客户信息设置”里的客户名称（文本框“Meo_Khmc”）"_s},
+         u"Meo_Khmc"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -227,11 +218,20 @@ TEST_F(BillPrintTest, ATextTooLongToPrintIsNamed) {
         if (!c.change.isEmpty())
             db().exec(c.change, {million});
         messages.clear();
+        const qsizetype opened = modals.opened().size();
+        QStringList printed;
+        modals.then([&](QDialog& d) {
+            for (const PageItem& item : qobject_cast<ReportPreview*>(&d)->report().pages()[0].items)
+                printed << (item.style.name == c.memo ? item.text : QString());
+        });
         c.print();
-        ASSERT_EQ(messages.shown().size(), 1);
-        EXPECT_EQ(messages.last().text, tooMuch + c.says + shorten);
+        EXPECT_TRUE(messages.shown().isEmpty()) << messages.last().text.toStdString();
+        EXPECT_EQ(modals.opened().mid(opened), QStringList{u"ReportPreview"_s});
+        printed.removeAll(QString());
+        ASSERT_EQ(printed.size(), 1);
+        EXPECT_TRUE(printed[0].endsWith(u"晴…"_s)) << printed[0].left(100).toStdString();
+        EXPECT_LT(printed[0].size(), 1000);
     }
-    EXPECT_TRUE(modals.opened().isEmpty());
 }
 
 TEST_F(BillPrintTest, NothingToPrintAndAMissingTemplateStopWithTheirMessages) {

@@ -190,17 +190,18 @@ TEST_F(RepairWindowTest, PickUpStoresTheExactTotalShowsWhatIsToPayAndPrintsTheSh
                                              u"该维修单已经修完，客户已取机结算！"_s}));
 }
 
-// An order's text too long to print (a restored or imported file may hold
-// one) is named as the order list titles it, with the order's number.
-TEST_F(RepairWindowTest, AnOrdersTextTooLongToPrintIsNamed) {
+// An order's text far too long for its memo (a restored or imported file
+// may hold one) prints its start in the least size and "…", where the
+// print was once refused as too heavy.
+TEST_F(RepairWindowTest, AnOrdersTextTooLongToPrintEndsInASign) {
     order(u"WX201810090001"_s, "0", {"80"});
     openList();
     const struct {
         const char16_t* column;
-        const char16_t* says;
+        const char16_t* memo;
     } cases[] = {
-        {u"sxqk", u"维修单“WX201810090001”的送修情况（文本框“Meo_sxqk”）"},
-        {u"khmc", u"维修单“WX201810090001”的客户名称（文本框“Meo_khmc”）"},
+        {u"sxqk", u"Meo_sxqk"},
+        {u"khmc", u"Meo_khmc"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.column).toStdString());
@@ -218,13 +219,19 @@ TEST_F(RepairWindowTest, AnOrdersTextTooLongToPrintIsNamed) {
         }
         db().exec(update, {QString(1000000, u'修')});
         messages.clear();
+        QStringList printed;
+        modals.then([&](QDialog& d) {
+            for (const PageItem& item : qobject_cast<ReportPreview*>(&d)->report().pages()[0].items)
+                if (item.style.name == QStringView(c.memo))
+                    printed << item.text;
+        });
         Click(find(list.get(), u"TBtnPrint"_s));
-        ASSERT_EQ(messages.shown().size(), 1);
-        EXPECT_EQ(messages.last().text, u"报表太大（一页上的文字超过 20 万个），无法预览和打印："_s +
-                                            QString::fromUtf16(c.says) +
-                                            u"有 1000000 个字。请把它改短后再试。"_s);
+        EXPECT_TRUE(messages.shown().isEmpty()) << messages.last().text.toStdString();
+        ASSERT_EQ(printed.size(), 1);
+        EXPECT_TRUE(printed[0].endsWith(u"修…"_s)) << printed[0].left(100).toStdString();
+        EXPECT_LT(printed[0].size(), 1000);
     }
-    EXPECT_TRUE(modals.opened().isEmpty());
+    EXPECT_TRUE(modals.done());
 }
 
 TEST_F(RepairWindowTest, ChargeRecordsPrintWithTheirCaptionAndNoCount) {

@@ -1417,7 +1417,7 @@ TEST_F(PosTest, TicketSettingsStoreTextsAsTypedAndTheTrimmedPrinter) {
 
 // Texts of 100,000 characters in the settings: the checkout prints its
 // ticket and goes through. The settings window shows each cut to what the
-// ticket prints, says so, and saves them so.
+// ticket prints on its line in the least size, says so, and saves them so.
 TEST_F(PosTest, TheShopsLongestTextsNeitherStopACheckoutNorStayInTheSettings) {
     StandInPrintSystem printSystem(StandInPrintSystem::Kind::Running);
     const QString longest = u"晴岩通讯手机专卖"_s.repeated(12500);
@@ -1442,7 +1442,7 @@ TEST_F(PosTest, TheShopsLongestTextsNeitherStopACheckoutNorStayInTheSettings) {
     });
     Click(at(u"Button2"_s));
     EXPECT_FALSE(shown.isEmpty());
-    EXPECT_LT(shown.size(), 20);
+    EXPECT_LT(shown.size(), 100);
     EXPECT_TRUE(longest.startsWith(shown));
     EXPECT_EQ(messages.texts(), (QStringList{u"结束行文字二太长，小票上一行打印不下，只保存了能打印的部分。"_s,
                                              u"小票打印机参数设置成功！"_s}));
@@ -1466,7 +1466,7 @@ TEST_F(PosTest, TicketSettingsShowWhatPrintsWhileTheTextsAreTyped) {
         } cases[] = {
             {u"Edttitle_1", longText, true},
             {u"Edttitle_2", u"晴岩通讯"_s, false},
-            {u"Edtend_1", longText.left(40), true},
+            {u"Edtend_1", longText.left(60), true},
             {u"Edtend_2", QString(), false},
         };
         for (const auto& c : cases) {
@@ -1518,9 +1518,9 @@ TEST_F(PosTest, ClosingAsksAndThenDiscardsEveryLineAndHeldOrder) {
 
 } // namespace
 
-// A goods name wider than its box prints on the box's one line, cut after
-// the last whole character that fits: never two halved lines.
-TEST(SalesTicket, ALongGoodsNameIsCutToItsBoxOnOneLine) {
+// A goods name wider than its box prints whole on the box's one line, in a
+// smaller font: never cut without a sign, nor two halved lines.
+TEST(SalesTicket, ALongGoodsNamePrintsWholeOnItsBoxsOneLine) {
     TempProgram program;
     const QString name = u"苹果 iPhone 15 Pro Max 1TB 原色钛金属"_s;
     program.db().exec(u"insert into temp_xsinfo (xsid, spbh, spmc, dj, sl, zk, zje, ch_id) values "
@@ -1540,10 +1540,8 @@ TEST(SalesTicket, ALongGoodsNameIsCutToItsBoxOnOneLine) {
             continue;
         ++found;
         const QString& printed = item.text;
-        EXPECT_FALSE(printed.isEmpty());
-        EXPECT_FALSE(printed.contains(u'\n'));
-        EXPECT_LT(printed.size(), name.size());
-        EXPECT_TRUE(name.startsWith(printed)) << printed.toStdString();
+        EXPECT_EQ(printed, name);
+        EXPECT_LT(item.style.font.size, 9);
         const QFontMetricsF metrics(MemoQFont(item.style.font));
         EXPECT_LE(metrics.horizontalAdvance(printed), item.rect.width() * 100);
         // The box keeps one line's height: nothing below it is covered.
@@ -1552,9 +1550,10 @@ TEST(SalesTicket, ALongGoodsNameIsCutToItsBoxOnOneLine) {
     EXPECT_EQ(found, 1);
 }
 
-// The shop's texts print on their one-line boxes cut to the box's width,
-// whatever their length: measured a piece at a time, a long line is never
-// measured whole, where its width would overflow.
+// The shop's texts print on their one-line boxes cut to the box's width in
+// the least size, with a sign that they go on, whatever their length:
+// measured a piece at a time, a long line is never measured whole, where
+// its width would overflow.
 TEST(SalesTicket, TheShopsTextsPrintCutToTheirBoxesWhateverTheirLength) {
     const struct {
         const char16_t* memo;
@@ -1591,13 +1590,15 @@ TEST(SalesTicket, TheShopsTextsPrintCutToTheirBoxesWhateverTheirLength) {
             ++found;
             SCOPED_TRACE(item.style.name.toStdString());
             const QString& printed = item.text;
-            ASSERT_FALSE(printed.isEmpty());
-            EXPECT_TRUE(text.startsWith(printed));
-            // It fits the box, and one more character would not.
+            ASSERT_TRUE(printed.endsWith(u'…')) << printed.left(100).toStdString();
+            ASSERT_GT(printed.size(), 1);
+            EXPECT_TRUE(text.startsWith(printed.chopped(1)));
+            // It fits the box, and one more character would not but for the
+            // last few hundredths of its width, kept free for the fonts' rounding.
             const QFontMetricsF metrics(MemoQFont(item.style.font));
             const double width = item.rect.width() * 100;
             EXPECT_LE(metrics.horizontalAdvance(printed), width);
-            EXPECT_GT(metrics.horizontalAdvance(text.left(printed.size() + 1)), width - 100);
+            EXPECT_GT(metrics.horizontalAdvance(text.left(printed.size()) + u'…'), width * 0.96 - 100);
         }
         EXPECT_EQ(found, 4);
     }

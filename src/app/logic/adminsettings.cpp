@@ -4,6 +4,14 @@
 
 using namespace Qt::StringLiterals;
 
+std::optional<QString> CompanyNameTooLong(const QString& name) {
+    if (name.size() <= MaxCompanyName)
+        return std::nullopt;
+    return u"公司名称最多 %1 个字，单据和报表上印不下更长的名称；现在有 %2 个字，请改短后再试。"_s
+        .arg(MaxCompanyName)
+        .arg(name.size());
+}
+
 void SaveCompanyInfo(Db& db, const CompanyInfo& info) {
     Transaction t(db);
     db.exec(

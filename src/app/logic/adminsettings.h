@@ -10,6 +10,11 @@
 struct CompanyInfo {
     QString name, legal, phone, address;
 };
+// The longest company name every shipped bill and list prints whole in its
+// company memo, "制表单位：" before it included.
+inline constexpr qsizetype MaxCompanyName = 40;
+// The refusal of a trimmed company name longer than that, or nothing.
+std::optional<QString> CompanyNameTooLong(const QString& name);
 // Trims the four texts and writes them in one statement.
 void SaveCompanyInfo(Db& db, const CompanyInfo& info);
 

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -236,14 +237,16 @@ QString cutToWidth(const Memo& m, const QString& text) {
     }
 }
 
-// A figure printed must show whole: a memo that would hide any of it (cut
-// at its edge, wrapped below its foot, or run past its side) prints it in a
-// smaller font, down to MinFigurePt. A text longer than MaxFigureText is no
-// figure.
-constexpr double MinFigurePt = 3;
+// A text printed must show whole: a memo that would hide any of it (cut at
+// its edge, wrapped below its foot, or run past its side) prints it in a
+// smaller font, down to MinTextPt. A figure that not even that shows is
+// refused; words print what shows at that size, ended by Ellipsis so that
+// the cut shows. A text longer than MaxFigureText is no figure.
+constexpr double MinTextPt = 3;
 // Smaller than this, shrinking a report to a paper makes any text unreadable.
-constexpr double MinReadablePt = MinFigurePt;
+constexpr double MinReadablePt = MinTextPt;
 constexpr qsizetype MaxFigureText = 1000;
+constexpr QChar Ellipsis = u'\u2026';
 
 bool hasDigit(QStringView text) {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
@@ -334,21 +337,235 @@ bool wholeShows(const Memo& m, const QSizeF& sizeMm, const QString& text, double
     return true;
 }
 
-// The font size at which a figure shows whole in the memo: its own where
-// it does (and for any other text), else the largest that shows it; none
-// where even MinFigurePt does not.
-std::optional<double> figureFontSize(const Memo& m, const QSizeF& sizeMm, const QString& text) {
-    const double own = m.font.size;
-    if (text.size() > MaxFigureText || !hasDigit(text) || !isFigure(text) || wholeShows(m, sizeMm, text, own))
-        return own;
-    if (own <= MinFigurePt || !wholeShows(m, sizeMm, text, MinFigurePt))
-        return std::nullopt;
-    double shows = MinFigurePt, hides = own;
-    while (hides - shows > 0.05) {
-        const double mid = (shows + hides) / 2;
-        (wholeShows(m, sizeMm, text, mid) ? shows : hides) = mid;
+// More characters than this never show in a memo of that size at `pt`:
+// lines no lower than 0.8 em, characters no narrower than 0.1 em. A text
+// past it is cut without laying it out at every size.
+qsizetype mostShown(const QSizeF& sizeMm, double pt) {
+    const double em = pt * 25.4 / 72;
+    const double lines = std::floor(std::max(0.0, sizeMm.height()) / (0.8 * em)) + 1;
+    const double perLine = std::floor(std::max(0.0, sizeMm.width()) / (0.1 * em)) + 2;
+    return qsizetype(std::min(lines * perLine, 1e9));
+}
+
+// Measuring text in a report's fonts loads each glyph afresh, some
+// microseconds a glyph, and a list fits each of its rows at several sizes.
+// The sizes are tried on widths of single characters, measured once in each
+// thread and grown with the font (the fonts are not hinted).
+constexpr double ReferencePixels = 1000; // layout units
+
+struct FontWidths {
+    double ascent = 0, descent = 0, leading = 0; // at ReferencePixels
+    QHash<char32_t, double> widths;
+};
+
+int pixelSize(double pt) {
+    return std::max(1, int(std::lround(pt * 25.4 / 72.0 * Units)));
+}
+
+class CharWidths {
+public:
+    explicit CharWidths(const MemoFont& font) : font_(font) {
+        thread_local std::map<QString, FontWidths> known;
+        const QString key = u"%1|%2|%3"_s.arg(font.family).arg(font.bold).arg(font.italic);
+        auto it = known.find(key);
+        if (it == known.end()) {
+            const QFontMetricsF metrics(reference());
+            it = known.emplace(key, FontWidths{metrics.ascent(), metrics.descent(), metrics.leading(), {}})
+                     .first;
+        }
+        known_ = &it->second;
     }
-    return std::floor(shows * 100) / 100;
+    const FontWidths& font() const { return *known_; }
+    // The width of the character at `at` (a pair of surrogates counts as
+    // one, read from its first) at ReferencePixels.
+    double of(QStringView text, qsizetype at) {
+        const QChar c = text[at];
+        if (c == QChar::LineSeparator)
+            return 0;
+        char32_t code = c.unicode();
+        if (c.isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate())
+            code = QChar::surrogateToUcs4(c, text[at + 1]);
+        auto it = known_->widths.find(code);
+        if (it == known_->widths.end()) {
+            if (!metrics_)
+                metrics_.emplace(reference());
+            it = known_->widths.insert(code, metrics_->horizontalAdvance(QString::fromUcs4(&code, 1)));
+        }
+        return *it;
+    }
+
+private:
+    QFont reference() const {
+        QFont f = MemoQFont(font_);
+        f.setPixelSize(int(ReferencePixels));
+        return f;
+    }
+    MemoFont font_;
+    FontWidths* known_ = nullptr;
+    std::optional<QFontMetricsF> metrics_;
+};
+
+// A text in the pieces a line may end after (where it does not wrap, its
+// lines), with their widths at ReferencePixels.
+struct Piece {
+    qsizetype start, end;
+    double width;  // without the blanks after it
+    double blanks; // the blanks after it
+    bool breaks;   // a line break ends it
+};
+
+QList<Piece> piecesOf(const QString& t, bool wrap, CharWidths& widths) {
+    QList<Piece> out;
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, t);
+    qsizetype from = 0;
+    for (qsizetype at = lines.toNextBoundary(); at > 0; at = lines.toNextBoundary()) {
+        const bool breaks = t[at - 1] == QChar::LineSeparator;
+        if (!wrap && !breaks && at < t.size())
+            continue;
+        Piece p{from, at, 0, 0, breaks};
+        for (qsizetype i = from; i < at; ++i) {
+            if (t[i].isLowSurrogate() && i > from)
+                continue;
+            const double w = widths.of(t, i);
+            if (t[i].isSpace()) {
+                p.blanks += w;
+            } else {
+                p.width += p.blanks + w;
+                p.blanks = 0;
+            }
+        }
+        out.append(p);
+        from = at;
+    }
+    return out;
+}
+
+// Lines of text as wholeShows places them: how many of a font's lines fit
+// `height` layout units.
+int linesFitting(const FontWidths& f, double scale, double height) {
+    const double leading = f.leading * scale, line = (f.ascent + f.descent) * scale;
+    double y = -leading;
+    int n = 0;
+    while (n < 100000) {
+        const double top = std::ceil(y + leading);
+        if (top + line > height)
+            break;
+        y = top + line;
+        ++n;
+    }
+    return n;
+}
+
+// Where the text as laid out in `pieces` at `pt` stops showing in the memo:
+// its length where it all shows. `sign` is the width to keep free at the end
+// of the last line shown (at ReferencePixels).
+qsizetype shownUpTo(const Memo& m, const QSizeF& sizeMm, const QString& t, const QList<Piece>& pieces,
+                    CharWidths& widths, double pt, double sign = 0) {
+    const double scale = pixelSize(pt) / ReferencePixels;
+    const double room =
+        (m.wrap ? textWidth(sizeMm.width()) : std::max(0.0, (sizeMm.width() - Padding) * Units)) / scale;
+    const int most = linesFitting(widths.font(), scale, sizeMm.height() * Units);
+    // Where the characters of [from, to), set after `x`, pass `width`.
+    const auto within = [&](qsizetype from, qsizetype to, double x, double width) {
+        for (qsizetype i = from; i < to; ++i) {
+            if (t[i].isLowSurrogate() && i > from)
+                continue;
+            if ((x += widths.of(t, i)) > width)
+                return i;
+        }
+        return to;
+    };
+    if (most == 0)
+        return 0;
+    int line = 1;
+    double x = 0;
+    qsizetype lineStart = 0;
+    for (qsizetype k = 0; k < pieces.size(); ++k) {
+        const Piece& p = pieces[k];
+        if (x > 0 && x + p.width > room) {
+            if (line == most)
+                return within(lineStart, p.start, 0, room - sign);
+            ++line;
+            x = 0;
+            lineStart = p.start;
+        }
+        if (p.width > room)
+            return within(p.start, p.end, x, room - sign);
+        x += p.width + p.blanks;
+        if (p.breaks && k + 1 < pieces.size()) {
+            if (line == most)
+                return within(lineStart, p.end - 1, 0, room - sign);
+            ++line;
+            x = 0;
+            lineStart = p.end;
+        }
+    }
+    return t.size();
+}
+
+// How a text prints in a memo of that size: in the memo's font where it
+// shows whole, else in the largest font down to MinTextPt that shows it.
+// Where none does, a figure is refused (none), and words print the part
+// that shows at the least size before Ellipsis.
+struct Fitted {
+    double pt;
+    QString shown; // the text, or the part of it that shows
+    bool cut = false;
+};
+
+// Sizes keep to a grid of SizeStep from the least: the rows of a list then
+// share their fonts. What the widths show within Room of the memo shows in
+// it: words are not laid out again, so a list of long names prints as
+// quickly as one of short ones; a figure, which must lose no digit, is.
+constexpr double SizeStep = 0.1;
+constexpr double Room = 0.97;
+
+std::optional<Fitted> fitToMemo(const Memo& m, const QSizeF& sizeMm, const QString& text) {
+    const double own = m.font.size;
+    if (text.trimmed().isEmpty())
+        return Fitted{own, text};
+    const double least = std::min(own, MinTextPt);
+    const qsizetype most = mostShown(sizeMm, least);
+    const bool figure = text.size() <= MaxFigureText && hasDigit(text) && isFigure(text);
+    const QString t = layoutText(text.size() <= most ? text : text.left(most + 1));
+    CharWidths widths(m.font);
+    const QList<Piece> pieces = piecesOf(t, m.wrap, widths);
+    const QSizeF room = sizeMm * Room;
+    const auto seemsWhole = [&](double pt) { return shownUpTo(m, room, t, pieces, widths, pt) == t.size(); };
+    const auto shows = [&](double pt) { return !figure ? seemsWhole(pt) : wholeShows(m, sizeMm, text, pt); };
+    if (text.size() <= most) {
+        // Well inside its memo, a text shows whole: most do.
+        if (shows(own))
+            return Fitted{own, text};
+        const auto size = [&](int step) { return std::floor((step * SizeStep + least) * 100 + 1e-6) / 100; };
+        int lo = 0, hi = int(std::ceil((own - least) / SizeStep - 1e-9));
+        while (hi - lo > 1) {
+            const int mid = (lo + hi) / 2;
+            (seemsWhole(size(mid)) ? lo : hi) = mid;
+        }
+        // A figure is laid out at the size its widths give, and smaller
+        // until it shows.
+        for (int step = lo, tries = 0; step >= 0 && tries < 3; --step, ++tries)
+            if (shows(size(step)))
+                return Fitted{size(step), text};
+        if (figure && lo > 2 && shows(least)) {
+            for (hi = lo - 2, lo = 0; hi - lo > 1;) {
+                const int mid = (lo + hi) / 2;
+                (shows(size(mid)) ? lo : hi) = mid;
+            }
+            return Fitted{size(lo), text};
+        }
+    }
+    if (figure)
+        return std::nullopt;
+    // The longest start that shows whole with the sign after it.
+    qsizetype n = shownUpTo(m, room, t, pieces, widths, least, widths.of(QString(Ellipsis), 0));
+    if (n > 0 && n < text.size() && text[n - 1].isHighSurrogate())
+        --n;
+    QString shown = text.left(n);
+    while (!shown.isEmpty() && shown.back().isSpace())
+        shown.chop(1);
+    return Fitted{least, shown, true};
 }
 
 QString valueText(const QVariant& v, const QString& format) {
@@ -358,17 +575,19 @@ QString valueText(const QVariant& v, const QString& format) {
 } // namespace
 
 QString CutToMemoWidth(const Memo& memo, const QString& text) {
-    // A figure prints whole, in a smaller font where it must.
+    const std::optional<Fitted> fit = fitToMemo(memo, memo.rect.size(), text);
+    if (!fit)
+        return cutToWidth(memo, text);
     Memo printed = memo;
-    printed.font.size = figureFontSize(memo, memo.rect.size(), text).value_or(memo.font.size);
-    return cutToWidth(printed, text);
+    printed.font.size = fit->pt;
+    return cutToWidth(printed, fit->shown);
 }
 
 QFont MemoQFont(const MemoFont& font) {
     substituteFonts();
     QFont f;
     f.setFamilies(printFamilies(font));
-    f.setPixelSize(std::max(1, int(std::lround(font.size * 25.4 / 72.0 * Units))));
+    f.setPixelSize(pixelSize(font.size));
     f.setBold(font.bold);
     f.setItalic(font.italic);
     f.setHintingPreference(QFont::PreferNoHinting);
@@ -1156,8 +1375,8 @@ ReportPage Report::pageItems(const QList<Placed>& placed, int pg, int total) con
 }
 
 void Report::fitText(PageItem& item, const QString& text, int row) const {
-    const std::optional<double> size = figureFontSize(item.style, item.rect.size(), text);
-    if (!size) {
+    const std::optional<Fitted> fit = fitToMemo(item.style, item.rect.size(), text);
+    if (!fit) {
         constexpr int Shown = 20;
         const QString start = text.size() > Shown ? text.left(Shown) + u"……"_s : text;
         const QString where = row >= 0 && data_ && data_->isOpen() && row < data_->rowCount()
@@ -1167,15 +1386,15 @@ void Report::fitText(PageItem& item, const QString& text, int row) const {
         // at the template's own size.
         Memo own = item.style;
         own.font.size /= scale_;
-        if (scale_ < 1 && figureFontSize(own, item.rect.size() / scale_, text))
+        if (scale_ < 1 && fitToMemo(own, item.rect.size() / scale_, text))
             throw tooSmallOnPaper(scale_, u"文本框“%1”放不下%2“%3”里的数字，字缩小到 %4 磅也放不全"_s.arg(
-                                              item.style.name, where, start, QString::number(MinFigurePt)));
+                                              item.style.name, where, start, QString::number(MinTextPt)));
         throw ReportError(u"无法打印：文本框“%1”太小，放不下%2“%3”里的数字，字缩小到 %4 磅也放不全。"
                           u"请在报表设计中把这个文本框加宽或加高后再试。"_s.arg(item.style.name, where, start)
-                              .arg(MinFigurePt));
+                              .arg(MinTextPt));
     }
-    item.style.font.size = *size;
-    item.text = cutToWidth(item.style, text);
+    item.style.font.size = fit->pt;
+    item.text = cutToWidth(item.style, fit->cut ? fit->shown + Ellipsis : fit->shown);
 }
 
 QString Report::heavyField(const Memo& memo, int row) const {

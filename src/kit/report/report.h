@@ -51,9 +51,10 @@ struct ReportPage {
 // The font of a memo at a size in hundredths of a millimetre, so that text
 // lays out the same on every device and zoom.
 QFont MemoQFont(const MemoFont& font);
-// What a memo prints of a text: when it does not wrap, each line cut after
-// the last whole character that fits its width, whatever the line's length;
-// a figure whole, printed smaller where it must.
+// What a memo prints of a text: the whole, printed smaller where it must;
+// where no readable size shows words whole, the part that shows (printed
+// with a sign that the text goes on). When it does not wrap, each line cut
+// after the last whole character that fits its width, whatever its length.
 QString CutToMemoWidth(const Memo& memo, const QString& text);
 // Paints a memo's frame and text; the painter maps millimetres (1 unit = 1 mm).
 void PaintMemo(QPainter& painter, const QRectF& rectMm, const Memo& style, const QString& text);
@@ -227,8 +228,9 @@ private:
     // text, or the column of that row that makes most of its text.
     QString heavyField(const Memo& memo, int row) const;
     QString memoOutput(const Memo& memo, int row, int page, int total) const;
-    // Sets the item's text, its font made smaller where a figure would not
-    // show whole; throws ReportError naming the memo where none shows it.
+    // Sets the item's text, its font made smaller where the text would not
+    // show whole; words that no readable size shows end in "…" where they
+    // are cut. Throws ReportError naming the memo where no size shows a figure.
     void fitText(PageItem& item, const QString& text, int row) const;
     void paintAll(QPagedPaintDevice& device, QPainter& painter, int from, int to, ReportProgress* progress);
     // Refuses at once the rows that come to more pages or memos than a report may have.

@@ -121,6 +121,81 @@ ReportError TemplateFormatError(const QString& place, const QString& why) {
             .arg(place, why));
 }
 
+// A template the operator may have written with an editor and can mend
+// there: the words say where and what to change, and that the program's own
+// templates also come back with a new installation.
+QString mendAdvice(const QString& change) {
+    return u"请用文本编辑器（如记事本）打开这个文件，%1后再试；如果这是软件自带的报表文件，"
+           u"也可以重新安装软件把它恢复。"_s.arg(change);
+}
+
+QString fileNamed(const QString& source) {
+    return source.isEmpty() ? u"报表文件"_s : u"报表文件“%1”"_s.arg(source);
+}
+
+// A text longer than a memo takes, on `line` of the file; `size` unknown
+// where the line was too long to be read whole.
+ReportError textTooLong(const QString& source, int line, const QString& what, std::optional<qsizetype> size) {
+    const QString count = size ? u"有 %1 个字符，超过了 %2 个"_s.arg(*size).arg(MaxMemoText)
+                               : u"超过了 %1 个字符"_s.arg(MaxMemoText);
+    return ReportError(u"%1第%2行%3%4，无法打开。"_s.arg(fileNamed(source)).arg(line).arg(what, count) +
+                       mendAdvice(u"把这段文字改短到 %1 个字符以内"_s.arg(MaxMemoText)));
+}
+
+// What the memo that weighs most in painting a template could hold for the
+// whole to paint within MaxPaintWork, the others as they are.
+struct PaintExcess {
+    qint64 total = 0;         // the template's work
+    qsizetype fits = -1;      // characters the memo may keep; -1: shortening it alone is not enough
+    bool smallerFont = false; // a font below LargeFontPt would do, its text kept
+};
+
+PaintExcess paintExcess(qint64 total, const Memo& m) {
+    PaintExcess e;
+    e.total = total;
+    const qint64 rest = total - MemoPaintWork(m.font, m.rect.size(), m.text.size());
+    const auto fitsWith = [&](qsizetype characters) {
+        return rest + MemoPaintWork(m.font, m.rect.size(), characters) <= MaxPaintWork;
+    };
+    if (fitsWith(1)) {
+        qsizetype shows = 1, hides = m.text.size(); // the work grows with the characters
+        while (hides - shows > 1) {
+            const qsizetype mid = shows + (hides - shows) / 2;
+            (fitsWith(mid) ? shows : hides) = mid;
+        }
+        e.fits = shows;
+    }
+    MemoFont small = m.font;
+    small.size = std::min(small.size, LargeFontPt - 1);
+    e.smallerFont = m.font.size >= LargeFontPt &&
+                    rest + MemoPaintWork(small, m.rect.size(), m.text.size()) <= MaxPaintWork;
+    return e;
+}
+
+// The words of a template too heavy to paint, naming its heaviest memo:
+// `why` says what is wrong, `change` what to shorten.
+std::pair<QString, QString> paintExcessWords(const PaintExcess& e, const Memo& m) {
+    const QString why = u"报表里的文字太多或字号太大，无法显示"_s;
+    const QString font = e.smallerFont ? u"或把字号改到 %1 磅以下"_s.arg(LargeFontPt) : QString();
+    if (e.fits > 0)
+        return {why + u"；其他文本框不变时，这个文本框最多能有 %1 个字"_s.arg(e.fits),
+                u"把这段文字改短到 %1 个字以内%2"_s.arg(e.fits).arg(font)};
+    const MemoFont large{m.font.family, LargeFontPt};
+    const qint64 largeCharacter =
+        MemoPaintWork(large, {1000, 1000}, 1) - MemoPaintWork(large, {1000, 1000}, 0);
+    return {
+        why +
+            u"：所有文本框合起来最多相当于 %1 个小字（%2 磅及以上的字，文本框里显示得出的每个相当于 %3 个），"
+            u"这个报表相当于 %4 个，多出 %5 个，其中这个文本框最多"_s.arg(MaxPaintWork)
+                .arg(LargeFontPt)
+                .arg(largeCharacter)
+                .arg(e.total)
+                .arg(e.total - MaxPaintWork),
+        e.smallerFont
+            ? u"把这个文本框的字号改到 %1 磅以下，或把各文本框的文字改短、字号改小"_s.arg(LargeFontPt)
+            : u"把各文本框的文字改短或把字号改小"_s};
+}
+
 class Parser {
 public:
     // `saving`: the text is a template about to be written to `source`, and
@@ -170,14 +245,7 @@ private:
     [[noreturn]] void tooLong(const QString& brief, const QString& what, qsizetype size) const {
         if (saving_)
             fail(u"%1超过 %2 个字符"_s.arg(brief).arg(MaxMemoText));
-        const QString file = source_.isEmpty() ? u"报表文件"_s : u"报表文件“%1”"_s.arg(source_);
-        throw ReportError(u"%1第%2行%3有 %4 个字符，超过了 %5 个，无法打开。请用文本编辑器（如记事本）打开这个文件，"
-                          u"把这段文字改短到 %5 个字符以内后再试；如果这是软件自带的报表文件，"
-                          u"也可以重新安装软件把它恢复。"_s.arg(file)
-                              .arg(line_)
-                              .arg(what)
-                              .arg(size)
-                              .arg(MaxMemoText));
+        throw textTooLong(source_, line_, what, size);
     }
 
     [[noreturn]] void refuse(const QString& place, const QString& why) const {
@@ -243,6 +311,7 @@ private:
             m.comments = std::exchange(comments_, {});
             b->memos.append(m);
             memo_ = b->memos.size() - 1;
+            memoLines_.append({*band_, memo_, line_});
             where_ = Where::Memo;
         } else {
             fail(u"无法识别的段落 %1"_s.arg(l));
@@ -383,6 +452,7 @@ private:
                 fail(u"显示格式超过 %1 个字符"_s.arg(MaxNameText));
         } else if (key == u"text") {
             m.text = w.join(u' ');
+            memoLines_.last().line = line_;
             if (m.text.size() > MaxMemoText)
                 tooLong(u"文本"_s, u"文本框“%1”的文字"_s.arg(m.name), m.text.size());
         } else {
@@ -414,20 +484,45 @@ private:
             refuse(source_.isEmpty() || saving_ ? u"页面设置"_s : source_, fault);
     }
 
-    // The designer paints every memo of the template on one sheet.
+    // The designer paints every memo of the template on one sheet. Too heavy
+    // a template is no damage either: the words name the memo that weighs
+    // most and what to shorten.
     void checkPaintWork() {
-        qint64 work = 0;
-        for (const Band& b : t_.bands)
-            for (const Memo& m : b.memos)
-                work += MemoPaintWork(m.font, m.rect.size(), m.text.size());
-        if (work > MaxPaintWork)
-            refuse(saving_             ? QString()
-                   : source_.isEmpty() ? u"报表"_s
-                                       : source_,
-                   u"文本框里的文字太多或字号太大，无法显示"_s);
+        qint64 work = 0, most = -1;
+        const MemoLine* heaviest = nullptr;
+        for (const MemoLine& at : memoLines_) {
+            const Memo& m = t_.band(at.band)->memos[at.memo];
+            const qint64 w = MemoPaintWork(m.font, m.rect.size(), m.text.size());
+            work += w;
+            if (w > most) {
+                most = w;
+                heaviest = &at;
+            }
+        }
+        if (work <= MaxPaintWork)
+            return;
+        const Memo& m = t_.band(heaviest->band)->memos[heaviest->memo];
+        const auto [why, change] = paintExcessWords(paintExcess(work, m), m);
+        if (saving_)
+            refuse(u"文本框“%1”"_s.arg(m.name), why);
+        throw ReportError(u"%1第%2行文本框“%3”有 %4 个 %5 磅的字，%6。"_s.arg(fileNamed(source_))
+                              .arg(heaviest->line)
+                              .arg(m.name)
+                              .arg(m.text.size())
+                              .arg(m.font.size)
+                              .arg(why) +
+                          mendAdvice(change));
     }
 
     enum class Where { None, Report, Page, Band, Memo };
+    // Each memo in the order of the file, with the line of its text (or of
+    // its section where it has none).
+    struct MemoLine {
+        BandKind band;
+        qsizetype memo;
+        int line;
+    };
+    QList<MemoLine> memoLines_;
     QString source_;
     bool saving_;
     QStringList comments_; // waiting for the section they stand before
@@ -439,6 +534,120 @@ private:
     qsizetype memos_ = 0;
     int line_ = 0;
 };
+
+// A file past MaxTemplateBytes, most likely a template with memos longer
+// than the designer takes, written with an editor. It is not read whole (it
+// may be any file at all): its lines are scanned, at most ScanBytes of them
+// and each kept up to ScanLineBytes, for the first text too long to name it.
+constexpr qint64 ScanBytes = qint64(64) << 20;
+constexpr qsizetype ScanLineBytes = qsizetype(1) << 20;
+
+class OversizedScan {
+public:
+    explicit OversizedScan(const QString& path) : path_(path) {}
+
+    // Takes the next piece of the file; throws on a text too long or on
+    // what is no text.
+    void add(QByteArrayView piece) {
+        if (piece.contains('\0'))
+            throw TemplateFormatError(path_, u"这不是报表模板文件"_s);
+        while (!piece.isEmpty()) {
+            const qsizetype end = piece.indexOf('\n');
+            const QByteArrayView part = end < 0 ? piece : piece.first(end);
+            const qsizetype keep = std::min(part.size(), ScanLineBytes - line_.size());
+            line_.append(part.first(keep));
+            cut_ = cut_ || keep < part.size();
+            if (end < 0)
+                return;
+            endLine();
+            piece = piece.sliced(end + 1);
+        }
+    }
+
+    // The file has been scanned as far as it will be (`whole`: to its end):
+    // the words for its size.
+    [[noreturn]] void finish(qint64 fileBytes, bool whole) {
+        cut_ = cut_ || !whole;
+        endLine();
+        if (!sections_)
+            throw TemplateFormatError(path_, u"这不是报表模板文件"_s);
+        const QString size = QString::number(double(fileBytes) / (1 << 20), 'f', 1);
+        throw ReportError(
+            u"报表文件“%1”有 %2 MB，大于 %3 MB，无法打开。"_s.arg(path_, size).arg(MaxTemplateBytes >> 20) +
+            mendAdvice(u"把文件改小到 %1 MB 以内（把文本框的文字改短，或删去不用的文本框）"_s.arg(
+                MaxTemplateBytes >> 20)));
+    }
+
+private:
+    void endLine() {
+        ++number_;
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        // A line cut short may end inside a character: the decoder holds it back.
+        QString l = utf8.decode(line_);
+        const bool whole = !cut_;
+        line_.clear();
+        cut_ = false;
+        if (utf8.hasError())
+            throw TemplateFormatError(path_, u"这不是报表模板文件"_s);
+        l = l.trimmed();
+        if (l.startsWith(u'\uFEFF'))
+            l = l.mid(1).trimmed();
+        if (l.startsWith(u'[')) {
+            const QStringList parts = l.mid(1, l.size() - 2).trimmed().split(u' ', Qt::SkipEmptyParts);
+            const QString kind = parts.value(0).toLower();
+            sections_ =
+                sections_ || kind == u"report" || kind == u"page" || kind == u"band" || kind == u"memo";
+            where_ = kind == u"report" && parts.size() == 1 ? Where::Report
+                     : kind == u"memo" && parts.size() == 2 ? Where::Memo
+                                                            : Where::Other;
+            if (where_ == Where::Memo)
+                memo_ = parts[1];
+            return;
+        }
+        const qsizetype eq = l.indexOf(u'=');
+        if (eq < 0 || where_ == Where::Other)
+            return;
+        const QString key = l.left(eq).trimmed().toLower();
+        const bool title = where_ == Where::Report && key == u"title";
+        if (!title && !(where_ == Where::Memo && key == u"text"))
+            return;
+        const QString what = title ? u"报表标题"_s : u"文本框“%1”的文字"_s.arg(memo_);
+        if (!whole)
+            throw textTooLong(path_, number_, what, std::nullopt);
+        if (l.size() - eq - 1 <= MaxMemoText)
+            return;
+        bool ok = true;
+        const qsizetype size = splitWords(QStringView(l).mid(eq + 1), &ok).join(u' ').size();
+        if (size > MaxMemoText)
+            throw textTooLong(path_, number_, what, size);
+    }
+
+    enum class Where { Other, Report, Memo };
+    QString path_;
+    QByteArray line_;
+    bool cut_ = false;
+    int number_ = 0;
+    bool sections_ = false;
+    Where where_ = Where::Other;
+    QString memo_;
+};
+
+[[noreturn]] void refuseOversized(QFile& f, const QString& path) {
+    OversizedScan scan(path);
+    if (!f.seek(0))
+        throw ReportError(u"无法读取报表文件“%1”：%2。"_s.arg(path, FileReadFault(path)));
+    QByteArray piece(qsizetype(1) << 16, Qt::Uninitialized);
+    for (qint64 read = 0; read < ScanBytes;) {
+        const qint64 n = f.read(piece.data(), piece.size());
+        if (n < 0)
+            throw ReportError(u"无法读取报表文件“%1”：%2。"_s.arg(path, FileReadFault(path)));
+        if (n == 0)
+            scan.finish(f.size(), true);
+        scan.add(QByteArrayView(piece).first(n));
+        read += n;
+    }
+    scan.finish(f.size(), false);
+}
 
 } // namespace
 
@@ -603,12 +812,12 @@ ReportTemplate ReportTemplate::load(const QString& path) {
     if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
         throw ReportError(u"无法读取报表文件“%1”：%2。"_s.arg(path, FileReadFault(path)));
     const QByteArray bytes = f.read(MaxTemplateBytes + 1);
-    if (bytes.size() > MaxTemplateBytes)
-        throw TemplateFormatError(path, u"文件大于 %1 MB，这不是报表模板文件"_s.arg(MaxTemplateBytes >> 20));
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8.decode(bytes);
     if (utf8.hasError() || bytes.contains('\0'))
         throw TemplateFormatError(path, u"这不是报表模板文件"_s);
+    if (bytes.size() > MaxTemplateBytes)
+        refuseOversized(f, path);
     return parse(text, path, true);
 }
 
