@@ -159,10 +159,18 @@ TEST(CellFormat, TextSectionsFractionsOfASecondCurrenciesAndChineseNumerals) {
         {7, u"\"@\"0"_s, u"@7"_s}, // a quoted @ is text
         // fractions of a second
         {0.123456, BuiltInNumberFormat(47), u"57:46.6"_s},
-        {59.996 / 86400, u"mm:ss.00"_s, u"01:00.00"_s}, // the hundredths carry into the minute
-        {1 - 0.0004 / 86400, u"h:mm:ss.000"_s, u"0:00:00.000"_s},
-        {0.123456, u"[ss].0"_s, u"10666.6"_s},
-        {0.123456, u"h:mm:ss"_s, u"2:57:47"_s}, // without fractions the second is rounded
+        // A clock never rounds up into the next second: its seconds are cut,
+        // and its fraction too where rounding would reach the next second.
+        {59.996 / 86400, u"mm:ss.00"_s, u"00:59.99"_s},
+        {1 - 0.0004 / 86400, u"h:mm:ss.000"_s, u"23:59:59.999"_s},
+        {45000 + (36000 + 0.9996) / 86400, u"yyyy-mm-dd hh:mm:ss.000"_s, u"2023-03-15 10:00:00.999"_s},
+        {0.123456, u"h:mm:ss"_s, u"2:57:46"_s},
+        {59.996 / 86400, u"h:mm"_s, u"0:00"_s},
+        {45000 + 10.0 / 24, u"h:mm:ss.000"_s, u"10:00:00.000"_s}, // at its 15 digits, not just below
+        {1.0 / 3, u"h:mm:ss"_s, u"8:00:00"_s},
+        // An elapsed time is rounded, into the next second too.
+        {59.996 / 86400, u"[h]:mm:ss.00"_s, u"0:01:00.00"_s},
+        {0.123456, u"[h]:mm:ss"_s, u"2:57:47"_s},
         // currency symbols
         {-12.5, u"[$¥-804]#,##0.00"_s, u"-¥12.50"_s},
         {1234.5, u"[$USD] #,##0"_s, u"USD 1,235"_s},
@@ -173,15 +181,25 @@ TEST(CellFormat, TextSectionsFractionsOfASecondCurrenciesAndChineseNumerals) {
         {100000, u"[DBNum1]0"_s, u"一十万"_s},
         {20240, u"[DBNum1]#,##0"_s, u"二万〇二百四十"_s},
         {100000001, u"[DBNum1]0"_s, u"一亿〇一"_s},
-        {-2024, u"[DBNum1][$-804]0"_s, u"-二千〇二十四"_s},
+        {-2024, u"[DBNum1][$-804]0"_s, u"－二千〇二十四"_s},
+        {-12.5, u"[DBNum2][$-804]0.00"_s, u"负壹拾贰点伍零"_s},
+        {2024, u"[DBNum1][$-804]0\"号3\""_s, u"二千〇二十四号三"_s}, // over the whole text
+        {1e12 + 5, u"[DBNum1][$-804]0"_s, u"一兆〇五"_s},
+        {12345, u"[DBNum1][$-804]0.0E+00"_s, u"1.2E+04"_s}, // an exponent keeps the digits
+        {1.5, u"[DBNum2][$-804]# ?/?"_s, u"壹 壹/贰"_s},
+        {12.5, u"[DBNum3][$-804]0.00"_s, u"１２．５０"_s},
         {12.5, u"[DBNum2][$-804]0.00"_s, u"壹拾贰点伍零"_s},
         {1002003, u"[DBNum2][$-804]0"_s, u"壹佰万贰仟零叁"_s},
-        {0.5, u"[DBNum1]General"_s, u"〇点五"_s},
+        {0.5, u"[DBNum1]General"_s, u"〇．五"_s},
+        {-0.5, u"[DBNum2][$-804]General"_s, u"-零点伍"_s},
         {45000, u"[DBNum2][$-804]yyyy\"年\"m\"月\"d\"日\""_s, u"贰零贰叁年叁月拾伍日"_s},
-        {45000, u"[DBNum1][$-804]yy\"年\"mm\"月\""_s,
-         u"二十三年三月"_s}, // a year below 100 is read as a number
-        {45000 + 15.0 / 24 + 5.0 / 1440, u"[DBNum1][$-804]h\"时\"m\"分\""_s, u"十五时五分"_s},
-        {45000.5, u"[DBNum1][$-804]d\"日\"h\"时\"m\"分\""_s, u"十五日十二时〇分"_s},
+        {45000, u"[DBNum1][$-804]yy\"年\"mm\"月\""_s, u"二三年三月"_s},
+        {45000 + 15.0 / 24 + 5.0 / 1440, u"[DBNum1][$-804]h\"时\"m\"分\""_s,
+         u"一十五时五分"_s}, // a time alone: with units
+        {45000.5, u"[DBNum1][$-804]d\"日\"h\"时\"m\"分\""_s, u"十五日一二时〇分"_s}, // beside a date: digits
+        {45004.375, u"[DBNum1][$-804]yyyy-mm-dd hh:mm:ss"_s, u"二〇二三-三-十九 〇九:〇〇:〇〇"_s},
+        {45000.5, u"[DBNum1][$-804]hh:mm"_s, u"一十二:〇"_s},
+        {2.5, u"[DBNum1][$-804][h]\"时\"mm\"分\""_s, u"六十时〇分"_s},
         {2024, u"[DBNum1][$-409]0"_s, u"2024"_s}, // no Chinese numerals outside Chinese
         // weekdays
         {45000, u"[$-804]aaa"_s, u"三"_s},
@@ -231,8 +249,8 @@ TEST(CellFormat, CraftedFormatsShowWithoutHarm) {
         {12.5, u"[DBNum1"_s, u""_s},
         {12.5, u"\"Val: @"_s, u"Val: @"_s},
         {0.5, u"ss.0000000000"_s, u"00.0000000000"_s},
-        {1e12, u"[ss].000"_s, u"86400000000000000.000"_s},
-        {1e20, u"[DBNum1]0"_s, u"一万亿亿"_s},
+        {1e12, u"[h]:mm:ss.000"_s, u"24000000000000:00:00.000"_s},
+        {1e20, u"[DBNum1]0"_s, u"一亿兆"_s},
         {1e308, u"0%"_s, u"1E+308"_s}, // past what a number holds once scaled
     };
     for (const auto& c : cases)

@@ -202,15 +202,19 @@ bool isDateSection(const QList<Piece>& ps) {
 
 // ---- Chinese numerals
 
-// The characters of [DBNum1] (lower case) and [DBNum2] (upper case): the ten
-// digits and the units 亿 万 千 百 十.
+// The characters of [DBNum1] (lower case), [DBNum2] (upper case) and
+// [DBNum3] (full-width digits, no units): the ten digits, the units
+// 兆 亿 万 千 百 十, the decimal point and the minus sign.
 struct Numerals {
     const char16_t* digits;
-    const char16_t* units;
+    const char16_t* units; // none for digits alone
+    char16_t point;
+    char16_t minus;
     QChar zero() const { return QChar(digits[0]); }
 };
-constexpr Numerals LowerNumerals{u"〇一二三四五六七八九", u"亿万千百十"};
-constexpr Numerals UpperNumerals{u"零壹贰叁肆伍陆柒捌玖", u"亿万仟佰拾"};
+constexpr Numerals LowerNumerals{u"〇一二三四五六七八九", u"兆亿万千百十", u'．', u'－'};
+constexpr Numerals UpperNumerals{u"零壹贰叁肆伍陆柒捌玖", u"兆亿万仟佰拾", u'点', u'负'};
+constexpr Numerals FullWidthNumerals{u"０１２３４５６７８９", nullptr, u'．', u'－'};
 
 // The numerals a section's tags ask for: Simplified Chinese ones, where
 // the section names no locale or a Simplified Chinese one.
@@ -219,15 +223,18 @@ const Numerals* numeralsOf(const Tags& tags) {
         tags.language < 0 || tags.language == 0x0804 || tags.language == 0x1004 || tags.language == 0x0004;
     if (!chinese)
         return nullptr;
-    return tags.dbNum == 1 ? &LowerNumerals : tags.dbNum == 2 ? &UpperNumerals : nullptr;
+    return tags.dbNum == 1   ? &LowerNumerals
+           : tags.dbNum == 2 ? &UpperNumerals
+           : tags.dbNum == 3 ? &FullWidthNumerals
+                             : nullptr;
 }
 
 // The whole number of `digits` read with units (2024 as 二千〇二十四, 10 as
 // 一十): each place its digit and unit, one zero for zeros between, none at
-// the end; the places above 亿 are read alike before it. Appends to `out`
+// the end; the places above 兆 are read alike before it. Appends to `out`
 // and says whether any digit was not zero.
 bool unitsText(QStringView digits, int unit, const Numerals& n, QString& out) {
-    static constexpr int places[] = {8, 4, 3, 2, 1}; // of the units
+    static constexpr int places[] = {12, 8, 4, 3, 2, 1}; // of the units
     if (digits.size() <= 1) {
         const int v = digits.isEmpty() ? 0 : digits[0].unicode() - u'0';
         if (v > 0) {
@@ -241,10 +248,10 @@ bool unitsText(QStringView digits, int unit, const Numerals& n, QString& out) {
         return false;
     }
     bool any = false;
-    for (int i = 0; i <= 5; ++i) {
-        const qsizetype take = digits.size() - (i < 5 ? places[i] : 0);
+    for (int i = 0; i <= 6; ++i) {
+        const qsizetype take = digits.size() - (i < 6 ? places[i] : 0);
         if (take > 0) {
-            any |= unitsText(digits.left(take), i < 5 ? i : -1, n, out);
+            any |= unitsText(digits.left(take), i < 6 ? i : -1, n, out);
             digits = digits.mid(take);
         }
     }
@@ -257,12 +264,6 @@ bool unitsText(QStringView digits, int unit, const Numerals& n, QString& out) {
     return any;
 }
 
-QString wholeNumerals(QStringView digits, const Numerals& n) {
-    QString out;
-    unitsText(digits, -1, n, out);
-    return out.isEmpty() ? QString(n.zero()) : out;
-}
-
 QString digitNumerals(QStringView digits, const Numerals& n) {
     QString out;
     for (const QChar d : digits)
@@ -270,20 +271,30 @@ QString digitNumerals(QStringView digits, const Numerals& n) {
     return out;
 }
 
-// A number's text in numerals ("10.5" as 壹拾点伍): whole parts with units,
-// grouping commas gone, a fraction digit by digit after 点; signs and other
-// text stay, and so does an exponent and what follows it.
-QString chineseNumerals(QStringView text, const Numerals& n) {
+QString wholeNumerals(QStringView digits, const Numerals& n) {
+    if (!n.units)
+        return digitNumerals(digits, n);
+    QString out;
+    unitsText(digits, -1, n, out);
+    return out.isEmpty() ? QString(n.zero()) : out;
+}
+
+// A shown number in numerals, as the spreadsheet writes it over the whole
+// text, literals included ("-12.50" as 负壹拾贰点伍零): whole numbers with
+// units, grouping commas gone, a fraction digit by digit after the point
+// of the numerals, the minus sign theirs. General ("-0.5", "1E+20") keeps
+// its minus sign and its exponent.
+QString chineseNumerals(QStringView text, const Numerals& n, bool general = false) {
     auto isDigit = [&](qsizetype i) { return i < text.size() && text[i] >= u'0' && text[i] <= u'9'; };
     QString out;
     for (qsizetype i = 0; i < text.size();) {
         const QChar c = text[i];
-        if (c == u'E' || c == u'e') {
+        if (general && c == u'E') {
             out += text.mid(i);
             break;
         }
         if (c == u'.' && isDigit(i + 1)) {
-            out += u'点';
+            out += QChar(n.point);
             const qsizetype from = ++i;
             while (isDigit(i))
                 ++i;
@@ -295,7 +306,7 @@ QString chineseNumerals(QStringView text, const Numerals& n) {
                     digits += text[i];
             out += wholeNumerals(digits, n);
         } else {
-            out += c;
+            out += c == u'-' && !general ? QChar(n.minus) : c;
             ++i;
         }
     }
@@ -305,7 +316,8 @@ QString chineseNumerals(QStringView text, const Numerals& n) {
 // ---- dates and times
 
 // Seconds to whole seconds and `scale`ths of one (100 for hundredths), a
-// half rounded up: 46.5984 in hundredths is 46 and 60.
+// half rounded up: 46.5984 in hundredths is 46 and 60. An elapsed time
+// ([h]:mm:ss) is rounded so, into the next second too.
 std::pair<qint64, qint64> splitSeconds(double seconds, qint64 scale) {
     const double whole = std::floor(seconds);
     qint64 part = std::llround((seconds - whole) * double(scale));
@@ -317,11 +329,41 @@ std::pair<qint64, qint64> splitSeconds(double seconds, qint64 scale) {
     return {count, part};
 }
 
+// A serial's day and time of day as a clock shows them, the spreadsheet's
+// way: its seconds taken to the nanosecond, or to what the serial's 15
+// significant digits keep of them (five places at 45000), and then cut,
+// never rounded up into the next second, minute or day (23:59:59.9996
+// shows 23:59:59); the shown places of a second are rounded unless that
+// too would reach the next second (59.996 in hundredths is 59.99).
+struct Clock {
+    qint64 day;
+    qint64 seconds;
+    qint64 part; // `scale`ths of a second
+};
+
+Clock clockOf(double serial, qint64 scale) {
+    const double day = std::floor(QString::number(serial, 'g', 15).toDouble());
+    const double time = serial - day;
+    if (time <= 0 || time >= 1) // just short of a whole day: that day
+        return {qint64(day), 0, 0};
+    const double raw = time * 86400.0;
+    const int wholeDigits = serial < 1 ? 0 : int(std::floor(std::log10(serial))) + 1;
+    const double places = std::pow(10.0, std::clamp(10 - wholeDigits, 2, 9));
+    double seconds = std::round(raw * places) / places;
+    if (seconds >= 86400.0)
+        seconds = raw;
+    const double whole = std::floor(seconds);
+    const double fraction = (seconds - whole) * double(scale);
+    qint64 part = std::llround(fraction);
+    if (part >= scale)
+        part = std::min(qint64(fraction), scale - 1);
+    return {qint64(day), qint64(whole), scale > 1 ? part : 0};
+}
+
 // `numerals` (or none) write the date's figures: a year digit by digit, the
 // others read with units short of a leading 一 (十五).
 QString dateText(double serial, const QList<Piece>& ps, bool date1904, const Numerals* numerals) {
-    // Fractions of a second (ss.00, up to thousandths) round the time to
-    // them, not to the second.
+    // Fractions of a second: ss.00, up to thousandths.
     auto isZero = [&](qsizetype j) { return j < ps.size() && !ps[j].literal && ps[j].text == u"0"_s; };
     auto isSecondPoint = [&](qsizetype j) {
         return j > 0 && !ps[j].literal && ps[j].text == u"."_s && !ps[j - 1].literal &&
@@ -335,13 +377,15 @@ QString dateText(double serial, const QList<Piece>& ps, bool date1904, const Num
     qint64 scale = 1;
     for (int i = 0; i < secondPlaces; ++i)
         scale *= 10;
-    double whole = std::floor(serial);
-    auto [seconds, secondPart] = splitSeconds((serial - whole) * 86400.0, scale);
-    if (seconds >= 86400) {
-        whole += 1;
-        seconds -= 86400;
-    }
-    const qint64 days = qint64(whole);
+    // An elapsed time shows its hours, minutes and seconds of the whole
+    // length rounded; a clock those of its day.
+    const bool elapsed = std::any_of(ps.cbegin(), ps.cend(), [](const Piece& p) { return p.elapsed; });
+    const Clock clock = clockOf(serial, scale);
+    const auto [total, totalPart] =
+        elapsed ? splitSeconds(serial * 86400.0, scale) : std::pair<qint64, qint64>();
+    const qint64 seconds = elapsed ? total : clock.seconds;
+    const qint64 secondPart = elapsed ? totalPart : clock.part;
+    const qint64 days = clock.day;
     QDate date;
     if (date1904)
         date = QDate(1904, 1, 1).addDays(days);
@@ -349,7 +393,7 @@ QString dateText(double serial, const QList<Piece>& ps, bool date1904, const Num
         date = QDate(1899, 12, 31).addDays(days);
     else
         date = QDate(1899, 12, 30).addDays(days);
-    const int hour = int(seconds / 3600), minute = int(seconds / 60 % 60), second = int(seconds % 60);
+    const int hour = int(seconds / 3600 % 24), minute = int(seconds / 60 % 60), second = int(seconds % 60);
 
     // Runs of the same code letter, lower case; literals as they are.
     struct Token {
@@ -422,19 +466,31 @@ QString dateText(double serial, const QList<Piece>& ps, bool date1904, const Num
     static const char* const weekdays[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                            "Friday", "Saturday", "Sunday"};
     static const char16_t* const chineseDays[] = {u"一", u"二", u"三", u"四", u"五", u"六", u"日"};
+    // Numerals write a year digit by digit and a month or day with units,
+    // short of the 一 before 十 (十五); hours, minutes and seconds digit by
+    // digit beside a date, with units (一十五) in a time alone.
+    bool withDate = false;
+    for (qsizetype k = 0; k < tokens.size() && !withDate; ++k) {
+        const Token& tk = tokens[k];
+        withDate = !tk.literal && !tk.elapsed && tk.text != u"ampm"_s && tk.text != u"ap"_s &&
+                   (QStringView(u"yde").contains(tk.text[0]) || (tk.text[0] == u'a' && tk.text.size() >= 3) ||
+                    (tk.text[0] == u'm' && !isMinute(k)));
+    }
+    enum Part { Year, Day, Time };
     // A figure in at least `width` digits, or in numerals.
-    auto figure = [&](qint64 n, qsizetype width, bool year = false) {
+    auto figure = [&](qint64 n, qsizetype width, Part part) {
         const QString digits = QString::number(n).rightJustified(width, u'0');
         if (!numerals)
             return digits;
-        if (year && n >= 100)
+        if (part == Year || (part == Time && withDate))
             return digitNumerals(digits, *numerals);
         QString t = wholeNumerals(digits, *numerals);
-        if (t.size() > 1 && t[0] == QChar(numerals->digits[1]) && t[1] == QChar(numerals->units[4]))
+        if (part == Day && numerals->units && t.size() > 1 && t[0] == QChar(numerals->digits[1]) &&
+            t[1] == QChar(numerals->units[5]))
             t.remove(0, 1);
         return t;
     };
-    auto two = [&](qint64 n) { return figure(n, 2); };
+    auto two = [&](qint64 n) { return figure(n, 2, Day); };
     QString out;
     for (qsizetype k = 0; k < tokens.size(); ++k) {
         const Token& tk = tokens[k];
@@ -446,32 +502,27 @@ QString dateText(double serial, const QList<Piece>& ps, bool date1904, const Num
         const qsizetype n = t.size();
         if (tk.elapsed) {
             // Whole hours, minutes or seconds since zero: 2.5 days are 60 hours.
-            const qint64 total = splitSeconds(serial * 86400.0, scale).first;
             const qint64 count = t[0] == u'h' ? total / 3600 : t[0] == u'm' ? total / 60 : total;
-            out += figure(count, n);
+            out += figure(count, n, Time);
         } else if (t[0] == u'.') {
-            // A second's fraction: of the elapsed seconds where they are shown.
-            const bool elapsed =
-                std::any_of(tokens.cbegin(), tokens.cend(), [](const Token& e) { return e.elapsed; });
-            const qint64 part = elapsed ? splitSeconds(serial * 86400.0, scale).second : secondPart;
-            const QString digits = QString::number(part).rightJustified(secondPlaces, u'0');
+            const QString digits = QString::number(secondPart).rightJustified(secondPlaces, u'0');
             out += u'.' + (numerals ? digitNumerals(digits, *numerals) : digits);
         } else if (t == u"ampm")
             out += hour < 12 ? u"上午"_s : u"下午"_s;
         else if (t == u"ap")
             out += hour < 12 ? u"A"_s : u"P"_s;
         else if (t[0] == u'y' || t[0] == u'e')
-            out += n <= 2 && t[0] == u'y' ? figure(date.year() % 100, 2, true) : figure(date.year(), 1, true);
+            out += n <= 2 && t[0] == u'y' ? figure(date.year() % 100, 2, Year) : figure(date.year(), 1, Year);
         else if (t[0] == u'm' && (n <= 2 && isMinute(k)))
-            out += figure(minute, n);
+            out += figure(minute, n, Time);
         else if (t[0] == u'm')
-            out += n == 1   ? figure(date.month(), 1)
+            out += n == 1   ? figure(date.month(), 1, Day)
                    : n == 2 ? two(date.month())
                    : n == 3 ? QString::fromLatin1(months[date.month() - 1]).left(3)
                    : n == 5 ? QString::fromLatin1(months[date.month() - 1]).left(1)
                             : QString::fromLatin1(months[date.month() - 1]);
         else if (t[0] == u'd')
-            out += n == 1   ? figure(date.day(), 1)
+            out += n == 1   ? figure(date.day(), 1, Day)
                    : n == 2 ? two(date.day())
                    : n == 3 ? QString::fromLatin1(weekdays[date.dayOfWeek() - 1]).left(3)
                             : QString::fromLatin1(weekdays[date.dayOfWeek() - 1]);
@@ -479,9 +530,9 @@ QString dateText(double serial, const QList<Piece>& ps, bool date1904, const Num
             out += (n >= 4 ? u"星期"_s : QString()) + QString::fromUtf16(chineseDays[date.dayOfWeek() - 1]);
         else if (t[0] == u'h') {
             const int h = twelveHour ? (hour % 12 == 0 ? 12 : hour % 12) : hour;
-            out += figure(h, std::min<qsizetype>(n, 2));
+            out += figure(h, std::min<qsizetype>(n, 2), Time);
         } else if (t[0] == u's')
-            out += figure(second, std::min<qsizetype>(n, 2));
+            out += figure(second, std::min<qsizetype>(n, 2), Time);
     }
     return out;
 }
@@ -801,10 +852,10 @@ QString numberText(double v, const QList<Piece>& ps, bool withSign, const Numera
             whole.insert(i, u',');
     }
     const bool negative = withSign && v < 0 && (whole + fraction).contains(QRegularExpression(u"[1-9]"_s));
-    QString figures = whole + (point ? u"."_s : QString()) + fraction;
-    if (numerals)
-        figures = chineseNumerals(figures, *numerals);
-    return (negative ? u"-"_s : QString()) + prefix + figures + expText + suffix;
+    const QString out = (negative ? u"-"_s : QString()) + prefix + whole + (point ? u"."_s : QString()) +
+                        fraction + expText + suffix;
+    // A number with an exponent keeps its digits.
+    return numerals && !exponent ? chineseNumerals(out, *numerals) : out;
 }
 
 // The condition of a section: [<0], [>=100], [<>5] ... before its codes.
@@ -913,7 +964,7 @@ QString FormatNumber(double value, const QString& format, bool date1904) {
         if (word.compare(u"General"_s, Qt::CaseInsensitive) == 0) {
             QString number = general(withSign ? value : std::abs(value));
             if (numerals)
-                number = chineseNumerals(number, *numerals);
+                number = chineseNumerals(number, *numerals, true);
             QString out;
             for (qsizetype j = 0; j < ps.size(); ++j)
                 out += j == i ? number : j > i && j < i + 7 ? QString() : ps[j].text;
@@ -935,6 +986,6 @@ QString FormatNumber(double value, const QString& format, bool date1904) {
         return dateText(value, ps, date1904, numerals);
     }
     if (const std::optional<QString> fraction = fractionText(value, ps, withSign))
-        return *fraction;
+        return numerals ? chineseNumerals(*fraction, *numerals) : *fraction;
     return numberText(value, ps, withSign, numerals);
 }
