@@ -34,6 +34,7 @@ QList<FormatCase> ShownFormatCases() {
         {2024, u"[DBNum1][$-804]0"_s, u"二千〇二十四"_s},
         {45000, u"[DBNum1][$-804]yyyy\"年\"m\"月\"d\"日\""_s, u"二〇二三年三月十五日"_s},
         {10.5, u"[DBNum2][$-804]General"_s, u"壹拾点伍"_s},
+        {45000, u"[$-1E000804]yyyy\\年m\\月d\\日"_s, u"二〇二三年三月十五日"_s},
         {45000, u"[$-804]aaaa"_s, u"星期三"_s},
         // as a sheet saved by a program that writes its codes in capitals carries it
         {45000, u"[$-804]AAAA"_s, u"星期三"_s},
@@ -201,6 +202,14 @@ TEST(CellFormat, TextSectionsFractionsOfASecondCurrenciesAndChineseNumerals) {
         {45000.5, u"[DBNum1][$-804]hh:mm"_s, u"一十二:〇"_s},
         {2.5, u"[DBNum1][$-804][h]\"时\"mm\"分\""_s, u"六十时〇分"_s},
         {2024, u"[DBNum1][$-409]0"_s, u"2024"_s}, // no Chinese numerals outside Chinese
+        // numerals of the locale, as a workbook saved by another program writes them
+        {2024, u"[$-1E000804]0"_s, u"二〇二四"_s},
+        {2024, u"[$-1F000804]0"_s, u"贰零贰肆"_s},
+        {2024, u"[$-20000804]0"_s, u"２０２４"_s},
+        {12.5, u"[$-1E000804]0.00"_s, u"一二．五〇"_s},
+        {45000.5, u"[$-1E000804]h:mm"_s, u"一二:〇〇"_s},
+        {45000, u"[$-1F000804]yyyy\\年m\\月d\\日"_s, u"贰零贰叁年叁月拾伍日"_s},
+        {45000, u"[$-1E000804]yyyy\\年m\\月d\\日 h:mm"_s, u"二〇二三年三月十五日 〇:〇〇"_s},
         // weekdays
         {45000, u"[$-804]aaa"_s, u"三"_s},
         {45001 + 3, u"yyyy-mm-dd aaaa"_s, u"2023-03-19 星期日"_s},

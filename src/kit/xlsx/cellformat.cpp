@@ -83,11 +83,13 @@ struct Piece {
     bool elapsed = false;
 };
 
-// What a section's brackets say besides its codes: [DBNum1] or [DBNum2]
-// numerals, and the language of a [$sym-lcid] locale.
+// What a section's brackets say besides its codes: [DBNum1] to [DBNum3]
+// numerals, and the language and numerals of a [$sym-lcid] locale (the
+// numerals in its top byte: [$-1E000804] is written for Chinese digits).
 struct Tags {
     int dbNum = 0;
     int language = -1; // none given
+    int localeNumerals = 0;
 };
 
 // Quotes, escapes, padding and fill characters become literals, and so does
@@ -130,8 +132,10 @@ QList<Piece> pieces(QStringView section, Tags* tags = nullptr) {
                     lit(symbol);
                 bool ok = false;
                 const uint id = dash < 0 ? 0 : raw.mid(dash + 1).toString().toUInt(&ok, 16);
-                if (ok && tags)
+                if (ok && tags) {
                     tags->language = int(id & 0xFFFF);
+                    tags->localeNumerals = int(id >> 24);
+                }
             } else if (inside.startsWith(u"dbnum"_s) && tags) {
                 tags->dbNum = inside.mid(5).toInt();
             }
@@ -204,17 +208,21 @@ bool isDateSection(const QList<Piece>& ps) {
 
 // The characters of [DBNum1] (lower case), [DBNum2] (upper case) and
 // [DBNum3] (full-width digits, no units): the ten digits, the units
-// 兆 亿 万 千 百 十, the decimal point and the minus sign.
+// 兆 亿 万 千 百 十, the decimal point and the minus sign. The numerals of a
+// locale write a number digit by digit (二〇二四), its dates as [DBNum] does.
 struct Numerals {
     const char16_t* digits;
     const char16_t* units; // none for digits alone
     char16_t point;
     char16_t minus;
+    bool numbersWithUnits;
     QChar zero() const { return QChar(digits[0]); }
 };
-constexpr Numerals LowerNumerals{u"〇一二三四五六七八九", u"兆亿万千百十", u'．', u'－'};
-constexpr Numerals UpperNumerals{u"零壹贰叁肆伍陆柒捌玖", u"兆亿万仟佰拾", u'点', u'负'};
-constexpr Numerals FullWidthNumerals{u"０１２３４５６７８９", nullptr, u'．', u'－'};
+constexpr Numerals LowerNumerals{u"〇一二三四五六七八九", u"兆亿万千百十", u'．', u'－', true};
+constexpr Numerals UpperNumerals{u"零壹贰叁肆伍陆柒捌玖", u"兆亿万仟佰拾", u'点', u'负', true};
+constexpr Numerals FullWidthNumerals{u"０１２３４５６７８９", nullptr, u'．', u'－', false};
+constexpr Numerals LowerDigits{LowerNumerals.digits, LowerNumerals.units, u'．', u'－', false};
+constexpr Numerals UpperDigits{UpperNumerals.digits, UpperNumerals.units, u'点', u'负', false};
 
 // The numerals a section's tags ask for: Simplified Chinese ones, where
 // the section names no locale or a Simplified Chinese one.
@@ -223,10 +231,23 @@ const Numerals* numeralsOf(const Tags& tags) {
         tags.language < 0 || tags.language == 0x0804 || tags.language == 0x1004 || tags.language == 0x0004;
     if (!chinese)
         return nullptr;
-    return tags.dbNum == 1   ? &LowerNumerals
-           : tags.dbNum == 2 ? &UpperNumerals
-           : tags.dbNum == 3 ? &FullWidthNumerals
-                             : nullptr;
+    switch (tags.dbNum) {
+    case 1:
+        return &LowerNumerals;
+    case 2:
+        return &UpperNumerals;
+    case 3:
+        return &FullWidthNumerals;
+    }
+    switch (tags.localeNumerals) {
+    case 0x1E:
+        return &LowerDigits;
+    case 0x1F:
+        return &UpperDigits;
+    case 0x20:
+        return &FullWidthNumerals;
+    }
+    return nullptr;
 }
 
 // The whole number of `digits` read with units (2024 as 二千〇二十四, 10 as
@@ -271,8 +292,10 @@ QString digitNumerals(QStringView digits, const Numerals& n) {
     return out;
 }
 
-QString wholeNumerals(QStringView digits, const Numerals& n) {
-    if (!n.units)
+// A whole number with units, or digit by digit where the numerals have none
+// or a number (not `withUnits`) is written so.
+QString wholeNumerals(QStringView digits, const Numerals& n, bool withUnits) {
+    if (!n.units || !withUnits)
         return digitNumerals(digits, n);
     QString out;
     unitsText(digits, -1, n, out);
@@ -304,7 +327,7 @@ QString chineseNumerals(QStringView text, const Numerals& n, bool general = fals
             for (; isDigit(i) || (i < text.size() && text[i] == u',' && isDigit(i + 1)); ++i)
                 if (text[i] != u',')
                     digits += text[i];
-            out += wholeNumerals(digits, n);
+            out += wholeNumerals(digits, n, n.numbersWithUnits);
         } else {
             out += c == u'-' && !general ? QChar(n.minus) : c;
             ++i;
@@ -468,7 +491,8 @@ QString dateText(double serial, const QList<Piece>& ps, bool date1904, const Num
     static const char16_t* const chineseDays[] = {u"一", u"二", u"三", u"四", u"五", u"六", u"日"};
     // Numerals write a year digit by digit and a month or day with units,
     // short of the 一 before 十 (十五); hours, minutes and seconds digit by
-    // digit beside a date, with units (一十五) in a time alone.
+    // digit beside a date, in a time alone as they write a number ([DBNum1]
+    // with units: 一十五).
     bool withDate = false;
     for (qsizetype k = 0; k < tokens.size() && !withDate; ++k) {
         const Token& tk = tokens[k];
@@ -482,9 +506,9 @@ QString dateText(double serial, const QList<Piece>& ps, bool date1904, const Num
         const QString digits = QString::number(n).rightJustified(width, u'0');
         if (!numerals)
             return digits;
-        if (part == Year || (part == Time && withDate))
+        if (part == Year || (part == Time && (withDate || !numerals->numbersWithUnits)))
             return digitNumerals(digits, *numerals);
-        QString t = wholeNumerals(digits, *numerals);
+        QString t = wholeNumerals(digits, *numerals, true);
         if (part == Day && numerals->units && t.size() > 1 && t[0] == QChar(numerals->digits[1]) &&
             t[1] == QChar(numerals->units[5]))
             t.remove(0, 1);
