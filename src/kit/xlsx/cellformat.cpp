@@ -383,8 +383,7 @@ Clock clockOf(double serial, qint64 scale) {
     return {qint64(day), qint64(whole), scale > 1 ? part : 0};
 }
 
-// `numerals` (or none) write the date's figures: a year digit by digit, the
-// others read with units short of a leading 一 (十五).
+// The date and time codes of a section; `numerals` (or none) write its figures.
 QString dateText(double serial, const QList<Piece>& ps, bool date1904, const Numerals* numerals) {
     // Fractions of a second: ss.00, up to thousandths.
     auto isZero = [&](qsizetype j) { return j < ps.size() && !ps[j].literal && ps[j].text == u"0"_s; };
