@@ -1,11 +1,45 @@
 // A number shown in its cell's format, as the sheet readers give it.
 #include "kit/xlsx/cellformat.h"
+#include "kit/xlsx/sheetreader.h"
+#include "support/logic/support.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <xlsxwriter.h>
 
 using namespace Qt::StringLiterals;
 
+// Texts in a failure as they read, not as their bytes.
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace {
+
+struct FormatCase {
+    double value;
+    QString format;
+    QString shown;
+};
+
+// The cells of tests/kit/data/shown_formats.xls (tools/mk_shown_formats.py),
+// in its order; the test builds the same sheet as .xlsx. Keep the two in step.
+QList<FormatCase> ShownFormatCases() {
+    return {
+        {0.1, u"\"Val: \"@"_s, u"0.1"_s}, // a text section only: the number shows as General
+        {0.123456, u"h:mm:ss.00"_s, u"2:57:46.60"_s},
+        {12.5, u"[$¥-804]#,##0.00"_s, u"¥12.50"_s},
+        {12.5, u"[$€-407] #,##0.00"_s, u"€ 12.50"_s},
+        {2024, u"[DBNum1][$-804]0"_s, u"二千〇二十四"_s},
+        {45000, u"[DBNum1][$-804]yyyy\"年\"m\"月\"d\"日\""_s, u"二〇二三年三月十五日"_s},
+        {10.5, u"[DBNum2][$-804]General"_s, u"壹拾点伍"_s},
+        {45000, u"[$-1E000804]yyyy\\年m\\月d\\日"_s, u"二〇二三年三月十五日"_s},
+        {45000, u"[$-804]aaaa"_s, u"星期三"_s},
+        // as a sheet saved by a program that writes its codes in capitals carries it
+        {45000, u"[$-804]AAAA"_s, u"星期三"_s},
+    };
+}
 
 TEST(CellFormat, NumbersShowAsTheirFormatSays) {
     struct Case {
@@ -108,6 +142,139 @@ TEST(CellFormat, ConditionsFractionsElapsedTimeAndScaling) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatNumber(c.value, c.format), c.shown) << c.value << " in " << c.format.toStdString();
+}
+
+// What the sheet shows where it once read otherwise: a number in a format
+// of a text section only ("Val: @"), fractions of a second (rounded up to a
+// whole second), a currency symbol within [$sym-locale] (passed over), Chinese
+// numerals of [DBNum1] and [DBNum2] (plain digits) and weekdays of aaa/aaaa
+// (the letters).
+TEST(CellFormat, TextSectionsFractionsOfASecondCurrenciesAndChineseNumerals) {
+    for (const FormatCase& c : ShownFormatCases())
+        EXPECT_EQ(FormatNumber(c.value, c.format), c.shown) << c.value << " in " << c.format.toStdString();
+    const FormatCase cases[] = {
+        // a text section is never a number's
+        {-0.1, u"\"Val: \"@"_s, u"-0.1"_s},
+        {-5, u"0.00;@"_s, u"-5.00"_s},
+        {0, u"0.0;\"neg\";@"_s, u"0.0"_s},
+        {7, u"\"@\"0"_s, u"@7"_s}, // a quoted @ is text
+        // fractions of a second
+        {0.123456, BuiltInNumberFormat(47), u"57:46.6"_s},
+        // A clock never rounds up into the next second: its seconds are cut,
+        // and its fraction too where rounding would reach the next second.
+        {59.996 / 86400, u"mm:ss.00"_s, u"00:59.99"_s},
+        {1 - 0.0004 / 86400, u"h:mm:ss.000"_s, u"23:59:59.999"_s},
+        {45000 + (36000 + 0.9996) / 86400, u"yyyy-mm-dd hh:mm:ss.000"_s, u"2023-03-15 10:00:00.999"_s},
+        {0.123456, u"h:mm:ss"_s, u"2:57:46"_s},
+        {59.996 / 86400, u"h:mm"_s, u"0:00"_s},
+        {45000 + 10.0 / 24, u"h:mm:ss.000"_s, u"10:00:00.000"_s}, // at its 15 digits, not just below
+        {1.0 / 3, u"h:mm:ss"_s, u"8:00:00"_s},
+        // An elapsed time is rounded, into the next second too.
+        {59.996 / 86400, u"[h]:mm:ss.00"_s, u"0:01:00.00"_s},
+        {0.123456, u"[h]:mm:ss"_s, u"2:57:47"_s},
+        // currency symbols
+        {-12.5, u"[$¥-804]#,##0.00"_s, u"-¥12.50"_s},
+        {1234.5, u"[$USD] #,##0"_s, u"USD 1,235"_s},
+        {12.5, u"[$-804]0.0"_s, u"12.5"_s},
+        // Chinese numerals
+        {10, u"[DBNum1][$-804]0"_s, u"一十"_s},
+        {0, u"[DBNum1][$-804]0"_s, u"〇"_s},
+        {100000, u"[DBNum1]0"_s, u"一十万"_s},
+        {20240, u"[DBNum1]#,##0"_s, u"二万〇二百四十"_s},
+        {100000001, u"[DBNum1]0"_s, u"一亿〇一"_s},
+        {-2024, u"[DBNum1][$-804]0"_s, u"－二千〇二十四"_s},
+        {-12.5, u"[DBNum2][$-804]0.00"_s, u"负壹拾贰点伍零"_s},
+        {2024, u"[DBNum1][$-804]0\"号3\""_s, u"二千〇二十四号三"_s}, // over the whole text
+        {1e12 + 5, u"[DBNum1][$-804]0"_s, u"一兆〇五"_s},
+        {12345, u"[DBNum1][$-804]0.0E+00"_s, u"1.2E+04"_s}, // an exponent keeps the digits
+        {1.5, u"[DBNum2][$-804]# ?/?"_s, u"壹 壹/贰"_s},
+        {12.5, u"[DBNum3][$-804]0.00"_s, u"１２．５０"_s},
+        {12.5, u"[DBNum2][$-804]0.00"_s, u"壹拾贰点伍零"_s},
+        {1002003, u"[DBNum2][$-804]0"_s, u"壹佰万贰仟零叁"_s},
+        {0.5, u"[DBNum1]General"_s, u"〇．五"_s},
+        {-0.5, u"[DBNum2][$-804]General"_s, u"-零点伍"_s},
+        {45000, u"[DBNum2][$-804]yyyy\"年\"m\"月\"d\"日\""_s, u"贰零贰叁年叁月拾伍日"_s},
+        {45000, u"[DBNum1][$-804]yy\"年\"mm\"月\""_s, u"二三年三月"_s},
+        {45000 + 15.0 / 24 + 5.0 / 1440, u"[DBNum1][$-804]h\"时\"m\"分\""_s,
+         u"一十五时五分"_s}, // a time alone: with units
+        {45000.5, u"[DBNum1][$-804]d\"日\"h\"时\"m\"分\""_s, u"十五日一二时〇分"_s}, // beside a date: digits
+        {45004.375, u"[DBNum1][$-804]yyyy-mm-dd hh:mm:ss"_s, u"二〇二三-三-十九 〇九:〇〇:〇〇"_s},
+        {45000.5, u"[DBNum1][$-804]hh:mm"_s, u"一十二:〇"_s},
+        {2.5, u"[DBNum1][$-804][h]\"时\"mm\"分\""_s, u"六十时〇分"_s},
+        {2024, u"[DBNum1][$-409]0"_s, u"2024"_s}, // no Chinese numerals outside Chinese
+        // numerals of the locale, as a workbook saved by another program writes them
+        {2024, u"[$-1E000804]0"_s, u"二〇二四"_s},
+        {2024, u"[$-1F000804]0"_s, u"贰零贰肆"_s},
+        {2024, u"[$-20000804]0"_s, u"２０２４"_s},
+        {12.5, u"[$-1E000804]0.00"_s, u"一二．五〇"_s},
+        {45000.5, u"[$-1E000804]h:mm"_s, u"一二:〇〇"_s},
+        {45000, u"[$-1F000804]yyyy\\年m\\月d\\日"_s, u"贰零贰叁年叁月拾伍日"_s},
+        {45000, u"[$-1E000804]yyyy\\年m\\月d\\日 h:mm"_s, u"二〇二三年三月十五日 〇:〇〇"_s},
+        // weekdays
+        {45000, u"[$-804]aaa"_s, u"三"_s},
+        {45001 + 3, u"yyyy-mm-dd aaaa"_s, u"2023-03-19 星期日"_s},
+    };
+    for (const FormatCase& c : cases)
+        EXPECT_EQ(FormatNumber(c.value, c.format), c.shown) << c.value << " in " << c.format.toStdString();
+}
+
+// Both kinds of workbook show these cells alike: each row holds a format
+// code as text and a number in that format.
+TEST(CellFormat, BothKindsOfWorkbookShowTheCellsAlike) {
+    const QList<FormatCase> cases = ShownFormatCases();
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(u"shown.xlsx"_s);
+    lxw_workbook* book = workbook_new(QFile::encodeName(xlsx).constData());
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    worksheet_write_string(sheet, 0, 0, "格式", nullptr);
+    worksheet_write_string(sheet, 0, 1, "数值", nullptr);
+    for (int r = 0; r < cases.size(); ++r) {
+        const QByteArray code = cases[r].format.toUtf8();
+        lxw_format* format = workbook_add_format(book);
+        format_set_num_format(format, code.constData());
+        worksheet_write_string(sheet, lxw_row_t(r + 1), 0, code.constData(), nullptr);
+        worksheet_write_number(sheet, lxw_row_t(r + 1), 1, cases[r].value, format);
+    }
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    for (const QString& file : {xlsx, SourceDir() + u"/tests/kit/data/shown_formats.xls"_s}) {
+        SCOPED_TRACE(file.toStdString());
+        const QList<QStringList> rows = ReadFirstSheet(file);
+        ASSERT_EQ(rows.size(), cases.size() + 1);
+        for (int r = 0; r < cases.size(); ++r)
+            EXPECT_EQ(rows[r + 1], (QStringList{cases[r].format, cases[r].shown}));
+    }
+}
+
+// A crafted format (long, brackets and quotes left open, fractions of a
+// second past what a clock keeps, numerals of a number's every digit) shows
+// something and returns.
+TEST(CellFormat, CraftedFormatsShowWithoutHarm) {
+    const struct {
+        double value;
+        QString format;
+        QString shown;
+    } cases[] = {
+        {12.5, u"[$¥-804"_s, u"¥"_s},
+        {12.5, u"[DBNum1"_s, u""_s},
+        {12.5, u"\"Val: @"_s, u"Val: @"_s},
+        {0.5, u"ss.0000000000"_s, u"00.0000000000"_s},
+        {1e12, u"[h]:mm:ss.000"_s, u"24000000000000:00:00.000"_s},
+        {1e20, u"[DBNum1]0"_s, u"一亿兆"_s},
+        {1e308, u"0%"_s, u"1E+308"_s}, // past what a number holds once scaled
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatNumber(c.value, c.format), c.shown) << c.value << " in " << c.format.toStdString();
+    // Long runs of what opens something, each left open.
+    for (const QChar open : {u'[', u'"', u'\\', u'$', u'.', u';', u'@', u'a', u's'}) {
+        for (const QString& tail : {QString(), u"0.00"_s, u"[$¥-804]yyyy"_s, u"[DBNum2]h:mm:ss.00"_s}) {
+            const QString format = QString(20000, open) + tail;
+            EXPECT_NO_THROW(FormatNumber(45000.123456, format)) << int(open.unicode());
+            EXPECT_NO_THROW(FormatNumber(-1e300, format)) << int(open.unicode());
+        }
+    }
+    const QString numerals = FormatNumber(1e300, u"[DBNum2]0"_s);
+    EXPECT_TRUE(numerals.startsWith(u"壹"_s)) << numerals.left(40).toStdString();
+    EXPECT_FALSE(numerals.contains(u'0')) << numerals.left(40).toStdString();
 }
 
 } // namespace

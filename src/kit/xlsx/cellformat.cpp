@@ -83,9 +83,19 @@ struct Piece {
     bool elapsed = false;
 };
 
-// Quotes, escapes, padding and fill characters become literals; brackets
-// go, except the elapsed-time ones, which count as their letters.
-QList<Piece> pieces(QStringView section) {
+// What a section's brackets say besides its codes: [DBNum1] to [DBNum3]
+// numerals, and the language and numerals of a [$sym-lcid] locale (the
+// numerals in its top byte: [$-1E000804] is written for Chinese digits).
+struct Tags {
+    int dbNum = 0;
+    int language = -1; // none given
+    int localeNumerals = 0;
+};
+
+// Quotes, escapes, padding and fill characters become literals, and so does
+// the symbol of a [$sym-lcid] currency; other brackets go, except the
+// elapsed-time ones, which count as their letters.
+QList<Piece> pieces(QStringView section, Tags* tags = nullptr) {
     QList<Piece> out;
     auto lit = [&](const QString& t) {
         if (!out.isEmpty() && out.last().literal)
@@ -108,17 +118,47 @@ QList<Piece> pieces(QStringView section) {
             ++i;
         } else if (c == u'[') {
             const qsizetype end = section.indexOf(u']', i + 1);
-            const QString inside =
-                section.mid(i + 1, (end < 0 ? section.size() : end) - i - 1).toString().toLower();
+            const QStringView raw = section.mid(i + 1, (end < 0 ? section.size() : end) - i - 1);
+            const QString inside = raw.toString().toLower();
             if (!inside.isEmpty() && (inside[0] == u'h' || inside[0] == u'm' || inside[0] == u's') &&
-                inside.count(inside[0]) == inside.size())
+                inside.count(inside[0]) == inside.size()) {
                 out.append({false, inside, true});
+            } else if (inside.startsWith(u'$')) {
+                // [$¥-804]: the symbol up to the first dash is shown; the
+                // locale after it is a hexadecimal id, its language the low bits.
+                const qsizetype dash = raw.indexOf(u'-');
+                if (const QString symbol = raw.mid(1, (dash < 0 ? raw.size() : dash) - 1).toString();
+                    !symbol.isEmpty())
+                    lit(symbol);
+                bool ok = false;
+                const uint id = dash < 0 ? 0 : raw.mid(dash + 1).toString().toUInt(&ok, 16);
+                if (ok && tags) {
+                    tags->language = int(id & 0xFFFF);
+                    tags->localeNumerals = int(id >> 24);
+                }
+            } else if (inside.startsWith(u"dbnum"_s) && tags) {
+                tags->dbNum = inside.mid(5).toInt();
+            }
             i = end < 0 ? section.size() : end;
         } else {
             out.append({false, QString(c)});
         }
     }
     return out;
+}
+
+// Whether a section holds the text code @ (not quoted nor escaped).
+bool hasTextCode(QStringView section) {
+    bool quoted = false;
+    for (qsizetype i = 0; i < section.size(); ++i) {
+        if (section[i] == u'"')
+            quoted = !quoted;
+        else if (section[i] == u'\\' && !quoted)
+            ++i;
+        else if (section[i] == u'@' && !quoted)
+            return true;
+    }
+    return false;
 }
 
 QStringList sections(const QString& format) {
@@ -150,25 +190,224 @@ QStringList sections(const QString& format) {
 }
 
 bool isDateSection(const QList<Piece>& ps) {
-    for (const Piece& p : ps)
-        if (!p.literal) {
-            const QChar c = p.text[0].toLower();
+    auto isA = [&](qsizetype i) {
+        return i < ps.size() && !ps[i].literal && ps[i].text[0].toLower() == u'a';
+    };
+    for (qsizetype i = 0; i < ps.size(); ++i)
+        if (!ps[i].literal) {
+            const QChar c = ps[i].text[0].toLower();
             if (c == u'y' || c == u'm' || c == u'd' || c == u'h' || c == u's')
+                return true;
+            if (isA(i) && isA(i + 1) && isA(i + 2)) // aaa, aaaa: a Chinese weekday
                 return true;
         }
     return false;
 }
 
+// ---- Chinese numerals
+
+// The characters of [DBNum1] (lower case), [DBNum2] (upper case) and
+// [DBNum3] (full-width digits, no units): the ten digits, the units
+// 兆 亿 万 千 百 十, the decimal point and the minus sign. The numerals of a
+// locale write a number digit by digit (二〇二四), its dates as [DBNum] does.
+struct Numerals {
+    const char16_t* digits;
+    const char16_t* units; // none for digits alone
+    char16_t point;
+    char16_t minus;
+    bool numbersWithUnits;
+    QChar zero() const { return QChar(digits[0]); }
+};
+constexpr Numerals LowerNumerals{u"〇一二三四五六七八九", u"兆亿万千百十", u'．', u'－', true};
+constexpr Numerals UpperNumerals{u"零壹贰叁肆伍陆柒捌玖", u"兆亿万仟佰拾", u'点', u'负', true};
+constexpr Numerals FullWidthNumerals{u"０１２３４５６７８９", nullptr, u'．', u'－', false};
+constexpr Numerals LowerDigits{LowerNumerals.digits, LowerNumerals.units, u'．', u'－', false};
+constexpr Numerals UpperDigits{UpperNumerals.digits, UpperNumerals.units, u'点', u'负', false};
+
+// The numerals a section's tags ask for: Simplified Chinese ones, where
+// the section names no locale or a Simplified Chinese one.
+const Numerals* numeralsOf(const Tags& tags) {
+    const bool chinese =
+        tags.language < 0 || tags.language == 0x0804 || tags.language == 0x1004 || tags.language == 0x0004;
+    if (!chinese)
+        return nullptr;
+    switch (tags.dbNum) {
+    case 1:
+        return &LowerNumerals;
+    case 2:
+        return &UpperNumerals;
+    case 3:
+        return &FullWidthNumerals;
+    }
+    switch (tags.localeNumerals) {
+    case 0x1E:
+        return &LowerDigits;
+    case 0x1F:
+        return &UpperDigits;
+    case 0x20:
+        return &FullWidthNumerals;
+    }
+    return nullptr;
+}
+
+// The whole number of `digits` read with units (2024 as 二千〇二十四, 10 as
+// 一十): each place its digit and unit, one zero for zeros between, none at
+// the end; the places above 兆 are read alike before it. Appends to `out`
+// and says whether any digit was not zero.
+bool unitsText(QStringView digits, int unit, const Numerals& n, QString& out) {
+    static constexpr int places[] = {12, 8, 4, 3, 2, 1}; // of the units
+    if (digits.size() <= 1) {
+        const int v = digits.isEmpty() ? 0 : digits[0].unicode() - u'0';
+        if (v > 0) {
+            out += QChar(n.digits[v]);
+            if (unit >= 0)
+                out += QChar(n.units[unit]);
+            return true;
+        }
+        if (!out.isEmpty() && out.back() != n.zero())
+            out += n.zero();
+        return false;
+    }
+    bool any = false;
+    for (int i = 0; i <= 6; ++i) {
+        const qsizetype take = digits.size() - (i < 6 ? places[i] : 0);
+        if (take > 0) {
+            any |= unitsText(digits.left(take), i < 6 ? i : -1, n, out);
+            digits = digits.mid(take);
+        }
+    }
+    if (any) {
+        if (out.endsWith(n.zero()))
+            out.chop(1);
+        if (unit >= 0)
+            out += QChar(n.units[unit]);
+    }
+    return any;
+}
+
+QString digitNumerals(QStringView digits, const Numerals& n) {
+    QString out;
+    for (const QChar d : digits)
+        out += d >= u'0' && d <= u'9' ? QChar(n.digits[d.unicode() - u'0']) : d;
+    return out;
+}
+
+// A whole number with units, or digit by digit where the numerals have none
+// or a number (not `withUnits`) is written so.
+QString wholeNumerals(QStringView digits, const Numerals& n, bool withUnits) {
+    if (!n.units || !withUnits)
+        return digitNumerals(digits, n);
+    QString out;
+    unitsText(digits, -1, n, out);
+    return out.isEmpty() ? QString(n.zero()) : out;
+}
+
+// A shown number in numerals, as the spreadsheet writes it over the whole
+// text, literals included ("-12.50" as 负壹拾贰点伍零): whole numbers with
+// units, grouping commas gone, a fraction digit by digit after the point
+// of the numerals, the minus sign theirs. General ("-0.5", "1E+20") keeps
+// its minus sign and its exponent.
+QString chineseNumerals(QStringView text, const Numerals& n, bool general = false) {
+    auto isDigit = [&](qsizetype i) { return i < text.size() && text[i] >= u'0' && text[i] <= u'9'; };
+    QString out;
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar c = text[i];
+        if (general && c == u'E') {
+            out += text.mid(i);
+            break;
+        }
+        if (c == u'.' && isDigit(i + 1)) {
+            out += QChar(n.point);
+            const qsizetype from = ++i;
+            while (isDigit(i))
+                ++i;
+            out += digitNumerals(text.mid(from, i - from), n);
+        } else if (isDigit(i)) {
+            QString digits;
+            for (; isDigit(i) || (i < text.size() && text[i] == u',' && isDigit(i + 1)); ++i)
+                if (text[i] != u',')
+                    digits += text[i];
+            out += wholeNumerals(digits, n, n.numbersWithUnits);
+        } else {
+            out += c == u'-' && !general ? QChar(n.minus) : c;
+            ++i;
+        }
+    }
+    return out;
+}
+
 // ---- dates and times
 
-QString dateText(double serial, const QList<Piece>& ps, bool date1904) {
-    double whole = std::floor(serial);
-    qint64 seconds = std::llround((serial - whole) * 86400.0);
-    if (seconds >= 86400) {
-        whole += 1;
-        seconds -= 86400;
+// Seconds to whole seconds and `scale`ths of one (100 for hundredths), a
+// half rounded up: 46.5984 in hundredths is 46 and 60. An elapsed time
+// ([h]:mm:ss) is rounded so, into the next second too.
+std::pair<qint64, qint64> splitSeconds(double seconds, qint64 scale) {
+    const double whole = std::floor(seconds);
+    qint64 part = std::llround((seconds - whole) * double(scale));
+    qint64 count = qint64(whole);
+    if (part >= scale) {
+        ++count;
+        part -= scale;
     }
-    const qint64 days = qint64(whole);
+    return {count, part};
+}
+
+// A serial's day and time of day as a clock shows them, the spreadsheet's
+// way: its seconds taken to the nanosecond, or to what the serial's 15
+// significant digits keep of them (five places at 45000), and then cut,
+// never rounded up into the next second, minute or day (23:59:59.9996
+// shows 23:59:59); the shown places of a second are rounded unless that
+// too would reach the next second (59.996 in hundredths is 59.99).
+struct Clock {
+    qint64 day;
+    qint64 seconds;
+    qint64 part; // `scale`ths of a second
+};
+
+Clock clockOf(double serial, qint64 scale) {
+    const double day = std::floor(QString::number(serial, 'g', 15).toDouble());
+    const double time = serial - day;
+    if (time <= 0 || time >= 1) // just short of a whole day: that day
+        return {qint64(day), 0, 0};
+    const double raw = time * 86400.0;
+    const int wholeDigits = serial < 1 ? 0 : int(std::floor(std::log10(serial))) + 1;
+    const double places = std::pow(10.0, std::clamp(10 - wholeDigits, 2, 9));
+    double seconds = std::round(raw * places) / places;
+    if (seconds >= 86400.0)
+        seconds = raw;
+    const double whole = std::floor(seconds);
+    const double fraction = (seconds - whole) * double(scale);
+    qint64 part = std::llround(fraction);
+    if (part >= scale)
+        part = std::min(qint64(fraction), scale - 1);
+    return {qint64(day), qint64(whole), scale > 1 ? part : 0};
+}
+
+// The date and time codes of a section; `numerals` (or none) write its figures.
+QString dateText(double serial, const QList<Piece>& ps, bool date1904, const Numerals* numerals) {
+    // Fractions of a second: ss.00, up to thousandths.
+    auto isZero = [&](qsizetype j) { return j < ps.size() && !ps[j].literal && ps[j].text == u"0"_s; };
+    auto isSecondPoint = [&](qsizetype j) {
+        return j > 0 && !ps[j].literal && ps[j].text == u"."_s && !ps[j - 1].literal &&
+               ps[j - 1].text[0].toLower() == u's' && isZero(j + 1);
+    };
+    int secondPlaces = 0;
+    for (qsizetype i = 0; i < ps.size() && secondPlaces == 0; ++i)
+        if (isSecondPoint(i))
+            while (secondPlaces < 3 && isZero(i + 1 + secondPlaces))
+                ++secondPlaces;
+    qint64 scale = 1;
+    for (int i = 0; i < secondPlaces; ++i)
+        scale *= 10;
+    // An elapsed time shows its hours, minutes and seconds of the whole
+    // length rounded; a clock those of its day.
+    const bool elapsed = std::any_of(ps.cbegin(), ps.cend(), [](const Piece& p) { return p.elapsed; });
+    const Clock clock = clockOf(serial, scale);
+    const auto [total, totalPart] =
+        elapsed ? splitSeconds(serial * 86400.0, scale) : std::pair<qint64, qint64>();
+    const qint64 seconds = elapsed ? total : clock.seconds;
+    const qint64 secondPart = elapsed ? totalPart : clock.part;
+    const qint64 days = clock.day;
     QDate date;
     if (date1904)
         date = QDate(1904, 1, 1).addDays(days);
@@ -176,7 +415,7 @@ QString dateText(double serial, const QList<Piece>& ps, bool date1904) {
         date = QDate(1899, 12, 31).addDays(days);
     else
         date = QDate(1899, 12, 30).addDays(days);
-    const int hour = int(seconds / 3600), minute = int(seconds / 60 % 60), second = int(seconds % 60);
+    const int hour = int(seconds / 3600 % 24), minute = int(seconds / 60 % 60), second = int(seconds % 60);
 
     // Runs of the same code letter, lower case; literals as they are.
     struct Token {
@@ -192,6 +431,13 @@ QString dateText(double serial, const QList<Piece>& ps, bool date1904) {
             continue;
         }
         const QString t = ps[i].text.toLower();
+        // The point and the places of a second's fraction, right after its seconds.
+        if (isSecondPoint(i)) {
+            tokens.append({false, u"."_s});
+            for (int k = 0; k < secondPlaces && isZero(i + 1); ++k)
+                tokens.last().text += ps[++i].text;
+            continue;
+        }
         if (ps[i].elapsed) {
             tokens.append({false, t, true});
             continue;
@@ -242,7 +488,32 @@ QString dateText(double serial, const QList<Piece>& ps, bool date1904) {
     static const char* const weekdays[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                            "Friday", "Saturday", "Sunday"};
     static const char16_t* const chineseDays[] = {u"一", u"二", u"三", u"四", u"五", u"六", u"日"};
-    auto two = [](int n) { return QString::number(n).rightJustified(2, u'0'); };
+    // Numerals write a year digit by digit and a month or day with units,
+    // short of the 一 before 十 (十五); hours, minutes and seconds digit by
+    // digit beside a date, in a time alone as they write a number ([DBNum1]
+    // with units: 一十五).
+    bool withDate = false;
+    for (qsizetype k = 0; k < tokens.size() && !withDate; ++k) {
+        const Token& tk = tokens[k];
+        withDate = !tk.literal && !tk.elapsed && tk.text != u"ampm"_s && tk.text != u"ap"_s &&
+                   (QStringView(u"yde").contains(tk.text[0]) || (tk.text[0] == u'a' && tk.text.size() >= 3) ||
+                    (tk.text[0] == u'm' && !isMinute(k)));
+    }
+    enum Part { Year, Day, Time };
+    // A figure in at least `width` digits, or in numerals.
+    auto figure = [&](qint64 n, qsizetype width, Part part) {
+        const QString digits = QString::number(n).rightJustified(width, u'0');
+        if (!numerals)
+            return digits;
+        if (part == Year || (part == Time && (withDate || !numerals->numbersWithUnits)))
+            return digitNumerals(digits, *numerals);
+        QString t = wholeNumerals(digits, *numerals, true);
+        if (part == Day && numerals->units && t.size() > 1 && t[0] == QChar(numerals->digits[1]) &&
+            t[1] == QChar(numerals->units[5]))
+            t.remove(0, 1);
+        return t;
+    };
+    auto two = [&](qint64 n) { return figure(n, 2, Day); };
     QString out;
     for (qsizetype k = 0; k < tokens.size(); ++k) {
         const Token& tk = tokens[k];
@@ -254,25 +525,27 @@ QString dateText(double serial, const QList<Piece>& ps, bool date1904) {
         const qsizetype n = t.size();
         if (tk.elapsed) {
             // Whole hours, minutes or seconds since zero: 2.5 days are 60 hours.
-            const qint64 total = std::llround(serial * 86400.0);
             const qint64 count = t[0] == u'h' ? total / 3600 : t[0] == u'm' ? total / 60 : total;
-            out += QString::number(count).rightJustified(n, u'0');
+            out += figure(count, n, Time);
+        } else if (t[0] == u'.') {
+            const QString digits = QString::number(secondPart).rightJustified(secondPlaces, u'0');
+            out += u'.' + (numerals ? digitNumerals(digits, *numerals) : digits);
         } else if (t == u"ampm")
             out += hour < 12 ? u"上午"_s : u"下午"_s;
         else if (t == u"ap")
             out += hour < 12 ? u"A"_s : u"P"_s;
         else if (t[0] == u'y' || t[0] == u'e')
-            out += n <= 2 && t[0] == u'y' ? two(date.year() % 100) : QString::number(date.year());
+            out += n <= 2 && t[0] == u'y' ? figure(date.year() % 100, 2, Year) : figure(date.year(), 1, Year);
         else if (t[0] == u'm' && (n <= 2 && isMinute(k)))
-            out += n == 1 ? QString::number(minute) : two(minute);
+            out += figure(minute, n, Time);
         else if (t[0] == u'm')
-            out += n == 1   ? QString::number(date.month())
+            out += n == 1   ? figure(date.month(), 1, Day)
                    : n == 2 ? two(date.month())
                    : n == 3 ? QString::fromLatin1(months[date.month() - 1]).left(3)
                    : n == 5 ? QString::fromLatin1(months[date.month() - 1]).left(1)
                             : QString::fromLatin1(months[date.month() - 1]);
         else if (t[0] == u'd')
-            out += n == 1   ? QString::number(date.day())
+            out += n == 1   ? figure(date.day(), 1, Day)
                    : n == 2 ? two(date.day())
                    : n == 3 ? QString::fromLatin1(weekdays[date.dayOfWeek() - 1]).left(3)
                             : QString::fromLatin1(weekdays[date.dayOfWeek() - 1]);
@@ -280,9 +553,9 @@ QString dateText(double serial, const QList<Piece>& ps, bool date1904) {
             out += (n >= 4 ? u"星期"_s : QString()) + QString::fromUtf16(chineseDays[date.dayOfWeek() - 1]);
         else if (t[0] == u'h') {
             const int h = twelveHour ? (hour % 12 == 0 ? 12 : hour % 12) : hour;
-            out += n == 1 ? QString::number(h) : two(h);
+            out += figure(h, std::min<qsizetype>(n, 2), Time);
         } else if (t[0] == u's')
-            out += n == 1 ? QString::number(second) : two(second);
+            out += figure(second, std::min<qsizetype>(n, 2), Time);
     }
     return out;
 }
@@ -460,7 +733,7 @@ std::optional<QString> fractionText(double v, const QList<Piece>& ps, bool withS
            (fixed ? QString::number(fixed) : placed(d, denPattern, false)) + suffix;
 }
 
-QString numberText(double v, const QList<Piece>& ps, bool withSign) {
+QString numberText(double v, const QList<Piece>& ps, bool withSign, const Numerals* numerals) {
     // The layout of the section: placeholders before and after the point,
     // the exponent, and the literals around them.
     QString intPattern, fracPattern, expPattern;
@@ -541,6 +814,8 @@ QString numberText(double v, const QList<Piece>& ps, bool withSign) {
         return (withSign && v < 0 ? u"-"_s : QString()) + prefix + suffix; // literals only
 
     double x = std::abs(v) * std::pow(100.0, percent) / std::pow(1000.0, scaling);
+    if (!std::isfinite(x)) // scaled past what a number holds
+        return general(v);
     const int decimals = int(fracPattern.size());
     QString whole, fraction, expText;
     if (exponent) {
@@ -600,8 +875,10 @@ QString numberText(double v, const QList<Piece>& ps, bool withSign) {
             whole.insert(i, u',');
     }
     const bool negative = withSign && v < 0 && (whole + fraction).contains(QRegularExpression(u"[1-9]"_s));
-    return (negative ? u"-"_s : QString()) + prefix + whole + (point ? u"."_s : QString()) + fraction +
-           expText + suffix;
+    const QString out = (negative ? u"-"_s : QString()) + prefix + whole + (point ? u"."_s : QString()) +
+                        fraction + expText + suffix;
+    // A number with an exponent keeps its digits.
+    return numerals && !exponent ? chineseNumerals(out, *numerals) : out;
 }
 
 // The condition of a section: [<0], [>=100], [<>5] ... before its codes.
@@ -666,8 +943,14 @@ QString FormatNumber(double value, const QString& format, bool date1904) {
     // brackets or implied: of two, the first takes what is not negative
     // (>=0); of three, the first takes >0 and the second <0; a section
     // without a condition of its own after one with a condition takes what
-    // the earlier conditions left.
-    const qsizetype numeric = std::min<qsizetype>(secs.size(), 3);
+    // the earlier conditions left. A last section with @ is the text's
+    // wherever it stands; a format of a text section only shows a number
+    // as General.
+    qsizetype numeric = std::min<qsizetype>(secs.size(), 3);
+    if (numeric == secs.size() && hasTextCode(secs.last()))
+        --numeric;
+    if (numeric == 0)
+        return general(value);
     Condition first = conditionOf(secs.at(0));
     Condition second = numeric >= 2 ? conditionOf(secs.at(1)) : Condition{};
     if (numeric >= 2 && first.op == Condition::None)
@@ -693,18 +976,21 @@ QString FormatNumber(double value, const QString& format, bool date1904) {
     if (plain.compare(u"General"_s, Qt::CaseInsensitive) == 0 || plain == u"@"_s ||
         (plain.isEmpty() && secs.size() == 1))
         return general(withSign ? value : std::abs(value));
-    QList<Piece> ps = pieces(section);
+    Tags tags;
+    QList<Piece> ps = pieces(section, &tags);
+    const Numerals* numerals = numeralsOf(tags);
     // "General" inside a section with literals around it.
     for (qsizetype i = 0; i + 6 < ps.size(); ++i) {
         QString word;
         for (qsizetype j = i; j < i + 7; ++j)
             word += ps[j].text;
         if (word.compare(u"General"_s, Qt::CaseInsensitive) == 0) {
+            QString number = general(withSign ? value : std::abs(value));
+            if (numerals)
+                number = chineseNumerals(number, *numerals, true);
             QString out;
             for (qsizetype j = 0; j < ps.size(); ++j)
-                out += j == i               ? general(withSign ? value : std::abs(value))
-                       : j > i && j < i + 7 ? QString()
-                                            : ps[j].text;
+                out += j == i ? number : j > i && j < i + 7 ? QString() : ps[j].text;
             return out;
         }
     }
@@ -713,15 +999,16 @@ QString FormatNumber(double value, const QString& format, bool date1904) {
         // a negative one with its sign.
         const bool elapsed = std::any_of(ps.cbegin(), ps.cend(), [](const Piece& p) { return p.elapsed; });
         if (elapsed && std::abs(value) < 1e13)
-            return (withSign && value < 0 ? u"-"_s : QString()) + dateText(std::abs(value), ps, date1904);
+            return (withSign && value < 0 ? u"-"_s : QString()) +
+                   dateText(std::abs(value), ps, date1904, numerals);
         // Before the first day or after 9999-12-31 a spreadsheet shows #####
         // instead of a date: the number is not a date, so it shows as one.
         const double lastDay = date1904 ? 2957003 : 2958465;
         if (value < 0 || value >= lastDay + 1)
             return general(value);
-        return dateText(value, ps, date1904);
+        return dateText(value, ps, date1904, numerals);
     }
     if (const std::optional<QString> fraction = fractionText(value, ps, withSign))
-        return *fraction;
-    return numberText(value, ps, withSign);
+        return numerals ? chineseNumerals(*fraction, *numerals) : *fraction;
+    return numberText(value, ps, withSign, numerals);
 }

@@ -11,8 +11,11 @@ QString BuiltInNumberFormat(int id);
 // `value` shown in the format code, as a spreadsheet program shows it. Sections
 // (positive;negative;zero;text) with their conditions ([>100], implied ones
 // where none is given), quoted and escaped literals, digit placeholders
-// 0 # ?, grouping and scaling commas, percent, exponent, fractions, and the
-// date, time and elapsed-time ([h]) codes are honoured; colours and locales
-// in brackets are passed over. General (and text "@") gives the shortest
-// text of 15 significant digits. date1904 picks the workbook's date system.
+// 0 # ?, grouping and scaling commas, percent, exponent, fractions, the
+// date, time (with fractions of a second) and elapsed-time ([h]) codes, the
+// Chinese weekday (aaa, aaaa), the symbol of [$¥-804] and the Chinese
+// numerals of [DBNum1], [DBNum2] and [DBNum3] are honoured; colours and other
+// brackets are passed over. General, and a format of a text section only,
+// give the shortest text of 15 significant digits. date1904 picks the
+// workbook's date system.
 QString FormatNumber(double value, const QString& format, bool date1904 = false);
