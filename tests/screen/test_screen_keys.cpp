@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QThread>
 #include <QTimer>
 
@@ -45,15 +46,19 @@ private:
     std::mt19937 random_{97};
 };
 
-enum class Typing { Slowly, AtPace, InBurst };
+enum class Typing { Slowly, AtPace, InBurst, InBurstLongStall };
 
 struct Case {
     const char* what;
     std::function<QDialog*()> make;
-    QString from;            // the box the focus starts in
-    QString keys;            // QKeySequence texts, space-separated
-    QStringList watched;     // boxes whose texts the result holds
+    QString from;        // the box the focus starts in
+    QString keys;        // QKeySequence texts, space-separated
+    QStringList watched; // boxes whose texts the result holds
 };
+
+// Longer than the window manager ever took in the shop: the keys wait for
+// their window all the same.
+constexpr int LongStallMs = 6000;
 
 class KeysThroughXTest : public ::testing::Test {
 protected:
@@ -90,13 +95,15 @@ protected:
                 typist.slowly(keys, 120);
                 break;
             }
-            case Typing::InBurst: {
+            case Typing::InBurst:
+            case Typing::InBurstLongStall: {
                 BusyLoad load(3);
                 BusyLoop busy;
-                // The box the keys open waits for its frame and the focus.
-                constexpr int StallMs = 1200;
-                Desktop->stallManager(StallMs);
-                typist.inBurst(keys, StallMs + 1500);
+                // The box the keys open waits for its frame and the focus,
+                // or for longer than any patience the program might have.
+                const int stallMs = typing == Typing::InBurst ? 1200 : LongStallMs;
+                Desktop->stallManager(stallMs);
+                typist.inBurst(keys, stallMs + 1500);
                 break;
             }
             }
@@ -148,15 +155,94 @@ TEST_F(KeysThroughXTest, KeysBehindAMessageBoxEndAsTypedSlowly) {
         EXPECT_TRUE(slow.ends_with(" | " + c.from.toStdString() + ": hx")) << slow;
         EXPECT_EQ(typeInto(c, Typing::InBurst), slow);
     }
+    SCOPED_TRACE("a box the window manager focuses late");
+    EXPECT_EQ(typeInto(cases[0], Typing::InBurstLongStall), typeInto(cases[0], Typing::Slowly));
+}
+
+// A box already in front is answered and a name typed behind at once, while
+// the window manager gives the bill its focus back only after a long while:
+// the name waits for the bill, and once the bill has closed meanwhile, it is
+// dropped rather than typed into the next receipt.
+TEST_F(KeysThroughXTest, KeysBehindAnAnsweredBoxWaitForTheirWindowOnly) {
+    struct Answering {
+        const char* answer;
+        bool billCloses;
+        int stallMs;
+        const char* result;
+    };
+    const Answering cases[] = {
+        {"Return", false, LongStallMs, "Cmbgys: 731"},
+        {"Escape", false, LongStallMs, "Cmbgys: 731"},
+        {"Return", true, 2500, "Cmbgys: "},
+    };
+    for (const Answering& c : cases) {
+        SCOPED_TRACE(std::string(c.answer) + (c.billCloses ? ", the bill closes" : ""));
+        std::unique_ptr<QDialog> bill(registered(u"Tfrmcgrk"_s));
+        ShowActive(bill.get());
+        WmSettle(bill.get());
+        Find<QWidget>(bill.get(), u"Cmbgys"_s)->setFocus();
+        // The typist shows the real boxes, the one in front first.
+        KeyTypist typist(&OperatorTypes);
+        // The bill the operator meets next, opened as the first goes.
+        std::unique_ptr<QDialog> next;
+        const auto openNext = [&bill, &next] {
+            QObject::connect(bill.get(), &QObject::destroyed, [&next] {
+                next.reset(registered(u"Tfrmcgrk"_s));
+                next->show();
+                Find<QWidget>(next.get(), u"Cmbgys"_s)->setFocus();
+            });
+            bill.release()->deleteLater();
+        };
+        // Once the box has the focus, the answer and the name in one burst.
+        bool typed = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeWindow());
+            if (typed || !box || !box->isVisible())
+                return;
+            typed = true;
+            if (c.billCloses)
+                QObject::connect(box, &QDialog::finished, bill.get(), openNext);
+            Desktop->stallManager(c.stallMs);
+            OperatorTypes({QString::fromLatin1(c.answer), u"7"_s, u"3"_s, u"1"_s});
+        });
+        {
+            BusyLoad load(3);
+            BusyLoop busy;
+            watch.start(20);
+            OperatorTypes({u"Alt+S"_s});
+            typist.waitQuiet(c.stallMs + 4000);
+            watch.stop();
+        }
+        EXPECT_TRUE(typed) << "the box never got the focus";
+        // Only the box answered: no refusal of a name typed elsewhere.
+        QStringList seen = typist.boxes().mid(1);
+        MsgScript closing;
+        closing.answer(Msg::Answer::No);
+        QDialog* shown = c.billCloses ? next.get() : bill.get();
+        ASSERT_TRUE(shown);
+        seen << u"Cmbgys: "_s + textOf(Find<QWidget>(shown, u"Cmbgys"_s));
+        EXPECT_EQ(seen.join(u" | "_s).toStdString(), c.result);
+        shown->hide();
+        bill.reset();
+        next.reset();
+        Settle();
+    }
 }
 
 // A header typed by short codes, each looked up as Enter leaves its box:
 // every name lands in its own box however fast it is typed.
 TEST_F(KeysThroughXTest, AHeaderTypedFastEndsAsTypedSlowly) {
     const Case cases[] = {
-        {"sales-out bill", [] { return registered(u"Tfrmxsck"_s); }, u"Cmbchck"_s,
-         u"z c Return Return z s Return"_s, {u"Cmbchck"_s, u"Cmbjsr"_s}},
-        {"point of sale", [] { return new Tfrmxsck_pos; }, u"Cmbchck"_s, u"z c Return z s Return"_s,
+        {"sales-out bill",
+         [] { return registered(u"Tfrmxsck"_s); },
+         u"Cmbchck"_s,
+         u"z c Return Return z s Return"_s,
+         {u"Cmbchck"_s, u"Cmbjsr"_s}},
+        {"point of sale",
+         [] { return new Tfrmxsck_pos; },
+         u"Cmbchck"_s,
+         u"z c Return z s Return"_s,
          {u"Cmbchck"_s, u"Cmbjsr"_s}},
     };
     for (const Case& c : cases) {
