@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QThread>
@@ -56,9 +57,29 @@ struct Case {
     QStringList watched; // boxes whose texts the result holds
 };
 
+// The dialogs other than message boxes shown over the window, by class.
+class ShownDialogs : public QObject {
+public:
+    explicit ShownDialogs(const QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    const QStringList& names() const { return names_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (event->type() == QEvent::Show && dialog && dialog != window_ &&
+            !qobject_cast<QMessageBox*>(dialog))
+            names_ << QString::fromLatin1(dialog->metaObject()->className());
+        return false;
+    }
+
+private:
+    const QWidget* window_;
+    QStringList names_;
+};
+
 // Longer than the window manager ever took in the shop: the keys wait for
 // their window all the same.
-constexpr int LongStallMs = 6000;
+constexpr int LongStallMs = 8000;
 
 class KeysThroughXTest : public ::testing::Test {
 protected:
@@ -83,6 +104,22 @@ protected:
         ShowActive(window.get());
         Find<QWidget>(window.get(), c.from)->setFocus();
         QStringList seen;
+        const ShownDialogs dialogs(window.get());
+        // A dialog still waiting once the window manager has long gone on
+        // never got its keys: closed, and told.
+        QStringList leftWaiting;
+        QElapsedTimer since;
+        since.start();
+        QTimer guard;
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (since.elapsed() < LongStallMs + 4000 || !modal || modal == window.get() ||
+                qobject_cast<QMessageBox*>(modal))
+                return;
+            leftWaiting << QString::fromLatin1(modal->metaObject()->className()) + u" (left waiting)"_s;
+            modal->reject();
+        });
+        guard.start(500);
         {
             KeyTypist typist(&OperatorTypes);
             const QStringList keys = c.keys.split(u' ');
@@ -107,8 +144,9 @@ protected:
                 break;
             }
             }
-            seen = typist.boxes();
+            seen = dialogs.names() + typist.boxes() + leftWaiting;
         }
+        guard.stop();
         MsgScript closing;
         closing.answer(Msg::Answer::No);
         QWidget* focus = window->focusWidget();
@@ -228,6 +266,22 @@ TEST_F(KeysThroughXTest, KeysBehindAnAnsweredBoxWaitForTheirWindowOnly) {
         next.reset();
         Settle();
     }
+}
+
+// The report designer that a list's Alt key opens gets the keys typed
+// behind, however late the window manager gives it the focus.
+TEST_F(KeysThroughXTest, TheDesignerOpenedByItsAltKeyGetsTheKeysTypedBehind) {
+    program.copyReports();
+    // The designer itself, run as the window runs it.
+    setModalHandler({});
+    const Case c{"supplier enquiry",
+                 [] { return registered(u"Tfrmghsgh_bill_info"_s); },
+                 u"Cmbghs"_s,
+                 u"Alt+G Escape"_s,
+                 {}};
+    const std::string slow = typeInto(c, Typing::Slowly);
+    EXPECT_EQ(slow, "ReportDesigner | Cmbghs: ");
+    EXPECT_EQ(typeInto(c, Typing::InBurstLongStall), slow);
 }
 
 // A header typed by short codes, each looked up as Enter leaves its box:
