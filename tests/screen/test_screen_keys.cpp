@@ -15,10 +15,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <functional>
 #include <memory>
@@ -282,6 +285,44 @@ TEST_F(KeysThroughXTest, TheDesignerOpenedByItsAltKeyGetsTheKeysTypedBehind) {
     const std::string slow = typeInto(c, Typing::Slowly);
     EXPECT_EQ(slow, "ReportDesigner | Cmbghs: ");
     EXPECT_EQ(typeInto(c, Typing::InBurstLongStall), slow);
+}
+
+// A window whose save, before it refuses, waits a moment for a list as a
+// busy shop's window does: Enter moves the focus from one box to the next.
+class WaitingSave : public QDialog {
+public:
+    WaitingSave() {
+        auto* layout = new QVBoxLayout(this);
+        for (const QString& name : {u"EdtFirst"_s, u"EdtNext"_s}) {
+            auto* edit = new QLineEdit(this);
+            edit->setObjectName(name);
+            layout->addWidget(edit);
+            QObject::connect(edit, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+        }
+        auto* save = new QPushButton(u"保存(&S)"_s, this);
+        save->setAutoDefault(false);
+        layout->addWidget(save);
+        QObject::connect(save, &QPushButton::clicked, this, [this] {
+            QEventLoop reading;
+            QTimer::singleShot(400, &reading, &QEventLoop::quit);
+            reading.exec();
+            Msg::warning(u"请填写第一项！"_s);
+            findChild<QWidget*>(u"EdtFirst"_s)->setFocus();
+        });
+    }
+};
+
+// A button's Alt key whose box shows only after the button has waited:
+// the Enter typed behind answers the box, not the window below it.
+TEST_F(KeysThroughXTest, AnAltKeysBoxThatShowsLateGetsItsAnswer) {
+    const Case c{"waiting save",
+                 [] { return new WaitingSave; },
+                 u"EdtNext"_s,
+                 u"Alt+S Return 7 3 1"_s,
+                 {u"EdtNext"_s}};
+    const std::string slow = typeInto(c, Typing::Slowly);
+    EXPECT_EQ(slow, "请填写第一项！ | EdtFirst: 731 | EdtNext: ");
+    EXPECT_EQ(typeInto(c, Typing::InBurst), slow);
 }
 
 // A header typed by short codes, each looked up as Enter leaves its box:

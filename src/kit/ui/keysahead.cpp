@@ -201,6 +201,12 @@ bool under(const QWidget* w, const QWidget* ancestor) {
     return false;
 }
 
+// The window whose button an Alt key is clicking, while the click runs.
+QPointer<QWindow>& clickingWindow() {
+    static QPointer<QWindow> window;
+    return window;
+}
+
 class KeyOrder final : public QObject {
 public:
     using QObject::QObject;
@@ -231,7 +237,13 @@ private:
         auto* button = qobject_cast<QAbstractButton*>(watched);
         if (!button || shortcut.isAmbiguous() || button->shortcut() != shortcut.key() || !button->isEnabled())
             return false;
+        // Until the click is done (its action may wait a moment before the
+        // box it brings shows), the keys typed behind wait for it.
+        QPointer<QWindow>& acting = clickingWindow();
+        const QPointer<QWindow> outer = acting;
+        acting = button->window()->windowHandle();
         button->click();
+        acting = outer;
         return true;
     }
 
@@ -482,6 +494,10 @@ private:
             return focus && focus->isVisible() && !blockedByModal(focus) && keepsBehind(focus, owner)
                        ? focus
                        : nullptr;
+        // A window still acting on an Alt key takes the keys typed behind
+        // once it has done, or once a box it brings keeps it behind.
+        if (owner == clickingWindow())
+            return nullptr;
         return !focus || focus == owner || !focus->isVisible() ? owner : nullptr;
     }
 

@@ -21,7 +21,8 @@ class QWidget;
 // waits for that window, or for the modal window in front of it, however
 // long the window manager takes to give it the focus; a box closed
 // meanwhile hands it to the window it went back to, and once its window is
-// gone it is dropped, never typed into another.
+// gone it is dropped, never typed into another. Keys typed behind a
+// button's Alt key wait until its click is done, or go to the box it brings.
 void KeepKeysInOrder();
 
 // Called after a focus move away from `left`: keys already queued for it, or
