@@ -1,11 +1,11 @@
 #include "kit/ui/keysahead.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QBasicTimer>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
@@ -18,6 +18,7 @@
 #include <xcb/xcb.h>
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -49,8 +50,7 @@ protected:
         QWidget* focus = left_->window()->focusWidget();
         // Still with the box (the move was refused, the box took the focus
         // back), or gone from the window: the key stays where it was sent.
-        if (!focus || focus == left_ || left_->isAncestorOf(focus) || !focus->isEnabled() ||
-            watched == focus)
+        if (!focus || focus == left_ || left_->isAncestorOf(focus) || !focus->isEnabled() || watched == focus)
             return false;
         passOn(*static_cast<QKeyEvent*>(event), focus);
         return true;
@@ -201,6 +201,12 @@ bool under(const QWidget* w, const QWidget* ancestor) {
     return false;
 }
 
+// The window whose button an Alt key is clicking, while the click runs.
+QPointer<QWindow>& clickingWindow() {
+    static QPointer<QWindow> window;
+    return window;
+}
+
 class KeyOrder final : public QObject {
 public:
     using QObject::QObject;
@@ -231,7 +237,13 @@ private:
         auto* button = qobject_cast<QAbstractButton*>(watched);
         if (!button || shortcut.isAmbiguous() || button->shortcut() != shortcut.key() || !button->isEnabled())
             return false;
+        // Until the click is done (its action may wait a moment before the
+        // box it brings shows), the keys typed behind wait for it.
+        QPointer<QWindow>& acting = clickingWindow();
+        const QPointer<QWindow> outer = acting;
+        acting = button->window()->windowHandle();
         button->click();
+        acting = outer;
         return true;
     }
 
@@ -287,12 +299,26 @@ QWindow* windowOfId(xcb_window_t id) {
 // the X focus only once the window manager has mapped and focused it, and
 // keys typed meanwhile come for the window below too.
 // So a key is let through only once Qt has acted on the one before: the
-// others are held here, and each is sent again through the server to the
-// window that has the focus by then, and never to a window a modal one
-// keeps behind it: those wait until the modal window has the focus.
+// others are held here, and each is sent again through the server once its
+// window can take it. A key belongs to the window it was typed into: it
+// waits for that window, or while a modal window keeps it behind, for the
+// modal one to have the focus, however long the window manager takes. A box
+// or dialog closed meanwhile hands its keys to the window it went back to;
+// the keys of a window gone otherwise are dropped, never handed to the
+// window that has the focus next.
 class HeldKeys final : public QObject, public QAbstractNativeEventFilter {
 public:
-    HeldKeys(xcb_connection_t* x, QObject* parent) : QObject(parent), x_(x) { qApp->installEventFilter(this); }
+    HeldKeys(xcb_connection_t* x, QObject* parent) : QObject(parent), x_(x) {
+        qApp->installEventFilter(this);
+        // The held keys are sent through a window of our own, which is there
+        // when they come back whatever window has gone meanwhile.
+        courier_ = xcb_generate_id(x);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+        xcb_create_window(x, XCB_COPY_FROM_PARENT, courier_, root, -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+                &HeldKeys::loopWaits);
+    }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != QByteArrayLiteral("xcb_generic_event_t"))
@@ -310,27 +336,32 @@ public:
             return false;
         }
         const auto& key = *reinterpret_cast<const xcb_key_press_event_t*>(e);
-        if ((e->response_type & 0x80) && sent_) {
-            // The one sent again is back: Qt takes it, unless a modal window
-            // opened meanwhile.
+        const bool back = (e->response_type & 0x80) && sent_;
+        if (back)
             sent_ = false;
-            if (blockedByModal(target(key.event))) {
+        else if (!held_.empty() || sent_ || inQt_) {
+            held_.push_back(key);
+            check_.start(CheckMs, this);
+            return true;
+        }
+        // The one sent again is back, or one typed with none held: Qt takes
+        // it where it would go now, unless its window cannot take it yet.
+        bool gone = false;
+        QWindow* to = sendTo(key, gone);
+        if (gone) {
+            check_.start(CheckMs, this);
+            return true;
+        }
+        if (!to || to != target(key.event)) {
+            if (back)
                 held_.push_front(key);
-                heldSince_.start();
-                return true;
-            }
-            letThrough();
-            return false;
+            else
+                held_.push_back(key);
+            check_.start(CheckMs, this);
+            return true;
         }
-        if (held_.empty() && !sent_ && !inQt_ && !blockedByModal(target(key.event))) {
-            letThrough();
-            return false;
-        }
-        if (held_.empty())
-            heldSince_.start();
-        held_.push_back(key);
-        check_.start(CheckMs, this);
-        return true;
+        letThrough();
+        return false;
     }
 
 protected:
@@ -340,6 +371,10 @@ protected:
         case QEvent::WindowUnblocked:
             if (watched->isWindowType())
                 watched->setProperty(BlockedProperty, event->type() == QEvent::WindowBlocked);
+            break;
+        case QEvent::Show:
+        case QEvent::Hide:
+            noteHandOver(watched, event->type() == QEvent::Hide);
             break;
         case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
@@ -356,53 +391,114 @@ protected:
     }
 
     void timerEvent(QTimerEvent* event) override {
-        if (event->timerId() != check_.timerId())
+        if (event->timerId() != check_.timerId() || inQt_ || sent_)
             return;
-        // A key Qt drops or takes for a shortcut never reaches a window; one
-        // sent again whose window went meanwhile never comes back. Neither
-        // holds up the others for long.
-        if (inQt_ && ++ticksInQt_ >= LostTicks)
-            inQt_ = false;
-        if (sent_ && sentAt_.elapsed() >= LostMs)
-            sent_ = false;
-        if (inQt_ || sent_)
-            return;
-        if (held_.empty()) {
-            check_.stop();
-            return;
-        }
-        QWindow* to = sendTo(held_.front());
-        if (!to) {
-            // A window manager that never focuses the modal window: the keys
-            // are lost, as they would be without holding.
-            if (heldSince_.elapsed() >= GiveUpMs) {
-                held_.clear();
-                check_.stop();
+        while (!held_.empty()) {
+            bool gone = false;
+            QWindow* to = sendTo(held_.front(), gone);
+            if (gone) {
+                held_.pop_front();
+                continue;
             }
+            if (!to)
+                return;
+            xcb_key_press_event_t key = held_.front();
+            held_.pop_front();
+            key.response_type &= 0x7f;
+            key.event = static_cast<xcb_window_t>(to->winId());
+            key.child = XCB_NONE;
+            xcb_send_event(x_, 0, courier_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&key));
+            xcb_flush(x_);
+            sent_ = true;
             return;
         }
-        xcb_key_press_event_t key = held_.front();
-        held_.pop_front();
-        key.response_type &= 0x7f;
-        key.event = static_cast<xcb_window_t>(to->winId());
-        key.child = XCB_NONE;
-        xcb_send_event(x_, 0, key.event, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&key));
-        xcb_flush(x_);
-        sent_ = true;
-        sentAt_.start();
+        check_.stop();
     }
 
 private:
     static constexpr int CheckMs = 5;
-    static constexpr int LostTicks = 20;
-    static constexpr int LostMs = 1000;
-    static constexpr int GiveUpMs = 5000;
 
     void letThrough() {
         inQt_ = true;
-        ticksInQt_ = 0;
+        loopsInQt_ = 0;
         if (!held_.empty())
             check_.start(CheckMs, this);
+    }
+
+    // A key that Qt takes in but hands to no window (an input method's own
+    // key) holds up the others only until Qt has been round its loop with
+    // what it took in: a key that reaches a window does so by then.
+    void loopWaits() {
+        if (inQt_ && ++loopsInQt_ >= 2)
+            inQt_ = false;
+    }
+
+    // A box or dialog that closes hands the keys still coming for it to the
+    // window it belongs to; shown again, it takes them itself.
+    void noteHandOver(QObject* watched, bool hidden) {
+        if (!watched->isWidgetType())
+            return;
+        auto* w = static_cast<QWidget*>(watched);
+        if (!w->isWindow() || !w->windowHandle())
+            return;
+        const auto id = static_cast<xcb_window_t>(w->windowHandle()->winId());
+        handedTo_.erase(id);
+        for (auto it = handedTo_.begin(); it != handedTo_.end();)
+            it = it->second ? std::next(it) : handedTo_.erase(it);
+        QWidget* parent = w->parentWidget();
+        if (hidden && parent && parent->window()->windowHandle())
+            handedTo_[id] = parent->window()->windowHandle();
+    }
+
+    // The window a key typed into `id` belongs to now: that window while it
+    // shows, else the one a box closed meanwhile went back to; none once
+    // that is gone too.
+    QWindow* ownerOf(xcb_window_t id) const {
+        for (std::size_t hops = 0; hops <= handedTo_.size(); ++hops) {
+            QWindow* w = windowOfId(id);
+            if (w && w->isVisible())
+                return w;
+            const auto it = handedTo_.find(id);
+            if (it == handedTo_.end() || !it->second || !it->second->handle())
+                return nullptr;
+            id = static_cast<xcb_window_t>(it->second->winId());
+        }
+        return nullptr;
+    }
+
+    // `front`, with the focus, is a modal window that keeps `owner` behind
+    // it, or a window of such a one.
+    static bool keepsBehind(const QWindow* front, const QWindow* owner) {
+        const QWidget* behind = widgetOf(owner);
+        for (const QWidget* w = widgetOf(front); w;
+             w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
+            if (w->windowModality() == Qt::ApplicationModal)
+                return true;
+            if (w->windowModality() == Qt::WindowModal && under(w, behind))
+                return true;
+        }
+        return false;
+    }
+
+    // Where a key goes now: the window it was typed into, once no other has
+    // the focus; while a modal window keeps that one behind it, the modal
+    // one, once it has the focus. Nowhere yet while the window waits for
+    // the window manager; `gone` once the window is.
+    QWindow* sendTo(const xcb_key_press_event_t& key, bool& gone) const {
+        QWindow* owner = ownerOf(key.event);
+        gone = !owner;
+        if (!owner)
+            return nullptr;
+        QWindow* focus = focus_;
+        if (blockedByModal(owner))
+            return focus && focus->isVisible() && !blockedByModal(focus) && keepsBehind(focus, owner)
+                       ? focus
+                       : nullptr;
+        // A window still acting on an Alt key takes the keys typed behind
+        // once it has done, or once a box it brings keeps it behind.
+        if (owner == clickingWindow())
+            return nullptr;
+        return !focus || focus == owner || !focus->isVisible() ? owner : nullptr;
     }
 
     // Qt's own note of the window with the X focus, which gets every key: a
@@ -418,6 +514,8 @@ private:
         QWindow* w = windowOfId(e.event);
         if (w && !blockedByModal(w))
             focus_ = w;
+        if (!held_.empty())
+            check_.start(CheckMs, this);
     }
 
     // Where Qt sends a key: the window with the focus, else the one the
@@ -426,25 +524,16 @@ private:
         return focus_ ? focus_.data() : windowOfId(reportedFor);
     }
 
-    // Where a held key goes now: where Qt would send it, unless a modal
-    // window keeps that window behind it; then it waits for the focus to
-    // move to the modal window. A window closed a moment ago whose focus has
-    // not yet moved on takes it, as Qt would give it: the keys a box gets
-    // after closing follow its caller's focus move.
-    QWindow* sendTo(const xcb_key_press_event_t& key) const {
-        QWindow* to = target(key.event);
-        return blockedByModal(to) ? nullptr : to;
-    }
-
     xcb_connection_t* x_;
+    xcb_window_t courier_ = XCB_NONE;
     QPointer<QWindow> focus_;
     std::deque<xcb_key_press_event_t> held_;
+    // Closed windows that hand their keys on, by X window.
+    std::map<xcb_window_t, QPointer<QWindow>> handedTo_;
     bool inQt_ = false;
-    int ticksInQt_ = 0;
+    int loopsInQt_ = 0;
     bool sent_ = false;
     QBasicTimer check_;
-    QElapsedTimer heldSince_;
-    QElapsedTimer sentAt_;
 };
 
 } // namespace

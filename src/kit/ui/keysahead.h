@@ -17,9 +17,12 @@ class QWidget;
 // window instead of being dropped, as it would have, typed a moment later.
 // Keys that the box's loop runs after the key that closed it wait for its
 // caller to move the focus. On X each key reaches the program once it has
-// acted on the one before, and a key that comes for a window kept behind a
-// modal one waits until the window manager has given the modal window the
-// focus, then goes to it.
+// acted on the one before, and belongs to the window it was typed into: it
+// waits for that window, or for the modal window in front of it, however
+// long the window manager takes to give it the focus; a box closed
+// meanwhile hands it to the window it went back to, and once its window is
+// gone it is dropped, never typed into another. Keys typed behind a
+// button's Alt key wait until its click is done, or go to the box it brings.
 void KeepKeysInOrder();
 
 // Called after a focus move away from `left`: keys already queued for it, or
