@@ -190,6 +190,7 @@ TEST_F(ListWindowTest, TheDetailGridFollowsTheCurrentMasterRow) {
     EXPECT_EQ(lines->footerText(1), u"5"_s);
     // The master sorted by a title: the lines stay those of the current bill.
     window->grid()->titleClicked(0, false);
+    Settle();
     EXPECT_EQ(window->list().currentRow().text(u"rkid"), u"RK002"_s);
     EXPECT_EQ(column(lines, 0), (QStringList{u"B1"_s, u"B2"_s}));
 
