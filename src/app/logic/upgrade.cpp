@@ -457,15 +457,19 @@ QList<UpgradeStep> UpgradeSteps(Db& db) {
 }
 
 QString UpgradeNoticeText(int step, int steps, const QString& what, qint64 ms) {
-    return UpgradingText +
-           u"\n\n第 %1 步（共 %2 步）：%3……\n已用 %4 秒。"_s.arg(step).arg(steps).arg(what).arg(ms / 1000);
+    return UpgradingText + u"\n\n第 %1 步（共 %2 步）：%3……\n已用 %4 秒。"_s.arg(step).arg(steps).arg(what).arg(
+                               QString::number(double(ms / 100) / 10, 'f', 1));
 }
 
 namespace {
 
+// How often the notice moves on: an operator takes a notice that stands
+// still for a second on a long wait for a program that hangs.
+constexpr qint64 NoticeEveryMs = 250;
+
 // Says, through the notice, which step runs and for how long the upgrade
-// has run: at each step, and each new second meanwhile, also in the midst
-// of one statement.
+// has run: at each step, and every NoticeEveryMs meanwhile, also in the
+// midst of one statement.
 class Progress {
 public:
     Progress(const UpgradeNotice& notice, const std::function<qint64()>& clock, int steps)
@@ -479,7 +483,7 @@ public:
     // The time read, in ms.
     qint64 tick() {
         const qint64 now = clock_();
-        if (now / 1000 != shown_ / 1000)
+        if (now / NoticeEveryMs != shown_ / NoticeEveryMs)
             tell(now);
         return now;
     }
@@ -499,7 +503,7 @@ private:
 };
 
 // Runs the steps on a thread of their own while this thread keeps the
-// notice going, each new second: the engine may spend seconds in one
+// notice going, every NoticeEveryMs: the engine may spend seconds in one
 // statement (sorting an index, reading the schema again after an added
 // column, writing out the commit) without once coming back to the program.
 // The steps' thread hands over at each step and once more as the step gets
@@ -560,8 +564,8 @@ public:
             stopping_ = stopping_ || noticeFailed;
             handedOver_ = false;
             changed_.notify_all();
-            // Up to the next second, unless the steps hand over before.
-            changed_.wait_for(lock, std::chrono::milliseconds(1000 - now % 1000 + 5),
+            // Up to the notice's next move, unless the steps hand over before.
+            changed_.wait_for(lock, std::chrono::milliseconds(NoticeEveryMs - now % NoticeEveryMs + 5),
                               [this] { return handedOver_ || done_; });
         }
         lock.unlock();

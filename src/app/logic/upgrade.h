@@ -47,7 +47,8 @@ inline const QString UpgradingText = QStringLiteral(
 inline const QString WaitingForUpgradeText =
     QStringLiteral("另一台电脑正在升级数据库文件，请稍候，升级完成后本软件会接着打开……");
 // What the notice says while step `step` of `steps` (from 1) runs, `ms` into
-// the upgrade: a step may take seconds on a file of years.
+// the upgrade, to the tenth of a second: a step may take seconds on a file of
+// years, and the notice moves on several times a second meanwhile.
 QString UpgradeNoticeText(int step, int steps, const QString& what, qint64 ms);
 
 // Adds what the file lacks, all in one transaction, and says so through

@@ -425,8 +425,9 @@ TEST(UpgradeDatabase, AFullDiskLeavesTheFileAsItWasAndSaysWhatToDo) {
 }
 
 // Each step of the upgrade says what it does and how long the upgrade has
-// run, and goes on counting the seconds while one statement of it runs
-// long (here a clock that moves on half a second each time it is read).
+// run, and goes on counting the time while one statement of it runs long
+// (here a clock that moves on half a second each time it is read): the
+// notice moves on within every second, where it once stood still a second.
 TEST(UpgradeDatabase, TheNoticeShowsTheStepAndTheSeconds) {
     TempProgram program;
     {
@@ -442,14 +443,24 @@ TEST(UpgradeDatabase, TheNoticeShowsTheStepAndTheSeconds) {
     const std::unique_ptr<Db> opened = program.openDb();
     Db& db = *opened;
     QStringList notices;
+    QList<qint64> told; // the clock at each notice
     qint64 now = 0;
     ASSERT_TRUE(UpgradeDatabase(
-        db, [&](const QString& text) { notices << text; }, 1000, [&] { return now += 500; }));
+        db,
+        [&](const QString& text) {
+            notices << text;
+            told << now;
+        },
+        1000, [&] { return now += 500; }));
+    qint64 stillest = 0;
+    for (qsizetype i = 2; i + 1 < told.size(); ++i)
+        stillest = std::max(stillest, told[i] - told[i - 1]);
+    EXPECT_LT(stillest, 1000);
 
     ASSERT_GE(notices.size(), 3);
     EXPECT_EQ(notices.front(), UpgradingText);
     EXPECT_EQ(notices.back(), QString());
-    static const QRegularExpression shape(u"^(.*)\\n\\n第 (\\d+) 步（共 (\\d+) 步）：(.+)……\\n已用 (\\d+) 秒。$"_s);
+    static const QRegularExpression shape(u"^(.*)\\n\\n第 (\\d+) 步（共 (\\d+) 步）：(.+)……\\n已用 (\\d+)\\.\\d 秒。$"_s);
     int lastStep = 0, lastSeconds = -1, steps = 0;
     QMap<int, QSet<int>> secondsOfStep;
     QStringList what;
