@@ -96,6 +96,7 @@ TEST_F(BooksTest, AReceiptIsPaidInTwoPartsFromTheBook) {
 TEST_F(BooksTest, ASettlementKeepsASearchResultListed) {
     auto& book = open<Tfrmghsyfk>();
     book.applySearch({u"fkfs=?"_s, {u"挂帐"_s}});
+    Settle();
     ASSERT_EQ(master().rowCount(), 1);
     modals.then(pay(u"Edtbcfk"_s, u"100"_s));
     click(u"TBtnFukuan"_s);

@@ -196,6 +196,7 @@ TEST_F(ListWindowTest, TheDetailGridFollowsTheCurrentMasterRow) {
 
     // A search that finds nothing closes the lines as well.
     EXPECT_TRUE(window->applySearch({u"ghs=?"_s, {u"无"_s}}));
+    Settle();
     EXPECT_TRUE(column(window->grid(), 0).isEmpty());
     EXPECT_FALSE(tp.dm().FDQuery2->isOpen());
 }
@@ -213,6 +214,7 @@ TEST_F(ListWindowTest, RowsOnAccountAreRed) {
 TEST_F(ListWindowTest, RefreshDropsTheSearchAndKeepsTheCurrentRow) {
     open(receiptList());
     ASSERT_TRUE(window->applySearch({u"ghs=?"_s, {u"华强"_s}}));
+    Settle();
     select(1);
     ASSERT_EQ(window->list().currentRow().text(u"rkid"), u"RK001"_s);
     // A newer bill comes first now; the current bill is still RK001.

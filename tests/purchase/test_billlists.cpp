@@ -377,6 +377,7 @@ TEST_F(BillListsTest, APaymentThroughTheSettleDialogTurnsTheRowBlack) {
     RegisterAccountsWindows();
     open<Tfrmcgrk_manage>();
     ASSERT_TRUE(window->applySearch({u"rkd.ghs=?"_s, {u"华南通讯"_s}}));
+    Settle();
     select(numbers().indexOf(u"RK2018101001"_s));
     modals.then([](QDialog& d) {
         Find<QComboBox>(&d, u"Cmbjsr"_s)->setCurrentIndex(0);
