@@ -542,8 +542,10 @@ bool elsewhere(const GoodsItem& item, const std::vector<const Move*>& run, int d
 // An upgrade keeps the cost and stock before a receipt it placed only where
 // its replay fixes them: not for a goods item with a count or a price
 // protection whose span holds one of its receipts (either may have come
-// first), whose receipts it leaves without them all. A file that kept
-// them itself keeps them (`leftEmpty`: the upgrades of files that did not).
+// first), whose receipts it leaves without them all. A file that kept them
+// itself (as the places of its count lines and the days of its handsets
+// below the upgrade show) keeps its own; `leftEmpty` holds the upgrades of
+// files that did not.
 void keptUnfixed(const GoodsItem& item, const std::vector<const Move*>& run,
                  const std::set<qint64>& leftEmpty, QStringList& out) {
     std::vector<qint64> receipts; // their places, in order
