@@ -213,27 +213,32 @@ Widths::Widths(Db& db) {
         for (const MovedLine& l : lines)
             if (!l.serial.isEmpty())
                 wanted.insert(l.serial);
-    EachRow(db,
-            u"select bj, djh, spbh, ck, ghs, sl, trim(coalesce(ch_id,'')) from spzhd where bj in "
-            u"('rk','tk','xs','ts') and (spbh in %1 or ch_id in %2)"_s.arg(goods, serials),
-            [&](const Cells& c) {
-                const qint64 at = placed(c.utf8(0), c.utf8(1));
-                const bool in = c.utf8(0) == "rk" || c.utf8(0) == "tk";
-                holdings_[holding(c.utf8(2), c.utf8(3), c.utf8(4))].add(at,
-                                                                        in ? c.integer(5) : -c.integer(5));
-                goodsPlaces_[c.utf8(2).toByteArray()].at.push_back(at);
-                if (wanted.contains(c.utf8(6).toByteArray()))
-                    serialPlaces_[c.utf8(6).toByteArray()].at.push_back(at);
-            });
-    EachRow(db, transferLines + u" and (i.spbh in %1 or i.ch_id in %2)"_s.arg(goods, serials),
-            [&](const Cells& c) {
-                const qint64 at = placed("db", c.utf8(0));
-                holdings_[holding(c.utf8(1), c.utf8(5), c.utf8(2))].add(at, -c.integer(4));
-                holdings_[holding(c.utf8(1), c.utf8(6), c.utf8(2))].add(at, c.integer(4));
-                goodsPlaces_[c.utf8(1).toByteArray()].at.push_back(at);
-                if (wanted.contains(c.utf8(3).toByteArray()))
-                    serialPlaces_[c.utf8(3).toByteArray()].at.push_back(at);
-            });
+    const auto serialAt = [&](QByteArrayView serial, qint64 at) {
+        if (wanted.contains(serial.toByteArray()))
+            serialPlaces_[serial.toByteArray()].at.push_back(at);
+    };
+    const QString ledgerLines =
+        u"select bj, djh, spbh, ck, ghs, sl, trim(coalesce(ch_id,'')) from spzhd where bj in "
+        u"('rk','tk','xs','ts') and "_s;
+    EachRow(db, ledgerLines + u"spbh in "_s + goods, [&](const Cells& c) {
+        const qint64 at = placed(c.utf8(0), c.utf8(1));
+        const bool in = c.utf8(0) == "rk" || c.utf8(0) == "tk";
+        holdings_[holding(c.utf8(2), c.utf8(3), c.utf8(4))].add(at, in ? c.integer(5) : -c.integer(5));
+        goodsPlaces_[c.utf8(2).toByteArray()].at.push_back(at);
+        serialAt(c.utf8(6), at);
+    });
+    EachRow(db, transferLines + u" and i.spbh in "_s + goods, [&](const Cells& c) {
+        const qint64 at = placed("db", c.utf8(0));
+        holdings_[holding(c.utf8(1), c.utf8(5), c.utf8(2))].add(at, -c.integer(4));
+        holdings_[holding(c.utf8(1), c.utf8(6), c.utf8(2))].add(at, c.integer(4));
+        goodsPlaces_[c.utf8(1).toByteArray()].at.push_back(at);
+        serialAt(c.utf8(3), at);
+    });
+    // A handset is its serial, whatever goods code it came back under.
+    EachRow(db, ledgerLines + u"ch_id in %1 and spbh not in %2"_s.arg(serials, goods),
+            [&](const Cells& c) { serialAt(c.utf8(6), placed(c.utf8(0), c.utf8(1))); });
+    EachRow(db, transferLines + u" and i.ch_id in %1 and i.spbh not in %2"_s.arg(serials, goods),
+            [&](const Cells& c) { serialAt(c.utf8(3), placed("db", c.utf8(0))); });
     EachRow(
         db,
         u"select i.pddh, i.spbh, i.ghs, p.pdck, i.yksl from pddinfo i join pdd p on p.pddh=i.pddh where "_s +
