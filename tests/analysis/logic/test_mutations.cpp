@@ -1770,10 +1770,9 @@ TEST_F(UpgradedMutationTest, EveryFaultOfTheUpgradedCatalogueIsNamed) {
 // and the checker names the span the rows show wider.
 TEST_F(UpgradedMutationTest, SpansNarrowedSoThatARemovalGoesThroughAreNamed) {
     const Result sales = db().query(
-        u"select x.id, x.djh, group_concat(t.id) as held from djxh x join djxh t on t.bj='db' and t.zq<x.id "
-        u"and "
-        u"t.zh>x.id join xsinfo i on i.xsid=x.djh join dbinfo d on d.dbid=t.djh and d.spbh=i.spbh where "
-        u"x.bj='xs' and trim(coalesce(i.ch_id,''))='' group by x.id, x.djh order by x.id"_s);
+        u"select x.id, x.djh, group_concat(distinct t.id) as held from djxh x join djxh t on t.bj='db' and "
+        u"t.zq<x.id and t.zh>x.id join xsinfo i on i.xsid=x.djh join dbinfo d on d.dbid=t.djh and "
+        u"d.spbh=i.spbh where x.bj='xs' and trim(coalesce(i.ch_id,''))='' group by x.id, x.djh order by x.id"_s);
     bool tried = false;
     for (const Row& sale : sales.rows) {
         db().exec(u"savepoint held"_s);
