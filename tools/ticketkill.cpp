@@ -432,7 +432,7 @@ int main(int argc, char** argv) {
         otherComputerSettles(path);
     Db db(path, DatabasePassword());
     TicketBook book(path, Till);
-    const QStringList unsettled = SettleTicketBook(db, book, printSystemJobs());
+    const QStringList unsettled = SettleTicketBook(db, book, printSystemJobs()).stayed;
     const QMap<QString, QString> printed = printSystem.printedContents();
     wrongTickets += ticketsForNoSale(db, printed, seen);
 

@@ -261,7 +261,7 @@ void Tfrmspzl_in_excel::done(int result) {
 
 // Only the goods columns are read, in a bounded child process while a
 // progress dialog offers to stop; nothing when the operator stopped it.
-std::optional<SheetRows> Tfrmspzl_in_excel::readSheet(const QString& path) {
+std::optional<SheetCells> Tfrmspzl_in_excel::readSheet(const QString& path) {
     return ReadSheetWithProgress(this, path, IsGoodsHeader);
 }
 
@@ -281,7 +281,7 @@ void Tfrmspzl_in_excel::importSheet() {
         Edtexcelpath->setFocus();
         return;
     }
-    std::optional<SheetRows> rows;
+    std::optional<SheetCells> rows;
     if (!Msg::guard([&] { rows = readSheet(path); }) || !rows || rows->size() < 2)
         return;
     int imported = 0;

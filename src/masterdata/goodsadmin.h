@@ -4,6 +4,7 @@
 // (`Tfrmspzl_in_excel`), the shown columns of the goods grid
 // (`Tfrmspzlfieldviewset`) and its frozen leading columns
 // (`TfrmfrozenCols`). Their writes are in masterdata/logic.
+#include "kit/text/sheetcells.h"
 #include "kit/ui/basedialog.h"
 
 #include <QList>
@@ -49,7 +50,7 @@ protected:
     void done(int result) override;
 
 private:
-    std::optional<QList<QStringList>> readSheet(const QString& path);
+    std::optional<SheetCells> readSheet(const QString& path);
     // Runs one reading or import at a time: every button is off meanwhile,
     // since the window repaints while it works.
     void runAlone(const std::function<void()>& action);

@@ -61,19 +61,19 @@ void AttachQuickLocate(const QuickLocateConfig& config) {
     config.box->installEventFilter(new QuickLocateFilter(config));
 }
 
-void RunQuickLocate(const QuickLocateConfig& config) {
+bool RunQuickLocate(const QuickLocateConfig& config) {
     const QString t = boxText(config.box).trimmed();
     if (t.isEmpty())
-        return;
+        return true;
     if (!config.quoteMessage.isEmpty() && CountSubStr(t, QStringLiteral("'")) > 0) {
         Msg::warning(config.quoteMessage, config.quoteCaption);
         config.box->setFocus();
-        return;
+        return false;
     }
     try {
         auto match = QuickLocateByPinyin(DM->db(), config.kind, t);
         if (!match)
-            return;
+            return true;
         setBoxText(config.box, match->name);
         if (match->rates) {
             if (config.gdtcBox)
@@ -86,4 +86,5 @@ void RunQuickLocate(const QuickLocateConfig& config) {
     } catch (const DbError& e) {
         Msg::error(e.text());
     }
+    return true;
 }

@@ -25,5 +25,6 @@ struct QuickLocateConfig {
 // A combo box no longer completes typed text from its items: the lookup
 // decides what the text stands for.
 void AttachQuickLocate(const QuickLocateConfig& config);
-// What leaving the box does.
-void RunQuickLocate(const QuickLocateConfig& config);
+// What leaving the box does; false when the text was refused (the focus is
+// then back in the box).
+bool RunQuickLocate(const QuickLocateConfig& config);

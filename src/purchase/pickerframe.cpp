@@ -4,6 +4,7 @@
 #include "kit/grid/datagrid.h"
 #include "kit/os/os.h"
 #include "kit/ui/basedialog.h"
+#include "kit/ui/keysahead.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/widgets.h"
 #include "masterdata/goodsgridview.h"
@@ -68,7 +69,13 @@ PickerFrame::PickerFrame(const PickerConfig& config, QWidget* parent)
             combo->setEditable(true);
             combo->setInsertPolicy(QComboBox::NoInsert);
             combo->setToolTip(s.locateHint);
-            AttachQuickLocate({s.locate, combo, s.quoteMessage, u"定位失败"_s, nullptr, nullptr, nullptr});
+            QuickLocateConfig locate;
+            locate.kind = s.locate;
+            locate.box = combo;
+            locate.quoteMessage = s.quoteMessage;
+            locate.quoteCaption = u"定位失败"_s;
+            AttachQuickLocate(locate);
+            locates_.insert(combo, locate);
             box = combo;
         }
         box->setObjectName(s.name);
@@ -139,9 +146,20 @@ PickerFrame::PickerFrame(const PickerConfig& config, QWidget* parent)
     DBGridEh2->setToolTip(config.linesHint);
     DBGridEh2->setColumns(config.lineColumns);
     DBGridEh2->setDataSet(&lines());
+    // The goods grid lies behind every search box and button in the Tab
+    // order: its caption's Alt key reaches it at once.
+    auto* goodsPane = new QWidget(this);
+    auto* goodsLayout = new QVBoxLayout(goodsPane);
+    goodsLayout->setContentsMargins(0, 0, 0, 0);
+    goodsLayout->setSpacing(2);
+    auto* goodsCaption = new QLabel(u"商品列表(&G)"_s, goodsPane);
+    goodsCaption->setObjectName(u"Lblgoods"_s);
+    goodsCaption->setBuddy(DBGridEh1);
+    goodsLayout->addWidget(goodsCaption);
+    goodsLayout->addWidget(DBGridEh1, 1);
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->setObjectName(u"Splitter1"_s);
-    splitter->addWidget(DBGridEh1);
+    splitter->addWidget(goodsPane);
     splitter->addWidget(DBGridEh2);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
@@ -443,12 +461,43 @@ bool PickerFrame::closeQuery() {
     return close;
 }
 
+QWidget* PickerFrame::conditionWith(QWidget* focus) const {
+    QList<QWidget*> conditions = boxes_;
+    conditions << from_ << to_ << stockOnly_;
+    for (QWidget* c : conditions)
+        if (c && focus && (c == focus || c->isAncestorOf(focus)))
+            return c;
+    return nullptr;
+}
+
+void PickerFrame::searchFrom(QWidget* condition) {
+    // What leaving the box does (a category typed by its initials becomes
+    // its name) comes before the search, as it would on a click of 查询.
+    if (const auto locate = locates_.constFind(condition);
+        locate != locates_.cend() && !RunQuickLocate(*locate))
+        return;
+    search();
+    if (goods().isOpen() && !goods().isEmpty()) {
+        DBGridEh1->setFocus(Qt::OtherFocusReason);
+        KeysFollowFocusFrom(condition);
+    }
+}
+
 void PickerFrame::keyPressEvent(QKeyEvent* event) {
     // Esc is the key of 取消(&C).
     if (event->key() == Qt::Key_Escape) {
         confirmed_ = false;
         close();
         return;
+    }
+    // Enter in a search condition lists what it finds and goes on to the
+    // list, where the next Enter picks.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (QWidget* condition = conditionWith(focusWidget())) {
+            searchFrom(condition);
+            return;
+        }
     }
     QDialog::keyPressEvent(event);
 }

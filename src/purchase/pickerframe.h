@@ -15,7 +15,10 @@
 #include "masterdata/logic/searchwhere.h"
 #include "purchase/logic/drafts.h"
 
+#include "masterdata/quicklocate.h"
+
 #include <QDialog>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -148,6 +151,11 @@ private:
     // Shows the first serial picked twice; true then.
     bool serialPickedTwice();
     void emptyLines();
+    // The search condition (box, date or check box) that holds `focus`.
+    QWidget* conditionWith(QWidget* focus) const;
+    // Enter in a search condition: the search, then the goods grid when it
+    // lists anything.
+    void searchFrom(QWidget* condition);
     // Whether the close may go on.
     bool closeQuery();
     bool copyLines();
@@ -155,6 +163,8 @@ private:
     const PickerConfig& config_;
     const QString computer_;
     QList<QWidget*> boxes_;
+    // The look-up each combo box runs on leaving.
+    QHash<QWidget*, QuickLocateConfig> locates_;
     QCheckBox* stockOnly_ = nullptr;
     QDateEdit* from_ = nullptr;
     QDateEdit* to_ = nullptr;

@@ -300,13 +300,28 @@ void Tfrmxsck_pos::showEvent(QShowEvent* event) {
     // Tickets a till that ended left held in the print system: released for
     // sales in the books, cancelled for the others. What cannot be settled
     // now waits for the next checkout; the cashier is not held up.
+    QList<UnclearTicket> unclear;
     try {
         TicketBook book = ticketBook();
-        SettleTicketBook(DM->db(), book, TicketJobs());
+        unclear = SettleTicketBook(DM->db(), book, TicketJobs()).unclear;
     } catch (const std::exception& e) {
         qWarning("held tickets not settled: %s", e.what());
     }
     Edtch->setFocus();
+    tellUnclearTickets(unclear);
+}
+
+void Tfrmxsck_pos::tellUnclearTickets(const QList<UnclearTicket>& tickets) {
+    // Every settling finds them again until someone prints or cancels them:
+    // said once is enough while the screen stays open.
+    QList<UnclearTicket> untold;
+    for (const UnclearTicket& t : tickets)
+        if (const QString key = t.note.checkout + u'\t' + t.note.job; !toldTickets_.contains(key)) {
+            toldTickets_.insert(key);
+            untold << t;
+        }
+    if (!untold.isEmpty())
+        Msg::warning(UnclearTicketsText(untold), u"提示"_s);
 }
 
 void Tfrmxsck_pos::openLines(const QString& number) {

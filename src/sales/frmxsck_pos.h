@@ -8,6 +8,7 @@
 #include "purchase/nameboxes.h"
 
 #include <QDialog>
+#include <QSet>
 
 class DataGrid;
 class DataSet;
@@ -20,6 +21,7 @@ struct HeldOrder;
 struct PosContext;
 struct PosRefusal;
 class TicketBook;
+struct UnclearTicket;
 
 // A refusal of the point of sale's rules, with its caption and icon.
 void ShowPosRefusal(const PosRefusal& refusal);
@@ -43,6 +45,9 @@ public:
     PosContext context() const;
     // The book of this till's tickets held in the print system.
     TicketBook ticketBook() const;
+    // Tells the cashier of held tickets that the print system's list cannot
+    // tell (UnclearTicket), each once while the screen is open.
+    void tellUnclearTickets(const QList<UnclearTicket>& tickets);
     DataSet& lines() const;
     QComboBox* quickAddBox(QuickAddBox box) override;
 
@@ -111,6 +116,8 @@ private:
     QLabel* Lbltime;
     QTimer* Timer1;
     QString computer_;
+    // The held tickets told of: by checkout and job.
+    QSet<QString> toldTickets_;
     bool shown_ = false;
     bool closing_ = false;
     bool applying_ = false;

@@ -182,3 +182,30 @@ HeldJobs TicketJobs() {
     };
     return {ReleasePrintJob, CancelPrintJob, list};
 }
+
+QString UnclearTicketsText(const QList<UnclearTicket>& tickets) {
+    QStringList lines{u"下面的小票还暂停在打印队列里没有打印，本机也不会再自动打印或取消它："
+                      u"打印系统列出的任务名称太短，认不出是哪一单的小票。"_s};
+    for (const UnclearTicket& t : tickets) {
+        QStringList ids, heads;
+        for (const ListedJob& j : t.jobs) {
+            ids << j.id;
+            // As the list shows it: cut by bytes, perhaps within a character.
+            QString head = j.title.trimmed();
+            while (head.endsWith(QChar::ReplacementCharacter))
+                head.chop(1);
+            if (!head.isEmpty() && !heads.contains(head))
+                heads << head;
+        }
+        QString job = u"打印任务 "_s + ids.join(u"、"_s);
+        if (heads.size() == 1)
+            job += u"（名称以“%1”开头）"_s.arg(heads.front());
+        const QString where =
+            u"请打开系统的打印队列，在%1里找到%2，"_s.arg(PrinterCaption(t.note.printer), job);
+        lines << (t.saleSaved ? u"· 销售单 %1 已经保存：%2让它继续打印；不要这张小票时把它取消。"_s
+                              : u"· 单号 %1 的销售没有保存：%2把它取消，不要打印。"_s)
+                     .arg(t.note.billNo, where);
+    }
+    lines << u"打印或取消以后就不再提示；不会操作时请联系系统管理员。"_s;
+    return lines.join(u'\n');
+}

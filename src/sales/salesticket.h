@@ -51,3 +51,7 @@ QString PrintSalesTicket(Db& db, const SalesTicket& ticket, const DataSet& lines
 QString TicketNotPrintedText(const ReportError& e);
 // The print system's release, cancel and list of held tickets.
 HeldJobs TicketJobs();
+// What the till tells the cashier of held tickets that the print system
+// lists under titles too short to tell: that each is still held, and how to
+// print it (a saved sale's) or cancel it (an unsaved one's) by hand.
+QString UnclearTicketsText(const QList<UnclearTicket>& tickets);

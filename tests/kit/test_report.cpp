@@ -182,6 +182,15 @@ TEST(ReportTemplate, ShippedTemplatesLoadAndRoundTrip) {
         for (const Memo& m : t.band(BandKind::MasterData)->memos)
             EXPECT_LE(m.rect.right(), t.page.paper().width() - t.page.margins.right() + 0.01)
                 << m.name.toStdString();
+        // Neighbouring memos meet, never lie over each other: a figure
+        // filling its memo would print over the next one's.
+        for (const Band& b : t.bands)
+            for (qsizetype i = 0; i < b.memos.size(); ++i)
+                for (qsizetype j = i + 1; j < b.memos.size(); ++j) {
+                    const QRectF both = b.memos[i].rect & b.memos[j].rect;
+                    EXPECT_FALSE(both.width() > 0.01 && both.height() > 0.01)
+                        << b.memos[i].name.toStdString() << " and " << b.memos[j].name.toStdString();
+                }
         EXPECT_EQ(ReportTemplate::parse(t.toText()), t);
     }
 }

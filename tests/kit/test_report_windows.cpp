@@ -162,7 +162,7 @@ TEST_F(ReportWindows, PreviewPagesThroughAndSetsThePage) {
             Click(Find(&d, u"BtnFirst"_s));
             EXPECT_EQ(preview.currentPage(), 0);
             Click(Find(&d, u"BtnPageSetup"_s)); // the page dialog, next step
-            EXPECT_TRUE(report.layout().page.landscape);
+            EXPECT_TRUE(report.printPage().landscape);
             // Landscape A5 holds fewer rows a page.
             EXPECT_EQ(report.pageCount(), 3);
             EXPECT_EQ(Find<QLabel>(&d, u"LblPages"_s)->text(), u"页，共 3 页"_s);
@@ -182,6 +182,47 @@ TEST_F(ReportWindows, PreviewPagesThroughAndSetsThePage) {
     ShowReportPreview(report, nullptr);
     EXPECT_EQ(script.opened(), (QStringList{u"ReportPreview"_s, u"ReportPageDialog"_s, u"QFileDialog"_s}));
     EXPECT_TRUE(QFile::exists(pdf));
+}
+
+// A smaller paper chosen in the page setting shrinks the pages to it; one on
+// which the words would be too small to read is refused, the pages shown
+// staying those of the paper before.
+TEST_F(ReportWindows, PreviewShrinksThePageToASmallerPaperOrRefusesIt) {
+    Report report;
+    report.loadFromText(u"[page]\nsize = A4\norientation = landscape\n[band title]\nheight = 20\n"
+                        u"[memo Wide]\nrect = 10 0 277 8\ntext = \"商品资料列表\"\n"
+                        u"[memo Small]\nrect = 10 10 100 6\nfont = \"宋体\" 5\ntext = \"备注\"\n"_s);
+    const auto choose = [](bool landscape) {
+        return [landscape](QDialog& d) {
+            auto* paper = Find<QComboBox>(&d, u"CmbPaper"_s);
+            paper->setCurrentIndex(paper->findText(u"A5"_s));
+            Find<QRadioButton>(&d, landscape ? u"OptLandscape"_s : u"OptPortrait"_s)->setChecked(true);
+            Click(Find(&d, u"BtnOK"_s));
+        };
+    };
+    ModalScript script;
+    script
+        .then([&](QDialog& d) {
+            auto& preview = dynamic_cast<ReportPreview&>(d);
+            Click(Find(&d, u"BtnPageSetup"_s)); // A5 portrait: refused
+            EXPECT_EQ(
+                msgs.texts(),
+                QStringList{
+                    u"无法用“A5 纵向”纸张打印：报表要缩小到原来的 49% 才放得下，文本框“Small”的字会缩小到 "
+                    u"2.5 磅，看不清。请在页面设置里选择更大的纸张，或选择报表原来的纸张“A4 横向”后再试。"_s});
+            EXPECT_EQ(preview.report().printPage(), report.layout().page);
+            EXPECT_EQ(preview.report().printScale(), 1);
+            msgs.clear();
+            Click(Find(&d, u"BtnPageSetup"_s)); // A5 landscape: shrunk to its width
+            EXPECT_TRUE(msgs.shown().isEmpty());
+            EXPECT_EQ(PaperText(preview.report().printPage()), u"A5 横向"_s);
+            EXPECT_NEAR(preview.report().printScale(), 210.0 / 297, 1e-9);
+            for (const PageItem& item : preview.report().pages()[0].items)
+                EXPECT_LE(item.rect.right(), 210);
+        })
+        .then(choose(false))
+        .then(choose(true));
+    ShowReportPreview(report, nullptr);
 }
 
 TEST_F(ReportWindows, PreviewShowsThePageAtPageWidth) {

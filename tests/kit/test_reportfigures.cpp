@@ -7,14 +7,22 @@
 #include "support/logic/support.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFontMetricsF>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -48,88 +56,223 @@ QStringList fieldsOf(const QString& text, bool* sum = nullptr) {
     return out;
 }
 
-} // namespace
+// A shipped template filled with the widest figures the program keeps: a
+// row of -549755813887.9999 (the most a row keeps exactly), rows and totals
+// up to 922337203685477.58 (about the most the program sums), and the same
+// figure in each memo the program fills.
+struct WideFigures {
+    Report report;
+    std::unique_ptr<DataSet> data;
+    QHash<QString, QStringList> wanted; // memo name -> the figures it may print
+};
 
-// Every shipped template prints its figures whole, however long: a row of
-// -549755813887.9999 (the most a row keeps exactly), rows and totals up to
-// 922337203685477.58 (about the most the program sums), and the same figure
-// in each memo the program fills. A memo too narrow prints it in a smaller
-// font.
-TEST(ReportFigures, EveryShippedTemplatePrintsItsFiguresWhole) {
-    QTemporaryDir dir;
-    Db db(dir.filePath(u"t.db"_s), u"pw"_s, Db::Mode::Create);
+WideFigures fillWithWideFigures(Db& db, const QString& path) {
+    static int tables = 0;
     const QString filled = u"922337203685477.58"_s;
     // Three rows summing to 922337203685477.58 in money, 922337203685477 in
     // quantities; the two large amounts as text, read exactly as money.
-    const QVariantList money = {-549755813887.9999, u"461168601842738.79"_s, u"461718357656626.7899"_s};
-    const QVariantList quantity = {qint64(-549755813888), qint64(461168601842739), qint64(461718357656626)};
-    QDir reports(SourceDir() + u"/report"_s);
-    const QStringList files = reports.entryList({u"*.rmf"_s}, QDir::Files);
-    int figureMemos = 0, table = 0;
-    for (const QString& file : files) {
-        SCOPED_TRACE(file.toStdString());
-        Report report;
-        report.load(reports.filePath(file));
-        // The columns that hold figures: amounts, which a display format
-        // reads, and quantities, which a SUM without one reads.
-        QHash<QString, const QVariantList*> kinds;
-        for (const Band& b : report.layout().bands)
-            for (const Memo& m : b.memos) {
-                bool sum = false;
-                for (const QString& f : fieldsOf(m.text, &sum)) {
-                    const QVariantList*& kind = kinds[f.toLower()];
-                    if (!m.format.isEmpty())
-                        kind = &money;
-                    else if (sum && !kind)
-                        kind = &quantity;
-                }
+    static const QVariantList money = {-549755813887.9999, u"461168601842738.79"_s,
+                                       u"461718357656626.7899"_s};
+    static const QVariantList quantity = {qint64(-549755813888), qint64(461168601842739),
+                                          qint64(461718357656626)};
+    WideFigures out;
+    Report& report = out.report;
+    report.load(path);
+    // The columns that hold figures: amounts, which a display format
+    // reads, and quantities, which a SUM without one reads.
+    QHash<QString, const QVariantList*> kinds;
+    for (const Band& b : report.layout().bands)
+        for (const Memo& m : b.memos) {
+            bool sum = false;
+            for (const QString& f : fieldsOf(m.text, &sum)) {
+                const QVariantList*& kind = kinds[f.toLower()];
+                if (!m.format.isEmpty())
+                    kind = &money;
+                else if (sum && !kind)
+                    kind = &quantity;
             }
-        kinds.remove(u"line#"_s);
-        kinds.remove(u"page#"_s);
-        const QStringList columns = kinds.keys();
-        // A table of its own: the connection keeps each statement it read.
-        const QString name = u"r%1"_s.arg(++table);
-        db.exec(u"create table %1 (rid_ integer primary key%2)"_s.arg(
-            name, columns.isEmpty() ? QString() : u", "_s + columns.join(u", "_s)));
-        for (int row = 0; row < 3; ++row) {
-            QVariantList values;
-            for (const QString& c : columns)
-                values << (kinds[c] ? kinds[c]->at(row) : QVariant(u"甲"_s));
-            db.exec(columns.isEmpty() ? u"insert into %1 default values"_s.arg(name)
-                                      : u"insert into %1 (%2) values (%3)"_s.arg(name, columns.join(u", "_s),
-                                                                               QStringList(values.size(), u"?"_s)
-                                                                                   .join(u", "_s)),
-                    values);
         }
-        DataSet data(db);
-        data.open(u"select * from %1 order by rid_"_s.arg(name));
-        report.setDataSet(&data);
-        // What each figure memo must show whole somewhere on its line.
-        QHash<QString, QStringList> wanted;
-        for (const Band& b : report.layout().bands)
-            for (const Memo& m : b.memos) {
-                if (m.text.isEmpty() && m.name.startsWith(u"Meo_"_s, Qt::CaseInsensitive)) {
-                    report.setMemo(m.name, filled);
-                    wanted[m.name] << filled;
+    kinds.remove(u"line#"_s);
+    kinds.remove(u"page#"_s);
+    const QStringList columns = kinds.keys();
+    // A table of its own: the connection keeps each statement it read.
+    const QString name = u"r%1"_s.arg(++tables);
+    db.exec(u"create table %1 (rid_ integer primary key%2)"_s.arg(
+        name, columns.isEmpty() ? QString() : u", "_s + columns.join(u", "_s)));
+    for (int row = 0; row < 3; ++row) {
+        QVariantList values;
+        for (const QString& c : columns)
+            values << (kinds[c] ? kinds[c]->at(row) : QVariant(u"甲"_s));
+        db.exec(columns.isEmpty()
+                    ? u"insert into %1 default values"_s.arg(name)
+                    : u"insert into %1 (%2) values (%3)"_s.arg(
+                          name, columns.join(u", "_s), QStringList(values.size(), u"?"_s).join(u", "_s)),
+                values);
+    }
+    out.data = std::make_unique<DataSet>(db);
+    out.data->open(u"select * from %1 order by rid_"_s.arg(name));
+    report.setDataSet(out.data.get());
+    // What each figure memo must show whole somewhere on its line.
+    for (const Band& b : report.layout().bands)
+        for (const Memo& m : b.memos) {
+            if (m.text.isEmpty() && m.name.startsWith(u"Meo_"_s, Qt::CaseInsensitive)) {
+                report.setMemo(m.name, filled);
+                out.wanted[m.name] << filled;
+                continue;
+            }
+            bool sum = false;
+            for (const QString& f : fieldsOf(m.text, &sum)) {
+                const QVariantList* kind = kinds.value(f.toLower());
+                if (!kind)
+                    continue;
+                if (sum) {
+                    out.wanted[m.name] << SumText(out.data.get(), f, m.format);
                     continue;
                 }
-                bool sum = false;
-                for (const QString& f : fieldsOf(m.text, &sum)) {
-                    const QVariantList* kind = kinds.value(f.toLower());
-                    if (!kind)
-                        continue;
-                    if (sum) {
-                        wanted[m.name] << SumText(&data, f, m.format);
-                        continue;
-                    }
-                    for (const QVariant& v : *kind)
-                        wanted[m.name] << (m.format.isEmpty() ? PlainText(v) : DisplayFormat(m.format).apply(v));
+                for (const QVariant& v : *kind)
+                    out.wanted[m.name]
+                        << (m.format.isEmpty() ? PlainText(v) : DisplayFormat(m.format).apply(v));
+            }
+        }
+    return out;
+}
+
+QStringList shippedTemplates() {
+    return QDir(SourceDir() + u"/report"_s).entryList({u"*.rmf"_s}, QDir::Files);
+}
+
+// A word of a PDF's text layer and its box, mm from the page's corner.
+struct PdfWord {
+    QString text;
+    QRectF box;
+};
+struct PdfPage {
+    QSizeF size; // mm
+    QList<PdfWord> words;
+};
+
+// The words of each page as a reader finds them, with their boxes.
+QList<PdfPage> pdfWords(const QString& pdf) {
+    QProcess p;
+    p.start(u"pdftotext"_s, {u"-bbox"_s, pdf, u"-"_s});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    constexpr double MmPerPt = 25.4 / 72;
+    QList<PdfPage> pages;
+    QXmlStreamReader xml(p.readAllStandardOutput());
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        const auto at = [&](const char* name) {
+            return a.value(QLatin1StringView(name)).toDouble() * MmPerPt;
+        };
+        if (xml.name() == u"page") {
+            pages.append(PdfPage{QSizeF(at("width"), at("height")), {}});
+        } else if (xml.name() == u"word" && !pages.isEmpty()) {
+            const QRectF box(QPointF(at("xMin"), at("yMin")), QPointF(at("xMax"), at("yMax")));
+            pages.last().words.append({xml.readElementText(), box});
+        }
+    }
+    return pages;
+}
+
+// A word of the PDF as the memo that printed it. The reader joins the
+// figures of neighbouring memos that almost touch into one word: such a word
+// is split into its memos' texts, each as wide as in its memo's font, the
+// room left (or missing, where they overlap) shared between them.
+struct Piece {
+    qsizetype item; // of the page; -1 for a word of no memo
+    QString text;
+    QRectF box;
+};
+
+QList<Piece> piecesOf(const QList<PdfWord>& words, const QList<PageItem>& items) {
+    QList<Piece> out;
+    for (const PdfWord& w : words) {
+        QList<qsizetype> across; // the memos the word passes, left to right
+        const double y = w.box.center().y();
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const QRectF& r = items[i].rect;
+            if (!items[i].text.isEmpty() && y >= r.top() && y <= r.bottom() && r.right() > w.box.left() &&
+                r.left() < w.box.right())
+                across << i;
+        }
+        std::stable_sort(across.begin(), across.end(), [&](qsizetype a, qsizetype b) {
+            return items[a].rect.left() < items[b].rect.left();
+        });
+        // Each part is of the memo under its first character, found from
+        // the word's left edge on, part by part.
+        QString rest = w.text;
+        QList<Piece> parts;
+        double x = w.box.left();
+        while (!rest.isEmpty() && !across.isEmpty()) {
+            qsizetype under = across.first();
+            double nearest = 1e9;
+            for (qsizetype i : across) {
+                const double first =
+                    QFontMetricsF(MemoQFont(items[i].style.font)).horizontalAdvance(rest.left(1)) / 100;
+                const QRectF& r = items[i].rect;
+                const double at = x + first / 2;
+                const double away = at < r.left() ? r.left() - at : at > r.right() ? at - r.right() : 0;
+                if (away < nearest && items[i].text.contains(rest.left(1))) {
+                    nearest = away;
+                    under = i;
                 }
             }
+            qsizetype n = rest.size();
+            while (n > 0 && !items[under].text.contains(rest.left(n)))
+                --n;
+            if (n == 0)
+                break;
+            parts.append({under, rest.left(n), {}});
+            x += QFontMetricsF(MemoQFont(items[under].style.font)).horizontalAdvance(rest.left(n)) / 100;
+            rest = rest.mid(n);
+        }
+        if (!rest.isEmpty() || parts.isEmpty()) {
+            out.append({-1, w.text, w.box});
+            continue;
+        }
+        QList<double> widths;
+        double sum = 0;
+        for (const Piece& p : parts)
+            sum += widths.emplace_back(
+                QFontMetricsF(MemoQFont(items[p.item].style.font)).horizontalAdvance(p.text) / 100);
+        const double gap = parts.size() > 1 ? (w.box.width() - sum) / double(parts.size() - 1) : 0;
+        x = w.box.left();
+        for (qsizetype k = 0; k < parts.size(); ++k) {
+            parts[k].box =
+                QRectF(x, w.box.top(), parts.size() == 1 ? w.box.width() : widths[k], w.box.height());
+            x += widths[k] + gap;
+        }
+        out += parts;
+    }
+    return out;
+}
+
+QString paperName(const PageSetup& page) {
+    for (const PaperName& n : paperNames())
+        if (n.size == page.size)
+            return QString::fromUtf16(n.name) + (page.landscape ? u" 横向"_s : u" 纵向"_s);
+    return u"%1×%2"_s.arg(page.size.width()).arg(page.size.height());
+}
+
+} // namespace
+
+// Every shipped template prints its figures whole, however long. A memo too
+// narrow prints it in a smaller font.
+TEST(ReportFigures, EveryShippedTemplatePrintsItsFiguresWhole) {
+    QTemporaryDir dir;
+    Db db(dir.filePath(u"t.db"_s), u"pw"_s, Db::Mode::Create);
+    int figureMemos = 0;
+    for (const QString& file : shippedTemplates()) {
+        SCOPED_TRACE(file.toStdString());
+        WideFigures filled = fillWithWideFigures(db, SourceDir() + u"/report/"_s + file);
+        Report& report = filled.report;
         ASSERT_NO_THROW(report.prepare());
         for (const ReportPage& page : report.pages())
             for (const PageItem& item : page.items) {
-                const QStringList figuresWanted = wanted.value(item.style.name);
+                const QStringList figuresWanted = filled.wanted.value(item.style.name);
                 if (figuresWanted.isEmpty() || item.text.isEmpty())
                     continue;
                 SCOPED_TRACE(item.style.name.toStdString());
@@ -141,6 +284,303 @@ TEST(ReportFigures, EveryShippedTemplatePrintsItsFiguresWhole) {
             }
     }
     EXPECT_GT(figureMemos, 0);
+}
+
+// Every shipped template, filled with the widest figures, on every paper the
+// page setting offers, printed to PDF and read back: each figure prints
+// whole, clear of every other memo's words and on the paper, or the paper is
+// refused before anything is written, naming the memo and the paper. The
+// templates of a paper go into one PDF, its fonts embedded once.
+TEST(ReportFigures, EveryShippedTemplatePrintsWholeOnEveryPaperOffered) {
+    QTemporaryDir dir;
+    Db db(dir.filePath(u"t.db"_s), u"pw"_s, Db::Mode::Create);
+    std::vector<WideFigures> templates;
+    for (const QString& file : shippedTemplates())
+        templates.push_back(fillWithWideFigures(db, SourceDir() + u"/report/"_s + file));
+    QList<PageSetup> papers;
+    for (const PaperName& n : paperNames())
+        for (bool landscape : {false, true}) {
+            PageSetup p;
+            p.size = n.size;
+            p.landscape = landscape;
+            papers << p;
+        }
+    constexpr double Tolerance = 0.3; // mm a glyph's box may reach past without showing
+    QStringList tally;
+    for (const PageSetup& paper : papers) {
+        const QString named = paperName(paper);
+        SCOPED_TRACE(named.toStdString());
+        int printed = 0, cut = 0, overlapping = 0, offPaper = 0, refused = 0;
+        const QString pdf = dir.filePath(named + u".pdf"_s);
+        QList<Report> reports;
+        {
+            QPdfWriter writer(pdf);
+            writer.setResolution(600);
+            writer.setPageSize(QPageSize(paper.size, QPageSize::Millimeter));
+            writer.setPageOrientation(paper.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+            writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+            QPainter painter(&writer);
+            for (const WideFigures& filled : templates) {
+                SCOPED_TRACE(filled.report.fileName().toStdString());
+                Report report = filled.report;
+                // The page setting starts from the template's margins.
+                PageSetup chosen = paper;
+                chosen.margins = filled.report.layout().page.margins;
+                report.setPrintPage(chosen);
+                const QString alone = dir.filePath(u"alone.pdf"_s),
+                              refusedPdf = dir.filePath(u"refused.pdf"_s);
+                try {
+                    report.prepare();
+                } catch (const ReportError& e) {
+                    EXPECT_NE(chosen, filled.report.layout().page) << e.text().toStdString();
+                    EXPECT_TRUE(e.text().contains(named) && e.text().contains(u"文本框“"_s))
+                        << e.text().toStdString();
+                    EXPECT_THROW(report.exportPdf(refusedPdf), ReportError);
+                    EXPECT_FALSE(QFile::exists(refusedPdf));
+                    ++refused;
+                    continue;
+                }
+                // The report's own PDF is of the paper chosen.
+                if (reports.isEmpty()) {
+                    report.exportPdf(alone);
+                    const QList<PdfPage> own = pdfWords(alone);
+                    ASSERT_FALSE(own.isEmpty());
+                    EXPECT_NEAR(own[0].size.width(), paper.paper().width(), 0.5);
+                    EXPECT_NEAR(own[0].size.height(), paper.paper().height(), 0.5);
+                }
+                for (int pg = 0; pg < report.pageCount(); ++pg) {
+                    if (!reports.isEmpty() || pg > 0)
+                        writer.newPage();
+                    report.paintPage(painter, pg, writer.logicalDpiX() / 25.4);
+                }
+                reports.append(std::move(report));
+            }
+        }
+        const QList<PdfPage> read = pdfWords(pdf);
+        const QRectF sheet(QPointF(0, 0), paper.paper());
+        qsizetype at = 0; // page of the PDF
+        for (const Report& report : reports) {
+            SCOPED_TRACE(report.fileName().toStdString());
+            const QHash<QString, QStringList>& wanted =
+                std::find_if(templates.begin(), templates.end(), [&](const WideFigures& f) {
+                    return f.report.fileName() == report.fileName();
+                })->wanted;
+            for (int pg = 0; pg < report.pageCount(); ++pg, ++at) {
+                ASSERT_LT(at, read.size());
+                const QList<PageItem>& items = report.pages()[pg].items;
+                const QList<Piece> pieces = piecesOf(read[at].words, items);
+                for (qsizetype i = 0; i < items.size(); ++i) {
+                    const PageItem& item = items[i];
+                    const QStringList figures = wanted.value(item.style.name);
+                    if (figures.isEmpty() || item.text.isEmpty())
+                        continue;
+                    SCOPED_TRACE(item.style.name.toStdString());
+                    ++printed;
+                    const QRectF& rect = item.rect;
+                    QString shown;
+                    bool off = !sheet.contains(rect), isCut = false, overlaps = false;
+                    for (const Piece& mine : pieces) {
+                        if (mine.item != i)
+                            continue;
+                        shown += mine.text;
+                        isCut = isCut || mine.box.left() < rect.left() - Tolerance ||
+                                mine.box.right() > rect.right() + Tolerance;
+                        off =
+                            off ||
+                            !sheet.adjusted(-Tolerance, -Tolerance, Tolerance, Tolerance).contains(mine.box);
+                        for (const Piece& other : pieces) {
+                            const QRectF both = mine.box & other.box;
+                            overlaps = overlaps || (other.item != i && both.width() > Tolerance &&
+                                                    both.height() > 0.4 * std::min(mine.box.height(),
+                                                                                   other.box.height()));
+                        }
+                    }
+                    isCut = isCut || !std::any_of(figures.begin(), figures.end(), [&](const QString& f) {
+                                return shown.contains(QString(f).remove(u' '));
+                            });
+                    cut += isCut;
+                    overlapping += overlaps;
+                    offPaper += off;
+                    EXPECT_FALSE(isCut || overlaps || off)
+                        << item.text.toStdString() << (isCut ? " cut" : "")
+                        << (overlaps ? " overlapping" : "") << (off ? " off the paper" : "")
+                        << "; read back as " << shown.toStdString();
+                }
+            }
+        }
+        EXPECT_EQ(at, read.size());
+        tally << u"%1: %2 figures printed, %3 cut, %4 overlapping, %5 off the paper; %6 templates refused"_s
+                     .arg(named)
+                     .arg(printed)
+                     .arg(cut)
+                     .arg(overlapping)
+                     .arg(offPaper)
+                     .arg(refused);
+    }
+    std::printf("%s\n", tally.join(u'\n').toUtf8().constData());
+}
+
+// A page laid out for A4 and printed on a smaller paper shrinks, keeping its
+// proportions, until its memos take the paper's width and its bands the room
+// between the margins; on a paper as wide it prints as designed, its rows
+// going on over the pages the paper has.
+TEST(ReportFigures, APageShrinksToASmallerPaperKeepingItsProportions) {
+    const QString figure = u"-549755813887.99"_s;
+    const ReportTemplate layout = ReportTemplate::parse(uR"([page]
+size = A4
+margins = 10 10 10 10
+[band title]
+height = 20
+[memo Title]
+rect = 10 2 190 10
+font = "黑体" 16 bold
+align = center center
+text = "商品资料列表"
+[memo Name]
+rect = 10 12 95 8
+frame = all
+text = "华为 Mate 60 Pro"
+[memo Price]
+rect = 105 12 95 8
+frame = all
+align = right center
+text = "%1"
+)"_s.arg(figure));
+    const auto paper = [](QSizeF size, bool landscape) {
+        PageSetup p;
+        p.size = size;
+        p.landscape = landscape;
+        return p;
+    };
+    const struct {
+        PageSetup paper;
+        double scale;
+    } cases[] = {
+        {paper({210, 297}, false), 1},
+        {paper({148, 210}, false), 148.0 / 210},
+        {paper({176, 250}, false), 176.0 / 210},
+        {paper({215.9, 279.4}, false), 1},
+        {paper({210, 297}, true), 1},
+        {paper({148, 210}, true), 1},
+        {paper({60, 100}, true), 100.0 / 210},
+        // Too short for the title band: the height decides.
+        {paper({210, 35}, false), (35.0 - 20) / 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(PaperText(c.paper).toStdString());
+        Report report(layout);
+        report.setPrintPage(c.paper);
+        ASSERT_NO_THROW(report.prepare());
+        EXPECT_NEAR(report.printScale(), c.scale, 1e-9);
+        const QRectF sheet(QPointF(0, 0), c.paper.paper());
+        const QList<PageItem>& items = report.pages()[0].items;
+        ASSERT_EQ(items.size(), 3);
+        for (const PageItem& item : items) {
+            SCOPED_TRACE(item.style.name.toStdString());
+            const Memo& designed = *layout.findMemo(item.style.name);
+            EXPECT_TRUE(sheet.contains(item.rect));
+            EXPECT_NEAR(item.rect.left(), designed.rect.left() * c.scale, 1e-9);
+            EXPECT_NEAR(item.rect.width(), designed.rect.width() * c.scale, 1e-9);
+            EXPECT_NEAR(item.rect.height(), designed.rect.height() * c.scale, 1e-9);
+            if (item.style.name != u"Price"_s) {
+                EXPECT_NEAR(item.style.font.size, designed.font.size * c.scale, 1e-9);
+            }
+            EXPECT_TRUE(showsWhole(item)) << item.text.toStdString();
+        }
+        EXPECT_TRUE(items[2].text.contains(figure)) << items[2].text.toStdString();
+        EXPECT_LE(items[1].rect.right(), items[2].rect.left() + 1e-9);
+    }
+}
+
+// Where shrinking to the paper would print a text too small to read, the
+// paper is refused before anything is written, naming the memo, the paper
+// and the template's own paper, which prints it; a memo that holds its
+// figure on no paper is the design's to change.
+TEST(ReportFigures, APaperThatWouldMakeTextUnreadableIsRefused) {
+    const struct {
+        const char* what;
+        QString memo;
+        QString refusal; // on A5 portrait
+        bool ownPaperPrints;
+    } cases[] = {
+        {"small words", u"rect = 10 0 100 6\nfont = \"宋体\" 5\ntext = \"备注\""_s,
+         u"无法用“A5 纵向”纸张打印：报表要缩小到原来的 49% 才放得下，文本框“M”的字会缩小到 2.5 磅，看不清。"
+         u"请在页面设置里选择更大的纸张，或选择报表原来的纸张“A4 横向”后再试。"_s,
+         true},
+        {"a figure in a narrow memo", u"rect = 10 0 17 6\nwrap = no\ntext = \"-549755813887.99\""_s,
+         u"无法用“A5 纵向”纸张打印：报表要缩小到原来的 49% "
+         u"才放得下，文本框“M”放不下“-549755813887.99”里的数字，"
+         u"字缩小到 3 磅也放不全。请在页面设置里选择更大的纸张，或选择报表原来的纸张“A4 横向”后再试。"_s,
+         true},
+        {"a memo too narrow on any paper", u"rect = 10 0 5 6\nwrap = no\ntext = \"-549755813887.99\""_s,
+         u"无法打印：文本框“M”太小，放不下“-549755813887.99”里的数字，字缩小到 3 磅也放不全。"
+         u"请在报表设计中把这个文本框加宽或加高后再试。"_s,
+         false},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Report report(ReportTemplate::parse(
+            u"[page]\nsize = A4\norientation = landscape\n[band title]\nheight = 20\n[memo Edge]\n"
+            u"rect = 277 0 10 6\n[memo M]\n"_s +
+            c.memo));
+        PageSetup a5;
+        a5.size = {148, 210};
+        report.setPrintPage(a5);
+        const QString pdf = dir.filePath(u"r.pdf"_s);
+        try {
+            report.exportPdf(pdf);
+            ADD_FAILURE() << "printed";
+        } catch (const ReportError& e) {
+            EXPECT_EQ(e.text(), c.refusal);
+        }
+        EXPECT_FALSE(QFile::exists(pdf));
+        report.setPrintPage(report.layout().page);
+        if (c.ownPaperPrints)
+            EXPECT_NO_THROW(report.prepare());
+        else
+            EXPECT_THROW(report.prepare(), ReportError);
+    }
+}
+
+// A saved report cannot be laid out again: on a smaller paper each page
+// shrinks whole, and on its own paper it prints as it was saved.
+TEST(ReportFigures, ASavedReportShrinksWholeToASmallerPaper) {
+    QTemporaryDir dir;
+    Report made(ReportTemplate::parse(uR"([page]
+size = A4
+[band title]
+height = 270
+[memo Top]
+rect = 10 0 190 8
+text = "商品资料列表"
+[memo Foot]
+rect = 150 260 50 8
+align = right center
+text = "-549755813887.99"
+)"_s));
+    const QString path = dir.filePath(u"r.rmp"_s);
+    made.savePrepared(path);
+    Report saved = Report::openPrepared(path);
+    PageSetup a5;
+    a5.size = {148, 210};
+    saved.setPrintPage(a5);
+    ASSERT_NO_THROW(saved.prepare());
+    EXPECT_NEAR(saved.printScale(), 148.0 / 210, 1e-9);
+    EXPECT_EQ(saved.pageText(0), made.pageText(0));
+    for (const PageItem& item : saved.pages()[0].items) {
+        SCOPED_TRACE(item.style.name.toStdString());
+        EXPECT_TRUE(QRectF(0, 0, 148, 210).contains(item.rect));
+        EXPECT_TRUE(showsWhole(item)) << item.text.toStdString();
+    }
+    saved.setPrintPage(made.printPage());
+    saved.prepare();
+    for (qsizetype i = 0; i < made.pages()[0].items.size(); ++i) {
+        const PageItem &was = made.pages()[0].items[i], &now = saved.pages()[0].items[i];
+        EXPECT_NEAR(now.rect.left(), was.rect.left(), 1e-9);
+        EXPECT_NEAR(now.rect.bottom(), was.rect.bottom(), 1e-9);
+        EXPECT_NEAR(now.style.font.size, was.style.font.size, 1e-9);
+    }
 }
 
 // A bill whose template has a column footer prints however its rows fall:

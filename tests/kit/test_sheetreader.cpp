@@ -74,15 +74,22 @@ TEST(SheetReader, CellsInTheLastColumnKeepRowsSparse) {
 }
 
 // A workbook of Excel 5.0/95 (texts in its code page, no shared texts)
-// reads as the newer kind does: texts, numbers in their cell's format, RK
-// and MULRK cells, and the kept results of formulas, numbers and texts.
+// reads as the newer kind does: texts, numbers in their cell's format with
+// the numbers themselves beside them, RK and MULRK cells, and the kept
+// results of formulas, numbers and texts.
 TEST(SheetReader, AnExcel95WorkbookReadsAsShown) {
-    const QList<QStringList> rows = ReadFirstSheet(corpus(u"goods_sample_biff5.xls"_s));
+    const SheetCells cells = ReadFirstSheetCells(corpus(u"goods_sample_biff5.xls"_s));
+    const QList<QStringList>& rows = cells.texts;
     ASSERT_EQ(rows.size(), 5);
     EXPECT_EQ(rows[0], (QStringList{u"商品编号"_s, u"商品名称"_s, u"类别名称"_s, u"预设进价"_s, u"预设售价"_s,
                                     u"预设批发价"_s, u"库存上限"_s, u"库存下限"_s, u"备注"_s}));
     EXPECT_EQ(rows[4], (QStringList{u"G000004"_s, u"新机4"_s, u"手机"_s, u"100.50"_s, u"120"_s, u"110"_s,
                                     u"50"_s, u"2"_s, u"备注4"_s}));
+    QList<std::optional<double>> held;
+    for (int column = 0; column < rows[4].size(); ++column)
+        held << cells.number(4, column);
+    EXPECT_EQ(held, (QList<std::optional<double>>{std::nullopt, std::nullopt, std::nullopt, 100.5, 120, 110,
+                                                  50, 2, std::nullopt}));
 }
 
 TEST(SheetReader, CraftedShapesAreRefusedWithTheReason) {
@@ -246,9 +253,9 @@ protected:
 TEST_F(BoundedRead, ReadsAsInProcessAndReportsProgress) {
     const QString path = corpus(u"crafted_xlsx_last_column.xlsx"_s);
     QList<int> seen;
-    const QList<QStringList> rows =
-        ReadFirstSheetBounded(path, Goods, {}, [&](int permille) { seen << permille; });
-    EXPECT_EQ(rows, ReadFirstSheet(path, Goods));
+    const SheetCells rows = ReadFirstSheetBounded(path, Goods, {}, [&](int permille) { seen << permille; });
+    EXPECT_EQ(rows, ReadFirstSheetCells(path, Goods));
+    EXPECT_EQ(rows.number(5000, 1), 5000); // the numbers come along
     ASSERT_FALSE(seen.isEmpty());
     EXPECT_TRUE(std::is_sorted(seen.cbegin(), seen.cend()));
     EXPECT_GT(seen.last(), 900);
@@ -260,10 +267,10 @@ TEST_F(BoundedRead, ReadsAsInProcessAndReportsProgress) {
 TEST_F(BoundedRead, TheOperatorStopsAHangingRead) {
     int asked = 0;
     bool stopped = false;
-    const QList<QStringList> rows = ReadFirstSheetBounded(
+    const SheetCells rows = ReadFirstSheetBounded(
         fifo, {}, {}, {}, [&] { return ++asked == 3; }, &stopped);
     EXPECT_TRUE(stopped);
-    EXPECT_TRUE(rows.isEmpty());
+    EXPECT_TRUE(rows.texts.isEmpty());
     EXPECT_EQ(asked, 3);
 }
 
@@ -353,7 +360,7 @@ TEST(SheetReaderMemory, AWorkbookNeedingMoreMemoryThanAllowedSaysTheLimit) {
         ADD_FAILURE() << e.what();
     }
     // With the memory it needs, it reads.
-    const QList<QStringList> rows = ReadFirstSheetBounded(path);
+    const QList<QStringList> rows = ReadFirstSheetBounded(path).texts;
     ASSERT_EQ(rows.size(), 1001);
     EXPECT_EQ(rows[1000].size(), 32);
 }

@@ -239,17 +239,19 @@ TEST_F(GoodsAdmin, FreezeDialogRefusesEmptyAndMoreThanEight) {
     }
 }
 
+// The sample's numbers pass as the window reads them, with the numbers its
+// cells hold (3.2 holds 3.2000000000000002).
 TEST_F(GoodsAdmin, ShippedSampleImportsAndReadsTheSameAsXlsx) {
-    const SheetRows sample = ReadFirstSheet(SourceDir() + u"/sample/"_s + SampleName);
+    const SheetCells sample = ReadFirstSheetCells(SourceDir() + u"/sample/"_s + SampleName);
     ASSERT_GE(sample.size(), 2);
-    EXPECT_EQ(sample[0].value(0), u"商品编号"_s);
+    EXPECT_EQ(sample.texts[0].value(0), u"商品编号"_s);
     EXPECT_EQ(CheckGoodsSheet(db(), sample), QString());
 
     // The .xlsx reader sees the same cells as the .xls one.
     QTemporaryDir dir;
     const QString xlsx = dir.filePath(u"sample.xlsx"_s);
-    writeXlsx(xlsx, sample);
-    EXPECT_EQ(ReadFirstSheet(xlsx), sample);
+    writeXlsx(xlsx, sample.texts);
+    EXPECT_EQ(ReadFirstSheet(xlsx), sample.texts);
 
     const qint64 before = db().count(u"select count(*) from kcxx"_s);
     EXPECT_EQ(ImportGoodsSheet(db(), sample), sample.size() - 1);

@@ -1,7 +1,8 @@
 // The goods import reads a workbook as the sheet shows it: codes with
-// leading zeros, dates, the kept results of formulas, in .xlsx and in .xls;
-// money with more than four decimals is refused, naming its row and column,
-// never rounded.
+// leading zeros, dates, the kept results of formulas, in .xlsx and in .xls,
+// and beside each the number its cell holds; money with more than four
+// decimals is refused, naming its row and column, never rounded, also where
+// the sheet shows it rounded.
 // The window reads only the goods columns, off its own thread, and the
 // operator can stop a reading that takes long.
 #include "app/pathchooser.h"
@@ -116,10 +117,20 @@ TEST_F(GoodsImportSheets, CellsReadAsTheSheetShowsThemInBothFormats) {
         {u"ABC"_s, u"三星"_s, u"手机"_s, u"5.00005"_s, u"5.00015"_s, u"100.00"_s, u"10"_s, u"1"_s,
          u"12:00"_s},
     };
+    // Each number comes with the text it shows as, a formula's kept result too.
+    const struct {
+        int row, column;
+        double number;
+    } numbers[] = {{1, 0, 123},   {1, 3, 100 / 1.13}, {1, 4, 12.34565}, {1, 5, 120}, {1, 7, 2},
+                   {1, 8, 45413}, {2, 3, 12.34575},   {2, 6, 1234},     {3, 5, 100}, {3, 8, 0.5}};
     for (const QString& file : {xlsx, xls}) {
         SCOPED_TRACE(file.toStdString());
-        const SheetRows rows = ReadFirstSheet(file);
-        EXPECT_EQ(rows, shown);
+        const SheetCells rows = ReadFirstSheetCells(file);
+        EXPECT_EQ(rows.texts, shown);
+        for (const auto& n : numbers)
+            EXPECT_EQ(rows.number(n.row, n.column), n.number) << n.row << "," << n.column;
+        for (int column : {1, 2, 3, 4})
+            EXPECT_EQ(rows.number(3, column), std::nullopt) << "text in column " << column;
     }
 }
 
@@ -130,21 +141,35 @@ TEST_F(GoodsImportSheets, MoneyPastFourDecimalsIsRefusedAndFormattedCellsAreStor
     for (const QString& file : {xlsx, xls}) {
         SCOPED_TRACE(file.toStdString());
         db().exec(u"delete from kcxx"_s);
-        SheetRows rows = ReadFirstSheet(file);
-        try {
-            ImportGoodsSheet(db(), rows);
-            ADD_FAILURE() << "imported";
-        } catch (const SaveRefused& e) {
-            EXPECT_EQ(e.text(), u"要导入的EXCEL数据中，第3行的预设进价“12.34575”超过四位小数，本软件的金额只能记到0.0001，"
-                                u"不能导入！请在表格中改为最多四位小数后再导入。"_s);
-        }
+        SheetCells rows = ReadFirstSheetCells(file);
+        auto refusal = [&] {
+            try {
+                ImportGoodsSheet(db(), rows);
+            } catch (const SaveRefused& e) {
+                return e.text();
+            }
+            return QString();
+        };
+        // Shown rounded to two decimals, the number itself is refused.
+        EXPECT_EQ(
+            refusal(),
+            u"要导入的EXCEL数据中，第2行的预设进价“88.50”（单元格中的数值为“88.49557522123895”）"
+            u"超过四位小数，本软件的金额只能记到0.0001，不能导入！请在表格中改为最多四位小数后再导入。"_s);
+        // The operator types the figures again in the sheet.
+        auto retype = [&](int row, int column, double number, const QString& shown) {
+            rows.texts[row][column] = shown;
+            rows.setNumber(row, column, number);
+        };
+        retype(1, 3, 88.5, u"88.50"_s);
+        EXPECT_EQ(refusal(),
+                  u"要导入的EXCEL数据中，第3行的预设进价“12.34575”超过四位小数，本软件的金额只能记到0.0001，"
+                  u"不能导入！请在表格中改为最多四位小数后再导入。"_s);
         EXPECT_EQ(db().count(u"select count(*) from kcxx"_s), 0);
-        // The operator rounds those cells in the sheet.
-        rows[1][4] = u"12.3456"_s;
-        rows[2][3] = u"12.3458"_s;
-        rows[2][5] = u"3.3333"_s;
-        rows[3][3] = u"5"_s;
-        rows[3][4] = u"5.0002"_s;
+        retype(1, 4, 12.3456, u"12.3456"_s);
+        retype(2, 3, 12.3458, u"12.3458"_s);
+        retype(2, 5, 3.3333, u"3.3333"_s);
+        rows.texts[3][3] = u"5"_s;
+        rows.texts[3][4] = u"5.0002"_s;
         EXPECT_EQ(ImportGoodsSheet(db(), rows), 3);
         const Result stored = db().query(u"select spbh, jj, sj, pfj, kcsx, kcxx, bz from kcxx order by id"_s);
         QStringList got;
@@ -263,6 +288,115 @@ TEST_F(ImportWindow, OnlyTheGoodsColumnsAreRead) {
     press(u"Btnok"_s);
     EXPECT_EQ(msgs.texts(), QStringList{u"数据导入成功！本次共导入数据 3 条。"_s});
     EXPECT_EQ(db().count(u"select count(*) from kcxx where spbh like 'W%'"_s), 3);
+}
+
+// A price or a whole number is the number its cell holds. Shown with
+// grouping commas (a price also with a currency sign or unit) it is imported
+// as held; shown as another figure (its sign hidden, rounded, scaled) it is
+// refused naming both figures and what to change, as is a negative price
+// however it is written.
+TEST_F(ImportWindow, AFigureIsTheNumberItsCellHolds) {
+    const QString below = u"小于0，商品的价格不能是负数，不能导入！请在表格中改为0或正数后再导入。"_s;
+    const QString wholeFormat =
+        u"，显示的不是实际的金额，不能导入！请在表格中把该单元格设为能显示全部数字的格式（如0.00##）后再导入。"_s;
+    const QString wholeNumberFormat =
+        u"，显示的不是实际的数值，不能导入！请在表格中把该单元格设为能显示全部数字的格式（如0）后再导入。"_s;
+    enum { Cost = 3, Upper = 6, Lower = 7, Warranty = 8 };
+    const struct {
+        double price;
+        const char* format;
+        const char* text; // the cell holds this text instead of the number
+        QString imported; // the figure stored, when the row is imported
+        QString refusal;  // after "要导入的EXCEL数据中，第2行的" and the column
+        int column = Cost;
+    } cases[] = {
+        {1234.5, "#,##0.00", nullptr, u"1234.5"_s, {}},
+        {42, "\"¥\"#,##0.00", nullptr, u"42"_s, {}},
+        {7, "0\" 元\"", nullptr, u"7"_s, {}},
+        {-5, "0;0", nullptr, {}, u"“5”（单元格中的数值为“-5”）"_s + below},
+        {-0.00001, "0.00", nullptr, {}, u"“0.00”（单元格中的数值为“-0.00001”）"_s + below},
+        {12345678, "0.0,,", nullptr, {}, u"显示为“12.3”，而单元格中的数值为“12345678”"_s + wholeFormat},
+        {88.4955, "0.00_ ", nullptr, {}, u"显示为“88.50”，而单元格中的数值为“88.4955”"_s + wholeFormat},
+        {2.675, "0.00", nullptr, {}, u"显示为“2.68”，而单元格中的数值为“2.675”"_s + wholeFormat},
+        {1.23456,
+         "0.00",
+         nullptr,
+         {},
+         u"“1.23”（单元格中的数值为“1.23456”）超过四位小数，本软件的金额只能记到0.0001，不能导入！"
+         u"请在表格中改为最多四位小数后再导入。"_s},
+        {123456789012.3456,
+         nullptr,
+         nullptr,
+         {},
+         u"显示为“123456789012.346”，而单元格中的数值为“123456789012.3456”，显示的不是实际的金额，不能导入！"
+         u"表格最多显示15位数字，请在表格中把该单元格设为文本格式，输入“123456789012.3456”后再导入。"_s},
+        {-5, "0.00;(0.00)", nullptr, {}, u"“(5.00)”"_s + below},
+        {-5, "0;\"−\"0", nullptr, {}, u"“−5”"_s + below},
+        {-5, "0;\"－\"0", nullptr, {}, u"“－5”"_s + below},
+        {-5, "0;0-", nullptr, {}, u"“5-”"_s + below},
+        {0, nullptr, "(5.00)", {}, u"“(5.00)”"_s + below},
+        {0, nullptr, "－5", {}, u"“－5”"_s + below},
+        {0, nullptr, "−5", {}, u"“−5”"_s + below},
+        {0, nullptr, "5-", {}, u"“5-”"_s + below},
+        {1234, "#,##0", nullptr, u"1234"_s, {}, Upper},
+        {2.6,
+         "0",
+         nullptr,
+         {},
+         u"“3”（单元格中的数值为“2.6”）带有小数，本软件的库存上限只能是整数，不能导入！请在表格中改为整数后再导入。"_s,
+         Upper},
+        {-5, "0;0", nullptr, {}, u"显示为“5”，而单元格中的数值为“-5”"_s + wholeNumberFormat, Lower},
+        {12,
+         "0\"个月\"",
+         nullptr,
+         {},
+         u"显示为“12个月”，而单元格中的数值为“12”"_s + wholeNumberFormat,
+         Warranty},
+    };
+    const QStringList header = Header.mid(0, 8) << u"保修时间"_s;
+    const QStringList stored = {{}, {}, {}, u"jj"_s, {}, {}, u"kcsx"_s, u"kcxx"_s, u"bxsj"_s};
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString code = u"E%1"_s.arg(++n);
+        SCOPED_TRACE(code.toStdString());
+        path = dir.filePath(code + u".xlsx"_s);
+        lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
+        lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+        for (int col = 0; col < header.size(); ++col)
+            worksheet_write_string(sheet, 0, lxw_col_t(col), header[col].toUtf8().constData(), nullptr);
+        const QStringList cells = {
+            code, u"价格%1"_s.arg(n), u"手机"_s, u"100"_s, u"120"_s, u"110"_s, u"5"_s, u"1"_s, u"12"_s};
+        for (int col = 0; col < cells.size(); ++col)
+            if (col != c.column)
+                worksheet_write_string(sheet, 1, lxw_col_t(col), cells[col].toUtf8().constData(), nullptr);
+        lxw_format* format = nullptr;
+        if (c.format) {
+            format = workbook_add_format(book);
+            format_set_num_format(format, c.format);
+        }
+        if (c.text)
+            worksheet_write_string(sheet, 1, lxw_col_t(c.column), c.text, nullptr);
+        else
+            worksheet_write_number(sheet, 1, lxw_col_t(c.column), c.price, format);
+        ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+
+        msgs.clear();
+        press(u"BitBtn1"_s);
+        press(u"Btnok"_s);
+        const auto row = db().first(u"select * from kcxx where spbh=?"_s, {code});
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(msgs.texts(), QStringList{u"数据导入成功！本次共导入数据 1 条。"_s});
+            const QString column = stored[c.column];
+            EXPECT_EQ(!row               ? QString()
+                      : c.column == Cost ? row->money(column).toString()
+                                         : QString::number(row->integer(column)),
+                      c.imported);
+        } else {
+            EXPECT_EQ(msgs.texts(),
+                      QStringList{u"要导入的EXCEL数据中，第2行的"_s + header[c.column] + c.refusal});
+            EXPECT_FALSE(row);
+        }
+    }
 }
 
 TEST_F(ImportWindow, ACraftedSheetIsRefusedWithTheReason) {

@@ -723,6 +723,58 @@ TEST_F(PosTest, ARefusedReleaseOrCancelKeepsTheTicketForTheNextOpening) {
     EXPECT_TRUE(book.tickets().isEmpty());
 }
 
+// A print system whose list cuts titles to 16 bytes, within the checkout's
+// identity, cannot show whose a held job is. The ticket of a sale saved
+// while its release was refused stays held and noted, and the cashier is
+// told how to print it: at the next checkout, once while the screen stays
+// open, and again when it opens. Printed by hand, it is told no more.
+TEST_F(PosTest, ATicketTheQueueCannotTellStaysHeldAndTheCashierIsTold) {
+    StandInPrintSystem printSystem(StandInPrintSystem::Kind::Running);
+    printSystem.listTitlesCutAt(16);
+    openPrintingA();
+    const QString first = number();
+    printSystem.stopAfterNextHeldJob();
+    modals.then(payWith(u"999"_s));
+    press(pos.get(), Qt::Key_F8);
+    ASSERT_EQ(printSystem.held().size(), 1);
+    const QString ticket = printSystem.held().front();
+    printSystem.start();
+    const QString saved = u"保存成功！如要查询请通过销售出库单管理查询。"_s;
+    const QString told =
+        u"下面的小票还暂停在打印队列里没有打印，本机也不会再自动打印或取消它："
+        u"打印系统列出的任务名称太短，认不出是哪一单的小票。\n"
+        u"· 销售单 %1 已经保存：请打开系统的打印队列，在打印机“小票机”里找到打印任务 1（名称以“%2”开头），"
+        u"让它继续打印；不要这张小票时把它取消。\n"
+        u"打印或取消以后就不再提示；不会操作时请联系系统管理员。"_s.arg(first, ticket.left(16));
+
+    for (const QString& serial : {u"B"_s, u"C"_s}) {
+        SCOPED_TRACE(serial.toStdString());
+        messages.clear();
+        posHeader();
+        enter(serial);
+        modals.then(payWith(u"999"_s));
+        press(pos.get(), Qt::Key_F8);
+        const QStringList expected = serial == u"B"_s ? QStringList{saved, told} : QStringList{saved};
+        EXPECT_EQ(messages.texts(), expected);
+        EXPECT_EQ(printSystem.held(), QStringList{ticket});
+        EXPECT_EQ(pos->ticketBook().tickets().size(), 1);
+    }
+    EXPECT_EQ(printSystem.printed().size(), 2);
+    closePos();
+    messages.clear();
+    openPos();
+    EXPECT_EQ(messages.texts(), QStringList{told});
+    EXPECT_EQ(messages.last().icon, Msg::Icon::Warning);
+
+    closePos();
+    EXPECT_EQ(ReleasePrintJob(u"小票机-1"_s, {}), QString());
+    messages.clear();
+    openPos();
+    EXPECT_EQ(messages.texts(), QStringList());
+    EXPECT_TRUE(pos->ticketBook().tickets().isEmpty());
+    EXPECT_EQ(printSystem.printed().size(), 3);
+}
+
 // Each answer of the print system that stops the ticket is said for what
 // it is, with what the cashier can do about it; the sale is not saved and
 // the checkout stays open for another try, or for F1 and a sale without a

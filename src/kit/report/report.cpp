@@ -241,6 +241,8 @@ QString cutToWidth(const Memo& m, const QString& text) {
 // smaller font, down to MinFigurePt. A text longer than MaxFigureText is no
 // figure.
 constexpr double MinFigurePt = 3;
+// Smaller than this, shrinking a report to a paper makes any text unreadable.
+constexpr double MinReadablePt = MinFigurePt;
 constexpr qsizetype MaxFigureText = 1000;
 
 bool hasDigit(QStringView text) {
@@ -537,6 +539,7 @@ Report::Report(ReportTemplate layout, QString fileName)
 
 void Report::load(const QString& path) {
     layout_ = ReportTemplate::load(path);
+    printPage_.reset();
     fileName_ = path;
     filled_.clear();
     sources_.clear();
@@ -545,10 +548,46 @@ void Report::load(const QString& path) {
 
 void Report::loadFromText(const QString& text) {
     layout_ = ReportTemplate::parse(text);
+    printPage_.reset();
     fileName_.clear();
     filled_.clear();
     sources_.clear();
     prepared_ = false;
+}
+
+void Report::setPrintPage(const PageSetup& page) {
+    printPage_ = page;
+    prepared_ = false;
+}
+
+ReportError Report::tooSmallOnPaper(double scale, const QString& what) const {
+    return ReportError(
+        u"无法用“%1”纸张打印：报表要缩小到原来的 %2% 才放得下，%3。"
+        u"请在页面设置里选择更大的纸张，或选择报表原来的纸张“%4”后再试。"_s.arg(PaperText(printPage()))
+            .arg(int(std::floor(scale * 100)))
+            .arg(what, PaperText(layout_.page)));
+}
+
+void Report::fitSavedPages() {
+    // Pages kept from an earlier print cannot be laid out again: each
+    // shrinks whole to the paper, as a print dialog fits a page to it.
+    const QSizeF own = layout_.page.paper(), paper = printPage().paper();
+    const double scale = std::min({1.0, paper.width() / own.width(), paper.height() / own.height()});
+    if (scale == scale_)
+        return;
+    const double by = scale / scale_;
+    for (const ReportPage& page : pages_)
+        for (const PageItem& item : page.items)
+            if (by < 1 && !item.text.isEmpty() && item.style.font.size * by < MinReadablePt)
+                throw tooSmallOnPaper(
+                    scale, u"文本框“%1”的字会缩小到 %2 磅，看不清"_s.arg(
+                               item.style.name, QString::number(item.style.font.size * by, 'f', 1)));
+    scale_ = scale;
+    for (ReportPage& page : pages_)
+        for (PageItem& item : page.items) {
+            item.rect = QRectF(item.rect.topLeft() * by, item.rect.size() * by);
+            item.style.font.size *= by;
+        }
 }
 
 bool Report::setMemo(QStringView name, const QString& text, const QString& source) {
@@ -677,14 +716,14 @@ double Report::bandHeight(const Band& band, int row, int page) const {
 }
 
 void Report::checkRows(int rows) const {
-    const Band* master = layout_.band(BandKind::MasterData);
+    const Band* master = sheet_.band(BandKind::MasterData);
     if (!master || rows <= 0)
         return;
     if (qint64(rows) * master->memos.size() > MaxReportItems)
         throw tooLarge(u"文本框超过 %1 万个"_s.arg(MaxReportItems / 10000));
     // A row takes its band's height at least, and a page holds no more rows
     // than fit between its margins.
-    const PageSetup& ps = layout_.page;
+    const PageSetup& ps = sheet_.page;
     const double room = ps.paper().height() - ps.margins.top() - ps.margins.bottom();
     if (master->height > 0 && master->height <= room) {
         const qint64 perPage = qint64(std::floor(room / master->height + 1e-6));
@@ -695,22 +734,37 @@ void Report::checkRows(int rows) const {
 
 void Report::prepare(ReportProgress* progress) {
     if (fixed_) {
+        fitSavedPages();
         prepared_ = true;
         return;
     }
     // A memo beyond its page or band prints where the designer shows it.
     BringMemosOntoPage(layout_);
+    sheet_ = layout_;
+    scale_ = PaperScale(layout_, printPage());
+    if (scale_ < 1) {
+        ScaleLayout(sheet_, scale_);
+        for (const Band& b : sheet_.bands)
+            for (const Memo& m : b.memos) {
+                const auto filled = filled_.constFind(m.name.toLower());
+                const bool text = filled != filled_.cend() ? !filled->isEmpty() : !m.text.isEmpty();
+                if (text && m.font.size < MinReadablePt)
+                    throw tooSmallOnPaper(scale_, u"文本框“%1”的字会缩小到 %2 磅，看不清"_s.arg(
+                                                      m.name, QString::number(m.font.size, 'f', 1)));
+            }
+    }
+    sheet_.page = printPage();
     // Pass 1: where each band goes.
-    const PageSetup& ps = layout_.page;
+    const PageSetup& ps = sheet_.page;
     const double top = ps.margins.top();
     const double bottom = ps.paper().height() - ps.margins.bottom();
-    const Band* title = layout_.band(BandKind::Title);
-    const Band* pageHeader = layout_.band(BandKind::PageHeader);
-    const Band* columnHeader = layout_.band(BandKind::ColumnHeader);
-    const Band* master = layout_.band(BandKind::MasterData);
-    const Band* columnFooter = layout_.band(BandKind::ColumnFooter);
-    const Band* summary = layout_.band(BandKind::Summary);
-    const Band* pageFooter = layout_.band(BandKind::PageFooter);
+    const Band* title = sheet_.band(BandKind::Title);
+    const Band* pageHeader = sheet_.band(BandKind::PageHeader);
+    const Band* columnHeader = sheet_.band(BandKind::ColumnHeader);
+    const Band* master = sheet_.band(BandKind::MasterData);
+    const Band* columnFooter = sheet_.band(BandKind::ColumnFooter);
+    const Band* summary = sheet_.band(BandKind::Summary);
+    const Band* pageFooter = sheet_.band(BandKind::PageFooter);
     const int rows = master && data_ && data_->isOpen() ? data_->rowCount() : 0;
     checkRows(rows);
     constexpr double Slack = 1e-6;
@@ -1109,6 +1163,13 @@ void Report::fitText(PageItem& item, const QString& text, int row) const {
         const QString where = row >= 0 && data_ && data_->isOpen() && row < data_->rowCount()
                                   ? u"第 %1 行的"_s.arg(row + 1)
                                   : QString();
+        // Shrinking to the paper is to blame where the memo holds the figure
+        // at the template's own size.
+        Memo own = item.style;
+        own.font.size /= scale_;
+        if (scale_ < 1 && figureFontSize(own, item.rect.size() / scale_, text))
+            throw tooSmallOnPaper(scale_, u"文本框“%1”放不下%2“%3”里的数字，字缩小到 %4 磅也放不全"_s.arg(
+                                              item.style.name, where, start, QString::number(MinFigurePt)));
         throw ReportError(u"无法打印：文本框“%1”太小，放不下%2“%3”里的数字，字缩小到 %4 磅也放不全。"
                           u"请在报表设计中把这个文本框加宽或加高后再试。"_s.arg(item.style.name, where, start)
                               .arg(MinFigurePt));
@@ -1145,7 +1206,7 @@ QString Report::heavyField(const Memo& memo, int row) const {
     // The column is called what its column header prints above it.
     QString title = u"[%1]"_s.arg(column);
     double overlap = 0;
-    if (const Band* header = layout_.band(BandKind::ColumnHeader))
+    if (const Band* header = sheet_.band(BandKind::ColumnHeader))
         for (const Memo& h : header->memos) {
             const double o =
                 std::min(h.rect.right(), memo.rect.right()) - std::max(h.rect.left(), memo.rect.left());
@@ -1271,7 +1332,7 @@ void Report::savePrepared(const QString& path) {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_6_4);
-    const PageSetup& ps = layout_.page;
+    const PageSetup& ps = printPage();
     out << PreparedMagic << PreparedVersion << layout_.title << ps.size << ps.landscape << ps.margins
         << qint32(pages_.size());
     for (const ReportPage& page : pages_) {
@@ -1487,11 +1548,12 @@ void Report::print(QPrinter& printer, ReportProgress* progress) {
         paintOn(printer, from, to, progress);
         return;
     }
-    toPrintSystem(printer.printerName(), from, to, jobOptions(printer, layout_.page.landscape), false, progress);
+    toPrintSystem(printer.printerName(), from, to, jobOptions(printer, printPage().landscape), false,
+                  progress);
 }
 
 void Report::paintOn(QPrinter& printer, int from, int to, ReportProgress* progress, const QString& asked) {
-    const PageSetup& ps = layout_.page;
+    const PageSetup& ps = printPage();
     printer.setFullPage(true);
     printer.setPageSize(QPageSize(ps.size, QPageSize::Millimeter));
     printer.setPageOrientation(ps.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
@@ -1521,7 +1583,7 @@ void Report::paintOn(QPrinter& printer, int from, int to, ReportProgress* progre
 QByteArray Report::pdfBytes(int from, int to, ReportProgress* progress) {
     if (!prepared_)
         prepare();
-    const PageSetup& ps = layout_.page;
+    const PageSetup& ps = printPage();
     // Laid out in memory: the writer takes a short write for success, so
     // the file is written whole afterwards, or not at all.
     QBuffer bytes;

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Preparing, printing or reading a report stopped by the operator.
 struct ReportStopped : ReportError {
@@ -110,6 +111,17 @@ public:
     const QString& fileName() const { return fileName_; }
     ReportTemplate& layout() { return layout_; }
     const ReportTemplate& layout() const { return layout_; }
+
+    // The paper printed on: the template's own until the page setting
+    // chooses another. On a smaller paper the pages are laid out again,
+    // shrunk as PaperScale says; where a figure or a text would then print
+    // too small to read, preparing refuses, naming the memo and the paper.
+    // A saved report's pages, which cannot be laid out again, shrink whole
+    // to the paper.
+    const PageSetup& printPage() const { return printPage_ ? *printPage_ : layout_.page; }
+    void setPrintPage(const PageSetup& page);
+    // How much the prepared pages are shrunk from the template's size.
+    double printScale() const { return scale_; }
 
     // Fills every memo of that name (compared without regard to case); the
     // text is printed as given, with no [expressions]. False, and nothing
@@ -222,7 +234,18 @@ private:
     // Refuses at once the rows that come to more pages or memos than a report may have.
     void checkRows(int rows) const;
 
+    // Refuses a text that shrinking the pages by `scale` to the paper
+    // makes too small to read; `what` says which and how small.
+    ReportError tooSmallOnPaper(double scale, const QString& what) const;
+    // Shrinks a saved report's pages to the paper printed on.
+    void fitSavedPages();
+
     ReportTemplate layout_;
+    std::optional<PageSetup> printPage_;
+    // The template as laid out on the paper printed on, shrunk where it must
+    // be; what the pages are made of while they are prepared.
+    ReportTemplate sheet_;
+    double scale_ = 1;
     QString fileName_;
     QHash<QString, QString> filled_;  // lower-case memo name -> text
     QHash<QString, QString> sources_; // lower-case memo name -> where the text is kept

@@ -123,7 +123,7 @@ ReportPageView::ReportPageView(Report& report, QWidget* parent) : QWidget(parent
 }
 
 QSizeF ReportPageView::paperPixels() const {
-    QSizeF paper = report_->layout().page.paper();
+    QSizeF paper = report_->printPage().paper();
     double pxPerMm = logicalDpiX() / 25.4;
     return paper * pxPerMm;
 }
@@ -565,13 +565,13 @@ void ReportPreview::pageSetup() {
     const OneWork one;
     if (!one)
         return;
-    ReportPageDialog dialog(report_->layout().page, this);
+    ReportPageDialog dialog(report_->printPage(), this);
     if (OpenModal(dialog) != QDialog::Accepted)
         return;
     // Laid out apart while the page shown stays: on failure, or stopped, the
     // pages stay those of the paper they were laid out on.
     Report changed = *report_;
-    changed.layout().page = dialog.page();
+    changed.setPrintPage(dialog.page());
     try {
         if (!PrepareReport(changed, this))
             return;

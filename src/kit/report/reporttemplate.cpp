@@ -467,6 +467,14 @@ const QList<PaperName>& paperNames() {
     return names;
 }
 
+QString PaperText(const PageSetup& page) {
+    const QString side = page.landscape ? u"横向"_s : u"纵向"_s;
+    for (const PaperName& n : paperNames())
+        if (n.size == page.size)
+            return QString::fromUtf16(n.name) + u' ' + side;
+    return u"%1×%2 毫米 %3"_s.arg(num(page.size.width()), num(page.size.height()), side);
+}
+
 QString PageSetupFault(const PageSetup& p) {
     const QSizeF paper = p.paper();
     const QMarginsF& m = p.margins;
@@ -493,6 +501,46 @@ int BringMemosOntoPage(ReportTemplate& layout) {
                 ++moved;
             }
     return moved;
+}
+
+double PaperScale(const ReportTemplate& layout, const PageSetup& paper) {
+    const PageSetup& own = layout.page;
+    double right = 0, repeated = 0, tallest = 0;
+    for (const Band& b : layout.bands) {
+        for (const Memo& m : b.memos)
+            right = std::max(right, m.rect.right());
+        switch (b.kind) {
+        case BandKind::PageHeader:
+        case BandKind::ColumnHeader:
+        case BandKind::ColumnFooter:
+        case BandKind::PageFooter:
+            repeated += b.height;
+            break;
+        default:
+            tallest = std::max(tallest, b.height);
+        }
+    }
+    double scale = 1;
+    const double across = std::max(right, std::min(own.paper().width(), right + own.margins.right()));
+    if (across > paper.paper().width())
+        scale = paper.paper().width() / across;
+    const auto room = [](const PageSetup& p) {
+        return p.paper().height() - p.margins.top() - p.margins.bottom();
+    };
+    const double down = std::min(repeated + tallest, room(own));
+    if (down > room(paper))
+        scale = std::min(scale, room(paper) / down);
+    return scale;
+}
+
+void ScaleLayout(ReportTemplate& layout, double scale) {
+    for (Band& b : layout.bands) {
+        b.height *= scale;
+        for (Memo& m : b.memos) {
+            m.rect = QRectF(m.rect.topLeft() * scale, m.rect.size() * scale);
+            m.font.size *= scale;
+        }
+    }
 }
 
 QRectF FitMemoRect(const QRectF& rect, double paperWidth, double bandHeight) {

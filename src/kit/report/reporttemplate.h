@@ -122,6 +122,8 @@ struct PaperName {
     QSizeF size;
 };
 const QList<PaperName>& paperNames();
+// The paper as the operator knows it: "A5 纵向", "100×200 毫米 横向".
+QString PaperText(const PageSetup& page);
 
 // Memos may not be made smaller than this, in mm.
 inline constexpr double MinMemoMm = 1;
@@ -172,6 +174,17 @@ int BringMemosOntoPage(ReportTemplate& layout);
 // The rectangle moved and cut so that it lies on the paper's width and within
 // its band's height, keeping its size where it fits.
 QRectF FitMemoRect(const QRectF& rect, double paperWidth, double bandHeight);
+
+// How much a template's pages shrink to print on another paper, as a print
+// dialog fits a page to a smaller one, keeping its proportions: its memos,
+// with the template's right margin, take the paper's width, and the bands
+// every page repeats with the tallest other band (as far as the template's
+// own page holds them) the room between the paper's margins. Rows then go
+// on over the paper's pages as on the template's own. 1 where the template
+// fits as it is.
+double PaperScale(const ReportTemplate& layout, const PageSetup& paper);
+// The memos, their fonts and the bands `scale` times their size.
+void ScaleLayout(ReportTemplate& layout, double scale);
 
 // Writes a file of the reports whole or not at all (kit/os/wholefile.h);
 // throws ReportError with the reason. `what` names the file ("报表文件").

@@ -6,8 +6,8 @@
 
 using namespace Qt::StringLiterals;
 
-std::optional<QList<QStringList>> ReadSheetWithProgress(QWidget* parent, const QString& path,
-                                                        const SheetColumns& keep, const SheetBounds& bounds) {
+std::optional<SheetCells> ReadSheetWithProgress(QWidget* parent, const QString& path,
+                                                const SheetColumns& keep, const SheetBounds& bounds) {
     const QString reading = u"正在读取Excel文件，请稍候..."_s;
     QProgressDialog dialog(reading, u"停止(&S)"_s, 0, 1000, parent);
     dialog.setObjectName(u"SheetReadProgress"_s);
@@ -24,7 +24,7 @@ std::optional<QList<QStringList>> ReadSheetWithProgress(QWidget* parent, const Q
     clock.start();
     qint64 shownSeconds = 0;
     bool stopped = false;
-    QList<QStringList> rows = ReadFirstSheetBounded(
+    SheetCells cells = ReadFirstSheetBounded(
         path, keep, bounds, [&](int permille) { dialog.setValue(std::min(permille, 999)); },
         [&] {
             if (const qint64 seconds = clock.elapsed() / 1000; seconds != shownSeconds) {
@@ -37,5 +37,5 @@ std::optional<QList<QStringList>> ReadSheetWithProgress(QWidget* parent, const Q
         &stopped);
     if (stopped)
         return std::nullopt;
-    return rows;
+    return cells;
 }

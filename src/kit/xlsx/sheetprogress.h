@@ -10,6 +10,5 @@ class QWidget;
 
 // The kept rows; nothing when the operator stopped the reading. Throws what
 // ReadFirstSheetBounded throws.
-std::optional<QList<QStringList>> ReadSheetWithProgress(QWidget* parent, const QString& path,
-                                                        const SheetColumns& keep,
-                                                        const SheetBounds& bounds = {});
+std::optional<SheetCells> ReadSheetWithProgress(QWidget* parent, const QString& path,
+                                                const SheetColumns& keep, const SheetBounds& bounds = {});

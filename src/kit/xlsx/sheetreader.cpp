@@ -125,20 +125,26 @@ public:
     int kept(int column) const { return index_.value(column, -1); }
     // Whether the text of this cell matters: a kept cell, or one that may
     // be the last used row.
-    bool wanted(int row, int column) const { return row >= rows_.size() || kept(column) >= 0; }
+    bool wanted(int row, int column) const { return row >= cells_.texts.size() || kept(column) >= 0; }
     // A used row, whatever its kept cells hold.
     void used(int row) {
         if (row >= SheetLimit::Rows)
             fail(u"Excel文件〖%1〗的工作表1超过%2行，无法读取。"_s.arg(path_).arg(SheetLimit::Rows));
-        if (rows_.size() <= row)
-            rows_.resize(row + 1);
+        if (cells_.texts.size() <= row)
+            cells_.texts.resize(row + 1);
     }
-    void cell(int row, int column, const QString& text) {
-        if (text.isEmpty() || row < 0)
+    // A cell holding a number comes with it, also when its format shows
+    // nothing of it.
+    void cell(int row, int column, const QString& text, std::optional<double> number) {
+        if ((text.isEmpty() && !number) || row < 0)
             return;
         used(row);
         const int k = kept(column);
         if (k < 0)
+            return;
+        if (number)
+            cells_.setNumber(row, k, *number);
+        if (text.isEmpty())
             return;
         if (text.size() > SheetLimit::CellCharacters)
             cellTooLong(path_, row, column);
@@ -146,19 +152,19 @@ public:
         if (characters_ > SheetLimit::Characters)
             fail(u"Excel文件〖%1〗的工作表1中的文字超过%2个字符，无法读取。"_s.arg(path_).arg(
                 SheetLimit::Characters));
-        QStringList& r = rows_[row];
+        QStringList& r = cells_.texts[row];
         if (r.size() <= k)
             r.resize(k + 1);
         r[k] = text;
     }
-    QList<QStringList> take() { return std::move(rows_); }
+    SheetCells take() { return std::move(cells_); }
 
 private:
     QString path_;
     SheetColumns keep_;
     QMap<int, QString> headers_;
     QHash<int, int> index_; // sheet column -> place in a row
-    QList<QStringList> rows_;
+    SheetCells cells_;
     qint64 characters_ = 0;
 };
 
@@ -543,6 +549,12 @@ bool cellRef(QStringView ref, int& column, int& row) {
     return true;
 }
 
+// The number a cell holds, as an import takes it: none for a text, and none
+// for an infinity or "nan", which no cell holds as a figure.
+std::optional<double> sheetNumber(bool isNumber, double d) {
+    return isNumber && std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
+}
+
 // The shared text a cell names: a plain decimal number below `count`, or -1.
 qsizetype sharedIndex(const QString& value, qsizetype count) {
     if (value.isEmpty() || value.size() > 10)
@@ -557,8 +569,9 @@ qsizetype sharedIndex(const QString& value, qsizetype count) {
 }
 
 // Each cell of the sheet part with its text worked out only when `cell`
-// asks for it; `cell` returns false to stop.
-using CellVisit = std::function<bool(int row, int column, const std::function<QString()>& text)>;
+// asks for it, and the number it holds, if any; `cell` returns false to stop.
+using CellVisit = std::function<bool(int row, int column, const std::function<QString()>& text,
+                                     std::optional<double> number)>;
 
 void walkXlsxSheet(Zip& zip, const QString& part, const QString& path, const StringTable& strings,
                    const XlsxStyles& styles, const CellVisit& cell, Progress* progress) {
@@ -611,6 +624,10 @@ void walkXlsxSheet(Zip& zip, const QString& part, const QString& path, const Str
                     if (shared == strings.tooLong())
                         cellTooLong(path, row, column);
                 }
+                // A number, or the kept result of a formula: shown in the
+                // cell's format.
+                bool isNumber = false;
+                const double d = hasValue && (type.isEmpty() || type == u"n") ? value.toDouble(&isNumber) : 0;
                 auto text = [&]() -> QString {
                     if (!hasValue)
                         return inline_;
@@ -618,16 +635,11 @@ void walkXlsxSheet(Zip& zip, const QString& part, const QString& path, const Str
                         return strings.at(shared);
                     if (type == u"b")
                         return value == u"1" ? u"TRUE"_s : u"FALSE"_s;
-                    if (type.isEmpty() || type == u"n") {
-                        // A number, or the kept result of a formula: shown
-                        // in the cell's format.
-                        bool ok = false;
-                        const double d = value.toDouble(&ok);
-                        return ok ? FormatNumber(d, styles.format(style), styles.date1904) : value;
-                    }
+                    if (isNumber)
+                        return FormatNumber(d, styles.format(style), styles.date1904);
                     return value;
                 };
-                if (!cell(row, column, text))
+                if (!cell(row, column, text, sheetNumber(isNumber, d)))
                     return;
                 ++column;
             }
@@ -635,7 +647,7 @@ void walkXlsxSheet(Zip& zip, const QString& part, const QString& path, const Str
     });
 }
 
-QList<QStringList> readXlsx(const QString& path, const SheetColumns& keep, const SheetProgress& report) {
+SheetCells readXlsx(const QString& path, const SheetColumns& keep, const SheetProgress& report) {
     Zip zip(path);
     const QString part = firstSheetPart(zip);
     if (!zip.has(part))
@@ -648,7 +660,7 @@ QList<QStringList> readXlsx(const QString& path, const SheetColumns& keep, const
     bool seenHeader = false;
     walkXlsxSheet(
         zip, part, path, strings, styles,
-        [&](int row, int column, const std::function<QString()>& text) {
+        [&](int row, int column, const std::function<QString()>& text, std::optional<double>) {
             if (row == 0) {
                 seenHeader = true;
                 sheet.header(column, text());
@@ -660,9 +672,9 @@ QList<QStringList> readXlsx(const QString& path, const SheetColumns& keep, const
     Progress progress(report);
     walkXlsxSheet(
         zip, part, path, strings, styles,
-        [&](int row, int column, const std::function<QString()>& text) {
+        [&](int row, int column, const std::function<QString()>& text, std::optional<double> number) {
             if (sheet.wanted(row, column))
-                sheet.cell(row, column, text());
+                sheet.cell(row, column, text(), number);
             return true;
         },
         &progress);
@@ -1042,6 +1054,13 @@ XlsResult readBiff(const QByteArray& stream, bool biff5, const QString& path, Co
     // Every cell of the worksheet's records, its text worked out only when
     // `cell` asks; `cell` returns false to stop.
     auto walk = [&](const CellVisit& cell, Progress* progress) {
+        auto textCell = [&](int row, int column, const std::function<QString()>& text) {
+            return cell(row, column, text, std::nullopt);
+        };
+        auto numberCell = [&](int row, int column, int xf, double v) {
+            return cell(
+                row, column, [&] { return shown(xf, v); }, sheetNumber(true, v));
+        };
         records.seek(sheetAt);
         if (!records.next(type, data) || type != 0x0809)
             return XlsNoSheet;
@@ -1068,43 +1087,43 @@ XlsResult readBiff(const QByteArray& stream, bool biff5, const QString& path, Co
                 const quint32 index = u32(data, 6);
                 if (index >= quint32(strings.size()))
                     noSharedText(path, row, column, QString::number(index));
-                go = cell(row, column, [&] { return strings.at(index); });
+                go = textCell(row, column, [&] { return strings.at(index); });
                 break;
             }
             case 0x0204: // LABEL
             case 0x00D6: // RSTRING
-                go = cell(row, column, [&] { return texts.at(data, 6); });
+                go = textCell(row, column, [&] { return texts.at(data, 6); });
                 break;
             case 0x0205: // BOOLERR
-                go = cell(row, column, [&] {
+                go = textCell(row, column, [&] {
                     return u8(data, 7) ? biffError(u8(data, 6)) : u8(data, 6) ? u"TRUE"_s : u"FALSE"_s;
                 });
                 break;
             case 0x0203: // NUMBER
-                go = cell(row, column, [&] { return shown(xf, f64(data, 6)); });
+                go = numberCell(row, column, xf, f64(data, 6));
                 break;
             case 0x027E: // RK
-                go = cell(row, column, [&] { return shown(xf, rkValue(u32(data, 6))); });
+                go = numberCell(row, column, xf, rkValue(u32(data, 6)));
                 break;
             case 0x00BD: // MULRK
                 for (qsizetype i = 0; go && 6 + 6 * i + 6 <= data.size(); ++i)
-                    go = cell(row, column + int(i),
-                              [&] { return shown(u16(data, 4 + 6 * i), rkValue(u32(data, 6 + 6 * i))); });
+                    go =
+                        numberCell(row, column + int(i), u16(data, 4 + 6 * i), rkValue(u32(data, 6 + 6 * i)));
                 break;
             case 0x0006: // FORMULA, with the result kept when it was last worked out
                 if (u16(data, 12) != 0xFFFF)
-                    go = cell(row, column, [&] { return shown(xf, f64(data, 6)); });
+                    go = numberCell(row, column, xf, f64(data, 6));
                 else if (u8(data, 6) == 0) {
                     pendingRow = row;
                     pendingColumn = column;
                 } else if (u8(data, 6) == 1)
-                    go = cell(row, column, [&] { return u8(data, 8) ? u"TRUE"_s : u"FALSE"_s; });
+                    go = textCell(row, column, [&] { return u8(data, 8) ? u"TRUE"_s : u"FALSE"_s; });
                 else if (u8(data, 6) == 2)
-                    go = cell(row, column, [&] { return biffError(u8(data, 8)); });
+                    go = textCell(row, column, [&] { return biffError(u8(data, 8)); });
                 break;
             case 0x0207: // STRING: the text result of the formula before it
                 if (pendingRow >= 0)
-                    go = cell(pendingRow, pendingColumn, [&] { return texts.at(data, 0); });
+                    go = textCell(pendingRow, pendingColumn, [&] { return texts.at(data, 0); });
                 pendingRow = -1;
                 break;
             default:
@@ -1117,7 +1136,7 @@ XlsResult readBiff(const QByteArray& stream, bool biff5, const QString& path, Co
     };
     bool seenHeader = false;
     const XlsResult header = walk(
-        [&](int row, int column, const std::function<QString()>& text) {
+        [&](int row, int column, const std::function<QString()>& text, std::optional<double>) {
             if (row == 0) {
                 seenHeader = true;
                 sheet.header(column, text());
@@ -1130,9 +1149,9 @@ XlsResult readBiff(const QByteArray& stream, bool biff5, const QString& path, Co
     sheet.chooseColumns();
     Progress progress(report);
     return walk(
-        [&](int row, int column, const std::function<QString()>& text) {
+        [&](int row, int column, const std::function<QString()>& text, std::optional<double> number) {
             if (sheet.wanted(row, column))
-                sheet.cell(row, column, text());
+                sheet.cell(row, column, text(), number);
             return true;
         },
         &progress);
@@ -1176,7 +1195,7 @@ void limitThisProcess(const SheetBounds& bounds) {
 
 // The first sheet of an .xls: its workbook stream read here, its lengths
 // checked against what the file holds.
-QList<QStringList> readXls(const QString& path, const SheetColumns& keep, const SheetProgress& report) {
+SheetCells readXls(const QString& path, const SheetColumns& keep, const SheetProgress& report) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         cannotOpen(path, f);
@@ -1239,12 +1258,12 @@ bool sendFrame(int fd, Frame kind, const QByteArray& payload) {
     setpgid(0, 0); // its own group, so a stop ends whatever it starts too
     limitThisProcess(bounds);
     try {
-        const QList<QStringList> rows =
+        const SheetCells cells =
             reading([fd](int permille) { sendFrame(fd, FrameProgress, QByteArray::number(permille)); });
         QByteArray out;
         {
             QDataStream stream(&out, QIODevice::WriteOnly);
-            stream << rows;
+            stream << cells.texts << cells.numbers;
         }
         _exit(sendFrame(fd, FrameRows, out) ? 0 : 1);
     } catch (const std::bad_alloc&) {
@@ -1258,8 +1277,7 @@ bool sendFrame(int fd, Frame kind, const QByteArray& payload) {
 
 } // namespace
 
-QList<QStringList> ReadFirstSheet(const QString& path, const SheetColumns& keep,
-                                  const SheetProgress& progress) {
+SheetCells ReadFirstSheetCells(const QString& path, const SheetColumns& keep, const SheetProgress& progress) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         cannotOpen(path, f);
@@ -1268,17 +1286,22 @@ QList<QStringList> ReadFirstSheet(const QString& path, const SheetColumns& keep,
     return magic == "PK" ? readXlsx(path, keep, progress) : readXls(path, keep, progress);
 }
 
-QList<QStringList> ReadFirstSheetBounded(const QString& path, const SheetColumns& keep,
-                                         const SheetBounds& bounds, const SheetProgress& progress,
-                                         const std::function<bool()>& stop, bool* stopped) {
+QList<QStringList> ReadFirstSheet(const QString& path, const SheetColumns& keep,
+                                  const SheetProgress& progress) {
+    return ReadFirstSheetCells(path, keep, progress).texts;
+}
+
+SheetCells ReadFirstSheetBounded(const QString& path, const SheetColumns& keep, const SheetBounds& bounds,
+                                 const SheetProgress& progress, const std::function<bool()>& stop,
+                                 bool* stopped) {
     return ReadInBoundedChild(
-        path, [&](const SheetProgress& report) { return ReadFirstSheet(path, keep, report); }, bounds,
+        path, [&](const SheetProgress& report) { return ReadFirstSheetCells(path, keep, report); }, bounds,
         progress, stop, stopped);
 }
 
-QList<QStringList> ReadInBoundedChild(const QString& path, const SheetReading& reading,
-                                      const SheetBounds& bounds, const SheetProgress& progress,
-                                      const std::function<bool()>& stop, bool* stopped) {
+SheetCells ReadInBoundedChild(const QString& path, const SheetReading& reading, const SheetBounds& bounds,
+                              const SheetProgress& progress, const std::function<bool()>& stop,
+                              bool* stopped) {
     if (stopped)
         *stopped = false;
     int fds[2];
@@ -1357,9 +1380,9 @@ QList<QStringList> ReadInBoundedChild(const QString& path, const SheetReading& r
         fail(refusal);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || rows.isEmpty())
         fail(u"Excel文件〖%1〗已损坏，无法读取。"_s.arg(path));
-    QList<QStringList> out;
+    SheetCells out;
     QDataStream stream(rows);
-    stream >> out;
+    stream >> out.texts >> out.numbers;
     if (stream.status() != QDataStream::Ok)
         fail(u"Excel文件〖%1〗已损坏，无法读取。"_s.arg(path));
     return out;

@@ -1,7 +1,8 @@
 #pragma once
-// Reads the first sheet of a workbook as the texts its cells show: .xlsx
-// (a zip of XML parts) and the older binary .xls. The kind is taken from
-// the file's content, not from its name.
+// Reads the first sheet of a workbook as the texts its cells show, with the
+// number a cell holds beside its text: .xlsx (a zip of XML parts) and the
+// older binary .xls. The kind is taken from the file's content, not from
+// its name.
 //
 // A workbook is a file someone hands in, so the reading keeps to limits
 // that a crafted file cannot pass: the rows, the columns kept, the text
@@ -11,6 +12,8 @@
 // caller does not keep. A cell that cannot be read as it is (a shared text
 // that is not there, or one longer than a cell holds) is refused naming it,
 // and so is a zip that holds two parts of one name.
+#include "kit/text/sheetcells.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -49,9 +52,12 @@ using SheetProgress = std::function<void(int permille)>;
 // not); each row holds the kept columns only, in the sheet's order, as far
 // as its last used kept cell. Without `keep` every column with a header is
 // kept. Every cell comes as the sheet shows it: a number, or the result a
-// formula kept, in its cell's number format (FormatNumber). Throws
-// std::runtime_error with the reason when the file cannot be read or
-// passes a limit.
+// formula kept, in its cell's number format (FormatNumber); such a cell
+// brings its number too. Throws std::runtime_error with the reason when the
+// file cannot be read or passes a limit.
+SheetCells ReadFirstSheetCells(const QString& path, const SheetColumns& keep = {},
+                               const SheetProgress& progress = {});
+// The same cells, as shown only.
 QList<QStringList> ReadFirstSheet(const QString& path, const SheetColumns& keep = {},
                                   const SheetProgress& progress = {});
 
@@ -69,21 +75,21 @@ struct SheetBounds {
     qint64 memoryBytes = qint64(1) << 30;
 };
 
-// ReadFirstSheet in a child process held to the bounds, which hands back
-// only the kept columns. `progress` is called as the child reports;
+// ReadFirstSheetCells in a child process held to the bounds, which hands
+// back only the kept columns. `progress` is called as the child reports;
 // `stop` is asked between reports and stops the child when true (the
 // result is then empty and `stopped` set). Throws what ReadFirstSheet
 // throws, or SheetReadOverLimit.
-QList<QStringList> ReadFirstSheetBounded(const QString& path, const SheetColumns& keep = {},
-                                         const SheetBounds& bounds = {}, const SheetProgress& progress = {},
-                                         const std::function<bool()>& stop = {}, bool* stopped = nullptr);
+SheetCells ReadFirstSheetBounded(const QString& path, const SheetColumns& keep = {},
+                                 const SheetBounds& bounds = {}, const SheetProgress& progress = {},
+                                 const std::function<bool()>& stop = {}, bool* stopped = nullptr);
 
-// What the child runs; ReadFirstSheetBounded runs ReadFirstSheet, a test
-// stands in a reading that is slow or greedy.
-using SheetReading = std::function<QList<QStringList>(const SheetProgress& report)>;
+// What the child runs; ReadFirstSheetBounded runs ReadFirstSheetCells, a
+// test stands in a reading that is slow or greedy.
+using SheetReading = std::function<SheetCells(const SheetProgress& report)>;
 
 // ReadFirstSheetBounded with the given reading in the child; `path` names
 // the file in what is said.
-QList<QStringList> ReadInBoundedChild(const QString& path, const SheetReading& reading,
-                                      const SheetBounds& bounds = {}, const SheetProgress& progress = {},
-                                      const std::function<bool()>& stop = {}, bool* stopped = nullptr);
+SheetCells ReadInBoundedChild(const QString& path, const SheetReading& reading,
+                              const SheetBounds& bounds = {}, const SheetProgress& progress = {},
+                              const std::function<bool()>& stop = {}, bool* stopped = nullptr);

@@ -5,9 +5,12 @@
 #include "kit/text/countsubstr.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -67,14 +70,14 @@ std::optional<Field> fieldOfHeader(const QString& header) {
     return *it;
 }
 
-QString cell(const SheetRows& rows, int row, int column) {
-    const QStringList& r = rows.at(row);
+QString cell(const SheetCells& sheet, int row, int column) {
+    const QStringList& r = sheet.texts.at(row);
     return column < r.size() ? r.at(column).trimmed() : QString();
 }
 
-int columnCount(const SheetRows& rows) {
+int columnCount(const SheetCells& sheet) {
     qsizetype n = 0;
-    for (const QStringList& r : rows)
+    for (const QStringList& r : sheet.texts)
         n = std::max(n, r.size());
     return int(n);
 }
@@ -107,6 +110,159 @@ bool numberShaped(const QString& text) {
     return number.match(text).hasMatch();
 }
 
+bool isMinus(QChar c) {
+    return c == u'-' || c == u'\u2212' || c == u'\uFF0D'; // also the minus sign and the full-width one
+}
+
+// The length of a currency sign or unit at the front (or the back) of `s`.
+qsizetype currencyAt(QStringView s, bool front) {
+    if (s.isEmpty())
+        return 0;
+    if ((front ? s.front() : s.back()).category() == QChar::Symbol_Currency)
+        return 1;
+    static const QStringView units[] = {u"人民币", u"RMB", u"CNY", u"元", u"圆"};
+    for (QStringView unit : units)
+        if (front ? s.startsWith(unit, Qt::CaseInsensitive) : s.endsWith(unit, Qt::CaseInsensitive))
+            return unit.size();
+    return 0;
+}
+
+// The figure a shown text writes, as a plain signed decimal without
+// trailing zeros in its decimals: digits, grouped by commas or not, with a
+// decimal point; a currency sign or unit before or after them ("¥1,234.50",
+// "7 元") when `currency`; a minus sign before or after them, or brackets
+// around them ("-5", "－5", "5-", "(5.00)"); a dash alone is the zero of an
+// accounting format. None for anything else (a per cent, an exponent, a
+// fraction, a date, a word such as 万).
+std::optional<QString> writtenFigure(QStringView shown, bool currency) {
+    QString packed;
+    packed.reserve(shown.size());
+    for (const QChar c : shown)
+        if (!c.isSpace())
+            packed += c;
+    QStringView s(packed);
+    int minus = 0, open = 0, close = 0;
+    for (bool front : {true, false})
+        for (;;) {
+            const QChar c = s.isEmpty() ? QChar() : front ? s.front() : s.back();
+            qsizetype n = currency ? currencyAt(s, front) : 0;
+            if (n == 0 && isMinus(c)) {
+                ++minus;
+                n = 1;
+            } else if (n == 0 && (front ? c == u'(' || c == u'（' : c == u')' || c == u'）')) {
+                ++(front ? open : close);
+                n = 1;
+            }
+            if (n == 0)
+                break;
+            s = front ? s.mid(n) : s.chopped(n);
+        }
+    if (open != close || minus + open > 1)
+        return std::nullopt;
+    if (s.isEmpty() && minus == 1)
+        return u"0"_s;
+    const qsizetype point = s.indexOf(u'.');
+    const QStringView whole = point < 0 ? s : s.left(point);
+    QStringView fraction = point < 0 ? QStringView() : s.mid(point + 1);
+    auto digits = [](QStringView t) {
+        return std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    if (!digits(fraction) || whole.size() + fraction.size() == 0)
+        return std::nullopt;
+    QString figure = minus + open > 0 ? u"-"_s : QString();
+    if (whole.contains(u',')) {
+        // Thousands: one to three digits, then groups of three.
+        const QList<QStringView> groups = whole.split(u',');
+        for (qsizetype i = 0; i < groups.size(); ++i)
+            if (!digits(groups[i]) || groups[i].isEmpty() || groups[i].size() > 3 ||
+                (i > 0 && groups[i].size() != 3))
+                return std::nullopt;
+        figure += whole.toString().remove(u',');
+    } else if (digits(whole)) {
+        figure += whole;
+    } else {
+        return std::nullopt;
+    }
+    while (fraction.endsWith(u'0'))
+        fraction.chop(1);
+    if (!fraction.isEmpty())
+        figure += u'.' + fraction.toString();
+    return figure;
+}
+
+// A figure column: a price, kept to four decimals, or a whole number.
+enum class Figure { Price, Whole };
+
+// A figure in the column's units (ten-thousandths of a price, or the whole
+// number): none for another figure or one past what the units hold.
+std::optional<std::int64_t> unitsOf(QStringView figure, Figure kind) {
+    if (kind == Figure::Whole)
+        return integer(figure.toString());
+    const std::optional<Currency> amount = Currency::parse(figure);
+    return amount ? std::optional<std::int64_t>(amount->raw()) : std::nullopt;
+}
+
+// The figure a shown text writes, in the column's units; only a price may
+// show a currency sign or unit.
+std::optional<std::int64_t> writtenUnits(QStringView shown, Figure kind) {
+    const std::optional<QString> figure = writtenFigure(shown, kind == Figure::Price);
+    return figure ? unitsOf(*figure, kind) : std::nullopt;
+}
+
+// The number a figure cell holds, as the import reads it.
+struct HeldNumber {
+    std::optional<std::int64_t> units; // in the column's units, to the nearest; none past them
+    bool exact = false;                // units is the number: no digit past the column's units
+    QString text;                      // as a refusal quotes it
+};
+
+HeldNumber heldNumber(double v, Figure kind) {
+    HeldNumber held;
+    const std::optional<Currency> amount = Currency::nearest(v);
+    // A formula's result may carry the binary noise of its arithmetic
+    // (100*1.1 holds 110.00000000000001): past the sheet's own fifteen
+    // digits it is no decimal of the figure. Below 1e10 those digits reach
+    // past the fourth decimal, so that a real fifth one shows in them.
+    const bool fourPlaces =
+        amount && (amount->toDouble() == v ||
+                   (std::abs(v) < 1e10 && Currency::parse(QString::number(v, 'g', 15)) == amount));
+    // Every double from -2^63 up to below 2^63 converts to a 64-bit integer.
+    const bool inRange = v >= -0x1p63 && v < 0x1p63;
+    if (kind == Figure::Price) {
+        if (amount)
+            held.units = amount->raw();
+        held.exact = fourPlaces;
+    } else if (inRange && std::trunc(v) == v) {
+        // Also past what a price holds: a double this large is whole.
+        held.units = std::int64_t(v);
+        held.exact = true;
+    } else if (fourPlaces && amount->raw() % Currency::Scale == 0) {
+        held.units = amount->raw() / Currency::Scale;
+        held.exact = true;
+    } else if (inRange) {
+        held.units = std::int64_t(v);
+    }
+    if (held.exact)
+        held.text =
+            kind == Figure::Price ? Currency::fromRaw(*held.units).toString() : QString::number(*held.units);
+    else if (fourPlaces)
+        held.text = amount->toString();
+    else if (std::abs(v) >= 1e-6 && std::abs(v) < 1e16)
+        held.text = QString::number(v, 'f', QLocale::FloatingPointShortest);
+    else
+        held.text = QString::number(v, 'g', QLocale::FloatingPointShortest).toUpper();
+    return held;
+}
+
+// Digits of a figure past the fifteen a sheet shows of any number.
+bool pastFifteenDigits(const QString& figure) {
+    qsizetype n = 0;
+    for (const QChar c : figure)
+        if (c.isDigit() && (n > 0 || c != u'0'))
+            ++n;
+    return n > 15;
+}
+
 // A cell as a refusal quotes it: a long one by its start and its length,
 // so that the message stays readable whatever the sheet holds.
 QString quoted(const QString& cell) {
@@ -121,51 +277,128 @@ QString fault(int dataRow, const QString& message) {
     return message.arg(dataRow + 1);
 }
 
-struct Required {
+struct Named {
     Field field;
     QString caption;
+    // Its empty cell is refused, and a sheet without it: there would be
+    // goods without a name, a category, prices or limits.
+    bool required = true;
 };
 
-// A column whose empty cell the checks refuse; a sheet without it would
-// give goods without a name, a category, prices or limits.
-const Required RequiredColumns[] = {
-    {Field::Name, u"商品名称"_s},   {Field::Category, u"类别名称"_s},    {Field::Cost, u"预设进价"_s},
-    {Field::Retail, u"预设售价"_s}, {Field::Wholesale, u"预设批发价"_s}, {Field::Upper, u"库存上限"_s},
-    {Field::Lower, u"库存下限"_s},
+// The columns the refusals name.
+const Named NamedColumns[] = {
+    {Field::Name, u"商品名称"_s},   {Field::Category, u"类别名称"_s},        {Field::Cost, u"预设进价"_s},
+    {Field::Retail, u"预设售价"_s}, {Field::Wholesale, u"预设批发价"_s},     {Field::Upper, u"库存上限"_s},
+    {Field::Lower, u"库存下限"_s},  {Field::Warranty, u"保修时间"_s, false},
 };
 
-QString checkCell(Db& db, Field field, const QString& v, int row, QHash<QString, int>& codesSeen) {
-    // The refusals of a money column: empty, not a number, more decimals
-    // than the file keeps, an amount past what it keeps exactly and one
-    // below zero (every money column is a price); of a
-    // whole-number column: empty, and not a whole number.
-    auto money = [&](const QString& empty, const QString& notMoney, const QString& column) -> QString {
-        if (v.isEmpty())
-            return fault(row, empty);
+const Named& named(Field field) {
+    return *std::find_if(std::begin(NamedColumns), std::end(NamedColumns),
+                         [&](const Named& r) { return r.field == field; });
+}
+
+// The refusal of a figure cell, shown as `v` and holding `number` when it
+// holds one; empty when it passes, `units` then getting what is imported
+// (ten-thousandths of a price, or the whole number). Refused: empty in a
+// required column, not a figure of the column's kind, a price below zero,
+// past what the column keeps exactly, a digit past its units, and a shown
+// text that is another figure than the number held.
+QString figureFault(Figure kind, Field field, int row, const QString& v, std::optional<double> number,
+                    std::int64_t& units) {
+    const Named& column = named(field);
+    const bool price = kind == Figure::Price;
+    // Worded only when refused: a large sheet's cells pass.
+    auto refuse = [&](const QString& figure, const QString& why) {
+        return u"要导入的EXCEL数据中，第%1行的%2"_s.arg(row + 1).arg(column.caption) + figure + why;
+    };
+    static const QString belowZero =
+        u"小于0，商品的价格不能是负数，不能导入！请在表格中改为0或正数后再导入。"_s;
+    auto pastUnits = [&] {
+        return price
+                   ? u"超过四位小数，本软件的金额只能记到0.0001，不能导入！请在表格中改为最多四位小数后再导入。"_s
+                   : u"带有小数，本软件的%1只能是整数，不能导入！请在表格中改为整数后再导入。"_s.arg(
+                         column.caption);
+    };
+    auto tooLarge = [&] {
+        return u"太大，超出了本软件能准确计算和记录的范围（最大为 %1），不能导入！"_s.arg(
+            price ? Currency::maxStoredText() : QString::number(INT64_MAX));
+    };
+    if (!number) {
+        // Text, taken as written.
+        if (v.isEmpty()) {
+            units = 0;
+            return column.required ? refuse({}, u"栏为空，不能导入！"_s) : QString();
+        }
+        if (!price) {
+            const std::optional<qint64> typed = integer(v);
+            if (!typed)
+                return refuse({}, field == Field::Warranty ? u"必须为整数型！"_s : u"格式不是整数型数据！"_s);
+            units = *typed;
+            return {};
+        }
         if (pastFourDecimals(v))
-            return u"要导入的EXCEL数据中，第%1行的%2%3超过四位小数，本软件的金额只能记到0.0001，不能导入！"
-                   u"请在表格中改为最多四位小数后再导入。"_s.arg(row + 1)
-                       .arg(column, quoted(v));
-        const std::optional<Currency> amount = moneyOf(v);
-        if ((amount && !amount->storable()) || (!amount && numberShaped(v)))
-            return u"要导入的EXCEL数据中，第%1行的%2%3太大，超出了本软件能准确计算和记录的范围（最大为 %4），不能导入！"_s
-                .arg(row + 1)
-                .arg(column, quoted(v), Currency::maxStoredText());
-        if (!amount)
-            return fault(row, notMoney);
-        if (*amount < Currency())
-            return u"要导入的EXCEL数据中，第%1行的%2%3小于0，商品的价格不能是负数，不能导入！"
-                   u"请在表格中改为0或正数后再导入。"_s.arg(row + 1)
-                       .arg(column, quoted(v));
+            return refuse(quoted(v), pastUnits());
+        const std::optional<Currency> typed = moneyOf(v);
+        if ((typed && !typed->storable()) || (!typed && numberShaped(v)))
+            return refuse(quoted(v), tooLarge());
+        if (!typed) {
+            if (const std::optional<std::int64_t> written = writtenUnits(v, kind); written && *written < 0)
+                return refuse(quoted(v), belowZero);
+            return refuse({}, u"格式不是货币型数据！"_s);
+        }
+        if (*typed < Currency())
+            return refuse(quoted(v), belowZero);
+        units = typed->raw();
         return {};
+    }
+    const HeldNumber held = heldNumber(*number, kind);
+    const bool same = v == held.text || (held.exact && writtenUnits(v, kind) == held.units);
+    // The figure as shown, and the number held beside it when they differ.
+    auto figure = [&] {
+        return same ? quoted(v) : u"%1（单元格中的数值为%2）"_s.arg(quoted(v), quoted(held.text));
     };
-    auto limit = [&](const QString& empty, const QString& notWhole) -> QString {
-        if (v.isEmpty())
-            return fault(row, empty);
-        if (!integer(v))
-            return fault(row, notWhole);
-        return {};
-    };
+    if (price && *number < 0)
+        return refuse(figure(), belowZero);
+    const std::int64_t max = price ? Currency::MaxStoredRaw : INT64_MAX;
+    if (!held.units || *held.units > max || *held.units < -max)
+        return refuse(figure(), tooLarge());
+    if (!held.exact)
+        return refuse(figure(), pastUnits());
+    if (!same)
+        return refuse(
+            u"显示为%1，而单元格中的数值为%2"_s.arg(quoted(v), quoted(held.text)),
+            u"，显示的不是实际的%1，不能导入！"_s.arg(price ? u"金额"_s : u"数值"_s) +
+                (pastFifteenDigits(held.text)
+                     ? u"表格最多显示15位数字，请在表格中把该单元格设为文本格式，输入%1后再导入。"_s.arg(
+                           quoted(held.text))
+                     : u"请在表格中把该单元格设为能显示全部数字的格式（如%1）后再导入。"_s.arg(
+                           price ? u"0.00##"_s : u"0"_s)));
+    units = *held.units;
+    return {};
+}
+
+// The kind of figure a column holds, if any.
+std::optional<Figure> figureOf(Field field) {
+    switch (field) {
+    case Field::Cost:
+    case Field::Retail:
+    case Field::Wholesale:
+        return Figure::Price;
+    case Field::Warranty:
+    case Field::Upper:
+    case Field::Lower:
+        return Figure::Whole;
+    default:
+        return std::nullopt;
+    }
+}
+
+QString checkCell(Db& db, Field field, const QString& v, std::optional<double> number, int row,
+                  QHash<QString, int>& codesSeen) {
+    if (const std::optional<Figure> kind = figureOf(field)) {
+        std::int64_t units = 0;
+        return figureFault(*kind, field, row, v, number, units);
+    }
     switch (field) {
     case Field::Code:
         if (v.isEmpty())
@@ -181,10 +414,6 @@ QString checkCell(Db& db, Field field, const QString& v, int row, QHash<QString,
     case Field::Name:
         return v.isEmpty() ? fault(row, u"要导入的EXCEL数据中，第%1行的商品名称栏为空，不能导入！"_s)
                            : QString();
-    case Field::Warranty:
-        return !v.isEmpty() && !integer(v)
-                   ? fault(row, u"要导入的EXCEL数据中，第%1行的保修时间必须为整数型！"_s)
-                   : QString();
     case Field::Category:
         if (v.isEmpty())
             return fault(row, u"要导入的EXCEL数据中，第%1行的类别名称栏为空，不能导入！"_s);
@@ -195,34 +424,20 @@ QString checkCell(Db& db, Field field, const QString& v, int row, QHash<QString,
                 .arg(row + 1)
                 .arg(v);
         return {};
-    case Field::Cost:
-        return money(u"要导入的EXCEL数据中，第%1行的预设进价栏为空，不能导入！"_s,
-                     u"要导入的EXCEL数据中，第%1行的预设进价格式不是货币型数据！"_s, u"预设进价"_s);
-    case Field::Retail:
-        return money(u"要导入的EXCEL数据中，第%1行的预设售价栏为空，不能导入！"_s,
-                     u"要导入的EXCEL数据中，第%1行的预设售价格式不是货币型数据！"_s, u"预设售价"_s);
-    case Field::Wholesale:
-        return money(u"要导入的EXCEL数据中，第%1行的预设批发价栏为空，不能导入！"_s,
-                     u"要导入的EXCEL数据中，第%1行的预设批发价格式不是货币型数据！"_s, u"预设批发价"_s);
-    case Field::Upper:
-        return limit(u"要导入的EXCEL数据中，第%1行的库存上限栏为空，不能导入！"_s,
-                     u"要导入的EXCEL数据中，第%1行的库存上限格式不是整数型数据！"_s);
-    case Field::Lower:
-        return limit(u"要导入的EXCEL数据中，第%1行的库存下限栏为空，不能导入！"_s,
-                     u"要导入的EXCEL数据中，第%1行的库存下限格式不是整数型数据！"_s);
     default:
         return {};
     }
 }
 
 // The column of each goods field; the right-hand one when two share it.
-std::array<int, FieldCount> fieldColumns(const SheetRows& rows) {
+std::array<int, FieldCount> fieldColumns(const SheetCells& sheet) {
     std::array<int, FieldCount> columns;
     columns.fill(-1);
-    const int n = columnCount(rows);
+    const QStringList& header = sheet.texts.at(0);
+    const int n = columnCount(sheet);
     for (int c = 0; c < n; ++c)
-        if (c < rows.at(0).size())
-            if (const auto f = fieldOfHeader(rows.at(0).at(c)))
+        if (c < header.size())
+            if (const auto f = fieldOfHeader(header.at(c)))
                 columns[int(*f)] = c;
     return columns;
 }
@@ -233,39 +448,47 @@ bool IsGoodsHeader(const QString& header) {
     return fieldOfHeader(header).has_value();
 }
 
-QString CheckGoodsSheet(Db& db, const SheetRows& rows) {
-    if (rows.size() < 2)
+QString CheckGoodsSheet(Db& db, const SheetCells& sheet) {
+    if (sheet.size() < 2)
         return {};
-    const auto columns = fieldColumns(rows);
-    for (const Required& r : RequiredColumns)
-        if (columns[int(r.field)] < 0)
+    const auto columns = fieldColumns(sheet);
+    for (const Named& r : NamedColumns)
+        if (r.required && columns[int(r.field)] < 0)
             return u"要导入的EXCEL数据中没有“%1”列，不能导入！"_s.arg(r.caption);
     QHash<QString, int> codesSeen;
-    const int n = columnCount(rows);
+    const int n = columnCount(sheet);
     for (int c = 0; c < n; ++c) {
-        if (c >= rows.at(0).size())
+        if (c >= sheet.texts.at(0).size())
             continue;
-        const auto field = fieldOfHeader(rows.at(0).at(c));
+        const auto field = fieldOfHeader(sheet.texts.at(0).at(c));
         if (!field)
             continue;
         codesSeen.clear();
-        for (int r = 1; r < rows.size(); ++r)
-            if (QString text = checkCell(db, *field, cell(rows, r, c), r, codesSeen); !text.isEmpty())
+        for (int r = 1; r < sheet.size(); ++r)
+            if (QString text = checkCell(db, *field, cell(sheet, r, c), sheet.number(r, c), r, codesSeen);
+                !text.isEmpty())
                 return text;
     }
     return {};
 }
 
-int ImportGoodsSheet(Db& db, const SheetRows& rows, const ImportProgress& progress) {
-    if (rows.size() < 2)
+int ImportGoodsSheet(Db& db, const SheetCells& sheet, const ImportProgress& progress) {
+    if (sheet.size() < 2)
         return 0;
-    if (const QString refusal = CheckGoodsSheet(db, rows); !refusal.isEmpty())
+    if (const QString refusal = CheckGoodsSheet(db, sheet); !refusal.isEmpty())
         throw SaveRefused(refusal, u"提示"_s, SaveRefused::Kind::Warning);
-    const auto columns = fieldColumns(rows);
+    const auto columns = fieldColumns(sheet);
     QHash<QString, std::optional<Row>> categories;
     Transaction t(db);
-    for (int r = 1; r < rows.size(); ++r) {
-        auto v = [&](Field f) { return columns[int(f)] < 0 ? QString() : cell(rows, r, columns[int(f)]); };
+    for (int r = 1; r < sheet.size(); ++r) {
+        auto v = [&](Field f) { return columns[int(f)] < 0 ? QString() : cell(sheet, r, columns[int(f)]); };
+        // Checked above: every figure cell passes.
+        auto units = [&](Field f) {
+            std::int64_t n = 0;
+            figureFault(*figureOf(f), f, r, v(f), sheet.number(r, columns[int(f)]), n);
+            return qint64(n);
+        };
+        auto money = [&](Field f) { return bindable(Currency::fromRaw(units(f))); };
         const QString name = v(Field::Name);
         const QString category = v(Field::Category);
         auto rates = categories.constFind(category);
@@ -278,13 +501,12 @@ int ImportGoodsSheet(Db& db, const SheetRows& rows, const ImportProgress& progre
         db.exec(u"insert into kcxx (spbh,spmc,pyjm,peijian,dw,cd,bxsj,lbmc,kcsl,jj,sj,pfj,kcsx,kcxx,"
                 "gdtc,sjtc,lrtc,bz) values (?,?,?,?,?,?,?,?,0,?,?,?,?,?,?,?,?,?)"_s,
                 {v(Field::Code), name, pinyinShortCode(name), v(Field::Accessories), v(Field::Unit),
-                 v(Field::Origin), integer(v(Field::Warranty)).value_or(0), category,
-                 bindable(*moneyOf(v(Field::Cost))), bindable(*moneyOf(v(Field::Retail))),
-                 bindable(*moneyOf(v(Field::Wholesale))), *integer(v(Field::Upper)),
-                 *integer(v(Field::Lower)), rate(u"gdtc"), rate(u"sjtc"), rate(u"lrtc"), v(Field::Remark)});
+                 v(Field::Origin), units(Field::Warranty), category, money(Field::Cost), money(Field::Retail),
+                 money(Field::Wholesale), units(Field::Upper), units(Field::Lower), rate(u"gdtc"),
+                 rate(u"sjtc"), rate(u"lrtc"), v(Field::Remark)});
         if (progress)
             progress(r);
     }
     t.commit();
-    return int(rows.size() - 1);
+    return int(sheet.size() - 1);
 }

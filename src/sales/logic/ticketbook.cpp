@@ -61,25 +61,30 @@ QString TicketJobTitle(const QString& computer, const QString& checkout) {
     return withComputer(checkoutInTitle(checkout) + u" 小票 "_s, computer);
 }
 
-bool IsTicketJobTitle(const QString& listed, const QString& computer, const QString& checkout) {
+ListedTitle ReadTicketJobTitle(const QString& listed, const QString& computer, const QString& checkout) {
     // A list cuts a title by bytes, perhaps within a character, and pads it.
     QString shown = listed.trimmed();
     while (shown.endsWith(QChar::ReplacementCharacter))
         shown.chop(1);
     const QString named = checkoutInTitle(checkout);
     if (checkout.isEmpty() || named.isEmpty())
-        return false;
+        return ListedTitle::Other;
     // The earlier form put "小票 " first; a job of it may still be held.
     const struct {
         QString head, whole;
     } forms[] = {{named, TicketJobTitle(computer, checkout)},
                  {u"小票 "_s + named, withComputer(u"小票 "_s + named + u' ', computer)}};
+    ListedTitle read = ListedTitle::Other;
     for (const auto& f : forms) {
-        // The checkout shown whole, and what follows it as far as shown.
-        if (shown.size() >= f.head.size() && f.whole.startsWith(shown))
-            return true;
+        // What is shown agrees as far as it goes; it tells only when it shows
+        // the checkout whole.
+        if (!f.whole.startsWith(shown))
+            continue;
+        if (shown.size() >= f.head.size())
+            return ListedTitle::Mine;
+        read = ListedTitle::Unclear;
     }
-    return false;
+    return read;
 }
 
 bool SameJobId(const QString& a, const QString& b) {
@@ -175,11 +180,11 @@ bool saleSaved(Db& db, const HeldTicket& t, const QString& computer) {
 
 } // namespace
 
-QStringList SettleTicketBook(Db& db, TicketBook& book, const HeldJobs& jobs) {
-    QStringList stayed;
+SettledTickets SettleTicketBook(Db& db, TicketBook& book, const HeldJobs& jobs) {
+    SettledTickets settled;
     const QList<HeldTicket> notes = book.tickets();
     if (notes.isEmpty())
-        return stayed;
+        return settled;
     // The print system's list, read once: no job is acted on that it does
     // not show under its note's title.
     std::optional<QList<ListedJob>> listed;
@@ -191,6 +196,11 @@ QStringList SettleTicketBook(Db& db, TicketBook& book, const HeldJobs& jobs) {
     } catch (const std::exception& e) {
         unlisted = QString::fromUtf8(e.what());
     }
+    const auto stay = [&](const HeldTicket& t, const QString& why) {
+        settled.stayed << why;
+        qWarning("held ticket %s of checkout %s: %s", qPrintable(t.job), qPrintable(t.checkout),
+                 qPrintable(why));
+    };
     for (const HeldTicket& t : notes) {
         try {
             if (!listed)
@@ -199,14 +209,33 @@ QStringList SettleTicketBook(Db& db, TicketBook& book, const HeldJobs& jobs) {
             // told from another's of the same id, and is left as it is.
             const bool sold = !t.checkout.isEmpty() && saleSaved(db, t, book.computer());
             QStringList found;
+            QList<ListedJob> unclear;
             for (const ListedJob& j : *listed) {
-                if ((t.job.isEmpty() || SameJobId(j.id, t.job)) &&
-                    IsTicketJobTitle(j.title, book.computer(), t.checkout))
+                if (!t.job.isEmpty() && !SameJobId(j.id, t.job))
+                    continue;
+                switch (ReadTicketJobTitle(j.title, book.computer(), t.checkout)) {
+                case ListedTitle::Mine:
                     found << (t.job.isEmpty() ? j.id : t.job);
-                else if (!t.job.isEmpty() && SameJobId(j.id, t.job))
-                    qWarning("held ticket %s of checkout %s: the print system holds another's job under "
-                             "that id (\"%s\"), left alone",
-                             qPrintable(t.job), qPrintable(t.checkout), qPrintable(j.title));
+                    break;
+                case ListedTitle::Unclear:
+                    unclear << j;
+                    break;
+                case ListedTitle::Other:
+                    if (!t.job.isEmpty())
+                        qWarning("held ticket %s of checkout %s: the print system holds another's job under "
+                                 "that id (\"%s\"), left alone",
+                                 qPrintable(t.job), qPrintable(t.checkout), qPrintable(j.title));
+                    break;
+                }
+            }
+            if (!unclear.isEmpty()) {
+                // Acting on a job that may be another's, or taking its note
+                // out while it may be this one's, would print a ticket for no
+                // sale or leave this one held for good: it stays, and whoever
+                // prints or cancels it by hand is told.
+                settled.unclear.append({t, sold, unclear});
+                stay(t, u"打印系统列出的任务名称太短，认不出是不是这张小票的任务。"_s);
+                continue;
             }
             for (qsizetype i = 0; i < found.size(); ++i) {
                 const QString& job = found[i];
@@ -218,17 +247,16 @@ QStringList SettleTicketBook(Db& db, TicketBook& book, const HeldJobs& jobs) {
             }
             book.strike(t);
         } catch (const std::exception& e) {
-            stayed << QString::fromUtf8(e.what());
-            qWarning("held ticket %s of checkout %s: %s", qPrintable(t.job), qPrintable(t.checkout), e.what());
+            stay(t, QString::fromUtf8(e.what()));
         }
     }
-    return stayed;
+    return settled;
 }
 
 TicketedSale savePosSaleWithTicket(Db& db, const PosSale& sale, TicketBook& book, const HeldJobs& jobs,
                                    const std::optional<TicketHandOver>& ticket) {
-    SettleTicketBook(db, book, jobs);
     TicketedSale result;
+    result.unclear = SettleTicketBook(db, book, jobs).unclear;
     if (!ticket) {
         result.saved = savePosSale(db, sale);
         return result;

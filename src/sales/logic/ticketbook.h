@@ -14,7 +14,9 @@
 // before its commit, and a restore puts the file's counters back. Nor is it
 // acted on by its id alone: a print system that lost its queue gives its
 // ids again, so a noted id is acted on only while the print system lists
-// it under this checkout's title.
+// it under this checkout's title. A list that cuts titles within the
+// checkout cannot say whose a job is: such a note stays, and the cashier is
+// told how to print or cancel its ticket by hand.
 #include "sales/logic/pos.h"
 
 #include <QList>
@@ -36,10 +38,17 @@ struct HeldTicket {
 // 22 characters, then the computer, within what the print system's list
 // shows of a title (its first 39 bytes), so that it is found there again.
 QString TicketJobTitle(const QString& computer, const QString& checkout);
-// Whether a title as a list shows it (cut to its first bytes, padded) is
-// that of the checkout's ticket: the checkout whole, and the rest as far as
-// it goes. A title of the earlier form ("小票 " before the checkout) counts.
-bool IsTicketJobTitle(const QString& listed, const QString& computer, const QString& checkout);
+// What a title as a list shows it (cut to its first bytes, padded) says of
+// the checkout's ticket. A title of the earlier form ("小票 " before the
+// checkout) counts.
+enum class ListedTitle {
+    Other, // another's job
+    Mine,  // the checkout whole, and the rest as far as it goes
+    // Cut within the checkout (or no title at all) and agreeing as far as it
+    // goes: it may be this checkout's ticket or another's.
+    Unclear,
+};
+ListedTitle ReadTicketJobTitle(const QString& listed, const QString& computer, const QString& checkout);
 // Whether two ids name the same job: the print system lists a job by its
 // number alone ("3" for "小票机-3"), and numbers are one series over all its
 // printers.
@@ -98,6 +107,21 @@ private:
     QString computer_;
 };
 
+// A noted ticket whose job the print system lists only under a title cut
+// within its checkout: no settling can tell it from another's job, so it is
+// neither released nor cancelled, and stays held and noted until someone
+// prints or cancels it by hand.
+struct UnclearTicket {
+    HeldTicket note;
+    bool saleSaved = false; // its checkout saved its sale: it is to print; else to be cancelled
+    QList<ListedJob> jobs;  // the listed jobs it may be
+};
+
+struct SettledTickets {
+    QStringList stayed;           // why each note that stays stays, for the log
+    QList<UnclearTicket> unclear; // those of them that the list cannot tell
+};
+
 // Releases the noted jobs whose sale is in the books, a sale of this
 // computer saved by the very checkout that noted the job, and cancels the
 // others: a sale that a later checkout or another computer saved under the
@@ -110,10 +134,10 @@ private:
 // is struck, as is one of an older version, which names no checkout. A
 // job stays noted for the next time unless the print system released or
 // cancelled it, or answered that it holds it no longer; without a list
-// every note stays. Returns the reasons of those that stay, for the log.
-// Reads only: it waits on no other computer's lock while the print system
-// answers.
-QStringList SettleTicketBook(Db& db, TicketBook& book, const HeldJobs& jobs);
+// every note stays, and so does a note whose job the list may show under a
+// title too short to tell (UnclearTicket). Reads only: it waits on no other
+// computer's lock while the print system answers.
+SettledTickets SettleTicketBook(Db& db, TicketBook& book, const HeldJobs& jobs);
 
 // How the checkout hands its ticket over.
 struct TicketHandOver {
@@ -130,6 +154,9 @@ struct TicketedSale {
     // The ticket is still held and noted: the next checkout or opening of
     // the till releases it. False when the print system no longer holds it.
     bool stillHeld = false;
+    // Tickets of earlier checkouts that the settling before the save could
+    // not tell in the print system's list.
+    QList<UnclearTicket> unclear;
 };
 // The checkout with its ticket. Settles the book first (the till's next
 // checkout), then, with a ticket, makes the checkout's identity and notes it

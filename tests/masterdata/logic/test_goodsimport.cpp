@@ -80,6 +80,11 @@ TEST_F(GoodsImport, FaultsNameTheirSpreadsheetRowAndWriteNothing) {
          u"要导入的EXCEL数据中，第7行的预设进价“99999999999999999999…”（共10000个字符）太大，超出了本软件能准确计算和记录的范围（最大为 549755813887.9999），不能导入！"_s},
         {4, u"0."_s + QString(9998, u'1'),
          u"要导入的EXCEL数据中，第7行的预设售价“0.111111111111111111…”（共10000个字符）超过四位小数，本软件的金额只能记到0.0001，不能导入！请在表格中改为最多四位小数后再导入。"_s},
+        // A negative written another way is named as plainly as "-5".
+        {5, u"（5.00）"_s,
+         u"要导入的EXCEL数据中，第7行的预设批发价“（5.00）”小于0，商品的价格不能是负数，不能导入！请在表格中改为0或正数后再导入。"_s},
+        {3, u"¥-1,234.50"_s,
+         u"要导入的EXCEL数据中，第7行的预设进价“¥-1,234.50”小于0，商品的价格不能是负数，不能导入！请在表格中改为0或正数后再导入。"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message.toStdString());
@@ -92,6 +97,97 @@ TEST_F(GoodsImport, FaultsNameTheirSpreadsheetRowAndWriteNothing) {
             EXPECT_EQ(e.text(), c.message);
         }
         EXPECT_EQ(goods(), 0);
+    }
+}
+
+// A money or whole-number cell holding a number is imported at that number
+// only when its shown text writes the same figure; a decimal past the
+// fourth (of a price) or any (of a whole number) is refused even when the
+// sheet shows the figure rounded, but a formula's binary noise past the
+// sheet's fifteen digits is none. A figure refused is quoted as shown, with
+// the number held beside it when they differ.
+TEST_F(GoodsImport, ANumberIsImportedAsHeldOrRefusedNamingBothFigures) {
+    const QString pastFour =
+        u"超过四位小数，本软件的金额只能记到0.0001，不能导入！请在表格中改为最多四位小数后再导入。"_s;
+    const QString tooLarge =
+        u"太大，超出了本软件能准确计算和记录的范围（最大为 549755813887.9999），不能导入！"_s;
+    const QString another =
+        u"，显示的不是实际的金额，不能导入！请在表格中把该单元格设为能显示全部数字的格式（如0.00##）后再导入。"_s;
+    const QString notWhole = u"带有小数，本软件的%1只能是整数，不能导入！请在表格中改为整数后再导入。"_s;
+    const QString anotherWhole =
+        u"，显示的不是实际的数值，不能导入！请在表格中把该单元格设为能显示全部数字的格式（如0）后再导入。"_s;
+    enum { Cost = 3, Upper = 6, Lower = 7, Warranty = 8 };
+    const struct {
+        QString shown;
+        double held;
+        QString imported; // the figure stored, or empty when refused with
+        QString refusal;  // this, after the row and the column
+        int column = Cost;
+    } cases[] = {
+        {u"100.5"_s, 100.5, u"100.5"_s, {}},
+        {u"110"_s, 100 * 1.1, u"110"_s, {}}, // holds 110.00000000000001
+        {u"0.30"_s, 0.1 + 0.2, u"0.3"_s, {}},
+        {u"RMB 1,234,567.80"_s, 1234567.8, u"1234567.8"_s, {}},
+        {u"¥ -   "_s, 0, u"0"_s, {}}, // an accounting format's zero
+        {u"88.4956"_s, 100 / 1.13, {}, u"“88.4956”（单元格中的数值为“88.49557522123895”）"_s + pastFour},
+        {u"12.34565"_s, 12.34565, {}, u"“12.34565”"_s + pastFour},
+        {u"12345678901.2346"_s,
+         12345678901.23456,
+         {},
+         u"“12345678901.2346”（单元格中的数值为“12345678901.23456”）"_s + pastFour},
+        {u"549755813888"_s, 549755813888.0, {}, u"“549755813888”"_s + tooLarge},
+        {u"1E+20"_s, 1e20, {}, u"“1E+20”"_s + tooLarge},
+        {u"50%"_s, 0.5, {}, u"显示为“50%”，而单元格中的数值为“0.5”"_s + another},
+        {u"2024/5/1"_s, 45413, {}, u"显示为“2024/5/1”，而单元格中的数值为“45413”"_s + another},
+        {u"5万"_s, 5, {}, u"显示为“5万”，而单元格中的数值为“5”"_s + another},
+        {u"1,23.5"_s, 123.5, {}, u"显示为“1,23.5”，而单元格中的数值为“123.5”"_s + another},
+        {QString(), 5, {}, u"显示为“”，而单元格中的数值为“5”"_s + another}, // a format that shows nothing
+        {u"¥-5.00"_s,
+         -5,
+         {},
+         u"“¥-5.00”小于0，商品的价格不能是负数，不能导入！请在表格中改为0或正数后再导入。"_s},
+        // A whole number: grouped, with zero decimals, or a negative in
+        // brackets it is the number held, past what a price holds too.
+        {u"1,234"_s, 1234, u"1234"_s, {}, Upper},
+        {u"1,000,000,000,000,000,000"_s, 1e18, u"1000000000000000000"_s, {}, Upper},
+        {u"11.00"_s, 10 * 1.1, u"11"_s, {}, Warranty}, // holds 11.000000000000002
+        {u"(5)"_s, -5, u"-5"_s, {}, Lower},
+        // Rounded, its sign hidden, with a unit or nothing shown: refused.
+        {u"3"_s, 2.6, {}, u"“3”（单元格中的数值为“2.6”）"_s + notWhole.arg(u"库存上限"_s), Upper},
+        {u"12"_s,
+         12.00001,
+         {},
+         u"“12”（单元格中的数值为“12.00001”）"_s + notWhole.arg(u"保修时间"_s),
+         Warranty},
+        {u"5"_s, -5, {}, u"显示为“5”，而单元格中的数值为“-5”"_s + anotherWhole, Lower},
+        {u"5个"_s, 5, {}, u"显示为“5个”，而单元格中的数值为“5”"_s + anotherWhole, Upper},
+        {u"¥5"_s, 5, {}, u"显示为“¥5”，而单元格中的数值为“5”"_s + anotherWhole, Lower},
+        {QString(), 12, {}, u"显示为“”，而单元格中的数值为“12”"_s + anotherWhole, Warranty},
+        {u"1E+19"_s,
+         1e19,
+         {},
+         u"“1E+19”太大，超出了本软件能准确计算和记录的范围（最大为 9223372036854775807），不能导入！"_s,
+         Upper},
+    };
+    const QHash<int, QString> stored = {
+        {Cost, u"jj"_s}, {Upper, u"kcsx"_s}, {Lower, u"kcxx"_s}, {Warranty, u"bxsj"_s}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        db().exec(u"delete from kcxx"_s);
+        SheetCells rows = sheet(10);
+        rows.texts[6][c.column] = c.shown;
+        rows.setNumber(6, c.column, c.held);
+        try {
+            ImportGoodsSheet(db(), rows);
+            const Row row = *db().first(u"select * from kcxx where spbh='P6'"_s);
+            const QString column = stored.value(c.column);
+            EXPECT_EQ(c.column == Cost ? row.money(column).toString() : QString::number(row.integer(column)),
+                      c.imported);
+        } catch (const SaveRefused& e) {
+            EXPECT_EQ(e.text(), u"要导入的EXCEL数据中，第7行的"_s + Header[c.column] + c.refusal)
+                << e.text().toStdString();
+            EXPECT_EQ(goods(), 0);
+        }
     }
 }
 

@@ -1041,11 +1041,11 @@ TEST_F(PosTest, AJobWhoseIdWasNeverReadIsFoundByItsTitle) {
 
     // No list: every note stays.
     ps.lists = false;
-    EXPECT_EQ(SettleTicketBook(db(), book, ps.jobs()).size(), 4);
+    EXPECT_EQ(SettleTicketBook(db(), book, ps.jobs()).stayed.size(), 4);
     EXPECT_EQ(book.tickets().size(), 4);
     EXPECT_TRUE(ps.released.isEmpty() && ps.cancelled.isEmpty());
     ps.lists = true;
-    EXPECT_TRUE(SettleTicketBook(db(), book, ps.jobs()).isEmpty());
+    EXPECT_TRUE(SettleTicketBook(db(), book, ps.jobs()).stayed.isEmpty());
     EXPECT_EQ(ps.released, QStringList{u"9"_s});
     EXPECT_EQ(ps.cancelled, (QStringList{u"7"_s, u"8"_s, u"11"_s}));
     EXPECT_TRUE(book.tickets().isEmpty());
@@ -1076,7 +1076,8 @@ TEST(TicketJobTitle, FitsTheQueuesListWithItsCheckoutFirst) {
 // A list may cut titles shorter than 39 bytes (31, as lpq's short form),
 // within a character, and pads them: the ticket is known as long as its
 // checkout shows whole and the rest agrees as far as it goes. A title of
-// the earlier form, checkout after "小票 ", is known too.
+// the earlier form, checkout after "小票 ", is known too. One cut within
+// the checkout, or no title, that agrees as far as it goes cannot tell.
 TEST(TicketJobTitle, IsKnownFromWhatACutListShows) {
     const QString id = u"3f2504e0-4f89-41d3-9a0c-0305e82c3301"_s;
     const QString named = u"PyUE4E-JQdOaDAMF6CwzAQ"_s;
@@ -1085,31 +1086,35 @@ TEST(TicketJobTitle, IsKnownFromWhatACutListShows) {
         return QString::fromUtf8(title.toUtf8().left(bytes)) + u"     "_s;
     };
     const QString mine = TicketJobTitle(u"收银台一号机"_s, id);
+    using enum ListedTitle;
     const struct {
         const char* name;
         QString listed;
-        bool known;
+        ListedTitle read;
     } cases[] = {
-        {"whole", mine, true},
-        {"cut at 31", cut(mine, 31), true},
-        {"cut within a character", cut(mine, 32), true},
-        {"cut to the checkout", cut(mine, 22), true},
-        {"cut within the checkout", cut(mine, 21), false},
-        {"another checkout", TicketJobTitle(u"收银台一号机"_s, NewCheckoutId()), false},
-        {"another checkout cut at 31", cut(TicketJobTitle(u"收银台一号机"_s, NewCheckoutId()), 31), false},
-        {"another computer", TicketJobTitle(u"POS-2"_s, id), false},
-        {"the checkout's bits within another title", u"x"_s + named, false},
-        {"no title", QString(), false},
-        {"the earlier form", u"小票 "_s + named + u" 收银台"_s, true},
-        {"the earlier form cut at 31", cut(u"小票 "_s + named + u" 收银台"_s, 31), true},
-        {"the earlier form cut within the checkout", cut(u"小票 "_s + named, 28), false},
+        {"whole", mine, Mine},
+        {"cut at 31", cut(mine, 31), Mine},
+        {"cut within a character", cut(mine, 32), Mine},
+        {"cut to the checkout", cut(mine, 22), Mine},
+        {"cut within the checkout", cut(mine, 21), Unclear},
+        {"cut at 16", cut(mine, 16), Unclear},
+        {"another checkout", TicketJobTitle(u"收银台一号机"_s, NewCheckoutId()), Other},
+        {"another checkout cut at 31", cut(TicketJobTitle(u"收银台一号机"_s, NewCheckoutId()), 31), Other},
+        {"another checkout cut at 16", cut(TicketJobTitle(u"收银台一号机"_s, NewCheckoutId()), 16), Other},
+        {"another computer", TicketJobTitle(u"POS-2"_s, id), Other},
+        {"the checkout's bits within another title", u"x"_s + named, Other},
+        {"no title", QString(), Unclear},
+        {"the earlier form", u"小票 "_s + named + u" 收银台"_s, Mine},
+        {"the earlier form cut at 31", cut(u"小票 "_s + named + u" 收银台"_s, 31), Mine},
+        {"the earlier form cut within the checkout", cut(u"小票 "_s + named, 28), Unclear},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(IsTicketJobTitle(c.listed, u"收银台一号机"_s, id), c.known);
+        EXPECT_EQ(ReadTicketJobTitle(c.listed, u"收银台一号机"_s, id), c.read);
     }
     // No checkout (a note of an older version) is known by no title.
-    EXPECT_FALSE(IsTicketJobTitle(u"手机销售小票打印"_s, u"收银台一号机"_s, {}));
+    EXPECT_EQ(ReadTicketJobTitle(u"手机销售小票打印"_s, u"收银台一号机"_s, {}), Other);
+    EXPECT_EQ(ReadTicketJobTitle({}, u"收银台一号机"_s, {}), Other);
 }
 
 // A till killed after noting its ticket and before its commit, started
@@ -1135,7 +1140,7 @@ TEST_F(PosTest, AHeldTicketIsReleasedOnlyForTheSaleItWasMadeFor) {
         Killed);
     ASSERT_EQ(book.tickets().size(), 1);
     ps.unanswered = {u"小票机-1"_s};
-    EXPECT_EQ(SettleTicketBook(db(), book, ps.jobs()).size(), 1);
+    EXPECT_EQ(SettleTicketBook(db(), book, ps.jobs()).stayed.size(), 1);
 
     // The cashier takes A off, enters B and sells without a ticket, then
     // sells C with one whose release is not answered either.
@@ -1151,7 +1156,7 @@ TEST_F(PosTest, AHeldTicketIsReleasedOnlyForTheSaleItWasMadeFor) {
     ASSERT_EQ(book.tickets().size(), 2);
 
     ps.unanswered.clear();
-    EXPECT_TRUE(SettleTicketBook(db(), book, ps.jobs()).isEmpty());
+    EXPECT_TRUE(SettleTicketBook(db(), book, ps.jobs()).stayed.isEmpty());
     EXPECT_EQ(ps.cancelled, QStringList{u"小票机-1"_s});
     EXPECT_EQ(ps.released, QStringList{u"小票机-2"_s});
     EXPECT_TRUE(book.tickets().isEmpty());
@@ -1192,13 +1197,13 @@ TEST_F(PosTest, SettlingReleasesTicketsOfSavedSalesOnly) {
     // Each computer keeps a book of its own.
     EXPECT_TRUE(TicketBook(db(), u"PC-B"_s, program.dir()).tickets().isEmpty());
     ps.unanswered = {u"J3"_s};
-    EXPECT_EQ(SettleTicketBook(db(), book, ps.jobs()).size(), 1);
+    EXPECT_EQ(SettleTicketBook(db(), book, ps.jobs()).stayed.size(), 1);
     EXPECT_EQ(ps.released, QStringList{u"J1"_s});
     EXPECT_EQ(ps.cancelled, (QStringList{u"J2"_s, u"J7"_s}));
     ASSERT_EQ(book.tickets().size(), 1);
     EXPECT_EQ(book.tickets().front().job, u"J3"_s);
     ps.unanswered.clear();
-    EXPECT_TRUE(SettleTicketBook(db(), book, ps.jobs()).isEmpty());
+    EXPECT_TRUE(SettleTicketBook(db(), book, ps.jobs()).stayed.isEmpty());
     EXPECT_EQ(ps.cancelled, (QStringList{u"J2"_s, u"J7"_s, u"J3"_s}));
     EXPECT_TRUE(book.tickets().isEmpty());
     EXPECT_EQ(ps.queue.size(), 2);
@@ -1217,10 +1222,63 @@ TEST_F(PosTest, ANotedIdGivenAgainToAnothersJobIsLeftAlone) {
     book.note({u"小票机-2"_s, saleNo(2), saleNo(2) + Pc, NewCheckoutId(), TicketPrinter});
     FakeJobs ps;
     ps.queue = {{u"1"_s, TicketJobTitle(u"PC-B"_s, NewCheckoutId())}, {u"2"_s, TicketJobTitle(Pc, NewCheckoutId())}};
-    EXPECT_TRUE(SettleTicketBook(db(), book, ps.jobs()).isEmpty());
+    EXPECT_TRUE(SettleTicketBook(db(), book, ps.jobs()).stayed.isEmpty());
     EXPECT_TRUE(ps.released.isEmpty());
     EXPECT_TRUE(ps.cancelled.isEmpty());
     EXPECT_EQ(ps.queue.size(), 2);
+    EXPECT_TRUE(book.tickets().isEmpty());
+}
+
+// A print system whose list cuts titles within the checkout (to 16 bytes)
+// cannot show whose a held job is: neither the saved sale's ticket nor the
+// one of a sale never saved (its id never read) is released or cancelled;
+// both stay noted and are told, each with the jobs it may be and whether it
+// is to print. A cut title that differs is none of them, and a note whose
+// job the list does not hold is struck. Once the list shows the titles
+// whole, they are settled as any others.
+TEST_F(PosTest, AJobTheListCannotTellStaysNotedAndIsTold) {
+    enter(u"A"_s);
+    const QString saved = savePosSale(db(), sale()).checkout;
+    const QString unsaved = NewCheckoutId();
+    TicketBook book(db(), Pc, program.dir());
+    book.note({u"小票机-1"_s, saleNo(1), saleNo(1) + Pc, saved, TicketPrinter});
+    book.note({{}, saleNo(2), saleNo(2) + Pc, unsaved, TicketPrinter});
+    book.note({u"小票机-3"_s, saleNo(3), saleNo(3) + Pc, NewCheckoutId(), TicketPrinter});
+    const QList<ListedJob> whole = {{u"1"_s, TicketJobTitle(Pc, saved)},
+                                    {u"2"_s, TicketJobTitle(Pc, unsaved)},
+                                    {u"4"_s, TicketJobTitle(Pc, NewCheckoutId())}};
+    FakeJobs ps;
+    for (const ListedJob& j : whole)
+        ps.queue.append({j.id, QString::fromUtf8(j.title.toUtf8().left(16))});
+
+    const SettledTickets cut = SettleTicketBook(db(), book, ps.jobs());
+    EXPECT_TRUE(ps.released.isEmpty());
+    EXPECT_TRUE(ps.cancelled.isEmpty());
+    EXPECT_EQ(cut.stayed.size(), 2);
+    const struct {
+        QString checkout;
+        bool saleSaved;
+        QString job;
+    } told[] = {{saved, true, u"1"_s}, {unsaved, false, u"2"_s}};
+    ASSERT_EQ(cut.unclear.size(), qsizetype(std::size(told)));
+    for (qsizetype i = 0; i < cut.unclear.size(); ++i) {
+        const UnclearTicket& t = cut.unclear[i];
+        EXPECT_EQ(t.note.checkout, told[i].checkout);
+        EXPECT_EQ(t.saleSaved, told[i].saleSaved);
+        ASSERT_EQ(t.jobs.size(), 1);
+        EXPECT_EQ(t.jobs.front().id, told[i].job);
+    }
+    QStringList noted;
+    for (const HeldTicket& t : book.tickets())
+        noted << t.checkout;
+    EXPECT_EQ(noted, (QStringList{saved, unsaved}));
+
+    ps.queue = whole;
+    const SettledTickets shown = SettleTicketBook(db(), book, ps.jobs());
+    EXPECT_TRUE(shown.stayed.isEmpty());
+    EXPECT_TRUE(shown.unclear.isEmpty());
+    EXPECT_EQ(ps.released, QStringList{u"小票机-1"_s});
+    EXPECT_EQ(ps.cancelled, QStringList{u"2"_s});
     EXPECT_TRUE(book.tickets().isEmpty());
 }
 
