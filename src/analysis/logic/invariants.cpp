@@ -669,8 +669,14 @@ void rankingTotals(Db& db, QStringList& out) {
     QStringList keys;
     for (const KeptTotals& k : kept)
         keys << k.key;
-    EachRow(db, u"select %1, sl, %2 from ygz_tc_info"_s.arg(keys.join(u", "_s), Amounts.join(u", "_s)),
+    // A quantity is whole as stored: the triggers add what a row holds, a
+    // fraction included, and the rankings show it.
+    const auto whole = [](const Cells& c, int at) { return c.type(at) == SQLITE_INTEGER; };
+    EachRow(db, u"select %1, sl, %2, id from ygz_tc_info"_s.arg(keys.join(u", "_s), Amounts.join(u", "_s)),
             [&](const Cells& c) {
+                if (!whole(c, Keys) && !c.isNull(Keys))
+                    out << u"ygz_tc_info %1: sl %2, no whole number"_s.arg(c.text(First + Amount),
+                                                                           c.text(Keys));
                 Currency money[Amount];
                 double rest[Amount];
                 bool real[Amount];
@@ -710,10 +716,10 @@ void rankingTotals(Db& db, QStringList& out) {
                 out << u"%1: no ygz_tc_info rows"_s.arg(name);
                 return;
             }
-            if (c.integer(1) != t->n || c.integer(2) != t->sl)
+            if (!whole(c, 1) || !whole(c, 2) || c.integer(1) != t->n || c.integer(2) != t->sl)
                 out << u"%1: n %2 sl %3, its ygz_tc_info rows %4 and sl %5"_s.arg(name)
-                           .arg(c.integer(1))
-                           .arg(c.integer(2))
+                           .arg(c.text(1))
+                           .arg(c.text(2))
                            .arg(t->n)
                            .arg(t->sl);
             for (int i = 0; i < amounts.size(); ++i) {
@@ -1999,6 +2005,7 @@ void checkShop(Db& db, QStringList& out) {
     serialArrivals(db, out);
     returnsAfterSales(db, out);
     settingsRow(db, out);
+    spanRules(db, out);
     countMarkers(db, out);
     removalRecords(db, out);
     countBooks(db, out);

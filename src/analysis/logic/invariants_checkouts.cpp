@@ -77,6 +77,16 @@ void checkoutIdentities(Db& db, QStringList& out) {
             tills.push_back({r.integer(u"xh"), r.text(u"xsid"), r.text(u"jzid")});
     }
 
+    // The till writes a line without a serial with none; the sales-out
+    // bill's picker drafts it with an empty one, which its save keeps.
+    for (const Row& r : db.query(u"select d.xsid, d.jzid, min(i.id) as line from xsd d join xsinfo i on "
+                                 u"i.xsid=d.xsid where d.jzid is not null and i.ch_id='' and "_s +
+                                 dated("i.xsrq") + u" group by d.xsid, d.jzid order by d.xsid"_s)
+                            .rows)
+        out << u"xsd %1: checkout \u201c%2\u201d on a sale whose line %3 was drafted with an empty "
+               u"serial, as a sales-out bill's lines are: not the till's"_s.arg(
+                   r.text(u"xsid"), r.text(u"jzid"), r.text(u"line"));
+
     // The till writes its sale's lines at the checkout, after every line of
     // the sales saved before it; a sales-out bill saves lines entered
     // beforehand. Only what this version saved keeps its order for sure.

@@ -114,6 +114,8 @@ struct Move {
     // A count line's cost read with its book quantity, probed right after
     // the newest bill saved then (its pdxh); judged again at its own place.
     bool probe = false;
+    // A sale's or a purchase return's row that keeps its handset's day in stock.
+    bool keepsDay = false;
     // The span of places an older count may have had (djxh.zq to zh), for a
     // line that kept no pdxh: opened right after the bill at zq, closed
     // before the bill at zh. Its line is in qkcsl, as a probe's, and its
@@ -537,6 +539,46 @@ bool elsewhere(const GoodsItem& item, const std::vector<const Move*>& run, int d
     return false;
 }
 
+// An upgrade keeps the cost and stock before a receipt it placed only where
+// its replay fixes them: not for a goods item with a count or a price
+// protection whose span holds one of its receipts (either may have come
+// first), whose receipts it leaves without them all. A file that kept them
+// itself (as the places of its count lines and the days of its handsets
+// below the upgrade show) keeps its own; `leftEmpty` holds the upgrades of
+// files that did not.
+void keptUnfixed(const GoodsItem& item, const std::vector<const Move*>& run,
+                 const std::set<qint64>& leftEmpty, QStringList& out) {
+    std::vector<qint64> receipts; // their places, in order
+    for (const Move* m : run)
+        if (m->kind == Receipt)
+            receipts.push_back(m->xh);
+    for (const Move* m : run) {
+        const bool open = m->kind == PriceProtection ||
+                          (m->kind == Count && !m->probe && m->window == Move::NoWindow && m->sl != 0);
+        if (!open)
+            continue;
+        const auto span = item.spans[m->kind].constFind(*m->djh);
+        const qint64 upgrade = item.upgrades.after(m->xh);
+        if (span == item.spans[m->kind].cend() || !leftEmpty.count(upgrade))
+            continue;
+        const auto within = std::upper_bound(receipts.begin(), receipts.end(), span->first);
+        if (within == receipts.end() || *within >= span->second)
+            continue;
+        for (const Move* r : run)
+            if (r->kind == Receipt && (r->hasQkcsl || r->hasQcbj) && item.upgrades.after(r->xh) == upgrade)
+                out << u"spzhd %1 (%2): qcbj %3 qkcsl %4, kept where the upgrade at %5 could not work "
+                       u"them out: %6 %7 of its goods may have been saved anywhere from place %8 to %9, "
+                       u"around its receipt at %10"_s
+                           .arg(QString::number(r->id), QString::fromUtf8(*r->djh),
+                                r->hasQcbj ? r->qcbj.toString() : u"none"_s,
+                                r->hasQkcsl ? QString::number(r->qkcsl) : u"none"_s, QString::number(upgrade),
+                                S(KindMarks[m->kind]), QString::fromUtf8(*m->djh),
+                                QString::number(span->first), QString::number(span->second))
+                           .arg(*within);
+        return;
+    }
+}
+
 } // namespace
 
 // The ledger rows the replay reads, with their places in the save order.
@@ -596,6 +638,7 @@ struct LedgerRows {
                 m.zje = c.money(at + 7);
                 m.lr = c.money(at + 8);
             }
+            m.keepsDay = !c.isNull(at + 11);
         });
     }
 
@@ -721,6 +764,22 @@ void costReplay(Db& db, QStringList& out, LedgerGathering& gathering) {
         const auto p = protections.constFind(spbh);
         return p == protections.cend() ? nullptr : &*p;
     };
+    // The upgrades that placed bills without what this version keeps:
+    // those that left receipts without the cost before them, and those
+    // below which no count line keeps when it was listed nor a row its
+    // handset's day in stock.
+    std::set<qint64> leftEmpty, ownFigures;
+    for (const Move& m : moves) {
+        if (m.xh <= 0 || m.xh >= upgrades.newest)
+            continue;
+        if (m.kind == Receipt && !m.hasQkcsl)
+            leftEmpty.insert(upgrades.after(m.xh));
+        if (m.probe || m.keepsDay)
+            ownFigures.insert(upgrades.after(m.xh));
+    }
+    for (const qint64 u : upgrades.places)
+        if (!ownFigures.count(u))
+            leftEmpty.insert(u);
     std::vector<const Move*> run;
     for (size_t from = 0; from < moves.size();) {
         size_t to = from;
@@ -735,6 +794,7 @@ void costReplay(Db& db, QStringList& out, LedgerGathering& gathering) {
         if (!found.isEmpty() && elsewhere(item, run, 2, spent))
             found.clear();
         out << found;
+        keptUnfixed(item, run, leftEmpty, out);
         from = to;
     }
 }

@@ -527,11 +527,16 @@ void serialArrivals(Db& db, QStringList& out) {
     const Move* left = nullptr;         // what took it out of a warehouse on the latest day so far
     // A sale or a purchase return keeps the day its handset had in stock,
     // for its removal to put back: a receipt's day, or the day a sales
-    // return was saved, which no row keeps. Only what this version saved
-    // is judged: an earlier one kept no such day, and its removals may have
-    // put a handset back under another.
-    const qint64 upgraded = newestUpgrade(db);
-    const Move* cameIn = nullptr; // what brought it into stock last, saved by this version
+    // return was saved, which no row keeps. Judged against what brought the
+    // handset in saved by the same version (no upgrade between): an earlier
+    // one kept no such day, and its removals may have put a handset back
+    // under another. This version keeps one on every such row.
+    const std::vector<qint64> upgrades = upgradePlaces(db);
+    const auto version = [&](qint64 place) {
+        return std::upper_bound(upgrades.begin(), upgrades.end(), place);
+    };
+    const qint64 upgraded = upgrades.empty() ? 0 : upgrades.back();
+    const Move* cameIn = nullptr; // what brought it into stock last
     for (std::size_t i = 0; i < moves.size(); ++i) {
         const Move& m = moves[i];
         if (i == 0 || m.serial != moves[i - 1].serial) {
@@ -539,14 +544,15 @@ void serialArrivals(Db& db, QStringList& out) {
             left = nullptr;
             cameIn = nullptr;
         }
-        if (m.kind == 'o' && cameIn && m.place > upgraded) {
+        if (m.kind == 'o' && cameIn && version(cameIn->place) == version(m.place)) {
             const QString row = u"spzhd %1 (%2)"_s.arg(QString::number(m.id), m.bill);
-            if (!m.qrq)
-                out << u"%1: qrq cleared, %2 came into stock on %3 (%4)"_s.arg(
-                    row, QString::fromUtf8(m.serial),
-                    cameIn->kind == 'r' ? QString::fromUtf8(cameIn->date) : u"the day of its return"_s,
-                    cameIn->bill);
-            else if (cameIn->kind == 'r' && *m.qrq != cameIn->date)
+            if (!m.qrq) {
+                if (m.place > upgraded)
+                    out << u"%1: qrq cleared, %2 came into stock on %3 (%4)"_s.arg(
+                        row, QString::fromUtf8(m.serial),
+                        cameIn->kind == 'r' ? QString::fromUtf8(cameIn->date) : u"the day of its return"_s,
+                        cameIn->bill);
+            } else if (cameIn->kind == 'r' && *m.qrq != cameIn->date)
                 out << u"%1: qrq %2, %3 came into stock on %4 (%5)"_s.arg(row, QString::fromUtf8(*m.qrq),
                                                                          QString::fromUtf8(m.serial),
                                                                          QString::fromUtf8(cameIn->date), cameIn->bill);
@@ -554,7 +560,7 @@ void serialArrivals(Db& db, QStringList& out) {
         if (m.kind == 'o')
             cameIn = nullptr;
         else if (m.kind != 0)
-            cameIn = m.place > upgraded ? &m : nullptr;
+            cameIn = &m;
         // Nothing brings it in before it last went out.
         if (!m.to.isEmpty() && left && left->date > m.date)
             out << u"%1 %2 (%3): %4 brought into %5 on %6, it left %7 on %8 (%9)"_s.arg(

@@ -78,6 +78,9 @@ void checkoutIdentities(Db& db, QStringList& out);
 void nameRules(Db& db, QStringList& out);
 void settingsRow(Db& db, QStringList& out);
 void countMarkers(Db& db, QStringList& out);
+// invariants_spans.cpp: the spans of places an upgrade gave the bills whose
+// place their rows leave open.
+void spanRules(Db& db, QStringList& out);
 void ppModes(Db& db, QStringList& out);
 void recordRules(Db& db, QStringList& out);
 void serialArrivals(Db& db, QStringList& out);

@@ -11,12 +11,13 @@
 #include "purchase/logic/bill_remove.h"
 #include "purchase/logic/billno.h"
 #include "sales/logic/pos.h"
+#include "sales/logic/sales_remove.h"
 #include "sales/logic/sales_save.h"
 #include "sales/logic/ticketbook.h"
 #include "stock/logic/stocktaking_remove.h"
 #include "stock/logic/transfer_remove.h"
-#include "support/logic/shopdriver.h"
 #include "support/logic/pgserver.h"
+#include "support/logic/shopdriver.h"
 #include "support/logic/support.h"
 
 #include <QFile>
@@ -690,6 +691,14 @@ const Fault Catalogue[] = {
      "jzid is "
      "null and fkfs='挂帐')",
      "not the till's"},
+    // Only a transfer, count or price protection an upgrade placed keeps the
+    // span of places it may have had.
+    {"span of places given to a receipt",
+     "update djxh set zq=id-2, zh=id+2 where id=(select max(id) from djxh where bj='rk')",
+     "whose place is always known"},
+    {"span of places given to a transfer this version saved",
+     "update djxh set zq=id-1, zh=id+2 where id=(select max(id) from djxh where bj='db')",
+     "after every upgrade"},
 };
 
 #undef SAVED_RK
@@ -1553,20 +1562,23 @@ TEST_F(MutationTest, CheckoutIdentitiesThatCouldBeGivenAgainAreNamed) {
     EXPECT_EQ(missedFaults(db(), numbered, "numbered checkouts"), QStringList());
 }
 
-// A counter's sale entered on another computer while the till checks a
-// sale out, and saved after it: its lines were written before the till's.
-// Planted on it: a checkout identity, random or an older number (in a file
-// that keeps the older version's sequence). %1 the counter's sale, %2 a
-// fresh identity.
-const Planted CheckoutsOnACounterSale[] = {
-    {"fresh checkout on the counter's sale", {"update xsd set jzid='%2' where xsid='%1'"}, "not the till's"},
-    {"older number on the counter's sale",
+// Sales-out bills retail, in cash, with nothing open, as the till's sales
+// are: a counter's sale entered on another computer while the till checks a
+// sale out, and saved after it (its lines were written before the till's),
+// and one saved alone (its lines drafted, as the till's never are, with an
+// empty serial). Planted on each: a checkout identity, random or an older
+// number (in a file that keeps the older version's sequence). %1 the
+// sales-out bill, %2 a fresh identity.
+const Planted CheckoutsOnASalesOutBill[] = {
+    {"fresh checkout", {"update xsd set jzid='%2' where xsid='%1'"}, "not the till's"},
+    {"older number never used",
      {"create table jzxh (id integer primary key autoincrement, computer text)",
-      "insert into sqlite_sequence (name, seq) values ('jzxh', 5)", "update xsd set jzid='3' where xsid='%1'"},
+      "insert into sqlite_sequence (name, seq) values ('jzxh', 5)",
+      "update xsd set jzid='3' where xsid='%1'"},
      "not the till's"},
 };
 
-TEST_F(MutationTest, CheckoutsOnACounterSaleAreNamed) {
+TEST_F(MutationTest, CheckoutsOnASalesOutBillAreNamed) {
     const QDate day(2019, 4, 3);
     shop.receive(u"甲"_s, {{u"G1"_s, "10", 4, {}, u"甲"_s}}, {}, day);
     ShopDriver counterB(db(), u"PC-B"_s);
@@ -1577,8 +1589,12 @@ TEST_F(MutationTest, CheckoutsOnACounterSaleAreNamed) {
     ASSERT_EQ(shop.enter(till, u"G1"_s), QString());
     shop.checkout(till, day);
     const QString counter = saveSalesOut(db(), h, lines).billNo;
+    const QString alone = shop.sell({{u"G1"_s, "20", 1, {}, u"甲"_s}}, {}, day);
     ASSERT_EQ(CheckShopInvariants(db()), QStringList());
-    expectNamed(db(), CheckoutsOnACounterSale, {counter, NewCheckoutId()});
+    for (const QString& sale : {counter, alone}) {
+        SCOPED_TRACE(sale == counter ? "saved after the till's" : "saved alone");
+        expectNamed(db(), CheckoutsOnASalesOutBill, {sale, NewCheckoutId()});
+    }
 }
 
 // Each computer's ticket book notes checkouts of that computer: the sale a
@@ -1633,6 +1649,162 @@ TEST_F(MutationTest, TicketBookNotesOfAnotherComputerAreNamed) {
         EXPECT_TRUE(found.contains(QString::fromUtf8(f.named))) << found.toStdString();
     }
     EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+}
+
+// A fraction in a kept quantity or row count, or in the quantity of a
+// commission row the kept totals add up: the triggers carry it into every
+// total after, and the rankings show it.
+TEST_F(MutationTest, FractionsInKeptQuantitiesAreNamed) {
+    if (OnTestServer())
+        GTEST_SKIP()
+            << "a server's column of whole numbers keeps no fraction; only the file's loose types can";
+    const Fault faults[] = {
+        {"customer's kept quantity + 0.3",
+         "update ygz_tc_kh set sl=sl+0.3 where khmc=(select min(khmc) from ygz_tc_kh)", "ygz_tc_kh "},
+        {"salesman's kept quantity - 0.5",
+         "update ygz_tc_jsr set sl=sl-0.5 where jsr=(select max(jsr) from ygz_tc_jsr)", "ygz_tc_jsr "},
+        {"goods item's kept quantity + 0.25",
+         "update ygz_tc_sp set sl=sl+0.25 where spbh=(select max(spbh) from ygz_tc_sp)", "ygz_tc_sp "},
+        {"goods item's kept row count + 0.3",
+         "update ygz_tc_sp set n=n+0.3 where spbh=(select min(spbh) from ygz_tc_sp)", "ygz_tc_sp "},
+        {"commission row's quantity + 0.5, its kept totals with it",
+         "update ygz_tc_info set sl=sl+0.5 where id=(select max(id) from ygz_tc_info)", "no whole number"},
+    };
+    EXPECT_EQ(missedFaults(db(), faults, "fractions"), QStringList());
+}
+
+// The quarter as a version that kept no save order left it, upgraded in
+// place, with a goods item whose one receipt the upgrade cannot order
+// against its price protection: two found over by a count after the
+// receipt are stock enough for the protection, at an unchanged price,
+// before it too.
+class UpgradedMutationTest : public MutationTest {
+protected:
+    void SetUp() override {
+        if (OnTestServer())
+            GTEST_SKIP() << "an older file is upgraded as a file; a shop on a server is made by this version";
+        MutationTest::SetUp();
+        const QDate day(2019, 4, 3);
+        db().exec(u"insert into kcxx (spbh, spmc, dw, kcsl, sj) values ('G9', '配件庚', '个', 0, 12)"_s);
+        shop.receive(u"甲"_s, {{u"G9"_s, "5", 4, {}, u"甲"_s}}, {}, day);
+        shop.stocktake(u"G9"_s, u"甲"_s, 6, day);
+        shop.supplierPp(true, u"甲"_s, {u"G9"_s, u"G9"_s, {}, {}, {}, {}}, Currency(5), Currency(), 2, {},
+                        day);
+        MakeSavedBeforeTheOrder(db(), OlderFile::Unordered);
+        ASSERT_TRUE(UpgradeDatabase(db()));
+        // The shop goes on under this version.
+        shop.receive(u"甲"_s, {{u"G1"_s, "10", 2, {}, u"甲"_s}}, {}, day.addDays(1));
+        ASSERT_EQ(CheckShopInvariants(db()), QStringList());
+    }
+};
+
+// What the upgrade keeps: the span of places a transfer, count or price
+// protection may have had, each end at a bill of the ledger that its rows
+// keep it from passing, and the figures of a sale and a receipt only where
+// the rows tell them.
+#define FIRST_SPANNED(kind) "(select min(id) from djxh where bj='" kind "' and zh is not null)"
+#define LEDGER_PLACES "(select l.id from djxh l where l.bj in ('rk','tk','xs','ts'))"
+const Fault UpgradedCatalogue[] = {
+    {"span of places given to a sale",
+     "update djxh set zq=id-2, zh=id+2 where id=(select max(id) from djxh where bj='xs')",
+     "whose place is always known"},
+    {"count's span inverted", "update djxh set zq=zh, zh=zq where id=" FIRST_SPANNED("pd"), "inverted"},
+    {"count's span opening at the count", "update djxh set zq=id where id=" FIRST_SPANNED("pd"),
+     "not around its own place"},
+    {"count's span closing at the count", "update djxh set zh=id where id=" FIRST_SPANNED("pd"),
+     "not around its own place"},
+    {"count's span narrowed to its own place",
+     "update djxh set zq=id-1, zh=id+1 where id=" FIRST_SPANNED("pd"), "leaves it no other place"},
+    {"count's span moved past the count", "update djxh set zq=id+1, zh=id+4 where id=" FIRST_SPANNED("pd"),
+     "not around its own place"},
+    {"transfer's span inverted", "update djxh set zq=zh, zh=zq where id=" FIRST_SPANNED("db"), "inverted"},
+    {"span opening past every place",
+     "update djxh set zq=(select max(seq) from sqlite_sequence where name='djxh')+1 "
+     "where id=" FIRST_SPANNED("jb"),
+     "past every place handed out"},
+    {"span closing past the upgrade that gave it",
+     "update djxh set zh=(select max(scxh) from djsc where bj='sj')+1 where id=" FIRST_SPANNED("jb"),
+     "past the upgrade"},
+    // Narrowed by a bill of the ledger that moves nothing of theirs.
+    {"count's span closing a bill earlier",
+     "update djxh set zh=(select max(l.id) from djxh l where l.id in " LEDGER_PLACES
+     " and l.id<djxh.zh and l.id>djxh.id) where id=" FIRST_SPANNED("pd"),
+     "it may have been saved after"},
+    {"price protection's span closing a bill earlier",
+     "update djxh set zh=(select max(l.id) from djxh l where l.id in " LEDGER_PLACES
+     " and l.id<djxh.zh and l.id>djxh.id) where id=" FIRST_SPANNED("jb"),
+     "it may have been saved after"},
+    {"transfer's span opening a bill later",
+     "update djxh set zq=(select min(l.id) from djxh l where l.id in " LEDGER_PLACES
+     " and l.id>djxh.zq and l.id<djxh.id) where id=" FIRST_SPANNED("db"),
+     "it may have been saved before"},
+    {"count's span opening at a transfer",
+     "update djxh set zq=(select max(t.id) from djxh t where t.bj='db' and t.id>djxh.zq and t.id<djxh.id) "
+     "where id=(select min(p.id) from djxh p where p.bj='pd' and p.zh is not null and exists (select 1 from "
+     "djxh t where t.bj='db' and t.id>p.zq and t.id<p.id))",
+     "opens at db"},
+    {"handset sale keeping the day before its receipt's, below the upgrade",
+     "update spzhd set qrq=date((select r.kdrq from spzhd r where r.bj='rk' and r.ch_id='SN-moved'), "
+     "'-1 day') where bj='xs' and ch_id='SN-moved'",
+     "came into stock on"},
+    {"receipt the upgrade left empty, given no cost and the stock before it",
+     "update spzhd set qkcsl=0 where bj='rk' and spbh='G9'", "could not work them out"},
+};
+#undef FIRST_SPANNED
+#undef LEDGER_PLACES
+
+TEST_F(UpgradedMutationTest, EveryFaultOfTheUpgradedCatalogueIsNamed) {
+    ASSERT_EQ(db().count(u"select count(*) from spzhd where bj='rk' and spbh='G9' and qkcsl is null"_s), 1);
+    EXPECT_EQ(missedFaults(db(), UpgradedCatalogue, "upgraded catalogue").join(u'\n').toStdString(), "");
+    // What the rows tell below the upgrade is sound kept: the day the
+    // handset came in.
+    db().exec(
+        u"update spzhd set qrq=(select r.kdrq from spzhd r where r.bj='rk' and r.ch_id='SN-moved') where "
+        u"bj='xs' and ch_id='SN-moved'"_s);
+    EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+}
+
+// A sale of the quarter whose removal the upgraded file refuses in words:
+// transfers of its goods that the upgrade could not place may have been
+// saved after it. Their spans closed at the sale, the removal goes through,
+// and the checker names the span the rows show wider.
+TEST_F(UpgradedMutationTest, SpansNarrowedSoThatARemovalGoesThroughAreNamed) {
+    const Result sales = db().query(
+        u"select x.id, x.djh, group_concat(distinct t.id) as held from djxh x join djxh t on t.bj='db' and "
+        u"t.zq<x.id and t.zh>x.id join xsinfo i on i.xsid=x.djh join dbinfo d on d.dbid=t.djh and "
+        u"d.spbh=i.spbh where x.bj='xs' and trim(coalesce(i.ch_id,''))='' group by x.id, x.djh order by x.id"_s);
+    bool tried = false;
+    for (const Row& sale : sales.rows) {
+        db().exec(u"savepoint held"_s);
+        std::optional<QString> refused;
+        try {
+            RemoveSalesOut(db(), sale.text(u"djh"));
+        } catch (const SaveRefused& e) {
+            refused = e.text();
+        }
+        db().exec(u"rollback to held"_s);
+        if (!refused || !refused->contains(u"旧版本"_s)) {
+            db().exec(u"release held"_s);
+            continue;
+        }
+        SCOPED_TRACE(sale.text(u"djh").toStdString());
+        tried = true;
+        const auto narrow = [&] {
+            for (const QString& held : sale.text(u"held").split(u','))
+                db().exec(u"update djxh set zh=? where id=?"_s, {sale.value(u"id"), held.toLongLong()});
+        };
+        narrow();
+        EXPECT_NO_THROW(RemoveSalesOut(db(), sale.text(u"djh")));
+        db().exec(u"rollback to held"_s);
+        narrow();
+        const QString found = CheckShopInvariants(db()).join(u'\n');
+        db().exec(u"rollback to held"_s);
+        db().exec(u"release held"_s);
+        EXPECT_TRUE(found.contains(u"it may have been saved after xs at %1"_s.arg(sale.text(u"id"))))
+            << found.toStdString();
+        break;
+    }
+    EXPECT_TRUE(tried);
 }
 
 // What the shop may hold at the edges of the rules: bills of large figures
