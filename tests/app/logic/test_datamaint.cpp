@@ -61,6 +61,26 @@ bool plainChinese(QString text, const QStringList& names) {
     return !text.contains(english);
 }
 
+// Runs `work` in a child process that the file-size signal kills once it
+// writes past `bytes`; returns the child's wait status.
+int killedPastFileSize(qint64 bytes, const std::function<void()>& work) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{rlim_t(bytes), rlim_t(bytes)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            work();
+        } catch (...) {
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
 class DataMaint : public ::testing::Test {
 protected:
     DataMaint() { QDir().mkpath(backupDir()); }
@@ -463,21 +483,8 @@ TEST_F(DataMaint, ABackupThatCannotBeWrittenSaysWhyAndWhatToDo) {
 TEST_F(DataMaint, TheStartRemovesWhatKilledRestoresAndBackupsLeft) {
     addGoods(1, 200);
     const QString source = RunManualBackup(db(), tp.dir(), QDateTime(QDate(2026, 3, 1), QTime(18, 0)));
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        // Killed by the file-size signal while copying the source to check.
-        std::signal(SIGXFSZ, SIG_DFL);
-        rlimit limit{rlim_t(QFileInfo(source).size() / 2), rlim_t(QFileInfo(source).size() / 2)};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        try {
-            restore(source);
-        } catch (...) {
-        }
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
+    // Killed while copying the source to check.
+    const int status = killedPastFileSize(QFileInfo(source).size() / 2, [&] { restore(source); });
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     const QStringList left = QDir(backupDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_EQ(left.size(), 1);
@@ -783,8 +790,9 @@ TEST_F(DataMaint, CompactionKeepsEveryRowAndSaysWhatItDid) {
     EXPECT_TRUE(said.contains(u"成功"_s)) << said.toStdString();
     EXPECT_TRUE(plainChinese(said, {})) << said.toStdString();
     EXPECT_EQ(TablesSnapshot(db(), {"kcxx", "baseset"}), rows);
-    if (!OnTestServer())
+    if (!OnTestServer()) {
         EXPECT_LT(QFileInfo(tp.dbPath()).size(), size);
+    }
 }
 
 // A shop of some tens of megabytes with a quarter of its rows deleted, so
@@ -858,22 +866,11 @@ TEST_F(DataMaint, TheStartRemovesWhatAKilledCompactionLeft) {
         GTEST_SKIP() << "about the file and the copy beside it";
     addGoods(1, 3000);
     const QByteArray before = bytesOf(tp.dbPath());
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        // Killed by the file-size signal half way through the copy.
-        std::signal(SIGXFSZ, SIG_DFL);
-        const rlimit limit{rlim_t(before.size() / 2), rlim_t(before.size() / 2)};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        try {
-            Db live(tp.dbPath(), DatabasePassword());
-            CompactDatabase(live);
-        } catch (...) {
-        }
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
+    // Killed half way through the copy.
+    const int status = killedPastFileSize(before.size() / 2, [&] {
+        Db live(tp.dbPath(), DatabasePassword());
+        CompactDatabase(live);
+    });
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(bytesOf(tp.dbPath()), before);
     const QStringList left = QDir(tp.dir()).entryList({u"compact-*"_s}, QDir::Dirs);
