@@ -135,11 +135,16 @@ QString causeOf(const DbError& e) {
     return colon < 0 ? text : text.mid(colon + 1);
 }
 
+// How far the pages are checked: every page read and its tree checked
+// (Pages), or besides every index compared with its table (Full), which on
+// a file of years takes several times as long.
+enum class Depth { Pages, Full };
+
 // Throws BackupError in the operator's words unless the open database holds
-// every table and column of this program and passes a full integrity check
-// (and the cipher's own page check where the library has one). The
+// every table and column of this program and passes an integrity check of
+// `depth` (and the cipher's own page check where the library has one). The
 // engine's findings go to the log, not into a message box.
-void checkDatabase(Db& db, const QString& shown) {
+void checkDatabase(Db& db, const QString& shown, Depth depth = Depth::Full) {
     try {
         QMap<QString, QSet<QString>> present;
         for (const Row& t : db.query(u"select name from sqlite_master where type='table'"_s).rows)
@@ -163,7 +168,8 @@ void checkDatabase(Db& db, const QString& shown) {
         }
         // Every page of every table and index is read and verified; a page
         // the cipher cannot authenticate fails the read.
-        const Result check = db.query(u"pragma integrity_check"_s);
+        const Result check =
+            db.query(depth == Depth::Full ? u"pragma integrity_check"_s : u"pragma quick_check"_s);
         if (check.size() != 1 || check.rows.first().value(0).toString() != u"ok"_s) {
             for (const Row& r : check.rows.mid(0, 5))
                 qWarning("integrity check of %s: %s", qPrintable(shown), qPrintable(r.value(0).toString()));
@@ -188,7 +194,8 @@ void checkDatabase(Db& db, const QString& shown) {
     }
 }
 
-std::unique_ptr<Db> openChecked(const QString& file, const QString& password, const QString& shown) {
+std::unique_ptr<Db> openChecked(const QString& file, const QString& password, const QString& shown,
+                                Depth depth = Depth::Full) {
     std::unique_ptr<Db> db;
     try {
         db = std::make_unique<Db>(file, password);
@@ -199,7 +206,7 @@ std::unique_ptr<Db> openChecked(const QString& file, const QString& password, co
         throw BackupError(
             u"文件〖%1〗无法打开：它不是本软件的数据文件，或者数据库密码不同，或者已损坏。"_s.arg(shown));
     }
-    checkDatabase(*db, shown);
+    checkDatabase(*db, shown, depth);
     return db;
 }
 
@@ -467,9 +474,11 @@ void CheckDatabaseFile(const QString& file, const QString& password) {
 
 namespace {
 
-// The working folders of restores, in the backup folder, where the start
-// looks for what a stopped one left.
+// The working folders of restores, in the backup folder, and of
+// compactions, beside the database, where the start looks for what a
+// stopped one left.
 const QString WorkFolderPattern = u"restore-??????"_s;
+const QString CompactFolderStem = u"compact-"_s;
 
 // A restore's working folder, held locked while it lives: the start removes
 // only the folders whose lock it can take.
@@ -657,6 +666,88 @@ Db& StagedShopFile::db() {
     return *p_->db;
 }
 
+namespace {
+
+// What a replacement of the live file's content says when other computers
+// held the file past the wait: one of them saving, or only reading.
+struct BusyWords {
+    QString saving;
+    QString reading;
+};
+
+// Puts the content of a database made from one state of the live file in
+// place of the live file's, in place under the file's own locks: other
+// connections keep working and read the new content at their next read.
+// A gate connection holds the write lock, so that no other computer can
+// begin a save, while `prepare` reads from a reader of the live file and
+// returns the database to copy in. The gate and the reader let go only
+// while the copy waits for its own write lock, which it takes before any
+// other computer can: so every bill committed before is in what `prepare`
+// read. Should another computer's commit fall between all the same, the
+// first page shows it, `drop` undoes what `prepare` made, and it is tried
+// again. `placing` runs once the lock is held and nothing was committed
+// since, before the first page is copied; `drop` runs on any failure too.
+// Other computers holding the file past waitMs give BackupError in `busy`'s
+// words; the rest is thrown as it comes.
+void replaceInPlace(const QString& databaseFile, const QString& password, int waitMs, const BusyWords& busy,
+                    const std::function<Db&(Db& reader)>& prepare, const std::function<void()>& placing,
+                    const std::function<void()>& drop) {
+    Db live(databaseFile, password);
+    Db gate(databaseFile, password);
+    Db reader(databaseFile, password);
+    auto letGo = [&]() noexcept {
+        for (Db* db : {&gate, &reader})
+            try {
+                if (db->inTransaction())
+                    db->exec(u"rollback"_s);
+            } catch (const DbError& e) {
+                qWarning("replacing %s: %s", qPrintable(databaseFile), qPrintable(e.text()));
+            }
+    };
+    for (int attempt = 1;; ++attempt) {
+        try {
+            QByteArray before;
+            {
+                PollingWait wait({&gate, &reader}, waitMs);
+                gate.exec(u"begin immediate"_s);
+                reader.exec(u"begin"_s);
+                reader.count(u"select count(*) from sqlite_master"_s);
+                before = FirstPageOnDisk(reader);
+            }
+            auto copy = std::make_unique<OnlineCopy>(prepare(reader), live);
+            copy->lock(waitMs, letGo);
+            letGo();
+            if (FirstPageOnDisk(live) != before) {
+                // Unfinished, it lets go of the target and of what `drop` closes.
+                copy.reset();
+                drop();
+                if (attempt == 10)
+                    throw BackupError(busy.saving);
+                continue;
+            }
+            if (placing)
+                placing();
+            copy->run(waitMs);
+            return;
+        } catch (const DbError& e) {
+            letGo();
+            drop();
+            if (e.busy()) {
+                qWarning("replacing %s: %s (%s)", qPrintable(databaseFile), qPrintable(e.text()),
+                         qPrintable(e.sql()));
+                throw BackupError(anotherComputerSaves(gate) ? busy.saving : busy.reading);
+            }
+            throw;
+        } catch (...) {
+            letGo();
+            drop();
+            throw;
+        }
+    }
+}
+
+} // namespace
+
 QString RestoreDatabase(const QString& source, const QString& databaseFile, const QString& password,
                         const QString& backupDir, const QDate& today, int waitMs) {
     if (!QFileInfo(source).isFile())
@@ -667,44 +758,14 @@ QString RestoreDatabase(const QString& source, const QString& databaseFile, cons
         return BackupError(u"%1\r\r数据恢复失败，现在的数据文件保持不变。"_s.arg(why));
     };
     try {
-        Db live(databaseFile, password);
-        // The safety copy is one state of the live file: a gate connection
-        // holds the write lock, so that no other computer can begin a save,
-        // while a reader copies. The gate and the reader let go only while
-        // the restore waits for its own write lock, which it takes before
-        // any other computer can: so every bill committed before the restore
-        // is in the safety copy. Should another computer's commit fall
-        // between all the same, the first page shows it, and the restore
-        // tries again.
-        Db gate(databaseFile, password);
-        Db reader(databaseFile, password);
-        auto letGo = [&]() noexcept {
-            for (Db* db : {&gate, &reader})
-                try {
-                    if (db->inTransaction())
-                        db->exec(u"rollback"_s);
-                } catch (const DbError& e) {
-                    qWarning("restore: %s", qPrintable(e.text()));
-                }
-        };
+        // The safety copy is one state of the live file, with every bill
+        // committed before the restore.
         std::optional<qint64> mark;
-        for (int attempt = 1;; ++attempt) {
-            QString temp, safety;
-            // The copy not yet in place, once there is one.
-            auto dropTemp = [&] {
-                if (!temp.isEmpty())
-                    QFile::remove(temp);
-            };
-            try {
-                QByteArray before;
-                {
-                    PollingWait wait({&gate, &reader}, waitMs);
-                    gate.exec(u"begin immediate"_s);
-                    reader.exec(u"begin"_s);
-                    reader.count(u"select count(*) from sqlite_master"_s);
-                    before = FirstPageOnDisk(reader);
-                    noteRestore(from, ReadNewestOrderPlace(reader), mark);
-                }
+        QString temp, safety;
+        replaceInPlace(
+            databaseFile, password, waitMs, {RestoreBusyText, RestoreReadBusyText},
+            [&](Db& reader) -> Db& {
+                noteRestore(from, ReadNewestOrderPlace(reader), mark);
                 try {
                     temp = writeCopyBeside(reader,
                                            backupDir + u"Mo_"_s + today.toString(u"MMdd"_s) + u"_bak.db"_s,
@@ -717,35 +778,20 @@ QString RestoreDatabase(const QString& source, const QString& databaseFile, cons
                         u"现在的数据文件〖%1〗已损坏，有些数据读不出来，无法先为它做安全备份。"_s.arg(
                             QDir::toNativeSeparators(databaseFile)));
                 }
-                OnlineCopy restore(from, live);
-                restore.lock(waitMs, letGo);
-                letGo();
-                if (FirstPageOnDisk(live) != before) {
-                    dropTemp();
-                    if (attempt == 10)
-                        throw BackupError(RestoreBusyText);
-                    continue;
-                }
-                // Named while the lock is held, so that it is the safety copy
-                // only of a restore that goes ahead.
+                return from;
+            },
+            // Named while the lock is held, so that it is the safety copy
+            // only of a restore that goes ahead.
+            [&] {
                 safety = putSafetyCopyInPlace(temp, backupDir, today);
-                restore.run(waitMs);
-            } catch (const DbError& e) {
-                letGo();
-                dropTemp();
-                if (e.busy()) {
-                    qWarning("restore of %s: %s (%s)", qPrintable(source), qPrintable(e.text()),
-                             qPrintable(e.sql()));
-                    throw BackupError(anotherComputerSaves(gate) ? RestoreBusyText : RestoreReadBusyText);
-                }
-                throw;
-            } catch (...) {
-                letGo();
-                dropTemp();
-                throw;
-            }
-            return safety;
-        }
+                temp.clear();
+            },
+            [&] {
+                if (!temp.isEmpty())
+                    QFile::remove(temp);
+                temp.clear();
+            });
+        return safety;
     } catch (const DiskFault& e) {
         // The unfinished safety copy is gone: the folder is what to clear.
         throw BackupError(
@@ -831,16 +877,20 @@ void RemoveRestoreLeftovers(const QString& databaseFile, const QString& backupDi
     for (const QString& suffix : {u".restore"_s, u".previous"_s})
         QFile::remove(databaseFile + suffix);
     RemoveBackupLeftovers(backupDir);
-    // The working folders of stopped restores; one a restore holds is its own.
-    for (const QFileInfo& f : QDir(backupDir).entryInfoList({WorkFolderPattern}, QDir::Dirs | QDir::Hidden)) {
-        const QByteArray name = QFile::encodeName(f.filePath());
-        const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            QDir(f.filePath()).removeRecursively();
-        ::close(fd);
-    }
+    // The working folders of stopped restores and compactions; one that a
+    // restore or a compaction holds is its own.
+    const std::pair<QString, QString> places[] = {{backupDir, WorkFolderPattern},
+                                                  {folderOf(databaseFile), CompactFolderStem + u"??????"_s}};
+    for (const auto& [folder, pattern] : places)
+        for (const QFileInfo& f : QDir(folder).entryInfoList({pattern}, QDir::Dirs | QDir::Hidden)) {
+            const QByteArray name = QFile::encodeName(f.filePath());
+            const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+                QDir(f.filePath()).removeRecursively();
+            ::close(fd);
+        }
 }
 
 void RemoveBackupLeftovers(const QString& folder) {
@@ -896,7 +946,89 @@ void ClearAllData(Db& db, const std::function<void(int)>& progress, int waitMs) 
     }
 }
 
-QString CompactDatabase(Db& db) {
+namespace {
+
+const QString CompactUnchanged = u"本次没有压缩数据库，数据文件保持不变。"_s;
+const QString CompactRoom = u"请腾出磁盘空间（空余的空间最好有数据文件的两倍大）后再压缩一次。"_s;
+const QString CompactBusyText = BusySaving + u"，数据库忙，"_s + CompactUnchanged + u"请稍后再压缩一次。"_s;
+const QString CompactReadBusyText =
+    BusyReading + u"，数据库忙，"_s + CompactUnchanged + u"请稍后再压缩一次。"_s;
+
+// What stopped the engine's export: the export reports every failure as a
+// plain error, with the engine's own words for its cause.
+int exportCause(const DbError& e) {
+    const int code = e.code() & 0xff;
+    if (code != SQLITE_ERROR)
+        return code;
+    for (int cause : {SQLITE_FULL, SQLITE_IOERR, SQLITE_CANTOPEN, SQLITE_READONLY, SQLITE_NOMEM,
+                      SQLITE_CORRUPT, SQLITE_NOTADB})
+        if (e.text().endsWith(QString::fromUtf8(sqlite3_errstr(cause))))
+            return cause;
+    return code;
+}
+
+// Writes the live file's tables, indexes and the rest anew into `copy`, a
+// new file enciphered with the same password and the same page settings
+// (those the program opens every file with), page after page on the disk:
+// the engine's export holds no more of either file in memory than its
+// caches. Read while the gate holds off every save, so it is the state the
+// reader sees. Throws DiskFault when the copy cannot be written, BackupError
+// in the operator's words for the rest, DbError when busy.
+void writeCompactedCopy(const QString& databaseFile, const QString& password, const QString& copy) {
+    // The connection opens no file that is not there.
+    const int fd = ::open(QFile::encodeName(copy).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw DiskFault(SystemErrorText(errno));
+    ::close(fd);
+    try {
+        Db exporter(databaseFile, password);
+        exporter.exec(u"attach database ? as compacted key ?"_s, {copy, password});
+        exporter.exec(u"begin"_s);
+        exporter.query(u"select sqlcipher_export('compacted')"_s);
+        exporter.exec(u"commit"_s);
+        exporter.exec(u"detach database compacted"_s);
+    } catch (const DbError& e) {
+        qWarning("compacting %s: %s", qPrintable(databaseFile), qPrintable(e.text()));
+        if (e.busy())
+            throw;
+        switch (exportCause(e)) {
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+        case SQLITE_CANTOPEN:
+        case SQLITE_READONLY:
+            throw DiskFault(causeOf(e));
+        case SQLITE_NOMEM:
+            throw BackupError(u"内存不足，无法压缩数据库。"_s + CompactUnchanged +
+                              u"请关闭其他程序后再压缩一次。"_s);
+        default:
+            throw BackupError(
+                u"数据文件〖%1〗已损坏，有些数据读不出来，无法压缩。%2请用最近的备份恢复数据。"_s.arg(
+                    QDir::toNativeSeparators(databaseFile), CompactUnchanged));
+        }
+    }
+    syncFile(copy);
+}
+
+// Throws BackupError unless every table holds as many rows in the copy as
+// in the live file.
+void checkSameRows(Db& live, Db& copy) {
+    for (const Row& t :
+         live.query(u"select name from sqlite_master where type='table' order by name"_s).rows) {
+        const QString name = t.text(u"name");
+        const QString count = u"select count(*) from \"%1\""_s.arg(name);
+        const qint64 there = live.count(count), here = copy.count(count);
+        if (here != there) {
+            qWarning("compacted copy of %s: %lld rows instead of %lld", qPrintable(name), here, there);
+            throw BackupError(
+                u"压缩好的数据副本中数据表 %1 有 %2 行，而数据文件中有 %3 行。"_s.arg(name).arg(here).arg(
+                    there));
+        }
+    }
+}
+
+} // namespace
+
+QString CompactDatabase(Db& db, int waitMs) {
     // Neither runs within a transaction, nor beside statements still prepared.
     db.clearCache();
     if (db.onServer()) {
@@ -904,6 +1036,65 @@ QString CompactDatabase(Db& db) {
         return u"数据库整理成功！数据库服务器已回收删除的数据所占的空间，以便再用，并更新了查询所用的统计信息。"
                u"服务器上的数据由服务器自己维护和检查，不需要修复。"_s;
     }
-    db.exec(u"VACUUM;"_s);
+    db.finishOpenReads();
+    const QString file = db.path(), password = DatabasePassword();
+    const QString folder = folderOf(file) + u'/';
+    // The copy is written beside the file, on the same disk, in a folder
+    // held while it lives: the start removes one a compaction stopped half
+    // way left there.
+    std::unique_ptr<WorkFolder> work;
+    try {
+        work = std::make_unique<WorkFolder>(folder, CompactFolderStem);
+    } catch (const DiskFault& e) {
+        throw BackupError(u"无法在数据文件所在的文件夹〖%1〗中建立临时文件夹：%2\r\r%3%4"_s.arg(
+            QDir::toNativeSeparators(QDir::cleanPath(folder)), sentence(e.text()), CompactUnchanged,
+            CompactRoom));
+    }
+    const QString copy = work->path() + u'/' + QFileInfo(file).fileName();
+    std::unique_ptr<Db> compacted;
+    auto drop = [&] {
+        compacted.reset();
+        QFile::remove(copy);
+        QFile::remove(copy + u"-journal"_s);
+    };
+    try {
+        replaceInPlace(
+            file, password, waitMs, {CompactBusyText, CompactReadBusyText},
+            [&](Db& reader) -> Db& {
+                drop();
+                writeCompactedCopy(file, password, copy);
+                try {
+                    // The engine wrote every index from its table a moment
+                    // ago: every page read back whole and every table
+                    // holding its rows is what the disk could have spoilt.
+                    compacted = openChecked(copy, password, QDir::toNativeSeparators(copy), Depth::Pages);
+                    checkSameRows(reader, *compacted);
+                } catch (const BackupError& e) {
+                    if (dynamic_cast<const DiskFault*>(&e))
+                        throw;
+                    throw BackupError(
+                        u"压缩好的数据副本没有通过检查：%1\r\r%2请先备份数据，再压缩一次。"_s.arg(
+                            e.text(), CompactUnchanged));
+                }
+                return *compacted;
+            },
+            {}, drop);
+    } catch (const DiskFault& e) {
+        throw BackupError(u"无法在文件夹〖%1〗中写入压缩用的数据副本：%2\r\r%3%4"_s.arg(
+            QDir::toNativeSeparators(QDir::cleanPath(folder)), sentence(e.text()), CompactUnchanged,
+            CompactRoom));
+    } catch (const DbError& e) {
+        // Writing the compacted pages back: the engine's journal puts back
+        // what it had written.
+        qWarning("compacting %s: %s (%s)", qPrintable(file), qPrintable(e.text()), qPrintable(e.sql()));
+        if (e.busy())
+            throw BackupError(CompactBusyText);
+        if ((e.code() & 0xff) == SQLITE_NOMEM)
+            throw BackupError(u"内存不足，无法压缩数据库。"_s + CompactUnchanged +
+                              u"请关闭其他程序后再压缩一次。"_s);
+        throw BackupError(u"无法把压缩好的数据写回数据文件〖%1〗：%2\r\r%3%4"_s.arg(
+            QDir::toNativeSeparators(file), sentence(causeOf(e)), CompactUnchanged,
+            diskFault(e) ? CompactRoom : u"请稍后再压缩一次。"_s));
+    }
     return u"数据库压缩和修复成功！"_s;
 }

@@ -105,9 +105,9 @@ private:
     std::unique_ptr<Parts> p_;
 };
 
-// Removes what a restore stopped half way left beside the database and in
-// the backup folder (its working folder, its safety copy unfinished), and
-// the backups stopped there; run at start-up.
+// Removes what a restore or a compaction stopped half way left beside the
+// database and in the backup folder (their working folders, a safety copy
+// unfinished), and the backups stopped there; run at start-up.
 void RemoveRestoreLeftovers(const QString& databaseFile, const QString& backupDir);
 // Removes the unfinished copies that stopped backups left in the folder;
 // run at start-up on the folder backups go to.
@@ -121,7 +121,12 @@ const QStringList& ClearAllTables();
 // ClearAllReadBusyText.
 void ClearAllData(Db& db, const std::function<void(int)>& progress = {}, int waitMs = 5000);
 
-// Compacts the database: the file is written anew without its free pages;
-// a server takes back for reuse what deleted rows held and counts its rows
-// again for its plans. Returns what is said when it is done. Throws DbError.
-QString CompactDatabase(Db& db);
+// Compacts the database: the file is written anew without its free pages,
+// into a checked copy on the disk beside it (never held in memory whole),
+// which is then put in place as a restore puts its backup, while no other
+// computer saves; a server takes back for reuse what deleted rows held and
+// counts its rows again for its plans. Returns what is said when it is
+// done. On the file, throws BackupError with the file as it was, saying why
+// and what to do (other computers holding it past waitMs among them); on a
+// server, DbError.
+QString CompactDatabase(Db& db, int waitMs = Db::WaitMs);

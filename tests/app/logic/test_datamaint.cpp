@@ -61,6 +61,26 @@ bool plainChinese(QString text, const QStringList& names) {
     return !text.contains(english);
 }
 
+// Runs `work` in a child process that the file-size signal kills once it
+// writes past `bytes`; returns the child's wait status.
+int killedPastFileSize(qint64 bytes, const std::function<void()>& work) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{rlim_t(bytes), rlim_t(bytes)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            work();
+        } catch (...) {
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
 class DataMaint : public ::testing::Test {
 protected:
     DataMaint() { QDir().mkpath(backupDir()); }
@@ -463,21 +483,8 @@ TEST_F(DataMaint, ABackupThatCannotBeWrittenSaysWhyAndWhatToDo) {
 TEST_F(DataMaint, TheStartRemovesWhatKilledRestoresAndBackupsLeft) {
     addGoods(1, 200);
     const QString source = RunManualBackup(db(), tp.dir(), QDateTime(QDate(2026, 3, 1), QTime(18, 0)));
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        // Killed by the file-size signal while copying the source to check.
-        std::signal(SIGXFSZ, SIG_DFL);
-        rlimit limit{rlim_t(QFileInfo(source).size() / 2), rlim_t(QFileInfo(source).size() / 2)};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        try {
-            restore(source);
-        } catch (...) {
-        }
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
+    // Killed while copying the source to check.
+    const int status = killedPastFileSize(QFileInfo(source).size() / 2, [&] { restore(source); });
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     const QStringList left = QDir(backupDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_EQ(left.size(), 1);
@@ -783,8 +790,142 @@ TEST_F(DataMaint, CompactionKeepsEveryRowAndSaysWhatItDid) {
     EXPECT_TRUE(said.contains(u"成功"_s)) << said.toStdString();
     EXPECT_TRUE(plainChinese(said, {})) << said.toStdString();
     EXPECT_EQ(TablesSnapshot(db(), {"kcxx", "baseset"}), rows);
-    if (!OnTestServer())
+    if (!OnTestServer()) {
         EXPECT_LT(QFileInfo(tp.dbPath()).size(), size);
+    }
+}
+
+// A shop of some tens of megabytes with a quarter of its rows deleted, so
+// that compaction has pages to give back; returns what its rows read.
+QString fillForCompaction(Db& db) {
+    {
+        Transaction t(db);
+        const QString remark(600, u'备');
+        for (int i = 1; i <= 24000; ++i)
+            db.exec(u"insert into kcxx (spbh, spmc, lbmc, bz) values (?, ?, '手机', ?)"_s,
+                    {u"G%1"_s.arg(i), u"商品%1"_s.arg(i), remark + QString::number(i)});
+        t.commit();
+    }
+    db.exec(u"delete from kcxx where id % 4 = 0"_s);
+    return db.scalar(u"select count(*) || '/' || sum(id) || '/' || sum(length(bz)) from kcxx"_s).toString();
+}
+
+// Compaction goes through an enciphered copy on the disk, never the whole
+// file in memory: in a process whose address space could not hold the
+// file it succeeds, and the file then opens with the password, passes its
+// check and holds the same rows.
+TEST_F(DataMaint, CompactionOfAFileLargerThanTheMemoryLeft) {
+    if (OnTestServer())
+        GTEST_SKIP() << "a server compacts its tables itself";
+    const QString rows = fillForCompaction(db());
+    const qint64 size = QFileInfo(tp.dbPath()).size();
+    ASSERT_GT(size, 40 << 20);
+    tp.dm().disconnect();
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        int code = 0;
+        try {
+            Db live(tp.dbPath(), DatabasePassword());
+            live.count(u"select count(*) from kcxx"_s);
+            // What the process has mapped now, and room for a third of the file.
+            QFile statm(u"/proc/self/statm"_s);
+            statm.open(QIODevice::ReadOnly);
+            const rlim_t mapped =
+                rlim_t(statm.readAll().split(' ').value(0).toLongLong() * ::sysconf(_SC_PAGESIZE));
+            const rlimit cap{mapped + rlim_t(size / 3), mapped + rlim_t(size / 3)};
+            setrlimit(RLIMIT_AS, &cap);
+            CompactDatabase(live);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "compaction: %s\n", e.what());
+            code = 1;
+        }
+        std::fflush(nullptr);
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    Db after(tp.dbPath(), DatabasePassword());
+    EXPECT_EQ(after.scalar(u"pragma integrity_check"_s).toString(), u"ok"_s);
+    EXPECT_EQ(
+        after.scalar(u"select count(*) || '/' || sum(id) || '/' || sum(length(bz)) from kcxx"_s).toString(),
+        rows);
+    EXPECT_LT(QFileInfo(tp.dbPath()).size(), size * 9 / 10);
+    EXPECT_FALSE(bytesOf(tp.dbPath()).startsWith("SQLite format 3"));
+    EXPECT_TRUE(
+        QDir(tp.dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).filter(u"compact"_s).isEmpty());
+    tp.dm().connect();
+}
+
+// A compaction killed while it writes its copy leaves the file as it was
+// and the copy in a folder of its own beside it, which the next start
+// removes; a folder a running compaction holds stays.
+TEST_F(DataMaint, TheStartRemovesWhatAKilledCompactionLeft) {
+    if (OnTestServer())
+        GTEST_SKIP() << "about the file and the copy beside it";
+    addGoods(1, 3000);
+    const QByteArray before = bytesOf(tp.dbPath());
+    // Killed half way through the copy.
+    const int status = killedPastFileSize(before.size() / 2, [&] {
+        Db live(tp.dbPath(), DatabasePassword());
+        CompactDatabase(live);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(bytesOf(tp.dbPath()), before);
+    const QStringList left = QDir(tp.dir()).entryList({u"compact-*"_s}, QDir::Dirs);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(QDir(tp.dir() + left[0]).exists(u"qymobile.db"_s));
+    ASSERT_TRUE(QDir(tp.dir()).mkdir(u"compact-Runnin"_s));
+    const int held =
+        ::open(QFile::encodeName(tp.dir() + u"compact-Runnin"_s).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    RemoveRestoreLeftovers(tp.dbPath(), backupDir());
+    EXPECT_EQ(QDir(tp.dir()).entryList({u"compact-*"_s}, QDir::Dirs), QStringList{u"compact-Runnin"_s});
+    ::close(held);
+    EXPECT_EQ(goods(), 3000);
+}
+
+// A compaction that cannot finish leaves the file as it was, byte for
+// byte, and nothing beside it, and says what happened and what to do:
+// when the copy cannot be written (the disk full, as the file-size limit
+// makes it) and when another computer holds the database.
+TEST_F(DataMaint, ACompactionThatCannotFinishLeavesTheFileAsItWas) {
+    if (OnTestServer())
+        GTEST_SKIP() << "about the file and the copy beside it";
+    addGoods(1, 3000);
+    db().exec(u"delete from kcxx where id > 100"_s);
+    const QByteArray before = bytesOf(tp.dbPath());
+    const QStringList files = QDir(tp.dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const std::unique_ptr<Db> other = db().another();
+    std::unique_ptr<FileSizeLimit> limit;
+    const struct {
+        const char* name;
+        std::function<void()> before, after;
+        QString said;
+    } cases[] = {
+        {"the disk is full", [&] { limit = std::make_unique<FileSizeLimit>(before.size() / 8); },
+         [&] { limit.reset(); }, u"请腾出磁盘空间"_s},
+        {"another computer saves", [&] { other->exec(u"begin immediate"_s); },
+         [&] { other->exec(u"rollback"_s); }, u"另一台电脑正在保存数据"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        try {
+            CompactDatabase(db(), 300);
+            ADD_FAILURE() << "the compaction was not refused";
+        } catch (const BackupError& e) {
+            EXPECT_TRUE(e.text().contains(c.said)) << e.what();
+            EXPECT_TRUE(e.text().contains(u"数据文件保持不变"_s)) << e.what();
+            EXPECT_TRUE(plainChinese(e.text(), {QDir::toNativeSeparators(tp.dbPath())})) << e.what();
+        }
+        c.after();
+        EXPECT_EQ(bytesOf(tp.dbPath()), before);
+        EXPECT_EQ(QDir(tp.dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), files);
+    }
+    EXPECT_EQ(goods(), 100);
 }
 
 // Backups killed at random moments: the recorded time stays the old one,
