@@ -503,6 +503,80 @@ void BM_ListWindows(benchmark::State& state) {
 }
 BENCHMARK(BM_ListWindows)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
 
+// A click on each shown column's title of the biggest lists, every row in:
+// how long the click holds the window's thread (what the operator waits for
+// with the window frozen) and how long until the rows are in the new order,
+// the median and the worst over the columns. QY_WINDOWS names other windows.
+void BM_TitleSorts(benchmark::State& state) {
+    const QRegularExpression only(
+        qEnvironmentVariable("QY_WINDOWS", u"^(Tfrmkhxs_bill_info|Tfrmxsspinfo|Tfrmyggz_tc_info)$"_s));
+    BigShopOpen shop;
+    MsgScript messages;
+    ModalScript dialogs;
+    struct Sorts {
+        QString window;
+        int rows = 0;
+        std::vector<double> held, done;
+        QString worst;
+    };
+    std::vector<Sorts> figures;
+    for (auto _ : state) {
+        figures.clear();
+        for (const QString& name : RegisteredWindows()) {
+            if (!only.match(name).hasMatch())
+                continue;
+            std::unique_ptr<QDialog> dialog(CreateWindow(name, nullptr));
+            dialog->show();
+            Settle();
+            waitComplete(*dialog);
+            // Its longest list.
+            DataGrid* grid = nullptr;
+            for (DataGrid* g : dialog->findChildren<DataGrid*>())
+                if (g->dataSet() && g->dataSet()->isOpen() &&
+                    (!grid || g->dataSet()->rowCount() > grid->dataSet()->rowCount()))
+                    grid = g;
+            if (!grid)
+                continue;
+            Sorts f;
+            f.window = name;
+            f.rows = grid->dataSet()->rowCount();
+            double worst = 0;
+            for (int c : grid->visibleColumns()) {
+                QElapsedTimer t;
+                t.start();
+                grid->titleClicked(c, false);
+                f.held.push_back(t.nsecsElapsed() / 1e6);
+                while (grid->dataSet()->isSorting())
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                f.done.push_back(t.nsecsElapsed() / 1e6);
+                if (f.done.back() > worst) {
+                    worst = f.done.back();
+                    f.worst = grid->columns()[c].field;
+                }
+            }
+            figures.push_back(std::move(f));
+        }
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const auto most = [](const std::vector<double>& v) {
+        return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
+    };
+    std::printf(
+        "\na click on each column's title, every row in: the window's thread held by the click, and the "
+        "rows in their new order (ms)\n");
+    std::printf("%-24s %8s %8s %11s %10s %11s %10s  %s\n", "window", "rows", "columns", "held median",
+                "held worst", "done median", "done worst", "worst column");
+    for (const Sorts& f : figures)
+        std::printf("%-24s %8d %8zu %11.1f %10.1f %11.1f %10.1f  %s\n", qPrintable(f.window), f.rows,
+                    f.held.size(), median(f.held), most(f.held), median(f.done), most(f.done),
+                    qPrintable(f.worst));
+    std::fflush(stdout);
+}
+BENCHMARK(BM_TitleSorts)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
+
 // Waits, as the event loop of a modal window would, until the shown window
 // has painted its first screen of rows: every grid it shows painted with
 // rows in it, or with every row of an empty list in, or the window itself

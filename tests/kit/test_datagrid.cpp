@@ -11,12 +11,14 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -115,6 +117,89 @@ TEST_F(GridTest, SortHoldsForRowsAddedAndForAReload) {
     grid.clearSort();
     ds->refresh();
     EXPECT_EQ(names().first(), u"N70"_s);
+}
+
+// A long list is sorted apart: the click returns with the rows as they were,
+// a key pressed meanwhile acts on them, and the order then lands on the event
+// loop's turn, the current row kept.
+TEST_F(GridTest, ALongListSortsApartWhileTheWindowAnswers) {
+    ds->setSortApartFrom(0);
+    QSignalSpy sorted(ds.get(), &DataSet::sorted);
+    ds->setCurrent(3); // 电池
+    grid.setFocus(Qt::OtherFocusReason);
+    clickTitle(1);
+    EXPECT_TRUE(ds->isSorting());
+    EXPECT_EQ(names(), (QStringList{u"N70"_s, u"耳机"_s, u"E71"_s, u"电池"_s, u"N95"_s}));
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(&grid, &down);
+    EXPECT_EQ(ds->currentRow().text(u"spmc"), u"N95"_s);
+    ASSERT_TRUE(sorted.count() > 0 || sorted.wait(60000));
+    EXPECT_FALSE(ds->isSorting());
+    EXPECT_EQ(names(), (QStringList{u"N70"_s, u"E71"_s, u"N95"_s, u"耳机"_s, u"电池"_s}));
+    EXPECT_EQ(ds->currentRow().text(u"spmc"), u"N95"_s);
+    EXPECT_EQ(grid.currentIndex().row(), ds->current());
+}
+
+// Clicks on the titles while a sort runs: only the order the last one asks
+// for is put in place, once.
+TEST_F(GridTest, TitleClicksDuringASortEndWithTheLastOrderAskedFor) {
+    ds->setSortApartFrom(0);
+    QSignalSpy sorted(ds.get(), &DataSet::sorted);
+    clickTitle(1);
+    clickTitle(1);
+    clickTitle(2, Qt::ControlModifier);
+    ASSERT_TRUE(sorted.count() > 0 || sorted.wait(60000));
+    QApplication::processEvents();
+    EXPECT_EQ(sorted.count(), 1);
+    EXPECT_EQ(names(), (QStringList{u"耳机"_s, u"电池"_s, u"N70"_s, u"N95"_s, u"E71"_s}));
+    EXPECT_FALSE(grid.sortMark(1)->ascending);
+    EXPECT_TRUE(grid.sortMark(2)->ascending);
+    // Cleared while a sort runs: the rows stay as they are.
+    clickTitle(0);
+    grid.clearSort();
+    QApplication::processEvents();
+    EXPECT_FALSE(ds->isSorting());
+    EXPECT_EQ(names(), (QStringList{u"耳机"_s, u"电池"_s, u"N70"_s, u"N95"_s, u"E71"_s}));
+}
+
+// Sorted apart or at once, a list comes in the order the engine gives it
+// (texts by their characters, null first, equal keys in their order).
+TEST(DataSetSortTest, ApartAndAtOnceGiveTheEnginesOrder) {
+    QTemporaryDir dir;
+    Db db(dir.path() + u"/s.db"_s, u"pw"_s, Db::Mode::Create);
+    db.execScript(u"create table t (id integer primary key, a text, b real, c)"_s);
+    {
+        Transaction tx(db);
+        const QString words[] = {u"手机"_s, u"配件"_s, u"N70"_s, u"n70"_s, u""_s, u"电池板"_s, u"电池"_s};
+        for (int i = 0; i < 3000; ++i)
+            db.exec(u"insert into t (a,b,c) values (?,?,?)"_s,
+                    {i % 11 == 0 ? QVariant() : QVariant(words[(i * 5 + i / 7) % 7]),
+                     i % 13 == 0 ? QVariant() : QVariant((i * 37) % 101 / 4.0),
+                     i % 5 == 0 ? QVariant() : QVariant(i % 17)});
+        tx.commit();
+    }
+    const std::pair<QList<DataSet::SortKey>, QString> cases[] = {
+        {{{u"a"_s, true}}, u"a"_s},
+        {{{u"a"_s, false}, {u"b"_s, true}}, u"a desc,b"_s},
+        {{{u"b"_s, false}}, u"b desc"_s},
+        {{{u"c"_s, true}, {u"a"_s, true}}, u"c,a"_s},
+    };
+    for (const auto& [keys, order] : cases) {
+        const QList<Row> want = db.query(u"select id from t order by "_s + order + u",id"_s).rows;
+        for (bool apart : {false, true}) {
+            DataSet ds(db);
+            ds.open(u"select id,a,b,c from t order by id"_s);
+            ds.setSortApartFrom(apart ? 0 : std::numeric_limits<int>::max());
+            QSignalSpy sorted(&ds, &DataSet::sorted);
+            ds.sortApart(keys);
+            ASSERT_TRUE(sorted.count() > 0 || sorted.wait(60000)) << order.toStdString();
+            ASSERT_EQ(ds.rowCount(), want.size());
+            int wrong = 0;
+            for (int i = 0; i < ds.rowCount(); ++i)
+                wrong += ds.row(i).value(u"id") != want[i].value(u"id");
+            EXPECT_EQ(wrong, 0) << order.toStdString() << (apart ? " apart" : " at once");
+        }
+    }
 }
 
 TEST_F(GridTest, FooterShowsTextCountAndFormattedSumAndFollowsChanges) {

@@ -263,7 +263,14 @@ int RankingCount(const QString& text) {
 Statement Ranking(RankingKind kind, const RankingCriteria& criteria, int count) {
     const RankingShape& r = rankingShape(kind);
     const bool fromTotals = !r.totals.isEmpty() && !criteria.dated;
-    const bool rankFirst = r.rankFirst && !fromTotals;
+    // A key with one row of kept totals (a goods item, a customer) is ranked
+    // by the kept quantity alone, found by the totals' key, and its money
+    // figures are read for the N keys listed only: the ranking neither
+    // computes every key's figures nor indexes them at each opening.
+    const bool keyedTotals = fromTotals && r.group == r.keyTable + u'.' + r.keyMatch;
+    const bool rankFirst = (r.rankFirst && !fromTotals) || keyedTotals;
+    // The ledger's or the totals' key of the joined row t.
+    const QString party = keyedTotals ? u"t."_s + r.ledgerColumn : u"t.party"_s;
     // The date range and warehouse, for every sum over the ledger.
     QString range;
     QVariantList rangeParams;
@@ -290,25 +297,34 @@ Statement Ranking(RankingKind kind, const RankingCriteria& criteria, int count) 
             k = u"max(%1) as %2"_s.arg(k, k.section(u'.', 1));
     const QString keyColumns = grouped.join(u',');
     if (rankFirst) {
-        // Summed for the key r.party, over its rows of the party's index.
-        const auto sum = [&](const QString& value) {
+        // A figure of the listed key r.party: summed over its rows of the
+        // party's index, or read from its row of kept totals.
+        const auto figure = [&](const QString& value) -> QString {
+            if (keyedTotals)
+                return u"(select "_s + value + u" from "_s + r.totals + u" where "_s + r.ledgerColumn +
+                       u"=r.party)"_s;
             s.params << rangeParams;
             return u"(select "_s + value + u" from ygz_tc_info where "_s + r.ledgerColumn + u"=r.party"_s +
                    range + u')';
+        };
+        const auto money = [&](const QString& f) -> QString {
+            return keyedTotals ? u"money_of(%1_w,%1_r,%1_h)"_s.arg(f) : u"money_sum(%1)"_s.arg(f);
         };
         QStringList keys = r.keyColumns.split(u',');
         for (QString& k : keys)
             k = u"r."_s + k.section(u'.', 1);
         sql += keys.join(u',') + u",r.sl"_s;
         for (int i = 0; i < 2; ++i)
-            sql += u",coalesce("_s + sum(u"money_sum("_s + figures[i] + u')') + u",0.0) as "_s + figures[i];
+            sql += u",coalesce("_s + figure(money(figures[i])) + u",0.0) as "_s + figures[i];
         // No ledger row: 0; rows whose amounts sum to 0: no value.
         if (r.margin)
             sql += u",(case when r.party is null then 0.0 else "_s +
-                   sum(u"money_sum(lr)*1.0/nullif(round(money_sum(zje),4),0)*1.0*100"_s) + u" end) as mll"_s;
+                   figure(money(u"lr"_s) + u"*1.0/nullif(round("_s + money(u"zje"_s) + u",4),0)*1.0*100"_s) +
+                   u" end) as mll"_s;
         for (int i = 2; i < figures.size(); ++i)
-            sql += u",coalesce("_s + sum(u"money_sum("_s + figures[i] + u')') + u",0.0) as "_s + figures[i];
-        sql += u" from (select "_s + keyColumns + u",coalesce(max(t.sl),0) as sl,max(t.party) as party"_s;
+            sql += u",coalesce("_s + figure(money(figures[i])) + u",0.0) as "_s + figures[i];
+        sql += u" from (select "_s + keyColumns + u",coalesce(max(t.sl),0) as sl,max("_s + party +
+               u") as party"_s;
     } else {
         sql += keyColumns + u",coalesce(max(t.sl),0) as sl"_s;
         for (int i = 0; i < 2; ++i)
@@ -319,30 +335,38 @@ Statement Ranking(RankingKind kind, const RankingCriteria& criteria, int count) 
         for (int i = 2; i < figures.size(); ++i)
             sql += u",coalesce(max(t.%1),0.0) as %1"_s.arg(figures[i]);
     }
-    sql += u" from "_s + r.keyTable + u" left join (select "_s + r.ledgerColumn + u" as party,"_s;
-    if (fromTotals) {
-        sql += u"sl"_s;
-        for (const QString& f : figures)
-            sql += u",money_of(%1_w,%1_r,%1_h) as %1"_s.arg(f);
-        sql += u" from "_s + r.totals;
+    sql += u" from "_s + r.keyTable + u" left join "_s;
+    if (keyedTotals) {
+        // The table itself, found by its key: a subquery would be read whole
+        // and indexed at each opening.
+        sql += r.totals;
     } else {
-        sql += u"sum(sl) as sl"_s;
-        if (!rankFirst)
+        sql += u"(select "_s + r.ledgerColumn + u" as party,"_s;
+        if (fromTotals) {
+            sql += u"sl"_s;
             for (const QString& f : figures)
-                sql += u",money_sum(%1) as %1"_s.arg(f);
-        sql += u" from ygz_tc_info"_s;
-        if (criteria.dated) {
-            sql += u" where"_s + range.mid(4);
-            s.params << rangeParams;
+                sql += u",money_of(%1_w,%1_r,%1_h) as %1"_s.arg(f);
+            sql += u" from "_s + r.totals;
+        } else {
+            sql += u"sum(sl) as sl"_s;
+            if (!rankFirst)
+                for (const QString& f : figures)
+                    sql += u",money_sum(%1) as %1"_s.arg(f);
+            sql += u" from ygz_tc_info"_s;
+            if (criteria.dated) {
+                sql += u" where"_s + range.mid(4);
+                s.params << rangeParams;
+            }
+            // The whole ledger is summed in order from the party's index without
+            // a sort. A date range is found through the date's index instead:
+            // grouped by an expression, its rows are then sorted rather than
+            // walked party by party, which would visit every row of the ledger
+            // to find the range.
+            sql += u" group by "_s + (criteria.dated ? u"+"_s : QString()) + r.ledgerColumn;
         }
-        // The whole ledger is summed in order from the party's index without
-        // a sort. A date range is found through the date's index instead:
-        // grouped by an expression, its rows are then sorted rather than
-        // walked party by party, which would visit every row of the ledger
-        // to find the range.
-        sql += u" group by "_s + (criteria.dated ? u"+"_s : QString()) + r.ledgerColumn;
+        sql += u')';
     }
-    sql += u") t on t.party="_s + r.keyTable + u'.' + r.keyMatch;
+    sql += u" t on "_s + party + u'=' + r.keyTable + u'.' + r.keyMatch;
     const QString name = criteria.name.trimmed();
     if (!name.isEmpty()) {
         sql += u" where "_s + r.keyTable + u'.' + r.nameFilter + (r.fuzzyName ? u" like ?"_s : u"=?"_s);

@@ -537,6 +537,7 @@ struct DataSet::Reading {
 DataSet::DataSet(Db& db, QObject* parent) : QObject(parent), db_(db) {}
 
 DataSet::~DataSet() {
+    stopSort();
     endStream();
 }
 
@@ -853,6 +854,7 @@ void DataSet::load(const QString& sql, const QVariantList& params) {
     sql_ = sql;
     params_ = params;
     columns_ = std::move(columns);
+    rowsMoved();
     store_ = std::move(store);
     stored_ = rows;
     ordered_ = false;
@@ -861,6 +863,7 @@ void DataSet::load(const QString& sql, const QVariantList& params) {
 }
 
 void DataSet::clearStore() {
+    rowsMoved();
     store_ = {};
     stored_ = 0;
     ordered_ = false;
@@ -960,6 +963,8 @@ bool DataSet::takeArrived(bool all) {
             r.changed.notify_all();
         }
         try {
+            if (!got.empty())
+                rowsMoved();
             for (Block& b : got) {
                 for (size_t c = 0; c < store_.size(); ++c)
                     appendColumn(store_[c], stored_, std::move(b.columns[c]), b.rows);
@@ -1083,6 +1088,7 @@ void DataSet::close() {
 }
 
 int DataSet::appendStored(const Row& row) {
+    rowsMoved();
     const int at = stored_;
     const int n = std::min(static_cast<int>(store_.size()), row.columns().size());
     for (int c = 0; c < static_cast<int>(store_.size()); ++c) {
@@ -1094,6 +1100,7 @@ int DataSet::appendStored(const Row& row) {
 }
 
 void DataSet::setStored(int at, const Row& row) {
+    rowsMoved();
     const int n = std::min(static_cast<int>(store_.size()), row.columns().size());
     for (int c = 0; c < n; ++c) {
         // A text written again would take new bytes of its column's buffer.
@@ -1107,6 +1114,7 @@ void DataSet::setStored(int at, const Row& row) {
 
 // Row `at` of the store, just appended, is shown at `i`.
 void DataSet::insertShown(int i, int at) {
+    rowsMoved();
     if (!ordered_) {
         if (i == stored_ - 1 && at == stored_ - 1)
             return;
@@ -1123,6 +1131,7 @@ void DataSet::insertShown(int i, int at) {
 }
 
 void DataSet::removeShown(int i) {
+    rowsMoved();
     if (!ordered_) {
         order_.resize(stored_);
         std::iota(order_.begin(), order_.end(), 0);
@@ -1239,25 +1248,40 @@ int compareValues(const SortValue& a, const SortValue& b, const std::vector<QStr
     return QString::compare(shown(a), shown(b));
 }
 
+// A sort given up for a later one: thrown out of the comparison.
+struct SortStopped {};
+
 } // namespace
 
-void DataSet::sort(const QList<SortKey>& keys) {
-    if (keys.isEmpty() || rowCount() < 2)
-        return;
-    const int n = rowCount();
+// A sort's work, shared with the thread that runs it: copies of the key
+// columns and of the order shown, so that nothing the list holds is read
+// off the window's thread.
+struct DataSet::SortJob {
+    QList<SortKey> keys;
+    std::vector<Column> columns;
+    std::vector<int> shown; // the stored row of each row shown
+    std::vector<int> order; // the rows shown, in the sorted order
+    std::atomic<bool> stop = false;
+    bool stopped = false;
+};
+
+void DataSet::sortRows(SortJob& job) {
+    const int n = static_cast<int>(job.shown.size());
+    const auto& keys = job.keys;
     std::vector<std::vector<SortValue>> values(keys.size());
     std::vector<bool> ascending(keys.size());
     // A text shared down a column is decoded once.
     std::vector<QString> texts;
     for (qsizetype k = 0; k < keys.size(); ++k) {
-        const int col = columns_->index(keys[k].column);
-        const Column& c = store_[col];
+        const Column& c = job.columns[k];
         std::unordered_map<quint32, int> decoded;
         ascending[k] = keys[k].ascending;
         auto& column = values[k];
         column.resize(n);
         for (int r = 0; r < n; ++r) {
-            const int at = stored(r);
+            if (r % 4096 == 0 && job.stop.load(std::memory_order_relaxed))
+                throw SortStopped{};
+            const int at = job.shown[r];
             SortValue& sv = column[r];
             switch (c.kindAt(at)) {
             case Column::Null:
@@ -1298,29 +1322,127 @@ void DataSet::sort(const QList<SortKey>& keys) {
             }
         }
     }
+    // Each distinct text is ranked once: two texts then compare as two
+    // whole numbers, not character by character at every comparison.
+    std::vector<int> byText(texts.size());
+    std::iota(byText.begin(), byText.end(), 0);
+    std::sort(byText.begin(), byText.end(),
+              [&](int l, int r) { return QString::compare(texts[l], texts[r]) < 0; });
+    std::vector<int> rank(texts.size());
+    for (size_t i = 0; i < byText.size(); ++i)
+        rank[byText[i]] =
+            i > 0 && texts[byText[i]] == texts[byText[i - 1]] ? rank[byText[i - 1]] : static_cast<int>(i);
     std::vector<int> order(n);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int l, int r) {
+        if (job.stop.load(std::memory_order_relaxed))
+            throw SortStopped{};
         for (size_t k = 0; k < values.size(); ++k) {
-            int c = compareValues(values[k][l], values[k][r], texts);
+            const SortValue &a = values[k][l], &b = values[k][r];
+            const int c = a.kind == SortValue::Text && b.kind == SortValue::Text
+                              ? (rank[a.text] < rank[b.text]   ? -1
+                                 : rank[a.text] > rank[b.text] ? 1
+                                                               : 0)
+                              : compareValues(a, b, texts);
             if (c != 0)
                 return ascending[k] ? c < 0 : c > 0;
         }
         return false;
     });
+    job.order = std::move(order);
+}
+
+std::shared_ptr<DataSet::SortJob> DataSet::sortJob(const QList<SortKey>& keys) const {
+    auto job = std::make_shared<SortJob>();
+    job->keys = keys;
+    for (const SortKey& k : keys)
+        job->columns.push_back(store_[columns_->index(k.column)]);
+    const int n = rowsIn();
+    job->shown.resize(n);
+    for (int i = 0; i < n; ++i)
+        job->shown[i] = stored(i);
+    return job;
+}
+
+void DataSet::applyOrder(const SortJob& job) {
+    const int n = static_cast<int>(job.order.size());
     std::vector<int> sorted(n);
     int newCurrent = current_ < 0 ? -1 : 0;
     for (int i = 0; i < n; ++i) {
-        if (order[i] == current_)
+        if (job.order[i] == current_)
             newCurrent = i;
-        sorted[i] = stored(order[i]);
+        sorted[i] = job.shown[job.order[i]];
     }
     order_ = std::move(sorted);
     ordered_ = true;
+    sortedBy_ = job.keys;
     forgetMade();
     current_ = newCurrent;
     emit reset();
     emit currentChanged(current_);
+}
+
+void DataSet::sort(const QList<SortKey>& keys) {
+    if (keys.isEmpty() || rowCount() < 2)
+        return;
+    stopSort();
+    auto job = sortJob(keys);
+    sortRows(*job);
+    applyOrder(*job);
+}
+
+void DataSet::sortApart(const QList<SortKey>& keys) {
+    if (keys.isEmpty() || rowCount() < 2)
+        return;
+    if (sortJob_ ? sortJob_->keys == keys : sortedBy_ == keys)
+        return;
+    if (rowCount() < sortApartFrom_) {
+        sort(keys);
+        emit sorted();
+        return;
+    }
+    stopSort();
+    auto job = sortJob(keys);
+    sortJob_ = job;
+    sorter_ = std::thread([this, job] {
+        try {
+            sortRows(*job);
+        } catch (const SortStopped&) {
+            // Given up by the window, which is waiting for this thread.
+            return;
+        } catch (const std::bad_alloc&) {
+            job->stopped = true;
+        }
+        QMetaObject::invokeMethod(
+            this, [this, job] { sortArrived(job); }, Qt::QueuedConnection);
+    });
+}
+
+void DataSet::sortArrived(const std::shared_ptr<SortJob>& job) {
+    // A sort given up since, for a later one or a change of the rows.
+    if (job != sortJob_)
+        return;
+    if (sorter_.joinable())
+        sorter_.join();
+    sortJob_.reset();
+    // Out of memory: the rows stay in their order, as a sort that failed.
+    if (job->stopped)
+        return;
+    applyOrder(*job);
+    emit sorted();
+}
+
+void DataSet::stopSort() {
+    if (sortJob_)
+        sortJob_->stop = true;
+    if (sorter_.joinable())
+        sorter_.join();
+    sortJob_.reset();
+}
+
+void DataSet::rowsMoved() {
+    stopSort();
+    sortedBy_.clear();
 }
 
 Currency DataSet::sum(QStringView column) const {

@@ -32,6 +32,7 @@ class Cells;
 #include <map>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 class DataSet : public QObject {
@@ -41,6 +42,7 @@ public:
     struct SortKey {
         QString column;
         bool ascending = true;
+        bool operator==(const SortKey&) const = default;
     };
 
     // The rows in the order shown, each made when reached.
@@ -137,6 +139,19 @@ public:
 
     // Sorts the loaded rows; equal keys keep their order. Null sorts first.
     void sort(const QList<SortKey>& keys);
+    // The same sort for a list shown: a long list is sorted on a thread of
+    // its own and the call returns at once, the rows shown as they were
+    // until the order is put in place on the event loop's turn (sorted()),
+    // so the window answers meanwhile. A later sort, a change of the rows or
+    // a reload gives up the one still running; a list already in that order
+    // is left as it is.
+    void sortApart(const QList<SortKey>& keys);
+    bool isSorting() const { return sortJob_ != nullptr; }
+    // Gives up the sort still running, the rows left in their order.
+    void stopSort();
+    // From how many rows sortApart() sorts on a thread; below, the sort
+    // takes less than a screen's paint and is done at once.
+    void setSortApartFrom(int rows) { sortApartFrom_ = rows; }
     // The exact sum of a column over the loaded rows, whatever their order;
     // MoneyOverflow when it (or a figure) is past what Currency holds.
     Currency sum(QStringView column) const;
@@ -169,6 +184,8 @@ signals:
     void loaded();
     // Reading the rest of the rows failed: the list is closed.
     void loadFailed(const QString& text);
+    // The order sortApart() asked for is in place.
+    void sorted();
 
 private:
     struct Column;
@@ -177,6 +194,15 @@ private:
     struct Reading;
     struct Value;
     struct Copied;
+    struct SortJob;
+    // The sort's work, on whichever thread runs it; throws when given up.
+    static void sortRows(SortJob& job);
+    std::shared_ptr<SortJob> sortJob(const QList<SortKey>& keys) const;
+    void applyOrder(const SortJob& job);
+    void sortArrived(const std::shared_ptr<SortJob>& job);
+    // The rows shown, their order or their values changed: a sort of them
+    // still running is given up, and the list is no longer in its order.
+    void rowsMoved();
     // Appends the statement's row to `store` as row `rows`.
     static void appendRow(const Cells& cells, std::vector<Column>& store, int rows, TextShare& share);
     // Appends a row whose values `next(i)` gives, column by column.
@@ -233,4 +259,9 @@ private:
     QList<QPair<QString, QVariant>> appendValues_;
     // The reload still being read, shared with the threads reading it.
     std::shared_ptr<Reading> reading_;
+    // The keys the rows shown are sorted by; empty when not known to be.
+    QList<SortKey> sortedBy_;
+    std::shared_ptr<SortJob> sortJob_;
+    std::thread sorter_;
+    int sortApartFrom_ = 20000;
 };

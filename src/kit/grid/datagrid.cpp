@@ -5,7 +5,6 @@
 #include "kit/ui/msg.h"
 #include "kit/ui/widgets.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -381,6 +380,8 @@ void DataGrid::titleClicked(int column, bool add) {
 
 void DataGrid::clearSort() {
     sortKeys_.clear();
+    if (dataSet_)
+        dataSet_->stopSort();
     horizontalHeader()->viewport()->update();
 }
 
@@ -401,10 +402,10 @@ void DataGrid::applySort() {
     horizontalHeader()->viewport()->update();
     if (sortKeys_.isEmpty())
         return;
+    // A long list is sorted off the window's thread: the window answers
+    // meanwhile, and the last order asked for is the one put in place.
     sorting_ = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    dataSet_->sort(sortKeys_);
-    QApplication::restoreOverrideCursor();
+    dataSet_->sortApart(sortKeys_);
     sorting_ = false;
 }
 

@@ -132,6 +132,19 @@ TEST_F(EnquiryTest, RankingsOfTheWholeLedgerReadNoLedgerRow) {
         }
 }
 
+// A goods item's or customer's kept totals are found by their key: the
+// ranking builds no index of them at each opening.
+TEST_F(EnquiryTest, RankingsOfKeptTotalsFindThemByTheirKey) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file engine's own query plans and handle";
+    for (RankingKind kind : {RankingKind::Goods, RankingKind::Customers})
+        for (const QString& name : {QString(), u"甲"_s}) {
+            const QStringList plan = PlanDetails(db(), Ranking(kind, {false, {}, {}, {}, name}, 10).sql);
+            EXPECT_EQ(plan.filter(u"AUTOMATIC"_s), QStringList()) << static_cast<int>(kind) << '\n'
+                                                                  << plan.join(u'\n').toStdString();
+        }
+}
+
 TEST_F(EnquiryTest, RankingCountIsCheckedBeforeItReachesTheQuery) {
     const std::pair<const char*, QString> refused[] = {{"", u"请输入要排行的值！"_s},
                                                        {"1a", u"输入的不是整数！请检查。"_s},
