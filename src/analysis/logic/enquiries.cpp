@@ -372,7 +372,8 @@ Statement Ranking(RankingKind kind, const RankingCriteria& criteria, int count) 
         sql += u" where "_s + r.keyTable + u'.' + r.nameFilter + (r.fuzzyName ? u" like ?"_s : u"=?"_s);
         s.params << (r.fuzzyName ? u"%"_s + name + u"%"_s : name);
     }
-    sql += u" group by "_s + r.group + u" order by coalesce(max(t.sl),0) desc limit ?"_s +
+    // Keys of the same quantity in the order of their key, on either engine.
+    sql += u" group by "_s + r.group + u" order by coalesce(max(t.sl),0) desc,"_s + r.group + u" limit ?"_s +
            (rankFirst ? u") r"_s : QString());
     s.params << count;
     s.sql = sql;

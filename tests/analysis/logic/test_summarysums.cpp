@@ -54,7 +54,7 @@ Statement GroupedRanking(RankingKind kind, const RankingCriteria& criteria, int 
         sql += u" where "_s + r.keyTable + u'.' + r.nameFilter + (r.fuzzyName ? u" like ?"_s : u"=?"_s);
         s.params << (r.fuzzyName ? u"%"_s + name + u"%"_s : name);
     }
-    sql += u" group by "_s + r.group + u" order by coalesce(max(t.sl),0) desc limit ?"_s;
+    sql += u" group by "_s + r.group + u" order by coalesce(max(t.sl),0) desc,"_s + r.group + u" limit ?"_s;
     s.params << count;
     s.sql = sql;
     return s;
