@@ -241,10 +241,9 @@ QString cutToWidth(const Memo& m, const QString& text) {
 // its edge, wrapped below its foot, or run past its side) prints it in a
 // smaller font, down to MinTextPt. A figure that not even that shows is
 // refused; words print what shows at that size, ended by Ellipsis so that
-// the cut shows. A text longer than MaxFigureText is no figure.
+// the cut shows. A text longer than MaxFigureText is no figure. A report
+// shrunk to a smaller paper is refused where any text would fall below it.
 constexpr double MinTextPt = 3;
-// Smaller than this, shrinking a report to a paper makes any text unreadable.
-constexpr double MinReadablePt = MinTextPt;
 constexpr qsizetype MaxFigureText = 1000;
 constexpr QChar Ellipsis = u'\u2026';
 
@@ -797,7 +796,7 @@ void Report::fitSavedPages() {
     const double by = scale / scale_;
     for (const ReportPage& page : pages_)
         for (const PageItem& item : page.items)
-            if (by < 1 && !item.text.isEmpty() && item.style.font.size * by < MinReadablePt)
+            if (by < 1 && !item.text.isEmpty() && item.style.font.size * by < MinTextPt)
                 throw tooSmallOnPaper(
                     scale, u"文本框“%1”的字会缩小到 %2 磅，看不清"_s.arg(
                                item.style.name, QString::number(item.style.font.size * by, 'f', 1)));
@@ -967,7 +966,7 @@ void Report::prepare(ReportProgress* progress) {
             for (const Memo& m : b.memos) {
                 const auto filled = filled_.constFind(m.name.toLower());
                 const bool text = filled != filled_.cend() ? !filled->isEmpty() : !m.text.isEmpty();
-                if (text && m.font.size < MinReadablePt)
+                if (text && m.font.size < MinTextPt)
                     throw tooSmallOnPaper(scale_, u"文本框“%1”的字会缩小到 %2 磅，看不清"_s.arg(
                                                       m.name, QString::number(m.font.size, 'f', 1)));
             }
