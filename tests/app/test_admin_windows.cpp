@@ -14,8 +14,10 @@
 #include "app/pathchooser.h"
 #include "app/windowregistry.h"
 #include "kit/db/dataset.h"
+#include "kit/db/server.h"
 #include "kit/grid/datagrid.h"
 #include "kit/report/report.h"
+#include "support/logic/pgserver.h"
 #include "support/support.h"
 
 #include <QDate>
@@ -321,7 +323,9 @@ TEST_F(AdminWindows, CompanyNameGoesIntoTheMainCaption) {
     EXPECT_EQ(msgs.texts(), QStringList{u"公司信息修改成功！"_s});
     EXPECT_EQ(ReadBaseSetText(db(), u"gs_name"), u"晴岩通讯"_s);
     EXPECT_EQ(ReadBaseSetText(db(), u"gs_dz"), u"东门'路"_s);
-    EXPECT_EQ(main.windowTitle(), u"晴岩手机销售管理系统 V4.0    [晴岩通讯]"_s);
+    // A shop on a server keeps its place in the caption.
+    const QString shared = OnTestServer() ? u"    "_s + ServerPlace(tp.conninfo()) : QString();
+    EXPECT_EQ(main.windowTitle(), u"晴岩手机销售管理系统 V4.0    [晴岩通讯]"_s + shared);
 }
 
 // The company name box takes what every shipped bill and list prints whole
