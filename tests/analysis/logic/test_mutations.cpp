@@ -1023,17 +1023,17 @@ struct LeftEarly {
 const LeftEarly LeftEarlyCases[] = {
     {"Sale",
      [](ShopDriver& d, const QDate& day) {
-         d.sell({{u"P1"_s, "999", 1, u"SN-BACK-late"_s, u"甲"_s}}, OnAccount(), day);
+         d.sell({{u"P1"_s, "999", 1, u"SN-BACK-LATE"_s, u"甲"_s}}, OnAccount(), day);
      },
      "spzhd "},
     {"PurchaseReturn",
      [](ShopDriver& d, const QDate& day) {
-         d.returnToSupplier(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-BACK-late"_s, u"甲"_s}}, {}, day);
+         d.returnToSupplier(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-BACK-LATE"_s, u"甲"_s}}, {}, day);
      },
      "spzhd "},
     {"Transfer",
      [](ShopDriver& d, const QDate& day) {
-         d.transfer({{u"P1"_s, "900", 1, u"SN-BACK-late"_s, u"甲"_s}}, day, Store, Branch);
+         d.transfer({{u"P1"_s, "900", 1, u"SN-BACK-LATE"_s, u"甲"_s}}, day, Store, Branch);
      },
      "dbinfo "},
 };
@@ -1043,10 +1043,10 @@ TEST_F(MutationTest, HandsetTakenOutBeforeItLastCameIsNamed) {
     for (const LeftEarly& c : LeftEarlyCases) {
         SCOPED_TRACE(c.name);
         db().exec(u"savepoint leftearly"_s);
-        shop.receive(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-BACK-late"_s, u"甲"_s}}, {}, day.addDays(-2));
-        shop.transfer({{u"P1"_s, "900", 1, u"SN-BACK-late"_s, u"甲"_s}}, day.addDays(-1), Store, Branch);
+        shop.receive(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-BACK-LATE"_s, u"甲"_s}}, {}, day.addDays(-2));
+        shop.transfer({{u"P1"_s, "900", 1, u"SN-BACK-LATE"_s, u"甲"_s}}, day.addDays(-1), Store, Branch);
         const QString back =
-            shop.transfer({{u"P1"_s, "900", 1, u"SN-BACK-late"_s, u"甲"_s}}, day, Branch, Store);
+            shop.transfer({{u"P1"_s, "900", 1, u"SN-BACK-LATE"_s, u"甲"_s}}, day, Branch, Store);
         c.takeOut(shop, day);
         ASSERT_EQ(CheckShopInvariants(db()), QStringList());
         for (const char* table : {"dbd", "dbinfo"})
@@ -1054,7 +1054,7 @@ TEST_F(MutationTest, HandsetTakenOutBeforeItLastCameIsNamed) {
                       {back});
         const QStringList found = CheckShopInvariants(db());
         const QString left =
-            u"SN-BACK-late taken out of 总仓 on 2019-04-05, it came there last on 2019-04-08"_s;
+            u"SN-BACK-LATE taken out of 总仓 on 2019-04-05, it came there last on 2019-04-08"_s;
         EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](const QString& f) {
             return f.startsWith(QString::fromLatin1(c.named)) && f.endsWith(left);
         })) << found.join(u'\n').toStdString();
