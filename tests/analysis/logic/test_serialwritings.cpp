@@ -42,7 +42,7 @@ const Writing Writings[] = {
     {"FullWidthDigit", u"A2S1\uFF13"_s},
     {"FullWidthLowerCase", u"\uFF41\uFF12\uFF53\uFF11\uFF13"_s},
     {"ZeroWidthSpaceInside", u"A2S\u200B13"_s},
-    {"ByteOrderMarkBefore", u"\uFEFFA2S13"_s},
+    {"ByteOrderMarkInside", u"A2\uFEFFS13"_s},
     {"ControlCharacterAfter", u"A2S13\u0007"_s},
 };
 
