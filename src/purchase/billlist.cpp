@@ -78,7 +78,7 @@ QList<Criterion> BillGoodsCriteria(const QString& lineTable) {
 QList<Criterion> BillLineCriteria(const QString& headerTable, const QString& lineTable) {
     const QString l = lineTable + u"."_s;
     return BillGoodsCriteria(lineTable)
-           << QList<Criterion>{{u"串号"_s, l + u"ch_id"_s},
+           << QList<Criterion>{{u"串号"_s, l + u"ch_id"_s, Criterion::Kind::Serial},
                                NameCriterion(u"操作员"_s, l + u"czy"_s, OperatorNamesSql()),
                                {u"备注"_s, headerTable + u".bz"_s}};
 }

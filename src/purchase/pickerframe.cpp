@@ -315,8 +315,12 @@ void PickerFrame::emptyLines() {
 
 void PickerFrame::search() {
     SearchWhereBuilder where;
-    for (int i = 0; i < boxes_.size(); ++i)
-        where.text(config_.searchBoxes[i].column, boxText(boxes_[i]));
+    for (int i = 0; i < boxes_.size(); ++i) {
+        if (config_.searchBoxes[i].serial)
+            where.serial(config_.searchBoxes[i].column, boxText(boxes_[i]));
+        else
+            where.text(config_.searchBoxes[i].column, boxText(boxes_[i]));
+    }
     SearchCondition condition = where.result();
     if (stockOnly_ && stockOnly_->isChecked())
         condition.where = condition.isEmpty() ? config_.stockCondition

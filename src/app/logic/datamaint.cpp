@@ -919,9 +919,10 @@ const QStringList& ClearAllTables() {
         u"xsthd"_s, u"xsthinfo"_s, u"ygz"_s, u"ygz_info"_s, u"ygz_jc_info"_s, u"ygz_tc_info"_s,
         // The movement order, the removals' marks, the return-to-sale links,
         // the salesmen's, customers' and goods items' totals of the commission
-        // ledger and the sold records that receipts bought back belong to the
-        // bills above and go with them.
-        u"djxh"_s, u"djsc"_s, u"xsthjl"_s, u"ygz_tc_jsr"_s, u"ygz_tc_kh"_s, u"ygz_tc_sp"_s, u"hgjl"_s};
+        // ledger, the sold records that receipts bought back and the older
+        // writings of serials belong to the bills above and go with them.
+        u"djxh"_s, u"djsc"_s, u"xsthjl"_s, u"ygz_tc_jsr"_s, u"ygz_tc_kh"_s, u"ygz_tc_sp"_s, u"hgjl"_s,
+        u"chxf"_s};
     return tables;
 }
 
