@@ -210,6 +210,7 @@ ListConfig BillListConfig(const BillListShape& shape) {
     d.data = &TDM::FDQuery2;
     d.table = shape.lineTable;
     d.select = u"select "_s + shape.lineFields.join(u',') + u" from "_s + shape.lineTable;
+    d.order = u"order by id"_s;
     d.masterColumn = shape.numberColumn;
     d.column = shape.numberColumn;
     d.columns = shape.lineColumns;
