@@ -24,8 +24,13 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <algorithm>
+
+void WindowSystemKey(QWindow* to, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+    QWindowSystemInterface::handleKeyEvent(to, type, key, modifiers, text);
+}
 
 MsgScript::MsgScript() {
     Msg::setHandler([this](const Msg::Record& r) {
@@ -94,7 +99,10 @@ bool BoxTypist::eventFilter(QObject* watched, QEvent* event) {
         [box = QPointer<QMessageBox>(box), burst] {
             if (!box)
                 return;
-            QWidget* to = box->focusWidget() ? box->focusWidget() : box.data();
+            // From the window system, to the box's window, as a keyboard types.
+            QWindow* to = box->windowHandle();
+            if (!to)
+                return;
             for (const QChar c : burst) {
                 int key = 0;
                 if (c == u'\r')
@@ -106,7 +114,7 @@ bool BoxTypist::eventFilter(QObject* watched, QEvent* event) {
                 else
                     key = c.unicode();
                 for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
-                    QCoreApplication::postEvent(to, new QKeyEvent(type, key, Qt::NoModifier, QString(c)));
+                    WindowSystemKey(to, type, key, Qt::NoModifier, QString(c));
             }
         },
         Qt::QueuedConnection);
@@ -153,7 +161,7 @@ void postKey(QWindow* to, const QString& written) {
             text = written;
     }
     for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
-        QCoreApplication::postEvent(to, new QKeyEvent(type, combination.key(), modifiers, text));
+        WindowSystemKey(to, type, combination.key(), modifiers, text);
 }
 
 } // namespace
