@@ -86,6 +86,13 @@ private:
     QStringList names_;
 };
 
+QMessageBox* visibleBox() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
 // Longer than the window manager ever took in the shop: the keys wait for
 // their window all the same.
 constexpr int LongStallMs = 8000;
@@ -206,10 +213,10 @@ TEST_F(KeysThroughXTest, KeysBehindAMessageBoxEndAsTypedSlowly) {
     EXPECT_EQ(typeInto(cases[0], Typing::InBurstLongStall), typeInto(cases[0], Typing::Slowly));
 }
 
-// A box already in front is answered and a name typed behind at once, while
-// the window manager gives the bill its focus back only after a long while:
-// the name waits for the bill, and once the bill has closed meanwhile, it is
-// dropped rather than typed into the next receipt.
+// A box already up is answered and a name typed behind at once, while the
+// window manager is held for a long while: the name goes to the bill, and
+// once the bill has closed meanwhile, it is dropped rather than typed into
+// the next receipt.
 TEST_F(KeysThroughXTest, KeysBehindAnAnsweredBoxWaitForTheirWindowOnly) {
     struct Answering {
         const char* answer;
@@ -244,8 +251,8 @@ TEST_F(KeysThroughXTest, KeysBehindAnAnsweredBoxWaitForTheirWindowOnly) {
         bool typed = false;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeWindow());
-            if (typed || !box || !box->isVisible())
+            QMessageBox* box = visibleBox();
+            if (typed || !box || !WmReport(box).framed)
                 return;
             typed = true;
             if (c.billCloses)
@@ -261,7 +268,7 @@ TEST_F(KeysThroughXTest, KeysBehindAnAnsweredBoxWaitForTheirWindowOnly) {
             typist.waitQuiet(c.stallMs + 4000);
             watch.stop();
         }
-        EXPECT_TRUE(typed) << "the box never got the focus";
+        EXPECT_TRUE(typed) << "the box never showed";
         // Only the box answered: no refusal of a name typed elsewhere.
         QStringList seen = typist.boxes().mid(1);
         MsgScript closing;
@@ -428,13 +435,6 @@ void setText(QWidget* box, const QString& text) {
         e->setText(text);
 }
 
-QMessageBox* visibleBox() {
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible())
-            return box;
-    return nullptr;
-}
-
 class KeyBursts : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -561,10 +561,11 @@ protected:
             std::function<bool()> ready;
             if (!early) {
                 OperatorTypes({alt});
-                // Up, and given the focus by the window manager.
+                // Up, framed by the window manager.
                 ready = [] {
                     QMessageBox* box = visibleBox();
-                    return box && QGuiApplication::focusWindow() == box->windowHandle();
+                    const WmWindow wm = box ? WmReport(box) : WmWindow{};
+                    return wm.framed && wm.viewable;
                 };
             }
             burst(keys, ready, window);
@@ -664,9 +665,7 @@ TEST_F(KeyBursts, BehindEveryBoxOfEveryBillAndThroughEveryListsMenus) {
     const BusyLoop busy;
     for (const QString& bill : {u"Tfrmcgrk"_s, u"Tfrmcgth"_s, u"Tfrmxsck"_s, u"Tfrmxsth"_s, u"Tfrmkcdb"_s,
                                 u"Tfrmkcpd"_s, u"Tfrmkhfl"_s, u"Tfrmghsfl"_s, u"Tfrmkhjb"_s, u"Tfrmghsjb"_s})
-        if (!qEnvironmentVariableIsSet("QY_BILL") || qEnvironmentVariable("QY_BILL") == bill)
         everyBox(bill);
-    if (!qEnvironmentVariableIsSet("QY_BILL"))
     for (const QString& list : {u"Tfrmcgrk_manage"_s, u"Tfrmcgth_manage"_s, u"Tfrmxsck_manage"_s,
                                 u"Tfrmxsth_manage"_s, u"Tfrmkcdb_manage"_s, u"Tfrmkcpdmanage"_s,
                                 u"Tfrmghsjb_fl_manage"_s, u"Tfrmkhjb_fl_manage"_s})

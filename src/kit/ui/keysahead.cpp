@@ -13,7 +13,6 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdio>
 #include <deque>
 #include <memory>
 #include <unordered_map>
@@ -80,8 +79,6 @@ public:
         QWidget* window = widgetOf(to);
         if (!window)
             return QWindowSystemEventHandler::sendEvent(e);
-        if (qEnvironmentVariableIsSet("QY_KEYDEBUG"))
-            fprintf(stderr, "IN %s %s %s vis=%d focus=%s\n", key->keyType == QEvent::KeyPress ? "P" : "R", qPrintable(key->unicode), window->metaObject()->className(), window->isVisible(), QGuiApplication::focusWindow() ? qPrintable(QGuiApplication::focusWindow()->objectName()) : "-");
         keys_.push_back({std::make_unique<KeyEvent>(*key), window, window});
         schedule();
         return true;
@@ -188,8 +185,6 @@ private:
         if (to != QApplication::activePopupWidget() && QApplication::activeWindow() != to)
             QApplication::setActiveWindow(to);
         key.window = to->windowHandle();
-        if (qEnvironmentVariableIsSet("QY_KEYDEBUG"))
-            fprintf(stderr, "  OUT %s %s -> %s\n", key.keyType == QEvent::KeyPress ? "P" : "R", qPrintable(key.unicode), to->metaObject()->className());
         busy_.emplace_back(to);
         struct Done {
             KeyQueue* q;
