@@ -227,13 +227,13 @@ private:
         const QWidget* parent = window ? window->parentWidget() : nullptr;
         parent = parent ? parent->window() : nullptr;
         auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        if (!parent || !parent->isVisible() || !parent->windowHandle() || !x11)
+        xcb_connection_t* x = x11 ? x11->connection() : nullptr;
+        if (!parent || !parent->isVisible() || !parent->windowHandle() || !x)
             return;
         // Asked just before the closing window's own unmapping, sent with it
         // on the same connection: the server hands the focus on with no
         // moment between.
-        xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_PARENT, xcb_window_t(parent->winId()),
-                            XCB_CURRENT_TIME);
+        xcb_set_input_focus(x, XCB_INPUT_FOCUS_PARENT, xcb_window_t(parent->winId()), XCB_CURRENT_TIME);
     }
 
     void forgetGone() {
