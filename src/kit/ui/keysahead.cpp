@@ -86,6 +86,16 @@ public:
 
     int waiting() const { return int(keys_.size()); }
 
+    // A message box's caller has moved the focus: what the box got after
+    // closing goes there now.
+    static void callerDone(QWidget* box) {
+        box->setProperty(AwaitCallerProperty, false);
+        // Run from the loop the caller went back to: the keys go at once.
+        if (KeyQueue* q = qApp->findChild<KeyQueue*>(QStringLiteral("KeyQueue"), Qt::FindDirectChildrenOnly))
+            q->pump();
+    }
+    static constexpr const char* AwaitCallerProperty = "keysAwaitCaller";
+
     void wait(int by) {
         waits_ += by;
         schedule();
@@ -129,8 +139,8 @@ private:
         QCoreApplication::postEvent(this, new QEvent(PumpEvent));
     }
 
-    // One key at a time: what it does (a box it opens) comes before the
-    // next one is looked at.
+    // One key at a time: what it does (a box it opens, whose own loop takes
+    // the keys behind) comes before the next one is looked at.
     void pump() {
         while (!keys_.empty() && waits_ == 0) {
             bool gone = false;
@@ -140,12 +150,10 @@ private:
                 continue;
             }
             if (!to)
-                return;
+                break;
             QueuedKey key = std::move(keys_.front());
             keys_.pop_front();
             deliver(*key.event, to);
-            schedule();
-            return;
         }
         if (keys_.empty())
             forgetGone();
@@ -158,6 +166,10 @@ private:
     QWidget* receiver(const QueuedKey& key, bool& gone) const {
         QWidget* w = key.window;
         const QObject* id = key.windowId;
+        // Typed behind the key that closed a message box: for where its
+        // caller puts the focus next.
+        if (w && !w->isVisible() && w->property(AwaitCallerProperty).toBool())
+            return nullptr;
         for (std::size_t hops = 0; (!w || !w->isVisible()) && hops <= wentBackTo_.size(); ++hops) {
             const auto it = wentBackTo_.find(w ? w : id);
             w = it == wentBackTo_.end() ? nullptr : it->second.backTo.data();
@@ -311,6 +323,7 @@ QWidget* windowInFront(const QWidget* box = nullptr) {
 class BoxKeys final : public QObject {
 public:
     explicit BoxKeys(QDialog* box) : QObject(box), box_(box), returnTo_(WindowUnderBoxes()) {
+        box->setProperty(KeyQueue::AwaitCallerProperty, true);
         QPointer<BoxKeys>& kept = keptBox();
         if (kept && kept->box_ && !kept->box_->isAncestorOf(box))
             kept->box_->deleteLater();
@@ -320,6 +333,9 @@ public:
     QWidget* returnTo() const { return returnTo_; }
 
     void returned() {
+        // Posted behind the caller's focus move, so the keys find the box it chose.
+        QMetaObject::invokeMethod(
+            this, [this] { KeyQueue::callerDone(box_); }, Qt::QueuedConnection);
         // Once another window has the focus, the keys typed go there: the box
         // gets none after what was already on its way to it.
         const auto elsewhere = [this] {
