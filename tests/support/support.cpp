@@ -5,6 +5,7 @@
 #include "app/windowregistry.h"
 #include "kit/db/dataset.h"
 #include "kit/grid/datagrid.h"
+#include "kit/ui/keysahead.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -280,6 +281,9 @@ void Click(QWidget* button) {
 
 void Settle() {
     QCoreApplication::processEvents();
+    // Keys typed are handed on one per round of the loop.
+    for (int round = 0; KeysWaiting() > 0 && round < 500; ++round)
+        QCoreApplication::processEvents();
     // A list still being read on a busy machine is waited for, as the
     // operator would see it a moment later; a test that looks at a list
     // while it loads does so before settling.

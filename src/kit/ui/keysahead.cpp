@@ -90,9 +90,8 @@ public:
     // closing goes there now.
     static void callerDone(QWidget* box) {
         box->setProperty(AwaitCallerProperty, false);
-        // Run from the loop the caller went back to: the keys go at once.
         if (KeyQueue* q = qApp->findChild<KeyQueue*>(QStringLiteral("KeyQueue"), Qt::FindDirectChildrenOnly))
-            q->pump();
+            q->schedule();
     }
     static constexpr const char* AwaitCallerProperty = "keysAwaitCaller";
 
@@ -139,8 +138,9 @@ private:
         QCoreApplication::postEvent(this, new QEvent(PumpEvent));
     }
 
-    // One key at a time: what it does (a box it opens, whose own loop takes
-    // the keys behind) comes before the next one is looked at.
+    // One key at a time, each in a round of the loop of its own: what it
+    // does (a box it opens, an action it posts) comes before the next one is
+    // looked at.
     void pump() {
         while (!keys_.empty() && waits_ == 0) {
             bool gone = false;
@@ -150,10 +150,11 @@ private:
                 continue;
             }
             if (!to)
-                break;
+                return;
             QueuedKey key = std::move(keys_.front());
             keys_.pop_front();
             deliver(*key.event, to);
+            return;
         }
         if (keys_.empty())
             forgetGone();
