@@ -4,7 +4,6 @@
 #include "kit/grid/datagrid.h"
 #include "kit/os/os.h"
 #include "kit/ui/basedialog.h"
-#include "kit/ui/keysahead.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/widgets.h"
 #include "masterdata/goodsgridview.h"
@@ -483,7 +482,6 @@ void PickerFrame::searchFrom(QWidget* condition) {
     search();
     if (goods().isOpen() && !goods().isEmpty()) {
         DBGridEh1->setFocus(Qt::OtherFocusReason);
-        KeysFollowFocusFrom(condition);
     }
 }
 
