@@ -287,11 +287,13 @@ QString onTable(const QString& shape) {
     return shape.section(u' ', 1, 1).remove(u':');
 }
 
-// The table an object belongs to.
-QString ownerTable(const SchemaDifference& d) {
-    if (isKind(d.key, u"index") || isKind(d.key, u"trigger"))
-        return onTable(d.want);
-    return tableOf(d.key);
+// The table an object of the program's schema belongs to.
+QString ownerTable(const QString& key, const QString& want) {
+    if (isKind(key, u"index") || isKind(key, u"trigger"))
+        return onTable(want);
+    if (isKind(key, u"table") || isKind(key, u"column") || isKind(key, u"primary key"))
+        return tableOf(key);
+    return {};
 }
 
 } // namespace
@@ -319,8 +321,9 @@ QList<SchemaDifference> SchemaDifferences(const SchemaCatalogue& have, bool serv
     QList<SchemaDifference> out;
     for (auto it = want.cbegin(); it != want.cend(); ++it) {
         const auto h = have.constFind(it.key());
+        const QString owner = ownerTable(it.key(), it.value());
         if (h == have.cend()) {
-            out.append({it.key(), {}, it.value(), true, false});
+            out.append({it.key(), owner, {}, it.value(), true, false});
             continue;
         }
         if (*h == it.value())
@@ -331,7 +334,7 @@ QList<SchemaDifference> SchemaDifferences(const SchemaCatalogue& have, bool serv
             !have.contains(u"primary key "_s + table) &&
             want.value(u"primary key "_s + table).contains(nameOf(it.key()).section(u'.', 1)))
             continue;
-        out.append({it.key(), *h, it.value(), false, *h == it.value() + u" (disabled)"_s});
+        out.append({it.key(), owner, *h, it.value(), false, *h == it.value() + u" (disabled)"_s});
     }
     return out;
 }
@@ -342,10 +345,14 @@ namespace {
 // columns (what it adds elsewhere, an index or a trigger of its own, the
 // program leaves alone).
 QStringList unknownObjects(const SchemaCatalogue& have, const SchemaCatalogue& want) {
+    // Tables an earlier version made that this one no longer does (the
+    // checkouts' sequence): a file of that version keeps them.
+    static const QStringList earlier{u"jzxh"_s};
     QStringList out;
     for (auto it = have.cbegin(); it != have.cend(); ++it)
         if ((isKind(it.key(), u"table") || isKind(it.key(), u"column")) && !want.contains(it.key()) &&
-            want.contains(u"table "_s + tableOf(it.key())) == isKind(it.key(), u"column"))
+            want.contains(u"table "_s + tableOf(it.key())) == isKind(it.key(), u"column") &&
+            !earlier.contains(tableOf(it.key())))
             out << it.key();
     return out;
 }
@@ -362,7 +369,7 @@ QStringList SchemaFindings(Db& db) {
             tablesMissing << nameOf(d.key);
     for (const SchemaDifference& d : differences) {
         // Without its table nothing on it is there: the table is the finding.
-        if (!isKind(d.key, u"table") && tablesMissing.contains(ownerTable(d)))
+        if (!isKind(d.key, u"table") && tablesMissing.contains(d.table))
             continue;
         if (d.missing)
             out << u"schema: %1 missing"_s.arg(d.key);

@@ -35,6 +35,7 @@ const SchemaCatalogue& ProgramSchemaCatalogue(bool server);
 // An object of the program's that the shop lacks, or holds otherwise.
 struct SchemaDifference {
     QString key;        // as in SchemaCatalogue
+    QString table;      // the table it belongs to; empty for a view or a function
     QString have, want; // shapes; `have` empty and `missing` for one it lacks
     bool missing = false;
     // Only turned off (a server's trigger): enabling it puts it right.

@@ -318,7 +318,7 @@ struct Missing {
 Missing missingFrom(Db& db) {
     Db& made = SchemaDatabase();
     Missing m;
-    QSet<QString> rebuiltTables;
+    QSet<QString> rebuiltTables, createdTables;
     // Read from the engine's own catalogue: a server's sqlite_master is a
     // view of the shop's, which may itself be what is missing.
     const SchemaCatalogue have = ReadSchemaCatalogue(db);
@@ -332,6 +332,7 @@ Missing missingFrom(Db& db) {
         const QString table = t.text(u"name");
         if (!haveTables.contains(table.toLower())) {
             m.tables << t.text(u"sql");
+            createdTables << table.toLower();
             for (const Derived& d : DerivedTables)
                 if (table.compare(QString::fromUtf16(d.table), Qt::CaseInsensitive) == 0) {
                     if (d.key)
@@ -352,11 +353,12 @@ Missing missingFrom(Db& db) {
                 }
             }
         for (const Sequenced& seq : SequencedTables) {
-            // A file's table that lacks its sequence; a server keeps one as a
-            // trigger, which is made again alone.
-            const QString key = u"table "_s + table.toLower();
-            if (table.compare(QString::fromUtf16(seq.table), Qt::CaseInsensitive) != 0 ||
-                have.value(key) == want.value(key))
+            // A table that lacks its sequence: AUTOINCREMENT on the file, the
+            // trigger that keeps it on a server.
+            const QString name = table.toLower();
+            if (name != QString::fromUtf16(seq.table) ||
+                (db.onServer() ? have.contains(u"trigger qy_seq_"_s + name)
+                               : have.value(u"table "_s + name) == want.value(u"table "_s + name)))
                 continue;
             rebuiltTables << table.toLower();
             m.rebuilt << rebuildWithSequence(db, seq, t.text(u"sql"));
@@ -394,7 +396,14 @@ Missing missingFrom(Db& db) {
     // made otherwise: made as this version makes them; the kept totals
     // they keep are worked out again, as a trigger that did not act let
     // them go stale.
-    const QList<SchemaDifference> differences = SchemaDifferences(have, db.onServer());
+    QList<SchemaDifference> differences = SchemaDifferences(have, db.onServer());
+    // A table made again is made whole, its triggers and keys with it; one
+    // made now with its key, and on a server the trigger that numbers its rows.
+    differences.removeIf([&](const SchemaDifference& d) {
+        return rebuiltTables.contains(d.table) ||
+               (createdTables.contains(d.table) &&
+                (d.key.startsWith(u"primary key "_s) || d.key.startsWith(u"trigger qy_"_s)));
+    });
     m.repairs = SchemaRepairs(db, differences);
     for (const SchemaDifference& d : differences) {
         if (!d.key.startsWith(u"trigger "_s) && !d.key.startsWith(u"function "_s) && !d.key.startsWith(u"view "_s))

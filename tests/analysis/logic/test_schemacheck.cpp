@@ -100,6 +100,11 @@ TEST(SchemaCheck, WhatIsTakenOrTurnedOffIsNamedAndTheStartPutsItRight) {
         run(tp.db(), c.fault);
         const QStringList found = CheckShopInvariants(tp.db());
         EXPECT_TRUE(hasLine(found, QString::fromUtf8(c.named))) << found.join(u'\n').toStdString();
+        // As the owner checks it: a file of this version is judged as it is, not upgraded first.
+        QTemporaryDir work;
+        const QStringList owners = CheckShopAt(tp.conninfo().isEmpty() ? tp.dbPath() : tp.conninfo(),
+                                               DatabasePassword(), work.path(), [](const QString&) {});
+        EXPECT_TRUE(hasLine(owners, QString::fromUtf8(c.named))) << owners.join(u'\n').toStdString();
         try {
             Transaction t(tp.db());
             sellOne(tp.db());
