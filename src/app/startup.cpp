@@ -77,7 +77,7 @@ int RunProgram(QApplication& app) {
     DM = dm.get();
     notice.reset();
     if (!dm->repaired().isEmpty())
-        Msg::information(QStringLiteral("数据库的结构被改动过，与本软件的不同。启动时已经修复：\n\n%1。")
+        Msg::info(QStringLiteral("数据库的结构被改动过，与本软件的不同。启动时已经修复：\n\n%1。")
                              .arg(dm->repaired().join(QStringLiteral("；\n"))),
                          title);
     // While the operator signs in.

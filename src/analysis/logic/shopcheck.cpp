@@ -42,7 +42,8 @@ QStringList checked(Db& shop, const std::function<void()>& checking) {
 } // namespace
 
 QStringList CheckShopAt(const QString& where, const QString& password, const QString& workParent,
-                        const std::function<void(const QString&)>& say, const std::function<void()>& checking) {
+                        const std::function<void(const QString&)>& say,
+                        const std::function<void()>& checking) {
     if (isServer(where)) {
         const std::unique_ptr<Db> db = ConnectToServer(where);
         refuseOtherThanAShop(*db);
@@ -61,7 +62,8 @@ QStringList CheckShopAt(const QString& where, const QString& password, const QSt
             u"文件〖%1〗无法打开：%2\n它不是本软件的数据文件，或者数据库密码不同（密码由 QY_DB_PASSWORD 给出），或者已损坏。"_s
                 .arg(where, e.text()));
     }
-    say(u"正在把文件〖%1〗复制一份到临时文件夹中再检查（复制的这一会儿，其他电脑保存数据要稍等）……"_s.arg(where));
+    say(u"正在把文件〖%1〗复制一份到临时文件夹中再检查（复制的这一会儿，其他电脑保存数据要稍等）……"_s.arg(
+        where));
     if (older)
         say(u"文件〖%1〗是较旧的版本保存的，先把复制的这一份升级，再检查……"_s.arg(where));
     StagedShopFile staged(where, password, workParent, StagedShopFile::ForCheck);

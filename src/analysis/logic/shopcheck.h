@@ -17,4 +17,5 @@
 // rules. Throws BackupError or DbError in the owner's words when the shop
 // cannot be checked (not there, not a shop, a later version's, ...).
 QStringList CheckShopAt(const QString& where, const QString& password, const QString& workParent,
-                        const std::function<void(const QString&)>& say, const std::function<void()>& checking = {});
+                        const std::function<void(const QString&)>& say,
+                        const std::function<void()>& checking = {});

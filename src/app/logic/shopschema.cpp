@@ -36,7 +36,8 @@ QString nameOf(const QString& key) {
 }
 
 // A trigger's work in both engines' words: "on t: after insert calls f".
-QString triggerShape(const QString& table, const QString& timing, const QString& event, const QString& function) {
+QString triggerShape(const QString& table, const QString& timing, const QString& event,
+                     const QString& function) {
     return u"on %1: %2 %3 calls %4"_s.arg(table, timing, event, function);
 }
 
@@ -46,14 +47,18 @@ SchemaCatalogue readFile(Db& db) {
         QString type, name, table, sql;
     };
     QList<Object> objects;
-    EachRow(db,
-            u"select type, name, tbl_name, sql from sqlite_master where name not like 'sqlite\\_%' escape '\\' "
-            u"order by name"_s,
-            [&](const Cells& c) { objects.append({c.text(0), c.text(1).toLower(), c.text(2).toLower(), c.text(3)}); });
+    EachRow(
+        db,
+        u"select type, name, tbl_name, sql from sqlite_master where name not like 'sqlite\\_%' escape '\\' "
+        u"order by name"_s,
+        [&](const Cells& c) {
+            objects.append({c.text(0), c.text(1).toLower(), c.text(2).toLower(), c.text(3)});
+        });
     for (const Object& o : objects) {
         if (o.type == u"table"_s) {
-            out.insert(u"table "_s + o.name,
-                       o.sql.contains(u"autoincrement"_s, Qt::CaseInsensitive) ? u"autoincrement"_s : QString());
+            out.insert(u"table "_s + o.name, o.sql.contains(u"autoincrement"_s, Qt::CaseInsensitive)
+                                                 ? u"autoincrement"_s
+                                                 : QString());
             QMap<qint64, QString> key;
             EachRow(db, u"pragma table_info(\"%1\")"_s.arg(o.name), [&](const Cells& c) {
                 const QString column = c.text(1).toLower();
@@ -70,8 +75,9 @@ SchemaCatalogue readFile(Db& db) {
                 out.insert(u"primary key "_s + o.name, u'(' + key.values().join(u", "_s) + u')');
         } else if (o.type == u"index"_s && !o.sql.isEmpty()) {
             QStringList columns;
-            EachRow(db, u"pragma index_info(\"%1\")"_s.arg(o.name),
-                    [&](const Cells& c) { columns << (c.isNull(2) ? u"<expression>"_s : c.text(2).toLower()); });
+            EachRow(db, u"pragma index_info(\"%1\")"_s.arg(o.name), [&](const Cells& c) {
+                columns << (c.isNull(2) ? u"<expression>"_s : c.text(2).toLower());
+            });
             const QString sql = o.sql.simplified().toLower();
             out.insert(u"index "_s + o.name,
                        u"on %1 (%2)%3%4"_s.arg(o.table, columns.join(u", "_s),
@@ -90,55 +96,62 @@ SchemaCatalogue readFile(Db& db) {
 SchemaCatalogue readServer(Db& db) {
     SchemaCatalogue out;
     QHash<QString, QSet<QString>> keys;
-    EachRow(db,
-            u"select c.relname::text, (select string_agg(a.attname::text, ', ' order by k.n) from "
-            u"unnest(i.indkey) with ordinality k(attnum, n) join pg_attribute a on a.attrelid = c.oid and "
-            u"a.attnum = k.attnum) from pg_index i join pg_class c on c.oid = i.indrelid where i.indisprimary "
-            u"and c.relnamespace = current_schema()::regnamespace order by 1"_s,
-            [&](const Cells& c) {
-                out.insert(u"primary key "_s + c.text(0), u'(' + c.text(1) + u')');
-                for (const QString& column : c.text(1).split(u", "_s))
-                    keys[c.text(0)].insert(column);
-            });
-    EachRow(db,
-            u"select c.relname::text, a.attname::text, format_type(a.atttypid, a.atttypmod), a.attnotnull::int, "
-            u"pg_get_expr(d.adbin, d.adrelid), coalesce(l.collname::text, '') from pg_class c join pg_attribute a "
-            u"on a.attrelid = c.oid and a.attnum > 0 and not a.attisdropped left join pg_attrdef d on "
-            u"d.adrelid = c.oid and d.adnum = a.attnum left join pg_collation l on l.oid = a.attcollation where "
-            u"c.relnamespace = current_schema()::regnamespace and c.relkind in ('r', 'p') order by 1, a.attnum"_s,
-            [&](const Cells& c) {
-                const QString table = c.text(0), column = c.text(1), type = c.text(2);
-                out.insert(u"table "_s + table, QString());
-                static const QHash<QString, QString> fileTypes = {{u"bigint"_s, u"INTEGER"_s},
-                                                                  {u"double precision"_s, u"REAL"_s},
-                                                                  {u"text"_s, u"TEXT"_s},
-                                                                  {u"bytea"_s, u"BLOB"_s}};
-                QString shape = fileTypes.value(type, type.toUpper());
-                // The file compares texts by their bytes; a server's text
-                // sorted otherwise lists the rows in another order.
-                if (type == u"text"_s && c.text(5) != u"C"_s)
-                    shape += u" collate "_s + (c.text(5).isEmpty() ? u"none"_s : c.text(5));
-                // A key's columns take no null on either engine, said or not.
-                if (c.integer(3) != 0 && !keys.value(table).contains(column))
-                    shape += u" not null"_s;
-                if (!c.isNull(4))
-                    shape += u" default "_s + c.text(4);
-                out.insert(u"column %1.%2"_s.arg(table, column), shape);
-            });
-    EachRow(db,
-            u"select x.relname::text, t.relname::text, i.indisunique::int, (i.indpred is not null)::int, "
-            u"(i.indisvalid and i.indisready)::int, (select string_agg(coalesce(a.attname::text, '<expression>'), "
-            u"', ' order by k.n) from unnest(i.indkey) with ordinality k(attnum, n) left join pg_attribute a on "
-            u"a.attrelid = t.oid and a.attnum = k.attnum) from pg_index i join pg_class x on x.oid = i.indexrelid "
-            u"join pg_class t on t.oid = i.indrelid where t.relnamespace = current_schema()::regnamespace and not "
-            u"i.indisprimary order by 1"_s,
-            [&](const Cells& c) {
-                out.insert(u"index "_s + c.text(0),
-                           u"on %1 (%2)%3%4%5"_s.arg(c.text(1), c.text(5),
-                                                     c.integer(2) ? u" unique"_s : QString(),
-                                                     c.integer(3) ? u" partial"_s : QString(),
-                                                     c.integer(4) ? QString() : u" invalid"_s));
-            });
+    EachRow(
+        db,
+        u"select c.relname::text, (select string_agg(a.attname::text, ', ' order by k.n) from "
+        u"unnest(i.indkey) with ordinality k(attnum, n) join pg_attribute a on a.attrelid = c.oid and "
+        u"a.attnum = k.attnum) from pg_index i join pg_class c on c.oid = i.indrelid where i.indisprimary "
+        u"and c.relnamespace = current_schema()::regnamespace order by 1"_s,
+        [&](const Cells& c) {
+            out.insert(u"primary key "_s + c.text(0), u'(' + c.text(1) + u')');
+            for (const QString& column : c.text(1).split(u", "_s))
+                keys[c.text(0)].insert(column);
+        });
+    EachRow(
+        db,
+        u"select c.relname::text, a.attname::text, format_type(a.atttypid, a.atttypmod), a.attnotnull::int, "
+        u"pg_get_expr(d.adbin, d.adrelid), coalesce(l.collname::text, '') from pg_class c join pg_attribute "
+        u"a "
+        u"on a.attrelid = c.oid and a.attnum > 0 and not a.attisdropped left join pg_attrdef d on "
+        u"d.adrelid = c.oid and d.adnum = a.attnum left join pg_collation l on l.oid = a.attcollation where "
+        u"c.relnamespace = current_schema()::regnamespace and c.relkind in ('r', 'p') order by 1, a.attnum"_s,
+        [&](const Cells& c) {
+            const QString table = c.text(0), column = c.text(1), type = c.text(2);
+            out.insert(u"table "_s + table, QString());
+            static const QHash<QString, QString> fileTypes = {{u"bigint"_s, u"INTEGER"_s},
+                                                              {u"double precision"_s, u"REAL"_s},
+                                                              {u"text"_s, u"TEXT"_s},
+                                                              {u"bytea"_s, u"BLOB"_s}};
+            QString shape = fileTypes.value(type, type.toUpper());
+            // The file compares texts by their bytes; a server's text
+            // sorted otherwise lists the rows in another order.
+            if (type == u"text"_s && c.text(5) != u"C"_s)
+                shape += u" collate "_s + (c.text(5).isEmpty() ? u"none"_s : c.text(5));
+            // A key's columns take no null on either engine, said or not.
+            if (c.integer(3) != 0 && !keys.value(table).contains(column))
+                shape += u" not null"_s;
+            if (!c.isNull(4))
+                shape += u" default "_s + c.text(4);
+            out.insert(u"column %1.%2"_s.arg(table, column), shape);
+        });
+    EachRow(
+        db,
+        u"select x.relname::text, t.relname::text, i.indisunique::int, (i.indpred is not null)::int, "
+        u"(i.indisvalid and i.indisready)::int, (select string_agg(coalesce(a.attname::text, "
+        u"'<expression>'), "
+        u"', ' order by k.n) from unnest(i.indkey) with ordinality k(attnum, n) left join pg_attribute a on "
+        u"a.attrelid = t.oid and a.attnum = k.attnum) from pg_index i join pg_class x on x.oid = "
+        u"i.indexrelid "
+        u"join pg_class t on t.oid = i.indrelid where t.relnamespace = current_schema()::regnamespace and "
+        u"not "
+        u"i.indisprimary order by 1"_s,
+        [&](const Cells& c) {
+            out.insert(u"index "_s + c.text(0),
+                       u"on %1 (%2)%3%4%5"_s.arg(c.text(1), c.text(5),
+                                                 c.integer(2) ? u" unique"_s : QString(),
+                                                 c.integer(3) ? u" partial"_s : QString(),
+                                                 c.integer(4) ? QString() : u" invalid"_s));
+        });
     EachRow(db,
             u"select relname::text from pg_class where relnamespace = current_schema()::regnamespace and "
             u"relkind in ('v', 'm') order by 1"_s,
@@ -151,13 +164,14 @@ SchemaCatalogue readServer(Db& db) {
                 // tgtype: 1 each row, 2 before, 64 instead of; 4 insert, 8 delete, 16 update.
                 const qint64 type = c.integer(2);
                 QStringList events;
-                for (const auto& [bit, event] : {std::pair{4, u"insert"_s}, {8, u"delete"_s}, {16, u"update"_s},
-                                                 {32, u"truncate"_s}})
+                for (const auto& [bit, event] :
+                     {std::pair{4, u"insert"_s}, {8, u"delete"_s}, {16, u"update"_s}, {32, u"truncate"_s}})
                     if (type & bit)
                         events << event;
-                QString shape = triggerShape(c.text(1), type & 64 ? u"instead of"_s
-                                                        : type & 2 ? u"before"_s
-                                                                   : u"after"_s,
+                QString shape = triggerShape(c.text(1),
+                                             type & 64  ? u"instead of"_s
+                                             : type & 2 ? u"before"_s
+                                                        : u"after"_s,
                                              events.join(u" or "_s), c.text(4));
                 if (!(type & 1))
                     shape += u" for each statement"_s;
@@ -167,13 +181,14 @@ SchemaCatalogue readServer(Db& db) {
                     shape += u" (disabled)"_s;
                 out.insert(u"trigger "_s + c.text(0), shape);
             });
-    EachRow(db,
-            u"select p.proname::text, pg_get_function_identity_arguments(p.oid), p.prokind::text, p.prosrc from "
-            u"pg_proc p where p.pronamespace = current_schema()::regnamespace order by 1, 2"_s,
-            [&](const Cells& c) {
-                out.insert(u"function %1(%2)"_s.arg(c.text(0), c.text(1)),
-                           c.text(2) == u"a"_s ? u"aggregate"_s : c.text(3).simplified());
-            });
+    EachRow(
+        db,
+        u"select p.proname::text, pg_get_function_identity_arguments(p.oid), p.prokind::text, p.prosrc from "
+        u"pg_proc p where p.pronamespace = current_schema()::regnamespace order by 1, 2"_s,
+        [&](const Cells& c) {
+            out.insert(u"function %1(%2)"_s.arg(c.text(0), c.text(1)),
+                       c.text(2) == u"a"_s ? u"aggregate"_s : c.text(3).simplified());
+        });
     return out;
 }
 
@@ -203,7 +218,8 @@ ProgramSchema fileSchema() {
 // made from the file's tables, as a shop on a server is made
 // (CreateShopTables, CreateShopTriggers).
 void addServerScript(ProgramSchema& p, const QString& text) {
-    const auto options = QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption;
+    const auto options =
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption;
     static const QRegularExpression function(
         u"create\\s+(?:or\\s+replace\\s+)?function\\s+(\\w+)\\s*\\(([^)]*)\\).*?\\bas\\s+\\$(\\w*)\\$(.*?)\\$\\3\\$"_s,
         options);
@@ -216,8 +232,8 @@ void addServerScript(ProgramSchema& p, const QString& text) {
                     u"create or replace function"_s);
         p.make.insert(key, {sql, true});
     }
-    static const QRegularExpression aggregate(u"create\\s+aggregate\\s+(\\w+)\\s*\\(([^)]*)\\)\\s*\\([^;]*\\)"_s,
-                                              options);
+    static const QRegularExpression aggregate(
+        u"create\\s+aggregate\\s+(\\w+)\\s*\\(([^)]*)\\)\\s*\\([^;]*\\)"_s, options);
     for (auto it = aggregate.globalMatch(text); it.hasNext();) {
         const auto m = it.next();
         const QString key = u"function %1(%2)"_s.arg(m.captured(1).toLower(), m.captured(2).simplified());
@@ -231,7 +247,8 @@ void addServerScript(ProgramSchema& p, const QString& text) {
         p.make.insert(u"view "_s + m.captured(1).toLower(), {m.captured(0), true});
     }
     static const QRegularExpression trigger(
-        u"create\\s+trigger\\s+(\\w+)\\s+(before|after|instead\\s+of)\\s+(insert|update|delete)\\b[^;]*?\\bon\\s+"
+        u"create\\s+trigger\\s+(\\w+)\\s+(before|after|instead\\s+of)\\s+(insert|update|delete)\\b[^;]*?"
+        u"\\bon\\s+"
         u"(\\w+)\\s+for\\s+each\\s+row\\s+execute\\s+function\\s+(\\w+)\\s*\\(\\s*\\)"_s,
         options);
     for (auto it = trigger.globalMatch(text); it.hasNext();) {
@@ -379,7 +396,7 @@ QStringList SchemaFindings(Db& db) {
             out << u"schema: %1 differs from the program's"_s.arg(d.key);
         else
             out << u"schema: %1: %2, the program's %3"_s.arg(d.key, d.have.isEmpty() ? u"-"_s : d.have,
-                                                              d.want.isEmpty() ? u"-"_s : d.want);
+                                                             d.want.isEmpty() ? u"-"_s : d.want);
     }
     for (const QString& key : unknownObjects(have, ProgramSchemaCatalogue(db.onServer())))
         out << u"schema: %1, unknown to this version"_s.arg(key);
@@ -415,12 +432,15 @@ QList<SchemaRepair> SchemaRepairs(Db& db, const QList<SchemaDifference>& differe
             out[1] << make;
         } else if (isKind(d.key, u"trigger")) {
             if (d.disabled) {
-                out[2] << SchemaRepair{u"alter table %1 enable trigger %2"_s.arg(onTable(d.have), name), true};
+                out[2] << SchemaRepair{u"alter table %1 enable trigger %2"_s.arg(onTable(d.have), name),
+                                       true};
                 continue;
             }
             if (!d.missing)
-                out[2] << (server ? SchemaRepair{u"drop trigger if exists %1 on %2"_s.arg(name, onTable(d.have)), true}
-                                  : SchemaRepair{u"drop trigger if exists %1"_s.arg(name), false});
+                out[2] << (server
+                               ? SchemaRepair{u"drop trigger if exists %1 on %2"_s.arg(name, onTable(d.have)),
+                                              true}
+                               : SchemaRepair{u"drop trigger if exists %1"_s.arg(name), false});
             out[2] << make;
         } else if (isKind(d.key, u"primary key") && d.missing && server) {
             out[3] << SchemaRepair{u"alter table %1 add primary key %2"_s.arg(name, d.want), true};
@@ -438,8 +458,9 @@ QList<SchemaRepair> SchemaRepairs(Db& db, const QList<SchemaDifference>& differe
 
 QString DifferenceWords(const SchemaDifference& d) {
     static const QList<std::pair<QStringView, QString>> kinds = {
-        {u"primary key", u"主键"_s}, {u"table", u"数据表"_s},   {u"column", u"栏目"_s},   {u"index", u"索引"_s},
-        {u"view", u"视图"_s},        {u"trigger", u"触发器"_s}, {u"function", u"函数"_s}};
+        {u"primary key", u"主键"_s}, {u"table", u"数据表"_s}, {u"column", u"栏目"_s},
+        {u"index", u"索引"_s},       {u"view", u"视图"_s},    {u"trigger", u"触发器"_s},
+        {u"function", u"函数"_s}};
     QString what = d.key;
     for (const auto& [kind, word] : kinds)
         if (isKind(d.key, kind)) {
@@ -475,7 +496,8 @@ QStringList RepairsDue(Db& db) {
 }
 
 QString NewerShopReason(Db& db) {
-    const QStringList unknown = unknownObjects(ReadSchemaCatalogue(db), ProgramSchemaCatalogue(db.onServer()));
+    const QStringList unknown =
+        unknownObjects(ReadSchemaCatalogue(db), ProgramSchemaCatalogue(db.onServer()));
     for (const QString& key : unknown)
         if (isKind(key, u"table"))
             return u"其中有本版本不认识的数据表 %1"_s.arg(nameOf(key));
@@ -492,6 +514,7 @@ void RefuseNewerShop(Db& db) {
     const QString reason = NewerShopReason(db);
     if (reason.isEmpty())
         return;
-    throw NewerShop(u"这个数据库是较新版本的本软件保存的（%1）。本版本的程序比这个数据库旧，使用它会丢掉新版本添加的内容，"
+    throw NewerShop(u"这个数据库是较新版本的本软件保存的（%"
+                    u"1）。本版本的程序比这个数据库旧，使用它会丢掉新版本添加的内容，"
                     u"所以没有使用它，数据库保持不变。请改用新版本的程序。"_s.arg(reason));
 }

@@ -59,7 +59,8 @@ std::unique_ptr<TDM> start(const TempProgram& tp) {
 
 // A commission row that the kept totals of its goods take in as it comes.
 void sellOne(Db& db) {
-    db.exec(u"insert into ygz_tc_info (yf, rq, jsr, khmc, spbh, sl, zje, lr, dh) values ('2026-03', '2026-03-05', "
+    db.exec(u"insert into ygz_tc_info (yf, rq, jsr, khmc, spbh, sl, zje, lr, dh) values ('2026-03', "
+            u"'2026-03-05', "
             u"'张三', '王五', 'G1', 1, 18, 3, 'XS1')"_s);
 }
 
@@ -72,23 +73,33 @@ TEST(SchemaCheck, WhatIsTakenOrTurnedOffIsNamedAndTheStartPutsItRight) {
         const char* saveSays = nullptr;
     };
     const Case cases[] = {
-        {"an index dropped", {"drop index idx_xsd_jzid", "drop index idx_xsd_jzid"},
+        {"an index dropped",
+         {"drop index idx_xsd_jzid", "drop index idx_xsd_jzid"},
          "schema: index idx_xsd_jzid missing"},
-        {"the saved sales lines' view dropped", {"drop view saved_xsinfo", "drop view saved_xsinfo"},
-         "schema: view saved_xsinfo missing", "数据库中缺少本软件要用的表或视图 saved_xsinfo"},
+        {"the saved sales lines' view dropped",
+         {"drop view saved_xsinfo", "drop view saved_xsinfo"},
+         "schema: view saved_xsinfo missing",
+         "数据库中缺少本软件要用的表或视图 saved_xsinfo"},
         {"a kept total's trigger dropped",
          {"drop trigger ygz_tc_sp_insert", "drop trigger ygz_tc_sp_insert on ygz_tc_info"},
          "schema: trigger ygz_tc_sp_insert missing"},
-        {"a kept total's trigger turned off", {"", "alter table ygz_tc_info disable trigger ygz_tc_sp_insert"},
+        {"a kept total's trigger turned off",
+         {"", "alter table ygz_tc_info disable trigger ygz_tc_sp_insert"},
          "schema: trigger ygz_tc_sp_insert disabled"},
-        {"the triggers of the ledger turned off", {"", "alter table ygz_tc_info disable trigger user"},
-         "schema: trigger qy_id_ygz_tc_info disabled", "给表 ygz_tc_info 的新行编号的触发器"},
-        {"the save order's sequence dropped", {"", "drop trigger qy_seq_djxh on djxh"},
+        {"the triggers of the ledger turned off",
+         {"", "alter table ygz_tc_info disable trigger user"},
+         "schema: trigger qy_id_ygz_tc_info disabled",
+         "给表 ygz_tc_info 的新行编号的触发器"},
+        {"the save order's sequence dropped",
+         {"", "drop trigger qy_seq_djxh on djxh"},
          "schema: trigger qy_seq_djxh missing"},
-        {"a primary key dropped", {"", "alter table xsd drop constraint xsd_pkey"}, "schema: primary key xsd missing"},
+        {"a primary key dropped",
+         {"", "alter table xsd drop constraint xsd_pkey"},
+         "schema: primary key xsd missing"},
         {"a function the sums call replaced",
-         {"", "create or replace function money_rest(x double precision) returns double precision language sql "
-              "immutable as $$ select 0::double precision $$"},
+         {"",
+          "create or replace function money_rest(x double precision) returns double precision language sql "
+          "immutable as $$ select 0::double precision $$"},
          "schema: function money_rest(x double precision) differs"},
     };
     for (const Case& c : cases) {
@@ -134,7 +145,8 @@ TEST(SchemaCheck, AFigureThatIsNoAmountIsNamedAndTheRestJudged) {
     TempProgram tp;
     Db& db = tp.db();
     db.exec(u"insert into kcxx (spbh, spmc, kcsl) values ('G1', '配件', 0)"_s);
-    db.exec(u"insert into xsd (xsid, xsrq, khmc, ysje, ys, wsje) values ('XS1', '2026-03-05', '王五', 0, 0, 0)"_s);
+    db.exec(
+        u"insert into xsd (xsid, xsrq, khmc, ysje, ys, wsje) values ('XS1', '2026-03-05', '王五', 0, 0, 0)"_s);
     const qint64 id = db.scalar(u"select id from xsd"_s).toLongLong();
     const QStringList stray = db.onServer() ? QStringList{u"'NaN'"_s, u"'Infinity'"_s, u"'-Infinity'"_s}
                                             : QStringList{u"9e999"_s, u"-9e999"_s};
@@ -145,14 +157,16 @@ TEST(SchemaCheck, AFigureThatIsNoAmountIsNamedAndTheRestJudged) {
         const QStringList found = CheckShopInvariants(db);
         EXPECT_TRUE(hasLine(found, u"xsd %1: ysje "_s.arg(id))) << found.join(u'\n').toStdString();
         EXPECT_TRUE(hasLine(found, u"kcxx G1"_s)) << found.join(u'\n').toStdString();
-        EXPECT_FALSE(hasLine(found, u"the rules after these were not judged"_s)) << found.join(u'\n').toStdString();
+        EXPECT_FALSE(hasLine(found, u"the rules after these were not judged"_s))
+            << found.join(u'\n').toStdString();
         db.exec(u"update kcxx set kcsl = 0"_s);
     }
 }
 
 // What a later version adds: a table, a column, or its version.
 const Statement Newer[] = {
-    {"create table zxyy (id integer primary key, mc text)", "create table zxyy (id bigint primary key, mc text)"},
+    {"create table zxyy (id integer primary key, mc text)",
+     "create table zxyy (id bigint primary key, mc text)"},
     {"alter table xsd add column zxyy text", "alter table xsd add column zxyy text"},
     {"update schema_version set version = 99", "update schema_version set version = 99"},
 };
@@ -188,15 +202,20 @@ TEST(SchemaCheck, AShopALaterVersionExtendedIsRefusedEverywhere) {
         expectRefused([&] { WriteBackupCopy(tp.db(), scratch.filePath(u"backup.db"_s)); }, "the backup");
         EXPECT_FALSE(QFileInfo::exists(scratch.filePath(u"backup.db"_s)));
         expectRefused(
-            [&] { RestoreShop(tp.db(), before, DatabasePassword(), tp.dir() + u"backup/"_s, QDate(2026, 3, 6)); },
+            [&] {
+                RestoreShop(tp.db(), before, DatabasePassword(), tp.dir() + u"backup/"_s, QDate(2026, 3, 6));
+            },
             "a restore over it");
         EXPECT_EQ(tp.openDb()->count(u"select count(*) from kcxx where spbh = 'LATER'"_s), 1);
         if (tp.conninfo().isEmpty()) {
             // A file of the later version, restored into a shop of this one.
             TempProgram other;
-            expectRefused([&] { RestoreShop(other.db(), tp.dbPath(), DatabasePassword(), other.dir() + u"backup/"_s,
-                                            QDate(2026, 3, 6)); },
-                          "its restore");
+            expectRefused(
+                [&] {
+                    RestoreShop(other.db(), tp.dbPath(), DatabasePassword(), other.dir() + u"backup/"_s,
+                                QDate(2026, 3, 6));
+                },
+                "its restore");
         } else {
             expectRefused(
                 [&] { MoveShopToFile(tp.conninfo(), scratch.filePath(u"moved.db"_s), DatabasePassword()); },
