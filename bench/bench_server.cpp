@@ -308,7 +308,7 @@ void BM_SaveBesideReading(benchmark::State& state) {
             // The sales of every goods item over all years, read whole in one state.
             const Statement all = GoodsDetails(SalesLedger, {});
             qint64 rows = 0;
-            const Snapshot state(db);
+            const Snapshot oneState(db);
             db.forEachRow(all.sql, all.params, [&](const Cells&) { ++rows; });
             outcome = u"%1 rows"_s.arg(rows);
         } else if (reading == 2) {
