@@ -108,7 +108,7 @@ QStringList takeArguments(int argc, char* argv[]) {
     QStringList args;
     for (int i = 1; i < argc; ++i) {
         args << QString::fromLocal8Bit(argv[i]);
-        if (isServer(args.last()))
+        if (IsServerAddress(args.last()))
             std::memset(argv[i], 0, std::strlen(argv[i]));
     }
     return args;

@@ -12,14 +12,13 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// A connection string or URI, not a file's name.
-bool isServer(const QString& where) {
+bool IsServerAddress(const QString& where) {
     if (QFileInfo::exists(where))
         return false;
     return where.startsWith(u"postgresql://"_s) || where.startsWith(u"postgres://"_s) || where.contains(u'=');
 }
+
+namespace {
 
 // Refuses what is no shop of this version.
 void refuseOtherThanAShop(Db& db) {
@@ -44,7 +43,7 @@ QStringList checked(Db& shop, const std::function<void()>& checking) {
 QStringList CheckShopAt(const QString& where, const QString& password, const QString& workParent,
                         const std::function<void(const QString&)>& say,
                         const std::function<void()>& checking) {
-    if (isServer(where)) {
+    if (IsServerAddress(where)) {
         const std::unique_ptr<Db> db = ConnectToServer(where);
         refuseOtherThanAShop(*db);
         say(u"正在检查%1……"_s.arg(db->place()));

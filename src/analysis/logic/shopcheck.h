@@ -19,3 +19,6 @@
 QStringList CheckShopAt(const QString& where, const QString& password, const QString& workParent,
                         const std::function<void(const QString&)>& say,
                         const std::function<void()>& checking = {});
+
+// A connection string or URI, not a file's name.
+bool IsServerAddress(const QString& where);
