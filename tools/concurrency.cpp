@@ -156,11 +156,11 @@ void watchNumbers(Db& db) {
         done << t;
         db.exec(
             u"create temp trigger qy_add_%1 after insert on %1 begin "
-            u"insert into qy_numbers values ('+', '%1', new.%2, (select gen from main.qy_mark)); end"_s.arg(
+            u"insert into qy_numbers values ('+', '%1', new.%2, (select f_width from main.fieldshow where table_name='qy_mark')); end"_s.arg(
                 t, c));
         db.exec(
             u"create temp trigger qy_del_%1 after delete on %1 begin "
-            u"insert into qy_numbers values ('-', '%1', old.%2, (select gen from main.qy_mark)); end"_s.arg(
+            u"insert into qy_numbers values ('-', '%1', old.%2, (select f_width from main.fieldshow where table_name='qy_mark')); end"_s.arg(
                 t, c));
     }
 }
@@ -171,9 +171,9 @@ void noteNumbersOnServer(Db& db) {
         u"create function qy_note_number() returns trigger language plpgsql as $$ begin "
         u"if to_regclass('pg_temp.qy_numbers') is not null then "
         u"if tg_op = 'INSERT' then insert into pg_temp.qy_numbers values ('+', tg_table_name, "
-        u"to_jsonb(new) ->> tg_argv[0], (select gen from qy_mark)); "
+        u"to_jsonb(new) ->> tg_argv[0], (select f_width from fieldshow where table_name='qy_mark')); "
         u"else insert into pg_temp.qy_numbers values ('-', tg_table_name, to_jsonb(old) ->> tg_argv[0], "
-        u"(select gen from qy_mark)); end if; end if; return null; end $$"_s};
+        u"(select f_width from fieldshow where table_name='qy_mark')); end if; end if; return null; end $$"_s};
     QSet<QString> done;
     for (const BillSeries& s : Numbered) {
         const QString t = tableOf(s);
@@ -189,7 +189,7 @@ void noteNumbersOnServer(Db& db) {
 // The generation of the file (see runOwner); -1 when it cannot be read.
 qint64 generationOf(Db& db) {
     try {
-        return db.scalar(u"select gen from qy_mark"_s).toLongLong();
+        return db.scalar(u"select f_width from fieldshow where table_name='qy_mark'"_s).toLongLong();
     } catch (const DbError&) {
         return -1;
     }
@@ -514,9 +514,6 @@ QString billsOnHolding(Db& db, const QString& code, const QString& warehouse, co
 // that moved it.
 QStringList shopFaults(Db& db) {
     QStringList faults = CheckShopInvariants(db);
-    // The run's own watch (qy_mark and its kin) is no part of the shop.
-    static const QRegularExpression watch(u"^schema: [a-z ]*qy_(mark|numbers|note_number)\\b"_s);
-    faults.removeIf([](const QString& f) { return watch.match(f).hasMatch(); });
     static const QRegularExpression holding(u"^sprkinfo ([^/]+)/([^/]+)/([^:]+):"_s);
     for (QString& f : faults)
         if (const QRegularExpressionMatch m = holding.match(f); m.hasMatch())
@@ -542,7 +539,8 @@ QByteArray bytesOf(const QString& path) {
 // Backs up again and again until the time is up, checking every backup, and
 // after every o.owner-th restores one of the earlier backups at random. The
 // source of a restore is a copy of that backup marked with a generation
-// number of its own (table qy_mark), so every number the other computers
+// number of its own (a row of fieldshow no window shows, so that the shop keeps
+// no table this version does not know), so every number the other computers
 // commit is logged with the generation it went into. The log holds, in
 // order, "restore <generation> <source> <safety copy>" for each restore made.
 [[noreturn]] void runOwner(const QString& path, const QString& dir, const QString& logPath,
@@ -585,7 +583,7 @@ QByteArray bytesOf(const QString& path) {
             QFile::copy(made.at(int(rng() % unsigned(made.size()))), source);
             {
                 Db mark(source, DatabasePassword());
-                mark.exec(u"update qy_mark set gen=?"_s, {round});
+                mark.exec(u"update fieldshow set f_width=? where table_name='qy_mark'"_s, {round});
             }
             const QByteArray sourceBytes = bytesOf(source);
             took.restart();
@@ -655,7 +653,7 @@ int waitForChildren(QList<pid_t> running, const Options& o, const PrintSystem& p
 void buildShop(ToolShop& shop) {
     BuildToolShop(shop);
     const std::unique_ptr<Db> db = shop.open();
-    db->execScript(u"create table qy_mark (gen integer); insert into qy_mark values (0);"_s);
+    db->execScript(u"insert into fieldshow (table_name, field_name, f_width) values ('qy_mark', 'gen', 0);"_s);
     if (db->onServer())
         noteNumbersOnServer(*db);
 }
