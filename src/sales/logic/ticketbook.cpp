@@ -115,10 +115,10 @@ QList<HeldTicket> TicketBook::tickets() const {
         // A book of an older version notes no checkout and no printer; a
         // note made before the hand-over has no job yet.
         const QStringList parts = QString::fromUtf8(line).split(u'\t');
-        if ((parts.size() == 3 || parts.size() == 5 || parts.size() == 6) &&
-            (!parts[0].isEmpty() || !parts.value(3).isEmpty()))
-            out << HeldTicket{parts[0],       parts[1],       parts[2],
-                              parts.value(3), parts.value(4), parts.value(5) == u"told"_s};
+        // A note the cashier was told of carries a sixth field.
+        const bool told = parts.size() == 6 && parts[5] == u"told"_s;
+        if ((parts.size() == 3 || parts.size() == 5 || told) && (!parts[0].isEmpty() || !parts.value(3).isEmpty()))
+            out << HeldTicket{parts[0], parts[1], parts[2], parts.value(3), parts.value(4), told};
     }
     return out;
 }
