@@ -18,9 +18,11 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <future>
+#include <numeric>
 #include <thread>
 #include <unistd.h>
 
@@ -292,6 +294,48 @@ TEST_F(ServerDbTest, FiguresAndTheirSumsAreExactOverTheWholeRange) {
     } catch (const DbError& e) {
         EXPECT_TRUE(e.text().contains(MoneySumTooLargeText())) << e.what();
         EXPECT_FALSE(e.busy());
+    }
+}
+
+// Figures past what the program holds (an older version's, or one written
+// by hand) make no sum: added as REALs, their sum depended on the order of
+// the rows and differed between the engines. Every order of the same rows
+// gives the same answer on both; figures up to the top add exactly.
+TEST_F(ServerDbTest, ASumOfFiguresPastTheRangeIsRefusedInEveryOrder) {
+    const struct {
+        const char* name;
+        std::vector<double> figures;
+        const char* sum; // none: refused
+    } cases[] = {
+        {"past, cancelling", {1e18, 11.0, -1e18, 0.001}, nullptr},
+        {"past on one side", {1e16, 0.25, -3.0}, nullptr},
+        {"just past the top", {922337203685477.625, -922337203685477.625}, nullptr},
+        {"the largest figure", {922337203685477.5, -922337203685477.5, 11.0}, "11"},
+        {"near the top", {900000000000000.125, -899999999999999.875, 0.0001}, "0.2501"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<size_t> order(c.figures.size());
+        std::iota(order.begin(), order.end(), 0);
+        do {
+            db().exec(u"delete from t"_s);
+            for (size_t i : order)
+                db().exec(u"insert into t (m) values (?)"_s, {c.figures[i]});
+            for (const char* way : {"asc", "desc"}) {
+                const QString sum =
+                    u"select money_sum(m) as s from (select m from t order by id %1) x"_s.arg(QLatin1String(way));
+                if (c.sum) {
+                    EXPECT_EQ(db().first(sum)->money(u"s"), *Currency::parse(QString::fromLatin1(c.sum)));
+                    continue;
+                }
+                try {
+                    const QVariant v = db().scalar(sum);
+                    ADD_FAILURE() << "summed to " << v.toString().toStdString();
+                } catch (const DbError& e) {
+                    EXPECT_TRUE(e.text().contains(MoneySumTooLargeText())) << e.what();
+                }
+            }
+        } while (std::next_permutation(order.begin(), order.end()));
     }
 }
 
