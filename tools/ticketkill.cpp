@@ -27,16 +27,19 @@
 // another computer hands over a ticket under that number, which it
 // releases only after the till's next round.
 // Every release and cancel is noted with who asked: a job of another
-// computer touched by the till, or the till's by another, is counted.
+// computer touched by the till, or the till's by another, is counted. A
+// ticket whose job a till's settling no longer finds in the print system's
+// list is told to the cashier, who reads it: its note then goes, and its
+// checkout is counted.
 //
 //   ticketkill [--kills N] [--seed S] [--lp-ms M] [--allow A] [--stopped P] [--restores R]
 //              [--listed B] [--lost L]
 //
 // Prints the figures; exits non-zero when more than A tickets (default 0)
 // were printed for another sale or for none, when a sale has no ticket (but
-// one whose held ticket the print system lost) or two, when a job is left
-// held, when a job of another computer was touched, or when a round goes
-// wrong.
+// one whose held ticket the print system lost and of which the cashier was
+// told) or two, when a job is left held or a note unsettled, when a job of
+// another computer was touched, or when a round goes wrong.
 #include "app/logic/createdb.h"
 #include "app/logic/datamaint.h"
 #include "app/logic/dm.h"
@@ -115,6 +118,36 @@ QString serialOf(int round) {
     return u"K%1"_s.arg(round, 4, 10, QChar(u'0'));
 }
 
+// The cashier reads what a till tells of the tickets its settling could
+// not settle, and the notes of those the print system does not list go.
+// Each told ticket's checkout is written down beside the database, so that
+// those a till told before it was killed count too.
+QString toldFile(const QString& path) {
+    return QFileInfo(path).absoluteDir().filePath(u"told.txt"_s);
+}
+void tellCashier(const QString& path, TicketBook& book, const SettledTickets& settled) {
+    if (!settled.toTell())
+        return;
+    QFile f(toldFile(path));
+    if (!f.open(QIODevice::Append))
+        throw std::runtime_error("the told tickets cannot be written down");
+    for (const UnlistedTicket& t : settled.unlisted)
+        f.write((t.note.checkout + u'\t' + (t.saleSaved ? u"saved"_s : u"unsaved"_s) + u'\n').toUtf8());
+    f.close();
+    TicketsTold(book, settled);
+}
+
+// Each checkout told, saved or not.
+QHash<QString, bool> toldCheckouts(const QString& path) {
+    QHash<QString, bool> told;
+    QFile f(toldFile(path));
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (const QStringList p = QString::fromUtf8(line).split(u'\t'); p.size() == 2)
+                told.insert(p[0], p[1] == u"saved"_s);
+    return told;
+}
+
 HeldJobs printSystemJobs() {
     return {ReleasePrintJob, CancelPrintJob, [] {
                 QList<ListedJob> jobs;
@@ -130,7 +163,7 @@ HeldJobs printSystemJobs() {
 QString prepareRound(const QString& path, int round) {
     Db db(path, DatabasePassword());
     TicketBook book(path, Till);
-    SettleTicketBook(db, book, printSystemJobs());
+    tellCashier(path, book, SettleTicketBook(db, book, printSystemJobs()));
     ClearPos(db, Till);
     db.exec(u"insert into spch (spbh, spmc, ch_id, ck, ghs) values ('P1', '手机甲', ?, '总仓', '甲')"_s,
             {serialOf(round)});
@@ -185,8 +218,10 @@ TicketHandOver ticketOf(const QString& lp, const QString& folder) {
     try {
         Db db(path, DatabasePassword());
         TicketBook book(path, Till);
-        savePosSaleWithTicket(db, saleOf(saleNo, Till), book, printSystemJobs(),
-                              ticketOf(lp, QFileInfo(path).absolutePath()));
+        tellCashier(path, book,
+                    savePosSaleWithTicket(db, saleOf(saleNo, Till), book, printSystemJobs(),
+                                          ticketOf(lp, QFileInfo(path).absolutePath()))
+                        .earlier);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "round %d: %s\n", round, e.what());
         code = 3;
@@ -223,7 +258,10 @@ bool otherComputerSells(const QString& path, const QString& lp, int round, bool 
             throw std::runtime_error("released at the next settling");
         };
     try {
-        savePosSaleWithTicket(db, saleOf(no, OtherTill), book, jobs, ticketOf(lp, QFileInfo(path).absolutePath()));
+        tellCashier(path, book,
+                    savePosSaleWithTicket(db, saleOf(no, OtherTill), book, jobs,
+                                          ticketOf(lp, QFileInfo(path).absolutePath()))
+                        .earlier);
         return true;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "round %d, %s: %s\n", round, qPrintable(OtherTill), e.what());
@@ -236,7 +274,7 @@ void otherComputerSettles(const QString& path) {
     AsOtherComputer asOther;
     Db db(path, DatabasePassword());
     TicketBook book(path, OtherTill);
-    SettleTicketBook(db, book, printSystemJobs());
+    tellCashier(path, book, SettleTicketBook(db, book, printSystemJobs()));
 }
 
 // Other printing takes the print system's numbers up to the lowest job the
@@ -432,7 +470,13 @@ int main(int argc, char** argv) {
         otherComputerSettles(path);
     Db db(path, DatabasePassword());
     TicketBook book(path, Till);
-    const QStringList unsettled = SettleTicketBook(db, book, printSystemJobs()).stayed;
+    const SettledTickets last = SettleTicketBook(db, book, printSystemJobs());
+    tellCashier(path, book, last);
+    // Those told are settled; whatever else stays is not.
+    const QList<HeldTicket> unsettled = book.tickets();
+    if (!unsettled.isEmpty())
+        for (const QString& why : last.stayed)
+            std::fprintf(stderr, "at the end, a held ticket stayed noted: %s\n", qPrintable(why));
     const QMap<QString, QString> printed = printSystem.printedContents();
     wrongTickets += ticketsForNoSale(db, printed, seen);
 
@@ -448,16 +492,25 @@ int main(int argc, char** argv) {
     QSet<QString> lostTickets;
     for (const QString& content : printSystem.lostContents())
         lostTickets << content.section(u'\t', 0, 0);
-    int sold = 0, saleWithoutTicket = 0, ticketLost = 0, twice = 0;
+    // A ticket the print system lost is told to the cashier, who prints the
+    // sale again by hand; one told that printed all the same is a ticket the
+    // till could not see go.
+    const QHash<QString, bool> told = toldCheckouts(path);
+    int sold = 0, saleWithoutTicket = 0, ticketLost = 0, lostUntold = 0, twice = 0, toldPrinted = 0;
     for (const Row& r : db.query(u"select jzid from xsd"_s).rows) {
+        const QString checkout = r.text(u"jzid");
         ++sold;
-        if (!tickets.contains(r.text(u"jzid"))) {
-            if (lostTickets.contains(r.text(u"jzid")))
-                ++ticketLost;
-            else
+        if (!tickets.contains(checkout)) {
+            if (!lostTickets.contains(checkout))
                 ++saleWithoutTicket;
-        }
-        twice += tickets.value(r.text(u"jzid")) > 1;
+            else if (!told.value(checkout)) {
+                ++lostUntold;
+                std::fprintf(stderr, "the ticket of checkout %s was lost without a word\n", qPrintable(checkout));
+            } else
+                ++ticketLost;
+        } else if (told.contains(checkout))
+            ++toldPrinted;
+        twice += tickets.value(checkout) > 1;
     }
     // A job is the computer's whose name ends its title; the print system
     // noted who released or cancelled it.
@@ -475,6 +528,8 @@ int main(int argc, char** argv) {
         }
     }
     const int held = int(printSystem.held().size() + printSystem.queued().size());
+    for (const QString& title : printSystem.held() + printSystem.queued())
+        std::fprintf(stderr, "a job left held: %s\n", qPrintable(title));
     std::printf("titles listed to bytes: %d\n", o.listed);
     std::printf("rounds whose scheduler stopped after the hand-over: %d\n", stoppedRounds);
     std::printf("queues lost: %d\ntickets of another computer held over the till's next round: %d\n"
@@ -486,15 +541,18 @@ int main(int argc, char** argv) {
                 "rounds that ended before their kill: %d\n"
                 "rounds whose checkout failed before its kill: %d\nsales in the books: %d\n"
                 "tickets printed: %d\ntickets for another sale or none: %d\nsales without a ticket: %d\n"
-                "sales whose held ticket the print system lost: %d\n"
+                "sales whose held ticket the print system lost, told to the cashier: %d\n"
+                "sales whose held ticket the print system lost without a word: %d\n"
+                "tickets not found by the till and told, that printed all the same: %d\n"
+                "tickets of unsaved sales not found by the till and told: %d\n"
                 "sales with two tickets: %d\njobs cancelled: %d\njobs left held, never printed: %d\n"
                 "held jobs unsettled: %d\njobs released by the till: %d\njobs cancelled by the till: %d\n"
                 "jobs of another computer touched: %d\n",
                 kills, unread, finished, failed, sold, ticketsPrinted, wrongTickets, saleWithoutTicket,
-                ticketLost, twice, int(printSystem.cancelled().size()), held, int(unsettled.size()), tillReleased,
+                ticketLost, lostUntold, toldPrinted, int(told.size() - told.keys(true).size()), twice, int(printSystem.cancelled().size()), held, int(unsettled.size()), tillReleased,
                 tillCancelled, othersTouched);
-    return wrongTickets > o.allow || saleWithoutTicket > 0 || twice > 0 || held > 0 || !unsettled.isEmpty() ||
-                   othersTouched > 0
+    return wrongTickets > o.allow || saleWithoutTicket > 0 || lostUntold > 0 || twice > 0 || held > 0 ||
+                   !unsettled.isEmpty() || othersTouched > 0
                ? 1
                : 0;
 }

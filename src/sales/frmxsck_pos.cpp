@@ -300,28 +300,40 @@ void Tfrmxsck_pos::showEvent(QShowEvent* event) {
     // Tickets a till that ended left held in the print system: released for
     // sales in the books, cancelled for the others. What cannot be settled
     // now waits for the next checkout; the cashier is not held up.
-    QList<UnclearTicket> unclear;
+    SettledTickets settled;
     try {
         TicketBook book = ticketBook();
-        unclear = SettleTicketBook(DM->db(), book, TicketJobs()).unclear;
+        settled = SettleTicketBook(DM->db(), book, TicketJobs());
     } catch (const std::exception& e) {
         qWarning("held tickets not settled: %s", e.what());
     }
     Edtch->setFocus();
-    tellUnclearTickets(unclear);
+    tellHeldTickets(settled);
 }
 
-void Tfrmxsck_pos::tellUnclearTickets(const QList<UnclearTicket>& tickets) {
-    // Every settling finds them again until someone prints or cancels them:
-    // said once is enough while the screen stays open.
-    QList<UnclearTicket> untold;
-    for (const UnclearTicket& t : tickets)
-        if (const QString key = t.note.checkout + u'\t' + t.note.job; !toldTickets_.contains(key)) {
-            toldTickets_.insert(key);
-            untold << t;
-        }
-    if (!untold.isEmpty())
-        Msg::warning(UnclearTicketsText(untold), u"提示"_s);
+void Tfrmxsck_pos::tellHeldTickets(const SettledTickets& settled) {
+    // Every settling finds an unclear one again until someone prints or
+    // cancels it: said once is enough while the screen stays open.
+    SettledTickets untold;
+    const auto first = [&](const HeldTicket& t) {
+        const QString key = t.checkout + u'\t' + t.job;
+        if (toldTickets_.contains(key))
+            return false;
+        toldTickets_.insert(key);
+        return true;
+    };
+    for (const UnclearTicket& t : settled.unclear)
+        if (first(t.note))
+            untold.unclear << t;
+    for (const UnlistedTicket& t : settled.unlisted)
+        if (first(t.note))
+            untold.unlisted << t;
+    if (untold.toTell())
+        Msg::warning(HeldTicketsText(untold, computer_), u"提示"_s);
+    if (settled.toTell()) {
+        TicketBook book = ticketBook();
+        TicketsTold(book, settled);
+    }
 }
 
 void Tfrmxsck_pos::openLines(const QString& number) {

@@ -21,7 +21,7 @@ struct HeldOrder;
 struct PosContext;
 struct PosRefusal;
 class TicketBook;
-struct UnclearTicket;
+struct SettledTickets;
 
 // A refusal of the point of sale's rules, with its caption and icon.
 void ShowPosRefusal(const PosRefusal& refusal);
@@ -45,9 +45,9 @@ public:
     PosContext context() const;
     // The book of this till's tickets held in the print system.
     TicketBook ticketBook() const;
-    // Tells the cashier of held tickets that the print system's list cannot
-    // tell (UnclearTicket), each once while the screen is open.
-    void tellUnclearTickets(const QList<UnclearTicket>& tickets);
+    // Tells the cashier of the held tickets a settling could not settle, each
+    // once while the screen is open (TicketsTold).
+    void tellHeldTickets(const SettledTickets& settled);
     DataSet& lines() const;
     QComboBox* quickAddBox(QuickAddBox box) override;
 

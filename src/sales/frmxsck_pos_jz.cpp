@@ -168,7 +168,7 @@ bool Tfrmxsck_pos_jz::save() {
     PosSaved saved;
     QString notReleased;
     bool stillHeld = false;
-    QList<UnclearTicket> unclear;
+    SettledTickets earlier;
     const bool ok = Msg::guard([&] {
         HourglassGuard hourglass;
         Db& db = DM->db();
@@ -201,7 +201,7 @@ bool Tfrmxsck_pos_jz::save() {
         saved = result.saved;
         notReleased = result.notReleased;
         stillHeld = result.stillHeld;
-        unclear = result.unclear;
+        earlier = result.earlier;
     });
     if (!ok) {
         Edtshishou->setFocus();
@@ -217,7 +217,7 @@ bool Tfrmxsck_pos_jz::save() {
             u"提示"_s);
     else if (!notReleased.isEmpty())
         Msg::warning(u"本单已经保存，但小票没有打印，也不会再打印：%1"_s.arg(notReleased), u"提示"_s);
-    screen_.tellUnclearTickets(unclear);
+    screen_.tellHeldTickets(earlier);
     return true;
 }
 

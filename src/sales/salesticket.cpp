@@ -183,7 +183,9 @@ HeldJobs TicketJobs() {
     return {ReleasePrintJob, CancelPrintJob, list};
 }
 
-QString UnclearTicketsText(const QList<UnclearTicket>& tickets) {
+namespace {
+
+QString unclearTicketsText(const QList<UnclearTicket>& tickets) {
     QStringList lines{u"下面的小票还暂停在打印队列里没有打印，本机也不会再自动打印或取消它："
                       u"打印系统列出的任务名称太短，认不出是哪一单的小票。"_s};
     for (const UnclearTicket& t : tickets) {
@@ -208,4 +210,28 @@ QString UnclearTicketsText(const QList<UnclearTicket>& tickets) {
     }
     lines << u"打印或取消以后就不再提示；不会操作时请联系系统管理员。"_s;
     return lines.join(u'\n');
+}
+
+QString unlistedTicketsText(const QList<UnlistedTicket>& tickets, const QString& computer) {
+    QStringList lines{u"下面的小票在打印队列里找不到，本机不会再自动打印或取消它："_s};
+    for (const UnlistedTicket& t : tickets)
+        lines << (t.saleSaved
+                      ? u"· 销售单 %1 已经保存：小票如果没有打印出来，请在“销售出库单管理”里选中这一单，"
+                        u"用“报表打印”里的“打印单个销售单”打印给顾客。"_s.arg(t.note.billNo)
+                      : u"· 单号 %1 的销售没有保存，不打印小票：%2的打印队列里如果出现名称以“%3”开头的打印任务，"
+                        u"请把它取消。"_s.arg(t.note.billNo, PrinterCaption(t.note.printer),
+                                              TicketJobTitle(computer, t.note.checkout)));
+    lines << u"这些小票以后不再提示；不会操作时请联系系统管理员。"_s;
+    return lines.join(u'\n');
+}
+
+} // namespace
+
+QString HeldTicketsText(const SettledTickets& settled, const QString& computer) {
+    QStringList parts;
+    if (!settled.unclear.isEmpty())
+        parts << unclearTicketsText(settled.unclear);
+    if (!settled.unlisted.isEmpty())
+        parts << unlistedTicketsText(settled.unlisted, computer);
+    return parts.join(u"\n\n"_s);
 }

@@ -51,7 +51,10 @@ QString PrintSalesTicket(Db& db, const SalesTicket& ticket, const DataSet& lines
 QString TicketNotPrintedText(const ReportError& e);
 // The print system's release, cancel and list of held tickets.
 HeldJobs TicketJobs();
-// What the till tells the cashier of held tickets that the print system
-// lists under titles too short to tell: that each is still held, and how to
-// print it (a saved sale's) or cancel it (an unsaved one's) by hand.
-QString UnclearTicketsText(const QList<UnclearTicket>& tickets);
+// What the till of `computer` tells the cashier of the held tickets a
+// settling could not settle. Of those the print system lists under titles
+// too short to tell: that each is still held, and how to print it (a saved
+// sale's) or cancel it (an unsaved one's) by hand. Of those it does not
+// list: how to print a saved sale's again, should it not have printed, and
+// how to cancel an unsaved one's, should it show up.
+QString HeldTicketsText(const SettledTickets& settled, const QString& computer);

@@ -723,6 +723,37 @@ TEST_F(PosTest, ARefusedReleaseOrCancelKeepsTheTicketForTheNextOpening) {
     EXPECT_TRUE(book.tickets().isEmpty());
 }
 
+// The print system loses its queue while a saved sale's ticket waits in it
+// held (its release refused, the cashier told that it prints at the next
+// checkout): the till's next opening no longer finds it in the list, and
+// tells the cashier the sale's number and how to print it again. Told once,
+// its note goes.
+TEST_F(PosTest, ATicketTheQueueNoLongerListsIsToldWithItsSale) {
+    StandInPrintSystem printSystem(StandInPrintSystem::Kind::Running);
+    openPrintingA();
+    const QString first = number();
+    printSystem.stopAfterNextHeldJob();
+    modals.then(payWith(u"999"_s));
+    press(pos.get(), Qt::Key_F8);
+    ASSERT_EQ(printSystem.held().size(), 1);
+    closePos();
+    printSystem.start();
+    printSystem.loseQueue();
+
+    messages.clear();
+    openPos();
+    EXPECT_EQ(messages.texts(),
+              QStringList{u"下面的小票在打印队列里找不到，本机不会再自动打印或取消它：\n"
+                          u"· 销售单 %1 已经保存：小票如果没有打印出来，请在“销售出库单管理”里选中这一单，"
+                          u"用“报表打印”里的“打印单个销售单”打印给顾客。\n"
+                          u"这些小票以后不再提示；不会操作时请联系系统管理员。"_s.arg(first)});
+    EXPECT_TRUE(pos->ticketBook().tickets().isEmpty());
+    closePos();
+    messages.clear();
+    openPos();
+    EXPECT_EQ(messages.texts(), QStringList());
+}
+
 // A print system whose list cuts titles to 16 bytes, within the checkout's
 // identity, cannot show whose a held job is. The ticket of a sale saved
 // while its release was refused stays held and noted, and the cashier is

@@ -101,7 +101,8 @@ echo "$n" > "$spool/next.$$" && mv -f "$spool/next.$$" "$spool/next"
 id="小票机-$n"
 if [ "$op" = hold ]; then to=held; elif [ -f "$spool/paused" ]; then to=queued; else to=printed; fi
 [ -n "$file" ] && cp "$file" "$spool/content/$id$suffix" 2>/dev/null
-printf '%s\n' "$title" > "$spool/$to/$id$suffix"
+# The job is taken whole or not at all: a queue never lists it untitled.
+printf '%s\n' "$title" > "$spool/job.$$" && mv -f "$spool/job.$$" "$spool/$to/$id$suffix"
 # The scheduler stops once it has queued the job (stopAfterNextHeldJob).
 if [ "$op" = hold ] && [ -f "$spool/stop-after-hold" ]; then mv -f "$spool/stop-after-hold" "$spool/stopped"; fi
 # Ends without a word once the job is queued, as one killed or given up on would.

@@ -150,8 +150,10 @@ void checkoutIdentities(Db& db, QStringList& out) {
             const QString job = parts.value(0), billNo = parts.value(1), key = parts.value(2),
                           checkout = parts.value(3);
             const QString note = u"ticket book of %1, note %2"_s.arg(computer).arg(n);
-            // A note the till cannot read is a job it never settles.
-            if ((parts.size() != 3 && parts.size() != 5) || (job.isEmpty() && checkout.isEmpty())) {
+            // A note the till cannot read is a job it never settles. One the
+            // cashier was told of carries a sixth field.
+            const bool told = parts.size() == 6 && parts[5] == u"told"_s;
+            if ((parts.size() != 3 && parts.size() != 5 && !told) || (job.isEmpty() && checkout.isEmpty())) {
                 out << note + u": unreadable"_s;
                 continue;
             }

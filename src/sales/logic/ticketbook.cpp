@@ -115,8 +115,10 @@ QList<HeldTicket> TicketBook::tickets() const {
         // A book of an older version notes no checkout and no printer; a
         // note made before the hand-over has no job yet.
         const QStringList parts = QString::fromUtf8(line).split(u'\t');
-        if ((parts.size() == 3 || parts.size() == 5) && (!parts[0].isEmpty() || !parts.value(3).isEmpty()))
-            out << HeldTicket{parts[0], parts[1], parts[2], parts.value(3), parts.value(4)};
+        // A note the cashier was told of carries a sixth field.
+        const bool told = parts.size() == 6 && parts[5] == u"told"_s;
+        if ((parts.size() == 3 || parts.size() == 5 || told) && (!parts[0].isEmpty() || !parts.value(3).isEmpty()))
+            out << HeldTicket{parts[0], parts[1], parts[2], parts.value(3), parts.value(4), told};
     }
     return out;
 }
@@ -133,11 +135,12 @@ void TicketBook::write(const QList<HeldTicket>& tickets) {
     QByteArray text;
     // A printer's name is typed in the settings: it must not break its line.
     static const QRegularExpression breaks(u"[\\t\\r\\n]"_s);
-    for (const HeldTicket& t : tickets)
-        text += QStringList{t.job, t.billNo, t.key, t.checkout, QString(t.printer).replace(breaks, u" "_s)}
-                    .join(u'\t')
-                    .append(u'\n')
-                    .toUtf8();
+    for (const HeldTicket& t : tickets) {
+        QStringList fields{t.job, t.billNo, t.key, t.checkout, QString(t.printer).replace(breaks, u" "_s)};
+        if (t.told)
+            fields << u"told"_s;
+        text += fields.join(u'\t').append(u'\n').toUtf8();
+    }
     if (f.write(text) != text.size() || !f.commit())
         throw bookError(path_, f.errorString());
 }
@@ -168,14 +171,27 @@ void TicketBook::strike(const HeldTicket& ticket) {
         write(all);
 }
 
+void TicketBook::markTold(const HeldTicket& ticket) {
+    QList<HeldTicket> all = tickets();
+    bool marked = false;
+    for (HeldTicket& t : all)
+        if (sameNote(t, ticket) && !t.told)
+            marked = t.told = true;
+    if (marked)
+        write(all);
+}
+
 namespace {
 
-// Whether the checkout that noted the ticket saved its sale: a sale of this
-// computer that carries exactly that checkout.
-bool saleSaved(Db& db, const HeldTicket& t, const QString& computer) {
-    return db.count(u"select count(*) from xsd d where d.jzid=? and exists "
-                    u"(select 1 from xsinfo i where i.xsid=d.xsid and i.xsid_bak=d.xsid || ?)"_s,
-                    {t.checkout, computer}) > 0;
+// The number of the sale the checkout that noted the ticket saved, a sale
+// of this computer that carries exactly that checkout; empty when it saved
+// none. A till that ended before it noted the number its sale took names
+// the number it showed.
+QString savedSaleNo(Db& db, const HeldTicket& t, const QString& computer) {
+    return db.scalar(u"select min(d.xsid) from xsd d where d.jzid=? and exists "
+                     u"(select 1 from xsinfo i where i.xsid=d.xsid and i.xsid_bak=d.xsid || ?)"_s,
+                     {t.checkout, computer})
+        .toString();
 }
 
 } // namespace
@@ -207,7 +223,16 @@ SettledTickets SettleTicketBook(Db& db, TicketBook& book, const HeldJobs& jobs) 
                 throw std::runtime_error(unlisted.toStdString());
             // A note of an older version names no checkout: its job cannot be
             // told from another's of the same id, and is left as it is.
-            const bool sold = !t.checkout.isEmpty() && saleSaved(db, t, book.computer());
+            if (t.checkout.isEmpty()) {
+                qWarning("held ticket %s of an older version: not found by its title, struck", qPrintable(t.job));
+                book.strike(t);
+                continue;
+            }
+            HeldTicket note = t;
+            const QString savedNo = savedSaleNo(db, t, book.computer());
+            const bool sold = !savedNo.isEmpty();
+            if (sold)
+                note.billNo = savedNo;
             QStringList found;
             QList<ListedJob> unclear;
             for (const ListedJob& j : *listed) {
@@ -233,17 +258,43 @@ SettledTickets SettleTicketBook(Db& db, TicketBook& book, const HeldJobs& jobs) 
                 // out while it may be this one's, would print a ticket for no
                 // sale or leave this one held for good: it stays, and whoever
                 // prints or cancels it by hand is told.
-                settled.unclear.append({t, sold, unclear});
+                settled.unclear.append({note, sold, unclear});
                 stay(t, u"打印系统列出的任务名称太短，认不出是不是这张小票的任务。"_s);
                 continue;
             }
+            if (found.isEmpty() && t.told) {
+                // The cashier was told to print or cancel it by hand: someone did.
+                book.strike(t);
+                continue;
+            }
+            if (found.isEmpty()) {
+                // Printed or cancelled before its note was struck, never
+                // handed over, or lost by the print system, or not listed
+                // yet: nothing tells which, and a ticket owed is never given
+                // up unseen.
+                settled.unlisted.append({note, sold});
+                stay(t, u"打印系统的打印队列里没有这张小票的任务。"_s);
+                continue;
+            }
+            QString gone;
             for (qsizetype i = 0; i < found.size(); ++i) {
                 const QString& job = found[i];
                 // A checkout hands its ticket over once: a second job of its
                 // title is none of its sale's.
-                const QString refused = (sold && i == 0 ? jobs.release : jobs.cancel)(job, t.printer);
-                if (!refused.isEmpty())
+                const bool release = sold && i == 0;
+                const QString refused = (release ? jobs.release : jobs.cancel)(job, t.printer);
+                if (!refused.isEmpty()) {
                     qWarning("held ticket %s: %s", qPrintable(job), qPrintable(refused));
+                    if (release)
+                        gone = refused;
+                }
+            }
+            if (!gone.isEmpty()) {
+                // Gone between the list and its release: it may not have
+                // printed.
+                settled.unlisted.append({note, true});
+                stay(t, gone);
+                continue;
             }
             book.strike(t);
         } catch (const std::exception& e) {
@@ -253,10 +304,25 @@ SettledTickets SettleTicketBook(Db& db, TicketBook& book, const HeldJobs& jobs) 
     return settled;
 }
 
+void TicketsTold(TicketBook& book, const SettledTickets& told) {
+    const auto write = [](const HeldTicket& t, const std::function<void()>& change) {
+        try {
+            change();
+        } catch (const std::exception& e) {
+            qWarning("held ticket %s of checkout %s told, its note not written: %s", qPrintable(t.job),
+                     qPrintable(t.checkout), e.what());
+        }
+    };
+    for (const UnlistedTicket& t : told.unlisted)
+        write(t.note, [&] { book.strike(t.note); });
+    for (const UnclearTicket& t : told.unclear)
+        write(t.note, [&] { book.markTold(t.note); });
+}
+
 TicketedSale savePosSaleWithTicket(Db& db, const PosSale& sale, TicketBook& book, const HeldJobs& jobs,
                                    const std::optional<TicketHandOver>& ticket) {
     TicketedSale result;
-    result.unclear = SettleTicketBook(db, book, jobs).unclear;
+    result.earlier = SettleTicketBook(db, book, jobs);
     if (!ticket) {
         result.saved = savePosSale(db, sale);
         return result;

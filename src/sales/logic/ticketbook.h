@@ -16,7 +16,9 @@
 // ids again, so a noted id is acted on only while the print system lists
 // it under this checkout's title. A list that cuts titles within the
 // checkout cannot say whose a job is: such a note stays, and the cashier is
-// told how to print or cancel its ticket by hand.
+// told how to print or cancel its ticket by hand. A note whose job the list
+// does not show at all is told to the cashier before it goes: nothing says
+// whether its ticket printed.
 #include "sales/logic/pos.h"
 
 #include <QList>
@@ -32,6 +34,8 @@ struct HeldTicket {
     QString key;      // its lines' xsid_bak: the number and the computer
     QString checkout; // the checkout that saves the sale (xsd.jzid); empty in a book of an older version
     QString printer;  // the printer it waits on; empty: the default one
+    // The cashier has been told how to print or cancel it by hand.
+    bool told = false;
 };
 
 // The title of the print job of a checkout's ticket: the checkout first, in
@@ -100,6 +104,8 @@ public:
     // checkout and job.
     void note(const HeldTicket& ticket);
     void strike(const HeldTicket& ticket);
+    // Marks the note of that checkout and job as told.
+    void markTold(const HeldTicket& ticket);
 
 private:
     void write(const QList<HeldTicket>& tickets);
@@ -110,16 +116,30 @@ private:
 // A noted ticket whose job the print system lists only under a title cut
 // within its checkout: no settling can tell it from another's job, so it is
 // neither released nor cancelled, and stays held and noted until someone
-// prints or cancels it by hand.
+// prints or cancels it by hand: once the cashier has been told so, a list
+// that no longer shows it takes its note out without a word.
 struct UnclearTicket {
     HeldTicket note;
     bool saleSaved = false; // its checkout saved its sale: it is to print; else to be cancelled
     QList<ListedJob> jobs;  // the listed jobs it may be
 };
 
+// A noted ticket whose job the print system's list does not show under its
+// title: it printed, or was cancelled, before the till that acted on it
+// could strike its note; it never reached the print system; or the print
+// system lost it. Nothing tells which, so its note is not struck unseen: it
+// stays until the cashier has been told (TicketsTold), of a saved
+// sale that its ticket may not have printed and how to print it again.
+struct UnlistedTicket {
+    HeldTicket note;
+    bool saleSaved = false; // its checkout saved its sale
+};
+
 struct SettledTickets {
-    QStringList stayed;           // why each note that stays stays, for the log
-    QList<UnclearTicket> unclear; // those of them that the list cannot tell
+    QStringList stayed;             // why each note that stays stays, for the log
+    QList<UnclearTicket> unclear;   // those of them that the list cannot tell
+    QList<UnlistedTicket> unlisted; // those of them whose job the list does not show
+    bool toTell() const { return !unclear.isEmpty() || !unlisted.isEmpty(); }
 };
 
 // Releases the noted jobs whose sale is in the books, a sale of this
@@ -130,14 +150,18 @@ struct SettledTickets {
 // acted on only where the list shows it under the note's title (a print
 // system that lost its queue gives the id to another's job, which is left
 // alone); a note without a job takes the jobs of its title, one released
-// at most, any other cancelled. A note whose job the list does not show so
-// is struck, as is one of an older version, which names no checkout. A
-// job stays noted for the next time unless the print system released or
-// cancelled it, or answered that it holds it no longer; without a list
-// every note stays, and so does a note whose job the list may show under a
-// title too short to tell (UnclearTicket). Reads only: it waits on no other
-// computer's lock while the print system answers.
+// at most, any other cancelled. A note is struck once the print system
+// released or cancelled its job, or answered that it holds it no longer;
+// one of an older version, which names no checkout, is struck unsettled.
+// Without a list every note stays; so does a note whose job the list may
+// show under a title too short to tell (UnclearTicket), and one whose job
+// it does not show (UnlistedTicket) until the cashier has been told. Reads
+// only: it waits on no other computer's lock while the print system answers.
 SettledTickets SettleTicketBook(Db& db, TicketBook& book, const HeldJobs& jobs);
+// The cashier has been told of what a settling could not settle: the notes
+// of the unlisted tickets go, those of the unclear ones are marked told. A
+// note that cannot be written is told again at the next settling.
+void TicketsTold(TicketBook& book, const SettledTickets& told);
 
 // How the checkout hands its ticket over.
 struct TicketHandOver {
@@ -154,9 +178,9 @@ struct TicketedSale {
     // The ticket is still held and noted: the next checkout or opening of
     // the till releases it. False when the print system no longer holds it.
     bool stillHeld = false;
-    // Tickets of earlier checkouts that the settling before the save could
-    // not tell in the print system's list.
-    QList<UnclearTicket> unclear;
+    // What the settling before the save could not settle: tickets of
+    // earlier checkouts to tell the cashier of.
+    SettledTickets earlier;
 };
 // The checkout with its ticket. Settles the book first (the till's next
 // checkout), then, with a ticket, makes the checkout's identity and notes it

@@ -1599,8 +1599,9 @@ TEST_F(MutationTest, CheckoutsOnASalesOutBillAreNamed) {
 
 // Each computer's ticket book notes checkouts of that computer: the sale a
 // note's checkout saved, when it is in the books, is that computer's. A
-// ticket whose release went unanswered and one of a checkout that never
-// reached the books (killed, or taken out by a restore) are sound.
+// ticket whose release went unanswered, the cashier told of it, and one of
+// a checkout that never reached the books (killed, or taken out by a
+// restore) are sound.
 TEST_F(MutationTest, TicketBookNotesOfAnotherComputerAreNamed) {
     if (OnTestServer())
         GTEST_SKIP() << "the books beside a shared file; a till's book of a server's shop is its own";
@@ -1612,6 +1613,7 @@ TEST_F(MutationTest, TicketBookNotesOfAnotherComputerAreNamed) {
     TicketBook book(db().path(), u"PC-A"_s);
     book.note({u"小票机-5"_s, sale, sale + u"PC-A"_s, checkout, u"小票机"_s});
     book.note({{}, u"XS201904029999"_s, u"XS201904029999PC-A"_s, NewCheckoutId(), {}});
+    book.markTold({u"小票机-5"_s, sale, sale + u"PC-A"_s, checkout, u"小票机"_s});
     ASSERT_EQ(CheckShopInvariants(db()), QStringList());
 
     const struct {

@@ -984,8 +984,8 @@ TEST_F(PosTest, ATicketIsReleasedOnlyForACommittedSale) {
 // the job's id, or whose hand-over went unanswered, leaves only the note of
 // its checkout: the next settling finds the job by its title in the print
 // system's list and releases it when that checkout saved its sale, cancels
-// it when not; a note whose job the list does not hold is struck; without a
-// list the note stays. Each checkout has an identity of its own, also
+// it when not; a note whose job the list does not hold stays until the
+// cashier is told; without a list the note stays. Each checkout has an identity of its own, also
 // after a save that never committed, so a later checkout's sale never
 // releases a killed one's ticket.
 TEST_F(PosTest, AJobWhoseIdWasNeverReadIsFoundByItsTitle) {
@@ -1037,7 +1037,8 @@ TEST_F(PosTest, AJobWhoseIdWasNeverReadIsFoundByItsTitle) {
     // A second job under the committed checkout's title is none of its sale's.
     ps.queue.append({u"11"_s, TicketJobTitle(Pc, committed)});
     // A note whose job never reached the print system.
-    book.note({{}, saleNo(5), saleNo(5) + Pc, NewCheckoutId(), TicketPrinter});
+    const QString neverHanded = NewCheckoutId();
+    book.note({{}, saleNo(5), saleNo(5) + Pc, neverHanded, TicketPrinter});
     ASSERT_EQ(book.tickets().size(), 4);
 
     // No list: every note stays.
@@ -1046,10 +1047,69 @@ TEST_F(PosTest, AJobWhoseIdWasNeverReadIsFoundByItsTitle) {
     EXPECT_EQ(book.tickets().size(), 4);
     EXPECT_TRUE(ps.released.isEmpty() && ps.cancelled.isEmpty());
     ps.lists = true;
-    EXPECT_TRUE(SettleTicketBook(db(), book, ps.jobs()).stayed.isEmpty());
+    const SettledTickets settled = SettleTicketBook(db(), book, ps.jobs());
+    EXPECT_EQ(settled.stayed.size(), 1);
+    ASSERT_EQ(settled.unlisted.size(), 1);
+    EXPECT_EQ(settled.unlisted.front().note.checkout, neverHanded);
+    EXPECT_FALSE(settled.unlisted.front().saleSaved);
     EXPECT_EQ(ps.released, QStringList{u"9"_s});
     EXPECT_EQ(ps.cancelled, (QStringList{u"7"_s, u"8"_s, u"11"_s}));
+    TicketsTold(book, settled);
     EXPECT_TRUE(book.tickets().isEmpty());
+}
+
+// The print system's list leaves out held tickets: one whose release after
+// the commit was not answered (the cashier was told it would print at the
+// next checkout), one of a till killed after its commit, its sale saved
+// under the next number, and one of a sale never saved. None of their notes
+// is struck unseen: each settling names them, with the number the sale was
+// saved under, until the cashier has been told; a job the list shows again
+// meanwhile is settled as any other.
+TEST_F(PosTest, ATicketTheListLeavesOutIsToldBeforeItsNoteGoes) {
+    TicketBook book(db(), Pc, program.dir());
+    FakeJobs ps;
+    enter(u"A"_s);
+    ps.unanswered = {u"小票机-1"_s};
+    const TicketedSale first = savePosSaleWithTicket(db(), sale(), book, ps.jobs(), ps.handOver(u"小票机-1"_s));
+    ASSERT_TRUE(first.stillHeld);
+    ps.unanswered.clear();
+
+    db().exec(u"insert into xsd (xsid) values (?)"_s, {saleNo(3)});
+    enter(u"C"_s, saleNo(3));
+    PosSale killed = sale(saleNo(3));
+    killed.checkout = NewCheckoutId();
+    book.note({{}, killed.saleNo, DraftKey(killed.saleNo, Pc), killed.checkout, TicketPrinter});
+    EXPECT_EQ(savePosSale(db(), killed).billNo, saleNo(4));
+    const QString never = NewCheckoutId();
+    book.note({{}, saleNo(9), saleNo(9) + Pc, never, TicketPrinter});
+    ps.queue.clear();
+
+    const struct {
+        QString checkout, billNo;
+        bool saved;
+    } expected[] = {{first.saved.checkout, saleNo(1), true}, {killed.checkout, saleNo(4), true}, {never, saleNo(9), false}};
+    for (int settling = 0; settling < 2; ++settling) {
+        SCOPED_TRACE(settling);
+        const SettledTickets settled = SettleTicketBook(db(), book, ps.jobs());
+        EXPECT_EQ(settled.stayed.size(), 3);
+        ASSERT_EQ(settled.unlisted.size(), qsizetype(std::size(expected)));
+        for (qsizetype i = 0; i < settled.unlisted.size(); ++i) {
+            EXPECT_EQ(settled.unlisted[i].note.checkout, expected[i].checkout);
+            EXPECT_EQ(settled.unlisted[i].note.billNo, expected[i].billNo);
+            EXPECT_EQ(settled.unlisted[i].saleSaved, expected[i].saved);
+        }
+        EXPECT_EQ(book.tickets().size(), 3);
+    }
+    EXPECT_TRUE(ps.released.isEmpty() && ps.cancelled.isEmpty());
+
+    // The first one's job shows up: it prints, and only the others are told.
+    ps.queue.append({u"1"_s, TicketJobTitle(Pc, first.saved.checkout)});
+    const SettledTickets settled = SettleTicketBook(db(), book, ps.jobs());
+    EXPECT_EQ(ps.released, QStringList{u"小票机-1"_s});
+    ASSERT_EQ(settled.unlisted.size(), 2);
+    TicketsTold(book, settled);
+    EXPECT_TRUE(book.tickets().isEmpty());
+    EXPECT_TRUE(SettleTicketBook(db(), book, ps.jobs()).stayed.isEmpty());
 }
 
 // The checkout's commit loses its answer and the server stays away: the
@@ -1201,8 +1261,9 @@ TEST_F(PosTest, AHeldTicketIsReleasedOnlyForTheSaleItWasMadeFor) {
 
 // Settling: a job whose sale its own checkout saved is released; one whose
 // number another sale took (another computer's, or a later checkout of this
-// till) is cancelled; one the print system no longer lists is struck, and
-// one the print system does not answer for stays for the next time. A job
+// till) is cancelled; one the print system no longer lists stays until the
+// cashier is told, and one the print system does not answer for stays for
+// the next time. A job
 // noted by an older version, which kept no checkout, cannot be told from
 // another's job of that id: its note is struck and the job left alone.
 TEST_F(PosTest, SettlingReleasesTicketsOfSavedSalesOnly) {
@@ -1233,9 +1294,14 @@ TEST_F(PosTest, SettlingReleasesTicketsOfSavedSalesOnly) {
     // Each computer keeps a book of its own.
     EXPECT_TRUE(TicketBook(db(), u"PC-B"_s, program.dir()).tickets().isEmpty());
     ps.unanswered = {u"J3"_s};
-    EXPECT_EQ(SettleTicketBook(db(), book, ps.jobs()).stayed.size(), 1);
+    const SettledTickets first = SettleTicketBook(db(), book, ps.jobs());
+    EXPECT_EQ(first.stayed.size(), 2);
+    ASSERT_EQ(first.unlisted.size(), 1);
+    EXPECT_EQ(first.unlisted.front().note.job, u"J4"_s);
+    EXPECT_TRUE(first.unlisted.front().saleSaved);
     EXPECT_EQ(ps.released, QStringList{u"J1"_s});
     EXPECT_EQ(ps.cancelled, (QStringList{u"J2"_s, u"J7"_s}));
+    TicketsTold(book, first);
     ASSERT_EQ(book.tickets().size(), 1);
     EXPECT_EQ(book.tickets().front().job, u"J3"_s);
     ps.unanswered.clear();
@@ -1249,7 +1315,7 @@ TEST_F(PosTest, SettlingReleasesTicketsOfSavedSalesOnly) {
 // id its list now shows under another checkout's title is another's job
 // (another computer's, or a later checkout's of this till). Neither the
 // release of a saved sale's ticket nor the cancel of an unsaved one's
-// touches it, and the note is struck.
+// touches it, and the cashier is told of both before their notes go.
 TEST_F(PosTest, ANotedIdGivenAgainToAnothersJobIsLeftAlone) {
     enter(u"A"_s);
     const QString saved = savePosSale(db(), sale()).checkout;
@@ -1258,10 +1324,15 @@ TEST_F(PosTest, ANotedIdGivenAgainToAnothersJobIsLeftAlone) {
     book.note({u"小票机-2"_s, saleNo(2), saleNo(2) + Pc, NewCheckoutId(), TicketPrinter});
     FakeJobs ps;
     ps.queue = {{u"1"_s, TicketJobTitle(u"PC-B"_s, NewCheckoutId())}, {u"2"_s, TicketJobTitle(Pc, NewCheckoutId())}};
-    EXPECT_TRUE(SettleTicketBook(db(), book, ps.jobs()).stayed.isEmpty());
+    const SettledTickets settled = SettleTicketBook(db(), book, ps.jobs());
     EXPECT_TRUE(ps.released.isEmpty());
     EXPECT_TRUE(ps.cancelled.isEmpty());
     EXPECT_EQ(ps.queue.size(), 2);
+    QStringList told;
+    for (const UnlistedTicket& t : settled.unlisted)
+        told << t.note.job + (t.saleSaved ? u" saved"_s : u" unsaved"_s);
+    EXPECT_EQ(told, (QStringList{u"小票机-1 saved"_s, u"小票机-2 unsaved"_s}));
+    TicketsTold(book, settled);
     EXPECT_TRUE(book.tickets().isEmpty());
 }
 
@@ -1270,7 +1341,7 @@ TEST_F(PosTest, ANotedIdGivenAgainToAnothersJobIsLeftAlone) {
 // one of a sale never saved (its id never read) is released or cancelled;
 // both stay noted and are told, each with the jobs it may be and whether it
 // is to print. A cut title that differs is none of them, and a note whose
-// job the list does not hold is struck. Once the list shows the titles
+// job the list does not hold is told as such. Once the list shows the titles
 // whole, they are settled as any others.
 TEST_F(PosTest, AJobTheListCannotTellStaysNotedAndIsTold) {
     enter(u"A"_s);
@@ -1290,7 +1361,10 @@ TEST_F(PosTest, AJobTheListCannotTellStaysNotedAndIsTold) {
     const SettledTickets cut = SettleTicketBook(db(), book, ps.jobs());
     EXPECT_TRUE(ps.released.isEmpty());
     EXPECT_TRUE(ps.cancelled.isEmpty());
-    EXPECT_EQ(cut.stayed.size(), 2);
+    EXPECT_EQ(cut.stayed.size(), 3);
+    ASSERT_EQ(cut.unlisted.size(), 1);
+    EXPECT_EQ(cut.unlisted.front().note.job, u"小票机-3"_s);
+    TicketsTold(book, cut);
     const struct {
         QString checkout;
         bool saleSaved;
