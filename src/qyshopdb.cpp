@@ -3,7 +3,8 @@
 //                                 database on a PostgreSQL server
 //   qyshopdb to-file URL FILE     the server's shop into a new encrypted file
 //   qyshopdb check FILE|URL       the shop checker's findings; exit status 1
-//                                 when there are any
+//                                 when there are any, 2 when the shop could
+//                                 not be checked
 // The file's password is QY_DB_PASSWORD's, as the program's; the server's
 // comes the ways libpq takes it (the connection string, PGPASSWORD,
 // ~/.pgpass). Every move is all or nothing.
@@ -22,6 +23,9 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <thread>
+
+#include <pthread.h>
 
 using namespace Qt::StringLiterals;
 
@@ -37,7 +41,8 @@ const QString Usage =
     u"用法：\n"
     u"  qyshopdb to-server 数据文件 连接串   把店里的数据文件（任何版本）转移到数据库服务器上一个空的数据库中\n"
     u"  qyshopdb to-file 连接串 数据文件     把数据库服务器上的店里数据转移到一个新的加密数据文件中\n"
-    u"  qyshopdb check 数据文件|连接串       检查店里的数据，有问题时逐条列出，退出码为 1\n"
+    u"  qyshopdb check 数据文件|连接串       检查店里的数据，有问题时逐条列出，退出码为 "
+    u"1；无法检查时退出码为 2\n"
     u"连接串是 libpq 的格式，例如 postgresql://用户@服务器:5432/数据库 或 \"host=服务器 dbname=数据库 user=用户\"；"
     u"服务器的密码请放在 PGPASSWORD 或 ~/.pgpass 中。数据文件的密码由 QY_DB_PASSWORD 给出（不设时用软件的默认密码）。"_s;
 
@@ -80,6 +85,10 @@ bool isServer(const QString& where) {
     return where.startsWith(u"postgresql://"_s) || where.startsWith(u"postgres://"_s) || where.contains(u'=');
 }
 
+// What `check` exits with; a shop that could not be read is not told as
+// one with findings.
+enum CheckStatus { Sound = 0, Findings = 1, NotChecked = 2 };
+
 int check(const QString& where) {
     std::unique_ptr<Db> db;
     std::optional<StagedShopFile> staged;
@@ -90,14 +99,14 @@ int check(const QString& where) {
     } else {
         if (!QFileInfo(where).isFile()) {
             say(u"文件〖%1〗不存在！请检查文件名。"_s.arg(where));
-            return 1;
+            return NotChecked;
         }
         try {
             db = std::make_unique<Db>(where, DatabasePassword());
         } catch (const DbError& e) {
             say(u"文件〖%1〗无法打开：%2\n它不是本软件的数据文件，或者数据库密码不同（密码由 QY_DB_PASSWORD 给出），或者已损坏。"_s
                     .arg(where, e.text()));
-            return 1;
+            return NotChecked;
         }
         shop = db.get();
         if (!UpgradeSteps(*db).isEmpty()) {
@@ -111,8 +120,10 @@ int check(const QString& where) {
     }
     if (!TablesHeld(*shop).contains(u"operator"_s)) {
         say(u"%1不是本系统的数据库：其中没有操作员表 operator。"_s.arg(shop->place()));
-        return 1;
+        return NotChecked;
     }
+    RequireReadable(*shop, u"没有检查。请让数据库管理员授予该角色读取本数据库所有表的权限（SELECT），"
+                           u"或在连接串中换一个有这些权限的角色，再检查一次。"_s);
     say(u"正在检查%1……"_s.arg(shop->place()));
     QStringList findings;
     {
@@ -124,10 +135,31 @@ int check(const QString& where) {
     std::fflush(stdout);
     if (findings.isEmpty()) {
         say(u"检查完毕，没有发现问题。"_s);
-        return 0;
+        return Sound;
     }
     say(u"检查完毕，发现 %1 处问题（见上面各行）。"_s.arg(findings.size()));
-    return 1;
+    return Findings;
+}
+
+// A stop by SIGTERM, SIGINT or SIGHUP removes what the work holds at once
+// (a staged copy of the shop, an unfinished new file), then ends the
+// process as the signal would have; a server rolls back what it was sent.
+// Before any other thread starts, so that the signals come only here.
+void removeWorkOnStop() {
+    static sigset_t stops;
+    sigemptyset(&stops);
+    for (const int stop : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&stops, stop);
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+    std::thread([] {
+        int stop = 0;
+        if (sigwait(&stops, &stop) != 0)
+            return;
+        RemoveOwnWorkOnStop();
+        std::signal(stop, SIG_DFL);
+        pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
+        std::raise(stop);
+    }).detach();
 }
 
 } // namespace
@@ -136,7 +168,11 @@ int main(int argc, char* argv[]) {
     // A write past the file-size limit fails with its reason instead of
     // ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
+    removeWorkOnStop();
     QCoreApplication app(argc, argv);
+    // What a run stopped half way (killed) left goes first, whatever the
+    // command.
+    RemoveMoveLeftovers(QDir::tempPath());
     const QStringList args = app.arguments().mid(1);
     const QString command = args.value(0);
     if (args.size() != (command == u"check"_s ? 2 : 3) ||
@@ -153,7 +189,7 @@ int main(int argc, char* argv[]) {
             MoveShopToServer(args[1], DatabasePassword(), args[2], QDir::tempPath(), progress.hear());
         } else {
             say(u"正在把数据库服务器上的数据转移到文件〖%1〗……"_s.arg(args[2]));
-            MoveShopToFile(args[1], args[2], DatabasePassword(), progress.hear());
+            MoveShopToFile(args[1], args[2], DatabasePassword(), QDir::tempPath(), progress.hear());
         }
         progress.end();
         say(u"转移完成，用时 %1 秒。"_s.arg(progress.seconds(), 0, 'f', 1));
@@ -165,5 +201,5 @@ int main(int argc, char* argv[]) {
     } catch (const std::exception& e) {
         say(u"操作失败：%1"_s.arg(QString::fromUtf8(e.what())));
     }
-    return 1;
+    return command == u"check"_s ? NotChecked : 1;
 }

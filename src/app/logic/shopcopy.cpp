@@ -128,6 +128,26 @@ QStringList TablesHeld(Db& db) {
     return out;
 }
 
+QStringList TablesUnreadable(Db& db) {
+    QStringList out;
+    if (!db.onServer())
+        return out;
+    for (const Row& r :
+         db.query(u"select relname as name from pg_class where relnamespace = "
+                  u"current_schema()::regnamespace and relkind in ('r', 'v', 'm', 'p', 'f') and not "
+                  u"has_table_privilege(oid, 'SELECT') order by 1"_s)
+             .rows)
+        out << r.text(u"name");
+    return out;
+}
+
+void RequireReadable(Db& db, const QString& undone) {
+    const QStringList tables = TablesUnreadable(db);
+    if (!tables.isEmpty())
+        throw BackupError(u"%1上，登录所用的角色无权读取表 %2 等，读不出店里的数据。%3"_s.arg(
+            db.place(), tables.first(), undone));
+}
+
 namespace {
 
 const QString MovedNowhere = u"转移没有完成，数据库服务器上的数据库保持不变（已写入的都已撤销）。"_s;
@@ -167,6 +187,8 @@ void MoveShopToServer(const QString& file, const QString& password, const QStrin
     StagedShopFile staged(file, password, workParent, StagedShopFile::ForMove);
     try {
         CopyShop(staged.db(), *server, progress);
+    } catch (const RowRefused& e) {
+        throw BackupError(e.text() + u"请先用本软件改正或删除这一行，再转移一次。\r\r"_s + MovedNowhere);
     } catch (const DbError& e) {
         qWarning("moving %s to the server: %s (%s)", qPrintable(file), qPrintable(e.text()), qPrintable(e.sql()));
         throw BackupError(e.text() + u"\r\r"_s + MovedNowhere);
@@ -174,7 +196,7 @@ void MoveShopToServer(const QString& file, const QString& password, const QStrin
 }
 
 void MoveShopToFile(const QString& conninfo, const QString& file, const QString& password,
-                    const CopyProgress& progress) {
+                    const QString& workParent, const CopyProgress& progress) {
     if (QFileInfo::exists(file))
         throw BackupError(u"文件〖%1〗已经存在，不能覆盖它。请给出一个新的文件名，或先把这个文件移到别处。"_s.arg(file));
     const std::unique_ptr<Db> server = ConnectToServer(conninfo);
@@ -182,8 +204,11 @@ void MoveShopToFile(const QString& conninfo, const QString& file, const QString&
         if (!TablesHeld(*server).contains(u"operator"_s))
             throw BackupError(u"%1不是本系统的数据库：其中没有操作员表 operator。请检查连接串中的数据库名。"_s.arg(
                 server->place()));
+        RequireReadable(*server,
+                        u"转移没有进行，没有留下文件。请让数据库管理员授予该角色读取本数据库所有表的权限"
+                        u"（SELECT），或在连接串中换一个有这些权限的角色，再转移一次。"_s);
     } catch (const DbError& e) {
         throw BackupError(e.text());
     }
-    WriteNewShopFile(*server, file, password, progress);
+    WriteNewShopFile(*server, file, password, workParent, progress);
 }

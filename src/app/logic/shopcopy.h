@@ -52,6 +52,14 @@ private:
 
 // The tables (and views) the database holds, by name; none in an empty one.
 QStringList TablesHeld(Db& db);
+// Those of them the role signed in to a server may not read (a file's
+// rights are the file's: none there).
+QStringList TablesUnreadable(Db& db);
+// Throws BackupError unless the role signed in to a server may read every
+// table of the shop: a copy or a check that stopped half way at a table
+// it may not read would say so in the server's own words. `undone` says
+// what was not done and what to do.
+void RequireReadable(Db& db, const QString& undone);
 
 // Connects to the database at `conninfo` given on qyshopdb's command line;
 // throws BackupError saying what is wrong and what to do.
@@ -66,6 +74,7 @@ std::unique_ptr<Db> ConnectToServer(const QString& conninfo);
 // empty database at `conninfo`.
 void MoveShopToServer(const QString& file, const QString& password, const QString& conninfo,
                       const QString& workParent, const CopyProgress& progress = {});
-// The shop at `conninfo` into the new file `file` (refused when it exists).
+// The shop at `conninfo` into the new file `file` (refused when it exists);
+// the unfinished file is noted in a working folder inside `workParent`.
 void MoveShopToFile(const QString& conninfo, const QString& file, const QString& password,
-                    const CopyProgress& progress = {});
+                    const QString& workParent, const CopyProgress& progress = {});
