@@ -53,6 +53,11 @@ public:
     Progress() { clock_.start(); }
     CopyProgress hear() {
         return [this](const QString& table, qint64 rows) {
+            if (rows < 0) {
+                end();
+                say(u"  正在%1……"_s.arg(table));
+                return;
+            }
             if (table != table_) {
                 end();
                 table_ = table;

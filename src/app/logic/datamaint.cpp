@@ -367,7 +367,8 @@ QString createTempBeside(const QString& target) {
 // file could not be written); the file is gone then.
 QString writeCopyBeside(Db& live, const QString& target, const QString& password, int waitMs,
                         const std::function<void(Db&)>& stamp = {}, const CopyProgress& progress = {},
-                        const std::function<void(const QString&)>& made = {}) {
+                        const std::function<void(const QString&)>& made = {},
+                        QHash<QString, qint64>* copied = nullptr) {
     const QString file = createTempBeside(target);
     auto removeFile = [&] {
         QFile::remove(file);
@@ -378,9 +379,11 @@ QString writeCopyBeside(Db& live, const QString& target, const QString& password
             made(file);
         {
             Db out(file, password, Db::Mode::Create);
-            if (live.onServer())
-                CopyShop(live, out, progress);
-            else
+            if (live.onServer()) {
+                const QHash<QString, qint64> rows = CopyShop(live, out, progress);
+                if (copied)
+                    *copied = rows;
+            } else
                 OnlineCopy(live, out).run(waitMs);
             if (stamp) {
                 Transaction t(out);
@@ -481,9 +484,24 @@ const CopyWords MoveWords{u"文件"_s, u"转移没有完成，没有留下文件
                           u"请腾出磁盘空间，或换一个能写入的文件夹后再转移一次。"_s,
                           u"请先在数据库服务器上改正这一行，再转移一次。"_s};
 
-// Writes the copy beside the target (writeCopyBeside) and checks it as a
-// file to restore is checked; returns the copy, whole and checked, still
-// to be put in place. Throws BackupError in `words`.
+// Throws BackupError unless every table of the file holds as many rows as
+// were copied into it.
+void checkRowsCopied(Db& file, const QHash<QString, qint64>& copied) {
+    for (auto it = copied.cbegin(); it != copied.cend(); ++it) {
+        const qint64 held = file.count(u"select count(*) from \"%1\""_s.arg(it.key()));
+        if (held != it.value()) {
+            qWarning("copy written: %s holds %lld rows instead of %lld", qPrintable(it.key()), held, it.value());
+            throw BackupError(u"写好的数据文件中数据表 %1 有 %2 行，而复制进去的是 %3 行。"_s.arg(it.key())
+                                  .arg(held)
+                                  .arg(it.value()));
+        }
+    }
+}
+
+// Writes the copy beside the target (writeCopyBeside) and checks it: a
+// file's page copy as a file to restore is checked, a copy of a server's
+// rows by its pages and its tables' rows. Returns the copy, whole and
+// checked, still to be put in place. Throws BackupError in `words`.
 QString writeCheckedCopy(Db& live, const QString& target, const QString& password, const CopyWords& words,
                          const std::function<void(Db&)>& stamp, int waitMs, const CopyProgress& progress,
                          const std::function<void(const QString&)>& made = {}) {
@@ -491,8 +509,9 @@ QString writeCheckedCopy(Db& live, const QString& target, const QString& passwor
         live.onServer() ? u"%1上的数据没能完整地复制出来，%2"_s.arg(live.place(), words.undone)
                         : u"数据文件〖%1〗已损坏，%2"_s.arg(QDir::toNativeSeparators(live.path()), words.undone);
     QString temp;
+    QHash<QString, qint64> copied;
     try {
-        temp = writeCopyBeside(live, target, password, waitMs, stamp, progress, made);
+        temp = writeCopyBeside(live, target, password, waitMs, stamp, progress, made, &copied);
     } catch (const DiskFault& e) {
         throw BackupError(u"无法写入%1〖%2〗：%3\r\r%4%5"_s.arg(words.file, QDir::toNativeSeparators(target),
                                                                  sentence(e.text()), words.undone, words.again));
@@ -504,10 +523,20 @@ QString writeCheckedCopy(Db& live, const QString& target, const QString& passwor
     } catch (const DbError& e) {
         throw BackupError(e.busy() ? BackupBusyText : damaged);
     }
+    if (progress)
+        progress(CopyCheckCopyStep, -1);
     try {
         // The copy is one state of the live database, so damage found in it
         // is damage of the live database.
-        openChecked(temp, password, target);
+        if (live.onServer()) {
+            // Its indexes were made from its tables a moment ago: every page
+            // read back whole and every table holding the rows put into it
+            // is what the disk could have spoilt.
+            const std::unique_ptr<Db> copy = openChecked(temp, password, target, Depth::Pages);
+            checkRowsCopied(*copy, copied);
+        } else {
+            openChecked(temp, password, target);
+        }
     } catch (const DiskFault& e) {
         QFile::remove(temp);
         throw BackupError(u"无法检查写好的%1〖%2〗：%3。%4"_s.arg(words.file, QDir::toNativeSeparators(target),
@@ -524,8 +553,9 @@ QString writeCheckedCopy(Db& live, const QString& target, const QString& passwor
 
 } // namespace
 
-void WriteBackupCopy(Db& live, const QString& target, const std::function<void(Db&)>& stamp, int waitMs) {
-    const QString temp = writeCheckedCopy(live, target, DatabasePassword(), BackupWords, stamp, waitMs, {});
+void WriteBackupCopy(Db& live, const QString& target, const std::function<void(Db&)>& stamp, int waitMs,
+                     const CopyProgress& progress) {
+    const QString temp = writeCheckedCopy(live, target, DatabasePassword(), BackupWords, stamp, waitMs, progress);
     try {
         renameOver(temp, target);
     } catch (...) {
@@ -722,6 +752,29 @@ StagedShopFile::StagedShopFile(const QString& source, const QString& password, c
                                Purpose purpose)
     : p_(std::make_unique<Parts>()) {
     const StagingWords& w = stagingWords(purpose);
+    // A move reads only the tables' rows, from one state of the file, and
+    // makes its own indexes from them: every page of the file read and
+    // whole is what it needs of it.
+    const Depth depth = purpose == ForMove ? Depth::Pages : Depth::Full;
+    // A file of this version with no journal beside it (nothing that an
+    // open would finish or undo) is moved as it is, read under its read
+    // lock: no copy of it is made to be left behind.
+    if (purpose == ForMove && !QFileInfo::exists(source + u"-journal"_s) && !QFileInfo::exists(source + u"-wal"_s)) {
+        try {
+            std::unique_ptr<Db> db = openChecked(source, password, source, depth);
+            if (UpgradeSteps(*db).isEmpty()) {
+                p_->db = std::move(db);
+                return;
+            }
+        } catch (const DiskFault& e) {
+            throw BackupError(u"无法读取%1〖%2〗：%3\r\r%4"_s.arg(w.what, source, sentence(e.text()), w.unchanged));
+        } catch (const BackupError& e) {
+            throw BackupError(u"文件〖%1〗不是本软件完好的数据文件，不能%2！\r\r%3"_s.arg(source, w.verb, e.text()));
+        } catch (const DbError& e) {
+            // Another computer saving held the file past the wait.
+            throw BackupError(e.text() + u"\r\r"_s + w.unchanged);
+        }
+    }
     const QString folder = parent.endsWith(u'/') ? parent : parent + u'/';
     try {
         p_->work = std::make_unique<WorkFolder>(folder, w.stem);
@@ -731,7 +784,7 @@ StagedShopFile::StagedShopFile(const QString& source, const QString& password, c
     }
     const QString work = QDir::toNativeSeparators(p_->work->path());
     try {
-        p_->db = openChecked(stageSource(source, p_->work->path(), w.what), password, source);
+        p_->db = openChecked(stageSource(source, p_->work->path(), w.what), password, source, depth);
     } catch (const DiskFault& e) {
         // The source was not read to its end: nothing is known against it.
         throw BackupError(u"无法在临时文件夹〖%1〗中检查%2：%3\r\r%4%5"_s.arg(work, w.what, sentence(e.text()),

@@ -43,9 +43,9 @@ QString BackupFolderShown(const QString& backpath, const QString& programDir);
 // earlier target stays as it was on any failure. Throws BackupError (damage
 // found in the copy is said to be the live database's; waiting in vain for
 // other computers gives BackupBusyText). `waitMs` is how long it waits for
-// other computers.
+// other computers; `progress` hears how far the copy is.
 void WriteBackupCopy(Db& live, const QString& target, const std::function<void(Db&)>& stamp = {},
-                     int waitMs = 10000);
+                     int waitMs = 10000, const CopyProgress& progress = {});
 // The same copy into the new file `target`, never over a file: refused when
 // one is there, and on any failure no file is left. The unfinished file is
 // noted in a working folder inside `workParent`, where RemoveMoveLeftovers
@@ -88,7 +88,10 @@ QString RestoreShop(Db& live, const QString& source, const QString& password, co
 // A shop file to read from, as a copy of its own (with its journal) in a
 // working folder made inside `parent` and held while it lives: checked as a
 // restore checks it (every table and column, every page) and brought up to
-// this version there, so that the file itself is only read.
+// this version there, so that the file itself is only read. For a move,
+// which reads only the tables' rows, every page is read but the indexes are
+// not compared with their tables, and a file of this version with no
+// journal beside it is read in place.
 class StagedShopFile {
 public:
     // What the file is for, in the words of a failure.

@@ -3,6 +3,7 @@
 #include "app/logic/createdb.h"
 #include "app/logic/datamaint.h"
 #include "app/logic/upgrade.h"
+#include "kit/db/pragmascope.h"
 #include "kit/db/rowcopy.h"
 
 #include <QDir>
@@ -19,13 +20,18 @@ const QList<ShopTable>& ShopTables() {
         for (const Row& t : schema.query(u"select name from sqlite_master where type='table' and name not like "
                                          u"'sqlite_%' order by rowid"_s)
                                 .rows) {
-            ShopTable table{t.text(u"name"), {}};
-            for (const Row& c : schema.query(u"pragma table_info(\"%1\")"_s.arg(table.name)).rows)
+            ShopTable table{t.text(u"name"), {}, {}};
+            QStringList key;
+            for (const Row& c : schema.query(u"pragma table_info(\"%1\")"_s.arg(table.name)).rows) {
                 table.columns << c.text(u"name");
+                if (c.integer(u"pk") > 0)
+                    key << c.text(u"name");
+            }
+            table.key = key.join(u',');
             out << table;
         }
         // Last: on a file, rows put into an AUTOINCREMENT table move it on.
-        out << ShopTable{u"sqlite_sequence"_s, {u"name"_s, u"seq"_s}};
+        out << ShopTable{u"sqlite_sequence"_s, {u"name"_s, u"seq"_s}, {}};
         return out;
     }();
     return tables;
@@ -33,8 +39,10 @@ const QList<ShopTable>& ShopTables() {
 
 namespace {
 
-// Every row of the shop's tables from one state of `from` into `to`.
-void copyRows(Db& from, Db& to, const CopyProgress& progress) {
+// Every row of the shop's tables from one state of `from` into `to`;
+// returns how many went into each table.
+QHash<QString, qint64> copyRows(Db& from, Db& to, const CopyProgress& progress) {
+    QHash<QString, qint64> copied;
     std::optional<Snapshot> state;
     try {
         state.emplace(from);
@@ -44,11 +52,12 @@ void copyRows(Db& from, Db& to, const CopyProgress& progress) {
     for (const ShopTable& t : ShopTables()) {
         if (t.name == u"sqlite_sequence"_s)
             to.exec(u"delete from sqlite_sequence"_s);
-        CopyRows(from, to, t.name, t.columns, [&](qint64 rows) {
-            if (progress)
-                progress(t.name, rows);
-        });
+        copied.insert(t.name, CopyRows(from, to, t.name, t.columns, t.key, [&](qint64 rows) {
+                          if (progress)
+                              progress(t.name, rows);
+                      }));
     }
+    return copied;
 }
 
 // A server plans its statements by what it knows of the tables' rows.
@@ -57,15 +66,54 @@ void countRows(Db& db) {
         db.execNative(u"analyze"_s);
 }
 
+// While a new file takes a whole shop: its journal kept in memory (the
+// pages past the file's start, all of them here, are never journalled, so
+// it stays small, and a roll-back still undoes the copy), no wait for the
+// disk at each write (the caller forces the whole file onto the disk before
+// it counts on it), and a cache that holds a good part of a table while
+// its indexes are built from it. Put back as they were.
+class NewFileTakesAShop {
+public:
+    explicit NewFileTakesAShop(Db& db)
+        : db_(db), journal_(db.scalar(u"pragma journal_mode"_s).toString()), synchronous_(db, u"synchronous"_s, 0),
+          cache_(db, u"cache_size"_s, -262144) {
+        db_.scalar(u"pragma journal_mode=memory"_s);
+    }
+    ~NewFileTakesAShop() {
+        try {
+            db_.scalar(u"pragma journal_mode="_s + journal_);
+        } catch (...) {
+        }
+    }
+    NewFileTakesAShop(const NewFileTakesAShop&) = delete;
+    NewFileTakesAShop& operator=(const NewFileTakesAShop&) = delete;
+
+private:
+    Db& db_;
+    const QString journal_;
+    const PragmaScope synchronous_, cache_;
+};
+
 } // namespace
 
-void CopyShop(Db& from, Db& to, const CopyProgress& progress) {
+QHash<QString, qint64> CopyShop(Db& from, Db& to, const CopyProgress& progress) {
+    std::optional<NewFileTakesAShop> quick;
+    if (!to.onServer())
+        quick.emplace(to);
     Transaction t(to);
-    CreateShopTables(to);
-    copyRows(from, to, progress);
+    // The indexes are made once the rows are in: each from its whole table,
+    // sorted once, instead of kept up row by row.
+    if (to.onServer())
+        to.execNative(u"set local maintenance_work_mem = '256MB'"_s);
+    CreateShopTables(to, false);
+    const QHash<QString, qint64> copied = copyRows(from, to, progress);
+    if (progress)
+        progress(CopyIndexesStep, -1);
+    CreateShopIndexes(to);
     CreateShopTriggers(to);
     countRows(to);
     t.commit();
+    return copied;
 }
 
 void ReplaceShopRows(Db& from, Db& to, const CopyProgress& progress) {
@@ -184,6 +232,8 @@ void MoveShopToServer(const QString& file, const QString& password, const QStrin
     } catch (const DbError& e) {
         throw BackupError(e.text());
     }
+    if (progress)
+        progress(CopyCheckSourceStep, -1);
     StagedShopFile staged(file, password, workParent, StagedShopFile::ForMove);
     try {
         CopyShop(staged.db(), *server, progress);

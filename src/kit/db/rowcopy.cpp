@@ -104,8 +104,13 @@ QString shown(const Cells& row, int i) {
         const QString t = QString::fromUtf8(row.utf8(i).toByteArray());
         return u"“%1”"_s.arg(t.size() > 40 ? t.left(40) + u"……"_s : t);
     }
-    default:
-        return u"“%1”"_s.arg(QString::fromUtf8(row.utf8(i).toByteArray()));
+    case Cells::Integer:
+        return u"“%1”"_s.arg(row.integer(i));
+    default: {
+        QByteArray number;
+        appendReal(number, row.real(i));
+        return u"“%1”"_s.arg(QString::fromLatin1(number));
+    }
     }
 }
 
@@ -312,12 +317,16 @@ void RowWriter::finish() {
     db_.server_->copyEnd();
 }
 
-qint64 CopyRows(Db& from, Db& to, const QString& table, const QStringList& columns,
+qint64 CopyRows(Db& from, Db& to, const QString& table, const QStringList& columns, const QString& order,
                 const std::function<void(qint64)>& tick) {
     RowWriter out(to, table, columns);
     bool writing = false;
+    // A file's rows come from the table itself, never from an index that
+    // holds every column: the table is what is copied.
+    const QString sql = u"select %1 from %2 not indexed%3"_s.arg(columns.join(u','), table,
+                                                                 order.isEmpty() ? QString() : u" order by "_s + order);
     try {
-        from.forEachRow(u"select %1 from %2"_s.arg(columns.join(u','), table), {}, [&](const Cells& row) {
+        from.copyEachRow(sql, [&](const Cells& row) {
             writing = true;
             out.add(row);
             if (tick && out.rows() % 16384 == 0)

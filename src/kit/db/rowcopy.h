@@ -75,8 +75,9 @@ public:
 };
 
 // Copies every row of `table` (its `columns`) from `from` into the same
-// table of `to`; returns how many. `tick` hears the number copied so far
-// now and then. Throws DbError, RowRefused, CopySourceFailed when reading
-// failed.
-qint64 CopyRows(Db& from, Db& to, const QString& table, const QStringList& columns,
+// table of `to`, in the order of `order` (the table's key, so that a file
+// takes them one after another) when given; returns how many. `tick` hears
+// the number copied so far now and then. Throws DbError, RowRefused,
+// CopySourceFailed when reading failed.
+qint64 CopyRows(Db& from, Db& to, const QString& table, const QStringList& columns, const QString& order = {},
                 const std::function<void(qint64)>& tick = {});

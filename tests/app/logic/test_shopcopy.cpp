@@ -218,6 +218,37 @@ TEST_F(ShopCopy, ABackupOfEitherEngineRestoresIntoTheOther) {
     EXPECT_EQ(ReadBaseSetText(db(), u"LastBackDate"), u"2026-03-06 18:00:00"_s);
 }
 
+// A file of this version is moved as it is: read, never written, and no
+// copy of it made anywhere; the server's shop is the file's row for row.
+TEST_F(ShopCopy, AMoveReadsAFileOfThisVersionInPlace) {
+    if (!OnTestServer())
+        GTEST_SKIP() << "moves a file into the server; once is enough";
+    const QString file = scratch.file();
+    CreateDatabase(file, DatabasePassword(), SqlDir());
+    {
+        Db shop(file, DatabasePassword());
+        shop.exec(u"insert into kcxx (spbh, spmc, kcsl, jj) values ('G1', '手机', 3, 0.1)"_s);
+    }
+    auto bytes = [&] {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    };
+    const QByteArray before = bytes();
+    const QString work = scratch.dir() + u"work/"_s;
+    QDir().mkpath(work);
+    Db& server = scratch.empty(true);
+    QStringList heldWhileCopying;
+    MoveShopToServer(file, DatabasePassword(), scratch.lastServer(), work, [&](const QString& table, qint64) {
+        if (table == u"kcxx"_s)
+            heldWhileCopying = QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    });
+    EXPECT_EQ(heldWhileCopying, QStringList());
+    EXPECT_EQ(bytes(), before);
+    Db moved(file, DatabasePassword());
+    EXPECT_EQ(rowsOf(server), rowsOf(moved));
+}
+
 TEST_F(ShopCopy, AMoveThatFailsLeavesAnEmptyDatabaseOrNoFile) {
     // A value the file took that a server's column cannot keep.
     const QString file = scratch.file();
@@ -417,6 +448,11 @@ TEST_F(ShopCopy, AStoppedMoveLeavesNothingTheNextRunDoesNotRemove) {
     {
         Db shop(file, DatabasePassword());
         fillTrickyShop(shop);
+        // One index short, as an older version's file: the move brings it up
+        // to date in a copy of its own, which a stop must not strand.
+        shop.exec(u"drop index "_s +
+                  shop.scalar(u"select name from sqlite_master where type='index' and sql is not null limit 1"_s)
+                      .toString());
     }
     Db& source = scratch.shop(true);
     fillTrickyShop(source);
