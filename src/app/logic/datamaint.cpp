@@ -5,6 +5,7 @@
 #include "app/logic/saveorder.h"
 #include "app/logic/settings.h"
 #include "app/logic/shopcopy.h"
+#include "app/logic/shopschema.h"
 #include "kit/db/rowcopy.h"
 #include "kit/db/onlinecopy.h"
 #include "kit/text/systemerror.h"
@@ -508,6 +509,16 @@ QString writeCheckedCopy(Db& live, const QString& target, const QString& passwor
     const QString damaged =
         live.onServer() ? u"%1上的数据没能完整地复制出来，%2"_s.arg(live.place(), words.undone)
                         : u"数据文件〖%1〗已损坏，%2"_s.arg(QDir::toNativeSeparators(live.path()), words.undone);
+    try {
+        // A copy of a shop a later version extended would be refused by
+        // this version's restore, and one from a server would drop what it
+        // added.
+        RefuseNewerShop(live);
+    } catch (const NewerShop& e) {
+        throw BackupError(e.text() + u"\r\r"_s + words.undone);
+    } catch (const DbError& e) {
+        throw BackupError(e.busy() ? BackupBusyText : damaged);
+    }
     QString temp;
     QHash<QString, qint64> copied;
     try {
@@ -701,6 +712,28 @@ QString stageSource(const QString& source, const QString& folder, const QString&
     return staged;
 }
 
+// A copy of a shop file that other computers may be using, to check: read
+// as a backup reads it (one state, under the file's read lock, which holds
+// their saves off only while the pages are copied), not while the long
+// check runs. A write that fails in the working folder throws DiskFault;
+// the file's own faults, BackupError.
+std::unique_ptr<Db> copiedOnline(const QString& source, const QString& password, const QString& folder) {
+    const QString staged = folder + u"/source.db"_s;
+    try {
+        Db live(source, password);
+        Db copy(staged, password, Db::Mode::Create);
+        OnlineCopy(live, copy).run(Db::WaitMs);
+    } catch (const DbError& e) {
+        qWarning("copying %s: %s (%s)", qPrintable(source), qPrintable(e.text()), qPrintable(e.sql()));
+        if (e.busy())
+            throw BackupError(BusyTexts::Of(QString(), u"检查"_s));
+        if (diskFault(e))
+            throw DiskFault(causeOf(e));
+        throw BackupError(u"文件〖%1〗已损坏，无法读取其中的数据。"_s.arg(source));
+    }
+    return std::make_unique<Db>(staged, password);
+}
+
 // Takes, in the file to be copied in, the place after both files' newest
 // and notes it as the restore's: the mark
 // travels with the copy, under the copy's own lock. An attempt made again
@@ -784,7 +817,9 @@ StagedShopFile::StagedShopFile(const QString& source, const QString& password, c
     }
     const QString work = QDir::toNativeSeparators(p_->work->path());
     try {
-        p_->db = openChecked(stageSource(source, p_->work->path(), w.what), password, source, depth);
+        p_->db = purpose == ForCheck
+                     ? copiedOnline(source, password, p_->work->path())
+                     : openChecked(stageSource(source, p_->work->path(), w.what), password, source, depth);
     } catch (const DiskFault& e) {
         // The source was not read to its end: nothing is known against it.
         throw BackupError(u"无法在临时文件夹〖%1〗中检查%2：%3\r\r%4%5"_s.arg(work, w.what, sentence(e.text()),
@@ -795,8 +830,10 @@ StagedShopFile::StagedShopFile(const QString& source, const QString& password, c
     try {
         // A file made by an earlier version gets what this one added
         // (tables, columns, indexes, the saved-line views) here, in the
-        // working folder, where it grows meanwhile.
-        UpgradeDatabase(*p_->db);
+        // working folder, where it grows meanwhile. One of this version is
+        // checked as it is: what it lacks is what the check names.
+        if (purpose != ForCheck || SchemaVersionOf(*p_->db) < ShopSchemaVersion)
+            UpgradeDatabase(*p_->db);
     } catch (const DbError& caught) {
         // Said in the words of what the file is for, with what is kept.
         const auto* framed = dynamic_cast<const UpgradeFailed*>(&caught);
@@ -976,6 +1013,7 @@ QString restoreOnServer(Db& live, const QString& source, const QString& password
             QFile::remove(temp);
         return BackupError(u"%1\r\r数据恢复失败，现在的数据保持不变。"_s.arg(why));
     };
+    QString safety;
     try {
         const WaitAtMost wait(live, waitMs);
         Transaction t(live);
@@ -984,7 +1022,7 @@ QString restoreOnServer(Db& live, const QString& source, const QString& password
                                waitMs);
         std::optional<qint64> mark;
         noteRestore(from, ReadNewestOrderPlace(live), mark);
-        const QString safety = putSafetyCopyInPlace(temp, backupDir, today);
+        safety = putSafetyCopyInPlace(temp, backupDir, today);
         temp.clear();
         ReplaceShopRows(from, live);
         t.commit();
@@ -998,6 +1036,10 @@ QString restoreOnServer(Db& live, const QString& source, const QString& password
         throw unchanged(u"无法为现在的数据做安全备份：%1"_s.arg(e.text()));
     } catch (const BackupError& e) {
         throw unchanged(e.text());
+    } catch (const CommitInDoubt& e) {
+        // The restore may be in: it is not told as undone.
+        throw BackupError(u"%1\r\r数据可能已经恢复。请等服务器恢复应答后先查看数据是否已是备份中的样子，再决定是否重新恢复；"
+                          u"恢复前的数据已备份在〖%2〗。"_s.arg(e.text(), QDir::toNativeSeparators(safety)));
     } catch (const DbError& e) {
         qWarning("restore of %s: %s (%s)", qPrintable(source), qPrintable(e.text()), qPrintable(e.sql()));
         if (e.busy()) {
@@ -1013,6 +1055,12 @@ QString restoreOnServer(Db& live, const QString& source, const QString& password
 
 QString RestoreShop(Db& live, const QString& source, const QString& password, const QString& backupDir,
                     const QDate& today, int waitMs) {
+    // What a later version added to the shop would go with its rows.
+    try {
+        RefuseNewerShop(live);
+    } catch (const NewerShop& e) {
+        throw BackupError(e.text() + u"\r\r"_s + stagingWords(StagedShopFile::ForRestore).unchanged);
+    }
     if (!live.onServer())
         return RestoreDatabase(source, live.path(), password, backupDir, today, waitMs);
     if (!QFileInfo(source).isFile())
@@ -1064,9 +1112,10 @@ const QStringList& ClearAllTables() {
         u"xsthd"_s, u"xsthinfo"_s, u"ygz"_s, u"ygz_info"_s, u"ygz_jc_info"_s, u"ygz_tc_info"_s,
         // The movement order, the removals' marks, the return-to-sale links,
         // the salesmen's, customers' and goods items' totals of the commission
-        // ledger and the sold records that receipts bought back belong to the
-        // bills above and go with them.
-        u"djxh"_s, u"djsc"_s, u"xsthjl"_s, u"ygz_tc_jsr"_s, u"ygz_tc_kh"_s, u"ygz_tc_sp"_s, u"hgjl"_s};
+        // ledger, the sold records that receipts bought back and the older
+        // writings of serials belong to the bills above and go with them.
+        u"djxh"_s, u"djsc"_s, u"xsthjl"_s, u"ygz_tc_jsr"_s, u"ygz_tc_kh"_s, u"ygz_tc_sp"_s, u"hgjl"_s,
+        u"chxf"_s};
     return tables;
 }
 

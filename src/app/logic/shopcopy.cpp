@@ -2,6 +2,7 @@
 
 #include "app/logic/createdb.h"
 #include "app/logic/datamaint.h"
+#include "app/logic/shopschema.h"
 #include "app/logic/upgrade.h"
 #include "kit/db/pragmascope.h"
 #include "kit/db/rowcopy.h"
@@ -97,6 +98,8 @@ private:
 } // namespace
 
 QHash<QString, qint64> CopyShop(Db& from, Db& to, const CopyProgress& progress) {
+    // Only the tables and columns of this version are copied.
+    RefuseNewerShop(from);
     std::optional<NewFileTakesAShop> quick;
     if (!to.onServer())
         quick.emplace(to);
@@ -239,6 +242,10 @@ void MoveShopToServer(const QString& file, const QString& password, const QStrin
         CopyShop(staged.db(), *server, progress);
     } catch (const RowRefused& e) {
         throw BackupError(e.text() + u"请先用本软件改正或删除这一行，再转移一次。\r\r"_s + MovedNowhere);
+    } catch (const CommitInDoubt& e) {
+        // The move may be in: it is not told as undone.
+        throw BackupError(e.text() + u"\r\r转移可能已经完成。请等服务器恢复应答后用 qyshopdb check 检查服务器上的数据库："_s
+                          u"已有店里的数据就不要再转移。"_s);
     } catch (const DbError& e) {
         qWarning("moving %s to the server: %s (%s)", qPrintable(file), qPrintable(e.text()), qPrintable(e.sql()));
         throw BackupError(e.text() + u"\r\r"_s + MovedNowhere);

@@ -240,6 +240,28 @@ QString BusyTexts::Of(const QString& what, const QString& done) {
            QStringLiteral("。请稍后再") + done + QStringLiteral("一次。");
 }
 
+QString SchemaFaultText(const QString& what) {
+    return QStringLiteral("数据库中缺少本软件要用的%1，或者它被改动了，本次操作没有完成。请退出并重新启动本软件，"
+                          "启动时会修复数据库；仍然不行时，请让管理员用 qyshopdb check 检查数据库。")
+        .arg(what);
+}
+
+namespace {
+
+// The part of the schema the file's engine found missing, in the
+// operator's words; empty for any other failure.
+QString schemaPartMissing(const QString& reason) {
+    static const std::pair<QString, QString> parts[] = {{QStringLiteral("no such table: "), QStringLiteral("表或视图 ")},
+                                                        {QStringLiteral("no such column: "), QStringLiteral("栏目 ")},
+                                                        {QStringLiteral("no such function: "), QStringLiteral("函数 ")}};
+    for (const auto& [said, what] : parts)
+        if (reason.startsWith(said))
+            return what + reason.mid(said.size());
+    return {};
+}
+
+} // namespace
+
 QString HeldByReaders(const QString& busyText) {
     QString text = busyText;
     const qsizetype at = text.indexOf(BusySaving);
@@ -407,6 +429,10 @@ DbError Db::errorOf(sqlite3* connection, const QString& sql, sqlite3_stmt* st) {
     else if (st)
         what = QStringLiteral("写入数据失败：");
     const QString cause = fileCause(connection, code);
+    if (const QString part = schemaPartMissing(reason); cause.isEmpty() && !part.isEmpty()) {
+        qWarning("database error %d: %s", code, qPrintable(reason));
+        return DbError(what + SchemaFaultText(part), code, sql);
+    }
     if (cause.isEmpty())
         return DbError(what + reason, code, sql);
     qWarning("database error %d (system error %d): %s", sqlite3_extended_errcode(connection),
@@ -945,6 +971,13 @@ void Db::onRollback(std::function<void()> undo) {
         undo_.push_back(std::move(undo));
 }
 
+void Db::nameBill(const QString& billNo, bool removing) {
+    if (!inTransaction() || !namedBill_.isEmpty())
+        return;
+    namedBill_ = billNo;
+    namedRemoval_ = removing;
+}
+
 void Db::rolledBack() {
     auto undo = std::move(undo_);
     undo_.clear();
@@ -1218,6 +1251,7 @@ Transaction::Transaction(Db& db, Lock lock) : db_(db) {
             db_.finishOpenReads();
             db_.beginOnServer(true);
             db_.undo_.clear();
+            db_.namedBill_.clear();
             owner_ = true;
             return;
         }
@@ -1251,12 +1285,39 @@ Transaction::~Transaction() {
     }
 }
 
+namespace {
+
+// What a commit in doubt says: the action may be done, and what to look for
+// before doing it again.
+QString InDoubtText(const QString& billNo, bool removing) {
+    using namespace Qt::StringLiterals;
+    const QString head = u"与数据库服务器的连接在最后提交时中断了，重新连接后也没能查明结果："_s;
+    if (billNo.isEmpty())
+        return head +
+               u"刚才的操作可能已经完成。请等服务器恢复应答后，先查看刚才保存或删除的内容是否已经生效，"
+               u"没有生效时再做一次，以免重复。"_s;
+    if (removing)
+        return head +
+               u"单据“%1”可能已经删除。请等服务器恢复应答后，先在单据列表中查找单号“%1”：找不到就是已经删除；"
+               u"还在时再删除。"_s.arg(billNo);
+    return head + u"本单可能已经保存。请等服务器恢复应答后，先在单据列表中查找单号“%1”：找到了就是已经保存，"
+                  u"不要再录入；找不到时再重新录入。"_s.arg(billNo);
+}
+
+} // namespace
+
 void Transaction::commit() {
     if (owner_ && !done_) {
-        if (db_.server_)
-            db_.server_->commit();
-        else
+        if (db_.server_) {
+            try {
+                db_.server_->commit();
+            } catch (const CommitInDoubt& e) {
+                qWarning("commit in doubt (%s): %s", qPrintable(db_.namedBill_), e.what());
+                throw CommitInDoubt(InDoubtText(db_.namedBill_, db_.namedRemoval_), e.code(), e.sql());
+            }
+        } else {
             db_.exec(QStringLiteral("COMMIT"));
+        }
         db_.undo_.clear();
         db_.writeLocked_ = false;
     }

@@ -49,12 +49,27 @@ private:
     bool readers_ = false;
 };
 
+// A commit whose answer never came (the link to the server broke on its
+// way) and whose outcome could not be learnt afterwards: the save may be
+// in. Its words say so and name what to look for before it is entered
+// again; they never tell the operator simply to try again.
+class CommitInDoubt : public DbError {
+public:
+    using DbError::DbError;
+};
+
 // Who held the file: a computer saving holds the write lock; computers
 // reading keep a save that holds it from committing.
 inline const QString BusySaving = QStringLiteral("另一台电脑正在保存数据");
-inline const QString BusyReading = QStringLiteral("另一台电脑正在读取数据（查询、打印或备份）");
+inline const QString BusyReading = QStringLiteral("另一台电脑正在读取数据（查询、打印、备份或检查）");
 // A busy text (DbBusyText, BusyTexts) as said of computers reading.
 QString HeldByReaders(const QString& busyText);
+
+// What a statement says that failed for a part of the database's schema
+// missing or changed (`what`: a table or view, a column, a function, the
+// trigger that numbers a table's rows), after 读取数据失败： or
+// 写入数据失败：. The start makes such a part again.
+QString SchemaFaultText(const QString& what);
 
 // What a save that waited in vain for another computer says.
 inline const QString DbBusyText =
@@ -275,6 +290,10 @@ public:
     // of a second of waiting for its answer. False stops the statement,
     // which fails as interrupted. Empty: never asked.
     void askWhileRunning(std::function<bool()> goOn);
+    // Names the bill the open transaction saves (or, `removing`, removes):
+    // a commit in doubt names it as the one to look for. The first named in
+    // a transaction stays (a bill before its money record).
+    void nameBill(const QString& billNo, bool removing = false);
     // Runs `undo` when the open transaction rolls back, so that what was
     // kept in memory of its writes goes back too; forgotten at commit.
     // Outside a transaction there is nothing to undo and nothing is kept.
@@ -385,6 +404,9 @@ private:
     std::shared_ptr<const ApartWatcher> apartWatcher_;
     std::unique_ptr<ServerLink> server_;
     std::function<bool()> goOn_;
+    // What nameBill named in the open transaction.
+    QString namedBill_;
+    bool namedRemoval_ = false;
     // Begins a transaction on the server; a writing one waits for the
     // saves of other computers as the file's connection does.
     void beginOnServer(bool writing);

@@ -1,6 +1,8 @@
 #include "purchase/logic/drafts.h"
 
 #include "app/logic/savedlines.h"
+#include "app/logic/serials.h"
+#include "kit/text/serial.h"
 #include "kit/db/moneysum.h"
 
 #include <QHash>
@@ -71,25 +73,35 @@ int MoveDraftLines(Db& db, const DraftTable& drafts, const QString& oldKey, cons
 
 std::optional<QString> FirstDuplicateSerial(const QStringList& serials) {
     // Counted once: a bill of thousands of handsets is checked at every save.
+    QStringList forms;
     QHash<QString, int> times;
-    for (const QString& s : serials)
-        if (!s.isEmpty())
-            ++times[s];
-    for (const QString& s : serials)
-        if (!s.isEmpty() && times.value(s) > 1)
-            return s;
+    for (const QString& s : serials) {
+        forms << NormalSerial(s);
+        if (!forms.back().isEmpty())
+            ++times[forms.back()];
+    }
+    for (const QString& f : forms)
+        if (!f.isEmpty() && times.value(f) > 1)
+            return f;
     return std::nullopt;
 }
 
 std::optional<QString> FirstSerialInStock(Db& db, const QStringList& serials) {
-    for (const QString& s : serials) {
-        const QString serial = s.trimmed();
+    // The writing in stock is the one a handset's lookup gives first.
+    for (const QString& serial : StoredSerials(db, serials)) {
         if (serial.isEmpty())
             continue;
         if (db.count(u"select count(*) as CHCount from spch where ch_id=?"_s, {serial}) > 0)
             return serial;
     }
     return std::nullopt;
+}
+
+void KeepStoredSerial(Db& db, QStringView table, qint64 id, const QString& held, const QString& stored) {
+    // Written whenever the line names a handset: a byte order mark at the
+    // start of a text is dropped as it is read, so `held` may not show it.
+    if (!held.isEmpty() || !stored.isEmpty())
+        db.exec(u"update %1 set ch_id=? where id=?"_s.arg(table), {stored, id});
 }
 
 void ClearStaging(Db& db, const QString& computer) {
@@ -134,7 +146,16 @@ QList<DraftLine> readLines(Db& db, const DraftTable& drafts, const QList<qint64>
         l.price = r->money(u"price");
         l.zje = r->money(u"zje");
         l.sl = r->integer(u"sl");
+        l.draftChId = l.chId;
         lines.append(l);
+    }
+    if (unsavedOnly) {
+        QStringList typed;
+        for (const DraftLine& l : lines)
+            typed << l.chId;
+        const QStringList stored = StoredSerials(db, typed);
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            lines[i].chId = stored[i];
     }
     return lines;
 }

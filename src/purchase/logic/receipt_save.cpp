@@ -114,6 +114,7 @@ ReceiptSaved saveReceipt(Db& db, const ReceiptHeader& header, const QList<qint64
     if (money.record)
         saved.paymentNo = BumpBillNoIfTaken(db, SupplierPaymentNo, header.paymentNo);
     const QString finalKey = saved.billNo + header.computerName;
+    KeepStoredSerials(db, ReceiptDrafts, lines);
 
     for (const DraftLine& l : lines) {
         if (l.serial()) {

@@ -96,6 +96,7 @@ ReturnSaved saveReturn(Db& db, const ReturnHeader& header, const QList<qint64>& 
     if (money.record)
         saved.refundNo = BumpBillNoIfTaken(db, SupplierRefundNo, header.refundNo);
     const QString finalKey = DraftKey(saved.billNo, header.computerName);
+    KeepStoredSerials(db, ReturnDrafts, lines);
 
     for (const DraftLine& l : lines) {
         // The serial's date in stock, for a removal of the return to put back.

@@ -1,6 +1,7 @@
 #include "sales/logic/sales_return_save.h"
 
 #include "app/logic/savedlines.h"
+#include "app/logic/serials.h"
 #include "kit/db/moneysum.h"
 #include "kit/db/saverefused.h"
 #include "purchase/logic/billmoney.h"
@@ -31,6 +32,7 @@ struct Line {
     qint64 sl = 0;
     qint64 soldRow = 0;      // the returnable row it was picked from, 0 when it names none
     QList<Portion> portions; // in the order of the sold lines' ids; one for a serial
+    QString draftChId;       // as the draft row holds it; chId as the shop keeps the handset
     bool serial() const { return !chId.trimmed().isEmpty(); }
 };
 
@@ -54,16 +56,24 @@ QList<Line> readLines(Db& db, const QList<qint64>& ids) {
                r->text(u"ys"),
                r->text(u"dw"),
                r->text(u"cd"),
-               r->text(u"ch_id").trimmed(),
+               r->text(u"ch_id"),
                r->text(u"gmjsr"),
                r->text(u"xsid"),
                r->money(u"dj"),
                r->money(u"zje"),
                r->integer(u"sl"),
                r->integer(u"xsjlid"),
+               {},
                {}};
+        l.draftChId = l.chId;
         lines.append(l);
     }
+    QStringList typed;
+    for (const Line& l : lines)
+        typed << l.chId;
+    const QStringList stored = StoredSerials(db, typed);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        lines[i].chId = stored[i];
     return lines;
 }
 
@@ -271,6 +281,7 @@ SalesReturnSaved saveSalesReturn(Db& db, const SalesReturnHeader& header, const 
     const QString finalKey = DraftKey(saved.billNo, header.computerName);
 
     for (Line& l : lines) {
+        KeepStoredSerial(db, u"xsthinfo", l.id, l.draftChId, l.chId);
         const QString supplier = l.portions.front().sold.supplier;
         if (l.serial()) {
             db.exec(u"insert into spch (spbh, spmc, peijian, ys, dw, cd, ch_id, rq, ck, ghs) "

@@ -141,6 +141,7 @@ SalesSaved saveSalesOut(Db& db, const SalesHeader& header, const QList<qint64>& 
     const QString date = header.date.toString(u"yyyy-MM-dd"_s);
     // The draft rows become the bill's lines.
     const SalesSaved saved = WriteSalesOut(db, header, lines, [&](const DraftLine& l, const QString& billNo) {
+        KeepStoredSerial(db, SalesDrafts.table, l.id, l.draftChId, l.chId);
         db.exec(u"update xsinfo set xsid=?, xsid_bak=?, xsrq=?, xsjsr=?, czy=?, chck=?, khmc=? where id=?"_s,
                 {billNo, DraftKey(billNo, header.computerName), date, handler, header.operatorName, warehouse,
                  customer, l.id});

@@ -43,6 +43,7 @@ QString saveTransfer(Db& db, const TransferHeader& header, const QList<qint64>& 
 
     const QString billNo = BumpBillNoIfTaken(db, TransferNo, header.billNo);
     const QString finalKey = DraftKey(billNo, header.computerName);
+    KeepStoredSerials(db, TransferDrafts, lines);
 
     for (const DraftLine& l : lines) {
         MoveTransferLine(db, l, source, destination);
