@@ -16,8 +16,9 @@
 //   BM_SaveAndRemoval: every kind of bill saved and removed again, on a
 //     small shop of either engine whose goods item has 20,000 earlier ledger
 //     rows.
-//   BM_MoveShop: the shop of five years (or QY_YEARS) copied to the server
-//     and back into a new file.
+//   BM_MoveShop: the shop of five years (or QY_YEARS) moved to the server
+//     and back into a new file as qyshopdb moves it, and backed up from
+//     either engine, each with the time of its steps.
 // Each runs once (its figures printed after it); from an optimised build:
 //   cmake --build build --target qybench
 //   build/qybench --benchmark_filter='BM_(SaveBesideReading|FirstScreen|SaveAndRemoval|MoveShop)'
@@ -57,12 +58,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -624,37 +628,109 @@ void BM_SaveAndRemoval(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveAndRemoval)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
 
-// ---- Moving the shop ---------------------------------------------------------
+// ---- Moving the shop ----------------------------------------------------------
 
+// How long each step of a copy took, as the copy tells its steps: the time
+// before the first step, the rows of every table together, and each step
+// it names (checking the source, the indexes with the triggers and the
+// commit, checking the copy written with putting it in place).
+class CopySteps {
+public:
+    CopySteps() { clock_.start(); }
+    CopyProgress hear() {
+        return [this](const QString& what, qint64 rows) { begin(rows < 0 ? what : u"rows"_s); };
+    }
+    // Every step's time in s, in the order they came.
+    QList<std::pair<QString, double>> end() {
+        begin({});
+        return steps_;
+    }
+
+private:
+    void begin(const QString& step) {
+        if (step == current_)
+            return;
+        steps_ << std::pair{current_, (clock_.nsecsElapsed() - since_) / 1e9};
+        current_ = step;
+        since_ = clock_.nsecsElapsed();
+    }
+    QElapsedTimer clock_;
+    QString current_ = u"start"_s;
+    qint64 since_ = 0;
+    QList<std::pair<QString, double>> steps_;
+};
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The shop of five years (or QY_YEARS) moved as qyshopdb moves it: into an
+// empty database of the server (the file checked, the rows copied, the
+// indexes made), back into a new file (written, checked, put in place);
+// then a backup of the server's shop and one of the file, as the backup
+// window writes them. Each with the time of its steps, this process's CPU
+// time and the machine's load, which says how quiet it was.
 void BM_MoveShop(benchmark::State& state) {
     const int years = shopYears(5);
     const QString path = BigShopPath(years);
     QTemporaryDir dir;
-    double toServer = 0, toFile = 0;
+    struct Run {
+        const char* name;
+        double seconds = 0, cpu = 0;
+        QList<std::pair<QString, double>> steps;
+    };
+    std::vector<Run> runs;
+    double load[3] = {};
+    getloadavg(load, 3);
+    const double loadBefore = load[0];
+    auto run = [&](const char* name, const std::function<void(const CopyProgress&)>& copy) {
+        CopySteps steps;
+        const double cpu = cpuSeconds();
+        QElapsedTimer t;
+        t.start();
+        copy(steps.hear());
+        runs.push_back({name, msSince(t) / 1e3, cpuSeconds() - cpu, steps.end()});
+    };
     for (auto _ : state) {
-        Db file(path, DatabasePassword());
         const QString info = TestServer::shared().newDatabase();
-        {
+        const QString back = dir.filePath(u"back.db"_s);
+        run("file -> server", [&](const CopyProgress& p) {
+            MoveShopToServer(path, DatabasePassword(), info, dir.path(), p);
+        });
+        run("server -> file", [&](const CopyProgress& p) {
+            MoveShopToFile(info, back, DatabasePassword(), dir.path(), p);
+        });
+        QFile::remove(back);
+        run("backup of the server", [&](const CopyProgress& p) {
             Db server(ServerAddress{info});
-            QElapsedTimer t;
-            t.start();
-            CopyShop(file, server);
-            toServer = msSince(t);
-            Db back(dir.filePath(u"back.db"_s), DatabasePassword(), Db::Mode::Create);
-            t.restart();
-            CopyShop(server, back);
-            toFile = msSince(t);
-        }
+            WriteBackupCopy(server, dir.filePath(u"server.db"_s), {}, Db::WaitMs, p);
+        });
+        QFile::remove(dir.filePath(u"server.db"_s));
+        run("backup of the file", [&](const CopyProgress& p) {
+            Db file(path, DatabasePassword());
+            WriteBackupCopy(file, dir.filePath(u"file.db"_s), {}, Db::WaitMs, p);
+        });
+        QFile::remove(dir.filePath(u"file.db"_s));
         TestServer::shared().drop(info);
     }
+    getloadavg(load, 3);
     const double mb = QFileInfo(path).size() / 1e6;
-    std::printf(
-        "\nthe shop of %d years (a file of %.0f MB) copied whole: to the server %.1f s, back into a new "
-        "file %.1f s\n",
-        years, mb, toServer / 1e3, toFile / 1e3);
+    std::printf("\nthe shop of %d years (a file of %.0f MB); load average %.1f before, %.1f after\n", years, mb,
+                loadBefore, load[0]);
+    std::printf("%-22s %8s %8s   steps (s)\n", "copy", "wall s", "cpu s");
+    for (const Run& r : runs) {
+        QStringList steps;
+        for (const auto& [step, seconds] : r.steps)
+            steps << u"%1 %2"_s.arg(step).arg(seconds, 0, 'f', 1);
+        std::printf("%-22s %8.1f %8.1f   %s\n", r.name, r.seconds, r.cpu, steps.join(u", "_s).toUtf8().constData());
+    }
     std::fflush(stdout);
-    state.counters["to_server_s"] = toServer / 1e3;
-    state.counters["to_file_s"] = toFile / 1e3;
+    state.counters["to_server_s"] = runs[0].seconds;
+    state.counters["to_file_s"] = runs[1].seconds;
+    state.counters["backup_server_s"] = runs[2].seconds;
+    state.counters["backup_file_s"] = runs[3].seconds;
     state.counters["file_MB"] = mb;
 }
 BENCHMARK(BM_MoveShop)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);

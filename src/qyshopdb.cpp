@@ -3,7 +3,8 @@
 //                                  database on a PostgreSQL server
 //   qyshopdb to-file [URL] FILE    the server's shop into a new encrypted file
 //   qyshopdb check [FILE|URL]      the shop checker's findings; exit status 1
-//                                  when there are any
+//                                  when there are any, 2 when the shop could
+//                                  not be checked
 // Without a URL the server's address is QY_DATABASE_URL's, as the
 // program's. The file's password is QY_DB_PASSWORD's, as the program's; the
 // server's comes the ways libpq takes it (the connection string,
@@ -25,6 +26,9 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <thread>
+
+#include <pthread.h>
 
 using namespace Qt::StringLiterals;
 
@@ -41,7 +45,8 @@ const QString Usage =
     u"  qyshopdb to-server 数据文件 [连接串]   "
     u"把店里的数据文件（任何版本）转移到数据库服务器上一个空的数据库中\n"
     u"  qyshopdb to-file [连接串] 数据文件     把数据库服务器上的店里数据转移到一个新的加密数据文件中\n"
-    u"  qyshopdb check [数据文件|连接串]       检查店里的数据，有问题时逐条列出，退出码为 1\n"
+    u"  qyshopdb check [数据文件|连接串]       检查店里的数据，有问题时逐条列出，退出码为 1；"
+    u"无法检查时退出码为 2\n"
     u"不写连接串时用环境变量 QY_DATABASE_URL 中的（和软件一样）。连接串是 libpq 的格式，例如 "
     u"postgresql://用户@服务器:5432/数据库 或 \"host=服务器 dbname=数据库 user=用户\"；"
     u"服务器的密码请放在 PGPASSWORD 或密码文件（PGPASSFILE 所指的文件或 ~/.pgpass）中：写在命令行上的连接串，"
@@ -54,6 +59,11 @@ public:
     Progress() { clock_.start(); }
     CopyProgress hear() {
         return [this](const QString& table, qint64 rows) {
+            if (rows < 0) {
+                end();
+                say(u"  正在%1……"_s.arg(table));
+                return;
+            }
             if (table != table_) {
                 end();
                 table_ = table;
@@ -79,26 +89,51 @@ private:
     qint64 rows_ = 0;
 };
 
+// What `check` exits with; a shop that could not be read is not told as
+// one with findings.
+enum CheckStatus { Sound = 0, Findings = 1, NotChecked = 2 };
+
 int check(const QString& where) {
     QStringList findings;
     try {
         findings = CheckShopAt(where, DatabasePassword(), QDir::tempPath(), say);
     } catch (const BackupError& e) {
         say(e.text());
-        return 1;
+        return NotChecked;
     } catch (const DbError& e) {
         say(e.text());
-        return 1;
+        return NotChecked;
     }
     for (const QString& f : findings)
         std::printf("%s\n", f.toUtf8().constData());
     std::fflush(stdout);
     if (findings.isEmpty()) {
         say(u"检查完毕，没有发现问题。"_s);
-        return 0;
+        return Sound;
     }
     say(u"检查完毕，发现 %1 处问题（见上面各行）。"_s.arg(findings.size()));
-    return 1;
+    return Findings;
+}
+
+// A stop by SIGTERM, SIGINT or SIGHUP removes what the work holds at once
+// (a staged copy of the shop, an unfinished new file), then ends the
+// process as the signal would have; a server rolls back what it was sent.
+// Before any other thread starts, so that the signals come only here.
+void removeWorkOnStop() {
+    static sigset_t stops;
+    sigemptyset(&stops);
+    for (const int stop : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&stops, stop);
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+    std::thread([] {
+        int stop = 0;
+        if (sigwait(&stops, &stop) != 0)
+            return;
+        RemoveOwnWorkOnStop();
+        std::signal(stop, SIG_DFL);
+        pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
+        std::raise(stop);
+    }).detach();
 }
 
 // The arguments. An address given among them (which may hold a password)
@@ -139,7 +174,11 @@ int main(int argc, char* argv[]) {
     // A write past the file-size limit fails with its reason instead of
     // ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
+    removeWorkOnStop();
     QCoreApplication app(argc, argv);
+    // What a run stopped half way (killed) left goes first, whatever the
+    // command.
+    RemoveMoveLeftovers(QDir::tempPath());
     const QStringList args = withAddress(given);
     if (args.isEmpty()) {
         say(Usage);
@@ -161,7 +200,7 @@ int main(int argc, char* argv[]) {
             MoveShopToServer(args[1], DatabasePassword(), args[2], QDir::tempPath(), progress.hear());
         } else {
             say(u"正在把数据库服务器上的数据转移到文件〖%1〗……"_s.arg(args[2]));
-            MoveShopToFile(args[1], args[2], DatabasePassword(), progress.hear());
+            MoveShopToFile(args[1], args[2], DatabasePassword(), QDir::tempPath(), progress.hear());
         }
         progress.end();
         say(u"转移完成，用时 %1 秒。"_s.arg(progress.seconds(), 0, 'f', 1));
@@ -173,5 +212,5 @@ int main(int argc, char* argv[]) {
     } catch (const std::exception& e) {
         say(u"操作失败：%1"_s.arg(QString::fromUtf8(e.what())));
     }
-    return 1;
+    return command == u"check"_s ? NotChecked : 1;
 }

@@ -45,6 +45,10 @@ QStringList CheckShopAt(const QString& where, const QString& password, const QSt
                         const std::function<void()>& checking) {
     if (IsServerAddress(where)) {
         const std::unique_ptr<Db> db = ConnectToServer(where);
+        // A role that may sign in but not read the tables is told so, not
+        // taken for a shop with a finding.
+        RequireReadable(*db, u"没有检查。请让数据库管理员授予该角色读取本数据库所有表的权限（SELECT），"
+                             u"或在连接串中换一个有这些权限的角色，再检查一次。"_s);
         refuseOtherThanAShop(*db);
         say(u"正在检查%1……"_s.arg(db->place()));
         return checked(*db, checking);

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <initializer_list>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -35,23 +37,40 @@ const QRegularExpression& serverTrigger() {
     return trigger;
 }
 
-// The file's schema script's statements, its triggers (or all but them).
-QString fileStatements(const QString& schema, bool triggers) {
+// The parts of the schema, in the order a copy makes them.
+enum class Part { Tables, Indexes, Triggers };
+
+Part partOf(const QString& statement) {
+    const QString kind = SchemaObjectOf(statement).kind;
+    return kind == u"trigger"_s ? Part::Triggers : kind == u"index"_s ? Part::Indexes : Part::Tables;
+}
+
+// The statements of the file's schema script (or of the server's, made
+// from it) that make `parts`.
+QString statementsOf(const QStringList& statements, std::initializer_list<Part> parts) {
     QStringList out;
-    for (const QString& statement : SplitStatements(schema))
-        if ((SchemaObjectOf(statement).kind == u"trigger"_s) == triggers)
+    for (const QString& statement : statements)
+        if (std::find(parts.begin(), parts.end(), partOf(statement)) != parts.end())
             out << statement;
     return out.join(u";\n"_s);
 }
 
-void makeTables(Db& db, const QString& schema, const QString& server) {
+void makeTables(Db& db, const QString& schema, const QString& server, bool indexes) {
+    const std::initializer_list<Part> tables = {Part::Tables}, withIndexes = {Part::Tables, Part::Indexes};
     if (db.onServer()) {
-        db.execNative(ServerSchemaStatements(schema, server).join(u";\n"_s));
+        db.execNative(statementsOf(ServerSchemaStatements(schema, server), indexes ? withIndexes : tables));
         db.execNative(QString(server).remove(serverTrigger()));
     } else {
-        db.execScript(fileStatements(schema, false));
+        db.execScript(statementsOf(SplitStatements(schema), indexes ? withIndexes : tables));
     }
     CreateSavedLineViews(db);
+}
+
+void makeIndexes(Db& db, const QString& schema, const QString& server) {
+    if (db.onServer())
+        db.execNative(statementsOf(ServerSchemaStatements(schema, server), {Part::Indexes}));
+    else
+        db.execScript(statementsOf(SplitStatements(schema), {Part::Indexes}));
 }
 
 void makeTriggers(Db& db, const QString& schema, const QString& server) {
@@ -62,7 +81,7 @@ void makeTriggers(Db& db, const QString& schema, const QString& server) {
         db.execNative(triggers.join(u'\n'));
         db.execNative(ServerKeyKeepers(schema).join(u";\n"_s));
     } else {
-        db.execScript(fileStatements(schema, true));
+        db.execScript(statementsOf(SplitStatements(schema), {Part::Triggers}));
     }
 }
 
@@ -78,7 +97,7 @@ void CreateDatabase(const QString& path, const QString& password, const QString&
     Db db(path, password, Db::Mode::Create);
     Transaction t(db);
     const QString schema = readAll(sqlDir + u"/schema.sql"_s);
-    makeTables(db, schema, {});
+    makeTables(db, schema, {}, true);
     makeTriggers(db, schema, {});
     db.execScript(readAll(sqlDir + u"/seed.sql"_s));
     noteVersion(db);
@@ -96,8 +115,12 @@ void CreateServerShop(Db& db, bool seed) {
     t.commit();
 }
 
-void CreateShopTables(Db& db) {
-    makeTables(db, ownScript(u"schema.sql"), db.onServer() ? ownScript(u"server.sql") : QString());
+void CreateShopTables(Db& db, bool indexes) {
+    makeTables(db, ownScript(u"schema.sql"), db.onServer() ? ownScript(u"server.sql") : QString(), indexes);
+}
+
+void CreateShopIndexes(Db& db) {
+    makeIndexes(db, ownScript(u"schema.sql"), db.onServer() ? ownScript(u"server.sql") : QString());
 }
 
 void CreateShopTriggers(Db& db) {

@@ -16,13 +16,17 @@ void CreateDatabase(const QString& path, const QString& password, const QString&
 // Throws DbError.
 void CreateServerShop(Db& db, bool seed);
 
-// The two halves of making a shop in an empty database of either engine,
-// for a copy that puts the rows in between, so that they go in as they are:
+// The parts of making a shop in an empty database of either engine, for a
+// copy that puts the rows in between, so that they go in as they are:
 // first the tables, indexes and views (and a server's own functions), then
 // what acts on rows as they come (the triggers that keep totals, and on a
-// server the keepers of the ids). From the program's own scripts; within
-// the caller's transaction. Throws DbError.
-void CreateShopTables(Db& db);
+// server the keepers of the ids). Without `indexes`, the tables come
+// without them and CreateShopIndexes makes them once the rows are in: an
+// index built whole from its table is much quicker than one kept up row by
+// row. From the program's own scripts; within the caller's transaction.
+// Throws DbError.
+void CreateShopTables(Db& db, bool indexes = true);
+void CreateShopIndexes(Db& db);
 void CreateShopTriggers(Db& db);
 
 // The names (lower case) of the triggers a shop on a server has of the

@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -219,6 +220,116 @@ bool damage(const DbError& e) {
     return code == SQLITE_CORRUPT || code == SQLITE_NOTADB || code == SQLITE_ERROR;
 }
 
+// The working folders of restores, in the backup folder, and of
+// compactions, beside the database, where the start looks for what a
+// stopped one left; and of qyshopdb's moves and checks, in the temporary
+// folder, where its next run looks.
+const QString WorkFolderPattern = u"restore-??????"_s;
+const QString CompactFolderStem = u"compact-"_s;
+const QString MoveFolderStem = u"qyshopdb-"_s;
+
+// What a working folder notes of a file of its work outside it: the file's
+// name, its device and its inode, so that only that very file is removed.
+const QString NoteName = u"unfinished"_s;
+
+// Removes a working folder that is no longer held and the file it notes.
+void clearWorkFolder(const QString& folder) {
+    QFile note(folder + u'/' + NoteName);
+    if (note.open(QIODevice::ReadOnly)) {
+        const QStringList lines = QString::fromUtf8(note.readAll()).split(u'\n');
+        note.close();
+        struct stat now {};
+        const QByteArray file = QFile::encodeName(lines.value(0));
+        if (lines.size() >= 3 && !file.isEmpty() && ::lstat(file.constData(), &now) == 0 &&
+            S_ISREG(now.st_mode) && QString::number(now.st_dev) == lines[1] &&
+            QString::number(now.st_ino) == lines[2]) {
+            ::unlink(file.constData());
+            ::unlink((file + "-journal").constData());
+        }
+    }
+    QDir(folder).removeRecursively();
+}
+
+// The working folders this process holds, for a stop by a signal.
+std::mutex heldFoldersLock;
+QStringList heldFolders;
+
+// A working folder, held locked while it lives: a start (or the next run
+// of qyshopdb) removes only the folders whose lock it can take, with the
+// file outside that one noted.
+class WorkFolder {
+public:
+    // Throws DiskFault with the cause when the folder takes none.
+    WorkFolder(const QString& parent, const QString& stem) {
+        QDir().mkpath(parent);
+        for (;;) {
+            QByteArray name = QFile::encodeName(parent + stem + u"XXXXXX"_s);
+            if (!::mkdtemp(name.data()))
+                throw DiskFault(SystemErrorText(errno));
+            path_ = QFile::decodeName(name);
+            fd_ = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0)
+                break;
+            // A start on another computer may have taken it for a leftover.
+            struct stat held {
+            }, named{};
+            if (::fstat(fd_, &held) == 0 && ::stat(name.constData(), &named) == 0 &&
+                held.st_ino == named.st_ino)
+                break;
+            ::close(fd_);
+        }
+        const std::lock_guard hold(heldFoldersLock);
+        heldFolders << path_;
+    }
+    ~WorkFolder() {
+        {
+            const std::lock_guard hold(heldFoldersLock);
+            heldFolders.removeOne(path_);
+        }
+        QDir(path_).removeRecursively();
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+    const QString& path() const { return path_; }
+    // Notes `file`, just made outside the folder for its work; the work
+    // itself removes it when it fails, a stopped one leaves that to whoever
+    // clears the folder. Throws DiskFault when the note cannot be written.
+    void note(const QString& file) const {
+        struct stat made {};
+        if (::stat(QFile::encodeName(file).constData(), &made) != 0)
+            throw DiskFault(SystemErrorText(errno));
+        QFile note(path_ + u'/' + NoteName);
+        const QByteArray text =
+            (file + u'\n' + QString::number(made.st_dev) + u'\n' + QString::number(made.st_ino) + u'\n')
+                .toUtf8();
+        if (!note.open(QIODevice::WriteOnly) || note.write(text) != text.size() || !note.flush())
+            throw DiskFault(SystemErrorText(note.error() == QFileDevice::ResourceError ? ENOSPC : EIO));
+    }
+
+private:
+    QString path_;
+    int fd_ = -1;
+};
+
+// Removes the folders matching `pattern` in `folder` that no running work
+// holds (with what they note); in a folder every user writes (the
+// temporary one), `ownOnly`: only this user's.
+void removeUnheldFolders(const QString& folder, const QString& pattern, bool ownOnly = false) {
+    for (const QFileInfo& f : QDir(folder).entryInfoList({pattern}, QDir::Dirs | QDir::Hidden)) {
+        const QByteArray name = QFile::encodeName(f.filePath());
+        const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && (!ownOnly || st.st_uid == ::geteuid()) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            clearWorkFolder(f.filePath());
+        ::close(fd);
+    }
+}
+
 // A file of its own beside `target` for a copy to be written into: the
 // target's name without ".db", a dash, six random letters and ".db.tmp"
 // (what the start clears when a stopped copy left it). Created exclusively,
@@ -256,18 +367,24 @@ QString createTempBeside(const QString& target) {
 // CopySourceFailed (the server's rows could not be read) or DiskFault (the
 // file could not be written); the file is gone then.
 QString writeCopyBeside(Db& live, const QString& target, const QString& password, int waitMs,
-                        const std::function<void(Db&)>& stamp = {}, const CopyProgress& progress = {}) {
+                        const std::function<void(Db&)>& stamp = {}, const CopyProgress& progress = {},
+                        const std::function<void(const QString&)>& made = {},
+                        QHash<QString, qint64>* copied = nullptr) {
     const QString file = createTempBeside(target);
     auto removeFile = [&] {
         QFile::remove(file);
         QFile::remove(file + u"-journal"_s);
     };
     try {
+        if (made)
+            made(file);
         {
             Db out(file, password, Db::Mode::Create);
-            if (live.onServer())
-                CopyShop(live, out, progress);
-            else
+            if (live.onServer()) {
+                const QHash<QString, qint64> rows = CopyShop(live, out, progress);
+                if (copied)
+                    *copied = rows;
+            } else
                 OnlineCopy(live, out).run(waitMs);
             if (stamp) {
                 Transaction t(out);
@@ -277,6 +394,9 @@ QString writeCopyBeside(Db& live, const QString& target, const QString& password
         }
         syncFile(file);
     } catch (const CopySourceFailed&) {
+        removeFile();
+        throw;
+    } catch (const RowRefused&) {
         removeFile();
         throw;
     } catch (const DbError& e) {
@@ -354,18 +474,38 @@ struct CopyWords {
     QString file;
     QString undone;
     QString again;
+    // What to do about a row of the shop the file cannot keep.
+    QString mend;
 };
 
 const CopyWords BackupWords{u"备份文件"_s, u"本次备份没有完成，原有的备份文件保持不变。"_s,
-                            u"请腾出磁盘空间，或换一个能写入的文件夹存放备份后再备份一次。"_s};
+                            u"请腾出磁盘空间，或换一个能写入的文件夹存放备份后再备份一次。"_s,
+                            u"请让数据库管理员在数据库服务器上改正这一行后再备份一次。"_s};
 const CopyWords MoveWords{u"文件"_s, u"转移没有完成，没有留下文件。"_s,
-                          u"请腾出磁盘空间，或换一个能写入的文件夹后再转移一次。"_s};
+                          u"请腾出磁盘空间，或换一个能写入的文件夹后再转移一次。"_s,
+                          u"请先在数据库服务器上改正这一行，再转移一次。"_s};
 
-// Writes the copy beside the target (writeCopyBeside) and checks it as a
-// file to restore is checked; returns the copy, whole and checked, still
-// to be put in place. Throws BackupError in `words`.
+// Throws BackupError unless every table of the file holds as many rows as
+// were copied into it.
+void checkRowsCopied(Db& file, const QHash<QString, qint64>& copied) {
+    for (auto it = copied.cbegin(); it != copied.cend(); ++it) {
+        const qint64 held = file.count(u"select count(*) from \"%1\""_s.arg(it.key()));
+        if (held != it.value()) {
+            qWarning("copy written: %s holds %lld rows instead of %lld", qPrintable(it.key()), held, it.value());
+            throw BackupError(u"写好的数据文件中数据表 %1 有 %2 行，而复制进去的是 %3 行。"_s.arg(it.key())
+                                  .arg(held)
+                                  .arg(it.value()));
+        }
+    }
+}
+
+// Writes the copy beside the target (writeCopyBeside) and checks it: a
+// file's page copy as a file to restore is checked, a copy of a server's
+// rows by its pages and its tables' rows. Returns the copy, whole and
+// checked, still to be put in place. Throws BackupError in `words`.
 QString writeCheckedCopy(Db& live, const QString& target, const QString& password, const CopyWords& words,
-                         const std::function<void(Db&)>& stamp, int waitMs, const CopyProgress& progress) {
+                         const std::function<void(Db&)>& stamp, int waitMs, const CopyProgress& progress,
+                         const std::function<void(const QString&)>& made = {}) {
     const QString damaged =
         live.onServer() ? u"%1上的数据没能完整地复制出来，%2"_s.arg(live.place(), words.undone)
                         : u"数据文件〖%1〗已损坏，%2"_s.arg(QDir::toNativeSeparators(live.path()), words.undone);
@@ -380,21 +520,34 @@ QString writeCheckedCopy(Db& live, const QString& target, const QString& passwor
         throw BackupError(e.busy() ? BackupBusyText : damaged);
     }
     QString temp;
+    QHash<QString, qint64> copied;
     try {
-        temp = writeCopyBeside(live, target, password, waitMs, stamp, progress);
+        temp = writeCopyBeside(live, target, password, waitMs, stamp, progress, made, &copied);
     } catch (const DiskFault& e) {
         throw BackupError(u"无法写入%1〖%2〗：%3\r\r%4%5"_s.arg(words.file, QDir::toNativeSeparators(target),
                                                                  sentence(e.text()), words.undone, words.again));
     } catch (const CopySourceFailed& e) {
         qWarning("copying %s: %s (%s)", qPrintable(live.place()), qPrintable(e.text()), qPrintable(e.sql()));
         throw BackupError(sentence(e.text()) + u"\r\r"_s + words.undone);
+    } catch (const RowRefused& e) {
+        throw BackupError(e.text() + u"\r\r"_s + words.undone + words.mend);
     } catch (const DbError& e) {
         throw BackupError(e.busy() ? BackupBusyText : damaged);
     }
+    if (progress)
+        progress(CopyCheckCopyStep, -1);
     try {
         // The copy is one state of the live database, so damage found in it
         // is damage of the live database.
-        openChecked(temp, password, target);
+        if (live.onServer()) {
+            // Its indexes were made from its tables a moment ago: every page
+            // read back whole and every table holding the rows put into it
+            // is what the disk could have spoilt.
+            const std::unique_ptr<Db> copy = openChecked(temp, password, target, Depth::Pages);
+            checkRowsCopied(*copy, copied);
+        } else {
+            openChecked(temp, password, target);
+        }
     } catch (const DiskFault& e) {
         QFile::remove(temp);
         throw BackupError(u"无法检查写好的%1〖%2〗：%3。%4"_s.arg(words.file, QDir::toNativeSeparators(target),
@@ -411,8 +564,9 @@ QString writeCheckedCopy(Db& live, const QString& target, const QString& passwor
 
 } // namespace
 
-void WriteBackupCopy(Db& live, const QString& target, const std::function<void(Db&)>& stamp, int waitMs) {
-    const QString temp = writeCheckedCopy(live, target, DatabasePassword(), BackupWords, stamp, waitMs, {});
+void WriteBackupCopy(Db& live, const QString& target, const std::function<void(Db&)>& stamp, int waitMs,
+                     const CopyProgress& progress) {
+    const QString temp = writeCheckedCopy(live, target, DatabasePassword(), BackupWords, stamp, waitMs, progress);
     try {
         renameOver(temp, target);
     } catch (...) {
@@ -421,8 +575,20 @@ void WriteBackupCopy(Db& live, const QString& target, const std::function<void(D
     }
 }
 
-void WriteNewShopFile(Db& live, const QString& target, const QString& password, const CopyProgress& progress) {
-    const QString temp = writeCheckedCopy(live, target, password, MoveWords, {}, Db::WaitMs, progress);
+void WriteNewShopFile(Db& live, const QString& target, const QString& password, const QString& workParent,
+                      const CopyProgress& progress) {
+    // The unfinished file is noted in a working folder of its own, so that
+    // should this process be stopped, its next run finds it.
+    std::unique_ptr<WorkFolder> work;
+    try {
+        work = std::make_unique<WorkFolder>(workParent.endsWith(u'/') ? workParent : workParent + u'/',
+                                            MoveFolderStem);
+    } catch (const DiskFault& e) {
+        throw BackupError(u"无法在文件夹〖%1〗中建立临时文件夹：%2\r\r%3"_s.arg(
+            QDir::toNativeSeparators(QDir::cleanPath(workParent)), sentence(e.text()), MoveWords.undone));
+    }
+    const QString temp = writeCheckedCopy(live, target, password, MoveWords, {}, Db::WaitMs, progress,
+                                          [&](const QString& file) { work->note(file); });
     bool placed = false;
     try {
         placed = renameUnlessTaken(temp, target);
@@ -484,48 +650,6 @@ void CheckDatabaseFile(const QString& file, const QString& password) {
 }
 
 namespace {
-
-// The working folders of restores, in the backup folder, and of
-// compactions, beside the database, where the start looks for what a
-// stopped one left.
-const QString WorkFolderPattern = u"restore-??????"_s;
-const QString CompactFolderStem = u"compact-"_s;
-
-// A restore's working folder, held locked while it lives: the start removes
-// only the folders whose lock it can take.
-class WorkFolder {
-public:
-    // Throws DiskFault with the cause when the folder takes none.
-    WorkFolder(const QString& parent, const QString& stem) {
-        QDir().mkpath(parent);
-        for (;;) {
-            QByteArray name = QFile::encodeName(parent + stem + u"XXXXXX"_s);
-            if (!::mkdtemp(name.data()))
-                throw DiskFault(SystemErrorText(errno));
-            path_ = QFile::decodeName(name);
-            fd_ = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0)
-                break;
-            // A start on another computer may have taken it for a leftover.
-            struct stat held {}, named {};
-            if (::fstat(fd_, &held) == 0 && ::stat(name.constData(), &named) == 0 && held.st_ino == named.st_ino)
-                break;
-            ::close(fd_);
-        }
-    }
-    ~WorkFolder() {
-        QDir(path_).removeRecursively();
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    WorkFolder(const WorkFolder&) = delete;
-    WorkFolder& operator=(const WorkFolder&) = delete;
-    const QString& path() const { return path_; }
-
-private:
-    QString path_;
-    int fd_ = -1;
-};
 
 // Copies a file; a read that fails is the source's fault (`what` names
 // it), a write that fails the working folder's (its errno is kept apart for
@@ -641,11 +765,13 @@ const StagingWords& stagingWords(StagedShopFile::Purpose purpose) {
                                       u"请腾出磁盘空间后再恢复一次。"_s, u"restore-"_s};
     static const StagingWords move{
         u"要转移的数据文件"_s, u"转移"_s, u"转移没有进行，数据库服务器上的数据库保持不变。"_s,
-        u"请腾出磁盘空间，或用环境变量 TMPDIR 指定一个空间足够的文件夹，再转移一次。"_s, u"qyshopdb-"_s};
+        u"请腾出磁盘空间，或用环境变量 TMPDIR 指定一个空间足够的文件夹，再转移一次。"_s, MoveFolderStem};
     static const StagingWords check{
         u"要检查的数据文件"_s, u"检查"_s, u"没有检查，文件保持不变。"_s,
-        u"请腾出磁盘空间，或用环境变量 TMPDIR 指定一个空间足够的文件夹，再检查一次。"_s, u"qyshopdb-"_s};
-    return purpose == StagedShopFile::ForRestore ? restore : purpose == StagedShopFile::ForMove ? move : check;
+        u"请腾出磁盘空间，或用环境变量 TMPDIR 指定一个空间足够的文件夹，再检查一次。"_s, MoveFolderStem};
+    return purpose == StagedShopFile::ForRestore ? restore
+           : purpose == StagedShopFile::ForMove  ? move
+                                                 : check;
 }
 
 } // namespace
@@ -659,6 +785,29 @@ StagedShopFile::StagedShopFile(const QString& source, const QString& password, c
                                Purpose purpose)
     : p_(std::make_unique<Parts>()) {
     const StagingWords& w = stagingWords(purpose);
+    // A move reads only the tables' rows, from one state of the file, and
+    // makes its own indexes from them: every page of the file read and
+    // whole is what it needs of it.
+    const Depth depth = purpose == ForMove ? Depth::Pages : Depth::Full;
+    // A file of this version with no journal beside it (nothing that an
+    // open would finish or undo) is moved as it is, read under its read
+    // lock: no copy of it is made to be left behind.
+    if (purpose == ForMove && !QFileInfo::exists(source + u"-journal"_s) && !QFileInfo::exists(source + u"-wal"_s)) {
+        try {
+            std::unique_ptr<Db> db = openChecked(source, password, source, depth);
+            if (UpgradeSteps(*db).isEmpty()) {
+                p_->db = std::move(db);
+                return;
+            }
+        } catch (const DiskFault& e) {
+            throw BackupError(u"无法读取%1〖%2〗：%3\r\r%4"_s.arg(w.what, source, sentence(e.text()), w.unchanged));
+        } catch (const BackupError& e) {
+            throw BackupError(u"文件〖%1〗不是本软件完好的数据文件，不能%2！\r\r%3"_s.arg(source, w.verb, e.text()));
+        } catch (const DbError& e) {
+            // Another computer saving held the file past the wait.
+            throw BackupError(e.text() + u"\r\r"_s + w.unchanged);
+        }
+    }
     const QString folder = parent.endsWith(u'/') ? parent : parent + u'/';
     try {
         p_->work = std::make_unique<WorkFolder>(folder, w.stem);
@@ -668,8 +817,9 @@ StagedShopFile::StagedShopFile(const QString& source, const QString& password, c
     }
     const QString work = QDir::toNativeSeparators(p_->work->path());
     try {
-        p_->db = purpose == ForCheck ? copiedOnline(source, password, p_->work->path())
-                                     : openChecked(stageSource(source, p_->work->path(), w.what), password, source);
+        p_->db = purpose == ForCheck
+                     ? copiedOnline(source, password, p_->work->path())
+                     : openChecked(stageSource(source, p_->work->path(), w.what), password, source, depth);
     } catch (const DiskFault& e) {
         // The source was not read to its end: nothing is known against it.
         throw BackupError(u"无法在临时文件夹〖%1〗中检查%2：%3\r\r%4%5"_s.arg(work, w.what, sentence(e.text()),
@@ -926,18 +1076,19 @@ void RemoveRestoreLeftovers(const QString& databaseFile, const QString& backupDi
     RemoveBackupLeftovers(backupDir);
     // The working folders of stopped restores and compactions; one that a
     // restore or a compaction holds is its own.
-    const std::pair<QString, QString> places[] = {{backupDir, WorkFolderPattern},
-                                                  {folderOf(databaseFile), CompactFolderStem + u"??????"_s}};
-    for (const auto& [folder, pattern] : places)
-        for (const QFileInfo& f : QDir(folder).entryInfoList({pattern}, QDir::Dirs | QDir::Hidden)) {
-            const QByteArray name = QFile::encodeName(f.filePath());
-            const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (fd < 0)
-                continue;
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-                QDir(f.filePath()).removeRecursively();
-            ::close(fd);
-        }
+    removeUnheldFolders(backupDir, WorkFolderPattern);
+    removeUnheldFolders(folderOf(databaseFile), CompactFolderStem + u"??????"_s);
+}
+
+void RemoveMoveLeftovers(const QString& tempFolder) {
+    removeUnheldFolders(tempFolder, MoveFolderStem + u"??????"_s, true);
+}
+
+void RemoveOwnWorkOnStop() {
+    const std::lock_guard hold(heldFoldersLock);
+    for (const QString& folder : heldFolders)
+        clearWorkFolder(folder);
+    heldFolders.clear();
 }
 
 void RemoveBackupLeftovers(const QString& folder) {

@@ -43,12 +43,14 @@ QString BackupFolderShown(const QString& backpath, const QString& programDir);
 // earlier target stays as it was on any failure. Throws BackupError (damage
 // found in the copy is said to be the live database's; waiting in vain for
 // other computers gives BackupBusyText). `waitMs` is how long it waits for
-// other computers.
+// other computers; `progress` hears how far the copy is.
 void WriteBackupCopy(Db& live, const QString& target, const std::function<void(Db&)>& stamp = {},
-                     int waitMs = 10000);
+                     int waitMs = 10000, const CopyProgress& progress = {});
 // The same copy into the new file `target`, never over a file: refused when
-// one is there, and on any failure no file is left. Throws BackupError.
-void WriteNewShopFile(Db& live, const QString& target, const QString& password,
+// one is there, and on any failure no file is left. The unfinished file is
+// noted in a working folder inside `workParent`, where RemoveMoveLeftovers
+// finds it should the process be stopped. Throws BackupError.
+void WriteNewShopFile(Db& live, const QString& target, const QString& password, const QString& workParent,
                       const CopyProgress& progress = {});
 // Records the settings of a backup made as `file`, in one transaction.
 // Throws BackupTimeNotRecorded with BackupTimeNotRecordedText when other
@@ -86,7 +88,10 @@ QString RestoreShop(Db& live, const QString& source, const QString& password, co
 // A shop file to read from, as a copy of its own (with its journal) in a
 // working folder made inside `parent` and held while it lives: checked as a
 // restore checks it (every table and column, every page) and brought up to
-// this version there, so that the file itself is only read.
+// this version there, so that the file itself is only read. For a move,
+// which reads only the tables' rows, every page is read but the indexes are
+// not compared with their tables, and a file of this version with no
+// journal beside it is read in place.
 class StagedShopFile {
 public:
     // What the file is for, in the words of a failure.
@@ -109,6 +114,14 @@ private:
 // database and in the backup folder (their working folders, a safety copy
 // unfinished), and the backups stopped there; run at start-up.
 void RemoveRestoreLeftovers(const QString& databaseFile, const QString& backupDir);
+// Removes what qyshopdb's moves and checks stopped half way (killed, the
+// machine switched off) left: their working folders in `tempFolder` (a
+// staged copy of a shop file) and the unfinished new file of a move into a
+// file, wherever it was; the work of a qyshopdb running now is its own.
+void RemoveMoveLeftovers(const QString& tempFolder);
+// Removes what the work of this process holds now (its working folders and
+// the files they note), for a stop by a signal: the work must not go on.
+void RemoveOwnWorkOnStop();
 // Removes the unfinished copies that stopped backups left in the folder;
 // run at start-up on the folder backups go to.
 void RemoveBackupLeftovers(const QString& folder);

@@ -4,6 +4,7 @@
 #include "app/logic/datamaint.h"
 #include "app/logic/shopschema.h"
 #include "app/logic/upgrade.h"
+#include "kit/db/pragmascope.h"
 #include "kit/db/rowcopy.h"
 
 #include <QDir>
@@ -20,13 +21,18 @@ const QList<ShopTable>& ShopTables() {
         for (const Row& t : schema.query(u"select name from sqlite_master where type='table' and name not like "
                                          u"'sqlite_%' order by rowid"_s)
                                 .rows) {
-            ShopTable table{t.text(u"name"), {}};
-            for (const Row& c : schema.query(u"pragma table_info(\"%1\")"_s.arg(table.name)).rows)
+            ShopTable table{t.text(u"name"), {}, {}};
+            QStringList key;
+            for (const Row& c : schema.query(u"pragma table_info(\"%1\")"_s.arg(table.name)).rows) {
                 table.columns << c.text(u"name");
+                if (c.integer(u"pk") > 0)
+                    key << c.text(u"name");
+            }
+            table.key = key.join(u',');
             out << table;
         }
         // Last: on a file, rows put into an AUTOINCREMENT table move it on.
-        out << ShopTable{u"sqlite_sequence"_s, {u"name"_s, u"seq"_s}};
+        out << ShopTable{u"sqlite_sequence"_s, {u"name"_s, u"seq"_s}, {}};
         return out;
     }();
     return tables;
@@ -34,8 +40,10 @@ const QList<ShopTable>& ShopTables() {
 
 namespace {
 
-// Every row of the shop's tables from one state of `from` into `to`.
-void copyRows(Db& from, Db& to, const CopyProgress& progress) {
+// Every row of the shop's tables from one state of `from` into `to`;
+// returns how many went into each table.
+QHash<QString, qint64> copyRows(Db& from, Db& to, const CopyProgress& progress) {
+    QHash<QString, qint64> copied;
     std::optional<Snapshot> state;
     try {
         state.emplace(from);
@@ -45,11 +53,12 @@ void copyRows(Db& from, Db& to, const CopyProgress& progress) {
     for (const ShopTable& t : ShopTables()) {
         if (t.name == u"sqlite_sequence"_s)
             to.exec(u"delete from sqlite_sequence"_s);
-        CopyRows(from, to, t.name, t.columns, [&](qint64 rows) {
-            if (progress)
-                progress(t.name, rows);
-        });
+        copied.insert(t.name, CopyRows(from, to, t.name, t.columns, t.key, [&](qint64 rows) {
+                          if (progress)
+                              progress(t.name, rows);
+                      }));
     }
+    return copied;
 }
 
 // A server plans its statements by what it knows of the tables' rows.
@@ -58,17 +67,56 @@ void countRows(Db& db) {
         db.execNative(u"analyze"_s);
 }
 
+// While a new file takes a whole shop: its journal kept in memory (the
+// pages past the file's start, all of them here, are never journalled, so
+// it stays small, and a roll-back still undoes the copy), no wait for the
+// disk at each write (the caller forces the whole file onto the disk before
+// it counts on it), and a cache that holds a good part of a table while
+// its indexes are built from it. Put back as they were.
+class NewFileTakesAShop {
+public:
+    explicit NewFileTakesAShop(Db& db)
+        : db_(db), journal_(db.scalar(u"pragma journal_mode"_s).toString()), synchronous_(db, u"synchronous"_s, 0),
+          cache_(db, u"cache_size"_s, -262144) {
+        db_.scalar(u"pragma journal_mode=memory"_s);
+    }
+    ~NewFileTakesAShop() {
+        try {
+            db_.scalar(u"pragma journal_mode="_s + journal_);
+        } catch (...) {
+        }
+    }
+    NewFileTakesAShop(const NewFileTakesAShop&) = delete;
+    NewFileTakesAShop& operator=(const NewFileTakesAShop&) = delete;
+
+private:
+    Db& db_;
+    const QString journal_;
+    const PragmaScope synchronous_, cache_;
+};
+
 } // namespace
 
-void CopyShop(Db& from, Db& to, const CopyProgress& progress) {
+QHash<QString, qint64> CopyShop(Db& from, Db& to, const CopyProgress& progress) {
     // Only the tables and columns of this version are copied.
     RefuseNewerShop(from);
+    std::optional<NewFileTakesAShop> quick;
+    if (!to.onServer())
+        quick.emplace(to);
     Transaction t(to);
-    CreateShopTables(to);
-    copyRows(from, to, progress);
+    // The indexes are made once the rows are in: each from its whole table,
+    // sorted once, instead of kept up row by row.
+    if (to.onServer())
+        to.execNative(u"set local maintenance_work_mem = '256MB'"_s);
+    CreateShopTables(to, false);
+    const QHash<QString, qint64> copied = copyRows(from, to, progress);
+    if (progress)
+        progress(CopyIndexesStep, -1);
+    CreateShopIndexes(to);
     CreateShopTriggers(to);
     countRows(to);
     t.commit();
+    return copied;
 }
 
 void ReplaceShopRows(Db& from, Db& to, const CopyProgress& progress) {
@@ -131,6 +179,26 @@ QStringList TablesHeld(Db& db) {
     return out;
 }
 
+QStringList TablesUnreadable(Db& db) {
+    QStringList out;
+    if (!db.onServer())
+        return out;
+    for (const Row& r :
+         db.query(u"select relname as name from pg_class where relnamespace = "
+                  u"current_schema()::regnamespace and relkind in ('r', 'v', 'm', 'p', 'f') and not "
+                  u"has_table_privilege(oid, 'SELECT') order by 1"_s)
+             .rows)
+        out << r.text(u"name");
+    return out;
+}
+
+void RequireReadable(Db& db, const QString& undone) {
+    const QStringList tables = TablesUnreadable(db);
+    if (!tables.isEmpty())
+        throw BackupError(u"%1上，登录所用的角色无权读取表 %2 等，读不出店里的数据。%3"_s.arg(
+            db.place(), tables.first(), undone));
+}
+
 namespace {
 
 const QString MovedNowhere = u"转移没有完成，数据库服务器上的数据库保持不变（已写入的都已撤销）。"_s;
@@ -167,9 +235,13 @@ void MoveShopToServer(const QString& file, const QString& password, const QStrin
     } catch (const DbError& e) {
         throw BackupError(e.text());
     }
+    if (progress)
+        progress(CopyCheckSourceStep, -1);
     StagedShopFile staged(file, password, workParent, StagedShopFile::ForMove);
     try {
         CopyShop(staged.db(), *server, progress);
+    } catch (const RowRefused& e) {
+        throw BackupError(e.text() + u"请先用本软件改正或删除这一行，再转移一次。\r\r"_s + MovedNowhere);
     } catch (const CommitInDoubt& e) {
         // The move may be in: it is not told as undone.
         throw BackupError(e.text() + u"\r\r转移可能已经完成。请等服务器恢复应答后用 qyshopdb check 检查服务器上的数据库："_s
@@ -181,7 +253,7 @@ void MoveShopToServer(const QString& file, const QString& password, const QStrin
 }
 
 void MoveShopToFile(const QString& conninfo, const QString& file, const QString& password,
-                    const CopyProgress& progress) {
+                    const QString& workParent, const CopyProgress& progress) {
     if (QFileInfo::exists(file))
         throw BackupError(u"文件〖%1〗已经存在，不能覆盖它。请给出一个新的文件名，或先把这个文件移到别处。"_s.arg(file));
     const std::unique_ptr<Db> server = ConnectToServer(conninfo);
@@ -189,8 +261,11 @@ void MoveShopToFile(const QString& conninfo, const QString& file, const QString&
         if (!TablesHeld(*server).contains(u"operator"_s))
             throw BackupError(u"%1不是本系统的数据库：其中没有操作员表 operator。请检查连接串中的数据库名。"_s.arg(
                 server->place()));
+        RequireReadable(*server,
+                        u"转移没有进行，没有留下文件。请让数据库管理员授予该角色读取本数据库所有表的权限"
+                        u"（SELECT），或在连接串中换一个有这些权限的角色，再转移一次。"_s);
     } catch (const DbError& e) {
         throw BackupError(e.text());
     }
-    WriteNewShopFile(*server, file, password, progress);
+    WriteNewShopFile(*server, file, password, workParent, progress);
 }

@@ -31,18 +31,31 @@ public:
 
     explicit Cells(sqlite3_stmt* st) : st_(st) {}
     explicit Cells(const ServerCells* server) : server_(server) {}
+    // Values read already, as the engine gave them (a row of a server's
+    // binary COPY): they stay valid while the row is read.
+    Cells(const CellValue* values, int count) : values_(values), valueCount_(count) {}
 
     // The number of columns.
-    int count() const { return st_ ? sqlite3_column_count(st_) : server_->count(); }
+    int count() const { return values_ ? valueCount_ : st_ ? sqlite3_column_count(st_) : server_->count(); }
     bool isNull(int i) const { return type(i) == Null; }
     // Integer, Float, Text, Blob or Null.
-    int type(int i) const { return st_ ? sqlite3_value_type(value(i)) : server_->type(i); }
+    int type(int i) const {
+        return values_ ? values_[i].type : st_ ? sqlite3_value_type(value(i)) : server_->type(i);
+    }
     double real(int i) const {
+        if (values_)
+            return values_[i].type == Float ? std::bit_cast<double>(values_[i].bits)
+                   : values_[i].type == Integer ? double(qint64(values_[i].bits))
+                                                : 0;
         if (!st_)
             return server_->real(i);
         return sqlite3_value_double(value(i));
     }
     qint64 integer(int i) const {
+        if (values_)
+            return values_[i].type == Float ? qRound64(real(i))
+                   : values_[i].type == Integer ? qint64(values_[i].bits)
+                                                : 0;
         if (!st_) {
             const int t = server_->type(i);
             return t == Float ? qRound64(server_->real(i)) : server_->integer(i);
@@ -52,6 +65,8 @@ public:
     }
     // The cell's text as UTF-8, valid until the next row.
     QByteArrayView utf8(int i) const {
+        if (values_)
+            return {values_[i].bytes, values_[i].size};
         if (!st_)
             return server_->bytes(i);
         sqlite3_value* v = value(i);
@@ -86,6 +101,8 @@ public:
     }
     // The cell as the engine gives it, read once.
     CellValue raw(int i) const {
+        if (values_)
+            return values_[i];
         CellValue out;
         if (!st_) {
             out.type = server_->type(i);
@@ -160,6 +177,8 @@ private:
 
     sqlite3_stmt* st_ = nullptr;
     const ServerCells* server_ = nullptr;
+    const CellValue* values_ = nullptr;
+    int valueCount_ = 0;
 };
 
 // Steps `sql` and hands each row to `row` as Cells.

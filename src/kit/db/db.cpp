@@ -863,6 +863,15 @@ QSharedPointer<const Columns> Db::forEachRow(const QString& sql, const QVariantL
     return columns;
 }
 
+void Db::copyEachRow(const QString& sql, const std::function<void(const Cells&)>& row) {
+    if (server_) {
+        const WaitEnd waited(*this);
+        if (server_->copyOut(sql, row))
+            return;
+    }
+    forEachRow(sql, {}, row);
+}
+
 QSharedPointer<const Columns> Db::columnsOf(const QString& sql, const QVariantList& params) {
     const WaitEnd waited(*this);
     if (server_)

@@ -303,6 +303,10 @@ public:
     // columns. Throws DbError.
     QSharedPointer<const Columns> forEachRow(const QString& sql, const QVariantList& params,
                                              const std::function<void(const Cells&)>& row);
+    // Steps a select of whole tables for a copy, as forEachRow, with
+    // nothing else run on the connection until it ends: a server sends the
+    // rows by COPY in its binary format, no value made text. Throws DbError.
+    void copyEachRow(const QString& sql, const std::function<void(const Cells&)>& row);
     // The columns a select would give, without reading a row: a select that
     // cannot run fails here. Throws DbError.
     QSharedPointer<const Columns> columnsOf(const QString& sql, const QVariantList& params);

@@ -104,9 +104,19 @@ QString shown(const Cells& row, int i) {
         const QString t = QString::fromUtf8(row.utf8(i).toByteArray());
         return u"“%1”"_s.arg(t.size() > 40 ? t.left(40) + u"……"_s : t);
     }
-    default:
-        return u"“%1”"_s.arg(QString::fromUtf8(row.utf8(i).toByteArray()));
+    case Cells::Integer:
+        return u"“%1”"_s.arg(row.integer(i));
+    default: {
+        QByteArray number;
+        appendReal(number, row.real(i));
+        return u"“%1”"_s.arg(QString::fromLatin1(number));
     }
+    }
+}
+
+// Why a value cannot go into a server's column that keeps `keeps`.
+QString notOnServer(const Cells& row, int column, const QString& keeps) {
+    return u"的值%1放不进数据库服务器，服务器上这个栏目只能存放%2"_s.arg(shown(row, column), keeps);
 }
 
 } // namespace
@@ -172,6 +182,9 @@ void RowWriter::add(const Cells& row) {
             rc = sqlite3_bind_int64(st_, i + 1, sqlite3_int64(v.bits));
             break;
         case Cells::Float:
+            // The file keeps a NaN as null: the value would be lost.
+            if (std::isnan(std::bit_cast<double>(v.bits)))
+                refuse(row, i, u"的值不是一个数（NaN），数据文件中存不下它"_s);
             rc = sqlite3_bind_double(st_, i + 1, std::bit_cast<double>(v.bits));
             break;
         case Cells::Text:
@@ -188,6 +201,8 @@ void RowWriter::add(const Cells& row) {
             throw Db::errorOf(db_.handle(), sql_, st_);
     }
     const int rc = sqlite3_step(st_);
+    if (rc == SQLITE_CONSTRAINT)
+        refuseBrokenRule(row);
     sqlite3_reset(st_);
     if (rc != SQLITE_DONE)
         db_.fail(sql_, st_);
@@ -207,24 +222,36 @@ void RowWriter::addToServer(const Cells& row) {
             break;
         case Cells::Integer:
             if (kind == Kind::Other)
-                refuse(row, i, u"二进制数据"_s);
+                refuse(row, i, notOnServer(row, i, u"二进制数据"_s));
             appendWhole(buffer_, qint64(v.bits));
             break;
         case Cells::Float:
             if (kind != Kind::Real)
-                refuse(row, i, kind == Kind::Whole ? u"整数"_s : kind == Kind::Text ? u"文字"_s : u"二进制数据"_s);
+                refuse(row, i,
+                       notOnServer(row, i,
+                                   kind == Kind::Whole  ? u"整数"_s
+                                   : kind == Kind::Text ? u"文字"_s
+                                                        : u"二进制数据"_s));
             appendReal(buffer_, std::bit_cast<double>(v.bits));
             break;
         case Cells::Text:
             if (kind != Kind::Text)
-                refuse(row, i, kind == Kind::Whole ? u"整数"_s : kind == Kind::Real ? u"数字"_s : u"二进制数据"_s);
+                refuse(row, i,
+                       notOnServer(row, i,
+                                   kind == Kind::Whole  ? u"整数"_s
+                                   : kind == Kind::Real ? u"数字"_s
+                                                        : u"二进制数据"_s));
             if (!serverText(v.bytes, v.size))
-                refuse(row, i, u"能识别的文字（UTF-8 编码，不含 0 字符）"_s);
+                refuse(row, i, notOnServer(row, i, u"能识别的文字（UTF-8 编码，不含 0 字符）"_s));
             appendCopyText(buffer_, v.bytes, v.size);
             break;
         default:
             if (kind != Kind::Other)
-                refuse(row, i, kind == Kind::Whole ? u"整数"_s : kind == Kind::Real ? u"数字"_s : u"文字"_s);
+                refuse(row, i,
+                       notOnServer(row, i,
+                                   kind == Kind::Whole  ? u"整数"_s
+                                   : kind == Kind::Real ? u"数字"_s
+                                                        : u"文字"_s));
             buffer_.append("\\\\x", 3);
             buffer_.append(QByteArray::fromRawData(v.bytes, v.size).toHex());
             break;
@@ -235,14 +262,39 @@ void RowWriter::addToServer(const Cells& row) {
         flush();
 }
 
-void RowWriter::refuse(const Cells& row, int column, const QString& keeps) const {
-    const QString which = columns_.isEmpty() || column == 0
-                              ? QString()
-                              : u"（%1 为 %2）"_s.arg(columns_.first(), shown(row, 0));
-    throw DbError(u"写入数据失败：表 %1 的第 %2 行%3中，栏目 %4 的值%5放不进数据库服务器，服务器上这个栏目只能存放%6。"
-                  u"请先用本软件改正或删除这一行，再转移一次。"_s.arg(table_)
-                      .arg(rows_ + 1)
-                      .arg(which, columns_.at(column), shown(row, column), keeps));
+QString RowWriter::whichRow(const Cells& row, int column) const {
+    const QString key = columns_.isEmpty() || column == 0
+                            ? QString()
+                            : u"（%1 为 %2）"_s.arg(columns_.first(), shown(row, 0));
+    return u"表 %1 的第 %2 行%3"_s.arg(table_).arg(rows_ + 1).arg(key);
+}
+
+void RowWriter::refuse(const Cells& row, int column, const QString& why) const {
+    throw RowRefused(
+        u"写入数据失败：%1中，栏目 %2 %3。"_s.arg(whichRow(row, column), columns_.at(column), why));
+}
+
+void RowWriter::refuseBrokenRule(const Cells& row) {
+    // The engine names the rule and its columns: "NOT NULL constraint
+    // failed: t.c", "UNIQUE constraint failed: t.c, t.d".
+    const QString said = QString::fromUtf8(sqlite3_errmsg(db_.handle()));
+    sqlite3_reset(st_);
+    qWarning("copying into %s: %s", qPrintable(table_), qPrintable(said));
+    QStringList named;
+    for (const QString& part : said.section(u':', 1).split(u',', Qt::SkipEmptyParts))
+        named << part.trimmed().section(u'.', -1);
+    const int column = named.isEmpty() ? -1 : int(columns_.indexOf(named.first()));
+    if (said.startsWith(u"NOT NULL"_s) && column >= 0)
+        refuse(row, column, u"是空值，而数据文件中这个栏目不能为空"_s);
+    if (said.startsWith(u"UNIQUE"_s) && column >= 0) {
+        QStringList values;
+        for (const QString& c : named)
+            if (const qsizetype i = columns_.indexOf(c); i >= 0)
+                values << u"%1 为 %2"_s.arg(c, shown(row, int(i)));
+        throw RowRefused(u"写入数据失败：%1中，%2与前面的一行相同，而数据文件中不能有两行相同的 %3。"_s.arg(
+            whichRow(row, column), values.join(u"、"_s), named.join(u"、"_s)));
+    }
+    throw RowRefused(u"写入数据失败：%1不符合数据文件的规定（%2）。"_s.arg(whichRow(row, 0), said));
 }
 
 void RowWriter::flush() {
@@ -265,12 +317,16 @@ void RowWriter::finish() {
     db_.server_->copyEnd();
 }
 
-qint64 CopyRows(Db& from, Db& to, const QString& table, const QStringList& columns,
+qint64 CopyRows(Db& from, Db& to, const QString& table, const QStringList& columns, const QString& order,
                 const std::function<void(qint64)>& tick) {
     RowWriter out(to, table, columns);
     bool writing = false;
+    // A file's rows come from the table itself, never from an index that
+    // holds every column: the table is what is copied.
+    const QString sql = u"select %1 from %2 not indexed%3"_s.arg(columns.join(u','), table,
+                                                                 order.isEmpty() ? QString() : u" order by "_s + order);
     try {
-        from.forEachRow(u"select %1 from %2"_s.arg(columns.join(u','), table), {}, [&](const Cells& row) {
+        from.copyEachRow(sql, [&](const Cells& row) {
             writing = true;
             out.add(row);
             if (tick && out.rows() % 16384 == 0)

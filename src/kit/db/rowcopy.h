@@ -29,8 +29,10 @@ public:
     RowWriter& operator=(const RowWriter&) = delete;
 
     // One row, its cells in the columns' order. A value the target's column
-    // cannot keep as it is (a text where a server keeps whole numbers) is
-    // refused with DbError naming the table, the row and the column.
+    // cannot keep as it is (a text where a server keeps whole numbers, a
+    // NaN a file would keep as null) or a rule of the target it breaks (a
+    // column that may not be empty, a key already there) is refused with
+    // RowRefused naming the table, the row and the column.
     void add(const Cells& row);
     // Throws DbError.
     void finish();
@@ -40,7 +42,11 @@ private:
     // What a server's column keeps.
     enum class Kind : char { Whole, Real, Text, Other };
     void addToServer(const Cells& row);
-    [[noreturn]] void refuse(const Cells& row, int column, const QString& keeps) const;
+    // "表 t 的第 n 行（id 为 …）": the row being added.
+    QString whichRow(const Cells& row, int column) const;
+    [[noreturn]] void refuse(const Cells& row, int column, const QString& why) const;
+    // The file's engine refused the row for a rule of the table.
+    [[noreturn]] void refuseBrokenRule(const Cells& row);
     void flush();
 
     Db& db_;
@@ -54,6 +60,13 @@ private:
     qint64 rows_ = 0;
 };
 
+// A row the target cannot take as it is, named (table, row, column) with
+// what is wrong with it; what to do about it is the caller's to say.
+class RowRefused : public DbError {
+public:
+    using DbError::DbError;
+};
+
 // A copy stopped by its source, not by what it writes: the source's error
 // as it was (a server gone, a page of a file that cannot be read).
 class CopySourceFailed : public DbError {
@@ -62,7 +75,9 @@ public:
 };
 
 // Copies every row of `table` (its `columns`) from `from` into the same
-// table of `to`; returns how many. `tick` hears the number copied so far
-// now and then. Throws DbError, CopySourceFailed when reading failed.
-qint64 CopyRows(Db& from, Db& to, const QString& table, const QStringList& columns,
+// table of `to`, in the order of `order` (the table's key, so that a file
+// takes them one after another) when given; returns how many. `tick` hears
+// the number copied so far now and then. Throws DbError, RowRefused,
+// CopySourceFailed when reading failed.
+qint64 CopyRows(Db& from, Db& to, const QString& table, const QStringList& columns, const QString& order = {},
                 const std::function<void(qint64)>& tick = {});

@@ -13,10 +13,13 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <type_traits>
 #include <poll.h>
 #include <thread>
 #include <utility>
@@ -29,12 +32,16 @@ namespace {
 enum : Oid {
     BoolOid = 16,
     ByteaOid = 17,
+    NameOid = 19,
     Int8Oid = 20,
     Int2Oid = 21,
     Int4Oid = 23,
+    TextOid = 25,
     OidOid = 26,
     Float4Oid = 700,
     Float8Oid = 701,
+    BpcharOid = 1042,
+    VarcharOid = 1043,
     NumericOid = 1700,
 };
 
@@ -1236,25 +1243,206 @@ void ServerLink::copyPut(const char* data, int size) {
         throw ServerError(nullptr, conn_, u"copy"_s, false);
 }
 
-void ServerLink::copyEnd() {
-    if (PQputCopyEnd(conn_, nullptr) != 1)
-        throw ServerError(nullptr, conn_, u"copy"_s, false);
+namespace {
+
+// Reads the results a COPY ends with; throws the first failure among them.
+void throwUnlessCopyEnded(pg_conn* conn, const QString& sql, bool reading) {
     PGresult* failed = nullptr;
-    while (PGresult* r = PQgetResult(conn_)) {
+    while (PGresult* r = PQgetResult(conn)) {
         if (PQresultStatus(r) != PGRES_COMMAND_OK && !failed)
             failed = r;
         else
             PQclear(r);
     }
     if (failed) {
-        const DbError e = ServerError(failed, conn_, u"copy"_s, false);
+        const DbError e = ServerError(failed, conn, sql, reading);
         PQclear(failed);
         throw e;
     }
+}
+
+} // namespace
+
+void ServerLink::copyEnd() {
+    if (PQputCopyEnd(conn_, nullptr) != 1)
+        throw ServerError(nullptr, conn_, u"copy"_s, false);
+    throwUnlessCopyEnded(conn_, u"copy"_s, false);
 }
 
 void ServerLink::copyAbort() {
     PQputCopyEnd(conn_, "abandoned");
     while (PGresult* r = PQgetResult(conn_))
         PQclear(r);
+}
+
+namespace {
+
+// A number of COPY's binary format, most significant byte first.
+template <class T> T bigEndian(const char* p) {
+    std::make_unsigned_t<T> v = 0;
+    for (size_t i = 0; i < sizeof(T); ++i)
+        v = (v << 8) | static_cast<unsigned char>(p[i]);
+    return static_cast<T>(v);
+}
+
+// The rows of COPY ... TO STDOUT (FORMAT binary), as the server sends them:
+// the header, then a row at a time, then -1 where the next row's count of
+// fields would be.
+class BinaryRows {
+public:
+    explicit BinaryRows(const std::vector<Oid>& types) : types_(types), cells_(types.size()) {}
+    // Takes the next piece the server sent; hands each whole row in it to
+    // `row`. False once the end was read. Throws DbError on what is no row.
+    bool take(const char* p, int size, const std::function<void(const Cells&)>& row) {
+        const char* end = p + size;
+        if (!headerRead_) {
+            // "PGCOPY\n\377\r\n\0", the flags and the length of an extension.
+            static const char signature[] = "PGCOPY\n\377\r\n";
+            if (size < 19 || std::memcmp(p, signature, 11) != 0)
+                bad();
+            const qint32 extension = bigEndian<qint32>(p + 15);
+            if (extension < 0 || 19 + extension > size)
+                bad();
+            p += 19 + extension;
+            headerRead_ = true;
+        }
+        while (p < end) {
+            if (end - p < 2)
+                bad();
+            const qint16 fields = bigEndian<qint16>(p);
+            p += 2;
+            if (fields == -1)
+                return false;
+            if (fields != qint16(types_.size()))
+                bad();
+            for (size_t i = 0; i < types_.size(); ++i) {
+                if (end - p < 4)
+                    bad();
+                const qint32 length = bigEndian<qint32>(p);
+                p += 4;
+                CellValue& c = cells_[i];
+                c = CellValue{};
+                if (length < 0)
+                    continue;
+                if (end - p < length)
+                    bad();
+                cell(types_[i], p, length, c);
+                p += length;
+            }
+            row(Cells(cells_.data(), int(cells_.size())));
+        }
+        return true;
+    }
+
+private:
+    [[noreturn]] static void bad() {
+        throw DbError(u"读取数据失败：数据库服务器发来的数据格式不对"_s, SQLITE_ERROR, u"copy"_s);
+    }
+    // One value, as the file's engine would give it: a REAL never a negative
+    // zero (the file keeps a whole REAL as an integer), a truth 1 or 0.
+    static void cell(Oid type, const char* p, qint32 length, CellValue& c) {
+        auto whole = [&](qint64 v) {
+            c.type = SQLITE_INTEGER;
+            c.bits = quint64(v);
+        };
+        auto real = [&](double d) {
+            c.type = SQLITE_FLOAT;
+            c.bits = std::bit_cast<quint64>(d + 0.0);
+        };
+        switch (type) {
+        case Int8Oid:
+            return length == 8 ? whole(bigEndian<qint64>(p)) : bad();
+        case Int4Oid:
+        case OidOid:
+            return length == 4 ? whole(type == OidOid ? qint64(bigEndian<quint32>(p)) : bigEndian<qint32>(p)) : bad();
+        case Int2Oid:
+            return length == 2 ? whole(bigEndian<qint16>(p)) : bad();
+        case BoolOid:
+            return length == 1 ? whole(*p != 0) : bad();
+        case Float8Oid:
+            return length == 8 ? real(std::bit_cast<double>(bigEndian<quint64>(p))) : bad();
+        case ByteaOid:
+            c.type = SQLITE_BLOB;
+            break;
+        default:
+            c.type = SQLITE_TEXT;
+            break;
+        }
+        c.bytes = p;
+        c.size = length;
+    }
+
+    std::vector<Oid> types_;
+    std::vector<CellValue> cells_;
+    bool headerRead_ = false;
+};
+
+} // namespace
+
+bool ServerLink::copyOut(const QString& sql, const std::function<void(const Cells&)>& row) {
+    const Prepared& p = prepare(sql, {});
+    std::vector<Oid> types;
+    {
+        Result_ d(PQdescribePrepared(conn_, p.name.c_str()));
+        if (PQresultStatus(d.r) != PGRES_COMMAND_OK)
+            throw ServerError(d.r, conn_, sql, true);
+        for (int i = 0; i < PQnfields(d.r); ++i) {
+            const Oid type = PQftype(d.r, i);
+            switch (type) {
+            case BoolOid:
+            case ByteaOid:
+            case NameOid:
+            case Int8Oid:
+            case Int2Oid:
+            case Int4Oid:
+            case TextOid:
+            case OidOid:
+            case Float8Oid:
+            case BpcharOid:
+            case VarcharOid:
+                types.push_back(type);
+                break;
+            default:
+                // A figure of the server's own (numeric, or a four-byte
+                // REAL, whose text is its shortest decimal) reads as the
+                // file would have it only through its text.
+                return false;
+            }
+        }
+    }
+    const QByteArray copy = "copy (" + ToServerSql(sql).text + ") to stdout (format binary)";
+    {
+        Result_ r(PQexec(conn_, copy.constData()));
+        if (PQresultStatus(r.r) != PGRES_COPY_OUT)
+            throw ServerError(r.r, conn_, sql, true);
+    }
+    BinaryRows rows(types);
+    bool more = true;
+    try {
+        for (;;) {
+            char* piece = nullptr;
+            const int size = PQgetCopyData(conn_, &piece, 0);
+            if (size == -1)
+                break;
+            if (size < 0)
+                throw ServerError(nullptr, conn_, sql, true);
+            const std::unique_ptr<char, decltype(&PQfreemem)> held(piece, &PQfreemem);
+            if (more)
+                more = rows.take(piece, size, row);
+        }
+    } catch (...) {
+        // Stopped half way: the server stops too, and the rest is read and
+        // thrown away, so that the connection is free again.
+        interrupt();
+        char* piece = nullptr;
+        while (PQgetCopyData(conn_, &piece, 0) >= 0)
+            PQfreemem(piece);
+        while (PGresult* r = PQgetResult(conn_))
+            PQclear(r);
+        throw;
+    }
+    throwUnlessCopyEnded(conn_, sql, true);
+    if (more)
+        throw DbError(u"读取数据失败：数据库服务器发来的数据不完整"_s, SQLITE_IOERR, sql);
+    return true;
 }

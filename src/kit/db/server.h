@@ -117,6 +117,12 @@ public:
     // COPY's text format: each row a line ending in '\n'. copyEnd() throws
     // DbError when the server refused a row; copyAbort() gives the rows up.
     void copyBegin(const QString& table, const QStringList& columns);
+    // Reads the rows of a select by COPY in the binary format (no value is
+    // made text on either side) and hands each to `row` as forEachRow does;
+    // nothing else runs on the connection meanwhile. False, with nothing
+    // read, when a column is of another kind than whole numbers, doubles,
+    // truths, texts and bytes. Throws DbError.
+    bool copyOut(const QString& sql, const std::function<void(const Cells&)>& row);
     void copyPut(const char* data, int size);
     void copyEnd();
     void copyAbort();

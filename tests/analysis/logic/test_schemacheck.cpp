@@ -218,7 +218,10 @@ TEST(SchemaCheck, AShopALaterVersionExtendedIsRefusedEverywhere) {
                 "its restore");
         } else {
             expectRefused(
-                [&] { MoveShopToFile(tp.conninfo(), scratch.filePath(u"moved.db"_s), DatabasePassword()); },
+                [&] {
+                    MoveShopToFile(tp.conninfo(), scratch.filePath(u"moved.db"_s), DatabasePassword(),
+                                   scratch.path());
+                },
                 "the move into a file");
             EXPECT_FALSE(QFileInfo::exists(scratch.filePath(u"moved.db"_s)));
             // A file of the later version, moved to a server.

@@ -16,9 +16,12 @@
 #include "support/logic/pgserver.h"
 #include "support/logic/support.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include <bit>
@@ -30,6 +33,10 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <csignal>
+
+#include <libpq-fe.h>
 
 using namespace Qt::StringLiterals;
 
@@ -217,6 +224,37 @@ TEST_F(ShopCopy, ABackupOfEitherEngineRestoresIntoTheOther) {
     EXPECT_EQ(ReadBaseSetText(db(), u"LastBackDate"), u"2026-03-06 18:00:00"_s);
 }
 
+// A file of this version is moved as it is: read, never written, and no
+// copy of it made anywhere; the server's shop is the file's row for row.
+TEST_F(ShopCopy, AMoveReadsAFileOfThisVersionInPlace) {
+    if (!OnTestServer())
+        GTEST_SKIP() << "moves a file into the server; once is enough";
+    const QString file = scratch.file();
+    CreateDatabase(file, DatabasePassword(), SqlDir());
+    {
+        Db shop(file, DatabasePassword());
+        shop.exec(u"insert into kcxx (spbh, spmc, kcsl, jj) values ('G1', '手机', 3, 0.1)"_s);
+    }
+    auto bytes = [&] {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    };
+    const QByteArray before = bytes();
+    const QString work = scratch.dir() + u"work/"_s;
+    QDir().mkpath(work);
+    Db& server = scratch.empty(true);
+    QStringList heldWhileCopying;
+    MoveShopToServer(file, DatabasePassword(), scratch.lastServer(), work, [&](const QString& table, qint64) {
+        if (table == u"kcxx"_s)
+            heldWhileCopying = QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    });
+    EXPECT_EQ(heldWhileCopying, QStringList());
+    EXPECT_EQ(bytes(), before);
+    Db moved(file, DatabasePassword());
+    EXPECT_EQ(rowsOf(server), rowsOf(moved));
+}
+
 TEST_F(ShopCopy, AMoveThatFailsLeavesAnEmptyDatabaseOrNoFile) {
     // A value the file took that a server's column cannot keep.
     const QString file = scratch.file();
@@ -245,16 +283,67 @@ TEST_F(ShopCopy, AMoveThatFailsLeavesAnEmptyDatabaseOrNoFile) {
     QDir().mkpath(folder);
     try {
         FileSizeLimit limit(64 * 1024);
-        MoveShopToFile(scratch.lastServer(), folder + u"shop.db"_s, DatabasePassword());
+        MoveShopToFile(scratch.lastServer(), folder + u"shop.db"_s, DatabasePassword(), scratch.dir());
         ADD_FAILURE() << "moved";
     } catch (const BackupError& e) {
         EXPECT_TRUE(e.text().startsWith(u"无法写入文件〖%1"_s.arg(folder))) << e.what();
         EXPECT_TRUE(e.text().contains(u"转移没有完成，没有留下文件。"_s)) << e.what();
     }
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
-    MoveShopToFile(scratch.lastServer(), folder + u"shop.db"_s, DatabasePassword());
+    MoveShopToFile(scratch.lastServer(), folder + u"shop.db"_s, DatabasePassword(), scratch.dir());
     Db moved(folder + u"shop.db"_s, DatabasePassword());
     EXPECT_EQ(rowsOf(moved).join(u'\n').toStdString(), rowsOf(shop).join(u'\n').toStdString());
+}
+
+// A server keeps what the file cannot: a NaN (the file would keep a null),
+// and where someone took a rule off the server's table, an empty cell or a
+// key twice. The move into a file names the table, the row and the column,
+// says to mend the row on the server, and leaves no file; an infinity the
+// file keeps goes in as it is.
+TEST_F(ShopCopy, AMoveIntoAFileRefusesARowTheFileCannotKeepNamingIt) {
+    if (!OnTestServer())
+        GTEST_SKIP() << "moves a server's shop into a file; once is enough";
+    struct Case {
+        const char* name;
+        QString spoil; // in the server's own words
+        QStringList said;
+    };
+    const Case cases[] = {
+        {"a NaN",
+         u"update kcxx set jj = 'NaN' where spbh = 'G2'"_s,
+         {u"表 kcxx 的第 "_s, u"栏目 jj 的值不是一个数（NaN），数据文件中存不下它。"_s}},
+        {"an empty cell a file's column may not hold",
+         u"alter table ygz_tc_jsr alter column n drop not null; insert into ygz_tc_jsr (jsr, n) values ('空', null)"_s,
+         {u"表 ygz_tc_jsr 的第 "_s, u"行（jsr 为 “空”）中，栏目 n 是空值，而数据文件中这个栏目不能为空。"_s}},
+        {"a key twice",
+         u"alter table xsd drop constraint xsd_pkey; insert into xsd (id, xsid) select id, 'XS-2' from xsd"_s,
+         {u"表 xsd 的第 2 行"_s, u"与前面的一行相同，而数据文件中不能有两行相同的 id。"_s}},
+    };
+    const QString folder = scratch.dir() + u"moved/"_s;
+    QDir().mkpath(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Db& shop = scratch.shop(true);
+        fillTrickyShop(shop);
+        shop.execNative(c.spoil);
+        try {
+            MoveShopToFile(scratch.lastServer(), folder + u"shop.db"_s, DatabasePassword(), scratch.dir());
+            ADD_FAILURE() << "moved";
+        } catch (const BackupError& e) {
+            for (const QString& said :
+                 c.said + QStringList{u"转移没有完成，没有留下文件。请先在数据库服务器上改正这一行"_s})
+                EXPECT_TRUE(e.text().contains(said)) << e.what();
+            EXPECT_FALSE(e.text().contains(u"磁盘空间"_s)) << e.what();
+        }
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    Db& shop = scratch.shop(true);
+    shop.execNative(u"insert into kcxx (spbh, jj, sj) values ('INF', 'Infinity', '-Infinity')"_s);
+    MoveShopToFile(scratch.lastServer(), folder + u"shop.db"_s, DatabasePassword(), scratch.dir());
+    Db moved(folder + u"shop.db"_s, DatabasePassword());
+    EXPECT_EQ(rowsOf(moved), rowsOf(shop));
+    EXPECT_EQ(moved.count(u"select count(*) from kcxx where jj > 1e308 and sj < -1e308"_s), 1);
 }
 
 // qyshopdb as the shop owner runs it: what it refuses, in the shop's words
@@ -267,6 +356,10 @@ TEST_F(ShopCopy, QyshopdbRefusesWhatWouldOverwriteAndSaysWhatToDo) {
     const QString heldUrl = scratch.lastServer();
     scratch.empty(true);
     const QString emptyUrl = scratch.lastServer();
+    // A role that may sign in but read none of the shop's tables.
+    const QString reader = u"qy_noread_%1"_s.arg(QCoreApplication::applicationPid());
+    held.execNative(u"drop role if exists %1; create role %1 login"_s.arg(reader));
+    const QString readerUrl = heldUrl + u" user="_s + reader;
     const QString existing = scratch.file();
     {
         QFile f(existing);
@@ -294,12 +387,22 @@ TEST_F(ShopCopy, QyshopdbRefusesWhatWouldOverwriteAndSaysWhatToDo) {
         {"a server that is not there",
          {u"check"_s, u"host=/nonexistent port=5 dbname=x password=PwSecret-42"_s},
          {},
-         1,
+         2,
          u"请确认数据库服务器已经启动"_s},
+        {"a check by a role that may not read the shop",
+         {u"check"_s, readerUrl},
+         {},
+         2,
+         u"登录所用的角色无权读取表 "_s},
+        {"a move by a role that may not read the shop",
+         {u"to-file"_s, readerUrl, scratch.dir() + u"new.db"_s},
+         {},
+         1,
+         u"登录所用的角色无权读取表 "_s},
         {"the address from QY_DATABASE_URL",
          {u"check"_s},
          {},
-         1,
+         2,
          u"请确认数据库服务器已经启动"_s,
          u"host=/nonexistent port=5 dbname=x password=PwSecret-42"_s},
         {"no address anywhere", {u"to-file"_s, scratch.file()}, {}, 2, u"没有给出数据库服务器的连接串"_s},
@@ -320,11 +423,119 @@ TEST_F(ShopCopy, QyshopdbRefusesWhatWouldOverwriteAndSaysWhatToDo) {
         EXPECT_EQ(p.exitCode(), c.status) << said.toStdString();
         EXPECT_TRUE(said.contains(c.said)) << said.toStdString();
         EXPECT_FALSE(said.contains(u"PwSecret"_s)) << said.toStdString();
+        EXPECT_FALSE(said.contains(u"permission denied"_s) || said.contains(u"发现"_s)) << said.toStdString();
     }
+    EXPECT_FALSE(QFile::exists(scratch.dir() + u"new.db"_s));
+    held.execNative(u"drop role %1"_s.arg(reader));
     EXPECT_EQ(held.count(u"select count(*) from kcxx where spbh = 'HELD'"_s), 1);
     QFile f(existing);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "not to be overwritten");
+}
+
+// A connection of the test's own, beside the program's data layer, that
+// runs statements as they are: a transaction it begins stays open.
+class RawServerConnection {
+public:
+    explicit RawServerConnection(const QString& conninfo) : c_(PQconnectdb(conninfo.toUtf8().constData())) {}
+    ~RawServerConnection() { PQfinish(c_); }
+    RawServerConnection(const RawServerConnection&) = delete;
+    RawServerConnection& operator=(const RawServerConnection&) = delete;
+    // Whether it ran.
+    bool run(const QString& sql) {
+        PGresult* r = PQexec(c_, sql.toUtf8().constData());
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+        PQclear(r);
+        return ok;
+    }
+
+private:
+    PGconn* c_;
+};
+
+// A move stopped half way, by a signal it can hear or by one it cannot:
+// what it held (the shop file's staged copy in the temporary folder, the
+// unfinished file beside the target) is gone at once, or at the next run of
+// qyshopdb, whatever its command; the server keeps nothing of it.
+TEST_F(ShopCopy, AStoppedMoveLeavesNothingTheNextRunDoesNotRemove) {
+    if (!OnTestServer())
+        GTEST_SKIP() << "moves between a file and the server; once is enough";
+    const QString file = scratch.file();
+    CreateDatabase(file, DatabasePassword(), SqlDir());
+    {
+        Db shop(file, DatabasePassword());
+        fillTrickyShop(shop);
+        // One index short, as an older version's file: the move brings it up
+        // to date in a copy of its own, which a stop must not strand.
+        shop.exec(u"drop index "_s +
+                  shop.scalar(u"select name from sqlite_master where type='index' and sql is not null limit 1"_s)
+                      .toString());
+    }
+    Db& source = scratch.shop(true);
+    fillTrickyShop(source);
+    const QString sourceUrl = scratch.lastServer();
+    const QString first = ShopTables().first().name;
+
+    struct Case {
+        const char* name;
+        bool toServer;
+        int signal;
+    };
+    const Case cases[] = {{"into a server, killed", true, SIGKILL},
+                          {"into a server, told to stop", true, SIGTERM},
+                          {"into a file, killed", false, SIGKILL},
+                          {"into a file, told to stop", false, SIGTERM}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString temp = scratch.dir() + u"tmp-%1-%2/"_s.arg(c.toServer).arg(c.signal);
+        const QString target = scratch.dir() + u"moved-%1-%2/"_s.arg(c.toServer).arg(c.signal);
+        QDir().mkpath(temp);
+        QDir().mkpath(target);
+        // The move waits for a lock held here: an empty database whose first
+        // table another connection is making, or the first table of the
+        // server's shop locked against reading.
+        Db& into = c.toServer ? scratch.empty(true) : source;
+        const QString intoUrl = c.toServer ? scratch.lastServer() : sourceUrl;
+        auto blocker = std::make_unique<RawServerConnection>(intoUrl);
+        ASSERT_TRUE(blocker->run(c.toServer ? u"begin; create table %1 (x int)"_s.arg(first)
+                                            : u"begin; lock table %1 in access exclusive mode"_s.arg(first)));
+        QProcess move;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"TMPDIR"_s, temp);
+        move.setProcessEnvironment(env);
+        move.start(BuiltProgramDir() + u"/qyshopdb"_s,
+                   c.toServer ? QStringList{u"to-server"_s, file, intoUrl}
+                              : QStringList{u"to-file"_s, intoUrl, target + u"shop.db"_s});
+        ASSERT_TRUE(move.waitForStarted());
+        const QDeadlineTimer patience(120000);
+        while (into.count(u"select count(*) from pg_stat_activity where datname = current_database() and "
+                          u"wait_event_type = 'Lock'"_s) == 0 &&
+               move.state() == QProcess::Running && !patience.hasExpired())
+            QThread::msleep(20);
+        ASSERT_EQ(move.state(), QProcess::Running) << move.readAllStandardError().toStdString();
+        const QStringList held = QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot) +
+                                 QDir(target).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_FALSE(held.isEmpty());
+        ::kill(pid_t(move.processId()), c.signal);
+        ASSERT_TRUE(move.waitForFinished(60000));
+        blocker.reset();
+        if (c.signal == SIGKILL) {
+            QProcess next;
+            next.setProcessEnvironment(env);
+            next.start(BuiltProgramDir() + u"/qyshopdb"_s, {});
+            ASSERT_TRUE(next.waitForFinished(60000));
+        }
+        EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList())
+            << held.join(u' ').toStdString();
+        EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList());
+        if (c.toServer) {
+            const QDeadlineTimer rolledBack(60000);
+            while (TablesHeld(into) != QStringList() && !rolledBack.hasExpired())
+                QThread::msleep(20);
+            EXPECT_EQ(TablesHeld(into), QStringList());
+        }
+    }
 }
 
 // An address given on qyshopdb's command line is blanked from it at once:
