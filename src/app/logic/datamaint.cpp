@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -779,6 +780,9 @@ const StagingWords& stagingWords(StagedShopFile::Purpose purpose) {
 struct StagedShopFile::Parts {
     std::unique_ptr<WorkFolder> work;
     std::unique_ptr<Db> db;
+    // A file read where it is stays one state while it is read: a save of
+    // another computer between two of its tables would be half in the copy.
+    std::optional<Snapshot> reading;
 };
 
 StagedShopFile::StagedShopFile(const QString& source, const QString& password, const QString& parent,
@@ -797,6 +801,7 @@ StagedShopFile::StagedShopFile(const QString& source, const QString& password, c
             std::unique_ptr<Db> db = openChecked(source, password, source, depth);
             if (UpgradeSteps(*db).isEmpty()) {
                 p_->db = std::move(db);
+                p_->reading.emplace(*p_->db);
                 return;
             }
         } catch (const DiskFault& e) {
