@@ -82,13 +82,19 @@ std::optional<QString> FirstDuplicateSerial(const QStringList& serials) {
 }
 
 std::optional<QString> FirstSerialInStock(Db& db, const QStringList& serials) {
+    QStringList named;
+    QList<QVariantList> each;
     for (const QString& s : serials) {
         const QString serial = s.trimmed();
         if (serial.isEmpty())
             continue;
-        if (db.count(u"select count(*) as CHCount from spch where ch_id=?"_s, {serial}) > 0)
-            return serial;
+        named << serial;
+        each.append(QVariantList{serial});
     }
+    const QList<Result> found = db.queryEach(u"select count(*) as CHCount from spch where ch_id=?"_s, each);
+    for (qsizetype i = 0; i < named.size(); ++i)
+        if (found[i].rows.front().integer(u"CHCount") > 0)
+            return named[i];
     return std::nullopt;
 }
 
@@ -110,30 +116,37 @@ QList<DraftLine> readLines(Db& db, const DraftTable& drafts, const QList<qint64>
             .arg(drafts.table, priced ? drafts.priceColumn.toString() : u"0"_s,
                  withSupplier ? u", ghs"_s : QString(), priced ? u"zje"_s : u"0"_s) +
         unsaved;
+    // Every line in one go: on a server one round trip for the bill.
+    QList<QVariantList> each;
+    each.reserve(ids.size());
+    for (qint64 id : ids)
+        each.append(QVariantList{id});
+    const QList<Result> found = db.queryEach(sql, each);
     QList<DraftLine> lines;
     lines.reserve(ids.size());
     QSet<qint64> seen;
-    for (qint64 id : ids) {
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const qint64 id = ids[i];
         // An id held twice: a restore took the first line away and a line
         // added since was given its id again. That line is saved once.
-        const auto r = seen.contains(id) ? std::nullopt : db.first(sql, {id});
-        seen.insert(id);
-        if (!r)
+        if (seen.contains(id) || found[i].empty())
             throw DbError(goneMessage.arg(id));
+        seen.insert(id);
+        const Row& r = found[i].rows.front();
         DraftLine l;
         l.id = id;
-        l.spbh = r->text(u"spbh");
-        l.spmc = r->text(u"spmc");
-        l.peijian = r->text(u"peijian");
-        l.ys = r->text(u"ys");
-        l.dw = r->text(u"dw");
-        l.cd = r->text(u"cd");
-        l.chId = r->text(u"ch_id");
+        l.spbh = r.text(u"spbh");
+        l.spmc = r.text(u"spmc");
+        l.peijian = r.text(u"peijian");
+        l.ys = r.text(u"ys");
+        l.dw = r.text(u"dw");
+        l.cd = r.text(u"cd");
+        l.chId = r.text(u"ch_id");
         if (withSupplier)
-            l.ghs = r->text(u"ghs");
-        l.price = r->money(u"price");
-        l.zje = r->money(u"zje");
-        l.sl = r->integer(u"sl");
+            l.ghs = r.text(u"ghs");
+        l.price = r.money(u"price");
+        l.zje = r.money(u"zje");
+        l.sl = r.integer(u"sl");
         lines.append(l);
     }
     return lines;
@@ -192,14 +205,30 @@ std::optional<ShortHolding> FirstShortHolding(Db& db, const QList<DraftLine>& li
             firstOfHolding << &l;
         wanted[key] += l.sl;
     }
-    for (const DraftLine* l : firstOfHolding) {
+    QList<QVariantList> each;
+    for (const DraftLine* l : firstOfHolding)
+        each.append(QVariantList{l->spbh, warehouse, l->ghs});
+    const QList<Result> held = db.queryEach(u"select count(*) as n, coalesce(sum(rksl),0) as s from sprkinfo "
+                                            u"where spbh=? and ck=? and ghs=?"_s,
+                                            each);
+    for (qsizetype i = 0; i < firstOfHolding.size(); ++i) {
+        const DraftLine* l = firstOfHolding[i];
         const qint64 qty = wanted[{l->spbh, l->ghs}];
-        const auto r = db.first(u"select count(*) as n, coalesce(sum(rksl),0) as s from sprkinfo "
-                                u"where spbh=? and ck=? and ghs=?"_s,
-                                {l->spbh, warehouse, l->ghs});
-        const qint64 held = r->integer(u"n") ? r->integer(u"s") : 0;
-        if (r->integer(u"n") == 0 || held < qty)
-            return ShortHolding{l->spbh, l->spmc, l->ghs, held, qty};
+        const Row& r = held[i].rows.front();
+        const qint64 have = r.integer(u"n") ? r.integer(u"s") : 0;
+        if (r.integer(u"n") == 0 || have < qty)
+            return ShortHolding{l->spbh, l->spmc, l->ghs, have, qty};
     }
     return std::nullopt;
+}
+
+void AddToHolding(Db& db, const QString& spbh, const QString& spmc, const QString& peijian, const QString& ys,
+                  const QString& cd, const QString& dw, qint64 qty, const QString& warehouse,
+                  const QString& supplier) {
+    db.write(u"update sprkinfo set rksl=rksl+? where spbh=? and ck=? and ghs=?"_s,
+             {qty, spbh, warehouse, supplier});
+    db.write(
+        u"insert into sprkinfo (spbh, spmc, peijian, ys, cd, dw, rksl, ck, ghs) select ?,?,?,?,?,?,?,?,? "
+        u"where not exists (select 1 from sprkinfo where spbh=? and ck=? and ghs=?)"_s,
+        {spbh, spmc, peijian, ys, cd, dw, qty, warehouse, supplier, spbh, warehouse, supplier});
 }

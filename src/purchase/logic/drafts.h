@@ -122,3 +122,14 @@ struct ShortHolding {
 // The first such holding, in line order.
 std::optional<ShortHolding> FirstShortHolding(Db& db, const QList<DraftLine>& lines,
                                               const QString& warehouse);
+
+// Adds `qty` to the holding of a goods item in `warehouse` from `supplier`,
+// making the holding when it has none: two writes that need no answer, so
+// that a bill's lines go to a server without waiting at each.
+void AddToHolding(Db& db, const QString& spbh, const QString& spmc, const QString& peijian, const QString& ys,
+                  const QString& cd, const QString& dw, qint64 qty, const QString& warehouse,
+                  const QString& supplier);
+template <class Line>
+void AddToHolding(Db& db, const Line& l, qint64 qty, const QString& warehouse, const QString& supplier) {
+    AddToHolding(db, l.spbh, l.spmc, l.peijian, l.ys, l.cd, l.dw, qty, warehouse, supplier);
+}

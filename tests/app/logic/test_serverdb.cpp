@@ -466,4 +466,55 @@ TEST_F(ServerDbTest, AConnectionCutInTheMiddleOfASaveLeavesNothingAndTheNextActi
     EXPECT_EQ(admin->count(u"select count(*) from t"_s), 2);
 }
 
+// A write whose answer nothing waits for travels with the next statement
+// that waits: its failure is told then in the words and with the statement
+// it would have had alone, and the save is undone whole, the writes sent
+// before it and after it too. On a server the save's writes, a reading and
+// the commit cost the round trips of the reading and the commit alone.
+TEST_F(ServerDbTest, AWriteSentAheadThatFailsIsToldAsItsOwnAndUndoesTheSave) {
+    db().exec(u"insert into t (id, name) values (1, 'kept')"_s);
+    const QString twice = u"insert into t (id, name) values (1, 'twice')"_s;
+    QString alone;
+    try {
+        db().exec(twice);
+    } catch (const DbError& e) {
+        alone = e.text();
+    }
+    ASSERT_FALSE(alone.isEmpty());
+    enum class Then { Commit, Read, Await };
+    for (const Then then : {Then::Commit, Then::Read, Then::Await}) {
+        SCOPED_TRACE(static_cast<int>(then));
+        try {
+            Transaction t(db());
+            db().write(u"insert into t (name) values ('before')"_s);
+            db().write(twice);
+            db().write(u"insert into t (name) values ('after')"_s);
+            if (then == Then::Read)
+                db().count(u"select count(*) from t"_s);
+            if (then == Then::Await)
+                db().awaitWrites();
+            t.commit();
+            ADD_FAILURE() << "saved";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.text(), alone);
+            EXPECT_EQ(e.sql(), twice);
+        }
+        EXPECT_FALSE(db().inTransaction());
+        EXPECT_EQ(db().count(u"select count(*) from t"_s), 1);
+    }
+
+    const qint64 before = db().roundTrips();
+    {
+        Transaction t(db());
+        for (int i = 0; i < 20; ++i)
+            db().write(u"insert into t (name) values (?)"_s, {u"line %1"_s.arg(i)});
+        EXPECT_EQ(db().count(u"select count(*) from t"_s), 21);
+        for (int i = 0; i < 20; ++i)
+            db().write(u"update t set n=? where name=?"_s, {i, u"line %1"_s.arg(i)});
+        t.commit();
+    }
+    EXPECT_EQ(db().roundTrips() - before, OnTestServer() ? 2 : 0);
+    EXPECT_EQ(db().count(u"select count(*) from t where n is not null"_s), 20);
+}
+
 } // namespace
