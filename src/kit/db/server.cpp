@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QUrl>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -676,7 +677,7 @@ std::vector<ServerLink::Queued> ServerLink::sync() {
         lost(queue.front());
     QElapsedTimer clock;
     clock.start();
-    bool cancelled = false;
+    bool cancelled = false, toldLock = false;
     // Waits until an answer can be read without blocking: the save lock as
     // long as a save may wait for another computer, telling lockWaited_;
     // anything else as long as goOn_ lets it.
@@ -704,12 +705,17 @@ std::vector<ServerLink::Queued> ServerLink::sync() {
             }
         }
     };
-    for (Queued& q : queue) {
+    // The server answers when it reaches the sync: everything before the
+    // lock, and the lock, wait as long as the lock may.
+    const auto lock =
+        std::find_if(queue.begin(), queue.end(), [](const Queued& q) { return q.kind == Queued::Lock; });
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        Queued& q = *it;
         if (PQstatus(conn_) != CONNECTION_OK) {
             lost(q);
             break;
         }
-        const bool locking = q.kind == Queued::Lock;
+        const bool locking = lock != queue.end() && it <= lock;
         bool told = false;
         const bool cancelledBefore = cancelled;
         for (;;) {
@@ -770,7 +776,8 @@ std::vector<ServerLink::Queued> ServerLink::sync() {
                 }
             }
         }
-        if (locking && told && lockWaited_)
+        toldLock = toldLock || told;
+        if (it == lock && toldLock && lockWaited_)
             lockWaited_(clock.elapsed(), 0, true);
         if (locking && cancelled && !cancelledBefore && !failure)
             failure = DbError(DbBusyText, SQLITE_BUSY, QString());
