@@ -806,6 +806,14 @@ std::vector<ServerLink::Queued> ServerLink::sync() {
 
 void ServerLink::send(const QString& sql, const QVariantList& params) {
     takeStreamIn();
+    // What exec() turns into the server's own words (a table, a trigger, a
+    // savepoint) runs there, at once.
+    static const QRegularExpression savepoint(u"^\\s*(savepoint|release)\\b"_s,
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (savepoint.match(sql).hasMatch() || (params.isEmpty() && !SchemaObjectOf(sql).kind.isEmpty())) {
+        lastChanged_ = exec(sql, params);
+        return;
+    }
     enqueue(sql, params, Queued::Write);
     // A long save's answers are taken in now and then, so that neither
     // side's buffers grow without bound.
