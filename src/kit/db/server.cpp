@@ -732,7 +732,8 @@ std::vector<ServerLink::Queued> ServerLink::sync() {
                     cache_.erase(q.key);
                 continue;
             }
-            if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+            // Rows may come one at a time, as after a select read row by row.
+            if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_SINGLE_TUPLE) {
                 if (q.kind == Queued::Prepare)
                     cache_.erase(q.key);
                 if (!failure)
@@ -755,12 +756,13 @@ std::vector<ServerLink::Queued> ServerLink::sync() {
                     std::from_chars(v, v + std::strlen(v), lastInsertId_);
                 }
             } else if (q.kind == Queued::Read) {
-                q.rows.columns = ServerColumns(r);
+                if (!q.rows.columns)
+                    q.rows.columns = ServerColumns(r);
                 const std::vector<ServerCells::Kind> kinds = ServerKinds(r);
                 const int n = PQntuples(r);
-                const int rows = q.limit < 0 ? n : std::min<int>(n, static_cast<int>(q.limit));
+                const qsizetype room = q.limit < 0 ? n : std::max<qsizetype>(0, q.limit - q.rows.rows.size());
+                const int rows = static_cast<int>(std::min<qsizetype>(n, room));
                 const int columns = PQnfields(r);
-                q.rows.rows.reserve(rows);
                 for (int row = 0; row < rows; ++row) {
                     const ServerCells server(r, row, &kinds);
                     const Cells cells(&server);
