@@ -423,6 +423,20 @@ CREATE TABLE spch (
 CREATE INDEX idx_spch_ch_id ON spch (ch_id);
 CREATE INDEX idx_spch_spbh_ck ON spch (spbh, ck);
 
+-- Serials an older version stored as they were typed, not in the one form
+-- every serial now takes (upper case, half-width, nothing invisible or
+-- around it): each such writing (ch_id) under that form (gfch), filled by
+-- the upgrade from every table that names a handset. Lookups of a typed
+-- serial read its form here, on the index, and so find the handset under
+-- whichever writing it was stored. The program writes every serial in its
+-- one form and adds nothing here.
+CREATE TABLE chxf (
+  id    INTEGER PRIMARY KEY,
+  gfch  TEXT,
+  ch_id TEXT
+);
+CREATE INDEX idx_chxf_gfch ON chxf (gfch);
+
 -- Stock holdings: one row per goods item, warehouse and supplier (kept so by the saves).
 CREATE TABLE sprkinfo (
   id      INTEGER PRIMARY KEY,

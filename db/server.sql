@@ -52,12 +52,21 @@ create function substr(x text, y bigint) returns text
 -- them (kit/db/moneysum.h): the program writes money_sum(x[, n]); on the
 -- server it reads money_result(sum(money_tt(x)[*n]), sum(money_rest(x)[*n])),
 -- which the built-in sums add quickly. money_tt is a figure's whole
--- ten-thousandths (none past what they can hold), money_rest what it holds
--- beyond them.
+-- ten-thousandths, money_rest what it holds beyond them. A finite figure
+-- past what the program holds stops the statement, as on the file: added
+-- as a REAL its sum would depend on the order of the rows. From 2^49 on a
+-- figure is a whole number of eighths, its ten-thousandths exact.
+create function money_past(x double precision) returns bigint
+  language plpgsql immutable parallel safe as $$
+begin
+  raise exception '%', '合计金额太大，超出了本软件能准确计算的范围（最大为 922337203685477.5807），无法显示。请缩小查询的范围后再查询。';
+end $$;
 create function money_tt(x double precision) returns bigint
   language sql immutable parallel safe
-  as $$ select case when abs(x) < 900000000000000 then
+  as $$ select case when abs(x) < 562949953421312 then
            sqlite_int(sqlite_round(x * 10000)) + sqlite_int(sqlite_round((x - sqlite_round(x * 10000) / 10000) * 10000))
+                    when abs(x) <= 922337203685477.5 then (x * 8)::bigint * 1250
+                    when x not in ('NaN', 'Infinity', '-Infinity') then money_past(x)
          end $$;
 create function money_rest(x double precision) returns double precision
   language sql immutable parallel safe

@@ -4,13 +4,13 @@
 set -euo pipefail
 pkgs=(
   g++ cmake ninja-build ccache pkg-config
-  qt6-base-dev libqt6opengl6-dev qt6-translations-l10n libxcb1-dev libxcb-xtest0-dev
+  qt6-base-dev qt6-base-private-dev libqt6opengl6-dev qt6-translations-l10n libxcb1-dev libxcb-xtest0-dev
   libsqlcipher-dev sqlcipher
   postgresql libpq-dev
   libcrypto++-dev
   libxlsxwriter-dev libminizip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-noto-cjk fonts-arphic-uming fonts-wqy-zenhei xvfb openbox xauth xdg-utils poppler-utils
+  fonts-noto-cjk fonts-arphic-uming fonts-wqy-zenhei xvfb openbox fluxbox xauth xdg-utils poppler-utils
   adwaita-icon-theme
   cups-client cups-bsd
 )

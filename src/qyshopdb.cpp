@@ -1,12 +1,14 @@
 // qyshopdb: the door between the shop's two engines, for the shop owner.
-//   qyshopdb to-server FILE URL   the shop file (of any version) into an empty
-//                                 database on a PostgreSQL server
-//   qyshopdb to-file URL FILE     the server's shop into a new encrypted file
-//   qyshopdb check FILE|URL       the shop checker's findings; exit status 1
-//                                 when there are any
-// The file's password is QY_DB_PASSWORD's, as the program's; the server's
-// comes the ways libpq takes it (the connection string, PGPASSWORD,
-// ~/.pgpass). Every move is all or nothing.
+//   qyshopdb to-server FILE [URL]  the shop file (of any version) into an empty
+//                                  database on a PostgreSQL server
+//   qyshopdb to-file [URL] FILE    the server's shop into a new encrypted file
+//   qyshopdb check [FILE|URL]      the shop checker's findings; exit status 1
+//                                  when there are any
+// Without a URL the server's address is QY_DATABASE_URL's, as the
+// program's. The file's password is QY_DB_PASSWORD's, as the program's; the
+// server's comes the ways libpq takes it (the connection string,
+// PGPASSWORD, a password file: PGPASSFILE or ~/.pgpass). Every move is all
+// or nothing.
 #include "analysis/logic/invariants.h"
 #include "app/logic/datamaint.h"
 #include "app/logic/dm.h"
@@ -20,6 +22,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -35,11 +38,14 @@ void say(const QString& text) {
 
 const QString Usage =
     u"用法：\n"
-    u"  qyshopdb to-server 数据文件 连接串   把店里的数据文件（任何版本）转移到数据库服务器上一个空的数据库中\n"
-    u"  qyshopdb to-file 连接串 数据文件     把数据库服务器上的店里数据转移到一个新的加密数据文件中\n"
-    u"  qyshopdb check 数据文件|连接串       检查店里的数据，有问题时逐条列出，退出码为 1\n"
-    u"连接串是 libpq 的格式，例如 postgresql://用户@服务器:5432/数据库 或 \"host=服务器 dbname=数据库 user=用户\"；"
-    u"服务器的密码请放在 PGPASSWORD 或 ~/.pgpass 中。数据文件的密码由 QY_DB_PASSWORD 给出（不设时用软件的默认密码）。"_s;
+    u"  qyshopdb to-server 数据文件 [连接串]   "
+    u"把店里的数据文件（任何版本）转移到数据库服务器上一个空的数据库中\n"
+    u"  qyshopdb to-file [连接串] 数据文件     把数据库服务器上的店里数据转移到一个新的加密数据文件中\n"
+    u"  qyshopdb check [数据文件|连接串]       检查店里的数据，有问题时逐条列出，退出码为 1\n"
+    u"不写连接串时用环境变量 QY_DATABASE_URL 中的（和软件一样）。连接串是 libpq 的格式，例如 "
+    u"postgresql://用户@服务器:5432/数据库 或 \"host=服务器 dbname=数据库 user=用户\"；"
+    u"服务器的密码请放在 PGPASSWORD 或密码文件（PGPASSFILE 所指的文件或 ~/.pgpass）中：写在命令行上的连接串，"
+    u"本机的其他用户在命令运行时能看到。数据文件的密码由 QY_DB_PASSWORD 给出（不设时用软件的默认密码）。"_s;
 
 // Tells, on the error output, how far a copy is: each table once its rows
 // are in, and now and then while a long one goes in.
@@ -130,18 +136,55 @@ int check(const QString& where) {
     return 1;
 }
 
+// The arguments. An address given among them (which may hold a password)
+// is blanked from the process's own copy at once: every user of the
+// computer can read a command line for as long as the command runs.
+QStringList takeArguments(int argc, char* argv[]) {
+    QStringList args;
+    for (int i = 1; i < argc; ++i) {
+        args << QString::fromLocal8Bit(argv[i]);
+        if (isServer(args.last()))
+            std::memset(argv[i], 0, std::strlen(argv[i]));
+    }
+    return args;
+}
+
+// Where a command takes the address (check: the file or the address).
+qsizetype addressAt(const QString& command) {
+    return command == u"to-server"_s ? 2 : 1;
+}
+
+// The command's arguments with the server's address in its place: where
+// it was left out, QY_DATABASE_URL's. Empty when they do not fit the command.
+QStringList withAddress(QStringList args) {
+    const QString command = args.value(0);
+    const qsizetype whole = command == u"check"_s ? 2 : 3;
+    if (!QStringList{u"to-server"_s, u"to-file"_s, u"check"_s}.contains(command) ||
+        (args.size() != whole && args.size() != whole - 1))
+        return {};
+    if (args.size() == whole - 1)
+        args.insert(addressAt(command), qEnvironmentVariable("QY_DATABASE_URL"));
+    return args;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
+    const QStringList given = takeArguments(argc, argv);
     // A write past the file-size limit fails with its reason instead of
     // ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    const QString command = args.value(0);
-    if (args.size() != (command == u"check"_s ? 2 : 3) ||
-        !QStringList{u"to-server"_s, u"to-file"_s, u"check"_s}.contains(command)) {
+    const QStringList args = withAddress(given);
+    if (args.isEmpty()) {
         say(Usage);
+        return 2;
+    }
+    const QString command = args[0];
+    if (args[addressAt(command)].isEmpty()) {
+        say(u"没有给出数据库服务器的连接串：请把它写在环境变量 QY_DATABASE_URL 中（和软件一样），"
+            u"密码放在 PGPASSWORD 或密码文件（PGPASSFILE 所指的文件或 ~/.pgpass）中。\n\n"_s +
+            Usage);
         return 2;
     }
     try {

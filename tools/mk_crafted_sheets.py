@@ -5,7 +5,8 @@ column, a part that unpacks to a gigabyte, millions of shared texts, an
 endless number format, sector chains of an .xls that run in a loop, cells
 naming shared texts that are not there, two zip entries of one name, a
 cell of a hundred megabytes, whole or cut into pieces, shared texts
-longer than a cell holds, and a workbook under a password; and a sound
+longer than a cell holds, a workbook under a password, formulas that keep
+no result and texts in the text section of their format; and a sound
 workbook of Excel 5.0/95. Only the standard library is used.
 
     /usr/bin/python3 tools/mk_crafted_sheets.py OUTDIR [--full]
@@ -251,6 +252,18 @@ def xlsx_bad_xml(path, kind):
     write_xlsx(path, iter([body]), whole=True)
 
 
+def xlsx_formula_without_result(path):
+    """A goods row whose price, name and code are formulas that no program
+    worked out: no result is kept beside them, so they show nothing."""
+    def chunks():
+        yield header_row()
+        cells = ['<c r="A2" t="str"><f>"G"&amp;B3</f></c>', '<c r="B2"><f>B3</f></c>',
+                 inline("C2", "手机"), '<c r="D2"><f>D3*2</f></c>']
+        cells += ['<c r="%s2"><v>%s</v></c>' % (c, v) for c, v in zip("EFGH", ("120", "110", "50", "2"))]
+        yield '<row r="2">%s</row>' % "".join(cells)
+    write_xlsx(path, chunks())
+
+
 def xlsx_goods(path, rows):
     """A sound goods sheet of `rows` rows, every goods column filled."""
     def chunks():
@@ -379,6 +392,49 @@ def xls_last_column(path, rows, column=0xFFFF):
     cells += [number(r, column, r) for r in range(1, rows + 1)]
     with open(path, "wb") as f:
         f.write(compound_file(workbook_stream(cells)))
+
+
+# Text cells in the text section of their number format, and a number in
+# one, which shows as it is; the formula's text result comes in a STRING.
+TEXT_SECTIONS = [("商品编号", '"SP"@', "77001"), ("商品名称", '@" 和 "@', "诺基亚"),
+                 ("备注", '"前"@"后"@', "X"), ("附带配件", '0;-0;0;"T"@', "abc"), ("库存上限", '"SP"@', 5)]
+
+
+def xls_text_sections(path, biff5=False, date1904=False):
+    """The cells of TEXT_SECTIONS below their headers, in BIFF8 (texts from
+    the shared table, the formula's in a STRING) or BIFF5, in either date
+    system."""
+    def fmt(index, code):
+        if biff5:
+            data = code.encode("gbk")
+            return record(0x041E, struct.pack("<HB", index, len(data)) + data)
+        return record(0x041E, struct.pack("<H", index) + biff_text(code))
+
+    def xf(index):
+        return record(0x00E0, struct.pack("<HH", 0, index) + b"\0" * (12 if biff5 else 16))
+
+    globals_extra = record(0x0022, struct.pack("<H", 1 if date1904 else 0))
+    globals_extra += b"".join(fmt(164 + i, code) for i, (_, code, _) in enumerate(TEXT_SECTIONS))
+    globals_extra += xf(0) + b"".join(xf(164 + i) for i in range(len(TEXT_SECTIONS)))
+    texts = [t for _, _, t in TEXT_SECTIONS[:3] if isinstance(t, str)]
+    if not biff5:
+        globals_extra += record(0x00FC, struct.pack("<II", len(texts), len(texts)) +
+                                b"".join(biff_text(t) for t in texts))
+    cells = [label(0, c, h, biff5) for c, (h, _, _) in enumerate(TEXT_SECTIONS)]
+    for c, (_, _, value) in enumerate(TEXT_SECTIONS):
+        style = c + 1
+        if c == 3:  # a formula whose result is a text
+            cells.append(record(0x0006, struct.pack("<HHH", 1, c, style) +
+                                struct.pack("<BBBBBBH", 0, 0, 0, 0, 0, 0, 0xFFFF) + struct.pack("<HI", 0, 0) + b"\0\0"))
+            cells.append(record(0x0207, biff5_text(value) if biff5 else biff_text(value)))
+        elif isinstance(value, str) and not biff5:
+            cells.append(record(0x00FD, struct.pack("<HHHI", 1, c, style, texts.index(value))))
+        elif isinstance(value, str):
+            cells.append(record(0x0204, struct.pack("<HHH", 1, c, style) + biff5_text(value)))
+        else:
+            cells.append(record(0x0203, struct.pack("<HHHd", 1, c, style, value)))
+    with open(path, "wb") as f:
+        f.write(compound_file(workbook_stream(cells, biff5, globals_extra), book_name="Book" if biff5 else "Workbook"))
 
 
 def xls_chain_loop(path, kilobytes):
@@ -511,6 +567,10 @@ def main(out, full):
         xls_difat_loop(p("crafted_xls_difat_loop_no_mini_size.xls"), 8, mini_shift=0)
         xls_freexl_grid(p("crafted_xls_freexl_grid.xls"))
         xls5_goods(p("goods_sample_biff5.xls"), 4)
+        xlsx_formula_without_result(p("formula_without_result.xlsx"))
+        xls_text_sections(p("text_sections_biff8.xls"))
+        xls_text_sections(p("text_sections_biff5.xls"), biff5=True)
+        xls_text_sections(p("text_sections_1904.xls"), date1904=True)
         xls_password(p("crafted_xls_password.xls"))
         for name, index in (("2pow32", "4294967296"), ("20_digits", "99999999999999999999"), ("letters", "abc"),
                             ("empty", ""), ("fraction", "0.5"), ("past_end", "2"), ("minus_one", "-1"),

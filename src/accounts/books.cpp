@@ -149,6 +149,7 @@ ListConfig makeConfig(const Book& b) {
     d.data = &TDM::FDQuery2;
     d.table = b.recordTable;
     d.select = b.recordSelect;
+    d.order = u"order by id"_s;
     d.key = b.recordColumns.first().field;
     d.columns = withFooters(b.recordColumns, b.recordFooter, false);
     d.masterColumn = b.key;

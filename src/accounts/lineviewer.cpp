@@ -68,6 +68,7 @@ ListConfig viewerConfig(const QString& caption, const QString& select, const QLi
     c.size = QSize(800, 450);
     c.data = &TDM::FDQuery8;
     c.select = select;
+    c.order = u"order by id"_s;
     c.columns = columns;
     c.printing = printing;
     c.exporting = exporting;

@@ -3,6 +3,7 @@
 #include "app/logic/adminsettings.h"
 #include "app/logic/dm.h"
 #include "app/logic/settings.h"
+#include "app/mainwindow.h"
 #include "kit/text/countsubstr.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/widgets.h"
@@ -95,7 +96,7 @@ void Tfrmgsxx::SureBtnClick() {
     Msg::info(u"公司信息修改成功！"_s, u"成功"_s);
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* main = qobject_cast<QMainWindow*>(w))
-            main->setWindowTitle(QString::fromUtf16(ProductTitle) + u"    ["_s + name + u']');
+            main->setWindowTitle(MainCaption(name, DM->db().sharedPlace()));
     accept();
 }
 

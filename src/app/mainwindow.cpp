@@ -110,6 +110,15 @@ private:
 
 } // namespace
 
+QString MainCaption(const QString& company, const QString& sharedPlace) {
+    QString caption = title();
+    if (!company.isEmpty())
+        caption += QStringLiteral("    [") + company + u']';
+    if (!sharedPlace.isEmpty())
+        caption += QStringLiteral("    ") + sharedPlace;
+    return caption;
+}
+
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(title());
@@ -270,8 +279,7 @@ bool TfrmMain::runFirstShow(Login login) {
         const QString company = ReadBaseSetText(DM->db(), u"gs_name");
         // A shop shared on a server says which one the program works on.
         const QString shared = DM->db().sharedPlace();
-        setWindowTitle(title() + QStringLiteral("    [") + company + u']' +
-                       (shared.isEmpty() ? QString() : QStringLiteral("    ") + shared));
+        setWindowTitle(MainCaption(company, shared));
         setPanel(PanelOperator, QStringLiteral("当前操作员：") + CurrentOperator);
         writeDatePanels(QDate::currentDate());
     } catch (const std::exception& e) {

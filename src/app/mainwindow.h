@@ -22,6 +22,11 @@ class QTimer;
 // Status-bar panels 0..5 (objectNames StatusBar1_Panel0..5).
 enum StatusPanel { PanelOperator = 0, PanelEmpty, PanelDate, PanelWeekday, PanelClock, PanelLunar };
 
+// The main window's caption once the operator is in: the product, the
+// company in brackets when one is named, and for a shop shared on a server
+// where it is (Db::sharedPlace()).
+QString MainCaption(const QString& company, const QString& sharedPlace);
+
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:

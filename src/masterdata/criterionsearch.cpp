@@ -1,6 +1,7 @@
 #include "masterdata/criterionsearch.h"
 
 #include "app/logic/dm.h"
+#include "kit/text/serial.h"
 #include "kit/ui/fixeddialog.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/widgets.h"
@@ -181,6 +182,13 @@ void CriterionSearchDialog::search() {
     case Criterion::Kind::Choice:
         builder.text(c.column, values_->currentText(), EmptyInput::Match);
         break;
+    case Criterion::Kind::Serial:
+        // Nothing typed lists what it always listed.
+        if (!NormalSerial(edit_->text()).isEmpty()) {
+            builder.serial(c.column, edit_->text());
+            break;
+        }
+        [[fallthrough]];
     case Criterion::Kind::Text:
     default:
         builder.text(c.column, edit_->text(), EmptyInput::Match);

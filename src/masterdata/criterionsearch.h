@@ -26,8 +26,9 @@ struct Criterion {
     // Text: the edit box. Choice: the value list, filled with `items` or with
     // the rows of `itemsQuery` (one column) when chosen; typing is allowed
     // unless the dialog says otherwise.
-    // Dates: the two pickers, both ends included.
-    enum class Kind { Text, Choice, Dates };
+    // Dates: the two pickers, both ends included. Serial: the edit box, a
+    // handset's serial found in any writing.
+    enum class Kind { Text, Choice, Dates, Serial };
     QString caption; // as listed in TiaoJianCmb ("入库单号")
     QString column;  // as the list query names it ("rkd.rkid"); never from input
     Kind kind = Kind::Text;

@@ -371,7 +371,7 @@ void Tfrmspzl::searchCategory(const QString& text) {
             categories_->expandAll();
         const QString like = u"%"_s + t + u"%"_s;
         const QVariant found = DM->db().scalar(
-            u"select lb_name from splb where pyjm \nlike ? or \nlb_name like ?"_s, {like, like});
+            u"select lb_name from splb where pyjm \nlike ? or \nlb_name like ? order by id"_s, {like, like});
         if (!found.isNull()) {
             const QString name = found.toString();
             if (QTreeWidgetItem* node = categories_->find(name)) {

@@ -203,6 +203,8 @@ bool SearchDialog::addField(const SearchField& f, const Input& in, SearchWhereBu
     default:
         if (auto* c = qobject_cast<QComboBox*>(in.box))
             builder.text(f.column, c->currentText());
+        else if (f.serial)
+            builder.serial(f.column, static_cast<QLineEdit*>(in.box)->text());
         else
             builder.text(f.column, static_cast<QLineEdit*>(in.box)->text());
         return true;

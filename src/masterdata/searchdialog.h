@@ -52,6 +52,7 @@ struct SearchField {
     QString amountName = {};  // Compare: the number box, "0" at first
     bool wholeNumber = false; // Compare: a whole-number box instead of a money box
     QString missing = {};     // Compare: an operator without a number ("提示")
+    bool serial = false;      // Text: a handset's serial, found in any writing
 };
 
 struct SearchConfig {

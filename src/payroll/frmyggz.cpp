@@ -43,7 +43,7 @@ ListConfig makeConfig() {
     c.data = &TDM::FDQuery1;
     c.table = u"ygz"_s;
     c.select = u"select id,yf,jbgz,btgz,tcje,jcje,hjje from ygz"_s;
-    c.order = u"order by yf desc"_s;
+    c.order = u"order by yf desc,id desc"_s;
     c.key = u"yf"_s;
     c.columns = {BillNumberColumn(u"yf"_s, u"月份"_s, u"合计："_s, true),
                  BillMoneyColumn(u"jbgz"_s, u"基本工资"_s, 100),
@@ -65,6 +65,7 @@ ListConfig makeConfig() {
     // A line of an employee no longer listed is left out, though the
     // month's totals still count it.
     d.fixed = {u"ygz_info.gh=ygxx.gh"_s};
+    d.order = u"order by ygz_info.gh,ygz_info.id"_s;
     d.masterColumn = u"yf"_s;
     d.column = u"ygz_info.yf"_s;
     d.columns = SalaryLineColumns();
@@ -117,7 +118,7 @@ ListGrid searchedMonths() {
     g.select =
         u"select distinct ygz.id,ygz.yf,ygz.jbgz,ygz.btgz,ygz.tcje,ygz.jcje,ygz.hjje from ygz,ygz_info"_s;
     g.fixed = {u"ygz.yf=ygz_info.yf"_s};
-    g.order = u"order by ygz.yf"_s;
+    g.order = u"order by ygz.yf,ygz.id"_s;
     return g;
 }
 

@@ -63,7 +63,7 @@ ListConfig makeConfig() {
     c.select = u"select ygz_info.id,ygz_info.yf,ygz_info.gh,ygz_info.xm,ygxx.zw,ygz_info.jbgz,"
                u"ygz_info.btgz,ygz_info.tcje,ygz_info.jcje,ygz_info.hjje from ygz_info,ygxx"_s;
     c.fixed = {u"ygz_info.gh=ygxx.gh"_s};
-    c.order = u"order by ygz_info.gh,ygz_info.yf desc"_s;
+    c.order = u"order by ygz_info.gh,ygz_info.yf desc,ygz_info.id"_s;
     c.columns = SalaryLineColumns();
     c.exporting = {.emptyMessage = u"表格内没有要导出的数据！"_s,
                    .confirmQuestion = u"确实要导出员工工资明细数据到EXCEL文件吗？"_s,

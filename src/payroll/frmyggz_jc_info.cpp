@@ -27,7 +27,7 @@ ListConfig makeConfig() {
     c.select = u"select ygz_jc_info.id,ygz_jc_info.jcrq,ygz_jc_info.gh,ygxx.xm,ygxx.zw,"
                u"ygz_jc_info.je,ygz_jc_info.czy,ygz_jc_info.jcsy from ygz_jc_info,ygxx"_s;
     c.fixed = {u"ygz_jc_info.gh=ygxx.gh"_s};
-    c.order = u"order by ygz_jc_info.jcrq desc"_s;
+    c.order = u"order by ygz_jc_info.jcrq desc,ygz_jc_info.id desc"_s;
     c.columns = {BillNumberColumn(u"jcrq"_s, u"奖惩日期"_s, u"奖惩记录共："_s, true),
                  BillCountColumn(u"gh"_s, u"员工工号"_s, 70),
                  BillTextColumn(u"xm"_s, u"姓名"_s, 80, true),

@@ -78,7 +78,7 @@ QList<Criterion> BillGoodsCriteria(const QString& lineTable) {
 QList<Criterion> BillLineCriteria(const QString& headerTable, const QString& lineTable) {
     const QString l = lineTable + u"."_s;
     return BillGoodsCriteria(lineTable)
-           << QList<Criterion>{{u"串号"_s, l + u"ch_id"_s},
+           << QList<Criterion>{{u"串号"_s, l + u"ch_id"_s, Criterion::Kind::Serial},
                                NameCriterion(u"操作员"_s, l + u"czy"_s, OperatorNamesSql()),
                                {u"备注"_s, headerTable + u".bz"_s}};
 }
@@ -210,6 +210,7 @@ ListConfig BillListConfig(const BillListShape& shape) {
     d.data = &TDM::FDQuery2;
     d.table = shape.lineTable;
     d.select = u"select "_s + shape.lineFields.join(u',') + u" from "_s + shape.lineTable;
+    d.order = u"order by id"_s;
     d.masterColumn = shape.numberColumn;
     d.column = shape.numberColumn;
     d.columns = shape.lineColumns;

@@ -1,6 +1,7 @@
 #include "purchase/frmrksp_select_add.h"
 
 #include "app/logic/dm.h"
+#include "kit/text/serial.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/numberbox.h"
 #include "kit/ui/widgets.h"
@@ -76,7 +77,7 @@ void Tfrmrksp_select_add::ok() {
         if (serials.isEmpty())
             stage(*quantity, {});
         for (const QString& s : serials)
-            stage(1, s.trimmed());
+            stage(1, NormalSerial(s));
         tx.commit();
         staged = true;
     });

@@ -1,7 +1,9 @@
 #include "purchase/frmrksp_select_edit.h"
 
 #include "app/logic/dm.h"
+#include "kit/text/serial.h"
 #include "kit/ui/msg.h"
+#include "purchase/logic/drafts.h"
 #include "kit/ui/numberbox.h"
 #include "purchase/linefields.h"
 
@@ -63,13 +65,12 @@ void Tfrmrksp_select_edit::ok() {
     DataSet& rows = RkspEditFromBill ? *DM->FDQuery1 : *DM->FDQy_Temp;
     bool posted = false;
     Msg::guard([&] {
-        const QString serial = Edtch->text().trimmed();
+        const QString serial = NormalSerial(Edtch->text());
         if (!serial.isEmpty()) {
             if (Edtjhsl->whole().value_or(0) > 1)
                 Edtjhsl->setText(u"1"_s);
             // The line's own serial is not looked up again.
-            if (serial != rows.currentRow().text(u"ch_id") &&
-                DM->db().count(u"select count(*) as CH_Count from spch where ch_id=?"_s, {serial}) > 0) {
+            if (serial != NormalSerial(rows.currentRow().text(u"ch_id")) && FirstSerialInStock(DM->db(), {serial})) {
                 Msg::info(u"您输入的串号：%1与数据库中已经重复！请检查。"_s.arg(serial), u"提示"_s);
                 Edtch->setFocus();
                 return;

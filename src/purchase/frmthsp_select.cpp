@@ -65,7 +65,7 @@ void Tfrmthsp_select::pickGoods(const Row& holding) {
     v.available = holding.integer(u"rksl") - ReturnStaged(db, v.spbh) - ReturnDrafted(db, v.spbh);
     v.price = ProposedReturnPrice(holding.money(u"cbj")).toString();
     QStringList serials;
-    for (const Row& r : db.query(u"select ch_id from spch where spbh=? and ck=? and ghs=?"_s,
+    for (const Row& r : db.query(u"select ch_id from spch where spbh=? and ck=? and ghs=? order by id"_s,
                                  {v.spbh, CgthPickWarehouse, CgthPickSupplier})
                             .rows)
         serials << r.text(u"ch_id");

@@ -26,6 +26,7 @@ MoneyHistory makeHistory(const RecordKind& k) {
     c.table = k.table;
     c.select = u"select %1,%2,%3,%4,jsr,czy,bz,%5 from %6"_s.arg(k.number.first, k.date.first, k.party.first,
                                                                  k.amount.first, k.bill.first, k.table);
+    c.order = u"order by id"_s;
     c.key = k.number.first;
     const auto centred = Qt::AlignCenter;
     c.columns = {

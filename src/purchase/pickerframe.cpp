@@ -4,7 +4,6 @@
 #include "kit/grid/datagrid.h"
 #include "kit/os/os.h"
 #include "kit/ui/basedialog.h"
-#include "kit/ui/keysahead.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/widgets.h"
 #include "masterdata/goodsgridview.h"
@@ -315,8 +314,12 @@ void PickerFrame::emptyLines() {
 
 void PickerFrame::search() {
     SearchWhereBuilder where;
-    for (int i = 0; i < boxes_.size(); ++i)
-        where.text(config_.searchBoxes[i].column, boxText(boxes_[i]));
+    for (int i = 0; i < boxes_.size(); ++i) {
+        if (config_.searchBoxes[i].serial)
+            where.serial(config_.searchBoxes[i].column, boxText(boxes_[i]));
+        else
+            where.text(config_.searchBoxes[i].column, boxText(boxes_[i]));
+    }
     SearchCondition condition = where.result();
     if (stockOnly_ && stockOnly_->isChecked())
         condition.where = condition.isEmpty() ? config_.stockCondition
@@ -479,7 +482,6 @@ void PickerFrame::searchFrom(QWidget* condition) {
     search();
     if (goods().isOpen() && !goods().isEmpty()) {
         DBGridEh1->setFocus(Qt::OtherFocusReason);
-        KeysFollowFocusFrom(condition);
     }
 }
 

@@ -40,6 +40,7 @@ struct PickerSearchBox {
     LocateKind locate = LocateKind::Category;
     QString locateHint = {};
     QString quoteMessage = {};
+    bool serial = false; // a handset's serial, found in any writing
 };
 
 // An edit box that finds the typed text as part of `column`.

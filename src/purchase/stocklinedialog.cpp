@@ -1,6 +1,8 @@
 #include "purchase/stocklinedialog.h"
 
 #include "app/logic/dm.h"
+#include "app/logic/serials.h"
+#include "kit/text/serial.h"
 #include "kit/ui/moneybox.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/numberbox.h"
@@ -305,13 +307,14 @@ bool StockLineEntryDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void StockLineEntryDialog::findSerial() {
-    const QString serial = Edtch->text().trimmed();
+    // The list shows each handset as the shop keeps it; the box takes any writing.
+    const QString serial = NormalSerial(Edtch->text());
     bool found = false;
     {
         const QSignalBlocker block(CheckList);
         for (int i = 0; i < CheckList->count(); ++i) {
             QListWidgetItem* item = CheckList->item(i);
-            if (!serial.isEmpty() && item->text() == serial) {
+            if (!serial.isEmpty() && NormalSerial(item->text()) == serial) {
                 item->setCheckState(Qt::Checked);
                 found = true;
             }
@@ -480,7 +483,7 @@ void StockLineEditDialog::ok() {
         auto quantity = checkedQuantity();
         if (!quantity)
             return;
-        const QString serial = Edtch->text().trimmed();
+        const QString serial = StoredSerial(DM->db(), Edtch->text());
         const QString previous = Lblch->text().trimmed();
         const QString code = goods_.spbh->text();
         if (serial.isEmpty() && previous.isEmpty()) {

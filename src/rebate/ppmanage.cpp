@@ -54,6 +54,7 @@ DetailGrid PpRebateDetail(const PpManageWords& w) {
     g.data = &TDM::FDQuery3;
     g.table = w.rebateLineTable;
     g.select = u"select djid,spbh,spmc,peijian,ys,dj,sl,zje,dw,cd from "_s + w.rebateLineTable;
+    g.order = u"order by id"_s;
     g.masterColumn = u"djid"_s;
     g.column = u"djid"_s;
     g.columns = lineColumns({BillMoneyColumn(u"dj"_s, u"返利单价"_s, 66, false)}, w.rebateAccessoriesTitle,

@@ -213,7 +213,7 @@ Tfrmwxsl_search::Tfrmwxsl_search(Apply apply, QWidget* parent)
                   {u"商品名称"_s, u"spmc"_s},
                   {u"附带配件"_s, u"peijian"_s},
                   {u"颜色"_s, u"ys"_s, K::Choice, {}, ColourNamesSql()},
-                  {u"串号"_s, u"ch_id"_s},
+                  {u"串号"_s, u"ch_id"_s, K::Serial},
                   {u"购买日期"_s, u"gmrq"_s, K::Dates},
                   {u"购买经手"_s, u"gmjsr"_s, K::Choice, {}, employees},
                   {u"出货仓库"_s, u"chck"_s, K::Choice, {}, WarehouseNamesSql()},

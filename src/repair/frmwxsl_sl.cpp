@@ -1,6 +1,8 @@
 #include "repair/frmwxsl_sl.h"
 
 #include "app/logic/dm.h"
+#include "app/logic/serials.h"
+#include "kit/text/serial.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/numberbox.h"
@@ -292,12 +294,14 @@ void Tfrmwxsl_sl::tickAll(const FaultPicker& p, bool on) {
 }
 
 void Tfrmwxsl_sl::lookUpSerial() {
-    const QString serial = Edtch->text().trimmed();
+    const QString serial = NormalSerial(Edtch->text());
     if (serial.isEmpty())
         return refuse(u"请填写要维修的手机串号！"_s, Edtch);
     std::optional<Row> sale;
-    if (!Msg::guard(
-            [&] { sale = DM->db().first(u"select * from xsspinfo where ch_id=? order by id"_s, {serial}); }))
+    if (!Msg::guard([&] {
+            sale = DM->db().first(u"select * from xsspinfo where "_s + SerialIs(u"ch_id") + u" order by id"_s,
+                                  SerialParams(serial));
+        }))
         return;
     if (!sale) {
         Msg::info(u"在销售商品中没有该符合该串号条件的商品！"_s);

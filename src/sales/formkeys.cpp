@@ -1,7 +1,5 @@
 #include "sales/formkeys.h"
 
-#include "kit/ui/keysahead.h"
-
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -25,12 +23,5 @@ bool FormKeys::eventFilter(QObject* watched, QEvent* event) {
     QWidget* focus = form_->focusWidget();
     if (w != (focus ? focus : form_))
         return false;
-    auto* key = static_cast<QKeyEvent*>(event);
-    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (!handler_(*key, w))
-        return false;
-    // Enter walked on: what was typed behind it goes along.
-    if (enter && form_->focusWidget() != w)
-        KeysFollowFocusFrom(w);
-    return true;
+    return handler_(*static_cast<QKeyEvent*>(event), w);
 }

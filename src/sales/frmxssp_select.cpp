@@ -68,7 +68,7 @@ void Tfrmxssp_select::pickGoods(const Row& holding) {
                   DraftedQuantity(db, SalesDrafts, v.spbh, SalesDraftKey());
     v.price = holding.money(XsckPickWholesale ? u"pfj" : u"sj").toString();
     QStringList serials;
-    for (const Row& r : db.query(u"select ch_id from spch where spbh=? and ck=? and ghs=?"_s,
+    for (const Row& r : db.query(u"select ch_id from spch where spbh=? and ck=? and ghs=? order by id"_s,
                                  {v.spbh, XsckPickWarehouse, v.supplier})
                             .rows)
         serials << r.text(u"ch_id");

@@ -28,13 +28,15 @@ PickerConfig makeSalesReturnPickerConfig() {
     colour.locate = LocateKind::ColourInitials;
     colour.locateHint = u"输入颜色拼音简码快速定位"_s;
     colour.quoteMessage = u"颜色名称栏里不能出现引号，否则无法快速查找！"_s;
+    PickerSearchBox serial = SearchBox(u"Edtch"_s, u"串　　号："_s, u"ch_id"_s);
+    serial.serial = true;
     c.searchBoxes = {
         SearchBox(u"Edtspbh"_s, u"商品编号："_s, u"spbh"_s),
         SearchBox(u"Edtspmc"_s, u"商品名称："_s, u"spmc"_s),
         warehouse,
         SearchBox(u"Edtpeijian"_s, u"附带配件："_s, u"peijian"_s),
         colour,
-        SearchBox(u"Edtch"_s, u"串　　号："_s, u"ch_id"_s),
+        serial,
     };
     // Lines returned in full stay listed with quantity 0.
     c.goodsTable = u"xsjl"_s;

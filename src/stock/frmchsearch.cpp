@@ -86,6 +86,8 @@ SearchConfig serialSearchConfig() {
     dates.fromName = u"DTP1"_s;
     dates.toName = u"DTP2"_s;
     dates.fromDaysBack = 30;
+    SearchField serial = text(u"Edtch"_s, u"手机串号"_s, u"ch_id"_s);
+    serial.serial = true;
     SearchConfig c;
     c.buttonName = u"BtnSearch"_s;
     c.stayOpenOnError = true;
@@ -96,7 +98,7 @@ SearchConfig serialSearchConfig() {
                 list(u"Cmbys"_s, u"颜　　色"_s, u"ys"_s, ColourNamesSql()),
                 text(u"Edtcd"_s, u"产　　地"_s, u"cd"_s),
                 list(u"Cmbghs"_s, u"供 货 商"_s, u"ghs"_s, SupplierNamesSql()),
-                text(u"Edtch"_s, u"手机串号"_s, u"ch_id"_s),
+                serial,
                 dates};
     return c;
 }

@@ -80,7 +80,7 @@ CriterionSearchConfig makeSearch() {
     };
     c.criteria << BillGoodsCriteria(SavedTransferLines.view());
     c.criteria << QList<Criterion>{
-        {u"串号"_s, SavedTransferLines.view() + u".ch_id"_s},
+        {u"串号"_s, SavedTransferLines.view() + u".ch_id"_s, Criterion::Kind::Serial},
         NameCriterion(u"操作员"_s, u"dbd.czy"_s, OperatorNamesSql()),
         {u"备注"_s, u"dbd.bz"_s},
     };

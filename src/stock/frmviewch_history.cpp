@@ -1,6 +1,7 @@
 #include "stock/frmviewch_history.h"
 
 #include "app/logic/dm.h"
+#include "kit/text/serial.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/widgets.h"
 #include "purchase/billprint.h"
@@ -109,14 +110,14 @@ Tfrmviewch_history::Tfrmviewch_history(QWidget* parent) : ListWindow(SerialHisto
 }
 
 void Tfrmviewch_history::findSerial() {
-    const QString serial = EdtCh->text().trimmed();
-    if (serial.isEmpty()) {
+    const QString serial = EdtCh->text();
+    if (NormalSerial(serial).isEmpty()) {
         Msg::info(NoSerial);
         EdtCh->setFocus();
         return;
     }
     SearchWhereBuilder where(CheckBox1->isChecked() ? MatchMode::Fuzzy : MatchMode::Exact);
-    applySearch(where.text(u"ch_id"_s, serial).result());
+    applySearch(where.serial(u"ch_id"_s, serial).result());
 }
 
 void Tfrmviewch_history::clear() {

@@ -14,8 +14,10 @@
 #include "app/pathchooser.h"
 #include "app/windowregistry.h"
 #include "kit/db/dataset.h"
+#include "kit/db/server.h"
 #include "kit/grid/datagrid.h"
 #include "kit/report/report.h"
+#include "support/logic/pgserver.h"
 #include "support/support.h"
 
 #include <QDate>
@@ -321,18 +323,29 @@ TEST_F(AdminWindows, CompanyNameGoesIntoTheMainCaption) {
     EXPECT_EQ(msgs.texts(), QStringList{u"公司信息修改成功！"_s});
     EXPECT_EQ(ReadBaseSetText(db(), u"gs_name"), u"晴岩通讯"_s);
     EXPECT_EQ(ReadBaseSetText(db(), u"gs_dz"), u"东门'路"_s);
-    EXPECT_EQ(main.windowTitle(), u"晴岩手机销售管理系统 V4.0    [晴岩通讯]"_s);
+    // A shop on a server keeps its place in the caption.
+    const QString shared = OnTestServer() ? u"    "_s + ServerPlace(tp.conninfo()) : QString();
+    EXPECT_EQ(main.windowTitle(), u"晴岩手机销售管理系统 V4.0    [晴岩通讯]"_s + shared);
 }
 
 // The company name box takes what every shipped bill and list prints whole
-// in its company memo, where it once took any length and a 60-character
-// name printed as two lines cut through; a longer one is refused, naming
-// the box and the length that prints.
+// in its company memo, on its own paper and on every paper the page setting
+// offers where the report prints at all, where it once took any length and
+// a 60-character name printed as two lines cut through (and the longest
+// name printed 39 characters and a sign on the repair sheet on A5); a
+// longer one is refused, naming the box and the length that prints.
 TEST_F(AdminWindows, ACompanyNameIsNoLongerThanPrintsWhole) {
     const QString longest = u"晴岩通讯器材连锁有限公司"_s.repeated(5).left(MaxCompanyName);
     QDir reports(SourceDir() + u"/report"_s);
     int memos = 0;
-    for (const QString& file : reports.entryList({u"*.rmf"_s}, QDir::Files))
+    const auto printed = [&](Report& report, const QString& text) {
+        for (const PageItem& item : report.pages()[0].items)
+            if (item.style.name.compare(u"Meo_Name"_s, Qt::CaseInsensitive) == 0) {
+                EXPECT_EQ(item.text, text) << "at " << item.style.font.size;
+                ++memos;
+            }
+    };
+    for (const QString& file : reports.entryList({u"*.rmf"_s}, QDir::Files)) {
         for (const QString& text : {longest, u"制表单位："_s + longest}) {
             SCOPED_TRACE((file + u" "_s + text.left(5)).toStdString());
             Report report;
@@ -340,12 +353,27 @@ TEST_F(AdminWindows, ACompanyNameIsNoLongerThanPrintsWhole) {
             if (!report.setMemo(u"Meo_Name", text))
                 continue;
             ASSERT_NO_THROW(report.prepare());
-            for (const PageItem& item : report.pages()[0].items)
-                if (item.style.name.compare(u"Meo_Name"_s, Qt::CaseInsensitive) == 0) {
-                    EXPECT_EQ(item.text, text) << "at " << item.style.font.size;
-                    ++memos;
-                }
+            printed(report, text);
         }
+        Report report;
+        report.load(reports.filePath(file));
+        if (!report.setMemo(u"Meo_Name", longest))
+            continue;
+        for (const PaperName& n : paperNames())
+            for (const bool landscape : {false, true}) {
+                PageSetup paper = report.layout().page;
+                paper.size = n.size;
+                paper.landscape = landscape;
+                SCOPED_TRACE((file + u" "_s + PaperText(paper)).toStdString());
+                report.setPrintPage(paper);
+                try {
+                    report.prepare();
+                } catch (const ReportError&) {
+                    continue; // a paper refused prints nothing
+                }
+                printed(report, longest);
+            }
+    }
     EXPECT_GT(memos, 0);
 
     auto w = open<QDialog>(u"Tfrmgsxx"_s);

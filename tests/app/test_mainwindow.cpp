@@ -513,7 +513,8 @@ TEST_F(MainWindow, CaptionCarriesTheCompanyAfterTheFirstShow) {
 
     const std::pair<QString, QString> cases[] = {
         {u"晴岩通讯器材店"_s, u"晴岩手机销售管理系统 V4.0    [晴岩通讯器材店]"_s},
-        {QString(), u"晴岩手机销售管理系统 V4.0    []"_s}};
+        // No company named: no empty brackets.
+        {QString(), u"晴岩手机销售管理系统 V4.0"_s}};
     // A shop on a server names the server and the database after the company.
     const QString shared = OnTestServer() ? u"    "_s + ServerPlace(tp.conninfo()) : QString();
     for (const auto& [company, caption] : cases) {
@@ -570,7 +571,7 @@ TEST_F(MainWindow, LoginAcceptedGoesOnWithTheFirstShow) {
     EXPECT_FALSE(main->ending());
     EXPECT_EQ(main->panelText(PanelOperator), u"当前操作员：系统管理员"_s);
     const QString shared = OnTestServer() ? u"    "_s + ServerPlace(tp.conninfo()) : QString();
-    EXPECT_EQ(main->windowTitle(), u"晴岩手机销售管理系统 V4.0    []"_s + shared);
+    EXPECT_EQ(main->windowTitle(), u"晴岩手机销售管理系统 V4.0"_s + shared);
 }
 
 TEST_F(MainWindow, ChangeOfOperatorRewritesOperatorAndWeekdayPanels) {

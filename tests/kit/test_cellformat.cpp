@@ -218,6 +218,120 @@ TEST(CellFormat, TextSectionsFractionsOfASecondCurrenciesAndChineseNumerals) {
         EXPECT_EQ(FormatNumber(c.value, c.format), c.shown) << c.value << " in " << c.format.toStdString();
 }
 
+// Names, accounting zeros, per cent signs, day 0 and fractions of a given
+// denominator as the spreadsheet shows them under a Chinese locale (once
+// "Monday", " ¥-00 ", 5000.0%%, 1899-12-31 and a blank too many): names in
+// the section's language, else Chinese.
+TEST(CellFormat, NamesZerosAndPerCentsShowAsTheSpreadsheetShowsThem) {
+    const double monday = 45005.75, wednesday = 45000; // 2023-03-20 18:00, 2023-03-15
+    const QString accounting = u"_ ¥* #,##0.00_ ;_ ¥* -#,##0.00_ ;_ ¥* \"-\"??_ ;_ @_ "_s;
+    const FormatCase cases[] = {
+        // names of days, months and halves of the day
+        {monday, u"dddd"_s, u"星期一"_s},
+        {monday, u"ddd"_s, u"一"_s},
+        {monday, u"[$-804]ddd"_s, u"一"_s},
+        {monday, u"[$-409]dddd"_s, u"Monday"_s},
+        {monday, u"[$-409]ddd"_s, u"Mon"_s},
+        {wednesday, u"[$-409]aaa"_s, u"Wed"_s},
+        {wednesday, u"[$-411]aaa"_s, u"水"_s},
+        {wednesday, u"[$-411]aaaa"_s, u"水曜日"_s},
+        {monday, u"[$-411]dddd"_s, u"月曜日"_s},
+        {monday, u"mmm"_s, u"3月"_s},
+        {monday, u"mmmm"_s, u"三月"_s},
+        {monday, u"mmmmm"_s, u"三"_s},
+        {monday, u"[$-409]mmmm"_s, u"March"_s},
+        {monday, BuiltInNumberFormat(15), u"20-3月-23"_s},
+        {monday, u"dddd, mmmm d, yyyy"_s, u"星期一, 三月 20, 2023"_s},
+        {monday, u"[$-409]dddd, mmmm d, yyyy"_s, u"Monday, March 20, 2023"_s},
+        {monday, u"h:mm AM/PM"_s, u"6:00 下午"_s},
+        {monday, u"[$-409]h:mm AM/PM"_s, u"6:00 PM"_s},
+        {monday, u"[$-411]h:mm AM/PM"_s, u"6:00 午後"_s},
+        // a ? before the point: a blank for a zero, as the accounting zero shows
+        {0, accounting, u" ¥-   "_s},
+        {-3.5, accounting, u" ¥-3.50 "_s},
+        {0, u"_($* #,##0.00_);_($* (#,##0.00);_($* \"-\"??_);_(@_)"_s, u" $-   "_s},
+        {0, u"_ ¥* #,##0_ ;_ ¥* -#,##0_ ;_ ¥* \"-\"_ ;_ @_ "_s, u" ¥- "_s},
+        {0, u"\"-\"??"_s, u"-  "_s},
+        {0.5, u"?.??"_s, u" .5 "_s},
+        {12, u"??.??"_s, u"12.  "_s},
+        // per cent signs: the number in hundredths once, however many
+        {0.5, u"0.0%%"_s, u"50.0%%"_s},
+        {0.005, u"0.0%%"_s, u"0.5%%"_s},
+        {0.5, u"0%%%"_s, u"50%%%"_s},
+        // day 0 of the 1900 system
+        {0, u"yyyy-mm-dd"_s, u"1899-12-30"_s},
+        {0.25, u"yyyy/m/d h:mm"_s, u"1899/12/30 6:00"_s},
+        {0, u"dddd"_s, u"星期六"_s},
+        {1, u"yyyy-mm-dd"_s, u"1900-01-01"_s},
+        // a whole number in a fraction of a given denominator: no blanks for its digits
+        {0, u"# ?/8"_s, u"0   "_s},
+        {-5, u"# ?/8"_s, u"-5   "_s},
+        {0.03, u"# ?/8"_s, u"0   "_s},
+        {7, u"# ?\?/100"_s, u"7    "_s},
+        {1.3, u"# ?/8"_s, u"1 2/8"_s},
+    };
+    for (const FormatCase& c : cases)
+        EXPECT_EQ(FormatNumber(c.value, c.format), c.shown) << c.value << " in " << c.format.toStdString();
+}
+
+// A text cell shows in the text section of its format: the fourth, or the
+// one holding @ (once shown without it, so that a code shown as SP77001 was
+// read as 77001).
+TEST(CellFormat, TextsShowInTheirTextSection) {
+    const struct {
+        QString text, format, shown;
+    } cases[] = {
+        {u"77001"_s, u"\"SP\"@"_s, u"SP77001"_s},
+        {u"诺基亚"_s, u"@\" 和 \"@"_s, u"诺基亚 和 诺基亚"_s},
+        {u"X"_s, u"\"前\"@\"后\"@"_s, u"前X后X"_s},
+        {u"abc"_s, u"#,##0.00;[Red]-#,##0.00;\"-\";\"~\"@"_s, u"~abc"_s},
+        {u"abc"_s, u"0;\"n\"@"_s, u"nabc"_s},
+        {u"abc"_s, u"0;-0;0;\"only\""_s, u"only"_s}, // a fourth section without @ hides the text
+        {u"abc"_s, u"0;-0;0;"_s, u""_s},
+        {u"abc"_s, u"[$-804]\\S@_)"_s, u"Sabc "_s},
+        {u"abc"_s, u"*-@"_s, u"abc"_s},
+        {u"abc"_s, u"\"t\"@\\@"_s, u"tabc@"_s},
+        {u"abc"_s, u"0.00"_s, u"abc"_s},
+        {u"abc"_s, u"0 \"@\""_s, u"abc"_s},          // a quoted @ is no text's place
+        {u"abc"_s, u"0;\"n\"@;0"_s, u"abc"_s},      // a number's section after the text's
+        {u"abc"_s, u"\"a\"@;\"b\"@"_s, u"aabc"_s}, // the first of two
+        {u""_s, u"\"SP\"@"_s, u""_s},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatText(c.text, c.format), c.shown) << c.text.toStdString() << " in " << c.format.toStdString();
+}
+
+// The readers show a text cell, a formula's text result too, in its
+// format's text section, in every kind of workbook; a number in a format of
+// a text section only shows as it is.
+TEST(CellFormat, WorkbooksShowTextCellsInTheirTextSection) {
+    const QStringList header = {u"商品编号"_s, u"商品名称"_s, u"备注"_s, u"附带配件"_s, u"库存上限"_s};
+    const QStringList shown = {u"SP77001"_s, u"诺基亚 和 诺基亚"_s, u"前X后X"_s, u"Tabc"_s, u"5"_s};
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(u"sections.xlsx"_s);
+    lxw_workbook* book = workbook_new(QFile::encodeName(xlsx).constData());
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    const char* codes[] = {"\"SP\"@", "@\" 和 \"@", "\"前\"@\"后\"@", "0;-0;0;\"T\"@", "\"SP\"@"};
+    lxw_format* formats[5];
+    for (int c = 0; c < 5; ++c) {
+        worksheet_write_string(sheet, 0, lxw_col_t(c), header[c].toUtf8().constData(), nullptr);
+        formats[c] = workbook_add_format(book);
+        format_set_num_format(formats[c], codes[c]);
+    }
+    worksheet_write_string(sheet, 1, 0, "77001", formats[0]);
+    worksheet_write_string(sheet, 1, 1, "诺基亚", formats[1]);
+    worksheet_write_string(sheet, 1, 2, "X", formats[2]);
+    worksheet_write_formula_str(sheet, 1, 3, "=\"ab\"&\"c\"", formats[3], "abc");
+    worksheet_write_number(sheet, 1, 4, 5, formats[4]);
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    const QString corpus = SourceDir() + u"/tools/fuzz/corpus/sheetreader/"_s;
+    for (const QString& file : {xlsx, corpus + u"text_sections_biff8.xls"_s, corpus + u"text_sections_biff5.xls"_s,
+                                corpus + u"text_sections_1904.xls"_s}) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_EQ(ReadFirstSheet(file), (QList<QStringList>{header, shown}));
+    }
+}
+
 // Both kinds of workbook show these cells alike: each row holds a format
 // code as text and a number in that format.
 TEST(CellFormat, BothKindsOfWorkbookShowTheCellsAlike) {

@@ -370,6 +370,11 @@ TEST(DisplayFormatTest, FormatsAsTheGridsShowThem) {
         {"0.##", 2.0, u"2"_s},
         {"", 1500.0, u"1500"_s},
         {"", 0.1, u"0.1"_s},
+        // without a format exactly as held: all sixteen digits of an amount,
+        // an amount through SQL's binary noise, any other real whole
+        {"", 123456789012.3456, u"123456789012.3456"_s},
+        {"", 0.1 + 0.2, u"0.3"_s},
+        {"", 1.0 / 3, u"0.3333333333333333"_s},
         {"", qlonglong(7), u"7"_s},
         {"", u"红色"_s, u"红色"_s},
         // A footer's sum as money, past what a double holds to four places:

@@ -322,6 +322,38 @@ TEST_F(ReportData, SumsPastTheRangePrintExact) {
     EXPECT_TRUE(printed().contains(u"库存合计：超出计算范围"_s));
 }
 
+// A figure in a memo without a display format (as the designer inserts a
+// field) prints as the file holds it: an amount as its money text, to the
+// last of its sixteen digits (once rounded to fifteen), the binary noise of
+// SQL arithmetic as the amount it is, any other REAL with all its digits;
+// a memo too narrow for it quotes it so.
+TEST_F(ReportData, AFigureWithoutAFormatPrintsAsHeld) {
+    db->execScript(u"insert into goods (spmc, sj) values ('甲', 123456789012.3456), ('乙', -549755813887.9999),"
+                   "('丙', 0.1 + 0.2), ('丁', 0.123456789), ('戊', 1e20), ('己', 0.00005);"_s);
+    data->open(u"select * from goods order by id"_s);
+    Report r;
+    r.loadFromText(listTemplate().replace(u"format = \"###0.00\"\n"_s, QString()));
+    r.setDataSet(data.get());
+    r.prepare();
+    QStringList printed;
+    for (const PageItem& item : r.pages()[0].items)
+        if (item.style.name == u"D3")
+            printed << item.text;
+    EXPECT_EQ(printed, (QStringList{u"123456789012.3456"_s, u"-549755813887.9999"_s, u"0.3"_s,
+                                    u"0.123456789"_s, u"1E+20"_s, u"0.00005"_s}));
+
+    r.loadFromText(listTemplate().replace(u"format = \"###0.00\"\n"_s, QString()).replace(u"rect = 90 0 30 7"_s,
+                                                                                        u"rect = 90 0 6 7"_s));
+    data->open(u"select * from goods where spmc='甲'"_s);
+    r.setDataSet(data.get());
+    try {
+        r.prepare();
+        ADD_FAILURE() << "printed";
+    } catch (const ReportError& e) {
+        EXPECT_TRUE(e.text().contains(u"放不下第 1 行的“123456789012.3456”里的数字"_s)) << e.text().toStdString();
+    }
+}
+
 // A total whose rows pass what the program computes on the way prints the
 // same exact figure in any order of its rows, and of either sign.
 TEST_F(ReportData, ASumIsTheSameInEveryRowOrder) {

@@ -528,6 +528,12 @@ TEST(ReportFigures, APaperThatWouldMakeTextUnreadableIsRefused) {
          u"无法打印：文本框“M”太小，放不下“-549755813887.99”里的数字，字缩小到 3 磅也放不全。"
          u"请在报表设计中把这个文本框加宽或加高后再试。"_s,
          false},
+        // Just below the least size, the figure said is below it too (once
+        // "3.0", which reads as allowed).
+        {"words just below the least size", u"rect = 10 0 100 6\nfont = \"宋体\" 5.97\ntext = \"备注\""_s,
+         u"无法用“A5 纵向”纸张打印：报表要缩小到原来的 49% 才放得下，文本框“M”的字会缩小到 2.97 磅，看不清。"
+         u"请在页面设置里选择更大的纸张，或选择报表原来的纸张“A4 横向”后再试。"_s,
+         true},
     };
     QTemporaryDir dir;
     for (const auto& c : cases) {
@@ -552,6 +558,18 @@ TEST(ReportFigures, APaperThatWouldMakeTextUnreadableIsRefused) {
             EXPECT_NO_THROW(report.prepare());
         else
             EXPECT_THROW(report.prepare(), ReportError);
+    }
+    // A template wider than its own paper shrinks on it too: the way out is
+    // its design, not the paper it is on.
+    Report wide(ReportTemplate::parse(u"[page]\nsize = A4\norientation = landscape\n[band title]\nheight = 20\n"
+                                      u"[memo M]\nrect = 250 0 80 6\nfont = \"宋体\" 3.2\ntext = \"备注\""_s));
+    try {
+        wide.prepare();
+        ADD_FAILURE() << "printed";
+    } catch (const ReportError& e) {
+        EXPECT_EQ(e.text(), u"无法用“A4 横向”纸张打印：报表要缩小到原来的 90% 才放得下，文本框“M”的字会缩小到 2.9 磅，"
+                            u"看不清。请在页面设置里选择更大的纸张，或在报表设计中把伸出“A4 横向”纸张的文本框移进纸张"
+                            u"或改窄后再试。"_s);
     }
 }
 

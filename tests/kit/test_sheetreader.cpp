@@ -259,6 +259,11 @@ TEST_F(BoundedRead, ReadsAsInProcessAndReportsProgress) {
     ASSERT_FALSE(seen.isEmpty());
     EXPECT_TRUE(std::is_sorted(seen.cbegin(), seen.cend()));
     EXPECT_GT(seen.last(), 900);
+    // Formulas without a kept result come back marked.
+    const QString formulas = corpus(u"formula_without_result.xlsx"_s);
+    const SheetCells marked = ReadFirstSheetBounded(formulas);
+    EXPECT_EQ(marked, ReadFirstSheetCells(formulas));
+    EXPECT_TRUE(marked.isUnworked(1, 3));
     // A refusal in the child comes back as it was said.
     const QString loop = corpus(u"crafted_xls_chain_loop.xls"_s);
     EXPECT_EQ(refusal([&] { ReadFirstSheetBounded(loop); }), refusal([&] { ReadFirstSheet(loop); }));

@@ -190,6 +190,39 @@ TEST_F(GoodsImportSheets, MoneyPastFourDecimalsIsRefusedAndFormattedCellsAreStor
     }
 }
 
+// A text cell is imported as the sheet shows it in its format's text
+// section (once without it: a code shown as SP77001 was imported as 77001);
+// a formula the sheet keeps no result of is refused as what it is.
+TEST_F(GoodsImportSheets, TextsAreImportedAsShownAndAFormulaWithoutAResultIsRefused) {
+    const QString xlsx = dir.filePath(u"sections.xlsx"_s);
+    lxw_workbook* book = workbook_new(QFile::encodeName(xlsx).constData());
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    lxw_format* code = workbook_add_format(book);
+    format_set_num_format(code, "\"SP\"@");
+    lxw_format* name = workbook_add_format(book);
+    format_set_num_format(name, "@\"型\"");
+    const QStringList cells = {u"77001"_s, u"诺基亚"_s, u"手机"_s, u"100"_s, u"120"_s,
+                               u"110"_s,   u"5"_s,      u"1"_s,    u"备注"_s};
+    for (int c = 0; c < Header.size(); ++c) {
+        worksheet_write_string(sheet, 0, lxw_col_t(c), Header[c].toUtf8().constData(), nullptr);
+        worksheet_write_string(sheet, 1, lxw_col_t(c), cells[c].toUtf8().constData(),
+                               c == 0 ? code : c == 1 ? name : nullptr);
+    }
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    EXPECT_EQ(ImportGoodsSheet(db(), ReadFirstSheetCells(xlsx)), 1);
+    const auto row = db().first(u"select spbh, spmc from kcxx"_s);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text(u"spbh"), u"SP77001"_s);
+    EXPECT_EQ(row->text(u"spmc"), u"诺基亚型"_s);
+
+    const SheetCells unworked =
+        ReadFirstSheetCells(SourceDir() + u"/tools/fuzz/corpus/sheetreader/formula_without_result.xlsx"_s);
+    EXPECT_EQ(unworked.unworked, (QList<QPoint>{{0, 1}, {1, 1}, {3, 1}}));
+    EXPECT_EQ(CheckGoodsSheet(db(), unworked),
+              u"要导入的EXCEL数据中，第2行的商品编号是公式，表格中没有保存它的计算结果，不能导入！"
+              u"请用表格程序打开这个文件，重新计算并保存后再导入。"_s);
+}
+
 // The rule of tools/mk_long_texts.py: character i of a text.
 QString longText(int length, int seed, bool wide) {
     QString out;
@@ -313,6 +346,10 @@ TEST_F(ImportWindow, AFigureIsTheNumberItsCellHolds) {
         {1234.5, "#,##0.00", nullptr, u"1234.5"_s, {}},
         {42, "\"¥\"#,##0.00", nullptr, u"42"_s, {}},
         {7, "0\" 元\"", nullptr, u"7"_s, {}},
+        // Any currency's code is taken as its sign is (once refused).
+        {12.5, "\"USD \"0.00", nullptr, u"12.5"_s, {}},
+        {1234.5, "#,##0.00 [$USD]", nullptr, u"1234.5"_s, {}},
+        {12.5, "[$€-407] #,##0.00", nullptr, u"12.5"_s, {}},
         {-5, "0;0", nullptr, {}, u"“5”（单元格中的数值为“-5”）"_s + below},
         {-0.00001, "0.00", nullptr, {}, u"“0.00”（单元格中的数值为“-0.00001”）"_s + below},
         {12345678, "0.0,,", nullptr, {}, u"显示为“12.3”，而单元格中的数值为“12345678”"_s + wholeFormat},

@@ -92,15 +92,21 @@ TEST_F(ReceiptPickerTest, TheQuantityFollowsTheSerialsAndEachSerialIsOneLine) {
     leave(dlg.get(), quantity);
     EXPECT_EQ(quantity->text(), u"1"_s);
 
-    // Two serials that differ by a blank pass here and are staged trimmed.
-    Type(memo, u"SN1 \nSN1\nSN2"_s);
+    // Two writings of one handset are one serial twice; each is staged in its one form.
+    Type(memo, u"SN1 \nsn1\nSN2"_s);
+    messages.clear();
+    Click(Find(dlg.get(), u"Btnok"_s));
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(messages.texts().value(0), u"输入的有重复串号：SN1，请检查！"_s);
+    Type(memo, u"sn1 \n\uFF33\uFF2E\uFF12\nSN\u200B3"_s);
     Type(Find(dlg.get(), u"Cmbys"_s), u" 黑 "_s);
     Click(Find(dlg.get(), u"Btnok"_s));
     EXPECT_FALSE(dlg->isVisible());
     const Result rows = db().query(u"select * from templssp order by id"_s);
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows.rows[0].text(u"ch_id"), u"SN1"_s);
-    EXPECT_EQ(rows.rows[1].text(u"ch_id"), u"SN1"_s);
+    EXPECT_EQ(rows.rows[1].text(u"ch_id"), u"SN2"_s);
+    EXPECT_EQ(rows.rows[2].text(u"ch_id"), u"SN3"_s);
     EXPECT_EQ(rows.rows[2].text(u"ys"), u"黑"_s);
     EXPECT_EQ(rows.rows[2].integer(u"sl"), 1);
     EXPECT_EQ(rows.rows[2].money(u"zje"), Currency(1000));

@@ -275,7 +275,7 @@ TEST_F(SaleWindowTest, PrintsTheBillBeingEntered) {
 // A fast typist's keys after Enter go where Enter sends the focus, however
 // busy the window is with leaving the box: here another computer holds the
 // file for a moment, so the lookup of what was typed waits, and the keys
-// were queued for the box being left, behind the Enter, as they were typed.
+// come from the window system behind the Enter, as they were typed.
 // They once stayed in that box, the next one left empty. The bill frame and
 // the point of sale walk their headers each in their own way.
 TEST_F(SaleWindowTest, KeysTypedBehindEnterGoWhereTheFocusWent) {
@@ -307,10 +307,9 @@ TEST_F(SaleWindowTest, KeysTypedBehindEnterGoWhereTheFocusWent) {
         });
         held.get_future().wait();
         const std::pair<int, QString> keys[] = {{Qt::Key_Return, u"\r"_s}, {Qt::Key_Z, u"z"_s}, {Qt::Key_S, u"s"_s}};
-        for (const auto& [key, text] : keys) {
-            QCoreApplication::postEvent(typedInto, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
-            QCoreApplication::postEvent(typedInto, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
-        }
+        for (const auto& [key, text] : keys)
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                WindowSystemKey(w->windowHandle(), type, key, Qt::NoModifier, text);
         Settle();
         otherComputer.join();
         Settle();

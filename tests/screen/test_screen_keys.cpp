@@ -8,6 +8,7 @@
 #include "app/windowregistry.h"
 #include "everywindow.h"
 #include "kit/os/os.h"
+#include "kit/ui/keysahead.h"
 #include "sales/frmxsck_pos.h"
 #include "support/support.h"
 #include "xdesktop.h"
@@ -17,21 +18,26 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <random>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 XDesktop* Desktop = nullptr;
+QString Manager;
 
 // The program's loop blocked for 50 to 100 ms now and then, as while it
 // reads a list or prints.
@@ -79,6 +85,13 @@ private:
     const QWidget* window_;
     QStringList names_;
 };
+
+QMessageBox* visibleBox() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible())
+            return box;
+    return nullptr;
+}
 
 // Longer than the window manager ever took in the shop: the keys wait for
 // their window all the same.
@@ -200,10 +213,10 @@ TEST_F(KeysThroughXTest, KeysBehindAMessageBoxEndAsTypedSlowly) {
     EXPECT_EQ(typeInto(cases[0], Typing::InBurstLongStall), typeInto(cases[0], Typing::Slowly));
 }
 
-// A box already in front is answered and a name typed behind at once, while
-// the window manager gives the bill its focus back only after a long while:
-// the name waits for the bill, and once the bill has closed meanwhile, it is
-// dropped rather than typed into the next receipt.
+// A box already up is answered and a name typed behind at once, while the
+// window manager is held for a long while: the name goes to the bill, and
+// once the bill has closed meanwhile, it is dropped rather than typed into
+// the next receipt.
 TEST_F(KeysThroughXTest, KeysBehindAnAnsweredBoxWaitForTheirWindowOnly) {
     struct Answering {
         const char* answer;
@@ -238,8 +251,8 @@ TEST_F(KeysThroughXTest, KeysBehindAnAnsweredBoxWaitForTheirWindowOnly) {
         bool typed = false;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeWindow());
-            if (typed || !box || !box->isVisible())
+            QMessageBox* box = visibleBox();
+            if (typed || !box || !WmReport(box).framed)
                 return;
             typed = true;
             if (c.billCloses)
@@ -255,7 +268,7 @@ TEST_F(KeysThroughXTest, KeysBehindAnAnsweredBoxWaitForTheirWindowOnly) {
             typist.waitQuiet(c.stallMs + 4000);
             watch.stop();
         }
-        EXPECT_TRUE(typed) << "the box never got the focus";
+        EXPECT_TRUE(typed) << "the box never showed";
         // Only the box answered: no refusal of a name typed elsewhere.
         QStringList seen = typist.boxes().mid(1);
         MsgScript closing;
@@ -349,10 +362,331 @@ TEST_F(KeysThroughXTest, AHeaderTypedFastEndsAsTypedSlowly) {
     }
 }
 
+
+// Bursts as a quick operator types them through the X server: 20 keys 5 ms
+// apart, with the machine busy. Every message box a bill window shows to
+// keys (its Alt keys on an empty bill, then its header's refusals one by
+// one, each box filled in turn) is answered in the burst that brings it by
+// Enter, and once it is up and focused by Escape; the digits typed behind
+// must all land, in order, in the box its caller puts the focus in. The
+// bill lists' menus opened by their Alt keys answer Escape, Down and Return.
+constexpr int BurstKeys = 20;
+constexpr int BurstGapMs = 5;
+
+struct Tally {
+    int bursts = 0;
+    int typed = 0;
+    int lost = 0;
+    int misplaced = 0;
+    QStringList faults;
+};
+
+// What was shown while a burst ran: message boxes by text, other dialogs
+// and menus by class.
+class Shown : public QObject {
+public:
+    Shown() { qApp->installEventFilter(this); }
+    QStringList boxes, dialogs;
+    int menus = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show)
+            return false;
+        if (auto* box = qobject_cast<QMessageBox*>(watched))
+            boxes << box->text();
+        else if (qobject_cast<QMenu*>(watched))
+            ++menus;
+        else if (auto* d = qobject_cast<QDialog*>(watched); d && d->isWindow())
+            dialogs << QString::fromLatin1(d->metaObject()->className());
+        return false;
+    }
+};
+
+// The text boxes of the windows shown, with what they hold.
+QHash<QWidget*, QString> textBoxes() {
+    QHash<QWidget*, QString> out;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        for (QLineEdit* e : top->findChildren<QLineEdit*>())
+            if (!qobject_cast<QComboBox*>(e->parentWidget()))
+                out.insert(e, e->text());
+        for (QComboBox* c : top->findChildren<QComboBox*>())
+            if (c->isEditable())
+                out.insert(c, c->currentText());
+    }
+    return out;
+}
+
+// The text box that holds `w` (a combo's own edit is the combo's).
+QWidget* textBoxOf(QWidget* w) {
+    if (w && qobject_cast<QComboBox*>(w->parentWidget()))
+        return w->parentWidget();
+    if (qobject_cast<QLineEdit*>(w) || (qobject_cast<QComboBox*>(w) && static_cast<QComboBox*>(w)->isEditable()))
+        return w;
+    return nullptr;
+}
+
+void setText(QWidget* box, const QString& text) {
+    if (auto* c = qobject_cast<QComboBox*>(box))
+        c->setEditText(text);
+    else if (auto* e = qobject_cast<QLineEdit*>(box))
+        e->setText(text);
+}
+
+class KeyBursts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!Desktop->running())
+            GTEST_SKIP() << Desktop->whyNot().toStdString();
+        RegisterEveryWindow();
+        program.copyReports();
+        program.db().execScript(uR"(
+            insert into ghsxx (ghsmc, pyjm) values ('华信通讯', 'hxtx');
+            insert into khxx (khmc, pyjm) values ('王五', 'ww');
+            insert into ckxx (ckmc, pyjm) values ('总仓', 'zc'), ('分仓', 'fc');
+            insert into ygxx (gh, xm, pyjm) values ('001', '张三', 'zs');
+        )"_s);
+        Msg::setHandler({});
+        setModalHandler({});
+    }
+
+    // Types `keys` in one burst once `ready` holds (checked as the program
+    // runs, in whatever loop it runs), then lets the program go on until
+    // every key is through and no box or menu waits for more. A box, menu
+    // or dialog still up long after is closed and told.
+    void burst(const QStringList& keys, const std::function<bool()>& ready, QWidget* window) {
+        std::unique_ptr<KeyboardBurst> typing;
+        QElapsedTimer since;
+        since.start();
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            if (!typing && (!ready || ready())) {
+                typing = std::make_unique<KeyboardBurst>(keys, BurstGapMs);
+                since.restart();
+            }
+            if (since.elapsed() < 15000)
+                return;
+            since.restart();
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                tally.faults << u"menu left open"_s;
+                popup->close();
+            } else if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                       modal && modal != window) {
+                tally.faults << QString::fromLatin1(modal->metaObject()->className()) + u" left waiting"_s;
+                modal->reject();
+            }
+        });
+        tick.start(10);
+        int quiet = 0;
+        bool synced = false;
+        while (quiet < 6) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(10);
+            if (!typing || !typing->done()) {
+                if (since.elapsed() >= 20000 && !typing) {
+                    tally.faults << u"never ready to type"_s;
+                    break;
+                }
+                continue;
+            }
+            if (!synced) {
+                XSync();
+                synced = true;
+            }
+            const bool idle = KeysWaiting() == 0 && !QApplication::activePopupWidget() && !visibleBox() &&
+                              (!window || QApplication::activeModalWidget() == window ||
+                               !QApplication::activeModalWidget());
+            quiet = idle ? quiet + 1 : 0;
+        }
+        tick.stop();
+        ++tally.bursts;
+        tally.typed += keys.size();
+    }
+
+    // The digits behind a box: all in `target`, in order, nowhere else.
+    void judge(const QHash<QWidget*, QString>& before, const QString& digits, const QString& what) {
+        QWidget* target = textBoxOf(QApplication::focusWidget());
+        const QHash<QWidget*, QString> after = textBoxes();
+        int landed = 0;
+        int elsewhere = 0;
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            const QString was = before.value(it.key());
+            const QString added = it.value().startsWith(was) ? it.value().mid(was.size()) : it.value();
+            if (it.key() != target) {
+                elsewhere += added.size();
+                continue;
+            }
+            // The digits in order (the longest run of them kept in order),
+            // then anything else.
+            std::vector<std::vector<int>> common(added.size() + 1, std::vector<int>(digits.size() + 1, 0));
+            for (qsizetype i = 1; i <= added.size(); ++i)
+                for (qsizetype j = 1; j <= digits.size(); ++j)
+                    common[i][j] = added[i - 1] == digits[j - 1]
+                                       ? common[i - 1][j - 1] + 1
+                                       : std::max(common[i - 1][j], common[i][j - 1]);
+            landed = common[added.size()][digits.size()];
+            elsewhere += int(added.size()) - landed;
+            setText(target, was);
+        }
+        const int lost = int(digits.size()) - landed;
+        tally.lost += lost;
+        tally.misplaced += elsewhere;
+        if (lost || elsewhere) {
+            QStringList changed;
+            for (auto it = after.cbegin(); it != after.cend(); ++it)
+                if (it.value() != before.value(it.key()))
+                    changed << it.key()->objectName() + u"="_s + it.value();
+            tally.faults << u"%1: %2 lost, %3 elsewhere (in %4; %5)"_s.arg(what).arg(lost).arg(elsewhere).arg(
+                                target ? target->objectName() : u"-"_s, changed.join(u", "_s));
+        }
+    }
+
+    // One box brought by `alt`: answered by Enter in the burst that brings
+    // it, then by Escape once it is up and focused. The box's texts.
+    QStringList answerBoth(QDialog* window, const QString& alt, const QString& what) {
+        QStringList texts;
+        for (const bool early : {true, false}) {
+            const QString digits = u"1234567890123456789"_s.left(early ? BurstKeys - 2 : BurstKeys - 1);
+            QStringList keys;
+            if (early)
+                keys << alt << u"Return"_s;
+            else
+                keys << u"Escape"_s;
+            for (const QChar c : digits)
+                keys << QString(c);
+            const QHash<QWidget*, QString> before = textBoxes();
+            const Shown shown;
+            std::function<bool()> ready;
+            if (!early) {
+                OperatorTypes({alt});
+                // Up, framed by the window manager.
+                ready = [] {
+                    QMessageBox* box = visibleBox();
+                    const WmWindow wm = box ? WmReport(box) : WmWindow{};
+                    return wm.framed && wm.viewable;
+                };
+            }
+            burst(keys, ready, window);
+            const QString answer = what + (early ? u" (Enter)"_s : u" (Escape)"_s);
+            if (shown.boxes.size() != 1 || !shown.dialogs.isEmpty())
+                tally.faults << answer + u": shown "_s + (shown.boxes + shown.dialogs).join(u", "_s);
+            texts << shown.boxes;
+            if (textBoxOf(QApplication::focusWidget()))
+                judge(before, digits, answer);
+            else
+                tally.typed -= int(digits.size()); // on a button: nothing to see
+        }
+        return texts;
+    }
+
+    void everyBox(const QString& className) {
+        std::unique_ptr<QDialog> bill(CreateWindow(className, nullptr));
+        ShowActive(bill.get());
+        WmSettle(bill.get());
+        QWidget* start = textBoxOf(bill->focusWidget());
+        if (!start) {
+            tally.faults << className + u": no box to start in"_s;
+            return;
+        }
+        // The Alt keys that answer an empty bill with a box.
+        for (const QString& alt : {u"Alt+E"_s, u"Alt+D"_s, u"Alt+B"_s, u"Alt+P"_s}) {
+            const QKeySequence sequence(alt);
+            bool present = false;
+            for (QAbstractButton* b : bill->findChildren<QAbstractButton*>())
+                present = present || (b->isVisible() && b->isEnabled() && b->shortcut() == sequence);
+            if (!present)
+                continue;
+            start->setFocus();
+            answerBoth(bill.get(), alt, className + u" "_s + alt);
+        }
+        // The header's refusals, each box filled once refused.
+        for (int round = 0; round < 8; ++round) {
+            start->setFocus();
+            answerBoth(bill.get(), u"Alt+S"_s, className + u" Alt+S #"_s + QString::number(round + 1));
+            auto* named = qobject_cast<QComboBox*>(textBoxOf(QApplication::focusWidget()));
+            if (!named)
+                break;
+            QStringList taken;
+            for (QComboBox* c : bill->findChildren<QComboBox*>())
+                if (c != named)
+                    taken << c->currentText();
+            QString name;
+            for (int i = 0; i < named->count() && name.isEmpty(); ++i)
+                if (!named->itemText(i).trimmed().isEmpty() && !taken.contains(named->itemText(i)))
+                    name = named->itemText(i);
+            if (name.isEmpty()) {
+                tally.faults << className + u": no name to fill "_s + named->objectName();
+                break;
+            }
+            Type(named, name);
+        }
+        MsgScript closing;
+        closing.answer(Msg::Answer::No);
+        bill->hide();
+        bill.reset();
+        Settle();
+    }
+
+    // A bill list's menus: Escape closes each, Down and Return pick.
+    void menus(const QString& className) {
+        std::unique_ptr<QDialog> list(CreateWindow(className, nullptr));
+        ShowActive(list.get());
+        WmSettle(list.get());
+        const struct {
+            QStringList keys;
+            QStringList dialogs;
+        } cases[] = {
+            {{u"Alt+G"_s, u"Escape"_s}, {}},
+            {{u"Alt+P"_s, u"Escape"_s}, {}},
+            {{u"Alt+G"_s, u"Down"_s, u"Down"_s, u"Return"_s, u"Escape"_s}, {u"ReportDesigner"_s}},
+        };
+        for (const auto& c : cases) {
+            const Shown shown;
+            burst(c.keys, {}, list.get());
+            if (shown.menus != 1 || shown.dialogs != c.dialogs || !shown.boxes.isEmpty()) {
+                tally.lost += int(c.keys.size()) - 1;
+                tally.faults << className + u" "_s + c.keys.join(u' ') + u": %1 menu(s), "_s.arg(shown.menus) +
+                                    (shown.boxes + shown.dialogs).join(u", "_s);
+            }
+        }
+        list->hide();
+        list.reset();
+        Settle();
+    }
+
+    TempProgram program;
+    Tally tally;
+};
+
+TEST_F(KeyBursts, BehindEveryBoxOfEveryBillAndThroughEveryListsMenus) {
+    const BusyLoad load(3);
+    const BusyLoop busy;
+    for (const QString& bill : {u"Tfrmcgrk"_s, u"Tfrmcgth"_s, u"Tfrmxsck"_s, u"Tfrmxsth"_s, u"Tfrmkcdb"_s,
+                                u"Tfrmkcpd"_s, u"Tfrmkhfl"_s, u"Tfrmghsfl"_s, u"Tfrmkhjb"_s, u"Tfrmghsjb"_s})
+        everyBox(bill);
+    for (const QString& list : {u"Tfrmcgrk_manage"_s, u"Tfrmcgth_manage"_s, u"Tfrmxsck_manage"_s,
+                                u"Tfrmxsth_manage"_s, u"Tfrmkcdb_manage"_s, u"Tfrmkcpdmanage"_s,
+                                u"Tfrmghsjb_fl_manage"_s, u"Tfrmkhjb_fl_manage"_s})
+        menus(list);
+    std::printf("key bursts under %s: %d bursts, %d keys typed, %d lost, %d misplaced\n", qPrintable(Manager),
+                tally.bursts, tally.typed, tally.lost, tally.misplaced);
+    std::fflush(stdout);
+    EXPECT_EQ(tally.lost, 0);
+    EXPECT_EQ(tally.misplaced, 0);
+    EXPECT_TRUE(tally.faults.isEmpty()) << tally.faults.join(u"\n"_s).toStdString();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    XDesktop desktop(*FindScreen(u"1366x768"_s));
+    // --wm=NAME: the window manager, openbox unless named.
+    Manager = u"openbox"_s;
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]).startsWith("--wm="))
+            Manager = QString::fromLocal8Bit(argv[i] + 5);
+    XDesktop desktop(*FindScreen(u"1366x768"_s), Manager);
     Desktop = &desktop;
     return RunScreenTests(argc, argv, &desktop);
 }

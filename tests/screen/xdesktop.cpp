@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
 
@@ -157,11 +158,11 @@ bool waitForManager(int ms) {
 
 } // namespace
 
-XDesktop::XDesktop(const ScreenSpec& screen) {
+XDesktop::XDesktop(const ScreenSpec& screen, const QString& managerName) {
     const QString server = QStandardPaths::findExecutable(u"Xvfb"_s);
-    const QString manager = QStandardPaths::findExecutable(u"openbox"_s);
+    const QString manager = QStandardPaths::findExecutable(managerName);
     if (server.isEmpty() || manager.isEmpty()) {
-        why_ = u"Xvfb or openbox is not installed (scripts/deps.sh installs them)"_s;
+        why_ = u"Xvfb or %1 is not installed (scripts/deps.sh installs them)"_s.arg(managerName);
         return;
     }
     int fds[2];
@@ -190,9 +191,19 @@ XDesktop::XDesktop(const ScreenSpec& screen) {
     }
     qputenv("DISPLAY", ":" + number.trimmed());
     // What it says, should it end on its own.
-    managerSaid_ = QDir::temp().filePath(u"qy-openbox-%1.log"_s.arg(::getpid())).toLocal8Bit();
+    managerSaid_ = QDir::temp().filePath(u"qy-%1-%2.log"_s.arg(managerName).arg(::getpid())).toLocal8Bit();
     ::unlink(managerSaid_.constData());
-    manager_ = spawn({manager, u"--sm-disable"_s}, -1, managerSaid_);
+    if (managerName == u"openbox"_s) {
+        manager_ = spawn({manager, u"--sm-disable"_s}, -1, managerSaid_);
+    } else {
+        // A window manager that writes its settings into its home: one of
+        // its own, gone with the desktop.
+        managerHome_ = std::make_unique<QTemporaryDir>();
+        const QByteArray home = qgetenv("HOME");
+        qputenv("HOME", managerHome_->path().toLocal8Bit());
+        manager_ = spawn({manager}, -1, managerSaid_);
+        qputenv("HOME", home);
+    }
     if (!manager_ || !waitForManager(60000)) {
         why_ = u"the window manager did not start"_s;
         return;
@@ -431,6 +442,10 @@ xcb_keysym_t keysymOf(Qt::Key key) {
         return 0xff1b;
     case Qt::Key_Tab:
         return 0xff09;
+    case Qt::Key_Up:
+        return 0xff52;
+    case Qt::Key_Down:
+        return 0xff54;
     default:
         break;
     }
@@ -441,12 +456,8 @@ xcb_keysym_t keysymOf(Qt::Key key) {
     return 0;
 }
 
-} // namespace
-
-void OperatorTypes(const QStringList& keys) {
-    xcb_connection_t* c = xcb();
-    if (!c)
-        return;
+// Presses and releases each key on `c`, `gapMs` apart (0: all at once).
+void typeOn(xcb_connection_t* c, const QStringList& keys, int gapMs) {
     const xcb_window_t root = rootOf(c);
     auto input = [&](uint8_t type, xcb_keycode_t code) {
         xcb_test_fake_input(c, type, code, XCB_CURRENT_TIME, root, 0, 0, 0);
@@ -466,8 +477,41 @@ void OperatorTypes(const QStringList& keys) {
         input(XCB_KEY_RELEASE, code);
         if (withAlt)
             input(XCB_KEY_RELEASE, alt);
+        if (gapMs > 0) {
+            xcb_flush(c);
+            std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+        }
     }
     xcb_flush(c);
+}
+
+} // namespace
+
+void OperatorTypes(const QStringList& keys) {
+    if (xcb_connection_t* c = xcb())
+        typeOn(c, keys, 0);
+}
+
+KeyboardBurst::KeyboardBurst(const QStringList& keys, int gapMs) {
+    typing_ = std::thread([this, keys, gapMs] {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        if (!xcb_connection_has_error(c)) {
+            typeOn(c, keys, gapMs);
+            // Back from the server: every key has been given to a window.
+            free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        }
+        xcb_disconnect(c);
+        done_ = true;
+    });
+}
+
+KeyboardBurst::~KeyboardBurst() {
+    typing_.join();
+}
+
+void XSync() {
+    if (xcb_connection_t* c = xcb())
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
 void WmSettle(const QWidget* window, int stillMs) {

@@ -11,9 +11,12 @@
 
 #include <sys/types.h>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <thread>
 
+class QTemporaryDir;
 class QWidget;
 
 // A common screen: its size in device pixels and how the desktop scales
@@ -33,7 +36,8 @@ const ScreenSpec* FindScreen(const QString& name);
 // nothing and says why.
 class XDesktop {
 public:
-    explicit XDesktop(const ScreenSpec& screen);
+    // `manager`: the window manager's program, openbox or fluxbox.
+    explicit XDesktop(const ScreenSpec& screen, const QString& manager = QStringLiteral("openbox"));
     ~XDesktop();
     XDesktop(const XDesktop&) = delete;
     XDesktop& operator=(const XDesktop&) = delete;
@@ -56,6 +60,7 @@ private:
     QByteArray managerSaid_;                 // the file its output goes to
     mutable std::optional<int> managerEnded_; // its wait status, once reaped
     std::thread release_;
+    std::unique_ptr<QTemporaryDir> managerHome_;
     QString why_;
 };
 
@@ -101,6 +106,23 @@ void OperatorDrag(const QWidget* window, QPoint by);
 // through the X server's test input, all at once: the server gives each to
 // the window that has its focus when it comes.
 void OperatorTypes(const QStringList& keys);
+// A keyboard of its own types the keys (as OperatorTypes takes them),
+// `gapMs` apart, while the program goes on.
+class KeyboardBurst {
+public:
+    KeyboardBurst(const QStringList& keys, int gapMs);
+    ~KeyboardBurst();
+    KeyboardBurst(const KeyboardBurst&) = delete;
+    KeyboardBurst& operator=(const KeyboardBurst&) = delete;
+    // Every key typed and handed by the X server to the window it was for.
+    bool done() const { return done_; }
+
+private:
+    std::atomic<bool> done_{false};
+    std::thread typing_;
+};
+// A round trip to the X server: what it sent the program before is in.
+void XSync();
 // Lets the window manager and the program finish with a window: events are
 // processed until its frame has stayed the same for a moment, and for at
 // least `stillMs` (a busy window manager may act again after a pause).

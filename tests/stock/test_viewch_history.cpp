@@ -86,6 +86,20 @@ TEST_F(SerialHistoryTest, ListsTheLedgerRowsOfTheSerialOldestFirst) {
     EXPECT_EQ(Find<QLineEdit>(window.get(), u"EdtCh"_s)->text(), QString());
 }
 
+// A serial typed, scanned or pasted in another writing names the same handset.
+TEST_F(SerialHistoryTest, FindsTheSerialInAnyWriting) {
+    const QString writings[] = {u" 35001\u3000"_s, u"\uFF13\uFF15\uFF10\uFF10\uFF11"_s, u"350\u200B01"_s,
+                                u"\t35001\r\n"_s, u"\uFEFF35001\u00A0"_s};
+    for (const QString& w : writings) {
+        find(w, false);
+        EXPECT_EQ(listed(), (QStringList{u"rk:35001"_s, u"xs:35001"_s, u"ts:35001"_s})) << w.toStdString();
+        find(w.left(w.size() - 1), true);
+        EXPECT_FALSE(listed().isEmpty()) << w.toStdString();
+    }
+    find(u"\u200B\u3000"_s, true);
+    EXPECT_EQ(messages.texts().last(), u"请输入要查询的手机串号！"_s);
+}
+
 TEST_F(SerialHistoryTest, ReprintsTheWholeReceiptBehindARowWithItsCapitalWords) {
     program.copyReports();
     find(u"35001"_s, false);

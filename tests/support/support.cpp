@@ -5,6 +5,7 @@
 #include "app/windowregistry.h"
 #include "kit/db/dataset.h"
 #include "kit/grid/datagrid.h"
+#include "kit/ui/keysahead.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -24,8 +25,13 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <algorithm>
+
+void WindowSystemKey(QWindow* to, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+    QWindowSystemInterface::handleKeyEvent(to, type, key, modifiers, text);
+}
 
 MsgScript::MsgScript() {
     Msg::setHandler([this](const Msg::Record& r) {
@@ -94,7 +100,10 @@ bool BoxTypist::eventFilter(QObject* watched, QEvent* event) {
         [box = QPointer<QMessageBox>(box), burst] {
             if (!box)
                 return;
-            QWidget* to = box->focusWidget() ? box->focusWidget() : box.data();
+            // From the window system, to the box's window, as a keyboard types.
+            QWindow* to = box->windowHandle();
+            if (!to)
+                return;
             for (const QChar c : burst) {
                 int key = 0;
                 if (c == u'\r')
@@ -106,7 +115,7 @@ bool BoxTypist::eventFilter(QObject* watched, QEvent* event) {
                 else
                     key = c.unicode();
                 for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
-                    QCoreApplication::postEvent(to, new QKeyEvent(type, key, Qt::NoModifier, QString(c)));
+                    WindowSystemKey(to, type, key, Qt::NoModifier, QString(c));
             }
         },
         Qt::QueuedConnection);
@@ -153,7 +162,7 @@ void postKey(QWindow* to, const QString& written) {
             text = written;
     }
     for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
-        QCoreApplication::postEvent(to, new QKeyEvent(type, combination.key(), modifiers, text));
+        WindowSystemKey(to, type, combination.key(), modifiers, text);
 }
 
 } // namespace
@@ -272,6 +281,9 @@ void Click(QWidget* button) {
 
 void Settle() {
     QCoreApplication::processEvents();
+    // Keys typed are handed on one per round of the loop.
+    for (int round = 0; KeysWaiting() > 0 && round < 500; ++round)
+        QCoreApplication::processEvents();
     // A list still being read on a busy machine is waited for, as the
     // operator would see it a moment later; a test that looks at a list
     // while it loads does so before settling.

@@ -7,6 +7,7 @@
 #include "support/logic/support.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -16,6 +17,8 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+
+class QWindow;
 
 // Records every message; answers questions from a queue (Yes when empty).
 class MsgScript {
@@ -81,6 +84,10 @@ private:
 // Keys are written as QKeySequence text ("Alt+S", "Return", "Esc", "y").
 // Message boxes are the real ones (their texts are recorded); one still open
 // once the keys have run out is closed by Esc and recorded as left waiting.
+// A key as the window system hands it in for `to`, the window with its
+// focus: the program takes it in its own time, as a keyboard's key.
+void WindowSystemKey(QWindow* to, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, const QString& text);
+
 class KeyTypist : public QObject {
 public:
     // A keyboard of the window system's own: it types the keys given to it

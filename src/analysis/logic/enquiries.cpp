@@ -66,7 +66,7 @@ Statement LedgerSummary(const LedgerView& view, const QString& party, const Sear
             (view.summaryProfit ? u"coalesce(money_sum(spzhd.lr),0.0) as lr,"_s : QString()) +
             u"coalesce((select sum(kcsl) from kcxx where kcxx.spbh=spzhd.spbh),0) as kcsl "
             u"from spzhd where "_s +
-            where + u" group by spzhd.spbh"_s;
+            where + u" group by spzhd.spbh order by spzhd.spbh"_s;
     return s;
 }
 
@@ -176,7 +176,7 @@ Statement GoodsSummary(const GoodsLedger& ledger, const SearchCondition& conditi
     s.sql = u"select spbh,max(spmc) as spmc,max(peijian) as peijian,max(ys) as ys,max(dj) as dj,"
             u"coalesce(sum(sl),0) as sl,coalesce(money_sum(zje),0.0) as zje"_s +
             (ledger.profit ? u",coalesce(money_sum(lr),0.0) as lr"_s : QString()) + u" from spzhd where "_s +
-            where + u" group by spbh"_s;
+            where + u" group by spbh order by spbh"_s;
     return s;
 }
 
@@ -187,7 +187,7 @@ Statement LedgerBillLines(const QString& djh, bool receipt) {
 }
 
 QString LedgerBillKind(Db& db, const QString& djh) {
-    const auto row = db.first(u"select bj from spzhd where djh=? limit 1"_s, {djh});
+    const auto row = db.first(u"select bj from spzhd where djh=? order by id limit 1"_s, {djh});
     return row ? row->text(u"bj") : QString();
 }
 
@@ -684,7 +684,7 @@ Statement EmployeeBillLines(EmployeeBills kind, const QString& djlx, const QStri
     const SavedLineView& saved = kind == EmployeeBills::Sales ? (out ? SavedSalesLines : SavedSalesReturnLines)
                                                                : (out ? SavedReceiptLines : SavedReturnLines);
     const QString price = saved.table == u"rkinfo" ? u"jhj as dj"_s : u"dj"_s;
-    return {u"select %2 as djid,spbh,spmc,peijian,ys,ch_id,%3,sl,zje,dw,cd from %1 where %2=?"_s.arg(
+    return {u"select %2 as djid,spbh,spmc,peijian,ys,ch_id,%3,sl,zje,dw,cd from %1 where %2=? order by id"_s.arg(
                 saved.name, saved.number, price),
             {djh}};
 }

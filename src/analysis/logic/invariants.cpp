@@ -6,6 +6,7 @@
 #include "kit/db/db.h"
 #include "kit/db/moneysum.h"
 #include "kit/db/pragmascope.h"
+#include "kit/text/serial.h"
 #include "purchase/logic/paymode.h"
 
 #include <QDate>
@@ -247,6 +248,48 @@ void serials(Db& db, QStringList& out) {
                             .rows)
         out << u"sprkinfo %1/%2/%3: %4 serials, rksl %5"_s.arg(r.text(u"spbh"), r.text(u"ck"), r.text(u"ghs"),
                                                                r.text(u"n"), r.text(u"rksl"));
+}
+
+// A handset has one serial: an older version may have stored it in two
+// writings ("ab1" and "AB1"), which the saves now take for one handset, and
+// every writing not in the one form is listed under that form, or a lookup
+// of the handset would pass it by.
+void serialWritings(Db& db, QStringList& out) {
+    // What the shop keeps: drafts and a till's lines are taken in their one
+    // form when saved.
+    const std::pair<const char*, const char*> tables[] = {
+        {"spch", nullptr},    {"spzhd", nullptr},    {"xsspinfo", nullptr}, {"xsjl", nullptr},
+        {"hgjl", nullptr},    {"wxd", nullptr},      {"rkinfo", "rkrq"},    {"thinfo", "thrq"},
+        {"xsinfo", "xsrq"},   {"xsthinfo", "tsrq"},  {"dbinfo", "dbrq"}};
+    QMap<QString, QMap<QString, QStringList>> byForm; // form -> writing -> tables
+    for (const auto& [table, saved] : tables)
+        for (const Row& r : db.query(u"select distinct ch_id from %1 where ch_id is not null and ch_id<>''%2 "
+                                     u"order by ch_id"_s.arg(S(table), saved ? u" and "_s + dated(saved) : QString()))
+                                .rows) {
+            const QString form = NormalSerial(r.text(u"ch_id"));
+            if (!form.isEmpty())
+                byForm[form][r.text(u"ch_id")] << S(table);
+        }
+    QSet<QPair<QString, QString>> listed;
+    for (const Row& r : db.query(u"select id, gfch, ch_id from chxf order by id"_s).rows) {
+        listed.insert({r.text(u"gfch"), r.text(u"ch_id")});
+        if (NormalSerial(r.text(u"ch_id")) != r.text(u"gfch"))
+            out << u"chxf %1: serial \"%2\" listed under \"%3\", its one form is \"%4\""_s.arg(
+                r.text(u"id"), r.text(u"ch_id"), r.text(u"gfch"), NormalSerial(r.text(u"ch_id")));
+    }
+    for (auto f = byForm.cbegin(); f != byForm.cend(); ++f) {
+        QStringList writings;
+        for (auto w = f.value().cbegin(); w != f.value().cend(); ++w) {
+            writings << u"\"%1\" (%2)"_s.arg(w.key(), w.value().join(u", "_s));
+            if (w.key() != f.key() && !listed.contains({f.key(), w.key()}))
+                out << u"serial \"%1\" (%2): not in its one form \"%3\" and not listed in chxf"_s.arg(
+                    w.key(), w.value().join(u", "_s), f.key());
+        }
+        if (writings.size() > 1)
+            out << u"serial %1: one handset stored in %2 writings: %3"_s.arg(f.key())
+                       .arg(writings.size())
+                       .arg(writings.join(u", "_s));
+    }
 }
 
 // A warehouse move of one serial, in the order of its day.
@@ -1974,6 +2017,7 @@ void checkShop(Db& db, QStringList& out) {
         });
         stock(db, out);
         serials(db, out);
+        serialWritings(db, out);
         serialMoves(db, out);
         money(db, out);
         bills.finish(db, out);

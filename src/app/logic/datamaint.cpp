@@ -827,6 +827,7 @@ QString restoreOnServer(Db& live, const QString& source, const QString& password
             QFile::remove(temp);
         return BackupError(u"%1\r\r数据恢复失败，现在的数据保持不变。"_s.arg(why));
     };
+    QString safety;
     try {
         const WaitAtMost wait(live, waitMs);
         Transaction t(live);
@@ -835,7 +836,7 @@ QString restoreOnServer(Db& live, const QString& source, const QString& password
                                waitMs);
         std::optional<qint64> mark;
         noteRestore(from, ReadNewestOrderPlace(live), mark);
-        const QString safety = putSafetyCopyInPlace(temp, backupDir, today);
+        safety = putSafetyCopyInPlace(temp, backupDir, today);
         temp.clear();
         ReplaceShopRows(from, live);
         t.commit();
@@ -849,6 +850,10 @@ QString restoreOnServer(Db& live, const QString& source, const QString& password
         throw unchanged(u"无法为现在的数据做安全备份：%1"_s.arg(e.text()));
     } catch (const BackupError& e) {
         throw unchanged(e.text());
+    } catch (const CommitInDoubt& e) {
+        // The restore may be in: it is not told as undone.
+        throw BackupError(u"%1\r\r数据可能已经恢复。请等服务器恢复应答后先查看数据是否已是备份中的样子，再决定是否重新恢复；"
+                          u"恢复前的数据已备份在〖%2〗。"_s.arg(e.text(), QDir::toNativeSeparators(safety)));
     } catch (const DbError& e) {
         qWarning("restore of %s: %s (%s)", qPrintable(source), qPrintable(e.text()), qPrintable(e.sql()));
         if (e.busy()) {
@@ -914,9 +919,10 @@ const QStringList& ClearAllTables() {
         u"xsthd"_s, u"xsthinfo"_s, u"ygz"_s, u"ygz_info"_s, u"ygz_jc_info"_s, u"ygz_tc_info"_s,
         // The movement order, the removals' marks, the return-to-sale links,
         // the salesmen's, customers' and goods items' totals of the commission
-        // ledger and the sold records that receipts bought back belong to the
-        // bills above and go with them.
-        u"djxh"_s, u"djsc"_s, u"xsthjl"_s, u"ygz_tc_jsr"_s, u"ygz_tc_kh"_s, u"ygz_tc_sp"_s, u"hgjl"_s};
+        // ledger, the sold records that receipts bought back and the older
+        // writings of serials belong to the bills above and go with them.
+        u"djxh"_s, u"djsc"_s, u"xsthjl"_s, u"ygz_tc_jsr"_s, u"ygz_tc_kh"_s, u"ygz_tc_sp"_s, u"hgjl"_s,
+        u"chxf"_s};
     return tables;
 }
 

@@ -167,6 +167,10 @@ void MoveShopToServer(const QString& file, const QString& password, const QStrin
     StagedShopFile staged(file, password, workParent, StagedShopFile::ForMove);
     try {
         CopyShop(staged.db(), *server, progress);
+    } catch (const CommitInDoubt& e) {
+        // The move may be in: it is not told as undone.
+        throw BackupError(e.text() + u"\r\r转移可能已经完成。请等服务器恢复应答后用 qyshopdb check 检查服务器上的数据库："_s
+                          u"已有店里的数据就不要再转移。"_s);
     } catch (const DbError& e) {
         qWarning("moving %s to the server: %s (%s)", qPrintable(file), qPrintable(e.text()), qPrintable(e.sql()));
         throw BackupError(e.text() + u"\r\r"_s + MovedNowhere);

@@ -3,6 +3,7 @@
 #include "app/logic/olderbills.h"
 #include "app/logic/savedlines.h"
 #include "app/logic/saveorder.h"
+#include "app/logic/serials.h"
 #include "app/logic/soldrecords.h"
 #include "kit/db/db.h"
 #include "kit/db/moneysum.h"
@@ -298,7 +299,7 @@ bool AddedByALaterVersion(const QString& table, const QString& column) {
         u"djsc"_s,           u"tempygb_fill"_s,    u"ygz_tc_jsr"_s,       u"hgjl"_s,
         u"ygz_tc_kh"_s,      u"ygz_tc_jsr.zje_h"_s, u"ygz_tc_jsr.lr_h"_s, u"ygz_tc_jsr.gdtcje_h"_s,
         u"ygz_tc_jsr.sjtcje_h"_s, u"ygz_tc_jsr.lrtcje_h"_s, u"ygz_tc_jsr.ztcje_h"_s, u"djxh.zq"_s,
-        u"djxh.zh"_s,        u"ygz_tc_sp"_s};
+        u"djxh.zh"_s,        u"ygz_tc_sp"_s,         u"chxf"_s};
     return added.contains(column.isEmpty() ? table.toLower() : table.toLower() + u'.' + column.toLower());
 }
 
@@ -311,6 +312,7 @@ struct Missing {
     QList<const Derived*> totals;                  // kept totals over the ledger, filled in one step
     QStringList emptied;                           // those refilled: emptied first
     bool places = false;                           // bills saved before the save order was kept
+    bool writings = false;                         // older writings of serials to list
 };
 
 Missing missingFrom(Db& db) {
@@ -327,6 +329,7 @@ Missing missingFrom(Db& db) {
         const QString table = t.text(u"name");
         if (!haveTables.contains(table.toLower())) {
             m.tables << t.text(u"sql");
+            m.writings = m.writings || table == u"chxf"_s;
             for (const Derived& d : DerivedTables)
                 if (table.compare(QString::fromUtf16(d.table), Qt::CaseInsensitive) == 0) {
                     if (d.key)
@@ -450,6 +453,14 @@ QList<UpgradeStep> UpgradeSteps(Db& db) {
                                  fillLedgerTotals(to, totals, tick);
                              }};
     }
+    if (m.writings)
+        steps << UpgradeStep{u"整理旧版本保存的串号写法"_s, [](Db& to, const std::function<void()>& tick) {
+                                 for (const auto& [form, writing] : OlderSerialWritings(to)) {
+                                     to.exec(u"insert into chxf (gfch, ch_id) values (?,?)"_s, {form, writing});
+                                     if (tick)
+                                         tick();
+                                 }
+                             }};
     if (m.places)
         steps << UpgradeStep{u"按保存的先后为旧版本保存的单据排序"_s,
                              [](Db& to, const std::function<void()>& tick) { PlaceOlderBills(to, tick); }};

@@ -977,6 +977,13 @@ void Db::onRollback(std::function<void()> undo) {
         undo_.push_back(std::move(undo));
 }
 
+void Db::nameBill(const QString& billNo, bool removing) {
+    if (!inTransaction() || !namedBill_.isEmpty())
+        return;
+    namedBill_ = billNo;
+    namedRemoval_ = removing;
+}
+
 void Db::rolledBack() {
     auto undo = std::move(undo_);
     undo_.clear();
@@ -1241,6 +1248,7 @@ Transaction::Transaction(Db& db, Lock lock) : db_(db) {
             db_.finishOpenReads();
             db_.beginOnServer(true);
             db_.undo_.clear();
+            db_.namedBill_.clear();
             owner_ = true;
             return;
         }
@@ -1274,12 +1282,39 @@ Transaction::~Transaction() {
     }
 }
 
+namespace {
+
+// What a commit in doubt says: the action may be done, and what to look for
+// before doing it again.
+QString InDoubtText(const QString& billNo, bool removing) {
+    using namespace Qt::StringLiterals;
+    const QString head = u"与数据库服务器的连接在最后提交时中断了，重新连接后也没能查明结果："_s;
+    if (billNo.isEmpty())
+        return head +
+               u"刚才的操作可能已经完成。请等服务器恢复应答后，先查看刚才保存或删除的内容是否已经生效，"
+               u"没有生效时再做一次，以免重复。"_s;
+    if (removing)
+        return head +
+               u"单据“%1”可能已经删除。请等服务器恢复应答后，先在单据列表中查找单号“%1”：找不到就是已经删除；"
+               u"还在时再删除。"_s.arg(billNo);
+    return head + u"本单可能已经保存。请等服务器恢复应答后，先在单据列表中查找单号“%1”：找到了就是已经保存，"
+                  u"不要再录入；找不到时再重新录入。"_s.arg(billNo);
+}
+
+} // namespace
+
 void Transaction::commit() {
     if (owner_ && !done_) {
-        if (db_.server_)
-            db_.server_->commit();
-        else
+        if (db_.server_) {
+            try {
+                db_.server_->commit();
+            } catch (const CommitInDoubt& e) {
+                qWarning("commit in doubt (%s): %s", qPrintable(db_.namedBill_), e.what());
+                throw CommitInDoubt(InDoubtText(db_.namedBill_, db_.namedRemoval_), e.code(), e.sql());
+            }
+        } else {
             db_.exec(QStringLiteral("COMMIT"));
+        }
         db_.undo_.clear();
         db_.writeLocked_ = false;
     }

@@ -49,6 +49,15 @@ private:
     bool readers_ = false;
 };
 
+// A commit whose answer never came (the link to the server broke on its
+// way) and whose outcome could not be learnt afterwards: the save may be
+// in. Its words say so and name what to look for before it is entered
+// again; they never tell the operator simply to try again.
+class CommitInDoubt : public DbError {
+public:
+    using DbError::DbError;
+};
+
 // Who held the file: a computer saving holds the write lock; computers
 // reading keep a save that holds it from committing.
 inline const QString BusySaving = QStringLiteral("另一台电脑正在保存数据");
@@ -300,6 +309,10 @@ public:
     // of a second of waiting for its answer. False stops the statement,
     // which fails as interrupted. Empty: never asked.
     void askWhileRunning(std::function<bool()> goOn);
+    // Names the bill the open transaction saves (or, `removing`, removes):
+    // a commit in doubt names it as the one to look for. The first named in
+    // a transaction stays (a bill before its money record).
+    void nameBill(const QString& billNo, bool removing = false);
     // Runs `undo` when the open transaction rolls back, so that what was
     // kept in memory of its writes goes back too; forgotten at commit.
     // Outside a transaction there is nothing to undo and nothing is kept.
@@ -406,6 +419,9 @@ private:
     std::shared_ptr<const ApartWatcher> apartWatcher_;
     std::unique_ptr<ServerLink> server_;
     std::function<bool()> goOn_;
+    // What nameBill named in the open transaction.
+    QString namedBill_;
+    bool namedRemoval_ = false;
     // Begins a transaction on the server; a writing one waits for the
     // saves of other computers as the file's connection does.
     void beginOnServer(bool writing);

@@ -6,6 +6,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <cmath>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -69,6 +70,9 @@ struct MoneySumState {
     __int128 whole; // ten-thousandths, beyond the reach of any count of rows
     double beyond;  // what figures off the four places hold past them
     bool any;
+    // A figure past what Currency holds: added as a REAL its sum would
+    // depend on the order of the rows, so there is none.
+    bool past;
 };
 
 void moneySumStep(sqlite3_context* context, int argc, sqlite3_value** argv) {
@@ -103,7 +107,10 @@ void moneySumStep(sqlite3_context* context, int argc, sqlite3_value** argv) {
     const double value = sqlite3_value_double(x);
     const std::optional<Currency> money = Currency::nearest(value);
     if (!money) {
-        s->beyond += value * static_cast<double>(times);
+        if (std::isfinite(value))
+            s->past = true;
+        else
+            s->beyond += value * static_cast<double>(times);
         return;
     }
     s->whole += __int128{money->raw()} * times;
@@ -137,6 +144,11 @@ void moneySumFinal(sqlite3_context* context) {
     const auto* s = static_cast<MoneySumState*>(sqlite3_aggregate_context(context, 0));
     if (!s || !s->any) {
         sqlite3_result_null(context);
+        return;
+    }
+    if (s->past) {
+        const QByteArray text = MoneySumTooLargeText().toUtf8();
+        sqlite3_result_error(context, text.constData(), static_cast<int>(text.size()));
         return;
     }
     resultMoney(context, s->whole, s->beyond);

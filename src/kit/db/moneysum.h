@@ -23,7 +23,8 @@ struct sqlite3;
 // ten-thousandth apart, it comes back exact as its text in a BLOB, which the
 // engine's arithmetic reads as a number and the program as the Currency it
 // is (MoneyCarried); past what Currency holds, the statement fails with
-// MoneySumTooLargeText. The connection also has money_of(w, r[, h]), the
+// MoneySumTooLargeText, as it does for any one figure past it: such figures
+// no longer add exactly, and their sum would depend on the rows' order. The connection also has money_of(w, r[, h]), the
 // same of a running sum a table keeps as whole ten-thousandths
 // h*KeptCarry + w and a REAL rest r.
 void RegisterMoneySum(sqlite3* connection);

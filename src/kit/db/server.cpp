@@ -14,9 +14,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <poll.h>
+#include <thread>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -39,6 +42,33 @@ enum : Oid {
 // computer, as on the file, and what a save re-checks stays true until it
 // commits. Held to the end of its transaction.
 constexpr qint64 SaveLock = 0x5159'5348'4F50; // "QYSHOP"
+
+// What every connection of the program sets first: figures travel as the
+// shortest text that reads back as the same double, texts as UTF-8.
+constexpr const char* SessionSettings =
+    "set extra_float_digits = 1; set client_encoding = 'UTF8'; "
+    "set application_name = 'qymobile'; set standard_conforming_strings = on";
+
+// What a link to the server that broke says: what became of the action, and
+// that the program connects again by itself.
+QString ConnectionLostText(bool reading) {
+    const QString lost = u"与数据库服务器的连接中断了（服务器可能停了或正在重新启动，或者网络不通），"_s;
+    const QString what = reading ? u"数据没有读出，刚才的操作没有完成。"_s
+                                 : u"本次操作没有完成，已写的内容都已撤销。"_s;
+    return lost + what + u"本软件会自动重新连接，不必重新启动软件：请等服务器恢复应答后再做一次。"_s;
+}
+
+// Whether a statement's answer never came: the link broke, or the server
+// ended the connection, so that what the statement did is not known.
+bool answerLost(const pg_result* res, pg_conn* conn) {
+    if (PQstatus(conn) != CONNECTION_OK)
+        return true;
+    const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+    if (!state)
+        return true;
+    const QByteArray s(state);
+    return s.startsWith("08") || s.startsWith("57P");
+}
 
 QString textOf(const char* s) {
     return QString::fromUtf8(s ? s : "").trimmed();
@@ -129,6 +159,86 @@ int codeOf(const QByteArray& state) {
     return SQLITE_ERROR;
 }
 
+// Where an address written as a URI ("postgresql://user:password@host/db")
+// starts after its scheme; -1 for a key=value string.
+qsizetype uriStart(const QString& conninfo) {
+    for (const QStringView scheme : {u"postgresql://", u"postgres://"})
+        if (conninfo.startsWith(scheme))
+            return scheme.size();
+    return -1;
+}
+
+// The refusal of an address that libpq would split otherwise than its
+// writer meant: a '@' or '/' written as it is in the password (or the user)
+// of a URI puts part of the password into the server's name or the
+// database's. Empty when it is sound.
+QString addressRefusal(const QString& conninfo) {
+    const qsizetype start = uriStart(conninfo);
+    if (start < 0)
+        return {};
+    // libpq looks for the user's part up to the first '@' or '/'.
+    QString rest = conninfo.mid(start);
+    static const QRegularExpression userEnd(u"[@/]"_s);
+    const qsizetype stop = rest.indexOf(userEnd);
+    if (stop >= 0 && rest[stop] == u'@')
+        rest = rest.mid(stop + 1);
+    // What follows it, up to the options, names the server and the database:
+    // another '@' there was meant as part of the password.
+    const qsizetype options = rest.indexOf(u'?');
+    if (!rest.left(options < 0 ? rest.size() : options).contains(u'@'))
+        return {};
+    return u"连接数据库服务器失败：QY_DATABASE_URL 中的密码（或用户名）含有没有编码的“@”或“/”，"
+           u"连接串会被拆错，无法按原意连接。请把这些字符按百分号编码写（@ 写作 %40，/ 写作 %2F，"
+           u"% 写作 %25），或把密码放在 PGPASSWORD 或 ~/.pgpass 中，然后重新启动软件。"_s;
+}
+
+// The password of an address as libpq takes it and, in a URI, as its
+// writer meant it (up to the last '@'), with the pieces of it that a split
+// at a '@' or '/' inside it would leave in the host, the port or the
+// database: none of them is ever shown.
+QStringList secretsOf(const QString& conninfo) {
+    QStringList meant;
+    if (PQconninfoOption* opts = PQconninfoParse(conninfo.toUtf8().constData(), nullptr)) {
+        for (PQconninfoOption* o = opts; o->keyword; ++o)
+            if (o->val && *o->val && std::strcmp(o->keyword, "password") == 0)
+                meant << QString::fromUtf8(o->val);
+        PQconninfoFree(opts);
+    }
+    // A URI that libpq splits otherwise than meant (refused before it is
+    // used) holds its password up to its last '@'.
+    if (const qsizetype start = uriStart(conninfo); start >= 0 && !addressRefusal(conninfo).isEmpty()) {
+        const QString rest = conninfo.mid(start);
+        const qsizetype at = rest.lastIndexOf(u'@');
+        const qsizetype colon = rest.indexOf(u':');
+        if (at > 0 && colon >= 0 && colon < at) {
+            const QString raw = rest.mid(colon + 1, at - colon - 1);
+            meant << raw << QUrl::fromPercentEncoding(raw.toUtf8());
+        }
+    }
+    QStringList secrets;
+    static const QRegularExpression cuts(u"[@/:?#&,=\\s]"_s);
+    for (const QString& m : std::as_const(meant)) {
+        if (m.isEmpty())
+            continue;
+        secrets << m;
+        for (const QString& piece : m.split(cuts, Qt::SkipEmptyParts))
+            if (piece.size() >= 3)
+                secrets << piece;
+    }
+    secrets.removeDuplicates();
+    // The longest first, so that a piece inside another goes with it.
+    std::sort(secrets.begin(), secrets.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    return secrets;
+}
+
+// `text` with every piece of the address's password taken out.
+QString hideSecrets(QString text, const QString& conninfo) {
+    for (const QString& secret : secretsOf(conninfo))
+        text.replace(secret, u"…"_s);
+    return text;
+}
+
 // The server's host (or its socket's folder), port and database, as libpq
 // would take them.
 struct ServerWhere {
@@ -162,7 +272,7 @@ ServerWhere serverWhere(const QString& conninfo) {
     // Without a database named, libpq takes the one named after the user.
     if (db.isEmpty())
         db = !user.isEmpty() ? user : qEnvironmentVariable("PGUSER", qEnvironmentVariable("USER"));
-    return {host, port, db};
+    return {hideSecrets(host, conninfo), hideSecrets(port, conninfo), hideSecrets(db, conninfo)};
 }
 
 } // namespace
@@ -204,7 +314,7 @@ DbError ServerError(const pg_result* res, pg_conn* conn, const QString& sql, boo
         cause = u"数据库服务器只允许读取，不能写入（可能是备用服务器），请连接主服务器"_s;
         break;
     case SQLITE_IOERR:
-        cause = u"与数据库服务器的连接中断了，本次操作没有完成，已写的内容都已撤销。请检查网络和数据库服务器，然后再试一次"_s;
+        cause = ConnectionLostText(reading);
         break;
     case SQLITE_CORRUPT:
         cause = u"数据库服务器上的数据已损坏，请让数据库管理员检查服务器"_s;
@@ -394,8 +504,11 @@ QString withoutSecrets(const QString& text) {
     return out + text.mid(last);
 }
 
-QString connectFailure(PGconn* conn, const QString& conninfo) {
-    const QString engine = textOf(PQerrorMessage(conn));
+// Why a connection was not made, and what to do: at the start the program
+// is started again; while it runs (`running`) it connects again by itself
+// at the next action.
+QString connectFailure(PGconn* conn, const QString& conninfo, bool running) {
+    const QString engine = hideSecrets(textOf(PQerrorMessage(conn)), conninfo);
     qWarning("connecting to the database server: %s", qPrintable(engine));
     const QString place = ServerPlace(conninfo);
     const QString text = engine.toLower();
@@ -415,6 +528,15 @@ QString connectFailure(PGconn* conn, const QString& conninfo) {
             .arg(place);
     if (text.contains(u"could not translate host name"_s))
         return u"连接%1失败：找不到这台服务器。请检查 QY_DATABASE_URL 中的服务器名和网络。"_s.arg(place);
+    const QString again =
+        u"刚才的操作没有完成。本软件会自动重新连接，不必重新启动软件：请等服务器恢复应答后再做一次刚才的操作。"_s;
+    if (text.contains(u"starting up"_s) || text.contains(u"shutting down"_s) ||
+        text.contains(u"recovery mode"_s) || text.contains(u"not yet accepting connections"_s) ||
+        text.contains(u"not accepting connections"_s))
+        return u"连接%1失败：数据库服务器正在启动、恢复或关闭，暂时不接受连接。"_s.arg(place) +
+               (running ? again : u"请等它启动完毕后重新启动软件。"_s);
+    if (running)
+        return u"连接%1失败：服务器没有应答（可能停了、正在重新启动，或者网络不通）。"_s.arg(place) + again;
     return u"连接%1失败：服务器没有应答（没有运行、地址或端口不对，或网络不通）。请确认数据库服务器已经启动、QY_DATABASE_URL 中的地址和端口正确，然后重新启动软件。"_s
         .arg(place);
 }
@@ -422,12 +544,15 @@ QString connectFailure(PGconn* conn, const QString& conninfo) {
 } // namespace
 
 ServerLink::ServerLink(const QString& conninfo) : conninfo_(conninfo) {
+    if (const QString refused = addressRefusal(conninfo); !refused.isEmpty())
+        throw DbError(refused, SQLITE_CANTOPEN, QString());
     const QByteArray info = conninfo.toUtf8();
     char* err = nullptr;
     PQconninfoOption* opts = PQconninfoParse(info.constData(), &err);
     if (!opts) {
         qWarning("the database server's address: %s",
-                 err ? qPrintable(withoutSecrets(QString::fromUtf8(err))) : "not understood");
+                 err ? qPrintable(hideSecrets(withoutSecrets(QString::fromUtf8(err)), conninfo))
+                     : "not understood");
         PQfreemem(err);
         throw DbError(u"数据库服务器的连接串 QY_DATABASE_URL 写得不对，无法连接。请按 libpq 的格式写（例如 "
                       u"postgresql://用户@服务器:5432/数据库 或 host=服务器 dbname=数据库 user=用户），然后重新启动软件。"_s,
@@ -436,16 +561,15 @@ ServerLink::ServerLink(const QString& conninfo) : conninfo_(conninfo) {
     PQconninfoFree(opts);
     conn_ = PQconnectdb(info.constData());
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
-        const QString why = conn_ ? connectFailure(conn_, conninfo) : u"连接数据库服务器失败：内存不足"_s;
+        const QString why =
+            conn_ ? connectFailure(conn_, conninfo, false) : u"连接数据库服务器失败：内存不足"_s;
         PQfinish(conn_);
         conn_ = nullptr;
         throw DbError(why, SQLITE_CANTOPEN, QString());
     }
-    // Figures travel as the shortest text that reads back as the same
-    // double; texts as UTF-8; notices stay out of the program's output.
+    // Notices stay out of the program's output.
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
-    simple("set extra_float_digits = 1; set client_encoding = 'UTF8'; set application_name = 'qymobile'; "
-           "set standard_conforming_strings = on");
+    simple(SessionSettings);
 }
 
 ServerLink::~ServerLink() {
@@ -492,8 +616,74 @@ void ServerLink::reconnectIfLost() {
     cache_.clear();
     idTables_.reset();
     if (PQstatus(conn_) != CONNECTION_OK)
-        throw DbError(connectFailure(conn_, conninfo_), SQLITE_IOERR, QString());
-    simple("set extra_float_digits = 1; set client_encoding = 'UTF8'; set application_name = 'qymobile'");
+        throw DbError(connectFailure(conn_, conninfo_, true), SQLITE_IOERR, QString());
+    simple(SessionSettings);
+}
+
+bool ServerLink::resetWithin(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    if (!PQresetStart(conn_))
+        return false;
+    PostgresPollingStatusType st = PGRES_POLLING_WRITING;
+    while (st != PGRES_POLLING_OK && st != PGRES_POLLING_FAILED) {
+        const qint64 left = ms - clock.elapsed();
+        if (left <= 0)
+            return false;
+        pollfd fd{PQsocket(conn_), short(st == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        if (::poll(&fd, 1, static_cast<int>(left)) < 0 && errno != EINTR)
+            return false;
+        st = PQresetPoll(conn_);
+    }
+    return st == PGRES_POLLING_OK;
+}
+
+ServerLink::Outcome ServerLink::outcomeOf(const QByteArray& xid, int backend) {
+    // Only a number the server gave is asked about.
+    if (xid.isEmpty() || !std::all_of(xid.begin(), xid.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return Outcome::Unknown;
+    cache_.clear();
+    idTables_.reset();
+    outerSavepoint_.clear();
+    // A server that is restarting may answer within a moment.
+    bool connected = false;
+    for (int turn = 0; turn < 3 && !connected; ++turn) {
+        if (turn > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(500 * turn));
+        connected = resetWithin(5000);
+    }
+    if (!connected) {
+        qWarning("the database server cannot be asked about a commit: %s",
+                 qPrintable(hideSecrets(textOf(PQerrorMessage(conn_)), conninfo_)));
+        return Outcome::Unknown;
+    }
+    try {
+        simple(SessionSettings);
+    } catch (const DbError&) {
+        return Outcome::Unknown;
+    }
+    // The connection that sent the commit may still be open on the server
+    // (the link broke before the commit came): ended, its transaction is
+    // undone and can no longer be committed, and the save lock it holds
+    // goes. Only while it still runs that very transaction.
+    const QByteArray end = "select pg_terminate_backend(pid, 5000) from pg_stat_activity where pid = " +
+                           QByteArray::number(backend) + " and backend_xid = '" +
+                           QByteArray::number(xid.toULongLong() & 0xffffffffULL) + "'::xid";
+    Result_ ended(PQexec(conn_, end.constData()));
+    const QByteArray ask = "select pg_xact_status('" + xid + "'::xid8)";
+    for (int turn = 0; turn < 30; ++turn) {
+        Result_ r(PQexec(conn_, ask.constData()));
+        // Null: too old for the server to remember.
+        if (PQresultStatus(r.r) != PGRES_TUPLES_OK || PQntuples(r.r) != 1 || PQgetisnull(r.r, 0, 0))
+            return Outcome::Unknown;
+        const QByteArray status = PQgetvalue(r.r, 0, 0);
+        if (status == "committed")
+            return Outcome::Committed;
+        if (status == "aborted")
+            return Outcome::Aborted;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return Outcome::Unknown;
 }
 
 bool ServerLink::hasIdColumn(const QString& table) {
@@ -632,8 +822,11 @@ void ServerLink::enterPipeline() {
         queue_.push_back(std::move(q));
     };
     control("begin", Queued::Control);
+    // The transaction's id comes with the lock, in the same round trip: a
+    // commit whose answer is lost asks the server about it.
     if (writing)
-        control("select pg_advisory_xact_lock(" + QByteArray::number(SaveLock) + ")", Queued::Lock);
+        control("select pg_advisory_xact_lock(" + QByteArray::number(SaveLock) + "), pg_current_xact_id()",
+                Queued::Lock);
 }
 
 size_t ServerLink::enqueue(const QString& sql, const QVariantList& params, int kind, qsizetype limit) {
@@ -669,9 +862,12 @@ std::vector<ServerLink::Queued> ServerLink::sync() {
     queue_.clear();
     ++roundTrips_;
     std::optional<DbError> failure;
+    syncLost_ = false;
     const auto lost = [&](const Queued& q) {
-        if (!failure)
+        if (!failure) {
             failure = ServerError(nullptr, conn_, q.sql, q.reads);
+            syncLost_ = true;
+        }
     };
     if (!PQpipelineSync(conn_))
         lost(queue.front());
@@ -736,9 +932,11 @@ std::vector<ServerLink::Queued> ServerLink::sync() {
             if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_SINGLE_TUPLE) {
                 if (q.kind == Queued::Prepare)
                     cache_.erase(q.key);
-                if (!failure)
+                if (!failure) {
                     failure = locking && cancelled ? DbError(DbBusyText, SQLITE_BUSY, QString())
                                                    : ServerError(r, conn_, q.sql, q.reads);
+                    syncLost_ = !(locking && cancelled) && answerLost(r, conn_);
+                }
                 continue;
             }
             if (q.kind == Queued::Control && std::strcmp(PQcmdStatus(r), "ROLLBACK") == 0 &&
@@ -748,7 +946,9 @@ std::vector<ServerLink::Queued> ServerLink::sync() {
                 failure = DbError(
                     u"写入数据失败：保存过程中有一步出错，已写的内容都已撤销，本次没有保存。请再保存一次。"_s,
                     SQLITE_ABORT, u"commit"_s);
-            if (q.kind == Queued::Write) {
+            if (q.kind == Queued::Lock && st == PGRES_TUPLES_OK && PQntuples(r) == 1 && PQnfields(r) == 2) {
+                xid_ = PQgetvalue(r, 0, 1);
+            } else if (q.kind == Queued::Write) {
                 const char* changed = PQcmdTuples(r);
                 lastChanged_ = changed && *changed ? std::atoi(changed) : 0;
                 if (q.returnsId && PQntuples(r) > 0) {
@@ -1057,6 +1257,7 @@ bool ServerLink::inTransaction() const {
 void ServerLink::begin(bool writing, int waitMs, LockWaited waited) {
     takeStreamIn();
     reconnectIfLost();
+    xid_.clear();
     pendingBegin_ = writing ? Pending::Writing : Pending::Reading;
     lockWaitMs_ = waitMs;
     lockWaited_ = std::move(waited);
@@ -1075,6 +1276,14 @@ void ServerLink::commit() {
         pendingBegin_ = Pending::None;
         return;
     }
+    // The transaction's id comes with the save lock's answer: a commit whose
+    // answer is lost asks the server about it. When the lock would travel
+    // with the commit, its answer is taken first, so that the id is known
+    // before the commit is sent.
+    if (std::any_of(queue_.begin(), queue_.end(), [](const Queued& q) { return q.kind == Queued::Lock; }))
+        sync();
+    const QByteArray xid = std::exchange(xid_, QByteArray());
+    const int backend = PQbackendPID(conn_);
     enterPipeline();
     Queued q;
     q.kind = Queued::Control;
@@ -1084,7 +1293,25 @@ void ServerLink::commit() {
     queue_.push_back(std::move(q));
     try {
         sync();
-    } catch (...) {
+    } catch (const DbError&) {
+        if (syncLost_) {
+            // The link broke before the answers of the writes sent with the
+            // commit and of the commit came: the commit may have been done
+            // all the same, and the server knows.
+            qWarning("the database server's answer to a commit was lost: %s",
+                     qPrintable(hideSecrets(textOf(PQerrorMessage(conn_)), conninfo_)));
+            switch (outcomeOf(xid, backend)) {
+            case Outcome::Committed:
+                qWarning("the commit whose answer was lost was done");
+                return;
+            case Outcome::Aborted:
+                throw DbError(u"写入数据失败："_s + ConnectionLostText(false), SQLITE_IOERR, u"commit"_s);
+            case Outcome::Unknown:
+                break;
+            }
+            throw CommitInDoubt(u"与数据库服务器的连接在提交时中断了，不能确定是否已经保存。"_s, SQLITE_IOERR,
+                                u"commit"_s);
+        }
         // A statement before the commit failed: the transaction is still
         // open, in error, and is undone here.
         if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_INERROR) {
@@ -1097,6 +1324,7 @@ void ServerLink::commit() {
 
 void ServerLink::rollback() {
     takeStreamIn();
+    xid_.clear();
     if (pendingBegin_ != Pending::None && queue_.empty()) {
         pendingBegin_ = Pending::None;
         return;

@@ -111,6 +111,10 @@ public:
     // Begins one reading transaction on one snapshot: every statement up to
     // the commit reads the database as it was at the first.
     void beginSnapshot();
+    // Commits. When the answer never comes (the link broke on its way),
+    // the server is asked, on a new connection, what became of the
+    // transaction: done goes on as done, undone throws DbError, and when it
+    // cannot be learnt (the server still away) CommitInDoubt.
     void commit();
     void rollback();
     void clearCache();
@@ -166,11 +170,23 @@ private:
     // Sends the queue and takes every answer in: one round trip. Throws the
     // first statement's failure, after every answer is in.
     std::vector<Queued> sync();
+    // Whether the failure the last sync threw is a lost answer (the link
+    // broke), so that what the statements sent did is not known.
+    bool syncLost_ = false;
     // Leaves the connection free for a statement outside the pipeline:
     // the rows streamed taken in, the pipeline synced, a pending begin sent.
     void settle();
     // The savepoint that began the transaction, if one did.
     QString outerSavepoint_;
+    // The writing transaction's id, as the server gave it at the save lock:
+    // what a commit whose answer was lost asks about.
+    QByteArray xid_;
+    enum class Outcome { Committed, Aborted, Unknown };
+    // What became of transaction `xid`, begun on the server's connection
+    // `backend` that is now lost, asked on a connection made again.
+    Outcome outcomeOf(const QByteArray& xid, int backend);
+    // Makes the lost connection again, giving up after `ms`.
+    bool resetWithin(int ms);
 
     const Prepared& prepare(const QString& sql, const QVariantList& params);
     pg_result* run(const Prepared& p, const QVariantList& params, const QString& sql);

@@ -1,6 +1,8 @@
 #include "kit/grid/displayformat.h"
 
-#include "kit/db/currency.h"
+#include "kit/db/heldamount.h"
+
+#include <QLocale>
 
 #include <cmath>
 #include <optional>
@@ -141,7 +143,19 @@ QString DisplayFormat::apply(const QVariant& value) const {
 QString PlainText(const QVariant& value) {
     if (value.isNull())
         return {};
-    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
-        return QString::number(value.toDouble(), 'g', 15);
-    return value.toString();
+    if (value.metaType() == QMetaType::fromType<Currency>())
+        return value.value<Currency>().toString();
+    if (value.typeId() != QMetaType::Double && value.typeId() != QMetaType::Float)
+        return value.toString();
+    const double d = value.toDouble();
+    if (!std::isfinite(d))
+        return value.toString();
+    // An amount shows as the money it is (what the program reads of it);
+    // any other REAL shows every digit it holds, never a neighbour rounded
+    // to fewer.
+    if (const std::optional<Currency> money = HeldAmount(d))
+        return money->toString();
+    const double a = std::fabs(d);
+    return a >= 1e-6 && a < 1e16 ? QString::number(d, 'f', QLocale::FloatingPointShortest)
+                                 : QString::number(d, 'g', QLocale::FloatingPointShortest).toUpper();
 }

@@ -26,6 +26,7 @@ private:
     bool thousands_ = false;
 };
 
-// A value as a grid shows it without a format: whole numbers without a
-// fraction, reals with up to 15 significant digits.
+// A value as a grid or a memo shows it without a format, exactly: whole
+// numbers without a fraction, an amount as its money text ("-0.0025"), any
+// other real by the fewest digits that give it back.
 QString PlainText(const QVariant& value);

@@ -778,12 +778,31 @@ void Report::setPrintPage(const PageSetup& page) {
     prepared_ = false;
 }
 
+namespace {
+
+// What a memo's font would shrink to, to a tenth, or cut to hundredths
+// where a tenth would read as the least size allowed (2.97 once read "3.0").
+QString unreadable(const QString& memo, double pt) {
+    QString size = QString::number(pt, 'f', 1);
+    if (size.toDouble() >= MinTextPt)
+        size = QString::number(std::min(std::floor(pt * 100 + 1e-6), MinTextPt * 100 - 1) / 100, 'f', 2);
+    return u"文本框“%1”的字会缩小到 %2 磅，看不清"_s.arg(memo, size);
+}
+
+} // namespace
+
 ReportError Report::tooSmallOnPaper(double scale, const QString& what) const {
-    return ReportError(
-        u"无法用“%1”纸张打印：报表要缩小到原来的 %2% 才放得下，%3。"
-        u"请在页面设置里选择更大的纸张，或选择报表原来的纸张“%4”后再试。"_s.arg(PaperText(printPage()))
-            .arg(int(std::floor(scale * 100)))
-            .arg(what, PaperText(layout_.page)));
+    // The template's own paper is the way out only where the report is not
+    // on it already and fits it as designed: a template wider than its own
+    // paper is the design's to change.
+    const bool ownFits = printPage() != layout_.page && PaperScale(layout_, layout_.page) >= 1;
+    const QString own = PaperText(layout_.page);
+    return ReportError(u"无法用“%1”纸张打印：报表要缩小到原来的 %2% 才放得下，%3。请在页面设置里选择更大的纸张，"_s
+                           .arg(PaperText(printPage()))
+                           .arg(int(std::floor(scale * 100)))
+                           .arg(what) +
+                       (ownFits ? u"或选择报表原来的纸张“%1”后再试。"_s.arg(own)
+                                : u"或在报表设计中把伸出“%1”纸张的文本框移进纸张或改窄后再试。"_s.arg(own)));
 }
 
 void Report::fitSavedPages() {
@@ -797,9 +816,7 @@ void Report::fitSavedPages() {
     for (const ReportPage& page : pages_)
         for (const PageItem& item : page.items)
             if (by < 1 && !item.text.isEmpty() && item.style.font.size * by < MinTextPt)
-                throw tooSmallOnPaper(
-                    scale, u"文本框“%1”的字会缩小到 %2 磅，看不清"_s.arg(
-                               item.style.name, QString::number(item.style.font.size * by, 'f', 1)));
+                throw tooSmallOnPaper(scale, unreadable(item.style.name, item.style.font.size * by));
     scale_ = scale;
     for (ReportPage& page : pages_)
         for (PageItem& item : page.items) {
@@ -967,8 +984,7 @@ void Report::prepare(ReportProgress* progress) {
                 const auto filled = filled_.constFind(m.name.toLower());
                 const bool text = filled != filled_.cend() ? !filled->isEmpty() : !m.text.isEmpty();
                 if (text && m.font.size < MinTextPt)
-                    throw tooSmallOnPaper(scale_, u"文本框“%1”的字会缩小到 %2 磅，看不清"_s.arg(
-                                                      m.name, QString::number(m.font.size, 'f', 1)));
+                    throw tooSmallOnPaper(scale_, unreadable(m.name, m.font.size));
             }
     }
     sheet_.page = printPage();

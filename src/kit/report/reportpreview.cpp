@@ -3,6 +3,7 @@
 #include "kit/db/dataset.h"
 #include "kit/report/report.h"
 #include "kit/report/reportpagedialog.h"
+#include "kit/ui/keysahead.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/onework.h"
@@ -693,9 +694,12 @@ bool RunReportWork(QWidget* parent, const QString& title, const QString& label,
         }
         done = true;
     });
+    // Until the progress window shows, what the operator does waits, so
+    // that nothing starts a second piece of work meanwhile.
+    std::optional<KeysWait> keysWait(std::in_place);
     while (!done) {
-        // Until the progress window shows, what the operator does waits, so
-        // that nothing starts a second piece of work meanwhile.
+        if (dialog.isVisible())
+            keysWait.reset();
         QCoreApplication::processEvents(
             dialog.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents, 50);
         if (dialog.wasCanceled())

@@ -19,8 +19,27 @@ void SheetCells::setNumber(qsizetype row, qsizetype column, double value) {
     r[column] = value;
 }
 
+namespace {
+
+bool before(const QPoint& a, const QPoint& b) {
+    return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x();
+}
+
+} // namespace
+
+bool SheetCells::isUnworked(qsizetype row, qsizetype column) const {
+    return std::binary_search(unworked.cbegin(), unworked.cend(), QPoint(int(column), int(row)), before);
+}
+
+void SheetCells::setUnworked(qsizetype row, qsizetype column) {
+    const QPoint cell{int(column), int(row)};
+    const auto at = std::lower_bound(unworked.begin(), unworked.end(), cell, before);
+    if (at == unworked.end() || *at != cell)
+        unworked.insert(at, cell);
+}
+
 bool operator==(const SheetCells& a, const SheetCells& b) {
-    if (a.texts != b.texts)
+    if (a.texts != b.texts || a.unworked != b.unworked)
         return false;
     // Rows without numbers at the end, or NaN past a row's last number,
     // hold the same as none.

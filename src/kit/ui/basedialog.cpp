@@ -1,7 +1,5 @@
 #include "kit/ui/basedialog.h"
 
-#include "kit/ui/keysahead.h"
-
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -30,8 +28,6 @@ void BaseDialog::keyPressEvent(QKeyEvent* event) {
         }
         if (!qobject_cast<QTextEdit*>(w) && !qobject_cast<QPlainTextEdit*>(w)) {
             focusNextChild();
-            if (w && focusWidget() != w)
-                KeysFollowFocusFrom(w);
             return;
         }
     }

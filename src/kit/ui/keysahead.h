@@ -1,53 +1,57 @@
 #pragma once
-// Keys typed ahead of a focus move. Enter moves the focus to the next box, and
-// leaving a box may take a moment (a lookup, a wait for another computer);
-// the typist goes on meanwhile. Keys queued for the box that Enter left,
-// before the window got to the Enter, belong where the focus went: they are
-// handed on to the control that has the window's focus once they come.
+// Keys typed ahead of a busy screen. The shop's assistant types the next
+// box's digits right behind the Enter that closes a message box, a button's
+// Alt key and what follows, twenty keys in a burst: each key belongs to the
+// window it was typed into and lands there, in the order typed, once that
+// window (or the box in front of it) can take it.
 #include <QPointer>
 
 class QDialog;
 class QWidget;
 
-// Keys are acted on in the order typed, however busy the window: installed
-// once on the application. A button's Alt key presses it at once, so the keys
-// typed behind go where its action leaves the focus (the platform would press
-// it a moment later, after them); a message box's Y or N likewise. A key
-// queued for a window before a modal one opened over it goes to the modal
-// window instead of being dropped, as it would have, typed a moment later.
-// Keys that the box's loop runs after the key that closed it wait for its
-// caller to move the focus. On X each key reaches the program once it has
-// acted on the one before, and belongs to the window it was typed into: it
-// waits for that window, or for the modal window in front of it, however
-// long the window manager takes to give it the focus; a box closed
-// meanwhile hands it to the window it went back to, and once its window is
-// gone it is dropped, never typed into another. Keys typed behind a
-// button's Alt key wait until its click is done, or go to the box it brings.
+// Installed once on the application. Every key the window system gives the
+// program is queued for the window it came for and handed on one at a time,
+// through Qt's own key delivery (shortcut override, Alt keys, then the focus
+// widget), never re-sent through the window system nor waiting for the
+// window manager:
+// - a key for a window a modal box keeps behind goes to the box, as it would
+//   have, typed a moment later; a key for a window closed meanwhile goes to
+//   the window it went back to; a key for a window gone is dropped;
+// - a window acting on a key (a button's click, a lookup behind Enter) takes
+//   the next one once it is done, while the box or menu that action brings
+//   takes its keys meanwhile;
+// - a button's Alt key and a message box's Y or N click at once, so the keys
+//   typed behind come after the click.
 void KeepKeysInOrder();
 
-// Called after a focus move away from `left`: keys already queued for it, or
-// for a control inside it, go to its window's focus until the queue is through.
-void KeysFollowFocusFrom(QWidget* left);
+// Keys taken in and not yet handed to a window.
+int KeysWaiting();
 
-// The same for a message box, which is a window of its own: the keys typed
-// behind the Enter that closes it were queued for the box, and the focus
-// lands in a box of the window below only once its caller goes on. Made
-// before the box runs; told when it has returned, it hands what the box got
-// after closing to the control with the focus once the caller has moved it,
-// and frees the box (kept hidden until then) once no more keys can come for
-// it: when another window has the focus.
 // The window a message box belongs to: the one in front, or while that is a
 // box closed a moment ago, the window that box went back to.
 QWidget* WindowUnderBoxes();
 
+// A message box is kept, hidden, after it returns, until another window has
+// the focus: keys typed behind the one that closed it reach the program
+// only while their window is there, and then go where its caller put the
+// focus.
 class KeysBehindBox {
 public:
     explicit KeysBehindBox(QDialog* box);
-    // The box has returned: its caller moves the focus next.
     ~KeysBehindBox();
     KeysBehindBox(const KeysBehindBox&) = delete;
     KeysBehindBox& operator=(const KeysBehindBox&) = delete;
 
 private:
     QPointer<QObject> keeper_;
+};
+
+// While one lives, keys typed wait in the queue: for work that takes no
+// input until its progress shows.
+class KeysWait {
+public:
+    KeysWait();
+    ~KeysWait();
+    KeysWait(const KeysWait&) = delete;
+    KeysWait& operator=(const KeysWait&) = delete;
 };

@@ -48,6 +48,11 @@ Answer box(const Record& r) {
     // On the heap: the box stays, hidden, until the keys typed behind the key
     // that closed it have gone where its caller puts the focus.
     const QPointer<QMessageBox> box = new QMessageBox(WindowUnderBoxes());
+    // The keyboard stays with the window below, whose keys the program hands
+    // to the box while it is up: a key typed behind the one that closes it
+    // cannot fall between the two while the window manager hands the focus
+    // back, nor wait for the box to be given it.
+    box->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     const KeysBehindBox keys(box);
     box->setWindowTitle(r.caption);
     box->setText(r.text);

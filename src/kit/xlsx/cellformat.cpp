@@ -383,8 +383,26 @@ Clock clockOf(double serial, qint64 scale) {
     return {qint64(day), qint64(whole), scale > 1 ? part : 0};
 }
 
-// The date and time codes of a section; `numerals` (or none) write its figures.
-QString dateText(double serial, const QList<Piece>& ps, bool date1904, const Numerals* numerals) {
+// The language whose names a date shows: a section's locale, or without
+// one the program's, Chinese.
+enum class Names { Chinese, Japanese, English };
+
+Names namesOf(int language) {
+    if (language < 0)
+        return Names::Chinese;
+    switch (language & 0x3FF) { // the primary language of the locale id
+    case 0x04:
+        return Names::Chinese;
+    case 0x11:
+        return Names::Japanese;
+    default:
+        return Names::English;
+    }
+}
+
+// The date and time codes of a section; `numerals` (or none) write its
+// figures, `language` (a locale id, or -1) its names.
+QString dateText(double serial, const QList<Piece>& ps, bool date1904, const Numerals* numerals, int language) {
     // Fractions of a second: ss.00, up to thousandths.
     auto isZero = [&](qsizetype j) { return j < ps.size() && !ps[j].literal && ps[j].text == u"0"_s; };
     auto isSecondPoint = [&](qsizetype j) {
@@ -411,9 +429,9 @@ QString dateText(double serial, const QList<Piece>& ps, bool date1904, const Num
     QDate date;
     if (date1904)
         date = QDate(1904, 1, 1).addDays(days);
-    else if (days < 60) // the 1900 system counts a 29 February 1900 that never was
+    else if (days > 0 && days < 60) // the 1900 system counts a 29 February 1900 that never was
         date = QDate(1899, 12, 31).addDays(days);
-    else
+    else // day 0, which has no date of its own, shows as the day the count starts from
         date = QDate(1899, 12, 30).addDays(days);
     const int hour = int(seconds / 3600 % 24), minute = int(seconds / 60 % 60), second = int(seconds % 60);
 
@@ -485,9 +503,36 @@ QString dateText(double serial, const QList<Piece>& ps, bool date1904, const Num
     static const char* const months[] = {"January",   "February", "March",    "April",
                                          "May",       "June",     "July",     "August",
                                          "September", "October",  "November", "December"};
+    static const char16_t* const chineseMonths[] = {u"一月", u"二月", u"三月", u"四月",   u"五月",   u"六月",
+                                                    u"七月", u"八月", u"九月", u"十月", u"十一月", u"十二月"};
     static const char* const weekdays[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                            "Friday", "Saturday", "Sunday"};
     static const char16_t* const chineseDays[] = {u"一", u"二", u"三", u"四", u"五", u"六", u"日"};
+    static const char16_t* const japaneseDays[] = {u"月", u"火", u"水", u"木", u"金", u"土", u"日"};
+    const Names names = namesOf(language);
+    // A month's name: mmm short, mmmm long, mmmmm its first letter.
+    auto monthName = [&](qsizetype n) {
+        const int m = date.month() - 1;
+        if (names == Names::English) {
+            const QString name = QString::fromLatin1(months[m]);
+            return n == 3 ? name.left(3) : n == 5 ? name.left(1) : name;
+        }
+        const QString name = QString::fromUtf16(chineseMonths[m]);
+        return n == 3 ? QString::number(m + 1) + u'月' : n == 5 ? name.left(1) : name;
+    };
+    // A weekday's name: short for ddd and aaa, long for dddd and aaaa.
+    auto dayName = [&](bool full) {
+        const int d = date.dayOfWeek() - 1;
+        switch (names) {
+        case Names::Chinese:
+            return (full ? u"星期"_s : QString()) + QString::fromUtf16(chineseDays[d]);
+        case Names::Japanese:
+            return QString::fromUtf16(japaneseDays[d]) + (full ? u"曜日"_s : QString());
+        default:
+            const QString name = QString::fromLatin1(weekdays[d]);
+            return full ? name : name.left(3);
+        }
+    };
     // Numerals write a year digit by digit and a month or day with units,
     // short of the 一 before 十 (十五); hours, minutes and seconds digit by
     // digit beside a date, in a time alone as they write a number ([DBNum1]
@@ -531,7 +576,9 @@ QString dateText(double serial, const QList<Piece>& ps, bool date1904, const Num
             const QString digits = QString::number(secondPart).rightJustified(secondPlaces, u'0');
             out += u'.' + (numerals ? digitNumerals(digits, *numerals) : digits);
         } else if (t == u"ampm")
-            out += hour < 12 ? u"上午"_s : u"下午"_s;
+            out += names == Names::English    ? (hour < 12 ? u"AM"_s : u"PM"_s)
+                   : names == Names::Japanese ? (hour < 12 ? u"午前"_s : u"午後"_s)
+                                              : (hour < 12 ? u"上午"_s : u"下午"_s);
         else if (t == u"ap")
             out += hour < 12 ? u"A"_s : u"P"_s;
         else if (t[0] == u'y' || t[0] == u'e')
@@ -539,18 +586,11 @@ QString dateText(double serial, const QList<Piece>& ps, bool date1904, const Num
         else if (t[0] == u'm' && (n <= 2 && isMinute(k)))
             out += figure(minute, n, Time);
         else if (t[0] == u'm')
-            out += n == 1   ? figure(date.month(), 1, Day)
-                   : n == 2 ? two(date.month())
-                   : n == 3 ? QString::fromLatin1(months[date.month() - 1]).left(3)
-                   : n == 5 ? QString::fromLatin1(months[date.month() - 1]).left(1)
-                            : QString::fromLatin1(months[date.month() - 1]);
+            out += n == 1 ? figure(date.month(), 1, Day) : n == 2 ? two(date.month()) : monthName(n);
         else if (t[0] == u'd')
-            out += n == 1   ? figure(date.day(), 1, Day)
-                   : n == 2 ? two(date.day())
-                   : n == 3 ? QString::fromLatin1(weekdays[date.dayOfWeek() - 1]).left(3)
-                            : QString::fromLatin1(weekdays[date.dayOfWeek() - 1]);
+            out += n == 1 ? figure(date.day(), 1, Day) : n == 2 ? two(date.day()) : dayName(n >= 4);
         else if (t[0] == u'a')
-            out += (n >= 4 ? u"星期"_s : QString()) + QString::fromUtf16(chineseDays[date.dayOfWeek() - 1]);
+            out += dayName(n >= 4);
         else if (t[0] == u'h') {
             const int h = twelveHour ? (hour % 12 == 0 ? 12 : hour % 12) : hour;
             out += figure(h, std::min<qsizetype>(n, 2), Time);
@@ -721,11 +761,10 @@ std::optional<QString> fractionText(double v, const QList<Piece>& ps, bool withS
     const QString sign = withSign && v < 0 && (whole != 0 || n != 0) ? u"-"_s : QString();
     const QString prefix = textOf(0, intStart), separator = textOf(sepStart, start),
                   suffix = textOf(end, ps.size());
-    // A whole number shows without its fraction, blanks in its place.
+    // A whole number shows without its fraction, blanks in its place (none
+    // for the digits of a given denominator).
     if (hasWhole && n == 0 && !numPattern.contains(u'0')) {
-        const QString blanks(separator.size() + numPattern.size() + 1 +
-                                 (fixed ? QString::number(fixed).size() : denPattern.size()),
-                             u' ');
+        const QString blanks(separator.size() + numPattern.size() + 1 + (fixed ? 0 : denPattern.size()), u' ');
         return sign + prefix + placed(whole, intPattern, true) + blanks + suffix;
     }
     const QString wholeText = hasWhole ? placed(whole, intPattern, true, true) : QString();
@@ -813,7 +852,9 @@ QString numberText(double v, const QList<Piece>& ps, bool withSign, const Numera
     if (intPattern.isEmpty() && fracPattern.isEmpty() && !point)
         return (withSign && v < 0 ? u"-"_s : QString()) + prefix + suffix; // literals only
 
-    double x = std::abs(v) * std::pow(100.0, percent) / std::pow(1000.0, scaling);
+    // However many per cent signs a section shows, the number is shown in
+    // hundredths once.
+    double x = std::abs(v) * (percent > 0 ? 100.0 : 1.0) / std::pow(1000.0, scaling);
     if (!std::isfinite(x)) // scaled past what a number holds
         return general(v);
     const int decimals = int(fracPattern.size());
@@ -843,17 +884,19 @@ QString numberText(double v, const QList<Piece>& ps, bool withSign, const Numera
     for (qsizetype i = fracPattern.size() - 1; i >= 0 && fraction[i] == u'0' && fracPattern[i] != u'0'; --i)
         fraction[i] = fracPattern[i] == u'?' ? u' ' : QChar();
     fraction.remove(QChar());
-    // Placeholders from the first 0 or ? on always show a digit.
+    // Placeholders from the first 0 or ? on always take a place: a zero
+    // there, or a blank for a ?, whose zero before the point is a blank
+    // too (the "-"?? of an accounting zero shows "-  ").
     qsizetype forced = intPattern.size();
     for (qsizetype i = 0; i < intPattern.size(); ++i)
         if (intPattern[i] != u'#') {
             forced = i;
             break;
         }
-    const int minDigits = int(intPattern.size() - forced);
-    if (whole == u"0"_s && minDigits == 0)
+    if (whole == u"0"_s && (intPattern.isEmpty() || intPattern.back() != u'0'))
         whole.clear();
-    whole = whole.rightJustified(minDigits, u'0');
+    for (qsizetype i = intPattern.size() - whole.size() - 1; i >= forced; --i)
+        whole.prepend(intPattern[i] == u'?' ? u' ' : u'0');
     if (!inner.isEmpty()) {
         // Digits fill the placeholders from the right, literals between them.
         QString placed;
@@ -935,6 +978,32 @@ Condition conditionOf(const QString& section) {
 
 } // namespace
 
+QString FormatText(const QString& text, const QString& format) {
+    if (text.isEmpty() || (!format.contains(u'@') && !format.contains(u';')))
+        return text;
+    const QStringList secs = sections(format);
+    QString section;
+    if (secs.size() >= 4) {
+        section = secs.at(3);
+    } else {
+        // A number's section after the text's is no format a sheet keeps:
+        // the text shows as it is.
+        qsizetype first = -1;
+        for (qsizetype i = 0; i < secs.size(); ++i)
+            if (hasTextCode(secs.at(i)))
+                first = first < 0 ? i : first;
+            else if (first >= 0)
+                return text;
+        if (first < 0)
+            return text;
+        section = secs.at(first);
+    }
+    QString out;
+    for (const Piece& p : pieces(section))
+        out += !p.literal && p.text == u"@"_s ? text : p.text;
+    return out;
+}
+
 QString FormatNumber(double value, const QString& format, bool date1904) {
     if (!std::isfinite(value))
         return general(value);
@@ -1000,13 +1069,13 @@ QString FormatNumber(double value, const QString& format, bool date1904) {
         const bool elapsed = std::any_of(ps.cbegin(), ps.cend(), [](const Piece& p) { return p.elapsed; });
         if (elapsed && std::abs(value) < 1e13)
             return (withSign && value < 0 ? u"-"_s : QString()) +
-                   dateText(std::abs(value), ps, date1904, numerals);
+                   dateText(std::abs(value), ps, date1904, numerals, tags.language);
         // Before the first day or after 9999-12-31 a spreadsheet shows #####
         // instead of a date: the number is not a date, so it shows as one.
         const double lastDay = date1904 ? 2957003 : 2958465;
         if (value < 0 || value >= lastDay + 1)
             return general(value);
-        return dateText(value, ps, date1904, numerals);
+        return dateText(value, ps, date1904, numerals, tags.language);
     }
     if (const std::optional<QString> fraction = fractionText(value, ps, withSign))
         return numerals ? chineseNumerals(*fraction, *numerals) : *fraction;

@@ -134,14 +134,16 @@ public:
             cells_.texts.resize(row + 1);
     }
     // A cell holding a number comes with it, also when its format shows
-    // nothing of it.
-    void cell(int row, int column, const QString& text, std::optional<double> number) {
-        if ((text.isEmpty() && !number) || row < 0)
+    // nothing of it; a formula without a kept result is marked.
+    void cell(int row, int column, const QString& text, std::optional<double> number, bool unworked = false) {
+        if ((text.isEmpty() && !number && !unworked) || row < 0)
             return;
         used(row);
         const int k = kept(column);
         if (k < 0)
             return;
+        if (unworked)
+            cells_.setUnworked(row, k);
         if (number)
             cells_.setNumber(row, k, *number);
         if (text.isEmpty())
@@ -569,9 +571,10 @@ qsizetype sharedIndex(const QString& value, qsizetype count) {
 }
 
 // Each cell of the sheet part with its text worked out only when `cell`
-// asks for it, and the number it holds, if any; `cell` returns false to stop.
+// asks for it, the number it holds, if any, and whether it is a formula
+// without a kept result; `cell` returns false to stop.
 using CellVisit = std::function<bool(int row, int column, const std::function<QString()>& text,
-                                     std::optional<double> number)>;
+                                     std::optional<double> number, bool unworked)>;
 
 void walkXlsxSheet(Zip& zip, const QString& part, const QString& path, const StringTable& strings,
                    const XlsxStyles& styles, const CellVisit& cell, Progress* progress) {
@@ -595,11 +598,13 @@ void walkXlsxSheet(Zip& zip, const QString& part, const QString& path, const Str
                 const QString type = x.attributes().value(QLatin1String("t")).toString();
                 const int style = x.attributes().value(QLatin1String("s")).toInt();
                 QString value;
-                bool hasValue = false;
+                bool hasValue = false, hasFormula = false;
                 QString inline_;
                 while (!(x.readNext() == QXmlStreamReader::EndElement && x.name() == u"c") && !x.atEnd()) {
                     if (!x.isStartElement())
                         continue;
+                    if (x.name() == u"f")
+                        hasFormula = true;
                     if (x.name() == u"v") {
                         value.clear();
                         if (!appendElementText(x, value, SheetLimit::CellCharacters))
@@ -628,18 +633,21 @@ void walkXlsxSheet(Zip& zip, const QString& part, const QString& path, const Str
                 // cell's format.
                 bool isNumber = false;
                 const double d = hasValue && (type.isEmpty() || type == u"n") ? value.toDouble(&isNumber) : 0;
+                // A text, a formula's too, in the text section of its format.
                 auto text = [&]() -> QString {
                     if (!hasValue)
-                        return inline_;
+                        return FormatText(inline_, styles.format(style));
                     if (type == u"s")
-                        return strings.at(shared);
+                        return FormatText(strings.at(shared), styles.format(style));
                     if (type == u"b")
                         return value == u"1" ? u"TRUE"_s : u"FALSE"_s;
                     if (isNumber)
                         return FormatNumber(d, styles.format(style), styles.date1904);
+                    if (type == u"str")
+                        return FormatText(value, styles.format(style));
                     return value;
                 };
-                if (!cell(row, column, text, sheetNumber(isNumber, d)))
+                if (!cell(row, column, text, sheetNumber(isNumber, d), hasFormula && !hasValue))
                     return;
                 ++column;
             }
@@ -660,7 +668,7 @@ SheetCells readXlsx(const QString& path, const SheetColumns& keep, const SheetPr
     bool seenHeader = false;
     walkXlsxSheet(
         zip, part, path, strings, styles,
-        [&](int row, int column, const std::function<QString()>& text, std::optional<double>) {
+        [&](int row, int column, const std::function<QString()>& text, std::optional<double>, bool) {
             if (row == 0) {
                 seenHeader = true;
                 sheet.header(column, text());
@@ -672,9 +680,10 @@ SheetCells readXlsx(const QString& path, const SheetColumns& keep, const SheetPr
     Progress progress(report);
     walkXlsxSheet(
         zip, part, path, strings, styles,
-        [&](int row, int column, const std::function<QString()>& text, std::optional<double> number) {
+        [&](int row, int column, const std::function<QString()>& text, std::optional<double> number,
+            bool unworked) {
             if (sheet.wanted(row, column))
-                sheet.cell(row, column, text(), number);
+                sheet.cell(row, column, text(), number, unworked);
             return true;
         },
         &progress);
@@ -1047,25 +1056,31 @@ XlsResult readBiff(const QByteArray& stream, bool biff5, const QString& path, Co
         return XlsDamaged;
     if (sheetAt < 0 || sheetAt >= stream.size())
         return XlsNoSheet;
-    auto shown = [&](int xf, double v) {
+    auto formatOf = [&](int xf) {
         const int id = xf >= 0 && xf < xfFormats.size() ? xfFormats.at(xf) : 0;
-        return FormatNumber(v, formats.value(id, BuiltInNumberFormat(id)), date1904);
+        return formats.value(id, BuiltInNumberFormat(id));
     };
     // Every cell of the worksheet's records, its text worked out only when
-    // `cell` asks; `cell` returns false to stop.
+    // `cell` asks; `cell` returns false to stop. A formula here always keeps
+    // its result.
     auto walk = [&](const CellVisit& cell, Progress* progress) {
         auto textCell = [&](int row, int column, const std::function<QString()>& text) {
-            return cell(row, column, text, std::nullopt);
+            return cell(row, column, text, std::nullopt, false);
+        };
+        // A text in the text section of its cell's format.
+        auto formattedText = [&](int row, int column, int xf, const std::function<QString()>& text) {
+            return textCell(row, column, [&] { return FormatText(text(), formatOf(xf)); });
         };
         auto numberCell = [&](int row, int column, int xf, double v) {
             return cell(
-                row, column, [&] { return shown(xf, v); }, sheetNumber(true, v));
+                row, column, [&] { return FormatNumber(v, formatOf(xf), date1904); }, sheetNumber(true, v),
+                false);
         };
         records.seek(sheetAt);
         if (!records.next(type, data) || type != 0x0809)
             return XlsNoSheet;
         int depth = 0;                           // charts and the like nest their own BOF..EOF
-        int pendingRow = -1, pendingColumn = -1; // a formula whose text result follows
+        int pendingRow = -1, pendingColumn = -1, pendingXf = 0; // a formula whose text result follows
         while (records.next(type, data)) {
             if (progress)
                 progress->at(records.at() - sheetAt, stream.size() - sheetAt);
@@ -1087,12 +1102,12 @@ XlsResult readBiff(const QByteArray& stream, bool biff5, const QString& path, Co
                 const quint32 index = u32(data, 6);
                 if (index >= quint32(strings.size()))
                     noSharedText(path, row, column, QString::number(index));
-                go = textCell(row, column, [&] { return strings.at(index); });
+                go = formattedText(row, column, xf, [&] { return strings.at(index); });
                 break;
             }
             case 0x0204: // LABEL
             case 0x00D6: // RSTRING
-                go = textCell(row, column, [&] { return texts.at(data, 6); });
+                go = formattedText(row, column, xf, [&] { return texts.at(data, 6); });
                 break;
             case 0x0205: // BOOLERR
                 go = textCell(row, column, [&] {
@@ -1116,6 +1131,7 @@ XlsResult readBiff(const QByteArray& stream, bool biff5, const QString& path, Co
                 else if (u8(data, 6) == 0) {
                     pendingRow = row;
                     pendingColumn = column;
+                    pendingXf = xf;
                 } else if (u8(data, 6) == 1)
                     go = textCell(row, column, [&] { return u8(data, 8) ? u"TRUE"_s : u"FALSE"_s; });
                 else if (u8(data, 6) == 2)
@@ -1123,7 +1139,7 @@ XlsResult readBiff(const QByteArray& stream, bool biff5, const QString& path, Co
                 break;
             case 0x0207: // STRING: the text result of the formula before it
                 if (pendingRow >= 0)
-                    go = textCell(pendingRow, pendingColumn, [&] { return texts.at(data, 0); });
+                    go = formattedText(pendingRow, pendingColumn, pendingXf, [&] { return texts.at(data, 0); });
                 pendingRow = -1;
                 break;
             default:
@@ -1136,7 +1152,7 @@ XlsResult readBiff(const QByteArray& stream, bool biff5, const QString& path, Co
     };
     bool seenHeader = false;
     const XlsResult header = walk(
-        [&](int row, int column, const std::function<QString()>& text, std::optional<double>) {
+        [&](int row, int column, const std::function<QString()>& text, std::optional<double>, bool) {
             if (row == 0) {
                 seenHeader = true;
                 sheet.header(column, text());
@@ -1149,7 +1165,7 @@ XlsResult readBiff(const QByteArray& stream, bool biff5, const QString& path, Co
     sheet.chooseColumns();
     Progress progress(report);
     return walk(
-        [&](int row, int column, const std::function<QString()>& text, std::optional<double> number) {
+        [&](int row, int column, const std::function<QString()>& text, std::optional<double> number, bool) {
             if (sheet.wanted(row, column))
                 sheet.cell(row, column, text(), number);
             return true;
@@ -1263,7 +1279,7 @@ bool sendFrame(int fd, Frame kind, const QByteArray& payload) {
         QByteArray out;
         {
             QDataStream stream(&out, QIODevice::WriteOnly);
-            stream << cells.texts << cells.numbers;
+            stream << cells.texts << cells.numbers << cells.unworked;
         }
         _exit(sendFrame(fd, FrameRows, out) ? 0 : 1);
     } catch (const std::bad_alloc&) {
@@ -1382,7 +1398,7 @@ SheetCells ReadInBoundedChild(const QString& path, const SheetReading& reading, 
         fail(u"Excel文件〖%1〗已损坏，无法读取。"_s.arg(path));
     SheetCells out;
     QDataStream stream(rows);
-    stream >> out.texts >> out.numbers;
+    stream >> out.texts >> out.numbers >> out.unworked;
     if (stream.status() != QDataStream::Ok)
         fail(u"Excel文件〖%1〗已损坏，无法读取。"_s.arg(path));
     return out;

@@ -1,10 +1,12 @@
 #include "masterdata/logic/goodsimport.h"
 
 #include "app/logic/pinyin.h"
+#include "kit/db/heldamount.h"
 #include "kit/db/saverefused.h"
 #include "kit/text/countsubstr.h"
 
 #include <QHash>
+#include <QSet>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -114,23 +116,48 @@ bool isMinus(QChar c) {
     return c == u'-' || c == u'\u2212' || c == u'\uFF0D'; // also the minus sign and the full-width one
 }
 
-// The length of a currency sign or unit at the front (or the back) of `s`.
+// Every currency's symbol and code as the locales write them ("US$", "USD",
+// "€", "kr"), and the Chinese units, in upper case without blanks.
+const QSet<QString>& currencyTexts() {
+    static const QSet<QString> texts = [] {
+        QSet<QString> all = {u"人民币"_s, u"RMB"_s, u"CNY"_s, u"元"_s, u"圆"_s};
+        for (const QLocale& l :
+             QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory))
+            for (const auto kind : {QLocale::CurrencySymbol, QLocale::CurrencyIsoCode}) {
+                QString t = l.currencySymbol(kind).toUpper();
+                t.removeIf([](QChar c) { return c.isSpace(); });
+                if (!t.isEmpty())
+                    all.insert(t);
+            }
+        return all;
+    }();
+    return texts;
+}
+
+// The length of a currency sign, code or unit at the front (or the back) of
+// `s`: the longest currency text among the characters there that are no
+// part of a figure.
 qsizetype currencyAt(QStringView s, bool front) {
-    if (s.isEmpty())
-        return 0;
-    if ((front ? s.front() : s.back()).category() == QChar::Symbol_Currency)
-        return 1;
-    static const QStringView units[] = {u"人民币", u"RMB", u"CNY", u"元", u"圆"};
-    for (QStringView unit : units)
-        if (front ? s.startsWith(unit, Qt::CaseInsensitive) : s.endsWith(unit, Qt::CaseInsensitive))
-            return unit.size();
+    const auto inFigure = [](QChar c) {
+        return (c >= u'0' && c <= u'9') || c == u'.' || c == u',' || isMinus(c) || c == u'(' || c == u')' ||
+               c == u'（' || c == u'）';
+    };
+    qsizetype run = 0;
+    while (run < s.size() && !inFigure(front ? s[run] : s[s.size() - 1 - run]))
+        ++run;
+    for (qsizetype n = run; n > 0; --n) {
+        const QStringView piece = front ? s.left(n) : s.right(n);
+        if ((n == 1 && piece.front().category() == QChar::Symbol_Currency) ||
+            currencyTexts().contains(piece.toString().toUpper()))
+            return n;
+    }
     return 0;
 }
 
 // The figure a shown text writes, as a plain signed decimal without
 // trailing zeros in its decimals: digits, grouped by commas or not, with a
-// decimal point; a currency sign or unit before or after them ("¥1,234.50",
-// "7 元") when `currency`; a minus sign before or after them, or brackets
+// decimal point; a currency sign, code or unit before or after them
+// ("¥1,234.50", "USD 5", "7 元") when `currency`; a minus sign before or after them, or brackets
 // around them ("-5", "－5", "5-", "(5.00)"); a dash alone is the zero of an
 // accounting format. None for anything else (a per cent, an exponent, a
 // fraction, a date, a word such as 万).
@@ -221,11 +248,8 @@ HeldNumber heldNumber(double v, Figure kind) {
     const std::optional<Currency> amount = Currency::nearest(v);
     // A formula's result may carry the binary noise of its arithmetic
     // (100*1.1 holds 110.00000000000001): past the sheet's own fifteen
-    // digits it is no decimal of the figure. Below 1e10 those digits reach
-    // past the fourth decimal, so that a real fifth one shows in them.
-    const bool fourPlaces =
-        amount && (amount->toDouble() == v ||
-                   (std::abs(v) < 1e10 && Currency::parse(QString::number(v, 'g', 15)) == amount));
+    // digits it is no decimal of the figure.
+    const bool fourPlaces = HeldAmount(v).has_value();
     // Every double from -2^63 up to below 2^63 converts to a 64-bit integer.
     const bool inRange = v >= -0x1p63 && v < 0x1p63;
     if (kind == Figure::Price) {
@@ -323,6 +347,13 @@ QString figureFault(Figure kind, Field field, int row, const QString& v, std::op
         return u"太大，超出了本软件能准确计算和记录的范围（最大为 %1），不能导入！"_s.arg(
             price ? Currency::maxStoredText() : QString::number(INT64_MAX));
     };
+    // What a cell of text may hold, said where one is refused.
+    auto typedForms = [&] {
+        return (price ? u"文本单元格里的金额只能写成不带千位分隔符、货币符号、单位和指数的数字，如“1234.5”，"
+                        u"最多四位小数。"_s
+                      : u"文本单元格里的数只能写成不带千位分隔符和单位的整数，如“12”。"_s) +
+               u"请在表格中照此改写，或改为数值单元格后再导入。"_s;
+    };
     if (!number) {
         // Text, taken as written.
         if (v.isEmpty()) {
@@ -332,7 +363,9 @@ QString figureFault(Figure kind, Field field, int row, const QString& v, std::op
         if (!price) {
             const std::optional<qint64> typed = integer(v);
             if (!typed)
-                return refuse({}, field == Field::Warranty ? u"必须为整数型！"_s : u"格式不是整数型数据！"_s);
+                return refuse(quoted(v), (field == Field::Warranty ? u"必须为整数型！"_s
+                                                                   : u"格式不是整数型数据！"_s) +
+                                             typedForms());
             units = *typed;
             return {};
         }
@@ -344,7 +377,7 @@ QString figureFault(Figure kind, Field field, int row, const QString& v, std::op
         if (!typed) {
             if (const std::optional<std::int64_t> written = writtenUnits(v, kind); written && *written < 0)
                 return refuse(quoted(v), belowZero);
-            return refuse({}, u"格式不是货币型数据！"_s);
+            return refuse(quoted(v), u"格式不是货币型数据！"_s + typedForms());
         }
         if (*typed < Currency())
             return refuse(quoted(v), belowZero);
@@ -464,10 +497,16 @@ QString CheckGoodsSheet(Db& db, const SheetCells& sheet) {
         if (!field)
             continue;
         codesSeen.clear();
-        for (int r = 1; r < sheet.size(); ++r)
+        for (int r = 1; r < sheet.size(); ++r) {
+            // It shows nothing, but what it holds is not known: never taken as empty.
+            if (sheet.isUnworked(r, c))
+                return u"要导入的EXCEL数据中，第%1行的%2是公式，表格中没有保存它的计算结果，不能导入！"
+                       u"请用表格程序打开这个文件，重新计算并保存后再导入。"_s.arg(r + 1)
+                    .arg(sheet.texts.at(0).at(c));
             if (QString text = checkCell(db, *field, cell(sheet, r, c), sheet.number(r, c), r, codesSeen);
                 !text.isEmpty())
                 return text;
+        }
     }
     return {};
 }

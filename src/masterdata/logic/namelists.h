@@ -13,7 +13,7 @@ inline QString WarehouseNamesSql() {
     return QStringLiteral("select ckmc from ckxx order by id");
 }
 inline QString EmployeeNamesSql() {
-    return QStringLiteral("select xm from ygxx order by gh");
+    return QStringLiteral("select xm from ygxx order by gh,id");
 }
 inline QString ColourNamesSql() {
     return QStringLiteral("select ysmc from ys order by id");

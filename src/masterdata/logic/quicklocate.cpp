@@ -11,24 +11,24 @@ struct Lookup {
 Lookup lookupOf(LocateKind kind) {
     switch (kind) {
     case LocateKind::UnitExact:
-        return {u"select dwmc from jldw where pyjm=? or dwmc=?", false, 2};
+        return {u"select dwmc from jldw where pyjm=? or dwmc=? order by id", false, 2};
     case LocateKind::ColourExact:
-        return {u"select ysmc from ys where pyjm=? or ysmc=?", false, 2};
+        return {u"select ysmc from ys where pyjm=? or ysmc=? order by id", false, 2};
     case LocateKind::CustomerInitials:
-        return {u"select khmc from khxx where pyjm like ?", true, 1};
+        return {u"select khmc from khxx where pyjm like ? order by id", true, 1};
     case LocateKind::SupplierInitials:
-        return {u"select ghsmc from ghsxx where pyjm like ?", true, 1};
+        return {u"select ghsmc from ghsxx where pyjm like ? order by id", true, 1};
     case LocateKind::WarehouseInitials:
-        return {u"select ckmc from ckxx where pyjm like ?", true, 1};
+        return {u"select ckmc from ckxx where pyjm like ? order by id", true, 1};
     case LocateKind::ColourInitials:
-        return {u"select ysmc from ys where pyjm like ?", true, 1};
+        return {u"select ysmc from ys where pyjm like ? order by id", true, 1};
     case LocateKind::UnitInitials:
-        return {u"select dwmc from jldw where pyjm like ?", true, 1};
+        return {u"select dwmc from jldw where pyjm like ? order by id", true, 1};
     case LocateKind::Employee:
-        return {u"select xm from ygxx where gh=? or pyjm=?", false, 2};
+        return {u"select xm from ygxx where gh=? or pyjm=? order by id", false, 2};
     case LocateKind::Category:
         return {u"select lb_name,gdtc,sjtc,lrtc from splb where (pyjm like ? or lb_name like ?) and "
-                u"lb_name<>'所有类别' and lb_name<>'配件类'",
+                u"lb_name<>'所有类别' and lb_name<>'配件类' order by id",
                 true, 2};
     }
     throw DbError(QStringLiteral("unknown lookup"));
@@ -36,6 +36,7 @@ Lookup lookupOf(LocateKind kind) {
 
 } // namespace
 
+// Several names may match: the first made is found, on either engine.
 std::optional<LocateMatch> QuickLocateByPinyin(Db& db, LocateKind kind, const QString& text) {
     const QString t = text.trimmed();
     if (t.isEmpty())

@@ -1,6 +1,8 @@
 #include "masterdata/logic/searchwhere.h"
 
 #include "app/logic/dm.h"
+#include "app/logic/serials.h"
+#include "kit/text/serial.h"
 
 #include <stdexcept>
 
@@ -15,6 +17,16 @@ SearchWhereBuilder& SearchWhereBuilder::text(const QString& column, const QStrin
         pieces_ += QStringLiteral(" and ") + column + QStringLiteral("=?");
         params_ << value;
     }
+    return *this;
+}
+
+SearchWhereBuilder& SearchWhereBuilder::serial(const QString& column, const QString& input) {
+    const QString form = NormalSerial(input);
+    if (form.isEmpty())
+        return *this;
+    const bool fuzzy = mode_ == MatchMode::Fuzzy;
+    pieces_ += QStringLiteral(" and ") + (fuzzy ? SerialLike(column) : SerialIs(column));
+    params_ << SerialParams(fuzzy ? QStringLiteral("%") + form + QStringLiteral("%") : form);
     return *this;
 }
 

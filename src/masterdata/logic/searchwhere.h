@@ -30,6 +30,10 @@ public:
     // trimmed input as typed; an empty one adds nothing unless told.
     SearchWhereBuilder& text(const QString& column, const QString& input,
                              EmptyInput empty = EmptyInput::Skip);
+    // The same for a serial column: the input in any writing finds the
+    // handset under whichever writing the shop keeps it (app/logic/serials.h);
+    // fuzzy: a part of its one form.
+    SearchWhereBuilder& serial(const QString& column, const QString& input);
     // column = value whatever the mode (a choice from a fixed list); the
     // trimmed input, an empty one adds nothing.
     SearchWhereBuilder& equals(const QString& column, const QString& input);

@@ -108,7 +108,7 @@ void GeneratePayroll(Db& db, const QString& month) {
     // file keeps, before the month's earlier payroll goes.
     const QString advice = u"工资表没有生成，请检查员工的基本工资、补贴工资、奖惩金额和销售提成。"_s;
     QList<PayLine> lines;
-    const Result staff = db.query(u"select gh,xm,jbgz,btgz from ygxx"_s);
+    const Result staff = db.query(u"select gh,xm,jbgz,btgz from ygxx order by gh,id"_s);
     for (const Row& e : staff.rows) {
         PayLine l;
         l.gh = e.text(u"gh");

@@ -72,7 +72,11 @@ QString BumpBillNoIfTaken(Db& db, const BillSeries& series, const QString& shown
         if (sequence > MaxDailySequence)
             throw SaveRefused(usedUpText(series, date), u"错误"_s, SaveRefused::Kind::Warning);
         const QString number = key + sequenceText(sequence);
-        if (db.count(sql, {number}) == 0)
+        if (db.count(sql, {number}) == 0) {
+            // The number the save writes is the one to look for if its
+            // commit is in doubt.
+            db.nameBill(number);
             return number;
+        }
     }
 }

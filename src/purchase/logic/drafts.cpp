@@ -1,6 +1,8 @@
 #include "purchase/logic/drafts.h"
 
 #include "app/logic/savedlines.h"
+#include "app/logic/serials.h"
+#include "kit/text/serial.h"
 #include "kit/db/moneysum.h"
 
 #include <QHash>
@@ -71,31 +73,44 @@ int MoveDraftLines(Db& db, const DraftTable& drafts, const QString& oldKey, cons
 
 std::optional<QString> FirstDuplicateSerial(const QStringList& serials) {
     // Counted once: a bill of thousands of handsets is checked at every save.
+    QStringList forms;
     QHash<QString, int> times;
-    for (const QString& s : serials)
-        if (!s.isEmpty())
-            ++times[s];
-    for (const QString& s : serials)
-        if (!s.isEmpty() && times.value(s) > 1)
-            return s;
+    for (const QString& s : serials) {
+        forms << NormalSerial(s);
+        if (!forms.back().isEmpty())
+            ++times[forms.back()];
+    }
+    for (const QString& f : forms)
+        if (!f.isEmpty() && times.value(f) > 1)
+            return f;
     return std::nullopt;
 }
 
 std::optional<QString> FirstSerialInStock(Db& db, const QStringList& serials) {
-    QStringList named;
+    // The writing in stock is the one a handset's lookup gives first: each
+    // serial's writings are looked up with it, all in one go.
     QList<QVariantList> each;
-    for (const QString& s : serials) {
-        const QString serial = s.trimmed();
-        if (serial.isEmpty())
-            continue;
-        named << serial;
-        each.append(QVariantList{serial});
-    }
-    const QList<Result> found = db.queryEach(u"select count(*) as CHCount from spch where ch_id=?"_s, each);
-    for (qsizetype i = 0; i < named.size(); ++i)
-        if (found[i].rows.front().integer(u"CHCount") > 0)
-            return named[i];
+    for (const QString& serial : serials)
+        if (const QString form = NormalSerial(serial); !form.isEmpty())
+            each.append(SerialParams(form));
+    const QList<Result> found = db.queryEach(
+        u"select ch_id from spch where "_s + SerialIs(u"ch_id") + u" order by id limit 1"_s, each);
+    for (const Result& r : found)
+        if (!r.empty())
+            return r.rows.front().text(u"ch_id");
     return std::nullopt;
+}
+
+void WriteSavedLine(Db& db, QStringView table, QString set, QVariantList values, qint64 id, const QString& held,
+                    const QString& stored) {
+    // Written whenever the line names a handset: a byte order mark at the
+    // start of a text is dropped as it is read, so `held` may not show it.
+    if (!held.isEmpty() || !stored.isEmpty()) {
+        set += u", ch_id=?"_s;
+        values << stored;
+    }
+    values << id;
+    db.write(u"update %1 set %2 where id=?"_s.arg(table, set), values);
 }
 
 void ClearStaging(Db& db, const QString& computer) {
@@ -147,7 +162,16 @@ QList<DraftLine> readLines(Db& db, const DraftTable& drafts, const QList<qint64>
         l.price = r.money(u"price");
         l.zje = r.money(u"zje");
         l.sl = r.integer(u"sl");
+        l.draftChId = l.chId;
         lines.append(l);
+    }
+    if (unsavedOnly) {
+        QStringList typed;
+        for (const DraftLine& l : lines)
+            typed << l.chId;
+        const QStringList stored = StoredSerials(db, typed);
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            lines[i].chId = stored[i];
     }
     return lines;
 }

@@ -49,18 +49,22 @@ int CopyStagedLines(Db& db, const DraftTable& drafts, const QString& billNo, con
 // A draft line as a save reads it.
 struct DraftLine {
     qint64 id = 0;
-    QString spbh, spmc, peijian, ys, dw, cd, chId;
-    QString ghs; // read only where the line brings its own supplier
+    QString spbh, spmc, peijian, ys, dw, cd;
+    QString chId; // as the shop keeps the handset (see app/logic/serials.h)
+    QString ghs;  // read only where the line brings its own supplier
     Currency price, zje;
     qint64 sl = 0;
+    QString draftChId = {}; // the serial as the draft row holds it, maybe as typed
     bool serial() const { return !chId.trimmed().isEmpty(); }
 };
 // The draft rows `ids` in that order, the price from the table's price
-// column; a row gone since the window showed it, or saved meanwhile, throws
-// DbError with `goneMessage` (%1: its id).
+// column, each serial as the shop keeps its handset; a row gone since the
+// window showed it, or saved meanwhile, throws DbError with `goneMessage`
+// (%1: its id).
 QList<DraftLine> ReadDraftLines(Db& db, const DraftTable& drafts, const QList<qint64>& ids,
                                 const QString& goneMessage, bool withSupplier = false);
-// The same for rows saved or not (a removal reads its bill's lines).
+// The same for rows saved or not (a removal reads its bill's lines), each
+// serial as the row holds it.
 QList<DraftLine> ReadBillLines(Db& db, const DraftTable& drafts, const QList<qint64>& ids,
                                const QString& goneMessage, bool withSupplier = false);
 // Refuses (MoneyOverflow) line `row` of a bill (from 1) whose price or
@@ -105,11 +109,23 @@ int MoveDraftLines(Db& db, const DraftTable& drafts, const QString& oldKey, cons
 
 // The serial checks made before a bill is saved, on the serials of its lines
 // in line order (empty for lines without one).
-// The first serial that a later line repeats exactly (case and blanks count;
-// an empty later serial repeats nothing).
+// The first serial that a later line repeats in any writing (kit/text/serial.h;
+// a blank later serial repeats nothing), in its one form.
 std::optional<QString> FirstDuplicateSerial(const QStringList& serials);
-// The first serial, trimmed, that is in stock already (`spch`).
+// The first serial that is in stock already (`spch`) in any writing, as
+// the shop keeps it.
 std::optional<QString> FirstSerialInStock(Db& db, const QStringList& serials);
+// The update that makes row `id` of `table` (a draft) a line of the bill
+// saved: `set` its assignments, `values` theirs. A row that names a handset
+// takes in the same write the serial its save took the handset under (blank
+// for a serial of nothing visible): a bill's line names its handset as the
+// shop keeps it, for the lists, the removal and the history.
+void WriteSavedLine(Db& db, QStringView table, QString set, QVariantList values, qint64 id, const QString& held,
+                    const QString& stored);
+template <class Line>
+void WriteSavedLine(Db& db, QStringView table, const QString& set, const QVariantList& values, const Line& l) {
+    WriteSavedLine(db, table, set, values, l.id, l.draftChId, l.chId);
+}
 
 // A holding in a warehouse that the lines of its goods code and supplier
 // (`DraftLine::ghs`), summed, take more from than it holds, or that is

@@ -76,11 +76,12 @@ std::optional<Later> laterMovement(Db& db, const QString& mark, const QString& b
         // removed long after its save has years of bills after it: the
         // holding's rows saved after the bill are read on its index from
         // the first ledger row saved after it on, so that the search grows
-        // with neither.
+        // with neither. Rows are numbered in the order they were saved: the
+        // first one names the earliest bill after it.
         if (firstLater) {
             const QString saved = u"select z.bj, z.djh from spzhd z where z.spbh=? and z.ck=? and z.ghs=? and "
                                   u"z.id>=? and not (z.bj=? and z.djh=?) and "_s +
-                                  ledgerOrder + u">? limit 1"_s;
+                                  ledgerOrder + u">? order by z.id limit 1"_s;
             if (const auto r =
                     db.first(saved, {g.spbh, g.warehouse, g.supplier, *firstLater, mark, billNo, p.earliest}))
                 return Later{r->text(u"bj"), r->text(u"djh")};
@@ -91,7 +92,7 @@ std::optional<Later> laterMovement(Db& db, const QString& mark, const QString& b
         if (p.place == 0) {
             const QString dated = u"select z.bj, z.djh from spzhd z where z.spbh=? and z.ck=? and z.ghs=? and "
                                   u"z.kdrq>=? and not (z.bj=? and z.djh=?) and "_s +
-                                  afterBill(u"z.kdrq"_s, ledgerOrder) + u" order by z.kdrq limit 1"_s;
+                                  afterBill(u"z.kdrq"_s, ledgerOrder) + u" order by z.kdrq, z.id limit 1"_s;
             params = {g.spbh, g.warehouse, g.supplier, date, mark, billNo};
             params << after;
             if (const auto r = db.first(dated, params))
@@ -261,6 +262,7 @@ void RefuseLaterMovements(Db& db, QStringView markView, const QString& billNo, c
 }
 
 void RecordRemoval(Db& db, QStringView mark, const QString& billNo, const QList<MovedGoods>& changed) {
+    db.nameBill(billNo, true);
     const qint64 order = BillOrder(db, mark, billNo);
     const qint64 place = TakeOrderPlace(db);
     const QString sql = u"insert into djsc (scxh, djxh, bj, djh, spbh, ck, ghs) values (?,?,?,?,?,?,?)"_s;
@@ -325,7 +327,7 @@ SaveRefused arrivedLater(Db& db, const Row& r, const QDate& date, const QString&
             u"union all select 'db', d.dbid, "_s +
             placeOf(u"d.dbid"_s, u"'db'"_s) +
             u" from saved_dbinfo i join dbd d on d.dbid=i.dbid where i.ch_id=? and d.drck=? and d.dbrq=?) "
-            u"order by xh desc limit 1"_s,
+            u"order by xh desc, bj, djh limit 1"_s,
         {chId, day, chId, warehouse, day});
     const QString by = bill ? u"由%1“%2”"_s.arg(BillKindName(bill->text(u"bj")), bill->text(u"djh")) : QString();
     return SaveRefused(u"串号“%1”（商品编号：%2）于%3%4进入仓库“%5”，本单日期%6早于该日期，"_s.arg(
@@ -366,7 +368,7 @@ QString leftAfterSql() {
            u"union all select d.dbrq, 'db', d.dbid, i.spbh, d.dcck, "_s +
            placeOf(u"d.dbid"_s, u"'db'"_s) +
            u" from saved_dbinfo i join dbd d on d.dbid=i.dbid where i.ch_id=?) where day>? "
-           u"order by day desc, xh desc limit 1"_s;
+           u"order by day desc, xh desc, bj, djh limit 1"_s;
 }
 
 SaveRefused leftLater(const QString& chId, const Row& r, const QDate& date, const QString& tail) {

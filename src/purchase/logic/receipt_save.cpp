@@ -152,8 +152,8 @@ ReceiptSaved saveReceipt(Db& db, const ReceiptHeader& header, const QList<qint64
              bindable(l.zje), handler, header.operatorName, warehouse, supplier,
              l.serial() ? QVariant(l.chId) : QVariant(), c.before.cbj, c.before.stock});
 
-        db.write(u"update rkinfo set rkid=?, rkid_bak=?, rkrq=?, rkjsr=?, czy=?, ck=?, ghs=? where id=?"_s,
-                 {saved.billNo, finalKey, date, handler, header.operatorName, warehouse, supplier, l.id});
+        WriteSavedLine(db, ReceiptDrafts.table, u"rkid=?, rkid_bak=?, rkrq=?, rkjsr=?, czy=?, ck=?, ghs=?"_s,
+                       {saved.billNo, finalKey, date, handler, header.operatorName, warehouse, supplier}, l);
     }
 
     db.write(u"insert into rkd (rkid, rkrq, rkjsr, ghs, shck, fkfs, czy, bz, yfje, yf, wfje) "

@@ -134,8 +134,8 @@ ReturnSaved saveReturn(Db& db, const ReturnHeader& header, const QList<qint64>& 
              bindable(-l.zje), handler, header.operatorName, warehouse, supplier,
              l.serial() ? QVariant(l.chId) : QVariant(), serialDate});
 
-        db.write(u"update thinfo set thid=?, thid_bak=?, thrq=?, thjsr=?, czy=?, ck=?, ghs=? where id=?"_s,
-                 {saved.billNo, finalKey, date, handler, header.operatorName, warehouse, supplier, l.id});
+        WriteSavedLine(db, ReturnDrafts.table, u"thid=?, thid_bak=?, thrq=?, thjsr=?, czy=?, ck=?, ghs=?"_s,
+                       {saved.billNo, finalKey, date, handler, header.operatorName, warehouse, supplier}, l);
     }
 
     db.write(u"insert into thd (thid, thrq, thjsr, ghs, thck, tkfs, czy, bz, ytje, yt, wtje) "

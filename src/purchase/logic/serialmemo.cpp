@@ -1,5 +1,9 @@
 #include "purchase/logic/serialmemo.h"
 
+#include "kit/text/serial.h"
+
+#include <QHash>
+
 QStringList MemoLines(const QString& text) {
     if (text.isEmpty())
         return {};
@@ -13,22 +17,26 @@ QStringList MemoLines(const QString& text) {
 int CountFilledLines(const QStringList& lines) {
     int n = 0;
     for (const QString& l : lines)
-        if (!l.trimmed().isEmpty())
+        if (!NormalSerial(l).isEmpty())
             ++n;
     return n;
 }
 
 std::optional<int> FirstBlankLine(const QStringList& lines) {
     for (qsizetype i = 0; i < lines.size(); ++i)
-        if (lines[i].trimmed().isEmpty())
+        if (NormalSerial(lines[i]).isEmpty())
             return static_cast<int>(i + 1);
     return std::nullopt;
 }
 
 std::optional<QString> FirstRepeatedLine(const QStringList& lines) {
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        for (qsizetype j = i + 1; j < lines.size(); ++j)
-            if (lines[i] == lines[j])
-                return lines[i];
+    // Counted once: a pasted list may hold thousands of serials.
+    QHash<QString, int> seen;
+    for (const QString& l : lines) {
+        const QString form = NormalSerial(l);
+        if (seen.contains(form))
+            return form;
+        seen.insert(form, 1);
+    }
     return std::nullopt;
 }

@@ -7,10 +7,11 @@
 #include <optional>
 
 QStringList MemoLines(const QString& text);
-// The lines that are not blank once trimmed.
+// Each line is a serial in any writing (kit/text/serial.h).
+// The lines that are not blank in their one form.
 int CountFilledLines(const QStringList& lines);
-// The number (from 1) of the first line that is blank once trimmed.
+// The number (from 1) of the first line that is blank in its one form.
 std::optional<int> FirstBlankLine(const QStringList& lines);
-// The first line that a later line repeats exactly as typed (blanks and
-// case count; two blank lines repeat each other).
+// The first serial that a later line repeats in any writing, in its one
+// form (two blank lines repeat each other).
 std::optional<QString> FirstRepeatedLine(const QStringList& lines);

@@ -62,11 +62,15 @@ std::optional<qint64> refuseLaterCostUse(Db& db, const QString& billNo, const QS
     std::optional<Row> used;
     std::optional<qint64> restartedBy;
     if (order == 0) {
+        // The earliest use is named: of those without a place (saved before
+        // any with one) the first by date, then by the save order.
         used = db.first(
-            u"select z.bj as bj, z.djh as djh from spzhd z left join djxh x on x.djh=z.djh and x.bj=z.bj "
+            u"select bj, djh from (select z.bj as bj, z.djh as djh, coalesce(x.id,0) as xh, coalesce(z.kdrq,'') as rq, "
+            u"z.id as n from spzhd z left join djxh x on x.djh=z.djh and x.bj=z.bj "
             u"where z.spbh=? and z.bj in ('rk','xs','ts') and (x.id>0 or z.kdrq>=?) "
-            u"union all select 'pd', i.pddh from saved_pddinfo i left join djxh x on x.djh=i.pddh and x.bj='pd' "
-            u"where i.spbh=? and (x.id>0 or i.pdrq>=?) limit 1"_s,
+            u"union all select 'pd', i.pddh, coalesce(x.id,0), coalesce(i.pdrq,''), i.id from saved_pddinfo i "
+            u"left join djxh x on x.djh=i.pddh and x.bj='pd' where i.spbh=? and (x.id>0 or i.pdrq>=?)) "
+            u"order by xh, rq, bj, n limit 1"_s,
             {spbh, date, spbh, date});
     } else if ((used = LaterCostUse(db, spbh, place, true)) && used->text(u"bj") == ReceiptMark &&
                SurelySavedAfter(BillPlace(db, ReceiptMark, used->text(u"djh")), place)) {

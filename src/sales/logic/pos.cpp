@@ -1,5 +1,6 @@
 #include "sales/logic/pos.h"
 
+#include "app/logic/serials.h"
 #include "kit/db/moneysum.h"
 #include "purchase/logic/billno.h"
 #include "purchase/logic/drafts.h"
@@ -233,10 +234,12 @@ PosEntryResult EnterPosItem(Db& db, const PosContext& ctx, const QString& entry)
     // Looked up first without the lock, as every entry by name is; then again
     // under it, since another computer's sale or return may take the handset
     // out while this till waits for the lock.
+    // A scanner or a hand may give the serial in any writing.
+    const QString stored = StoredSerial(db, text);
     std::optional<Transaction> tx;
-    if (db.first(inStock, {text, ck}))
+    if (!stored.isEmpty() && db.first(inStock, {stored, ck}))
         tx.emplace(db, Transaction::Lock::Immediate);
-    if (const std::optional<Row> serial = tx ? db.first(inStock, {text, ck}) : std::nullopt) {
+    if (const std::optional<Row> serial = tx ? db.first(inStock, {stored, ck}) : std::nullopt) {
         // Held sales count too: a handset waits on one sale at a time. The
         // check is the insert's own condition, one statement under the write
         // lock, so two tills entering it at once cannot both get a line.
@@ -244,7 +247,7 @@ PosEntryResult EnterPosItem(Db& db, const PosContext& ctx, const QString& entry)
         r.lineId = appendLine(db, ctx, *serial, serial->text(u"ch_id"));
         if (r.lineId == 0) {
             const auto waiting = db.first(
-                u"select xsid, computer from temp_xsinfo where ch_id=? order by id limit 1"_s, {text});
+                u"select xsid, computer from temp_xsinfo where ch_id=? order by id limit 1"_s, {stored});
             const QString where = waiting ? waiting->text(u"computer") : QString();
             const QString no = waiting ? waiting->text(u"xsid") : QString();
             if (where.isEmpty() || (where == ctx.computer && no == ctx.saleNo))

@@ -1,6 +1,7 @@
 #include "sales/logic/sales_return_save.h"
 
 #include "app/logic/savedlines.h"
+#include "app/logic/serials.h"
 #include "kit/db/moneysum.h"
 #include "kit/db/saverefused.h"
 #include "purchase/logic/billmoney.h"
@@ -31,6 +32,7 @@ struct Line {
     qint64 sl = 0;
     qint64 soldRow = 0;      // the returnable row it was picked from, 0 when it names none
     QList<Portion> portions; // in the order of the sold lines' ids; one for a serial
+    QString draftChId;       // as the draft row holds it; chId as the shop keeps the handset
     bool serial() const { return !chId.trimmed().isEmpty(); }
 };
 
@@ -59,16 +61,24 @@ QList<Line> readLines(Db& db, const QList<qint64>& ids) {
                r->text(u"ys"),
                r->text(u"dw"),
                r->text(u"cd"),
-               r->text(u"ch_id").trimmed(),
+               r->text(u"ch_id"),
                r->text(u"gmjsr"),
                r->text(u"xsid"),
                r->money(u"dj"),
                r->money(u"zje"),
                r->integer(u"sl"),
                r->integer(u"xsjlid"),
+               {},
                {}};
+        l.draftChId = l.chId;
         lines.append(l);
     }
+    QStringList typed;
+    for (const Line& l : lines)
+        typed << l.chId;
+    const QStringList stored = StoredSerials(db, typed);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        lines[i].chId = stored[i];
     return lines;
 }
 
@@ -339,9 +349,8 @@ SalesReturnSaved saveSalesReturn(Db& db, const SalesReturnHeader& header, const 
         // A return leaves the cost price as it is.
         db.write(u"update kcxx set kcsl=kcsl+? where spbh=?"_s, {l.sl, l.spbh});
 
-        db.write(
-            u"update xsthinfo set tsid=?, tsid_bak=?, tsrq=?, thjsr=?, czy=?, shck=?, khmc=? where id=?"_s,
-            {saved.billNo, finalKey, date, handler, header.operatorName, warehouse, customer, l.id});
+        WriteSavedLine(db, u"xsthinfo", u"tsid=?, tsid_bak=?, tsrq=?, thjsr=?, czy=?, shck=?, khmc=?"_s,
+                       {saved.billNo, finalKey, date, handler, header.operatorName, warehouse, customer}, l);
 
         // The commission goes back from the salesman of the sale, each sold
         // line's share worked with that line's earlier returns. Which

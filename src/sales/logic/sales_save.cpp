@@ -164,9 +164,10 @@ SalesSaved saveSalesOut(Db& db, const SalesHeader& header, const QList<qint64>& 
     const QString date = header.date.toString(u"yyyy-MM-dd"_s);
     // The draft rows become the bill's lines.
     const SalesSaved saved = WriteSalesOut(db, header, lines, [&](const DraftLine& l, const QString& billNo) {
-        db.write(u"update xsinfo set xsid=?, xsid_bak=?, xsrq=?, xsjsr=?, czy=?, chck=?, khmc=? where id=?"_s,
-                 {billNo, DraftKey(billNo, header.computerName), date, handler, header.operatorName,
-                  warehouse, customer, l.id});
+        WriteSavedLine(db, SalesDrafts.table, u"xsid=?, xsid_bak=?, xsrq=?, xsjsr=?, czy=?, chck=?, khmc=?"_s,
+                       {billNo, DraftKey(billNo, header.computerName), date, handler, header.operatorName,
+                        warehouse, customer},
+                       l);
     });
     // The till of this computer keeps nothing under a number saved here.
     MovePosRowsOffSavedNumber(db, saved.billNo, header.computerName);

@@ -281,14 +281,39 @@ TicketedSale savePosSaleWithTicket(Db& db, const PosSale& sale, TicketBook& book
         }
     };
     QString job;
+    QString savedNo = sale.saleNo;
     try {
         result.saved = savePosSale(db, withTicket, [&](const PosSaved& s) {
+            savedNo = s.billNo;
             job = ticket->submit(s, TicketJobTitle(sale.computerName, s.checkout));
         });
     } catch (const TicketMayBeQueued&) {
         // Nothing was saved; whether the print system took the ticket is not
         // known. The note stays: the next settling cancels the job, if any.
         throw;
+    } catch (const CommitInDoubt& e) {
+        // The sale may be in the books: its ticket is neither printed nor
+        // cancelled, but stays held and noted with its job, and the next
+        // settling, once the server answers, releases it for a sale saved
+        // and cancels it otherwise.
+        if (job.isEmpty()) {
+            strike(noted);
+            throw;
+        }
+        HeldTicket handed = noted;
+        handed.job = job;
+        handed.billNo = savedNo;
+        handed.key = DraftKey(savedNo, sale.computerName);
+        try {
+            book.note(handed);
+        } catch (const std::exception& written) {
+            // The note without its job stays: found by its title.
+            qWarning("held ticket %s noted without its id: %s", qPrintable(job), written.what());
+        }
+        throw CommitInDoubt(
+            e.text() + u"\n小票暂不打印，留在打印队列里：服务器恢复应答后，本机下次结账或重新打开 POS "
+                       u"销售窗口时，本单已经保存就打印它，没有保存就取消它。"_s,
+            e.code(), e.sql());
     } catch (...) {
         // Nothing was saved: the ticket never prints. A job the print
         // system keeps all the same stays noted, so the next settling

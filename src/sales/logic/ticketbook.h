@@ -162,7 +162,8 @@ struct TicketedSale {
 // checkout), then, with a ticket, makes the checkout's identity and notes it
 // before the save begins; `ticket` hands the ticket over held just before
 // the commit. A save that fails after the hand-over cancels the job; after
-// the commit the job is released and the note struck. Without a ticket the
-// sale is saved as savePosSale saves it.
+// the commit the job is released and the note struck. A commit in doubt
+// (CommitInDoubt) leaves the job held and noted for the next settling.
+// Without a ticket the sale is saved as savePosSale saves it.
 TicketedSale savePosSaleWithTicket(Db& db, const PosSale& sale, TicketBook& book, const HeldJobs& jobs,
                                    const std::optional<TicketHandOver>& ticket);

@@ -19,8 +19,9 @@ inline const QString StockValueSelect =
                    "(sprkinfo.rksl*kcxx.cbj) as kccb,sprkinfo.dw,sprkinfo.cd from sprkinfo,kcxx");
 inline const QStringList StockValueFixed = {QStringLiteral("sprkinfo.rksl>0"),
                                             QStringLiteral("sprkinfo.spbh=kcxx.spbh")};
-// By the quantity index, which keeps sold-out holdings out of the walk.
-inline const QString StockValueOrder = QString();
+// By the quantity index, which keeps sold-out holdings out of the walk; a
+// holding's id breaks ties, so that every engine lists them alike.
+inline const QString StockValueOrder = QStringLiteral("order by sprkinfo.rksl,sprkinfo.id");
 
 // The texts of the six filter boxes.
 struct StockFilter {

@@ -46,8 +46,8 @@ QString saveTransfer(Db& db, const TransferHeader& header, const QList<qint64>& 
 
     for (const DraftLine& l : lines) {
         MoveTransferLine(db, l, source, destination);
-        db.write(u"update dbinfo set dbid=?, dbid_bak=?, dbrq=?, jsr=?, czy=? where id=?"_s,
-                 {billNo, finalKey, date, handler, header.operatorName, l.id});
+        WriteSavedLine(db, TransferDrafts.table, u"dbid=?, dbid_bak=?, dbrq=?, jsr=?, czy=?"_s,
+                       {billNo, finalKey, date, handler, header.operatorName}, l);
     }
     db.write(u"insert into dbd (dbid, dbrq, dcck, drck, jsr, bz, czy) values (?,?,?,?,?,?,?)"_s,
              {billNo, date, source, destination, handler, remark, header.operatorName});

@@ -292,8 +292,8 @@ const Fault Catalogue[] = {
      "update spzhd set qrq=kdrq where id=(select max(id) from spzhd where bj='rk' and ch_id>'')",
      "on a row of rk"},
     {"handset sale keeping the day before its receipt",
-     "update spzhd set qrq=date(qrq,'-1 day') where bj='xs' and ch_id='SN-moved'", "came into stock on"},
-    {"handset sale keeping no day in stock", "update spzhd set qrq=null where bj='xs' and ch_id='SN-moved'",
+     "update spzhd set qrq=date(qrq,'-1 day') where bj='xs' and ch_id='SN-MOVED'", "came into stock on"},
+    {"handset sale keeping no day in stock", "update spzhd set qrq=null where bj='xs' and ch_id='SN-MOVED'",
      "qrq cleared"},
     // Pay of every month, its lines and totals.
     {"older month's pay line under another employee's name",
@@ -384,7 +384,7 @@ const Fault Catalogue[] = {
      "in repair with wxzfy"},
     // Rows beside the bills.
     {"dated transfer line of a serial never received",
-     "update dbinfo set ch_id='SN-never' where id=(select max(id) from dbinfo where dbrq is not null)",
+     "update dbinfo set ch_id='SN-NEVER' where id=(select max(id) from dbinfo where dbrq is not null)",
      "never came into the shop"},
     {"collection record number used twice",
      "update khyskinfo set skid=(select skid from khyskinfo where id=(select min(id) from khyskinfo)) where "
@@ -435,52 +435,52 @@ const Fault Catalogue[] = {
     // A handset bought back is no longer its customer's: the receipt keeps
     // the records of the sale it left on, once each, and nothing else.
     {"oldest sold-serial row of a handset bought back and resold, deleted",
-     "delete from xsspinfo where id=(select min(id) from xsspinfo where ch_id='SN-again')",
-     "SN-again: sold by"},
+     "delete from xsspinfo where id=(select min(id) from xsspinfo where ch_id='SN-AGAIN')",
+     "SN-AGAIN: sold by"},
     {"record of a sale a handset was bought back from and resold, deleted from what its receipt keeps",
-     "delete from hgjl where id=(select max(id) from hgjl where bm='xsspinfo' and ch_id='SN-again')",
+     "delete from hgjl where id=(select max(id) from hgjl where bm='xsspinfo' and ch_id='SN-AGAIN')",
      "its xsspinfo record kept 0 times"},
     {"returnable record a receipt keeps of a handset it bought back, deleted",
-     "delete from hgjl where id=(select max(id) from hgjl where bm='xsjl' and ch_id='SN-again')",
+     "delete from hgjl where id=(select max(id) from hgjl where bm='xsjl' and ch_id='SN-AGAIN')",
      "its xsjl record kept 0 times"},
     {"sold-serial row left with the customer a handset was bought back from",
      "insert into xsspinfo (xsid, xsrq, xsjsr, khmc, chck, spbh, spmc, ch_id, dj) select xsid, xsrq, xsjsr, "
      "khmc, chck, spbh, spmc, ch_id, dj from hgjl where id=(select max(id) from hgjl where bm='xsspinfo' and "
-     "ch_id='SN-again')",
+     "ch_id='SN-AGAIN')",
      "came back from"},
     {"returnable row left with the customer a handset was bought back from",
      "insert into xsjl (xsid, xsrq, xsjsr, khmc, chck, spbh, spmc, ch_id, dj, sl, zje, czy, ghs) select "
      "xsid, "
      "xsrq, xsjsr, khmc, chck, spbh, spmc, ch_id, dj, sl, zje, czy, ghs from hgjl where id=(select max(id) "
      "from "
-     "hgjl where bm='xsjl' and ch_id='SN-again')",
+     "hgjl where bm='xsjl' and ch_id='SN-AGAIN')",
      "came back from"},
     {"record a receipt keeps, moved to the resale",
-     "update hgjl set xsid=(select xsid from xsspinfo where ch_id='SN-again') where id=(select max(id) from "
+     "update hgjl set xsid=(select xsid from xsspinfo where ch_id='SN-AGAIN') where id=(select max(id) from "
      "hgjl "
-     "where bm='xsspinfo' and ch_id='SN-again')",
+     "where bm='xsspinfo' and ch_id='SN-AGAIN')",
      "which bought it back from"},
     {"record a receipt keeps, under another customer",
      "update hgjl set khmc='孙七' where id=(select max(id) from hgjl where bm='xsspinfo' and "
-     "ch_id='SN-again')",
+     "ch_id='SN-AGAIN')",
      "khmc \u201c孙七\u201d, its xsd \u201c王五\u201d"},
     // A handset's sold rows and the records a receipt keeps of them repeat
     // the line that sold it: a removal of the receipt puts them back, and a
-    // return refunds what they say. SN-again was first sold from 甲 at 999.
+    // return refunds what they say. SN-AGAIN was first sold from 甲 at 999.
     {"returnable record a receipt keeps, its amount",
-     "update hgjl set zje=zje+1 where id=(select max(id) from hgjl where bm='xsjl' and ch_id='SN-again')",
+     "update hgjl set zje=zje+1 where id=(select max(id) from hgjl where bm='xsjl' and ch_id='SN-AGAIN')",
      "zje 1000 ghs 甲, its sale line spbh P1 dj 999 sl 1 zje 999 ghs 甲"},
     {"returnable record a receipt keeps, its quantity",
-     "update hgjl set sl=2 where id=(select max(id) from hgjl where bm='xsjl' and ch_id='SN-again')",
+     "update hgjl set sl=2 where id=(select max(id) from hgjl where bm='xsjl' and ch_id='SN-AGAIN')",
      "sl 2 zje 999 ghs 甲, its sale line"},
     {"returnable record a receipt keeps, its supplier",
-     "update hgjl set ghs='乙' where id=(select max(id) from hgjl where bm='xsjl' and ch_id='SN-again')",
+     "update hgjl set ghs='乙' where id=(select max(id) from hgjl where bm='xsjl' and ch_id='SN-AGAIN')",
      "ghs 乙, its sale line"},
     {"sold-serial record a receipt keeps, its price",
-     "update hgjl set dj=dj+10 where id=(select max(id) from hgjl where bm='xsspinfo' and ch_id='SN-again')",
+     "update hgjl set dj=dj+10 where id=(select max(id) from hgjl where bm='xsspinfo' and ch_id='SN-AGAIN')",
      "(xsspinfo record of XS"},
     {"returnable record a receipt keeps, its goods",
-     "update hgjl set spbh='P2' where id=(select max(id) from hgjl where bm='xsjl' and ch_id='SN-again')",
+     "update hgjl set spbh='P2' where id=(select max(id) from hgjl where bm='xsjl' and ch_id='SN-AGAIN')",
      "spbh P2 dj 999 sl 1"},
     {"returnable handset row's amount",
      "update xsjl set zje=zje+1 where id=(select max(id) from xsjl where ch_id>'')", ", its sale line"},
@@ -581,9 +581,9 @@ const Fault Catalogue[] = {
     {"save order's sequence row deleted", "delete from sqlite_sequence where name='djxh'", "no djxh row"},
     // Handsets: in stock since their receipt, moved from where they were.
     {"handset in stock dated before its receipt",
-     "update spch set rq=date(rq,'-1 day') where ch_id='SN-late'", "spch SN-late: rq"},
+     "update spch set rq=date(rq,'-1 day') where ch_id='SN-LATE'", "spch SN-LATE: rq"},
     {"handset moved out of a warehouse before it came in",
-     "update dbinfo set ch_id='SN-late' where ch_id='SN-moved'", "SN-late moved out of 总仓 on"},
+     "update dbinfo set ch_id='SN-LATE' where ch_id='SN-MOVED'", "SN-LATE moved out of 总仓 on"},
     // Two tills on one file.
     {"held order written again under another till",
      "insert into gdinfo (xsid, xsrq, khmc, spmcinfo, ck, jsr, czy, bz, computer) select xsid, xsrq, khmc, "
@@ -598,7 +598,7 @@ const Fault Catalogue[] = {
      "computer='PC-A' and ch_id>'')",
      "on PC-A lists"},
     {"one handset on the working lines of two tills",
-     "update temp_xsinfo set ch_id='SN-held' where computer='PC-B'", "SN-held: on 2 working lines"},
+     "update temp_xsinfo set ch_id='SN-HELD' where computer='PC-B'", "SN-HELD: on 2 working lines"},
     // Repairs and rebates under their numbers and dates.
     {"repair charge dated after its phone was picked up",
      "update wxdinfo set wxrq=date((select w.qjrq from wxd w where w.wxdh=wxdinfo.wxdh),'+1 day') where "
@@ -716,20 +716,20 @@ protected:
         shop.runMonths(rng, QDate(2019, 1, 1), 3, 6);
         // A handset sold, bought back from the other supplier and sold again.
         const QDate resold(2019, 4, 1);
-        shop.receive(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-again"_s, u"甲"_s}}, {}, resold);
-        shop.sell({{u"P1"_s, "999", 1, u"SN-again"_s, u"甲"_s}}, OnAccount(), resold);
-        shop.receive(u"乙"_s, {{u"P1"_s, "880.5", 1, u"SN-again"_s, u"乙"_s}}, {}, resold);
-        shop.sell({{u"P1"_s, "1099", 1, u"SN-again"_s, u"乙"_s}}, OnAccount(), resold, u"赵六"_s);
+        shop.receive(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-AGAIN"_s, u"甲"_s}}, {}, resold);
+        shop.sell({{u"P1"_s, "999", 1, u"SN-AGAIN"_s, u"甲"_s}}, OnAccount(), resold);
+        shop.receive(u"乙"_s, {{u"P1"_s, "880.5", 1, u"SN-AGAIN"_s, u"乙"_s}}, {}, resold);
+        shop.sell({{u"P1"_s, "1099", 1, u"SN-AGAIN"_s, u"乙"_s}}, OnAccount(), resold, u"赵六"_s);
         const QDate day(2019, 4, 2);
         // A handset sold and taken back.
-        shop.receive(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-back"_s, u"甲"_s}}, {}, day);
-        const QString handset = shop.sell({{u"P1"_s, "999", 1, u"SN-back"_s, u"甲"_s}}, OnAccount(), day);
-        shop.takeBack(handset, {{u"P1"_s, "999", 1, u"SN-back"_s}}, OnAccount(), day);
+        shop.receive(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-BACK"_s, u"甲"_s}}, {}, day);
+        const QString handset = shop.sell({{u"P1"_s, "999", 1, u"SN-BACK"_s, u"甲"_s}}, OnAccount(), day);
+        shop.takeBack(handset, {{u"P1"_s, "999", 1, u"SN-BACK"_s}}, OnAccount(), day);
         // Another taken back and sent back to its supplier.
-        shop.receive(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-gone"_s, u"甲"_s}}, {}, day);
-        const QString gone = shop.sell({{u"P1"_s, "999", 1, u"SN-gone"_s, u"甲"_s}}, OnAccount(), day);
-        shop.takeBack(gone, {{u"P1"_s, "999", 1, u"SN-gone"_s}}, OnAccount(), day);
-        shop.returnToSupplier(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-gone"_s, u"甲"_s}}, {}, day);
+        shop.receive(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-GONE"_s, u"甲"_s}}, {}, day);
+        const QString gone = shop.sell({{u"P1"_s, "999", 1, u"SN-GONE"_s, u"甲"_s}}, OnAccount(), day);
+        shop.takeBack(gone, {{u"P1"_s, "999", 1, u"SN-GONE"_s}}, OnAccount(), day);
+        shop.returnToSupplier(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-GONE"_s, u"甲"_s}}, {}, day);
         // A removal that stands: the newest receipt, taken back at once.
         RemoveReceipt(db(), shop.receive(u"甲"_s, {{u"G3"_s, "7.125", 2, {}, u"甲"_s}}, {}, day));
         shop.receive(u"甲"_s, {{u"G2"_s, "15", 4, {}, u"甲"_s}}, {}, day);
@@ -764,16 +764,16 @@ protected:
         const qint64 row = db().scalar(u"select id from xsjl where xsid=?"_s, {picked}).toLongLong();
         shop.takeBack(picked, {{u"G1"_s, "20", 1, {}, u"甲"_s, {}, row}}, OnAccount(), day);
         // A handset moved to the branch and sold there; another received a day later.
-        shop.receive(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-moved"_s, u"甲"_s}}, {}, day);
-        shop.transfer({{u"P1"_s, "900", 1, u"SN-moved"_s, u"甲"_s}}, day);
-        shop.sell({{u"P1"_s, "999", 1, u"SN-moved"_s, u"甲"_s}}, OnAccount(), day, Customer, Branch);
-        shop.receive(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-late"_s, u"甲"_s}}, {}, day.addDays(1));
+        shop.receive(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-MOVED"_s, u"甲"_s}}, {}, day);
+        shop.transfer({{u"P1"_s, "900", 1, u"SN-MOVED"_s, u"甲"_s}}, day);
+        shop.sell({{u"P1"_s, "999", 1, u"SN-MOVED"_s, u"甲"_s}}, OnAccount(), day, Customer, Branch);
+        shop.receive(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-LATE"_s, u"甲"_s}}, {}, day.addDays(1));
         // A till sale of an accessory and a handset held, taken back and a
         // line added; a second till entering a sale under the same number.
-        shop.receive(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-held"_s, u"甲"_s}}, {}, day);
+        shop.receive(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-HELD"_s, u"甲"_s}}, {}, day);
         const QString held = NextPosSaleNo(db(), day, u"PC-A"_s);
         ASSERT_EQ(shop.enter(held, u"G2"_s), QString());
-        ASSERT_EQ(shop.enter(held, u"SN-held"_s), QString());
+        ASSERT_EQ(shop.enter(held, u"SN-HELD"_s), QString());
         ASSERT_TRUE(shop.hold(held, day));
         ASSERT_EQ(shop.enter(held, u"G1"_s), QString());
         ShopDriver second{db(), u"PC-B"_s};
@@ -915,13 +915,13 @@ TEST_F(MutationTest, RatesChangedAfterSalesPass) {
 // the sale earned, never more, and the fixed amount once; the shop is sound.
 TEST_F(MutationTest, RatesRaisedBeforeReturnsPass) {
     const QDate day(2019, 4, 3);
-    shop.receive(u"甲"_s, {{u"G3"_s, "30", 3, {}, u"甲"_s}, {u"P1"_s, "900", 1, u"SN-raised"_s, u"甲"_s}}, {}, day);
+    shop.receive(u"甲"_s, {{u"G3"_s, "30", 3, {}, u"甲"_s}, {u"P1"_s, "900", 1, u"SN-RAISED"_s, u"甲"_s}}, {}, day);
     const QString sale =
-        shop.sell({{u"G3"_s, "60", 3, {}, u"甲"_s}, {u"P1"_s, "999", 1, u"SN-raised"_s, u"甲"_s}}, OnAccount(), day);
+        shop.sell({{u"G3"_s, "60", 3, {}, u"甲"_s}, {u"P1"_s, "999", 1, u"SN-RAISED"_s, u"甲"_s}}, OnAccount(), day);
     db().exec(u"update kcxx set gdtc=gdtc+3, sjtc=sjtc+1.5, lrtc=lrtc+2"_s);
     shop.takeBack(sale, {{u"G3"_s, "60", 1}}, OnAccount(), day.addDays(1));
     EXPECT_EQ(CheckShopInvariants(db()).join(u'\n').toStdString(), "");
-    shop.takeBack(sale, {{u"G3"_s, "60", 2}, {u"P1"_s, "999", 1, u"SN-raised"_s}}, OnAccount(), day.addDays(2));
+    shop.takeBack(sale, {{u"G3"_s, "60", 2}, {u"P1"_s, "999", 1, u"SN-RAISED"_s}}, OnAccount(), day.addDays(2));
     EXPECT_EQ(CheckShopInvariants(db()).join(u'\n').toStdString(), "");
     // Back in full, the sale's commission is all taken back.
     EXPECT_NEAR(db().scalar(u"select sum(ztcje) from ygz_tc_info where dh=? or dh in (select tsid from xsthinfo "
@@ -1023,17 +1023,17 @@ struct LeftEarly {
 const LeftEarly LeftEarlyCases[] = {
     {"Sale",
      [](ShopDriver& d, const QDate& day) {
-         d.sell({{u"P1"_s, "999", 1, u"SN-back-late"_s, u"甲"_s}}, OnAccount(), day);
+         d.sell({{u"P1"_s, "999", 1, u"SN-BACK-LATE"_s, u"甲"_s}}, OnAccount(), day);
      },
      "spzhd "},
     {"PurchaseReturn",
      [](ShopDriver& d, const QDate& day) {
-         d.returnToSupplier(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-back-late"_s, u"甲"_s}}, {}, day);
+         d.returnToSupplier(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-BACK-LATE"_s, u"甲"_s}}, {}, day);
      },
      "spzhd "},
     {"Transfer",
      [](ShopDriver& d, const QDate& day) {
-         d.transfer({{u"P1"_s, "900", 1, u"SN-back-late"_s, u"甲"_s}}, day, Store, Branch);
+         d.transfer({{u"P1"_s, "900", 1, u"SN-BACK-LATE"_s, u"甲"_s}}, day, Store, Branch);
      },
      "dbinfo "},
 };
@@ -1043,10 +1043,10 @@ TEST_F(MutationTest, HandsetTakenOutBeforeItLastCameIsNamed) {
     for (const LeftEarly& c : LeftEarlyCases) {
         SCOPED_TRACE(c.name);
         db().exec(u"savepoint leftearly"_s);
-        shop.receive(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-back-late"_s, u"甲"_s}}, {}, day.addDays(-2));
-        shop.transfer({{u"P1"_s, "900", 1, u"SN-back-late"_s, u"甲"_s}}, day.addDays(-1), Store, Branch);
+        shop.receive(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-BACK-LATE"_s, u"甲"_s}}, {}, day.addDays(-2));
+        shop.transfer({{u"P1"_s, "900", 1, u"SN-BACK-LATE"_s, u"甲"_s}}, day.addDays(-1), Store, Branch);
         const QString back =
-            shop.transfer({{u"P1"_s, "900", 1, u"SN-back-late"_s, u"甲"_s}}, day, Branch, Store);
+            shop.transfer({{u"P1"_s, "900", 1, u"SN-BACK-LATE"_s, u"甲"_s}}, day, Branch, Store);
         c.takeOut(shop, day);
         ASSERT_EQ(CheckShopInvariants(db()), QStringList());
         for (const char* table : {"dbd", "dbinfo"})
@@ -1054,7 +1054,7 @@ TEST_F(MutationTest, HandsetTakenOutBeforeItLastCameIsNamed) {
                       {back});
         const QStringList found = CheckShopInvariants(db());
         const QString left =
-            u"SN-back-late taken out of 总仓 on 2019-04-05, it came there last on 2019-04-08"_s;
+            u"SN-BACK-LATE taken out of 总仓 on 2019-04-05, it came there last on 2019-04-08"_s;
         EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](const QString& f) {
             return f.startsWith(QString::fromLatin1(c.named)) && f.endsWith(left);
         })) << found.join(u'\n').toStdString();
@@ -1080,18 +1080,18 @@ struct BackEarly {
 const BackEarly BackEarlyCases[] = {
     {"HandsetReceivedAgain",
      [](ShopDriver& d, const QDate& in, const QDate& out, const QDate& back) {
-         d.receive(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-early"_s, u"甲"_s}}, {}, in);
-         d.returnToSupplier(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-early"_s, u"甲"_s}}, {}, out);
-         return std::pair{u"rk"_s, d.receive(u"乙"_s, {{u"P1"_s, "880", 1, u"SN-early"_s, u"乙"_s}}, {}, back)};
+         d.receive(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-EARLY"_s, u"甲"_s}}, {}, in);
+         d.returnToSupplier(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-EARLY"_s, u"甲"_s}}, {}, out);
+         return std::pair{u"rk"_s, d.receive(u"乙"_s, {{u"P1"_s, "880", 1, u"SN-EARLY"_s, u"乙"_s}}, {}, back)};
      },
-     {"SN-early brought into 总仓 on 2019-04-03, it left 总仓 on 2019-04-04 (TH"}},
+     {"SN-EARLY brought into 总仓 on 2019-04-03, it left 总仓 on 2019-04-04 (TH"}},
     {"HandsetTakenBack",
      [](ShopDriver& d, const QDate& in, const QDate& out, const QDate& back) {
-         d.receive(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-early"_s, u"甲"_s}}, {}, in);
-         const QString sale = d.sell({{u"P1"_s, "999", 1, u"SN-early"_s, u"甲"_s}}, OnAccount(), out);
-         return std::pair{u"ts"_s, d.takeBack(sale, {{u"P1"_s, "999", 1, u"SN-early"_s}}, OnAccount(), back)};
+         d.receive(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-EARLY"_s, u"甲"_s}}, {}, in);
+         const QString sale = d.sell({{u"P1"_s, "999", 1, u"SN-EARLY"_s, u"甲"_s}}, OnAccount(), out);
+         return std::pair{u"ts"_s, d.takeBack(sale, {{u"P1"_s, "999", 1, u"SN-EARLY"_s}}, OnAccount(), back)};
      },
-     {"SN-early brought into 总仓 on 2019-04-03, it left 总仓 on 2019-04-04 (XS",
+     {"SN-EARLY brought into 总仓 on 2019-04-03, it left 总仓 on 2019-04-04 (XS",
       "returned on 2019-04-03, before its sale XS"}},
     {"GoodsTakenBack",
      [](ShopDriver& d, const QDate& in, const QDate& out, const QDate& back) {
@@ -1102,11 +1102,11 @@ const BackEarly BackEarlyCases[] = {
      {"returned on 2019-04-03, before its sale XS"}},
     {"HandsetTransferredBack",
      [](ShopDriver& d, const QDate& in, const QDate& out, const QDate& back) {
-         d.receive(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-early"_s, u"甲"_s}}, {}, in);
-         d.transfer({{u"P1"_s, "900", 1, u"SN-early"_s, u"甲"_s}}, out, Store, Branch);
-         return std::pair{u"db"_s, d.transfer({{u"P1"_s, "900", 1, u"SN-early"_s, u"甲"_s}}, back, Branch, Store)};
+         d.receive(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-EARLY"_s, u"甲"_s}}, {}, in);
+         d.transfer({{u"P1"_s, "900", 1, u"SN-EARLY"_s, u"甲"_s}}, out, Store, Branch);
+         return std::pair{u"db"_s, d.transfer({{u"P1"_s, "900", 1, u"SN-EARLY"_s, u"甲"_s}}, back, Branch, Store)};
      },
-     {"SN-early brought into 总仓 on 2019-04-03, it left 总仓 on 2019-04-04 (DB"}},
+     {"SN-EARLY brought into 总仓 on 2019-04-03, it left 总仓 on 2019-04-04 (DB"}},
 };
 
 // Every date the bill of the kind wrote, set to `day`: as the save would
@@ -1243,7 +1243,7 @@ void expectNamed(Db& db, std::span<const Planted> faults, const QStringList& arg
 // return.
 const Planted BoughtBackFaults[] = {
     {"first sale's ledger row moved before every other ledger row",
-     {"update spzhd set id=(select min(id) from spzhd)-1 where bj='xs' and djh='%1' and ch_id='SN-bought'"},
+     {"update spzhd set id=(select min(id) from spzhd)-1 where bj='xs' and djh='%1' and ch_id='SN-BOUGHT'"},
      "takes it out before anything brought it in"},
     {"return part moved onto the oldest sold row of other goods",
      {"update xsthjl set xsjlid=(select min(id) from xsjl where spbh<>'P1') where tsid='%2'"},
@@ -1263,13 +1263,13 @@ const Planted BoughtBackFaults[] = {
 
 TEST_F(MutationTest, FaultsOfAHandsetBoughtBackAreNamed) {
     const QDate day(2019, 4, 3);
-    shop.receive(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-bought"_s, u"甲"_s}}, {}, day);
-    const QString first = shop.sell({{u"P1"_s, "999", 1, u"SN-bought"_s, u"甲"_s}}, OnAccount(), day);
-    shop.receive(u"乙"_s, {{u"P1"_s, "700", 1, u"SN-bought"_s, u"乙"_s}}, {}, day);
+    shop.receive(u"甲"_s, {{u"P1"_s, "900", 1, u"SN-BOUGHT"_s, u"甲"_s}}, {}, day);
+    const QString first = shop.sell({{u"P1"_s, "999", 1, u"SN-BOUGHT"_s, u"甲"_s}}, OnAccount(), day);
+    shop.receive(u"乙"_s, {{u"P1"_s, "700", 1, u"SN-BOUGHT"_s, u"乙"_s}}, {}, day);
     const QString second =
-        shop.sell({{u"P1"_s, "999", 1, u"SN-bought"_s, u"乙"_s}}, OnAccount(), day, u"赵六"_s);
+        shop.sell({{u"P1"_s, "999", 1, u"SN-BOUGHT"_s, u"乙"_s}}, OnAccount(), day, u"赵六"_s);
     const QString back =
-        shop.takeBack(second, {{u"P1"_s, "999", 1, u"SN-bought"_s}}, OnAccount(u"500"_s), day, u"赵六"_s);
+        shop.takeBack(second, {{u"P1"_s, "999", 1, u"SN-BOUGHT"_s}}, OnAccount(u"500"_s), day, u"赵六"_s);
     ASSERT_EQ(CheckShopInvariants(db()), QStringList());
     expectNamed(db(), BoughtBackFaults, {first, back});
 }
@@ -1744,8 +1744,8 @@ const Fault UpgradedCatalogue[] = {
      "djxh t where t.bj='db' and t.id>p.zq and t.id<p.id))",
      "opens at db"},
     {"handset sale keeping the day before its receipt's, below the upgrade",
-     "update spzhd set qrq=date((select r.kdrq from spzhd r where r.bj='rk' and r.ch_id='SN-moved'), "
-     "'-1 day') where bj='xs' and ch_id='SN-moved'",
+     "update spzhd set qrq=date((select r.kdrq from spzhd r where r.bj='rk' and r.ch_id='SN-MOVED'), "
+     "'-1 day') where bj='xs' and ch_id='SN-MOVED'",
      "came into stock on"},
     {"receipt the upgrade left empty, given no cost and the stock before it",
      "update spzhd set qkcsl=0 where bj='rk' and spbh='G9'", "could not work them out"},
@@ -1759,8 +1759,8 @@ TEST_F(UpgradedMutationTest, EveryFaultOfTheUpgradedCatalogueIsNamed) {
     // What the rows tell below the upgrade is sound kept: the day the
     // handset came in.
     db().exec(
-        u"update spzhd set qrq=(select r.kdrq from spzhd r where r.bj='rk' and r.ch_id='SN-moved') where "
-        u"bj='xs' and ch_id='SN-moved'"_s);
+        u"update spzhd set qrq=(select r.kdrq from spzhd r where r.bj='rk' and r.ch_id='SN-MOVED') where "
+        u"bj='xs' and ch_id='SN-MOVED'"_s);
     EXPECT_EQ(CheckShopInvariants(db()), QStringList());
 }
 

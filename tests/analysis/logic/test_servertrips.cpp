@@ -42,13 +42,16 @@ TEST(ServerTrips, SavesOfTenLinesInAFewRoundTrips) {
         const char* name;
         qint64 most;
     };
+    // A bill of handsets reads the older writings of its serials once; a
+    // save that reads nothing before its commit takes its transaction's id
+    // in a round trip of its own, for a commit whose answer is lost.
     const Held held[] = {
-        {"receipt of 10 handsets", 10},     {"receipt of 10 goods lines", 8},
-        {"sale of 10 handsets", 14},        {"sale of 10 goods lines", 11},
+        {"receipt of 10 handsets", 11},     {"receipt of 10 goods lines", 8},
+        {"sale of 10 handsets", 15},        {"sale of 10 goods lines", 11},
         {"sale of one line", 11},           {"sales return of 10 lines", 18},
         {"purchase return of 10 lines", 8}, {"transfer of 10 lines", 5},
         {"count of a holding", 18},         {"settlement of a sale on account", 6},
-        {"supplier price protection", 10},  {"till line entered", 6},
+        {"supplier price protection", 10},  {"till line entered", 8},
         {"till checkout of 10 lines", 17},
     };
     TripsShop shop;
@@ -71,7 +74,7 @@ TEST(ServerTrips, EveryKindSavedAndRemovedInAFewRoundTrips) {
     };
     // In the order of removals::Kinds().
     const Most most[] = {{8, 21},  {8, 14},  {11, 15}, {14, 15}, {14, 21}, {5, 17},
-                         {18, 19}, {10, 10}, {7, 4},   {11, 4},  {11, 4}};
+                         {18, 19}, {10, 10}, {7, 4},   {12, 4},  {12, 4}};
     ASSERT_EQ(std::size(most), removals::Kinds().size());
     TripsShop shop;
     shop.driver.seedShop();

@@ -170,18 +170,19 @@ TEST_F(Admin, RestoreOfAGoodCopyBringsItsRowsBackAfterASafetyCopy) {
 TEST_F(Admin, InitialisationEmptiesExactlyTheBusinessTables) {
     // The 43 tables of the bills, and the movement order, the removals'
     // marks, the return links, the salesmen's, customers' and goods items'
-    // totals and the sold records bought back that belong to them.
-    ASSERT_EQ(ClearAllTables().size(), 50);
+    // totals, the sold records bought back and the older writings of
+    // serials that belong to them.
+    ASSERT_EQ(ClearAllTables().size(), 51);
     EXPECT_TRUE(ClearAllTables().contains(u"djxh"_s) && ClearAllTables().contains(u"djsc"_s) &&
                 ClearAllTables().contains(u"xsthjl"_s) && ClearAllTables().contains(u"ygz_tc_jsr"_s) &&
                 ClearAllTables().contains(u"ygz_tc_kh"_s) && ClearAllTables().contains(u"ygz_tc_sp"_s) &&
-                ClearAllTables().contains(u"hgjl"_s));
+                ClearAllTables().contains(u"hgjl"_s) && ClearAllTables().contains(u"chxf"_s));
     fillClearedTables();
     db().exec(u"insert into splb (id, pid, lb_name) values (900, 0, '保留类')"_s);
     const QString kept = TablesSnapshot(db(), {"operator", "baseset", "fieldshow", "splb", "ckxx", "ygxx"});
     int last = 0;
     ClearAllData(db(), [&](int n) { last = n; });
-    EXPECT_EQ(last, 50);
+    EXPECT_EQ(last, 51);
     for (const QString& table : ClearAllTables())
         EXPECT_EQ(db().count(u"select count(*) from "_s + table), 0) << table.toStdString();
     EXPECT_EQ(TablesSnapshot(db(), {"operator", "baseset", "fieldshow", "splb", "ckxx", "ygxx"}), kept);

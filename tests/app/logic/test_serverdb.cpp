@@ -9,15 +9,20 @@
 #include "kit/db/dataset.h"
 #include "kit/db/db.h"
 #include "kit/db/moneysum.h"
+#include "kit/db/server.h"
 #include "support/logic/loggedwarnings.h"
+#include "support/logic/pgproxy.h"
 #include "support/logic/pgserver.h"
 #include "support/logic/support.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <future>
+#include <numeric>
 #include <thread>
 #include <unistd.h>
 
@@ -292,6 +297,48 @@ TEST_F(ServerDbTest, FiguresAndTheirSumsAreExactOverTheWholeRange) {
     }
 }
 
+// Figures past what the program holds (an older version's, or one written
+// by hand) make no sum: added as REALs, their sum depended on the order of
+// the rows and differed between the engines. Every order of the same rows
+// gives the same answer on both; figures up to the top add exactly.
+TEST_F(ServerDbTest, ASumOfFiguresPastTheRangeIsRefusedInEveryOrder) {
+    const struct {
+        const char* name;
+        std::vector<double> figures;
+        const char* sum; // none: refused
+    } cases[] = {
+        {"past, cancelling", {1e18, 11.0, -1e18, 0.001}, nullptr},
+        {"past on one side", {1e16, 0.25, -3.0}, nullptr},
+        {"just past the top", {922337203685477.625, -922337203685477.625}, nullptr},
+        {"the largest figure", {922337203685477.5, -922337203685477.5, 11.0}, "11"},
+        {"near the top", {900000000000000.125, -899999999999999.875, 0.0001}, "0.2501"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<size_t> order(c.figures.size());
+        std::iota(order.begin(), order.end(), 0);
+        do {
+            db().exec(u"delete from t"_s);
+            for (size_t i : order)
+                db().exec(u"insert into t (m) values (?)"_s, {c.figures[i]});
+            for (const char* way : {"asc", "desc"}) {
+                const QString sum =
+                    u"select money_sum(m) as s from (select m from t order by id %1) x"_s.arg(QLatin1String(way));
+                if (c.sum) {
+                    EXPECT_EQ(db().first(sum)->money(u"s"), *Currency::parse(QString::fromLatin1(c.sum)));
+                    continue;
+                }
+                try {
+                    const QVariant v = db().scalar(sum);
+                    ADD_FAILURE() << "summed to " << v.toString().toStdString();
+                } catch (const DbError& e) {
+                    EXPECT_TRUE(e.text().contains(MoneySumTooLargeText())) << e.what();
+                }
+            }
+        } while (std::next_permutation(order.begin(), order.end()));
+    }
+}
+
 // Every column of the shop's tables on a server is of the full width the
 // file gives its kind (whole numbers 64 bits, figures double precision,
 // texts compared by their bytes), whether the schema made it with its table
@@ -301,8 +348,10 @@ TEST_F(ServerDbTest, TheServersColumnsAreAsWideAsTheFiles) {
         GTEST_SKIP() << "the server's catalogue";
     const Result narrow = db().query(
         u"select c.table_name as t, c.column_name as c, c.data_type as type, c.collation_name as coll "
-        u"from information_schema.columns c join information_schema.tables b on b.table_schema = c.table_schema "
-        u"and b.table_name = c.table_name where c.table_schema = current_schema() and b.table_type = 'BASE TABLE' "
+        u"from information_schema.columns c join information_schema.tables b on b.table_schema = "
+        u"c.table_schema "
+        u"and b.table_name = c.table_name where c.table_schema = current_schema() and b.table_type = 'BASE "
+        u"TABLE' "
         u"and not (c.data_type in ('bigint', 'double precision', 'bytea') or "
         u"(c.data_type = 'text' and coalesce(c.collation_name, '') = 'C'))"_s);
     QStringList found;
@@ -382,6 +431,12 @@ TEST_F(ServerDbTest, WhatStopsAConnectionIsSaidInChineseWithoutThePassword) {
         {"no such database", server.conninfo(u"qy_no_such_shop"_s) + u" password="_s + secret,
          u"服务器上没有这个数据库"_s},
         {"no such role", shop + u" user=qy_nobody password="_s + secret, u"没有这个用户"_s},
+        // libpq would take what follows the first '@' or stops at the '/'
+        // as the server and the database.
+        {"a password with an '@' as it is", u"postgresql://qy:Zq7@%1@localhost/qy"_s.arg(secret),
+         u"百分号编码"_s},
+        {"a password with a '/' as it is", u"postgresql://qy:Zq7/%1@localhost/qy"_s.arg(secret),
+         u"百分号编码"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -391,9 +446,16 @@ TEST_F(ServerDbTest, WhatStopsAConnectionIsSaidInChineseWithoutThePassword) {
         EXPECT_FALSE(said.text.contains(secret)) << said.text.toStdString();
         for (const QString& line : said.log)
             EXPECT_FALSE(line.contains(secret)) << line.toStdString();
+        // Nor does the place that a caption or a message names.
+        EXPECT_FALSE(ServerPlace(c.conninfo).contains(secret)) << ServerPlace(c.conninfo).toStdString();
     }
-    // The right password signs in.
-    EXPECT_NO_THROW(Db(ServerAddress{shop + u" user=%1 password=%2"_s.arg(TestServer::PasswordRole, password)}));
+    // The right password signs in; so does one whose '@' and '/' are
+    // percent-encoded (the server trusts this role whatever it says).
+    EXPECT_NO_THROW(
+        Db(ServerAddress{shop + u" user=%1 password=%2"_s.arg(TestServer::PasswordRole, password)}));
+    const QString database = QRegularExpression(u"dbname=(\\S+)"_s).match(shop).captured(1);
+    EXPECT_NO_THROW(Db(
+        ServerAddress{u"postgresql://postgres:Zq7%40S2%2F%1@/%2?host=%3"_s.arg(secret, database, folder)}));
 }
 
 // The data module takes only a shop it can work in: a database without the
@@ -515,6 +577,126 @@ TEST_F(ServerDbTest, AWriteSentAheadThatFailsIsToldAsItsOwnAndUndoesTheSave) {
     }
     EXPECT_EQ(db().roundTrips() - before, OnTestServer() ? 2 : 0);
     EXPECT_EQ(db().count(u"select count(*) from t where n is not null"_s), 20);
+}
+
+// ---- A link lost on the way ----
+
+// While the server is away, an action says that it does not answer and
+// that the program connects again by itself (no restart); once it answers,
+// the next action goes through on the same connection.
+TEST_F(ServerDbTest, WhileTheServerIsAwayAnActionSaysSoAndTheNextOneConnects) {
+    if (!OnTestServer())
+        GTEST_SKIP() << "a server's connection";
+    PgProxy proxy(TestServer::shared().folder());
+    proxy.start();
+    Db through(ServerAddress{proxy.through(program.conninfo())});
+    const QVariant pid = through.scalar(u"select pg_backend_pid()"_s);
+    proxy.refuseNew(true);
+    ASSERT_TRUE(db().scalar(u"select pg_terminate_backend(?::int, 5000)"_s, {pid}).toBool());
+    for (const auto& action : std::initializer_list<std::function<void()>>{
+             [&] { through.count(u"select count(*) from t"_s); }, [&] { save(through, u"away"_s); }}) {
+        QString said;
+        try {
+            action();
+        } catch (const DbError& e) {
+            said = e.text();
+        }
+        EXPECT_TRUE(said.contains(u"服务器没有应答"_s)) << said.toStdString();
+        EXPECT_TRUE(said.contains(u"自动重新连接"_s)) << said.toStdString();
+        EXPECT_FALSE(said.contains(u"然后重新启动软件"_s)) << said.toStdString();
+    }
+    proxy.refuseNew(false);
+    EXPECT_NO_THROW(save(through, u"back"_s));
+    EXPECT_EQ(db().count(u"select count(*) from t"_s), 1);
+}
+
+// The link breaks while the commit is on its way: the server is asked what
+// became of the save before anything is said. Done goes on as done; undone
+// says so; when it cannot be learnt (the server still away) the words say
+// that it may be saved and name the bill to look for, never simply to try
+// again. The connection that sent the commit holds the save lock no longer.
+// Writes sent with the commit are in doubt with it, and so is a save whose
+// every statement would go in the commit's round trip.
+TEST_F(ServerDbTest, ACommitWhoseAnswerIsLostIsToldAsItEnded) {
+    if (!OnTestServer())
+        GTEST_SKIP() << "a server's commit (the file's is the engine's own)";
+    enum Told { Done, Undone, InDoubt };
+    // How the save's row goes: answered before the commit; sent with the
+    // commit after a reading; sent with the commit and nothing read first.
+    enum Shape { Answered, WithCommit, WritesOnly };
+    const struct {
+        const char* name;
+        bool reachesServer; // the commit reaches the server, its answer is lost
+        bool serverAway;    // and the server cannot be reached afterwards
+        Told told;
+        Shape shape;
+    } cases[] = {
+        {"committed", true, false, Done, Answered},
+        {"lost before the server", false, false, Undone, Answered},
+        {"committed, the server away", true, true, InDoubt, Answered},
+        {"committed with its writes", true, false, Done, WithCommit},
+        {"lost before the server with its writes", false, false, Undone, WithCommit},
+        {"committed with its writes, the server away", true, true, InDoubt, WithCommit},
+        {"committed, nothing read", true, false, Done, WritesOnly},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PgProxy proxy(TestServer::shared().folder());
+        proxy.start();
+        Db through(ServerAddress{proxy.through(program.conninfo())});
+        const QString bill = u"RK202409120%1"_s.arg(++n, 3, 10, QChar(u'0'));
+        // A connection that has saved before, as a computer's has: nothing
+        // it learns once goes with the save.
+        save(through, bill + u" before"_s);
+        proxy.dropAfter("commit", c.reachesServer);
+        proxy.refuseNew(c.serverAway);
+        QString said;
+        bool inDoubt = false;
+        try {
+            Transaction t(through);
+            const QString insert = u"insert into t (name) values (?)"_s;
+            if (c.shape == Answered)
+                through.exec(insert, {bill});
+            if (c.shape == WithCommit)
+                through.count(u"select count(*) from t"_s);
+            if (c.shape != Answered) {
+                through.write(insert, {bill});
+                through.write(u"update t set n=1 where name=?"_s, {bill});
+            }
+            through.nameBill(bill);
+            t.commit();
+        } catch (const CommitInDoubt& e) {
+            said = e.text();
+            inDoubt = true;
+        } catch (const DbError& e) {
+            said = e.text();
+        }
+        EXPECT_EQ(proxy.dropped(), 1);
+        EXPECT_EQ(db().count(u"select count(*) from t where name=?"_s, {bill}), c.reachesServer ? 1 : 0);
+        EXPECT_EQ(inDoubt, c.told == InDoubt) << said.toStdString();
+        switch (c.told) {
+        case Done:
+            EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+            break;
+        case Undone:
+            EXPECT_TRUE(said.contains(u"已写的内容都已撤销"_s)) << said.toStdString();
+            break;
+        case InDoubt:
+            EXPECT_TRUE(said.contains(u"可能已经保存"_s)) << said.toStdString();
+            EXPECT_TRUE(said.contains(u"单号“%1”"_s.arg(bill))) << said.toStdString();
+            EXPECT_FALSE(said.contains(u"再试一次"_s)) << said.toStdString();
+            break;
+        }
+        // Nothing holds the save lock: another computer saves at once, and
+        // so does this one once the server answers.
+        proxy.refuseNew(false);
+        {
+            const WaitAtMost quick(db(), 5000);
+            EXPECT_NO_THROW(save(db(), bill + u" after"_s));
+        }
+        EXPECT_NO_THROW(save(through, bill + u" next"_s));
+    }
 }
 
 } // namespace

@@ -7,8 +7,8 @@
 #include "app/logic/createdb.h"
 #include "app/logic/datamaint.h"
 #include "app/logic/dm.h"
-#include "app/logic/settings.h"
 #include "app/logic/saveorder.h"
+#include "app/logic/settings.h"
 #include "app/logic/shopcopy.h"
 #include "app/logic/upgrade.h"
 #include "kit/db/cells.h"
@@ -19,11 +19,17 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -273,17 +279,30 @@ TEST_F(ShopCopy, QyshopdbRefusesWhatWouldOverwriteAndSaysWhatToDo) {
         QString password; // QY_DB_PASSWORD; empty: the program's own
         int status;
         QString said;
+        QString url = {}; // QY_DATABASE_URL
     };
     const Case cases[] = {
         {"no command", {}, {}, 2, u"用法："_s},
         {"an unknown command", {u"to-usb"_s, file}, {}, 2, u"用法："_s},
-        {"into a database holding tables", {u"to-server"_s, file, heldUrl}, {}, 1,
-         u"已经有数据表（"_s},
-        {"over a file", {u"to-file"_s, heldUrl, existing}, {}, 1, u"已经存在，不能覆盖它。请给出一个新的文件名"_s},
-        {"with another password", {u"to-server"_s, file, emptyUrl}, u"PwSecret-42"_s, 1,
-         u"数据库密码不同"_s},
-        {"a server that is not there", {u"check"_s, u"host=/nonexistent port=5 dbname=x password=PwSecret-42"_s}, {},
-         1, u"请确认数据库服务器已经启动"_s},
+        {"into a database holding tables", {u"to-server"_s, file, heldUrl}, {}, 1, u"已经有数据表（"_s},
+        {"over a file",
+         {u"to-file"_s, heldUrl, existing},
+         {},
+         1,
+         u"已经存在，不能覆盖它。请给出一个新的文件名"_s},
+        {"with another password", {u"to-server"_s, file, emptyUrl}, u"PwSecret-42"_s, 1, u"数据库密码不同"_s},
+        {"a server that is not there",
+         {u"check"_s, u"host=/nonexistent port=5 dbname=x password=PwSecret-42"_s},
+         {},
+         1,
+         u"请确认数据库服务器已经启动"_s},
+        {"the address from QY_DATABASE_URL",
+         {u"check"_s},
+         {},
+         1,
+         u"请确认数据库服务器已经启动"_s,
+         u"host=/nonexistent port=5 dbname=x password=PwSecret-42"_s},
+        {"no address anywhere", {u"to-file"_s, scratch.file()}, {}, 2, u"没有给出数据库服务器的连接串"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,6 +310,9 @@ TEST_F(ShopCopy, QyshopdbRefusesWhatWouldOverwriteAndSaysWhatToDo) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (!c.password.isEmpty())
             env.insert(u"QY_DB_PASSWORD"_s, c.password);
+        env.remove(u"QY_DATABASE_URL"_s);
+        if (!c.url.isEmpty())
+            env.insert(u"QY_DATABASE_URL"_s, c.url);
         p.setProcessEnvironment(env);
         p.start(BuiltProgramDir() + u"/qyshopdb"_s, c.args);
         ASSERT_TRUE(p.waitForFinished(120000));
@@ -303,6 +325,42 @@ TEST_F(ShopCopy, QyshopdbRefusesWhatWouldOverwriteAndSaysWhatToDo) {
     QFile f(existing);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "not to be overwritten");
+}
+
+// An address given on qyshopdb's command line is blanked from it at once:
+// while the command runs, what every user of the computer may read of it
+// holds no password.
+TEST_F(ShopCopy, QyshopdbBlanksAnAddressFromItsCommandLine) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the command line is the same on either engine";
+    // A server that takes the connection and never answers keeps the
+    // command waiting.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray path = QFile::encodeName(folder.filePath(u".s.PGSQL.5432"_s));
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), qsizetype(sizeof a.sun_path));
+    std::memcpy(a.sun_path, path.constData(), size_t(path.size()));
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    QProcess p;
+    p.start(BuiltProgramDir() + u"/qyshopdb"_s,
+            {u"check"_s, u"host=%1 port=5432 dbname=x user=u password=PwSecret-42"_s.arg(folder.path())});
+    pollfd fd{listener, POLLIN, 0};
+    ASSERT_EQ(::poll(&fd, 1, 60000), 1) << "qyshopdb never connected";
+    const int link = ::accept(listener, nullptr, nullptr);
+    QFile cmdline(u"/proc/%1/cmdline"_s.arg(p.processId()));
+    ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
+    const QByteArray shown = cmdline.readAll();
+    EXPECT_TRUE(shown.contains("check")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("PwSecret")) << shown.toStdString();
+    p.kill();
+    p.waitForFinished();
+    ::close(link);
+    ::close(listener);
 }
 
 // The checker through qyshopdb: quiet on a sound shop, each finding on a line

@@ -44,17 +44,29 @@ TEST_F(GoodsImport, FaultsNameTheirSpreadsheetRowAndWriteNothing) {
         QString value;
         QString message;
     };
+    const QString moneyForms = u"文本单元格里的金额只能写成不带千位分隔符、货币符号、单位和指数的数字，如“1234.5”，"
+                               u"最多四位小数。请在表格中照此改写，或改为数值单元格后再导入。"_s;
+    const QString wholeForms =
+        u"文本单元格里的数只能写成不带千位分隔符和单位的整数，如“12”。请在表格中照此改写，或改为数值单元格后再导入。"_s;
     // Data row 6 is spreadsheet row 7.
     const Case cases[] = {
-        {3, u"12元"_s, u"要导入的EXCEL数据中，第7行的预设进价格式不是货币型数据！"_s},
+        // Text in a figure cell is taken only as a plain number; the cell
+        // is quoted, with what it may hold.
+        {3, u"12元"_s, u"要导入的EXCEL数据中，第7行的预设进价“12元”格式不是货币型数据！"_s + moneyForms},
+        {4, u"1,234.50"_s, u"要导入的EXCEL数据中，第7行的预设售价“1,234.50”格式不是货币型数据！"_s + moneyForms},
+        {5, u"¥5"_s, u"要导入的EXCEL数据中，第7行的预设批发价“¥5”格式不是货币型数据！"_s + moneyForms},
+        {3, u"1e3"_s, u"要导入的EXCEL数据中，第7行的预设进价“1e3”格式不是货币型数据！"_s + moneyForms},
+        {3, u"５"_s, u"要导入的EXCEL数据中，第7行的预设进价“５”格式不是货币型数据！"_s + moneyForms},
+        {3, u"0x10"_s, u"要导入的EXCEL数据中，第7行的预设进价“0x10”格式不是货币型数据！"_s + moneyForms},
+        {3, u"nan"_s, u"要导入的EXCEL数据中，第7行的预设进价“nan”格式不是货币型数据！"_s + moneyForms},
         {4, u""_s, u"要导入的EXCEL数据中，第7行的预设售价栏为空，不能导入！"_s},
         {1, u""_s, u"要导入的EXCEL数据中，第7行的商品名称栏为空，不能导入！"_s},
         {0, u"P'1"_s, u"要导入的EXCEL数据中，第7行的商品编号中出现了引号，不能导入！"_s},
         {0, u"P2"_s, u"要导入的EXCEL数据中，第3行和第7行的商品编号重复，请检查！"_s},
         {2, u"平板"_s,
          u"要导入的EXCEL数据中，第7行的类别名称不存在！\r\r将无法得到其提成信息，请先在软件中录入该类别名称：平板"_s},
-        {6, u"1.5"_s, u"要导入的EXCEL数据中，第7行的库存上限格式不是整数型数据！"_s},
-        {8, u"一年"_s, u"要导入的EXCEL数据中，第7行的保修时间必须为整数型！"_s},
+        {6, u"1.5"_s, u"要导入的EXCEL数据中，第7行的库存上限“1.5”格式不是整数型数据！"_s + wholeForms},
+        {8, u"一年"_s, u"要导入的EXCEL数据中，第7行的保修时间“一年”必须为整数型！"_s + wholeForms},
         // A price is never below zero, however little.
         {3, u"-5"_s,
          u"要导入的EXCEL数据中，第7行的预设进价“-5”小于0，商品的价格不能是负数，不能导入！请在表格中改为0或正数后再导入。"_s},
@@ -128,6 +140,11 @@ TEST_F(GoodsImport, ANumberIsImportedAsHeldOrRefusedNamingBothFigures) {
         {u"110"_s, 100 * 1.1, u"110"_s, {}}, // holds 110.00000000000001
         {u"0.30"_s, 0.1 + 0.2, u"0.3"_s, {}},
         {u"RMB 1,234,567.80"_s, 1234567.8, u"1234567.8"_s, {}},
+        // a currency's code or symbol, before or after, as any other
+        {u"USD 12.50"_s, 12.5, u"12.5"_s, {}},
+        {u"1,234.50 USD"_s, 1234.5, u"1234.5"_s, {}},
+        {u"US$5.00"_s, 5, u"5"_s, {}},
+        {u"€ 12.50"_s, 12.5, u"12.5"_s, {}},
         {u"¥ -   "_s, 0, u"0"_s, {}}, // an accounting format's zero
         {u"88.4956"_s, 100 / 1.13, {}, u"“88.4956”（单元格中的数值为“88.49557522123895”）"_s + pastFour},
         {u"12.34565"_s, 12.34565, {}, u"“12.34565”"_s + pastFour},
@@ -188,6 +205,21 @@ TEST_F(GoodsImport, ANumberIsImportedAsHeldOrRefusedNamingBothFigures) {
                 << e.text().toStdString();
             EXPECT_EQ(goods(), 0);
         }
+    }
+}
+
+// A formula whose result the sheet has not kept shows nothing, but is no
+// empty cell: refused in any column, naming it as what it is (once a price
+// was "empty" and a code imported empty).
+TEST_F(GoodsImport, AFormulaWithoutAResultIsNamedSo) {
+    for (const int column : {0, 1, 3, 8}) {
+        SCOPED_TRACE(column);
+        SheetCells rows = sheet(10);
+        rows.texts[6][column].clear();
+        rows.setUnworked(6, column);
+        EXPECT_EQ(CheckGoodsSheet(db(), rows),
+                  u"要导入的EXCEL数据中，第7行的%1是公式，表格中没有保存它的计算结果，不能导入！"
+                  u"请用表格程序打开这个文件，重新计算并保存后再导入。"_s.arg(Header[column]));
     }
 }
 

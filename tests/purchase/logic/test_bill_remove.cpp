@@ -160,6 +160,18 @@ TEST_F(BillRemoveTest, AReceiptWhoseSerialMovedOnAndCameBackStays) {
     EXPECT_TRUE(e.text().contains(u"串号“C”"_s)) << e.text().toStdString();
 }
 
+// A removal refused for the bills saved after it names the first of them,
+// whatever order the engine would hand their rows out in.
+TEST_F(BillRemoveTest, ARefusedRemovalNamesTheFirstBillSavedAfterIt) {
+    const QString rkid = receiveUsual();
+    const QString thid = returnToSupplier(u"甲"_s, {{u"G1"_s, "9", 1}});
+    const QString later = receive(u"甲"_s, {{u"G1"_s, "9", 2}}, {}, Oct10);
+    HandRowsOutReversed(db());
+    const SaveRefused e = refused(AllTables, [&] { RemoveReceipt(db(), rkid); });
+    EXPECT_TRUE(e.text().contains(u"采购退货单“"_s + thid + u"”"_s)) << e.text().toStdString();
+    EXPECT_FALSE(e.text().contains(later)) << e.text().toStdString();
+}
+
 TEST_F(BillRemoveTest, ABillThatIsGoneIsRefused) {
     for (const auto& remove :
          {std::function<void()>([&] { RemoveReceipt(db(), u"RK201810099999"_s); }),

@@ -113,7 +113,7 @@ TEST_F(DraftsTest, ADateChangeMovesTheWindowsDraftsOnly) {
     EXPECT_EQ(codesUnder(otherPc), QStringList{u"C"_s});
 }
 
-TEST(SerialChecksTest, FirstSerialThatALaterLineRepeatsExactly) {
+TEST(SerialChecksTest, FirstSerialThatALaterLineRepeatsInAnyWriting) {
     struct Case {
         QStringList serials;
         std::optional<QString> duplicate;
@@ -121,7 +121,9 @@ TEST(SerialChecksTest, FirstSerialThatALaterLineRepeatsExactly) {
     const Case cases[] = {
         {{}, std::nullopt},
         {{u""_s, u"A"_s, u""_s}, std::nullopt},
-        {{u"A"_s, u"B"_s, u"a"_s, u"A "_s}, std::nullopt},
+        {{u"A"_s, u"B"_s, u"a"_s, u"A "_s}, u"A"_s},
+        {{u"A"_s, u"b\u200B"_s, u"\uFF22"_s}, u"B"_s},
+        {{u"\u200B"_s, u" "_s, u"A"_s}, std::nullopt},
         {{u"A"_s, u"B"_s, u"B"_s, u"A"_s}, u"A"_s},
         {{u"X"_s, u"C"_s, u"D"_s, u"C"_s}, u"C"_s},
     };

@@ -7,6 +7,7 @@
 #include "sales/logic/sales_save.h"
 #include "sales/logic/ticketbook.h"
 #include "support/logic/billdrafts.h"
+#include "support/logic/pgproxy.h"
 #include "support/logic/queryplan.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -1048,6 +1049,41 @@ TEST_F(PosTest, AJobWhoseIdWasNeverReadIsFoundByItsTitle) {
     EXPECT_TRUE(SettleTicketBook(db(), book, ps.jobs()).stayed.isEmpty());
     EXPECT_EQ(ps.released, QStringList{u"9"_s});
     EXPECT_EQ(ps.cancelled, (QStringList{u"7"_s, u"8"_s, u"11"_s}));
+    EXPECT_TRUE(book.tickets().isEmpty());
+}
+
+// The checkout's commit loses its answer and the server stays away: the
+// sale may be in the books, so its ticket is neither printed nor cancelled
+// but stays held and noted, and the words name the sale to look for. Once
+// the server answers, the next settling releases it for the sale saved.
+TEST_F(PosTest, ATicketStaysHeldWhileItsSalesCommitIsInDoubt) {
+    if (!OnTestServer())
+        GTEST_SKIP() << "a server's commit (the file's is the engine's own)";
+    PgProxy proxy(TestServer::shared().folder());
+    proxy.start();
+    Db through(ServerAddress{proxy.through(program.conninfo())});
+    TicketBook book(through, Pc, program.dir());
+    FakeJobs ps;
+    enter(u"A"_s);
+    proxy.dropAfter("commit");
+    proxy.refuseNew(true);
+    QString said;
+    try {
+        savePosSaleWithTicket(through, sale(), book, ps.jobs(), ps.handOver(u"小票机-1"_s));
+        ADD_FAILURE() << "told as saved";
+    } catch (const CommitInDoubt& e) {
+        said = e.text();
+    }
+    EXPECT_TRUE(said.contains(u"单号“%1”"_s.arg(saleNo(1)))) << said.toStdString();
+    EXPECT_TRUE(said.contains(u"小票暂不打印"_s)) << said.toStdString();
+    EXPECT_TRUE(ps.released.isEmpty() && ps.cancelled.isEmpty());
+    ASSERT_EQ(book.tickets().size(), 1);
+    EXPECT_EQ(book.tickets().front().job, u"小票机-1"_s);
+
+    proxy.refuseNew(false);
+    EXPECT_TRUE(SettleTicketBook(through, book, ps.jobs()).stayed.isEmpty());
+    EXPECT_EQ(ps.released, QStringList{u"小票机-1"_s});
+    EXPECT_TRUE(ps.cancelled.isEmpty());
     EXPECT_TRUE(book.tickets().isEmpty());
 }
 

@@ -1,6 +1,7 @@
 #include "support/logic/support.h"
 
 #include "app/logic/createdb.h"
+#include "app/logic/shopcopy.h"
 #include "support/logic/pgserver.h"
 
 #include <QDir>
@@ -17,9 +18,9 @@ void TempProgram::setFolderHook(FolderHook hook) {
     folderHook() = std::move(hook);
 }
 
-TempProgram::TempProgram() {
+TempProgram::TempProgram(Engine engine) {
     ResetGlobals();
-    if (OnTestServer()) {
+    if (engine == Engine::OfTheRun && OnTestServer()) {
         conninfo_ = TestServer::shared().newShop();
         dm_ = std::make_unique<TDM>(ServerAddress{conninfo_});
     } else {
@@ -72,6 +73,24 @@ QString TablesSnapshot(Db& db, std::initializer_list<const char*> tables) {
             out += u'\n';
         }
     return out;
+}
+
+void HandRowsOutReversed(Db& db) {
+    if (!db.onServer()) {
+        db.exec(QStringLiteral("pragma reverse_unordered_selects=1"));
+        db.clearCache();
+        return;
+    }
+    Transaction t(db);
+    ShopTriggersOff off(db);
+    for (const ShopTable& table : ShopTables())
+        db.execNative(QStringLiteral("create temporary table qy_rows as select * from %1;"
+                                     "delete from %1;"
+                                     "insert into %1 select * from qy_rows order by ctid desc;"
+                                     "drop table qy_rows;")
+                          .arg(table.name));
+    off.putBack();
+    t.commit();
 }
 
 void MakeSavedBeforeTheOrder(Db& db, OlderFile kind) {

@@ -21,10 +21,13 @@ QString BuiltProgramDir();
 QString SqlDir();
 
 // A temporary program folder holding a fresh database, opened as DM; the
-// globals are reset and the operator is "系统管理员" unless changed.
+// globals are reset and the operator is "系统管理员" unless changed. The
+// database is on the engine the run is on, or on the file when asked (a test
+// that compares the engines makes the server's shop itself).
 class TempProgram {
 public:
-    TempProgram();
+    enum class Engine { OfTheRun, File };
+    explicit TempProgram(Engine engine = Engine::OfTheRun);
     ~TempProgram();
     TempProgram(const TempProgram&) = delete;
     TempProgram& operator=(const TempProgram&) = delete;
@@ -57,6 +60,13 @@ private:
 // Every row of the tables, in order of the first column, as text: taken
 // before and after a write that must leave nothing behind.
 QString TablesSnapshot(Db& db, std::initializer_list<const char*> tables);
+
+// From now on the database hands out the rows of a statement that asks for
+// no order (or leaves ties in it) in another order than it would: the file
+// reads its tables and indexes backwards, the server holds every table's
+// rows in the reverse of their order. A statement whose order is left to the
+// engine then shows it, as another engine or another plan would.
+void HandRowsOutReversed(Db& db);
 
 // Makes the file as a version that kept no save order saved it: no place
 // for any bill, no removal noted; `Unordered` also none of what later

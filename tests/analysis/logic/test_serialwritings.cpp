@@ -1,0 +1,262 @@
+// One handset however its serial is written. The shop keeps handset
+// "A2S13"; an operator, a scanner or a pasted list may give it in lower
+// case, with blanks of any kind around it, in full-width forms, with an
+// invisible or a control character in it. Every bill that names handsets,
+// the till and the serial searches take each writing for that handset, and
+// a file an older version wrote keeps its own writing, found the same way.
+#include "analysis/logic/invariants.h"
+#include "app/logic/serials.h"
+#include "kit/db/saverefused.h"
+#include "kit/text/serial.h"
+#include "masterdata/logic/searchwhere.h"
+#include "purchase/logic/serialmemo.h"
+#include "sales/logic/pos.h"
+#include "support/logic/pgserver.h"
+#include "support/logic/queryplan.h"
+#include "support/logic/shopdriver.h"
+#include "support/logic/support.h"
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+using namespace shop;
+
+namespace {
+
+const QDate Mar1(2025, 3, 1), Mar2(2025, 3, 2), Mar3(2025, 3, 3), Mar4(2025, 3, 4), Mar5(2025, 3, 5);
+const QString Kept = u"A2S13"_s;
+
+struct Writing {
+    const char* name;
+    QString text;
+};
+
+void PrintTo(const Writing& w, std::ostream* os) {
+    *os << w.name;
+}
+
+const Writing Writings[] = {
+    {"LowerCase", u"a2S13"_s},
+    {"SpaceBeforeIdeographicSpaceAfter", u" A2S13\u3000"_s},
+    {"TabBeforeNoBreakSpaceAfter", u"\tA2S13\u00A0"_s},
+    {"FullWidthDigit", u"A2S1\uFF13"_s},
+    {"FullWidthLowerCase", u"\uFF41\uFF12\uFF53\uFF11\uFF13"_s},
+    {"ZeroWidthSpaceInside", u"A2S\u200B13"_s},
+    {"ByteOrderMarkInside", u"A2\uFEFFS13"_s},
+    {"ControlCharacterAfter", u"A2S13\u0007"_s},
+};
+
+TEST(NormalSerial, IsOneFormOfEveryWriting) {
+    for (const Writing& w : Writings)
+        EXPECT_EQ(NormalSerial(w.text), Kept) << w.name;
+    // Nothing visible is no serial; blanks inside stay.
+    EXPECT_EQ(NormalSerial(u"\u200B \u3000\r\n"_s), QString());
+    EXPECT_EQ(NormalSerial(u"ab 12"_s), u"AB 12"_s);
+}
+
+// A pasted list of serials, as the receipt's line dialog takes it.
+TEST(NormalSerial, APastedListRepeatsAHandsetInAnyWriting) {
+    for (const Writing& w : Writings) {
+        EXPECT_EQ(FirstRepeatedLine({Kept, u"B1"_s, w.text}), std::optional<QString>(Kept)) << w.name;
+        EXPECT_EQ(CountFilledLines({w.text, u"\u200B"_s}), 1) << w.name;
+        EXPECT_EQ(FirstBlankLine({w.text, u"\u200B"_s}), std::optional<int>(2)) << w.name;
+    }
+}
+
+class SerialWritingTest : public ::testing::TestWithParam<Writing> {
+protected:
+    void SetUp() override { shop.seedShop(); }
+    Db& db() { return program.db(); }
+    QString typed() const { return GetParam().text; }
+
+    // The refusal of `save`, empty when it saved.
+    static QString refusal(const std::function<void()>& save) {
+        try {
+            save();
+        } catch (const SaveRefused& e) {
+            return e.text();
+        }
+        return {};
+    }
+    Goods phone(const QString& serial, const char* price = "800") const {
+        return {u"P1"_s, price, 1, serial, u"甲"_s};
+    }
+    // Every row the shop keeps (not the drafts of the bills refused) names
+    // the handset as the shop keeps it.
+    void expectOneWriting() {
+        const char* const kept[] = {"spch", "spzhd", "xsspinfo", "xsjl", "hgjl", "rkinfo where rkrq is not null",
+                                    "thinfo where thrq is not null", "xsinfo where xsrq is not null",
+                                    "xsthinfo where tsrq is not null", "dbinfo where dbrq is not null"};
+        for (const char* rows : kept) {
+            const QString sql = u"select count(*) from %1"_s.arg(QLatin1String(rows));
+            EXPECT_EQ(db().count(sql + (sql.contains(u"where"_s) ? u" and "_s : u" where "_s) +
+                                     u"ch_id is not null and ch_id<>'' and ch_id<>?"_s,
+                                 {Kept}),
+                      0)
+                << rows;
+        }
+        EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+    }
+
+    TempProgram program;
+    ShopDriver shop{program.db()};
+};
+
+TEST_P(SerialWritingTest, AReceiptTakesItInOnce) {
+    EXPECT_EQ(refusal([&] { shop.receive(u"甲"_s, {phone(Kept), phone(typed())}, {}, Mar1); }),
+              u"选择的入库商品中有重复串号：A2S13，请检查！"_s);
+    shop.receive(u"甲"_s, {phone(typed())}, {}, Mar1);
+    EXPECT_EQ(refusal([&] { shop.receive(u"乙"_s, {phone(Kept)}, {}, Mar2); }), u"串号“A2S13”已在库存中，不能保存！"_s);
+    EXPECT_EQ(refusal([&] { shop.receive(u"乙"_s, {phone(typed())}, {}, Mar2); }),
+              u"串号“A2S13”已在库存中，不能保存！"_s);
+    EXPECT_EQ(db().count(u"select kcsl from kcxx where spbh='P1'"_s), 1);
+    expectOneWriting();
+}
+
+TEST_P(SerialWritingTest, AReceiptBuysItBackFromItsCustomer) {
+    shop.receive(u"甲"_s, {phone(Kept)}, {}, Mar1);
+    shop.sell({phone(Kept, "999")}, {}, Mar2);
+    EXPECT_EQ(refusal([&] { shop.receive(u"乙"_s, {phone(Kept), phone(typed())}, {}, Mar3); }),
+              u"选择的入库商品中有重复串号：A2S13，请检查！"_s);
+    shop.receive(u"乙"_s, {phone(typed(), "700")}, {}, Mar3);
+    // Back in stock once, and no longer its customer's.
+    EXPECT_EQ(db().count(u"select count(*) from spch"_s), 1);
+    EXPECT_EQ(db().count(u"select count(*) from xsspinfo"_s), 0);
+    EXPECT_EQ(db().count(u"select kcsl from kcxx where spbh='P1'"_s), 1);
+    expectOneWriting();
+}
+
+// Transferred, sold, taken back and returned to its supplier, each time
+// named in the writing, and each bill refusing it named twice.
+TEST_P(SerialWritingTest, EveryBillTakesItOutAndBackInAnyWriting) {
+    const QString twice = u"中有重复串号：A2S13，请检查！"_s;
+    shop.receive(u"甲"_s, {phone(Kept)}, {}, Mar1);
+
+    EXPECT_EQ(refusal([&] { shop.transfer({phone(Kept), phone(typed())}, Mar2); }), u"选择的调拨商品"_s + twice);
+    shop.transfer({phone(typed())}, Mar2);
+    EXPECT_EQ(db().scalar(u"select ck from spch"_s).toString(), Branch);
+
+    EXPECT_EQ(refusal([&] { shop.sell({phone(Kept, "999"), phone(typed(), "999")}, {}, Mar3, Customer, Branch); }),
+              u"选择的销售商品"_s + twice);
+    const QString sale = shop.sell({phone(typed(), "999")}, {}, Mar3, Customer, Branch);
+    EXPECT_EQ(db().count(u"select count(*) from spch"_s), 0);
+
+    EXPECT_EQ(refusal([&] {
+                  shop.takeBack(sale, {phone(Kept, "999"), phone(typed(), "999")}, {}, Mar4, Customer, Branch);
+              }),
+              u"选择的退货商品"_s + twice);
+    shop.takeBack(sale, {phone(typed(), "999")}, {}, Mar4, Customer, Branch);
+    EXPECT_EQ(db().count(u"select count(*) from xsspinfo"_s), 0);
+
+    EXPECT_EQ(refusal([&] { shop.returnToSupplier(u"甲"_s, {phone(Kept), phone(typed())}, {}, Mar5, Branch); }),
+              u"选择的退货商品"_s + twice);
+    shop.returnToSupplier(u"甲"_s, {phone(typed())}, {}, Mar5, Branch);
+    EXPECT_EQ(db().count(u"select count(*) from spch"_s), 0);
+    EXPECT_EQ(db().count(u"select kcsl from kcxx where spbh='P1'"_s), 0);
+    expectOneWriting();
+}
+
+TEST_P(SerialWritingTest, TheTillFindsItScanned) {
+    shop.receive(u"甲"_s, {phone(Kept)}, {}, Mar1);
+    const QString sale = NextPosSaleNo(db(), Mar2, u"PC-A"_s);
+    ASSERT_EQ(shop.enter(sale, typed()), QString());
+    EXPECT_EQ(db().scalar(u"select ch_id from temp_xsinfo"_s).toString(), Kept);
+    EXPECT_EQ(shop.enter(sale, Kept), u"该串号的商品已经输入了！"_s);
+    shop.checkout(sale, Mar2);
+    EXPECT_EQ(db().scalar(u"select ch_id from xsspinfo"_s).toString(), Kept);
+    expectOneWriting();
+}
+
+// The serial search (handsets in stock) and the serial history (the
+// ledger), by the whole serial and by a part of it.
+TEST_P(SerialWritingTest, TheSearchesFindIt) {
+    shop.receive(u"甲"_s, {phone(Kept)}, {}, Mar1);
+    for (const MatchMode mode : {MatchMode::Exact, MatchMode::Fuzzy})
+        for (const char* table : {"spch", "spzhd"}) {
+            const SearchCondition where = SearchWhereBuilder(mode).serial(u"ch_id"_s, typed()).result();
+            EXPECT_EQ(db().count(u"select count(*) from %1 where "_s.arg(QLatin1String(table)) + where.where,
+                                 where.params),
+                      1)
+                << table << (mode == MatchMode::Exact ? " exact" : " fuzzy");
+        }
+    const SearchCondition part = SearchWhereBuilder(MatchMode::Fuzzy).serial(u"ch_id"_s, typed().mid(2)).result();
+    EXPECT_EQ(db().count(u"select count(*) from spch where "_s + part.where, part.params), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writings, SerialWritingTest, ::testing::ValuesIn(Writings),
+                         [](const auto& c) { return std::string(c.param.name); });
+
+// A file an older version wrote: the handset stands as "a2s13 " in its
+// rows, as typed then. The rows stay; the saves and searches take it for
+// A2S13, and the checker names a second writing of it.
+class OlderWritingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        shop.seedShop();
+        shop.receive(u"甲"_s, {{u"P1"_s, "800", 1, Kept, u"甲"_s}}, {}, Mar1);
+        for (const char* table : {"spch", "spzhd", "rkinfo"})
+            db().exec(u"update %1 set ch_id=? where ch_id=?"_s.arg(QLatin1String(table)), {Older, Kept});
+        // As the upgrade lists it.
+        for (const auto& [form, writing] : OlderSerialWritings(db()))
+            db().exec(u"insert into chxf (gfch, ch_id) values (?,?)"_s, {form, writing});
+    }
+    Db& db() { return program.db(); }
+    static QStringList listed(Db& db) {
+        QStringList out;
+        for (const Row& r : db.query(u"select gfch, ch_id from chxf order by id"_s).rows)
+            out << r.text(u"gfch") + u'=' + r.text(u"ch_id");
+        return out;
+    }
+
+    const QString Older = u"a2s13 "_s;
+    TempProgram program;
+    ShopDriver shop{program.db()};
+};
+
+TEST_F(OlderWritingTest, ItsRowsStayAndAreTheHandset) {
+    ASSERT_EQ(listed(db()), QStringList{u"A2S13=a2s13 "_s});
+    EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+    try {
+        shop.receive(u"乙"_s, {{u"P1"_s, "700", 1, u"A2S13"_s, u"乙"_s}}, {}, Mar2);
+        ADD_FAILURE() << "received twice";
+    } catch (const SaveRefused& e) {
+        EXPECT_EQ(e.text(), u"串号“a2s13 ”已在库存中，不能保存！"_s);
+    }
+    const SearchCondition where = SearchWhereBuilder(MatchMode::Exact).serial(u"ch_id"_s, u"Ａ２Ｓ１３"_s).result();
+    EXPECT_EQ(db().count(u"select count(*) from spch where "_s + where.where, where.params), 1);
+    const QString sale = NextPosSaleNo(db(), Mar2, u"PC-A"_s);
+    ASSERT_EQ(shop.enter(sale, u"A2S13"_s), QString());
+    shop.checkout(sale, Mar2);
+    // Sold under the writing it stood in, its history in one writing.
+    EXPECT_EQ(db().scalar(u"select ch_id from xsspinfo"_s).toString(), Older);
+    EXPECT_EQ(db().count(u"select count(*) from spzhd where ch_id=?"_s, {Older}), 2);
+    EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+}
+
+TEST_F(OlderWritingTest, TheCheckerNamesASecondWritingAndOneNotListed) {
+    db().exec(u"insert into wxd (wxdh, ch_id) values ('WX1', 'A2S13')"_s);
+    db().exec(u"delete from chxf"_s);
+    const QStringList found = CheckShopInvariants(db());
+    EXPECT_TRUE(found.contains(u"serial A2S13: one handset stored in 2 writings: \"A2S13\" (wxd), "
+                               u"\"a2s13 \" (spch, spzhd, rkinfo)"_s))
+        << found.join(u'\n').toStdString();
+    EXPECT_TRUE(found.contains(u"serial \"a2s13 \" (spch, spzhd, rkinfo): not in its one form \"A2S13\" and "
+                               u"not listed in chxf"_s))
+        << found.join(u'\n').toStdString();
+}
+
+TEST_F(OlderWritingTest, TheUpgradeListsItsWritings) {
+    if (OnTestServer())
+        GTEST_SKIP() << "a shop on a server is made by this version; an older file is upgraded as a file before it moves";
+    db().exec(u"drop table chxf"_s);
+    program.dm().disconnect();
+    program.dm().connect();
+    Db& opened = program.db();
+    EXPECT_EQ(listed(opened), QStringList{u"A2S13=a2s13 "_s});
+    // Looked up on its index, as every save and search looks it up.
+    EXPECT_EQ(SlowPlanLines(opened, u"select gfch, ch_id from chxf where gfch in (?,?) order by gfch, ch_id"_s),
+              QStringList());
+    EXPECT_EQ(SlowPlanLines(opened, u"select count(*) from spzhd where "_s + SerialIs(u"ch_id")), QStringList());
+}
+
+} // namespace
