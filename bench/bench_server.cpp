@@ -5,8 +5,10 @@
 // meets them, each beside the bare work of the engine where that means
 // something:
 //   BM_SaveBesideReading: another computer saves a one-line sale every
-//     20 ms while this one reads the sales lines list whole, runs the shop
-//     checker or writes a backup; how long its saves wait. On the server a
+//     20 ms while this one reads the sales lines list whole, an enquiry over
+//     all years, runs the shop checker on the shop or as the owner runs it
+//     (on a copy), or writes a backup; how long its saves wait (QY_COLD=1:
+//     the file let go from the system's cache first). On the server a
 //     reading holds no lock, so no save may wait for it.
 //   BM_FirstScreen: the biggest lists opened, their first screen of rows
 //     painted and every row in, quiet and while another computer saves,
@@ -30,7 +32,9 @@
 // The file side of the first screens is BM_ListWindowsFromTheMenu's in a
 // fresh process; here both engines open the lists in one process, one after
 // the other, from warm caches.
+#include "analysis/logic/enquiries.h"
 #include "analysis/logic/invariants.h"
+#include "analysis/logic/shopcheck.h"
 #include "app/logic/datamaint.h"
 #include "app/logic/dm.h"
 #include "app/logic/shopcopy.h"
@@ -54,11 +58,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <libpq-fe.h>
+#include <unistd.h>
 #include <sqlcipher/sqlite3.h>
 
 #include <benchmark/benchmark.h>
@@ -283,7 +290,22 @@ void waitFirstScreen(QWidget& window) {
 
 // ---- Saves beside a long reading ---------------------------------------------
 
-const char* const Readings[] = {"the sales lines list read whole", "the shop checker", "a backup"};
+const char* const Readings[] = {"the sales lines list read whole", "an enquiry over all years",
+                                "the shop checker on the shop", "the owner's check (qyshopdb)", "a backup"};
+
+// QY_COLD=1: the shop's file is let go from the system's cache before each
+// reading, as after a restart of the computer.
+void dropFileFromCache(bool server) {
+    if (server || qEnvironmentVariableIntValue("QY_COLD") != 1)
+        return;
+    const QByteArray path = QFile::encodeName(BigShopPath(shopYears()));
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
 
 void BM_SaveBesideReading(benchmark::State& state) {
     const bool server = state.range(0) == 1;
@@ -301,6 +323,7 @@ void BM_SaveBesideReading(benchmark::State& state) {
         saver.start();
         // Saves before the reading, so that the first save met is not the connection's first.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        dropFileFromCache(server);
         const double from = nowMs();
         QElapsedTimer t;
         t.start();
@@ -314,7 +337,18 @@ void BM_SaveBesideReading(benchmark::State& state) {
                     rows += g->dataSet()->rowsIn();
             outcome = u"%1 rows"_s.arg(rows);
         } else if (reading == 1) {
+            // The sales of every goods item over all years, read whole in one state.
+            const Statement all = GoodsDetails(SalesLedger, {});
+            qint64 rows = 0;
+            const Snapshot oneState(db);
+            db.forEachRow(all.sql, all.params, [&](const Cells&) { ++rows; });
+            outcome = u"%1 rows"_s.arg(rows);
+        } else if (reading == 2) {
             outcome = u"%1 findings"_s.arg(CheckShopInvariants(db).size());
+        } else if (reading == 3) {
+            const QString where = server ? db.conninfo() : db.path();
+            outcome = u"%1 findings"_s.arg(
+                CheckShopAt(where, DatabasePassword(), dir.path(), [](const QString&) {}).size());
         } else {
             WriteBackupCopy(db, dir.filePath(u"backup.db"_s), {}, Db::WaitMs);
             outcome = u"%1 MB"_s.arg(QFileInfo(dir.filePath(u"backup.db"_s)).size() / 1e6, 0, 'f', 1);
@@ -326,10 +360,11 @@ void BM_SaveBesideReading(benchmark::State& state) {
         w = saver.during(from, to);
     }
     static const bool headed = [] {
-        std::printf("\nsaves of another computer, a one-line sale every 20 ms, while this one reads "
+        std::printf("\nsaves of another computer, a one-line sale every 20 ms, while this one reads%s "
                     "(save ms: its begin to its commit, of the saves that met the reading)\n"
                     "%-6s %-32s %10s %8s %12s %12s %8s\n",
-                    "engine", "reading", "read ms", "saves", "max save ms", "p99 save ms", "refused");
+                    qEnvironmentVariableIntValue("QY_COLD") == 1 ? ", the file cold" : "", "engine", "reading",
+                    "read ms", "saves", "max save ms", "p99 save ms", "refused");
         return true;
     }();
     benchmark::DoNotOptimize(headed);
@@ -344,7 +379,7 @@ void BM_SaveBesideReading(benchmark::State& state) {
     state.SetLabel(std::string(Engines[server ? 1 : 0]) + ", " + Readings[reading]);
 }
 BENCHMARK(BM_SaveBesideReading)
-    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4}})
     ->Iterations(1)
     ->Repetitions(1)
     ->Unit(benchmark::kSecond);

@@ -1733,3 +1733,8 @@ CREATE TRIGGER ygz_tc_sp_update AFTER UPDATE OF spbh,sl,zje,lr,gdtcje,sjtcje,lrt
   INSERT INTO ygz_tc_sp_change VALUES (old.spbh, -1, old.sl, old.zje, old.lr, old.gdtcje, old.sjtcje, old.lrtcje, old.ztcje);
   INSERT INTO ygz_tc_sp_change VALUES (new.spbh, 1, new.sl, new.zje, new.lr, new.gdtcje, new.sjtcje, new.lrtcje, new.ztcje);
 END;
+
+-- The version of this schema the shop is kept in, one row: a version of the
+-- program that finds a later one refuses the shop rather than drop what the
+-- later version added.
+CREATE TABLE schema_version (version INTEGER NOT NULL);

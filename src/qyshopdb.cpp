@@ -9,7 +9,7 @@
 // server's comes the ways libpq takes it (the connection string,
 // PGPASSWORD, a password file: PGPASSFILE or ~/.pgpass). Every move is all
 // or nothing.
-#include "analysis/logic/invariants.h"
+#include "analysis/logic/shopcheck.h"
 #include "app/logic/datamaint.h"
 #include "app/logic/dm.h"
 #include "app/logic/shopcopy.h"
@@ -79,51 +79,16 @@ private:
     qint64 rows_ = 0;
 };
 
-// A connection string or URI, not a file's name.
-bool isServer(const QString& where) {
-    if (QFileInfo::exists(where))
-        return false;
-    return where.startsWith(u"postgresql://"_s) || where.startsWith(u"postgres://"_s) || where.contains(u'=');
-}
-
 int check(const QString& where) {
-    std::unique_ptr<Db> db;
-    std::optional<StagedShopFile> staged;
-    Db* shop = nullptr;
-    if (isServer(where)) {
-        db = ConnectToServer(where);
-        shop = db.get();
-    } else {
-        if (!QFileInfo(where).isFile()) {
-            say(u"文件〖%1〗不存在！请检查文件名。"_s.arg(where));
-            return 1;
-        }
-        try {
-            db = std::make_unique<Db>(where, DatabasePassword());
-        } catch (const DbError& e) {
-            say(u"文件〖%1〗无法打开：%2\n它不是本软件的数据文件，或者数据库密码不同（密码由 QY_DB_PASSWORD 给出），或者已损坏。"_s
-                    .arg(where, e.text()));
-            return 1;
-        }
-        shop = db.get();
-        if (!UpgradeSteps(*db).isEmpty()) {
-            // An earlier version's file is checked as this one would have it,
-            // upgraded in a copy of its own.
-            say(u"文件〖%1〗是较旧的版本保存的，先在临时文件夹中复制一份并升级，再检查……"_s.arg(where));
-            db.reset();
-            staged.emplace(where, DatabasePassword(), QDir::tempPath(), StagedShopFile::ForCheck);
-            shop = &staged->db();
-        }
-    }
-    if (!TablesHeld(*shop).contains(u"operator"_s)) {
-        say(u"%1不是本系统的数据库：其中没有操作员表 operator。"_s.arg(shop->place()));
-        return 1;
-    }
-    say(u"正在检查%1……"_s.arg(shop->place()));
     QStringList findings;
-    {
-        const Snapshot state(*shop);
-        findings = CheckShopInvariants(*shop);
+    try {
+        findings = CheckShopAt(where, DatabasePassword(), QDir::tempPath(), say);
+    } catch (const BackupError& e) {
+        say(e.text());
+        return 1;
+    } catch (const DbError& e) {
+        say(e.text());
+        return 1;
     }
     for (const QString& f : findings)
         std::printf("%s\n", f.toUtf8().constData());
@@ -143,7 +108,7 @@ QStringList takeArguments(int argc, char* argv[]) {
     QStringList args;
     for (int i = 1; i < argc; ++i) {
         args << QString::fromLocal8Bit(argv[i]);
-        if (isServer(args.last()))
+        if (IsServerAddress(args.last()))
             std::memset(argv[i], 0, std::strlen(argv[i]));
     }
     return args;

@@ -48,7 +48,7 @@ TEST(MsgException, ABusyActionSaysWhoHeldTheFileInItsOwnWords) {
         QString text;
     } cases[] = {
         {false, u"另一台电脑正在保存数据，数据库忙，本单没有删除。请稍后再删除一次。"_s},
-        {true, u"另一台电脑正在读取数据（查询、打印或备份），数据库忙，本单没有删除。请稍后再删除一次。"_s},
+        {true, u"另一台电脑正在读取数据（查询、打印、备份或检查），数据库忙，本单没有删除。请稍后再删除一次。"_s},
     };
     for (const auto& c : cases) {
         MsgScript msgs;

@@ -420,7 +420,7 @@ TEST_F(PartyWindowTest, ACustomerHeldOffByAnotherComputerSaysWhoAndWhatWasNotDon
         click(u"TBtnAdd"_s);
     };
     const auto remove = [&] { click(u"TBtnDelete"_s); };
-    const QString reading = u"另一台电脑正在读取数据（查询、打印或备份），数据库忙，"_s;
+    const QString reading = u"另一台电脑正在读取数据（查询、打印、备份或检查），数据库忙，"_s;
     const QString saving = u"另一台电脑正在保存数据，数据库忙，"_s;
     struct Case {
         const char* name;

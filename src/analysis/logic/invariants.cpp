@@ -2,6 +2,7 @@
 
 #include "analysis/logic/invariants_ledger.h"
 #include "analysis/logic/invariants_rules.h"
+#include "app/logic/shopschema.h"
 #include "kit/db/cells.h"
 #include "kit/db/db.h"
 #include "kit/db/moneysum.h"
@@ -1993,8 +1994,10 @@ void checkShop(Db& db, QStringList& out) {
     // what one walk reads keeps each page from being read and deciphered
     // again for every row that looks it up.
     const PragmaScope cache(db, u"cache_size"_s, -262144);
-    // What the database says of its own file comes before any figure read from it.
+    // What the database says of its own file comes before any figure read
+    // from it, and the schema it keeps them in after.
     fileIntegrity(db, out);
+    out << SchemaFindings(db);
     {
         // The walk of the ledger comes first, so that the serials' lookups
         // into it after find its pages still in the cache; each rule that
@@ -2062,6 +2065,10 @@ void checkShop(Db& db, QStringList& out) {
 
 QStringList CheckShopInvariants(Db& db) {
     QStringList out;
+    // A stored figure that is no amount (an infinity, NaN, one past the
+    // range) is named with its table, row and column where every figure is
+    // judged (figuresInRange); every other rule reads it as zero and goes on.
+    const StrayFiguresReadAsZero stray;
     // A figure a rule cannot work out (one past what the program computes)
     // or any other fault of its own is reported with what was found before
     // it: the checker reports, it never throws.

@@ -1,6 +1,7 @@
 #include "app/logic/createdb.h"
 
 #include "app/logic/savedlines.h"
+#include "app/logic/shopschema.h"
 #include "kit/db/db.h"
 #include "kit/db/dialect.h"
 
@@ -65,6 +66,11 @@ void makeTriggers(Db& db, const QString& schema, const QString& server) {
     }
 }
 
+// A new shop is of this version; a copy takes its source's row.
+void noteVersion(Db& db) {
+    db.exec(u"insert into schema_version (version) values (?)"_s, {ShopSchemaVersion});
+}
+
 } // namespace
 
 void CreateDatabase(const QString& path, const QString& password, const QString& sqlDir) {
@@ -75,6 +81,7 @@ void CreateDatabase(const QString& path, const QString& password, const QString&
     makeTables(db, schema, {});
     makeTriggers(db, schema, {});
     db.execScript(readAll(sqlDir + u"/seed.sql"_s));
+    noteVersion(db);
     t.commit();
 }
 
@@ -82,8 +89,10 @@ void CreateServerShop(Db& db, bool seed) {
     Transaction t(db);
     CreateShopTables(db);
     CreateShopTriggers(db);
-    if (seed)
+    if (seed) {
         db.execScript(ownScript(u"seed.sql"));
+        noteVersion(db);
+    }
     t.commit();
 }
 

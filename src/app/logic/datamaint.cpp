@@ -5,6 +5,7 @@
 #include "app/logic/saveorder.h"
 #include "app/logic/settings.h"
 #include "app/logic/shopcopy.h"
+#include "app/logic/shopschema.h"
 #include "kit/db/rowcopy.h"
 #include "kit/db/onlinecopy.h"
 #include "kit/text/systemerror.h"
@@ -368,6 +369,16 @@ QString writeCheckedCopy(Db& live, const QString& target, const QString& passwor
     const QString damaged =
         live.onServer() ? u"%1上的数据没能完整地复制出来，%2"_s.arg(live.place(), words.undone)
                         : u"数据文件〖%1〗已损坏，%2"_s.arg(QDir::toNativeSeparators(live.path()), words.undone);
+    try {
+        // A copy of a shop a later version extended would be refused by
+        // this version's restore, and one from a server would drop what it
+        // added.
+        RefuseNewerShop(live);
+    } catch (const NewerShop& e) {
+        throw BackupError(e.text() + u"\r\r"_s + words.undone);
+    } catch (const DbError& e) {
+        throw BackupError(e.busy() ? BackupBusyText : damaged);
+    }
     QString temp;
     try {
         temp = writeCopyBeside(live, target, password, waitMs, stamp, progress);
@@ -577,6 +588,28 @@ QString stageSource(const QString& source, const QString& folder, const QString&
     return staged;
 }
 
+// A copy of a shop file that other computers may be using, to check: read
+// as a backup reads it (one state, under the file's read lock, which holds
+// their saves off only while the pages are copied), not while the long
+// check runs. A write that fails in the working folder throws DiskFault;
+// the file's own faults, BackupError.
+std::unique_ptr<Db> copiedOnline(const QString& source, const QString& password, const QString& folder) {
+    const QString staged = folder + u"/source.db"_s;
+    try {
+        Db live(source, password);
+        Db copy(staged, password, Db::Mode::Create);
+        OnlineCopy(live, copy).run(Db::WaitMs);
+    } catch (const DbError& e) {
+        qWarning("copying %s: %s (%s)", qPrintable(source), qPrintable(e.text()), qPrintable(e.sql()));
+        if (e.busy())
+            throw BackupError(BusyTexts::Of(QString(), u"检查"_s));
+        if (diskFault(e))
+            throw DiskFault(causeOf(e));
+        throw BackupError(u"文件〖%1〗已损坏，无法读取其中的数据。"_s.arg(source));
+    }
+    return std::make_unique<Db>(staged, password);
+}
+
 // Takes, in the file to be copied in, the place after both files' newest
 // and notes it as the restore's: the mark
 // travels with the copy, under the copy's own lock. An attempt made again
@@ -635,7 +668,8 @@ StagedShopFile::StagedShopFile(const QString& source, const QString& password, c
     }
     const QString work = QDir::toNativeSeparators(p_->work->path());
     try {
-        p_->db = openChecked(stageSource(source, p_->work->path(), w.what), password, source);
+        p_->db = purpose == ForCheck ? copiedOnline(source, password, p_->work->path())
+                                     : openChecked(stageSource(source, p_->work->path(), w.what), password, source);
     } catch (const DiskFault& e) {
         // The source was not read to its end: nothing is known against it.
         throw BackupError(u"无法在临时文件夹〖%1〗中检查%2：%3\r\r%4%5"_s.arg(work, w.what, sentence(e.text()),
@@ -646,8 +680,10 @@ StagedShopFile::StagedShopFile(const QString& source, const QString& password, c
     try {
         // A file made by an earlier version gets what this one added
         // (tables, columns, indexes, the saved-line views) here, in the
-        // working folder, where it grows meanwhile.
-        UpgradeDatabase(*p_->db);
+        // working folder, where it grows meanwhile. One of this version is
+        // checked as it is: what it lacks is what the check names.
+        if (purpose != ForCheck || SchemaVersionOf(*p_->db) < ShopSchemaVersion)
+            UpgradeDatabase(*p_->db);
     } catch (const DbError& caught) {
         // Said in the words of what the file is for, with what is kept.
         const auto* framed = dynamic_cast<const UpgradeFailed*>(&caught);
@@ -869,6 +905,12 @@ QString restoreOnServer(Db& live, const QString& source, const QString& password
 
 QString RestoreShop(Db& live, const QString& source, const QString& password, const QString& backupDir,
                     const QDate& today, int waitMs) {
+    // What a later version added to the shop would go with its rows.
+    try {
+        RefuseNewerShop(live);
+    } catch (const NewerShop& e) {
+        throw BackupError(e.text() + u"\r\r"_s + stagingWords(StagedShopFile::ForRestore).unchanged);
+    }
     if (!live.onServer())
         return RestoreDatabase(source, live.path(), password, backupDir, today, waitMs);
     if (!QFileInfo(source).isFile())

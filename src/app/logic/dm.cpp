@@ -1,6 +1,7 @@
 #include "app/logic/dm.h"
 #include "app/logic/createdb.h"
 #include "app/logic/savedlines.h"
+#include "app/logic/shopschema.h"
 #include "app/logic/upgrade.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -136,8 +137,11 @@ void TDM::connect() {
         }
         checkWritable(*db, path_);
         // A file made by an earlier version gets what it lacks here, before
-        // any reader needs it.
+        // any reader needs it, and one of this version what was taken from
+        // it or turned off since.
+        QStringList repairs = RepairsDue(*db);
         UpgradeDatabase(*db, upgradeNotice());
+        repaired_ = std::move(repairs);
     } catch (const DbError& e) {
         // Busy here is another computer writing or upgrading the file: the
         // program is not open yet, and opening again is all there is to do.

@@ -33,6 +33,9 @@ public:
     TDM& operator=(const TDM&) = delete;
 
     Db& db() { return *FDCon1; }
+    // What the last opening put right of the database's schema, in the
+    // operator's words (RepairsDue); none mostly.
+    const QStringList& repaired() const { return repaired_; }
     bool connected() const { return FDCon1 != nullptr; }
     void disconnect();
     // Opens again after a disconnect, with the same checks; throws DbError.
@@ -47,6 +50,7 @@ private:
     QString path_;
     QString password_;
     std::optional<ServerAddress> server_;
+    QStringList repaired_;
 };
 
 extern TDM* DM;

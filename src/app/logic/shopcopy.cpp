@@ -2,6 +2,7 @@
 
 #include "app/logic/createdb.h"
 #include "app/logic/datamaint.h"
+#include "app/logic/shopschema.h"
 #include "app/logic/upgrade.h"
 #include "kit/db/rowcopy.h"
 
@@ -60,6 +61,8 @@ void countRows(Db& db) {
 } // namespace
 
 void CopyShop(Db& from, Db& to, const CopyProgress& progress) {
+    // Only the tables and columns of this version are copied.
+    RefuseNewerShop(from);
     Transaction t(to);
     CreateShopTables(to);
     copyRows(from, to, progress);

@@ -4,6 +4,7 @@
 #include "app/logic/savedlines.h"
 #include "app/logic/saveorder.h"
 #include "app/logic/serials.h"
+#include "app/logic/shopschema.h"
 #include "app/logic/soldrecords.h"
 #include "kit/db/db.h"
 #include "kit/db/moneysum.h"
@@ -35,10 +36,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 
-QSet<QString> namesOf(Db& db, const QString& type) {
+// The names of the objects of `kind` ("table", "index", ...) the catalogue holds.
+QSet<QString> namesOf(const SchemaCatalogue& catalogue, const QString& kind) {
     QSet<QString> names;
-    for (const Row& r : db.query(u"select name from sqlite_master where type=?"_s, {type}).rows)
-        names << r.text(u"name").toLower();
+    const QString prefix = kind + u' ';
+    for (auto it = catalogue.lowerBound(prefix); it != catalogue.cend() && it.key().startsWith(prefix); ++it)
+        names << it.key().mid(prefix.size());
     return names;
 }
 
@@ -235,10 +238,6 @@ const Derived DerivedTables[] = {
     {u"ygz_tc_sp", nullptr, u"汇总各商品的销售", nullptr, u"spbh", true},
     {u"hgjl", &soldRecordsBoughtBack, u"整理回购手机的销售记录"}};
 
-bool autoIncrements(const QString& createSql) {
-    return createSql.contains(u"autoincrement"_s, Qt::CaseInsensitive);
-}
-
 // A table of the file that lacks the schema's sequence is made again with
 // it: its rows keep their ids, its indexes are made anew, and the sequence
 // starts past every id it or a remembering row holds.
@@ -299,7 +298,8 @@ bool AddedByALaterVersion(const QString& table, const QString& column) {
         u"djsc"_s,           u"tempygb_fill"_s,    u"ygz_tc_jsr"_s,       u"hgjl"_s,
         u"ygz_tc_kh"_s,      u"ygz_tc_jsr.zje_h"_s, u"ygz_tc_jsr.lr_h"_s, u"ygz_tc_jsr.gdtcje_h"_s,
         u"ygz_tc_jsr.sjtcje_h"_s, u"ygz_tc_jsr.lrtcje_h"_s, u"ygz_tc_jsr.ztcje_h"_s, u"djxh.zq"_s,
-        u"djxh.zh"_s,        u"ygz_tc_sp"_s,         u"chxf"_s};
+        u"djxh.zh"_s,        u"ygz_tc_sp"_s,         u"chxf"_s,
+        u"schema_version"_s};
     return added.contains(column.isEmpty() ? table.toLower() : table.toLower() + u'.' + column.toLower());
 }
 
@@ -307,22 +307,27 @@ namespace {
 
 // What the file lacks, in the order it is added.
 struct Missing {
-    QStringList tables, columns, rebuilt, dropped, indexes, viewsAndTriggers;
+    QStringList tables, columns, rebuilt, dropped, indexes;
+    QList<SchemaRepair> repairs;                   // functions, views, triggers, keys, indexes otherwise
     QList<std::pair<QString, QStringList>> filled; // the step, its statements
     QList<const Derived*> totals;                  // kept totals over the ledger, filled in one step
     QStringList emptied;                           // those refilled: emptied first
     bool places = false;                           // bills saved before the save order was kept
     bool writings = false;                         // older writings of serials to list
+    bool version = false;                          // the shop's version is to be noted
 };
 
 Missing missingFrom(Db& db) {
     Db& made = SchemaDatabase();
     Missing m;
-    QSet<QString> rebuiltTables;
-    const QSet<QString> haveTables = namesOf(db, u"table"_s);
-    const QSet<QString> haveIndexes = namesOf(db, u"index"_s);
-    const QSet<QString> haveViews = namesOf(db, u"view"_s);
-    const QSet<QString> haveTriggers = namesOf(db, u"trigger"_s);
+    QSet<QString> rebuiltTables, createdTables;
+    // Read from the engine's own catalogue: a server's sqlite_master is a
+    // view of the shop's, which may itself be what is missing.
+    const SchemaCatalogue have = ReadSchemaCatalogue(db);
+    const SchemaCatalogue& want = ProgramSchemaCatalogue(db.onServer());
+    const QSet<QString> haveTables = namesOf(have, u"table"_s);
+    const QSet<QString> haveIndexes = namesOf(have, u"index"_s);
+    const QSet<QString> haveTriggers = namesOf(have, u"trigger"_s);
     for (const Row& t : made.query(u"select name, sql from sqlite_master where type='table' "
                                    u"and name not like 'sqlite_%' order by rowid"_s)
                             .rows) {
@@ -330,6 +335,7 @@ Missing missingFrom(Db& db) {
         if (!haveTables.contains(table.toLower())) {
             m.tables << t.text(u"sql");
             m.writings = m.writings || table == u"chxf"_s;
+            createdTables << table.toLower();
             for (const Derived& d : DerivedTables)
                 if (table.compare(QString::fromUtf16(d.table), Qt::CaseInsensitive) == 0) {
                     if (d.key)
@@ -350,22 +356,18 @@ Missing missingFrom(Db& db) {
                 }
             }
         for (const Sequenced& seq : SequencedTables) {
-            if (table.compare(QString::fromUtf16(seq.table), Qt::CaseInsensitive) != 0 || !autoIncrements(t.text(u"sql")))
+            // A table that lacks its sequence: AUTOINCREMENT on the file, the
+            // trigger that keeps it on a server.
+            const QString name = table.toLower();
+            if (name != QString::fromUtf16(seq.table) ||
+                (db.onServer() ? have.contains(u"trigger qy_seq_"_s + name)
+                               : have.value(u"table "_s + name) == want.value(u"table "_s + name)))
                 continue;
-            // A server's catalogue keeps no file's text of a table: it was
-            // made from this schema, sequence and all.
-            const QVariant have =
-                db.scalar(u"select sql from sqlite_master where type='table' and name=?"_s, {table});
-            if (!have.isNull() && !autoIncrements(have.toString())) {
-                rebuiltTables << table.toLower();
-                m.rebuilt << rebuildWithSequence(db, seq, t.text(u"sql"));
-            }
+            rebuiltTables << table.toLower();
+            m.rebuilt << rebuildWithSequence(db, seq, t.text(u"sql"));
         }
-        QSet<QString> have;
-        for (const Row& c : db.query(u"pragma table_info(%1)"_s.arg(table)).rows)
-            have << c.text(u"name").toLower();
         for (const Row& c : made.query(u"pragma table_info(%1)"_s.arg(table)).rows) {
-            if (have.contains(c.text(u"name").toLower()))
+            if (have.contains(u"column %1.%2"_s.arg(table.toLower(), c.text(u"name").toLower())))
                 continue;
             QString add = u"alter table %1 add column %2 %3"_s.arg(table, c.text(u"name"), c.text(u"type"));
             if (!c.isNull(u"dflt_value"))
@@ -393,17 +395,40 @@ Missing missingFrom(Db& db) {
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [table, sql] : indexes)
         m.indexes << sql;
-    for (const SavedLineView& v : SavedLineViews)
-        if (!haveViews.contains(v.view().toLower()))
-            m.viewsAndTriggers << SavedLineViewSql(v);
-    for (const Row& v :
-         made.query(u"select name, sql from sqlite_master where type='view' order by rowid"_s).rows)
-        if (!haveViews.contains(v.text(u"name").toLower()))
-            m.viewsAndTriggers << v.text(u"sql");
-    for (const Row& t :
-         made.query(u"select name, sql from sqlite_master where type='trigger' order by rowid"_s).rows)
-        if (!haveTriggers.contains(t.text(u"name").toLower()))
-            m.viewsAndTriggers << t.text(u"sql");
+    // Views, triggers and (on a server) functions missing, turned off or
+    // made otherwise: made as this version makes them; the kept totals
+    // they keep are worked out again, as a trigger that did not act let
+    // them go stale.
+    QList<SchemaDifference> differences = SchemaDifferences(have, db.onServer());
+    // A table made again is made whole, its triggers and keys with it; one
+    // made now with its key, and on a server the trigger that numbers its rows.
+    differences.removeIf([&](const SchemaDifference& d) {
+        return rebuiltTables.contains(d.table) ||
+               (createdTables.contains(d.table) &&
+                (d.key.startsWith(u"primary key "_s) || d.key.startsWith(u"trigger qy_"_s)));
+    });
+    m.repairs = SchemaRepairs(db, differences);
+    for (const SchemaDifference& d : differences) {
+        if (!d.key.startsWith(u"trigger "_s) && !d.key.startsWith(u"function "_s) && !d.key.startsWith(u"view "_s))
+            continue;
+        const QString name = d.key.section(u' ', 1);
+        for (const Derived& total : DerivedTables) {
+            const QString table = QString::fromUtf16(total.table);
+            if (!total.key || m.totals.contains(&total) || !haveTables.contains(table) ||
+                !(name.startsWith(table + u'_') || name.startsWith(u"qy_kept_tt"_s)))
+                continue;
+            m.totals << &total;
+            m.emptied << u"delete from "_s + table;
+        }
+        // The profit table's rows of bills changed meanwhile are not known:
+        // it is written whole at its next reading.
+        if ((name.startsWith(u"tempygb_"_s) || name.startsWith(u"qy_stale"_s) || name.startsWith(u"qy_unbuilt"_s)) &&
+            haveTables.contains(u"tempygb_state"_s) &&
+            !std::any_of(m.repairs.cbegin(), m.repairs.cend(),
+                         [](const SchemaRepair& r) { return r.sql == u"delete from tempygb_state"_s; }))
+            m.repairs << SchemaRepair{u"delete from tempygb_state"_s, false};
+    }
+    m.version = SchemaVersionOf(db) < ShopSchemaVersion;
     m.places = !haveTables.contains(u"djxh"_s) || HasBillsWithoutPlace(db);
     return m;
 }
@@ -415,14 +440,24 @@ UpgradeStep statementsStep(const QString& what, const QStringList& statements) {
             }};
 }
 
+QStringList versionNoted() {
+    return {u"delete from schema_version"_s,
+            u"insert into schema_version (version) values (%1)"_s.arg(ShopSchemaVersion)};
+}
+
 } // namespace
 
 QStringList UpgradeStatements(Db& db) {
     const Missing m = missingFrom(db);
-    QStringList out = m.tables + m.columns + m.rebuilt + m.dropped + m.indexes + m.viewsAndTriggers;
+    QStringList out = m.tables + m.columns + m.rebuilt + m.dropped + m.indexes;
+    for (const SchemaRepair& r : m.repairs)
+        out << r.sql;
     for (const auto& [what, statements] : m.filled)
         out << statements;
-    return out + m.emptied;
+    out += m.emptied;
+    if (m.version)
+        out += versionNoted();
+    return out;
 }
 
 QList<UpgradeStep> UpgradeSteps(Db& db) {
@@ -438,7 +473,11 @@ QList<UpgradeStep> UpgradeSteps(Db& db) {
     add(u"删除不再使用的索引和触发器"_s, m.dropped);
     for (qsizetype i = 0; i < m.indexes.size(); ++i)
         add(u"建立查询用的索引（%1/%2）"_s.arg(i + 1).arg(m.indexes.size()), {m.indexes[i]});
-    add(u"建立视图和触发器"_s, m.viewsAndTriggers);
+    if (!m.repairs.isEmpty())
+        steps << UpgradeStep{u"建立视图、触发器和函数"_s, [repairs = m.repairs](Db& to, const std::function<void()>&) {
+                                 for (const SchemaRepair& r : repairs)
+                                     r.native ? to.execNative(r.sql) : void(to.exec(r.sql));
+                             }};
     // Filled once the ledger has every column.
     for (const auto& [what, statements] : m.filled)
         add(what, statements);
@@ -464,6 +503,8 @@ QList<UpgradeStep> UpgradeSteps(Db& db) {
     if (m.places)
         steps << UpgradeStep{u"按保存的先后为旧版本保存的单据排序"_s,
                              [](Db& to, const std::function<void()>& tick) { PlaceOlderBills(to, tick); }};
+    if (m.version)
+        add(u"记下数据库的版本"_s, versionNoted());
     return steps;
 }
 
@@ -649,6 +690,8 @@ bool UpgradeDatabase(Db& db, const UpgradeNotice& notice, int waitMs, std::funct
         clock = [&waited] { return waited.elapsed(); };
     for (;;) {
         try {
+            // What a later version added would be lost on this one's writes.
+            RefuseNewerShop(db);
             // Reads first: an up-to-date file is not written, and a file that
             // another computer is upgrading is found done once it has.
             if (UpgradeSteps(db).isEmpty())

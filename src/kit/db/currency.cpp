@@ -109,10 +109,27 @@ std::optional<Currency> Currency::nearest(double value) {
     return fromRaw(static_cast<std::int64_t>(raw));
 }
 
+namespace {
+
+thread_local int strayFiguresReadAsZero = 0;
+
+} // namespace
+
+StrayFiguresReadAsZero::StrayFiguresReadAsZero() {
+    ++strayFiguresReadAsZero;
+}
+
+StrayFiguresReadAsZero::~StrayFiguresReadAsZero() {
+    --strayFiguresReadAsZero;
+}
+
 Currency Currency::fromDouble(double value) {
     const std::optional<Currency> c = nearest(value);
-    if (!c)
+    if (!c) {
+        if (strayFiguresReadAsZero > 0)
+            return {};
         ThrowMoneyOverflow();
+    }
     return *c;
 }
 

@@ -25,6 +25,18 @@ public:
 };
 [[noreturn]] void ThrowMoneyOverflow();
 
+// While one lives on a thread, a stored figure that is no amount (NaN, an
+// infinity, one past the range) reads as zero there instead of stopping the
+// reading: for a reader that names such figures itself and goes on judging
+// the rest (the shop checker). Nothing is written meanwhile.
+class StrayFiguresReadAsZero {
+public:
+    StrayFiguresReadAsZero();
+    ~StrayFiguresReadAsZero();
+    StrayFiguresReadAsZero(const StrayFiguresReadAsZero&) = delete;
+    StrayFiguresReadAsZero& operator=(const StrayFiguresReadAsZero&) = delete;
+};
+
 class Currency {
 public:
     static constexpr std::int64_t Scale = 10000;

@@ -240,6 +240,28 @@ QString BusyTexts::Of(const QString& what, const QString& done) {
            QStringLiteral("。请稍后再") + done + QStringLiteral("一次。");
 }
 
+QString SchemaFaultText(const QString& what) {
+    return QStringLiteral("数据库中缺少本软件要用的%1，或者它被改动了，本次操作没有完成。请退出并重新启动本软件，"
+                          "启动时会修复数据库；仍然不行时，请让管理员用 qyshopdb check 检查数据库。")
+        .arg(what);
+}
+
+namespace {
+
+// The part of the schema the file's engine found missing, in the
+// operator's words; empty for any other failure.
+QString schemaPartMissing(const QString& reason) {
+    static const std::pair<QString, QString> parts[] = {{QStringLiteral("no such table: "), QStringLiteral("表或视图 ")},
+                                                        {QStringLiteral("no such column: "), QStringLiteral("栏目 ")},
+                                                        {QStringLiteral("no such function: "), QStringLiteral("函数 ")}};
+    for (const auto& [said, what] : parts)
+        if (reason.startsWith(said))
+            return what + reason.mid(said.size());
+    return {};
+}
+
+} // namespace
+
 QString HeldByReaders(const QString& busyText) {
     QString text = busyText;
     const qsizetype at = text.indexOf(BusySaving);
@@ -407,6 +429,10 @@ DbError Db::errorOf(sqlite3* connection, const QString& sql, sqlite3_stmt* st) {
     else if (st)
         what = QStringLiteral("写入数据失败：");
     const QString cause = fileCause(connection, code);
+    if (const QString part = schemaPartMissing(reason); cause.isEmpty() && !part.isEmpty()) {
+        qWarning("database error %d: %s", code, qPrintable(reason));
+        return DbError(what + SchemaFaultText(part), code, sql);
+    }
     if (cause.isEmpty())
         return DbError(what + reason, code, sql);
     qWarning("database error %d (system error %d): %s", sqlite3_extended_errcode(connection),

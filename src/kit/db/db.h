@@ -61,9 +61,15 @@ public:
 // Who held the file: a computer saving holds the write lock; computers
 // reading keep a save that holds it from committing.
 inline const QString BusySaving = QStringLiteral("另一台电脑正在保存数据");
-inline const QString BusyReading = QStringLiteral("另一台电脑正在读取数据（查询、打印或备份）");
+inline const QString BusyReading = QStringLiteral("另一台电脑正在读取数据（查询、打印、备份或检查）");
 // A busy text (DbBusyText, BusyTexts) as said of computers reading.
 QString HeldByReaders(const QString& busyText);
+
+// What a statement says that failed for a part of the database's schema
+// missing or changed (`what`: a table or view, a column, a function, the
+// trigger that numbers a table's rows), after 读取数据失败： or
+// 写入数据失败：. The start makes such a part again.
+QString SchemaFaultText(const QString& what);
 
 // What a save that waited in vain for another computer says.
 inline const QString DbBusyText =

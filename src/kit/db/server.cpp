@@ -289,6 +289,32 @@ QString ServerTag(const QString& conninfo) {
     return w.host + u'_' + w.port + u'_' + w.db;
 }
 
+namespace {
+
+// The part of the shop's schema whose lack (or change) the server's error
+// tells, in the operator's words; empty for any other failure. An id left
+// null is the trigger that numbers the table's rows not acting.
+QString schemaPartMissing(const QByteArray& state, const pg_result* res, const QString& primary) {
+    static const QRegularExpression quoted(u"\"([^\"]+)\""_s);
+    const QString name = quoted.match(primary).captured(1);
+    if (state == "42P01" && !name.isEmpty())
+        return u"表或视图 "_s + name;
+    if (state == "42703" && !name.isEmpty())
+        return u"栏目 "_s + name;
+    static const QRegularExpression function(u"^function (\\w+)\\("_s);
+    if (const auto m = function.match(primary); state == "42883" && m.hasMatch())
+        return u"函数 "_s + m.captured(1);
+    if (state == "23502" && res) {
+        const QString table = textOf(PQresultErrorField(res, PG_DIAG_TABLE_NAME));
+        const QString column = textOf(PQresultErrorField(res, PG_DIAG_COLUMN_NAME));
+        if (column == u"id"_s)
+            return u"给表 %1 的新行编号的触发器"_s.arg(table);
+    }
+    return {};
+}
+
+} // namespace
+
 DbError ServerError(const pg_result* res, pg_conn* conn, const QString& sql, bool reading) {
     const QByteArray state = res ? QByteArray(PQresultErrorField(res, PG_DIAG_SQLSTATE)) : QByteArray();
     QString primary = res ? textOf(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY)) : QString();
@@ -299,6 +325,10 @@ DbError ServerError(const pg_result* res, pg_conn* conn, const QString& sql, boo
     if (code == SQLITE_BUSY)
         return DbError(reading ? BusyTexts::Reading : DbBusyText, code, sql);
     const QString what = reading ? u"读取数据失败："_s : u"写入数据失败："_s;
+    if (const QString part = schemaPartMissing(state, res, primary); !part.isEmpty()) {
+        qWarning("database server error %s: %s", state.constData(), qPrintable(primary));
+        return DbError(what + SchemaFaultText(part), code, sql);
+    }
     QString cause;
     switch (code) {
     case SQLITE_FULL:

@@ -105,7 +105,7 @@ TEST_F(SharedFile, AFailedStatementSaysWhatFailedWithoutItsSql) {
         {"a write refused", [&] { other.exec(u"insert into t (name) values ('a')"_s); },
          u"写入数据失败：UNIQUE constraint failed: t.name"_s, false, false},
         {"a read of what is not there", [&] { db.query(u"select nothing from t"_s); },
-         u"数据库操作失败：no such column: nothing"_s, false, false},
+         u"数据库操作失败："_s + SchemaFaultText(u"栏目 nothing"_s), false, false},
         {"parameters missing", [&] { db.exec(u"insert into t (name) values (?)"_s); },
          u"数据库语句的参数个数不对"_s, true, false},
     };
@@ -179,7 +179,7 @@ TEST_F(SharedFile, ASaveHeldOffByComputersReadingSaysSo) {
         EXPECT_TRUE(e.readers());
         EXPECT_EQ(
             e.text(),
-            u"另一台电脑正在读取数据（查询、打印或备份），数据库忙，本单没有保存。请稍后再保存一次。"_s);
+            u"另一台电脑正在读取数据（查询、打印、备份或检查），数据库忙，本单没有保存。请稍后再保存一次。"_s);
     }
     EXPECT_FALSE(db.inTransaction());
     reader.exec(u"COMMIT"_s);

@@ -1,0 +1,86 @@
+#pragma once
+// The schema a shop's database holds, against the one this program makes:
+// every table and column, primary key, index, view and trigger, and on a
+// server each function the program's statements and triggers call and
+// whether each trigger is enabled. Both are read in the same words from the
+// engine's own catalogue, so that what differs is named (the checker), what
+// is missing or turned off is made again at the start (the upgrade), and a
+// shop that a newer version of the program extended is refused before this
+// one drops what it does not know.
+#include "kit/db/db.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// The version of the schema this program makes, kept in the shop's table
+// schema_version. A shop of an earlier version keeps none (0); one of a
+// later version keeps a higher one.
+inline constexpr int ShopSchemaVersion = 1;
+// The shop's version; 0 when it keeps none.
+int SchemaVersionOf(Db& db);
+
+// A schema's objects by "kind name" ("table xsd", "column xsd.ysje",
+// "primary key xsd", "index idx_xsd_jzid", "view saved_xsinfo",
+// "trigger ygz_tc_jsr_insert", "function money_tt(x double precision)"),
+// each with what must agree (empty where being there is all): a column's
+// type, null rule and default; a key's and an index's columns; a trigger's
+// table, moment, event and work, and on a server whether it is enabled.
+using SchemaCatalogue = QMap<QString, QString>;
+SchemaCatalogue ReadSchemaCatalogue(Db& db);
+// The program's own, for a shop on a server (`server`) or in a file.
+const SchemaCatalogue& ProgramSchemaCatalogue(bool server);
+
+// An object of the program's that the shop lacks, or holds otherwise.
+struct SchemaDifference {
+    QString key;        // as in SchemaCatalogue
+    QString table;      // the table it belongs to; empty for a view or a function
+    QString have, want; // shapes; `have` empty and `missing` for one it lacks
+    bool missing = false;
+    // Only turned off (a server's trigger): enabling it puts it right.
+    bool disabled = false;
+};
+QList<SchemaDifference> SchemaDifferences(Db& db);
+// The same, of the shop's catalogue as read.
+QList<SchemaDifference> SchemaDifferences(const SchemaCatalogue& have, bool server);
+
+// The checker's lines: each difference, each object of the shop this
+// version does not know, and a version other than this one's.
+QStringList SchemaFindings(Db& db);
+
+// A statement that puts a difference right, run within the upgrade: in the
+// file's dialect, or (`native`) in the server's own words.
+struct SchemaRepair {
+    QString sql;
+    bool native = false;
+};
+// What puts each difference right, in order (functions, views, triggers,
+// keys, indexes); none for one that cannot be put right in place (a
+// column's type). A table, a column or an index missing is the upgrade's
+// own (it adds what an earlier version lacked), so none here.
+QList<SchemaRepair> SchemaRepairs(Db& db, const QList<SchemaDifference>& differences);
+// Whether the difference is put right by SchemaRepairs or the upgrade.
+bool Repairable(const SchemaDifference& d, bool server);
+// The difference in the operator's words ("索引 idx_xsd_jzid（表 xsd）").
+QString DifferenceWords(const SchemaDifference& d);
+
+// What the start puts right of a shop of this version, in the operator's
+// words, one line each, and last what it works out again because of it;
+// none for a sound shop, or one of an earlier version (its upgrade adds
+// what that version lacked, which is no fault). Reads only.
+QStringList RepairsDue(Db& db);
+
+// What this version does not know of the shop, in the operator's words
+// (a table, a column, a later version); empty for a shop it may use.
+QString NewerShopReason(Db& db);
+
+// A shop that a later version of the program extended: this one would drop
+// what it does not know, so it neither opens, checks, moves, backs up nor
+// restores it.
+class NewerShop : public DbError {
+public:
+    using DbError::DbError;
+};
+// Throws NewerShop, in words that say so and what to do, for such a shop.
+void RefuseNewerShop(Db& db);
