@@ -237,6 +237,8 @@ public:
     // Waits for the answers of the writes sent so far (write()), throwing
     // the first failure: before something outside the database is done on
     // the strength of them. On the file they have their answers already.
+    // A transaction on a server not begun there yet begins now, its save
+    // lock taken: before something is done that needs it held.
     void awaitWrites();
     // Runs a script of several statements without parameters (schema, seed).
     void execScript(const QString& sql);
