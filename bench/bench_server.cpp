@@ -16,12 +16,20 @@
 //   BM_SaveAndRemoval: every kind of bill saved and removed again, on a
 //     small shop of either engine whose goods item has 20,000 earlier ledger
 //     rows.
+//   BM_SaveRoundTrips: every kind of save a computer makes all day, of a
+//     bill of ten lines, on the file and on the server through a link
+//     that holds every packet 0.5 ms each way (a 1 ms round trip, an
+//     office network) and through the same link without the delay: its
+//     round trips and its time.
 //   BM_MoveShop: the shop of five years (or QY_YEARS) moved to the server
 //     and back into a new file as qyshopdb moves it, and backed up from
 //     either engine, each with the time of its steps.
+// The server runs with its own safety settings (fsync, synchronous_commit
+// and full_page_writes on), as a shop's does.
 // Each runs once (its figures printed after it); from an optimised build:
 //   cmake --build build --target qybench
-//   build/qybench --benchmark_filter='BM_(SaveBesideReading|FirstScreen|SaveAndRemoval|MoveShop)'
+//   build/qybench
+//   --benchmark_filter='BM_(SaveBesideReading|FirstScreen|SaveAndRemoval|SaveRoundTrips|MoveShop)'
 // The file side of the first screens is BM_ListWindowsFromTheMenu's in a
 // fresh process; here both engines open the lists in one process, one after
 // the other, from warm caches.
@@ -39,9 +47,14 @@
 #include "kit/grid/datagrid.h"
 #include "masterdata/listwindow.h"
 #include "masterdata/logic/searchwhere.h"
+#include "purchase/logic/billno.h"
+#include "sales/logic/sales_remove.h"
+#include "sales/logic/sales_save.h"
 #include "shop.h"
+#include "support/logic/pgproxy.h"
 #include "support/logic/pgserver.h"
 #include "support/logic/removalkinds.h"
+#include "support/logic/savekinds.h"
 #include "support/support.h"
 
 #include <QCoreApplication>
@@ -79,6 +92,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const char* const Engines[] = {"file", "server"};
+
+// Every server of this benchmark keeps the server's own safety settings.
+const bool safeServer = (TestServer::keepSafetySettings(), true);
 
 // The shop's years: QY_YEARS, or one, so that a run stays short (the
 // move's own default is five).
@@ -134,13 +150,22 @@ struct ShopOpen {
 };
 
 // Another computer saving a one-line sale every 20 ms on a connection of
-// its own, on a thread of its own, from start to stop: each save from its
-// begin to its commit, with the program's own wait for other computers.
-// The sales are taken out again at the stop.
+// its own, on a thread of its own, from start to stop, through the
+// program's own save (its draft line written first, as its window does):
+// each save from its click to its commit, with the program's own wait for
+// other computers. The sales are removed again at the stop, the newest
+// first, as the sales list removes them.
 class Saver {
 public:
     explicit Saver(bool server) : db_(openShop(server)) {
-        day_ = db_->scalar(u"select max(xsrq) from xsd"_s).toString();
+        day_ = QDate::fromString(db_->scalar(u"select max(xsrq) from xsd"_s).toString(), u"yyyy-MM-dd"_s);
+        // A holding of goods without serials, with stock for every sale.
+        const auto h = db_->first(u"select spbh, ck, ghs from sprkinfo s where rksl>10000 and not exists "
+                                  u"(select 1 from spch c where c.spbh=s.spbh) order by id limit 1"_s);
+        if (!h)
+            throw DbError(u"the shop has no holding to sell from"_s);
+        goods_ = {h->text(u"spbh"), "20", 1, {}, h->text(u"ghs")};
+        warehouse_ = h->text(u"ck");
     }
     ~Saver() { stop(); }
 
@@ -153,10 +178,9 @@ public:
             return;
         go_ = false;
         thread_.join();
-        Transaction t(*db_);
-        db_->exec(u"delete from xsinfo where xsid like 'QYBENCH-%'"_s);
-        db_->exec(u"delete from xsd where xsid like 'QYBENCH-%'"_s);
-        t.commit();
+        for (auto it = sold_.rbegin(); it != sold_.rend(); ++it)
+            RemoveSalesOut(*db_, *it);
+        sold_.clear();
     }
 
     struct Waits {
@@ -191,19 +215,25 @@ private:
     void run() {
         while (go_) {
             const double start = nowMs();
-            const QString no = u"QYBENCH-%1"_s.arg(++sale_);
             bool refused = false;
             try {
-                Transaction t(*db_);
-                db_->exec(u"insert into xsd (xsid,xsrq,khmc,chck,fkfs,xslx,ysje,ys,wsje,czy) "
-                          u"values (?,?,'零售客户','总仓','现金','零售',100,100,0,'系统管理员')"_s,
-                          {no, day_});
-                db_->exec(u"insert into xsinfo (xsid,xsrq,khmc,chck,spbh,spmc,dj,sl,zje,czy) "
-                          u"values (?,?,'零售客户','总仓','QYBENCH','一行的销售',100,1,100,'系统管理员')"_s,
-                          {no, day_});
-                t.commit();
-            } catch (const DbError& e) {
-                if (!e.busy())
+                SalesHeader h;
+                h.billNo = NextBillNo(*db_, SalesNo, day_);
+                h.collectionNo = NextMoneyRecordNo(*db_, CustomerCollectionNo, day_);
+                h.date = day_;
+                h.customer = u"零售客户"_s;
+                h.warehouse = warehouse_;
+                h.handler = u"系统管理员"_s;
+                h.paymentMode = PayCash.toString();
+                h.saleType = SaleRetail;
+                h.computerName = u"QYBENCH"_s;
+                h.operatorName = u"系统管理员"_s;
+                const QList<qint64> ids = shop::InsertDrafts(*db_, h.computerName, u"xsinfo", u"dj", h.billNo,
+                                                             {goods_}, u", ghs"_s, {goods_.supplier});
+                sold_.push_back(saveSalesOut(*db_, h, ids).billNo);
+            } catch (const std::exception& e) {
+                const auto* db = dynamic_cast<const DbError*>(&e);
+                if (!db || !db->busy())
                     std::fprintf(stderr, "a save failed: %s\n", e.what());
                 refused = true;
             }
@@ -218,10 +248,12 @@ private:
     }
 
     std::unique_ptr<Db> db_;
-    QString day_;
+    QDate day_;
+    shop::Goods goods_{{}, "20", 1};
+    QString warehouse_;
+    std::vector<QString> sold_;
     std::thread thread_;
     std::atomic<bool> go_ = false;
-    int sale_ = 0;
     mutable std::mutex m_;
     std::vector<Save> saves_;
 };
@@ -628,7 +660,79 @@ void BM_SaveAndRemoval(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveAndRemoval)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
 
-// ---- Moving the shop ----------------------------------------------------------
+// ---- Every save kind a network away ------------------------------------------
+
+void BM_SaveRoundTrips(benchmark::State& state) {
+    constexpr int Rounds = 3;
+    constexpr auto Delay = std::chrono::microseconds(500);
+    benchmark::DoNotOptimize(safeServer);
+    // The file; the server through the link without delay; the same with it.
+    const char* const links[] = {"file", "server", "server 0.5 ms"};
+    constexpr int Links = 3;
+    PgProxy proxy(TestServer::shared().folder());
+    proxy.start();
+    struct Figure {
+        double ms = std::numeric_limits<double>::max();
+        qint64 trips = 0;
+    };
+    std::vector<std::array<Figure, Links>> figures;
+    std::vector<QString> names;
+    for (auto _ : state) {
+        for (int link = 0; link < Links; ++link) {
+            std::unique_ptr<Shop> file;
+            std::unique_ptr<Db> server;
+            if (link == 0) {
+                file = MakeShop(ShopSize{0, 0, 0, 0, 0});
+            } else {
+                server = std::make_unique<Db>(ServerAddress{proxy.through(TestServer::shared().newShop())});
+                proxy.setDelay(link == 2 ? Delay : std::chrono::microseconds(0));
+            }
+            Db& db = file ? *file->db : *server;
+            shop::ShopDriver driver(db, removals::Pc);
+            savekinds::Rounds rounds(driver, db, BenchToday, Rounds);
+            QElapsedTimer t;
+            qint64 tripsFrom = 0;
+            driver.beforeSave = [&] {
+                tripsFrom = db.roundTrips();
+                t.restart();
+            };
+            figures.resize(rounds.kinds().size());
+            names.clear();
+            for (int round = 0; round < Rounds; ++round)
+                for (size_t k = 0; k < rounds.kinds().size(); ++k) {
+                    const auto& kind = rounds.kinds()[k];
+                    if (round == 0)
+                        names.push_back(QString::fromLatin1(kind.name));
+                    tripsFrom = db.roundTrips();
+                    t.start();
+                    kind.run();
+                    Figure& f = figures[k][link];
+                    f.ms = std::min(f.ms, msSince(t));
+                    f.trips = db.roundTrips() - tripsFrom;
+                }
+            proxy.setDelay(std::chrono::microseconds(0));
+        }
+    }
+    proxy.stop();
+    std::printf(
+        "\nevery kind of save, of ten lines, timed from its click (the best of %d, ms), on the file and on "
+        "the server through a link without delay and with %lld us each way; the server's round trips\n",
+        Rounds, static_cast<long long>(Delay.count()));
+    std::printf("%-34s %6s %10s %10s %14s %10s\n", "save", "trips", links[0], links[1], links[2], "added");
+    double worst = 0;
+    for (size_t k = 0; k < figures.size(); ++k) {
+        const auto& f = figures[k];
+        const double added = f[2].ms - f[1].ms;
+        worst = std::max(worst, added);
+        std::printf("%-34s %6lld %10.1f %10.1f %14.1f %10.1f\n", qPrintable(names[k]),
+                    static_cast<long long>(f[2].trips), f[0].ms, f[1].ms, f[2].ms, added);
+    }
+    std::fflush(stdout);
+    state.counters["worst_added_ms"] = worst;
+}
+BENCHMARK(BM_SaveRoundTrips)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
+
+// ---- Moving the shop ---------------------------------------------------------
 
 // How long each step of a copy took, as the copy tells its steps: the time
 // before the first step, the rows of every table together, and each step

@@ -8,14 +8,17 @@
 //
 //   concurrency [--procs N] [--seconds S] [--seed S] [--dir D] [--pos-every K]
 //               [--tills N] [--pick-every K] [--long-read-ms M] [--owner K]
-//               [--server CONNINFO]
+//               [--server CONNINFO] [--server-safety on]
 //
 // The database is the encrypted file in the folder, or with --server an
 // empty database on a PostgreSQL server (QY_TEST_SERVER or
 // QY_TEST_ENGINE=server: a new one on the tests' own server). On a server a
 // save waits for others with the program's own wait instead of the file's
 // busy handler, integrity is amcheck's, and the owner's backups and
-// restores, which copy the file, are left out.
+// restores, which copy the file, are left out. --server-safety on has a
+// server the run starts keep its own safety settings (fsync,
+// synchronous_commit, full_page_writes), as a shop's does, where the tests'
+// run without them: for a run that counts saves a minute.
 //
 // --pos-every K makes every K-th action of each process a point-of-sale
 // sale, so the tills meet. --tills N adds N till processes that check out
@@ -111,6 +114,7 @@ struct Options {
     int pickEvery = 0;
     int longReadMs = 0;
     QString server;
+    bool serverSafety = false;
 };
 
 Options parse(int argc, char** argv) {
@@ -125,7 +129,8 @@ Options parse(int argc, char** argv) {
                  {"--tills", [&](const char* v) { o.tills = std::max(0, std::atoi(v)); }},
                  {"--pick-every", [&](const char* v) { o.pickEvery = std::max(0, std::atoi(v)); }},
                  {"--long-read-ms", [&](const char* v) { o.longReadMs = std::max(0, std::atoi(v)); }},
-                 {"--server", [&](const char* v) { o.server = QString::fromLocal8Bit(v); }}});
+                 {"--server", [&](const char* v) { o.server = QString::fromLocal8Bit(v); }},
+                 {"--server-safety", [&](const char* v) { o.serverSafety = std::strcmp(v, "on") == 0; }}});
     return o;
 }
 
@@ -786,6 +791,8 @@ int main(int argc, char** argv) {
     const PrintSystem print{dir + u"/print"_s};
     if (o.tills > 0)
         makePrintSystem(print);
+    if (o.serverSafety)
+        TestServer::keepSafetySettings();
     ToolShop shop = ChooseToolShop(dir, o.server);
     if (shop.path.isEmpty() && o.owner > 0) {
         std::printf("owner's computer: left out on a server (its backups and restores copy the database file)\n");
@@ -906,9 +913,14 @@ int main(int argc, char** argv) {
                 o.procs, o.tills, seconds, actions, committed, busy, longest, errors, failedChildren,
                 qPrintable(integrity), broken.isEmpty() ? "sound" : qPrintable(u"%1 faults"_s.arg(broken.size())),
                 mismatches.isEmpty() ? "agree" : qPrintable(u"%1 mismatches"_s.arg(mismatches.size())), open);
-    for (const auto& [kind, n] : kinds)
+    long saves = 0;
+    for (const auto& [kind, n] : kinds) {
         std::printf("  %-16s %6ld %6ld %6ld\n", kind.c_str(), n.count("done") ? n.at("done") : 0,
                     n.count("refused") ? n.at("refused") : 0, n.count("skipped") ? n.at("skipped") : 0);
+        saves += n.count("done") ? n.at("done") : 0;
+    }
+    // Every kind of action saves: what the engine lets the computers do.
+    std::printf("saves done: %ld, %.0f a minute\n", saves, seconds > 0 ? saves * 60.0 / seconds : 0.0);
     long faults = 0;
     if (!checks.empty()) {
         std::printf("rounds of pickers, tills and readers:\n");

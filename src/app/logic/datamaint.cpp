@@ -610,6 +610,9 @@ void RecordBackup(Db& db, const QString& file, const QList<std::pair<QString, QS
     try {
         PollingWait wait({&db}, waitMs);
         Transaction t(db);
+        // The lock is taken here, not with the first statement: a refusal
+        // after it is about readers.
+        db.awaitWrites();
         begun = true;
         for (const auto& [column, value] : settings)
             WriteBaseSet(db, column, value);
@@ -1022,6 +1025,8 @@ QString restoreOnServer(Db& live, const QString& source, const QString& password
     try {
         const WaitAtMost wait(live, waitMs);
         Transaction t(live);
+        // The safety copy is of the shop as no save can change it any more.
+        live.awaitWrites();
         const std::unique_ptr<Db> reader = live.another();
         temp = writeCopyBeside(*reader, backupDir + u"Mo_"_s + today.toString(u"MMdd"_s) + u"_bak.db"_s, password,
                                waitMs);
@@ -1129,6 +1134,9 @@ void ClearAllData(Db& db, const std::function<void(int)>& progress, int waitMs) 
     try {
         PollingWait wait({&db}, waitMs);
         Transaction t(db);
+        // The lock is taken here, not with the first statement: a refusal
+        // after it is about readers.
+        db.awaitWrites();
         begun = true;
         // The triggers that name the bills the employee bill list must write
         // again would turn each emptying into a delete row by row, naming

@@ -675,10 +675,11 @@ int Db::exec(const QString& sql, const QVariantList& params) {
     finishOpenReads();
     if (server_) {
         if (!server_->inTransaction() && serverWrites(sql)) {
+            // The begin, the lock, the write and the commit in one round trip.
             Transaction tx(*this);
-            const int changed = server_->exec(sql, params);
+            server_->send(sql, params);
             tx.commit();
-            return changed;
+            return server_->lastChanged();
         }
         return server_->exec(sql, params);
     }
@@ -693,6 +694,23 @@ int Db::exec(const QString& sql, const QVariantList& params) {
         return changed;
     }
     return step(st, params, sql);
+}
+
+void Db::write(const QString& sql, const QVariantList& params) {
+    if (server_ && server_->inTransaction()) {
+        const WaitEnd waited(*this);
+        finishOpenReads();
+        server_->send(sql, params);
+        return;
+    }
+    exec(sql, params);
+}
+
+void Db::awaitWrites() {
+    if (server_ && server_->inTransaction()) {
+        const WaitEnd waited(*this);
+        server_->lastChanged();
+    }
 }
 
 int Db::step(sqlite3_stmt* st, const QVariantList& params, const QString& sql) {
@@ -840,6 +858,25 @@ Result Db::query(const QString& sql, const QVariantList& params) {
     return r;
 }
 
+QList<Result> Db::queryAll(const QList<Select>& selects) {
+    const WaitEnd waited(*this);
+    if (server_)
+        return server_->queryAll(selects);
+    QList<Result> out;
+    out.reserve(selects.size());
+    for (const Select& s : selects)
+        out.append(query(s.sql, s.params));
+    return out;
+}
+
+QList<Result> Db::queryEach(const QString& sql, const QList<QVariantList>& paramsEach) {
+    QList<Select> selects;
+    selects.reserve(paramsEach.size());
+    for (const QVariantList& params : paramsEach)
+        selects.append({sql, params});
+    return queryAll(selects);
+}
+
 QSharedPointer<const Columns> Db::forEachRow(const QString& sql, const QVariantList& params,
                                              const std::function<void(const Cells&)>& row) {
     const WaitEnd waited(*this);
@@ -947,6 +984,10 @@ QVariant Db::scalar(const QString& sql, const QVariantList& params) {
 
 qint64 Db::lastInsertId() const {
     return server_ ? server_->lastInsertId() : sqlite3_last_insert_rowid(db_);
+}
+
+qint64 Db::roundTrips() const {
+    return server_ ? server_->roundTrips() : 0;
 }
 
 bool Db::inTransaction() const {
@@ -1218,31 +1259,22 @@ bool Db::readableApart() const {
 void Db::beginOnServer(bool writing) {
     inWait_ = false;
     waitedBefore_ = 0;
-    bool told = false;
-    qint64 waitedMs = 0;
-    // Told as on the file: how long the save waited, once it is over.
-    const auto over = [&] {
-        if (!told || !waitWatcher() || hearing_)
+    // The lock is waited for with the transaction's first statement, told
+    // as on the file: from a second on, and once over.
+    server_->begin(writing, waitMs_, [this](qint64 waited, qint64, bool over) {
+        if (!over) {
+            noteWaiting();
+            hearWait(waited);
+            return;
+        }
+        if (toldSeconds_ < 0 || !waitWatcher() || hearing_)
             return;
         toldSeconds_ = -1;
         try {
-            waitWatcher()({.ms = waitedMs, .leftMs = 0, .readers = false, .over = true});
+            waitWatcher()({.ms = waited, .leftMs = 0, .readers = false, .over = true});
         } catch (...) {
         }
-    };
-    try {
-        server_->begin(writing, waitMs_, [&](qint64 waited, qint64) {
-            noteWaiting();
-            waitedMs = waited;
-            const qint64 before = toldSeconds_;
-            hearWait(waited);
-            told = told || toldSeconds_ != before;
-        });
-    } catch (...) {
-        over();
-        throw;
-    }
-    over();
+    });
 }
 
 Transaction::Transaction(Db& db, Lock lock) : db_(db) {

@@ -153,6 +153,12 @@ struct Result {
     qsizetype size() const { return rows.size(); }
 };
 
+// A select and its values, one of several read together (Db::queryAll).
+struct Select {
+    QString sql;
+    QVariantList params;
+};
+
 // Where a shop on a database server is: a libpq connection string or URI
 // (QY_DATABASE_URL), with its password given the ways libpq takes one.
 struct ServerAddress {
@@ -222,12 +228,29 @@ public:
 
     // Runs one statement; returns the number of rows it changed.
     int exec(const QString& sql, const QVariantList& params = {});
+    // Runs a write whose count of changed rows nobody needs. On a server,
+    // inside a transaction, it travels with the next statement that waits
+    // for an answer (or the commit) instead of making a round trip of its
+    // own; a failure is told then, as this statement's, and nothing after
+    // it is written. On the file it runs at once, as exec().
+    void write(const QString& sql, const QVariantList& params = {});
+    // Waits for the answers of the writes sent so far (write()), throwing
+    // the first failure: before something outside the database is done on
+    // the strength of them. On the file they have their answers already.
+    // A transaction on a server not begun there yet begins now, its save
+    // lock taken: before something is done that needs it held.
+    void awaitWrites();
     // Runs a script of several statements without parameters (schema, seed).
     void execScript(const QString& sql);
     // Runs a script written in the server's own words, as it is (a
     // server's schema); only on a server.
     void execNative(const QString& script);
     Result query(const QString& sql, const QVariantList& params = {});
+    // Runs several selects, none of which needs another's answer, and gives
+    // their results in the same order: on a server in one round trip.
+    QList<Result> queryAll(const QList<Select>& selects);
+    // One select run for each list of values (queryAll).
+    QList<Result> queryEach(const QString& sql, const QList<QVariantList>& paramsEach);
     std::optional<Row> first(const QString& sql, const QVariantList& params = {});
     // The first column of the first row; a null QVariant when there is none.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
@@ -235,6 +258,10 @@ public:
         return scalar(sql, params).toLongLong();
     }
     qint64 lastInsertId() const;
+    // How many times the connection has waited for a server's answer (0 on
+    // the file): what a network between the computer and the server
+    // multiplies. For the tests and the benchmarks that hold saves to it.
+    qint64 roundTrips() const;
     bool inTransaction() const;
     // Puts back the connection's own wait for other computers (WaitMs),
     // after a stretch of work that waited its own way.

@@ -25,20 +25,23 @@ int AddToMoney(Db& db, QStringView table, QStringView keyColumn, const QVariant&
         sets << m.column.toString() + u"=?"_s;
     }
     std::vector<QVariantList> updates;
-    db.forEachRow(u"select rowid, %3 from %1 where %2=?"_s.arg(table, keyColumn, columns.join(u", "_s)),
-                  {key}, [&](const Cells& r) {
-                      QVariantList values;
-                      int i = 1;
-                      for (const MoneyMove& m : moves) {
-                          values << (r.isNull(i) ? QVariant() : bindable((r.money(i) + m.amount).stored()));
-                          ++i;
-                      }
-                      values << r.variant(0);
-                      updates.push_back(std::move(values));
-                  });
+    for (const Row& r :
+         db.query(u"select rowid, %3 from %1 where %2=?"_s.arg(table, keyColumn, columns.join(u", "_s)),
+                  {key})
+             .rows) {
+        QVariantList values;
+        int i = 1;
+        for (const MoneyMove& m : moves) {
+            values << (r.value(i).isNull() ? QVariant()
+                                           : bindable((MoneyValue(r.value(i)) + m.amount).stored()));
+            ++i;
+        }
+        values << r.value(0);
+        updates.push_back(std::move(values));
+    }
     const QString update = u"update %1 set %2 where rowid=?"_s.arg(table, sets.join(u", "_s));
     for (const QVariantList& values : updates)
-        db.exec(update, values);
+        db.write(update, values);
     return static_cast<int>(updates.size());
 }
 

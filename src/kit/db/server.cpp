@@ -491,6 +491,20 @@ struct ServerLink::Stream {
     PGresult* error = nullptr;
 };
 
+// A statement sent in pipeline mode, waiting for its answer.
+struct ServerLink::Queued {
+    enum Kind { Control, Lock, Prepare, Write, Read };
+    int kind = Control;
+    QString sql;
+    bool reads = false;
+    bool returnsId = false;
+    // A prepare's key in the cache, taken out again when it fails.
+    std::string key;
+    // A select's rows, at most `limit` of them (all when negative).
+    qsizetype limit = -1;
+    Result rows;
+};
+
 namespace {
 
 struct Result_ {
@@ -610,7 +624,8 @@ QString ServerLink::place() const {
 }
 
 void ServerLink::simple(const char* sql) {
-    takeStreamIn();
+    settle();
+    ++roundTrips_;
     Result_ r(PQexec(conn_, sql));
     const ExecStatusType st = PQresultStatus(r.r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
@@ -636,7 +651,7 @@ void ServerLink::reconnectIfLost() {
     // is made again between transactions; its prepared statements are gone.
     PQreset(conn_);
     cache_.clear();
-    hasId_.clear();
+    idTables_.reset();
     if (PQstatus(conn_) != CONNECTION_OK)
         throw DbError(connectFailure(conn_, conninfo_, true), SQLITE_IOERR, QString());
     simple(SessionSettings);
@@ -665,7 +680,7 @@ ServerLink::Outcome ServerLink::outcomeOf(const QByteArray& xid, int backend) {
     if (xid.isEmpty() || !std::all_of(xid.begin(), xid.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return Outcome::Unknown;
     cache_.clear();
-    hasId_.clear();
+    idTables_.reset();
     outerSavepoint_.clear();
     // A server that is restarting may answer within a moment.
     bool connected = false;
@@ -709,26 +724,25 @@ ServerLink::Outcome ServerLink::outcomeOf(const QByteArray& xid, int backend) {
 }
 
 bool ServerLink::hasIdColumn(const QString& table) {
-    const std::string key = table.toLower().toStdString();
-    auto it = hasId_.find(key);
-    if (it != hasId_.end())
-        return it->second;
-    const QByteArray name = table.toLower().toUtf8();
-    const char* values[] = {name.constData()};
-    Result_ r(PQexecParams(conn_,
-                           "select count(*) from information_schema.columns where table_schema = current_schema() "
-                           "and table_name = $1 and column_name = 'id'",
-                           1, nullptr, values, nullptr, nullptr, 0));
-    if (PQresultStatus(r.r) != PGRES_TUPLES_OK)
-        throw ServerError(r.r, conn_, u"columns of "_s + table, true);
-    const bool has = std::strcmp(PQgetvalue(r.r, 0, 0), "0") != 0;
-    hasId_[key] = has;
-    return has;
+    // Every table's at once: the first insert into each would otherwise
+    // wait for the catalogue on its own.
+    if (!idTables_) {
+        settle();
+        ++roundTrips_;
+        Result_ r(PQexec(conn_, "select table_name from information_schema.columns where table_schema = "
+                                "current_schema() and column_name = 'id'"));
+        if (PQresultStatus(r.r) != PGRES_TUPLES_OK)
+            throw ServerError(r.r, conn_, u"columns of "_s + table, true);
+        idTables_.emplace();
+        for (int row = 0; row < PQntuples(r.r); ++row)
+            (*idTables_)[PQgetvalue(r.r, row, 0)] = true;
+    }
+    return idTables_->count(table.toLower().toStdString()) > 0;
 }
 
 const ServerLink::Prepared& ServerLink::prepare(const QString& sql, const QVariantList& params) {
     takeStreamIn();
-    if (!inTransaction())
+    if (!inTransaction() && queue_.empty())
         reconnectIfLost();
     const Bound b = bind(params);
     std::string key = sql.toStdString();
@@ -746,6 +760,8 @@ const ServerLink::Prepared& ServerLink::prepare(const QString& sql, const QVaria
         // gives way to it.
         const QByteArray name = st.replaceTable.toUtf8();
         const char* values[] = {name.constData()};
+        settle();
+        ++roundTrips_;
         Result_ r(PQexecParams(conn_,
                                "select a.attname, coalesce(a.attnum = any(i.indkey), false) from pg_attribute a "
                                "left join pg_index i on i.indrelid = a.attrelid and i.indisprimary "
@@ -779,13 +795,22 @@ const ServerLink::Prepared& ServerLink::prepare(const QString& sql, const QVaria
         p->returnsId = true;
     }
     if (cache_.size() > 400) {
+        settle();
+        ++roundTrips_;
         Result_ r(PQexec(conn_, "deallocate all"));
         cache_.clear();
     }
     p->name = "q" + std::to_string(++named_);
-    Result_ r(PQprepare(conn_, p->name.c_str(), st.text.constData(), p->params, b.types.data()));
-    if (PQresultStatus(r.r) != PGRES_COMMAND_OK)
-        throw ServerError(r.r, conn_, sql, st.reads);
+    // Prepared in the pipeline, ahead of its first run: no round trip of its own.
+    enterPipeline();
+    if (!PQsendPrepare(conn_, p->name.c_str(), st.text.constData(), p->params, b.types.data()))
+        throw ServerError(nullptr, conn_, sql, st.reads);
+    Queued q;
+    q.kind = Queued::Prepare;
+    q.sql = sql;
+    q.reads = st.reads;
+    q.key = key;
+    queue_.push_back(std::move(q));
     return *cache_.emplace(std::move(key), std::move(p)).first->second;
 }
 
@@ -818,31 +843,254 @@ PGresult* ServerLink::awaitResult() {
     return kept;
 }
 
+void ServerLink::enterPipeline() {
+    if (PQpipelineStatus(conn_) == PQ_PIPELINE_OFF && !PQenterPipelineMode(conn_))
+        throw ServerError(nullptr, conn_, QString(), false);
+    if (pendingBegin_ == Pending::None)
+        return;
+    const bool writing = pendingBegin_ == Pending::Writing;
+    pendingBegin_ = Pending::None;
+    const auto control = [&](const QByteArray& sql, int kind) {
+        if (!PQsendQueryParams(conn_, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0))
+            throw ServerError(nullptr, conn_, QString::fromLatin1(sql), false);
+        Queued q;
+        q.kind = kind;
+        q.sql = QString::fromLatin1(sql);
+        queue_.push_back(std::move(q));
+    };
+    control("begin", Queued::Control);
+    // The transaction's id comes with the lock, in the same round trip: a
+    // commit whose answer is lost asks the server about it.
+    if (writing)
+        control("select pg_advisory_xact_lock(" + QByteArray::number(SaveLock) + "), pg_current_xact_id()",
+                Queued::Lock);
+}
+
+size_t ServerLink::enqueue(const QString& sql, const QVariantList& params, int kind, qsizetype limit) {
+    const Prepared& p = prepare(sql, params);
+    enterPipeline();
+    const Bound b = bind(params);
+    if (!PQsendQueryPrepared(conn_, p.name.c_str(), p.params, b.pointers.data(), nullptr, nullptr, 0))
+        throw ServerError(nullptr, conn_, sql, p.reads);
+    Queued q;
+    q.kind = kind;
+    q.sql = sql;
+    q.reads = p.reads;
+    q.returnsId = p.returnsId;
+    q.limit = limit;
+    queue_.push_back(std::move(q));
+    return queue_.size() - 1;
+}
+
+void ServerLink::settle() {
+    takeStreamIn();
+    if (pendingBegin_ != Pending::None)
+        enterPipeline();
+    sync();
+}
+
+std::vector<ServerLink::Queued> ServerLink::sync() {
+    if (queue_.empty()) {
+        if (PQpipelineStatus(conn_) != PQ_PIPELINE_OFF)
+            PQexitPipelineMode(conn_);
+        return {};
+    }
+    std::vector<Queued> queue = std::move(queue_);
+    queue_.clear();
+    ++roundTrips_;
+    std::optional<DbError> failure;
+    syncLost_ = false;
+    const auto lost = [&](const Queued& q) {
+        if (!failure) {
+            failure = ServerError(nullptr, conn_, q.sql, q.reads);
+            syncLost_ = true;
+        }
+    };
+    if (!PQpipelineSync(conn_))
+        lost(queue.front());
+    QElapsedTimer clock;
+    clock.start();
+    bool cancelled = false, toldLock = false;
+    // Waits until an answer can be read without blocking: the save lock as
+    // long as a save may wait for another computer, telling lockWaited_;
+    // anything else as long as goOn_ lets it.
+    const auto await = [&](bool locking, bool& told) {
+        while (PQisBusy(conn_)) {
+            pollfd fd{PQsocket(conn_), POLLIN, 0};
+            if (::poll(&fd, 1, 100) < 0 && errno != EINTR)
+                return;
+            if (!PQconsumeInput(conn_))
+                return;
+            if (cancelled || !PQisBusy(conn_))
+                continue;
+            if (locking) {
+                const qint64 elapsed = clock.elapsed();
+                if (elapsed >= lockWaitMs_) {
+                    interrupt();
+                    cancelled = true;
+                } else if (lockWaited_) {
+                    lockWaited_(elapsed, lockWaitMs_ - elapsed, false);
+                    told = true;
+                }
+            } else if (goOn_ && !goOn_()) {
+                interrupt();
+                cancelled = true;
+            }
+        }
+    };
+    // The server answers when it reaches the sync: everything before the
+    // lock, and the lock, wait as long as the lock may.
+    const auto lock =
+        std::find_if(queue.begin(), queue.end(), [](const Queued& q) { return q.kind == Queued::Lock; });
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        Queued& q = *it;
+        if (PQstatus(conn_) != CONNECTION_OK) {
+            lost(q);
+            break;
+        }
+        const bool locking = lock != queue.end() && it <= lock;
+        bool told = false;
+        const bool cancelledBefore = cancelled;
+        for (;;) {
+            await(locking, told);
+            PGresult* r = PQgetResult(conn_);
+            if (!r)
+                break;
+            Result_ res(r);
+            const ExecStatusType st = PQresultStatus(r);
+            if (st == PGRES_PIPELINE_ABORTED) {
+                // Skipped after a failure: a statement it was to prepare
+                // was never made.
+                if (q.kind == Queued::Prepare)
+                    cache_.erase(q.key);
+                continue;
+            }
+            // Rows may come one at a time, as after a select read row by row.
+            if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_SINGLE_TUPLE) {
+                if (q.kind == Queued::Prepare)
+                    cache_.erase(q.key);
+                if (!failure) {
+                    failure = locking && cancelled ? DbError(DbBusyText, SQLITE_BUSY, QString())
+                                                   : ServerError(r, conn_, q.sql, q.reads);
+                    syncLost_ = !(locking && cancelled) && answerLost(r, conn_);
+                }
+                continue;
+            }
+            if (q.kind == Queued::Control && std::strcmp(PQcmdStatus(r), "ROLLBACK") == 0 &&
+                q.sql == u"commit"_s && !failure)
+                // A transaction one of whose statements failed ends rolled
+                // back, which the server reports as done: the save is not.
+                failure = DbError(
+                    u"写入数据失败：保存过程中有一步出错，已写的内容都已撤销，本次没有保存。请再保存一次。"_s,
+                    SQLITE_ABORT, u"commit"_s);
+            if (q.kind == Queued::Lock && st == PGRES_TUPLES_OK && PQntuples(r) == 1 && PQnfields(r) == 2) {
+                xid_ = PQgetvalue(r, 0, 1);
+            } else if (q.kind == Queued::Write) {
+                const char* changed = PQcmdTuples(r);
+                lastChanged_ = changed && *changed ? std::atoi(changed) : 0;
+                if (q.returnsId && PQntuples(r) > 0) {
+                    const char* v = PQgetvalue(r, PQntuples(r) - 1, 0);
+                    std::from_chars(v, v + std::strlen(v), lastInsertId_);
+                }
+            } else if (q.kind == Queued::Read) {
+                if (!q.rows.columns)
+                    q.rows.columns = ServerColumns(r);
+                const std::vector<ServerCells::Kind> kinds = ServerKinds(r);
+                const int n = PQntuples(r);
+                const qsizetype room = q.limit < 0 ? n : std::max<qsizetype>(0, q.limit - q.rows.rows.size());
+                const int rows = static_cast<int>(std::min<qsizetype>(n, room));
+                const int columns = PQnfields(r);
+                for (int row = 0; row < rows; ++row) {
+                    const ServerCells server(r, row, &kinds);
+                    const Cells cells(&server);
+                    QVariantList values;
+                    values.reserve(columns);
+                    for (int i = 0; i < columns; ++i)
+                        values.emplaceBack(cells.variant(i));
+                    q.rows.rows.append(Row(q.rows.columns, std::move(values)));
+                }
+                if (q.returnsId && n > 0) {
+                    const char* v = PQgetvalue(r, n - 1, 0);
+                    std::from_chars(v, v + std::strlen(v), lastInsertId_);
+                }
+            }
+        }
+        toldLock = toldLock || told;
+        if (it == lock && toldLock && lockWaited_)
+            lockWaited_(clock.elapsed(), 0, true);
+        if (locking && cancelled && !cancelledBefore && !failure)
+            failure = DbError(DbBusyText, SQLITE_BUSY, QString());
+    }
+    // The sync's own answer ends the round trip.
+    for (int nulls = 0; PQstatus(conn_) == CONNECTION_OK && nulls < 2;) {
+        bool told = false;
+        await(false, told);
+        PGresult* r = PQgetResult(conn_);
+        if (!r) {
+            ++nulls;
+            continue;
+        }
+        const bool synced = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (synced)
+            break;
+    }
+    if (PQstatus(conn_) != CONNECTION_OK && !failure)
+        lost(queue.back());
+    PQexitPipelineMode(conn_);
+    if (failure)
+        throw *failure;
+    return queue;
+}
+
+void ServerLink::send(const QString& sql, const QVariantList& params) {
+    takeStreamIn();
+    // What exec() turns into the server's own words (a table, a trigger, a
+    // savepoint) runs there, at once.
+    static const QRegularExpression savepoint(u"^\\s*(savepoint|release)\\b"_s,
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (savepoint.match(sql).hasMatch() || (params.isEmpty() && !SchemaObjectOf(sql).kind.isEmpty())) {
+        lastChanged_ = exec(sql, params);
+        return;
+    }
+    enqueue(sql, params, Queued::Write);
+    // A long save's answers are taken in now and then, so that neither
+    // side's buffers grow without bound.
+    if (queue_.size() >= 1000)
+        sync();
+}
+
+int ServerLink::lastChanged() {
+    settle();
+    return lastChanged_;
+}
+
+qint64 ServerLink::lastInsertId() {
+    if (!queue_.empty())
+        sync();
+    return lastInsertId_;
+}
+
+QList<Result> ServerLink::queryAll(const QList<Select>& selects) {
+    takeStreamIn();
+    std::vector<size_t> at;
+    at.reserve(selects.size());
+    for (const Select& s : selects)
+        at.push_back(enqueue(s.sql, s.params, Queued::Read));
+    std::vector<Queued> done = sync();
+    QList<Result> out;
+    out.reserve(selects.size());
+    for (size_t i : at)
+        out.append(std::move(done[i].rows));
+    return out;
+}
+
 void ServerLink::askWhileRunning(std::function<bool()> goOn) {
     goOn_ = std::move(goOn);
 }
 
-PGresult* ServerLink::run(const Prepared& p, const QVariantList& params, const QString& sql) {
-    const Bound b = bind(params);
-    PGresult* r = nullptr;
-    if (goOn_) {
-        if (!PQsendQueryPrepared(conn_, p.name.c_str(), p.params, b.pointers.data(), nullptr, nullptr, 0))
-            throw ServerError(nullptr, conn_, sql, p.reads);
-        r = awaitResult();
-    } else {
-        r = PQexecPrepared(conn_, p.name.c_str(), p.params, b.pointers.data(), nullptr, nullptr, 0);
-    }
-    const ExecStatusType st = PQresultStatus(r);
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-        const DbError e = ServerError(r, conn_, sql, p.reads);
-        PQclear(r);
-        throw e;
-    }
-    return r;
-}
-
 void ServerLink::schema(const QString& sql, const SchemaObject& o) {
-    takeStreamIn();
+    settle();
     const QString verb = sql.trimmed().section(u' ', 0, 0).toLower();
     QString native;
     if (verb == u"create"_s && o.kind == u"trigger"_s) {
@@ -853,6 +1101,7 @@ void ServerLink::schema(const QString& sql, const SchemaObject& o) {
         // The file names a trigger alone; the server names its table too.
         const QByteArray name = o.name.toUtf8();
         const char* values[] = {name.constData()};
+        ++roundTrips_;
         Result_ r(PQexecParams(conn_,
                                "select c.relname from pg_trigger t join pg_class c on c.oid = t.tgrelid "
                                "where t.tgname = $1 and c.relnamespace = current_schema()::regnamespace",
@@ -875,9 +1124,10 @@ void ServerLink::schema(const QString& sql, const SchemaObject& o) {
     }
     execNative(native);
     // What was prepared may read the tables as they were.
+    ++roundTrips_;
     Result_ r(PQexec(conn_, "deallocate all"));
     cache_.clear();
-    hasId_.clear();
+    idTables_.reset();
 }
 
 int ServerLink::exec(const QString& sql, const QVariantList& params) {
@@ -902,14 +1152,10 @@ int ServerLink::exec(const QString& sql, const QVariantList& params) {
             return 0;
         }
     }
-    const Prepared& p = prepare(sql, params);
-    Result_ r(run(p, params, sql));
-    if (p.returnsId && PQntuples(r.r) > 0) {
-        const char* v = PQgetvalue(r.r, PQntuples(r.r) - 1, 0);
-        std::from_chars(v, v + std::strlen(v), lastInsertId_);
-    }
-    const char* changed = PQcmdTuples(r.r);
-    return changed && *changed ? std::atoi(changed) : 0;
+    takeStreamIn();
+    enqueue(sql, params, Queued::Write);
+    sync();
+    return lastChanged_;
 }
 
 void ServerLink::execScript(const QString& script) {
@@ -918,7 +1164,8 @@ void ServerLink::execScript(const QString& script) {
 }
 
 void ServerLink::execNative(const QString& script) {
-    takeStreamIn();
+    settle();
+    ++roundTrips_;
     if (goOn_) {
         if (!PQsendQuery(conn_, script.toUtf8().constData()))
             throw ServerError(nullptr, conn_, script.left(200), false);
@@ -930,32 +1177,14 @@ void ServerLink::execNative(const QString& script) {
 }
 
 Result ServerLink::query(const QString& sql, const QVariantList& params, qsizetype limit) {
-    const Prepared& p = prepare(sql, params);
-    Result_ r(run(p, params, sql));
-    Result out;
-    out.columns = ServerColumns(r.r);
-    const std::vector<ServerCells::Kind> kinds = ServerKinds(r.r);
-    const int n = PQntuples(r.r);
-    const int rows = limit < 0 ? n : std::min<int>(n, static_cast<int>(limit));
-    const int columns = PQnfields(r.r);
-    out.rows.reserve(rows);
-    for (int row = 0; row < rows; ++row) {
-        const ServerCells server(r.r, row, &kinds);
-        const Cells cells(&server);
-        QVariantList values;
-        values.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            values.emplaceBack(cells.variant(i));
-        out.rows.append(Row(out.columns, std::move(values)));
-    }
-    if (p.returnsId && n > 0) {
-        const char* v = PQgetvalue(r.r, n - 1, 0);
-        std::from_chars(v, v + std::strlen(v), lastInsertId_);
-    }
-    return out;
+    takeStreamIn();
+    const size_t at = enqueue(sql, params, Queued::Read, limit);
+    return std::move(sync()[at].rows);
 }
 
-void ServerLink::send(const Prepared& p, const QVariantList& params, const QString& sql) {
+void ServerLink::sendStreamed(const Prepared& p, const QVariantList& params, const QString& sql) {
+    settle();
+    ++roundTrips_;
     const Bound b = bind(params);
     if (!PQsendQueryPrepared(conn_, p.name.c_str(), p.params, b.pointers.data(), nullptr, nullptr, 0) ||
         !PQsetSingleRowMode(conn_))
@@ -983,7 +1212,7 @@ void ServerLink::takeStreamIn() {
 QSharedPointer<const Columns> ServerLink::forEachRow(const QString& sql, const QVariantList& params,
                                                      const std::function<void(const Cells&)>& row) {
     const Prepared& p = prepare(sql, params);
-    send(p, params, sql);
+    sendStreamed(p, params, sql);
     Stream stream;
     stream_ = &stream;
     QSharedPointer<const Columns> columns;
@@ -1047,6 +1276,8 @@ QSharedPointer<const Columns> ServerLink::forEachRow(const QString& sql, const Q
 
 QSharedPointer<const Columns> ServerLink::describe(const QString& sql, const QVariantList& params) {
     const Prepared& p = prepare(sql, params);
+    settle();
+    ++roundTrips_;
     Result_ r(PQdescribePrepared(conn_, p.name.c_str()));
     if (PQresultStatus(r.r) != PGRES_COMMAND_OK)
         throw ServerError(r.r, conn_, sql, true);
@@ -1054,61 +1285,19 @@ QSharedPointer<const Columns> ServerLink::describe(const QString& sql, const QVa
 }
 
 bool ServerLink::inTransaction() const {
+    if (pendingBegin_ != Pending::None || !queue_.empty())
+        return true;
     const PGTransactionStatusType t = PQtransactionStatus(conn_);
     return t == PQTRANS_INTRANS || t == PQTRANS_INERROR || t == PQTRANS_ACTIVE;
 }
 
-void ServerLink::begin(bool writing, int waitMs, const std::function<void(qint64, qint64)>& waited) {
+void ServerLink::begin(bool writing, int waitMs, LockWaited waited) {
     takeStreamIn();
     reconnectIfLost();
     xid_.clear();
-    simple("begin");
-    if (!writing)
-        return;
-    try {
-        // The transaction's id comes with the lock, in the same round trip:
-        // a commit whose answer is lost asks the server about it.
-        const QByteArray lock =
-            "select pg_advisory_xact_lock(" + QByteArray::number(SaveLock) + "), pg_current_xact_id()";
-        if (!PQsendQuery(conn_, lock.constData()))
-            throw ServerError(nullptr, conn_, QString::fromLatin1(lock), false);
-        QElapsedTimer clock;
-        clock.start();
-        bool cancelled = false;
-        while (PQisBusy(conn_)) {
-            pollfd fd{PQsocket(conn_), POLLIN, 0};
-            const qint64 elapsed = clock.elapsed();
-            if (!cancelled && elapsed >= waitMs) {
-                interrupt();
-                cancelled = true;
-            }
-            if (::poll(&fd, 1, 100) < 0 && errno != EINTR)
-                break;
-            if (!PQconsumeInput(conn_))
-                break;
-            if (!cancelled && waited)
-                waited(clock.elapsed(), std::max<qint64>(0, waitMs - clock.elapsed()));
-        }
-        PGresult* failed = nullptr;
-        while (PGresult* r = PQgetResult(conn_)) {
-            if (PQresultStatus(r) != PGRES_TUPLES_OK && !failed) {
-                failed = r;
-                continue;
-            }
-            if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && PQnfields(r) == 2)
-                xid_ = PQgetvalue(r, 0, 1);
-            PQclear(r);
-        }
-        if (failed || cancelled) {
-            const DbError e = cancelled ? DbError(DbBusyText, SQLITE_BUSY, QString())
-                                        : ServerError(failed, conn_, QString::fromLatin1(lock), false);
-            PQclear(failed);
-            throw e;
-        }
-    } catch (...) {
-        Result_ r(PQexec(conn_, "rollback"));
-        throw;
-    }
+    pendingBegin_ = writing ? Pending::Writing : Pending::Reading;
+    lockWaitMs_ = waitMs;
+    lockWaited_ = std::move(waited);
 }
 
 void ServerLink::beginSnapshot() {
@@ -1119,44 +1308,81 @@ void ServerLink::beginSnapshot() {
 
 void ServerLink::commit() {
     takeStreamIn();
+    // A transaction that sent nothing has nothing to commit.
+    if (pendingBegin_ != Pending::None && queue_.empty()) {
+        pendingBegin_ = Pending::None;
+        return;
+    }
+    // The transaction's id comes with the save lock's answer: a commit whose
+    // answer is lost asks the server about it. When the lock would travel
+    // with the commit, its answer is taken first, so that the id is known
+    // before the commit is sent.
+    if (std::any_of(queue_.begin(), queue_.end(), [](const Queued& q) { return q.kind == Queued::Lock; }))
+        sync();
     const QByteArray xid = std::exchange(xid_, QByteArray());
     const int backend = PQbackendPID(conn_);
-    Result_ r(PQexec(conn_, "commit"));
-    if (PQresultStatus(r.r) != PGRES_COMMAND_OK) {
-        if (!answerLost(r.r, conn_))
-            throw ServerError(r.r, conn_, u"commit"_s, false);
-        // The commit may have been done all the same: the server knows.
-        qWarning("the database server's answer to a commit was lost: %s",
-                 qPrintable(hideSecrets(textOf(PQerrorMessage(conn_)), conninfo_)));
-        switch (outcomeOf(xid, backend)) {
-        case Outcome::Committed:
-            qWarning("the commit whose answer was lost was done");
-            return;
-        case Outcome::Aborted:
-            throw DbError(u"写入数据失败："_s + ConnectionLostText(false), SQLITE_IOERR, u"commit"_s);
-        case Outcome::Unknown:
-            break;
+    enterPipeline();
+    Queued q;
+    q.kind = Queued::Control;
+    q.sql = u"commit"_s;
+    if (!PQsendQueryParams(conn_, "commit", 0, nullptr, nullptr, nullptr, nullptr, 0))
+        throw ServerError(nullptr, conn_, q.sql, false);
+    queue_.push_back(std::move(q));
+    try {
+        sync();
+    } catch (const DbError&) {
+        if (syncLost_) {
+            // The link broke before the answers of the writes sent with the
+            // commit and of the commit came: the commit may have been done
+            // all the same, and the server knows.
+            qWarning("the database server's answer to a commit was lost: %s",
+                     qPrintable(hideSecrets(textOf(PQerrorMessage(conn_)), conninfo_)));
+            switch (outcomeOf(xid, backend)) {
+            case Outcome::Committed:
+                qWarning("the commit whose answer was lost was done");
+                return;
+            case Outcome::Aborted:
+                throw DbError(u"写入数据失败："_s + ConnectionLostText(false), SQLITE_IOERR, u"commit"_s);
+            case Outcome::Unknown:
+                break;
+            }
+            throw CommitInDoubt(u"与数据库服务器的连接在提交时中断了，不能确定是否已经保存。"_s, SQLITE_IOERR,
+                                u"commit"_s);
         }
-        throw CommitInDoubt(u"与数据库服务器的连接在提交时中断了，不能确定是否已经保存。"_s, SQLITE_IOERR,
-                            u"commit"_s);
+        // A statement before the commit failed: the transaction is still
+        // open, in error, and is undone here.
+        if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+            ++roundTrips_;
+            Result_ r(PQexec(conn_, "rollback"));
+        }
+        throw;
     }
-    // A transaction one of whose statements failed ends rolled back, which
-    // the server reports as done: the save is not.
-    if (std::strcmp(PQcmdStatus(r.r), "ROLLBACK") == 0)
-        throw DbError(u"写入数据失败：保存过程中有一步出错，已写的内容都已撤销，本次没有保存。请再保存一次。"_s, SQLITE_ABORT,
-                      u"commit"_s);
 }
 
 void ServerLink::rollback() {
     takeStreamIn();
     xid_.clear();
+    if (pendingBegin_ != Pending::None && queue_.empty()) {
+        pendingBegin_ = Pending::None;
+        return;
+    }
+    pendingBegin_ = Pending::None;
+    // What was sent and not answered yet is given up with the transaction.
+    try {
+        sync();
+    } catch (const DbError&) {
+    }
+    if (PQstatus(conn_) != CONNECTION_OK || PQtransactionStatus(conn_) == PQTRANS_IDLE)
+        return;
+    ++roundTrips_;
     Result_ r(PQexec(conn_, "rollback"));
 }
 
 void ServerLink::clearCache() {
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK)
         return;
-    takeStreamIn();
+    settle();
+    ++roundTrips_;
     Result_ r(PQexec(conn_, "deallocate all"));
     cache_.clear();
 }
@@ -1172,7 +1398,7 @@ void ServerLink::interrupt() {
 void ServerLink::read(const QString& sql, const QVariantList& params, int columns, const std::atomic<bool>* stop,
                       const std::function<bool(const Cells&)>& row) {
     const Prepared& p = prepare(sql, params);
-    send(p, params, sql);
+    sendStreamed(p, params, sql);
     std::vector<ServerCells::Kind> kinds;
     bool cancelled = false, more = true;
     PGresult* failed = nullptr;
@@ -1233,6 +1459,8 @@ void ServerLink::copyBegin(const QString& table, const QStringList& columns) {
     // Unquoted, the names are the server's own (in lower case), as the
     // tables were made.
     const QString sql = u"copy %1 (%2) from stdin"_s.arg(table, columns.join(u','));
+    settle();
+    ++roundTrips_;
     Result_ r(PQexec(conn_, sql.toUtf8().constData()));
     if (PQresultStatus(r.r) != PGRES_COPY_IN)
         throw ServerError(r.r, conn_, sql, false);
@@ -1264,6 +1492,7 @@ void throwUnlessCopyEnded(pg_conn* conn, const QString& sql, bool reading) {
 } // namespace
 
 void ServerLink::copyEnd() {
+    ++roundTrips_;
     if (PQputCopyEnd(conn_, nullptr) != 1)
         throw ServerError(nullptr, conn_, u"copy"_s, false);
     throwUnlessCopyEnded(conn_, u"copy"_s, false);

@@ -19,6 +19,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -77,23 +78,36 @@ public:
     QString place() const;
 
     int exec(const QString& sql, const QVariantList& params);
+    // A write inside a transaction whose answer nothing waits for: it goes
+    // to the server with the next statement that waits (a select, the
+    // commit), in the same round trip. Its failure is told there, as its
+    // own, and what follows it in the transaction is not run.
+    void send(const QString& sql, const QVariantList& params);
+    // The rows a write sent last changed, once its answer is in.
+    int lastChanged();
     void execScript(const QString& script);
     // A script in the server's own words, run as it is.
     void execNative(const QString& script);
     // At most `limit` rows (all when negative).
     Result query(const QString& sql, const QVariantList& params, qsizetype limit = -1);
+    // Several selects in one round trip, their results in the same order.
+    QList<Result> queryAll(const QList<Select>& selects);
     // Each row in turn, read as it comes; a statement run meanwhile on this
     // connection first takes the rest of the rows in.
     QSharedPointer<const Columns> forEachRow(const QString& sql, const QVariantList& params,
                                              const std::function<void(const Cells&)>& row);
     // The columns of a select, without running it. Throws DbError.
     QSharedPointer<const Columns> describe(const QString& sql, const QVariantList& params);
-    qint64 lastInsertId() const { return lastInsertId_; }
+    qint64 lastInsertId();
     bool inTransaction() const;
     // Begins a transaction. A writing one takes the save lock first,
-    // waiting up to `waitMs` and telling `waited` (ms so far, ms left) about
-    // every 100 ms; then throws DbError (busy) with the transaction undone.
-    void begin(bool writing, int waitMs, const std::function<void(qint64, qint64)>& waited);
+    // waiting up to `waitMs` and telling `waited` (ms so far, ms left,
+    // false) about every 100 ms and once more (true) when the wait is over;
+    // then throws DbError (busy) with the transaction undone. Nothing goes
+    // to the server before the transaction's first statement, which
+    // travels with the begin and the lock.
+    using LockWaited = std::function<void(qint64 ms, qint64 leftMs, bool over)>;
+    void begin(bool writing, int waitMs, LockWaited waited);
     // Begins one reading transaction on one snapshot: every statement up to
     // the commit reads the database as it was at the first.
     void beginSnapshot();
@@ -126,10 +140,14 @@ public:
     void copyPut(const char* data, int size);
     void copyEnd();
     void copyAbort();
+    // How many times this connection has sent the server something and
+    // waited for its answer: what a network's latency multiplies.
+    qint64 roundTrips() const { return roundTrips_; }
 
 private:
     struct Prepared;
     struct Stream;
+    struct Queued;
     pg_conn* conn_ = nullptr;
     QString conninfo_;
     std::unordered_map<std::string, std::unique_ptr<Prepared>> cache_;
@@ -137,10 +155,33 @@ private:
     qint64 lastInsertId_ = 0;
     // The select being read row by row, if any.
     Stream* stream_ = nullptr;
-    std::unordered_map<std::string, bool> hasId_;
     std::function<bool()> goOn_;
     // The result of what was sent, waiting in short turns and asking goOn_.
     pg_result* awaitResult();
+    // What was sent in pipeline mode and waits for its answer, in order.
+    std::vector<Queued> queue_;
+    // A transaction begun whose begin has not gone to the server yet.
+    enum class Pending { None, Reading, Writing } pendingBegin_ = Pending::None;
+    int lockWaitMs_ = 0;
+    LockWaited lockWaited_;
+    qint64 roundTrips_ = 0;
+    int lastChanged_ = 0;
+    // The tables that have an id column, read once a connection.
+    std::optional<std::unordered_map<std::string, bool>> idTables_;
+    // Puts a statement into the pipeline (and its prepare, when new);
+    // returns its place in queue_.
+    size_t enqueue(const QString& sql, const QVariantList& params, int kind, qsizetype limit = -1);
+    // Sends what the pipeline holds with the pending begin, if any.
+    void enterPipeline();
+    // Sends the queue and takes every answer in: one round trip. Throws the
+    // first statement's failure, after every answer is in.
+    std::vector<Queued> sync();
+    // Whether the failure the last sync threw is a lost answer (the link
+    // broke), so that what the statements sent did is not known.
+    bool syncLost_ = false;
+    // Leaves the connection free for a statement outside the pipeline:
+    // the rows streamed taken in, the pipeline synced, a pending begin sent.
+    void settle();
     // The savepoint that began the transaction, if one did.
     QString outerSavepoint_;
     // The writing transaction's id, as the server gave it at the save lock:
@@ -155,7 +196,7 @@ private:
 
     const Prepared& prepare(const QString& sql, const QVariantList& params);
     pg_result* run(const Prepared& p, const QVariantList& params, const QString& sql);
-    void send(const Prepared& p, const QVariantList& params, const QString& sql);
+    void sendStreamed(const Prepared& p, const QVariantList& params, const QString& sql);
     // Takes the rest of the select being read in, so that the connection is free.
     void takeStreamIn();
     void reconnectIfLost();

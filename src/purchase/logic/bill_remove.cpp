@@ -1,4 +1,5 @@
 #include "purchase/logic/bill_remove.h"
+#include "purchase/logic/drafts.h"
 
 #include "app/logic/savedlines.h"
 #include "purchase/logic/buyback.h"
@@ -79,14 +80,14 @@ QList<SavedLine> ReadSavedLines(Db& db, const BillTables& bill, const QString& n
 
 void DeleteBillRows(Db& db, const BillTables& bill, const Row& header, const QList<SavedLine>& lines) {
     const QString number = header.text(bill.number);
-    db.exec(u"delete from spzhd where djh=? and bj=?"_s, {number, bill.ledgerMark.toString()});
-    db.exec(u"delete from djxh where djh=? and bj=?"_s, {number, bill.ledgerMark.toString()});
-    db.exec(u"delete from %1 where %2=?"_s.arg(bill.records, bill.recordsBill), {number});
+    db.write(u"delete from spzhd where djh=? and bj=?"_s, {number, bill.ledgerMark.toString()});
+    db.write(u"delete from djxh where djh=? and bj=?"_s, {number, bill.ledgerMark.toString()});
+    db.write(u"delete from %1 where %2=?"_s.arg(bill.records, bill.recordsBill), {number});
     if (!bill.book.isEmpty())
-        db.exec(u"delete from %1 where djid=? and djlx='退货单'"_s.arg(bill.book), {number});
+        db.write(u"delete from %1 where djid=? and djlx='退货单'"_s.arg(bill.book), {number});
     for (const SavedLine& l : lines)
-        db.exec(u"delete from %1 where id=?"_s.arg(bill.lines), {l.id});
-    db.exec(u"delete from %1 where id=?"_s.arg(bill.header), {header.integer(u"id")});
+        db.write(u"delete from %1 where id=?"_s.arg(bill.lines), {l.id});
+    db.write(u"delete from %1 where id=?"_s.arg(bill.header), {header.integer(u"id")});
     const RunningAccount& a = bill.account;
     TakeFromRunningAccount(
         db, a, header.text(bill.party),
@@ -131,11 +132,11 @@ void RefuseStockMovedOn(Db& db, const QList<StockMove>& out) {
 
 void TakeOutOfStock(Db& db, const StockMove& m) {
     if (m.serial())
-        db.exec(u"delete from spch where ch_id=? and +spbh=? and +ck=? and +ghs=?"_s,
-                {m.chId, m.spbh, m.warehouse, m.supplier});
-    db.exec(u"update sprkinfo set rksl=rksl-? where spbh=? and ck=? and ghs=?"_s,
-            {m.sl, m.spbh, m.warehouse, m.supplier});
-    db.exec(u"update kcxx set kcsl=kcsl-? where spbh=?"_s, {m.sl, m.spbh});
+        db.write(u"delete from spch where ch_id=? and +spbh=? and +ck=? and +ghs=?"_s,
+                 {m.chId, m.spbh, m.warehouse, m.supplier});
+    db.write(u"update sprkinfo set rksl=rksl-? where spbh=? and ck=? and ghs=?"_s,
+             {m.sl, m.spbh, m.warehouse, m.supplier});
+    db.write(u"update kcxx set kcsl=kcsl-? where spbh=?"_s, {m.sl, m.spbh});
 }
 
 QList<MovedGoods> MovedBy(const QList<StockMove>& moves) {
@@ -162,21 +163,17 @@ void DropUnusedHoldings(Db& db, const QList<MovedGoods>& moved) {
                      u"i.ghs=? limit 1"_s,
                      h))
             continue;
-        db.exec(u"delete from sprkinfo where spbh=? and ck=? and ghs=? and rksl=0"_s, h);
+        db.write(u"delete from sprkinfo where spbh=? and ck=? and ghs=? and rksl=0"_s, h);
     }
 }
 
 void PutBackIntoStock(Db& db, const StockMove& m, const QString& serialDate) {
     if (m.serial())
-        db.exec(u"insert into spch (spbh, spmc, peijian, ys, dw, cd, ch_id, rq, ck, ghs) "
-                u"values (?,?,?,?,?,?,?,?,?,?)"_s,
-                {m.spbh, m.spmc, m.peijian, m.ys, m.dw, m.cd, m.chId, serialDate, m.warehouse, m.supplier});
-    if (db.exec(u"update sprkinfo set rksl=rksl+? where spbh=? and ck=? and ghs=?"_s,
-                {m.sl, m.spbh, m.warehouse, m.supplier}) == 0)
-        db.exec(
-            u"insert into sprkinfo (spbh, spmc, peijian, ys, cd, dw, rksl, ck, ghs) values (?,?,?,?,?,?,?,?,?)"_s,
-            {m.spbh, m.spmc, m.peijian, m.ys, m.cd, m.dw, m.sl, m.warehouse, m.supplier});
-    db.exec(u"update kcxx set kcsl=kcsl+? where spbh=?"_s, {m.sl, m.spbh});
+        db.write(u"insert into spch (spbh, spmc, peijian, ys, dw, cd, ch_id, rq, ck, ghs) "
+                 u"values (?,?,?,?,?,?,?,?,?,?)"_s,
+                 {m.spbh, m.spmc, m.peijian, m.ys, m.dw, m.cd, m.chId, serialDate, m.warehouse, m.supplier});
+    AddToHolding(db, m, m.sl, m.warehouse, m.supplier);
+    db.write(u"update kcxx set kcsl=kcsl+? where spbh=?"_s, {m.sl, m.spbh});
 }
 
 namespace {
@@ -374,11 +371,11 @@ std::optional<Row> LaterCostUse(Db& db, const QString& spbh, const OrderPlace& a
 
 void ApplyCostRework(Db& db, const CostRework& plan) {
     for (const CostRework::Receipt& r : plan.receipts)
-        db.exec(u"update spzhd set qcbj=?, qkcsl=? where id=?"_s,
-                {r.cbj ? bindable(*r.cbj) : QVariant(), r.stock, r.id});
+        db.write(u"update spzhd set qcbj=?, qkcsl=? where id=?"_s,
+                 {r.cbj ? bindable(*r.cbj) : QVariant(), r.stock, r.id});
     if (plan.setsCbj)
-        db.exec(u"update kcxx set cbj=? where spbh=?"_s,
-                {plan.cbj ? bindable(*plan.cbj) : QVariant(), plan.spbh});
+        db.write(u"update kcxx set cbj=? where spbh=?"_s,
+                 {plan.cbj ? bindable(*plan.cbj) : QVariant(), plan.spbh});
 }
 
 void RefuseStockUnderLaterProtection(Db& db, const QList<StockMove>& moves, QStringView mark,
@@ -493,9 +490,9 @@ void RemoveReceipt(Db& db, const QString& rkid) {
     for (const QString& code : codes) {
         const auto last =
             db.first(u"select dj, kdrq from spzhd where spbh=? and bj='rk' order by id desc limit 1"_s, {code});
-        db.exec(u"update kcxx set zjjj=?, zjjhrq=? where spbh=?"_s,
-                {last ? QVariant(bindable(last->money(u"dj"))) : QVariant(),
-                 last ? last->value(u"kdrq") : QVariant(), code});
+        db.write(u"update kcxx set zjjj=?, zjjhrq=? where spbh=?"_s,
+                 {last ? QVariant(bindable(last->money(u"dj"))) : QVariant(),
+                  last ? last->value(u"kdrq") : QVariant(), code});
     }
 
     tx.commit();

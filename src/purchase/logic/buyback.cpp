@@ -6,18 +6,20 @@ using namespace Qt::StringLiterals;
 
 void TakeOffItsCustomer(Db& db, const QString& rkid, const QString& chId) {
     for (const SoldRecordTable& r : SoldRecordTables) {
-        db.exec(u"insert into hgjl (rkid, bm, yid, %2) select ?, '%1', id, %2 from %1 where ch_id=? order by id"_s
-                    .arg(r.table, r.columns),
-                {rkid, chId});
-        db.exec(u"delete from %1 where ch_id=?"_s.arg(r.table), {chId});
+        db.write(
+            u"insert into hgjl (rkid, bm, yid, %2) select ?, '%1', id, %2 from %1 where ch_id=? order by id"_s
+                .arg(r.table, r.columns),
+            {rkid, chId});
+        db.write(u"delete from %1 where ch_id=?"_s.arg(r.table), {chId});
     }
 }
 
 void PutBackWithItsCustomer(Db& db, const QString& rkid) {
     for (const SoldRecordTable& r : SoldRecordTables)
-        db.exec(u"insert into %1 (id, %2) select case when exists (select 1 from %1 t where t.id=h.yid) then null "
-                u"else h.yid end, %2 from hgjl h where h.rkid=? and h.bm='%1' order by h.id"_s.arg(r.table,
-                                                                                                   r.columns),
-                {rkid});
-    db.exec(u"delete from hgjl where rkid=?"_s, {rkid});
+        db.write(u"insert into %1 (id, %2) select case when exists (select 1 from %1 t where t.id=h.yid) "
+                 u"then null "
+                 u"else h.yid end, %2 from hgjl h where h.rkid=? and h.bm='%1' order by h.id"_s.arg(
+                     r.table, r.columns),
+                 {rkid});
+    db.write(u"delete from hgjl where rkid=?"_s, {rkid});
 }

@@ -87,21 +87,30 @@ std::optional<QString> FirstDuplicateSerial(const QStringList& serials) {
 }
 
 std::optional<QString> FirstSerialInStock(Db& db, const QStringList& serials) {
-    // The writing in stock is the one a handset's lookup gives first.
-    for (const QString& serial : StoredSerials(db, serials)) {
-        if (serial.isEmpty())
-            continue;
-        if (db.count(u"select count(*) as CHCount from spch where ch_id=?"_s, {serial}) > 0)
-            return serial;
-    }
+    // The writing in stock is the one a handset's lookup gives first: each
+    // serial's writings are looked up with it, all in one go.
+    QList<QVariantList> each;
+    for (const QString& serial : serials)
+        if (const QString form = NormalSerial(serial); !form.isEmpty())
+            each.append(SerialParams(form));
+    const QList<Result> found = db.queryEach(
+        u"select ch_id from spch where "_s + SerialIs(u"ch_id") + u" order by id limit 1"_s, each);
+    for (const Result& r : found)
+        if (!r.empty())
+            return r.rows.front().text(u"ch_id");
     return std::nullopt;
 }
 
-void KeepStoredSerial(Db& db, QStringView table, qint64 id, const QString& held, const QString& stored) {
+void WriteSavedLine(Db& db, QStringView table, QString set, QVariantList values, qint64 id, const QString& held,
+                    const QString& stored) {
     // Written whenever the line names a handset: a byte order mark at the
     // start of a text is dropped as it is read, so `held` may not show it.
-    if (!held.isEmpty() || !stored.isEmpty())
-        db.exec(u"update %1 set ch_id=? where id=?"_s.arg(table), {stored, id});
+    if (!held.isEmpty() || !stored.isEmpty()) {
+        set += u", ch_id=?"_s;
+        values << stored;
+    }
+    values << id;
+    db.write(u"update %1 set %2 where id=?"_s.arg(table, set), values);
 }
 
 void ClearStaging(Db& db, const QString& computer) {
@@ -122,30 +131,37 @@ QList<DraftLine> readLines(Db& db, const DraftTable& drafts, const QList<qint64>
             .arg(drafts.table, priced ? drafts.priceColumn.toString() : u"0"_s,
                  withSupplier ? u", ghs"_s : QString(), priced ? u"zje"_s : u"0"_s) +
         unsaved;
+    // Every line in one go: on a server one round trip for the bill.
+    QList<QVariantList> each;
+    each.reserve(ids.size());
+    for (qint64 id : ids)
+        each.append(QVariantList{id});
+    const QList<Result> found = db.queryEach(sql, each);
     QList<DraftLine> lines;
     lines.reserve(ids.size());
     QSet<qint64> seen;
-    for (qint64 id : ids) {
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const qint64 id = ids[i];
         // An id held twice: a restore took the first line away and a line
         // added since was given its id again. That line is saved once.
-        const auto r = seen.contains(id) ? std::nullopt : db.first(sql, {id});
-        seen.insert(id);
-        if (!r)
+        if (seen.contains(id) || found[i].empty())
             throw DbError(goneMessage.arg(id));
+        seen.insert(id);
+        const Row& r = found[i].rows.front();
         DraftLine l;
         l.id = id;
-        l.spbh = r->text(u"spbh");
-        l.spmc = r->text(u"spmc");
-        l.peijian = r->text(u"peijian");
-        l.ys = r->text(u"ys");
-        l.dw = r->text(u"dw");
-        l.cd = r->text(u"cd");
-        l.chId = r->text(u"ch_id");
+        l.spbh = r.text(u"spbh");
+        l.spmc = r.text(u"spmc");
+        l.peijian = r.text(u"peijian");
+        l.ys = r.text(u"ys");
+        l.dw = r.text(u"dw");
+        l.cd = r.text(u"cd");
+        l.chId = r.text(u"ch_id");
         if (withSupplier)
-            l.ghs = r->text(u"ghs");
-        l.price = r->money(u"price");
-        l.zje = r->money(u"zje");
-        l.sl = r->integer(u"sl");
+            l.ghs = r.text(u"ghs");
+        l.price = r.money(u"price");
+        l.zje = r.money(u"zje");
+        l.sl = r.integer(u"sl");
         l.draftChId = l.chId;
         lines.append(l);
     }
@@ -213,14 +229,30 @@ std::optional<ShortHolding> FirstShortHolding(Db& db, const QList<DraftLine>& li
             firstOfHolding << &l;
         wanted[key] += l.sl;
     }
-    for (const DraftLine* l : firstOfHolding) {
+    QList<QVariantList> each;
+    for (const DraftLine* l : firstOfHolding)
+        each.append(QVariantList{l->spbh, warehouse, l->ghs});
+    const QList<Result> held = db.queryEach(u"select count(*) as n, coalesce(sum(rksl),0) as s from sprkinfo "
+                                            u"where spbh=? and ck=? and ghs=?"_s,
+                                            each);
+    for (qsizetype i = 0; i < firstOfHolding.size(); ++i) {
+        const DraftLine* l = firstOfHolding[i];
         const qint64 qty = wanted[{l->spbh, l->ghs}];
-        const auto r = db.first(u"select count(*) as n, coalesce(sum(rksl),0) as s from sprkinfo "
-                                u"where spbh=? and ck=? and ghs=?"_s,
-                                {l->spbh, warehouse, l->ghs});
-        const qint64 held = r->integer(u"n") ? r->integer(u"s") : 0;
-        if (r->integer(u"n") == 0 || held < qty)
-            return ShortHolding{l->spbh, l->spmc, l->ghs, held, qty};
+        const Row& r = held[i].rows.front();
+        const qint64 have = r.integer(u"n") ? r.integer(u"s") : 0;
+        if (r.integer(u"n") == 0 || have < qty)
+            return ShortHolding{l->spbh, l->spmc, l->ghs, have, qty};
     }
     return std::nullopt;
+}
+
+void AddToHolding(Db& db, const QString& spbh, const QString& spmc, const QString& peijian, const QString& ys,
+                  const QString& cd, const QString& dw, qint64 qty, const QString& warehouse,
+                  const QString& supplier) {
+    db.write(u"update sprkinfo set rksl=rksl+? where spbh=? and ck=? and ghs=?"_s,
+             {qty, spbh, warehouse, supplier});
+    db.write(
+        u"insert into sprkinfo (spbh, spmc, peijian, ys, cd, dw, rksl, ck, ghs) select ?,?,?,?,?,?,?,?,? "
+        u"where not exists (select 1 from sprkinfo where spbh=? and ck=? and ghs=?)"_s,
+        {spbh, spmc, peijian, ys, cd, dw, qty, warehouse, supplier, spbh, warehouse, supplier});
 }

@@ -115,15 +115,16 @@ std::optional<QString> FirstDuplicateSerial(const QStringList& serials);
 // The first serial that is in stock already (`spch`) in any writing, as
 // the shop keeps it.
 std::optional<QString> FirstSerialInStock(Db& db, const QStringList& serials);
-// Writes into a row of `table` that names a handset the serial its save
-// took the handset under (blank for a serial of nothing visible): a bill's
-// line names its handset as the shop keeps it, for the lists, the removal
-// and the history.
-void KeepStoredSerial(Db& db, QStringView table, qint64 id, const QString& held, const QString& stored);
+// The update that makes row `id` of `table` (a draft) a line of the bill
+// saved: `set` its assignments, `values` theirs. A row that names a handset
+// takes in the same write the serial its save took the handset under (blank
+// for a serial of nothing visible): a bill's line names its handset as the
+// shop keeps it, for the lists, the removal and the history.
+void WriteSavedLine(Db& db, QStringView table, QString set, QVariantList values, qint64 id, const QString& held,
+                    const QString& stored);
 template <class Line>
-void KeepStoredSerials(Db& db, const DraftTable& drafts, const QList<Line>& lines) {
-    for (const Line& l : lines)
-        KeepStoredSerial(db, drafts.table, l.id, l.draftChId, l.chId);
+void WriteSavedLine(Db& db, QStringView table, const QString& set, const QVariantList& values, const Line& l) {
+    WriteSavedLine(db, table, set, values, l.id, l.draftChId, l.chId);
 }
 
 // A holding in a warehouse that the lines of its goods code and supplier
@@ -137,3 +138,14 @@ struct ShortHolding {
 // The first such holding, in line order.
 std::optional<ShortHolding> FirstShortHolding(Db& db, const QList<DraftLine>& lines,
                                               const QString& warehouse);
+
+// Adds `qty` to the holding of a goods item in `warehouse` from `supplier`,
+// making the holding when it has none: two writes that need no answer, so
+// that a bill's lines go to a server without waiting at each.
+void AddToHolding(Db& db, const QString& spbh, const QString& spmc, const QString& peijian, const QString& ys,
+                  const QString& cd, const QString& dw, qint64 qty, const QString& warehouse,
+                  const QString& supplier);
+template <class Line>
+void AddToHolding(Db& db, const Line& l, qint64 qty, const QString& warehouse, const QString& supplier) {
+    AddToHolding(db, l.spbh, l.spmc, l.peijian, l.ys, l.cd, l.dw, qty, warehouse, supplier);
+}

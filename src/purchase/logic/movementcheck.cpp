@@ -146,8 +146,20 @@ void RefuseGoodsGone(Db& db, const QString& spbh, const QString& spmc, const QSt
                           SaveRefused::Kind::Warning);
 }
 
+void RefuseGoodsGone(Db& db, const QList<std::pair<QString, QString>>& goods, const QString& tail) {
+    QList<QVariantList> each;
+    for (const auto& [spbh, spmc] : goods)
+        each.append(QVariantList{spbh});
+    const QList<Result> found = db.queryEach(u"select 1 from kcxx where spbh=? limit 1"_s, each);
+    for (qsizetype i = 0; i < goods.size(); ++i)
+        if (found[i].empty())
+            throw SaveRefused(
+                u"商品“%1”（编号：%2）在商品库存资料中不存在，"_s.arg(goods[i].second, goods[i].first) + tail,
+                u"错误"_s, SaveRefused::Kind::Warning);
+}
+
 void RecordBillOrder(Db& db, QStringView mark, const QString& billNo) {
-    db.exec(u"insert into djxh (bj, djh) values (?,?)"_s, {mark.toString(), billNo});
+    db.write(u"insert into djxh (bj, djh) values (?,?)"_s, {mark.toString(), billNo});
 }
 
 qint64 BillOrder(Db& db, QStringView mark, const QString& billNo) {
@@ -254,14 +266,14 @@ void RecordRemoval(Db& db, QStringView mark, const QString& billNo, const QList<
     const qint64 order = BillOrder(db, mark, billNo);
     const qint64 place = TakeOrderPlace(db);
     const QString sql = u"insert into djsc (scxh, djxh, bj, djh, spbh, ck, ghs) values (?,?,?,?,?,?,?)"_s;
-    db.exec(sql, {place, order, mark.toString(), billNo, QVariant(), QVariant(), QVariant()});
+    db.write(sql, {place, order, mark.toString(), billNo, QVariant(), QVariant(), QVariant()});
     QSet<QString> noted;
     for (const MovedGoods& g : changed) {
         const QString key = g.spbh + u'\x1f' + g.warehouse + u'\x1f' + g.supplier;
         if (!g.chId.isEmpty() || noted.contains(key))
             continue;
         noted.insert(key);
-        db.exec(sql, {place, order, mark.toString(), billNo, g.spbh, g.warehouse, g.supplier});
+        db.write(sql, {place, order, mark.toString(), billNo, g.spbh, g.warehouse, g.supplier});
     }
 }
 
@@ -281,16 +293,19 @@ namespace {
 // The serials in stock that `where` picks (over spch s), each with the day it
 // came where it is, the latest first, of those that came after `date`.
 // Binds the date after the where's own values.
+QString arrivedAfterSql(const QString& where) {
+    return u"select * from (select s.ch_id as ch_id, s.spbh as spbh, s.ck as ck, max("
+           u"coalesce((select z.kdrq from spzhd z where z.ch_id=s.ch_id and z.bj in ('rk','ts') "
+           u"order by z.id desc limit 1),''), "
+           u"coalesce((select max(d.dbrq) from saved_dbinfo i join dbd d on d.dbid=i.dbid where "
+           u"i.ch_id=s.ch_id "
+           u"and d.drck=s.ck),'')) as came from spch s where "_s +
+           where + u") where came>? order by came desc limit 1"_s;
+}
+
 std::optional<Row> arrivedAfter(Db& db, const QString& where, QVariantList params, const QDate& date) {
-    const QString sql =
-        u"select * from (select s.ch_id as ch_id, s.spbh as spbh, s.ck as ck, max("
-        u"coalesce((select z.kdrq from spzhd z where z.ch_id=s.ch_id and z.bj in ('rk','ts') "
-        u"order by z.id desc limit 1),''), "
-        u"coalesce((select max(d.dbrq) from saved_dbinfo i join dbd d on d.dbid=i.dbid where i.ch_id=s.ch_id "
-        u"and d.drck=s.ck),'')) as came from spch s where "_s +
-        where + u") where came>? order by came desc limit 1"_s;
     params << date.toString(u"yyyy-MM-dd"_s);
-    return db.first(sql, params);
+    return db.first(arrivedAfterSql(where), params);
 }
 
 // The place in the save order of the bill a movement belongs to (0 for one
@@ -331,25 +346,59 @@ void RefuseTakenOutBeforeArrival(Db& db, const QString& chId, const QString& spb
         throw arrivedLater(db, *r, date, tail);
 }
 
+void RefuseTakenOutBeforeArrival(Db& db, const QList<std::pair<QString, QString>>& serials,
+                                 const QString& warehouse, const QDate& date, const QString& tail) {
+    QList<QVariantList> each;
+    for (const auto& [chId, spbh] : serials)
+        each.append(QVariantList{chId.trimmed(), spbh, warehouse, date.toString(u"yyyy-MM-dd"_s)});
+    const QList<Result> found = db.queryEach(arrivedAfterSql(u"s.ch_id=? and +s.spbh=? and +s.ck=?"_s), each);
+    for (const Result& r : found)
+        if (!r.empty())
+            throw arrivedLater(db, r.rows.front(), date, tail);
+}
+
+namespace {
+
+// The last departure after `date` of the handset whose serial it binds
+// twice, then the date.
+QString leftAfterSql() {
+    return u"select * from (select z.kdrq as day, z.bj as bj, z.djh as djh, z.spbh as spbh, z.ck as ck, "_s +
+           placeOf(u"z.djh"_s, u"z.bj"_s) +
+           u" as xh from spzhd z where z.ch_id=? and z.bj in ('tk','xs') "
+           u"union all select d.dbrq, 'db', d.dbid, i.spbh, d.dcck, "_s +
+           placeOf(u"d.dbid"_s, u"'db'"_s) +
+           u" from saved_dbinfo i join dbd d on d.dbid=i.dbid where i.ch_id=?) where day>? "
+           u"order by day desc, xh desc, bj, djh limit 1"_s;
+}
+
+SaveRefused leftLater(const QString& chId, const Row& r, const QDate& date, const QString& tail) {
+    return SaveRefused(u"串号“%1”（商品编号：%2）于%3由%4“%5”离开仓库“%6”，本单日期%7早于该日期，"_s.arg(
+                           chId.trimmed(), r.text(u"spbh"), r.text(u"day"), BillKindName(r.text(u"bj")),
+                           r.text(u"djh"), r.text(u"ck"), date.toString(u"yyyy-MM-dd"_s)) +
+                           tail,
+                       u"错误"_s, SaveRefused::Kind::Warning);
+}
+
+} // namespace
+
 void RefuseBroughtInBeforeLeaving(Db& db, const QString& chId, const QDate& date, const QString& tail) {
     // A handset is its serial, whatever goods code it came back under. Each
     // side goes by the serial's index; of two departures on one day the
     // one saved later was the last.
-    const auto r = db.first(
-        u"select * from (select z.kdrq as day, z.bj as bj, z.djh as djh, z.spbh as spbh, z.ck as ck, "_s +
-            placeOf(u"z.djh"_s, u"z.bj"_s) +
-            u" as xh from spzhd z where z.ch_id=? and z.bj in ('tk','xs') "
-            u"union all select d.dbrq, 'db', d.dbid, i.spbh, d.dcck, "_s +
-            placeOf(u"d.dbid"_s, u"'db'"_s) +
-            u" from saved_dbinfo i join dbd d on d.dbid=i.dbid where i.ch_id=?) where day>? "
-            u"order by day desc, xh desc, bj, djh limit 1"_s,
-        {chId.trimmed(), chId.trimmed(), date.toString(u"yyyy-MM-dd"_s)});
-    if (r)
-        throw SaveRefused(u"串号“%1”（商品编号：%2）于%3由%4“%5”离开仓库“%6”，本单日期%7早于该日期，"_s.arg(
-                              chId.trimmed(), r->text(u"spbh"), r->text(u"day"), BillKindName(r->text(u"bj")),
-                              r->text(u"djh"), r->text(u"ck"), date.toString(u"yyyy-MM-dd"_s)) +
-                              tail,
-                          u"错误"_s, SaveRefused::Kind::Warning);
+    if (const auto r =
+            db.first(leftAfterSql(), {chId.trimmed(), chId.trimmed(), date.toString(u"yyyy-MM-dd"_s)}))
+        throw leftLater(chId, *r, date, tail);
+}
+
+void RefuseBroughtInBeforeLeaving(Db& db, const QStringList& serials, const QDate& date,
+                                  const QString& tail) {
+    QList<QVariantList> each;
+    for (const QString& chId : serials)
+        each.append(QVariantList{chId.trimmed(), chId.trimmed(), date.toString(u"yyyy-MM-dd"_s)});
+    const QList<Result> found = db.queryEach(leftAfterSql(), each);
+    for (qsizetype i = 0; i < serials.size(); ++i)
+        if (!found[i].empty())
+            throw leftLater(serials[i], found[i].rows.front(), date, tail);
 }
 
 void RefuseCountedBeforeArrival(Db& db, const QString& spbh, const QString& warehouse,

@@ -74,10 +74,14 @@ std::optional<qint64> FirstLedgerRowAfter(Db& db, qint64 order);
 // before its first write.
 void RefuseGoodsGone(Db& db, const QString& spbh, const QString& spmc,
                      const QString& tail = QStringLiteral("不能保存！"));
+// The same for many goods items (code, name) at once, the first gone refused.
+void RefuseGoodsGone(Db& db, const QList<std::pair<QString, QString>>& goods, const QString& tail);
 template <class Line>
 void RefuseGoodsGone(Db& db, const QList<Line>& lines, const QString& tail = QStringLiteral("不能保存！")) {
+    QList<std::pair<QString, QString>> goods;
     for (const Line& l : lines)
-        RefuseGoodsGone(db, l.spbh, l.spmc, tail);
+        goods.append({l.spbh, l.spmc});
+    RefuseGoodsGone(db, goods, tail);
 }
 
 // One serial or one holding (goods item, warehouse, supplier) a bill moved.
@@ -123,12 +127,17 @@ std::optional<RemovedBill> RemovedSince(Db& db, const QString& spbh, const QStri
 // handsets out asks, for each line with a serial, before its first write.
 void RefuseTakenOutBeforeArrival(Db& db, const QString& chId, const QString& spbh, const QString& warehouse,
                                  const QDate& date, const QString& tail = QStringLiteral("不能保存！"));
+// The same for many handsets (serial, goods code) at once, in their order.
+void RefuseTakenOutBeforeArrival(Db& db, const QList<std::pair<QString, QString>>& serials,
+                                 const QString& warehouse, const QDate& date, const QString& tail);
 template <class Line>
 void RefuseTakenOutBeforeArrival(Db& db, const QList<Line>& lines, const QString& warehouse,
                                  const QDate& date) {
+    QList<std::pair<QString, QString>> serials;
     for (const Line& l : lines)
         if (l.serial())
-            RefuseTakenOutBeforeArrival(db, l.chId, l.spbh, warehouse, date);
+            serials.append({l.chId, l.spbh});
+    RefuseTakenOutBeforeArrival(db, serials, warehouse, date, QStringLiteral("不能保存！"));
 }
 // Refuses (SaveRefused warning naming the serial, the bill that took it out
 // and the day) a bill dated `date` that brings the handset in (a receipt, a
@@ -139,11 +148,15 @@ void RefuseTakenOutBeforeArrival(Db& db, const QList<Line>& lines, const QString
 // in asks, for each line with a serial, before its first write.
 void RefuseBroughtInBeforeLeaving(Db& db, const QString& chId, const QDate& date,
                                   const QString& tail = QStringLiteral("不能保存！"));
+// The same for many serials at once, in their order.
+void RefuseBroughtInBeforeLeaving(Db& db, const QStringList& serials, const QDate& date, const QString& tail);
 template <class Line>
 void RefuseBroughtInBeforeLeaving(Db& db, const QList<Line>& lines, const QDate& date) {
+    QStringList serials;
     for (const Line& l : lines)
         if (l.serial())
-            RefuseBroughtInBeforeLeaving(db, l.chId, date);
+            serials << l.chId;
+    RefuseBroughtInBeforeLeaving(db, serials, date, QStringLiteral("不能保存！"));
 }
 // The same for a count of a holding, which stands for every handset in it.
 void RefuseCountedBeforeArrival(Db& db, const QString& spbh, const QString& warehouse,

@@ -5,7 +5,7 @@ using namespace Qt::StringLiterals;
 void AddNewGoodsWithDrafts(Db& db, const GoodsItem& item, const NewGoodsLine& line, const QString& billNo,
                            const QString& draftKey) {
     Transaction tx(db);
-    db.exec(
+    db.write(
         u"insert into kcxx (spbh, spmc, pyjm, peijian, dw, cd, bxsj, lbmc, kcsl, jj, sj, pfj, kcsx, kcxx, "
         u"gdtc, sjtc, lrtc, bz) values (?,?,?,?,?,?,?,?,0,?,?,?,?,?,?,?,?,?)"_s,
         {item.spbh, item.spmc, item.pyjm, item.peijian, item.dw, item.cd, item.bxsj, item.lbmc,
@@ -15,8 +15,8 @@ void AddNewGoodsWithDrafts(Db& db, const GoodsItem& item, const NewGoodsLine& li
         u"insert into rkinfo (rkid, rkid_bak, spbh, spmc, peijian, dw, cd, ys, jhj, sl, zje, ch_id) "
         u"values (?,?,?,?,?,?,?,?,?,?,?,?)"_s;
     auto draft = [&](qint64 quantity, const QVariant& serial) {
-        db.exec(insert, {billNo, draftKey, item.spbh, item.spmc, item.peijian, item.dw, item.cd, line.colour,
-                         bindable(line.price), quantity, bindable(line.price * quantity), serial});
+        db.write(insert, {billNo, draftKey, item.spbh, item.spmc, item.peijian, item.dw, item.cd, line.colour,
+                          bindable(line.price), quantity, bindable(line.price * quantity), serial});
     };
     if (line.serials.isEmpty())
         draft(line.quantity, QVariant());

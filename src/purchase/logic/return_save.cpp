@@ -18,9 +18,10 @@ namespace {
 
 // The lines were picked from stock that may have moved since (a sale, a
 // transfer, another return of the same handset): what is returned must
-// still be here, from this supplier, in this warehouse.
-void refuseGoodsNoLongerHeld(Db& db, const QList<DraftLine>& lines, const QString& warehouse,
-                             const QString& supplier) {
+// still be here, from this supplier, in this warehouse. Gives each serial's
+// date in stock, for a removal of the return to put back.
+QHash<QString, QVariant> refuseGoodsNoLongerHeld(Db& db, const QList<DraftLine>& lines,
+                                                 const QString& warehouse, const QString& supplier) {
     QStringList serials;
     for (const DraftLine& l : lines)
         serials << (l.serial() ? l.chId : QString());
@@ -29,35 +30,52 @@ void refuseGoodsNoLongerHeld(Db& db, const QList<DraftLine>& lines, const QStrin
 
     QHash<QString, qint64> wanted; // goods code -> quantity of all its lines
     QStringList order;
+    QList<const DraftLine*> withSerial;
+    QList<QVariantList> each;
     for (const DraftLine& l : lines) {
-        // "+" keeps the planner on the serial's index: one model in one
-        // warehouse can have thousands of handsets in stock.
-        if (l.serial() &&
-            db.count(u"select count(*) from spch where ch_id=? and +spbh=? and +ck=? and +ghs=?"_s,
-                     {l.chId, l.spbh, warehouse, supplier}) == 0)
-            throw SaveRefused(
-                u"串号“%1”（商品编号：%2）已不在仓库“%3”中供货商“%4”的库存里，可能已售出或调出，不能保存！"_s
-                    .arg(l.chId, l.spbh, warehouse, supplier),
-                u"错误"_s, SaveRefused::Kind::Warning);
+        if (l.serial()) {
+            withSerial << &l;
+            each.append(QVariantList{l.chId, l.spbh, warehouse, supplier});
+        }
         if (!wanted.contains(l.spbh))
             order << l.spbh;
         wanted[l.spbh] += l.sl;
     }
-    for (const QString& code : order) {
-        const auto r = db.first(u"select count(*) as n, coalesce(sum(rksl),0) as s from sprkinfo "
-                                u"where spbh=? and ck=? and ghs=?"_s,
-                                {code, warehouse, supplier});
-        const qint64 held = r->integer(u"s");
-        if (r->integer(u"n") == 0 || held < wanted[code]) {
+    // "+" keeps the planner on the serial's index: one model in one
+    // warehouse can have thousands of handsets in stock.
+    const QList<Result> inStock =
+        db.queryEach(u"select rq from spch where ch_id=? and +spbh=? and +ck=? and +ghs=?"_s, each);
+    QHash<QString, QVariant> since;
+    for (qsizetype i = 0; i < withSerial.size(); ++i) {
+        const DraftLine& l = *withSerial[i];
+        if (inStock[i].empty())
+            throw SaveRefused(
+                u"串号“%1”（商品编号：%2）已不在仓库“%3”中供货商“%4”的库存里，可能已售出或调出，不能保存！"_s
+                    .arg(l.chId, l.spbh, warehouse, supplier),
+                u"错误"_s, SaveRefused::Kind::Warning);
+        since.insert(l.chId, inStock[i].rows.front().value(0));
+    }
+    QList<QVariantList> holdings;
+    for (const QString& code : order)
+        holdings.append(QVariantList{code, warehouse, supplier});
+    const QList<Result> held = db.queryEach(u"select count(*) as n, coalesce(sum(rksl),0) as s from sprkinfo "
+                                            u"where spbh=? and ck=? and ghs=?"_s,
+                                            holdings);
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        const QString& code = order[i];
+        const Row* r = &held[i].rows.front();
+        const qint64 have = r->integer(u"s");
+        if (r->integer(u"n") == 0 || have < wanted[code]) {
             const DraftLine& l =
                 *std::find_if(lines.begin(), lines.end(), [&](const DraftLine& x) { return x.spbh == code; });
             throw SaveRefused(
                 u"商品“%1”（编号：%2）在仓库“%3”中供货商“%4”的库存为%5，少于退货数量%6，不能保存！"_s.arg(
-                    l.spmc, code, warehouse, supplier, QString::number(r->integer(u"n") ? held : 0),
+                    l.spmc, code, warehouse, supplier, QString::number(r->integer(u"n") ? have : 0),
                     QString::number(wanted[code])),
                 u"错误"_s, SaveRefused::Kind::Warning);
         }
     }
+    return since;
 }
 
 } // namespace
@@ -86,7 +104,7 @@ ReturnSaved saveReturn(Db& db, const ReturnHeader& header, const QList<qint64>& 
     const BillMoney money =
         SplitBillMoney(mode, header.partRefunded, total, u"部分退款金额不能大于总应退金额！"_s);
     RefuseGoodsGone(db, lines);
-    refuseGoodsNoLongerHeld(db, lines, warehouse, supplier);
+    const QHash<QString, QVariant> serialDates = refuseGoodsNoLongerHeld(db, lines, warehouse, supplier);
     RefuseTakenOutBeforeArrival(db, lines, warehouse, header.date);
     RefuseMoneyDuePastRange(db, SupplierRefundBooks, supplier, money);
 
@@ -96,37 +114,34 @@ ReturnSaved saveReturn(Db& db, const ReturnHeader& header, const QList<qint64>& 
     if (money.record)
         saved.refundNo = BumpBillNoIfTaken(db, SupplierRefundNo, header.refundNo);
     const QString finalKey = DraftKey(saved.billNo, header.computerName);
-    KeepStoredSerials(db, ReturnDrafts, lines);
 
     for (const DraftLine& l : lines) {
         // The serial's date in stock, for a removal of the return to put back.
-        const QVariant serialDate =
-            l.serial() ? db.scalar(u"select rq from spch where ch_id=? and +spbh=? and +ck=? and +ghs=?"_s,
-                                   {l.chId, l.spbh, warehouse, supplier})
-                       : QVariant();
+        const QVariant serialDate = l.serial() ? serialDates.value(l.chId) : QVariant();
         if (l.serial())
-            db.exec(u"delete from spch where ch_id=? and +spbh=? and +ck=? and +ghs=?"_s,
-                    {l.chId, l.spbh, warehouse, supplier});
-        db.exec(u"update sprkinfo set rksl=rksl-? where spbh=? and ck=? and ghs=?"_s,
-                {l.sl, l.spbh, warehouse, supplier});
+            db.write(u"delete from spch where ch_id=? and +spbh=? and +ck=? and +ghs=?"_s,
+                     {l.chId, l.spbh, warehouse, supplier});
+        db.write(u"update sprkinfo set rksl=rksl-? where spbh=? and ck=? and ghs=?"_s,
+                 {l.sl, l.spbh, warehouse, supplier});
         // A return leaves the cost price and the last purchase as they are.
-        db.exec(u"update kcxx set kcsl=kcsl-? where spbh=?"_s, {l.sl, l.spbh});
+        db.write(u"update kcxx set kcsl=kcsl-? where spbh=?"_s, {l.sl, l.spbh});
 
         // Quantity and amount negated so that the ledger sums give net figures.
-        db.exec(u"insert into spzhd (bj, djlx, djh, kdrq, spbh, spmc, peijian, ys, dw, cd, dj, sl, zje, jsr, "
-                u"czy, ck, ghs, ch_id, qrq) values ('tk','采购退货',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
-                {saved.billNo, date, l.spbh, l.spmc, l.peijian, l.ys, l.dw, l.cd, bindable(l.price), -l.sl,
-                 bindable(-l.zje), handler, header.operatorName, warehouse, supplier,
-                 l.serial() ? QVariant(l.chId) : QVariant(), serialDate});
+        db.write(
+            u"insert into spzhd (bj, djlx, djh, kdrq, spbh, spmc, peijian, ys, dw, cd, dj, sl, zje, jsr, "
+            u"czy, ck, ghs, ch_id, qrq) values ('tk','采购退货',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
+            {saved.billNo, date, l.spbh, l.spmc, l.peijian, l.ys, l.dw, l.cd, bindable(l.price), -l.sl,
+             bindable(-l.zje), handler, header.operatorName, warehouse, supplier,
+             l.serial() ? QVariant(l.chId) : QVariant(), serialDate});
 
-        db.exec(u"update thinfo set thid=?, thid_bak=?, thrq=?, thjsr=?, czy=?, ck=?, ghs=? where id=?"_s,
-                {saved.billNo, finalKey, date, handler, header.operatorName, warehouse, supplier, l.id});
+        WriteSavedLine(db, ReturnDrafts.table, u"thid=?, thid_bak=?, thrq=?, thjsr=?, czy=?, ck=?, ghs=?"_s,
+                       {saved.billNo, finalKey, date, handler, header.operatorName, warehouse, supplier}, l);
     }
 
-    db.exec(u"insert into thd (thid, thrq, thjsr, ghs, thck, tkfs, czy, bz, ytje, yt, wtje) "
-            u"values (?,?,?,?,?,?,?,?,?,?,?)"_s,
-            {saved.billNo, date, handler, supplier, warehouse, money.mode, header.operatorName, remark,
-             bindable(money.due), bindable(money.settled), bindable(money.open)});
+    db.write(u"insert into thd (thid, thrq, thjsr, ghs, thck, tkfs, czy, bz, ytje, yt, wtje) "
+             u"values (?,?,?,?,?,?,?,?,?,?,?)"_s,
+             {saved.billNo, date, handler, supplier, warehouse, money.mode, header.operatorName, remark,
+              bindable(money.due), bindable(money.settled), bindable(money.open)});
 
     WriteSupplierRefundDue(db,
                            {u"退货单"_s, saved.billNo, saved.refundNo, date, supplier, money.mode, handler,

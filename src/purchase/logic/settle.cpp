@@ -138,8 +138,8 @@ void settleRow(Db& db, const MoneyRow& r, const QString& billNo, Currency amount
                 .arg(changed),
             u"错误"_s, SaveRefused::Kind::Warning);
     if (inFull)
-        db.exec(u"update %1 set %2=? where %3=?"_s.arg(r.table, r.modeColumn, r.numberColumn),
-                {PayCash.toString(), billNo});
+        db.write(u"update %1 set %2=? where %3=?"_s.arg(r.table, r.modeColumn, r.numberColumn),
+                 {PayCash.toString(), billNo});
 }
 
 // The amount to write. The dialog shows the open amount with two decimals
@@ -190,11 +190,11 @@ Settled SettleBill(Db& db, const Settlement& s, const QDate& today) {
     RefuseSettlementPastRange(db, book.account, party, done.amount, before);
     done.recordNo = BumpBillNoIfTaken(db, book.records, s.recordNo);
 
-    db.exec(u"insert into %1 (%2, %3, %4, %5, jsr, czy, bz, %6) values (?,?,?,?,?,?,?,?)"_s.arg(
-                book.records.table, book.records.column, book.recordDate, book.recordParty, book.recordAmount,
-                book.recordBill),
-            {done.recordNo, today.toString(u"yyyy-MM-dd"_s), party, bindable(done.amount), s.handler,
-             CurrentOperator, s.remark.trimmed(), s.billNo});
+    db.write(u"insert into %1 (%2, %3, %4, %5, jsr, czy, bz, %6) values (?,?,?,?,?,?,?,?)"_s.arg(
+                 book.records.table, book.records.column, book.recordDate, book.recordParty,
+                 book.recordAmount, book.recordBill),
+             {done.recordNo, today.toString(u"yyyy-MM-dd"_s), party, bindable(done.amount), s.handler,
+              CurrentOperator, s.remark.trimmed(), s.billNo});
     SettleRunningAccount(db, book.account, party, done.amount, before);
     settleRow(db, r, s.billNo, done.amount, done.inFull);
     if (twin)

@@ -232,9 +232,9 @@ PpBillSaved SavePpBill(Db& db, const PpBillTables& bill, const PpBillHeader& h) 
     const QString finalKey = DraftKey(saved.billNo, h.computerName);
 
     for (const PpLine& l : lines) {
-        db.exec(u"update %1 set kdrq=?, djid=?, djid_bak=?, %2=?, jsr=?, czy=? where id=?"_s.arg(
-                    bill.drafts.table, side.party),
-                {date, saved.billNo, finalKey, party, handler, h.operatorName, l.id});
+        db.write(u"update %1 set kdrq=?, djid=?, djid_bak=?, %2=?, jsr=?, czy=? where id=?"_s.arg(
+                     bill.drafts.table, side.party),
+                 {date, saved.billNo, finalKey, party, handler, h.operatorName, l.id});
         // Once per line, not per unit: the cost price is a unit price.
         if (bill.lowersCost)
             AddToMoney(db, u"kcxx", u"spbh", l.spbh, {{u"cbj", -l.difference}});
@@ -242,14 +242,14 @@ PpBillSaved SavePpBill(Db& db, const PpBillTables& bill, const PpBillHeader& h) 
 
     if (bill.lowersCost)
         RecordBillOrder(db, PriceProtectionMark, saved.billNo);
-    db.exec(u"insert into %1 (%2, %3, %4, %5, jsr, bz, czy) values (?,?,?,?,?,?,?)"_s.arg(
-                bill.header, bill.headerNumber, bill.headerDate, side.party, side.mode),
-            {saved.billNo, date, party, mode, handler, remark, h.operatorName});
-    db.exec(u"insert into %1 (djid, kdrq, %2, %3, djlx, jsr, bz, czy, %4, %5, %6) "
-            u"values (?,?,?,?,?,?,?,?,?,?,?)"_s.arg(side.combo, side.party, side.mode, side.comboDue,
-                                                    side.comboDone, side.comboOpen),
-            {saved.billNo, date, party, mode, bill.listKind.toString(), handler, remark, h.operatorName,
-             bindable(money.due), bindable(money.settled), bindable(money.open)});
+    db.write(u"insert into %1 (%2, %3, %4, %5, jsr, bz, czy) values (?,?,?,?,?,?,?)"_s.arg(
+                 bill.header, bill.headerNumber, bill.headerDate, side.party, side.mode),
+             {saved.billNo, date, party, mode, handler, remark, h.operatorName});
+    db.write(u"insert into %1 (djid, kdrq, %2, %3, djlx, jsr, bz, czy, %4, %5, %6) "
+             u"values (?,?,?,?,?,?,?,?,?,?,?)"_s.arg(side.combo, side.party, side.mode, side.comboDue,
+                                                     side.comboDone, side.comboOpen),
+             {saved.billNo, date, party, mode, bill.listKind.toString(), handler, remark, h.operatorName,
+              bindable(money.due), bindable(money.settled), bindable(money.open)});
     WriteMoneyDue(db, side.books,
                   {bill.bookKind.toString(), saved.billNo, saved.moneyNo, date, party, mode, handler,
                    h.operatorName, remark},
@@ -296,21 +296,21 @@ void RemovePpBill(Db& db, const PpPartyTables& side, std::initializer_list<const
                 AddToMoney(db, u"spzhd", u"id", *restartedBy[i], {{u"qcbj", l.money(u"djc")}});
             else if (bill->lowersCost)
                 AddToMoney(db, u"kcxx", u"spbh", l.text(u"spbh"), {{u"cbj", l.money(u"djc")}});
-            db.exec(u"delete from %1 where id=?"_s.arg(bill->drafts.table), {l.integer(u"id")});
+            db.write(u"delete from %1 where id=?"_s.arg(bill->drafts.table), {l.integer(u"id")});
         }
-        db.exec(u"delete from %1 where %2=?"_s.arg(bill->header, bill->headerNumber), {billNo});
+        db.write(u"delete from %1 where %2=?"_s.arg(bill->header, bill->headerNumber), {billNo});
         if (bill->lowersCost) {
             // It moved no stock: its removal notes no holding, only itself.
             RecordRemoval(db, PriceProtectionMark, billNo, {});
-            db.exec(u"delete from djxh where djh=? and bj=?"_s, {billNo, PriceProtectionMark.toString()});
+            db.write(u"delete from djxh where djh=? and bj=?"_s, {billNo, PriceProtectionMark.toString()});
         }
     }
-    db.exec(u"delete from %1 where djid=?"_s.arg(side.books.book), {billNo});
-    db.exec(u"delete from %1 where djid=?"_s.arg(side.books.recordTable), {billNo});
+    db.write(u"delete from %1 where djid=?"_s.arg(side.books.book), {billNo});
+    db.write(u"delete from %1 where djid=?"_s.arg(side.books.recordTable), {billNo});
     TakeFromRunningAccount(
         db, *side.books.account, row->text(side.party),
         {row->money(side.comboDue), row->money(side.comboDone), row->money(side.comboOpen), false});
-    db.exec(u"delete from %1 where ID=?"_s.arg(side.combo), {row->integer(u"ID")});
+    db.write(u"delete from %1 where ID=?"_s.arg(side.combo), {row->integer(u"ID")});
 
     tx.commit();
 }
@@ -333,11 +333,11 @@ qint64 AddPpPriceLine(Db& db, const PpBillTables& bill, const QString& billNo, c
     refusePickedTwice(db, bill, draftKey, party, goods);
     const PpLineMoney m =
         keptPriceLine(bill, GoodsNamed(goods.spmc, goods.spbh), oldPrice, newPrice, quantity);
-    db.exec(u"insert into %1 (djid, djid_bak, spbh, spmc, peijian, ys, dw, cd, sl, djc, zje, %2, %3, %4) "
-            u"values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s.arg(bill.drafts.table, bill.oldPrice, bill.newPrice,
-                                                          bill.side.party),
-            {billNo, draftKey, goods.spbh, goods.spmc, goods.peijian, goods.ys, goods.dw, goods.cd, quantity,
-             bindable(m.difference), bindable(m.amount), bindable(oldPrice), bindable(newPrice), party});
+    db.write(u"insert into %1 (djid, djid_bak, spbh, spmc, peijian, ys, dw, cd, sl, djc, zje, %2, %3, %4) "
+             u"values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s.arg(bill.drafts.table, bill.oldPrice, bill.newPrice,
+                                                           bill.side.party),
+             {billNo, draftKey, goods.spbh, goods.spmc, goods.peijian, goods.ys, goods.dw, goods.cd, quantity,
+              bindable(m.difference), bindable(m.amount), bindable(oldPrice), bindable(newPrice), party});
     return db.lastInsertId();
 }
 
@@ -349,19 +349,19 @@ void EditPpPriceLine(Db& db, const PpBillTables& bill, qint64 lineId, Currency n
     refuseQuantity(db, bill, line->text(u"spbh"), quantity);
     const PpLineMoney m =
         keptPriceLine(bill, lineGoods(db, bill, lineId), line->money(u"old"), newPrice, quantity);
-    db.exec(u"update %1 set sl=?, djc=?, zje=?, %2=? where id=?"_s.arg(bill.drafts.table, bill.newPrice),
-            {quantity, bindable(m.difference), bindable(m.amount), bindable(newPrice), lineId});
+    db.write(u"update %1 set sl=?, djc=?, zje=?, %2=? where id=?"_s.arg(bill.drafts.table, bill.newPrice),
+             {quantity, bindable(m.difference), bindable(m.amount), bindable(newPrice), lineId});
 }
 
 qint64 AddPpRebateLine(Db& db, const PpBillTables& bill, const QString& billNo, const QString& draftKey,
                        const QString& party, const PpGoods& goods, qint64 quantity, Currency perUnit) {
     refuseQuantity(db, bill, goods.spbh, quantity);
     refusePickedTwice(db, bill, draftKey, party, goods);
-    db.exec(u"insert into %1 (djid, djid_bak, spbh, spmc, peijian, ys, dw, cd, sl, dj, zje, %2) "
-            u"values (?,?,?,?,?,?,?,?,?,?,?,?)"_s.arg(bill.drafts.table, bill.side.party),
-            {billNo, draftKey, goods.spbh, goods.spmc, goods.peijian, goods.ys, goods.dw, goods.cd, quantity,
-             bindable(perUnit),
-             bindable(keptRebateAmount(GoodsNamed(goods.spmc, goods.spbh), quantity, perUnit)), party});
+    db.write(u"insert into %1 (djid, djid_bak, spbh, spmc, peijian, ys, dw, cd, sl, dj, zje, %2) "
+             u"values (?,?,?,?,?,?,?,?,?,?,?,?)"_s.arg(bill.drafts.table, bill.side.party),
+             {billNo, draftKey, goods.spbh, goods.spmc, goods.peijian, goods.ys, goods.dw, goods.cd, quantity,
+              bindable(perUnit),
+              bindable(keptRebateAmount(GoodsNamed(goods.spmc, goods.spbh), quantity, perUnit)), party});
     return db.lastInsertId();
 }
 

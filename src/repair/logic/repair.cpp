@@ -191,7 +191,7 @@ PickUpFigures SettlePickUp(Db& db, qint64 id, const QDate& date, const QString& 
 void RemoveRepairOrder(DataSet& orders) {
     Db& db = orders.db();
     Transaction t(db);
-    db.exec(u"delete from wxdinfo where wxdh=?"_s, {orders.currentRow().value(u"wxdh")});
+    db.write(u"delete from wxdinfo where wxdh=?"_s, {orders.currentRow().value(u"wxdh")});
     orders.removeCurrent();
     t.commit();
 }

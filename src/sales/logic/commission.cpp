@@ -54,21 +54,58 @@ CommissionRates ReadCommissionRates(Db& db, const QString& code) {
     return rates;
 }
 
+QHash<QString, CommissionRates> ReadCommissionRates(Db& db, const QStringList& codes) {
+    QStringList distinct;
+    QList<QVariantList> each;
+    for (const QString& code : codes)
+        if (!distinct.contains(code)) {
+            distinct << code;
+            each.append(QVariantList{code});
+        }
+    const QList<Result> read = db.queryEach(u"select gdtc, sjtc, lrtc, cbj from kcxx where spbh=?"_s, each);
+    QHash<QString, CommissionRates> out;
+    for (qsizetype i = 0; i < distinct.size(); ++i) {
+        CommissionRates rates;
+        if (!read[i].empty()) {
+            const Row& r = read[i].rows.front();
+            rates = {r.money(u"gdtc"), r.money(u"sjtc"), r.money(u"lrtc"), r.money(u"cbj")};
+        }
+        out.insert(distinct[i], rates);
+    }
+    return out;
+}
+
 void WriteCommissionRow(Db& db, const CommissionLine& line, const CommissionRates& rates,
                         const CommissionAmounts& c, CommissionSign sign) {
     const int s = sign == CommissionSign::Sale ? 1 : -1;
-    db.exec(u"insert into ygz_tc_info (yf, rq, chck, jsr, khmc, spbh, spmc, peijian, ys, sl, dj, zje, lr, "
-            u"gdtcje, sjtcje, lrtcje, ztcje, dh, gdtc, sjtc, lrtc) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
-            {line.date.toString(u"yyyy-MM"_s), line.date.toString(u"yyyy-MM-dd"_s), line.warehouse,
-             line.employee, line.customer, line.code, line.name, line.accessories, line.colour,
-             s * line.quantity, bindable(line.price), bindable(line.amount * s), bindable(c.profit * s),
-             bindable(c.fixed * s), bindable(c.onSales * s), bindable(c.onProfit * s), bindable(c.total * s),
-             line.billNo, bindable(rates.fixed), bindable(rates.onSales), bindable(rates.onProfit)});
+    db.write(
+        u"insert into ygz_tc_info (yf, rq, chck, jsr, khmc, spbh, spmc, peijian, ys, sl, dj, zje, lr, "
+        u"gdtcje, sjtcje, lrtcje, ztcje, dh, gdtc, sjtc, lrtc) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
+        {line.date.toString(u"yyyy-MM"_s),
+         line.date.toString(u"yyyy-MM-dd"_s),
+         line.warehouse,
+         line.employee,
+         line.customer,
+         line.code,
+         line.name,
+         line.accessories,
+         line.colour,
+         s * line.quantity,
+         bindable(line.price),
+         bindable(line.amount * s),
+         bindable(c.profit * s),
+         bindable(c.fixed * s),
+         bindable(c.onSales * s),
+         bindable(c.onProfit * s),
+         bindable(c.total * s),
+         line.billNo,
+         bindable(rates.fixed),
+         bindable(rates.onSales),
+         bindable(rates.onProfit)});
 }
 
-void RefuseCommissionPastRange(Db& db, const QString& code, const QString& name, qint64 quantity,
-                               Currency amount) {
-    const CommissionRates r = ReadCommissionRates(db, code);
+void RefuseCommissionPastRange(const CommissionRates& r, const QString& code, const QString& name,
+                               qint64 quantity, Currency amount) {
     const QString goods = GoodsNamed(name, code) + u"的"_s;
     // What to mend, and where.
     const auto check = [](const QString& what) { return u"没有保存，请检查该商品的"_s + what + u"。"_s; };
@@ -90,11 +127,15 @@ void RefuseCommissionPastRange(Db& db, const QString& code, const QString& name,
               rates));
 }
 
-CommissionAmounts AppendCommissionRow(Db& db, const CommissionLine& line, CommissionSign sign) {
-    const CommissionRates rates = ReadCommissionRates(db, line.code);
+CommissionAmounts AppendCommissionRow(Db& db, const CommissionLine& line, const CommissionRates& rates,
+                                      CommissionSign sign) {
     const CommissionAmounts c = ComputeCommission(rates, line.quantity, line.amount);
     WriteCommissionRow(db, line, rates, c, sign);
     return c;
+}
+
+CommissionAmounts AppendCommissionRow(Db& db, const CommissionLine& line, CommissionSign sign) {
+    return AppendCommissionRow(db, line, ReadCommissionRates(db, line.code), sign);
 }
 
 namespace {
@@ -130,17 +171,61 @@ CommissionAmounts shareTakenBack(const CommissionAmounts& earned, qint64 sold, q
 
 } // namespace
 
+QList<CommissionHistory> ReadCommissionHistories(Db& db, const QList<ReturnedPortion>& portions) {
+    QList<QVariantList> earnedOf, returnedOf;
+    for (const ReturnedPortion& p : portions) {
+        earnedOf.append(QVariantList{p.saleNo, p.code, p.soldQuantity, p.salesman, bindable(p.paid)});
+        if (!p.serial)
+            returnedOf.append(QVariantList{p.soldRow});
+    }
+    const QList<Result> earned =
+        db.queryEach(u"select gdtcje, sjtcje, lrtcje, ztcje, gdtc, sjtc, lrtc from ygz_tc_info "
+                     u"where dh=? and +spbh=? and +sl=? and +jsr=? and abs(zje-?)<0.00005 "
+                     u"order by id limit 1"_s,
+                     earnedOf);
+    const QList<Result> returned =
+        db.queryEach(u"select j.sl, j.gdtcje, j.sjtcje, j.lrtcje, j.ztcje "
+                     u"from xsthjl j join xsthinfo t on t.id=j.thmxid "
+                     u"where j.xsjlid=? and trim(coalesce(t.ch_id,''))='' order by j.id"_s,
+                     returnedOf);
+    QList<CommissionHistory> out;
+    qsizetype nextReturned = 0;
+    for (qsizetype i = 0; i < portions.size(); ++i) {
+        CommissionHistory h;
+        if (!earned[i].empty()) {
+            const Row& e = earned[i].rows.front();
+            h.earned = {{}, e.money(u"gdtcje"), e.money(u"sjtcje"), e.money(u"lrtcje"), e.money(u"ztcje")};
+            if (!e.isNull(u"gdtc") && !e.isNull(u"sjtc") && !e.isNull(u"lrtc"))
+                h.earnedRates = CommissionRates{e.money(u"gdtc"), e.money(u"sjtc"), e.money(u"lrtc"), {}};
+        }
+        if (!portions[i].serial)
+            for (const Row& r : returned[nextReturned++].rows) {
+                CommissionHistory::Part part{r.integer(u"sl"), std::nullopt};
+                if (!r.isNull(u"gdtcje") && !r.isNull(u"sjtcje") && !r.isNull(u"lrtcje") &&
+                    !r.isNull(u"ztcje"))
+                    part.kept = CommissionAmounts{
+                        {}, r.money(u"gdtcje"), r.money(u"sjtcje"), r.money(u"lrtcje"), r.money(u"ztcje")};
+                h.returned.append(part);
+            }
+        out.append(h);
+    }
+    return out;
+}
+
 CommissionBack CommissionTakenBack(Db& db, const CommissionRates& now, const ReturnedPortion& p) {
+    return CommissionTakenBack(now, p, ReadCommissionHistories(db, {p}).front());
+}
+
+CommissionBack CommissionTakenBack(const CommissionRates& now, const ReturnedPortion& p,
+                                   const CommissionHistory& h) {
     // What the sale earned on the line, as its commission row has it.
     CommissionBack back{ComputeCommission(now, p.soldQuantity, p.paid), now};
-    if (const auto e = db.first(u"select gdtcje, sjtcje, lrtcje, ztcje, gdtc, sjtc, lrtc from ygz_tc_info "
-                                u"where dh=? and +spbh=? and +sl=? and +jsr=? and abs(zje-?)<0.00005 "
-                                u"order by id limit 1"_s,
-                                {p.saleNo, p.code, p.soldQuantity, p.salesman, bindable(p.paid)})) {
-        back.amounts = {
-            {}, e->money(u"gdtcje"), e->money(u"sjtcje"), e->money(u"lrtcje"), e->money(u"ztcje")};
-        if (!e->isNull(u"gdtc") && !e->isNull(u"sjtc") && !e->isNull(u"lrtc"))
-            back.rates = {e->money(u"gdtc"), e->money(u"sjtc"), e->money(u"lrtc"), now.costPrice};
+    if (h.earned) {
+        back.amounts = *h.earned;
+        if (h.earnedRates) {
+            back.rates = *h.earnedRates;
+            back.rates.costPrice = now.costPrice;
+        }
     }
     const CommissionAmounts earned = back.amounts;
 
@@ -150,20 +235,10 @@ CommissionBack CommissionTakenBack(Db& db, const CommissionRates& now, const Ret
     CommissionAmounts took;
     qint64 backBefore = 0;
     if (!p.serial)
-        for (const Row& r : db.query(u"select j.sl, j.gdtcje, j.sjtcje, j.lrtcje, j.ztcje "
-                                     u"from xsthjl j join xsthinfo t on t.id=j.thmxid "
-                                     u"where j.xsjlid=? and trim(coalesce(t.ch_id,''))='' order by j.id"_s,
-                                     {p.soldRow})
-                                .rows) {
-            backBefore += r.integer(u"sl");
-            const bool kept =
-                !r.isNull(u"gdtcje") && !r.isNull(u"sjtcje") && !r.isNull(u"lrtcje") && !r.isNull(u"ztcje");
-            const CommissionAmounts part = kept ? CommissionAmounts{{},
-                                                                    r.money(u"gdtcje"),
-                                                                    r.money(u"sjtcje"),
-                                                                    r.money(u"lrtcje"),
-                                                                    r.money(u"ztcje")}
-                                                : shareTakenBack(earned, p.soldQuantity, backBefore, took);
+        for (const CommissionHistory::Part& r : h.returned) {
+            backBefore += r.quantity;
+            const CommissionAmounts part =
+                r.kept ? *r.kept : shareTakenBack(earned, p.soldQuantity, backBefore, took);
             took.fixed += part.fixed;
             took.onSales += part.onSales;
             took.onProfit += part.onProfit;

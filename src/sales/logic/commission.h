@@ -3,6 +3,12 @@
 // sales-out bill, the point of sale and the sales return.
 #include "kit/db/db.h"
 
+#include <QHash>
+#include <QList>
+
+#include <QStringList>
+#include <optional>
+
 #include <QDate>
 #include <QString>
 
@@ -51,17 +57,22 @@ enum class CommissionSign { Sale, Return };
 // commission the file cannot keep exactly, naming the figure and the rate
 // or cost price it was worked from: those are what the operator mends, not
 // the line. Every save that credits a line asks before its first write.
-void RefuseCommissionPastRange(Db& db, const QString& code, const QString& name, qint64 quantity,
-                               Currency amount);
+void RefuseCommissionPastRange(const CommissionRates& rates, const QString& code, const QString& name,
+                               qint64 quantity, Currency amount);
 
-// Reads the goods item's rates and cost price from `kcxx` and appends the
-// line's row; returns what it wrote (before the sign).
+// Appends the line's row at the goods item's rates and cost price (as
+// ReadCommissionRates read them); returns what it wrote (before the sign).
+CommissionAmounts AppendCommissionRow(Db& db, const CommissionLine& line, const CommissionRates& rates,
+                                      CommissionSign sign = CommissionSign::Sale);
+// The same at the rates it reads first.
 CommissionAmounts AppendCommissionRow(Db& db, const CommissionLine& line,
                                       CommissionSign sign = CommissionSign::Sale);
 
 // The goods item's rates and cost price now; none for a goods item gone
 // from the catalogue, which earns nothing and costs nothing.
 CommissionRates ReadCommissionRates(Db& db, const QString& code);
+// The same of many goods items at once, by code.
+QHash<QString, CommissionRates> ReadCommissionRates(Db& db, const QStringList& codes);
 // Appends the line's row with amounts worked out elsewhere (`amounts`
 // before the sign, `rates` those they were worked from).
 void WriteCommissionRow(Db& db, const CommissionLine& line, const CommissionRates& rates,
@@ -98,3 +109,22 @@ struct CommissionBack {
 // is back each part and the total net to exactly 0. A sale whose row is not
 // found is taken to have earned what the rates now give.
 CommissionBack CommissionTakenBack(Db& db, const CommissionRates& now, const ReturnedPortion& portion);
+
+// What a sold line's commission rows say: the sale's row, if found, and the
+// parts its earlier returns (of goods without serials) took, in the order
+// they were saved, each with what it kept (none for one saved before parts
+// were kept). A return saving several parts of one sold line adds each.
+struct CommissionHistory {
+    struct Part {
+        qint64 quantity = 0;
+        std::optional<CommissionAmounts> kept;
+    };
+    std::optional<CommissionAmounts> earned;
+    std::optional<CommissionRates> earnedRates; // without a cost price; none where the row kept none
+    QList<Part> returned;
+};
+// The histories of the sold lines of `portions`, in their order, read at once.
+QList<CommissionHistory> ReadCommissionHistories(Db& db, const QList<ReturnedPortion>& portions);
+// The same as above, from a history read before.
+CommissionBack CommissionTakenBack(const CommissionRates& now, const ReturnedPortion& portion,
+                                   const CommissionHistory& history);

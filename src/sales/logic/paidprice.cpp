@@ -8,7 +8,11 @@ namespace {
 
 const QString SoldRowColumns = u"id, khmc, xsid, spbh, ch_id, ghs, xsjsr, dj, sl, zje"_s;
 
-SoldRow soldRowOf(Db& db, const Row& r) {
+const QString ReturnedOfRow = u"select j.sl as sl, j.zje as zje "
+                              u"from xsthjl j join xsthinfo t on t.id=j.thmxid "
+                              u"where j.xsjlid=? and trim(coalesce(t.ch_id,''))=''"_s;
+
+SoldRow soldRowWithout(const Row& r) {
     SoldRow s;
     s.id = r.integer(u"id");
     s.customer = r.text(u"khmc");
@@ -20,21 +24,32 @@ SoldRow soldRowOf(Db& db, const Row& r) {
     s.listPrice = r.money(u"dj");
     s.sold = s.left = r.integer(u"sl");
     s.paid = s.unrefunded = r.money(u"zje");
-    if (!s.hasSerial()) {
-        // A refund made at another price than the one paid does not move
-        // what was paid. The parts kept for a serial's row name an id that
-        // a later row may take again, and count for none.
-        // Row by row: a sum of the stored REALs drifts from the exact one.
-        for (const Row& back : db.query(u"select j.sl as sl, j.zje as zje "
-                                        u"from xsthjl j join xsthinfo t on t.id=j.thmxid "
-                                        u"where j.xsjlid=? and trim(coalesce(t.ch_id,''))=''"_s,
-                                        {s.id})
-                                   .rows) {
+    return s;
+}
+
+// A refund made at another price than the one paid does not move what was
+// paid. The parts kept for a serial's row name an id that a later row may
+// take again, and count for none. Row by row: a sum of the stored REALs
+// drifts from the exact one. The returns of every row are read at once.
+QList<SoldRow> soldRowsOf(Db& db, const QList<Row>& rows) {
+    QList<SoldRow> out;
+    QList<QVariantList> each;
+    for (const Row& r : rows) {
+        out << soldRowWithout(r);
+        if (!out.back().hasSerial())
+            each.append(QVariantList{out.back().id});
+    }
+    const QList<Result> returned = db.queryEach(ReturnedOfRow, each);
+    qsizetype next = 0;
+    for (SoldRow& s : out) {
+        if (s.hasSerial())
+            continue;
+        for (const Row& back : returned[next++].rows) {
             s.sold += back.integer(u"sl");
             s.paid += back.money(u"zje");
         }
     }
-    return s;
+    return out;
 }
 
 } // namespace
@@ -57,19 +72,35 @@ void SoldRow::takeBack(qint64 quantity, Currency amount) {
 
 std::optional<SoldRow> ReadSoldRow(Db& db, qint64 id) {
     if (const auto r = db.first(u"select "_s + SoldRowColumns + u" from xsjl where id=?"_s, {id}))
-        return soldRowOf(db, *r);
+        return soldRowsOf(db, {*r}).front();
     return std::nullopt;
 }
 
-QList<SoldRow> ReadSoldRows(Db& db, const QString& customer, const QString& saleNo, const QString& code) {
-    QList<SoldRow> out;
-    for (const Row& r : db.query(u"select "_s + SoldRowColumns +
-                                     u" from xsjl where xsid=? and spbh=? and +khmc=? "
-                                     u"and trim(coalesce(ch_id,''))='' order by id"_s,
-                                 {saleNo, code, customer})
-                            .rows)
-        out << soldRowOf(db, r);
+QList<std::optional<SoldRow>> ReadSoldRows(Db& db, const QList<qint64>& ids) {
+    QList<QVariantList> each;
+    for (qint64 id : ids)
+        each.append(QVariantList{id});
+    QList<Row> found;
+    QList<bool> there;
+    for (const Result& r : db.queryEach(u"select "_s + SoldRowColumns + u" from xsjl where id=?"_s, each)) {
+        there << !r.empty();
+        if (!r.empty())
+            found << r.rows.front();
+    }
+    const QList<SoldRow> rows = soldRowsOf(db, found);
+    QList<std::optional<SoldRow>> out;
+    qsizetype next = 0;
+    for (bool is : there)
+        out << (is ? std::optional<SoldRow>(rows[next++]) : std::nullopt);
     return out;
+}
+
+QList<SoldRow> ReadSoldRows(Db& db, const QString& customer, const QString& saleNo, const QString& code) {
+    return soldRowsOf(db, db.query(u"select "_s + SoldRowColumns +
+                                       u" from xsjl where xsid=? and spbh=? and +khmc=? "
+                                       u"and trim(coalesce(ch_id,''))='' order by id"_s,
+                                   {saleNo, code, customer})
+                              .rows);
 }
 
 Currency PaidUnitPrice(Db& db, const Row& sold) {

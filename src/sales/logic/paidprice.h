@@ -30,6 +30,8 @@ struct SoldRow {
 };
 
 std::optional<SoldRow> ReadSoldRow(Db& db, qint64 id);
+// The same of many rows at once, in their order.
+QList<std::optional<SoldRow>> ReadSoldRows(Db& db, const QList<qint64>& ids);
 // The rows without serial of a sale's goods item, in id order.
 QList<SoldRow> ReadSoldRows(Db& db, const QString& customer, const QString& saleNo, const QString& code);
 

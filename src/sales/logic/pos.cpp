@@ -67,8 +67,8 @@ void writeAmounts(Db& db, const PosLine& l, const QString& box) {
     KeptFigure(line + u"的折扣"_s, l.zk, ChangeBox(u"折扣"_s));
     const Currency zje = KeptFigure(
         line + u"的金额"_s, [&] { return PosLineAmount(l.sl, l.dj, l.zk); }, ChangeBox(box));
-    db.exec(u"update temp_xsinfo set dj=?, sl=?, zk=?, zje=? where id=?"_s,
-            {bindable(l.dj), l.sl, bindable(l.zk), bindable(zje), l.id});
+    db.write(u"update temp_xsinfo set dj=?, sl=?, zk=?, zje=? where id=?"_s,
+             {bindable(l.dj), l.sl, bindable(l.zk), bindable(zje), l.id});
 }
 
 // A new line: quantity 1 at the preset retail price, no discount. A serial
@@ -185,7 +185,8 @@ QString OpenPosSale(Db& db, const QDate& date, const QString& computer) {
         return no;
     Transaction tx(db, Transaction::Lock::Immediate);
     no = NextPosSaleNo(db, date, computer);
-    db.exec(u"update temp_xsinfo set xsid=? where id in (select t.id "_s + waiting + u")"_s, {no, computer, no});
+    db.write(u"update temp_xsinfo set xsid=? where id in (select t.id "_s + waiting + u")"_s,
+             {no, computer, no});
     tx.commit();
     return no;
 }
@@ -200,8 +201,8 @@ void MovePosRowsOffSavedNumber(Db& db, const QString& billNo, const QString& com
     const QDate day =
         QDate::fromString(billNo.mid(SalesNo.prefix.size(), 8), u"yyyyMMdd"_s);
     const QString free = emptySaleNo(db, day, computer);
-    db.exec(u"update temp_xsinfo set xsid=? where xsid=? and "_s + Own, {free, billNo, computer});
-    db.exec(u"update gdinfo set xsid=? where xsid=? and "_s + Own, {free, billNo, computer});
+    db.write(u"update temp_xsinfo set xsid=? where xsid=? and "_s + Own, {free, billNo, computer});
+    db.write(u"update gdinfo set xsid=? where xsid=? and "_s + Own, {free, billNo, computer});
 }
 
 QString NewCheckoutId() {
@@ -295,18 +296,21 @@ PosEntryResult EnterPosItem(Db& db, const PosContext& ctx, const QString& entry)
 PosEntryResult PickPosHolding(Db& db, const PosContext& ctx, const PosHolding& h) {
     if (h.rksl <= 0)
         return refused(u"数量不足，请另选！"_s, Remind, SaveRefused::Kind::Warning, true);
-    // Serials of this goods item from this supplier, in any warehouse.
-    if (db.first(u"select 1 from spch where spbh=? and ghs=? and spmc=? limit 1"_s, {h.spbh, h.ghs, h.spmc}))
+    // Asked together: serials of this goods item from this supplier, in any
+    // warehouse; the item on this sale already; the holding as it is now.
+    const QList<Result> asked = db.queryAll(
+        {{u"select 1 from spch where spbh=? and ghs=? and spmc=? limit 1"_s, {h.spbh, h.ghs, h.spmc}},
+         {u"select count(*) as SP_Sum from temp_xsinfo where xsid=? and spbh=? and spmc=? and "_s + Own,
+          {ctx.saleNo, h.spbh, h.spmc, ctx.computer}},
+         {u"select sprkinfo.*, kcxx.sj from sprkinfo, kcxx where sprkinfo.id=? and sprkinfo.spbh=kcxx.spbh"_s,
+          {h.id}}});
+    if (!asked[0].empty())
         return refused(u"该商品有串号，请直接输入串号销售！"_s, Remind, SaveRefused::Kind::Warning);
-    if (db.count(u"select count(*) as SP_Sum from temp_xsinfo where xsid=? and spbh=? and spmc=? and "_s + Own,
-                 {ctx.saleNo, h.spbh, h.spmc, ctx.computer}) > 0)
+    if (asked[1].rows.front().integer(u"SP_Sum") > 0)
         return refused(AlreadyEntered);
-
-    const auto source = db.first(u"select sprkinfo.*, kcxx.sj from sprkinfo, kcxx where sprkinfo.id=? "
-                                 u"and sprkinfo.spbh=kcxx.spbh"_s,
-                                 {h.id});
-    if (!source)
+    if (asked[2].empty())
         throw DbError(u"库存记录（id %1）已不存在，请重新查找。"_s.arg(h.id));
+    const Row* source = &asked[2].rows.front();
     PosEntryResult r;
     r.lineId = appendLine(db, ctx, *source, QString());
     return r;
@@ -388,8 +392,8 @@ std::optional<PosRefusal> StepPosQuantity(Db& db, qint64 lineId, int delta, cons
 void DeletePosLine(Db& db, qint64 lineId) {
     const PosLine l = requireLine(db, lineId);
     Transaction tx(db);
-    db.exec(u"delete from gdinfo where xsid=? and "_s + Own, {l.xsid, l.computer});
-    db.exec(u"delete from temp_xsinfo where id=?"_s, {lineId});
+    db.write(u"delete from gdinfo where xsid=? and "_s + Own, {l.xsid, l.computer});
+    db.write(u"delete from temp_xsinfo where id=?"_s, {lineId});
     tx.commit();
 }
 
@@ -397,8 +401,8 @@ void ClearPos(Db& db, const QString& computer) {
     // Only rows this till wrote or took over: a row kept from before tills
     // kept their own may be on another till's screen right now.
     Transaction tx(db);
-    db.exec(u"delete from temp_xsinfo where computer=?"_s, {computer});
-    db.exec(u"delete from gdinfo where computer=?"_s, {computer});
+    db.write(u"delete from temp_xsinfo where computer=?"_s, {computer});
+    db.write(u"delete from gdinfo where computer=?"_s, {computer});
     tx.commit();
 }
 
@@ -409,8 +413,8 @@ void TakeOverPosSale(Db& db, const QString& saleNo, const QString& computer) {
     if (db.count(legacy.arg(u"temp_xsinfo"_s), {saleNo}) == 0 && db.count(legacy.arg(u"gdinfo"_s), {saleNo}) == 0)
         return;
     Transaction tx(db);
-    db.exec(u"update temp_xsinfo set computer=? where xsid=? and computer is null"_s, {computer, saleNo});
-    db.exec(u"update gdinfo set computer=? where xsid=? and computer is null"_s, {computer, saleNo});
+    db.write(u"update temp_xsinfo set computer=? where xsid=? and computer is null"_s, {computer, saleNo});
+    db.write(u"update gdinfo set computer=? where xsid=? and computer is null"_s, {computer, saleNo});
     tx.commit();
 }
 
@@ -438,11 +442,11 @@ std::optional<QString> HoldSale(Db& db, const PosHold& hold) {
     Transaction tx(db);
     if (!CanHoldSale(db, hold.saleNo, hold.computer))
         return std::nullopt;
-    db.exec(u"insert into gdinfo (xsid, xsrq, khmc, spmcinfo, ck, jsr, czy, bz, computer) "
-            u"values (?,?,?,?,?,?,?,?,?)"_s,
-            {hold.saleNo, hold.clock, hold.customer.trimmed(), HeldSummary(db, hold.saleNo, hold.computer),
-             hold.warehouse.trimmed(), hold.handler.trimmed(), hold.cashier, hold.remark.trimmed(),
-             hold.computer});
+    db.write(u"insert into gdinfo (xsid, xsrq, khmc, spmcinfo, ck, jsr, czy, bz, computer) "
+             u"values (?,?,?,?,?,?,?,?,?)"_s,
+             {hold.saleNo, hold.clock, hold.customer.trimmed(), HeldSummary(db, hold.saleNo, hold.computer),
+              hold.warehouse.trimmed(), hold.handler.trimmed(), hold.cashier, hold.remark.trimmed(),
+              hold.computer});
     const QString next = OpenPosSale(db, hold.date, hold.computer);
     tx.commit();
     return next;
@@ -465,8 +469,8 @@ bool DeleteHeldOrder(Db& db, qint64 id, const QString& computer) {
     const auto held = ReadHeldOrder(db, id);
     if (!held || (!held->computer.isEmpty() && held->computer != computer))
         return false;
-    db.exec(u"delete from temp_xsinfo where xsid=? and "_s + Own, {held->xsid, computer});
-    db.exec(u"delete from gdinfo where id=?"_s, {id});
+    db.write(u"delete from temp_xsinfo where xsid=? and "_s + Own, {held->xsid, computer});
+    db.write(u"delete from gdinfo where id=?"_s, {id});
     tx.commit();
     return true;
 }
@@ -530,18 +534,18 @@ PosSaved savePosSale(Db& db, const PosSale& sale, const std::function<void(const
     const QString handler = sale.handler.trimmed();
     const SalesSaved written =
         WriteSalesOut(db, header, sold, [&](const DraftLine& l, const QString& billNo) {
-            db.exec(u"insert into xsinfo (xsid, xsid_bak, xsrq, xsjsr, khmc, chck, spbh, spmc, peijian, ys, "
-                    u"dw, cd, "
-                    u"dj, sl, zje, ch_id, ghs, czy) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
-                    {billNo, DraftKey(billNo, sale.computerName), date, handler, customer, warehouse, l.spbh,
-                     l.spmc, l.peijian, l.ys, l.dw, l.cd, bindable(l.price), l.sl, bindable(l.zje),
-                     l.serial() ? QVariant(l.chId) : QVariant(), l.ghs, sale.cashier});
+            db.write(u"insert into xsinfo (xsid, xsid_bak, xsrq, xsjsr, khmc, chck, spbh, spmc, peijian, ys, "
+                     u"dw, cd, "
+                     u"dj, sl, zje, ch_id, ghs, czy) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
+                     {billNo, DraftKey(billNo, sale.computerName), date, handler, customer, warehouse, l.spbh,
+                      l.spmc, l.peijian, l.ys, l.dw, l.cd, bindable(l.price), l.sl, bindable(l.zje),
+                      l.serial() ? QVariant(l.chId) : QVariant(), l.ghs, sale.cashier});
         });
 
     // The sale is gone from the screen and from the held orders: a held
     // order retrieved and sold can't be retrieved and sold again.
-    db.exec(u"delete from temp_xsinfo where xsid=? and "_s + Own, {sale.saleNo, pc});
-    db.exec(u"delete from gdinfo where xsid=? and "_s + Own, {sale.saleNo, pc});
+    db.write(u"delete from temp_xsinfo where xsid=? and "_s + Own, {sale.saleNo, pc});
+    db.write(u"delete from gdinfo where xsid=? and "_s + Own, {sale.saleNo, pc});
     // Another computer took the number meanwhile and the sale went to the
     // next one: what this till keeps under that number (a sale entered and
     // not held, or held) moves on, or it would sit under a saved bill, out
@@ -556,8 +560,11 @@ PosSaved savePosSale(Db& db, const PosSale& sale, const std::function<void(const
     saved.lines = lines;
     saved.nextSaleNo = OpenPosSale(db, sale.date, pc);
     saved.checkout = header.checkout;
-    if (beforeCommit)
+    if (beforeCommit) {
+        // The ticket goes out only once every write has been taken.
+        db.awaitWrites();
         beforeCommit(saved);
+    }
     tx.commit();
     return saved;
 }

@@ -224,13 +224,13 @@ void RemoveSalesOut(Db& db, const QString& xsid) {
         const SavedLine& l = lines[i];
         PutBackIntoStock(db, l.move, dates[i]);
         if (l.move.serial())
-            db.exec(u"delete from xsspinfo where ch_id=? and +spbh=? and +xsid=?"_s,
-                    {l.move.chId, l.move.spbh, xsid});
+            db.write(u"delete from xsspinfo where ch_id=? and +spbh=? and +xsid=?"_s,
+                     {l.move.chId, l.move.spbh, xsid});
     }
     for (const CostRework& c : costs)
         ApplyCostRework(db, c);
-    db.exec(u"delete from xsjl where xsid=?"_s, {xsid});
-    db.exec(u"delete from ygz_tc_info where dh=?"_s, {xsid});
+    db.write(u"delete from xsjl where xsid=?"_s, {xsid});
+    db.write(u"delete from ygz_tc_info where dh=?"_s, {xsid});
     DeleteBillRows(db, Sales, header, lines);
     DropUnusedHoldings(db, MovedBy(moves));
 
@@ -329,17 +329,17 @@ void RemoveSalesReturn(Db& db, const QString& tsid) {
             const Row& s = r.sale;
             const QString operatorName =
                 db.scalar(u"select czy from xsd where xsid=?"_s, {s.text(u"xsid")}).toString();
-            db.exec(u"insert into xsspinfo (xsid, xsrq, xsjsr, khmc, chck, spbh, spmc, peijian, ys, dw, "
-                    u"cd, ch_id, dj) values (?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
-                    {s.text(u"xsid"), s.text(u"xsrq"), s.text(u"xsjsr"), s.text(u"khmc"), s.text(u"chck"),
-                     s.text(u"spbh"), s.text(u"spmc"), s.text(u"peijian"), s.text(u"ys"), s.text(u"dw"),
-                     s.text(u"cd"), s.text(u"ch_id"), bindable(s.money(u"dj"))});
-            db.exec(u"insert into xsjl (xsid, xsrq, xsjsr, khmc, chck, spbh, spmc, peijian, ys, dw, cd, "
-                    u"ch_id, dj, sl, zje, czy, ghs) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
-                    {s.text(u"xsid"), s.text(u"xsrq"), s.text(u"xsjsr"), s.text(u"khmc"), s.text(u"chck"),
-                     s.text(u"spbh"), s.text(u"spmc"), s.text(u"peijian"), s.text(u"ys"), s.text(u"dw"),
-                     s.text(u"cd"), s.text(u"ch_id"), bindable(s.money(u"dj")), s.integer(u"sl"),
-                     bindable(s.money(u"zje")), operatorName, s.text(u"ghs")});
+            db.write(u"insert into xsspinfo (xsid, xsrq, xsjsr, khmc, chck, spbh, spmc, peijian, ys, dw, "
+                     u"cd, ch_id, dj) values (?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
+                     {s.text(u"xsid"), s.text(u"xsrq"), s.text(u"xsjsr"), s.text(u"khmc"), s.text(u"chck"),
+                      s.text(u"spbh"), s.text(u"spmc"), s.text(u"peijian"), s.text(u"ys"), s.text(u"dw"),
+                      s.text(u"cd"), s.text(u"ch_id"), bindable(s.money(u"dj"))});
+            db.write(u"insert into xsjl (xsid, xsrq, xsjsr, khmc, chck, spbh, spmc, peijian, ys, dw, cd, "
+                     u"ch_id, dj, sl, zje, czy, ghs) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
+                     {s.text(u"xsid"), s.text(u"xsrq"), s.text(u"xsjsr"), s.text(u"khmc"), s.text(u"chck"),
+                      s.text(u"spbh"), s.text(u"spmc"), s.text(u"peijian"), s.text(u"ys"), s.text(u"dw"),
+                      s.text(u"cd"), s.text(u"ch_id"), bindable(s.money(u"dj")), s.integer(u"sl"),
+                      bindable(s.money(u"zje")), operatorName, s.text(u"ghs")});
             continue;
         }
         for (const Portion& p : r.portions) {
@@ -347,14 +347,14 @@ void RemoveSalesReturn(Db& db, const QString& tsid) {
             part.supplier = p.supplier;
             part.sl = p.sl;
             TakeOutOfStock(db, part);
-            db.exec(u"update xsjl set sl=sl+? where id=?"_s, {p.sl, p.soldId});
+            db.write(u"update xsjl set sl=sl+? where id=?"_s, {p.sl, p.soldId});
             AddToMoney(db, u"xsjl", u"id", p.soldId, {{u"zje", p.zje}});
         }
     }
     for (const CostRework& c : costs)
         ApplyCostRework(db, c);
-    db.exec(u"delete from ygz_tc_info where dh=?"_s, {tsid});
-    db.exec(u"delete from xsthjl where tsid=?"_s, {tsid});
+    db.write(u"delete from ygz_tc_info where dh=?"_s, {tsid});
+    db.write(u"delete from xsthjl where tsid=?"_s, {tsid});
     QList<SavedLine> saved;
     for (const ReturnedLine& r : lines)
         saved << r.line;

@@ -39,16 +39,21 @@ struct Line {
 QList<Line> readLines(Db& db, const QList<qint64>& ids) {
     QList<Line> lines;
     lines.reserve(ids.size());
-    for (qint64 id : ids) {
-        // Only a line not saved yet: an id the window still holds after a
-        // restore may name another return's saved line.
-        const auto r =
-            db.first(u"select spbh, spmc, peijian, ys, dw, cd, ch_id, gmjsr, xsid, dj, zje, sl, xsjlid "
+    QList<QVariantList> each;
+    for (qint64 id : ids)
+        each.append(QVariantList{id});
+    // Only lines not saved yet: an id the window still holds after a
+    // restore may name another return's saved line.
+    const QList<Result> found =
+        db.queryEach(u"select spbh, spmc, peijian, ys, dw, cd, ch_id, gmjsr, xsid, dj, zje, sl, xsjlid "
                      u"from xsthinfo where id=? and "_s +
                          SavedSalesReturnLines.draft(),
-                     {id});
-        if (!r)
+                     each);
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const qint64 id = ids[i];
+        if (found[i].empty())
             throw DbError(u"销售退货明细（id %1）已不存在，请重新打开销售退货单。"_s.arg(id));
+        const Row* r = &found[i].rows.front();
         Line l{id,
                r->text(u"spbh"),
                r->text(u"spmc"),
@@ -132,26 +137,44 @@ void assignSoldLines(Db& db, QList<Line>& lines, const QString& customer) {
         if (!l.serial() && l.soldRow == 0)
             wanted[{l.xsid, l.spbh}] += l.sl;
 
-    for (Line& l : lines) {
+    // Each handset's stock, its returnable row and its last movement, asked
+    // at once for every line with a serial; then those rows.
+    QList<Select> asked;
+    for (const Line& l : lines)
         if (l.serial()) {
-            if (db.count(u"select count(*) from spch where ch_id=? and +spbh=?"_s, {l.chId, l.spbh}) > 0)
-                throw refusal(
-                    u"串号“%1”（商品编号：%2）已在库存中，可能已经退货，不能保存！"_s.arg(l.chId, l.spbh));
-            const auto r = db.first(u"select id from xsjl where ch_id=? and +xsid=? and +spbh=? and +khmc=? "
-                                    u"order by id limit 1"_s,
-                                    {l.chId, l.xsid, l.spbh, customer});
-            const auto sold = r ? ReadSoldRow(db, r->integer(u"id")) : std::nullopt;
-            if (!sold)
-                throw refusal(
-                    u"串号“%1”（商品编号：%2）在客户“%3”的销售单“%4”中已没有可退记录，不能保存！"_s.arg(
-                        l.chId, l.spbh, customer, l.xsid));
+            asked.append({u"select count(*) from spch where ch_id=? and +spbh=?"_s, {l.chId, l.spbh}});
+            asked.append(
+                {u"select id from xsjl where ch_id=? and +xsid=? and +spbh=? and +khmc=? order by id limit 1"_s,
+                 {l.chId, l.xsid, l.spbh, customer}});
             // A returnable row may outlive its handset's sale (left by an
             // older version, or by any fault): the customer holds the
             // handset only while the sale it is returned from is the last
             // thing that moved it.
-            const auto last = db.first(u"select bj, djh, kh from spzhd where ch_id=? and +spbh=? "
-                                       u"order by id desc limit 1"_s,
-                                       {l.chId, l.spbh});
+            asked.append(
+                {u"select bj, djh, kh from spzhd where ch_id=? and +spbh=? order by id desc limit 1"_s,
+                 {l.chId, l.spbh}});
+        }
+    const QList<Result> answers = db.queryAll(asked);
+    QList<qint64> soldIds;
+    for (qsizetype i = 1; i < answers.size(); i += 3)
+        soldIds << (answers[i].empty() ? 0 : answers[i].rows.front().integer(u"id"));
+    const QList<std::optional<SoldRow>> soldOfSerials = ReadSoldRows(db, soldIds);
+    qsizetype serialAt = 0;
+
+    for (Line& l : lines) {
+        if (l.serial()) {
+            const qsizetype at = serialAt++;
+            if (answers[3 * at].rows.front().value(0).toLongLong() > 0)
+                throw refusal(
+                    u"串号“%1”（商品编号：%2）已在库存中，可能已经退货，不能保存！"_s.arg(l.chId, l.spbh));
+            const std::optional<SoldRow>& sold = soldOfSerials[at];
+            if (!sold)
+                throw refusal(
+                    u"串号“%1”（商品编号：%2）在客户“%3”的销售单“%4”中已没有可退记录，不能保存！"_s.arg(
+                        l.chId, l.spbh, customer, l.xsid));
+            const std::optional<Row> last = answers[3 * at + 2].empty()
+                                                ? std::nullopt
+                                                : std::optional<Row>(answers[3 * at + 2].rows.front());
             if (!last || last->text(u"bj") != SalesMark || last->text(u"djh") != l.xsid ||
                 last->text(u"kh").trimmed() != customer)
                 throw refusal(
@@ -280,43 +303,71 @@ SalesReturnSaved saveSalesReturn(Db& db, const SalesReturnHeader& header, const 
         saved.refundNo = BumpBillNoIfTaken(db, CustomerPaymentNo, header.refundNo);
     const QString finalKey = DraftKey(saved.billNo, header.computerName);
 
+    // Read at once for every line: the rates now, and of each sold line its
+    // commission rows and what its amount stands at. The save keeps them up
+    // to date as it takes parts of a sold line back, line after line.
+    QStringList codes;
+    QList<ReturnedPortion> soldLines;
+    QList<QVariantList> amountsOf;
+    QHash<qint64, qsizetype> soldAt;
+    for (const Line& l : lines) {
+        codes << l.spbh;
+        for (const Portion& p : l.portions)
+            if (!soldAt.contains(p.sold.id)) {
+                soldAt.insert(p.sold.id, soldLines.size());
+                soldLines.append({p.sold.id,
+                                  l.serial(),
+                                  p.sold.saleNo,
+                                  l.spbh,
+                                  p.sold.salesman,
+                                  p.sold.sold,
+                                  p.sold.paid,
+                                  0,
+                                  {}});
+                amountsOf.append(QVariantList{p.sold.id});
+            }
+    }
+    const QHash<QString, CommissionRates> ratesNow = ReadCommissionRates(db, codes);
+    QList<CommissionHistory> histories = ReadCommissionHistories(db, soldLines);
+    QList<std::optional<Currency>> soldAmounts;
+    for (const Result& r : db.queryEach(u"select zje from xsjl where id=?"_s, amountsOf))
+        soldAmounts.append(r.empty() || r.rows.front().isNull(u"zje")
+                               ? std::nullopt
+                               : std::optional(r.rows.front().money(u"zje")));
+
     for (Line& l : lines) {
-        KeepStoredSerial(db, u"xsthinfo", l.id, l.draftChId, l.chId);
         const QString supplier = l.portions.front().sold.supplier;
         if (l.serial()) {
-            db.exec(u"insert into spch (spbh, spmc, peijian, ys, dw, cd, ch_id, rq, ck, ghs) "
-                    u"values (?,?,?,?,?,?,?,?,?,?)"_s,
-                    {l.spbh, l.spmc, l.peijian, l.ys, l.dw, l.cd, l.chId, today, warehouse, supplier});
-            db.exec(u"delete from xsspinfo where ch_id=? and +spbh=?"_s, {l.chId, l.spbh});
+            db.write(u"insert into spch (spbh, spmc, peijian, ys, dw, cd, ch_id, rq, ck, ghs) "
+                     u"values (?,?,?,?,?,?,?,?,?,?)"_s,
+                     {l.spbh, l.spmc, l.peijian, l.ys, l.dw, l.cd, l.chId, today, warehouse, supplier});
+            db.write(u"delete from xsspinfo where ch_id=? and +spbh=?"_s, {l.chId, l.spbh});
         }
 
         for (const Portion& p : l.portions)
-            if (db.exec(u"update sprkinfo set rksl=rksl+? where spbh=? and ck=? and ghs=?"_s,
-                        {p.sl, l.spbh, warehouse, p.sold.supplier}) == 0)
-                db.exec(u"insert into sprkinfo (spbh, spmc, peijian, ys, cd, dw, rksl, ck, ghs) "
-                        u"values (?,?,?,?,?,?,?,?,?)"_s,
-                        {l.spbh, l.spmc, l.peijian, l.ys, l.cd, l.dw, p.sl, warehouse, p.sold.supplier});
+            AddToHolding(db, l, p.sl, warehouse, p.sold.supplier);
         // A return leaves the cost price as it is.
-        db.exec(u"update kcxx set kcsl=kcsl+? where spbh=?"_s, {l.sl, l.spbh});
+        db.write(u"update kcxx set kcsl=kcsl+? where spbh=?"_s, {l.sl, l.spbh});
 
-        db.exec(
-            u"update xsthinfo set tsid=?, tsid_bak=?, tsrq=?, thjsr=?, czy=?, shck=?, khmc=? where id=?"_s,
-            {saved.billNo, finalKey, date, handler, header.operatorName, warehouse, customer, l.id});
+        WriteSavedLine(db, u"xsthinfo", u"tsid=?, tsid_bak=?, tsrq=?, thjsr=?, czy=?, shck=?, khmc=?"_s,
+                       {saved.billNo, finalKey, date, handler, header.operatorName, warehouse, customer}, l);
 
         // The commission goes back from the salesman of the sale, each sold
         // line's share worked with that line's earlier returns. Which
         // returnable lines each part came from is kept, for a removal to give
         // back and for the next return of the same sold line. The row keeps
         // the rates of the sale it takes back from.
-        const CommissionRates now = ReadCommissionRates(db, l.spbh);
+        const CommissionRates now = ratesNow.value(l.spbh);
         CommissionRates rates = now;
         CommissionAmounts c;
         for (Portion& p : l.portions) {
             p.lr = p.zje - now.costPrice * p.sl;
+            CommissionHistory& history = histories[soldAt.value(p.sold.id)];
             const CommissionBack back =
-                CommissionTakenBack(db, now,
+                CommissionTakenBack(now,
                                     {p.sold.id, l.serial(), p.sold.saleNo, l.spbh, p.sold.salesman,
-                                     p.sold.sold, p.sold.paid, p.sl, p.lr});
+                                     p.sold.sold, p.sold.paid, p.sl, p.lr},
+                                    history);
             if (&p == &l.portions.front())
                 rates = back.rates;
             p.takenBack = back.amounts;
@@ -325,11 +376,14 @@ SalesReturnSaved saveSalesReturn(Db& db, const SalesReturnHeader& header, const 
             c.onSales += p.takenBack.onSales;
             c.onProfit += p.takenBack.onProfit;
             c.total += p.takenBack.total;
-            db.exec(u"insert into xsthjl (tsid, thmxid, xsjlid, ghs, sl, zje, lr, gdtcje, sjtcje, lrtcje, ztcje) "
-                    u"values (?,?,?,?,?,?,?,?,?,?,?)"_s,
-                    {saved.billNo, l.id, p.sold.id, p.sold.supplier, p.sl, bindable(p.zje), bindable(p.lr),
-                     bindable(p.takenBack.fixed), bindable(p.takenBack.onSales), bindable(p.takenBack.onProfit),
-                     bindable(p.takenBack.total)});
+            db.write(
+                u"insert into xsthjl (tsid, thmxid, xsjlid, ghs, sl, zje, lr, gdtcje, sjtcje, lrtcje, ztcje) "
+                u"values (?,?,?,?,?,?,?,?,?,?,?)"_s,
+                {saved.billNo, l.id, p.sold.id, p.sold.supplier, p.sl, bindable(p.zje), bindable(p.lr),
+                 bindable(p.takenBack.fixed), bindable(p.takenBack.onSales), bindable(p.takenBack.onProfit),
+                 bindable(p.takenBack.total)});
+            if (!l.serial())
+                history.returned.append({p.sl, p.takenBack});
         }
         WriteCommissionRow(db,
                            {header.date, warehouse, l.gmjsr, customer, saved.billNo, l.spbh, l.spmc, l.peijian,
@@ -339,7 +393,7 @@ SalesReturnSaved saveSalesReturn(Db& db, const SalesReturnHeader& header, const 
         // One ledger row per portion, under the supplier whose holding it went
         // back into: the ledger and the holdings agree per supplier.
         for (const Portion& p : l.portions)
-            db.exec(
+            db.write(
                 u"insert into spzhd (bj, djlx, djh, kdrq, spbh, spmc, peijian, ys, dw, cd, dj, sl, zje, lr, "
                 u"jsr, czy, ck, kh, ch_id, ghs) values ('ts','销售退货',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
                 {saved.billNo, date, l.spbh, l.spmc, l.peijian, l.ys, l.dw, l.cd, bindable(l.dj), -p.sl,
@@ -347,21 +401,26 @@ SalesReturnSaved saveSalesReturn(Db& db, const SalesReturnHeader& header, const 
                  l.serial() ? QVariant(l.chId) : QVariant(), p.sold.supplier});
 
         if (l.serial())
-            db.exec(u"delete from xsjl where id=?"_s, {l.portions.front().sold.id});
+            db.write(u"delete from xsjl where id=?"_s, {l.portions.front().sold.id});
         else
             // The row stays at 0 when all of it has come back.
             for (const Portion& p : l.portions) {
-                db.exec(u"update xsjl set sl=sl-? where id=?"_s, {p.sl, p.sold.id});
-                AddToMoney(db, u"xsjl", u"id", p.sold.id, {{u"zje", -p.zje}});
+                db.write(u"update xsjl set sl=sl-? where id=?"_s, {p.sl, p.sold.id});
+                // The amount worked out whole; one that is null stays null.
+                std::optional<Currency>& amount = soldAmounts[soldAt.value(p.sold.id)];
+                if (amount) {
+                    *amount -= p.zje;
+                    db.write(u"update xsjl set zje=? where id=?"_s, {bindable(amount->stored()), p.sold.id});
+                }
             }
     }
 
     RecordBillOrder(db, SalesReturnMark, saved.billNo);
 
-    db.exec(u"insert into xsthd (tsid, tsrq, tsjsr, khmc, shck, fkfs, yfje, yf, wfje, czy, bz) "
-            u"values (?,?,?,?,?,?,?,?,?,?,?)"_s,
-            {saved.billNo, date, handler, customer, warehouse, money.mode, bindable(money.due),
-             bindable(money.settled), bindable(money.open), header.operatorName, remark});
+    db.write(u"insert into xsthd (tsid, tsrq, tsjsr, khmc, shck, fkfs, yfje, yf, wfje, czy, bz) "
+             u"values (?,?,?,?,?,?,?,?,?,?,?)"_s,
+             {saved.billNo, date, handler, customer, warehouse, money.mode, bindable(money.due),
+              bindable(money.settled), bindable(money.open), header.operatorName, remark});
 
     WriteCustomerPaymentDue(db,
                             {.bookType = u"退货单"_s,

@@ -23,12 +23,20 @@ void refuseGoodsNoLongerHeld(Db& db, const QList<DraftLine>& lines, const QStrin
     if (const auto dup = FirstDuplicateSerial(serials))
         throw SaveRefused(u"选择的销售商品中有重复串号：%1，请检查！"_s.arg(*dup));
 
-    for (const DraftLine& l : lines) {
-        // "+" keeps the planner on the serial's index: one model in one
-        // warehouse can have thousands of handsets in stock.
-        if (l.serial() &&
-            db.count(u"select count(*) from spch where ch_id=? and +spbh=? and +ck=? and +ghs=?"_s,
-                     {l.chId, l.spbh, warehouse, l.ghs}) == 0)
+    QList<const DraftLine*> withSerial;
+    QList<QVariantList> each;
+    for (const DraftLine& l : lines)
+        if (l.serial()) {
+            withSerial << &l;
+            each.append(QVariantList{l.chId, l.spbh, warehouse, l.ghs});
+        }
+    // "+" keeps the planner on the serial's index: one model in one
+    // warehouse can have thousands of handsets in stock.
+    const QList<Result> held =
+        db.queryEach(u"select count(*) from spch where ch_id=? and +spbh=? and +ck=? and +ghs=?"_s, each);
+    for (qsizetype i = 0; i < withSerial.size(); ++i) {
+        const DraftLine& l = *withSerial[i];
+        if (held[i].rows.front().value(0).toLongLong() == 0)
             throw SaveRefused(
                 u"串号“%1”（商品编号：%2）已不在仓库“%3”中供货商“%4”的库存里，可能已售出或调出，不能保存！"_s
                     .arg(l.chId, l.spbh, warehouse, l.ghs),
@@ -62,8 +70,13 @@ SalesSaved WriteSalesOut(Db& db, const SalesHeader& header, const QList<DraftLin
     RefuseGoodsGone(db, lines);
     refuseGoodsNoLongerHeld(db, lines, warehouse);
     RefuseTakenOutBeforeArrival(db, lines, warehouse, header.date);
+    QStringList codes;
     for (const DraftLine& l : lines)
-        RefuseCommissionPastRange(db, l.spbh, l.spmc, l.sl, l.zje);
+        codes << l.spbh;
+    // Read once: the sale moves no goods item's rates nor its cost price.
+    const QHash<QString, CommissionRates> rates = ReadCommissionRates(db, codes);
+    for (const DraftLine& l : lines)
+        RefuseCommissionPastRange(rates.value(l.spbh), l.spbh, l.spmc, l.sl, l.zje);
     RefuseRunningAccountPastRange(db, CustomerReceivables, customer, money);
 
     SalesSaved saved;
@@ -72,53 +85,63 @@ SalesSaved WriteSalesOut(Db& db, const SalesHeader& header, const QList<DraftLin
     if (money.record)
         saved.collectionNo = BumpBillNoIfTaken(db, CustomerCollectionNo, header.collectionNo);
 
+    // Each serial's date in stock, for a removal of the sale to put back.
+    QList<QVariantList> serials;
+    for (const DraftLine& l : lines)
+        if (l.serial())
+            serials.append(QVariantList{l.chId, l.spbh, warehouse});
+    const QList<Result> inStockSince =
+        db.queryEach(u"select rq from spch where ch_id=? and +spbh=? and +ck=?"_s, serials);
+    qsizetype nextSerial = 0;
     for (const DraftLine& l : lines) {
         const QVariant serial = l.serial() ? QVariant(l.chId) : QVariant();
-        // The serial's date in stock, for a removal of the sale to put back.
-        const QVariant serialDate =
-            l.serial() ? db.scalar(u"select rq from spch where ch_id=? and +spbh=? and +ck=?"_s,
-                                   {l.chId, l.spbh, warehouse})
-                       : QVariant();
+        QVariant serialDate;
         if (l.serial()) {
-            db.exec(u"delete from spch where ch_id=? and +spbh=? and +ck=?"_s, {l.chId, l.spbh, warehouse});
-            db.exec(u"insert into xsspinfo (xsid, xsrq, xsjsr, khmc, chck, spbh, spmc, peijian, ys, dw, cd, "
-                    u"ch_id, dj) values (?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
-                    {saved.billNo, date, handler, customer, warehouse, l.spbh, l.spmc, l.peijian, l.ys, l.dw,
-                     l.cd, l.chId, bindable(l.price)});
+            const Result& since = inStockSince[nextSerial++];
+            serialDate = since.empty() ? QVariant() : since.rows.front().value(0);
         }
-        db.exec(u"update sprkinfo set rksl=rksl-? where spbh=? and ck=? and ghs=?"_s,
-                {l.sl, l.spbh, warehouse, l.ghs});
+        if (l.serial()) {
+            db.write(u"delete from spch where ch_id=? and +spbh=? and +ck=?"_s, {l.chId, l.spbh, warehouse});
+            db.write(u"insert into xsspinfo (xsid, xsrq, xsjsr, khmc, chck, spbh, spmc, peijian, ys, dw, cd, "
+                     u"ch_id, dj) values (?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
+                     {saved.billNo, date, handler, customer, warehouse, l.spbh, l.spmc, l.peijian, l.ys, l.dw,
+                      l.cd, l.chId, bindable(l.price)});
+        }
+        db.write(u"update sprkinfo set rksl=rksl-? where spbh=? and ck=? and ghs=?"_s,
+                 {l.sl, l.spbh, warehouse, l.ghs});
         // A sale leaves the cost price as it is.
-        db.exec(u"update kcxx set kcsl=kcsl-? where spbh=?"_s, {l.sl, l.spbh});
+        db.write(u"update kcxx set kcsl=kcsl-? where spbh=?"_s, {l.sl, l.spbh});
 
         writeLine(l, saved.billNo);
 
         const CommissionAmounts c =
-            AppendCommissionRow(db, {header.date, warehouse, handler, customer, saved.billNo, l.spbh, l.spmc,
-                                     l.peijian, l.ys, l.sl, l.price, l.zje});
+            AppendCommissionRow(db,
+                                {header.date, warehouse, handler, customer, saved.billNo, l.spbh, l.spmc,
+                                 l.peijian, l.ys, l.sl, l.price, l.zje},
+                                rates.value(l.spbh));
 
-        db.exec(
+        db.write(
             u"insert into spzhd (bj, djlx, djh, kdrq, spbh, spmc, peijian, ys, dw, cd, dj, sl, zje, lr, "
             u"jsr, czy, ck, kh, ch_id, ghs, qrq) values ('xs','销售出库',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
             {saved.billNo, date, l.spbh, l.spmc, l.peijian, l.ys, l.dw, l.cd, bindable(l.price), l.sl,
              bindable(l.zje), bindable(c.profit), handler, header.operatorName, warehouse, customer, serial,
              l.ghs, serialDate});
 
-        db.exec(
+        db.write(
             u"insert into xsjl (xsid, xsrq, xsjsr, khmc, chck, spbh, spmc, peijian, ys, dw, cd, ch_id, dj, "
             u"sl, zje, czy, ghs) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
             {saved.billNo, date, handler, customer, warehouse, l.spbh, l.spmc, l.peijian, l.ys, l.dw, l.cd,
              serial, bindable(l.price), l.sl, bindable(l.zje), header.operatorName, l.ghs});
     }
 
-    db.exec(u"insert into xsd (xsid, xsrq, xsjsr, khmc, chck, fkfs, xslx, ysje, ys, wsje, czy, bz, jzid) "
-            u"values (?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
-            {saved.billNo, date, handler, customer, warehouse, money.mode, saleType, bindable(money.due),
-             bindable(money.settled), bindable(money.open), header.operatorName, remark,
-             header.checkout.isEmpty() ? QVariant() : QVariant(header.checkout)});
+    db.write(u"insert into xsd (xsid, xsrq, xsjsr, khmc, chck, fkfs, xslx, ysje, ys, wsje, czy, bz, jzid) "
+             u"values (?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
+             {saved.billNo, date, handler, customer, warehouse, money.mode, saleType, bindable(money.due),
+              bindable(money.settled), bindable(money.open), header.operatorName, remark,
+              header.checkout.isEmpty() ? QVariant() : QVariant(header.checkout)});
 
     if (money.record)
-        db.exec(
+        db.write(
             u"insert into khyskinfo (skid, skrq, khmc, skje, jsr, czy, bz, xsid) values (?,?,?,?,?,?,?,?)"_s,
             {saved.collectionNo, date, customer, bindable(money.settled), handler, header.operatorName,
              remark, saved.billNo});
@@ -141,10 +164,10 @@ SalesSaved saveSalesOut(Db& db, const SalesHeader& header, const QList<qint64>& 
     const QString date = header.date.toString(u"yyyy-MM-dd"_s);
     // The draft rows become the bill's lines.
     const SalesSaved saved = WriteSalesOut(db, header, lines, [&](const DraftLine& l, const QString& billNo) {
-        KeepStoredSerial(db, SalesDrafts.table, l.id, l.draftChId, l.chId);
-        db.exec(u"update xsinfo set xsid=?, xsid_bak=?, xsrq=?, xsjsr=?, czy=?, chck=?, khmc=? where id=?"_s,
-                {billNo, DraftKey(billNo, header.computerName), date, handler, header.operatorName, warehouse,
-                 customer, l.id});
+        WriteSavedLine(db, SalesDrafts.table, u"xsid=?, xsid_bak=?, xsrq=?, xsjsr=?, czy=?, chck=?, khmc=?"_s,
+                       {billNo, DraftKey(billNo, header.computerName), date, handler, header.operatorName,
+                        warehouse, customer},
+                       l);
     });
     // The till of this computer keeps nothing under a number saved here.
     MovePosRowsOffSavedNumber(db, saved.billNo, header.computerName);

@@ -25,7 +25,7 @@ qint64 addStocktakingDraft(Db& db, const StocktakingPick& p) {
             u"商品编号：%1，名称：%2 \r\n\r\n已经选中了，请直接修改其盘点数量！"_s.arg(p.spbh, p.spmc),
             u"提醒"_s, SaveRefused::Kind::Warning);
     const StocktakingCount c = CountOf(p.cost, p.book, p.counted);
-    db.exec(
+    db.write(
         u"insert into pddinfo (pddh, pddh_bak, ck, spbh, spmc, peijian, ys, dw, cd, ghs, cbj, kcsl, pdsl, "
         u"yksl, ykje, pdxh) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,coalesce(?,"_s +
             NewestOrderPlace.toString() + u"))"_s,
@@ -41,6 +41,6 @@ void recountStocktakingDraft(Db& db, qint64 id, qint64 counted) {
     if (!line)
         throw SaveRefused(u"盘点明细（id %1）已不存在，请重新打开盘点单。"_s.arg(id));
     const StocktakingCount c = CountOf(line->money(u"cbj"), line->integer(u"kcsl"), counted);
-    db.exec(u"update pddinfo set pdsl=?, yksl=?, ykje=? where id=?"_s,
-            {c.counted, c.difference(), bindable(c.value()), id});
+    db.write(u"update pddinfo set pdsl=?, yksl=?, ykje=? where id=?"_s,
+             {c.counted, c.difference(), bindable(c.value()), id});
 }

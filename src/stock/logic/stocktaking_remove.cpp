@@ -49,9 +49,9 @@ void removeStocktaking(Db& db, const QString& billNo) {
         ApplyStocktakingLine(db, l, warehouse, -1);
     for (const CostRework& c : costs)
         ApplyCostRework(db, c);
-    db.exec(u"delete from pddinfo where id in (select id from saved_pddinfo where pddh=?)"_s, {billNo});
-    db.exec(u"delete from pdd where pddh=?"_s, {billNo});
-    db.exec(u"delete from djxh where djh=? and bj=?"_s, {billNo, StocktakingMark.toString()});
+    db.write(u"delete from pddinfo where id in (select id from saved_pddinfo where pddh=?)"_s, {billNo});
+    db.write(u"delete from pdd where pddh=?"_s, {billNo});
+    db.write(u"delete from djxh where djh=? and bj=?"_s, {billNo, StocktakingMark.toString()});
     DropUnusedHoldings(db, moved);
 
     tx.commit();

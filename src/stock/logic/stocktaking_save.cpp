@@ -114,13 +114,13 @@ QString saveStocktaking(Db& db, const StocktakingHeader& header, const QList<qin
         const auto line = db.first(u"select kcsl, pdsl from pddinfo where id=?"_s, {l.id});
         const StocktakingCount c =
             CountOf(cost->money(u"cbj"), line->integer(u"kcsl"), line->integer(u"pdsl"));
-        db.exec(u"update pddinfo set pddh=?, pddh_bak=?, pdrq=?, pdr=?, czy=?, cbj=?, ykje=? where id=?"_s,
-                {billNo, finalKey, date, taker, header.operatorName, bindable(c.cost), bindable(c.value()),
-                 l.id});
+        db.write(u"update pddinfo set pddh=?, pddh_bak=?, pdrq=?, pdr=?, czy=?, cbj=?, ykje=? where id=?"_s,
+                 {billNo, finalKey, date, taker, header.operatorName, bindable(c.cost), bindable(c.value()),
+                  l.id});
         ApplyStocktakingLine(db, l, warehouse, +1);
     }
-    db.exec(u"insert into pdd (pddh, pdrq, pdck, pdr, bz, czy) values (?,?,?,?,?,?)"_s,
-            {billNo, date, warehouse, taker, header.remark.trimmed(), header.operatorName});
+    db.write(u"insert into pdd (pddh, pdrq, pdck, pdr, bz, czy) values (?,?,?,?,?,?)"_s,
+             {billNo, date, warehouse, taker, header.remark.trimmed(), header.operatorName});
     RecordBillOrder(db, StocktakingMark, billNo);
 
     tx.commit();

@@ -1,6 +1,7 @@
 #include "stock/logic/transfer_moves.h"
 
 #include "kit/db/saverefused.h"
+#include "purchase/logic/drafts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -12,12 +13,19 @@ static SaveRefused refusal(const QString& text) {
 // was sold or moved on meanwhile would put it back into stock.
 void RefuseSerialsNotIn(Db& db, const QList<DraftLine>& lines, const QString& warehouse,
                         const QString& message) {
-    for (const DraftLine& l : lines) {
-        // "+" keeps the planner on the serial's index.
-        if (l.serial() && db.count(u"select count(*) from spch where ch_id=? and +spbh=? and +ck=?"_s,
-                                   {l.chId.trimmed(), l.spbh, warehouse}) == 0)
-            throw refusal(message.arg(l.chId.trimmed(), l.spbh, warehouse));
-    }
+    QList<const DraftLine*> withSerial;
+    QList<QVariantList> each;
+    for (const DraftLine& l : lines)
+        if (l.serial()) {
+            withSerial << &l;
+            each.append(QVariantList{l.chId.trimmed(), l.spbh, warehouse});
+        }
+    // "+" keeps the planner on the serial's index.
+    const QList<Result> found =
+        db.queryEach(u"select count(*) from spch where ch_id=? and +spbh=? and +ck=?"_s, each);
+    for (qsizetype i = 0; i < withSerial.size(); ++i)
+        if (found[i].rows.front().value(0).toLongLong() == 0)
+            throw refusal(message.arg(withSerial[i]->chId.trimmed(), withSerial[i]->spbh, warehouse));
 }
 
 // The lines of one goods code and supplier take from one holding together:
@@ -33,13 +41,9 @@ void RefuseShortHoldings(Db& db, const QList<DraftLine>& lines, const QString& w
 // goes along. The receiving holding is created when missing.
 void MoveTransferLine(Db& db, const DraftLine& l, const QString& from, const QString& to) {
     if (l.serial())
-        db.exec(u"update spch set ck=? where ch_id=? and +spbh=? and +ck=?"_s,
-                {to, l.chId.trimmed(), l.spbh, from});
-    db.exec(u"update sprkinfo set rksl=rksl-? where spbh=? and ck=? and ghs=?"_s,
-            {l.sl, l.spbh, from, l.ghs});
-    if (db.exec(u"update sprkinfo set rksl=rksl+? where spbh=? and ck=? and ghs=?"_s,
-                {l.sl, l.spbh, to, l.ghs}) == 0)
-        db.exec(u"insert into sprkinfo (spbh, spmc, peijian, ys, cd, dw, rksl, ck, ghs) "
-                u"values (?,?,?,?,?,?,?,?,?)"_s,
-                {l.spbh, l.spmc, l.peijian, l.ys, l.cd, l.dw, l.sl, to, l.ghs});
+        db.write(u"update spch set ck=? where ch_id=? and +spbh=? and +ck=?"_s,
+                 {to, l.chId.trimmed(), l.spbh, from});
+    db.write(u"update sprkinfo set rksl=rksl-? where spbh=? and ck=? and ghs=?"_s,
+             {l.sl, l.spbh, from, l.ghs});
+    AddToHolding(db, l, l.sl, to, l.ghs);
 }

@@ -45,9 +45,9 @@ void removeTransfer(Db& db, const QString& billNo) {
     RecordRemoval(db, TransferMark, billNo, moved);
     for (const DraftLine& l : lines)
         MoveTransferLine(db, l, destination, source);
-    db.exec(u"delete from dbinfo where id in (select id from saved_dbinfo where dbid=?)"_s, {billNo});
-    db.exec(u"delete from dbd where dbid=?"_s, {billNo});
-    db.exec(u"delete from djxh where djh=? and bj=?"_s, {billNo, TransferMark.toString()});
+    db.write(u"delete from dbinfo where id in (select id from saved_dbinfo where dbid=?)"_s, {billNo});
+    db.write(u"delete from dbd where dbid=?"_s, {billNo});
+    db.write(u"delete from djxh where djh=? and bj=?"_s, {billNo, TransferMark.toString()});
     DropUnusedHoldings(db, moved);
 
     tx.commit();

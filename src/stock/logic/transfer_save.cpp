@@ -43,15 +43,14 @@ QString saveTransfer(Db& db, const TransferHeader& header, const QList<qint64>& 
 
     const QString billNo = BumpBillNoIfTaken(db, TransferNo, header.billNo);
     const QString finalKey = DraftKey(billNo, header.computerName);
-    KeepStoredSerials(db, TransferDrafts, lines);
 
     for (const DraftLine& l : lines) {
         MoveTransferLine(db, l, source, destination);
-        db.exec(u"update dbinfo set dbid=?, dbid_bak=?, dbrq=?, jsr=?, czy=? where id=?"_s,
-                {billNo, finalKey, date, handler, header.operatorName, l.id});
+        WriteSavedLine(db, TransferDrafts.table, u"dbid=?, dbid_bak=?, dbrq=?, jsr=?, czy=?"_s,
+                       {billNo, finalKey, date, handler, header.operatorName}, l);
     }
-    db.exec(u"insert into dbd (dbid, dbrq, dcck, drck, jsr, bz, czy) values (?,?,?,?,?,?,?)"_s,
-            {billNo, date, source, destination, handler, remark, header.operatorName});
+    db.write(u"insert into dbd (dbid, dbrq, dcck, drck, jsr, bz, czy) values (?,?,?,?,?,?,?)"_s,
+             {billNo, date, source, destination, handler, remark, header.operatorName});
     RecordBillOrder(db, TransferMark, billNo);
 
     tx.commit();
@@ -62,7 +61,7 @@ int CopyTransferPicks(Db& db, const QString& billNo, const QString& draftKey, co
                       const QString& computer) {
     Transaction tx(db);
     const int copied = CopyStagedLines(db, TransferDrafts, billNo, draftKey, computer);
-    db.exec(u"update dbinfo set dcck=? where dbid_bak=? and dcck is null"_s, {source.trimmed(), draftKey});
+    db.write(u"update dbinfo set dcck=? where dbid_bak=? and dcck is null"_s, {source.trimmed(), draftKey});
     tx.commit();
     return copied;
 }

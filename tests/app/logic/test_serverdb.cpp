@@ -528,6 +528,57 @@ TEST_F(ServerDbTest, AConnectionCutInTheMiddleOfASaveLeavesNothingAndTheNextActi
     EXPECT_EQ(admin->count(u"select count(*) from t"_s), 2);
 }
 
+// A write whose answer nothing waits for travels with the next statement
+// that waits: its failure is told then in the words and with the statement
+// it would have had alone, and the save is undone whole, the writes sent
+// before it and after it too. On a server the save's writes, a reading and
+// the commit cost the round trips of the reading and the commit alone.
+TEST_F(ServerDbTest, AWriteSentAheadThatFailsIsToldAsItsOwnAndUndoesTheSave) {
+    db().exec(u"insert into t (id, name) values (1, 'kept')"_s);
+    const QString twice = u"insert into t (id, name) values (1, 'twice')"_s;
+    QString alone;
+    try {
+        db().exec(twice);
+    } catch (const DbError& e) {
+        alone = e.text();
+    }
+    ASSERT_FALSE(alone.isEmpty());
+    enum class Then { Commit, Read, Await };
+    for (const Then then : {Then::Commit, Then::Read, Then::Await}) {
+        SCOPED_TRACE(static_cast<int>(then));
+        try {
+            Transaction t(db());
+            db().write(u"insert into t (name) values ('before')"_s);
+            db().write(twice);
+            db().write(u"insert into t (name) values ('after')"_s);
+            if (then == Then::Read)
+                db().count(u"select count(*) from t"_s);
+            if (then == Then::Await)
+                db().awaitWrites();
+            t.commit();
+            ADD_FAILURE() << "saved";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.text(), alone);
+            EXPECT_EQ(e.sql(), twice);
+        }
+        EXPECT_FALSE(db().inTransaction());
+        EXPECT_EQ(db().count(u"select count(*) from t"_s), 1);
+    }
+
+    const qint64 before = db().roundTrips();
+    {
+        Transaction t(db());
+        for (int i = 0; i < 20; ++i)
+            db().write(u"insert into t (name) values (?)"_s, {u"line %1"_s.arg(i)});
+        EXPECT_EQ(db().count(u"select count(*) from t"_s), 21);
+        for (int i = 0; i < 20; ++i)
+            db().write(u"update t set n=? where name=?"_s, {i, u"line %1"_s.arg(i)});
+        t.commit();
+    }
+    EXPECT_EQ(db().roundTrips() - before, OnTestServer() ? 2 : 0);
+    EXPECT_EQ(db().count(u"select count(*) from t where n is not null"_s), 20);
+}
+
 // ---- A link lost on the way ----
 
 // While the server is away, an action says that it does not answer and
@@ -564,19 +615,29 @@ TEST_F(ServerDbTest, WhileTheServerIsAwayAnActionSaysSoAndTheNextOneConnects) {
 // says so; when it cannot be learnt (the server still away) the words say
 // that it may be saved and name the bill to look for, never simply to try
 // again. The connection that sent the commit holds the save lock no longer.
+// Writes sent with the commit are in doubt with it, and so is a save whose
+// every statement would go in the commit's round trip.
 TEST_F(ServerDbTest, ACommitWhoseAnswerIsLostIsToldAsItEnded) {
     if (!OnTestServer())
         GTEST_SKIP() << "a server's commit (the file's is the engine's own)";
     enum Told { Done, Undone, InDoubt };
+    // How the save's row goes: answered before the commit; sent with the
+    // commit after a reading; sent with the commit and nothing read first.
+    enum Shape { Answered, WithCommit, WritesOnly };
     const struct {
         const char* name;
         bool reachesServer; // the commit reaches the server, its answer is lost
         bool serverAway;    // and the server cannot be reached afterwards
         Told told;
+        Shape shape;
     } cases[] = {
-        {"committed", true, false, Done},
-        {"lost before the server", false, false, Undone},
-        {"committed, the server away", true, true, InDoubt},
+        {"committed", true, false, Done, Answered},
+        {"lost before the server", false, false, Undone, Answered},
+        {"committed, the server away", true, true, InDoubt, Answered},
+        {"committed with its writes", true, false, Done, WithCommit},
+        {"lost before the server with its writes", false, false, Undone, WithCommit},
+        {"committed with its writes, the server away", true, true, InDoubt, WithCommit},
+        {"committed, nothing read", true, false, Done, WritesOnly},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -585,13 +646,24 @@ TEST_F(ServerDbTest, ACommitWhoseAnswerIsLostIsToldAsItEnded) {
         proxy.start();
         Db through(ServerAddress{proxy.through(program.conninfo())});
         const QString bill = u"RK202409120%1"_s.arg(++n, 3, 10, QChar(u'0'));
+        // A connection that has saved before, as a computer's has: nothing
+        // it learns once goes with the save.
+        save(through, bill + u" before"_s);
         proxy.dropAfter("commit", c.reachesServer);
         proxy.refuseNew(c.serverAway);
         QString said;
         bool inDoubt = false;
         try {
             Transaction t(through);
-            through.exec(u"insert into t (name) values (?)"_s, {bill});
+            const QString insert = u"insert into t (name) values (?)"_s;
+            if (c.shape == Answered)
+                through.exec(insert, {bill});
+            if (c.shape == WithCommit)
+                through.count(u"select count(*) from t"_s);
+            if (c.shape != Answered) {
+                through.write(insert, {bill});
+                through.write(u"update t set n=1 where name=?"_s, {bill});
+            }
             through.nameBill(bill);
             t.commit();
         } catch (const CommitInDoubt& e) {

@@ -60,6 +60,9 @@ struct Link {
     // The chosen statement went to the server: its answer is thrown away
     // and then the link is cut.
     bool awaitingAnswer = false;
+    // The chosen statement was being prepared: what follows it up to the
+    // next sync goes to the server too, then its answer is awaited.
+    bool toSync = false;
     // The program's side was cut; the server's stays until stop().
     bool orphaned = false;
 };
@@ -161,6 +164,18 @@ void PgProxy::run() {
                 break;
             const QByteArray message = l.unread.left(size);
             l.unread.remove(0, size);
+            if (l.toSync) {
+                // The rest of the chosen statement, up to the sync that
+                // asks for its answer, goes on with it.
+                pass += message;
+                if (type == 'S') {
+                    l.toSync = false;
+                    l.awaitingAnswer = true;
+                    l.unread.clear();
+                    break;
+                }
+                continue;
+            }
             QByteArray text;
             if (type == 'Q')
                 text = QByteArray(message.constData() + 5);
@@ -180,13 +195,20 @@ void PgProxy::run() {
                 continue;
             }
             ++dropped_;
-            l.unread.clear();
             if (forward) {
                 pass += message;
+                // A statement being prepared runs and is answered only with
+                // the messages that follow it (sent together in a pipeline).
+                if (type == 'P') {
+                    l.toSync = true;
+                    continue;
+                }
                 l.awaitingAnswer = true;
+                l.unread.clear();
             } else {
                 // Lost on the way: the program's side goes now, the
                 // server's waits as an idle connection would.
+                l.unread.clear();
                 closeFd(l.client);
                 l.orphaned = true;
                 l.toClient = {};

@@ -210,13 +210,15 @@ void TestServer::start(const QString& folder, pid_t owner) {
     hba.seek(0);
     hba.write("local all " + PasswordRole.toUtf8() + " scram-sha-256\n" + rules);
     hba.close();
-    runTool(u"pg_ctl"_s,
-            {u"-D"_s, data, u"-w"_s, u"-t"_s, u"120"_s, u"-l"_s, folder + u"/server.log"_s, u"-o"_s,
-             u"-c listen_addresses='' -k %1 -p 5432 -c fsync=off -c synchronous_commit=off "
-             u"-c full_page_writes=off -c max_connections=400 -c shared_buffers=64MB "
-             u"-c max_locks_per_transaction=256"_s.arg(folder),
-             u"start"_s},
-            u"starting the test server"_s);
+    runTool(
+        u"pg_ctl"_s,
+        {u"-D"_s, data, u"-w"_s, u"-t"_s, u"120"_s, u"-l"_s, folder + u"/server.log"_s, u"-o"_s,
+         u"-c listen_addresses='' -k %1 -p 5432 %2 -c max_connections=400 -c shared_buffers=64MB "
+         u"-c max_locks_per_transaction=256"_s.arg(folder, safe() ? QString()
+                                                                  : u"-c fsync=off -c synchronous_commit=off "
+                                                                    u"-c full_page_writes=off"_s),
+         u"start"_s},
+        u"starting the test server"_s);
     guard(folder, owner);
     TestServer server(folder);
     server.admin(u"create role %1 login password '%2'"_s.arg(PasswordRole, RolePassword));

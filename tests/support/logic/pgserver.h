@@ -33,6 +33,11 @@ public:
     static void start(const QString& folder, pid_t owner);
     // Stops the server in `folder` and removes the folder.
     static void stop(const QString& folder);
+    // A server started from now on keeps the server's own safety settings
+    // (fsync, synchronous_commit and full_page_writes on), as a shop's
+    // server runs, where the tests' run without them: for the benchmarks
+    // that time saves.
+    static void keepSafetySettings() { safe() = true; }
 
     // The connection string of `database` on this server.
     QString conninfo(const QString& database) const;
@@ -46,6 +51,10 @@ public:
 
 private:
     explicit TestServer(const QString& folder) : folder_(folder) {}
+    static bool& safe() {
+        static bool on = false;
+        return on;
+    }
     QString newName();
     void admin(const QString& sql);
     QString folder_;

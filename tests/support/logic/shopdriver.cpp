@@ -119,7 +119,9 @@ QString ShopDriver::receive(const QString& supplier, const QList<Goods>& goods, 
                             const QDate& date, const QString& warehouse) {
     const auto h =
         purchaseHeader<ReceiptHeader>(ReceiptNo, SupplierPaymentNo, date, supplier, warehouse, pay);
-    const QString no = saveReceipt(db_, h, drafts(u"rkinfo", u"jhj", h.billNo, goods)).billNo;
+    const QList<qint64> ids = drafts(u"rkinfo", u"jhj", h.billNo, goods);
+    saving();
+    const QString no = saveReceipt(db_, h, ids).billNo;
     if (journal)
         journal->append({u"rk"_s, no, {}, [=](ShopDriver& d, const QString&) {
                              return d.receive(supplier, goods, pay, date, warehouse);
@@ -131,7 +133,9 @@ QString ShopDriver::returnToSupplier(const QString& supplier, const QList<Goods>
                                      const QDate& date, const QString& warehouse) {
     const auto h =
         purchaseHeader<ReturnHeader>(PurchaseReturnNo, SupplierRefundNo, date, supplier, warehouse, pay);
-    const QString no = saveReturn(db_, h, drafts(u"thinfo", u"dj", h.billNo, goods)).billNo;
+    const QList<qint64> ids = drafts(u"thinfo", u"dj", h.billNo, goods);
+    saving();
+    const QString no = saveReturn(db_, h, ids).billNo;
     if (journal)
         journal->append({u"tk"_s, no, {}, [=](ShopDriver& d, const QString&) {
                              return d.returnToSupplier(supplier, goods, pay, date, warehouse);
@@ -162,6 +166,7 @@ QString ShopDriver::sell(const QList<Goods>& goods, const Pay& pay, const QDate&
     QList<qint64> ids;
     for (const Goods& g : goods)
         ids += drafts(u"xsinfo", u"dj", h.billNo, {g}, u", ghs"_s, {g.supplier});
+    saving();
     const QString no = saveSalesOut(db_, h, ids).billNo;
     if (journal)
         journal->append({u"xs"_s, no, {}, [=](ShopDriver& d, const QString&) {
@@ -189,6 +194,7 @@ QString ShopDriver::takeBack(const QString& sale, const QList<Goods>& goods, con
     for (qsizetype i = 0; i < goods.size(); ++i)
         if (goods[i].soldRow != 0)
             db_.exec(u"update xsthinfo set xsjlid=? where id=?"_s, {goods[i].soldRow, ids[i]});
+    saving();
     const QString no = saveSalesReturn(db_, h, ids).billNo;
     if (journal)
         journal->append({u"ts"_s, no, sale, [=](ShopDriver& d, const QString& other) {
@@ -228,6 +234,7 @@ QString ShopDriver::checkout(const QString& saleNo, const QDate& date, const QSt
     const QList<Row> entered =
         journal ? db_.query(u"select * from temp_xsinfo where xsid=? order by id"_s, {saleNo}).rows
                 : QList<Row>();
+    saving();
     const QString no = savePosSale(db_, s).billNo;
     if (journal)
         journal->append({u"xs"_s, no, {}, [=](ShopDriver& d, const QString&) {
@@ -256,6 +263,7 @@ QString ShopDriver::transfer(const QList<Goods>& goods, const QDate& date, const
                  {h.billNo, DraftKey(h.billNo, pc_), g.code, g.code, g.serial, g.qty, g.supplier});
         ids << db_.lastInsertId();
     }
+    saving();
     const QString no = saveTransfer(db_, h, ids);
     if (journal)
         journal->append({u"db"_s, no, {}, [=](ShopDriver& d, const QString&) {
@@ -269,8 +277,10 @@ QString ShopDriver::stocktake(const QString& code, const QString& supplier, qint
     const qint64 line = countDraft(code, supplier, counted, date, warehouse, pc_);
     if (line == 0)
         throw SaveRefused(u"no holding"_s);
-    const QString no = saveStocktaking(
-        db_, {NextBillNo(db_, StocktakingNo, date), date, warehouse, u"张三"_s, {}, pc_, Admin}, {line});
+    const StocktakingHeader h{
+        NextBillNo(db_, StocktakingNo, date), date, warehouse, u"张三"_s, {}, pc_, Admin};
+    saving();
+    const QString no = saveStocktaking(db_, h, {line});
     if (journal)
         journal->append({u"pd"_s, no, {}, [=](ShopDriver& d, const QString&) {
                              return d.stocktake(code, supplier, counted, date, warehouse);
@@ -324,8 +334,10 @@ QString ShopDriver::saveCount(qint64 line, const QDate& date, const QString& war
 }
 
 Settled ShopDriver::settle(SettleKind kind, const QString& billNo, Currency amount, const QDate& date) {
-    const Settled s = SettleBill(
-        db_, {kind, billNo, NextMoneyRecordNo(db_, recordsOf(kind), date), u"张三"_s, {}, amount}, date);
+    const Settlement request{kind,      billNo, NextMoneyRecordNo(db_, recordsOf(kind), date),
+                             u"张三"_s, {},     amount};
+    saving();
+    const Settled s = SettleBill(db_, request, date);
     if (journal)
         journal->append({u"settle"_s, {}, billNo, [=](ShopDriver& d, const QString& other) {
                              d.settle(kind, other, amount, date);
@@ -755,9 +767,11 @@ QString ShopDriver::supplierPp(bool protection, const QString& supplier, const P
     if (protection) {
         AddPriceProtectionLine(db_, h.billNo, DraftKey(h.billNo, pc_), supplier, goods, oldPrice,
                                oldPrice - each, qty);
+        saving();
         h.billNo = saveSupplierPriceProtection(db_, h).billNo;
     } else {
         AddRebateLine(db_, h.billNo, DraftKey(h.billNo, pc_), supplier, goods, qty, each);
+        saving();
         h.billNo = saveSupplierRebate(db_, h).billNo;
     }
     if (journal)

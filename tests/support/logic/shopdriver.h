@@ -87,6 +87,11 @@ public:
                    const QDate& date);
     void payroll(const QDate& date);
 
+    // Called right before a bill's save, settlement or a count's save, once
+    // its header and drafts are written: what is counted from there is the
+    // save alone.
+    std::function<void()> beforeSave;
+
     // ---- A pseudo-random shop life --------------------------------------------
     // Called with the action's name before it runs (the crash driver records
     // what is in flight) and after it ran (the tests check the shop).
@@ -165,6 +170,10 @@ private:
     Header purchaseHeader(const BillSeries& bills, const BillSeries& records, const QDate& date,
                           const QString& supplier, const QString& warehouse, const Pay& pay);
     void act(const char* name, const std::function<bool()>& run);
+    void saving() {
+        if (beforeSave)
+            beforeSave();
+    }
     // A count's draft line as the picker lists the holding and the dialog
     // writes it; 0 when the holding is not there.
     qint64 countDraft(const QString& code, const QString& supplier, qint64 counted, const QDate& date,
