@@ -19,6 +19,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -132,6 +133,10 @@ private:
     // The select being read row by row, if any.
     Stream* stream_ = nullptr;
     std::unordered_map<std::string, bool> hasId_;
+    // Which columns never hold NULL, read from the catalogue when first
+    // needed; forgotten at every change of the schema.
+    std::optional<ColumnNulls> nulls_;
+    const ColumnNulls& columnNulls();
     std::function<bool()> goOn_;
     // The result of what was sent, waiting in short turns and asking goOn_.
     pg_result* awaitResult();
