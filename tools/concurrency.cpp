@@ -514,6 +514,9 @@ QString billsOnHolding(Db& db, const QString& code, const QString& warehouse, co
 // that moved it.
 QStringList shopFaults(Db& db) {
     QStringList faults = CheckShopInvariants(db);
+    // The run's own watch (qy_mark and its kin) is no part of the shop.
+    static const QRegularExpression watch(u"^schema: [a-z ]*qy_(mark|numbers|note_number)\\b"_s);
+    faults.removeIf([](const QString& f) { return watch.match(f).hasMatch(); });
     static const QRegularExpression holding(u"^sprkinfo ([^/]+)/([^/]+)/([^:]+):"_s);
     for (QString& f : faults)
         if (const QRegularExpressionMatch m = holding.match(f); m.hasMatch())

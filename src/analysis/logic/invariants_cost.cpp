@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -243,6 +244,17 @@ public:
     }
 
     void move(qint64 quantity) { stock_ += quantity; }
+
+    // Hands what the replay holds to `put`, a number at a time.
+    template <class Put> void state(Put put) const {
+        put(known_);
+        put(keptSeen_);
+        put(unkeptBefore_);
+        put(cost_ ? 1 : 0);
+        put(cost_ ? cost_->raw() : 0);
+        put(stock_);
+        put(next_);
+    }
     qint64 stock() const { return stock_; }
     const Cost& cost() const { return cost_; }
 
@@ -323,10 +335,169 @@ struct GoodsItem {
     const Spans& spans;
 };
 
-// Replays one goods item's rows in the order given; what breaks a rule goes
-// to `out`.
-void replayGoods(const GoodsItem& item, const std::vector<const Move*>& run, QStringList& out) {
-    Replay replay(item.spbh, item.protections, item.upgrades, out);
+// One goods item's rows replayed one at a time, in the order given; what
+// breaks a rule goes to `out`. A copy goes on from where it was copied.
+class GoodsReplay {
+public:
+    GoodsReplay(const GoodsItem& item, QStringList& out)
+        : item_(&item), out_(&out), replay_(item.spbh, item.protections, item.upgrades, out) {}
+
+    void step(const Move& m) {
+        if (!open_.isEmpty())
+            tryOpen();
+        for (auto it = unbooked_.begin(); it != unbooked_.end();)
+            it = replay_.stock() >= *it ? unbooked_.erase(it) : std::next(it);
+        if (group_.open && (m.xh != group_.xh || m.kind != group_.kind))
+            closeGroup();
+        QStringList& out = *out_;
+        switch (m.kind) {
+        case Receipt:
+            replay_.receipt(m, item_->dates.text(m.date));
+            break;
+        case PriceProtection:
+            // Its save counted the stock before its first write.
+            if (m.sl > replay_.stock())
+                out << u"ghsjbinfo %1 (%2): sl %3, its goods' stock then %4"_s.arg(
+                    QString::number(m.id), QString::fromUtf8(*m.djh), QString::number(m.sl),
+                    QString::number(replay_.stock()));
+            replay_.protect(m.zje);
+            break;
+        case Sale:
+        case SaleReturn:
+            if (!group_.open)
+                group_ = {true, m.xh, m.kind, m.djh, 0, {}, {}};
+            group_.sl += m.sl;
+            group_.zje += m.zje;
+            group_.lr += m.lr;
+            replay_.move(-m.sl);
+            break;
+        case Count:
+            count(m);
+            break;
+        default:
+            replay_.move(m.sl); // a purchase return's rows are negative
+        }
+    }
+
+    void finish() {
+        closeGroup();
+        replay_.finish(item_->held);
+    }
+
+    // What the rows after this one are judged by, as bytes: two replays with
+    // the same state judge the same rows alike.
+    void state(QByteArray& into) const {
+        const auto put = [&](qint64 v) { into.append(reinterpret_cast<const char*>(&v), sizeof v); };
+        const auto putCost = [&](const Cost& c) { put(c ? c->raw() : std::numeric_limits<qint64>::min()); };
+        replay_.state(put);
+        put(group_.open);
+        if (group_.open) {
+            put(group_.xh);
+            put(group_.kind);
+            put(qint64(reinterpret_cast<quintptr>(group_.djh)));
+            put(group_.sl);
+            put(group_.zje.raw());
+            put(group_.lr.raw());
+        }
+        const auto sorted = [](auto keys) {
+            std::sort(keys.begin(), keys.end());
+            return keys;
+        };
+        put(costedAtRead_.size());
+        for (const qint64 line : sorted(costedAtRead_.values()))
+            put(line);
+        put(open_.size());
+        for (const qint64 line : sorted(open_.keys())) {
+            const Open& o = open_[line];
+            put(line);
+            put(o.dj.raw());
+            put(o.book);
+            put(o.own ? 1 : 0);
+            if (o.own)
+                putCost(*o.own);
+        }
+        put(unbooked_.size());
+        for (const qint64 line : sorted(unbooked_.keys())) {
+            put(line);
+            put(unbooked_[line]);
+        }
+    }
+
+private:
+    void closeGroup() {
+        if (group_.open) {
+            const Group group = group_;
+            const QString& spbh = item_->spbh;
+            replay_.profit(
+                [&] {
+                    return u"spzhd %1/%2 (%3)"_s.arg(QString::fromUtf8(*group.djh), spbh,
+                                                     S(KindMarks[group.kind]));
+                },
+                group.sl, group.zje, group.lr);
+        }
+        group_ = Group{};
+    }
+
+    void tryOpen() {
+        const auto state = replay_.costState();
+        for (auto it = open_.begin(); it != open_.end();) {
+            if (it->tried != state && replay_.listedAt(it->dj, it->book)) {
+                costedAtRead_.insert(it.key());
+                it = open_.erase(it);
+            } else {
+                it->tried = state;
+                ++it;
+            }
+        }
+    }
+
+    void count(const Move& m) {
+        QStringList& out = *out_;
+        if (m.probe) {
+            if (replay_.costs(m.dj))
+                costedAtRead_.insert(m.qkcsl);
+            return;
+        }
+        if (m.window == Move::Opens) {
+            if (replay_.stock() < m.sl)
+                unbooked_.insert(m.qkcsl, m.sl);
+            if (replay_.listedAt(m.dj, m.sl))
+                costedAtRead_.insert(m.qkcsl);
+            else
+                open_.insert(m.qkcsl, Open{m.dj, m.sl, replay_.costState(), std::nullopt});
+            return;
+        }
+        if (m.window == Move::Closes) {
+            const auto it = open_.constFind(m.qkcsl);
+            if (it != open_.cend() && it->own && !replay_.listedAt(m.dj, it->book))
+                out << u"pddinfo %1 (%2): cbj %3, its goods' cost %4 when counted, nor one it held "
+                       u"from place %5 to %6"_s
+                           .arg(QString::number(m.qkcsl), QString::fromUtf8(*m.djh), m.dj.toString(),
+                                costText(*it->own))
+                           .arg(item_->spans[Count].value(*m.djh).first)
+                           .arg(m.xh);
+            open_.remove(m.qkcsl);
+            return;
+        }
+        if (const auto it = unbooked_.constFind(m.id); it != unbooked_.cend()) {
+            out << u"pddinfo %1 (%2): kcsl %3, more than its goods' stock from place %4 to its own"_s.arg(
+                QString::number(m.id), QString::fromUtf8(*m.djh), QString::number(*it),
+                QString::number(item_->spans[Count].value(*m.djh).first));
+            unbooked_.erase(it);
+        }
+        // A line is saved once: what was known of it is not kept past it.
+        const bool costedAtRead = costedAtRead_.remove(m.id);
+        if (const auto it = open_.find(m.id); it != open_.end())
+            it->own = replay_.cost();
+        else if (!costedAtRead && !replay_.costs(m.dj))
+            out << u"pddinfo %1 (%2): cbj %3, its goods' cost %4 when counted"_s.arg(
+                QString::number(m.id), QString::fromUtf8(*m.djh), m.dj.toString(), costText(replay_.cost()));
+        replay_.move(m.sl);
+    }
+
+    const GoodsItem* item_;
+    QStringList* out_;
+    Replay replay_;
     struct Group {
         bool open = false;
         qint64 xh = 0;
@@ -334,19 +505,9 @@ void replayGoods(const GoodsItem& item, const std::vector<const Move*>& run, QSt
         const QByteArray* djh = nullptr;
         qint64 sl = 0;
         Currency zje, lr;
-    } group;
-    const auto closeGroup = [&] {
-        if (group.open)
-            replay.profit(
-                [&] {
-                    return u"spzhd %1/%2 (%3)"_s.arg(QString::fromUtf8(*group.djh), item.spbh,
-                                                     S(KindMarks[group.kind]));
-                },
-                group.sl, group.zje, group.lr);
-        group = Group{};
-    };
+    } group_;
     // The count lines whose cost was the goods item's when their book was read.
-    QSet<qint64> costedAtRead;
+    QSet<qint64> costedAtRead_;
     // The spans open of count lines whose cost has not yet been met there:
     // the cost state last tried, and the cost at the line's own place.
     struct Open {
@@ -355,98 +516,19 @@ void replayGoods(const GoodsItem& item, const std::vector<const Move*>& run, QSt
         std::pair<Cost, qsizetype> tried;
         std::optional<Cost> own;
     };
-    QHash<qint64, Open> open;
+    QHash<qint64, Open> open_;
     // The count lines of a span whose book quantity its goods item has not
     // held since the span opened: one listed there held no more than that.
-    QHash<qint64, qint64> unbooked;
-    const auto tryOpen = [&] {
-        const auto state = replay.costState();
-        for (auto it = open.begin(); it != open.end();) {
-            if (it->tried != state && replay.listedAt(it->dj, it->book)) {
-                costedAtRead.insert(it.key());
-                it = open.erase(it);
-            } else {
-                it->tried = state;
-                ++it;
-            }
-        }
-    };
-    for (const Move* const pm : run) {
-        const Move& m = *pm;
-        if (!open.isEmpty())
-            tryOpen();
-        for (auto it = unbooked.begin(); it != unbooked.end();)
-            it = replay.stock() >= *it ? unbooked.erase(it) : std::next(it);
-        if (group.open && (m.xh != group.xh || m.kind != group.kind))
-            closeGroup();
-        switch (m.kind) {
-        case Receipt:
-            replay.receipt(m, item.dates.text(m.date));
-            break;
-        case PriceProtection:
-            // Its save counted the stock before its first write.
-            if (m.sl > replay.stock())
-                out << u"ghsjbinfo %1 (%2): sl %3, its goods' stock then %4"_s.arg(
-                    QString::number(m.id), QString::fromUtf8(*m.djh), QString::number(m.sl),
-                    QString::number(replay.stock()));
-            replay.protect(m.zje);
-            break;
-        case Sale:
-        case SaleReturn:
-            if (!group.open)
-                group = {true, m.xh, m.kind, m.djh, 0, {}, {}};
-            group.sl += m.sl;
-            group.zje += m.zje;
-            group.lr += m.lr;
-            replay.move(-m.sl);
-            break;
-        case Count:
-            if (m.probe) {
-                if (replay.costs(m.dj))
-                    costedAtRead.insert(m.qkcsl);
-                break;
-            }
-            if (m.window == Move::Opens) {
-                if (replay.stock() < m.sl)
-                    unbooked.insert(m.qkcsl, m.sl);
-                if (replay.listedAt(m.dj, m.sl))
-                    costedAtRead.insert(m.qkcsl);
-                else
-                    open.insert(m.qkcsl, Open{m.dj, m.sl, replay.costState(), std::nullopt});
-                break;
-            }
-            if (m.window == Move::Closes) {
-                const auto it = open.constFind(m.qkcsl);
-                if (it != open.cend() && it->own && !replay.listedAt(m.dj, it->book))
-                    out << u"pddinfo %1 (%2): cbj %3, its goods' cost %4 when counted, nor one it held "
-                           u"from place %5 to %6"_s
-                               .arg(QString::number(m.qkcsl), QString::fromUtf8(*m.djh), m.dj.toString(),
-                                    costText(*it->own))
-                               .arg(item.spans[Count].value(*m.djh).first)
-                               .arg(m.xh);
-                open.remove(m.qkcsl);
-                break;
-            }
-            if (const auto it = unbooked.constFind(m.id); it != unbooked.cend()) {
-                out << u"pddinfo %1 (%2): kcsl %3, more than its goods' stock from place %4 to its own"_s.arg(
-                    QString::number(m.id), QString::fromUtf8(*m.djh), QString::number(*it),
-                    QString::number(item.spans[Count].value(*m.djh).first));
-                unbooked.erase(it);
-            }
-            if (const auto it = open.find(m.id); it != open.end())
-                it->own = replay.cost();
-            else if (!costedAtRead.contains(m.id) && !replay.costs(m.dj))
-                out << u"pddinfo %1 (%2): cbj %3, its goods' cost %4 when counted"_s.arg(
-                    QString::number(m.id), QString::fromUtf8(*m.djh), m.dj.toString(),
-                    costText(replay.cost()));
-            replay.move(m.sl);
-            break;
-        default:
-            replay.move(m.sl); // a purchase return's rows are negative
-        }
-    }
-    closeGroup();
-    replay.finish(item.held);
+    QHash<qint64, qint64> unbooked_;
+};
+
+// Replays one goods item's rows in the order given; what breaks a rule goes
+// to `out`.
+void replayGoods(const GoodsItem& item, const std::vector<const Move*>& run, QStringList& out) {
+    GoodsReplay replay(item, out);
+    for (const Move* m : run)
+        replay.step(*m);
+    replay.finish();
 }
 
 // The rows of a count or a price protection whose place the rows leave
@@ -475,68 +557,126 @@ std::vector<Movable> movablesOf(const GoodsItem& item, const std::vector<const M
     return out;
 }
 
-// Whether the goods item's rows hold with up to `depth` counts or price
-// protections whose place the rows leave open moved elsewhere in their
-// spans: a cost a count kept may rest on such a bill saved before a receipt
-// or after it (the upgrade leaves the receipts of such a goods item without
-// the cost before them, so nothing else tells). The places nearest first;
-// within a bound of work (`spent`, in rows replayed), past which the
-// findings stand.
-bool elsewhere(const GoodsItem& item, const std::vector<const Move*>& run, int depth, qsizetype& spent) {
-    constexpr qsizetype Budget = 4'000'000;
+// Whether the goods item's rows hold with its counts and price protections
+// whose place the rows leave open each saved somewhere in its span, those
+// of one kind in the order of their places: a cost a count kept may rest on
+// several such bills saved before a receipt or after it (the upgrade leaves
+// the receipts of such a goods item without the cost before them, so
+// nothing else tells). Every standing is tried at once, row by row, each
+// state of the replay once; past a bound of states those nearest the places
+// the rows give are kept. None when states were left out and none held, or
+// when the trial takes more than a bound of work (`spent`, in rows
+// replayed): the rows then do not tell.
+std::optional<bool> arranged(const GoodsItem& item, const std::vector<const Move*>& run, qsizetype& spent) {
+    constexpr qsizetype Budget = 300'000;
+    constexpr size_t Breadth = 1000;
     const std::vector<Movable> movables = movablesOf(item, run);
-    // A row whose place is known, as a bound of the places another may take.
-    std::vector<char> fixed(run.size(), 1);
+    if (movables.empty())
+        return false;
+    std::vector<char> moving(run.size());
     for (const Movable& u : movables)
-        std::fill(fixed.begin() + qsizetype(u.first), fixed.begin() + qsizetype(u.last), 0);
-    std::vector<const Move*> rest, tried;
-    std::vector<char> restFixed;
-    std::vector<size_t> ats;
-    QStringList found;
-    for (const Movable& u : movables) {
-        rest.assign(run.begin(), run.begin() + qsizetype(u.first));
-        rest.insert(rest.end(), run.begin() + qsizetype(u.last), run.end());
-        restFixed.assign(fixed.begin(), fixed.begin() + qsizetype(u.first));
-        restFixed.insert(restFixed.end(), fixed.begin() + qsizetype(u.last), fixed.end());
-        // Its rows go right before rest[at]: after the known rows before
-        // that, which must be saved before its span ends, and before those
-        // after, which must come after its span starts, and never between
-        // the rows of one bill.
-        ats.clear();
-        qint64 before = std::numeric_limits<qint64>::min();
-        for (size_t at = 0; at <= rest.size(); ++at) {
-            if (at > 0 && restFixed[at - 1])
-                before = rest[at - 1]->xh;
-            qint64 after = std::numeric_limits<qint64>::max();
-            for (size_t k = at; k < rest.size(); ++k)
-                if (restFixed[k]) {
-                    after = rest[k]->xh;
-                    break;
-                }
-            const bool splits = at > 0 && at < rest.size() && rest[at - 1]->xh == rest[at]->xh &&
-                                rest[at - 1]->kind == rest[at]->kind;
-            if (at != u.first && !splits && before < u.span.second && after > u.span.first)
-                ats.push_back(at);
-            if (before >= u.span.second)
-                break;
-        }
-        std::stable_sort(ats.begin(), ats.end(), [&](size_t x, size_t y) {
-            const auto away = [&](size_t at) { return at > u.first ? at - u.first : u.first - at; };
-            return away(x) < away(y);
-        });
-        for (const size_t at : ats) {
-            if ((spent += qsizetype(run.size())) > Budget)
-                return false;
-            tried.assign(rest.begin(), rest.begin() + qsizetype(at));
-            tried.insert(tried.end(), run.begin() + qsizetype(u.first), run.begin() + qsizetype(u.last));
-            tried.insert(tried.end(), rest.begin() + qsizetype(at), rest.end());
+        std::fill(moving.begin() + qsizetype(u.first), moving.begin() + qsizetype(u.last), 1);
+    std::vector<const Move*> fixed;
+    for (size_t i = 0; i < run.size(); ++i)
+        if (!moving[i])
+            fixed.push_back(run[i]);
+    // The counts' chain and the protections', each in its order.
+    std::array<std::vector<const Movable*>, 2> chains;
+    for (const Movable& u : movables)
+        chains[run[u.first]->kind == Count ? 0 : 1].push_back(&u);
+    // Where the rows stand each bill: before fixed[gapOf[i]].
+    std::vector<size_t> gapOf;
+    for (const Movable& u : movables)
+        gapOf.push_back(size_t(std::count(moving.begin(), moving.begin() + qsizetype(u.first), 0)));
+
+    struct State {
+        GoodsReplay replay;
+        std::array<size_t, 2> next{}; // of each chain, the first still to stand
+        size_t away = 0;              // how far its bills stand from where the rows put them
+    };
+    bool narrowed = false;
+    QStringList found; // stays empty while a state holds
+    std::vector<State> states{State{GoodsReplay(item, found), {}}}, after;
+    QSet<QByteArray> seen;
+    QByteArray key;
+    // Keeps `s` unless a state like it is kept already.
+    const auto keep = [&](State&& s, std::vector<State>& into) {
+        if (!found.isEmpty()) {
             found.clear();
-            replayGoods(item, tried, found);
-            if (found.isEmpty() || (depth > 1 && elsewhere(item, tried, depth - 1, spent)))
-                return true;
+            return;
+        }
+        key.clear();
+        s.replay.state(key);
+        key.append(reinterpret_cast<const char*>(s.next.data()), sizeof s.next);
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            into.push_back(std::move(s));
+        }
+    };
+    for (size_t at = 0;; ++at) {
+        // Before fixed[at]: after the rows before it, never between the rows of one bill.
+        const qint64 before = at > 0 ? fixed[at - 1]->xh : std::numeric_limits<qint64>::min();
+        const qint64 later = at < fixed.size() ? fixed[at]->xh : std::numeric_limits<qint64>::max();
+        const bool splits = at > 0 && at < fixed.size() && fixed[at - 1]->xh == fixed[at]->xh &&
+                            fixed[at - 1]->kind == fixed[at]->kind;
+        if (!splits)
+            for (size_t k = 0; k < states.size(); ++k)
+                for (size_t c = 0; c < chains.size(); ++c) {
+                    if (states[k].next[c] >= chains[c].size())
+                        continue;
+                    const Movable& u = *chains[c][states[k].next[c]];
+                    if (before >= u.span.second || later <= u.span.first)
+                        continue;
+                    State s = states[k];
+                    for (size_t i = u.first; i < u.last; ++i)
+                        s.replay.step(*run[i]);
+                    ++s.next[c];
+                    const size_t was = gapOf[size_t(&u - movables.data())];
+                    s.away += at > was ? at - was : was - at;
+                    spent += qsizetype(u.last - u.first);
+                    keep(std::move(s), states);
+                }
+        if (at == fixed.size())
+            break;
+        if ((spent += qsizetype(states.size())) > Budget)
+            return std::nullopt;
+        seen.clear();
+        after.clear();
+        for (State& s : states) {
+            // A bill that can no longer stand within its span ends the trial.
+            bool stranded = false;
+            for (size_t c = 0; c < chains.size(); ++c)
+                stranded =
+                    stranded || (s.next[c] < chains[c].size() && later >= chains[c][s.next[c]]->span.second);
+            if (stranded)
+                continue;
+            s.replay.step(*fixed[at]);
+            keep(std::move(s), after);
+        }
+        std::swap(states, after);
+        if (states.empty())
+            return narrowed ? std::nullopt : std::optional(false);
+        if (states.size() > Breadth) {
+            narrowed = true;
+            std::vector<size_t> order(states.size());
+            std::iota(order.begin(), order.end(), size_t(0));
+            std::stable_sort(order.begin(), order.end(),
+                             [&](size_t x, size_t y) { return states[x].away < states[y].away; });
+            after.clear();
+            for (size_t k = 0; k < Breadth; ++k)
+                after.push_back(std::move(states[order[k]]));
+            std::swap(states, after);
         }
     }
-    return false;
+    for (State& s : states) {
+        if (s.next[0] < chains[0].size() || s.next[1] < chains[1].size())
+            continue;
+        s.replay.finish();
+        if (found.isEmpty())
+            return true;
+        found.clear();
+    }
+    return narrowed ? std::nullopt : std::optional(false);
 }
 
 // An upgrade keeps the cost and stock before a receipt it placed only where
@@ -688,7 +828,7 @@ void costReplay(Db& db, QStringList& out, LedgerGathering& gathering) {
     // place for that: when it was saved). A count an older version saved
     // whose place the rows leave open was listed and saved somewhere in its
     // span: its cost is one the goods item held there. Such counts and price
-    // protections may have been saved anywhere in their spans (elsewhere).
+    // protections may have been saved anywhere in their spans (arranged).
     Spans spans;
     EachRow(db, u"select bj, djh, zq, zh from djxh where bj in ('pd','jb') and zh is not null"_s,
             [&](const Cells& c) {
@@ -791,7 +931,7 @@ void costReplay(Db& db, QStringList& out, LedgerGathering& gathering) {
         QStringList found;
         replayGoods(item, run, found);
         qsizetype spent = 0;
-        if (!found.isEmpty() && elsewhere(item, run, 2, spent))
+        if (!found.isEmpty() && arranged(item, run, spent).value_or(true))
             found.clear();
         out << found;
         keptUnfixed(item, run, leftEmpty, out);
