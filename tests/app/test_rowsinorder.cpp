@@ -150,7 +150,8 @@ protected:
 } // namespace
 
 // A few months of a small shop, every kind of bill with bills dated out of
-// their save order, shown on both engines.
+// their save order, and rows with nothing in a column their list is ordered
+// by, shown on both engines.
 TEST_F(RowsInOrderTest, EveryWindowShowsTheSameRowsInTheSameOrderOnBothEngines) {
     {
         shop::ShopDriver driver(program.db());
@@ -159,6 +160,15 @@ TEST_F(RowsInOrderTest, EveryWindowShowsTheSameRowsInTheSameOrderOnBothEngines) 
         std::mt19937 rng(115);
         driver.runMonths(rng, QDate::currentDate().addMonths(-2), 2, 3);
     }
+    // Months and bonuses without a date, in lists ordered by it: the file
+    // sorts NULL below every value, the server above unless told.
+    program.db().execScript(uR"(
+        insert into ygz (yf, jbgz, hjje) values (null, 100, 100), ('2019-01', 3000, 3000), (null, 200, 200);
+        insert into ygz_jc_info (rq, jcrq, gh, je, jcsy, czy) values
+            (null, null, '0001', 50, '全勤', '系统管理员'),
+            ('2019-01', '2019-01-05', '0002', -20, '迟到', '系统管理员'),
+            (null, null, '0002', 30, '加班', '系统管理员');
+    )"_s);
     const QString conninfo = TestServer::shared().newDatabase();
     {
         Db server(ServerAddress{conninfo});

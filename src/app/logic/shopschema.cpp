@@ -41,6 +41,19 @@ QString triggerShape(const QString& table, const QString& timing, const QString&
     return u"on %1: %2 %3 calls %4"_s.arg(table, timing, event, function);
 }
 
+// A column of an index as the server keeps it in order: DESC, and where
+// NULL sorts when that is not the server's default for the direction. The
+// statements place NULL as the file does, and an index serves an ORDER BY
+// only where the two agree, so the placing is part of the index's shape.
+QString serverIndexColumn(const QString& column, bool descending, bool nullsFirst) {
+    QString out = column;
+    if (descending)
+        out += u" desc"_s;
+    if (nullsFirst != descending)
+        out += nullsFirst ? u" nulls first"_s : u" nulls last"_s;
+    return out;
+}
+
 SchemaCatalogue readFile(Db& db) {
     SchemaCatalogue out;
     struct Object {
@@ -139,15 +152,20 @@ SchemaCatalogue readServer(Db& db) {
         u"select x.relname::text, t.relname::text, i.indisunique::int, (i.indpred is not null)::int, "
         u"(i.indisvalid and i.indisready)::int, (select string_agg(coalesce(a.attname::text, "
         u"'<expression>'), "
-        u"', ' order by k.n) from unnest(i.indkey) with ordinality k(attnum, n) left join pg_attribute a on "
-        u"a.attrelid = t.oid and a.attnum = k.attnum) from pg_index i join pg_class x on x.oid = "
-        u"i.indexrelid "
+        u"',' order by k.n) from unnest(i.indkey) with ordinality k(attnum, n) left join pg_attribute a on "
+        u"a.attrelid = t.oid and a.attnum = k.attnum), i.indoption::text from pg_index i join pg_class x on "
+        u"x.oid = i.indexrelid "
         u"join pg_class t on t.oid = i.indrelid where t.relnamespace = current_schema()::regnamespace and "
         u"not "
         u"i.indisprimary order by 1"_s,
         [&](const Cells& c) {
+            QStringList columns = c.text(5).split(u',');
+            // One option for each column of the key: 1 descending, 2 NULL first.
+            const QStringList options = c.text(6).split(u' ', Qt::SkipEmptyParts);
+            for (qsizetype k = 0; k < columns.size() && k < options.size(); ++k)
+                columns[k] = serverIndexColumn(columns[k], options[k].toInt() & 1, options[k].toInt() & 2);
             out.insert(u"index "_s + c.text(0),
-                       u"on %1 (%2)%3%4%5"_s.arg(c.text(1), c.text(5),
+                       u"on %1 (%2)%3%4%5"_s.arg(c.text(1), columns.join(u", "_s),
                                                  c.integer(2) ? u" unique"_s : QString(),
                                                  c.integer(3) ? u" partial"_s : QString(),
                                                  c.integer(4) ? QString() : u" invalid"_s));
@@ -266,6 +284,11 @@ void addServerScript(ProgramSchema& p, const QString& text) {
     }
 }
 
+// The table a trigger or an index is on, from its shape ("on t ...").
+QString onTable(const QString& shape) {
+    return shape.section(u' ', 1, 1).remove(u':');
+}
+
 ProgramSchema serverSchema() {
     const ProgramSchema file = fileSchema();
     ProgramSchema p;
@@ -276,6 +299,25 @@ ProgramSchema serverSchema() {
         p.catalogue.insert(it.key(), isKind(it.key(), u"table") ? QString() : it.value());
         if (file.make.contains(it.key()))
             p.make.insert(it.key(), file.make.value(it.key()));
+    }
+    // Each index sorts NULL as the schema's statements make it on a server.
+    const ColumnNulls nulls = ColumnNulls::ofScript(script(u"schema.sql"_s));
+    Db& made = SchemaDatabase();
+    for (auto it = p.catalogue.begin(); it != p.catalogue.end(); ++it) {
+        if (!isKind(it.key(), u"index"))
+            continue;
+        const QString table = onTable(*it);
+        QStringList columns;
+        EachRow(made, u"pragma index_xinfo(\"%1\")"_s.arg(nameOf(it.key())), [&](const Cells& c) {
+            if (c.integer(5) == 0)
+                return; // the row's own id, not a column of the key
+            const QString column = c.isNull(2) ? QString() : c.text(2).toLower();
+            const bool descending = c.integer(3) != 0;
+            columns << serverIndexColumn(column.isEmpty() ? u"<expression>"_s : column, descending,
+                                         IndexNullsFirst(nulls, table, column, descending));
+        });
+        const qsizetype open = it->indexOf(u'('), close = it->indexOf(u')', open);
+        *it = it->left(open + 1) + columns.join(u", "_s) + it->mid(close);
     }
     addServerScript(p, script(u"server.sql"_s));
     addServerScript(p, ServerKeyKeepers(script(u"schema.sql"_s)).join(u";\n"_s));
@@ -297,11 +339,6 @@ const ProgramSchema& programSchema(bool server) {
 QString tableOf(const QString& key) {
     const QString name = nameOf(key);
     return isKind(key, u"column") ? name.section(u'.', 0, 0) : name;
-}
-
-// The table a trigger or an index is on, from its shape ("on t ...").
-QString onTable(const QString& shape) {
-    return shape.section(u' ', 1, 1).remove(u':');
 }
 
 // The table an object of the program's schema belongs to.

@@ -190,10 +190,13 @@ public:
     void after(int i, const QString& text) { after_[i] += text; }
     bool edited(int i) const { return replaced_.count(i) > 0; }
 
-    QString result() const {
+    // The edited tokens from `from` up to `to` (all by default).
+    QString result(int from = 0, int to = -1) const {
+        if (to < 0)
+            to = size();
         QString out;
         out.reserve(s_.size() + 32);
-        for (int i = 0; i < size(); ++i) {
+        for (int i = from; i < to; ++i) {
             auto r = replaced_.find(i);
             if (r != replaced_.end())
                 out += r->second;
@@ -386,9 +389,283 @@ std::optional<ServerStatement> serverPragma(const Rewrite& r, int first) {
     return out;
 }
 
+
+// ---- Where NULL sorts ---------------------------------------------------------
+
+// The depth of brackets each token stands at; a bracket stands outside
+// what it encloses.
+std::vector<int> depthsOf(const Rewrite& r) {
+    std::vector<int> out(r.size());
+    int depth = 0;
+    for (int i = 0; i < r.size(); ++i) {
+        if (r.punct(i, u")"))
+            depth = std::max(0, depth - 1);
+        out[i] = depth;
+        if (r.punct(i, u"("))
+            ++depth;
+    }
+    return out;
+}
+
+bool isName(const Rewrite& r, int i) {
+    return i >= 0 && i < r.size() &&
+           (r.kind(i) == T::Ident || (r.kind(i) == T::Word && !isKeyword(r.text(i))));
+}
+
+QString nameAt(const Rewrite& r, int i) {
+    QString n = r.text(i).toString();
+    if (r.kind(i) == T::Ident)
+        n = n.mid(1, n.size() - 2);
+    return n.toLower();
+}
+
+struct ColumnRef {
+    QString qualifier, column;
+};
+
+// The tokens from `a` to `e` as a column's name, alone or after its
+// table's; none for anything else.
+std::optional<ColumnRef> columnRef(const Rewrite& r, int a, int e) {
+    if (a == e && isName(r, a))
+        return ColumnRef{{}, nameAt(r, a)};
+    const int dot = r.next(a), b = r.next(dot);
+    if (b == e && isName(r, a) && r.punct(dot, u".") && (isName(r, b) || r.kind(b) == T::Word))
+        return ColumnRef{nameAt(r, a), nameAt(r, b)};
+    return std::nullopt;
+}
+
+bool isRowid(const QString& column) {
+    return column == u"rowid"_s || column == u"_rowid_"_s;
+}
+
+// One SELECT, as far as its ORDER BY needs it: what its FROM reads (a
+// table or view by name, or something else), which of those an outer join
+// may leave empty, and its results with their names.
+struct Select {
+    struct Source {
+        QString relation, alias;
+        bool named = true;     // a table or view, not a subquery
+        bool mayBeNull = false; // the empty side of an outer join
+    };
+    struct Result {
+        int from = 0, to = 0; // its expression's tokens
+        QString name;
+    };
+    std::vector<Source> sources;
+    std::vector<Result> results;
+    bool star = false;
+    // A compound SELECT, or none found: nothing is known of its terms.
+    bool unknown = false;
+};
+
+Select selectOf(const Rewrite& r, const std::vector<int>& depth, int order) {
+    Select s;
+    const int d = depth[order];
+    int start = 0;
+    for (int j = order - 1; j >= 0; --j)
+        if (depth[j] < d) {
+            start = j + 1;
+            break;
+        }
+    int select = -1, from = -1, fromEnd = order;
+    for (int j = start; j < order; ++j) {
+        if (!r.significant(j) || depth[j] != d)
+            continue;
+        if (r.word(j, u"union") || r.word(j, u"except") || r.word(j, u"intersect")) {
+            s.unknown = true;
+            return s;
+        }
+        if (select < 0 && r.word(j, u"select"))
+            select = j;
+        else if (select >= 0 && from < 0 && r.word(j, u"from"))
+            from = j;
+        else if (from >= 0 && fromEnd == order &&
+                 (r.word(j, u"where") || r.word(j, u"group") || r.word(j, u"having") || r.word(j, u"window")))
+            fromEnd = j;
+    }
+    if (select < 0) {
+        s.unknown = true;
+        return s;
+    }
+    // The results, up to FROM.
+    int a = r.next(select);
+    if (r.word(a, u"distinct") || r.word(a, u"all"))
+        a = r.next(a);
+    const int resultsEnd = from >= 0 ? from : fromEnd;
+    while (a < resultsEnd) {
+        int j = a, e = a;
+        for (; j < resultsEnd && !(depth[j] == d && r.punct(j, u",")); j = r.next(j))
+            e = j;
+        Select::Result res{a, e, {}};
+        if (r.punct(e, u"*")) {
+            s.star = true;
+        } else if (e != a && isName(r, e) && r.word(r.prev(e), u"as")) {
+            res.name = nameAt(r, e);
+            res.to = r.prev(r.prev(e));
+        } else if (e != a && isName(r, e) && !r.punct(r.prev(e), u".") &&
+                   (operandEnds(r, r.prev(e)) || r.word(r.prev(e), u"end"))) {
+            res.name = nameAt(r, e);
+            res.to = r.prev(e);
+        } else if (const auto ref = columnRef(r, a, e)) {
+            res.name = ref->column;
+        }
+        s.results.push_back(res);
+        a = r.next(j);
+    }
+    if (from < 0)
+        return s;
+    // What FROM reads: names and subqueries, joined by commas and JOINs.
+    bool expect = true, left = false;
+    for (int j = r.next(from); j < fromEnd; j = r.next(j)) {
+        if (depth[j] != d)
+            continue;
+        if (expect) {
+            Select::Source src;
+            src.mayBeNull = left;
+            left = false;
+            if (r.punct(j, u"(")) {
+                src.named = false;
+                j = r.closing(j);
+            } else if (isName(r, j)) {
+                src.relation = nameAt(r, j);
+                while (r.punct(r.next(j), u".") && isName(r, r.next(r.next(j)))) {
+                    j = r.next(r.next(j));
+                    src.relation = nameAt(r, j);
+                }
+            } else {
+                src.named = false;
+            }
+            const int k = r.next(j);
+            if (r.word(k, u"as") && isName(r, r.next(k))) {
+                j = r.next(k);
+                src.alias = nameAt(r, j);
+            } else if (isName(r, k) && !r.word(k, u"indexed")) {
+                j = k;
+                src.alias = nameAt(r, j);
+            }
+            s.sources.push_back(src);
+            expect = false;
+            continue;
+        }
+        const bool called = r.punct(r.next(j), u"(");
+        if (r.punct(j, u",")) {
+            expect = true;
+        } else if (r.word(j, u"join")) {
+            expect = true;
+        } else if ((r.word(j, u"left") || r.word(j, u"full")) && !called) {
+            left = true;
+        }
+        if ((r.word(j, u"right") || r.word(j, u"full")) && !called)
+            for (Select::Source& src : s.sources)
+                src.mayBeNull = true;
+    }
+    return s;
+}
+
+// Whether the column can never be NULL in the rows of `s`.
+bool neverNull(const Select& s, const ColumnNulls& nulls, const ColumnRef& ref) {
+    const Select::Source* src = nullptr;
+    if (!ref.qualifier.isEmpty()) {
+        for (const Select::Source& x : s.sources)
+            if (x.alias == ref.qualifier || (x.alias.isEmpty() && x.relation == ref.qualifier)) {
+                src = &x;
+                break;
+            }
+    } else {
+        int found = 0;
+        for (const Select::Source& x : s.sources)
+            if (x.named && (nulls.has(x.relation, ref.column) || (isRowid(ref.column) && s.sources.size() == 1))) {
+                src = &x;
+                ++found;
+            }
+        if (found != 1)
+            return false;
+    }
+    if (!src || !src->named || src->mayBeNull)
+        return false;
+    return isRowid(ref.column) || nulls.neverNull(src->relation, ref.column);
+}
+
+// Whether the ORDER BY term from `a` to `e` can never be NULL.
+bool termNeverNull(const Rewrite& r, const Select& s, const ColumnNulls* nulls, int a, int e) {
+    if (!nulls || s.unknown)
+        return false;
+    if (a == e && r.kind(a) == T::Number) {
+        const int n = r.text(a).toInt();
+        if (s.star || n < 1 || n > int(s.results.size()))
+            return false;
+        const Select::Result& res = s.results[n - 1];
+        const auto ref = columnRef(r, res.from, res.to);
+        return ref && neverNull(s, *nulls, *ref);
+    }
+    const auto ref = columnRef(r, a, e);
+    if (!ref)
+        return false;
+    // A name alone is a result's before it is a column's.
+    if (ref->qualifier.isEmpty())
+        for (const Select::Result& res : s.results)
+            if (res.name == ref->column) {
+                const auto inner = columnRef(r, res.from, res.to);
+                return inner && neverNull(s, *nulls, *inner);
+            }
+    return neverNull(s, *nulls, *ref);
+}
+
+// The terms of a list of them (an ORDER BY's, an index's columns) from
+// `first` on at depth `d`, up to its end: each term's first and last token,
+// and the last before its ASC or DESC and COLLATE.
+struct Term {
+    int first, last, exprLast;
+    bool descending, placed;
+};
+std::vector<Term> termsOf(const Rewrite& r, const std::vector<int>& depth, int first, int d) {
+    std::vector<Term> out;
+    int a = first;
+    while (a < r.size() && depth[a] >= d) {
+        int j = a, last = a;
+        bool placed = false;
+        for (; j < r.size(); j = r.next(j)) {
+            if (depth[j] < d ||
+                (depth[j] == d && (r.punct(j, u",") || r.punct(j, u";") || r.word(j, u"limit") || r.word(j, u"offset"))))
+                break;
+            placed = placed || (depth[j] == d && r.word(j, u"nulls"));
+            last = j;
+        }
+        Term t{a, last, last, false, placed};
+        if (r.word(t.exprLast, u"desc") || r.word(t.exprLast, u"asc")) {
+            t.descending = r.word(t.exprLast, u"desc");
+            t.exprLast = r.prev(t.exprLast);
+        }
+        if (r.word(r.prev(t.exprLast), u"collate"))
+            t.exprLast = r.prev(r.prev(t.exprLast));
+        out.push_back(t);
+        if (j >= r.size() || !r.punct(j, u",") || depth[j] != d)
+            break;
+        a = r.next(j);
+    }
+    return out;
+}
+
+QString nullsClause(bool descending) {
+    return descending ? u" nulls last"_s : u" nulls first"_s;
+}
+
+// Every ORDER BY term that may meet NULL is told to place it as the file does.
+void placeNulls(Rewrite& r, const ColumnNulls* nulls) {
+    const std::vector<int> depth = depthsOf(r);
+    for (int i = 0; i < r.size(); ++i) {
+        if (!r.word(i, u"order") || !r.word(r.next(i), u"by"))
+            continue;
+        const Select s = selectOf(r, depth, i);
+        for (const Term& t : termsOf(r, depth, r.next(r.next(i)), depth[i]))
+            if (!t.placed && !termNeverNull(r, s, nulls, t.first, t.exprLast))
+                r.after(t.last, nullsClause(t.descending));
+    }
+}
+
 } // namespace
 
-ServerStatement ToServerSql(QStringView sql) {
+ServerStatement ToServerSql(QStringView sql, const ColumnNulls* nulls) {
     Rewrite r(sql);
     ServerStatement out;
     int params = 0;
@@ -571,6 +848,7 @@ ServerStatement ToServerSql(QStringView sql) {
             break;
         }
     }
+    placeNulls(r, nulls);
     QString text = r.result();
     for (int turns = 0; turns < 16 && expandAggregates(text); ++turns) {
     }
@@ -669,10 +947,141 @@ SchemaObject SchemaObjectOf(QStringView statement) {
     return o;
 }
 
-QString ToServerSchema(QStringView statement) {
+namespace {
+
+// An index in the server's words: each column sorts NULL as the ORDER BY
+// terms the index is to serve ask for it; a partial index's condition is an
+// expression like any other.
+QString serverIndex(QStringView statement, const QString& table, const ColumnNulls* nulls) {
+    Rewrite r(statement);
+    const std::vector<int> depth = depthsOf(r);
+    int open = 0;
+    while (open < r.size() && !r.punct(open, u"("))
+        ++open;
+    if (open >= r.size())
+        return statement.toString();
+    for (const Term& t : termsOf(r, depth, r.next(open), depth[open] + 1)) {
+        if (t.placed)
+            continue;
+        const auto ref = columnRef(r, t.first, t.exprLast);
+        if (IndexNullsFirst(nulls ? *nulls : ColumnNulls(), table, ref ? ref->column : QString(), t.descending) !=
+            t.descending)
+            r.after(t.last, nullsClause(t.descending));
+    }
+    for (int i = r.next(r.closing(open)); i < r.size(); i = r.next(i))
+        if (r.word(i, u"where")) {
+            const qsizetype at = r.text(i).data() - statement.data() + r.text(i).size();
+            return r.result(0, i + 1) + u' ' + QString::fromUtf8(ToServerSql(statement.mid(at)).text);
+        }
+    return r.result();
+}
+
+} // namespace
+
+bool IndexNullsFirst(const ColumnNulls& nulls, const QString& table, const QString& column, bool descending) {
+    // The server's own placing (NULL last going up, first going down) is
+    // the file's reversed: kept only where no NULL can be met.
+    const bool never = !column.isEmpty() && nulls.neverNull(table, column);
+    return descending == never;
+}
+
+void ColumnNulls::addTable(const QString& table, const QString& column, bool neverNull) {
+    tables_[table.toLower()][column.toLower()] = neverNull;
+    byName_.clear();
+}
+
+void ColumnNulls::addView(const QString& view, const QString& column) {
+    views_[view.toLower()].insert(column.toLower());
+}
+
+bool ColumnNulls::has(const QString& relation, const QString& column) const {
+    const auto t = tables_.constFind(relation);
+    if (t != tables_.cend())
+        return t->contains(column);
+    const auto v = views_.constFind(relation);
+    return v != views_.cend() && v->contains(column);
+}
+
+bool ColumnNulls::neverNull(const QString& relation, const QString& column) const {
+    const auto t = tables_.constFind(relation);
+    if (t != tables_.cend())
+        return t->value(column, false);
+    if (!views_.value(relation).contains(column))
+        return false;
+    if (byName_.isEmpty())
+        for (auto table = tables_.cbegin(); table != tables_.cend(); ++table)
+            for (auto c = table->cbegin(); c != table->cend(); ++c)
+                byName_[c.key()] = byName_.value(c.key(), true) && c.value();
+    return byName_.value(column, false);
+}
+
+ColumnNulls ColumnNulls::ofScript(QStringView script) {
+    ColumnNulls out;
+    // NOT NULL or PRIMARY KEY among the tokens from `a` up to `b`.
+    const auto never = [](const Rewrite& r, int a, int b) {
+        for (int j = a; j < b; j = r.next(j))
+            if ((r.word(j, u"not") && r.word(r.next(j), u"null")) ||
+                (r.word(j, u"primary") && r.word(r.next(j), u"key")))
+                return true;
+        return false;
+    };
+    for (const QString& statement : SplitStatements(script)) {
+        const SchemaObject o = SchemaObjectOf(statement);
+        if (o.kind != u"table"_s)
+            continue;
+        const Rewrite r(statement);
+        const int first = r.significant(0) ? 0 : r.next(0);
+        if (r.word(first, u"alter")) {
+            int i = first;
+            while (i < r.size() && !r.word(i, u"add"))
+                i = r.next(i);
+            i = r.next(i);
+            if (r.word(i, u"column"))
+                i = r.next(i);
+            if (i < r.size())
+                out.addTable(o.name, nameAt(r, i), never(r, i, r.size()));
+            continue;
+        }
+        if (!r.word(first, u"create"))
+            continue;
+        int open = first;
+        while (open < r.size() && !r.punct(open, u"("))
+            open = r.next(open);
+        const int close = r.closing(open);
+        for (int a = r.next(open); a < close;) {
+            int j = a, depth = 0;
+            for (; j < close; j = r.next(j)) {
+                if (r.punct(j, u"("))
+                    ++depth;
+                else if (r.punct(j, u")"))
+                    --depth;
+                else if (depth == 0 && r.punct(j, u","))
+                    break;
+            }
+            if (r.word(a, u"primary") || r.word(a, u"constraint")) {
+                // A table's key of several columns.
+                int k = a;
+                while (k < j && !r.punct(k, u"("))
+                    k = r.next(k);
+                if (never(r, a, j))
+                    for (k = r.next(k); k < j && !r.punct(k, u")"); k = r.next(k))
+                        if (isName(r, k))
+                            out.addTable(o.name, nameAt(r, k), true);
+            } else if (!r.word(a, u"unique") && !r.word(a, u"check") && !r.word(a, u"foreign")) {
+                out.addTable(o.name, nameAt(r, a), never(r, a, j));
+            }
+            a = r.next(j);
+        }
+    }
+    return out;
+}
+
+QString ToServerSchema(QStringView statement, const ColumnNulls* nulls) {
     const SchemaObject o = SchemaObjectOf(statement);
     if (o.kind == u"trigger")
         return {};
+    if (o.kind == u"index")
+        return serverIndex(statement, o.table, nulls);
     Rewrite r(statement);
     // A table's columns stand in its brackets; one added stands after ADD COLUMN.
     const bool table = o.kind == u"table" && r.word(r.significant(0) ? 0 : r.next(0), u"create");
@@ -721,12 +1130,6 @@ QString ToServerSchema(QStringView statement) {
                 r.replace(i, u"bytea"_s);
             }
         }
-        if (o.kind == u"index" && r.word(i, u"where")) {
-            // A partial index's condition is an expression like any other.
-            const qsizetype at = r.text(i).data() - statement.data() + r.text(i).size();
-            return statement.left(at).toString() + u' ' +
-                   QString::fromUtf8(ToServerSql(statement.mid(at)).text);
-        }
     }
     return r.result();
 }
@@ -758,6 +1161,7 @@ QStringList ServerKeyKeeper(QStringView createTable) {
 }
 
 QStringList ServerSchemaStatements(QStringView fileSchema, QStringView serverOwn) {
+    const ColumnNulls nulls = ColumnNulls::ofScript(fileSchema);
     QStringList out;
     for (const QString& statement : SplitStatements(fileSchema)) {
         const SchemaObject o = SchemaObjectOf(statement);
@@ -765,7 +1169,7 @@ QStringList ServerSchemaStatements(QStringView fileSchema, QStringView serverOwn
             continue;
         if (o.kind == u"view" && serverOwn.contains(u"create view "_s + o.name + u' ', Qt::CaseInsensitive))
             continue;
-        out << ToServerSchema(statement);
+        out << ToServerSchema(statement, &nulls);
     }
     return out;
 }

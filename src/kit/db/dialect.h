@@ -17,13 +17,43 @@
 //   NOT INDEXED, INDEXED BY name   (the file's planner hints) left out
 //   rowid                  ctid
 //   ==                     =
+//   ORDER BY a [ASC]       ORDER BY a NULLS FIRST, and DESC with NULLS LAST:
+//                          the file's NULL is less than any value, the
+//                          server's greater. Left out where `a` can never be
+//                          NULL, so that the key's own index still gives the
+//                          order (the server's indexes are made to match).
 // Functions and tables the file has of its own (money_sum, money_of,
 // group_concat, sqlite_sequence, ...) the server's schema has under the same
 // names (db/server.sql).
 #include <QByteArray>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+
+// Which columns of the shop's tables and views can never hold NULL (a key,
+// NOT NULL), as the server's catalogue or the schema's script says: where an
+// ORDER BY or an index may leave out the file's placing of NULL.
+class ColumnNulls {
+public:
+    void addTable(const QString& table, const QString& column, bool neverNull);
+    // A view tells nothing of its columns: one is taken to be never NULL
+    // where every table's column of its name is so.
+    void addView(const QString& view, const QString& column);
+    // Whether the table or view has the column.
+    bool has(const QString& relation, const QString& column) const;
+    bool neverNull(const QString& relation, const QString& column) const;
+    // Every table and column a script's CREATE TABLE and ALTER TABLE ... ADD
+    // COLUMN statements make.
+    static ColumnNulls ofScript(QStringView script);
+
+private:
+    QHash<QString, QHash<QString, bool>> tables_;
+    QHash<QString, QSet<QString>> views_;
+    // Each column name: whether every table's column of that name is never NULL.
+    mutable QHash<QString, bool> byName_;
+};
 
 struct ServerStatement {
     // UTF-8, ready for the server.
@@ -38,8 +68,9 @@ struct ServerStatement {
     QStringList replaceColumns;
 };
 
-// One statement of the file's dialect in the server's.
-ServerStatement ToServerSql(QStringView sql);
+// One statement of the file's dialect in the server's. Without `nulls`
+// every ORDER BY term places NULL as the file does.
+ServerStatement ToServerSql(QStringView sql, const ColumnNulls* nulls = nullptr);
 
 // The statements of a script, split at the semicolons that end them (not
 // those inside texts, comments or a trigger's body).
@@ -48,9 +79,15 @@ QStringList SplitStatements(QStringView script);
 // A schema statement of the file's dialect (CREATE TABLE, CREATE INDEX,
 // CREATE VIEW, ALTER TABLE ... ADD COLUMN) in the server's: INTEGER is a
 // bigint, REAL a double precision, TEXT compares its bytes (COLLATE "C") as
-// the file does, an INTEGER PRIMARY KEY takes the next number itself. Empty
-// for a statement the server keeps its own way (a trigger).
-QString ToServerSchema(QStringView statement);
+// the file does, an INTEGER PRIMARY KEY takes the next number itself, an
+// index sorts NULL as the statements ask for it (NULLS FIRST, but where the
+// column is never NULL by `nulls`; all of them without). Empty for a
+// statement the server keeps its own way (a trigger).
+QString ToServerSchema(QStringView statement, const ColumnNulls* nulls = nullptr);
+// Whether column `column` of an index on `table` is to sort NULL first,
+// going `descending` or up: what ToServerSchema makes of it, as the server
+// keeps it in its catalogue (NULLS FIRST or not).
+bool IndexNullsFirst(const ColumnNulls& nulls, const QString& table, const QString& column, bool descending);
 
 // The name a statement creates or drops, in lower case, and its kind
 // ("table", "index", "view", "trigger"); empty when it is none of those.

@@ -751,7 +751,7 @@ const ServerLink::Prepared& ServerLink::prepare(const QString& sql, const QVaria
     auto it = cache_.find(key);
     if (it != cache_.end())
         return *it->second;
-    ServerStatement st = ToServerSql(sql);
+    ServerStatement st = ToServerSql(sql, sql.contains(u"order"_s, Qt::CaseInsensitive) ? &columnNulls() : nullptr);
     if (st.params != params.size())
         throw DbError(QStringLiteral("数据库语句的参数个数不对：给了 %1 个，需要 %2 个。").arg(params.size()).arg(st.params),
                       SQLITE_MISUSE, sql);
@@ -1118,7 +1118,7 @@ void ServerLink::schema(const QString& sql, const SchemaObject& o) {
     } else if (verb == u"drop"_s && o.kind == u"table"_s) {
         native = QString::fromUtf8(ToServerSql(sql).text) + u"; drop function if exists qy_id_%1()"_s.arg(o.name);
     } else {
-        native = ToServerSchema(sql);
+        native = ToServerSchema(sql, o.kind == u"index"_s ? &columnNulls() : nullptr);
         if (native.isEmpty())
             native = QString::fromUtf8(ToServerSql(sql).text);
     }
@@ -1166,6 +1166,7 @@ void ServerLink::execScript(const QString& script) {
 void ServerLink::execNative(const QString& script) {
     settle();
     ++roundTrips_;
+    nulls_.reset();
     if (goOn_) {
         if (!PQsendQuery(conn_, script.toUtf8().constData()))
             throw ServerError(nullptr, conn_, script.left(200), false);
@@ -1376,6 +1377,39 @@ void ServerLink::rollback() {
         return;
     ++roundTrips_;
     Result_ r(PQexec(conn_, "rollback"));
+    // What the transaction made or dropped is gone again.
+    nulls_.reset();
+}
+
+const ColumnNulls& ServerLink::columnNulls() {
+    if (nulls_)
+        return *nulls_;
+    // Statements waiting in the pipeline are answered in their order, after
+    // which the catalogue cannot be asked in between: meanwhile nothing is
+    // taken for never NULL, which places NULL as the file does all the same.
+    if (!queue_.empty() || PQpipelineStatus(conn_) != PQ_PIPELINE_OFF) {
+        static const ColumnNulls unknown;
+        return unknown;
+    }
+    takeStreamIn();
+    ++roundTrips_;
+    Result_ r(PQexec(conn_, "select c.relname::text, c.relkind in ('v', 'm'), a.attname::text, a.attnotnull "
+                            "from pg_class c join pg_attribute a on a.attrelid = c.oid and a.attnum > 0 and "
+                            "not a.attisdropped where c.relnamespace = current_schema()::regnamespace and "
+                            "c.relkind in ('r', 'p', 'v', 'm')"));
+    if (PQresultStatus(r.r) != PGRES_TUPLES_OK)
+        throw ServerError(r.r, conn_, u"the columns of the tables"_s, true);
+    ColumnNulls nulls;
+    for (int row = 0; row < PQntuples(r.r); ++row) {
+        const QString relation = QString::fromUtf8(PQgetvalue(r.r, row, 0));
+        const QString column = QString::fromUtf8(PQgetvalue(r.r, row, 2));
+        if (*PQgetvalue(r.r, row, 1) == 't')
+            nulls.addView(relation, column);
+        else
+            nulls.addTable(relation, column, *PQgetvalue(r.r, row, 3) == 't');
+    }
+    nulls_ = std::move(nulls);
+    return *nulls_;
 }
 
 void ServerLink::clearCache() {
@@ -1385,6 +1419,7 @@ void ServerLink::clearCache() {
     ++roundTrips_;
     Result_ r(PQexec(conn_, "deallocate all"));
     cache_.clear();
+    nulls_.reset();
 }
 
 void ServerLink::interrupt() {

@@ -155,6 +155,10 @@ private:
     qint64 lastInsertId_ = 0;
     // The select being read row by row, if any.
     Stream* stream_ = nullptr;
+    // Which columns never hold NULL, read from the catalogue when first
+    // needed; forgotten at every change of the schema.
+    std::optional<ColumnNulls> nulls_;
+    const ColumnNulls& columnNulls();
     std::function<bool()> goOn_;
     // The result of what was sent, waiting in short turns and asking goOn_.
     pg_result* awaitResult();

@@ -1,6 +1,7 @@
 // A database file made before a column was added keeps opening: the data
 // module adds the column, its old rows read with nothing in it; and it gets
 // every table, index and view a new file has.
+#include "app/logic/shopschema.h"
 #include "app/logic/upgrade.h"
 #include "support/logic/pgserver.h"
 #include "kit/db/moneysum.h"
@@ -137,6 +138,31 @@ TEST(UpgradeDatabase, AnOlderFileGetsEveryTableIndexAndViewOfANewOneOnce) {
     EXPECT_EQ(db.count(u"select count(*) from xsd where ysje=999 and jzid is null"_s), 1);
     EXPECT_TRUE(UpgradeStatements(db).isEmpty());
     EXPECT_FALSE(UpgradeDatabase(db));
+}
+
+// A shop on a server made by an earlier version, whose indexes sort NULL in
+// the server's own order (which the statements no longer read), gets them
+// made again at the start, as the program's schema has them.
+TEST(UpgradeDatabase, AnOlderServersIndexesThatSortNullOtherwiseAreMadeAgain) {
+    if (!OnTestServer())
+        GTEST_SKIP() << "the file's indexes sort NULL as its statements do";
+    TempProgram program;
+    EXPECT_EQ(SchemaDifferences(program.db()).size(), 0);
+    program.db().execNative(u"delete from schema_version; drop index idx_xsd_xsid; "
+                            u"create index idx_xsd_xsid on xsd (xsid); drop index idx_spzhd_holding_id; "
+                            u"create index idx_spzhd_holding_id on spzhd (spbh, ck, ghs, id)"_s);
+    QStringList differing;
+    for (const SchemaDifference& d : SchemaDifferences(program.db()))
+        differing << d.key + u": "_s + d.want;
+    EXPECT_EQ(differing, (QStringList{
+                             u"index idx_spzhd_holding_id: on spzhd (spbh nulls first, ck nulls first, "
+                             u"ghs nulls first, id)"_s,
+                             u"index idx_xsd_xsid: on xsd (xsid nulls first)"_s,
+                         }));
+    program.dm().disconnect();
+    program.dm().connect();
+    EXPECT_EQ(SchemaDifferences(program.db()).size(), 0);
+    EXPECT_TRUE(UpgradeStatements(program.db()).isEmpty());
 }
 
 // A file from before the salesmen's, customers' and goods items' totals were

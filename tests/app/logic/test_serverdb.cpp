@@ -339,6 +339,62 @@ TEST_F(ServerDbTest, ASumOfFiguresPastTheRangeIsRefusedInEveryOrder) {
     }
 }
 
+// NULL sorts below every value on both engines: first going up, last going
+// down, whatever the term names (a column, a key on the empty side of an
+// outer join, a result by its name or place), in a subquery too.
+TEST_F(ServerDbTest, NullSortsBelowEveryValueOnBothEngines) {
+    db().execScript(u"insert into t (id, name, n) values (1, 'b', 1), (2, null, 1), (3, 'a', null), (4, null, 2), "
+                    u"(5, 'a', 2);"_s);
+    const struct {
+        const char16_t* sql;
+        QList<qint64> ids;
+    } cases[] = {
+        {u"select id from t order by name, id", {2, 4, 3, 5, 1}},
+        {u"select id from t order by name desc, id desc", {1, 5, 3, 4, 2}},
+        {u"select id from t order by n desc, name, id", {4, 5, 2, 1, 3}},
+        {u"select t.id from t left join t u on u.id = t.n + 3 order by u.id desc, t.id", {4, 5, 1, 2, 3}},
+        {u"select t.id as k, n as id from t order by id, k", {3, 1, 2, 4, 5}},
+        {u"select id, name from t order by 2 desc, 1", {1, 3, 5, 2, 4}},
+        {u"select id from t where id in (select id from t x order by x.name desc, x.id limit 2) order by id",
+         {1, 3}},
+    };
+    for (const auto& c : cases) {
+        QList<qint64> ids;
+        for (const Row& r : db().query(QString::fromUtf16(c.sql)).rows)
+            ids << r.value(0).toLongLong();
+        EXPECT_EQ(ids, c.ids) << QString::fromUtf16(c.sql).toStdString();
+    }
+}
+
+// On a server, ORDER BY a key, or NULL first up a column of an index made
+// by the program's own statement, reads the index in order: no list sorts
+// its rows before its first screen.
+TEST_F(ServerDbTest, AnOrderOfAnIndexReadsTheIndexOnAServer) {
+    if (!OnTestServer())
+        GTEST_SKIP() << "the server's plans (the file's are checked by each list's tests)";
+    db().exec(u"create index idx_t_name_n on t (name, n)"_s);
+    // Only an order no index gives is sorted.
+    db().execNative(u"set enable_sort = off"_s);
+    const struct {
+        const char16_t* sql;
+        bool sorted;
+    } cases[] = {
+        {u"select id from t order by id desc", false},
+        {u"select id from t order by name, n", false},
+        {u"select id from t order by name desc, n desc", false},
+        {u"select t.id from t join t u on u.id = t.id order by t.name, t.n limit 5", false},
+        {u"select id from t order by name, n desc", true},
+    };
+    for (const auto& c : cases) {
+        QStringList plan;
+        for (const Row& r : db().query(u"explain "_s + QString::fromUtf16(c.sql)).rows)
+            plan << r.text(u"QUERY PLAN"_s);
+        EXPECT_EQ(plan.join(u'\n').contains(QRegularExpression(u"\\bSort\\b"_s)), c.sorted)
+            << plan.join(u'\n').toStdString();
+    }
+    db().execNative(u"reset enable_sort"_s);
+}
+
 // Every column of the shop's tables on a server is of the full width the
 // file gives its kind (whole numbers 64 bits, figures double precision,
 // texts compared by their bytes), whether the schema made it with its table

@@ -61,7 +61,7 @@ TEST(DialectTest, StatementsAreWrittenInTheServersWords) {
         {"a condition of 1 alone", u"delete from t where 1", u"delete from t where true", 0, false},
         {"planner hints", u"select a from t not indexed where b in (select b from u indexed by u_b)",
          u"select a from t where b in (select b from u )", 0, true},
-        {"rowid", u"select rowid, a from t order by rowid", u"select ctid, a from t order by ctid", 0, true},
+        {"rowid", u"select rowid, a from t order by rowid", u"select ctid, a from t order by ctid nulls first", 0, true},
         {"a subquery in FROM named", u"select n from (select count(*) as n from t) join (select 1) as x on 1",
          u"select n from (select count(*) as n from t) as qy_sub1 join (select 1) as x on true", 0, true},
         {"CROSS JOIN with ON", u"select a from t cross join u on u.b=t.b",
@@ -71,7 +71,7 @@ TEST(DialectTest, StatementsAreWrittenInTheServersWords) {
         {"IS compares values, null or not", u"select a from t where a is ? and b is not ? and c is null and d is not null",
          u"select a from t where a is not distinct from $1 and b is distinct from $2 and c is null and d is not null",
          2, true},
-        {"COLLATE BINARY", u"select a from t order by a collate binary", u"select a from t order by a collate \"C\"",
+        {"COLLATE BINARY", u"select a from t order by a collate binary", u"select a from t order by a collate \"C\" nulls first",
          0, true},
         {"INSERT OR IGNORE", u"insert or ignore into t (a) values (?);",
          u"insert into t (a) values ($1) on conflict do nothing", 1, false},
@@ -136,9 +136,9 @@ TEST(DialectTest, SchemaStatementsTakeTheServersTypes) {
         {"a column's name that is a type's", u"create table u (text TEXT, real REAL)",
          u"create table u (text text collate \"C\", real double precision)"},
         {"a column added", u"ALTER TABLE xsd ADD COLUMN jzid TEXT", u"ALTER TABLE xsd ADD COLUMN jzid text collate \"C\""},
-        {"an index", u"CREATE INDEX i ON t (a, b)", u"CREATE INDEX i ON t (a, b)"},
+        {"an index", u"CREATE INDEX i ON t (a, b)", u"CREATE INDEX i ON t (a nulls first, b nulls first)"},
         {"a partial index", u"CREATE INDEX i ON xsd (jzid) WHERE jzid IS NOT NULL and ifnull(a,0)=1",
-         u"CREATE INDEX i ON xsd (jzid) WHERE jzid IS NOT NULL and coalesce(a,0)=1"},
+         u"CREATE INDEX i ON xsd (jzid nulls first) WHERE jzid IS NOT NULL and coalesce(a,0)=1"},
         {"a view", u"create view v as select ifnull(a, 0) as a from t where b like 'x%'",
          u"create view v as select coalesce(a, 0) as a from t where b ilike 'x%' escape ''"},
         {"a trigger is the server's own", u"create trigger x after insert on t begin select 1; end", u""},
@@ -146,6 +146,63 @@ TEST(DialectTest, SchemaStatementsTakeTheServersTypes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(squeezed(ToServerSchema(QStringView(c.file))), squeezed(QString::fromUtf16(c.server)));
+    }
+}
+
+// The file sorts NULL below every value, the server above it: an ORDER BY
+// term is told the file's placing, but where the schema says it can never
+// be NULL, so that the key's own index still serves the order. The
+// server's indexes are made to match.
+TEST(DialectTest, OrderByPlacesNullAsTheFileDoesWhereItMayMeetOne) {
+    ColumnNulls nulls = ColumnNulls::ofScript(
+        u"create table t (id integer primary key, a text, n integer not null);"
+        u"create table u (ID INTEGER PRIMARY KEY, t_id INTEGER, b REAL);"
+        u"create table k (code text, name text, primary key (code));"
+        u"alter table u add column c integer not null default 0;");
+    nulls.addView(u"v"_s, u"id"_s);
+    nulls.addView(u"v"_s, u"a"_s);
+    const struct {
+        const char* name;
+        const char16_t* file;
+        const char16_t* server;
+    } cases[] = {
+        {"a column that may be NULL, up and down", u"select a from t order by a, a asc, a desc",
+         u"select a from t order by a nulls first, a asc nulls first, a desc nulls last"},
+        {"a key and NOT NULL columns, of the script's every form", u"select * from t order by id desc, n",
+         u"select * from t order by id desc, n"},
+        {"a key of several columns, a column added NOT NULL", u"select * from u, k order by u.id, c, code, name",
+         u"select * from u, k order by u.id, c, code, name nulls first"},
+        {"named by an alias, and alone where one table has it",
+         u"select x.a from t x join u y on y.t_id = x.id order by x.id, y.id desc, n, b",
+         u"select x.a from t x join u y on y.t_id = x.id order by x.id, y.id desc, n, b nulls first"},
+        {"a key on the empty side of an outer join",
+         u"select t.id from t left outer join u on u.t_id = t.id order by t.id, u.id",
+         u"select t.id from t left outer join u on u.t_id = t.id order by t.id, u.id nulls first"},
+        {"a result's name before a column's", u"select t_id as id, ifnull(b, 0) n from u order by id, n",
+         u"select t_id as id, coalesce(b, 0) n from u order by id nulls first, n nulls first"},
+        {"a result by its place", u"select a, id from t order by 2, 1",
+         u"select a, id from t order by 2, 1 nulls first"},
+        {"an expression and COLLATE", u"select a from t order by length(a), a collate binary desc",
+         u"select a from t order by length(a) nulls first, a collate \"C\" desc nulls last"},
+        {"a compound select", u"select id from t union all select id from u order by id",
+         u"select id from t union all select id from u order by id nulls first"},
+        {"a subquery read from", u"select id from (select id from t) order by id",
+         u"select id from (select id from t) as qy_sub1 order by id nulls first"},
+        {"a subquery's own ORDER BY and LIMIT",
+         u"select (select b from u where u.t_id = t.id order by u.b desc limit 1) from t order by id limit ?",
+         u"select (select b from u where u.t_id = t.id order by u.b desc nulls last limit 1) from t order by id "
+         u"limit $1"},
+        {"a view's column, by the tables' columns of its name", u"select * from v order by id, a",
+         u"select * from v order by id, a nulls first"},
+        {"an index's columns", u"create index i on t (a, id, n desc, a desc)",
+         u"create index i on t (a nulls first, id, n desc, a desc nulls last)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringView file(c.file);
+        const QString server = file.startsWith(u"create") ? ToServerSchema(file, &nulls)
+                                                          : QString::fromUtf8(ToServerSql(file, &nulls).text);
+        EXPECT_EQ(squeezed(server), squeezed(QString::fromUtf16(c.server)));
     }
 }
 
