@@ -270,6 +270,7 @@ TEST_F(RepairWindowTest, ABusyFileKeepsTheChargeAndSaysSo) {
     openList();
     const auto other = db().another();
     auto saving = std::make_unique<Transaction>(*other);
+    other->awaitWrites();
     const WaitAtMost brief(db(), 100);
     Find<QAction>(list.get(), u"SubMenu_DeleteWxjl"_s)->trigger();
     Settle();

@@ -302,6 +302,7 @@ TEST_F(SaleWindowTest, KeysTypedBehindEnterGoWhereTheFocusWent) {
         std::promise<void> held;
         std::thread otherComputer([other = db().another(), &held] {
             const Transaction exclusive(*other, Transaction::Lock::Exclusive);
+            other->awaitWrites();
             held.set_value();
             QThread::msleep(300);
         });

@@ -1204,6 +1204,7 @@ TEST_F(PosTest, ABusyDatabaseSaysAnotherComputerIsSavingAndKeepsTheSale) {
     enter(u"C"_s);
     const auto other = db().another();
     auto saving = std::make_unique<Transaction>(*other);
+    other->awaitWrites();
     const WaitAtMost brief(db(), 100);
     modals.then([&](QDialog& d) {
         Type(Find(&d, u"Edtshishou"_s), u"2000"_s);
@@ -1400,6 +1401,7 @@ TEST_F(PosTest, ABusyFileSaysWhatTheTillDidNotDo) {
     enter(u"A"_s);
     const auto other = db().another();
     auto saving = std::make_unique<Transaction>(*other);
+    other->awaitWrites();
     const WaitAtMost brief(db(), 100);
     messages.clear();
     press(pos.get(), Qt::Key_F6);
@@ -1410,6 +1412,8 @@ TEST_F(PosTest, ABusyFileSaysWhatTheTillDidNotDo) {
     ASSERT_EQ(count(u"select count(*) from gdinfo"_s), 1);
 
     saving = std::make_unique<Transaction>(*other);
+
+    other->awaitWrites();
     modals.then([&](QDialog& d) {
         press(&d, Qt::Key_F4);
         EXPECT_EQ(messages.last().text, PosBusyTexts::DeleteHeld);

@@ -1645,8 +1645,12 @@ private:
 
 bool ServerLink::copyOut(const QString& sql, const std::function<void(const Cells&)>& row) {
     const Prepared& p = prepare(sql, {});
+    // What waits in the pipeline (the statement's own making among it) is
+    // answered first: a COPY goes outside it.
+    settle();
     std::vector<Oid> types;
     {
+        ++roundTrips_;
         Result_ d(PQdescribePrepared(conn_, p.name.c_str()));
         if (PQresultStatus(d.r) != PGRES_COMMAND_OK)
             throw ServerError(d.r, conn_, sql, true);
@@ -1676,6 +1680,7 @@ bool ServerLink::copyOut(const QString& sql, const std::function<void(const Cell
     }
     const QByteArray copy = "copy (" + ToServerSql(sql).text + ") to stdout (format binary)";
     {
+        ++roundTrips_;
         Result_ r(PQexec(conn_, copy.constData()));
         if (PQresultStatus(r.r) != PGRES_COPY_OUT)
             throw ServerError(r.r, conn_, sql, true);
