@@ -564,9 +564,10 @@ std::vector<Movable> movablesOf(const GoodsItem& item, const std::vector<const M
 // the receipts of such a goods item without the cost before them, so
 // nothing else tells). Every standing is tried at once, row by row, each
 // state of the replay once; past a bound of states those nearest the places
-// the rows give are kept. None when states were left out and none held, or
-// when the trial takes more than a bound of work (`spent`, in rows
-// replayed): the rows then do not tell.
+// the rows give are kept, and none of them holding is taken as none at all
+// (a wrong cost planted on such an item must still be named). None when the
+// trial takes more than a bound of work (`spent`, in rows replayed): the
+// rows then do not tell.
 std::optional<bool> arranged(const GoodsItem& item, const std::vector<const Move*>& run, qsizetype& spent) {
     constexpr qsizetype Budget = 300'000;
     constexpr size_t Breadth = 1000;
@@ -594,7 +595,6 @@ std::optional<bool> arranged(const GoodsItem& item, const std::vector<const Move
         std::array<size_t, 2> next{}; // of each chain, the first still to stand
         size_t away = 0;              // how far its bills stand from where the rows put them
     };
-    bool narrowed = false;
     QStringList found; // stays empty while a state holds
     std::vector<State> states{State{GoodsReplay(item, found), {}}}, after;
     QSet<QByteArray> seen;
@@ -655,9 +655,8 @@ std::optional<bool> arranged(const GoodsItem& item, const std::vector<const Move
         }
         std::swap(states, after);
         if (states.empty())
-            return narrowed ? std::nullopt : std::optional(false);
+            return false;
         if (states.size() > Breadth) {
-            narrowed = true;
             std::vector<size_t> order(states.size());
             std::iota(order.begin(), order.end(), size_t(0));
             std::stable_sort(order.begin(), order.end(),
@@ -676,7 +675,7 @@ std::optional<bool> arranged(const GoodsItem& item, const std::vector<const Move
             return true;
         found.clear();
     }
-    return narrowed ? std::nullopt : std::optional(false);
+    return false;
 }
 
 // An upgrade keeps the cost and stock before a receipt it placed only where
