@@ -159,10 +159,9 @@ class Saver {
 public:
     explicit Saver(bool server) : db_(openShop(server)) {
         day_ = QDate::fromString(db_->scalar(u"select max(xsrq) from xsd"_s).toString(), u"yyyy-MM-dd"_s);
-        // The holding of goods without serials with the most stock, enough
-        // for every sale.
-        const auto h = db_->first(u"select spbh, ck, ghs from sprkinfo s where rksl>2000 and not exists "
-                                  u"(select 1 from spch c where c.spbh=s.spbh) order by rksl desc, id limit 1"_s);
+        // A holding of goods without serials, with stock for every sale.
+        const auto h = db_->first(u"select spbh, ck, ghs from sprkinfo s where rksl>10000 and not exists "
+                                  u"(select 1 from spch c where c.spbh=s.spbh) order by id limit 1"_s);
         if (!h)
             throw DbError(u"the shop has no holding to sell from"_s);
         goods_ = {h->text(u"spbh"), "20", 1, {}, h->text(u"ghs")};
