@@ -97,18 +97,21 @@ QMessageBox* visibleBox() {
 // their window all the same.
 constexpr int LongStallMs = 8000;
 
+// The supplier, customer, warehouses and employee the bills' boxes pick.
+const QString PartiesSeed = uR"(
+    insert into ghsxx (ghsmc, pyjm) values ('华信通讯', 'hxtx');
+    insert into khxx (khmc, pyjm) values ('王五', 'ww');
+    insert into ckxx (ckmc, pyjm) values ('总仓', 'zc'), ('分仓', 'fc');
+    insert into ygxx (gh, xm, pyjm) values ('001', '张三', 'zs');
+)"_s;
+
 class KeysThroughXTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!Desktop->running())
             GTEST_SKIP() << Desktop->whyNot().toStdString();
         RegisterEveryWindow();
-        program.db().execScript(uR"(
-            insert into ghsxx (ghsmc, pyjm) values ('华信通讯', 'hxtx');
-            insert into khxx (khmc, pyjm) values ('王五', 'ww');
-            insert into ckxx (ckmc, pyjm) values ('总仓', 'zc'), ('分仓', 'fc');
-            insert into ygxx (gh, xm, pyjm) values ('001', '张三', 'zs');
-        )"_s);
+        program.db().execScript(PartiesSeed);
     }
 
     // What the operator sees once the keys are through: the messages shown,
@@ -442,12 +445,7 @@ protected:
             GTEST_SKIP() << Desktop->whyNot().toStdString();
         RegisterEveryWindow();
         program.copyReports();
-        program.db().execScript(uR"(
-            insert into ghsxx (ghsmc, pyjm) values ('华信通讯', 'hxtx');
-            insert into khxx (khmc, pyjm) values ('王五', 'ww');
-            insert into ckxx (ckmc, pyjm) values ('总仓', 'zc'), ('分仓', 'fc');
-            insert into ygxx (gh, xm, pyjm) values ('001', '张三', 'zs');
-        )"_s);
+        program.db().execScript(PartiesSeed);
         Msg::setHandler({});
         setModalHandler({});
     }
