@@ -44,6 +44,7 @@
 #include "everywindow.h"
 #include "kit/db/dataset.h"
 #include "kit/db/dialect.h"
+#include "kit/db/saverefused.h"
 #include "kit/grid/datagrid.h"
 #include "masterdata/listwindow.h"
 #include "masterdata/logic/searchwhere.h"
@@ -159,13 +160,16 @@ class Saver {
 public:
     explicit Saver(bool server) : db_(openShop(server)) {
         day_ = QDate::fromString(db_->scalar(u"select max(xsrq) from xsd"_s).toString(), u"yyyy-MM-dd"_s);
-        // A holding of goods without serials, with stock for every sale.
-        const auto h = db_->first(u"select spbh, ck, ghs from sprkinfo s where rksl>10000 and not exists "
-                                  u"(select 1 from spch c where c.spbh=s.spbh) order by id limit 1"_s);
-        if (!h)
+        // The holdings of goods without serials, the most stock first: the
+        // five-year shop keeps under a hundred in each, so the sales go from
+        // one to the next as each is sold out, and a long reading has real
+        // sales beside it to the end.
+        const Result r = db_->query(u"select spbh, ck, ghs, rksl from sprkinfo s where rksl>0 and not exists "
+                                    u"(select 1 from spch c where c.spbh=s.spbh) order by rksl desc, id"_s);
+        for (const Row& h : r.rows)
+            holdings_.push_back({h.text(u"spbh"), h.text(u"ck"), h.text(u"ghs"), h.integer(u"rksl")});
+        if (holdings_.empty())
             throw DbError(u"the shop has no holding to sell from"_s);
-        goods_ = {h->text(u"spbh"), "20", 1, {}, h->text(u"ghs")};
-        warehouse_ = h->text(u"ck");
     }
     ~Saver() { stop(); }
 
@@ -222,15 +226,35 @@ private:
                 h.collectionNo = NextMoneyRecordNo(*db_, CustomerCollectionNo, day_);
                 h.date = day_;
                 h.customer = u"零售客户"_s;
-                h.warehouse = warehouse_;
+                const Holding& from = holdings_[at_];
+                h.warehouse = from.warehouse;
                 h.handler = u"系统管理员"_s;
                 h.paymentMode = PayCash.toString();
                 h.saleType = SaleRetail;
                 h.computerName = u"QYBENCH"_s;
                 h.operatorName = u"系统管理员"_s;
+                const shop::Goods goods{from.code, "20", 1, {}, from.supplier};
                 const QList<qint64> ids = shop::InsertDrafts(*db_, h.computerName, u"xsinfo", u"dj", h.billNo,
-                                                             {goods_}, u", ghs"_s, {goods_.supplier});
-                sold_.push_back(saveSalesOut(*db_, h, ids).billNo);
+                                                             {goods}, u", ghs"_s, {goods.supplier});
+                try {
+                    sold_.push_back(saveSalesOut(*db_, h, ids).billNo);
+                    if (--holdings_[at_].left == 0 && ++at_ == holdings_.size()) {
+                        std::fprintf(stderr, "every holding the saver sells from is sold out\n");
+                        return;
+                    }
+                } catch (const SaveRefused& e) {
+                    // A holding the sale is refused from (sold out by a sale
+                    // not counted here): its draft goes, the next holding takes
+                    // over, and this try is no save.
+                    for (qint64 id : ids)
+                        db_->write(u"delete from xsinfo where id=?"_s, {id});
+                    if (++at_ == holdings_.size()) {
+                        std::fprintf(stderr, "every holding the saver sells from is sold out, the last: %s\n",
+                                     e.what());
+                        return;
+                    }
+                    continue;
+                }
             } catch (const std::exception& e) {
                 const auto* db = dynamic_cast<const DbError*>(&e);
                 if (!db || !db->busy())
@@ -249,8 +273,12 @@ private:
 
     std::unique_ptr<Db> db_;
     QDate day_;
-    shop::Goods goods_{{}, "20", 1};
-    QString warehouse_;
+    struct Holding {
+        QString code, warehouse, supplier;
+        qint64 left; // its stock not sold yet
+    };
+    std::vector<Holding> holdings_;
+    size_t at_ = 0;
     std::vector<QString> sold_;
     std::thread thread_;
     std::atomic<bool> go_ = false;
