@@ -257,6 +257,8 @@ public:
     }
     qint64 stock() const { return stock_; }
     const Cost& cost() const { return cost_; }
+    // Whether a receipt replayed so far keeps the cost before it.
+    bool costsKept() const { return keptSeen_; }
 
     // What the cost a count line is judged by depends on, listedAt's too
     // (the stock before the first receipt): it changes only with these.
@@ -291,9 +293,11 @@ public:
     }
 
     // The cost the goods item holds now: every protection saved is in it.
+    // Also where the receipts keep no cost before them: what a sale found
+    // carries the replay past a standing the order got wrong, and the rows
+    // after it still make the cost they end on.
     void finish(const Cost& held) {
-        // Nor can the replay of such rows tell the cost they end on.
-        if (!known_ || !keptSeen_)
+        if (!known_)
             return;
         Cost expected = cost_;
         if (expected && protections_)
@@ -380,9 +384,14 @@ public:
     }
 
     void finish() {
-        closeGroup();
-        replay_.finish(item_->held);
+        close();
+        judgeEnd();
     }
+    // The two halves of finish(): the last rows judged, then the cost the
+    // goods item ends on.
+    void close() { closeGroup(); }
+    void judgeEnd() { replay_.finish(item_->held); }
+    bool costsKept() const { return replay_.costsKept(); }
 
     // What the rows after this one are judged by, as bytes: two replays with
     // the same state judge the same rows alike.
@@ -596,6 +605,7 @@ std::optional<bool> arranged(const GoodsItem& item, const std::vector<const Move
         size_t away = 0;              // how far its bills stand from where the rows put them
     };
     QStringList found; // stays empty while a state holds
+    bool pruned = false;
     std::vector<State> states{State{GoodsReplay(item, found), {}}}, after;
     QSet<QByteArray> seen;
     QByteArray key;
@@ -657,6 +667,7 @@ std::optional<bool> arranged(const GoodsItem& item, const std::vector<const Move
         if (states.empty())
             return false;
         if (states.size() > Breadth) {
+            pruned = true;
             std::vector<size_t> order(states.size());
             std::iota(order.begin(), order.end(), size_t(0));
             std::stable_sort(order.begin(), order.end(),
@@ -670,7 +681,17 @@ std::optional<bool> arranged(const GoodsItem& item, const std::vector<const Move
     for (State& s : states) {
         if (s.next[0] < chains[0].size() || s.next[1] < chains[1].size())
             continue;
-        s.replay.finish();
+        s.replay.close();
+        if (!found.isEmpty()) {
+            found.clear();
+            continue;
+        }
+        // Past the bound of breadth the true standing may be gone, and of
+        // the rest any could end on the cost of an item whose receipts keep
+        // no cost before them: only a trial of every standing tells it.
+        if (pruned && !s.replay.costsKept())
+            return true;
+        s.replay.judgeEnd();
         if (found.isEmpty())
             return true;
         found.clear();

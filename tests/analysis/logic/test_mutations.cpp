@@ -1751,6 +1751,12 @@ const Fault UpgradedCatalogue[] = {
      "came into stock on"},
     {"receipt the upgrade left empty, given no cost and the stock before it",
      "update spzhd set qkcsl=0 where bj='rk' and spbh='G9'", "could not work them out"},
+    // A cost the rows could have given had the count found its two before
+    // the receipt, held at the price of the receipt saved before it.
+    {"cost of the goods item whose one receipt the upgrade left empty",
+     "update kcxx set cbj=(select round((r.zje+p.dj*2)/(r.sl+2),4) from spzhd r join spzhd p on p.id=(select "
+     "max(id) from spzhd where bj='rk' and id<r.id) where r.bj='rk' and r.spbh='G9') where spbh='G9'",
+     "kcxx G9: cbj"},
 };
 #undef FIRST_SPANNED
 #undef LEDGER_PLACES
