@@ -170,6 +170,9 @@ public:
             holdings_.push_back({h.text(u"spbh"), h.text(u"ck"), h.text(u"ghs"), h.integer(u"rksl")});
         if (holdings_.empty())
             throw DbError(u"the shop has no holding to sell from"_s);
+        // A customer and an employee of the shop's own, as a window offers them.
+        customer_ = db_->scalar(u"select khmc from khxx order by id limit 1"_s).toString();
+        handler_ = db_->scalar(u"select xm from ygxx order by id limit 1"_s).toString();
     }
     ~Saver() { stop(); }
 
@@ -225,10 +228,10 @@ private:
                 h.billNo = NextBillNo(*db_, SalesNo, day_);
                 h.collectionNo = NextMoneyRecordNo(*db_, CustomerCollectionNo, day_);
                 h.date = day_;
-                h.customer = u"零售客户"_s;
+                h.customer = customer_;
                 const Holding& from = holdings_[at_];
                 h.warehouse = from.warehouse;
-                h.handler = u"系统管理员"_s;
+                h.handler = handler_;
                 h.paymentMode = PayCash.toString();
                 h.saleType = SaleRetail;
                 h.computerName = u"QYBENCH"_s;
@@ -279,6 +282,7 @@ private:
     };
     std::vector<Holding> holdings_;
     size_t at_ = 0;
+    QString customer_, handler_;
     std::vector<QString> sold_;
     std::thread thread_;
     std::atomic<bool> go_ = false;
@@ -379,8 +383,10 @@ void BM_SaveBesideReading(benchmark::State& state) {
             outcome = u"%1 findings"_s.arg(CheckShopInvariants(db).size());
         } else if (reading == 3) {
             const QString where = server ? db.conninfo() : db.path();
-            outcome = u"%1 findings"_s.arg(
-                CheckShopAt(where, DatabasePassword(), dir.path(), [](const QString&) {}).size());
+            const QStringList found = CheckShopAt(where, DatabasePassword(), dir.path(), [](const QString&) {});
+            for (const QString& f : found.mid(0, 10))
+                std::fprintf(stderr, "FINDING %s\n", qPrintable(f));
+            outcome = u"%1 findings"_s.arg(found.size());
         } else {
             WriteBackupCopy(db, dir.filePath(u"backup.db"_s), {}, Db::WaitMs);
             outcome = u"%1 MB"_s.arg(QFileInfo(dir.filePath(u"backup.db"_s)).size() / 1e6, 0, 'f', 1);

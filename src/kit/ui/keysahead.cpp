@@ -1,6 +1,7 @@
 #include "kit/ui/keysahead.h"
 
 #include <QAbstractButton>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -62,14 +63,50 @@ struct QueuedKey {
 // any event filter sees it, so the keys are taken where the window system
 // hands them in, ahead of Qt's own handling, and handed back to that
 // handling once their window can take them.
-class KeyQueue final : public QObject, public QWindowSystemEventHandler {
+class KeyQueue final : public QObject, public QWindowSystemEventHandler, public QAbstractNativeEventFilter {
 public:
     KeyQueue() {
         setObjectName(QStringLiteral("KeyQueue"));
         qApp->installEventFilter(this);
+        qApp->installNativeEventFilter(this);
         QWindowSystemInterfacePrivate::installWindowSystemEventHandler(this);
     }
-    ~KeyQueue() override { QWindowSystemInterfacePrivate::removeWindowSystemEventhandler(this); }
+    ~KeyQueue() override {
+        QWindowSystemInterfacePrivate::removeWindowSystemEventhandler(this);
+        qApp->removeNativeEventFilter(this);
+    }
+
+    // A key the X server gave a window of ours that has closed since (a
+    // menu's, typed behind the Return that picked from it, while the menu
+    // held the keyboard): Qt drops the keys of a window whose own is gone,
+    // so it comes in as typed into the window that one went back to, and
+    // from there goes where that window's keys go.
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        auto* e = static_cast<xcb_generic_event_t*>(message);
+        const int kind = e->response_type & ~0x80;
+        if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
+            return false;
+        auto* key = reinterpret_cast<xcb_key_press_event_t*>(e);
+        const auto closed = closedWindows_.find(key->event);
+        if (closed == closedWindows_.end())
+            return false;
+        // Still there, hidden (a box kept for the keys behind it): Qt hands
+        // its keys in, and the queue places them.
+        const auto* self = qobject_cast<const QWidget*>(closed->second.self.data());
+        if (self && self->windowHandle() && self->windowHandle()->handle() &&
+            self->windowHandle()->winId() == key->event)
+            return false;
+        QWidget* back = closed->second.backTo;
+        for (std::size_t hops = 0; back && !back->isVisible() && hops <= wentBackTo_.size(); ++hops) {
+            const auto it = wentBackTo_.find(back);
+            back = it == wentBackTo_.end() ? nullptr : it->second.backTo.data();
+        }
+        if (back && back->isVisible() && back->windowHandle())
+            key->event = xcb_window_t(back->winId());
+        return false;
+    }
 
     bool sendEvent(QWindowSystemInterfacePrivate::WindowSystemEvent* e) override {
         if (e->type != QWindowSystemInterfacePrivate::Key)
@@ -212,6 +249,8 @@ private:
     void shownOrHidden(QWidget* window, bool shown) {
         if (shown) {
             wentBackTo_.erase(window);
+            if (window->windowHandle())
+                closedWindows_.erase(xcb_window_t(window->winId()));
             if (QWindow* handle = window->windowHandle(); handle && !handle->property(FocusBackProperty).toBool()) {
                 handle->setProperty(FocusBackProperty, true);
                 connect(handle, &QWindow::visibleChanged, this, [handle](bool visible) {
@@ -224,8 +263,16 @@ private:
             return;
         }
         QWidget* parent = window->parentWidget();
-        if (parent && parent->window() != window)
+        if (parent && parent->window() != window) {
             wentBackTo_[window] = {window, parent->window()};
+            if (window->windowHandle())
+                closedWindows_[xcb_window_t(window->winId())] = {window, parent->window()};
+        }
+        // Windows gone long ago take no more keys: past a few hundred, those
+        // gone are forgotten.
+        if (closedWindows_.size() > 256)
+            for (auto it = closedWindows_.begin(); it != closedWindows_.end();)
+                it = it->second.self ? std::next(it) : closedWindows_.erase(it);
     }
 
     // A window closing with the keyboard's focus hands it to the window it
@@ -294,6 +341,8 @@ private:
     std::vector<QPointer<QWidget>> busy_;
     // Closed windows and the window each went back to.
     std::unordered_map<const QObject*, BackTo> wentBackTo_;
+    // The same by the X window each had.
+    std::unordered_map<xcb_window_t, BackTo> closedWindows_;
     int waits_ = 0;
     bool posted_ = false;
 };
