@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -124,7 +125,9 @@ TEST_F(Startup, SecondInstanceEndsAtOnceAndLeavesTheFirstRunning) {
     EXPECT_FALSE(first.readAllStandardError().contains("[")); // no message box in either
     first.kill();
     first.waitForFinished();
-    QFile::remove(lock); // a killed process leaves its lock file behind
+    // A killed process leaves its lock file and its socket behind.
+    QFile::remove(lock);
+    QLocalServer::removeServer(instance + u".instance"_s);
 }
 
 // A database the program may read but not write: the file itself, or its
