@@ -99,10 +99,8 @@ public:
             self->windowHandle()->winId() == key->event)
             return false;
         QWidget* back = closed->second.backTo;
-        for (std::size_t hops = 0; back && !back->isVisible() && hops <= wentBackTo_.size(); ++hops) {
-            const auto it = wentBackTo_.find(back);
-            back = it == wentBackTo_.end() ? nullptr : it->second.backTo.data();
-        }
+        if (back && !back->isVisible())
+            back = wentBackFrom(back);
         if (back && back->isVisible() && back->windowHandle())
             key->event = xcb_window_t(back->winId());
         return false;
@@ -208,13 +206,8 @@ private:
         // caller puts the focus next.
         if (w && !w->isVisible() && w->property(AwaitCallerProperty).toBool())
             return nullptr;
-        for (std::size_t hops = 0; (!w || !w->isVisible()) && hops <= wentBackTo_.size(); ++hops) {
-            const auto it = wentBackTo_.find(w ? w : id);
-            w = it == wentBackTo_.end() ? nullptr : it->second.backTo.data();
-            if (!w)
-                break;
-            id = w;
-        }
+        if (!w || !w->isVisible())
+            w = wentBackFrom(w ? w : id);
         if (!w || !w->isVisible() || !w->windowHandle()) {
             gone = true;
             return nullptr;
@@ -226,6 +219,20 @@ private:
         for (const QPointer<QWidget>& acting : busy_)
             if (acting == w)
                 return nullptr;
+        return w;
+    }
+
+    // The window a closed one went back to, or the one that went back to
+    // if it has closed too; none once the trail ends.
+    QWidget* wentBackFrom(const QObject* closed) const {
+        QWidget* w = nullptr;
+        for (std::size_t hops = 0; hops <= wentBackTo_.size(); ++hops) {
+            const auto it = wentBackTo_.find(closed);
+            w = it == wentBackTo_.end() ? nullptr : it->second.backTo.data();
+            if (!w || w->isVisible())
+                break;
+            closed = w;
+        }
         return w;
     }
 
