@@ -240,7 +240,7 @@ public:
             }
         }
         out_ << u"%1: lr %2, at its goods' cost %3 %4"_s.arg(
-                where(), lr.toString(), costText(cost_), (zje - cost_.value_or(Currency()) * sl).toString());
+            where(), lr.toString(), costText(cost_), (zje - cost_.value_or(Currency()) * sl).toString());
     }
 
     void move(qint64 quantity) { stock_ += quantity; }
@@ -392,6 +392,9 @@ public:
     void close() { closeGroup(); }
     void judgeEnd() { replay_.finish(item_->held); }
     bool costsKept() const { return replay_.costsKept(); }
+    // The count lines whose span is open and whose cost the goods item has
+    // not held in it yet.
+    qsizetype unmet() const { return open_.size(); }
 
     // What the rows after this one are judged by, as bytes: two replays with
     // the same state judge the same rows alike.
@@ -572,11 +575,11 @@ std::vector<Movable> movablesOf(const GoodsItem& item, const std::vector<const M
 // several such bills saved before a receipt or after it (the upgrade leaves
 // the receipts of such a goods item without the cost before them, so
 // nothing else tells). Every standing is tried at once, row by row, each
-// state of the replay once; past a bound of states those nearest the places
-// the rows give are kept, and none of them holding is taken as none at all
-// (a wrong cost planted on such an item must still be named). None when the
-// trial takes more than a bound of work (`spent`, in rows replayed): the
-// rows then do not tell.
+// state of the replay once; past a bound of states those kept are those
+// whose counts have met their costs, then those nearest the
+// places the rows give. None when none of those holds (the true standing
+// may have been passed over) or the trial takes more than a bound of work
+// (`spent`, in rows replayed): the rows then do not tell.
 std::optional<bool> arranged(const GoodsItem& item, const std::vector<const Move*>& run, qsizetype& spent) {
     constexpr qsizetype Budget = 300'000;
     constexpr size_t Breadth = 1000;
@@ -665,13 +668,17 @@ std::optional<bool> arranged(const GoodsItem& item, const std::vector<const Move
         }
         std::swap(states, after);
         if (states.empty())
-            return false;
+            return pruned ? std::nullopt : std::optional(false);
         if (states.size() > Breadth) {
             pruned = true;
             std::vector<size_t> order(states.size());
             std::iota(order.begin(), order.end(), size_t(0));
-            std::stable_sort(order.begin(), order.end(),
-                             [&](size_t x, size_t y) { return states[x].away < states[y].away; });
+            // A count met its cost where it was truly listed: a standing
+            // whose counts wait for theirs is the less likely.
+            std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+                return std::pair(states[x].replay.unmet(), states[x].away) <
+                       std::pair(states[y].replay.unmet(), states[y].away);
+            });
             after.clear();
             for (size_t k = 0; k < Breadth; ++k)
                 after.push_back(std::move(states[order[k]]));
@@ -696,7 +703,7 @@ std::optional<bool> arranged(const GoodsItem& item, const std::vector<const Move
             return true;
         found.clear();
     }
-    return false;
+    return pruned ? std::nullopt : std::optional(false);
 }
 
 // An upgrade keeps the cost and stock before a receipt it placed only where
@@ -814,8 +821,8 @@ LedgerGathering::LedgerGathering(Db& db) : rows_(std::make_unique<LedgerRows>(db
 LedgerGathering::~LedgerGathering() = default;
 
 QStringList LedgerGathering::columns() {
-    return {u"c.spbh"_s, u"c.id"_s,  u"c.bj"_s, u"c.djh"_s,  u"c.kdrq"_s, u"c.dj"_s,
-            u"c.sl"_s,   u"c.zje"_s, u"c.lr"_s, u"c.qcbj"_s, u"c.qkcsl"_s, u"c.qrq"_s, u"c.ch_id"_s};
+    return {u"c.spbh"_s, u"c.id"_s, u"c.bj"_s,   u"c.djh"_s,   u"c.kdrq"_s, u"c.dj"_s,   u"c.sl"_s,
+            u"c.zje"_s,  u"c.lr"_s, u"c.qcbj"_s, u"c.qkcsl"_s, u"c.qrq"_s,  u"c.ch_id"_s};
 }
 
 QString LedgerGathering::rows() {

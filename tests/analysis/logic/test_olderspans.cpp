@@ -92,17 +92,23 @@ void olderLife(Db& db, ShopDriver& shop, std::mt19937& rng, int bills) {
 // upgrade gave a span was truly saved (and each count listed) between the
 // bills of the ledger around its span, and the checker finds the shop
 // sound. Seeds 17 and 21 have counts whose cost rests on several price
-// protections saved elsewhere in their spans than the upgrade put them.
-// QY_OLDER_SHOPS and QY_OLDER_FIRST make a longer search.
+// protections saved elsewhere in their spans than the upgrade put them;
+// in 117 and 1004 the standings of those bills outgrow the checker's
+// breadth, and the true one must not be the one it lets go.
+// QY_OLDER_SHOPS and QY_OLDER_FIRST make a longer search instead.
 TEST(OlderSpans, UpgradedShopsAreSoundToTheChecker) {
     if (OnTestServer())
         GTEST_SKIP() << "an older file is upgraded as a file";
-    const int shops =
-        qEnvironmentVariableIsSet("QY_OLDER_SHOPS") ? qEnvironmentVariableIntValue("QY_OLDER_SHOPS") : 6;
-    const unsigned first = qEnvironmentVariableIsSet("QY_OLDER_FIRST")
-                               ? unsigned(qEnvironmentVariableIntValue("QY_OLDER_FIRST"))
-                               : 16;
-    for (unsigned seed = first; seed < first + unsigned(shops); ++seed) {
+    QList<unsigned> seeds{16, 17, 18, 19, 20, 21, 117, 1004};
+    if (qEnvironmentVariableIsSet("QY_OLDER_SHOPS")) {
+        const unsigned first = qEnvironmentVariableIsSet("QY_OLDER_FIRST")
+                                   ? unsigned(qEnvironmentVariableIntValue("QY_OLDER_FIRST"))
+                                   : 16;
+        seeds.clear();
+        for (int k = 0; k < qEnvironmentVariableIntValue("QY_OLDER_SHOPS"); ++k)
+            seeds << first + unsigned(k);
+    }
+    for (const unsigned seed : seeds) {
         SCOPED_TRACE(seed);
         TempProgram program;
         Db& db = program.db();
