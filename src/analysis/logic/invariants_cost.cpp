@@ -215,7 +215,7 @@ public:
                         .arg(stock_);
         else
             cost_ = stock_ == 0 ? m.dj : (m.zje + before * stock_) / (m.sl + stock_);
-        stock_ += m.sl;
+        move(m.sl);
     }
 
     // A sale's or a return's rows of the goods item: their profit is their
@@ -243,7 +243,10 @@ public:
             where(), lr.toString(), costText(cost_), (zje - cost_.value_or(Currency()) * sl).toString());
     }
 
-    void move(qint64 quantity) { stock_ += quantity; }
+    void move(qint64 quantity) {
+        stock_ += quantity;
+        highest_ = std::max(highest_, stock_);
+    }
 
     // Hands what the replay holds to `put`, a number at a time.
     template <class Put> void state(Put put) const {
@@ -253,9 +256,12 @@ public:
         put(cost_ ? 1 : 0);
         put(cost_ ? cost_->raw() : 0);
         put(stock_);
+        put(highest_);
         put(next_);
     }
     qint64 stock() const { return stock_; }
+    // The most the goods item has held so far.
+    qint64 highest() const { return highest_; }
     const Cost& cost() const { return cost_; }
     // Whether a receipt replayed so far keeps the cost before it.
     bool costsKept() const { return keptSeen_; }
@@ -321,7 +327,7 @@ private:
     bool known_ = false, keptSeen_ = false;
     qint64 unkeptBefore_ = -1; // the place of the last receipt that kept no figures
     Cost cost_;
-    qint64 stock_ = 0;
+    qint64 stock_ = 0, highest_ = 0;
     qsizetype next_ = 0;
 };
 
@@ -471,7 +477,10 @@ private:
             return;
         }
         if (m.window == Move::Opens) {
-            if (replay_.stock() < m.sl)
+            // It was listed before it was saved, maybe before its span
+            // (its save may have waited for a receipt the cost it kept
+            // names): its book was held somewhere before its own place.
+            if (replay_.highest() < m.sl)
                 unbooked_.insert(m.qkcsl, m.sl);
             if (replay_.listedAt(m.dj, m.sl))
                 costedAtRead_.insert(m.qkcsl);
@@ -492,9 +501,9 @@ private:
             return;
         }
         if (const auto it = unbooked_.constFind(m.id); it != unbooked_.cend()) {
-            out << u"pddinfo %1 (%2): kcsl %3, more than its goods' stock from place %4 to its own"_s.arg(
+            out << u"pddinfo %1 (%2): kcsl %3, more than its goods' stock before its place %4"_s.arg(
                 QString::number(m.id), QString::fromUtf8(*m.djh), QString::number(*it),
-                QString::number(item_->spans[Count].value(*m.djh).first));
+                QString::number(m.xh));
             unbooked_.erase(it);
         }
         // A line is saved once: what was known of it is not kept past it.
@@ -530,7 +539,7 @@ private:
     };
     QHash<qint64, Open> open_;
     // The count lines of a span whose book quantity its goods item has not
-    // held since the span opened: one listed there held no more than that.
+    // held so far: one listed before its place held no more than that.
     QHash<qint64, qint64> unbooked_;
 };
 

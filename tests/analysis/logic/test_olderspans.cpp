@@ -89,9 +89,10 @@ void olderLife(Db& db, ShopDriver& shop, std::mt19937& rng, int bills) {
 }
 
 // Older shops of one accessory, each upgraded in place: every bill the
-// upgrade gave a span was truly saved (and each count listed) between the
-// bills of the ledger around its span, and the checker finds the shop
-// sound. Seeds 17 and 21 have counts whose cost rests on several price
+// upgrade gave a span was truly saved between the bills of the ledger
+// around its span (a count listed before the span closes: the cost it kept
+// may place its save after bills that came after its listing), and the
+// checker finds the shop sound. Seeds 17 and 21 have counts whose cost rests on several price
 // protections saved elsewhere in their spans than the upgrade put them;
 // in 117 and 1004 the standings of those bills outgrow the checker's
 // breadth, and the true one must not be the one it lets go.
@@ -158,9 +159,9 @@ TEST(OlderSpans, UpgradedShopsAreSoundToTheChecker) {
                 }
             return std::pair{before, after};
         };
-        const auto within = [&](const QString& what, int at, std::pair<qint64, qint64> span) {
+        const auto within = [&](const QString& what, int at, std::pair<qint64, qint64> span, bool saved) {
             const auto [before, after] = around(at);
-            EXPECT_TRUE(before < span.second && after > span.first)
+            EXPECT_TRUE(before < span.second && (after > span.first || !saved))
                 << qPrintable(what) << " between places " << before << " and " << after << ", its span "
                 << span.first << "-" << span.second;
         };
@@ -168,12 +169,39 @@ TEST(OlderSpans, UpgradedShopsAreSoundToTheChecker) {
             const auto span = spans.constFind(truth[at]);
             if (span == spans.cend())
                 continue;
-            within(truth[at] + u" saved"_s, at, *span);
+            within(truth[at] + u" saved"_s, at, *span, true);
             if (const auto listed = listedAfter.constFind(truth[at]); listed != listedAfter.cend())
-                within(truth[at] + u" listed"_s, truePlace.value(*listed, -1) + 1, *span);
+                within(truth[at] + u" listed"_s, truePlace.value(*listed, -1) + 1, *span, false);
         }
         EXPECT_EQ(CheckShopInvariants(db).join(u'\n').toStdString(), "");
     }
+}
+
+// A count listed in the morning and saved after the day's sales took the
+// goods item below its book quantity and a receipt changed its cost: the
+// cost it kept says it was saved after that receipt, while its book was
+// held only before. The checker must not take the span of its save for
+// where it was listed.
+TEST(OlderSpans, ACountListedBeforeItsSpanIsSound) {
+    if (OnTestServer())
+        GTEST_SKIP() << "an older file is upgraded as a file";
+    TempProgram program;
+    Db& db = program.db();
+    ShopDriver shop(db);
+    shop.seedShop();
+    const QDate day(2025, 3, 3);
+    shop.receive(u"甲"_s, {{u"G1"_s, "80", 20, {}, u"甲"_s}}, {}, day);
+    const qint64 line = shop.listCount(u"G1"_s, u"甲"_s, 19, day, Store, u"PC-A"_s);
+    ASSERT_NE(line, 0);
+    shop.sell({{u"G1"_s, "120", 15, {}, u"甲"_s}}, {}, day);
+    shop.receive(u"甲"_s, {{u"G1"_s, "90", 3, {}, u"甲"_s}}, {}, day);
+    shop.saveCount(line, day, Store, u"PC-A"_s);
+    shop.sell({{u"G1"_s, "120", 2, {}, u"甲"_s}}, {}, day);
+    ASSERT_EQ(CheckShopInvariants(db).join(u'\n').toStdString(), "");
+
+    MakeSavedBeforeTheOrder(db, OlderFile::Unordered);
+    ASSERT_TRUE(UpgradeDatabase(db));
+    EXPECT_EQ(CheckShopInvariants(db).join(u'\n').toStdString(), "");
 }
 
 } // namespace
