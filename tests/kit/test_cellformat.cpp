@@ -182,6 +182,11 @@ TEST(CellFormat, TextSectionsFractionsOfASecondCurrenciesAndChineseNumerals) {
         {59.996 / 86400, u"h:mm"_s, u"0:00"_s},
         {45000 + 10.0 / 24, u"h:mm:ss.000"_s, u"10:00:00.000"_s}, // at its 15 digits, not just below
         {1.0 / 3, u"h:mm:ss"_s, u"8:00:00"_s},
+        // Beside a date, a time that rounds to the next day shows as its 00:00.
+        {45001 - 0.4 / 86400, u"yyyy-mm-dd hh:mm"_s, u"2023-03-16 00:00"_s},
+        {45001 - 0.6 / 86400, u"yyyy-mm-dd hh:mm:ss"_s, u"2023-03-15 23:59:59"_s},
+        {45001 - 0.0004 / 86400, u"yyyy-mm-dd"_s, u"2023-03-16"_s},
+        {-1e-7, u"yyyy-mm-dd hh:mm"_s, u"1899-12-30 00:00"_s},
         // An elapsed time is rounded, into the next second too.
         {59.996 / 86400, u"[h]:mm:ss.00"_s, u"0:01:00.00"_s},
         {0.123456, u"[h]:mm:ss"_s, u"2:57:47"_s},

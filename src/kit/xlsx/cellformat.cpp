@@ -503,20 +503,6 @@ QString dateText(double serial, const QList<Piece>& ps, bool date1904, const Num
     // An elapsed time shows its hours, minutes and seconds of the whole
     // length rounded; a clock those of its day.
     const bool elapsed = std::any_of(ps.cbegin(), ps.cend(), [](const Piece& p) { return p.elapsed; });
-    const Clock clock = clockOf(serial, scale);
-    const auto [total, totalPart] =
-        elapsed ? splitSeconds(serial * 86400.0, scale) : std::pair<qint64, qint64>();
-    const qint64 seconds = elapsed ? total : clock.seconds;
-    const qint64 secondPart = elapsed ? totalPart : clock.part;
-    const qint64 days = clock.day;
-    // The 1900 system counts its days from 1899-12-30, a day before
-    // 1900-03-01 too; before 1582-10-15 a day shows in the Julian calendar.
-    const QDate date = date1904 ? QDate(1904, 1, 1).addDays(days) : QDate(1899, 12, 30).addDays(days);
-    const QCalendar::YearMonthDay ymd = date < QDate(1582, 10, 15)
-                                            ? QCalendar(QCalendar::System::Julian).partsFromDate(date)
-                                            : QCalendar::YearMonthDay(date.year(), date.month(), date.day());
-    const int hour = int(seconds / 3600 % 24), minute = int(seconds / 60 % 60), second = int(seconds % 60);
-
     // Runs of the same code letter, lower case; literals as they are.
     struct Token {
         bool literal;
@@ -582,6 +568,43 @@ QString dateText(double serial, const QList<Piece>& ps, bool date1904, const Num
                 return tokens[j].text[0] == u's';
         return false;
     };
+    // Numerals write a year digit by digit and a month or day with units,
+    // short of the 一 before 十 (十五); hours, minutes and seconds digit by
+    // digit beside a date, in a time alone as they write a number ([DBNum1]
+    // with units: 一十五).
+    bool withDate = false, withTime = false;
+    for (qsizetype k = 0; k < tokens.size() && !withDate; ++k) {
+        const Token& tk = tokens[k];
+        withDate = !tk.literal && !tk.elapsed && tk.text != u"ampm"_s && tk.text != u"ap"_s &&
+                   (QStringView(u"ydeg").contains(tk.text[0]) ||
+                    (tk.text[0] == u'a' && tk.text.size() >= 3) || (tk.text[0] == u'm' && !isMinute(k)));
+    }
+    for (qsizetype k = 0; k < tokens.size(); ++k)
+        withTime |= !tokens[k].literal && !tokens[k].elapsed &&
+                    (QStringView(u"hs").contains(tokens[k].text[0]) ||
+                     (tokens[k].text[0] == u'm' && tokens[k].text.size() <= 2 && isMinute(k)));
+    // Beside a date, a time of day that rounds to what the section shows (a
+    // whole second, its places of one, or without a time a thousandth) is
+    // the next day's 00:00:00; a clock alone never rounds up.
+    Clock clock = clockOf(serial, scale);
+    if (withDate && !elapsed) {
+        const double shown = withTime ? double(scale) : 1000.0;
+        if (std::round((serial - double(clock.day)) * 86400.0 * shown) >= 86400.0 * shown)
+            clock = {clock.day + 1, 0, 0};
+    }
+    const auto [total, totalPart] =
+        elapsed ? splitSeconds(serial * 86400.0, scale) : std::pair<qint64, qint64>();
+    const qint64 seconds = elapsed ? total : clock.seconds;
+    const qint64 secondPart = elapsed ? totalPart : clock.part;
+    const qint64 days = clock.day;
+    // The 1900 system counts its days from 1899-12-30, a day before
+    // 1900-03-01 too; before 1582-10-15 a day shows in the Julian calendar.
+    const QDate date = date1904 ? QDate(1904, 1, 1).addDays(days) : QDate(1899, 12, 30).addDays(days);
+    const QCalendar::YearMonthDay ymd = date < QDate(1582, 10, 15)
+                                            ? QCalendar(QCalendar::System::Julian).partsFromDate(date)
+                                            : QCalendar::YearMonthDay(date.year(), date.month(), date.day());
+    const int hour = int(seconds / 3600 % 24), minute = int(seconds / 60 % 60), second = int(seconds % 60);
+
     static const char* const months[] = {"January",   "February", "March",    "April",
                                          "May",       "June",     "July",     "August",
                                          "September", "October",  "November", "December"};
@@ -622,17 +645,6 @@ QString dateText(double serial, const QList<Piece>& ps, bool date1904, const Num
             return full ? name : name.left(3);
         }
     };
-    // Numerals write a year digit by digit and a month or day with units,
-    // short of the 一 before 十 (十五); hours, minutes and seconds digit by
-    // digit beside a date, in a time alone as they write a number ([DBNum1]
-    // with units: 一十五).
-    bool withDate = false;
-    for (qsizetype k = 0; k < tokens.size() && !withDate; ++k) {
-        const Token& tk = tokens[k];
-        withDate = !tk.literal && !tk.elapsed && tk.text != u"ampm"_s && tk.text != u"ap"_s &&
-                   (QStringView(u"ydeg").contains(tk.text[0]) ||
-                    (tk.text[0] == u'a' && tk.text.size() >= 3) || (tk.text[0] == u'm' && !isMinute(k)));
-    }
     enum Part { Year, Day, Time };
     // A figure in at least `width` digits, or in numerals.
     auto figure = [&](qint64 n, qsizetype width, Part part) {
