@@ -232,7 +232,7 @@ TEST(CellFormat, TextSectionsFractionsOfASecondCurrenciesAndChineseNumerals) {
         {-1234567.5, u"[DBNum3]#,##0"_s,
          u"－１，２３４，５６８"_s}, // full-width commas between full-width digits
         // Traditional Chinese, Japanese and Korean numerals
-        {-12.5, u"[DBNum2][$-404]0.00"_s, u"偩壹拾貳點伍零"_s},
+        {-12.5, u"[DBNum2][$-404]0.00"_s, u"負壹拾貳點伍零"_s},
         {45005.75, u"[DBNum1][$-404]e"_s, u"一一二"_s},
         {0, u"[DBNum1][$-411]0"_s, u"〇"_s},
         {12.5, u"[DBNum1][$-411]0"_s, u"十三"_s},

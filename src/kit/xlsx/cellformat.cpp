@@ -238,8 +238,9 @@ constexpr Numerals FullWidthNumerals{u"０１２３４５６７８９", nullptr,
 constexpr Numerals LowerDigits{LowerNumerals.digits, LowerNumerals.units, u'．', u'－', false};
 constexpr Numerals UpperDigits{UpperNumerals.digits, UpperNumerals.units, u'点', u'负', false};
 constexpr Numerals TraditionalLower{u"〇一二三四五六七八九", u" 兆億萬千百十", u'．', u'－', true};
-// The spreadsheet writes its minus sign so.
-constexpr Numerals TraditionalUpper{u"零壹貳參肆伍陸柒捌玖", u" 兆億萬仟佰拾", u'點', u'偩', true};
+// 負 for the minus sign, where the spreadsheet shows a look-alike (偩) that
+// reads as nothing.
+constexpr Numerals TraditionalUpper{u"零壹貳參肆伍陸柒捌玖", u" 兆億萬仟佰拾", u'點', u'負', true};
 constexpr Numerals JapaneseLower{u"〇一二三四五六七八九", u"京兆億万千百十", u'・', u'−', true, false, true};
 constexpr Numerals JapaneseUpper{u"零壱弐参四伍六七八九", u"京兆億萬阡百拾", u'・', u'−', true, false, true};
 constexpr Numerals KoreanLower{u"零一二三四五六七八九", u" 兆億万千百十", u'．', u'－', true, false};
