@@ -73,9 +73,22 @@ TEST(CellFormat, NumbersShowAsTheirFormatSays) {
         {45413, BuiltInNumberFormat(31), u"2024年5月1日"_s},
         {0.5, u"h:mm"_s, u"12:00"_s},
         {0.75 + 30.0 / 86400, u"hh:mm:ss"_s, u"18:00:30"_s},
-        {59, u"yyyy-mm-dd"_s, u"1900-02-28"_s},
+        // the 1900 system counts every day from 1899-12-30
+        {59, u"yyyy-mm-dd"_s, u"1900-02-27"_s},
+        {60, u"yyyy-mm-dd"_s, u"1900-02-28"_s},
         {61, u"yyyy-mm-dd"_s, u"1900-03-01"_s},
         {2958465.5, u"yyyy-mm-dd h:mm"_s, u"9999-12-31 12:00"_s},
+        // A negative number is a day before the first, and the time of that
+        // day; in a section of its own it shows its size.
+        {-0.5, u"yyyy-mm-dd hh:mm"_s, u"1899-12-29 12:00"_s},
+        {-0.5, u"mm:ss"_s, u"00:00"_s},
+        {-0.0001, u"h:mm:ss.000"_s, u"23:59:51.360"_s},
+        {-1.25, u"h:mm;-h:mm"_s, u"-6:00"_s},
+        {-0.5, u"[<0]h:mm;0"_s, u"12:00"_s},
+        {-45000.75, u"yyyy-mm-dd;-yyyy-mm-dd"_s, u"-2023-03-15"_s},
+        {-115860, u"yyyy-mm-dd"_s, u"1582-10-03"_s}, // before 1582-10-15 in the Julian calendar
+        {-693595, u"yyyy-mm-dd"_s, u"0001-01-01"_s},
+        {-693596, u"yyyy-mm-dd"_s, u"-693596"_s}, // before the first year, as after the last
         // Past the last day a spreadsheet knows, the cell holds no date.
         {2958466, u"yyyy-mm-dd"_s, u"2958466"_s},
         {1e308, u"yyyy-mm-dd"_s, u"1E+308"_s},
@@ -147,8 +160,8 @@ TEST(CellFormat, ConditionsFractionsElapsedTimeAndScaling) {
 // What the sheet shows where it once read otherwise: a number in a format
 // of a text section only ("Val: @"), fractions of a second (rounded up to a
 // whole second), a currency symbol within [$sym-locale] (passed over), Chinese
-// numerals of [DBNum1] and [DBNum2] (plain digits) and weekdays of aaa/aaaa
-// (the letters).
+// numerals of [DBNum1] and [DBNum2], and Japanese and Korean ones (plain
+// digits), and weekdays of aaa/aaaa (the letters).
 TEST(CellFormat, TextSectionsFractionsOfASecondCurrenciesAndChineseNumerals) {
     for (const FormatCase& c : ShownFormatCases())
         EXPECT_EQ(FormatNumber(c.value, c.format), c.shown) << c.value << " in " << c.format.toStdString();
@@ -169,6 +182,11 @@ TEST(CellFormat, TextSectionsFractionsOfASecondCurrenciesAndChineseNumerals) {
         {59.996 / 86400, u"h:mm"_s, u"0:00"_s},
         {45000 + 10.0 / 24, u"h:mm:ss.000"_s, u"10:00:00.000"_s}, // at its 15 digits, not just below
         {1.0 / 3, u"h:mm:ss"_s, u"8:00:00"_s},
+        // Beside a date, a time that rounds to the next day shows as its 00:00.
+        {45001 - 0.4 / 86400, u"yyyy-mm-dd hh:mm"_s, u"2023-03-16 00:00"_s},
+        {45001 - 0.6 / 86400, u"yyyy-mm-dd hh:mm:ss"_s, u"2023-03-15 23:59:59"_s},
+        {45001 - 0.0004 / 86400, u"yyyy-mm-dd"_s, u"2023-03-16"_s},
+        {-1e-7, u"yyyy-mm-dd hh:mm"_s, u"1899-12-30 00:00"_s},
         // An elapsed time is rounded, into the next second too.
         {59.996 / 86400, u"[h]:mm:ss.00"_s, u"0:01:00.00"_s},
         {0.123456, u"[h]:mm:ss"_s, u"2:57:47"_s},
@@ -210,6 +228,27 @@ TEST(CellFormat, TextSectionsFractionsOfASecondCurrenciesAndChineseNumerals) {
         {45000.5, u"[$-1E000804]h:mm"_s, u"一二:〇〇"_s},
         {45000, u"[$-1F000804]yyyy\\年m\\月d\\日"_s, u"贰零贰叁年叁月拾伍日"_s},
         {45000, u"[$-1E000804]yyyy\\年m\\月d\\日 h:mm"_s, u"二〇二三年三月十五日 〇:〇〇"_s},
+        {-1.5, u"[DBNum1][$-804]# ?/?"_s, u"-一 一/二"_s}, // a fraction keeps its minus sign
+        {-1234567.5, u"[DBNum3]#,##0"_s,
+         u"－１，２３４，５６８"_s}, // full-width commas between full-width digits
+        // Traditional Chinese, Japanese and Korean numerals
+        {-12.5, u"[DBNum2][$-404]0.00"_s, u"負壹拾貳點伍零"_s},
+        {45005.75, u"[DBNum1][$-404]e"_s, u"一一二"_s},
+        {0, u"[DBNum1][$-411]0"_s, u"〇"_s},
+        {12.5, u"[DBNum1][$-411]0"_s, u"十三"_s},
+        {-1010, u"[DBNum1][$-411]0"_s, u"−一千十"_s},
+        {1002003, u"[DBNum2][$-411]0"_s, u"百萬弐阡参"_s},
+        {1e16, u"[DBNum1][$-411]0"_s, u"一京"_s},
+        {12.5, u"[DBNum3][$-411]0.0"_s, u"１２．５"_s},
+        {45000, u"[DBNum1][$-411]ggge\"年\"m\"月\"d\"日\""_s, u"令和五年三月十五日"_s},
+        {2.5, u"[DBNum1][$-411]e"_s, u"三十三"_s},
+        {0, u"[DBNum1][$-412]0"_s, u"零"_s},
+        {2024, u"[DBNum1][$-412]0"_s, u"二千二十四"_s},
+        {2024, u"[DBNum2][$-412]0"_s, u"貳阡零貳拾四"_s},
+        {-12.5, u"[DBNum2][$-412]0.00"_s, u"－壹拾貳點伍零"_s},
+        {12.5, u"[DBNum3][$-412]0"_s, u"１십３"_s},
+        {45000, u"[DBNum3][$-412]yy\"年\"mm\"月\""_s, u"２３年０３月"_s},
+        {45000, u"[DBNum1][$-412]h:mm AM/PM"_s, u"一十二:零 오전"_s},
         // weekdays
         {45000, u"[$-804]aaa"_s, u"三"_s},
         {45001 + 3, u"yyyy-mm-dd aaaa"_s, u"2023-03-19 星期日"_s},
@@ -218,10 +257,11 @@ TEST(CellFormat, TextSectionsFractionsOfASecondCurrenciesAndChineseNumerals) {
         EXPECT_EQ(FormatNumber(c.value, c.format), c.shown) << c.value << " in " << c.format.toStdString();
 }
 
-// Names, accounting zeros, per cent signs, day 0 and fractions of a given
-// denominator as the spreadsheet shows them under a Chinese locale (once
-// "Monday", " ¥-00 ", 5000.0%%, 1899-12-31 and a blank too many): names in
-// the section's language, else Chinese.
+// Names, eras, accounting zeros, per cent signs, the first days and
+// fractions of a given denominator as the spreadsheet shows them under a
+// Chinese locale (once "Monday", "P", the codes of an era, " ¥-00 ",
+// 5000.0%%, 1899-12-31 for day 0 and a blank too many): names in the
+// section's language, else Chinese.
 TEST(CellFormat, NamesZerosAndPerCentsShowAsTheSpreadsheetShowsThem) {
     const double monday = 45005.75, wednesday = 45000; // 2023-03-20 18:00, 2023-03-15
     const QString accounting = u"_ ¥* #,##0.00_ ;_ ¥* -#,##0.00_ ;_ ¥* \"-\"??_ ;_ @_ "_s;
@@ -246,6 +286,32 @@ TEST(CellFormat, NamesZerosAndPerCentsShowAsTheSpreadsheetShowsThem) {
         {monday, u"h:mm AM/PM"_s, u"6:00 下午"_s},
         {monday, u"[$-409]h:mm AM/PM"_s, u"6:00 PM"_s},
         {monday, u"[$-411]h:mm AM/PM"_s, u"6:00 午後"_s},
+        {monday, u"h:mm A/P"_s, u"6:00 p"_s},
+        {0.25, u"h:mm a/p"_s, u"6:00 a"_s},
+        {wednesday, u"ddddd"_s, u"星期三15"_s},
+        // Korean: its own weekdays, aaa in Chinese characters, English months
+        {monday, u"[$-412]dddd"_s, u"월요일"_s},
+        {monday, u"[$-412]ddd"_s, u"월"_s},
+        {wednesday, u"[$-412]aaaa"_s, u"水曜日"_s},
+        {monday, u"[$-412]mmmm"_s, u"March"_s},
+        {monday, u"[$-412]mmm"_s, u"Mar"_s},
+        {monday, u"[$-412]h:mm AM/PM"_s, u"6:00 오후"_s},
+        // eras and years in them
+        {monday, u"[$-411]ggge\"年\"m\"月\"d\"日\""_s, u"令和5年3月20日"_s},
+        {monday, u"[$-411]gge"_s, u"令5"_s},
+        {monday, u"[$-411]ge.m.d"_s, u"R5.3.20"_s},
+        {monday, u"[$-411]ee"_s, u"05"_s},
+        {monday, u"[$-411]gggg"_s, u"令和R"_s},
+        {43585, u"[$-411]ggge"_s, u"平成31"_s},
+        {43586, u"[$-411]ggge"_s, u"令和1"_s},
+        {0, u"[$-411]ggge"_s, u"明治32"_s},
+        {-200000, u"[$-411]ggg e ee"_s, u"西暦 52 1352"_s},
+        {monday, u"[$-404]ggge\"年\""_s, u"中華民國112年"_s},
+        {0, u"[$-404]ggge\"年\""_s, u"中華民國前13年"_s},
+        {monday, u"[$-404]e"_s, u"112"_s},
+        {monday, u"ggg e ee"_s, u"公元 23 2023"_s},
+        {monday, u"ge.m.d"_s, u"23.3.20"_s},
+        {monday, u"[$-412]ggg e"_s, u"西曆紀元 23"_s},
         // a ? before the point: a blank for a zero, as the accounting zero shows
         {0, accounting, u" ¥-   "_s},
         {-3.5, accounting, u" ¥-3.50 "_s},
@@ -258,11 +324,12 @@ TEST(CellFormat, NamesZerosAndPerCentsShowAsTheSpreadsheetShowsThem) {
         {0.5, u"0.0%%"_s, u"50.0%%"_s},
         {0.005, u"0.0%%"_s, u"0.5%%"_s},
         {0.5, u"0%%%"_s, u"50%%%"_s},
-        // day 0 of the 1900 system
+        // the first days of the 1900 system, from 1899-12-30
         {0, u"yyyy-mm-dd"_s, u"1899-12-30"_s},
         {0.25, u"yyyy/m/d h:mm"_s, u"1899/12/30 6:00"_s},
         {0, u"dddd"_s, u"星期六"_s},
-        {1, u"yyyy-mm-dd"_s, u"1900-01-01"_s},
+        {1, u"yyyy-mm-dd"_s, u"1899-12-31"_s},
+        {1, u"dddd"_s, u"星期日"_s},
         // a whole number in a fraction of a given denominator: no blanks for its digits
         {0, u"# ?/8"_s, u"0   "_s},
         {-5, u"# ?/8"_s, u"-5   "_s},
@@ -292,13 +359,14 @@ TEST(CellFormat, TextsShowInTheirTextSection) {
         {u"abc"_s, u"*-@"_s, u"abc"_s},
         {u"abc"_s, u"\"t\"@\\@"_s, u"tabc@"_s},
         {u"abc"_s, u"0.00"_s, u"abc"_s},
-        {u"abc"_s, u"0 \"@\""_s, u"abc"_s},          // a quoted @ is no text's place
-        {u"abc"_s, u"0;\"n\"@;0"_s, u"abc"_s},      // a number's section after the text's
+        {u"abc"_s, u"0 \"@\""_s, u"abc"_s},        // a quoted @ is no text's place
+        {u"abc"_s, u"0;\"n\"@;0"_s, u"abc"_s},     // a number's section after the text's
         {u"abc"_s, u"\"a\"@;\"b\"@"_s, u"aabc"_s}, // the first of two
         {u""_s, u"\"SP\"@"_s, u""_s},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FormatText(c.text, c.format), c.shown) << c.text.toStdString() << " in " << c.format.toStdString();
+        EXPECT_EQ(FormatText(c.text, c.format), c.shown)
+            << c.text.toStdString() << " in " << c.format.toStdString();
 }
 
 // The readers show a text cell, a formula's text result too, in its
@@ -325,8 +393,9 @@ TEST(CellFormat, WorkbooksShowTextCellsInTheirTextSection) {
     worksheet_write_number(sheet, 1, 4, 5, formats[4]);
     ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
     const QString corpus = SourceDir() + u"/tools/fuzz/corpus/sheetreader/"_s;
-    for (const QString& file : {xlsx, corpus + u"text_sections_biff8.xls"_s, corpus + u"text_sections_biff5.xls"_s,
-                                corpus + u"text_sections_1904.xls"_s}) {
+    for (const QString& file :
+         {xlsx, corpus + u"text_sections_biff8.xls"_s, corpus + u"text_sections_biff5.xls"_s,
+          corpus + u"text_sections_1904.xls"_s}) {
         SCOPED_TRACE(file.toStdString());
         EXPECT_EQ(ReadFirstSheet(file), (QList<QStringList>{header, shown}));
     }

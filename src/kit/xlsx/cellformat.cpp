@@ -1,5 +1,6 @@
 #include "kit/xlsx/cellformat.h"
 
+#include <QCalendar>
 #include <QDate>
 #include <QHash>
 #include <QRegularExpression>
@@ -193,6 +194,7 @@ bool isDateSection(const QList<Piece>& ps) {
     auto isA = [&](qsizetype i) {
         return i < ps.size() && !ps[i].literal && ps[i].text[0].toLower() == u'a';
     };
+    bool placeholders = false, era = false;
     for (qsizetype i = 0; i < ps.size(); ++i)
         if (!ps[i].literal) {
             const QChar c = ps[i].text[0].toLower();
@@ -200,45 +202,72 @@ bool isDateSection(const QList<Piece>& ps) {
                 return true;
             if (isA(i) && isA(i + 1) && isA(i + 2)) // aaa, aaaa: a Chinese weekday
                 return true;
+            placeholders |= c == u'0' || c == u'#' || c == u'?';
+            // An era (g) or a year in it (e), but not an exponent (E+).
+            era |=
+                c == u'g' ||
+                (c == u'e' && !(i + 1 < ps.size() && (ps[i + 1].text == u"+"_s || ps[i + 1].text == u"-"_s)));
         }
-    return false;
+    // Letters beside a number's digits ("0 kg") are no codes.
+    return era && !placeholders;
 }
 
 // ---- Chinese numerals
 
 // The characters of [DBNum1] (lower case), [DBNum2] (upper case) and
-// [DBNum3] (full-width digits, no units): the ten digits, the units
-// 兆 亿 万 千 百 十, the decimal point and the minus sign. The numerals of a
-// locale write a number digit by digit (二〇二四), its dates as [DBNum] does.
+// [DBNum3] (full-width digits, with units in Korean only) in a Chinese,
+// Japanese or Korean section: the ten digits, the units 京 兆 亿 万 千 百
+// 十 (a blank for a unit the numerals lack: above 兆 the places are read
+// alike before it), the decimal point and the minus sign. The numerals of
+// a locale write a number digit by digit (二〇二四), its dates as [DBNum]
+// does.
 struct Numerals {
     const char16_t* digits;
     const char16_t* units; // none for digits alone
     char16_t point;
     char16_t minus;
     bool numbersWithUnits;
+    bool zeros = true;         // one zero for zeros between (二千〇二十四)
+    bool dropOne = false;      // no 一 before 十 and 百 (Japanese: 百十)
+    bool daysAsDigits = false; // a month or day digit by digit (Korean full width)
     QChar zero() const { return QChar(digits[0]); }
 };
-constexpr Numerals LowerNumerals{u"〇一二三四五六七八九", u"兆亿万千百十", u'．', u'－', true};
-constexpr Numerals UpperNumerals{u"零壹贰叁肆伍陆柒捌玖", u"兆亿万仟佰拾", u'点', u'负', true};
+constexpr Numerals LowerNumerals{u"〇一二三四五六七八九", u" 兆亿万千百十", u'．', u'－', true};
+constexpr Numerals UpperNumerals{u"零壹贰叁肆伍陆柒捌玖", u" 兆亿万仟佰拾", u'点', u'负', true};
 constexpr Numerals FullWidthNumerals{u"０１２３４５６７８９", nullptr, u'．', u'－', false};
 constexpr Numerals LowerDigits{LowerNumerals.digits, LowerNumerals.units, u'．', u'－', false};
 constexpr Numerals UpperDigits{UpperNumerals.digits, UpperNumerals.units, u'点', u'负', false};
+constexpr Numerals TraditionalLower{u"〇一二三四五六七八九", u" 兆億萬千百十", u'．', u'－', true};
+// 負 for the minus sign, where the spreadsheet shows a look-alike (偩) that
+// reads as nothing.
+constexpr Numerals TraditionalUpper{u"零壹貳參肆伍陸柒捌玖", u" 兆億萬仟佰拾", u'點', u'負', true};
+constexpr Numerals JapaneseLower{u"〇一二三四五六七八九", u"京兆億万千百十", u'・', u'−', true, false, true};
+constexpr Numerals JapaneseUpper{u"零壱弐参四伍六七八九", u"京兆億萬阡百拾", u'・', u'−', true, false, true};
+constexpr Numerals KoreanLower{u"零一二三四五六七八九", u" 兆億万千百十", u'．', u'－', true, false};
+constexpr Numerals KoreanUpper{u"零壹貳參四伍六七八九", u" 兆億萬阡佰拾", u'點', u'－', true};
+constexpr Numerals KoreanFullWidth{
+    u"０１２３４５６７８９", u" 조억만천백십", u'．', u'－', true, false, false, true};
 
-// The numerals a section's tags ask for: Simplified Chinese ones, where
-// the section names no locale or a Simplified Chinese one.
+// The numerals a section's tags ask for: those of its language, Chinese
+// where it names none.
 const Numerals* numeralsOf(const Tags& tags) {
-    const bool chinese =
-        tags.language < 0 || tags.language == 0x0804 || tags.language == 0x1004 || tags.language == 0x0004;
-    if (!chinese)
-        return nullptr;
-    switch (tags.dbNum) {
-    case 1:
-        return &LowerNumerals;
-    case 2:
-        return &UpperNumerals;
-    case 3:
-        return &FullWidthNumerals;
+    const int language = tags.language & 0xFFFF;
+    const bool simplified =
+        tags.language < 0 || language == 0x0804 || language == 0x1004 || language == 0x0004;
+    const bool traditional = language == 0x0404 || language == 0x0C04 || language == 0x1404;
+    const bool japanese = language == 0x0411, korean = language == 0x0412;
+    if (tags.dbNum >= 1 && tags.dbNum <= 3) {
+        static constexpr const Numerals* byLanguage[][3] = {
+            {&LowerNumerals, &UpperNumerals, &FullWidthNumerals},
+            {&TraditionalLower, &TraditionalUpper, &FullWidthNumerals},
+            {&JapaneseLower, &JapaneseUpper, &FullWidthNumerals},
+            {&KoreanLower, &KoreanUpper, &KoreanFullWidth},
+        };
+        const int row = simplified ? 0 : traditional ? 1 : japanese ? 2 : korean ? 3 : -1;
+        return row < 0 ? nullptr : byLanguage[row][tags.dbNum - 1];
     }
+    if (!simplified)
+        return nullptr;
     switch (tags.localeNumerals) {
     case 0x1E:
         return &LowerDigits;
@@ -251,33 +280,35 @@ const Numerals* numeralsOf(const Tags& tags) {
 }
 
 // The whole number of `digits` read with units (2024 as 二千〇二十四, 10 as
-// 一十): each place its digit and unit, one zero for zeros between, none at
-// the end; the places above 兆 are read alike before it. Appends to `out`
-// and says whether any digit was not zero.
+// 一十): each place its digit and unit, one zero for zeros between where
+// the numerals write it, none at the end; the places above the highest
+// unit are read alike before it. Appends to `out` and says whether any
+// digit was not zero.
 bool unitsText(QStringView digits, int unit, const Numerals& n, QString& out) {
-    static constexpr int places[] = {12, 8, 4, 3, 2, 1}; // of the units
+    static constexpr int places[] = {16, 12, 8, 4, 3, 2, 1}; // of the units
     if (digits.size() <= 1) {
         const int v = digits.isEmpty() ? 0 : digits[0].unicode() - u'0';
         if (v > 0) {
-            out += QChar(n.digits[v]);
+            if (!(n.dropOne && v == 1 && (unit == 5 || unit == 6)))
+                out += QChar(n.digits[v]);
             if (unit >= 0)
                 out += QChar(n.units[unit]);
             return true;
         }
-        if (!out.isEmpty() && out.back() != n.zero())
+        if (n.zeros && !out.isEmpty() && out.back() != n.zero())
             out += n.zero();
         return false;
     }
     bool any = false;
-    for (int i = 0; i <= 6; ++i) {
-        const qsizetype take = digits.size() - (i < 6 ? places[i] : 0);
+    for (int i = n.units[0] == u' ' ? 1 : 0; i <= 7; ++i) {
+        const qsizetype take = digits.size() - (i < 7 ? places[i] : 0);
         if (take > 0) {
-            any |= unitsText(digits.left(take), i < 6 ? i : -1, n, out);
+            any |= unitsText(digits.left(take), i < 7 ? i : -1, n, out);
             digits = digits.mid(take);
         }
     }
     if (any) {
-        if (out.endsWith(n.zero()))
+        if (n.zeros && out.endsWith(n.zero()))
             out.chop(1);
         if (unit >= 0)
             out += QChar(n.units[unit]);
@@ -304,7 +335,8 @@ QString wholeNumerals(QStringView digits, const Numerals& n, bool withUnits) {
 
 // A shown number in numerals, as the spreadsheet writes it over the whole
 // text, literals included ("-12.50" as 负壹拾贰点伍零): whole numbers with
-// units, grouping commas gone, a fraction digit by digit after the point
+// units, grouping commas gone (full-width ones between full-width digits),
+// a fraction digit by digit after the point
 // of the numerals, the minus sign theirs. General ("-0.5", "1E+20") keeps
 // its minus sign and its exponent.
 QString chineseNumerals(QStringView text, const Numerals& n, bool general = false) {
@@ -327,6 +359,8 @@ QString chineseNumerals(QStringView text, const Numerals& n, bool general = fals
             for (; isDigit(i) || (i < text.size() && text[i] == u',' && isDigit(i + 1)); ++i)
                 if (text[i] != u',')
                     digits += text[i];
+                else if (!n.units)
+                    digits += u'，';
             out += wholeNumerals(digits, n, n.numbersWithUnits);
         } else {
             out += c == u'-' && !general ? QChar(n.minus) : c;
@@ -370,7 +404,8 @@ Clock clockOf(double serial, qint64 scale) {
     if (time <= 0 || time >= 1) // just short of a whole day: that day
         return {qint64(day), 0, 0};
     const double raw = time * 86400.0;
-    const int wholeDigits = serial < 1 ? 0 : int(std::floor(std::log10(serial))) + 1;
+    const double size = std::abs(serial);
+    const int wholeDigits = size < 1 ? 0 : int(std::floor(std::log10(size))) + 1;
     const double places = std::pow(10.0, std::clamp(10 - wholeDigits, 2, 9));
     double seconds = std::round(raw * places) / places;
     if (seconds >= 86400.0)
@@ -385,7 +420,7 @@ Clock clockOf(double serial, qint64 scale) {
 
 // The language whose names a date shows: a section's locale, or without
 // one the program's, Chinese.
-enum class Names { Chinese, Japanese, English };
+enum class Names { Chinese, Japanese, Korean, English };
 
 Names namesOf(int language) {
     if (language < 0)
@@ -395,14 +430,63 @@ Names namesOf(int language) {
         return Names::Chinese;
     case 0x11:
         return Names::Japanese;
+    case 0x12:
+        return Names::Korean;
     default:
         return Names::English;
     }
 }
 
+// The era of a date (g, gg, ggg: a letter, a short and a full name) and
+// its year in it, of the section's language: the Japanese eras from 1868,
+// the Republic's years in Traditional Chinese (Taiwan), the Common Era
+// elsewhere.
+struct Era {
+    QString names[3];
+    int year;
+    bool own; // an era of the language's own, not the Common Era
+};
+
+Era eraOf(QDate date, int year, int language) {
+    if (language < 0)
+        language = 0x0804;
+    switch (language & 0xFFFF) {
+    case 0x0411: {
+        static const struct {
+            QDate from;
+            const char16_t *letter, *shortName, *name;
+        } eras[] = {
+            {QDate(2019, 5, 1), u"R", u"令", u"令和"},   {QDate(1989, 1, 8), u"H", u"平", u"平成"},
+            {QDate(1926, 12, 25), u"S", u"昭", u"昭和"}, {QDate(1912, 7, 30), u"T", u"大", u"大正"},
+            {QDate(1868, 1, 1), u"M", u"明", u"明治"},
+        };
+        for (const auto& e : eras)
+            if (date >= e.from)
+                return {{QString::fromUtf16(e.letter), QString::fromUtf16(e.shortName),
+                         QString::fromUtf16(e.name)},
+                        year - e.from.year() + 1,
+                        true};
+        return {{u"西暦"_s, u"西暦"_s, u"西暦"_s}, year, false};
+    }
+    case 0x0404:
+        if (year > 1911)
+            return {{u"民國"_s, u"民國"_s, u"中華民國"_s}, year - 1911, true};
+        return {{u"民國前"_s, u"民國前"_s, u"中華民國前"_s}, 1912 - year, true};
+    case 0x0412:
+        return {{u"西紀"_s, u"西紀"_s, u"西曆紀元"_s}, year, false};
+    case 0x0C04:
+    case 0x1404:
+        return {{QString(), QString(), u"西元"_s}, year, false};
+    }
+    if ((language & 0x3FF) == 0x04)
+        return {{QString(), QString(), u"公元"_s}, year, false};
+    return {{u"AD"_s, u"AD"_s, u"AD"_s}, year, false};
+}
+
 // The date and time codes of a section; `numerals` (or none) write its
 // figures, `language` (a locale id, or -1) its names.
-QString dateText(double serial, const QList<Piece>& ps, bool date1904, const Numerals* numerals, int language) {
+QString dateText(double serial, const QList<Piece>& ps, bool date1904, const Numerals* numerals,
+                 int language) {
     // Fractions of a second: ss.00, up to thousandths.
     auto isZero = [&](qsizetype j) { return j < ps.size() && !ps[j].literal && ps[j].text == u"0"_s; };
     auto isSecondPoint = [&](qsizetype j) {
@@ -420,21 +504,6 @@ QString dateText(double serial, const QList<Piece>& ps, bool date1904, const Num
     // An elapsed time shows its hours, minutes and seconds of the whole
     // length rounded; a clock those of its day.
     const bool elapsed = std::any_of(ps.cbegin(), ps.cend(), [](const Piece& p) { return p.elapsed; });
-    const Clock clock = clockOf(serial, scale);
-    const auto [total, totalPart] =
-        elapsed ? splitSeconds(serial * 86400.0, scale) : std::pair<qint64, qint64>();
-    const qint64 seconds = elapsed ? total : clock.seconds;
-    const qint64 secondPart = elapsed ? totalPart : clock.part;
-    const qint64 days = clock.day;
-    QDate date;
-    if (date1904)
-        date = QDate(1904, 1, 1).addDays(days);
-    else if (days > 0 && days < 60) // the 1900 system counts a 29 February 1900 that never was
-        date = QDate(1899, 12, 31).addDays(days);
-    else // day 0, which has no date of its own, shows as the day the count starts from
-        date = QDate(1899, 12, 30).addDays(days);
-    const int hour = int(seconds / 3600 % 24), minute = int(seconds / 60 % 60), second = int(seconds % 60);
-
     // Runs of the same code letter, lower case; literals as they are.
     struct Token {
         bool literal;
@@ -480,9 +549,9 @@ QString dateText(double serial, const QList<Piece>& ps, bool date1904, const Num
             continue;
         }
         if (!tokens.isEmpty() && !tokens.last().literal && tokens.last().text[0] == t[0] &&
-            QStringView(u"ymdhsae").contains(t[0]))
+            QStringView(u"ymdhsaeg").contains(t[0]))
             tokens.last().text += t;
-        else if (QStringView(u"ymdhsae").contains(t[0]))
+        else if (QStringView(u"ymdhsaeg").contains(t[0]))
             tokens.append({false, t});
         else
             tokens.append({true, ps[i].text});
@@ -500,32 +569,76 @@ QString dateText(double serial, const QList<Piece>& ps, bool date1904, const Num
                 return tokens[j].text[0] == u's';
         return false;
     };
+    // Numerals write a year digit by digit and a month or day with units,
+    // short of the 一 before 十 (十五); hours, minutes and seconds digit by
+    // digit beside a date, in a time alone as they write a number ([DBNum1]
+    // with units: 一十五).
+    bool withDate = false, withTime = false;
+    for (qsizetype k = 0; k < tokens.size() && !withDate; ++k) {
+        const Token& tk = tokens[k];
+        withDate = !tk.literal && !tk.elapsed && tk.text != u"ampm"_s && tk.text != u"ap"_s &&
+                   (QStringView(u"ydeg").contains(tk.text[0]) ||
+                    (tk.text[0] == u'a' && tk.text.size() >= 3) || (tk.text[0] == u'm' && !isMinute(k)));
+    }
+    for (qsizetype k = 0; k < tokens.size(); ++k)
+        withTime |= !tokens[k].literal && !tokens[k].elapsed &&
+                    (QStringView(u"hs").contains(tokens[k].text[0]) ||
+                     (tokens[k].text[0] == u'm' && tokens[k].text.size() <= 2 && isMinute(k)));
+    // Beside a date, a time of day that rounds to what the section shows (a
+    // whole second, its places of one, or without a time a thousandth) is
+    // the next day's 00:00:00; a clock alone never rounds up.
+    Clock clock = clockOf(serial, scale);
+    if (withDate && !elapsed) {
+        const double shown = withTime ? double(scale) : 1000.0;
+        if (std::round((serial - double(clock.day)) * 86400.0 * shown) >= 86400.0 * shown)
+            clock = {clock.day + 1, 0, 0};
+    }
+    const auto [total, totalPart] =
+        elapsed ? splitSeconds(serial * 86400.0, scale) : std::pair<qint64, qint64>();
+    const qint64 seconds = elapsed ? total : clock.seconds;
+    const qint64 secondPart = elapsed ? totalPart : clock.part;
+    const qint64 days = clock.day;
+    // The 1900 system counts its days from 1899-12-30, a day before
+    // 1900-03-01 too; before 1582-10-15 a day shows in the Julian calendar.
+    const QDate date = date1904 ? QDate(1904, 1, 1).addDays(days) : QDate(1899, 12, 30).addDays(days);
+    const QCalendar::YearMonthDay ymd = date < QDate(1582, 10, 15)
+                                            ? QCalendar(QCalendar::System::Julian).partsFromDate(date)
+                                            : QCalendar::YearMonthDay(date.year(), date.month(), date.day());
+    const int hour = int(seconds / 3600 % 24), minute = int(seconds / 60 % 60), second = int(seconds % 60);
+
     static const char* const months[] = {"January",   "February", "March",    "April",
                                          "May",       "June",     "July",     "August",
                                          "September", "October",  "November", "December"};
-    static const char16_t* const chineseMonths[] = {u"一月", u"二月", u"三月", u"四月",   u"五月",   u"六月",
+    static const char16_t* const chineseMonths[] = {u"一月", u"二月", u"三月", u"四月", u"五月",   u"六月",
                                                     u"七月", u"八月", u"九月", u"十月", u"十一月", u"十二月"};
     static const char* const weekdays[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                            "Friday", "Saturday", "Sunday"};
     static const char16_t* const chineseDays[] = {u"一", u"二", u"三", u"四", u"五", u"六", u"日"};
     static const char16_t* const japaneseDays[] = {u"月", u"火", u"水", u"木", u"金", u"土", u"日"};
+    static const char16_t* const koreanDays[] = {u"월", u"화", u"수", u"목", u"금", u"토", u"일"};
     const Names names = namesOf(language);
-    // A month's name: mmm short, mmmm long, mmmmm its first letter.
+    // A month's name: mmm short, mmmm long, mmmmm its first letter; in
+    // Korean the English ones.
     auto monthName = [&](qsizetype n) {
-        const int m = date.month() - 1;
-        if (names == Names::English) {
+        const int m = ymd.month - 1;
+        if (names == Names::English || names == Names::Korean) {
             const QString name = QString::fromLatin1(months[m]);
             return n == 3 ? name.left(3) : n == 5 ? name.left(1) : name;
         }
         const QString name = QString::fromUtf16(chineseMonths[m]);
         return n == 3 ? QString::number(m + 1) + u'月' : n == 5 ? name.left(1) : name;
     };
-    // A weekday's name: short for ddd and aaa, long for dddd and aaaa.
-    auto dayName = [&](bool full) {
+    // A weekday's name: short for ddd and aaa, long for dddd and aaaa; aaa
+    // in Korean is written in Chinese characters, as in Japanese.
+    auto dayName = [&](bool full, bool aCode) {
         const int d = date.dayOfWeek() - 1;
         switch (names) {
         case Names::Chinese:
             return (full ? u"星期"_s : QString()) + QString::fromUtf16(chineseDays[d]);
+        case Names::Korean:
+            if (!aCode)
+                return QString::fromUtf16(koreanDays[d]) + (full ? u"요일"_s : QString());
+            [[fallthrough]];
         case Names::Japanese:
             return QString::fromUtf16(japaneseDays[d]) + (full ? u"曜日"_s : QString());
         default:
@@ -533,32 +646,39 @@ QString dateText(double serial, const QList<Piece>& ps, bool date1904, const Num
             return full ? name : name.left(3);
         }
     };
-    // Numerals write a year digit by digit and a month or day with units,
-    // short of the 一 before 十 (十五); hours, minutes and seconds digit by
-    // digit beside a date, in a time alone as they write a number ([DBNum1]
-    // with units: 一十五).
-    bool withDate = false;
-    for (qsizetype k = 0; k < tokens.size() && !withDate; ++k) {
-        const Token& tk = tokens[k];
-        withDate = !tk.literal && !tk.elapsed && tk.text != u"ampm"_s && tk.text != u"ap"_s &&
-                   (QStringView(u"yde").contains(tk.text[0]) || (tk.text[0] == u'a' && tk.text.size() >= 3) ||
-                    (tk.text[0] == u'm' && !isMinute(k)));
-    }
     enum Part { Year, Day, Time };
     // A figure in at least `width` digits, or in numerals.
     auto figure = [&](qint64 n, qsizetype width, Part part) {
         const QString digits = QString::number(n).rightJustified(width, u'0');
         if (!numerals)
             return digits;
-        if (part == Year || (part == Time && (withDate || !numerals->numbersWithUnits)))
+        if (part == Year || (part == Time && (withDate || !numerals->numbersWithUnits)) ||
+            (part == Day && numerals->daysAsDigits))
             return digitNumerals(digits, *numerals);
         QString t = wholeNumerals(digits, *numerals, true);
         if (part == Day && numerals->units && t.size() > 1 && t[0] == QChar(numerals->digits[1]) &&
-            t[1] == QChar(numerals->units[5]))
+            t[1] == QChar(numerals->units[6]))
             t.remove(0, 1);
         return t;
     };
     auto two = [&](qint64 n) { return figure(n, 2, Day); };
+    // yy, and e of the Common Era: the last two digits of a year from 100
+    // on, a year before it as it is.
+    const int year = ymd.year;
+    auto shortYear = [&](int y) { return y >= 100 ? figure(y % 100, 2, Year) : figure(y, 1, Year); };
+    const Era era = eraOf(date, year, language);
+    // e and ee: a Japanese era's year (ee in two digits), the Republic's
+    // year, or of the Common Era the short year and the whole one. Numerals
+    // write the year of an era below 100 as a day's, with units (三十三).
+    auto eraYear = [&](bool twice) {
+        if (!era.own)
+            return twice ? figure(year, 1, Year) : shortYear(year);
+        const Part part = era.year < 100 ? Day : Year;
+        if ((language & 0xFFFF) != 0x0411)
+            return figure(era.year, 1, part);
+        return twice ? figure(era.year, 2, part)
+                     : figure(era.year < 100 ? era.year : era.year % 100, 1, part);
+    };
     QString out;
     for (qsizetype k = 0; k < tokens.size(); ++k) {
         const Token& tk = tokens[k];
@@ -575,23 +695,38 @@ QString dateText(double serial, const QList<Piece>& ps, bool date1904, const Num
         } else if (t[0] == u'.') {
             const QString digits = QString::number(secondPart).rightJustified(secondPlaces, u'0');
             out += u'.' + (numerals ? digitNumerals(digits, *numerals) : digits);
-        } else if (t == u"ampm")
-            out += names == Names::English    ? (hour < 12 ? u"AM"_s : u"PM"_s)
-                   : names == Names::Japanese ? (hour < 12 ? u"午前"_s : u"午後"_s)
-                                              : (hour < 12 ? u"上午"_s : u"下午"_s);
-        else if (t == u"ap")
-            out += hour < 12 ? u"A"_s : u"P"_s;
-        else if (t[0] == u'y' || t[0] == u'e')
-            out += n <= 2 && t[0] == u'y' ? figure(date.year() % 100, 2, Year) : figure(date.year(), 1, Year);
-        else if (t[0] == u'm' && (n <= 2 && isMinute(k)))
+        } else if (t == u"ampm") {
+            static const char16_t* const halves[][2] = {
+                {u"上午", u"下午"}, {u"午前", u"午後"}, {u"오전", u"오후"}, {u"AM", u"PM"}};
+            out += QString::fromUtf16(halves[int(names)][hour < 12 ? 0 : 1]);
+        } else if (t == u"ap") // in lower case however written
+            out += hour < 12 ? u"a"_s : u"p"_s;
+        else if (t[0] == u'y')
+            out += n > 2 ? figure(year, 4, Year) : shortYear(year);
+        else if (t[0] == u'g') {
+            // ggg the full name, gggg it and the letter after.
+            for (qsizetype left = n; left > 0; left -= 3)
+                out += era.names[std::min<qsizetype>(left, 3) - 1];
+        } else if (t[0] == u'e') {
+            for (qsizetype left = n; left > 0; left -= 2)
+                out += eraYear(left >= 2);
+        } else if (t[0] == u'm' && (n <= 2 && isMinute(k)))
             out += figure(minute, n, Time);
         else if (t[0] == u'm')
-            out += n == 1 ? figure(date.month(), 1, Day) : n == 2 ? two(date.month()) : monthName(n);
-        else if (t[0] == u'd')
-            out += n == 1 ? figure(date.day(), 1, Day) : n == 2 ? two(date.day()) : dayName(n >= 4);
-        else if (t[0] == u'a')
-            out += dayName(n >= 4);
-        else if (t[0] == u'h') {
+            out += n == 1 ? figure(ymd.month, 1, Day) : n == 2 ? two(ymd.month) : monthName(n);
+        else if (t[0] == u'd') {
+            // ddddd is dddd and d.
+            qsizetype rest = n;
+            for (; rest > 4; rest -= 4)
+                out += dayName(true, false);
+            out += rest == 1 ? figure(ymd.day, 1, Day) : rest == 2 ? two(ymd.day) : dayName(rest >= 4, false);
+        } else if (t[0] == u'a') {
+            // aaaaa is aaaa and a letter.
+            qsizetype left = n;
+            for (; left >= 3; left -= left >= 4 ? 4 : 3)
+                out += dayName(left >= 4, true);
+            out += QString(left, u'a');
+        } else if (t[0] == u'h') {
             const int h = twelveHour ? (hour % 12 == 0 ? 12 : hour % 12) : hour;
             out += figure(h, std::min<qsizetype>(n, 2), Time);
         } else if (t[0] == u's')
@@ -764,7 +899,8 @@ std::optional<QString> fractionText(double v, const QList<Piece>& ps, bool withS
     // A whole number shows without its fraction, blanks in its place (none
     // for the digits of a given denominator).
     if (hasWhole && n == 0 && !numPattern.contains(u'0')) {
-        const QString blanks(separator.size() + numPattern.size() + 1 + (fixed ? 0 : denPattern.size()), u' ');
+        const QString blanks(separator.size() + numPattern.size() + 1 + (fixed ? 0 : denPattern.size()),
+                             u' ');
         return sign + prefix + placed(whole, intPattern, true) + blanks + suffix;
     }
     const QString wholeText = hasWhole ? placed(whole, intPattern, true, true) : QString();
@@ -1070,14 +1206,18 @@ QString FormatNumber(double value, const QString& format, bool date1904) {
         if (elapsed && std::abs(value) < 1e13)
             return (withSign && value < 0 ? u"-"_s : QString()) +
                    dateText(std::abs(value), ps, date1904, numerals, tags.language);
-        // Before the first day or after 9999-12-31 a spreadsheet shows #####
-        // instead of a date: the number is not a date, so it shows as one.
-        const double lastDay = date1904 ? 2957003 : 2958465;
-        if (value < 0 || value >= lastDay + 1)
+        // A negative number is a day before the first (-0.5 is 1899-12-29
+        // 12:00), but one in a section of its own shows without its sign.
+        // Before 0001-01-01 or after 9999-12-31 the number is no date, and
+        // shows as a number.
+        const double serial = withSign ? value : std::abs(value);
+        const double firstDay = date1904 ? -695057 : -693595, lastDay = date1904 ? 2957003 : 2958465;
+        if (serial < firstDay || serial >= lastDay + 1)
             return general(value);
-        return dateText(value, ps, date1904, numerals, tags.language);
+        return dateText(serial, ps, date1904, numerals, tags.language);
     }
+    // A fraction keeps its minus sign.
     if (const std::optional<QString> fraction = fractionText(value, ps, withSign))
-        return numerals ? chineseNumerals(*fraction, *numerals) : *fraction;
+        return numerals ? chineseNumerals(*fraction, *numerals, true) : *fraction;
     return numberText(value, ps, withSign, numerals);
 }
