@@ -176,6 +176,13 @@ int main(int argc, char* argv[]) {
     std::signal(SIGXFSZ, SIG_IGN);
     removeWorkOnStop();
     QCoreApplication app(argc, argv);
+    // The engines' own lines (in English, for whoever traces a fault) are
+    // no words for the operator: the terminal shows them only on request.
+    if (!qEnvironmentVariableIsSet("QY_DEBUG"))
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtFatalMsg)
+                std::fprintf(stderr, "%s\n", qPrintable(text));
+        });
     // What a run stopped half way (killed) left goes first, whatever the
     // command.
     RemoveMoveLeftovers(QDir::tempPath());

@@ -585,10 +585,12 @@ std::vector<Movable> movablesOf(const GoodsItem& item, const std::vector<const M
 // the receipts of such a goods item without the cost before them, so
 // nothing else tells). Every standing is tried at once, row by row, each
 // state of the replay once; past a bound of states those kept are those
-// whose counts have met their costs, then those nearest the
-// places the rows give. None when none of those holds (the true standing
-// may have been passed over) or the trial takes more than a bound of work
-// (`spent`, in rows replayed): the rows then do not tell.
+// whose counts have met their costs (a count met its cost where it was
+// listed: the true standing is the likelier among them), then those nearest the places
+// the rows give, and none of them holding is taken as none at all (a wrong
+// cost planted on such an item must still be named). None when the trial
+// takes more than a bound of work (`spent`, in rows replayed): the rows
+// then do not tell.
 std::optional<bool> arranged(const GoodsItem& item, const std::vector<const Move*>& run, qsizetype& spent) {
     constexpr qsizetype Budget = 300'000;
     constexpr size_t Breadth = 1000;
@@ -677,7 +679,7 @@ std::optional<bool> arranged(const GoodsItem& item, const std::vector<const Move
         }
         std::swap(states, after);
         if (states.empty())
-            return pruned ? std::nullopt : std::optional(false);
+            return false;
         if (states.size() > Breadth) {
             pruned = true;
             std::vector<size_t> order(states.size());
@@ -712,7 +714,7 @@ std::optional<bool> arranged(const GoodsItem& item, const std::vector<const Move
             return true;
         found.clear();
     }
-    return pruned ? std::nullopt : std::optional(false);
+    return false;
 }
 
 // An upgrade keeps the cost and stock before a receipt it placed only where
