@@ -589,11 +589,14 @@ std::vector<Movable> movablesOf(const GoodsItem& item, const std::vector<const M
 // listed: the true standing is the likelier among them), then those nearest the places
 // the rows give, and none of them holding is taken as none at all (a wrong
 // cost planted on such an item must still be named). None when the trial
-// takes more than a bound of work (`spent`, in rows replayed): the rows
-// then do not tell.
-std::optional<bool> arranged(const GoodsItem& item, const std::vector<const Move*>& run, qsizetype& spent) {
-    constexpr qsizetype Budget = 300'000;
-    constexpr size_t Breadth = 1000;
+// takes more than a bound of work (300 rows replayed per state of the
+// breadth): the rows then do not tell. `pruned` tells whether states were
+// let go.
+std::optional<bool> arranged(const GoodsItem& item, const std::vector<const Move*>& run, size_t breadth,
+                             bool& pruned) {
+    const qsizetype budget = 300 * qsizetype(breadth);
+    qsizetype spent = 0;
+    pruned = false;
     const std::vector<Movable> movables = movablesOf(item, run);
     if (movables.empty())
         return false;
@@ -619,7 +622,6 @@ std::optional<bool> arranged(const GoodsItem& item, const std::vector<const Move
         size_t away = 0;              // how far its bills stand from where the rows put them
     };
     QStringList found; // stays empty while a state holds
-    bool pruned = false;
     std::vector<State> states{State{GoodsReplay(item, found), {}}}, after;
     QSet<QByteArray> seen;
     QByteArray key;
@@ -662,7 +664,7 @@ std::optional<bool> arranged(const GoodsItem& item, const std::vector<const Move
                 }
         if (at == fixed.size())
             break;
-        if ((spent += qsizetype(states.size())) > Budget)
+        if ((spent += qsizetype(states.size())) > budget)
             return std::nullopt;
         seen.clear();
         after.clear();
@@ -680,7 +682,7 @@ std::optional<bool> arranged(const GoodsItem& item, const std::vector<const Move
         std::swap(states, after);
         if (states.empty())
             return false;
-        if (states.size() > Breadth) {
+        if (states.size() > breadth) {
             pruned = true;
             std::vector<size_t> order(states.size());
             std::iota(order.begin(), order.end(), size_t(0));
@@ -691,7 +693,7 @@ std::optional<bool> arranged(const GoodsItem& item, const std::vector<const Move
                        std::pair(states[y].replay.unmet(), states[y].away);
             });
             after.clear();
-            for (size_t k = 0; k < Breadth; ++k)
+            for (size_t k = 0; k < breadth; ++k)
                 after.push_back(std::move(states[order[k]]));
             std::swap(states, after);
         }
@@ -968,9 +970,16 @@ void costReplay(Db& db, QStringList& out, LedgerGathering& gathering) {
         const GoodsItem item{spbh, protectionsOf(spbh), held.value(spbh), upgrades, dates, spans};
         QStringList found;
         replayGoods(item, run, found);
-        qsizetype spent = 0;
-        if (!found.isEmpty() && arranged(item, run, spent).value_or(true))
-            found.clear();
+        if (!found.isEmpty()) {
+            bool pruned = false;
+            std::optional<bool> holds = arranged(item, run, 1000, pruned);
+            // The standings let go may have held the true one: once more,
+            // wider, before a finding is told.
+            if (holds == false && pruned)
+                holds = arranged(item, run, 8000, pruned);
+            if (holds.value_or(true))
+                found.clear();
+        }
         out << found;
         keptUnfixed(item, run, leftEmpty, out);
         from = to;

@@ -95,12 +95,13 @@ void olderLife(Db& db, ShopDriver& shop, std::mt19937& rng, int bills) {
 // checker finds the shop sound. Seeds 17 and 21 have counts whose cost rests on several price
 // protections saved elsewhere in their spans than the upgrade put them;
 // in 117 and 1004 the standings of those bills outgrow the checker's
-// breadth, and the true one must not be the one it lets go.
+// breadth, and the true one must not be the one it lets go; in 1716 the
+// standings it keeps first hold not.
 // QY_OLDER_SHOPS and QY_OLDER_FIRST make a longer search instead.
 TEST(OlderSpans, UpgradedShopsAreSoundToTheChecker) {
     if (OnTestServer())
         GTEST_SKIP() << "an older file is upgraded as a file";
-    QList<unsigned> seeds{16, 17, 18, 19, 20, 21, 117, 1004};
+    QList<unsigned> seeds{16, 17, 18, 19, 20, 21, 117, 1004, 1716};
     if (qEnvironmentVariableIsSet("QY_OLDER_SHOPS")) {
         const unsigned first = qEnvironmentVariableIsSet("QY_OLDER_FIRST")
                                    ? unsigned(qEnvironmentVariableIntValue("QY_OLDER_FIRST"))
