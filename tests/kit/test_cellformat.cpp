@@ -296,6 +296,23 @@ TEST(CellFormat, NamesZerosAndPerCentsShowAsTheSpreadsheetShowsThem) {
         {monday, u"[$-412]mmmm"_s, u"March"_s},
         {monday, u"[$-412]mmm"_s, u"Mar"_s},
         {monday, u"[$-412]h:mm AM/PM"_s, u"6:00 오후"_s},
+        // the languages of Europe; a month after a day of the month in
+        // Russian and Czech in the genitive, unless a mark touches it
+        {monday, u"[$-407]dddd, d. mmmm yyyy"_s, u"Montag, 20. März 2023"_s},
+        {45292, u"[$-C07]d. mmm yyyy"_s, u"1. Jän 2024"_s},
+        {monday, u"[$-807]h:mm AM/PM"_s, u"6:00 nachm."_s},
+        {monday, u"[$-40C]ddd d mmm"_s, u"lun. 20 mars"_s},
+        {monday, u"[$-C0A]h:mm AM/PM"_s, u"6:00 p.\u00A0m."_s},
+        {monday, u"[$-410]dddd"_s, u"lunedì"_s},
+        {monday, u"[$-416]mmmm"_s, u"março"_s},
+        {monday, u"[$-413]mmm"_s, u"mrt"_s},
+        {monday, u"[$-419]dddd d mmmm yyyy"_s, u"понедельник 20 марта 2023"_s},
+        {monday, u"[$-419]mmmm, d"_s, u"марта, 20"_s},
+        {monday, u"[$-419]mmmm yyyy"_s, u"Март 2023"_s},
+        {monday, u"[$-419]d.mmmm"_s, u"20.Март"_s},
+        {monday, u"[$-419]d mmmmm"_s, u"20 м"_s},
+        {monday, u"[$-405]d. mmmm"_s, u"20. března"_s},
+        {monday, u"[$-405]mmmm d"_s, u"březen 20"_s},
         // eras and years in them
         {monday, u"[$-411]ggge\"年\"m\"月\"d\"日\""_s, u"令和5年3月20日"_s},
         {monday, u"[$-411]gge"_s, u"令5"_s},
@@ -312,6 +329,7 @@ TEST(CellFormat, NamesZerosAndPerCentsShowAsTheSpreadsheetShowsThem) {
         {monday, u"ggg e ee"_s, u"公元 23 2023"_s},
         {monday, u"ge.m.d"_s, u"23.3.20"_s},
         {monday, u"[$-412]ggg e"_s, u"西曆紀元 23"_s},
+        {monday, u"[$-407]g ggg e"_s, u"n. Chr. nach Christus 23"_s},
         // a ? before the point: a blank for a zero, as the accounting zero shows
         {0, accounting, u" ¥-   "_s},
         {-3.5, accounting, u" ¥-3.50 "_s},

@@ -419,8 +419,9 @@ Clock clockOf(double serial, qint64 scale) {
 }
 
 // The language whose names a date shows: a section's locale, or without
-// one the program's, Chinese.
-enum class Names { Chinese, Japanese, Korean, English };
+// one the program's, Chinese; other than Chinese, Japanese and Korean, a
+// row of the table below.
+enum class Names { Chinese, Japanese, Korean, Western };
 
 Names namesOf(int language) {
     if (language < 0)
@@ -433,8 +434,286 @@ Names namesOf(int language) {
     case 0x12:
         return Names::Korean;
     default:
-        return Names::English;
+        return Names::Western;
     }
+}
+
+// The names of days, months, the halves of the day and the Common Era in
+// English and the languages of Europe.
+struct LanguageNames {
+    int locale;
+    const char16_t* shortDays[7];
+    const char16_t* days[7];
+    const char16_t* shortMonths[12];
+    const char16_t* months[12];
+    // A month's name after a day (15 марта) and before one (марта 15),
+    // where the language writes it so.
+    const char16_t* const* genitive;
+    const char16_t* const* partitive;
+    const char16_t *am, *pm;
+    const char16_t *era, *eraName; // g and gg, ggg
+};
+
+constexpr const char16_t* russianGenitive[] = {u"января",   u"февраля", u"марта",  u"апреля",
+                                               u"мая",      u"июня",    u"июля",   u"августа",
+                                               u"сентября", u"октября", u"ноября", u"декабря"};
+constexpr const char16_t* polishGenitive[] = {u"stycznia", u"lutego",       u"marca",     u"kwietnia",
+                                              u"maja",     u"czerwca",      u"lipca",     u"sierpnia",
+                                              u"września", u"października", u"listopada", u"grudnia"};
+constexpr const char16_t* czechGenitive[] = {u"ledna",  u"února",  u"března",    u"dubna",
+                                             u"května", u"června", u"července",  u"srpna",
+                                             u"září",   u"října",  u"listopadu", u"prosince"};
+constexpr LanguageNames westernNames[] = {
+    {0x0409,
+     {u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat", u"Sun"},
+     {u"Monday", u"Tuesday", u"Wednesday", u"Thursday", u"Friday", u"Saturday", u"Sunday"},
+     {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun", u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"},
+     {u"January", u"February", u"March", u"April", u"May", u"June", u"July", u"August", u"September",
+      u"October", u"November", u"December"},
+     nullptr,
+     nullptr,
+     u"AM",
+     u"PM",
+     u"AD",
+     u"AD"},
+    // German
+    {0x0407,
+     {u"Mo", u"Di", u"Mi", u"Do", u"Fr", u"Sa", u"So"},
+     {u"Montag", u"Dienstag", u"Mittwoch", u"Donnerstag", u"Freitag", u"Samstag", u"Sonntag"},
+     {u"Jan", u"Feb", u"Mär", u"Apr", u"Mai", u"Jun", u"Jul", u"Aug", u"Sep", u"Okt", u"Nov", u"Dez"},
+     {u"Januar", u"Februar", u"März", u"April", u"Mai", u"Juni", u"Juli", u"August", u"September", u"Oktober",
+      u"November", u"Dezember"},
+     nullptr,
+     nullptr,
+     u"vorm.",
+     u"nachm.",
+     u"n. Chr.",
+     u"nach Christus"},
+    // German (Austria)
+    {0x0C07,
+     {u"Mo", u"Di", u"Mi", u"Do", u"Fr", u"Sa", u"So"},
+     {u"Montag", u"Dienstag", u"Mittwoch", u"Donnerstag", u"Freitag", u"Samstag", u"Sonntag"},
+     {u"Jän", u"Feb", u"Mär", u"Apr", u"Mai", u"Jun", u"Jul", u"Aug", u"Sep", u"Okt", u"Nov", u"Dez"},
+     {u"Jänner", u"Februar", u"März", u"April", u"Mai", u"Juni", u"Juli", u"August", u"September", u"Oktober",
+      u"November", u"Dezember"},
+     nullptr,
+     nullptr,
+     u"vorm.",
+     u"nachm.",
+     u"n. Chr.",
+     u"n. Chr."},
+    // French
+    {0x040C,
+     {u"lun.", u"mar.", u"mer.", u"jeu.", u"ven.", u"sam.", u"dim."},
+     {u"lundi", u"mardi", u"mercredi", u"jeudi", u"vendredi", u"samedi", u"dimanche"},
+     {u"janv.", u"févr.", u"mars", u"avr.", u"mai", u"juin", u"juil.", u"août", u"sept.", u"oct.", u"nov.",
+      u"déc."},
+     {u"janvier", u"février", u"mars", u"avril", u"mai", u"juin", u"juillet", u"août", u"septembre",
+      u"octobre", u"novembre", u"décembre"},
+     nullptr,
+     nullptr,
+     u"AM",
+     u"PM",
+     u"apr. J.-C.",
+     u"ap. J.-C."},
+    // Spanish
+    {0x0C0A,
+     {u"lun", u"mar", u"mié", u"jue", u"vie", u"sáb", u"dom"},
+     {u"lunes", u"martes", u"miércoles", u"jueves", u"viernes", u"sábado", u"domingo"},
+     {u"ene", u"feb", u"mar", u"abr", u"may", u"jun", u"jul", u"ago", u"sep", u"oct", u"nov", u"dic"},
+     {u"enero", u"febrero", u"marzo", u"abril", u"mayo", u"junio", u"julio", u"agosto", u"septiembre",
+      u"octubre", u"noviembre", u"diciembre"},
+     nullptr,
+     nullptr,
+     u"a.\u00A0m.",
+     u"p.\u00A0m.",
+     u"d.C.",
+     u"d.C."},
+    // Italian
+    {0x0410,
+     {u"lun", u"mar", u"mer", u"gio", u"ven", u"sab", u"dom"},
+     {u"lunedì", u"martedì", u"mercoledì", u"giovedì", u"venerdì", u"sabato", u"domenica"},
+     {u"gen", u"feb", u"mar", u"apr", u"mag", u"giu", u"lug", u"ago", u"set", u"ott", u"nov", u"dic"},
+     {u"gennaio", u"febbraio", u"marzo", u"aprile", u"maggio", u"giugno", u"luglio", u"agosto", u"settembre",
+      u"ottobre", u"novembre", u"dicembre"},
+     nullptr,
+     nullptr,
+     u"a.m.",
+     u"p.m.",
+     u"dC",
+     u"dC"},
+    // Portuguese
+    {0x0416,
+     {u"seg", u"ter", u"qua", u"qui", u"sex", u"sáb", u"dom"},
+     {u"segunda-feira", u"terça-feira", u"quarta-feira", u"quinta-feira", u"sexta-feira", u"sábado",
+      u"domingo"},
+     {u"jan", u"fev", u"mar", u"abr", u"mai", u"jun", u"jul", u"ago", u"set", u"out", u"nov", u"dez"},
+     {u"janeiro", u"fevereiro", u"março", u"abril", u"maio", u"junho", u"julho", u"agosto", u"setembro",
+      u"outubro", u"novembro", u"dezembro"},
+     nullptr,
+     nullptr,
+     u"AM",
+     u"PM",
+     u"dC",
+     u"dC"},
+    // Dutch
+    {0x0413,
+     {u"ma", u"di", u"wo", u"do", u"vr", u"za", u"zo"},
+     {u"maandag", u"dinsdag", u"woensdag", u"donderdag", u"vrijdag", u"zaterdag", u"zondag"},
+     {u"jan", u"feb", u"mrt", u"apr", u"mei", u"jun", u"jul", u"aug", u"sep", u"okt", u"nov", u"dec"},
+     {u"januari", u"februari", u"maart", u"april", u"mei", u"juni", u"juli", u"augustus", u"september",
+      u"oktober", u"november", u"december"},
+     nullptr,
+     nullptr,
+     u"AM",
+     u"PM",
+     u"n.Chr.",
+     u"AD"},
+    // Russian
+    {0x0419,
+     {u"Пн", u"Вт", u"Ср", u"Чт", u"Пт", u"Сб", u"Вс"},
+     {u"понедельник", u"вторник", u"среда", u"четверг", u"пятница", u"суббота", u"воскресенье"},
+     {u"янв", u"фев", u"мар", u"апр", u"май", u"июн", u"июл", u"авг", u"сен", u"окт", u"ноя", u"дек"},
+     {u"Январь", u"Февраль", u"Март", u"Апрель", u"Май", u"Июнь", u"Июль", u"Август", u"Сентябрь", u"Октябрь",
+      u"Ноябрь", u"Декабрь"},
+     russianGenitive,
+     russianGenitive,
+     u"AM",
+     u"PM",
+     u"н.э.",
+     u"н.э."},
+    // Danish
+    {0x0406,
+     {u"man", u"tir", u"ons", u"tor", u"fre", u"lør", u"søn"},
+     {u"mandag", u"tirsdag", u"onsdag", u"torsdag", u"fredag", u"lørdag", u"søndag"},
+     {u"jan", u"feb", u"mar", u"apr", u"maj", u"jun", u"jul", u"aug", u"sep", u"okt", u"nov", u"dec"},
+     {u"januar", u"februar", u"marts", u"april", u"maj", u"juni", u"juli", u"august", u"september",
+      u"oktober", u"november", u"december"},
+     nullptr,
+     nullptr,
+     u"AM",
+     u"PM",
+     u"e.Kr.",
+     u"efter Kristus"},
+    // Swedish
+    {0x041D,
+     {u"må", u"ti", u"on", u"to", u"fr", u"lö", u"sö"},
+     {u"måndag", u"tisdag", u"onsdag", u"torsdag", u"fredag", u"lördag", u"söndag"},
+     {u"jan", u"feb", u"mar", u"apr", u"maj", u"jun", u"jul", u"aug", u"sep", u"okt", u"nov", u"dec"},
+     {u"januari", u"februari", u"mars", u"april", u"maj", u"juni", u"juli", u"augusti", u"september",
+      u"oktober", u"november", u"december"},
+     nullptr,
+     nullptr,
+     u"fm",
+     u"em",
+     u"e.Kr.",
+     u"e.Kr."},
+    // Norwegian
+    {0x0414,
+     {u"ma.", u"ti.", u"on.", u"to.", u"fr.", u"lø.", u"sø."},
+     {u"mandag", u"tirsdag", u"onsdag", u"torsdag", u"fredag", u"lørdag", u"søndag"},
+     {u"jan.", u"feb.", u"mars", u"april", u"mai", u"juni", u"juli", u"aug.", u"sep.", u"okt.", u"nov.",
+      u"des."},
+     {u"januar", u"februar", u"mars", u"april", u"mai", u"juni", u"juli", u"august", u"september", u"oktober",
+      u"november", u"desember"},
+     nullptr,
+     nullptr,
+     u"a.m.",
+     u"p.m.",
+     u"e.Kr.",
+     u"e.Kr."},
+    // Norwegian (Nynorsk)
+    {0x0814,
+     {u"må.", u"ty.", u"on.", u"to.", u"fr.", u"la.", u"su."},
+     {u"måndag", u"tysdag", u"onsdag", u"torsdag", u"fredag", u"laurdag", u"sundag"},
+     {u"jan.", u"feb.", u"mars", u"april", u"mai", u"juni", u"juli", u"aug.", u"sep.", u"okt.", u"nov.",
+      u"des."},
+     {u"januar", u"februar", u"mars", u"april", u"mai", u"juni", u"juli", u"august", u"september", u"oktober",
+      u"november", u"desember"},
+     nullptr,
+     nullptr,
+     u"a.m.",
+     u"p.m.",
+     u"e.Kr.",
+     u"e.Kr."},
+    // Polish
+    {0x0415,
+     {u"pon.", u"wt.", u"śr.", u"czw.", u"pt.", u"sob.", u"niedz."},
+     {u"poniedziałek", u"wtorek", u"środa", u"czwartek", u"piątek", u"sobota", u"niedziela"},
+     {u"I", u"II", u"III", u"IV", u"V", u"VI", u"VII", u"VIII", u"IX", u"X", u"XI", u"XII"},
+     {u"styczeń", u"luty", u"marzec", u"kwiecień", u"maj", u"czerwiec", u"lipiec", u"sierpień", u"wrzesień",
+      u"październik", u"listopad", u"grudzień"},
+     polishGenitive,
+     polishGenitive,
+     u"AM",
+     u"PM",
+     u"n.e.",
+     u"n.e."},
+    // Czech
+    {0x0405,
+     {u"po", u"út", u"st", u"čt", u"pá", u"so", u"ne"},
+     {u"pondělí", u"úterý", u"středa", u"čtvrtek", u"pátek", u"sobota", u"neděle"},
+     {u"I", u"II", u"III", u"IV", u"V", u"VI", u"VII", u"VIII", u"IX", u"X", u"XI", u"XII"},
+     {u"leden", u"únor", u"březen", u"duben", u"květen", u"červen", u"červenec", u"srpen", u"září", u"říjen",
+      u"listopad", u"prosinec"},
+     czechGenitive,
+     nullptr,
+     u"dop.",
+     u"odp.",
+     u"n. l.",
+     u"po Kr."},
+    // Turkish
+    {0x041F,
+     {u"Pzt", u"Sal", u"Çar", u"Per", u"Cum", u"Cmt", u"Paz"},
+     {u"Pazartesi", u"Salı", u"Çarşamba", u"Perşembe", u"Cuma", u"Cumartesi", u"Pazar"},
+     {u"Oca", u"Şub", u"Mar", u"Nis", u"May", u"Haz", u"Tem", u"Ağu", u"Eyl", u"Eki", u"Kas", u"Ara"},
+     {u"Ocak", u"Şubat", u"Mart", u"Nisan", u"Mayıs", u"Haziran", u"Temmuz", u"Ağustos", u"Eylül", u"Ekim",
+      u"Kasım", u"Aralık"},
+     nullptr,
+     nullptr,
+     u"AM",
+     u"PM",
+     u"MS",
+     u"AD"},
+    // Catalan
+    {0x0403,
+     {u"dl.", u"dt.", u"dc.", u"dj.", u"dv.", u"ds.", u"dg."},
+     {u"dilluns", u"dimarts", u"dimecres", u"dijous", u"divendres", u"dissabte", u"diumenge"},
+     {u"gen.", u"febr.", u"març", u"abr.", u"maig", u"juny", u"jul.", u"ag.", u"set.", u"oct.", u"nov.",
+      u"des."},
+     {u"gener", u"febrer", u"març", u"abril", u"maig", u"juny", u"juliol", u"agost", u"setembre", u"octubre",
+      u"novembre", u"desembre"},
+     nullptr,
+     nullptr,
+     u"AM",
+     u"PM",
+     u"dC",
+     u"D.C."},
+    // Greek
+    {0x0408,
+     {u"Δευ", u"Τρι", u"Τετ", u"Πεμ", u"Παρ", u"Σαβ", u"Κυρ"},
+     {u"Δευτέρα", u"Τρίτη", u"Τετάρτη", u"Πέμπτη", u"Παρασκευή", u"Σάββατο", u"Κυριακή"},
+     {u"Ιαν", u"Φεβ", u"Μαρ", u"Απρ", u"Μαϊ", u"Ιουν", u"Ιουλ", u"Αυγ", u"Σεπ", u"Οκτ", u"Νοε", u"Δεκ"},
+     {u"Ιανουαρίου", u"Φεβρουαρίου", u"Μαρτίου", u"Απριλίου", u"Μαΐου", u"Ιουνίου", u"Ιουλίου", u"Αυγούστου",
+      u"Σεπτεμβρίου", u"Οκτωβρίου", u"Νοεμβρίου", u"Δεκεμβρίου"},
+     nullptr,
+     nullptr,
+     u"ΠΜ",
+     u"ΜΜ",
+     u"μ.Χ.",
+     u"AD"},
+};
+
+// A locale's own row, or else the first of its language; English for a
+// language not in the table.
+const LanguageNames& westernNamesOf(int language) {
+    const LanguageNames* first = nullptr;
+    for (const LanguageNames& n : westernNames)
+        if (n.locale == (language & 0xFFFF))
+            return n;
+        else if (!first && (n.locale & 0x3FF) == (language & 0x3FF))
+            first = &n;
+    return first ? *first : westernNames[0];
 }
 
 // The era of a date (g, gg, ggg: a letter, a short and a full name) and
@@ -480,7 +759,9 @@ Era eraOf(QDate date, int year, int language) {
     }
     if ((language & 0x3FF) == 0x04)
         return {{QString(), QString(), u"公元"_s}, year, false};
-    return {{u"AD"_s, u"AD"_s, u"AD"_s}, year, false};
+    const LanguageNames& western = westernNamesOf(language);
+    const QString era = QString::fromUtf16(western.era);
+    return {{era, era, QString::fromUtf16(western.eraName)}, year, false};
 }
 
 // The date and time codes of a section; `numerals` (or none) write its
@@ -606,24 +887,57 @@ QString dateText(double serial, const QList<Piece>& ps, bool date1904, const Num
                                             : QCalendar::YearMonthDay(date.year(), date.month(), date.day());
     const int hour = int(seconds / 3600 % 24), minute = int(seconds / 60 % 60), second = int(seconds % 60);
 
-    static const char* const months[] = {"January",   "February", "March",    "April",
-                                         "May",       "June",     "July",     "August",
-                                         "September", "October",  "November", "December"};
     static const char16_t* const chineseMonths[] = {u"一月", u"二月", u"三月", u"四月", u"五月",   u"六月",
                                                     u"七月", u"八月", u"九月", u"十月", u"十一月", u"十二月"};
-    static const char* const weekdays[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
-                                           "Friday", "Saturday", "Sunday"};
     static const char16_t* const chineseDays[] = {u"一", u"二", u"三", u"四", u"五", u"六", u"日"};
     static const char16_t* const japaneseDays[] = {u"月", u"火", u"水", u"木", u"金", u"土", u"日"};
     static const char16_t* const koreanDays[] = {u"월", u"화", u"수", u"목", u"금", u"토", u"일"};
     const Names names = namesOf(language);
+    const LanguageNames& western = westernNamesOf(names == Names::Korean ? 0x0409 : language);
+    // Russian, Polish and Czech write a month's name after a day of the
+    // month (and Russian and Polish before one) in the genitive, 15 марта,
+    // but as it is where other text than a space touches the first name,
+    // as in 15.Март (a comma may follow it): the first name decides for
+    // all of the section.
+    auto isDayOfMonth = [&](qsizetype k) {
+        const Token& tk = tokens[k];
+        return !tk.literal && !tk.elapsed && tk.text[0] == u'd' && tk.text.size() % 4 &&
+               tk.text.size() % 4 < 3;
+    };
+    auto touches = [&](qsizetype k, int step) {
+        for (qsizetype j = k + step; j >= 0 && j < tokens.size() && tokens[j].literal; j += step)
+            if (!tokens[j].text.isEmpty()) {
+                const QChar c = step < 0 ? tokens[j].text.back() : tokens[j].text.front();
+                return c != u' ' && (step < 0 || c != u',');
+            }
+        return false;
+    };
+    const char16_t* const* monthCase = nullptr;
+    for (qsizetype k = 0, day = -1; k < tokens.size(); ++k) {
+        if (day < 0 && isDayOfMonth(k))
+            day = k;
+        const Token& tk = tokens[k];
+        if (tk.literal || tk.elapsed || tk.text[0] != u'm' || tk.text.size() < 3)
+            continue;
+        if (!touches(k, -1) && !touches(k, 1)) {
+            if (day >= 0)
+                monthCase = western.genitive;
+            else
+                for (qsizetype j = k + 1; j < tokens.size() && !monthCase; ++j)
+                    if (isDayOfMonth(j))
+                        monthCase = western.partitive;
+        }
+        break;
+    }
     // A month's name: mmm short, mmmm long, mmmmm its first letter; in
     // Korean the English ones.
     auto monthName = [&](qsizetype n) {
         const int m = ymd.month - 1;
-        if (names == Names::English || names == Names::Korean) {
-            const QString name = QString::fromLatin1(months[m]);
-            return n == 3 ? name.left(3) : n == 5 ? name.left(1) : name;
+        if (names == Names::Western || names == Names::Korean) {
+            if (n == 3)
+                return QString::fromUtf16(western.shortMonths[m]);
+            const QString name = QString::fromUtf16(monthCase ? monthCase[m] : western.months[m]);
+            return n == 5 ? name.left(1) : name;
         }
         const QString name = QString::fromUtf16(chineseMonths[m]);
         return n == 3 ? QString::number(m + 1) + u'月' : n == 5 ? name.left(1) : name;
@@ -642,8 +956,7 @@ QString dateText(double serial, const QList<Piece>& ps, bool date1904, const Num
         case Names::Japanese:
             return QString::fromUtf16(japaneseDays[d]) + (full ? u"曜日"_s : QString());
         default:
-            const QString name = QString::fromLatin1(weekdays[d]);
-            return full ? name : name.left(3);
+            return QString::fromUtf16(full ? western.days[d] : western.shortDays[d]);
         }
     };
     enum Part { Year, Day, Time };
@@ -697,8 +1010,9 @@ QString dateText(double serial, const QList<Piece>& ps, bool date1904, const Num
             out += u'.' + (numerals ? digitNumerals(digits, *numerals) : digits);
         } else if (t == u"ampm") {
             static const char16_t* const halves[][2] = {
-                {u"上午", u"下午"}, {u"午前", u"午後"}, {u"오전", u"오후"}, {u"AM", u"PM"}};
-            out += QString::fromUtf16(halves[int(names)][hour < 12 ? 0 : 1]);
+                {u"上午", u"下午"}, {u"午前", u"午後"}, {u"오전", u"오후"}};
+            out += names == Names::Western ? QString::fromUtf16(hour < 12 ? western.am : western.pm)
+                                           : QString::fromUtf16(halves[int(names)][hour < 12 ? 0 : 1]);
         } else if (t == u"ap") // in lower case however written
             out += hour < 12 ? u"a"_s : u"p"_s;
         else if (t[0] == u'y')
