@@ -586,12 +586,11 @@ std::vector<Movable> movablesOf(const GoodsItem& item, const std::vector<const M
 // nothing else tells). Every standing is tried at once, row by row, each
 // state of the replay once; past a bound of states those kept are those
 // whose counts have met their costs (a count met its cost where it was
-// listed: the true standing is the likelier among them), then those nearest the places
-// the rows give, and none of them holding is taken as none at all (a wrong
-// cost planted on such an item must still be named). None when the trial
-// takes more than a bound of work (300 rows replayed per state of the
-// breadth): the rows then do not tell. `pruned` tells whether states were
-// let go.
+// listed: the true standing is the likelier among them), then those
+// nearest the places the rows give, and `pruned` is set: none of them
+// holding may then be for a standing let go. None when the trial takes
+// more than a bound of work (300 rows replayed per state of the breadth):
+// the rows then do not tell.
 std::optional<bool> arranged(const GoodsItem& item, const std::vector<const Move*>& run, size_t breadth,
                              bool& pruned) {
     const qsizetype budget = 300 * qsizetype(breadth);
@@ -974,9 +973,12 @@ void costReplay(Db& db, QStringList& out, LedgerGathering& gathering) {
             bool pruned = false;
             std::optional<bool> holds = arranged(item, run, 1000, pruned);
             // The standings let go may have held the true one: once more,
-            // wider, before a finding is told.
-            if (holds == false && pruned)
+            // wider; where even then some were let go, the rows do not tell.
+            if (holds == false && pruned) {
                 holds = arranged(item, run, 8000, pruned);
+                if (holds == false && pruned)
+                    holds.reset();
+            }
             if (holds.value_or(true))
                 found.clear();
         }
