@@ -239,23 +239,25 @@ private:
                 const shop::Goods goods{from.code, "20", 1, {}, from.supplier};
                 const QList<qint64> ids = shop::InsertDrafts(*db_, h.computerName, u"xsinfo", u"dj", h.billNo,
                                                              {goods}, u", ghs"_s, {goods.supplier});
+                // The next holding takes over from one sold out; false when
+                // none is left.
+                const auto nextHolding = [&](const char* last) {
+                    if (++at_ < holdings_.size())
+                        return true;
+                    std::fprintf(stderr, "every holding the saver sells from is sold out%s\n", last);
+                    return false;
+                };
                 try {
                     sold_.push_back(saveSalesOut(*db_, h, ids).billNo);
-                    if (--holdings_[at_].left == 0 && ++at_ == holdings_.size()) {
-                        std::fprintf(stderr, "every holding the saver sells from is sold out\n");
+                    if (--holdings_[at_].left == 0 && !nextHolding(""))
                         return;
-                    }
                 } catch (const SaveRefused& e) {
                     // A holding the sale is refused from (sold out by a sale
-                    // not counted here): its draft goes, the next holding takes
-                    // over, and this try is no save.
+                    // not counted here): its draft goes, and this try is no save.
                     for (qint64 id : ids)
                         db_->write(u"delete from xsinfo where id=?"_s, {id});
-                    if (++at_ == holdings_.size()) {
-                        std::fprintf(stderr, "every holding the saver sells from is sold out, the last: %s\n",
-                                     e.what());
+                    if (!nextHolding(qPrintable(u", the last: "_s + QString::fromUtf8(e.what()))))
                         return;
-                    }
                     continue;
                 }
             } catch (const std::exception& e) {

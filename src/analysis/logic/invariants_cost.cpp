@@ -591,8 +591,8 @@ std::vector<Movable> movablesOf(const GoodsItem& item, const std::vector<const M
 // holding may then be for a standing let go. None when the trial takes
 // more than a bound of work (300 rows replayed per state of the breadth):
 // the rows then do not tell.
-std::optional<bool> arranged(const GoodsItem& item, const std::vector<const Move*>& run, size_t breadth,
-                             bool& pruned) {
+std::optional<bool> trial(const GoodsItem& item, const std::vector<const Move*>& run, size_t breadth,
+                          bool& pruned) {
     const qsizetype budget = 300 * qsizetype(breadth);
     qsizetype spent = 0;
     pruned = false;
@@ -716,6 +716,17 @@ std::optional<bool> arranged(const GoodsItem& item, const std::vector<const Move
         found.clear();
     }
     return false;
+}
+
+// The trial, once more eight times wider where the standings it let go
+// may have held the true one; where even then some were let go and none
+// kept holds, the rows do not tell.
+std::optional<bool> arranged(const GoodsItem& item, const std::vector<const Move*>& run) {
+    bool pruned = false;
+    std::optional<bool> holds = trial(item, run, 1000, pruned);
+    if (holds == false && pruned)
+        holds = trial(item, run, 8000, pruned);
+    return holds == false && pruned ? std::nullopt : holds;
 }
 
 // An upgrade keeps the cost and stock before a receipt it placed only where
@@ -969,19 +980,8 @@ void costReplay(Db& db, QStringList& out, LedgerGathering& gathering) {
         const GoodsItem item{spbh, protectionsOf(spbh), held.value(spbh), upgrades, dates, spans};
         QStringList found;
         replayGoods(item, run, found);
-        if (!found.isEmpty()) {
-            bool pruned = false;
-            std::optional<bool> holds = arranged(item, run, 1000, pruned);
-            // The standings let go may have held the true one: once more,
-            // wider; where even then some were let go, the rows do not tell.
-            if (holds == false && pruned) {
-                holds = arranged(item, run, 8000, pruned);
-                if (holds == false && pruned)
-                    holds.reset();
-            }
-            if (holds.value_or(true))
-                found.clear();
-        }
+        if (!found.isEmpty() && arranged(item, run).value_or(true))
+            found.clear();
         out << found;
         keptUnfixed(item, run, leftEmpty, out);
         from = to;

@@ -855,16 +855,16 @@ QString dateText(double serial, const QList<Piece>& ps, bool date1904, const Num
     // digit beside a date, in a time alone as they write a number ([DBNum1]
     // with units: 一十五).
     bool withDate = false, withTime = false;
-    for (qsizetype k = 0; k < tokens.size() && !withDate; ++k) {
+    for (qsizetype k = 0; k < tokens.size(); ++k) {
         const Token& tk = tokens[k];
-        withDate = !tk.literal && !tk.elapsed && tk.text != u"ampm"_s && tk.text != u"ap"_s &&
-                   (QStringView(u"ydeg").contains(tk.text[0]) ||
-                    (tk.text[0] == u'a' && tk.text.size() >= 3) || (tk.text[0] == u'm' && !isMinute(k)));
+        if (tk.literal || tk.elapsed)
+            continue;
+        withDate |= tk.text != u"ampm"_s && tk.text != u"ap"_s &&
+                    (QStringView(u"ydeg").contains(tk.text[0]) ||
+                     (tk.text[0] == u'a' && tk.text.size() >= 3) || (tk.text[0] == u'm' && !isMinute(k)));
+        withTime |= QStringView(u"hs").contains(tk.text[0]) ||
+                    (tk.text[0] == u'm' && tk.text.size() <= 2 && isMinute(k));
     }
-    for (qsizetype k = 0; k < tokens.size(); ++k)
-        withTime |= !tokens[k].literal && !tokens[k].elapsed &&
-                    (QStringView(u"hs").contains(tokens[k].text[0]) ||
-                     (tokens[k].text[0] == u'm' && tokens[k].text.size() <= 2 && isMinute(k)));
     // Beside a date, a time of day that rounds to what the section shows (a
     // whole second, its places of one, or without a time a thousandth) is
     // the next day's 00:00:00; a clock alone never rounds up.
