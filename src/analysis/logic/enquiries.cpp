@@ -440,6 +440,8 @@ struct EmployeeBillKind {
 const char16_t* const EmployeeBillColumns[] = {u"djh",  u"kdrq", u"fkfs", u"jsr", u"kh",  u"ghs", u"ck",
                                                u"ysje", u"ys",   u"wsje", u"lr",  u"czy", u"bz"};
 
+// A return's figures are its header's taken from zero (0-x): a server
+// negates a zero into -0, which the file keeps as 0.
 const EmployeeBillKind EmployeeBillKinds[] = {
     {u"xsd",
      u"xsid",
@@ -451,7 +453,7 @@ const EmployeeBillKind EmployeeBillKinds[] = {
      u"tsid",
      1,
      u"销售退货",
-     {u"tsid", u"tsrq", u"fkfs", u"tsjsr", u"khmc", u"null", u"shck", u"-yfje", u"-yf", u"-wfje", nullptr,
+     {u"tsid", u"tsrq", u"fkfs", u"tsjsr", u"khmc", u"null", u"shck", u"0-yfje", u"0-yf", u"0-wfje", nullptr,
       u"czy", u"bz"}},
     {u"rkd",
      u"rkid",
@@ -463,8 +465,8 @@ const EmployeeBillKind EmployeeBillKinds[] = {
      u"thid",
      3,
      u"采购退货",
-     {u"thid", u"thrq", u"tkfs", u"thjsr", u"null", u"ghs", u"thck", u"-ytje", u"-yt", u"-wtje", u"0", u"czy",
-      u"bz"}},
+     {u"thid", u"thrq", u"tkfs", u"thjsr", u"null", u"ghs", u"thck", u"0-ytje", u"0-yt", u"0-wtje", u"0",
+      u"czy", u"bz"}},
 };
 
 constexpr qint64 BandWidth = qint64(1) << 40;

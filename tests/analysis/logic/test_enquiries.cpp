@@ -182,6 +182,9 @@ TEST_F(EnquiryTest, EmployeeBillsListEachWindowsOwnRows) {
                      u"XS1|2000.00|2000.00|0.00|400.00"_s}));
     EXPECT_EQ(rows(EmployeeBillLines(EmployeeBills::Sales, u"销售退货"_s, u"TS1"_s), {u"djid"_s, u"sl"_s}),
               QStringList{u"TS1|1"_s});
+    // A return's nothing owed is a zero on both engines, not the server's -0
+    // that a move to a file turns into 0.
+    EXPECT_EQ(db().count(u"select count(*) from tempygb where wsje=0 and cast(wsje as text) like '-%'"_s), 0);
     // Freed pages of every other table of the file are still cleared.
     if (!OnTestServer())
         EXPECT_EQ(db().scalar(u"PRAGMA secure_delete"_s).toLongLong(), 1);
