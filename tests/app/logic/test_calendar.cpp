@@ -48,6 +48,37 @@ TEST(CalendarLunar, EveryMonthStartsAndEndsOnTheOfficialDayAndAgreesWithTheStatu
     EXPECT_EQ(next, QDate(2101, 1, 29));
 }
 
+// New Year's days as the published calendars give them, from both ends of the range and
+// between: a check that does not come from the list the tables were made from.
+TEST(CalendarLunar, NewYearOfWellKnownYearsInBothCalendars) {
+    const QDate newYears[] = {
+        QDate(1900, 1, 31), QDate(1901, 2, 19), QDate(1912, 2, 18), QDate(1949, 1, 29),
+        QDate(1966, 1, 21), QDate(1985, 2, 20), QDate(2000, 2, 5),  QDate(2008, 2, 7),
+        QDate(2024, 2, 10), QDate(2025, 1, 29), QDate(2026, 2, 17), QDate(2033, 1, 31),
+        QDate(2044, 1, 30), QDate(2056, 2, 15), QDate(2057, 2, 4),  QDate(2100, 2, 9),
+    };
+    const TFestivalList list;
+    TTransDate statusBar;
+    for (const QDate& day : newYears) {
+        SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
+        const QDate eve = day.addDays(-1);
+        EXPECT_EQ(Calendar::ToLunar(day), (THzDate{day.year(), 1, 1, false}));
+        int color = NoColor;
+        EXPECT_TRUE(Calendar::GetFtv(list, day, color).startsWith(u"春节"_s));
+        if (day.year() > Calendar::FirstYear) {
+            EXPECT_EQ(Calendar::ToLunar(eve).Month, 12);
+            EXPECT_TRUE(Calendar::GetFtv(list, eve, color).startsWith(u"除夕"_s));
+        }
+        if (day.year() > 2056)
+            continue;
+        statusBar.setDate(day);
+        EXPECT_EQ(statusBar.LunarDateToStr(), QString::number(day.year()) + u"年 1月 1日"_s);
+        EXPECT_EQ(statusBar.LunarDate()->FeastOfLunar(), u"春节"_s);
+        statusBar.setDate(eve);
+        EXPECT_EQ(statusBar.LunarDate()->FeastOfLunar(), u"除夕"_s);
+    }
+}
+
 TEST(CalendarLunar, TableRowsAndTheEndsOfTheRange) {
     EXPECT_EQ(Calendar::leapMonth(1900), 8);
     EXPECT_EQ(Calendar::DaysOfLunarYear(1900), 384);
