@@ -9,6 +9,7 @@
 #include <QToolTip>
 
 #include <cmath>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -464,14 +465,23 @@ void TLssCalendar::moveMonths(int months) {
     setDate(clampedDate(first.year(), first.month(), Day()));
 }
 
+std::optional<QDate> TLssCalendar::dayAt(const QPoint& pos) const {
+    // The cells are whole divisions of the size: the few pixels left over at the right and the
+    // bottom belong to no day, and counting on past the seventh column would reach the next row.
+    if (FCellWidth <= 0 || FCellHeight <= 0 || pos.x() < 0 || pos.y() < FDaysRect.top())
+        return std::nullopt;
+    const int col = pos.x() / FCellWidth;
+    const int row = (pos.y() - FDaysRect.top()) / FCellHeight;
+    if (col >= 7 || row >= 6)
+        return std::nullopt;
+    return FFirstDate.addDays(col + 7 * row);
+}
+
 void TLssCalendar::selectAt(const QPoint& pos) {
-    if (!FDaysRect.contains(pos) || FCellWidth <= 0 || FCellHeight <= 0)
-        return;
-    const QDate day =
-        FFirstDate.addDays(pos.x() / FCellWidth + 7 * ((pos.y() - FDaysRect.top()) / FCellHeight));
-    if (day != FViewDate) {
+    const std::optional<QDate> day = dayAt(pos);
+    if (day && *day != FViewDate) {
         FNeedUpdate = true;
-        setDate(day);
+        setDate(*day);
     }
 }
 
@@ -480,7 +490,7 @@ void TLssCalendar::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton)
         return;
     const QPoint pos = e->position().toPoint();
-    if (FDaysRect.contains(pos)) {
+    if (dayAt(pos)) {
         selectAt(pos);
         return;
     }
@@ -494,7 +504,8 @@ void TLssCalendar::mouseMoveEvent(QMouseEvent* e) {
     const QPoint pos = e->position().toPoint();
     if (e->buttons() & Qt::LeftButton)
         selectAt(pos);
-    if (!FDaysRect.contains(pos)) {
+    const std::optional<QDate> day = dayAt(pos);
+    if (!day) {
         FOldViewRect = QRect();
         const int arrow = arrowAt(pos);
         if (arrow < 0) {
@@ -506,13 +517,11 @@ void TLssCalendar::mouseMoveEvent(QMouseEvent* e) {
         CHint->SetPosition(e->globalPosition().toPoint());
         return;
     }
-    const QDate day =
-        FFirstDate.addDays(pos.x() / FCellWidth + 7 * ((pos.y() - FDaysRect.top()) / FCellHeight));
-    const QRect cell = CellRect(day);
+    const QRect cell = CellRect(*day);
     if (cell == FOldViewRect && CHint->isVisible())
         return;
     FOldViewRect = cell;
-    CHint->setHintText(Calendar::HintText(day, FFtvList, FUseISO8601));
+    CHint->setHintText(Calendar::HintText(*day, FFtvList, FUseISO8601));
     CHint->SetPosition(e->globalPosition().toPoint());
 }
 

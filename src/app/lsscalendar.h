@@ -12,6 +12,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <optional>
+
 enum class TLssCalStyle { csBottom, csRight, csNone };
 
 // Colours and fonts of the control; each set keeps its own fonts.
@@ -144,6 +146,8 @@ private:
     void calcLayout();
     void fitFonts();
     void moveMonths(int months);
+    // The day of the cell under pos, none outside the six weeks of cells.
+    std::optional<QDate> dayAt(const QPoint& pos) const;
     void selectAt(const QPoint& pos);
     int arrowAt(const QPoint& pos) const;
     void paintCell(QPainter& p, const Calendar::Cell& cell, const QRect& r);

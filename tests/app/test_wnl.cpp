@@ -131,6 +131,35 @@ TEST_F(Wnl, ClicksSelectDaysAndArrowsMoveMonthsWithinTheRange) {
     EXPECT_EQ(cal->Date(), QDate(2100, 2, 5));
 }
 
+TEST_F(Wnl, PixelsBesideTheSixWeeksNameNoDay) {
+    // 636 x 420: cells of 90 x 52, so 6 pixels to the right of the last column and 4 under the
+    // last row belong to no cell; a click or the pointer there must not reach a day of another row.
+    window.resize(636, 420);
+    Settle();
+    ASSERT_EQ(cal->size(), QSize(636, 420));
+    cal->setDate(QDate(2023, 1, 15));
+    const QRect lastCell = cal->CellRect(cal->FirstDate().addDays(41));
+    ASSERT_LT(lastCell.right(), cal->width() - 1);
+    ASSERT_LT(lastCell.bottom(), cal->height() - 1);
+    const QRect sat1 = cal->CellRect(cal->FirstDate().addDays(6));
+    for (const QPoint at :
+         {QPoint(cal->width() - 1, sat1.center().y()), QPoint(lastCell.center().x(), cal->height() - 1)}) {
+        SCOPED_TRACE(at.x() * 1000 + at.y());
+        clickAt(cal, at);
+        EXPECT_EQ(cal->Date(), QDate(2023, 1, 15));
+        mouse(cal, QEvent::MouseMove, at, Qt::NoButton);
+        EXPECT_FALSE(cal->hint()->isVisible());
+    }
+
+    // A window shrunk below one pixel a cell has no cells at all.
+    window.resize(5, 5);
+    cal->resize(5, 5);
+    Settle();
+    mouse(cal, QEvent::MouseMove, QPoint(2, 2), Qt::NoButton);
+    clickAt(cal, QPoint(2, 2));
+    EXPECT_EQ(cal->Date(), QDate(2023, 1, 15));
+}
+
 TEST_F(Wnl, HintDescribesTheDayUnderThePointer) {
     cal->setDate(QDate(2019, 3, 1));
     mouse(cal, QEvent::MouseMove, cal->CellRect(QDate(2019, 3, 20)).center(), Qt::NoButton);
