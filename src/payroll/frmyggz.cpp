@@ -12,6 +12,7 @@
 #include "payroll/frmyggz_jc_info.h"
 #include "payroll/logic/payroll.h"
 #include "purchase/billlist.h"
+#include "purchase/linefields.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -362,6 +363,8 @@ Tfrmyggz_jc_add::Tfrmyggz_jc_add(const QString& employeeNo, const QString& name,
     amount_->setSelectAllOnClick(true);
     reason_ = new QLineEdit(this);
     reason_->setObjectName(u"Edtshiyou"_s);
+    // A click takes the whole reason, to be typed over at once.
+    SelectAllOnClick(reason_);
     ok_ = button(this, u"Btnok"_s, u"确定(&O)"_s);
     auto* close = button(this, u"Btnclose"_s, u"取消(&C)"_s);
     connect(ok_, &QPushButton::clicked, this, &Tfrmyggz_jc_add::save);
