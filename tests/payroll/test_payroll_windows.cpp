@@ -200,6 +200,29 @@ TEST_F(PayWindowTest, AClickSelectsTheWholeAmountOrReason) {
     Click(Find(w.get(), u"TBtnAddJc"_s));
 }
 
+// After the entries the window reads its figures again where it stands:
+// the month searched for and the line the operator was on stay.
+TEST_F(PayWindowTest, AfterABonusTheSearchedMonthAndTheLineStay) {
+    GeneratePayroll(db(), u"2019-02"_s);
+    GeneratePayroll(db(), March);
+    std::unique_ptr<Tfrmyggz> w;
+    open(w);
+    modals.then([](QDialog& d) {
+        Find<QDateEdit>(&d, u"DTYear"_s)->setDate(QDate(2019, 1, 1));
+        Find<QSpinBox>(&d, u"Speyufen"_s)->setValue(2);
+        Click(Find(&d, u"SearchBtn"_s));
+    });
+    Click(Find(w.get(), u"TBtnSearch"_s));
+    DM->FDQuery2->setCurrent(1);
+    ASSERT_EQ(DM->FDQuery2->currentRow().text(u"gh"), u"0002"_s);
+    modals.then(enterBonus(QDate(2019, 2, 10), u"15"_s));
+    Click(Find(w.get(), u"TBtnAddJc"_s));
+    EXPECT_EQ(column(*DM->FDQuery1, u"yf"_s), QStringList{u"2019-02"_s});
+    EXPECT_EQ(DM->FDQuery2->currentRow().text(u"gh"), u"0002"_s);
+    EXPECT_EQ(DM->FDQuery2->currentRow().money(u"jcje"), Currency(15));
+    EXPECT_EQ(column(*DM->FDQuery1, u"jcje"_s), QStringList{u"15"_s});
+}
+
 TEST_F(PayWindowTest, MonthSearchAndDelete) {
     GeneratePayroll(db(), u"2019-02"_s);
     GeneratePayroll(db(), March);
