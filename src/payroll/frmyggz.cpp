@@ -12,6 +12,7 @@
 #include "payroll/frmyggz_jc_info.h"
 #include "payroll/logic/payroll.h"
 #include "purchase/billlist.h"
+#include "purchase/linefields.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -148,6 +149,23 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
     return b;
 }
 
+// Makes the row whose `column` holds `value` current, where there is one.
+void selectBy(DataSet& rows, QStringView column, const QVariant& value) {
+    if (value.isNull() || !rows.isOpen())
+        return;
+    const int at = rows.columns().find(column);
+    for (int i = 0; at >= 0 && i < rows.rowCount(); ++i) {
+        if (rows.cell(i, at) == value) {
+            rows.setCurrent(i);
+            return;
+        }
+    }
+}
+
+QVariant currentValue(const DataSet& rows, QStringView column) {
+    return rows.isOpen() && rows.current() >= 0 ? rows.currentRow().value(column) : QVariant();
+}
+
 // "<year> 年 <month> <tail>" in one row.
 QWidget* monthRow(QWidget* parent, const PayMonthBoxes& boxes, const QString& tail) {
     auto* row = new QWidget(parent);
@@ -206,7 +224,7 @@ void Tfrmyggz::addBonus() {
         OpenModal(dialog);
     }
     // The entries changed their months' lines and totals.
-    refresh();
+    reread();
 }
 
 void Tfrmyggz::showAllBonuses() {
@@ -216,7 +234,7 @@ void Tfrmyggz::showAllBonuses() {
         OpenModal(records);
     }
     // A deleted entry changed its month's figures.
-    refresh();
+    reread();
 }
 
 void Tfrmyggz::showEmployeeBonuses() {
@@ -231,7 +249,7 @@ void Tfrmyggz::showEmployeeBonuses() {
         Tfrmyggz_jc_info records(this);
         OpenModal(records);
     }
-    refresh();
+    reread();
 }
 
 void Tfrmyggz::showDetails() {
@@ -259,6 +277,22 @@ void Tfrmyggz::removeMonth() {
     if (list().isOpen() && !list().isEmpty())
         list().setCurrent(std::min(at, list().rowCount() - 1));
     Msg::info(u"当前选择月工资数据删除成功！"_s);
+}
+
+void Tfrmyggz::reread() {
+    DataSet& months = list();
+    if (!months.isOpen()) {
+        // A month search that failed left no list to read again.
+        refresh();
+        return;
+    }
+    DataSet& lines = *DM->FDQuery2;
+    const QVariant month = currentValue(months, u"yf");
+    const QVariant line = currentValue(lines, u"id");
+    if (!Msg::guard([&] { months.refresh(); }))
+        return;
+    selectBy(months, u"yf", month);
+    selectBy(lines, u"id", line);
 }
 
 bool Tfrmyggz::applyMonthSearch(const SearchCondition& condition) {
@@ -362,6 +396,8 @@ Tfrmyggz_jc_add::Tfrmyggz_jc_add(const QString& employeeNo, const QString& name,
     amount_->setSelectAllOnClick(true);
     reason_ = new QLineEdit(this);
     reason_->setObjectName(u"Edtshiyou"_s);
+    // A click takes the whole reason, to be typed over at once.
+    SelectAllOnClick(reason_);
     ok_ = button(this, u"Btnok"_s, u"确定(&O)"_s);
     auto* close = button(this, u"Btnclose"_s, u"取消(&C)"_s);
     connect(ok_, &QPushButton::clicked, this, &Tfrmyggz_jc_add::save);

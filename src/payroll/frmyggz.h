@@ -28,6 +28,11 @@ public:
     void removeMonth();
     // The months whose payroll holds a line of the month (the month search).
     bool applyMonthSearch(const SearchCondition& condition);
+
+private:
+    // The months and lines read again after a dialog changed their figures,
+    // the search in force and the month and line on screen kept.
+    void reread();
 };
 
 // A dialog of one pay month: the year and month boxes, back on today at

@@ -17,6 +17,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QSpinBox>
 
@@ -25,6 +26,16 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString March = u"2019-03"_s;
+
+void ClickInto(QWidget* w) {
+    const QPointF at(w->rect().center());
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(t, at, w->mapToGlobal(at), Qt::LeftButton,
+                      t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &e);
+    }
+    Settle();
+}
 
 QStringList column(DataSet& rows, const QString& field) {
     QStringList out;
@@ -169,6 +180,47 @@ TEST_F(PayWindowTest, AnEmptyAmountIsRefused) {
     Click(Find(w.get(), u"TBtnAddJc"_s));
     EXPECT_EQ(messages.texts(), QStringList{u"请输入奖惩金额！"_s});
     EXPECT_EQ(db().count(u"select count(*) from ygz_jc_info"_s), 0);
+}
+
+// A click into the amount or the reason takes its whole text, to be typed
+// over at once.
+TEST_F(PayWindowTest, AClickSelectsTheWholeAmountOrReason) {
+    GeneratePayroll(db(), March);
+    std::unique_ptr<Tfrmyggz> w;
+    open(w);
+    modals.then([](QDialog& d) {
+        for (const QString& name : {u"Edtjcje"_s, u"Edtshiyou"_s}) {
+            auto* box = Find<QLineEdit>(&d, name);
+            box->setText(u"12"_s);
+            box->deselect();
+            ClickInto(box);
+            EXPECT_EQ(box->selectedText(), u"12"_s) << name.toStdString();
+        }
+    });
+    Click(Find(w.get(), u"TBtnAddJc"_s));
+}
+
+// After the entries the window reads its figures again where it stands:
+// the month searched for and the line the operator was on stay.
+TEST_F(PayWindowTest, AfterABonusTheSearchedMonthAndTheLineStay) {
+    GeneratePayroll(db(), u"2019-02"_s);
+    GeneratePayroll(db(), March);
+    std::unique_ptr<Tfrmyggz> w;
+    open(w);
+    modals.then([](QDialog& d) {
+        Find<QDateEdit>(&d, u"DTYear"_s)->setDate(QDate(2019, 1, 1));
+        Find<QSpinBox>(&d, u"Speyufen"_s)->setValue(2);
+        Click(Find(&d, u"SearchBtn"_s));
+    });
+    Click(Find(w.get(), u"TBtnSearch"_s));
+    DM->FDQuery2->setCurrent(1);
+    ASSERT_EQ(DM->FDQuery2->currentRow().text(u"gh"), u"0002"_s);
+    modals.then(enterBonus(QDate(2019, 2, 10), u"15"_s));
+    Click(Find(w.get(), u"TBtnAddJc"_s));
+    EXPECT_EQ(column(*DM->FDQuery1, u"yf"_s), QStringList{u"2019-02"_s});
+    EXPECT_EQ(DM->FDQuery2->currentRow().text(u"gh"), u"0002"_s);
+    EXPECT_EQ(DM->FDQuery2->currentRow().money(u"jcje"), Currency(15));
+    EXPECT_EQ(column(*DM->FDQuery1, u"jcje"_s), QStringList{u"15"_s});
 }
 
 TEST_F(PayWindowTest, MonthSearchAndDelete) {
