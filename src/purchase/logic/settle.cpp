@@ -7,6 +7,7 @@
 #include "purchase/logic/billno.h"
 #include "purchase/logic/paymode.h"
 
+#include <QHash>
 #include <QStringView>
 
 #include <optional>
@@ -64,7 +65,7 @@ const SettleBook& bookOf(SettleKind kind) {
                                             std::nullopt,
                                             u"该笔入库单已经付过款了！",
                                             u"本次付款金额不能超过未付金额！",
-                                            u"该笔入库单已经不存在了！"};
+                                            u"该笔入库单已经不存在了，请刷新列表！"};
     static const SettleBook supplierRefund{{u"ghsytk", u"djid", u"tkfs", u"ytje", u"yt", u"wtje"},
                                            u"ghs",
                                            SupplierRefundNo,
@@ -77,7 +78,7 @@ const SettleBook& bookOf(SettleKind kind) {
                                            SupplierComboTwin,
                                            u"该笔单据已经退过款了！",
                                            u"本次退款金额不能超过未退金额！",
-                                           u"该笔单据已经不存在了！"};
+                                           u"该笔单据已经不存在了，请刷新列表！"};
     static const SettleBook customerCollection{{u"xsd", u"xsid", u"fkfs", u"ysje", u"ys", u"wsje"},
                                                u"khmc",
                                                CustomerCollectionNo,
@@ -90,7 +91,7 @@ const SettleBook& bookOf(SettleKind kind) {
                                                std::nullopt,
                                                u"该笔销售单已经收过款了！",
                                                u"本次收款金额不能超过未收金额！",
-                                               u"该笔销售单已经不存在了！"};
+                                               u"该笔销售单已经不存在了，请刷新列表！"};
     static const SettleBook customerPayment{{u"khyfk", u"djid", u"fkfs", u"yfje", u"yf", u"wfje"},
                                             u"khmc",
                                             CustomerPaymentNo,
@@ -103,7 +104,7 @@ const SettleBook& bookOf(SettleKind kind) {
                                             CustomerComboTwin,
                                             u"该笔单据已经付过款了！",
                                             u"本次付款金额不能超过未付金额！",
-                                            u"该笔单据已经不存在了！"};
+                                            u"该笔单据已经不存在了，请刷新列表！"};
     switch (kind) {
     case SettleKind::SupplierPayment:
         return supplierPayment;
@@ -127,16 +128,26 @@ const MoneyRow& twinOf(const SettleBook& book, const QString& billNo, const QStr
                       SaveRefused::Kind::Warning);
 }
 
+// What the operator calls the rows of a table a settlement writes.
+QString rowsName(QStringView table) {
+    static const QHash<QString, QString> names{
+        {u"rkd"_s, u"入库单"_s},       {u"ghsytk"_s, u"供货商应退款"_s},
+        {u"thd"_s, u"采购退货单"_s},   {u"ghsjbfldtemp"_s, u"供货商价保返利单"_s},
+        {u"xsd"_s, u"销售出库单"_s},   {u"khyfk"_s, u"客户应付款"_s},
+        {u"xsthd"_s, u"销售退货单"_s}, {u"khjbfldtemp"_s, u"客户价保返利单"_s}};
+    return names.value(table.toString(), table.toString());
+}
+
 // Moves the amount from open to done on the bill's one row; a bill settled
 // in full turns to cash.
 void settleRow(Db& db, const MoneyRow& r, const QString& billNo, Currency amount, bool inFull) {
     const int changed =
         AddToMoney(db, r.table, r.numberColumn, billNo, {{r.doneColumn, amount}, {r.openColumn, -amount}});
     if (changed != 1)
-        throw SaveRefused(
-            u"单据“%1”在%2中有%3条记录，应为一条，本次结算没有保存！"_s.arg(billNo, r.table.toString())
-                .arg(changed),
-            u"错误"_s, SaveRefused::Kind::Warning);
+        throw SaveRefused(u"单据“%1”在%2中有%3条记录，应为一条，本次结算没有保存！请核对该单据。"_s
+                              .arg(billNo, rowsName(r.table))
+                              .arg(changed),
+                          u"错误"_s, SaveRefused::Kind::Warning);
     if (inFull)
         db.write(u"update %1 set %2=? where %3=?"_s.arg(r.table, r.modeColumn, r.numberColumn),
                  {PayCash.toString(), billNo});

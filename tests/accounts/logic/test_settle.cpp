@@ -517,17 +517,39 @@ TEST_F(SettleTest, PriceProtectionRefundNeedsNoReturnHeader) {
 
 TEST_F(SettleTest, MissingBillOrUnknownTypeIsRefused) {
     seedBill(Refund, u"X201903010001"_s, u"S1"_s, "100", "0", u"调价单"_s);
+    // A rebate whose combined-list row is missing: the operator is told in
+    // words of the shop which of the bill's rows is amiss.
+    seedBill(Refund, u"GFL201903010001"_s, u"S1"_s, "100", "0", u"返利单"_s);
+    seedBill(CustomerPay, u"TS201903010001"_s, u"C1"_s, "100", "0", u"退货单"_s);
     const QString before = snapshot();
     EXPECT_THROW(settle(Refund, u"X201903010001"_s, "1"), SaveRefused);
-    // A bill removed since its list showed it is said to be gone, not paid.
+    const struct {
+        const KindTables* kind;
+        QString billNo, text;
+    } twinless[] = {
+        {&Refund, u"GFL201903010001"_s,
+         u"单据“GFL201903010001”在供货商价保返利单中有0条记录，应为一条，本次结算没有保存！请核对该单据。"_s},
+        {&CustomerPay, u"TS201903010001"_s,
+         u"单据“TS201903010001”在销售退货单中有0条记录，应为一条，本次结算没有保存！请核对该单据。"_s},
+    };
+    for (const auto& t : twinless) {
+        try {
+            settle(*t.kind, t.billNo, "1");
+            ADD_FAILURE() << "settled a bill without its twin";
+        } catch (const SaveRefused& e) {
+            EXPECT_EQ(e.text(), t.text);
+        }
+    }
+    // A bill removed since its list showed it is said to be gone, not paid,
+    // and the operator is told to read the list again.
     const struct {
         const KindTables* kind;
         const char16_t* text;
     } gone[] = {
-        {&Payment, u"该笔入库单已经不存在了！"},
-        {&Refund, u"该笔单据已经不存在了！"},
-        {&Collection, u"该笔销售单已经不存在了！"},
-        {&CustomerPay, u"该笔单据已经不存在了！"},
+        {&Payment, u"该笔入库单已经不存在了，请刷新列表！"},
+        {&Refund, u"该笔单据已经不存在了，请刷新列表！"},
+        {&Collection, u"该笔销售单已经不存在了，请刷新列表！"},
+        {&CustomerPay, u"该笔单据已经不存在了，请刷新列表！"},
     };
     for (const auto& g : gone) {
         try {
