@@ -190,6 +190,38 @@ TEST_F(RepairWindowTest, PickUpStoresTheExactTotalShowsWhatIsToPayAndPrintsTheSh
                                              u"该维修单已经修完，客户已取机结算！"_s}));
 }
 
+// Another computer settled the order after this list read it: its charges
+// stay as the settled total counted them.
+TEST_F(RepairWindowTest, AChargeOfAnOrderSettledElsewhereIsNotDeleted) {
+    order(u"WX201810090001"_s, "0", {"10", "20"});
+    openList();
+    SettlePickUp(db(), list->list().currentRow().integer(u"id"), Today, u"张三"_s);
+    messages.answer(Msg::Answer::Yes);
+    Find<QAction>(list.get(), u"SubMenu_DeleteWxjl"_s)->trigger();
+    Settle();
+    EXPECT_EQ(messages.last().text, u"该维修单客户已取机结算，不能再删除！"_s);
+    EXPECT_EQ(db().count(u"select count(*) from wxdinfo"_s), 2);
+    EXPECT_EQ(list->detailGrid()->dataSet()->rowCount(), 2);
+}
+
+TEST_F(RepairWindowTest, ADoubleClickChargesOnlyWithThePermissionToCharge) {
+    order(u"WX201810090001"_s, "0", {});
+    openList();
+    db().exec(u"update operator set sjwx_sljs_wxsf=0 where czy=?"_s, {CurrentOperator});
+    emit list->grid()->rowDoubleClicked(0);
+    EXPECT_EQ(messages.last().text, u"对不起，您没有这个权限！"_s);
+    EXPECT_TRUE(modals.done());
+
+    db().exec(u"update operator set sjwx_sljs_wxsf=1 where czy=?"_s, {CurrentOperator});
+    bool opened = false;
+    modals.then([&](QDialog& d) {
+        opened = dynamic_cast<Tfrmwxsl_sf*>(&d) != nullptr;
+        d.reject();
+    });
+    emit list->grid()->rowDoubleClicked(0);
+    EXPECT_TRUE(opened);
+}
+
 // An order's text far too long for its memo (a restored or imported file
 // may hold one) prints its start in the least size and "…", where the
 // print was once refused as too heavy.

@@ -140,6 +140,15 @@ void EditRepairCharge(DataSet& lines, const RepairCharge& charge) {
     t.commit();
 }
 
+void RemoveRepairCharge(DataSet& lines) {
+    Transaction t(lines.db());
+    // The settled total is the sum of the lines as they were: none may go after it.
+    refuseUnlessInRepair(lines.db(), lines.currentRow().text(u"wxdh"),
+                         u"该维修单客户已取机结算，不能再删除！"_s);
+    lines.removeCurrent();
+    t.commit();
+}
+
 PickUpFigures ReadPickUpFigures(Db& db, const QString& orderNo, Currency prepaid) {
     PickUpFigures f;
     f.prepaid = prepaid;

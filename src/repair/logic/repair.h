@@ -82,6 +82,10 @@ void AddRepairCharge(DataSet& lines, const QString& orderNo, const RepairCharge&
 inline const QString RepairChargeDeleteBusyText =
     QStringLiteral("另一台电脑正在保存数据，数据库忙，这条维修收费记录没有删除。请稍后再删除一次。");
 void EditRepairCharge(DataSet& lines, const RepairCharge& charge);
+// Deletes the current line of `lines`; refused once its order is picked up,
+// also when another computer settled it after the list was read. Throws
+// SaveRefused, DbError.
+void RemoveRepairCharge(DataSet& lines);
 
 // The figures of a pick-up: the exact sum of the order's lines against the
 // prepaid fee. balance > 0: refund; < 0: to pay.

@@ -160,6 +160,8 @@ TEST_F(RepairTest, PickUpStoresTheExactSumOnceAndOnlyWhileInRepair) {
     lines->setCurrent(0);
     EXPECT_THROW(EditRepairCharge(*lines, {QDate(2018, 10, 13), money("1"), u"李四"_s, {}, u"甲"_s}),
                  SaveRefused);
+    EXPECT_THROW(RemoveRepairCharge(*lines), SaveRefused);
+    EXPECT_EQ(lines->rowCount(), 2);
     EXPECT_EQ(TablesSnapshot(db(), {"wxd", "wxdinfo"}), after);
 }
 
