@@ -16,8 +16,10 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -121,6 +123,45 @@ TEST_F(RepairWindowTest, IntakeOfAPhoneSoldHereFollowsTheIntakeDateAndSaves) {
     EXPECT_EQ(row->money(u"yswxfy"), Currency::fromRaw(500000));
     EXPECT_EQ(row->text(u"gmrq"), Sold.toString(u"yyyy-MM-dd"_s));
     EXPECT_EQ(list->list().currentRow().text(u"wxzt"), u"在修"_s);
+}
+
+// Enter in the serial box looks it up: found, the phone is next; not found
+// or empty, the serial box keeps the focus for another try.
+TEST_F(RepairWindowTest, EnterInTheSerialBoxLooksItUpAndMovesOnOnlyWhenFound) {
+    openList();
+    Tfrmwxsl_sl intake(list->list());
+    ShowActive(&intake);
+    auto* serial = find<QLineEdit>(&intake, u"Edtch"_s);
+    const auto pressEnter = [] {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
+        QApplication::sendEvent(QApplication::focusWidget(), &enter);
+        Settle();
+    };
+    const struct {
+        QString typed, message, focus;
+    } cases[] = {
+        {u" "_s, u"请填写要维修的手机串号！"_s, u"Edtch"_s},
+        {u"ZZ"_s, u"在销售商品中没有该符合该串号条件的商品！"_s, u"Edtch"_s},
+        {u"A"_s, {}, u"Edtphone"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        messages.clear();
+        serial->setFocus();
+        serial->setText(c.typed);
+        pressEnter();
+        EXPECT_EQ(messages.texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(QApplication::focusWidget(), find(&intake, c.focus));
+    }
+    EXPECT_EQ(find<QLabel>(&intake, u"Lblkhmc"_s)->text(), u"王五"_s);
+    // From the phone on, Enter goes where the operator writes next.
+    for (const QString& next : {u"Cmbjsr"_s, u"Edtysfy"_s, u"Edtbz"_s, u"CheckListGz"_s}) {
+        pressEnter();
+        QWidget* at = find(&intake, next);
+        EXPECT_TRUE(at == QApplication::focusWidget() || at->isAncestorOf(QApplication::focusWidget()))
+            << next.toStdString();
+    }
+    EXPECT_TRUE(messages.texts().isEmpty());
 }
 
 TEST_F(RepairWindowTest, ChargesAddWhileTheDialogStaysOpen) {
