@@ -1,4 +1,5 @@
 #include "app/logic/dm.h"
+#include "kit/grid/datagrid.h"
 #include "kit/report/report.h"
 #include "kit/report/reportpreview.h"
 #include "kit/ui/numberbox.h"
@@ -8,6 +9,7 @@
 #include "repair/frmwxsl_sf.h"
 #include "repair/frmwxsl_sf_info.h"
 #include "repair/frmwxsl_sl.h"
+#include "repair/frmwxsl_sl_select.h"
 #include "repair/logic/repair.h"
 #include "support/logic/pgserver.h"
 #include "support/logic/shopdriver.h"
@@ -162,6 +164,25 @@ TEST_F(RepairWindowTest, EnterInTheSerialBoxLooksItUpAndMovesOnOnlyWhenFound) {
             << next.toStdString();
     }
     EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+// Enter in the picker's criterion box goes on to the words to look for, and
+// Enter there searches.
+TEST_F(RepairWindowTest, ThePickersEnterGoesFromTheCriterionToTheWordsAndSearches) {
+    Tfrmwxsl_sl_select picker;
+    ShowActive(&picker);
+    auto* criterion = find<QComboBox>(&picker, u"CmbTj"_s);
+    auto* words = find<QLineEdit>(&picker, u"EdtSearch"_s);
+    criterion->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
+    QApplication::sendEvent(criterion, &enter);
+    Settle();
+    EXPECT_EQ(QApplication::focusWidget(), words);
+    words->setText(u"赵"_s);
+    QApplication::sendEvent(words, &enter);
+    Settle();
+    EXPECT_EQ(find<DataGrid>(&picker, u"DBGridEh1"_s)->dataSet()->rowCount(), 0);
+    EXPECT_TRUE(picker.isVisible());
 }
 
 TEST_F(RepairWindowTest, ChargesAddWhileTheDialogStaysOpen) {
