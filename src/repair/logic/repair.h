@@ -102,9 +102,11 @@ QString PickUpQuestion(const PickUpFigures& f);
 
 // Settles the order `id`: pick-up date and handler, the total of its lines
 // as they are now, state "取机"; refused when it is no longer "在修", or
-// dated before the phone came in or before its newest charge.
+// dated before the phone came in or before its newest charge, or when the
+// lines no longer sum to `confirmedTotal`, the total the operator agreed to.
 // Returns the figures written. Throws SaveRefused, DbError.
-PickUpFigures SettlePickUp(Db& db, qint64 id, const QDate& date, const QString& handler);
+PickUpFigures SettlePickUp(Db& db, qint64 id, const QDate& date, const QString& handler,
+                           std::optional<Currency> confirmedTotal = std::nullopt);
 
 // Deletes the current order of `orders` with its charge lines, all or
 // nothing. Throws DbError.
