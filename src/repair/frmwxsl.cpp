@@ -1,5 +1,6 @@
 #include "repair/frmwxsl.h"
 
+#include "app/gatedialog.h"
 #include "kit/grid/datagrid.h"
 #include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
@@ -58,7 +59,7 @@ void deleteCharge(ListWindow& w) {
     if (pickedUp(w))
         return Msg::info(u"该维修单客户已取机结算，不能再删除！"_s);
     if (Msg::yesNo(u"确实要删除本条收费记录吗？"_s))
-        Msg::guard(RepairChargeDeleteBusyText, [&] { charges(w).removeCurrent(); });
+        Msg::guard(RepairChargeDeleteBusyText, [&] { RemoveRepairCharge(charges(w)); });
 }
 
 void pickUp(ListWindow& w) {
@@ -153,7 +154,11 @@ const ListConfig& RepairOrderListConfig() {
                                DesignOrder::PermissionFirst}),
                    Separator(),
                    CloseTool()};
-        c.activate = addCharge;
+        // A double click charges as the button does, behind the same gate.
+        c.activate = [permission = charge.permission](ListWindow& w) {
+            if (CheckPermission(permission))
+                addCharge(w);
+        };
         c.popup = {{u"SubMenu_Wxsl"_s, u"维修受理(&W)"_s, takeIn, {}, {}, {}, intake.permission},
                    {u"SubMenu_Wxsf"_s, u"新增维修收费(&A)"_s, addCharge, {}, {}, {}, charge.permission},
                    {u"SubMenu_Qjjs"_s, u"取机结算(&J)"_s, pickUp, {}, {}, {}, settle.permission},

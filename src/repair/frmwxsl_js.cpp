@@ -112,7 +112,7 @@ void Tfrmwxsl_js::settle() {
     if (!Msg::yesNo(PickUpQuestion(figures_)))
         return;
     if (!Msg::guard(BusyTexts::Settlement,
-                    [&] { figures_ = SettlePickUp(DM->db(), id_, DTqjrq->date(), handler); }))
+                    [&] { figures_ = SettlePickUp(DM->db(), id_, DTqjrq->date(), handler, figures_.total); }))
         return;
     list_.refreshCurrent();
     if (Msg::yesNo(u"取机结算完毕！要打印维修收费单据吗？"_s)) {

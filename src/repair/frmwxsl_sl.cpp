@@ -17,6 +17,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -71,6 +72,13 @@ QDate typedDate(const QString& text) {
             return d;
     }
     return {};
+}
+
+// Enter follows the order in which an intake is written: from the remark to
+// the types to tick, the description they fill after them.
+void chainFocus(const QList<QWidget*>& chain) {
+    for (int i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 void refuse(const QString& text, QWidget* focus) {
@@ -169,8 +177,12 @@ QWidget* Tfrmwxsl_sl::makeSoldTab() {
     buttons->addWidget(quit);
     grid->addLayout(buttons, row, 0, 1, 4);
 
-    connect(Edtch, &QLineEdit::returnPressed, this, &Tfrmwxsl_sl::lookUpSerial);
+    // Enter looks the serial up and leaves the focus where the look-up put it.
+    Edtch->installEventFilter(this);
     connect(find, &QPushButton::clicked, this, &Tfrmwxsl_sl::pickSold);
+    // The intake date, mostly today, is left to the mouse.
+    chainFocus({Edtch, Edtphone, Cmbjsr, Edtysfy, Edtbz, soldFaults_.types, soldFaults_.arrow,
+                soldFaults_.memo, DTsxrq, ok, quit});
     connect(clear, &QPushButton::clicked, this, &Tfrmwxsl_sl::clearSold);
     connect(ok, &QPushButton::clicked, this, &Tfrmwxsl_sl::saveSold);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
@@ -236,6 +248,7 @@ QWidget* Tfrmwxsl_sl::makeOtherTab() {
     buttons->addWidget(quit);
     grid->addLayout(buttons, row, 0, 1, 4);
 
+    chainFocus({Edtqtbz, otherFaults_.types, otherFaults_.arrow, otherFaults_.memo});
     connect(clear, &QPushButton::clicked, this, &Tfrmwxsl_sl::clearOther);
     connect(ok, &QPushButton::clicked, this, &Tfrmwxsl_sl::saveOther);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
@@ -274,6 +287,17 @@ void Tfrmwxsl_sl::showEvent(QShowEvent* event) {
         }
     });
     Edtch->setFocus();
+}
+
+bool Tfrmwxsl_sl::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Edtch && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            lookUpSerial();
+            return true;
+        }
+    }
+    return BaseDialog::eventFilter(watched, event);
 }
 
 void Tfrmwxsl_sl::addPickedFaults(const FaultPicker& p) {

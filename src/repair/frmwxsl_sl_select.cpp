@@ -94,6 +94,19 @@ Tfrmwxsl_sl_select::Tfrmwxsl_sl_select(QWidget* parent) : QDialog(parent) {
     connect(DBGridEh1, &DataGrid::rowDoubleClicked, this, &Tfrmwxsl_sl_select::choose);
     CmbTj->setCurrentIndex(0);
     criterionChanged();
+    CmbTj->installEventFilter(this);
+}
+
+bool Tfrmwxsl_sl_select::eventFilter(QObject* watched, QEvent* event) {
+    // Enter on the criterion goes on to the words to look for, while they are asked.
+    if (watched == CmbTj && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && EdtSearch->isVisible()) {
+            EdtSearch->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void Tfrmwxsl_sl_select::showEvent(QShowEvent* event) {

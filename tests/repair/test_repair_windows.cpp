@@ -1,4 +1,5 @@
 #include "app/logic/dm.h"
+#include "kit/grid/datagrid.h"
 #include "kit/report/report.h"
 #include "kit/report/reportpreview.h"
 #include "kit/ui/numberbox.h"
@@ -8,6 +9,7 @@
 #include "repair/frmwxsl_sf.h"
 #include "repair/frmwxsl_sf_info.h"
 #include "repair/frmwxsl_sl.h"
+#include "repair/frmwxsl_sl_select.h"
 #include "repair/logic/repair.h"
 #include "support/logic/pgserver.h"
 #include "support/logic/shopdriver.h"
@@ -16,8 +18,10 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -123,6 +127,64 @@ TEST_F(RepairWindowTest, IntakeOfAPhoneSoldHereFollowsTheIntakeDateAndSaves) {
     EXPECT_EQ(list->list().currentRow().text(u"wxzt"), u"在修"_s);
 }
 
+// Enter in the serial box looks it up: found, the phone is next; not found
+// or empty, the serial box keeps the focus for another try.
+TEST_F(RepairWindowTest, EnterInTheSerialBoxLooksItUpAndMovesOnOnlyWhenFound) {
+    openList();
+    Tfrmwxsl_sl intake(list->list());
+    ShowActive(&intake);
+    auto* serial = find<QLineEdit>(&intake, u"Edtch"_s);
+    const auto pressEnter = [] {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
+        QApplication::sendEvent(QApplication::focusWidget(), &enter);
+        Settle();
+    };
+    const struct {
+        QString typed, message, focus;
+    } cases[] = {
+        {u" "_s, u"请填写要维修的手机串号！"_s, u"Edtch"_s},
+        {u"ZZ"_s, u"在销售商品中没有该符合该串号条件的商品！"_s, u"Edtch"_s},
+        {u"A"_s, {}, u"Edtphone"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        messages.clear();
+        serial->setFocus();
+        serial->setText(c.typed);
+        pressEnter();
+        EXPECT_EQ(messages.texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(QApplication::focusWidget(), find(&intake, c.focus));
+    }
+    EXPECT_EQ(find<QLabel>(&intake, u"Lblkhmc"_s)->text(), u"王五"_s);
+    // From the phone on, Enter goes where the operator writes next.
+    for (const QString& next : {u"Cmbjsr"_s, u"Edtysfy"_s, u"Edtbz"_s, u"CheckListGz"_s}) {
+        pressEnter();
+        QWidget* at = find(&intake, next);
+        EXPECT_TRUE(at == QApplication::focusWidget() || at->isAncestorOf(QApplication::focusWidget()))
+            << next.toStdString();
+    }
+    EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+// Enter in the picker's criterion box goes on to the words to look for, and
+// Enter there searches.
+TEST_F(RepairWindowTest, ThePickersEnterGoesFromTheCriterionToTheWordsAndSearches) {
+    Tfrmwxsl_sl_select picker;
+    ShowActive(&picker);
+    auto* criterion = find<QComboBox>(&picker, u"CmbTj"_s);
+    auto* words = find<QLineEdit>(&picker, u"EdtSearch"_s);
+    criterion->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
+    QApplication::sendEvent(criterion, &enter);
+    Settle();
+    EXPECT_EQ(QApplication::focusWidget(), words);
+    words->setText(u"赵"_s);
+    QApplication::sendEvent(words, &enter);
+    Settle();
+    EXPECT_EQ(find<DataGrid>(&picker, u"DBGridEh1"_s)->dataSet()->rowCount(), 0);
+    EXPECT_TRUE(picker.isVisible());
+}
+
 TEST_F(RepairWindowTest, ChargesAddWhileTheDialogStaysOpen) {
     order(u"WX201810090001"_s, "0", {});
     openList();
@@ -188,6 +250,38 @@ TEST_F(RepairWindowTest, PickUpStoresTheExactTotalShowsWhatIsToPayAndPrintsTheSh
         Click(find(list.get(), QString::fromUtf16(button)));
     EXPECT_EQ(messages.texts(), QStringList({u"该维修单客户已取机结算，不能再收费！"_s,
                                              u"该维修单已经修完，客户已取机结算！"_s}));
+}
+
+// Another computer settled the order after this list read it: its charges
+// stay as the settled total counted them.
+TEST_F(RepairWindowTest, AChargeOfAnOrderSettledElsewhereIsNotDeleted) {
+    order(u"WX201810090001"_s, "0", {"10", "20"});
+    openList();
+    SettlePickUp(db(), list->list().currentRow().integer(u"id"), Today, u"张三"_s);
+    messages.answer(Msg::Answer::Yes);
+    Find<QAction>(list.get(), u"SubMenu_DeleteWxjl"_s)->trigger();
+    Settle();
+    EXPECT_EQ(messages.last().text, u"该维修单客户已取机结算，不能再删除！"_s);
+    EXPECT_EQ(db().count(u"select count(*) from wxdinfo"_s), 2);
+    EXPECT_EQ(list->detailGrid()->dataSet()->rowCount(), 2);
+}
+
+TEST_F(RepairWindowTest, ADoubleClickChargesOnlyWithThePermissionToCharge) {
+    order(u"WX201810090001"_s, "0", {});
+    openList();
+    db().exec(u"update operator set sjwx_sljs_wxsf=0 where czy=?"_s, {CurrentOperator});
+    emit list->grid()->rowDoubleClicked(0);
+    EXPECT_EQ(messages.last().text, u"对不起，您没有这个权限！"_s);
+    EXPECT_TRUE(modals.done());
+
+    db().exec(u"update operator set sjwx_sljs_wxsf=1 where czy=?"_s, {CurrentOperator});
+    bool opened = false;
+    modals.then([&](QDialog& d) {
+        opened = dynamic_cast<Tfrmwxsl_sf*>(&d) != nullptr;
+        d.reject();
+    });
+    emit list->grid()->rowDoubleClicked(0);
+    EXPECT_TRUE(opened);
 }
 
 // An order's text far too long for its memo (a restored or imported file

@@ -140,6 +140,15 @@ void EditRepairCharge(DataSet& lines, const RepairCharge& charge) {
     t.commit();
 }
 
+void RemoveRepairCharge(DataSet& lines) {
+    Transaction t(lines.db());
+    // The settled total is the sum of the lines as they were: none may go after it.
+    refuseUnlessInRepair(lines.db(), lines.currentRow().text(u"wxdh"),
+                         u"该维修单客户已取机结算，不能再删除！"_s);
+    lines.removeCurrent();
+    t.commit();
+}
+
 PickUpFigures ReadPickUpFigures(Db& db, const QString& orderNo, Currency prepaid) {
     PickUpFigures f;
     f.prepaid = prepaid;
@@ -169,7 +178,8 @@ QString PickUpQuestion(const PickUpFigures& f) {
     return u"总维修费【%1】元，预收维修费〖%2〗元，结余金额 0.00 元，是否确认？"_s.arg(total, prepaid);
 }
 
-PickUpFigures SettlePickUp(Db& db, qint64 id, const QDate& date, const QString& handler) {
+PickUpFigures SettlePickUp(Db& db, qint64 id, const QDate& date, const QString& handler,
+                           std::optional<Currency> confirmedTotal) {
     Transaction t(db);
     const auto order = db.first(u"select wxdh,yswxfy,wxzt,sxrq from wxd where id=?"_s, {id});
     if (!order)
@@ -178,6 +188,12 @@ PickUpFigures SettlePickUp(Db& db, qint64 id, const QDate& date, const QString& 
         throw SaveRefused(u"该维修单已经修完，客户已取机结算！"_s);
     refusePickUpBefore(db, order->text(u"wxdh"), order->text(u"sxrq"), date);
     const PickUpFigures f = ReadPickUpFigures(db, order->text(u"wxdh"), order->money(u"yswxfy"));
+    // Another computer changed the charges since they were shown: the balance
+    // the operator agreed to is no longer the one that would be written.
+    if (confirmedTotal && *confirmedTotal != f.total)
+        throw SaveRefused(
+            u"该维修单的收费记录刚被另一台电脑改动过，总维修费现为【%1】元。请退出后重新进行取机结算！"_s.arg(
+                f.total.toString2()));
     // Only while still in repair: a second settlement elsewhere changes nothing.
     const int changed = db.exec(u"update wxd set qjrq=?, qjjsr=?, wxzfy=?, wxzt=? where id=? and wxzt=?"_s,
                                 {dateText(date), handler, bindable(f.total), QString::fromUtf16(PickedUp), id,

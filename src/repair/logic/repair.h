@@ -82,6 +82,10 @@ void AddRepairCharge(DataSet& lines, const QString& orderNo, const RepairCharge&
 inline const QString RepairChargeDeleteBusyText =
     QStringLiteral("另一台电脑正在保存数据，数据库忙，这条维修收费记录没有删除。请稍后再删除一次。");
 void EditRepairCharge(DataSet& lines, const RepairCharge& charge);
+// Deletes the current line of `lines`; refused once its order is picked up,
+// also when another computer settled it after the list was read. Throws
+// SaveRefused, DbError.
+void RemoveRepairCharge(DataSet& lines);
 
 // The figures of a pick-up: the exact sum of the order's lines against the
 // prepaid fee. balance > 0: refund; < 0: to pay.
@@ -98,9 +102,11 @@ QString PickUpQuestion(const PickUpFigures& f);
 
 // Settles the order `id`: pick-up date and handler, the total of its lines
 // as they are now, state "取机"; refused when it is no longer "在修", or
-// dated before the phone came in or before its newest charge.
+// dated before the phone came in or before its newest charge, or when the
+// lines no longer sum to `confirmedTotal`, the total the operator agreed to.
 // Returns the figures written. Throws SaveRefused, DbError.
-PickUpFigures SettlePickUp(Db& db, qint64 id, const QDate& date, const QString& handler);
+PickUpFigures SettlePickUp(Db& db, qint64 id, const QDate& date, const QString& handler,
+                           std::optional<Currency> confirmedTotal = std::nullopt);
 
 // Deletes the current order of `orders` with its charge lines, all or
 // nothing. Throws DbError.

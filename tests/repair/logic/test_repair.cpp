@@ -160,6 +160,8 @@ TEST_F(RepairTest, PickUpStoresTheExactSumOnceAndOnlyWhileInRepair) {
     lines->setCurrent(0);
     EXPECT_THROW(EditRepairCharge(*lines, {QDate(2018, 10, 13), money("1"), u"李四"_s, {}, u"甲"_s}),
                  SaveRefused);
+    EXPECT_THROW(RemoveRepairCharge(*lines), SaveRefused);
+    EXPECT_EQ(lines->rowCount(), 2);
     EXPECT_EQ(TablesSnapshot(db(), {"wxd", "wxdinfo"}), after);
 }
 
@@ -205,6 +207,27 @@ TEST_F(RepairTest, APickUpIsNeverDatedBeforeItsPhoneCameInOrItsNewestCharge) {
     }
     SettlePickUp(db(), id, QDate(2018, 10, 11), u"赵六"_s);
     EXPECT_EQ(db().scalar(u"select qjrq from wxd where id=?"_s, {id}).toString(), u"2018-10-11"_s);
+}
+
+// A charge added on another computer after the operator was shown the total
+// is not settled under the balance the operator agreed to.
+TEST_F(RepairTest, APickUpIsRefusedWhenTheChargesChangedSinceTheyWereShown) {
+    const QString no = SaveRepairIntake(*orders, soldHere(u"WX201810090001"_s));
+    const qint64 id = orders->currentRow().integer(u"id");
+    charge(no, "60");
+    const PickUpFigures shown = ReadPickUpFigures(db(), no, money("50"));
+    charge(no, "15.5");
+    const QString before = TablesSnapshot(db(), {"wxd", "wxdinfo"});
+    try {
+        SettlePickUp(db(), id, QDate(2018, 10, 12), u"赵六"_s, shown.total);
+        ADD_FAILURE() << "settled under a total no longer true";
+    } catch (const SaveRefused& e) {
+        EXPECT_EQ(
+            e.text(),
+            u"该维修单的收费记录刚被另一台电脑改动过，总维修费现为【75.50】元。请退出后重新进行取机结算！"_s);
+    }
+    EXPECT_EQ(TablesSnapshot(db(), {"wxd", "wxdinfo"}), before);
+    EXPECT_EQ(SettlePickUp(db(), id, QDate(2018, 10, 12), u"赵六"_s, money("75.5")).total, money("75.5"));
 }
 
 TEST_F(RepairTest, PickUpWithoutChargesWritesZero) {
