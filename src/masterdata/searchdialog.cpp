@@ -79,8 +79,11 @@ SearchDialog::SearchDialog(const SearchConfig& config, Apply apply, QWidget* par
             op->setObjectName(f.name);
             op->addItems({QString(), QStringLiteral("="), QStringLiteral("<>"), QStringLiteral(">"),
                           QStringLiteral("<"), QStringLiteral(">="), QStringLiteral("<=")});
+            // A money box left empty takes 0 again; a count left empty stays
+            // empty, and a search on its row asks for the number.
             auto* amount = new NumberBox(f.wholeNumber ? NumberBox::Kind::Whole : NumberBox::Kind::Money,
-                                         QStringLiteral("0"), this);
+                                         f.wholeNumber ? QString() : QStringLiteral("0"), this);
+            amount->setText(QStringLiteral("0"));
             amount->setObjectName(f.amountName);
             amount->setInvalidMessage(f.wholeNumber ? QStringLiteral("输入的数据不合法！请检查。")
                                                     : QStringLiteral("输入的不是货币型数据！请检查。"));

@@ -364,7 +364,9 @@ void BillFrame::openLines() {
     const DraftTable& d = config_.drafts;
     lines().close();
     lines().setTable(d.table.toString());
-    lines().open(u"select * from %1 where %2=?"_s.arg(d.table, d.keyColumn), {draftKey()});
+    // In the order entered, on either engine: the server may store a changed
+    // line after the others, and the grid and the printed bill follow it.
+    lines().open(u"select * from %1 where %2=? order by id"_s.arg(d.table, d.keyColumn), {draftKey()});
 }
 
 void BillFrame::dateChanged() {

@@ -17,6 +17,7 @@ const PpBillConfigs& configs() {
         w.columns = RebateLineColumns(u"返利数量"_s);
         w.partHint = u"客户返利款部分支付"_s;
         w.modeCaption = u"付款方式："_s;
+        w.partyHint = u"输入客户名称拼音简码快速定位"_s;
         w.print = &CustomerRebateBillPrint;
         w.caption = u"客户返利"_s;
         w.heading = u"客户返利单"_s;

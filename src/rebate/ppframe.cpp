@@ -144,6 +144,8 @@ BillConfig PpConfig(const PpWords& w) {
     c.boxes = {side.partyBox(side.party),
                EmployeeBox({u"Cmbjsr"_s, u"经 手 人："_s, u"请选择经手人！"_s, u"Meo_jsr"_s})};
     c.boxes[0].printEmptyMessage = w.printPartyEmpty;
+    if (!w.partyHint.isEmpty())
+        c.boxes[0].hint = w.partyHint;
     c.pickLocks = {side.party.name};
     c.remarkCaption = u"备    注："_s;
     c.columns = w.columns;

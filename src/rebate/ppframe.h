@@ -118,6 +118,7 @@ struct PpWords {
     QList<GridColumn> columns;
     QString partHint;
     QString modeCaption; // none: the side's
+    QString partyHint;   // none: the side's
     const BillPrint* print = nullptr;
     // The bill's own texts, each whole.
     QString caption;       // "供货商价保"

@@ -197,6 +197,43 @@ TEST_F(CustomerPpTest, RebateRoundsToTheCentAndTakesAGoodsItemOnce) {
     EXPECT_EQ(account(), u"none"_s);
 }
 
+TEST_F(CustomerPpTest, ALineEditedInTheBillKeepsItsPlace) {
+    db().execScript(uR"(
+        insert into kcxx (spbh, spmc, pyjm, dw, kcsl, cbj) values ('P2', '手机乙', 'SJY', '台', 5, 900);
+    )"_s);
+    db().exec(u"insert into xsinfo (xsid, xsrq, khmc, spbh, spmc, dj, sl, zje, dw) values "
+              u"('XS2', ?, 'C1', 'P2', '手机乙', 1000, 1, 1000, '台')"_s,
+              {QDate::currentDate().toString(u"yyyy-MM-dd"_s)});
+    FileFixtureLinesAsSaved(db());
+    const auto spbhs = [] {
+        QStringList out;
+        for (int i = 0; i < DM->FDQuery1->rowCount(); ++i)
+            out << DM->FDQuery1->row(i).text(u"spbh");
+        return out.join(u' ');
+    };
+    open<Tfrmkhfl>();
+    header();
+    modals.then(pick(u"P1"_s)).then(enter({{u"Edtfldj"_s, u"5"_s}}));
+    Click(find(u"BtnAddSP"_s));
+    modals.then(pick(u"P2"_s)).then(enter({{u"Edtfldj"_s, u"3"_s}}));
+    Click(find(u"BtnAddSP"_s));
+    ASSERT_EQ(spbhs(), u"P1 P2"_s);
+    // Other computers' drafts fill the table's storage after them, so a
+    // changed line is stored elsewhere than where it was entered.
+    for (int i = 0; i < 120; ++i)
+        db().exec(
+            u"insert into khflinfo (djid, djid_bak, khmc, spbh, spmc, peijian, sl, dj, zje) "
+            u"values ('KFL', ?, 'C2', 'P9', '填充填充填充填充填充', '填充填充填充填充填充填充填充', 1, 1, 1)"_s,
+            {u"KFLOTHER%1"_s.arg(i % 7)});
+    // The first line changed in the bill window stays first, in the grid
+    // and on the printed bill.
+    DM->FDQuery1->setCurrent(0);
+    modals.then(enter({{u"Edtflsl"_s, u"2"_s}}));
+    Click(find(u"BtnEdtSP"_s));
+    EXPECT_EQ(spbhs(), u"P1 P2"_s);
+    EXPECT_EQ(value(u"select sl from khflinfo where spbh='P1'"_s).toInt(), 2);
+}
+
 TEST_F(CustomerPpTest, EachKindPrintsWithItsTemplateAndPaymentMemos) {
     program.copyReports();
     open<Tfrmkhjb>();

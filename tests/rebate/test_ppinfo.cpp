@@ -3,8 +3,10 @@
 #include "rebate/ppinfo.h"
 #include "support/support.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 
 #include <memory>
@@ -95,6 +97,49 @@ TEST_P(PpInfoTest, SearchesBindQuotesAndRefuseABadNumber) {
 
     Click(Find(window.get(), u"TBtnRefresh"_s));
     EXPECT_EQ(shown(), (QStringList{u"B2"_s, u"B1"_s}));
+}
+
+// A quantity box left empty stays empty, so an operator on its row asks
+// for the number; a money box left empty takes 0.
+TEST(PpRecordSearchTest, AQuantityLeftEmptyIsAskedForAMoneyBoxTakesZero) {
+    TempProgram program;
+    MsgScript messages;
+    const struct {
+        PpRecords kind;
+        QString list, box, missing, moneyBox;
+    } cases[] = {
+        {PpRecords::SupplierPriceProtection, u"Cmbjbsl_tj"_s, u"Edtjbsl"_s, u"请输入价保数量！"_s,
+         u"Edtjbzje"_s},
+        {PpRecords::SupplierRebate, u"Cmbflsl_tj"_s, u"Edtflsl"_s, u"请输入返利数量！"_s, u"Edtflzje"_s},
+        {PpRecords::CustomerRebate, u"Cmbflsl_tj"_s, u"Edtflsl"_s, u"请输入返利数量！"_s, u"Edtflzje"_s},
+        {PpRecords::CustomerPriceProtection, u"Cmbjbsl_tj"_s, u"Edtjbsl"_s, u"请输入价保数量！"_s,
+         u"Edtjbzje"_s},
+    };
+    const auto leave = [](QWidget* w) {
+        QFocusEvent ev(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(w, &ev);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box.toStdString());
+        int searches = 0;
+        PpRecordSearch search(c.kind, [&](const SearchCondition&) { return ++searches, true; });
+        search.show();
+        Settle();
+        auto* money = Find<QLineEdit>(&search, c.moneyBox);
+        Type(money, QString());
+        leave(money);
+        EXPECT_EQ(money->text(), u"0"_s);
+        auto* quantity = Find<QLineEdit>(&search, c.box);
+        Find<QComboBox>(&search, c.list)->setCurrentText(u">"_s);
+        Type(quantity, QString());
+        leave(quantity);
+        EXPECT_EQ(quantity->text(), QString());
+        messages.clear();
+        Click(Find(&search, u"BtnSearch"_s));
+        EXPECT_EQ(messages.last().text, c.missing);
+        EXPECT_EQ(searches, 0);
+        EXPECT_TRUE(search.isVisible());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

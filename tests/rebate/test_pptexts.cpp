@@ -25,20 +25,26 @@ struct BillCase {
     QString party;       // the party box
     QString printEmpty;  // printing with it empty
     QString finishEmpty; // finishing with it empty
+    QString hint;        // the party box's hint, where the two customer bills word it apart
 };
 
-TEST_F(PpTextsTest, PrintingWithThePartyEmptyAsksForThePartyInTheBillsWords) {
+TEST_F(PpTextsTest, ThePartyBoxAndPrintingWithItEmptySpeakInTheBillsWords) {
     const BillCase cases[] = {
-        {[] { return new Tfrmghsjb; }, u"Cmbghs"_s, u"请选择价保供货商！"_s, u"请选择供货商！"_s},
-        {[] { return new Tfrmghsfl; }, u"Cmbghs"_s, u"请选择要返利的供货商！"_s, u"请选择供货商！"_s},
-        {[] { return new Tfrmkhjb; }, u"Cmbkhmc"_s, u"请选择要价保的客户！"_s, u"请选择客户！"_s},
-        {[] { return new Tfrmkhfl; }, u"Cmbkhmc"_s, u"请选择要返利的客户名称！"_s, u"请选择客户！"_s},
+        {[] { return new Tfrmghsjb; }, u"Cmbghs"_s, u"请选择价保供货商！"_s, u"请选择供货商！"_s, {}},
+        {[] { return new Tfrmghsfl; }, u"Cmbghs"_s, u"请选择要返利的供货商！"_s, u"请选择供货商！"_s, {}},
+        {[] { return new Tfrmkhjb; }, u"Cmbkhmc"_s, u"请选择要价保的客户！"_s, u"请选择客户！"_s,
+         u"输入客户名称的首拼可以快速定位！"_s},
+        {[] { return new Tfrmkhfl; }, u"Cmbkhmc"_s, u"请选择要返利的客户名称！"_s, u"请选择客户！"_s,
+         u"输入客户名称拼音简码快速定位"_s},
     };
     for (const BillCase& c : cases) {
         window.reset(c.make());
         window->show();
         Settle();
         SCOPED_TRACE(window->objectName().toStdString());
+        if (!c.hint.isEmpty()) {
+            EXPECT_EQ(find(c.party)->toolTip(), c.hint);
+        }
         messages.clear();
         Click(find(u"BtnPrintSP"_s));
         ASSERT_EQ(messages.shown().size(), 1);
