@@ -23,7 +23,8 @@ DataSet& history() {
 }
 
 QString historySql(const GoodsHistoryConfig& c) {
-    return u"select * from spzhd where spbh=? and "_s + c.kinds;
+    // Oldest movement first, on either engine.
+    return u"select * from spzhd where spbh=? and "_s + c.kinds + u" order by id"_s;
 }
 
 } // namespace
@@ -90,7 +91,7 @@ void GoodsHistoryDialog::filter() {
     Msg::guard([&] {
         HourglassGuard hourglass;
         history().open(u"select * from spzhd where "_s + config_.partyColumn + u" like ? and spbh=? and "_s +
-                           config_.kinds,
+                           config_.kinds + u" order by id"_s,
                        {u"%"_s + party_->currentText().trimmed() + u"%"_s, HandOverKey});
     });
 }

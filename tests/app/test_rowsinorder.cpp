@@ -8,8 +8,10 @@
 #include "everywindow.h"
 #include "kit/grid/datagrid.h"
 #include "purchase/frmrksp_select.h"
+#include "purchase/frmrksp_select_rkinfo.h"
 #include "purchase/frmthsp_select.h"
 #include "sales/frmxssp_select.h"
+#include "sales/frmxssp_select_xsinfo.h"
 #include "sales/frmxsth_select.h"
 #include "stock/frmdbsp_select.h"
 #include "stock/frmkcpd_select.h"
@@ -111,6 +113,13 @@ void explore(Seen& seen, const QString& cls, QDialog& window) {
         }
 }
 
+// A goods history as its line dialog opens it: of the goods item HandOverKey
+// names, read as its refresh button reads it.
+QDialog* history(QDialog* dialog) {
+    dialog->findChild<QAbstractButton*>(u"SpeedButton3"_s)->click();
+    return dialog;
+}
+
 // Every registered window and every picker, on the shop DM holds now.
 Seen everyWindow() {
     Seen seen;
@@ -122,7 +131,12 @@ Seen everyWindow() {
         {u"Tfrmxsth_select"_s, [] { return new Tfrmxsth_select; }},
         {u"Tfrmdbsp_select"_s, [] { return new Tfrmdbsp_select; }},
         {u"Tfrmkcpd_select"_s, [] { return new Tfrmkcpd_select; }},
+        // The line dialogs' histories, of the goods item that moved most.
+        {u"Tfrmrksp_select_rkinfo"_s, [] { return history(new Tfrmrksp_select_rkinfo); }},
+        {u"Tfrmxssp_select_xsinfo"_s, [] { return history(new Tfrmxssp_select_xsinfo); }},
     };
+    HandOverKey =
+        DM->db().scalar(u"select spbh from spzhd group by spbh order by count(*) desc, spbh limit 1"_s).toString();
     for (const auto& [cls, make] : pickers) {
         QPointer<QDialog> d(make());
         d->show();
