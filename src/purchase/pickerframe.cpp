@@ -419,7 +419,8 @@ void PickerFrame::confirm() {
         if (!Msg::guard([&] { twice = serialPickedTwice(); }) || twice)
             return;
     }
-    confirmed_ = true;
+    if (hasLines() || config_.emptyOkConfirms)
+        confirmed_ = true;
     if (hasLines())
         accept();
     else

@@ -91,6 +91,9 @@ struct PickerConfig {
     QString duplicateSerial;
     QString okEmpty;
     QString keepQuestion; // closing with lines, not confirmed
+    // Whether an OK refused for want of lines still counts as confirmed, so
+    // that lines picked afterwards are kept without the close question.
+    bool emptyOkConfirms = true;
 };
 
 // The lower grid of a picker whose lines carry goods, price, quantity and

@@ -35,7 +35,11 @@ const PpBillConfigs& configs() {
         w.pickerKeepQuestion = u"表格内所选要返利的手机是否保存？"_s;
         w.pickerDeleteQuestion = u"确实要删除当前返利手机？"_s;
         w.pickerDeleteAllQuestion = u"确实要删除所有选好的返利手机？"_s;
-        return MakePpBillConfigs(w);
+        PpBillConfigs made = MakePpBillConfigs(w);
+        // A refused OK does not count: lines picked after it are asked about
+        // when the picker closes any other way.
+        made.picker.emptyOkConfirms = false;
+        return made;
     }();
     return c;
 }

@@ -171,6 +171,28 @@ TEST_F(SupplierPpTest, LineDialogRefusalsAndThePickerKeepsAGoodsItemOnce) {
     EXPECT_FALSE(find(u"Cmbghs"_s)->isEnabled());
 }
 
+// An OK refused for want of lines does not count as confirming: lines
+// picked after it are asked about when the picker is closed by its close
+// box, and No throws them away.
+TEST_F(SupplierPpTest, RebatePickerAsksAboutLinesPickedAfterARefusedOk) {
+    open<Tfrmghsfl>();
+    header();
+    modals.then([&](QDialog& picker) {
+        Click(Find(&picker, u"Btnok"_s));
+        EXPECT_EQ(messages.last().text, u"还没有选择要返利的手机，请在第一个表格内双击或按回车选取！"_s);
+        ASSERT_TRUE(picker.isVisible());
+        modals.then(enter({{u"Edtfldj"_s, u"5"_s}}));
+        Find<QAction>(&picker, u"SubMenu_Select"_s)->trigger();
+        messages.answer(Msg::Answer::No);
+        picker.close();
+        EXPECT_EQ(messages.last().text, u"表格内所选要返利的手机是否保存？"_s);
+    });
+    Click(find(u"BtnAddSP"_s));
+    EXPECT_EQ(value(u"select count(*) from ghsflinfo"_s).toInt(), 0);
+    EXPECT_TRUE(DM->FDQuery1->isEmpty());
+    EXPECT_TRUE(find(u"Cmbghs"_s)->isEnabled());
+}
+
 TEST_F(SupplierPpTest, RebateOnAccountWithoutAPart) {
     open<Tfrmghsfl>();
     header();
