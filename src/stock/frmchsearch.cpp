@@ -86,6 +86,7 @@ SearchConfig serialSearchConfig() {
     dates.fromName = u"DTP1"_s;
     dates.toName = u"DTP2"_s;
     dates.fromDaysBack = 30;
+    dates.between = u"到"_s;
     SearchField serial = text(u"Edtch"_s, u"手机串号"_s, u"ch_id"_s);
     serial.serial = true;
     SearchConfig c;

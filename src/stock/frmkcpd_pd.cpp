@@ -131,7 +131,12 @@ void Tfrmkcpd_pd::countChanged() {
         return;
     const StocktakingCount c = CountOf(pick_.cost, pick_.book, *counted);
     Lblyksl->setText(QString::number(c.difference()));
-    Lblykje->setText(c.value().toString2());
+    // A count past any amount the file keeps shows no amount; OK says why.
+    try {
+        Lblykje->setText(c.value().toString2());
+    } catch (const MoneyOverflow&) {
+        Lblykje->clear();
+    }
 }
 
 void Tfrmkcpd_pd::ok() {

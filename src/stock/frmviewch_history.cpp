@@ -5,6 +5,7 @@
 #include "kit/ui/msg.h"
 #include "kit/ui/widgets.h"
 #include "purchase/billprint.h"
+#include "purchase/linefields.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -90,6 +91,8 @@ Tfrmviewch_history::Tfrmviewch_history(QWidget* parent) : ListWindow(SerialHisto
     EdtCh = new QLineEdit(panel);
     EdtCh->setObjectName(u"EdtCh"_s);
     EdtCh->setMinimumWidth(Scaled(200));
+    // A click takes the serial looked up last, so the next one typed replaces it.
+    SelectAllOnClick(EdtCh);
     auto* find = new QPushButton(u"查询(&S)"_s, panel);
     find->setObjectName(u"BtnSearch"_s);
     find->setAutoDefault(false);

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -103,6 +104,23 @@ TEST_F(SerialDistributionTest, SearchesByAnyFieldAndRefreshListsAllAgain) {
     EXPECT_EQ(modals.opened(), QStringList(std::size(cases), u"Tfrmchsearch_search"_s));
 
     Click(Find(window.get(), u"TBtnRefresh"_s));
+    EXPECT_EQ(serials().size(), 4);
+}
+
+TEST_F(SerialDistributionTest, SearchDialogOpensOnTheLastThirtyDaysUnticked) {
+    modals.then([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), u"查询"_s);
+        EXPECT_FALSE(Find<QCheckBox>(&d, u"CheckBox1"_s)->isChecked());
+        const QDate today = QDate::currentDate();
+        EXPECT_EQ(Find<QDateEdit>(&d, u"DTP1"_s)->date(), today.addDays(-30));
+        EXPECT_EQ(Find<QDateEdit>(&d, u"DTP2"_s)->date(), today);
+        // The words between the two pickers.
+        auto* between = Find<QDateEdit>(&d, u"DTP1"_s)->parentWidget()->findChild<QLabel*>();
+        ASSERT_NE(between, nullptr);
+        EXPECT_EQ(between->text(), u"到"_s);
+        Click(Find(&d, u"BtnCancel"_s));
+    });
+    Click(Find(window.get(), u"TBtnSearch"_s));
     EXPECT_EQ(serials().size(), 4);
 }
 

@@ -144,6 +144,36 @@ TEST_F(StocktakingWindowTest, ACountPickedAndApplied) {
     EXPECT_NE(billNo(), no);
 }
 
+// A count so large that its gain, valued at the cost, is past any amount the
+// program keeps: typing it works the quantity out, and OK refuses it.
+TEST_F(StocktakingWindowTest, ACountTooLargeToValueShowsNoAmountAndIsRefused) {
+    open();
+    header();
+    bool typed = false;
+    modals
+        .then([](QDialog& picker) {
+            pick(picker, u"P1"_s);
+            Click(Find(&picker, u"Btnclose"_s));
+        })
+        .then([this, &typed](QDialog& d) {
+            Type(Find(&d, u"Edtpdsl"_s), u"99999999999999"_s);
+            typed = true;
+            EXPECT_EQ(Find<QLabel>(&d, u"Lblyksl"_s)->text(), u"99999999999994"_s);
+            EXPECT_EQ(Find<QLabel>(&d, u"Lblykje"_s)->text(), QString());
+            Click(Find(&d, u"Btnok"_s));
+            EXPECT_TRUE(d.isVisible());
+            ASSERT_EQ(messages.shown().size(), 1);
+            EXPECT_TRUE(messages.shown()[0].text.startsWith(u"盈亏金额太大"_s))
+                << messages.shown()[0].text.toStdString();
+            Click(Find(&d, u"Btnclose"_s));
+        });
+    click(u"BtnAddSP"_s);
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(messages.shown().size(), 1);
+    EXPECT_EQ(count(u"select count(*) from pddinfo"_s), 0);
+    EXPECT_TRUE(lines().isEmpty());
+}
+
 TEST_F(StocktakingWindowTest, NoToTheSerialWarningAppliesNothing) {
     open();
     header();

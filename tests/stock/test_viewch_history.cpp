@@ -6,8 +6,10 @@
 #include "support/logic/savedlines_fixture.h"
 #include "support/support.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 #include <memory>
 
@@ -136,4 +138,18 @@ TEST_F(SerialHistoryTest, ReprintsTheWholeReceiptBehindARowWithItsCapitalWords) 
 
 TEST_F(SerialHistoryTest, OpensReadyForASerialToBeTyped) {
     EXPECT_EQ(window->focusWidget(), Find(window.get(), u"EdtCh"_s));
+}
+
+TEST_F(SerialHistoryTest, AClickInTheSerialBoxSelectsTheSerialLookedUp) {
+    find(u"35001"_s, false);
+    auto* box = Find<QLineEdit>(window.get(), u"EdtCh"_s);
+    box->deselect();
+    const QPointF at = box->rect().center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, at, box->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &click);
+    }
+    Settle();
+    EXPECT_EQ(box->selectedText(), u"35001"_s);
 }

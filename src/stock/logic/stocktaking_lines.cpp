@@ -13,6 +13,16 @@ void refuseNegative(qint64 counted) {
 
 } // namespace
 
+Currency StocktakingCount::value() const {
+    try {
+        const Currency v = cost * difference();
+        if (v.storable())
+            return v;
+    } catch (const MoneyOverflow&) {
+    }
+    throw MoneyOverflow(u"盈亏金额"_s, u"请检查盘点数量。"_s);
+}
+
 StocktakingCount CountOf(Currency cost, qint64 book, qint64 counted) {
     return {cost.rounded(2), book, counted};
 }

@@ -18,13 +18,13 @@ inline constexpr DraftTable StocktakingDrafts{u"pddinfo", u"pddh", u"pddh_bak", 
 
 // The gain or loss of one count. The cost is the goods item's, rounded to
 // the cent as the line shows and stores it; the value is worked out from
-// that rounded cost.
+// that rounded cost, and is MoneyOverflow when the file cannot keep it.
 struct StocktakingCount {
     Currency cost;
     qint64 book = 0;
     qint64 counted = 0;
     qint64 difference() const { return counted - book; }
-    Currency value() const { return cost * difference(); }
+    Currency value() const;
 };
 StocktakingCount CountOf(Currency cost, qint64 book, qint64 counted);
 
