@@ -364,7 +364,8 @@ void BillFrame::openLines() {
     const DraftTable& d = config_.drafts;
     lines().close();
     lines().setTable(d.table.toString());
-    lines().open(u"select * from %1 where %2=?"_s.arg(d.table, d.keyColumn), {draftKey()});
+    // In the order they were entered: a server hands a changed row out last.
+    lines().open(u"select * from %1 where %2=? order by id"_s.arg(d.table, d.keyColumn), {draftKey()});
 }
 
 void BillFrame::dateChanged() {
