@@ -153,6 +153,27 @@ TEST_F(TransferWindowTest, PickedLinesLeftEarlierComeBackWithTheirSourceAndSave)
     EXPECT_EQ(held(u"G1"_s, u"分仓"_s), 2);
 }
 
+// A line changed in its dialog keeps its place when the lines are read again
+// (here by a picker opened and cancelled), on the file and on the server
+// alike: the bill is checked, saved and printed in the order shown.
+TEST_F(TransferWindowTest, AChangedLineKeepsItsPlace) {
+    open();
+    header();
+    draft(u"P1"_s, 1, u"X1"_s);
+    draft(u"G1"_s, 1);
+    lines().refresh();
+    modals.then([](QDialog& d) {
+        Type(Find(&d, u"Edtch"_s), u"X2"_s);
+        Click(Find(&d, u"Btnok"_s));
+    });
+    click(u"BtnEdtSP"_s);
+    modals.then([](QDialog& picker) { Click(Find(&picker, u"Btnclose"_s)); });
+    click(u"BtnAddSP"_s);
+    ASSERT_EQ(lines().rowCount(), 2);
+    EXPECT_EQ(lines().row(0).text(u"ch_id"), u"X2"_s);
+    EXPECT_EQ(lines().row(1).text(u"spbh"), u"G1"_s);
+}
+
 TEST_F(TransferWindowTest, AddNeedsASourceWithHoldings) {
     open();
     const struct {
