@@ -34,6 +34,13 @@ void refreshCatalogue() {
         c->refresh();
 }
 
+// Only the goods are read again: the catalogue stays on the category or
+// search result the operator was looking at.
+void refreshCatalogueGoods() {
+    if (Tfrmspzl* c = Tfrmspzl::current(); c && c->goods().isOpen())
+        c->goods().refresh();
+}
+
 QString shortest(const Currency& c) {
     QString s = c.toString();
     if (s.contains(u'.')) {
@@ -158,7 +165,7 @@ void Tfrmspzl_tj::BtnokClick() {
     }
     if (!ok)
         return;
-    refreshCatalogue();
+    Msg::guard([] { refreshCatalogueGoods(); });
     Msg::info(u"商品类别【%1】提成率批量调整成功！"_s.arg(target));
     reset();
 }

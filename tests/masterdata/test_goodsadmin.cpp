@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <xlsxwriter.h>
 
@@ -396,6 +397,33 @@ TEST_F(GoodsAdmin, BatchRatesSetOneCategoryAndRefuseBadInput) {
               1);
     EXPECT_EQ(db().count(u"select count(*) from kcxx where spbh='SP004' and sjtc=0 and lrtc=0 and gdtc=0"_s),
               1);
+}
+
+// The catalogue stays on the category the operator was looking at and shows
+// its goods with their new rates.
+TEST_F(GoodsAdmin, BatchRatesKeepTheCatalogueOnItsCategory) {
+    auto* tree = Find<QTreeWidget>(window.get(), u"TreeView1"_s);
+    const QList<QTreeWidgetItem*> phones = tree->findItems(u"手机"_s, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(phones.size(), 1);
+    tree->setCurrentItem(phones[0]);
+    Settle();
+    DataSet& goods = *DM->FDQuery8;
+    ASSERT_EQ(goods.rowCount(), 1);
+    modals.then([&](QDialog& d) {
+        auto* category = Find<QComboBox>(&d, u"Cmbsplb"_s);
+        category->setCurrentIndex(category->findText(u"手机"_s));
+        emit category->textActivated(u"手机"_s);
+        Find<QLineEdit>(&d, u"Edtsjtcl"_s)->setText(u"3"_s);
+        Click(Find(&d, u"Btnok"_s));
+    });
+    Click(Find(window.get(), u"TBtnTiaoJia"_s));
+    ASSERT_TRUE(modals.done());
+    ASSERT_TRUE(tree->currentItem());
+    EXPECT_EQ(tree->currentItem()->text(0), u"手机"_s);
+    goods.fetchAll();
+    ASSERT_EQ(goods.rowCount(), 1);
+    EXPECT_EQ(goods.row(0).text(u"spbh"), u"SP001"_s);
+    EXPECT_EQ(goods.row(0).money(u"sjtc"), Currency(3));
 }
 
 TEST_F(GoodsAdmin, HiddenColumnIsWrittenAndLeavesTheGrid) {

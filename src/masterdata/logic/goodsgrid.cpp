@@ -55,7 +55,9 @@ QList<GoodsGridColumn> GoodsGridDesign() {
 }
 
 QList<FieldShowRow> ReadFieldShow(Db& db) {
-    Result r = db.query(u"select * from fieldshow where table_name='spzl'\n order by index_id"_s);
+    // Hidden columns keep their position when the widths are saved, so two rows
+    // may share one; the older row comes first on either engine.
+    Result r = db.query(u"select * from fieldshow where table_name='spzl'\n order by index_id, id"_s);
     QList<FieldShowRow> rows;
     for (const Row& row : r.rows)
         rows.append({row.text(u"field_name"), row.text(u"f_name"), static_cast<int>(row.integer(u"f_width")),
