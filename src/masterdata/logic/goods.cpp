@@ -64,15 +64,28 @@ void RenameGoodsEverywhere(Db& db, const QString& oldCode, const GoodsItem& item
 }
 
 GoodsSave AddGoods(DataSet& grid, const GoodsItem& item) {
-    if (GoodsCodeExists(grid.db(), item.spbh))
-        return GoodsSave::Duplicate;
+    bool posted = false;
     try {
+        // The check and the row in one transaction: another computer adding
+        // the same code meanwhile waits, then finds it taken.
+        Transaction t(grid.db());
+        if (GoodsCodeExists(grid.db(), item.spbh))
+            return GoodsSave::Duplicate;
         grid.append();
         setColumns(grid, item);
         grid.setValue(u"kcsl", 0);
         grid.post();
+        posted = true;
+        t.commit();
     } catch (...) {
         grid.cancel();
+        // A failed commit leaves the posted row in memory only.
+        if (posted) {
+            try {
+                grid.refresh();
+            } catch (const DbError&) {
+            }
+        }
         throw;
     }
     return GoodsSave::Saved;

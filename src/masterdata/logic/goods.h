@@ -67,9 +67,9 @@ bool GoodsCodeExists(Db& db, const QString& code);
 // in every table of the cascade. Runs inside the caller's transaction.
 void RenameGoodsEverywhere(Db& db, const QString& oldCode, const GoodsItem& item);
 
-// Appends the item to the grid dataset and posts it (`kcsl` 0). A code that
-// exists is refused before anything is written. On an error the unposted
-// row is discarded and the error passed on.
+// Appends the item to the grid dataset and posts it (`kcsl` 0), in one
+// transaction with the check that refuses a code that exists. On an error
+// the row is discarded and the error passed on.
 GoodsSave AddGoods(DataSet& grid, const GoodsItem& item);
 
 // Edits the grid's current row in one transaction: the duplicate check when

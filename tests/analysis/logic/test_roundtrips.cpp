@@ -50,8 +50,9 @@ QMap<QString, QStringList> AllRows(Db& db) {
 
 void ExpectSound(Db& db) {
     // A server checks its own pages.
-    if (!db.onServer())
+    if (!db.onServer()) {
         EXPECT_EQ(db.scalar(u"pragma integrity_check"_s).toString(), u"ok"_s);
+    }
     EXPECT_EQ(CheckShopInvariants(db), QStringList());
 }
 

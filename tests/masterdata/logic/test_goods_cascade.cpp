@@ -3,6 +3,10 @@
 
 #include <QSet>
 
+#include <chrono>
+#include <memory>
+#include <thread>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -169,6 +173,28 @@ TEST_F(GoodsCascadeTest, TakenCodeIsRefusedBeforeAnythingChanges) {
     EXPECT_EQ(EditGoods(grid(), renamed()), GoodsSave::Duplicate);
     expectUntouched();
     EXPECT_FALSE(db().inTransaction());
+}
+
+// Another computer adds the same code while this one is checking for it:
+// the check waits for that save, finds the code taken and adds nothing.
+TEST_F(GoodsCascadeTest, ACodeAddedMeanwhileOnAnotherComputerIsRefused) {
+    const auto other = db().another();
+    auto saving = std::make_unique<Transaction>(*other);
+    other->exec(u"insert into kcxx (spbh, spmc, lbmc) values ('NEW', '别的', '手机')"_s);
+    const auto own = db().another();
+    GoodsSave result = GoodsSave::Saved;
+    std::thread adding([&] {
+        DataSet goods(*own);
+        goods.setTable(u"kcxx"_s);
+        goods.open(u"select * from kcxx order by id"_s);
+        result = AddGoods(goods, renamed());
+    });
+    // Long enough for the check to run and wait on the other save.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    saving->commit();
+    adding.join();
+    EXPECT_EQ(result, GoodsSave::Duplicate);
+    EXPECT_EQ(db().count(u"select count(*) from kcxx where spbh='NEW'"_s), 1);
 }
 
 } // namespace
