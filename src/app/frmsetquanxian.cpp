@@ -93,7 +93,7 @@ Tfrmsetquanxian::Tfrmsetquanxian(QWidget* parent) : BaseDialog(parent) {
     layout->addLayout(buttons, 1, 0, 1, 2);
     connect(BitBtn1, &QPushButton::clicked, this, &Tfrmsetquanxian::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::close);
-    // The tree follows the current operator, by mouse or keyboard.
+    // A click reloads the operator's rights, also on the row already current.
     connect(DBGridEh1, &DataGrid::clicked, this, [this] { LoadPermissions(); });
 }
 
@@ -111,6 +111,9 @@ void Tfrmsetquanxian::showEvent(QShowEvent* event) {
         DBGridEh1->setDataSet(&operators());
         setFooter(DBGridEh1, u"  共 %1 人"_s.arg(operators().rowCount()));
         LoadPermissions();
+        // The tree follows the keyboard too, so it always shows the rights of
+        // the operator the grid marks.
+        connect(&operators(), &DataSet::currentChanged, this, [this] { LoadPermissions(); });
     });
 }
 

@@ -70,9 +70,9 @@ TEST_F(AdminWindows, RightsFromTheTreeOpenGrantedEntriesAndRefuseTheRest) {
     DataSet& list = *DM->FDQuery8;
     ASSERT_EQ(list.rowCount(), 2);
     EXPECT_EQ(w->findChild<DataGrid*>(u"DBGridEh1"_s)->footerText(0), u"  共 2 人"_s);
-    // The new operator has no rights; choosing the row loads them.
+    // The new operator has no rights; moving to the row (mouse or keys) loads them.
+    EXPECT_TRUE(w->checkedColumns().contains(u"xtgl_gsxx"_s));
     list.setCurrent(1);
-    w->LoadPermissions();
     EXPECT_TRUE(w->checkedColumns().isEmpty());
 
     // Checking the group checks its six children.

@@ -1,6 +1,7 @@
 #include "app/logic/adminsettings.h"
 
 #include "app/logic/settings.h"
+#include "kit/text/blanks.h"
 
 using namespace Qt::StringLiterals;
 
@@ -24,7 +25,8 @@ void SaveAgreement(Db& db, Agreement which, bool print, const QString& text) {
     const bool sales = which == Agreement::Sales;
     Transaction t(db);
     WriteBaseSet(db, sales ? u"IsPrintSell" : u"IsPrintRepair", print ? 1 : 0);
-    WriteBaseSet(db, sales ? u"Sellxyinfo" : u"Repairxyinfo", text.trimmed());
+    // Blanks and line breaks only: the full-width spaces that indent its first line stay.
+    WriteBaseSet(db, sales ? u"Sellxyinfo" : u"Repairxyinfo", TrimBlanks(text));
     t.commit();
 }
 

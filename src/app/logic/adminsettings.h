@@ -20,7 +20,7 @@ void SaveCompanyInfo(Db& db, const CompanyInfo& info);
 
 enum class Agreement { Sales, Repair };
 // Writes only the two columns of that agreement; the text is trimmed of
-// blanks and line breaks at both ends.
+// blanks and line breaks at both ends (full-width spaces stay).
 void SaveAgreement(Db& db, Agreement which, bool print, const QString& text);
 
 struct NumberingRules {

@@ -1,6 +1,7 @@
 #include "app/logic/password.h"
 
 #include "app/logic/dm.h"
+#include "kit/text/blanks.h"
 #include "kit/text/gbk.h"
 
 #include <cryptopp/cast.h>
@@ -47,16 +48,6 @@ private:
     std::array<CryptoPP::byte, 8> reg_{};
 };
 
-QString trimmedForCheck(const QString& s) {
-    // Blanks and control characters, as a Delphi-style Trim removes them.
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b].unicode() <= 0x20)
-        ++b;
-    while (e > b && s[e - 1].unicode() <= 0x20)
-        --e;
-    return s.mid(b, e - b);
-}
-
 } // namespace
 
 QString EncodePassword(const QString& password, const QString& key) {
@@ -70,7 +61,7 @@ QString DecodePassword(const QString& stored, const QString& key) {
 }
 
 bool PasswordMatches(const QString& typed, const QString& stored, const QString& key) {
-    return trimmedForCheck(typed) == DecodePassword(stored, key);
+    return TrimBlanks(typed) == DecodePassword(stored, key);
 }
 
 QString EncodePassword(const QString& password) {

@@ -8,6 +8,7 @@
 #include "app/logic/operators.h"
 #include "app/logic/password.h"
 #include "app/logic/settings.h"
+#include "app/logic/signin.h"
 #include "support/logic/support.h"
 
 #include <QDir>
@@ -250,10 +251,42 @@ TEST_F(Admin, NumberingRulesAreCheckedInOrderAndSaved) {
     EXPECT_EQ(ReadBaseSetInt(db(), u"yggh_auto"), 0);
 }
 
+// Whoever can sign in with a password can change it: the old password is
+// checked as the login checks it, and a full-width space is part of it.
+TEST_F(Admin, PasswordChangeChecksAsTheLoginDoes) {
+    PasswordKey = PasswordKeySetting();
+    ASSERT_FALSE(AddOperator(db(), u"小张"_s, u"密码\u3000"_s));
+    ASSERT_TRUE(CheckOperatorPassword(db(), u"小张"_s, u"密码\u3000"_s));
+    ASSERT_FALSE(CheckOperatorPassword(db(), u"小张"_s, u"密码"_s));
+    struct Case {
+        QString name, old, new1, new2, refusal; // refusal empty: accepted
+    };
+    const Case cases[] = {
+        {u"小张"_s, u"密码"_s, u"x"_s, u"x"_s, u"输入的旧密码错误，您无权修改！"_s},
+        {u"小张"_s, u"密码\u3000"_s, u"新\u3000"_s, u"新"_s, u"两次输入的密码不一致！"_s},
+        {u"小张"_s, u" 密码\u3000\t"_s, u"新\u3000"_s, u"新\u3000 "_s, {}},
+        {u"小张"_s, u"新\u3000"_s, u"再新"_s, u"再新"_s, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.old + u" -> "_s + c.new1).toStdString());
+        const auto r = ChangePassword(db(), c.name, c.old, c.new1, c.new2);
+        EXPECT_EQ(r ? r->text : QString(), c.refusal);
+    }
+    EXPECT_TRUE(CheckOperatorPassword(db(), u"小张"_s, u"再新"_s));
+
+    // An operator removed meanwhile (by another computer) changes nothing and is told so.
+    const auto gone = ChangePassword(db(), u"无此人"_s, {}, u"x"_s, u"x"_s);
+    ASSERT_TRUE(gone);
+    EXPECT_TRUE(gone->text.contains(u"〖无此人〗"_s)) << gone->text.toStdString();
+}
+
 TEST_F(Admin, EachAgreementWritesOnlyItsOwnColumns) {
     SaveAgreement(db(), Agreement::Repair, true, u"保修'条款"_s);
     SaveAgreement(db(), Agreement::Sales, true, u"\n  售出不退 \n\n"_s);
     EXPECT_EQ(ReadBaseSetText(db(), u"Sellxyinfo"), u"售出不退"_s);
+    // The full-width spaces that indent a Chinese paragraph are kept.
+    SaveAgreement(db(), Agreement::Sales, true, u"\r\n\u3000\u3000一、售出不退。\r\n"_s);
+    EXPECT_EQ(ReadBaseSetText(db(), u"Sellxyinfo"), u"\u3000\u3000一、售出不退。"_s);
     EXPECT_EQ(ReadBaseSetText(db(), u"Repairxyinfo"), u"保修'条款"_s);
     SaveCompanyInfo(db(), {u" 晴岩 "_s, u"a'b"_s, u""_s, u""_s});
     EXPECT_EQ(ReadBaseSetText(db(), u"gs_name"), u"晴岩"_s);
