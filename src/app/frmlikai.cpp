@@ -28,7 +28,8 @@ Tfrmlikai::Tfrmlikai(QWidget* parent) : BaseDialog(parent) {
     SignInForm form = BuildSignInForm(
         this, EdtUserName,
         {QStringLiteral("操 作 员"), QStringLiteral("密    码"), QStringLiteral("EdtPass"),
-         QStringLiteral("管理员初始密码为：%1，请及时修改。").arg(QString::fromUtf16(InitialPassword)),
+         // Whoever stands at the locked computer is not told the password.
+         QStringLiteral("管理员仍在使用初始密码，请及时修改。"),
          QStringLiteral("LblHint"), QStringLiteral("关闭(&C)"), QStringLiteral("CloseBtn")});
     EdtPass = form.password;
     LblHint = form.hint;

@@ -32,7 +32,8 @@ SignInDialog::SignInDialog(const QString& caption, QWidget* parent) : BaseDialog
     SignInForm form = BuildSignInForm(
         this, UserCmb,
         {QStringLiteral("操 作 员:"), QStringLiteral("密    码:"), QStringLiteral("PasswordEdt"),
-         QStringLiteral("操作员初始密码为：%1，请及时修改。").arg(QString::fromUtf16(InitialPassword)),
+         // Says that the password is still the initial one, never what it is.
+         QStringLiteral("操作员仍在使用初始密码，请及时修改。"),
          QStringLiteral("Lblhint"), QStringLiteral("取消(&C)"), QStringLiteral("BitBtn1")});
     PasswordEdt = form.password;
     Lblhint = form.hint;

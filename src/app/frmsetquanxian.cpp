@@ -175,6 +175,8 @@ Tfrmsetquanxian_add::Tfrmsetquanxian_add(QWidget* parent) : BaseDialog(parent) {
     DBGridEh1 = operatorGrid(this, {});
     UserEdt = Named(new QLineEdit(this), u"UserEdt");
     PassEdt = Named(new QLineEdit(this), u"PassEdt");
+    // Typed where others may look on: masked as every password box is.
+    PassEdt->setEchoMode(QLineEdit::Password);
     AddBtn = Named(new QPushButton(u"添加(&A)"_s, this), u"AddBtn");
     DeleteBtn = Named(new QPushButton(u"删除(&D)"_s, this), u"DeleteBtn");
     CancelBtn = Named(new QPushButton(u"取消(&C)"_s, this), u"CancelBtn");

@@ -110,6 +110,7 @@ TEST_F(AdminWindows, AddingAndDeletingOperatorsKeepTheirGuards) {
     auto w = open<Tfrmsetquanxian_add>(u"Tfrmsetquanxian_add"_s);
     auto* user = Find<QLineEdit>(w.get(), u"UserEdt"_s);
     auto* pass = Find<QLineEdit>(w.get(), u"PassEdt"_s);
+    EXPECT_EQ(pass->echoMode(), QLineEdit::Password);
     struct Case {
         QString name, password, message, focus;
     };

@@ -283,7 +283,8 @@ TEST_F(SignIn, ReminderFollowsTheFirstOperatorOnly) {
             Settle();
             auto* hint = Find<QLabel>(dlg.get(), u"Lblhint"_s);
             EXPECT_EQ(hint->isVisible(), c.shown);
-            EXPECT_EQ(hint->text(), u"操作员初始密码为：888，请及时修改。"_s);
+            // It never names the password.
+            EXPECT_EQ(hint->text(), u"操作员仍在使用初始密码，请及时修改。"_s);
         }
     }
 }
@@ -376,7 +377,7 @@ TEST_F(LockScreen, ShowsTheCurrentOperatorAndTheReminder) {
     EXPECT_FALSE(dlg->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint));
     auto* hint = Find<QLabel>(dlg.get(), u"LblHint"_s);
     EXPECT_TRUE(hint->isVisible());
-    EXPECT_EQ(hint->text(), u"管理员初始密码为：888，请及时修改。"_s);
+    EXPECT_EQ(hint->text(), u"管理员仍在使用初始密码，请及时修改。"_s);
 
     // The reminder is about the operator who is signed in, whoever that is.
     addOperator(Cashier, u"888"_s);
