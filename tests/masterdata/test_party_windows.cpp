@@ -5,6 +5,7 @@
 #include "kit/grid/gridmodel.h"
 #include "kit/report/report.h"
 #include "kit/report/reportpreview.h"
+#include "masterdata/frmaddygxx.h"
 #include "masterdata/frmckxx.h"
 #include "masterdata/frmghsxx.h"
 #include "masterdata/frmkhxx.h"
@@ -14,7 +15,9 @@
 #include "support/logic/pgserver.h"
 #include "support/support.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -582,6 +585,32 @@ TEST_F(PartyWindowTest, EmployeePayBeyondWhatTheFileKeepsIsRefused) {
     EXPECT_EQ(msgs.shown()[1].text, u"该员工资料修改成功！"_s);
     EXPECT_EQ(tp.db().first(u"select jbgz from ygxx"_s)->money(u"jbgz"),
               *Currency::parse(u"549755813887.9999"));
+}
+
+// The key filter drops a typed minus; a pasted one is refused as well, in
+// the dictionary's dialog and in the receipt's quick add alike.
+TEST_F(PartyWindowTest, EmployeePayTakesNoPastedSign) {
+    tp.db().exec(u"insert into ygxx (gh, xm, jbgz, btgz) values ('0007', '王五', 1500, 200)"_s);
+    const auto pasteSigns = [](QDialog& d) {
+        for (const QString& name : {u"Edtjbgz"_s, u"Edtbtgz"_s}) {
+            auto* pay = Find<QLineEdit>(&d, name);
+            pay->setFocus();
+            pay->selectAll();
+            QApplication::clipboard()->setText(u"-300"_s);
+            pay->paste();
+            EXPECT_FALSE(pay->text().contains(u'-')) << name.toStdString();
+        }
+    };
+    open(new Tfrmygxx);
+    modal.then([&](QDialog& d) {
+        pasteSigns(d);
+        Click(Find<QPushButton>(&d, u"BtnSave"_s));
+    });
+    click(u"TBtnModify"_s);
+    EXPECT_EQ(tp.db().count(u"select count(*) from ygxx where jbgz<0 or btgz<0"_s), 0);
+
+    Tfrmaddygxx quick(nullptr);
+    pasteSigns(quick);
 }
 
 TEST_F(PartyWindowTest, EmployeeSearchComparesSalariesAsNumbersWithinTheHireDates) {
