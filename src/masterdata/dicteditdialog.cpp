@@ -266,7 +266,10 @@ void DictEditDialog::save() {
                     return;
                 }
             }
-            SaveEntryEdit(list(), v, ed.cascade);
+            QStringList keys;
+            for (const EditKey& k : ed.keys)
+                keys << k.column;
+            SaveEntryEdit(list(), v, ed.cascade, keys);
             hourglass.reset();
             ed.edited.show(name);
             accept();
