@@ -266,10 +266,7 @@ void DictEditDialog::save() {
                     return;
                 }
             }
-            QStringList keys;
-            for (const EditKey& k : ed.keys)
-                keys << k.column;
-            SaveEntryEdit(list(), v, ed.cascade, keys);
+            SaveEntryEdit(list(), v, ed.cascade, ed.keyColumns());
             hourglass.reset();
             ed.edited.show(name);
             accept();

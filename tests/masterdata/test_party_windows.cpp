@@ -270,6 +270,51 @@ TEST_P(DeleteGuardTest, RefusesOrDeletes) {
     }
 }
 
+// While the question waits for the operator, another computer saves
+// business under the entry, or renames it (its bills going along): the
+// answer Yes removes nothing, and says why.
+TEST_P(DeleteGuardTest, WhatAnotherComputerDidWhileTheQuestionWaitedStillCounts) {
+    const GuardCase& c = GetParam();
+    if (c.refusal.isEmpty())
+        return;
+    const QStringList ref = c.reference.split(u'.');
+    tp.db().exec(c.entry);
+    open(c.make());
+    const QString table = list->config().table;
+    const QString name = list->config().keyColumn;
+    const struct {
+        const char* id;
+        QStringList meanwhile;
+        QString said;
+    } cases[] = {
+        {"business saved", {u"insert into %1 (%2) values ('甲')"_s.arg(ref[0], ref[1])}, c.refusal},
+        {"renamed with its business",
+         {u"update %1 set %2='乙' where %2='甲'"_s.arg(table, name),
+          u"insert into %1 (%2) values ('乙')"_s.arg(ref[0], ref[1])},
+         u"这条资料已被另一台电脑修改或删除，没有删除。请刷新列表后再删除。"_s},
+    };
+    for (const auto& m : cases) {
+        SCOPED_TRACE(m.id);
+        QStringList said;
+        Msg::setHandler([&](const Msg::Record& r) {
+            said << r.text;
+            if (r.buttons == Msg::Buttons::Ok)
+                return Msg::Answer::Ok;
+            for (const QString& sql : m.meanwhile)
+                tp.db().exec(sql);
+            return Msg::Answer::Yes;
+        });
+        click(u"TBtnDelete"_s);
+        ASSERT_EQ(said.size(), 2);
+        EXPECT_EQ(said[1], m.said);
+        EXPECT_EQ(tp.db().count(u"select count(*) from %1"_s.arg(table)), 1);
+        EXPECT_EQ(shown().size(), 1);
+        EXPECT_FALSE(tp.db().inTransaction());
+        tp.db().exec(u"delete from %1"_s.arg(ref[0]));
+        tp.db().exec(u"update %1 set %2='甲'"_s.arg(table, name));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Guards, DeleteGuardTest, ::testing::ValuesIn(guardCases),
                          [](const auto& p) { return std::string(p.param.id); });
 
