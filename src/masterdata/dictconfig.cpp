@@ -22,6 +22,13 @@ DictionaryConfig::DictionaryConfig() {
     activate = [](ListWindow& w) { static_cast<DictListWindow&>(w).modify(); };
 }
 
+QStringList EditorConfig::keyColumns() const {
+    QStringList columns;
+    for (const EditKey& k : keys)
+        columns << k.column;
+    return columns;
+}
+
 QString DictionaryConfig::busyText(const QString& entryName, const QString& done) const {
     return BusyTexts::Of(entry + QStringLiteral("〖") + entryName + QStringLiteral("〗"), done);
 }
@@ -49,12 +56,11 @@ QList<ListTool> StandardTools(const QString& exportCaption, const QList<ListTool
     return tools;
 }
 
-std::function<bool(const Row&)> UsageGuard(std::span<const UsageCheck> checks, const QString& keyColumn,
-                                           const DictMessage& refusal) {
-    return [checks, keyColumn, refusal](const Row& current) {
-        if (!IsInUse(DM->db(), checks, current.text(keyColumn)))
-            return true;
-        refusal.show();
-        return false;
+std::function<std::optional<DictMessage>(const Row&)>
+UsageGuard(std::span<const UsageCheck> checks, const QString& keyColumn, const DictMessage& refusal) {
+    return [checks, keyColumn, refusal](const Row& current) -> std::optional<DictMessage> {
+        if (IsInUse(DM->db(), checks, current.text(keyColumn)))
+            return refusal;
+        return std::nullopt;
     };
 }

@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <span>
 
 // A message of a dictionary; "%1" in the text stands for the entry's name.
@@ -66,6 +67,8 @@ struct EditorConfig {
     DictMessage added;  // %1: the name
     DictMessage edited; // %1: the name
     RenameCascade cascade;
+
+    QStringList keyColumns() const;
 };
 
 // A dictionary is a list window plus what is its own: the add/edit dialog
@@ -81,8 +84,9 @@ struct DictionaryConfig : ListConfig {
     DictMessage modifyEmpty;
     DictMessage deleteEmpty;
     DictMessage deleteQuestion; // %1: the name; asked with Yes and No
-    // Refuses a delete with its own message; none: every entry may go.
-    std::function<bool(const Row& current)> deleteGuard;
+    // The refusal of a delete, when a row still names the entry; none: every
+    // entry may go.
+    std::function<std::optional<DictMessage>(const Row& current)> deleteGuard;
     std::function<QDialog*()> makeEditor;
     EditorConfig editor;
     SearchConfig search;
@@ -98,5 +102,5 @@ QList<ListTool> StandardTools(const QString& exportCaption, const QList<ListTool
 
 // A delete guard that refuses, with `refusal`, an entry named in any of the
 // tables (the current row's `keyColumn` is the name looked for).
-std::function<bool(const Row&)> UsageGuard(std::span<const UsageCheck> checks, const QString& keyColumn,
-                                           const DictMessage& refusal);
+std::function<std::optional<DictMessage>(const Row&)>
+UsageGuard(std::span<const UsageCheck> checks, const QString& keyColumn, const DictMessage& refusal);

@@ -54,6 +54,8 @@ DictEditDialog::DictEditDialog(const DictionaryConfig& config, const EditorConfi
         case EditField::Kind::Money: {
             auto* m = new NumberBox(NumberBox::Kind::Money, QStringLiteral("0"), this);
             m->setInvalidMessage(QStringLiteral("输入的不是货币型数据！请检查。"));
+            // A pay is never below zero: a pasted sign is refused as a typed one is.
+            m->refuseSign();
             w = m;
             break;
         }
@@ -264,7 +266,7 @@ void DictEditDialog::save() {
                     return;
                 }
             }
-            SaveEntryEdit(list(), v, ed.cascade);
+            SaveEntryEdit(list(), v, ed.cascade, ed.keyColumns());
             hourglass.reset();
             ed.edited.show(name);
             accept();

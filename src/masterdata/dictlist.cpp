@@ -26,10 +26,32 @@ void DictListWindow::remove() {
     }
     const Row current = list().currentRow();
     const QString name = current.text(dict_.keyColumn);
+    const auto refusal = [&]() -> std::optional<DictMessage> {
+        return dict_.deleteGuard ? dict_.deleteGuard(current) : std::nullopt;
+    };
     Msg::guard(dict_.busyText(name, QStringLiteral("删除")), [&] {
-        if (dict_.deleteGuard && !dict_.deleteGuard(current))
+        if (auto refused = refusal()) {
+            refused->show();
             return;
-        if (dict_.deleteQuestion.ask(name))
-            list().removeCurrent();
+        }
+        if (!dict_.deleteQuestion.ask(name))
+            return;
+        // The answer may come long after the check: another computer may
+        // have renamed the entry or saved business under it meanwhile.
+        std::optional<DictMessage> refused;
+        {
+            Transaction tx(list().db());
+            RequireEntryAsRead(
+                list(), dict_.editor.keyColumns(),
+                QStringLiteral("这条资料已被另一台电脑修改或删除，没有删除。请刷新列表后再删除。"));
+            refused = refusal();
+            if (!refused) {
+                list().removeCurrent();
+                tx.commit();
+            }
+        }
+        // Said once the file is free again.
+        if (refused)
+            refused->show();
     });
 }

@@ -160,6 +160,44 @@ TEST_P(PartyCascadeTest, FailureOfTheEntryRowRollsTheCascadeBack) {
     expectUnchanged();
 }
 
+// The list was read before another computer renamed or removed the entry:
+// a rename from the name on screen would leave that computer's bills under a
+// name no entry has, and an edit of a removed entry would report a save.
+TEST_P(PartyCascadeTest, AnEntryRenamedOrRemovedElsewhereSinceTheListWasReadIsRefused) {
+    QStringList keys;
+    for (const EditKey& k : dict().editor.keys)
+        keys << k.column;
+    const QString first = keys.first();
+    const struct {
+        const char* id;
+        QString elsewhere;
+    } elsewhere[] = {
+        {"renamed", u"update %1 set %2='另一台电脑改的' where %2=?"_s.arg(dict().table, first)},
+        {"removed", u"delete from %1 where %2=?"_s.arg(dict().table, first)},
+    };
+    for (const auto& e : elsewhere) {
+        SCOPED_TRACE(e.id);
+        Transaction undo(db());
+        db().exec(e.elsewhere, {FieldValue(c().before, first)});
+        EXPECT_THROW(SaveEntryEdit(list(), c().after, dict().editor.cascade, keys), SaveRefused);
+        for (const RenameStep& s : c().steps) {
+            SCOPED_TRACE((str(s.table) + u'.' + str(s.column)).toStdString());
+            EXPECT_EQ(rows(s, value(c().before, s.key)), 1);
+            EXPECT_EQ(rows(s, value(c().after, s.key)), 0);
+        }
+        for (const auto& [column, v] : c().after)
+            EXPECT_EQ(db().count(u"select count(*) from %1 where %2=?"_s.arg(dict().table, column), {v}), 0);
+        for (const auto& [column, v] : c().before)
+            EXPECT_EQ(list().currentRow().text(column), v.toString());
+        EXPECT_TRUE(db().inTransaction());
+    }
+    // As read, the entry saves.
+    SaveEntryEdit(list(), c().after, dict().editor.cascade, keys);
+    EXPECT_EQ(db().count(u"select count(*) from %1 where %2=?"_s.arg(dict().table, first),
+                         {FieldValue(c().after, first)}),
+              1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Parties, PartyCascadeTest, ::testing::ValuesIn(cases),
                          [](const auto& p) { return std::string(p.param.id); });
 

@@ -5,6 +5,7 @@
 #include "kit/grid/gridmodel.h"
 #include "kit/report/report.h"
 #include "kit/report/reportpreview.h"
+#include "masterdata/frmaddygxx.h"
 #include "masterdata/frmckxx.h"
 #include "masterdata/frmghsxx.h"
 #include "masterdata/frmkhxx.h"
@@ -14,7 +15,9 @@
 #include "support/logic/pgserver.h"
 #include "support/support.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -264,6 +267,51 @@ TEST_P(DeleteGuardTest, RefusesOrDeletes) {
         EXPECT_TRUE(shown().isEmpty());
         // The bill keeps the name.
         EXPECT_EQ(tp.db().count(u"select count(*) from %1 where %2='甲'"_s.arg(ref[0], ref[1])), 1);
+    }
+}
+
+// While the question waits for the operator, another computer saves
+// business under the entry, or renames it (its bills going along): the
+// answer Yes removes nothing, and says why.
+TEST_P(DeleteGuardTest, WhatAnotherComputerDidWhileTheQuestionWaitedStillCounts) {
+    const GuardCase& c = GetParam();
+    if (c.refusal.isEmpty())
+        return;
+    const QStringList ref = c.reference.split(u'.');
+    tp.db().exec(c.entry);
+    open(c.make());
+    const QString table = list->config().table;
+    const QString name = list->config().keyColumn;
+    const struct {
+        const char* id;
+        QStringList meanwhile;
+        QString said;
+    } cases[] = {
+        {"business saved", {u"insert into %1 (%2) values ('甲')"_s.arg(ref[0], ref[1])}, c.refusal},
+        {"renamed with its business",
+         {u"update %1 set %2='乙' where %2='甲'"_s.arg(table, name),
+          u"insert into %1 (%2) values ('乙')"_s.arg(ref[0], ref[1])},
+         u"这条资料已被另一台电脑修改或删除，没有删除。请刷新列表后再删除。"_s},
+    };
+    for (const auto& m : cases) {
+        SCOPED_TRACE(m.id);
+        QStringList said;
+        Msg::setHandler([&](const Msg::Record& r) {
+            said << r.text;
+            if (r.buttons == Msg::Buttons::Ok)
+                return Msg::Answer::Ok;
+            for (const QString& sql : m.meanwhile)
+                tp.db().exec(sql);
+            return Msg::Answer::Yes;
+        });
+        click(u"TBtnDelete"_s);
+        ASSERT_EQ(said.size(), 2);
+        EXPECT_EQ(said[1], m.said);
+        EXPECT_EQ(tp.db().count(u"select count(*) from %1"_s.arg(table)), 1);
+        EXPECT_EQ(shown().size(), 1);
+        EXPECT_FALSE(tp.db().inTransaction());
+        tp.db().exec(u"delete from %1"_s.arg(ref[0]));
+        tp.db().exec(u"update %1 set %2='甲'"_s.arg(table, name));
     }
 }
 
@@ -582,6 +630,32 @@ TEST_F(PartyWindowTest, EmployeePayBeyondWhatTheFileKeepsIsRefused) {
     EXPECT_EQ(msgs.shown()[1].text, u"该员工资料修改成功！"_s);
     EXPECT_EQ(tp.db().first(u"select jbgz from ygxx"_s)->money(u"jbgz"),
               *Currency::parse(u"549755813887.9999"));
+}
+
+// The key filter drops a typed minus; a pasted one is refused as well, in
+// the dictionary's dialog and in the receipt's quick add alike.
+TEST_F(PartyWindowTest, EmployeePayTakesNoPastedSign) {
+    tp.db().exec(u"insert into ygxx (gh, xm, jbgz, btgz) values ('0007', '王五', 1500, 200)"_s);
+    const auto pasteSigns = [](QDialog& d) {
+        for (const QString& name : {u"Edtjbgz"_s, u"Edtbtgz"_s}) {
+            auto* pay = Find<QLineEdit>(&d, name);
+            pay->setFocus();
+            pay->selectAll();
+            QApplication::clipboard()->setText(u"-300"_s);
+            pay->paste();
+            EXPECT_FALSE(pay->text().contains(u'-')) << name.toStdString();
+        }
+    };
+    open(new Tfrmygxx);
+    modal.then([&](QDialog& d) {
+        pasteSigns(d);
+        Click(Find<QPushButton>(&d, u"BtnSave"_s));
+    });
+    click(u"TBtnModify"_s);
+    EXPECT_EQ(tp.db().count(u"select count(*) from ygxx where jbgz<0 or btgz<0"_s), 0);
+
+    Tfrmaddygxx quick(nullptr);
+    pasteSigns(quick);
 }
 
 TEST_F(PartyWindowTest, EmployeeSearchComparesSalariesAsNumbersWithinTheHireDates) {

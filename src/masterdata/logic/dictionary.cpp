@@ -1,5 +1,7 @@
 #include "masterdata/logic/dictionary.h"
 
+#include "kit/db/saverefused.h"
+
 #include <QStringList>
 
 qint64 CountByKey(Db& db, const QString& table, const QString& column, const QString& value) {
@@ -48,8 +50,25 @@ void InsertEntry(Db& db, const QString& table, const FieldValues& values) {
         params);
 }
 
-void SaveEntryEdit(DataSet& list, const FieldValues& values, const RenameCascade& cascade) {
+void RequireEntryAsRead(DataSet& list, const QStringList& keys, const QString& refusal) {
+    if (keys.isEmpty())
+        return;
+    const Row before = list.currentRow();
+    const auto stored =
+        list.db().first(QStringLiteral("select %1 from %2 where id=?").arg(keys.join(u','), list.table()),
+                        {before.value(u"id")});
+    for (const QString& k : keys)
+        if (!stored || stored->text(k) != before.text(k))
+            throw SaveRefused(refusal);
+}
+
+void SaveEntryEdit(DataSet& list, const FieldValues& values, const RenameCascade& cascade,
+                   const QStringList& keys) {
     Transaction tx(list.db());
+    // Read under the save's lock, so nobody renames it between here and the commit.
+    RequireEntryAsRead(list, keys,
+                       QStringLiteral("这条资料已被另一台电脑修改或删除，没有保存。请关闭本窗口，"
+                                      "刷新列表后再修改。"));
     const Row before = list.currentRow();
     if (cascade)
         cascade(list.db(), before, values);

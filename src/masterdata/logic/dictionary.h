@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -27,6 +28,13 @@ void AppendEntry(DataSet& list, const FieldValues& values);
 // Inserts one row straight into the table, as the quick-add dialogs do
 // (their caller's list is not this table's).
 void InsertEntry(Db& db, const QString& table, const FieldValues& values);
+// Inside the caller's transaction: throws SaveRefused with `refusal` unless
+// the current row's `keys` still hold, in its table, what the list read.
+void RequireEntryAsRead(DataSet& list, const QStringList& keys, const QString& refusal);
 // Edits the list's current row: cascade, then the row, in one transaction.
-// On failure nothing is written and the row stays as it was.
-void SaveEntryEdit(DataSet& list, const FieldValues& values, const RenameCascade& cascade = {});
+// On failure nothing is written and the row stays as it was. The row's
+// `keys` must still hold what the list read: an entry another computer has
+// renamed or removed since is refused (SaveRefused), as a rename from the
+// name on screen would leave that computer's rows under a name no entry has.
+void SaveEntryEdit(DataSet& list, const FieldValues& values, const RenameCascade& cascade = {},
+                   const QStringList& keys = {});
