@@ -241,33 +241,41 @@ void DictEditDialog::save() {
     std::optional<HourglassGuard> hourglass;
     try {
         hourglass.emplace();
-        if (adding_) {
-            for (const EditKey& k : ed.keys) {
-                if (CountByKey(db, config_.table, k.column, keyText(k)) > 0) {
-                    hourglass.reset();
-                    k.addTaken.show(keyText(k));
-                    focusKey(k);
-                    return;
-                }
+        // The names are looked up and the entry written under one lock, so
+        // that two computers never both take one name; a refusal is said
+        // once the lock is let go.
+        const EditKey* taken = nullptr;
+        {
+            Transaction tx(db);
+            if (adding_) {
+                for (const EditKey& k : ed.keys)
+                    if (!taken && CountByKey(db, config_.table, k.column, keyText(k)) > 0)
+                        taken = &k;
+                if (!taken)
+                    insertEntry(v);
+            } else {
+                const Row current = list().currentRow();
+                // An unchanged key is not counted: it would find itself.
+                for (const EditKey& k : ed.keys)
+                    if (!taken && keyText(k) != current.text(k.column) &&
+                        CountByKey(db, config_.table, k.column, keyText(k)) > 0)
+                        taken = &k;
+                if (!taken)
+                    SaveEntryEdit(list(), v, ed.cascade, ed.keyColumns());
             }
-            insertEntry(v);
-            hourglass.reset();
+            if (!taken)
+                tx.commit();
+        }
+        hourglass.reset();
+        if (taken) {
+            (adding_ ? taken->addTaken : taken->editTaken).show(keyText(*taken));
+            focusKey(*taken);
+            return;
+        }
+        if (adding_) {
             ed.added.show(name);
             afterAdd(name);
         } else {
-            const Row current = list().currentRow();
-            // An unchanged key is not counted: it would find itself.
-            for (const EditKey& k : ed.keys) {
-                if (keyText(k) != current.text(k.column) &&
-                    CountByKey(db, config_.table, k.column, keyText(k)) > 0) {
-                    hourglass.reset();
-                    k.editTaken.show(keyText(k));
-                    focusKey(k);
-                    return;
-                }
-            }
-            SaveEntryEdit(list(), v, ed.cascade, ed.keyColumns());
-            hourglass.reset();
             ed.edited.show(name);
             accept();
         }
