@@ -184,6 +184,7 @@ SearchField DatesField(const QString& label, const QString& column, int daysBack
     f.fromName = u"DTP1"_s;
     f.toName = u"DTP2"_s;
     f.fromDaysBack = daysBack;
+    f.between = u"至"_s;
     return f;
 }
 

@@ -338,8 +338,12 @@ PartyEnquiryWindow::PartyEnquiryWindow(const PartyEnquiryConfig& config, QWidget
     QToolBar* bar = pageTools(tab, ac.suffix);
     v->addWidget(bar);
     AddTool(bar, u"TBtnRefresh"_s + ac.suffix, u"刷新(&R)"_s, [this] {
-        // Clearing the box lists every party.
-        accountBox_->setEditText({});
+        // Every party, read again also when the box was blank already.
+        {
+            const QSignalBlocker quiet(accountBox_);
+            accountBox_->setEditText({});
+        }
+        loadAccount();
     });
     AddTool(bar, u"TBtnExport"_s + ac.suffix, u"导出Excel(&E)"_s, [this] { account_->exportGrid(); });
     AddTool(bar, u"TBtnPrint"_s + ac.suffix, u"报表打印(&P)"_s, [this] { account_->print(this); });

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -86,6 +87,37 @@ TEST_F(EnquiryWindowTest, CustomerEnquiryFromTheListShowsTheAccountOfThatCustome
     // Clearing the account box lists every customer at once.
     Find<QComboBox>(w.get(), u"Cmbkh_1"_s)->setEditText({});
     EXPECT_EQ(column(*DM->FDQuery3, u"khmc"_s), (QStringList{u"甲"_s, u"乙"_s, u"丙"_s}));
+}
+
+// 刷新 on the account page reads the accounts again also when the box is
+// already blank: another computer may have saved since.
+TEST_F(EnquiryWindowTest, AccountPageRefreshReadsAgainWithABlankBox) {
+    KhBillFromMenu = true;
+    auto w = open<Tfrmkhxs_bill_info>();
+    w->pages()->setCurrentIndex(1);
+    EXPECT_EQ(column(*DM->FDQuery3, u"khmc"_s), (QStringList{u"甲"_s, u"乙"_s, u"丙"_s}));
+    program.db().exec(u"insert into khxx (khmc, pyjm) values ('丁','D')"_s);
+    Click(Find(w.get(), u"TBtnRefresh1"_s));
+    EXPECT_EQ(column(*DM->FDQuery3, u"khmc"_s), (QStringList{u"甲"_s, u"乙"_s, u"丙"_s, u"丁"_s}));
+}
+
+// The date range of every enquiry's search reads "from 至 to".
+TEST_F(EnquiryWindowTest, SearchDatesAreJoinedByTheWordTo) {
+    const auto texts = [](QDialog& d) {
+        QStringList out;
+        for (auto* l : d.findChildren<QLabel*>())
+            out << l->text();
+        return out;
+    };
+    auto w = open<Tfrmsprkinfo>();
+    QStringList labels;
+    modals.then([&](QDialog& d) {
+        labels = texts(d);
+        d.reject();
+    });
+    Click(Find(w.get(), u"TBtnSearch"_s));
+    EXPECT_TRUE(labels.contains(u"至"_s)) << labels.join(u'|').toStdString();
+    EXPECT_FALSE(labels.contains(u"~"_s));
 }
 
 TEST_F(EnquiryWindowTest, CustomerEnquiryKeepsItsSearchAcrossViews) {
