@@ -25,6 +25,10 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include <chrono>
+#include <memory>
+#include <thread>
+
 #include <sqlcipher/sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -494,6 +498,29 @@ TEST_F(PartyWindowTest, ACustomerHeldOffByAnotherComputerSaysWhoAndWhatWasNotDon
         EXPECT_EQ(tp.db().count(u"select count(*) from khxx"_s), 1);
         EXPECT_FALSE(tp.db().inTransaction());
     }
+}
+
+// Another computer adds the same name while this one saves: the look-up
+// waits for that save, finds the name taken and adds nothing.
+TEST_F(PartyWindowTest, ANameAnotherComputerAddsMeanwhileIsRefused) {
+    open(new Tfrmkhxx);
+    const auto other = tp.db().another();
+    auto saving = std::make_unique<Transaction>(*other);
+    other->exec(u"insert into khxx (khmc) values ('张三')"_s);
+    // Long enough for the save to start and wait on the other computer.
+    std::thread commit([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        saving->commit();
+    });
+    modal.then([&](QDialog& d) {
+        Type(Find<QLineEdit>(&d, u"Edtkhmc"_s), u"张三"_s);
+        Click(Find<QPushButton>(&d, u"BtnSave"_s));
+        EXPECT_TRUE(d.isVisible());
+    });
+    click(u"TBtnAdd"_s);
+    commit.join();
+    EXPECT_EQ(msgs.texts(), QStringList{u"客户名称重复，请检查！"_s});
+    EXPECT_EQ(tp.db().count(u"select count(*) from khxx where khmc='张三'"_s), 1);
 }
 
 TEST_F(PartyWindowTest, SupplierDialogHasTheTaxNumberAndItsOwnTexts) {
