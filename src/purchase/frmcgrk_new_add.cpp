@@ -246,9 +246,12 @@ void Tfrmcgrk_new_add::save() {
         const QStringList serials = MemoLines(Meoch->toPlainText());
         if (!CheckSerialMemo(serials, Edtjhsl))
             return;
-        if (GoodsCodeExists(db, item.spbh)) {
+        const auto codeTaken = [&] {
             Msg::error(u"商品编号号重复，请检查！"_s, u"提示"_s);
             Edtspbh->setFocus();
+        };
+        if (GoodsCodeExists(db, item.spbh)) {
+            codeTaken();
             return;
         }
         if (serials.isEmpty() && !Msg::yesNo(u"确实不输入串号吗？"_s, u"提示"_s))
@@ -258,9 +261,13 @@ void Tfrmcgrk_new_add::save() {
         line.price = *Edtjhjg->money();
         line.quantity = *Edtjhsl->whole();
         line.serials = serials;
-        HourglassGuard hourglass;
-        AddNewGoodsWithDrafts(db, item, line, CgrkPickBillNo, DraftKey(CgrkPickBillNo, computer));
-        saved = true;
+        {
+            HourglassGuard hourglass;
+            saved = AddNewGoodsWithDrafts(db, item, line, CgrkPickBillNo, DraftKey(CgrkPickBillNo, computer));
+        }
+        // Another computer added the code while the question was open.
+        if (!saved)
+            codeTaken();
     });
     if (saved)
         accept();

@@ -1,10 +1,16 @@
 #include "purchase/logic/newgoods.h"
 
+#include "kit/text/serial.h"
+
 using namespace Qt::StringLiterals;
 
-void AddNewGoodsWithDrafts(Db& db, const GoodsItem& item, const NewGoodsLine& line, const QString& billNo,
+bool AddNewGoodsWithDrafts(Db& db, const GoodsItem& item, const NewGoodsLine& line, const QString& billNo,
                            const QString& draftKey) {
+    // The check and the rows in one transaction: another computer adding the
+    // same code meanwhile waits, then finds it taken.
     Transaction tx(db);
+    if (GoodsCodeExists(db, item.spbh))
+        return false;
     db.write(
         u"insert into kcxx (spbh, spmc, pyjm, peijian, dw, cd, bxsj, lbmc, kcsl, jj, sj, pfj, kcsx, kcxx, "
         u"gdtc, sjtc, lrtc, bz) values (?,?,?,?,?,?,?,?,0,?,?,?,?,?,?,?,?,?)"_s,
@@ -21,6 +27,7 @@ void AddNewGoodsWithDrafts(Db& db, const GoodsItem& item, const NewGoodsLine& li
     if (line.serials.isEmpty())
         draft(line.quantity, QVariant());
     for (const QString& serial : line.serials)
-        draft(1, serial.trimmed());
+        draft(1, NormalSerial(serial));
     tx.commit();
+    return true;
 }

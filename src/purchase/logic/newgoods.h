@@ -14,6 +14,8 @@ struct NewGoodsLine {
 };
 
 // Appends the item (stock 0, no purchase columns) and its draft lines under
-// the bill number and draft key, in one transaction. Throws DbError.
-void AddNewGoodsWithDrafts(Db& db, const GoodsItem& item, const NewGoodsLine& line, const QString& billNo,
+// the bill number and draft key, each serial in its one form, in one
+// transaction with the check that the code is not taken. False: the code is
+// taken and nothing was written. Throws DbError.
+bool AddNewGoodsWithDrafts(Db& db, const GoodsItem& item, const NewGoodsLine& line, const QString& billNo,
                            const QString& draftKey);

@@ -1,5 +1,6 @@
 #include "purchase/logic/billno.h"
 #include "purchase/logic/drafts.h"
+#include "purchase/logic/newgoods.h"
 #include "support/logic/support.h"
 
 using namespace Qt::StringLiterals;
@@ -138,6 +139,34 @@ TEST_F(DraftsTest, FirstSerialInStockIsLookedUpTrimmed) {
     EXPECT_EQ(FirstSerialInStock(db(), {u""_s, u"SN1"_s, u" SN3 "_s, u"SN'2"_s}), u"SN3"_s);
     EXPECT_EQ(FirstSerialInStock(db(), {u"SN'2"_s}), u"SN'2"_s);
     EXPECT_EQ(FirstSerialInStock(db(), {u""_s, u"SN1"_s}), std::nullopt);
+}
+
+// A goods item new to the catalogue comes with its draft lines, serials in
+// their one form; a code another computer took meanwhile writes nothing.
+TEST_F(DraftsTest, ANewGoodsItemComesWithItsDraftLinesOrNotAtAll) {
+    GoodsItem item;
+    item.spbh = u"N1"_s;
+    item.spmc = u"新机"_s;
+    item.lbmc = u"手机"_s;
+    NewGoodsLine line;
+    line.price = *Currency::parse(u"800"_s);
+    line.serials = {u" ab-1 "_s, u"ｃｄ２"_s};
+    EXPECT_TRUE(AddNewGoodsWithDrafts(db(), item, line, No1, Key1));
+    QStringList serials;
+    for (const Row& r :
+         db().query(u"select ch_id, sl, zje from rkinfo where rkid_bak=? order by id"_s, {Key1}).rows) {
+        serials << r.text(u"ch_id");
+        EXPECT_EQ(r.integer(u"sl"), 1);
+        EXPECT_EQ(r.money(u"zje"), line.price);
+    }
+    EXPECT_EQ(serials, (QStringList{u"AB-1"_s, u"CD2"_s}));
+
+    item.spmc = u"别的"_s;
+    line.serials = {u"EF3"_s};
+    EXPECT_FALSE(AddNewGoodsWithDrafts(db(), item, line, No1, DraftKey(No1, u"PC-B"_s)));
+    EXPECT_EQ(db().count(u"select count(*) from kcxx where spbh='N1'"_s), 1);
+    EXPECT_EQ(db().count(u"select count(*) from rkinfo"_s), 2);
+    EXPECT_FALSE(db().inTransaction());
 }
 
 } // namespace
