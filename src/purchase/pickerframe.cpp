@@ -562,6 +562,9 @@ PickerConfig HoldingPickerConfig() {
     c.stockCheckCaption = u"只显示有库存"_s;
     c.stockCondition = u"sprkinfo.rksl>0"_s;
     c.goodsTable = u"sprkinfo"_s;
+    // The join alone leaves the order to the plan, which differs between
+    // the engines and as the rows change.
+    c.goodsOrder = u"order by sprkinfo.id"_s;
     c.staging = true;
     c.lineColumns = PickedLineColumns(u"单价"_s);
     c.serialColumn = u"ch_id"_s;

@@ -50,6 +50,38 @@ TEST_F(SaleWindowTest, PickerOffersEachHoldingsOwnSerials) {
     EXPECT_EQ(count(u"select count(*) from templssp"_s), 0);
 }
 
+// The holdings come in the order they were first stocked, on any plan the
+// engine picks for the listing (a server's changes with its statistics and
+// with rows rewritten by sales; here the quantity's index drives it).
+TEST_F(SaleWindowTest, HoldingsAreListedInTheOrderTheyWereStocked) {
+    db().execScript(uR"(
+        analyze;
+        delete from sqlite_stat1 where tbl='sprkinfo';
+        insert into sqlite_stat1 (tbl, idx, stat) values
+            ('sprkinfo', 'idx_sprkinfo_ck', '1000000 1000000'),
+            ('sprkinfo', 'idx_sprkinfo_rksl', '1000000 1');
+        analyze sqlite_master;
+    )"_s);
+    open();
+    header();
+    QStringList all, inStock;
+    const auto holdings = [] {
+        QStringList out;
+        for (const Row& r : DM->FDQuery8->rows())
+            out << r.text(u"spbh") + u'/' + r.text(u"ghs");
+        return out;
+    };
+    modals.then([&](QDialog& picker) {
+        all = holdings();
+        Find<QCheckBox>(&picker, u"CheckBox1"_s)->setChecked(true);
+        inStock = holdings();
+        picker.reject();
+    });
+    click(u"BtnAddSP"_s);
+    EXPECT_EQ(all, (QStringList{u"X1/甲"_s, u"P1/甲"_s, u"G1/甲"_s, u"P1/乙"_s, u"G1/乙"_s}));
+    EXPECT_EQ(inStock, (QStringList{u"P1/甲"_s, u"G1/甲"_s, u"P1/乙"_s, u"G1/乙"_s}));
+}
+
 TEST_F(SaleWindowTest, SaleTypeProposesTheRetailOrTheWholesalePrice) {
     const struct {
         int saleType;
