@@ -10,9 +10,11 @@
 #include "purchase/frmrksp_select.h"
 #include "purchase/frmrksp_select_rkinfo.h"
 #include "purchase/frmthsp_select.h"
+#include "purchase/returnlinedialog.h"
 #include "sales/frmxssp_select.h"
 #include "sales/frmxssp_select_xsinfo.h"
 #include "sales/frmxsth_select.h"
+#include "sales/salelinedialog.h"
 #include "stock/frmdbsp_select.h"
 #include "stock/frmkcpd_select.h"
 #include "support/logic/pgserver.h"
@@ -137,6 +139,13 @@ Seen everyWindow() {
     };
     HandOverKey =
         DM->db().scalar(u"select spbh from spzhd group by spbh order by count(*) desc, spbh limit 1"_s).toString();
+    // The pickers of a return and a sale list the holdings of the bill's
+    // supplier and warehouse: those that hold the most goods.
+    const auto most = DM->db().first(u"select ghs, ck from sprkinfo group by ghs, ck "
+                                     u"order by count(*) desc, ghs, ck limit 1"_s);
+    CgthPickSupplier = most ? most->text(u"ghs") : QString();
+    CgthPickWarehouse = most ? most->text(u"ck") : QString();
+    XsckPickWarehouse = CgthPickWarehouse;
     for (const auto& [cls, make] : pickers) {
         QPointer<QDialog> d(make());
         d->show();
