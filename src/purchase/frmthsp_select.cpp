@@ -24,8 +24,6 @@ PickerConfig makeReturnPickerConfig() {
     c.goodsSelect =
         u"select sprkinfo.spbh,sprkinfo.spmc,sprkinfo.peijian,sprkinfo.ys,sprkinfo.dw,sprkinfo.cd,"
         "sprkinfo.rksl,kcxx.cbj,kcxx.zjjhrq from sprkinfo,kcxx"_s;
-    // In the order the holdings were first stocked, the same on either engine.
-    c.goodsOrder = u"order by sprkinfo.id"_s;
     c.goodsColumns = {
         {u"spbh"_s, u"商品编号"_s, 80, centre, {}, GridFooter::label(u"合计："_s)},
         {u"spmc"_s, u"商品名称"_s, 130, left, {}, GridFooter::count()},
