@@ -522,6 +522,13 @@ bool Tfrmxsck_pos::applyBox(QLineEdit* box) {
     return ok;
 }
 
+bool Tfrmxsck_pos::applyPending() {
+    for (QLineEdit* box : {Edtzhekou, Edtdj, Edtsl})
+        if (box->property("dirty").toBool() && !applyBox(box))
+            return false;
+    return true;
+}
+
 bool Tfrmxsck_pos::eventFilter(QObject* watched, QEvent* event) {
     auto* box = qobject_cast<QLineEdit*>(watched);
     if (!box)
@@ -585,6 +592,8 @@ void Tfrmxsck_pos::deleteAll() {
 }
 
 void Tfrmxsck_pos::holdSale() {
+    if (!applyPending())
+        return;
     Msg::guard(PosBusyTexts::Hold, [&] {
         Db& db = DM->db();
         ensureLines();
@@ -604,6 +613,8 @@ void Tfrmxsck_pos::holdSale() {
 }
 
 void Tfrmxsck_pos::retrieveHeld() {
+    if (!applyPending())
+        return;
     Msg::guard(PosBusyTexts::HeldList, [&] {
         if (HeldOrderCount(DM->db(), computer_) == 0) {
             Msg::info(u"系统之前没有挂单！"_s, u"提醒"_s);
@@ -647,6 +658,8 @@ bool Tfrmxsck_pos::checkoutChecks() {
 }
 
 void Tfrmxsck_pos::openCheckout() {
+    if (!applyPending())
+        return;
     Msg::guard([&] {
         ensureLines();
         if (!checkoutChecks())

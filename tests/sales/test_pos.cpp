@@ -512,6 +512,51 @@ TEST_F(PosTest, LineBoxesApplyOnEnter) {
     EXPECT_EQ(shown().row(0).integer(u"sl"), 3);
 }
 
+// A figure typed into a line box and not yet applied is taken before the
+// sale is checked out or held: the checkout once showed the old amount due
+// while the bill sold the new quantity.
+TEST_F(PosTest, ABoxTypedAndNotLeftCountsBeforeCheckoutAndHold) {
+    openPos();
+    posHeader();
+    modals.then([](QDialog& d) { press(&d, Qt::Key_Return); });
+    enter(u"耳机"_s);
+    Type(at(u"Edtsl"_s), u"3"_s);
+    QString due;
+    modals.then([&](QDialog& d) {
+        due = Find<QLabel>(&d, u"Lblyingshou"_s)->text();
+        Type(Find(&d, u"Edtshishou"_s), u"60"_s);
+        press(&d, Qt::Key_F5);
+    });
+    press(pos.get(), Qt::Key_F8);
+    EXPECT_EQ(due, u"60.00"_s);
+    EXPECT_EQ(count(u"select count(*) from xsd where ysje=60 and ys=60"_s), 1);
+    EXPECT_EQ(count(u"select count(*) from xsinfo where spbh='G1' and sl=3 and zje=60"_s), 1);
+
+    // A figure the line cannot take stops the checkout and the hold, and
+    // the box keeps the focus to be corrected.
+    posHeader();
+    modals.then([](QDialog& d) { press(&d, Qt::Key_Return); });
+    enter(u"耳机"_s);
+    const QStringList opened = modals.opened();
+    for (Qt::Key key : {Qt::Key_F8, Qt::Key_F6}) {
+        SCOPED_TRACE(key);
+        Type(at(u"Edtsl"_s), u"99"_s);
+        messages.clear();
+        press(pos.get(), key);
+        EXPECT_EQ(messages.texts(), QStringList{u"再增加该商品的数量就要超过库存了！"_s});
+        EXPECT_EQ(modals.opened(), opened);
+        EXPECT_EQ(pos->focusWidget(), at(u"Edtsl"_s));
+        EXPECT_EQ(count(u"select count(*) from gdinfo"_s), 0);
+        EXPECT_EQ(shown().row(0).integer(u"sl"), 1);
+    }
+    // Typed right, the hold parks the corrected line.
+    Type(at(u"Edtsl"_s), u"2"_s);
+    messages.answer(Msg::Answer::Yes);
+    press(pos.get(), Qt::Key_F6);
+    EXPECT_EQ(count(u"select count(*) from gdinfo"_s), 1);
+    EXPECT_EQ(count(u"select count(*) from temp_xsinfo where spbh='G1' and sl=2 and zje=40"_s), 1);
+}
+
 // The line boxes refuse what is not a price, a discount or a quantity, each
 // with its own words; the line keeps its figures.
 TEST_F(PosTest, LineBoxesRefuseWhatIsNotAFigure) {
