@@ -605,8 +605,9 @@ void Tfrmxsck_pos::holdSale() {
                                         cashier(), QDate::currentDate(), computer_});
         if (!next)
             return;
+        // The next sale may show lines this till kept waiting.
         openLines(*next);
-        Lblzje->setText(u"0.00"_s);
+        refreshTotal();
         Edtzhekou_2->setText(u"100"_s);
         Msg::info(u"挂单成功！"_s, u"成功"_s);
     });
@@ -676,7 +677,10 @@ void Tfrmxsck_pos::startNextSale(const QString& nextSaleNo, const QString& due, 
     for (QLineEdit* box : {Edtbz, Edtch, Edtzhekou, Edtdj, Edtsl})
         box->clear();
     Lblzje->setText(u"0.00"_s);
-    Msg::guard(PosBusyTexts::NextSale, [&] { openLines(nextSaleNo); });
+    Msg::guard(PosBusyTexts::NextSale, [&] {
+        openLines(nextSaleNo);
+        refreshTotal();
+    });
     Lblyinfu->setText(due);
     Lblshifu->setText(paid);
     Lblzhaoling->setText(change);

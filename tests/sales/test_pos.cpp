@@ -557,6 +557,47 @@ TEST_F(PosTest, ABoxTypedAndNotLeftCountsBeforeCheckoutAndHold) {
     EXPECT_EQ(count(u"select count(*) from temp_xsinfo where spbh='G1' and sl=2 and zje=40"_s), 1);
 }
 
+// The sale a checkout or a hold moves on to may show lines waiting from a
+// sale left for a held order; its total is theirs, not 0.00.
+TEST_F(PosTest, TheNextSaleShowsTheTotalOfTheLinesItShows) {
+    openPos();
+    posHeader();
+    enter(u"A"_s);
+    messages.answer(Msg::Answer::Yes);
+    press(pos.get(), Qt::Key_F6); // A held; B entered on the next sale
+    enter(u"B"_s);
+    const QString withB = number();
+    // The one held order taken back.
+    const auto retrieve = [&](const QString& serial) {
+        modals.then([](QDialog& d) { press(&d, Qt::Key_F5); });
+        press(pos.get(), Qt::Key_F7);
+        ASSERT_EQ(shownSerials(), QStringList{serial});
+    };
+
+    // A checked out leaves B to be the next sale.
+    retrieve(u"A"_s);
+    modals.then(payWith(u"999"_s));
+    press(pos.get(), Qt::Key_F8);
+    ASSERT_EQ(shownSerials(), QStringList{u"B"_s});
+    EXPECT_EQ(number(), withB);
+    EXPECT_EQ(at<QLabel>(u"Lblzje"_s)->text(), u"999.00"_s);
+
+    // B held, C entered, B taken back and changed (no longer held), then
+    // held again: C is the next sale.
+    posHeader();
+    messages.answer(Msg::Answer::Yes);
+    press(pos.get(), Qt::Key_F6);
+    enter(u"C"_s);
+    retrieve(u"B"_s);
+    messages.answer(Msg::Answer::Yes);
+    press(pos.get(), Qt::Key_Delete);
+    enter(u"D"_s);
+    messages.answer(Msg::Answer::Yes);
+    press(pos.get(), Qt::Key_F6);
+    ASSERT_EQ(shownSerials(), QStringList{u"C"_s});
+    EXPECT_EQ(at<QLabel>(u"Lblzje"_s)->text(), u"999.00"_s);
+}
+
 // The line boxes refuse what is not a price, a discount or a quantity, each
 // with its own words; the line keeps its figures.
 TEST_F(PosTest, LineBoxesRefuseWhatIsNotAFigure) {
