@@ -522,6 +522,13 @@ bool Tfrmxsck_pos::applyBox(QLineEdit* box) {
     return ok;
 }
 
+bool Tfrmxsck_pos::applyPending() {
+    for (QLineEdit* box : {Edtzhekou, Edtdj, Edtsl})
+        if (box->property("dirty").toBool() && !applyBox(box))
+            return false;
+    return true;
+}
+
 bool Tfrmxsck_pos::eventFilter(QObject* watched, QEvent* event) {
     auto* box = qobject_cast<QLineEdit*>(watched);
     if (!box)
@@ -585,6 +592,8 @@ void Tfrmxsck_pos::deleteAll() {
 }
 
 void Tfrmxsck_pos::holdSale() {
+    if (!applyPending())
+        return;
     Msg::guard(PosBusyTexts::Hold, [&] {
         Db& db = DM->db();
         ensureLines();
@@ -596,14 +605,17 @@ void Tfrmxsck_pos::holdSale() {
                                         cashier(), QDate::currentDate(), computer_});
         if (!next)
             return;
+        // The next sale may show lines this till kept waiting.
         openLines(*next);
-        Lblzje->setText(u"0.00"_s);
+        refreshTotal();
         Edtzhekou_2->setText(u"100"_s);
         Msg::info(u"挂单成功！"_s, u"成功"_s);
     });
 }
 
 void Tfrmxsck_pos::retrieveHeld() {
+    if (!applyPending())
+        return;
     Msg::guard(PosBusyTexts::HeldList, [&] {
         if (HeldOrderCount(DM->db(), computer_) == 0) {
             Msg::info(u"系统之前没有挂单！"_s, u"提醒"_s);
@@ -647,6 +659,8 @@ bool Tfrmxsck_pos::checkoutChecks() {
 }
 
 void Tfrmxsck_pos::openCheckout() {
+    if (!applyPending())
+        return;
     Msg::guard([&] {
         ensureLines();
         if (!checkoutChecks())
@@ -663,7 +677,10 @@ void Tfrmxsck_pos::startNextSale(const QString& nextSaleNo, const QString& due, 
     for (QLineEdit* box : {Edtbz, Edtch, Edtzhekou, Edtdj, Edtsl})
         box->clear();
     Lblzje->setText(u"0.00"_s);
-    Msg::guard(PosBusyTexts::NextSale, [&] { openLines(nextSaleNo); });
+    Msg::guard(PosBusyTexts::NextSale, [&] {
+        openLines(nextSaleNo);
+        refreshTotal();
+    });
     Lblyinfu->setText(due);
     Lblshifu->setText(paid);
     Lblzhaoling->setText(change);

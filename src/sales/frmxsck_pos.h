@@ -93,6 +93,9 @@ private:
     bool applyPrice();
     bool applyQuantity();
     bool applyBox(QLineEdit* box);
+    // A figure typed into a line box and not applied yet is applied before
+    // an action that takes the sale as it stands; false when refused.
+    bool applyPending();
     void afterLineChange();
     bool checkoutChecks();
 

@@ -512,6 +512,92 @@ TEST_F(PosTest, LineBoxesApplyOnEnter) {
     EXPECT_EQ(shown().row(0).integer(u"sl"), 3);
 }
 
+// A figure typed into a line box and not yet applied is taken before the
+// sale is checked out or held: the checkout once showed the old amount due
+// while the bill sold the new quantity.
+TEST_F(PosTest, ABoxTypedAndNotLeftCountsBeforeCheckoutAndHold) {
+    openPos();
+    posHeader();
+    modals.then([](QDialog& d) { press(&d, Qt::Key_Return); });
+    enter(u"耳机"_s);
+    Type(at(u"Edtsl"_s), u"3"_s);
+    QString due;
+    modals.then([&](QDialog& d) {
+        due = Find<QLabel>(&d, u"Lblyingshou"_s)->text();
+        Type(Find(&d, u"Edtshishou"_s), u"60"_s);
+        press(&d, Qt::Key_F5);
+    });
+    press(pos.get(), Qt::Key_F8);
+    EXPECT_EQ(due, u"60.00"_s);
+    EXPECT_EQ(count(u"select count(*) from xsd where ysje=60 and ys=60"_s), 1);
+    EXPECT_EQ(count(u"select count(*) from xsinfo where spbh='G1' and sl=3 and zje=60"_s), 1);
+
+    // A figure the line cannot take stops the checkout and the hold, and
+    // the box keeps the focus to be corrected.
+    posHeader();
+    modals.then([](QDialog& d) { press(&d, Qt::Key_Return); });
+    enter(u"耳机"_s);
+    const QStringList opened = modals.opened();
+    for (Qt::Key key : {Qt::Key_F8, Qt::Key_F6}) {
+        SCOPED_TRACE(key);
+        Type(at(u"Edtsl"_s), u"99"_s);
+        messages.clear();
+        press(pos.get(), key);
+        EXPECT_EQ(messages.texts(), QStringList{u"再增加该商品的数量就要超过库存了！"_s});
+        EXPECT_EQ(modals.opened(), opened);
+        EXPECT_EQ(pos->focusWidget(), at(u"Edtsl"_s));
+        EXPECT_EQ(count(u"select count(*) from gdinfo"_s), 0);
+        EXPECT_EQ(shown().row(0).integer(u"sl"), 1);
+    }
+    // Typed right, the hold parks the corrected line.
+    Type(at(u"Edtsl"_s), u"2"_s);
+    messages.answer(Msg::Answer::Yes);
+    press(pos.get(), Qt::Key_F6);
+    EXPECT_EQ(count(u"select count(*) from gdinfo"_s), 1);
+    EXPECT_EQ(count(u"select count(*) from temp_xsinfo where spbh='G1' and sl=2 and zje=40"_s), 1);
+}
+
+// The sale a checkout or a hold moves on to may show lines waiting from a
+// sale left for a held order; its total is theirs, not 0.00.
+TEST_F(PosTest, TheNextSaleShowsTheTotalOfTheLinesItShows) {
+    openPos();
+    posHeader();
+    enter(u"A"_s);
+    messages.answer(Msg::Answer::Yes);
+    press(pos.get(), Qt::Key_F6); // A held; B entered on the next sale
+    enter(u"B"_s);
+    const QString withB = number();
+    // The one held order taken back.
+    const auto retrieve = [&](const QString& serial) {
+        modals.then([](QDialog& d) { press(&d, Qt::Key_F5); });
+        press(pos.get(), Qt::Key_F7);
+        ASSERT_EQ(shownSerials(), QStringList{serial});
+    };
+
+    // A checked out leaves B to be the next sale.
+    retrieve(u"A"_s);
+    modals.then(payWith(u"999"_s));
+    press(pos.get(), Qt::Key_F8);
+    ASSERT_EQ(shownSerials(), QStringList{u"B"_s});
+    EXPECT_EQ(number(), withB);
+    EXPECT_EQ(at<QLabel>(u"Lblzje"_s)->text(), u"999.00"_s);
+
+    // B held, C entered, B taken back and changed (no longer held), then
+    // held again: C is the next sale.
+    posHeader();
+    messages.answer(Msg::Answer::Yes);
+    press(pos.get(), Qt::Key_F6);
+    enter(u"C"_s);
+    retrieve(u"B"_s);
+    messages.answer(Msg::Answer::Yes);
+    press(pos.get(), Qt::Key_Delete);
+    enter(u"D"_s);
+    messages.answer(Msg::Answer::Yes);
+    press(pos.get(), Qt::Key_F6);
+    ASSERT_EQ(shownSerials(), QStringList{u"C"_s});
+    EXPECT_EQ(at<QLabel>(u"Lblzje"_s)->text(), u"999.00"_s);
+}
+
 // The line boxes refuse what is not a price, a discount or a quantity, each
 // with its own words; the line keeps its figures.
 TEST_F(PosTest, LineBoxesRefuseWhatIsNotAFigure) {
