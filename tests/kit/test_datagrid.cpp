@@ -1,10 +1,15 @@
 #include "kit/grid/datagrid.h"
 #include "kit/grid/displayformat.h"
+#include "kit/grid/gridfind.h"
 #include "kit/grid/gridmodel.h"
 #include "kit/ui/screenfit.h"
 #include "kit/ui/widgets.h"
+#include "support/support.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -472,6 +477,60 @@ TEST_F(GridTest, TabLeavesTheGridAndEnterOrSpaceChooseTheRowWhereAsked) {
     // With Ctrl the key is the window's.
     press(inside, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(chosen.size(), 3);
+}
+
+// Ctrl+F looks for a text in the cells as shown, from the row after the
+// current one down and round to the top, in every column or in the one chosen.
+TEST_F(GridTest, CtrlFFindsTheNextRowHoldingTheTextAsShown) {
+    ds->setCurrent(0);
+    const struct {
+        const char* name;
+        QString text;
+        int column; // -1: every column
+        bool whole;
+        int after;
+        std::optional<int> found;
+    } cases[] = {
+        {"next row holding it, any case", u"n9"_s, -1, false, 0, 4},
+        {"round past the last row", u"配件"_s, -1, false, 3, 1},
+        {"the row itself last", u"E71"_s, -1, false, 2, 2},
+        {"a figure as shown, not as stored", u"1500.50"_s, -1, false, 0, 4},
+        {"the text the format adds", u"6个月"_s, -1, false, 0, 3},
+        {"only the column chosen", u"手机"_s, 0, false, 0, std::nullopt},
+        {"whole cell", u"N"_s, 0, true, 0, std::nullopt},
+        {"whole cell matching", u"耳机"_s, 0, true, 4, 1},
+        {"nothing typed", u"  "_s, -1, false, 0, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FindInGrid(grid, c.text, c.column, c.whole, c.after), c.found);
+    }
+
+    // Through the keyboard: the dialog opens on Ctrl+F, Enter finds the next
+    // row and makes it current, a text nowhere is said so.
+    MsgScript msgs;
+    ModalScript modals;
+    modals.then([&](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), u"查找"_s);
+        auto* text = d.findChild<QLineEdit*>(u"EdtFind"_s);
+        EXPECT_EQ(QApplication::focusWidget(), text);
+        text->setText(u"手机"_s);
+        d.findChild<QPushButton*>(u"BtnFindNext"_s)->click();
+        EXPECT_EQ(ds->current(), 2);
+        d.findChild<QPushButton*>(u"BtnFindNext"_s)->click();
+        EXPECT_EQ(ds->current(), 4);
+        d.findChild<QPushButton*>(u"BtnFindNext"_s)->click();
+        EXPECT_EQ(ds->current(), 0);
+        text->setText(u"诺基亚"_s);
+        d.findChild<QPushButton*>(u"BtnFindNext"_s)->click();
+        EXPECT_EQ(ds->current(), 0);
+        d.reject();
+    });
+    grid.setFocus();
+    QKeyEvent ctrlF(QEvent::KeyPress, Qt::Key_F, Qt::ControlModifier);
+    QApplication::sendEvent(&grid, &ctrlF);
+    EXPECT_TRUE(modals.done());
+    EXPECT_EQ(msgs.texts(), QStringList{u"没有找到“诺基亚”。请检查查找内容和查找范围后再找。"_s});
 }
 
 TEST_F(GridTest, MultiSelectAndRowColours) {

@@ -54,14 +54,17 @@ TEST_F(SaleWindowTest, PickerOffersEachHoldingsOwnSerials) {
 // engine picks for the listing (a server's changes with its statistics and
 // with rows rewritten by sales; here the quantity's index drives it).
 TEST_F(SaleWindowTest, HoldingsAreListedInTheOrderTheyWereStocked) {
-    db().execScript(uR"(
-        analyze;
-        delete from sqlite_stat1 where tbl='sprkinfo';
-        insert into sqlite_stat1 (tbl, idx, stat) values
-            ('sprkinfo', 'idx_sprkinfo_ck', '1000000 1000000'),
-            ('sprkinfo', 'idx_sprkinfo_rksl', '1000000 1');
-        analyze sqlite_master;
-    )"_s);
+    // The file's planner told that another index is better, which shuffles a
+    // list left to the plan; a server is left to its own.
+    if (!db().onServer())
+        db().execScript(uR"(
+            analyze;
+            delete from sqlite_stat1 where tbl='sprkinfo';
+            insert into sqlite_stat1 (tbl, idx, stat) values
+                ('sprkinfo', 'idx_sprkinfo_ck', '1000000 1000000'),
+                ('sprkinfo', 'idx_sprkinfo_rksl', '1000000 1');
+            analyze sqlite_master;
+        )"_s);
     open();
     header();
     QStringList all, inStock;

@@ -1,7 +1,9 @@
 #include "kit/grid/datagrid.h"
 
+#include "kit/grid/gridfind.h"
 #include "kit/grid/gridmodel.h"
 #include "kit/grid/sumtext.h"
+#include "kit/ui/modal.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/widgets.h"
 
@@ -308,6 +310,15 @@ QList<int> DataGrid::visibleColumns() const {
 
 QString DataGrid::cellText(int row, int column) const {
     return model_->cellText(row, column);
+}
+
+void DataGrid::find() {
+    if (!dataSet_ || !dataSet_->isOpen() || model_->rowCount() == 0) {
+        Msg::info(QStringLiteral("表格内没有可查找的数据！"));
+        return;
+    }
+    GridFindDialog dialog(*this);
+    OpenModal(dialog);
 }
 
 void DataGrid::setRowColors(RowColorRule rule) {
@@ -666,6 +677,11 @@ void DataGrid::updateGeometries() {
 }
 
 void DataGrid::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Find)) {
+        event->accept();
+        find();
+        return;
+    }
     const bool choose =
         event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
     if (keysChooseRow_ && choose && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {

@@ -42,6 +42,8 @@ public:
     QList<int> visibleColumns() const;
     // The text shown in a cell.
     QString cellText(int row, int column) const;
+    // The find dialog (also Ctrl+F): looks for a text in the rows shown.
+    void find();
 
     void setRowColors(RowColorRule rule);
     // Several rows may be selected (Ctrl and Shift) where a window asks.
