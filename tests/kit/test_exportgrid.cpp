@@ -281,4 +281,30 @@ TEST_F(ExportTest, ASumPastWhatADoubleHoldsIsWrittenAsItsExactFigure) {
     }
 }
 
+// A spreadsheet keeps fifteen digits of a number: a whole number longer than
+// that (a stock limit typed or imported as 12345678901234567) is written as
+// its exact figure in text, one within it stays a number.
+TEST_F(ExportTest, AWholeNumberPastFifteenDigitsIsWrittenAsItsExactFigure) {
+    db->execScript(
+        QStringLiteral("delete from t;"
+                       "insert into t (mc, sl) values ('a', 12345678901234567),"
+                       "('b', -9223372036854775807), ('c', 999999999999999), ('d', -999999999999999);"));
+    ds->open(QStringLiteral("select id,mc,bz,je,sl from t order by id"));
+    MsgScript msgs;
+    msgs.answer(Msg::Answer::No);
+    ASSERT_TRUE(ExportGridToExcel(grid, options));
+    const XlsxSheet s = ReadXlsx(chosen);
+    const struct {
+        const char* text;
+        bool number;
+    } cells[] = {{"12345678901234567", false},
+                 {"-9223372036854775807", false},
+                 {"999999999999999", true},
+                 {"-999999999999999", true}};
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_EQ(s.cell(2, r + 1).text, QString::fromLatin1(cells[r].text)) << r;
+        EXPECT_EQ(s.cell(2, r + 1).number, cells[r].number) << r;
+    }
+}
+
 } // namespace

@@ -107,7 +107,11 @@ void WriteGridWorkbook(const DataGrid& grid, const QString& path, int widthAdden
             cell = SheetCell{};
             if (v.isNull()) {
             } else if (isWhole(v)) {
-                cell = {SheetCell::Kind::Number, v.toString()};
+                // A spreadsheet keeps fifteen digits of a number: a longer
+                // whole number is written as its exact figure in text.
+                const QString whole = v.toString();
+                const bool exact = whole.size() - whole.startsWith(u'-') <= 15;
+                cell = {exact ? SheetCell::Kind::Number : SheetCell::Kind::Text, whole};
             } else if (v.metaType() == QMetaType::fromType<Currency>()) {
                 // A sum past what a double keeps to four places: a number
                 // cell would hold the double nearest it, which every
