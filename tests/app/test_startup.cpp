@@ -76,9 +76,11 @@ TEST_F(Startup, WrongPasswordShowsTheConnectionErrorAndEnds) {
     start(p, u"not the password"_s);
     ASSERT_TRUE(finished(p));
     QString err = QString::fromUtf8(p.readAllStandardError());
-    EXPECT_TRUE(err.contains(u"not a database"_s)) << err.toStdString();
-    // The standard error box: the program's title as caption, and nothing else shown.
-    EXPECT_TRUE(err.contains(u"[晴岩手机销售管理系统 V4.0] "_s)) << err.toStdString();
+    // The standard error box: the program's title as caption, the cause in
+    // the system's words (the engine's go to the log), and nothing else shown.
+    EXPECT_TRUE(err.contains(
+        u"[晴岩手机销售管理系统 V4.0] 打开数据库失败：文件不是本软件的数据库，或者已损坏，或者数据库密码不对"_s))
+        << err.toStdString();
     EXPECT_EQ(messageCount(err), 1) << err.toStdString();
     EXPECT_NE(p.exitCode(), 0);
 }

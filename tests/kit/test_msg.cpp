@@ -79,4 +79,13 @@ TEST(MsgException, ASaveTheFullDiskRefusedSaysWhatToDo) {
     EXPECT_EQ(db.count(u"select count(*) from t"_s), 1);
 }
 
+// The system's messages part their lines with carriage returns; the box
+// shows them as line breaks, the one that came as a pair included.
+TEST(MsgBox, CarriageReturnsBreakTheLines) {
+    BoxTypist typist({u"\r"_s, u"\r"_s});
+    Msg::info(u"数据恢复成功！\r\r已备份了一次数据"_s);
+    Msg::error(u"无法写入\r\n请检查"_s);
+    EXPECT_EQ(typist.texts(), (QStringList{u"数据恢复成功！\n\n已备份了一次数据"_s, u"无法写入\n请检查"_s}));
+}
+
 } // namespace

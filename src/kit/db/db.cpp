@@ -105,6 +105,9 @@ QString fileCause(sqlite3* db, int code) {
         return QStringLiteral("数据库文件不能写入");
     case SQLITE_CORRUPT:
         return QStringLiteral("数据库文件已损坏");
+    // A wrong password reads as a file that is no database at all.
+    case SQLITE_NOTADB:
+        return QStringLiteral("文件不是本软件的数据库，或者已损坏，或者数据库密码不对");
     case SQLITE_NOMEM:
         return QStringLiteral("内存不足");
     default:

@@ -55,7 +55,9 @@ Answer box(const Record& r) {
     box->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     const KeysBehindBox keys(box);
     box->setWindowTitle(r.caption);
-    box->setText(r.text);
+    // The system's messages part their lines with carriage returns, which a
+    // box here does not break on: shown as one line, they ran off the screen.
+    box->setText(QString(r.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n'));
     switch (r.icon) {
     case Icon::None:
         box->setIcon(QMessageBox::NoIcon);
