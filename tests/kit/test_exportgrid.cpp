@@ -256,54 +256,52 @@ TEST_F(ExportTest, MoneyIsWrittenAsItsFourPlaces) {
     EXPECT_TRUE(s.cell(1, 1).number);
 }
 
-// A number cell holds a double: a sum past what a double keeps to four
+// A number cell holds a double. A sum past what a double keeps to four
 // places (1144571466373.305) would read back off by a ten-thousandth in any
-// spreadsheet, so the sheet holds its exact figure as text; sums within it
-// stay numbers.
-TEST_F(ExportTest, ASumPastWhatADoubleHoldsIsWrittenAsItsExactFigure) {
-    db->execScript(QStringLiteral("delete from t;"
-                                  "insert into t (mc, je, sl) values ('a', 381523822124.435, 1),"
-                                  "('a', 381523822124.435, 1), ('a', 381523822124.435, 1),"
-                                  "('b', -549755813887.9999, 1), ('b', -0.0001, 1), ('c', 549755813887.9999, 1);"));
-    ds->open(QStringLiteral("select min(id) as id, mc, null as bz, money_sum(je) as je, sum(sl) as sl from t "
-                            "group by mc order by mc"));
-    MsgScript msgs;
-    msgs.answer(Msg::Answer::No);
-    ASSERT_TRUE(ExportGridToExcel(grid, options));
-    const XlsxSheet s = ReadXlsx(chosen);
-    const struct {
+// spreadsheet, and a spreadsheet keeps fifteen digits of a whole number (a
+// stock limit typed or imported as 12345678901234567): the sheet holds such a
+// figure exactly, as text; figures within it stay numbers.
+TEST_F(ExportTest, AFigurePastWhatANumberCellHoldsIsWrittenAsItsExactFigure) {
+    struct Cell {
         const char* text;
         bool number;
-    } cells[] = {{"1144571466373.305", false}, {"-549755813888", false}, {"549755813887.9999", true}};
-    for (int r = 0; r < 3; ++r) {
-        EXPECT_EQ(s.cell(1, r + 1).text, QString::fromLatin1(cells[r].text)) << r;
-        EXPECT_EQ(s.cell(1, r + 1).number, cells[r].number) << r;
-    }
-}
-
-// A spreadsheet keeps fifteen digits of a number: a whole number longer than
-// that (a stock limit typed or imported as 12345678901234567) is written as
-// its exact figure in text, one within it stays a number.
-TEST_F(ExportTest, AWholeNumberPastFifteenDigitsIsWrittenAsItsExactFigure) {
-    db->execScript(
-        QStringLiteral("delete from t;"
-                       "insert into t (mc, sl) values ('a', 12345678901234567),"
-                       "('b', -9223372036854775807), ('c', 999999999999999), ('d', -999999999999999);"));
-    ds->open(QStringLiteral("select id,mc,bz,je,sl from t order by id"));
-    MsgScript msgs;
-    msgs.answer(Msg::Answer::No);
-    ASSERT_TRUE(ExportGridToExcel(grid, options));
-    const XlsxSheet s = ReadXlsx(chosen);
+    };
     const struct {
-        const char* text;
-        bool number;
-    } cells[] = {{"12345678901234567", false},
-                 {"-9223372036854775807", false},
-                 {"999999999999999", true},
-                 {"-999999999999999", true}};
-    for (int r = 0; r < 4; ++r) {
-        EXPECT_EQ(s.cell(2, r + 1).text, QString::fromLatin1(cells[r].text)) << r;
-        EXPECT_EQ(s.cell(2, r + 1).number, cells[r].number) << r;
+        const char* what;
+        QString rows, select;
+        int column;
+        QList<Cell> cells;
+    } cases[] = {
+        {"money sums",
+         u"insert into t (mc, je, sl) values ('a', 381523822124.435, 1), ('a', 381523822124.435, 1),"
+         "('a', 381523822124.435, 1), ('b', -549755813887.9999, 1), ('b', -0.0001, 1),"
+         "('c', 549755813887.9999, 1);"_s,
+         u"select min(id) as id, mc, null as bz, money_sum(je) as je, sum(sl) as sl from t "
+         "group by mc order by mc"_s,
+         1,
+         {{"1144571466373.305", false}, {"-549755813888", false}, {"549755813887.9999", true}}},
+        {"whole numbers",
+         u"insert into t (mc, sl) values ('a', 12345678901234567), ('b', -9223372036854775807),"
+         "('c', 999999999999999), ('d', -999999999999999);"_s,
+         u"select id,mc,bz,je,sl from t order by id"_s,
+         2,
+         {{"12345678901234567", false},
+          {"-9223372036854775807", false},
+          {"999999999999999", true},
+          {"-999999999999999", true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        db->execScript(u"delete from t;"_s + c.rows);
+        ds->open(c.select);
+        MsgScript msgs;
+        msgs.answer(Msg::Answer::No);
+        ASSERT_TRUE(ExportGridToExcel(grid, options));
+        const XlsxSheet s = ReadXlsx(chosen);
+        for (int r = 0; r < c.cells.size(); ++r) {
+            EXPECT_EQ(s.cell(c.column, r + 1).text, QString::fromLatin1(c.cells[r].text)) << r;
+            EXPECT_EQ(s.cell(c.column, r + 1).number, c.cells[r].number) << r;
+        }
     }
 }
 
