@@ -6,6 +6,7 @@
 #include "app/mainwindow.h"
 #include "kit/os/os.h"
 #include "kit/os/singleinstance.h"
+#include "kit/db/saverefused.h"
 #include "kit/os/wholefile.h"
 #include "kit/ui/msg.h"
 
@@ -72,6 +73,19 @@ int RunProgram(QApplication& app) {
             Msg::warning(e.text(), title);
         else
             Msg::error(e.text(), title);
+        return 1;
+    } catch (const SaveRefused& e) {
+        // The opening's own refusals are said in their words.
+        notice.reset();
+        Msg::exception(e);
+        return 1;
+    } catch (const std::exception& e) {
+        // Anything else ends the start with a word, never silently.
+        notice.reset();
+        qWarning("opening the database failed: %s", e.what());
+        Msg::error(QStringLiteral("打开数据库时出了意外的错误，软件没有启动。请重新启动本软件；仍然不行时，"
+                                  "请让管理员用 qyshopdb check 检查数据库。"),
+                   title);
         return 1;
     }
     DM = dm.get();
