@@ -22,9 +22,11 @@ DataSet& history() {
     return *DM->FDQuery7;
 }
 
-QString historySql(const GoodsHistoryConfig& c) {
-    // Oldest movement first, on either engine.
-    return u"select * from spzhd where spbh=? and "_s + c.kinds + u" order by id"_s;
+// The goods item's movements of the config's kinds, oldest first on either
+// engine; with `byParty` only those whose party holds the first parameter.
+QString historySql(const GoodsHistoryConfig& c, bool byParty = false) {
+    return u"select * from spzhd where "_s + (byParty ? c.partyColumn + u" like ? and "_s : QString()) +
+           u"spbh=? and "_s + c.kinds + u" order by id"_s;
 }
 
 } // namespace
@@ -90,9 +92,8 @@ void GoodsHistoryDialog::filter() {
         return;
     Msg::guard([&] {
         HourglassGuard hourglass;
-        history().open(u"select * from spzhd where "_s + config_.partyColumn + u" like ? and spbh=? and "_s +
-                           config_.kinds + u" order by id"_s,
-                       {u"%"_s + party_->currentText().trimmed() + u"%"_s, HandOverKey});
+        const QString party = u"%"_s + party_->currentText().trimmed() + u"%"_s;
+        history().open(historySql(config_, true), {party, HandOverKey});
     });
 }
 

@@ -102,7 +102,14 @@ TEST_F(ServerDbTest, SavesGoOneAtATimeAndOneThatWaitsInVainSaysSo) {
 // gave up or went through.
 TEST_F(ServerDbTest, AWaitIsHeardWhileItLastsAndWhenItIsOver) {
     std::vector<Db::Wait> heard;
-    Db::watchWaits([&](const Db::Wait& w) { heard.push_back(w); });
+    // Only this computer's waits: the other one, on its own thread below,
+    // may wait at its commit for this one's look at the lock when the
+    // machine is busy, and the watcher hears every connection.
+    const std::thread::id self = std::this_thread::get_id();
+    Db::watchWaits([&](const Db::Wait& w) {
+        if (std::this_thread::get_id() == self)
+            heard.push_back(w);
+    });
     struct Unwatch {
         ~Unwatch() { Db::watchWaits({}); }
     } unwatch;
