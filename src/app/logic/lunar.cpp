@@ -12,8 +12,9 @@ namespace {
 
 constexpr int FirstYear = 1900;
 constexpr int LastYear = 2056;
-// The solar terms reach further than the lunar months: the perpetual calendar shows them to 2100.
-constexpr int LastTermYear = 2100;
+// The solar terms reach further than the lunar months: the perpetual calendar shows them to 2100,
+// and its last month's six weeks run into January 2101.
+constexpr int LastTermYear = 2101;
 static_assert(sizeof(SolarTermTable) == (LastTermYear - FirstYear + 1) * 12);
 
 constexpr std::array<QStringView, 10> Stems = {u"甲", u"乙", u"丙", u"丁", u"戊",
@@ -431,7 +432,7 @@ void TLunarDate::computeNames() {
     const QDate date = dateOfDay(t);
     FcDay = stemBranch(t + 8);
 
-    // Counting by terms needs the terms of the date's own year, which the table holds to 2100.
+    // Counting by terms needs the terms of the date's own year, which the table holds to 2101.
     if (const auto gz = FBookOfChanges ? StemBranchByTerms(date) : std::nullopt) {
         FcMonth = stemBranch(gz->month);
         FcYear = stemBranch(gz->year);
