@@ -308,6 +308,11 @@ int lunarDayNumber(int y, int m, int d, bool leap) {
 
 } // namespace
 
+bool LunarDateKnown(const QDate& date) {
+    const int n = dayNumber(date);
+    return date.isValid() && n >= dayNumber(QDate(FirstYear, 1, 1)) && n < yearStarts().back();
+}
+
 int SolarTermOn(const QDate& date) {
     const int y = date.year();
     if (y < FirstYear || y > LastTermYear)
@@ -654,6 +659,9 @@ void TTransDate::computeFeast() {
             const QDate day = from.addDays(i);
             if (SolarTermOn(day) != 5)
                 continue;
+            // Past the lunar table the conversion has no full moon to count from.
+            if (!LunarDateKnown(day))
+                break;
             TLunarDate lunar;
             DateToLunarDate(day, lunar);
             const int ld = lunar.lDay();

@@ -139,6 +139,10 @@ private:
     bool FBookOfChanges = false;
 };
 
+// Whether TTransDate converts the date to its own lunar date: from 1900-01-01 (lunar 1899-12-1) to
+// 2057-02-03, the last day of lunar 2056. Outside, the conversion keeps a day that is not the date's.
+bool LunarDateKnown(const QDate& date);
+
 // The name tables the perpetual calendar shares: stem 0..9, branch 0..11, animal 0..11 in branch
 // order, solar term 0..23 from 小寒 to 冬至. An index outside the table wraps round.
 QString HeavenlyStem(int i);
