@@ -27,7 +27,7 @@ std::optional<Currency> ParseCostPrice(const QString& text) {
 void SetCostPrice(Db& db, const QString& spbh, Currency cbj) {
     Transaction t(db);
     if (db.exec(u"update kcxx set cbj=? where spbh=?"_s, {bindable(cbj), spbh}) == 0)
-        throw SaveRefused(u"商品〖%1〗已不存在，成本价没有调整。"_s.arg(spbh));
+        throw SaveRefused(u"商品〖%1〗已不存在，成本价没有调整，请刷新后再试。"_s.arg(spbh));
     t.commit();
 }
 
