@@ -41,7 +41,8 @@ SearchCondition StockValueCondition(const StockFilter& filter);
 std::optional<Currency> ParseCostPrice(const QString& text);
 
 // Sets the goods item's cost price, for all its holdings at once, in one
-// transaction. Refuses (SaveRefused) when the goods item is gone.
+// transaction. Refuses (SaveRefused) when the goods item is gone, and a
+// cost price the file cannot keep exactly (MoneyOverflow).
 void SetCostPrice(Db& db, const QString& spbh, Currency cbj);
 
 // The serials of the goods item in stock in the warehouse, in stock order.

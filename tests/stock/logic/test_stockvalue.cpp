@@ -90,6 +90,13 @@ TEST_F(StockValueTest, ACostPriceChangesTheValueOfEveryHoldingOfTheItem) {
 
     const QString before = TablesSnapshot(db(), {"kcxx", "sprkinfo"});
     EXPECT_THROW(SetCostPrice(db(), u"P404"_s, Currency()), SaveRefused);
+    // A cost price the box takes but the file cannot keep exactly.
+    try {
+        SetCostPrice(db(), u"P1"_s, Currency::fromRaw(Currency::MaxStoredRaw + 1));
+        ADD_FAILURE() << "saved";
+    } catch (const MoneyOverflow& e) {
+        EXPECT_TRUE(e.text().startsWith(u"商品〖P1〗的成本价"_s)) << e.text().toStdString();
+    }
     EXPECT_EQ(TablesSnapshot(db(), {"kcxx", "sprkinfo"}), before);
 }
 
