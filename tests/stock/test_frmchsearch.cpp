@@ -107,6 +107,28 @@ TEST_F(SerialDistributionTest, SearchesByAnyFieldAndRefreshListsAllAgain) {
     EXPECT_EQ(serials().size(), 4);
 }
 
+// A serial is found however it is typed: blanks around it, lower case,
+// full-width characters of a Chinese input method.
+TEST_F(SerialDistributionTest, FindsASerialInAnyWriting) {
+    program.db().exec(
+        u"insert into spch (spbh, ch_id, rq, ck, ghs) values ('P2', 'AB004', '2018-10-11', '主仓', 'S1')"_s);
+    const struct {
+        const char* what;
+        Search search;
+    } cases[] = {
+        {"lower case, exact", {u"Edtch"_s, u" ab004 "_s, true}},
+        {"full width, exact", {u"Edtch"_s, u"ＡＢ００４"_s, true}},
+        {"a lower-case part", {u"Edtch"_s, u"b00"_s}},
+        {"a full-width part", {u"Edtch"_s, u"ｂ０"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        search(c.search);
+        EXPECT_EQ(serials(), QStringList{u"AB004"_s});
+    }
+    EXPECT_TRUE(messages.shown().isEmpty()) << messages.texts().join(u'|').toStdString();
+}
+
 TEST_F(SerialDistributionTest, SearchDialogOpensOnTheLastThirtyDaysUnticked) {
     modals.then([](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), u"查询"_s);
