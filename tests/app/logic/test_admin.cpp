@@ -53,6 +53,11 @@ TEST_F(Admin, RightsWrittenFromTheTreeAreWhatTheGateReads) {
     WritePermissions(db(), u"小王"_s, {u"sjwh_sjbf"_s});
     EXPECT_FALSE(HasPermission(db(), u"xtgl_gsxx"));
     EXPECT_TRUE(HasPermission(db(), u"sjwh_sjbf"));
+    // A right taken away on another computer counts at the next check here.
+    const std::unique_ptr<Db> other = tp.openDb();
+    WritePermissions(*other, u"小王"_s, {u"xtgl_gsxx"_s});
+    EXPECT_FALSE(HasPermission(db(), u"sjwh_sjbf"));
+    EXPECT_TRUE(HasPermission(db(), u"xtgl_gsxx"));
     EXPECT_THROW(WritePermissions(db(), u"无此人"_s, {}), DbError);
 }
 
