@@ -1,5 +1,6 @@
 #include "app/logic/dm.h"
 #include "kit/db/dataset.h"
+#include "kit/grid/datagrid.h"
 #include "kit/report/report.h"
 #include "kit/report/reportpreview.h"
 #include "stock/frmchsearch.h"
@@ -105,6 +106,18 @@ TEST_F(SerialDistributionTest, SearchesByAnyFieldAndRefreshListsAllAgain) {
 
     Click(Find(window.get(), u"TBtnRefresh"_s));
     EXPECT_EQ(serials().size(), 4);
+}
+
+TEST_F(SerialDistributionTest, EveryTitleButTheGoodsCodeSortsTheRows) {
+    auto* grid = Find<DataGrid>(window.get(), u"DBGridEh1"_s);
+    grid->titleClicked(0, false);
+    EXPECT_TRUE(grid->sortKeys().isEmpty());
+    EXPECT_EQ(serials(), (QStringList{u"35001"_s, u"35002"_s, u"35003"_s, u"99001"_s}));
+    grid->titleClicked(4, false); // 串号
+    grid->titleClicked(4, false);
+    ASSERT_EQ(grid->sortKeys().size(), 1);
+    EXPECT_EQ(grid->sortKeys()[0].column, u"ch_id"_s);
+    EXPECT_EQ(grid->cellText(0, 4), u"99001"_s);
 }
 
 // A serial is found however it is typed: blanks around it, lower case,
