@@ -27,6 +27,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <tuple>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -761,21 +762,74 @@ struct StagingWords {
     QString unchanged; // what stays as it was
     QString room;      // what to do when the working folder is full
     QString stem;      // the working folder's name, before its six letters
+    QString other;     // what to do when the file is no whole file of this program
 };
 
 const StagingWords& stagingWords(StagedShopFile::Purpose purpose) {
-    static const StagingWords restore{u"要恢复的备份数据文件"_s, u"恢复"_s,
+    static const StagingWords restore{u"要恢复的备份数据文件"_s,
+                                      u"恢复"_s,
                                       u"数据恢复失败，现在的数据文件保持不变。"_s,
-                                      u"请腾出磁盘空间后再恢复一次。"_s, u"restore-"_s};
+                                      u"请腾出磁盘空间后再恢复一次。"_s,
+                                      u"restore-"_s,
+                                      u"请另选一个本软件备份的数据文件。"_s};
     static const StagingWords move{
         u"要转移的数据文件"_s, u"转移"_s, u"转移没有进行，数据库服务器上的数据库保持不变。"_s,
-        u"请腾出磁盘空间，或用环境变量 TMPDIR 指定一个空间足够的文件夹，再转移一次。"_s, MoveFolderStem};
+        u"请腾出磁盘空间，或用环境变量 TMPDIR 指定一个空间足够的文件夹，再转移一次。"_s, MoveFolderStem, {}};
     static const StagingWords check{
         u"要检查的数据文件"_s, u"检查"_s, u"没有检查，文件保持不变。"_s,
-        u"请腾出磁盘空间，或用环境变量 TMPDIR 指定一个空间足够的文件夹，再检查一次。"_s, MoveFolderStem};
+        u"请腾出磁盘空间，或用环境变量 TMPDIR 指定一个空间足够的文件夹，再检查一次。"_s, MoveFolderStem, {}};
     return purpose == StagedShopFile::ForRestore ? restore
            : purpose == StagedShopFile::ForMove  ? move
                                                  : check;
+}
+
+// The refusal of a file that is no whole file of this program, with why,
+// and for a restore what to do and what stays as it was.
+QString notWhole(const QString& source, const StagingWords& w, const QString& why) {
+    QString text = u"文件〖%1〗不是本软件完好的数据文件，不能%2！\r\r%3"_s.arg(source, w.verb, why);
+    if (!w.other.isEmpty())
+        text += u"\r\r"_s + w.unchanged + w.other;
+    return text;
+}
+
+// A restore puts in place, with a file's pages, whatever else the file
+// holds: a trigger in it would run at every later save. So a file to restore
+// holds only the triggers this program makes (the upgrade has made those as
+// this version makes them); an index or a view of a name this program does
+// not make, which holds no data, an earlier version may have left, and it is
+// dropped from the working copy. Its settings are one row within the
+// numbering rules, and someone can sign in to it. Throws BackupError saying
+// what is wrong.
+void checkRestorable(Db& db) {
+    const SchemaCatalogue& want = ProgramSchemaCatalogue(false);
+    for (const auto& [key, shape] : ReadSchemaCatalogue(db).asKeyValueRange()) {
+        if (want.contains(key))
+            continue;
+        const QString name = key.section(u' ', 1);
+        if (key.startsWith(u"trigger "_s))
+            throw BackupError(
+                u"其中有本软件不会建立的触发器 %1，它会在以后每次保存时执行文件里的指令。"_s.arg(name));
+        if (key.startsWith(u"index "_s))
+            db.exec(u"drop index if exists \"%1\""_s.arg(name));
+        else if (key.startsWith(u"view "_s))
+            db.exec(u"drop view if exists \"%1\""_s.arg(name));
+    }
+    if (const qint64 rows = db.count(u"select count(*) from baseset"_s); rows != 1)
+        throw BackupError(u"其中的设置表 baseset 有 %1 行，本软件的数据文件中它只有一行。"_s.arg(rows));
+    const Row settings = *db.first(u"select typeof(spbh_len) as spbh_type, spbh_len, spbh_first, "
+                                   u"typeof(yggh_len) as yggh_type, yggh_len, yggh_first from baseset"_s);
+    for (const auto& [kind, length, prefix] : {std::tuple{u"商品编号"_s, u"spbh_len"_s, u"spbh_first"_s},
+                                               {u"员工工号"_s, u"yggh_len"_s, u"yggh_first"_s}}) {
+        const QString type = settings.text(length.left(4) + u"_type"_s);
+        if ((type != u"null"_s && type != u"integer"_s) || settings.integer(length) < 0 ||
+            settings.integer(length) > 10)
+            throw BackupError(u"其中%1的自动编号位数是“%2”，本软件的编号规则最多只有10位。"_s.arg(
+                kind, settings.text(length)));
+        if (settings.text(prefix).size() > 10)
+            throw BackupError(u"其中%1的编号前缀“%2”超过了10个字符。"_s.arg(kind, settings.text(prefix)));
+    }
+    if (db.count(u"select count(*) from operator"_s) == 0)
+        throw BackupError(u"其中没有一个操作员，恢复后谁也不能登录本软件。"_s);
 }
 
 } // namespace
@@ -810,7 +864,7 @@ StagedShopFile::StagedShopFile(const QString& source, const QString& password, c
         } catch (const DiskFault& e) {
             throw BackupError(u"无法读取%1〖%2〗：%3\r\r%4"_s.arg(w.what, source, sentence(e.text()), w.unchanged));
         } catch (const BackupError& e) {
-            throw BackupError(u"文件〖%1〗不是本软件完好的数据文件，不能%2！\r\r%3"_s.arg(source, w.verb, e.text()));
+            throw BackupError(notWhole(source, w, e.text()));
         } catch (const DbError& e) {
             // Another computer saving held the file past the wait.
             throw BackupError(e.text() + u"\r\r"_s + w.unchanged);
@@ -833,7 +887,7 @@ StagedShopFile::StagedShopFile(const QString& source, const QString& password, c
         throw BackupError(u"无法在临时文件夹〖%1〗中检查%2：%3\r\r%4%5"_s.arg(work, w.what, sentence(e.text()),
                                                                                w.unchanged, w.room));
     } catch (const BackupError& e) {
-        throw BackupError(u"文件〖%1〗不是本软件完好的数据文件，不能%2！\r\r%3"_s.arg(source, w.verb, e.text()));
+        throw BackupError(notWhole(source, w, e.text()));
     }
     try {
         // A file made by an earlier version gets what this one added
@@ -850,6 +904,17 @@ StagedShopFile::StagedShopFile(const QString& source, const QString& password, c
         if (!diskFault(e))
             throw BackupError(u"%1\r\r%2"_s.arg(e.text(), w.unchanged));
         throw BackupError(u"无法在临时文件夹〖%1〗中升级%2：%3\r\r%4%5"_s.arg(work, w.what, sentence(causeOf(e)),
+                                                                               w.unchanged, w.room));
+    }
+    if (purpose != ForRestore)
+        return;
+    try {
+        checkRestorable(*p_->db);
+    } catch (const BackupError& e) {
+        throw BackupError(notWhole(source, w, e.text()));
+    } catch (const DbError& e) {
+        qWarning("checking %s: %s", qPrintable(source), qPrintable(e.text()));
+        throw BackupError(u"无法在临时文件夹〖%1〗中检查%2：%3\r\r%4%5"_s.arg(work, w.what, sentence(causeOf(e)),
                                                                                w.unchanged, w.room));
     }
 }
