@@ -1011,6 +1011,12 @@ QString RestoreDatabase(const QString& source, const QString& databaseFile, cons
                         const QString& backupDir, const QDate& today, int waitMs) {
     if (!QFileInfo(source).isFile())
         throw BackupError(u"要恢复的备份数据文件〖%1〗不存在！"_s.arg(source));
+    // The file in use is read as a backup, whole, only under its own locks:
+    // its bytes copied while other computers save would be half a save.
+    if (QFileInfo(source).canonicalFilePath() == QFileInfo(databaseFile).canonicalFilePath())
+        throw BackupError(u"文件〖%1〗就是现在正在使用的数据文件，不能用它来恢复。\r\r"
+                          u"数据恢复没有进行，现在的数据文件保持不变。请选择备份文件夹中的备份数据文件。"_s.arg(
+                              QDir::toNativeSeparators(source)));
     StagedShopFile staged(source, password, backupDir, StagedShopFile::ForRestore);
     Db& from = staged.db();
     auto unchanged = [](const QString& why) {

@@ -410,6 +410,24 @@ TEST_F(DataMaint, ACraftedSourceIsRefusedOrRestoredWithoutWhatTheProgramDoesNotM
     }
 }
 
+// The file in use, chosen as the file to restore (its name holds "mo"):
+// read byte by byte while other computers save, it would be half a save.
+TEST_F(DataMaint, TheFileInUseIsNotRestoredOverItself) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the shop on a server is no file";
+    addGoods(1, 4);
+    const QByteArray database = shopState();
+    try {
+        restore(tp.dbPath());
+        ADD_FAILURE() << "restored";
+    } catch (const BackupError& e) {
+        EXPECT_TRUE(e.text().contains(u"就是现在正在使用的数据文件"_s)) << e.what();
+        EXPECT_TRUE(e.text().contains(u"请选择备份文件夹中的备份数据文件"_s)) << e.what();
+    }
+    EXPECT_EQ(shopState(), database);
+    EXPECT_EQ(QDir(backupDir()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+}
+
 // A backup made by an earlier version lacks what later ones added: it is
 // still a whole file of this program, and once restored the live file has
 // every table, column, index and view a new one has.
