@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -290,6 +291,15 @@ void TfrmNavigation::getactive(int n) {
         if (page->property("tag").toInt() == n)
             page->show();
     active_ = n;
+}
+
+void TfrmNavigation::reject() {
+    // Hidden alone, the panel left its frame empty in the work area.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        frame->close();
+        return;
+    }
+    QDialog::reject();
 }
 
 void TfrmNavigation::runShortcut(const NavigationShortcut& s) {

@@ -258,6 +258,32 @@ TEST_F(Navigation, ClosedPanelIsMadeAnewOnItsFirstCategory) {
     UnregisterWindow(u"Tfrmwnl"_s);
 }
 
+// Esc closes the panel as its close button does: its frame in the work area
+// goes with it (Esc once hid the panel alone, leaving an empty frame), and the
+// next "系统导航(&H)" makes a new one.
+TEST_F(Navigation, EscClosesThePanelAndItsFrame) {
+    RegisterNavigationWindows();
+    main->refreshEntries();
+    ASSERT_TRUE(main->runEntry(u"Menu_help_daohangClick"));
+    ASSERT_EQ(main->mdiArea()->subWindowList().size(), 1);
+    auto* nav = qobject_cast<TfrmNavigation*>(main->mdiArea()->subWindowList().first()->widget());
+    ASSERT_TRUE(nav);
+    nav->getactive(4);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(Find(nav, u"Image7"_s), &esc);
+    Settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
+    ASSERT_TRUE(main->runEntry(u"Menu_help_daohangClick"));
+    ASSERT_EQ(main->mdiArea()->subWindowList().size(), 1);
+    auto* again = qobject_cast<TfrmNavigation*>(main->mdiArea()->subWindowList().first()->widget());
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->isVisibleTo(main->mdiArea()->subWindowList().first()));
+    EXPECT_EQ(again->activeCategory(), 1);
+    UnregisterWindow(u"TfrmNavigation"_s);
+    UnregisterWindow(u"Tfrmwnl"_s);
+}
+
 // The work area of a main window of any size shows the whole panel, or
 // scrolls it so that every category and every shortcut can be reached; with
 // room again the panel takes its own size back.
