@@ -797,7 +797,8 @@ QString notWhole(const QString& source, const StagingWords& w, const QString& wh
 // holds only the triggers this program makes (the upgrade has made those as
 // this version makes them); an index or a view of a name this program does
 // not make, which holds no data, an earlier version may have left, and it is
-// dropped from the working copy. Its settings are one row within the
+// dropped from the working copy, and the program's views are made as it
+// makes them. Its settings are one row within the
 // numbering rules, and someone can sign in to it. Throws BackupError saying
 // what is wrong.
 void checkRestorable(Db& db) {
@@ -814,6 +815,29 @@ void checkRestorable(Db& db) {
         else if (key.startsWith(u"view "_s))
             db.exec(u"drop view if exists \"%1\""_s.arg(name));
     }
+    // Every reader of a saved bill's lines, and the ledger's totals, go
+    // through the program's views: one of its names that reads otherwise is
+    // made anew as this program makes it, and then the triggers that sit on
+    // it, with the totals they keep.
+    bool remade = false;
+    for (const auto& [key, shape] : want.asKeyValueRange()) {
+        if (!key.startsWith(u"view "_s))
+            continue;
+        const QString name = key.section(u' ', 1);
+        const QList<SchemaRepair> make =
+            SchemaRepairs(db, {SchemaDifference{key, {}, {}, shape, true, false}});
+        const QString have =
+            db.scalar(u"select sql from sqlite_master where type='view' and lower(name)=?"_s, {name})
+                .toString()
+                .simplified();
+        if (make.isEmpty() || have.compare(make.first().sql.simplified(), Qt::CaseInsensitive) == 0)
+            continue;
+        db.exec(u"drop view if exists \"%1\""_s.arg(name));
+        db.exec(make.first().sql);
+        remade = true;
+    }
+    if (remade)
+        UpgradeDatabase(db);
     if (const qint64 rows = db.count(u"select count(*) from baseset"_s); rows != 1)
         throw BackupError(u"其中的设置表 baseset 有 %1 行，本软件的数据文件中它只有一行。"_s.arg(rows));
     const Row settings = *db.first(u"select typeof(spbh_len) as spbh_type, spbh_len, spbh_first, "

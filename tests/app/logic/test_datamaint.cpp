@@ -373,7 +373,19 @@ TEST_F(DataMaint, ACraftedSourceIsRefusedOrRestoredWithoutWhatTheProgramDoesNotM
         {"text numbers", u"update baseset set yggh_len = 'x'"_s, u"员工工号的自动编号位数是“x”"_s},
         {"long prefix", u"update baseset set yggh_first = '12345678901'"_s, u"员工工号的编号前缀"_s},
         {"no operator", u"delete from operator"_s, u"没有一个操作员"_s},
-        {"index and view", u"create unique index qy_evil on kcxx (spmc); create view qy_seen as select 1"_s, {}},
+        {"index and view",
+         u"create unique index qy_evil on kcxx (spmc); create view qy_seen as select 1"_s, {}},
+        // The drafts among a bill's saved lines, and a salesman's totals kept by nothing.
+        {"views", u"drop view saved_xsinfo; create view saved_xsinfo as select * from xsinfo; "
+                  u"drop view ygz_tc_jsr_change; create view ygz_tc_jsr_change as select 1 as jsr"_s, {}},
+    };
+    auto viewsAndTriggers = [](Db& d) {
+        QStringList out;
+        for (const Row& r : d.query(u"select name, sql from sqlite_master where type in ('view', 'trigger') "
+                                    u"order by name"_s)
+                                .rows)
+            out << r.text(u"name") + u": "_s + r.text(u"sql").simplified();
+        return out;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -389,11 +401,16 @@ TEST_F(DataMaint, ACraftedSourceIsRefusedOrRestoredWithoutWhatTheProgramDoesNotM
             restore(source);
             EXPECT_EQ(goods(), 4);
             if (!OnTestServer()) {
-                EXPECT_EQ(db().count(u"select count(*) from sqlite_master where name like 'qy\\_%' escape '\\'"_s),
-                          0);
+                const QString own =
+                    u"select count(*) from sqlite_master where name like 'qy\\_%' escape '\\'"_s;
+                EXPECT_EQ(db().count(own), 0);
             }
             // A name again: the unique index is not there.
             addGoods(1, 1);
+            if (!OnTestServer()) {
+                TempProgram fresh(TempProgram::Engine::File);
+                EXPECT_EQ(viewsAndTriggers(db()), viewsAndTriggers(fresh.db()));
+            }
         } else {
             try {
                 restore(source);
