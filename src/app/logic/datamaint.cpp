@@ -626,7 +626,10 @@ void RecordBackup(Db& db, const QString& file, const QList<std::pair<QString, QS
     }
 }
 
-QString RunManualBackup(Db& db, const QString& folder, const QDateTime& now, int waitMs) {
+QString RunManualBackup(Db& db, const QString& chosen, const QDateTime& now, int waitMs) {
+    // A folder kept without its closing separator (by an earlier version, or
+    // in a restored file) is still the folder, not a prefix of the file name.
+    const QString folder = chosen.endsWith(u'/') ? chosen : chosen + u'/';
     const QString file = ManualBackupFileName(folder, now.date());
     const QList<std::pair<QString, QString>> settings = {
         {u"backpath"_s, folder}, {u"LastBackDate"_s, now.toString(u"yyyy-MM-dd HH:mm:ss"_s)}};
