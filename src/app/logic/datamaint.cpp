@@ -801,9 +801,8 @@ QString notWhole(const QString& source, const StagingWords& w, const QString& wh
 // this version makes them); an index or a view of a name this program does
 // not make, which holds no data, an earlier version may have left, and it is
 // dropped from the working copy, and the program's views are made as it
-// makes them. Its settings are one row within the
-// numbering rules, and someone can sign in to it. Throws BackupError saying
-// what is wrong.
+// makes them. Its settings are one row within the numbering rules, and
+// someone can sign in to it. Throws BackupError saying what is wrong.
 void checkRestorable(Db& db) {
     const SchemaCatalogue& want = ProgramSchemaCatalogue(false);
     for (const auto& [key, shape] : ReadSchemaCatalogue(db).asKeyValueRange()) {
