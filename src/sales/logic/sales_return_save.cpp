@@ -185,6 +185,10 @@ void assignSoldLines(Db& db, QList<Line>& lines, const QString& customer) {
     for (Line& l : lines) {
         if (l.serial()) {
             const qsizetype at = serialAt++;
+            // A handset is one piece: its stock and its holding move together.
+            if (l.sl != 1)
+                throw refusal(u"一个串号只对应一个商品，串号“%1”（商品编号：%2）的退售数量为%3，只能是 1，"
+                              u"请修改该明细的数量！"_s.arg(l.chId, l.spbh, QString::number(l.sl)));
             if (answers[3 * at].rows.front().value(0).toLongLong() > 0)
                 throw refusal(
                     u"串号“%1”（商品编号：%2）已在库存中，可能已经退货，不能保存！"_s.arg(l.chId, l.spbh));

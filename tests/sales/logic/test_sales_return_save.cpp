@@ -774,6 +774,10 @@ TEST_F(SalesReturnSaveTest, RefusalsComeBeforeAnyWrite) {
              return QList<qint64>{line(h, sale, u"G1"_s, "18", 1)};
          },
          u"商品“G1”（编号：G1）在客户“钱七”的销售单“XS201810090001”中已没有可退记录，不能保存！", u"错误"},
+        {"a handset returned as two pieces",
+         [&](SalesReturnHeader& h) { return QList<qint64>{line(h, sale, u"P1"_s, "999", 2, u"B"_s)}; },
+         u"一个串号只对应一个商品，串号“B”（商品编号：P1）的退售数量为2，只能是 1，请修改该明细的数量！",
+         u"错误"},
         // The window checked the names; another computer changed them before the save.
         {"customer removed",
          [&](SalesReturnHeader& h) {
