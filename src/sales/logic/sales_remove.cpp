@@ -86,6 +86,7 @@ struct Portion {
 struct ReturnedLine {
     SavedLine line;
     Row sale;                // the sale's line of a serial
+    qint64 soldId = 0;       // a serial's returnable row as it was, while that id is free
     QList<Portion> portions; // lines without serial, in the order of the sold lines' ids
 };
 
@@ -256,7 +257,7 @@ void RemoveSalesReturn(Db& db, const QString& tsid) {
     const QString warehouse = header.text(u"shck");
     QList<ReturnedLine> lines;
     for (const SavedLine& l : ReadSavedLines(db, SalesReturns, tsid))
-        lines.append({l, {}, {}});
+        lines.append({l, {}, 0, {}});
 
     // Everything that can refuse the removal comes before the first write.
     // First what was saved after it, judged on the serials and holdings the
@@ -298,14 +299,19 @@ void RemoveSalesReturn(Db& db, const QString& tsid) {
                 u"串号“%1”（商品编号：%2）已不在仓库“%3”的库存里，可能已再次售出或调出，不能删除本退货单！"_s
                     .arg(m.chId, m.spbh, warehouse));
         m.supplier = inStock->text(u"ghs");
-        const auto sale = db.first(u"select * from saved_xsinfo where ch_id=? and +xsid=? and +spbh=? and "
-                                   u"coalesce(xsrq,'')<>'' order by id limit 1"_s,
-                                   {m.chId, r.line.sale, m.spbh});
+        // The returnable row the save deleted, when it was recorded.
+        const QList<Portion> own = recorded.value(r.line.id);
+        const qint64 ownId = own.isEmpty() ? 0 : own.front().soldId;
+        const auto sale = db.first(u"select s.*, (select count(*) from xsjl where id=?) as taken from "
+                                   u"saved_xsinfo s where s.ch_id=? and +s.xsid=? and +s.spbh=? and "
+                                   u"coalesce(s.xsrq,'')<>'' order by s.id limit 1"_s,
+                                   {ownId, m.chId, r.line.sale, m.spbh});
         if (!sale)
             throw RemovalRefused(
                 u"销售单“%1”中已没有串号“%2”（商品编号：%3）的销售明细，不能删除本退货单！"_s.arg(
                     r.line.sale, m.chId, m.spbh));
         r.sale = *sale;
+        r.soldId = ownId != 0 && sale->integer(u"taken") == 0 ? ownId : 0;
         out << m;
     }
     for (const ReturnedLine& r : lines)
@@ -325,7 +331,8 @@ void RemoveSalesReturn(Db& db, const QString& tsid) {
         if (m.serial()) {
             TakeOutOfStock(db, m);
             // Sold again as the sale sold it (its texts as the save wrote them,
-            // never null), its returnable line by the sale's operator.
+            // never null), its returnable line by the sale's operator, under
+            // the id it had, so that the return picker lists it where it was.
             const Row& s = r.sale;
             const QString operatorName =
                 db.scalar(u"select czy from xsd where xsid=?"_s, {s.text(u"xsid")}).toString();
@@ -334,12 +341,20 @@ void RemoveSalesReturn(Db& db, const QString& tsid) {
                      {s.text(u"xsid"), s.text(u"xsrq"), s.text(u"xsjsr"), s.text(u"khmc"), s.text(u"chck"),
                       s.text(u"spbh"), s.text(u"spmc"), s.text(u"peijian"), s.text(u"ys"), s.text(u"dw"),
                       s.text(u"cd"), s.text(u"ch_id"), bindable(s.money(u"dj"))});
-            db.write(u"insert into xsjl (xsid, xsrq, xsjsr, khmc, chck, spbh, spmc, peijian, ys, dw, cd, "
-                     u"ch_id, dj, sl, zje, czy, ghs) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
-                     {s.text(u"xsid"), s.text(u"xsrq"), s.text(u"xsjsr"), s.text(u"khmc"), s.text(u"chck"),
-                      s.text(u"spbh"), s.text(u"spmc"), s.text(u"peijian"), s.text(u"ys"), s.text(u"dw"),
-                      s.text(u"cd"), s.text(u"ch_id"), bindable(s.money(u"dj")), s.integer(u"sl"),
-                      bindable(s.money(u"zje")), operatorName, s.text(u"ghs")});
+            const bool ownId = r.soldId != 0;
+            QVariantList values;
+            if (ownId)
+                values << r.soldId;
+            values << s.text(u"xsid") << s.text(u"xsrq") << s.text(u"xsjsr") << s.text(u"khmc")
+                   << s.text(u"chck") << s.text(u"spbh") << s.text(u"spmc") << s.text(u"peijian")
+                   << s.text(u"ys") << s.text(u"dw") << s.text(u"cd") << s.text(u"ch_id")
+                   << bindable(s.money(u"dj")) << s.integer(u"sl") << bindable(s.money(u"zje"))
+                   << operatorName << s.text(u"ghs");
+            db.write(
+                u"insert into xsjl (%1xsid, xsrq, xsjsr, khmc, chck, spbh, spmc, peijian, ys, dw, cd, ch_id, "
+                u"dj, sl, zje, czy, ghs) values (%2?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"_s.arg(
+                    ownId ? u"id, "_s : QString(), ownId ? u"?,"_s : QString()),
+                values);
             continue;
         }
         for (const Portion& p : r.portions) {

@@ -36,19 +36,44 @@ struct Line {
     bool serial() const { return !chId.trimmed().isEmpty(); }
 };
 
-QList<Line> readLines(Db& db, const QList<qint64>& ids) {
+SaveRefused refusal(const QString& text) {
+    return SaveRefused(text, u"错误"_s, SaveRefused::Kind::Warning);
+}
+
+// The customer and the receiving warehouse the window checked may have been
+// removed or renamed by another computer since: the return would be owed to,
+// and its stock kept in, a name no entry has.
+void refuseNamesGone(const QString& customer, const QString& warehouse, const Row& found) {
+    if (customer.isEmpty())
+        throw SaveRefused(u"请选择客户名称！"_s);
+    if (found.integer(u"kh") == 0)
+        throw refusal(u"客户“%1”已不存在，可能已被其他电脑删除或改名。"
+                      u"请删除所有明细，重新选择客户后再选取要退货的商品！"_s.arg(customer));
+    if (warehouse.isEmpty())
+        throw SaveRefused(u"请选择收货仓库！"_s);
+    if (found.integer(u"ck") == 0)
+        throw refusal(
+            u"收货仓库“%1”已不存在，可能已被其他电脑删除或改名，请重新选择收货仓库！"_s.arg(warehouse));
+}
+
+// The draft lines, read with the check of the names the return is saved under.
+QList<Line> readLines(Db& db, const QList<qint64>& ids, const QString& customer, const QString& warehouse) {
     QList<Line> lines;
     lines.reserve(ids.size());
-    QList<QVariantList> each;
-    for (qint64 id : ids)
-        each.append(QVariantList{id});
+    QList<Select> asked{{u"select (select count(*) from khxx where khmc=?) as kh, "
+                         u"(select count(*) from ckxx where ckmc=?) as ck"_s,
+                         {customer, warehouse}}};
     // Only lines not saved yet: an id the window still holds after a
     // restore may name another return's saved line.
-    const QList<Result> found =
-        db.queryEach(u"select spbh, spmc, peijian, ys, dw, cd, ch_id, gmjsr, xsid, dj, zje, sl, xsjlid "
-                     u"from xsthinfo where id=? and "_s +
-                         SavedSalesReturnLines.draft(),
-                     each);
+    const QString lineSql =
+        u"select spbh, spmc, peijian, ys, dw, cd, ch_id, gmjsr, xsid, dj, zje, sl, xsjlid "
+        u"from xsthinfo where id=? and "_s +
+        SavedSalesReturnLines.draft();
+    for (qint64 id : ids)
+        asked.append({lineSql, {id}});
+    const QList<Result> answers = db.queryAll(asked);
+    refuseNamesGone(customer, warehouse, answers.front().rows.front());
+    const QList<Result> found = answers.mid(1);
     for (qsizetype i = 0; i < ids.size(); ++i) {
         const qint64 id = ids[i];
         if (found[i].empty())
@@ -80,10 +105,6 @@ QList<Line> readLines(Db& db, const QList<qint64>& ids) {
     for (qsizetype i = 0; i < lines.size(); ++i)
         lines[i].chId = stored[i];
     return lines;
-}
-
-SaveRefused refusal(const QString& text) {
-    return SaveRefused(text, u"错误"_s, SaveRefused::Kind::Warning);
 }
 
 SaveRefused noneLeft(const Line& l, const QString& customer) {
@@ -164,6 +185,10 @@ void assignSoldLines(Db& db, QList<Line>& lines, const QString& customer) {
     for (Line& l : lines) {
         if (l.serial()) {
             const qsizetype at = serialAt++;
+            // A handset is one piece: its stock and its holding move together.
+            if (l.sl != 1)
+                throw refusal(u"一个串号只对应一个商品，串号“%1”（商品编号：%2）的退售数量为%3，只能是 1，"
+                              u"请修改该明细的数量！"_s.arg(l.chId, l.spbh, QString::number(l.sl)));
             if (answers[3 * at].rows.front().value(0).toLongLong() > 0)
                 throw refusal(
                     u"串号“%1”（商品编号：%2）已在库存中，可能已经退货，不能保存！"_s.arg(l.chId, l.spbh));
@@ -278,7 +303,7 @@ SalesReturnSaved saveSalesReturn(Db& db, const SalesReturnHeader& header, const 
     Transaction tx(db);
 
     // Everything that can refuse the return comes before the first write.
-    QList<Line> lines = readLines(db, lineIds);
+    QList<Line> lines = readLines(db, lineIds, customer, warehouse);
     if (lines.isEmpty())
         throw SaveRefused(u"还没有选择销售退货明细商品！"_s);
     MoneyTotal sum;

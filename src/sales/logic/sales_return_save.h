@@ -42,7 +42,8 @@ struct SalesReturnSaved {
 };
 
 // Saves the sales return whose lines are the draft rows `lineIds`, in the
-// order the window shows them. Every refusal (no lines, part refunded, a
+// order the window shows them. Every refusal (the customer or the receiving
+// warehouse no longer in its list, no lines, part refunded, a
 // serial repeated, already back in stock or last moved by anything but the
 // sale to this customer it is returned from, a sold line gone or with less
 // left to return than the lines return, a line priced as paid whose rows

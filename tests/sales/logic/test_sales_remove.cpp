@@ -19,6 +19,8 @@ class SalesRemoveTest : public ShopTest {
 public:
     void SetUp() override {
         ShopTest::SetUp();
+        db().exec(u"insert into khxx (khmc) values ('王五')"_s);
+        db().exec(u"insert into ckxx (ckmc) values ('总仓')"_s);
         firstReceipt = receive(u"甲"_s, {{u"P1"_s, "800", 1, u"A"_s},
                                          {u"P1"_s, "800", 1, u"B"_s},
                                          {u"P1"_s, "800", 2},
@@ -137,6 +139,8 @@ TEST_F(SalesRemoveTest, ARemovedSalesReturnGivesTheSaleBackWhatItTook) {
                                {u"G1"_s, "10", 4, {}, u"乙"_s},
                                {u"P1"_s, "900", 1}});
     const QString before = snapshot(AllTables);
+    const QString rowOfA = u"select id from xsjl where ch_id='A'"_s;
+    const qint64 soldRowOfA = db().scalar(rowOfA).toLongLong();
     const QString tsid =
         takeBack(xsid, {{u"P1"_s, "999", 1, u"A"_s}, {u"G1"_s, "9.99", 5}}, OnAccount(u"100"_s));
     // A later payment of 50, as the settle dialog writes it.
@@ -151,6 +155,8 @@ TEST_F(SalesRemoveTest, ARemovedSalesReturnGivesTheSaleBackWhatItTook) {
 
     EXPECT_FALSE(db().inTransaction());
     EXPECT_EQ(snapshot(AllTables), before);
+    // Where the return picker listed it.
+    EXPECT_EQ(db().scalar(rowOfA).toLongLong(), soldRowOfA);
 }
 
 // The returned goods have moved on since.

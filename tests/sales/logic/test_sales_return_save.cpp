@@ -43,6 +43,8 @@ struct Goods {
 class SalesReturnSaveTest : public ::testing::Test {
 public: // the cases of a table act on it too
     void SetUp() override {
+        db().exec(u"insert into khxx (khmc) values ('王五'), ('钱七'), ('O''Neil')"_s);
+        db().exec(u"insert into ckxx (ckmc) values ('总仓'), ('分店'), ('仓''库')"_s);
         for (const QString& code : {u"P1"_s, u"G1"_s})
             db().exec(u"insert into kcxx (spbh, spmc, dw, kcsl, cbj) values (?, ?, '个', 0, 0)"_s,
                       {code, code == u"P1"_s ? u"手机甲"_s : u"配件乙"_s});
@@ -772,6 +774,33 @@ TEST_F(SalesReturnSaveTest, RefusalsComeBeforeAnyWrite) {
              return QList<qint64>{line(h, sale, u"G1"_s, "18", 1)};
          },
          u"商品“G1”（编号：G1）在客户“钱七”的销售单“XS201810090001”中已没有可退记录，不能保存！", u"错误"},
+        {"a handset returned as two pieces",
+         [&](SalesReturnHeader& h) { return QList<qint64>{line(h, sale, u"P1"_s, "999", 2, u"B"_s)}; },
+         u"一个串号只对应一个商品，串号“B”（商品编号：P1）的退售数量为2，只能是 1，请修改该明细的数量！",
+         u"错误"},
+        // The window checked the names; another computer changed them before the save.
+        {"customer removed",
+         [&](SalesReturnHeader& h) {
+             db().exec(u"delete from khxx where khmc='王五'"_s);
+             return QList<qint64>{line(h, sale, u"G1"_s, "18", 1)};
+         },
+         u"客户“王五”已不存在，可能已被其他电脑删除或改名。"
+         u"请删除所有明细，重新选择客户后再选取要退货的商品！",
+         u"错误"},
+        {"customer renamed",
+         [&](SalesReturnHeader& h) {
+             db().exec(u"update khxx set khmc='王小五' where khmc='王五'"_s);
+             return QList<qint64>{line(h, sale, u"P1"_s, "999", 1, u"B"_s)};
+         },
+         u"客户“王五”已不存在，可能已被其他电脑删除或改名。"
+         u"请删除所有明细，重新选择客户后再选取要退货的商品！",
+         u"错误"},
+        {"receiving warehouse removed",
+         [&](SalesReturnHeader& h) {
+             db().exec(u"delete from ckxx where ckmc='分店'"_s);
+             return QList<qint64>{line(h, sale, u"G1"_s, "18", 1)};
+         },
+         u"收货仓库“分店”已不存在，可能已被其他电脑删除或改名，请重新选择收货仓库！", u"错误"},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -790,6 +819,11 @@ TEST_F(SalesReturnSaveTest, RefusalsComeBeforeAnyWrite) {
         // Back to the state before the case's own changes.
         db().exec(u"delete from xsthinfo where tsid_bak=?"_s, {DraftKey(h.billNo, Pc)});
         db().exec(u"delete from spch where ck='分店'"_s);
+        db().exec(u"delete from khxx where khmc='王小五'"_s);
+        if (db().count(u"select count(*) from khxx where khmc='王五'"_s) == 0)
+            db().exec(u"insert into khxx (khmc) values ('王五')"_s);
+        if (db().count(u"select count(*) from ckxx where ckmc='分店'"_s) == 0)
+            db().exec(u"insert into ckxx (ckmc) values ('分店')"_s);
         if (db().count(u"select count(*) from xsjl where ch_id='B'"_s) == 0)
             db().exec(u"insert into xsjl (xsid, khmc, chck, spbh, ch_id, dj, sl, zje, ghs, xsjsr) "
                       u"values (?, '王五', '总仓', 'P1', 'B', 999, 1, 999, '甲', '李四')"_s,
