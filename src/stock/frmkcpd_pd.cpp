@@ -130,8 +130,15 @@ void Tfrmkcpd_pd::countChanged() {
     if (!counted)
         return;
     const StocktakingCount c = CountOf(pick_.cost, pick_.book, *counted);
-    Lblyksl->setText(QString::number(c.difference()));
-    // A count past any amount the file keeps shows no amount; OK says why.
+    // A count past what the program computes or the file keeps shows no
+    // figure; OK says why.
+    try {
+        Lblyksl->setText(QString::number(c.difference()));
+    } catch (const SaveRefused&) {
+        Lblyksl->clear();
+        Lblykje->clear();
+        return;
+    }
     try {
         Lblykje->setText(c.value().toString2());
     } catch (const MoneyOverflow&) {
