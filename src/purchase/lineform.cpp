@@ -69,6 +69,9 @@ QGridLayout* LayOutLineForm(QWidget* group, const QList<LineFormCell>& cells, co
         const int row = i / 2, col = (i % 2) * 2;
         auto* label = new QLabel(c.caption, group);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // A box's refusal names it by its caption.
+        if (!qobject_cast<QLabel*>(c.box))
+            label->setBuddy(c.box);
         form->addWidget(label, row, col);
         form->addWidget(c.box, row, col + 1);
         i += c.box == lastGoodsBox && i % 2 == 0 ? 2 : 1;

@@ -429,10 +429,15 @@ void PpLineDialog::layOut(const QString& group, const QString& accessoriesCaptio
     connect(Btnclose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void PpLineDialog::oneForNothing(NumberBox* box) {
+bool PpLineDialog::oneForNothing(NumberBox* box) {
     const QString t = box->text().trimmed();
     if (t.isEmpty() || t == u"0")
         box->setText(u"1"_s);
+    if (box->whole())
+        return true;
+    Msg::error(box->invalidMessage(), u"提示"_s);
+    box->setFocus();
+    return false;
 }
 
 bool PpLineDialog::leaves(QObject* watched, const QWidget* box, QEvent* event) const {
@@ -474,6 +479,8 @@ PriceProtectionLineDialog::PriceProtectionLineDialog(const PriceProtectionLineWo
     differenceLabel_ = MakeValueLabel(this, words.differenceName);
     differenceLabel_->setText(u"0.00"_s);
     newBox_ = NewAmountBox(words.newName, u"0"_s, this);
+    // A price is never below zero: a pasted sign is refused at the box.
+    newBox_->refuseSign();
     Edtjbsl = NewQuantityBox(u"Edtjbsl"_s, this);
     layOut(u"价保商品信息"_s, u"附带配件："_s,
            {{u"库存数量："_s, Lbldqkc},
@@ -512,14 +519,20 @@ void PriceProtectionLineDialog::fillFromLine(const Row& line) {
 }
 
 void PriceProtectionLineDialog::showDifference() {
-    if (const auto price = newBox_->money())
+    const auto price = newBox_->money();
+    if (!price)
+        return;
+    // A difference past what the program computes shows none; OK says why.
+    try {
         differenceLabel_->setText((oldPrice_ - *price).toString2());
+    } catch (const MoneyOverflow&) {
+        differenceLabel_->clear();
+    }
 }
 
 bool PriceProtectionLineDialog::eventFilter(QObject* watched, QEvent* event) {
     if (leaves(watched, Edtjbsl, event)) {
-        oneForNothing(Edtjbsl);
-        const auto quantity = Edtjbsl->whole();
+        const auto quantity = oneForNothing(Edtjbsl) ? Edtjbsl->whole() : std::nullopt;
         if (words_.stockCaps && quantity && *quantity > stock_) {
             Msg::warning(u"价保数量不能大于库存数量！"_s, u"提示"_s);
             Edtjbsl->setFocus();
@@ -531,7 +544,7 @@ bool PriceProtectionLineDialog::eventFilter(QObject* watched, QEvent* event) {
 std::optional<qint64> PriceProtectionLineDialog::checkedQuantity() {
     const auto quantity = Edtjbsl->whole();
     if (!quantity) {
-        Msg::error(NotWholeMessage(), u"提示"_s);
+        Msg::error(Edtjbsl->invalidMessage(), u"提示"_s);
         Edtjbsl->setFocus();
         return std::nullopt;
     }
@@ -575,6 +588,7 @@ RebateLineDialog::RebateLineDialog(const RebateLineWords& words, const PpLineCon
     Lblzje->setText(u"0.00"_s);
     Edtflsl = NewQuantityBox(u"Edtflsl"_s, this);
     Edtfldj = NewAmountBox(u"Edtfldj"_s, u"0"_s, this);
+    Edtfldj->refuseSign();
     layOut(u"返利商品信息"_s, words.accessoriesCaption,
            {{words.partyQuantityCaption, partyQuantity_},
             {u"数    量："_s, Edtflsl},
@@ -608,8 +622,15 @@ void RebateLineDialog::fillFromLine(const Row& line) {
 void RebateLineDialog::showAmount() {
     const auto quantity = Edtflsl->whole();
     const auto perUnit = Edtfldj->money();
-    if (quantity && perUnit)
+    if (!quantity || !perUnit)
+        return;
+    // Typed figures whose product the program cannot compute show no
+    // amount; OK refuses them naming the boxes.
+    try {
         Lblzje->setText(PriceBoxText(RebateLineAmount(*quantity, *perUnit)));
+    } catch (const MoneyOverflow&) {
+        Lblzje->clear();
+    }
 }
 
 bool RebateLineDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -621,7 +642,7 @@ bool RebateLineDialog::eventFilter(QObject* watched, QEvent* event) {
 void RebateLineDialog::confirm() {
     const auto quantity = Edtflsl->whole();
     if (!quantity) {
-        Msg::error(NotWholeMessage(), u"提示"_s);
+        Msg::error(Edtflsl->invalidMessage(), u"提示"_s);
         Edtflsl->setFocus();
         return;
     }

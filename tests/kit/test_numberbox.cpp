@@ -7,8 +7,10 @@
 #include <QDialog>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -115,11 +117,14 @@ TEST_F(NumberBoxTest, AnAmountPastTheRangeIsSaidToBeSo) {
         {"99999999999999999999", {}, past},
         {"922337203685478", {}, past},
         {"1.23456", {}, u"输入的不是货币型数据！请检查。"_s},
+        // Full-width digits are no amount at all, however many.
+        {"１２", {}, u"输入的不是货币型数据！请检查。"_s},
+        {"９９９９９９９９９９９９９９９９９９９９", {}, u"输入的不是货币型数据！请检查。"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         MsgScript msgs;
-        money->setText(QString::fromLatin1(c.text));
+        money->setText(QString::fromUtf8(c.text));
         EXPECT_EQ(money->checkValue(), c.raw.has_value());
         if (c.raw) {
             EXPECT_EQ(money->money(), Currency::fromRaw(*c.raw));
@@ -130,6 +135,38 @@ TEST_F(NumberBoxTest, AnAmountPastTheRangeIsSaidToBeSo) {
             EXPECT_EQ(msgs.last().text, c.message);
             EXPECT_EQ(money->invalidMessage(), c.message);
         }
+    }
+}
+
+// A whole number past what the program computes is said to be so, naming
+// the box by the caption laid out for it; any other text that is no whole
+// number keeps the box's own message.
+TEST_F(NumberBoxTest, AWholeNumberPastTheRangeIsSaidToBeSoNamingTheBox) {
+    const QString past = u"超出计算范围！请输入不超过 9223372036854775807 的整数。"_s;
+    const struct {
+        const char* text;
+        bool captioned;
+        std::optional<qint64> value; // none: refused
+        QString message;
+    } cases[] = {
+        {"9223372036854775807", false, INT64_MAX, {}},
+        {"9223372036854775808", false, {}, u"输入的整数"_s + past},
+        {"99999999999999999999", true, {}, u"“进货数量”"_s + past},
+        {"１２", true, {}, u"输入的不是整数！请检查。"_s},
+        {"1e3", true, {}, u"输入的不是整数！请检查。"_s},
+    };
+    whole->setInvalidMessage(u"输入的不是整数！请检查。"_s);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::unique_ptr<QLabel> label;
+        if (c.captioned) {
+            label = std::make_unique<QLabel>(u"进货数量："_s, &window);
+            label->setBuddy(whole);
+        }
+        EXPECT_EQ(whole->caption(), c.captioned ? u"进货数量"_s : QString());
+        whole->setText(QString::fromUtf8(c.text));
+        EXPECT_EQ(whole->whole(), c.value);
+        EXPECT_EQ(whole->invalidMessage(), c.value ? u"输入的不是整数！请检查。"_s : c.message);
     }
 }
 

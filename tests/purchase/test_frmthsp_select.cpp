@@ -5,6 +5,8 @@
 #include "purchase/frmthsp_select_edit.h"
 #include "returnwindow.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 
 using namespace Qt::StringLiterals;
@@ -269,6 +271,36 @@ TEST_F(ReturnPickerTest, EditingASerialLine) {
     const auto row = db().first(u"select * from thinfo"_s);
     EXPECT_EQ(row->text(u"ch_id"), u"B"_s);
     EXPECT_EQ(row->integer(u"sl"), 1);
+}
+
+// Leaving the quantity of a line edit: a figure too large to convert is
+// said to be so, naming the box, and so is one above the stock; the box
+// keeps the focus either way.
+TEST_F(ReturnPickerTest, LeavingTheEditedQuantityChecksIt) {
+    const struct {
+        QString quantity, message; // empty: taken
+    } cases[] = {
+        {u"99999999999999999999"_s, u"“退货数量”超出计算范围！请输入不超过 9223372036854775807 的整数。"_s},
+        {u"4"_s, u"退货数量不能大于库存数量！"_s},
+        {u"3"_s, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quantity.toStdString());
+        Tfrmthsp_select_edit dlg;
+        ReturnLineValues v;
+        v.spbh = u"G1"_s;
+        v.available = 3;
+        v.price = u"12"_s;
+        dlg.fill(v);
+        dlg.show();
+        Settle();
+        auto* quantity = Find<QLineEdit>(&dlg, u"Edtthsl"_s);
+        quantity->setText(c.quantity);
+        messages.clear();
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(quantity, &out);
+        EXPECT_EQ(messages.texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+    }
 }
 
 } // namespace

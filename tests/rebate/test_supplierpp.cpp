@@ -17,6 +17,8 @@
 #include "support/support.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -211,6 +213,53 @@ TEST_F(SupplierPpTest, RebateOnAccountWithoutAPart) {
     EXPECT_EQ(amounts(u"ghsytk"_s, no), u"0.38 / 0.00 / 0.38 / 挂帐"_s);
     EXPECT_EQ(value(u"select count(*) from ghsytkinfo"_s).toInt(), 0);
     EXPECT_EQ(cost(), u"1000.00"_s);
+}
+
+// The rebate line dialog shows the amount of any figures typed; figures
+// whose product the program cannot compute show none instead of stopping
+// the program, and OK refuses them naming the figure or the box; a sign
+// pasted into the rebate per unit does not get in.
+TEST_F(SupplierPpTest, RebateLineFiguresPastTheRangeAreRefusedNamingThem) {
+    open<Tfrmghsfl>();
+    header();
+    const struct {
+        const char* quantity;
+        const char* perUnit;
+        const char* shown;
+        const char* refusal; // the start of OK's refusal; null: written
+    } cases[] = {
+        {"3", "0.125", "0.38", nullptr},
+        {"99999999999999", "1000", "", "商品“手机甲”（编号：P1）的返利总金额太大"},
+        {"99999999999999999999", "1", "0.38",
+         "“数量”超出计算范围！请输入不超过 9223372036854775807 的整数。"},
+        {"1", "922337203685477.5808", "0.12", "“返利单价”的金额超出计算范围！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quantity + std::string(" x ") + c.perUnit);
+        db().exec(u"delete from ghsflinfo"_s);
+        modals.then(pick(u"P1"_s)).then([&](QDialog& d) {
+            auto* perUnit = Find<QLineEdit>(&d, u"Edtfldj"_s);
+            Type(Find(&d, u"Edtflsl"_s), u"3"_s);
+            Type(perUnit, u"0.125"_s);
+            perUnit->end(false);
+            QApplication::clipboard()->setText(u"-5"_s);
+            perUnit->paste();
+            EXPECT_EQ(perUnit->text(), u"0.125"_s);
+            EXPECT_NO_THROW(Type(Find(&d, u"Edtflsl"_s), QString::fromLatin1(c.quantity)));
+            EXPECT_NO_THROW(Type(perUnit, QString::fromUtf8(c.perUnit)));
+            EXPECT_EQ(Find<QLabel>(&d, u"Lblzje"_s)->text(), QString::fromUtf8(c.shown));
+            messages.clear();
+            Click(Find(&d, u"Btnok"_s));
+            if (c.refusal) {
+                ASSERT_EQ(messages.shown().size(), 1);
+                EXPECT_TRUE(messages.last().text.startsWith(QString::fromUtf8(c.refusal)))
+                    << messages.last().text.toStdString();
+                d.reject();
+            }
+        });
+        Click(find(u"BtnAddSP"_s));
+        EXPECT_EQ(value(u"select count(*) from ghsflinfo"_s).toInt(), c.refusal ? 0 : 1);
+    }
 }
 
 // A rebate line edited below zero in the file is refused naming the line,

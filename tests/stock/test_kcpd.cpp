@@ -8,9 +8,11 @@
 #include "stocktakingshop.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QLabel>
 
 #include <memory>
@@ -172,6 +174,25 @@ TEST_F(StocktakingWindowTest, ACountTooLargeToValueShowsNoAmountAndIsRefused) {
     EXPECT_EQ(messages.shown().size(), 1);
     EXPECT_EQ(count(u"select count(*) from pddinfo"_s), 0);
     EXPECT_TRUE(lines().isEmpty());
+}
+
+// A count too large to convert is said to be so, naming the box, when the
+// box is left and again at OK; nothing is written.
+TEST_F(StocktakingWindowTest, ACountPastTheRangeIsRefusedNamingTheBox) {
+    open();
+    header();
+    const QString refusal = u"“盘点数量”超出计算范围！请输入不超过 9223372036854775807 的整数。"_s;
+    modals.then(pickOne(u"P1"_s)).then([&](QDialog& d) {
+        auto* box = Find<NumberBox>(&d, u"Edtpdsl"_s);
+        Type(box, u"99999999999999999999"_s);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(box, &out);
+        Click(Find(&d, u"Btnok"_s));
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(messages.texts(), (QStringList{refusal, refusal}));
+    });
+    click(u"BtnAddSP"_s);
+    EXPECT_EQ(count(u"select count(*) from pddinfo"_s), 0);
 }
 
 TEST_F(StocktakingWindowTest, NoToTheSerialWarningAppliesNothing) {

@@ -7,6 +7,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QList>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -87,14 +88,36 @@ std::optional<qint64> NumberBox::whole() const {
     return n;
 }
 
+QString NumberBox::caption() const {
+    // The label laid out for the box, as the form shows it ("进货数量：").
+    for (const QLabel* label : window()->findChildren<QLabel*>())
+        if (label->buddy() == this) {
+            QString word = label->text();
+            word.remove(u'&');
+            word.remove(u'：');
+            word.remove(u':');
+            word.remove(u' ');
+            word.remove(u'　');
+            return word;
+        }
+    return {};
+}
+
 QString NumberBox::invalidMessage() const {
-    // Digits with at most four decimals that still do not convert are an
-    // amount too large, not a typing slip.
-    static const QRegularExpression amount(QStringLiteral("^(\\d+\\.?\\d{0,4}|\\.\\d{1,4})$"));
+    // Digits (with at most four decimals) that still do not convert are a
+    // figure too large, not a typing slip: said so, naming the box.
+    // ASCII digits only: a full-width digit is no figure at all.
+    static const QRegularExpression amount(QStringLiteral("^([0-9]+\\.?[0-9]{0,4}|\\.[0-9]{1,4})$"));
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
     const QString t = text().trimmed();
+    const QString box = caption();
     if (kind_ == Kind::Money && amount.match(t).hasMatch() && !Currency::parse(t))
-        return QStringLiteral("输入的金额超出计算范围！请输入不超过 %1 的金额。")
-            .arg(Currency::fromRaw(INT64_MAX).toString());
+        return (box.isEmpty() ? QStringLiteral("输入的金额") : u'“' + box + QStringLiteral("”的金额")) +
+               QStringLiteral("超出计算范围！请输入不超过 %1 的金额。")
+                   .arg(Currency::fromRaw(INT64_MAX).toString());
+    if (kind_ == Kind::Whole && digits.match(t).hasMatch() && !whole())
+        return (box.isEmpty() ? QStringLiteral("输入的整数") : u'“' + box + u'”') +
+               QStringLiteral("超出计算范围！请输入不超过 %1 的整数。").arg(INT64_MAX);
     return invalidMessage_;
 }
 

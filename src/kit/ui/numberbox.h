@@ -24,6 +24,9 @@ public:
     // instead, with the largest amount it takes.
     void setInvalidMessage(const QString& text) { invalidMessage_ = text; }
     QString invalidMessage() const;
+    // The caption of the label whose buddy the box is, without its colon
+    // and blanks ("进货数量"); empty when none.
+    QString caption() const;
     // A money box for an amount never below zero (a price): the key filter
     // does not see a paste or a drop, so any edit that would leave a sign or
     // anything but digits and the full stop is refused as well.

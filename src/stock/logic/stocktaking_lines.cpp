@@ -13,6 +13,14 @@ void refuseNegative(qint64 counted) {
 
 } // namespace
 
+qint64 StocktakingCount::difference() const {
+    qint64 d = 0;
+    if (__builtin_sub_overflow(counted, book, &d))
+        throw SaveRefused(u"盈亏数量太大，超出了本软件能计算的范围！没有保存，请修改盘点数量。"_s, u"错误"_s,
+                          SaveRefused::Kind::Error);
+    return d;
+}
+
 Currency StocktakingCount::value() const {
     try {
         const Currency v = cost * difference();

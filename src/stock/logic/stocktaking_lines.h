@@ -23,7 +23,9 @@ struct StocktakingCount {
     Currency cost;
     qint64 book = 0;
     qint64 counted = 0;
-    qint64 difference() const { return counted - book; }
+    // Counted less booked; SaveRefused, naming the count, when it passes
+    // what the program computes (a huge count against a stock below zero).
+    qint64 difference() const;
     Currency value() const;
 };
 StocktakingCount CountOf(Currency cost, qint64 book, qint64 counted);

@@ -495,6 +495,28 @@ TEST_F(StocktakingTest, AHoldingIsCountedOncePerBillAndRecountedFromItsOwnValues
     EXPECT_EQ(db().count(u"select count(*) from pddinfo"_s), 1);
 }
 
+// A count whose gain the program cannot compute (a huge count against a
+// book below zero) is refused in words, whatever the cost price, and the
+// line keeps its figures; the largest count against a book of 0 is taken.
+TEST_F(StocktakingTest, AGainPastTheRangeIsRefusedNamingTheCount) {
+    const StocktakingHeader h = header();
+    const qint64 id = count(h, u"G1"_s, 3);
+    for (const char* cost : {"0", "12.35"}) {
+        SCOPED_TRACE(cost);
+        db().exec(u"update pddinfo set kcsl=-1, cbj=%1 where id=?"_s.arg(QString::fromLatin1(cost)), {id});
+        try {
+            recountStocktakingDraft(db(), id, INT64_MAX);
+            ADD_FAILURE() << "counted";
+        } catch (const SaveRefused& e) {
+            EXPECT_EQ(e.text(), u"盈亏数量太大，超出了本软件能计算的范围！没有保存，请修改盘点数量。"_s);
+        }
+        EXPECT_EQ(db().first(u"select pdsl from pddinfo where id=?"_s, {id})->integer(u"pdsl"), 3);
+    }
+    db().exec(u"update pddinfo set kcsl=0, cbj=0 where id=?"_s, {id});
+    recountStocktakingDraft(db(), id, INT64_MAX);
+    EXPECT_EQ(db().first(u"select yksl from pddinfo where id=?"_s, {id})->integer(u"yksl"), INT64_MAX);
+}
+
 TEST_F(StocktakingTest, LinesWithAGainOrLossOnHoldingsWithSerialsAreNamed) {
     const StocktakingHeader h = header();
     const QList<qint64> ids{count(h, u"P1"_s, 4), count(h, u"G1"_s, 1)};
