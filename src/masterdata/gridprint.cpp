@@ -18,6 +18,12 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+const QString PrintBusyText = BusyTexts::Of(u"报表"_s, u"打印"_s);
+
+} // namespace
+
 QString ReportTemplatePath(const QString& templateName) {
     return ProgramDir() + u"report/"_s + templateName;
 }
@@ -59,7 +65,7 @@ void PrintGridReport(DataSet& rows, const GridPrint& member, QWidget* parent, co
         Msg::error(e.text());
         return;
     } catch (const DbError& e) {
-        Msg::error(e.text());
+        Msg::exception(e, PrintBusyText);
         return;
     }
     ShowReportPreview(report, parent);
@@ -96,7 +102,7 @@ void PrintSelectedGoods(DataSet& goods, const QList<qint64>& selectedIds, QWidge
         Msg::error(e.text());
         return;
     } catch (const DbError& e) {
-        Msg::error(e.text());
+        Msg::exception(e, PrintBusyText);
         return;
     }
     if (goods.columns().find(u"id") >= 0) {
