@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -404,8 +405,16 @@ TEST_F(AdminWindows, EachAgreementTabSavesOnlyItsOwnColumns) {
     auto w = open<QDialog>(u"Tfrmprinttitleset"_s);
     EXPECT_EQ(Find<QTabWidget>(w.get(), u"PageControl1"_s)->currentIndex(), 0);
     EXPECT_EQ(Find<QPlainTextEdit>(w.get(), u"MeoRepairInfo"_s)->toPlainText(), u"保修一年"_s);
+    // Tab leaves the agreement for its check box, as in every other box.
+    auto* sell = Find<QPlainTextEdit>(w.get(), u"MeoSellInfo"_s);
+    w->activateWindow();
+    sell->setFocus();
+    Settle();
+    QTest::keyClick(sell, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), Find(w.get(), u"ChkSell"_s));
+    EXPECT_FALSE(sell->toPlainText().contains(u'\t'));
     Find<QCheckBox>(w.get(), u"ChkSell"_s)->setChecked(true);
-    Find<QPlainTextEdit>(w.get(), u"MeoSellInfo"_s)->setPlainText(u"\n  七日内无理由退换\n"_s);
+    sell->setPlainText(u"\n  七日内无理由退换\n"_s);
     Click(Find(w.get(), u"Btnok"_s));
     EXPECT_EQ(msgs.texts(), QStringList{u"销售协议相关参数设置成功！"_s});
     EXPECT_TRUE(w->isVisible());
