@@ -201,6 +201,26 @@ TEST_F(GridPrintTest, PrintSelectedRollsTheCopyBackOnError) {
     EXPECT_FALSE(db().inTransaction());
 }
 
+// A selected goods item that another computer deleted after the list was
+// read: the print is refused naming it, where fewer rows printed than were
+// selected without a word; kcxx_temp keeps what it held.
+TEST_F(GridPrintTest, PrintSelectedRefusesAGoodsItemDeletedMeanwhile) {
+    program.copyReports();
+    DataSet& rows = goods();
+    db().exec(u"insert into kcxx_temp (spbh) values ('OLD')"_s);
+    db().exec(u"delete from kcxx where spbh='SP002'"_s);
+    PrintSelectedGoods(rows, {rows.row(0).integer(u"id"), rows.row(1).integer(u"id")});
+    ASSERT_EQ(msgs.shown().size(), 1);
+    EXPECT_EQ(msgs.last().text,
+              u"选中的商品〖SP002〗已被其他电脑删除，没有打印。请刷新商品列表后重新选择要打印的行。"_s);
+    EXPECT_EQ(msgs.last().icon, Msg::Icon::Warning);
+    EXPECT_TRUE(modals.opened().isEmpty());
+    Result left = db().query(u"select spbh from kcxx_temp"_s);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left.rows[0].text(u"spbh"), u"OLD"_s);
+    EXPECT_FALSE(db().inTransaction());
+}
+
 TEST(GridPrint, DesignEntriesCheckInTheirOrder) {
     struct Case {
         const ReportDesign* member;
