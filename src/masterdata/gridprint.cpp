@@ -104,9 +104,10 @@ void PrintSelectedGoods(DataSet& goods, const QList<qint64>& selectedIds, QWidge
         // out after, so that nothing holds the file while it is.
         Transaction t(db);
         if (const QList<qint64> gone = FillKcxxTemp(db, selectedIds); !gone.isEmpty())
-            throw SaveRefused(u"选中的商品%1已被其他电脑删除，没有打印。请刷新商品列表后重新选择要打印的行。"_s.arg(
-                                  goodsNamed(goods, gone.front())),
-                              u"提示"_s, SaveRefused::Kind::Warning);
+            throw SaveRefused(
+                u"选中的商品%1已被其他电脑删除，没有打印。请刷新商品列表后重新选择要打印的行。"_s.arg(
+                    goodsNamed(goods, gone.front())),
+                u"提示"_s, SaveRefused::Kind::Warning);
         printed.open(u"select * from kcxx_temp order by id"_s);
         t.commit();
         report.setMemo(u"Meo_hj", member.countPrefix + QString::number(printed.rowCount()));
