@@ -80,7 +80,10 @@ void Tfrmxsck_pos_sz::showEvent(QShowEvent* event) {
             Msg::info(u"%1太长，小票上一行打印不下，框里只留下了能打印的部分，保存后生效。"_s.arg(cut), u"提示"_s);
         // Asked of the print system within its bound: one that hangs leaves
         // the list empty, and a printer's name can still be typed.
-        const PrinterChoice printers = ListPrinters();
+        const PrinterChoice printers = [] {
+            HourglassGuard hourglass;
+            return ListPrinters();
+        }();
         CmbPrinters->clear();
         CmbPrinters->addItems(printers.names);
         // No printer named yet: the default one is offered, so a save names it.
