@@ -12,8 +12,11 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -99,18 +102,39 @@ constexpr const char* ButtonNames[] = {"Image7", "Image6", "Image5", "Image4", "
 constexpr int Categories = 10;
 constexpr int ButtonHeight = 35;
 
-// A picture or text that runs something when clicked with the left button.
+// A picture or text that runs something when clicked with the left button;
+// one that takes the focus (`keys`) runs it on Space or Enter too and shows a
+// frame while it has the focus, so the panel is worked without a mouse.
 class ClickLabel : public QLabel {
 public:
-    ClickLabel(QWidget* parent, std::function<void()> onClick)
+    ClickLabel(QWidget* parent, std::function<void()> onClick, bool keys = false)
         : QLabel(parent), onClick_(std::move(onClick)) {
         setCursor(Qt::PointingHandCursor);
+        if (keys)
+            setFocusPolicy(Qt::StrongFocus);
     }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
             onClick_();
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        if (focusPolicy() != Qt::NoFocus && e->modifiers() == Qt::NoModifier &&
+            (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+            e->accept();
+            onClick_();
+            return;
+        }
+        QLabel::keyPressEvent(e);
+    }
+    void paintEvent(QPaintEvent* e) override {
+        QLabel::paintEvent(e);
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2, Qt::DotLine));
+        painter.drawRect(rect().adjusted(1, 1, -1, -1));
     }
 
 private:
@@ -157,7 +181,7 @@ TfrmNavigation::TfrmNavigation(TfrmMain* main) : QDialog(main), main_(main) {
     white.setColor(QPalette::Window, Qt::white);
     pbtn->setPalette(white);
     for (int n = 1; n <= Categories; ++n) {
-        auto* button = new ClickLabel(pbtn, [this, n] { getactive(n); });
+        auto* button = new ClickLabel(pbtn, [this, n] { getactive(n); }, true);
         button->setObjectName(QString::fromLatin1(ButtonNames[n - 1]));
         button->setProperty("tag", n);
         button->setGeometry(0, (n - 1) * ButtonHeight, 150, ButtonHeight);
@@ -225,12 +249,12 @@ void TfrmNavigation::buildPage(int category, QWidget* page) {
         const int y = 28 + (i / 5) * 128;
         ++i;
         const QString name = shortName(s.handler);
-        auto* icon = new ClickLabel(page, [this, &s] { runShortcut(s); });
+        auto* icon = new ClickLabel(page, [this, &s] { runShortcut(s); }, true);
         icon->setObjectName(u"Img_"_s + name);
         icon->setGeometry(x, y, 48, 48);
         icon->setPixmap(QPixmap(u":/nav/"_s + QLatin1StringView(s.icon) + u".png"_s));
         icon->setScaledContents(true);
-        // The label does what its icon does.
+        // The label does what its icon does; the icon alone takes the focus.
         auto* label = new ClickLabel(page, [this, &s] { runShortcut(s); });
         label->setObjectName(u"Lbl_"_s + name);
         label->setText(QString::fromUtf16(s.label));
@@ -267,6 +291,15 @@ void TfrmNavigation::getactive(int n) {
         if (page->property("tag").toInt() == n)
             page->show();
     active_ = n;
+}
+
+void TfrmNavigation::reject() {
+    // Hidden alone, the panel left its frame empty in the work area.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        frame->close();
+        return;
+    }
+    QDialog::reject();
 }
 
 void TfrmNavigation::runShortcut(const NavigationShortcut& s) {

@@ -32,6 +32,8 @@ public:
     int activeCategory() const { return active_; }
     // The work area opens the panel at its designed size.
     QSize sizeHint() const override { return {849, 514}; }
+    // Esc closes the panel with its frame in the work area, as the frame's close button does.
+    void reject() override;
 
 private:
     void loadPicture(QLabel* button, const QString& prefix);

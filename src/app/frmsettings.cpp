@@ -217,7 +217,11 @@ void Tfrmbianhaoguize_set::showEvent(QShowEvent* event) {
 }
 
 bool Tfrmbianhaoguize_set::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut && isVisible()) {
+    // Leaving the box for another control of the window; not the window
+    // closing (Esc) or another window coming to the front.
+    if (event->type() == QEvent::FocusOut && isVisible() &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
         auto* box = static_cast<QLineEdit*>(watched);
         if (const auto message = LengthTooLong(box->text(), box == Edtspbh_len)) {
             Msg::info(*message, u"提醒"_s);

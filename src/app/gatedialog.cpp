@@ -5,13 +5,14 @@
 #include "kit/ui/msg.h"
 
 bool CheckPermission(QStringView column) {
-    // Called straight from buttons and menu items: a permission that could
-    // not be read (the file busy, the server gone) is said here and refuses.
     try {
         if (DM && HasPermission(DM->db(), column))
             return true;
-    } catch (const DbError& e) {
-        Msg::exception(e);
+    } catch (const std::exception& e) {
+        // The right could not be read (the database busy or gone): nothing
+        // is done, and the operator is told why instead of the program ending
+        // in the button's handler.
+        Msg::exception(e, BusyTexts::Reading);
         return false;
     }
     Msg::info(QStringLiteral("对不起，您没有这个权限！"), QStringLiteral("提示"));

@@ -52,8 +52,11 @@ QString errorText(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
-// The lunar date of the day, as the status bar shows it.
+// The lunar date of the day, as the status bar shows it. A day the lunar table does not reach (a
+// clock set far ahead) is said so, rather than shown as the table's last day.
 QString TodayLunarText(const QDate& day) {
+    if (!LunarDateKnown(day))
+        return QStringLiteral("超出农历表的年份（1900—2056）");
     TTransDate trans;
     trans.setDate(day);
     return trans.LunarDateToStr();

@@ -8,8 +8,10 @@
 #include "kit/ui/numberbox.h"
 #include "kit/ui/widgets.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +24,20 @@
 namespace {
 
 const QString DateFormat = QStringLiteral("yyyy-MM-dd");
+// What a date box's row held when it was no date the box can show.
+const char* const StoredDate = "storedDate";
+
+// A calendar opened on a box with no date turns to this month, not the lowest one.
+class TodaysPage : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* calendar = static_cast<QCalendarWidget*>(watched);
+        if (event->type() == QEvent::Show && calendar->selectedDate() == calendar->minimumDate())
+            calendar->setCurrentPage(QDate::currentDate().year(), QDate::currentDate().month());
+        return false;
+    }
+};
 
 } // namespace
 
@@ -48,6 +64,10 @@ DictEditDialog::DictEditDialog(const DictionaryConfig& config, const EditorConfi
             auto* d = new QDateEdit(QDate::currentDate(), this);
             d->setCalendarPopup(true);
             d->setDisplayFormat(DateFormat);
+            // The lowest date stands for "no date": a row stored without one
+            // shows blank and keeps what it had unless a date is picked.
+            d->setSpecialValueText(QStringLiteral(" "));
+            d->calendarWidget()->installEventFilter(new TodaysPage(d));
             w = d;
             break;
         }
@@ -114,7 +134,8 @@ QString DictEditDialog::boxText(const QString& column) const {
     if (auto* c = qobject_cast<QComboBox*>(w))
         return c->currentText();
     if (auto* d = qobject_cast<QDateEdit*>(w))
-        return d->date().toString(DateFormat);
+        return d->date() == d->minimumDate() ? d->property(StoredDate).toString()
+                                              : d->date().toString(DateFormat);
     return {};
 }
 
@@ -126,8 +147,8 @@ void DictEditDialog::setBoxText(const QString& column, const QString& text) {
         c->setEditText(text);
     } else if (auto* d = qobject_cast<QDateEdit*>(w)) {
         const QDate date = QDate::fromString(text, DateFormat);
-        if (date.isValid())
-            d->setDate(date);
+        d->setProperty(StoredDate, date.isValid() ? QString() : text);
+        d->setDate(date.isValid() ? date : d->minimumDate());
     }
 }
 

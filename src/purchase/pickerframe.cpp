@@ -321,9 +321,14 @@ void PickerFrame::search() {
             where.text(config_.searchBoxes[i].column, boxText(boxes_[i]));
     }
     SearchCondition condition = where.result();
+    QStringList kept;
     if (stockOnly_ && stockOnly_->isChecked())
-        condition.where = condition.isEmpty() ? config_.stockCondition
-                                              : condition.where + u" and "_s + config_.stockCondition;
+        kept << config_.stockCondition;
+    if (!config_.pickableCondition.isEmpty())
+        kept << config_.pickableCondition;
+    if (!kept.isEmpty())
+        condition.where = condition.isEmpty() ? kept.join(u" and "_s)
+                                              : condition.where + u" and "_s + kept.join(u" and "_s);
     SetSearchWhere(condition);
     Msg::guard([&] {
         HourglassGuard hourglass;
@@ -349,7 +354,10 @@ void PickerFrame::stockOnlyChanged(bool on) {
     }
     Msg::guard([&] {
         HourglassGuard hourglass;
-        openGoods({config_.stockCondition, {}});
+        openGoods({config_.pickableCondition.isEmpty()
+                       ? config_.stockCondition
+                       : config_.stockCondition + u" and "_s + config_.pickableCondition,
+                   {}});
     });
 }
 

@@ -66,6 +66,10 @@ struct PickerConfig {
     QString stockCheckName;    // "CheckBox1"
     QString stockCheckCaption; // "只显示有库存"
     QString stockCondition;    // "sprkinfo.rksl>0", constant text
+    // A condition the search and the stock check box keep but showing all
+    // does not (a holding whose goods item is gone), constant text; none
+    // when empty.
+    QString pickableCondition;
     // A date range under the search boxes (DT1 "至" DT2, both ends included)
     // that every listing of the upper grid keeps; from `dateDaysBack` days
     // ago to today at every opening. No range when the column is empty.

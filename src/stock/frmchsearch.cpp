@@ -35,6 +35,8 @@ ListConfig makeSerialDistributionConfig() {
         {u"ck"_s, u"所在仓库"_s, 90},
         {u"ghs"_s, u"供货商"_s, 120},
     };
+    // Every other title sorts; the goods code's does not.
+    c.columns[0].sortable = false;
     c.printing = {u"chinfo.rmf"_s, u"表格内没有要打印的数据！"_s, u"   共打印记录数："_s, true};
     c.exporting = {.emptyMessage = u"表格内没有要导出的数据！"_s,
                    .confirmQuestion = u"确实要导出手机串号分布数据到EXCEL文件吗？"_s,

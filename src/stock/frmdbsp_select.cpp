@@ -17,9 +17,12 @@ PickerConfig makeTransferPickerConfig() {
     PickerConfig c = HoldingPickerConfig();
     c.objectName = u"frmdbsp_select"_s;
     c.caption = u"选择调拨商品      (在第一个表格双击或按回车选取要调拨的商品)"_s;
-    // Holdings whose goods item is gone are listed too; the initials come
-    // from the goods item where there is one.
+    // Showing all lists holdings whose goods item is gone too; the initials
+    // come from the goods item where there is one. The stock check box and
+    // the search list only what a transfer can move: a holding without its
+    // goods item would be refused at the save.
     c.goodsSelect = u"select sprkinfo.*, kcxx.pyjm from sprkinfo left join kcxx on kcxx.spbh=sprkinfo.spbh"_s;
+    c.pickableCondition = u"kcxx.spbh is not null"_s;
     c.goodsOrder = u"order by sprkinfo.id"_s;
     c.goodsColumns = {
         {u"spbh"_s, u"商品编号"_s, 80, centre, {}, GridFooter::label(u"合计："_s)},

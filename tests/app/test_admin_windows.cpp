@@ -24,6 +24,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -434,6 +435,33 @@ TEST_F(AdminWindows, EachAgreementTabSavesOnlyItsOwnColumns) {
     EXPECT_EQ(ReadBaseSetText(db(), u"Sellxyinfo"), u"七日内无理由退换"_s);
     Click(Find(w.get(), u"Btnwxclose"_s));
     EXPECT_FALSE(w->isVisible());
+}
+
+// A length above 10 is told when the box is left for another control, and
+// the box keeps the focus; Esc closes the window without it.
+TEST_F(AdminWindows, NumberingRulesTellALongLengthOnLeavingTheBoxNotOnClosing) {
+    const QVariant saved = db().scalar(u"select yggh_len from baseset"_s);
+    auto w = open<QDialog>(u"Tfrmbianhaoguize_set"_s);
+    ShowActive(w.get());
+    auto* length = Find<QLineEdit>(w.get(), u"Edtyggh_len"_s);
+    auto press = [](int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(QApplication::focusWidget(), &event);
+        Settle();
+    };
+    length->setFocus();
+    Settle();
+    length->setText(u"11"_s);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(msgs.texts(), QStringList{u"员工工号的自动编号位数最多只能到10位！"_s});
+    EXPECT_EQ(msgs.last().caption, u"提醒"_s);
+    EXPECT_EQ(QApplication::focusWidget(), length);
+
+    msgs.clear();
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(msgs.shown().isEmpty()) << msgs.texts().join(u'|').toStdString();
+    EXPECT_EQ(db().scalar(u"select yggh_len from baseset"_s), saved) << "nothing written";
 }
 
 TEST_F(AdminWindows, NumberingRulesRefuseAPastedNonNumber) {

@@ -547,6 +547,12 @@ TEST_F(MainWindow, FirstShowWritesTheStatusBarAndTheClockFollowsMidnight) {
     EXPECT_EQ(main->panelText(PanelWeekday), u"星期六"_s);
     lunar.setDate(QDate(2024, 2, 10));
     EXPECT_EQ(main->panelText(PanelLunar), u"  农历  "_s + lunar.LunarDateToStr());
+
+    // The last day the lunar table reaches, then a clock set past it: words, not that last day again.
+    main->showTime(QDateTime(QDate(2057, 2, 3), QTime(12, 0)));
+    EXPECT_EQ(main->panelText(PanelLunar), u"  农历  2056年 12月 30日"_s);
+    main->showTime(QDateTime(QDate(2057, 2, 4), QTime(0, 0, 1)));
+    EXPECT_EQ(main->panelText(PanelLunar), u"  农历  超出农历表的年份（1900—2056）"_s);
 }
 
 TEST_F(MainWindow, LoginCancelledEndsTheProgramBeforeAnythingElse) {

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -171,6 +172,32 @@ TEST_F(Navigation, EveryShortcutIsRefusedWithoutTheRight) {
     }
 }
 
+// Without a mouse: each category button and each shortcut icon takes the
+// focus from Tab, and Space or Enter does what a click does, gate included.
+TEST_F(Navigation, TheKeyboardChoosesACategoryAndRunsAShortcut) {
+    tp.db().exec(u"insert into operator (czy, pass) values (?, ?)"_s,
+                 {u"无权者"_s, EncodePassword(u"1"_s, PasswordKeySetting())});
+    CurrentOperator = u"无权者"_s;
+    auto nav = panel();
+    auto press = [](QWidget* w, int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &event);
+    };
+    for (const char* name : {"Image7", "Image6", "Image1", "Image10"})
+        EXPECT_TRUE(Find(nav.get(), QLatin1StringView(name))->focusPolicy() & Qt::TabFocus) << name;
+    for (const NavigationShortcut& s : NavigationShortcuts())
+        EXPECT_TRUE(Find(nav.get(), u"Img_"_s + shortName(s))->focusPolicy() & Qt::TabFocus) << s.handler;
+    press(Find(nav.get(), u"Image6"_s), Qt::Key_Space);
+    EXPECT_EQ(nav->activeCategory(), 2);
+    press(Find(nav.get(), u"Image1"_s), Qt::Key_Return);
+    EXPECT_EQ(nav->activeCategory(), 8);
+    ModalScript script;
+    press(Find(nav.get(), u"Img_data_clearall"_s), Qt::Key_Enter);
+    EXPECT_TRUE(script.opened().isEmpty());
+    EXPECT_EQ(msgs.texts(), QStringList{Refusal});
+    EXPECT_EQ(nav->activeCategory(), 8);
+}
+
 TEST_F(Navigation, EveryShortcutOpensWhatItsMenuItemOpens) {
     auto nav = panel();
     for (const NavigationShortcut& s : NavigationShortcuts()) {
@@ -226,6 +253,32 @@ TEST_F(Navigation, ClosedPanelIsMadeAnewOnItsFirstCategory) {
     ASSERT_EQ(main->mdiArea()->subWindowList().size(), 1);
     auto* again = qobject_cast<TfrmNavigation*>(main->mdiArea()->subWindowList().first()->widget());
     ASSERT_TRUE(again);
+    EXPECT_EQ(again->activeCategory(), 1);
+    UnregisterWindow(u"TfrmNavigation"_s);
+    UnregisterWindow(u"Tfrmwnl"_s);
+}
+
+// Esc closes the panel as its close button does: its frame in the work area
+// goes with it (Esc once hid the panel alone, leaving an empty frame), and the
+// next "系统导航(&H)" makes a new one.
+TEST_F(Navigation, EscClosesThePanelAndItsFrame) {
+    RegisterNavigationWindows();
+    main->refreshEntries();
+    ASSERT_TRUE(main->runEntry(u"Menu_help_daohangClick"));
+    ASSERT_EQ(main->mdiArea()->subWindowList().size(), 1);
+    auto* nav = qobject_cast<TfrmNavigation*>(main->mdiArea()->subWindowList().first()->widget());
+    ASSERT_TRUE(nav);
+    nav->getactive(4);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(Find(nav, u"Image7"_s), &esc);
+    Settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
+    ASSERT_TRUE(main->runEntry(u"Menu_help_daohangClick"));
+    ASSERT_EQ(main->mdiArea()->subWindowList().size(), 1);
+    auto* again = qobject_cast<TfrmNavigation*>(main->mdiArea()->subWindowList().first()->widget());
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->isVisibleTo(main->mdiArea()->subWindowList().first()));
     EXPECT_EQ(again->activeCategory(), 1);
     UnregisterWindow(u"TfrmNavigation"_s);
     UnregisterWindow(u"Tfrmwnl"_s);

@@ -65,7 +65,13 @@ TEST_F(Wnl, OpensOnTodayWithTheWindowsLayoutAndFontSizes) {
     EXPECT_EQ(cal->CalColors().WeekTextFont.pointSize(), 18);
     EXPECT_EQ(cal->CalColors().LunarTextFont.pointSize(), 12);
 
-    press(&window, Qt::Key_Escape);
+    // Enter on the calendar is its click and keeps the window; Esc there closes it.
+    int clicks = 0;
+    QObject::connect(cal, &TLssCalendar::clicked, [&] { ++clicks; });
+    press(cal, Qt::Key_Return);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(window.isVisible());
+    press(cal, Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
 }
 

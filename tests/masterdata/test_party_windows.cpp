@@ -637,6 +637,34 @@ TEST_F(PartyWindowTest, EmployeeEditShowsStoredValuesAndNumberButtonReplacesTheN
     click(u"TBtnAdd"_s);
 }
 
+// A row stored without a date the box can show keeps what it held through an
+// edit that leaves the date alone, and takes the date once one is picked.
+TEST_F(PartyWindowTest, EmployeeEditKeepsAHireDateTheBoxCannotShow) {
+    WriteBaseSet(tp.db(), u"yggh_auto", 0);
+    const QStringList stored = {u""_s, u"2020/1/5"_s};
+    for (const QString& held : stored) {
+        SCOPED_TRACE(held.toStdString());
+        tp.db().exec(u"delete from ygxx"_s);
+        tp.db().exec(u"insert into ygxx (gh, xm, pyjm, rzrq, jbgz, btgz) values ('0007', '王五', 'W5', ?, 0, 0)"_s,
+                     {held});
+        for (const bool pick : {false, true}) {
+            open(new Tfrmygxx);
+            modal.then([&](QDialog& d) {
+                auto* date = Find<QDateEdit>(&d, u"DTDate"_s);
+                EXPECT_EQ(date->text().trimmed(), QString());
+                if (pick)
+                    date->setDate(QDate(2021, 2, 3));
+                Click(Find<QPushButton>(&d, u"BtnSave"_s));
+            });
+            click(u"TBtnModify"_s);
+            const QString want = pick ? u"2021-02-03"_s : held;
+            EXPECT_EQ(tp.db().first(u"select rzrq from ygxx"_s)->text(u"rzrq"), want);
+            if (pick)
+                tp.db().exec(u"update ygxx set rzrq=?"_s, {held});
+        }
+    }
+}
+
 // A pay the file cannot keep to the last 0.0001 is refused at the box; the
 // largest it keeps is saved and reads back as typed.
 TEST_F(PartyWindowTest, EmployeePayBeyondWhatTheFileKeepsIsRefused) {

@@ -1,5 +1,6 @@
 #include "app/logic/dm.h"
 #include "kit/db/dataset.h"
+#include "kit/grid/datagrid.h"
 #include "kit/report/report.h"
 #include "kit/report/reportpreview.h"
 #include "stock/frmchsearch.h"
@@ -105,6 +106,40 @@ TEST_F(SerialDistributionTest, SearchesByAnyFieldAndRefreshListsAllAgain) {
 
     Click(Find(window.get(), u"TBtnRefresh"_s));
     EXPECT_EQ(serials().size(), 4);
+}
+
+TEST_F(SerialDistributionTest, EveryTitleButTheGoodsCodeSortsTheRows) {
+    auto* grid = Find<DataGrid>(window.get(), u"DBGridEh1"_s);
+    grid->titleClicked(0, false);
+    EXPECT_TRUE(grid->sortKeys().isEmpty());
+    EXPECT_EQ(serials(), (QStringList{u"35001"_s, u"35002"_s, u"35003"_s, u"99001"_s}));
+    grid->titleClicked(4, false); // 串号
+    grid->titleClicked(4, false);
+    ASSERT_EQ(grid->sortKeys().size(), 1);
+    EXPECT_EQ(grid->sortKeys()[0].column, u"ch_id"_s);
+    EXPECT_EQ(grid->cellText(0, 4), u"99001"_s);
+}
+
+// A serial is found however it is typed: blanks around it, lower case,
+// full-width characters of a Chinese input method.
+TEST_F(SerialDistributionTest, FindsASerialInAnyWriting) {
+    program.db().exec(
+        u"insert into spch (spbh, ch_id, rq, ck, ghs) values ('P2', 'AB004', '2018-10-11', '主仓', 'S1')"_s);
+    const struct {
+        const char* what;
+        Search search;
+    } cases[] = {
+        {"lower case, exact", {u"Edtch"_s, u" ab004 "_s, true}},
+        {"full width, exact", {u"Edtch"_s, u"ＡＢ００４"_s, true}},
+        {"a lower-case part", {u"Edtch"_s, u"b00"_s}},
+        {"a full-width part", {u"Edtch"_s, u"ｂ０"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        search(c.search);
+        EXPECT_EQ(serials(), QStringList{u"AB004"_s});
+    }
+    EXPECT_TRUE(messages.shown().isEmpty()) << messages.texts().join(u'|').toStdString();
 }
 
 TEST_F(SerialDistributionTest, SearchDialogOpensOnTheLastThirtyDaysUnticked) {

@@ -4,6 +4,8 @@
 #include "stock/register.h"
 #include "transferwindow.h"
 
+#include <QCheckBox>
+
 using namespace Qt::StringLiterals;
 using namespace transfer_steps;
 
@@ -230,6 +232,34 @@ TEST_F(TransferWindowTest, APickWithOneSerialStartsTicked) {
         EXPECT_EQ(Find<QLineEdit>(&d, u"Edtdbsl"_s)->text(), u"1"_s);
     });
     click(u"BtnAddSP"_s);
+}
+
+// A holding whose goods item was removed is listed by showing all, but
+// neither by "只显示有库存" nor by a search: the save would refuse it.
+TEST_F(TransferWindowTest, OnlyShowingAllListsAHoldingWithoutItsGoods) {
+    db().exec(u"insert into sprkinfo (spbh, spmc, dw, rksl, ck, ghs) "
+              u"values ('D1', '旧机', '台', 2, '主仓', 'S1')"_s);
+    open();
+    header();
+    const auto codes = [] {
+        QStringList out;
+        for (int i = 0; i < DM->FDQuery8->rowCount(); ++i)
+            out << DM->FDQuery8->row(i).text(u"spbh");
+        return out;
+    };
+    modals.then([&](QDialog& picker) {
+        EXPECT_EQ(codes(), (QStringList{u"P1"_s, u"G1"_s, u"D1"_s}));
+        Find<QCheckBox>(&picker, u"CheckBox1"_s)->setChecked(true);
+        EXPECT_EQ(codes(), (QStringList{u"P1"_s, u"G1"_s}));
+        Find<QCheckBox>(&picker, u"CheckBox1"_s)->setChecked(false);
+        Find<QLineEdit>(&picker, u"Edtspbh"_s)->setText(u"1"_s);
+        Click(Find(&picker, u"Btnsearch"_s));
+        EXPECT_EQ(codes(), (QStringList{u"P1"_s, u"G1"_s}));
+        picker.reject();
+    });
+    click(u"BtnAddSP"_s);
+    EXPECT_TRUE(modals.done());
+    EXPECT_TRUE(messages.texts().isEmpty());
 }
 
 TEST_F(TransferWindowTest, PrintsTheTransferBeingEntered) {

@@ -373,8 +373,11 @@ Statement Ranking(RankingKind kind, const RankingCriteria& criteria, int count) 
         s.params << (r.fuzzyName ? u"%"_s + name + u"%"_s : name);
     }
     // Keys of the same quantity in the order of their key, on either engine.
-    sql += u" group by "_s + r.group + u" order by coalesce(max(t.sl),0) desc,"_s + r.group + u" limit ?"_s +
-           (rankFirst ? u") r"_s : QString());
+    sql += u" group by "_s + r.group + u" order by coalesce(max(t.sl),0) desc,"_s + r.group + u" limit ?"_s;
+    // The listed keys again in their ranking's order: an engine need not keep
+    // a subquery's order in the query around it.
+    if (rankFirst)
+        sql += u") r order by r.sl desc,r."_s + r.group.section(u'.', 1);
     s.params << count;
     s.sql = sql;
     return s;

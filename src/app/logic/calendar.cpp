@@ -346,7 +346,7 @@ TGzDate GetGZ(const QDate& TheDate) {
         gz.Month = byTerms->month;
         return gz;
     }
-    // Beyond the term table (the grid's last days of 2100 run into 2101) the mean-year rule.
+    // Beyond the term table the mean-year rule.
     const int y = TheDate.year();
     const int m = TheDate.month();
     const QDateTime t = sTerm(y, 2 * m - 2);
@@ -454,8 +454,9 @@ QString GetFtv(const TFestivalList& list, const QDate& TheDate, int& fcolor) {
     };
     const THzDate lunar = ToLunar(TheDate);
     const THzDate next = ToLunar(TheDate.addDays(1));
-    // The eve of a month is its day "00": 除夕 stands on the last day of the twelfth month.
-    if (lunar.Year != 0 && next.Year != 0 && next.Day == 1) {
+    // The eve of a month is its day "00": 除夕 stands on the last day of the twelfth month, also on
+    // 1900-01-30, the eve of the table's first year, which has no lunar date of its own here.
+    if (next.Year != 0 && next.Day == 1) {
         const QString eve = festivalOf(list.LunarFestivals, lunarKey(next.Month, 0), color);
         add(eve);
     }
@@ -519,11 +520,15 @@ QString HintText(const QDate& day, const TFestivalList& list, bool iso) {
     const THzDate l = ToLunar(day);
     if (l.Year != 0)
         text += FormatLunarYear(l.Year) + FormatLunarMonth(l.Month, l.isLeap) + FormatLunarDay(l.Day);
+    else
+        text += u"本历只有1900年1月31日至2100年12月31日的农历"_s;
     text += u"\n干支= "_s;
     if (day >= QDate(FirstYear, 1, 1)) {
         const TGzDate gz = GetGZ(day);
         text += cyclical(gz.Year) + u'(' + GetAnimal(gz.Year) + u")年"_s + cyclical(gz.Month) + u'月' +
                 cyclical(gz.Day) + u'日';
+    } else {
+        text += u"本历的干支从1900年1月1日起"_s;
     }
     int color = NoColor;
     const QString festival = GetFtv(list, day, color);

@@ -81,10 +81,10 @@ THzDate ToLunar(const QDate& TheDate);
 // Moment of solar term n (0 小寒 .. 23 冬至) of calendar year y, by the mean-year rule: an
 // approximation, a day off for some terms; the days shown come from the term table.
 QDateTime sTerm(int y, int n);
-// Name of the solar term on the date by the term table (1900..2100), or empty.
+// Name of the solar term on the date by the term table (1900..2101), or empty.
 QString GetJQ(const QDate& TheDate);
 // Valid from 1900-01-01 on. Year and month are counted by the term table's days of 立春 and of
-// each month's first term; after 2100 by the mean-year rule.
+// each month's first term; after 2101 by the mean-year rule.
 TGzDate GetGZ(const QDate& TheDate);
 QString cyclical(int num);
 QString GetAnimal(int y);

@@ -27,6 +27,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <tuple>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -625,7 +626,10 @@ void RecordBackup(Db& db, const QString& file, const QList<std::pair<QString, QS
     }
 }
 
-QString RunManualBackup(Db& db, const QString& folder, const QDateTime& now, int waitMs) {
+QString RunManualBackup(Db& db, const QString& chosen, const QDateTime& now, int waitMs) {
+    // A folder kept without its closing separator (by an earlier version, or
+    // in a restored file) is still the folder, not a prefix of the file name.
+    const QString folder = chosen.endsWith(u'/') ? chosen : chosen + u'/';
     const QString file = ManualBackupFileName(folder, now.date());
     const QList<std::pair<QString, QString>> settings = {
         {u"backpath"_s, folder}, {u"LastBackDate"_s, now.toString(u"yyyy-MM-dd HH:mm:ss"_s)}};
@@ -761,21 +765,97 @@ struct StagingWords {
     QString unchanged; // what stays as it was
     QString room;      // what to do when the working folder is full
     QString stem;      // the working folder's name, before its six letters
+    QString other;     // what to do when the file is no whole file of this program
 };
 
 const StagingWords& stagingWords(StagedShopFile::Purpose purpose) {
-    static const StagingWords restore{u"要恢复的备份数据文件"_s, u"恢复"_s,
+    static const StagingWords restore{u"要恢复的备份数据文件"_s,
+                                      u"恢复"_s,
                                       u"数据恢复失败，现在的数据文件保持不变。"_s,
-                                      u"请腾出磁盘空间后再恢复一次。"_s, u"restore-"_s};
+                                      u"请腾出磁盘空间后再恢复一次。"_s,
+                                      u"restore-"_s,
+                                      u"请另选一个本软件备份的数据文件。"_s};
     static const StagingWords move{
         u"要转移的数据文件"_s, u"转移"_s, u"转移没有进行，数据库服务器上的数据库保持不变。"_s,
-        u"请腾出磁盘空间，或用环境变量 TMPDIR 指定一个空间足够的文件夹，再转移一次。"_s, MoveFolderStem};
+        u"请腾出磁盘空间，或用环境变量 TMPDIR 指定一个空间足够的文件夹，再转移一次。"_s, MoveFolderStem, {}};
     static const StagingWords check{
         u"要检查的数据文件"_s, u"检查"_s, u"没有检查，文件保持不变。"_s,
-        u"请腾出磁盘空间，或用环境变量 TMPDIR 指定一个空间足够的文件夹，再检查一次。"_s, MoveFolderStem};
+        u"请腾出磁盘空间，或用环境变量 TMPDIR 指定一个空间足够的文件夹，再检查一次。"_s, MoveFolderStem, {}};
     return purpose == StagedShopFile::ForRestore ? restore
            : purpose == StagedShopFile::ForMove  ? move
                                                  : check;
+}
+
+// The refusal of a file that is no whole file of this program, with why,
+// and for a restore what to do and what stays as it was.
+QString notWhole(const QString& source, const StagingWords& w, const QString& why) {
+    QString text = u"文件〖%1〗不是本软件完好的数据文件，不能%2！\r\r%3"_s.arg(source, w.verb, why);
+    if (!w.other.isEmpty())
+        text += u"\r\r"_s + w.unchanged + w.other;
+    return text;
+}
+
+// A restore puts in place, with a file's pages, whatever else the file
+// holds: a trigger in it would run at every later save. So a file to restore
+// holds only the triggers this program makes (the upgrade has made those as
+// this version makes them); an index or a view of a name this program does
+// not make, which holds no data, an earlier version may have left, and it is
+// dropped from the working copy, and the program's views are made as it
+// makes them. Its settings are one row within the numbering rules, and
+// someone can sign in to it. Throws BackupError saying what is wrong.
+void checkRestorable(Db& db) {
+    const SchemaCatalogue& want = ProgramSchemaCatalogue(false);
+    for (const auto& [key, shape] : ReadSchemaCatalogue(db).asKeyValueRange()) {
+        if (want.contains(key))
+            continue;
+        const QString name = key.section(u' ', 1);
+        if (key.startsWith(u"trigger "_s))
+            throw BackupError(
+                u"其中有本软件不会建立的触发器 %1，它会在以后每次保存时执行文件里的指令。"_s.arg(name));
+        if (key.startsWith(u"index "_s))
+            db.exec(u"drop index if exists \"%1\""_s.arg(name));
+        else if (key.startsWith(u"view "_s))
+            db.exec(u"drop view if exists \"%1\""_s.arg(name));
+    }
+    // Every reader of a saved bill's lines, and the ledger's totals, go
+    // through the program's views: one of its names that reads otherwise is
+    // made anew as this program makes it, and then the triggers that sit on
+    // it, with the totals they keep.
+    bool remade = false;
+    for (const auto& [key, shape] : want.asKeyValueRange()) {
+        if (!key.startsWith(u"view "_s))
+            continue;
+        const QString name = key.section(u' ', 1);
+        const QList<SchemaRepair> make =
+            SchemaRepairs(db, {SchemaDifference{key, {}, {}, shape, true, false}});
+        const QString have =
+            db.scalar(u"select sql from sqlite_master where type='view' and lower(name)=?"_s, {name})
+                .toString()
+                .simplified();
+        if (make.isEmpty() || have.compare(make.first().sql.simplified(), Qt::CaseInsensitive) == 0)
+            continue;
+        db.exec(u"drop view if exists \"%1\""_s.arg(name));
+        db.exec(make.first().sql);
+        remade = true;
+    }
+    if (remade)
+        UpgradeDatabase(db);
+    if (const qint64 rows = db.count(u"select count(*) from baseset"_s); rows != 1)
+        throw BackupError(u"其中的设置表 baseset 有 %1 行，本软件的数据文件中它只有一行。"_s.arg(rows));
+    const Row settings = *db.first(u"select typeof(spbh_len) as spbh_type, spbh_len, spbh_first, "
+                                   u"typeof(yggh_len) as yggh_type, yggh_len, yggh_first from baseset"_s);
+    for (const auto& [kind, length, prefix] : {std::tuple{u"商品编号"_s, u"spbh_len"_s, u"spbh_first"_s},
+                                               {u"员工工号"_s, u"yggh_len"_s, u"yggh_first"_s}}) {
+        const QString type = settings.text(length.left(4) + u"_type"_s);
+        if ((type != u"null"_s && type != u"integer"_s) || settings.integer(length) < 0 ||
+            settings.integer(length) > 10)
+            throw BackupError(u"其中%1的自动编号位数是“%2”，本软件的编号规则最多只有10位。"_s.arg(
+                kind, settings.text(length)));
+        if (settings.text(prefix).size() > 10)
+            throw BackupError(u"其中%1的编号前缀“%2”超过了10个字符。"_s.arg(kind, settings.text(prefix)));
+    }
+    if (db.count(u"select count(*) from operator"_s) == 0)
+        throw BackupError(u"其中没有一个操作员，恢复后谁也不能登录本软件。"_s);
 }
 
 } // namespace
@@ -810,7 +890,7 @@ StagedShopFile::StagedShopFile(const QString& source, const QString& password, c
         } catch (const DiskFault& e) {
             throw BackupError(u"无法读取%1〖%2〗：%3\r\r%4"_s.arg(w.what, source, sentence(e.text()), w.unchanged));
         } catch (const BackupError& e) {
-            throw BackupError(u"文件〖%1〗不是本软件完好的数据文件，不能%2！\r\r%3"_s.arg(source, w.verb, e.text()));
+            throw BackupError(notWhole(source, w, e.text()));
         } catch (const DbError& e) {
             // Another computer saving held the file past the wait.
             throw BackupError(e.text() + u"\r\r"_s + w.unchanged);
@@ -833,7 +913,7 @@ StagedShopFile::StagedShopFile(const QString& source, const QString& password, c
         throw BackupError(u"无法在临时文件夹〖%1〗中检查%2：%3\r\r%4%5"_s.arg(work, w.what, sentence(e.text()),
                                                                                w.unchanged, w.room));
     } catch (const BackupError& e) {
-        throw BackupError(u"文件〖%1〗不是本软件完好的数据文件，不能%2！\r\r%3"_s.arg(source, w.verb, e.text()));
+        throw BackupError(notWhole(source, w, e.text()));
     }
     try {
         // A file made by an earlier version gets what this one added
@@ -850,6 +930,17 @@ StagedShopFile::StagedShopFile(const QString& source, const QString& password, c
         if (!diskFault(e))
             throw BackupError(u"%1\r\r%2"_s.arg(e.text(), w.unchanged));
         throw BackupError(u"无法在临时文件夹〖%1〗中升级%2：%3\r\r%4%5"_s.arg(work, w.what, sentence(causeOf(e)),
+                                                                               w.unchanged, w.room));
+    }
+    if (purpose != ForRestore)
+        return;
+    try {
+        checkRestorable(*p_->db);
+    } catch (const BackupError& e) {
+        throw BackupError(notWhole(source, w, e.text()));
+    } catch (const DbError& e) {
+        qWarning("checking %s: %s", qPrintable(source), qPrintable(e.text()));
+        throw BackupError(u"无法在临时文件夹〖%1〗中检查%2：%3\r\r%4%5"_s.arg(work, w.what, sentence(causeOf(e)),
                                                                                w.unchanged, w.room));
     }
 }
@@ -946,6 +1037,12 @@ QString RestoreDatabase(const QString& source, const QString& databaseFile, cons
                         const QString& backupDir, const QDate& today, int waitMs) {
     if (!QFileInfo(source).isFile())
         throw BackupError(u"要恢复的备份数据文件〖%1〗不存在！"_s.arg(source));
+    // The file in use is read as a backup, whole, only under its own locks:
+    // its bytes copied while other computers save would be half a save.
+    if (QFileInfo(source).canonicalFilePath() == QFileInfo(databaseFile).canonicalFilePath())
+        throw BackupError(u"文件〖%1〗就是现在正在使用的数据文件，不能用它来恢复。\r\r"
+                          u"数据恢复没有进行，现在的数据文件保持不变。请选择备份文件夹中的备份数据文件。"_s.arg(
+                              QDir::toNativeSeparators(source)));
     StagedShopFile staged(source, password, backupDir, StagedShopFile::ForRestore);
     Db& from = staged.db();
     auto unchanged = [](const QString& why) {

@@ -57,11 +57,11 @@ void WriteNewShopFile(Db& live, const QString& target, const QString& password, 
 // computers held it off longer than waitMs.
 void RecordBackup(Db& db, const QString& file, const QList<std::pair<QString, QString>>& settings,
                   int waitMs);
-// Writes the day's backup into the folder with WriteBackupCopy, the copy
-// carrying the folder and the time, then records them (`backpath`,
-// `LastBackDate`) with RecordBackup: the recorded time always names a
-// backup that is whole and in place. Throws BackupError with the cause, or
-// BackupTimeNotRecorded.
+// Writes the day's backup into the folder (its closing separator may be
+// missing) with WriteBackupCopy, the copy carrying the folder and the time,
+// then records them (`backpath`, `LastBackDate`) with RecordBackup: the
+// recorded time always names a backup that is whole and in place. Throws
+// BackupError with the cause, or BackupTimeNotRecorded.
 QString RunManualBackup(Db& db, const QString& folder, const QDateTime& now, int waitMs = 10000);
 
 // Checks the source (read only: it is worked on as a copy, with its journal,

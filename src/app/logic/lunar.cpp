@@ -12,8 +12,9 @@ namespace {
 
 constexpr int FirstYear = 1900;
 constexpr int LastYear = 2056;
-// The solar terms reach further than the lunar months: the perpetual calendar shows them to 2100.
-constexpr int LastTermYear = 2100;
+// The solar terms reach further than the lunar months: the perpetual calendar shows them to 2100,
+// and its last month's six weeks run into January 2101.
+constexpr int LastTermYear = 2101;
 static_assert(sizeof(SolarTermTable) == (LastTermYear - FirstYear + 1) * 12);
 
 constexpr std::array<QStringView, 10> Stems = {u"甲", u"乙", u"丙", u"丁", u"戊",
@@ -307,6 +308,11 @@ int lunarDayNumber(int y, int m, int d, bool leap) {
 
 } // namespace
 
+bool LunarDateKnown(const QDate& date) {
+    const int n = dayNumber(date);
+    return date.isValid() && n >= dayNumber(QDate(FirstYear, 1, 1)) && n < yearStarts().back();
+}
+
 int SolarTermOn(const QDate& date) {
     const int y = date.year();
     if (y < FirstYear || y > LastTermYear)
@@ -431,7 +437,7 @@ void TLunarDate::computeNames() {
     const QDate date = dateOfDay(t);
     FcDay = stemBranch(t + 8);
 
-    // Counting by terms needs the terms of the date's own year, which the table holds to 2100.
+    // Counting by terms needs the terms of the date's own year, which the table holds to 2101.
     if (const auto gz = FBookOfChanges ? StemBranchByTerms(date) : std::nullopt) {
         FcMonth = stemBranch(gz->month);
         FcYear = stemBranch(gz->year);
@@ -653,6 +659,9 @@ void TTransDate::computeFeast() {
             const QDate day = from.addDays(i);
             if (SolarTermOn(day) != 5)
                 continue;
+            // Past the lunar table the conversion has no full moon to count from.
+            if (!LunarDateKnown(day))
+                break;
             TLunarDate lunar;
             DateToLunarDate(day, lunar);
             const int ld = lunar.lDay();

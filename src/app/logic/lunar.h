@@ -1,5 +1,5 @@
 #pragma once
-// The Chinese lunar calendar from 1900 to 2056 (its solar terms to 2100). TTransDate holds one calendar date
+// The Chinese lunar calendar from 1900 to 2056 (its solar terms to 2101). TTransDate holds one calendar date
 // and the lunar date that goes with it (a TLunarDate it owns), converts both ways, and derives the
 // stem-branch names, zodiac animal, solar term, festivals, star sign and weekday. The main
 // window's status bar shows today's lunar date through it.
@@ -139,6 +139,10 @@ private:
     bool FBookOfChanges = false;
 };
 
+// Whether TTransDate converts the date to its own lunar date: from 1900-01-01 (lunar 1899-12-1) to
+// 2057-02-03, the last day of lunar 2056. Outside, the conversion keeps a day that is not the date's.
+bool LunarDateKnown(const QDate& date);
+
 // The name tables the perpetual calendar shares: stem 0..9, branch 0..11, animal 0..11 in branch
 // order, solar term 0..23 from 小寒 to 冬至. An index outside the table wraps round.
 QString HeavenlyStem(int i);
@@ -146,13 +150,13 @@ QString EarthlyBranch(int i);
 QString ZodiacAnimal(int i);
 QString SolarTermName(int i);
 
-// The solar terms of 1900..2100, one table for the status bar and the perpetual calendar: the term
+// The solar terms of 1900..2101, one table for the status bar and the perpetual calendar: the term
 // (0 小寒 .. 23 冬至) falling on the date, or -1 for none or outside those years.
 int SolarTermOn(const QDate& date);
 
 // Stem-branch year and month of a date counted by the solar terms, as positions in the 60-step
 // cycle (stem k mod 10, branch k mod 12): the year turns on the day of 立春, the month on the day
-// of the first term of each calendar month. None outside 1900..2100.
+// of the first term of each calendar month. None outside 1900..2101.
 struct TermStemBranch {
     int year = 0;
     int month = 0;

@@ -61,7 +61,10 @@ QString DecodePassword(const QString& stored, const QString& key) {
 }
 
 bool PasswordMatches(const QString& typed, const QString& stored, const QString& key) {
-    return TrimBlanks(typed) == DecodePassword(stored, key);
+    // The typed text as the code page keeps it: a character the code page
+    // lacks is stored as "?", and the password it was set with must still
+    // open, or its operator could never sign in again.
+    return fromGbk(toGbk(TrimBlanks(typed))) == DecodePassword(stored, key);
 }
 
 QString EncodePassword(const QString& password) {

@@ -5,8 +5,8 @@
 
 QString EncodePassword(const QString& password, const QString& key);
 QString DecodePassword(const QString& stored, const QString& key);
-// The typed text, trimmed of blanks and control characters, against the
-// stored value.
+// The typed text, trimmed of blanks and control characters and taken into
+// the code page as EncodePassword takes it, against the stored value.
 bool PasswordMatches(const QString& typed, const QString& stored, const QString& key);
 
 // The same, with the signed-in key `PasswordKey`.

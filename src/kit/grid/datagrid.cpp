@@ -370,7 +370,7 @@ QList<int> DataGrid::selectionOrder() const {
 
 void DataGrid::titleClicked(int column, bool add) {
     if (!dataSet_ || !dataSet_->isOpen() || column < 0 || column >= columns().size() ||
-        model_->fieldIndex(column) < 0)
+        model_->fieldIndex(column) < 0 || !columns()[column].sortable)
         return;
     const QString field = columns()[column].field;
     qsizetype at = -1;

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -99,10 +100,37 @@ QString DisplayFormat::apply(const QVariant& value) const {
     // zero, so 2.675 shows as 2.68 rather than by its binary tail. The four
     // places are read as money reads them, exactly; a sum given as money is
     // taken as it is, also past what a double holds to four places.
-    const std::optional<Currency> money = maxDecimals_ > 4 ? std::nullopt
-                                          : exact          ? std::optional(value.value<Currency>())
-                                                           : Currency::nearest(d);
-    if (money) {
+    std::optional<Currency> money = maxDecimals_ > 4 ? std::nullopt
+                                    : exact          ? std::optional(value.value<Currency>())
+                                                     : Currency::nearest(d);
+    // A figure with more places than an amount (a margin, a quotient) is
+    // rounded once, from the fifteen digits a double holds for sure: taken to
+    // four places first, a margin of 12.34495 showed as 12.35 from the
+    // server's figure, just above the half, and as 12.34 from the file's.
+    if (!exact && money && money->toDouble() != d && std::fabs(d) < 1e14) {
+        money.reset();
+        char m[32];
+        const auto end = std::to_chars(m, m + sizeof m, std::fabs(d), std::chars_format::scientific, 14).ptr;
+        // d.dddddddddddddde±x: the fifteen digits, the point after the
+        // first, moved by the exponent.
+        const QByteArrayView text(m, end - m);
+        const qsizetype e = text.indexOf('e');
+        QByteArray mantissa = text.first(e).toByteArray();
+        mantissa.remove(1, 1);
+        int exponent = 0;
+        std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.end(), exponent);
+        // The digits kept are those before the point of d * 10^maxDecimals_.
+        const qsizetype kept = exponent + 1 + maxDecimals_;
+        quint64 q = 0;
+        for (qsizetype i = 0; i < kept && i < mantissa.size(); ++i)
+            q = q * 10 + quint64(mantissa[i] - '0');
+        for (qsizetype i = mantissa.size(); i < kept; ++i)
+            q *= 10;
+        if (kept >= 0 && kept < mantissa.size() && mantissa[kept] >= '5')
+            ++q;
+        negative = d < 0 && q != 0;
+        digits = QString::number(q);
+    } else if (money) {
         const qint64 raw = money->raw();
         negative = raw < 0;
         // Unsigned, so the largest amounts of either sign neither wrap nor overflow.
@@ -113,7 +141,7 @@ QString DisplayFormat::apply(const QVariant& value) const {
         const quint64 q = a / unit + (a % unit >= unit / 2 && unit > 1 ? 1 : 0);
         negative = negative && q != 0;
         digits = QString::number(q);
-    } else {
+    } else if (digits.isEmpty()) {
         negative = d < 0;
         digits = QString::number(std::fabs(d), 'f', maxDecimals_);
         digits.remove(u'.');

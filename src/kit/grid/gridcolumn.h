@@ -28,6 +28,8 @@ struct GridColumn {
     QString format = {}; // "###0.00", "#0个月", ...; empty shows the value plainly
     GridFooter footer = {};
     bool visible = true;
+    // A click on the title sorts the loaded rows by this column.
+    bool sortable = true;
 };
 
 // Colours of one row; an invalid colour keeps the grid's own.

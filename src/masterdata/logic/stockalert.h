@@ -14,5 +14,6 @@ inline const QStringList StockAlertFixed = {QStringLiteral("(kcsl>=kcsx or kcsl<
 
 // Writes the two limits into the list's current goods item, in one
 // transaction; the row keeps its place in the list even when it no longer
-// raises an alert. The limits are not compared with each other.
+// raises an alert. The limits are not compared with each other. Refuses
+// (SaveRefused) when the goods item is gone.
 void SaveStockLimits(DataSet& goods, qint64 upper, qint64 lower);

@@ -25,9 +25,13 @@ std::optional<Currency> ParseCostPrice(const QString& text) {
 }
 
 void SetCostPrice(Db& db, const QString& spbh, Currency cbj) {
+    // The box takes amounts the file cannot keep exactly: named here, not
+    // refused as a bill's figures.
+    if (!cbj.storable())
+        RefuseFigure(u"商品〖%1〗的成本价"_s.arg(spbh), cbj, ChangeBox(u"现成本价"_s));
     Transaction t(db);
     if (db.exec(u"update kcxx set cbj=? where spbh=?"_s, {bindable(cbj), spbh}) == 0)
-        throw SaveRefused(u"商品〖%1〗已不存在，成本价没有调整。"_s.arg(spbh));
+        throw SaveRefused(u"商品〖%1〗已不存在，成本价没有调整，请刷新后再试。"_s.arg(spbh));
     t.commit();
 }
 

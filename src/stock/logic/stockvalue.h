@@ -12,11 +12,14 @@
 #include <optional>
 
 // The holdings listed with their cost (`kccb` = quantity × cost price); a
-// holding whose goods code has no goods item is not listed.
+// holding whose goods item is gone is not listed. The cost is the exact
+// product (money_sum of the goods item's one row): a REAL product rounds away the
+// ten-thousandths of a large stock.
 inline const QString StockValueSelect =
     QStringLiteral("select sprkinfo.id,sprkinfo.spbh,sprkinfo.spmc,sprkinfo.peijian,sprkinfo.ys,"
                    "kcxx.cbj,sprkinfo.ck,sprkinfo.ghs,sprkinfo.rksl,"
-                   "(sprkinfo.rksl*kcxx.cbj) as kccb,sprkinfo.dw,sprkinfo.cd from sprkinfo,kcxx");
+                   "(select money_sum(k.cbj,sprkinfo.rksl) from kcxx k where k.id=kcxx.id) as kccb,"
+                   "sprkinfo.dw,sprkinfo.cd from sprkinfo,kcxx");
 inline const QStringList StockValueFixed = {QStringLiteral("sprkinfo.rksl>0"),
                                             QStringLiteral("sprkinfo.spbh=kcxx.spbh")};
 // By the quantity index, which keeps sold-out holdings out of the walk; a
@@ -38,7 +41,8 @@ SearchCondition StockValueCondition(const StockFilter& filter);
 std::optional<Currency> ParseCostPrice(const QString& text);
 
 // Sets the goods item's cost price, for all its holdings at once, in one
-// transaction. Refuses (SaveRefused) when the goods item is gone.
+// transaction. Refuses (SaveRefused) when the goods item is gone, and a
+// cost price the file cannot keep exactly (MoneyOverflow).
 void SetCostPrice(Db& db, const QString& spbh, Currency cbj);
 
 // The serials of the goods item in stock in the warehouse, in stock order.

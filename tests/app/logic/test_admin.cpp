@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -53,6 +54,11 @@ TEST_F(Admin, RightsWrittenFromTheTreeAreWhatTheGateReads) {
     WritePermissions(db(), u"小王"_s, {u"sjwh_sjbf"_s});
     EXPECT_FALSE(HasPermission(db(), u"xtgl_gsxx"));
     EXPECT_TRUE(HasPermission(db(), u"sjwh_sjbf"));
+    // A right taken away on another computer counts at the next check here.
+    const std::unique_ptr<Db> other = tp.openDb();
+    WritePermissions(*other, u"小王"_s, {u"xtgl_gsxx"_s});
+    EXPECT_FALSE(HasPermission(db(), u"sjwh_sjbf"));
+    EXPECT_TRUE(HasPermission(db(), u"xtgl_gsxx"));
     EXPECT_THROW(WritePermissions(db(), u"无此人"_s, {}), DbError);
 }
 
@@ -109,6 +115,11 @@ TEST_F(Admin, BackupTwiceOnOneDayLeavesOneCopyThatOpens) {
     Db copy(file, DatabasePassword());
     EXPECT_EQ(copy.count(u"select count(*) from kcxx"_s), 2);
     EXPECT_EQ(ReadBaseSetText(db(), u"LastBackDate"), u"2026-03-05 10:00:00"_s);
+    EXPECT_EQ(ReadBaseSetText(db(), u"backpath"), folder);
+    // The folder as an earlier version kept it, without its closing separator.
+    const QString copied = RunManualBackup(db(), tp.dir() + u"copies"_s, first.addDays(1));
+    EXPECT_EQ(copied, folder + u"Mo_20260306.db"_s);
+    EXPECT_TRUE(QFileInfo::exists(copied));
     EXPECT_EQ(ReadBaseSetText(db(), u"backpath"), folder);
 }
 

@@ -65,10 +65,11 @@ TEST(CalendarLunar, NewYearOfWellKnownYearsInBothCalendars) {
         EXPECT_EQ(Calendar::ToLunar(day), (THzDate{day.year(), 1, 1, false}));
         int color = NoColor;
         EXPECT_TRUE(Calendar::GetFtv(list, day, color).startsWith(u"春节"_s));
+        // 1900-01-30 has no lunar date in the calendar's table but is still the eve of its first year.
         if (day.year() > Calendar::FirstYear) {
             EXPECT_EQ(Calendar::ToLunar(eve).Month, 12);
-            EXPECT_TRUE(Calendar::GetFtv(list, eve, color).startsWith(u"除夕"_s));
         }
+        EXPECT_TRUE(Calendar::GetFtv(list, eve, color).startsWith(u"除夕"_s));
         if (day.year() > 2056)
             continue;
         statusBar.setDate(day);
@@ -121,10 +122,14 @@ TEST(CalendarTerms, TheTermTableGivesTheDayOfEachTerm) {
         {QDate(2020, 12, 6), QString()},
         {QDate(2022, 2, 19), u"雨水"_s},
         {QDate(2022, 2, 18), QString()},
-        // Both ends of the table.
+        // Both ends of the table: the grid of December 2100 runs to 2101-01-09.
         {QDate(1900, 1, 6), u"小寒"_s},
+        {QDate(1900, 1, 20), u"大寒"_s},
         {QDate(2100, 12, 22), u"冬至"_s},
-        {QDate(2101, 1, 5), QString()},
+        {QDate(2101, 1, 5), u"小寒"_s},
+        {QDate(2101, 1, 20), u"大寒"_s},
+        {QDate(2102, 1, 5), QString()},
+        {QDate(1899, 12, 22), QString()},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Calendar::GetJQ(c.day), c.term) << c.day.toString(Qt::ISODate).toStdString();
@@ -256,6 +261,43 @@ TEST(CalendarGrid, TellingMonthsCellByCell) {
     }
 }
 
+// Terms follow each other every 14 to 16 days, so six weeks of days always show two or three, in
+// order, the first within the first 16 days and the last within the last 16: a term missing from any
+// month of the range, its first and last month and the days of other years they show included, breaks
+// one of these.
+TEST(CalendarGrid, EveryMonthOfTheRangeShowsItsTermsInOrder) {
+    const auto termIndex = [](const QString& name) {
+        for (int i = 0; i < 24; ++i)
+            if (SolarTermName(i) == name)
+                return i;
+        return -1;
+    };
+    const TFestivalList list;
+    for (bool iso : {false, true})
+        for (QDate month(Calendar::FirstYear, 1, 1); month.year() <= Calendar::LastYear;
+             month = month.addMonths(1)) {
+            SCOPED_TRACE(month.toString(u"yyyy-MM"_s).toStdString() + (iso ? " ISO" : ""));
+            const QList<Calendar::Cell> cells = Calendar::MonthGrid(month, iso, false, list);
+            int at = -1;
+            int term = -1;
+            for (int i = 0; i < int(cells.size()); ++i) {
+                if (!cells[i].term)
+                    continue;
+                const int next = termIndex(cells[i].lunar);
+                if (at < 0) {
+                    ASSERT_LE(i, 15);
+                } else {
+                    ASSERT_GE(i - at, 14) << cells[i].date.toString(Qt::ISODate).toStdString();
+                    ASSERT_LE(i - at, 16) << cells[i].date.toString(Qt::ISODate).toStdString();
+                    ASSERT_EQ(next, (term + 1) % 24) << cells[i].date.toString(Qt::ISODate).toStdString();
+                }
+                at = i;
+                term = next;
+            }
+            ASSERT_GE(at, 41 - 15);
+        }
+}
+
 TEST(CalendarGrid, FirstRowAlwaysHoldsADayOfTheMonthBefore) {
     // 2023-01-01 is a Sunday: the grid starts a whole week earlier.
     EXPECT_EQ(Calendar::FirstDateOfGrid(QDate(2023, 1, 20), false), QDate(2022, 12, 25));
@@ -305,9 +347,17 @@ TEST(CalendarHint, ThreeLinesAndTheFestivalsWhenThereAreAny) {
     EXPECT_EQ(
         Calendar::HintText(QDate(2019, 2, 5), list, false),
         u"公元= 2019年2月5日 星期二  第6周\n农历= 二零一九年正月初一\n干支= 己亥(猪)年丙寅月癸酉日\n节日= 春节"_s);
-    // Before the lunar table and the stem-branch count begin, those lines stay empty.
+    // Before the lunar table and the stem-branch count begin, and after the lunar table ends, those
+    // lines say so.
     EXPECT_EQ(Calendar::HintText(QDate(1899, 12, 31), list, false),
-              u"公元= 1899年12月31日 星期日  第53周\n农历= \n干支= "_s);
+              u"公元= 1899年12月31日 星期日  第53周\n农历= 本历只有1900年1月31日至2100年12月31日的农历"
+              u"\n干支= 本历的干支从1900年1月1日起"_s);
+    EXPECT_EQ(Calendar::HintText(QDate(1900, 1, 30), list, false),
+              u"公元= 1900年1月30日 星期二  第5周\n农历= 本历只有1900年1月31日至2100年12月31日的农历"
+              u"\n干支= 己亥(猪)年丁丑月癸卯日\n节日= 除夕"_s);
+    EXPECT_EQ(Calendar::HintText(QDate(2101, 1, 5), list, false),
+              u"公元= 2101年1月5日 星期三  第2周\n农历= 本历只有1900年1月31日至2100年12月31日的农历"
+              u"\n干支= 庚申(猴)年己丑月壬子日"_s);
 }
 
 } // namespace

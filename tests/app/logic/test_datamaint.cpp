@@ -350,6 +350,101 @@ TEST_F(DataMaint, ASourceWithoutEveryTableAndColumnIsRefusedBeforeAnythingIsWrit
     EXPECT_EQ(QDir(backupDir()).entryList(QDir::Files), QStringList());
 }
 
+// A file that holds what no backup of this program holds: a trigger (it
+// would run at every later save), settings that are not one row within the
+// numbering rules, no operator to sign in. An index or a view of its own
+// holds no data: it is left out and the rest restored.
+TEST_F(DataMaint, ACraftedSourceIsRefusedOrRestoredWithoutWhatTheProgramDoesNotMake) {
+    addGoods(1, 4);
+    const QString good = RunManualBackup(db(), tp.dir(), QDateTime(QDate(2026, 3, 1), QTime(18, 0)));
+    addGoods(5, 6);
+    struct Case {
+        const char* name;
+        QString change;   // made on a copy of a good backup
+        QString expected; // in the refusal; none: restored
+    };
+    const Case cases[] = {
+        {"trigger", u"create trigger qy_evil after insert on xsd begin delete from kcxx; end"_s,
+         u"触发器 qy_evil"_s},
+        {"no settings", u"delete from baseset"_s, u"设置表 baseset 有 0 行"_s},
+        {"two settings", u"insert into baseset (gs_name) select gs_name from baseset"_s,
+         u"设置表 baseset 有 2 行"_s},
+        {"long numbers", u"update baseset set spbh_len = 11"_s, u"商品编号的自动编号位数是“11”"_s},
+        {"text numbers", u"update baseset set yggh_len = 'x'"_s, u"员工工号的自动编号位数是“x”"_s},
+        {"long prefix", u"update baseset set yggh_first = '12345678901'"_s, u"员工工号的编号前缀"_s},
+        {"no operator", u"delete from operator"_s, u"没有一个操作员"_s},
+        {"index and view",
+         u"create unique index qy_evil on kcxx (spmc); create view qy_seen as select 1"_s, {}},
+        // The drafts among a bill's saved lines, and a salesman's totals kept by nothing.
+        {"views", u"drop view saved_xsinfo; create view saved_xsinfo as select * from xsinfo; "
+                  u"drop view ygz_tc_jsr_change; create view ygz_tc_jsr_change as select 1 as jsr"_s, {}},
+    };
+    auto viewsAndTriggers = [](Db& d) {
+        QStringList out;
+        for (const Row& r : d.query(u"select name, sql from sqlite_master where type in ('view', 'trigger') "
+                                    u"order by name"_s)
+                                .rows)
+            out << r.text(u"name") + u": "_s + r.text(u"sql").simplified();
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray database = shopState();
+        const QString source = tp.dir() + u"Mo_%1.db"_s.arg(QString::fromLatin1(c.name).replace(u' ', u'_'));
+        ASSERT_TRUE(QFile::copy(good, source));
+        {
+            Db changed(source, DatabasePassword());
+            changed.execScript(c.change);
+        }
+        const QByteArray sourceBytes = bytesOf(source);
+        if (c.expected.isEmpty()) {
+            restore(source);
+            EXPECT_EQ(goods(), 4);
+            if (!OnTestServer()) {
+                const QString own =
+                    u"select count(*) from sqlite_master where name like 'qy\\_%' escape '\\'"_s;
+                EXPECT_EQ(db().count(own), 0);
+            }
+            // A name again: the unique index is not there.
+            addGoods(1, 1);
+            if (!OnTestServer()) {
+                TempProgram fresh(TempProgram::Engine::File);
+                EXPECT_EQ(viewsAndTriggers(db()), viewsAndTriggers(fresh.db()));
+            }
+        } else {
+            try {
+                restore(source);
+                ADD_FAILURE() << "restored";
+            } catch (const BackupError& e) {
+                EXPECT_TRUE(e.text().contains(c.expected)) << e.what();
+                EXPECT_TRUE(e.text().contains(u"请另选一个本软件备份的数据文件"_s)) << e.what();
+                EXPECT_TRUE(e.text().contains(u"现在的数据文件保持不变"_s)) << e.what();
+                EXPECT_TRUE(plainChinese(e.text(), {source, u"baseset"_s, u"qy_evil"_s})) << e.what();
+            }
+            EXPECT_EQ(shopState(), database);
+        }
+        EXPECT_EQ(bytesOf(source), sourceBytes);
+    }
+}
+
+// The file in use, chosen as the file to restore (its name holds "mo"):
+// read byte by byte while other computers save, it would be half a save.
+TEST_F(DataMaint, TheFileInUseIsNotRestoredOverItself) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the shop on a server is no file";
+    addGoods(1, 4);
+    const QByteArray database = shopState();
+    try {
+        restore(tp.dbPath());
+        ADD_FAILURE() << "restored";
+    } catch (const BackupError& e) {
+        EXPECT_TRUE(e.text().contains(u"就是现在正在使用的数据文件"_s)) << e.what();
+        EXPECT_TRUE(e.text().contains(u"请选择备份文件夹中的备份数据文件"_s)) << e.what();
+    }
+    EXPECT_EQ(shopState(), database);
+    EXPECT_EQ(QDir(backupDir()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+}
+
 // A backup made by an earlier version lacks what later ones added: it is
 // still a whole file of this program, and once restored the live file has
 // every table, column, index and view a new one has.

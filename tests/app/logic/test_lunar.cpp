@@ -262,6 +262,33 @@ TEST(LunarConversion, DatesOutsideTheRange) {
     a.td.setDate(QDate(2060, 1, 1));
     EXPECT_EQ(a.td.Date(), QDate(2060, 1, 1));
     EXPECT_EQ(a.td.LunarDateToStr(), u"2056年 12月 30日"_s);
+
+    // Which days the conversion really reaches.
+    const std::pair<QDate, bool> known[] = {{QDate(1899, 12, 31), false}, {QDate(1900, 1, 1), true},
+                                            {QDate(2057, 2, 3), true},    {QDate(2057, 2, 4), false},
+                                            {QDate(2100, 6, 1), false},   {QDate(), false}};
+    for (const auto& [date, inRange] : known)
+        EXPECT_EQ(LunarDateKnown(date), inRange) << date.toString(Qt::ISODate).toStdString();
+}
+
+// Easter counts from the lunar date of 春分, so it is found only while the lunar table reaches that
+// day; after lunar 2056 the conversion's last day would put it on a Sunday of its own making.
+TEST(LunarFestivals, EasterOnlyWhereTheLunarTableReaches) {
+    const std::pair<int, QDate> easter[] = {
+        {1900, QDate(1900, 4, 15)}, {2019, QDate(2019, 3, 24)}, {2020, QDate(2020, 4, 12)},
+        {2056, QDate(2056, 4, 2)},  {2057, QDate()},            {2060, QDate()},
+        {2100, QDate()},
+    };
+    TTransDate td;
+    for (const auto& [year, sunday] : easter) {
+        QList<QDate> found;
+        for (QDate d(year, 3, 21); d <= QDate(year, 4, 25); d = d.addDays(1)) {
+            td.setDate(d);
+            if (td.Feast().startsWith(u"复活节"_s))
+                found << d;
+        }
+        EXPECT_EQ(found, sunday.isValid() ? QList<QDate>{sunday} : QList<QDate>{}) << year;
+    }
 }
 
 // ---- names

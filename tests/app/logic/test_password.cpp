@@ -64,6 +64,13 @@ TEST(Password, CheckTrimsTheTypedText) {
     EXPECT_TRUE(PasswordMatches(u"   "_s, QString(), Key));
     // A password stored with blanks can never match a trimmed check.
     EXPECT_FALSE(PasswordMatches(u" ab "_s, EncodePassword(u" ab "_s, Key), Key));
+    // Characters the code page lacks are stored as "?": the password they
+    // were set with still opens, another does not.
+    for (const QString& odd : {u"Straße"_s, u"a\U0001F600b"_s}) {
+        SCOPED_TRACE(odd.toStdString());
+        EXPECT_TRUE(PasswordMatches(odd, EncodePassword(odd, Key), Key));
+        EXPECT_FALSE(PasswordMatches(u"Strasse"_s, EncodePassword(odd, Key), Key));
+    }
 }
 
 } // namespace

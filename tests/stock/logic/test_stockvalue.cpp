@@ -90,7 +90,35 @@ TEST_F(StockValueTest, ACostPriceChangesTheValueOfEveryHoldingOfTheItem) {
 
     const QString before = TablesSnapshot(db(), {"kcxx", "sprkinfo"});
     EXPECT_THROW(SetCostPrice(db(), u"P404"_s, Currency()), SaveRefused);
+    // A cost price the box takes but the file cannot keep exactly.
+    try {
+        SetCostPrice(db(), u"P1"_s, Currency::fromRaw(Currency::MaxStoredRaw + 1));
+        ADD_FAILURE() << "saved";
+    } catch (const MoneyOverflow& e) {
+        EXPECT_TRUE(e.text().startsWith(u"商品〖P1〗的成本价"_s)) << e.text().toStdString();
+    }
     EXPECT_EQ(TablesSnapshot(db(), {"kcxx", "sprkinfo"}), before);
+}
+
+// A cost near the largest the file keeps: the product and the sum of the
+// holdings' costs stay exact to the ten-thousandth.
+TEST_F(StockValueTest, AStockCostIsTheExactProduct) {
+    db().execScript(uR"(
+        insert into kcxx (spbh, spmc, kcsl) values ('P3', '大机', 7);
+        insert into sprkinfo (spbh, spmc, ck, ghs, rksl) values ('P3', '大机', '主仓', 'S1', 3),
+            ('P3', '大机', '东仓', 'S2', 4);
+    )"_s);
+    const Currency cbj = *Currency::parse(u"549755813887.9999");
+    SetCostPrice(db(), u"P3"_s, cbj);
+    const SearchCondition c = StockValueCondition({.spbh = u"P3"_s});
+    const Result rows = db().query(statement(c), c.params);
+    ASSERT_EQ(rows.rows.size(), 2);
+    Currency total;
+    for (const Row& r : rows.rows) {
+        EXPECT_EQ(r.money(u"kccb"), cbj * r.integer(u"rksl"));
+        total += r.money(u"kccb");
+    }
+    EXPECT_EQ(total.toString(), u"3848290697215.9993"_s);
 }
 
 TEST_F(StockValueTest, SerialsAreThoseOfTheItemInTheWarehouseFromAnySupplier) {

@@ -16,7 +16,7 @@
 //   node <repo>/src/app/logic/data/gen_lunar_months.mjs      (from /tmp/lunargen)
 //
 // It also reads solar_terms.inc (made by gen_solar_terms.cpp) and
-// - reports on stderr every term whose day differs from the package's terms;
+// - reports on stderr every term of the table whose day differs from the package's terms;
 // - fails when a leap month holds a principal term (大寒, 雨水, ... 冬至) by that table: the
 //   leap month is by definition the one without, so the two tables would contradict each other.
 
@@ -62,19 +62,22 @@ function fail(text) {
     process.exit(1);
 }
 
-// Bytes of the solar-term table: one per calendar month from January 1900.
+// Bytes of the solar-term table: one per calendar month from January 1900 to December of its
+// last year, which is at least the perpetual calendar's.
 function readTermTable() {
     const inc = fs.readFileSync(path.join(here, 'solar_terms.inc'), 'utf8');
     const body = inc.slice(inc.indexOf('SolarTermTable['));
     const bytes = [...body.matchAll(/0x([0-9A-Fa-f]{2})\b/g)].map((x) => parseInt(x[1], 16));
-    if (bytes.length !== (LastYear - FirstYear + 1) * 12)
+    if (bytes.length % 12 !== 0 || bytes.length < (CalendarLastYear - FirstYear + 1) * 12)
         fail(`solar_terms.inc: ${bytes.length} bytes`);
     return bytes;
 }
 
+const termLastYear = (table) => FirstYear + table.length / 12 - 1;
+
 // Index into TermNames of the term the table puts on a day, or -1.
 function termOn(table, date) {
-    if (date.y < FirstYear || date.y > LastYear)
+    if (date.y < FirstYear || date.y > termLastYear(table))
         return -1;
     const b = table[(date.y - FirstYear) * 12 + date.m - 1];
     if (date.d === 15 - (b >> 4))
@@ -86,7 +89,7 @@ function termOn(table, date) {
 
 function compareTerms(table) {
     let differences = 0;
-    for (let y = FirstYear; y <= LastYear; ++y) {
+    for (let y = FirstYear; y <= termLastYear(table); ++y) {
         // The year's list starts with 大雪 and 冬至 of the year before.
         const jds = LunarYear.fromYear(y).getJieQiJulianDays();
         for (let k = 0; k < 24; ++k) {
@@ -202,7 +205,7 @@ const list = all.filter((x) => x.year <= LastYear);
 const later = all.filter((x) => x.year > LastYear);
 const table = readTermTable();
 compareTerms(table);
-checkLeapMonths(list, table);
+checkLeapMonths(all, table);
 fs.writeFileSync(path.join(here, 'lunar_months.inc'), monthTables(list));
 fs.writeFileSync(path.join(here, 'calendar_lunar.inc'), calendarWords(all));
 fs.mkdirSync(path.join(repo, 'tests/app/data'), { recursive: true });
