@@ -112,6 +112,8 @@ Tfrmprinttitleset::Tfrmprinttitleset(QWidget* parent) : BaseDialog(parent) {
         v->addWidget(new QLabel(QString::fromUtf16(label), page));
         m = Named(new QPlainTextEdit(page), memo);
         m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        // An agreement has no use for tab characters: Tab goes on to the check box.
+        m->setTabChangesFocus(true);
         v->addWidget(m);
         c = Named(new QCheckBox(check, page),
                   memo == std::u16string_view(u"MeoSellInfo") ? u"ChkSell" : u"ChkRepair");

@@ -3,6 +3,7 @@
 #include "app/gatedialog.h"
 #include "app/logic/dm.h"
 #include "app/logic/settings.h"
+#include "kit/db/saverefused.h"
 #include "kit/os/os.h"
 #include "kit/report/report.h"
 #include "kit/report/reportdesigner.h"
@@ -17,6 +18,21 @@
 #include <optional>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString PrintBusyText = BusyTexts::Of(u"报表"_s, u"打印"_s);
+
+// "〖code〗" of the goods row of that id, as the list shows it.
+QString goodsNamed(const DataSet& goods, qint64 id) {
+    const bool coded = goods.columns().find(u"id") >= 0 && goods.columns().find(u"spbh") >= 0;
+    for (int i = 0; coded && i < goods.rowCount(); ++i)
+        if (goods.row(i).integer(u"id") == id)
+            return u"〖%1〗"_s.arg(goods.row(i).text(u"spbh"));
+    return {};
+}
+
+} // namespace
 
 QString ReportTemplatePath(const QString& templateName) {
     return ProgramDir() + u"report/"_s + templateName;
@@ -59,7 +75,7 @@ void PrintGridReport(DataSet& rows, const GridPrint& member, QWidget* parent, co
         Msg::error(e.text());
         return;
     } catch (const DbError& e) {
-        Msg::error(e.text());
+        Msg::exception(e, PrintBusyText);
         return;
     }
     ShowReportPreview(report, parent);
@@ -87,7 +103,11 @@ void PrintSelectedGoods(DataSet& goods, const QList<qint64>& selectedIds, QWidge
         // The rows are read before the copy is committed; the report is laid
         // out after, so that nothing holds the file while it is.
         Transaction t(db);
-        FillKcxxTemp(db, selectedIds);
+        if (const QList<qint64> gone = FillKcxxTemp(db, selectedIds); !gone.isEmpty())
+            throw SaveRefused(
+                u"选中的商品%1已被其他电脑删除，没有打印。请刷新商品列表后重新选择要打印的行。"_s.arg(
+                    goodsNamed(goods, gone.front())),
+                u"提示"_s, SaveRefused::Kind::Warning);
         printed.open(u"select * from kcxx_temp order by id"_s);
         t.commit();
         report.setMemo(u"Meo_hj", member.countPrefix + QString::number(printed.rowCount()));
@@ -96,7 +116,10 @@ void PrintSelectedGoods(DataSet& goods, const QList<qint64>& selectedIds, QWidge
         Msg::error(e.text());
         return;
     } catch (const DbError& e) {
-        Msg::error(e.text());
+        Msg::exception(e, PrintBusyText);
+        return;
+    } catch (const SaveRefused& e) {
+        Msg::exception(e);
         return;
     }
     if (goods.columns().find(u"id") >= 0) {

@@ -1,6 +1,7 @@
 #include "sales/frmxsck_pos_sz.h"
 
 #include "app/logic/dm.h"
+#include "kit/os/printsystem.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/widgets.h"
 #include "sales/logic/ticketsettings.h"
@@ -12,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -78,11 +78,17 @@ void Tfrmxsck_pos_sz::showEvent(QShowEvent* event) {
         Edtend_2->setText(s.end2);
         if (const QString cut = keepToWhatPrints(); !cut.isEmpty())
             Msg::info(u"%1太长，小票上一行打印不下，框里只留下了能打印的部分，保存后生效。"_s.arg(cut), u"提示"_s);
+        // Asked of the print system within its bound: one that hangs leaves
+        // the list empty, and a printer's name can still be typed.
+        const PrinterChoice printers = [] {
+            HourglassGuard hourglass;
+            return ListPrinters();
+        }();
         CmbPrinters->clear();
-        CmbPrinters->addItems(QPrinterInfo::availablePrinterNames());
+        CmbPrinters->addItems(printers.names);
         // No printer named yet: the default one is offered, so a save names it.
         if (s.printer.isEmpty())
-            CmbPrinters->setCurrentIndex(CmbPrinters->findText(QPrinterInfo::defaultPrinterName()));
+            CmbPrinters->setCurrentIndex(CmbPrinters->findText(printers.defaultName));
         else
             CmbPrinters->setEditText(s.printer);
     });

@@ -20,14 +20,18 @@
 #include "support/logic/pgserver.h"
 #include "support/support.h"
 
+#include <QCheckBox>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -391,6 +395,46 @@ TEST_F(AdminWindows, ACompanyNameIsNoLongerThanPrintsWhole) {
     Click(Find(w.get(), u"SureBtn"_s));
     EXPECT_EQ(msgs.texts(), QStringList{u"公司信息修改成功！"_s});
     EXPECT_EQ(ReadBaseSetText(db(), u"gs_name"), longest);
+}
+
+// Each tab of the print information saves its own switch and agreement,
+// trimmed of blanks and line breaks, says so and stays open; the other
+// tab's columns keep what they held, and the window opens on the sales tab.
+TEST_F(AdminWindows, EachAgreementTabSavesOnlyItsOwnColumns) {
+    WriteBaseSet(db(), u"Repairxyinfo", u"保修一年"_s);
+    WriteBaseSet(db(), u"IsPrintRepair", 1);
+    auto w = open<QDialog>(u"Tfrmprinttitleset"_s);
+    EXPECT_EQ(Find<QTabWidget>(w.get(), u"PageControl1"_s)->currentIndex(), 0);
+    EXPECT_EQ(Find<QPlainTextEdit>(w.get(), u"MeoRepairInfo"_s)->toPlainText(), u"保修一年"_s);
+    // Tab leaves the agreement for its check box, as in every other box.
+    auto* sell = Find<QPlainTextEdit>(w.get(), u"MeoSellInfo"_s);
+    w->activateWindow();
+    sell->setFocus();
+    Settle();
+    QTest::keyClick(sell, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), Find(w.get(), u"ChkSell"_s));
+    EXPECT_FALSE(sell->toPlainText().contains(u'\t'));
+    Find<QCheckBox>(w.get(), u"ChkSell"_s)->setChecked(true);
+    sell->setPlainText(u"\n  七日内无理由退换\n"_s);
+    Click(Find(w.get(), u"Btnok"_s));
+    EXPECT_EQ(msgs.texts(), QStringList{u"销售协议相关参数设置成功！"_s});
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(ReadBaseSetBool(db(), u"IsPrintSell"));
+    EXPECT_EQ(ReadBaseSetText(db(), u"Sellxyinfo"), u"七日内无理由退换"_s);
+    EXPECT_TRUE(ReadBaseSetBool(db(), u"IsPrintRepair"));
+    EXPECT_EQ(ReadBaseSetText(db(), u"Repairxyinfo"), u"保修一年"_s);
+
+    msgs.clear();
+    Find<QCheckBox>(w.get(), u"ChkRepair"_s)->setChecked(false);
+    Find<QPlainTextEdit>(w.get(), u"MeoRepairInfo"_s)->setPlainText(u"保修两年"_s);
+    Find<QPlainTextEdit>(w.get(), u"MeoSellInfo"_s)->setPlainText(u"未保存"_s);
+    Click(Find(w.get(), u"Btnwxok"_s));
+    EXPECT_EQ(msgs.texts(), QStringList{u"维修协议相关参数设置成功！"_s});
+    EXPECT_FALSE(ReadBaseSetBool(db(), u"IsPrintRepair"));
+    EXPECT_EQ(ReadBaseSetText(db(), u"Repairxyinfo"), u"保修两年"_s);
+    EXPECT_EQ(ReadBaseSetText(db(), u"Sellxyinfo"), u"七日内无理由退换"_s);
+    Click(Find(w.get(), u"Btnwxclose"_s));
+    EXPECT_FALSE(w->isVisible());
 }
 
 // A length above 10 is told when the box is left for another control, and

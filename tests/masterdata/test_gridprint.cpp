@@ -3,7 +3,10 @@
 #include "kit/report/reportdesigner.h"
 #include "kit/report/reportpreview.h"
 #include "masterdata/gridprint.h"
+#include "support/logic/pgserver.h"
 #include "support/support.h"
+
+#include <sqlcipher/sqlite3.h>
 
 #include <QComboBox>
 #include <QDir>
@@ -198,6 +201,26 @@ TEST_F(GridPrintTest, PrintSelectedRollsTheCopyBackOnError) {
     EXPECT_FALSE(db().inTransaction());
 }
 
+// A selected goods item that another computer deleted after the list was
+// read: the print is refused naming it, where fewer rows printed than were
+// selected without a word; kcxx_temp keeps what it held.
+TEST_F(GridPrintTest, PrintSelectedRefusesAGoodsItemDeletedMeanwhile) {
+    program.copyReports();
+    DataSet& rows = goods();
+    db().exec(u"insert into kcxx_temp (spbh) values ('OLD')"_s);
+    db().exec(u"delete from kcxx where spbh='SP002'"_s);
+    PrintSelectedGoods(rows, {rows.row(0).integer(u"id"), rows.row(1).integer(u"id")});
+    ASSERT_EQ(msgs.shown().size(), 1);
+    EXPECT_EQ(msgs.last().text,
+              u"选中的商品〖SP002〗已被其他电脑删除，没有打印。请刷新商品列表后重新选择要打印的行。"_s);
+    EXPECT_EQ(msgs.last().icon, Msg::Icon::Warning);
+    EXPECT_TRUE(modals.opened().isEmpty());
+    Result left = db().query(u"select spbh from kcxx_temp"_s);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left.rows[0].text(u"spbh"), u"OLD"_s);
+    EXPECT_FALSE(db().inTransaction());
+}
+
 TEST(GridPrint, DesignEntriesCheckInTheirOrder) {
     struct Case {
         const ReportDesign* member;
@@ -239,6 +262,41 @@ TEST(GridPrint, DesignEntriesCheckInTheirOrder) {
             EXPECT_TRUE(dialogs.opened().isEmpty());
         }
     }
+}
+
+// Another computer has the file to itself past the busy timeout: the design
+// entry's permission and the print's company name are not read, which is
+// said as the reading that waited, and neither the designer nor a preview opens.
+TEST_F(GridPrintTest, ABusyFileAtAPrintOrDesignEntrySaysWhatWasNotDone) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the file's locks: on a server a save holds no reading off";
+    program.copyReports();
+    DataSet& rows = customers();
+    DataSet goodsRows(db());
+    goodsRows.open(u"select id, spbh, spmc from kcxx order by id"_s);
+    Db other(db().path(), DatabasePassword());
+    sqlite3_busy_timeout(db().handle(), 100);
+    other.exec(u"BEGIN EXCLUSIVE"_s);
+    const QString notPrinted = u"另一台电脑正在保存数据，数据库忙，报表没有打印。请稍后再打印一次。"_s;
+    const struct {
+        std::function<void()> entry;
+        QString said;
+    } cases[] = {
+        {[] { DesignReportTemplate(KcalertReportDesign); }, BusyTexts::Reading},
+        {[] { DesignReportTemplate(SpzlReportDesign); }, BusyTexts::Reading},
+        {[&] { PrintGridReport(rows, KhxxGridPrint); }, notPrinted},
+        {[&] { PrintSelectedGoods(goodsRows, {1, 2}); }, notPrinted},
+    };
+    for (const auto& c : cases) {
+        msgs.clear();
+        c.entry();
+        ASSERT_EQ(msgs.shown().size(), 1);
+        EXPECT_EQ(msgs.last().text, c.said);
+        EXPECT_EQ(msgs.last().caption, u"提示"_s);
+        EXPECT_EQ(msgs.last().icon, Msg::Icon::Warning);
+    }
+    other.exec(u"ROLLBACK"_s);
+    EXPECT_TRUE(modals.opened().isEmpty());
 }
 
 TEST_F(GridPrintTest, DesignerOpenedFromTheEntryEditsTheShippedTemplate) {

@@ -1536,6 +1536,43 @@ TEST_F(PosTest, TicketSettingsStoreTextsAsTypedAndTheTrimmedPrinter) {
     EXPECT_EQ(ReadBaseSetText(db(), u"printend2"), u"欢迎再来"_s);
 }
 
+// The printers offered are the print system's, the default one chosen while
+// none is named, so that a save names it; a print system that is stopped or
+// never answers offers none, and the dialog still opens and saves what is typed.
+TEST_F(PosTest, TicketSettingsOfferThePrintSystemsPrintersAndOpenWithoutIt) {
+    const struct {
+        const char* what;
+        StandInPrintSystem::Kind kind;
+        QStringList offered;
+        QString saved;
+    } cases[] = {
+        {"running", StandInPrintSystem::Kind::Running, {u"小票机"_s}, u"小票机"_s},
+        {"scheduler stopped", StandInPrintSystem::Kind::SchedulerStopped, {}, QString()},
+        {"not answering", StandInPrintSystem::Kind::NotAnswering, {}, QString()},
+    };
+    openPos();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StandInPrintSystem printSystem(c.kind);
+        WriteBaseSet(db(), u"print_name", QString());
+        messages.clear();
+        QStringList offered;
+        QString shown;
+        modals.then([&](QDialog& d) {
+            auto* printers = Find<QComboBox>(&d, u"CmbPrinters"_s);
+            for (int i = 0; i < printers->count(); ++i)
+                offered << printers->itemText(i);
+            shown = printers->currentText();
+            Click(Find(&d, u"BtnSave"_s));
+        });
+        Click(at(u"Button2"_s));
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_EQ(shown, c.saved);
+        EXPECT_EQ(messages.texts(), QStringList{u"小票打印机参数设置成功！"_s});
+        EXPECT_EQ(ReadBaseSetText(db(), u"print_name"), c.saved);
+    }
+}
+
 // Texts of 100,000 characters in the settings: the checkout prints its
 // ticket and goes through. The settings window shows each cut to what the
 // ticket prints on its line in the least size, says so, and saves them so.

@@ -4,7 +4,8 @@
 // scheduler takes a connection and never answers, or a running one
 // with the printer 小票机 (the default) that queues jobs, holds them when
 // asked (`lp -H hold`), releases (`lp -i ID -H resume`) and cancels
-// (`cancel ID`) them, and lists the jobs not finished with (`lpq -a -l`).
+// (`cancel ID`) them, lists the jobs not finished with (`lpq -a -l`), and
+// lists its printers (`lpstat -e`).
 // Its commands are looked up on PATH, which points at a
 // folder of this object's for its life, and answer as the print system's
 // own do, in their words. The running one keeps its queue in that folder: a
@@ -126,6 +127,7 @@ echo "cancel: cancel-job failed: Job #$(number "$1") does not exist." >&2; exit 
             command("lpstat", spool + R"(if [ -f "$spool/stopped" ]; then
   case "$1" in
     -d) echo "no system default destination"; exit 0;;
+    -e) exit 0;;
     -r) echo "scheduler is not running"; exit 0;;
   esac
   echo "lpstat: Invalid destination name in list \"$2\"." >&2; exit 1
@@ -133,6 +135,7 @@ fi
 case "$1" in
   -r) echo "scheduler is running";;
   -d) echo 'system default destination: 小票机';;
+  -e) echo 小票机;;
   -a) if [ "$2" != 小票机 ]; then echo "lpstat: Invalid destination name in list \"$2\"." >&2; exit 1
       elif [ -f "$spool/rejecting" ]; then printf '%s not accepting requests since Sun 13 Dec 2026 -\n\tRejecting Jobs\n' "$2"
       else echo "$2 accepting requests since Sun 13 Dec 2026"; fi;;

@@ -398,3 +398,40 @@ QString LookUpPrinter(const QString& printerName) {
         throw PrintSystemError(PrintTrouble::NoDefaultPrinter, u"没有可用的打印机！"_s);
     return standard.printerName();
 }
+
+PrinterChoice ListPrintersWithLpstat(const QString& lpstat) {
+    // What lpstat answered, or nullopt (logged) when it failed.
+    const auto ask = [&](const QString& option) -> std::optional<QString> {
+        QString said;
+        try {
+            const PrintCommandResult r = RunPrintCommandFor(lpstat, {option}, u"无法列出打印机"_s);
+            if (!r.crashed && r.exitCode == 0)
+                return r.output;
+            said = r.errors + r.output;
+        } catch (const PrintSystemError& e) {
+            said = e.text();
+        }
+        qWarning("lpstat %s: %s", qPrintable(option), qPrintable(said.trimmed()));
+        return std::nullopt;
+    };
+    PrinterChoice choice;
+    // One destination a line.
+    const std::optional<QString> names = ask(u"-e"_s);
+    if (!names)
+        return choice;
+    for (const QString& line : names->split(u'\n'))
+        if (const QString name = line.trimmed(); !name.isEmpty() && !choice.names.contains(name))
+            choice.names << name;
+    // "system default destination: NAME" or "no system default destination"
+    const QString head = u"system default destination:"_s;
+    if (const std::optional<QString> standard = ask(u"-d"_s); standard && standard->startsWith(head))
+        choice.defaultName = standard->mid(head.size()).trimmed();
+    return choice;
+}
+
+PrinterChoice ListPrinters() {
+    const QString lpstat = QStandardPaths::findExecutable(u"lpstat"_s);
+    if (!lpstat.isEmpty())
+        return ListPrintersWithLpstat(lpstat);
+    return {QPrinterInfo::availablePrinterNames(), QPrinterInfo::defaultPrinterName()};
+}

@@ -144,3 +144,17 @@ void SetPrinterLookup(PrinterLookup lookup);
 // The print system's own look-up: the `lpstat` program at `lpstat`; returns
 // the printer's name, the default one's when `printerName` is empty.
 QString LookUpPrinterWithLpstat(const QString& lpstat, const QString& printerName);
+
+// The printers to choose from, and the default one among them (empty when
+// there is none).
+struct PrinterChoice {
+    QStringList names;
+    QString defaultName;
+};
+// The print system's printers, through `lpstat` where it is installed, so
+// that a scheduler that never answers costs a window no more than one
+// bounded wait: its printers are then not listed (said in the log), and a
+// name can still be typed. Without `lpstat`, the printers the platform lists.
+PrinterChoice ListPrinters();
+// The same through the `lpstat` program at `lpstat`.
+PrinterChoice ListPrintersWithLpstat(const QString& lpstat);

@@ -740,6 +740,10 @@ void ShowReportPreview(Report& report, QWidget* parent) {
             } catch (const ReportError& e) {
                 Msg::error(e.text());
                 return;
+            } catch (const DbError& e) {
+                // The list's last rows could not be read: said, as any reading that failed.
+                Msg::exception(e);
+                return;
             }
         }
     }

@@ -1,6 +1,6 @@
 #include "masterdata/logic/goodsprint.h"
 
-void FillKcxxTemp(Db& db, const QList<qint64>& kcxxIds) {
+QList<qint64> FillKcxxTemp(Db& db, const QList<qint64>& kcxxIds) {
     if (db.count(QStringLiteral("select count(*) as temp_count from kcxx_temp")) > 0)
         db.exec(QStringLiteral("delete from kcxx_temp"));
     const QString copy = QStringLiteral(
@@ -8,6 +8,9 @@ void FillKcxxTemp(Db& db, const QList<qint64>& kcxxIds) {
         "kcsx,kcxx,gdtc,sjtc,lrtc,bz) "
         "select spbh,spmc,pyjm,peijian,dw,cd,bxsj,lbmc,kcsl,jj,sj,pfj,zjjj,zjjhrq,cbj,"
         "kcsx,kcxx,gdtc,sjtc,lrtc,bz from kcxx where id=?");
+    QList<qint64> gone;
     for (qint64 id : kcxxIds)
-        db.exec(copy, {id});
+        if (db.exec(copy, {id}) == 0)
+            gone << id;
+    return gone;
 }

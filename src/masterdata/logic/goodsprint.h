@@ -6,5 +6,7 @@
 #include <QList>
 
 // Empties kcxx_temp and copies the goods items of those ids into it, in that
-// order. Call it inside the transaction of the print.
-void FillKcxxTemp(Db& db, const QList<qint64>& kcxxIds);
+// order. Call it inside the transaction of the print. Returns the ids whose
+// goods item is gone (deleted since the list was read): nothing is copied
+// for them.
+QList<qint64> FillKcxxTemp(Db& db, const QList<qint64>& kcxxIds);
