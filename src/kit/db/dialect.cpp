@@ -740,6 +740,9 @@ ServerStatement ToServerSql(QStringView sql, const ColumnNulls* nulls) {
             if (r.word(i, u"like")) {
                 r.replace(i, u"ilike"_s);
                 const int end = r.joinedEnd(nx);
+                // The server folds the case of every letter by the database's
+                // locale unless told otherwise; the file only that of ASCII.
+                r.after(end, u" collate \"C\""_s);
                 if (!r.word(r.next(end), u"escape"))
                     r.after(end, u" escape ''"_s);
             } else if (r.word(i, u"glob") && nx < r.size() && r.kind(nx) == T::Text) {

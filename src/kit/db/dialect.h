@@ -4,7 +4,8 @@
 // differently is put right here, at the seam, so that no statement of a
 // window or of the logic knows which engine runs it:
 //   ?                      numbered parameters $1, $2, ...
-//   a LIKE b               a ILIKE b ESCAPE '' (ASCII case ignored, no
+//   a LIKE b               a ILIKE b COLLATE "C" ESCAPE '' (ASCII case
+//                          ignored, whatever the database's locale; no
 //                          escape character, as the file compares)
 //   a GLOB 'pattern'       a ~ '^regex$'
 //   ifnull(                coalesce(

@@ -190,6 +190,88 @@ TEST_P(SearchWhereTest, BuildsTheConditionAndFindsTheRows) {
 INSTANTIATE_TEST_SUITE_P(Criteria, SearchWhereTest, ::testing::ValuesIn(cases),
                          [](const auto& p) { return std::to_string(p.index); });
 
+// What the shop's file has always found, the server finds too, in the same
+// order: case is ignored for Latin letters only, a backslash is a plain
+// character, a blank kept at a text's end counts, an empty text is not a
+// missing one, and texts sort by their bytes with the missing ones first.
+struct EngineCase {
+    const char* what;
+    MatchMode mode;
+    QString column;
+    QString input;
+    EmptyInput empty;
+    QString order;
+    QStringList found;
+};
+
+void PrintTo(const EngineCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+const QString byId = u"order by id"_s;
+const EngineCase engineCases[] = {
+    {"Latin letters in either case", fuzzy, u"pyjm"_s, u"ax"_s, EmptyInput::Skip, byId, {u"a型"_s}},
+    {"Latin letters, name", fuzzy, u"dwmc"_s, u"A型"_s, EmptyInput::Skip, byId, {u"a型"_s}},
+    {"full-width letters keep their case", fuzzy, u"pyjm"_s, u"ａ"_s, EmptyInput::Skip, byId, {}},
+    {"full-width letter as stored", fuzzy, u"pyjm"_s, u"Ａ"_s, EmptyInput::Skip, byId, {u"Ａ型"_s}},
+    {"accented letters keep their case", fuzzy, u"dwmc"_s, u"é"_s, EmptyInput::Skip, byId, {}},
+    {"accented letter as stored", fuzzy, u"dwmc"_s, u"É"_s, EmptyInput::Skip, byId, {u"Éclair"_s}},
+    {"an exact search keeps the case", exact, u"pyjm"_s, u"ax"_s, EmptyInput::Skip, byId, {}},
+    {"a backslash is a character", fuzzy, u"dwmc"_s, u"\\"_s, EmptyInput::Skip, byId, {u"C:\\盒"_s}},
+    {"a backslash, exact", exact, u"dwmc"_s, u"C:\\盒"_s, EmptyInput::Skip, byId, {u"C:\\盒"_s}},
+    {"a backslash before a wildcard", fuzzy, u"dwmc"_s, u"\\%"_s, EmptyInput::Skip, byId, {u"C:\\盒"_s}},
+    {"a quote, fuzzy", fuzzy, u"dwmc"_s, u"'"_s, EmptyInput::Skip, byId, {u"O'盒"_s}},
+    {"a stored end blank, fuzzy", fuzzy, u"dwmc"_s, u"套"_s, EmptyInput::Skip, byId, {u"套 "_s}},
+    {"a stored end blank, exact", exact, u"dwmc"_s, u"套"_s, EmptyInput::Skip, byId, {}},
+    {"typed % is a wildcard", fuzzy, u"dwmc"_s, u"0%"_s, EmptyInput::Skip, byId, {u"100%"_s}},
+    {"typed _ is a wildcard",
+     fuzzy,
+     u"pyjm"_s,
+     u"_"_s,
+     EmptyInput::Skip,
+     byId,
+     {u"Ａ型"_s, u"a型"_s, u"Éclair"_s, u"C:\\盒"_s, u"套 "_s, u"100%"_s, u"O'盒"_s}},
+    {"an empty fuzzy match: empty texts, not missing ones",
+     fuzzy,
+     u"pyjm"_s,
+     u""_s,
+     EmptyInput::Match,
+     byId,
+     {u"Ａ型"_s, u"a型"_s, u"Éclair"_s, u"C:\\盒"_s, u"套 "_s, u"只"_s, u"100%"_s, u"O'盒"_s}},
+    {"an empty exact match", exact, u"pyjm"_s, u""_s, EmptyInput::Match, byId, {u"只"_s}},
+    {"sorted by the bytes, missing first",
+     fuzzy,
+     u"dwmc"_s,
+     u""_s,
+     EmptyInput::Skip,
+     u"order by pyjm,id"_s,
+     {u"个"_s, u"只"_s, u"100%"_s, u"a型"_s, u"C:\\盒"_s, u"Éclair"_s, u"O'盒"_s,
+      u"套 "_s, u"Ａ型"_s}},
+};
+
+class SearchEnginesTest : public ::testing::TestWithParam<EngineCase> {
+protected:
+    void SetUp() override {
+        tp.db().execScript(u"insert into jldw (dwmc, pyjm) values ('Ａ型','ＡX'),('a型','AX'),"
+                           "('Éclair','ECL'),('C:\\盒','CH'),('套 ','T '),('只',''),('个',null),"
+                           "('100%','100'),('O''盒','OH');"_s);
+    }
+    TempProgram tp;
+};
+
+TEST_P(SearchEnginesTest, FindsWhatTheFileFinds) {
+    const EngineCase& c = GetParam();
+    const SearchCondition cond = SearchWhereBuilder(c.mode).text(c.column, c.input, c.empty).result();
+    QStringList found;
+    for (const Row& r :
+         tp.db().query(FilteredQuery(u"select dwmc from jldw"_s, cond.where, {}, c.order), cond.params).rows)
+        found << r.value(0).toString();
+    EXPECT_EQ(found, c.found);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, SearchEnginesTest, ::testing::ValuesIn(engineCases),
+                         [](const auto& p) { return std::to_string(p.index); });
+
 TEST(FilteredQueryTest, JoinsConditionFixedConditionsAndOrder) {
     const QString s = u"select a from t"_s, o = u"order by id"_s;
     EXPECT_EQ(FilteredQuery(s, {}, {}, o), u"select a from t order by id"_s);
