@@ -64,7 +64,8 @@ SalesSaved saveSalesOut(Db& db, const SalesHeader& header, const QList<qint64>& 
 // inside the caller's transaction it refuses what is no longer in stock,
 // takes the numbers and writes everything but the line's own `xsinfo` row,
 // which `writeLine` writes (or turns from draft to final) under the number
-// saved. The caller refuses an empty bill and commits.
+// saved. The caller checks the names (SalesOutNames) with its lines, refuses
+// an empty bill and commits.
 using SalesLineWriter = std::function<void(const DraftLine& line, const QString& billNo)>;
 SalesSaved WriteSalesOut(Db& db, const SalesHeader& header, const QList<DraftLine>& lines,
                          const SalesLineWriter& writeLine);
