@@ -205,7 +205,8 @@ void RefuseNamesNotListed(const QList<ListedName>& names, const Row& counts) {
 }
 
 QList<DraftLine> ReadDraftLines(Db& db, const DraftTable& drafts, const QList<qint64>& ids,
-                                const QString& goneMessage, bool withSupplier, const QList<ListedName>& names) {
+                                const QString& goneMessage, bool withSupplier,
+                                const QList<ListedName>& names) {
     return readLines(db, drafts, ids, goneMessage, withSupplier, true, names);
 }
 

@@ -280,10 +280,9 @@ TEST(StaleEntriesTest, ABillWhoseNameLeftItsListIsRefusedWithNothingWritten) {
         removals::AddStock(shop, Day);
         // Everything a save writes; its draft lines are written before it.
         const auto written = [&] {
-            return TablesSnapshot(db, {"kcxx",   "sprkinfo", "spch",  "spzhd",       "djxh",        "rkd",
-                                       "thd",    "xsd",      "xsthd", "xsjl",        "ygz_tc_info", "dbd",
-                                       "pdd",    "ghsjbd",   "ghsfld", "khjbd",      "khfld",       "ghsjbfldtemp",
-                                       "khjbfldtemp", "ghsyfyt", "khysyf", "ghsytk", "khyfk"});
+            return TablesSnapshot(db, {"kcxx", "sprkinfo", "spch", "spzhd", "djxh", "rkd", "thd", "xsd", "xsthd",
+                                       "xsjl", "ygz_tc_info", "dbd", "pdd", "ghsjbd", "ghsfld", "khjbd", "khfld",
+                                       "ghsjbfldtemp", "khjbfldtemp", "ghsyfyt", "khysyf", "ghsytk", "khyfk"});
         };
         const std::unique_ptr<Db> otherOwn = program.openDb();
         otherOwn->exec(QString::fromUtf8(c.change));

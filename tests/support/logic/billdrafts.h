@@ -48,8 +48,9 @@ inline Pay OnAccount(const QString& part = u"0"_s) {
 // has not. A name listed already is left as it is.
 inline void ListNames(Db& db, QStringView list, QStringView column, const QStringList& names) {
     for (const QString& name : names)
-        db.exec(u"insert into %1 (%2) select ? where not exists (select 1 from %1 where %2=?)"_s.arg(list, column),
-                {name, name});
+        db.exec(
+            u"insert into %1 (%2) select ? where not exists (select 1 from %1 where %2=?)"_s.arg(list, column),
+            {name, name});
 }
 
 // Writes the goods as draft lines of bill `no` into the lines table of a
