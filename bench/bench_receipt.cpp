@@ -228,6 +228,9 @@ bool bareWritesSameRows(benchmark::State& state) {
     auto saved = MakeShop(SmallShop);
     auto bare = MakeShop(SmallShop);
     BareStatements statements(bare->db->handle());
+    // A receipt is saved only from a supplier in the list.
+    for (Shop* s : {saved.get(), bare.get()})
+        s->db->exec(u"insert into ghsxx (ghsmc) values ('新供货商')"_s);
     for (int i = 0; i < 2; ++i) {
         {
             auto [h, ids] = nextReceipt(*saved);

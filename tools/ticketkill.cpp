@@ -111,6 +111,7 @@ void buildShop(const QString& path) {
         insert into kcxx (spbh, spmc, dw, kcsl, sj, cbj) values ('P1', '手机甲', '台', 100000, 999, 800);
         insert into sprkinfo (spbh, spmc, rksl, ck, ghs) values ('P1', '手机甲', 100000, '总仓', '甲');
         insert into khxx (khmc) values ('王五');
+        insert into ckxx (ckmc) values ('总仓');
     )"_s);
 }
 

@@ -26,6 +26,8 @@ protected:
         db().exec(u"update baseset set gs_name='晴岩通讯'"_s);
         db().exec(u"insert into kcxx (spbh, spmc, dw, kcsl, cbj) values ('P1','手机甲','台',0,0), "
                   u"('G1','配件乙','个',0,0)"_s);
+        db().exec(u"insert into ghsxx (ghsmc) values ('甲')"_s);
+        db().exec(u"insert into ckxx (ckmc) values ('总仓')"_s);
 
         ReceiptHeader rh;
         rh.date = Oct8;

@@ -120,7 +120,8 @@ void ClearStaging(Db& db, const QString& computer) {
 namespace {
 
 QList<DraftLine> readLines(Db& db, const DraftTable& drafts, const QList<qint64>& ids,
-                           const QString& goneMessage, bool withSupplier, bool unsavedOnly) {
+                           const QString& goneMessage, bool withSupplier, bool unsavedOnly,
+                           const QList<ListedName>& names = {}) {
     const bool priced = !drafts.priceColumn.isEmpty();
     // A window may hold an id that meanwhile names a saved line of another
     // bill (a restore brings back rows under ids given out since): a save
@@ -131,12 +132,17 @@ QList<DraftLine> readLines(Db& db, const DraftTable& drafts, const QList<qint64>
             .arg(drafts.table, priced ? drafts.priceColumn.toString() : u"0"_s,
                  withSupplier ? u", ghs"_s : QString(), priced ? u"zje"_s : u"0"_s) +
         unsaved;
-    // Every line in one go: on a server one round trip for the bill.
-    QList<QVariantList> each;
-    each.reserve(ids.size());
+    // Every line in one go, with the names: on a server one round trip for the bill.
+    QList<Select> asked;
+    if (!names.isEmpty())
+        asked.append(ListedNamesSelect(names));
     for (qint64 id : ids)
-        each.append(QVariantList{id});
-    const QList<Result> found = db.queryEach(sql, each);
+        asked.append({sql, {id}});
+    QList<Result> found = db.queryAll(asked);
+    if (!names.isEmpty()) {
+        RefuseNamesNotListed(names, found.front().rows.front());
+        found.removeFirst();
+    }
     QList<DraftLine> lines;
     lines.reserve(ids.size());
     QSet<qint64> seen;
@@ -178,9 +184,30 @@ QList<DraftLine> readLines(Db& db, const DraftTable& drafts, const QList<qint64>
 
 } // namespace
 
+Select ListedNamesSelect(const QList<ListedName>& names) {
+    QStringList counts;
+    QVariantList values;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        counts << u"(select count(*) from %1 where %2=?) as n%3"_s.arg(names[i].list, names[i].column).arg(i);
+        values << names[i].name;
+    }
+    return {u"select "_s + counts.join(u", "_s), values};
+}
+
+void RefuseNamesNotListed(const QList<ListedName>& names, const Row& counts) {
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const ListedName& n = names[i];
+        if (n.name.isEmpty())
+            throw SaveRefused(n.unnamed);
+        if (counts.integer(u"n%1"_s.arg(i)) == 0)
+            throw SaveRefused(n.gone, n.goneCaption, n.goneKind);
+    }
+}
+
 QList<DraftLine> ReadDraftLines(Db& db, const DraftTable& drafts, const QList<qint64>& ids,
-                                const QString& goneMessage, bool withSupplier) {
-    return readLines(db, drafts, ids, goneMessage, withSupplier, true);
+                                const QString& goneMessage, bool withSupplier,
+                                const QList<ListedName>& names) {
+    return readLines(db, drafts, ids, goneMessage, withSupplier, true, names);
 }
 
 QList<DraftLine> ReadBillLines(Db& db, const DraftTable& drafts, const QList<qint64>& ids,

@@ -8,6 +8,7 @@
 // lists, counts, sums and copies only its own computer's rows. Rows staged
 // before the table kept its computer (null) are every computer's.
 #include "kit/db/db.h"
+#include "kit/db/saverefused.h"
 #include "masterdata/logic/goods.h"
 
 #include <QString>
@@ -57,12 +58,32 @@ struct DraftLine {
     QString draftChId = {}; // the serial as the draft row holds it, maybe as typed
     bool serial() const { return !chId.trimmed().isEmpty(); }
 };
+// A name a bill is saved under (its customer, supplier or warehouse), in the
+// list it was picked from: the window checked it, and another computer may
+// have removed or renamed its entry since. The list's names are joined into
+// the statement, so they come from constants only.
+struct ListedName {
+    QStringView list;   // "khxx"
+    QStringView column; // "khmc"
+    QString name;       // trimmed
+    QString unnamed;    // the refusal of an empty name
+    QString gone;       // the refusal of a name no entry has
+    QString goneCaption = QStringLiteral("错误");
+    SaveRefused::Kind goneKind = SaveRefused::Kind::Warning;
+};
+// One row counting each name's entries, read with a save's other reads.
+Select ListedNamesSelect(const QList<ListedName>& names);
+// Refuses (SaveRefused) the first name empty or no longer listed, given the
+// row of ListedNamesSelect.
+void RefuseNamesNotListed(const QList<ListedName>& names, const Row& counts);
 // The draft rows `ids` in that order, the price from the table's price
 // column, each serial as the shop keeps its handset; a row gone since the
 // window showed it, or saved meanwhile, throws DbError with `goneMessage`
-// (%1: its id).
+// (%1: its id). The `names` the bill is saved under are checked in the same
+// read (RefuseNamesNotListed), before the lines.
 QList<DraftLine> ReadDraftLines(Db& db, const DraftTable& drafts, const QList<qint64>& ids,
-                                const QString& goneMessage, bool withSupplier = false);
+                                const QString& goneMessage, bool withSupplier = false,
+                                const QList<ListedName>& names = {});
 // The same for rows saved or not (a removal reads its bill's lines), each
 // serial as the row holds it.
 QList<DraftLine> ReadBillLines(Db& db, const DraftTable& drafts, const QList<qint64>& ids,

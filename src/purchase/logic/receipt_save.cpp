@@ -107,9 +107,13 @@ ReceiptSaved saveReceipt(Db& db, const ReceiptHeader& header, const QList<qint64
 
     Transaction tx(db);
 
-    // Everything that can refuse the bill comes before the first write.
+    // Everything that can refuse the bill comes before the first write. The
+    // supplier and the warehouse, checked by the window, may have been
+    // removed or renamed by another computer since.
     const QList<DraftLine> lines =
-        ReadDraftLines(db, ReceiptDrafts, lineIds, u"入库明细（id %1）已不存在，请重新打开入库单。"_s);
+        ReadDraftLines(db, ReceiptDrafts, lineIds, u"入库明细（id %1）已不存在，请重新打开入库单。"_s, false,
+                       {{u"ghsxx", u"ghsmc", supplier, u"请选择供货商！"_s, u"所填写的供货商不存在！"_s},
+                        {u"ckxx", u"ckmc", warehouse, u"请选择收货仓库！"_s, u"所填写的仓库不存在！"_s}});
     if (lines.isEmpty())
         throw SaveRefused(u"还没有选择入库明细商品！"_s);
     const Currency total = LinesTotal(lines, u"进货价格"_s);

@@ -94,9 +94,13 @@ ReturnSaved saveReturn(Db& db, const ReturnHeader& header, const QList<qint64>& 
 
     Transaction tx(db);
 
-    // Everything that can refuse the bill comes before the first write.
+    // Everything that can refuse the bill comes before the first write. The
+    // supplier and the warehouse, checked by the window, may have been
+    // removed or renamed by another computer since.
     const QList<DraftLine> lines =
-        ReadDraftLines(db, ReturnDrafts, lineIds, u"退货明细（id %1）已不存在，请重新打开退货单。"_s);
+        ReadDraftLines(db, ReturnDrafts, lineIds, u"退货明细（id %1）已不存在，请重新打开退货单。"_s, false,
+                       {{u"ghsxx", u"ghsmc", supplier, u"请选择供货商！"_s, u"所填写的供货商不存在！"_s},
+                        {u"ckxx", u"ckmc", warehouse, u"请选择退货仓库！"_s, u"所填写的仓库不存在！"_s}});
     if (lines.isEmpty())
         throw SaveRefused(u"还没有选择要退货的明细商品！"_s);
     // A negative price would book the goods out with a positive amount.

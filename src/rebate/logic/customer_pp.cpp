@@ -16,7 +16,10 @@ const PpPartyTables Customers{u"khmc",
                               CustomerPaymentNo,
                               CustomerPaymentBooks,
                               CustomerNegativeTotalOnAccount,
-                              CustomerPartAboveTotal};
+                              CustomerPartAboveTotal,
+                              u"khxx",
+                              u"请选择客户！",
+                              u"所填写的客户不存在！"};
 
 // Neither bill checks the stock: a customer may be protected on more than
 // the shop holds now.

@@ -136,14 +136,28 @@ Currency keptRebateAmount(const QString& goods, qint64 quantity, Currency perUni
 // The bill's draft lines under the key, in the order entered. Only lines
 // not saved yet: a saved bill's lines keep the key its window showed, which
 // a window of this computer shows again after a restore took the number back.
-QList<PpLine> draftLines(Db& db, const PpBillTables& bill, const QString& draftKey) {
+// A save reads them with the check of the party the bill is saved under
+// (`party` non-null): another computer may have removed or renamed it since
+// the window checked it.
+QList<PpLine> draftLines(Db& db, const PpBillTables& bill, const QString& draftKey,
+                         const QString* party = nullptr) {
     const QString select =
         u"select id, spbh, spmc, sl, %3 as djc, zje, %5 as price from %1 where %2=? and %4 order by id"_s.arg(
             bill.drafts.table, bill.drafts.keyColumn, bill.lowersCost ? u"djc"_s : u"0"_s,
             SavedLinesOf(bill.drafts.table).draft(),
             bill.newPrice.isEmpty() ? bill.drafts.priceColumn.toString() : bill.newPrice.toString());
+    QList<Select> asked{{select, {draftKey}}};
+    QList<ListedName> names;
+    if (party) {
+        names.append({bill.side.list, bill.side.party, *party, QString::fromUtf16(bill.side.unnamed),
+                      QString::fromUtf16(bill.side.unlisted)});
+        asked.prepend(ListedNamesSelect(names));
+    }
+    const QList<Result> read = db.queryAll(asked);
+    if (party)
+        RefuseNamesNotListed(names, read.front().rows.front());
     QList<PpLine> lines;
-    for (const Row& r : db.query(select, {draftKey}).rows)
+    for (const Row& r : read.back().rows)
         lines.append({r.integer(u"id"), r.text(u"spbh"), r.text(u"spmc"), r.integer(u"sl"), r.money(u"djc"),
                       r.money(u"zje"), r.money(u"price")});
     return lines;
@@ -186,7 +200,7 @@ PpBillSaved SavePpBill(Db& db, const PpBillTables& bill, const PpBillHeader& h) 
     Transaction tx(db);
 
     // Everything that can refuse the bill comes before the first write.
-    const QList<PpLine> lines = draftLines(db, bill, DraftKey(h.billNo, h.computerName));
+    const QList<PpLine> lines = draftLines(db, bill, DraftKey(h.billNo, h.computerName), &party);
     if (lines.isEmpty())
         throw SaveRefused(QString::fromUtf16(bill.noLines));
     refuseLinesBelowZero(bill, lines);

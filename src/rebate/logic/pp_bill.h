@@ -25,6 +25,9 @@ struct PpPartyTables {
     const DueBooks& books;
     const QString& negativeOnAccount;
     const QString& partAboveTotal;
+    QStringView list;         // the parties' list, whose name column is `party` too
+    const char16_t* unnamed;  // the header names no party
+    const char16_t* unlisted; // the party is no longer in its list
 };
 
 // What sets one bill apart on its side.

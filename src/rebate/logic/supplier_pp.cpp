@@ -16,7 +16,10 @@ const PpPartyTables Suppliers{u"ghsmc",
                               SupplierRefundNo,
                               SupplierRefundBooks,
                               NegativeTotalOnAccount,
-                              PartAboveTotal};
+                              PartAboveTotal,
+                              u"ghsxx",
+                              u"请选择供货商！",
+                              u"所填写的供货商不存在！"};
 
 const PpBillTables PriceProtection{Suppliers,
                                    SupplierPriceProtectionDrafts,

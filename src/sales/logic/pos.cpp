@@ -493,7 +493,18 @@ PosSaved savePosSale(Db& db, const PosSale& sale, const std::function<void(const
     Transaction tx(db, beforeCommit ? Transaction::Lock::Exclusive : Transaction::Lock::Immediate);
 
     const QString& pc = sale.computerName;
-    const QList<PosLine> lines = PosLines(db, sale.saleNo, pc);
+    SalesHeader header;
+    header.customer = sale.customer;
+    header.warehouse = sale.warehouse;
+    // The till's customer and warehouse, read with its lines: another
+    // computer may have removed or renamed them since the screen checked them.
+    const QList<ListedName> names = SalesOutNames(header);
+    const QList<Result> read =
+        db.queryAll({ListedNamesSelect(names), {PosLinesSql, QVariantList{sale.saleNo, pc}}});
+    RefuseNamesNotListed(names, read.front().rows.front());
+    QList<PosLine> lines;
+    for (const Row& r : read.back().rows)
+        lines << lineFrom(r);
     if (lines.isEmpty())
         throw SaveRefused(u"表格里还没有要销售的商品！"_s);
     QList<DraftLine> sold;
@@ -510,14 +521,11 @@ PosSaved savePosSale(Db& db, const PosSale& sale, const std::function<void(const
         quantity += l.sl;
     }
 
-    SalesHeader header;
     header.billNo = sale.saleNo;
     header.collectionNo = sale.collectionNo.trimmed().isEmpty()
                               ? NextMoneyRecordNo(db, CustomerCollectionNo, sale.date)
                               : sale.collectionNo;
     header.date = sale.date;
-    header.customer = sale.customer;
-    header.warehouse = sale.warehouse;
     header.handler = sale.handler;
     header.paymentMode = PayCash.toString();
     header.saleType = SaleRetail;

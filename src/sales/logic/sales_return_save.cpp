@@ -43,26 +43,20 @@ SaveRefused refusal(const QString& text) {
 // The customer and the receiving warehouse the window checked may have been
 // removed or renamed by another computer since: the return would be owed to,
 // and its stock kept in, a name no entry has.
-void refuseNamesGone(const QString& customer, const QString& warehouse, const Row& found) {
-    if (customer.isEmpty())
-        throw SaveRefused(u"请选择客户名称！"_s);
-    if (found.integer(u"kh") == 0)
-        throw refusal(u"客户“%1”已不存在，可能已被其他电脑删除或改名。"
-                      u"请删除所有明细，重新选择客户后再选取要退货的商品！"_s.arg(customer));
-    if (warehouse.isEmpty())
-        throw SaveRefused(u"请选择收货仓库！"_s);
-    if (found.integer(u"ck") == 0)
-        throw refusal(
-            u"收货仓库“%1”已不存在，可能已被其他电脑删除或改名，请重新选择收货仓库！"_s.arg(warehouse));
+QList<ListedName> namesOfReturn(const QString& customer, const QString& warehouse) {
+    return {{u"khxx", u"khmc", customer, u"请选择客户名称！"_s,
+             u"客户“%1”已不存在，可能已被其他电脑删除或改名。"
+             u"请删除所有明细，重新选择客户后再选取要退货的商品！"_s.arg(customer)},
+            {u"ckxx", u"ckmc", warehouse, u"请选择收货仓库！"_s,
+             u"收货仓库“%1”已不存在，可能已被其他电脑删除或改名，请重新选择收货仓库！"_s.arg(warehouse)}};
 }
 
 // The draft lines, read with the check of the names the return is saved under.
 QList<Line> readLines(Db& db, const QList<qint64>& ids, const QString& customer, const QString& warehouse) {
     QList<Line> lines;
     lines.reserve(ids.size());
-    QList<Select> asked{{u"select (select count(*) from khxx where khmc=?) as kh, "
-                         u"(select count(*) from ckxx where ckmc=?) as ck"_s,
-                         {customer, warehouse}}};
+    const QList<ListedName> names = namesOfReturn(customer, warehouse);
+    QList<Select> asked{ListedNamesSelect(names)};
     // Only lines not saved yet: an id the window still holds after a
     // restore may name another return's saved line.
     const QString lineSql =
@@ -72,7 +66,7 @@ QList<Line> readLines(Db& db, const QList<qint64>& ids, const QString& customer,
     for (qint64 id : ids)
         asked.append({lineSql, {id}});
     const QList<Result> answers = db.queryAll(asked);
-    refuseNamesGone(customer, warehouse, answers.front().rows.front());
+    RefuseNamesNotListed(names, answers.front().rows.front());
     const QList<Result> found = answers.mid(1);
     for (qsizetype i = 0; i < ids.size(); ++i) {
         const qint64 id = ids[i];

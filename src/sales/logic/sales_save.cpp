@@ -151,10 +151,18 @@ SalesSaved WriteSalesOut(Db& db, const SalesHeader& header, const QList<DraftLin
     return saved;
 }
 
+QList<ListedName> SalesOutNames(const SalesHeader& header) {
+    return {{u"khxx", u"khmc", header.customer.trimmed(), u"请选择或填写客户名称！"_s,
+             u"所填写的客户名称未登记，请在下拉列表中选取或点击“新增”按钮录入！"_s, u"提醒"_s,
+             SaveRefused::Kind::Information},
+            {u"ckxx", u"ckmc", header.warehouse.trimmed(), u"请选择出货仓库！"_s, u"所填写的仓库不存在！"_s}};
+}
+
 SalesSaved saveSalesOut(Db& db, const SalesHeader& header, const QList<qint64>& lineIds) {
     Transaction tx(db);
-    const QList<DraftLine> lines = ReadDraftLines(
-        db, SalesDrafts, lineIds, u"销售明细（id %1）已不存在，请重新打开销售出库单。"_s, true);
+    const QList<DraftLine> lines =
+        ReadDraftLines(db, SalesDrafts, lineIds, u"销售明细（id %1）已不存在，请重新打开销售出库单。"_s, true,
+                       SalesOutNames(header));
     if (lines.isEmpty())
         throw SaveRefused(u"还没有选择销售明细商品！"_s);
 

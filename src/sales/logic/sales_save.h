@@ -45,8 +45,14 @@ struct SalesSaved {
     Currency total;
 };
 
+// The customer and the shipping warehouse a sale is saved under, for the
+// save to check with its lines (ReadDraftLines): gone from their lists since
+// the window or the till checked them, the sale is refused in the window's words.
+QList<ListedName> SalesOutNames(const SalesHeader& header);
+
 // Saves the sales-out bill whose lines are the draft rows `lineIds`, in the
-// order the window shows them. Every refusal (no lines, part collected, a
+// order the window shows them. Every refusal (the customer or the warehouse
+// no longer in its list, no lines, part collected, a
 // serial no longer in stock of the line's holding, a holding short of the
 // quantity, no number left for the day) comes as SaveRefused before anything
 // is written; a database fault as DbError after the transaction has been
@@ -58,7 +64,8 @@ SalesSaved saveSalesOut(Db& db, const SalesHeader& header, const QList<qint64>& 
 // inside the caller's transaction it refuses what is no longer in stock,
 // takes the numbers and writes everything but the line's own `xsinfo` row,
 // which `writeLine` writes (or turns from draft to final) under the number
-// saved. The caller refuses an empty bill and commits.
+// saved. The caller checks the names (SalesOutNames) with its lines, refuses
+// an empty bill and commits.
 using SalesLineWriter = std::function<void(const DraftLine& line, const QString& billNo)>;
 SalesSaved WriteSalesOut(Db& db, const SalesHeader& header, const QList<DraftLine>& lines,
                          const SalesLineWriter& writeLine);

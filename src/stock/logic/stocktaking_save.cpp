@@ -3,6 +3,7 @@
 #include "app/logic/saveorder.h"
 #include "kit/db/saverefused.h"
 #include "purchase/logic/billno.h"
+#include "purchase/logic/drafts.h"
 #include "purchase/logic/movementcheck.h"
 #include "stock/logic/stocktaking_apply.h"
 #include "stock/logic/stocktaking_lines.h"
@@ -65,11 +66,12 @@ QString saveStocktaking(Db& db, const StocktakingHeader& header, const QList<qin
 
     Transaction tx(db);
 
-    // Everything that can refuse the bill comes before the first write.
-    if (warehouse.isEmpty())
-        throw SaveRefused(u"请选择要盘点的仓库！"_s);
-    if (db.count(u"select count(*) as Ck_Sum from ckxx where ckmc=?"_s, {warehouse}) == 0)
-        throw SaveRefused(u"所填写的仓库不存在！"_s, u"错误"_s, SaveRefused::Kind::Warning);
+    // Everything that can refuse the bill comes before the first write. The
+    // warehouse, checked by the window, may have been removed or renamed by
+    // another computer since.
+    const QList<ListedName> names{
+        {u"ckxx", u"ckmc", warehouse, u"请选择要盘点的仓库！"_s, u"所填写的仓库不存在！"_s}};
+    RefuseNamesNotListed(names, db.queryAll({ListedNamesSelect(names)}).front().rows.front());
     const QList<StocktakingLine> lines =
         ReadStocktakingDrafts(db, lineIds, u"盘点明细（id %1）已不存在，请重新打开盘点单。"_s);
     if (lines.isEmpty())

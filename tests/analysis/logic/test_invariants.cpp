@@ -125,9 +125,9 @@ protected:
     void SetUp() override {
         InvariantsTest::SetUp();
         db().exec(u"insert into ygxx (gh, xm, jbgz) values ('0001', '李四', 2000), ('0002', '张三', 1000)"_s);
-        // A return is saved only to a customer and into a warehouse in their lists.
-        db().exec(u"insert into khxx (khmc) values ('王五')"_s);
-        db().exec(u"insert into ckxx (ckmc) values (?), (?)"_s, {Store, Branch});
+        // Bills are saved only under a customer and warehouses in their lists.
+        shop::ListNames(db(), u"khxx", u"khmc", {u"王五"_s});
+        shop::ListNames(db(), u"ckxx", u"ckmc", {Branch});
         transfer(u"SN2"_s, Store, Branch, Oct9);
         sale = sell(u"SN1"_s, Store, Oct10);
     }

@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -230,6 +231,70 @@ TEST(StaleEntriesTest, ACountReadWhileARemovedBillStoodIsRefused) {
         saveStocktaking(d, fromD.header, {fromD.line});
         EXPECT_EQ(heldG1(c), held - 4);
         EXPECT_EQ(CheckShopInvariants(c), QStringList());
+    }
+}
+
+// Each bill's window checked the customer, supplier or warehouses it names;
+// another computer then removed or renamed one. The save refuses in the
+// window's words before its first write: a bill under a name no entry has
+// would be owed to, or keep its stock in, a list the shop no longer shows.
+TEST(StaleEntriesTest, ABillWhoseNameLeftItsListIsRefusedWithNothingWritten) {
+    const QString supplierGone = u"所填写的供货商不存在！"_s;
+    const QString warehouseGone = u"所填写的仓库不存在！"_s;
+    const QString customerGone = u"所填写的客户不存在！"_s;
+    const QString saleCustomerGone = u"所填写的客户名称未登记，请在下拉列表中选取或点击“新增”按钮录入！"_s;
+    const struct {
+        const char* kind; // of removals::Kinds()
+        const char* change;
+        QString message;
+    } cases[] = {
+        {"receipt", "delete from ghsxx where ghsmc='甲'", supplierGone},
+        {"receipt", "update ckxx set ckmc='总仓库' where ckmc='总仓'", warehouseGone},
+        {"purchase return", "update ghsxx set ghsmc='甲方' where ghsmc='甲'", supplierGone},
+        {"purchase return", "delete from ckxx where ckmc='总仓'", warehouseGone},
+        {"sale", "delete from khxx where khmc='王五'", saleCustomerGone},
+        {"sale", "update ckxx set ckmc='总仓库' where ckmc='总仓'", warehouseGone},
+        {"till sale", "update khxx set khmc='王小五' where khmc='王五'", saleCustomerGone},
+        {"till sale", "delete from ckxx where ckmc='总仓'", warehouseGone},
+        {"sales return", "update khxx set khmc='王小五' where khmc='王五'",
+         u"客户“王五”已不存在，可能已被其他电脑删除或改名。请删除所有明细，重新选择客户后再选取要退货的商品！"_s},
+        {"sales return", "delete from ckxx where ckmc='总仓'",
+         u"收货仓库“总仓”已不存在，可能已被其他电脑删除或改名，请重新选择收货仓库！"_s},
+        {"transfer", "delete from ckxx where ckmc='总仓'", warehouseGone},
+        {"transfer", "update ckxx set ckmc='分店二' where ckmc='分店'", warehouseGone},
+        {"count", "update ckxx set ckmc='总仓库' where ckmc='总仓'", warehouseGone},
+        {"supplier price protection", "delete from ghsxx where ghsmc='甲'", supplierGone},
+        {"supplier rebate", "update ghsxx set ghsmc='甲方' where ghsmc='甲'", supplierGone},
+        {"customer price protection", "delete from khxx where khmc='王五'", customerGone},
+        {"customer rebate", "update khxx set khmc='王小五' where khmc='王五'", customerGone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + ": " + c.change);
+        const auto kind = std::find_if(removals::Kinds().begin(), removals::Kinds().end(),
+                                       [&](const removals::Kind& k) { return qstrcmp(k.name, c.kind) == 0; });
+        ASSERT_NE(kind, removals::Kinds().end());
+        TempProgram program;
+        Db& db = program.db();
+        ShopDriver shop(db);
+        shop.seedShop();
+        removals::AddStock(shop, Day);
+        // Everything a save writes; its draft lines are written before it.
+        const auto written = [&] {
+            return TablesSnapshot(db, {"kcxx", "sprkinfo", "spch", "spzhd", "djxh", "rkd", "thd", "xsd", "xsthd",
+                                       "xsjl", "ygz_tc_info", "dbd", "pdd", "ghsjbd", "ghsfld", "khjbd", "khfld",
+                                       "ghsjbfldtemp", "khjbfldtemp", "ghsyfyt", "khysyf", "ghsytk", "khyfk"});
+        };
+        const std::unique_ptr<Db> otherOwn = program.openDb();
+        otherOwn->exec(QString::fromUtf8(c.change));
+        const QString before = written();
+        try {
+            kind->save(shop, db, Day);
+            ADD_FAILURE() << "saved";
+        } catch (const SaveRefused& e) {
+            EXPECT_EQ(e.text(), c.message);
+        }
+        EXPECT_FALSE(db.inTransaction());
+        EXPECT_EQ(written(), before);
     }
 }
 

@@ -41,6 +41,8 @@ public: // the cases of a table act on it too
             db().exec(u"insert into kcxx (spbh, spmc, dw, kcsl) values (?, ?, '个', 0)"_s,
                       {code, code == u"P1"_s ? u"手机甲"_s : u"配件乙"_s});
         db().exec(u"update kcxx set gdtc=5, sjtc=1, lrtc=10 where spbh='P1'"_s);
+        shop::ListNames(db(), u"ghsxx", u"ghsmc", {u"甲"_s, u"乙"_s, u"O'Brien供货"_s});
+        shop::ListNames(db(), u"ckxx", u"ckmc", {Store});
     }
 
     Db& db() { return program.db(); }

@@ -3,6 +3,7 @@
 #include "purchase/logic/drafts.h"
 #include "purchase/logic/receipt_save.h"
 #include "kit/db/saverefused.h"
+#include "support/logic/billdrafts.h"
 #include "support/logic/support.h"
 
 #include "support/logic/queryplan.h"
@@ -27,6 +28,8 @@ protected:
     void SetUp() override {
         goods(u"P1"_s, u"手机甲"_s, 0, u"0"_s);
         goods(u"A1"_s, u"耳机乙"_s, 10, u"5"_s);
+        shop::ListNames(db(), u"ghsxx", u"ghsmc", {Supplier, u"O'Brien供货"_s});
+        shop::ListNames(db(), u"ckxx", u"ckmc", {Warehouse, u"仓'库"_s});
         db().exec(
             u"insert into sprkinfo (spbh, spmc, ys, rksl, ck, ghs) values ('A1', '耳机乙', '黑', 10, ?, ?)"_s,
             {Warehouse, Supplier});

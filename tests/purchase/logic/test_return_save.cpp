@@ -4,6 +4,7 @@
 #include "purchase/logic/drafts.h"
 #include "purchase/logic/receipt_save.h"
 #include "purchase/logic/return_save.h"
+#include "support/logic/billdrafts.h"
 #include "support/logic/support.h"
 
 #include "support/logic/queryplan.h"
@@ -43,6 +44,8 @@ protected:
         h.paymentNo = NextMoneyRecordNo(db(), SupplierPaymentNo, Oct8);
         h.supplier = supplier;
         h.warehouse = warehouse;
+        shop::ListNames(db(), u"ghsxx", u"ghsmc", {supplier});
+        shop::ListNames(db(), u"ckxx", u"ckmc", {warehouse});
         h.handler = u"张三"_s;
         h.paymentMode = PayOnAccount.toString();
         h.computerName = Pc;
@@ -309,6 +312,7 @@ TEST_F(ReturnSaveTest, RefusalsComeBeforeAnyWrite) {
         {"no holding from this supplier",
          [this](ReturnHeader& h) {
              h.supplier = u"丙"_s;
+             shop::ListNames(db(), u"ghsxx", u"ghsmc", {h.supplier});
              return QList<qint64>{line(h, u"G1"_s, u"12"_s, 1)};
          },
          u"商品“G1”（编号：G1）在仓库“总仓”中供货商“丙”的库存为0，少于退货数量1，不能保存！", u"错误"},

@@ -24,6 +24,7 @@ class CustomerPpTest : public ShopTest {
 protected:
     void SetUp() override {
         ShopTest::SetUp();
+        shop::ListNames(db(), u"khxx", u"khmc", {C1});
         db().exec(u"update kcxx set kcsl=3, cbj=1500 where spbh='P1'"_s);
         db().exec(u"insert into xsinfo (xsid, xsrq, khmc, spbh, spmc, dj, sl, zje) "
                   u"values ('XS201810010001', '2018-10-01', ?, 'P1', '手机甲', 2000, 1, 2000)"_s,

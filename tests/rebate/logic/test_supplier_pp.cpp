@@ -24,6 +24,7 @@ class SupplierPpTest : public ShopTest {
 protected:
     void SetUp() override {
         ShopTest::SetUp();
+        shop::ListNames(db(), u"ghsxx", u"ghsmc", {S1});
         receive(S1, {{u"P1"_s, "1000", 5}});
         db().exec(u"update ghsyfyt set ytje=10, yt=4, wtje=6 where ghs=?"_s, {S1});
     }
@@ -294,6 +295,7 @@ TEST_F(SupplierPpTest, SaveRefusesAQuantitySoldSinceOnAnotherComputer) {
     const SupplierPpHeader h = header(SupplierPriceProtectionNo, PayCash.toString(), u"0"_s);
     const qint64 line = AddPriceProtectionLine(db(), h.billNo, DraftKey(h.billNo, Pc), S1, P1, money("1000"),
                                                money("900"), 4);
+    shop::ListNames(db(), u"khxx", u"khmc", {u"王五"_s});
     {
         const auto otherLink = db().another();
         Db& other = *otherLink;

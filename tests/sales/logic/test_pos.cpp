@@ -62,6 +62,7 @@ class PosTest : public billfixture::ShopTest {
 protected:
     void SetUp() override {
         ShopTest::SetUp();
+        shop::ListNames(db(), u"khxx", u"khmc", {u"王五"_s});
         receive(u"甲"_s, {{u"P1"_s, "800", 1, u"A"_s},
                           {u"P1"_s, "800", 1, u"B"_s},
                           {u"P1"_s, "800", 1, u"C"_s},

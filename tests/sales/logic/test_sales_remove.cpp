@@ -19,8 +19,7 @@ class SalesRemoveTest : public ShopTest {
 public:
     void SetUp() override {
         ShopTest::SetUp();
-        db().exec(u"insert into khxx (khmc) values ('王五')"_s);
-        db().exec(u"insert into ckxx (ckmc) values ('总仓')"_s);
+        shop::ListNames(db(), u"khxx", u"khmc", {u"王五"_s});
         firstReceipt = receive(u"甲"_s, {{u"P1"_s, "800", 1, u"A"_s},
                                          {u"P1"_s, "800", 1, u"B"_s},
                                          {u"P1"_s, "800", 2},

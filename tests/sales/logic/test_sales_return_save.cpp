@@ -45,6 +45,7 @@ public: // the cases of a table act on it too
     void SetUp() override {
         db().exec(u"insert into khxx (khmc) values ('王五'), ('钱七'), ('O''Neil')"_s);
         db().exec(u"insert into ckxx (ckmc) values ('总仓'), ('分店'), ('仓''库')"_s);
+        db().exec(u"insert into ghsxx (ghsmc) values ('甲'), ('乙')"_s);
         for (const QString& code : {u"P1"_s, u"G1"_s})
             db().exec(u"insert into kcxx (spbh, spmc, dw, kcsl, cbj) values (?, ?, '个', 0, 0)"_s,
                       {code, code == u"P1"_s ? u"手机甲"_s : u"配件乙"_s});

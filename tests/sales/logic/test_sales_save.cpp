@@ -5,6 +5,7 @@
 #include "purchase/logic/receipt_save.h"
 #include "sales/logic/commission.h"
 #include "sales/logic/sales_save.h"
+#include "support/logic/billdrafts.h"
 #include "support/logic/support.h"
 
 #include "support/logic/queryplan.h"
@@ -82,6 +83,7 @@ TEST(Commission, AReturnWritesTheRowNegatedWithThePricePositive) {
 class SalesSaveTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        shop::ListNames(db(), u"khxx", u"khmc", {u"王五"_s, u"O'Neil"_s});
         receive(u"甲"_s, u"总仓"_s, {u"A"_s, u"B"_s, u"C"_s});
         db().exec(u"update kcxx set gdtc=5, sjtc=1, lrtc=10 where spbh='P1'"_s);
     }
@@ -99,6 +101,8 @@ protected:
         h.paymentNo = NextMoneyRecordNo(db(), SupplierPaymentNo, Oct8);
         h.supplier = supplier;
         h.warehouse = warehouse;
+        shop::ListNames(db(), u"ghsxx", u"ghsmc", {supplier});
+        shop::ListNames(db(), u"ckxx", u"ckmc", {warehouse});
         h.handler = u"张三"_s;
         h.paymentMode = PayOnAccount.toString();
         h.computerName = Pc;

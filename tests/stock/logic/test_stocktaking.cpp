@@ -24,6 +24,7 @@ protected:
     void SetUp() override {
         db().execScript(uR"(
             insert into ckxx (ckmc, pyjm) values ('主仓', 'ZC'), ('分仓', 'FC');
+            insert into khxx (khmc, pyjm) values ('王五', 'WW');
             insert into kcxx (spbh, spmc, dw, kcsl, cbj) values ('P1', '手机甲', '台', 8, 12.3456),
                 ('G1', '耳机', '个', 3, 6);
             insert into sprkinfo (spbh, spmc, peijian, ys, cd, dw, rksl, ck, ghs) values

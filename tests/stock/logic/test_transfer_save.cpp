@@ -4,6 +4,7 @@
 #include "stock/logic/transfer_remove.h"
 #include "stock/logic/transfer_save.h"
 #include "support/logic/queryplan.h"
+#include "support/logic/billdrafts.h"
 #include "support/logic/support.h"
 
 using namespace Qt::StringLiterals;
@@ -21,6 +22,7 @@ protected:
         db().exec(u"insert into kcxx (spbh, spmc, dw, kcsl, cbj) values ('P1', '手机甲', '台', 5, 800), "
                   u"('G1', '配件乙', '个', 3, 6)"_s);
         stock();
+        shop::ListNames(db(), u"ckxx", u"ckmc", {u"主仓"_s, u"分仓"_s});
         db().exec(u"insert into ghsyfyt (ghs, yfje, yf, wfje) values ('S1', 4000, 1000, 3000)"_s);
     }
 

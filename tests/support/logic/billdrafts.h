@@ -43,6 +43,16 @@ inline Pay OnAccount(const QString& part = u"0"_s) {
     return {PayOnAccount.toString(), part};
 }
 
+// Lists the names bills are saved under (the customers, suppliers or
+// warehouses of `list`, named in `column`): a save refuses a name its list
+// has not. A name listed already is left as it is.
+inline void ListNames(Db& db, QStringView list, QStringView column, const QStringList& names) {
+    for (const QString& name : names)
+        db.exec(
+            u"insert into %1 (%2) select ? where not exists (select 1 from %1 where %2=?)"_s.arg(list, column),
+            {name, name});
+}
+
 // Writes the goods as draft lines of bill `no` into the lines table of a
 // receipt, purchase return, sale or sales return; `extra` fills
 // `extraColumns` (", col, col") of every line. Returns the lines' ids.
