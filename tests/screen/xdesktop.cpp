@@ -21,6 +21,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <thread>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -89,11 +90,20 @@ pid_t spawn(const QStringList& args, int keepFd = -1, const QByteArray& said = {
     return rc == 0 ? pid : 0;
 }
 
+// Asked to end, then made to after a few seconds: a program that does not
+// answer its end never holds the test's own end.
 void stop(pid_t pid) {
     if (pid <= 0)
         return;
     ::kill(pid, SIGTERM);
+    ::kill(pid, SIGCONT);
     int status = 0;
+    for (int i = 0; i < 100; ++i) {
+        if (::waitpid(pid, &status, WNOHANG) != 0)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
 }
 

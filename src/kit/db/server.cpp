@@ -1073,10 +1073,23 @@ qint64 ServerLink::lastInsertId() {
 
 QList<Result> ServerLink::queryAll(const QList<Select>& selects) {
     takeStreamIn();
+    // Every statement prepared first: a preparation may settle the queue (a
+    // full cache of statements, the columns' facts), which between the runs
+    // would take the answers of those already sent. A pass that settled
+    // nothing leaves them all prepared.
+    for (qint64 trips = -1; trips != roundTrips_;) {
+        trips = roundTrips_;
+        for (const Select& s : selects)
+            prepare(s.sql, s.params);
+    }
+    const qint64 trips = roundTrips_;
     std::vector<size_t> at;
     at.reserve(selects.size());
     for (const Select& s : selects)
         at.push_back(enqueue(s.sql, s.params, Queued::Read));
+    if (roundTrips_ != trips)
+        throw DbError(u"读取数据失败：一组查询的结果没能对应上，本次没有读取。请再操作一次。"_s, SQLITE_INTERNAL,
+                      selects.front().sql);
     std::vector<Queued> done = sync();
     QList<Result> out;
     out.reserve(selects.size());

@@ -373,6 +373,31 @@ TEST_F(ServerDbTest, NullSortsBelowEveryValueOnBothEngines) {
     }
 }
 
+// Selects read together each give their own rows, also when the program's
+// store of prepared statements fills up between them and is emptied.
+TEST_F(ServerDbTest, SelectsReadTogetherGiveTheirOwnRowsWhenTheStatementsStoreFillsUp) {
+    db().execScript(u"insert into t (id, name, n) values (1, 'a', 10), (2, 'b', 20);"_s);
+    for (int filled = 395; filled < 402; ++filled) {
+        SCOPED_TRACE(filled);
+        auto other = db().another();
+        for (int i = 0; i < filled; ++i)
+            other->query(u"select %1 as k"_s.arg(i));
+        const QList<Result> found = other->queryAll({{u"select count(*) as c from t where n>?"_s, {5}},
+                                                    {u"select name from t where id=?"_s, {2}},
+                                                    {u"select n from t where name=?"_s, {u"a"_s}},
+                                                    {u"select name from t where n=? order by id"_s, {10}}});
+        ASSERT_EQ(found.size(), 4);
+        ASSERT_EQ(found[0].size(), 1);
+        EXPECT_EQ(found[0].rows[0].integer(u"c"), 2);
+        ASSERT_EQ(found[1].size(), 1);
+        EXPECT_EQ(found[1].rows[0].text(u"name"), u"b"_s);
+        ASSERT_EQ(found[2].size(), 1);
+        EXPECT_EQ(found[2].rows[0].integer(u"n"), 10);
+        ASSERT_EQ(found[3].size(), 1);
+        EXPECT_EQ(found[3].rows[0].text(u"name"), u"a"_s);
+    }
+}
+
 // On a server, ORDER BY a key, or NULL first up a column of an index made
 // by the program's own statement, reads the index in order: no list sorts
 // its rows before its first screen.
