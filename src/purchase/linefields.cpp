@@ -30,14 +30,8 @@ protected:
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
             return false;
         const QString t = box_->text().trimmed();
-        if (t.isEmpty() || t == u"0"_s) {
+        if (t.isEmpty() || t == u"0"_s)
             box_->setText(u"1"_s);
-            return false;
-        }
-        if (!box_->whole()) {
-            Msg::error(box_->invalidMessage(), u"提示"_s);
-            box_->setFocus();
-        }
         return false;
     }
 

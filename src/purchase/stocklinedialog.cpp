@@ -462,11 +462,7 @@ void StockLineEditDialog::fill(const StockLineValues& values) {
 bool StockLineEditDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == quantity_ && event->type() == QEvent::FocusOut && isVisible() && leftByOperator(event)) {
         const auto quantity = quantity_->whole();
-        if (!quantity && !quantity_->text().trimmed().isEmpty()) {
-            // Digits only get in: what does not convert is too large.
-            Msg::error(quantity_->invalidMessage(), u"提示"_s);
-            quantity_->setFocus();
-        } else if (quantity && *quantity > available()) {
+        if (quantity && *quantity > available()) {
             Msg::info(config_.overStock, u"提示"_s);
             quantity_->setFocus();
         }

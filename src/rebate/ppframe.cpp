@@ -429,15 +429,10 @@ void PpLineDialog::layOut(const QString& group, const QString& accessoriesCaptio
     connect(Btnclose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-bool PpLineDialog::oneForNothing(NumberBox* box) {
+void PpLineDialog::oneForNothing(NumberBox* box) {
     const QString t = box->text().trimmed();
     if (t.isEmpty() || t == u"0")
         box->setText(u"1"_s);
-    if (box->whole())
-        return true;
-    Msg::error(box->invalidMessage(), u"提示"_s);
-    box->setFocus();
-    return false;
 }
 
 bool PpLineDialog::leaves(QObject* watched, const QWidget* box, QEvent* event) const {
@@ -532,7 +527,8 @@ void PriceProtectionLineDialog::showDifference() {
 
 bool PriceProtectionLineDialog::eventFilter(QObject* watched, QEvent* event) {
     if (leaves(watched, Edtjbsl, event)) {
-        const auto quantity = oneForNothing(Edtjbsl) ? Edtjbsl->whole() : std::nullopt;
+        oneForNothing(Edtjbsl);
+        const auto quantity = Edtjbsl->whole();
         if (words_.stockCaps && quantity && *quantity > stock_) {
             Msg::warning(u"价保数量不能大于库存数量！"_s, u"提示"_s);
             Edtjbsl->setFocus();

@@ -252,10 +252,8 @@ protected:
     // The group box `group` of the goods (accessories captioned as given)
     // and then the bill's own cells; OK runs `confirm`.
     void layOut(const QString& group, const QString& accessoriesCaption, const QList<LineFormCell>& own);
-    // Leaving a quantity box with nothing or "0" in it puts "1"; a text
-    // that is no whole number (one too large) is refused and the box keeps
-    // the focus: false then.
-    static bool oneForNothing(NumberBox* box);
+    // Leaving a quantity box with nothing or "0" in it puts "1".
+    static void oneForNothing(NumberBox* box);
     // The operator moves the focus out of `box` (not a switch of window or
     // a popup) while the dialog is shown.
     bool leaves(QObject* watched, const QWidget* box, QEvent* event) const;

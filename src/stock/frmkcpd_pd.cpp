@@ -8,7 +8,6 @@
 #include "purchase/lineform.h"
 #include "purchase/logic/billno.h"
 
-#include <QFocusEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -79,7 +78,6 @@ Tfrmkcpd_pd::Tfrmkcpd_pd(QWidget* parent) : BaseDialog(parent) {
     setTabOrder(Edtpdsl, Btnok);
     setTabOrder(Btnok, Btnclose);
 
-    Edtpdsl->installEventFilter(this);
     connect(Edtpdsl, &QLineEdit::textChanged, this, &Tfrmkcpd_pd::countChanged);
     connect(Btnok, &QPushButton::clicked, this, &Tfrmkcpd_pd::ok);
     connect(Btnclose, &QPushButton::clicked, this, &QDialog::reject);
@@ -146,21 +144,6 @@ void Tfrmkcpd_pd::countChanged() {
     } catch (const MoneyOverflow&) {
         Lblykje->clear();
     }
-}
-
-bool Tfrmkcpd_pd::eventFilter(QObject* watched, QEvent* event) {
-    // Leaving the count: only digits get in, so a text that does not
-    // convert is a count too large, said at once. Switching windows or a
-    // popup is not leaving it.
-    if (watched == Edtpdsl && event->type() == QEvent::FocusOut && isVisible()) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-            !Edtpdsl->text().trimmed().isEmpty() && !Edtpdsl->whole()) {
-            Msg::error(Edtpdsl->invalidMessage(), u"提示"_s);
-            Edtpdsl->setFocus();
-        }
-    }
-    return BaseDialog::eventFilter(watched, event);
 }
 
 void Tfrmkcpd_pd::ok() {

@@ -38,9 +38,6 @@ public:
     // A draft line of the bill with its count.
     void fillFromLine(const Row& line);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void showGoods(const Row& row, const QString& bookField);
     void countChanged();

@@ -160,11 +160,11 @@ void NumberBox::focusOutEvent(QFocusEvent* event) {
         setText(defaultText_);
         return;
     }
-    if (kind_ == Kind::Money) {
-        checking_ = true;
-        checkValue();
-        checking_ = false;
-    }
+    // A whole-number box lets only digits in: what does not convert is a
+    // figure too large, said as the money box says its slips.
+    checking_ = true;
+    checkValue();
+    checking_ = false;
 }
 
 void NumberBox::mouseReleaseEvent(QMouseEvent* event) {

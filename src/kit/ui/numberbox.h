@@ -3,8 +3,8 @@
 // only digits, the full stop, Backspace and Esc; a whole-number box only
 // digits, Backspace and Esc, and refuses a pasted or dropped text that is
 // not all digits. Leaving a box empty puts back its default;
-// leaving a money box with a text that is not a money value shows the box's
-// message and takes the focus back.
+// leaving a box with a text that does not convert (a whole number too large)
+// shows the box's message and takes the focus back.
 #include <QLineEdit>
 
 #include <optional>
