@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -705,6 +706,63 @@ TEST(ReportFigures, AFigureShrinksToItsMemoOrIsRefusedNamingIt) {
     }
 }
 
+
+// A line that does not wrap may run into its memo's padding up to the edge:
+// what the layout lets show there is painted, never cut at the padding (the
+// last digit of a quantity in a narrow column lost its right half). Each memo
+// is painted beside one as wide as the page, aligned alike, whose text has
+// room to spare: the ink of both reaches as far.
+TEST(ReportFigures, AFigureThatFitsItsMemoIsPaintedWhole) {
+    const QString figure = u"461168601842739"_s;
+    const double advance = QFontMetricsF(MemoQFont(MemoFont{})).horizontalAdvance(figure) / 100;
+    // Wider than the box inside both paddings (0.4 mm each), within the room
+    // the layout gives a line that does not wrap.
+    const double width = advance + 0.45;
+    const struct {
+        const char* align;
+        double left; // of the memo on the page, mm; the wide memo takes 10..190
+    } cases[] = {{"left", 10}, {"right", 190 - width}, {"center", 100 - width / 2}};
+    constexpr double PxPerMm = 40;
+    // The first and last column of dark pixels between x0 and x1 (mm).
+    const auto inkAcross = [&](const Report& report, double x0, double x1) {
+        QImage image(int(200 * PxPerMm), int(10 * PxPerMm), QImage::Format_Grayscale8);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            report.paintPage(painter, 0, PxPerMm);
+        }
+        int first = -1, last = -1;
+        for (int x = int(x0 * PxPerMm); x < int(x1 * PxPerMm); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                    break;
+                }
+        return std::pair(first, last);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.align);
+        const auto made = [&](double left, double w) {
+            Report r(ReportTemplate::parse(
+                u"[page]\nsize = 200 10\nmargins = 0 0 0 0\n[band title]\nheight = 10\n[memo M]\n"
+                u"rect = %1 1 %2 8\nalign = %3 center\nwrap = no\ntext = \"%4\""_s.arg(left)
+                    .arg(w)
+                    .arg(QLatin1String(c.align), figure)));
+            r.prepare();
+            return r;
+        };
+        const Report narrow = made(c.left, width), wide = made(10, 180);
+        const PageItem& item = narrow.pages()[0].items[0];
+        ASSERT_EQ(item.text, figure);
+        ASSERT_EQ(item.style.font.size, 9);
+        const auto [from, to] = inkAcross(narrow, c.left, c.left + width);
+        const auto [wideFrom, wideTo] = inkAcross(wide, c.left - 1, c.left + width + 1);
+        ASSERT_GE(from, 0);
+        EXPECT_NEAR(from, wideFrom, 1);
+        EXPECT_NEAR(to, wideTo, 1);
+    }
+}
 
 // Words shrink to their memo as figures do, where they were once cut at its
 // edge or wrapped below its foot without a sign; words that no readable size

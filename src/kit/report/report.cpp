@@ -653,7 +653,9 @@ void PaintMemo(QPainter& p, const QRectF& r, const Memo& style, const QString& t
         const double pad = std::clamp((ru.height() - need) / 2, 0.0, Padding * Units);
         inner.adjust(0, pad, 0, -pad);
         p.setClipRect(ru, Qt::IntersectClip);
-        p.drawText(inner, textFlags(style), text);
+        // A line that does not wrap is measured to show up to the memo's
+        // edge (cutToWidth): cut there, not at the padding.
+        p.drawText(inner, textFlags(style) | (style.wrap ? 0 : Qt::TextDontClip), text);
     }
     p.restore();
 }
@@ -695,7 +697,8 @@ MemoPicture::MemoPicture(const Memo& style, const QString& text, const QSizeF& s
     const auto across = [&](double advance) {
         return flags & Qt::AlignRight ? r.width() - advance : flags & Qt::AlignHCenter ? (r.width() - advance) / 2 : 0.0;
     };
-    if (!r.contains(QRectF(r.x() + across(width), r.y() + top, width, height)))
+    // A text that wraps is cut at the padding, as drawText cuts it.
+    if (style.wrap && !r.contains(QRectF(r.x() + across(width), r.y() + top, width, height)))
         clip_ = r;
     for (int i = 0; i < layout_->lineCount(); ++i) {
         const QTextLine line = layout_->lineAt(i);
