@@ -574,6 +574,45 @@ TEST(ReportFigures, APaperThatWouldMakeTextUnreadableIsRefused) {
     }
 }
 
+// A page setting with no room inside its margins (the page setting takes a
+// paper of any size from 0 mm and margins of any width) is refused as it
+// is, before anything is written, for a template and a saved report alike:
+// it once came out as a shrinking "to -27%" and a font "of -4.2 points".
+TEST(ReportFigures, APaperWithNoRoomInsideItsMarginsIsRefused) {
+    QTemporaryDir dir;
+    Report made(ReportTemplate::parse(u"[page]\nsize = A4\n[band title]\nheight = 20\n[memo M]\n"
+                                      u"rect = 10 0 100 6\ntext = \"-549755813887.99\""_s));
+    const QString saved = dir.filePath(u"r.rmp"_s);
+    made.savePrepared(saved);
+    const QString wayOut = u"。请在页面设置里选择更大的纸张，或把页边距改小后再试。"_s;
+    const struct {
+        QSizeF size;
+        double margin;
+        QString refusal;
+    } cases[] = {
+        {{0, 0}, 0, u"纸张大小 0×0 毫米减去页边距后无法打印"_s + wayOut},
+        {{15, 15}, 10, u"纸张大小 15×15 毫米减去页边距后无法打印"_s + wayOut},
+        {{210, 297}, 150, u"纸张大小 210×297 毫米减去页边距后无法打印"_s + wayOut},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusal.toStdString());
+        PageSetup paper;
+        paper.size = c.size;
+        paper.margins = QMarginsF(c.margin, c.margin, c.margin, c.margin);
+        for (Report report : {made, Report::openPrepared(saved)}) {
+            report.setPrintPage(paper);
+            const QString pdf = dir.filePath(u"r.pdf"_s);
+            try {
+                report.exportPdf(pdf);
+                ADD_FAILURE() << "printed";
+            } catch (const ReportError& e) {
+                EXPECT_EQ(e.text(), c.refusal);
+            }
+            EXPECT_FALSE(QFile::exists(pdf));
+        }
+    }
+}
+
 // A saved report cannot be laid out again: on a smaller paper each page
 // shrinks whole, and on its own paper it prints as it was saved.
 TEST(ReportFigures, ASavedReportShrinksWholeToASmallerPaper) {

@@ -971,6 +971,10 @@ void Report::checkRows(int rows) const {
 }
 
 void Report::prepare(ReportProgress* progress) {
+    // The page setting takes any paper and margins: one with no room inside
+    // them would shrink the pages below nothing.
+    if (const QString fault = PageSetupFault(printPage()); !fault.isEmpty())
+        throw ReportError(fault + u"。请在页面设置里选择更大的纸张，或把页边距改小后再试。"_s);
     if (fixed_) {
         fitSavedPages();
         prepared_ = true;
