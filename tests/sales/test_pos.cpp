@@ -217,6 +217,10 @@ TEST(SalesTicket, PrintsTheSaleAndItsAmounts) {
         EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.toStdString();
     // Every line prints its serial caption, also the line without serial.
     EXPECT_EQ(text.count(u"串号:"_s), 2);
+    // The rules print whole, dashed and double, none cut to an ellipsis.
+    EXPECT_EQ(text.count(QString(31, u'-')), 3) << text.toStdString();
+    EXPECT_EQ(text.count(QString(31, u'=')), 2) << text.toStdString();
+    EXPECT_FALSE(text.contains(u'\u2026')) << text.toStdString();
     EXPECT_EQ(ticket.layout().page.size, QSizeF(58, 297));
 }
 
