@@ -33,6 +33,14 @@
 // between restores must hold exactly what was restored plus what the others
 // committed. Exits non-zero when a check fails or a process met an error
 // other than a busy database.
+//
+// On a server the run stands the server going away (its connections ended,
+// the server stopped and started again): an action the program says the
+// link broke for, or whose save is in doubt, is counted and its words shown,
+// and each computer reads back what it committed once the server answers
+// again. A computer killed (SIGKILL) is started again for the rest of the
+// run. A failed action that committed something is shown as a suspect: its
+// earlier transaction, or the one said to be undone.
 #include "analysis/logic/enquiries.h"
 #include "analysis/logic/invariants.h"
 #include "app/logic/createdb.h"
@@ -64,6 +72,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -147,12 +156,12 @@ QString columnOf(const BillSeries& s) {
 // what is left after an action is exactly what was committed. Each number
 // carries the generation of the file its transaction wrote to (see
 // runOwner). On a server a trigger belongs to its table, not to a
-// connection: noteNumbersOnServer made one per table, which writes into the
-// temporary table of the connection that changed the row.
+// connection: noteNumbersOnServer made one per table, which writes into a
+// table of the run under the computer's name.
 void watchNumbers(Db& db) {
-    db.exec(u"create temp table qy_numbers (op text, tbl text, no text, gen integer)"_s);
     if (db.onServer())
         return;
+    db.exec(u"create temp table qy_numbers (op text, tbl text, no text, gen integer)"_s);
     QSet<QString> done;
     for (const BillSeries& s : Numbered) {
         const QString t = tableOf(s), c = columnOf(s);
@@ -170,15 +179,26 @@ void watchNumbers(Db& db) {
     }
 }
 
-// The triggers of watchNumbers on a server, made once for the run.
+// The triggers of watchNumbers on a server, made once for the run. They
+// write into a table of their own, under the name each computer gives its
+// connections (qy.pc, set when it connects, so that a connection the
+// program makes again after the server dropped it is named too), in the
+// transaction that changed the row: what a computer committed stays there
+// when its connection, or the computer, is lost before it reads it back.
 void noteNumbersOnServer(Db& db) {
     QStringList script{
-        u"create function qy_note_number() returns trigger language plpgsql as $$ begin "
-        u"if to_regclass('pg_temp.qy_numbers') is not null then "
-        u"if tg_op = 'INSERT' then insert into pg_temp.qy_numbers values ('+', tg_table_name, "
-        u"to_jsonb(new) ->> tg_argv[0], (select f_width from fieldshow where table_name='qy_mark')); "
-        u"else insert into pg_temp.qy_numbers values ('-', tg_table_name, to_jsonb(old) ->> tg_argv[0], "
-        u"(select f_width from fieldshow where table_name='qy_mark')); end if; end if; return null; end $$"_s};
+        u"create schema qy_driver"_s,
+        u"create table qy_driver.numbers (seq bigserial primary key, pc text, op text, tbl text, no text, "
+        u"gen integer, xid text)"_s,
+        u"create function qy_note_number() returns trigger language plpgsql as $$ "
+        u"declare pc text := current_setting('qy.pc', true); begin "
+        u"if coalesce(pc, '') <> '' then "
+        u"insert into qy_driver.numbers (pc, op, tbl, no, gen, xid) values (pc, "
+        u"case when tg_op = 'INSERT' then '+' else '-' end, tg_table_name, "
+        u"case when tg_op = 'INSERT' then to_jsonb(new) ->> tg_argv[0] "
+        u"else to_jsonb(old) ->> tg_argv[0] end, "
+        u"(select f_width from fieldshow where table_name='qy_mark'), pg_current_xact_id()::text); "
+        u"end if; return null; end $$"_s};
     QSet<QString> done;
     for (const BillSeries& s : Numbered) {
         const QString t = tableOf(s);
@@ -230,8 +250,14 @@ void note(QTextStream& log, const char* what, qint64 n = 1) {
 }
 
 // The counts that must stay 0.
-const char* const Faults[] = {"picked lines lost", "foreign picked lines", "foreign lines on a till's bill",
-                              "foreign lines in a held order", "tickets without a saved sale"};
+const char* const Faults[] = {"picked lines lost",
+                              "foreign picked lines",
+                              "foreign lines on a till's bill",
+                              "foreign lines in a held order",
+                              "tickets without a saved sale",
+                              "tickets cancelled of a saved sale",
+                              "numbers never read back",
+                              "numbers committed by no computer's name"};
 
 // The till's print system: `lpstat` and `lp` that answer at once, or hang
 // as a stopped scheduler does while the file `hung` is there.
@@ -353,13 +379,14 @@ void tillRound(Db& db, shop::ShopDriver& driver, const QString& pc, const QDate&
                        {},          u"收银甲"_s,
                        pc,          shop::Admin,
                        {}};
-    QString sold;
+    QString sold, ticket;
     try {
         LookUpPrinterWithLpstat(print.lpstat(), u"小票机"_s);
         sold = savePosSale(db, sale, [&](const PosSaved& s) {
                    // Printed once the print system took it; a job it refused
                    // or never answered is no ticket.
                    SubmitPrintJobWithLp(print.lp(), u"小票机"_s, print.ticket(), u"小票"_s);
+                   ticket = s.billNo;
                    log << "ticket\t" << s.billNo << '\n';
                    log.flush();
                }).billNo;
@@ -367,6 +394,18 @@ void tillRound(Db& db, shop::ShopDriver& driver, const QString& pc, const QDate&
         note(log, "checkouts refused: print system");
         ClearPos(db, pc);
         return;
+    } catch (const CommitInDoubt&) {
+        // The program keeps such a ticket held until the server tells
+        // whether the sale is in; that it is told right is checked after.
+        if (!ticket.isEmpty())
+            log << "ticket held\t" << ticket << '\n';
+        throw;
+    } catch (const std::exception&) {
+        // A save that failed after the hand-over: the program cancels the
+        // job, and the sale must not be in.
+        if (!ticket.isEmpty())
+            log << "ticket cancelled\t" << ticket << '\n';
+        throw;
     }
     note(log, "foreign lines on a till's bill",
          db.count(u"select count(*) from saved_xsinfo where xsid=? and coalesce(ch_id,'')<>?"_s,
@@ -405,18 +444,76 @@ bool roundInstead(Db& db, shop::ShopDriver& driver, int index, long action, std:
     return true;
 }
 
+// The name a computer's connections carry on a server (qy.pc): its log's,
+// a new one for each time the computer was started again.
+QString serverName(int index, int incarnation) {
+    return u"%1.%2"_s.arg(index + 1).arg(incarnation);
+}
+
+// A failure the server's going away explains: the link broke or could not
+// be made again. The program says so and goes on; it is no fault.
+bool lostServer(const DbError& e) {
+    return e.code() == SQLITE_IOERR || e.code() == SQLITE_CANTOPEN;
+}
+
+// The database of a computer: on a server each of its connections named
+// (see noteNumbersOnServer), waiting for a server that is restarting.
+std::unique_ptr<Db> openAs(const ToolShop& shop, const QString& name) {
+    if (!shop.onServer())
+        return shop.open();
+    const QString option = u"options='-c qy.pc=%1'"_s.arg(name);
+    const QString conninfo = shop.conninfo.contains(u"://"_s)
+                                 ? shop.conninfo + (shop.conninfo.contains(u'?') ? u"&"_s : u"?"_s) +
+                                       u"options=-c%20qy.pc%3D"_s + name
+                                 : shop.conninfo + u" "_s + option;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        try {
+            return std::make_unique<Db>(ServerAddress{conninfo});
+        } catch (const DbError& e) {
+            if (!lostServer(e) || clock.elapsed() > 120000)
+                throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+    }
+}
+
+// What this computer's transactions on a server committed since `after`,
+// read again until the server answers.
+QList<Row> committedOnServer(Db& db, const QString& name, qint64 after) {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        try {
+            return db
+                .query(u"select seq, op, tbl, no, gen, xid from qy_driver.numbers where pc=? and seq>? "
+                       u"order by seq"_s,
+                       {name, after})
+                .rows;
+        } catch (const DbError& e) {
+            if (!lostServer(e) || clock.elapsed() > 120000)
+                throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+    }
+}
+
 // A computer: business until the time is up, then a summary at the end of its log.
 [[noreturn]] void runComputer(const ToolShop& shop, const QString& logPath, int index, const Options& o,
-                              Shared* shared) {
+                              Shared* shared, int incarnation) {
     int status = 0;
     QFile file(logPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         _exit(4);
     QTextStream log(&file);
-    long busy = 0, errors = 0, actions = 0, overtaken = 0;
+    long busy = 0, errors = 0, actions = 0, overtaken = 0, lost = 0, inDoubt = 0;
     Waits waits;
+    const QString name = serverName(index, incarnation);
+    log << "name\t" << name << '\n';
+    log.flush();
     try {
-        const std::unique_ptr<Db> opened = shop.open();
+        const std::unique_ptr<Db> opened = openAs(shop, name);
         Db& db = *opened;
         if (db.onServer())
             Db::watchWaits([&waits](const Db::Wait& w) { waits.longest = std::max(waits.longest, w.ms); });
@@ -428,38 +525,50 @@ bool roundInstead(Db& db, shop::ShopDriver& driver, int index, long action, std:
         shop::ShopDriver driver(db, till ? u"TILL-%1"_s.arg(index - o.procs + 1) : u"PC-%1"_s.arg(index + 1));
         // The print system's commands run as child processes of the till.
         int argc = 1;
-        char name[] = "concurrency";
-        char* argv[] = {name, nullptr};
+        char argv0[] = "concurrency";
+        char* argv[] = {argv0, nullptr};
         std::optional<QCoreApplication> app;
         if (till)
             app.emplace(argc, argv);
         const PrintSystem print{o.dir + u"/print"_s};
-        std::mt19937 rng(o.seed * 1000 + unsigned(index));
+        std::mt19937 rng(o.seed * 1000 + unsigned(index) + 100 * unsigned(incarnation - 1));
         const QDate first(2019, 1, 1);
+        qint64 lastSeq = 0;
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < qint64(o.seconds * 1000)) {
             const QDate date = first.addDays(shared->actions / 40);
-            const qint64 generationBefore = generationOf(db);
+            // Only a restore changes the generation (none on a server).
+            const qint64 generationBefore = o.owner > 0 ? generationOf(db) : 0;
             QString failure;
+            // What the failure said of the save: not done, or may be done.
+            const char* kind = "error";
             try {
                 const bool round = roundInstead(db, driver, index, actions, rng, date, o, print, log);
                 if (!round && o.posEvery > 0 && actions % o.posEvery == 0)
                     driver.randomActionOf(rng, date, u"point of sale"_s);
                 else if (!round)
                     driver.randomAction(rng, date);
+            } catch (const CommitInDoubt& e) {
+                kind = "in doubt";
+                failure = e.text().replace(u'\n', u' ');
             } catch (const DbError& e) {
                 if (e.busy())
                     ++busy;
                 else
                     failure = e.text().replace(u'\n', u' ') + u"\t"_s + e.sql().simplified();
+                if (db.onServer() && lostServer(e))
+                    kind = "lost";
             } catch (const std::exception& e) {
                 failure = QString::fromUtf8(e.what()).replace(u'\n', u' ');
             }
             // An action a restore overtook (its drafts gone) is refused in
             // plain words; that is the restore's doing, not a fault.
-            if (!failure.isEmpty() && generationOf(db) != generationBefore) {
+            if (!failure.isEmpty() && o.owner > 0 && generationOf(db) != generationBefore) {
                 ++overtaken;
+            } else if (!failure.isEmpty() && std::strcmp(kind, "error") != 0) {
+                ++(std::strcmp(kind, "lost") == 0 ? lost : inDoubt);
+                log << kind << '\t' << failure << '\n';
             } else if (!failure.isEmpty()) {
                 ++errors;
                 log << "error\t" << failure << '\n';
@@ -467,6 +576,31 @@ bool roundInstead(Db& db, shop::ShopDriver& driver, int index, long action, std:
             ++actions;
             ++shared->actions;
             // What the action committed; a failed one left nothing here.
+            if (db.onServer()) {
+                const QList<Row> rows = committedOnServer(db, name, lastSeq);
+                QSet<QString> xids;
+                for (const Row& r : rows) {
+                    log << r.text(u"op") << '\t' << r.text(u"tbl") << '\t' << r.text(u"no") << '\t'
+                        << r.text(u"gen") << '\t' << r.text(u"seq") << '\n';
+                    lastSeq = std::max(lastSeq, r.value(u"seq"_s).toLongLong());
+                    xids << r.text(u"xid");
+                }
+                // A save that failed in words that say it was not done, of
+                // an action that committed something: its last transaction
+                // may be the one said to be undone.
+                if (!failure.isEmpty() && std::strcmp(kind, "in doubt") != 0 && !rows.isEmpty()) {
+                    QStringList numbers;
+                    for (const Row& r : rows)
+                        numbers << r.text(u"op") + r.text(u"tbl") + u" "_s + r.text(u"no") + u" xid "_s +
+                                       r.text(u"xid");
+                    log << "suspect\t" << xids.size() << " transactions\t" << failure << '\t'
+                        << numbers.join(u", "_s) << '\n';
+                }
+                if (std::strcmp(kind, "in doubt") == 0)
+                    log << "doubt settled\t" << (rows.isEmpty() ? "nothing committed" : "committed") << '\n';
+                log.flush();
+                continue;
+            }
             for (const Row& r : db.query(u"select op, tbl, no, gen from qy_numbers order by rowid"_s).rows)
                 log << r.text(u"op") << '\t' << r.text(u"tbl") << '\t' << r.text(u"no") << '\t'
                     << r.text(u"gen") << '\n';
@@ -483,7 +617,8 @@ bool roundInstead(Db& db, shop::ShopDriver& driver, int index, long action, std:
         status = 3;
     }
     log << "actions\t" << actions << "\novertaken by a restore\t" << overtaken << "\nbusy\t" << busy
-        << "\nerrors\t" << errors << "\nlongest wait ms\t" << waits.longest << '\n';
+        << "\nerrors\t" << errors << "\nlost total\t" << lost << "\ndoubt total\t" << inDoubt
+        << "\nlongest wait ms\t" << waits.longest << '\n';
     log.flush();
     file.close();
     _exit(status);
@@ -620,9 +755,11 @@ QByteArray bytesOf(const QString& path) {
 }
 
 // Waits for the processes; meanwhile the tills' print system hangs for the
-// middle fifth of the run. Returns how many ended badly.
+// middle fifth of the run. A process killed (SIGKILL, as a computer that is
+// switched off) is started again by `restart`, which gives the new one's id,
+// while the run's time lasts. Returns how many ended badly.
 int waitForChildren(QList<pid_t> running, const Options& o, const PrintSystem& print,
-                    const QElapsedTimer& clock) {
+                    const QElapsedTimer& clock, const std::function<pid_t(pid_t)>& restart, long& killed) {
     int failed = 0;
     const qint64 total = qint64(o.seconds * 1000);
     while (!running.isEmpty()) {
@@ -636,10 +773,17 @@ int waitForChildren(QList<pid_t> running, const Options& o, const PrintSystem& p
                 QFile::remove(print.hung());
             }
         }
+        QList<pid_t> started;
         for (auto it = running.begin(); it != running.end();) {
             int status = 0;
             if (waitpid(*it, &status, WNOHANG) == *it) {
-                if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
+                    ++killed;
+                    std::fprintf(stderr, "process %d killed\n", int(*it));
+                    if (clock.elapsed() < total - 1000)
+                        if (const pid_t pid = restart(*it); pid > 0)
+                            started << pid;
+                } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
                     ++failed;
                     std::fprintf(stderr, "process %d ended with %s %d\n", int(*it),
                                  WIFSIGNALED(status) ? "signal" : "status",
@@ -650,6 +794,7 @@ int waitForChildren(QList<pid_t> running, const Options& o, const PrintSystem& p
                 ++it;
             }
         }
+        running += started;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return failed;
@@ -822,35 +967,78 @@ int main(int argc, char** argv) {
     QStringList logs;
     QList<pid_t> children;
     // A child process that runs `child`, which never returns.
-    auto spawn = [&](const std::function<void()>& child) {
+    auto spawn = [&](const std::function<void()>& child) -> pid_t {
         std::fflush(nullptr);
         const pid_t pid = fork();
         if (pid == 0)
             child();
-        if (pid > 0)
-            children << pid;
-        else
+        if (pid < 0)
             std::perror("fork");
-        return pid > 0;
+        return pid;
+    };
+    struct Computer {
+        int index, incarnation;
+    };
+    std::map<pid_t, Computer> computers;
+    const auto startComputer = [&](int index, int incarnation) -> pid_t {
+        QString logPath = dir + (index < o.procs ? u"/computer-%1"_s.arg(index + 1)
+                                                 : u"/till-%1"_s.arg(index - o.procs + 1));
+        logPath += incarnation > 1 ? u".%1.log"_s.arg(incarnation) : u".log"_s;
+        logs << logPath;
+        // Started again: for what is left of the run.
+        Options left = o;
+        left.seconds = std::max(1.0, o.seconds - double(clock.elapsed()) / 1000);
+        const pid_t pid = spawn([&] { runComputer(shop, logPath, index, left, shared, incarnation); });
+        if (pid > 0)
+            computers[pid] = {index, incarnation};
+        return pid;
     };
     for (int i = 0; i < o.procs + o.tills; ++i) {
-        logs << dir +
-                    (i < o.procs ? u"/computer-%1.log"_s.arg(i + 1) : u"/till-%1.log"_s.arg(i - o.procs + 1));
-        if (!spawn([&] { runComputer(shop, logs.back(), i, o, shared); }))
+        const pid_t pid = startComputer(i, 1);
+        if (pid <= 0)
             return 2;
+        children << pid;
     }
     const QString ownerLog = dir + u"/owner.log"_s;
-    if (o.owner > 0 && !spawn([&] { runOwner(shop.path, dir, ownerLog, o); }))
-        return 2;
-    int failedChildren = waitForChildren(children, o, print, clock);
+    if (o.owner > 0) {
+        const pid_t pid = spawn([&] { runOwner(shop.path, dir, ownerLog, o); });
+        if (pid <= 0)
+            return 2;
+        children << pid;
+    }
+    long killed = 0;
+    const auto restart = [&](pid_t gone) -> pid_t {
+        const auto it = computers.find(gone);
+        return it == computers.end() ? 0 : startComputer(it->second.index, it->second.incarnation + 1);
+    };
+    int failedChildren = waitForChildren(children, o, print, clock, restart, killed);
     const double seconds = double(clock.elapsed()) / 1000;
     munmap(shared, sizeof(Shared));
 
+    // On a server what each computer committed is in the run's own table,
+    // written in the transactions that committed it: each log must hold its
+    // computer's rows (one killed before it read them back may miss its
+    // last), and the rows are what the database must hold.
+    struct Noted {
+        QString op, tbl, no;
+        int gen;
+    };
+    std::map<QString, std::map<qint64, Noted>> onServer; // computer's name -> seq -> row
+    if (shop.onServer()) {
+        const std::unique_ptr<Db> db = shop.open();
+        for (const Row& r : db->query(u"select pc, seq, op, tbl, no, gen from qy_driver.numbers"_s).rows)
+            onServer[r.text(u"pc")][r.value(u"seq"_s).toLongLong()] = {
+                r.text(u"op"), r.text(u"tbl"), r.text(u"no"), r.value(u"gen"_s).toInt()};
+    }
+
     // The logs: what each computer committed, and how its actions went.
     std::map<std::string, std::map<std::string, long>> kinds; // kind -> done/refused/skipped
-    long actions = 0, busy = 0, errors = 0, longest = 0, committed = 0, overtaken = 0;
+    long actions = 0, busy = 0, errors = 0, longest = 0, committed = 0, overtaken = 0, lost = 0, inDoubt = 0;
+    long suspects = 0;
     std::map<int, Counts> changes; // generation -> what the computers committed into it
     std::map<std::string, long> checks;
+    std::map<QString, long> words; // what failures said, its figures left out -> times
+    static const QRegularExpression figures(u"[0-9]+"_s);
     for (const QString& logPath : logs) {
         QFile f(logPath);
         if (!f.open(QIODevice::ReadOnly)) {
@@ -858,16 +1046,35 @@ int main(int argc, char** argv) {
             continue;
         }
         QTextStream in(&f);
-        QSet<QString> tickets, sold;
+        QSet<QString> tickets, sold, cancelled, held;
+        QString name;
+        QSet<qint64> logged;
+        bool ended = false;
         while (!in.atEnd()) {
             const QStringList parts = in.readLine().split(u'\t');
             const QString& what = parts.value(0);
-            if (what == u"+"_s && parts.value(1) == u"xsd"_s)
+            if (what == u"+"_s && parts.value(1) == u"xsd"_s && !shop.onServer())
                 sold << parts.value(2);
-            if (what == u"check"_s) {
+            if (what == u"name"_s) {
+                name = parts.value(1);
+            } else if (what == u"check"_s) {
                 checks[parts.value(1).toStdString()] += parts.value(2).toLong();
             } else if (what == u"ticket"_s) {
                 tickets << parts.value(1);
+            } else if (what == u"ticket cancelled"_s) {
+                cancelled << parts.value(1);
+            } else if (what == u"ticket held"_s) {
+                held << parts.value(1);
+            } else if ((what == u"+"_s || what == u"-"_s) && shop.onServer()) {
+                const qint64 seq = parts.value(4).toLongLong();
+                const auto& rows = onServer[name];
+                const auto row = rows.find(seq);
+                if (row == rows.end() || row->second.no != parts.value(2) || row->second.op != what) {
+                    ++checks["numbers never read back"];
+                    std::fprintf(stderr, "%s: logged %s, not so in the run's table\n",
+                                 qPrintable(QFileInfo(logPath).fileName()), qPrintable(parts.join(u' ')));
+                }
+                logged << seq;
             } else if (what == u"+"_s || what == u"-"_s) {
                 changes[parts.value(3).toInt()][{parts.value(1), parts.value(2)}] += what == u"+"_s ? 1 : -1;
                 ++committed;
@@ -875,12 +1082,22 @@ int main(int argc, char** argv) {
                 kinds[parts.value(1).toStdString()][what.toStdString()] += parts.value(2).toLong();
             } else if (what == u"actions"_s) {
                 actions += parts.value(1).toLong();
+                ended = true;
             } else if (what == u"overtaken by a restore"_s) {
                 overtaken += parts.value(1).toLong();
             } else if (what == u"busy"_s) {
                 busy += parts.value(1).toLong();
             } else if (what == u"errors"_s) {
                 errors += parts.value(1).toLong();
+            } else if (what == u"lost"_s || what == u"in doubt"_s) {
+                ++(what == u"lost"_s ? lost : inDoubt);
+                ++words[what + u": "_s + QString(parts.value(1)).replace(figures, u"#"_s)];
+            } else if (what == u"doubt settled"_s) {
+                ++checks["saves in doubt: " + parts.value(1).toStdString()];
+            } else if (what == u"suspect"_s) {
+                ++suspects;
+                std::fprintf(stderr, "%s: suspect: %s\n", qPrintable(QFileInfo(logPath).fileName()),
+                             qPrintable(parts.mid(1).join(u" | "_s)));
             } else if (what == u"longest wait ms"_s) {
                 longest = std::max(longest, parts.value(1).toLong());
             } else if (what == u"error"_s) {
@@ -888,9 +1105,33 @@ int main(int argc, char** argv) {
                              qPrintable(parts.mid(1).join(u" | "_s)));
             }
         }
+        if (shop.onServer()) {
+            for (const auto& [seq, row] : onServer[name]) {
+                changes[row.gen][{row.tbl, row.no}] += row.op == u"+"_s ? 1 : -1;
+                ++committed;
+                if (row.op == u"+"_s && row.tbl == u"xsd"_s)
+                    sold << row.no;
+                if (!logged.contains(seq))
+                    ++checks[ended ? "numbers never read back"
+                                   : "numbers a killed computer did not read back"];
+            }
+            onServer.erase(name);
+        }
+        if (!ended)
+            ++checks["computers killed"];
         checks["tickets printed"] += tickets.size();
-        checks["tickets without a saved sale"] += (tickets - sold).size();
+        checks["tickets cancelled"] += cancelled.size();
+        checks["tickets held for a save in doubt"] += held.size();
+        checks["tickets held, of a saved sale"] += (held & sold).size();
+        checks["tickets cancelled of a saved sale"] += (cancelled & sold).size();
+        // A till killed between its ticket and its commit: the program's
+        // held ticket, not this driver's, settles that one.
+        checks[ended ? "tickets without a saved sale" : "tickets of a killed till without a saved sale"] +=
+            (tickets - sold - cancelled - held).size();
     }
+    for (const auto& [name, rows] : onServer)
+        if (!rows.empty())
+            checks["numbers committed by no computer's name"] += long(rows.size());
 
     const std::unique_ptr<Db> opened = shop.open();
     Db& db = *opened;
@@ -928,6 +1169,15 @@ int main(int argc, char** argv) {
             std::printf("  %-36s %6ld\n", what.c_str(), n);
         for (const char* fault : Faults)
             faults += checks.count(fault) ? checks.at(fault) : 0;
+    }
+    if (lost + inDoubt + killed > 0) {
+        // The server went away: what the computers were told, and whether
+        // a save they were told was not done committed all the same.
+        std::printf("server lost: %ld actions told the link broke, %ld saves in doubt, %ld computers killed "
+                    "and started again, %ld failed actions that committed something (see suspect)\n",
+                    lost, inDoubt, killed, suspects);
+        for (const auto& [text, n] : words)
+            std::printf("  %6ld  %s\n", n, qPrintable(text));
     }
     for (const QString& b : broken.mid(0, 10))
         std::fprintf(stderr, "checker: %s\n", qPrintable(b));

@@ -1090,10 +1090,11 @@ private:
     sqlite3* c_;
 };
 
-// A reading thread's own connection to the server.
+// A reading thread's own connection to the server, made while the program
+// runs: a thread whose connection was not made makes it at its next list.
 class ServerApartLink : public ApartLink {
 public:
-    explicit ServerApartLink(const QString& conninfo) : link_(conninfo) {}
+    explicit ServerApartLink(const QString& conninfo) : link_(conninfo, true) {}
 
     void read(const QString& sql, const QVariantList& params, int columns, const std::atomic<bool>* stop,
               const std::function<bool(const Cells&)>& row, const ApartStatementWatcher*) override {

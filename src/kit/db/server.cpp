@@ -580,7 +580,7 @@ QString connectFailure(PGconn* conn, const QString& conninfo, bool running) {
 
 } // namespace
 
-ServerLink::ServerLink(const QString& conninfo) : conninfo_(conninfo) {
+ServerLink::ServerLink(const QString& conninfo, bool running) : conninfo_(conninfo) {
     if (const QString refused = addressRefusal(conninfo); !refused.isEmpty())
         throw DbError(refused, SQLITE_CANTOPEN, QString());
     const QByteArray info = conninfo.toUtf8();
@@ -599,7 +599,7 @@ ServerLink::ServerLink(const QString& conninfo) : conninfo_(conninfo) {
     conn_ = PQconnectdb(info.constData());
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
         const QString why =
-            conn_ ? connectFailure(conn_, conninfo, false) : u"连接数据库服务器失败：内存不足"_s;
+            conn_ ? connectFailure(conn_, conninfo, running) : u"连接数据库服务器失败：内存不足"_s;
         PQfinish(conn_);
         conn_ = nullptr;
         throw DbError(why, SQLITE_CANTOPEN, QString());

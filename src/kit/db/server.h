@@ -69,7 +69,10 @@ class ServerLink {
 public:
     // Connects; throws DbError in the operator's words (what is wrong with
     // the address, the server, the password or the rights, and what to do).
-    explicit ServerLink(const QString& conninfo);
+    // `running`: made while the program runs (a list's own connection),
+    // which the next action makes again by itself, so a server away is told
+    // without sending the operator to start the program again.
+    explicit ServerLink(const QString& conninfo, bool running = false);
     ~ServerLink();
     ServerLink(const ServerLink&) = delete;
     ServerLink& operator=(const ServerLink&) = delete;

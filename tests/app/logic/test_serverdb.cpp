@@ -25,6 +25,7 @@
 #include <numeric>
 #include <thread>
 #include <unistd.h>
+#include <variant>
 
 using namespace Qt::StringLiterals;
 
@@ -669,9 +670,28 @@ TEST_F(ServerDbTest, AWriteSentAheadThatFailsIsToldAsItsOwnAndUndoesTheSave) {
 
 // ---- A link lost on the way ----
 
+// A list read on a thread of its own: the number of rows its connection
+// read, or the failure it was given in place of a connection.
+std::variant<qint64, QString> readApart(Db& db, const QString& sql) {
+    std::promise<std::variant<qint64, QString>> told;
+    db.readApart([&told, &sql](ApartLink* c, const QString& failure) {
+        if (!c)
+            return told.set_value(failure);
+        qint64 rows = 0;
+        try {
+            c->read(sql, {}, 1, nullptr, [&rows](const Cells&) { return ++rows, true; }, nullptr);
+        } catch (const DbError& e) {
+            return told.set_value(e.text());
+        }
+        told.set_value(rows);
+    });
+    return told.get_future().get();
+}
+
 // While the server is away, an action says that it does not answer and
 // that the program connects again by itself (no restart); once it answers,
-// the next action goes through on the same connection.
+// the next action goes through on the same connection. A list read on a
+// thread of its own, whose connection is made then, says the same.
 TEST_F(ServerDbTest, WhileTheServerIsAwayAnActionSaysSoAndTheNextOneConnects) {
     if (!OnTestServer())
         GTEST_SKIP() << "a server's connection";
@@ -681,8 +701,13 @@ TEST_F(ServerDbTest, WhileTheServerIsAwayAnActionSaysSoAndTheNextOneConnects) {
     const QVariant pid = through.scalar(u"select pg_backend_pid()"_s);
     proxy.refuseNew(true);
     ASSERT_TRUE(db().scalar(u"select pg_terminate_backend(?::int, 5000)"_s, {pid}).toBool());
+    const auto list = [&] {
+        const auto read = readApart(through, u"select name from t"_s);
+        if (const QString* failure = std::get_if<QString>(&read))
+            throw DbError(*failure);
+    };
     for (const auto& action : std::initializer_list<std::function<void()>>{
-             [&] { through.count(u"select count(*) from t"_s); }, [&] { save(through, u"away"_s); }}) {
+             [&] { through.count(u"select count(*) from t"_s); }, [&] { save(through, u"away"_s); }, list}) {
         QString said;
         try {
             action();
@@ -696,6 +721,7 @@ TEST_F(ServerDbTest, WhileTheServerIsAwayAnActionSaysSoAndTheNextOneConnects) {
     proxy.refuseNew(false);
     EXPECT_NO_THROW(save(through, u"back"_s));
     EXPECT_EQ(db().count(u"select count(*) from t"_s), 1);
+    EXPECT_EQ(readApart(through, u"select name from t"_s), (std::variant<qint64, QString>(qint64(1))));
 }
 
 // The link breaks while the commit is on its way: the server is asked what
