@@ -162,7 +162,8 @@ Db::Db(const QString& path, const QString& password, Mode mode) : path_(path) {
     }
 }
 
-Db::Db(const ServerAddress& server) : server_(std::make_unique<ServerLink>(server.conninfo)) {}
+Db::Db(const ServerAddress& server)
+    : server_(std::make_unique<ServerLink>(server.conninfo, server.running)) {}
 
 Db::~Db() {
     readers_.reset();
@@ -181,7 +182,7 @@ QString Db::sharedPlace() const {
 
 std::unique_ptr<Db> Db::another() const {
     if (server_)
-        return std::make_unique<Db>(ServerAddress{server_->conninfo()});
+        return std::make_unique<Db>(ServerAddress{server_->conninfo(), true});
     return std::make_unique<Db>(path_, QString::fromUtf8(key_));
 }
 

@@ -163,6 +163,9 @@ struct Select {
 // (QY_DATABASE_URL), with its password given the ways libpq takes one.
 struct ServerAddress {
     QString conninfo;
+    // Connected while the program runs (a second connection of a running
+    // action): a server away is told without a restart of the program.
+    bool running = false;
 };
 
 // Hears of a select read apart on the file, prepared and bound, before it

@@ -186,8 +186,9 @@ TEST_F(EnquiryTest, EmployeeBillsListEachWindowsOwnRows) {
     // that a move to a file turns into 0.
     EXPECT_EQ(db().count(u"select count(*) from tempygb where wsje=0 and cast(wsje as text) like '-%'"_s), 0);
     // Freed pages of every other table of the file are still cleared.
-    if (!OnTestServer())
+    if (!OnTestServer()) {
         EXPECT_EQ(db().scalar(u"PRAGMA secure_delete"_s).toLongLong(), 1);
+    }
     EXPECT_EQ(rows(EmployeeBillList(EmployeeBills::Purchases, {}), {u"djh"_s, u"ghs"_s, u"ysje"_s}),
               (QStringList{u"TH1|S1|-2400.00"_s, u"RK1|S1|8000.00"_s}));
     EXPECT_EQ(rows(EmployeeBillLines(EmployeeBills::Purchases, u"采购入库"_s, u"RK1"_s), {u"dj"_s}),
