@@ -985,14 +985,21 @@ TEST_F(ReportWindows, ALongPreparationOrPrintAnswersAndStops) {
         ++ticks;
         if (stopping)
             return;
+        // Found first, then stopped: stopping runs events, which may delete
+        // other windows of the list (ones an earlier test left to go).
+        QProgressDialog* progress = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible() && !p->wasCanceled()) {
-                EXPECT_EQ(p->objectName(), u"ReportProgress"_s);
-                ++stopped;
-                stopping = true;
-                stop(*p);
-                stopping = false;
+                progress = p;
+                break;
             }
+        if (!progress)
+            return;
+        EXPECT_EQ(progress->objectName(), u"ReportProgress"_s);
+        ++stopped;
+        stopping = true;
+        stop(*progress);
+        stopping = false;
     });
     timer.start(20);
 

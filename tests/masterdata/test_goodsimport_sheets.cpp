@@ -283,7 +283,9 @@ protected:
                 if (auto* d = qobject_cast<QProgressDialog*>(w);
                     d && d->objectName() == u"SheetReadProgress"_s && d->isVisible() && onProgress) {
                     watch.stop();
+                    // The list may hold windows that go while it runs.
                     onProgress(*d);
+                    return;
                 }
         });
         watch.start();
