@@ -264,6 +264,17 @@ QString paperName(const PageSetup& page) {
     return u"%1×%2"_s.arg(page.size.width()).arg(page.size.height());
 }
 
+// Printing to `pdf` is refused in those words, and no file is left.
+void ExpectPdfRefused(Report& report, const QString& pdf, const QString& refusal) {
+    try {
+        report.exportPdf(pdf);
+        ADD_FAILURE() << "printed";
+    } catch (const ReportError& e) {
+        EXPECT_EQ(e.text(), refusal);
+    }
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
 } // namespace
 
 // Every shipped template prints its figures whole, however long. A memo too
@@ -546,14 +557,7 @@ TEST(ReportFigures, APaperThatWouldMakeTextUnreadableIsRefused) {
         PageSetup a5;
         a5.size = {148, 210};
         report.setPrintPage(a5);
-        const QString pdf = dir.filePath(u"r.pdf"_s);
-        try {
-            report.exportPdf(pdf);
-            ADD_FAILURE() << "printed";
-        } catch (const ReportError& e) {
-            EXPECT_EQ(e.text(), c.refusal);
-        }
-        EXPECT_FALSE(QFile::exists(pdf));
+        ExpectPdfRefused(report, dir.filePath(u"r.pdf"_s), c.refusal);
         report.setPrintPage(report.layout().page);
         if (c.ownPaperPrints)
             EXPECT_NO_THROW(report.prepare());
@@ -601,14 +605,7 @@ TEST(ReportFigures, APaperWithNoRoomInsideItsMarginsIsRefused) {
         paper.margins = QMarginsF(c.margin, c.margin, c.margin, c.margin);
         for (Report report : {made, Report::openPrepared(saved)}) {
             report.setPrintPage(paper);
-            const QString pdf = dir.filePath(u"r.pdf"_s);
-            try {
-                report.exportPdf(pdf);
-                ADD_FAILURE() << "printed";
-            } catch (const ReportError& e) {
-                EXPECT_EQ(e.text(), c.refusal);
-            }
-            EXPECT_FALSE(QFile::exists(pdf));
+            ExpectPdfRefused(report, dir.filePath(u"r.pdf"_s), c.refusal);
         }
     }
 }
