@@ -456,6 +456,23 @@ bool lostServer(const DbError& e) {
     return e.code() == SQLITE_IOERR || e.code() == SQLITE_CANTOPEN;
 }
 
+// What `work` gives, tried again while the server is away (two minutes at
+// the most).
+template <typename Work>
+auto untilServerAnswers(const Work& work) {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        try {
+            return work();
+        } catch (const DbError& e) {
+            if (!lostServer(e) || clock.elapsed() > 120000)
+                throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+    }
+}
+
 // The database of a computer: on a server each of its connections named
 // (see noteNumbersOnServer), waiting for a server that is restarting.
 std::unique_ptr<Db> openAs(const ToolShop& shop, const QString& name) {
@@ -466,37 +483,19 @@ std::unique_ptr<Db> openAs(const ToolShop& shop, const QString& name) {
                                  ? shop.conninfo + (shop.conninfo.contains(u'?') ? u"&"_s : u"?"_s) +
                                        u"options=-c%20qy.pc%3D"_s + name
                                  : shop.conninfo + u" "_s + option;
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        try {
-            return std::make_unique<Db>(ServerAddress{conninfo});
-        } catch (const DbError& e) {
-            if (!lostServer(e) || clock.elapsed() > 120000)
-                throw;
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        }
-    }
+    return untilServerAnswers([&] { return std::make_unique<Db>(ServerAddress{conninfo}); });
 }
 
 // What this computer's transactions on a server committed since `after`,
 // read again until the server answers.
 QList<Row> committedOnServer(Db& db, const QString& name, qint64 after) {
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        try {
-            return db
-                .query(u"select seq, op, tbl, no, gen, xid from qy_driver.numbers where pc=? and seq>? "
-                       u"order by seq"_s,
-                       {name, after})
-                .rows;
-        } catch (const DbError& e) {
-            if (!lostServer(e) || clock.elapsed() > 120000)
-                throw;
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        }
-    }
+    return untilServerAnswers([&] {
+        return db
+            .query(u"select seq, op, tbl, no, gen, xid from qy_driver.numbers where pc=? and seq>? "
+                   u"order by seq"_s,
+                   {name, after})
+            .rows;
+    });
 }
 
 // A computer: business until the time is up, then a summary at the end of its log.
@@ -542,7 +541,7 @@ QList<Row> committedOnServer(Db& db, const QString& name, qint64 after) {
             const qint64 generationBefore = o.owner > 0 ? generationOf(db) : 0;
             QString failure;
             // What the failure said of the save: not done, or may be done.
-            const char* kind = "error";
+            enum class Said { Error, Lost, InDoubt } said = Said::Error;
             try {
                 const bool round = roundInstead(db, driver, index, actions, rng, date, o, print, log);
                 if (!round && o.posEvery > 0 && actions % o.posEvery == 0)
@@ -550,7 +549,7 @@ QList<Row> committedOnServer(Db& db, const QString& name, qint64 after) {
                 else if (!round)
                     driver.randomAction(rng, date);
             } catch (const CommitInDoubt& e) {
-                kind = "in doubt";
+                said = Said::InDoubt;
                 failure = e.text().replace(u'\n', u' ');
             } catch (const DbError& e) {
                 if (e.busy())
@@ -558,7 +557,7 @@ QList<Row> committedOnServer(Db& db, const QString& name, qint64 after) {
                 else
                     failure = e.text().replace(u'\n', u' ') + u"\t"_s + e.sql().simplified();
                 if (db.onServer() && lostServer(e))
-                    kind = "lost";
+                    said = Said::Lost;
             } catch (const std::exception& e) {
                 failure = QString::fromUtf8(e.what()).replace(u'\n', u' ');
             }
@@ -566,9 +565,9 @@ QList<Row> committedOnServer(Db& db, const QString& name, qint64 after) {
             // plain words; that is the restore's doing, not a fault.
             if (!failure.isEmpty() && o.owner > 0 && generationOf(db) != generationBefore) {
                 ++overtaken;
-            } else if (!failure.isEmpty() && std::strcmp(kind, "error") != 0) {
-                ++(std::strcmp(kind, "lost") == 0 ? lost : inDoubt);
-                log << kind << '\t' << failure << '\n';
+            } else if (!failure.isEmpty() && said != Said::Error) {
+                ++(said == Said::Lost ? lost : inDoubt);
+                log << (said == Said::Lost ? "lost" : "in doubt") << '\t' << failure << '\n';
             } else if (!failure.isEmpty()) {
                 ++errors;
                 log << "error\t" << failure << '\n';
@@ -588,7 +587,7 @@ QList<Row> committedOnServer(Db& db, const QString& name, qint64 after) {
                 // A save that failed in words that say it was not done, of
                 // an action that committed something: its last transaction
                 // may be the one said to be undone.
-                if (!failure.isEmpty() && std::strcmp(kind, "in doubt") != 0 && !rows.isEmpty()) {
+                if (!failure.isEmpty() && said != Said::InDoubt && !rows.isEmpty()) {
                     QStringList numbers;
                     for (const Row& r : rows)
                         numbers << r.text(u"op") + r.text(u"tbl") + u" "_s + r.text(u"no") + u" xid "_s +
@@ -596,7 +595,7 @@ QList<Row> committedOnServer(Db& db, const QString& name, qint64 after) {
                     log << "suspect\t" << xids.size() << " transactions\t" << failure << '\t'
                         << numbers.join(u", "_s) << '\n';
                 }
-                if (std::strcmp(kind, "in doubt") == 0)
+                if (said == Said::InDoubt)
                     log << "doubt settled\t" << (rows.isEmpty() ? "nothing committed" : "committed") << '\n';
                 log.flush();
                 continue;
