@@ -682,12 +682,16 @@ ServerLink::Outcome ServerLink::outcomeOf(const QByteArray& xid, int backend) {
     cache_.clear();
     idTables_.reset();
     outerSavepoint_.clear();
-    // A server that is restarting may answer within a moment.
-    bool connected = false;
-    for (int turn = 0; turn < 3 && !connected; ++turn) {
-        if (turn > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(500 * turn));
-        connected = resetWithin(5000);
+    // A server that is restarting answers within seconds: asked again until
+    // then, within a bound, the operator hears what became of the save
+    // instead of having to look for the bill.
+    constexpr qint64 AskingMs = 10000;
+    QElapsedTimer asking;
+    asking.start();
+    bool connected = resetWithin(5000);
+    while (!connected && asking.elapsed() + 250 < AskingMs) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        connected = resetWithin(static_cast<int>(std::min<qint64>(5000, AskingMs - asking.elapsed())));
     }
     if (!connected) {
         qWarning("the database server cannot be asked about a commit: %s",

@@ -744,6 +744,7 @@ TEST_F(ServerDbTest, ACommitWhoseAnswerIsLostIsToldAsItEnded) {
         bool serverAway;    // and the server cannot be reached afterwards
         Told told;
         Shape shape;
+        int backAfterMs = 0; // until the server answers again, as one restarting
     } cases[] = {
         {"committed", true, false, Done, Answered},
         {"lost before the server", false, false, Undone, Answered},
@@ -752,6 +753,7 @@ TEST_F(ServerDbTest, ACommitWhoseAnswerIsLostIsToldAsItEnded) {
         {"lost before the server with its writes", false, false, Undone, WithCommit},
         {"committed with its writes, the server away", true, true, InDoubt, WithCommit},
         {"committed, nothing read", true, false, Done, WritesOnly},
+        {"committed, the server back seconds later", true, true, Done, Answered, 3000},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -765,6 +767,12 @@ TEST_F(ServerDbTest, ACommitWhoseAnswerIsLostIsToldAsItEnded) {
         save(through, bill + u" before"_s);
         proxy.dropAfter("commit", c.reachesServer);
         proxy.refuseNew(c.serverAway);
+        std::jthread back;
+        if (c.backAfterMs > 0)
+            back = std::jthread([&proxy, ms = c.backAfterMs] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                proxy.refuseNew(false);
+            });
         QString said;
         bool inDoubt = false;
         try {
