@@ -50,6 +50,11 @@ enum : Oid {
 // commits. Held to the end of its transaction.
 constexpr qint64 SaveLock = 0x5159'5348'4F50; // "QYSHOP"
 
+// When the server was started, in whole microseconds: the same text on
+// every connection, whatever its time zone.
+constexpr const char* ServerStartedSql =
+    "(extract(epoch from pg_postmaster_start_time()) * 1000000)::bigint";
+
 // What every connection of the program sets first: figures travel as the
 // shortest text that reads back as the same double, texts as UTF-8.
 constexpr const char* SessionSettings =
@@ -675,7 +680,7 @@ bool ServerLink::resetWithin(int ms) {
     return st == PGRES_POLLING_OK;
 }
 
-ServerLink::Outcome ServerLink::outcomeOf(const QByteArray& xid, int backend) {
+ServerLink::Outcome ServerLink::outcomeOf(const QByteArray& xid, const QByteArray& started, int backend) {
     // Only a number the server gave is asked about.
     if (xid.isEmpty() || !std::all_of(xid.begin(), xid.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return Outcome::Unknown;
@@ -711,15 +716,21 @@ ServerLink::Outcome ServerLink::outcomeOf(const QByteArray& xid, int backend) {
                            QByteArray::number(backend) + " and backend_xid = '" +
                            QByteArray::number(xid.toULongLong() & 0xffffffffULL) + "'::xid";
     Result_ ended(PQexec(conn_, end.constData()));
-    const QByteArray ask = "select pg_xact_status('" + xid + "'::xid8)";
+    const QByteArray ask = "select pg_xact_status('" + xid + "'::xid8), " + ServerStartedSql;
     for (int turn = 0; turn < 30; ++turn) {
         Result_ r(PQexec(conn_, ask.constData()));
         // Null: too old for the server to remember.
-        if (PQresultStatus(r.r) != PGRES_TUPLES_OK || PQntuples(r.r) != 1 || PQgetisnull(r.r, 0, 0))
+        if (PQresultStatus(r.r) != PGRES_TUPLES_OK || PQntuples(r.r) != 1 || PQnfields(r.r) != 2 ||
+            PQgetisnull(r.r, 0, 0))
             return Outcome::Unknown;
         const QByteArray status = PQgetvalue(r.r, 0, 0);
+        // A server that went down hands out again the ids its log had not
+        // kept: having lost our commit, it may have given our id to another
+        // computer's save since, and reports that one's commit. "aborted"
+        // holds either way; "committed" only from the run that gave the id.
         if (status == "committed")
-            return Outcome::Committed;
+            return started.isEmpty() || started != PQgetvalue(r.r, 0, 1) ? Outcome::Unknown
+                                                                          : Outcome::Committed;
         if (status == "aborted")
             return Outcome::Aborted;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -866,7 +877,8 @@ void ServerLink::enterPipeline() {
     // The transaction's id comes with the lock, in the same round trip: a
     // commit whose answer is lost asks the server about it.
     if (writing)
-        control("select pg_advisory_xact_lock(" + QByteArray::number(SaveLock) + "), pg_current_xact_id()",
+        control("select pg_advisory_xact_lock(" + QByteArray::number(SaveLock) + "), pg_current_xact_id(), " +
+                    ServerStartedSql,
                 Queued::Lock);
 }
 
@@ -987,8 +999,9 @@ std::vector<ServerLink::Queued> ServerLink::sync() {
                 failure = DbError(
                     u"写入数据失败：保存过程中有一步出错，已写的内容都已撤销，本次没有保存。请再保存一次。"_s,
                     SQLITE_ABORT, u"commit"_s);
-            if (q.kind == Queued::Lock && st == PGRES_TUPLES_OK && PQntuples(r) == 1 && PQnfields(r) == 2) {
+            if (q.kind == Queued::Lock && st == PGRES_TUPLES_OK && PQntuples(r) == 1 && PQnfields(r) == 3) {
                 xid_ = PQgetvalue(r, 0, 1);
+                serverStarted_ = PQgetvalue(r, 0, 2);
             } else if (q.kind == Queued::Write) {
                 const char* changed = PQcmdTuples(r);
                 lastChanged_ = changed && *changed ? std::atoi(changed) : 0;
@@ -1313,6 +1326,7 @@ void ServerLink::begin(bool writing, int waitMs, LockWaited waited) {
     takeStreamIn();
     reconnectIfLost();
     xid_.clear();
+    serverStarted_.clear();
     pendingBegin_ = writing ? Pending::Writing : Pending::Reading;
     lockWaitMs_ = waitMs;
     lockWaited_ = std::move(waited);
@@ -1338,6 +1352,7 @@ void ServerLink::commit() {
     if (std::any_of(queue_.begin(), queue_.end(), [](const Queued& q) { return q.kind == Queued::Lock; }))
         sync();
     const QByteArray xid = std::exchange(xid_, QByteArray());
+    const QByteArray started = std::exchange(serverStarted_, QByteArray());
     const int backend = PQbackendPID(conn_);
     enterPipeline();
     Queued q;
@@ -1355,7 +1370,7 @@ void ServerLink::commit() {
             // all the same, and the server knows.
             qWarning("the database server's answer to a commit was lost: %s",
                      qPrintable(hideSecrets(textOf(PQerrorMessage(conn_)), conninfo_)));
-            switch (outcomeOf(xid, backend)) {
+            switch (outcomeOf(xid, started, backend)) {
             case Outcome::Committed:
                 qWarning("the commit whose answer was lost was done");
                 return;
@@ -1380,6 +1395,7 @@ void ServerLink::commit() {
 void ServerLink::rollback() {
     takeStreamIn();
     xid_.clear();
+    serverStarted_.clear();
     if (pendingBegin_ != Pending::None && queue_.empty()) {
         pendingBegin_ = Pending::None;
         return;

@@ -192,12 +192,14 @@ private:
     // The savepoint that began the transaction, if one did.
     QString outerSavepoint_;
     // The writing transaction's id, as the server gave it at the save lock:
-    // what a commit whose answer was lost asks about.
-    QByteArray xid_;
+    // what a commit whose answer was lost asks about; and when the server
+    // giving it had started (its microseconds since 1970).
+    QByteArray xid_, serverStarted_;
     enum class Outcome { Committed, Aborted, Unknown };
     // What became of transaction `xid`, begun on the server's connection
-    // `backend` that is now lost, asked on a connection made again.
-    Outcome outcomeOf(const QByteArray& xid, int backend);
+    // `backend` that is now lost, the server then started at `started`,
+    // asked on a connection made again.
+    Outcome outcomeOf(const QByteArray& xid, const QByteArray& started, int backend);
     // Makes the lost connection again, giving up after `ms`.
     bool resetWithin(int ms);
 

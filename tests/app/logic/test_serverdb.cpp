@@ -17,6 +17,7 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <chrono>
@@ -818,6 +819,79 @@ TEST_F(ServerDbTest, ACommitWhoseAnswerIsLostIsToldAsItEnded) {
             EXPECT_NO_THROW(save(db(), bill + u" after"_s));
         }
         EXPECT_NO_THROW(save(through, bill + u" next"_s));
+    }
+}
+
+// A server that goes down before a save's commit reaches it loses the
+// save, and may give its transaction's id to the next save after it starts
+// again: asked about that id, it reports the other save's commit. The lost
+// save is never told done; it is told undone or that it may have been done.
+TEST(CommitLostWithItsServer, IsNeverToldDoneByTheSaveThatTookItsIdAgain) {
+    if (!OnTestServer())
+        GTEST_SKIP() << "a server's commit (the file's is the engine's own)";
+    // A server of its own, stopped at once while the others' tests run.
+    const QString folder = u"/tmp/qy-pgcrash-%1"_s.arg(getpid());
+    TestServer::start(folder, getpid());
+    const auto stop = qScopeGuard([&] { TestServer::stop(folder); });
+    const QString shop = TestServer::at(folder).newShop();
+    QString lostId;
+    {
+        Db direct(ServerAddress{shop});
+        direct.execScript(u"create table t (id integer primary key, name text);"_s);
+        // Whatever came before is in the server's files: the next id it hands
+        // out after a crash is the one the lost save takes now.
+        direct.exec(u"checkpoint"_s);
+    }
+    PgProxy proxy(folder);
+    proxy.start();
+    Db through(ServerAddress{proxy.through(shop)});
+    proxy.dropAfter("commit", false);
+    proxy.refuseNew(true);
+    // Once the commit is lost on the way, the server goes down and comes
+    // back, another computer saves, then the link is let through again.
+    std::string failed;
+    std::jthread server([&] {
+        while (proxy.dropped() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        try {
+            TestServer::stopAtOnce(folder);
+            TestServer::startAgain(folder);
+            Db other(ServerAddress{shop});
+            Transaction t(other);
+            other.exec(u"insert into t (name) values ('other')"_s);
+            t.commit();
+        } catch (const std::exception& e) {
+            failed = e.what();
+        }
+        proxy.refuseNew(false);
+    });
+    QString said;
+    bool inDoubt = false;
+    try {
+        Transaction t(through);
+        through.exec(u"insert into t (name) values ('lost')"_s);
+        lostId = through.scalar(u"select pg_current_xact_id()::text"_s).toString();
+        through.nameBill(u"RK202409120001"_s);
+        t.commit();
+    } catch (const CommitInDoubt& e) {
+        said = e.text();
+        inDoubt = true;
+    } catch (const DbError& e) {
+        said = e.text();
+    }
+    server.join();
+    ASSERT_EQ(failed, "");
+    Db direct(ServerAddress{shop});
+    EXPECT_EQ(direct.count(u"select count(*) from t where name='lost'"_s), 0);
+    EXPECT_EQ(direct.count(u"select count(*) from t where name='other'"_s), 1);
+    // The other save took the lost one's id: the server reports it committed.
+    EXPECT_EQ(direct.scalar(u"select pg_xact_status(?::xid8)"_s, {lostId}).toString(), u"committed"_s);
+    EXPECT_FALSE(said.isEmpty()) << "the lost save was told done";
+    if (inDoubt) {
+        EXPECT_TRUE(said.contains(u"可能已经保存"_s)) << said.toStdString();
+        EXPECT_TRUE(said.contains(u"单号“RK202409120001”"_s)) << said.toStdString();
+    } else {
+        EXPECT_TRUE(said.contains(u"已写的内容都已撤销"_s)) << said.toStdString();
     }
 }
 

@@ -210,15 +210,7 @@ void TestServer::start(const QString& folder, pid_t owner) {
     hba.seek(0);
     hba.write("local all " + PasswordRole.toUtf8() + " scram-sha-256\n" + rules);
     hba.close();
-    runTool(
-        u"pg_ctl"_s,
-        {u"-D"_s, data, u"-w"_s, u"-t"_s, u"120"_s, u"-l"_s, folder + u"/server.log"_s, u"-o"_s,
-         u"-c listen_addresses='' -k %1 -p 5432 %2 -c max_connections=400 -c shared_buffers=64MB "
-         u"-c max_locks_per_transaction=256"_s.arg(folder, safe() ? QString()
-                                                                  : u"-c fsync=off -c synchronous_commit=off "
-                                                                    u"-c full_page_writes=off"_s),
-         u"start"_s},
-        u"starting the test server"_s);
+    startAgain(folder);
     guard(folder, owner);
     TestServer server(folder);
     server.admin(u"create role %1 login password '%2'"_s.arg(PasswordRole, RolePassword));
@@ -226,6 +218,23 @@ void TestServer::start(const QString& folder, pid_t owner) {
         QLatin1String(Template)));
     Db db(ServerAddress{socketConninfo(folder, QLatin1String(Template))});
     CreateServerShop(db, true);
+}
+
+void TestServer::startAgain(const QString& folder) {
+    runTool(
+        u"pg_ctl"_s,
+        {u"-D"_s, folder + u"/data"_s, u"-w"_s, u"-t"_s, u"120"_s, u"-l"_s, folder + u"/server.log"_s, u"-o"_s,
+         u"-c listen_addresses='' -k %1 -p 5432 %2 -c max_connections=400 -c shared_buffers=64MB "
+         u"-c max_locks_per_transaction=256"_s.arg(folder, safe() ? QString()
+                                                                  : u"-c fsync=off -c synchronous_commit=off "
+                                                                    u"-c full_page_writes=off"_s),
+         u"start"_s},
+        u"starting the test server"_s);
+}
+
+void TestServer::stopAtOnce(const QString& folder) {
+    runTool(u"pg_ctl"_s, {u"-D"_s, folder + u"/data"_s, u"-w"_s, u"-m"_s, u"immediate"_s, u"stop"_s},
+            u"stopping the test server at once"_s);
 }
 
 void TestServer::stop(const QString& folder) {

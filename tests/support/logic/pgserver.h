@@ -33,6 +33,12 @@ public:
     static void start(const QString& folder, pid_t owner);
     // Stops the server in `folder` and removes the folder.
     static void stop(const QString& folder);
+    // Stops the server in `folder` at once, as a crash would: what it had
+    // not written of its log yet is lost. And starts it again.
+    static void stopAtOnce(const QString& folder);
+    static void startAgain(const QString& folder);
+    // The server started in `folder`.
+    static TestServer at(const QString& folder) { return TestServer(folder); }
     // A server started from now on keeps the server's own safety settings
     // (fsync, synchronous_commit and full_page_writes on), as a shop's
     // server runs, where the tests' run without them: for the benchmarks
