@@ -16,6 +16,7 @@
 #include "support/logic/support.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
@@ -838,6 +839,15 @@ TEST(CommitLostWithItsServer, IsNeverToldDoneByTheSaveThatTookItsIdAgain) {
     {
         Db direct(ServerAddress{shop});
         direct.execScript(u"create table t (id integer primary key, name text);"_s);
+        // The server writes its log out by itself only every ten seconds, so
+        // that the lost save's part of it is still unwritten when it goes
+        // down, however busy the machine.
+        QFile conf(folder + u"/data/postgresql.conf"_s);
+        ASSERT_TRUE(conf.open(QIODevice::Append));
+        conf.write("\nwal_writer_delay = '10s'\n");
+        conf.close();
+        direct.scalar(u"select pg_reload_conf()"_s);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         // Whatever came before is in the server's files: the next id it hands
         // out after a crash is the one the lost save takes now.
         direct.exec(u"checkpoint"_s);
