@@ -33,6 +33,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// What a save was told when it ended: nothing when done; whether the words
+// say it may have been done.
+struct SaveTold {
+    QString said;
+    bool inDoubt = false;
+};
+SaveTold toldOf(const std::function<void()>& save) {
+    try {
+        save();
+    } catch (const CommitInDoubt& e) {
+        return {e.text(), true};
+    } catch (const DbError& e) {
+        return {e.text(), false};
+    }
+    return {};
+}
+
 class ServerDbTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -775,9 +792,7 @@ TEST_F(ServerDbTest, ACommitWhoseAnswerIsLostIsToldAsItEnded) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(ms));
                 proxy.refuseNew(false);
             });
-        QString said;
-        bool inDoubt = false;
-        try {
+        const auto [said, inDoubt] = toldOf([&] {
             Transaction t(through);
             const QString insert = u"insert into t (name) values (?)"_s;
             if (c.shape == Answered)
@@ -790,12 +805,7 @@ TEST_F(ServerDbTest, ACommitWhoseAnswerIsLostIsToldAsItEnded) {
             }
             through.nameBill(bill);
             t.commit();
-        } catch (const CommitInDoubt& e) {
-            said = e.text();
-            inDoubt = true;
-        } catch (const DbError& e) {
-            said = e.text();
-        }
+        });
         EXPECT_EQ(proxy.dropped(), 1);
         EXPECT_EQ(db().count(u"select count(*) from t where name=?"_s, {bill}), c.reachesServer ? 1 : 0);
         EXPECT_EQ(inDoubt, c.told == InDoubt) << said.toStdString();
@@ -875,20 +885,13 @@ TEST(CommitLostWithItsServer, IsNeverToldDoneByTheSaveThatTookItsIdAgain) {
         }
         proxy.refuseNew(false);
     });
-    QString said;
-    bool inDoubt = false;
-    try {
+    const auto [said, inDoubt] = toldOf([&] {
         Transaction t(through);
         through.exec(u"insert into t (name) values ('lost')"_s);
         lostId = through.scalar(u"select pg_current_xact_id()::text"_s).toString();
         through.nameBill(u"RK202409120001"_s);
         t.commit();
-    } catch (const CommitInDoubt& e) {
-        said = e.text();
-        inDoubt = true;
-    } catch (const DbError& e) {
-        said = e.text();
-    }
+    });
     server.join();
     ASSERT_EQ(failed, "");
     Db direct(ServerAddress{shop});
