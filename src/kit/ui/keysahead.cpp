@@ -21,6 +21,7 @@
 
 namespace {
 
+using WindowSystemEvent = QWindowSystemInterfacePrivate::WindowSystemEvent;
 using KeyEvent = QWindowSystemInterfacePrivate::KeyEvent;
 
 // The widget whose platform window `window` is.
@@ -53,11 +54,51 @@ QWidget* modalInFrontOf(QWidget* window) {
     return modal;
 }
 
-struct QueuedKey {
-    std::unique_ptr<KeyEvent> event;
-    QPointer<QWidget> window;  // the window it was typed into
+// A key, or a click, wheel turn, context-menu request or change of the
+// active window that came while keys typed before it still waited.
+struct QueuedInput {
+    std::unique_ptr<WindowSystemEvent> event;
+    QPointer<QWidget> window;  // the window a key was typed into
     const QObject* windowId;   // the same, once that has gone
+    bool key() const { return event->type == QWindowSystemInterfacePrivate::Key; }
 };
+
+// A copy of the input that waits behind keys, none of any other kind.
+std::unique_ptr<WindowSystemEvent> waitingCopy(const WindowSystemEvent* e) {
+    using P = QWindowSystemInterfacePrivate;
+    switch (e->type) {
+    case P::Mouse:
+        return std::make_unique<P::MouseEvent>(*static_cast<const P::MouseEvent*>(e));
+    case P::Wheel:
+        return std::make_unique<P::WheelEvent>(*static_cast<const P::WheelEvent*>(e));
+#ifndef QT_NO_CONTEXTMENU
+    case P::ContextMenu:
+        return std::make_unique<P::ContextMenuEvent>(*static_cast<const P::ContextMenuEvent*>(e));
+#endif
+    case P::ActivatedWindow:
+        return std::make_unique<P::ActivatedWindowEvent>(*static_cast<const P::ActivatedWindowEvent*>(e));
+    default:
+        return nullptr;
+    }
+}
+
+// The window an input other than a key is for.
+QWindow* windowOf(const WindowSystemEvent* e) {
+    using P = QWindowSystemInterfacePrivate;
+    switch (e->type) {
+    case P::Mouse:
+    case P::Wheel:
+        return static_cast<const P::UserEvent*>(e)->window;
+#ifndef QT_NO_CONTEXTMENU
+    case P::ContextMenu:
+        return static_cast<const P::ContextMenuEvent*>(e)->window;
+#endif
+    case P::ActivatedWindow:
+        return static_cast<const P::ActivatedWindowEvent*>(e)->activated;
+    default:
+        return nullptr;
+    }
+}
 
 // Qt drops a key that comes for a window a modal one keeps behind before
 // any event filter sees it, so the keys are taken where the window system
@@ -106,9 +147,19 @@ public:
         return false;
     }
 
-    bool sendEvent(QWindowSystemInterfacePrivate::WindowSystemEvent* e) override {
-        if (e->type != QWindowSystemInterfacePrivate::Key)
-            return QWindowSystemEventHandler::sendEvent(e);
+    bool sendEvent(WindowSystemEvent* e) override {
+        if (e->type != QWindowSystemInterfacePrivate::Key) {
+            // A click, a wheel turn, a context menu asked for (the Menu key
+            // asks before its own key comes) or the focus moving: after the
+            // keys typed before it, or the click acts on a form without
+            // them and a menu swallows them.
+            std::unique_ptr<WindowSystemEvent> copy = keys_.empty() ? nullptr : waitingCopy(e);
+            if (!copy)
+                return QWindowSystemEventHandler::sendEvent(e);
+            keys_.push_back({std::move(copy), nullptr, nullptr});
+            schedule();
+            return true;
+        }
         auto* key = static_cast<KeyEvent*>(e);
         QWindow* to = key->nullWindow() ? QGuiApplication::focusWindow() : key->window.data();
         QWidget* window = widgetOf(to);
@@ -178,6 +229,17 @@ private:
     // looked at.
     void pump() {
         while (!keys_.empty() && waits_ == 0) {
+            if (!keys_.front().key()) {
+                QueuedInput input = std::move(keys_.front());
+                keys_.pop_front();
+                // A window closed meanwhile takes no click; the focus
+                // leaving the program has no window.
+                QWindow* window = windowOf(input.event.get());
+                if (!window && input.event->type != QWindowSystemInterfacePrivate::ActivatedWindow)
+                    continue;
+                deliver(*input.event, widgetOf(window));
+                return;
+            }
             bool gone = false;
             QWidget* to = receiver(keys_.front(), gone);
             if (gone) {
@@ -186,9 +248,9 @@ private:
             }
             if (!to)
                 return;
-            QueuedKey key = std::move(keys_.front());
+            QueuedInput key = std::move(keys_.front());
             keys_.pop_front();
-            deliver(*key.event, to);
+            deliverKey(static_cast<KeyEvent&>(*key.event), to);
             return;
         }
         if (keys_.empty())
@@ -199,7 +261,7 @@ private:
     // it has closed; a menu open takes it, and a modal box in front takes
     // it for the window it keeps behind. None yet while that window still
     // acts on an earlier key; `gone` once no window is left for it.
-    QWidget* receiver(const QueuedKey& key, bool& gone) const {
+    QWidget* receiver(const QueuedInput& key, bool& gone) const {
         QWidget* w = key.window;
         const QObject* id = key.windowId;
         // Typed behind the key that closed a message box: for where its
@@ -236,12 +298,18 @@ private:
         return w;
     }
 
-    void deliver(KeyEvent& key, QWidget* to) {
+    void deliverKey(KeyEvent& key, QWidget* to) {
         // A window the window manager has not activated yet matches its Alt
         // keys only once Qt counts it the active one.
         if (to != QApplication::activePopupWidget() && QApplication::activeWindow() != to)
             QApplication::setActiveWindow(to);
         key.window = to->windowHandle();
+        deliver(key, to);
+    }
+
+    // `to` acts on the input meanwhile: the keys typed behind wait for it,
+    // or go to the box or menu the input brings.
+    void deliver(WindowSystemEvent& input, QWidget* to) {
         busy_.emplace_back(to);
         struct Done {
             KeyQueue* q;
@@ -250,7 +318,7 @@ private:
                 q->schedule();
             }
         } done{this};
-        QWindowSystemEventHandler::sendEvent(&key);
+        QWindowSystemEventHandler::sendEvent(&input);
     }
 
     void shownOrHidden(QWidget* window, bool shown) {
@@ -284,18 +352,22 @@ private:
 
     // A window closing with the keyboard's focus hands it to the window it
     // goes back to before it goes: the window manager would do so only a
-    // moment later, and the keys typed meanwhile would reach no window.
+    // moment later, and the keys typed meanwhile would reach no window. Only
+    // while the X server still gives it the keyboard: the operator may have
+    // moved to another program meanwhile (the program's own view of the
+    // focus comes behind the keys it still holds), whose keys stay there.
     static void focusBackFrom(QWindow* closing) {
         const QWidget* window = widgetOf(closing);
-        // Where the keys go in the program's view: the window manager may
-        // have given it the focus without the program having heard yet.
-        if (QGuiApplication::focusWindow() != closing && (!window || QApplication::activeWindow() != window))
-            return;
         const QWidget* parent = window ? window->parentWidget() : nullptr;
         parent = parent ? parent->window() : nullptr;
         auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
         xcb_connection_t* x = x11 ? x11->connection() : nullptr;
-        if (!parent || !parent->isVisible() || !parent->windowHandle() || !x)
+        if (!parent || !parent->isVisible() || !parent->windowHandle() || !x || !closing->handle())
+            return;
+        xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr);
+        const bool ours = focus && focus->focus == xcb_window_t(closing->winId());
+        free(focus);
+        if (!ours)
             return;
         // Asked just before the closing window's own unmapping, sent with it
         // on the same connection: the server hands the focus on with no
@@ -343,7 +415,7 @@ private:
         QPointer<QWidget> backTo;
     };
 
-    std::deque<QueuedKey> keys_;
+    std::deque<QueuedInput> keys_;
     // The windows acting on a key, innermost last.
     std::vector<QPointer<QWidget>> busy_;
     // Closed windows and the window each went back to.
