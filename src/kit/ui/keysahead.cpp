@@ -127,6 +127,8 @@ public:
             return false;
         auto* e = static_cast<xcb_generic_event_t*>(message);
         const int kind = e->response_type & ~0x80;
+        if (kind == XCB_FOCUS_OUT)
+            return leftBehindABox(reinterpret_cast<xcb_focus_out_event_t*>(e)->event);
         if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
             return false;
         auto* key = reinterpret_cast<xcb_key_press_event_t*>(e);
@@ -144,6 +146,19 @@ public:
             back = wentBackFrom(back);
         if (back && back->isVisible() && back->windowHandle())
             key->event = xcb_window_t(back->winId());
+        return false;
+    }
+
+    // The keyboard leaving a window a modal box keeps behind: Qt would ask
+    // the window manager to activate the box, taking the keyboard back from
+    // the program the operator has moved to. Kept from Qt; the box takes
+    // the keyboard again when the operator comes back to the window.
+    static bool leftBehindABox(xcb_window_t x) {
+        const QWindowList windows = QGuiApplication::topLevelWindows();
+        for (QWindow* w : windows)
+            if (w->handle() && xcb_window_t(w->winId()) == x)
+                if (QWidget* widget = widgetOf(w))
+                    return modalInFrontOf(widget) != nullptr;
         return false;
     }
 
@@ -300,11 +315,36 @@ private:
 
     void deliverKey(KeyEvent& key, QWidget* to) {
         // A window the window manager has not activated yet matches its Alt
-        // keys only once Qt counts it the active one.
-        if (to != QApplication::activePopupWidget() && QApplication::activeWindow() != to)
+        // keys (and keys without text) only once Qt counts it the active
+        // one. Made so only for such a key, and only while the keyboard is
+        // still the program's: Qt asks the window manager to activate it,
+        // which would take the keyboard from another program the operator
+        // has moved to since.
+        const bool shortcut = key.keyType == QEvent::KeyPress &&
+                              ((key.modifiers & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)) ||
+                               key.unicode.isEmpty() || !key.unicode.at(0).isPrint());
+        if (shortcut && to != QApplication::activePopupWidget() && QApplication::activeWindow() != to &&
+            keyboardIsOurs())
             QApplication::setActiveWindow(to);
         key.window = to->windowHandle();
         deliver(key, to);
+    }
+
+    // The X server gives the keyboard to one of the program's windows (the
+    // program's own view of it lags behind the keys it still holds).
+    static bool keyboardIsOurs() {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* x = x11 ? x11->connection() : nullptr;
+        if (!x)
+            return true;
+        xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr);
+        const xcb_window_t at = focus ? focus->focus : XCB_NONE;
+        free(focus);
+        const QWindowList windows = QGuiApplication::topLevelWindows();
+        for (const QWindow* w : windows)
+            if (w->handle() && xcb_window_t(w->winId()) == at)
+                return true;
+        return false;
     }
 
     // `to` acts on the input meanwhile: the keys typed behind wait for it,
