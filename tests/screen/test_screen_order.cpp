@@ -545,7 +545,7 @@ TEST_F(InputOrder, TheStartsBoxesAnswerTheKeyboard) {
     };
     const Case cases[] = {
         {"the start's box of a missing database", false, u"Return"_s, false},
-        {"the start's box of a repaired database", true, u"space"_s, true},
+        {"the start's box of a repaired database", true, u"Return"_s, true},
     };
     for (const Case& c : cases) {
         for (const Pace pace : {Pace::Held, Pace::Burst}) {

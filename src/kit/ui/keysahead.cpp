@@ -327,7 +327,17 @@ private:
             keyboardIsOurs())
             QApplication::setActiveWindow(to);
         key.window = to->windowHandle();
+        keyTime() = key.timestamp;
+        struct Stamp {
+            ~Stamp() { keyTime() = 0; }
+        } stamp;
         deliver(key, to);
+    }
+
+    // The window system's time of the key being handed on, 0 between keys.
+    static unsigned long& keyTime() {
+        static unsigned long time = 0;
+        return time;
     }
 
     // The X server gives the keyboard to one of the program's windows (the
@@ -412,7 +422,11 @@ private:
         // Asked just before the closing window's own unmapping, sent with it
         // on the same connection: the server hands the focus on with no
         // moment between.
-        xcb_set_input_focus(x, XCB_INPUT_FOCUS_PARENT, xcb_window_t(parent->winId()), XCB_CURRENT_TIME);
+        // Stamped with the time of the key being handed on (the one that
+        // closes the window): should the focus have moved after it (the
+        // operator clicked another program meanwhile), the server ignores it.
+        xcb_set_input_focus(x, XCB_INPUT_FOCUS_PARENT, xcb_window_t(parent->winId()),
+                            keyTime() ? xcb_timestamp_t(keyTime()) : xcb_timestamp_t(XCB_CURRENT_TIME));
     }
 
     void forgetGone() {
