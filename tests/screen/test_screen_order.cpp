@@ -572,13 +572,22 @@ TEST_F(InputOrder, TheStartsBoxesAnswerTheKeyboard) {
             const qint64 pid = p.processId();
             const auto ours = [pid](bool normal) {
                 for (const auto& [w, isNormal] : XClientWindows())
-                    if (XWindowPid(w) == pid && isNormal == normal)
+                    if (XWindowPid(w) == pid && isNormal == normal && (normal || XWindowModal(w)))
                         return true;
                 return false;
             };
             // The box up (framed by the window manager) and given the keyboard.
+            // A box, not the notice the start shows while it repairs the
+            // database (no button, gone before the box comes), which a key
+            // typed too soon would find: the operator answers the box once
+            // it is up.
             EXPECT_TRUE(runUntil([&] { return ours(false); }, 60000)) << "no box";
-            runUntil([&] { return XWindowPid(XFocusWindow()) == pid; }, 8000);
+            runUntil(
+                [pid] {
+                    const quint32 focus = XFocusWindow();
+                    return XWindowPid(focus) == pid && XWindowModal(focus);
+                },
+                8000);
             if (pace == Pace::Held) {
                 hands({u"stop:"_s + QString::number(pid), keys({c.key}), u"wait:300"_s,
                        u"cont:"_s + QString::number(pid)});

@@ -375,8 +375,7 @@ void askWm(const QWidget* window, const char* type, std::initializer_list<uint32
     int i = 0;
     for (uint32_t d : data)
         e.data.data32[i++] = d;
-    xcb_send_event(c, 0, rootOf(c),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+    xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&e));
     xcb_flush(c);
 }
@@ -579,6 +578,17 @@ qint64 XWindowPid(quint32 window) {
         return 0;
     const std::vector<uint32_t> pid = property(c, window, atom(c, "_NET_WM_PID"));
     return pid.empty() ? 0 : pid[0];
+}
+
+bool XWindowModal(quint32 window) {
+    xcb_connection_t* c = xcb();
+    if (!c || window <= 1)
+        return false;
+    const xcb_atom_t modal = atom(c, "_NET_WM_STATE_MODAL");
+    for (uint32_t state : property(c, window, atom(c, "_NET_WM_STATE")))
+        if (state == modal)
+            return true;
+    return false;
 }
 
 QList<QPair<quint32, bool>> XClientWindows() {

@@ -57,7 +57,7 @@ private:
 
     pid_t server_ = 0;
     pid_t manager_ = 0;
-    QByteArray managerSaid_;                 // the file its output goes to
+    QByteArray managerSaid_;                  // the file its output goes to
     mutable std::optional<int> managerEnded_; // its wait status, once reaped
     std::thread release_;
     std::unique_ptr<QTemporaryDir> managerHome_;
@@ -71,8 +71,8 @@ int RunScreenTests(int argc, char** argv, const XDesktop* desktop);
 // What the window manager reports of a shown top-level window, in device
 // pixels of the X screen.
 struct WmWindow {
-    QRect client;    // the window's inside
-    QRect frame;     // inside plus the frame the window manager drew
+    QRect client; // the window's inside
+    QRect frame;  // inside plus the frame the window manager drew
     bool framed = false;
     bool viewable = false;
     QStringList allowed; // _NET_WM_ALLOWED_ACTIONS, without the prefix
@@ -127,6 +127,8 @@ void XSync();
 quint32 XFocusWindow();
 // The process that owns a top-level window (_NET_WM_PID), 0 when unknown.
 qint64 XWindowPid(quint32 window);
+// The window is a modal one (a box that waits for its answer).
+bool XWindowModal(quint32 window);
 // The top-level windows the window manager keeps, with whether each is a
 // normal window (not a dialog).
 QList<QPair<quint32, bool>> XClientWindows();
