@@ -502,8 +502,9 @@ TEST_F(InputOrder, ABoxAnswersTheKeyboardAndLeavesAnotherProgramsKeysAlone) {
                         hands(QStringList{u"gap:5"_s} + away);
                     }
                 }
-                settle();
-                // Not answered: closed as by Esc, and told.
+                // Answered, or closed as by Esc and told. What was typed
+                // behind the key that closed it waits for this to return.
+                runUntil([] { return !shownBox(); }, 10000);
                 if (QMessageBox* box = shownBox())
                     box->reject();
             });

@@ -10,6 +10,7 @@
 #include <QShortcutEvent>
 #include <QWidget>
 #include <QWindow>
+#include <private/qwindow_p.h>
 #include <qpa/qwindowsysteminterface_p.h>
 
 #include <xcb/xcb.h>
@@ -58,8 +59,8 @@ QWidget* modalInFrontOf(QWidget* window) {
 // active window that came while keys typed before it still waited.
 struct QueuedInput {
     std::unique_ptr<WindowSystemEvent> event;
-    QPointer<QWidget> window;  // the window a key was typed into
-    const QObject* windowId;   // the same, once that has gone
+    QPointer<QWidget> window; // the window a key was typed into
+    const QObject* windowId;  // the same, once that has gone
     bool key() const { return event->type == QWindowSystemInterfacePrivate::Key; }
 };
 
@@ -127,8 +128,12 @@ public:
             return false;
         auto* e = static_cast<xcb_generic_event_t*>(message);
         const int kind = e->response_type & ~0x80;
+        // Qt has handled the event before this one.
+        unstamp();
         if (kind == XCB_FOCUS_OUT)
             return leftBehindABox(reinterpret_cast<xcb_focus_out_event_t*>(e)->event);
+        if (kind == XCB_MAP_NOTIFY)
+            stampActivation(reinterpret_cast<xcb_map_notify_event_t*>(e)->window);
         if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
             return false;
         auto* key = reinterpret_cast<xcb_key_press_event_t*>(e);
@@ -154,12 +159,42 @@ public:
     // the program the operator has moved to. Kept from Qt; the box takes
     // the keyboard again when the operator comes back to the window.
     static bool leftBehindABox(xcb_window_t x) {
+        QWidget* widget = widgetOf(windowWithId(x));
+        return widget && modalInFrontOf(widget) != nullptr;
+    }
+
+    // Qt asks the window manager to activate a modal window once the news of
+    // its mapping comes in. On a busy machine that comes late, after the
+    // operator may have answered the box and moved to another program, and
+    // the window manager (openbox) takes the keyboard from that program for
+    // it, whatever time the request carries. While Qt handles the mapping,
+    // it asks the X server instead, with the time of the last event the
+    // program has seen: the server ignores it once the focus has moved since.
+    void stampActivation(xcb_window_t x) {
+        QWindow* window = windowWithId(x);
+        if (!window || !window->isModal() || !window->isVisible())
+            return;
+        Qt::WindowFlags& flags = QWindowPrivate::get(window)->windowFlags;
+        if (flags & Qt::X11BypassWindowManagerHint)
+            return;
+        flags |= Qt::X11BypassWindowManagerHint;
+        stamped_ = window;
+        // Should no event follow soon.
+        QMetaObject::invokeMethod(this, &KeyQueue::unstamp, Qt::QueuedConnection);
+    }
+
+    void unstamp() {
+        if (stamped_)
+            QWindowPrivate::get(stamped_)->windowFlags &= ~Qt::X11BypassWindowManagerHint;
+        stamped_ = nullptr;
+    }
+
+    static QWindow* windowWithId(xcb_window_t x) {
         const QWindowList windows = QGuiApplication::topLevelWindows();
         for (QWindow* w : windows)
             if (w->handle() && xcb_window_t(w->winId()) == x)
-                if (QWidget* widget = widgetOf(w))
-                    return modalInFrontOf(widget) != nullptr;
-        return false;
+                return w;
+        return nullptr;
     }
 
     bool sendEvent(WindowSystemEvent* e) override {
@@ -215,7 +250,8 @@ protected:
         case QEvent::Shortcut:
             return pressNow(watched, *static_cast<QShortcutEvent*>(event));
         case QEvent::KeyPress:
-            return watched->isWidgetType() && answerBox(static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event));
+            return watched->isWidgetType() &&
+                   answerBox(static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event));
         case QEvent::Show:
         case QEvent::Hide:
             if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
@@ -350,11 +386,7 @@ private:
         xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr);
         const xcb_window_t at = focus ? focus->focus : XCB_NONE;
         free(focus);
-        const QWindowList windows = QGuiApplication::topLevelWindows();
-        for (const QWindow* w : windows)
-            if (w->handle() && xcb_window_t(w->winId()) == at)
-                return true;
-        return false;
+        return windowWithId(at) != nullptr;
     }
 
     // `to` acts on the input meanwhile: the keys typed behind wait for it,
@@ -376,7 +408,8 @@ private:
             wentBackTo_.erase(window);
             if (window->windowHandle())
                 closedWindows_.erase(xcb_window_t(window->winId()));
-            if (QWindow* handle = window->windowHandle(); handle && !handle->property(FocusBackProperty).toBool()) {
+            if (QWindow* handle = window->windowHandle();
+                handle && !handle->property(FocusBackProperty).toBool()) {
                 handle->setProperty(FocusBackProperty, true);
                 connect(handle, &QWindow::visibleChanged, this, [handle](bool visible) {
                     if (!visible)
@@ -476,12 +509,15 @@ private:
     std::unordered_map<const QObject*, BackTo> wentBackTo_;
     // The same by the X window each had.
     std::unordered_map<xcb_window_t, BackTo> closedWindows_;
+    // The modal window whose mapping Qt is handling.
+    QPointer<QWindow> stamped_;
     int waits_ = 0;
     bool posted_ = false;
 };
 
 KeyQueue* queue() {
-    return qApp ? qApp->findChild<KeyQueue*>(QStringLiteral("KeyQueue"), Qt::FindDirectChildrenOnly) : nullptr;
+    return qApp ? qApp->findChild<KeyQueue*>(QStringLiteral("KeyQueue"), Qt::FindDirectChildrenOnly)
+                : nullptr;
 }
 
 class BoxKeys;

@@ -28,7 +28,10 @@ class QWidget;
 //   opened, and the keys typed after a click go where it put the focus;
 // - a window closing hands the keyboard back to the window below only while
 //   the X server still gives it to the closing one: a key typed into
-//   another program the operator has moved to stays there.
+//   another program the operator has moved to stays there;
+// - a box shown takes the keyboard with the time of the program's last
+//   event, so a busy program asking late takes nothing from another program
+//   the operator has moved to since.
 void KeepKeysInOrder();
 
 // Keys taken in and not yet handed to a window.
