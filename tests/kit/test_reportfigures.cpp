@@ -840,3 +840,116 @@ TEST(ReportFigures, WordsShrinkToTheirMemoOrEndInASign) {
         EXPECT_EQ(CutToMemoWidth(item.style, c.text), item.text.chopped(1));
     }
 }
+
+// Every figure prints as it is held, in every display format, and whole on
+// its line, read back from the printed PDF: an amount to its fourth
+// decimal and zeros after it (never the tail of its binary double), a
+// whole number to its last digit, and a figure in a memo that wraps never
+// broken over two lines (a minus alone at a line's end reads as a positive
+// amount on the next). A memo that holds the figure at no readable size is
+// refused, naming it.
+TEST(ReportFigures, EveryFigurePrintsAsHeldAndWholeOnItsLine) {
+    const struct {
+        const char* what;
+        QVariant value; // a row's value, or of the only row a SUM adds
+        bool sum;
+        QString format;
+        QString shown;
+    } figures[] = {
+        {"an amount, six places", 549755813887.9999, false, u"0.000000"_s, u"549755813887.999900"_s},
+        {"an amount, eight places at most", 549755813887.9999, false, u"#0.########"_s,
+         u"549755813887.9999"_s},
+        {"a negative amount", -549755813887.9999, false, u"0.000000"_s, u"-549755813887.999900"_s},
+        {"an amount with its last decimal", 123456789012.3456, false, u"0.000000"_s,
+         u"123456789012.345600"_s},
+        {"money past what a double holds", u"100000000000000.0005"_s, false, u"#0.########"_s,
+         u"100000000000000.0005"_s},
+        {"a sum", u"922337203685477.58"_s, true, u"0.000000"_s, u"922337203685477.580000"_s},
+        {"a whole number, grouped", qint64(1234567890123456789), false, u"#,##0"_s,
+         u"1,234,567,890,123,456,789"_s},
+        {"a whole number past 2^53", qint64(9007199254740993), false, u"0.00"_s, u"9007199254740993.00"_s},
+        {"a negative amount with its sign and symbol", -549755813887.9999, false, u"￥#,##0.00"_s,
+         u"-￥549,755,813,888.00"_s},
+        {"a whole number with cents", qint64(1234567890123456), false, u"#,##0.00"_s,
+         u"1,234,567,890,123,456.00"_s},
+    };
+    // Memos of a row: one line, and wrapping ones down to too narrow for any
+    // size, alone and after a caption.
+    struct Box {
+        double width, height;
+        bool wrap;
+        QString caption;
+    };
+    QList<Box> boxes{{150, 6, false, {}}, {150, 6, true, u"应收金额合计："_s}};
+    for (double width = 14; width <= 44; width += 3)
+        for (const QString& caption : {QString(), u"合计："_s, u"应收金额合计："_s})
+            boxes.append({width, 8, true, caption});
+    QTemporaryDir dir;
+    Db db(dir.filePath(u"t.db"_s), u"pw"_s, Db::Mode::Create);
+    db.exec(u"create table f (rid_ integer primary key, v)"_s);
+    int printed = 0, refused = 0;
+    for (const auto& f : figures) {
+        SCOPED_TRACE(f.what);
+        db.exec(u"delete from f"_s);
+        db.exec(u"insert into f (v) values (?)"_s, {f.value});
+        DataSet data(db);
+        data.open(u"select * from f order by rid_"_s);
+        QString text = u"[page]\nsize = 210 400\n[band masterdata]\nheight = 370\n"_s;
+        for (qsizetype i = 0; i < boxes.size(); ++i)
+            text += u"[memo M%1]\nrect = 10 %2 %3 %4\nwrap = %5\nformat = \"%6\"\ntext = \"%7%8\"\n"_s.arg(i)
+                        .arg(i * 10)
+                        .arg(boxes[i].width)
+                        .arg(boxes[i].height)
+                        .arg(boxes[i].wrap ? u"yes"_s : u"no"_s, f.format, boxes[i].caption,
+                             f.sum ? u"[SUM(v)]"_s : u"[v]"_s);
+        Report report(ReportTemplate::parse(text));
+        report.setDataSet(&data);
+        const QString pdf = dir.filePath(u"f.pdf"_s);
+        // A memo refused is named, and taken out to print the others.
+        for (;;) {
+            try {
+                report.exportPdf(pdf);
+                break;
+            } catch (const ReportError& e) {
+                const QList<Memo>& memos = report.layout().band(BandKind::MasterData)->memos;
+                const auto named = std::find_if(memos.begin(), memos.end(), [&](const Memo& m) {
+                    return e.text().contains(u"文本框“%1”"_s.arg(m.name));
+                });
+                ASSERT_NE(named, memos.end()) << e.text().toStdString();
+                EXPECT_LE(named->rect.width(), 20) << e.text().toStdString();
+                report.layout().band(BandKind::MasterData)->memos.removeAt(named - memos.begin());
+                ++refused;
+            }
+        }
+        const QList<PdfPage> read = pdfWords(pdf);
+        ASSERT_EQ(read.size(), 1);
+        for (const PageItem& item : report.pages()[0].items) {
+            SCOPED_TRACE(item.style.name.toStdString());
+            // The memo's words, line by line, as a reader finds them.
+            QList<PdfWord> words;
+            for (const PdfWord& w : read[0].words)
+                if (item.rect.adjusted(-0.5, -0.5, 0.5, 0.5).contains(w.box.center()))
+                    words << w;
+            std::sort(words.begin(), words.end(), [](const PdfWord& a, const PdfWord& b) {
+                return a.box.center().y() < b.box.center().y() - 0.3 ||
+                       (std::abs(a.box.center().y() - b.box.center().y()) <= 0.3 &&
+                        a.box.left() < b.box.left());
+            });
+            QStringList lines;
+            double y = -1e9;
+            for (const PdfWord& w : words) {
+                if (w.box.center().y() > y + 0.3)
+                    lines << QString();
+                y = w.box.center().y();
+                lines.last() += w.text;
+            }
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                    [&](const QString& l) { return l.contains(f.shown); }))
+                << "at " << item.style.font.size
+                << " pt read back as: " << lines.join(u" / "_s).toStdString();
+            ++printed;
+        }
+    }
+    std::printf("%d figures printed, %d memos refused\n", printed, refused);
+    EXPECT_GT(refused, 0);
+}

@@ -140,11 +140,16 @@ struct TextLine {
     double bottom;
 };
 
+bool printsFigure(QStringView text);
+std::optional<QString> keepFiguresWhole(const QString& text, const QFont& font, double width);
+
 // Breaks the text into lines as QPainter::drawText does for the memo, so a
-// page can end between two lines.
+// page can end between two lines; a figure on one line.
 QList<TextLine> layoutLines(const Memo& m, const QString& text) {
     const QFont font = MemoQFont(m.font);
-    QString t = text;
+    QString t = m.wrap && printsFigure(text)
+                    ? keepFiguresWhole(text, font, textWidth(m.rect.width())).value_or(text)
+                    : text;
     t.replace(u'\n', QChar::LineSeparator);
     QTextLayout layout(t, font);
     QTextOption option;
@@ -270,6 +275,10 @@ bool isFigure(QStringView text) {
     return false;
 }
 
+bool printsFigure(QStringView text) {
+    return text.size() <= MaxFigureText && hasDigit(text) && isFigure(text);
+}
+
 // A memo's text as QTextLayout takes it: a line break starts a new line as
 // drawText starts one, tabs and carriage returns show as spaces.
 QString layoutText(const QString& text) {
@@ -282,10 +291,56 @@ QString layoutText(const QString& text) {
     return t;
 }
 
+// The text with a line break put before each figure that wrapping at
+// `width` (layout units) would break: a minus alone at a line's end reads as
+// a positive amount on the next. None where a figure is wider than a line.
+std::optional<QString> keepFiguresWhole(const QString& text, const QFont& font, double width) {
+    static const QRegularExpression number(uR"([-+]?[¥￥$]?\d[\d,]*(?:\.\d+)?%?)"_s);
+    QList<std::pair<qsizetype, qsizetype>> spans;
+    for (auto it = number.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedLength() > 1)
+            spans.append({m.capturedStart(), m.capturedEnd()});
+    }
+    QString t = text;
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    // Each round moves one figure to a line of its own start.
+    for (qsizetype round = 0; round <= spans.size(); ++round) {
+        QTextLayout layout(layoutText(t), font);
+        layout.setTextOption(option);
+        QList<qsizetype> starts;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            starts << line.textStart();
+        }
+        layout.endLayout();
+        const auto broken = std::find_if(spans.begin(), spans.end(), [&](const auto& span) {
+            return std::any_of(starts.begin(), starts.end(),
+                               [&](qsizetype at) { return at > span.first && at < span.second; });
+        });
+        if (broken == spans.end())
+            return t;
+        const qsizetype at = broken->first;
+        // A figure that starts its line and is broken all the same is wider than it.
+        if (at == 0 || t[at - 1] == u'\n' || starts.contains(at))
+            return std::nullopt;
+        t.insert(at, u'\n');
+        for (auto& span : spans)
+            if (span.first >= at) {
+                ++span.first;
+                ++span.second;
+            }
+    }
+    return std::nullopt;
+}
+
 // Whether the whole text shows in a memo of that size with its font at
 // `pt`: lines placed as PaintMemo places them, a line that does not wrap cut
 // as cutToWidth cuts it.
-bool wholeShows(const Memo& m, const QSizeF& sizeMm, const QString& text, double pt) {
+bool wholeShows(const Memo& m, const QSizeF& sizeMm, const QString& text, double pt,
+                QString* kept = nullptr) {
     MemoFont f = m.font;
     f.size = pt;
     const QFont font = MemoQFont(f);
@@ -295,9 +350,16 @@ bool wholeShows(const Memo& m, const QSizeF& sizeMm, const QString& text, double
     constexpr double Slack = 0.5; // layout units
     // Most figures are one short line well inside their memo.
     if (text.size() <= 64 && !text.contains(u'\n') &&
-        metrics.horizontalAdvance(text) <= (m.wrap ? width : room) && metrics.height() <= height)
+        metrics.horizontalAdvance(text) <= (m.wrap ? width : room) && metrics.height() <= height) {
+        if (kept)
+            *kept = text;
         return true;
-    const QString t = layoutText(text);
+    }
+    // A figure is never broken over two lines.
+    const std::optional<QString> unbroken = m.wrap ? keepFiguresWhole(text, font, width) : text;
+    if (!unbroken)
+        return false;
+    const QString t = layoutText(*unbroken);
     QTextLayout layout(t, font);
     QTextOption option;
     option.setWrapMode(m.wrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
@@ -333,6 +395,8 @@ bool wholeShows(const Memo& m, const QSizeF& sizeMm, const QString& text, double
         if (!m.wrap && !line.mid(cutLine(metrics, line, room).size()).trimmed().isEmpty())
             return false;
     }
+    if (kept)
+        *kept = *unbroken;
     return true;
 }
 
@@ -525,17 +589,22 @@ std::optional<Fitted> fitToMemo(const Memo& m, const QSizeF& sizeMm, const QStri
         return Fitted{own, text};
     const double least = std::min(own, MinTextPt);
     const qsizetype most = mostShown(sizeMm, least);
-    const bool figure = text.size() <= MaxFigureText && hasDigit(text) && isFigure(text);
+    const bool figure = printsFigure(text);
     const QString t = layoutText(text.size() <= most ? text : text.left(most + 1));
     CharWidths widths(m.font);
     const QList<Piece> pieces = piecesOf(t, m.wrap, widths);
     const QSizeF room = sizeMm * Room;
     const auto seemsWhole = [&](double pt) { return shownUpTo(m, room, t, pieces, widths, pt) == t.size(); };
-    const auto shows = [&](double pt) { return !figure ? seemsWhole(pt) : wholeShows(m, sizeMm, text, pt); };
+    // A figure prints as its last size that showed it laid it out: with a
+    // line break before a figure that wrapping would break.
+    QString kept = text;
+    const auto shows = [&](double pt) {
+        return !figure ? seemsWhole(pt) : wholeShows(m, sizeMm, text, pt, &kept);
+    };
     if (text.size() <= most) {
         // Well inside its memo, a text shows whole: most do.
         if (shows(own))
-            return Fitted{own, text};
+            return Fitted{own, kept};
         const auto size = [&](int step) { return std::floor((step * SizeStep + least) * 100 + 1e-6) / 100; };
         int lo = 0, hi = int(std::ceil((own - least) / SizeStep - 1e-9));
         while (hi - lo > 1) {
@@ -546,13 +615,14 @@ std::optional<Fitted> fitToMemo(const Memo& m, const QSizeF& sizeMm, const QStri
         // until it shows.
         for (int step = lo, tries = 0; step >= 0 && tries < 3; --step, ++tries)
             if (shows(size(step)))
-                return Fitted{size(step), text};
+                return Fitted{size(step), kept};
         if (figure && lo > 2 && shows(least)) {
             for (hi = lo - 2, lo = 0; hi - lo > 1;) {
                 const int mid = (lo + hi) / 2;
                 (shows(size(mid)) ? lo : hi) = mid;
             }
-            return Fitted{size(lo), text};
+            shows(size(lo));
+            return Fitted{size(lo), kept};
         }
     }
     if (figure)
