@@ -582,31 +582,95 @@ TEST(ReportFigures, APaperThatWouldMakeTextUnreadableIsRefused) {
 // paper of any size from 0 mm and margins of any width) is refused as it
 // is, before anything is written, for a template and a saved report alike:
 // it once came out as a shrinking "to -27%" and a font "of -4.2 points".
-TEST(ReportFigures, APaperWithNoRoomInsideItsMarginsIsRefused) {
+// Where the margins are to blame, the words name them and the room they
+// leave, and say to make them smaller; a paper of no size says to choose another.
+TEST(ReportFigures, APaperWithNoRoomInsideItsMarginsIsRefusedNamingThem) {
     QTemporaryDir dir;
     Report made(ReportTemplate::parse(u"[page]\nsize = A4\n[band title]\nheight = 20\n[memo M]\n"
                                       u"rect = 10 0 100 6\ntext = \"-549755813887.99\""_s));
     const QString saved = dir.filePath(u"r.rmp"_s);
     made.savePrepared(saved);
-    const QString wayOut = u"。请在页面设置里选择更大的纸张，或把页边距改小后再试。"_s;
+    const QString smallerMargins = u"。请在页面设置里把页边距改小，或选择更大的纸张后再试。"_s;
     const struct {
         QSizeF size;
-        double margin;
+        QMarginsF margins;
         QString refusal;
     } cases[] = {
-        {{0, 0}, 0, u"纸张大小 0×0 毫米减去页边距后无法打印"_s + wayOut},
-        {{15, 15}, 10, u"纸张大小 15×15 毫米减去页边距后无法打印"_s + wayOut},
-        {{210, 297}, 150, u"纸张大小 210×297 毫米减去页边距后无法打印"_s + wayOut},
+        {{0, 0}, {}, u"纸张大小 0×0 毫米无法打印。请在页面设置里选择别的纸张后再试。"_s},
+        {{15, 15},
+         {10, 10, 10, 10},
+         u"“15×15 毫米 纵向”纸张宽 15 毫米，左边距 10 毫米、右边距 10 毫米没有留下打印的地方；"
+         u"高 15 毫米，上边距 10 毫米、下边距 10 毫米没有留下打印的地方，无法打印"_s +
+             smallerMargins},
+        {{210, 297},
+         {150, 150, 150, 150},
+         u"“A4 纵向”纸张宽 210 毫米，左边距 150 毫米、右边距 150 毫米没有留下打印的地方；"
+         u"高 297 毫米，上边距 150 毫米、下边距 150 毫米没有留下打印的地方，无法打印"_s +
+             smallerMargins},
+        {{210, 297},
+         {10, 100, 10, 193.5},
+         u"“A4 纵向”纸张高 297 毫米，上边距 100 毫米、下边距 193.5 毫米只留下 3.5 毫米，无法打印"_s +
+             smallerMargins},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.refusal.toStdString());
         PageSetup paper;
         paper.size = c.size;
-        paper.margins = QMarginsF(c.margin, c.margin, c.margin, c.margin);
+        paper.margins = c.margins;
         for (Report report : {made, Report::openPrepared(saved)}) {
             report.setPrintPage(paper);
             ExpectPdfRefused(report, dir.filePath(u"r.pdf"_s), c.refusal);
         }
+    }
+}
+
+// A report that margins make too small to read, or leave no room for a
+// row, is refused naming the margins and the room between them, with making
+// them smaller as a way out: once the words advised only a larger paper or
+// "the report's own paper", the very paper chosen.
+TEST(ReportFigures, ARefusalForTheMarginsNamesThemAndTheRoomTheyLeave) {
+    const QString tall = u"[page]\nsize = A4\n[band masterdata]\nheight = 200\n[memo M]\n"
+                         u"rect = 10 0 100 6\nfont = \"宋体\" 6\ntext = \"备注\"\n"_s;
+    const auto page = [](QSizeF size, QMarginsF margins) {
+        PageSetup p;
+        p.size = size;
+        p.margins = margins;
+        return p;
+    };
+    const struct {
+        const char* what;
+        QString layout;
+        PageSetup paper;
+        QString refusal;
+    } cases[] = {
+        {"the report's own paper with wider margins", tall, page({210, 297}, {10, 100, 10, 100}),
+         u"无法用“A4 纵向”纸张打印：上边距 100 毫米、下边距 100 毫米之间只有 97 毫米高，报表要缩小到原来的 "
+         u"48% "
+         u"才放得下，文本框“M”的字会缩小到 2.9 磅，看不清。请在页面设置里把页边距改小，或选择更大的纸张后再试。"_s},
+        {"a smaller paper with wide margins", tall, page({148, 210}, {10, 60, 10, 60}),
+         u"无法用“A5 纵向”纸张打印：上边距 60 毫米、下边距 60 毫米之间只有 90 毫米高，报表要缩小到原来的 45% "
+         u"才放得下，文本框“M”的字会缩小到 2.7 磅，看不清。请在页面设置里把页边距改小，或选择更大的纸张，"
+         u"或选择报表原来的纸张“A4 纵向”后再试。"_s},
+        {"bands every page repeats",
+         u"[page]\nsize = A4\n[band pageheader]\nheight = 150\n"
+         u"[band masterdata]\nheight = 10\n[band pagefooter]\nheight = 130\n"_s,
+         page({210, 297}, {10, 10, 10, 10}),
+         u"无法打印：每页都要打印的“页脚”、“页眉”共高 280 毫米，“A4 纵向”纸张的上边距 10 毫米、下边距 10 "
+         u"毫米之间"
+         u"只有 277 毫米，放不下一行数据。请在报表设计中把它们改低，或在页面设置里把页边距改小或选择更大的纸张后再试。"_s},
+    };
+    QTemporaryDir dir;
+    Db db(dir.filePath(u"t.db"_s), u"pw"_s, Db::Mode::Create);
+    db.exec(u"create table r (v)"_s);
+    db.exec(u"insert into r values (1)"_s);
+    DataSet rows(db);
+    rows.open(u"select * from r"_s);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Report report(ReportTemplate::parse(c.layout));
+        report.setDataSet(&rows);
+        report.setPrintPage(c.paper);
+        ExpectPdfRefused(report, dir.filePath(u"r.pdf"_s), c.refusal);
     }
 }
 

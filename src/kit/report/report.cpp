@@ -853,6 +853,19 @@ void Report::setPrintPage(const PageSetup& page) {
 
 namespace {
 
+// Millimetres as the words give them, to a tenth.
+QString mmText(double mm) {
+    QString s = QString::number(std::round(mm * 10) / 10, 'f', 1);
+    if (s.endsWith(u".0"))
+        s.chop(2);
+    return s;
+}
+
+// The top and bottom margins of a page, as the refusals name them.
+QString marginsText(const PageSetup& p) {
+    return u"上边距 %1 毫米、下边距 %2 毫米"_s.arg(mmText(p.margins.top()), mmText(p.margins.bottom()));
+}
+
 // What a memo's font would shrink to, to a tenth, or cut to hundredths
 // where a tenth would read as the least size allowed (2.97 once read "3.0").
 QString unreadable(const QString& memo, double pt) {
@@ -865,17 +878,34 @@ QString unreadable(const QString& memo, double pt) {
 } // namespace
 
 ReportError Report::tooSmallOnPaper(double scale, const QString& what) const {
-    // The template's own paper is the way out only where the report is not
-    // on it already and fits it as designed: a template wider than its own
-    // paper is the design's to change.
-    const bool ownFits = printPage() != layout_.page && PaperScale(layout_, layout_.page) >= 1;
-    const QString own = PaperText(layout_.page);
-    return ReportError(u"无法用“%1”纸张打印：报表要缩小到原来的 %2% 才放得下，%3。请在页面设置里选择更大的纸张，"_s
-                           .arg(PaperText(printPage()))
-                           .arg(int(std::floor(scale * 100)))
-                           .arg(what) +
-                       (ownFits ? u"或选择报表原来的纸张“%1”后再试。"_s.arg(own)
-                                : u"或在报表设计中把伸出“%1”纸张的文本框移进纸张或改窄后再试。"_s.arg(own)));
+    const PageSetup& paper = printPage();
+    const PageSetup& own = layout_.page;
+    // Where the room between the top and bottom margins decides, they are
+    // named with the room they leave, and making them smaller is a way out.
+    bool byHeight = false;
+    PaperScale(layout_, paper, &byHeight);
+    QStringList ways;
+    if (byHeight)
+        ways << u"把页边距改小"_s;
+    ways << u"选择更大的纸张"_s;
+    // The template's own paper is a way out only where it is another paper
+    // (not the one chosen with other margins) and the report fits it as
+    // designed: a template wider than its own paper is the design's to change.
+    const bool otherPaper = paper.size != own.size || paper.landscape != own.landscape;
+    if (PaperScale(layout_, own) < 1)
+        ways << u"在报表设计中把伸出“%1”纸张的文本框移进纸张或改窄"_s.arg(PaperText(own));
+    else if (otherPaper)
+        ways << u"选择报表原来的纸张“%1”"_s.arg(PaperText(own));
+    const QString room =
+        byHeight ? u"%1之间只有 %2 毫米高，"_s.arg(
+                       marginsText(paper),
+                       mmText(paper.paper().height() - paper.margins.top() - paper.margins.bottom()))
+                 : QString();
+    return ReportError(
+        u"无法用“%1”纸张打印：%2报表要缩小到原来的 %3% 才放得下，%4。请在页面设置里%5后再试。"_s
+            .arg(PaperText(paper), room)
+            .arg(int(std::floor(scale * 100)))
+            .arg(what, ways.join(u"，或"_s)));
 }
 
 void Report::fitSavedPages() {
@@ -975,14 +1005,6 @@ ReportError tooLarge(const QString& what) {
             what));
 }
 
-// Millimetres as the words give them, to a tenth.
-QString mmText(double mm) {
-    QString s = QString::number(std::round(mm * 10) / 10, 'f', 1);
-    if (s.endsWith(u".0"))
-        s.chop(2);
-    return s;
-}
-
 } // namespace
 
 void Report::spend(qsizetype characters) const {
@@ -1043,8 +1065,9 @@ void Report::checkRows(int rows) const {
 void Report::prepare(ReportProgress* progress) {
     // The page setting takes any paper and margins: one with no room inside
     // them would shrink the pages below nothing.
-    if (const QString fault = PageSetupFault(printPage()); !fault.isEmpty())
-        throw ReportError(fault + u"。请在页面设置里选择更大的纸张，或把页边距改小后再试。"_s);
+    QString advice;
+    if (const QString fault = PageSetupFault(printPage(), &advice); !fault.isEmpty())
+        throw ReportError(fault + u"。"_s + advice);
     if (fixed_) {
         fitSavedPages();
         prepared_ = true;
@@ -1123,7 +1146,12 @@ void Report::prepare(ReportProgress* progress) {
     // band most is named, or the bands where none grew.
     auto noRoom = [&] {
         const QString rest = rowsPending ? u"一行数据"_s : u"报表的其余内容"_s;
-        const QString paper = mmText(bottom - top);
+        const QString paper =
+            u"“%1”纸张的%2之间只有 %3 毫米"_s.arg(PaperText(ps), marginsText(ps), mmText(bottom - top));
+        // Smaller margins are a way out only where the paper is taller than what must fit.
+        const auto smallerMargins = [&](double need) {
+            return need < ps.paper().height() ? u"，或在页面设置里把页边距改小"_s : QString();
+        };
         const Memo* grown = nullptr;
         const Repeated* in = nullptr;
         double most = Slack;
@@ -1142,10 +1170,10 @@ void Report::prepare(ReportProgress* progress) {
             }
         if (grown) {
             const QString band = u"“%1”"_s.arg(bandCaption(in->band->kind));
-            return ReportError(
-                u"无法打印：%1伸展后，%2高 %3 毫米。%2每页都要打印，纸张上下边距之间只有 %4 毫米，"
-                u"放不下%5。请把它改短后再试。"_s.arg(heavyField(*grown, in->row), band, mmText(in->height),
-                                                      paper, rest));
+            return ReportError(u"无法打印：%1伸展后，%2高 %3 毫米。%2每页都要打印，%4，"
+                               u"放不下%5。请把它改短%6后再试。"_s.arg(heavyField(*grown, in->row), band,
+                                                                       mmText(in->height), paper, rest,
+                                                                       smallerMargins(in->height)));
         }
         QStringList names;
         double total = 0;
@@ -1153,9 +1181,10 @@ void Report::prepare(ReportProgress* progress) {
             names << u"“%1”"_s.arg(bandCaption(rp.band->kind));
             total += rp.height;
         }
-        return ReportError(u"无法打印：每页都要打印的%1共高 %2 毫米，纸张上下边距之间只有 %3 毫米，放不下%4。"
-                           u"请在报表设计中把它们改低，或加大纸张后再试。"_s.arg(names.join(u'、'),
-                                                                                 mmText(total), paper, rest));
+        return ReportError(u"无法打印：每页都要打印的%1共高 %2 毫米，%3，放不下%4。"
+                           u"请在报表设计中把它们改低，或在页面设置里%5选择更大的纸张后再试。"_s.arg(
+                               names.join(u'、'), mmText(total), paper, rest,
+                               total < ps.paper().height() ? u"把页边距改小或"_s : QString()));
     };
     // A repeated band that reads more at the page's end than at its start.
     auto grewPast = [&](const Band* b, int row, double height) {
@@ -1301,10 +1330,11 @@ void Report::prepare(ReportProgress* progress) {
                     const double line = 2 * Padding + f.lines[start].bottom - f.lines[start].top;
                     if (line > room + Slack)
                         throw ReportError(
-                            u"无法打印：“%1”里%2的一行文字高 %3 毫米，一页上只有 %4 毫米可以放它。"
-                            u"请在报表设计中把它的字号改小后再试。"_s.arg(bandCaption(b->kind),
-                                                                          heavyField(b->memos[f.memo], row),
-                                                                          mmText(line), mmText(room)));
+                            u"无法打印：“%1”里%2的一行文字高 %3 毫米，“%4”纸张的%5之间，一页上只有 %6 "
+                            u"毫米可以放它。"
+                            u"请在报表设计中把它的字号改小，或在页面设置里把页边距改小后再试。"_s.arg(
+                                bandCaption(b->kind), heavyField(b->memos[f.memo], row), mmText(line),
+                                PaperText(ps), marginsText(ps), mmText(room)));
                 }
                 QStringList text;
                 for (int k = start; k < f.next; ++k)
