@@ -1511,9 +1511,11 @@ void Report::fitText(PageItem& item, const QString& text, int row) const {
         if (scale_ < 1 && fitToMemo(own, item.rect.size() / scale_, text))
             throw tooSmallOnPaper(scale_, u"文本框“%1”放不下%2“%3”里的数字，字缩小到 %4 磅也放不全"_s.arg(
                                               item.style.name, where, start, QString::number(MinTextPt)));
-        throw ReportError(u"无法打印：文本框“%1”太小，放不下%2“%3”里的数字，字缩小到 %4 磅也放不全。"
-                          u"请在报表设计中把这个文本框加宽或加高后再试。"_s.arg(item.style.name, where, start)
-                              .arg(MinTextPt));
+        throw FigureTooWide(
+            u"无法打印：文本框“%1”太小，放不下%2“%3”里的数字，字缩小到 %4 磅也放不全。"
+            u"请在报表设计中把这个文本框加宽或加高后再试。"_s.arg(item.style.name, where, start)
+                .arg(MinTextPt),
+            item.style.name, where.isEmpty() ? -1 : row, text);
     }
     item.style.font.size = fit->pt;
     item.text = cutToWidth(item.style, fit->cut ? fit->shown + Ellipsis : fit->shown);

@@ -20,6 +20,18 @@ struct ReportStopped : ReportError {
     ReportStopped() : ReportError(QString()) {}
 };
 
+// A figure that no readable size shows whole in its memo, with the words
+// of the report designer; a caller that offers no designer names what to
+// change in its own words from the memo, the row of the master band (-1 for
+// none) and the figure's text.
+struct FigureTooWide : ReportError {
+    FigureTooWide(const QString& message, QString memoName, int rowIndex, QString figure)
+        : ReportError(message), memo(std::move(memoName)), row(rowIndex), text(std::move(figure)) {}
+    QString memo;
+    int row;
+    QString text;
+};
+
 // How far a long piece of report work has come, shared between the thread
 // doing it and the window showing it; the window sets `stop` to end it.
 struct ReportProgress {
