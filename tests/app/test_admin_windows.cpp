@@ -431,7 +431,9 @@ TEST_F(AdminWindows, ACompanyNameCountsCharactersAsTheOperatorSeesThem) {
         msgs.texts(),
         QStringList{u"公司名称最多 40 个字，单据和报表上印不下更长的名称；现在有 41 个字，请改短后再试。"_s});
     EXPECT_TRUE(ReadBaseSetText(db(), u"gs_name").isEmpty());
-    for (const QString& accepted : {rare.left(2 * 21), longest}) {
+    // A letter written with its accent apart is still one letter.
+    const QString accented = u"e\u0301"_s.repeated(MaxCompanyName);
+    for (const QString& accepted : {rare.left(2 * 21), longest, accented}) {
         msgs.clear();
         name->setText(accepted);
         Click(Find(w.get(), u"SureBtn"_s));
