@@ -647,7 +647,11 @@ void walkXlsxSheet(Zip& zip, const QString& part, const QString& path, const Str
                         return FormatText(value, styles.format(style));
                     return value;
                 };
-                if (!cell(row, column, text, sheetNumber(isNumber, d), hasFormula && !hasValue))
+                // A formula's kept result may be written empty ("<v></v>", as some
+                // programs write every formula they never worked out): only a
+                // text result is kept empty.
+                const bool unworked = hasFormula && (!hasValue || (value.isEmpty() && type != u"str"));
+                if (!cell(row, column, text, sheetNumber(isNumber, d), unworked))
                     return;
                 ++column;
             }
@@ -1079,7 +1083,7 @@ XlsResult readBiff(const QByteArray& stream, bool biff5, const QString& path, Co
         records.seek(sheetAt);
         if (!records.next(type, data) || type != 0x0809)
             return XlsNoSheet;
-        int depth = 0;                           // charts and the like nest their own BOF..EOF
+        int depth = 0;                                          // charts and the like nest their own BOF..EOF
         int pendingRow = -1, pendingColumn = -1, pendingXf = 0; // a formula whose text result follows
         while (records.next(type, data)) {
             if (progress)
@@ -1139,7 +1143,8 @@ XlsResult readBiff(const QByteArray& stream, bool biff5, const QString& path, Co
                 break;
             case 0x0207: // STRING: the text result of the formula before it
                 if (pendingRow >= 0)
-                    go = formattedText(pendingRow, pendingColumn, pendingXf, [&] { return texts.at(data, 0); });
+                    go = formattedText(pendingRow, pendingColumn, pendingXf,
+                                       [&] { return texts.at(data, 0); });
                 pendingRow = -1;
                 break;
             default:
