@@ -90,7 +90,7 @@ EnquirySearch ledgerSearch(const QString& group, const QList<SearchField>& party
     s.config.fields << partyFields;
     s.config.fields << TextField(u"Edtspmc"_s, u"商品名称："_s, u"spzhd.spmc"_s)
                     << TextField(u"Edtpeijian"_s, u"附带配件："_s, u"spzhd.peijian"_s) << colours()
-                    << TextField(u"Edtch"_s, u"串    号："_s, u"spzhd.ch_id"_s) << dates(dateLabel);
+                    << SerialField(u"Edtch"_s, u"串    号："_s, u"spzhd.ch_id"_s) << dates(dateLabel);
     s.locates = locates;
     s.locates << ColourLocate;
     return s;
@@ -302,7 +302,8 @@ PartyEnquiryWindow::PartyEnquiryWindow(const PartyEnquiryConfig& config, QWidget
             loadView(i);
         });
         AddTool(bar, u"TBtnExport"_s + pc.suffix, u"导出Excel(&E)"_s, [page] { page->views->exportGrid(); });
-        AddTool(bar, u"TBtnPrint"_s + pc.suffix, u"报表打印(&P)"_s, [this, page] { page->views->print(this); });
+        AddTool(bar, u"TBtnPrint"_s + pc.suffix, u"报表打印(&P)"_s,
+                [this, page] { page->views->print(this); });
         AddTool(bar, u"TBtnDesigner"_s + pc.suffix, u"报表设计(&G)"_s,
                 [this, page] { page->views->design(this); });
         AddTool(bar, u"TBtnClose"_s + pc.suffix, u"关闭(&X)"_s, [this] { close(); });

@@ -2,6 +2,7 @@
 
 #include "analysis/logic/invariants_ledger.h"
 #include "analysis/logic/invariants_rules.h"
+#include "app/logic/serials.h"
 #include "app/logic/shopschema.h"
 #include "kit/db/cells.h"
 #include "kit/db/db.h"
@@ -259,14 +260,15 @@ void serialWritings(Db& db, QStringList& out) {
     // What the shop keeps: drafts and a till's lines are taken in their one
     // form when saved.
     const std::pair<const char*, const char*> tables[] = {
-        {"spch", nullptr},    {"spzhd", nullptr},    {"xsspinfo", nullptr}, {"xsjl", nullptr},
-        {"hgjl", nullptr},    {"wxd", nullptr},      {"rkinfo", "rkrq"},    {"thinfo", "thrq"},
-        {"xsinfo", "xsrq"},   {"xsthinfo", "tsrq"},  {"dbinfo", "dbrq"}};
+        {"spch", nullptr},  {"spzhd", nullptr},   {"xsspinfo", nullptr}, {"xsjl", nullptr},
+        {"hgjl", nullptr},  {"wxd", nullptr},     {"rkinfo", "rkrq"},    {"thinfo", "thrq"},
+        {"xsinfo", "xsrq"}, {"xsthinfo", "tsrq"}, {"dbinfo", "dbrq"}};
     QMap<QString, QMap<QString, QStringList>> byForm; // form -> writing -> tables
     for (const auto& [table, saved] : tables)
-        for (const Row& r : db.query(u"select distinct ch_id from %1 where ch_id is not null and ch_id<>''%2 "
-                                     u"order by ch_id"_s.arg(S(table), saved ? u" and "_s + dated(saved) : QString()))
-                                .rows) {
+        for (const Row& r :
+             db.query(u"select distinct ch_id from %1 where ch_id is not null and ch_id<>''%2 "
+                      u"order by ch_id"_s.arg(S(table), saved ? u" and "_s + dated(saved) : QString()))
+                 .rows) {
             const QString form = NormalSerial(r.text(u"ch_id"));
             if (!form.isEmpty())
                 byForm[form][r.text(u"ch_id")] << S(table);
@@ -285,6 +287,15 @@ void serialWritings(Db& db, QStringList& out) {
             if (w.key() != f.key() && !listed.contains({f.key(), w.key()}))
                 out << u"serial \"%1\" (%2): not in its one form \"%3\" and not listed in chxf"_s.arg(
                     w.key(), w.value().join(u", "_s), f.key());
+        }
+        // Kept where it stands, found and sold as it is, but a person could
+        // take another serial for it.
+        if (const QString fault = SerialFault(f.key()); !fault.isEmpty()) {
+            QStringList where;
+            for (auto w = f.value().cbegin(); w != f.value().cend(); ++w)
+                where << w.value();
+            where.removeDuplicates();
+            out << u"serial \"%1\" (%2): cannot be told apart: %3"_s.arg(f.key(), where.join(u", "_s), fault);
         }
         if (writings.size() > 1)
             out << u"serial %1: one handset stored in %2 writings: %3"_s.arg(f.key())
@@ -364,9 +375,10 @@ void serialMoves(Db& db, QStringList& out) {
             QList<Move> moves;
             const QString since = r.text(u"kdrq");
             for (const Row& m :
-                 db.query(u"select d.dbrq, d.dcck, d.drck from dbinfo i join dbd d on "
-                          u"d.dbid=i.dbid where i.ch_id=? and i.dbrq is not null order by d.dbrq, d.id"_s,
-                          {serial})
+                 db.query(
+                       u"select d.dbrq, d.dcck, d.drck from dbinfo i join dbd d on d.dbid=i.dbid where "_s +
+                           SerialIs(u"i.ch_id") + u" and i.dbrq is not null order by d.dbrq, d.id"_s,
+                       SerialParamsOf(serial))
                      .rows)
                 if (m.text(u"dbrq") >= since)
                     moves << Move{m.text(u"dbrq"), m.text(u"dcck"), m.text(u"drck")};
@@ -699,7 +711,8 @@ struct KeptTotals {
 void rankingTotals(Db& db, QStringList& out) {
     constexpr int Amount = 6;
     static const QStringList Amounts{u"zje"_s, u"lr"_s, u"gdtcje"_s, u"sjtcje"_s, u"lrtcje"_s, u"ztcje"_s};
-    const KeptTotals kept[] = {{u"ygz_tc_jsr"_s, u"jsr"_s, Amount}, {u"ygz_tc_kh"_s, u"khmc"_s, 2},
+    const KeptTotals kept[] = {{u"ygz_tc_jsr"_s, u"jsr"_s, Amount},
+                               {u"ygz_tc_kh"_s, u"khmc"_s, 2},
                                {u"ygz_tc_sp"_s, u"spbh"_s, Amount}};
     constexpr int Keys = int(std::size(kept)), First = Keys + 1;
     struct Totals {
@@ -1187,8 +1200,9 @@ const QByteArray& lineKey(const Cells& c, QByteArrayView salesman) {
     const auto number = [](char* to, const Currency& m) {
         return QByteArrayView(to, std::to_chars(to, to + 24, m.raw()).ptr);
     };
-    return keyOf({c.utf8(0), c.utf8(1), c.utf8(2), number(price, c.money(3)), number(amount, c.money(4)), salesman},
-                 '\0');
+    return keyOf(
+        {c.utf8(0), c.utf8(1), c.utf8(2), number(price, c.money(3)), number(amount, c.money(4)), salesman},
+        '\0');
 }
 
 constexpr __int128 PercentScale = __int128{Currency::Scale} * 100;
@@ -1207,8 +1221,8 @@ struct Earned {
 const QByteArray& earnedKey(QByteArrayView sale, QByteArrayView goods, qint64 sl, QByteArrayView salesman,
                             Currency zje) {
     char quantity[24], amount[24];
-    return keyOf({sale, goods, QByteArrayView(quantity, std::to_chars(quantity, quantity + 24, sl).ptr), salesman,
-                  QByteArrayView(amount, std::to_chars(amount, amount + 24, zje.raw()).ptr)},
+    return keyOf({sale, goods, QByteArrayView(quantity, std::to_chars(quantity, quantity + 24, sl).ptr),
+                  salesman, QByteArrayView(amount, std::to_chars(amount, amount + 24, zje.raw()).ptr)},
                  '\0');
 }
 
@@ -1242,7 +1256,7 @@ public:
     };
     struct Line {
         QByteArray key, sale, goods, salesman;
-        Amounts stored{}; // signed as its commission row
+        Amounts stored{};     // signed as its commission row
         bool complete = true; // every part kept what it took back
         std::vector<qsizetype> parts;
     };
@@ -1785,18 +1799,19 @@ private:
 class ReturnPartProfitsRule : public LedgerRule {
 public:
     explicit ReturnPartProfitsRule(Db& db) {
-        EachRow(db,
-                u"select t.tsid, t.spbh, j.id, j.sl, j.zje, j.lr from xsthjl j join xsthinfo t on t.id=j.thmxid "
-                u"where "_s +
-                    dated("t.tsrq") + u" order by j.id"_s,
-                [&](const Cells& c) {
-                    const qsizetype group = groups_.insert(keyOf({c.utf8(0), c.utf8(1)}, '\0'));
-                    if (c.isNull(5)) {
-                        groups_.value(group).whole = false;
-                        return;
-                    }
-                    parts_.push_back({group, c.integer(2), c.integer(3), c.money(4), c.money(5)});
-                });
+        EachRow(
+            db,
+            u"select t.tsid, t.spbh, j.id, j.sl, j.zje, j.lr from xsthjl j join xsthinfo t on t.id=j.thmxid "
+            u"where "_s +
+                dated("t.tsrq") + u" order by j.id"_s,
+            [&](const Cells& c) {
+                const qsizetype group = groups_.insert(keyOf({c.utf8(0), c.utf8(1)}, '\0'));
+                if (c.isNull(5)) {
+                    groups_.value(group).whole = false;
+                    return;
+                }
+                parts_.push_back({group, c.integer(2), c.integer(3), c.money(4), c.money(5)});
+            });
     }
     void row(const Cells& c) override {
         if (c.utf8(Bj) != "ts" || c.isNull(Djh))
@@ -1818,8 +1833,8 @@ public:
                 continue;
             const Currency share = p.zje - Currency::fromRaw(roundHalfEven(cost * p.sl, g.sl));
             QByteArray key = groups_.key(p.group).toByteArray();
-            out << u"xsthjl %1 (%2): lr %3, its share of its return's profit %4"_s.arg(p.id)
-                       .arg(QString::fromUtf8(key.left(key.indexOf('\0'))), p.lr.toString(), share.toString());
+            out << u"xsthjl %1 (%2): lr %3, its share of its return's profit %4"_s.arg(p.id).arg(
+                QString::fromUtf8(key.left(key.indexOf('\0'))), p.lr.toString(), share.toString());
         }
     }
 
@@ -1849,25 +1864,30 @@ private:
 class SoldSerialsRule : public LedgerRule {
 public:
     explicit SoldSerialsRule(Db& db) {
-        EachRow(db,
-                u"select tsid, trim(ch_id), xsid from xsthinfo where trim(coalesce(ch_id,''))<>'' and "_s +
-                    dated("tsrq"),
-                [&](const Cells& c) {
-                    if (!c.isNull(0) && !c.isNull(2))
-                        returnedFrom_[keyOf({c.utf8(0), c.utf8(1)}, '\0')] = numbers_.insert(c.utf8(2));
-                });
+        // A handset the older version stored in several writings is one
+        // handset: each writing listed goes by its form.
+        EachRow(db, u"select ch_id, gfch from chxf"_s,
+                [&](const Cells& c) { forms_.insert(c.utf8(0).toByteArray(), c.utf8(1).toByteArray()); });
+        EachRow(
+            db,
+            u"select tsid, ch_id, xsid from xsthinfo where trim(coalesce(ch_id,''))<>'' and "_s +
+                dated("tsrq"),
+            [&](const Cells& c) {
+                if (!c.isNull(0) && !c.isNull(2))
+                    returnedFrom_[keyOf({c.utf8(0), handset(c.utf8(1))}, '\0')] = numbers_.insert(c.utf8(2));
+            });
     }
     // The ledger in the order of its rows: each serial's last row is the one
     // that stays.
     void row(const Cells& c) override {
         if (c.utf8(Ch).isEmpty())
             return;
-        Last& l = last_[c.utf8(Serial)];
+        Last& l = last_[handset(c.utf8(Serial))];
         const QByteArrayView bj = c.utf8(Bj);
         const qsizetype before = l.djh;
         if (bj == "rk") {
             if (l.sold && l.djh >= 0 && !c.isNull(Djh))
-                boughtBack_[keyOf({c.utf8(Djh), c.utf8(Serial)}, '\0')].sale = l.djh;
+                boughtBack_[keyOf({c.utf8(Djh), handset(c.utf8(Serial))}, '\0')].sale = l.djh;
             l.sales.clear();
             l.returnable.clear();
         }
@@ -1893,8 +1913,9 @@ public:
         }
         if (bj == "ts") {
             l.sales.clear();
-            if (const qsizetype* sale = c.isNull(Djh) ? nullptr
-                                                      : returnedFrom_.find(keyOf({c.utf8(Djh), c.utf8(Ch)}, '\0')))
+            if (const qsizetype* sale =
+                    c.isNull(Djh) ? nullptr
+                                  : returnedFrom_.find(keyOf({c.utf8(Djh), handset(c.utf8(Serial))}, '\0')))
                 l.returnable.removeAll(*sale);
         }
     }
@@ -1904,7 +1925,7 @@ public:
             QStringList unsold;
             EachRow(db, u"select id, ch_id, xsid, trim(coalesce(ch_id,''))<>'' from %1"_s.arg(table),
                     [&](const Cells& c) {
-                        Last* l = c.isNull(1) ? nullptr : last_.find(c.utf8(1));
+                        Last* l = c.isNull(1) ? nullptr : last_.find(handset(c.utf8(1)));
                         const qsizetype sale = !l || c.isNull(2) ? -1 : indexOf(c.utf8(2));
                         if (l && l->sold && sale >= 0 && sale == l->djh)
                             ++l->rows[t];
@@ -1932,6 +1953,15 @@ public:
     }
 
 private:
+    // The handset a stored writing names: its form when it is an older one.
+    QByteArrayView handset(QByteArrayView writing) const {
+        if (forms_.isEmpty())
+            return writing;
+        const auto it = forms_.constFind(writing.toByteArray());
+        return it == forms_.cend() ? writing : QByteArrayView(*it);
+    }
+    QHash<QByteArray, QByteArray> forms_;
+
     // The records each receipt took off when it bought a handset back.
     void keptByReceipts(Db& db, QStringList& out) {
         static const char* const Tables[] = {"xsspinfo", "xsjl"};
@@ -1939,7 +1969,7 @@ private:
             const int t = c.utf8(2) == Tables[0] ? 0 : c.utf8(2) == Tables[1] ? 1 : -1;
             BoughtBack* b = t < 0 || c.isNull(1) || c.isNull(3)
                                 ? nullptr
-                                : boughtBack_.find(keyOf({c.utf8(1), c.utf8(3)}, '\0'));
+                                : boughtBack_.find(keyOf({c.utf8(1), handset(c.utf8(3))}, '\0'));
             if (!b)
                 out << u"hgjl %1: %2 record of %3 kept by %4, which bought no sold handset of it back"_s.arg(
                     c.text(0), c.text(2), c.text(3), c.text(1));
@@ -1955,9 +1985,9 @@ private:
                 if (const BoughtBack& b = boughtBack_.value(i); b.rows[t] != 1) {
                     const QByteArrayView key = boughtBack_.key(i);
                     const qsizetype at = key.indexOf('\0');
-                    out << u"hgjl: %1 bought %2 back from %3, its %4 record kept %5 times"_s.arg(
-                        QString::fromUtf8(key.first(at)), QString::fromUtf8(key.sliced(at + 1)),
-                        QString::fromUtf8(numbers_.key(b.sale)), QString::fromLatin1(Tables[t]))
+                    out << u"hgjl: %1 bought %2 back from %3, its %4 record kept %5 times"_s
+                               .arg(QString::fromUtf8(key.first(at)), QString::fromUtf8(key.sliced(at + 1)),
+                                    QString::fromUtf8(numbers_.key(b.sale)), QString::fromLatin1(Tables[t]))
                                .arg(b.rows[t]);
                 }
     }
@@ -1966,23 +1996,23 @@ private:
     struct Last {
         qsizetype djh = -1; // in numbers_; -1: no bill number
         bool sold = false;
-        qint8 way = 0; // its last movement brought it in (1), took it out (-1), none yet (0)
-        int rows[2] = {0, 0};                // its rows of the last sale in xsspinfo and xsjl
+        qint8 way = 0;        // its last movement brought it in (1), took it out (-1), none yet (0)
+        int rows[2] = {0, 0}; // its rows of the last sale in xsspinfo and xsjl
         QVarLengthArray<qsizetype, 1> sales; // its sales since it last came back, in numbers_
         // Its sales it has not come back from, in numbers_.
         QVarLengthArray<qsizetype, 1> returnable;
         QVarLengthArray<qsizetype, 1> ever; // every sale of it
         bool everSold(qsizetype sale) const { return ever.contains(sale); }
     };
-    KeyTable<Last> last_;                   // serial -> its last movement
-    KeyTable<char> numbers_;                // the bill numbers of the movements
-    KeyTable<qsizetype> returnedFrom_;      // return \0 serial -> the sale, in numbers_
+    KeyTable<Last> last_;              // serial -> its last movement
+    KeyTable<char> numbers_;           // the bill numbers of the movements
+    KeyTable<qsizetype> returnedFrom_; // return \0 serial -> the sale, in numbers_
     struct BoughtBack {
-        qsizetype sale = -1; // in numbers_
+        qsizetype sale = -1;  // in numbers_
         int rows[2] = {0, 0}; // its records in hgjl from xsspinfo and xsjl
     };
     KeyTable<BoughtBack> boughtBack_; // receipt \0 serial of each handset a receipt bought back
-    QStringList outOfTurn_;                 // movements in the same direction as the one before
+    QStringList outOfTurn_;           // movements in the same direction as the one before
 };
 
 } // namespace
