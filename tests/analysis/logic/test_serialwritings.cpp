@@ -7,6 +7,7 @@
 #include "analysis/logic/invariants.h"
 #include "app/logic/serials.h"
 #include "app/logic/shopcopy.h"
+#include "app/logic/shopschema.h"
 #include "app/logic/soldrecords.h"
 #include "kit/db/saverefused.h"
 #include "kit/text/serial.h"
@@ -280,6 +281,25 @@ TEST_F(OlderWritingTest, TheUpgradeListsItsWritings) {
               QStringList());
 }
 
+// A file the earlier version of this program upgraded listed its older
+// writings under the form of that version, which kept what shows nothing
+// but takes no room: opened now, it lists them again under the form that
+// stands.
+TEST_F(OlderWritingTest, AFileListedByTheEarlierFormIsListedAgain) {
+    if (OnTestServer())
+        GTEST_SKIP() << "a shop on a server is made by this version; an older file is upgraded as a file "
+                        "before it moves";
+    const QString older = u"A2S13\uFE0F"_s;
+    db().exec(u"update spch set ch_id=?"_s, {older});
+    db().exec(u"delete from chxf"_s);
+    db().exec(u"insert into chxf (gfch, ch_id) values ('A2S13', 'a2s13 ')"_s);
+    db().exec(u"update schema_version set version=1"_s);
+    program.dm().disconnect();
+    program.dm().connect();
+    EXPECT_EQ(listed(program.db()), (QStringList{u"A2S13="_s + older, u"A2S13=a2s13 "_s}));
+    EXPECT_EQ(SchemaVersionOf(program.db()), ShopSchemaVersion);
+}
+
 // Files of the earlier build that stored every serial as typed at each
 // bill, blanks and case included, opened by this build: each handset's
 // rows are found, compared and put back by the serial's form, whatever the
@@ -370,6 +390,25 @@ TEST_F(OlderWritingsAtEachBillTest, TheTillFindsAHandsetPutBackByARemoval) {
     shop.checkout(sale, Mar3);
     EXPECT_EQ(db().scalar(u"select ch_id from xsspinfo"_s).toString(), older);
     EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+}
+
+// A serial stored before the rule that a person cannot tell from another
+// (a gap inside) stays the handset: found, sold and named by the checker.
+TEST_F(OlderWritingsAtEachBillTest, AStoredSerialAgainstTheRuleStaysSellableAndIsNamed) {
+    const QString gap = u"AB 12"_s;
+    shop.receive(u"甲"_s, {phone(u"AB12X"_s)}, {}, Mar1);
+    for (const char* table : {"spch", "spzhd", "rkinfo"})
+        db().exec(u"update %1 set ch_id=? where ch_id='AB12X'"_s.arg(QLatin1String(table)), {gap});
+    EXPECT_EQ(
+        CheckShopInvariants(db()),
+        QStringList{u"serial \"AB 12\" (spch, spzhd, rkinfo): cannot be told apart: "_s + SerialFault(gap)});
+    EXPECT_EQ(refusal([&] { shop.receive(u"乙"_s, {phone(u"ab 12"_s, "700", u"乙"_s)}, {}, Mar2); }),
+              u"串号“AB 12”已在库存中，不能保存！"_s);
+    const SearchCondition where =
+        SearchWhereBuilder(MatchMode::Exact).serial(u"ch_id"_s, u"ab\u00A012"_s).result();
+    EXPECT_EQ(db().count(u"select count(*) from spch where "_s + where.where, where.params), 1);
+    EXPECT_EQ(refusal([&] { shop.sell({phone(u"ab 12"_s, "999")}, {}, Mar2); }), QString());
+    EXPECT_EQ(db().scalar(u"select ch_id from xsspinfo"_s).toString(), gap);
 }
 
 // The earlier build bought back under another writing ("ab07 " for a sale
