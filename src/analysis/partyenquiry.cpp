@@ -302,8 +302,7 @@ PartyEnquiryWindow::PartyEnquiryWindow(const PartyEnquiryConfig& config, QWidget
             loadView(i);
         });
         AddTool(bar, u"TBtnExport"_s + pc.suffix, u"导出Excel(&E)"_s, [page] { page->views->exportGrid(); });
-        AddTool(bar, u"TBtnPrint"_s + pc.suffix, u"报表打印(&P)"_s,
-                [this, page] { page->views->print(this); });
+        AddTool(bar, u"TBtnPrint"_s + pc.suffix, u"报表打印(&P)"_s, [this, page] { page->views->print(this); });
         AddTool(bar, u"TBtnDesigner"_s + pc.suffix, u"报表设计(&G)"_s,
                 [this, page] { page->views->design(this); });
         AddTool(bar, u"TBtnClose"_s + pc.suffix, u"关闭(&X)"_s, [this] { close(); });

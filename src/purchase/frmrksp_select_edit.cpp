@@ -71,8 +71,7 @@ void Tfrmrksp_select_edit::ok() {
             if (Edtjhsl->whole().value_or(0) > 1)
                 Edtjhsl->setText(u"1"_s);
             // The line's own serial is not looked up again.
-            if (serial != NormalSerial(rows.currentRow().text(u"ch_id")) &&
-                FirstSerialInStock(DM->db(), {serial})) {
+            if (serial != NormalSerial(rows.currentRow().text(u"ch_id")) && FirstSerialInStock(DM->db(), {serial})) {
                 Msg::info(u"您输入的串号：%1与数据库中已经重复！请检查。"_s.arg(serial), u"提示"_s);
                 Edtch->setFocus();
                 return;

@@ -214,10 +214,10 @@ void Tfrmxsth_select_add::ok() {
         // While the price paid stands, the amount is the share of what was
         // paid that these pieces leave to refund of the row they come back
         // from; a price typed is the price.
-        const RefundProposal proposed = soldRow_ != 0
-                                            ? ProposedRefund(DM->db(), soldRow_, *quantity)
-                                            : ProposedRefund(DM->db(), XsthPickCustomer, Lblxsid->text(),
-                                                             goods_.spbh->text(), Lblch->text(), *quantity);
+        const RefundProposal proposed =
+            soldRow_ != 0 ? ProposedRefund(DM->db(), soldRow_, *quantity)
+                          : ProposedRefund(DM->db(), XsthPickCustomer, Lblxsid->text(), goods_.spbh->text(),
+                                           Lblch->text(), *quantity);
         const Currency amount = *price == proposed.unitPrice ? proposed.amount : *price * *quantity;
         if (XsthAddFromPicker) {
             if (chosenAlready())

@@ -206,9 +206,7 @@ TEST_F(GoodsImportSheets, TextsAreImportedAsShownAndAFormulaWithoutAResultIsRefu
     for (int c = 0; c < Header.size(); ++c) {
         worksheet_write_string(sheet, 0, lxw_col_t(c), Header[c].toUtf8().constData(), nullptr);
         worksheet_write_string(sheet, 1, lxw_col_t(c), cells[c].toUtf8().constData(),
-                               c == 0   ? code
-                               : c == 1 ? name
-                                        : nullptr);
+                               c == 0 ? code : c == 1 ? name : nullptr);
     }
     ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
     EXPECT_EQ(ImportGoodsSheet(db(), ReadFirstSheetCells(xlsx)), 1);
@@ -283,8 +281,8 @@ TEST(XlsLongTexts, TextsOverSeveralRecordsReadWhole) {
         int length, seed;
         bool wide;
     } expected[] = {
-        {u"L1", 12, 1, true},   {u"L2", 2000, 2, true}, {u"L3", 6000, 3, true},  {u"L4", 4000, 4, false},
-        {u"L5", 8000, 5, true}, {u"L6", 5000, 6, true}, {u"L7", 7000, 7, false},
+        {u"L1", 12, 1, true},    {u"L2", 2000, 2, true}, {u"L3", 6000, 3, true},  {u"L4", 4000, 4, false},
+        {u"L5", 8000, 5, true},  {u"L6", 5000, 6, true}, {u"L7", 7000, 7, false},
     };
     ASSERT_EQ(rows.size(), 8);
     EXPECT_EQ(rows[0], (QStringList{u"商品编号"_s, u"商品名称"_s, u"备注"_s}));
@@ -353,7 +351,7 @@ TEST_F(ImportWindow, OnlyTheGoodsColumnsAreRead) {
     worksheet_write_string(sheet, 0, 16383, "杂项", nullptr);
     for (int r = 1; r <= 3; ++r) {
         const QStringList cells = {u"W%1"_s.arg(r), u"宽表%1"_s.arg(r), u"手机"_s, u"100"_s,
-                                   u"120"_s,        u"110"_s,           u"5"_s,    u"1"_s};
+                                   u"120"_s,         u"110"_s,           u"5"_s,    u"1"_s};
         for (int c = 0; c < cells.size(); ++c)
             worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), cells[c].toUtf8().constData(), nullptr);
         worksheet_write_number(sheet, lxw_row_t(r), 16383, r, nullptr);

@@ -260,15 +260,14 @@ void serialWritings(Db& db, QStringList& out) {
     // What the shop keeps: drafts and a till's lines are taken in their one
     // form when saved.
     const std::pair<const char*, const char*> tables[] = {
-        {"spch", nullptr},  {"spzhd", nullptr},   {"xsspinfo", nullptr}, {"xsjl", nullptr},
-        {"hgjl", nullptr},  {"wxd", nullptr},     {"rkinfo", "rkrq"},    {"thinfo", "thrq"},
-        {"xsinfo", "xsrq"}, {"xsthinfo", "tsrq"}, {"dbinfo", "dbrq"}};
+        {"spch", nullptr},    {"spzhd", nullptr},    {"xsspinfo", nullptr}, {"xsjl", nullptr},
+        {"hgjl", nullptr},    {"wxd", nullptr},      {"rkinfo", "rkrq"},    {"thinfo", "thrq"},
+        {"xsinfo", "xsrq"},   {"xsthinfo", "tsrq"},  {"dbinfo", "dbrq"}};
     QMap<QString, QMap<QString, QStringList>> byForm; // form -> writing -> tables
     for (const auto& [table, saved] : tables)
-        for (const Row& r :
-             db.query(u"select distinct ch_id from %1 where ch_id is not null and ch_id<>''%2 "
-                      u"order by ch_id"_s.arg(S(table), saved ? u" and "_s + dated(saved) : QString()))
-                 .rows) {
+        for (const Row& r : db.query(u"select distinct ch_id from %1 where ch_id is not null and ch_id<>''%2 "
+                                     u"order by ch_id"_s.arg(S(table), saved ? u" and "_s + dated(saved) : QString()))
+                                .rows) {
             const QString form = NormalSerial(r.text(u"ch_id"));
             if (!form.isEmpty())
                 byForm[form][r.text(u"ch_id")] << S(table);
@@ -711,8 +710,7 @@ struct KeptTotals {
 void rankingTotals(Db& db, QStringList& out) {
     constexpr int Amount = 6;
     static const QStringList Amounts{u"zje"_s, u"lr"_s, u"gdtcje"_s, u"sjtcje"_s, u"lrtcje"_s, u"ztcje"_s};
-    const KeptTotals kept[] = {{u"ygz_tc_jsr"_s, u"jsr"_s, Amount},
-                               {u"ygz_tc_kh"_s, u"khmc"_s, 2},
+    const KeptTotals kept[] = {{u"ygz_tc_jsr"_s, u"jsr"_s, Amount}, {u"ygz_tc_kh"_s, u"khmc"_s, 2},
                                {u"ygz_tc_sp"_s, u"spbh"_s, Amount}};
     constexpr int Keys = int(std::size(kept)), First = Keys + 1;
     struct Totals {
@@ -1221,8 +1219,8 @@ struct Earned {
 const QByteArray& earnedKey(QByteArrayView sale, QByteArrayView goods, qint64 sl, QByteArrayView salesman,
                             Currency zje) {
     char quantity[24], amount[24];
-    return keyOf({sale, goods, QByteArrayView(quantity, std::to_chars(quantity, quantity + 24, sl).ptr),
-                  salesman, QByteArrayView(amount, std::to_chars(amount, amount + 24, zje.raw()).ptr)},
+    return keyOf({sale, goods, QByteArrayView(quantity, std::to_chars(quantity, quantity + 24, sl).ptr), salesman,
+                  QByteArrayView(amount, std::to_chars(amount, amount + 24, zje.raw()).ptr)},
                  '\0');
 }
 
@@ -1256,7 +1254,7 @@ public:
     };
     struct Line {
         QByteArray key, sale, goods, salesman;
-        Amounts stored{};     // signed as its commission row
+        Amounts stored{}; // signed as its commission row
         bool complete = true; // every part kept what it took back
         std::vector<qsizetype> parts;
     };
@@ -1996,23 +1994,23 @@ private:
     struct Last {
         qsizetype djh = -1; // in numbers_; -1: no bill number
         bool sold = false;
-        qint8 way = 0;        // its last movement brought it in (1), took it out (-1), none yet (0)
-        int rows[2] = {0, 0}; // its rows of the last sale in xsspinfo and xsjl
+        qint8 way = 0; // its last movement brought it in (1), took it out (-1), none yet (0)
+        int rows[2] = {0, 0};                // its rows of the last sale in xsspinfo and xsjl
         QVarLengthArray<qsizetype, 1> sales; // its sales since it last came back, in numbers_
         // Its sales it has not come back from, in numbers_.
         QVarLengthArray<qsizetype, 1> returnable;
         QVarLengthArray<qsizetype, 1> ever; // every sale of it
         bool everSold(qsizetype sale) const { return ever.contains(sale); }
     };
-    KeyTable<Last> last_;              // serial -> its last movement
-    KeyTable<char> numbers_;           // the bill numbers of the movements
-    KeyTable<qsizetype> returnedFrom_; // return \0 serial -> the sale, in numbers_
+    KeyTable<Last> last_;                   // serial -> its last movement
+    KeyTable<char> numbers_;                // the bill numbers of the movements
+    KeyTable<qsizetype> returnedFrom_;      // return \0 serial -> the sale, in numbers_
     struct BoughtBack {
-        qsizetype sale = -1;  // in numbers_
+        qsizetype sale = -1; // in numbers_
         int rows[2] = {0, 0}; // its records in hgjl from xsspinfo and xsjl
     };
     KeyTable<BoughtBack> boughtBack_; // receipt \0 serial of each handset a receipt bought back
-    QStringList outOfTurn_;           // movements in the same direction as the one before
+    QStringList outOfTurn_;                 // movements in the same direction as the one before
 };
 
 } // namespace

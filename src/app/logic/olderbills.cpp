@@ -122,7 +122,7 @@ struct Bill {
     // How much of what its rows need is let go: 0 nothing, 1 a count's
     // cost, 2 a count's book quantities, 3 everything but the date.
     int level = 0;
-    int overdue = -1;         // the level it had when the ledger went a week past it in this merge
+    int overdue = -1; // the level it had when the ledger went a week past it in this merge
     bool overdueFits = false; // its rows allowed it there at that level
     // What rows it wrote in one sequence with the ledger's bills prove: it
     // was saved after the ledger's bill at `afterLedger` and before the one
@@ -155,8 +155,7 @@ struct Shop {
     int lastHolding = -1;
     int holding(QByteArrayView code, QByteArrayView warehouse, QByteArrayView supplier) {
         const int g = goods.id(code);
-        const quint64 key =
-            quint64(g) << 40 | quint64(warehouses.id(warehouse)) << 20 | quint64(suppliers.id(supplier));
+        const quint64 key = quint64(g) << 40 | quint64(warehouses.id(warehouse)) << 20 | quint64(suppliers.id(supplier));
         if (key == lastHoldingKey)
             return lastHolding;
         const auto it = holdings.constFind(key);
@@ -382,8 +381,7 @@ void read(Db& db, Shop& s, const std::function<void()>& tick) {
     });
     EachRow(db, u"select pddh, spbh, ghs, kcsl, yksl, cbj from saved_pddinfo order by id"_s,
             [&](const Cells& c) {
-                const auto warehouse =
-                    counted.constFind(QByteArray::fromRawData(c.utf8(0).data(), c.utf8(0).size()));
+                const auto warehouse = counted.constFind(QByteArray::fromRawData(c.utf8(0).data(), c.utf8(0).size()));
                 if (warehouse == counted.cend())
                     return;
                 Line l;
@@ -451,8 +449,7 @@ void read(Db& db, Shop& s, const std::function<void()>& tick) {
     for (int serial = 0; serial < s.serials.size(); ++serial) {
         if (firstSeen[serial] == -1)
             continue;
-        s.serialAt[serial] =
-            firstTransfer[serial] >= 0 ? firstTransfer[serial] : std::max(firstSeen[serial], -1);
+        s.serialAt[serial] = firstTransfer[serial] >= 0 ? firstTransfer[serial] : std::max(firstSeen[serial], -1);
     }
 
     // What each bill's place depends on.
@@ -605,8 +602,8 @@ bool fitsProfit(const Cost& cost, const Profit& p, Currency less = {}) {
 class Replay {
 public:
     explicit Replay(const Shop& s)
-        : s_(s), held_(s.held), stock_(s.stock), serialAt_(s.serialAt), cost_(s.cost),
-          touched_(s.held.size()), broken_(s.cost.size()), unsure_(s.cost.size()), resynced_(s.cost.size()) {
+        : s_(s), held_(s.held), stock_(s.stock), serialAt_(s.serialAt), cost_(s.cost), touched_(s.held.size()), broken_(s.cost.size()), unsure_(s.cost.size()),
+          resynced_(s.cost.size()) {
         for (size_t h = 0; h < held_.size(); ++h)
             touched_[h] = held_[h] != 0;
     }
@@ -663,8 +660,7 @@ public:
         for (const auto& [serial, warehouse] : b.serialsOut)
             if (serialAt_[serial] != warehouse)
                 return false;
-        return std::all_of(b.out.begin(), b.out.end(),
-                           [&](const Quantity& q) { return held_[q.of] >= q.qty; });
+        return std::all_of(b.out.begin(), b.out.end(), [&](const Quantity& q) { return held_[q.of] >= q.qty; });
     }
 
     // Whether `x` (which fits here) must come before `y`, the ledger's bill
@@ -683,14 +679,13 @@ public:
             const Saved saved = save(y);
             apply(y);
             const size_t later = y.kind <= SaleReturn ? next + 1 : next;
-            const bool broken = x.kind == Transfer
-                                    ? std::any_of(x.lines.begin(), x.lines.end(),
-                                                  [&](const Line& l) {
-                                                      return l.serial >= 0 &&
-                                                             serialAt_[l.serial] != l.warehouse &&
-                                                             !entersFrom(l.serial, later);
-                                                  })
-                                    : !fits(x);
+            const bool broken =
+                x.kind == Transfer ? std::any_of(x.lines.begin(), x.lines.end(),
+                                                 [&](const Line& l) {
+                                                     return l.serial >= 0 && serialAt_[l.serial] != l.warehouse &&
+                                                            !entersFrom(l.serial, later);
+                                                 })
+                                   : !fits(x);
             restore(saved);
             if (broken)
                 return true;
@@ -990,8 +985,7 @@ private:
         return std::lower_bound(ins.begin(), ins.end(), from) != ins.end();
     }
 
-    template <class T>
-    static void putBack(std::vector<T>& to, std::vector<std::pair<int, T>>& log, size_t mark) {
+    template <class T> static void putBack(std::vector<T>& to, std::vector<std::pair<int, T>>& log, size_t mark) {
         while (log.size() > mark) {
             to[log.back().first] = log.back().second;
             log.pop_back();
@@ -1024,9 +1018,7 @@ std::vector<int> merge(Shop& s, std::vector<char>& resynced, const std::function
     order.reserve(s.bills.size());
     constexpr size_t Chains = std::size(Chained);
     size_t at[Chains + 1] = {}; // the chains', then the ledger's
-    const auto list = [&](size_t c) -> const std::vector<int>& {
-        return c < Chains ? s.chains[c] : s.ledger;
-    };
+    const auto list = [&](size_t c) -> const std::vector<int>& { return c < Chains ? s.chains[c] : s.ledger; };
     const auto headOf = [&](size_t c) -> const Bill* {
         return at[c] < list(c).size() ? &s.bills[list(c)[at[c]]] : nullptr;
     };
@@ -1102,10 +1094,9 @@ std::vector<int> merge(Shop& s, std::vector<char>& resynced, const std::function
                 continue;
             bool after = false;
             for (size_t x = 0; x <= Chains && !after; ++x)
-                after =
-                    x != c && open[x] &&
-                    ((c == Chains && x < Chains && (pulled[x] || replay.profitSays(*head[x], next, true))) ||
-                     replay.mustPrecede(*head[x], *head[c], next));
+                after = x != c && open[x] &&
+                        ((c == Chains && x < Chains && (pulled[x] || replay.profitSays(*head[x], next, true))) ||
+                         replay.mustPrecede(*head[x], *head[c], next));
             if (after)
                 continue;
             if (!chosen || head[c]->date < head[*chosen]->date ||

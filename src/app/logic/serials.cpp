@@ -96,8 +96,7 @@ QStringList StoredSerials(Db& db, const QStringList& typed) {
             asked << forms.back();
         }
     }
-    const QHash<QString, QStringList> older =
-        asked.isEmpty() ? QHash<QString, QStringList>() : olderWritings(db, asked);
+    const QHash<QString, QStringList> older = asked.isEmpty() ? QHash<QString, QStringList>() : olderWritings(db, asked);
     QHash<QString, QString> picked;
     for (QString& f : forms)
         if (older.contains(f)) {

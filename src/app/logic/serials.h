@@ -58,6 +58,6 @@ void RefuseNewSerialFaults(Db& db, const QStringList& typed);
 // names a handset.
 QList<QPair<QString, QString>> OlderSerialWritings(Db& db);
 // The tables that name handsets by serial (`ch_id`).
-inline constexpr QStringView SerialTables[] = {u"spch",   u"spzhd",    u"xsspinfo",   u"xsjl",     u"hgjl",
-                                               u"rkinfo", u"thinfo",   u"xsinfo",     u"xsthinfo", u"dbinfo",
+inline constexpr QStringView SerialTables[] = {u"spch",  u"spzhd",    u"xsspinfo", u"xsjl",        u"hgjl",
+                                               u"rkinfo", u"thinfo",  u"xsinfo",   u"xsthinfo",    u"dbinfo",
                                                u"wxd",    u"templssp", u"temp_xsinfo"};

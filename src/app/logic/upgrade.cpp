@@ -35,6 +35,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+
 // The names of the objects of `kind` ("table", "index", ...) the catalogue holds.
 QSet<QString> namesOf(const SchemaCatalogue& catalogue, const QString& kind) {
     QSet<QString> names;
@@ -46,20 +47,11 @@ QSet<QString> namesOf(const SchemaCatalogue& catalogue, const QString& kind) {
 
 // Indexes an earlier version made that newer ones replaced: every save
 // would go on paying for them.
-const char16_t* const Replaced[] = {u"idx_rkinfo_spbh_rkid_sl_zje",
-                                    u"idx_thinfo_spbh_thid_sl_zje",
-                                    u"idx_xsinfo_spbh_xsid_sl_zje",
-                                    u"idx_xsthinfo_spbh_tsid_sl_zje",
-                                    u"idx_kcxx_spbh",
-                                    u"idx_rkinfo_spbh",
-                                    u"idx_spzhd_djh",
-                                    u"idx_thinfo_spbh",
-                                    u"idx_xsinfo_spbh",
-                                    u"idx_xsthinfo_spbh",
-                                    u"idx_ygz_tc_info_spbh",
-                                    u"idx_ygz_tc_info_spbh_lr",
-                                    u"idx_ygz_tc_info_khmc",
-                                    u"idx_ygz_tc_info_jsr"};
+const char16_t* const Replaced[] = {u"idx_rkinfo_spbh_rkid_sl_zje", u"idx_thinfo_spbh_thid_sl_zje",
+                                    u"idx_xsinfo_spbh_xsid_sl_zje", u"idx_xsthinfo_spbh_tsid_sl_zje",
+                                    u"idx_kcxx_spbh",  u"idx_rkinfo_spbh", u"idx_spzhd_djh", u"idx_thinfo_spbh",
+                                    u"idx_xsinfo_spbh", u"idx_xsthinfo_spbh", u"idx_ygz_tc_info_spbh",
+                                    u"idx_ygz_tc_info_spbh_lr", u"idx_ygz_tc_info_khmc", u"idx_ygz_tc_info_jsr"};
 
 // Tables whose ids are places handed out once (AUTOINCREMENT in the schema),
 // with the highest place that rows elsewhere may remember: a file made
@@ -164,8 +156,7 @@ void fillLedgerTotals(Db& db, const QList<const Derived*>& totals, const std::fu
             columns += u",%1_w,%1_r,%1_h"_s.arg(f);
             marks += u",?,?,?"_s;
         }
-        const QString insert =
-            u"insert into %1 (%2) values (%3)"_s.arg(QString::fromUtf16(d->table), columns, marks);
+        const QString insert = u"insert into %1 (%2) values (%3)"_s.arg(QString::fromUtf16(d->table), columns, marks);
         // In the key's order (the bytes', as the engine's), as the statement grouped them.
         QList<QByteArray> keys = groups[k].keys();
         std::sort(keys.begin(), keys.end());
@@ -232,9 +223,9 @@ QStringList soldRecordsBoughtBack() {
         QStringList picked;
         for (const QString& c : columns)
             picked << u"case when r.id is null then %1 else r.%2 end"_s.arg(
-                c == u"czy"_s         ? u"coalesce(h.czy,'')"_s
-                : numbers.contains(c) ? u"i."_s + c
-                                      : u"coalesce(i.%1,'')"_s.arg(c),
+                c == u"czy"_s                      ? u"coalesce(h.czy,'')"_s
+                : numbers.contains(c)              ? u"i."_s + c
+                                                   : u"coalesce(i.%1,'')"_s.arg(c),
                 c);
         return u"insert into hgjl (rkid, bm, yid, %1) select b.rkid, '%2', r.id, %3 "_s.arg(
                    columns.join(u", "_s), table, picked.join(u", "_s)) +
@@ -465,8 +456,7 @@ Missing missingFrom(Db& db) {
     });
     m.repairs = SchemaRepairs(db, differences);
     for (const SchemaDifference& d : differences) {
-        if (!d.key.startsWith(u"trigger "_s) && !d.key.startsWith(u"function "_s) &&
-            !d.key.startsWith(u"view "_s))
+        if (!d.key.startsWith(u"trigger "_s) && !d.key.startsWith(u"function "_s) && !d.key.startsWith(u"view "_s))
             continue;
         const QString name = d.key.section(u' ', 1);
         for (const Derived& total : DerivedTables) {
@@ -479,8 +469,7 @@ Missing missingFrom(Db& db) {
         }
         // The profit table's rows of bills changed meanwhile are not known:
         // it is written whole at its next reading.
-        if ((name.startsWith(u"tempygb_"_s) || name.startsWith(u"qy_stale"_s) ||
-             name.startsWith(u"qy_unbuilt"_s)) &&
+        if ((name.startsWith(u"tempygb_"_s) || name.startsWith(u"qy_stale"_s) || name.startsWith(u"qy_unbuilt"_s)) &&
             haveTables.contains(u"tempygb_state"_s) &&
             !std::any_of(m.repairs.cbegin(), m.repairs.cend(),
                          [](const SchemaRepair& r) { return r.sql == u"delete from tempygb_state"_s; }))
@@ -534,8 +523,7 @@ QList<UpgradeStep> UpgradeSteps(Db& db) {
     for (qsizetype i = 0; i < m.indexes.size(); ++i)
         add(u"建立查询用的索引（%1/%2）"_s.arg(i + 1).arg(m.indexes.size()), {m.indexes[i]});
     if (!m.repairs.isEmpty())
-        steps << UpgradeStep{u"建立视图、触发器和函数"_s,
-                             [repairs = m.repairs](Db& to, const std::function<void()>&) {
+        steps << UpgradeStep{u"建立视图、触发器和函数"_s, [repairs = m.repairs](Db& to, const std::function<void()>&) {
                                  for (const SchemaRepair& r : repairs)
                                      r.native ? to.execNative(r.sql) : void(to.exec(r.sql));
                              }};
@@ -575,9 +563,8 @@ QList<UpgradeStep> UpgradeSteps(Db& db) {
 }
 
 QString UpgradeNoticeText(int step, int steps, const QString& what, qint64 ms) {
-    return UpgradingText +
-           u"\n\n第 %1 步（共 %2 步）：%3……\n已用 %4 秒。"_s.arg(step).arg(steps).arg(what).arg(
-               QString::number(double(ms / 100) / 10, 'f', 1));
+    return UpgradingText + u"\n\n第 %1 步（共 %2 步）：%3……\n已用 %4 秒。"_s.arg(step).arg(steps).arg(what).arg(
+                               QString::number(double(ms / 100) / 10, 'f', 1));
 }
 
 namespace {

@@ -1083,7 +1083,7 @@ XlsResult readBiff(const QByteArray& stream, bool biff5, const QString& path, Co
         records.seek(sheetAt);
         if (!records.next(type, data) || type != 0x0809)
             return XlsNoSheet;
-        int depth = 0;                                          // charts and the like nest their own BOF..EOF
+        int depth = 0;                           // charts and the like nest their own BOF..EOF
         int pendingRow = -1, pendingColumn = -1, pendingXf = 0; // a formula whose text result follows
         while (records.next(type, data)) {
             if (progress)
@@ -1143,8 +1143,7 @@ XlsResult readBiff(const QByteArray& stream, bool biff5, const QString& path, Co
                 break;
             case 0x0207: // STRING: the text result of the formula before it
                 if (pendingRow >= 0)
-                    go = formattedText(pendingRow, pendingColumn, pendingXf,
-                                       [&] { return texts.at(data, 0); });
+                    go = formattedText(pendingRow, pendingColumn, pendingXf, [&] { return texts.at(data, 0); });
                 pendingRow = -1;
                 break;
             default:

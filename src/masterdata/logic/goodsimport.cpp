@@ -544,7 +544,7 @@ QString CheckGoodsSheet(Db& db, const SheetCells& sheet) {
             if (sheet.isUnworked(r, c))
                 return u"要导入的EXCEL数据中，第%1行的%2是公式，表格中没有保存它的计算结果，不能导入！"
                        u"请用表格程序打开这个文件，重新计算并保存后再导入。"_s.arg(r + 1)
-                           .arg(sheet.texts.at(0).at(c));
+                    .arg(sheet.texts.at(0).at(c));
             if (QString text = checkCell(db, *field, cell(sheet, r, c), sheet.number(r, c), r, codesSeen);
                 !text.isEmpty())
                 return text;

@@ -66,8 +66,8 @@ QList<SavedLine> ReadSavedLines(Db& db, const BillTables& bill, const QString& n
     QList<SavedLine> lines;
     const QString sql = u"select id, spbh, spmc, peijian, ys, dw, cd, ch_id, sl, zje, %4 as ck, %5 as ghs, "
                         u"%6 as dj, %7 as sale from %1 where %2=? and coalesce(%3,'')<>'' order by id"_s.arg(
-                            SavedLinesOf(bill.lines).name, bill.number, bill.lineDate, bill.lineWarehouse,
-                            bill.lineSupplier, bill.linePrice, bill.lineSale);
+                            SavedLinesOf(bill.lines).name, bill.number, bill.lineDate, bill.lineWarehouse, bill.lineSupplier,
+                            bill.linePrice, bill.lineSale);
     for (const Row& r : db.query(sql, {number}).rows)
         lines.append({r.integer(u"id"),
                       {r.text(u"spbh"), r.text(u"spmc"), r.text(u"peijian"), r.text(u"ys"), r.text(u"dw"),
@@ -317,8 +317,7 @@ CostRework PlanCostRework(Db& db, const QString& spbh, QStringView mark, const Q
         if (stockMet != 0 && stockMet + sl == 0)
             throw RemovalRefused(
                 u"删除本单后，入库单“%1”入库时商品（编号：%2）的库存总数将为%3，入库%4后为0，无法计算成本价，"
-                u"不能删除本单据！"_s.arg(r.text(u"djh"), spbh, QString::number(stockMet),
-                                          QString::number(sl)));
+                u"不能删除本单据！"_s.arg(r.text(u"djh"), spbh, QString::number(stockMet), QString::number(sl)));
         plan.receipts.append({r.integer(u"id"), without, stockMet});
         without = average(without, stockMet, r);
         if (with != without && !changedFrom)

@@ -81,10 +81,9 @@ std::optional<Later> laterMovement(Db& db, const QString& mark, const QString& b
         // with neither. Rows are numbered in the order they were saved: the
         // first one names the earliest bill after it.
         if (firstLater) {
-            const QString saved =
-                u"select z.bj, z.djh from spzhd z where z.spbh=? and z.ck=? and z.ghs=? and "
-                u"z.id>=? and not (z.bj=? and z.djh=?) and "_s +
-                ledgerOrder + u">? order by z.id limit 1"_s;
+            const QString saved = u"select z.bj, z.djh from spzhd z where z.spbh=? and z.ck=? and z.ghs=? and "
+                                  u"z.id>=? and not (z.bj=? and z.djh=?) and "_s +
+                                  ledgerOrder + u">? order by z.id limit 1"_s;
             if (const auto r =
                     db.first(saved, {g.spbh, g.warehouse, g.supplier, *firstLater, mark, billNo, p.earliest}))
                 return Later{r->text(u"bj"), r->text(u"djh")};
@@ -93,10 +92,9 @@ std::optional<Later> laterMovement(Db& db, const QString& mark, const QString& b
         // place either, those from its day on (read from there on the
         // holding's index).
         if (p.place == 0) {
-            const QString dated =
-                u"select z.bj, z.djh from spzhd z where z.spbh=? and z.ck=? and z.ghs=? and "
-                u"z.kdrq>=? and not (z.bj=? and z.djh=?) and "_s +
-                afterBill(u"z.kdrq"_s, ledgerOrder) + u" order by z.kdrq, z.id limit 1"_s;
+            const QString dated = u"select z.bj, z.djh from spzhd z where z.spbh=? and z.ck=? and z.ghs=? and "
+                                  u"z.kdrq>=? and not (z.bj=? and z.djh=?) and "_s +
+                                  afterBill(u"z.kdrq"_s, ledgerOrder) + u" order by z.kdrq, z.id limit 1"_s;
             params = {g.spbh, g.warehouse, g.supplier, date, mark, billNo};
             params << after;
             if (const auto r = db.first(dated, params))
@@ -124,9 +122,10 @@ std::optional<Later> laterMovement(Db& db, const QString& mark, const QString& b
 std::optional<Later> laterCount(Db& db, const QString& mark, const QString& billNo, const QString& date,
                                 const OrderPlace& o, const MovedGoods& g) {
     const QString countOrder = chainPlace(u"p.pddh"_s, StocktakingMark);
-    const QString counts = u"select p.pddh as pddh from saved_pddinfo i join pdd p on p.pddh=i.pddh where "
-                           u"i.spbh=? and i.ghs=? and p.pdck=? and not ('pd'=? and p.pddh=?) and "_s +
-                           afterBill(u"p.pdrq"_s, countOrder) + u" order by i.id limit 1"_s;
+    const QString counts =
+        u"select p.pddh as pddh from saved_pddinfo i join pdd p on p.pddh=i.pddh where "
+        u"i.spbh=? and i.ghs=? and p.pdck=? and not ('pd'=? and p.pddh=?) and "_s +
+        afterBill(u"p.pdrq"_s, countOrder) + u" order by i.id limit 1"_s;
     QVariantList params{g.spbh,  g.supplier, g.warehouse, mark,    billNo, mark,
                         o.place, o.earliest, o.earliest,  o.place, date};
     if (const auto r = db.first(counts, params))
@@ -245,8 +244,7 @@ void RefuseLaterMovements(Db& db, QStringView markView, const QString& billNo, c
         if (asked.contains(key))
             continue;
         asked.insert(key);
-        auto later =
-            countsOnly ? std::nullopt : laterMovement(db, mark, billNo, billDate, order, firstLater, g);
+        auto later = countsOnly ? std::nullopt : laterMovement(db, mark, billNo, billDate, order, firstLater, g);
         if (!later && g.chId.isEmpty())
             later = laterCount(db, mark, billNo, billDate, order, g);
         if (!later)

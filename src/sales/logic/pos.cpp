@@ -171,8 +171,7 @@ Currency PosTotal(Db& db, const QString& saleNo, const QString& computer) {
 }
 
 qint64 PosQuantity(Db& db, const QString& saleNo, const QString& computer) {
-    return db.count(u"select coalesce(sum(sl),0) from temp_xsinfo where xsid=? and "_s + Own,
-                    {saleNo, computer});
+    return db.count(u"select coalesce(sum(sl),0) from temp_xsinfo where xsid=? and "_s + Own, {saleNo, computer});
 }
 
 QString NextPosSaleNo(Db& db, const QDate& date, const QString& computer) {
@@ -202,7 +201,8 @@ void MovePosRowsOffSavedNumber(Db& db, const QString& billNo, const QString& com
         return;
     // A number of the same day under which the till keeps nothing, so that
     // a held order takes in no line it did not hold.
-    const QDate day = QDate::fromString(billNo.mid(SalesNo.prefix.size(), 8), u"yyyyMMdd"_s);
+    const QDate day =
+        QDate::fromString(billNo.mid(SalesNo.prefix.size(), 8), u"yyyyMMdd"_s);
     const QString free = emptySaleNo(db, day, computer);
     db.write(u"update temp_xsinfo set xsid=? where xsid=? and "_s + Own, {free, billNo, computer});
     db.write(u"update gdinfo set xsid=? where xsid=? and "_s + Own, {free, billNo, computer});
@@ -415,8 +415,7 @@ void TakeOverPosSale(Db& db, const QString& saleNo, const QString& computer) {
     // Read first: the screen shows a number far more often than such rows
     // exist, and a read waits on no other computer's save.
     const QString legacy = u"select count(*) from %1 where xsid=? and computer is null"_s;
-    if (db.count(legacy.arg(u"temp_xsinfo"_s), {saleNo}) == 0 &&
-        db.count(legacy.arg(u"gdinfo"_s), {saleNo}) == 0)
+    if (db.count(legacy.arg(u"temp_xsinfo"_s), {saleNo}) == 0 && db.count(legacy.arg(u"gdinfo"_s), {saleNo}) == 0)
         return;
     Transaction tx(db);
     db.write(u"update temp_xsinfo set computer=? where xsid=? and computer is null"_s, {computer, saleNo});
@@ -429,8 +428,7 @@ qint64 HeldOrderCount(Db& db, const QString& computer) {
 }
 
 bool IsHeld(Db& db, const QString& saleNo, const QString& computer) {
-    return db.count(u"select count(*) as sum_gd from gdinfo where xsid=? and "_s + Own, {saleNo, computer}) >
-           0;
+    return db.count(u"select count(*) as sum_gd from gdinfo where xsid=? and "_s + Own, {saleNo, computer}) > 0;
 }
 
 bool CanHoldSale(Db& db, const QString& saleNo, const QString& computer) {
@@ -463,9 +461,10 @@ std::optional<HeldOrder> ReadHeldOrder(Db& db, qint64 id) {
     const auto r = db.first(u"select * from gdinfo where id=?"_s, {id});
     if (!r)
         return std::nullopt;
-    return HeldOrder{r->integer(u"id"),    r->text(u"xsid"),    r->text(u"xsrq"), r->text(u"khmc"),
-                     r->text(u"spmcinfo"), r->text(u"ck"),      r->text(u"jsr"),  r->text(u"czy"),
-                     r->text(u"bz"),       r->text(u"computer")};
+    return HeldOrder{r->integer(u"id"), r->text(u"xsid"),     r->text(u"xsrq"),
+                     r->text(u"khmc"),  r->text(u"spmcinfo"), r->text(u"ck"),
+                     r->text(u"jsr"),   r->text(u"czy"),      r->text(u"bz"),
+                     r->text(u"computer")};
 }
 
 bool DeleteHeldOrder(Db& db, qint64 id, const QString& computer) {

@@ -409,8 +409,8 @@ SalesReturnSaved saveSalesReturn(Db& db, const SalesReturnHeader& header, const 
                 history.returned.append({p.sl, p.takenBack});
         }
         WriteCommissionRow(db,
-                           {header.date, warehouse, l.gmjsr, customer, saved.billNo, l.spbh, l.spmc,
-                            l.peijian, l.ys, l.sl, l.dj, l.zje},
+                           {header.date, warehouse, l.gmjsr, customer, saved.billNo, l.spbh, l.spmc, l.peijian,
+                            l.ys, l.sl, l.dj, l.zje},
                            rates, c, CommissionSign::Return);
 
         // One ledger row per portion, under the supplier whose holding it went

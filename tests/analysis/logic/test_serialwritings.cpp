@@ -81,16 +81,9 @@ protected:
     // Every row the shop keeps (not the drafts of the bills refused) names
     // the handset as the shop keeps it.
     void expectOneWriting() {
-        const char* const kept[] = {"spch",
-                                    "spzhd",
-                                    "xsspinfo",
-                                    "xsjl",
-                                    "hgjl",
-                                    "rkinfo where rkrq is not null",
-                                    "thinfo where thrq is not null",
-                                    "xsinfo where xsrq is not null",
-                                    "xsthinfo where tsrq is not null",
-                                    "dbinfo where dbrq is not null"};
+        const char* const kept[] = {"spch", "spzhd", "xsspinfo", "xsjl", "hgjl", "rkinfo where rkrq is not null",
+                                    "thinfo where thrq is not null", "xsinfo where xsrq is not null",
+                                    "xsthinfo where tsrq is not null", "dbinfo where dbrq is not null"};
         for (const char* rows : kept) {
             const QString sql = u"select count(*) from %1"_s.arg(QLatin1String(rows));
             EXPECT_EQ(db().count(sql + (sql.contains(u"where"_s) ? u" and "_s : u" where "_s) +
@@ -107,13 +100,10 @@ protected:
 };
 
 TEST_P(SerialWritingTest, AReceiptTakesItInOnce) {
-    EXPECT_EQ(refusal([&] {
-                  shop.receive(u"甲"_s, {phone(Kept), phone(typed())}, {}, Mar1);
-              }),
+    EXPECT_EQ(refusal([&] { shop.receive(u"甲"_s, {phone(Kept), phone(typed())}, {}, Mar1); }),
               u"选择的入库商品中有重复串号：A2S13，请检查！"_s);
     shop.receive(u"甲"_s, {phone(typed())}, {}, Mar1);
-    EXPECT_EQ(refusal([&] { shop.receive(u"乙"_s, {phone(Kept)}, {}, Mar2); }),
-              u"串号“A2S13”已在库存中，不能保存！"_s);
+    EXPECT_EQ(refusal([&] { shop.receive(u"乙"_s, {phone(Kept)}, {}, Mar2); }), u"串号“A2S13”已在库存中，不能保存！"_s);
     EXPECT_EQ(refusal([&] { shop.receive(u"乙"_s, {phone(typed())}, {}, Mar2); }),
               u"串号“A2S13”已在库存中，不能保存！"_s);
     EXPECT_EQ(db().count(u"select kcsl from kcxx where spbh='P1'"_s), 1);
@@ -123,9 +113,7 @@ TEST_P(SerialWritingTest, AReceiptTakesItInOnce) {
 TEST_P(SerialWritingTest, AReceiptBuysItBackFromItsCustomer) {
     shop.receive(u"甲"_s, {phone(Kept)}, {}, Mar1);
     shop.sell({phone(Kept, "999")}, {}, Mar2);
-    EXPECT_EQ(refusal([&] {
-                  shop.receive(u"乙"_s, {phone(Kept), phone(typed())}, {}, Mar3);
-              }),
+    EXPECT_EQ(refusal([&] { shop.receive(u"乙"_s, {phone(Kept), phone(typed())}, {}, Mar3); }),
               u"选择的入库商品中有重复串号：A2S13，请检查！"_s);
     shop.receive(u"乙"_s, {phone(typed(), "700")}, {}, Mar3);
     // Back in stock once, and no longer its customer's.
@@ -141,16 +129,11 @@ TEST_P(SerialWritingTest, EveryBillTakesItOutAndBackInAnyWriting) {
     const QString twice = u"中有重复串号：A2S13，请检查！"_s;
     shop.receive(u"甲"_s, {phone(Kept)}, {}, Mar1);
 
-    EXPECT_EQ(refusal([&] {
-                  shop.transfer({phone(Kept), phone(typed())}, Mar2);
-              }),
-              u"选择的调拨商品"_s + twice);
+    EXPECT_EQ(refusal([&] { shop.transfer({phone(Kept), phone(typed())}, Mar2); }), u"选择的调拨商品"_s + twice);
     shop.transfer({phone(typed())}, Mar2);
     EXPECT_EQ(db().scalar(u"select ck from spch"_s).toString(), Branch);
 
-    EXPECT_EQ(refusal([&] {
-                  shop.sell({phone(Kept, "999"), phone(typed(), "999")}, {}, Mar3, Customer, Branch);
-              }),
+    EXPECT_EQ(refusal([&] { shop.sell({phone(Kept, "999"), phone(typed(), "999")}, {}, Mar3, Customer, Branch); }),
               u"选择的销售商品"_s + twice);
     const QString sale = shop.sell({phone(typed(), "999")}, {}, Mar3, Customer, Branch);
     EXPECT_EQ(db().count(u"select count(*) from spch"_s), 0);
@@ -163,9 +146,7 @@ TEST_P(SerialWritingTest, EveryBillTakesItOutAndBackInAnyWriting) {
     shop.takeBack(sale, {phone(typed(), "999")}, {}, Mar4, Customer, Branch);
     EXPECT_EQ(db().count(u"select count(*) from xsspinfo"_s), 0);
 
-    EXPECT_EQ(refusal([&] {
-                  shop.returnToSupplier(u"甲"_s, {phone(Kept), phone(typed())}, {}, Mar5, Branch);
-              }),
+    EXPECT_EQ(refusal([&] { shop.returnToSupplier(u"甲"_s, {phone(Kept), phone(typed())}, {}, Mar5, Branch); }),
               u"选择的退货商品"_s + twice);
     shop.returnToSupplier(u"甲"_s, {phone(typed())}, {}, Mar5, Branch);
     EXPECT_EQ(db().count(u"select count(*) from spch"_s), 0);
@@ -196,8 +177,7 @@ TEST_P(SerialWritingTest, TheSearchesFindIt) {
                       1)
                 << table << (mode == MatchMode::Exact ? " exact" : " fuzzy");
         }
-    const SearchCondition part =
-        SearchWhereBuilder(MatchMode::Fuzzy).serial(u"ch_id"_s, typed().mid(2)).result();
+    const SearchCondition part = SearchWhereBuilder(MatchMode::Fuzzy).serial(u"ch_id"_s, typed().mid(2)).result();
     EXPECT_EQ(db().count(u"select count(*) from spch where "_s + part.where, part.params), 1);
 }
 
@@ -240,8 +220,7 @@ TEST_F(OlderWritingTest, ItsRowsStayAndAreTheHandset) {
     } catch (const SaveRefused& e) {
         EXPECT_EQ(e.text(), u"串号“a2s13 ”已在库存中，不能保存！"_s);
     }
-    const SearchCondition where =
-        SearchWhereBuilder(MatchMode::Exact).serial(u"ch_id"_s, u"Ａ２Ｓ１３"_s).result();
+    const SearchCondition where = SearchWhereBuilder(MatchMode::Exact).serial(u"ch_id"_s, u"Ａ２Ｓ１３"_s).result();
     EXPECT_EQ(db().count(u"select count(*) from spch where "_s + where.where, where.params), 1);
     const QString sale = NextPosSaleNo(db(), Mar2, u"PC-A"_s);
     ASSERT_EQ(shop.enter(sale, u"A2S13"_s), QString());

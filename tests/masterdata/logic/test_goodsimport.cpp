@@ -46,9 +46,8 @@ TEST_F(GoodsImport, FaultsNameTheirSpreadsheetRowAndWriteNothing) {
         QString value;
         QString message;
     };
-    const QString moneyForms =
-        u"文本单元格里的金额只能写成不带千位分隔符、货币符号、单位和指数的数字，如“1234.5”，"
-        u"最多四位小数。请在表格中照此改写，或改为数值单元格后再导入。"_s;
+    const QString moneyForms = u"文本单元格里的金额只能写成不带千位分隔符、货币符号、单位和指数的数字，如“1234.5”，"
+                               u"最多四位小数。请在表格中照此改写，或改为数值单元格后再导入。"_s;
     const QString wholeForms =
         u"文本单元格里的数只能写成不带千位分隔符和单位的整数，如“12”。请在表格中照此改写，或改为数值单元格后再导入。"_s;
     // Data row 6 is spreadsheet row 7.
@@ -337,8 +336,7 @@ TEST_F(GoodsImport, BatchRatesTouchOnlyTheExactCategory) {
     EXPECT_EQ(SubCategoryNames(db(), u"手机"_s), QStringList{u"智能机"_s});
     EXPECT_EQ(SetCategoryGoodsRates(db(), u"手机"_s, {u"3"_s, u"1.5"_s, u"8"_s}), 1);
     const Row a = *db().first(u"select sjtc, lrtc, gdtc, typeof(sjtc) as t from kcxx where spbh='A'"_s);
-    EXPECT_EQ((QList<double>{a.value(u"sjtc").toDouble(), a.value(u"lrtc").toDouble(),
-                             a.value(u"gdtc").toDouble()}),
+    EXPECT_EQ((QList<double>{a.value(u"sjtc").toDouble(), a.value(u"lrtc").toDouble(), a.value(u"gdtc").toDouble()}),
               (QList<double>{3, 1.5, 8}));
     EXPECT_EQ(a.text(u"t"), u"real"_s);
     EXPECT_EQ(db().scalar(u"select sjtc from kcxx where spbh='B'"_s).toDouble(), 0);
