@@ -383,10 +383,7 @@ private:
         xcb_connection_t* x = x11 ? x11->connection() : nullptr;
         if (!x)
             return true;
-        xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr);
-        const xcb_window_t at = focus ? focus->focus : XCB_NONE;
-        free(focus);
-        return windowWithId(at) != nullptr;
+        return windowWithId(focusOf(x)) != nullptr;
     }
 
     // `to` acts on the input meanwhile: the keys typed behind wait for it,
@@ -447,10 +444,7 @@ private:
         xcb_connection_t* x = x11 ? x11->connection() : nullptr;
         if (!parent || !parent->isVisible() || !parent->windowHandle() || !x || !closing->handle())
             return;
-        xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr);
-        const bool ours = focus && focus->focus == xcb_window_t(closing->winId());
-        free(focus);
-        if (!ours)
+        if (focusOf(x) != xcb_window_t(closing->winId()))
             return;
         // Asked just before the closing window's own unmapping, sent with it
         // on the same connection: the server hands the focus on with no
@@ -458,8 +452,25 @@ private:
         // Stamped with the time of the key being handed on (the one that
         // closes the window): should the focus have moved after it (the
         // operator clicked another program meanwhile), the server ignores it.
-        xcb_set_input_focus(x, XCB_INPUT_FOCUS_PARENT, xcb_window_t(parent->winId()),
+        const xcb_window_t to = xcb_window_t(parent->winId());
+        xcb_set_input_focus(x, XCB_INPUT_FOCUS_PARENT, to,
                             keyTime() ? xcb_timestamp_t(keyTime()) : xcb_timestamp_t(XCB_CURRENT_TIME));
+        if (!keyTime())
+            return;
+        // Ignored, yet the closing window still has the keyboard: the window
+        // manager gave it after the key was typed (typed ahead of the box it
+        // closes), and nobody has taken it since. Handed on as it is now, or
+        // the keys typed next fall between the window going and the window
+        // manager choosing another.
+        if (focusOf(x) == xcb_window_t(closing->winId()))
+            xcb_set_input_focus(x, XCB_INPUT_FOCUS_PARENT, to, XCB_CURRENT_TIME);
+    }
+
+    static xcb_window_t focusOf(xcb_connection_t* x) {
+        xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr);
+        const xcb_window_t at = focus ? focus->focus : XCB_NONE;
+        free(focus);
+        return at;
     }
 
     void forgetGone() {
