@@ -444,11 +444,23 @@ private:
         xcb_connection_t* x = x11 ? x11->connection() : nullptr;
         if (!parent || !parent->isVisible() || !parent->windowHandle() || !x || !closing->handle())
             return;
-        if (focusOf(x) != xcb_window_t(closing->winId()))
+        const xcb_window_t self = xcb_window_t(closing->winId());
+        // No other program's request is carried out meanwhile: a window
+        // manager's late one to give the closing window the keyboard finds
+        // it unmapped and fails, rather than landing on it a moment before
+        // it goes and leaving the keys typed next to nobody.
+        xcb_grab_server(x);
+        struct Ungrab {
+            xcb_connection_t* x;
+            xcb_window_t self;
+            ~Ungrab() {
+                xcb_unmap_window(x, self);
+                xcb_ungrab_server(x);
+                xcb_flush(x);
+            }
+        } ungrab{x, self};
+        if (focusOf(x) != self)
             return;
-        // Asked just before the closing window's own unmapping, sent with it
-        // on the same connection: the server hands the focus on with no
-        // moment between.
         // Stamped with the time of the key being handed on (the one that
         // closes the window): should the focus have moved after it (the
         // operator clicked another program meanwhile), the server ignores it.
@@ -462,7 +474,7 @@ private:
         // closes), and nobody has taken it since. Handed on as it is now, or
         // the keys typed next fall between the window going and the window
         // manager choosing another.
-        if (focusOf(x) == xcb_window_t(closing->winId()))
+        if (focusOf(x) == self)
             xcb_set_input_focus(x, XCB_INPUT_FOCUS_PARENT, to, XCB_CURRENT_TIME);
     }
 
