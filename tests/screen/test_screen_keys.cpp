@@ -440,6 +440,8 @@ protected:
         std::unique_ptr<KeyboardBurst> typing;
         QElapsedTimer since;
         since.start();
+        QElapsedTimer whole;
+        whole.start();
         QTimer tick;
         QObject::connect(&tick, &QTimer::timeout, [&] {
             if (!typing && (!ready || ready())) {
@@ -456,6 +458,11 @@ protected:
                        modal && modal != window) {
                 tally.faults << QString::fromLatin1(modal->metaObject()->className()) + u" left waiting"_s;
                 modal->reject();
+            } else if (QMessageBox* box = visibleBox()) {
+                // Up, yet not the box the program waits in: nothing else
+                // would ever close it.
+                tally.faults << u"box left up behind another window"_s;
+                box->reject();
             }
         });
         tick.start(10);
@@ -479,6 +486,13 @@ protected:
                               (!window || QApplication::activeModalWidget() == window ||
                                !QApplication::activeModalWidget());
             quiet = idle ? quiet + 1 : 0;
+            if (!idle && whole.elapsed() >= 120000) {
+                tally.faults << u"never quiet after its keys (keys waiting %1, menu %2, box %3)"_s.arg(
+                                    QString::number(KeysWaiting()),
+                                    QApplication::activePopupWidget() ? u"open"_s : u"none"_s,
+                                    visibleBox() ? u"up"_s : u"none"_s);
+                break;
+            }
         }
         tick.stop();
         ++tally.bursts;
