@@ -147,8 +147,8 @@ protected:
         Transaction t(shop);
         const QVariantList texts = {u"制表\t符"_s, u"换\n行\r回车"_s, u"反斜\\杠 \\N \\."_s,
                                     u"引号 ' \" 😀 𠀀"_s, u""_s, QVariant()};
-        const QVariantList reals = {0.1 + 0.2, 1.0 / 3, -0.0, 5e-324, 1.7976931348623157e308,
-                                    123456789012.3456, std::nextafter(0.3, 1.0)};
+        const QVariantList reals = {
+            0.1 + 0.2, 1.0 / 3, -0.0, 5e-324, 922337203685477.5, 123456789012.3456, std::nextafter(0.3, 1.0)};
         for (int i = 0; i < 7; ++i)
             shop.exec(u"insert into kcxx (spbh, spmc, bz, kcsl, jj, sj, cbj, bxsj) values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
                       {u"G%1"_s.arg(i), texts[i % texts.size()], texts[(i + 3) % texts.size()],
@@ -298,8 +298,7 @@ TEST_F(ShopCopy, AMoveThatFailsLeavesAnEmptyDatabaseOrNoFile) {
 // A server keeps what the file cannot: a NaN (the file would keep a null),
 // and where someone took a rule off the server's table, an empty cell or a
 // key twice. The move into a file names the table, the row and the column,
-// says to mend the row on the server, and leaves no file; an infinity the
-// file keeps goes in as it is.
+// says to mend the row on the server, and leaves no file.
 TEST_F(ShopCopy, AMoveIntoAFileRefusesARowTheFileCannotKeepNamingIt) {
     if (!OnTestServer())
         GTEST_SKIP() << "moves a server's shop into a file; once is enough";
@@ -337,13 +336,68 @@ TEST_F(ShopCopy, AMoveIntoAFileRefusesARowTheFileCannotKeepNamingIt) {
         }
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
+}
 
-    Db& shop = scratch.shop(true);
-    shop.execNative(u"insert into kcxx (spbh, jj, sj) values ('INF', 'Infinity', '-Infinity')"_s);
-    MoveShopToFile(scratch.lastServer(), folder + u"shop.db"_s, DatabasePassword(), scratch.dir());
-    Db moved(folder + u"shop.db"_s, DatabasePassword());
-    EXPECT_EQ(rowsOf(moved), rowsOf(shop));
-    EXPECT_EQ(moved.count(u"select count(*) from kcxx where jj > 1e308 and sj < -1e308"_s), 1);
+// A figure that is no amount (an infinity, or one past what the program
+// computes) is carried by neither move, as a NaN is not: the move names the
+// table, the row and the column, and leaves the target as it was.
+TEST_F(ShopCopy, MovesCarryOnlySoundFigures) {
+    if (!OnTestServer())
+        GTEST_SKIP() << "moves between a file and the server; once is enough";
+    struct Case {
+        const char* name;
+        const char* table;
+        const char* column;
+        const char* fileFigure;   // as the file keeps it
+        const char* serverFigure; // in the server's own words
+    };
+    const Case cases[] = {
+        {"an infinity", "kcxx", "jj", "9e999", "'Infinity'"},
+        {"a negative infinity", "rkinfo", "jhj", "-9e999", "'-Infinity'"},
+        {"a figure far past the range", "khysyf", "wsje", "1e300", "1e300"},
+        {"one just past it", "kcxx", "sj", "922337203685477.6", "922337203685477.6"},
+    };
+    const QString folder = scratch.dir() + u"moved/"_s;
+    QDir().mkpath(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString table = QString::fromUtf8(c.table), column = QString::fromUtf8(c.column);
+        const QString plant = u"insert into %1 (id, %2) values (77, %3)"_s;
+        const auto expectNamed = [&](const BackupError& e) {
+            for (const QString& said : {u"表 %1 的第 "_s.arg(table), u"（id 为 “77”）"_s,
+                                        u"栏目 %1 的值“"_s.arg(column), u"不是本软件能处理的数"_s})
+                EXPECT_TRUE(e.text().contains(said)) << e.what();
+        };
+
+        // From a server into a file.
+        Db& shop = scratch.shop(true);
+        shop.execNative(plant.arg(table, column, QString::fromUtf8(c.serverFigure)));
+        try {
+            MoveShopToFile(scratch.lastServer(), folder + u"shop.db"_s, DatabasePassword(), scratch.dir());
+            ADD_FAILURE() << "moved into a file";
+        } catch (const BackupError& e) {
+            expectNamed(e);
+            EXPECT_TRUE(e.text().contains(u"转移没有完成，没有留下文件。"_s)) << e.what();
+        }
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+        // From a file onto a server.
+        const QString file = scratch.file();
+        CreateDatabase(file, DatabasePassword(), SqlDir());
+        {
+            Db source(file, DatabasePassword());
+            source.exec(plant.arg(table, column, QString::fromUtf8(c.fileFigure)));
+        }
+        Db& server = scratch.empty(true);
+        try {
+            MoveShopToServer(file, DatabasePassword(), scratch.lastServer(), scratch.dir());
+            ADD_FAILURE() << "moved onto a server";
+        } catch (const BackupError& e) {
+            expectNamed(e);
+            EXPECT_TRUE(e.text().contains(u"数据库服务器上的数据库保持不变"_s)) << e.what();
+        }
+        EXPECT_EQ(TablesHeld(server), QStringList());
+    }
 }
 
 // qyshopdb as the shop owner runs it: what it refuses, in the shop's words
