@@ -622,7 +622,17 @@ void RecordBackup(Db& db, const QString& file, const QList<std::pair<QString, QS
         // Once the write lock is ours, only readers can hold the commit off.
         if (e.busy())
             throw BackupTimeNotRecorded(BackupTimeNotRecordedText(file, begun));
-        throw;
+        // The copy is whole and in place whatever kept its time out (a
+        // role that may read the shop but not write its settings): a
+        // warning that names it, not a failure that hides it.
+        QString why = e.text();
+        for (const QString& said : {u"写入数据失败："_s, u"读取数据失败："_s})
+            if (why.startsWith(said))
+                why = why.mid(said.size());
+        if (why.endsWith(u'。'))
+            why.chop(1);
+        throw BackupTimeNotRecorded(
+            u"数据已备份为〖%1〗，备份是完整的，但备份时间没有记下：%2。"_s.arg(file, why));
     }
 }
 
