@@ -514,8 +514,10 @@ QString writeCheckedCopy(Db& live, const QString& target, const QString& passwor
     try {
         // A copy of a shop a later version extended would be refused by
         // this version's restore, and one from a server would drop what it
-        // added.
+        // added, or what someone else added there.
         RefuseNewerShop(live);
+        if (live.onServer())
+            RefuseForeignObjects(live);
     } catch (const NewerShop& e) {
         throw BackupError(e.text() + u"\r\r"_s + words.undone);
     } catch (const DbError& e) {

@@ -145,6 +145,10 @@ void TDM::connect() {
                               .arg(QFileInfo(path_).fileName()));
         }
         checkWritable(*db, path_);
+        // What someone else added acts on every save and reading; a later
+        // version's is refused by the upgrade, in its own words.
+        RefuseNewerShop(*db);
+        RefuseForeignObjects(*db);
         // A file made by an earlier version gets what it lacks here, before
         // any reader needs it, and one of this version what was taken from
         // it or turned off since.

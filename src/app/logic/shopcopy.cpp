@@ -98,8 +98,11 @@ private:
 } // namespace
 
 QHash<QString, qint64> CopyShop(Db& from, Db& to, const CopyProgress& progress) {
-    // Only the tables and columns of this version are copied.
+    // Only the tables and columns of this version are copied, and the
+    // program's own triggers, views and functions made anew: what else the
+    // shop holds would be dropped on the way.
     RefuseNewerShop(from);
+    RefuseForeignObjects(from);
     std::optional<NewFileTakesAShop> quick;
     if (!to.onServer())
         quick.emplace(to);

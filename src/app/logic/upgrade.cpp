@@ -303,6 +303,16 @@ bool AddedByALaterVersion(const QString& table, const QString& column) {
     return added.contains(column.isEmpty() ? table.toLower() : table.toLower() + u'.' + column.toLower());
 }
 
+bool MadeByAnEarlierVersion(const QString& key) {
+    for (const char16_t* name : Replaced)
+        if (key == u"index "_s + QString::fromUtf16(name))
+            return true;
+    for (const char16_t* name : ReplacedTriggers)
+        if (key == u"trigger "_s + QString::fromUtf16(name))
+            return true;
+    return false;
+}
+
 namespace {
 
 // What the file lacks, in the order it is added.
@@ -662,14 +672,21 @@ private:
 namespace {
 
 // An upgrade that failed took back all it wrote: the words say so, and what
-// to do before the next start, rather than the failed write alone.
-UpgradeFailed upgradeFailed(const DbError& e) {
+// to do before the next start, rather than the failed write alone. A shop of
+// this version was being put right (what was taken from its schema), not
+// upgraded.
+UpgradeFailed upgradeFailed(const DbError& e, bool older) {
     const bool full = e.code() == SQLITE_FULL || SaysDiskFull(e.text());
-    return UpgradeFailed(u"无法升级数据库文件（%1）。这个数据库文件是较旧的版本保存的，要先升级，新版本的程序才能使用它；"
-                   u"升级没有完成，数据库文件没有任何改动。%2"_s.arg(
-                       e.text(), full ? u"请腾出磁盘空间后重新启动本软件。"_s
-                                      : u"请排除上面所说的问题后重新启动本软件。"_s),
-                         e);
+    const QString then =
+        full ? u"请腾出磁盘空间后重新启动本软件。"_s : u"请排除上面所说的问题后重新启动本软件。"_s;
+    if (!older)
+        return UpgradeFailed(u"无法修复数据库的结构（%1）。数据库的结构被改动过，要先修复，本软件才能使用它；"
+                             u"修复没有完成，数据库没有任何改动。%2"_s.arg(e.text(), then),
+                             e);
+    return UpgradeFailed(
+        u"无法升级数据库文件（%1）。这个数据库文件是较旧的版本保存的，要先升级，新版本的程序才能使用它；"
+        u"升级没有完成，数据库文件没有任何改动。%2"_s.arg(e.text(), then),
+        e);
 }
 
 } // namespace
@@ -692,6 +709,9 @@ bool UpgradeDatabase(Db& db, const UpgradeNotice& notice, int waitMs, std::funct
         try {
             // What a later version added would be lost on this one's writes.
             RefuseNewerShop(db);
+            // A key that cannot be put back as the rows stand is said so,
+            // naming them, before anything is written.
+            RefuseUnrepairableRows(db);
             // Reads first: an up-to-date file is not written, and a file that
             // another computer is upgrading is found done once it has.
             if (UpgradeSteps(db).isEmpty())
@@ -709,6 +729,9 @@ bool UpgradeDatabase(Db& db, const UpgradeNotice& notice, int waitMs, std::funct
             if (steps.isEmpty())
                 return false;
             const auto finish = [&] {
+                // What the upgrade made on a server (a table's keepers of
+                // its ids, what it put right) is the program's from now on.
+                RecordServerDefinitions(db);
                 // Past every place a row of the file remembers, also one the
                 // earlier version handed out again.
                 NoteFileMark(db, UpgradeMark,
@@ -728,7 +751,7 @@ bool UpgradeDatabase(Db& db, const UpgradeNotice& notice, int waitMs, std::funct
         } catch (const DbError& e) {
             if (!e.busy()) {
                 if (told)
-                    throw upgradeFailed(e);
+                    throw upgradeFailed(e, SchemaVersionOf(db) < ShopSchemaVersion);
                 throw;
             }
             if (waited.elapsed() >= waitMs)
