@@ -515,10 +515,13 @@ namespace {
 // Objects of the shop this version does not know: its tables and their
 // columns (what it adds elsewhere, an index or a trigger of its own, the
 // program leaves alone).
+// Tables an earlier version made that this one no longer does (the
+// checkouts' sequence): a file of that version keeps them, and on a server
+// what numbers their rows.
+const QStringList EarlierTables{u"jzxh"_s};
+
 QStringList unknownObjects(const SchemaCatalogue& have, const SchemaCatalogue& want) {
-    // Tables an earlier version made that this one no longer does (the
-    // checkouts' sequence): a file of that version keeps them.
-    static const QStringList earlier{u"jzxh"_s};
+    const QStringList& earlier = EarlierTables;
     QStringList out;
     for (auto it = have.cbegin(); it != have.cend(); ++it)
         if ((isKind(it.key(), u"table") || isKind(it.key(), u"column")) && !want.contains(it.key()) &&
@@ -538,7 +541,8 @@ QStringList foreignObjects(const SchemaCatalogue& have, const SchemaCatalogue& w
     for (auto it = have.cbegin(); it != have.cend(); ++it)
         if (!isKind(it.key(), u"table") && !isKind(it.key(), u"column") &&
             !isKind(it.key(), u"primary key") && !want.contains(it.key()) &&
-            !MadeByAnEarlierVersion(it.key()))
+            !MadeByAnEarlierVersion(it.key()) &&
+            !(it->startsWith(u"on "_s) && EarlierTables.contains(onTable(*it))))
             out << it.key();
     return out;
 }
@@ -872,7 +876,7 @@ void RefuseForeignObjects(Db& db) {
 void RefuseUnrepairableRows(Db& db) {
     const bool server = db.onServer();
     for (const SchemaDifference& d : SchemaDifferences(db)) {
-        if (d.missing && isKind(d.key, u"primary key")) {
+        if (d.missing && isKind(d.key, u"primary key") && db.hasTable(d.table)) {
             const QStringList columns = keyColumns(d.want);
             const QList<RowsTwice> twice = rowsTwice(db, d.table, columns);
             if (twice.isEmpty())

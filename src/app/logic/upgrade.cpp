@@ -303,12 +303,26 @@ bool AddedByALaterVersion(const QString& table, const QString& column) {
     return added.contains(column.isEmpty() ? table.toLower() : table.toLower() + u'.' + column.toLower());
 }
 
+// On a server: what a trigger of the file's words runs (ServerTrigger), and
+// what numbered the rows of a table the schema now numbers with a sequence
+// (ServerKeyKeeper).
+QString serverTriggerFunction(const char16_t* trigger) {
+    return u"function qy_t_%1()"_s.arg(QString::fromUtf16(trigger));
+}
+QString unsequencedKeeper(const Sequenced& s) {
+    return u"qy_id_"_s + QString::fromUtf16(s.table);
+}
+
 bool MadeByAnEarlierVersion(const QString& key) {
     for (const char16_t* name : Replaced)
         if (key == u"index "_s + QString::fromUtf16(name))
             return true;
     for (const char16_t* name : ReplacedTriggers)
-        if (key == u"trigger "_s + QString::fromUtf16(name))
+        if (key == u"trigger "_s + QString::fromUtf16(name) || key == serverTriggerFunction(name))
+            return true;
+    for (const Sequenced& s : SequencedTables)
+        if (key == u"trigger "_s + unsequencedKeeper(s) ||
+            key == u"function %1()"_s.arg(unsequencedKeeper(s)))
             return true;
     return false;
 }
@@ -388,9 +402,18 @@ Missing missingFrom(Db& db) {
     for (const char16_t* name : Replaced)
         if (haveIndexes.contains(QString::fromUtf16(name)))
             m.dropped << u"drop index if exists %1"_s.arg(QString::fromUtf16(name));
-    for (const char16_t* name : ReplacedTriggers)
+    for (const char16_t* name : ReplacedTriggers) {
         if (haveTriggers.contains(QString::fromUtf16(name)))
             m.dropped << u"drop trigger if exists %1"_s.arg(QString::fromUtf16(name));
+        // On a server the trigger ran a function of its own, left behind.
+        if (have.contains(serverTriggerFunction(name)))
+            m.dropped << u"drop function if exists %1"_s.arg(serverTriggerFunction(name).mid(9));
+    }
+    // What numbered a table's rows before its sequence, left behind by the
+    // table it was on.
+    for (const Sequenced& seq : SequencedTables)
+        if (have.contains(u"function %1()"_s.arg(unsequencedKeeper(seq))))
+            m.dropped << u"drop function if exists %1() cascade"_s.arg(unsequencedKeeper(seq));
     // Those of one table one after another, while its pages are still in
     // the cache from the one before.
     QList<std::pair<QString, QString>> indexes;
@@ -693,6 +716,9 @@ UpgradeFailed upgradeFailed(const DbError& e, bool older) {
 
 bool UpgradeDatabase(Db& db, const UpgradeNotice& notice, int waitMs, std::function<qint64()> clock) {
     bool told = false;
+    // What the shop lacks of what a later version added, not only what was
+    // taken from this version's schema: its failure is an upgrade's.
+    bool older = false;
     struct EndNotice {
         const UpgradeNotice& notice;
         const bool& told;
@@ -716,6 +742,10 @@ bool UpgradeDatabase(Db& db, const UpgradeNotice& notice, int waitMs, std::funct
             // another computer is upgrading is found done once it has.
             if (UpgradeSteps(db).isEmpty())
                 return false;
+            {
+                const Missing m = missingFrom(db);
+                older = m.version || !m.tables.isEmpty() || !m.columns.isEmpty() || m.places || m.writings;
+            }
             if (notice)
                 notice(told ? WaitingForUpgradeText : UpgradingText);
             told = true;
@@ -751,7 +781,7 @@ bool UpgradeDatabase(Db& db, const UpgradeNotice& notice, int waitMs, std::funct
         } catch (const DbError& e) {
             if (!e.busy()) {
                 if (told)
-                    throw upgradeFailed(e, SchemaVersionOf(db) < ShopSchemaVersion);
+                    throw upgradeFailed(e, older);
                 throw;
             }
             if (waited.elapsed() >= waitMs)
