@@ -441,8 +441,13 @@ Missing missingFrom(Db& db) {
             if (have.contains(u"column %1.%2"_s.arg(table.toLower(), c.text(u"name").toLower())))
                 continue;
             QString add = u"alter table %1 add column %2 %3"_s.arg(table, c.text(u"name"), c.text(u"type"));
-            if (!c.isNull(u"dflt_value"))
+            if (!c.isNull(u"dflt_value")) {
                 add += u" default "_s + c.text(u"dflt_value");
+                // A server's column is held to the program's null rule too:
+                // added without it, the next start would put it back.
+                if (db.onServer() && c.integer(u"notnull"))
+                    add += u" not null"_s;
+            }
             m.columns << add;
         }
     }
