@@ -611,6 +611,7 @@ void RecordBackup(Db& db, const QString& file, const QList<std::pair<QString, QS
     try {
         PollingWait wait({&db}, waitMs);
         Transaction t(db);
+        db.nameSave(u"记录备份"_s);
         // The lock is taken here, not with the first statement: a refusal
         // after it is about readers.
         db.awaitWrites();
@@ -1122,6 +1123,7 @@ QString restoreOnServer(Db& live, const QString& source, const QString& password
     try {
         const WaitAtMost wait(live, waitMs);
         Transaction t(live);
+        live.nameSave(u"恢复数据"_s);
         // The safety copy is of the shop as no save can change it any more.
         live.awaitWrites();
         const std::unique_ptr<Db> reader = live.another();
@@ -1231,6 +1233,7 @@ void ClearAllData(Db& db, const std::function<void(int)>& progress, int waitMs) 
     try {
         PollingWait wait({&db}, waitMs);
         Transaction t(db);
+        db.nameSave(u"初始化数据库"_s);
         // The lock is taken here, not with the first statement: a refusal
         // after it is about readers.
         db.awaitWrites();

@@ -44,7 +44,8 @@ QHash<QString, qint64> CopyShop(Db& from, Db& to, const CopyProgress& progress =
 
 // Replaces every row of the shop `to` with those of `from` (read in one
 // state of it), the shop's triggers taken off meanwhile, within the
-// caller's transaction on `to`. Throws DbError.
+// caller's transaction on `to`; the saves' marks (SaveMarksTable) of `to`
+// stay as they are. Throws DbError.
 void ReplaceShopRows(Db& from, Db& to, const CopyProgress& progress = {});
 
 // While a transaction's work runs, the shop's triggers take no part: rows go

@@ -299,7 +299,7 @@ bool AddedByALaterVersion(const QString& table, const QString& column) {
         u"ygz_tc_kh"_s,      u"ygz_tc_jsr.zje_h"_s, u"ygz_tc_jsr.lr_h"_s, u"ygz_tc_jsr.gdtcje_h"_s,
         u"ygz_tc_jsr.sjtcje_h"_s, u"ygz_tc_jsr.lrtcje_h"_s, u"ygz_tc_jsr.ztcje_h"_s, u"djxh.zq"_s,
         u"djxh.zh"_s,        u"ygz_tc_sp"_s,         u"chxf"_s,
-        u"schema_version"_s};
+        u"schema_version"_s, u"bcjl"_s};
     return added.contains(column.isEmpty() ? table.toLower() : table.toLower() + u'.' + column.toLower());
 }
 

@@ -11,11 +11,13 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -308,4 +310,50 @@ void TestServer::drop(const QString& info) {
         return;
     const QString name = info.mid(at + 7).section(u' ', 0, 0);
     admin(u"drop database if exists %1 with (force)"_s.arg(name));
+}
+
+CrashingServer::CrashingServer() {
+    static std::atomic<int> made{0};
+    folder_ = u"/tmp/qy-pgcrash-%1-%2"_s.arg(getpid()).arg(++made);
+    TestServer::start(folder_, getpid());
+    try {
+        shop_ = TestServer::at(folder_).newShop();
+        Db direct(ServerAddress{shop_});
+        QFile conf(folder_ + u"/data/postgresql.conf"_s);
+        if (!conf.open(QIODevice::Append))
+            throw std::runtime_error("the crashing server's settings cannot be written");
+        conf.write("\nwal_writer_delay = '10s'\n");
+        conf.close();
+        direct.scalar(u"select pg_reload_conf()"_s);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        checkpoint();
+    } catch (...) {
+        TestServer::stop(folder_);
+        throw;
+    }
+}
+
+CrashingServer::~CrashingServer() {
+    try {
+        TestServer::stop(folder_);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    }
+}
+
+void CrashingServer::checkpoint() {
+    PGconn* c = PQconnectdb(shop_.toUtf8().constData());
+    PGresult* r = PQexec(c, "checkpoint");
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    const std::string why = ok ? std::string() : PQerrorMessage(c);
+    PQclear(r);
+    PQfinish(c);
+    if (!ok)
+        throw std::runtime_error("the crashing server's checkpoint: " + why);
+}
+
+void CrashingServer::crash(int downMs) {
+    TestServer::stopAtOnce(folder_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(downMs));
+    TestServer::startAgain(folder_);
 }

@@ -65,3 +65,29 @@ private:
     void admin(const QString& sql);
     QString folder_;
 };
+
+// A server of a test's own that the test stops at once, as a crash would,
+// while the other tests' server runs on. Its log is written out by itself
+// only every ten seconds, so that what a save left unwritten when it was
+// cut off is still unwritten when it goes down: the server, started again,
+// hands the lost save's transaction id to the next one. Stopped, and its
+// folder removed, when it goes.
+class CrashingServer {
+public:
+    CrashingServer();
+    ~CrashingServer();
+    CrashingServer(const CrashingServer&) = delete;
+    CrashingServer& operator=(const CrashingServer&) = delete;
+    const QString& folder() const { return folder_; }
+    // The connection string of the shop made on it.
+    const QString& shop() const { return shop_; }
+    // Writes whatever came before into the server's files, outside any
+    // save: the next transaction id it hands out after a crash is the one
+    // the next save takes now.
+    void checkpoint();
+    // Stops it at once, and starts it again `downMs` later.
+    void crash(int downMs = 0);
+
+private:
+    QString folder_, shop_;
+};
