@@ -390,6 +390,8 @@ QString writeCopyBeside(Db& live, const QString& target, const QString& password
                 OnlineCopy(live, out).run(waitMs);
             if (stamp) {
                 Transaction t(out);
+                // The copy is the shop's row for row, but for its stamp.
+                out.leaveUnmarked();
                 stamp(out);
                 t.commit();
             }
@@ -1058,6 +1060,7 @@ QString RestoreDatabase(const QString& source, const QString& databaseFile, cons
             databaseFile, password, waitMs, {RestoreBusyText, RestoreReadBusyText},
             [&](Db& reader) -> Db& {
                 noteRestore(from, ReadNewestOrderPlace(reader), mark);
+                KeepSaveMarks(reader, from);
                 try {
                     temp = writeCopyBeside(reader,
                                            backupDir + u"Mo_"_s + today.toString(u"MMdd"_s) + u"_bak.db"_s,

@@ -135,6 +135,17 @@ void ReplaceShopRows(Db& from, Db& to, const CopyProgress& progress) {
     countRows(to);
 }
 
+void KeepSaveMarks(Db& from, Db& to) {
+    for (const ShopTable& t : ShopTables())
+        if (t.name == SaveMarksTable) {
+            Transaction tx(to);
+            to.leaveUnmarked();
+            to.exec(u"delete from "_s + t.name);
+            CopyRows(from, to, t.name, t.columns, t.key);
+            tx.commit();
+        }
+}
+
 ShopTriggersOff::ShopTriggersOff(Db& db) : db_(db) {
     if (db_.onServer()) {
         // Kept off on their tables: taking them off and on again leaves the

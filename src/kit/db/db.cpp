@@ -1100,7 +1100,14 @@ Db::SettledSave Db::settleSaveInDoubt() {
 
 void Db::markOnFile() {
     marked_.reset();
-    if (unmarked_ || sqlite3_total_changes(db_) == changesAtBegin_ || !hasTable(SaveMarksTable))
+    if (unmarked_ || sqlite3_total_changes(db_) == changesAtBegin_)
+        return;
+    // Asked of the engine's schema in memory: no statement reads the file's
+    // catalogue at each save. A file of an earlier version lacks the table
+    // until its upgrade.
+    const QByteArray table = SaveMarksTable.toUtf8();
+    if (sqlite3_table_column_metadata(db_, "main", table.constData(), "bcid", nullptr, nullptr, nullptr, nullptr,
+                                      nullptr) != SQLITE_OK)
         return;
     // The caller may ask for the row id it inserted last, after the commit.
     const qint64 lastId = sqlite3_last_insert_rowid(db_);
