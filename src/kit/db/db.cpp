@@ -1106,8 +1106,8 @@ void Db::markOnFile() {
     // catalogue at each save. A file of an earlier version lacks the table
     // until its upgrade.
     const QByteArray table = SaveMarksTable.toUtf8();
-    if (sqlite3_table_column_metadata(db_, "main", table.constData(), "bcid", nullptr, nullptr, nullptr, nullptr,
-                                      nullptr) != SQLITE_OK)
+    if (sqlite3_table_column_metadata(db_, "main", table.constData(), "bcid", nullptr, nullptr, nullptr,
+                                      nullptr, nullptr) != SQLITE_OK)
         return;
     // The caller may ask for the row id it inserted last, after the commit.
     const qint64 lastId = sqlite3_last_insert_rowid(db_);
