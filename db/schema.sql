@@ -436,6 +436,7 @@ CREATE TABLE chxf (
   ch_id TEXT
 );
 CREATE INDEX idx_chxf_gfch ON chxf (gfch);
+CREATE INDEX idx_chxf_ch_id ON chxf (ch_id);
 
 -- Stock holdings: one row per goods item, warehouse and supplier (kept so by the saves).
 CREATE TABLE sprkinfo (

@@ -264,6 +264,22 @@ def xlsx_formula_without_result(path):
     write_xlsx(path, chunks())
 
 
+def xlsx_formula_empty_result(path, column, formula):
+    """A sound goods row but for one cell: a formula whose result is kept
+    empty, as some programs write every formula they never worked out; the
+    warranty column (J) is there too."""
+    def chunks():
+        yield header_row()[:-len("</row>")] + inline("J1", "保修时间") + "</row>"
+        cells = [inline("A2", "G000002"), inline("B2", "新机"), inline("C2", "手机")]
+        cells += ['<c r="%s2"><v>%s</v></c>' % (c, v) for c, v in zip("DEFGH", ("100.5", "120", "110", "50", "2"))]
+        cells += [inline("I2", "备注"), '<c r="J2"><v>12</v></c>']
+        cells = [c for c in cells if not c.startswith('<c r="%s2"' % column)]
+        cells.append('<c r="%s2"><f>%s</f><v></v></c>' % (column, formula))
+        cells.sort(key=lambda c: (len(c.split('"')[1]), c.split('"')[1]))
+        yield '<row r="2">%s</row>' % "".join(cells)
+    write_xlsx(path, chunks())
+
+
 def xlsx_goods(path, rows):
     """A sound goods sheet of `rows` rows, every goods column filled."""
     def chunks():
@@ -568,6 +584,9 @@ def main(out, full):
         xls_freexl_grid(p("crafted_xls_freexl_grid.xls"))
         xls5_goods(p("goods_sample_biff5.xls"), 4)
         xlsx_formula_without_result(p("formula_without_result.xlsx"))
+        for name, column, formula in (("price", "D", "1+1"), ("warranty", "J", "6*2"),
+                                      ("remark", "I", '"备"&amp;"注"')):
+            xlsx_formula_empty_result(p("formula_empty_result_%s.xlsx" % name), column, formula)
         xls_text_sections(p("text_sections_biff8.xls"))
         xls_text_sections(p("text_sections_biff5.xls"), biff5=True)
         xls_text_sections(p("text_sections_1904.xls"), date1904=True)

@@ -159,6 +159,12 @@ SearchField TextField(const QString& name, const QString& label, const QString& 
     return f;
 }
 
+SearchField SerialField(const QString& name, const QString& label, const QString& column) {
+    SearchField f = TextField(name, label, column);
+    f.serial = true;
+    return f;
+}
+
 SearchField ListField(const QString& name, const QString& label, const QString& column, const QString& sql) {
     SearchField f = TextField(name, label, column);
     f.items = NameList(sql);

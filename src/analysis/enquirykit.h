@@ -93,6 +93,8 @@ QStringList NameList(const QString& sql);
 
 // A search dialog's fields, made the way the enquiries describe them.
 SearchField TextField(const QString& name, const QString& label, const QString& column);
+// A handset's serial, found in any writing.
+SearchField SerialField(const QString& name, const QString& label, const QString& column);
 // An editable list of the statement's names.
 SearchField ListField(const QString& name, const QString& label, const QString& column, const QString& sql);
 // A list to pick from only, nothing chosen at first.

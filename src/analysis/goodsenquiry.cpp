@@ -146,7 +146,7 @@ GoodsEnquiryConfig make(bool sales) {
                            TextField(u"Edtspmc"_s, u"商品名称："_s, u"spmc"_s),
                            TextField(u"Edtpeijian"_s, u"附带配件："_s, u"peijian"_s),
                            ListField(u"Cmbys"_s, u"颜    色："_s, u"ys"_s, ColourNamesSql()),
-                           TextField(u"Edtch"_s, u"串    号："_s, u"ch_id"_s),
+                           SerialField(u"Edtch"_s, u"串    号："_s, u"ch_id"_s),
                            TextField(u"Edtdjh"_s, u"单 据 号："_s, u"djh"_s),
                            PickField(u"Cmbdjlx"_s, u"单据类型："_s, u"djlx"_s, kinds),
                            TextField(u"Edtcd"_s, u"产    地："_s, u"cd"_s),

@@ -90,7 +90,7 @@ EnquirySearch ledgerSearch(const QString& group, const QList<SearchField>& party
     s.config.fields << partyFields;
     s.config.fields << TextField(u"Edtspmc"_s, u"商品名称："_s, u"spzhd.spmc"_s)
                     << TextField(u"Edtpeijian"_s, u"附带配件："_s, u"spzhd.peijian"_s) << colours()
-                    << TextField(u"Edtch"_s, u"串    号："_s, u"spzhd.ch_id"_s) << dates(dateLabel);
+                    << SerialField(u"Edtch"_s, u"串    号："_s, u"spzhd.ch_id"_s) << dates(dateLabel);
     s.locates = locates;
     s.locates << ColourLocate;
     return s;

@@ -1,11 +1,12 @@
 #include "purchase/frmrksp_select_edit.h"
 
 #include "app/logic/dm.h"
+#include "app/logic/serials.h"
 #include "kit/text/serial.h"
 #include "kit/ui/msg.h"
-#include "purchase/logic/drafts.h"
 #include "kit/ui/numberbox.h"
 #include "purchase/linefields.h"
+#include "purchase/logic/drafts.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -72,6 +73,11 @@ void Tfrmrksp_select_edit::ok() {
             // The line's own serial is not looked up again.
             if (serial != NormalSerial(rows.currentRow().text(u"ch_id")) && FirstSerialInStock(DM->db(), {serial})) {
                 Msg::info(u"您输入的串号：%1与数据库中已经重复！请检查。"_s.arg(serial), u"提示"_s);
+                Edtch->setFocus();
+                return;
+            }
+            if (const QString fault = NewSerialFault(DM->db(), {serial}); !fault.isEmpty()) {
+                Msg::info(fault, u"提示"_s);
                 Edtch->setFocus();
                 return;
             }

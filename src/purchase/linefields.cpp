@@ -1,6 +1,7 @@
 #include "purchase/linefields.h"
 
 #include "app/logic/dm.h"
+#include "app/logic/serials.h"
 #include "kit/ui/msg.h"
 #include "kit/ui/numberbox.h"
 #include "purchase/logic/drafts.h"
@@ -110,6 +111,10 @@ bool CheckSerialMemo(const QStringList& lines, NumberBox* quantity) {
     }
     if (const auto inStock = FirstSerialInStock(DM->db(), lines)) {
         Msg::info(u"串号：%1与数据库中已有串号重复！请检查。"_s.arg(*inStock), u"提示"_s);
+        return false;
+    }
+    if (const QString fault = NewSerialFault(DM->db(), lines); !fault.isEmpty()) {
+        Msg::info(fault, u"提示"_s);
         return false;
     }
     return true;

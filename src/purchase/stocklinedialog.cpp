@@ -369,7 +369,7 @@ void StockLineEntryDialog::ok() {
     QStringList serials;
     for (int i = 0; i < CheckList->count(); ++i)
         if (CheckList->item(i)->checkState() == Qt::Checked)
-            serials << CheckList->item(i)->text().trimmed();
+            serials << CheckList->item(i)->text();
     if (CheckList->count() > 0) {
         // A holding of phones goes out serial by serial.
         if (serials.isEmpty()) {
@@ -501,9 +501,10 @@ void StockLineEditDialog::ok() {
             // Another holding's handset would lower the wrong holding and
             // send a later return to the wrong supplier.
             if (serial != previous &&
-                DM->db().count(u"select count(*) as CH_Count from spch where ch_id=? and ck=? and ghs=? and "
-                               "spbh=?"_s,
-                               {serial, *config_.warehouse, holdingSupplier(), code}) == 0) {
+                DM->db().count(u"select count(*) as CH_Count from spch where "_s + SerialIs(u"ch_id") +
+                                   u" and ck=? and ghs=? and spbh=?"_s,
+                               SerialParamsOf(serial) +
+                                   QVariantList{*config_.warehouse, holdingSupplier(), code}) == 0) {
                 Msg::warning(config_.serialNotHeld.arg(serial), u"提示"_s);
                 Edtch->setFocus();
                 return;

@@ -427,8 +427,13 @@ void Tfrmwxsl_sl::saveSold() {
 }
 
 void Tfrmwxsl_sl::saveOther() {
-    if (Edtqtch->text().trimmed().isEmpty())
+    if (NormalSerial(Edtqtch->text()).isEmpty())
         return refuse(u"请先输入要维修的手机串号！"_s, Edtqtch);
+    QString fault;
+    if (!Msg::guard([&] { fault = NewSerialFault(DM->db(), {Edtqtch->text()}); }))
+        return;
+    if (!fault.isEmpty())
+        return refuse(fault, Edtqtch);
     if (Edtqtname->text().trimmed().isEmpty())
         return refuse(u"请输入要维修手机的客户姓名！"_s, Edtqtname);
     if (Edtqtspmc->text().trimmed().isEmpty())
@@ -447,7 +452,7 @@ void Tfrmwxsl_sl::saveOther() {
     in.goodsName = Edtqtspmc->text().trimmed();
     in.accessories = Edtqtpeijian->text().trimmed();
     in.colour = Cmbqtys->currentText().trimmed();
-    in.serial = Edtqtch->text().trimmed();
+    in.serial = Edtqtch->text();
     in.purchaseDate = typedDate(Edtqtgmrq->text());
     in.warrantyStatus = Cmbqtsfgb->currentText().trimmed();
     in.prepaid = *Edtqtysfy->money();

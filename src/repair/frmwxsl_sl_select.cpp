@@ -135,10 +135,13 @@ void Tfrmwxsl_sl_select::search() {
         return;
     }
     SearchWhereBuilder where(MatchMode::Fuzzy);
+    const QString column = QString::fromUtf16(Criteria[at].column);
     if (at == DateCriterion)
-        where.dateRange(QString::fromUtf16(Criteria[at].column), DTP1->date(), DTP2->date());
+        where.dateRange(column, DTP1->date(), DTP2->date());
+    else if (column == u"ch_id"_s)
+        where.serial(column, EdtSearch->text());
     else
-        where.text(QString::fromUtf16(Criteria[at].column), EdtSearch->text(), EmptyInput::Match);
+        where.text(column, EdtSearch->text(), EmptyInput::Match);
     const SearchCondition condition = where.result();
     SetSearchWhere(condition);
     if (!Msg::guard([&] {

@@ -1,6 +1,7 @@
 #include "sales/frmxsth_select_add.h"
 
 #include "app/logic/dm.h"
+#include "app/logic/serials.h"
 #include "kit/db/dataset.h"
 #include "kit/os/os.h"
 #include "kit/ui/msg.h"
@@ -63,14 +64,16 @@ SoldLineValues PickedLineOf(const Row& line, const QString& priceColumn, const Q
 std::optional<Row> ReturnableRow(Db& db, const QString& code, const QString& saleNo, const QString& serial,
                                  qint64 soldRow) {
     if (soldRow != 0)
-        return db.first(u"select id,sl,xsjsr,chck,xsid from xsjl where id=? and khmc=? and spbh=? and xsid=?"_s,
-                        {soldRow, XsthPickCustomer, code, saleNo});
+        return db.first(
+            u"select id,sl,xsjsr,chck,xsid from xsjl where id=? and khmc=? and spbh=? and xsid=?"_s,
+            {soldRow, XsthPickCustomer, code, saleNo});
     // A sale of phones has a row per serial; its other goods have none, and
     // a serial row must not lend its quantity to them.
     const QString sql = u"select id,sl,xsjsr,chck,xsid from xsjl where khmc=? and spbh=? and xsid=? and "_s;
     if (serial.trimmed().isEmpty())
         return db.first(sql + u"coalesce(ch_id,'')='' order by id"_s, {XsthPickCustomer, code, saleNo});
-    return db.first(sql + u"ch_id=? order by id"_s, {XsthPickCustomer, code, saleNo, serial});
+    return db.first(sql + SerialIs(u"ch_id") + u" order by id"_s,
+                    QVariantList{XsthPickCustomer, code, saleNo} + SerialParamsOf(serial));
 }
 
 const StockLineConfig& SalesReturnLineConfig() {
@@ -159,14 +162,15 @@ bool Tfrmxsth_select_add::chosenAlready() {
         }
         return false;
     }
-    if (db.count(u"select count(*) as ch_Count from templssp where spbh=? and djh=? and ch_id=? and "_s +
-                     StagedOwn,
-                 {code, Lblxsid->text(), serial, LocalComputerName()}) > 0) {
+    if (db.count(u"select count(*) as ch_Count from templssp where spbh=? and djh=? and "_s +
+                     SerialIs(u"ch_id") + u" and "_s + StagedOwn,
+                 QVariantList{code, Lblxsid->text()} + SerialParamsOf(serial) << LocalComputerName()) > 0) {
         Msg::warning(u"这个串号的商品已经选中了，不能重复选择！"_s, u"提示"_s);
         return true;
     }
-    if (db.count(u"select count(*) as ch_Count from xsthinfo where spbh=? and ch_id=? and tsid_bak=?"_s,
-                 {code, serial, SalesReturnDraftKey()}) > 0) {
+    if (db.count(u"select count(*) as ch_Count from xsthinfo where spbh=? and "_s + SerialIs(u"ch_id") +
+                     u" and tsid_bak=?"_s,
+                 QVariantList{code} + SerialParamsOf(serial) << SalesReturnDraftKey()) > 0) {
         Msg::warning(u"这个串号的商品已经选过了，不要重复选择！"_s, u"提示"_s);
         return true;
     }

@@ -1,5 +1,6 @@
 #include "sales/salesticket.h"
 
+#include "kit/db/dataset.h"
 #include "kit/os/printsystem.h"
 #include "sales/logic/ticketsettings.h"
 
@@ -121,6 +122,31 @@ QString TicketPrinter(Db& db) {
     return ReadTicketSettings(db).printer.trimmed();
 }
 
+namespace {
+
+// A figure too long for its box on the ticket, as the cashier is told it:
+// the till has no designer to widen the box, so the figure of the sale is
+// named with what to change in it.
+QString figureTooLongText(const FigureTooWide& e, const DataSet& lines) {
+    static const QHash<QString, QString> figures = {{u"Memo11"_s, u"单价"_s},
+                                                    {u"Memo15"_s, u"数量"_s},
+                                                    {u"Memo14"_s, u"金额"_s},
+                                                    {u"Memo16"_s, u"串号"_s},
+                                                    {u"Meo_hjxf"_s, u"消费项数和合计"_s},
+                                                    {u"Meo_xf_and_zl"_s, u"付款金额和找零"_s}};
+    const QString figure = figures.value(e.memo, u"文字"_s);
+    const bool line = e.row >= 0 && e.row < lines.rowCount();
+    const QString where =
+        line ? u"第 %1 行商品“%2”的"_s.arg(e.row + 1).arg(lines.row(e.row).value(u"spmc"_s).toString())
+             : QString();
+    return u"小票打印失败，本单没有保存：小票只有 %1 毫米宽，印不下%2%3“%4”。%5；"
+           u"也可以按 F1 去掉“是否打印小票”的勾，不打印小票结账。"_s.arg(
+               QString::number(SalesTicketLayout().page.size.width()), where, figure, e.text,
+               line ? u"请把这一行的%1改小，分成几单结账"_s.arg(figure) : u"请分成几单结账"_s);
+}
+
+} // namespace
+
 QString PrintSalesTicket(Db& db, const SalesTicket& ticket, const DataSet& lines, const QString& printer,
                          const QString& title) {
     Report report = SalesTicketReport(db, ticket, lines);
@@ -133,6 +159,8 @@ QString PrintSalesTicket(Db& db, const SalesTicket& ticket, const DataSet& lines
         if (e.jobMayBeQueued())
             throw TicketMayBeQueued(TicketNotPrintedText(e).toStdString());
         throw ReportError(TicketNotPrintedText(e));
+    } catch (const FigureTooWide& e) {
+        throw ReportError(figureTooLongText(e, lines));
     } catch (const ReportError& e) {
         throw ReportError(TicketNotPrintedText(e));
     }

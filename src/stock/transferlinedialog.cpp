@@ -1,5 +1,6 @@
 #include "stock/transferlinedialog.h"
 
+#include "app/logic/serials.h"
 #include "kit/os/os.h"
 #include "purchase/logic/billno.h"
 #include "purchase/logic/drafts.h"
@@ -30,13 +31,15 @@ qint64 linesOfHolding(Db& db, const QString& code, const QString& supplier, bool
 }
 
 bool onBill(Db& db, const QString& code, const QString& serial) {
-    return db.count(u"select count(*) from dbinfo where ch_id=? and spbh=? and dbid_bak=?"_s,
-                    {serial, code, TransferDraftKey()}) > 0;
+    return db.count(u"select count(*) from dbinfo where "_s + SerialIs(u"ch_id") +
+                        u" and spbh=? and dbid_bak=?"_s,
+                    SerialParamsOf(serial) + QVariantList{code, TransferDraftKey()}) > 0;
 }
 
 bool staged(Db& db, const QString& code, const QString& serial) {
-    return db.count(u"select count(*) from templssp where ch_id=? and spbh=? and "_s + StagedOwn,
-                    {serial, code, LocalComputerName()}) > 0;
+    return db.count(u"select count(*) from templssp where "_s + SerialIs(u"ch_id") + u" and spbh=? and "_s +
+                        StagedOwn,
+                    SerialParamsOf(serial) + QVariantList{code, LocalComputerName()}) > 0;
 }
 
 QString entryRefusal(Db& db, const StockLineValues& goods, const QStringList& serials) {

@@ -280,4 +280,42 @@ TEST(ExactSumsWindowTest, ASumPastWhatTheProgramComputesSaysSo) {
     }
 }
 
+// A margin is a quotient the database works out as a double: the grid
+// shows the fifteen digits it holds, zeros after them, never the double's
+// leftovers (a loss of the most a row keeps on a sale of 0.0001 once read
+// -549755813887999808.00%).
+TEST(ExactSumsWindowTest, AMarginShowsOnlyTheDigitsItHolds) {
+    TempProgram program;
+    Db& db = program.db();
+    shop::ShopDriver(db).seedShop();
+    db.exec(u"insert into khxx (khmc) values ('毛利客户')"_s);
+    const QVariant salesman = db.scalar(u"select xm from ygxx order by gh limit 1"_s);
+    db.exec(
+        u"insert into ygz_tc_info (rq, chck, jsr, khmc, spbh, spmc, sl, zje, lr) "
+        u"values ('2024-01-10', '总仓', ?, '毛利客户', '顶1', '手机顶1', 1, 0.0001, -549755813887.9999)"_s,
+        {salesman});
+    MsgScript messages;
+    const std::function<std::unique_ptr<RankingWindow>()> rankings[] = {
+        [] { return std::make_unique<Tfrmkhxs_index>(); }, [] { return std::make_unique<Tfrmygxs_index>(); }};
+    for (const auto& open : rankings) {
+        const std::unique_ptr<RankingWindow> w = open();
+        w->show();
+        Settle();
+        auto* grid = Find<DataGrid>(w.get(), u"DBGridEh1"_s);
+        int margin = -1;
+        for (int c = 0; c < grid->columns().size(); ++c)
+            if (grid->columns()[c].field == u"mll"_s)
+                margin = c;
+        ASSERT_GE(margin, 0);
+        bool seen = false;
+        for (int r = 0; r < grid->dataSet()->rowCount(); ++r)
+            if (grid->dataSet()->row(r).value(u"sl"_s).toLongLong() == 1) {
+                EXPECT_EQ(grid->cellText(r, margin), u"-549755813888000000.00%"_s)
+                    << w->windowTitle().toStdString();
+                seen = true;
+            }
+        EXPECT_TRUE(seen) << w->windowTitle().toStdString();
+    }
+}
+
 } // namespace

@@ -397,6 +397,54 @@ TEST_F(AdminWindows, ACompanyNameIsNoLongerThanPrintsWhole) {
     EXPECT_EQ(ReadBaseSetText(db(), u"gs_name"), longest);
 }
 
+// The company name's characters are counted as the operator sees them: an
+// ideograph beyond the first plane is one character, where it once counted
+// as its two halves and 21 of them were refused as 42; forty of them print
+// whole in every shipped template's company memo, as forty others do.
+TEST_F(AdminWindows, ACompanyNameCountsCharactersAsTheOperatorSeesThem) {
+    QString rare;
+    for (char32_t c = 0x20000; c < 0x20000 + MaxCompanyName + 1; ++c)
+        rare += QString::fromUcs4(&c, 1);
+    const QString longest = rare.left(2 * MaxCompanyName); // forty characters, eighty halves
+    QDir reports(SourceDir() + u"/report"_s);
+    int memos = 0;
+    for (const QString& file : reports.entryList({u"*.rmf"_s}, QDir::Files)) {
+        SCOPED_TRACE(file.toStdString());
+        Report report;
+        report.load(reports.filePath(file));
+        if (!report.setMemo(u"Meo_Name", longest))
+            continue;
+        ASSERT_NO_THROW(report.prepare());
+        for (const PageItem& item : report.pages()[0].items)
+            if (item.style.name.compare(u"Meo_Name"_s, Qt::CaseInsensitive) == 0) {
+                EXPECT_EQ(item.text, longest) << "at " << item.style.font.size;
+                ++memos;
+            }
+    }
+    EXPECT_GT(memos, 0);
+
+    auto w = open<QDialog>(u"Tfrmgsxx"_s);
+    auto* name = Find<QLineEdit>(w.get(), u"Edtgsmc"_s);
+    name->setText(rare);
+    Click(Find(w.get(), u"SureBtn"_s));
+    EXPECT_EQ(
+        msgs.texts(),
+        QStringList{u"公司名称最多 40 个字，单据和报表上印不下更长的名称；现在有 41 个字，请改短后再试。"_s});
+    EXPECT_TRUE(ReadBaseSetText(db(), u"gs_name").isEmpty());
+    // A letter written with its accent apart is still one letter.
+    const QString accented = u"e\u0301"_s.repeated(MaxCompanyName);
+    for (const QString& accepted : {rare.left(2 * 21), longest, accented}) {
+        msgs.clear();
+        name->setText(accepted);
+        Click(Find(w.get(), u"SureBtn"_s));
+        EXPECT_EQ(msgs.texts(), QStringList{u"公司信息修改成功！"_s});
+        EXPECT_EQ(ReadBaseSetText(db(), u"gs_name"), accepted);
+        if (!w->isVisible())
+            w = open<QDialog>(u"Tfrmgsxx"_s);
+        name = Find<QLineEdit>(w.get(), u"Edtgsmc"_s);
+    }
+}
+
 // Each tab of the print information saves its own switch and agreement,
 // trimmed of blanks and line breaks, says so and stays open; the other
 // tab's columns keep what they held, and the window opens on the sales tab.

@@ -359,6 +359,44 @@ TEST(CellFormat, NamesZerosAndPerCentsShowAsTheSpreadsheetShowsThem) {
         EXPECT_EQ(FormatNumber(c.value, c.format), c.shown) << c.value << " in " << c.format.toStdString();
 }
 
+// Where the sheet once read otherwise than the spreadsheet shows it: a
+// section of literals only shows no minus sign ("-低" for 低), a given
+// denominator takes the lower of two equally near fractions (" 1/1000" for
+// 0.0005), a point with no place shown after it goes ("7." for 7), and
+// General writes a number past 2^53 with an exponent of three digits
+// ("E+16" for E+016) and a whole number below it whole.
+TEST(CellFormat, LiteralsFractionsPointsAndGeneralAsTheSpreadsheetShowsThem) {
+    const QString levels = u"[<=-100]\"低\";[>=100]\"高\";0.0"_s;
+    const FormatCase cases[] = {
+        {-1500, levels, u"低"_s},
+        {1500, levels, u"高"_s},
+        {-50, levels, u"50.0"_s},
+        {-5, u"[<10]\"x\";0"_s, u"x"_s},
+        {-1500, u"[<=-100]0;[>=100]\"高\";0.0"_s, u"-1500"_s},
+        {0.0005, u"# ?/1000"_s, u"0   "_s},
+        {0.0015, u"# ?/1000"_s, u" 1/1000"_s},
+        {0.0016, u"# ?/1000"_s, u" 2/1000"_s},
+        {0.1875, u"# ?/8"_s, u" 1/8"_s},
+        {1.0625, u"# ?/8"_s, u"1   "_s},
+        {2.345, u"0 ?/100"_s, u"2 35/100"_s},
+        {0.25, u"?/2"_s, u"0/2"_s},
+        {1.5, u"?/2"_s, u"3/2"_s},
+        {7, u"#.##"_s, u"7"_s},
+        {7.001, u"#.##"_s, u"7"_s},
+        {0, u"#.##"_s, u""_s},
+        {7, u"0."_s, u"7"_s},
+        {7, u"#.??"_s, u"7.  "_s},
+        {7, u"#.0#"_s, u"7.0"_s},
+        {1.2345678901234568e16, u"General"_s, u"1.23456789012346E+016"_s},
+        {-9.99e15, u"General"_s, u"-9.99E+015"_s},
+        {1e20, u"General"_s, u"1E+020"_s},
+        {1234567890123456, u"General"_s, u"1234567890123456"_s},
+        {123456789012345.6, u"General"_s, u"123456789012346"_s},
+    };
+    for (const FormatCase& c : cases)
+        EXPECT_EQ(FormatNumber(c.value, c.format), c.shown) << c.value << " in " << c.format.toStdString();
+}
+
 // A text cell shows in the text section of its format: the fourth, or the
 // one holding @ (once shown without it, so that a code shown as SP77001 was
 // read as 77001).

@@ -397,6 +397,21 @@ TEST(DisplayFormatTest, FormatsAsTheGridsShowThem) {
         {"###0.00", QVariant::fromValue(Currency::fromRaw(75000000000000050)), u"7500000000000.01"_s},
         {"###0.00", QVariant::fromValue(Currency::fromRaw(-75000000000000050)), u"-7500000000000.01"_s},
         {"", QVariant::fromValue(Currency::fromRaw(75000000000000050)), u"7500000000000.005"_s},
+        // Past four places an amount shows zeros, never its double's tail;
+        // whole numbers show every digit; another real its fifteen digits.
+        {"0.000000", 549755813887.9999, u"549755813887.999900"_s},
+        {"#0.########", -549755813887.9999, u"-549755813887.9999"_s},
+        {"#0.########", QVariant::fromValue(Currency::fromRaw(1000000000000000005)),
+         u"100000000000000.0005"_s},
+        {"0.000000", QVariant::fromValue(Currency::fromRaw(9223372036854775807)),
+         u"922337203685477.580700"_s},
+        {"#,##0", qlonglong(1234567890123456789), u"1,234,567,890,123,456,789"_s},
+        {"0.00", qlonglong(9007199254740993), u"9007199254740993.00"_s},
+        {"#,##0", std::numeric_limits<qlonglong>::min(), u"-9,223,372,036,854,775,808"_s},
+        {"0.00", u"-100000000000000.0005"_s, u"-100000000000000.00"_s},
+        {"###0.00%", -549755813887.9999 / 0.0001 * 100, u"-549755813888000000.00%"_s},
+        {"###0.00%", 1e300, u"1"_s + QString(300, u'0') + u".00%"_s},
+        {"0.0000000", 1.0 / 3, u"0.3333333"_s},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DisplayFormat(QString::fromUtf8(c.format)).apply(c.value), c.shown)

@@ -582,31 +582,95 @@ TEST(ReportFigures, APaperThatWouldMakeTextUnreadableIsRefused) {
 // paper of any size from 0 mm and margins of any width) is refused as it
 // is, before anything is written, for a template and a saved report alike:
 // it once came out as a shrinking "to -27%" and a font "of -4.2 points".
-TEST(ReportFigures, APaperWithNoRoomInsideItsMarginsIsRefused) {
+// Where the margins are to blame, the words name them and the room they
+// leave, and say to make them smaller; a paper of no size says to choose another.
+TEST(ReportFigures, APaperWithNoRoomInsideItsMarginsIsRefusedNamingThem) {
     QTemporaryDir dir;
     Report made(ReportTemplate::parse(u"[page]\nsize = A4\n[band title]\nheight = 20\n[memo M]\n"
                                       u"rect = 10 0 100 6\ntext = \"-549755813887.99\""_s));
     const QString saved = dir.filePath(u"r.rmp"_s);
     made.savePrepared(saved);
-    const QString wayOut = u"。请在页面设置里选择更大的纸张，或把页边距改小后再试。"_s;
+    const QString smallerMargins = u"。请在页面设置里把页边距改小，或选择更大的纸张后再试。"_s;
     const struct {
         QSizeF size;
-        double margin;
+        QMarginsF margins;
         QString refusal;
     } cases[] = {
-        {{0, 0}, 0, u"纸张大小 0×0 毫米减去页边距后无法打印"_s + wayOut},
-        {{15, 15}, 10, u"纸张大小 15×15 毫米减去页边距后无法打印"_s + wayOut},
-        {{210, 297}, 150, u"纸张大小 210×297 毫米减去页边距后无法打印"_s + wayOut},
+        {{0, 0}, {}, u"纸张大小 0×0 毫米无法打印。请在页面设置里选择别的纸张后再试。"_s},
+        {{15, 15},
+         {10, 10, 10, 10},
+         u"“15×15 毫米 纵向”纸张宽 15 毫米，左边距 10 毫米、右边距 10 毫米没有留下打印的地方；"
+         u"高 15 毫米，上边距 10 毫米、下边距 10 毫米没有留下打印的地方，无法打印"_s +
+             smallerMargins},
+        {{210, 297},
+         {150, 150, 150, 150},
+         u"“A4 纵向”纸张宽 210 毫米，左边距 150 毫米、右边距 150 毫米没有留下打印的地方；"
+         u"高 297 毫米，上边距 150 毫米、下边距 150 毫米没有留下打印的地方，无法打印"_s +
+             smallerMargins},
+        {{210, 297},
+         {10, 100, 10, 193.5},
+         u"“A4 纵向”纸张高 297 毫米，上边距 100 毫米、下边距 193.5 毫米只留下 3.5 毫米，无法打印"_s +
+             smallerMargins},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.refusal.toStdString());
         PageSetup paper;
         paper.size = c.size;
-        paper.margins = QMarginsF(c.margin, c.margin, c.margin, c.margin);
+        paper.margins = c.margins;
         for (Report report : {made, Report::openPrepared(saved)}) {
             report.setPrintPage(paper);
             ExpectPdfRefused(report, dir.filePath(u"r.pdf"_s), c.refusal);
         }
+    }
+}
+
+// A report that margins make too small to read, or leave no room for a
+// row, is refused naming the margins and the room between them, with making
+// them smaller as a way out: once the words advised only a larger paper or
+// "the report's own paper", the very paper chosen.
+TEST(ReportFigures, ARefusalForTheMarginsNamesThemAndTheRoomTheyLeave) {
+    const QString tall = u"[page]\nsize = A4\n[band masterdata]\nheight = 200\n[memo M]\n"
+                         u"rect = 10 0 100 6\nfont = \"宋体\" 6\ntext = \"备注\"\n"_s;
+    const auto page = [](QSizeF size, QMarginsF margins) {
+        PageSetup p;
+        p.size = size;
+        p.margins = margins;
+        return p;
+    };
+    const struct {
+        const char* what;
+        QString layout;
+        PageSetup paper;
+        QString refusal;
+    } cases[] = {
+        {"the report's own paper with wider margins", tall, page({210, 297}, {10, 100, 10, 100}),
+         u"无法用“A4 纵向”纸张打印：上边距 100 毫米、下边距 100 毫米之间只有 97 毫米高，报表要缩小到原来的 "
+         u"48% "
+         u"才放得下，文本框“M”的字会缩小到 2.9 磅，看不清。请在页面设置里把页边距改小，或选择更大的纸张后再试。"_s},
+        {"a smaller paper with wide margins", tall, page({148, 210}, {10, 60, 10, 60}),
+         u"无法用“A5 纵向”纸张打印：上边距 60 毫米、下边距 60 毫米之间只有 90 毫米高，报表要缩小到原来的 45% "
+         u"才放得下，文本框“M”的字会缩小到 2.7 磅，看不清。请在页面设置里把页边距改小，或选择更大的纸张，"
+         u"或选择报表原来的纸张“A4 纵向”后再试。"_s},
+        {"bands every page repeats",
+         u"[page]\nsize = A4\n[band pageheader]\nheight = 150\n"
+         u"[band masterdata]\nheight = 10\n[band pagefooter]\nheight = 130\n"_s,
+         page({210, 297}, {10, 10, 10, 10}),
+         u"无法打印：每页都要打印的“页脚”、“页眉”共高 280 毫米，“A4 纵向”纸张的上边距 10 毫米、下边距 10 "
+         u"毫米之间"
+         u"只有 277 毫米，放不下一行数据。请在报表设计中把它们改低，或在页面设置里把页边距改小或选择更大的纸张后再试。"_s},
+    };
+    QTemporaryDir dir;
+    Db db(dir.filePath(u"t.db"_s), u"pw"_s, Db::Mode::Create);
+    db.exec(u"create table r (v)"_s);
+    db.exec(u"insert into r values (1)"_s);
+    DataSet rows(db);
+    rows.open(u"select * from r"_s);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Report report(ReportTemplate::parse(c.layout));
+        report.setDataSet(&rows);
+        report.setPrintPage(c.paper);
+        ExpectPdfRefused(report, dir.filePath(u"r.pdf"_s), c.refusal);
     }
 }
 
@@ -839,4 +903,117 @@ TEST(ReportFigures, WordsShrinkToTheirMemoOrEndInASign) {
         // What the ticket's settings keep of a text is what prints of it.
         EXPECT_EQ(CutToMemoWidth(item.style, c.text), item.text.chopped(1));
     }
+}
+
+// Every figure prints as it is held, in every display format, and whole on
+// its line, read back from the printed PDF: an amount to its fourth
+// decimal and zeros after it (never the tail of its binary double), a
+// whole number to its last digit, and a figure in a memo that wraps never
+// broken over two lines (a minus alone at a line's end reads as a positive
+// amount on the next). A memo that holds the figure at no readable size is
+// refused, naming it.
+TEST(ReportFigures, EveryFigurePrintsAsHeldAndWholeOnItsLine) {
+    const struct {
+        const char* what;
+        QVariant value; // a row's value, or of the only row a SUM adds
+        bool sum;
+        QString format;
+        QString shown;
+    } figures[] = {
+        {"an amount, six places", 549755813887.9999, false, u"0.000000"_s, u"549755813887.999900"_s},
+        {"an amount, eight places at most", 549755813887.9999, false, u"#0.########"_s,
+         u"549755813887.9999"_s},
+        {"a negative amount", -549755813887.9999, false, u"0.000000"_s, u"-549755813887.999900"_s},
+        {"an amount with its last decimal", 123456789012.3456, false, u"0.000000"_s,
+         u"123456789012.345600"_s},
+        {"money past what a double holds", u"100000000000000.0005"_s, false, u"#0.########"_s,
+         u"100000000000000.0005"_s},
+        {"a sum", u"922337203685477.58"_s, true, u"0.000000"_s, u"922337203685477.580000"_s},
+        {"a whole number, grouped", qint64(1234567890123456789), false, u"#,##0"_s,
+         u"1,234,567,890,123,456,789"_s},
+        {"a whole number past 2^53", qint64(9007199254740993), false, u"0.00"_s, u"9007199254740993.00"_s},
+        {"a negative amount with its sign and symbol", -549755813887.9999, false, u"￥#,##0.00"_s,
+         u"-￥549,755,813,888.00"_s},
+        {"a whole number with cents", qint64(1234567890123456), false, u"#,##0.00"_s,
+         u"1,234,567,890,123,456.00"_s},
+    };
+    // Memos of a row: one line, and wrapping ones down to too narrow for any
+    // size, alone and after a caption.
+    struct Box {
+        double width, height;
+        bool wrap;
+        QString caption;
+    };
+    QList<Box> boxes{{150, 6, false, {}}, {150, 6, true, u"应收金额合计："_s}};
+    for (double width = 14; width <= 44; width += 3)
+        for (const QString& caption : {QString(), u"合计："_s, u"应收金额合计："_s})
+            boxes.append({width, 8, true, caption});
+    QTemporaryDir dir;
+    Db db(dir.filePath(u"t.db"_s), u"pw"_s, Db::Mode::Create);
+    db.exec(u"create table f (rid_ integer primary key, v)"_s);
+    int printed = 0, refused = 0;
+    for (const auto& f : figures) {
+        SCOPED_TRACE(f.what);
+        db.exec(u"delete from f"_s);
+        db.exec(u"insert into f (v) values (?)"_s, {f.value});
+        DataSet data(db);
+        data.open(u"select * from f order by rid_"_s);
+        QString text = u"[page]\nsize = 210 400\n[band masterdata]\nheight = 370\n"_s;
+        for (qsizetype i = 0; i < boxes.size(); ++i)
+            text += u"[memo M%1]\nrect = 10 %2 %3 %4\nwrap = %5\nformat = \"%6\"\ntext = \"%7%8\"\n"_s.arg(i)
+                        .arg(i * 10)
+                        .arg(boxes[i].width)
+                        .arg(boxes[i].height)
+                        .arg(boxes[i].wrap ? u"yes"_s : u"no"_s, f.format, boxes[i].caption,
+                             f.sum ? u"[SUM(v)]"_s : u"[v]"_s);
+        Report report(ReportTemplate::parse(text));
+        report.setDataSet(&data);
+        const QString pdf = dir.filePath(u"f.pdf"_s);
+        // A memo refused is named, and taken out to print the others.
+        for (;;) {
+            try {
+                report.exportPdf(pdf);
+                break;
+            } catch (const ReportError& e) {
+                const QList<Memo>& memos = report.layout().band(BandKind::MasterData)->memos;
+                const auto named = std::find_if(memos.begin(), memos.end(), [&](const Memo& m) {
+                    return e.text().contains(u"文本框“%1”"_s.arg(m.name));
+                });
+                ASSERT_NE(named, memos.end()) << e.text().toStdString();
+                EXPECT_LE(named->rect.width(), 20) << e.text().toStdString();
+                report.layout().band(BandKind::MasterData)->memos.removeAt(named - memos.begin());
+                ++refused;
+            }
+        }
+        const QList<PdfPage> read = pdfWords(pdf);
+        ASSERT_EQ(read.size(), 1);
+        for (const PageItem& item : report.pages()[0].items) {
+            SCOPED_TRACE(item.style.name.toStdString());
+            // The memo's words, line by line, as a reader finds them.
+            QList<PdfWord> words;
+            for (const PdfWord& w : read[0].words)
+                if (item.rect.adjusted(-0.5, -0.5, 0.5, 0.5).contains(w.box.center()))
+                    words << w;
+            std::sort(words.begin(), words.end(), [](const PdfWord& a, const PdfWord& b) {
+                return a.box.center().y() < b.box.center().y() - 0.3 ||
+                       (std::abs(a.box.center().y() - b.box.center().y()) <= 0.3 &&
+                        a.box.left() < b.box.left());
+            });
+            QStringList lines;
+            double y = -1e9;
+            for (const PdfWord& w : words) {
+                if (w.box.center().y() > y + 0.3)
+                    lines << QString();
+                y = w.box.center().y();
+                lines.last() += w.text;
+            }
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                    [&](const QString& l) { return l.contains(f.shown); }))
+                << "at " << item.style.font.size
+                << " pt read back as: " << lines.join(u" / "_s).toStdString();
+            ++printed;
+        }
+    }
+    std::printf("%d figures printed, %d memos refused\n", printed, refused);
+    EXPECT_GT(refused, 0);
 }

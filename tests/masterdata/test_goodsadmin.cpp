@@ -279,9 +279,10 @@ TEST_F(GoodsAdmin, ImportNamesTheFaultyRowThenImportsAGoodFile) {
         EXPECT_TRUE(count->isVisible());
         EXPECT_EQ(count->text(), u"10"_s);
         Click(Find(&d, u"Btnok"_s));
-        EXPECT_EQ(msgs.texts(), QStringList{u"要导入的EXCEL数据中，第7行的预设进价“12元”格式不是货币型数据！"
-                                            u"文本单元格里的金额只能写成不带千位分隔符、货币符号、单位和指数的数字，"
-                                            u"如“1234.5”，最多四位小数。请在表格中照此改写，或改为数值单元格后再导入。"_s});
+        EXPECT_EQ(msgs.texts(),
+                  QStringList{u"要导入的EXCEL数据中，第7行的预设进价格式不是货币型数据！单元格中是“12元”。"
+                              u"文本单元格里的金额只能写成不带千位分隔符、货币符号、单位和指数的数字，"
+                              u"如“1234.5”，最多四位小数。请在表格中照此改写，或改为数值单元格后再导入。"_s});
         EXPECT_EQ(msgs.last().caption, u"提示"_s);
         EXPECT_EQ(Find<QLabel>(&d, u"Lblhint"_s)->text(), u"准备导入的数据不正确，请检查..."_s);
         EXPECT_EQ(db().count(u"select count(*) from kcxx"_s), before);

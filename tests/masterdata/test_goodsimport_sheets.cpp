@@ -206,7 +206,9 @@ TEST_F(GoodsImportSheets, TextsAreImportedAsShownAndAFormulaWithoutAResultIsRefu
     for (int c = 0; c < Header.size(); ++c) {
         worksheet_write_string(sheet, 0, lxw_col_t(c), Header[c].toUtf8().constData(), nullptr);
         worksheet_write_string(sheet, 1, lxw_col_t(c), cells[c].toUtf8().constData(),
-                               c == 0 ? code : c == 1 ? name : nullptr);
+                               c == 0   ? code
+                               : c == 1 ? name
+                                        : nullptr);
     }
     ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
     EXPECT_EQ(ImportGoodsSheet(db(), ReadFirstSheetCells(xlsx)), 1);
@@ -221,6 +223,46 @@ TEST_F(GoodsImportSheets, TextsAreImportedAsShownAndAFormulaWithoutAResultIsRefu
     EXPECT_EQ(CheckGoodsSheet(db(), unworked),
               u"要导入的EXCEL数据中，第2行的商品编号是公式，表格中没有保存它的计算结果，不能导入！"
               u"请用表格程序打开这个文件，重新计算并保存后再导入。"_s);
+}
+
+// Some programs write every formula with its result kept empty ("<v></v>")
+// until a spreadsheet program works it out: such a cell holds no figure
+// and no text, in a column that must be filled as in one that may be
+// empty, and is refused naming its row and column (once a warranty was
+// imported as 0, a remark blank and a price refused as empty).
+TEST_F(GoodsImportSheets, AFormulaWithAnEmptyResultIsRefusedInEveryColumn) {
+    const struct {
+        const char* file;
+        QPoint cell;
+        QString column;
+    } cases[] = {
+        {"formula_empty_result_price.xlsx", {3, 1}, u"预设进价"_s},
+        {"formula_empty_result_warranty.xlsx", {9, 1}, u"保修时间"_s},
+        {"formula_empty_result_remark.xlsx", {8, 1}, u"备注"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const SheetCells rows =
+            ReadFirstSheetCells(SourceDir() + u"/tools/fuzz/corpus/sheetreader/"_s + QLatin1String(c.file));
+        EXPECT_EQ(rows.unworked, QList<QPoint>{c.cell});
+        EXPECT_EQ(CheckGoodsSheet(db(), rows),
+                  u"要导入的EXCEL数据中，第2行的%1是公式，表格中没有保存它的计算结果，不能导入！"
+                  u"请用表格程序打开这个文件，重新计算并保存后再导入。"_s.arg(c.column));
+    }
+    // A text result kept empty is an empty text.
+    const QString xlsx = dir.filePath(u"empty_text.xlsx"_s);
+    lxw_workbook* book = workbook_new(QFile::encodeName(xlsx).constData());
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    const QStringList cells = {u"G1"_s, u"新机"_s, u"手机"_s, u"100"_s, u"120"_s, u"110"_s, u"5"_s, u"1"_s};
+    for (int c = 0; c < Header.size(); ++c)
+        worksheet_write_string(sheet, 0, lxw_col_t(c), Header[c].toUtf8().constData(), nullptr);
+    for (int c = 0; c < cells.size(); ++c)
+        worksheet_write_string(sheet, 1, lxw_col_t(c), cells[c].toUtf8().constData(), nullptr);
+    worksheet_write_formula_str(sheet, 1, 8, "=\"\"", nullptr, "");
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    const SheetCells rows = ReadFirstSheetCells(xlsx);
+    EXPECT_EQ(rows.unworked, QList<QPoint>());
+    EXPECT_EQ(ImportGoodsSheet(db(), rows), 1);
 }
 
 // The rule of tools/mk_long_texts.py: character i of a text.
@@ -241,8 +283,8 @@ TEST(XlsLongTexts, TextsOverSeveralRecordsReadWhole) {
         int length, seed;
         bool wide;
     } expected[] = {
-        {u"L1", 12, 1, true},    {u"L2", 2000, 2, true}, {u"L3", 6000, 3, true},  {u"L4", 4000, 4, false},
-        {u"L5", 8000, 5, true},  {u"L6", 5000, 6, true}, {u"L7", 7000, 7, false},
+        {u"L1", 12, 1, true},   {u"L2", 2000, 2, true}, {u"L3", 6000, 3, true},  {u"L4", 4000, 4, false},
+        {u"L5", 8000, 5, true}, {u"L6", 5000, 6, true}, {u"L7", 7000, 7, false},
     };
     ASSERT_EQ(rows.size(), 8);
     EXPECT_EQ(rows[0], (QStringList{u"商品编号"_s, u"商品名称"_s, u"备注"_s}));
@@ -266,7 +308,8 @@ TEST(XlsLongTexts, TextsOverSeveralRecordsReadWhole) {
 class ImportWindow : public ::testing::Test {
 protected:
     ImportWindow() {
-        db().exec(u"insert into splb (id, pid, lb_name, gdtc, sjtc, lrtc) values (100, 0, '手机', 5, 2.5, 1)"_s);
+        db().exec(
+            u"insert into splb (id, pid, lb_name, gdtc, sjtc, lrtc) values (100, 0, '手机', 5, 2.5, 1)"_s);
         setPathChooser([this](QWidget*, const PathRequest&) { return path; });
         window.show();
     }
@@ -310,7 +353,7 @@ TEST_F(ImportWindow, OnlyTheGoodsColumnsAreRead) {
     worksheet_write_string(sheet, 0, 16383, "杂项", nullptr);
     for (int r = 1; r <= 3; ++r) {
         const QStringList cells = {u"W%1"_s.arg(r), u"宽表%1"_s.arg(r), u"手机"_s, u"100"_s,
-                                   u"120"_s,         u"110"_s,           u"5"_s,    u"1"_s};
+                                   u"120"_s,        u"110"_s,           u"5"_s,    u"1"_s};
         for (int c = 0; c < cells.size(); ++c)
             worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), cells[c].toUtf8().constData(), nullptr);
         worksheet_write_number(sheet, lxw_row_t(r), 16383, r, nullptr);
@@ -385,12 +428,11 @@ TEST_F(ImportWindow, AFigureIsTheNumberItsCellHolds) {
          u"“3”（单元格中的数值为“2.6”）带有小数，本软件的库存上限只能是整数，不能导入！请在表格中改为整数后再导入。"_s,
          Upper},
         {-5, "0;0", nullptr, {}, u"显示为“5”，而单元格中的数值为“-5”"_s + wholeNumberFormat, Lower},
-        {12,
-         "0\"个月\"",
-         nullptr,
-         {},
-         u"显示为“12个月”，而单元格中的数值为“12”"_s + wholeNumberFormat,
-         Warranty},
+        // A unit after the figure, as the goods are counted.
+        {88.88, "0.00\"元/台\"", nullptr, u"88.88"_s, {}},
+        {12, "0\" 台\"", nullptr, u"12"_s, {}, Upper},
+        {12, "0\"个月\"", nullptr, u"12"_s, {}, Warranty},
+        {12, "0\"万\"", nullptr, {}, u"显示为“12万”，而单元格中的数值为“12”"_s + wholeNumberFormat, Upper},
     };
     const QStringList header = Header.mid(0, 8) << u"保修时间"_s;
     const QStringList stored = {{}, {}, {}, u"jj"_s, {}, {}, u"kcsx"_s, u"kcxx"_s, u"bxsj"_s};

@@ -224,6 +224,49 @@ TEST(SalesTicket, PrintsTheSaleAndItsAmounts) {
     EXPECT_EQ(ticket.layout().page.size, QSizeF(58, 297));
 }
 
+// The ticket prints the quantities its box holds; one too long for it (the
+// program takes up to 461168601842739) is told in the till's own words,
+// naming the line and what to do, where it once gave the report designer's
+// advice to widen a box the till offers no designer for.
+TEST(SalesTicket, AQuantityTooLongForItsBoxIsToldInTheTillsWords) {
+    TempProgram program;
+    StandInPrintSystem printSystem(StandInPrintSystem::Kind::Running);
+    Db& db = program.db();
+    const struct {
+        qint64 quantity;
+        bool prints;
+    } cases[] = {{1234567890123, true}, {46116860184273, false}, {461168601842739, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quantity);
+        db.exec(u"delete from temp_xsinfo"_s);
+        db.exec(u"insert into temp_xsinfo (xsid, spbh, spmc, dj, sl, zk, zje, ch_id) values "
+                u"('XS201810080001', 'G1', '耳机', 0.01, ?, 100, 0.01, '')"_s,
+                {c.quantity});
+        DataSet lines(db);
+        lines.open(PosLinesSql, {u"XS201810080001"_s, LocalComputerName()});
+        const SalesTicket sale{
+            u"XS201810080001"_s, u"王五"_s, u"张三"_s,   u"系统管理员"_s, u"2018-10-08 09:30:00"_s,
+            c.quantity,          u"0.01"_s, Currency(1), u"0.99"_s};
+        if (c.prints) {
+            Report ticket = SalesTicketReport(db, sale, lines);
+            ASSERT_NO_THROW(ticket.prepare());
+            EXPECT_TRUE(ticket.pageText(0).contains(u"\n%1\n"_s.arg(c.quantity)))
+                << ticket.pageText(0).toStdString();
+            continue;
+        }
+        try {
+            PrintSalesTicket(db, sale, lines, QString(), u"小票"_s);
+            ADD_FAILURE() << "printed";
+        } catch (const ReportError& e) {
+            EXPECT_EQ(e.text(),
+                      u"小票打印失败，本单没有保存：小票只有 58 毫米宽，印不下第 1 行商品“耳机”的数量“%1”。"
+                      u"请把这一行的数量改小，分成几单结账"_s.arg(c.quantity) +
+                          SellWithoutTicket);
+        }
+        EXPECT_TRUE(printSystem.printed().isEmpty());
+    }
+}
+
 // The labels and values of the ticket's head and foot sit where the ticket
 // paper expects them, and each label prints on one line in its narrow box.
 TEST(SalesTicket, HeadAndFootMemosKeepTheirPlaces) {

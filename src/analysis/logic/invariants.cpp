@@ -2,6 +2,7 @@
 
 #include "analysis/logic/invariants_ledger.h"
 #include "analysis/logic/invariants_rules.h"
+#include "app/logic/serials.h"
 #include "app/logic/shopschema.h"
 #include "kit/db/cells.h"
 #include "kit/db/db.h"
@@ -286,6 +287,15 @@ void serialWritings(Db& db, QStringList& out) {
                 out << u"serial \"%1\" (%2): not in its one form \"%3\" and not listed in chxf"_s.arg(
                     w.key(), w.value().join(u", "_s), f.key());
         }
+        // Kept where it stands, found and sold as it is, but a person could
+        // take another serial for it.
+        if (const QString fault = SerialFault(f.key()); !fault.isEmpty()) {
+            QStringList where;
+            for (auto w = f.value().cbegin(); w != f.value().cend(); ++w)
+                where << w.value();
+            where.removeDuplicates();
+            out << u"serial \"%1\" (%2): cannot be told apart: %3"_s.arg(f.key(), where.join(u", "_s), fault);
+        }
         if (writings.size() > 1)
             out << u"serial %1: one handset stored in %2 writings: %3"_s.arg(f.key())
                        .arg(writings.size())
@@ -364,9 +374,10 @@ void serialMoves(Db& db, QStringList& out) {
             QList<Move> moves;
             const QString since = r.text(u"kdrq");
             for (const Row& m :
-                 db.query(u"select d.dbrq, d.dcck, d.drck from dbinfo i join dbd d on "
-                          u"d.dbid=i.dbid where i.ch_id=? and i.dbrq is not null order by d.dbrq, d.id"_s,
-                          {serial})
+                 db.query(
+                       u"select d.dbrq, d.dcck, d.drck from dbinfo i join dbd d on d.dbid=i.dbid where "_s +
+                           SerialIs(u"i.ch_id") + u" and i.dbrq is not null order by d.dbrq, d.id"_s,
+                       SerialParamsOf(serial))
                      .rows)
                 if (m.text(u"dbrq") >= since)
                     moves << Move{m.text(u"dbrq"), m.text(u"dcck"), m.text(u"drck")};
@@ -1187,8 +1198,9 @@ const QByteArray& lineKey(const Cells& c, QByteArrayView salesman) {
     const auto number = [](char* to, const Currency& m) {
         return QByteArrayView(to, std::to_chars(to, to + 24, m.raw()).ptr);
     };
-    return keyOf({c.utf8(0), c.utf8(1), c.utf8(2), number(price, c.money(3)), number(amount, c.money(4)), salesman},
-                 '\0');
+    return keyOf(
+        {c.utf8(0), c.utf8(1), c.utf8(2), number(price, c.money(3)), number(amount, c.money(4)), salesman},
+        '\0');
 }
 
 constexpr __int128 PercentScale = __int128{Currency::Scale} * 100;
@@ -1785,18 +1797,19 @@ private:
 class ReturnPartProfitsRule : public LedgerRule {
 public:
     explicit ReturnPartProfitsRule(Db& db) {
-        EachRow(db,
-                u"select t.tsid, t.spbh, j.id, j.sl, j.zje, j.lr from xsthjl j join xsthinfo t on t.id=j.thmxid "
-                u"where "_s +
-                    dated("t.tsrq") + u" order by j.id"_s,
-                [&](const Cells& c) {
-                    const qsizetype group = groups_.insert(keyOf({c.utf8(0), c.utf8(1)}, '\0'));
-                    if (c.isNull(5)) {
-                        groups_.value(group).whole = false;
-                        return;
-                    }
-                    parts_.push_back({group, c.integer(2), c.integer(3), c.money(4), c.money(5)});
-                });
+        EachRow(
+            db,
+            u"select t.tsid, t.spbh, j.id, j.sl, j.zje, j.lr from xsthjl j join xsthinfo t on t.id=j.thmxid "
+            u"where "_s +
+                dated("t.tsrq") + u" order by j.id"_s,
+            [&](const Cells& c) {
+                const qsizetype group = groups_.insert(keyOf({c.utf8(0), c.utf8(1)}, '\0'));
+                if (c.isNull(5)) {
+                    groups_.value(group).whole = false;
+                    return;
+                }
+                parts_.push_back({group, c.integer(2), c.integer(3), c.money(4), c.money(5)});
+            });
     }
     void row(const Cells& c) override {
         if (c.utf8(Bj) != "ts" || c.isNull(Djh))
@@ -1818,8 +1831,8 @@ public:
                 continue;
             const Currency share = p.zje - Currency::fromRaw(roundHalfEven(cost * p.sl, g.sl));
             QByteArray key = groups_.key(p.group).toByteArray();
-            out << u"xsthjl %1 (%2): lr %3, its share of its return's profit %4"_s.arg(p.id)
-                       .arg(QString::fromUtf8(key.left(key.indexOf('\0'))), p.lr.toString(), share.toString());
+            out << u"xsthjl %1 (%2): lr %3, its share of its return's profit %4"_s.arg(p.id).arg(
+                QString::fromUtf8(key.left(key.indexOf('\0'))), p.lr.toString(), share.toString());
         }
     }
 
@@ -1849,25 +1862,30 @@ private:
 class SoldSerialsRule : public LedgerRule {
 public:
     explicit SoldSerialsRule(Db& db) {
-        EachRow(db,
-                u"select tsid, trim(ch_id), xsid from xsthinfo where trim(coalesce(ch_id,''))<>'' and "_s +
-                    dated("tsrq"),
-                [&](const Cells& c) {
-                    if (!c.isNull(0) && !c.isNull(2))
-                        returnedFrom_[keyOf({c.utf8(0), c.utf8(1)}, '\0')] = numbers_.insert(c.utf8(2));
-                });
+        // A handset the older version stored in several writings is one
+        // handset: each writing listed goes by its form.
+        EachRow(db, u"select ch_id, gfch from chxf"_s,
+                [&](const Cells& c) { forms_.insert(c.utf8(0).toByteArray(), c.utf8(1).toByteArray()); });
+        EachRow(
+            db,
+            u"select tsid, ch_id, xsid from xsthinfo where trim(coalesce(ch_id,''))<>'' and "_s +
+                dated("tsrq"),
+            [&](const Cells& c) {
+                if (!c.isNull(0) && !c.isNull(2))
+                    returnedFrom_[keyOf({c.utf8(0), handset(c.utf8(1))}, '\0')] = numbers_.insert(c.utf8(2));
+            });
     }
     // The ledger in the order of its rows: each serial's last row is the one
     // that stays.
     void row(const Cells& c) override {
         if (c.utf8(Ch).isEmpty())
             return;
-        Last& l = last_[c.utf8(Serial)];
+        Last& l = last_[handset(c.utf8(Serial))];
         const QByteArrayView bj = c.utf8(Bj);
         const qsizetype before = l.djh;
         if (bj == "rk") {
             if (l.sold && l.djh >= 0 && !c.isNull(Djh))
-                boughtBack_[keyOf({c.utf8(Djh), c.utf8(Serial)}, '\0')].sale = l.djh;
+                boughtBack_[keyOf({c.utf8(Djh), handset(c.utf8(Serial))}, '\0')].sale = l.djh;
             l.sales.clear();
             l.returnable.clear();
         }
@@ -1893,8 +1911,9 @@ public:
         }
         if (bj == "ts") {
             l.sales.clear();
-            if (const qsizetype* sale = c.isNull(Djh) ? nullptr
-                                                      : returnedFrom_.find(keyOf({c.utf8(Djh), c.utf8(Ch)}, '\0')))
+            if (const qsizetype* sale =
+                    c.isNull(Djh) ? nullptr
+                                  : returnedFrom_.find(keyOf({c.utf8(Djh), handset(c.utf8(Serial))}, '\0')))
                 l.returnable.removeAll(*sale);
         }
     }
@@ -1904,7 +1923,7 @@ public:
             QStringList unsold;
             EachRow(db, u"select id, ch_id, xsid, trim(coalesce(ch_id,''))<>'' from %1"_s.arg(table),
                     [&](const Cells& c) {
-                        Last* l = c.isNull(1) ? nullptr : last_.find(c.utf8(1));
+                        Last* l = c.isNull(1) ? nullptr : last_.find(handset(c.utf8(1)));
                         const qsizetype sale = !l || c.isNull(2) ? -1 : indexOf(c.utf8(2));
                         if (l && l->sold && sale >= 0 && sale == l->djh)
                             ++l->rows[t];
@@ -1932,6 +1951,15 @@ public:
     }
 
 private:
+    // The handset a stored writing names: its form when it is an older one.
+    QByteArrayView handset(QByteArrayView writing) const {
+        if (forms_.isEmpty())
+            return writing;
+        const auto it = forms_.constFind(writing.toByteArray());
+        return it == forms_.cend() ? writing : QByteArrayView(*it);
+    }
+    QHash<QByteArray, QByteArray> forms_;
+
     // The records each receipt took off when it bought a handset back.
     void keptByReceipts(Db& db, QStringList& out) {
         static const char* const Tables[] = {"xsspinfo", "xsjl"};
@@ -1939,7 +1967,7 @@ private:
             const int t = c.utf8(2) == Tables[0] ? 0 : c.utf8(2) == Tables[1] ? 1 : -1;
             BoughtBack* b = t < 0 || c.isNull(1) || c.isNull(3)
                                 ? nullptr
-                                : boughtBack_.find(keyOf({c.utf8(1), c.utf8(3)}, '\0'));
+                                : boughtBack_.find(keyOf({c.utf8(1), handset(c.utf8(3))}, '\0'));
             if (!b)
                 out << u"hgjl %1: %2 record of %3 kept by %4, which bought no sold handset of it back"_s.arg(
                     c.text(0), c.text(2), c.text(3), c.text(1));
@@ -1955,9 +1983,9 @@ private:
                 if (const BoughtBack& b = boughtBack_.value(i); b.rows[t] != 1) {
                     const QByteArrayView key = boughtBack_.key(i);
                     const qsizetype at = key.indexOf('\0');
-                    out << u"hgjl: %1 bought %2 back from %3, its %4 record kept %5 times"_s.arg(
-                        QString::fromUtf8(key.first(at)), QString::fromUtf8(key.sliced(at + 1)),
-                        QString::fromUtf8(numbers_.key(b.sale)), QString::fromLatin1(Tables[t]))
+                    out << u"hgjl: %1 bought %2 back from %3, its %4 record kept %5 times"_s
+                               .arg(QString::fromUtf8(key.first(at)), QString::fromUtf8(key.sliced(at + 1)),
+                                    QString::fromUtf8(numbers_.key(b.sale)), QString::fromLatin1(Tables[t]))
                                .arg(b.rows[t]);
                 }
     }

@@ -3,14 +3,23 @@
 #include "app/logic/settings.h"
 #include "kit/text/blanks.h"
 
+#include <QTextBoundaryFinder>
+
 using namespace Qt::StringLiterals;
 
 std::optional<QString> CompanyNameTooLong(const QString& name) {
-    if (name.size() <= MaxCompanyName)
+    // Characters as the operator sees them: one beyond the first plane (the
+    // rarer ideographs) is one character, not the two halves that hold it,
+    // and a letter with its accent is one, not two.
+    qsizetype characters = 0;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+    while (graphemes.toNextBoundary() > 0)
+        ++characters;
+    if (characters <= MaxCompanyName)
         return std::nullopt;
     return u"公司名称最多 %1 个字，单据和报表上印不下更长的名称；现在有 %2 个字，请改短后再试。"_s
         .arg(MaxCompanyName)
-        .arg(name.size());
+        .arg(characters);
 }
 
 void SaveCompanyInfo(Db& db, const CompanyInfo& info) {

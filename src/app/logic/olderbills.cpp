@@ -3,6 +3,7 @@
 #include "app/logic/saveorder.h"
 #include "kit/db/cells.h"
 #include "kit/db/db.h"
+#include "kit/text/serial.h"
 
 #include <QDate>
 #include <QHash>
@@ -171,9 +172,13 @@ struct Shop {
         return h;
     }
     int holdingCount() const { return int(goodsOfHolding.size()); }
+    // A handset by the form of its serial: an older version stored it as
+    // typed at each bill.
     int serial(QByteArrayView chId) {
-        const QByteArrayView s = chId.trimmed();
-        return s.isEmpty() ? -1 : serials.id(s);
+        if (chId.trimmed().isEmpty())
+            return -1;
+        const QByteArray form = NormalSerial(QString::fromUtf8(chId)).toUtf8();
+        return form.isEmpty() ? -1 : serials.id(form);
     }
     template <class T> static void grow(std::vector<T>& v, int size, T value = T()) {
         if (int(v.size()) < size)
@@ -1005,8 +1010,8 @@ private:
 // bill of the ledger and of each chain are the candidates: of those whose
 // rows allow them here, one that no other must come before, the earliest
 // dated, the ledger's on a tie. A bill of a chain still waiting when the
-// ledger is a week past its date goes by its date (its `overdue` notes it). `resynced` gets the goods items whose cost was
-// taken from a profit.
+// ledger is a week past its date goes by its date (its `overdue` notes it). `resynced` gets the goods items
+// whose cost was taken from a profit.
 std::vector<int> merge(Shop& s, std::vector<char>& resynced, const std::function<void()>& tick) {
     Replay replay(s);
     std::vector<int> order;

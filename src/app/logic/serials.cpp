@@ -1,6 +1,7 @@
 #include "app/logic/serials.h"
 
 #include "kit/db/db.h"
+#include "kit/db/saverefused.h"
 #include "kit/text/serial.h"
 
 #include <QHash>
@@ -22,6 +23,19 @@ QString SerialLike(QStringView column) {
 
 QVariantList SerialParams(const QString& form) {
     return {form, form};
+}
+
+QVariantList SerialParamsOf(const QString& writing) {
+    return SerialParams(NormalSerial(writing));
+}
+
+QString SameHandset(QStringView column, QStringView other) {
+    // The other row's writing, its form when it is an older writing, and
+    // every older writing of that form.
+    return u"%1 in (select %2 union select c.gfch from chxf c where c.ch_id=%2 union select c.ch_id from "
+           u"chxf c "
+           u"where c.gfch=%2 union select d.ch_id from chxf c join chxf d on d.gfch=c.gfch where c.ch_id=%2)"_s
+               .arg(column, other);
 }
 
 namespace {
@@ -93,11 +107,36 @@ QStringList StoredSerials(Db& db, const QStringList& typed) {
     return forms;
 }
 
+QString NewSerialFault(Db& db, const QStringList& typed) {
+    for (const QString& t : typed) {
+        const QString fault = SerialFault(t);
+        if (fault.isEmpty())
+            continue;
+        // Rare: only a serial the rule refuses is looked up.
+        const QVariantList form = SerialParams(NormalSerial(t));
+        QVariantList params;
+        QStringList known;
+        for (const char16_t* table : {u"spch", u"spzhd", u"xsspinfo", u"wxd"}) {
+            known << u"select 1 from %1 where "_s.arg(QStringView(table)) + SerialIs(u"ch_id");
+            params << form;
+        }
+        if (!db.first(known.join(u" union all "_s) + u" limit 1"_s, params))
+            return fault;
+    }
+    return {};
+}
+
+void RefuseNewSerialFaults(Db& db, const QStringList& typed) {
+    if (const QString fault = NewSerialFault(db, typed); !fault.isEmpty())
+        throw SaveRefused(fault, u"提示"_s);
+}
+
 QList<QPair<QString, QString>> OlderSerialWritings(Db& db) {
     QSet<QString> writings;
     for (QStringView table : SerialTables)
         for (const Row& r :
-             db.query(u"select distinct ch_id from %1 where ch_id is not null and ch_id<>''"_s.arg(table)).rows)
+             db.query(u"select distinct ch_id from %1 where ch_id is not null and ch_id<>''"_s.arg(table))
+                 .rows)
             writings.insert(r.text(u"ch_id"));
     QList<QPair<QString, QString>> out;
     for (const QString& w : writings) {

@@ -6,12 +6,12 @@
 // upgrade lists each such writing under its one form (`chxf`), and every
 // lookup goes through that list, on its index, so that the saves and the
 // searches treat every writing of a handset as that one handset.
-#include <QString>
 #include <QList>
 #include <QPair>
+#include <QString>
 #include <QStringList>
-#include <QVariantList>
 #include <QStringView>
+#include <QVariantList>
 
 class Db;
 
@@ -22,6 +22,13 @@ QString SerialIs(QStringView column);
 // The same for a fragment of a serial (bound twice as "%FORM%").
 QString SerialLike(QStringView column);
 QVariantList SerialParams(const QString& form);
+// The values of SerialIs or SerialLike for a serial in any writing: as typed,
+// or as a row stores it (which may be an older version's writing).
+QVariantList SerialParamsOf(const QString& writing);
+// The condition that `column` names the same handset as the serial stored
+// in `other` (a column of another row), in whichever writings the two rows
+// keep it: for the statements that join a handset's rows.
+QString SameHandset(QStringView column, QStringView other);
 
 // Every writing the shop may hold the handset typed as `typed` under: its
 // one form first, then those an older version stored, in text order. Empty
@@ -36,6 +43,15 @@ QString StoredSerial(Db& db, const QString& typed);
 // The same for a bill's serials, in their order (blank ones stay empty),
 // with one reading of the older writings for the whole bill.
 QStringList StoredSerials(Db& db, const QStringList& typed);
+
+// Why the first of the serials `typed` that a person could not tell from
+// another cannot come in as a new handset (SerialFault); empty when each
+// one can, or names a handset the shop already knows (in stock, moved in
+// its ledger, with a customer or in a repair order), which stays found and
+// sellable under its serial.
+QString NewSerialFault(Db& db, const QStringList& typed);
+// The same, thrown as SaveRefused.
+void RefuseNewSerialFaults(Db& db, const QStringList& typed);
 
 // The writings of the shop's serials that are not in the one form, each
 // with that form: what the upgrade lists in `chxf`. Reads every table that

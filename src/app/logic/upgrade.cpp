@@ -182,28 +182,40 @@ void fillLedgerTotals(Db& db, const QList<const Derived*>& totals, const std::fu
 // of that return would put them back. Then whatever sold record is left of
 // a sale that the handset came back from since goes.
 QStringList soldRecordsBoughtBack() {
+    // A handset by the form of its serial: the older version stored what
+    // was typed at each bill ("ab07 " at the receipt, "AB07" at the sale),
+    // and the writings listed in chxf name their form. Each writing of the
+    // rows read here, with its form.
+    const QString forms =
+        u"create temp table upgrade_forms as select w.ch_id as ch_id, coalesce((select c.gfch from chxf c "
+        u"where c.ch_id=w.ch_id), w.ch_id) as gfch from (select ch_id from spzhd union select ch_id from "
+        u"xsinfo union select ch_id from xsspinfo union select ch_id from xsjl) w where "
+        u"trim(coalesce(w.ch_id,''))<>''"_s;
+    // The writings of the handset whose form %1 names.
+    const QString writingsOf = u"(select g.ch_id from upgrade_forms g where g.gfch=%1)"_s;
     // Only a handset that came in again after a sale can have been bought
     // back or have sold records left over: those are found first, from the
     // sales in one walk of the ledger, and the lookups below run for them
     // alone, not for every movement and every sold record of years.
     const QString cameBack =
-        u"create temp table upgrade_came_back as select distinct x.ch_id from spzhd x not indexed where "
-        u"x.bj='xs' and trim(coalesce(x.ch_id,''))<>'' and exists (select 1 from spzhd z where "
-        u"z.ch_id=x.ch_id and z.id>x.id and z.bj in ('rk','ts'))"_s;
+        u"create temp table upgrade_came_back as select distinct f.gfch as gfch from spzhd x not indexed "
+        u"cross join upgrade_forms f on f.ch_id=x.ch_id where x.bj='xs' and exists (select 1 from spzhd z "
+        u"where z.ch_id in %1 and z.id>x.id and z.bj in ('rk','ts'))"_s.arg(writingsOf.arg(u"f.gfch"_s));
     // Each receipt that bought a handset back, in the order of the ledger,
     // once for both tables. From the handsets that came back (the engine
     // knows nothing of how few they are, and would read every receipt of
     // years to look each up among them).
     const QString boughtBack =
-        u"create temp table upgrade_bought_back as select z.djh as rkid, z.ch_id as ch_id, p.djh as xsid, "
-        u"p.spbh as spbh from upgrade_came_back c cross join spzhd z on z.ch_id=c.ch_id cross join spzhd p on "
-        u"p.id=(select max(y.id) from spzhd y where y.ch_id=z.ch_id and y.id<z.id) where z.bj='rk' and "
-        u"trim(coalesce(z.ch_id,''))<>'' and p.bj='xs' order by z.id"_s;
+        u"create temp table upgrade_bought_back as select z.djh as rkid, z.ch_id as ch_id, c.gfch as gfch, "
+        u"p.djh as xsid, p.spbh as spbh from upgrade_came_back c cross join upgrade_forms g on g.gfch=c.gfch "
+        u"cross join spzhd z on z.ch_id=g.ch_id cross join spzhd p on p.id=(select max(y.id) from spzhd y "
+        u"where y.ch_id in %1 and y.id<z.id) where z.bj='rk' and p.bj='xs' order by z.id"_s.arg(
+            writingsOf.arg(u"c.gfch"_s));
     // The sale's line, and the row still there, of each handset bought back.
     const QString from =
-        u"from %1 b left join xsinfo i on i.id=(select min(x.id) from xsinfo x where x.ch_id=b.ch_id and "
+        u"from %1 b left join xsinfo i on i.id=(select min(x.id) from xsinfo x where x.ch_id in %3 and "
         u"x.xsid=b.xsid and x.spbh=b.spbh and coalesce(x.xsrq,'')<>'') left join xsd h on h.xsid=b.xsid "
-        u"left join %2 r on r.id=(select min(t.id) from %2 t where t.ch_id=b.ch_id and t.xsid=b.xsid) "
+        u"left join %2 r on r.id=(select min(t.id) from %2 t where t.ch_id in %3 and t.xsid=b.xsid) "
         u"where r.id is not null or i.id is not null order by b.rowid"_s;
     // Rebuilt as the sale writes them: its texts never null.
     const QStringList numbers{u"dj"_s, u"sl"_s, u"zje"_s};
@@ -217,18 +229,26 @@ QStringList soldRecordsBoughtBack() {
                 c);
         return u"insert into hgjl (rkid, bm, yid, %1) select b.rkid, '%2', r.id, %3 "_s.arg(
                    columns.join(u", "_s), table, picked.join(u", "_s)) +
-               from.arg(u"upgrade_bought_back"_s, table);
+               from.arg(u"upgrade_bought_back"_s, table, writingsOf.arg(u"b.gfch"_s));
     };
-    QStringList out{cameBack, boughtBack};
+    QStringList out{forms, u"create index upgrade_forms_ch_id on upgrade_forms (ch_id)"_s,
+                    u"create index upgrade_forms_gfch on upgrade_forms (gfch)"_s, cameBack, boughtBack};
     for (const SoldRecordTable& r : SoldRecordTables)
         out << kept(r.table.toString(), r.columns.toString().split(u", "_s));
-    for (const SoldRecordTable& r : SoldRecordTables)
-        out << u"delete from %1 where id in (select yid from hgjl where bm='%1')"_s.arg(r.table)
-            << u"delete from %1 where trim(coalesce(ch_id,''))<>'' and ch_id in (select ch_id from upgrade_came_back) "
-               u"and exists (select 1 from spzhd z where "
-               u"z.ch_id=%1.ch_id and z.bj in ('rk','ts') and z.id>(select max(y.id) from spzhd y where "
-               u"y.ch_id=%1.ch_id and y.djh=%1.xsid and y.bj='xs'))"_s.arg(r.table);
-    out << u"drop table upgrade_bought_back"_s << u"drop table upgrade_came_back"_s;
+    for (const SoldRecordTable& r : SoldRecordTables) {
+        const QString table = r.table.toString();
+        // The writings of the row's handset.
+        const QString same =
+            u"(select g.ch_id from upgrade_forms f cross join upgrade_forms g on g.gfch=f.gfch "
+            u"where f.ch_id=%1.ch_id)"_s.arg(table);
+        out << u"delete from %1 where id in (select yid from hgjl where bm='%1')"_s.arg(table)
+            << u"delete from %1 where trim(coalesce(ch_id,''))<>'' and ch_id in (select f.ch_id from "
+               u"upgrade_came_back c cross join upgrade_forms f on f.gfch=c.gfch) and exists (select 1 from "
+               u"spzhd z where z.ch_id in %2 and z.bj in ('rk','ts') and z.id>(select max(y.id) from spzhd y "
+               u"where y.ch_id in %2 and y.djh=%1.xsid and y.bj='xs'))"_s.arg(table, same);
+    }
+    out << u"drop table upgrade_bought_back"_s << u"drop table upgrade_came_back"_s
+        << u"drop table upgrade_forms"_s;
     return out;
 }
 
@@ -289,17 +309,43 @@ Db& SchemaDatabase() {
 }
 
 bool AddedByALaterVersion(const QString& table, const QString& column) {
-    static const QSet<QString> added = {
-        u"djxh"_s,           u"xsthjl"_s,          u"pddinfo.ck"_s,       u"temp_xsinfo.computer"_s,
-        u"gdinfo.computer"_s, u"templssp.computer"_s, u"dbinfo.dcck"_s,     u"spzhd.qcbj"_s,
-        u"spzhd.qkcsl"_s,    u"spzhd.qrq"_s,       u"ygz_tc_info.gdtc"_s, u"ygz_tc_info.sjtc"_s,
-        u"ygz_tc_info.lrtc"_s, u"templssp.xsjlid"_s, u"xsthinfo.xsjlid"_s, u"xsd.jzid"_s,
-        u"pddinfo.pdxh"_s,   u"sqlite_sequence"_s,     u"tempygb_stale"_s,    u"tempygb_state"_s,
-        u"djsc"_s,           u"tempygb_fill"_s,    u"ygz_tc_jsr"_s,       u"hgjl"_s,
-        u"ygz_tc_kh"_s,      u"ygz_tc_jsr.zje_h"_s, u"ygz_tc_jsr.lr_h"_s, u"ygz_tc_jsr.gdtcje_h"_s,
-        u"ygz_tc_jsr.sjtcje_h"_s, u"ygz_tc_jsr.lrtcje_h"_s, u"ygz_tc_jsr.ztcje_h"_s, u"djxh.zq"_s,
-        u"djxh.zh"_s,        u"ygz_tc_sp"_s,         u"chxf"_s,
-        u"schema_version"_s, u"bcjl"_s};
+    static const QSet<QString> added = {u"djxh"_s,
+                                        u"xsthjl"_s,
+                                        u"pddinfo.ck"_s,
+                                        u"temp_xsinfo.computer"_s,
+                                        u"gdinfo.computer"_s,
+                                        u"templssp.computer"_s,
+                                        u"dbinfo.dcck"_s,
+                                        u"spzhd.qcbj"_s,
+                                        u"spzhd.qkcsl"_s,
+                                        u"spzhd.qrq"_s,
+                                        u"ygz_tc_info.gdtc"_s,
+                                        u"ygz_tc_info.sjtc"_s,
+                                        u"ygz_tc_info.lrtc"_s,
+                                        u"templssp.xsjlid"_s,
+                                        u"xsthinfo.xsjlid"_s,
+                                        u"xsd.jzid"_s,
+                                        u"pddinfo.pdxh"_s,
+                                        u"sqlite_sequence"_s,
+                                        u"tempygb_stale"_s,
+                                        u"tempygb_state"_s,
+                                        u"djsc"_s,
+                                        u"tempygb_fill"_s,
+                                        u"ygz_tc_jsr"_s,
+                                        u"hgjl"_s,
+                                        u"ygz_tc_kh"_s,
+                                        u"ygz_tc_jsr.zje_h"_s,
+                                        u"ygz_tc_jsr.lr_h"_s,
+                                        u"ygz_tc_jsr.gdtcje_h"_s,
+                                        u"ygz_tc_jsr.sjtcje_h"_s,
+                                        u"ygz_tc_jsr.lrtcje_h"_s,
+                                        u"ygz_tc_jsr.ztcje_h"_s,
+                                        u"djxh.zq"_s,
+                                        u"djxh.zh"_s,
+                                        u"ygz_tc_sp"_s,
+                                        u"chxf"_s,
+                                        u"schema_version"_s,
+                                        u"bcjl"_s};
     return added.contains(column.isEmpty() ? table.toLower() : table.toLower() + u'.' + column.toLower());
 }
 
@@ -314,6 +360,7 @@ struct Missing {
     QStringList emptied;                           // those refilled: emptied first
     bool places = false;                           // bills saved before the save order was kept
     bool writings = false;                         // older writings of serials to list
+    bool relisted = false;                         // listed by an earlier form: listed again
     bool version = false;                          // the shop's version is to be noted
 };
 
@@ -352,7 +399,8 @@ Missing missingFrom(Db& db) {
                     m.totals << &d;
                     m.emptied << u"delete from "_s + table;
                 } else {
-                    m.filled.append({QString::fromUtf16(d.what), QStringList{u"delete from "_s + table} + d.fill()});
+                    m.filled.append(
+                        {QString::fromUtf16(d.what), QStringList{u"delete from "_s + table} + d.fill()});
                 }
             }
         for (const Sequenced& seq : SequencedTables) {
@@ -429,6 +477,8 @@ Missing missingFrom(Db& db) {
             m.repairs << SchemaRepair{u"delete from tempygb_state"_s, false};
     }
     m.version = SchemaVersionOf(db) < ShopSchemaVersion;
+    if (haveTables.contains(u"chxf"_s) && SchemaVersionOf(db) < SerialFormsVersion)
+        m.writings = m.relisted = true;
     m.places = !haveTables.contains(u"djxh"_s) || HasBillsWithoutPlace(db);
     return m;
 }
@@ -478,6 +528,19 @@ QList<UpgradeStep> UpgradeSteps(Db& db) {
                                  for (const SchemaRepair& r : repairs)
                                      r.native ? to.execNative(r.sql) : void(to.exec(r.sql));
                              }};
+    // Before what pairs a handset's rows: those go by the listed writings.
+    if (m.writings)
+        steps << UpgradeStep{
+            u"整理旧版本保存的串号写法"_s,
+            [relisted = m.relisted](Db& to, const std::function<void()>& tick) {
+                if (relisted)
+                    to.exec(u"delete from chxf"_s);
+                for (const auto& [form, writing] : OlderSerialWritings(to)) {
+                    to.exec(u"insert into chxf (gfch, ch_id) values (?,?)"_s, {form, writing});
+                    if (tick)
+                        tick();
+                }
+            }};
     // Filled once the ledger has every column.
     for (const auto& [what, statements] : m.filled)
         add(what, statements);
@@ -485,21 +548,13 @@ QList<UpgradeStep> UpgradeSteps(Db& db) {
         QStringList whose;
         for (const Derived* d : m.totals)
             whose << QString::fromUtf16(d->what).mid(2); // past its 汇总
-        steps << UpgradeStep{u"汇总"_s + whose.join(u'、'),
-                             [totals = m.totals, emptied = m.emptied](Db& to, const std::function<void()>& tick) {
+        steps << UpgradeStep{u"汇总"_s + whose.join(u'、'), [totals = m.totals, emptied = m.emptied](
+                                                                Db& to, const std::function<void()>& tick) {
                                  for (const QString& sql : emptied)
                                      to.exec(sql);
                                  fillLedgerTotals(to, totals, tick);
                              }};
     }
-    if (m.writings)
-        steps << UpgradeStep{u"整理旧版本保存的串号写法"_s, [](Db& to, const std::function<void()>& tick) {
-                                 for (const auto& [form, writing] : OlderSerialWritings(to)) {
-                                     to.exec(u"insert into chxf (gfch, ch_id) values (?,?)"_s, {form, writing});
-                                     if (tick)
-                                         tick();
-                                 }
-                             }};
     if (m.places)
         steps << UpgradeStep{u"按保存的先后为旧版本保存的单据排序"_s,
                              [](Db& to, const std::function<void()>& tick) { PlaceOlderBills(to, tick); }};
@@ -665,11 +720,12 @@ namespace {
 // to do before the next start, rather than the failed write alone.
 UpgradeFailed upgradeFailed(const DbError& e) {
     const bool full = e.code() == SQLITE_FULL || SaysDiskFull(e.text());
-    return UpgradeFailed(u"无法升级数据库文件（%1）。这个数据库文件是较旧的版本保存的，要先升级，新版本的程序才能使用它；"
-                   u"升级没有完成，数据库文件没有任何改动。%2"_s.arg(
-                       e.text(), full ? u"请腾出磁盘空间后重新启动本软件。"_s
-                                      : u"请排除上面所说的问题后重新启动本软件。"_s),
-                         e);
+    return UpgradeFailed(
+        u"无法升级数据库文件（%1）。这个数据库文件是较旧的版本保存的，要先升级，新版本的程序才能使用它；"
+        u"升级没有完成，数据库文件没有任何改动。%2"_s.arg(e.text(),
+                                                          full ? u"请腾出磁盘空间后重新启动本软件。"_s
+                                                               : u"请排除上面所说的问题后重新启动本软件。"_s),
+        e);
 }
 
 } // namespace

@@ -3,10 +3,13 @@
 #include "kit/db/heldamount.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <charconv>
 #include <cmath>
 #include <optional>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -83,81 +86,146 @@ DisplayFormat::DisplayFormat(const QString& pattern) {
     }
 }
 
+namespace {
+
+// A figure as decimal digits, exactly as held: the whole part and the
+// fraction, without sign or leading zeros.
+struct Digits {
+    bool negative = false;
+    QString whole;
+    QString fraction;
+};
+
+Digits fromUnsigned(bool negative, quint64 magnitude, int decimals) {
+    QString all = QString::number(magnitude).rightJustified(decimals + 1, u'0');
+    return {negative, all.left(all.size() - decimals), all.right(decimals)};
+}
+
+Digits fromSigned(qint64 value, int decimals) {
+    // Unsigned, so the largest figures of either sign neither wrap nor overflow.
+    const bool negative = value < 0;
+    return fromUnsigned(negative, negative ? 0 - static_cast<quint64>(value) : static_cast<quint64>(value),
+                        decimals);
+}
+
+// A real that is no amount shows the fifteen digits a double holds for
+// sure, zeros past them: the rest is binary noise (a margin of
+// -549755813887999808 was printed with its last three digits so).
+Digits fromReal(double d) {
+    char m[32];
+    const auto end = std::to_chars(m, m + sizeof m, std::fabs(d), std::chars_format::scientific, 14).ptr;
+    // d.dddddddddddddde±x: the fifteen digits, the point after the first,
+    // moved by the exponent.
+    const QByteArrayView text(m, end - m);
+    const qsizetype e = text.indexOf('e');
+    QString digits = QString::fromLatin1(text.first(e));
+    digits.remove(1, 1);
+    int exponent = 0;
+    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.end(), exponent);
+    const qsizetype point = exponent + 1; // digits before the point
+    Digits out{d < 0, {}, {}};
+    if (point <= 0) {
+        out.fraction = QString(-point, u'0') + digits;
+    } else if (point >= digits.size()) {
+        out.whole = digits + QString(point - digits.size(), u'0');
+    } else {
+        out.whole = digits.left(point);
+        out.fraction = digits.mid(point);
+    }
+    return out;
+}
+
+// A text that writes a number plainly ("12.5", "-3"), read digit by digit.
+std::optional<Digits> fromText(const QString& text) {
+    static const QRegularExpression number(uR"(^\s*([-+]?)(\d*)(?:\.(\d*))?\s*$)"_s);
+    const QRegularExpressionMatch m = number.match(text);
+    if (!m.hasMatch() || (m.capturedLength(2) == 0 && m.capturedLength(3) == 0))
+        return std::nullopt;
+    return Digits{m.captured(1) == u"-", m.captured(2), m.captured(3)};
+}
+
+// The figure a value holds, exactly: money to its ten-thousandth, whole
+// numbers to their last digit (never through a double, which loses them
+// past 2^53), a REAL as the amount it holds or else its fifteen digits.
+std::optional<Digits> digitsOf(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::SChar:
+        return fromSigned(value.toLongLong(), 0);
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        return fromUnsigned(false, value.toULongLong(), 0);
+    case QMetaType::QString:
+        if (auto digits = fromText(value.toString()))
+            return digits;
+        break;
+    default:
+        if (value.metaType() == QMetaType::fromType<Currency>())
+            return fromSigned(value.value<Currency>().raw(), 4);
+    }
+    bool ok = false;
+    const double d = value.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    if (const std::optional<Currency> amount = HeldAmount(d))
+        return fromSigned(amount->raw(), 4);
+    return fromReal(d);
+}
+
+// The digits to `places` decimals, an exact half away from zero.
+void roundTo(Digits& x, int places) {
+    if (x.fraction.size() <= places) {
+        x.fraction = x.fraction.leftJustified(places, u'0');
+        return;
+    }
+    const bool up = x.fraction[places] >= u'5';
+    x.fraction.truncate(places);
+    if (!up)
+        return;
+    QString all = x.whole + x.fraction;
+    qsizetype i = all.size() - 1;
+    for (; i >= 0 && all[i] == u'9'; --i)
+        all[i] = u'0';
+    if (i < 0)
+        all.prepend(u'1');
+    else
+        all[i] = QChar(all[i].unicode() + 1);
+    x.whole = all.left(all.size() - places);
+    x.fraction = all.right(places);
+}
+
+} // namespace
+
 QString DisplayFormat::apply(const QVariant& value) const {
     if (value.isNull())
         return {};
     const bool exact = value.metaType() == QMetaType::fromType<Currency>();
     if (plain_)
         return exact ? value.value<Currency>().toString() : PlainText(value);
-    bool ok = exact;
-    double d = exact ? value.value<Currency>().toDouble() : value.toDouble(&ok);
-    if (!ok || !std::isfinite(d))
+    std::optional<Digits> held = digitsOf(value);
+    if (!held)
         return value.toString();
-
-    QString digits; // the rounded absolute value without a point
-    bool negative = false;
-    // Amounts are stored to four places: round from those, a half away from
-    // zero, so 2.675 shows as 2.68 rather than by its binary tail. The four
-    // places are read as money reads them, exactly; a sum given as money is
-    // taken as it is, also past what a double holds to four places.
-    std::optional<Currency> money = maxDecimals_ > 4 ? std::nullopt
-                                    : exact          ? std::optional(value.value<Currency>())
-                                                     : Currency::nearest(d);
-    // A figure with more places than an amount (a margin, a quotient) is
-    // rounded once, from the fifteen digits a double holds for sure: taken to
-    // four places first, a margin of 12.34495 showed as 12.35 from the
-    // server's figure, just above the half, and as 12.34 from the file's.
-    if (!exact && money && money->toDouble() != d && std::fabs(d) < 1e14) {
-        money.reset();
-        char m[32];
-        const auto end = std::to_chars(m, m + sizeof m, std::fabs(d), std::chars_format::scientific, 14).ptr;
-        // d.dddddddddddddde±x: the fifteen digits, the point after the
-        // first, moved by the exponent.
-        const QByteArrayView text(m, end - m);
-        const qsizetype e = text.indexOf('e');
-        QByteArray mantissa = text.first(e).toByteArray();
-        mantissa.remove(1, 1);
-        int exponent = 0;
-        std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.end(), exponent);
-        // The digits kept are those before the point of d * 10^maxDecimals_.
-        const qsizetype kept = exponent + 1 + maxDecimals_;
-        quint64 q = 0;
-        for (qsizetype i = 0; i < kept && i < mantissa.size(); ++i)
-            q = q * 10 + quint64(mantissa[i] - '0');
-        for (qsizetype i = mantissa.size(); i < kept; ++i)
-            q *= 10;
-        if (kept >= 0 && kept < mantissa.size() && mantissa[kept] >= '5')
-            ++q;
-        negative = d < 0 && q != 0;
-        digits = QString::number(q);
-    } else if (money) {
-        const qint64 raw = money->raw();
-        negative = raw < 0;
-        // Unsigned, so the largest amounts of either sign neither wrap nor overflow.
-        const quint64 a = negative ? 0 - static_cast<quint64>(raw) : static_cast<quint64>(raw);
-        quint64 unit = 1;
-        for (int i = maxDecimals_; i < 4; ++i)
-            unit *= 10;
-        const quint64 q = a / unit + (a % unit >= unit / 2 && unit > 1 ? 1 : 0);
-        negative = negative && q != 0;
-        digits = QString::number(q);
-    } else if (digits.isEmpty()) {
-        negative = d < 0;
-        digits = QString::number(std::fabs(d), 'f', maxDecimals_);
-        digits.remove(u'.');
-        negative = negative && digits.count(u'0') != digits.size();
-    }
-    while (digits.size() <= maxDecimals_)
-        digits.prepend(u'0');
-    QString intPart = digits.left(digits.size() - maxDecimals_);
-    QString frac = digits.right(maxDecimals_);
+    // Rounded once, from the figure as held: an amount of 2.675 shows as
+    // 2.68, a margin of 12.34495 as 12.34 whichever side of it the engine's
+    // double lies, and places past an amount's fourth show zeros.
+    Digits x = *held;
+    roundTo(x, maxDecimals_);
+    QString intPart = x.whole;
+    QString frac = x.fraction;
+    const bool negative = x.negative && (intPart + frac).contains(QRegularExpression(u"[1-9]"_s));
     while (frac.size() > minDecimals_ && frac.endsWith(u'0'))
         frac.chop(1);
-    // Leading zeros beyond the required integer digits go.
+    // Leading zeros beyond the required integer digits go; missing ones come.
     int strip = 0;
     while (strip < intPart.size() && intPart.size() - strip > minIntDigits_ && intPart[strip] == u'0')
         ++strip;
-    intPart = intPart.mid(strip);
+    intPart = intPart.mid(strip).rightJustified(minIntDigits_, u'0');
     if (thousands_) {
         for (int i = static_cast<int>(intPart.size()) - 3; i > 0; i -= 3)
             intPart.insert(i, u',');

@@ -12,8 +12,11 @@ public:
     explicit DisplayFormat(const QString& pattern);
 
     bool isPlain() const { return plain_; }
-    // Null shows as empty; a text that is not a number is shown as it is; a
-    // Currency (a footer's sum) is shown exactly.
+    // Null shows as empty; a text that is not a number is shown as it is.
+    // A figure shows as held, rounded once to the places shown: a Currency
+    // (a footer's sum), a REAL amount, a whole number and a number written
+    // as text to their last digit, zeros past an amount's fourth decimal;
+    // another real by the fifteen digits a double holds, zeros after them.
     QString apply(const QVariant& value) const;
 
 private:

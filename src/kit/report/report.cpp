@@ -140,11 +140,16 @@ struct TextLine {
     double bottom;
 };
 
+bool printsFigure(QStringView text);
+std::optional<QString> keepFiguresWhole(const QString& text, const QFont& font, double width);
+
 // Breaks the text into lines as QPainter::drawText does for the memo, so a
-// page can end between two lines.
+// page can end between two lines; a figure on one line.
 QList<TextLine> layoutLines(const Memo& m, const QString& text) {
     const QFont font = MemoQFont(m.font);
-    QString t = text;
+    QString t = m.wrap && printsFigure(text)
+                    ? keepFiguresWhole(text, font, textWidth(m.rect.width())).value_or(text)
+                    : text;
     t.replace(u'\n', QChar::LineSeparator);
     QTextLayout layout(t, font);
     QTextOption option;
@@ -270,6 +275,10 @@ bool isFigure(QStringView text) {
     return false;
 }
 
+bool printsFigure(QStringView text) {
+    return text.size() <= MaxFigureText && hasDigit(text) && isFigure(text);
+}
+
 // A memo's text as QTextLayout takes it: a line break starts a new line as
 // drawText starts one, tabs and carriage returns show as spaces.
 QString layoutText(const QString& text) {
@@ -282,10 +291,56 @@ QString layoutText(const QString& text) {
     return t;
 }
 
+// The text with a line break put before each figure that wrapping at
+// `width` (layout units) would break: a minus alone at a line's end reads as
+// a positive amount on the next. None where a figure is wider than a line.
+std::optional<QString> keepFiguresWhole(const QString& text, const QFont& font, double width) {
+    static const QRegularExpression number(uR"([-+]?[¥￥$]?\d[\d,]*(?:\.\d+)?%?)"_s);
+    QList<std::pair<qsizetype, qsizetype>> spans;
+    for (auto it = number.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedLength() > 1)
+            spans.append({m.capturedStart(), m.capturedEnd()});
+    }
+    QString t = text;
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    // Each round moves one figure to a line of its own start.
+    for (qsizetype round = 0; round <= spans.size(); ++round) {
+        QTextLayout layout(layoutText(t), font);
+        layout.setTextOption(option);
+        QList<qsizetype> starts;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            starts << line.textStart();
+        }
+        layout.endLayout();
+        const auto broken = std::find_if(spans.begin(), spans.end(), [&](const auto& span) {
+            return std::any_of(starts.begin(), starts.end(),
+                               [&](qsizetype at) { return at > span.first && at < span.second; });
+        });
+        if (broken == spans.end())
+            return t;
+        const qsizetype at = broken->first;
+        // A figure that starts its line and is broken all the same is wider than it.
+        if (at == 0 || t[at - 1] == u'\n' || starts.contains(at))
+            return std::nullopt;
+        t.insert(at, u'\n');
+        for (auto& span : spans)
+            if (span.first >= at) {
+                ++span.first;
+                ++span.second;
+            }
+    }
+    return std::nullopt;
+}
+
 // Whether the whole text shows in a memo of that size with its font at
 // `pt`: lines placed as PaintMemo places them, a line that does not wrap cut
 // as cutToWidth cuts it.
-bool wholeShows(const Memo& m, const QSizeF& sizeMm, const QString& text, double pt) {
+bool wholeShows(const Memo& m, const QSizeF& sizeMm, const QString& text, double pt,
+                QString* kept = nullptr) {
     MemoFont f = m.font;
     f.size = pt;
     const QFont font = MemoQFont(f);
@@ -295,9 +350,16 @@ bool wholeShows(const Memo& m, const QSizeF& sizeMm, const QString& text, double
     constexpr double Slack = 0.5; // layout units
     // Most figures are one short line well inside their memo.
     if (text.size() <= 64 && !text.contains(u'\n') &&
-        metrics.horizontalAdvance(text) <= (m.wrap ? width : room) && metrics.height() <= height)
+        metrics.horizontalAdvance(text) <= (m.wrap ? width : room) && metrics.height() <= height) {
+        if (kept)
+            *kept = text;
         return true;
-    const QString t = layoutText(text);
+    }
+    // A figure is never broken over two lines.
+    const std::optional<QString> unbroken = m.wrap ? keepFiguresWhole(text, font, width) : text;
+    if (!unbroken)
+        return false;
+    const QString t = layoutText(*unbroken);
     QTextLayout layout(t, font);
     QTextOption option;
     option.setWrapMode(m.wrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
@@ -333,6 +395,8 @@ bool wholeShows(const Memo& m, const QSizeF& sizeMm, const QString& text, double
         if (!m.wrap && !line.mid(cutLine(metrics, line, room).size()).trimmed().isEmpty())
             return false;
     }
+    if (kept)
+        *kept = *unbroken;
     return true;
 }
 
@@ -525,17 +589,22 @@ std::optional<Fitted> fitToMemo(const Memo& m, const QSizeF& sizeMm, const QStri
         return Fitted{own, text};
     const double least = std::min(own, MinTextPt);
     const qsizetype most = mostShown(sizeMm, least);
-    const bool figure = text.size() <= MaxFigureText && hasDigit(text) && isFigure(text);
+    const bool figure = printsFigure(text);
     const QString t = layoutText(text.size() <= most ? text : text.left(most + 1));
     CharWidths widths(m.font);
     const QList<Piece> pieces = piecesOf(t, m.wrap, widths);
     const QSizeF room = sizeMm * Room;
     const auto seemsWhole = [&](double pt) { return shownUpTo(m, room, t, pieces, widths, pt) == t.size(); };
-    const auto shows = [&](double pt) { return !figure ? seemsWhole(pt) : wholeShows(m, sizeMm, text, pt); };
+    // A figure prints as its last size that showed it laid it out: with a
+    // line break before a figure that wrapping would break.
+    QString kept = text;
+    const auto shows = [&](double pt) {
+        return !figure ? seemsWhole(pt) : wholeShows(m, sizeMm, text, pt, &kept);
+    };
     if (text.size() <= most) {
         // Well inside its memo, a text shows whole: most do.
         if (shows(own))
-            return Fitted{own, text};
+            return Fitted{own, kept};
         const auto size = [&](int step) { return std::floor((step * SizeStep + least) * 100 + 1e-6) / 100; };
         int lo = 0, hi = int(std::ceil((own - least) / SizeStep - 1e-9));
         while (hi - lo > 1) {
@@ -546,13 +615,14 @@ std::optional<Fitted> fitToMemo(const Memo& m, const QSizeF& sizeMm, const QStri
         // until it shows.
         for (int step = lo, tries = 0; step >= 0 && tries < 3; --step, ++tries)
             if (shows(size(step)))
-                return Fitted{size(step), text};
+                return Fitted{size(step), kept};
         if (figure && lo > 2 && shows(least)) {
             for (hi = lo - 2, lo = 0; hi - lo > 1;) {
                 const int mid = (lo + hi) / 2;
                 (shows(size(mid)) ? lo : hi) = mid;
             }
-            return Fitted{size(lo), text};
+            shows(size(lo));
+            return Fitted{size(lo), kept};
         }
     }
     if (figure)
@@ -783,6 +853,19 @@ void Report::setPrintPage(const PageSetup& page) {
 
 namespace {
 
+// Millimetres as the words give them, to a tenth.
+QString mmText(double mm) {
+    QString s = QString::number(std::round(mm * 10) / 10, 'f', 1);
+    if (s.endsWith(u".0"))
+        s.chop(2);
+    return s;
+}
+
+// The top and bottom margins of a page, as the refusals name them.
+QString marginsText(const PageSetup& p) {
+    return u"上边距 %1 毫米、下边距 %2 毫米"_s.arg(mmText(p.margins.top()), mmText(p.margins.bottom()));
+}
+
 // What a memo's font would shrink to, to a tenth, or cut to hundredths
 // where a tenth would read as the least size allowed (2.97 once read "3.0").
 QString unreadable(const QString& memo, double pt) {
@@ -795,17 +878,34 @@ QString unreadable(const QString& memo, double pt) {
 } // namespace
 
 ReportError Report::tooSmallOnPaper(double scale, const QString& what) const {
-    // The template's own paper is the way out only where the report is not
-    // on it already and fits it as designed: a template wider than its own
-    // paper is the design's to change.
-    const bool ownFits = printPage() != layout_.page && PaperScale(layout_, layout_.page) >= 1;
-    const QString own = PaperText(layout_.page);
-    return ReportError(u"无法用“%1”纸张打印：报表要缩小到原来的 %2% 才放得下，%3。请在页面设置里选择更大的纸张，"_s
-                           .arg(PaperText(printPage()))
-                           .arg(int(std::floor(scale * 100)))
-                           .arg(what) +
-                       (ownFits ? u"或选择报表原来的纸张“%1”后再试。"_s.arg(own)
-                                : u"或在报表设计中把伸出“%1”纸张的文本框移进纸张或改窄后再试。"_s.arg(own)));
+    const PageSetup& paper = printPage();
+    const PageSetup& own = layout_.page;
+    // Where the room between the top and bottom margins decides, they are
+    // named with the room they leave, and making them smaller is a way out.
+    bool byHeight = false;
+    PaperScale(layout_, paper, &byHeight);
+    QStringList ways;
+    if (byHeight)
+        ways << u"把页边距改小"_s;
+    ways << u"选择更大的纸张"_s;
+    // The template's own paper is a way out only where it is another paper
+    // (not the one chosen with other margins) and the report fits it as
+    // designed: a template wider than its own paper is the design's to change.
+    const bool otherPaper = paper.size != own.size || paper.landscape != own.landscape;
+    if (PaperScale(layout_, own) < 1)
+        ways << u"在报表设计中把伸出“%1”纸张的文本框移进纸张或改窄"_s.arg(PaperText(own));
+    else if (otherPaper)
+        ways << u"选择报表原来的纸张“%1”"_s.arg(PaperText(own));
+    const QString room =
+        byHeight ? u"%1之间只有 %2 毫米高，"_s.arg(
+                       marginsText(paper),
+                       mmText(paper.paper().height() - paper.margins.top() - paper.margins.bottom()))
+                 : QString();
+    return ReportError(
+        u"无法用“%1”纸张打印：%2报表要缩小到原来的 %3% 才放得下，%4。请在页面设置里%5后再试。"_s
+            .arg(PaperText(paper), room)
+            .arg(int(std::floor(scale * 100)))
+            .arg(what, ways.join(u"，或"_s)));
 }
 
 void Report::fitSavedPages() {
@@ -905,14 +1005,6 @@ ReportError tooLarge(const QString& what) {
             what));
 }
 
-// Millimetres as the words give them, to a tenth.
-QString mmText(double mm) {
-    QString s = QString::number(std::round(mm * 10) / 10, 'f', 1);
-    if (s.endsWith(u".0"))
-        s.chop(2);
-    return s;
-}
-
 } // namespace
 
 void Report::spend(qsizetype characters) const {
@@ -973,8 +1065,9 @@ void Report::checkRows(int rows) const {
 void Report::prepare(ReportProgress* progress) {
     // The page setting takes any paper and margins: one with no room inside
     // them would shrink the pages below nothing.
-    if (const QString fault = PageSetupFault(printPage()); !fault.isEmpty())
-        throw ReportError(fault + u"。请在页面设置里选择更大的纸张，或把页边距改小后再试。"_s);
+    QString advice;
+    if (const QString fault = PageSetupFault(printPage(), &advice); !fault.isEmpty())
+        throw ReportError(fault + u"。"_s + advice);
     if (fixed_) {
         fitSavedPages();
         prepared_ = true;
@@ -1053,7 +1146,12 @@ void Report::prepare(ReportProgress* progress) {
     // band most is named, or the bands where none grew.
     auto noRoom = [&] {
         const QString rest = rowsPending ? u"一行数据"_s : u"报表的其余内容"_s;
-        const QString paper = mmText(bottom - top);
+        const QString paper =
+            u"“%1”纸张的%2之间只有 %3 毫米"_s.arg(PaperText(ps), marginsText(ps), mmText(bottom - top));
+        // Smaller margins are a way out only where the paper is taller than what must fit.
+        const auto smallerMargins = [&](double need) {
+            return need < ps.paper().height() ? u"，或在页面设置里把页边距改小"_s : QString();
+        };
         const Memo* grown = nullptr;
         const Repeated* in = nullptr;
         double most = Slack;
@@ -1072,10 +1170,10 @@ void Report::prepare(ReportProgress* progress) {
             }
         if (grown) {
             const QString band = u"“%1”"_s.arg(bandCaption(in->band->kind));
-            return ReportError(
-                u"无法打印：%1伸展后，%2高 %3 毫米。%2每页都要打印，纸张上下边距之间只有 %4 毫米，"
-                u"放不下%5。请把它改短后再试。"_s.arg(heavyField(*grown, in->row), band, mmText(in->height),
-                                                      paper, rest));
+            return ReportError(u"无法打印：%1伸展后，%2高 %3 毫米。%2每页都要打印，%4，"
+                               u"放不下%5。请把它改短%6后再试。"_s.arg(heavyField(*grown, in->row), band,
+                                                                       mmText(in->height), paper, rest,
+                                                                       smallerMargins(in->height)));
         }
         QStringList names;
         double total = 0;
@@ -1083,9 +1181,10 @@ void Report::prepare(ReportProgress* progress) {
             names << u"“%1”"_s.arg(bandCaption(rp.band->kind));
             total += rp.height;
         }
-        return ReportError(u"无法打印：每页都要打印的%1共高 %2 毫米，纸张上下边距之间只有 %3 毫米，放不下%4。"
-                           u"请在报表设计中把它们改低，或加大纸张后再试。"_s.arg(names.join(u'、'),
-                                                                                 mmText(total), paper, rest));
+        return ReportError(u"无法打印：每页都要打印的%1共高 %2 毫米，%3，放不下%4。"
+                           u"请在报表设计中把它们改低，或在页面设置里%5选择更大的纸张后再试。"_s.arg(
+                               names.join(u'、'), mmText(total), paper, rest,
+                               total < ps.paper().height() ? u"把页边距改小或"_s : QString()));
     };
     // A repeated band that reads more at the page's end than at its start.
     auto grewPast = [&](const Band* b, int row, double height) {
@@ -1231,10 +1330,11 @@ void Report::prepare(ReportProgress* progress) {
                     const double line = 2 * Padding + f.lines[start].bottom - f.lines[start].top;
                     if (line > room + Slack)
                         throw ReportError(
-                            u"无法打印：“%1”里%2的一行文字高 %3 毫米，一页上只有 %4 毫米可以放它。"
-                            u"请在报表设计中把它的字号改小后再试。"_s.arg(bandCaption(b->kind),
-                                                                          heavyField(b->memos[f.memo], row),
-                                                                          mmText(line), mmText(room)));
+                            u"无法打印：“%1”里%2的一行文字高 %3 毫米，“%4”纸张的%5之间，一页上只有 %6 "
+                            u"毫米可以放它。"
+                            u"请在报表设计中把它的字号改小，或在页面设置里把页边距改小后再试。"_s.arg(
+                                bandCaption(b->kind), heavyField(b->memos[f.memo], row), mmText(line),
+                                PaperText(ps), marginsText(ps), mmText(room)));
                 }
                 QStringList text;
                 for (int k = start; k < f.next; ++k)
@@ -1411,9 +1511,11 @@ void Report::fitText(PageItem& item, const QString& text, int row) const {
         if (scale_ < 1 && fitToMemo(own, item.rect.size() / scale_, text))
             throw tooSmallOnPaper(scale_, u"文本框“%1”放不下%2“%3”里的数字，字缩小到 %4 磅也放不全"_s.arg(
                                               item.style.name, where, start, QString::number(MinTextPt)));
-        throw ReportError(u"无法打印：文本框“%1”太小，放不下%2“%3”里的数字，字缩小到 %4 磅也放不全。"
-                          u"请在报表设计中把这个文本框加宽或加高后再试。"_s.arg(item.style.name, where, start)
-                              .arg(MinTextPt));
+        throw FigureTooWide(
+            u"无法打印：文本框“%1”太小，放不下%2“%3”里的数字，字缩小到 %4 磅也放不全。"
+            u"请在报表设计中把这个文本框加宽或加高后再试。"_s.arg(item.style.name, where, start)
+                .arg(MinTextPt),
+            item.style.name, where.isEmpty() ? -1 : row, text);
     }
     item.style.font.size = fit->pt;
     item.text = cutToWidth(item.style, fit->cut ? fit->shown + Ellipsis : fit->shown);

@@ -20,6 +20,18 @@ struct ReportStopped : ReportError {
     ReportStopped() : ReportError(QString()) {}
 };
 
+// A figure that no readable size shows whole in its memo, with the words
+// of the report designer; a caller that offers no designer names what to
+// change in its own words from the memo, the row of the master band (-1 for
+// none) and the figure's text.
+struct FigureTooWide : ReportError {
+    FigureTooWide(const QString& message, QString memoName, int rowIndex, QString figure)
+        : ReportError(message), memo(std::move(memoName)), row(rowIndex), text(std::move(figure)) {}
+    QString memo;
+    int row;
+    QString text;
+};
+
 // How far a long piece of report work has come, shared between the thread
 // doing it and the window showing it; the window sets `stop` to end it.
 struct ReportProgress {
@@ -51,10 +63,11 @@ struct ReportPage {
 // The font of a memo at a size in hundredths of a millimetre, so that text
 // lays out the same on every device and zoom.
 QFont MemoQFont(const MemoFont& font);
-// What a memo prints of a text: the whole, printed smaller where it must;
-// where no readable size shows words whole, the part that shows (printed
-// with a sign that the text goes on). When it does not wrap, each line cut
-// after the last whole character that fits its width, whatever its length.
+// What a memo prints of a text: the whole, printed smaller where it must,
+// a figure that wrapping would break starting a line of its own; where no
+// readable size shows words whole, the part that shows (printed with a sign
+// that the text goes on). When it does not wrap, each line cut after the
+// last whole character that fits its width, whatever its length.
 QString CutToMemoWidth(const Memo& memo, const QString& text);
 // Paints a memo's frame and text; the painter maps millimetres (1 unit = 1 mm).
 void PaintMemo(QPainter& painter, const QRectF& rectMm, const Memo& style, const QString& text);
@@ -230,7 +243,8 @@ private:
     QString memoOutput(const Memo& memo, int row, int page, int total) const;
     // Sets the item's text, its font made smaller where the text would not
     // show whole; words that no readable size shows end in "…" where they
-    // are cut. Throws ReportError naming the memo where no size shows a figure.
+    // are cut. Throws FigureTooWide (or, where shrinking to the paper is to
+    // blame, ReportError) naming the memo where no size shows a figure.
     void fitText(PageItem& item, const QString& text, int row) const;
     void paintAll(QPagedPaintDevice& device, QPainter& painter, int from, int to, ReportProgress* progress);
     // Refuses at once the rows that come to more pages or memos than a report may have.

@@ -684,7 +684,7 @@ QString PaperText(const PageSetup& page) {
     return u"%1×%2 毫米 %3"_s.arg(num(page.size.width()), num(page.size.height()), side);
 }
 
-QString PageSetupFault(const PageSetup& p) {
+QString PageSetupFault(const PageSetup& p, QString* advice) {
     const QSizeF paper = p.paper();
     const QMarginsF& m = p.margins;
     const bool finite = std::isfinite(p.size.width()) && std::isfinite(p.size.height()) &&
@@ -693,11 +693,31 @@ QString PageSetupFault(const PageSetup& p) {
     // A page with no room inside its margins prints nothing, or endless pages;
     // one beyond any paper takes minutes to lay out.
     if (!finite || p.size.width() < MinPaperMm || p.size.height() < MinPaperMm ||
-        p.size.width() > MaxPaperWidthMm || p.size.height() > MaxPaperHeightMm || m.left() < 0 ||
-        m.top() < 0 || m.right() < 0 || m.bottom() < 0 || paper.width() - m.left() - m.right() < 5 ||
-        paper.height() - m.top() - m.bottom() < 5)
-        return u"纸张大小 %1×%2 毫米减去页边距后无法打印"_s.arg(p.size.width()).arg(p.size.height());
-    return {};
+        p.size.width() > MaxPaperWidthMm || p.size.height() > MaxPaperHeightMm) {
+        if (advice)
+            *advice = u"请在页面设置里选择别的纸张后再试。"_s;
+        return u"纸张大小 %1×%2 毫米无法打印"_s.arg(p.size.width()).arg(p.size.height());
+    }
+    if (advice)
+        *advice = u"请在页面设置里把页边距改小，或选择更大的纸张后再试。"_s;
+    if (m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0)
+        return u"页边距（左 %1、上 %2、右 %3、下 %4 毫米）不能小于 0，无法打印"_s.arg(
+            num(m.left()), num(m.top()), num(m.right()), num(m.bottom()));
+    // The margins are named with the room they leave.
+    const auto leaves = [](double room) {
+        return room <= 0 ? u"没有留下打印的地方"_s : u"只留下 %1 毫米"_s.arg(num(std::round(room * 10) / 10));
+    };
+    QStringList faults;
+    const double across = paper.width() - m.left() - m.right(), down = paper.height() - m.top() - m.bottom();
+    if (across < 5)
+        faults << u"宽 %1 毫米，左边距 %2 毫米、右边距 %3 毫米%4"_s.arg(num(paper.width()), num(m.left()),
+                                                                        num(m.right()), leaves(across));
+    if (down < 5)
+        faults << u"高 %1 毫米，上边距 %2 毫米、下边距 %3 毫米%4"_s.arg(num(paper.height()), num(m.top()),
+                                                                        num(m.bottom()), leaves(down));
+    if (faults.isEmpty())
+        return {};
+    return u"“%1”纸张%2，无法打印"_s.arg(PaperText(p), faults.join(u'；'));
 }
 
 int BringMemosOntoPage(ReportTemplate& layout) {
@@ -712,7 +732,7 @@ int BringMemosOntoPage(ReportTemplate& layout) {
     return moved;
 }
 
-double PaperScale(const ReportTemplate& layout, const PageSetup& paper) {
+double PaperScale(const ReportTemplate& layout, const PageSetup& paper, bool* byHeight) {
     const PageSetup& own = layout.page;
     double right = 0, repeated = 0, tallest = 0;
     for (const Band& b : layout.bands) {
@@ -737,8 +757,11 @@ double PaperScale(const ReportTemplate& layout, const PageSetup& paper) {
         return p.paper().height() - p.margins.top() - p.margins.bottom();
     };
     const double down = std::min(repeated + tallest, room(own));
-    if (down > room(paper))
-        scale = std::min(scale, room(paper) / down);
+    const bool height = down > room(paper) && room(paper) / down < scale;
+    if (height)
+        scale = room(paper) / down;
+    if (byHeight)
+        *byHeight = height;
     return scale;
 }
 

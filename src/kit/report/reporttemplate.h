@@ -166,8 +166,10 @@ private:
     qint64 work_ = 0;
     QList<std::pair<double, qint64>> steps_; // scale past which, work added
 };
-// Why the page cannot be printed (in mm, turned for landscape); empty when it can.
-QString PageSetupFault(const PageSetup& page);
+// Why the page cannot be printed (in mm, turned for landscape), naming the
+// margins and the room they leave where they are to blame; empty when it
+// can. `advice` gets what the operator can change in the page setting.
+QString PageSetupFault(const PageSetup& page, QString* advice = nullptr);
 // Moves every memo that lies beyond the paper's width or below its band's
 // foot into view (FitMemoRect), as the designer shows it; returns how many.
 int BringMemosOntoPage(ReportTemplate& layout);
@@ -182,7 +184,9 @@ QRectF FitMemoRect(const QRectF& rect, double paperWidth, double bandHeight);
 // own page holds them) the room between the paper's margins. Rows then go
 // on over the paper's pages as on the template's own. 1 where the template
 // fits as it is.
-double PaperScale(const ReportTemplate& layout, const PageSetup& paper);
+// `byHeight` tells whether the room between the paper's top and bottom
+// margins decides it.
+double PaperScale(const ReportTemplate& layout, const PageSetup& paper, bool* byHeight = nullptr);
 // The memos, their fonts and the bands `scale` times their size.
 void ScaleLayout(ReportTemplate& layout, double scale);
 

@@ -72,7 +72,25 @@ QString BuiltInNumberFormat(int id) {
 
 namespace {
 
+// A number in General, as the spreadsheet shows it: a whole number below
+// 2^53 with every digit, one from there on by its fifteen digits and an
+// exponent of at least three (1.23456789012346E+016), any other by its
+// fifteen digits.
 QString general(double v) {
+    const double a = std::abs(v);
+    if (std::isfinite(v) && a >= 0x1p53) {
+        QString e = QString::number(v, 'e', 14); // -d.ddddddddddddddde+xx
+        const qsizetype at = e.indexOf(u'e');
+        QString mantissa = e.left(at);
+        while (mantissa.endsWith(u'0'))
+            mantissa.chop(1);
+        if (mantissa.endsWith(u'.'))
+            mantissa.chop(1);
+        const QString exponent = e.mid(at + 2);
+        return mantissa + u"E"_s + e[at + 1] + exponent.rightJustified(3, u'0');
+    }
+    if (a == std::floor(a) && a < 0x1p53)
+        return QString::number(qint64(v));
     return QString::number(v, 'g', 15).replace(u'e', u'E');
 }
 
@@ -1197,7 +1215,15 @@ std::optional<QString> fractionText(double v, const QList<Piece>& ps, bool withS
     qint64 whole = hasWhole ? qint64(std::floor(x)) : 0;
     const double rest = x - double(whole);
     qint64 n, d;
-    if (fixed) {
+    if (fixed && x * double(fixed) < 0x1p53) {
+        // As the spreadsheet takes a given denominator: the number's nearest
+        // n/d, the lower of two equally near (0.0005 in ?/1000 is 0/1000).
+        d = fixed;
+        const double below = std::floor(x * double(d));
+        const qint64 total = qint64(below) + (x - below / double(d) > (below + 1) / double(d) - x ? 1 : 0);
+        whole = hasWhole ? total / d : 0;
+        n = hasWhole ? total % d : total;
+    } else if (fixed) {
         d = fixed;
         n = std::llround(rest * double(d));
     } else {
@@ -1299,8 +1325,9 @@ QString numberText(double v, const QList<Piece>& ps, bool withSign, const Numera
     }
     suffix.prepend(tail);
 
+    // Literals only: a text in place of the number, without its sign.
     if (intPattern.isEmpty() && fracPattern.isEmpty() && !point)
-        return (withSign && v < 0 ? u"-"_s : QString()) + prefix + suffix; // literals only
+        return prefix + suffix;
 
     // However many per cent signs a section shows, the number is shown in
     // hundredths once.
@@ -1368,8 +1395,9 @@ QString numberText(double v, const QList<Piece>& ps, bool withSign, const Numera
             whole.insert(i, u',');
     }
     const bool negative = withSign && v < 0 && (whole + fraction).contains(QRegularExpression(u"[1-9]"_s));
-    const QString out = (negative ? u"-"_s : QString()) + prefix + whole + (point ? u"."_s : QString()) +
-                        fraction + expText + suffix;
+    // A point with no place shown after it goes too ("#.##" shows 7 as 7).
+    const QString out = (negative ? u"-"_s : QString()) + prefix + whole +
+                        (point && !fraction.isEmpty() ? u"."_s : QString()) + fraction + expText + suffix;
     // A number with an exponent keeps its digits.
     return numerals && !exponent ? chineseNumerals(out, *numerals) : out;
 }

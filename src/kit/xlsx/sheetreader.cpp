@@ -647,7 +647,11 @@ void walkXlsxSheet(Zip& zip, const QString& part, const QString& path, const Str
                         return FormatText(value, styles.format(style));
                     return value;
                 };
-                if (!cell(row, column, text, sheetNumber(isNumber, d), hasFormula && !hasValue))
+                // A formula's kept result may be written empty ("<v></v>", as some
+                // programs write every formula they never worked out): only a
+                // text result is kept empty.
+                const bool unworked = hasFormula && (!hasValue || (value.isEmpty() && type != u"str"));
+                if (!cell(row, column, text, sheetNumber(isNumber, d), unworked))
                     return;
                 ++column;
             }

@@ -6,9 +6,9 @@
 #include "kit/text/countsubstr.h"
 
 #include <QHash>
-#include <QSet>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -154,13 +154,38 @@ qsizetype currencyAt(QStringView s, bool front) {
     return 0;
 }
 
+// The length of a unit at the back of `s` as goods are counted ("台", "部",
+// "套", "PCS"), maybe each ("/台", "每台"): Han letters that are no numeral
+// and no word of scale (十, 万, 亿: "12万" is another figure), or one of the
+// few Latin words for a piece; none for anything else.
+qsizetype unitAtBack(QStringView s) {
+    static const QString numerals = u"〇零一二三四五六七八九十百千万亿兆两壹贰叁肆伍陆柒捌玖拾佰仟萬億"_s;
+    static const QStringList latin = {u"PCS"_s, u"PC"_s, u"SET"_s, u"SETS"_s, u"UNIT"_s, u"UNITS"_s};
+    qsizetype n = 0;
+    while (n < s.size() && n < 3 && QChar::script(s[s.size() - 1 - n].unicode()) == QChar::Script_Han &&
+           !numerals.contains(s[s.size() - 1 - n]))
+        ++n;
+    if (n == 0)
+        for (const QString& word : latin)
+            if (s.size() > word.size() && s.right(word.size()).compare(word, Qt::CaseInsensitive) == 0 &&
+                !s[s.size() - 1 - word.size()].isLetter()) {
+                n = word.size();
+                break;
+            }
+    if (n == 0 || n == s.size())
+        return 0;
+    const QChar each = s[s.size() - 1 - n];
+    return (each == u'/' || each == u'每') && n + 1 < s.size() ? n + 1 : n;
+}
+
 // The figure a shown text writes, as a plain signed decimal without
 // trailing zeros in its decimals: digits, grouped by commas or not, with a
 // decimal point; a currency sign, code or unit before or after them
-// ("¥1,234.50", "USD 5", "7 元") when `currency`; a minus sign before or after them, or brackets
-// around them ("-5", "－5", "5-", "(5.00)"); a dash alone is the zero of an
-// accounting format. None for anything else (a per cent, an exponent, a
-// fraction, a date, a word such as 万).
+// ("¥1,234.50", "USD 5", "7 元") when `currency`; a unit of the goods after
+// them ("12 台", "88.88元/台"); a minus sign before or after them, or
+// brackets around them ("-5", "－5", "5-", "(5.00)"); a dash alone is the
+// zero of an accounting format. None for anything else (a per cent, an
+// exponent, a fraction, a date, a word such as 万).
 std::optional<QString> writtenFigure(QStringView shown, bool currency) {
     QString packed;
     packed.reserve(shown.size());
@@ -168,6 +193,7 @@ std::optional<QString> writtenFigure(QStringView shown, bool currency) {
         if (!c.isSpace())
             packed += c;
     QStringView s(packed);
+    s.chop(unitAtBack(s));
     int minus = 0, open = 0, close = 0;
     for (bool front : {true, false})
         for (;;) {
@@ -307,13 +333,27 @@ struct Named {
     // Its empty cell is refused, and a sheet without it: there would be
     // goods without a name, a category, prices or limits.
     bool required = true;
+    // A figure column's refusals of an empty cell and of one that writes no
+    // figure of its kind, %1 the spreadsheet row.
+    QString empty = {};
+    QString notFigure = {};
 };
 
 // The columns the refusals name.
 const Named NamedColumns[] = {
-    {Field::Name, u"商品名称"_s},   {Field::Category, u"类别名称"_s},        {Field::Cost, u"预设进价"_s},
-    {Field::Retail, u"预设售价"_s}, {Field::Wholesale, u"预设批发价"_s},     {Field::Upper, u"库存上限"_s},
-    {Field::Lower, u"库存下限"_s},  {Field::Warranty, u"保修时间"_s, false},
+    {Field::Name, u"商品名称"_s},
+    {Field::Category, u"类别名称"_s},
+    {Field::Cost, u"预设进价"_s, true, u"要导入的EXCEL数据中，第%1行的预设进价栏为空，不能导入！"_s,
+     u"要导入的EXCEL数据中，第%1行的预设进价格式不是货币型数据！"_s},
+    {Field::Retail, u"预设售价"_s, true, u"要导入的EXCEL数据中，第%1行的预设售价栏为空，不能导入！"_s,
+     u"要导入的EXCEL数据中，第%1行的预设售价格式不是货币型数据！"_s},
+    {Field::Wholesale, u"预设批发价"_s, true, u"要导入的EXCEL数据中，第%1行的预设批发价栏为空，不能导入！"_s,
+     u"要导入的EXCEL数据中，第%1行的预设批发价格式不是货币型数据！"_s},
+    {Field::Upper, u"库存上限"_s, true, u"要导入的EXCEL数据中，第%1行的库存上限栏为空，不能导入！"_s,
+     u"要导入的EXCEL数据中，第%1行的库存上限格式不是整数型数据！"_s},
+    {Field::Lower, u"库存下限"_s, true, u"要导入的EXCEL数据中，第%1行的库存下限栏为空，不能导入！"_s,
+     u"要导入的EXCEL数据中，第%1行的库存下限格式不是整数型数据！"_s},
+    {Field::Warranty, u"保修时间"_s, false, {}, u"要导入的EXCEL数据中，第%1行的保修时间必须为整数型！"_s},
 };
 
 const Named& named(Field field) {
@@ -354,18 +394,20 @@ QString figureFault(Figure kind, Field field, int row, const QString& v, std::op
                       : u"文本单元格里的数只能写成不带千位分隔符和单位的整数，如“12”。"_s) +
                u"请在表格中照此改写，或改为数值单元格后再导入。"_s;
     };
+    // A cell of text that writes no figure: what it holds, and how to write one.
+    auto notFigure = [&] {
+        return fault(row, column.notFigure) + u"单元格中是%1。"_s.arg(quoted(v)) + typedForms();
+    };
     if (!number) {
         // Text, taken as written.
         if (v.isEmpty()) {
             units = 0;
-            return column.required ? refuse({}, u"栏为空，不能导入！"_s) : QString();
+            return column.required ? fault(row, column.empty) : QString();
         }
         if (!price) {
             const std::optional<qint64> typed = integer(v);
             if (!typed)
-                return refuse(quoted(v), (field == Field::Warranty ? u"必须为整数型！"_s
-                                                                   : u"格式不是整数型数据！"_s) +
-                                             typedForms());
+                return notFigure();
             units = *typed;
             return {};
         }
@@ -377,7 +419,7 @@ QString figureFault(Figure kind, Field field, int row, const QString& v, std::op
         if (!typed) {
             if (const std::optional<std::int64_t> written = writtenUnits(v, kind); written && *written < 0)
                 return refuse(quoted(v), belowZero);
-            return refuse(quoted(v), u"格式不是货币型数据！"_s + typedForms());
+            return notFigure();
         }
         if (*typed < Currency())
             return refuse(quoted(v), belowZero);

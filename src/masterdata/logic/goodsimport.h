@@ -27,7 +27,8 @@ bool IsGoodsHeader(const QString& header);
 //
 // A money cell holding a number is imported at that number, exactly, when
 // its shown text writes the same amount, maybe with grouping commas, a
-// currency sign or unit (¥, 元) or fewer trailing zeros. One whose shown text
+// currency sign or unit (¥, 元), a unit of the goods after it ("88.88元/台")
+// or fewer trailing zeros. One whose shown text
 // is another amount (rounded, scaled, its sign hidden, a per cent or a date)
 // is refused naming both figures and the format to give the cell. A number
 // with a decimal past the fourth is refused naming both, never rounded,
@@ -41,11 +42,14 @@ bool IsGoodsHeader(const QString& header);
 //
 // A whole-number cell (the stock limits, the warranty) holding a number is
 // read the same way: imported at that number when its shown text writes it,
-// maybe with grouping commas, zero decimals or a sign in brackets, but no
-// unit; refused naming both figures when it shows another (rounded, its
-// sign hidden, with a unit) or holds a fraction, a formula's binary noise
-// aside, whatever it shows. One of text is imported as typed: a plain whole
-// number.
+// maybe with grouping commas, zero decimals, a sign in brackets or a unit
+// of the goods after it ("12 台"); refused naming both figures when it shows
+// another (rounded, its sign hidden, a word of scale such as 万) or holds a
+// fraction, a formula's binary noise aside, whatever it shows. One of text
+// is imported as typed: a plain whole number.
+//
+// A formula whose result the sheet did not keep (none, or an empty one
+// where a number belongs) is refused naming its cell, in every column read.
 QString CheckGoodsSheet(Db& db, const SheetCells& sheet);
 // Checks, then appends every data row in one transaction; `progress` gets
 // each row's index. A fault is thrown as SaveRefused ("提示", warning)

@@ -2,6 +2,7 @@
 #include "purchase/logic/drafts.h"
 
 #include "app/logic/savedlines.h"
+#include "app/logic/serials.h"
 #include "purchase/logic/buyback.h"
 
 #include <QHash>
@@ -68,13 +69,12 @@ QList<SavedLine> ReadSavedLines(Db& db, const BillTables& bill, const QString& n
                             SavedLinesOf(bill.lines).name, bill.number, bill.lineDate, bill.lineWarehouse, bill.lineSupplier,
                             bill.linePrice, bill.lineSale);
     for (const Row& r : db.query(sql, {number}).rows)
-        lines.append(
-            {r.integer(u"id"),
-             {r.text(u"spbh"), r.text(u"spmc"), r.text(u"peijian"), r.text(u"ys"), r.text(u"dw"),
-              r.text(u"cd"), r.text(u"ch_id").trimmed(), r.text(u"ck"), r.text(u"ghs"), r.integer(u"sl")},
-             r.text(u"sale"),
-             r.money(u"dj"),
-             r.money(u"zje")});
+        lines.append({r.integer(u"id"),
+                      {r.text(u"spbh"), r.text(u"spmc"), r.text(u"peijian"), r.text(u"ys"), r.text(u"dw"),
+                       r.text(u"cd"), r.text(u"ch_id"), r.text(u"ck"), r.text(u"ghs"), r.integer(u"sl")},
+                      r.text(u"sale"),
+                      r.money(u"dj"),
+                      r.money(u"zje")});
     return lines;
 }
 
@@ -104,8 +104,9 @@ void RefuseStockMovedOn(Db& db, const QList<StockMove>& out) {
     for (const StockMove& m : out) {
         // "+" keeps the planner on the serial's index.
         if (m.serial() &&
-            db.count(u"select count(*) from spch where ch_id=? and +spbh=? and +ck=? and +ghs=?"_s,
-                     {m.chId, m.spbh, m.warehouse, m.supplier}) == 0)
+            db.count(u"select count(*) from spch where "_s + SerialIs(u"ch_id") +
+                         u" and +spbh=? and +ck=? and +ghs=?"_s,
+                     SerialParamsOf(m.chId) + QVariantList{m.spbh, m.warehouse, m.supplier}) == 0)
             throw RemovalRefused(
                 u"串号“%1”（商品编号：%2）已不在仓库“%3”中供货商“%4”的库存里，可能已售出、退货或调出，"
                 u"不能删除本单据！"_s.arg(m.chId, m.spbh, m.warehouse, m.supplier));
@@ -132,8 +133,8 @@ void RefuseStockMovedOn(Db& db, const QList<StockMove>& out) {
 
 void TakeOutOfStock(Db& db, const StockMove& m) {
     if (m.serial())
-        db.write(u"delete from spch where ch_id=? and +spbh=? and +ck=? and +ghs=?"_s,
-                 {m.chId, m.spbh, m.warehouse, m.supplier});
+        db.write(u"delete from spch where "_s + SerialIs(u"ch_id") + u" and +spbh=? and +ck=? and +ghs=?"_s,
+                 SerialParamsOf(m.chId) + QVariantList{m.spbh, m.warehouse, m.supplier});
     db.write(u"update sprkinfo set rksl=rksl-? where spbh=? and ck=? and ghs=?"_s,
              {m.sl, m.spbh, m.warehouse, m.supplier});
     db.write(u"update kcxx set kcsl=kcsl-? where spbh=?"_s, {m.sl, m.spbh});
@@ -155,13 +156,13 @@ void DropUnusedHoldings(Db& db, const QList<MovedGoods>& moved) {
             continue;
         const QVariantList h{g.spbh, g.warehouse, g.supplier};
         if (db.first(u"select 1 from spzhd where spbh=? and ck=? and ghs=? limit 1"_s, h) ||
+            db.first(u"select 1 from saved_dbinfo i join dbd d on d.dbid=i.dbid where i.spbh=? "
+                     u"and (d.dcck=? or d.drck=?) and i.ghs=? limit 1"_s,
+                     {g.spbh, g.warehouse, g.warehouse, g.supplier}) ||
             db.first(
-                u"select 1 from saved_dbinfo i join dbd d on d.dbid=i.dbid where i.spbh=? "
-                u"and (d.dcck=? or d.drck=?) and i.ghs=? limit 1"_s,
-                {g.spbh, g.warehouse, g.warehouse, g.supplier}) ||
-            db.first(u"select 1 from saved_pddinfo i join pdd p on p.pddh=i.pddh where i.spbh=? and p.pdck=? and "
-                     u"i.ghs=? limit 1"_s,
-                     h))
+                u"select 1 from saved_pddinfo i join pdd p on p.pddh=i.pddh where i.spbh=? and p.pdck=? and "
+                u"i.ghs=? limit 1"_s,
+                h))
             continue;
         db.write(u"delete from sprkinfo where spbh=? and ck=? and ghs=? and rksl=0"_s, h);
     }
@@ -181,9 +182,9 @@ namespace {
 // The date the serial of `m` carried in stock before the bill took it out.
 QString serialDateBefore(Db& db, QStringView mark, const QString& billNo, const StockMove& m,
                          const QString& fallbackDate) {
-    const QVariant kept = db.scalar(u"select qrq from spzhd where ch_id=? and +spbh=? and +djh=? and +bj=? "
-                                    u"order by id limit 1"_s,
-                                    {m.chId, m.spbh, billNo, mark.toString()});
+    const QVariant kept = db.scalar(u"select qrq from spzhd where "_s + SerialIs(u"ch_id") +
+                                        u" and +spbh=? and +djh=? and +bj=? order by id limit 1"_s,
+                                    SerialParamsOf(m.chId) + QVariantList{m.spbh, billNo, mark.toString()});
     if (!kept.isNull())
         return kept.toString();
     // A bill of an older version kept no date: the handset carried the day
@@ -192,9 +193,11 @@ QString serialDateBefore(Db& db, QStringView mark, const QString& billNo, const 
     // which may not be its date and which the older version kept nowhere
     // once the handset left again. A transfer leaves the date as it is.
     const auto came = db.first(
-        u"select bj, djh, kdrq from spzhd where ch_id=? and +spbh=? and +bj in ('rk','ts') and id<(select "
-        u"coalesce(min(id),0) from spzhd where ch_id=? and +spbh=? and +djh=? and +bj=?) order by id desc limit 1"_s,
-        {m.chId, m.spbh, m.chId, m.spbh, billNo, mark.toString()});
+        u"select bj, djh, kdrq from spzhd where "_s + SerialIs(u"ch_id") +
+            u" and +spbh=? and +bj in ('rk','ts') and id<(select coalesce(min(id),0) from spzhd where "_s +
+            SerialIs(u"ch_id") + u" and +spbh=? and +djh=? and +bj=?) order by id desc limit 1"_s,
+        SerialParamsOf(m.chId) + QVariantList{m.spbh} + SerialParamsOf(m.chId) +
+            QVariantList{m.spbh, billNo, mark.toString()});
     if (!came)
         return fallbackDate;
     if (came->text(u"bj") == SalesReturnMark)
@@ -488,8 +491,8 @@ void RemoveReceipt(Db& db, const QString& rkid) {
     // The last purchase is the receipt saved last of those left, whatever its
     // date, as each save wrote its own; an item never received has none.
     for (const QString& code : codes) {
-        const auto last =
-            db.first(u"select dj, kdrq from spzhd where spbh=? and bj='rk' order by id desc limit 1"_s, {code});
+        const auto last = db.first(
+            u"select dj, kdrq from spzhd where spbh=? and bj='rk' order by id desc limit 1"_s, {code});
         db.write(u"update kcxx set zjjj=?, zjjhrq=? where spbh=?"_s,
                  {last ? QVariant(bindable(last->money(u"dj"))) : QVariant(),
                   last ? last->value(u"kdrq") : QVariant(), code});

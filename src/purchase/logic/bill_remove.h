@@ -7,6 +7,7 @@
 // pieces below.
 #include "kit/db/db.h"
 #include "kit/db/saverefused.h"
+#include "kit/text/serial.h"
 #include "purchase/logic/billmoney.h"
 #include "purchase/logic/movementcheck.h"
 
@@ -31,10 +32,10 @@ void RemovePurchaseReturn(Db& db, const QString& thid);
 
 // One line's goods as a removal moves them between the stock tables.
 struct StockMove {
-    QString spbh, spmc, peijian, ys, dw, cd, chId; // chId trimmed, empty without serial
+    QString spbh, spmc, peijian, ys, dw, cd, chId; // chId as the line stores it
     QString warehouse, supplier;
     qint64 sl = 0;
-    bool serial() const { return !chId.isEmpty(); }
+    bool serial() const { return !NormalSerial(chId).isEmpty(); }
 };
 
 // A refusal of a removal, shown as a warning.

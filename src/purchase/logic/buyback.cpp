@@ -1,5 +1,6 @@
 #include "purchase/logic/buyback.h"
 
+#include "app/logic/serials.h"
 #include "app/logic/soldrecords.h"
 
 using namespace Qt::StringLiterals;
@@ -7,10 +8,10 @@ using namespace Qt::StringLiterals;
 void TakeOffItsCustomer(Db& db, const QString& rkid, const QString& chId) {
     for (const SoldRecordTable& r : SoldRecordTables) {
         db.write(
-            u"insert into hgjl (rkid, bm, yid, %2) select ?, '%1', id, %2 from %1 where ch_id=? order by id"_s
-                .arg(r.table, r.columns),
-            {rkid, chId});
-        db.write(u"delete from %1 where ch_id=?"_s.arg(r.table), {chId});
+            u"insert into hgjl (rkid, bm, yid, %2) select ?, '%1', id, %2 from %1 where %3 order by id"_s.arg(
+                r.table, r.columns, SerialIs(u"ch_id")),
+            QVariantList{rkid} + SerialParamsOf(chId));
+        db.write(u"delete from %1 where %2"_s.arg(r.table, SerialIs(u"ch_id")), SerialParamsOf(chId));
     }
 }
 

@@ -1,7 +1,9 @@
 #include "purchase/logic/movementcheck.h"
 
 #include "app/logic/saveorder.h"
+#include "app/logic/serials.h"
 #include "kit/db/saverefused.h"
+#include "kit/text/serial.h"
 
 #include <QSet>
 
@@ -64,10 +66,10 @@ std::optional<Later> laterMovement(Db& db, const QString& mark, const QString& b
     const QString ledgerOrder = u"(select x.id from djxh x where x.djh=z.djh and x.bj=z.bj)"_s;
     QVariantList params;
     if (serial) {
-        const QString ledger = u"select z.bj, z.djh from spzhd z where z.ch_id=? and +z.spbh=? and "
-                               u"not (z.bj=? and z.djh=?) and "_s +
+        const QString ledger = u"select z.bj, z.djh from spzhd z where "_s + SerialIs(u"z.ch_id") +
+                               u" and +z.spbh=? and not (z.bj=? and z.djh=?) and "_s +
                                afterBill(u"z.kdrq"_s, ledgerOrder) + u" order by z.id limit 1"_s;
-        params = {g.chId, g.spbh, mark, billNo};
+        params = SerialParamsOf(g.chId) + QVariantList{g.spbh, mark, billNo};
         params << after;
         if (const auto r = db.first(ledger, params))
             return Later{r->text(u"bj"), r->text(u"djh")};
@@ -104,11 +106,12 @@ std::optional<Later> laterMovement(Db& db, const QString& mark, const QString& b
     const QString transferOrder = chainPlace(u"d.dbid"_s, TransferMark);
     const QString transfers =
         u"select d.dbid as dbid from saved_dbinfo i join dbd d on d.dbid=i.dbid where "_s +
-        (serial ? u"i.ch_id=? and +i.spbh=?"_s : u"i.spbh=? and i.ghs=? and (d.dcck=? or d.drck=?)"_s) +
+        (serial ? SerialIs(u"i.ch_id") + u" and +i.spbh=?"_s
+                : u"i.spbh=? and i.ghs=? and (d.dcck=? or d.drck=?)"_s) +
         u" and not ('db'=? and d.dbid=?) and "_s + afterBill(u"d.dbrq"_s, transferOrder) +
         u" order by i.id limit 1"_s;
-    params =
-        serial ? QVariantList{g.chId, g.spbh} : QVariantList{g.spbh, g.supplier, g.warehouse, g.warehouse};
+    params = serial ? SerialParamsOf(g.chId) << g.spbh
+                    : QVariantList{g.spbh, g.supplier, g.warehouse, g.warehouse};
     params << mark << billNo << mark << p.place << p.earliest << after;
     if (const auto r = db.first(transfers, params))
         return Later{TransferMark.toString(), r->text(u"dbid")};
@@ -136,7 +139,9 @@ bool HasMovement(Db& db, const QString& mark, const QString& code, const QString
     // The first row answers: a busy goods item has years of them.
     if (serial.isEmpty())
         return db.first(u"select 1 from spzhd where bj=? and spbh=? limit 1"_s, {mark, code}).has_value();
-    return db.first(u"select 1 from spzhd where bj=? and spbh=? and ch_id=? limit 1"_s, {mark, code, serial})
+    return db
+        .first(u"select 1 from spzhd where bj=? and spbh=? and "_s + SerialIs(u"ch_id") + u" limit 1"_s,
+               QVariantList{mark, code} + SerialParamsOf(serial))
         .has_value();
 }
 
@@ -235,7 +240,7 @@ void RefuseLaterMovements(Db& db, QStringView markView, const QString& billNo, c
     for (const MovedGoods& g : moved) {
         const bool countsOnly = g.chId.isEmpty() && withSerials.contains(g.spbh);
         const QString key = g.chId.isEmpty() ? u"h"_s + g.spbh + u'\x1f' + g.warehouse + u'\x1f' + g.supplier
-                                             : u"s"_s + g.spbh + u'\x1f' + g.chId;
+                                             : u"s"_s + g.spbh + u'\x1f' + NormalSerial(g.chId);
         if (asked.contains(key))
             continue;
         asked.insert(key);
@@ -295,11 +300,11 @@ namespace {
 // Binds the date after the where's own values.
 QString arrivedAfterSql(const QString& where) {
     return u"select * from (select s.ch_id as ch_id, s.spbh as spbh, s.ck as ck, max("
-           u"coalesce((select z.kdrq from spzhd z where z.ch_id=s.ch_id and z.bj in ('rk','ts') "
-           u"order by z.id desc limit 1),''), "
-           u"coalesce((select max(d.dbrq) from saved_dbinfo i join dbd d on d.dbid=i.dbid where "
-           u"i.ch_id=s.ch_id "
-           u"and d.drck=s.ck),'')) as came from spch s where "_s +
+           u"coalesce((select z.kdrq from spzhd z where "_s +
+           SameHandset(u"z.ch_id", u"s.ch_id") +
+           u" and z.bj in ('rk','ts') order by z.id desc limit 1),''), "
+           u"coalesce((select max(d.dbrq) from saved_dbinfo i join dbd d on d.dbid=i.dbid where "_s +
+           SameHandset(u"i.ch_id", u"s.ch_id") + u" and d.drck=s.ck),'')) as came from spch s where "_s +
            where + u") where came>? order by came desc limit 1"_s;
 }
 
@@ -322,14 +327,14 @@ SaveRefused arrivedLater(Db& db, const Row& r, const QDate& date, const QString&
     const QString chId = r.text(u"ch_id"), warehouse = r.text(u"ck"), day = r.text(u"came");
     const auto bill = db.first(
         u"select * from (select z.bj as bj, z.djh as djh, "_s + placeOf(u"z.djh"_s, u"z.bj"_s) +
-            u" as xh from spzhd z where z.id=(select y.id from spzhd y where y.ch_id=? and y.bj in ('rk','ts') "
-            u"order by y.id desc limit 1) and z.kdrq=? "
+            u" as xh from spzhd z where z.id=(select y.id from spzhd y where "_s + SerialIs(u"y.ch_id") +
+            u" and y.bj in ('rk','ts') order by y.id desc limit 1) and z.kdrq=? "
             u"union all select 'db', d.dbid, "_s +
-            placeOf(u"d.dbid"_s, u"'db'"_s) +
-            u" from saved_dbinfo i join dbd d on d.dbid=i.dbid where i.ch_id=? and d.drck=? and d.dbrq=?) "
-            u"order by xh desc, bj, djh limit 1"_s,
-        {chId, day, chId, warehouse, day});
-    const QString by = bill ? u"由%1“%2”"_s.arg(BillKindName(bill->text(u"bj")), bill->text(u"djh")) : QString();
+            placeOf(u"d.dbid"_s, u"'db'"_s) + u" from saved_dbinfo i join dbd d on d.dbid=i.dbid where "_s +
+            SerialIs(u"i.ch_id") + u" and d.drck=? and d.dbrq=?) order by xh desc, bj, djh limit 1"_s,
+        SerialParamsOf(chId) + QVariantList{day} + SerialParamsOf(chId) + QVariantList{warehouse, day});
+    const QString by =
+        bill ? u"由%1“%2”"_s.arg(BillKindName(bill->text(u"bj")), bill->text(u"djh")) : QString();
     return SaveRefused(u"串号“%1”（商品编号：%2）于%3%4进入仓库“%5”，本单日期%6早于该日期，"_s.arg(
                            chId, r.text(u"spbh"), day, by, warehouse, date.toString(u"yyyy-MM-dd"_s)) +
                            tail,
@@ -341,8 +346,8 @@ SaveRefused arrivedLater(Db& db, const Row& r, const QDate& date, const QString&
 void RefuseTakenOutBeforeArrival(Db& db, const QString& chId, const QString& spbh, const QString& warehouse,
                                  const QDate& date, const QString& tail) {
     // "+" keeps the planner on the serial's index.
-    if (const auto r = arrivedAfter(db, u"s.ch_id=? and +s.spbh=? and +s.ck=?"_s,
-                                    {chId.trimmed(), spbh, warehouse}, date))
+    if (const auto r = arrivedAfter(db, SerialIs(u"s.ch_id") + u" and +s.spbh=? and +s.ck=?"_s,
+                                    SerialParamsOf(chId) + QVariantList{spbh, warehouse}, date))
         throw arrivedLater(db, *r, date, tail);
 }
 
@@ -350,8 +355,9 @@ void RefuseTakenOutBeforeArrival(Db& db, const QList<std::pair<QString, QString>
                                  const QString& warehouse, const QDate& date, const QString& tail) {
     QList<QVariantList> each;
     for (const auto& [chId, spbh] : serials)
-        each.append(QVariantList{chId.trimmed(), spbh, warehouse, date.toString(u"yyyy-MM-dd"_s)});
-    const QList<Result> found = db.queryEach(arrivedAfterSql(u"s.ch_id=? and +s.spbh=? and +s.ck=?"_s), each);
+        each.append(SerialParamsOf(chId) + QVariantList{spbh, warehouse, date.toString(u"yyyy-MM-dd"_s)});
+    const QList<Result> found =
+        db.queryEach(arrivedAfterSql(SerialIs(u"s.ch_id") + u" and +s.spbh=? and +s.ck=?"_s), each);
     for (const Result& r : found)
         if (!r.empty())
             throw arrivedLater(db, r.rows.front(), date, tail);
@@ -360,21 +366,22 @@ void RefuseTakenOutBeforeArrival(Db& db, const QList<std::pair<QString, QString>
 namespace {
 
 // The last departure after `date` of the handset whose serial it binds
-// twice, then the date.
+// twice (SerialParams each), then the date.
 QString leftAfterSql() {
     return u"select * from (select z.kdrq as day, z.bj as bj, z.djh as djh, z.spbh as spbh, z.ck as ck, "_s +
-           placeOf(u"z.djh"_s, u"z.bj"_s) +
-           u" as xh from spzhd z where z.ch_id=? and z.bj in ('tk','xs') "
+           placeOf(u"z.djh"_s, u"z.bj"_s) + u" as xh from spzhd z where "_s + SerialIs(u"z.ch_id") +
+           u" and z.bj in ('tk','xs') "
            u"union all select d.dbrq, 'db', d.dbid, i.spbh, d.dcck, "_s +
-           placeOf(u"d.dbid"_s, u"'db'"_s) +
-           u" from saved_dbinfo i join dbd d on d.dbid=i.dbid where i.ch_id=?) where day>? "
+           placeOf(u"d.dbid"_s, u"'db'"_s) + u" from saved_dbinfo i join dbd d on d.dbid=i.dbid where "_s +
+           SerialIs(u"i.ch_id") +
+           u") where day>? "
            u"order by day desc, xh desc, bj, djh limit 1"_s;
 }
 
 SaveRefused leftLater(const QString& chId, const Row& r, const QDate& date, const QString& tail) {
     return SaveRefused(u"串号“%1”（商品编号：%2）于%3由%4“%5”离开仓库“%6”，本单日期%7早于该日期，"_s.arg(
-                           chId.trimmed(), r.text(u"spbh"), r.text(u"day"), BillKindName(r.text(u"bj")),
-                           r.text(u"djh"), r.text(u"ck"), date.toString(u"yyyy-MM-dd"_s)) +
+                           chId, r.text(u"spbh"), r.text(u"day"), BillKindName(r.text(u"bj")), r.text(u"djh"),
+                           r.text(u"ck"), date.toString(u"yyyy-MM-dd"_s)) +
                            tail,
                        u"错误"_s, SaveRefused::Kind::Warning);
 }
@@ -385,8 +392,8 @@ void RefuseBroughtInBeforeLeaving(Db& db, const QString& chId, const QDate& date
     // A handset is its serial, whatever goods code it came back under. Each
     // side goes by the serial's index; of two departures on one day the
     // one saved later was the last.
-    if (const auto r =
-            db.first(leftAfterSql(), {chId.trimmed(), chId.trimmed(), date.toString(u"yyyy-MM-dd"_s)}))
+    if (const auto r = db.first(leftAfterSql(), SerialParamsOf(chId) + SerialParamsOf(chId)
+                                                    << date.toString(u"yyyy-MM-dd"_s)))
         throw leftLater(chId, *r, date, tail);
 }
 
@@ -394,7 +401,7 @@ void RefuseBroughtInBeforeLeaving(Db& db, const QStringList& serials, const QDat
                                   const QString& tail) {
     QList<QVariantList> each;
     for (const QString& chId : serials)
-        each.append(QVariantList{chId.trimmed(), chId.trimmed(), date.toString(u"yyyy-MM-dd"_s)});
+        each.append(SerialParamsOf(chId) + SerialParamsOf(chId) << date.toString(u"yyyy-MM-dd"_s));
     const QList<Result> found = db.queryEach(leftAfterSql(), each);
     for (qsizetype i = 0; i < serials.size(); ++i)
         if (!found[i].empty())

@@ -1,5 +1,6 @@
 #include "purchase/logic/receipt_save.h"
 
+#include "app/logic/serials.h"
 #include "kit/db/saverefused.h"
 #include "purchase/logic/billno.h"
 #include "purchase/logic/buyback.h"
@@ -92,7 +93,11 @@ void refuseSerialsInStock(Db& db, const QList<DraftLine>& lines) {
     if (const auto dup = FirstDuplicateSerial(serials))
         throw SaveRefused(u"选择的入库商品中有重复串号：%1，请检查！"_s.arg(*dup));
     if (const auto inStock = FirstSerialInStock(db, serials))
-        throw SaveRefused(u"串号“%1”已在库存中，不能保存！"_s.arg(*inStock), u"错误"_s, SaveRefused::Kind::Warning);
+        throw SaveRefused(u"串号“%1”已在库存中，不能保存！"_s.arg(*inStock), u"错误"_s,
+                          SaveRefused::Kind::Warning);
+    // A handset new to the shop comes in under a serial a person can tell
+    // from every other.
+    RefuseNewSerialFaults(db, serials);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "purchase/logic/return_save.h"
 
+#include "app/logic/serials.h"
 #include "kit/db/saverefused.h"
 #include "purchase/logic/billmoney.h"
 #include "purchase/logic/billno.h"
@@ -35,7 +36,7 @@ QHash<QString, QVariant> refuseGoodsNoLongerHeld(Db& db, const QList<DraftLine>&
     for (const DraftLine& l : lines) {
         if (l.serial()) {
             withSerial << &l;
-            each.append(QVariantList{l.chId, l.spbh, warehouse, supplier});
+            each.append(SerialParamsOf(l.chId) + QVariantList{l.spbh, warehouse, supplier});
         }
         if (!wanted.contains(l.spbh))
             order << l.spbh;
@@ -43,8 +44,8 @@ QHash<QString, QVariant> refuseGoodsNoLongerHeld(Db& db, const QList<DraftLine>&
     }
     // "+" keeps the planner on the serial's index: one model in one
     // warehouse can have thousands of handsets in stock.
-    const QList<Result> inStock =
-        db.queryEach(u"select rq from spch where ch_id=? and +spbh=? and +ck=? and +ghs=?"_s, each);
+    const QList<Result> inStock = db.queryEach(
+        u"select rq from spch where "_s + SerialIs(u"ch_id") + u" and +spbh=? and +ck=? and +ghs=?"_s, each);
     QHash<QString, QVariant> since;
     for (qsizetype i = 0; i < withSerial.size(); ++i) {
         const DraftLine& l = *withSerial[i];
@@ -123,8 +124,9 @@ ReturnSaved saveReturn(Db& db, const ReturnHeader& header, const QList<qint64>& 
         // The serial's date in stock, for a removal of the return to put back.
         const QVariant serialDate = l.serial() ? serialDates.value(l.chId) : QVariant();
         if (l.serial())
-            db.write(u"delete from spch where ch_id=? and +spbh=? and +ck=? and +ghs=?"_s,
-                     {l.chId, l.spbh, warehouse, supplier});
+            db.write(u"delete from spch where "_s + SerialIs(u"ch_id") +
+                         u" and +spbh=? and +ck=? and +ghs=?"_s,
+                     SerialParamsOf(l.chId) + QVariantList{l.spbh, warehouse, supplier});
         db.write(u"update sprkinfo set rksl=rksl-? where spbh=? and ck=? and ghs=?"_s,
                  {l.sl, l.spbh, warehouse, supplier});
         // A return leaves the cost price and the last purchase as they are.

@@ -1,6 +1,8 @@
 #include "repair/logic/repair.h"
 
+#include "app/logic/serials.h"
 #include "kit/db/saverefused.h"
+#include "kit/text/serial.h"
 #include "purchase/logic/billno.h"
 
 using namespace Qt::StringLiterals;
@@ -84,6 +86,16 @@ QString AppendFaultLines(const QString& description, const QStringList& picked) 
 QString SaveRepairIntake(DataSet& orders, const RepairIntake& in) {
     Db& db = orders.db();
     Transaction t(db);
+    // A phone sold here keeps the serial its sale names; another is taken
+    // under the one the shop may know it by, or in its one form, and only
+    // when a person can tell it from every other.
+    QString serial = in.serial;
+    if (!in.soldHere) {
+        if (NormalSerial(in.serial).isEmpty())
+            throw SaveRefused(u"请先输入要维修的手机串号！"_s);
+        RefuseNewSerialFaults(db, {in.serial});
+        serial = StoredSerial(db, in.serial);
+    }
     const QString number = BumpBillNoIfTaken(db, RepairOrderNo, in.number);
     orders.append();
     orders.setValue(u"wxdh", number);
@@ -94,7 +106,7 @@ QString SaveRepairIntake(DataSet& orders, const RepairIntake& in) {
     orders.setValue(u"spmc", in.goodsName);
     orders.setValue(u"peijian", in.accessories);
     orders.setValue(u"ys", in.colour);
-    orders.setValue(u"ch_id", in.serial);
+    orders.setValue(u"ch_id", serial);
     if (in.purchaseDate.isValid())
         orders.setValue(u"gmrq", dateText(in.purchaseDate));
     if (in.soldHere) {

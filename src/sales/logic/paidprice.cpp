@@ -1,5 +1,7 @@
 #include "sales/logic/paidprice.h"
 
+#include "app/logic/serials.h"
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -119,9 +121,9 @@ RefundProposal ProposedRefund(Db& db, qint64 soldRow, qint64 quantity) {
 RefundProposal ProposedRefund(Db& db, const QString& customer, const QString& saleNo, const QString& code,
                               const QString& serial, qint64 quantity) {
     if (!serial.trimmed().isEmpty()) {
-        const auto r = db.first(u"select id from xsjl where ch_id=? and +xsid=? and +spbh=? and +khmc=? "
-                                u"order by id limit 1"_s,
-                                {serial.trimmed(), saleNo, code, customer});
+        const auto r = db.first(u"select id from xsjl where "_s + SerialIs(u"ch_id") +
+                                    u" and +xsid=? and +spbh=? and +khmc=? order by id limit 1"_s,
+                                SerialParamsOf(serial) + QVariantList{saleNo, code, customer});
         return r ? ProposedRefund(db, r->integer(u"id"), quantity) : RefundProposal{};
     }
     QList<SoldRow> rows = ReadSoldRows(db, customer, saleNo, code);

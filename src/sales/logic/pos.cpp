@@ -84,10 +84,13 @@ qint64 appendLine(Db& db, const PosContext& ctx, const Row& source, const QStrin
     const int added = db.exec(
         u"insert into temp_xsinfo (xsid, spbh, spmc, peijian, ys, dw, cd, dj, sl, zk, zje, ch_id, ghs, jsr, "
         u"czy, computer) select ?,?,?,?,?,?,?,?,1,100,?,?,?,?,?,? "
-        u"where ?='' or not exists (select 1 from temp_xsinfo where ch_id=?)"_s,
-        {ctx.saleNo, source.text(u"spbh"), source.text(u"spmc"), source.text(u"peijian"), source.text(u"ys"),
-         source.text(u"dw"), source.text(u"cd"), bindable(price), bindable(price), serial,
-         source.text(u"ghs"), ctx.handler.trimmed(), ctx.cashier, ctx.computer, serial, serial});
+        u"where ?='' or not exists (select 1 from temp_xsinfo where "_s +
+            SerialIs(u"ch_id") + u")"_s,
+        QVariantList{ctx.saleNo, source.text(u"spbh"), source.text(u"spmc"), source.text(u"peijian"),
+                     source.text(u"ys"), source.text(u"dw"), source.text(u"cd"), bindable(price),
+                     bindable(price), serial, source.text(u"ghs"), ctx.handler.trimmed(), ctx.cashier,
+                     ctx.computer, serial} +
+            SerialParamsOf(serial));
     return added == 0 ? 0 : db.lastInsertId();
 }
 
@@ -233,25 +236,27 @@ PosEntryResult EnterPosItem(Db& db, const PosContext& ctx, const QString& entry)
     if (text.contains(u'\''))
         return refused(u"手机串号等信息查找栏内不能出现引号！"_s, Hint, SaveRefused::Kind::Information, true);
 
-    const QString inStock = u"select spch.*, kcxx.sj from spch, kcxx where spch.ch_id=? and spch.ck=? "
-                            u"and spch.spbh=kcxx.spbh"_s;
+    const QString inStock = u"select spch.*, kcxx.sj from spch, kcxx where "_s + SerialIs(u"spch.ch_id") +
+                            u" and spch.ck=? and spch.spbh=kcxx.spbh order by spch.id limit 1"_s;
     // Looked up first without the lock, as every entry by name is; then again
     // under it, since another computer's sale or return may take the handset
     // out while this till waits for the lock.
     // A scanner or a hand may give the serial in any writing.
     const QString stored = StoredSerial(db, text);
     std::optional<Transaction> tx;
-    if (!stored.isEmpty() && db.first(inStock, {stored, ck}))
+    const QVariantList held = SerialParamsOf(stored) << ck;
+    if (!stored.isEmpty() && db.first(inStock, held))
         tx.emplace(db, Transaction::Lock::Immediate);
-    if (const std::optional<Row> serial = tx ? db.first(inStock, {stored, ck}) : std::nullopt) {
+    if (const std::optional<Row> serial = tx ? db.first(inStock, held) : std::nullopt) {
         // Held sales count too: a handset waits on one sale at a time. The
         // check is the insert's own condition, one statement under the write
         // lock, so two tills entering it at once cannot both get a line.
         PosEntryResult r;
         r.lineId = appendLine(db, ctx, *serial, serial->text(u"ch_id"));
         if (r.lineId == 0) {
-            const auto waiting = db.first(
-                u"select xsid, computer from temp_xsinfo where ch_id=? order by id limit 1"_s, {stored});
+            const auto waiting = db.first(u"select xsid, computer from temp_xsinfo where "_s +
+                                              SerialIs(u"ch_id") + u" order by id limit 1"_s,
+                                          SerialParamsOf(stored));
             const QString where = waiting ? waiting->text(u"computer") : QString();
             const QString no = waiting ? waiting->text(u"xsid") : QString();
             if (where.isEmpty() || (where == ctx.computer && no == ctx.saleNo))

@@ -1,5 +1,7 @@
 #include "sales/logic/sales_remove.h"
 
+#include "app/logic/serials.h"
+
 #include "kit/db/moneysum.h"
 #include "purchase/logic/bill_remove.h"
 #include "purchase/logic/movementcheck.h"
@@ -56,10 +58,13 @@ void refuseReturned(Db& db, const QString& xsid, const QList<SavedLine>& lines) 
     QList<const SavedLine*> firstOfCode;
     for (const SavedLine& l : lines) {
         if (l.move.serial()) {
-            if (db.count(u"select count(*) from xsjl where ch_id=? and +xsid=? and +spbh=?"_s,
-                         {l.move.chId, xsid, l.move.spbh}) == 0 &&
-                db.count(u"select count(*) from hgjl where ch_id=? and +xsid=? and +spbh=? and +bm='xsjl'"_s,
-                         {l.move.chId, xsid, l.move.spbh}) == 0)
+            const QVariantList same = SerialParamsOf(l.move.chId) + QVariantList{xsid, l.move.spbh};
+            if (db.count(u"select count(*) from xsjl where "_s + SerialIs(u"ch_id") +
+                             u" and +xsid=? and +spbh=?"_s,
+                         same) == 0 &&
+                db.count(u"select count(*) from hgjl where "_s + SerialIs(u"ch_id") +
+                             u" and +xsid=? and +spbh=? and +bm='xsjl'"_s,
+                         same) == 0)
                 throw returnedAlready(l.move);
             continue;
         }
@@ -225,8 +230,8 @@ void RemoveSalesOut(Db& db, const QString& xsid) {
         const SavedLine& l = lines[i];
         PutBackIntoStock(db, l.move, dates[i]);
         if (l.move.serial())
-            db.write(u"delete from xsspinfo where ch_id=? and +spbh=? and +xsid=?"_s,
-                     {l.move.chId, l.move.spbh, xsid});
+            db.write(u"delete from xsspinfo where "_s + SerialIs(u"ch_id") + u" and +spbh=? and +xsid=?"_s,
+                     SerialParamsOf(l.move.chId) + QVariantList{l.move.spbh, xsid});
     }
     for (const CostRework& c : costs)
         ApplyCostRework(db, c);
@@ -274,9 +279,10 @@ void RemoveSalesReturn(Db& db, const QString& tsid) {
     for (ReturnedLine& r : lines) {
         StockMove m = r.line.move;
         if (m.serial()) {
-            m.supplier =
-                db.scalar(u"select ghs from spzhd where ch_id=? and +djh=? and +bj='ts'"_s, {m.chId, tsid})
-                    .toString();
+            m.supplier = db.scalar(u"select ghs from spzhd where "_s + SerialIs(u"ch_id") +
+                                       u" and +djh=? and +bj='ts'"_s,
+                                   SerialParamsOf(m.chId) << tsid)
+                             .toString();
             moved << m;
         }
         for (const Portion& p : r.portions) {
@@ -292,8 +298,9 @@ void RemoveSalesReturn(Db& db, const QString& tsid) {
         StockMove& m = r.line.move;
         if (!m.serial())
             continue;
-        const auto inStock = db.first(u"select ghs from spch where ch_id=? and +spbh=? and +ck=?"_s,
-                                      {m.chId, m.spbh, warehouse});
+        const auto inStock =
+            db.first(u"select ghs from spch where "_s + SerialIs(u"ch_id") + u" and +spbh=? and +ck=?"_s,
+                     SerialParamsOf(m.chId) + QVariantList{m.spbh, warehouse});
         if (!inStock)
             throw RemovalRefused(
                 u"串号“%1”（商品编号：%2）已不在仓库“%3”的库存里，可能已再次售出或调出，不能删除本退货单！"_s
@@ -302,10 +309,13 @@ void RemoveSalesReturn(Db& db, const QString& tsid) {
         // The returnable row the save deleted, when it was recorded.
         const QList<Portion> own = recorded.value(r.line.id);
         const qint64 ownId = own.isEmpty() ? 0 : own.front().soldId;
-        const auto sale = db.first(u"select s.*, (select count(*) from xsjl where id=?) as taken from "
-                                   u"saved_xsinfo s where s.ch_id=? and +s.xsid=? and +s.spbh=? and "
-                                   u"coalesce(s.xsrq,'')<>'' order by s.id limit 1"_s,
-                                   {ownId, m.chId, r.line.sale, m.spbh});
+        const auto sale =
+            db.first(u"select s.*, (select count(*) from xsjl where id=?) as taken from "
+                     u"saved_xsinfo s where "_s +
+                         SerialIs(u"s.ch_id") +
+                         u" and +s.xsid=? and +s.spbh=? and coalesce(s.xsrq,'')<>'' order by s.id "
+                         u"limit 1"_s,
+                     QVariantList{ownId} + SerialParamsOf(m.chId) + QVariantList{r.line.sale, m.spbh});
         if (!sale)
             throw RemovalRefused(
                 u"销售单“%1”中已没有串号“%2”（商品编号：%3）的销售明细，不能删除本退货单！"_s.arg(

@@ -157,17 +157,19 @@ void assignSoldLines(Db& db, QList<Line>& lines, const QString& customer) {
     QList<Select> asked;
     for (const Line& l : lines)
         if (l.serial()) {
-            asked.append({u"select count(*) from spch where ch_id=? and +spbh=?"_s, {l.chId, l.spbh}});
-            asked.append(
-                {u"select id from xsjl where ch_id=? and +xsid=? and +spbh=? and +khmc=? order by id limit 1"_s,
-                 {l.chId, l.xsid, l.spbh, customer}});
+            const QVariantList serial = SerialParamsOf(l.chId);
+            asked.append({u"select count(*) from spch where "_s + SerialIs(u"ch_id") + u" and +spbh=?"_s,
+                          serial + QVariantList{l.spbh}});
+            asked.append({u"select id from xsjl where "_s + SerialIs(u"ch_id") +
+                              u" and +xsid=? and +spbh=? and +khmc=? order by id limit 1"_s,
+                          serial + QVariantList{l.xsid, l.spbh, customer}});
             // A returnable row may outlive its handset's sale (left by an
             // older version, or by any fault): the customer holds the
             // handset only while the sale it is returned from is the last
             // thing that moved it.
-            asked.append(
-                {u"select bj, djh, kh from spzhd where ch_id=? and +spbh=? order by id desc limit 1"_s,
-                 {l.chId, l.spbh}});
+            asked.append({u"select bj, djh, kh from spzhd where "_s + SerialIs(u"ch_id") +
+                              u" and +spbh=? order by id desc limit 1"_s,
+                          serial + QVariantList{l.spbh}});
         }
     const QList<Result> answers = db.queryAll(asked);
     QList<qint64> soldIds;
@@ -277,8 +279,9 @@ void refuseReturnedBeforeSold(Db& db, const QList<Line>& lines, const QDate& dat
             continue;
         asked.insert(l.xsid);
         if (const auto r = db.first(u"select xsrq from xsd where xsid=? and +xsrq>?"_s, {l.xsid, day}))
-            throw refusal(u"商品“%1”（编号：%2）于%3由销售出库单“%4”售出，本单日期%5早于该日期，不能保存！"_s.arg(
-                l.spmc, l.spbh, r->text(u"xsrq"), l.xsid, day));
+            throw refusal(
+                u"商品“%1”（编号：%2）于%3由销售出库单“%4”售出，本单日期%5早于该日期，不能保存！"_s.arg(
+                    l.spmc, l.spbh, r->text(u"xsrq"), l.xsid, day));
     }
 }
 
@@ -360,7 +363,8 @@ SalesReturnSaved saveSalesReturn(Db& db, const SalesReturnHeader& header, const 
             db.write(u"insert into spch (spbh, spmc, peijian, ys, dw, cd, ch_id, rq, ck, ghs) "
                      u"values (?,?,?,?,?,?,?,?,?,?)"_s,
                      {l.spbh, l.spmc, l.peijian, l.ys, l.dw, l.cd, l.chId, today, warehouse, supplier});
-            db.write(u"delete from xsspinfo where ch_id=? and +spbh=?"_s, {l.chId, l.spbh});
+            db.write(u"delete from xsspinfo where "_s + SerialIs(u"ch_id") + u" and +spbh=?"_s,
+                     SerialParamsOf(l.chId) << l.spbh);
         }
 
         for (const Portion& p : l.portions)

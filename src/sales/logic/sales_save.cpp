@@ -1,5 +1,6 @@
 #include "sales/logic/sales_save.h"
 
+#include "app/logic/serials.h"
 #include "kit/db/saverefused.h"
 #include "purchase/logic/billmoney.h"
 #include "purchase/logic/billno.h"
@@ -28,12 +29,13 @@ void refuseGoodsNoLongerHeld(Db& db, const QList<DraftLine>& lines, const QStrin
     for (const DraftLine& l : lines)
         if (l.serial()) {
             withSerial << &l;
-            each.append(QVariantList{l.chId, l.spbh, warehouse, l.ghs});
+            each.append(SerialParamsOf(l.chId) + QVariantList{l.spbh, warehouse, l.ghs});
         }
     // "+" keeps the planner on the serial's index: one model in one
     // warehouse can have thousands of handsets in stock.
-    const QList<Result> held =
-        db.queryEach(u"select count(*) from spch where ch_id=? and +spbh=? and +ck=? and +ghs=?"_s, each);
+    const QList<Result> held = db.queryEach(u"select count(*) from spch where "_s + SerialIs(u"ch_id") +
+                                                u" and +spbh=? and +ck=? and +ghs=?"_s,
+                                            each);
     for (qsizetype i = 0; i < withSerial.size(); ++i) {
         const DraftLine& l = *withSerial[i];
         if (held[i].rows.front().value(0).toLongLong() == 0)
@@ -89,9 +91,9 @@ SalesSaved WriteSalesOut(Db& db, const SalesHeader& header, const QList<DraftLin
     QList<QVariantList> serials;
     for (const DraftLine& l : lines)
         if (l.serial())
-            serials.append(QVariantList{l.chId, l.spbh, warehouse});
-    const QList<Result> inStockSince =
-        db.queryEach(u"select rq from spch where ch_id=? and +spbh=? and +ck=?"_s, serials);
+            serials.append(SerialParamsOf(l.chId) + QVariantList{l.spbh, warehouse});
+    const QString held = u"spch where "_s + SerialIs(u"ch_id") + u" and +spbh=? and +ck=?"_s;
+    const QList<Result> inStockSince = db.queryEach(u"select rq from "_s + held, serials);
     qsizetype nextSerial = 0;
     for (const DraftLine& l : lines) {
         const QVariant serial = l.serial() ? QVariant(l.chId) : QVariant();
@@ -101,7 +103,7 @@ SalesSaved WriteSalesOut(Db& db, const SalesHeader& header, const QList<DraftLin
             serialDate = since.empty() ? QVariant() : since.rows.front().value(0);
         }
         if (l.serial()) {
-            db.write(u"delete from spch where ch_id=? and +spbh=? and +ck=?"_s, {l.chId, l.spbh, warehouse});
+            db.write(u"delete from "_s + held, SerialParamsOf(l.chId) + QVariantList{l.spbh, warehouse});
             db.write(u"insert into xsspinfo (xsid, xsrq, xsjsr, khmc, chck, spbh, spmc, peijian, ys, dw, cd, "
                      u"ch_id, dj) values (?,?,?,?,?,?,?,?,?,?,?,?,?)"_s,
                      {saved.billNo, date, handler, customer, warehouse, l.spbh, l.spmc, l.peijian, l.ys, l.dw,

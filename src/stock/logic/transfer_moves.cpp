@@ -1,5 +1,6 @@
 #include "stock/logic/transfer_moves.h"
 
+#include "app/logic/serials.h"
 #include "kit/db/saverefused.h"
 #include "purchase/logic/drafts.h"
 
@@ -18,14 +19,14 @@ void RefuseSerialsNotIn(Db& db, const QList<DraftLine>& lines, const QString& wa
     for (const DraftLine& l : lines)
         if (l.serial()) {
             withSerial << &l;
-            each.append(QVariantList{l.chId.trimmed(), l.spbh, warehouse});
+            each.append(SerialParamsOf(l.chId) + QVariantList{l.spbh, warehouse});
         }
     // "+" keeps the planner on the serial's index.
-    const QList<Result> found =
-        db.queryEach(u"select count(*) from spch where ch_id=? and +spbh=? and +ck=?"_s, each);
+    const QList<Result> found = db.queryEach(
+        u"select count(*) from spch where "_s + SerialIs(u"ch_id") + u" and +spbh=? and +ck=?"_s, each);
     for (qsizetype i = 0; i < withSerial.size(); ++i)
         if (found[i].rows.front().value(0).toLongLong() == 0)
-            throw refusal(message.arg(withSerial[i]->chId.trimmed(), withSerial[i]->spbh, warehouse));
+            throw refusal(message.arg(withSerial[i]->chId, withSerial[i]->spbh, warehouse));
 }
 
 // The lines of one goods code and supplier take from one holding together:
@@ -41,8 +42,8 @@ void RefuseShortHoldings(Db& db, const QList<DraftLine>& lines, const QString& w
 // goes along. The receiving holding is created when missing.
 void MoveTransferLine(Db& db, const DraftLine& l, const QString& from, const QString& to) {
     if (l.serial())
-        db.write(u"update spch set ck=? where ch_id=? and +spbh=? and +ck=?"_s,
-                 {to, l.chId.trimmed(), l.spbh, from});
+        db.write(u"update spch set ck=? where "_s + SerialIs(u"ch_id") + u" and +spbh=? and +ck=?"_s,
+                 QVariantList{to} + SerialParamsOf(l.chId) + QVariantList{l.spbh, from});
     db.write(u"update sprkinfo set rksl=rksl-? where spbh=? and ck=? and ghs=?"_s,
              {l.sl, l.spbh, from, l.ghs});
     AddToHolding(db, l, l.sl, to, l.ghs);

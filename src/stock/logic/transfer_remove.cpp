@@ -30,7 +30,7 @@ void removeTransfer(Db& db, const QString& billNo) {
     QList<MovedGoods> moved;
     for (const DraftLine& l : lines) {
         if (l.serial())
-            moved.append({l.spbh, l.spmc, l.chId.trimmed(), destination, l.ghs});
+            moved.append({l.spbh, l.spmc, l.chId, destination, l.ghs});
         moved.append({l.spbh, l.spmc, {}, source, l.ghs});
         moved.append({l.spbh, l.spmc, {}, destination, l.ghs});
     }

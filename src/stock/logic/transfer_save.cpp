@@ -25,16 +25,16 @@ QString saveTransfer(Db& db, const TransferHeader& header, const QList<qint64>& 
         throw SaveRefused(u"调出仓库与调入仓库不能相同！"_s);
     // Both warehouses, checked by the window, may have been removed or
     // renamed by another computer since.
-    const QList<DraftLine> lines =
-        ReadDraftLines(db, TransferDrafts, lineIds, u"调拨明细（id %1）已不存在，请重新打开调拨单。"_s, true,
-                       {{u"ckxx", u"ckmc", source, u"请选择要调出的仓库！"_s, u"所填写的仓库不存在！"_s},
-                        {u"ckxx", u"ckmc", destination, u"请选择要调入的仓库！"_s, u"所填写的仓库不存在！"_s}});
+    const QList<DraftLine> lines = ReadDraftLines(
+        db, TransferDrafts, lineIds, u"调拨明细（id %1）已不存在，请重新打开调拨单。"_s, true,
+        {{u"ckxx", u"ckmc", source, u"请选择要调出的仓库！"_s, u"所填写的仓库不存在！"_s},
+         {u"ckxx", u"ckmc", destination, u"请选择要调入的仓库！"_s, u"所填写的仓库不存在！"_s}});
     if (lines.isEmpty())
         throw SaveRefused(u"还没有选择调拨明细商品！"_s);
     RefuseGoodsGone(db, lines);
     QStringList serials;
     for (const DraftLine& l : lines)
-        serials << (l.serial() ? l.chId.trimmed() : QString());
+        serials << (l.serial() ? l.chId : QString());
     if (const auto dup = FirstDuplicateSerial(serials))
         throw SaveRefused(u"选择的调拨商品中有重复串号：%1，请检查！"_s.arg(*dup));
     RefuseSerialsNotIn(db, lines, source,

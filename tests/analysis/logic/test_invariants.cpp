@@ -1,10 +1,10 @@
 // The invariant checker: a shop built by the real saves passes it, and every
 // rule, broken by one hand-made change, is reported.
 #include "analysis/logic/invariants.h"
-#include "support/logic/pgserver.h"
 #include "payroll/logic/payroll.h"
 #include "purchase/logic/billfixture.h"
 #include "sales/logic/sales_remove.h"
+#include "support/logic/pgserver.h"
 #include "support/logic/queryplan.h"
 #include "support/logic/shopdriver.h"
 
@@ -225,8 +225,9 @@ TEST_F(MovesTest, ARebateAtTheTopOfTheRangeIsSound) {
 // computer's draft, or one a killed save left: it moved nothing.
 TEST_F(MovesTest, TransferDraftsAreNotMoves) {
     const QString moved = db().first(u"select dbid from dbd"_s)->text(u"dbid");
-    db().exec(u"insert into dbinfo (dbid, dbid_bak, spbh, ch_id, sl, ghs) values (?, ?, 'P1', 'SN2', 1, '甲')"_s,
-              {moved, moved + u"PC-B"_s});
+    db().exec(
+        u"insert into dbinfo (dbid, dbid_bak, spbh, ch_id, sl, ghs) values (?, ?, 'P1', 'SN2', 1, '甲')"_s,
+        {moved, moved + u"PC-B"_s});
     EXPECT_EQ(CheckShopInvariants(db()), QStringList());
 }
 
@@ -270,7 +271,8 @@ TEST_F(MovesTest, SettlementDatedBeforeABillDatedAheadIsSound) {
     EXPECT_EQ(CheckShopInvariants(db()).join(u'\n').toStdString(), "");
     db().exec(u"update ghsyfkinfo set fkrq='2018-10-21' where rkid=?"_s, {ahead});
     const QString found = CheckShopInvariants(db()).join(u'\n');
-    EXPECT_TRUE(found.contains(u"(%1): fkrq \u201c2018-10-21\u201d, its rkd \u201c2018-11-24\u201d"_s.arg(ahead)))
+    EXPECT_TRUE(
+        found.contains(u"(%1): fkrq \u201c2018-10-21\u201d, its rkd \u201c2018-11-24\u201d"_s.arg(ahead)))
         << found.toStdString();
 }
 
@@ -299,7 +301,10 @@ TEST_F(MovesTest, LookupsUseIndexes) {
         // repeats it), not a walk of the transfer lines for every serial.
         {u"from spch s left join spzhd z"_s,
          {u"SCAN TABLE spch AS s"_s, u"SCAN TABLE dbinfo"_s, u"SCAN TABLE dbinfo"_s}},
-        {u"where i.ch_id=? and i.dbrq is not null order by"_s, {}},
+        {u"where i.ch_id in (select cast(? as text) union select ch_id from chxf where gfch=?) and i.dbrq is "
+         u"not "
+         u"null order by"_s,
+         {}},
         {u"from ygz_tc_info where yf=?"_s, {}},
     };
     transfer(u"SN2"_s, Branch, Store, Oct10);

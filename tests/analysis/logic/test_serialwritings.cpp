@@ -6,11 +6,16 @@
 // a file an older version wrote keeps its own writing, found the same way.
 #include "analysis/logic/invariants.h"
 #include "app/logic/serials.h"
+#include "app/logic/shopcopy.h"
+#include "app/logic/shopschema.h"
+#include "app/logic/soldrecords.h"
 #include "kit/db/saverefused.h"
 #include "kit/text/serial.h"
 #include "masterdata/logic/searchwhere.h"
+#include "purchase/logic/bill_remove.h"
 #include "purchase/logic/serialmemo.h"
 #include "sales/logic/pos.h"
+#include "sales/logic/sales_remove.h"
 #include "support/logic/pgserver.h"
 #include "support/logic/queryplan.h"
 #include "support/logic/shopdriver.h"
@@ -69,15 +74,7 @@ protected:
     Db& db() { return program.db(); }
     QString typed() const { return GetParam().text; }
 
-    // The refusal of `save`, empty when it saved.
-    static QString refusal(const std::function<void()>& save) {
-        try {
-            save();
-        } catch (const SaveRefused& e) {
-            return e.text();
-        }
-        return {};
-    }
+    static QString refusal(const std::function<void()>& save) { return RefusalOf(save); }
     Goods phone(const QString& serial, const char* price = "800") const {
         return {u"P1"_s, price, 1, serial, u"甲"_s};
     }
@@ -141,10 +138,11 @@ TEST_P(SerialWritingTest, EveryBillTakesItOutAndBackInAnyWriting) {
     const QString sale = shop.sell({phone(typed(), "999")}, {}, Mar3, Customer, Branch);
     EXPECT_EQ(db().count(u"select count(*) from spch"_s), 0);
 
-    EXPECT_EQ(refusal([&] {
-                  shop.takeBack(sale, {phone(Kept, "999"), phone(typed(), "999")}, {}, Mar4, Customer, Branch);
-              }),
-              u"选择的退货商品"_s + twice);
+    EXPECT_EQ(
+        refusal([&] {
+            shop.takeBack(sale, {phone(Kept, "999"), phone(typed(), "999")}, {}, Mar4, Customer, Branch);
+        }),
+        u"选择的退货商品"_s + twice);
     shop.takeBack(sale, {phone(typed(), "999")}, {}, Mar4, Customer, Branch);
     EXPECT_EQ(db().count(u"select count(*) from xsspinfo"_s), 0);
 
@@ -247,16 +245,198 @@ TEST_F(OlderWritingTest, TheCheckerNamesASecondWritingAndOneNotListed) {
 
 TEST_F(OlderWritingTest, TheUpgradeListsItsWritings) {
     if (OnTestServer())
-        GTEST_SKIP() << "a shop on a server is made by this version; an older file is upgraded as a file before it moves";
+        GTEST_SKIP() << "a shop on a server is made by this version; an older file is upgraded as a file "
+                        "before it moves";
     db().exec(u"drop table chxf"_s);
     program.dm().disconnect();
     program.dm().connect();
     Db& opened = program.db();
     EXPECT_EQ(listed(opened), QStringList{u"A2S13=a2s13 "_s});
     // Looked up on its index, as every save and search looks it up.
-    EXPECT_EQ(SlowPlanLines(opened, u"select gfch, ch_id from chxf where gfch in (?,?) order by gfch, ch_id"_s),
+    EXPECT_EQ(
+        SlowPlanLines(opened, u"select gfch, ch_id from chxf where gfch in (?,?) order by gfch, ch_id"_s),
+        QStringList());
+    EXPECT_EQ(SlowPlanLines(opened, u"select count(*) from spzhd where "_s + SerialIs(u"ch_id")),
               QStringList());
-    EXPECT_EQ(SlowPlanLines(opened, u"select count(*) from spzhd where "_s + SerialIs(u"ch_id")), QStringList());
+}
+
+// A file the earlier version of this program upgraded listed its older
+// writings under the form of that version, which kept what shows nothing
+// but takes no room: opened now, it lists them again under the form that
+// stands.
+TEST_F(OlderWritingTest, AFileListedByTheEarlierFormIsListedAgain) {
+    if (OnTestServer())
+        GTEST_SKIP() << "a shop on a server is made by this version; an older file is upgraded as a file "
+                        "before it moves";
+    const QString older = u"A2S13\uFE0F"_s;
+    db().exec(u"update spch set ch_id=?"_s, {older});
+    db().exec(u"delete from chxf"_s);
+    db().exec(u"insert into chxf (gfch, ch_id) values ('A2S13', 'a2s13 ')"_s);
+    db().exec(u"update schema_version set version=1"_s);
+    program.dm().disconnect();
+    program.dm().connect();
+    EXPECT_EQ(listed(program.db()), (QStringList{u"A2S13="_s + older, u"A2S13=a2s13 "_s}));
+    EXPECT_EQ(SchemaVersionOf(program.db()), ShopSchemaVersion);
+}
+
+// Files of the earlier build that stored every serial as typed at each
+// bill, blanks and case included, opened by this build: each handset's
+// rows are found, compared and put back by the serial's form, whatever the
+// writing each of them keeps.
+class OlderWritingsAtEachBillTest : public ::testing::Test {
+protected:
+    void SetUp() override { shop.seedShop(); }
+    Db& db() { return program.db(); }
+    // The rows of the handset `form` as the earlier build wrote them: every
+    // table's rows of the bills given, as typed there.
+    void typedAs(const QString& writing, const QStringList& bills) {
+        for (const char* table : {"spch", "xsspinfo", "xsjl"})
+            db().exec(u"update %1 set ch_id=? where ch_id=?"_s.arg(QLatin1String(table)),
+                      {writing, NormalSerial(writing)});
+        const std::pair<const char*, const char*> lines[] = {{"spzhd", "djh"},     {"rkinfo", "rkid"},
+                                                             {"thinfo", "thid"},   {"xsinfo", "xsid"},
+                                                             {"xsthinfo", "tsid"}, {"dbinfo", "dbid"}};
+        for (const QString& bill : bills)
+            for (const auto& [table, number] : lines)
+                db().exec(u"update %1 set ch_id=? where %2=? and ch_id=?"_s.arg(QLatin1String(table),
+                                                                                QLatin1String(number)),
+                          {writing, bill, NormalSerial(writing)});
+        listed();
+    }
+    // As the upgrade lists the older writings.
+    void listed() {
+        db().exec(u"delete from chxf"_s);
+        for (const auto& [form, writing] : OlderSerialWritings(db()))
+            db().exec(u"insert into chxf (gfch, ch_id) values (?,?)"_s, {form, writing});
+    }
+    static QString refusal(const std::function<void()>& save) { return RefusalOf(save); }
+    Goods phone(const QString& serial, const char* price = "800", const QString& supplier = u"甲"_s) const {
+        return {u"P1"_s, price, 1, serial, supplier};
+    }
+
+    const QString Held = u" AB02-X\u3000"_s;
+    TempProgram program;
+    ShopDriver shop{program.db()};
+};
+
+TEST_F(OlderWritingsAtEachBillTest, AHeldHandsetIsTransferredAndNotSoldBeforeItCameIn) {
+    typedAs(Held, {shop.receive(u"甲"_s, {phone(u"AB02-X"_s)}, {}, QDate(2024, 5, 1))});
+    EXPECT_TRUE(refusal([&] { shop.sell({phone(u"ab02-x"_s, "999")}, {}, QDate(2024, 4, 20)); })
+                    .startsWith(u"串号“ AB02-X\u3000”（商品编号：P1）于2024-05-01由采购入库单“RK202405010001”"
+                                u"进入仓库“总仓”，本单日期2024-04-20早于该日期，"_s));
+    EXPECT_EQ(refusal([&] { shop.transfer({phone(u"AB02-X"_s)}, QDate(2024, 5, 2)); }), QString());
+    EXPECT_EQ(db().scalar(u"select ck from spch where ch_id=?"_s, {Held}).toString(), Branch);
+    EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+}
+
+TEST_F(OlderWritingsAtEachBillTest, ASalesReturnOfAHandsetIsRemoved) {
+    const QString receipt = shop.receive(u"甲"_s, {phone(u"AB02-X"_s)}, {}, Mar1);
+    const QString sale = shop.sell({phone(u"AB02-X"_s, "999")}, {}, Mar2);
+    const QString back = shop.takeBack(sale, {phone(u"AB02-X"_s, "999")}, {}, Mar3);
+    typedAs(Held, {receipt, sale, back});
+    EXPECT_EQ(refusal([&] { RemoveSalesReturn(db(), back); }), QString());
+    EXPECT_EQ(db().scalar(u"select ch_id from xsspinfo"_s).toString(), Held);
+    EXPECT_EQ(db().count(u"select count(*) from spch"_s), 0);
+    EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+}
+
+// A purchase return's removal puts the handset back as its row stood:
+// found by the till and refused by a receipt in any writing.
+TEST_F(OlderWritingsAtEachBillTest, APurchaseReturnsRemovalPutsTheRowBackAsItWas) {
+    const QString older = u"ab07 "_s;
+    const QString receipt = shop.receive(u"甲"_s, {phone(u"AB07"_s)}, {}, Mar1);
+    typedAs(older, {receipt});
+    const QString held = TablesSnapshot(db(), {"spch"});
+    const QString ret = shop.returnToSupplier(u"甲"_s, {phone(u"AB07"_s)}, {}, Mar2);
+    EXPECT_EQ(db().scalar(u"select ch_id from thinfo where thid=?"_s, {ret}).toString(), older);
+    RemovePurchaseReturn(db(), ret);
+    EXPECT_EQ(TablesSnapshot(db(), {"spch"}).section(u'|', 1), held.section(u'|', 1));
+    EXPECT_EQ(db().scalar(u"select ch_id from spch"_s).toString(), older);
+    EXPECT_EQ(refusal([&] { shop.receive(u"乙"_s, {phone(u"AB07"_s, "700", u"乙"_s)}, {}, Mar3); }),
+              u"串号“ab07 ”已在库存中，不能保存！"_s);
+    EXPECT_EQ(db().count(u"select kcsl from kcxx where spbh='P1'"_s), 1);
+    EXPECT_EQ(refusal([&] { RemoveReceipt(db(), receipt); }), QString());
+    const QString sale = NextPosSaleNo(db(), Mar3, u"PC-A"_s);
+    EXPECT_NE(shop.enter(sale, u"AB07"_s), QString());
+}
+
+TEST_F(OlderWritingsAtEachBillTest, TheTillFindsAHandsetPutBackByARemoval) {
+    const QString older = u"ab07 "_s;
+    typedAs(older, {shop.receive(u"甲"_s, {phone(u"AB07"_s)}, {}, Mar1)});
+    RemovePurchaseReturn(db(), shop.returnToSupplier(u"甲"_s, {phone(u"AB07"_s)}, {}, Mar2));
+    const QString sale = NextPosSaleNo(db(), Mar3, u"PC-A"_s);
+    ASSERT_EQ(shop.enter(sale, u"AB07"_s), QString());
+    shop.checkout(sale, Mar3);
+    EXPECT_EQ(db().scalar(u"select ch_id from xsspinfo"_s).toString(), older);
+    EXPECT_EQ(CheckShopInvariants(db()), QStringList());
+}
+
+// A serial stored before the rule that a person cannot tell from another
+// (a gap inside) stays the handset: found, sold and named by the checker.
+TEST_F(OlderWritingsAtEachBillTest, AStoredSerialAgainstTheRuleStaysSellableAndIsNamed) {
+    const QString gap = u"AB 12"_s;
+    shop.receive(u"甲"_s, {phone(u"AB12X"_s)}, {}, Mar1);
+    for (const char* table : {"spch", "spzhd", "rkinfo"})
+        db().exec(u"update %1 set ch_id=? where ch_id='AB12X'"_s.arg(QLatin1String(table)), {gap});
+    EXPECT_EQ(
+        CheckShopInvariants(db()),
+        QStringList{u"serial \"AB 12\" (spch, spzhd, rkinfo): cannot be told apart: "_s + SerialFault(gap)});
+    EXPECT_EQ(refusal([&] { shop.receive(u"乙"_s, {phone(u"ab 12"_s, "700", u"乙"_s)}, {}, Mar2); }),
+              u"串号“AB 12”已在库存中，不能保存！"_s);
+    const SearchCondition where =
+        SearchWhereBuilder(MatchMode::Exact).serial(u"ch_id"_s, u"ab\u00A012"_s).result();
+    EXPECT_EQ(db().count(u"select count(*) from spch where "_s + where.where, where.params), 1);
+    EXPECT_EQ(refusal([&] { shop.sell({phone(u"ab 12"_s, "999")}, {}, Mar2); }), QString());
+    EXPECT_EQ(db().scalar(u"select ch_id from xsspinfo"_s).toString(), gap);
+}
+
+// The earlier build bought back under another writing ("ab07 " for a sale
+// of AB07) and left the sale's records with its customer: the upgrade
+// pairs the receipt with the sale by the serial's form, on the file and on
+// a server the file then moves to.
+TEST_F(OlderWritingsAtEachBillTest, TheUpgradePairsABuyBackByTheForm) {
+    TempProgram file{TempProgram::Engine::File};
+    ShopDriver older{file.db()};
+    older.seedShop();
+    Db& made = file.db();
+    older.receive(u"甲"_s, {phone(u"AB07"_s)}, {}, Mar1);
+    older.sell({phone(u"AB07"_s, "999")}, {}, Mar2, u"王五"_s);
+    const QString back = older.receive(u"乙"_s, {phone(u"AB07"_s, "700", u"乙"_s)}, {}, Mar3);
+    // The records a receipt keeps, left with the customer; the receipt's rows as typed.
+    for (const SoldRecordTable& r : SoldRecordTables)
+        made.exec(u"insert into %1 (%2) select %2 from hgjl where bm='%1'"_s.arg(r.table, r.columns));
+    made.exec(u"drop table hgjl"_s);
+    made.exec(u"drop table chxf"_s);
+    for (const auto& [table, number] : {std::pair{"spch", "ch_id"}, {"spzhd", "djh"}, {"rkinfo", "rkid"}})
+        made.exec(
+            u"update %1 set ch_id='ab07 ' where %2=?"_s.arg(QLatin1String(table), QLatin1String(number)),
+            {QString::fromLatin1(table) == u"spch"_s ? u"AB07"_s : back});
+    ASSERT_EQ(made.count(u"select count(*) from xsspinfo"_s), 1);
+    file.dm().disconnect();
+    file.dm().connect();
+
+    std::unique_ptr<Db> server;
+    QString conninfo;
+    if (OnTestServer()) {
+        conninfo = TestServer::shared().newDatabase();
+        server = std::make_unique<Db>(ServerAddress{conninfo});
+        CopyShop(file.db(), *server);
+    }
+    Db& opened = server ? *server : file.db();
+    EXPECT_EQ(opened.count(u"select count(*) from xsspinfo"_s), 0);
+    EXPECT_EQ(opened.count(u"select count(*) from xsjl"_s), 0);
+    EXPECT_EQ(opened.count(u"select count(*) from hgjl where rkid=?"_s, {back}), 2);
+    // The repair look-up names no customer: the shop holds the handset.
+    EXPECT_EQ(opened.count(u"select count(*) from xsspinfo where "_s + SerialIs(u"ch_id"),
+                           SerialParams(NormalSerial(u"AB07"_s))),
+              0);
+    // Its rows stay in the writings they were typed in, as the checker says.
+    EXPECT_EQ(CheckShopInvariants(opened),
+              QStringList{u"serial AB07: one handset stored in 2 writings: \"AB07\" "
+                          u"(spzhd, hgjl, rkinfo, xsinfo), \"ab07 \" (spch, spzhd, rkinfo)"_s});
+    server.reset();
+    if (!conninfo.isEmpty())
+        TestServer::shared().drop(conninfo);
 }
 
 } // namespace

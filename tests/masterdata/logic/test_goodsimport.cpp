@@ -2,12 +2,14 @@
 // named by its spreadsheet row, then all rows in one transaction; and the
 // batch commission rates of one category.
 #include "kit/db/saverefused.h"
-#include "support/logic/pgserver.h"
 #include "masterdata/logic/batchrates.h"
 #include "masterdata/logic/fieldvisibility.h"
 #include "masterdata/logic/goodsimport.h"
+#include "support/logic/pgserver.h"
 #include "support/logic/queryplan.h"
 #include "support/logic/support.h"
+
+#include <QFile>
 
 using namespace Qt::StringLiterals;
 
@@ -52,21 +54,30 @@ TEST_F(GoodsImport, FaultsNameTheirSpreadsheetRowAndWriteNothing) {
     const Case cases[] = {
         // Text in a figure cell is taken only as a plain number; the cell
         // is quoted, with what it may hold.
-        {3, u"12元"_s, u"要导入的EXCEL数据中，第7行的预设进价“12元”格式不是货币型数据！"_s + moneyForms},
-        {4, u"1,234.50"_s, u"要导入的EXCEL数据中，第7行的预设售价“1,234.50”格式不是货币型数据！"_s + moneyForms},
-        {5, u"¥5"_s, u"要导入的EXCEL数据中，第7行的预设批发价“¥5”格式不是货币型数据！"_s + moneyForms},
-        {3, u"1e3"_s, u"要导入的EXCEL数据中，第7行的预设进价“1e3”格式不是货币型数据！"_s + moneyForms},
-        {3, u"５"_s, u"要导入的EXCEL数据中，第7行的预设进价“５”格式不是货币型数据！"_s + moneyForms},
-        {3, u"0x10"_s, u"要导入的EXCEL数据中，第7行的预设进价“0x10”格式不是货币型数据！"_s + moneyForms},
-        {3, u"nan"_s, u"要导入的EXCEL数据中，第7行的预设进价“nan”格式不是货币型数据！"_s + moneyForms},
+        {3, u"12元"_s,
+         u"要导入的EXCEL数据中，第7行的预设进价格式不是货币型数据！单元格中是“12元”。"_s + moneyForms},
+        {4, u"1,234.50"_s,
+         u"要导入的EXCEL数据中，第7行的预设售价格式不是货币型数据！单元格中是“1,234.50”。"_s + moneyForms},
+        {5, u"¥5"_s,
+         u"要导入的EXCEL数据中，第7行的预设批发价格式不是货币型数据！单元格中是“¥5”。"_s + moneyForms},
+        {3, u"1e3"_s,
+         u"要导入的EXCEL数据中，第7行的预设进价格式不是货币型数据！单元格中是“1e3”。"_s + moneyForms},
+        {3, u"５"_s,
+         u"要导入的EXCEL数据中，第7行的预设进价格式不是货币型数据！单元格中是“５”。"_s + moneyForms},
+        {3, u"0x10"_s,
+         u"要导入的EXCEL数据中，第7行的预设进价格式不是货币型数据！单元格中是“0x10”。"_s + moneyForms},
+        {3, u"nan"_s,
+         u"要导入的EXCEL数据中，第7行的预设进价格式不是货币型数据！单元格中是“nan”。"_s + moneyForms},
         {4, u""_s, u"要导入的EXCEL数据中，第7行的预设售价栏为空，不能导入！"_s},
         {1, u""_s, u"要导入的EXCEL数据中，第7行的商品名称栏为空，不能导入！"_s},
         {0, u"P'1"_s, u"要导入的EXCEL数据中，第7行的商品编号中出现了引号，不能导入！"_s},
         {0, u"P2"_s, u"要导入的EXCEL数据中，第3行和第7行的商品编号重复，请检查！"_s},
         {2, u"平板"_s,
          u"要导入的EXCEL数据中，第7行的类别名称不存在！\r\r将无法得到其提成信息，请先在软件中录入该类别名称：平板"_s},
-        {6, u"1.5"_s, u"要导入的EXCEL数据中，第7行的库存上限“1.5”格式不是整数型数据！"_s + wholeForms},
-        {8, u"一年"_s, u"要导入的EXCEL数据中，第7行的保修时间“一年”必须为整数型！"_s + wholeForms},
+        {6, u"1.5"_s,
+         u"要导入的EXCEL数据中，第7行的库存上限格式不是整数型数据！单元格中是“1.5”。"_s + wholeForms},
+        {8, u"一年"_s,
+         u"要导入的EXCEL数据中，第7行的保修时间必须为整数型！单元格中是“一年”。"_s + wholeForms},
         // A price is never below zero, however little.
         {3, u"-5"_s,
          u"要导入的EXCEL数据中，第7行的预设进价“-5”小于0，商品的价格不能是负数，不能导入！请在表格中改为0或正数后再导入。"_s},
@@ -146,6 +157,11 @@ TEST_F(GoodsImport, ANumberIsImportedAsHeldOrRefusedNamingBothFigures) {
         {u"US$5.00"_s, 5, u"5"_s, {}},
         {u"€ 12.50"_s, 12.5, u"12.5"_s, {}},
         {u"¥ -   "_s, 0, u"0"_s, {}}, // an accounting format's zero
+        // a unit of the goods after the figure, each or not
+        {u"88.88元/台"_s, 88.88, u"88.88"_s, {}},
+        {u"88.88 / 部"_s, 88.88, u"88.88"_s, {}},
+        {u"1,200.00 元每套"_s, 1200, u"1200"_s, {}},
+        {u"88.88元/万台"_s, 88.88, {}, u"显示为“88.88元/万台”，而单元格中的数值为“88.88”"_s + another},
         {u"88.4956"_s, 100 / 1.13, {}, u"“88.4956”（单元格中的数值为“88.49557522123895”）"_s + pastFour},
         {u"12.34565"_s, 12.34565, {}, u"“12.34565”"_s + pastFour},
         {u"12345678901.2346"_s,
@@ -169,7 +185,10 @@ TEST_F(GoodsImport, ANumberIsImportedAsHeldOrRefusedNamingBothFigures) {
         {u"1,000,000,000,000,000,000"_s, 1e18, u"1000000000000000000"_s, {}, Upper},
         {u"11.00"_s, 10 * 1.1, u"11"_s, {}, Warranty}, // holds 11.000000000000002
         {u"(5)"_s, -5, u"-5"_s, {}, Lower},
-        // Rounded, its sign hidden, with a unit or nothing shown: refused.
+        {u"12 台"_s, 12, u"12"_s, {}, Upper},
+        {u"5个"_s, 5, u"5"_s, {}, Upper},
+        {u"24 PCS"_s, 24, u"24"_s, {}, Lower},
+        // Rounded, its sign hidden, a word of scale or nothing shown: refused.
         {u"3"_s, 2.6, {}, u"“3”（单元格中的数值为“2.6”）"_s + notWhole.arg(u"库存上限"_s), Upper},
         {u"12"_s,
          12.00001,
@@ -177,7 +196,8 @@ TEST_F(GoodsImport, ANumberIsImportedAsHeldOrRefusedNamingBothFigures) {
          u"“12”（单元格中的数值为“12.00001”）"_s + notWhole.arg(u"保修时间"_s),
          Warranty},
         {u"5"_s, -5, {}, u"显示为“5”，而单元格中的数值为“-5”"_s + anotherWhole, Lower},
-        {u"5个"_s, 5, {}, u"显示为“5个”，而单元格中的数值为“5”"_s + anotherWhole, Upper},
+        {u"5十"_s, 5, {}, u"显示为“5十”，而单元格中的数值为“5”"_s + anotherWhole, Upper},
+        {u"5K"_s, 5, {}, u"显示为“5K”，而单元格中的数值为“5”"_s + anotherWhole, Upper},
         {u"¥5"_s, 5, {}, u"显示为“¥5”，而单元格中的数值为“5”"_s + anotherWhole, Lower},
         {QString(), 12, {}, u"显示为“”，而单元格中的数值为“12”"_s + anotherWhole, Warranty},
         {u"1E+19"_s,
@@ -206,6 +226,34 @@ TEST_F(GoodsImport, ANumberIsImportedAsHeldOrRefusedNamingBothFigures) {
             EXPECT_EQ(goods(), 0);
         }
     }
+}
+
+// The import's refusals of the Part stand whole in its source, where an
+// operator's report of one finds them.
+TEST(GoodsImportTexts, EveryRefusalStandsWholeInTheSource) {
+    QFile f(SourceDir() + u"/src/masterdata/logic/goodsimport.cpp"_s);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString source = QString::fromUtf8(f.readAll());
+    const char16_t* const endings[] = {u"行的商品编号中出现了引号，不能导入！",
+                                       u"行的商品编号在数据库中重复，请检查！",
+                                       u"行的商品名称栏为空，不能导入！",
+                                       u"行的保修时间必须为整数型！",
+                                       u"行的类别名称栏为空，不能导入！",
+                                       u"行的类别名称中出现了引号，不能导入！",
+                                       u"行的类别名称不存在！",
+                                       u"行的预设进价栏为空，不能导入！",
+                                       u"行的预设进价格式不是货币型数据！",
+                                       u"行的预设售价栏为空，不能导入！",
+                                       u"行的预设售价格式不是货币型数据！",
+                                       u"行的预设批发价栏为空，不能导入！",
+                                       u"行的预设批发价格式不是货币型数据！",
+                                       u"行的库存上限栏为空，不能导入！",
+                                       u"行的库存上限格式不是整数型数据！",
+                                       u"行的库存下限栏为空，不能导入！",
+                                       u"行的库存下限格式不是整数型数据！"};
+    for (const char16_t* ending : endings)
+        EXPECT_TRUE(source.contains(u"u\"要导入的EXCEL数据中，第%1"_s + QString::fromUtf16(ending)))
+            << QString::fromUtf16(ending).toStdString();
 }
 
 // A formula whose result the sheet has not kept shows nothing, but is no

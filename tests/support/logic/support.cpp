@@ -2,6 +2,7 @@
 
 #include "app/logic/createdb.h"
 #include "app/logic/shopcopy.h"
+#include "kit/db/saverefused.h"
 #include "support/logic/pgserver.h"
 
 #include <QDir>
@@ -104,4 +105,13 @@ void MakeSavedBeforeTheOrder(Db& db, OlderFile kind) {
             update spzhd set qcbj=null, qkcsl=null, qrq=null;
             update pddinfo set pdxh=null;
         )"));
+}
+
+QString RefusalOf(const std::function<void()>& save) {
+    try {
+        save();
+    } catch (const SaveRefused& e) {
+        return e.text();
+    }
+    return {};
 }

@@ -57,6 +57,9 @@ private:
     std::unique_ptr<TDM> dm_;
 };
 
+// The words of the SaveRefused that `save` throws; empty when it saves.
+QString RefusalOf(const std::function<void()>& save);
+
 // Every row of the tables, in order of the first column, as text: taken
 // before and after a write that must leave nothing behind.
 QString TablesSnapshot(Db& db, std::initializer_list<const char*> tables);
