@@ -374,7 +374,7 @@ void BillFrame::dateChanged() {
         return;
     if (!settled()) {
         // The bill of a save not known yet keeps its number, and its date.
-        if (saveInDoubt_) {
+        if (doubt_ != 0) {
             const QSignalBlocker block(date_);
             date_->setDate(
                 QDate::fromString(billNo().mid(config_.billSeries.prefix.size(), 8), u"yyyyMMdd"_s));
@@ -406,6 +406,7 @@ void BillFrame::afterLinesChanged() {
 void BillFrame::addLines() {
     if (!settled())
         return;
+    const SaveNamed named(DM->db(), u"在〖%1〗中录入商品"_s.arg(windowTitle()));
     Msg::guard([&] {
         pickLines();
         afterLinesChanged();
@@ -422,6 +423,7 @@ void BillFrame::applyPickLocks() {
 void BillFrame::addNewGoods() {
     if (!settled())
         return;
+    const SaveNamed named(DM->db(), u"在〖%1〗中录入新商品"_s.arg(windowTitle()));
     Msg::guard([&] {
         openNewGoods();
         afterLinesChanged();
@@ -435,6 +437,7 @@ void BillFrame::editLine() {
         Msg::info(config_.editEmpty, u"提示"_s);
         return;
     }
+    const SaveNamed named(DM->db(), u"在〖%1〗中修改商品"_s.arg(windowTitle()));
     Msg::guard([&] { editCurrentLine(); });
 }
 
@@ -460,6 +463,7 @@ void BillFrame::deleteLine() {
     }
     if (!Msg::yesNo(config_.deleteQuestion, u"提示"_s))
         return;
+    const SaveNamed named(DM->db(), u"在〖%1〗中删除商品"_s.arg(windowTitle()));
     Msg::guard([&] {
         lines().removeCurrent();
         if (lines().isEmpty())
@@ -476,6 +480,7 @@ void BillFrame::deleteAllLines() {
     }
     if (!Msg::yesNo(config_.deleteAllQuestion, u"提示"_s))
         return;
+    const SaveNamed named(DM->db(), u"在〖%1〗中删除全部商品"_s.arg(windowTitle()));
     Msg::guard([&] {
         DeleteDraftLines(DM->db(), config_.drafts, draftKey());
         openLines();
@@ -615,17 +620,17 @@ bool BillFrame::save() {
         ids << r.integer(u"id");
     // Refused or rolled back: the window keeps its bill and lines. So does
     // a save in doubt, until it is known.
-    bool inDoubt = false;
+    quint64 inDoubt = 0;
     if (!Msg::guard([&] {
             HourglassGuard hourglass;
             try {
                 saveBill(ids);
             } catch (const CommitInDoubt&) {
-                inDoubt = DM->db().saveInDoubt();
+                inDoubt = DM->db().saveInDoubtId();
                 throw;
             }
         })) {
-        saveInDoubt_ = inDoubt;
+        doubt_ = inDoubt;
         return false;
     }
     // Committed: only now does the window take the next bill.
@@ -651,12 +656,13 @@ void BillFrame::takeNextBill() {
 }
 
 bool BillFrame::settled(bool afterSaved) {
-    if (!saveInDoubt_)
+    if (doubt_ == 0)
         return true;
+    // Settled now, or learnt as another action settled it meanwhile.
     Db::SettledSave s;
     if (!Msg::guard([&] {
             HourglassGuard hourglass;
-            s = DM->db().settleSaveInDoubt();
+            s = DM->db().settleSave(doubt_);
         }))
         return false;
     using enum Db::SettledSave::Outcome;
@@ -664,7 +670,7 @@ bool BillFrame::settled(bool afterSaved) {
         Msg::warning(s.words, u"提示"_s);
         return false;
     }
-    saveInDoubt_ = false;
+    doubt_ = 0;
     if (s.outcome == None)
         return true;
     if (s.outcome == Saved) {

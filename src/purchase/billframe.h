@@ -230,9 +230,10 @@ private:
     QPushButton* BtnAddSP;
     bool shown_ = false;
     bool closing_ = false;
-    // The last save's commit lost its answer and its end is not known: the
-    // bill, its number and its lines stay as they are until it is.
-    bool saveInDoubt_ = false;
+    // The last save's commit lost its answer and its end is not known (the
+    // connection's number of that save; 0: none): the bill, its number and
+    // its lines stay as they are until it is.
+    quint64 doubt_ = 0;
     // The total the part settled now was confirmed against: the mode the
     // part-payment dialog chose holds for that total only.
     std::optional<Currency> partTotal_;

@@ -106,6 +106,7 @@ QHash<QString, qint64> CopyShop(Db& from, Db& to, const CopyProgress& progress) 
     if (!to.onServer())
         quick.emplace(to);
     Transaction t(to);
+    to.nameSave(u"转移数据"_s);
     // The copy is the source row for row: no save's mark of its own.
     to.leaveUnmarked();
     // The indexes are made once the rows are in: each from its whole table,

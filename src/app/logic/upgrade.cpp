@@ -761,6 +761,7 @@ bool UpgradeDatabase(Db& db, const UpgradeNotice& notice, int waitMs, std::funct
             // zeros, which took seconds on a file of years.
             const PragmaScope freed(db, u"secure_delete"_s, 0);
             Transaction tx(db);
+            db.nameSave(u"升级数据库"_s);
             const QList<UpgradeStep> steps = UpgradeSteps(db);
             if (steps.isEmpty())
                 return false;

@@ -1047,6 +1047,17 @@ bool Db::saveInDoubt() const {
     return doubt_.has_value();
 }
 
+quint64 Db::saveInDoubtId() const {
+    return doubt_ ? doubt_->id : 0;
+}
+
+Db::SettledSave Db::settleSave(quint64 id) {
+    if (id != 0 && doubt_ && doubt_->id == id)
+        return settleSaveInDoubt();
+    const auto known = settled_.find(id);
+    return known != settled_.end() ? known->second : SettledSave{};
+}
+
 namespace {
 
 // What a save in doubt did, as the words about it say it.
@@ -1071,9 +1082,15 @@ QString InDoubtText(const QString& what, bool kept) {
 } // namespace
 
 Db::SettledSave Db::settleSaveInDoubt() {
+    if (doubt_ && !(server_ && server_->lostSaveKept()))
+        doubt_.reset();
     if (!doubt_)
         return {};
     const QString what = doing(doubt_->what);
+    // Asked between transactions only: the connection is made again for it.
+    if (inTransaction())
+        return {SettledSave::Outcome::Unknown,
+                u"刚才%1时与数据库服务器的连接中断了，还没有查明那次操作是否已经完成。"_s.arg(what)};
     const WaitEnd waited(*this);
     // Asked for a few seconds: the operator waits for the answer.
     switch (server_ ? server_->settleLostSave(3000) : ServerLink::Outcome::Aborted) {
@@ -1083,19 +1100,25 @@ Db::SettledSave Db::settleSaveInDoubt() {
             u"刚才%1时与数据库服务器的连接中断了，服务器仍没有应答，"_s.arg(what) +
                 u"还不能查明那次操作是否已经完成。请等服务器恢复应答后再试；查明以前不要重新录入，也不要再做一次。"_s};
     case ServerLink::Outcome::Committed: {
-        const QString bill = std::exchange(doubt_, std::nullopt)->bill;
-        return {SettledSave::Outcome::Saved, u"刚才%1时与数据库服务器的连接中断了；"_s.arg(what) +
-                                                 u"现已查明：那次操作已经完成，已经保存"_s +
-                                                 (bill.isEmpty() ? QString() : u"（单号“%1”）"_s.arg(bill)) +
-                                                 u"。请不要再录入，也不要再做一次。"_s};
+        const Doubt d = *std::exchange(doubt_, std::nullopt);
+        const auto [known, added] = settled_.emplace(
+            d.id, SettledSave{SettledSave::Outcome::Saved,
+                              u"刚才%1时与数据库服务器的连接中断了；"_s.arg(what) +
+                                  u"现已查明：那次操作已经完成，已经保存"_s +
+                                  (d.bill.isEmpty() ? QString() : u"（单号“%1”）"_s.arg(d.bill)) +
+                                  u"。请不要再录入，也不要再做一次。"_s});
+        return known->second;
     }
     case ServerLink::Outcome::Aborted:
         break;
     }
-    doubt_.reset();
-    return {SettledSave::Outcome::NotSaved,
+    const auto [known, added] = settled_.emplace(
+        std::exchange(doubt_, std::nullopt)->id,
+        SettledSave{
+            SettledSave::Outcome::NotSaved,
             u"刚才%1时与数据库服务器的连接中断了；"_s.arg(what) +
-                u"现已查明：那次操作没有完成，已写的内容都已撤销。窗口中的内容还在，需要时请再做一次。"_s};
+                u"现已查明：那次操作没有完成，已写的内容都已撤销。窗口中的内容还在，需要时请再做一次。"_s});
+    return known->second;
 }
 
 void Db::markOnFile() {
@@ -1440,7 +1463,7 @@ void Transaction::commit() {
                          e.what());
                 const bool kept = db_.server_->lostSaveKept();
                 if (kept)
-                    db_.doubt_ = Db::Doubt{what, db_.namedBill_};
+                    db_.doubt_ = Db::Doubt{what, db_.namedBill_, ++db_.doubts_};
                 throw CommitInDoubt(InDoubtText(what, kept), e.code(), e.sql());
             }
         } else {

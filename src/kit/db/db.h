@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -361,10 +362,18 @@ public:
     };
     // Whether a save's commit is in doubt, not settled yet.
     bool saveInDoubt() const;
+    // The save in doubt, by a number the connection gives it (never given
+    // twice); 0 when none.
+    quint64 saveInDoubtId() const;
     // Settles that save now, when the server answers: it was saved, or not.
     // Unknown while the server cannot be asked (the save stays in doubt).
     // Every save begun settles it first (SaveSettled).
     SettledSave settleSaveInDoubt();
+    // What became of save `id` (saveInDoubtId): settled now while it is
+    // still in doubt, else as it was settled since by whatever action did
+    // (a window that keeps the save's bill learns it so); None when the
+    // connection knows nothing of it.
+    SettledSave settleSave(quint64 id);
     // Runs `undo` when the open transaction rolls back, so that what was
     // kept in memory of its writes goes back too; forgotten at commit.
     // Outside a transaction there is nothing to undo and nothing is kept.
@@ -483,8 +492,13 @@ private:
     // The save whose commit is in doubt, until it is settled.
     struct Doubt {
         QString what, bill;
+        quint64 id = 0;
     };
     std::optional<Doubt> doubt_;
+    quint64 doubts_ = 0;
+    // What became of each save in doubt settled since (few: each is a
+    // commit that lost its answer).
+    std::map<quint64, SettledSave> settled_;
     // What the open transaction does, in the operator's words.
     QString saveWhat() const;
     // The file: the row count of the connection's writes when the

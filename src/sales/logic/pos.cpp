@@ -479,6 +479,7 @@ bool DeleteHeldOrder(Db& db, qint64 id, const QString& computer) {
     // Judged under the write lock: a till that took the order back a moment
     // ago owns its row and its lines now, whatever this till's list shows.
     Transaction tx(db, Transaction::Lock::Immediate);
+    db.nameSave(u"删除挂单"_s);
     const auto held = ReadHeldOrder(db, id);
     if (!held || (!held->computer.isEmpty() && held->computer != computer))
         return false;

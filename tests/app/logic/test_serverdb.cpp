@@ -882,14 +882,16 @@ TEST_F(ServerDbTest, ACommitWhoseAnswerIsLostIsToldAsItEnded) {
     }
 }
 
-// A server that goes down before a save's commit reaches it loses the
-// save, and may give its transaction's id to the next save after it starts
-// again, at once or a moment later: asked about that id, it reports the
-// other save's commit. Meanwhile another computer saves and takes the
-// number the lost save was to have. The lost save is settled by its own
-// mark once the server answers: told not saved, in words that offer no
-// number to look for, and nothing of it is in the shop.
-TEST(CommitLostWithItsServer, IsSettledByItsOwnMarkWhileAnotherComputerTakesItsNumber) {
+// The server stops at once as a save's commit goes out, and starts again at
+// once or a moment later, while another computer saves and takes the next
+// number. A commit that never reached it is lost, and the server may give
+// the lost save's transaction id to the other computer's save: asked about
+// that id, it reports that one's commit. A commit it did before it stopped
+// is kept, from a run of the server that is gone. Either is settled by the
+// save's own mark once the server answers: done goes on as done; lost is
+// told not saved, in words that offer no number to look for, nothing of it
+// is in the shop, and the number it was to have is the other computer's.
+TEST(CommitLostWithItsServer, IsSettledByItsOwnMarkWhileAnotherComputerTakesNumbers) {
     if (!OnTestServer())
         GTEST_SKIP() << "a server's commit (the file's is the engine's own)";
     CrashingServer server;
@@ -901,15 +903,25 @@ TEST(CommitLostWithItsServer, IsSettledByItsOwnMarkWhileAnotherComputerTakesItsN
     const auto nextNumber = [](Db& db) {
         return u"N%1"_s.arg(db.count(u"select count(*) from t"_s) + 1, 4, 10, QChar(u'0'));
     };
-    for (const int downMs : {0, 1500}) {
-        SCOPED_TRACE(downMs);
+    const struct {
+        const char* name;
+        bool reachesServer; // the commit is done before the server stops
+        int downMs;         // until the server is started again
+    } cases[] = {
+        {"lost, the server back at once", false, 0},
+        {"lost, the server back after 1.5 s", false, 1500},
+        {"done, the server back at once", true, 0},
+        {"done, the server back after 1.5 s", true, 1500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         server.checkpoint();
         PgProxy proxy(server.folder());
         proxy.start();
         Db through(ServerAddress{proxy.through(server.shop())});
-        proxy.dropAfter("commit", false);
+        proxy.dropAfter("commit", c.reachesServer);
         proxy.refuseNew(true);
-        // Once the commit is lost on the way, the server goes down and comes
+        // Once the commit's answer is lost, the server goes down and comes
         // back, another computer saves under the next number, then the link
         // is let through again.
         std::string failed;
@@ -918,7 +930,7 @@ TEST(CommitLostWithItsServer, IsSettledByItsOwnMarkWhileAnotherComputerTakesItsN
             while (proxy.dropped() == 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             try {
-                server.crash(downMs);
+                server.crash(c.downMs);
                 Db computer(ServerAddress{server.shop()});
                 Transaction t(computer);
                 taken = nextNumber(computer);
@@ -933,7 +945,7 @@ TEST(CommitLostWithItsServer, IsSettledByItsOwnMarkWhileAnotherComputerTakesItsN
         const auto [said, inDoubt] = toldOf([&] {
             Transaction t(through);
             number = nextNumber(through);
-            through.exec(u"insert into t (name) values (?)"_s, {number + u" lost"_s});
+            through.exec(u"insert into t (name) values (?)"_s, {number + u" cut"_s});
             lostId = through.scalar(u"select pg_current_xact_id()::text"_s).toString();
             through.nameSave(u"保存测试单"_s);
             through.nameBill(number);
@@ -942,16 +954,23 @@ TEST(CommitLostWithItsServer, IsSettledByItsOwnMarkWhileAnotherComputerTakesItsN
         other.join();
         ASSERT_EQ(failed, "");
         Db direct(ServerAddress{server.shop()});
-        EXPECT_EQ(direct.count(u"select count(*) from t where name like '% lost'"_s), 0);
-        // The other computer took the lost save's number, and its id: the
-        // server reports that id committed.
-        EXPECT_EQ(taken, number);
-        EXPECT_EQ(direct.count(u"select count(*) from t where name=?"_s, {number}), 1);
-        EXPECT_EQ(direct.scalar(u"select pg_xact_status(?::xid8)"_s, {lostId}).toString(), u"committed"_s);
+        EXPECT_EQ(direct.count(u"select count(*) from t where name=?"_s, {number + u" cut"_s}),
+                  c.reachesServer ? 1 : 0);
         EXPECT_FALSE(inDoubt) << said.toStdString();
-        EXPECT_TRUE(said.contains(u"已写的内容都已撤销"_s)) << said.toStdString();
         EXPECT_FALSE(said.contains(number)) << said.toStdString();
         EXPECT_FALSE(through.saveInDoubt());
+        if (c.reachesServer) {
+            EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+            EXPECT_NE(taken, number);
+        } else {
+            EXPECT_TRUE(said.contains(u"已写的内容都已撤销"_s)) << said.toStdString();
+            // The other computer took the lost save's number, and its id:
+            // the server reports that id committed.
+            EXPECT_EQ(taken, number);
+            EXPECT_EQ(direct.scalar(u"select pg_xact_status(?::xid8)"_s, {lostId}).toString(),
+                      u"committed"_s);
+        }
+        EXPECT_EQ(direct.count(u"select count(*) from t where name=?"_s, {taken}), 1);
         EXPECT_NO_THROW(save(through, u"next"_s));
     }
 }

@@ -187,7 +187,7 @@ bool OnTestServer() {
     return qEnvironmentVariable("QY_TEST_ENGINE") == u"server"_s || qEnvironmentVariableIsSet("QY_TEST_SERVER");
 }
 
-void TestServer::start(const QString& folder, pid_t owner) {
+void TestServer::start(const QString& folder, pid_t owner, bool safety) {
     // What an earlier run left there (a server, or a folder initdb would
     // refuse) goes first.
     if (QFile::exists(folder)) {
@@ -212,7 +212,7 @@ void TestServer::start(const QString& folder, pid_t owner) {
     hba.seek(0);
     hba.write("local all " + PasswordRole.toUtf8() + " scram-sha-256\n" + rules);
     hba.close();
-    startAgain(folder);
+    startAgain(folder, safety);
     guard(folder, owner);
     TestServer server(folder);
     server.admin(u"create role %1 login password '%2'"_s.arg(PasswordRole, RolePassword));
@@ -222,16 +222,17 @@ void TestServer::start(const QString& folder, pid_t owner) {
     CreateServerShop(db, true);
 }
 
-void TestServer::startAgain(const QString& folder) {
-    runTool(
-        u"pg_ctl"_s,
-        {u"-D"_s, folder + u"/data"_s, u"-w"_s, u"-t"_s, u"120"_s, u"-l"_s, folder + u"/server.log"_s, u"-o"_s,
-         u"-c listen_addresses='' -k %1 -p 5432 %2 -c max_connections=400 -c shared_buffers=64MB "
-         u"-c max_locks_per_transaction=256"_s.arg(folder, safe() ? QString()
-                                                                  : u"-c fsync=off -c synchronous_commit=off "
-                                                                    u"-c full_page_writes=off"_s),
-         u"start"_s},
-        u"starting the test server"_s);
+void TestServer::startAgain(const QString& folder, bool safety) {
+    runTool(u"pg_ctl"_s,
+            {u"-D"_s, folder + u"/data"_s, u"-w"_s, u"-t"_s, u"120"_s, u"-l"_s, folder + u"/server.log"_s,
+             u"-o"_s,
+             u"-c listen_addresses='' -k %1 -p 5432 %2 -c max_connections=400 -c shared_buffers=64MB "
+             u"-c max_locks_per_transaction=256"_s.arg(
+                 folder, safety || safe() ? QString()
+                                          : u"-c fsync=off -c synchronous_commit=off "
+                                            u"-c full_page_writes=off"_s),
+             u"start"_s},
+            u"starting the test server"_s);
 }
 
 void TestServer::stopAtOnce(const QString& folder) {
@@ -315,7 +316,7 @@ void TestServer::drop(const QString& info) {
 CrashingServer::CrashingServer() {
     static std::atomic<int> made{0};
     folder_ = u"/tmp/qy-pgcrash-%1-%2"_s.arg(getpid()).arg(++made);
-    TestServer::start(folder_, getpid());
+    TestServer::start(folder_, getpid(), true);
     try {
         shop_ = TestServer::at(folder_).newShop();
         Db direct(ServerAddress{shop_});
@@ -355,5 +356,5 @@ void CrashingServer::checkpoint() {
 void CrashingServer::crash(int downMs) {
     TestServer::stopAtOnce(folder_);
     std::this_thread::sleep_for(std::chrono::milliseconds(downMs));
-    TestServer::startAgain(folder_);
+    TestServer::startAgain(folder_, true);
 }
