@@ -1135,6 +1135,11 @@ int main(int argc, char** argv) {
     const std::unique_ptr<Db> opened = shop.open();
     Db& db = *opened;
     const QString integrity = IntegrityOf(db);
+    // The numbers are read: this run's watch on the server goes before the
+    // checker, which names every trigger and function the program does not
+    // make.
+    if (db.onServer())
+        db.execNative(u"drop function if exists qy_note_number() cascade"_s);
     QStringList broken = shopFaults(db);
     const QString month = db.scalar(u"select max(yf) from ygz_tc_info"_s).toString();
     if (!month.isEmpty())

@@ -675,11 +675,7 @@ TEST_F(KeyBursts, BehindEveryBoxOfEveryBillAndThroughEveryListsMenus) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // --wm=NAME: the window manager, openbox unless named.
-    Manager = u"openbox"_s;
-    for (int i = 1; i < argc; ++i)
-        if (QByteArray(argv[i]).startsWith("--wm="))
-            Manager = QString::fromLocal8Bit(argv[i] + 5);
+    Manager = WindowManagerOf(argc, argv);
     XDesktop desktop(*FindScreen(u"1366x768"_s), Manager);
     Desktop = &desktop;
     return RunScreenTests(argc, argv, &desktop);

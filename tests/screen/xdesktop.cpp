@@ -658,3 +658,11 @@ void WmSettleWindow(quint32 window) {
         last = now;
     }
 }
+
+QString WindowManagerOf(int argc, char** argv) {
+    QString manager = QStringLiteral("openbox");
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]).startsWith("--wm="))
+            manager = QString::fromLocal8Bit(argv[i] + 5);
+    return manager;
+}

@@ -67,6 +67,8 @@ private:
 // Runs the screen tests of the process in an application of the program's
 // set-up: on `desktop`'s X server, or off screen where it did not start.
 int RunScreenTests(int argc, char** argv, const XDesktop* desktop);
+// The window manager a test run is given by --wm=NAME, openbox unless named.
+QString WindowManagerOf(int argc, char** argv);
 
 // What the window manager reports of a shown top-level window, in device
 // pixels of the X screen.
