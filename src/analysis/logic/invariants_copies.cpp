@@ -258,9 +258,7 @@ void copiedFields(Db& db, QStringList& out, LedgerGathering& ledger) {
         };
         std::vector<Columns> copies;
         // Each expression is selected once, however many copies read it.
-        // A row is named by its id, the same on either engine (a server's
-        // row has no lasting place of its own).
-        QStringList selected{u"c.id"_s};
+        QStringList selected{u"c.rowid"_s};
         const auto column = [&](const QString& expression) {
             qsizetype i = selected.indexOf(expression);
             if (i < 0) {

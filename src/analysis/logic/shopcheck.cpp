@@ -6,7 +6,6 @@
 #include "app/logic/shopschema.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <memory>
 #include <optional>
@@ -16,11 +15,7 @@ using namespace Qt::StringLiterals;
 bool IsServerAddress(const QString& where) {
     if (QFileInfo::exists(where))
         return false;
-    // Also one mistyped (a scheme misspelt, a slash short) or written in
-    // pieces: any of them may hold a password, and none is a file's name.
-    static const QRegularExpression looksLikeOne(u"^[a-z][a-z0-9+.-]*:/|://|=|[^\\s/:@]+:[^\\s/@]*@"_s,
-                                                 QRegularExpression::CaseInsensitiveOption);
-    return looksLikeOne.match(where).hasMatch();
+    return where.startsWith(u"postgresql://"_s) || where.startsWith(u"postgres://"_s) || where.contains(u'=');
 }
 
 namespace {

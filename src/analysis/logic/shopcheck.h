@@ -20,7 +20,5 @@ QStringList CheckShopAt(const QString& where, const QString& password, const QSt
                         const std::function<void(const QString&)>& say,
                         const std::function<void()>& checking = {});
 
-// A connection string or URI, not a file's name: also what may be one
-// mistyped ("postgresq://", "postgresql:/", "user:secret@host"), which may
-// hold a password all the same. A file that is there is a file.
+// A connection string or URI, not a file's name.
 bool IsServerAddress(const QString& where);
