@@ -517,9 +517,20 @@ protected:
         tally.typed += keys.size();
     }
 
-    // The digits behind a box: all in `target`, in order, nowhere else.
-    void judge(const QHash<QWidget*, QString>& before, const QString& digits, const QString& what) {
-        QWidget* target = textBoxOf(QApplication::focusWidget());
+    // Where the window's keys go: the window manager may not have handed the
+    // window the keyboard back yet once a box is gone, and its keys then go
+    // to the box it will focus.
+    static QWidget* focusOf(QWidget* window) {
+        QWidget* f = QApplication::focusWidget();
+        return f || !window ? f : window->focusWidget();
+    }
+
+    // The digits behind a box: all in the focused text box, in order, nowhere
+    // else; none anywhere when a button has the focus. Every box is put back
+    // as it was, so that a later round starts from what it expects.
+    void judge(const QHash<QWidget*, QString>& before, const QString& digits, const QString& what,
+               QWidget* window) {
+        QWidget* target = textBoxOf(focusOf(window));
         const QHash<QWidget*, QString> after = textBoxes();
         int landed = 0;
         int elsewhere = 0;
@@ -528,6 +539,8 @@ protected:
             const QString added = it.value().startsWith(was) ? it.value().mid(was.size()) : it.value();
             if (it.key() != target) {
                 elsewhere += added.size();
+                if (it.value() != was)
+                    setText(it.key(), was);
                 continue;
             }
             // The digits in order (the longest run of them kept in order),
@@ -542,7 +555,10 @@ protected:
             elsewhere += int(added.size()) - landed;
             setText(target, was);
         }
-        const int lost = int(digits.size()) - landed;
+        // On a button the keys act on nothing that can be seen.
+        const int lost = target ? int(digits.size()) - landed : 0;
+        if (!target)
+            tally.typed -= int(digits.size());
         tally.lost += lost;
         tally.misplaced += elsewhere;
         if (lost || elsewhere) {
@@ -585,10 +601,7 @@ protected:
             if (shown.boxes.size() != 1 || !shown.dialogs.isEmpty())
                 tally.faults << answer + u": shown "_s + (shown.boxes + shown.dialogs).join(u", "_s);
             texts << shown.boxes;
-            if (textBoxOf(QApplication::focusWidget()))
-                judge(before, digits, answer);
-            else
-                tally.typed -= int(digits.size()); // on a button: nothing to see
+            judge(before, digits, answer, window);
         }
         return texts;
     }
@@ -617,7 +630,7 @@ protected:
         for (int round = 0; round < 8; ++round) {
             start->setFocus();
             answerBoth(bill.get(), u"Alt+S"_s, className + u" Alt+S #"_s + QString::number(round + 1));
-            auto* named = qobject_cast<QComboBox*>(textBoxOf(QApplication::focusWidget()));
+            auto* named = qobject_cast<QComboBox*>(textBoxOf(focusOf(bill.get())));
             if (!named)
                 break;
             QStringList taken;
