@@ -34,8 +34,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// What may be a server's address among the arguments and in
+// QY_DATABASE_URL: never shown, wherever a message would repeat it.
+QStringList& addresses() {
+    static QStringList held;
+    return held;
+}
+
 void say(const QString& text) {
-    const QByteArray bytes = QString(text).replace(u"\r\r"_s, u"\n"_s).replace(u'\r', u'\n').toUtf8();
+    QString shown = QString(text).replace(u"\r\r"_s, u"\n"_s).replace(u'\r', u'\n');
+    for (const QString& address : addresses())
+        shown.replace(address, u"（连接串）"_s);
+    const QByteArray bytes = shown.toUtf8();
     std::fprintf(stderr, "%s\n", bytes.constData());
     std::fflush(stderr);
 }
@@ -136,22 +146,32 @@ void removeWorkOnStop() {
     }).detach();
 }
 
-// The arguments. An address given among them (which may hold a password)
-// is blanked from the process's own copy at once: every user of the
-// computer can read a command line for as long as the command runs.
+// The arguments. Whatever among them may be an address (which may hold a
+// password), wherever it stands, is blanked from the process's own copy at
+// once: every user of the computer can read a command line for as long as
+// the command runs.
 QStringList takeArguments(int argc, char* argv[]) {
     QStringList args;
     for (int i = 1; i < argc; ++i) {
         args << QString::fromLocal8Bit(argv[i]);
-        if (IsServerAddress(args.last()))
+        if (IsServerAddress(args.last())) {
+            addresses() << args.last();
             std::memset(argv[i], 0, std::strlen(argv[i]));
+        }
     }
+    if (const QString url = qEnvironmentVariable("QY_DATABASE_URL"); !url.isEmpty())
+        addresses() << url;
     return args;
 }
 
 // Where a command takes the address (check: the file or the address).
 qsizetype addressAt(const QString& command) {
     return command == u"to-server"_s ? 2 : 1;
+}
+
+// Where a move takes the file.
+qsizetype fileAt(const QString& command) {
+    return command == u"to-server"_s ? 1 : 2;
 }
 
 // The command's arguments with the server's address in its place: where
@@ -170,6 +190,9 @@ QStringList withAddress(QStringList args) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // A server's words tell the owner to run the command again, not to
+    // start the program.
+    SetServerAudience(ServerAudience::Command);
     const QStringList given = takeArguments(argc, argv);
     // A write past the file-size limit fails with its reason instead of
     // ending the program.
@@ -192,6 +215,18 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     const QString command = args[0];
+    // A move's file given where its address goes (or an address where its
+    // file goes) is said so, and neither is shown.
+    if (command != u"check"_s && IsServerAddress(args[fileAt(command)])) {
+        say(u"命令 %1 "
+            u"的参数次序不对：应当写数据文件名的地方写的像是数据库服务器的连接串（为了不泄露其中可能有的密码"
+            u"，"
+            u"这里不显示它）。%2\n\n"_s.arg(command, command == u"to-server"_s
+                                                         ? u"to-server 先写数据文件，再写连接串。"_s
+                                                         : u"to-file 先写连接串，再写数据文件。"_s) +
+            Usage);
+        return 2;
+    }
     if (args[addressAt(command)].isEmpty()) {
         say(u"没有给出数据库服务器的连接串：请把它写在环境变量 QY_DATABASE_URL 中（和软件一样），"
             u"密码放在 PGPASSWORD 或密码文件（PGPASSFILE 所指的文件或 ~/.pgpass）中。\n\n"_s +

@@ -258,7 +258,9 @@ void copiedFields(Db& db, QStringList& out, LedgerGathering& ledger) {
         };
         std::vector<Columns> copies;
         // Each expression is selected once, however many copies read it.
-        QStringList selected{u"c.rowid"_s};
+        // A row is named by its id, the same on either engine (a server's
+        // row has no lasting place of its own).
+        QStringList selected{u"c.id"_s};
         const auto column = [&](const QString& expression) {
             qsizetype i = selected.indexOf(expression);
             if (i < 0) {

@@ -627,18 +627,22 @@ void figuresInRange(Db& db, QStringList& out) {
     for (const Row& t : db.query(tables).rows) {
         const QString table = t.text(u"name");
         QStringList columns;
-        // A row is named by its id where the table has one: the same on
-        // either engine.
-        QString key = u"rowid"_s;
+        // A row is named by its key, the same on either engine (a server's
+        // row has no lasting place of its own): its id, or the key's
+        // columns of a table kept by another; its place only without any.
+        QStringList keys;
+        bool hasId = false;
         for (const Row& c : db.query(u"pragma table_info(\"%1\")"_s.arg(table)).rows) {
-            if (c.text(u"name") == u"id"_s && c.integer(u"pk") == 1)
-                key = u"id"_s;
+            if (c.integer(u"pk") > 0)
+                keys << u"\""_s + c.text(u"name") + u'"';
+            hasId = hasId || c.text(u"name") == u"id"_s;
             if (c.text(u"type").compare(u"REAL"_s, Qt::CaseInsensitive) == 0 &&
                 !(table.startsWith(u"ygz_tc_"_s) && table != u"ygz_tc_info"_s && c.text(u"name").endsWith(u"_r"_s)))
                 columns << c.text(u"name");
         }
         if (columns.isEmpty())
             continue;
+        const QString key = !keys.isEmpty() ? keys.join(u" || ',' || "_s) : hasId ? u"id"_s : u"rowid"_s;
         EachRow(db, u"select %3, \"%1\" from \"%2\""_s.arg(columns.join(u"\", \""_s), table, key), [&](const Cells& r) {
             for (int i = 0; i < columns.size(); ++i) {
                 const int at = i + 1;

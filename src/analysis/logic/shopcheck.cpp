@@ -6,6 +6,7 @@
 #include "app/logic/shopschema.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <memory>
 #include <optional>
@@ -15,7 +16,11 @@ using namespace Qt::StringLiterals;
 bool IsServerAddress(const QString& where) {
     if (QFileInfo::exists(where))
         return false;
-    return where.startsWith(u"postgresql://"_s) || where.startsWith(u"postgres://"_s) || where.contains(u'=');
+    // Also one mistyped (a scheme misspelt, a slash short) or written in
+    // pieces: any of them may hold a password, and none is a file's name.
+    static const QRegularExpression looksLikeOne(u"^[a-z][a-z0-9+.-]*:/|://|=|[^\\s/:@]+:[^\\s/@]*@"_s,
+                                                 QRegularExpression::CaseInsensitiveOption);
+    return looksLikeOne.match(where).hasMatch();
 }
 
 namespace {

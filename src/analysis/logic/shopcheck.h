@@ -20,5 +20,7 @@ QStringList CheckShopAt(const QString& where, const QString& password, const QSt
                         const std::function<void(const QString&)>& say,
                         const std::function<void()>& checking = {});
 
-// A connection string or URI, not a file's name.
+// A connection string or URI, not a file's name: also what may be one
+// mistyped ("postgresq://", "postgresql:/", "user:secret@host"), which may
+// hold a password all the same. A file that is there is a file.
 bool IsServerAddress(const QString& where);

@@ -125,6 +125,8 @@ void CreateShopIndexes(Db& db) {
 
 void CreateShopTriggers(Db& db) {
     makeTriggers(db, ownScript(u"schema.sql"), db.onServer() ? ownScript(u"server.sql") : QString());
+    // The last of the shop's making: all it made is the program's.
+    RecordServerDefinitions(db);
 }
 
 const QSet<QString>& ServerShopTriggerNames() {

@@ -514,8 +514,10 @@ QString writeCheckedCopy(Db& live, const QString& target, const QString& passwor
     try {
         // A copy of a shop a later version extended would be refused by
         // this version's restore, and one from a server would drop what it
-        // added.
+        // added, or what someone else added there.
         RefuseNewerShop(live);
+        if (live.onServer())
+            RefuseForeignObjects(live);
     } catch (const NewerShop& e) {
         throw BackupError(e.text() + u"\r\r"_s + words.undone);
     } catch (const DbError& e) {
@@ -622,7 +624,17 @@ void RecordBackup(Db& db, const QString& file, const QList<std::pair<QString, QS
         // Once the write lock is ours, only readers can hold the commit off.
         if (e.busy())
             throw BackupTimeNotRecorded(BackupTimeNotRecordedText(file, begun));
-        throw;
+        // The copy is whole and in place whatever kept its time out (a
+        // role that may read the shop but not write its settings): a
+        // warning that names it, not a failure that hides it.
+        QString why = e.text();
+        for (const QString& said : {u"写入数据失败："_s, u"读取数据失败："_s})
+            if (why.startsWith(said))
+                why = why.mid(said.size());
+        if (why.endsWith(u'。'))
+            why.chop(1);
+        throw BackupTimeNotRecorded(
+            u"数据已备份为〖%1〗，备份是完整的，但备份时间没有记下：%2。"_s.arg(file, why));
     }
 }
 

@@ -54,7 +54,9 @@ void WriteNewShopFile(Db& live, const QString& target, const QString& password, 
                       const CopyProgress& progress = {});
 // Records the settings of a backup made as `file`, in one transaction.
 // Throws BackupTimeNotRecorded with BackupTimeNotRecordedText when other
-// computers held it off longer than waitMs.
+// computers held it off longer than waitMs, and with the cause when anything
+// else kept it out (a role that may not write the settings): the backup is
+// made either way, and the words name it.
 void RecordBackup(Db& db, const QString& file, const QList<std::pair<QString, QString>>& settings,
                   int waitMs);
 // Writes the day's backup into the folder (its closing separator may be

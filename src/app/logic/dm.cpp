@@ -1,6 +1,8 @@
 #include "app/logic/dm.h"
+
 #include "app/logic/createdb.h"
 #include "app/logic/savedlines.h"
+#include "app/logic/shopcopy.h"
 #include "app/logic/shopschema.h"
 #include "app/logic/upgrade.h"
 
@@ -128,6 +130,13 @@ void TDM::connect() {
         // An empty or foreign file opens like a database without tables; taking
         // it would only fail later, at the login, with nobody able to sign in.
         if (!db->hasTable(QStringLiteral("operator"))) {
+            if (const QString schema = ShopSchemaUnusable(*db); !schema.isEmpty())
+                throw DbError(
+                    QStringLiteral("%1上，登录所用的角色无权使用店里的数据所在的模式 %2（没有 USAGE "
+                                   "权限），读不出店里的数据。请让数据库管理员授予它这个权限（GRANT USAGE "
+                                   "ON SCHEMA %2）和读写其中各表的权限，或改正 QY_DATABASE_URL 中的用户名，"
+                                   "然后重新启动软件。")
+                        .arg(db->place(), schema));
             if (server_)
                 throw DbError(QStringLiteral("%1不是本系统的数据库：其中没有操作员表 operator。请用 qyshopdb to-server "
                                              "把店里的数据放进这个数据库，或改正 QY_DATABASE_URL。")
@@ -136,6 +145,10 @@ void TDM::connect() {
                               .arg(QFileInfo(path_).fileName()));
         }
         checkWritable(*db, path_);
+        // What someone else added acts on every save and reading; a later
+        // version's is refused by the upgrade, in its own words.
+        RefuseNewerShop(*db);
+        RefuseForeignObjects(*db);
         // A file made by an earlier version gets what it lacks here, before
         // any reader needs it, and one of this version what was taken from
         // it or turned off since.

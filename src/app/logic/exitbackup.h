@@ -16,8 +16,9 @@ public:
     QString text() const { return QString::fromStdString(what()); }
 };
 
-// A backup whose copy is whole and in place, but whose time other computers
-// kept from being recorded: a warning, not a failure.
+// A backup whose copy is whole and in place, but whose time was not recorded
+// (other computers held it off, or the role may not write it): a warning,
+// not a failure.
 class BackupTimeNotRecorded : public BackupError {
 public:
     using BackupError::BackupError;
@@ -32,6 +33,7 @@ QString ExitBackupFileName(const QString& folder, const QDate& day);
 // manual backup does: one consistent state, checked, put in place whole),
 // then records now in `LastBackDate`; returns the backup's file name. Throws
 // BackupError when the copy fails (LastBackDate then stays as it was), or
-// BackupTimeNotRecorded when other computers kept the time from being
-// recorded past waitMs (the copy is in place then, and the text says so).
+// BackupTimeNotRecorded when the time was not recorded (other computers
+// past waitMs, a role that may not write it: the copy is in place then, and
+// the text says so).
 QString RunExitBackup(Db& db, const QString& folder, const QDateTime& now, int waitMs = 10000);

@@ -98,8 +98,11 @@ private:
 } // namespace
 
 QHash<QString, qint64> CopyShop(Db& from, Db& to, const CopyProgress& progress) {
-    // Only the tables and columns of this version are copied.
+    // Only the tables and columns of this version are copied, and the
+    // program's own triggers, views and functions made anew: what else the
+    // shop holds would be dropped on the way.
     RefuseNewerShop(from);
+    RefuseForeignObjects(from);
     std::optional<NewFileTakesAShop> quick;
     if (!to.onServer())
         quick.emplace(to);
@@ -192,7 +195,27 @@ QStringList TablesUnreadable(Db& db) {
     return out;
 }
 
+QString ShopSchemaUnusable(Db& db) {
+    if (!db.onServer())
+        return {};
+    // The server leaves a schema the role may not use out of its search
+    // path: the shop's tables are then nowhere to be seen, and the database
+    // would pass for one without a shop.
+    return db
+        .scalar(u"select n.nspname::text from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                u"where c.relname = 'operator' and c.relkind = 'r' and current_schema() is distinct from "
+                u"n.nspname and not has_schema_privilege(n.oid, 'USAGE') and not exists (select 1 from "
+                u"pg_class o where o.relname = 'operator' and o.relnamespace = "
+                u"current_schema()::regnamespace) order by 1 limit 1"_s)
+        .toString();
+}
+
 void RequireReadable(Db& db, const QString& undone) {
+    if (const QString schema = ShopSchemaUnusable(db); !schema.isEmpty())
+        throw BackupError(
+            u"%1上，登录所用的角色无权使用店里的数据所在的模式 %2（没有 USAGE 权限），读不出店里的数据"
+            u"（请让数据库管理员授予它这个权限：GRANT USAGE ON SCHEMA %2）。%3"_s.arg(db.place(), schema,
+                                                                                      undone));
     const QStringList tables = TablesUnreadable(db);
     if (!tables.isEmpty())
         throw BackupError(u"%1上，登录所用的角色无权读取表 %2 等，读不出店里的数据。%3"_s.arg(
@@ -209,14 +232,7 @@ std::unique_ptr<Db> ConnectToServer(const QString& conninfo) {
     try {
         return std::make_unique<Db>(ServerAddress{conninfo});
     } catch (const DbError& e) {
-        // Said for the program, which takes its address from QY_DATABASE_URL
-        // and starts again; here it is the command's, which is run again.
-        QString text = e.text();
-        text.replace(u"QY_DATABASE_URL 中"_s, u"连接串中"_s)
-            .replace(u"QY_DATABASE_URL"_s, u"连接串"_s)
-            .replace(u"，然后重新启动软件"_s, u"，然后再运行一次"_s)
-            .replace(u"后重新启动软件"_s, u"后再运行一次"_s);
-        throw BackupError(text);
+        throw BackupError(e.text());
     }
 }
 
@@ -258,12 +274,13 @@ void MoveShopToFile(const QString& conninfo, const QString& file, const QString&
         throw BackupError(u"文件〖%1〗已经存在，不能覆盖它。请给出一个新的文件名，或先把这个文件移到别处。"_s.arg(file));
     const std::unique_ptr<Db> server = ConnectToServer(conninfo);
     try {
-        if (!TablesHeld(*server).contains(u"operator"_s))
-            throw BackupError(u"%1不是本系统的数据库：其中没有操作员表 operator。请检查连接串中的数据库名。"_s.arg(
-                server->place()));
         RequireReadable(*server,
                         u"转移没有进行，没有留下文件。请让数据库管理员授予该角色读取本数据库所有表的权限"
                         u"（SELECT），或在连接串中换一个有这些权限的角色，再转移一次。"_s);
+        if (!TablesHeld(*server).contains(u"operator"_s))
+            throw BackupError(
+                u"%1不是本系统的数据库：其中没有操作员表 operator。请检查连接串中的数据库名。"_s.arg(
+                    server->place()));
     } catch (const DbError& e) {
         throw BackupError(e.text());
     }

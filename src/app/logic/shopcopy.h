@@ -66,9 +66,14 @@ QStringList TablesHeld(Db& db);
 // Those of them the role signed in to a server may not read (a file's
 // rights are the file's: none there).
 QStringList TablesUnreadable(Db& db);
-// Throws BackupError unless the role signed in to a server may read every
-// table of the shop: a copy or a check that stopped half way at a table
-// it may not read would say so in the server's own words. `undone` says
+// The schema that holds the shop on a server where the role signed in may
+// not use it (no USAGE): its tables are then out of the role's sight. Empty
+// otherwise, and on a file.
+QString ShopSchemaUnusable(Db& db);
+// Throws BackupError unless the role signed in to a server may use the
+// shop's schema and read every table of the shop: a copy or a check that
+// stopped half way at a table it may not read would say so in the server's
+// own words, and one that saw no table would call it no shop. `undone` says
 // what was not done and what to do.
 void RequireReadable(Db& db, const QString& undone);
 

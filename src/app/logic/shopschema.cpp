@@ -5,6 +5,7 @@
 #include "kit/db/cells.h"
 #include "kit/db/dialect.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -29,7 +30,8 @@ bool isKind(const QString& key, QStringView kind) {
 
 // The name in a key, past its kind ("primary key xsd" -> "xsd").
 QString nameOf(const QString& key) {
-    for (QStringView kind : {u"primary key", u"table", u"column", u"index", u"view", u"trigger", u"function"})
+    for (QStringView kind : {u"primary key", u"table", u"column", u"index", u"view", u"trigger", u"function",
+                             u"sequence", u"constraint", u"rule"})
         if (isKind(key, kind))
             return key.mid(kind.size() + 1);
     return key;
@@ -52,6 +54,57 @@ QString serverIndexColumn(const QString& column, bool descending, bool nullsFirs
     if (nullsFirst != descending)
         out += nullsFirst ? u" nulls first"_s : u" nulls last"_s;
     return out;
+}
+
+// The program's schema for one engine: each object and what makes it.
+struct ProgramSchema {
+    SchemaCatalogue catalogue;
+    QHash<QString, SchemaRepair> make;
+};
+const ProgramSchema& programSchema(bool server);
+
+// The clauses of a file's CREATE TABLE that add rules of their own (CHECK,
+// UNIQUE, REFERENCES, COLLATE), as written: the program's tables have none,
+// and each changes what a save may write or how rows compare.
+QStringList tableRules(const QString& sql) {
+    // Texts and quoted names blanked, so that a word inside them is no clause.
+    QString plain = sql;
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        const QChar open = plain[i];
+        if (open != u'\'' && open != u'"' && open != u'`' && open != u'[')
+            continue;
+        const QChar close = open == u'[' ? u']' : open;
+        qsizetype j = i + 1;
+        for (; j < plain.size() && plain[j] != close; ++j)
+            plain[j] = u' ';
+        i = j;
+    }
+    static const QRegularExpression word(u"\\b(check|unique|references|collate)\\b"_s,
+                                         QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    for (auto it = word.globalMatch(plain); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        // Up to the comma or the closing parenthesis that ends it.
+        qsizetype end = m.capturedEnd();
+        for (int depth = 0; end < plain.size(); ++end) {
+            if (plain[end] == u'(')
+                ++depth;
+            else if (plain[end] == u')' && depth-- == 0)
+                break;
+            else if (plain[end] == u',' && depth == 0)
+                break;
+        }
+        out << sql.mid(m.capturedStart(), end - m.capturedStart()).simplified();
+    }
+    return out;
+}
+
+// A file's view by its whole text, as the file keeps it: its opening
+// words in capitals, whatever they were written in.
+QString viewShape(const QString& sql) {
+    static const QRegularExpression opening(u"^\\s*create\\s+view\\s+"_s,
+                                            QRegularExpression::CaseInsensitiveOption);
+    return QString(sql).replace(opening, u"CREATE VIEW "_s).simplified();
 }
 
 SchemaCatalogue readFile(Db& db) {
@@ -86,6 +139,8 @@ SchemaCatalogue readFile(Db& db) {
             });
             if (!key.isEmpty())
                 out.insert(u"primary key "_s + o.name, u'(' + key.values().join(u", "_s) + u')');
+            for (const QString& rule : tableRules(o.sql))
+                out.insert(u"constraint %1: %2"_s.arg(o.name, rule), QString());
         } else if (o.type == u"index"_s && !o.sql.isEmpty()) {
             QStringList columns;
             EachRow(db, u"pragma index_info(\"%1\")"_s.arg(o.name), [&](const Cells& c) {
@@ -97,13 +152,91 @@ SchemaCatalogue readFile(Db& db) {
                                                sql.startsWith(u"create unique"_s) ? u" unique"_s : QString(),
                                                sql.contains(u" where "_s) ? u" partial"_s : QString()));
         } else if (o.type == u"view"_s) {
-            out.insert(u"view "_s + o.name, QString());
+            // The file reads a view as its text says: the whole text is what it is.
+            out.insert(u"view "_s + o.name, viewShape(o.sql));
         } else if (o.type == u"trigger"_s) {
             // The file runs a trigger as its text says: the whole text is its work.
             out.insert(u"trigger "_s + o.name, u"on %1: %2"_s.arg(o.table, o.sql.simplified()));
         }
     }
     return out;
+}
+
+// A trigger, view or function of a shop on a server as the server gives it
+// back: its key, its whole definition in the server's own words, the mark
+// the program left on it (its comment), what a comment on it names, and for
+// a trigger whether it fires.
+struct ServerDefinition {
+    QString key, definition, mark, target;
+    bool fires = true;
+    QString table; // a trigger's
+};
+
+QList<ServerDefinition> serverDefinitions(Db& db) {
+    QList<ServerDefinition> out;
+    EachRow(
+        db,
+        u"select g.tgname::text, c.relname::text, g.tgtype::int, g.tgenabled::text, p.proname::text, "
+        u"pg_get_triggerdef(g.oid), coalesce(obj_description(g.oid, 'pg_trigger'), ''), format('trigger %I "
+        u"on %I.%I', g.tgname, n.nspname, c.relname) from pg_trigger g join pg_class c on c.oid = g.tgrelid "
+        u"join pg_namespace n on n.oid = c.relnamespace join pg_proc p on p.oid = g.tgfoid where "
+        u"c.relnamespace = current_schema()::regnamespace and not g.tgisinternal order by 1"_s,
+        [&](const Cells& c) {
+            // 'O' and 'A' fire as a shop's connections run; 'D' is
+            // turned off, 'R' fires only for a replica.
+            out.append({u"trigger "_s + c.text(0), c.text(5), c.text(6), c.text(7),
+                        c.text(3) == u"O"_s || c.text(3) == u"A"_s, c.text(1)});
+        });
+    EachRow(
+        db,
+        u"select c.relname::text, pg_get_viewdef(c.oid) || coalesce(' with ' || "
+        u"array_to_string(c.reloptions, "
+        u"','), ''), coalesce(obj_description(c.oid, 'pg_class'), ''), format('%s %I.%I', case c.relkind "
+        u"when 'm' then 'materialized view' else 'view' end, n.nspname, c.relname) from pg_class c join "
+        u"pg_namespace n on n.oid = c.relnamespace where c.relnamespace = current_schema()::regnamespace and "
+        u"c.relkind in ('v', 'm') order by 1"_s,
+        [&](const Cells& c) {
+            out.append({u"view "_s + c.text(0), c.text(1), c.text(2), c.text(3), true, {}});
+        });
+    // What an extension brings is the extension's, not the shop's.
+    EachRow(
+        db,
+        u"select p.proname::text, pg_get_function_identity_arguments(p.oid), case when p.prokind = 'a' then "
+        u"(select format('aggregate sfunc %s stype %s initcond %s finalfunc %s', a.aggtransfn::regproc, "
+        u"format_type(a.aggtranstype, null), a.agginitval, a.aggfinalfn::regproc) from pg_aggregate a where "
+        u"a.aggfnoid = p.oid) else pg_get_functiondef(p.oid) end, coalesce(obj_description(p.oid, "
+        u"'pg_proc'), ''), format('%s %I.%I(%s)', case p.prokind when 'a' then 'aggregate' when 'p' then "
+        u"'procedure' else 'function' end, n.nspname, p.proname, pg_get_function_identity_arguments(p.oid)) "
+        u"from pg_proc p join pg_namespace n on n.oid = p.pronamespace where p.pronamespace = "
+        u"current_schema()::regnamespace and not exists (select 1 from pg_depend d where d.classid = "
+        u"'pg_proc'::regclass and d.objid = p.oid and d.deptype = 'e') order by 1, 2"_s,
+        [&](const Cells& c) {
+            out.append(
+                {u"function %1(%2)"_s.arg(c.text(0), c.text(1)), c.text(2), c.text(3), c.text(4), true, {}});
+        });
+    return out;
+}
+
+// The mark the program leaves on what it makes on a server: what it made it
+// with, and what the server made of it, each by its digest.
+QString definitionMark(const QString& made, const QString& definition) {
+    const auto digest = [](const QString& text) {
+        return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex());
+    };
+    return u"qy %1 %2"_s.arg(digest(made), digest(definition));
+}
+
+// A trigger's, view's or function's shape on a server: the program's own
+// where the mark it left on it still holds for its definition, made by this
+// version's statement; its definition otherwise, which is never the
+// program's shape. Whatever made it otherwise since (another definition put
+// in its place, or one made anew by someone else) is so told.
+QString madeShape(const QString& key, const QString& definition, const QString& mark) {
+    const ProgramSchema& p = programSchema(true);
+    const auto made = p.make.constFind(key);
+    if (made != p.make.cend() && mark == definitionMark(made->sql, definition))
+        return p.catalogue.value(key);
+    return u"made as: "_s + definition.simplified();
 }
 
 SchemaCatalogue readServer(Db& db) {
@@ -156,8 +289,8 @@ SchemaCatalogue readServer(Db& db) {
         u"a.attrelid = t.oid and a.attnum = k.attnum), i.indoption::text from pg_index i join pg_class x on "
         u"x.oid = i.indexrelid "
         u"join pg_class t on t.oid = i.indrelid where t.relnamespace = current_schema()::regnamespace and "
-        u"not "
-        u"i.indisprimary order by 1"_s,
+        u"not i.indisprimary and not exists (select 1 from pg_constraint k where k.conindid = i.indexrelid) "
+        u"order by 1"_s,
         [&](const Cells& c) {
             QStringList columns = c.text(5).split(u',');
             // One option for each column of the key: 1 descending, 2 NULL first.
@@ -170,51 +303,35 @@ SchemaCatalogue readServer(Db& db) {
                                                  c.integer(3) ? u" partial"_s : QString(),
                                                  c.integer(4) ? QString() : u" invalid"_s));
         });
+    for (const ServerDefinition& d : serverDefinitions(db)) {
+        QString shape = madeShape(d.key, d.definition, d.mark);
+        // A trigger says which table it is on, whoever made it.
+        if (isKind(d.key, u"trigger") && !shape.startsWith(u"on "_s))
+            shape = u"on %1: %2"_s.arg(d.table, shape);
+        if (isKind(d.key, u"trigger") && !d.fires)
+            shape += u" (disabled)"_s;
+        out.insert(d.key, shape);
+    }
+    // What the program never makes on a server: a sequence, a rule of a
+    // table other than its key, a rewrite rule.
     EachRow(db,
             u"select relname::text from pg_class where relnamespace = current_schema()::regnamespace and "
-            u"relkind in ('v', 'm') order by 1"_s,
-            [&](const Cells& c) { out.insert(u"view "_s + c.text(0), QString()); });
+            u"relkind = 'S' order by 1"_s,
+            [&](const Cells& c) { out.insert(u"sequence "_s + c.text(0), QString()); });
     EachRow(db,
-            u"select g.tgname::text, c.relname::text, g.tgtype::int, g.tgenabled::text, p.proname::text from "
-            u"pg_trigger g join pg_class c on c.oid = g.tgrelid join pg_proc p on p.oid = g.tgfoid where "
-            u"c.relnamespace = current_schema()::regnamespace and not g.tgisinternal order by 1"_s,
+            u"select k.conname::text, c.relname::text, pg_get_constraintdef(k.oid) from pg_constraint k join "
+            u"pg_class c on c.oid = k.conrelid where k.connamespace = current_schema()::regnamespace and "
+            u"k.contype <> 'p' order by 1, 2"_s,
             [&](const Cells& c) {
-                // tgtype: 1 each row, 2 before, 64 instead of; 4 insert, 8 delete, 16 update.
-                const qint64 type = c.integer(2);
-                QStringList events;
-                for (const auto& [bit, event] :
-                     {std::pair{4, u"insert"_s}, {8, u"delete"_s}, {16, u"update"_s}, {32, u"truncate"_s}})
-                    if (type & bit)
-                        events << event;
-                QString shape = triggerShape(c.text(1),
-                                             type & 64  ? u"instead of"_s
-                                             : type & 2 ? u"before"_s
-                                                        : u"after"_s,
-                                             events.join(u" or "_s), c.text(4));
-                if (!(type & 1))
-                    shape += u" for each statement"_s;
-                // 'O' and 'A' fire as a shop's connections run; 'D' is
-                // turned off, 'R' fires only for a replica.
-                if (c.text(3) != u"O"_s && c.text(3) != u"A"_s)
-                    shape += u" (disabled)"_s;
-                out.insert(u"trigger "_s + c.text(0), shape);
+                out.insert(u"constraint "_s + c.text(0), u"on %1: %2"_s.arg(c.text(1), c.text(2)));
             });
     EachRow(
         db,
-        u"select p.proname::text, pg_get_function_identity_arguments(p.oid), p.prokind::text, p.prosrc from "
-        u"pg_proc p where p.pronamespace = current_schema()::regnamespace order by 1, 2"_s,
-        [&](const Cells& c) {
-            out.insert(u"function %1(%2)"_s.arg(c.text(0), c.text(1)),
-                       c.text(2) == u"a"_s ? u"aggregate"_s : c.text(3).simplified());
-        });
+        u"select r.rulename::text, c.relname::text from pg_rewrite r join pg_class c on c.oid = r.ev_class "
+        u"where c.relnamespace = current_schema()::regnamespace and r.rulename <> '_RETURN' order by 1, 2"_s,
+        [&](const Cells& c) { out.insert(u"rule "_s + c.text(0), u"on %1"_s.arg(c.text(1))); });
     return out;
 }
-
-// The program's schema for one engine: each object and what makes it.
-struct ProgramSchema {
-    SchemaCatalogue catalogue;
-    QHash<QString, SchemaRepair> make;
-};
 
 ProgramSchema fileSchema() {
     ProgramSchema p;
@@ -226,7 +343,7 @@ ProgramSchema fileSchema() {
         p.make.insert(r.text(u"type") + u' ' + r.text(u"name").toLower(), {r.text(u"sql"), false});
     // The saved lines' views are made by the program, not by the script.
     for (const SavedLineView& v : SavedLineViews) {
-        p.catalogue.insert(u"view "_s + v.view(), QString());
+        p.catalogue.insert(u"view "_s + v.view(), viewShape(SavedLineViewSql(v)));
         p.make.insert(u"view "_s + v.view(), {SavedLineViewSql(v), false});
     }
     return p;
@@ -398,10 +515,13 @@ namespace {
 // Objects of the shop this version does not know: its tables and their
 // columns (what it adds elsewhere, an index or a trigger of its own, the
 // program leaves alone).
+// Tables an earlier version made that this one no longer does (the
+// checkouts' sequence): a file of that version keeps them, and on a server
+// what numbers their rows.
+const QStringList EarlierTables{u"jzxh"_s};
+
 QStringList unknownObjects(const SchemaCatalogue& have, const SchemaCatalogue& want) {
-    // Tables an earlier version made that this one no longer does (the
-    // checkouts' sequence): a file of that version keeps them.
-    static const QStringList earlier{u"jzxh"_s};
+    const QStringList& earlier = EarlierTables;
     QStringList out;
     for (auto it = have.cbegin(); it != have.cend(); ++it)
         if ((isKind(it.key(), u"table") || isKind(it.key(), u"column")) && !want.contains(it.key()) &&
@@ -409,6 +529,63 @@ QStringList unknownObjects(const SchemaCatalogue& have, const SchemaCatalogue& w
             !earlier.contains(tableOf(it.key())))
             out << it.key();
     return out;
+}
+
+// Everything else of the shop that the program does not make: a trigger, an
+// index, a view, a function, a sequence, a rule or constraint of a table.
+// Each acts on what is saved or read (a trigger that doubles a line, a
+// view in place of none, a rule that rewrites a statement), so none is left
+// alone; those an earlier version made, which its upgrade drops, are not.
+QStringList foreignObjects(const SchemaCatalogue& have, const SchemaCatalogue& want) {
+    QStringList out;
+    for (auto it = have.cbegin(); it != have.cend(); ++it)
+        if (!isKind(it.key(), u"table") && !isKind(it.key(), u"column") &&
+            !isKind(it.key(), u"primary key") && !want.contains(it.key()) &&
+            !MadeByAnEarlierVersion(it.key()) &&
+            !(it->startsWith(u"on "_s) && EarlierTables.contains(onTable(*it))))
+            out << it.key();
+    return out;
+}
+
+// The columns of a key as its shape gives them ("(a, b)").
+QStringList keyColumns(const QString& shape) {
+    return shape.mid(1, shape.size() - 2).split(u", "_s, Qt::SkipEmptyParts);
+}
+
+// The keys of `table` that stand on more than one row, the first few, in
+// the key's order: each key's values and how many rows hold it.
+struct RowsTwice {
+    QStringList values;
+    qint64 rows = 0;
+};
+QList<RowsTwice> rowsTwice(Db& db, const QString& table, const QStringList& columns) {
+    QList<RowsTwice> out;
+    QStringList quoted;
+    for (const QString& c : columns)
+        quoted << u'"' + c + u'"';
+    EachRow(db,
+            u"select %1, count(*) from \"%2\" group by %1 having count(*) > 1 order by %1 limit 5"_s.arg(
+                quoted.join(u", "_s), table),
+            [&](const Cells& c) {
+                RowsTwice r;
+                for (int i = 0; i < int(columns.size()); ++i)
+                    r.values << (c.isNull(i) ? u"null"_s : c.text(i));
+                r.rows = c.integer(int(columns.size()));
+                out << r;
+            });
+    return out;
+}
+
+// "jsr 为“张三”的有 2 行、……": which rows stand twice, in the operator's words.
+QString rowsTwiceWords(const QStringList& columns, const QList<RowsTwice>& twice) {
+    QStringList out;
+    for (const RowsTwice& r : twice) {
+        QStringList key;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            key << u"%1 为“%2”"_s.arg(columns[i], r.values.value(i));
+        out << u"%1的有 %2 行"_s.arg(key.join(u"、"_s)).arg(r.rows);
+    }
+    return out.join(u"；"_s);
 }
 
 } // namespace
@@ -429,24 +606,71 @@ QStringList SchemaFindings(Db& db) {
             out << u"schema: %1 missing"_s.arg(d.key);
         else if (d.disabled)
             out << u"schema: %1 disabled"_s.arg(d.key);
-        else if (isKind(d.key, u"trigger") || isKind(d.key, u"function"))
+        else if (isKind(d.key, u"trigger") || isKind(d.key, u"function") || isKind(d.key, u"view"))
             out << u"schema: %1 differs from the program's"_s.arg(d.key);
         else
             out << u"schema: %1: %2, the program's %3"_s.arg(d.key, d.have.isEmpty() ? u"-"_s : d.have,
                                                              d.want.isEmpty() ? u"-"_s : d.want);
+        // Without its key a table may hold a row twice: those rows are named.
+        if (d.missing && isKind(d.key, u"primary key"))
+            for (const RowsTwice& r : rowsTwice(db, d.table, keyColumns(d.want)))
+                out << u"%1: %2 %3 on %4 rows"_s
+                           .arg(d.table, keyColumns(d.want).join(u','), r.values.join(u','))
+                           .arg(r.rows);
     }
     for (const QString& key : unknownObjects(have, ProgramSchemaCatalogue(db.onServer())))
         out << u"schema: %1, unknown to this version"_s.arg(key);
+    for (const QString& key : foreignObjects(have, ProgramSchemaCatalogue(db.onServer())))
+        out << u"schema: %1%2, not made by this program"_s.arg(
+            key,
+            have.value(key).startsWith(u"on "_s) ? u" "_s + have.value(key).section(u':', 0, 0) : QString());
     if (const int version = SchemaVersionOf(db); version != ShopSchemaVersion)
         out << u"schema: version %1, the program's %2"_s.arg(version).arg(ShopSchemaVersion);
     return out;
 }
 
+namespace {
+
+// A column's shape in its parts: "TYPE[ collate C][ not null][ default D]".
+struct ColumnShape {
+    QString type, collation, defaultValue;
+    bool notNull = false, hasDefault = false;
+};
+
+ColumnShape columnShape(QString shape) {
+    ColumnShape c;
+    if (const qsizetype at = shape.indexOf(u" default "_s); at >= 0) {
+        c.hasDefault = true;
+        c.defaultValue = shape.mid(at + 9);
+        shape.truncate(at);
+    }
+    if (shape.endsWith(u" not null"_s)) {
+        c.notNull = true;
+        shape.chop(9);
+    }
+    if (const qsizetype at = shape.indexOf(u" collate "_s); at >= 0) {
+        c.collation = shape.mid(at + 9);
+        shape.truncate(at);
+    }
+    c.type = shape;
+    return c;
+}
+
+// A server's column whose type is the program's, kept otherwise: put back
+// in place (its default, whether it takes null, how its texts compare).
+bool columnRepairable(const SchemaDifference& d, bool server) {
+    return server && isKind(d.key, u"column") && !d.missing &&
+           columnShape(d.have).type == columnShape(d.want).type;
+}
+
+} // namespace
+
 bool Repairable(const SchemaDifference& d, bool server) {
     // A file's table takes no key but as it is made.
     if (d.missing)
         return !isKind(d.key, u"primary key") || server;
-    if (d.disabled || isKind(d.key, u"trigger") || isKind(d.key, u"function") || isKind(d.key, u"index"))
+    if (d.disabled || isKind(d.key, u"trigger") || isKind(d.key, u"function") || isKind(d.key, u"index") ||
+        isKind(d.key, u"view") || columnRepairable(d, server))
         return true;
     // A table kept without the sequence of its numbers is made again with it.
     return isKind(d.key, u"table") && d.want == u"autoincrement"_s;
@@ -455,34 +679,81 @@ bool Repairable(const SchemaDifference& d, bool server) {
 QList<SchemaRepair> SchemaRepairs(Db& db, const QList<SchemaDifference>& differences) {
     const bool server = db.onServer();
     const ProgramSchema& p = programSchema(server);
-    // Functions first, then views, then the triggers that call them or sit
-    // on them, then keys and indexes.
-    QList<SchemaRepair> out[5];
+    // Views dropped where a column under them changes, then the columns;
+    // functions, then views, then the triggers that call them or sit on
+    // them, then keys and indexes.
+    enum Part { Unviewed, Columns, Functions, Views, Triggers, Keys, Indexes, Parts };
+    QList<SchemaRepair> out[Parts];
+    // What is made again, once each.
+    QSet<QString> made;
+    const auto remake = [&](Part part, const QString& key) {
+        if (!made.contains(key))
+            out[part] << p.make.value(key);
+        made << key;
+    };
+    // A view made again loses the triggers on it (the kept totals' own):
+    // they are made again with it.
+    const auto remakeView = [&](const QString& view) {
+        out[Unviewed] << SchemaRepair{u"drop view if exists %1"_s.arg(view), server};
+        remake(Views, u"view "_s + view);
+        for (auto it = p.catalogue.cbegin(); it != p.catalogue.cend(); ++it)
+            if (isKind(it.key(), u"trigger") && onTable(*it) == view)
+                remake(Triggers, it.key());
+    };
+    bool collations = false;
+    for (const SchemaDifference& d : differences) {
+        if (!columnRepairable(d, server))
+            continue;
+        const QString table = tableOf(d.key), column = nameOf(d.key).section(u'.', 1);
+        const ColumnShape have = columnShape(d.have), want = columnShape(d.want);
+        const QString alter = u"alter table \"%1\" alter column \"%2\" "_s.arg(table, column);
+        // The file compares texts by their bytes.
+        if (have.collation != want.collation) {
+            collations = true;
+            out[Columns] << SchemaRepair{alter + u"type text collate \"C\""_s, true};
+        }
+        if (have.notNull != want.notNull)
+            out[Columns] << SchemaRepair{alter + (want.notNull ? u"set not null"_s : u"drop not null"_s),
+                                         true};
+        if (have.hasDefault != want.hasDefault || have.defaultValue != want.defaultValue)
+            out[Columns] << SchemaRepair{
+                alter + (want.hasDefault ? u"set default "_s + want.defaultValue : u"drop default"_s), true};
+    }
+    // A column's type is not changed under a view that reads it: every view
+    // of the program is made again around it.
+    if (collations)
+        for (auto it = p.catalogue.cbegin(); it != p.catalogue.cend(); ++it)
+            if (isKind(it.key(), u"view"))
+                remakeView(nameOf(it.key()));
     for (const SchemaDifference& d : differences) {
         const SchemaRepair make = p.make.value(d.key);
         const QString name = nameOf(d.key);
         if (isKind(d.key, u"function")) {
-            out[0] << make;
+            out[Functions] << make;
         } else if (isKind(d.key, u"table") && d.missing && make.native) {
-            out[0] << make; // the server's own tables (sqlite_sequence)
-        } else if (isKind(d.key, u"view") && d.missing) {
-            out[1] << make;
+            out[Functions] << make; // the server's own tables (sqlite_sequence)
+        } else if (isKind(d.key, u"view")) {
+            if (d.missing)
+                remake(Views, d.key);
+            else
+                remakeView(name);
         } else if (isKind(d.key, u"trigger")) {
+            if (made.contains(d.key))
+                continue;
             if (d.disabled) {
-                out[2] << SchemaRepair{u"alter table %1 enable trigger %2"_s.arg(onTable(d.have), name),
-                                       true};
+                out[Triggers] << SchemaRepair{u"alter table %1 enable trigger %2"_s.arg(d.table, name), true};
                 continue;
             }
             if (!d.missing)
-                out[2] << (server
-                               ? SchemaRepair{u"drop trigger if exists %1 on %2"_s.arg(name, onTable(d.have)),
-                                              true}
-                               : SchemaRepair{u"drop trigger if exists %1"_s.arg(name), false});
-            out[2] << make;
+                out[Triggers] << (server
+                                      ? SchemaRepair{u"drop trigger if exists %1 on %2"_s.arg(name, d.table),
+                                                     true}
+                                      : SchemaRepair{u"drop trigger if exists %1"_s.arg(name), false});
+            remake(Triggers, d.key);
         } else if (isKind(d.key, u"primary key") && d.missing && server) {
-            out[3] << SchemaRepair{u"alter table %1 add primary key %2"_s.arg(name, d.want), true};
+            out[Keys] << SchemaRepair{u"alter table %1 add primary key %2"_s.arg(name, d.want), true};
         } else if (isKind(d.key, u"index") && !d.missing) {
-            out[4] << SchemaRepair{u"drop index if exists %1"_s.arg(name), false} << make;
+            out[Indexes] << SchemaRepair{u"drop index if exists %1"_s.arg(name), false} << make;
         }
     }
     QList<SchemaRepair> all;
@@ -499,6 +770,8 @@ QString DifferenceWords(const SchemaDifference& d) {
         {u"index", u"索引"_s},       {u"view", u"视图"_s},    {u"trigger", u"触发器"_s},
         {u"function", u"函数"_s}};
     QString what = d.key;
+    if (isKind(d.key, u"column") && !d.missing && !d.disabled)
+        return u"栏目 %1 的默认值、能否为空或文字的排序规则（与本软件的不同）"_s.arg(nameOf(d.key));
     for (const auto& [kind, word] : kinds)
         if (isKind(d.key, kind)) {
             what = word + u' ' + nameOf(d.key);
@@ -554,4 +827,100 @@ void RefuseNewerShop(Db& db) {
     throw NewerShop(u"这个数据库是较新版本的本软件保存的（%"
                     u"1）。本版本的程序比这个数据库旧，使用它会丢掉新版本添加的内容，"
                     u"所以没有使用它，数据库保持不变。请改用新版本的程序。"_s.arg(reason));
+}
+
+namespace {
+
+// An object in the operator's words: "触发器 x2（表 xsinfo 上）".
+QString objectWords(const QString& key, const QString& shape) {
+    static const QList<std::pair<QStringView, QString>> kinds = {
+        {u"index", u"索引"_s},    {u"view", u"视图"_s},     {u"trigger", u"触发器"_s},
+        {u"function", u"函数"_s}, {u"sequence", u"序列"_s}, {u"constraint", u"约束"_s},
+        {u"rule", u"规则"_s}};
+    QString what = key;
+    for (const auto& [kind, word] : kinds)
+        if (isKind(key, kind)) {
+            what = word + u' ' + nameOf(key);
+            break;
+        }
+    if (isKind(key, u"constraint") && !shape.startsWith(u"on "_s))
+        return u"表 %1 上的约束 %2"_s.arg(nameOf(key).section(u':', 0, 0),
+                                          nameOf(key).section(u':', 1).trimmed());
+    if (shape.startsWith(u"on "_s))
+        what += u"（表 %1 上）"_s.arg(onTable(shape));
+    return what;
+}
+
+} // namespace
+
+QStringList ForeignObjects(Db& db) {
+    return foreignObjects(ReadSchemaCatalogue(db), ProgramSchemaCatalogue(db.onServer()));
+}
+
+void RefuseForeignObjects(Db& db) {
+    const SchemaCatalogue have = ReadSchemaCatalogue(db);
+    const QStringList foreign = foreignObjects(have, ProgramSchemaCatalogue(db.onServer()));
+    if (foreign.isEmpty())
+        return;
+    QStringList named;
+    for (const QString& key : foreign.mid(0, 3))
+        named << objectWords(key, have.value(key));
+    const QString more = foreign.size() > 3 ? u"等 %1 个"_s.arg(foreign.size()) : QString();
+    throw NewerShop(
+        u"数据库中有本软件不会建立的%1%"
+        u"2。它们会改变本软件保存或读出的数据（例如让一张单据的数量或金额变成别的），"
+        u"所以没有使用这个数据库，数据库保持不变。请让数据库管理员删除它们；如果它们是较新版本的本软件"
+        u"建立的，请改用新版本的程序。"_s.arg(named.join(u"、"_s), more));
+}
+
+void RefuseUnrepairableRows(Db& db) {
+    const bool server = db.onServer();
+    for (const SchemaDifference& d : SchemaDifferences(db)) {
+        if (d.missing && isKind(d.key, u"primary key") && db.hasTable(d.table)) {
+            const QStringList columns = keyColumns(d.want);
+            const QList<RowsTwice> twice = rowsTwice(db, d.table, columns);
+            if (twice.isEmpty())
+                continue;
+            throw SchemaRepairRefused(
+                u"数据表 %1 的主键（%2）不见了，表中有重复的行：%3。有重复的行就补不回主键，而没有主键，"
+                u"本软件会把重复的行当作两张单据或两份汇总来算，所以没有使用这个数据库，数据库保持不变。"
+                u"请让数据库管理员删除多出的行（每个 %2 只留一行），或恢复最近的备份，然后重新启动本软件。"_s
+                    .arg(d.table, columns.join(u"、"_s), rowsTwiceWords(columns, twice)));
+        }
+        if (!columnRepairable(d, server) || !columnShape(d.want).notNull || columnShape(d.have).notNull)
+            continue;
+        const QString table = tableOf(d.key), column = nameOf(d.key).section(u'.', 1);
+        const QStringList key = keyColumns(ProgramSchemaCatalogue(server).value(u"primary key "_s + table));
+        const QString named = key.isEmpty() ? u"count(*)"_s : u"\"%1\""_s.arg(key.first());
+        const qint64 empty =
+            db.count(u"select count(*) from \"%1\" where \"%2\" is null"_s.arg(table, column));
+        if (empty == 0)
+            continue;
+        QStringList rows;
+        if (!key.isEmpty())
+            EachRow(
+                db,
+                u"select %1 from \"%2\" where \"%3\" is null order by 1 limit 5"_s.arg(named, table, column),
+                [&](const Cells& c) { rows << u"“%1”"_s.arg(c.text(0)); });
+        throw SchemaRepairRefused(
+            u"数据表 %1 的栏目 %2 本应不能为空，却有 %3 "
+            u"行是空值%4。有空值就补不回这条规定，所以没有使用这个数据库，"
+            u"数据库保持不变。请让数据库管理员填上这些空值或删除这些行，或恢复最近的备份，然后重新启动本软件。"_s
+                .arg(table, column)
+                .arg(empty)
+                .arg(rows.isEmpty() ? QString()
+                                    : u"（%1 为 %2 的行）"_s.arg(key.first(), rows.join(u"、"_s))));
+    }
+}
+
+void RecordServerDefinitions(Db& db) {
+    if (!db.onServer())
+        return;
+    const ProgramSchema& p = programSchema(true);
+    QStringList marks;
+    for (const ServerDefinition& d : serverDefinitions(db))
+        if (const auto made = p.make.constFind(d.key); made != p.make.cend())
+            marks << u"comment on %1 is '%2'"_s.arg(d.target, definitionMark(made->sql, d.definition));
+    if (!marks.isEmpty())
+        db.execNative(marks.join(u";\n"_s));
 }

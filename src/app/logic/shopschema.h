@@ -27,10 +27,13 @@ int SchemaVersionOf(Db& db);
 
 // A schema's objects by "kind name" ("table xsd", "column xsd.ysje",
 // "primary key xsd", "index idx_xsd_jzid", "view saved_xsinfo",
-// "trigger ygz_tc_jsr_insert", "function money_tt(x double precision)"),
-// each with what must agree (empty where being there is all): a column's
-// type, null rule and default; a key's and an index's columns; a trigger's
-// table, moment, event and work, and on a server whether it is enabled.
+// "trigger ygz_tc_jsr_insert", "function money_tt(x double precision)",
+// and of what the program never makes "sequence s", "rule r",
+// "constraint c"), each with what must agree (empty where being there is
+// all): a column's type, null rule and default; a key's and an index's
+// columns; a file's trigger and view by their whole text; on a server a
+// trigger, view or function by the mark the program left on it (see
+// RecordServerDefinitions), and whether a trigger is enabled.
 using SchemaCatalogue = QMap<QString, QString>;
 SchemaCatalogue ReadSchemaCatalogue(Db& db);
 // The program's own, for a shop on a server (`server`) or in a file.
@@ -88,3 +91,28 @@ public:
 };
 // Throws NewerShop, in words that say so and what to do, for such a shop.
 void RefuseNewerShop(Db& db);
+
+// What the shop holds that the program does not make (a trigger, an index,
+// a view, a function, a sequence, a constraint or rule of a table; what an
+// earlier version made and its upgrade drops aside), by key.
+QStringList ForeignObjects(Db& db);
+// Throws NewerShop naming them, for a shop that holds any: each acts on
+// what is saved or read, and a copy into the other engine would drop it.
+void RefuseForeignObjects(Db& db);
+
+// A repair the start cannot make as the rows stand: a key that a table
+// lost and holds a row of twice since, a column to take no null that holds
+// one. Said naming the rows and what to do.
+class SchemaRepairRefused : public DbError {
+public:
+    explicit SchemaRepairRefused(const QString& text) : DbError(text) {}
+};
+// Throws SchemaRepairRefused for such a shop.
+void RefuseUnrepairableRows(Db& db);
+
+// On a server, marks each trigger, view and function of the program as it
+// stands (its comment holds the digests of the program's statement and of
+// the server's own definition of it), so that one made otherwise since,
+// or anew by someone else, is told from the program's. Run whenever the
+// program has made them. Nothing on a file, which keeps their text.
+void RecordServerDefinitions(Db& db);

@@ -348,6 +348,30 @@ bool AddedByALaterVersion(const QString& table, const QString& column) {
     return added.contains(column.isEmpty() ? table.toLower() : table.toLower() + u'.' + column.toLower());
 }
 
+// On a server: what a trigger of the file's words runs (ServerTrigger), and
+// what numbered the rows of a table the schema now numbers with a sequence
+// (ServerKeyKeeper).
+QString serverTriggerFunction(const char16_t* trigger) {
+    return u"function qy_t_%1()"_s.arg(QString::fromUtf16(trigger));
+}
+QString unsequencedKeeper(const Sequenced& s) {
+    return u"qy_id_"_s + QString::fromUtf16(s.table);
+}
+
+bool MadeByAnEarlierVersion(const QString& key) {
+    for (const char16_t* name : Replaced)
+        if (key == u"index "_s + QString::fromUtf16(name))
+            return true;
+    for (const char16_t* name : ReplacedTriggers)
+        if (key == u"trigger "_s + QString::fromUtf16(name) || key == serverTriggerFunction(name))
+            return true;
+    for (const Sequenced& s : SequencedTables)
+        if (key == u"trigger "_s + unsequencedKeeper(s) ||
+            key == u"function %1()"_s.arg(unsequencedKeeper(s)))
+            return true;
+    return false;
+}
+
 namespace {
 
 // What the file lacks, in the order it is added.
@@ -417,17 +441,31 @@ Missing missingFrom(Db& db) {
             if (have.contains(u"column %1.%2"_s.arg(table.toLower(), c.text(u"name").toLower())))
                 continue;
             QString add = u"alter table %1 add column %2 %3"_s.arg(table, c.text(u"name"), c.text(u"type"));
-            if (!c.isNull(u"dflt_value"))
+            if (!c.isNull(u"dflt_value")) {
                 add += u" default "_s + c.text(u"dflt_value");
+                // A server's column is held to the program's null rule too:
+                // added without it, the next start would put it back.
+                if (db.onServer() && c.integer(u"notnull"))
+                    add += u" not null"_s;
+            }
             m.columns << add;
         }
     }
     for (const char16_t* name : Replaced)
         if (haveIndexes.contains(QString::fromUtf16(name)))
             m.dropped << u"drop index if exists %1"_s.arg(QString::fromUtf16(name));
-    for (const char16_t* name : ReplacedTriggers)
+    for (const char16_t* name : ReplacedTriggers) {
         if (haveTriggers.contains(QString::fromUtf16(name)))
             m.dropped << u"drop trigger if exists %1"_s.arg(QString::fromUtf16(name));
+        // On a server the trigger ran a function of its own, left behind.
+        if (have.contains(serverTriggerFunction(name)))
+            m.dropped << u"drop function if exists %1"_s.arg(serverTriggerFunction(name).mid(9));
+    }
+    // What numbered a table's rows before its sequence, left behind by the
+    // table it was on.
+    for (const Sequenced& seq : SequencedTables)
+        if (have.contains(u"function %1()"_s.arg(unsequencedKeeper(seq))))
+            m.dropped << u"drop function if exists %1() cascade"_s.arg(unsequencedKeeper(seq));
     // Those of one table one after another, while its pages are still in
     // the cache from the one before.
     QList<std::pair<QString, QString>> indexes;
@@ -716,14 +754,20 @@ private:
 namespace {
 
 // An upgrade that failed took back all it wrote: the words say so, and what
-// to do before the next start, rather than the failed write alone.
-UpgradeFailed upgradeFailed(const DbError& e) {
+// to do before the next start, rather than the failed write alone. A shop of
+// this version was being put right (what was taken from its schema), not
+// upgraded.
+UpgradeFailed upgradeFailed(const DbError& e, bool older) {
     const bool full = e.code() == SQLITE_FULL || SaysDiskFull(e.text());
+    const QString then =
+        full ? u"请腾出磁盘空间后重新启动本软件。"_s : u"请排除上面所说的问题后重新启动本软件。"_s;
+    if (!older)
+        return UpgradeFailed(u"无法修复数据库的结构（%1）。数据库的结构被改动过，要先修复，本软件才能使用它；"
+                             u"修复没有完成，数据库没有任何改动。%2"_s.arg(e.text(), then),
+                             e);
     return UpgradeFailed(
         u"无法升级数据库文件（%1）。这个数据库文件是较旧的版本保存的，要先升级，新版本的程序才能使用它；"
-        u"升级没有完成，数据库文件没有任何改动。%2"_s.arg(e.text(),
-                                                          full ? u"请腾出磁盘空间后重新启动本软件。"_s
-                                                               : u"请排除上面所说的问题后重新启动本软件。"_s),
+        u"升级没有完成，数据库文件没有任何改动。%2"_s.arg(e.text(), then),
         e);
 }
 
@@ -731,6 +775,9 @@ UpgradeFailed upgradeFailed(const DbError& e) {
 
 bool UpgradeDatabase(Db& db, const UpgradeNotice& notice, int waitMs, std::function<qint64()> clock) {
     bool told = false;
+    // What the shop lacks of what a later version added, not only what was
+    // taken from this version's schema: its failure is an upgrade's.
+    bool older = false;
     struct EndNotice {
         const UpgradeNotice& notice;
         const bool& told;
@@ -747,10 +794,17 @@ bool UpgradeDatabase(Db& db, const UpgradeNotice& notice, int waitMs, std::funct
         try {
             // What a later version added would be lost on this one's writes.
             RefuseNewerShop(db);
+            // A key that cannot be put back as the rows stand is said so,
+            // naming them, before anything is written.
+            RefuseUnrepairableRows(db);
             // Reads first: an up-to-date file is not written, and a file that
             // another computer is upgrading is found done once it has.
             if (UpgradeSteps(db).isEmpty())
                 return false;
+            {
+                const Missing m = missingFrom(db);
+                older = m.version || !m.tables.isEmpty() || !m.columns.isEmpty() || m.places || m.writings;
+            }
             if (notice)
                 notice(told ? WaitingForUpgradeText : UpgradingText);
             told = true;
@@ -764,6 +818,9 @@ bool UpgradeDatabase(Db& db, const UpgradeNotice& notice, int waitMs, std::funct
             if (steps.isEmpty())
                 return false;
             const auto finish = [&] {
+                // What the upgrade made on a server (a table's keepers of
+                // its ids, what it put right) is the program's from now on.
+                RecordServerDefinitions(db);
                 // Past every place a row of the file remembers, also one the
                 // earlier version handed out again.
                 NoteFileMark(db, UpgradeMark,
@@ -783,7 +840,7 @@ bool UpgradeDatabase(Db& db, const UpgradeNotice& notice, int waitMs, std::funct
         } catch (const DbError& e) {
             if (!e.busy()) {
                 if (told)
-                    throw upgradeFailed(e);
+                    throw upgradeFailed(e, older);
                 throw;
             }
             if (waited.elapsed() >= waitMs)

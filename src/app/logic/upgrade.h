@@ -38,6 +38,11 @@ QList<UpgradeStep> UpgradeSteps(Db& db);
 // made before it is still a whole file of this program.
 bool AddedByALaterVersion(const QString& table, const QString& column = {});
 
+// Whether an object of an older file (by its key in SchemaCatalogue, as
+// "index idx_kcxx_spbh") is one an earlier version made and this one's
+// upgrade drops: none of someone else's.
+bool MadeByAnEarlierVersion(const QString& key);
+
 // What the start-up shows while it waits: `text` says what is going on; an
 // empty text ends the notice.
 using UpgradeNotice = std::function<void(const QString& text)>;

@@ -168,6 +168,13 @@ struct ServerAddress {
     bool running = false;
 };
 
+// Whom a server's refusals speak to: the program, which takes its address
+// from QY_DATABASE_URL, is started again after a wrong one and connects
+// again by itself after a server away; or a command run once (qyshopdb),
+// which is given its address and is run again. For the whole process.
+enum class ServerAudience { Program, Command };
+void SetServerAudience(ServerAudience audience);
+
 // Hears of a select read apart on the file, prepared and bound, before it
 // is stepped: what a trace of the file's connection would show of it.
 using ApartStatementWatcher = std::function<void(sqlite3_stmt*)>;

@@ -1,6 +1,7 @@
 #include "kit/db/rowcopy.h"
 
 #include "kit/db/cells.h"
+#include "kit/db/currency.h"
 #include "kit/db/server.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -114,6 +115,18 @@ QString shown(const Cells& row, int i) {
     }
 }
 
+// Why a figure is carried by no move: an infinity or one past what the
+// program computes is no amount, in whichever engine it stands.
+QString pastTheRange(const Cells& row, int column) {
+    return u"的值%1不是本软件能处理的数（超出了本软件能准确计算的范围，最大为 922337203685477.5807）"_s.arg(
+        shown(row, column));
+}
+
+// Whether a REAL is a figure the program can compute with.
+bool sound(double d) {
+    return Currency::nearest(d).has_value();
+}
+
 // Why a value cannot go into a server's column that keeps `keeps`.
 QString notOnServer(const Cells& row, int column, const QString& keeps) {
     return u"的值%1放不进数据库服务器，服务器上这个栏目只能存放%2"_s.arg(shown(row, column), keeps);
@@ -185,6 +198,8 @@ void RowWriter::add(const Cells& row) {
             // The file keeps a NaN as null: the value would be lost.
             if (std::isnan(std::bit_cast<double>(v.bits)))
                 refuse(row, i, u"的值不是一个数（NaN），数据文件中存不下它"_s);
+            if (!sound(std::bit_cast<double>(v.bits)))
+                refuse(row, i, pastTheRange(row, i));
             rc = sqlite3_bind_double(st_, i + 1, std::bit_cast<double>(v.bits));
             break;
         case Cells::Text:
@@ -232,6 +247,10 @@ void RowWriter::addToServer(const Cells& row) {
                                    kind == Kind::Whole  ? u"整数"_s
                                    : kind == Kind::Text ? u"文字"_s
                                                         : u"二进制数据"_s));
+            if (!sound(std::bit_cast<double>(v.bits)))
+                refuse(row, i,
+                       std::isnan(std::bit_cast<double>(v.bits)) ? u"的值不是一个数（NaN）"_s
+                                                                 : pastTheRange(row, i));
             appendReal(buffer_, std::bit_cast<double>(v.bits));
             break;
         case Cells::Text:

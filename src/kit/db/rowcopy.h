@@ -30,9 +30,11 @@ public:
 
     // One row, its cells in the columns' order. A value the target's column
     // cannot keep as it is (a text where a server keeps whole numbers, a
-    // NaN a file would keep as null) or a rule of the target it breaks (a
-    // column that may not be empty, a key already there) is refused with
-    // RowRefused naming the table, the row and the column.
+    // NaN a file would keep as null), a figure that is no amount either way
+    // (NaN, an infinity, one past the range Currency computes) or a rule of
+    // the target it breaks (a column that may not be empty, a key already
+    // there) is refused with RowRefused naming the table, the row and the
+    // column.
     void add(const Cells& row);
     // Throws DbError.
     void finish();

@@ -61,13 +61,38 @@ constexpr const char* SessionSettings =
     "set extra_float_digits = 1; set client_encoding = 'UTF8'; "
     "set application_name = 'qymobile'; set standard_conforming_strings = on";
 
+std::atomic<ServerAudience> audience{ServerAudience::Program};
+
+bool toCommand() {
+    return audience.load(std::memory_order_relaxed) == ServerAudience::Command;
+}
+
+// Where the address is, as the words name it: "QY_DATABASE_URL 中的" for the
+// program, "连接串中的" for a command given it.
+QString inAddress() {
+    return toCommand() ? u"连接串中的"_s : u"QY_DATABASE_URL 中的"_s;
+}
+
+// What to do once the address or the server is put right.
+QString thenStartAgain() {
+    return toCommand() ? u"然后再运行一次这个命令。"_s : u"然后重新启动软件。"_s;
+}
+
+// What to do after a server that went away: the program connects again
+// by itself; a command is run again.
+QString onceItAnswers() {
+    return toCommand()
+               ? u"请等服务器恢复应答后再运行一次这个命令。"_s
+               : u"本软件会自动重新连接，不必重新启动软件：请等服务器恢复应答后再做一次刚才的操作。"_s;
+}
+
 // What a link to the server that broke says: what became of the action, and
-// that the program connects again by itself.
+// what to do (the program connects again by itself).
 QString ConnectionLostText(bool reading) {
     const QString lost = u"与数据库服务器的连接中断了（服务器可能停了或正在重新启动，或者网络不通），"_s;
     const QString what = reading ? u"数据没有读出，刚才的操作没有完成。"_s
                                  : u"本次操作没有完成，已写的内容都已撤销。"_s;
-    return lost + what + u"本软件会自动重新连接，不必重新启动软件：请等服务器恢复应答后再做一次。"_s;
+    return lost + what + onceItAnswers();
 }
 
 // Whether a statement's answer never came: the link broke, or the server
@@ -199,9 +224,9 @@ QString addressRefusal(const QString& conninfo) {
     const qsizetype options = rest.indexOf(u'?');
     if (!rest.left(options < 0 ? rest.size() : options).contains(u'@'))
         return {};
-    return u"连接数据库服务器失败：QY_DATABASE_URL 中的密码（或用户名）含有没有编码的“@”或“/”，"
+    return u"连接数据库服务器失败：%1密码（或用户名）含有没有编码的“@”或“/”，"
            u"连接串会被拆错，无法按原意连接。请把这些字符按百分号编码写（@ 写作 %40，/ 写作 %2F，"
-           u"% 写作 %25），或把密码放在 PGPASSWORD 或 ~/.pgpass 中，然后重新启动软件。"_s;
+           u"% 写作 %25），或把密码放在 PGPASSWORD 或 ~/.pgpass 中，%2"_s.arg(inAddress(), thenStartAgain());
 }
 
 // The password of an address as libpq takes it and, in a URI, as its
@@ -556,34 +581,37 @@ QString connectFailure(PGconn* conn, const QString& conninfo, bool running) {
     const QString text = engine.toLower();
     if (text.contains(u"password authentication failed"_s) || text.contains(u"no password supplied"_s) ||
         text.contains(u"authentication failed"_s))
-        return u"连接%1失败：用户名或密码不对。请检查 QY_DATABASE_URL 中的用户名，以及连接串、PGPASSWORD 或 ~/.pgpass 中的密码，然后重新启动软件。"_s
-            .arg(place);
+        return u"连接%1失败：用户名或密码不对。请检查%2用户名，以及连接串、PGPASSWORD 或 ~/.pgpass 中的密码，%3"_s
+            .arg(place, inAddress(), thenStartAgain());
     if (text.contains(u"database \""_s) && text.contains(u"does not exist"_s))
-        return u"连接%1失败：服务器上没有这个数据库。请先在服务器上建立数据库并用 qyshopdb to-server 把店里的数据放进去，或改正 QY_DATABASE_URL 中的数据库名。"_s
-            .arg(place);
+        return u"连接%1失败：服务器上没有这个数据库。请先在服务器上建立数据库并用 qyshopdb to-server 把店里的数据放进去，或改正%2数据库名。"_s
+            .arg(place, inAddress());
     if (text.contains(u"role \""_s) && text.contains(u"does not exist"_s))
-        return u"连接%1失败：服务器上没有这个用户（角色）。请改正 QY_DATABASE_URL 中的用户名。"_s.arg(place);
+        return u"连接%1失败：服务器上没有这个用户（角色）。请改正%2用户名。"_s.arg(place, inAddress());
     if (text.contains(u"permission denied"_s))
         return u"连接%1失败：这个用户没有连接该数据库的权限。请让数据库管理员授予权限。"_s.arg(place);
     if (text.contains(u"ssl"_s))
-        return u"连接%1失败：加密连接（SSL）没有建立。请检查 QY_DATABASE_URL 中的 sslmode 等设置和服务器的证书。"_s
-            .arg(place);
+        return u"连接%1失败：加密连接（SSL）没有建立。请检查%2 sslmode 等设置和服务器的证书。"_s.arg(
+            place, inAddress());
     if (text.contains(u"could not translate host name"_s))
-        return u"连接%1失败：找不到这台服务器。请检查 QY_DATABASE_URL 中的服务器名和网络。"_s.arg(place);
-    const QString again =
-        u"刚才的操作没有完成。本软件会自动重新连接，不必重新启动软件：请等服务器恢复应答后再做一次刚才的操作。"_s;
+        return u"连接%1失败：找不到这台服务器。请检查%2服务器名和网络。"_s.arg(place, inAddress());
+    const QString again = u"刚才的操作没有完成。"_s + onceItAnswers();
     if (text.contains(u"starting up"_s) || text.contains(u"shutting down"_s) ||
         text.contains(u"recovery mode"_s) || text.contains(u"not yet accepting connections"_s) ||
         text.contains(u"not accepting connections"_s))
         return u"连接%1失败：数据库服务器正在启动、恢复或关闭，暂时不接受连接。"_s.arg(place) +
-               (running ? again : u"请等它启动完毕后重新启动软件。"_s);
+               (running || toCommand() ? again : u"请等它启动完毕后重新启动软件。"_s);
     if (running)
         return u"连接%1失败：服务器没有应答（可能停了、正在重新启动，或者网络不通）。"_s.arg(place) + again;
-    return u"连接%1失败：服务器没有应答（没有运行、地址或端口不对，或网络不通）。请确认数据库服务器已经启动、QY_DATABASE_URL 中的地址和端口正确，然后重新启动软件。"_s
-        .arg(place);
+    return u"连接%1失败：服务器没有应答（没有运行、地址或端口不对，或网络不通）。请确认数据库服务器已经启动、%2地址和端口正确，%3"_s
+        .arg(place, inAddress(), thenStartAgain());
 }
 
 } // namespace
+
+void SetServerAudience(ServerAudience to) {
+    audience.store(to, std::memory_order_relaxed);
+}
 
 ServerLink::ServerLink(const QString& conninfo, bool running) : conninfo_(conninfo) {
     if (const QString refused = addressRefusal(conninfo); !refused.isEmpty())
@@ -596,9 +624,11 @@ ServerLink::ServerLink(const QString& conninfo, bool running) : conninfo_(connin
                  err ? qPrintable(hideSecrets(withoutSecrets(QString::fromUtf8(err)), conninfo))
                      : "not understood");
         PQfreemem(err);
-        throw DbError(u"数据库服务器的连接串 QY_DATABASE_URL 写得不对，无法连接。请按 libpq 的格式写（例如 "
-                      u"postgresql://用户@服务器:5432/数据库 或 host=服务器 dbname=数据库 user=用户），然后重新启动软件。"_s,
-                      SQLITE_CANTOPEN, QString());
+        throw DbError(
+            u"数据库服务器的连接串%1写得不对，无法连接。请按 libpq 的格式写（例如 "
+            u"postgresql://用户@服务器:5432/数据库 或 host=服务器 dbname=数据库 user=用户），%2"_s.arg(
+                toCommand() ? QString() : u" QY_DATABASE_URL "_s, thenStartAgain()),
+            SQLITE_CANTOPEN, QString());
     }
     PQconninfoFree(opts);
     conn_ = PQconnectdb(info.constData());

@@ -16,6 +16,7 @@
 #include "support/logic/support.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -104,6 +105,43 @@ TEST(SchemaCheck, WhatIsTakenOrTurnedOffIsNamedAndTheStartPutsItRight) {
           "create or replace function money_rest(x double precision) returns double precision language sql "
           "immutable as $$ select 0::double precision $$"},
          "schema: function money_rest(x double precision) differs"},
+        {"a kept total's trigger given a condition",
+         {"drop trigger ygz_tc_sp_insert; CREATE TRIGGER ygz_tc_sp_insert AFTER INSERT ON ygz_tc_info WHEN "
+          "new.sl > 1000000000 BEGIN INSERT INTO ygz_tc_sp_change VALUES (new.spbh, 1, new.sl, new.zje, "
+          "new.lr, "
+          "new.gdtcje, new.sjtcje, new.lrtcje, new.ztcje); END;",
+          "drop trigger ygz_tc_sp_insert on ygz_tc_info; create trigger ygz_tc_sp_insert after insert on "
+          "ygz_tc_info for each row when (new.sl > 1000000000) execute function ygz_tc_sp_keep()"},
+         "schema: trigger ygz_tc_sp_insert differs"},
+        {"a kept total's trigger narrowed to one column",
+         {"drop trigger ygz_tc_sp_update; CREATE TRIGGER ygz_tc_sp_update AFTER UPDATE OF spbh ON "
+          "ygz_tc_info "
+          "BEGIN INSERT INTO ygz_tc_sp_change VALUES (old.spbh, -1, old.sl, old.zje, old.lr, old.gdtcje, "
+          "old.sjtcje, old.lrtcje, old.ztcje); INSERT INTO ygz_tc_sp_change VALUES (new.spbh, 1, new.sl, "
+          "new.zje, "
+          "new.lr, new.gdtcje, new.sjtcje, new.lrtcje, new.ztcje); END;",
+          "drop trigger ygz_tc_sp_update on ygz_tc_info; create trigger ygz_tc_sp_update after update of "
+          "spbh on "
+          "ygz_tc_info for each row execute function ygz_tc_sp_keep()"},
+         "schema: trigger ygz_tc_sp_update differs"},
+        {"the saved sales lines' view made to hide the newest line",
+         {"drop view saved_xsinfo; create view saved_xsinfo as select * from xsinfo where id < (select "
+          "max(id) "
+          "from xsinfo)",
+          "drop view saved_xsinfo; create view saved_xsinfo as select * from xsinfo where id < (select "
+          "max(id) "
+          "from xsinfo)"},
+         "schema: view saved_xsinfo differs"},
+        {"a column's default changed",
+         {"", "alter table kcxx alter column kcsl set default 5"},
+         "schema: column kcxx.kcsl: INTEGER default 5, the program's INTEGER default 0"},
+        {"a kept total's column made to take null",
+         {"", "alter table ygz_tc_jsr alter column n drop not null"},
+         "schema: column ygz_tc_jsr.n: INTEGER default 0, the program's INTEGER not null default 0"},
+        {"a column under a view made to sort otherwise",
+         {"", "drop view saved_xsinfo; alter table xsinfo alter column khmc type text collate \"POSIX\""},
+         "schema: column xsinfo.khmc: TEXT collate POSIX, the program's TEXT",
+         "数据库中缺少本软件要用的表或视图 saved_xsinfo"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,7 +168,7 @@ TEST(SchemaCheck, WhatIsTakenOrTurnedOffIsNamedAndTheStartPutsItRight) {
             EXPECT_TRUE(e.text().contains(QString::fromUtf8(c.saveSays))) << e.what();
             EXPECT_TRUE(e.text().contains(u"请退出并重新启动本软件"_s)) << e.what();
         }
-        if (!c.saveSays && c.named == std::string_view("schema: trigger ygz_tc_sp_insert disabled")) {
+        if (!c.saveSays && std::string_view(c.named).starts_with("schema: trigger ygz_tc_sp_insert")) {
             EXPECT_FALSE(goodsTotals(CheckShopInvariants(tp.db())).isEmpty());
         }
 
@@ -164,6 +202,149 @@ TEST(SchemaCheck, AFigureThatIsNoAmountIsNamedAndTheRestJudged) {
             << found.join(u'\n').toStdString();
         db.exec(u"update kcxx set kcsl = 0"_s);
     }
+}
+
+// What the program does not make, on either engine: each object is named by
+// the checker, the start refuses the shop naming it (as it refuses one a
+// later version extended), and a copy into another database, which would
+// drop it, is refused too.
+TEST(SchemaCheck, WhatTheProgramDoesNotMakeIsNamedAndRefused) {
+    struct Case {
+        const char* name;
+        Statement add;
+        const char* named; // the checker's line starts so
+        const char* said;  // the start's refusal holds it
+    };
+    const Case cases[] = {
+        {"a trigger that doubles a sale's line",
+         {"create trigger qy_double after insert on xsinfo begin update xsinfo set sl = sl * 2, zje = zje * "
+          "2 "
+          "where id = new.id; end",
+          "create function qy_double() returns trigger language plpgsql as $$ begin new.sl := new.sl * 2; "
+          "new.zje := new.zje * 2; return new; end $$; create trigger qy_double before insert on xsinfo for "
+          "each "
+          "row execute function qy_double()"},
+         "schema: trigger qy_double on xsinfo, not made by this program",
+         "触发器 qy_double（表 xsinfo 上）"},
+        {"an index",
+         {"create index qy_extra on xsd (khmc)", "create index qy_extra on xsd (khmc)"},
+         "schema: index qy_extra on xsd",
+         "索引 qy_extra（表 xsd 上）"},
+        {"a view",
+         {"create view qy_seen as select 1 as x", "create view qy_seen as select 1 as x"},
+         "schema: view qy_seen, not made by this program",
+         "视图 qy_seen"},
+        {"a function",
+         {"", "create function qy_one() returns integer language sql as $$ select 1 $$"},
+         "schema: function qy_one(), not made by this program",
+         "函数 qy_one()"},
+        {"a sequence",
+         {"", "create sequence qy_numbers"},
+         "schema: sequence qy_numbers, not made by this program",
+         "序列 qy_numbers"},
+        {"a rule of a table",
+         {"pragma writable_schema = 1; update sqlite_master set sql = substr(sql, 1, length(sql) - 1) || ', "
+          "CHECK "
+          "(dwmc <> ''x''))' where type = 'table' and name = 'jldw'; pragma writable_schema = 0",
+          "alter table xsinfo add constraint qy_positive check (sl > 0)"},
+         "schema: constraint ",
+         "约束 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempProgram tp;
+        if (!*(tp.conninfo().isEmpty() ? c.add.file : c.add.server))
+            continue;
+        run(tp.db(), c.add);
+        // A file whose schema was written past the engine is read afresh.
+        const std::unique_ptr<Db> shop = tp.openDb();
+        const QStringList found = CheckShopInvariants(*shop);
+        EXPECT_TRUE(hasLine(found, QString::fromUtf8(c.named))) << found.join(u'\n').toStdString();
+        EXPECT_TRUE(hasLine(found.filter(u"not made by this program"_s), QString::fromUtf8(c.named)))
+            << found.join(u'\n').toStdString();
+        try {
+            start(tp);
+            ADD_FAILURE() << "started";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.text().contains(u"数据库中有本软件不会建立的"_s)) << e.what();
+            EXPECT_TRUE(e.text().contains(QString::fromUtf8(c.said))) << e.what();
+            EXPECT_TRUE(e.text().contains(u"数据库保持不变"_s)) << e.what();
+        }
+        QTemporaryDir scratch;
+        Db copy(scratch.filePath(u"copy.db"_s), DatabasePassword(), Db::Mode::Create);
+        EXPECT_THROW(CopyShop(*shop, copy), NewerShop);
+        EXPECT_EQ(TablesHeld(copy), QStringList());
+    }
+}
+
+// A table that lost its key holds a row of it twice: the checker names the
+// rows by the key, and the start refuses the shop in the operator's words,
+// naming the table, the key and the rows and saying what to do, before
+// anything is written; on a server as on the file.
+TEST(SchemaCheck, ARowTwiceWhereAKeyWasDroppedIsNamed) {
+    struct Case {
+        const char* name;
+        Statement drop; // the key dropped, the row planted twice
+        const char* named;
+        QStringList said;
+    };
+    const Case cases[] = {
+        {"a salesman's kept total twice",
+         {"alter table ygz_tc_jsr rename to ygz_tc_jsr_keyed; create table ygz_tc_jsr as select * from "
+          "ygz_tc_jsr_keyed; drop table ygz_tc_jsr_keyed; insert into ygz_tc_jsr select * from ygz_tc_jsr",
+          "alter table ygz_tc_jsr drop constraint ygz_tc_jsr_pkey; insert into ygz_tc_jsr select * from "
+          "ygz_tc_jsr"},
+         "ygz_tc_jsr: jsr 张三 on 2 rows",
+         {u"数据表 ygz_tc_jsr 的主键（jsr）不见了"_s, u"jsr 为“张三”的有 2 行"_s, u"每个 jsr 只留一行"_s}},
+        {"a sale's line twice",
+         {"alter table xsinfo rename to xsinfo_keyed; create table xsinfo as select * from xsinfo_keyed; "
+          "drop "
+          "table xsinfo_keyed; insert into xsinfo select * from xsinfo",
+          "alter table xsinfo drop constraint xsinfo_pkey; insert into xsinfo select * from xsinfo"},
+         "xsinfo: id ",
+         {u"数据表 xsinfo 的主键（id）不见了"_s, u"id 为“"_s, u"”的有 2 行"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempProgram tp;
+        sellOne(tp.db());
+        tp.db().exec(u"insert into xsinfo (xsid, spbh, sl, zje) values ('XS1', 'G1', 1, 18)"_s);
+        run(tp.db(), c.drop);
+        const std::unique_ptr<Db> shop = tp.openDb();
+        const QStringList found = CheckShopInvariants(*shop);
+        EXPECT_TRUE(hasLine(found, QString::fromUtf8(c.named))) << found.join(u'\n').toStdString();
+        try {
+            start(tp);
+            ADD_FAILURE() << "started";
+        } catch (const DbError& e) {
+            for (const QString& said : c.said)
+                EXPECT_TRUE(e.text().contains(said)) << e.what();
+            EXPECT_TRUE(e.text().contains(u"数据库保持不变"_s)) << e.what();
+            EXPECT_FALSE(e.text().contains(u"较旧的版本"_s)) << e.what();
+            // The engine's own words stay out: only the tables' and columns' names are not Chinese.
+            QString words = e.text();
+            for (const char* name : {"ygz_tc_jsr", "xsinfo", "jsr", "id"})
+                words.remove(QString::fromUtf8(name));
+            EXPECT_FALSE(words.contains(QRegularExpression(u"[A-Za-z]{2,}"_s))) << e.what();
+        }
+        // Nothing was written: the rows stand as they were.
+        EXPECT_TRUE(hasLine(CheckShopInvariants(*tp.openDb()), QString::fromUtf8(c.named)));
+    }
+}
+
+// A finding names a row by its id, on a server as on the file, never by the
+// place the server keeps it in.
+TEST(SchemaCheck, FindingsNameRowsByTheirIds) {
+    TempProgram tp;
+    Db& db = tp.db();
+    db.exec(
+        u"insert into xsd (xsid, xsrq, khmc, ysje, ys, wsje) values ('XS1', '2026-03-05', '王五', 0, 0, 0)"_s);
+    db.exec(
+        u"insert into xsinfo (xsid, xsrq, khmc, spbh, sl, zje) values ('XS1', '2026-03-04', '王五', 'G1', 1, "
+        u"0)"_s);
+    const qint64 id = db.scalar(u"select id from xsinfo"_s).toLongLong();
+    const QStringList found = CheckShopInvariants(db);
+    EXPECT_TRUE(hasLine(found, u"xsinfo %1 (XS1): xsrq"_s.arg(id))) << found.join(u'\n').toStdString();
 }
 
 // What a later version adds: a table, a column, or its version.

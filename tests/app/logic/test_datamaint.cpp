@@ -5,6 +5,7 @@
 // carries its own settings and finds damage on the day it happens.
 #include "app/logic/datamaint.h"
 #include "app/logic/dm.h"
+#include "app/logic/exitbackup.h"
 #include "app/logic/settings.h"
 #include "app/logic/upgrade.h"
 #include "support/logic/filesizelimit.h"
@@ -12,6 +13,7 @@
 #include "support/logic/pgserver.h"
 #include "support/logic/support.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -692,6 +694,43 @@ TEST_F(DataMaint, ARestoreWithoutRoomToUpgradeItsSourceNamesTheFolderAndTheRemed
     EXPECT_EQ(QDir(backupDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     EXPECT_NO_THROW(restore(source));
     EXPECT_EQ(goods(), 3000);
+}
+
+// A role that may read the shop but not write its settings makes a whole
+// backup: the words are a warning that names it, and say why its time is
+// not recorded.
+TEST_F(DataMaint, ABackupWhoseTimeTheRoleMayNotRecordIsNamed) {
+    if (!OnTestServer())
+        GTEST_SKIP() << "a role's rights are a server's";
+    addGoods(1, 3);
+    const QString reader = u"qy_backup_%1"_s.arg(QCoreApplication::applicationPid());
+    db().execNative(
+        u"drop role if exists %1; create role %1 login; grant select on all tables in schema public "
+        u"to %1"_s.arg(reader));
+    const QString folder = tp.dir() + u"copies/"_s;
+    QDir().mkpath(folder);
+    const QDateTime now(QDate(2026, 3, 5), QTime(9, 0));
+    for (const bool exit : {false, true}) {
+        SCOPED_TRACE(exit ? "exit backup" : "manual backup");
+        const QString made =
+            exit ? ExitBackupFileName(folder, now.date()) : ManualBackupFileName(folder, now.date());
+        {
+            Db byReader(ServerAddress{tp.conninfo() + u" user="_s + reader});
+            try {
+                exit ? RunExitBackup(byReader, folder, now) : RunManualBackup(byReader, folder, now);
+                ADD_FAILURE() << "its time recorded";
+            } catch (const BackupTimeNotRecorded& e) {
+                EXPECT_TRUE(e.text().startsWith(
+                    u"数据已备份为〖%1〗，备份是完整的，但备份时间没有记下："_s.arg(made)))
+                    << e.what();
+                EXPECT_TRUE(e.text().contains(u"没有这个权限"_s)) << e.what();
+            }
+        }
+        Db backup(made, DatabasePassword());
+        EXPECT_EQ(backup.count(u"select count(*) from kcxx"_s), 3);
+    }
+    EXPECT_EQ(ReadBaseSetText(db(), u"LastBackDate"), QString());
+    db().execNative(u"drop owned by %1; drop role %1"_s.arg(reader));
 }
 
 // Another computer holding the file past the wait: each piece of work says

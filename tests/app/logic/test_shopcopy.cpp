@@ -28,8 +28,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -147,8 +149,8 @@ protected:
         Transaction t(shop);
         const QVariantList texts = {u"制表\t符"_s, u"换\n行\r回车"_s, u"反斜\\杠 \\N \\."_s,
                                     u"引号 ' \" 😀 𠀀"_s, u""_s, QVariant()};
-        const QVariantList reals = {0.1 + 0.2, 1.0 / 3, -0.0, 5e-324, 1.7976931348623157e308,
-                                    123456789012.3456, std::nextafter(0.3, 1.0)};
+        const QVariantList reals = {
+            0.1 + 0.2, 1.0 / 3, -0.0, 5e-324, 922337203685477.5, 123456789012.3456, std::nextafter(0.3, 1.0)};
         for (int i = 0; i < 7; ++i)
             shop.exec(u"insert into kcxx (spbh, spmc, bz, kcsl, jj, sj, cbj, bxsj) values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
                       {u"G%1"_s.arg(i), texts[i % texts.size()], texts[(i + 3) % texts.size()],
@@ -298,8 +300,7 @@ TEST_F(ShopCopy, AMoveThatFailsLeavesAnEmptyDatabaseOrNoFile) {
 // A server keeps what the file cannot: a NaN (the file would keep a null),
 // and where someone took a rule off the server's table, an empty cell or a
 // key twice. The move into a file names the table, the row and the column,
-// says to mend the row on the server, and leaves no file; an infinity the
-// file keeps goes in as it is.
+// says to mend the row on the server, and leaves no file.
 TEST_F(ShopCopy, AMoveIntoAFileRefusesARowTheFileCannotKeepNamingIt) {
     if (!OnTestServer())
         GTEST_SKIP() << "moves a server's shop into a file; once is enough";
@@ -337,13 +338,68 @@ TEST_F(ShopCopy, AMoveIntoAFileRefusesARowTheFileCannotKeepNamingIt) {
         }
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
+}
 
-    Db& shop = scratch.shop(true);
-    shop.execNative(u"insert into kcxx (spbh, jj, sj) values ('INF', 'Infinity', '-Infinity')"_s);
-    MoveShopToFile(scratch.lastServer(), folder + u"shop.db"_s, DatabasePassword(), scratch.dir());
-    Db moved(folder + u"shop.db"_s, DatabasePassword());
-    EXPECT_EQ(rowsOf(moved), rowsOf(shop));
-    EXPECT_EQ(moved.count(u"select count(*) from kcxx where jj > 1e308 and sj < -1e308"_s), 1);
+// A figure that is no amount (an infinity, or one past what the program
+// computes) is carried by neither move, as a NaN is not: the move names the
+// table, the row and the column, and leaves the target as it was.
+TEST_F(ShopCopy, MovesCarryOnlySoundFigures) {
+    if (!OnTestServer())
+        GTEST_SKIP() << "moves between a file and the server; once is enough";
+    struct Case {
+        const char* name;
+        const char* table;
+        const char* column;
+        const char* fileFigure;   // as the file keeps it
+        const char* serverFigure; // in the server's own words
+    };
+    const Case cases[] = {
+        {"an infinity", "kcxx", "jj", "9e999", "'Infinity'"},
+        {"a negative infinity", "rkinfo", "jhj", "-9e999", "'-Infinity'"},
+        {"a figure far past the range", "khysyf", "wsje", "1e300", "1e300"},
+        {"one just past it", "kcxx", "sj", "922337203685477.6", "922337203685477.6"},
+    };
+    const QString folder = scratch.dir() + u"moved/"_s;
+    QDir().mkpath(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString table = QString::fromUtf8(c.table), column = QString::fromUtf8(c.column);
+        const QString plant = u"insert into %1 (id, %2) values (77, %3)"_s;
+        const auto expectNamed = [&](const BackupError& e) {
+            for (const QString& said : {u"表 %1 的第 "_s.arg(table), u"（id 为 “77”）"_s,
+                                        u"栏目 %1 的值“"_s.arg(column), u"不是本软件能处理的数"_s})
+                EXPECT_TRUE(e.text().contains(said)) << e.what();
+        };
+
+        // From a server into a file.
+        Db& shop = scratch.shop(true);
+        shop.execNative(plant.arg(table, column, QString::fromUtf8(c.serverFigure)));
+        try {
+            MoveShopToFile(scratch.lastServer(), folder + u"shop.db"_s, DatabasePassword(), scratch.dir());
+            ADD_FAILURE() << "moved into a file";
+        } catch (const BackupError& e) {
+            expectNamed(e);
+            EXPECT_TRUE(e.text().contains(u"转移没有完成，没有留下文件。"_s)) << e.what();
+        }
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+        // From a file onto a server.
+        const QString file = scratch.file();
+        CreateDatabase(file, DatabasePassword(), SqlDir());
+        {
+            Db source(file, DatabasePassword());
+            source.exec(plant.arg(table, column, QString::fromUtf8(c.fileFigure)));
+        }
+        Db& server = scratch.empty(true);
+        try {
+            MoveShopToServer(file, DatabasePassword(), scratch.lastServer(), scratch.dir());
+            ADD_FAILURE() << "moved onto a server";
+        } catch (const BackupError& e) {
+            expectNamed(e);
+            EXPECT_TRUE(e.text().contains(u"数据库服务器上的数据库保持不变"_s)) << e.what();
+        }
+        EXPECT_EQ(TablesHeld(server), QStringList());
+    }
 }
 
 // qyshopdb as the shop owner runs it: what it refuses, in the shop's words
@@ -360,6 +416,17 @@ TEST_F(ShopCopy, QyshopdbRefusesWhatWouldOverwriteAndSaysWhatToDo) {
     const QString reader = u"qy_noread_%1"_s.arg(QCoreApplication::applicationPid());
     held.execNative(u"drop role if exists %1; create role %1 login"_s.arg(reader));
     const QString readerUrl = heldUrl + u" user="_s + reader;
+    // A shop whose schema the role may not use: the role sees no table of it.
+    Db& hidden = scratch.shop(true);
+    const QString hiddenUrl = scratch.lastServer();
+    const QString outsider = u"qy_nousage_%1"_s.arg(QCoreApplication::applicationPid());
+    hidden.execNative(
+        u"drop role if exists %1; create role %1 login; revoke usage on schema public from public"_s.arg(
+            outsider));
+    // A password the server asks for, given wrong.
+    const QString wrongPassword = heldUrl + u" user=%1 password=PwSecret-42"_s.arg(TestServer::PasswordRole);
+    // Addresses given where a move takes its file, or mistyped: each holds a password.
+    const QString uri = u"postgresql://u:PwSecret-42@localhost:5/x"_s;
     const QString existing = scratch.file();
     {
         QFile f(existing);
@@ -388,7 +455,7 @@ TEST_F(ShopCopy, QyshopdbRefusesWhatWouldOverwriteAndSaysWhatToDo) {
          {u"check"_s, u"host=/nonexistent port=5 dbname=x password=PwSecret-42"_s},
          {},
          2,
-         u"请确认数据库服务器已经启动"_s},
+         u"请确认数据库服务器已经启动、连接串中的地址和端口正确，然后再运行一次这个命令。"_s},
         {"a check by a role that may not read the shop",
          {u"check"_s, readerUrl},
          {},
@@ -406,6 +473,36 @@ TEST_F(ShopCopy, QyshopdbRefusesWhatWouldOverwriteAndSaysWhatToDo) {
          u"请确认数据库服务器已经启动"_s,
          u"host=/nonexistent port=5 dbname=x password=PwSecret-42"_s},
         {"no address anywhere", {u"to-file"_s, scratch.file()}, {}, 2, u"没有给出数据库服务器的连接串"_s},
+        {"a move into a server given its address first",
+         {u"to-server"_s, uri, file},
+         {},
+         2,
+         u"命令 to-server 的参数次序不对"_s},
+        {"a move into a file given its address last",
+         {u"to-file"_s, scratch.dir() + u"new.db"_s, uri},
+         {},
+         2,
+         u"命令 to-file 的参数次序不对"_s},
+        {"a scheme misspelt",
+         {u"check"_s, u"postgresq://u:PwSecret-42@localhost:5/x"_s},
+         {},
+         2,
+         u"数据库服务器的连接串写得不对，无法连接。"_s},
+        {"a slash short",
+         {u"to-server"_s, file, u"postgresql:/u:PwSecret-42@localhost:5/x"_s},
+         {},
+         1,
+         u"数据库服务器的连接串写得不对，无法连接。"_s},
+        {"a password that is not the role's",
+         {u"check"_s, wrongPassword},
+         {},
+         2,
+         u"用户名或密码不对。请检查连接串中的用户名"_s},
+        {"a role that may not use the shop's schema",
+         {u"check"_s, hiddenUrl + u" user="_s + outsider},
+         {},
+         2,
+         u"登录所用的角色无权使用店里的数据所在的模式 public（没有 USAGE 权限）"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -424,7 +521,12 @@ TEST_F(ShopCopy, QyshopdbRefusesWhatWouldOverwriteAndSaysWhatToDo) {
         EXPECT_TRUE(said.contains(c.said)) << said.toStdString();
         EXPECT_FALSE(said.contains(u"PwSecret"_s)) << said.toStdString();
         EXPECT_FALSE(said.contains(u"permission denied"_s) || said.contains(u"发现"_s)) << said.toStdString();
+        // A command run once is run again; the program's words are not its.
+        for (const QString& programs :
+             {u"重新启动软件"_s, u"自动重新连接"_s, u"连接串 连接串"_s, u"请检查 "_s, u"没有操作员表"_s})
+            EXPECT_FALSE(said.contains(programs)) << said.toStdString();
     }
+    hidden.execNative(u"drop role %1"_s.arg(outsider));
     EXPECT_FALSE(QFile::exists(scratch.dir() + u"new.db"_s));
     held.execNative(u"drop role %1"_s.arg(reader));
     EXPECT_EQ(held.count(u"select count(*) from kcxx where spbh = 'HELD'"_s), 1);
@@ -572,6 +674,60 @@ TEST_F(ShopCopy, QyshopdbBlanksAnAddressFromItsCommandLine) {
     p.waitForFinished();
     ::close(link);
     ::close(listener);
+}
+
+// What may be an address, wherever it stands among qyshopdb's arguments and
+// however it is mistyped, is blanked from the command line before the
+// command says anything: its error output is a pipe kept full here, so the
+// command waits at its first word, and what its command line shows then is
+// read.
+TEST_F(ShopCopy, QyshopdbBlanksWhatMayBeAnAddressWhereverItStands) {
+    if (OnTestServer())
+        GTEST_SKIP() << "the command line is the same on either engine";
+    const QString file = scratch.file();
+    CreateDatabase(file, DatabasePassword(), SqlDir());
+    const QStringList cases[] = {
+        {u"to-server"_s, u"postgresql://u:PwSecret-42@localhost:5/x"_s, file},
+        {u"to-file"_s, scratch.dir() + u"new.db"_s, u"postgresql://u:PwSecret-42@localhost:5/x"_s},
+        {u"check"_s, u"postgresq://u:PwSecret-42@localhost:5/x"_s},
+        {u"check"_s, u"postgresql:/u:PwSecret-42@localhost:5/x"_s},
+        {u"check"_s, u"u:PwSecret-42@localhost"_s},
+    };
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        int pipeEnds[2];
+        ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK), 0);
+        QByteArray filler(4096, 'x');
+        while (::write(pipeEnds[1], filler.constData(), size_t(filler.size())) > 0) {
+        }
+        ASSERT_EQ(::fcntl(pipeEnds[1], F_SETFL, 0), 0);
+        QProcess p;
+        const int errorEnd = pipeEnds[1];
+        p.setChildProcessModifier([errorEnd] { ::dup2(errorEnd, STDERR_FILENO); });
+        p.start(BuiltProgramDir() + u"/qyshopdb"_s, args);
+        ASSERT_TRUE(p.waitForStarted());
+        ::close(pipeEnds[1]);
+        // Until it waits to write its first word.
+        const auto waiting = [&] {
+            QFile wchan(u"/proc/%1/wchan"_s.arg(p.processId()));
+            return wchan.open(QIODevice::ReadOnly) && wchan.readAll().contains("pipe_write");
+        };
+        const QDeadlineTimer patience(60000);
+        while (!waiting() && p.state() == QProcess::Running && !patience.hasExpired())
+            QThread::msleep(5);
+        ASSERT_TRUE(waiting()) << "qyshopdb said nothing";
+        QFile cmdline(u"/proc/%1/cmdline"_s.arg(p.processId()));
+        ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
+        const QByteArray shown = cmdline.readAll();
+        EXPECT_TRUE(shown.contains(args.first().toUtf8())) << shown.toStdString();
+        EXPECT_FALSE(shown.contains("PwSecret")) << shown.toStdString();
+        QByteArray said;
+        for (ssize_t n; (n = ::read(pipeEnds[0], filler.data(), size_t(filler.size()))) > 0;)
+            said.append(filler.constData(), n);
+        ::close(pipeEnds[0]);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_FALSE(said.contains("PwSecret")) << said.right(2000).toStdString();
+    }
 }
 
 // The checker through qyshopdb: quiet on a sound shop, each finding on a line
