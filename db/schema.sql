@@ -820,6 +820,20 @@ CREATE TABLE djsc (
 CREATE INDEX idx_djsc_holding ON djsc (spbh, ghs, ck, scxh);
 CREATE INDEX idx_djsc_bj ON djsc (bj, scxh);
 
+-- Every save's own mark: an identity of 128 random bits (as 32 hex digits),
+-- written in the save's transaction just before its commit, with its place
+-- among the saves (id). A save whose commit lost its answer on the way from
+-- a server is settled by looking for its mark once the server answers
+-- again: there, it was saved; absent once the connection that sent it is
+-- gone, it was not. Nothing else makes such a text, so no other save, no
+-- restore and no later run of the server gives it again. Rows are never
+-- removed: a restore and the emptying of the data keep them.
+CREATE TABLE bcjl (
+  id   INTEGER PRIMARY KEY,
+  bcid TEXT NOT NULL
+);
+CREATE INDEX idx_bcjl_bcid ON bcjl (bcid);
+
 -- The parts of a sales return's lines: which returnable line each part was
 -- taken from, its supplier, quantity and amount, so that a removal gives
 -- back exactly these.

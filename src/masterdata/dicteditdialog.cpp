@@ -268,6 +268,7 @@ void DictEditDialog::save() {
         const EditKey* taken = nullptr;
         {
             Transaction tx(db);
+            db.nameSave(windowTitle());
             if (adding_) {
                 for (const EditKey& k : ed.keys)
                     if (!taken && CountByKey(db, config_.table, k.column, keyText(k)) > 0)

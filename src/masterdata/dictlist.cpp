@@ -41,6 +41,7 @@ void DictListWindow::remove() {
         std::optional<DictMessage> refused;
         {
             Transaction tx(list().db());
+            list().db().nameSave(QStringLiteral("在〖%1〗中删除资料").arg(windowTitle()));
             RequireEntryAsRead(
                 list(), dict_.editor.keyColumns(),
                 QStringLiteral("这条资料已被另一台电脑修改或删除，没有删除。请刷新列表后再删除。"));

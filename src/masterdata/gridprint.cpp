@@ -103,6 +103,7 @@ void PrintSelectedGoods(DataSet& goods, const QList<qint64>& selectedIds, QWidge
         // The rows are read before the copy is committed; the report is laid
         // out after, so that nothing holds the file while it is.
         Transaction t(db);
+        db.nameSave(u"准备打印商品资料"_s);
         if (const QList<qint64> gone = FillKcxxTemp(db, selectedIds); !gone.isEmpty())
             throw SaveRefused(
                 u"选中的商品%1已被其他电脑删除，没有打印。请刷新商品列表后重新选择要打印的行。"_s.arg(

@@ -372,6 +372,15 @@ void BillFrame::openLines() {
 void BillFrame::dateChanged() {
     if (!shown_)
         return;
+    if (!settled()) {
+        // The bill of a save not known yet keeps its number, and its date.
+        if (doubt_ != 0) {
+            const QSignalBlocker block(date_);
+            date_->setDate(
+                QDate::fromString(billNo().mid(config_.billSeries.prefix.size(), 8), u"yyyyMMdd"_s));
+        }
+        return;
+    }
     Msg::guard([&] {
         // The lines already entered follow the new number, so the grid, the
         // part-payment total, delete-all and the close question keep
@@ -395,6 +404,9 @@ void BillFrame::afterLinesChanged() {
 }
 
 void BillFrame::addLines() {
+    if (!settled())
+        return;
+    const SaveNamed named(DM->db(), u"在〖%1〗中录入商品"_s.arg(windowTitle()));
     Msg::guard([&] {
         pickLines();
         afterLinesChanged();
@@ -409,6 +421,9 @@ void BillFrame::applyPickLocks() {
 }
 
 void BillFrame::addNewGoods() {
+    if (!settled())
+        return;
+    const SaveNamed named(DM->db(), u"在〖%1〗中录入新商品"_s.arg(windowTitle()));
     Msg::guard([&] {
         openNewGoods();
         afterLinesChanged();
@@ -416,10 +431,13 @@ void BillFrame::addNewGoods() {
 }
 
 void BillFrame::editLine() {
+    if (!settled())
+        return;
     if (!hasRows()) {
         Msg::info(config_.editEmpty, u"提示"_s);
         return;
     }
+    const SaveNamed named(DM->db(), u"在〖%1〗中修改商品"_s.arg(windowTitle()));
     Msg::guard([&] { editCurrentLine(); });
 }
 
@@ -437,12 +455,15 @@ void BillFrame::resetHeader() {
 }
 
 void BillFrame::deleteLine() {
+    if (!settled())
+        return;
     if (!hasRows()) {
         Msg::info(config_.deleteEmpty, u"提示"_s);
         return;
     }
     if (!Msg::yesNo(config_.deleteQuestion, u"提示"_s))
         return;
+    const SaveNamed named(DM->db(), u"在〖%1〗中删除商品"_s.arg(windowTitle()));
     Msg::guard([&] {
         lines().removeCurrent();
         if (lines().isEmpty())
@@ -451,12 +472,15 @@ void BillFrame::deleteLine() {
 }
 
 void BillFrame::deleteAllLines() {
+    if (!settled())
+        return;
     if (!hasRows()) {
         Msg::info(config_.deleteAllEmpty, u"提示"_s);
         return;
     }
     if (!Msg::yesNo(config_.deleteAllQuestion, u"提示"_s))
         return;
+    const SaveNamed named(DM->db(), u"在〖%1〗中删除全部商品"_s.arg(windowTitle()));
     Msg::guard([&] {
         DeleteDraftLines(DM->db(), config_.drafts, draftKey());
         openLines();
@@ -466,7 +490,7 @@ void BillFrame::deleteAllLines() {
 }
 
 void BillFrame::partPayment() {
-    if (!part_)
+    if (!part_ || !settled())
         return;
     if (!hasRows()) {
         Msg::info(config_.partEmpty, u"提示"_s);
@@ -567,6 +591,8 @@ bool BillFrame::partCheck(const Walk& walk) {
 }
 
 void BillFrame::finish() {
+    if (!settled())
+        return;
     Msg::guard([&] {
         if (!headerChecks(Check::Finish))
             return;
@@ -592,13 +618,30 @@ bool BillFrame::save() {
     QList<qint64> ids;
     for (const Row& r : lines().rows())
         ids << r.integer(u"id");
-    // Refused or rolled back: the window keeps its bill and lines.
+    // Refused or rolled back: the window keeps its bill and lines. So does
+    // a save in doubt, until it is known.
+    quint64 inDoubt = 0;
     if (!Msg::guard([&] {
             HourglassGuard hourglass;
-            saveBill(ids);
-        }))
+            try {
+                saveBill(ids);
+            } catch (const CommitInDoubt&) {
+                inDoubt = DM->db().saveInDoubtId();
+                throw;
+            }
+        })) {
+        doubt_ = inDoubt;
         return false;
+    }
     // Committed: only now does the window take the next bill.
+    takeNextBill();
+    Msg::info(config_.saved, u"提示"_s);
+    // The next bill is typed where a bill starts, not where this one ended.
+    focusBillStart();
+    return true;
+}
+
+void BillFrame::takeNextBill() {
     Msg::guard([&] {
         HourglassGuard hourglass;
         numberBill();
@@ -610,13 +653,40 @@ bool BillFrame::save() {
             box->setCurrentIndex(0);
         resetHeader();
     });
-    Msg::info(config_.saved, u"提示"_s);
-    // The next bill is typed where a bill starts, not where this one ended.
-    focusBillStart();
+}
+
+bool BillFrame::settled(bool afterSaved) {
+    if (doubt_ == 0)
+        return true;
+    // Settled now, or learnt as another action settled it meanwhile.
+    Db::SettledSave s;
+    if (!Msg::guard([&] {
+            HourglassGuard hourglass;
+            s = DM->db().settleSave(doubt_);
+        }))
+        return false;
+    using enum Db::SettledSave::Outcome;
+    if (s.outcome == Unknown) {
+        Msg::warning(s.words, u"提示"_s);
+        return false;
+    }
+    doubt_ = 0;
+    if (s.outcome == None)
+        return true;
+    if (s.outcome == Saved) {
+        takeNextBill();
+        Msg::info(s.words, u"提示"_s);
+        focusBillStart();
+        return afterSaved;
+    }
+    Msg::info(s.words, u"提示"_s);
     return true;
 }
 
 bool BillFrame::closeQuestion() {
+    // A bill whose save is not known yet keeps its window.
+    if (!settled(true))
+        return false;
     if (!hasRows())
         return true;
     switch (Msg::yesNoCancel(config_.closeQuestion, u"提示"_s)) {
@@ -651,7 +721,7 @@ void BillFrame::done(int result) {
 }
 
 void BillFrame::printBill() {
-    if (!config_.print)
+    if (!config_.print || !settled())
         return;
     Msg::guard([&] {
         if (!headerChecks(Check::Print))

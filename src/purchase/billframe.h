@@ -202,6 +202,13 @@ private:
     bool partCheck(const Walk& walk);
     bool confirmAndSave();
     bool save();
+    // Clears the bill for the next one, the one shown being saved.
+    void takeNextBill();
+    // Whether an action may go on with the bill: a save of it whose end is
+    // not known yet is settled first and the operator told; while it cannot
+    // be, nothing is done with the bill. One found saved leaves the next
+    // bill in the window, and the action goes on only when `afterSaved`.
+    bool settled(bool afterSaved = false);
     bool closeQuestion();
     void fillPrintMemos(Report& report, const Walk& walk);
     void applyPickLocks();
@@ -223,6 +230,10 @@ private:
     QPushButton* BtnAddSP;
     bool shown_ = false;
     bool closing_ = false;
+    // The last save's commit lost its answer and its end is not known (the
+    // connection's number of that save; 0: none): the bill, its number and
+    // its lines stay as they are until it is.
+    quint64 doubt_ = 0;
     // The total the part settled now was confirmed against: the mode the
     // part-payment dialog chose holds for that total only.
     std::optional<Currency> partTotal_;

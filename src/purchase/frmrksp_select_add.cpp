@@ -74,6 +74,7 @@ void Tfrmrksp_select_add::ok() {
         // All the serials of the line or none of them: a failed post rolls
         // back, and the staged grid drops what it had taken with it.
         Transaction tx(DM->db());
+        DM->db().nameSave(u"选择商品"_s);
         if (serials.isEmpty())
             stage(*quantity, {});
         for (const QString& s : serials)

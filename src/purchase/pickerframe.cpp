@@ -442,6 +442,7 @@ bool PickerFrame::copyLines() {
     return Msg::guard([&] {
         HourglassGuard hourglass;
         Transaction tx(DM->db());
+        DM->db().nameSave(u"把选好的商品加入单据"_s);
         copyStaged();
         tx.commit();
         if (DM->FDQuery1->isOpen())

@@ -400,6 +400,7 @@ void StockLineEntryDialog::ok() {
     Msg::guard([&] {
         // All the serials of the line or none of them.
         Transaction tx(DM->db());
+        DM->db().nameSave(u"选择商品"_s);
         if (serials.isEmpty())
             stage(*price, *quantity, {});
         for (const QString& s : serials)

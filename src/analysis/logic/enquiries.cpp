@@ -621,6 +621,7 @@ bool UpdateSomeEmployeeBills(Db& db, int most) {
     // write and journal every page of them.
     const PragmaScope fast(db, u"secure_delete"_s, 0);
     Transaction t(db);
+    db.nameSave(u"整理业务员的单据毛利"_s);
     if (whole(db))
         writeWhole(db, most);
     else

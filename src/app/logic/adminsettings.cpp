@@ -24,6 +24,7 @@ std::optional<QString> CompanyNameTooLong(const QString& name) {
 
 void SaveCompanyInfo(Db& db, const CompanyInfo& info) {
     Transaction t(db);
+    db.nameSave(u"保存公司信息"_s);
     db.exec(
         u"update baseset set gs_name=?, gs_fr=?, gs_dh=?, gs_dz=? where id=(select min(id) from baseset)"_s,
         {info.name.trimmed(), info.legal.trimmed(), info.phone.trimmed(), info.address.trimmed()});
@@ -33,6 +34,7 @@ void SaveCompanyInfo(Db& db, const CompanyInfo& info) {
 void SaveAgreement(Db& db, Agreement which, bool print, const QString& text) {
     const bool sales = which == Agreement::Sales;
     Transaction t(db);
+    db.nameSave(u"保存协议内容"_s);
     WriteBaseSet(db, sales ? u"IsPrintSell" : u"IsPrintRepair", print ? 1 : 0);
     // Blanks and line breaks only: the full-width spaces that indent its first line stay.
     WriteBaseSet(db, sales ? u"Sellxyinfo" : u"Repairxyinfo", TrimBlanks(text));
@@ -101,6 +103,7 @@ std::optional<NumberingRefusal> SaveNumberingRules(Db& db, const NumberingRules&
     if (auto refusal = CheckNumberingRules(r))
         return refusal;
     Transaction t(db);
+    db.nameSave(u"保存单据编号规则"_s);
     WriteBaseSet(db, u"spbh_len", *wholeNumber(r.goodsLength));
     WriteBaseSet(db, u"spbh_first", r.goodsPrefix.trimmed());
     WriteBaseSet(db, u"spbh_auto", r.goodsAuto ? 1 : 0);

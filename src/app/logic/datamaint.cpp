@@ -390,6 +390,8 @@ QString writeCopyBeside(Db& live, const QString& target, const QString& password
                 OnlineCopy(live, out).run(waitMs);
             if (stamp) {
                 Transaction t(out);
+                // The copy is the shop's row for row, but for its stamp.
+                out.leaveUnmarked();
                 stamp(out);
                 t.commit();
             }
@@ -613,6 +615,7 @@ void RecordBackup(Db& db, const QString& file, const QList<std::pair<QString, QS
     try {
         PollingWait wait({&db}, waitMs);
         Transaction t(db);
+        db.nameSave(u"记录备份"_s);
         // The lock is taken here, not with the first statement: a refusal
         // after it is about readers.
         db.awaitWrites();
@@ -1069,6 +1072,7 @@ QString RestoreDatabase(const QString& source, const QString& databaseFile, cons
             databaseFile, password, waitMs, {RestoreBusyText, RestoreReadBusyText},
             [&](Db& reader) -> Db& {
                 noteRestore(from, ReadNewestOrderPlace(reader), mark);
+                KeepSaveMarks(reader, from);
                 try {
                     temp = writeCopyBeside(reader,
                                            backupDir + u"Mo_"_s + today.toString(u"MMdd"_s) + u"_bak.db"_s,
@@ -1134,6 +1138,7 @@ QString restoreOnServer(Db& live, const QString& source, const QString& password
     try {
         const WaitAtMost wait(live, waitMs);
         Transaction t(live);
+        live.nameSave(u"恢复数据"_s);
         // The safety copy is of the shop as no save can change it any more.
         live.awaitWrites();
         const std::unique_ptr<Db> reader = live.another();
@@ -1243,6 +1248,7 @@ void ClearAllData(Db& db, const std::function<void(int)>& progress, int waitMs) 
     try {
         PollingWait wait({&db}, waitMs);
         Transaction t(db);
+        db.nameSave(u"初始化数据库"_s);
         // The lock is taken here, not with the first statement: a refusal
         // after it is about readers.
         db.awaitWrites();

@@ -29,6 +29,7 @@ void WritePermissions(Db& db, const QString& operatorName, const QSet<QString>& 
     }
     params << operatorName;
     Transaction t(db);
+    db.nameSave(u"保存操作员的权限"_s);
     if (db.exec(u"update operator set "_s + sets.join(u',') + u" where czy=?"_s, params) == 0)
         throw DbError(u"操作员〖%1〗不存在！"_s.arg(operatorName));
     t.commit();
@@ -44,6 +45,7 @@ std::optional<OperatorRefusal> AddOperator(Db& db, const QString& typedName, con
         return OperatorRefusal{u"请填写该操作员的登陆密码！"_s, u"提示"_s, false, false, u"PassEdt"_s};
     // Checked and added under the save lock: two computers never add one name twice.
     Transaction t(db);
+    db.nameSave(u"新增操作员"_s);
     if (db.first(u"select czy from operator where czy=?"_s, {name}))
         return OperatorRefusal{u"操作员名称重复，请检查！"_s, u"提醒"_s, false, true, u"UserEdt"_s};
     db.exec(u"insert into operator (czy, pass) values (?, ?)"_s, {name, EncodePassword(password)});
@@ -69,6 +71,7 @@ std::optional<OperatorRefusal> ChangePassword(Db& db, const QString& typedName, 
     // The old password is checked as the login checks it, so whoever can
     // sign in can change their password.
     Transaction t(db);
+    db.nameSave(u"修改操作员的密码"_s);
     const std::optional<Row> row = db.first(u"select pass from operator where czy=?"_s, {name});
     if (!row) {
         const QString gone = u"操作员〖%1〗已不存在，密码没有修改！请更换操作员重新登陆。"_s.arg(name);

@@ -40,9 +40,9 @@ const QList<ShopTable>& ShopTables() {
 
 namespace {
 
-// Every row of the shop's tables from one state of `from` into `to`;
-// returns how many went into each table.
-QHash<QString, qint64> copyRows(Db& from, Db& to, const CopyProgress& progress) {
+// Every row of the shop's tables from one state of `from` into `to`, but
+// those of `kept`; returns how many went into each table.
+QHash<QString, qint64> copyRows(Db& from, Db& to, const CopyProgress& progress, const QString& kept = {}) {
     QHash<QString, qint64> copied;
     std::optional<Snapshot> state;
     try {
@@ -51,6 +51,8 @@ QHash<QString, qint64> copyRows(Db& from, Db& to, const CopyProgress& progress) 
         throw CopySourceFailed(e);
     }
     for (const ShopTable& t : ShopTables()) {
+        if (t.name == kept)
+            continue;
         if (t.name == u"sqlite_sequence"_s)
             to.exec(u"delete from sqlite_sequence"_s);
         copied.insert(t.name, CopyRows(from, to, t.name, t.columns, t.key, [&](qint64 rows) {
@@ -107,6 +109,9 @@ QHash<QString, qint64> CopyShop(Db& from, Db& to, const CopyProgress& progress) 
     if (!to.onServer())
         quick.emplace(to);
     Transaction t(to);
+    to.nameSave(u"转移数据"_s);
+    // The copy is the source row for row: no save's mark of its own.
+    to.leaveUnmarked();
     // The indexes are made once the rows are in: each from its whole table,
     // sorted once, instead of kept up row by row.
     if (to.onServer())
@@ -124,11 +129,25 @@ QHash<QString, qint64> CopyShop(Db& from, Db& to, const CopyProgress& progress) 
 
 void ReplaceShopRows(Db& from, Db& to, const CopyProgress& progress) {
     ShopTriggersOff off(to);
+    // The saves' marks stay: a save of this shop whose commit is in doubt on
+    // some computer is still found, and no place among them is given twice.
     for (const ShopTable& t : ShopTables())
-        to.exec(u"delete from "_s + t.name);
-    copyRows(from, to, progress);
+        if (t.name != SaveMarksTable)
+            to.exec(u"delete from "_s + t.name);
+    copyRows(from, to, progress, SaveMarksTable);
     off.putBack();
     countRows(to);
+}
+
+void KeepSaveMarks(Db& from, Db& to) {
+    for (const ShopTable& t : ShopTables())
+        if (t.name == SaveMarksTable) {
+            Transaction tx(to);
+            to.leaveUnmarked();
+            to.exec(u"delete from "_s + t.name);
+            CopyRows(from, to, t.name, t.columns, t.key);
+            tx.commit();
+        }
 }
 
 ShopTriggersOff::ShopTriggersOff(Db& db) : db_(db) {

@@ -44,8 +44,13 @@ QHash<QString, qint64> CopyShop(Db& from, Db& to, const CopyProgress& progress =
 
 // Replaces every row of the shop `to` with those of `from` (read in one
 // state of it), the shop's triggers taken off meanwhile, within the
-// caller's transaction on `to`. Throws DbError.
+// caller's transaction on `to`; the saves' marks (SaveMarksTable) of `to`
+// stay as they are. Throws DbError.
 void ReplaceShopRows(Db& from, Db& to, const CopyProgress& progress = {});
+// Puts the saves' marks of `from` in place of those of `to`, in a
+// transaction of its own: a file's restore puts a copy of the backup in
+// place whole, which is to keep the marks of the shop it replaces.
+void KeepSaveMarks(Db& from, Db& to);
 
 // While a transaction's work runs, the shop's triggers take no part: rows go
 // in and out as they are, and the totals the triggers keep stay as they

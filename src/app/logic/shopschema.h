@@ -18,8 +18,9 @@
 // schema_version. A shop of an earlier version keeps none (0); one of a
 // later version keeps a higher one. From version 2 a serial's one form is
 // worked until it stands and drops whatever shows nothing: the older
-// writings a shop of version 1 listed are listed again.
-inline constexpr int ShopSchemaVersion = 2;
+// writings a shop of version 1 listed are listed again. Version 3 keeps
+// every save's mark (bcjl).
+inline constexpr int ShopSchemaVersion = 3;
 // The first version whose listed older writings of serials stand.
 inline constexpr int SerialFormsVersion = 2;
 // The shop's version; 0 when it keeps none.

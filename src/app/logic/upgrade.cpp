@@ -344,7 +344,8 @@ bool AddedByALaterVersion(const QString& table, const QString& column) {
                                         u"djxh.zh"_s,
                                         u"ygz_tc_sp"_s,
                                         u"chxf"_s,
-                                        u"schema_version"_s};
+                                        u"schema_version"_s,
+                                        u"bcjl"_s};
     return added.contains(column.isEmpty() ? table.toLower() : table.toLower() + u'.' + column.toLower());
 }
 
@@ -814,6 +815,7 @@ bool UpgradeDatabase(Db& db, const UpgradeNotice& notice, int waitMs, std::funct
             // zeros, which took seconds on a file of years.
             const PragmaScope freed(db, u"secure_delete"_s, 0);
             Transaction tx(db);
+            db.nameSave(u"升级数据库"_s);
             const QList<UpgradeStep> steps = UpgradeSteps(db);
             if (steps.isEmpty())
                 return false;

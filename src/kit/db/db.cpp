@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QStringEncoder>
 #include <QUrl>
+#include <QUuid>
 
 #include <algorithm>
 #include <array>
@@ -30,6 +31,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+using namespace Qt::StringLiterals;
 
 Columns::Columns(QStringList names) : names_(std::move(names)) {
     for (int i = 0; i < names_.size(); ++i) {
@@ -987,7 +990,12 @@ QVariant Db::scalar(const QString& sql, const QVariantList& params) {
 }
 
 qint64 Db::lastInsertId() const {
-    return server_ ? server_->lastInsertId() : sqlite3_last_insert_rowid(db_);
+    if (server_)
+        return server_->lastInsertId();
+    // Nothing written since a commit's mark: the row the caller inserted.
+    if (marked_ && sqlite3_total_changes(db_) == marked_->changes)
+        return marked_->lastId;
+    return sqlite3_last_insert_rowid(db_);
 }
 
 qint64 Db::roundTrips() const {
@@ -1016,11 +1024,119 @@ void Db::onRollback(std::function<void()> undo) {
         undo_.push_back(std::move(undo));
 }
 
-void Db::nameBill(const QString& billNo, bool removing) {
-    if (!inTransaction() || !namedBill_.isEmpty())
+void Db::nameSave(const QString& what) {
+    if (inTransaction() && namedSave_.isEmpty())
+        namedSave_ = what;
+}
+
+void Db::nameBill(const QString& billNo) {
+    if (inTransaction() && namedBill_.isEmpty())
+        namedBill_ = billNo;
+}
+
+void Db::leaveUnmarked() {
+    if (inTransaction())
+        unmarked_ = true;
+}
+
+QString Db::saveWhat() const {
+    return !namedSave_.isEmpty() ? namedSave_ : scopedSave_;
+}
+
+bool Db::saveInDoubt() const {
+    return doubt_.has_value();
+}
+
+quint64 Db::saveInDoubtId() const {
+    return doubt_ ? doubt_->id : 0;
+}
+
+Db::SettledSave Db::settleSave(quint64 id) {
+    if (id != 0 && doubt_ && doubt_->id == id)
+        return settleSaveInDoubt();
+    const auto known = settled_.find(id);
+    return known != settled_.end() ? known->second : SettledSave{};
+}
+
+namespace {
+
+// What a save in doubt did, as the words about it say it.
+QString doing(const QString& what) {
+    return what.isEmpty() ? u"保存或修改数据"_s : what;
+}
+
+// What a commit in doubt says: what it was doing, and that nothing is to be
+// done again before it is known. A save kept in doubt is settled at the
+// next action; one without its mark can only be looked at.
+QString InDoubtText(const QString& what, bool kept) {
+    const QString head =
+        u"%1时，与数据库服务器的连接在最后提交时中断了，重新连接后也没能查明这次操作是否已经完成。"_s.arg(
+            doing(what));
+    if (kept)
+        return head +
+               u"请不要重新录入，也不要再做一次：窗口中的内容保持原样；服务器恢复应答后，您再做下一个操作时，"
+               u"本软件会先查明这次操作的结果并告诉您。"_s;
+    return head + u"请等服务器恢复应答后，先查看它是否已经生效，没有生效时再做一次，以免重复。"_s;
+}
+
+} // namespace
+
+Db::SettledSave Db::settleSaveInDoubt() {
+    if (doubt_ && !(server_ && server_->lostSaveKept()))
+        doubt_.reset();
+    if (!doubt_)
+        return {};
+    const QString what = doing(doubt_->what);
+    // Asked between transactions only: the connection is made again for it.
+    if (inTransaction())
+        return {SettledSave::Outcome::Unknown,
+                u"刚才%1时与数据库服务器的连接中断了，还没有查明那次操作是否已经完成。"_s.arg(what)};
+    const WaitEnd waited(*this);
+    // Asked for a few seconds: the operator waits for the answer.
+    switch (server_ ? server_->settleLostSave(3000) : ServerLink::Outcome::Aborted) {
+    case ServerLink::Outcome::Unknown:
+        return {
+            SettledSave::Outcome::Unknown,
+            u"刚才%1时与数据库服务器的连接中断了，服务器仍没有应答，"_s.arg(what) +
+                u"还不能查明那次操作是否已经完成。请等服务器恢复应答后再试；查明以前不要重新录入，也不要再做一次。"_s};
+    case ServerLink::Outcome::Committed: {
+        const Doubt d = *std::exchange(doubt_, std::nullopt);
+        const auto [known, added] = settled_.emplace(
+            d.id, SettledSave{SettledSave::Outcome::Saved,
+                              u"刚才%1时与数据库服务器的连接中断了；"_s.arg(what) +
+                                  u"现已查明：那次操作已经完成，已经保存"_s +
+                                  (d.bill.isEmpty() ? QString() : u"（单号“%1”）"_s.arg(d.bill)) +
+                                  u"。请不要再录入，也不要再做一次。"_s});
+        return known->second;
+    }
+    case ServerLink::Outcome::Aborted:
+        break;
+    }
+    const auto [known, added] = settled_.emplace(
+        std::exchange(doubt_, std::nullopt)->id,
+        SettledSave{
+            SettledSave::Outcome::NotSaved,
+            u"刚才%1时与数据库服务器的连接中断了；"_s.arg(what) +
+                u"现已查明：那次操作没有完成，已写的内容都已撤销。窗口中的内容还在，需要时请再做一次。"_s});
+    return known->second;
+}
+
+void Db::markOnFile() {
+    marked_.reset();
+    if (unmarked_ || sqlite3_total_changes(db_) == changesAtBegin_)
         return;
-    namedBill_ = billNo;
-    namedRemoval_ = removing;
+    // Asked of the engine's schema in memory: no statement reads the file's
+    // catalogue at each save. A file of an earlier version lacks the table
+    // until its upgrade.
+    const QByteArray table = SaveMarksTable.toUtf8();
+    if (sqlite3_table_column_metadata(db_, "main", table.constData(), "bcid", nullptr, nullptr, nullptr,
+                                      nullptr, nullptr) != SQLITE_OK)
+        return;
+    // The caller may ask for the row id it inserted last, after the commit.
+    const qint64 lastId = sqlite3_last_insert_rowid(db_);
+    exec(u"insert into %1 (bcid) values (?)"_s.arg(SaveMarksTable),
+         {QUuid::createUuid().toString(QUuid::Id128)});
+    marked_ = Marked{lastId, sqlite3_total_changes(db_)};
 }
 
 void Db::rolledBack() {
@@ -1284,11 +1400,24 @@ void Db::beginOnServer(bool writing) {
 
 Transaction::Transaction(Db& db, Lock lock) : db_(db) {
     if (!db_.inTransaction()) {
+        db_.namedSave_.clear();
+        db_.namedBill_.clear();
+        db_.unmarked_ = false;
         if (db_.server_) {
+            // A save in doubt is settled before anything else is saved: the
+            // operator hears what became of it, and does this one again.
+            if (db_.doubt_) {
+                const Db::SettledSave settled = db_.settleSaveInDoubt();
+                using enum Db::SettledSave::Outcome;
+                if (settled.outcome == Unknown)
+                    throw DbError(settled.words, SQLITE_IOERR, QString());
+                if (settled.outcome != None)
+                    throw SaveSettled(settled.words + u"\n刚才的这次操作还没有做，请再做一次。"_s,
+                                      settled.outcome == Saved);
+            }
             db_.finishOpenReads();
             db_.beginOnServer(true);
             db_.undo_.clear();
-            db_.namedBill_.clear();
             owner_ = true;
             return;
         }
@@ -1299,6 +1428,7 @@ Transaction::Transaction(Db& db, Lock lock) : db_(db) {
                                          : QStringLiteral("BEGIN IMMEDIATE"));
         db_.undo_.clear();
         db_.writeLocked_ = true;
+        db_.changesAtBegin_ = sqlite3_total_changes(db_.db_);
         owner_ = true;
     }
 }
@@ -1322,37 +1452,22 @@ Transaction::~Transaction() {
     }
 }
 
-namespace {
-
-// What a commit in doubt says: the action may be done, and what to look for
-// before doing it again.
-QString InDoubtText(const QString& billNo, bool removing) {
-    using namespace Qt::StringLiterals;
-    const QString head = u"与数据库服务器的连接在最后提交时中断了，重新连接后也没能查明结果："_s;
-    if (billNo.isEmpty())
-        return head +
-               u"刚才的操作可能已经完成。请等服务器恢复应答后，先查看刚才保存或删除的内容是否已经生效，"
-               u"没有生效时再做一次，以免重复。"_s;
-    if (removing)
-        return head +
-               u"单据“%1”可能已经删除。请等服务器恢复应答后，先在单据列表中查找单号“%1”：找不到就是已经删除；"
-               u"还在时再删除。"_s.arg(billNo);
-    return head + u"本单可能已经保存。请等服务器恢复应答后，先在单据列表中查找单号“%1”：找到了就是已经保存，"
-                  u"不要再录入；找不到时再重新录入。"_s.arg(billNo);
-}
-
-} // namespace
-
 void Transaction::commit() {
     if (owner_ && !done_) {
         if (db_.server_) {
             try {
-                db_.server_->commit();
+                db_.server_->commit(db_.unmarked_);
             } catch (const CommitInDoubt& e) {
-                qWarning("commit in doubt (%s): %s", qPrintable(db_.namedBill_), e.what());
-                throw CommitInDoubt(InDoubtText(db_.namedBill_, db_.namedRemoval_), e.code(), e.sql());
+                const QString what = db_.saveWhat();
+                qWarning("commit in doubt (%s %s): %s", qPrintable(what), qPrintable(db_.namedBill_),
+                         e.what());
+                const bool kept = db_.server_->lostSaveKept();
+                if (kept)
+                    db_.doubt_ = Db::Doubt{what, db_.namedBill_, ++db_.doubts_};
+                throw CommitInDoubt(InDoubtText(what, kept), e.code(), e.sql());
             }
         } else {
+            db_.markOnFile();
             db_.exec(QStringLiteral("COMMIT"));
         }
         db_.undo_.clear();

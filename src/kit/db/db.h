@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -57,6 +58,24 @@ class CommitInDoubt : public DbError {
 public:
     using DbError::DbError;
 };
+
+// What became of a save whose commit was in doubt, learnt since, in the
+// operator's words. The next save begun on the connection settles it
+// first and, once it is known, throws this instead of doing its own work,
+// which is then done again.
+class SaveSettled : public DbError {
+public:
+    SaveSettled(const QString& message, bool saved) : DbError(message), saved_(saved) {}
+    bool saved() const { return saved_; }
+
+private:
+    bool saved_;
+};
+
+// The table of every save's own mark (db/schema.sql: a random identity and
+// its place among the saves), which settles a save whose commit lost its
+// answer: the kit's own, as the engine's sequences are.
+inline const QString SaveMarksTable = QStringLiteral("bcjl");
 
 // Who held the file: a computer saving holds the write lock; computers
 // reading keep a save that holds it from committing.
@@ -327,10 +346,41 @@ public:
     // of a second of waiting for its answer. False stops the statement,
     // which fails as interrupted. Empty: never asked.
     void askWhileRunning(std::function<bool()> goOn);
-    // Names the bill the open transaction saves (or, `removing`, removes):
-    // a commit in doubt names it as the one to look for. The first named in
-    // a transaction stays (a bill before its money record).
-    void nameBill(const QString& billNo, bool removing = false);
+    // Names what the open transaction does, in the operator's words, a
+    // verb and what it acts on ("保存采购入库单", "删除单据“RK…”"): a commit
+    // in doubt says it, and so do the words of its settling. The first named
+    // in a transaction stays (a bill before its money record); unnamed, the
+    // transaction takes the name of the SaveNamed that lives.
+    void nameSave(const QString& what);
+    // Names the number of the bill the open transaction saves: a commit in
+    // doubt that is found saved gives it. The first named stays.
+    void nameBill(const QString& billNo);
+    // The open transaction writes no mark of its own: a whole shop copied
+    // into a new database, which is then the source row for row.
+    void leaveUnmarked();
+    // What became of a save whose commit was in doubt (on a server whose
+    // answer to it was lost, and not learnt within the commit's bound).
+    struct SettledSave {
+        enum class Outcome { None, Saved, NotSaved, Unknown };
+        // None: no save is in doubt (never on the file).
+        Outcome outcome = Outcome::None;
+        // What became of it and what to do, in the operator's words.
+        QString words;
+    };
+    // Whether a save's commit is in doubt, not settled yet.
+    bool saveInDoubt() const;
+    // The save in doubt, by a number the connection gives it (never given
+    // twice); 0 when none.
+    quint64 saveInDoubtId() const;
+    // Settles that save now, when the server answers: it was saved, or not.
+    // Unknown while the server cannot be asked (the save stays in doubt).
+    // Every save begun settles it first (SaveSettled).
+    SettledSave settleSaveInDoubt();
+    // What became of save `id` (saveInDoubtId): settled now while it is
+    // still in doubt, else as it was settled since by whatever action did
+    // (a window that keeps the save's bill learns it so); None when the
+    // connection knows nothing of it.
+    SettledSave settleSave(quint64 id);
     // Runs `undo` when the open transaction rolls back, so that what was
     // kept in memory of its writes goes back too; forgotten at commit.
     // Outside a transaction there is nothing to undo and nothing is kept.
@@ -441,9 +491,33 @@ private:
     std::shared_ptr<const ApartWatcher> apartWatcher_;
     std::unique_ptr<ServerLink> server_;
     std::function<bool()> goOn_;
-    // What nameBill named in the open transaction.
-    QString namedBill_;
-    bool namedRemoval_ = false;
+    // What nameSave and nameBill named in the open transaction, and what
+    // the SaveNamed living names.
+    QString namedSave_, namedBill_, scopedSave_;
+    friend class SaveNamed;
+    bool unmarked_ = false;
+    // The save whose commit is in doubt, until it is settled.
+    struct Doubt {
+        QString what, bill;
+        quint64 id = 0;
+    };
+    std::optional<Doubt> doubt_;
+    quint64 doubts_ = 0;
+    // What became of each save in doubt settled since (few: each is a
+    // commit that lost its answer).
+    std::map<quint64, SettledSave> settled_;
+    // What the open transaction does, in the operator's words.
+    QString saveWhat() const;
+    // The file: the row count of the connection's writes when the
+    // transaction began; and, after the mark written with a commit, the
+    // last row id inserted before it (the caller's) and the count then.
+    qint64 changesAtBegin_ = 0;
+    struct Marked {
+        qint64 lastId = 0, changes = 0;
+    };
+    std::optional<Marked> marked_;
+    // Writes the open transaction's mark on the file, when it wrote.
+    void markOnFile();
     // Begins a transaction on the server; a writing one waits for the
     // saves of other computers as the file's connection does.
     void beginOnServer(bool writing);
@@ -462,6 +536,21 @@ public:
 private:
     Db& db_;
     const int before_;
+};
+
+// While it lives, a transaction begun on the connection that names nothing
+// itself (Db::nameSave) is named `what`: for an action whose writes each
+// make a transaction of their own.
+class SaveNamed {
+public:
+    SaveNamed(Db& db, const QString& what) : db_(db), before_(db.scopedSave_) { db_.scopedSave_ = what; }
+    ~SaveNamed() { db_.scopedSave_ = before_; }
+    SaveNamed(const SaveNamed&) = delete;
+    SaveNamed& operator=(const SaveNamed&) = delete;
+
+private:
+    Db& db_;
+    const QString before_;
 };
 
 // Converts a value for binding: Currency becomes its four-place number.

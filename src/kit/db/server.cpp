@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
+#include <QUuid>
 
 #include <algorithm>
 #include <bit>
@@ -641,7 +642,7 @@ ServerLink::ServerLink(const QString& conninfo, bool running) : conninfo_(connin
     }
     // Notices stay out of the program's output.
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
-    simple(SessionSettings);
+    startSession();
 }
 
 ServerLink::~ServerLink() {
@@ -689,7 +690,39 @@ void ServerLink::reconnectIfLost() {
     idTables_.reset();
     if (PQstatus(conn_) != CONNECTION_OK)
         throw DbError(connectFailure(conn_, conninfo_, true), SQLITE_IOERR, QString());
-    simple(SessionSettings);
+    startSession();
+}
+
+void ServerLink::startSession() {
+    settle();
+    ++roundTrips_;
+    // The settings, then in the same round trip the last statement's row,
+    // which PQexec gives back.
+    const QByteArray sql =
+        QByteArray(SessionSettings) + "; select pg_backend_pid(), " + ServerStartedSql +
+        ", (select (extract(epoch from backend_start) * 1000000)::bigint from pg_stat_activity "
+        "where pid = pg_backend_pid()), to_regclass('" +
+        SaveMarksTable.toLatin1() + "') is not null";
+    Result_ r(PQexec(conn_, sql.constData()));
+    if (PQresultStatus(r.r) != PGRES_TUPLES_OK || PQntuples(r.r) != 1 || PQnfields(r.r) != 4)
+        throw ServerError(r.r, conn_, QString::fromUtf8(SessionSettings), false);
+    backend_ = std::atoi(PQgetvalue(r.r, 0, 0));
+    serverStarted_ = PQgetvalue(r.r, 0, 1);
+    backendStarted_ = PQgetvalue(r.r, 0, 2);
+    marks_ = *PQgetvalue(r.r, 0, 3) == 't';
+}
+
+bool ServerLink::marksTable() {
+    if (!marks_) {
+        settle();
+        ++roundTrips_;
+        const QByteArray sql = "select to_regclass('" + SaveMarksTable.toLatin1() + "') is not null";
+        Result_ r(PQexec(conn_, sql.constData()));
+        if (PQresultStatus(r.r) != PGRES_TUPLES_OK || PQntuples(r.r) != 1)
+            throw ServerError(r.r, conn_, QString::fromLatin1(sql), true);
+        marks_ = *PQgetvalue(r.r, 0, 0) == 't';
+    }
+    return *marks_;
 }
 
 bool ServerLink::resetWithin(int ms) {
@@ -710,62 +743,104 @@ bool ServerLink::resetWithin(int ms) {
     return st == PGRES_POLLING_OK;
 }
 
-ServerLink::Outcome ServerLink::outcomeOf(const QByteArray& xid, const QByteArray& started, int backend) {
-    // Only a number the server gave is asked about.
-    if (xid.isEmpty() || !std::all_of(xid.begin(), xid.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return Outcome::Unknown;
+ServerLink::Outcome ServerLink::outcomeOf(const LostSave& save, qint64 ms) {
     cache_.clear();
     idTables_.reset();
     outerSavepoint_.clear();
+    queue_.clear();
+    pendingBegin_ = Pending::None;
+    if (PQpipelineStatus(conn_) != PQ_PIPELINE_OFF)
+        PQexitPipelineMode(conn_);
     // A server that is restarting answers within seconds: asked again until
-    // then, within a bound, the operator hears what became of the save
-    // instead of having to look for the bill.
-    constexpr qint64 AskingMs = 10000;
+    // then, within the bound, the operator hears what became of the save
+    // instead of having to look for it.
     QElapsedTimer asking;
     asking.start();
-    bool connected = resetWithin(5000);
-    while (!connected && asking.elapsed() + 250 < AskingMs) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        connected = resetWithin(static_cast<int>(std::min<qint64>(5000, AskingMs - asking.elapsed())));
+    const QByteArray mark = save.mark;
+    const QByteArray backend = QByteArray::number(save.backend);
+    const auto ask = [&](const char* sql, std::initializer_list<const QByteArray*> values) {
+        std::vector<const char*> v;
+        for (const QByteArray* value : values)
+            v.push_back(value->constData());
+        ++roundTrips_;
+        return PQexecParams(conn_, sql, int(v.size()), nullptr, v.data(), nullptr, nullptr, 0);
+    };
+    const QByteArray lookFor = "select count(*) from " + SaveMarksTable.toLatin1() + " where bcid = $1";
+    // Whether the mark is there; empty when the server did not answer.
+    const auto found = [&]() -> std::optional<bool> {
+        Result_ r(ask(lookFor.constData(), {&mark}));
+        if (PQresultStatus(r.r) != PGRES_TUPLES_OK || PQntuples(r.r) != 1)
+            return std::nullopt;
+        return std::strcmp(PQgetvalue(r.r, 0, 0), "0") != 0;
+    };
+    // A connection made again since, between transactions, serves; the
+    // one that lost the answer is made again.
+    bool connected = PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_IDLE;
+    for (bool first = true;; first = false) {
+        if (!first) {
+            if (asking.elapsed() + 250 >= ms)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        if (!connected) {
+            connected = resetWithin(static_cast<int>(std::clamp<qint64>(ms - asking.elapsed(), 1, 5000)));
+            if (!connected)
+                continue;
+            try {
+                startSession();
+            } catch (const DbError&) {
+                connected = false;
+                continue;
+            }
+        }
+        const std::optional<bool> there = found();
+        if (!there) {
+            connected = PQstatus(conn_) == CONNECTION_OK;
+            continue;
+        }
+        if (*there)
+            return Outcome::Committed;
+        // Absent: the connection that sent the commit may still hold the
+        // transaction open (the link broke before the commit came) or be
+        // committing it. Only in the same run of the server: a server
+        // started since has ended it. Ended, it can no longer commit, and the
+        // save lock it holds goes; a connection that has taken its process
+        // since is another's, told by when it started.
+        if (serverStarted_ == save.serverStarted) {
+            constexpr const char* That =
+                "from pg_stat_activity where pid = $1 and pid <> pg_backend_pid() and "
+                "(extract(epoch from backend_start) * 1000000)::bigint = $2";
+            Result_ ended(ask((QByteArray("select pg_terminate_backend(pid, 5000) ") + That).constData(),
+                              {&backend, &save.backendStarted}));
+            Result_ left(
+                ask((QByteArray("select count(*) ") + That).constData(), {&backend, &save.backendStarted}));
+            if (PQresultStatus(left.r) != PGRES_TUPLES_OK || PQntuples(left.r) != 1 ||
+                std::strcmp(PQgetvalue(left.r, 0, 0), "0") != 0) {
+                connected = PQstatus(conn_) == CONNECTION_OK;
+                continue;
+            }
+        }
+        // Looked for again in a reading that began after that connection
+        // ended: what it committed is seen now.
+        const std::optional<bool> after = found();
+        if (!after) {
+            connected = PQstatus(conn_) == CONNECTION_OK;
+            continue;
+        }
+        return *after ? Outcome::Committed : Outcome::Aborted;
     }
-    if (!connected) {
-        qWarning("the database server cannot be asked about a commit: %s",
-                 qPrintable(hideSecrets(textOf(PQerrorMessage(conn_)), conninfo_)));
-        return Outcome::Unknown;
-    }
-    try {
-        simple(SessionSettings);
-    } catch (const DbError&) {
-        return Outcome::Unknown;
-    }
-    // The connection that sent the commit may still be open on the server
-    // (the link broke before the commit came): ended, its transaction is
-    // undone and can no longer be committed, and the save lock it holds
-    // goes. Only while it still runs that very transaction.
-    const QByteArray end = "select pg_terminate_backend(pid, 5000) from pg_stat_activity where pid = " +
-                           QByteArray::number(backend) + " and backend_xid = '" +
-                           QByteArray::number(xid.toULongLong() & 0xffffffffULL) + "'::xid";
-    Result_ ended(PQexec(conn_, end.constData()));
-    const QByteArray ask = "select pg_xact_status('" + xid + "'::xid8), " + ServerStartedSql;
-    for (int turn = 0; turn < 30; ++turn) {
-        Result_ r(PQexec(conn_, ask.constData()));
-        // Null: too old for the server to remember.
-        if (PQresultStatus(r.r) != PGRES_TUPLES_OK || PQntuples(r.r) != 1 || PQnfields(r.r) != 2 ||
-            PQgetisnull(r.r, 0, 0))
-            return Outcome::Unknown;
-        const QByteArray status = PQgetvalue(r.r, 0, 0);
-        // A server that went down hands out again the ids its log had not
-        // kept: having lost our commit, it may have given our id to another
-        // computer's save since, and reports that one's commit. "aborted"
-        // holds either way; "committed" only from the run that gave the id.
-        if (status == "committed")
-            return started.isEmpty() || started != PQgetvalue(r.r, 0, 1) ? Outcome::Unknown
-                                                                          : Outcome::Committed;
-        if (status == "aborted")
-            return Outcome::Aborted;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    qWarning("the database server cannot be asked about a commit: %s",
+             qPrintable(hideSecrets(textOf(PQerrorMessage(conn_)), conninfo_)));
     return Outcome::Unknown;
+}
+
+ServerLink::Outcome ServerLink::settleLostSave(int ms) {
+    if (!lost_)
+        return Outcome::Unknown;
+    const Outcome o = outcomeOf(*lost_, ms);
+    if (o != Outcome::Unknown)
+        lost_.reset();
+    return o;
 }
 
 bool ServerLink::hasIdColumn(const QString& table) {
@@ -904,12 +979,8 @@ void ServerLink::enterPipeline() {
         queue_.push_back(std::move(q));
     };
     control("begin", Queued::Control);
-    // The transaction's id comes with the lock, in the same round trip: a
-    // commit whose answer is lost asks the server about it.
     if (writing)
-        control("select pg_advisory_xact_lock(" + QByteArray::number(SaveLock) + "), pg_current_xact_id(), " +
-                    ServerStartedSql,
-                Queued::Lock);
+        control("select pg_advisory_xact_lock(" + QByteArray::number(SaveLock) + ")", Queued::Lock);
 }
 
 size_t ServerLink::enqueue(const QString& sql, const QVariantList& params, int kind, qsizetype limit) {
@@ -920,6 +991,7 @@ size_t ServerLink::enqueue(const QString& sql, const QVariantList& params, int k
         throw ServerError(nullptr, conn_, sql, p.reads);
     Queued q;
     q.kind = kind;
+    wrote_ = wrote_ || kind == Queued::Write;
     q.sql = sql;
     q.reads = p.reads;
     q.returnsId = p.returnsId;
@@ -1029,10 +1101,7 @@ std::vector<ServerLink::Queued> ServerLink::sync() {
                 failure = DbError(
                     u"写入数据失败：保存过程中有一步出错，已写的内容都已撤销，本次没有保存。请再保存一次。"_s,
                     SQLITE_ABORT, u"commit"_s);
-            if (q.kind == Queued::Lock && st == PGRES_TUPLES_OK && PQntuples(r) == 1 && PQnfields(r) == 3) {
-                xid_ = PQgetvalue(r, 0, 1);
-                serverStarted_ = PQgetvalue(r, 0, 2);
-            } else if (q.kind == Queued::Write) {
+            if (q.kind == Queued::Write) {
                 const char* changed = PQcmdTuples(r);
                 lastChanged_ = changed && *changed ? std::atoi(changed) : 0;
                 if (q.returnsId && PQntuples(r) > 0) {
@@ -1227,6 +1296,15 @@ void ServerLink::execNative(const QString& script) {
     settle();
     ++roundTrips_;
     nulls_.reset();
+    wrote_ = true;
+    // A table made or dropped may be the marks': asked again when needed,
+    // and again after a roll-back.
+    static const QRegularExpression tables(u"\\b(create|drop)\\s+(\\w+\\s+)*table\\b"_s,
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (tables.match(script).hasMatch()) {
+        marks_.reset();
+        tablesChanged_ = true;
+    }
     if (goOn_) {
         if (!PQsendQuery(conn_, script.toUtf8().constData()))
             throw ServerError(nullptr, conn_, script.left(200), false);
@@ -1355,8 +1433,8 @@ bool ServerLink::inTransaction() const {
 void ServerLink::begin(bool writing, int waitMs, LockWaited waited) {
     takeStreamIn();
     reconnectIfLost();
-    xid_.clear();
-    serverStarted_.clear();
+    wrote_ = false;
+    tablesChanged_ = false;
     pendingBegin_ = writing ? Pending::Writing : Pending::Reading;
     lockWaitMs_ = waitMs;
     lockWaited_ = std::move(waited);
@@ -1368,22 +1446,30 @@ void ServerLink::beginSnapshot() {
     simple("begin isolation level repeatable read read only");
 }
 
-void ServerLink::commit() {
+void ServerLink::commit(bool unmarked) {
     takeStreamIn();
     // A transaction that sent nothing has nothing to commit.
     if (pendingBegin_ != Pending::None && queue_.empty()) {
         pendingBegin_ = Pending::None;
         return;
     }
-    // The transaction's id comes with the save lock's answer: a commit whose
-    // answer is lost asks the server about it. When the lock would travel
-    // with the commit, its answer is taken first, so that the id is known
-    // before the commit is sent.
-    if (std::any_of(queue_.begin(), queue_.end(), [](const Queued& q) { return q.kind == Queued::Lock; }))
-        sync();
-    const QByteArray xid = std::exchange(xid_, QByteArray());
-    const QByteArray started = std::exchange(serverStarted_, QByteArray());
-    const int backend = PQbackendPID(conn_);
+    // What the transaction wrote goes with its mark, in the commit's round
+    // trip: a commit whose answer is lost is settled by looking for it.
+    std::optional<LostSave> save;
+    const bool wrote = std::exchange(wrote_, false);
+    if (wrote && !unmarked && marksTable()) {
+        save = LostSave{QUuid::createUuid().toString(QUuid::Id128).toLatin1(), backend_, backendStarted_,
+                        serverStarted_};
+        enterPipeline();
+        const QByteArray insert = "insert into " + SaveMarksTable.toLatin1() + " (bcid) values ($1)";
+        const char* values[] = {save->mark.constData()};
+        if (!PQsendQueryParams(conn_, insert.constData(), 1, nullptr, values, nullptr, nullptr, 0))
+            throw ServerError(nullptr, conn_, QString::fromLatin1(insert), false);
+        Queued q;
+        q.kind = Queued::Control;
+        q.sql = QString::fromLatin1(insert);
+        queue_.push_back(std::move(q));
+    }
     enterPipeline();
     Queued q;
     q.kind = Queued::Control;
@@ -1400,14 +1486,21 @@ void ServerLink::commit() {
             // all the same, and the server knows.
             qWarning("the database server's answer to a commit was lost: %s",
                      qPrintable(hideSecrets(textOf(PQerrorMessage(conn_)), conninfo_)));
-            switch (outcomeOf(xid, started, backend)) {
-            case Outcome::Committed:
-                qWarning("the commit whose answer was lost was done");
+            // A transaction that only read has nothing to lose.
+            if (!wrote)
                 return;
-            case Outcome::Aborted:
-                throw DbError(u"写入数据失败："_s + ConnectionLostText(false), SQLITE_IOERR, u"commit"_s);
-            case Outcome::Unknown:
-                break;
+            if (save) {
+                // Asked for up to ten seconds: a server restarting is back by then.
+                switch (outcomeOf(*save, 10000)) {
+                case Outcome::Committed:
+                    qWarning("the commit whose answer was lost was done");
+                    return;
+                case Outcome::Aborted:
+                    throw DbError(u"写入数据失败："_s + ConnectionLostText(false), SQLITE_IOERR, u"commit"_s);
+                case Outcome::Unknown:
+                    lost_ = save;
+                    break;
+                }
             }
             throw CommitInDoubt(u"与数据库服务器的连接在提交时中断了，不能确定是否已经保存。"_s, SQLITE_IOERR,
                                 u"commit"_s);
@@ -1424,8 +1517,9 @@ void ServerLink::commit() {
 
 void ServerLink::rollback() {
     takeStreamIn();
-    xid_.clear();
-    serverStarted_.clear();
+    wrote_ = false;
+    if (std::exchange(tablesChanged_, false))
+        marks_.reset();
     if (pendingBegin_ != Pending::None && queue_.empty()) {
         pendingBegin_ = Pending::None;
         return;
@@ -1558,6 +1652,7 @@ void ServerLink::copyBegin(const QString& table, const QStringList& columns) {
     // tables were made.
     const QString sql = u"copy %1 (%2) from stdin"_s.arg(table, columns.join(u','));
     settle();
+    wrote_ = true;
     ++roundTrips_;
     Result_ r(PQexec(conn_, sql.toUtf8().constData()));
     if (PQresultStatus(r.r) != PGRES_COPY_IN)

@@ -114,11 +114,14 @@ public:
     // Begins one reading transaction on one snapshot: every statement up to
     // the commit reads the database as it was at the first.
     void beginSnapshot();
-    // Commits. When the answer never comes (the link broke on its way),
-    // the server is asked, on a new connection, what became of the
-    // transaction: done goes on as done, undone throws DbError, and when it
-    // cannot be learnt (the server still away) CommitInDoubt.
-    void commit();
+    // Commits. A transaction that wrote writes its mark (SaveMarksTable)
+    // with the commit, unless `unmarked`. When the answer never comes (the
+    // link broke on its way), the mark is looked for on a connection made
+    // again once the one that sent it is gone: found goes on as done, absent
+    // throws DbError, and when it cannot be learnt within a bound (the
+    // server still away) CommitInDoubt, the save kept to be settled later
+    // (settleLostSave).
+    void commit(bool unmarked = false);
     void rollback();
     void clearCache();
     // Steps a select for a reading thread: each row to `row` until it
@@ -146,6 +149,14 @@ public:
     // How many times this connection has sent the server something and
     // waited for its answer: what a network's latency multiplies.
     qint64 roundTrips() const { return roundTrips_; }
+
+    // What became of a save whose commit lost its answer.
+    enum class Outcome { Committed, Aborted, Unknown };
+    // Whether a save whose commit was in doubt is kept, not settled yet.
+    bool lostSaveKept() const { return lost_.has_value(); }
+    // Settles the save kept, trying for up to `ms`: Unknown while the
+    // server cannot be asked (it stays kept), else what became of it.
+    Outcome settleLostSave(int ms);
 
 private:
     struct Prepared;
@@ -191,15 +202,31 @@ private:
     void settle();
     // The savepoint that began the transaction, if one did.
     QString outerSavepoint_;
-    // The writing transaction's id, as the server gave it at the save lock:
-    // what a commit whose answer was lost asks about; and when the server
-    // giving it had started (its microseconds since 1970).
-    QByteArray xid_, serverStarted_;
-    enum class Outcome { Committed, Aborted, Unknown };
-    // What became of transaction `xid`, begun on the server's connection
-    // `backend` that is now lost, the server then started at `started`,
-    // asked on a connection made again.
-    Outcome outcomeOf(const QByteArray& xid, const QByteArray& started, int backend);
+    // The connection as the server knows it, read when it is made: its
+    // process, when that started and when the server started (their
+    // microseconds since 1970), and whether the shop has the saves' marks.
+    int backend_ = 0;
+    QByteArray backendStarted_, serverStarted_;
+    std::optional<bool> marks_;
+    // Sets the session up and reads the above, in one round trip.
+    void startSession();
+    // Whether the marks' table is there, asked again after a change of
+    // the schema.
+    bool marksTable();
+    // The open transaction has written (or changed the schema), and has
+    // made or dropped a table.
+    bool wrote_ = false, tablesChanged_ = false;
+    // A save whose commit lost its answer: its mark and the connection that
+    // sent it, to tell whether that connection can still commit it.
+    struct LostSave {
+        QByteArray mark;
+        int backend = 0;
+        QByteArray backendStarted, serverStarted;
+    };
+    std::optional<LostSave> lost_;
+    // Looks for the save's mark on a connection made again, once the
+    // connection that sent it is gone, for up to `ms`.
+    Outcome outcomeOf(const LostSave& save, qint64 ms);
     // Makes the lost connection again, giving up after `ms`.
     bool resetWithin(int ms);
 

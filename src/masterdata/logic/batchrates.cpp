@@ -40,6 +40,7 @@ int SetCategoryGoodsRates(Db& db, const QString& category, const RateTexts& r) {
                                                  : u"输入的数据不合法！请检查。"_s,
                           u"提示"_s, SaveRefused::Kind::Error);
     Transaction t(db);
+    db.nameSave(u"批量设置商品的提成"_s);
     const int n = db.exec(u"update kcxx set sjtc=?, gdtc=?, lrtc=? where lbmc=?"_s,
                           {bindable(*Currency::parse(r.sjtc)), bindable(*Currency::parse(r.gdtc)),
                            bindable(*Currency::parse(r.lrtc)), category});

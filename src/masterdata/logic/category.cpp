@@ -18,6 +18,7 @@ bool CategoryExists(Db& db, const QString& name) {
 
 CategorySave AddCategory(Db& db, const QString& parentName, const CategoryValues& values) {
     Transaction t(db);
+    db.nameSave(QStringLiteral("新增商品类别"));
     if (CategoryExists(db, values.name))
         return CategorySave::Duplicate;
     qint64 id = NextCategoryId(db);
@@ -33,6 +34,7 @@ CategorySave AddCategory(Db& db, const QString& parentName, const CategoryValues
 
 CategorySave EditCategory(Db& db, const QString& oldName, const CategoryValues& values) {
     Transaction t(db);
+    db.nameSave(QStringLiteral("修改商品类别"));
     if (values.name != oldName && CategoryExists(db, values.name))
         return CategorySave::Duplicate;
     db.exec(QStringLiteral("update splb set lb_name=?,pyjm=?,gdtc=?,sjtc=?,lrtc=? where lb_name=?"),
@@ -46,6 +48,7 @@ CategorySave EditCategory(Db& db, const QString& oldName, const CategoryValues& 
 
 void DeleteCategory(Db& db, const QString& parentName, const QString& name) {
     Transaction t(db);
+    db.nameSave(QStringLiteral("删除商品类别"));
     // The root is no row: its children have pid 0.
     auto parent = db.first(QStringLiteral("select id from splb where lb_name=?"), {parentName});
     const qint64 pid = parent ? parent->integer(u"id") : 0;

@@ -65,6 +65,7 @@ void RequireEntryAsRead(DataSet& list, const QStringList& keys, const QString& r
 void SaveEntryEdit(DataSet& list, const FieldValues& values, const RenameCascade& cascade,
                    const QStringList& keys) {
     Transaction tx(list.db());
+    list.db().nameSave(QStringLiteral("修改资料"));
     // Read under the save's lock, so nobody renames it between here and the commit.
     RequireEntryAsRead(list, keys,
                        QStringLiteral("这条资料已被另一台电脑修改或删除，没有保存。请关闭本窗口，"

@@ -14,6 +14,7 @@ QStringList GoodsFieldNames(Db& db, bool shown) {
 
 void SaveGoodsFieldVisibility(Db& db, const QStringList& shown, const QStringList& hidden) {
     Transaction t(db);
+    db.nameSave(u"保存商品资料的显示栏目"_s);
     for (const QString& name : shown)
         db.exec(u"update fieldshow set is_show=1 where f_name=? and table_name='spzl'"_s, {name});
     for (const QString& name : hidden)

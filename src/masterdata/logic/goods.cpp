@@ -69,6 +69,7 @@ GoodsSave AddGoods(DataSet& grid, const GoodsItem& item) {
         // The check and the row in one transaction: another computer adding
         // the same code meanwhile waits, then finds it taken.
         Transaction t(grid.db());
+        grid.db().nameSave(QStringLiteral("新增商品资料"));
         if (GoodsCodeExists(grid.db(), item.spbh))
             return GoodsSave::Duplicate;
         grid.append();
@@ -97,6 +98,7 @@ GoodsSave EditGoods(DataSet& grid, const GoodsItem& item) {
     bool posted = false;
     try {
         Transaction t(db);
+        db.nameSave(QStringLiteral("修改商品资料"));
         if (item.spbh != oldCode && GoodsCodeExists(db, item.spbh))
             return GoodsSave::Duplicate;
         RenameGoodsEverywhere(db, oldCode, item);

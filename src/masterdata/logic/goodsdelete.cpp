@@ -20,6 +20,7 @@ bool GoodsHasBusiness(Db& db, const QString& spbh) {
 GoodsDelete DeleteCurrentGoods(DataSet& grid) {
     Db& db = grid.db();
     Transaction t(db);
+    db.nameSave(u"删除商品资料"_s);
     if (GoodsHasBusiness(db, grid.currentRow().text(u"spbh")))
         return GoodsDelete::HasBusiness;
     grid.removeCurrent();

@@ -85,6 +85,7 @@ void ApplyFieldShow(QList<GoodsGridColumn>& columns, const QList<FieldShowRow>& 
 
 void SaveGoodsGridLayout(Db& db, const QList<GoodsGridColumn>& columnsInOrder) {
     Transaction t(db);
+    db.nameSave(u"保存商品资料表格的栏目"_s);
     for (qsizetype i = 0; i < columnsInOrder.size(); ++i) {
         const GoodsGridColumn& c = columnsInOrder[i];
         if (!c.visible)

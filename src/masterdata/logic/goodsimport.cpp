@@ -561,6 +561,7 @@ int ImportGoodsSheet(Db& db, const SheetCells& sheet, const ImportProgress& prog
     const auto columns = fieldColumns(sheet);
     QHash<QString, std::optional<Row>> categories;
     Transaction t(db);
+    db.nameSave(u"导入商品资料"_s);
     for (int r = 1; r < sheet.size(); ++r) {
         auto v = [&](Field f) { return columns[int(f)] < 0 ? QString() : cell(sheet, r, columns[int(f)]); };
         // Checked above: every figure cell passes.

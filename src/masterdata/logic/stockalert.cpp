@@ -6,6 +6,7 @@ using namespace Qt::StringLiterals;
 
 void SaveStockLimits(DataSet& goods, qint64 upper, qint64 lower) {
     Transaction t(goods.db());
+    goods.db().nameSave(u"保存商品的库存上下限"_s);
     // Another computer may have removed the goods item since the list was
     // read: its row would be updated nowhere and the change said saved.
     if (goods.db().count(u"select count(*) from kcxx where id=?"_s, {goods.value(u"id")}) == 0)

@@ -104,6 +104,7 @@ void addToPayroll(Db& db, const QString& month, const QString& employeeNo, Curre
 
 void GeneratePayroll(Db& db, const QString& month) {
     Transaction tx(db);
+    db.nameSave(u"生成%1的工资"_s.arg(month));
     // Every line and the totals are worked out, and refused past what the
     // file keeps, before the month's earlier payroll goes.
     const QString advice = u"工资表没有生成，请检查员工的基本工资、补贴工资、奖惩金额和销售提成。"_s;
@@ -155,6 +156,7 @@ void GeneratePayroll(Db& db, const QString& month) {
 
 void DeletePayrollMonth(Db& db, const QString& month) {
     Transaction tx(db);
+    db.nameSave(u"删除%1的工资"_s.arg(month));
     db.exec(u"delete from ygz_info where yf=?"_s, {month});
     db.exec(u"delete from ygz where yf=?"_s, {month});
     tx.commit();
@@ -164,6 +166,7 @@ qint64 AddBonusEntry(Db& db, const BonusEntry& entry) {
     const QString month = PayMonth(entry.date);
     const QString advice = u"奖惩信息没有保存，请检查奖惩金额。"_s;
     Transaction tx(db);
+    db.nameSave(u"保存奖惩记录"_s);
     kept([&] { return entry.amount; },
          u"员工〖%1〗（工号 %2）"_s.arg(employeeName(db, entry.employeeNo, month), entry.employeeNo),
          u"奖惩金额"_s, advice);
@@ -179,6 +182,7 @@ qint64 AddBonusEntry(Db& db, const BonusEntry& entry) {
 
 void DeleteBonusEntry(Db& db, qint64 id) {
     Transaction tx(db);
+    db.nameSave(u"删除奖惩记录"_s);
     const std::optional<Row> entry = db.first(u"select rq,gh,je from ygz_jc_info where id=?"_s, {id});
     if (!entry)
         return;

@@ -73,8 +73,9 @@ QString BumpBillNoIfTaken(Db& db, const BillSeries& series, const QString& shown
             throw SaveRefused(usedUpText(series, date), u"错误"_s, SaveRefused::Kind::Warning);
         const QString number = key + sequenceText(sequence);
         if (db.count(sql, {number}) == 0) {
-            // The number the save writes is the one to look for if its
-            // commit is in doubt.
+            // What a commit in doubt says the save was doing; the number
+            // once it is found saved.
+            db.nameSave(u"保存"_s + series.name.toString());
             db.nameBill(number);
             return number;
         }

@@ -14,6 +14,7 @@ using namespace Qt::StringLiterals;
 int CopyStagedLines(Db& db, const DraftTable& drafts, const QString& billNo, const QString& draftKey,
                     const QString& computer) {
     Transaction tx(db);
+    db.nameSave(u"把选好的商品加入单据"_s);
     // Rows are numbered in the order the select yields them: staging order.
     const bool carried = !drafts.carriedColumns.isEmpty();
     // Lines without money (a transfer) have no price or amount column.

@@ -267,7 +267,7 @@ void RefuseLaterMovements(Db& db, QStringView markView, const QString& billNo, c
 }
 
 void RecordRemoval(Db& db, QStringView mark, const QString& billNo, const QList<MovedGoods>& changed) {
-    db.nameBill(billNo, true);
+    db.nameSave(u"删除%1“%2”"_s.arg(BillKindName(mark), billNo));
     const qint64 order = BillOrder(db, mark, billNo);
     const qint64 place = TakeOrderPlace(db);
     const QString sql = u"insert into djsc (scxh, djxh, bj, djh, spbh, ck, ghs) values (?,?,?,?,?,?,?)"_s;

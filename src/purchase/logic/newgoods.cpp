@@ -9,6 +9,7 @@ bool AddNewGoodsWithDrafts(Db& db, const GoodsItem& item, const NewGoodsLine& li
     // The check and the rows in one transaction: another computer adding the
     // same code meanwhile waits, then finds it taken.
     Transaction tx(db);
+    db.nameSave(u"新增商品并加入单据"_s);
     if (GoodsCodeExists(db, item.spbh))
         return false;
     db.write(

@@ -180,6 +180,7 @@ Settled SettleBill(Db& db, const Settlement& s, const QDate& today) {
     const bool refundSide = book.returnTwin.has_value();
 
     Transaction tx(db);
+    db.nameSave(u"结算单据“%1”"_s.arg(s.billNo));
 
     const auto row = db.first(
         u"select %2 as party, %3 as mode, %4 as due, %5 as done, %6 as open%7 from %1 "

@@ -283,6 +283,7 @@ void RefusePpLinesBelowZero(Db& db, std::initializer_list<const PpBillTables*> b
 void RemovePpBill(Db& db, const PpPartyTables& side, std::initializer_list<const PpBillTables*> bills,
                   const QString& billNo) {
     Transaction tx(db);
+    db.nameSave(u"删除单据“%1”"_s.arg(billNo));
 
     const auto row = db.first(u"select * from %1 where djid=?"_s.arg(side.combo), {billNo});
     if (!row)

@@ -132,6 +132,7 @@ QString SaveRepairIntake(DataSet& orders, const RepairIntake& in) {
 
 void AddRepairCharge(DataSet& lines, const QString& orderNo, const RepairCharge& charge) {
     Transaction t(lines.db());
+    lines.db().nameSave(u"保存维修单“%1”的收费记录"_s.arg(orderNo));
     refuseUnlessInRepair(lines.db(), orderNo, u"该维修单客户已取机结算，不能再收费！"_s);
     refuseBeforeIntake(lines.db(), orderNo, charge.date);
     lines.append();
@@ -143,6 +144,7 @@ void AddRepairCharge(DataSet& lines, const QString& orderNo, const RepairCharge&
 
 void EditRepairCharge(DataSet& lines, const RepairCharge& charge) {
     Transaction t(lines.db());
+    lines.db().nameSave(u"修改维修单“%1”的收费记录"_s.arg(lines.currentRow().text(u"wxdh")));
     refuseUnlessInRepair(lines.db(), lines.currentRow().text(u"wxdh"),
                          u"该维修单客户已取机结算，不能再修改！"_s);
     refuseBeforeIntake(lines.db(), lines.currentRow().text(u"wxdh"), charge.date);
@@ -154,6 +156,7 @@ void EditRepairCharge(DataSet& lines, const RepairCharge& charge) {
 
 void RemoveRepairCharge(DataSet& lines) {
     Transaction t(lines.db());
+    lines.db().nameSave(u"删除维修单“%1”的收费记录"_s.arg(lines.currentRow().text(u"wxdh")));
     // The settled total is the sum of the lines as they were: none may go after it.
     refuseUnlessInRepair(lines.db(), lines.currentRow().text(u"wxdh"),
                          u"该维修单客户已取机结算，不能再删除！"_s);
@@ -196,6 +199,7 @@ PickUpFigures SettlePickUp(Db& db, qint64 id, const QDate& date, const QString& 
     const auto order = db.first(u"select wxdh,yswxfy,wxzt,sxrq from wxd where id=?"_s, {id});
     if (!order)
         throw SaveRefused(u"该维修单已不存在，请刷新后再试。"_s);
+    db.nameSave(u"维修单“%1”的取机结算"_s.arg(order->text(u"wxdh")));
     if (order->text(u"wxzt") != QStringView(InRepair))
         throw SaveRefused(u"该维修单已经修完，客户已取机结算！"_s);
     refusePickUpBefore(db, order->text(u"wxdh"), order->text(u"sxrq"), date);
@@ -219,6 +223,7 @@ PickUpFigures SettlePickUp(Db& db, qint64 id, const QDate& date, const QString& 
 void RemoveRepairOrder(DataSet& orders) {
     Db& db = orders.db();
     Transaction t(db);
+    db.nameSave(u"删除维修单“%1”"_s.arg(orders.currentRow().text(u"wxdh")));
     db.write(u"delete from wxdinfo where wxdh=?"_s, {orders.currentRow().value(u"wxdh")});
     orders.removeCurrent();
     t.commit();

@@ -63,6 +63,7 @@ QString lineNamed(Db& db, const PosLine& l) {
 // (`box`) where the amount is past it.
 void writeAmounts(Db& db, const PosLine& l, const QString& box) {
     const QString line = lineNamed(db, l);
+    const SaveNamed named(db, u"修改 POS 销售中商品的"_s + box);
     KeptFigure(line + u"的单价"_s, l.dj, ChangeBox(u"单价"_s));
     KeptFigure(line + u"的折扣"_s, l.zk, ChangeBox(u"折扣"_s));
     const Currency zje = KeptFigure(
@@ -78,6 +79,8 @@ qint64 appendLine(Db& db, const PosContext& ctx, const Row& source, const QStrin
     const Currency price = KeptFigure(
         GoodsNamed(source.text(u"spmc"), source.text(u"spbh")) + u"的预设售价"_s,
         [&] { return source.money(u"sj"); }, ChangeBox(u"该商品资料中的预设售价"_s));
+    db.nameSave(u"在 POS 销售中录入商品"_s);
+    const SaveNamed named(db, u"在 POS 销售中录入商品"_s);
     const int added = db.exec(
         u"insert into temp_xsinfo (xsid, spbh, spmc, peijian, ys, dw, cd, dj, sl, zk, zje, ch_id, ghs, jsr, "
         u"czy, computer) select ?,?,?,?,?,?,?,?,1,100,?,?,?,?,?,? "
@@ -187,6 +190,7 @@ QString OpenPosSale(Db& db, const QDate& date, const QString& computer) {
     if (db.count(u"select count(*) "_s + waiting, {computer, no}) == 0)
         return no;
     Transaction tx(db, Transaction::Lock::Immediate);
+    db.nameSave(u"打开 POS 销售窗口"_s);
     no = NextPosSaleNo(db, date, computer);
     db.write(u"update temp_xsinfo set xsid=? where id in (select t.id "_s + waiting + u")"_s,
              {no, computer, no});
@@ -397,6 +401,7 @@ std::optional<PosRefusal> StepPosQuantity(Db& db, qint64 lineId, int delta, cons
 void DeletePosLine(Db& db, qint64 lineId) {
     const PosLine l = requireLine(db, lineId);
     Transaction tx(db);
+    db.nameSave(u"删除 POS 销售中的商品"_s);
     db.write(u"delete from gdinfo where xsid=? and "_s + Own, {l.xsid, l.computer});
     db.write(u"delete from temp_xsinfo where id=?"_s, {lineId});
     tx.commit();
@@ -406,6 +411,7 @@ void ClearPos(Db& db, const QString& computer) {
     // Only rows this till wrote or took over: a row kept from before tills
     // kept their own may be on another till's screen right now.
     Transaction tx(db);
+    db.nameSave(u"删除 POS 销售表格内的商品"_s);
     db.write(u"delete from temp_xsinfo where computer=?"_s, {computer});
     db.write(u"delete from gdinfo where computer=?"_s, {computer});
     tx.commit();
@@ -418,6 +424,7 @@ void TakeOverPosSale(Db& db, const QString& saleNo, const QString& computer) {
     if (db.count(legacy.arg(u"temp_xsinfo"_s), {saleNo}) == 0 && db.count(legacy.arg(u"gdinfo"_s), {saleNo}) == 0)
         return;
     Transaction tx(db);
+    db.nameSave(u"接手 POS 销售单的商品"_s);
     db.write(u"update temp_xsinfo set computer=? where xsid=? and computer is null"_s, {computer, saleNo});
     db.write(u"update gdinfo set computer=? where xsid=? and computer is null"_s, {computer, saleNo});
     tx.commit();
@@ -445,6 +452,7 @@ QString HeldSummary(Db& db, const QString& saleNo, const QString& computer) {
 
 std::optional<QString> HoldSale(Db& db, const PosHold& hold) {
     Transaction tx(db);
+    db.nameSave(u"挂单"_s);
     if (!CanHoldSale(db, hold.saleNo, hold.computer))
         return std::nullopt;
     db.write(u"insert into gdinfo (xsid, xsrq, khmc, spmcinfo, ck, jsr, czy, bz, computer) "
@@ -471,6 +479,7 @@ bool DeleteHeldOrder(Db& db, qint64 id, const QString& computer) {
     // Judged under the write lock: a till that took the order back a moment
     // ago owns its row and its lines now, whatever this till's list shows.
     Transaction tx(db, Transaction::Lock::Immediate);
+    db.nameSave(u"删除挂单"_s);
     const auto held = ReadHeldOrder(db, id);
     if (!held || (!held->computer.isEmpty() && held->computer != computer))
         return false;
@@ -496,6 +505,7 @@ PosSaved savePosSale(Db& db, const PosSale& sale, const std::function<void(const
     // With a ticket, the file is taken whole before anything is written: a
     // ticket is printed only for a sale whose commit cannot fail busy.
     Transaction tx(db, beforeCommit ? Transaction::Lock::Exclusive : Transaction::Lock::Immediate);
+    db.nameSave(u"POS 销售结账"_s);
 
     const QString& pc = sale.computerName;
     SalesHeader header;

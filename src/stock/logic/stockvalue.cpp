@@ -30,6 +30,7 @@ void SetCostPrice(Db& db, const QString& spbh, Currency cbj) {
     if (!cbj.storable())
         RefuseFigure(u"商品〖%1〗的成本价"_s.arg(spbh), cbj, ChangeBox(u"现成本价"_s));
     Transaction t(db);
+    db.nameSave(u"修改商品的成本价"_s);
     if (db.exec(u"update kcxx set cbj=? where spbh=?"_s, {bindable(cbj), spbh}) == 0)
         throw SaveRefused(u"商品〖%1〗已不存在，成本价没有调整，请刷新后再试。"_s.arg(spbh));
     t.commit();

@@ -15,6 +15,7 @@ QString saveTransfer(Db& db, const TransferHeader& header, const QList<qint64>& 
     const QString date = header.date.toString(u"yyyy-MM-dd"_s);
 
     Transaction tx(db);
+    db.nameSave(u"保存库存调拨单"_s);
 
     // Everything that can refuse the bill comes before the first write.
     if (source.isEmpty())
@@ -64,6 +65,7 @@ QString saveTransfer(Db& db, const TransferHeader& header, const QList<qint64>& 
 int CopyTransferPicks(Db& db, const QString& billNo, const QString& draftKey, const QString& source,
                       const QString& computer) {
     Transaction tx(db);
+    db.nameSave(u"把选好的商品加入调拨单"_s);
     const int copied = CopyStagedLines(db, TransferDrafts, billNo, draftKey, computer);
     db.write(u"update dbinfo set dcck=? where dbid_bak=? and dcck is null"_s, {source.trimmed(), draftKey});
     tx.commit();

@@ -79,11 +79,16 @@ TEST_F(RoundTrips, BackupAndRestoreBringBackTheSameSoundShop) {
     ASSERT_GT(before.value(u"spch"_s), 0);
     const QString copy = RunManualBackup(db(), backupDir, QDateTime(QDate(2020, 1, 1), QTime(18, 0)));
     // The copy carries the backup's own folder and time, as the shop does from then on.
-    const QMap<QString, QStringList> rows = AllRows(db());
+    QMap<QString, QStringList> rows = AllRows(db());
+    // The saves' marks are the shop's own, and the backup's record wrote
+    // one after the copy was taken.
+    const QStringList saveMarks = rows.take(SaveMarksTable);
     {
         Db backup(copy, DatabasePassword());
         ExpectSound(backup);
-        EXPECT_EQ(AllRows(backup), rows);
+        QMap<QString, QStringList> copied = AllRows(backup);
+        EXPECT_EQ(copied.take(SaveMarksTable).size(), saveMarks.size() - 1);
+        EXPECT_EQ(copied, rows);
     }
 
     // Later business that the restore must undo whole.
@@ -96,7 +101,13 @@ TEST_F(RoundTrips, BackupAndRestoreBringBackTheSameSoundShop) {
     // The shop is the backup's; only the save order goes on past every place
     // the replaced file handed out, the restore's own noted, so that a book
     // read before the restore is never taken for one of the restored file.
+    // The restore keeps the marks of the saves made meanwhile, and adds
+    // its own.
     QMap<QString, QStringList> restored = AllRows(db());
+    const QStringList marksAfter = restored.take(SaveMarksTable);
+    for (const QString& mark : saveMarks)
+        EXPECT_TRUE(marksAfter.contains(mark)) << mark.toStdString();
+    EXPECT_GT(marksAfter.size(), saveMarks.size() + 1);
     EXPECT_EQ(restored.take(u"djsc"_s).size(), rows.value(u"djsc"_s).size() + 1);
     QMap<QString, QStringList> expected = rows;
     expected.remove(u"djsc"_s);
@@ -117,6 +128,9 @@ TEST_F(RoundTrips, InitialisationLeavesAnEmptySoundShop) {
         SCOPED_TRACE(it.key().toStdString());
         if (ClearAllTables().contains(it.key()))
             EXPECT_EQ(after.value(it.key()), 0);
+        else if (it.key() == SaveMarksTable)
+            // The saves' marks stay, the emptying's own added.
+            EXPECT_EQ(after.value(it.key()), it.value() + 1);
         else
             EXPECT_EQ(after.value(it.key()), it.value());
     }

@@ -39,6 +39,12 @@ struct SaveTold {
     QString said;
     bool inDoubt = false;
 };
+void save(Db& on, const QString& name) {
+    Transaction t(on);
+    on.exec(u"insert into t (name) values (?)"_s, {name});
+    t.commit();
+}
+
 SaveTold toldOf(const std::function<void()>& save) {
     try {
         save();
@@ -56,11 +62,6 @@ protected:
         db().execScript(u"create table t (id integer primary key, name text, n integer, m real);"_s);
     }
     Db& db() { return program.db(); }
-    static void save(Db& on, const QString& name) {
-        Transaction t(on);
-        on.exec(u"insert into t (name) values (?)"_s, {name});
-        t.commit();
-    }
     // What the action said when it failed; empty when it was done.
     static QString refusal(const std::function<void()>& action) {
         try {
@@ -743,13 +744,15 @@ TEST_F(ServerDbTest, WhileTheServerIsAwayAnActionSaysSoAndTheNextOneConnects) {
     EXPECT_EQ(readApart(through, u"select name from t"_s), (std::variant<qint64, QString>(qint64(1))));
 }
 
-// The link breaks while the commit is on its way: the server is asked what
-// became of the save before anything is said. Done goes on as done; undone
-// says so; when it cannot be learnt (the server still away) the words say
-// that it may be saved and name the bill to look for, never simply to try
-// again. The connection that sent the commit holds the save lock no longer.
-// Writes sent with the commit are in doubt with it, and so is a save whose
-// every statement would go in the commit's round trip.
+// The link breaks while the commit is on its way: the save's own mark is
+// looked for before anything is said. Done goes on as done; undone says
+// so; when it cannot be learnt (the server still away) the words say what
+// the save was doing and that nothing is to be entered again, never a
+// number to look for. That save is kept in doubt until the server answers:
+// asked then, or by the next save begun, it is told as it ended. The
+// connection that sent the commit holds the save lock no longer. Writes
+// sent with the commit are in doubt with it, and so is a save whose every
+// statement would go in the commit's round trip.
 TEST_F(ServerDbTest, ACommitWhoseAnswerIsLostIsToldAsItEnded) {
     if (!OnTestServer())
         GTEST_SKIP() << "a server's commit (the file's is the engine's own)";
@@ -757,6 +760,8 @@ TEST_F(ServerDbTest, ACommitWhoseAnswerIsLostIsToldAsItEnded) {
     // How the save's row goes: answered before the commit; sent with the
     // commit after a reading; sent with the commit and nothing read first.
     enum Shape { Answered, WithCommit, WritesOnly };
+    // How a save in doubt is settled once the server answers.
+    enum Settled { Asked, ByTheNextSave };
     const struct {
         const char* name;
         bool reachesServer; // the commit reaches the server, its answer is lost
@@ -764,13 +769,16 @@ TEST_F(ServerDbTest, ACommitWhoseAnswerIsLostIsToldAsItEnded) {
         Told told;
         Shape shape;
         int backAfterMs = 0; // until the server answers again, as one restarting
+        Settled settled = Asked;
     } cases[] = {
         {"committed", true, false, Done, Answered},
         {"lost before the server", false, false, Undone, Answered},
         {"committed, the server away", true, true, InDoubt, Answered},
+        {"lost before the server, the server away", false, true, InDoubt, Answered, 0, ByTheNextSave},
         {"committed with its writes", true, false, Done, WithCommit},
         {"lost before the server with its writes", false, false, Undone, WithCommit},
-        {"committed with its writes, the server away", true, true, InDoubt, WithCommit},
+        {"committed with its writes, the server away", true, true, InDoubt, WithCommit, 0, ByTheNextSave},
+        {"lost before the server with its writes, the server away", false, true, InDoubt, WritesOnly},
         {"committed, nothing read", true, false, Done, WritesOnly},
         {"committed, the server back seconds later", true, true, Done, Answered, 3000},
     };
@@ -803,12 +811,15 @@ TEST_F(ServerDbTest, ACommitWhoseAnswerIsLostIsToldAsItEnded) {
                 through.write(insert, {bill});
                 through.write(u"update t set n=1 where name=?"_s, {bill});
             }
+            through.nameSave(u"保存测试单"_s);
             through.nameBill(bill);
             t.commit();
         });
+        back = {};
         EXPECT_EQ(proxy.dropped(), 1);
         EXPECT_EQ(db().count(u"select count(*) from t where name=?"_s, {bill}), c.reachesServer ? 1 : 0);
         EXPECT_EQ(inDoubt, c.told == InDoubt) << said.toStdString();
+        EXPECT_EQ(through.saveInDoubt(), c.told == InDoubt);
         switch (c.told) {
         case Done:
             EXPECT_TRUE(said.isEmpty()) << said.toStdString();
@@ -817,94 +828,150 @@ TEST_F(ServerDbTest, ACommitWhoseAnswerIsLostIsToldAsItEnded) {
             EXPECT_TRUE(said.contains(u"已写的内容都已撤销"_s)) << said.toStdString();
             break;
         case InDoubt:
-            EXPECT_TRUE(said.contains(u"可能已经保存"_s)) << said.toStdString();
-            EXPECT_TRUE(said.contains(u"单号“%1”"_s.arg(bill))) << said.toStdString();
+            EXPECT_TRUE(said.startsWith(u"保存测试单时"_s)) << said.toStdString();
+            EXPECT_TRUE(said.contains(u"没能查明"_s)) << said.toStdString();
+            EXPECT_TRUE(said.contains(u"不要重新录入"_s)) << said.toStdString();
+            EXPECT_FALSE(said.contains(bill)) << said.toStdString();
             EXPECT_FALSE(said.contains(u"再试一次"_s)) << said.toStdString();
+            // While the server is away it stays in doubt, and nothing else
+            // is saved meanwhile.
+            EXPECT_EQ(through.settleSaveInDoubt().outcome, Db::SettledSave::Outcome::Unknown);
+            EXPECT_TRUE(through.saveInDoubt());
+            EXPECT_THROW(save(through, bill + u" meanwhile"_s), DbError);
+            EXPECT_EQ(db().count(u"select count(*) from t where name=?"_s, {bill + u" meanwhile"_s}), 0);
             break;
         }
-        // Nothing holds the save lock: another computer saves at once, and
-        // so does this one once the server answers.
+        // Once the server answers, a save in doubt is told first what
+        // became of it; then nothing holds the save lock: another computer
+        // saves at once, and so does this one.
         proxy.refuseNew(false);
+        if (c.told == InDoubt) {
+            QString words;
+            bool saved = false;
+            if (c.settled == Asked) {
+                const Db::SettledSave s = through.settleSaveInDoubt();
+                EXPECT_EQ(s.outcome, c.reachesServer ? Db::SettledSave::Outcome::Saved
+                                                     : Db::SettledSave::Outcome::NotSaved);
+                words = s.words;
+                saved = s.outcome == Db::SettledSave::Outcome::Saved;
+            } else {
+                try {
+                    save(through, bill + u" told first"_s);
+                    ADD_FAILURE() << "the next save was done before the one in doubt was told";
+                } catch (const SaveSettled& e) {
+                    words = e.text();
+                    saved = e.saved();
+                }
+                EXPECT_EQ(db().count(u"select count(*) from t where name=?"_s, {bill + u" told first"_s}), 0);
+            }
+            EXPECT_EQ(saved, c.reachesServer);
+            EXPECT_TRUE(words.contains(u"保存测试单"_s)) << words.toStdString();
+            EXPECT_TRUE(words.contains(c.reachesServer ? u"已经完成"_s : u"没有完成"_s))
+                << words.toStdString();
+            // The number only of a bill found saved.
+            EXPECT_EQ(words.contains(bill), c.reachesServer) << words.toStdString();
+            EXPECT_FALSE(through.saveInDoubt());
+            EXPECT_EQ(through.settleSaveInDoubt().outcome, Db::SettledSave::Outcome::None);
+        }
         {
             const WaitAtMost quick(db(), 5000);
             EXPECT_NO_THROW(save(db(), bill + u" after"_s));
         }
         EXPECT_NO_THROW(save(through, bill + u" next"_s));
+        EXPECT_EQ(db().count(u"select count(*) from t where name=?"_s, {bill}), c.reachesServer ? 1 : 0);
     }
 }
 
-// A server that goes down before a save's commit reaches it loses the
-// save, and may give its transaction's id to the next save after it starts
-// again: asked about that id, it reports the other save's commit. The lost
-// save is never told done; it is told undone or that it may have been done.
-TEST(CommitLostWithItsServer, IsNeverToldDoneByTheSaveThatTookItsIdAgain) {
+// The server stops at once as a save's commit goes out, and starts again at
+// once or a moment later, while another computer saves and takes the next
+// number. A commit that never reached it is lost, and the server may give
+// the lost save's transaction id to the other computer's save: asked about
+// that id, it reports that one's commit. A commit it did before it stopped
+// is kept, from a run of the server that is gone. Either is settled by the
+// save's own mark once the server answers: done goes on as done; lost is
+// told not saved, in words that offer no number to look for, nothing of it
+// is in the shop, and the number it was to have is the other computer's.
+TEST(CommitLostWithItsServer, IsSettledByItsOwnMarkWhileAnotherComputerTakesNumbers) {
     if (!OnTestServer())
         GTEST_SKIP() << "a server's commit (the file's is the engine's own)";
-    // A server of its own, stopped at once while the others' tests run.
-    const QString folder = u"/tmp/qy-pgcrash-%1"_s.arg(getpid());
-    TestServer::start(folder, getpid());
-    const auto stop = qScopeGuard([&] { TestServer::stop(folder); });
-    const QString shop = TestServer::at(folder).newShop();
-    QString lostId;
+    CrashingServer server;
     {
-        Db direct(ServerAddress{shop});
+        Db direct(ServerAddress{server.shop()});
         direct.execScript(u"create table t (id integer primary key, name text);"_s);
-        // The server writes its log out by itself only every ten seconds, so
-        // that the lost save's part of it is still unwritten when it goes
-        // down, however busy the machine.
-        QFile conf(folder + u"/data/postgresql.conf"_s);
-        ASSERT_TRUE(conf.open(QIODevice::Append));
-        conf.write("\nwal_writer_delay = '10s'\n");
-        conf.close();
-        direct.scalar(u"select pg_reload_conf()"_s);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        // Whatever came before is in the server's files: the next id it hands
-        // out after a crash is the one the lost save takes now.
-        direct.exec(u"checkpoint"_s);
     }
-    PgProxy proxy(folder);
-    proxy.start();
-    Db through(ServerAddress{proxy.through(shop)});
-    proxy.dropAfter("commit", false);
-    proxy.refuseNew(true);
-    // Once the commit is lost on the way, the server goes down and comes
-    // back, another computer saves, then the link is let through again.
-    std::string failed;
-    std::jthread server([&] {
-        while (proxy.dropped() == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        try {
-            TestServer::stopAtOnce(folder);
-            TestServer::startAgain(folder);
-            Db other(ServerAddress{shop});
-            Transaction t(other);
-            other.exec(u"insert into t (name) values ('other')"_s);
+    // The next number of the kind, as a bill's is counted over its table.
+    const auto nextNumber = [](Db& db) {
+        return u"N%1"_s.arg(db.count(u"select count(*) from t"_s) + 1, 4, 10, QChar(u'0'));
+    };
+    const struct {
+        const char* name;
+        bool reachesServer; // the commit is done before the server stops
+        int downMs;         // until the server is started again
+    } cases[] = {
+        {"lost, the server back at once", false, 0},
+        {"lost, the server back after 1.5 s", false, 1500},
+        {"done, the server back at once", true, 0},
+        {"done, the server back after 1.5 s", true, 1500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.checkpoint();
+        PgProxy proxy(server.folder());
+        proxy.start();
+        Db through(ServerAddress{proxy.through(server.shop())});
+        proxy.dropAfter("commit", c.reachesServer);
+        proxy.refuseNew(true);
+        // Once the commit's answer is lost, the server goes down and comes
+        // back, another computer saves under the next number, then the link
+        // is let through again.
+        std::string failed;
+        QString taken;
+        std::jthread other([&] {
+            while (proxy.dropped() == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            try {
+                server.crash(c.downMs);
+                Db computer(ServerAddress{server.shop()});
+                Transaction t(computer);
+                taken = nextNumber(computer);
+                computer.exec(u"insert into t (name) values (?)"_s, {taken});
+                t.commit();
+            } catch (const std::exception& e) {
+                failed = e.what();
+            }
+            proxy.refuseNew(false);
+        });
+        QString lostId, number;
+        const auto [said, inDoubt] = toldOf([&] {
+            Transaction t(through);
+            number = nextNumber(through);
+            through.exec(u"insert into t (name) values (?)"_s, {number + u" cut"_s});
+            lostId = through.scalar(u"select pg_current_xact_id()::text"_s).toString();
+            through.nameSave(u"保存测试单"_s);
+            through.nameBill(number);
             t.commit();
-        } catch (const std::exception& e) {
-            failed = e.what();
+        });
+        other.join();
+        ASSERT_EQ(failed, "");
+        Db direct(ServerAddress{server.shop()});
+        EXPECT_EQ(direct.count(u"select count(*) from t where name=?"_s, {number + u" cut"_s}),
+                  c.reachesServer ? 1 : 0);
+        EXPECT_FALSE(inDoubt) << said.toStdString();
+        EXPECT_FALSE(said.contains(number)) << said.toStdString();
+        EXPECT_FALSE(through.saveInDoubt());
+        if (c.reachesServer) {
+            EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+            EXPECT_NE(taken, number);
+        } else {
+            EXPECT_TRUE(said.contains(u"已写的内容都已撤销"_s)) << said.toStdString();
+            // The other computer took the lost save's number, and its id:
+            // the server reports that id committed.
+            EXPECT_EQ(taken, number);
+            EXPECT_EQ(direct.scalar(u"select pg_xact_status(?::xid8)"_s, {lostId}).toString(),
+                      u"committed"_s);
         }
-        proxy.refuseNew(false);
-    });
-    const auto [said, inDoubt] = toldOf([&] {
-        Transaction t(through);
-        through.exec(u"insert into t (name) values ('lost')"_s);
-        lostId = through.scalar(u"select pg_current_xact_id()::text"_s).toString();
-        through.nameBill(u"RK202409120001"_s);
-        t.commit();
-    });
-    server.join();
-    ASSERT_EQ(failed, "");
-    Db direct(ServerAddress{shop});
-    EXPECT_EQ(direct.count(u"select count(*) from t where name='lost'"_s), 0);
-    EXPECT_EQ(direct.count(u"select count(*) from t where name='other'"_s), 1);
-    // The other save took the lost one's id: the server reports it committed.
-    EXPECT_EQ(direct.scalar(u"select pg_xact_status(?::xid8)"_s, {lostId}).toString(), u"committed"_s);
-    EXPECT_FALSE(said.isEmpty()) << "the lost save was told done";
-    if (inDoubt) {
-        EXPECT_TRUE(said.contains(u"可能已经保存"_s)) << said.toStdString();
-        EXPECT_TRUE(said.contains(u"单号“RK202409120001”"_s)) << said.toStdString();
-    } else {
-        EXPECT_TRUE(said.contains(u"已写的内容都已撤销"_s)) << said.toStdString();
+        EXPECT_EQ(direct.count(u"select count(*) from t where name=?"_s, {taken}), 1);
+        EXPECT_NO_THROW(save(through, u"next"_s));
     }
 }
 

@@ -200,17 +200,19 @@ TEST_F(ShopCopy, ThroughTheOtherEngineAndBackTheShopIsTheSameRowForRow) {
         EXPECT_EQ(UpgradeStatements(*shop), QStringList());
         goOn(*shop);
     }
-    const QStringList after = rowsOf(db());
+    // Each save's mark is its own.
+    const QStringList after = rowsOf(db(), {SaveMarksTable});
     EXPECT_NE(after, before);
-    EXPECT_EQ(rowsOf(there), after);
-    EXPECT_EQ(rowsOf(back), after);
+    EXPECT_EQ(rowsOf(there, {SaveMarksTable}), after);
+    EXPECT_EQ(rowsOf(back, {SaveMarksTable}), after);
 }
 
 // The restore notes its place in the save order (djxh, djsc and the
-// sequence): all else is the backup's shop.
+// sequence) and keeps the saves' marks of the shop it replaces: all else is
+// the backup's shop.
 TEST_F(ShopCopy, ABackupOfEitherEngineRestoresIntoTheOther) {
     fillTrickyShop(db());
-    const QStringList marks = {u"djxh"_s, u"djsc"_s, u"sqlite_sequence"_s};
+    const QStringList marks = {u"djxh"_s, u"djsc"_s, u"sqlite_sequence"_s, SaveMarksTable};
     QDir().mkpath(scratch.dir() + u"backup/"_s);
     const QString backup = RunManualBackup(db(), scratch.dir(), QDateTime(QDate(2026, 3, 5), QTime(18, 0)));
 

@@ -4,9 +4,13 @@
 #include "purchase/logic/receipt_save.h"
 #include "kit/db/saverefused.h"
 #include "support/logic/billdrafts.h"
+#include "support/logic/pgproxy.h"
 #include "support/logic/support.h"
 
 #include "support/logic/queryplan.h"
+
+#include <chrono>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -484,6 +488,98 @@ TEST_F(ReceiptSaveTest, EveryStatementOfTheSaveUsesAnIndex) {
     EXPECT_GT(statements.size(), 10);
     for (const QString& sql : statements)
         EXPECT_EQ(SlowPlanLines(db(), sql), QStringList()) << sql.toStdString();
+}
+
+// ---- a save whose commit is lost with its server
+
+// The link to the server is cut as a receipt's commit goes out; the server
+// stops at once and starts again a moment later (handing the lost save's
+// transaction id to the next one), and another computer saves a receipt,
+// taking the number the lost one was shown under. The lost receipt is told
+// not saved, in words that offer no number to look for; its lines stay its
+// computer's drafts, none of them in the other computer's receipt, and
+// saved again they make a receipt of their own under the next number.
+TEST(ReceiptLostWithItsServer, KeepsItsLinesWhileAnotherComputerTakesItsNumber) {
+    if (!OnTestServer())
+        GTEST_SKIP() << "a server's commit (the file's is the engine's own)";
+    CrashingServer server;
+    Db shop(ServerAddress{server.shop()});
+    shop.exec(u"insert into kcxx (spbh, spmc, dw, kcsl) values ('A1', '耳机乙', '个', 0)"_s);
+    shop::ListNames(shop, u"ghsxx", u"ghsmc", {Supplier});
+    shop::ListNames(shop, u"ckxx", u"ckmc", {Warehouse});
+    const auto header = [&](Db& db, const QString& computer) {
+        ReceiptHeader h;
+        h.date = Oct8;
+        h.billNo = NextBillNo(db, ReceiptNo, Oct8);
+        h.paymentNo = NextMoneyRecordNo(db, SupplierPaymentNo, Oct8);
+        h.supplier = Supplier;
+        h.warehouse = Warehouse;
+        h.handler = u"张三"_s;
+        h.paymentMode = PayCash.toString();
+        h.partPaid = u"0"_s;
+        h.computerName = computer;
+        h.operatorName = u"系统管理员"_s;
+        return h;
+    };
+    const auto drafts = [&](Db& db, const ReceiptHeader& h, qint64 qty, int lines) {
+        return shop::InsertDrafts(db, h.computerName, u"rkinfo", u"jhj", h.billNo,
+                                  QList<shop::Goods>(lines, {u"A1"_s, "8", qty, {}, Supplier}));
+    };
+    PgProxy proxy(server.folder());
+    proxy.start();
+    Db through(ServerAddress{proxy.through(server.shop())});
+    const ReceiptHeader lost = header(through, Pc);
+    const QList<qint64> lostLines = drafts(through, lost, 3, 2);
+    server.checkpoint();
+    proxy.dropAfter("commit", false);
+    proxy.refuseNew(true);
+    std::string failed;
+    QString taken;
+    std::jthread other([&] {
+        while (proxy.dropped() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        try {
+            server.crash(1500);
+            Db computer(ServerAddress{server.shop()});
+            const ReceiptHeader h = header(computer, u"PC-B"_s);
+            taken = saveReceipt(computer, h, drafts(computer, h, 10, 1)).billNo;
+        } catch (const std::exception& e) {
+            failed = e.what();
+        }
+        proxy.refuseNew(false);
+    });
+    QString said;
+    bool inDoubt = false;
+    try {
+        saveReceipt(through, lost, lostLines);
+    } catch (const CommitInDoubt& e) {
+        said = e.text();
+        inDoubt = true;
+    } catch (const DbError& e) {
+        said = e.text();
+    }
+    other.join();
+    ASSERT_EQ(failed, "");
+    EXPECT_EQ(taken, lost.billNo);
+    EXPECT_FALSE(inDoubt) << said.toStdString();
+    EXPECT_TRUE(said.contains(u"已写的内容都已撤销"_s)) << said.toStdString();
+    EXPECT_FALSE(said.contains(lost.billNo)) << said.toStdString();
+    // The other computer's receipt holds its own line only; the lost one's
+    // lines are its computer's drafts still.
+    Db direct(ServerAddress{server.shop()});
+    EXPECT_EQ(direct.count(u"select count(*) from rkd"_s), 1);
+    EXPECT_EQ(direct.count(u"select count(*) from rkinfo where rkid_bak=?"_s, {lost.billNo + u"PC-B"_s}), 1);
+    EXPECT_EQ(direct.count(u"select kcsl from kcxx where spbh='A1'"_s), 10);
+    EXPECT_EQ(direct.count(u"select count(*) from rkinfo where rkid_bak=?"_s, {DraftKey(lost.billNo, Pc)}),
+              2);
+    // Saved again, they make a receipt of their own.
+    const ReceiptSaved again = saveReceipt(through, lost, lostLines);
+    EXPECT_NE(again.billNo, lost.billNo);
+    EXPECT_EQ(direct.count(u"select count(*) from rkinfo where rkid=? and rkid_bak=?"_s,
+                           {again.billNo, DraftKey(again.billNo, Pc)}),
+              2);
+    EXPECT_EQ(direct.count(u"select count(*) from rkinfo where rkid=?"_s, {lost.billNo}), 1);
+    EXPECT_EQ(direct.count(u"select kcsl from kcxx where spbh='A1'"_s), 16);
 }
 
 } // namespace

@@ -1115,8 +1115,9 @@ TEST_F(PosTest, ATicketTheListLeavesOutIsToldBeforeItsNoteGoes) {
 
 // The checkout's commit loses its answer and the server stays away: the
 // sale may be in the books, so its ticket is neither printed nor cancelled
-// but stays held and noted, and the words name the sale to look for. Once
-// the server answers, the next settling releases it for the sale saved.
+// but stays held and noted, and the words say what was being done, with no
+// number to look for. Once the server answers, the next settling releases
+// it for the sale saved, and the checkout is found saved.
 TEST_F(PosTest, ATicketStaysHeldWhileItsSalesCommitIsInDoubt) {
     if (!OnTestServer())
         GTEST_SKIP() << "a server's commit (the file's is the engine's own)";
@@ -1135,7 +1136,8 @@ TEST_F(PosTest, ATicketStaysHeldWhileItsSalesCommitIsInDoubt) {
     } catch (const CommitInDoubt& e) {
         said = e.text();
     }
-    EXPECT_TRUE(said.contains(u"单号“%1”"_s.arg(saleNo(1)))) << said.toStdString();
+    EXPECT_TRUE(said.startsWith(u"POS 销售结账时"_s)) << said.toStdString();
+    EXPECT_FALSE(said.contains(saleNo(1))) << said.toStdString();
     EXPECT_TRUE(said.contains(u"小票暂不打印"_s)) << said.toStdString();
     EXPECT_TRUE(ps.released.isEmpty() && ps.cancelled.isEmpty());
     ASSERT_EQ(book.tickets().size(), 1);
@@ -1146,6 +1148,9 @@ TEST_F(PosTest, ATicketStaysHeldWhileItsSalesCommitIsInDoubt) {
     EXPECT_EQ(ps.released, QStringList{u"小票机-1"_s});
     EXPECT_TRUE(ps.cancelled.isEmpty());
     EXPECT_TRUE(book.tickets().isEmpty());
+    const Db::SettledSave settled = through.settleSaveInDoubt();
+    EXPECT_EQ(settled.outcome, Db::SettledSave::Outcome::Saved);
+    EXPECT_TRUE(settled.words.contains(saleNo(1))) << settled.words.toStdString();
 }
 
 // The title fits what the print system's list shows of it (39 bytes): the

@@ -11,11 +11,13 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -185,7 +187,7 @@ bool OnTestServer() {
     return qEnvironmentVariable("QY_TEST_ENGINE") == u"server"_s || qEnvironmentVariableIsSet("QY_TEST_SERVER");
 }
 
-void TestServer::start(const QString& folder, pid_t owner) {
+void TestServer::start(const QString& folder, pid_t owner, bool safety) {
     // What an earlier run left there (a server, or a folder initdb would
     // refuse) goes first.
     if (QFile::exists(folder)) {
@@ -210,7 +212,7 @@ void TestServer::start(const QString& folder, pid_t owner) {
     hba.seek(0);
     hba.write("local all " + PasswordRole.toUtf8() + " scram-sha-256\n" + rules);
     hba.close();
-    startAgain(folder);
+    startAgain(folder, safety);
     guard(folder, owner);
     TestServer server(folder);
     server.admin(u"create role %1 login password '%2'"_s.arg(PasswordRole, RolePassword));
@@ -220,16 +222,17 @@ void TestServer::start(const QString& folder, pid_t owner) {
     CreateServerShop(db, true);
 }
 
-void TestServer::startAgain(const QString& folder) {
-    runTool(
-        u"pg_ctl"_s,
-        {u"-D"_s, folder + u"/data"_s, u"-w"_s, u"-t"_s, u"120"_s, u"-l"_s, folder + u"/server.log"_s, u"-o"_s,
-         u"-c listen_addresses='' -k %1 -p 5432 %2 -c max_connections=400 -c shared_buffers=64MB "
-         u"-c max_locks_per_transaction=256"_s.arg(folder, safe() ? QString()
-                                                                  : u"-c fsync=off -c synchronous_commit=off "
-                                                                    u"-c full_page_writes=off"_s),
-         u"start"_s},
-        u"starting the test server"_s);
+void TestServer::startAgain(const QString& folder, bool safety) {
+    runTool(u"pg_ctl"_s,
+            {u"-D"_s, folder + u"/data"_s, u"-w"_s, u"-t"_s, u"120"_s, u"-l"_s, folder + u"/server.log"_s,
+             u"-o"_s,
+             u"-c listen_addresses='' -k %1 -p 5432 %2 -c max_connections=400 -c shared_buffers=64MB "
+             u"-c max_locks_per_transaction=256"_s.arg(
+                 folder, safety || safe() ? QString()
+                                          : u"-c fsync=off -c synchronous_commit=off "
+                                            u"-c full_page_writes=off"_s),
+             u"start"_s},
+            u"starting the test server"_s);
 }
 
 void TestServer::stopAtOnce(const QString& folder) {
@@ -308,4 +311,50 @@ void TestServer::drop(const QString& info) {
         return;
     const QString name = info.mid(at + 7).section(u' ', 0, 0);
     admin(u"drop database if exists %1 with (force)"_s.arg(name));
+}
+
+CrashingServer::CrashingServer() {
+    static std::atomic<int> made{0};
+    folder_ = u"/tmp/qy-pgcrash-%1-%2"_s.arg(getpid()).arg(++made);
+    TestServer::start(folder_, getpid(), true);
+    try {
+        shop_ = TestServer::at(folder_).newShop();
+        Db direct(ServerAddress{shop_});
+        QFile conf(folder_ + u"/data/postgresql.conf"_s);
+        if (!conf.open(QIODevice::Append))
+            throw std::runtime_error("the crashing server's settings cannot be written");
+        conf.write("\nwal_writer_delay = '10s'\n");
+        conf.close();
+        direct.scalar(u"select pg_reload_conf()"_s);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        checkpoint();
+    } catch (...) {
+        TestServer::stop(folder_);
+        throw;
+    }
+}
+
+CrashingServer::~CrashingServer() {
+    try {
+        TestServer::stop(folder_);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    }
+}
+
+void CrashingServer::checkpoint() {
+    PGconn* c = PQconnectdb(shop_.toUtf8().constData());
+    PGresult* r = PQexec(c, "checkpoint");
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    const std::string why = ok ? std::string() : PQerrorMessage(c);
+    PQclear(r);
+    PQfinish(c);
+    if (!ok)
+        throw std::runtime_error("the crashing server's checkpoint: " + why);
+}
+
+void CrashingServer::crash(int downMs) {
+    TestServer::stopAtOnce(folder_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(downMs));
+    TestServer::startAgain(folder_, true);
 }

@@ -29,14 +29,15 @@ public:
     // Starts a server in `folder` (made if missing; one left there by an
     // earlier run is stopped first) with the template in it, and its guard,
     // which stops it once the process `owner` has ended. Throws
-    // std::runtime_error saying what failed.
-    static void start(const QString& folder, pid_t owner);
+    // std::runtime_error saying what failed. With `safety`, it keeps the
+    // server's own safety settings (see keepSafetySettings).
+    static void start(const QString& folder, pid_t owner, bool safety = false);
     // Stops the server in `folder` and removes the folder.
     static void stop(const QString& folder);
     // Stops the server in `folder` at once, as a crash would: what it had
     // not written of its log yet is lost. And starts it again.
     static void stopAtOnce(const QString& folder);
-    static void startAgain(const QString& folder);
+    static void startAgain(const QString& folder, bool safety = false);
     // The server started in `folder`.
     static TestServer at(const QString& folder) { return TestServer(folder); }
     // A server started from now on keeps the server's own safety settings
@@ -64,4 +65,32 @@ private:
     QString newName();
     void admin(const QString& sql);
     QString folder_;
+};
+
+// A server of a test's own that the test stops at once, as a crash would,
+// while the other tests' server runs on. It keeps the server's own safety
+// settings, so that a commit it answered outlives the crash, as on a shop's
+// server; and its log is written out by itself only every ten seconds, so
+// that what a save left unwritten when it was cut off is still unwritten
+// when it goes down: the server, started again, hands the lost save's
+// transaction id to the next one. Stopped, and its folder removed, when it
+// goes.
+class CrashingServer {
+public:
+    CrashingServer();
+    ~CrashingServer();
+    CrashingServer(const CrashingServer&) = delete;
+    CrashingServer& operator=(const CrashingServer&) = delete;
+    const QString& folder() const { return folder_; }
+    // The connection string of the shop made on it.
+    const QString& shop() const { return shop_; }
+    // Writes whatever came before into the server's files, outside any
+    // save: the next transaction id it hands out after a crash is the one
+    // the next save takes now.
+    void checkpoint();
+    // Stops it at once, and starts it again `downMs` later.
+    void crash(int downMs = 0);
+
+private:
+    QString folder_, shop_;
 };
